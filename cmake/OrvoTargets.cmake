@@ -1,0 +1,35 @@
+# orvo_library(<target> <folder> [RECURSE])
+# A static library made of every .cpp file in <folder> (and its subfolders
+# with RECURSE). Sources are found by glob so that a new file only needs to be
+# put in its folder. A folder without sources yet gives an empty library.
+function(orvo_library target folder)
+  cmake_parse_arguments(ARG "RECURSE" "" "" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  endif()
+  if(NOT srcs)
+    # A layer with no code yet still links as an (empty) static library.
+    set(srcs ${CMAKE_BINARY_DIR}/empty/${target}.cpp)
+    file(WRITE ${srcs} "// ${folder} has no sources yet\n")
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC Threads::Threads)
+endfunction()
+
+# orvo_test_dir(<folder>) builds one GoogleTest binary from the .cpp files of
+# a tests folder, linked against every layer.
+function(orvo_test_dir folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${folder})
+  string(REPLACE "/" "_" name "test_${rel}")
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE orvo_all testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

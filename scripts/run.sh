@@ -1,0 +1,8 @@
+#!/bin/sh
+# Sets up, builds and runs the program.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "${JOBS:-$(nproc)}" --target orvo_game
+exec ./build/orvo_game "$@"

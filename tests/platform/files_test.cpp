@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/atomic_file.hpp"
+#include "platform/files.hpp"
+#include "tests/support/temp_dir.hpp"
+
+using namespace Platform;
+using TestSupport::TempDir;
+
+TEST(PathResolver, NormalisesSeparators)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"data\\objects\\hero", "data/objects/hero"},
+        {"a//b\\\\c", "a/b/c"},
+        {"/abs\\dir/", "/abs/dir/"},
+        {"", ""},
+        {"\\\\", "/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalisePath(c.in), c.out) << c.in;
+}
+
+TEST(PathResolver, ResolvesEachComponentIgnoringCase)
+{
+    TempDir dir;
+    dir.Write("data/objects/hero/cat.ini", "x");
+    EXPECT_EQ(ResolvePath(dir.Path() + "\\DATA\\OBJECTS\\Hero\\CAT.INI"), dir.File("data/objects/hero/cat.ini"));
+    // A missing leaf keeps its given name under the resolved folders.
+    EXPECT_EQ(ResolvePath(dir.Path() + "/DATA/Objects/new.txt"), dir.File("data/objects/new.txt"));
+    // Once a component matches nothing, the rest is kept as given.
+    EXPECT_EQ(ResolvePath(dir.Path() + "/Nope/Objects"), dir.File("Nope/Objects"));
+}
+
+TEST(PathResolver, PrefersExactMatchThenSmallestName)
+{
+    // Folders that differ only in case are made with plain mkdir: through the
+    // resolver the second would land in the first.
+    TempDir dir;
+    for (const char* name : {"Abc", "aBC", "abc"})
+        ASSERT_EQ(mkdir(dir.File(name).c_str(), 0777), 0);
+    dir.Write("aBC/x", "2");
+    EXPECT_TRUE(FileExists(dir.File("aBC/x")));
+    EXPECT_EQ(ResolvePath(dir.Path() + "/aBC/x"), dir.File("aBC/x"));
+    // "ABC" exists nowhere: the smallest in byte order ("Abc") is chosen.
+    EXPECT_EQ(ResolvePath(dir.Path() + "/ABC"), dir.File("Abc"));
+}
+
+TEST(PathResolver, OpenFileGoesThroughTheResolver)
+{
+    TempDir dir;
+    dir.Write("Sub/File.TXT", "hello");
+    FILE* file = OpenFile(dir.Path() + "\\sub\\file.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    char buf[8] = {};
+    EXPECT_EQ(fread(buf, 1, sizeof(buf), file), 5u);
+    fclose(file);
+    EXPECT_STREQ(buf, "hello");
+    EXPECT_EQ(OpenFile(dir.Path() + "/missing", "rb"), nullptr);
+}
+
+TEST(Wildcards, MatchLikeTheFileSearch)
+{
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "README", true},   {"*.dmo", "12.DMO", true},    {"*.dmo", "12.dmo.bak", false},
+        {"?.dmo", "1.dmo", true},  {"?.dmo", "12.dmo", false},   {"a*b*c", "aXbYbc", true},
+        {"a*b*c", "aXbYb", false}, {"", "", true},              {"*", "", true},
+        {"prof*", "PROFILE.DAT", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+}
+
+TEST(Directories, ListCreateAndRemove)
+{
+    TempDir dir;
+    ASSERT_TRUE(CreateDirectories(dir.Path() + "\\one\\two\\three"));
+    EXPECT_TRUE(DirectoryExists(dir.File("one/two/three")));
+    dir.Write("one/b.txt", "");
+    dir.Write("one/a.TXT", "");
+    dir.Write("one/c.bin", "");
+
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(ListDirectory(dir.File("ONE"), "*.txt", entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "a.TXT");
+    EXPECT_EQ(entries[1].name, "b.txt");
+    ASSERT_TRUE(ListDirectory(dir.File("one"), "*.*", entries));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_TRUE(entries[3].isDirectory);  // "two"
+    EXPECT_FALSE(ListDirectory(dir.File("none"), "*", entries));
+
+    EXPECT_TRUE(RemoveTree(dir.File("one")));
+    EXPECT_FALSE(DirectoryExists(dir.File("one")));
+}
+
+TEST(Directories, RemoveTreeNeverFollowsLinks)
+{
+    TempDir outside;
+    outside.Write("keep/precious.txt", "data");
+    TempDir dir;
+    dir.Write("tree/file", "x");
+    ASSERT_EQ(symlink(outside.File("keep").c_str(), dir.File("tree/link").c_str()), 0);
+    EXPECT_TRUE(RemoveTree(dir.File("tree")));
+    EXPECT_FALSE(DirectoryExists(dir.File("tree")));
+    EXPECT_EQ(outside.Read("keep/precious.txt"), "data");
+}
+
+TEST(Directories, RemoveTreeRefusesEmptyAndRoot)
+{
+    EXPECT_FALSE(RemoveTree(""));
+    EXPECT_FALSE(RemoveTree("/"));
+    EXPECT_FALSE(RemoveTree("\\\\"));
+    EXPECT_FALSE(RemoveTree("."));
+}
+
+TEST(FileTimes, ModifiedTimeInBothUnits)
+{
+    TempDir dir;
+    dir.Write("f", "x");
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 500}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.File("f").c_str(), times, 0), 0);
+    int64_t seconds = 0;
+    uint64_t fileTime = 0;
+    ASSERT_TRUE(GetModifiedTime(dir.File("F"), seconds, fileTime));
+    EXPECT_EQ(seconds, 1000000000);
+    EXPECT_EQ(fileTime, 1000000000ull * 10000000ull + 5 + 116444736000000000ull);
+    EXPECT_EQ(UnixToFileTime(0, 0), 116444736000000000ull);
+    EXPECT_FALSE(GetModifiedTime(dir.File("missing"), seconds, fileTime));
+    EXPECT_EQ(seconds, 0);
+}
+
+TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit)
+{
+    TempDir dir;
+    dir.Write("profile.dat", "good");
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(dir.File("PROFILE.DAT")));
+        ASSERT_TRUE(writer.Write("half", 4));
+        // Abandoned without Commit, as when the program dies mid-write.
+    }
+    EXPECT_EQ(dir.Read("profile.dat"), "good");
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(ListDirectory(dir.Path(), "*", entries));
+    EXPECT_EQ(entries.size(), 1u) << "no temporary file is left behind";
+
+    ASSERT_TRUE(WriteFileAtomically(dir.File("profile.dat"), "better", 6));
+    EXPECT_EQ(dir.Read("profile.dat"), "better");
+}
+
+TEST(AtomicFile, FailsCleanlyWhereItCannotWrite)
+{
+    TempDir dir;
+    EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/folder/file"), "x", 1));
+    EXPECT_FALSE(WriteFileAtomically(dir.Path() + "/", "x", 1));
+    AtomicFileWriter writer;
+    EXPECT_FALSE(writer.Commit());
+}
