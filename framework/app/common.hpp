@@ -77,7 +77,7 @@ void MkDir(const std::string& path);
 // as links and never followed; a path that is itself a link to a folder
 // removes only the link. Refuses (false, nothing touched) a path shorter than
 // two characters, anything that is not a folder, a path ending in a "." or
-// ".." component, and any path that reads as the root folder ("/a/../").
+// ".." component ("/a/..", "work/."), and the root folder.
 // True when everything was removed.
 bool DeleteDirectoryTree(const std::string& path);
 
