@@ -318,7 +318,7 @@ int DSoundManager::CountSounds()
     return count;
 }
 
-bool DSoundManager::SetSoundBuffer(int id, std::shared_ptr<Platform::SoundBuffer> buffer)
+bool DSoundManager::SetSoundBuffer(int id, std::shared_ptr<const Platform::SoundBuffer> buffer)
 {
     if (!IsValidSoundId(id) || !buffer || !buffer->IsPublished())
         return false;

@@ -99,7 +99,7 @@ public:
     // Used by the sound file readers. A buffer is given to its id only once
     // it is complete (published), so a thread playing other ids never sees a
     // half-filled sound.
-    bool SetSoundBuffer(int id, std::shared_ptr<Platform::SoundBuffer> buffer);
+    bool SetSoundBuffer(int id, std::shared_ptr<const Platform::SoundBuffer> buffer);
     std::shared_ptr<const Platform::SoundBuffer> GetSoundBuffer(int id);
     // Bytes of sample data of an id (0 when it has no sound).
     int32_t GetBufferSize(int id);
