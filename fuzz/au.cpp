@@ -1,5 +1,6 @@
-// Fuzzes the AU reader (header, mu-law and linear samples): the input is written to a file and loaded into a sound id;
-// a loaded sound must hold a whole, published buffer.
+// Fuzzes the AU reader (header, mu-law and linear samples): the input is
+// written to a file and loaded into a sound id; a loaded sound must hold a
+// whole, published buffer.
 #include <unistd.h>
 
 #include <cstdint>

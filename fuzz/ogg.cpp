@@ -1,5 +1,6 @@
-// Fuzzes the Ogg Vorbis reader (the integer decoder through the pak-aware file calls): the input is written to a file and loaded into a sound id;
-// a loaded sound must hold a whole, published buffer.
+// Fuzzes the Ogg Vorbis reader (the integer decoder reading through the
+// pak-aware file calls): the input is written to a file and loaded into a
+// sound id; a loaded sound must hold a whole, published buffer.
 #include <unistd.h>
 
 #include <cstdint>

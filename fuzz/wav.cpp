@@ -1,5 +1,6 @@
-// Fuzzes the WAV reader (chunks, format, the cache's "dep " and "xor " chunks): the input is written to a file and loaded into a sound id;
-// a loaded sound must hold a whole, published buffer.
+// Fuzzes the WAV reader (chunks, format, the cache's "dep " and "xor "
+// chunks): the input is written to a file and loaded into a sound id; a
+// loaded sound must hold a whole, published buffer.
 #include <unistd.h>
 
 #include <cstdint>

@@ -249,8 +249,7 @@ void AudioVoice::MixInto(float* accumulator, size_t frames)
         mPlaying = false;
         return;
     }
-    PickMixFunction(mBuffer->Format())(mBuffer->Data(), cursor, mGainLeft, mGainRight, accumulator,
-                                       frames);
+    PickMixFunction(mBuffer->Format())(mBuffer->Data(), cursor, mGainLeft, mGainRight, accumulator, frames);
     mPosition = cursor.position;
     mPlaying = cursor.playing;
 }

@@ -31,7 +31,10 @@ size_t SoundFile::Read(void* buffer, size_t elementSize, size_t count)
     return PakFileRead(buffer, elementSize, count, mFile);
 }
 
-int SoundFile::Seek(int64_t offset, int origin) { return mFile ? PakFileSeek(mFile, long(offset), origin) : -1; }
+int SoundFile::Seek(int64_t offset, int origin)
+{
+    return mFile ? PakFileSeek(mFile, long(offset), origin) : -1;
+}
 
 int64_t SoundFile::Tell() { return mFile ? int64_t(PakFileTell(mFile)) : -1; }
 

@@ -388,7 +388,8 @@ bool LoadAU(DSoundManager& manager, int id, const std::string& path)
     return PublishSound(manager, id, format, pcm.data(), pcm.size());
 }
 
-bool WriteWAVCache(DSoundManager& manager, const std::string& cachePath, int id, const std::string& sourcePath)
+bool WriteWAVCache(DSoundManager& manager, const std::string& cachePath, int id,
+                   const std::string& sourcePath)
 {
     if (cachePath.empty() || !IsValidSoundId(id) || sourcePath.size() > kDepNameMax)
         return false;

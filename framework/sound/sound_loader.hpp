@@ -29,7 +29,8 @@ bool LoadAU(DSoundManager& manager, int id, const std::string& path);
 // False when the path is empty, the id has no sound, the source name is
 // longer than the 255 bytes a reader takes back, or the file cannot be
 // written (a good file is never left half-written).
-bool WriteWAVCache(DSoundManager& manager, const std::string& cachePath, int id, const std::string& sourcePath);
+bool WriteWAVCache(DSoundManager& manager, const std::string& cachePath, int id,
+                   const std::string& sourcePath);
 
 // The cache file of a sound name (without extension): the application-data
 // folder + "cached\" + name + ".wav". Empty (no cache) for names of 2

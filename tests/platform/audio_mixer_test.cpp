@@ -38,9 +38,9 @@ TEST(AudioBuffer, CreateAcceptsOnlyPlayableFormats)
         uint32_t bytes;
         bool ok;
     } cases[] = {
-        {{1, 22050, 16}, 100, true},  {{2, 44100, 8}, 100, true},   {{1, 100, 8}, 1, true},
-        {{1, 200000, 16}, 4, true},   {{0, 22050, 16}, 100, false}, {{3, 22050, 16}, 100, false},
-        {{1, 22050, 24}, 100, false}, {{1, 22050, 32}, 100, false}, {{1, 99, 16}, 100, false},
+        {{1, 22050, 16}, 100, true},   {{2, 44100, 8}, 100, true},   {{1, 100, 8}, 1, true},
+        {{1, 200000, 16}, 4, true},    {{0, 22050, 16}, 100, false}, {{3, 22050, 16}, 100, false},
+        {{1, 22050, 24}, 100, false},  {{1, 22050, 32}, 100, false}, {{1, 99, 16}, 100, false},
         {{1, 200001, 16}, 100, false}, {{1, 22050, 16}, 0, false},
     };
     for (const Case& c : cases) {
@@ -123,8 +123,7 @@ TEST(AudioMixer, PanAttenuatesTheOtherSide)
         double left;
         double right;
     } cases[] = {
-        {0, 1.0, 1.0},       {-10000, 1.0, 0.0},      {10000, 0.0, 1.0},
-        {-600, 1.0, 0.501187}, {2000, 0.1, 1.0},
+        {0, 1.0, 1.0}, {-10000, 1.0, 0.0}, {10000, 0.0, 1.0}, {-600, 1.0, 0.501187}, {2000, 0.1, 1.0},
     };
     for (const Case& c : cases) {
         OfflineAudioDevice device;

@@ -47,8 +47,8 @@ TEST(VolumeToDecibels, FollowsTheLogarithmicCurveAndSilencesQuietVolumes)
         double volume;
         int decibels;
     } cases[] = {
-        {1.0, 0},       {0.5, -605},      {0.05, -1956}, {0.0432, -2000}, {0.04, -10000},
-        {0.0, -10000},  {-0.2, -10000},   {-1.0, -10000}, {2.0, 650},     {NAN, -10000},
+        {1.0, 0},      {0.5, -605},    {0.05, -1956},  {0.0432, -2000}, {0.04, -10000},
+        {0.0, -10000}, {-0.2, -10000}, {-1.0, -10000}, {2.0, 650},      {NAN, -10000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VolumeToDecibels(c.volume), c.decibels) << c.volume;

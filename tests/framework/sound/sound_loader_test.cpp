@@ -35,7 +35,10 @@ public:
     }
     Bytes& U16(uint16_t v) { return U8(uint8_t(v)).U8(uint8_t(v >> 8)); }
     Bytes& U32(uint32_t v) { return U16(uint16_t(v)).U16(uint16_t(v >> 16)); }
-    Bytes& BE32(uint32_t v) { return U8(uint8_t(v >> 24)).U8(uint8_t(v >> 16)).U8(uint8_t(v >> 8)).U8(uint8_t(v)); }
+    Bytes& BE32(uint32_t v)
+    {
+        return U8(uint8_t(v >> 24)).U8(uint8_t(v >> 16)).U8(uint8_t(v >> 8)).U8(uint8_t(v));
+    }
     Bytes& Text(const std::string& s)
     {
         mData += s;
@@ -46,16 +49,23 @@ public:
         uint16_t align = uint16_t(channels * bits / 8);
         return Tag("fmt ").U32(16).U16(tag).U16(channels).U32(rate).U32(rate * align).U16(align).U16(bits);
     }
-    Bytes& Data(const std::string& samples) { return Tag("data").U32(uint32_t(samples.size())).Text(samples); }
+    Bytes& Data(const std::string& samples)
+    {
+        return Tag("data").U32(uint32_t(samples.size())).Text(samples);
+    }
     const std::string& Str() const { return mData; }
 
 private:
     std::string mData;
 };
 
-std::string Riff(const std::string& chunks) { return Bytes().Tag("RIFF").U32(uint32_t(chunks.size() + 4)).Tag("WAVE").Text(chunks).Str(); }
+std::string Riff(const std::string& chunks)
+{
+    return Bytes().Tag("RIFF").U32(uint32_t(chunks.size() + 4)).Tag("WAVE").Text(chunks).Str();
+}
 
-std::string Au(uint32_t encoding, uint32_t channels, const std::string& samples, uint32_t size, uint32_t offset = 24)
+std::string Au(uint32_t encoding, uint32_t channels, const std::string& samples, uint32_t size,
+               uint32_t offset = 24)
 {
     Bytes b;
     b.Tag(".snd").BE32(offset).BE32(size).BE32(encoding).BE32(8000).BE32(channels);
@@ -64,7 +74,10 @@ std::string Au(uint32_t encoding, uint32_t channels, const std::string& samples,
     return out + samples;
 }
 
-std::string Fixture(const unsigned char* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+std::string Fixture(const unsigned char* data, size_t size)
+{
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 int16_t Sample16(const Platform::SoundBuffer& buffer, size_t index)
 {
@@ -90,7 +103,9 @@ protected:
 
     void SetTime(const std::string& relative, time_t seconds)
     {
-        struct utimbuf times{seconds, seconds};
+        struct utimbuf times {
+            seconds, seconds
+        };
         ASSERT_EQ(utime(dir.File(relative).c_str(), &times), 0);
     }
 
@@ -106,7 +121,8 @@ private:
 
 TEST_F(SoundLoaderTest, WavReadsFormatAndSamples)
 {
-    dir.Write("st.wav", Riff(Bytes().Fmt(2, 11025, 16).Tag("LIST").U32(3).Text("abc").Data("\x01\x02\x03\x04").Str()));
+    dir.Write("st.wav",
+              Riff(Bytes().Fmt(2, 11025, 16).Tag("LIST").U32(3).Text("abc").Data("\x01\x02\x03\x04").Str()));
     ASSERT_TRUE(LoadWAV(manager, 5, "st.wav"));
     auto buffer = manager.GetSoundBuffer(5);
     EXPECT_EQ(buffer->Format().channels, 2);
@@ -169,20 +185,23 @@ TEST_F(SoundLoaderTest, TruncatedAndCorruptedFilesFailCleanly)
         Riff(Bytes().Fmt(2, 22050, 16).Tag("xor ").U32(1).U8(3).Data("abcdefgh").Str()),
         Au(1, 1, "\x01\x02\x03\x04", 4),
         Fixture(kToneOgg, sizeof kToneOgg),
+        Fixture(kToneMp3, sizeof kToneMp3),
     };
-    const char* names[] = {"t.wav", "t.au", "t.ogg"};
-    bool (*readers[])(DSoundManager&, int, const std::string&) = {&LoadWAV, &LoadAU, &LoadOGG};
+    const char* names[] = {"t.wav", "t.au", "t.ogg", "t.mp3"};
+    bool (*readers[])(DSoundManager&, int, const std::string&) = {&LoadWAV, &LoadAU, &LoadOGG, &LoadMP3};
     for (size_t k = 0; k < files.size(); ++k) {
         const std::string& whole = files[k];
         dir.Write(names[k], whole);
         ASSERT_TRUE(readers[k](manager, 2, names[k])) << names[k];
+        const int32_t fullSize = manager.GetBufferSize(2);
         size_t step = std::max<size_t>(1, whole.size() / 97);
         for (size_t length = 0; length < whole.size(); length += step) {
             dir.Write(names[k], whole.substr(0, length));
             bool loaded = readers[k](manager, 2, names[k]);
-            // An Ogg stream cut after a complete page is a shorter sound.
-            if (k == 2 && loaded)
-                EXPECT_LT(manager.GetBufferSize(2), 2204) << "cut at " << length;
+            // Compressed streams cut after a complete page or frame are a
+            // shorter sound.
+            if (k >= 2 && loaded)
+                EXPECT_LT(manager.GetBufferSize(2), fullSize) << names[k] << " cut at " << length;
             else
                 EXPECT_FALSE(loaded) << names[k] << " cut at " << length;
         }
@@ -219,7 +238,8 @@ TEST_F(SoundLoaderTest, AuHeaderValues)
     auto buffer = manager.GetSoundBuffer(0);
     EXPECT_EQ(buffer->Format().channels, 2);
     EXPECT_EQ(buffer->Format().bitsPerSample, 8);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->Data()), 4), std::string("\x80\xFF\x00\x7F", 4));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->Data()), 4),
+              std::string("\x80\xFF\x00\x7F", 4));
 
     dir.Write("open.au", Au(2, 1, "abcdef", 0xFFFFFFFF, 32));
     ASSERT_TRUE(LoadAU(manager, 1, "open.au")) << "an unknown size runs to the end";
@@ -288,7 +308,8 @@ TEST_F(SoundLoaderTest, LoadSoundTriesTheFormatsInOrder)
     dir.Write("snd/b.au", Au(2, 1, "abc", 3));
     ASSERT_TRUE(manager.LoadSound(4, "snd/b"));
     EXPECT_EQ(manager.GetBufferSize(4), 2) << "a WAV source comes first";
-    EXPECT_FALSE(Platform::FileExists(dir.File("appdata/cached/snd/b.wav"))) << "a WAV source is never cached";
+    EXPECT_FALSE(Platform::FileExists(dir.File("appdata/cached/snd/b.wav")))
+        << "a WAV source is never cached";
 
     EXPECT_FALSE(manager.LoadSound(4, "snd/none"));
     EXPECT_EQ(manager.GetSoundBuffer(4), nullptr) << "a failed load leaves the id free";
@@ -353,7 +374,8 @@ TEST_F(SoundLoaderTest, OnlyPlainRelativeNamesAreCached)
     std::string cached = GetAppDataFolder() + "cached\\";
     EXPECT_EQ(GetSoundCachePath("abc"), cached + "abc.wav");
     EXPECT_EQ(GetSoundCachePath("data\\sound/x"), cached + "data\\sound/x.wav");
-    for (const char* name : {"", "ab", "/abs/x", "\\abs\\x", "c:\\x", "d:y", "../x", "a/../../b", "a\\..\\b", ".."})
+    for (const char* name :
+         {"", "ab", "/abs/x", "\\abs\\x", "c:\\x", "d:y", "../x", "a/../../b", "a\\..\\b", ".."})
         EXPECT_EQ(GetSoundCachePath(name), "") << name;
     EXPECT_NE(GetSoundCachePath("a/..b/c"), "") << "only whole \"..\" components are refused";
 }
@@ -389,7 +411,8 @@ TEST_F(SoundLoaderTest, DecodedSourcesAreCachedUntilTheyChange)
 TEST_F(SoundLoaderTest, SourcesInTheArchiveAreCachedByEntryTimeAndSize)
 {
     std::string ogg = Fixture(kToneOgg, sizeof kToneOgg);
-    std::vector<PakWriterEntry> entries{{"paksnd\\tone.ogg", std::vector<uint8_t>(ogg.begin(), ogg.end()), {0x1234, 0x01}}};
+    std::vector<PakWriterEntry> entries{
+        {"paksnd\\tone.ogg", std::vector<uint8_t>(ogg.begin(), ogg.end()), {0x1234, 0x01}}};
     std::vector<uint8_t> pak;
     ASSERT_TRUE(BuildPakArchive(entries, pak));
     dir.Write("sounds.pak", std::string(pak.begin(), pak.end()));
