@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/audio.hpp"
@@ -231,4 +232,14 @@ TEST(AudioMixer, VoiceOutlivesItsDevice)
     voice->Play(true);
     EXPECT_TRUE(voice->IsPlaying());
     voice.reset();
+}
+
+TEST(AudioDevice, EnvironmentPicksTheBackend)
+{
+    setenv("ORVO_AUDIO", "offline", 1);
+    auto device = OpenAudioDevice();
+    EXPECT_NE(dynamic_cast<OfflineAudioDevice*>(device.get()), nullptr);
+    setenv("ORVO_AUDIO", "none", 1);
+    EXPECT_EQ(OpenAudioDevice(), nullptr);
+    unsetenv("ORVO_AUDIO");
 }
