@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/app/common.hpp"
@@ -430,4 +432,30 @@ TEST_F(SoundLoaderTest, SourcesInTheArchiveAreCachedByEntryTimeAndSize)
     dep.Tag("dep ").U32(25).U16(15).Text("paksnd\\tone.ogg").U32(uint32_t(stamp)).U32(uint32_t(stamp >> 32));
     EXPECT_EQ(cache.substr(36, dep.Str().size()), dep.Str());
     ASSERT_TRUE(LoadWAV(manager, 1, GetSoundCachePath("paksnd\\tone"))) << "the cache entry stays valid";
+}
+
+TEST_F(SoundLoaderTest, SoundsLoadedOnAnotherThreadAppearOnlyWhenComplete)
+{
+    std::string samples(20000, '\x11');
+    samples.back() = '\x7E';
+    dir.Write("big.wav", Riff(Bytes().Fmt(1, 22050, 8).Data(samples).Str()));
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        for (int i = 0; i < 200; ++i)
+            manager.LoadSound(10, "big");
+        done = true;
+    });
+    int seen = 0;
+    while (!done || seen == 0) {
+        if (auto buffer = manager.GetSoundBuffer(10)) {
+            ASSERT_EQ(buffer->Size(), 20000u);
+            ASSERT_EQ(buffer->Data()[19999], 0x7E);
+            ++seen;
+        }
+        if (auto instance = manager.CreateInstance(10)) {
+            instance->Play(false, true);
+            device->Render(64);
+        }
+    }
+    loader.join();
 }
