@@ -9,6 +9,12 @@
 
 namespace Orvo {
 
+namespace {
+// Lists nest by recursion; a deeper nesting than any description needs is
+// refused before it can exhaust the stack.
+constexpr int kMaxListDepth = 200;
+}  // namespace
+
 ListDataElement::ListDataElement(const ListDataElement& other) : DataElement(true)
 {
     for (const DataElement* child : other.mElementVector)
@@ -189,9 +195,14 @@ bool DescParser::SplitIntoList(const std::string& text, ListDataElement* list, b
         } else if (c == '(') {
             if (word != nullptr)
                 return ReportError("Unexpected List Start");
+            if (mListDepth >= kMaxListDepth)
+                return ReportError("Lists Nested Too Deeply");
             auto* child = new ListDataElement();
             list->mElementVector.push_back(child);
-            if (!SplitIntoList(text, child, true, &pos))
+            ++mListDepth;
+            bool ok = SplitIntoList(text, child, true, &pos);
+            --mListDepth;
+            if (!ok)
                 return false;
         } else if (c == ' ' || c == '\t' || c == '\n' || c == ',') {
             word = nullptr;

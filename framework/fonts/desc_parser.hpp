@@ -98,6 +98,9 @@ protected:
     int mCurrentLine = 0;
     std::string mCurrentStatement;
     std::map<std::string, DataElement*> mDefineMap;
+
+private:
+    int mListDepth = 0;  // nested lists open in SplitIntoList
 };
 
 }  // namespace Orvo

@@ -101,6 +101,12 @@ TEST(DescParser, TokenizerErrorsStopTheLoad)
         EXPECT_EQ(r.error, c.error) << c.text;
         EXPECT_EQ(r.statements.size(), c.ran) << c.text;
     }
+    // Nesting deep enough to exhaust the stack is refused.
+    Loaded deep = Load("Cmd " + std::string(100000, '(') + ";");
+    EXPECT_FALSE(deep.ok);
+    EXPECT_EQ(deep.error, "Lists Nested Too Deeply");
+    EXPECT_TRUE(Load("Cmd " + std::string(200, '(') + std::string(200, ')') + ";").ok);
+
     RecordingParser parser;
     EXPECT_FALSE(parser.LoadDescriptionFile("/nonexistent/font.txt"));
     EXPECT_EQ(parser.GetLastError(), "");
