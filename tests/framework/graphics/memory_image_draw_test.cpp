@@ -154,7 +154,9 @@ TEST_F(DrawTest, FillRectMatchesReference) {
     ForEachKernelWidth([&] {
         std::mt19937 rng(1);
         for (int alpha : {1, 77, 128, 254}) {
-            auto image = Random(16, 8, rng);
+            // Opaque destinations take the vector path, the others mostly the
+            // per-pixel one.
+            auto image = Random(16, 8, rng, alpha % 2 == 0);
             std::vector<uint32_t> expect = Pixels(*image);
             const Color c(int(rng() % 256), int(rng() % 256), int(rng() % 256), alpha);
             const Rect r(3, 2, 9, 5);
@@ -200,7 +202,9 @@ TEST_F(DrawTest, NormalBltMatchesReferenceOnEveryPath) {
         const Color colors[] = {Color::White, Color(128, 128, 128, 255), Color(90, 90, 90, 100),
                                 Color(255, 0, 0, 255), Color(10, 200, 77, 180), Color(255, 255, 255, 128)};
         for (bool palettised : {false, true}) {
-            for (bool opaqueDest : {true, false}) {
+            // Opaque, random, and opaque but for one transparent pixel.
+            for (int destKind : {0, 1, 2}) {
+                const bool opaqueDest = destKind == 0;
                 for (const Color& c : colors) {
                     auto src = Random(40, 9, rng);
                     if (palettised) {
@@ -211,7 +215,12 @@ TEST_F(DrawTest, NormalBltMatchesReferenceOnEveryPath) {
                         src->SetBits(p.data(), 40, 9, true);
                         ASSERT_TRUE(src->Palettize());
                     }
-                    auto dst = Random(50, 12, rng, opaqueDest);
+                    auto dst = Random(50, 12, rng, destKind != 1);
+                    if (destKind == 2) {
+                        std::vector<uint32_t> p = Pixels(*dst);
+                        p[0] = 0;
+                        dst->SetBits(p.data(), 50, 12, true);
+                    }
                     ASSERT_EQ(!dst->hasAlpha && !dst->hasTrans, opaqueDest);
                     std::vector<uint32_t> s = src->palette ? std::vector<uint32_t>() : Pixels(*src);
                     if (src->palette) {
