@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/graphics/pixel_blend.hpp"
+#include "framework/graphics/pixel_rows.hpp"
 
 namespace Orvo {
 
@@ -31,34 +33,6 @@ Rect ClipToArea(const Rect& r, int w, int h) {
     return r.Intersection(Rect(0, 0, w, h));
 }
 
-// Where the source pixels of a blit come from: a palette form or 32-bit
-// pixels. Both give 0xAARRGGBB for (x, y).
-struct DirectPixels {
-    const uint32_t* bits;
-    int pitch;
-    const uint32_t* Row(int y) const { return bits + size_t(y) * size_t(pitch); }
-    uint32_t At(const uint32_t* row, int x) const { return row[x]; }
-};
-
-struct PalettePixels {
-    const uint8_t* indices;
-    const uint32_t* palette;
-    int pitch;
-    const uint8_t* Row(int y) const { return indices + size_t(y) * size_t(pitch); }
-    uint32_t At(const uint8_t* row, int x) const { return palette[row[x]]; }
-};
-
-// Calls fn with the source's pixel reader: its palette form when it has
-// one, else its pixels.
-template <typename Fn>
-void WithSourcePixels(MemoryImage* src, Fn&& fn) {
-    if (src->palette && src->colorIndices) {
-        fn(PalettePixels{src->colorIndices.get(), src->palette.get(), src->width});
-    } else {
-        fn(DirectPixels{src->GetBits(), src->width});
-    }
-}
-
 // Clips a blit of srcRect at (x, y) to the source and the destination;
 // returns false when nothing is left. Shifts the destination position with
 // the source rectangle.
@@ -77,72 +51,60 @@ bool ClipBlit(const MemoryImage* dst, const MemoryImage* src, int& x, int& y, Re
     return r.mWidth > 0 && r.mHeight > 0;
 }
 
-// Normal blit of one source row through a tint functor that turns a source
-// pixel into (colour, alpha); alpha 0 skips the pixel.
-template <typename Src, typename Tint>
-void BlendRows(uint32_t* dst, int dstPitch, const Src& src, const Rect& r, int x, int y, Tint tint) {
-    const BlendTables& t = GetBlendTables();
-    for (int j = 0; j < r.mHeight; ++j) {
-        const auto srow = src.Row(r.mY + j);
-        uint32_t* d = dst + size_t(y + j) * size_t(dstPitch) + x;
-        for (int i = 0; i < r.mWidth; ++i) {
-            uint32_t rgb, a;
-            tint(src.At(srow, r.mX + i), rgb, a);
-            if (a != 0)
-                d[i] = BlendNormal(d[i], rgb, a, t);
+// Gives the source pixels of a blit row by row as 32-bit ARGB: straight
+// from the pixels, or looked up through the palette form when the source
+// has one.
+class SourceRows {
+public:
+    explicit SourceRows(MemoryImage* src) : mSrc(src) {
+        if (src->palette && src->colorIndices) {
+            mIndices = src->colorIndices.get();
+            mPalette = src->palette.get();
+        } else {
+            mBits = src->GetBits();
         }
     }
-}
+    // n pixels of row y from column x.
+    const uint32_t* Get(int x, int y, int n) {
+        const size_t at = size_t(y) * size_t(mSrc->width) + size_t(x);
+        if (mBits)
+            return mBits + at;
+        mRow.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            mRow[size_t(i)] = mPalette[mIndices[at + size_t(i)]];
+        return mRow.data();
+    }
 
-// The opaque-destination blit walking the source's run-length alpha table.
-template <typename Src>
-void RunLengthBlit(uint32_t* dst, int dstPitch, const Src& src, const uint8_t* rl, int srcPitch, const Rect& r,
-                   int x, int y) {
-    for (int j = 0; j < r.mHeight; ++j) {
-        const auto srow = src.Row(r.mY + j);
-        const uint8_t* runs = rl + size_t(r.mY + j) * size_t(srcPitch) + r.mX;
-        uint32_t* d = dst + size_t(y + j) * size_t(dstPitch) + x;
-        int i = 0;
-        while (i < r.mWidth) {
-            int k = runs[i];
-            if (k > r.mWidth - i)
-                k = r.mWidth - i;
-            const uint32_t first = src.At(srow, r.mX + i);
-            const uint32_t a = first >> 24;
-            if (a == 255) {
-                if constexpr (std::is_same_v<Src, DirectPixels>) {
-                    std::memcpy(d + i, srow + r.mX + i, size_t(k) * sizeof(uint32_t));
-                } else {
-                    for (int n = 0; n < k; ++n)
-                        d[i + n] = src.At(srow, r.mX + i + n);
-                }
-            } else if (a != 0) {
-                for (int n = 0; n < k; ++n) {
-                    const uint32_t s = src.At(srow, r.mX + i + n);
-                    d[i + n] = BlendOverOpaque(d[i + n], s, s >> 24);
-                }
-            }
-            i += k;
-        }
-    }
-}
+private:
+    MemoryImage* mSrc;
+    const uint32_t* mBits = nullptr;
+    const uint8_t* mIndices = nullptr;
+    const uint32_t* mPalette = nullptr;
+    std::vector<uint32_t> mRow;
+};
 
-// Additive blit of the rows: each channel d = sat[d + add(s)], the
-// destination alpha kept.
-template <typename Src, typename Add>
-void AddRows(uint32_t* dst, int dstPitch, const Src& src, const Rect& r, int x, int y, const uint8_t* sat,
-             Add add) {
-    for (int j = 0; j < r.mHeight; ++j) {
-        const auto srow = src.Row(r.mY + j);
-        uint32_t* d = dst + size_t(y + j) * size_t(dstPitch) + x;
-        for (int i = 0; i < r.mWidth; ++i) {
-            uint32_t kr, kg, kb;
-            add(src.At(srow, r.mX + i), kr, kg, kb);
-            const uint32_t p = d[i];
-            d[i] = (p & 0xFF000000u) | (uint32_t(sat[((p >> 16) & 0xFF) + kr]) << 16) |
-                   (uint32_t(sat[((p >> 8) & 0xFF) + kg]) << 8) | sat[(p & 0xFF) + kb];
+// The opaque-destination blit walking the source's run-length alpha table:
+// long opaque runs are copied and long transparent runs skipped whole; the
+// pixels in between (partial runs and short runs) go through the per-pixel
+// form of the same rule.
+void RunLengthRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int n) {
+    constexpr int kLongRun = 8;
+    int i = 0;
+    int mixed = 0;  // start of the pixels not yet drawn
+    while (i < n) {
+        int k = runs[i];
+        if (k > n - i)
+            k = n - i;
+        const uint32_t a = s[i] >> 24;
+        if (k >= kLongRun && (a == 255 || a == 0)) {
+            CopyOrBlendRowOverOpaque(d + mixed, s + mixed, i - mixed);
+            if (a == 255)
+                std::memcpy(d + i, s + i, size_t(k) * sizeof(uint32_t));
+            mixed = i + k;
         }
+        i += k;
     }
+    CopyOrBlendRowOverOpaque(d + mixed, s + mixed, n - mixed);
 }
 
 }  // namespace
@@ -162,12 +124,8 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int) {
     } else if (alpha > 0) {
         const uint32_t rgb = ColorRgb(color);
         const uint32_t sa = Clamp8(alpha);
-        const BlendTables& t = GetBlendTables();
-        for (int j = 0; j < r.mHeight; ++j) {
-            uint32_t* d = p + size_t(r.mY + j) * size_t(width) + r.mX;
-            for (int i = 0; i < r.mWidth; ++i)
-                d[i] = BlendNormal(d[i], rgb, sa, t);
-        }
+        for (int j = 0; j < r.mHeight; ++j)
+            FillRowBlend(p + size_t(r.mY + j) * size_t(width) + r.mX, r.mWidth, rgb, sa);
     }
     BitsChanged();
 }
@@ -432,36 +390,21 @@ void MemoryImage::NormalBlt(Image* source, int x, int y, const Rect& srcRect, co
     if (!ClipBlit(this, src, x, y, r))
         return;
     uint32_t* dst = GetBits();
-    const int pitch = width;
-
-    if (!hasAlpha && !hasTrans && color.EqualsWhite()) {
-        const uint8_t* rl = src->GetRLAlphaData();
-        WithSourcePixels(src, [&](const auto& pixels) { RunLengthBlit(dst, pitch, pixels, rl, src->width, r, x, y); });
-    } else if (color.EqualsWhite()) {
-        WithSourcePixels(src, [&](const auto& pixels) {
-            BlendRows(dst, pitch, pixels, r, x, y, [](uint32_t s, uint32_t& rgb, uint32_t& a) {
-                rgb = s;
-                a = s >> 24;
-            });
-        });
-    } else {
-        const uint32_t ca = Clamp8(color.GetAlpha());
-        const uint32_t cr = Clamp8(color.GetRed()), cg = Clamp8(color.GetGreen()), cb = Clamp8(color.GetBlue());
-        if (cr == cg && cg == cb) {
-            WithSourcePixels(src, [&](const auto& pixels) {
-                BlendRows(dst, pitch, pixels, r, x, y, [ca, cr](uint32_t s, uint32_t& rgb, uint32_t& a) {
-                    a = Div255(ca * (s >> 24));
-                    rgb = ScaleRgb(s, cr);
-                });
-            });
-        } else {
-            WithSourcePixels(src, [&](const auto& pixels) {
-                BlendRows(dst, pitch, pixels, r, x, y, [ca, cr, cg, cb](uint32_t s, uint32_t& rgb, uint32_t& a) {
-                    a = Div255(ca * (s >> 24));
-                    rgb = ScaleRgb3(s, cr, cg, cb);
-                });
-            });
-        }
+    const bool white = color.EqualsWhite();
+    const uint8_t* rl = (!hasAlpha && !hasTrans && white) ? src->GetRLAlphaData() : nullptr;
+    SourceRows rows(src);
+    const uint32_t ca = Clamp8(color.GetAlpha());
+    const uint32_t cr = Clamp8(color.GetRed()), cg = Clamp8(color.GetGreen()), cb = Clamp8(color.GetBlue());
+    for (int j = 0; j < r.mHeight; ++j) {
+        const uint32_t* s = rows.Get(r.mX, r.mY + j, r.mWidth);
+        uint32_t* d = dst + size_t(y + j) * size_t(width) + x;
+        if (rl)
+            RunLengthRow(d, s, rl + size_t(r.mY + j) * size_t(src->width) + r.mX, r.mWidth);
+        else if (white)
+            BlendRow(d, s, r.mWidth);
+        else
+            // A grey tint is the colour tint with three equal factors.
+            BlendRowTinted(d, s, r.mWidth, ca, cr, cg, cb);
     }
     BitsChanged();
 }
@@ -476,47 +419,22 @@ void MemoryImage::AdditiveBlt(Image* source, int x, int y, const Rect& srcRect, 
         return;
     src->CommitBits();
     uint32_t* dst = GetBits();
-    const uint8_t* sat = registry->additiveSaturation;
-    const int pitch = width;
-    const bool srcAlpha = src->hasAlpha;
-
-    WithSourcePixels(src, [&](const auto& pixels) {
-        if (color.EqualsWhite()) {
-            if (srcAlpha) {
-                AddRows(dst, pitch, pixels, r, x, y, sat, [](uint32_t s, uint32_t& kr, uint32_t& kg, uint32_t& kb) {
-                    const uint32_t sa = s >> 24;
-                    kr = (((s >> 16) & 0xFF) * sa) >> 8;
-                    kg = (((s >> 8) & 0xFF) * sa) >> 8;
-                    kb = ((s & 0xFF) * sa) >> 8;
-                });
-            } else {
-                AddRows(dst, pitch, pixels, r, x, y, sat, [](uint32_t s, uint32_t& kr, uint32_t& kg, uint32_t& kb) {
-                    kr = (s >> 16) & 0xFF;
-                    kg = (s >> 8) & 0xFF;
-                    kb = s & 0xFF;
-                });
-            }
-        } else {
-            const uint32_t ca = Clamp8(color.GetAlpha());
-            const uint32_t fr = ca * Clamp8(color.GetRed()) / 255;
-            const uint32_t fg = ca * Clamp8(color.GetGreen()) / 255;
-            const uint32_t fb = ca * Clamp8(color.GetBlue()) / 255;
-            if (srcAlpha) {
-                AddRows(dst, pitch, pixels, r, x, y, sat, [=](uint32_t s, uint32_t& kr, uint32_t& kg, uint32_t& kb) {
-                    const uint32_t sa = s >> 24;
-                    kr = (((s >> 16) & 0xFF) * fr * sa) >> 16;
-                    kg = (((s >> 8) & 0xFF) * fg * sa) >> 16;
-                    kb = ((s & 0xFF) * fb * sa) >> 16;
-                });
-            } else {
-                AddRows(dst, pitch, pixels, r, x, y, sat, [=](uint32_t s, uint32_t& kr, uint32_t& kg, uint32_t& kb) {
-                    kr = (((s >> 16) & 0xFF) * fr) >> 8;
-                    kg = (((s >> 8) & 0xFF) * fg) >> 8;
-                    kb = ((s & 0xFF) * fb) >> 8;
-                });
-            }
-        }
-    });
+    const bool white = color.EqualsWhite();
+    const bool withAlpha = src->hasAlpha;
+    // The colour premultiplied by its alpha.
+    const uint32_t ca = Clamp8(color.GetAlpha());
+    const uint32_t fr = ca * Clamp8(color.GetRed()) / 255;
+    const uint32_t fg = ca * Clamp8(color.GetGreen()) / 255;
+    const uint32_t fb = ca * Clamp8(color.GetBlue()) / 255;
+    SourceRows rows(src);
+    for (int j = 0; j < r.mHeight; ++j) {
+        const uint32_t* s = rows.Get(r.mX, r.mY + j, r.mWidth);
+        uint32_t* d = dst + size_t(y + j) * size_t(width) + x;
+        if (white)
+            AddRow(d, s, r.mWidth, withAlpha);
+        else
+            AddRowTinted(d, s, r.mWidth, withAlpha, fr, fg, fb);
+    }
     BitsChanged();
 }
 

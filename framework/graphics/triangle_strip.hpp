@@ -10,7 +10,8 @@ namespace Orvo {
 
 class MemoryImage;
 
-// Draws the triangles (v0, v1, v2), (v1, v3, v2), (v2, v3, v4), ... of the
+// Hands the strip to the software triangle rasteriser, which draws the
+// triangles (v0, v1, v2), (v1, v3, v2), (v2, v3, v4), ... of the
 // strip into the destination pixels, clipped to clip (inside the
 // destination). formatCode is one of the pixel-format codes of
 // memory_image.hpp.
