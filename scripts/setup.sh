@@ -12,6 +12,7 @@ PACKAGES="
   libvorbisidec-dev libogg-dev libmpg123-dev libxmp-dev
   libpixman-1-dev
   libgl-dev libgl1-mesa-dri
+  xvfb xauth
 "
 
 missing=""

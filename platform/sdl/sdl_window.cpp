@@ -712,11 +712,35 @@ void SdlWindowSystem::ShowFrame(const Frame& frame)
     mFrameW = frame.width;
     mFrameH = frame.height;
     mHasShown = true;
+    DrawFrameToOutput();
+    SDL_RenderPresent(mRenderer);
+}
 
+void SdlWindowSystem::DrawFrameToOutput()
+{
+    const SDL_Rect dest{mDestX, mDestY, mDestW, mDestH};
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);
     SDL_RenderCopy(mRenderer, mTexture, nullptr, &dest);
+}
+
+bool SdlWindowSystem::ReadBackOutput(std::vector<uint32_t>& argb, int& width, int& height)
+{
+    ShowPendingFrame();
+    if (!mRenderer || !mTexture || !mHasShown)
+        return false;
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(mRenderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0)
+        return false;
+    DrawFrameToOutput();
+    argb.assign(size_t(ow) * size_t(oh), 0);
+    const bool ok = SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), ow * 4) == 0;
     SDL_RenderPresent(mRenderer);
+    if (!ok)
+        return false;
+    width = ow;
+    height = oh;
+    return true;
 }
 
 bool SdlWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height)

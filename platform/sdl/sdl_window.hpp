@@ -75,6 +75,11 @@ public:
     uint32_t RefreshRate() override;
     bool CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height) override;
 
+    // Draws the last frame again and reads the renderer's output back as
+    // 0xAARRGGBB (a screenshot of the window's contents). False when no
+    // frame was shown or the renderer cannot read back.
+    bool ReadBackOutput(std::vector<uint32_t>& argb, int& width, int& height);
+
     // Feeds one SDL event through the translation, as PeekMessage does with
     // the events it pumps (tests push events through SDL's own queue).
     void HandleEvent(const SDL_Event& event);
@@ -89,6 +94,7 @@ private:
 
     void Present(const Surface& frame) override;
     void ShowFrame(const Frame& frame);
+    void DrawFrameToOutput();
     void ShowPendingFrame();
     void Emit(MessageKind kind, uint64_t wparam, int64_t lparam);
     uint32_t ModifierKeys() const;
