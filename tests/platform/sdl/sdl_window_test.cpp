@@ -84,6 +84,16 @@ TEST(SdlKeyTable, PositionLayoutNumLockAndExtendedKeys)
 
 namespace {
 
+// The tests draw through SDL's software renderer: it reads back exactly and
+// loads no GL driver (whose own allocations the leak checker would report).
+struct UseSoftwareRenderer {
+    UseSoftwareRenderer()
+    {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+} gUseSoftwareRenderer;
+
 // Runs the window scenario on whatever SDL video driver the environment
 // names: a window with a test pattern, then input pushed through SDL's own
 // event queue coming out as the expected messages.
