@@ -42,6 +42,8 @@ bool ValidBits(int bits, int shift)
 
 uint32_t LoadPixel(const uint8_t* p, int bytes)
 {
+    if (bytes == 4)
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     uint32_t v = 0;
     for (int i = 0; i < bytes; ++i)
         v |= uint32_t(p[i]) << (8 * i);
@@ -50,6 +52,13 @@ uint32_t LoadPixel(const uint8_t* p, int bytes)
 
 void StorePixel(uint8_t* p, int bytes, uint32_t v)
 {
+    if (bytes == 4) {
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        p[2] = uint8_t(v >> 16);
+        p[3] = uint8_t(v >> 24);
+        return;
+    }
     for (int i = 0; i < bytes; ++i)
         p[i] = uint8_t(v >> (8 * i));
 }
@@ -279,13 +288,17 @@ int cTGAImage::ForEachBox(const Area& area, Store store) const
             const int sx = area.srcX + int((int64_t(dx) * stepX) >> 16);
             const int xEnd = std::min(sx + boxW, area.srcX + srcW);
             Sample sum;
-            for (int y = sy; y < yEnd; ++y) {
-                for (int x = sx; x < xEnd; ++x) {
-                    Sample s = ReadSample(x, y);
-                    sum.red += s.red;
-                    sum.green += s.green;
-                    sum.blue += s.blue;
-                    sum.channel += s.channel;
+            if (boxW == 1 && boxH == 1) {
+                sum = ReadSample(sx, sy);
+            } else {
+                for (int y = sy; y < yEnd; ++y) {
+                    for (int x = sx; x < xEnd; ++x) {
+                        Sample s = ReadSample(x, y);
+                        sum.red += s.red;
+                        sum.green += s.green;
+                        sum.blue += s.blue;
+                        sum.channel += s.channel;
+                    }
                 }
             }
             uint8_t* p = row + int64_t(area.destX + dx) * area.destBytesPerPixel;
