@@ -46,11 +46,15 @@ Image* AllocateImage(int width, int height);
 void SetAlphaColor(uint32_t rgb);
 uint32_t GetAlphaColor();
 
-// Loads the image of a path given with or without extension, trying TGA,
-// JPEG, PNG, GIF, J2K and JP2 files in that order (see the .cpp for which
-// types an extension allows). With lookForAlpha, a file of the same name with
-// "_" before its file name supplies the alpha channel. Null when no file type
-// could be read; the caller deletes the image.
+// Loads the image of a path given with or without extension. The extension
+// is replaced by ".tga", ".jpg", ".png", ".gif", ".j2k" and ".jp2" in that
+// order until one reads; TGA and JPEG are always tried, the others only when
+// the path has no extension or names that type (in any case). With
+// lookForAlpha, the file of the same path with "_" before its file name
+// (loaded by the same rules) supplies the alpha channel from its blue
+// channel when it has the same size; when only that file exists, it becomes
+// an image of the alpha colour. Null when nothing could be read; the caller
+// deletes the image.
 Image* LoadImageFile(std::string_view path, bool lookForAlpha);
 
 // The readers of one file type, given the full file name. TGA files are read
