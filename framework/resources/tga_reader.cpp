@@ -1,5 +1,6 @@
 // The TGA reader: checks a file's header, colour map and pixel data against
-// its size once, then converts pixels with box-filtered scaling.
+// its size once (expanding run-length data), then converts pixels with
+// box-filtered scaling.
 #include "framework/resources/tga_reader.hpp"
 
 #include <algorithm>
@@ -75,6 +76,40 @@ uint32_t PutChannel(uint32_t v, uint64_t sum, int sourceBits, uint32_t weight, i
     return (v & ~mask) | ((uint32_t(value) << shift) & mask);
 }
 
+// Expands run-length packets (a count byte, then one pixel repeated or the
+// count's raw pixels) into exactly size bytes of pixels. Packets may run on
+// from one row into the next. False when the data ends first.
+bool ExpandRunLength(const uint8_t* in, size_t inSize, int pixelBytes, size_t size, std::vector<uint8_t>& out)
+{
+    out.clear();
+    // One packet of 1 + n bytes gives at most 128 pixels of n bytes.
+    if (size / 128 > inSize)
+        return false;
+    out.reserve(size);
+    size_t pos = 0;
+    while (out.size() < size) {
+        if (pos >= inSize)
+            return false;
+        const uint8_t packet = in[pos++];
+        const size_t count = size_t(packet & 0x7F) + 1;
+        const size_t bytes = std::min(count * size_t(pixelBytes), size - out.size());
+        if (packet & 0x80) {
+            if (inSize - pos < size_t(pixelBytes))
+                return false;
+            for (size_t i = 0; i < bytes; ++i)
+                out.push_back(in[pos + i % size_t(pixelBytes)]);
+            pos += size_t(pixelBytes);
+        } else {
+            const size_t raw = count * size_t(pixelBytes);
+            if (inSize - pos < raw)
+                return false;
+            out.insert(out.end(), in + pos, in + pos + bytes);
+            pos += raw;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int cFileImage::Load(std::string_view)
@@ -143,7 +178,8 @@ int cTGAImage::Parse(std::vector<uint8_t> data)
         return 2;
     if (bits == 15)
         bits = 16;
-    switch (imageType) {
+    const bool runLength = (imageType & kTgaRunLength) != 0;
+    switch (imageType & ~kTgaRunLength) {
     case kTgaColourMapped:
         if (mapType != 1 || bits != 8)
             return 2;
@@ -156,7 +192,7 @@ int cTGAImage::Parse(std::vector<uint8_t> data)
         if (bits != 16 && bits != 24 && bits != 32)
             return 2;
         break;
-    default:  // no image, or run-length compressed data
+    default:  // no image, or a type of no known layout
         return 2;
     }
 
@@ -193,8 +229,15 @@ int cTGAImage::Parse(std::vector<uint8_t> data)
         offset += mapSize;
     }
     const uint64_t pixelBytes = uint64_t(width) * uint64_t(height) * uint64_t(bits / 8);
-    if (uint64_t(data.size()) < offset + pixelBytes)
+    if (runLength) {
+        std::vector<uint8_t> pixels;
+        if (!ExpandRunLength(data.data() + offset, data.size() - offset, bits / 8, size_t(pixelBytes), pixels))
+            return 2;
+        data = std::move(pixels);
+        offset = 0;
+    } else if (uint64_t(data.size()) < offset + pixelBytes) {
         return 2;
+    }
 
     mWidth = width;
     mHeight = height;

@@ -1,6 +1,6 @@
 // File-image readers: cFileImage, the abstract reader whose operations
-// answer "not supported", and cTGAImage, which reads uncompressed TGA files
-// from the disk and converts their pixels into pixel arrays of any channel
+// answer "not supported", and cTGAImage, which reads TGA files (plain or
+// run-length compressed) from the disk and converts their pixels into pixel arrays of any channel
 // layout, with optional box-filtered scaling.
 #pragma once
 
@@ -73,10 +73,12 @@ public:
 // any case, else null.
 std::unique_ptr<cFileImage> CreateFileImage(std::string_view name);
 
-// TGA image types the reader understands (uncompressed only).
+// TGA image types the reader understands; adding kTgaRunLength gives the
+// run-length compressed form of each.
 constexpr uint8_t kTgaColourMapped = 1;
 constexpr uint8_t kTgaTrueColour = 2;
 constexpr uint8_t kTgaGrey = 3;
+constexpr uint8_t kTgaRunLength = 8;
 constexpr size_t kTgaHeaderSize = 18;
 constexpr uint8_t kTgaTopDown = 0x20;  // descriptor bit: first stored row is the top
 
@@ -126,7 +128,7 @@ private:
     uint8_t mImageType = 0;
     uint8_t mDescriptor = 0;
     size_t mPixelOffset = 0;
-    std::vector<uint8_t> mData;  // the whole file
+    std::vector<uint8_t> mData;  // the whole file (pixels only, once expanded from run-length data)
     // Colour-map entries as blue, green, red; grey ramp where the file has
     // no colour map.
     std::array<uint8_t, 256 * 3> mPalette{};

@@ -106,7 +106,8 @@ TEST(TgaReader, RejectsWhatItCannotRead)
         std::string bytes;
     };
     std::vector<Case> cases = {
-        {"run-length type", patched(2, 10)},
+        {"run-length data cut short", patched(2, 10).substr(0, 18 + 3)},
+        {"run-length raw packet cut short", patched(2, 10).substr(0, 18) + std::string("\x03\x01\x02\x03", 4)},
         {"no image", patched(2, 0)},
         {"mapped without map", patched(2, 1)},
         {"bad depth", patched(16, 20)},
@@ -126,6 +127,24 @@ TEST(TgaReader, RejectsWhatItCannotRead)
             EXPECT_EQ(p.bits.size(), size_t(p.width) * size_t(p.height));
         }
     }
+}
+
+TEST(TgaReader, ExpandsRunLengthPacketsAcrossRows)
+{
+    TempDir dir;
+    // 3 x 2, 24-bit, top-down: a run of four red pixels running into the
+    // second row, then two raw pixels (blue, green).
+    TgaSpec spec{3, 2, 24, 2 + ImageLib::kTgaRunLength, ImageLib::kTgaTopDown, "", {}, 24, 0, {}};
+    spec.pixels = {0x83, 0, 0, 255, 0x01, 255, 0, 0, 0, 255, 0};
+    Pixels p = LoadTga(dir, "rle.tga", EncodeTga(spec));
+    EXPECT_EQ(p.bits, (std::vector<uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFF0000FF,
+                                             0xFF00FF00}));
+    // Colour-mapped and grey run-length files.
+    TgaSpec grey{2, 1, 8, 3 + ImageLib::kTgaRunLength, 0, "", {}, 24, 0, {0x81, 77}};
+    EXPECT_EQ(LoadTga(dir, "grey.tga", EncodeTga(grey)).bits, (std::vector<uint32_t>{0xFF4D4D4D, 0xFF4D4D4D}));
+    // A run longer than the image is cut at its end.
+    TgaSpec longRun{1, 1, 16, 2 + ImageLib::kTgaRunLength, 0, "", {}, 24, 0, {0xFF, 0xFF, 0x7F}};
+    EXPECT_EQ(LoadTga(dir, "long.tga", EncodeTga(longRun)).bits, (std::vector<uint32_t>{0xFFF8F8F8}));
 }
 
 TEST(TgaReader, FactoryKnowsTgaNamesInAnyCaseAndOfAnyLength)
