@@ -173,6 +173,7 @@ int cTGAImage::Parse(std::vector<uint8_t> data)
     const int width = ReadU16(h + 12);
     const int height = ReadU16(h + 14);
     int bits = h[16];
+    const uint8_t descriptor = h[17];
 
     if (mapType > 1 || !IsImageSizeAllowed(width, height))
         return 2;
@@ -245,7 +246,7 @@ int cTGAImage::Parse(std::vector<uint8_t> data)
     mColourBits = bits == 16 ? 5 : 8;
     mChannelBits = bits == 16 ? 5 : 8;
     mImageType = imageType;
-    mDescriptor = h[17];
+    mDescriptor = descriptor;
     mPixelOffset = offset;
     mPalette = palette;
     mData = std::move(data);
