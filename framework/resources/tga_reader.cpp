@@ -199,6 +199,8 @@ int cTGAImage::Parse(std::vector<uint8_t> data)
 
     // The id field is skipped; the colour map is read in its declared size.
     size_t offset = kTgaHeaderSize + idLength;
+    if (data.size() < offset)
+        return 2;
     std::array<uint8_t, 256 * 3> palette = mPalette;
     if (mapType == 1) {
         int entryBytes;

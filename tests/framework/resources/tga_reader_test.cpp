@@ -113,6 +113,7 @@ TEST(TgaReader, RejectsWhatItCannotRead)
         {"bad depth", patched(16, 20)},
         {"zero width", patched(12, 0)},
         {"id field beyond the file", patched(0, 200)},
+        {"run-length id field beyond the file", patched(0, 200).replace(2, 1, 1, char(10))},
         {"map beyond the file", EncodeTga({1, 1, 8, 1, 0, "", std::vector<uint8_t>(30, 0), 24, 0, {}}).substr(0, 40)},
         {"odd map entries", EncodeTga({1, 1, 8, 1, 0, "", {1, 2, 3}, 8, 0, {0}})},
         {"height larger than the data", patched(14, 3)},
