@@ -8,6 +8,9 @@
 #include <array>
 #include <cstdint>
 
+// The per-pixel helpers below sit in the innermost loops: inline them.
+#define ORVO_PIXEL_INLINE inline __attribute__((always_inline))
+
 namespace RasterDetail {
 
 enum class PixelFormat
@@ -20,7 +23,7 @@ enum class PixelFormat
 
 // Per channel (s_c x a) >> 8 for the three bytes of s, in two products: red
 // and blue share one (their partial products cannot meet), green the other.
-inline uint32_t PremultiplyBytes(uint32_t s, uint32_t a)
+ORVO_PIXEL_INLINE uint32_t PremultiplyBytes(uint32_t s, uint32_t a)
 {
     return ((((s & 0x00FF00FFu) * a) >> 8) & 0x00FF00FFu) | ((((s & 0x0000FF00u) * a) >> 8) & 0x0000FF00u);
 }
@@ -34,7 +37,7 @@ inline constexpr std::array<uint64_t, 257> kReciprocals = [] {
     return table;
 }();
 
-inline uint32_t DivideBySmall(uint32_t n, uint32_t d)
+ORVO_PIXEL_INLINE uint32_t DivideBySmall(uint32_t n, uint32_t d)
 {
     return uint32_t((n * kReciprocals[d]) >> 32);
 }
@@ -46,16 +49,25 @@ template <>
 struct Format<PixelFormat::k8888>
 {
     using Pixel = uint32_t;
-    static Pixel Opaque(uint32_t s) { return 0xFF000000u | s; }
+    ORVO_PIXEL_INLINE static Pixel Opaque(uint32_t s) { return 0xFF000000u | s; }
 
     // Source-over on colours that are not premultiplied, in steps of 1/256:
     // oa is the combined coverage and each colour the mean of the
     // destination's (weight da x ia) and the source's (weight 256 x a).
     // a = 0 over a destination of alpha 0 has no coverage at all: the
     // divisor is kept at 1 there, giving (0; 0, 0, 0) like a = 1 does.
-    static Pixel Blend(Pixel d, uint32_t a, uint32_t q)
+    ORVO_PIXEL_INLINE static Pixel Blend(Pixel d, uint32_t a, uint32_t q)
     {
         const uint32_t da = d >> 24;
+        if (da == 255 && a != 0) {
+            // Over an opaque destination oa is 256: the division is a shift,
+            // and red and blue share one product (each field's numerator
+            // stays below 2^16).
+            const uint32_t ia = 256 - a;
+            const uint32_t rb = ((((d & 0x00FF00FFu) * 255) >> 8) & 0x00FF00FFu) * ia + ((q & 0x00FF00FFu) << 8);
+            const uint32_t g = ((((d & 0x0000FF00u) * 255) >> 8) & 0x0000FF00u) * ia + ((q & 0x0000FF00u) << 8);
+            return 0xFF000000u | ((rb >> 8) & 0x00FF00FFu) | ((g >> 8) & 0x0000FF00u);
+        }
         const uint32_t ia = 256 - a;
         uint32_t oa = 256 - (((256 - da) * ia) >> 8);
         oa = oa == 0 ? 1 : oa;
@@ -72,11 +84,11 @@ template <>
 struct Format<PixelFormat::k888>
 {
     using Pixel = uint32_t;
-    static Pixel Opaque(uint32_t s) { return 0xFF000000u | s; }
+    ORVO_PIXEL_INLINE static Pixel Opaque(uint32_t s) { return 0xFF000000u | s; }
 
     // Each channel (dc x (255 - a)) >> 8 plus the source's share; no
     // channel sum carries, so the channels add as one word.
-    static Pixel Blend(Pixel d, uint32_t a, uint32_t q)
+    ORVO_PIXEL_INLINE static Pixel Blend(Pixel d, uint32_t a, uint32_t q)
     {
         return 0xFF000000u | (PremultiplyBytes(d & 0x00FFFFFFu, 255 - a) + q);
     }
@@ -89,12 +101,12 @@ template <uint32_t kRedBlueMask, uint32_t kGreenMask, int kRedShift, int kGreenS
 struct Format16
 {
     using Pixel = uint16_t;
-    static Pixel Opaque(uint32_t s)
+    ORVO_PIXEL_INLINE static Pixel Opaque(uint32_t s)
     {
         return Pixel(((s >> kRedShift) & (kRedBlueMask & ~0x1Fu)) | ((s >> kGreenShift) & kGreenMask) |
                      ((s >> 3) & 0x1Fu));
     }
-    static Pixel Blend(Pixel d, uint32_t a, uint32_t q)
+    ORVO_PIXEL_INLINE static Pixel Blend(Pixel d, uint32_t a, uint32_t q)
     {
         const uint32_t k = (255 - a) >> 3;
         const uint32_t dest = ((((d & kRedBlueMask) * k) >> 5) & kRedBlueMask) | ((((d & kGreenMask) * k) >> 5) & kGreenMask);

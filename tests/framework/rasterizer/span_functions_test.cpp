@@ -131,6 +131,13 @@ RandomScene MakeScene(TestRandom& rng, bool wide)
     s.buffer.resize(size_t(s.pitch) * (s.height + 2));
     for (uint8_t& b : s.buffer)
         b = uint8_t(rng.Next());
+    if (wide && rng.Percent(60)) {
+        // Destinations of one alpha (opaque or transparent) are common and
+        // take their own paths.
+        const uint8_t alpha = rng.Percent(70) ? 0xFF : 0x00;
+        for (size_t i = 3; i < s.buffer.size(); i += 4)
+            s.buffer[i] = alpha;
+    }
     const int tw = int(rng.Range(1, 12));
     const int th = int(rng.Range(1, 12));
     s.texels.resize(size_t(tw) * th);
