@@ -634,3 +634,37 @@ TEST_F(SpanFunctions, Bilinear16BitWorkedValues)
 }
 
 }  // namespace
+
+namespace {
+
+// The span functions' four-lane arithmetic: the processor's form must give
+// what the portable form gives, operation by operation, for the value
+// ranges the span functions use (bytes, products of bytes, sums below 2^16).
+TEST(SpanLanes, NativeLanesMatchThePortableForm)
+{
+    using RasterDetail::Lanes;
+    using RasterDetail::PortableLanes;
+    TestRandom rng(2026);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const uint32_t x = uint32_t(rng.Next()), y = uint32_t(rng.Next());
+        const uint32_t k = uint32_t(rng.Range(0, 256));
+        const Lanes nx = Lanes::Widen(x), ny = Lanes::Widen(y);
+        const PortableLanes px = PortableLanes::Widen(x), py = PortableLanes::Widen(y);
+        ASSERT_EQ(nx.Narrow(), x);
+        ASSERT_EQ(nx.Alpha(), x >> 24);
+        ASSERT_EQ(((nx * ny) >> 8).Narrow(), ((px * py) >> 8).Narrow());
+        ASSERT_EQ(((nx * k) >> 8).Narrow(), ((px * k) >> 8).Narrow());
+        ASSERT_EQ(((nx * k) >> 8).Alpha(), ((px * k) >> 8).Alpha());
+        ASSERT_EQ(nx.MinusOne().Narrow(), px.MinusOne().Narrow());
+        const Lanes sum = (nx.MinusOne() * k + (((nx * ny) >> 8) << 8)) >> 8;
+        const PortableLanes portableSum = (px.MinusOne() * k + (((px * py) >> 8) << 8)) >> 8;
+        ASSERT_EQ(sum.Narrow(), portableSum.Narrow());
+        ASSERT_EQ((nx + ny).Narrow(), (px + py).Narrow());
+        const Lanes of = Lanes::Of(x & 0xFF, k, y & 0xFF, (x >> 8) & 0xFF);
+        const PortableLanes portableOf = PortableLanes::Of(x & 0xFF, k, y & 0xFF, (x >> 8) & 0xFF);
+        ASSERT_EQ(of.Narrow(), portableOf.Narrow());
+        ASSERT_EQ(of.Alpha(), portableOf.Alpha());
+    }
+}
+
+}  // namespace
