@@ -108,6 +108,11 @@ Coverage FindCoverage(Scene& scene)
 }
 
 #ifdef ORVO_HAVE_PIXMAN
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
 // pixman drawing the same transformed texture over the same spans (a clip
 // region made of the covered rows), premultiplied as pixman expects.
 class PixmanScene
@@ -174,10 +179,6 @@ private:
 };
 #endif
 
-double Seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
 
 void BM_Span(benchmark::State& state, SpanKind kind, int format)
 {
