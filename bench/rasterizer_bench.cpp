@@ -36,8 +36,8 @@ struct Scene
 {
     std::vector<uint32_t> texels;
     PixelTexture texture;
-    RasterVertex quad[4];
-    RasterColor colour;
+    Orvo::TexturedVertex quad[4];
+    Orvo::Color colour;
     bool bilinear;
 
     explicit Scene(SpanKind kind)
@@ -217,7 +217,7 @@ void BM_SmallTriangles(benchmark::State& state)
 {
     FillSpanTable();
     constexpr int kCount = 4000;
-    std::vector<RasterVertex> vertices;
+    std::vector<Orvo::TexturedVertex> vertices;
     uint64_t seed = 1;
     auto next = [&seed](int range) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -233,7 +233,7 @@ void BM_SmallTriangles(benchmark::State& state)
 #ifdef ORVO_HAVE_PIXMAN
     std::vector<pixman_triangle_t> pixmanTriangles;
     for (int i = 0; i < kCount; ++i) {
-        const RasterVertex* v = &vertices[size_t(i) * 3];
+        const Orvo::TexturedVertex* v = &vertices[size_t(i) * 3];
         pixmanTriangles.push_back({{pixman_double_to_fixed(v[0].x), pixman_double_to_fixed(v[0].y)},
                              {pixman_double_to_fixed(v[1].x), pixman_double_to_fixed(v[1].y)},
                              {pixman_double_to_fixed(v[2].x), pixman_double_to_fixed(v[2].y)}});

@@ -8,7 +8,7 @@ namespace {
 
 const ClipBounds kBounds = {0, 9, 0, 9};
 
-RasterVertex At(float x, float y, uint32_t colour = 0)
+Orvo::TexturedVertex At(float x, float y, uint32_t colour = 0)
 {
     return {x, y, x / 10, y / 10, colour};
 }
@@ -16,20 +16,20 @@ RasterVertex At(float x, float y, uint32_t colour = 0)
 struct Clipped
 {
     int n;
-    const RasterVertex* list[kClipListSize];
+    const Orvo::TexturedVertex* list[kClipListSize];
     ClipVertexPool pool;
 };
 
-void Clip(Clipped& out, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+void Clip(Clipped& out, const Orvo::TexturedVertex& a, const Orvo::TexturedVertex& b, const Orvo::TexturedVertex& c,
           const ClipBounds& bounds = kBounds)
 {
-    const RasterVertex* triangle[3] = {&a, &b, &c};
+    const Orvo::TexturedVertex* triangle[3] = {&a, &b, &c};
     out.n = ClipPolygonToRect(triangle, out.list, bounds, out.pool);
 }
 
 TEST(Clipper, TriangleInsideComesBackAsItsOwnVertices)
 {
-    const RasterVertex a = At(1, 1), b = At(8, 2), c = At(0, 9);  // c lies on two bounds
+    const Orvo::TexturedVertex a = At(1, 1), b = At(8, 2), c = At(0, 9);  // c lies on two bounds
     Clipped out;
     Clip(out, a, b, c);
     ASSERT_EQ(out.n, 3);
@@ -42,7 +42,7 @@ TEST(Clipper, TriangleInsideComesBackAsItsOwnVertices)
 
 TEST(Clipper, CornerBeyondTheRightBoundBecomesTwoVerticesOnIt)
 {
-    const RasterVertex a = At(1, 1), b = At(20, 5), c = At(1, 8);
+    const Orvo::TexturedVertex a = At(1, 1), b = At(20, 5), c = At(1, 8);
     Clipped out;
     Clip(out, a, b, c);
     ASSERT_EQ(out.n, 4);
@@ -58,7 +58,7 @@ TEST(Clipper, CornerBeyondTheRightBoundBecomesTwoVerticesOnIt)
 
 TEST(Clipper, LargeTriangleBecomesTheBoundsCorners)
 {
-    const RasterVertex a = At(-100, -100), b = At(300, -100), c = At(-100, 300);
+    const Orvo::TexturedVertex a = At(-100, -100), b = At(300, -100), c = At(-100, 300);
     Clipped out;
     Clip(out, a, b, c);
     ASSERT_EQ(out.n, 4);
@@ -75,9 +75,9 @@ TEST(Clipper, LargeTriangleBecomesTheBoundsCorners)
 
 TEST(Clipper, TriangleOutsideGivesNothingAndLeavesTheOutputAlone)
 {
-    const RasterVertex a = At(-5, 1), b = At(-1, 5), c = At(-3, 8);
+    const Orvo::TexturedVertex a = At(-5, 1), b = At(-1, 5), c = At(-3, 8);
     Clipped out;
-    const RasterVertex sentinel = At(0, 0);
+    const Orvo::TexturedVertex sentinel = At(0, 0);
     for (auto& ref : out.list)
         ref = &sentinel;
     Clip(out, a, b, c);
@@ -85,26 +85,26 @@ TEST(Clipper, TriangleOutsideGivesNothingAndLeavesTheOutputAlone)
     for (auto* ref : out.list)
         EXPECT_EQ(ref, &sentinel);
 
-    const RasterVertex d = At(1, 10), e = At(8, 12), f = At(4, 9.5f);
+    const Orvo::TexturedVertex d = At(1, 10), e = At(8, 12), f = At(4, 9.5f);
     Clip(out, d, e, f);
     EXPECT_EQ(out.n, 0) << "below the bottom bound";
 }
 
 TEST(Clipper, ColourBytesInterpolateAndTruncate)
 {
-    const RasterVertex outside = {-1, 0, 0, 0, 0xFF000000};
-    const RasterVertex inside = {1, 0, 0, 0, 0x00FFFFFF};
-    EXPECT_EQ(InterpolateClipVertex(outside, inside, 0, true).colour, 0x7F7F7F7Fu);
-    const RasterVertex above = {0, -3, 0, 0, 0x10204080};
-    const RasterVertex below = {0, 1, 0, 0, 0x10204080};
-    EXPECT_EQ(InterpolateClipVertex(above, below, 0, false).colour, 0x10204080u);
+    const Orvo::TexturedVertex outside = {-1, 0, 0, 0, 0xFF000000};
+    const Orvo::TexturedVertex inside = {1, 0, 0, 0, 0x00FFFFFF};
+    EXPECT_EQ(InterpolateClipVertex(outside, inside, 0, true).color, 0x7F7F7F7Fu);
+    const Orvo::TexturedVertex above = {0, -3, 0, 0, 0x10204080};
+    const Orvo::TexturedVertex below = {0, 1, 0, 0, 0x10204080};
+    EXPECT_EQ(InterpolateClipVertex(above, below, 0, false).color, 0x10204080u);
 }
 
 TEST(Clipper, FarVertexCannotCarryTheClippedCoordinateOutside)
 {
     // Far out, float rounding of t moves the interpolated x by several
     // pixels; find such a vertex, then clip with it.
-    const RasterVertex inside = At(3, 3);
+    const Orvo::TexturedVertex inside = At(3, 3);
     float farX = 0;
     for (float candidate = 1e8f; candidate < 2e8f; candidate += 1.37e6f)
         if (InterpolateClipVertex(At(candidate, 5), inside, 9, true).x > 10) {
@@ -112,7 +112,7 @@ TEST(Clipper, FarVertexCannotCarryTheClippedCoordinateOutside)
             break;
         }
     ASSERT_NE(farX, 0) << "no overshooting vertex found";
-    const RasterVertex far = At(farX, 5), other = At(3, 8);
+    const Orvo::TexturedVertex far = At(farX, 5), other = At(3, 8);
     Clipped out;
     Clip(out, inside, far, other);
     ASSERT_GE(out.n, 3);
@@ -134,7 +134,7 @@ TEST(Clipper, EveryClippedVertexLiesOnOrWithinTheBounds)
         return float(int64_t(state >> 33) % 4000) / 100.0f - 15.0f;
     };
     for (int trial = 0; trial < 2000; ++trial) {
-        const RasterVertex a = At(next(), next()), b = At(next(), next()), c = At(next(), next());
+        const Orvo::TexturedVertex a = At(next(), next()), b = At(next(), next()), c = At(next(), next());
         Clipped out;
         Clip(out, a, b, c);
         ASSERT_LE(out.n, 7);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr RasterColor kWhite = {255, 255, 255, 255};
+const Orvo::Color kWhite = Orvo::Color::White;
 
 class Rasterizer : public ::testing::Test
 {
@@ -87,7 +87,7 @@ private:
     PixelTexture mInner;
 };
 
-RasterVertex V(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF)
+Orvo::TexturedVertex V(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF)
 {
     return {x, y, u, v, colour};
 }
@@ -96,7 +96,7 @@ TEST_F(Rasterizer, ShortStripsDrawNothingButCommitTheTexture)
 {
     SpyTable spy;
     CountingTexture texture(std::vector<uint32_t>(4, 0xFFFFFFFF), 2, 2);
-    const RasterVertex strip[2] = {V(0, 0), V(5, 5)};
+    const Orvo::TexturedVertex strip[2] = {V(0, 0), V(5, 5)};
     uint32_t dest[16] = {};
     for (int count : {2, 0, -1}) {
         RasterizeTriangleStrip({0, 0, 4, 4}, kWhite, strip, count, &texture, dest, 16, kFormat8888, false, false);
@@ -110,7 +110,7 @@ TEST_F(Rasterizer, StripOfFourDrawsTwoTrianglesInStripOrder)
 {
     SpyTable spy;
     CountingTexture texture(std::vector<uint32_t>(4, 0xFFFFFFFF), 2, 2);
-    const RasterVertex quad[4] = {V(1, 1, 0, 0), V(8, 1, 1, 0), V(1, 8, 0, 1), V(8, 8, 1, 1)};
+    const Orvo::TexturedVertex quad[4] = {V(1, 1, 0, 0), V(8, 1, 1, 0), V(1, 8, 0, 1), V(8, 8, 1, 1)};
     uint32_t dest[100] = {};
     RasterizeTriangleStrip({0, 0, 10, 10}, kWhite, quad, 4, &texture, dest, 40, kFormat8888, false, false);
     ASSERT_EQ(gSpyCalls.size(), 2u);
@@ -118,7 +118,7 @@ TEST_F(Rasterizer, StripOfFourDrawsTwoTrianglesInStripOrder)
     for (int t = 0; t < 2; ++t) {
         EXPECT_EQ(gSpyCalls[t].index, kSpanTextured);
         for (int k = 0; k < 3; ++k) {
-            const RasterVertex& v = quad[expected[t][k]];
+            const Orvo::TexturedVertex& v = quad[expected[t][k]];
             EXPECT_EQ(gSpyCalls[t].corners[k].X, Fixed(v.x));
             EXPECT_EQ(gSpyCalls[t].corners[k].Y, Fixed(v.y));
             EXPECT_EQ(gSpyCalls[t].corners[k].U, Fixed(v.u * 2));
@@ -141,7 +141,7 @@ TEST_F(Rasterizer, CallFlagsSelectTheTableEntry)
     {
         TextureKind texture;
         bool bilinear, vertexColours;
-        RasterColor colour;
+        Orvo::Color colour;
         int format;
         int expected;
     } cases[] = {
@@ -164,7 +164,7 @@ TEST_F(Rasterizer, CallFlagsSelectTheTableEntry)
         if (c.texture == kWithHoles)
             pixels[3] = 0;
         CountingTexture texture(pixels, 2, 2);
-        const RasterVertex tri[3] = {V(0, 0), V(3, 0), V(0, 3)};
+        const Orvo::TexturedVertex tri[3] = {V(0, 0), V(3, 0), V(0, 3)};
         uint32_t dest[16] = {};
         RasterizeTriangleStrip({0, 0, 4, 4}, c.colour, tri, 3, c.texture == kNone ? nullptr : &texture, dest, 16,
                                c.format, c.bilinear, c.vertexColours);
@@ -191,7 +191,7 @@ TEST_F(Rasterizer, SquareFillsAllButTheClipRectanglesLastColumnAndRow)
     PixelTexture texture(white.data(), 2, 2);
     for (float lo : {0.0f, -0.5f}) {
         const float hi = lo == 0 ? 9.0f : 9.5f;
-        const RasterVertex quad[4] = {V(lo, lo, 0, 0), V(hi, lo, 1, 0), V(lo, hi, 0, 1), V(hi, hi, 1, 1)};
+        const Orvo::TexturedVertex quad[4] = {V(lo, lo, 0, 0), V(hi, lo, 1, 0), V(lo, hi, 0, 1), V(hi, hi, 1, 1)};
         std::vector<uint32_t> dest(12 * 12, 0xFF000000);
         RasterizeTriangleStrip({0, 0, 10, 10}, kWhite, quad, 4, &texture, dest.data(), 48, kFormat888, false, false);
         for (int y = 0; y < 12; ++y)
@@ -202,7 +202,7 @@ TEST_F(Rasterizer, SquareFillsAllButTheClipRectanglesLastColumnAndRow)
 
 TEST_F(Rasterizer, ClippedTriangleDrawsAsAFanTintedOnce)
 {
-    const RasterVertex tri[3] = {V(-5, 4, 0, 0, 0xFF808080), V(12, -3, 0, 0, 0xFF808080), V(6, 15, 0, 0, 0xFF808080)};
+    const Orvo::TexturedVertex tri[3] = {V(-5, 4, 0, 0, 0xFF808080), V(12, -3, 0, 0, 0xFF808080), V(6, 15, 0, 0, 0xFF808080)};
     {
         SpyTable spy;
         uint32_t dest[100];
@@ -234,7 +234,7 @@ TEST_F(Rasterizer, NothingIsDrawnBeforeTheTableIsFilled)
     SpanFunction saved[kSpanTableSize];
     std::memcpy(saved, TriangleSpanTable, sizeof(saved));
     std::memset(TriangleSpanTable, 0, sizeof(TriangleSpanTable));
-    const RasterVertex tri[3] = {V(0, 0), V(8, 0), V(0, 8)};
+    const Orvo::TexturedVertex tri[3] = {V(0, 0), V(8, 0), V(0, 8)};
     std::vector<uint32_t> dest(100, 0x12345678);
     RasterizeTriangleStrip({0, 0, 10, 10}, kWhite, tri, 3, nullptr, dest.data(), 40, kFormat8888, false, true);
     std::memcpy(TriangleSpanTable, saved, sizeof(saved));
@@ -245,7 +245,7 @@ TEST_F(Rasterizer, TextureWithoutPixelsSkipsItsTriangles)
 {
     CountingTexture texture(std::vector<uint32_t>(4, 0xFFFFFFFF), 2, 2);
     texture.refuseBits = true;
-    const RasterVertex strip[4] = {V(0, 0), V(8, 0), V(0, 8), V(20, 20)};
+    const Orvo::TexturedVertex strip[4] = {V(0, 0), V(8, 0), V(0, 8), V(20, 20)};
     std::vector<uint32_t> dest(100, 0x12345678);
     RasterizeTriangleStrip({0, 0, 10, 10}, kWhite, strip, 4, &texture, dest.data(), 40, kFormat8888, false, false);
     EXPECT_EQ(dest, std::vector<uint32_t>(100, 0x12345678));
@@ -258,17 +258,17 @@ TEST_F(Rasterizer, TrianglesWithCoordinatesThatAreNotFiniteAreSkipped)
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<uint32_t> pixels(4, 0xFFFFFFFF);
     PixelTexture texture(pixels.data(), 2, 2);
-    for (RasterVertex bad : {V(nan, 5), V(5, -inf), V(5, 5, inf, 0), V(5, 5, 0, nan)}) {
+    for (Orvo::TexturedVertex bad : {V(nan, 5), V(5, -inf), V(5, 5, inf, 0), V(5, 5, 0, nan)}) {
         SpyTable spy;
         // Triangles (0,1,2) and (1,3,2) are fine; (2,3,4) has the bad vertex.
-        const RasterVertex strip[5] = {V(0, 0), V(8, 0), V(0, 8), V(8, 8), bad};
+        const Orvo::TexturedVertex strip[5] = {V(0, 0), V(8, 0), V(0, 8), V(8, 8), bad};
         uint32_t dest[100];
         RasterizeTriangleStrip({0, 0, 10, 10}, kWhite, strip, 5, &texture, dest, 40, kFormat8888, false, false);
         EXPECT_EQ(gSpyCalls.size(), 2u);
     }
     {
         SpyTable spy;
-        const RasterVertex tri[3] = {V(0, 0), V(8, 0, nan, nan), V(0, 8)};
+        const Orvo::TexturedVertex tri[3] = {V(0, 0), V(8, 0, nan, nan), V(0, 8)};
         uint32_t dest[100];
         RasterizeTriangleStrip({0, 0, 10, 10}, kWhite, tri, 3, nullptr, dest, 40, kFormat8888, false, true);
         EXPECT_EQ(gSpyCalls.size(), 1u) << "texture coordinates of an untextured draw do not matter";
@@ -281,9 +281,9 @@ TEST_F(Rasterizer, TrianglesWithCoordinatesThatAreNotFiniteAreSkipped)
 // A mesh of triangles over a grid whose outer points lie on half-pixel
 // positions and whose inner points are jittered: it covers the rectangle
 // between its outer points exactly.
-std::vector<std::array<RasterVertex, 3>> JitteredMesh(TestRandom& rng, int cells, float cellSize, float origin)
+std::vector<std::array<Orvo::TexturedVertex, 3>> JitteredMesh(TestRandom& rng, int cells, float cellSize, float origin)
 {
-    std::vector<RasterVertex> points;
+    std::vector<Orvo::TexturedVertex> points;
     for (int j = 0; j <= cells; ++j)
         for (int i = 0; i <= cells; ++i) {
             float x = origin + i * cellSize, y = origin + j * cellSize;
@@ -293,7 +293,7 @@ std::vector<std::array<RasterVertex, 3>> JitteredMesh(TestRandom& rng, int cells
                 y += float(rng.Range(-2000, 2000)) / 10000.0f * cellSize;
             points.push_back(V(x, y, 0, 0, 0x80FFFFFF));
         }
-    std::vector<std::array<RasterVertex, 3>> triangles;
+    std::vector<std::array<Orvo::TexturedVertex, 3>> triangles;
     auto at = [&](int i, int j) { return points[j * (cells + 1) + i]; };
     for (int j = 0; j < cells; ++j)
         for (int i = 0; i < cells; ++i) {
@@ -314,8 +314,8 @@ TEST_F(Rasterizer, MeshesDrawEveryPixelOnceWithoutGaps)
     for (int trial = 0; trial < 60; ++trial) {
         const int size = 40;
         const bool clipped = trial % 2;
-        const RasterRect clip = clipped ? RasterRect{int(rng.Range(3, 12)), int(rng.Range(3, 12)), 20, 17}
-                                        : RasterRect{0, 0, size, size};
+        const Orvo::Rect clip = clipped ? Orvo::Rect{int(rng.Range(3, 12)), int(rng.Range(3, 12)), 20, 17}
+                                        : Orvo::Rect{0, 0, size, size};
         std::vector<uint32_t> dest(size * size, 0xFF000000);
         // Outer points at 2.5 .. 34.5: pixel centres 3 .. 34 are inside.
         for (const auto& tri : JitteredMesh(rng, 8, 4.0f, 2.5f))
@@ -324,8 +324,8 @@ TEST_F(Rasterizer, MeshesDrawEveryPixelOnceWithoutGaps)
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 const bool inMesh = x >= 3 && x <= 34 && y >= 3 && y <= 34;
-                const bool inClip = x >= clip.x && x < clip.x + clip.width - 1 && y >= clip.y &&
-                                    y < clip.y + clip.height - 1;
+                const bool inClip = x >= clip.mX && x < clip.mX + clip.mWidth - 1 && y >= clip.mY &&
+                                    y < clip.mY + clip.mHeight - 1;
                 ASSERT_EQ(dest[y * size + x], Blended(inMesh && inClip ? 1 : 0))
                     << "trial " << trial << " pixel " << x << "," << y;
             }
@@ -333,7 +333,7 @@ TEST_F(Rasterizer, MeshesDrawEveryPixelOnceWithoutGaps)
 }
 
 // Distance of point p from the segment a-b.
-double SegmentDistance(double px, double py, const RasterVertex& a, const RasterVertex& b)
+double SegmentDistance(double px, double py, const Orvo::TexturedVertex& a, const Orvo::TexturedVertex& b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
@@ -350,12 +350,12 @@ TEST_F(Rasterizer, ClipThenDrawMatchesDrawThenCrop)
     for (int trial = 0; trial < 1500; ++trial) {
         // One colour per triangle: the clipper truncates interpolated
         // colour bytes, so only coverage is compared exactly.
-        RasterVertex tri[3];
+        Orvo::TexturedVertex tri[3];
         const uint32_t colour = 0xFF000000u | uint32_t(rng.Range(0, 0xFFFFFF));
-        for (RasterVertex& v : tri)
+        for (Orvo::TexturedVertex& v : tri)
             v = V(float(rng.Range(-200000, 600000)) / 10000.0f, float(rng.Range(-200000, 600000)) / 10000.0f, 0, 0,
                   colour);
-        const RasterRect clip = {int(rng.Range(0, 20)), int(rng.Range(0, 20)), int(rng.Range(2, 28)),
+        const Orvo::Rect clip = {int(rng.Range(0, 20)), int(rng.Range(0, 20)), int(rng.Range(2, 28)),
                                  int(rng.Range(2, 28))};
         std::vector<uint32_t> whole(size * size, 0), clipped(size * size, 0);
         RasterizeTriangleStrip({0, 0, size, size}, kWhite, tri, 3, nullptr, whole.data(), size * 4, kFormat8888,
@@ -364,8 +364,8 @@ TEST_F(Rasterizer, ClipThenDrawMatchesDrawThenCrop)
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 const uint32_t got = clipped[y * size + x];
-                const bool inside = x >= clip.x && x < clip.x + clip.width - 1 && y >= clip.y &&
-                                    y < clip.y + clip.height - 1;
+                const bool inside = x >= clip.mX && x < clip.mX + clip.mWidth - 1 && y >= clip.mY &&
+                                    y < clip.mY + clip.mHeight - 1;
                 if (!inside) {
                     ASSERT_EQ(got, 0u) << "trial " << trial << " wrote outside the clip at " << x << "," << y;
                     continue;
@@ -403,14 +403,14 @@ TEST_F(Rasterizer, SixteenBitOverBlackIsThePacked888Result)
         for (uint32_t& t : texels)
             t = uint32_t(rng.Next()) | (rng.Percent(50) ? 0xFF000000u : 0u);
         PixelTexture texture(texels.data(), 6, 6);
-        RasterVertex tri[3];
-        for (RasterVertex& v : tri)
+        Orvo::TexturedVertex tri[3];
+        for (Orvo::TexturedVertex& v : tri)
             v = V(float(rng.Range(-50000, 290000)) / 10000.0f, float(rng.Range(-50000, 290000)) / 10000.0f,
                   float(rng.Range(-2000, 12000)) / 10000.0f, float(rng.Range(-2000, 12000)) / 10000.0f,
                   uint32_t(rng.Next()));
         const bool textured = rng.Percent(75), bilinear = rng.Percent(40), vertexColours = rng.Percent(50);
-        const RasterColor colour = rng.Percent(50) ? kWhite
-                                                   : RasterColor{int(rng.Range(0, 255)), int(rng.Range(0, 255)),
+        const Orvo::Color colour = rng.Percent(50) ? kWhite
+                                                   : Orvo::Color{int(rng.Range(0, 255)), int(rng.Range(0, 255)),
                                                                  int(rng.Range(0, 255)), int(rng.Range(0, 255))};
         std::vector<uint32_t> wide(size * size, 0);
         RasterizeTriangleStrip({0, 0, size, size}, colour, tri, 3, textured ? &texture : nullptr, wide.data(),
@@ -432,13 +432,13 @@ TEST_F(Rasterizer, FlatEdgesAndFarVerticesNeverWriteOutsideTheClip)
 {
     TestRandom rng(31337);
     const int size = 32;
-    const RasterRect clip = {4, 5, 20, 18};
+    const Orvo::Rect clip = {4, 5, 20, 18};
     std::vector<uint32_t> texels(16, 0xFFFFFFFF);
     PixelTexture texture(texels.data(), 4, 4);
     for (int trial = 0; trial < 3000; ++trial) {
-        RasterVertex tri[3];
+        Orvo::TexturedVertex tri[3];
         const int kind = trial % 3;
-        for (RasterVertex& v : tri) {
+        for (Orvo::TexturedVertex& v : tri) {
             if (kind == 0) {
                 // Edges far flatter than a 16.16 slope holds.
                 v = V(float(rng.Range(-1000000, 1000000)) / 10.0f, 12.0f + float(rng.Range(0, 40)) / 65536.0f);
@@ -449,7 +449,7 @@ TEST_F(Rasterizer, FlatEdgesAndFarVerticesNeverWriteOutsideTheClip)
             } else {
                 v = V(float(rng.Range(-300, 600)) / 10.0f, float(rng.Range(-300, 600)) / 10.0f, 1e9f, -1e9f);
             }
-            v.colour = 0xFFFFFFFF;
+            v.color = 0xFFFFFFFF;
         }
         std::vector<uint32_t> dest(size * size, 0);
         const bool textured = kind != 1 || rng.Percent(50);
@@ -457,7 +457,7 @@ TEST_F(Rasterizer, FlatEdgesAndFarVerticesNeverWriteOutsideTheClip)
                                kFormat8888, false, true);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
-                if (x < clip.x || x >= clip.x + clip.width || y < clip.y || y >= clip.y + clip.height) {
+                if (x < clip.mX || x >= clip.mX + clip.mWidth || y < clip.mY || y >= clip.mY + clip.mHeight) {
                     ASSERT_EQ(dest[y * size + x], 0u) << "trial " << trial << " at " << x << "," << y;
                 }
     }
@@ -474,11 +474,11 @@ TEST_F(Rasterizer, InterpolatedAlphaBelowZeroDrawsNoSpecks)
     std::vector<uint32_t> texels(16, 0xFF000000);
     PixelTexture texture(texels.data(), 4, 4);
     for (int trial = 0; trial < 3000; ++trial) {
-        RasterVertex tri[3];
-        for (RasterVertex& v : tri)
+        Orvo::TexturedVertex tri[3];
+        for (Orvo::TexturedVertex& v : tri)
             v = V(float(rng.Range(0, 300000)) / 10000.0f, float(rng.Range(0, 300000)) / 10000.0f,
                   float(rng.Range(0, 10000)) / 10000.0f, float(rng.Range(0, 10000)) / 10000.0f, 0);
-        tri[rng.Range(0, 2)].colour = uint32_t(rng.Range(1, 4)) << 24;
+        tri[rng.Range(0, 2)].color = uint32_t(rng.Range(1, 4)) << 24;
         const bool textured = trial % 2;
         std::vector<uint32_t> dest(32 * 32, 0xFFFFFFFF);
         RasterizeTriangleStrip({0, 0, 32, 32}, kWhite, tri, 3, textured ? &texture : nullptr, dest.data(), 128,
