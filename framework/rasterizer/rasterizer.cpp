@@ -53,6 +53,8 @@ bool IsDrawable(const Orvo::TexturedVertex& v, bool textured)
     return std::isfinite(v.x) && std::isfinite(v.y) && (!textured || (std::isfinite(v.u) && std::isfinite(v.v)));
 }
 
+// Colour channels are 0..255 by convention but nothing clamps them; the
+// per-pixel arithmetic relies on that range.
 int ClampByte(int channel)
 {
     return std::clamp(channel, 0, 255);

@@ -64,9 +64,10 @@ private:
 // pixels, 0x565 or 0x555 for 16-bit ones; other codes draw as 0x8888) and
 // the features: textured, alpha blend (the texture has alpha or
 // transparency, or bilinear is asked), vertex colours, tint (colour is not
-// Color::White) and bilinear. The clip rectangle's last column and row are
-// its inclusive bounds x + width - 1 and y + height - 1. Triangles with a coordinate that is not finite are
-// not drawn.
+// Color::White) and bilinear. The clip rectangle's bounds are inclusive at
+// x + width - 1 and y + height - 1; with pixel centres on whole coordinates
+// its last column and row stay undrawn. Triangles with a coordinate that is
+// not finite are not drawn.
 void RasterizeTriangleStrip(const Orvo::Rect& clip, const Orvo::Color& colour, const Orvo::TexturedVertex* vertices,
                             int count, RasterTexture* texture, void* destBits, int pitch, int formatCode,
                             bool bilinear, bool vertexColours);
