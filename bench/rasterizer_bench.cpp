@@ -3,7 +3,8 @@
 // vertices, as a matrix draw sends it), and triangles/s for small
 // triangles. Where pixman is available the same benchmark times pixman
 // doing comparable work on the same pixels, interleaved with ours, and
-// reports its rate and the ratio (above 1: the rasteriser is faster).
+// reports its rate and the ratio (above 1: the rasteriser is faster). Both
+// are timed by the wall clock.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -270,16 +271,16 @@ void BM_SmallTriangles(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Span, NearestCopy_8888, SpanKind::kNearestCopy, kFormat8888)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, NearestCopy_888, SpanKind::kNearestCopy, kFormat888)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, NearestCopy_565, SpanKind::kNearestCopy, kFormat565)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, NearestBlend_8888, SpanKind::kNearestBlend, kFormat8888)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, NearestBlend_888, SpanKind::kNearestBlend, kFormat888)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, NearestBlend_565, SpanKind::kNearestBlend, kFormat565)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, Tinted_8888, SpanKind::kTinted, kFormat8888)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, Tinted_888, SpanKind::kTinted, kFormat888)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, Tinted_565, SpanKind::kTinted, kFormat565)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, Bilinear_8888, SpanKind::kBilinear, kFormat8888)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, Bilinear_888, SpanKind::kBilinear, kFormat888)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Span, Bilinear_565, SpanKind::kBilinear, kFormat565)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SmallTriangles)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Span, NearestCopy_8888, SpanKind::kNearestCopy, kFormat8888)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, NearestCopy_888, SpanKind::kNearestCopy, kFormat888)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, NearestCopy_565, SpanKind::kNearestCopy, kFormat565)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, NearestBlend_8888, SpanKind::kNearestBlend, kFormat8888)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, NearestBlend_888, SpanKind::kNearestBlend, kFormat888)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, NearestBlend_565, SpanKind::kNearestBlend, kFormat565)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, Tinted_8888, SpanKind::kTinted, kFormat8888)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, Tinted_888, SpanKind::kTinted, kFormat888)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, Tinted_565, SpanKind::kTinted, kFormat565)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, Bilinear_8888, SpanKind::kBilinear, kFormat8888)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, Bilinear_888, SpanKind::kBilinear, kFormat888)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Span, Bilinear_565, SpanKind::kBilinear, kFormat565)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SmallTriangles)->Unit(benchmark::kMicrosecond)->UseRealTime();

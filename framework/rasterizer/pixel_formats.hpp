@@ -49,13 +49,16 @@ struct PortableLanes
     {
         return Of(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, c >> 24);
     }
-    // Each lane's low byte, packed back into a word.
+    // The lanes packed back into a word; each lane must hold a byte.
     uint32_t Narrow() const
     {
         return uint32_t(lane[0] & 0xFF) | uint32_t(lane[1] & 0xFF) << 8 | uint32_t(lane[2] & 0xFF) << 16 |
                uint32_t(lane[3] & 0xFF) << 24;
     }
     uint32_t Alpha() const { return lane[3]; }
+    // The alpha lane in all four lanes.
+    PortableLanes AlphaLanes() const { return Of(lane[3], lane[3], lane[3], lane[3]); }
+    static PortableLanes Splat(uint32_t k) { return Of(k, k, k, k); }
     // Saturating: each lane less one, but not below 0.
     PortableLanes MinusOne() const
     {
@@ -75,6 +78,7 @@ struct PortableLanes
     PortableLanes operator*(PortableLanes o) const { return Each([&](uint32_t x, int i) { return x * o.lane[i]; }); }
     PortableLanes operator*(uint32_t k) const { return Each([&](uint32_t x, int) { return x * k; }); }
     PortableLanes operator+(PortableLanes o) const { return Each([&](uint32_t x, int i) { return x + o.lane[i]; }); }
+    PortableLanes operator-(PortableLanes o) const { return Each([&](uint32_t x, int i) { return x - o.lane[i]; }); }
     PortableLanes operator>>(int n) const { return Each([&](uint32_t x, int) { return x >> n; }); }
     PortableLanes operator<<(int n) const { return Each([&](uint32_t x, int) { return x << n; }); }
 };
@@ -92,12 +96,11 @@ struct SseLanes
     {
         return {_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), _mm_setzero_si128())};
     }
-    ORVO_PIXEL_INLINE uint32_t Narrow() const
-    {
-        const __m128i low = _mm_and_si128(v, _mm_set1_epi16(0xFF));
-        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(low, low)));
-    }
+    ORVO_PIXEL_INLINE uint32_t Narrow() const { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
     ORVO_PIXEL_INLINE uint32_t Alpha() const { return uint32_t(_mm_extract_epi16(v, 3)); }
+    ORVO_PIXEL_INLINE SseLanes AlphaLanes() const { return {_mm_shufflelo_epi16(v, 0xFF)}; }
+    ORVO_PIXEL_INLINE static SseLanes Splat(uint32_t k) { return {_mm_set1_epi16(short(k))}; }
+    ORVO_PIXEL_INLINE SseLanes operator-(SseLanes o) const { return {_mm_sub_epi16(v, o.v)}; }
     ORVO_PIXEL_INLINE SseLanes MinusOne() const { return {_mm_subs_epu16(v, _mm_set1_epi16(1))}; }
     ORVO_PIXEL_INLINE SseLanes operator*(SseLanes o) const { return {_mm_mullo_epi16(v, o.v)}; }
     ORVO_PIXEL_INLINE SseLanes operator*(uint32_t k) const { return {_mm_mullo_epi16(v, _mm_set1_epi16(short(k)))}; }
@@ -152,7 +155,7 @@ struct Format<PixelFormat::k8888>
     {
         const uint32_t da = d >> 24;
         if (da == 255 && a != 0)
-            return BlendOverOpaque(d, a, Widen(q));
+            return BlendOverOpaque(d, Lanes::Splat(a), Widen(q));
         const uint32_t ia = 256 - a;
         uint32_t oa = 256 - (((256 - da) * ia) >> 8);
         oa = oa == 0 ? 1 : oa;
@@ -167,15 +170,17 @@ struct Format<PixelFormat::k8888>
     // Over an opaque destination oa is 256 and the division a shift; each
     // channel's numerator stays below 2^16, so it fits its lane. For a byte
     // dc, (dc x 255) >> 8 is dc - 1, or 0 for 0.
-    ORVO_PIXEL_INLINE static Pixel BlendOverOpaque(Pixel d, uint32_t a, Lanes q)
+    ORVO_PIXEL_INLINE static Pixel BlendOverOpaque(Pixel d, Lanes alpha, Lanes q)
     {
-        return 0xFF000000u | Narrow((Widen(d).MinusOne() * (256 - a) + (q << 8)) >> 8);
+        return 0xFF000000u | Narrow((Widen(d).MinusOne() * (Lanes::Splat(256) - alpha) + (q << 8)) >> 8);
     }
 
-    ORVO_PIXEL_INLINE static Pixel Blend(Pixel d, uint32_t a, Lanes q)
+    // The same blends with the source as lanes and the alpha a also in all
+    // four lanes.
+    ORVO_PIXEL_INLINE static Pixel Blend(Pixel d, uint32_t a, Lanes alpha, Lanes q)
     {
         if ((d >> 24) == 255 && a != 0)
-            return BlendOverOpaque(d, a, q);
+            return BlendOverOpaque(d, alpha, q);
         return Blend(d, a, Narrow(q));
     }
 };
@@ -192,9 +197,9 @@ struct Format<PixelFormat::k888>
     {
         return 0xFF000000u | (PremultiplyBytes(d & 0x00FFFFFFu, 255 - a) + q);
     }
-    ORVO_PIXEL_INLINE static Pixel Blend(Pixel d, uint32_t a, Lanes q)
+    ORVO_PIXEL_INLINE static Pixel Blend(Pixel d, uint32_t, Lanes alpha, Lanes q)
     {
-        return 0xFF000000u | Narrow(((Widen(d) * (255 - a)) >> 8) + q);
+        return 0xFF000000u | Narrow(((Widen(d) * (Lanes::Splat(255) - alpha)) >> 8) + q);
     }
 };
 
@@ -216,7 +221,7 @@ struct Format16
         const uint32_t dest = ((((d & kRedBlueMask) * k) >> 5) & kRedBlueMask) | ((((d & kGreenMask) * k) >> 5) & kGreenMask);
         return Pixel(dest + Opaque(q));
     }
-    ORVO_PIXEL_INLINE static Pixel Blend(Pixel d, uint32_t a, Lanes q) { return Blend(d, a, Narrow(q)); }
+    ORVO_PIXEL_INLINE static Pixel Blend(Pixel d, uint32_t a, Lanes, Lanes q) { return Blend(d, a, Narrow(q)); }
 };
 
 template <>

@@ -157,7 +157,12 @@ void DrawTextured(const SpanVertex* corners, void* destBits, int32_t pitch, cons
                         s = Widen(texel);
                         a = texel >> 24;
                     }
-                    p[i] = a >= 240 ? Fmt::Opaque(Narrow(s) & 0x00FFFFFFu) : Fmt::Blend(p[i], a, (s * a) >> 8);
+                    if (a >= 240) {
+                        p[i] = Fmt::Opaque(Narrow(s) & 0x00FFFFFFu);
+                    } else {
+                        const Lanes alpha = s.AlphaLanes();
+                        p[i] = Fmt::Blend(p[i], a, alpha, (s * alpha) >> 8);
+                    }
                 }
             }
         });
@@ -193,18 +198,21 @@ void DrawBilinear(const SpanVertex* corners, void* destBits, int32_t pitch, cons
                     continue;
                 uint32_t a;
                 Lanes s;
+                Lanes alpha;
                 if constexpr (kFactors) {
                     // m_c = (S_c x f_c) >> 8 with a = (f_A x Sa) >> 8 in the
                     // alpha lane; then s_c = (m_c x f_A) >> 8.
                     const Lanes f = FactorsAt<kVertexColours, kTint>(row, tint);
                     const Lanes m = (Widen(sample) * f) >> 8;
                     a = m.Alpha();
-                    s = (m * f.Alpha()) >> 8;
+                    alpha = m.AlphaLanes();
+                    s = (m * f.AlphaLanes()) >> 8;
                 } else {
                     a = sampleAlpha;
                     s = Widen(sample);
+                    alpha = s.AlphaLanes();
                 }
-                p[i] = a >= 240 ? Fmt::Opaque(Narrow(s) & 0x00FFFFFFu) : Fmt::Blend(p[i], a, s);
+                p[i] = a >= 240 ? Fmt::Opaque(Narrow(s) & 0x00FFFFFFu) : Fmt::Blend(p[i], a, alpha, s);
             }
         });
 }

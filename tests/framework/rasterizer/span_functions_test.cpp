@@ -639,7 +639,8 @@ namespace {
 
 // The span functions' four-lane arithmetic: the processor's form must give
 // what the portable form gives, operation by operation, for the value
-// ranges the span functions use (bytes, products of bytes, sums below 2^16).
+// ranges the span functions use (bytes, products of bytes, sums below 2^16,
+// results narrowed only when every lane holds a byte).
 TEST(SpanLanes, NativeLanesMatchThePortableForm)
 {
     using RasterDetail::Lanes;
@@ -659,9 +660,12 @@ TEST(SpanLanes, NativeLanesMatchThePortableForm)
         const Lanes sum = (nx.MinusOne() * k + (((nx * ny) >> 8) << 8)) >> 8;
         const PortableLanes portableSum = (px.MinusOne() * k + (((px * py) >> 8) << 8)) >> 8;
         ASSERT_EQ(sum.Narrow(), portableSum.Narrow());
-        ASSERT_EQ((nx + ny).Narrow(), (px + py).Narrow());
-        const Lanes of = Lanes::Of(x & 0xFF, k, y & 0xFF, (x >> 8) & 0xFF);
-        const PortableLanes portableOf = PortableLanes::Of(x & 0xFF, k, y & 0xFF, (x >> 8) & 0xFF);
+        ASSERT_EQ(((nx >> 1) + (ny >> 1)).Narrow(), ((px >> 1) + (py >> 1)).Narrow());
+        ASSERT_EQ((nx.AlphaLanes() * k >> 8).Narrow(), (px.AlphaLanes() * k >> 8).Narrow());
+        ASSERT_EQ(((Lanes::Splat(256) - nx.AlphaLanes()) * ny >> 8).Narrow(),
+                  ((PortableLanes::Splat(256) - px.AlphaLanes()) * py >> 8).Narrow());
+        const Lanes of = Lanes::Of(x & 0xFF, k & 0xFF, y & 0xFF, (x >> 8) & 0xFF);
+        const PortableLanes portableOf = PortableLanes::Of(x & 0xFF, k & 0xFF, y & 0xFF, (x >> 8) & 0xFF);
         ASSERT_EQ(of.Narrow(), portableOf.Narrow());
         ASSERT_EQ(of.Alpha(), portableOf.Alpha());
     }
