@@ -41,7 +41,7 @@ inline uint32_t FetchNearest(const SpanTexture& texture, uint32_t u, uint32_t v)
 // tint, the interpolated vertex colour, or their product; as lanes (blue,
 // green, red, alpha) to multiply a widened texel.
 template <bool kVertexColours, bool kTint>
-ORVO_PIXEL_INLINE Lanes FactorsAt(const RowInterpolants& row, const SpanColor& colour)
+ORVO_PIXEL_INLINE Lanes FactorsAt(const RowInterpolants& row, const SpanColor& colour, Lanes tintLanes)
 {
     auto lanes = [](uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return Lanes::Of(b, g, r, a); };
     if constexpr (kVertexColours && kTint)
@@ -53,7 +53,13 @@ ORVO_PIXEL_INLINE Lanes FactorsAt(const RowInterpolants& row, const SpanColor& c
         return lanes(ClampChannel(row.q[kQA]) >> 16, ClampChannel(row.q[kQR]) >> 16, ClampChannel(row.q[kQG]) >> 16,
                      ClampChannel(row.q[kQB]) >> 16);
     else
-        return lanes(uint32_t(colour.A), uint32_t(colour.R), uint32_t(colour.G), uint32_t(colour.B));
+        return tintLanes;
+}
+
+// The tint as factor lanes, made once per triangle.
+inline Lanes TintLanes(const SpanColor& colour)
+{
+    return Lanes::Of(uint32_t(colour.B), uint32_t(colour.G), uint32_t(colour.R), uint32_t(colour.A));
 }
 
 template <bool kVertexColours = true>
@@ -128,6 +134,7 @@ void DrawTextured(const SpanVertex* corners, void* destBits, int32_t pitch, cons
     // pixel loop keeps them in registers.
     const SpanTexture tex = *texture;
     const SpanColor tint = kTint ? *colour : SpanColor{};
+    const Lanes tintLanes = TintLanes(tint);
     ScanConvert<kQs, typename Fmt::Pixel>(
         corners, destBits, pitch, [&](typename Fmt::Pixel* rowPixels, int64_t start, int64_t count, RowInterpolants row) {
             typename Fmt::Pixel* p = rowPixels + start;
@@ -151,7 +158,7 @@ void DrawTextured(const SpanVertex* corners, void* destBits, int32_t pitch, cons
                     uint32_t a;
                     if constexpr (kFactors) {
                         const uint32_t t = kAlpha ? texel : texel | 0xFF000000u;
-                        s = (Widen(t) * FactorsAt<kVertexColours, kTint>(row, tint)) >> 8;
+                        s = (Widen(t) * FactorsAt<kVertexColours, kTint>(row, tint, tintLanes)) >> 8;
                         a = s.Alpha();
                     } else {
                         s = Widen(texel);
@@ -183,6 +190,7 @@ void DrawBilinear(const SpanVertex* corners, void* destBits, int32_t pitch, cons
     // pixel loop keeps them in registers.
     const SpanTexture tex = *texture;
     const SpanColor tint = kTint ? *colour : SpanColor{};
+    const Lanes tintLanes = TintLanes(tint);
     ScanConvert<kQs, typename Fmt::Pixel>(
         corners, destBits, pitch, [&](typename Fmt::Pixel* rowPixels, int64_t start, int64_t count, RowInterpolants row) {
             typename Fmt::Pixel* p = rowPixels + start;
@@ -202,7 +210,7 @@ void DrawBilinear(const SpanVertex* corners, void* destBits, int32_t pitch, cons
                 if constexpr (kFactors) {
                     // m_c = (S_c x f_c) >> 8 with a = (f_A x Sa) >> 8 in the
                     // alpha lane; then s_c = (m_c x f_A) >> 8.
-                    const Lanes f = FactorsAt<kVertexColours, kTint>(row, tint);
+                    const Lanes f = FactorsAt<kVertexColours, kTint>(row, tint, tintLanes);
                     const Lanes m = (Widen(sample) * f) >> 8;
                     a = m.Alpha();
                     alpha = m.AlphaLanes();
