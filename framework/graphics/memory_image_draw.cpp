@@ -85,10 +85,15 @@ private:
 
 // The opaque-destination blit walking the source's run-length alpha table:
 // long opaque runs are copied and long transparent runs skipped whole; the
-// pixels in between (partial runs and short runs) go through the per-pixel
-// form of the same rule.
+// pixels in between (partial runs and short runs) go through the pixel-wise
+// form of the same rule, which gives the same result.
 void RunLengthRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int n) {
-    constexpr int kLongRun = 8;
+    constexpr int kLongRun = 32;
+    if (n < 2 * kLongRun) {
+        // Too short for a run to pay: the vector form tests whole groups.
+        CopyOrBlendRowOverOpaque(d, s, n);
+        return;
+    }
     int i = 0;
     int mixed = 0;  // start of the pixels not yet drawn
     while (i < n) {

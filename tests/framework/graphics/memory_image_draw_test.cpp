@@ -509,3 +509,30 @@ TEST_F(DrawTest, MatrixBlitGoesThroughTheRasteriser) {
     EXPECT_EQ(tri->bits[0], 0xFFFF0000u);
     EXPECT_EQ(tri->bits[63], 0xFF000000u);
 }
+
+TEST_F(DrawTest, RunLengthPathOnWideRows) {
+    // Rows long enough for whole runs to be copied and skipped, with runs of
+    // every class and length, some longer than 255.
+    std::mt19937 rng(6);
+    std::vector<uint32_t> p;
+    const int w = 700, h = 3;
+    while (p.size() < size_t(w * h)) {
+        const int len = int(rng() % 300) + 1;
+        const uint32_t kind = rng() % 3;
+        for (int i = 0; i < len; ++i) {
+            const uint32_t rgb = rng() & 0xFFFFFF;
+            p.push_back(kind == 0 ? rgb : kind == 1 ? (0xFF000000u | rgb) : (((rng() % 254) + 1) << 24) | rgb);
+        }
+    }
+    p.resize(size_t(w * h));
+    auto src = Make(w, h, p);
+    auto dst = Random(w + 10, h, rng, true);
+    std::vector<uint32_t> expect = Pixels(*dst);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w - 5; ++x) {
+            uint32_t& d = expect[size_t(y * (w + 10) + x + 3)];
+            d = RefNormalBltPixel(d, p[size_t(y * w + x + 5)], Color::White, true);
+        }
+    dst->Blt(src.get(), 3, 0, Rect(5, 0, w - 5, h), Color::White, 0);
+    EXPECT_EQ(Pixels(*dst), expect);
+}
