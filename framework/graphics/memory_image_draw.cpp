@@ -89,8 +89,8 @@ private:
 // form of the same rule, which gives the same result.
 void RunLengthRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int n) {
     constexpr int kLongRun = 32;
-    if (n < 2 * kLongRun) {
-        // Too short for a run to pay: the vector form tests whole groups.
+    if (n < 4 * kLongRun) {
+        // Too short for runs to pay: the vector form tests whole groups.
         CopyOrBlendRowOverOpaque(d, s, n);
         return;
     }
@@ -101,15 +101,31 @@ void RunLengthRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int n) {
         if (k > n - i)
             k = n - i;
         const uint32_t a = s[i] >> 24;
+        if (a == 255 || a == 0) {
+            // A run longer than 255 pixels continues in the next entry.
+            while (i + k < n && (s[i + k] >> 24) == a) {
+                const int more = runs[i + k];
+                k += more < n - i - k ? more : n - i - k;
+            }
+        }
         if (k >= kLongRun && (a == 255 || a == 0)) {
-            CopyOrBlendRowOverOpaque(d + mixed, s + mixed, i - mixed);
-            if (a == 255)
-                std::memcpy(d + i, s + i, size_t(k) * sizeof(uint32_t));
-            mixed = i + k;
+            // The pixels before the run, rounded up to whole vector groups:
+            // the pixel-wise form gives run pixels the same result.
+            int len = (i - mixed + 7) & ~7;
+            if (len > n - mixed)
+                len = n - mixed;
+            if (len < 0)
+                len = 0;
+            CopyOrBlendRowOverOpaque(d + mixed, s + mixed, len);
+            const int from = mixed + len;
+            if (a == 255 && i + k > from)
+                std::memcpy(d + from, s + from, size_t(i + k - from) * sizeof(uint32_t));
+            mixed = from > i + k ? from : i + k;
         }
         i += k;
     }
-    CopyOrBlendRowOverOpaque(d + mixed, s + mixed, n - mixed);
+    if (mixed < n)
+        CopyOrBlendRowOverOpaque(d + mixed, s + mixed, n - mixed);
 }
 
 }  // namespace
