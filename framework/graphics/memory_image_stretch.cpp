@@ -177,7 +177,10 @@ void MemoryImage::SlowStretchBlt(MemoryImage* dest, Image* src, const Rect& dest
     const int dw = destRect.mWidth;
     const int dh = destRect.mHeight;
     const double sx = srcRect.mX, sy = srcRect.mY, sW = srcRect.mWidth, sH = srcRect.mHeight;
-    if (dw <= 0 || dh <= 0 || !(sW > 0) || !(sH > 0) || !std::isfinite(sx) || !std::isfinite(sy))
+    // Areas far outside any image (or not numbers) draw nothing.
+    constexpr double kFar = 1.0e9;
+    if (dw <= 0 || dh <= 0 || !(sW > 0 && sW < kFar) || !(sH > 0 && sH < kFar) || !(std::fabs(sx) < kFar) ||
+        !(std::fabs(sy) < kFar))
         return;
 
     // The whole source pixels the area touches, kept inside the image.

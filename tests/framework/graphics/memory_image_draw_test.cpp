@@ -2,6 +2,7 @@
 // its arithmetic, plus the golden values of the drawing rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -535,4 +536,18 @@ TEST_F(DrawTest, RunLengthPathOnWideRows) {
         }
     dst->Blt(src.get(), 3, 0, Rect(5, 0, w - 5, h), Color::White, 0);
     EXPECT_EQ(Pixels(*dst), expect);
+}
+
+TEST_F(DrawTest, AbsurdLinesDrawNothing) {
+    auto image = Fill(4, 4, 0xFF000000);
+    const double nan = std::nan("");
+    image->DrawLine(0, 0, 1e12, 1, Color::White, 0);
+    image->DrawLine(nan, 0, 3, 2, Color::White, 1);
+    image->DrawLineAA(-1e9, 0, 3, 2e9, Color::White, 0);
+    image->DrawLineAA(0, nan, 3, 2, Color::White, 0);
+    EXPECT_EQ(Pixels(*image), std::vector<uint32_t>(16, 0xFF000000u));
+    // Horizontal ones are clipped fills.
+    image->DrawLine(-1e12, 1, 1e12, 1, Color(1, 2, 3, 255), 0);
+    EXPECT_EQ(image->bits[4], 0xFF010203u);
+    EXPECT_EQ(image->bits[16], kMemoryImageGuardWord);
 }

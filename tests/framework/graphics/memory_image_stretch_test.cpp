@@ -230,7 +230,8 @@ TEST_F(StretchTest, SourceAreasOutsideTheImageNeverReadOutOfBounds) {
     const DoubleRect areas[] = {
         DoubleRect(-3, -2, 6, 5),   DoubleRect(4, 3, 10, 10),  DoubleRect(-20, 0, 2, 2),
         DoubleRect(100, 100, 5, 5), DoubleRect(-1.5, 0, 3, 1), DoubleRect(5.5, 4.5, 0.25, 0.25),
-        DoubleRect(-2, -2, 1, 1),
+        DoubleRect(-2, -2, 1, 1),           DoubleRect(std::nan(""), 0, 2, 2), DoubleRect(0, 0, 1e300, 2),
+        DoubleRect(-1e300, 0, 2, 2),
     };
     const Rect dests[] = {Rect(0, 0, 20, 20), Rect(2, 2, 3, 2), Rect(0, 0, 1, 1)};
     for (const DoubleRect& q : areas) {
