@@ -254,7 +254,11 @@ bool RemoveTree(std::string_view path)
     std::string resolved = ResolvePath(path);
     while (resolved.size() > 1 && resolved.back() == '/')
         resolved.pop_back();
-    if (resolved.empty() || resolved == "/" || resolved == "." || resolved == "..")
+    // Refuse the root and any path whose last component is "." or "..":
+    // those name the working folder or one of its parents.
+    size_t slash = resolved.find_last_of('/');
+    std::string last = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+    if (resolved.empty() || resolved == "/" || last == "." || last == "..")
         return false;
     return RemoveResolved(resolved);
 }

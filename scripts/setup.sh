@@ -11,6 +11,8 @@ PACKAGES="
   zlib1g-dev libpng-dev libjpeg-dev libopenjp2-7-dev
   libvorbisidec-dev libogg-dev libmpg123-dev libxmp-dev
   libpixman-1-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libvorbis-dev xvfb xauth
   libgl-dev libgl1-mesa-dri
 "
 

@@ -121,7 +121,12 @@ TEST(Directories, RemoveTreeRefusesEmptyAndRoot)
     EXPECT_FALSE(RemoveTree(""));
     EXPECT_FALSE(RemoveTree("/"));
     EXPECT_FALSE(RemoveTree("\\\\"));
-    EXPECT_FALSE(RemoveTree("."));
+    TempDir dir;
+    dir.Write("a/b/keep", "x");
+    for (const std::string& path : {std::string("."), std::string("/."), std::string("/tmp/.."),
+                                    dir.File("a/b/.."), dir.File("a/b/.")})
+        EXPECT_FALSE(RemoveTree(path)) << path;
+    EXPECT_EQ(dir.Read("a/b/keep"), "x");
 }
 
 TEST(FileTimes, ModifiedTimeInBothUnits)

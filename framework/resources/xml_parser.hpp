@@ -1,0 +1,69 @@
+// A small, forgiving, character-level XML reader: hands out one element at a
+// time (start tag with attributes, end tag, text, processing instruction) and
+// keeps the path of the open start tags. Files are read through the pak file
+// calls, so a document in the archive and one on the disk read alike.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/resources/pak_interface.hpp"
+
+namespace Orvo {
+
+struct XMLNode {
+    enum Type { kNone = 0, kStart = 1, kEnd = 2, kText = 3, kInstruction = 4, kComment = 5 };
+
+    int type = kNone;
+    std::string section;      // the open start tags when the element began
+    std::string value;        // tag name, text, or instruction target
+    std::string instruction;  // rest of a processing instruction
+    std::map<std::string, std::string> attributes;
+};
+
+class XMLParser {
+public:
+    XMLParser() = default;
+    virtual ~XMLParser();
+    XMLParser(const XMLParser&) = delete;
+    XMLParser& operator=(const XMLParser&) = delete;
+
+    // Opens the file and picks the character reader from its signature
+    // (UTF-8, UTF-16 in either byte order, else plain bytes).
+    bool OpenDocument(const std::string& path);
+    // The next element; false at the end of the file or on an error.
+    // Comments are skipped.
+    bool ReadNode(XMLNode* node);
+
+    bool Failed() const { return mHadError; }
+    std::string ErrorText() const { return mErrorText; }
+    int LineNumber() const { return mLine; }
+    std::string FilePath() const { return mFilePath; }
+
+private:
+    enum class Reader { kByte, kUtf8, kUtf16 };
+    enum class Got { kChar, kEnd, kIllegal };
+
+    Got ReadChar(uint32_t& c);
+    Got ReadByte(uint32_t& c);
+    Got ReadUtf8(uint32_t& c);
+    Got ReadUtf16(uint32_t& c);
+    bool ReadUnit(uint32_t& unit);
+    void RecordError(const std::string& text);
+    void PushBackEndTag(const std::string& name);
+
+    std::string mFilePath;
+    std::string mErrorText;
+    int mLine = 0;
+    PakFileHandle* mFile = nullptr;
+    bool mHadError = false;
+    std::vector<uint32_t> mPushBack;  // read again before the file, last first
+    std::string mSection;
+    Reader mReader = Reader::kByte;
+    bool mFirstChar = true;
+    bool mByteSwap = false;
+};
+
+}  // namespace Orvo

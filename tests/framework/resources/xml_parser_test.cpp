@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "framework/resources/xml_parser.hpp"
+#include "tests/framework/resources/pak_test_util.hpp"
+#include "tests/support/temp_dir.hpp"
+
+using Orvo::XMLNode;
+using Orvo::XMLParser;
+using TestSupport::TempDir;
+
+namespace {
+
+// Every element as one line: S name {k=v,...} | E name | T text | P target|rest
+std::string Describe(const XMLNode& node)
+{
+    switch (node.type) {
+    case XMLNode::kStart: {
+        std::string out = "S " + node.value;
+        for (const auto& [k, v] : node.attributes)
+            out += " " + k + "=[" + v + "]";
+        return out;
+    }
+    case XMLNode::kEnd: return "E " + node.value;
+    case XMLNode::kText: return "T " + node.value;
+    case XMLNode::kInstruction: return "P " + node.value + "|" + node.instruction;
+    default: return "?";
+    }
+}
+
+struct Result {
+    std::vector<std::string> nodes;
+    bool failed = false;
+    std::string error;
+    int line = 0;
+};
+
+Result ParseFile(const std::string& path)
+{
+    Result r;
+    XMLParser parser;
+    if (parser.OpenDocument(path)) {
+        XMLNode node;
+        while (parser.ReadNode(&node))
+            r.nodes.push_back(Describe(node));
+    }
+    r.failed = parser.Failed();
+    r.error = parser.ErrorText();
+    r.line = parser.LineNumber();
+    return r;
+}
+
+Result Parse(const std::string& bytes)
+{
+    TempDir dir;
+    dir.Write("doc.xml", bytes);
+    return ParseFile(dir.File("doc.xml"));
+}
+
+using Nodes = std::vector<std::string>;
+
+std::string Utf16(const std::u16string& text, bool bigEndian)
+{
+    std::string out;
+    for (char16_t c : text) {
+        char lo = char(c & 0xFF), hi = char(c >> 8);
+        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(XMLParser, SignaturesNeverShowUpInElements)
+{
+    const Nodes expected = {"S a x=[1]", "T t", "E a"};
+    EXPECT_EQ(Parse("<a x=\"1\">t</a>").nodes, expected);
+    EXPECT_EQ(Parse("\xEF\xBB\xBF<a x=\"1\">t</a>").nodes, expected);
+    EXPECT_EQ(Parse(Utf16(u"\xFEFF<a x=\"1\">t</a>", false)).nodes, expected);
+    EXPECT_EQ(Parse(Utf16(u"\xFEFF<a x=\"1\">t</a>", true)).nodes, expected);
+    // Characters outside 8 bits: names and texts keep their low byte;
+    // attribute values convert to 8-bit text or become empty.
+    EXPECT_EQ(Parse("\xEF\xBB\xBF<a x=\"\xC3\xA9\" y=\"\xE4\xB8\x80\">\xC3\xA9</a>").nodes,
+              (Nodes{"S a x=[\xE9] y=[]", "T \xE9", "E a"}));
+    // A pair of UTF-16 surrogates is one character; a character above
+    // U+F800 is an ordinary character and does not end the document.
+    EXPECT_EQ(Parse(Utf16(u"\xFEFF<a x=\"\xD83D\xDE00\" y=\"\xFF01\">b</a>", false)).nodes,
+              (Nodes{"S a x=[] y=[]", "T b", "E a"}));
+}
+
+TEST(XMLParser, EmptyElementsGiveAStartAndAnEnd)
+{
+    struct Case {
+        const char* xml;
+        Nodes nodes;
+    } cases[] = {
+        {"<a/>", {"S a", "E a"}},
+        {"<a />", {"S a", "E a"}},
+        {"<a x=\"1\"/>", {"S a x=[1]", "E a"}},
+        {"<a x=\"1\" />", {"S a x=[1]", "E a"}},
+        {"<a x=\"v/\">", {"S a x=[v]", "E a"}},
+        {"<a x=\"&amp;lt;/\">", {"S a x=[<]", "E a"}},  // the stripped value is decoded again
+        {"<a x=1 y=two/>", {"S a x=[1] y=[two]", "E a"}},
+        {"<r><a/><b/></r>", {"S r", "S a", "E a", "S b", "E b", "E r"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.xml).nodes, c.nodes) << c.xml;
+}
+
+TEST(XMLParser, TextAttributesInstructionsAndComments)
+{
+    struct Case {
+        const char* xml;
+        Nodes nodes;
+    } cases[] = {
+        {"<a>  one\n  two   three \r\n</a>", {"S a", "T one two three", "E a"}},
+        {"<a>  \n\t </a>", {"S a", "E a"}},
+        {"<a x=\"1 > 2\" y = 'q' z=bare w=\"a=b\">", {"S a w=[a=b] x=[1 > 2] y=['q'] z=[bare]"}},
+        {"<a x=\"1\" x=\"2\" flag>", {"S a flag=[] x=[2]"}},
+        {"<a t=\"&lt;&amp;&gt;&quot;&apos;&nbsp;&cr;&zz;\">", {"S a t=[<&>\"' \n&]"}},
+        {"<a>x &gt; y &amp; z</a>", {"S a", "T x > y & z", "E a"}},
+        {"<?xml version=\"1.0\"?><a/>", {"P xml| version=\"1.0\"", "S a", "E a"}},
+        {"<?target?>", {"P target|"}},
+        {"<!-- note --><a><!-- x > y --></a>", {"S a", "E a"}},
+        {"<!--x-->", {"S !--x--"}},
+        {"say \"<b>\" now<a/>", {"T say \"<b>\" now", "S a", "E a"}},  // quotes hide tags in text
+        {"end text", {}},  // text cut by the end of the file is an error
+    };
+    for (const Case& c : cases) {
+        Result r = Parse(c.xml);
+        EXPECT_EQ(r.nodes, c.nodes) << c.xml;
+    }
+}
+
+TEST(XMLParser, SectionsTrackTheOpenTags)
+{
+    TempDir dir;
+    dir.Write("doc.xml", "<a><b><c/></b></a>");
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenDocument(dir.File("doc.xml")));
+    XMLNode node;
+    std::vector<std::string> sections;
+    while (parser.ReadNode(&node))
+        sections.push_back(node.section);
+    EXPECT_EQ(sections, (std::vector<std::string>{"", "a", "a/b", "a/b/c", "a/b", "a"}));
+    EXPECT_FALSE(parser.Failed());
+}
+
+TEST(XMLParser, ErrorsAndLineNumbers)
+{
+    struct Case {
+        std::string xml;
+        std::string error;
+        int line;
+    } cases[] = {
+        {"<a>\n\n<b <c>", "Unexpected '<'", 3},
+        {"<a>\r\n\r\n</b>", "End 'b' Doesn't Match Start 'a'", 3},
+        {"</a>", "Unexpected End", 1},
+        {"<a>\n1 > 2</a>", "Unexpected '>'", 2},
+        {"<a x=\"1\"", "Unexpected End of File", 1},
+        {"<a>text", "Unexpected End of File", 1},
+        {std::string("<a>\x01</a>"), "Illegal Character", 1},
+        // An undecodable sequence is reported as such, inside an element too.
+        {"\xEF\xBB\xBF<a x=\"\xC0\x80\">", "Illegal Character", 1},
+        {"\xEF\xBB\xBF<a>\n\xED\xA0\x80</a>", "Illegal Character", 2},
+        {"\xEF\xBB\xBF\xFF", "Illegal Character", 1},
+        {"\xEF\xBB\xBF<a>\xE2\x82", "Illegal Character", 1},
+    };
+    for (const Case& c : cases) {
+        Result r = Parse(c.xml);
+        EXPECT_TRUE(r.failed) << c.xml;
+        EXPECT_EQ(r.error, c.error) << c.xml;
+        EXPECT_EQ(r.line, c.line) << c.xml;
+    }
+    Result clean = Parse("<a/>\n\n");
+    EXPECT_FALSE(clean.failed);
+    EXPECT_EQ(clean.line, 3);
+
+    XMLParser parser;
+    EXPECT_FALSE(parser.OpenDocument("/nonexistent/doc.xml"));
+    EXPECT_EQ(parser.ErrorText(), "Unable to open file /nonexistent/doc.xml");
+    EXPECT_EQ(parser.LineNumber(), 0);
+    XMLNode node;
+    EXPECT_FALSE(parser.ReadNode(&node));
+}
+
+TEST(XMLParser, ReadsDocumentsFromThePakArchive)
+{
+    TempDir dir;
+    dir.Write("x.pak", MakePak({{"xmltest\\doc.xml", "\xEF\xBB\xBF<r a=\"1\">\r\n<i/>\r\n</r>"}}));
+    ASSERT_TRUE(gPakInterface->MountPakFile(dir.File("x.pak")));
+    Result r = ParseFile("xmltest/DOC.xml");
+    EXPECT_EQ(r.nodes, (Nodes{"S r a=[1]", "S i", "E i", "E r"}));
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.line, 3);
+}
+
+TEST(XMLParser, TruncatedAndCorruptedDocumentsFailCleanly)
+{
+    const std::string good =
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<ResourceManifest>\n<!-- c -->\n"
+        "<Resources id=\"Game\"><Image path=\"a\xC3\xA9.png\" rows=\"2\"/>text &amp; more</Resources>\n"
+        "</ResourceManifest>\n";
+    // (The last byte is a line feed after the closing root tag.)
+    for (size_t length = 0; length + 1 < good.size(); ++length) {
+        Result r = Parse(good.substr(0, length));
+        // A cut document never reaches the closing root tag.
+        EXPECT_TRUE(r.nodes.empty() || r.nodes.back() != "E ResourceManifest") << length;
+    }
+    uint32_t seed = 99;
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i) {
+            seed = seed * 1103515245 + 12345;
+            bytes[(seed >> 8) % bytes.size()] = char(seed >> 24);
+        }
+        Result r = Parse(bytes);
+        if (r.failed) {
+            EXPECT_FALSE(r.error.empty());
+        }
+    }
+}

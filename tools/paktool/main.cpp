@@ -1,0 +1,109 @@
+// paktool: writes a pak archive from a folder, lists one, or extracts one.
+//   paktool create <archive> <folder>
+//   paktool list <archive>
+//   paktool extract <archive> <folder>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/resources/pak_writer.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/files.hpp"
+
+namespace {
+
+int Usage()
+{
+    fprintf(stderr,
+            "usage: paktool create <archive> <folder>\n"
+            "       paktool list <archive>\n"
+            "       paktool extract <archive> <folder>\n");
+    return 2;
+}
+
+bool LoadArchive(const std::string& path, std::vector<PakWriterEntry>& entries)
+{
+    std::vector<uint8_t> bytes;
+    if (!Platform::ReadWholeFile(path, bytes)) {
+        fprintf(stderr, "paktool: cannot read %s\n", path.c_str());
+        return false;
+    }
+    if (!ReadPakArchive(bytes, entries)) {
+        fprintf(stderr, "paktool: %s is not a valid pak archive\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int Create(const std::string& archive, const std::string& folder)
+{
+    std::vector<PakWriterEntry> entries;
+    if (!CollectPakFolder(folder, entries)) {
+        fprintf(stderr, "paktool: cannot read folder %s\n", folder.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    if (!BuildPakArchive(entries, bytes)) {
+        fprintf(stderr, "paktool: a name or a file is too long for the archive format\n");
+        return 1;
+    }
+    if (!Platform::WriteFileAtomically(archive, bytes.data(), bytes.size())) {
+        fprintf(stderr, "paktool: cannot write %s\n", archive.c_str());
+        return 1;
+    }
+    printf("%zu entries written to %s\n", entries.size(), archive.c_str());
+    return 0;
+}
+
+int List(const std::string& archive)
+{
+    std::vector<PakWriterEntry> entries;
+    if (!LoadArchive(archive, entries))
+        return 1;
+    for (const PakWriterEntry& entry : entries)
+        printf("%10zu  %s\n", entry.data.size(), entry.name.c_str());
+    return 0;
+}
+
+int Extract(const std::string& archive, const std::string& folder)
+{
+    std::vector<PakWriterEntry> entries;
+    if (!LoadArchive(archive, entries))
+        return 1;
+    int failures = 0;
+    for (const PakWriterEntry& entry : entries) {
+        if (!IsSafePakEntryName(entry.name)) {
+            fprintf(stderr, "paktool: skipping unsafe entry name '%s'\n", entry.name.c_str());
+            ++failures;
+            continue;
+        }
+        std::string relative = entry.name;
+        for (char& c : relative)
+            if (c == '\\')
+                c = '/';
+        std::string path = folder + "/" + relative;
+        size_t slash = path.rfind('/');
+        Platform::CreateDirectories(path.substr(0, slash));
+        if (!Platform::WriteFileAtomically(path, entry.data.data(), entry.data.size())) {
+            fprintf(stderr, "paktool: cannot write %s\n", path.c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    std::string command = argv[1];
+    if (command == "create" && argc == 4)
+        return Create(argv[2], argv[3]);
+    if (command == "list" && argc == 3)
+        return List(argv[2]);
+    if (command == "extract" && argc == 4)
+        return Extract(argv[2], argv[3]);
+    return Usage();
+}
