@@ -15,6 +15,7 @@
 namespace Orvo {
 
 struct Point;
+class Graphics;
 class MemoryImage;
 
 // One horizontal run of pixels of a scan-line fill.
@@ -91,6 +92,9 @@ public:
     // Copies the cel grid and replaces the animation by a copy of the
     // source's (or none).
     void CopyAttributes(const Image* source);
+
+    // A new drawing context drawing into this image; the caller deletes it.
+    Graphics* CreateGraphics();
 
     // Drawing operations. Positions arrive translated and, where the
     // drawing context says so, clipped.
