@@ -11,6 +11,7 @@
 #include "framework/graphics/color.hpp"
 #include "framework/graphics/matrix.hpp"
 #include "framework/graphics/rect.hpp"
+#include "framework/rasterizer/textured_vertex.hpp"
 
 namespace Orvo {
 
@@ -23,17 +24,6 @@ struct ScanSpan {
     int y;
     int x;
     int width;
-};
-
-// The vertex of the textured-triangle draws: destination pixels, texture
-// coordinates from 0 to 1 across the whole texture, packed ARGB colour
-// (0 = no vertex colour).
-struct TexturedVertex {
-    float x;
-    float y;
-    float u;
-    float v;
-    uint32_t color;
 };
 
 // Draw modes of every drawing operation.
