@@ -136,8 +136,9 @@ void RunLengthRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int n) {
                 len = 0;
             CopyOrBlendRowOverOpaque(d + mixed, s + mixed, len);
             const int from = mixed + len;
+            // A blit within one image may overlap itself.
             if (a == 255 && i + k > from)
-                std::memcpy(d + from, s + from, size_t(i + k - from) * sizeof(uint32_t));
+                std::memmove(d + from, s + from, size_t(i + k - from) * sizeof(uint32_t));
             mixed = from > i + k ? from : i + k;
         }
         i += k;
