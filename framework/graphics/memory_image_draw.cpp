@@ -484,12 +484,22 @@ void MemoryImage::AdditiveBlt(Image* source, int x, int y, const Rect& srcRect, 
     const uint32_t fr = ca * Clamp8(color.GetRed()) / 255;
     const uint32_t fg = ca * Clamp8(color.GetGreen()) / 255;
     const uint32_t fb = ca * Clamp8(color.GetBlue()) / 255;
+    if (white && withAlpha) {
+        // The weighted colours are kept with the image, so each draw is a
+        // saturating add.
+        const uint32_t* k = src->GetAlphaWeightedColors();
+        for (int j = 0; j < r.mHeight; ++j)
+            AddRow(dst + size_t(y + j) * size_t(width) + x, k + size_t(r.mY + j) * size_t(src->width) + r.mX,
+                   r.mWidth, false);
+        BitsChanged();
+        return;
+    }
     SourceRows rows(src);
     for (int j = 0; j < r.mHeight; ++j) {
         const uint32_t* s = rows.Get(r.mX, r.mY + j, r.mWidth);
         uint32_t* d = dst + size_t(y + j) * size_t(width) + x;
         if (white)
-            AddRow(d, s, r.mWidth, withAlpha);
+            AddRow(d, s, r.mWidth, false);
         else
             AddRowTinted(d, s, r.mWidth, withAlpha, fr, fg, fb);
     }

@@ -551,3 +551,19 @@ TEST_F(DrawTest, AbsurdLinesDrawNothing) {
     EXPECT_EQ(image->bits[4], 0xFF010203u);
     EXPECT_EQ(image->bits[16], kMemoryImageGuardWord);
 }
+
+TEST_F(DrawTest, AdditiveWeightsFollowTheSourcePixels) {
+    auto src = Fill(2, 1, 0x80404040);
+    auto dst = Fill(2, 1, 0xFF000000);
+    dst->Blt(src.get(), 0, 0, Rect(0, 0, 2, 1), Color::White, 1);
+    EXPECT_EQ(dst->bits[0], 0xFF202020u);  // 64 * 128 / 256
+
+    // New pixels drop the kept weights; a palette form gives the same ones.
+    const uint32_t brighter[2] = {0x80808080, 0x40FF0000};
+    src->SetBits(brighter, 2, 1, true);
+    ASSERT_TRUE(src->Palettize());
+    auto again = Fill(2, 1, 0xFF000000);
+    again->Blt(src.get(), 0, 0, Rect(0, 0, 2, 1), Color::White, 1);
+    EXPECT_EQ(again->bits[0], 0xFF404040u);
+    EXPECT_EQ(again->bits[1], 0xFF3F0000u);  // 255 * 64 / 256
+}
