@@ -595,20 +595,25 @@ bool GetStretchBlitRectsMirror(const Rect& d, const Rect& clip, const Rect& s, R
 
 bool GetRotatedBlitBounds(const Rect& clip, const Rect& r, float x, float y, float cx, float cy, double angle,
                           DoubleRect& bounds) {
-    const double ca = std::cos(angle);
-    const double sa = std::sin(angle);
-    const double corners[4][2] = {{0, 0}, {double(r.mWidth), 0}, {double(r.mWidth), double(r.mHeight)},
-                                  {0, double(r.mHeight)}};
-    double left = 10000000.0, top = 10000000.0, right = -10000000.0, bottom = -10000000.0;
+    // The corners are placed in float arithmetic, with the angle and its
+    // cosine and sine rounded to float: the drawn box depends on it.
+    const float a = float(angle);
+    const float ca = float(std::cos(double(a)));
+    const float sa = float(std::sin(double(a)));
+    const float w = float(r.mWidth);
+    const float h = float(r.mHeight);
+    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    float left = 1.0e7f, top = 1.0e7f, right = -1.0e7f, bottom = -1.0e7f;
     for (const auto& corner : corners) {
-        const double dx = corner[0] - cx;
-        const double dy = corner[1] - cy;
-        const double px = x + cx + dx * ca + dy * sa;
-        const double py = y + cy + dy * ca - dx * sa;
-        left = std::min(left, px);
-        right = std::max(right, px);
-        top = std::min(top, py);
-        bottom = std::max(bottom, py);
+        const float dx = corner[0] - cx;
+        const float dy = corner[1] - cy;
+        const float px = x + cx + ca * dx + sa * dy;
+        const float py = y + cy + ca * dy - sa * dx;
+        // A corner that is not a number leaves the limits as they are.
+        left = px < left ? px : left;
+        right = px > right ? px : right;
+        top = py < top ? py : top;
+        bottom = py > bottom ? py : bottom;
     }
     const DoubleRect box(left, top, right - left, bottom - top);
     const DoubleRect c(clip.mX, clip.mY, clip.mWidth, clip.mHeight);

@@ -1,0 +1,261 @@
+// The rotated blit of the software image: every destination pixel of the
+// turned rectangle's box is mapped back into the source in 16.16 fixed
+// point and sampled bilinearly from its 2 x 2 neighbourhood, then blended
+// normally (keeping a destination alpha) or added, untinted or tinted.
+#include "framework/graphics/rotated_blit.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/graphics/memory_image.hpp"
+
+namespace Orvo {
+
+// ---------------------------------------------------------------- scan
+
+bool RotatedScan::Init(const DoubleRect& box, const Rect& srcRect, float px, float py, float pcx, float pcy,
+                       double angle) {
+    // 16.16 coordinates inside the source rectangle are below 2^32.
+    constexpr int kMaxSide = 65535;
+    if (srcRect.mWidth <= 0 || srcRect.mHeight <= 0 || srcRect.mWidth > kMaxSide || srcRect.mHeight > kMaxSide)
+        return false;
+    if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pcx) || !std::isfinite(pcy) ||
+        !std::isfinite(angle) || !(box.mWidth > 0) || !(box.mHeight > 0))
+        return false;
+    cosA = std::cos(angle);
+    sinA = std::sin(angle);
+    du = int32_t(cosA * 65536.0);
+    dv = int32_t(sinA * 65536.0);
+    x = px;
+    y = py;
+    cx = pcx;
+    cy = pcy;
+    // The box lies inside the clip, so these are ordinary ints. Rows are
+    // counted while n < height: a height of 6.3 gives 7 rows, while a width
+    // of 6.3 gives the 6 columns 0 .. trunc(width - 1).
+    destX = int(box.mX);
+    destY = int(box.mY);
+    lastCol = int(box.mWidth - 1);
+    rows = int(std::ceil(box.mHeight));
+    srcW = srcRect.mWidth;
+    srcH = srcRect.mHeight;
+    return true;
+}
+
+bool RotatedScan::Row(int n, RotatedSpan& span) const {
+    const int rowY = destY + n;
+    // The row's start in double arithmetic, with the two offsets rounded to
+    // float.
+    const float dx = float(double(destX) - double(cx) - double(x));
+    const float dy = float(double(rowY) - double(cy) - double(y));
+    const double uu = 65536.0 * (double(cx) + dx * cosA - dy * sinA);
+    const double vv = 65536.0 * (double(cy) + dx * sinA + dy * cosA);
+    // Positions this far out cannot reach the source within a row.
+    constexpr double kFar = 4503599627370496.0;  // 2^52
+    if (!(std::fabs(uu) < kFar) || !(std::fabs(vv) < kFar))
+        return false;
+    const int64_t u = int64_t(uu);
+    const int64_t v = int64_t(vv);
+
+    // Span limits: the columns whose samples keep their whole 2 x 2
+    // neighbourhood inside the source rectangle. The margins are not
+    // symmetric (a falling u stops at 0x7FFF, a falling v at 0, a rising
+    // coordinate starts only once it exceeds 0x10000 - step); they decide
+    // which edge pixels are drawn. Divisions truncate toward zero.
+    int64_t first = 0;
+    int64_t last = lastCol;
+    const int64_t wEnd = srcW * 65536;
+    const int64_t hEnd = srcH * 65536;
+    if (du <= -1) {
+        if (u < 0)
+            return false;
+        const int64_t q = (wEnd - u - 0x27FFF) / du;
+        if (q >= 0)
+            first = q;
+        last = std::min(last, (0x7FFF - u) / du);
+    } else if (du >= 1) {
+        if ((u >> 16) >= srcW - 1)
+            return false;
+        const int64_t q = (0x10000 - u) / du;
+        if (q > 0)
+            first = q;
+        last = std::min(last, (wEnd - u - 0x17FFF) / du);
+    } else if (u < 0 || u >= wEnd - 0x10000) {
+        return false;
+    }
+    if (dv <= -1) {
+        if (v < 0)
+            return false;
+        first = std::max(first, (hEnd - v - 0x27FFF) / dv);
+        last = std::min(last, -(v / dv));
+    } else if (dv >= 1) {
+        if ((v >> 16) >= srcH - 1)
+            return false;
+        first = std::max(first, (0x10000 - v) / dv);
+        last = std::min(last, (hEnd - v - 0x17FFF) / dv);
+    } else if (v < 0 || v >= hEnd - 0x10000) {
+        return false;
+    }
+    if (first > last)
+        return false;
+
+    // The coordinates move linearly along the row, so checking both ends
+    // proves every sample of the span inside the source.
+    const int64_t u0 = u + first * du, u1 = u + last * du;
+    const int64_t v0 = v + first * dv, v1 = v + last * dv;
+    const int64_t uMax = wEnd - 0x10000, vMax = hEnd - 0x10000;
+    if (std::min(u0, u1) < 0 || std::max(u0, u1) >= uMax || std::min(v0, v1) < 0 || std::max(v0, v1) >= vMax)
+        return false;
+    span.x = destX + int(first);
+    span.y = rowY;
+    span.count = int(last - first + 1);
+    span.u = uint32_t(u0);
+    span.v = uint32_t(v0);
+    return true;
+}
+
+void ClipRotatedSource(int sourceWidth, int sourceHeight, Rect& srcRect, float& x, float& y, float& cx,
+                       float& cy) {
+    const Rect cut = srcRect.Intersection(Rect(0, 0, sourceWidth, sourceHeight));
+    if (cut == srcRect)
+        return;
+    const int ox = cut.mX - srcRect.mX;
+    const int oy = cut.mY - srcRect.mY;
+    x += float(ox);
+    y += float(oy);
+    cx -= float(ox);
+    cy -= float(oy);
+    srcRect = cut;
+}
+
+// ---------------------------------------------------------------- blends
+
+namespace {
+
+uint32_t Clamp8(int v) {
+    return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+uint32_t AddChannel(uint32_t d, int shift, uint32_t add) {
+    return std::min(((d >> shift) & 0xFF) + add, 255u) << shift;
+}
+
+// The "over" blend of the colour (cr, cg, cb), premultiplied by its
+// coverage a, onto a destination with straight alpha. Nearly opaque
+// samples (a > 250) replace the pixel without dividing, which is why an
+// opaque white sample comes out as 253.
+inline uint32_t NormalOver(uint32_t d, uint32_t cr, uint32_t cg, uint32_t cb, uint32_t a) {
+    if (a == 0)
+        return d;
+    if (a > 250)
+        return 0xFF000000u | (cr << 16) | (cg << 8) | cb;
+    const uint32_t ia = 256 - a;
+    const uint32_t ad = d >> 24;
+    const uint32_t aOut = 256 - (((256 - ad) * ia) >> 8);
+    auto channel = [&](uint32_t c, int shift) {
+        const uint32_t sum = c * 256 + ((((d >> shift) & 0xFF) * ad) >> 8) * ia;
+        return ((aOut == 256 ? sum >> 8 : sum / aOut) & 0xFF) << shift;
+    };
+    return ((aOut - 1) << 24) | channel(cr, 16) | channel(cg, 8) | channel(cb, 0);
+}
+
+struct NormalUntinted {
+    static constexpr bool kTintAlpha = false;
+    uint32_t operator()(uint32_t d, const TapSums& s) const { return NormalOver(d, s.r >> 8, s.g >> 8, s.b >> 8, s.a); }
+};
+
+// The sums arrive weighted by the tint's alpha; red keeps its full sum
+// into the product, green and blue drop its low byte first.
+struct NormalTinted {
+    static constexpr bool kTintAlpha = true;
+    uint32_t tr, tg, tb;  // tint channel + 1
+    uint32_t operator()(uint32_t d, const TapSums& s) const {
+        const uint32_t r = ((s.r * tr) >> 16) & 0xFF;
+        const uint32_t g = (((s.g >> 8) * tg) >> 8) & 0xFF;
+        const uint32_t b = (((s.b >> 8) * tb) >> 8) & 0xFF;
+        return NormalOver(d, r, g, b, s.a);
+    }
+};
+
+// Additive forms keep the destination's alpha byte.
+struct AdditiveUntinted {
+    static constexpr bool kTintAlpha = false;
+    uint32_t operator()(uint32_t d, const TapSums& s) const {
+        if (s.a == 0)
+            return d;
+        return (d & 0xFF000000u) | AddChannel(d, 16, s.r >> 8) | AddChannel(d, 8, s.g >> 8) |
+               AddChannel(d, 0, s.b >> 8);
+    }
+};
+
+struct AdditiveTinted {
+    static constexpr bool kTintAlpha = false;
+    uint32_t kr, kg, kb;  // tint channel * tint alpha / 255
+    uint32_t operator()(uint32_t d, const TapSums& s) const {
+        if (s.a == 0)
+            return d;
+        return (d & 0xFF000000u) | AddChannel(d, 16, ((s.r >> 8) * kr) >> 8) | AddChannel(d, 8, (s.g * kg) >> 16) |
+               AddChannel(d, 0, (s.b * kb) >> 16);
+    }
+};
+
+template <typename Taps, typename Blend>
+void DrawRotatedRows(const RotatedScan& scan, const Taps& taps, const Blend& blend, uint32_t tintAlpha,
+                     uint32_t* dest, size_t pitch) {
+    const uint32_t du = uint32_t(scan.du);
+    const uint32_t dv = uint32_t(scan.dv);
+    ForEachRotatedSpan(scan, [&](const RotatedSpan& span) {
+        uint32_t* d = dest + size_t(span.y) * pitch + size_t(span.x);
+        uint32_t u = span.u;
+        uint32_t v = span.v;
+        uint32_t p[4];
+        for (int i = 0; i < span.count; ++i, u += du, v += dv) {
+            taps.Get(u, v, p);
+            d[i] = blend(d[i], SumTaps<Blend::kTintAlpha>(p, u, v, tintAlpha));
+        }
+    });
+}
+
+}  // namespace
+
+void MemoryImage::BltRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
+                             const Color& color, int drawMode, double angle, float centerX, float centerY) {
+    source->drawn = true;
+    Rect r = srcRect;
+    ClipRotatedSource(source->width, source->height, r, x, y, centerX, centerY);
+    // Nothing is drawn outside this image, whatever the clip says.
+    const Rect c = clip.Intersection(Rect(0, 0, width, height));
+    DoubleRect box;
+    if (!GetRotatedBlitBounds(c, r, x, y, centerX, centerY, angle, box))
+        return;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    if (!src)
+        return;
+    RotatedScan scan;
+    if (scan.Init(box, r, x, y, centerX, centerY, angle)) {
+        uint32_t* dest = GetBits();
+        const size_t pitch = size_t(width);
+        const uint32_t ta = Clamp8(color.GetAlpha());
+        WithRotatedTaps(src, r, [&](const auto& taps) {
+            if (drawMode == DRAWMODE_NORMAL) {
+                if (color.EqualsWhite())
+                    DrawRotatedRows(scan, taps, NormalUntinted{}, 0, dest, pitch);
+                else
+                    DrawRotatedRows(scan, taps,
+                                    NormalTinted{Clamp8(color.GetRed()) + 1, Clamp8(color.GetGreen()) + 1,
+                                                 Clamp8(color.GetBlue()) + 1},
+                                    ta, dest, pitch);
+            } else if (color.EqualsWhite()) {
+                DrawRotatedRows(scan, taps, AdditiveUntinted{}, 0, dest, pitch);
+            } else {
+                DrawRotatedRows(scan, taps,
+                                AdditiveTinted{Clamp8(color.GetRed()) * ta / 255, Clamp8(color.GetGreen()) * ta / 255,
+                                               Clamp8(color.GetBlue()) * ta / 255},
+                                0, dest, pitch);
+            }
+        });
+        BitsChanged();
+    }
+}
+
+}  // namespace Orvo
