@@ -44,6 +44,12 @@ PixelFormat FormatForDepth(uint32_t bitCount)
     }
 }
 
+// The AltGr key of layouts that use right Alt as a third-level shift.
+bool IsAltGr(SDL_Scancode scancode, SDL_Keycode keycode)
+{
+    return keycode == SDLK_MODE && (scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_MODE);
+}
+
 }  // namespace
 
 SdlWindowSystem::SdlWindowSystem()
@@ -128,6 +134,7 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const WindowDesc& desc)
     mClientHeight = desc.clientHeight;
     mHandle = mNextHandle++;
     mHasShown = false;
+    mLastSizeValid = false;
     SDL_StartTextInput();
     return mHandle;
 }
@@ -225,8 +232,18 @@ WindowPlacement SdlWindowSystem::Placement()
 
 void SdlWindowSystem::Emit(MessageKind kind, uint64_t wparam, int64_t lparam)
 {
-    if (mWindow)
-        mQueue.Post(Message{mHandle, kind, wparam, lparam});
+    if (!mWindow)
+        return;
+    // SDL reports one change of size or state through several events; the
+    // window reports each change once.
+    if (kind == MessageKind::Size) {
+        if (mLastSizeValid && mLastSizeKind == wparam && mLastSize == lparam)
+            return;
+        mLastSizeValid = true;
+        mLastSizeKind = wparam;
+        mLastSize = lparam;
+    }
+    mQueue.Post(Message{mHandle, kind, wparam, lparam});
 }
 
 uint32_t SdlWindowSystem::ModifierKeys() const
@@ -264,6 +281,14 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
 {
     switch (e.type) {
     case SDL_KEYDOWN: {
+        if (IsAltGr(e.key.keysym.scancode, e.key.keysym.sym)) {
+            // AltGr arrives as Ctrl with right Alt, as on the system the key
+            // codes come from; the characters it types stay ordinary ones.
+            if (!e.key.repeat)
+                mKeys.KeyDown(Vk::Control, false, false);
+            mKeys.KeyDown(Vk::Menu, true, e.key.repeat != 0);
+            break;
+        }
         const SdlKeyMapping m = VirtualKeyFromSdl(e.key.keysym.scancode, e.key.keysym.sym,
                                                   (e.key.keysym.mod & KMOD_NUM) != 0);
         if (m.vk)
@@ -271,6 +296,11 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
         break;
     }
     case SDL_KEYUP: {
+        if (IsAltGr(e.key.keysym.scancode, e.key.keysym.sym)) {
+            mKeys.KeyUp(Vk::Menu, true);
+            mKeys.KeyUp(Vk::Control, false);
+            break;
+        }
         const SdlKeyMapping m = VirtualKeyFromSdl(e.key.keysym.scancode, e.key.keysym.sym,
                                                   (e.key.keysym.mod & KMOD_NUM) != 0);
         if (m.vk)
@@ -428,7 +458,9 @@ bool SdlWindowSystem::PointerPosition(int& x, int& y)
         int wx, wy;
         SDL_GetMouseState(&wx, &wy);
         ToClient(wx, wy, x, y);
-        return x >= 0 && y >= 0;
+        const int w = mHasShown ? mFrameW : mClientWidth;
+        const int h = mHasShown ? mFrameH : mClientHeight;
+        return x >= 0 && y >= 0 && x < w && y < h;
     }
     int gx = 0, gy = 0, ox = 0, oy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);

@@ -117,6 +117,9 @@ private:
     WindowHandle mNextHandle = 0x100;
     bool mFullScreen = false;
     int mClientWidth = 0, mClientHeight = 0;
+    bool mLastSizeValid = false;
+    uint64_t mLastSizeKind = 0;
+    int64_t mLastSize = 0;
 
     bool mModeSet = false;
     int mModeWidth = 0, mModeHeight = 0;

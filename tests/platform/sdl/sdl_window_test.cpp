@@ -84,6 +84,16 @@ TEST(SdlKeyTable, PositionLayoutNumLockAndExtendedKeys)
 
 namespace {
 
+// The tests draw through SDL's software renderer: it reads back exactly and
+// loads no GL driver (whose own allocations the leak checker would report).
+struct UseSoftwareRenderer {
+    UseSoftwareRenderer()
+    {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+} gUseSoftwareRenderer;
+
 // Runs the window scenario on whatever SDL video driver the environment
 // names: a window with a test pattern, then input pushed through SDL's own
 // event queue coming out as the expected messages.
@@ -300,4 +310,58 @@ TEST(SdlWindow, UnderXvfbTheRealX11WindowShowsThePatternAndTranslatesInput)
     int status = 0;
     waitpid(server, &status, 0);
     ASSERT_TRUE(up) << "Xvfb did not start";
+}
+
+TEST(WindowSystemFactory, PicksTheBackendByNameOrEnvironment)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto headless = CreateWindowSystem("headless");
+    ASSERT_NE(headless, nullptr);
+    EXPECT_STREQ(headless->BackendName(), "headless");
+    EXPECT_EQ(CreateWindowSystem("bogus"), nullptr);
+    setenv("ORVO_VIDEO", "headless", 1);
+    auto fromEnv = CreateWindowSystem();
+    ASSERT_NE(fromEnv, nullptr);
+    EXPECT_STREQ(fromEnv->BackendName(), "headless");
+    unsetenv("ORVO_VIDEO");
+    auto sdl = CreateWindowSystem();
+    ASSERT_NE(sdl, nullptr);
+    EXPECT_STREQ(sdl->BackendName(), "sdl");
+}
+
+TEST(SdlWindow, AltGrTypesOrdinaryCharactersAsCtrlAlt)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlWindowSystem ws;
+    ASSERT_TRUE(ws.Started());
+    WindowDesc desc;
+    ASSERT_NE(ws.CreateMainWindow(desc), 0u);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_RALT;
+    e.key.keysym.sym = SDLK_MODE;
+    ws.HandleEvent(e);
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.scancode = SDL_SCANCODE_E;
+    k.key.keysym.sym = SDLK_e;
+    ws.HandleEvent(k);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::strcpy(t.text.text, "\xE2\x82\xAC");
+    ws.HandleEvent(t);
+    k.type = SDL_KEYUP;
+    ws.HandleEvent(k);
+    e.type = SDL_KEYUP;
+    ws.HandleEvent(e);
+    std::vector<std::pair<MessageKind, uint64_t>> got;
+    Message m;
+    while (ws.PeekMessage(m))
+        if (IsKeyMessage(m.kind))
+            got.emplace_back(m.kind, m.wparam);
+    const std::vector<std::pair<MessageKind, uint64_t>> expected{
+        {MessageKind::KeyDown, 0x11}, {MessageKind::KeyDown, 0x12}, {MessageKind::KeyDown, 'E'},
+        {MessageKind::Char, 0x80},    {MessageKind::KeyUp, 'E'},    {MessageKind::KeyUp, 0x12},
+        {MessageKind::KeyUp, 0x11}};
+    EXPECT_EQ(got, expected);
 }
