@@ -5,6 +5,11 @@
 // multiplies the destination. 16-bit layouts with green in 0x07E0 or 0x03E0
 // weigh three channels with one multiplication through the spread form.
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
@@ -95,10 +100,79 @@ struct Tint {
     uint32_t kR, kG, kB, ca;
 };
 
+#if defined(__SSE2__)
+// Four 32-bit pixels at a time; each gives exactly the per-channel result of
+// the scalar formula it stands for, with a scalar tail.
+
+// d + ((d * (256 - sa)) >> 8) per colour channel, sa from each source word,
+// the source word added whole (the untinted partial blend).
+inline int WhiteRun32Sse(uint32_t* d, const uint32_t* v, int k) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c256 = _mm_set1_epi32(256);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    int j = 0;
+    for (; j + 4 <= k; j += 4) {
+        const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
+        const __m128i dd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        const __m128i ia = _mm_sub_epi32(c256, _mm_srli_epi32(vv, 24));
+        const __m128i ia16 = _mm_packs_epi32(ia, ia);
+        const __m128i pairs = _mm_unpacklo_epi16(ia16, ia16);
+        const __m128i w01 = _mm_and_si128(_mm_unpacklo_epi32(pairs, pairs), colourLanes);
+        const __m128i w23 = _mm_and_si128(_mm_unpackhi_epi32(pairs, pairs), colourLanes);
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dd, zero), w01), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dd, zero), w23), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_add_epi32(vv, _mm_packus_epi16(lo, hi)));
+    }
+    return j;
+}
+
+// ((d * inv + v * k) >> 8) per colour channel, the top byte 0; inv is
+// 256 - (sa * ca) / 255 for each pixel (0 for an opaque run at full colour
+// alpha, where only the source counts).
+inline int TintRun32Sse(uint32_t* d, const uint32_t* v, int k, uint32_t kR, uint32_t kG, uint32_t kB, uint32_t ca,
+                        bool opaque) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i kvec = _mm_set_epi16(0, 0, short(kR), 0, short(kG), 0, short(kB), 0);
+    const __m128i invLanes = _mm_set_epi16(0, 0, 0, -1, 0, -1, 0, -1);
+    const __m128i low8 = _mm_set1_epi32(0xFF);
+    const __m128i ca16 = _mm_set1_epi16(short(ca));
+    const __m128i one16 = _mm_set1_epi16(1);
+    const __m128i c256 = _mm_set1_epi32(256);
+    int j = 0;
+    for (; j + 4 <= k; j += 4) {
+        const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
+        const __m128i dd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        __m128i inv;
+        if (opaque && ca == 255) {
+            inv = _mm_setzero_si128();
+        } else {
+            // (sa * ca) / 255 as (x + 1 + (x >> 8)) >> 8, exact for x <= 65025.
+            const __m128i x = _mm_mullo_epi16(_mm_srli_epi32(vv, 24), ca16);
+            const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one16), _mm_srli_epi16(x, 8)), 8);
+            inv = _mm_sub_epi32(c256, _mm_and_si128(q, _mm_set1_epi32(0xFFFF)));
+        }
+        const __m128i dLo = _mm_unpacklo_epi8(dd, zero), dHi = _mm_unpackhi_epi8(dd, zero);
+        const __m128i vLo = _mm_unpacklo_epi8(vv, zero), vHi = _mm_unpackhi_epi8(vv, zero);
+        const __m128i w0 = _mm_or_si128(kvec, _mm_and_si128(_mm_shuffle_epi32(inv, 0x00), invLanes));
+        const __m128i w1 = _mm_or_si128(kvec, _mm_and_si128(_mm_shuffle_epi32(inv, 0x55), invLanes));
+        const __m128i w2 = _mm_or_si128(kvec, _mm_and_si128(_mm_shuffle_epi32(inv, 0xAA), invLanes));
+        const __m128i w3 = _mm_or_si128(kvec, _mm_and_si128(_mm_shuffle_epi32(inv, 0xFF), invLanes));
+        const __m128i p0 = _mm_and_si128(_mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(dLo, vLo), w0), 8), low8);
+        const __m128i p1 = _mm_and_si128(_mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(dLo, vLo), w1), 8), low8);
+        const __m128i p2 = _mm_and_si128(_mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(dHi, vHi), w2), 8), low8);
+        const __m128i p3 = _mm_and_si128(_mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(dHi, vHi), w3), 8), low8);
+        const __m128i out = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), out);
+    }
+    return j;
+}
+#endif
+
 // ---- blends of the alpha path: Opaque for source alpha 255, Partial for
 // the rest (alpha 0 is skipped by the runs).
 
 struct SpreadWhite {
+    static constexpr bool kOpaqueIsCopy = true;
     uint32_t s;
     uint32_t Opaque(uint32_t, uint32_t v) const { return v & 0xFFFF; }
     uint32_t Partial(uint32_t d, uint32_t v, uint32_t sa) const {
@@ -107,6 +181,7 @@ struct SpreadWhite {
 };
 
 struct Masked16White {
+    static constexpr bool kOpaqueIsCopy = true;
     uint32_t m[3];
     uint32_t Opaque(uint32_t, uint32_t v) const { return v & 0xFFFF; }
     uint32_t Partial(uint32_t d, uint32_t v, uint32_t sa) const {
@@ -118,6 +193,10 @@ struct Masked16White {
 };
 
 struct White32 {
+    static constexpr bool kOpaqueIsCopy = true;
+#if defined(__SSE2__)
+    int PartialRun(uint32_t* d, const uint32_t* v, int k) const { return WhiteRun32Sse(d, v, k); }
+#endif
     uint32_t Opaque(uint32_t, uint32_t v) const { return v; }
     uint32_t Partial(uint32_t d, uint32_t v, uint32_t sa) const {
         const uint32_t ia = 256 - sa;
@@ -126,6 +205,7 @@ struct White32 {
 };
 
 struct SpreadGrey {
+    static constexpr bool kOpaqueIsCopy = false;
     uint32_t s;
     Tint t;
     uint32_t k3;  // k >> 3
@@ -141,8 +221,19 @@ struct SpreadGrey {
 };
 
 struct Grey32 {
+    static constexpr bool kOpaqueIsCopy = false;
     Tint t;
     uint32_t k;
+#if defined(__SSE2__)
+    // Per channel it equals the scalar form only while red and blue cannot
+    // carry into each other, which full colour alpha guarantees.
+    int OpaqueRun(uint32_t* d, const uint32_t* v, int n) const {
+        return t.ca == 255 ? TintRun32Sse(d, v, n, k, k, k, t.ca, true) : 0;
+    }
+    int PartialRun(uint32_t* d, const uint32_t* v, int n) const {
+        return t.ca == 255 ? TintRun32Sse(d, v, n, k, k, k, t.ca, false) : 0;
+    }
+#endif
     uint32_t Mix(uint32_t d, uint32_t v, uint32_t inv) const {
         return (((((d & 0x00FF00FF) * inv) + ((v & 0x00FF00FF) * k)) >> 8) & 0x00FF00FF) +
                (((((d & 0x0000FF00) * inv) + ((v & 0x0000FF00) * k)) >> 8) & 0x0000FF00);
@@ -156,9 +247,19 @@ struct Grey32 {
 };
 
 struct PerChannel {
+    static constexpr bool kOpaqueIsCopy = false;
     uint32_t m[3];
     uint32_t k[3];
     Tint t;
+#if defined(__SSE2__)
+    // Only for the 32-bit layout (masks 0xFF0000, 0xFF00, 0xFF).
+    int OpaqueRun(uint32_t* d, const uint32_t* v, int n) const {
+        return m[2] == 0xFF ? TintRun32Sse(d, v, n, k[0], k[1], k[2], t.ca, true) : 0;
+    }
+    int PartialRun(uint32_t* d, const uint32_t* v, int n) const {
+        return m[2] == 0xFF ? TintRun32Sse(d, v, n, k[0], k[1], k[2], t.ca, false) : 0;
+    }
+#endif
     uint32_t Mix(uint32_t d, uint32_t v, uint32_t inv) const {
         uint32_t out = 0;
         for (int i = 0; i < 3; ++i)
@@ -176,9 +277,28 @@ struct PerChannel {
     uint32_t Partial(uint32_t d, uint32_t v, uint32_t sa) const { return Mix(d, v, t.Inverse(sa)); }
 };
 
-template <typename Pixel, typename Blend>
-void AlphaRuns(const Platform::SurfaceLock& lock, const SourceForms& s, int x, int y, const Rect& sr, bool mirror,
-               const Blend& blend) {
+// n display words to pixels: 32-bit words as they are, 16-bit ones cut.
+template <typename Pixel>
+inline void CopyWords(Pixel* __restrict dst, const uint32_t* __restrict src, int n) {
+    if constexpr (sizeof(Pixel) == 4) {
+        std::memcpy(dst, src, size_t(n) * 4);
+    } else {
+        for (int j = 0; j < n; ++j)
+            dst[j] = Pixel(src[j]);
+    }
+}
+
+template <typename Pixel, bool Paletted, typename Blend>
+void AlphaRunsOf(const Platform::SurfaceLock& lock, const SourceForms& s, int x, int y, const Rect& sr, bool mirror,
+                 const Blend& blend) {
+    const uint32_t* native = s.native;
+    const uint8_t* indices = s.indices;
+    auto word = [native, indices](size_t i) -> uint32_t {
+        if constexpr (Paletted)
+            return native[indices[i]];
+        else
+            return native[i];
+    };
     const int step = mirror ? -1 : 1;
     for (int row = 0; row < sr.mHeight; ++row) {
         size_t i = size_t(sr.mY + row) * size_t(s.width) + size_t(sr.mX);
@@ -186,14 +306,41 @@ void AlphaRuns(const Platform::SurfaceLock& lock, const SourceForms& s, int x, i
         int n = sr.mWidth;
         while (n > 0) {
             const int k = std::min(std::max(int(s.rl[i]), 1), n);
-            const uint32_t sa = s.Word(i) >> 24;
+            const uint32_t sa = word(i) >> 24;
             if (sa == 255) {
-                for (int j = 0; j < k; ++j, dst += step)
-                    *dst = Pixel(blend.Opaque(*dst, s.Word(i + size_t(j))));
+                if constexpr (Blend::kOpaqueIsCopy && !Paletted) {
+                    if (!mirror) {
+                        CopyWords<Pixel>(dst, native + i, k);
+                        dst += k;
+                        i += size_t(k);
+                        n -= k;
+                        continue;
+                    }
+                }
+                int j = 0;
+                if constexpr (sizeof(Pixel) == 4 && !Paletted && requires { blend.OpaqueRun(dst, native, k); }) {
+                    if (!mirror) {
+                        j = blend.OpaqueRun(dst, native + i, k);
+                        dst += j;
+                    }
+                }
+                for (; j < k; ++j, dst += step)
+                    *dst = Pixel(blend.Opaque(*dst, word(i + size_t(j))));
             } else if (sa != 0) {
-                for (int j = 0; j < k; ++j, dst += step) {
-                    const uint32_t v = s.Word(i + size_t(j));
-                    *dst = Pixel(blend.Partial(*dst, v, v >> 24));
+                if (!Paletted && !mirror) {
+                    int j = 0;
+                    if constexpr (sizeof(Pixel) == 4 && requires { blend.PartialRun(dst, native, k); })
+                        j = blend.PartialRun(reinterpret_cast<uint32_t*>(dst), native + i, k);
+                    Pixel* __restrict dp = dst;
+                    const uint32_t* __restrict sp = native + i;
+                    for (; j < k; ++j)
+                        dp[j] = Pixel(blend.Partial(dp[j], sp[j], sp[j] >> 24));
+                    dst += k;
+                } else {
+                    for (int j = 0; j < k; ++j, dst += step) {
+                        const uint32_t v = word(i + size_t(j));
+                        *dst = Pixel(blend.Partial(*dst, v, v >> 24));
+                    }
                 }
             } else {
                 dst += step * k;
@@ -202,6 +349,15 @@ void AlphaRuns(const Platform::SurfaceLock& lock, const SourceForms& s, int x, i
             n -= k;
         }
     }
+}
+
+template <typename Pixel, typename Blend>
+void AlphaRuns(const Platform::SurfaceLock& lock, const SourceForms& s, int x, int y, const Rect& sr, bool mirror,
+               const Blend& blend) {
+    if (s.indices)
+        AlphaRunsOf<Pixel, true>(lock, s, x, y, sr, mirror, blend);
+    else
+        AlphaRunsOf<Pixel, false>(lock, s, x, y, sr, mirror, blend);
 }
 
 template <typename Pixel>
@@ -238,6 +394,10 @@ void OpaqueCopy(const Platform::SurfaceLock& lock, const SourceForms& s, int x, 
     for (int row = 0; row < sr.mHeight; ++row) {
         const size_t base = size_t(sr.mY + row) * size_t(s.width) + size_t(sr.mX);
         Pixel* dst = SurfaceRow<Pixel>(lock, y + row) + x;
+        if (!keyed && !s.indices) {
+            CopyWords<Pixel>(dst, s.native + base, sr.mWidth);
+            continue;
+        }
         for (int j = 0; j < sr.mWidth; ++j) {
             const uint32_t v = s.Word(base + size_t(j));
             if (!keyed || (v >> 24) != 0)

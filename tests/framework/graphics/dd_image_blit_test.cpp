@@ -81,12 +81,17 @@ uint32_t RefAdd(const Layout& l, uint32_t d, uint32_t v, const Color& col) {
     return out;
 }
 
-// A source with every alpha class, runs of mixed lengths.
+// A source with every alpha class in runs of 1 to 12 pixels (long runs take
+// the four-pixel loops).
 std::vector<uint32_t> SourcePixels(std::mt19937& rng, int count) {
     std::vector<uint32_t> v(static_cast<size_t>(count));
+    int cls = 0, left = 0;
     for (size_t i = 0; i < v.size(); ++i) {
         const uint32_t rgb = rng() & 0xFFFFFF;
-        const int cls = int((i / 3 + rng() % 2) % 4);
+        if (left-- <= 0) {
+            cls = int(rng() % 4);
+            left = int(rng() % 12);
+        }
         const uint32_t a = cls == 0 ? 0 : cls == 1 ? 255 : 1 + rng() % 254;
         v[i] = (a << 24) | (cls == 3 && i % 5 == 0 ? 0 : rgb);
     }
@@ -105,7 +110,7 @@ const Color kTints[] = {
     Color(30, 160, 250, 200), Color(255, 255, 255, 77),
 };
 
-constexpr int kW = 12, kH = 5;
+constexpr int kW = 40, kH = 5;
 
 TEST(DDImageBlitTest, AlphaAndAdditiveBlitsMatchTheReferenceInEveryLayout)
 {
@@ -121,10 +126,10 @@ TEST(DDImageBlitTest, AlphaAndAdditiveBlitsMatchTheReferenceInEveryLayout)
                 SCOPED_TRACE(testing::Message() << "depth " << l.depth << " tint " << tint.GetRed() << ","
                                                 << tint.GetGreen() << "," << tint.GetBlue() << "," << tint.GetAlpha()
                                                 << (mirror ? " mirrored" : ""));
-                const std::vector<uint32_t> before = RandomRaw(rng, 16 * 8, l.sixteen);
-                auto normal = MakeSurfaceImage(rig.dd.get(), 16, 8, before);
-                auto additive = MakeSurfaceImage(rig.dd.get(), 16, 8, before);
-                const Rect sr(1, 1, 10, 3);
+                const std::vector<uint32_t> before = RandomRaw(rng, 48 * 8, l.sixteen);
+                auto normal = MakeSurfaceImage(rig.dd.get(), 48, 8, before);
+                auto additive = MakeSurfaceImage(rig.dd.get(), 48, 8, before);
+                const Rect sr(1, 1, 37, 3);
                 const int x = 3, y = 2;
                 if (mirror) {
                     ASSERT_TRUE(normal->NormalBltMirror(&src, x, y, sr, tint));
@@ -134,8 +139,8 @@ TEST(DDImageBlitTest, AlphaAndAdditiveBlitsMatchTheReferenceInEveryLayout)
                     ASSERT_TRUE(additive->AdditiveBlt(&src, x, y, sr, tint));
                 }
                 for (int py = 0; py < 8; ++py) {
-                    for (int px = 0; px < 16; ++px) {
-                        const uint32_t d = before[size_t(py * 16 + px)];
+                    for (int px = 0; px < 48; ++px) {
+                        const uint32_t d = before[size_t(py * 48 + px)];
                         uint32_t wantNormal = d, wantAdd = d;
                         if (px >= x && px < x + sr.mWidth && py >= y && py < y + sr.mHeight) {
                             const int col = mirror ? sr.mX + (x + sr.mWidth - 1 - px) : sr.mX + (px - x);
