@@ -4,6 +4,8 @@
 // presenter keeps for the same drawing.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -25,6 +27,16 @@ using namespace Orvo;
 namespace {
 
 constexpr int kW = 96, kH = 64;
+
+// SDL's software renderer reads back exactly and loads no GL driver (whose
+// own allocations the leak checker would report).
+struct UseSoftwareRenderer {
+    UseSoftwareRenderer()
+    {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+} gUseSoftwareRenderer;
 
 std::vector<uint32_t> SpritePixels() {
     std::vector<uint32_t> p(16 * 16);
