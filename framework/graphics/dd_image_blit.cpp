@@ -166,6 +166,77 @@ inline int TintRun32Sse(uint32_t* d, const uint32_t* v, int k, uint32_t kR, uint
     }
     return j;
 }
+// v + (field * ((256 - sa) >> 3)) / 32 per channel of a 16-bit layout with
+// green in 0x07E0 or 0x03E0 (the untinted partial blend; per channel it is
+// exactly the spread form), eight pixels at a time.
+inline int SpreadRun16Sse(uint16_t* d, const uint32_t* v, int k, bool is565) {
+    const __m128i c256 = _mm_set1_epi16(256);
+    const __m128i five = _mm_set1_epi16(31);
+    const __m128i greenMax = _mm_set1_epi16(is565 ? 63 : 31);
+    const int redShift = is565 ? 11 : 10;
+    int j = 0;
+    for (; j + 8 <= k; j += 8) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j + 4));
+        // Low halves of the words (sign-extended so that packing keeps them).
+        const __m128i v16 = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(v0, 16), 16),
+                                            _mm_srai_epi32(_mm_slli_epi32(v1, 16), 16));
+        const __m128i sa = _mm_packs_epi32(_mm_srli_epi32(v0, 24), _mm_srli_epi32(v1, 24));
+        const __m128i f = _mm_srli_epi16(_mm_sub_epi16(c256, sa), 3);
+        const __m128i dd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        const __m128i r = _mm_and_si128(_mm_srli_epi16(dd, redShift), five);
+        const __m128i g = _mm_and_si128(_mm_srli_epi16(dd, 5), greenMax);
+        const __m128i b = _mm_and_si128(dd, five);
+        const __m128i rs = _mm_srli_epi16(_mm_mullo_epi16(r, f), 5);
+        const __m128i gs = _mm_srli_epi16(_mm_mullo_epi16(g, f), 5);
+        const __m128i bs = _mm_srli_epi16(_mm_mullo_epi16(b, f), 5);
+        const __m128i t = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(rs, redShift), _mm_slli_epi16(gs, 5)), bs);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_add_epi16(v16, t));
+    }
+    return j;
+}
+// ((field_d * inv + field_v * k) / 256) & max per channel of a 5-6-5 or
+// 5-5-5 layout (the tinted blend; every sum stays below 2^15), eight pixels
+// at a time; inv as in TintRun32Sse.
+inline int TintRun16Sse(uint16_t* d, const uint32_t* v, int k, const uint32_t (&kc)[3], uint32_t ca, bool opaque,
+                        bool is565) {
+    const __m128i five = _mm_set1_epi16(31);
+    const __m128i greenMax = _mm_set1_epi16(is565 ? 63 : 31);
+    const int redShift = is565 ? 11 : 10;
+    const __m128i kR = _mm_set1_epi16(short(kc[0])), kG = _mm_set1_epi16(short(kc[1])),
+                  kB = _mm_set1_epi16(short(kc[2]));
+    const __m128i ca16 = _mm_set1_epi16(short(ca));
+    const __m128i one16 = _mm_set1_epi16(1);
+    const __m128i c256 = _mm_set1_epi16(256);
+    const bool sourceOnly = opaque && ca == 255;
+    int j = 0;
+    for (; j + 8 <= k; j += 8) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j + 4));
+        const __m128i v16 = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(v0, 16), 16),
+                                            _mm_srai_epi32(_mm_slli_epi32(v1, 16), 16));
+        const __m128i vr = _mm_and_si128(_mm_srli_epi16(v16, redShift), five);
+        const __m128i vg = _mm_and_si128(_mm_srli_epi16(v16, 5), greenMax);
+        const __m128i vb = _mm_and_si128(v16, five);
+        __m128i r = _mm_mullo_epi16(vr, kR), g = _mm_mullo_epi16(vg, kG), b = _mm_mullo_epi16(vb, kB);
+        if (!sourceOnly) {
+            const __m128i sa = _mm_packs_epi32(_mm_srli_epi32(v0, 24), _mm_srli_epi32(v1, 24));
+            const __m128i x = _mm_mullo_epi16(sa, ca16);
+            const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one16), _mm_srli_epi16(x, 8)), 8);
+            const __m128i inv = _mm_sub_epi16(c256, q);
+            const __m128i dd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+            r = _mm_add_epi16(r, _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dd, redShift), five), inv));
+            g = _mm_add_epi16(g, _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dd, 5), greenMax), inv));
+            b = _mm_add_epi16(b, _mm_mullo_epi16(_mm_and_si128(dd, five), inv));
+        }
+        r = _mm_and_si128(_mm_srli_epi16(r, 8), five);
+        g = _mm_and_si128(_mm_srli_epi16(g, 8), greenMax);
+        b = _mm_and_si128(_mm_srli_epi16(b, 8), five);
+        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, redShift), _mm_slli_epi16(g, 5)), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), out);
+    }
+    return j;
+}
 #endif
 
 // ---- blends of the alpha path: Opaque for source alpha 255, Partial for
@@ -174,6 +245,9 @@ inline int TintRun32Sse(uint32_t* d, const uint32_t* v, int k, uint32_t kR, uint
 struct SpreadWhite {
     static constexpr bool kOpaqueIsCopy = true;
     uint32_t s;
+#if defined(__SSE2__)
+    int PartialRun16(uint16_t* d, const uint32_t* v, int k) const { return SpreadRun16Sse(d, v, k, s == kSpread565); }
+#endif
     uint32_t Opaque(uint32_t, uint32_t v) const { return v & 0xFFFF; }
     uint32_t Partial(uint32_t d, uint32_t v, uint32_t sa) const {
         return (v + Fold(((Spread(d, s) * ((256 - sa) >> 3)) >> 5) & s)) & 0xFFFF;
@@ -259,6 +333,14 @@ struct PerChannel {
     int PartialRun(uint32_t* d, const uint32_t* v, int n) const {
         return m[2] == 0xFF ? TintRun32Sse(d, v, n, k[0], k[1], k[2], t.ca, false) : 0;
     }
+    // Only for 5-6-5 and 5-5-5.
+    bool Is565Or555() const { return m[2] == 0x1F && (m[1] == 0x07E0 || m[1] == 0x03E0); }
+    int OpaqueRun16(uint16_t* d, const uint32_t* v, int n) const {
+        return Is565Or555() ? TintRun16Sse(d, v, n, k, t.ca, true, m[1] == 0x07E0) : 0;
+    }
+    int PartialRun16(uint16_t* d, const uint32_t* v, int n) const {
+        return Is565Or555() ? TintRun16Sse(d, v, n, k, t.ca, false, m[1] == 0x07E0) : 0;
+    }
 #endif
     uint32_t Mix(uint32_t d, uint32_t v, uint32_t inv) const {
         uint32_t out = 0;
@@ -324,6 +406,12 @@ void AlphaRunsOf(const Platform::SurfaceLock& lock, const SourceForms& s, int x,
                         dst += j;
                     }
                 }
+                if constexpr (sizeof(Pixel) == 2 && !Paletted && requires { blend.OpaqueRun16(dst, native, k); }) {
+                    if (!mirror) {
+                        j = blend.OpaqueRun16(dst, native + i, k);
+                        dst += j;
+                    }
+                }
                 for (; j < k; ++j, dst += step)
                     *dst = Pixel(blend.Opaque(*dst, word(i + size_t(j))));
             } else if (sa != 0) {
@@ -331,6 +419,8 @@ void AlphaRunsOf(const Platform::SurfaceLock& lock, const SourceForms& s, int x,
                     int j = 0;
                     if constexpr (sizeof(Pixel) == 4 && requires { blend.PartialRun(dst, native, k); })
                         j = blend.PartialRun(reinterpret_cast<uint32_t*>(dst), native + i, k);
+                    if constexpr (sizeof(Pixel) == 2 && requires { blend.PartialRun16(dst, native, k); })
+                        j = blend.PartialRun16(reinterpret_cast<uint16_t*>(dst), native + i, k);
                     Pixel* __restrict dp = dst;
                     const uint32_t* __restrict sp = native + i;
                     for (; j < k; ++j)
