@@ -126,46 +126,52 @@ inline int WhiteRun32Sse(uint32_t* d, const uint32_t* v, int k) {
     return j;
 }
 
-// ((d * inv + v * k) >> 8) per colour channel, the top byte 0; inv is
-// 256 - (sa * ca) / 255 for each pixel (0 for an opaque run at full colour
-// alpha, where only the source counts).
+// ((d * inv + v * k) >> 8) & 255 per colour channel, the top byte 0; inv
+// is 256 - w with w = (sa * ca) / 255 for each pixel, and an opaque run at
+// full colour alpha counts the source only. Written as
+// d + ((v * k - d * w) >> 8), the two products' high and low bytes taken
+// apart so that every step fits 16-bit lanes.
 inline int TintRun32Sse(uint32_t* d, const uint32_t* v, int k, uint32_t kR, uint32_t kG, uint32_t kB, uint32_t ca,
                         bool opaque) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i kvec = _mm_set_epi16(0, 0, short(kR), 0, short(kG), 0, short(kB), 0);
-    const __m128i invLanes = _mm_set_epi16(0, 0, 0, -1, 0, -1, 0, -1);
-    const __m128i low8 = _mm_set1_epi32(0xFF);
-    const __m128i ca16 = _mm_set1_epi16(short(ca));
-    const __m128i one16 = _mm_set1_epi16(1);
-    const __m128i c256 = _mm_set1_epi32(256);
+    const __m128i kvec = _mm_set_epi16(0, short(kR), short(kG), short(kB), 0, short(kR), short(kG), short(kB));
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i lowByte = _mm_set1_epi16(0xFF);
+    const __m128i ca32 = _mm_set1_epi32(int(ca));
+    const bool sourceOnly = opaque && ca == 255;
+    // Four pixels' colour channels in two registers of 16-bit lanes.
+    auto mix = [&](__m128i d16, __m128i v16, __m128i w16) {
+        const __m128i a = _mm_mullo_epi16(v16, kvec);
+        if (sourceOnly)
+            return _mm_srli_epi16(a, 8);
+        const __m128i b = _mm_mullo_epi16(d16, w16);
+        const __m128i borrow = _mm_cmpgt_epi16(_mm_and_si128(b, lowByte), _mm_and_si128(a, lowByte));
+        const __m128i r = _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(d16, _mm_srli_epi16(a, 8)), _mm_srli_epi16(b, 8)),
+                                        borrow);
+        return _mm_and_si128(r, lowByte);
+    };
     int j = 0;
     for (; j + 4 <= k; j += 4) {
         const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
         const __m128i dd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
-        __m128i inv;
-        if (opaque && ca == 255) {
-            inv = _mm_setzero_si128();
-        } else {
+        __m128i w01 = zero, w23 = zero;
+        if (!sourceOnly) {
             // (sa * ca) / 255 as (x + 1 + (x >> 8)) >> 8, exact for x <= 65025.
-            const __m128i x = _mm_mullo_epi16(_mm_srli_epi32(vv, 24), ca16);
-            const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one16), _mm_srli_epi16(x, 8)), 8);
-            inv = _mm_sub_epi32(c256, _mm_and_si128(q, _mm_set1_epi32(0xFFFF)));
+            const __m128i x = _mm_mullo_epi16(_mm_srli_epi32(vv, 24), ca32);
+            const __m128i w = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+            const __m128i w16 = _mm_packs_epi32(w, w);
+            const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+            w01 = _mm_unpacklo_epi32(pairs, pairs);
+            w23 = _mm_unpackhi_epi32(pairs, pairs);
         }
-        const __m128i dLo = _mm_unpacklo_epi8(dd, zero), dHi = _mm_unpackhi_epi8(dd, zero);
-        const __m128i vLo = _mm_unpacklo_epi8(vv, zero), vHi = _mm_unpackhi_epi8(vv, zero);
-        const __m128i w0 = _mm_or_si128(kvec, _mm_and_si128(_mm_shuffle_epi32(inv, 0x00), invLanes));
-        const __m128i w1 = _mm_or_si128(kvec, _mm_and_si128(_mm_shuffle_epi32(inv, 0x55), invLanes));
-        const __m128i w2 = _mm_or_si128(kvec, _mm_and_si128(_mm_shuffle_epi32(inv, 0xAA), invLanes));
-        const __m128i w3 = _mm_or_si128(kvec, _mm_and_si128(_mm_shuffle_epi32(inv, 0xFF), invLanes));
-        const __m128i p0 = _mm_and_si128(_mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(dLo, vLo), w0), 8), low8);
-        const __m128i p1 = _mm_and_si128(_mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(dLo, vLo), w1), 8), low8);
-        const __m128i p2 = _mm_and_si128(_mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(dHi, vHi), w2), 8), low8);
-        const __m128i p3 = _mm_and_si128(_mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(dHi, vHi), w3), 8), low8);
-        const __m128i out = _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+        const __m128i lo = mix(_mm_unpacklo_epi8(dd, zero), _mm_unpacklo_epi8(vv, zero), w01);
+        const __m128i hi = mix(_mm_unpackhi_epi8(dd, zero), _mm_unpackhi_epi8(vv, zero), w23);
+        const __m128i out = _mm_packus_epi16(_mm_and_si128(lo, colourLanes), _mm_and_si128(hi, colourLanes));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), out);
     }
     return j;
 }
+
 // v + (field * ((256 - sa) >> 3)) / 32 per channel of a 16-bit layout with
 // green in 0x07E0 or 0x03E0 (the untinted partial blend; per channel it is
 // exactly the spread form), eight pixels at a time.
