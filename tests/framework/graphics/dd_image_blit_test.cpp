@@ -157,6 +157,39 @@ TEST(DDImageBlitTest, AlphaAndAdditiveBlitsMatchTheReferenceInEveryLayout)
     }
 }
 
+TEST(DDImageBlitTest, LongRunsOfExtremeValuesMatchTheReference)
+{
+    std::mt19937 rng(17);
+    const Color tints[] = {Color::White, Color(255, 255, 255, 254), Color(255, 0, 128, 255), Color(255, 255, 0, 1),
+                           Color(1, 255, 255, 200), Color(77, 77, 77, 255), Color(200, 200, 200, 3)};
+    for (const Layout& l : kLayouts) {
+        DisplayRig rig(l.depth);
+        ASSERT_EQ(rig.Init(), 0);
+        // Rows of one alpha class each: opaque, partial from 1 to 254, half.
+        std::vector<uint32_t> argb(64 * 3);
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t extreme = (rng() % 2 ? 0xFF0000u : 0) | (rng() % 2 ? 0xFF00u : 0) | (rng() % 2 ? 0xFFu : 0);
+            argb[size_t(x)] = 0xFF000000u | (x % 3 ? extreme : rng() & 0xFFFFFF);
+            argb[size_t(64 + x)] = (uint32_t(1 + x * 253 / 63) << 24) | (x % 2 ? 0xFFFFFFu : rng() & 0xFFFFFF);
+            argb[size_t(128 + x)] = 0x80000000u | extreme;
+        }
+        MemoryImage src;
+        src.SetBits(argb.data(), 64, 3, true);
+        for (const Color& tint : tints) {
+            std::vector<uint32_t> before = RandomRaw(rng, 64 * 3, l.sixteen);
+            for (int x = 0; x < 64; x += 5)
+                before[size_t(x)] = l.sixteen ? 0xFFFF : 0xFFFFFFFF;
+            auto dest = MakeSurfaceImage(rig.dd.get(), 64, 3, before);
+            ASSERT_TRUE(dest->NormalBlt(&src, 0, 0, Rect(0, 0, 64, 3), tint));
+            for (int i = 0; i < 64 * 3; ++i) {
+                const uint32_t v = ArgbToNative(argb[size_t(i)], *rig.dd);
+                ASSERT_EQ(RawPixel(*dest, i % 64, i / 64), RefAlpha(l, before[size_t(i)], v, tint))
+                    << "depth " << l.depth << " pixel " << i << " tint alpha " << tint.GetAlpha();
+            }
+        }
+    }
+}
+
 TEST(DDImageBlitTest, RunsLongerThan255AndBlitsStartingInsideARun)
 {
     DisplayRig rig(16);
