@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/graphics/dd_surface_pixels.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "platform/debug_output.hpp"
 
@@ -420,6 +421,8 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
         return;
     CommitBits();
     if (IsPlainSurfaceImage()) {
+        if (!UsableLine(x1, y1, x2, y2))
+            return;
         if (y1 == y2) {
             const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
             FillRect(Rect(a, int(y1), b - a + 1, 1), color, drawMode);
@@ -448,6 +451,8 @@ void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color
         return;
     CommitBits();
     if (IsPlainSurfaceImage()) {
+        if (!UsableLine(x1, y1, x2, y2))
+            return;
         if (y1 == y2) {
             const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
             FillRect(Rect(a, int(y1), b - a + 1, 1), color, drawMode);

@@ -381,7 +381,7 @@ void AlphaRunsOf(const Platform::SurfaceLock& lock, const SourceForms& s, int x,
                  const Blend& blend) {
     const uint32_t* native = s.native;
     const uint8_t* indices = s.indices;
-    auto word = [native, indices](size_t i) -> uint32_t {
+    auto word = [&](size_t i) -> uint32_t {
         if constexpr (Paletted)
             return native[indices[i]];
         else

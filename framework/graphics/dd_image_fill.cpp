@@ -363,7 +363,7 @@ bool DDImage::AdditiveFillRect(const Rect& rect, const Color& color) {
 }
 
 bool DDImage::NormalDrawLine(double x1, double y1, double x2, double y2, const Color& color) {
-    if (noLock)
+    if (noLock || !UsableLine(x1, y1, x2, y2))
         return false;
     SurfaceScope scope(*this);
     if (!scope.Locked())
@@ -379,7 +379,7 @@ bool DDImage::NormalDrawLine(double x1, double y1, double x2, double y2, const C
 }
 
 bool DDImage::AdditiveDrawLine(double x1, double y1, double x2, double y2, const Color& color) {
-    if (noLock || !display)
+    if (noLock || !display || !UsableLine(x1, y1, x2, y2))
         return false;
     SurfaceScope scope(*this);
     if (!scope.Locked())
@@ -396,7 +396,7 @@ bool DDImage::AdditiveDrawLine(double x1, double y1, double x2, double y2, const
 }
 
 bool DDImage::NormalDrawLineAA(double x1, double y1, double x2, double y2, const Color& color) {
-    if (noLock)
+    if (noLock || !UsableLine(x1, y1, x2, y2))
         return false;
     SurfaceScope scope(*this);
     if (!scope.Locked())

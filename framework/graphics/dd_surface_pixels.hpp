@@ -27,6 +27,15 @@ inline uint32_t SpreadMaskFor(const Platform::PixelFormat& f) {
     return 0;
 }
 
+// Coordinates that turn into ints without overflow; anything else (far out
+// or not a number) is not a line that can be drawn.
+inline bool UsableLine(double x1, double y1, double x2, double y2) {
+    for (double v : {x1, y1, x2, y2})
+        if (!(v > -1e9 && v < 1e9))
+            return false;
+    return true;
+}
+
 template <typename Pixel>
 inline Pixel* SurfaceRow(const Platform::SurfaceLock& lock, int y) {
     return reinterpret_cast<Pixel*>(lock.pixels + ptrdiff_t(y) * lock.pitch);

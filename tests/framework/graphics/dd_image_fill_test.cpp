@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <utility>
@@ -189,6 +190,16 @@ TEST(DDImageFillTest, LineShapes)
     EXPECT_EQ(LinePixels(rig, 1, 0, 2, 4), (S{{1, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}}));
     // Ends outside the surface are not drawn.
     EXPECT_EQ(LinePixels(rig, 14, 6, 17, 9).count({14, 6}), 1u);
+
+    // Coordinates that are not numbers, or far out, draw nothing.
+    auto image = MakeSurfaceImage(rig.dd.get(), 4, 4, std::vector<uint32_t>(16, 0));
+    const double nan = std::nan("");
+    EXPECT_FALSE(image->NormalDrawLine(nan, 0, 3, 3, Color(255, 255, 255)));
+    EXPECT_FALSE(image->NormalDrawLineAA(0, 0, 3, 1e300, Color(255, 255, 255)));
+    image->DrawLine(0, nan, 3, nan, Color(255, 255, 255), 0);
+    image->DrawLineAA(nan, 1, nan, 2, Color(255, 255, 255), 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(RawPixel(*image, i % 4, i / 4), 0u);
 }
 
 TEST(DDImageFillTest, LineColoursMatchTheReferenceInEveryLayout)
