@@ -2,11 +2,13 @@
 // its arithmetic, plus the golden values of the drawing rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
+#include "framework/graphics/pixel_rows.hpp"
 #include "framework/rasterizer/span_types.hpp"
 
 using namespace Orvo;
@@ -117,6 +119,17 @@ protected:
     ImageRegistry registry;
 };
 
+// Runs a check with the widest row kernels and again with the 4-pixel ones.
+template <typename Fn>
+void ForEachKernelWidth(Fn fn) {
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide kernels" : "4-pixel kernels");
+        AllowWideRowKernels(wide);
+        fn();
+    }
+    AllowWideRowKernels(true);
+}
+
 }  // namespace
 
 TEST_F(DrawTest, FillRectGoldenValues) {
@@ -139,19 +152,23 @@ TEST_F(DrawTest, FillRectGoldenValues) {
 }
 
 TEST_F(DrawTest, FillRectMatchesReference) {
-    std::mt19937 rng(1);
-    for (int alpha : {1, 77, 128, 254}) {
-        auto image = Random(16, 8, rng);
-        std::vector<uint32_t> expect = Pixels(*image);
-        const Color c(int(rng() % 256), int(rng() % 256), int(rng() % 256), alpha);
-        const Rect r(3, 2, 9, 5);
-        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
-            for (int x = r.mX; x < r.mX + r.mWidth; ++x)
-                expect[size_t(y * 16 + x)] =
-                    RefBlend(expect[size_t(y * 16 + x)], c.GetRed(), c.GetGreen(), c.GetBlue(), alpha);
-        image->FillRect(r, c, 0);
-        EXPECT_EQ(Pixels(*image), expect) << alpha;
-    }
+    ForEachKernelWidth([&] {
+        std::mt19937 rng(1);
+        for (int alpha : {1, 77, 128, 254}) {
+            // Opaque destinations take the vector path, the others mostly the
+            // per-pixel one.
+            auto image = Random(16, 8, rng, alpha % 2 == 0);
+            std::vector<uint32_t> expect = Pixels(*image);
+            const Color c(int(rng() % 256), int(rng() % 256), int(rng() % 256), alpha);
+            const Rect r(3, 2, 9, 5);
+            for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+                for (int x = r.mX; x < r.mX + r.mWidth; ++x)
+                    expect[size_t(y * 16 + x)] =
+                        RefBlend(expect[size_t(y * 16 + x)], c.GetRed(), c.GetGreen(), c.GetBlue(), alpha);
+            image->FillRect(r, c, 0);
+            EXPECT_EQ(Pixels(*image), expect) << alpha;
+        }
+    });
 }
 
 TEST_F(DrawTest, DrawingOutsideTheImageIsClipped) {
@@ -181,47 +198,56 @@ TEST_F(DrawTest, DrawingOutsideTheImageIsClipped) {
 }
 
 TEST_F(DrawTest, NormalBltMatchesReferenceOnEveryPath) {
-    std::mt19937 rng(3);
-    const Color colors[] = {Color::White, Color(128, 128, 128, 255), Color(90, 90, 90, 100),
-                            Color(255, 0, 0, 255), Color(10, 200, 77, 180), Color(255, 255, 255, 128)};
-    for (bool palettised : {false, true}) {
-        for (bool opaqueDest : {true, false}) {
-            for (const Color& c : colors) {
-                auto src = Random(40, 9, rng);
-                if (palettised) {
-                    // Few colours, so that the palette form exists.
-                    std::vector<uint32_t> p = Pixels(*src);
-                    for (uint32_t& v : p)
-                        v = (v & 0xC0C0C0C0u) | 0x00010101u;
-                    src->SetBits(p.data(), 40, 9, true);
-                    ASSERT_TRUE(src->Palettize());
-                }
-                auto dst = Random(50, 12, rng, opaqueDest);
-                ASSERT_EQ(!dst->hasAlpha && !dst->hasTrans, opaqueDest);
-                std::vector<uint32_t> s = src->palette ? std::vector<uint32_t>() : Pixels(*src);
-                if (src->palette) {
-                    for (int i = 0; i < 40 * 9; ++i)
-                        s.push_back(src->palette[src->colorIndices[size_t(i)]]);
-                }
-                std::vector<uint32_t> expect = Pixels(*dst);
-                const Rect r(3, 1, 35, 7);
-                const int x = 7, y = 4;
-                for (int j = 0; j < r.mHeight; ++j)
-                    for (int i = 0; i < r.mWidth; ++i) {
-                        uint32_t& d = expect[size_t((y + j) * 50 + x + i)];
-                        d = RefNormalBltPixel(d, s[size_t((r.mY + j) * 40 + r.mX + i)], c, opaqueDest);
+    ForEachKernelWidth([&] {
+        std::mt19937 rng(3);
+        const Color colors[] = {Color::White, Color(128, 128, 128, 255), Color(90, 90, 90, 100),
+                                Color(255, 0, 0, 255), Color(10, 200, 77, 180), Color(255, 255, 255, 128)};
+        for (bool palettised : {false, true}) {
+            // Opaque, random, and opaque but for one transparent pixel.
+            for (int destKind : {0, 1, 2}) {
+                const bool opaqueDest = destKind == 0;
+                for (const Color& c : colors) {
+                    auto src = Random(40, 9, rng);
+                    if (palettised) {
+                        // Few colours, so that the palette form exists.
+                        std::vector<uint32_t> p = Pixels(*src);
+                        for (uint32_t& v : p)
+                            v = (v & 0xC0C0C0C0u) | 0x00010101u;
+                        src->SetBits(p.data(), 40, 9, true);
+                        ASSERT_TRUE(src->Palettize());
                     }
-                dst->Blt(src.get(), x, y, r, c, 0);
-                EXPECT_EQ(Pixels(*dst), expect)
-                    << "palette " << palettised << " opaque " << opaqueDest << " colour " << c.GetRed() << ","
-                    << c.GetGreen() << "," << c.GetBlue() << "," << c.GetAlpha();
-                EXPECT_TRUE(src->drawn);
-                if (palettised) {
-                    EXPECT_NE(src->palette, nullptr);  // the blit read the palette form
+                    auto dst = Random(50, 12, rng, destKind != 1);
+                    if (destKind == 2) {
+                        std::vector<uint32_t> p = Pixels(*dst);
+                        p[0] = 0;
+                        dst->SetBits(p.data(), 50, 12, true);
+                    }
+                    ASSERT_EQ(!dst->hasAlpha && !dst->hasTrans, opaqueDest);
+                    std::vector<uint32_t> s = src->palette ? std::vector<uint32_t>() : Pixels(*src);
+                    if (src->palette) {
+                        for (int i = 0; i < 40 * 9; ++i)
+                            s.push_back(src->palette[src->colorIndices[size_t(i)]]);
+                    }
+                    std::vector<uint32_t> expect = Pixels(*dst);
+                    const Rect r(3, 1, 35, 7);
+                    const int x = 7, y = 4;
+                    for (int j = 0; j < r.mHeight; ++j)
+                        for (int i = 0; i < r.mWidth; ++i) {
+                            uint32_t& d = expect[size_t((y + j) * 50 + x + i)];
+                            d = RefNormalBltPixel(d, s[size_t((r.mY + j) * 40 + r.mX + i)], c, opaqueDest);
+                        }
+                    dst->Blt(src.get(), x, y, r, c, 0);
+                    EXPECT_EQ(Pixels(*dst), expect)
+                        << "palette " << palettised << " opaque " << opaqueDest << " colour " << c.GetRed() << ","
+                        << c.GetGreen() << "," << c.GetBlue() << "," << c.GetAlpha();
+                    EXPECT_TRUE(src->drawn);
+                    if (palettised) {
+                        EXPECT_NE(src->palette, nullptr);  // the blit read the palette form
+                    }
                 }
             }
         }
-    }
+    });
 }
 
 TEST_F(DrawTest, NormalBltGoldenValues) {
@@ -248,32 +274,34 @@ TEST_F(DrawTest, NormalBltGoldenValues) {
 }
 
 TEST_F(DrawTest, AdditiveBltMatchesReference) {
-    std::mt19937 rng(4);
-    const Color colors[] = {Color::White, Color(200, 100, 50, 255), Color(255, 255, 255, 90)};
-    for (bool srcAlpha : {true, false}) {
-        for (const Color& c : colors) {
-            auto src = Random(20, 6, rng, !srcAlpha);
-            if (!srcAlpha) {
-                // Opaque and transparent pixels only: no partial alpha.
-                std::vector<uint32_t> p = Pixels(*src);
-                p[3] &= 0x00FFFFFF;
-                src->SetBits(p.data(), 20, 6, true);
+    ForEachKernelWidth([&] {
+        std::mt19937 rng(4);
+        const Color colors[] = {Color::White, Color(200, 100, 50, 255), Color(255, 255, 255, 90)};
+        for (bool srcAlpha : {true, false}) {
+            for (const Color& c : colors) {
+                auto src = Random(20, 6, rng, !srcAlpha);
+                if (!srcAlpha) {
+                    // Opaque and transparent pixels only: no partial alpha.
+                    std::vector<uint32_t> p = Pixels(*src);
+                    p[3] &= 0x00FFFFFF;
+                    src->SetBits(p.data(), 20, 6, true);
+                }
+                ASSERT_EQ(src->hasAlpha, srcAlpha);
+                auto dst = Random(20, 6, rng);
+                std::vector<uint32_t> expect = Pixels(*dst);
+                const std::vector<uint32_t> s = Pixels(*src);
+                for (size_t i = 0; i < expect.size(); ++i)
+                    expect[i] = RefAdditivePixel(expect[i], s[i], c, srcAlpha);
+                dst->Blt(src.get(), 0, 0, Rect(0, 0, 20, 6), c, 1);
+                EXPECT_EQ(Pixels(*dst), expect) << srcAlpha << " " << c.GetRed();
             }
-            ASSERT_EQ(src->hasAlpha, srcAlpha);
-            auto dst = Random(20, 6, rng);
-            std::vector<uint32_t> expect = Pixels(*dst);
-            const std::vector<uint32_t> s = Pixels(*src);
-            for (size_t i = 0; i < expect.size(); ++i)
-                expect[i] = RefAdditivePixel(expect[i], s[i], c, srcAlpha);
-            dst->Blt(src.get(), 0, 0, Rect(0, 0, 20, 6), c, 1);
-            EXPECT_EQ(Pixels(*dst), expect) << srcAlpha << " " << c.GetRed();
         }
-    }
 
-    auto white = Fill(1, 1, 0x40FFFFFF);
-    auto add = Fill(1, 1, 0xFFFFFFFF);
-    white->Blt(add.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 1);
-    EXPECT_EQ(white->bits[0], 0x40FFFFFFu);
+        auto white = Fill(1, 1, 0x40FFFFFF);
+        auto add = Fill(1, 1, 0xFFFFFFFF);
+        white->Blt(add.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 1);
+        EXPECT_EQ(white->bits[0], 0x40FFFFFFu);
+    });
 }
 
 TEST_F(DrawTest, LineGoldenValues) {
@@ -481,4 +509,61 @@ TEST_F(DrawTest, MatrixBlitGoesThroughTheRasteriser) {
     tri->BltTrianglesTex(&EmptyImage, t, 1, Rect(0, 0, 8, 8), Color::White, 0, 0, 0, false);
     EXPECT_EQ(tri->bits[0], 0xFFFF0000u);
     EXPECT_EQ(tri->bits[63], 0xFF000000u);
+}
+
+TEST_F(DrawTest, RunLengthPathOnWideRows) {
+    // Rows long enough for whole runs to be copied and skipped, with runs of
+    // every class and length, some longer than 255.
+    std::mt19937 rng(6);
+    std::vector<uint32_t> p;
+    const int w = 700, h = 3;
+    while (p.size() < size_t(w * h)) {
+        const int len = int(rng() % 300) + 1;
+        const uint32_t kind = rng() % 3;
+        for (int i = 0; i < len; ++i) {
+            const uint32_t rgb = rng() & 0xFFFFFF;
+            p.push_back(kind == 0 ? rgb : kind == 1 ? (0xFF000000u | rgb) : (((rng() % 254) + 1) << 24) | rgb);
+        }
+    }
+    p.resize(size_t(w * h));
+    auto src = Make(w, h, p);
+    auto dst = Random(w + 10, h, rng, true);
+    std::vector<uint32_t> expect = Pixels(*dst);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w - 5; ++x) {
+            uint32_t& d = expect[size_t(y * (w + 10) + x + 3)];
+            d = RefNormalBltPixel(d, p[size_t(y * w + x + 5)], Color::White, true);
+        }
+    dst->Blt(src.get(), 3, 0, Rect(5, 0, w - 5, h), Color::White, 0);
+    EXPECT_EQ(Pixels(*dst), expect);
+}
+
+TEST_F(DrawTest, AbsurdLinesDrawNothing) {
+    auto image = Fill(4, 4, 0xFF000000);
+    const double nan = std::nan("");
+    image->DrawLine(0, 0, 1e12, 1, Color::White, 0);
+    image->DrawLine(nan, 0, 3, 2, Color::White, 1);
+    image->DrawLineAA(-1e9, 0, 3, 2e9, Color::White, 0);
+    image->DrawLineAA(0, nan, 3, 2, Color::White, 0);
+    EXPECT_EQ(Pixels(*image), std::vector<uint32_t>(16, 0xFF000000u));
+    // Horizontal ones are clipped fills.
+    image->DrawLine(-1e12, 1, 1e12, 1, Color(1, 2, 3, 255), 0);
+    EXPECT_EQ(image->bits[4], 0xFF010203u);
+    EXPECT_EQ(image->bits[16], kMemoryImageGuardWord);
+}
+
+TEST_F(DrawTest, AdditiveWeightsFollowTheSourcePixels) {
+    auto src = Fill(2, 1, 0x80404040);
+    auto dst = Fill(2, 1, 0xFF000000);
+    dst->Blt(src.get(), 0, 0, Rect(0, 0, 2, 1), Color::White, 1);
+    EXPECT_EQ(dst->bits[0], 0xFF202020u);  // 64 * 128 / 256
+
+    // New pixels drop the kept weights; a palette form gives the same ones.
+    const uint32_t brighter[2] = {0x80808080, 0x40FF0000};
+    src->SetBits(brighter, 2, 1, true);
+    ASSERT_TRUE(src->Palettize());
+    auto again = Fill(2, 1, 0xFF000000);
+    again->Blt(src.get(), 0, 0, Rect(0, 0, 2, 1), Color::White, 1);
+    EXPECT_EQ(again->bits[0], 0xFF404040u);
+    EXPECT_EQ(again->bits[1], 0xFF3F0000u);  // 255 * 64 / 256
 }
