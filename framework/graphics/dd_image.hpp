@@ -70,6 +70,13 @@ public:
     void BltTrianglesTex(Image* source, const TexturedVertex (*triangles)[3], int count, const Rect& clip,
                          const Color& color, int drawMode, float tx, float ty, bool bilinear) override;
     void BltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    // Rotated and stretched blits (dd_image_rotated.cpp, dd_image_stretch.cpp).
+    void BltRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                    int drawMode, double angle, float centerX, float centerY) override;
+    void StretchBlt(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip, const Color& color,
+                    int drawMode, bool fastStretch) override;
+    void StretchBltMirror(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                          const Color& color, int drawMode, bool fastStretch) override;
 
     // Pixel forms.
     void PurgeBits() override;
@@ -110,6 +117,10 @@ private:
     // display's picture).
     void WriteBitsToAdoptedSurface();
     bool ConvertBitsIntoLockedSurface();
+    // The stretch ways into the surface; true when they drew.
+    bool StretchIntoSurface(Image* source, const Rect& dst, const DoubleRect& q, const Color& color, int drawMode,
+                            bool mirror);
+    bool HardwareStretch(DDImage* src, const Rect& dst, const DoubleRect& q);
 };
 
 }  // namespace Orvo
