@@ -26,11 +26,11 @@ struct Draw {
     float cx, cy;
 };
 
-int Ch(uint32_t p, int i) {  // 0 blue, 1 green, 2 red, 3 alpha
+inline int Ch(uint32_t p, int i) {  // 0 blue, 1 green, 2 red, 3 alpha
     return int((p >> (8 * i)) & 0xFF);
 }
 
-uint32_t Pack4(const int c[4]) {
+inline uint32_t Pack4(const int c[4]) {
     return (uint32_t(c[3]) << 24) | (uint32_t(c[2]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[0]);
 }
 
