@@ -132,10 +132,8 @@ void DrawSurfaceRows(const RotatedScan& scan, const Taps& taps, const Form& form
         Pixel* d = SurfaceRow<Pixel>(lock, span.y) + span.x;
         uint32_t u = span.u;
         uint32_t v = span.v;
-        uint32_t p[4];
         for (int i = 0; i < span.count; ++i, u += du, v += dv) {
-            taps.Get(u, v, p);
-            d[i] = Pixel(form(d[i], SumTaps<Form::kTintAlpha>(p, u, v, tintAlpha)));
+            d[i] = Pixel(form(d[i], SumTaps<Form::kTintAlpha>(taps, u, v, tintAlpha)));
         }
     });
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "framework/graphics/memory_image.hpp"
 
@@ -208,10 +209,31 @@ void DrawRotatedRows(const RotatedScan& scan, const Taps& taps, const Blend& ble
         uint32_t* d = dest + size_t(span.y) * pitch + size_t(span.x);
         uint32_t u = span.u;
         uint32_t v = span.v;
-        uint32_t p[4];
+#if defined(__SSE2__) && defined(__x86_64__)
+        if constexpr (std::is_same_v<Blend, NormalUntinted>) {
+            // Nearly opaque samples, the common case inside a sprite, are
+            // packed straight from the sums.
+            // A row that steps by whole source pixels (an unturned
+            // sub-pixel blit) keeps its weights.
+            const bool wholeSteps = du == 65536 && dv == 0;
+            const __m128i alpha = _mm_set_epi16(0, 0, 0, 0, 255, 0, 0, 0);
+            PairWeights w = AreaWeights(u, v);
+            for (int i = 0; i < span.count; ++i, u += du, v += dv) {
+                if (!wholeSteps)
+                    w = AreaWeights(u, v);
+                const __m128i sums = SumPairs<false>(LoadPairs(taps, u, v), w, 0);
+                const uint32_t a = uint32_t(_mm_extract_epi16(sums, 3));
+                if (a > 250)
+                    d[i] = uint32_t(_mm_cvtsi128_si32(
+                        _mm_packus_epi16(_mm_or_si128(_mm_srli_epi16(sums, 8), alpha), _mm_setzero_si128())));
+                else if (a != 0)
+                    d[i] = blend(d[i], UnpackSums(sums));
+            }
+            return;
+        }
+#endif
         for (int i = 0; i < span.count; ++i, u += du, v += dv) {
-            taps.Get(u, v, p);
-            d[i] = blend(d[i], SumTaps<Blend::kTintAlpha>(p, u, v, tintAlpha));
+            d[i] = blend(d[i], SumTaps<Blend::kTintAlpha>(taps, u, v, tintAlpha));
         }
     });
 }

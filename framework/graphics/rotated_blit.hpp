@@ -119,29 +119,51 @@ struct TapSums {
     uint32_t b, g, r, a;
 };
 
-// Bilinear sums at (u, v). The fractions are forced odd, so never 0 and
-// never a whole pixel: area weights w = (fraction products) >> 16, then
-// W_k = (w_k * alpha_k) >> 16. With tintAlpha below 256 every W_k becomes
-// (W_k * tintAlpha) >> 8 before the colours are weighted.
-template <bool TintAlpha>
-inline TapSums SumTaps(const uint32_t p[4], uint32_t u, uint32_t v, uint32_t tintAlpha) {
+#if defined(__SSE2__) && defined(__x86_64__)
+// The taps as two registers: the upper pair and the lower pair, two pixels
+// each in the low 64 bits.
+struct TapPairs {
+    __m128i top, bottom;
+};
+
+inline TapPairs LoadPairs(const ArgbTaps& t, uint32_t u, uint32_t v) {
+    const uint32_t* s = t.base + size_t(v >> 16) * t.pitch + (u >> 16);
+    return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + t.pitch))};
+}
+
+template <typename Taps>
+inline TapPairs LoadPairs(const Taps& t, uint32_t u, uint32_t v) {
+    uint32_t p[4];
+    t.Get(u, v, p);
+    return {_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p[0])), _mm_cvtsi32_si128(int(p[1]))),
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p[2])), _mm_cvtsi32_si128(int(p[3])))};
+}
+
+// The area weights of the upper and the lower pair, each in its pixel's
+// four lanes: (iu, fu) times iv, and times fv. They depend only on the
+// fractions, so a row that steps by whole pixels reuses them.
+struct PairWeights {
+    __m128i top, bottom;
+};
+
+inline PairWeights AreaWeights(uint32_t u, uint32_t v) {
     const uint32_t fu = (u & 0xFFFE) + 1;
     const uint32_t fv = (v & 0xFFFE) + 1;
-#if defined(__SSE2__) && defined(__x86_64__)
-    const __m128i zero = _mm_setzero_si128();
-    // Area weights of the upper pair and the lower pair, each in its
-    // pixel's four lanes: (iu, fu) times iv, and times fv.
     __m128i hu = _mm_cvtsi32_si128(int((fu << 16) | (65536 - fu)));
     hu = _mm_unpacklo_epi16(hu, hu);
     hu = _mm_unpacklo_epi32(hu, hu);
-    const __m128i wTop = _mm_mulhi_epu16(hu, _mm_set1_epi16(short(65536 - fv)));
-    const __m128i wBottom = _mm_mulhi_epu16(hu, _mm_set1_epi16(short(fv)));
-    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p[0])), _mm_cvtsi32_si128(int(p[1]))),
-                                    zero);
-    __m128i bottom = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(p[2])), _mm_cvtsi32_si128(int(p[3]))), zero);
-    __m128i wt = _mm_mulhi_epu16(wTop, _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, 0xFF), 0xFF));
-    __m128i wb = _mm_mulhi_epu16(wBottom, _mm_shufflehi_epi16(_mm_shufflelo_epi16(bottom, 0xFF), 0xFF));
+    return {_mm_mulhi_epu16(hu, _mm_set1_epi16(short(65536 - fv))), _mm_mulhi_epu16(hu, _mm_set1_epi16(short(fv)))};
+}
+
+// The sums of TapSums in 16-bit lanes 0-3 (blue, green, red, coverage).
+template <bool TintAlpha>
+inline __m128i SumPairs(const TapPairs& pairs, const PairWeights& w, uint32_t tintAlpha) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(pairs.top, zero);
+    __m128i bottom = _mm_unpacklo_epi8(pairs.bottom, zero);
+    __m128i wt = _mm_mulhi_epu16(w.top, _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, 0xFF), 0xFF));
+    __m128i wb = _mm_mulhi_epu16(w.bottom, _mm_shufflehi_epi16(_mm_shufflelo_epi16(bottom, 0xFF), 0xFF));
     if constexpr (TintAlpha) {
         const __m128i ta = _mm_set1_epi16(short(tintAlpha));
         wt = _mm_srli_epi16(_mm_mullo_epi16(wt, ta), 8);
@@ -152,11 +174,29 @@ inline TapSums SumTaps(const uint32_t p[4], uint32_t u, uint32_t v, uint32_t tin
     const __m128i one = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
     top = _mm_or_si128(_mm_and_si128(top, rgb), one);
     bottom = _mm_or_si128(_mm_and_si128(bottom, rgb), one);
-    __m128i s = _mm_add_epi16(_mm_mullo_epi16(top, wt), _mm_mullo_epi16(bottom, wb));
-    s = _mm_add_epi16(s, _mm_srli_si128(s, 8));
+    const __m128i s = _mm_add_epi16(_mm_mullo_epi16(top, wt), _mm_mullo_epi16(bottom, wb));
+    return _mm_add_epi16(s, _mm_srli_si128(s, 8));
+}
+
+inline TapSums UnpackSums(__m128i s) {
     const uint64_t q = uint64_t(_mm_cvtsi128_si64(s));
     return {uint32_t(q & 0xFFFF), uint32_t((q >> 16) & 0xFFFF), uint32_t((q >> 32) & 0xFFFF), uint32_t(q >> 48)};
+}
+#endif
+
+// Bilinear sums at (u, v) from the taps. The fractions are forced odd, so
+// never 0 and never a whole pixel: area weights w = (fraction products)
+// >> 16, then W_k = (w_k * alpha_k) >> 16. With TintAlpha every W_k becomes
+// (W_k * tintAlpha) >> 8 before the colours are weighted.
+template <bool TintAlpha, typename Taps>
+inline TapSums SumTaps(const Taps& taps, uint32_t u, uint32_t v, uint32_t tintAlpha) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    return UnpackSums(SumPairs<TintAlpha>(LoadPairs(taps, u, v), AreaWeights(u, v), tintAlpha));
 #else
+    uint32_t p[4];
+    taps.Get(u, v, p);
+    const uint32_t fu = (u & 0xFFFE) + 1;
+    const uint32_t fv = (v & 0xFFFE) + 1;
     const uint32_t iu = 65536 - fu;
     const uint32_t iv = 65536 - fv;
     const uint32_t area[4] = {(iu * iv) >> 16, (fu * iv) >> 16, (iu * fv) >> 16, (fu * fv) >> 16};
