@@ -224,8 +224,26 @@ int UnturnedPairs(uint32_t* d, const ArgbTaps& taps, uint32_t u, uint32_t v, int
         const __m128i wk = _mm_mulhi_epu16(k, _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF));
         return _mm_mullo_epi16(_mm_or_si128(_mm_and_si128(x, rgb), one), wk);
     };
+    // A fully opaque neighbourhood has the weights (w * 255) >> 16, whose
+    // sum is 251 to 254, so it always takes the undivided branch.
+    auto opaque = [](__m128i k) { return _mm_mulhi_epu16(k, _mm_set1_epi16(255)); };
+    const __m128i o00 = opaque(k00), o10 = opaque(k10), o01 = opaque(k01), o11 = opaque(k11);
+    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    auto load = [](const uint32_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
     int i = 0;
     for (; i + 2 <= count; i += 2, s += 2) {
+        const __m128i p00 = load(s), p10 = load(s + 1), p01 = load(s + pitch), p11 = load(s + pitch + 1);
+        const __m128i all = _mm_and_si128(_mm_and_si128(p00, p10), _mm_and_si128(p01, p11));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaBits), alphaBits)) & 0xFF) == 0xFF) {
+            const __m128i sums = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p00, zero), o00),
+                              _mm_mullo_epi16(_mm_unpacklo_epi8(p10, zero), o10)),
+                _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p01, zero), o01),
+                              _mm_mullo_epi16(_mm_unpacklo_epi8(p11, zero), o11)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i),
+                             _mm_packus_epi16(_mm_or_si128(_mm_srli_epi16(sums, 8), alpha), zero));
+            continue;
+        }
         const __m128i sums = _mm_add_epi16(_mm_add_epi16(weighted(s, k00), weighted(s + 1, k10)),
                                            _mm_add_epi16(weighted(s + pitch, k01), weighted(s + pitch + 1, k11)));
         const uint32_t a0 = uint32_t(_mm_extract_epi16(sums, 3));
