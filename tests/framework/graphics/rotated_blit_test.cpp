@@ -180,6 +180,19 @@ TEST(RotatedBlit, OpaqueDestinationAndLargeSourceMatchReference) {
                                    false);
 }
 
+TEST(RotatedBlit, OpaqueSourceAtSubPixelPositionsMatchesReference) {
+    // Wholly opaque neighbourhoods take the shortcut of the unturned rows;
+    // odd and even widths end the rows' pixel pairs differently.
+    std::mt19937 rng(17);
+    for (int sw : {12, 13}) {
+        const std::vector<uint32_t> src = Random(rng, sw * 9, false);
+        const std::vector<uint32_t> dst = Random(rng, 40 * 30, true);
+        for (float x : {5.0f, 5.25f, 6.5f, 7.875f})
+            ExpectMatchesReference(src, sw, 9, dst, 40, 30,
+                                   {x, 4.125f, Rect(0, 0, sw, 9), Rect(0, 0, 40, 30), Color::White, 0, 0.0, 0, 0}, false);
+    }
+}
+
 TEST(RotatedBlit, AngleZeroDropsEdgeColumnsAndLastRowAndDarkensWhite) {
     const int w = 6, h = 5;
     auto source = MakeImage(std::vector<uint32_t>(w * h, 0xFFFFFFFFu), w, h);
