@@ -102,9 +102,9 @@ private:
 };
 
 // The opaque-destination blit walking the source's run-length alpha table:
-// long opaque runs are copied and long transparent runs skipped whole; the
-// pixels in between (partial runs and short runs) go through the pixel-wise
-// form of the same rule, which gives the same result.
+// long opaque runs are copied, long transparent runs skipped and long
+// partial runs blended whole; the pixels in between (short runs) go through
+// the pixel-wise form of the same rule, which gives the same result.
 void RunLengthRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int n) {
     constexpr int kLongRun = 32;
     if (n < 4 * kLongRun) {
@@ -112,21 +112,23 @@ void RunLengthRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int n) {
         CopyOrBlendRowOverOpaque(d, s, n);
         return;
     }
+    auto alphaClass = [](uint32_t pixel) {
+        const uint32_t a = pixel >> 24;
+        return a == 0 ? 0 : (a == 255 ? 1 : 2);
+    };
     int i = 0;
     int mixed = 0;  // start of the pixels not yet drawn
     while (i < n) {
         int k = runs[i];
         if (k > n - i)
             k = n - i;
-        const uint32_t a = s[i] >> 24;
-        if (a == 255 || a == 0) {
-            // A run longer than 255 pixels continues in the next entry.
-            while (i + k < n && (s[i + k] >> 24) == a) {
-                const int more = runs[i + k];
-                k += more < n - i - k ? more : n - i - k;
-            }
+        // A run longer than 255 pixels continues in the next entry.
+        const int cls = alphaClass(s[i]);
+        while (i + k < n && alphaClass(s[i + k]) == cls) {
+            const int more = runs[i + k];
+            k += more < n - i - k ? more : n - i - k;
         }
-        if (k >= kLongRun && (a == 255 || a == 0)) {
+        if (k >= kLongRun) {
             // The pixels before the run, rounded up to whole vector groups:
             // the pixel-wise form gives run pixels the same result.
             int len = (i - mixed + 7) & ~7;
@@ -136,9 +138,13 @@ void RunLengthRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int n) {
                 len = 0;
             CopyOrBlendRowOverOpaque(d + mixed, s + mixed, len);
             const int from = mixed + len;
-            // A blit within one image may overlap itself.
-            if (a == 255 && i + k > from)
-                std::memmove(d + from, s + from, size_t(i + k - from) * sizeof(uint32_t));
+            if (i + k > from) {
+                // A blit within one image may overlap itself.
+                if (cls == 1)
+                    std::memmove(d + from, s + from, size_t(i + k - from) * sizeof(uint32_t));
+                else if (cls == 2)
+                    BlendRowOverOpaque(d + from, s + from, i + k - from);
+            }
             mixed = from > i + k ? from : i + k;
         }
         i += k;
