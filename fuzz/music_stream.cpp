@@ -1,7 +1,8 @@
-// Fuzzes the music stream readers (WAV, Ogg Vorbis and MP3 told apart by
-// their content, read through the pak-aware file calls): the input is
-// written to a file, opened as a stream and played to its end through the
-// mixer's accumulator, then decoded whole as a sample.
+// Fuzzes the music readers (WAV, Ogg Vorbis and MP3 told apart by their
+// content, and module music, all read through the pak-aware file calls):
+// the input is written to a file, opened as a stream and played through the
+// mixer's accumulator, decoded whole as a sample, and opened and played as
+// module music.
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,6 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < 64 && player.State(track) == Orvo::MusicChannelState::kPlaying; ++i)
             player.MixInto(mix.data(), 4096);
         player.Free(track);
+    }
+    if (auto song = player.OpenModule(path)) {
+        player.Play(song, false);
+        std::vector<float> mix(2 * 4096);
+        for (int i = 0; i < 16 && player.State(song) == Orvo::MusicChannelState::kPlaying; ++i)
+            player.MixInto(mix.data(), 4096);
+        player.Free(song);
     }
     Orvo::MusicSample sample;
     if (Orvo::DecodeMusicSample(path, sample)) {

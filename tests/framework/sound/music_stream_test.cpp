@@ -288,6 +288,16 @@ TEST_F(MusicStreamTest, DamagedModulesAreRefused)
         EXPECT_EQ(player.OpenModule("cut.mod", &error), 0u) << cut;
         EXPECT_FALSE(error.empty());
     }
+    // Flipped bytes in the header and the patterns: refused, or played to
+    // its end without harm.
+    std::string flipped = good;
+    for (size_t i = 900; i < flipped.size(); i += 13)
+        flipped[i] = char(flipped[i] ^ 0xA7);
+    dir.Write("flipped.mod", flipped);
+    if (auto song = player.OpenModule("flipped.mod")) {
+        player.Play(song, false);
+        device->Render(44100);
+    }
 }
 
 TEST_F(MusicStreamTest, SamplesLoopOverTheirLoopRegion)
