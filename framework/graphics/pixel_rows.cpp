@@ -1,0 +1,174 @@
+#include "framework/graphics/pixel_rows.hpp"
+
+#include <atomic>
+
+#include "framework/graphics/pixel_blend.hpp"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+
+#include "framework/graphics/pixel_rows_simd.hpp"
+#endif
+
+namespace Orvo {
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVO_ROWS_AVX2 1
+// 8 pixels a step, in pixel_rows_avx2.cpp; each returns how many pixels it
+// drew (a multiple of 8), the caller draws the rest.
+int BlendRowAvx2(uint32_t* d, const uint32_t* s, int n);
+int BlendRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb);
+int BlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
+int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
+int FillRowBlendAvx2(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
+int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
+int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
+#endif
+
+namespace {
+
+std::atomic<bool> gWideAllowed{true};
+
+#ifdef ORVO_ROWS_AVX2
+bool UseAvx2() {
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported && gWideAllowed.load(std::memory_order_relaxed);
+}
+#endif
+
+uint32_t Sat(uint32_t v) {
+    return v > 255 ? 255 : v;
+}
+
+uint32_t AddPixel(uint32_t d, uint32_t kr, uint32_t kg, uint32_t kb) {
+    return (d & 0xFF000000u) | (Sat(((d >> 16) & 0xFF) + kr) << 16) | (Sat(((d >> 8) & 0xFF) + kg) << 8) |
+           Sat((d & 0xFF) + kb);
+}
+
+#ifdef __SSE2__
+struct OpsSse2 {
+    using V = __m128i;
+    static constexpr int kPixels = 4;
+    static V Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static V Zero() { return _mm_setzero_si128(); }
+    static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V ShuffleLo(V v) { return _mm_shufflelo_epi16(v, 0xFF); }
+    static V ShuffleHi(V v) { return _mm_shufflehi_epi16(v, 0xFF); }
+    static V Set1x16(uint16_t v) { return _mm_set1_epi16(short(v)); }
+    static V Set1x32(uint32_t v) { return _mm_set1_epi32(int(v)); }
+    static V Set1x64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V AndNot(V mask, V b) { return _mm_andnot_si128(mask, b); }
+    static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static bool AllTrue(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
+    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V Mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V Mulhi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
+    static V Srli32(V a, int n) { return _mm_srli_epi32(a, n); }
+    static V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
+};
+#endif
+
+}  // namespace
+
+void AllowWideRowKernels(bool allowed) {
+    gWideAllowed.store(allowed);
+}
+
+// Each kernel: the widest vector form available draws what it can, the
+// per-pixel form the rest.
+#ifdef ORVO_ROWS_AVX2
+#define ORVO_WIDE(call) (UseAvx2() ? (call) : 0)
+#else
+#define ORVO_WIDE(call) 0
+#endif
+#ifdef __SSE2__
+#define ORVO_SSE2(call) (call)
+#else
+#define ORVO_SSE2(call) 0
+#endif
+
+void BlendRow(uint32_t* d, const uint32_t* s, int n) {
+    const BlendTables& t = GetBlendTables();
+    int i = ORVO_WIDE(BlendRowAvx2(d, s, n));
+    i += ORVO_SSE2(BlendRowT<OpsSse2>(d + i, s + i, n - i, t));
+    for (; i < n; ++i) {
+        const uint32_t a = s[i] >> 24;
+        if (a)
+            d[i] = BlendNormal(d[i], s[i], a, t);
+    }
+}
+
+void BlendRowTinted(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb) {
+    const BlendTables& t = GetBlendTables();
+    int i = ORVO_WIDE(BlendRowTintedAvx2(d, s, n, ca, cr, cg, cb));
+    i += ORVO_SSE2(BlendRowTintedT<OpsSse2>(d + i, s + i, n - i, ca, cr, cg, cb, t));
+    for (; i < n; ++i) {
+        const uint32_t a = Div255(ca * (s[i] >> 24));
+        if (a)
+            d[i] = BlendNormal(d[i], ScaleRgb3(s[i], cr, cg, cb), a, t);
+    }
+}
+
+void BlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
+    int i = ORVO_WIDE(BlendRowOverOpaqueAvx2(d, s, n));
+    i += ORVO_SSE2(BlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
+    for (; i < n; ++i)
+        d[i] = BlendOverOpaque(d[i], s[i], s[i] >> 24);
+}
+
+void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
+    int i = ORVO_WIDE(CopyOrBlendRowOverOpaqueAvx2(d, s, n));
+    i += ORVO_SSE2(CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
+    for (; i < n; ++i) {
+        const uint32_t a = s[i] >> 24;
+        if (a == 255)
+            d[i] = s[i];
+        else if (a != 0)
+            d[i] = BlendOverOpaque(d[i], s[i], a);
+    }
+}
+
+void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa) {
+    const BlendTables& t = GetBlendTables();
+    int i = ORVO_WIDE(FillRowBlendAvx2(d, n, rgb, sa));
+    i += ORVO_SSE2(FillRowBlendT<OpsSse2>(d + i, n - i, rgb, sa, t));
+    for (; i < n; ++i)
+        d[i] = BlendNormal(d[i], rgb, sa, t);
+}
+
+void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
+    int i = ORVO_WIDE(AddRowAvx2(d, s, n, withAlpha));
+    i += ORVO_SSE2(AddRowT<OpsSse2>(d + i, s + i, n - i, withAlpha));
+    for (; i < n; ++i) {
+        const uint32_t p = s[i];
+        const uint32_t a = withAlpha ? (p >> 24) : 256;
+        d[i] = AddPixel(d[i], (((p >> 16) & 0xFF) * a) >> 8, (((p >> 8) & 0xFF) * a) >> 8, ((p & 0xFF) * a) >> 8);
+    }
+}
+
+void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {
+    int i = ORVO_WIDE(AddRowTintedAvx2(d, s, n, withAlpha, fr, fg, fb));
+    i += ORVO_SSE2(AddRowTintedT<OpsSse2>(d + i, s + i, n - i, withAlpha, fr, fg, fb));
+    for (; i < n; ++i) {
+        const uint32_t p = s[i];
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (withAlpha) {
+            const uint32_t a = p >> 24;
+            d[i] = AddPixel(d[i], (r * fr * a) >> 16, (g * fg * a) >> 16, (b * fb * a) >> 16);
+        } else {
+            d[i] = AddPixel(d[i], (r * fr) >> 8, (g * fg) >> 8, (b * fb) >> 8);
+        }
+    }
+}
+
+}  // namespace Orvo
