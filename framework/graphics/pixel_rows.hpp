@@ -1,0 +1,30 @@
+// Row kernels of the software drawing: one run of 32-bit ARGB pixels at a
+// time, with SSE2 where the processor has it. Each gives exactly the result
+// of the per-pixel functions of pixel_blend.hpp.
+#pragma once
+
+#include <cstdint>
+
+namespace Orvo {
+
+// Normal blend of each source pixel (its own alpha) over d; alpha 0 keeps d.
+void BlendRow(uint32_t* d, const uint32_t* s, int n);
+// The same with the source colour scaled by (cr, cg, cb) / 256 and its alpha
+// by ca / 255.
+void BlendRowTinted(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb);
+// The run-length blit's blend over a destination taken as opaque.
+void BlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n);
+// The run-length blit's rule pixel by pixel: opaque source pixels are
+// copied, transparent ones skipped, the others blended over d taken as
+// opaque.
+void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n);
+// Normal blend of one colour with one alpha (1-255) over d.
+void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
+// Additive: each colour channel of d becomes min(d + k, 255), k from the
+// source pixel; d's alpha is kept. Untinted: k = s * sa / 256 (withAlpha) or
+// s. Tinted with the premultiplied factors f: k = s * f * sa / 65536
+// (withAlpha) or s * f / 256.
+void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
+void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
+
+}  // namespace Orvo

@@ -1,0 +1,53 @@
+#include "framework/graphics/triangle_strip.hpp"
+
+#include <vector>
+
+#include "framework/graphics/memory_image.hpp"
+#include "framework/rasterizer/rasterizer.hpp"
+
+namespace Orvo {
+
+namespace {
+
+// A software image seen as the rasteriser's texture. CommitBits and GetBits
+// go through the image's virtual operations, so a display-surface image
+// runs its own.
+class ImageTexture final : public RasterTexture {
+public:
+    explicit ImageTexture(MemoryImage* image) : mImage(image) {}
+    void CommitBits() override { mImage->CommitBits(); }
+    const uint32_t* GetBits() override { return mImage->GetBits(); }
+    int GetWidth() const override { return mImage->width; }
+    int GetHeight() const override { return mImage->height; }
+    bool HasAlpha() const override { return mImage->hasAlpha; }
+    bool HasTransparency() const override { return mImage->hasTrans; }
+
+private:
+    MemoryImage* mImage;
+};
+
+}  // namespace
+
+void DrawTriangleStrip(const Rect& clip, const Color& color, const TexturedVertex* vertices, int count,
+                       MemoryImage* texture, void* destBits, int pitch, int formatCode, bool bilinear,
+                       bool vertexColors) {
+    if (!vertices || count < 3)
+        return;
+    const RasterRect rect{clip.mX, clip.mY, clip.mWidth, clip.mHeight};
+    const RasterColor colour{color.GetRed(), color.GetGreen(), color.GetBlue(), color.GetAlpha()};
+    // The image draws pass 3 or 4 vertices; longer strips take the heap.
+    RasterVertex local[4];
+    std::vector<RasterVertex> heap;
+    RasterVertex* strip = local;
+    if (count > 4) {
+        heap.resize(size_t(count));
+        strip = heap.data();
+    }
+    for (int i = 0; i < count; ++i)
+        strip[i] = {vertices[i].x, vertices[i].y, vertices[i].u, vertices[i].v, vertices[i].color};
+    ImageTexture adaptor(texture);
+    RasterizeTriangleStrip(rect, colour, strip, count, texture ? &adaptor : nullptr, destBits, pitch, formatCode,
+                           bilinear, vertexColors);
+}
+
+}  // namespace Orvo
