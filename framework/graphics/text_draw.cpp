@@ -1,0 +1,218 @@
+// Text layout of the drawing context: lines with inline colour codes,
+// justified in a width, and blocks word-wrapped into a rectangle. Widths come
+// from the current font; drawing goes through Graphics::DrawString so the
+// translation and clip apply.
+//
+// Colour codes, read while colorCodes is set:
+//   ^RRGGBB^  the following text in that colour with the current alpha (the
+//             eighth character is skipped unchecked; a non-hex digit is 0)
+//   ^^        one literal caret
+//   ^oldclr^  back to the colour the text started with
+// A code whose second character is 'o' but that does not spell "oldclr"
+// selects black. A caret too close to the end of the range to hold a code
+// ends the text there.
+#include <algorithm>
+#include <cstring>
+
+#include "framework/fonts/font.hpp"
+#include "framework/graphics/graphics.hpp"
+
+namespace Orvo {
+
+namespace {
+
+constexpr int kCodeLength = 8;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+// The colour selected by the code starting with the caret at text[p]; the
+// caller has checked that the eight characters are there.
+Color ReadColorCode(const std::string& text, size_t p, int oldColor, const Color& current) {
+    if (text[p + 1] == 'o') {
+        if (text.compare(p + 1, 6, "oldclr") == 0)
+            return Color(oldColor);
+        return Color(0, 0, 0, current.GetAlpha());
+    }
+    int rgb[3];
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = HexDigit(text[p + 1 + 2 * i]) * 16 + HexDigit(text[p + 2 + 2 * i]);
+    return Color(rgb[0], rgb[1], rgb[2], current.GetAlpha());
+}
+
+// Clamps [offset, offset + length) to the text; a negative length means up
+// to the end.
+void TextRange(const std::string& text, int offset, int length, size_t& begin, size_t& end) {
+    const size_t size = text.size();
+    begin = std::min(size, size_t(std::max(offset, 0)));
+    if (length < 0 || size_t(length) > size - begin)
+        end = size;
+    else
+        end = begin + size_t(length);
+}
+
+}  // namespace
+
+int Graphics::WriteString(const std::string& text, int x, int y, int width, int justification, bool draw,
+                          int offset, int length, int oldColor) {
+    if (font == nullptr)
+        return 0;
+    if (oldColor == -1)
+        oldColor = int(color.ToInt());
+
+    if (draw && (justification == 0 || justification == 1)) {
+        const int measured = WriteString(text, x, y, width, -1, false, offset, length, oldColor);
+        if (justification == 0)
+            x += (width - measured) / 2;
+        else
+            x += width - measured;
+    }
+
+    size_t begin, end;
+    TextRange(text, offset, length, begin, end);
+
+    std::string segment;
+    int advance = 0;
+    size_t p = begin;
+    while (p < end) {
+        const char c = text[p];
+        if (c != '^' || !colorCodes) {
+            segment += c;
+            ++p;
+        } else if (p + 1 < end && text[p + 1] == '^') {
+            segment += '^';
+            p += 2;
+        } else if (p + kCodeLength > end) {
+            break;
+        } else {
+            const Color codeColor = ReadColorCode(text, p, oldColor, color);
+            if (draw) {
+                if (!segment.empty())
+                    DrawString(segment, x + advance, y);
+                SetColor(codeColor);
+            }
+            advance += font->TextWidth(segment);
+            segment.clear();
+            p += kCodeLength;
+        }
+    }
+    if (draw && !segment.empty())
+        DrawString(segment, x + advance, y);
+    return advance + font->TextWidth(segment);
+}
+
+int Graphics::WriteStringLine(const std::string& text, int offset, int length, int x, int y, int width,
+                              int justification, int oldColor) {
+    if (offset < 0 || size_t(offset) >= text.size())
+        return -1;
+    const size_t rest = text.size() - size_t(offset);
+    if (length < 0 || size_t(length) > rest)
+        length = int(rest);
+    if (length <= 0)
+        return -1;
+    return WriteString(text, x, y, width, justification, true, offset, length, oldColor);
+}
+
+int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int lineSpacing, int justification) {
+    if (font == nullptr)
+        return 0;
+    const Color saved = color;
+    // An opaque colour is passed without its alpha byte, so that opaque
+    // white does not read as -1 ("the current colour").
+    int oldColor = int(color.ToInt());
+    if (color.GetAlpha() == 255)
+        oldColor &= 0x00FFFFFF;
+
+    int yOffset = font->GetAscent() - font->GetTopPadding();
+    if (lineSpacing == -1)
+        lineSpacing = font->GetLineSpacing();
+
+    const size_t size = text.size();
+    size_t lineStart = 0;
+    size_t lastSpace = std::string::npos;
+    int lineWidth = 0;
+    char previous = 0;
+    bool stopped = false;
+
+    size_t i = 0;
+    while (i < size) {
+        // A colour code takes no width. One cut off by the end of the text
+        // ends the walk there.
+        if (colorCodes && text[i] == '^' && (i + 1 >= size || text[i + 1] != '^')) {
+            i += kCodeLength;
+            continue;
+        }
+        const char c = text[i];
+        const size_t unit = (colorCodes && c == '^') ? 2 : 1;
+        if (c == ' ')
+            lastSpace = i;
+        if (c == '\n') {
+            lastSpace = i;
+            lineWidth = rect.mWidth + 1;  // forces a break here
+        }
+        lineWidth += font->KernedCharWidth(c, previous);
+        previous = c;
+
+        if (lineWidth <= rect.mWidth) {
+            i += unit;
+            continue;
+        }
+
+        size_t next;
+        if (lastSpace == std::string::npos) {
+            // No space on the line: break inside the word, before the
+            // current character, but keep at least one character.
+            const size_t lineEnd = (i > lineStart) ? i : i + unit;
+            if (WriteStringLine(text, int(lineStart), int(lineEnd - lineStart), rect.mX, rect.mY + yOffset,
+                                rect.mWidth, justification, oldColor) < 0) {
+                stopped = true;
+                break;
+            }
+            next = lineEnd;
+        } else {
+            const int lineY = int(transY + rect.mY + yOffset);
+            if (lineY >= clipRect.mY && lineY < clipRect.mY + clipRect.mHeight + lineSpacing)
+                WriteStringLine(text, int(lineStart), int(lastSpace - lineStart), rect.mX, rect.mY + yOffset,
+                                rect.mWidth, justification, oldColor);
+            next = lastSpace + 1;
+            if (text[lastSpace] != '\n')
+                while (next < size && text[next] == ' ')
+                    ++next;
+        }
+        yOffset += lineSpacing;
+        lineWidth = 0;
+        lastSpace = std::string::npos;
+        previous = 0;
+        lineStart = next;
+        i = next;
+    }
+
+    if (!stopped) {
+        if (lineStart < size) {
+            if (WriteStringLine(text, int(lineStart), int(size - lineStart), rect.mX, rect.mY + yOffset, rect.mWidth,
+                                justification, oldColor) >= 0)
+                yOffset += lineSpacing;
+        } else if (size > 0 && text[size - 1] == '\n') {
+            yOffset += lineSpacing;
+        }
+    }
+
+    SetColor(saved);
+    return yOffset + font->GetDescent() - lineSpacing;
+}
+
+int Graphics::GetWordWrappedHeight(int width, const std::string& text, int lineSpacing) {
+    Graphics scratch(&EmptyImage);
+    scratch.SetFont(font);
+    scratch.colorCodes = colorCodes;
+    return scratch.WriteWordWrapped(Rect(0, 0, width, 0), text, lineSpacing, -1);
+}
+
+}  // namespace Orvo
