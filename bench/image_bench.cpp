@@ -24,7 +24,7 @@ namespace {
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 
-// Mpixel/s of the last run of each case, by case and side.
+// Best Mpixel/s of each case, by case and side.
 struct Results {
     std::map<std::string, double> ours, pixman;
     ~Results() {
@@ -55,7 +55,11 @@ void Measure(benchmark::State& state, const std::string& name, bool pixmanSide, 
     }
     const double rate = seconds > 0 ? pixelsPerCall * double(calls) / seconds / 1e6 : 0;
     state.counters["Mpixel/s"] = rate;
-    (pixmanSide ? gResults.pixman : gResults.ours)[name] = rate;
+    // The best run of each side counts: other work on the machine only
+    // ever slows a run down.
+    double& best = (pixmanSide ? gResults.pixman : gResults.ours)[name];
+    if (rate > best)
+        best = rate;
 }
 
 ImageRegistry& Registry() {

@@ -35,10 +35,22 @@ constexpr unsigned kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-// fontconfig's matching is not guaranteed to be reentrant on every build.
-std::mutex& FontconfigLock() {
-    static std::mutex lock;
-    return lock;
+// The font configuration the faces are matched in, loaded once and owned
+// here (released at exit), with a lock since fontconfig's matching is not
+// guaranteed to be reentrant on every build.
+struct Fontconfig {
+    Fontconfig() : config(FcInitLoadConfigAndFonts()) {}
+    ~Fontconfig() {
+        if (config != nullptr)
+            FcConfigDestroy(config);
+    }
+    FcConfig* config;
+    std::mutex lock;
+};
+
+Fontconfig& GetFontconfig() {
+    static Fontconfig fontconfig;
+    return fontconfig;
 }
 
 // Scales a length in font units to whole pixels, rounded up.
@@ -50,8 +62,9 @@ int ScaleUp(int64_t units, int pixelSize, int unitsPerEm) {
 
 // The file and face index fontconfig substitutes for the request.
 bool MatchFace(const std::string& family, bool bold, bool italic, int pixelSize, std::string& file, int& index) {
-    std::lock_guard<std::mutex> guard(FontconfigLock());
-    if (!FcInit())
+    Fontconfig& fc = GetFontconfig();
+    std::lock_guard<std::mutex> guard(fc.lock);
+    if (fc.config == nullptr)
         return false;
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr)
@@ -63,10 +76,10 @@ bool MatchFace(const std::string& family, bool bold, bool italic, int pixelSize,
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, double(pixelSize));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(fc.config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(fc.config, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr)
         return false;

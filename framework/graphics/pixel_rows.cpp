@@ -1,14 +1,43 @@
 #include "framework/graphics/pixel_rows.hpp"
 
+#include <atomic>
+
 #include "framework/graphics/pixel_blend.hpp"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+
+#include "framework/graphics/pixel_rows_simd.hpp"
 #endif
 
 namespace Orvo {
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVO_ROWS_AVX2 1
+// 8 pixels a step, in pixel_rows_avx2.cpp; each returns how many pixels it
+// drew (a multiple of 8), the caller draws the rest.
+int BlendRowAvx2(uint32_t* d, const uint32_t* s, int n);
+int BlendRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb);
+int BlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
+int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
+int FillRowBlendAvx2(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
+int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
+int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
+#endif
+
 namespace {
+
+std::atomic<bool> gWideAllowed{true};
+
+#ifdef ORVO_ROWS_AVX2
+bool UseAvx2() {
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported && gWideAllowed.load(std::memory_order_relaxed);
+}
+#endif
 
 uint32_t Sat(uint32_t v) {
     return v > 255 ? 255 : v;
@@ -20,68 +49,58 @@ uint32_t AddPixel(uint32_t d, uint32_t kr, uint32_t kg, uint32_t kb) {
 }
 
 #ifdef __SSE2__
-// Four pixels as two registers of 16-bit channels (b, g, r, a per pixel).
-struct Wide {
-    __m128i lo, hi;
+struct OpsSse2 {
+    using V = __m128i;
+    static constexpr int kPixels = 4;
+    static V Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static V Zero() { return _mm_setzero_si128(); }
+    static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V ShuffleLo(V v) { return _mm_shufflelo_epi16(v, 0xFF); }
+    static V ShuffleHi(V v) { return _mm_shufflehi_epi16(v, 0xFF); }
+    static V Set1x16(uint16_t v) { return _mm_set1_epi16(short(v)); }
+    static V Set1x32(uint32_t v) { return _mm_set1_epi32(int(v)); }
+    static V Set1x64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V AndNot(V mask, V b) { return _mm_andnot_si128(mask, b); }
+    static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static bool AllTrue(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
+    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V Mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V Mulhi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
+    static V Srli32(V a, int n) { return _mm_srli_epi32(a, n); }
+    static V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
 };
-
-inline Wide Widen(__m128i v) {
-    const __m128i zero = _mm_setzero_si128();
-    return {_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)};
-}
-
-inline __m128i Narrow(const Wide& w) {
-    return _mm_packus_epi16(w.lo, w.hi);
-}
-
-// Each pixel's alpha lane copied into its four lanes.
-inline __m128i BroadcastAlpha(__m128i v16) {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, 0xFF), 0xFF);
-}
-
-inline bool AllOpaque(__m128i d) {
-    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alpha), alpha)) == 0xFFFF;
-}
-
-// (s * w + d * (256 - w)) >> 8 per 16-bit lane; every product and the sum
-// stay below 65536, so the 16-bit arithmetic is exact.
-inline __m128i Mix16(__m128i s, __m128i d, __m128i w) {
-    const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, w), _mm_mullo_epi16(d, iw)), 8);
-}
-
-// Four pixels over an opaque destination with per-pixel weights w (16-bit,
-// broadcast per pixel); alpha becomes 255.
-inline __m128i MixOpaque(const Wide& s, const Wide& d, const Wide& w) {
-    const __m128i out = Narrow({Mix16(s.lo, d.lo, w.lo), Mix16(s.hi, d.hi, w.hi)});
-    return _mm_or_si128(out, _mm_set1_epi32(int(0xFF000000u)));
-}
 #endif
 
 }  // namespace
 
+void AllowWideRowKernels(bool allowed) {
+    gWideAllowed.store(allowed);
+}
+
+// Each kernel: the widest vector form available draws what it can, the
+// per-pixel form the rest.
+#ifdef ORVO_ROWS_AVX2
+#define ORVO_WIDE(call) (UseAvx2() ? (call) : 0)
+#else
+#define ORVO_WIDE(call) 0
+#endif
+#ifdef __SSE2__
+#define ORVO_SSE2(call) (call)
+#else
+#define ORVO_SSE2(call) 0
+#endif
+
 void BlendRow(uint32_t* d, const uint32_t* s, int n) {
     const BlendTables& t = GetBlendTables();
-    int i = 0;
-#ifdef __SSE2__
-    for (; i + 4 <= n; i += 4) {
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        if (!AllOpaque(dv)) {
-            for (int k = i; k < i + 4; ++k) {
-                const uint32_t a = s[k] >> 24;
-                if (a)
-                    d[k] = BlendNormal(d[k], s[k], a, t);
-            }
-            continue;
-        }
-        // Over an opaque destination the weight is the source alpha, and a
-        // weight of 0 gives the destination back unchanged.
-        const Wide sw = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-        const Wide w = {BroadcastAlpha(sw.lo), BroadcastAlpha(sw.hi)};
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), MixOpaque(sw, Widen(dv), w));
-    }
-#endif
+    int i = ORVO_WIDE(BlendRowAvx2(d, s, n));
+    i += ORVO_SSE2(BlendRowT<OpsSse2>(d + i, s + i, n - i, t));
     for (; i < n; ++i) {
         const uint32_t a = s[i] >> 24;
         if (a)
@@ -91,103 +110,25 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
 
 void BlendRowTinted(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb) {
     const BlendTables& t = GetBlendTables();
-    auto one = [&](int k) {
-        const uint32_t a = Div255(ca * (s[k] >> 24));
+    int i = ORVO_WIDE(BlendRowTintedAvx2(d, s, n, ca, cr, cg, cb));
+    i += ORVO_SSE2(BlendRowTintedT<OpsSse2>(d + i, s + i, n - i, ca, cr, cg, cb, t));
+    for (; i < n; ++i) {
+        const uint32_t a = Div255(ca * (s[i] >> 24));
         if (a)
-            d[k] = BlendNormal(d[k], ScaleRgb3(s[k], cr, cg, cb), a, t);
-    };
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i factors = _mm_set_epi16(short(ca), short(cr), short(cg), short(cb), short(ca), short(cr),
-                                          short(cg), short(cb));
-    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    auto tint = [&](__m128i s16, __m128i& rgb, __m128i& w) {
-        const __m128i prod = _mm_mullo_epi16(s16, factors);  // < 65536
-        // Colour lanes: prod >> 8. Alpha lane: prod / 255 as
-        // (prod * 32897) >> 23, exact below 65281.
-        const __m128i alpha = _mm_srli_epi16(_mm_mulhi_epu16(prod, _mm_set1_epi16(short(32897))), 7);
-        rgb = _mm_and_si128(_mm_srli_epi16(prod, 8), colourLanes);
-        w = BroadcastAlpha(alpha);
-    };
-    for (; i + 4 <= n; i += 4) {
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        if (!AllOpaque(dv)) {
-            for (int k = i; k < i + 4; ++k)
-                one(k);
-            continue;
-        }
-        const Wide sw = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-        Wide rgb, w;
-        tint(sw.lo, rgb.lo, w.lo);
-        tint(sw.hi, rgb.hi, w.hi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), MixOpaque(rgb, Widen(dv), w));
+            d[i] = BlendNormal(d[i], ScaleRgb3(s[i], cr, cg, cb), a, t);
     }
-#endif
-    for (; i < n; ++i)
-        one(i);
 }
 
 void BlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
-    int i = 0;
-#ifdef __SSE2__
-    // Blue is the sum of the two truncated products; red and green the
-    // truncated sum.
-    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-    auto mix = [&](__m128i s16, __m128i d16) {
-        const __m128i w = BroadcastAlpha(s16);
-        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
-        const __m128i p1 = _mm_mullo_epi16(s16, w);
-        const __m128i p2 = _mm_mullo_epi16(d16, iw);
-        const __m128i whole = _mm_srli_epi16(_mm_add_epi16(p1, p2), 8);
-        const __m128i split = _mm_add_epi16(_mm_srli_epi16(p1, 8), _mm_srli_epi16(p2, 8));
-        return _mm_or_si128(_mm_and_si128(blueLanes, split), _mm_andnot_si128(blueLanes, whole));
-    };
-    for (; i + 4 <= n; i += 4) {
-        const Wide sw = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-        const Wide dw = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
-        const __m128i out = Narrow({mix(sw.lo, dw.lo), mix(sw.hi, dw.hi)});
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(out, _mm_set1_epi32(int(0xFF000000u))));
-    }
-#endif
+    int i = ORVO_WIDE(BlendRowOverOpaqueAvx2(d, s, n));
+    i += ORVO_SSE2(BlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
     for (; i < n; ++i)
         d[i] = BlendOverOpaque(d[i], s[i], s[i] >> 24);
 }
 
 void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i zero = _mm_setzero_si128();
-    auto mix = [&](__m128i s16, __m128i d16) {
-        const __m128i w = BroadcastAlpha(s16);
-        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
-        const __m128i p1 = _mm_mullo_epi16(s16, w);
-        const __m128i p2 = _mm_mullo_epi16(d16, iw);
-        const __m128i whole = _mm_srli_epi16(_mm_add_epi16(p1, p2), 8);
-        const __m128i split = _mm_add_epi16(_mm_srli_epi16(p1, 8), _mm_srli_epi16(p2, 8));
-        return _mm_or_si128(_mm_and_si128(blueLanes, split), _mm_andnot_si128(blueLanes, whole));
-    };
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i alpha = _mm_and_si128(sv, alphaBits);
-        const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaBits);
-        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
-        const int opaqueBits = _mm_movemask_epi8(opaque);
-        if (opaqueBits == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
-            continue;
-        }
-        if (_mm_movemask_epi8(clear) == 0xFFFF)
-            continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const Wide sw = Widen(sv), dw = Widen(dv);
-        __m128i out = _mm_or_si128(Narrow({mix(sw.lo, dw.lo), mix(sw.hi, dw.hi)}), alphaBits);
-        out = _mm_or_si128(_mm_and_si128(opaque, sv), _mm_andnot_si128(opaque, out));
-        out = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
-    }
-#endif
+    int i = ORVO_WIDE(CopyOrBlendRowOverOpaqueAvx2(d, s, n));
+    i += ORVO_SSE2(CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
     for (; i < n; ++i) {
         const uint32_t a = s[i] >> 24;
         if (a == 255)
@@ -199,46 +140,15 @@ void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
 
 void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa) {
     const BlendTables& t = GetBlendTables();
-    int i = 0;
-#ifdef __SSE2__
-    const Wide sw = Widen(_mm_set1_epi32(int(rgb)));
-    const Wide w = {_mm_set1_epi16(short(sa)), _mm_set1_epi16(short(sa))};
-    for (; i + 4 <= n; i += 4) {
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        if (!AllOpaque(dv)) {
-            for (int k = i; k < i + 4; ++k)
-                d[k] = BlendNormal(d[k], rgb, sa, t);
-            continue;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), MixOpaque(sw, Widen(dv), w));
-    }
-#endif
+    int i = ORVO_WIDE(FillRowBlendAvx2(d, n, rgb, sa));
+    i += ORVO_SSE2(FillRowBlendT<OpsSse2>(d + i, n - i, rgb, sa, t));
     for (; i < n; ++i)
         d[i] = BlendNormal(d[i], rgb, sa, t);
 }
 
 void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i k;
-        if (withAlpha) {
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sv, 24), _mm_setzero_si128())) == 0xFFFF)
-                continue;  // nothing to add
-            const Wide sw = Widen(sv);
-            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(sw.lo, BroadcastAlpha(sw.lo)), 8);
-            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(sw.hi, BroadcastAlpha(sw.hi)), 8);
-            k = _mm_packus_epi16(lo, hi);
-        } else {
-            k = sv;
-        }
-        k = _mm_and_si128(k, colour);  // the destination alpha stays
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(dv, k));
-    }
-#endif
+    int i = ORVO_WIDE(AddRowAvx2(d, s, n, withAlpha));
+    i += ORVO_SSE2(AddRowT<OpsSse2>(d + i, s + i, n - i, withAlpha));
     for (; i < n; ++i) {
         const uint32_t p = s[i];
         const uint32_t a = withAlpha ? (p >> 24) : 256;
@@ -247,22 +157,8 @@ void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
 }
 
 void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i factors = _mm_set_epi16(0, short(fr), short(fg), short(fb), 0, short(fr), short(fg), short(fb));
-    auto k16 = [&](__m128i s16) {
-        const __m128i prod = _mm_mullo_epi16(s16, factors);  // s * f < 65536
-        if (withAlpha)
-            return _mm_mulhi_epu16(prod, BroadcastAlpha(s16));  // (s * f * sa) >> 16
-        return _mm_srli_epi16(prod, 8);
-    };
-    for (; i + 4 <= n; i += 4) {
-        const Wide sw = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-        const __m128i k = _mm_packus_epi16(k16(sw.lo), k16(sw.hi));
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(dv, k));
-    }
-#endif
+    int i = ORVO_WIDE(AddRowTintedAvx2(d, s, n, withAlpha, fr, fg, fb));
+    i += ORVO_SSE2(AddRowTintedT<OpsSse2>(d + i, s + i, n - i, withAlpha, fr, fg, fb));
     for (; i < n; ++i) {
         const uint32_t p = s[i];
         const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;

@@ -7,6 +7,10 @@
 
 namespace Orvo {
 
+// On (the default), the 8-pixel kernels run on processors that have them;
+// off, only the 4-pixel and per-pixel forms run. Tests check both.
+void AllowWideRowKernels(bool allowed);
+
 // Normal blend of each source pixel (its own alpha) over d; alpha 0 keeps d.
 void BlendRow(uint32_t* d, const uint32_t* s, int n);
 // The same with the source colour scaled by (cr, cg, cb) / 256 and its alpha

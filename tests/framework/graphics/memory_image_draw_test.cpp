@@ -7,6 +7,7 @@
 
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
+#include "framework/graphics/pixel_rows.hpp"
 #include "framework/rasterizer/span_types.hpp"
 
 using namespace Orvo;
@@ -117,6 +118,17 @@ protected:
     ImageRegistry registry;
 };
 
+// Runs a check with the widest row kernels and again with the 4-pixel ones.
+template <typename Fn>
+void ForEachKernelWidth(Fn fn) {
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide kernels" : "4-pixel kernels");
+        AllowWideRowKernels(wide);
+        fn();
+    }
+    AllowWideRowKernels(true);
+}
+
 }  // namespace
 
 TEST_F(DrawTest, FillRectGoldenValues) {
@@ -139,19 +151,23 @@ TEST_F(DrawTest, FillRectGoldenValues) {
 }
 
 TEST_F(DrawTest, FillRectMatchesReference) {
-    std::mt19937 rng(1);
-    for (int alpha : {1, 77, 128, 254}) {
-        auto image = Random(16, 8, rng);
-        std::vector<uint32_t> expect = Pixels(*image);
-        const Color c(int(rng() % 256), int(rng() % 256), int(rng() % 256), alpha);
-        const Rect r(3, 2, 9, 5);
-        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
-            for (int x = r.mX; x < r.mX + r.mWidth; ++x)
-                expect[size_t(y * 16 + x)] =
-                    RefBlend(expect[size_t(y * 16 + x)], c.GetRed(), c.GetGreen(), c.GetBlue(), alpha);
-        image->FillRect(r, c, 0);
-        EXPECT_EQ(Pixels(*image), expect) << alpha;
-    }
+    ForEachKernelWidth([&] {
+        std::mt19937 rng(1);
+        for (int alpha : {1, 77, 128, 254}) {
+            // Opaque destinations take the vector path, the others mostly the
+            // per-pixel one.
+            auto image = Random(16, 8, rng, alpha % 2 == 0);
+            std::vector<uint32_t> expect = Pixels(*image);
+            const Color c(int(rng() % 256), int(rng() % 256), int(rng() % 256), alpha);
+            const Rect r(3, 2, 9, 5);
+            for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+                for (int x = r.mX; x < r.mX + r.mWidth; ++x)
+                    expect[size_t(y * 16 + x)] =
+                        RefBlend(expect[size_t(y * 16 + x)], c.GetRed(), c.GetGreen(), c.GetBlue(), alpha);
+            image->FillRect(r, c, 0);
+            EXPECT_EQ(Pixels(*image), expect) << alpha;
+        }
+    });
 }
 
 TEST_F(DrawTest, DrawingOutsideTheImageIsClipped) {
@@ -181,47 +197,56 @@ TEST_F(DrawTest, DrawingOutsideTheImageIsClipped) {
 }
 
 TEST_F(DrawTest, NormalBltMatchesReferenceOnEveryPath) {
-    std::mt19937 rng(3);
-    const Color colors[] = {Color::White, Color(128, 128, 128, 255), Color(90, 90, 90, 100),
-                            Color(255, 0, 0, 255), Color(10, 200, 77, 180), Color(255, 255, 255, 128)};
-    for (bool palettised : {false, true}) {
-        for (bool opaqueDest : {true, false}) {
-            for (const Color& c : colors) {
-                auto src = Random(40, 9, rng);
-                if (palettised) {
-                    // Few colours, so that the palette form exists.
-                    std::vector<uint32_t> p = Pixels(*src);
-                    for (uint32_t& v : p)
-                        v = (v & 0xC0C0C0C0u) | 0x00010101u;
-                    src->SetBits(p.data(), 40, 9, true);
-                    ASSERT_TRUE(src->Palettize());
-                }
-                auto dst = Random(50, 12, rng, opaqueDest);
-                ASSERT_EQ(!dst->hasAlpha && !dst->hasTrans, opaqueDest);
-                std::vector<uint32_t> s = src->palette ? std::vector<uint32_t>() : Pixels(*src);
-                if (src->palette) {
-                    for (int i = 0; i < 40 * 9; ++i)
-                        s.push_back(src->palette[src->colorIndices[size_t(i)]]);
-                }
-                std::vector<uint32_t> expect = Pixels(*dst);
-                const Rect r(3, 1, 35, 7);
-                const int x = 7, y = 4;
-                for (int j = 0; j < r.mHeight; ++j)
-                    for (int i = 0; i < r.mWidth; ++i) {
-                        uint32_t& d = expect[size_t((y + j) * 50 + x + i)];
-                        d = RefNormalBltPixel(d, s[size_t((r.mY + j) * 40 + r.mX + i)], c, opaqueDest);
+    ForEachKernelWidth([&] {
+        std::mt19937 rng(3);
+        const Color colors[] = {Color::White, Color(128, 128, 128, 255), Color(90, 90, 90, 100),
+                                Color(255, 0, 0, 255), Color(10, 200, 77, 180), Color(255, 255, 255, 128)};
+        for (bool palettised : {false, true}) {
+            // Opaque, random, and opaque but for one transparent pixel.
+            for (int destKind : {0, 1, 2}) {
+                const bool opaqueDest = destKind == 0;
+                for (const Color& c : colors) {
+                    auto src = Random(40, 9, rng);
+                    if (palettised) {
+                        // Few colours, so that the palette form exists.
+                        std::vector<uint32_t> p = Pixels(*src);
+                        for (uint32_t& v : p)
+                            v = (v & 0xC0C0C0C0u) | 0x00010101u;
+                        src->SetBits(p.data(), 40, 9, true);
+                        ASSERT_TRUE(src->Palettize());
                     }
-                dst->Blt(src.get(), x, y, r, c, 0);
-                EXPECT_EQ(Pixels(*dst), expect)
-                    << "palette " << palettised << " opaque " << opaqueDest << " colour " << c.GetRed() << ","
-                    << c.GetGreen() << "," << c.GetBlue() << "," << c.GetAlpha();
-                EXPECT_TRUE(src->drawn);
-                if (palettised) {
-                    EXPECT_NE(src->palette, nullptr);  // the blit read the palette form
+                    auto dst = Random(50, 12, rng, destKind != 1);
+                    if (destKind == 2) {
+                        std::vector<uint32_t> p = Pixels(*dst);
+                        p[0] = 0;
+                        dst->SetBits(p.data(), 50, 12, true);
+                    }
+                    ASSERT_EQ(!dst->hasAlpha && !dst->hasTrans, opaqueDest);
+                    std::vector<uint32_t> s = src->palette ? std::vector<uint32_t>() : Pixels(*src);
+                    if (src->palette) {
+                        for (int i = 0; i < 40 * 9; ++i)
+                            s.push_back(src->palette[src->colorIndices[size_t(i)]]);
+                    }
+                    std::vector<uint32_t> expect = Pixels(*dst);
+                    const Rect r(3, 1, 35, 7);
+                    const int x = 7, y = 4;
+                    for (int j = 0; j < r.mHeight; ++j)
+                        for (int i = 0; i < r.mWidth; ++i) {
+                            uint32_t& d = expect[size_t((y + j) * 50 + x + i)];
+                            d = RefNormalBltPixel(d, s[size_t((r.mY + j) * 40 + r.mX + i)], c, opaqueDest);
+                        }
+                    dst->Blt(src.get(), x, y, r, c, 0);
+                    EXPECT_EQ(Pixels(*dst), expect)
+                        << "palette " << palettised << " opaque " << opaqueDest << " colour " << c.GetRed() << ","
+                        << c.GetGreen() << "," << c.GetBlue() << "," << c.GetAlpha();
+                    EXPECT_TRUE(src->drawn);
+                    if (palettised) {
+                        EXPECT_NE(src->palette, nullptr);  // the blit read the palette form
+                    }
                 }
             }
         }
-    }
+    });
 }
 
 TEST_F(DrawTest, NormalBltGoldenValues) {
@@ -248,32 +273,34 @@ TEST_F(DrawTest, NormalBltGoldenValues) {
 }
 
 TEST_F(DrawTest, AdditiveBltMatchesReference) {
-    std::mt19937 rng(4);
-    const Color colors[] = {Color::White, Color(200, 100, 50, 255), Color(255, 255, 255, 90)};
-    for (bool srcAlpha : {true, false}) {
-        for (const Color& c : colors) {
-            auto src = Random(20, 6, rng, !srcAlpha);
-            if (!srcAlpha) {
-                // Opaque and transparent pixels only: no partial alpha.
-                std::vector<uint32_t> p = Pixels(*src);
-                p[3] &= 0x00FFFFFF;
-                src->SetBits(p.data(), 20, 6, true);
+    ForEachKernelWidth([&] {
+        std::mt19937 rng(4);
+        const Color colors[] = {Color::White, Color(200, 100, 50, 255), Color(255, 255, 255, 90)};
+        for (bool srcAlpha : {true, false}) {
+            for (const Color& c : colors) {
+                auto src = Random(20, 6, rng, !srcAlpha);
+                if (!srcAlpha) {
+                    // Opaque and transparent pixels only: no partial alpha.
+                    std::vector<uint32_t> p = Pixels(*src);
+                    p[3] &= 0x00FFFFFF;
+                    src->SetBits(p.data(), 20, 6, true);
+                }
+                ASSERT_EQ(src->hasAlpha, srcAlpha);
+                auto dst = Random(20, 6, rng);
+                std::vector<uint32_t> expect = Pixels(*dst);
+                const std::vector<uint32_t> s = Pixels(*src);
+                for (size_t i = 0; i < expect.size(); ++i)
+                    expect[i] = RefAdditivePixel(expect[i], s[i], c, srcAlpha);
+                dst->Blt(src.get(), 0, 0, Rect(0, 0, 20, 6), c, 1);
+                EXPECT_EQ(Pixels(*dst), expect) << srcAlpha << " " << c.GetRed();
             }
-            ASSERT_EQ(src->hasAlpha, srcAlpha);
-            auto dst = Random(20, 6, rng);
-            std::vector<uint32_t> expect = Pixels(*dst);
-            const std::vector<uint32_t> s = Pixels(*src);
-            for (size_t i = 0; i < expect.size(); ++i)
-                expect[i] = RefAdditivePixel(expect[i], s[i], c, srcAlpha);
-            dst->Blt(src.get(), 0, 0, Rect(0, 0, 20, 6), c, 1);
-            EXPECT_EQ(Pixels(*dst), expect) << srcAlpha << " " << c.GetRed();
         }
-    }
 
-    auto white = Fill(1, 1, 0x40FFFFFF);
-    auto add = Fill(1, 1, 0xFFFFFFFF);
-    white->Blt(add.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 1);
-    EXPECT_EQ(white->bits[0], 0x40FFFFFFu);
+        auto white = Fill(1, 1, 0x40FFFFFF);
+        auto add = Fill(1, 1, 0xFFFFFFFF);
+        white->Blt(add.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 1);
+        EXPECT_EQ(white->bits[0], 0x40FFFFFFu);
+    });
 }
 
 TEST_F(DrawTest, LineGoldenValues) {

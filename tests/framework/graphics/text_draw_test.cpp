@@ -45,12 +45,16 @@ public:
         }
         return w;
     }
-    void DrawText(Graphics*, int x, int y, const std::string& text, const Color& color, const Rect&) override {
+    void DrawText(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip) override {
         draws.push_back({x, y, text, color});
+        lastGraphics = g;
+        lastClip = clip;
     }
     Font* Clone() override { return new TestFont(*this); }
 
     std::vector<Draw> draws;
+    Graphics* lastGraphics = nullptr;
+    Rect lastClip;
 };
 
 using Draws = std::vector<TestFont::Draw>;
@@ -69,6 +73,15 @@ struct TextTest : testing::Test {
 };
 
 }  // namespace
+
+TEST_F(TextTest, DrawStringPassesItselfColourAndClipUntranslated) {
+    g.Translate(7, 8);
+    g.IntersectClipRect(0, 0, 50, 60);
+    g.DrawString("hi", 3, 4);
+    EXPECT_EQ(font.draws, Draws({{3, 4, "hi", kStart}}));  // the font applies the translation itself
+    EXPECT_EQ(font.lastGraphics, &g);
+    EXPECT_EQ(font.lastClip, Rect(7, 8, 50, 60));
+}
 
 TEST_F(TextTest, ColourCodeSwitchesColourKeepingAlpha) {
     EXPECT_EQ(g.WriteString("ab^FF0000^cd", 5, 7, 0, -1), 40);

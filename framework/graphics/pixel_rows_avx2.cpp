@@ -1,0 +1,83 @@
+// The 8-pixel (AVX2) forms of the row kernels. Only the functions defined
+// after the target switch below use AVX2; pixel_rows.cpp calls them only on
+// processors that have it.
+#include <cstdint>
+
+#include "framework/graphics/pixel_blend.hpp"
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "framework/graphics/pixel_rows_simd.hpp"
+
+namespace Orvo {
+
+namespace {
+
+struct OpsAvx2 {
+    using V = __m256i;
+    static constexpr int kPixels = 8;
+    static V Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void Store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static V Zero() { return _mm256_setzero_si256(); }
+    // Unpacking and packing work within each 128-bit half; a pack after an
+    // unpack puts the pixels back in their order.
+    static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    static V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    static V ShuffleLo(V v) { return _mm256_shufflelo_epi16(v, 0xFF); }
+    static V ShuffleHi(V v) { return _mm256_shufflehi_epi16(v, 0xFF); }
+    static V Set1x16(uint16_t v) { return _mm256_set1_epi16(short(v)); }
+    static V Set1x32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+    static V Set1x64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V AndNot(V mask, V b) { return _mm256_andnot_si256(mask, b); }
+    static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static bool AllTrue(V m) { return _mm256_movemask_epi8(m) == -1; }
+    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V Mulhi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    static V Srli16(V a, int n) { return _mm256_srli_epi16(a, n); }
+    static V Srli32(V a, int n) { return _mm256_srli_epi32(a, n); }
+    static V AddSatU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+};
+
+}  // namespace
+
+int BlendRowAvx2(uint32_t* d, const uint32_t* s, int n) {
+    return BlendRowT<OpsAvx2>(d, s, n, GetBlendTables());
+}
+
+int BlendRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb) {
+    return BlendRowTintedT<OpsAvx2>(d, s, n, ca, cr, cg, cb, GetBlendTables());
+}
+
+int BlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
+    return BlendRowOverOpaqueT<OpsAvx2>(d, s, n);
+}
+
+int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
+    return CopyOrBlendRowOverOpaqueT<OpsAvx2>(d, s, n);
+}
+
+int FillRowBlendAvx2(uint32_t* d, int n, uint32_t rgb, uint32_t sa) {
+    return FillRowBlendT<OpsAvx2>(d, n, rgb, sa, GetBlendTables());
+}
+
+int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
+    return AddRowT<OpsAvx2>(d, s, n, withAlpha);
+}
+
+int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {
+    return AddRowTintedT<OpsAvx2>(d, s, n, withAlpha, fr, fg, fb);
+}
+
+}  // namespace Orvo
+
+#pragma GCC pop_options
+#endif
