@@ -144,7 +144,6 @@ TEST(OrvoAppBaseTest, WidgetsAreDeletedAfterTheStepThatQueuedThem)
 TEST(OrvoAppBaseTest, DialogsAreSizedRegisteredAndMadeModal)
 {
     StepApp app;
-    std::vector<std::string> deleted;
     auto* dialog = new Dialog(1, true, "", "", "", Dialog::BUTTONS_NONE);
     app.AddDialog(dialog);
     // Half the screen wide, centred, a fifth down.
@@ -168,8 +167,8 @@ TEST(OrvoAppBaseTest, DialogsAreSizedRegisteredAndMadeModal)
 
 TEST(OrvoAppBaseTest, DoDialogReplacesTheDialogOfItsId)
 {
+    std::vector<std::string> deleted;  // outlives the application
     StepApp app;
-    std::vector<std::string> deleted;
     auto* first = new NoteDialog(&deleted, 2, false);
     app.AddDialog(first);
     Dialog* second = app.DoDialog(2, false, "Head", "Text", "", Dialog::BUTTONS_YES_NO);
