@@ -89,6 +89,7 @@ TEST_F(WidgetTreeTest, AddedWidgetsJoinTheManagerWithTheirSubtree)
     EXPECT_EQ(child->GetAbsPos(), Point(25, 36));
     EXPECT_TRUE(manager.IsBelow(parent, child));
     EXPECT_FALSE(manager.IsBelow(child, parent));
+    EXPECT_FALSE(manager.IsBelow(parent, parent));
 
     manager.RemoveWidget(parent);
     EXPECT_EQ(child->mWidgetManager, nullptr);
