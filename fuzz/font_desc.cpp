@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Orvo::ImageFont font(&image, path);
         Exercise(font);
     } else {
-        Orvo::ImageFont font(nullptr, path);
+        Orvo::ImageFont font(static_cast<Orvo::OrvoAppBase*>(nullptr), path);
         std::unique_ptr<Orvo::Font> copy(font.Clone());
         Exercise(*static_cast<Orvo::ImageFont*>(copy.get()));
     }
