@@ -275,7 +275,11 @@ const uint8_t* cTGAImage::StoredRow(int y) const
 
 cTGAImage::Sample cTGAImage::ReadSample(int x, int y) const
 {
-    const uint8_t* p = StoredRow(y) + size_t(x) * size_t(mBitsPerPixel / 8);
+    return SampleAt(StoredRow(y) + size_t(x) * size_t(mBitsPerPixel / 8));
+}
+
+cTGAImage::Sample cTGAImage::SampleAt(const uint8_t* p) const
+{
     Sample s;
     switch (mBitsPerPixel) {
     case 8: {
@@ -325,6 +329,20 @@ int cTGAImage::ForEachBox(const Area& area, Store store) const
     const int boxH = srcH > dstH ? std::max<int>(1, int(stepY >> 16)) : 1;
     const uint32_t weight = uint32_t(65536 / (boxW * boxH));
     uint8_t* const dest = static_cast<uint8_t*>(area.dest);
+    const int destBytes = area.destBytesPerPixel;
+
+    if (dstW == srcW && dstH == srcH) {
+        // Same size (how the image library converts): one source pixel per
+        // destination pixel, walked along the rows.
+        const size_t sourceBytes = size_t(mBitsPerPixel / 8);
+        for (int dy = 0; dy < dstH; ++dy) {
+            const uint8_t* s = StoredRow(area.srcY + dy) + size_t(area.srcX) * sourceBytes;
+            uint8_t* p = dest + int64_t(area.destY + dy) * area.destPitch + int64_t(area.destX) * destBytes;
+            for (int dx = 0; dx < dstW; ++dx, s += sourceBytes, p += destBytes)
+                StorePixel(p, destBytes, store(LoadPixel(p, destBytes), SampleAt(s), 65536u));
+        }
+        return 0;
+    }
 
     for (int dy = 0; dy < dstH; ++dy) {
         const int sy = area.srcY + int((int64_t(dy) * stepY) >> 16);

@@ -114,6 +114,7 @@ private:
     };
 
     Sample ReadSample(int x, int y) const;
+    Sample SampleAt(const uint8_t* pixel) const;
     const uint8_t* StoredRow(int y) const;
     // Runs store(destination pixel, box sum, weight) for every destination
     // pixel of the area; -1 when the source rectangle leaves the image.
