@@ -1,5 +1,7 @@
 #include "framework/graphics/image.hpp"
 
+#include "framework/graphics/graphics.hpp"
+
 namespace Orvo {
 
 Image EmptyImage;
@@ -64,6 +66,10 @@ void Image::CopyAttributes(const Image* source) {
         animation = std::make_unique<ImageAnimation>(*source->animation);
     else
         animation.reset();
+}
+
+Graphics* Image::CreateGraphics() {
+    return new Graphics(this);
 }
 
 bool Image::PolyFill(const Point*, int, const Rect*, const Color&, int, int, int, bool) {

@@ -11,10 +11,12 @@
 #include "framework/graphics/color.hpp"
 #include "framework/graphics/matrix.hpp"
 #include "framework/graphics/rect.hpp"
+#include "framework/rasterizer/textured_vertex.hpp"
 
 namespace Orvo {
 
 struct Point;
+class Graphics;
 class MemoryImage;
 
 // One horizontal run of pixels of a scan-line fill.
@@ -22,17 +24,6 @@ struct ScanSpan {
     int y;
     int x;
     int width;
-};
-
-// The vertex of the textured-triangle draws: destination pixels, texture
-// coordinates from 0 to 1 across the whole texture, packed ARGB colour
-// (0 = no vertex colour).
-struct TexturedVertex {
-    float x;
-    float y;
-    float u;
-    float v;
-    uint32_t color;
 };
 
 // Draw modes of every drawing operation.
@@ -91,6 +82,9 @@ public:
     // Copies the cel grid and replaces the animation by a copy of the
     // source's (or none).
     void CopyAttributes(const Image* source);
+
+    // A new drawing context drawing into this image; the caller deletes it.
+    Graphics* CreateGraphics();
 
     // Drawing operations. Positions arrive translated and, where the
     // drawing context says so, clipped.

@@ -233,6 +233,23 @@ void MemoryImage::BitsChanged() {
     nativeAlphaData.reset();
     rlAlphaData.reset();
     rlAdditiveData.reset();
+    alphaWeighted.reset();
+}
+
+const uint32_t* MemoryImage::GetAlphaWeightedColors() {
+    if (alphaWeighted)
+        return alphaWeighted.get();
+    const size_t count = PixelCount();
+    alphaWeighted.reset(new uint32_t[count ? count : 1]);
+    const bool fromPalette = palette && colorIndices;
+    const uint32_t* p = fromPalette ? nullptr : GetBits();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t c = fromPalette ? palette[colorIndices[i]] : p[i];
+        const uint32_t a = c >> 24;
+        alphaWeighted[i] = (((((c >> 16) & 0xFF) * a) >> 8) << 16) | (((((c >> 8) & 0xFF) * a) >> 8) << 8) |
+                           (((c & 0xFF) * a) >> 8);
+    }
+    return alphaWeighted.get();
 }
 
 void MemoryImage::CommitBits() {
@@ -353,6 +370,7 @@ void MemoryImage::DeleteSWBuffers() {
     nativeAlphaData.reset();
     rlAdditiveData.reset();
     rlAlphaData.reset();
+    alphaWeighted.reset();
 }
 
 void MemoryImage::Delete3DBuffers() {

@@ -102,6 +102,11 @@ public:
                             const Color& color, float tx, float ty, void* destBits, int pitch, int formatCode,
                             bool bilinear);
 
+    // Each pixel's colour weighted by its alpha, (c * a) / 256 per channel,
+    // which the untinted additive blit adds; built on first use and dropped
+    // with the other derived forms.
+    const uint32_t* GetAlphaWeightedColors();
+
     // The format code this image's pixels are drawn with by the rasteriser.
     int GetPixelFormatCode() const;
     ImageRegistry* GetRegistry() const { return registry; }
@@ -145,6 +150,7 @@ private:
     // The pixel format the native alpha data was built for, so that the
     // pixels are rebuilt with the same format even if the display changed.
     NativeDisplay nativeFormat;
+    std::unique_ptr<uint32_t[]> alphaWeighted;
 };
 
 // Unpremultiplies one native alpha word back to 0xAARRGGBB.

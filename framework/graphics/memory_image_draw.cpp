@@ -16,8 +16,26 @@ namespace Orvo {
 
 namespace {
 
+// Truncation toward zero that stays defined for any double: values beyond
+// the int range saturate and NaN gives 0.
 int Trunc(double v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
     return int(v);
+}
+
+int64_t Trunc64(double v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 4.0e18)
+        return int64_t(4.0e18);
+    if (v <= -4.0e18)
+        return -int64_t(4.0e18);
+    return int64_t(v);
 }
 
 uint32_t Clamp8(int v) {
@@ -84,27 +102,89 @@ private:
 };
 
 // The opaque-destination blit walking the source's run-length alpha table:
-// long opaque runs are copied and long transparent runs skipped whole; the
-// pixels in between (partial runs and short runs) go through the per-pixel
-// form of the same rule.
+// long opaque runs are copied, long transparent runs skipped and long
+// partial runs blended whole; the pixels in between (short runs) go through
+// the pixel-wise form of the same rule, which gives the same result.
 void RunLengthRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int n) {
-    constexpr int kLongRun = 8;
+    constexpr int kLongRun = 32;
+    if (n < 4 * kLongRun) {
+        // Too short for runs to pay: the vector form tests whole groups.
+        CopyOrBlendRowOverOpaque(d, s, n);
+        return;
+    }
+    auto alphaClass = [](uint32_t pixel) {
+        const uint32_t a = pixel >> 24;
+        return a == 0 ? 0 : (a == 255 ? 1 : 2);
+    };
     int i = 0;
     int mixed = 0;  // start of the pixels not yet drawn
     while (i < n) {
         int k = runs[i];
         if (k > n - i)
             k = n - i;
-        const uint32_t a = s[i] >> 24;
-        if (k >= kLongRun && (a == 255 || a == 0)) {
-            CopyOrBlendRowOverOpaque(d + mixed, s + mixed, i - mixed);
-            if (a == 255)
-                std::memcpy(d + i, s + i, size_t(k) * sizeof(uint32_t));
-            mixed = i + k;
+        // A run longer than 255 pixels continues in the next entry.
+        const int cls = alphaClass(s[i]);
+        while (i + k < n && alphaClass(s[i + k]) == cls) {
+            const int more = runs[i + k];
+            k += more < n - i - k ? more : n - i - k;
+        }
+        if (k >= kLongRun) {
+            // The pixels before the run, rounded up to whole vector groups:
+            // the pixel-wise form gives run pixels the same result.
+            int len = (i - mixed + 7) & ~7;
+            if (len > n - mixed)
+                len = n - mixed;
+            if (len < 0)
+                len = 0;
+            CopyOrBlendRowOverOpaque(d + mixed, s + mixed, len);
+            const int from = mixed + len;
+            if (i + k > from) {
+                // A blit within one image may overlap itself.
+                if (cls == 1)
+                    std::memmove(d + from, s + from, size_t(i + k - from) * sizeof(uint32_t));
+                else if (cls == 2)
+                    BlendRowOverOpaque(d + from, s + from, i + k - from);
+            }
+            mixed = from > i + k ? from : i + k;
         }
         i += k;
     }
-    CopyOrBlendRowOverOpaque(d + mixed, s + mixed, n - mixed);
+    if (mixed < n)
+        CopyOrBlendRowOverOpaque(d + mixed, s + mixed, n - mixed);
+}
+
+// Lines step through every pixel between their end points; end points this
+// far out (or not numbers) are not lines a caller can mean, and are not
+// drawn.
+bool LineIsDrawable(double x1, double y1, double x2, double y2) {
+    constexpr double kFar = 1.0e7;
+    return std::fabs(x1) < kFar && std::fabs(y1) < kFar && std::fabs(x2) < kFar && std::fabs(y2) < kFar;
+}
+
+// Horizontal and vertical lines are fills of the pixels from the lower to
+// the higher truncated end, both included. Ends beyond the image are pulled
+// in to just outside it first, which leaves the fill the same and keeps the
+// arithmetic inside the int range. False when the line is neither.
+bool DrawStraightLine(MemoryImage& image, double x1, double y1, double x2, double y2, const Color& color,
+                      int drawMode) {
+    auto span = [](double a, double b, int64_t limit, int& from, int& count) {
+        const int64_t lo = std::max<int64_t>(Trunc64(std::min(a, b)), -1);
+        const int64_t hi = std::min<int64_t>(Trunc64(std::max(a, b)), limit);
+        from = int(lo);
+        count = int(hi - lo + 1);
+    };
+    int from = 0, count = 0;
+    if (y1 == y2) {
+        span(x1, x2, image.width, from, count);
+        image.FillRect(Rect(from, Trunc(y1), count, Trunc(y2 - y1 + 1)), color, drawMode);
+        return true;
+    }
+    if (x1 == x2) {
+        span(y1, y2, image.height, from, count);
+        image.FillRect(Rect(Trunc(x1), from, 1, count), color, drawMode);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -175,18 +255,10 @@ void MemoryImage::FillScanLinesWithCoverage(const ScanSpan* spans, int count, co
 // ---------------------------------------------------------------- lines
 
 void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-    if (y1 == y2) {
-        const int left = Trunc(std::min(x1, x2));
-        const int right = Trunc(std::max(x1, x2));
-        FillRect(Rect(left, Trunc(y1), right - left + 1, Trunc(y2 - y1 + 1)), color, drawMode);
+    if (DrawStraightLine(*this, x1, y1, x2, y2, color, drawMode))
         return;
-    }
-    if (x1 == x2) {
-        const int top = Trunc(std::min(y1, y2));
-        const int bottom = Trunc(std::max(y1, y2));
-        FillRect(Rect(Trunc(x1), top, 1, bottom - top + 1), color, drawMode);
+    if (!LineIsDrawable(x1, y1, x2, y2))
         return;
-    }
     if (drawMode == DRAWMODE_NORMAL)
         NormalDrawLine(x1, y1, x2, y2, color);
     else if (drawMode == DRAWMODE_ADDITIVE)
@@ -195,18 +267,10 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
 }
 
 void MemoryImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-    if (y1 == y2) {
-        const int left = Trunc(std::min(x1, x2));
-        const int right = Trunc(std::max(x1, x2));
-        FillRect(Rect(left, Trunc(y1), right - left + 1, Trunc(y2 - y1 + 1)), color, drawMode);
+    if (DrawStraightLine(*this, x1, y1, x2, y2, color, drawMode))
         return;
-    }
-    if (x1 == x2) {
-        const int top = Trunc(std::min(y1, y2));
-        const int bottom = Trunc(std::max(y1, y2));
-        FillRect(Rect(Trunc(x1), top, 1, bottom - top + 1), color, drawMode);
+    if (!LineIsDrawable(x1, y1, x2, y2))
         return;
-    }
     if (drawMode == DRAWMODE_NORMAL)
         NormalDrawLineAA(x1, y1, x2, y2, color);
     BitsChanged();
@@ -230,13 +294,13 @@ void StepLine(double x1, double y1, double x2, double y2, bool fractionalStart, 
     const double dMajor = std::fabs(majorEnd - majorStart);
     const double dMinor = std::fabs(minorEnd - minorStart);
     const int minorDir = minorEnd >= minorStart ? 1 : -1;
-    const int64_t twoMinor = int64_t(2 * dMinor);
-    const int64_t stepMinor = int64_t(2 * (dMinor - dMajor));
+    const int64_t twoMinor = Trunc64(2 * dMinor);
+    const int64_t stepMinor = Trunc64(2 * (dMinor - dMajor));
     int64_t error;
     if (fractionalStart)
-        error = int64_t((minorStart - Trunc(minorStart)) * double(twoMinor) + double(int64_t(2 * dMinor - dMajor)));
+        error = Trunc64((minorStart - Trunc(minorStart)) * double(twoMinor) + double(Trunc64(2 * dMinor - dMajor)));
     else
-        error = int64_t(2 * dMinor - dMajor);
+        error = Trunc64(2 * dMinor - dMajor);
 
     int minor = Trunc(minorStart);
     const int minorLast = Trunc(minorEnd);
@@ -329,7 +393,7 @@ void MemoryImage::NormalDrawLineAA(double x1, double y1, double x2, double y2, c
     int row = Trunc(y1);
     const int endCol = Trunc(x2);
     const int endRow = Trunc(y2);
-    uint32_t e = uint32_t(int64_t(std::fabs(y1 - row) * std::fabs(x1 - col) * 65536.0));
+    uint32_t e = uint32_t(Trunc64(std::fabs(y1 - row) * std::fabs(x1 - col) * 65536.0));
     uint32_t v = (e >> 8) & 255;
     plot(col, row, 255 - v);
 
@@ -338,7 +402,7 @@ void MemoryImage::NormalDrawLineAA(double x1, double y1, double x2, double y2, c
     const int dir = dx >= 0 ? 1 : -1;
     if (std::abs(endCol - col) < endRow - row) {
         // y major: one row per step, the column drifts by the slope.
-        const uint32_t slope = uint32_t(int64_t(std::fabs(dx) / dy * 65536.0));
+        const uint32_t slope = uint32_t(Trunc64(std::fabs(dx) / dy * 65536.0));
         for (int n = row + 1; n < endRow; ++n) {
             e += slope;
             if (e >= 65536) {
@@ -353,7 +417,7 @@ void MemoryImage::NormalDrawLineAA(double x1, double y1, double x2, double y2, c
     } else {
         // x major: one column per step, the row drifts down by the slope.
         const double adx = std::fabs(dx);
-        const uint32_t slope = adx > 0 ? uint32_t(int64_t(dy / adx * 65536.0)) : 0;
+        const uint32_t slope = adx > 0 ? uint32_t(Trunc64(dy / adx * 65536.0)) : 0;
         const int steps = std::abs(endCol - col) - 1;
         for (int n = 0; n < steps; ++n) {
             e += slope;
@@ -426,12 +490,22 @@ void MemoryImage::AdditiveBlt(Image* source, int x, int y, const Rect& srcRect, 
     const uint32_t fr = ca * Clamp8(color.GetRed()) / 255;
     const uint32_t fg = ca * Clamp8(color.GetGreen()) / 255;
     const uint32_t fb = ca * Clamp8(color.GetBlue()) / 255;
+    if (white && withAlpha) {
+        // The weighted colours are kept with the image, so each draw is a
+        // saturating add.
+        const uint32_t* k = src->GetAlphaWeightedColors();
+        for (int j = 0; j < r.mHeight; ++j)
+            AddRow(dst + size_t(y + j) * size_t(width) + x, k + size_t(r.mY + j) * size_t(src->width) + r.mX,
+                   r.mWidth, false);
+        BitsChanged();
+        return;
+    }
     SourceRows rows(src);
     for (int j = 0; j < r.mHeight; ++j) {
         const uint32_t* s = rows.Get(r.mX, r.mY + j, r.mWidth);
         uint32_t* d = dst + size_t(y + j) * size_t(width) + x;
         if (white)
-            AddRow(d, s, r.mWidth, withAlpha);
+            AddRow(d, s, r.mWidth, false);
         else
             AddRowTinted(d, s, r.mWidth, withAlpha, fr, fg, fb);
     }

@@ -52,11 +52,6 @@ inline uint32_t BlendOverOpaque(uint32_t d, uint32_t s, uint32_t sa) {
     return 0xFF000000u | red | green | blue;
 }
 
-// Each channel of s times f / 256 (f 0-256).
-inline uint32_t ScaleRgb(uint32_t s, uint32_t f) {
-    return ((((s & 0xFF00FF) * f) >> 8) & 0xFF00FF) | ((((s & 0xFF00) * f) >> 8) & 0xFF00);
-}
-
 // Each channel of s times its own factor / 256.
 inline uint32_t ScaleRgb3(uint32_t s, uint32_t fr, uint32_t fg, uint32_t fb) {
     return (((((s >> 16) & 0xFF) * fr) >> 8) << 16) | (((((s >> 8) & 0xFF) * fg) >> 8) << 8) |

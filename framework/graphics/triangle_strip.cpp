@@ -1,6 +1,5 @@
 #include "framework/graphics/triangle_strip.hpp"
 
-#include <vector>
 
 #include "framework/graphics/memory_image.hpp"
 #include "framework/rasterizer/rasterizer.hpp"
@@ -31,22 +30,10 @@ private:
 void DrawTriangleStrip(const Rect& clip, const Color& color, const TexturedVertex* vertices, int count,
                        MemoryImage* texture, void* destBits, int pitch, int formatCode, bool bilinear,
                        bool vertexColors) {
-    if (!vertices || count < 3)
+    if (!vertices)
         return;
-    const RasterRect rect{clip.mX, clip.mY, clip.mWidth, clip.mHeight};
-    const RasterColor colour{color.GetRed(), color.GetGreen(), color.GetBlue(), color.GetAlpha()};
-    // The image draws pass 3 or 4 vertices; longer strips take the heap.
-    RasterVertex local[4];
-    std::vector<RasterVertex> heap;
-    RasterVertex* strip = local;
-    if (count > 4) {
-        heap.resize(size_t(count));
-        strip = heap.data();
-    }
-    for (int i = 0; i < count; ++i)
-        strip[i] = {vertices[i].x, vertices[i].y, vertices[i].u, vertices[i].v, vertices[i].color};
     ImageTexture adaptor(texture);
-    RasterizeTriangleStrip(rect, colour, strip, count, texture ? &adaptor : nullptr, destBits, pitch, formatCode,
+    RasterizeTriangleStrip(clip, color, vertices, count, texture ? &adaptor : nullptr, destBits, pitch, formatCode,
                            bilinear, vertexColors);
 }
 

@@ -14,7 +14,7 @@ enum class ClipSide
 
 // Strict tests, so a vertex on a bound is inside; a coordinate that is not
 // a number compares as inside.
-bool IsOutside(const RasterVertex& v, ClipSide side, const ClipBounds& bounds)
+bool IsOutside(const Orvo::TexturedVertex& v, ClipSide side, const ClipBounds& bounds)
 {
     switch (side) {
     case ClipSide::kLeft: return v.x < bounds.left;
@@ -38,17 +38,17 @@ float BoundOf(ClipSide side, const ClipBounds& bounds)
 // direction, and from a vertex very far out by a great deal: the clipped
 // coordinate is held within its bounds, and so is x once the left and right
 // passes have run.
-const RasterVertex* MakeClipVertex(const RasterVertex& outside, const RasterVertex& inside, ClipSide side,
+const Orvo::TexturedVertex* MakeClipVertex(const Orvo::TexturedVertex& outside, const Orvo::TexturedVertex& inside, ClipSide side,
                                    const ClipBounds& bounds, ClipVertexPool& pool)
 {
     if (pool.count >= ClipVertexPool::kCapacity)
         return nullptr;
     const bool alongX = side == ClipSide::kLeft || side == ClipSide::kRight;
-    RasterVertex made = InterpolateClipVertex(outside, inside, BoundOf(side, bounds), alongX);
+    Orvo::TexturedVertex made = InterpolateClipVertex(outside, inside, BoundOf(side, bounds), alongX);
     made.x = std::clamp(made.x, bounds.left, bounds.right);
     if (!alongX)
         made.y = std::clamp(made.y, bounds.top, bounds.bottom);
-    RasterVertex* slot = &pool.vertices[pool.count++];
+    Orvo::TexturedVertex* slot = &pool.vertices[pool.count++];
     *slot = made;
     return slot;
 }
@@ -56,13 +56,13 @@ const RasterVertex* MakeClipVertex(const RasterVertex& outside, const RasterVert
 // One pass against one bound; writes the terminating null in every case and
 // returns the length written (0 also when the pool or the list would
 // overflow, which a convex polygon never does).
-int ClipPass(const RasterVertex* const* input, const RasterVertex** output, ClipSide side,
+int ClipPass(const Orvo::TexturedVertex* const* input, const Orvo::TexturedVertex** output, ClipSide side,
              const ClipBounds& bounds, ClipVertexPool& pool)
 {
     int n = 0;
     for (int i = 0; input[i]; ++i) {
-        const RasterVertex* cur = input[i];
-        const RasterVertex* next = input[i + 1] ? input[i + 1] : input[0];
+        const Orvo::TexturedVertex* cur = input[i];
+        const Orvo::TexturedVertex* next = input[i + 1] ? input[i + 1] : input[0];
         const bool curOut = IsOutside(*cur, side, bounds);
         const bool nextOut = IsOutside(*next, side, bounds);
         if (n >= kClipListSize - 2) {
@@ -72,7 +72,7 @@ int ClipPass(const RasterVertex* const* input, const RasterVertex** output, Clip
         if (!curOut)
             output[n++] = cur;
         if (curOut != nextOut) {
-            const RasterVertex* made =
+            const Orvo::TexturedVertex* made =
                 curOut ? MakeClipVertex(*cur, *next, side, bounds, pool) : MakeClipVertex(*next, *cur, side, bounds, pool);
             if (!made) {
                 n = 0;
@@ -87,32 +87,32 @@ int ClipPass(const RasterVertex* const* input, const RasterVertex** output, Clip
 
 }  // namespace
 
-RasterVertex InterpolateClipVertex(const RasterVertex& a, const RasterVertex& b, float bound, bool alongX)
+Orvo::TexturedVertex InterpolateClipVertex(const Orvo::TexturedVertex& a, const Orvo::TexturedVertex& b, float bound, bool alongX)
 {
     const double from = alongX ? a.x : a.y;
     const double to = alongX ? b.x : b.y;
     const double t = static_cast<float>((bound - from) / (to - from));
     auto mix = [t](float p, float q) { return static_cast<float>(p + t * (double(q) - double(p))); };
-    RasterVertex made;
+    Orvo::TexturedVertex made;
     made.x = mix(a.x, b.x);
     made.y = mix(a.y, b.y);
     made.u = mix(a.u, b.u);
     made.v = mix(a.v, b.v);
-    made.colour = 0;
+    made.color = 0;
     for (int shift = 24; shift >= 0; shift -= 8) {
-        const double p = (a.colour >> shift) & 0xFF;
-        const double q = (b.colour >> shift) & 0xFF;
-        made.colour |= uint32_t(static_cast<int>(p + t * (q - p))) << shift;
+        const double p = (a.color >> shift) & 0xFF;
+        const double q = (b.color >> shift) & 0xFF;
+        made.color |= uint32_t(static_cast<int>(p + t * (q - p))) << shift;
     }
     return made;
 }
 
-int ClipPolygonToRect(const RasterVertex* const triangle[3], const RasterVertex* output[kClipListSize],
+int ClipPolygonToRect(const Orvo::TexturedVertex* const triangle[3], const Orvo::TexturedVertex* output[kClipListSize],
                       const ClipBounds& bounds, ClipVertexPool& pool)
 {
     pool.count = 0;
-    const RasterVertex* input[4] = {triangle[0], triangle[1], triangle[2], nullptr};
-    const RasterVertex* scratch[kClipListSize];
+    const Orvo::TexturedVertex* input[4] = {triangle[0], triangle[1], triangle[2], nullptr};
+    const Orvo::TexturedVertex* scratch[kClipListSize];
     if (ClipPass(input, scratch, ClipSide::kLeft, bounds, pool) < 3)
         return 0;
     if (ClipPass(scratch, output, ClipSide::kRight, bounds, pool) < 3)

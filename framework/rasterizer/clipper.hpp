@@ -6,17 +6,7 @@
 
 #include <cstdint>
 
-// The rasteriser's vertex: position in destination pixels, texture
-// coordinates 0..1 across the whole texture, packed ARGB colour. Same
-// fields and order as the image layer's textured vertex.
-struct RasterVertex
-{
-    float x;
-    float y;
-    float u;
-    float v;
-    uint32_t colour;
-};
+#include "framework/rasterizer/textured_vertex.hpp"
 
 // Inclusive bounds: a vertex exactly on a bound is inside.
 struct ClipBounds
@@ -33,7 +23,7 @@ struct ClipBounds
 struct ClipVertexPool
 {
     static constexpr int kCapacity = 64;
-    RasterVertex vertices[kCapacity];
+    Orvo::TexturedVertex vertices[kCapacity];
     int count = 0;
 };
 
@@ -45,11 +35,11 @@ constexpr int kClipListSize = 64;
 // more. A new vertex is interpolated from the outside vertex of its edge
 // toward the inside one, with its coordinate on the clipped axis kept within
 // the bounds so that far-away vertices cannot carry it across.
-int ClipPolygonToRect(const RasterVertex* const triangle[3], const RasterVertex* output[kClipListSize],
+int ClipPolygonToRect(const Orvo::TexturedVertex* const triangle[3], const Orvo::TexturedVertex* output[kClipListSize],
                       const ClipBounds& bounds, ClipVertexPool& pool);
 
 // The new vertex on the line from outside vertex a to inside vertex b where
 // x (alongX) or y equals bound: t = (bound - a) / (b - a) rounded to float,
 // each float coordinate a + t (b - a) rounded to float, each colour byte
 // truncated. The clipped coordinate itself is interpolated, not set.
-RasterVertex InterpolateClipVertex(const RasterVertex& a, const RasterVertex& b, float bound, bool alongX);
+Orvo::TexturedVertex InterpolateClipVertex(const Orvo::TexturedVertex& a, const Orvo::TexturedVertex& b, float bound, bool alongX);

@@ -41,18 +41,20 @@ int32_t TruncateToInt32(double value)
     return static_cast<int32_t>(value);
 }
 
-ClipBounds MakeClipBounds(const RasterRect& clip)
+ClipBounds MakeClipBounds(const Orvo::Rect& clip)
 {
     auto bound = [](int64_t v) { return float(std::clamp(v, -kMaxPixelCoordinate - 1, kMaxPixelCoordinate)); };
-    return {bound(clip.x), bound(int64_t(clip.x) + clip.width - 1), bound(clip.y),
-            bound(int64_t(clip.y) + clip.height - 1)};
+    return {bound(clip.mX), bound(int64_t(clip.mX) + clip.mWidth - 1), bound(clip.mY),
+            bound(int64_t(clip.mY) + clip.mHeight - 1)};
 }
 
-bool IsDrawable(const RasterVertex& v, bool textured)
+bool IsDrawable(const Orvo::TexturedVertex& v, bool textured)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && (!textured || (std::isfinite(v.u) && std::isfinite(v.v)));
 }
 
+// Colour channels are 0..255 by convention but nothing clamps them; the
+// per-pixel arithmetic relies on that range.
 int ClampByte(int channel)
 {
     return std::clamp(channel, 0, 255);
@@ -60,12 +62,12 @@ int ClampByte(int channel)
 
 }  // namespace
 
-void RasterizeTriangleStrip(const RasterRect& clip, const RasterColor& colour, const RasterVertex* vertices,
+void RasterizeTriangleStrip(const Orvo::Rect& clip, const Orvo::Color& colour, const Orvo::TexturedVertex* vertices,
                             int count, RasterTexture* texture, void* destBits, int pitch, int formatCode,
                             bool bilinear, bool vertexColours)
 {
     const ClipBounds bounds = MakeClipBounds(clip);
-    const bool tint = colour != kRasterWhite;
+    const bool tint = colour != Orvo::Color::White;
     const bool textured = texture != nullptr;
     bool alphaBlend = false;
     if (textured) {
@@ -75,18 +77,18 @@ void RasterizeTriangleStrip(const RasterRect& clip, const RasterColor& colour, c
     if (count < 3)
         return;
 
-    const SpanColor spanColour = {ClampByte(colour.alpha), ClampByte(colour.red), ClampByte(colour.green),
-                                  ClampByte(colour.blue)};
+    const SpanColor spanColour = {ClampByte(colour.mAlpha), ClampByte(colour.mRed), ClampByte(colour.mGreen),
+                                  ClampByte(colour.mBlue)};
     const int textureWidth = textured ? texture->GetWidth() : 0;
     const int textureHeight = textured ? texture->GetHeight() : 0;
     const int64_t texelCount = int64_t(std::max(textureWidth, 0)) * std::max(textureHeight, 0);
 
     ClipVertexPool pool;
-    const RasterVertex* polygon[kClipListSize];
+    const Orvo::TexturedVertex* polygon[kClipListSize];
     SpanVertex records[kClipListSize];
     SpanTexture spanTexture = {};
     for (int t = 0; t + 2 < count; ++t) {
-        const RasterVertex* triangle[3] = {&vertices[t], &vertices[t + 1 + (t & 1)], &vertices[t + 2 - (t & 1)]};
+        const Orvo::TexturedVertex* triangle[3] = {&vertices[t], &vertices[t + 1 + (t & 1)], &vertices[t + 2 - (t & 1)]};
         if (!IsDrawable(*triangle[0], textured) || !IsDrawable(*triangle[1], textured) ||
             !IsDrawable(*triangle[2], textured))
             continue;
@@ -95,7 +97,7 @@ void RasterizeTriangleStrip(const RasterRect& clip, const RasterColor& colour, c
             continue;
 
         for (int i = 0; i < n; ++i) {
-            const RasterVertex& v = *polygon[i];
+            const Orvo::TexturedVertex& v = *polygon[i];
             SpanVertex& r = records[i];
             r = SpanVertex{};
             r.X = TruncateToInt32(double(v.x) * 65536.0);
@@ -105,10 +107,10 @@ void RasterizeTriangleStrip(const RasterRect& clip, const RasterColor& colour, c
                 r.V = TruncateToInt32(double(v.v) * textureHeight * 65536.0);
             }
             if (vertexColours) {
-                r.A = int32_t((v.colour >> 8) & 0xFF0000u);
-                r.R = int32_t(v.colour & 0xFF0000u);
-                r.G = int32_t((v.colour << 8) & 0xFF0000u);
-                r.B = int32_t((v.colour << 16) & 0xFF0000u);
+                r.A = int32_t((v.color >> 8) & 0xFF0000u);
+                r.R = int32_t(v.color & 0xFF0000u);
+                r.G = int32_t((v.color << 8) & 0xFF0000u);
+                r.B = int32_t((v.color << 16) & 0xFF0000u);
             }
         }
         if (textured) {

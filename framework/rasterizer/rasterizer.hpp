@@ -8,35 +8,10 @@
 
 #include <cstdint>
 
+#include "framework/graphics/color.hpp"
+#include "framework/graphics/rect.hpp"
 #include "framework/rasterizer/clipper.hpp"
 #include "framework/rasterizer/span_types.hpp"
-
-// Clip rectangle in destination pixels; its last column and row are the
-// inclusive bounds x + width - 1 and y + height - 1.
-struct RasterRect
-{
-    int x;
-    int y;
-    int width;
-    int height;
-};
-
-// The call's colour, each channel 0..255; white (255, 255, 255, 255) means
-// no tint.
-struct RasterColor
-{
-    int red;
-    int green;
-    int blue;
-    int alpha;
-
-    bool operator!=(const RasterColor& other) const
-    {
-        return red != other.red || green != other.green || blue != other.blue || alpha != other.alpha;
-    }
-};
-
-constexpr RasterColor kRasterWhite = {255, 255, 255, 255};
 
 // What the rasteriser needs of a texture image: its size, its two alpha
 // flags as CommitBits leaves them, and its ARGB pixels (row-major from the
@@ -89,8 +64,10 @@ private:
 // pixels, 0x565 or 0x555 for 16-bit ones; other codes draw as 0x8888) and
 // the features: textured, alpha blend (the texture has alpha or
 // transparency, or bilinear is asked), vertex colours, tint (colour is not
-// white) and bilinear. Triangles with a coordinate that is not finite are
-// not drawn.
-void RasterizeTriangleStrip(const RasterRect& clip, const RasterColor& colour, const RasterVertex* vertices,
+// Color::White) and bilinear. The clip rectangle's bounds are inclusive at
+// x + width - 1 and y + height - 1; with pixel centres on whole coordinates
+// its last column and row stay undrawn. Triangles with a coordinate that is
+// not finite are not drawn.
+void RasterizeTriangleStrip(const Orvo::Rect& clip, const Orvo::Color& colour, const Orvo::TexturedVertex* vertices,
                             int count, RasterTexture* texture, void* destBits, int pitch, int formatCode,
                             bool bilinear, bool vertexColours);

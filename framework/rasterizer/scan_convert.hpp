@@ -10,6 +10,10 @@
 
 #include "framework/rasterizer/span_types.hpp"
 
+// The loops over the six interpolants run once per triangle or row with a
+// mask known at compile time: unrolled, they shrink to the family's own.
+#define ORVO_EACH_INTERPOLANT _Pragma("GCC unroll 6")
+
 namespace RasterDetail {
 
 // Indices of the interpolants in SpanVertex order after X and Y.
@@ -101,6 +105,7 @@ inline void ScanConvert(const SpanVertex* corners, void* destBits, int32_t pitch
     const int64_t invL = kOne48 / (int64_t(bot->Y) - top->Y);
     const int64_t slopeL = MulShiftExact(int64_t(bot->X) - top->X, invL, 32);
     int32_t dqdy[kQCount] = {};
+    ORVO_EACH_INTERPOLANT
     for (int q = 0; q < kQCount; ++q)
         if (kQMask & (1 << q))
             dqdy[q] = Low32(MulShiftWrap(int64_t(QOf(*bot, q)) - QOf(*top, q), invL, 32));
@@ -115,6 +120,7 @@ inline void ScanConvert(const SpanVertex* corners, void* destBits, int32_t pitch
     const int64_t preY = (yTop << 16) - top->Y;
     int64_t xLong = top->X + MulShiftExact(slopeL, preY, 16);
     uint32_t qLong[kQCount] = {};
+    ORVO_EACH_INTERPOLANT
     for (int q = 0; q < kQCount; ++q)
         if (kQMask & (1 << q))
             qLong[q] = uint32_t(QOf(*top, q)) + uint32_t(Low32(MulShiftWrap(dqdy[q], preY, 16)));
@@ -123,6 +129,7 @@ inline void ScanConvert(const SpanVertex* corners, void* destBits, int32_t pitch
     // perspective).
     const int64_t invW = kOne48 / (int64_t(mid->X) - xLongMid);
     RowInterpolants row = {};
+    ORVO_EACH_INTERPOLANT
     for (int q = 0; q < kQCount; ++q)
         if (kQMask & (1 << q)) {
             const int64_t across =
@@ -153,7 +160,8 @@ inline void ScanConvert(const SpanVertex* corners, void* destBits, int32_t pitch
             if (end > start) {
                 // 14. Span prestep, measured from the long edge.
                 const int64_t preX = (start << 16) - xLong;
-                for (int q = 0; q < kQCount; ++q)
+                ORVO_EACH_INTERPOLANT
+    for (int q = 0; q < kQCount; ++q)
                     if (kQMask & (1 << q))
                         row.q[q] = qLong[q] + uint32_t(Low32(MulShiftWrap(int32_t(row.dqdx[q]), preX, 16)));
                 // 15. The family's pixel loop.
@@ -161,7 +169,8 @@ inline void ScanConvert(const SpanVertex* corners, void* destBits, int32_t pitch
             }
             xLong += slopeL;
             xShort += slopeS;
-            for (int q = 0; q < kQCount; ++q)
+            ORVO_EACH_INTERPOLANT
+    for (int q = 0; q < kQCount; ++q)
                 if (kQMask & (1 << q))
                     qLong[q] += uint32_t(dqdy[q]);
             rowPixels += pitchPixels;

@@ -37,34 +37,30 @@ inline uint32_t FetchNearest(const SpanTexture& texture, uint32_t u, uint32_t v)
     return index < uint32_t(texture.texelCount) ? texture.texels[index] : 0u;
 }
 
-// The colour bytes of a texel each scaled by its factor: (T_c x f_c) >> 8.
-inline uint32_t Modulate(uint32_t texel, uint32_t fR, uint32_t fG, uint32_t fB)
+// Modulation factors of the textured families, per channel 0..255: the
+// tint, the interpolated vertex colour, or their product; as lanes (blue,
+// green, red, alpha) to multiply a widened texel.
+template <bool kVertexColours, bool kTint>
+ORVO_PIXEL_INLINE Lanes FactorsAt(const RowInterpolants& row, const SpanColor& colour, Lanes tintLanes)
 {
-    return ((((texel >> 16) & 0xFF) * fR) >> 8) << 16 | ((((texel >> 8) & 0xFF) * fG) >> 8) << 8 |
-           (((texel & 0xFF) * fB) >> 8);
+    auto lanes = [](uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return Lanes::Of(b, g, r, a); };
+    if constexpr (kVertexColours && kTint)
+        return lanes((ClampChannel(row.q[kQA]) * uint32_t(colour.A)) >> 24,
+                     (ClampChannel(row.q[kQR]) * uint32_t(colour.R)) >> 24,
+                     (ClampChannel(row.q[kQG]) * uint32_t(colour.G)) >> 24,
+                     (ClampChannel(row.q[kQB]) * uint32_t(colour.B)) >> 24);
+    else if constexpr (kVertexColours)
+        return lanes(ClampChannel(row.q[kQA]) >> 16, ClampChannel(row.q[kQR]) >> 16, ClampChannel(row.q[kQG]) >> 16,
+                     ClampChannel(row.q[kQB]) >> 16);
+    else
+        return tintLanes;
 }
 
-// Modulation factors of the textured families, per channel 0..255: the
-// tint, the interpolated vertex colour, or their product.
-template <bool kVertexColours, bool kTint>
-struct Factors
+// The tint as factor lanes, made once per triangle.
+inline Lanes TintLanes(const SpanColor& colour)
 {
-    uint32_t a, r, g, b;
-
-    static Factors At(const RowInterpolants& row, const SpanColor* colour)
-    {
-        if constexpr (kVertexColours && kTint)
-            return {(ClampChannel(row.q[kQA]) * uint32_t(colour->A)) >> 24,
-                    (ClampChannel(row.q[kQR]) * uint32_t(colour->R)) >> 24,
-                    (ClampChannel(row.q[kQG]) * uint32_t(colour->G)) >> 24,
-                    (ClampChannel(row.q[kQB]) * uint32_t(colour->B)) >> 24};
-        else if constexpr (kVertexColours)
-            return {ClampChannel(row.q[kQA]) >> 16, ClampChannel(row.q[kQR]) >> 16,
-                    ClampChannel(row.q[kQG]) >> 16, ClampChannel(row.q[kQB]) >> 16};
-        else
-            return {uint32_t(colour->A), uint32_t(colour->R), uint32_t(colour->G), uint32_t(colour->B)};
-    }
-};
+    return Lanes::Of(uint32_t(colour.B), uint32_t(colour.G), uint32_t(colour.R), uint32_t(colour.A));
+}
 
 template <bool kVertexColours = true>
 inline void StepColours(RowInterpolants& row)
@@ -134,7 +130,11 @@ void DrawTextured(const SpanVertex* corners, void* destBits, int32_t pitch, cons
     using Fmt = Format<F>;
     constexpr bool kFactors = kVertexColours || kTint;
     constexpr int kQs = kTextureQs | (kVertexColours ? kColourQs : 0);
+    // Local copies: the destination stores cannot change them, so the
+    // pixel loop keeps them in registers.
     const SpanTexture tex = *texture;
+    const SpanColor tint = kTint ? *colour : SpanColor{};
+    const Lanes tintLanes = TintLanes(tint);
     ScanConvert<kQs, typename Fmt::Pixel>(
         corners, destBits, pitch, [&](typename Fmt::Pixel* rowPixels, int64_t start, int64_t count, RowInterpolants row) {
             typename Fmt::Pixel* p = rowPixels + start;
@@ -147,22 +147,29 @@ void DrawTextured(const SpanVertex* corners, void* destBits, int32_t pitch, cons
                 if constexpr (!kFactors && !kAlpha) {
                     p[i] = Fmt::Opaque(texel & 0x00FFFFFFu);
                 } else {
-                    const uint32_t texelAlpha = texel >> 24;
                     if constexpr (kAlpha) {
-                        if (texelAlpha <= 8)
+                        if ((texel >> 24) <= 8)
                             continue;
                     }
+                    // The source colour s_c = (T_c x f_c) >> 8 and, in the
+                    // alpha lane, a = (f_A x Ta) >> 8, Ta read as 255 where
+                    // the texture's alpha takes no part.
+                    Lanes s;
                     uint32_t a;
-                    uint32_t s;
                     if constexpr (kFactors) {
-                        const auto f = Factors<kVertexColours, kTint>::At(row, colour);
-                        a = kAlpha ? (f.a * texelAlpha) >> 8 : (f.a * 255) >> 8;
-                        s = Modulate(texel, f.r, f.g, f.b);
+                        const uint32_t t = kAlpha ? texel : texel | 0xFF000000u;
+                        s = (Widen(t) * FactorsAt<kVertexColours, kTint>(row, tint, tintLanes)) >> 8;
+                        a = s.Alpha();
                     } else {
-                        a = texelAlpha;
-                        s = texel & 0x00FFFFFFu;
+                        s = Widen(texel);
+                        a = texel >> 24;
                     }
-                    p[i] = a >= 240 ? Fmt::Opaque(s) : Fmt::Blend(p[i], a, PremultiplyBytes(s, a));
+                    if (a >= 240) {
+                        p[i] = Fmt::Opaque(Narrow(s) & 0x00FFFFFFu);
+                    } else {
+                        const Lanes alpha = s.AlphaLanes();
+                        p[i] = Fmt::Blend(p[i], a, alpha, (s * alpha) >> 8);
+                    }
                 }
             }
         });
@@ -179,7 +186,11 @@ void DrawBilinear(const SpanVertex* corners, void* destBits, int32_t pitch, cons
     using Fmt = Format<F>;
     constexpr bool kFactors = kVertexColours || kTint;
     constexpr int kQs = kTextureQs | (kVertexColours ? kColourQs : 0);
+    // Local copies: the destination stores cannot change them, so the
+    // pixel loop keeps them in registers.
     const SpanTexture tex = *texture;
+    const SpanColor tint = kTint ? *colour : SpanColor{};
+    const Lanes tintLanes = TintLanes(tint);
     ScanConvert<kQs, typename Fmt::Pixel>(
         corners, destBits, pitch, [&](typename Fmt::Pixel* rowPixels, int64_t start, int64_t count, RowInterpolants row) {
             typename Fmt::Pixel* p = rowPixels + start;
@@ -194,16 +205,22 @@ void DrawBilinear(const SpanVertex* corners, void* destBits, int32_t pitch, cons
                 if (sampleAlpha <= 8)
                     continue;
                 uint32_t a;
-                uint32_t s;
+                Lanes s;
+                Lanes alpha;
                 if constexpr (kFactors) {
-                    const auto f = Factors<kVertexColours, kTint>::At(row, colour);
-                    s = PremultiplyBytes(Modulate(sample, f.r, f.g, f.b), f.a);
-                    a = (f.a * sampleAlpha) >> 8;
+                    // m_c = (S_c x f_c) >> 8 with a = (f_A x Sa) >> 8 in the
+                    // alpha lane; then s_c = (m_c x f_A) >> 8.
+                    const Lanes f = FactorsAt<kVertexColours, kTint>(row, tint, tintLanes);
+                    const Lanes m = (Widen(sample) * f) >> 8;
+                    a = m.Alpha();
+                    alpha = m.AlphaLanes();
+                    s = (m * f.AlphaLanes()) >> 8;
                 } else {
                     a = sampleAlpha;
-                    s = sample & 0x00FFFFFFu;
+                    s = Widen(sample);
+                    alpha = s.AlphaLanes();
                 }
-                p[i] = a >= 240 ? Fmt::Opaque(s) : Fmt::Blend(p[i], a, s);
+                p[i] = a >= 240 ? Fmt::Opaque(Narrow(s) & 0x00FFFFFFu) : Fmt::Blend(p[i], a, alpha, s);
             }
         });
 }

@@ -70,7 +70,15 @@ constexpr int kSpanTableSize = 128;
 // 0x888, 0x565 or 0x555 draws with the 32-bit ARGB block.
 int SpanFormatBlock(int formatCode);
 
-// Empty until FillSpanTable runs; a null entry draws nothing.
+// Empty until FillSpanTable runs; a null entry draws nothing. Entry
+// block + bits holds the function named DrawTri{8888|888|565|555} followed
+// by Tex, Alpha, Gouraud (vertex colours), Tint and Bilinear for the bits
+// that matter to it: untextured entries ignore the alpha-blend and bilinear
+// bits and draw nothing (DrawTriNone) without vertex colours, and 0x888's
+// plain copy (index 48) is DrawTri8888Tex. Each is one instance of the
+// template DrawTri<format, bits> in span_functions.cpp, so
+// DrawTri565TexAlphaTint is DrawTri<PixelFormat::k565, kSpanTextured |
+// kSpanAlphaBlend | kSpanTint> at index 64 + 26.
 extern SpanFunction TriangleSpanTable[kSpanTableSize];
 
 // Stores all 128 entries. Called once at start-up on the main thread,

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
 
@@ -56,4 +60,27 @@ TEST(ImageRegistry, DestructorDeletesRemainingSharedImages) {
     }
     EXPECT_EQ(registry->GetImageCount(), 1u);
     delete registry;  // the sanitizer build reports the image if it leaks
+}
+
+TEST(ImageRegistry, ImagesComeAndGoOnTwoThreadsAtOnce) {
+    // The loading thread makes and deletes images while the main thread
+    // walks the set; the display lock keeps the set whole.
+    ImageRegistry registry;
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        for (int i = 0; i < 2000; ++i) {
+            MemoryImage a(&registry);
+            auto* b = new MemoryImage(&registry);
+            delete b;
+        }
+        done = true;
+    });
+    size_t walks = 0;
+    while (!done) {
+        registry.ForEachImage([](MemoryImage* image) { image->drawn = true; });
+        ++walks;
+    }
+    loader.join();
+    EXPECT_GT(walks, 0u);
+    EXPECT_EQ(registry.GetImageCount(), 0u);
 }

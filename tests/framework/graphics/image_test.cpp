@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
 
 using namespace Orvo;
@@ -171,4 +172,15 @@ TEST(ImageAnimation, ComputeDelays) {
     EXPECT_EQ(mapped.celCount, 3);
     EXPECT_EQ(mapped.perFrameDelays, (std::vector<int>{10, 10, 6}));
     EXPECT_EQ(mapped.totalTime, 26);
+}
+
+TEST(Image, CreateGraphicsDrawsIntoTheImage) {
+    RecordingImage image;
+    image.width = 10;
+    image.height = 10;
+    std::unique_ptr<Graphics> g(image.CreateGraphics());
+    g->SetColor(Color(1, 2, 3, 255));
+    g->FillRect(2, 3, 4, 5);
+    ASSERT_EQ(image.fills.size(), 1u);
+    EXPECT_EQ(image.fills[0], Rect(2, 3, 4, 5));
 }

@@ -2,6 +2,7 @@
 // its arithmetic, plus the golden values of the drawing rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -508,4 +509,61 @@ TEST_F(DrawTest, MatrixBlitGoesThroughTheRasteriser) {
     tri->BltTrianglesTex(&EmptyImage, t, 1, Rect(0, 0, 8, 8), Color::White, 0, 0, 0, false);
     EXPECT_EQ(tri->bits[0], 0xFFFF0000u);
     EXPECT_EQ(tri->bits[63], 0xFF000000u);
+}
+
+TEST_F(DrawTest, RunLengthPathOnWideRows) {
+    // Rows long enough for whole runs to be copied and skipped, with runs of
+    // every class and length, some longer than 255.
+    std::mt19937 rng(6);
+    std::vector<uint32_t> p;
+    const int w = 700, h = 3;
+    while (p.size() < size_t(w * h)) {
+        const int len = int(rng() % 300) + 1;
+        const uint32_t kind = rng() % 3;
+        for (int i = 0; i < len; ++i) {
+            const uint32_t rgb = rng() & 0xFFFFFF;
+            p.push_back(kind == 0 ? rgb : kind == 1 ? (0xFF000000u | rgb) : (((rng() % 254) + 1) << 24) | rgb);
+        }
+    }
+    p.resize(size_t(w * h));
+    auto src = Make(w, h, p);
+    auto dst = Random(w + 10, h, rng, true);
+    std::vector<uint32_t> expect = Pixels(*dst);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w - 5; ++x) {
+            uint32_t& d = expect[size_t(y * (w + 10) + x + 3)];
+            d = RefNormalBltPixel(d, p[size_t(y * w + x + 5)], Color::White, true);
+        }
+    dst->Blt(src.get(), 3, 0, Rect(5, 0, w - 5, h), Color::White, 0);
+    EXPECT_EQ(Pixels(*dst), expect);
+}
+
+TEST_F(DrawTest, AbsurdLinesDrawNothing) {
+    auto image = Fill(4, 4, 0xFF000000);
+    const double nan = std::nan("");
+    image->DrawLine(0, 0, 1e12, 1, Color::White, 0);
+    image->DrawLine(nan, 0, 3, 2, Color::White, 1);
+    image->DrawLineAA(-1e9, 0, 3, 2e9, Color::White, 0);
+    image->DrawLineAA(0, nan, 3, 2, Color::White, 0);
+    EXPECT_EQ(Pixels(*image), std::vector<uint32_t>(16, 0xFF000000u));
+    // Horizontal ones are clipped fills.
+    image->DrawLine(-1e12, 1, 1e12, 1, Color(1, 2, 3, 255), 0);
+    EXPECT_EQ(image->bits[4], 0xFF010203u);
+    EXPECT_EQ(image->bits[16], kMemoryImageGuardWord);
+}
+
+TEST_F(DrawTest, AdditiveWeightsFollowTheSourcePixels) {
+    auto src = Fill(2, 1, 0x80404040);
+    auto dst = Fill(2, 1, 0xFF000000);
+    dst->Blt(src.get(), 0, 0, Rect(0, 0, 2, 1), Color::White, 1);
+    EXPECT_EQ(dst->bits[0], 0xFF202020u);  // 64 * 128 / 256
+
+    // New pixels drop the kept weights; a palette form gives the same ones.
+    const uint32_t brighter[2] = {0x80808080, 0x40FF0000};
+    src->SetBits(brighter, 2, 1, true);
+    ASSERT_TRUE(src->Palettize());
+    auto again = Fill(2, 1, 0xFF000000);
+    again->Blt(src.get(), 0, 0, Rect(0, 0, 2, 1), Color::White, 1);
+    EXPECT_EQ(again->bits[0], 0xFF404040u);
+    EXPECT_EQ(again->bits[1], 0xFF3F0000u);  // 255 * 64 / 256
 }

@@ -99,9 +99,10 @@ std::vector<uint32_t> ReferenceStretch(const std::vector<uint32_t>& dst, int dst
                 }
             }
             const int A = int(acc[3] >> 16);
-            if (A == 0)
+            const int col = d.mX + x, row = d.mY + y;
+            if (A == 0 || col < 0 || row < 0 || col >= dstW || size_t(row * dstW + col) >= out.size())
                 continue;
-            uint32_t& px = out[size_t((d.mY + y) * dstW + d.mX + x)];
+            uint32_t& px = out[size_t(row * dstW + col)];
             const int ad = int(px >> 24);
             uint32_t result = uint32_t(ad + (255 - ad) * A / 255) << 24;
             for (int ch = 0; ch < 3; ++ch) {
@@ -195,6 +196,9 @@ TEST_F(StretchTest, MatchesReference) {
         {6, 6, Rect(5, 5, 1, 20), DoubleRect(2, 0, 0.5, 6)},
         {9, 7, Rect(0, 4, 25, 3), DoubleRect(0.75, 2.5, 8.25, 4.5)},
         {12, 12, Rect(0, 0, 40, 30), DoubleRect(3, 3, 6, 6)},
+        // Destinations reaching past the image's edges are cut there.
+        {8, 8, Rect(-3, -2, 20, 16), DoubleRect(0, 0, 8, 8)},
+        {30, 20, Rect(-5, 20, 50, 15), DoubleRect(1, 1, 28, 18)},
     };
     for (const Case& c : cases) {
         const std::vector<uint32_t> src = RandomPixels(rng, size_t(c.sw * c.sh));
@@ -226,7 +230,8 @@ TEST_F(StretchTest, SourceAreasOutsideTheImageNeverReadOutOfBounds) {
     const DoubleRect areas[] = {
         DoubleRect(-3, -2, 6, 5),   DoubleRect(4, 3, 10, 10),  DoubleRect(-20, 0, 2, 2),
         DoubleRect(100, 100, 5, 5), DoubleRect(-1.5, 0, 3, 1), DoubleRect(5.5, 4.5, 0.25, 0.25),
-        DoubleRect(-2, -2, 1, 1),
+        DoubleRect(-2, -2, 1, 1),           DoubleRect(std::nan(""), 0, 2, 2), DoubleRect(0, 0, 1e300, 2),
+        DoubleRect(-1e300, 0, 2, 2),
     };
     const Rect dests[] = {Rect(0, 0, 20, 20), Rect(2, 2, 3, 2), Rect(0, 0, 1, 1)};
     for (const DoubleRect& q : areas) {

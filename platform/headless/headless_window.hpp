@@ -1,0 +1,155 @@
+// The headless window system: a complete window system without a display,
+// for tests and runs without one. Input is injected through the Inject
+// calls and goes through the same key translation as real input; timers run
+// on the platform clock (use the virtual clock for deterministic runs);
+// presented frames are kept in memory and can be saved as PNG; message
+// boxes are answered by a script or a policy and logged, never blocking.
+#pragma once
+
+#include <functional>
+#include <mutex>
+
+#include "platform/keys.hpp"
+#include "platform/message_queue.hpp"
+#include "platform/window.hpp"
+
+namespace Platform {
+
+struct MessageBoxRecord {
+    std::string text;
+    std::string caption;
+    uint32_t flags = 0;
+    int answer = 0;
+};
+
+class HeadlessWindowSystem : public WindowSystem, private Presenter {
+public:
+    HeadlessWindowSystem();
+    ~HeadlessWindowSystem() override;
+
+    const char* BackendName() const override { return "headless"; }
+
+    DesktopInfo Desktop() override { return mDesktop; }
+    WindowHandle CreateMainWindow(const WindowDesc& desc) override;
+    void DestroyMainWindow() override;
+    WindowHandle MainWindow() const override { return mWindow; }
+    void SetTitle(std::string_view title) override { mTitle = title; }
+    void Show(ShowCommand command) override;
+    void Raise() override;
+    void MoveWindow(int x, int y) override;
+    WindowPlacement Placement() override { return mPlacement; }
+
+    bool PeekMessage(Message& out) override;
+    void PostMessage(const Message& m) override { mQueue.Post(m); }
+    void SetTimer(uint32_t id, uint32_t periodMs) override;
+    void KillTimer(uint32_t id) override { mQueue.KillTimer(id); }
+    void Wait(uint32_t ms) override { mQueue.Wait(ms); }
+    void Wake() override { mQueue.Wake(); }
+
+    void SetCapture(bool on) override { mCaptured = on; }
+    uint32_t MouseButtons() override { return mButtons; }
+    bool PointerPosition(int& x, int& y) override;
+    void SetCursor(CursorShape shape) override;
+    CursorHandle CreateCursor(const std::vector<uint32_t>& argb, int width, int height, int hotX, int hotY) override;
+    void SetCursor(CursorHandle cursor) override;
+    void DestroyCursor(CursorHandle cursor) override;
+    void ShowCursor(bool show) override { mCursorShown = show; }
+
+    int ShowMessageBox(std::string_view text, std::string_view caption, uint32_t flags) override;
+    bool SetClipboardText(std::string_view text) override;
+    std::string GetClipboardText() override { return mClipboard; }
+    bool OpenUrl(std::string_view url) override;
+
+    SurfaceResult SetDisplayMode(int width, int height, uint32_t bitCount) override;
+    void RestoreDisplayMode() override;
+    PixelFormat DisplayFormat() override;
+    SurfaceResult CreatePrimary(bool withBackBuffer, std::unique_ptr<PrimarySurface>& out) override;
+    uint32_t RefreshRate() override { return mDesktop.refreshHz; }
+    bool CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height) override;
+
+    // ---- test controls
+    // The desktop the window system reports. bitCount 16 gives a 5-6-5
+    // desktop, 15 a 5-5-5 one, 32 x8r8g8b8; any other depth is unusable.
+    void SetDesktop(const DesktopInfo& desktop) { mDesktop = desktop; }
+
+    // Keyboard input, translated as real input is.
+    void InjectKeyDown(uint8_t vk, bool extended = false, bool repeat = false);
+    void InjectKeyUp(uint8_t vk, bool extended = false);
+    void InjectText(std::string_view utf8);
+    // Down, the text it types (may be empty), up.
+    void InjectKeyPress(uint8_t vk, std::string_view text = {});
+
+    // Mouse input in client coordinates. button: 1 left, 2 right, 3 middle.
+    void InjectMouseMove(int x, int y);
+    void InjectMouseButton(int button, bool down, int x, int y, bool doubleClick = false);
+    void InjectWheel(int notches, int x, int y);
+    // Where the pointer is, without a message (it may lie outside).
+    void SetPointer(int x, int y, bool insideWindow);
+
+    // Window events as a desktop would cause them.
+    void InjectActivate(bool active);
+    void InjectClose();
+    void InjectMinimize(bool minimized);
+    void InjectMaximize();
+    void InjectDisplayChange();
+
+    // Message boxes: scripted answers are used first, in order; then the
+    // policy (MsgBox::DefaultAnswer when none is set).
+    void QueueMessageBoxAnswer(int answer) { mScriptedAnswers.push_back(answer); }
+    void SetMessageBoxPolicy(std::function<int(const MessageBoxRecord&)> policy) { mPolicy = std::move(policy); }
+    const std::vector<MessageBoxRecord>& MessageBoxLog() const { return mBoxLog; }
+
+    // Presented frames.
+    int PresentCount() const;
+    bool SaveFramePng(std::string_view path);
+
+    // Other recorded state.
+    const std::string& Title() const { return mTitle; }
+    const std::vector<std::string>& OpenedUrls() const { return mOpenedUrls; }
+    bool IsCaptured() const { return mCaptured; }
+    bool CursorShown() const { return mCursorShown; }
+    CursorShape CurrentCursorShape() const { return mCursorShape; }
+    CursorHandle CurrentCustomCursor() const { return mCustomCursor; }
+    uint32_t ModeBitCount() const { return mModeBitCount; }
+
+private:
+    void Present(const Surface& frame) override;
+    void Emit(MessageKind kind, uint64_t wparam, int64_t lparam);
+    uint32_t ModifierKeys() const;
+    static PixelFormat FormatForDepth(uint32_t bitCount);
+
+    MessageQueue mQueue;
+    KeyTranslator mKeys;
+    DesktopInfo mDesktop;
+    WindowHandle mWindow = 0;
+    WindowHandle mNextHandle = 0x100;
+    WindowPlacement mPlacement;
+    std::string mTitle;
+    bool mModeSet = false;
+    int mModeWidth = 0, mModeHeight = 0;
+    uint32_t mModeBitCount = 0;
+
+    bool mCaptured = false;
+    uint32_t mButtons = 0;
+    int mPointerX = 0, mPointerY = 0;
+    bool mPointerInside = false;
+    bool mCursorShown = true;
+    CursorShape mCursorShape = CursorShape::Arrow;
+    CursorHandle mCustomCursor = 0;
+    CursorHandle mNextCursor = 1;
+    std::vector<CursorHandle> mCursors;
+
+    std::vector<int> mScriptedAnswers;
+    std::function<int(const MessageBoxRecord&)> mPolicy;
+    std::vector<MessageBoxRecord> mBoxLog;
+    std::string mClipboard;
+    std::vector<std::string> mOpenedUrls;
+
+    mutable std::mutex mFrameMutex;  // frames may be shown from any thread
+    std::vector<uint32_t> mFrame;
+    int mFrameWidth = 0, mFrameHeight = 0;
+    int mPresentCount = 0;
+    std::shared_ptr<PresenterLink> mLink;
+};
+
+}  // namespace Platform

@@ -1,0 +1,805 @@
+#include "platform/sdl/sdl_window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/browser.hpp"
+#include "platform/clock.hpp"
+#include "platform/debug_output.hpp"
+#include "platform/sdl/sdl_keys.hpp"
+#include "platform/text_encoding.hpp"
+
+namespace Platform {
+
+namespace {
+
+uint32_t SdlFormatOf(const PixelFormat& f)
+{
+    if (f == PixelFormat::Rgb565()) return SDL_PIXELFORMAT_RGB565;
+    if (f == PixelFormat::Rgb555()) return SDL_PIXELFORMAT_RGB555;
+    return SDL_PIXELFORMAT_RGB888;  // x8r8g8b8
+}
+
+// The desktop depth the display offers: 32 bits unless ORVO_DESKTOP_BPP
+// names another (16 for 5-6-5, 15 for 5-5-5, anything else unusable), so
+// that the 16-bit paths and the unusable-depth path can be run on any desktop.
+uint32_t DesktopBitCount()
+{
+    const char* env = std::getenv("ORVO_DESKTOP_BPP");
+    if (!env || !*env)
+        return 32;
+    return uint32_t(std::strtoul(env, nullptr, 10));
+}
+
+PixelFormat FormatForDepth(uint32_t bitCount)
+{
+    switch (bitCount) {
+    case 16: return PixelFormat::Rgb565();
+    case 15: return PixelFormat::Rgb555();
+    case 32: return PixelFormat::Xrgb8888();
+    default: return PixelFormat{};
+    }
+}
+
+// The AltGr key of layouts that use right Alt as a third-level shift.
+bool IsAltGr(SDL_Scancode scancode, SDL_Keycode keycode)
+{
+    return keycode == SDLK_MODE && (scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_MODE);
+}
+
+}  // namespace
+
+SdlWindowSystem::SdlWindowSystem()
+    : mSdlThread(std::this_thread::get_id()),
+      mKeys([this](MessageKind kind, uint64_t wparam, int64_t lparam) { Emit(kind, wparam, lparam); })
+{
+    // Closing the window is a message to the program, never an SDL quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Full-screen pictures are scaled to the nearest pixel.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        DebugOutput(std::string("SDL video could not start: ") + SDL_GetError() + "\n");
+        return;
+    }
+    mStarted = true;
+}
+
+SdlWindowSystem::~SdlWindowSystem()
+{
+    if (!mStarted)
+        return;
+    DestroyMainWindow();
+    for (auto& [handle, cursor] : mCursors)
+        SDL_FreeCursor(cursor);
+    for (auto& [shape, cursor] : mSystemCursors)
+        SDL_FreeCursor(cursor);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+DesktopInfo SdlWindowSystem::Desktop()
+{
+    DesktopInfo d;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        d.width = mode.w;
+        d.height = mode.h;
+        d.refreshHz = mode.refresh_rate > 0 ? uint32_t(mode.refresh_rate) : 0;
+    }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        d.workX = usable.x;
+        d.workY = usable.y;
+        d.workWidth = usable.w;
+        d.workHeight = usable.h;
+    } else {
+        d.workWidth = d.width;
+        d.workHeight = d.height;
+    }
+    d.bitCount = DesktopBitCount();
+    return d;
+}
+
+WindowHandle SdlWindowSystem::CreateMainWindow(const WindowDesc& desc)
+{
+    DestroyMainWindow();
+    if (!mStarted || desc.clientWidth <= 0 || desc.clientHeight <= 0)
+        return 0;
+    uint32_t flags = SDL_WINDOW_HIDDEN;
+    int x = desc.x == kCentredPosition ? int(SDL_WINDOWPOS_CENTERED) : desc.x;
+    int y = desc.y == kCentredPosition ? int(SDL_WINDOWPOS_CENTERED) : desc.y;
+    if (desc.fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        x = y = int(SDL_WINDOWPOS_UNDEFINED);
+    }
+    const std::string title = Cp1252ToUtf8(desc.title);
+    mWindow = SDL_CreateWindow(title.c_str(), x, y, desc.clientWidth, desc.clientHeight, flags);
+    if (!mWindow) {
+        DebugOutput(std::string("SDL window could not be made: ") + SDL_GetError() + "\n");
+        return 0;
+    }
+    mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
+    if (!mRenderer)
+        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!mRenderer) {
+        DebugOutput(std::string("SDL renderer could not be made: ") + SDL_GetError() + "\n");
+        SDL_DestroyWindow(mWindow);
+        mWindow = nullptr;
+        return 0;
+    }
+    mFullScreen = desc.fullScreen;
+    mClientWidth = desc.clientWidth;
+    mClientHeight = desc.clientHeight;
+    mHandle = mNextHandle++;
+    mHasShown = false;
+    mLastSizeValid = false;
+    SDL_StartTextInput();
+    return mHandle;
+}
+
+void SdlWindowSystem::DestroyRenderer()
+{
+    if (mTexture)
+        SDL_DestroyTexture(mTexture);
+    mTexture = nullptr;
+    mTextureWidth = mTextureHeight = 0;
+    mTextureFormat = 0;
+    if (mRenderer)
+        SDL_DestroyRenderer(mRenderer);
+    mRenderer = nullptr;
+}
+
+void SdlWindowSystem::DestroyMainWindow()
+{
+    if (!mWindow)
+        return;
+    mQueue.KillAllTimers();
+    mLink.reset();
+    DestroyRenderer();
+    SDL_DestroyWindow(mWindow);
+    mWindow = nullptr;
+    mKeys.Reset();
+    {
+        std::lock_guard<std::mutex> lock(mFrameMutex);
+        mHasPending = false;
+    }
+}
+
+void SdlWindowSystem::SetTitle(std::string_view title)
+{
+    if (mWindow)
+        SDL_SetWindowTitle(mWindow, Cp1252ToUtf8(title).c_str());
+}
+
+void SdlWindowSystem::Show(ShowCommand command)
+{
+    if (!mWindow)
+        return;
+    switch (command) {
+    case ShowCommand::Hide: SDL_HideWindow(mWindow); break;
+    case ShowCommand::Show: SDL_ShowWindow(mWindow); break;
+    case ShowCommand::ShowNormal:
+        SDL_ShowWindow(mWindow);
+        SDL_RestoreWindow(mWindow);
+        SDL_RaiseWindow(mWindow);
+        break;
+    case ShowCommand::ShowNoActivate:
+        SDL_ShowWindow(mWindow);
+        SDL_RestoreWindow(mWindow);
+        break;
+    case ShowCommand::Minimize: SDL_MinimizeWindow(mWindow); break;
+    case ShowCommand::Restore: SDL_RestoreWindow(mWindow); break;
+    }
+}
+
+void SdlWindowSystem::Raise()
+{
+    if (!mWindow)
+        return;
+    SDL_ShowWindow(mWindow);
+    SDL_RaiseWindow(mWindow);
+}
+
+void SdlWindowSystem::MoveWindow(int x, int y)
+{
+    if (mWindow && !mFullScreen)
+        SDL_SetWindowPosition(mWindow, x, y);
+}
+
+WindowPlacement SdlWindowSystem::Placement()
+{
+    WindowPlacement p;
+    if (!mWindow)
+        return p;
+    const uint32_t flags = SDL_GetWindowFlags(mWindow);
+    p.exists = true;
+    p.visible = (flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_HIDDEN) == 0;
+    p.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
+    p.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    p.active = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+    p.fullScreen = mFullScreen;
+    SDL_GetWindowPosition(mWindow, &p.x, &p.y);
+    if (mFullScreen && mModeSet) {
+        p.clientWidth = mModeWidth;
+        p.clientHeight = mModeHeight;
+    } else {
+        SDL_GetWindowSize(mWindow, &p.clientWidth, &p.clientHeight);
+    }
+    return p;
+}
+
+void SdlWindowSystem::Emit(MessageKind kind, uint64_t wparam, int64_t lparam)
+{
+    if (!mWindow)
+        return;
+    // SDL reports one change of size or state through several events; the
+    // window reports each change once.
+    if (kind == MessageKind::Size) {
+        if (mLastSizeValid && mLastSizeKind == wparam && mLastSize == lparam)
+            return;
+        mLastSizeValid = true;
+        mLastSizeKind = wparam;
+        mLastSize = lparam;
+    }
+    mQueue.Post(Message{mHandle, kind, wparam, lparam});
+}
+
+uint32_t SdlWindowSystem::ModifierKeys() const
+{
+    uint32_t keys = 0;
+    const uint32_t b = SDL_GetMouseState(nullptr, nullptr);
+    if (b & SDL_BUTTON_LMASK) keys |= MouseKeyLeft;
+    if (b & SDL_BUTTON_RMASK) keys |= MouseKeyRight;
+    if (b & SDL_BUTTON_MMASK) keys |= MouseKeyMiddle;
+    if (mKeys.ShiftHeld()) keys |= MouseKeyShift;
+    if (mKeys.CtrlHeld()) keys |= MouseKeyControl;
+    return keys;
+}
+
+void SdlWindowSystem::ToClient(int wx, int wy, int& cx, int& cy) const
+{
+    cx = wx;
+    cy = wy;
+    if (!mWindow || !mHasShown || mDestW <= 0 || mDestH <= 0)
+        return;
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(mWindow, &ww, &wh);
+    SDL_GetRendererOutputSize(mRenderer, &ow, &oh);
+    // Window points to output pixels (they differ on high-density screens).
+    int64_t px = (ww > 0) ? int64_t(wx) * ow / ww : wx;
+    int64_t py = (wh > 0) ? int64_t(wy) * oh / wh : wy;
+    // Output pixels to picture pixels. Floor division keeps points left of
+    // or above the picture negative.
+    auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    cx = int(floorDiv((px - mDestX) * mFrameW, mDestW));
+    cy = int(floorDiv((py - mDestY) * mFrameH, mDestH));
+}
+
+void SdlWindowSystem::HandleEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN: {
+        if (IsAltGr(e.key.keysym.scancode, e.key.keysym.sym)) {
+            // AltGr arrives as Ctrl with right Alt, as on the system the key
+            // codes come from; the characters it types stay ordinary ones.
+            if (!e.key.repeat)
+                mKeys.KeyDown(Vk::Control, false, false);
+            mKeys.KeyDown(Vk::Menu, true, e.key.repeat != 0);
+            break;
+        }
+        const SdlKeyMapping m = VirtualKeyFromSdl(e.key.keysym.scancode, e.key.keysym.sym,
+                                                  (e.key.keysym.mod & KMOD_NUM) != 0);
+        if (m.vk)
+            mKeys.KeyDown(m.vk, m.extended, e.key.repeat != 0);
+        break;
+    }
+    case SDL_KEYUP: {
+        if (IsAltGr(e.key.keysym.scancode, e.key.keysym.sym)) {
+            mKeys.KeyUp(Vk::Menu, true);
+            mKeys.KeyUp(Vk::Control, false);
+            break;
+        }
+        const SdlKeyMapping m = VirtualKeyFromSdl(e.key.keysym.scancode, e.key.keysym.sym,
+                                                  (e.key.keysym.mod & KMOD_NUM) != 0);
+        if (m.vk)
+            mKeys.KeyUp(m.vk, m.extended);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        mKeys.Text(e.text.text);
+        break;
+    case SDL_MOUSEMOTION: {
+        int x, y;
+        ToClient(e.motion.x, e.motion.y, x, y);
+        Emit(MessageKind::MouseMove, ModifierKeys(), MakeLParam(x, y));
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        // Every second click of a series is a double click, as with a
+        // double-click window class.
+        const bool dbl = down && e.button.clicks >= 2 && e.button.clicks % 2 == 0;
+        MessageKind kind;
+        switch (e.button.button) {
+        case SDL_BUTTON_LEFT:
+            kind = down ? (dbl ? MessageKind::LButtonDblClk : MessageKind::LButtonDown) : MessageKind::LButtonUp;
+            break;
+        case SDL_BUTTON_RIGHT:
+            kind = down ? (dbl ? MessageKind::RButtonDblClk : MessageKind::RButtonDown) : MessageKind::RButtonUp;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            kind = down ? (dbl ? MessageKind::MButtonDblClk : MessageKind::MButtonDown) : MessageKind::MButtonUp;
+            break;
+        default:
+            return;
+        }
+        int x, y;
+        ToClient(e.button.x, e.button.y, x, y);
+        Emit(kind, ModifierKeys(), MakeLParam(x, y));
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        int notches = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            notches = -notches;
+        if (notches == 0)
+            break;
+        int mx = 0, my = 0, cx = 0, cy = 0, wx = 0, wy = 0;
+        SDL_GetMouseState(&mx, &my);
+        ToClient(mx, my, cx, cy);
+        if (mWindow)
+            SDL_GetWindowPosition(mWindow, &wx, &wy);
+        const uint64_t wparam = (uint64_t(uint16_t(int16_t(notches * 120))) << 16) | ModifierKeys();
+        Emit(MessageKind::MouseWheel, wparam, MakeLParam(wx + cx, wy + cy));
+        break;
+    }
+    case SDL_WINDOWEVENT: {
+        if (!mWindow || e.window.windowID != SDL_GetWindowID(mWindow))
+            break;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Emit(MessageKind::ActivateApp, 1, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Releases will not arrive while another window has the focus.
+            mKeys.Reset();
+            Emit(MessageKind::ActivateApp, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            Emit(MessageKind::Move, 0, MakeLParam(e.window.data1, e.window.data2));
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            const uint32_t flags = SDL_GetWindowFlags(mWindow);
+            const uint64_t kind = (flags & SDL_WINDOW_MAXIMIZED) ? SizeMaximized : SizeRestored;
+            Emit(MessageKind::Size, kind, MakeLParam(e.window.data1, e.window.data2));
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED:
+            Emit(MessageKind::Size, SizeMinimized, 0);
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(mWindow, &w, &h);
+            Emit(MessageKind::Size, e.window.event == SDL_WINDOWEVENT_MAXIMIZED ? SizeMaximized : SizeRestored,
+                 MakeLParam(w, h));
+            break;
+        }
+        case SDL_WINDOWEVENT_CLOSE:
+            Emit(MessageKind::Close, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            Emit(MessageKind::Paint, 0, 0);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case SDL_DISPLAYEVENT: {
+        const DesktopInfo d = Desktop();
+        Emit(MessageKind::DisplayChange, d.bitCount, MakeLParam(d.width, d.height));
+        break;
+    }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        // The texture's contents (or the texture) are gone: ask for a repaint.
+        if (mTexture)
+            SDL_DestroyTexture(mTexture);
+        mTexture = nullptr;
+        Emit(MessageKind::Paint, 0, 0);
+        break;
+    case SDL_QUIT:
+        // Interrupt or termination signal: the session is ending.
+        Emit(MessageKind::EndSession, 1, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+bool SdlWindowSystem::PeekMessage(Message& out)
+{
+    if (mStarted) {
+        ShowPendingFrame();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            HandleEvent(e);
+    }
+    return mQueue.Pop(out, TickCount(), MainWindow());
+}
+
+void SdlWindowSystem::SetTimer(uint32_t id, uint32_t periodMs)
+{
+    if (mWindow)
+        mQueue.SetTimer(id, periodMs, TickCount());
+}
+
+void SdlWindowSystem::SetCapture(bool on)
+{
+    if (mStarted)
+        SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);  // unsupported by some drivers: then a no-op
+}
+
+uint32_t SdlWindowSystem::MouseButtons()
+{
+    return ModifierKeys() & (MouseKeyLeft | MouseKeyRight | MouseKeyMiddle);
+}
+
+bool SdlWindowSystem::PointerPosition(int& x, int& y)
+{
+    x = y = 0;
+    if (!mWindow)
+        return false;
+    if (SDL_GetMouseFocus() == mWindow) {
+        int wx, wy;
+        SDL_GetMouseState(&wx, &wy);
+        ToClient(wx, wy, x, y);
+        const int w = mHasShown ? mFrameW : mClientWidth;
+        const int h = mHasShown ? mFrameH : mClientHeight;
+        return x >= 0 && y >= 0 && x < w && y < h;
+    }
+    int gx = 0, gy = 0, ox = 0, oy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(mWindow, &ox, &oy);
+    ToClient(gx - ox, gy - oy, x, y);
+    return false;
+}
+
+void SdlWindowSystem::SetCursor(CursorShape shape)
+{
+    if (!mStarted)
+        return;
+    mCursorHidden = shape == CursorShape::Hidden;
+    SDL_ShowCursor(mCursorShown && !mCursorHidden ? SDL_ENABLE : SDL_DISABLE);
+    if (mCursorHidden)
+        return;
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (shape) {
+    case CursorShape::IBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+    case CursorShape::No: id = SDL_SYSTEM_CURSOR_NO; break;
+    case CursorShape::SizeAll: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+    case CursorShape::SizeNeSw: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+    case CursorShape::SizeNs: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+    case CursorShape::SizeNwSe: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+    case CursorShape::SizeWe: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+    case CursorShape::Wait: id = SDL_SYSTEM_CURSOR_WAIT; break;
+    case CursorShape::Hand: id = SDL_SYSTEM_CURSOR_HAND; break;
+    default: break;
+    }
+    SDL_Cursor*& cursor = mSystemCursors[int(id)];
+    if (!cursor)
+        cursor = SDL_CreateSystemCursor(id);
+    if (cursor)
+        SDL_SetCursor(cursor);
+}
+
+CursorHandle SdlWindowSystem::CreateCursor(const std::vector<uint32_t>& argb, int width, int height, int hotX,
+                                           int hotY)
+{
+    if (!mStarted || width <= 0 || height <= 0 || argb.size() != size_t(width) * size_t(height) || hotX < 0 ||
+        hotY < 0 || hotX >= width || hotY >= height)
+        return 0;
+    std::vector<uint32_t> copy = argb;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!s)
+        return 0;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(s, hotX, hotY);
+    SDL_FreeSurface(s);
+    if (!cursor)
+        return 0;
+    const CursorHandle handle = mNextCursor++;
+    mCursors[handle] = cursor;
+    return handle;
+}
+
+void SdlWindowSystem::SetCursor(CursorHandle cursor)
+{
+    auto it = mCursors.find(cursor);
+    if (it == mCursors.end())
+        return;
+    mCursorHidden = false;
+    SDL_ShowCursor(mCursorShown ? SDL_ENABLE : SDL_DISABLE);
+    SDL_SetCursor(it->second);
+}
+
+void SdlWindowSystem::DestroyCursor(CursorHandle cursor)
+{
+    auto it = mCursors.find(cursor);
+    if (it == mCursors.end())
+        return;
+    if (SDL_GetCursor() == it->second)
+        SetCursor(CursorShape::Arrow);
+    SDL_FreeCursor(it->second);
+    mCursors.erase(it);
+}
+
+void SdlWindowSystem::ShowCursor(bool show)
+{
+    mCursorShown = show;
+    if (mStarted)
+        SDL_ShowCursor(show && !mCursorHidden ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int SdlWindowSystem::ShowMessageBox(std::string_view text, std::string_view caption, uint32_t flags)
+{
+    const std::string utf8Text = Cp1252ToUtf8(text);
+    const std::string utf8Caption = Cp1252ToUtf8(caption);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    const uint32_t enterKey = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    const uint32_t escapeKey = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    switch (flags & MsgBox::ButtonMask) {
+    case MsgBox::OkCancel:
+        buttons = {{enterKey, MsgBox::IdOk, "OK"}, {escapeKey, MsgBox::IdCancel, "Cancel"}};
+        break;
+    case MsgBox::YesNo:
+        buttons = {{enterKey, MsgBox::IdYes, "Yes"}, {escapeKey, MsgBox::IdNo, "No"}};
+        break;
+    case MsgBox::RetryCancel:
+        buttons = {{enterKey, MsgBox::IdRetry, "Retry"}, {escapeKey, MsgBox::IdCancel, "Cancel"}};
+        break;
+    default:
+        buttons = {{enterKey | escapeKey, MsgBox::IdOk, "OK"}};
+        break;
+    }
+    uint32_t kind = SDL_MESSAGEBOX_INFORMATION;
+    if ((flags & MsgBox::IconMask) == MsgBox::IconError)
+        kind = SDL_MESSAGEBOX_ERROR;
+    else if ((flags & MsgBox::IconMask) == MsgBox::IconWarning)
+        kind = SDL_MESSAGEBOX_WARNING;
+    SDL_MessageBoxData data{};
+    data.flags = kind;
+    data.window = mWindow;
+    data.title = utf8Caption.c_str();
+    data.message = utf8Text.c_str();
+    data.numbuttons = int(buttons.size());
+    data.buttons = buttons.data();
+    int answer = 0;
+    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer <= 0) {
+        // No box could be shown (no display) or it was closed without a
+        // button: the text still reaches the log, with the default answer.
+        answer = MsgBox::DefaultAnswer(flags);
+        DebugOutput("message box \"" + std::string(caption) + "\": " + std::string(text) + " -> " +
+                    std::to_string(answer) + "\n");
+    }
+    return answer;
+}
+
+bool SdlWindowSystem::SetClipboardText(std::string_view text)
+{
+    return mStarted && SDL_SetClipboardText(Cp1252ToUtf8(text).c_str()) == 0;
+}
+
+std::string SdlWindowSystem::GetClipboardText()
+{
+    if (!mStarted)
+        return {};
+    char* utf8 = SDL_GetClipboardText();
+    if (!utf8)
+        return {};
+    std::string out = Utf8ToCp1252(utf8);
+    SDL_free(utf8);
+    return out;
+}
+
+bool SdlWindowSystem::OpenUrl(std::string_view url) { return LaunchBrowser(url); }
+
+SurfaceResult SdlWindowSystem::SetDisplayMode(int width, int height, uint32_t bitCount)
+{
+    if (width <= 0 || height <= 0 || (bitCount != 16 && bitCount != 32))
+        return SurfaceCode::UnsupportedMode;
+    mModeSet = true;
+    mModeWidth = width;
+    mModeHeight = height;
+    mModeBitCount = bitCount;
+    return SurfaceCode::Ok;
+}
+
+void SdlWindowSystem::RestoreDisplayMode()
+{
+    mModeSet = false;
+    mModeBitCount = 0;
+}
+
+PixelFormat SdlWindowSystem::DisplayFormat()
+{
+    if (mFullScreen && mModeSet)
+        return FormatForDepth(mModeBitCount);
+    return FormatForDepth(DesktopBitCount());
+}
+
+SurfaceResult SdlWindowSystem::CreatePrimary(bool withBackBuffer, std::unique_ptr<PrimarySurface>& out)
+{
+    out.reset();
+    if (!mWindow)
+        return SurfaceCode::InvalidObject;
+    const PixelFormat format = DisplayFormat();
+    if (!format.IsSupported())
+        return SurfaceCode::InvalidPixelFormat;
+    int w = mClientWidth, h = mClientHeight;
+    if (mFullScreen && mModeSet) {
+        w = mModeWidth;
+        h = mModeHeight;
+    }
+    mLink = std::make_shared<PresenterLink>(static_cast<Presenter*>(this));
+    auto primary = std::make_unique<PrimarySurface>(w, h, format, withBackBuffer, mLink);
+    if (!primary->IsValid() || (withBackBuffer && !primary->BackBuffer()))
+        return SurfaceCode::OutOfMemory;
+    out = std::move(primary);
+    return SurfaceCode::Ok;
+}
+
+uint32_t SdlWindowSystem::RefreshRate()
+{
+    SDL_DisplayMode mode;
+    const int display = mWindow ? std::max(SDL_GetWindowDisplayIndex(mWindow), 0) : 0;
+    if (mStarted && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return uint32_t(mode.refresh_rate);
+    return 0;
+}
+
+void SdlWindowSystem::Present(const Surface& surface)
+{
+    Frame frame;
+    frame.width = surface.Width();
+    frame.height = surface.Height();
+    frame.pitch = surface.Pitch();
+    frame.format = surface.Format();
+    frame.pixels.assign(surface.Pixels(), surface.Pixels() + size_t(surface.Pitch()) * size_t(surface.Height()));
+    if (!OnSdlThread()) {
+        // Shown by the main thread's next PeekMessage.
+        {
+            std::lock_guard<std::mutex> lock(mFrameMutex);
+            mPendingFrame = std::move(frame);
+            mHasPending = true;
+        }
+        mQueue.Wake();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mFrameMutex);
+        mHasPending = false;  // this frame is newer
+    }
+    ShowFrame(frame);
+    mLastFrame = std::move(frame);
+}
+
+void SdlWindowSystem::ShowPendingFrame()
+{
+    Frame frame;
+    {
+        std::lock_guard<std::mutex> lock(mFrameMutex);
+        if (!mHasPending)
+            return;
+        frame = std::move(mPendingFrame);
+        mHasPending = false;
+    }
+    ShowFrame(frame);
+    mLastFrame = std::move(frame);
+}
+
+void SdlWindowSystem::ShowFrame(const Frame& frame)
+{
+    if (!mRenderer || frame.width <= 0 || frame.height <= 0)
+        return;
+    const uint32_t sdlFormat = SdlFormatOf(frame.format);
+    if (!mTexture || mTextureWidth != frame.width || mTextureHeight != frame.height || mTextureFormat != sdlFormat) {
+        if (mTexture)
+            SDL_DestroyTexture(mTexture);
+        mTexture = SDL_CreateTexture(mRenderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        if (!mTexture) {
+            DebugOutput(std::string("SDL texture could not be made: ") + SDL_GetError() + "\n");
+            return;
+        }
+        mTextureWidth = frame.width;
+        mTextureHeight = frame.height;
+        mTextureFormat = sdlFormat;
+    }
+    SDL_UpdateTexture(mTexture, nullptr, frame.pixels.data(), frame.pitch);
+
+    // The picture fills the output when the sizes agree; otherwise it is
+    // scaled to fit, keeping its aspect, and centred between black bars.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(mRenderer, &ow, &oh);
+    SDL_Rect dest{0, 0, ow, oh};
+    if (ow != frame.width || oh != frame.height) {
+        if (int64_t(ow) * frame.height > int64_t(oh) * frame.width) {
+            dest.h = oh;
+            dest.w = int(int64_t(oh) * frame.width / frame.height);
+        } else {
+            dest.w = ow;
+            dest.h = int(int64_t(ow) * frame.height / frame.width);
+        }
+        dest.x = (ow - dest.w) / 2;
+        dest.y = (oh - dest.h) / 2;
+    }
+    mDestX = dest.x;
+    mDestY = dest.y;
+    mDestW = dest.w;
+    mDestH = dest.h;
+    mFrameW = frame.width;
+    mFrameH = frame.height;
+    mHasShown = true;
+    DrawFrameToOutput();
+    SDL_RenderPresent(mRenderer);
+}
+
+void SdlWindowSystem::DrawFrameToOutput()
+{
+    const SDL_Rect dest{mDestX, mDestY, mDestW, mDestH};
+    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(mRenderer);
+    SDL_RenderCopy(mRenderer, mTexture, nullptr, &dest);
+}
+
+bool SdlWindowSystem::ReadBackOutput(std::vector<uint32_t>& argb, int& width, int& height)
+{
+    ShowPendingFrame();
+    if (!mRenderer || !mTexture || !mHasShown)
+        return false;
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(mRenderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0)
+        return false;
+    DrawFrameToOutput();
+    argb.assign(size_t(ow) * size_t(oh), 0);
+    const bool ok = SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), ow * 4) == 0;
+    SDL_RenderPresent(mRenderer);
+    if (!ok)
+        return false;
+    width = ow;
+    height = oh;
+    return true;
+}
+
+bool SdlWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height)
+{
+    ShowPendingFrame();
+    if (mLastFrame.width <= 0)
+        return false;
+    const Frame& f = mLastFrame;
+    const int bpp = f.format.BytesPerPixel();
+    argb.resize(size_t(f.width) * size_t(f.height));
+    for (int y = 0; y < f.height; ++y) {
+        const uint8_t* row = f.pixels.data() + size_t(y) * size_t(f.pitch);
+        for (int x = 0; x < f.width; ++x) {
+            uint32_t v = 0;
+            if (bpp == 2) {
+                uint16_t s;
+                std::memcpy(&s, row + size_t(x) * 2, 2);
+                v = s;
+            } else {
+                std::memcpy(&v, row + size_t(x) * 4, 4);
+            }
+            argb[size_t(y) * size_t(f.width) + size_t(x)] = f.format.ToArgb(v);
+        }
+    }
+    width = f.width;
+    height = f.height;
+    return true;
+}
+
+}  // namespace Platform

@@ -1,0 +1,147 @@
+// The SDL window system: one SDL window with a renderer, SDL input turned
+// into window messages (through the shared key translation), and the
+// primary surface shown through a streaming texture of its own pixel format.
+// A full-screen window covers the desktop and shows the display mode's
+// picture scaled to fit, keeping its aspect; mouse positions are mapped
+// back into that picture. No SDL logical scaling is used.
+//
+// SDL is called from the thread that created the window system only. A
+// frame presented from another thread is kept and shown by the next
+// PeekMessage; other threads otherwise only post messages and wake the
+// main thread through the shared queue, which involves no SDL call.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/keys.hpp"
+#include "platform/message_queue.hpp"
+#include "platform/window.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Cursor;
+union SDL_Event;
+
+namespace Platform {
+
+class SdlWindowSystem : public WindowSystem, private Presenter {
+public:
+    SdlWindowSystem();
+    ~SdlWindowSystem() override;
+
+    // False when SDL's video could not start (the reason went to the debug output).
+    bool Started() const { return mStarted; }
+
+    const char* BackendName() const override { return "sdl"; }
+
+    DesktopInfo Desktop() override;
+    WindowHandle CreateMainWindow(const WindowDesc& desc) override;
+    void DestroyMainWindow() override;
+    WindowHandle MainWindow() const override { return mWindow ? mHandle : 0; }
+    void SetTitle(std::string_view title) override;
+    void Show(ShowCommand command) override;
+    void Raise() override;
+    void MoveWindow(int x, int y) override;
+    WindowPlacement Placement() override;
+
+    bool PeekMessage(Message& out) override;
+    void PostMessage(const Message& m) override { mQueue.Post(m); }
+    void SetTimer(uint32_t id, uint32_t periodMs) override;
+    void KillTimer(uint32_t id) override { mQueue.KillTimer(id); }
+    void Wait(uint32_t ms) override { mQueue.Wait(ms); }
+    void Wake() override { mQueue.Wake(); }
+
+    void SetCapture(bool on) override;
+    uint32_t MouseButtons() override;
+    bool PointerPosition(int& x, int& y) override;
+    void SetCursor(CursorShape shape) override;
+    CursorHandle CreateCursor(const std::vector<uint32_t>& argb, int width, int height, int hotX, int hotY) override;
+    void SetCursor(CursorHandle cursor) override;
+    void DestroyCursor(CursorHandle cursor) override;
+    void ShowCursor(bool show) override;
+
+    int ShowMessageBox(std::string_view text, std::string_view caption, uint32_t flags) override;
+    bool SetClipboardText(std::string_view text) override;
+    std::string GetClipboardText() override;
+    bool OpenUrl(std::string_view url) override;
+
+    SurfaceResult SetDisplayMode(int width, int height, uint32_t bitCount) override;
+    void RestoreDisplayMode() override;
+    PixelFormat DisplayFormat() override;
+    SurfaceResult CreatePrimary(bool withBackBuffer, std::unique_ptr<PrimarySurface>& out) override;
+    uint32_t RefreshRate() override;
+    bool CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height) override;
+
+    // Draws the last frame again and reads the renderer's output back as
+    // 0xAARRGGBB (a screenshot of the window's contents). False when no
+    // frame was shown or the renderer cannot read back.
+    bool ReadBackOutput(std::vector<uint32_t>& argb, int& width, int& height);
+
+    // Feeds one SDL event through the translation, as PeekMessage does with
+    // the events it pumps (tests push events through SDL's own queue).
+    void HandleEvent(const SDL_Event& event);
+
+private:
+    struct Frame {
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        int32_t pitch = 0;
+        PixelFormat format;
+    };
+
+    void Present(const Surface& frame) override;
+    void ShowFrame(const Frame& frame);
+    void DrawFrameToOutput();
+    void ShowPendingFrame();
+    void Emit(MessageKind kind, uint64_t wparam, int64_t lparam);
+    uint32_t ModifierKeys() const;
+    // Window coordinates to client (primary surface) coordinates.
+    void ToClient(int wx, int wy, int& cx, int& cy) const;
+    bool OnSdlThread() const { return std::this_thread::get_id() == mSdlThread; }
+    void DestroyRenderer();
+
+    bool mStarted = false;
+    std::thread::id mSdlThread;
+    MessageQueue mQueue;
+    KeyTranslator mKeys;
+
+    SDL_Window* mWindow = nullptr;
+    SDL_Renderer* mRenderer = nullptr;
+    SDL_Texture* mTexture = nullptr;
+    int mTextureWidth = 0, mTextureHeight = 0;
+    uint32_t mTextureFormat = 0;
+    WindowHandle mHandle = 0;
+    WindowHandle mNextHandle = 0x100;
+    bool mFullScreen = false;
+    int mClientWidth = 0, mClientHeight = 0;
+    bool mLastSizeValid = false;
+    uint64_t mLastSizeKind = 0;
+    int64_t mLastSize = 0;
+
+    bool mModeSet = false;
+    int mModeWidth = 0, mModeHeight = 0;
+    uint32_t mModeBitCount = 0;
+
+    // Where the last frame landed in the renderer's output, for mapping
+    // the mouse back into the picture.
+    int mDestX = 0, mDestY = 0, mDestW = 0, mDestH = 0;
+    int mFrameW = 0, mFrameH = 0;
+
+    std::shared_ptr<PresenterLink> mLink;
+    std::mutex mFrameMutex;
+    Frame mLastFrame;       // main thread only
+    Frame mPendingFrame;    // guarded by mFrameMutex
+    bool mHasPending = false;
+    bool mHasShown = false;
+
+    std::map<CursorHandle, SDL_Cursor*> mCursors;
+    std::map<int, SDL_Cursor*> mSystemCursors;
+    CursorHandle mNextCursor = 1;
+    bool mCursorShown = true;
+    bool mCursorHidden = false;  // CursorShape::Hidden
+};
+
+}  // namespace Platform

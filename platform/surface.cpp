@@ -1,0 +1,265 @@
+#include "platform/surface.hpp"
+
+#include <cstring>
+#include <limits>
+
+namespace Platform {
+
+namespace {
+
+uint32_t LoadPixel(const uint8_t* p, int bytes)
+{
+    if (bytes == 2) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void StorePixel(uint8_t* p, int bytes, uint32_t v)
+{
+    if (bytes == 2) {
+        const uint16_t s = uint16_t(v);
+        std::memcpy(p, &s, 2);
+    } else {
+        std::memcpy(p, &v, 4);
+    }
+}
+
+// Pixels wider than a channel mask can hold never match a key: compare only
+// the bits the format uses.
+uint32_t FormatBits(const PixelFormat& f)
+{
+    return f.bitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+}
+
+}  // namespace
+
+int PixelFormat::MaskShift(uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    int s = 0;
+    while (((mask >> s) & 1u) == 0)
+        ++s;
+    return s;
+}
+
+int PixelFormat::MaskBits(uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    int high = 31;
+    while (((mask >> high) & 1u) == 0)
+        --high;
+    return high - MaskShift(mask) + 1;
+}
+
+bool PixelFormat::IsSupported() const
+{
+    return *this == Rgb565() || *this == Rgb555() || *this == Xrgb8888();
+}
+
+uint32_t PixelFormat::FromArgb(uint32_t argb) const
+{
+    const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return (((r >> (8 - RedBits())) << RedShift()) & redMask) |
+           (((g >> (8 - GreenBits())) << GreenShift()) & greenMask) |
+           (((b >> (8 - BlueBits())) << BlueShift()) & blueMask);
+}
+
+uint32_t PixelFormat::ToArgb(uint32_t pixel) const
+{
+    const uint32_t r = (((pixel & redMask) >> RedShift()) << (8 - RedBits())) & 0xFF;
+    const uint32_t g = (((pixel & greenMask) >> GreenShift()) << (8 - GreenBits())) & 0xFF;
+    const uint32_t b = (((pixel & blueMask) >> BlueShift()) << (8 - BlueBits())) & 0xFF;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+Surface::Surface(int width, int height, const PixelFormat& format) : mFormat(format)
+{
+    if (width <= 0 || height <= 0 || !format.IsSupported())
+        return;
+    // Rows are kept 4-byte aligned, as display memory is.
+    const int64_t pitch = (int64_t(width) * format.BytesPerPixel() + 3) & ~int64_t(3);
+    if (pitch > std::numeric_limits<int32_t>::max() / 2 || int64_t(height) * pitch > (int64_t(1) << 31))
+        return;
+    mWidth = width;
+    mHeight = height;
+    mPitch = int32_t(pitch);
+    mPixels.assign(size_t(pitch) * size_t(height), 0);
+}
+
+Surface::~Surface() = default;
+
+SurfaceResult Surface::Lock(SurfaceLock& out)
+{
+    if (!IsValid())
+        return SurfaceCode::InvalidObject;
+    ++mLockCount;
+    out.pixels = mPixels.data();
+    out.pitch = mPitch;
+    out.width = mWidth;
+    out.height = mHeight;
+    out.format = mFormat;
+    return SurfaceCode::Ok;
+}
+
+SurfaceResult Surface::Unlock()
+{
+    if (!IsValid())
+        return SurfaceCode::InvalidObject;
+    if (mLockCount == 0)
+        return SurfaceCode::NotLocked;
+    if (--mLockCount == 0)
+        ContentChanged();
+    return SurfaceCode::Ok;
+}
+
+void Surface::SetColorKey(uint32_t key)
+{
+    mHasKey = true;
+    mKey = key & FormatBits(mFormat);
+}
+
+void Surface::ClearColorKey() { mHasKey = false; }
+
+bool Surface::GetColorKey(uint32_t& key) const
+{
+    if (mHasKey)
+        key = mKey;
+    return mHasKey;
+}
+
+uint32_t Surface::PixelAt(int x, int y) const
+{
+    if (!IsValid() || x < 0 || y < 0 || x >= mWidth || y >= mHeight)
+        return 0;
+    return LoadPixel(Row(y) + size_t(x) * mFormat.BytesPerPixel(), mFormat.BytesPerPixel());
+}
+
+bool Surface::RectInside(const SurfaceRect& r) const
+{
+    return r.left >= 0 && r.top >= 0 && r.right <= mWidth && r.bottom <= mHeight &&
+           r.left < r.right && r.top < r.bottom;
+}
+
+SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const SurfaceRect* srcRect, uint32_t flags)
+{
+    if (!IsValid() || src == nullptr || !src->IsValid())
+        return SurfaceCode::InvalidObject;
+    const SurfaceRect d = dstRect ? *dstRect : SurfaceRect{0, 0, mWidth, mHeight};
+    const SurfaceRect s = srcRect ? *srcRect : SurfaceRect{0, 0, src->mWidth, src->mHeight};
+    if (!RectInside(d) || !src->RectInside(s))
+        return SurfaceCode::InvalidRect;
+    if (!(src->mFormat == mFormat))
+        return SurfaceCode::Unsupported;
+    if (mLockCount > 0 || src->mLockCount > 0)
+        return SurfaceCode::SurfaceBusy;
+    const bool keyed = (flags & BltKeySrc) != 0;
+    if (keyed && !src->mHasKey)
+        return SurfaceCode::NoColorKey;
+
+    const int bpp = mFormat.BytesPerPixel();
+    const int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+
+    // A copy within one surface reads from a snapshot of the source rows so
+    // that overlapping areas come out as if copied through a temporary.
+    std::vector<uint8_t> snapshot;
+    const uint8_t* srcBase = src->mPixels.data();
+    if (src == this) {
+        snapshot = mPixels;
+        srcBase = snapshot.data();
+    }
+    const size_t srcPitch = size_t(src->mPitch);
+
+    for (int y = 0; y < dh; ++y) {
+        // Nearest source row: the source pixel whose span covers the start
+        // of the destination pixel (integer, truncating).
+        const int sy = s.top + int(int64_t(y) * sh / dh);
+        const uint8_t* srcRow = srcBase + size_t(sy) * srcPitch;
+        uint8_t* dstRow = Row(d.top + y) + size_t(d.left) * bpp;
+        if (dw == sw && !keyed) {
+            std::memcpy(dstRow, srcRow + size_t(s.left) * bpp, size_t(dw) * bpp);
+            continue;
+        }
+        for (int x = 0; x < dw; ++x) {
+            const int sx = (dw == sw) ? s.left + x : s.left + int(int64_t(x) * sw / dw);
+            const uint32_t v = LoadPixel(srcRow + size_t(sx) * bpp, bpp);
+            if (keyed && v == src->mKey)
+                continue;
+            StorePixel(dstRow + size_t(x) * bpp, bpp, v);
+        }
+    }
+    ContentChanged();
+    return SurfaceCode::Ok;
+}
+
+SurfaceResult Surface::ColorFill(const SurfaceRect* dstRect, uint32_t pixel)
+{
+    if (!IsValid())
+        return SurfaceCode::InvalidObject;
+    const SurfaceRect d = dstRect ? *dstRect : SurfaceRect{0, 0, mWidth, mHeight};
+    if (!RectInside(d))
+        return SurfaceCode::InvalidRect;
+    if (mLockCount > 0)
+        return SurfaceCode::SurfaceBusy;
+    const int bpp = mFormat.BytesPerPixel();
+    for (int y = d.top; y < d.bottom; ++y) {
+        uint8_t* row = Row(y);
+        for (int x = d.left; x < d.right; ++x)
+            StorePixel(row + size_t(x) * bpp, bpp, pixel);
+    }
+    ContentChanged();
+    return SurfaceCode::Ok;
+}
+
+SurfaceResult Surface::Flip() { return IsValid() ? SurfaceCode::NotFlippable : SurfaceCode::InvalidObject; }
+
+void Surface::SwapPixels(Surface& other) { mPixels.swap(other.mPixels); }
+
+PrimarySurface::PrimarySurface(int width, int height, const PixelFormat& format, bool withBackBuffer,
+                               std::weak_ptr<Presenter> presenter)
+    : Surface(width, height, format), mPresenter(std::move(presenter))
+{
+    if (withBackBuffer && IsValid())
+        mBackBuffer = std::make_unique<Surface>(width, height, format);
+}
+
+PrimarySurface::~PrimarySurface() = default;
+
+SurfaceResult PrimarySurface::Flip()
+{
+    if (!IsValid())
+        return SurfaceCode::InvalidObject;
+    if (!mBackBuffer)
+        return SurfaceCode::NotFlippable;
+    if (LockCount() > 0 || mBackBuffer->LockCount() > 0)
+        return SurfaceCode::SurfaceBusy;
+    SwapPixels(*mBackBuffer);
+    ContentChanged();
+    return SurfaceCode::Ok;
+}
+
+void PrimarySurface::ContentChanged()
+{
+    if (auto presenter = mPresenter.lock())
+        presenter->Present(*this);
+}
+
+std::vector<uint32_t> SurfaceToArgb(const Surface& surface)
+{
+    std::vector<uint32_t> out;
+    if (!surface.IsValid())
+        return out;
+    out.reserve(size_t(surface.Width()) * size_t(surface.Height()));
+    for (int y = 0; y < surface.Height(); ++y)
+        for (int x = 0; x < surface.Width(); ++x)
+            out.push_back(surface.Format().ToArgb(surface.PixelAt(x, y)));
+    return out;
+}
+
+}  // namespace Platform

@@ -1,0 +1,203 @@
+// Display surfaces of the platform layer: rectangles of pixels in CPU memory
+// in one of the display formats (16-bit 5-6-5 or 5-5-5, 32-bit x8r8g8b8),
+// with nested locking, a source colour key, same-size and stretched blits,
+// and, for the primary surface, a back buffer and flipping. Results are the
+// numeric codes the display code was written against (0 is success), so its
+// error texts keep their meaning.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Platform {
+
+using SurfaceResult = int32_t;
+
+// Result codes (the public DirectDraw numbers).
+namespace SurfaceCode {
+constexpr SurfaceResult Ok = 0;
+constexpr SurfaceResult Generic = int32_t(0x80004005u);
+constexpr SurfaceResult Unsupported = int32_t(0x80004001u);
+constexpr SurfaceResult OutOfMemory = int32_t(0x8007000Eu);
+constexpr SurfaceResult InvalidParams = int32_t(0x80070057u);
+constexpr SurfaceResult InvalidObject = int32_t(0x88760082u);
+constexpr SurfaceResult InvalidPixelFormat = int32_t(0x88760091u);
+constexpr SurfaceResult InvalidRect = int32_t(0x88760096u);
+constexpr SurfaceResult NoColorKey = int32_t(0x887600D7u);
+constexpr SurfaceResult SurfaceBusy = int32_t(0x887601AEu);
+constexpr SurfaceResult SurfaceLost = int32_t(0x887601C2u);
+constexpr SurfaceResult UnsupportedMode = int32_t(0x8876024Eu);
+constexpr SurfaceResult VerticalBlankInProgress = int32_t(0x88760219u);
+constexpr SurfaceResult WasStillDrawing = int32_t(0x8876021Cu);
+constexpr SurfaceResult NotFlippable = int32_t(0x88760246u);
+constexpr SurfaceResult NotLocked = int32_t(0x88760248u);
+}  // namespace SurfaceCode
+
+// Blit flags (the public numbers; anything else is ignored).
+enum BltFlags : uint32_t {
+    BltKeySrc = 0x00008000,   // skip source pixels equal to the source's colour key
+    BltWait = 0x01000000,     // accepted; blits here never have to wait
+};
+
+// A pixel layout: bits per pixel and the three channel masks, with the
+// derived channel positions and widths that the drawing code reads.
+struct PixelFormat {
+    uint32_t bitCount = 0;
+    uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+
+    static PixelFormat Rgb565() { return {16, 0xF800, 0x07E0, 0x001F}; }
+    static PixelFormat Rgb555() { return {16, 0x7C00, 0x03E0, 0x001F}; }
+    static PixelFormat Xrgb8888() { return {32, 0x00FF0000, 0x0000FF00, 0x000000FF}; }
+
+    int BytesPerPixel() const { return int(bitCount / 8); }
+    // Lowest set bit of the mask (0 for an empty mask).
+    static int MaskShift(uint32_t mask);
+    // Highest set bit minus lowest set bit plus one (0 for an empty mask).
+    static int MaskBits(uint32_t mask);
+    int RedShift() const { return MaskShift(redMask); }
+    int GreenShift() const { return MaskShift(greenMask); }
+    int BlueShift() const { return MaskShift(blueMask); }
+    int RedBits() const { return MaskBits(redMask); }
+    int GreenBits() const { return MaskBits(greenMask); }
+    int BlueBits() const { return MaskBits(blueMask); }
+    // One of the three supported layouts.
+    bool IsSupported() const;
+
+    // 0xAARRGGBB to this format (channels cut to their widths) and back
+    // (low bits of each channel zero, alpha 255).
+    uint32_t FromArgb(uint32_t argb) const;
+    uint32_t ToArgb(uint32_t pixel) const;
+
+    bool operator==(const PixelFormat&) const = default;
+};
+
+// left/top inclusive, right/bottom exclusive.
+struct SurfaceRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// What a lock hands out: the first pixel, bytes per row and the layout.
+struct SurfaceLock {
+    uint8_t* pixels = nullptr;
+    int32_t pitch = 0;
+    int width = 0, height = 0;
+    PixelFormat format;
+};
+
+class Surface {
+public:
+    // A surface of the given size and layout, all pixels zero. Check
+    // IsValid: a size of 0, a negative size or an unsupported layout give an
+    // invalid surface on which every operation returns InvalidObject.
+    Surface(int width, int height, const PixelFormat& format);
+    virtual ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    bool IsValid() const { return !mPixels.empty(); }
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    const PixelFormat& Format() const { return mFormat; }
+    int32_t Pitch() const { return mPitch; }
+
+    // Nested locking: every Lock gives the same pointer and pitch; the
+    // surface stays locked until as many Unlock calls. Unlock without a
+    // lock returns NotLocked.
+    SurfaceResult Lock(SurfaceLock& out);
+    SurfaceResult Unlock();
+    int LockCount() const { return mLockCount; }
+
+    // The source colour key, compared against pixels in this format.
+    void SetColorKey(uint32_t key);
+    void ClearColorKey();
+    bool GetColorKey(uint32_t& key) const;
+
+    // Copies srcRect of src (whole source when null) to dstRect of this
+    // surface (whole surface when null). Equal sizes copy; different sizes
+    // stretch to the nearest source pixel. With BltKeySrc, pixels equal to
+    // the source's key are skipped (NoColorKey when it has none). Rects must
+    // lie inside their surfaces and be non-empty (InvalidRect); both
+    // surfaces must share a layout (Unsupported) and neither may be locked
+    // (SurfaceBusy). src may be this surface; overlapping same-size copies
+    // are handled as if through a temporary copy.
+    SurfaceResult Blt(const SurfaceRect* dstRect, Surface* src, const SurfaceRect* srcRect, uint32_t flags);
+
+    // Fills dstRect (whole surface when null) with a pixel value of this
+    // format; same rules as Blt.
+    SurfaceResult ColorFill(const SurfaceRect* dstRect, uint32_t pixel);
+
+    // Primary surfaces with a back buffer swap the two and show the result;
+    // other surfaces return NotFlippable.
+    virtual SurfaceResult Flip();
+    virtual Surface* BackBuffer() { return nullptr; }
+
+    // Pixel access for presenting (no lock involved).
+    const uint8_t* Pixels() const { return mPixels.data(); }
+    uint32_t PixelAt(int x, int y) const;
+
+protected:
+    // Called after a blit, fill or the final unlock changed the pixels.
+    virtual void ContentChanged() {}
+    void SwapPixels(Surface& other);
+
+private:
+    bool RectInside(const SurfaceRect& r) const;
+    uint8_t* Row(int y) { return mPixels.data() + size_t(y) * size_t(mPitch); }
+    const uint8_t* Row(int y) const { return mPixels.data() + size_t(y) * size_t(mPitch); }
+
+    int mWidth = 0, mHeight = 0;
+    PixelFormat mFormat;
+    int32_t mPitch = 0;
+    std::vector<uint8_t> mPixels;
+    int mLockCount = 0;
+    bool mHasKey = false;
+    uint32_t mKey = 0;
+};
+
+// Shows a primary surface's pixels; implemented by each window backend.
+// Present may be called from any thread.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    virtual void Present(const Surface& frame) = 0;
+};
+
+// The link a primary surface holds to its presenter. The window system owns
+// the link and drops it when the window or the display goes away, so a
+// primary that outlives them simply stops presenting.
+class PresenterLink : public Presenter {
+public:
+    explicit PresenterLink(Presenter* target) : mTarget(target) {}
+    void Present(const Surface& frame) override { mTarget->Present(frame); }
+
+private:
+    Presenter* mTarget;
+};
+
+// The surface that stands for the screen: every blit, fill or final unlock
+// into it is shown at once through the presenter; with a back buffer, Flip
+// swaps the back buffer in and shows it.
+class PrimarySurface : public Surface {
+public:
+    PrimarySurface(int width, int height, const PixelFormat& format, bool withBackBuffer,
+                   std::weak_ptr<Presenter> presenter);
+    ~PrimarySurface() override;
+
+    SurfaceResult Flip() override;
+    Surface* BackBuffer() override { return mBackBuffer.get(); }
+
+protected:
+    void ContentChanged() override;
+
+private:
+    std::unique_ptr<Surface> mBackBuffer;
+    std::weak_ptr<Presenter> mPresenter;
+};
+
+// The pixels of a surface as 0xAARRGGBB, row by row (for screenshots).
+std::vector<uint32_t> SurfaceToArgb(const Surface& surface);
+
+}  // namespace Platform

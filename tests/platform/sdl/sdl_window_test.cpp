@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/keys.hpp"
+#include "platform/png_file.hpp"
+#include "platform/sdl/sdl_keys.hpp"
+#include "platform/sdl/sdl_window.hpp"
+
+using namespace Platform;
+
+TEST(SdlKeyTable, EveryVirtualKeyRoundTripsThroughItsScancode)
+{
+    const std::vector<uint8_t> vks = MappedVirtualKeys();
+    ASSERT_GT(vks.size(), 100u);
+    for (uint8_t vk : vks) {
+        const int scancode = SdlScancodeFromVirtualKey(vk);
+        ASSERT_NE(scancode, 0) << "vk " << int(vk);
+        EXPECT_EQ(VirtualKeyFromSdl(scancode, 0, true).vk, vk) << "vk " << int(vk);
+    }
+    // The ranges the saved bindings and key names rely on are all there.
+    auto has = [&](int vk) { return std::find(vks.begin(), vks.end(), uint8_t(vk)) != vks.end(); };
+    for (int vk = 'A'; vk <= 'Z'; ++vk)
+        EXPECT_TRUE(has(vk)) << vk;
+    for (int vk = '0'; vk <= '9'; ++vk)
+        EXPECT_TRUE(has(vk)) << vk;
+    for (int vk = 0x60; vk <= 0x6F; ++vk)
+        EXPECT_TRUE(has(vk) || vk == 0x6C) << vk;
+    for (int vk = 0x70; vk <= 0x87; ++vk)
+        EXPECT_TRUE(has(vk)) << vk;
+    for (int vk = 186; vk <= 192; ++vk)
+        EXPECT_TRUE(has(vk)) << vk;
+    for (int vk = 219; vk <= 222; ++vk)
+        EXPECT_TRUE(has(vk)) << vk;
+    for (int vk : {0x08, 0x09, 0x0D, 0x10, 0x11, 0x12, 0x13, 0x14, 0x1B, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
+                   0x27, 0x28, 0x2C, 0x2D, 0x2E, 0x90, 0x91})
+        EXPECT_TRUE(has(vk)) << vk;
+}
+
+TEST(SdlKeyTable, PositionLayoutNumLockAndExtendedKeys)
+{
+    struct Case {
+        SDL_Scancode scancode;
+        SDL_Keycode keycode;
+        bool numLock;
+        uint8_t vk;
+        bool extended;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_A, SDLK_a, true, 'A', false},
+        {SDL_SCANCODE_Q, SDLK_a, true, 'A', false},             // a layout with A where Q is
+        {SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, true, 186, false},
+        {SDL_SCANCODE_SEMICOLON, 0xF6, true, 186, false},       // a letter with no virtual key keeps the position
+        {SDL_SCANCODE_1, '&', true, '1', false},                // the digit row keeps its digits
+        {SDL_SCANCODE_KP_7, SDLK_KP_7, true, 0x67, false},
+        {SDL_SCANCODE_KP_7, SDLK_KP_7, false, 0x24, false},     // Home with Num Lock off
+        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, false, 0x2E, false},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, true, 0x0D, true},
+        {SDL_SCANCODE_RETURN, SDLK_RETURN, true, 0x0D, false},
+        {SDL_SCANCODE_RCTRL, SDLK_RCTRL, true, 0x11, true},
+        {SDL_SCANCODE_LALT, SDLK_LALT, true, 0x12, false},
+        {SDL_SCANCODE_LEFT, SDLK_LEFT, true, 0x25, true},
+        {SDL_SCANCODE_F4, SDLK_F4, true, 0x73, false},
+        {SDL_SCANCODE_NONUSBACKSLASH, SDLK_LESS, true, 0xE2, false},
+        {SDL_SCANCODE_MODE, SDLK_MODE, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        const SdlKeyMapping m = VirtualKeyFromSdl(c.scancode, c.keycode, c.numLock);
+        EXPECT_EQ(m.vk, c.vk) << "scancode " << int(c.scancode);
+        EXPECT_EQ(m.extended, c.extended) << "scancode " << int(c.scancode);
+    }
+}
+
+namespace {
+
+// The tests draw through SDL's software renderer: it reads back exactly and
+// loads no GL driver (whose own allocations the leak checker would report).
+struct UseSoftwareRenderer {
+    UseSoftwareRenderer()
+    {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+} gUseSoftwareRenderer;
+
+// Runs the window scenario on whatever SDL video driver the environment
+// names: a window with a test pattern, then input pushed through SDL's own
+// event queue coming out as the expected messages.
+void RunWindowScenario(const std::string& screenshotPath)
+{
+    SdlWindowSystem ws;
+    ASSERT_TRUE(ws.Started()) << SDL_GetError();
+    WindowDesc desc;
+    desc.title = "Caf\xE9 test";
+    desc.clientWidth = 64;
+    desc.clientHeight = 48;
+    const WindowHandle window = ws.CreateMainWindow(desc);
+    ASSERT_NE(window, 0u);
+    ws.Show(ShowCommand::ShowNormal);
+
+    std::unique_ptr<PrimarySurface> primary;
+    ASSERT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::Ok);
+    ASSERT_EQ(primary->Width(), 64);
+    Surface frame(64, 48, primary->Format());
+    const SurfaceRect left{0, 0, 32, 48}, right{32, 0, 64, 48}, dot{5, 6, 6, 7};
+    frame.ColorFill(&left, frame.Format().FromArgb(0xFFFF0000));
+    frame.ColorFill(&right, frame.Format().FromArgb(0xFF0000FF));
+    frame.ColorFill(&dot, frame.Format().FromArgb(0xFF00FF00));
+    ASSERT_EQ(primary->Blt(nullptr, &frame, nullptr, BltWait), SurfaceCode::Ok);
+
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ws.CaptureFrame(shot, w, h));
+    EXPECT_EQ(shot[0], 0xFFFF0000u);
+    ASSERT_TRUE(ws.ReadBackOutput(shot, w, h)) << SDL_GetError();
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 48);
+    EXPECT_EQ(shot[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot[10 * 64 + 40] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(shot[6 * 64 + 5] & 0xFFFFFF, 0x00FF00u);
+    if (!screenshotPath.empty()) {
+        EXPECT_TRUE(SavePng(screenshotPath, shot, w, h));
+    }
+
+    // Drain what the window system said about itself so far.
+    Message m;
+    while (ws.PeekMessage(m)) {
+    }
+
+    Uint32 id = 0;
+    for (Uint32 i = 1; i < 16 && id == 0; ++i) {
+        if (SDL_GetWindowFromID(i))
+            id = i;
+    }
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = id;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    e.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&e);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    t.text.windowID = id;
+    std::strcpy(t.text.text, "a");
+    SDL_PushEvent(&t);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    SDL_Event b{};
+    b.type = SDL_MOUSEBUTTONDOWN;
+    b.button.windowID = id;
+    b.button.button = SDL_BUTTON_LEFT;
+    b.button.state = SDL_PRESSED;
+    b.button.clicks = 1;
+    b.button.x = 10;
+    b.button.y = 20;
+    SDL_PushEvent(&b);
+    b.type = SDL_MOUSEBUTTONUP;
+    b.button.state = SDL_RELEASED;
+    SDL_PushEvent(&b);
+
+    std::vector<Message> input;
+    while (ws.PeekMessage(m))
+        if (IsKeyMessage(m.kind) || (IsMouseMessage(m.kind) && m.kind != MessageKind::MouseMove))
+            input.push_back(m);
+    ASSERT_EQ(input.size(), 5u);
+    EXPECT_EQ(input[0].kind, MessageKind::KeyDown);
+    EXPECT_EQ(input[0].wparam, 0x41u);
+    EXPECT_EQ(input[1].kind, MessageKind::Char);
+    EXPECT_EQ(input[1].wparam, uint64_t('a'));
+    EXPECT_EQ(input[2].kind, MessageKind::KeyUp);
+    EXPECT_EQ(input[2].wparam, 0x41u);
+    EXPECT_EQ(input[3].kind, MessageKind::LButtonDown);
+    EXPECT_EQ(LowWordSigned(input[3].lparam), 10);
+    EXPECT_EQ(HighWordSigned(input[3].lparam), 20);
+    EXPECT_EQ(input[4].kind, MessageKind::LButtonUp);
+    for (const Message& msg : input)
+        EXPECT_EQ(msg.window, window);
+
+    // A frame presented from another thread is shown by the main thread.
+    frame.ColorFill(nullptr, frame.Format().FromArgb(0xFFFFFFFF));
+    std::thread([&] { primary->Blt(nullptr, &frame, nullptr, 0); }).join();
+    ws.PeekMessage(m);
+    ASSERT_TRUE(ws.ReadBackOutput(shot, w, h));
+    EXPECT_EQ(shot[0] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+}  // namespace
+
+TEST(SdlWindow, OffscreenDriverShowsThePatternAndTranslatesInput)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    RunWindowScenario("");
+}
+
+TEST(SdlWindow, FullScreenPictureIsScaledAndTheMouseMappedBack)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlWindowSystem ws;
+    ASSERT_TRUE(ws.Started());
+    WindowDesc desc;
+    desc.fullScreen = true;
+    desc.clientWidth = 320;
+    desc.clientHeight = 240;
+    ASSERT_NE(ws.CreateMainWindow(desc), 0u);
+    ASSERT_EQ(ws.SetDisplayMode(160, 120, 16), SurfaceCode::Ok);
+    std::unique_ptr<PrimarySurface> primary;
+    ASSERT_EQ(ws.CreatePrimary(true, primary), SurfaceCode::Ok);
+    EXPECT_EQ(primary->Format(), PixelFormat::Rgb565());
+    EXPECT_EQ(primary->Width(), 160);
+    ASSERT_EQ(primary->BackBuffer()->ColorFill(nullptr, 0xF800), SurfaceCode::Ok);
+    ASSERT_EQ(primary->Flip(), SurfaceCode::Ok);
+
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ws.ReadBackOutput(shot, w, h));
+    ASSERT_GT(w, 0);
+    // The picture keeps 4:3 inside the output; a pixel in its middle is red
+    // (the renderer may widen 5-bit red to 0xF8 or 0xFF).
+    const uint32_t middle = shot[size_t(h / 2) * size_t(w) + size_t(w / 2)];
+    EXPECT_GE((middle >> 16) & 0xFF, 0xF8u);
+    EXPECT_EQ(middle & 0xFFFF, 0u);
+
+    // A click in the middle of the output lands in the middle of the picture.
+    Message m;
+    while (ws.PeekMessage(m)) {
+    }
+    int winW = 0, winH = 0;
+    SDL_Window* sdlWindow = nullptr;
+    for (Uint32 i = 1; i < 16 && !sdlWindow; ++i)
+        sdlWindow = SDL_GetWindowFromID(i);
+    ASSERT_NE(sdlWindow, nullptr);
+    SDL_GetWindowSize(sdlWindow, &winW, &winH);
+    SDL_Event b{};
+    b.type = SDL_MOUSEBUTTONDOWN;
+    b.button.windowID = SDL_GetWindowID(sdlWindow);
+    b.button.button = SDL_BUTTON_RIGHT;
+    b.button.state = SDL_PRESSED;
+    b.button.clicks = 2;
+    b.button.x = winW / 2;
+    b.button.y = winH / 2;
+    ws.HandleEvent(b);
+    ASSERT_TRUE(ws.PeekMessage(m));
+    EXPECT_EQ(m.kind, MessageKind::RButtonDblClk);
+    EXPECT_NEAR(LowWordSigned(m.lparam), 80, 1);
+    EXPECT_NEAR(HighWordSigned(m.lparam), 60, 1);
+}
+
+TEST(SdlWindow, UnusableDesktopDepthRefusesThePrimary)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("ORVO_DESKTOP_BPP", "24", 1);
+    SdlWindowSystem ws;
+    ASSERT_TRUE(ws.Started());
+    WindowDesc desc;
+    ASSERT_NE(ws.CreateMainWindow(desc), 0u);
+    std::unique_ptr<PrimarySurface> primary;
+    EXPECT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::InvalidPixelFormat);
+    setenv("ORVO_DESKTOP_BPP", "16", 1);
+    ASSERT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::Ok);
+    EXPECT_EQ(primary->Format(), PixelFormat::Rgb565());
+    unsetenv("ORVO_DESKTOP_BPP");
+}
+
+TEST(SdlWindow, UnderXvfbTheRealX11WindowShowsThePatternAndTranslatesInput)
+{
+    const char* xvfb = "/usr/bin/Xvfb";
+    if (access(xvfb, X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    // A display number unlikely to be taken, derived from the process id.
+    int display = 0;
+    std::string socket;
+    for (int tries = 0; tries < 20; ++tries) {
+        display = 100 + (int(getpid()) + tries) % 800;
+        socket = "/tmp/.X11-unix/X" + std::to_string(display);
+        if (access(socket.c_str(), F_OK) != 0)
+            break;
+    }
+    const std::string displayName = ":" + std::to_string(display);
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        execl(xvfb, xvfb, displayName.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", (char*)nullptr);
+        _exit(127);
+    }
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        up = access(socket.c_str(), F_OK) == 0;
+        if (!up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (up) {
+        setenv("DISPLAY", displayName.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        RunWindowScenario("xvfb_window.png");
+    }
+    kill(server, SIGTERM);
+    int status = 0;
+    waitpid(server, &status, 0);
+    ASSERT_TRUE(up) << "Xvfb did not start";
+}
+
+TEST(WindowSystemFactory, PicksTheBackendByNameOrEnvironment)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto headless = CreateWindowSystem("headless");
+    ASSERT_NE(headless, nullptr);
+    EXPECT_STREQ(headless->BackendName(), "headless");
+    EXPECT_EQ(CreateWindowSystem("bogus"), nullptr);
+    setenv("ORVO_VIDEO", "headless", 1);
+    auto fromEnv = CreateWindowSystem();
+    ASSERT_NE(fromEnv, nullptr);
+    EXPECT_STREQ(fromEnv->BackendName(), "headless");
+    unsetenv("ORVO_VIDEO");
+    auto sdl = CreateWindowSystem();
+    ASSERT_NE(sdl, nullptr);
+    EXPECT_STREQ(sdl->BackendName(), "sdl");
+}
+
+TEST(SdlWindow, AltGrTypesOrdinaryCharactersAsCtrlAlt)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlWindowSystem ws;
+    ASSERT_TRUE(ws.Started());
+    WindowDesc desc;
+    ASSERT_NE(ws.CreateMainWindow(desc), 0u);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_RALT;
+    e.key.keysym.sym = SDLK_MODE;
+    ws.HandleEvent(e);
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.scancode = SDL_SCANCODE_E;
+    k.key.keysym.sym = SDLK_e;
+    ws.HandleEvent(k);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::strcpy(t.text.text, "\xE2\x82\xAC");
+    ws.HandleEvent(t);
+    k.type = SDL_KEYUP;
+    ws.HandleEvent(k);
+    e.type = SDL_KEYUP;
+    ws.HandleEvent(e);
+    std::vector<std::pair<MessageKind, uint64_t>> got;
+    Message m;
+    while (ws.PeekMessage(m))
+        if (IsKeyMessage(m.kind))
+            got.emplace_back(m.kind, m.wparam);
+    const std::vector<std::pair<MessageKind, uint64_t>> expected{
+        {MessageKind::KeyDown, 0x11}, {MessageKind::KeyDown, 0x12}, {MessageKind::KeyDown, 'E'},
+        {MessageKind::Char, 0x80},    {MessageKind::KeyUp, 'E'},    {MessageKind::KeyUp, 0x12},
+        {MessageKind::KeyUp, 0x11}};
+    EXPECT_EQ(got, expected);
+}
