@@ -54,11 +54,6 @@ FontAppServices DefaultServices() {
     return services;
 }
 
-// A list parameter's entries (a list, or the name of a defined list).
-bool ToEntries(DescParser* parser, DataElement* parameter, ListDataElement* entries) {
-    return parser->ValueToList(parameter, entries);
-}
-
 // Numbers of a description converted to int without overflow.
 int ClampToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
 
@@ -484,7 +479,7 @@ bool FontData::CmdLayerSetImageMap(Params params) {
     GlyphLayer* layer = nullptr;
     std::vector<std::string> chars;
     ListDataElement rects;
-    if (!GetLayer(params[1], &layer) || !ValueToStrings(params[2], &chars) || !ToEntries(this, params[3], &rects))
+    if (!GetLayer(params[1], &layer) || !ValueToStrings(params[2], &chars) || !ValueToList(params[3], &rects))
         return BadParameter();
     if (chars.size() != rects.mElementVector.size())
         return ReportError("List Size Mismatch");
@@ -517,7 +512,7 @@ bool FontData::CmdLayerSetCharOffsets(Params params) {
     GlyphLayer* layer = nullptr;
     std::vector<std::string> chars;
     ListDataElement offsets;
-    if (!GetLayer(params[1], &layer) || !ValueToStrings(params[2], &chars) || !ToEntries(this, params[3], &offsets))
+    if (!GetLayer(params[1], &layer) || !ValueToStrings(params[2], &chars) || !ValueToList(params[3], &offsets))
         return BadParameter();
     if (chars.size() != offsets.mElementVector.size())
         return ReportError("List Size Mismatch");
