@@ -28,7 +28,9 @@ XvfbServer::XvfbServer(int width, int height, int depth)
     mPid = fork();
     if (mPid == 0) {
         close(fds[0]);
-        execl(kXvfb, kXvfb, "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+        // -noreset: the server would otherwise reset when its last client
+        // leaves, and a test that opens a second window meanwhile is refused.
+        execl(kXvfb, kXvfb, "-displayfd", fdText.c_str(), "-noreset", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
               (char*)nullptr);
         _exit(127);
     }
