@@ -1,0 +1,535 @@
+#include "platform/soft3d/soft_device3d.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Platform {
+
+namespace {
+
+struct Color4 {
+    int a, r, g, b;
+};
+
+// x * y / 255, rounded to nearest, for 0..255 operands.
+inline int Mul255(int x, int y) {
+    const int t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline Color4 Unpack(uint32_t c) {
+    return {int(c >> 24), int((c >> 16) & 255), int((c >> 8) & 255), int(c & 255)};
+}
+
+inline int Widen5(int v) { return (v << 3) | (v >> 2); }
+inline int Widen6(int v) { return (v << 2) | (v >> 4); }
+
+// Per-vertex values interpolated across a primitive.
+enum Attr { DiffA, DiffR, DiffG, DiffB, SpecR, SpecG, SpecB, U0, V0, U1, V1, kAttrCount };
+
+struct RVertex {
+    float x, y;
+    float attr[kAttrCount];
+};
+
+RVertex ReadVertex(uint32_t format, const void* vertices, int index) {
+    RVertex out{};
+    uint32_t diffuse = 0, specular = 0;
+    float uv[4] = {0, 0, 0, 0};
+    if (format == kFormatTLVertex) {
+        TLVertex v;
+        std::memcpy(&v, static_cast<const uint8_t*>(vertices) + size_t(index) * sizeof v, sizeof v);
+        out.x = v.x;
+        out.y = v.y;
+        diffuse = v.diffuse;
+        specular = v.specular;
+        uv[0] = v.u;
+        uv[1] = v.v;
+    } else if (format == kFormatTLVertex2) {
+        TLVertex2 v;
+        std::memcpy(&v, static_cast<const uint8_t*>(vertices) + size_t(index) * sizeof v, sizeof v);
+        out.x = v.x;
+        out.y = v.y;
+        diffuse = v.diffuse;
+        specular = v.specular;
+        uv[0] = v.u1;
+        uv[1] = v.v1;
+        uv[2] = v.u2;
+        uv[3] = v.v2;
+    } else {
+        DualTexVertex v;
+        std::memcpy(&v, static_cast<const uint8_t*>(vertices) + size_t(index) * sizeof v, sizeof v);
+        out.x = v.x;
+        out.y = v.y;
+        diffuse = v.diffuse;
+        uv[0] = v.u1;
+        uv[1] = v.v1;
+        uv[2] = v.u2;
+        uv[3] = v.v2;
+    }
+    const Color4 d = Unpack(diffuse), s = Unpack(specular);
+    out.attr[DiffA] = float(d.a);
+    out.attr[DiffR] = float(d.r);
+    out.attr[DiffG] = float(d.g);
+    out.attr[DiffB] = float(d.b);
+    out.attr[SpecR] = float(s.r);
+    out.attr[SpecG] = float(s.g);
+    out.attr[SpecB] = float(s.b);
+    out.attr[U0] = uv[0];
+    out.attr[V0] = uv[1];
+    out.attr[U1] = uv[2];
+    out.attr[V1] = uv[3];
+    return out;
+}
+
+// One texture stage as a draw sees it.
+struct StageSetup {
+    bool active = false;
+    uint32_t colorOp = OpDisable, colorArg1 = ArgTexture, colorArg2 = ArgCurrent;
+    uint32_t alphaOp = OpDisable, alphaArg1 = ArgTexture, alphaArg2 = ArgCurrent;
+    const uint32_t* texels = nullptr;
+    int width = 1, height = 1;
+    bool wrapU = false, wrapV = false;
+    bool linearMag = false, linearMin = false;
+    int uAttr = U0, vAttr = V0;
+    bool linear = false;  // chosen per primitive from its texel footprint
+};
+
+struct Pipeline {
+    StageSetup stage[kTextureStages];
+    bool specular = false;
+    bool blend = false;
+    uint32_t srcBlend = BlendOne, destBlend = BlendZero;
+    bool rgb565 = true;
+};
+
+Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const PixelFormat& target) {
+    Pipeline p;
+    const bool twoSets = vertexFormat != kFormatTLVertex;
+    for (int i = 0; i < kTextureStages; ++i) {
+        StageSetup& s = p.stage[i];
+        s.colorOp = state.Stage(i, StageState::ColorOp);
+        const Texture3D* texture = state.texture[size_t(i)];
+        // A disabled stage ends the chain; a stage without a texture passes
+        // its input on unchanged, so untextured draws show the diffuse colour.
+        if (s.colorOp == OpDisable || !texture || (i > 0 && !p.stage[i - 1].active))
+            break;
+        s.active = true;
+        s.colorArg1 = state.Stage(i, StageState::ColorArg1);
+        s.colorArg2 = state.Stage(i, StageState::ColorArg2);
+        s.alphaOp = state.Stage(i, StageState::AlphaOp);
+        s.alphaArg1 = state.Stage(i, StageState::AlphaArg1);
+        s.alphaArg2 = state.Stage(i, StageState::AlphaArg2);
+        s.texels = texture->ArgbPixels();
+        s.width = texture->Width();
+        s.height = texture->Height();
+        s.wrapU = state.Stage(i, StageState::AddressU) != AddressClamp;
+        s.wrapV = state.Stage(i, StageState::AddressV) != AddressClamp;
+        s.linearMag = state.Stage(i, StageState::MagFilter) == FilterLinear;
+        s.linearMin = state.Stage(i, StageState::MinFilter) == FilterLinear;
+        const bool second = twoSets && (state.Stage(i, StageState::TexCoordIndex) & 1);
+        s.uAttr = second ? U1 : U0;
+        s.vAttr = second ? V1 : V0;
+    }
+    p.specular = state.Render(RenderState::SpecularEnable) != 0;
+    p.blend = state.Render(RenderState::AlphaBlendEnable) != 0;
+    p.srcBlend = state.Render(RenderState::SrcBlend);
+    p.destBlend = state.Render(RenderState::DestBlend);
+    p.rgb565 = target.greenMask == 0x07E0;
+    return p;
+}
+
+// ---- sampling ------------------------------------------------------------------
+
+inline int Address(int i, int size, bool wrap) {
+    if (wrap) {
+        if ((size & (size - 1)) == 0)
+            return i & (size - 1);
+        const int m = i % size;
+        return m < 0 ? m + size : m;
+    }
+    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+}
+
+inline uint32_t Texel(const StageSetup& s, int x, int y) {
+    return s.texels[size_t(Address(y, s.height, s.wrapV)) * size_t(s.width) + size_t(Address(x, s.width, s.wrapU))];
+}
+
+// tx, ty: texel coordinates in 16.16 fixed point (u * width). Point
+// sampling takes the texel the point lies in; bilinear sampling weighs the
+// four texels whose centres (at +0.5) surround it.
+inline uint32_t Sample(const StageSetup& s, int64_t tx, int64_t ty) {
+    if (!s.linear)
+        return Texel(s, int(tx >> 16), int(ty >> 16));
+    tx -= 32768;
+    ty -= 32768;
+    const int x0 = int(tx >> 16), y0 = int(ty >> 16);
+    const uint32_t wx = uint32_t(tx >> 8) & 255, wy = uint32_t(ty >> 8) & 255;
+    const uint32_t c00 = Texel(s, x0, y0), c10 = Texel(s, x0 + 1, y0);
+    const uint32_t c01 = Texel(s, x0, y0 + 1), c11 = Texel(s, x0 + 1, y0 + 1);
+    const uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t v = ((c00 >> shift) & 255) * w00 + ((c10 >> shift) & 255) * w10 +
+                           ((c01 >> shift) & 255) * w01 + ((c11 >> shift) & 255) * w11;
+        out |= ((v + 32768) >> 16) << shift;
+    }
+    return out;
+}
+
+// ---- stage operations --------------------------------------------------------
+
+inline int Op(uint32_t op, int a1, int a2) {
+    switch (op) {
+    case OpSelectArg2: return a2;
+    case OpModulate: return Mul255(a1, a2);
+    case OpAdd: return std::min(255, a1 + a2);
+    default: return a1;  // select-arg1 and anything not known
+    }
+}
+
+inline const Color4& Arg(uint32_t arg, const Color4& diffuse, const Color4& current, const Color4& texture) {
+    switch (arg & 0xF) {
+    case ArgDiffuse: return diffuse;
+    case ArgTexture: return texture;
+    default: return current;
+    }
+}
+
+inline Color4 RunStage(const StageSetup& s, const Color4& diffuse, const Color4& current, const Color4& texture) {
+    const Color4& c1 = Arg(s.colorArg1, diffuse, current, texture);
+    const Color4& c2 = Arg(s.colorArg2, diffuse, current, texture);
+    Color4 out;
+    out.r = Op(s.colorOp, c1.r, c2.r);
+    out.g = Op(s.colorOp, c1.g, c2.g);
+    out.b = Op(s.colorOp, c1.b, c2.b);
+    if (s.alphaOp == OpDisable)
+        out.a = current.a;
+    else
+        out.a = Op(s.alphaOp, Arg(s.alphaArg1, diffuse, current, texture).a,
+                   Arg(s.alphaArg2, diffuse, current, texture).a);
+    return out;
+}
+
+// ---- blending and the target ---------------------------------------------------
+
+inline int Factor(uint32_t blend, int channelSrc, int srcAlpha, int channelDst, int dstAlpha) {
+    switch (blend) {
+    case BlendZero: return 0;
+    case BlendOne: return 255;
+    case BlendSrcColor: return channelSrc;
+    case BlendInvSrcColor: return 255 - channelSrc;
+    case BlendSrcAlpha: return srcAlpha;
+    case BlendInvSrcAlpha: return 255 - srcAlpha;
+    case BlendDestAlpha: return dstAlpha;
+    case BlendInvDestAlpha: return 255 - dstAlpha;
+    case BlendDestColor: return channelDst;
+    case BlendInvDestColor: return 255 - channelDst;
+    default: return 255;
+    }
+}
+
+inline int BlendChannel(const Pipeline& p, int s, int sa, int d, int da) {
+    const int v = s * Factor(p.srcBlend, s, sa, d, da) + d * Factor(p.destBlend, s, sa, d, da);
+    return std::min(255, (v + 127) / 255);
+}
+
+struct Target {
+    uint8_t* pixels;
+    int32_t pitch;
+    int bytes;
+};
+
+inline Color4 ReadTarget(const Target& t, const Pipeline& p, int x, int y) {
+    const uint8_t* at = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x) * size_t(t.bytes);
+    if (t.bytes == 4) {
+        uint32_t v;
+        std::memcpy(&v, at, 4);
+        return {255, int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)};
+    }
+    uint16_t v;
+    std::memcpy(&v, at, 2);
+    if (p.rgb565)
+        return {255, Widen5((v >> 11) & 31), Widen6((v >> 5) & 63), Widen5(v & 31)};
+    return {255, Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31)};
+}
+
+inline void WriteTarget(const Target& t, const Pipeline& p, int x, int y, const Color4& c) {
+    uint8_t* at = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x) * size_t(t.bytes);
+    if (t.bytes == 4) {
+        const uint32_t v = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+        std::memcpy(at, &v, 4);
+        return;
+    }
+    const uint16_t v = p.rgb565 ? uint16_t((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3))
+                                : uint16_t((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
+    std::memcpy(at, &v, 2);
+}
+
+// Colour and texture values of one pixel.
+struct PixelInput {
+    Color4 diffuse;
+    int specR, specG, specB;
+    int64_t tx[kTextureStages], ty[kTextureStages];
+};
+
+inline void ShadePixel(const Target& t, const Pipeline& p, int x, int y, const PixelInput& in) {
+    Color4 current = in.diffuse;
+    for (int i = 0; i < kTextureStages; ++i) {
+        const StageSetup& s = p.stage[i];
+        if (!s.active)
+            break;
+        const Color4 texture = Unpack(Sample(s, in.tx[i], in.ty[i]));
+        current = RunStage(s, in.diffuse, current, texture);
+    }
+    if (p.specular) {
+        current.r = std::min(255, current.r + in.specR);
+        current.g = std::min(255, current.g + in.specG);
+        current.b = std::min(255, current.b + in.specB);
+    }
+    if (p.blend) {
+        const Color4 d = ReadTarget(t, p, x, y);
+        current.r = BlendChannel(p, current.r, current.a, d.r, d.a);
+        current.g = BlendChannel(p, current.g, current.a, d.g, d.a);
+        current.b = BlendChannel(p, current.b, current.a, d.b, d.a);
+    }
+    WriteTarget(t, p, x, y, current);
+}
+
+inline int FixedToChannel(int64_t v) {
+    const int64_t c = (v + 32768) >> 16;
+    return c < 0 ? 0 : (c > 255 ? 255 : int(c));
+}
+
+inline int64_t ToFixed(double v) {
+    // Far outside any texture or colour range; keeps the fixed point sane.
+    v = std::clamp(v, -1.0e9, 1.0e9);
+    return int64_t(std::floor(v * 65536.0 + 0.5));
+}
+
+// ---- triangles -------------------------------------------------------------------
+
+struct Clip {
+    int left, top, right, bottom;  // right and bottom exclusive
+};
+
+// value(x, y) = a + b x + c y
+struct Plane {
+    double a = 0, b = 0, c = 0;
+};
+
+Plane MakePlane(const RVertex& v0, const RVertex& v1, const RVertex& v2, double scale, int attr, double det) {
+    const double x0 = v0.x, y0 = v0.y;
+    const double d1 = (double(v1.attr[attr]) - v0.attr[attr]) * scale;
+    const double d2 = (double(v2.attr[attr]) - v0.attr[attr]) * scale;
+    Plane p;
+    p.b = (d1 * (double(v2.y) - y0) - d2 * (double(v1.y) - y0)) / det;
+    p.c = (d2 * (double(v1.x) - x0) - d1 * (double(v2.x) - x0)) / det;
+    p.a = double(v0.attr[attr]) * scale - p.b * x0 - p.c * y0;
+    return p;
+}
+
+void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RVertex v1, RVertex v2) {
+    const double det = (double(v1.x) - v0.x) * (double(v2.y) - v0.y) - (double(v2.x) - v0.x) * (double(v1.y) - v0.y);
+    if (det == 0.0 || !std::isfinite(det))
+        return;
+
+    // Attribute planes: colours in 16.16, texture coordinates in texels 16.16.
+    Plane diff[4], spec[3];
+    for (int i = 0; i < 4; ++i)
+        diff[i] = MakePlane(v0, v1, v2, 1.0, DiffA + i, det);
+    const bool gouraud = std::fabs(diff[0].b) + std::fabs(diff[0].c) + std::fabs(diff[1].b) + std::fabs(diff[1].c) +
+                             std::fabs(diff[2].b) + std::fabs(diff[2].c) + std::fabs(diff[3].b) +
+                             std::fabs(diff[3].c) !=
+                         0.0;
+    if (p.specular) {
+        for (int i = 0; i < 3; ++i)
+            spec[i] = MakePlane(v0, v1, v2, 1.0, SpecR + i, det);
+    }
+    Plane tu[kTextureStages], tv[kTextureStages];
+    for (int i = 0; i < kTextureStages; ++i) {
+        StageSetup& s = p.stage[i];
+        if (!s.active)
+            continue;
+        tu[i] = MakePlane(v0, v1, v2, double(s.width), s.uAttr, det);
+        tv[i] = MakePlane(v0, v1, v2, double(s.height), s.vAttr, det);
+        // Magnified when one pixel step covers at most one texel.
+        const double rho = std::max(tu[i].b * tu[i].b + tv[i].b * tv[i].b, tu[i].c * tu[i].c + tv[i].c * tv[i].c);
+        s.linear = rho <= 1.0 ? s.linearMag : s.linearMin;
+    }
+
+    // Rows from the top vertex down; the long edge v0-v2 against the two
+    // short ones.
+    if (v1.y < v0.y)
+        std::swap(v0, v1);
+    if (v2.y < v0.y)
+        std::swap(v0, v2);
+    if (v2.y < v1.y)
+        std::swap(v1, v2);
+    const double crossLong = (double(v2.x) - v0.x) * (double(v1.y) - v0.y) - (double(v1.x) - v0.x) * (double(v2.y) - v0.y);
+    const bool longOnLeft = crossLong < 0;  // v1 lies right of the long edge
+
+    const auto edgeX = [](const RVertex& a, const RVertex& b, double y) {
+        return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+    };
+
+    int yStart = int(std::ceil(double(v0.y)));
+    int yEnd = int(std::ceil(double(v2.y)));
+    yStart = std::max(yStart, clip.top);
+    yEnd = std::min(yEnd, clip.bottom);
+
+    for (int y = yStart; y < yEnd; ++y) {
+        const double fy = y;
+        const double xLong = edgeX(v0, v2, fy);
+        const double xShort = fy < v1.y ? edgeX(v0, v1, fy) : edgeX(v1, v2, fy);
+        const double xl = longOnLeft ? xLong : xShort;
+        const double xr = longOnLeft ? xShort : xLong;
+        int x0 = int(std::ceil(xl)), x1 = int(std::ceil(xr));
+        x0 = std::max(x0, clip.left);
+        x1 = std::min(x1, clip.right);
+        if (x0 >= x1)
+            continue;
+
+        PixelInput in{};
+        int64_t dc[4] = {}, c[4];
+        for (int i = 0; i < 4; ++i) {
+            c[i] = ToFixed(diff[i].a + diff[i].b * x0 + diff[i].c * fy);
+            dc[i] = gouraud ? ToFixed(diff[i].b) : 0;
+        }
+        int64_t sc[3] = {}, dsc[3] = {};
+        if (p.specular) {
+            for (int i = 0; i < 3; ++i) {
+                sc[i] = ToFixed(spec[i].a + spec[i].b * x0 + spec[i].c * fy);
+                dsc[i] = ToFixed(spec[i].b);
+            }
+        }
+        int64_t dtx[kTextureStages] = {}, dty[kTextureStages] = {};
+        for (int i = 0; i < kTextureStages; ++i) {
+            // Texel coordinates are taken at the pixel centre.
+            in.tx[i] = ToFixed(tu[i].a + tu[i].b * x0 + tu[i].c * fy);
+            in.ty[i] = ToFixed(tv[i].a + tv[i].b * x0 + tv[i].c * fy);
+            dtx[i] = ToFixed(tu[i].b);
+            dty[i] = ToFixed(tv[i].b);
+        }
+        in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+        for (int x = x0; x < x1; ++x) {
+            if (gouraud)
+                in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+            if (p.specular) {
+                in.specR = FixedToChannel(sc[0]);
+                in.specG = FixedToChannel(sc[1]);
+                in.specB = FixedToChannel(sc[2]);
+            }
+            ShadePixel(t, p, x, y, in);
+            for (int i = 0; i < 4; ++i)
+                c[i] += dc[i];
+            for (int i = 0; i < 3; ++i)
+                sc[i] += dsc[i];
+            for (int i = 0; i < kTextureStages; ++i) {
+                in.tx[i] += dtx[i];
+                in.ty[i] += dty[i];
+            }
+        }
+    }
+}
+
+// ---- lines ---------------------------------------------------------------------
+
+// Steps along the major axis over the pixel centres from the first end
+// point, leaving out the last one, so joined segments share no pixel.
+void DrawLineSegment(const Target& t, Pipeline& p, const Clip& clip, const RVertex& a, const RVertex& b) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    if (dx == 0.0 && dy == 0.0)
+        return;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const double start = xMajor ? a.x : a.y, delta = xMajor ? dx : dy;
+    const int step = delta > 0 ? 1 : -1;
+    const int first = int(std::floor(start + 0.5));
+    const int last = int(std::floor(start + delta + 0.5));  // excluded
+    for (int i = 0; i < kTextureStages; ++i)
+        p.stage[i].linear = p.stage[i].linearMag;
+    for (int m = first; m != last; m += step) {
+        const double tRaw = (m - start) / delta;
+        const double tt = std::clamp(tRaw, 0.0, 1.0);
+        const double minor = xMajor ? a.y + tt * dy : a.x + tt * dx;
+        const int n = int(std::floor(minor + 0.5));
+        const int x = xMajor ? m : n, y = xMajor ? n : m;
+        if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
+            continue;
+        const auto lerp = [&](int attr) { return double(a.attr[attr]) + tt * (double(b.attr[attr]) - a.attr[attr]); };
+        PixelInput in{};
+        in.diffuse = {FixedToChannel(ToFixed(lerp(DiffA))), FixedToChannel(ToFixed(lerp(DiffR))),
+                      FixedToChannel(ToFixed(lerp(DiffG))), FixedToChannel(ToFixed(lerp(DiffB)))};
+        in.specR = FixedToChannel(ToFixed(lerp(SpecR)));
+        in.specG = FixedToChannel(ToFixed(lerp(SpecG)));
+        in.specB = FixedToChannel(ToFixed(lerp(SpecB)));
+        for (int i = 0; i < kTextureStages; ++i) {
+            const StageSetup& s = p.stage[i];
+            in.tx[i] = ToFixed(lerp(s.uAttr) * s.width);
+            in.ty[i] = ToFixed(lerp(s.vAttr) * s.height);
+        }
+        ShadePixel(t, p, x, y, in);
+    }
+}
+
+}  // namespace
+
+SoftDevice3D::SoftDevice3D(const Device3DCaps& caps) : Device3D(caps) {}
+
+namespace {
+
+Clip ViewportClip(const Viewport3D& vp, const Surface& target) {
+    Clip c;
+    c.left = std::max(0, vp.x);
+    c.top = std::max(0, vp.y);
+    c.right = std::min(target.Width(), vp.x + vp.width);
+    c.bottom = std::min(target.Height(), vp.y + vp.height);
+    return c;
+}
+
+}  // namespace
+
+void SoftDevice3D::DoClear(uint32_t argb) {
+    const Clip clip = ViewportClip(mState.viewport, *mTarget);
+    if (clip.left >= clip.right || clip.top >= clip.bottom)
+        return;
+    SurfaceRect r{clip.left, clip.top, clip.right, clip.bottom};
+    mTarget->ColorFill(&r, mTarget->Format().FromArgb(argb));
+}
+
+void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void* vertices, int count) {
+    const Clip clip = ViewportClip(mState.viewport, *mTarget);
+    if (clip.left >= clip.right || clip.top >= clip.bottom)
+        return;
+    SurfaceLock lock;
+    if (mTarget->Lock(lock) != SurfaceCode::Ok)
+        return;
+    const Target target{lock.pixels, lock.pitch, lock.format.BytesPerPixel()};
+    Pipeline pipeline = BuildPipeline(mState, vertexFormat, lock.format);
+    const auto vertex = [&](int i) { return ReadVertex(vertexFormat, vertices, i); };
+
+    switch (type) {
+    case PrimitiveType::LineStrip:
+        for (int i = 0; i + 1 < count; ++i)
+            DrawLineSegment(target, pipeline, clip, vertex(i), vertex(i + 1));
+        break;
+    case PrimitiveType::TriangleList:
+        for (int i = 0; i + 2 < count; i += 3)
+            DrawTriangle(target, pipeline, clip, vertex(i), vertex(i + 1), vertex(i + 2));
+        break;
+    case PrimitiveType::TriangleStrip:
+        for (int i = 0; i + 2 < count; ++i)
+            DrawTriangle(target, pipeline, clip, vertex(i), vertex(i + 1), vertex(i + 2));
+        break;
+    case PrimitiveType::TriangleFan: {
+        const RVertex centre = vertex(0);
+        for (int i = 1; i + 1 < count; ++i)
+            DrawTriangle(target, pipeline, clip, centre, vertex(i), vertex(i + 1));
+        break;
+    }
+    }
+    mTarget->Unlock();
+}
+
+}  // namespace Platform
