@@ -159,23 +159,24 @@ inline uint32_t Texel(const StageSetup& s, int x, int y) {
 // tx, ty: texel coordinates in 16.16 fixed point (u * width). Point
 // sampling takes the texel the point lies in; bilinear sampling weighs the
 // four texels whose centres (at +0.5) surround it.
-inline uint32_t Sample(const StageSetup& s, int64_t tx, int64_t ty) {
-    if (!s.linear)
+inline uint32_t Sample(const StageSetup& s, int64_t tx, int64_t ty, bool linear) {
+    if (!linear)
         return Texel(s, int(tx >> 16), int(ty >> 16));
     tx -= 32768;
     ty -= 32768;
     const int x0 = int(tx >> 16), y0 = int(ty >> 16);
     const uint32_t wx = uint32_t(tx >> 8) & 255, wy = uint32_t(ty >> 8) & 255;
-    const uint32_t c00 = Texel(s, x0, y0), c10 = Texel(s, x0 + 1, y0);
-    const uint32_t c01 = Texel(s, x0, y0 + 1), c11 = Texel(s, x0 + 1, y0 + 1);
-    const uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t v = ((c00 >> shift) & 255) * w00 + ((c10 >> shift) & 255) * w10 +
-                           ((c01 >> shift) & 255) * w01 + ((c11 >> shift) & 255) * w11;
-        out |= ((v + 32768) >> 16) << shift;
-    }
-    return out;
+    const size_t xa = size_t(Address(x0, s.width, s.wrapU)), xb = size_t(Address(x0 + 1, s.width, s.wrapU));
+    const uint32_t* rowA = s.texels + size_t(Address(y0, s.height, s.wrapV)) * size_t(s.width);
+    const uint32_t* rowB = s.texels + size_t(Address(y0 + 1, s.height, s.wrapV)) * size_t(s.width);
+    // Two channels at a time in 16-bit lanes: weights of 8 bits summing to
+    // 256 keep every lane below 65536. Each lerp rounds to nearest.
+    const auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
+        const uint32_t lo = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8;
+        const uint32_t hi = (((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
+        return (lo & 0x00FF00FF) | ((hi & 0x00FF00FF) << 8);
+    };
+    return lerp(lerp(rowA[xa], rowA[xb], wx), lerp(rowB[xa], rowB[xb], wx), wy);
 }
 
 // ---- stage operations --------------------------------------------------------
@@ -280,7 +281,7 @@ inline void ShadePixel(const Target& t, const Pipeline& p, int x, int y, const P
         const StageSetup& s = p.stage[i];
         if (!s.active)
             break;
-        const Color4 texture = Unpack(Sample(s, in.tx[i], in.ty[i]));
+        const Color4 texture = Unpack(Sample(s, in.tx[i], in.ty[i], s.linear));
         current = RunStage(s, in.diffuse, current, texture);
     }
     if (p.specular) {
@@ -306,6 +307,81 @@ inline int64_t ToFixed(double v) {
     // Far outside any texture or colour range; keeps the fixed point sane.
     v = std::clamp(v, -1.0e9, 1.0e9);
     return int64_t(std::floor(v * 65536.0 + 0.5));
+}
+
+// ---- the sprite fast path ----------------------------------------------------------
+
+// The draw every sprite makes: one texture modulated by the diffuse colour
+// in colour and alpha, no second stage, no specular, alpha blended (normal
+// or additive) into a 32-bit target. Same arithmetic as the general path.
+enum class FastBlend { None, Normal, Additive };
+
+FastBlend FastPathBlend(const Pipeline& p, int targetBytes) {
+    const StageSetup& s = p.stage[0];
+    if (targetBytes != 4 || !s.active || p.stage[1].active || !p.blend || p.srcBlend != BlendSrcAlpha)
+        return FastBlend::None;
+    const bool texDiffuse = (s.colorArg1 & 0xF) == ArgTexture && (s.colorArg2 & 0xF) == ArgDiffuse &&
+                            (s.alphaArg1 & 0xF) == ArgTexture && (s.alphaArg2 & 0xF) == ArgDiffuse;
+    if (!texDiffuse || s.colorOp != OpModulate || s.alphaOp != OpModulate)
+        return FastBlend::None;
+    if (p.destBlend == BlendInvSrcAlpha)
+        return FastBlend::Normal;
+    if (p.destBlend == BlendOne)
+        return FastBlend::Additive;
+    return FastBlend::None;
+}
+
+template <bool Linear, FastBlend Mode, bool Gouraud>
+void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx,
+              int64_t dty, int64_t* c, const int64_t* dc) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
+    Color4 d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+    for (int x = x0; x < x1; ++x, tx += dtx, ty += dty) {
+        if constexpr (Gouraud) {
+            d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+            for (int i = 0; i < 4; ++i)
+                c[i] += dc[i];
+        }
+        uint32_t texel;
+        if constexpr (Linear) {
+            texel = Sample(s, tx, ty, true);
+        } else {
+            texel = Texel(s, int(tx >> 16), int(ty >> 16));
+        }
+        const int a = Mul255(int(texel >> 24), d.a);
+        if (a == 0)
+            continue;
+        const int r = Mul255(int((texel >> 16) & 255), d.r);
+        const int g = Mul255(int((texel >> 8) & 255), d.g);
+        const int b = Mul255(int(texel & 255), d.b);
+        const uint32_t dst = row[x];
+        const int dr = int((dst >> 16) & 255), dg = int((dst >> 8) & 255), db = int(dst & 255);
+        int orr, og, ob;
+        if constexpr (Mode == FastBlend::Normal) {
+            orr = (r * a + dr * (255 - a) + 127) / 255;
+            og = (g * a + dg * (255 - a) + 127) / 255;
+            ob = (b * a + db * (255 - a) + 127) / 255;
+        } else {
+            orr = std::min(255, (r * a + dr * 255 + 127) / 255);
+            og = std::min(255, (g * a + dg * 255 + 127) / 255);
+            ob = std::min(255, (b * a + db * 255 + 127) / 255);
+        }
+        row[x] = 0xFF000000u | uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
+    }
+}
+
+using FastSpanFn = void (*)(const Target&, const StageSetup&, int, int, int, int64_t, int64_t, int64_t, int64_t,
+                            int64_t*, const int64_t*);
+
+FastSpanFn PickFastSpan(bool linear, FastBlend mode, bool gouraud) {
+    if (mode == FastBlend::Normal) {
+        if (linear)
+            return gouraud ? FastSpan<true, FastBlend::Normal, true> : FastSpan<true, FastBlend::Normal, false>;
+        return gouraud ? FastSpan<false, FastBlend::Normal, true> : FastSpan<false, FastBlend::Normal, false>;
+    }
+    if (linear)
+        return gouraud ? FastSpan<true, FastBlend::Additive, true> : FastSpan<true, FastBlend::Additive, false>;
+    return gouraud ? FastSpan<false, FastBlend::Additive, true> : FastSpan<false, FastBlend::Additive, false>;
 }
 
 // ---- triangles -------------------------------------------------------------------
@@ -359,6 +435,14 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
         s.linear = rho <= 1.0 ? s.linearMag : s.linearMin;
     }
 
+    // Specular that is zero over the whole triangle adds nothing.
+    const bool specular = p.specular && (std::fabs(spec[0].a) + std::fabs(spec[0].b) + std::fabs(spec[0].c) +
+                                             std::fabs(spec[1].a) + std::fabs(spec[1].b) + std::fabs(spec[1].c) +
+                                             std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
+                                         0.0);
+    const FastBlend fastMode = specular ? FastBlend::None : FastPathBlend(p, t.bytes);
+    const FastSpanFn fast = fastMode == FastBlend::None ? nullptr : PickFastSpan(p.stage[0].linear, fastMode, gouraud);
+
     // Rows from the top vertex down; the long edge v0-v2 against the two
     // short ones.
     if (v1.y < v0.y)
@@ -398,6 +482,11 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
             dc[i] = gouraud ? ToFixed(diff[i].b) : 0;
         }
         int64_t sc[3] = {}, dsc[3] = {};
+        if (fast) {
+            fast(t, p.stage[0], y, x0, x1, ToFixed(tu[0].a + tu[0].b * x0 + tu[0].c * fy),
+                 ToFixed(tv[0].a + tv[0].b * x0 + tv[0].c * fy), ToFixed(tu[0].b), ToFixed(tv[0].b), c, dc);
+            continue;
+        }
         if (p.specular) {
             for (int i = 0; i < 3; ++i) {
                 sc[i] = ToFixed(spec[i].a + spec[i].b * x0 + spec[i].c * fy);
