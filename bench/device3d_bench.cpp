@@ -24,7 +24,7 @@ struct Scene {
     explicit Scene(Device3DKind kind) {
         device = CreateDevice3D(kind);
         target = std::make_shared<Surface>(kScreenW, kScreenH, PixelFormat::Xrgb8888());
-        device->SetRenderTarget(target);
+        device->SetRenderTarget(target.get());
         device->SetViewport({0, 0, kScreenW, kScreenH, 0, 1});
         device->CreateTexture(64, 64, TextureA8R8G8B8, texture);
         TextureLock lock;

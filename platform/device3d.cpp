@@ -212,12 +212,12 @@ D3DResult Device3D::CreatePalette(const PaletteEntry* entries, std::shared_ptr<T
     return D3DCode::Ok;
 }
 
-D3DResult Device3D::SetRenderTarget(std::shared_ptr<Surface> target) {
+D3DResult Device3D::SetRenderTarget(Surface* target) {
     if (!target || !target->IsValid())
         return D3DCode::InvalidParams;
     if (target->Format().bitCount != 16 && target->Format().bitCount != 32)
         return D3DCode::InvalidPixelFormat;
-    mTarget = std::move(target);
+    mTarget = target;
     return D3DCode::Ok;
 }
 

@@ -294,10 +294,10 @@ public:
     // Texture memory still free.
     uint64_t AvailableVideoMemory() const;
 
-    // The surface drawn into (16 or 32 bits per pixel; the device keeps a
-    // reference so the surface outlives its use).
-    virtual D3DResult SetRenderTarget(std::shared_ptr<Surface> target);
-    Surface* GetRenderTarget() const { return mTarget.get(); }
+    // The surface drawn into (16 or 32 bits per pixel). Not owned: the
+    // caller sets another target or drops the device before releasing it.
+    virtual D3DResult SetRenderTarget(Surface* target);
+    Surface* GetRenderTarget() const { return mTarget; }
     virtual D3DResult SetViewport(const Viewport3D& viewport);
     // Fills the viewport of the render target with an ARGB colour.
     virtual D3DResult Clear(uint32_t argb);
@@ -327,7 +327,7 @@ protected:
 
     Device3DCaps mCaps;
     Device3DState mState;
-    std::shared_ptr<Surface> mTarget;
+    Surface* mTarget = nullptr;  // observed; its owner outlives its use here
     bool mInScene = false;
 
 private:

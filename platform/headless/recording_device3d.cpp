@@ -55,12 +55,12 @@ D3DResult RecordingDevice3D::CreatePalette(const PaletteEntry* entries, std::sha
     return Record(std::move(call), r);
 }
 
-D3DResult RecordingDevice3D::SetRenderTarget(std::shared_ptr<Surface> target) {
+D3DResult RecordingDevice3D::SetRenderTarget(Surface* target) {
     Device3DCall call;
     call.kind = Device3DCall::SetRenderTarget;
     D3DResult r = Injected(call.kind);
     if (r == D3DCode::Ok)
-        r = Device3D::SetRenderTarget(std::move(target));
+        r = Device3D::SetRenderTarget(target);
     return Record(std::move(call), r);
 }
 

@@ -59,7 +59,7 @@ public:
     D3DResult GetCaps(Device3DCaps& out) override;
     D3DResult CreateTexture(int width, int height, uint32_t format, std::shared_ptr<Texture3D>& out) override;
     D3DResult CreatePalette(const PaletteEntry* entries, std::shared_ptr<TexturePalette>& out) override;
-    D3DResult SetRenderTarget(std::shared_ptr<Surface> target) override;
+    D3DResult SetRenderTarget(Surface* target) override;
     D3DResult SetViewport(const Viewport3D& viewport) override;
     D3DResult Clear(uint32_t argb) override;
     D3DResult BeginScene() override;

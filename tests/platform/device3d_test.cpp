@@ -116,10 +116,11 @@ TEST(Device3DTest, PalettisedTexelsReadTheirPaletteAndFollowItsChanges) {
 
 TEST(Device3DTest, ScenesAndDrawsCheckTheirArguments) {
     SoftDevice3D device;
+    const auto target = Target32();
     const TLVertex v[3] = {};
     EXPECT_EQ(device.BeginScene(), D3DCode::Generic);  // no render target
     EXPECT_EQ(device.SetRenderTarget(nullptr), D3DCode::InvalidParams);
-    ASSERT_EQ(device.SetRenderTarget(Target32()), D3DCode::Ok);
+    ASSERT_EQ(device.SetRenderTarget(target.get()), D3DCode::Ok);
     EXPECT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, v, 3), D3DCode::SceneNotInScene);
     EXPECT_EQ(device.EndScene(), D3DCode::SceneNotInScene);
     ASSERT_EQ(device.BeginScene(), D3DCode::Ok);
@@ -144,7 +145,8 @@ TEST(Device3DTest, ScenesAndDrawsCheckTheirArguments) {
 
 TEST(Device3DTest, RecordingDeviceKeepsCallsVerticesAndInjectedFailures) {
     RecordingDevice3D device;
-    device.SetRenderTarget(Target32());
+    const auto target = Target32();
+    device.SetRenderTarget(target.get());
     device.BeginScene();
     device.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
     device.SetStageState(1, StageState::AddressU, AddressWrap);

@@ -87,7 +87,7 @@ protected:
 
     void SetUp() override {
         target = std::make_shared<Surface>(kW, kH, PixelFormat::Xrgb8888());
-        ASSERT_EQ(device.SetRenderTarget(target), D3DCode::Ok);
+        ASSERT_EQ(device.SetRenderTarget(target.get()), D3DCode::Ok);
         device.SetViewport({0, 0, kW, kH, 0, 1});
         device.SetRenderState(RenderState::CullMode, CullNone);
         device.SetRenderState(RenderState::Lighting, 0);
@@ -410,7 +410,7 @@ TEST_F(Soft3DRenderTest, LineStripsLeaveOutTheLastPointOfEachSegment) {
 
 TEST_F(Soft3DRenderTest, SixteenBitTargetsBlendInTheirOwnPrecision) {
     auto t16 = std::make_shared<Surface>(4, 4, PixelFormat::Rgb565());
-    ASSERT_EQ(device.SetRenderTarget(t16), D3DCode::Ok);
+    ASSERT_EQ(device.SetRenderTarget(t16.get()), D3DCode::Ok);
     device.SetViewport({0, 0, 4, 4, 0, 1});
     device.Clear(0xFF0000FF);
     device.SetRenderState(RenderState::AlphaBlendEnable, 1);
