@@ -1,6 +1,7 @@
 #include "platform/device3d.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -38,6 +39,8 @@ void TexturePalette::GetEntries(PaletteEntry* out) const {
 
 Texture3D::Texture3D(int width, int height, uint32_t format)
     : mWidth(width), mHeight(height), mFormat(format), mPitch(width * TextureBytesPerPixel(format)) {
+    static std::atomic<uint64_t> serials{0};
+    mSerial = ++serials;
     mPixels.assign(size_t(mPitch) * size_t(height), 0);
 }
 

@@ -225,6 +225,9 @@ public:
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
     uint32_t Format() const { return mFormat; }
+    // Unique for the run: tells textures apart even when one takes the
+    // memory of another.
+    uint64_t Serial() const { return mSerial; }
     int32_t Pitch() const { return mPitch; }
 
     // One lock at a time; TextureLocked when already locked.
@@ -250,6 +253,7 @@ public:
 private:
     int mWidth, mHeight;
     uint32_t mFormat;
+    uint64_t mSerial;
     int32_t mPitch;
     std::vector<uint8_t> mPixels;
     bool mLocked = false;

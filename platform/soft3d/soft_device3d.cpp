@@ -259,7 +259,7 @@ inline Color4 ReadTarget(const Target& t, const Pipeline& p, int x, int y) {
 inline void WriteTarget(const Target& t, const Pipeline& p, int x, int y, const Color4& c) {
     uint8_t* at = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x) * size_t(t.bytes);
     if (t.bytes == 4) {
-        const uint32_t v = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+        const uint32_t v = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
         std::memcpy(at, &v, 4);
         return;
     }
@@ -366,7 +366,7 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
             og = std::min(255, (g * a + dg * 255 + 127) / 255);
             ob = std::min(255, (b * a + db * 255 + 127) / 255);
         }
-        row[x] = 0xFF000000u | uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
+        row[x] = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
     }
 }
 
