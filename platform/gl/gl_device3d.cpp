@@ -216,7 +216,12 @@ protected:
         gl.End();
     }
 
-    void SyncTarget() override {}
+public:
+    // Mid-scene the frame so far is read back; after a scene it already is.
+    void SyncTarget() override {
+        if (mInScene)
+            ReadBackTarget();
+    }
 
 private:
     struct GlTexture {
@@ -245,12 +250,14 @@ private:
             mFbWidth = w;
             mFbHeight = h;
         }
-        // Framebuffer coordinates: y down, pixel centres of the vertices on
-        // integers.
+        // Framebuffer row y holds target row y: the picture is kept upside
+        // down in OpenGL's bottom-up window space, which turns its fill
+        // convention into the top-left rule of the vertices' convention.
+        // Pixel centres of the vertices lie on integers.
         gl.Viewport(0, 0, mTarget->Width(), mTarget->Height());
         gl.MatrixMode(GL_PROJECTION);
         gl.LoadIdentity();
-        gl.Ortho(-0.5, mTarget->Width() - 0.5, mTarget->Height() - 0.5, -0.5, -1.0, 1.0);
+        gl.Ortho(-0.5, mTarget->Width() - 0.5, -0.5, mTarget->Height() - 0.5, -1.0, 1.0);
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
         gl.ShadeModel(GL_SMOOTH);
@@ -259,8 +266,7 @@ private:
 
     void ApplyViewport() {
         const Viewport3D& vp = mState.viewport;
-        const int h = mTarget->Height();
-        gl.Scissor(vp.x, h - (vp.y + vp.height), std::max(0, vp.width), std::max(0, vp.height));
+        gl.Scissor(vp.x, vp.y, std::max(0, vp.width), std::max(0, vp.height));
     }
 
     // The CPU picture into the framebuffer, as opaque RGBA.
@@ -268,9 +274,8 @@ private:
         const int w = mTarget->Width(), h = mTarget->Height();
         mPixels.resize(size_t(w) * size_t(h));
         const std::vector<uint32_t> argb = SurfaceToArgb(*mTarget);
-        // Rows bottom-up for OpenGL.
         for (int y = 0; y < h; ++y) {
-            const uint32_t* in = argb.data() + size_t(h - 1 - y) * size_t(w);
+            const uint32_t* in = argb.data() + size_t(y) * size_t(w);
             std::memcpy(mPixels.data() + size_t(y) * size_t(w), in, size_t(w) * 4);
         }
         gl.Disable(GL_BLEND);
@@ -287,7 +292,7 @@ private:
         gl.RasterPos2i(0, 0);
         gl.DrawPixels(w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, mPixels.data());
         gl.LoadIdentity();
-        gl.Ortho(-0.5, w - 0.5, h - 0.5, -0.5, -1.0, 1.0);
+        gl.Ortho(-0.5, w - 0.5, -0.5, h - 0.5, -1.0, 1.0);
         gl.MatrixMode(GL_MODELVIEW);
     }
 
@@ -300,7 +305,7 @@ private:
         if (mTarget->Lock(lock) != SurfaceCode::Ok)
             return;
         for (int y = 0; y < h; ++y) {
-            const uint32_t* in = mPixels.data() + size_t(h - 1 - y) * size_t(w);
+            const uint32_t* in = mPixels.data() + size_t(y) * size_t(w);
             uint8_t* out = lock.pixels + size_t(y) * size_t(lock.pitch);
             for (int x = 0; x < w; ++x) {
                 const uint32_t p = lock.format.FromArgb(0xFF000000u | in[x]);

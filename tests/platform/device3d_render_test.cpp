@@ -1,8 +1,13 @@
-// Pixels of the software 3D device against a slow reference written here:
-// coverage by edge functions with the top-left rule, attributes by
-// barycentric weights in double precision, sampling and blending per
-// channel in double precision.
+// Pixels of the 3D devices against a slow reference written here: coverage
+// by edge functions with the top-left rule, attributes by barycentric
+// weights in double precision, sampling and blending per channel in double
+// precision. The software device must match within rounding; the OpenGL
+// device (where a context can be made) within a few steps of filtering
+// precision.
 #include "platform/soft3d/soft_device3d.hpp"
+
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -81,11 +86,33 @@ struct RefTriangle {
     }
 };
 
-class Soft3DRenderTest : public ::testing::Test {
+std::unique_ptr<Device3D> MakeDevice(Device3DKind kind) {
+    if (kind == Device3DKind::Soft)
+        return std::make_unique<SoftDevice3D>();
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return CreateDevice3D(kind);
+}
+
+class Device3DRenderTest : public ::testing::TestWithParam<Device3DKind> {
 protected:
     static constexpr int kW = 24, kH = 20;
 
+    bool IsGl() const { return GetParam() == Device3DKind::Gl; }
+    // Extra steps the OpenGL device may differ by (its bilinear weights and
+    // blend arithmetic have their own precision).
+    double Slack() const { return IsGl() ? 6.0 : 0.0; }
+
+    void ExpectPixel(int x, int y, uint32_t expected) {
+        const uint32_t got = Pixel(x, y);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(double((got >> shift) & 255), double((expected >> shift) & 255), Slack())
+                << "pixel " << x << "," << y << " got " << std::hex << got << " expected " << expected;
+    }
+
     void SetUp() override {
+        if (IsGl() && std::string(device.BackendName()) != "gl")
+            GTEST_SKIP() << "no OpenGL context here";
         target = std::make_shared<Surface>(kW, kH, PixelFormat::Xrgb8888());
         ASSERT_EQ(device.SetRenderTarget(target.get()), D3DCode::Ok);
         device.SetViewport({0, 0, kW, kH, 0, 1});
@@ -125,7 +152,10 @@ protected:
                   D3DCode::Ok);
     }
 
-    uint32_t Pixel(int x, int y) const { return target->PixelAt(x, y) & 0xFFFFFF; }
+    uint32_t Pixel(int x, int y) {
+        device.SyncTarget();
+        return target->PixelAt(x, y) & 0xFFFFFF;
+    }
 
     // Compares every pixel with the reference of a strip drawn over a
     // known background: shade gives the source colour of a covered pixel
@@ -163,9 +193,9 @@ protected:
                     break;  // a strip covers each pixel once
                 }
                 const RefColor got = FromArgb(Pixel(x, y));
-                EXPECT_NEAR(got.r, std::round(expected.r), tolerance) << "pixel " << x << "," << y;
-                EXPECT_NEAR(got.g, std::round(expected.g), tolerance) << "pixel " << x << "," << y;
-                EXPECT_NEAR(got.b, std::round(expected.b), tolerance) << "pixel " << x << "," << y;
+                EXPECT_NEAR(got.r, std::round(expected.r), tolerance + Slack()) << "pixel " << x << "," << y;
+                EXPECT_NEAR(got.g, std::round(expected.g), tolerance + Slack()) << "pixel " << x << "," << y;
+                EXPECT_NEAR(got.b, std::round(expected.b), tolerance + Slack()) << "pixel " << x << "," << y;
             }
         }
     }
@@ -174,7 +204,8 @@ protected:
         return {a.a * b.a / 255, a.r * b.r / 255, a.g * b.g / 255, a.b * b.b / 255};
     }
 
-    SoftDevice3D device;
+    std::unique_ptr<Device3D> devicePtr = MakeDevice(GetParam());
+    Device3D& device = *devicePtr;
     std::shared_ptr<Surface> target;
 };
 
@@ -188,7 +219,7 @@ std::vector<uint32_t> Checker(int w, int h) {
 
 auto kOpaqueOver = [](const RefColor& s, const RefColor&) { return s; };
 
-TEST_F(Soft3DRenderTest, PixelCentresAndTheTopLeftRuleCoverEachPixelOnce) {
+TEST_P(Device3DRenderTest, PixelCentresAndTheTopLeftRuleCoverEachPixelOnce) {
     // Half-pixel-shifted quads cover exactly the pixel rectangle; a fan of
     // triangles around a centre with additive blending reaches each pixel
     // of its area exactly once.
@@ -196,7 +227,7 @@ TEST_F(Soft3DRenderTest, PixelCentresAndTheTopLeftRuleCoverEachPixelOnce) {
     Draw(Quad(1.5f, 2.5f, 6.5f, 4.5f, 0, 0, 0, 0, 0xFFFFFFFF));
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            EXPECT_EQ(Pixel(x, y), (x >= 2 && x < 7 && y >= 3 && y < 5) ? 0xFFFFFFu : 0u) << x << "," << y;
+            ExpectPixel(x, y, (x >= 2 && x < 7 && y >= 3 && y < 5) ? 0xFFFFFFu : 0u);
 
     Fill(0);
     device.SetRenderState(RenderState::AlphaBlendEnable, 1);
@@ -216,12 +247,12 @@ TEST_F(Soft3DRenderTest, PixelCentresAndTheTopLeftRuleCoverEachPixelOnce) {
                 hits += tri.Weights(x, y, w);
             }
             EXPECT_LE(hits, 1);
-            EXPECT_EQ(Pixel(x, y), hits ? 0x101010u : 0u) << x << "," << y;
+            ExpectPixel(x, y, hits ? 0x101010u : 0u);
         }
     }
 }
 
-TEST_F(Soft3DRenderTest, BlendModesMatchTheReference) {
+TEST_P(Device3DRenderTest, BlendModesMatchTheReference) {
     struct Case {
         uint32_t src, dest;
         std::function<RefColor(const RefColor&, const RefColor&)> blend;
@@ -262,7 +293,7 @@ TEST_F(Soft3DRenderTest, BlendModesMatchTheReference) {
     }
 }
 
-TEST_F(Soft3DRenderTest, StageOperationsModulateAddAndSelect) {
+TEST_P(Device3DRenderTest, StageOperationsModulateAddAndSelect) {
     const auto tex = MakeTexture(4, 4, Checker(4, 4));
     RefTexture ref{4, 4, Checker(4, 4)};
     device.SetTexture(0, tex.get());
@@ -292,7 +323,7 @@ TEST_F(Soft3DRenderTest, StageOperationsModulateAddAndSelect) {
     }
 }
 
-TEST_F(Soft3DRenderTest, ClampAndWrapWithPointAndBilinearSampling) {
+TEST_P(Device3DRenderTest, ClampAndWrapWithPointAndBilinearSampling) {
     const auto texels = Checker(4, 4);
     const auto tex = MakeTexture(4, 4, texels);
     device.SetTexture(0, tex.get());
@@ -318,7 +349,7 @@ TEST_F(Soft3DRenderTest, ClampAndWrapWithPointAndBilinearSampling) {
     // 0, wrap shows column 3.
 }
 
-TEST_F(Soft3DRenderTest, PaletteAlphaBlendsThroughThePalette) {
+TEST_P(Device3DRenderTest, PaletteAlphaBlendsThroughThePalette) {
     std::shared_ptr<Texture3D> tex;
     ASSERT_EQ(device.CreateTexture(2, 1, TexturePalette8, tex), D3DCode::Ok);
     PaletteEntry entries[256] = {};
@@ -342,15 +373,15 @@ TEST_F(Soft3DRenderTest, PaletteAlphaBlendsThroughThePalette) {
     device.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
     device.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
     Draw(Quad(-0.5f, -0.5f, 3.5f, 0.5f, 0, 0, 1, 1, 0xFFFFFFFF));
-    EXPECT_EQ(Pixel(0, 0), 0xFF0000u);
-    EXPECT_EQ(Pixel(1, 0), 0xFF0000u);
+    ExpectPixel(0, 0, 0xFF0000u);
+    ExpectPixel(1, 0, 0xFF0000u);
     // 64/255 of blue over green.
-    EXPECT_EQ(Pixel(2, 0), 0x00BF40u);
-    EXPECT_EQ(Pixel(3, 0), 0x00BF40u);
-    EXPECT_EQ(Pixel(4, 0), 0x00FF00u);
+    ExpectPixel(2, 0, 0x00BF40u);
+    ExpectPixel(3, 0, 0x00BF40u);
+    ExpectPixel(4, 0, 0x00FF00u);
 }
 
-TEST_F(Soft3DRenderTest, SpecularIsAddedOnlyWhileEnabled) {
+TEST_P(Device3DRenderTest, SpecularIsAddedOnlyWhileEnabled) {
     for (bool on : {true, false}) {
         Fill(0);
         device.SetRenderState(RenderState::SpecularEnable, on);
@@ -372,7 +403,7 @@ TEST_F(Soft3DRenderTest, SpecularIsAddedOnlyWhileEnabled) {
     }
 }
 
-TEST_F(Soft3DRenderTest, SecondStageTakesItsOwnCoordinatesAndIsSkippedWithoutTexture) {
+TEST_P(Device3DRenderTest, SecondStageTakesItsOwnCoordinatesAndIsSkippedWithoutTexture) {
     const auto first = MakeTexture(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000});
     const auto second = MakeTexture(2, 1, {0xFF000080, 0xFF0000FF});
     device.SetTexture(0, first.get());
@@ -386,7 +417,7 @@ TEST_F(Soft3DRenderTest, SecondStageTakesItsOwnCoordinatesAndIsSkippedWithoutTex
     // Without a stage-1 texture the stage does not take part.
     Fill(0);
     Draw(Quad(-0.5f, -0.5f, 1.5f, 0.5f, 0, 0, 1, 1, 0xFFFFFFFF));
-    EXPECT_EQ(Pixel(0, 0), 0xFF0000u);
+    ExpectPixel(0, 0, 0xFF0000u);
 
     device.SetTexture(1, second.get());
     const DualTexVertex v[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0},
@@ -394,11 +425,13 @@ TEST_F(Soft3DRenderTest, SecondStageTakesItsOwnCoordinatesAndIsSkippedWithoutTex
                                 {1.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0, 1, 0},
                                 {1.5f, 0.5f, 0, 1, 0xFFFFFFFF, 1, 1, 1, 1}};
     ASSERT_EQ(device.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatDualVertex, v, 4), D3DCode::Ok);
-    EXPECT_EQ(Pixel(0, 0), 0xFF0080u);
-    EXPECT_EQ(Pixel(1, 0), 0xFF00FFu);
+    ExpectPixel(0, 0, 0xFF0080u);
+    ExpectPixel(1, 0, 0xFF00FFu);
 }
 
-TEST_F(Soft3DRenderTest, LineStripsLeaveOutTheLastPointOfEachSegment) {
+TEST_P(Device3DRenderTest, LineStripsLeaveOutTheLastPointOfEachSegment) {
+    if (IsGl())
+        GTEST_SKIP() << "OpenGL rasterises lines by its own rules";
     Fill(0);
     device.SetTexture(0, nullptr);
     const TLVertex line[3] = {V(2, 3, 0, 0, 0xFFFFFFFF), V(8, 3, 0, 0, 0xFFFFFFFF), V(8.5f, 3.5f, 0, 0, 0xFFFFFFFF)};
@@ -408,27 +441,33 @@ TEST_F(Soft3DRenderTest, LineStripsLeaveOutTheLastPointOfEachSegment) {
     EXPECT_EQ(Pixel(8, 4), 0u);
 }
 
-TEST_F(Soft3DRenderTest, SixteenBitTargetsBlendInTheirOwnPrecision) {
+TEST_P(Device3DRenderTest, SixteenBitTargetsBlendInTheirOwnPrecision) {
+    device.EndScene();
     auto t16 = std::make_shared<Surface>(4, 4, PixelFormat::Rgb565());
     ASSERT_EQ(device.SetRenderTarget(t16.get()), D3DCode::Ok);
     device.SetViewport({0, 0, 4, 4, 0, 1});
+    ASSERT_EQ(device.BeginScene(), D3DCode::Ok);
     device.Clear(0xFF0000FF);
     device.SetRenderState(RenderState::AlphaBlendEnable, 1);
     device.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
     device.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
     Draw(Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0, 0, 0, 0, 0x80FF0000));
+    ASSERT_EQ(device.EndScene(), D3DCode::Ok);
     // Red 128 -> 16 in five bits; blue 127 -> 15.
     EXPECT_EQ(t16->PixelAt(1, 1), uint32_t(16 << 11 | 15));
 }
 
-TEST_F(Soft3DRenderTest, ViewportClipsDrawsAndClears) {
+TEST_P(Device3DRenderTest, ViewportClipsDrawsAndClears) {
     Fill(0);
     device.SetViewport({4, 5, 6, 3, 0, 1});
     device.Clear(0xFF123456);
     Draw(Quad(-10, -10, 100, 100, 0, 0, 0, 0, 0xFFFFFFFF));
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            EXPECT_EQ(Pixel(x, y), (x >= 4 && x < 10 && y >= 5 && y < 8) ? 0xFFFFFFu : 0u) << x << "," << y;
+            ExpectPixel(x, y, (x >= 4 && x < 10 && y >= 5 && y < 8) ? 0xFFFFFFu : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Device3DRenderTest, ::testing::Values(Device3DKind::Soft, Device3DKind::Gl),
+                         [](const auto& info) { return info.param == Device3DKind::Soft ? "soft" : "gl"; });
 
 }  // namespace
