@@ -33,9 +33,9 @@ inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 // Each byte prev + (cur - prev) * t; the product is a float, rounded to the
 // nearest integer with halves to even (the default rounding mode).
-uint32_t LerpBytes(uint32_t prev, uint32_t cur, float t, int firstByte) {
+uint32_t LerpBytes(uint32_t prev, uint32_t cur, float t) {
     uint32_t out = 0;
-    for (int byte = firstByte; byte < 4; ++byte) {
+    for (int byte = 0; byte < 4; ++byte) {
         const int shift = byte * 8;
         const int p = int((prev >> shift) & 255), c = int((cur >> shift) & 255);
         const float product = float(c - p) * t;
@@ -47,9 +47,9 @@ uint32_t LerpBytes(uint32_t prev, uint32_t cur, float t, int firstByte) {
 template <class V>
 void LerpColours(V& out, const V& prev, const V& cur, float t) {
     if (prev.diffuse != cur.diffuse)
-        out.diffuse = LerpBytes(prev.diffuse, cur.diffuse, t, 0);
+        out.diffuse = LerpBytes(prev.diffuse, cur.diffuse, t);
     if (prev.specular != cur.specular)
-        out.specular = 0xFF000000u | (LerpBytes(prev.specular, cur.specular, t, 0) & 0xFFFFFFu);
+        out.specular = 0xFF000000u | (LerpBytes(prev.specular, cur.specular, t) & 0xFFFFFFu);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ public:
     D3DResult DrawPrimitive(PrimitiveType type, uint32_t vertexFormat, const void* vertices, int count) override;
 
     // Calls of the kind return the code instead of doing their work (Ok
-    // ends that). failCaps makes GetCaps fail.
+    // ends that); a non-zero capsFailure makes GetCaps fail.
     void Fail(Device3DCall::Kind kind, D3DResult result) { failures[kind] = result; }
     D3DResult capsFailure = 0;
 
