@@ -147,7 +147,10 @@ public:
         }
         SDL_GL_DeleteContext(mContext);
         SDL_DestroyWindow(mWindow);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The video subsystem (and with it the OpenGL driver) stays up for
+        // the rest of the process: loading a driver again per device is
+        // slow, and unloading it hides its own allocations from the leak
+        // checker's library names.
     }
 
     const char* BackendName() const override { return "gl"; }
@@ -454,8 +457,13 @@ private:
 
 // Null when no OpenGL 2.1 context can be made.
 std::unique_ptr<Device3D> CreateGlDevice3D(const Device3DCaps& caps) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return nullptr;
+    // Once per process (see the destructor).
+    static bool videoUp = false;
+    if (!videoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return nullptr;
+        videoUp = true;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -464,17 +472,14 @@ std::unique_ptr<Device3D> CreateGlDevice3D(const Device3DCaps& caps) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_Window* window = SDL_CreateWindow("orvo-3d", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!window)
         return nullptr;
-    }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     GlFunctions gl{};
     if (!context || SDL_GL_MakeCurrent(window, context) != 0 || !gl.Load()) {
         if (context)
             SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     Device3DCaps glCaps = caps;

@@ -20,6 +20,21 @@ using namespace Platform;
 
 namespace {
 
+// Mesa loads and unloads driver modules of its own, whose allocations the
+// leak checker can then no longer attribute to a library: the OpenGL cases
+// run in the ordinary build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kGlUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kGlUnderSanitizer = true;
+#else
+constexpr bool kGlUnderSanitizer = false;
+#endif
+#else
+constexpr bool kGlUnderSanitizer = false;
+#endif
+
 struct RefColor {
     double a, r, g, b;
 };
@@ -87,7 +102,7 @@ struct RefTriangle {
 };
 
 std::unique_ptr<Device3D> MakeDevice(Device3DKind kind) {
-    if (kind == Device3DKind::Soft)
+    if (kind == Device3DKind::Soft || kGlUnderSanitizer)
         return std::make_unique<SoftDevice3D>();
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -111,6 +126,8 @@ protected:
     }
 
     void SetUp() override {
+        if (IsGl() && kGlUnderSanitizer)
+            GTEST_SKIP() << "OpenGL cases run without the sanitizers";
         if (IsGl() && std::string(device.BackendName()) != "gl")
             GTEST_SKIP() << "no OpenGL context here";
         target = std::make_shared<Surface>(kW, kH, PixelFormat::Xrgb8888());

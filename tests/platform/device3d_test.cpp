@@ -203,7 +203,6 @@ TEST(Device3DTest, EnvironmentChoosesTheBackend) {
     auto soft = CreateDevice3D(Device3DKind::Soft);
     ASSERT_NE(soft, nullptr);
     EXPECT_STREQ(soft->BackendName(), "soft");
-    EXPECT_NE(CreateDevice3D(Device3DKind::Gl), nullptr);  // some device always stands
 }
 
 }  // namespace

@@ -17,6 +17,21 @@ using namespace Platform;
 
 namespace {
 
+// Mesa loads and unloads driver modules of its own, whose allocations the
+// leak checker can then no longer attribute to a library: the OpenGL cases
+// run in the ordinary build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kGlUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kGlUnderSanitizer = true;
+#else
+constexpr bool kGlUnderSanitizer = false;
+#endif
+#else
+constexpr bool kGlUnderSanitizer = false;
+#endif
+
 constexpr int kW = 96, kH = 64;
 
 std::shared_ptr<Texture3D> MakeTexture(Device3D& device, int w, int h, uint32_t format) {
@@ -135,6 +150,8 @@ void DrawScene(Device3D& device, Surface& target) {
 }
 
 TEST(Device3DGlTest, SameSceneAsTheSoftwareDeviceWithinTolerance) {
+    if (kGlUnderSanitizer)
+        GTEST_SKIP() << "OpenGL cases run without the sanitizers";
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     auto gl = CreateDevice3D(Device3DKind::Gl);
@@ -184,6 +201,8 @@ TEST(Device3DGlTest, SameSceneAsTheSoftwareDeviceWithinTolerance) {
 }
 
 TEST(Device3DGlTest, CpuDrawingBetweenScenesIsKept) {
+    if (kGlUnderSanitizer)
+        GTEST_SKIP() << "OpenGL cases run without the sanitizers";
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     auto gl = CreateDevice3D(Device3DKind::Gl);
