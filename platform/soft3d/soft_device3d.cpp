@@ -458,10 +458,9 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
         return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
     };
 
-    int yStart = int(std::ceil(double(v0.y)));
-    int yEnd = int(std::ceil(double(v2.y)));
-    yStart = std::max(yStart, clip.top);
-    yEnd = std::min(yEnd, clip.bottom);
+    // Clamped before the conversion, so far-away vertices stay defined.
+    const int yStart = int(std::clamp(std::ceil(double(v0.y)), double(clip.top), double(clip.bottom)));
+    const int yEnd = int(std::clamp(std::ceil(double(v2.y)), double(clip.top), double(clip.bottom)));
 
     for (int y = yStart; y < yEnd; ++y) {
         const double fy = y;
@@ -469,9 +468,10 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
         const double xShort = fy < v1.y ? edgeX(v0, v1, fy) : edgeX(v1, v2, fy);
         const double xl = longOnLeft ? xLong : xShort;
         const double xr = longOnLeft ? xShort : xLong;
-        int x0 = int(std::ceil(xl)), x1 = int(std::ceil(xr));
-        x0 = std::max(x0, clip.left);
-        x1 = std::min(x1, clip.right);
+        if (!(xl < xr))
+            continue;  // also skips NaN from degenerate edges
+        const int x0 = int(std::clamp(std::ceil(xl), double(clip.left), double(clip.right)));
+        const int x1 = int(std::clamp(std::ceil(xr), double(clip.left), double(clip.right)));
         if (x0 >= x1)
             continue;
 
@@ -533,16 +533,22 @@ void DrawLineSegment(const Target& t, Pipeline& p, const Clip& clip, const RVert
         return;
     const bool xMajor = std::fabs(dx) >= std::fabs(dy);
     const double start = xMajor ? a.x : a.y, delta = xMajor ? dx : dy;
+    if (!std::isfinite(start) || !std::isfinite(delta))
+        return;
     const int step = delta > 0 ? 1 : -1;
-    const int first = int(std::floor(start + 0.5));
-    const int last = int(std::floor(start + delta + 0.5));  // excluded
+    // Only the part of the major axis inside the clip is walked.
+    const double lo = xMajor ? clip.left - 1 : clip.top - 1, hi = xMajor ? clip.right + 1 : clip.bottom + 1;
+    const int first = int(std::clamp(std::floor(start + 0.5), lo, hi));
+    const int last = int(std::clamp(std::floor(start + delta + 0.5), lo, hi));  // excluded
+    if ((last - first) * step <= 0)
+        return;
     for (int i = 0; i < kTextureStages; ++i)
         p.stage[i].linear = p.stage[i].linearMag;
     for (int m = first; m != last; m += step) {
         const double tRaw = (m - start) / delta;
         const double tt = std::clamp(tRaw, 0.0, 1.0);
         const double minor = xMajor ? a.y + tt * dy : a.x + tt * dx;
-        const int n = int(std::floor(minor + 0.5));
+        const int n = int(std::clamp(std::floor(minor + 0.5), -1.0e6, 1.0e6));
         const int x = xMajor ? m : n, y = xMajor ? n : m;
         if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
             continue;

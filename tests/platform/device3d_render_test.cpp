@@ -474,6 +474,27 @@ TEST_P(Device3DRenderTest, SixteenBitTargetsBlendInTheirOwnPrecision) {
     EXPECT_EQ(t16->PixelAt(1, 1), uint32_t(16 << 11 | 15));
 }
 
+TEST_P(Device3DRenderTest, FarAwayAndInvalidCoordinatesDrawOnlyWhatIsInside) {
+    Fill(0);
+    const float nan = std::nanf("");
+    const TLVertex far[3] = {V(-1e30f, -1e30f, 0, 0, 0xFFFFFFFF), V(1e30f, 5.5f, 0, 0, 0xFFFFFFFF),
+                             V(-1e30f, 1e30f, 0, 0, 0xFFFFFFFF)};
+    ASSERT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, far, 3), D3DCode::Ok);
+    const TLVertex bad[3] = {V(nan, 1, 0, 0, 0xFFFF0000), V(10, nan, 0, 0, 0xFFFF0000), V(3, 3, 0, 0, 0xFFFF0000)};
+    ASSERT_EQ(device.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, bad, 3), D3DCode::Ok);
+    if (!IsGl()) {
+        const TLVertex line[2] = {V(-2e9f, 7, 0, 0, 0xFF00FF00), V(2e9f, 7, 0, 0, 0xFF00FF00)};
+        ASSERT_EQ(device.DrawPrimitive(PrimitiveType::LineStrip, kFormatTLVertex, line, 2), D3DCode::Ok);
+        for (int x = 0; x < kW; ++x)
+            ExpectPixel(x, 7, 0x00FF00u);
+    }
+    // The huge triangle covers the whole target; the invalid one nothing.
+    ExpectPixel(0, 0, 0xFFFFFFu);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            EXPECT_NE(Pixel(x, y), 0xFF0000u) << x << "," << y;
+}
+
 TEST_P(Device3DRenderTest, ViewportClipsDrawsAndClears) {
     Fill(0);
     device.SetViewport({4, 5, 6, 3, 0, 1});
