@@ -1,12 +1,13 @@
-// The OpenGL 2.1 fixed-function 3D device, through an SDL OpenGL context in
-// a hidden window of the render target's size. Each scene starts from the
+// The OpenGL 2.1 fixed-function 3D device, through an SDL OpenGL context of a
+// small hidden window, drawing into an off-screen colour buffer of the render
+// target's size. Each scene starts from the
 // CPU picture of the render target (the CPU may have drawn into it between
 // scenes) and ends by reading the frame back into it. Textures are uploaded
 // as 8-8-8-8 from the device-independent texels, again whenever their
 // content changed. Stage operations map to the texture combiners, the
-// specular add to the secondary colour sum; vertices are shifted by half a
-// pixel, since pixel centres lie on integers in the vertices' convention and
-// at half-integers in OpenGL's.
+// specular add to the secondary colour sum. The projection shifts vertices
+// by half a pixel, since pixel centres lie on integers in the vertices'
+// convention and at half-integers in OpenGL's.
 //
 // Every OpenGL entry point is looked up through SDL at run time, so the
 // program links without an OpenGL library and falls back to the software
