@@ -7,64 +7,17 @@
 #include "framework/fonts/sys_font.hpp"
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/resource_manager.hpp"
-#include "framework/sound/sound_manager.hpp"
+#include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using Orvo::Font;
 using Orvo::MemoryImage;
 using Orvo::ResourceManager;
 using Orvo::ResourceManagerException;
+using TestSupport::FakeSoundManager;
 using TestSupport::TempDir;
 
 namespace {
-
-// Records what the loader asks of the sound manager. Names containing
-// "missing" fail to load; ids are handed out from 0 up to a limit.
-class FakeSoundManager : public Orvo::SoundManager {
-public:
-    bool IsReady() override { return true; }
-    int FindOrLoadSound(const std::string&) override { return -1; }
-    bool LoadSound(int id, const std::string& name) override
-    {
-        if (name.find("missing") != std::string::npos)
-            return false;
-        loaded[id] = name;
-        return true;
-    }
-    void ReleaseSound(int id) override { loaded.erase(id); }
-    void SetVolume(double) override {}
-    bool SetBaseVolume(int id, double volume) override
-    {
-        baseVolume[id] = volume;
-        return true;
-    }
-    bool SetBasePan(int id, int pan) override
-    {
-        basePan[id] = pan;
-        return true;
-    }
-    std::shared_ptr<Orvo::SoundInstance> CreateInstance(int) override { return nullptr; }
-    void ReleaseAllSounds() override { loaded.clear(); }
-    void ReleaseAllInstances() override {}
-    double GetMasterVolume() override { return 1.0; }
-    void SetMasterVolume(double) override {}
-    void Flush() override {}
-    void AttachWindow(void*, bool) override {}
-    void StopAllSounds() override {}
-    int FindFreeSoundId() override
-    {
-        for (int id = 0; id < idLimit; ++id)
-            if (!loaded.count(id))
-                return id;
-        return -1;
-    }
-    int CountSounds() override { return int(loaded.size()); }
-
-    int idLimit = 256;
-    std::map<int, std::string> loaded;
-    std::map<int, double> baseVolume;
-    std::map<int, int> basePan;
-};
 
 // Image fonts stand in as system fonts; the tags they were given are kept.
 class FontHost : public Orvo::ResourceLoadHost {
