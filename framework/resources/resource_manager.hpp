@@ -35,9 +35,9 @@ private:
 };
 
 // What loading needs from the application: its shared-image cache, plain
-// images, its sound manager and the image fonts. The defaults load images
-// through the image file library into the current image registry, have no
-// sound manager and make no image fonts; the application supplies its own.
+// images and its sound manager. The defaults load images through the image
+// file library into the current image registry and have no sound manager;
+// the application supplies its own.
 class ResourceLoadHost {
 public:
     virtual ~ResourceLoadHost() = default;
@@ -49,13 +49,6 @@ public:
     // A new image of the caller's, or null when the file cannot be read.
     virtual MemoryImage* GetImage(const std::string& path, bool commitBits);
     virtual SoundManager* GetSoundManager() { return soundManager; }
-    // An image font built from a font description, or from an image and a
-    // widths file; null when its data is missing or did not load.
-    virtual Font* MakeImageFont(const std::string& descriptionPath);
-    virtual Font* MakeImageFont(MemoryImage* image, const std::string& widthsPath);
-    // Adds the tags to an image font and rebuilds its active layers; other
-    // fonts ignore tags.
-    virtual void ApplyFontTags(Font* font, const std::vector<std::string>& tags);
 
     SoundManager* soundManager = nullptr;  // not owned
 };

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "framework/app/common.hpp"
+#include "framework/fonts/font_data.hpp"
+#include "framework/fonts/image_font.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
@@ -59,12 +61,6 @@ MemoryImage* ResourceLoadHost::GetImage(const std::string& path, bool commitBits
         return nullptr;
     return ToMemoryImage(decoded.get(), ImageRegistry::Current(), path, commitBits);
 }
-
-Font* ResourceLoadHost::MakeImageFont(const std::string&) { return nullptr; }
-
-Font* ResourceLoadHost::MakeImageFont(MemoryImage*, const std::string&) { return nullptr; }
-
-void ResourceLoadHost::ApplyFontTags(Font*, const std::vector<std::string>&) {}
 
 std::vector<std::string> SplitFontTags(const std::string& tags)
 {
@@ -282,20 +278,27 @@ bool ResourceManager::LoadFontEntry(FontRes* entry)
         fontImage.reset(mHost->GetImage(entry->imagePath, true));
         if (!fontImage)
             return RecordFailure(StrFormat("Failed to load image: %s", entry->imagePath.c_str()));
-        font.reset(mHost->MakeImageFont(fontImage.get(), entry->path));
+        font = std::make_unique<ImageFont>(fontImage.get(), entry->path);
     } else if (entry->path.compare(0, 5, "!ref:") == 0) {
         std::string refId = entry->path.substr(5);
         Font* source = FindFont(refId);
         if (source == nullptr)
             return RecordFailure("Ref font not found: " + refId);
         font.reset(source->Clone());
+        if (font == nullptr)
+            return RecordFailure(StrFormat("Failed to load font: %s", entry->path.c_str()));
     } else {
-        font.reset(mHost->MakeImageFont(entry->path));
+        font = std::make_unique<ImageFont>(mApp, entry->path);
     }
-    if (font == nullptr)
-        return RecordFailure(StrFormat("Failed to load font: %s", entry->path.c_str()));
-    if (!entry->tags.empty())
-        mHost->ApplyFontTags(font.get(), SplitFontTags(entry->tags));
+    if (auto* imageFont = dynamic_cast<ImageFont*>(font.get())) {
+        if (imageFont->mFontData == nullptr || !imageFont->mFontData->mInitialized)
+            return RecordFailure(StrFormat("Failed to load font: %s", entry->path.c_str()));
+        if (!entry->tags.empty()) {
+            for (const std::string& tag : SplitFontTags(entry->tags))
+                imageFont->AddTag(tag);
+            imageFont->EnsureActiveLayers();
+        }
+    }
 
     entry->font = std::move(font);
     entry->fontImage = std::move(fontImage);

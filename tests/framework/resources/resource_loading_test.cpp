@@ -4,10 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "framework/fonts/image_font.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/resource_manager.hpp"
 #include "tests/support/fake_sound_manager.hpp"
+#include "tests/support/font_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using Orvo::Font;
@@ -18,19 +20,6 @@ using TestSupport::FakeSoundManager;
 using TestSupport::TempDir;
 
 namespace {
-
-// Image fonts stand in as system fonts; the tags they were given are kept.
-class FontHost : public Orvo::ResourceLoadHost {
-public:
-    Font* MakeImageFont(const std::string& path) override
-    {
-        if (path.find("broken") != std::string::npos)
-            return nullptr;
-        return new Orvo::SysFont("Sans", 10);
-    }
-    void ApplyFontTags(Font* font, const std::vector<std::string>& list) override { tags[font] = list; }
-    std::map<Font*, std::vector<std::string>> tags;
-};
 
 // A PNG of the given size whose pixel (x, y) is fn(x, y).
 template <typename Fn>
@@ -51,7 +40,7 @@ void WriteSolidPng(const TempDir& dir, const std::string& name, int w, int h, ui
 struct Loader {
     TempDir dir;
     FakeSoundManager sounds;
-    FontHost host;
+    Orvo::ResourceLoadHost host;
     ResourceManager manager{nullptr};
 
     Loader() { host.soundManager = &sounds; }
@@ -255,9 +244,15 @@ TEST(ResourceLoading, OutOfSoundIds)
 TEST(ResourceLoading, FontsOfEveryKindWithTags)
 {
     Loader l;
+    TestSupport::BitmapFontOptions options;
+    options.characters = "AaBb";
+    options.shadowAndGlow = true;
+    TestSupport::BitmapFont bitmap;
+    std::string error;
+    ASSERT_TRUE(TestSupport::WriteBitmapFont(options, l.dir.Path(), "main", &bitmap, &error)) << error;
     l.Parse("<Resources id=\"F\">"
             "<Font id=\"SYS\" path=\"!sys:Sans\" size=\"12\" bold=\"1\" shadow=\"1\"/>"
-            "<Font id=\"IMG\" path=\"fonts/main.txt\" tags=\"big,\tred  \r\nshadow,,x\"/>"
+            "<Font id=\"IMG\" path=\"main.txt\" tags=\"big,\tred  \r\nshadow,,x\"/>"
             "<Font id=\"COPY\" path=\"!ref:IMG\" tags=\"one\"/>"
             "</Resources>");
     ASSERT_TRUE(l.manager.LoadGroup("F")) << l.manager.GetFailureText();
@@ -266,11 +261,18 @@ TEST(ResourceLoading, FontsOfEveryKindWithTags)
     EXPECT_TRUE(sys->drawShadow);
     EXPECT_EQ(sys->GetPixelSize(), 16);
 
-    Font* image = l.manager.RequireFont("IMG");
-    Font* copy = l.manager.RequireFont("COPY");
+    auto* image = dynamic_cast<Orvo::ImageFont*>(l.manager.RequireFont("IMG"));
+    auto* copy = dynamic_cast<Orvo::ImageFont*>(l.manager.RequireFont("COPY"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, image);
-    EXPECT_EQ(l.host.tags[image], (std::vector<std::string>{"big", "red", "shadow", "x"}));
-    EXPECT_EQ(l.host.tags[copy], (std::vector<std::string>{"one"}));
+    EXPECT_EQ(image->GetHeight(), bitmap.height);
+    for (const char* tag : {"big", "red", "shadow", "x"})
+        EXPECT_TRUE(image->HasTag(tag)) << tag;
+    EXPECT_FALSE(image->HasTag("one"));
+    // The copy keeps the tags of its source and adds its own.
+    EXPECT_TRUE(copy->HasTag("one"));
+    EXPECT_TRUE(copy->HasTag("big"));
     EXPECT_EQ(l.manager.FindFont("NOPE"), nullptr);
     EXPECT_FALSE(l.manager.HasFailed());  // FindFont records nothing
 }
