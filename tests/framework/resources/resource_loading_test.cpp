@@ -231,6 +231,32 @@ TEST(ResourceLoading, LoadFailuresStopTheGroupWithTheirText)
     }
 }
 
+TEST(ResourceLoading, TruncatedAndCorruptedImageFilesFailWithTheirPath)
+{
+    Loader l;
+    WriteSolidPng(l.dir, "good.png", 8, 8);
+    std::string png = l.dir.Read("good.png");
+    l.dir.Write("cut.png", png.substr(0, png.size() / 2));
+    std::string corrupt = png;
+    for (size_t i = 16; i < corrupt.size(); i += 7)
+        corrupt[i] = char(corrupt[i] ^ 0x5A);
+    l.dir.Write("bad.png", corrupt);
+    const char* groups[][2] = {
+        {"<Image path=\"cut.png\"/>", "cut.png"},
+        {"<Image path=\"bad.png\"/>", "bad.png"},
+        {"<Image id=\"a\" path=\"good.png\" variant=\"a\" alphaimage=\"cut.png\"/>", "cut.png"},
+        {"<Image id=\"g\" path=\"good.png\" variant=\"g\" alphagrid=\"bad.png\" cols=\"2\"/>", "bad.png"},
+    };
+    std::string text;
+    for (size_t i = 0; i < std::size(groups); ++i)
+        text += "<Resources id=\"g" + std::to_string(i) + "\">" + groups[i][0] + "</Resources>";
+    l.Parse(text);
+    for (size_t i = 0; i < std::size(groups); ++i) {
+        EXPECT_FALSE(l.manager.LoadGroup("g" + std::to_string(i))) << i;
+        EXPECT_EQ(l.manager.GetFailureText(), "Failed to load image: " + l.dir.File(groups[i][1])) << i;
+    }
+}
+
 TEST(ResourceLoading, OutOfSoundIds)
 {
     Loader l;
