@@ -42,8 +42,11 @@ SharedImageHandle ResourceLoadHost::GetSharedImage(const std::string& path, cons
                                                    bool* isNew)
 {
     ImageRegistry* registry = ImageRegistry::Current();
-    SharedImageHandle handle = registry->FindOrAddSharedImage(path, variant, isNew);
-    if (*isNew) {
+    bool made = false;
+    SharedImageHandle handle = registry->FindOrAddSharedImage(path, variant, &made);
+    if (isNew != nullptr)
+        *isNew = made;
+    if (made) {
         std::unique_ptr<ImageLib::Image> decoded(ImageLib::LoadImageFile(path, true));
         if (decoded) {
             MemoryImage* image = ToMemoryImage(decoded.get(), registry, path, false);
