@@ -1,4 +1,6 @@
 #include "framework/app/demo_file.hpp"
+#include "framework/app/demo_recording.hpp"
+#include "framework/app/rand.hpp"
 
 #include <gtest/gtest.h>
 
@@ -195,4 +197,40 @@ TEST(DemoFileTest, FindDemoNumbersCountsAndPrunesNumberedFiles)
 
     EXPECT_EQ(FindDemoNumbers(dir.Path() + "/none", 1, true), 0);
     EXPECT_EQ(FindDemoNumbers(dir.Path() + "/missing/orvoapp", 1, true), 0);
+}
+
+TEST(DemoFileTest, LoadingARecordingPreparesPlaybackAndTheSeed)
+{
+    TestSupport::TempDir dir;
+    Buffer recorded;
+    DemoStream recorder(recorded);
+    recorder.RecordDisplayMode(0, true, 60);
+    recorder.RecordMessage(Platform::Message{1, Platform::MessageKind::KeyDown, 0x20, 0}, 3);
+    ASSERT_TRUE(SaveDemoFile(dir.File("r.dmo"), 777, "1.0", {{"mark", 2}}, 40, recorded));
+
+    Buffer demoBuffer;
+    demoBuffer.WriteByte(0x55);  // left over from before: replaced
+    DemoStream player(demoBuffer);
+    int32_t seed = 0, endTick = 0;
+    std::vector<DemoJumpPoint> points;
+    std::string error;
+    ASSERT_TRUE(LoadDemoRecording(dir.File("r.dmo"), "1.0", demoBuffer, player, seed, points, endTick, error));
+    EXPECT_EQ(seed, 777);
+    EXPECT_EQ(endTick, 40);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].name, "mark");
+    MersenneTwister expected(777);
+    EXPECT_EQ(Rand(), expected.Next() & 0x7FFFFFFF);
+    bool windowed = false;
+    int rate = 0;
+    ASSERT_TRUE(player.ReadInitialDisplayMode(windowed, rate));
+    EXPECT_EQ(rate, 60);
+
+    EXPECT_FALSE(LoadDemoRecording(dir.File("r.dmo"), "2.0", demoBuffer, player, seed, points, endTick, error));
+    EXPECT_EQ(error, "This demo file appears to be for '1.0'");
+
+    Buffer report;
+    ASSERT_TRUE(ReadDemoFileForReport(dir.File("r.dmo"), report));
+    EXPECT_EQ(dir.Read("r.dmo"), std::string(reinterpret_cast<const char*>(report.GetData()), report.GetDataLength()));
+    EXPECT_FALSE(ReadDemoFileForReport(dir.File("none.dmo"), report));
 }
