@@ -406,6 +406,54 @@ void DemoStream::StopPlayback(const std::string& reason)
     mBuffer.SetReadBitPos(mBuffer.GetDataBitSize());
 }
 
+DemoSyncMode GetDemoSyncMode(bool recordingDemo, bool playingDemo, bool windowClosed)
+{
+    if (windowClosed)
+        return DemoSyncMode::Off;
+    if (playingDemo)
+        return DemoSyncMode::Playing;
+    return recordingDemo ? DemoSyncMode::Recording : DemoSyncMode::Off;
+}
+
+bool SyncDemoBuffer(DemoStream& stream, DemoSyncMode mode, int32_t updateCount, Buffer& value)
+{
+    switch (mode) {
+    case DemoSyncMode::Recording:
+        stream.RecordSyncBuffer(updateCount, value);
+        return true;
+    case DemoSyncMode::Playing: {
+        Buffer recorded;
+        if (!stream.PlaySyncBuffer(updateCount, recorded))
+            return false;
+        value = recorded;
+        value.RewindRead();
+        return true;
+    }
+    case DemoSyncMode::Off: break;
+    }
+    return true;
+}
+
+bool SyncDemoString(DemoStream& stream, DemoSyncMode mode, int32_t updateCount, std::string& value)
+{
+    Buffer buffer;
+    PackDemoString(buffer, value);
+    if (!SyncDemoBuffer(stream, mode, updateCount, buffer))
+        return false;
+    value = UnpackDemoString(buffer);
+    return true;
+}
+
+bool SyncDemoBool(DemoStream& stream, DemoSyncMode mode, int32_t updateCount, bool& value)
+{
+    Buffer buffer;
+    PackDemoBool(buffer, value);
+    if (!SyncDemoBuffer(stream, mode, updateCount, buffer))
+        return false;
+    value = UnpackDemoBool(buffer);
+    return true;
+}
+
 void PackDemoString(Buffer& buffer, const std::string& value)
 {
     buffer.WriteString(value);

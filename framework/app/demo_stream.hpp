@@ -170,6 +170,18 @@ private:
     std::string mStopReason;
 };
 
+// What a synchronisation call does: nothing (no demo, or demo input cut off
+// by a replayed close), write the value, or take the recorded one.
+enum class DemoSyncMode { Off, Recording, Playing };
+DemoSyncMode GetDemoSyncMode(bool recordingDemo, bool playingDemo, bool windowClosed);
+
+// Passes a value through the stream: recording writes it, playback replaces
+// it with the recorded one. When playback cannot take a value (the stream
+// ended or is damaged) the caller's value is kept and false is returned.
+bool SyncDemoBuffer(DemoStream& stream, DemoSyncMode mode, int32_t updateCount, Buffer& value);
+bool SyncDemoString(DemoStream& stream, DemoSyncMode mode, int32_t updateCount, std::string& value);
+bool SyncDemoBool(DemoStream& stream, DemoSyncMode mode, int32_t updateCount, bool& value);
+
 // Synchronised strings and booleans travel in a buffer of their own.
 void PackDemoString(Buffer& buffer, const std::string& value);
 std::string UnpackDemoString(Buffer& buffer);

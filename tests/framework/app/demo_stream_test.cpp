@@ -397,3 +397,34 @@ TEST(DemoStreamTest, SettingsAndTransferResultsReplayWithoutTheWork)
     EXPECT_TRUE(buffer.AtEnd());
     EXPECT_FALSE(player.Stopped());
 }
+
+TEST(DemoStreamTest, SyncOperationsRecordThenReplayTheRecordedValues)
+{
+    EXPECT_EQ(GetDemoSyncMode(true, false, false), DemoSyncMode::Recording);
+    EXPECT_EQ(GetDemoSyncMode(false, true, false), DemoSyncMode::Playing);
+    EXPECT_EQ(GetDemoSyncMode(false, true, true), DemoSyncMode::Off);
+    EXPECT_EQ(GetDemoSyncMode(true, false, true), DemoSyncMode::Off);
+    EXPECT_EQ(GetDemoSyncMode(false, false, false), DemoSyncMode::Off);
+
+    Buffer buffer;
+    DemoStream recorder(buffer);
+    std::string adapter = "Soft Device 1.0";
+    bool passed = true;
+    ASSERT_TRUE(SyncDemoString(recorder, DemoSyncMode::Recording, 0, adapter));
+    ASSERT_TRUE(SyncDemoBool(recorder, DemoSyncMode::Recording, 0, passed));
+    const int64_t bits = buffer.GetDataBitSize();
+    ASSERT_TRUE(SyncDemoBool(recorder, DemoSyncMode::Off, 0, passed));
+    EXPECT_EQ(buffer.GetDataBitSize(), bits);  // off: the stream is not touched
+
+    buffer.RewindRead();
+    DemoStream player(buffer);
+    std::string replayedAdapter = "other machine";
+    bool replayedPassed = false;
+    ASSERT_TRUE(SyncDemoString(player, DemoSyncMode::Playing, 0, replayedAdapter));
+    ASSERT_TRUE(SyncDemoBool(player, DemoSyncMode::Playing, 0, replayedPassed));
+    EXPECT_EQ(replayedAdapter, adapter);
+    EXPECT_TRUE(replayedPassed);
+    // After the end the caller's value stays.
+    EXPECT_FALSE(SyncDemoString(player, DemoSyncMode::Playing, 1, replayedAdapter));
+    EXPECT_EQ(replayedAdapter, adapter);
+}
