@@ -44,8 +44,10 @@ enum DemoLongCommand : int {
     DEMO_FILLER = 31,
 };
 
-// Mouse button codes of the button record (the widget manager's click
-// codes): 1 left, 2 left double click, 3 middle, -1 right, -2 right double.
+// Mouse button codes of the button record are the widget manager's click
+// codes: 1 left, 2 left double click, 3 middle, -1 right, -2 right double.
+
+// The largest step delta one record header holds.
 constexpr int kDemoMaxDelta = 15;
 // Positions of the far-move record have 12 bits.
 constexpr int kDemoMaxCoordinate = 4095;
