@@ -103,8 +103,13 @@ void DemoStream::RecordMouse(const Platform::Message& message, int32_t updateCou
     const int y = Platform::HighWordSigned(message.lparam);
     const int dx = x - mMouseX;
     const int dy = y - mMouseY;
+    const bool isButton = message.kind != MessageKind::MouseMove;
     if (std::abs(dx) < kShortMoveLimit && std::abs(dy) < kShortMoveLimit) {
-        if (dx != 0 || dy != 0) {
+        // The live message replay moves the pointer before every button,
+        // and with a button held even a move to the same place reaches the
+        // widgets (as a drag). A button at an unchanged position therefore
+        // writes a zero move too, so playback makes the same calls.
+        if (dx != 0 || dy != 0 || isButton) {
             BeginRecord(updateCount, true, DEMO_SHORT_MOUSE_MOVE);
             mBuffer.WriteBits(dx, 6);
             mBuffer.WriteBits(dy, 6);
@@ -124,6 +129,7 @@ void DemoStream::RecordMouse(const Platform::Message& message, int32_t updateCou
     int button = 0;
     bool down = false;
     switch (message.kind) {
+    case MessageKind::MouseMove: return;
     case MessageKind::LButtonDown: button = 1; down = true; break;
     case MessageKind::LButtonUp: button = 1; break;
     case MessageKind::LButtonDblClk: button = 2; down = true; break;
@@ -201,8 +207,21 @@ void DemoStream::RecordHttpResult(int32_t updateCount, int32_t transferId, int r
 bool DemoStream::ReadRecordHeader(int32_t updateCount)
 {
     if (mNeedHeader) {
+        // The stream is stored in whole bytes: up to 7 zero bits after the
+        // last record are padding, too short for a header (a long header
+        // has 10 bits). They end the stream instead of reading as a move
+        // to (0, 0).
+        const int64_t bitsLeft = mBuffer.GetDataBitSize() - mBuffer.GetReadBitPos();
+        if (bitsLeft < 6) {
+            EndOfStream();
+            return false;
+        }
         mNextTick += mBuffer.ReadBits(4, false);
         mShortCommand = mBuffer.ReadBits(1, false) == 1;
+        if (!mShortCommand && bitsLeft < 10) {
+            EndOfStream();
+            return false;
+        }
         mCommand = mBuffer.ReadBits(mShortCommand ? 1 : 5, false);
         mNeedHeader = false;
     }
@@ -315,7 +334,7 @@ bool DemoStream::ReadInitialDisplayMode(bool& windowed, int& refreshRate)
     if (mStopped || (mNeedHeader && mBuffer.AtEnd()))
         return false;
     ReadRecordHeader(mNextTick);
-    if (mShortCommand || mCommand != DEMO_DISPLAY_MODE)
+    if (mNeedHeader || mShortCommand || mCommand != DEMO_DISPLAY_MODE)
         return false;
     mNeedHeader = true;
     windowed = mBuffer.ReadBoolean();
@@ -329,6 +348,8 @@ bool DemoStream::PlaySyncBuffer(int32_t updateCount, Buffer& value)
     if (mStopped || (mNeedHeader && mBuffer.AtEnd()))
         return false;
     ReadRecordHeader(updateCount);
+    if (mNeedHeader)
+        return false;  // only padding was left
     mNeedHeader = true;
     const int64_t length = uint32_t(mBuffer.ReadLong());
     if (length > BytesLeft()) {
@@ -348,6 +369,8 @@ bool DemoStream::PlayRegistryRead(int32_t updateCount, uint32_t& type, uint8_t* 
     if (mStopped || (mNeedHeader && mBuffer.AtEnd()))
         return false;
     ReadRecordHeader(updateCount);
+    if (mNeedHeader)
+        return false;
     mNeedHeader = true;
     if (mBuffer.ReadBits(1, false) != 1)
         return false;
@@ -372,6 +395,8 @@ bool DemoStream::PlayRegistryWrite(int32_t updateCount)
     if (mStopped || (mNeedHeader && mBuffer.AtEnd()))
         return false;
     ReadRecordHeader(updateCount);
+    if (mNeedHeader)
+        return false;
     mNeedHeader = true;
     return mBuffer.ReadBits(1, false) == 1;
 }
@@ -380,7 +405,7 @@ bool DemoStream::PlayHttpResult(int32_t updateCount, int32_t transferId, int& re
 {
     if (mStopped || (mNeedHeader && mBuffer.AtEnd()))
         return false;
-    if (!ReadRecordHeader(updateCount) || mShortCommand || mCommand != DEMO_HTTP_RESULT)
+    if (!ReadRecordHeader(updateCount) || mNeedHeader || mShortCommand || mCommand != DEMO_HTTP_RESULT)
         return false;
     const int64_t position = mBuffer.GetReadBitPos();
     if (mBuffer.ReadLong() != transferId) {
@@ -391,6 +416,12 @@ bool DemoStream::PlayHttpResult(int32_t updateCount, int32_t transferId, int& re
     content = mBuffer.ReadString();
     mNeedHeader = true;
     return true;
+}
+
+void DemoStream::EndOfStream()
+{
+    mBuffer.SetReadBitPos(mBuffer.GetDataBitSize());
+    mNeedHeader = true;
 }
 
 int64_t DemoStream::BytesLeft() const

@@ -160,6 +160,8 @@ private:
     bool SkipPayload(int command);
     bool SkipBytes(int64_t count);
     void Dispatch(DemoPlaybackSink& sink);
+    // Only padding is left: the read position goes to the end.
+    void EndOfStream();
 
     Buffer& mBuffer;
     int32_t mMouseX = 0;

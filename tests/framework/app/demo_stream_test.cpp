@@ -146,7 +146,7 @@ TEST(DemoStreamTest, MouseMovesBelowThirtyTwoPixelsAreShortAndRelative)
     EXPECT_EQ(sink.trace, (std::vector<std::string>{"1 move 31,0", "2 move 63,0", "3 move 40,20"}));
 }
 
-TEST(DemoStreamTest, ButtonAtTheLastPositionWritesOnlyTheButtonRecord)
+TEST(DemoStreamTest, ButtonAtTheLastPositionWritesAZeroMoveAndTheButton)
 {
     Buffer buffer;
     DemoStream recorder(buffer);
@@ -155,15 +155,22 @@ TEST(DemoStreamTest, ButtonAtTheLastPositionWritesOnlyTheButtonRecord)
     recorder.RecordMessage(Mouse(MessageKind::RButtonDown, 10, 12), 0);
     BitReader bits(buffer);
     bits.Read(int(before));
+    // A zero short move: playback moves the pointer before the button as
+    // the live message replay does.
+    EXPECT_EQ(bits.Read(4), 0);
+    EXPECT_EQ(bits.Read(1), 1);
+    EXPECT_EQ(bits.Read(1), DEMO_SHORT_MOUSE_MOVE);
+    EXPECT_EQ(bits.Read(6), 0);
+    EXPECT_EQ(bits.Read(6), 0);
     EXPECT_EQ(bits.Read(4), 0);
     EXPECT_EQ(bits.Read(1), 1);  // short
     EXPECT_EQ(bits.Read(1), DEMO_SHORT_MOUSE_BUTTON);
     EXPECT_EQ(bits.Read(1), 1);  // down
     EXPECT_EQ(bits.Read(3, true), -1);  // right button
     EXPECT_EQ(bits.Left(), 0);
-    // A move to the same place writes nothing.
+    // A plain move to the same place writes nothing.
     recorder.RecordMessage(Mouse(MessageKind::MouseMove, 10, 12), 0);
-    EXPECT_EQ(buffer.GetDataBitSize(), before + 10);
+    EXPECT_EQ(buffer.GetDataBitSize(), before + 28);
 }
 
 TEST(DemoStreamTest, WheelNotchesAreSignedEightBits)
@@ -209,7 +216,8 @@ TEST(DemoStreamTest, EveryInputKindReplaysAtItsStep)
     TraceSink sink = Play(buffer, 120);
     const std::vector<std::string> expected = {
         "0 windowed 60", "2 enter", "2 move 200,150", "2 down 1 at 200,150", "3 move 201,150", "3 up 1 at 201,150",
-        "3 down 2 at 201,150", "4 move 201,151", "4 down 3 at 201,151", "4 up 3 at 201,151", "4 down -2 at 201,151",
+        "3 move 201,150", "3 down 2 at 201,150", "4 move 201,151", "4 down 3 at 201,151", "4 move 201,151",
+        "4 up 3 at 201,151", "4 move 201,151", "4 down -2 at 201,151",
         "5 char 233", "6 keydown 18", "6 keyup 18", "7 inactive", "8 active", "9 minimized", "9 restored",
         "10 loaded", "11 leave 201,151", "100 close",
     };
@@ -427,4 +435,21 @@ TEST(DemoStreamTest, SyncOperationsRecordThenReplayTheRecordedValues)
     // After the end the caller's value stays.
     EXPECT_FALSE(SyncDemoString(player, DemoSyncMode::Playing, 1, replayedAdapter));
     EXPECT_EQ(replayedAdapter, adapter);
+}
+
+TEST(DemoStreamTest, PaddingBitsOfTheLastByteAreNotARecord)
+{
+    for (int moves = 1; moves <= 8; ++moves) {
+        Buffer recorded;
+        DemoStream recorder(recorded);
+        for (int i = 1; i <= moves; ++i)
+            recorder.RecordMessage(Mouse(MessageKind::MouseMove, 5 * i, 0), i);
+        recorder.RecordMessage(Msg(MessageKind::KeyDown, 0x20), moves + 1);
+        // As stored in a file: whole bytes.
+        Buffer stored;
+        stored.WriteBytes(recorded.GetData(), recorded.GetDataLength());
+        TraceSink sink = Play(stored, moves + 20);
+        ASSERT_EQ(sink.trace.size(), size_t(moves + 1)) << moves;
+        EXPECT_EQ(sink.trace.back(), std::to_string(moves + 1) + " keydown 32");
+    }
 }
