@@ -1,7 +1,6 @@
 #include "framework/app/demo_controls.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -26,7 +25,6 @@ int64_t SafeFrameTime(int32_t frameTime)
 // folding many pieces cannot overflow.
 int64_t PieceValue(const std::string& piece)
 {
-    errno = 0;
     long long value = std::strtoll(piece.c_str(), nullptr, 10);
     return std::clamp<long long>(value, -1000000000LL, 1000000000LL);
 }
