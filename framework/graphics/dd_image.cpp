@@ -1,0 +1,607 @@
+#include "framework/graphics/dd_image.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "framework/graphics/dd_surface_pixels.hpp"
+#include "framework/graphics/image_registry.hpp"
+#include "platform/debug_output.hpp"
+
+namespace Orvo {
+
+namespace {
+
+using Platform::SurfaceResult;
+namespace Code = Platform::SurfaceCode;
+
+// 0xAARRGGBB to the display's pixel layout: each channel's top bits at the
+// channel's position.
+struct PixelConverter {
+    explicit PixelConverter(const NativeDisplay& d, const Platform::PixelFormat& f)
+        : rBits(d.redBits), gBits(d.greenBits), bBits(d.blueBits), rShift(d.redShift), gShift(d.greenShift),
+          bShift(d.blueShift), rMask(f.redMask), gMask(f.greenMask), bMask(f.blueMask) {}
+    uint32_t operator()(uint32_t p) const {
+        return (((p >> (24 - rBits)) << rShift) & rMask) | (((p >> (16 - gBits)) << gShift) & gMask) |
+               (((p >> (8 - bBits)) << bShift) & bMask);
+    }
+    int rBits, gBits, bBits, rShift, gShift, bShift;
+    uint32_t rMask, gMask, bMask;
+};
+
+uint8_t* RowOf(const Platform::SurfaceLock& lock, int y) {
+    return lock.pixels + ptrdiff_t(y) * lock.pitch;
+}
+
+void WritePixel(const Platform::SurfaceLock& lock, int x, int y, uint32_t v) {
+    uint8_t* row = RowOf(lock, y);
+    if (lock.format.bitCount == 16)
+        reinterpret_cast<uint16_t*>(row)[x] = uint16_t(v);
+    else
+        reinterpret_cast<uint32_t*>(row)[x] = v;
+}
+
+uint32_t ReadPixel(const Platform::SurfaceLock& lock, int x, int y) {
+    const uint8_t* row = RowOf(lock, y);
+    if (lock.format.bitCount == 16)
+        return reinterpret_cast<const uint16_t*>(row)[x];
+    return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+// A colour value of the layout that no pixel in used takes; used holds one
+// bit per value (2^16 values for 16 bits, 2^24 RGB values for 32 bits).
+uint32_t FindFreeValue(const std::vector<uint64_t>& used) {
+    for (size_t w = 0; w < used.size(); ++w) {
+        if (used[w] != ~uint64_t(0)) {
+            for (int b = 0; b < 64; ++b) {
+                if (!(used[w] & (uint64_t(1) << b)))
+                    return uint32_t(w * 64 + size_t(b));
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+DDImage::DDImage(DDInterface* d) : MemoryImage(d->GetRegistry()), display(d) {
+    display->AddDDImage(this);
+}
+
+DDImage::~DDImage() {
+    // A surface shared with the display must not stay locked by an image
+    // that is gone.
+    if (surface && lockCount > 0)
+        surface->Unlock();
+    surface.reset();
+    if (display)
+        display->RemoveDDImage(this);
+}
+
+bool DDImage::DisplayIn3D() const { return display && display->is3D; }
+
+bool DDImage::Check3D() const {
+    return DisplayIn3D() && surface && surface.get() == display->GetDrawSurface();
+}
+
+bool DDImage::Check3D(Image* image) {
+    DDImage* dd = dynamic_cast<DDImage*>(image);
+    return dd && dd->Check3D();
+}
+
+bool DDImage::IsOpaqueSurfaceImage() const {
+    return display && !keepBits && !hasAlpha && (!hasTrans || colorKeyed) && !DisplayIn3D();
+}
+
+bool DDImage::IsPlainSurfaceImage() const {
+    return display && !keepBits && !hasAlpha && !hasTrans && !DisplayIn3D();
+}
+
+Platform::Surface* DDImage::GetSurface() {
+    if (!surface)
+        GenerateDDSurface();
+    return surface.get();
+}
+
+bool DDImage::LockSurface() {
+    if (Check3D())
+        return false;
+    if (lockCount == 0) {
+        lockDesc = Platform::SurfaceLock{};
+        Platform::Surface* s = GetSurface();
+        if (!s || s->Lock(lockDesc) != Code::Ok)
+            return false;
+    }
+    ++lockCount;
+    return true;
+}
+
+bool DDImage::UnlockSurface() {
+    if (Check3D() || lockCount <= 0)
+        return false;
+    if (--lockCount == 0 && surface)
+        surface->Unlock();
+    return true;
+}
+
+void DDImage::SetSurface(SurfacePtr s) {
+    if (surface && lockCount > 0)
+        surface->Unlock();
+    lockCount = 0;
+    adopted = true;
+    surface = std::move(s);
+    if (surface) {
+        width = surface->Width();
+        height = surface->Height();
+    }
+    noLock = false;
+}
+
+bool DDImage::ConvertBitsIntoLockedSurface() {
+    const PixelConverter convert(*display, lockDesc.format);
+    const uint32_t* p = bits.get();
+    if (!p)
+        return false;
+    const bool sixteen = lockDesc.format.bitCount == 16;
+    if (!hasTrans) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                WritePixel(lockDesc, x, y, convert(p[size_t(y) * size_t(width) + size_t(x)]));
+        return true;
+    }
+
+    const size_t count = PixelCount();
+    uint32_t key = 0;
+    if (colorKeyed) {
+        key = count ? convert(p[0]) : 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                WritePixel(lockDesc, x, y, convert(p[size_t(y) * size_t(width) + size_t(x)]));
+    } else {
+        size_t first = 0;
+        while (first < count && (p[first] >> 24) == 255)
+            ++first;
+        if (first < count)
+            key = convert(p[first]);
+        bool collides = false;
+        for (size_t i = 0; i < count && !collides; ++i)
+            collides = (p[i] >> 24) == 255 && convert(p[i]) == key;
+        if (collides) {
+            // Another key: a value no visible pixel converts to.
+            std::vector<uint64_t> used((sixteen ? (size_t(1) << 16) : (size_t(1) << 24)) / 64, 0);
+            const uint32_t valueMask = sixteen ? 0xFFFFu : 0xFFFFFFu;
+            for (size_t i = 0; i < count; ++i) {
+                if ((p[i] >> 24) != 0) {
+                    const uint32_t v = convert(p[i]) & valueMask;
+                    used[v / 64] |= uint64_t(1) << (v % 64);
+                }
+            }
+            key = FindFreeValue(used);
+        }
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t s = p[size_t(y) * size_t(width) + size_t(x)];
+                WritePixel(lockDesc, x, y, (s >> 24) < 255 ? key : convert(s));
+            }
+        }
+    }
+    surface->SetColorKey(key);
+    return true;
+}
+
+bool DDImage::GenerateDDSurface() {
+    if (surface)
+        return true;
+    CommitBits();
+    if (hasAlpha || !display)
+        return false;
+    surfaceWanted = true;
+    // The conversion reads the 32-bit pixels.
+    if (!bits)
+        MemoryImage::GetBits();
+
+    std::lock_guard<Platform::RecursiveLock> guard(display->GetDisplayLock());
+    SurfacePtr made;
+    if (display->CreateSurface(width, height, videoMemory, made) != Code::Ok)
+        return false;
+    surface = std::move(made);
+    lockCount = 0;
+    if (!LockSurface())
+        return false;
+    ConvertBitsIntoLockedSurface();
+    UnlockSurface();
+    return true;
+}
+
+bool DDImage::GenerateDDSurfaceKeyed() {
+    const bool made = GenerateDDSurface();
+    if (!made || noLock || !hasTrans || !colorKeyed)
+        return made;
+    if (LockSurface()) {
+        // The first pixel, as the surface holds it, is the transparent colour.
+        surface->SetColorKey(ReadPixel(lockDesc, 0, 0));
+        UnlockSurface();
+    }
+    return made;
+}
+
+uint32_t* DDImage::GetBits() {
+    if (bits)
+        return bits.get();
+    if (!surface)
+        return MemoryImage::GetBits();
+    if (noLock || !LockSurface())
+        return nullptr;
+
+    AllocateBits();
+    const int rBits = display ? display->redBits : lockDesc.format.RedBits();
+    const int gBits = display ? display->greenBits : lockDesc.format.GreenBits();
+    const int bBits = display ? display->blueBits : lockDesc.format.BlueBits();
+    const int rShift = lockDesc.format.RedShift();
+    const int gShift = lockDesc.format.GreenShift();
+    const int bShift = lockDesc.format.BlueShift();
+    uint32_t* out = bits.get();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t s = ReadPixel(lockDesc, x, y);
+            const uint32_t r = ((s >> rShift) << (8 - rBits)) & 0xFF;
+            const uint32_t g = ((s >> gShift) << (8 - gBits)) & 0xFF;
+            const uint32_t b = ((s >> bShift) << (8 - bBits)) & 0xFF;
+            out[size_t(y) * size_t(width) + size_t(x)] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    UnlockSurface();
+    return out;
+}
+
+void DDImage::DeleteDDSurface() {
+    if (!surface)
+        return;
+    // The surface may be the only copy of the pixels.
+    if (!palette && !bits && !textureData)
+        GetBits();
+    if (lockCount > 0)
+        surface->Unlock();
+    lockCount = 0;
+    surface.reset();
+    adopted = false;
+}
+
+void DDImage::DeleteAllNonSurfaceData() {
+    bits.reset();
+    nativeAlphaData.reset();
+    rlAdditiveData.reset();
+    rlAlphaData.reset();
+    palette.reset();
+    colorIndices.reset();
+}
+
+void DDImage::WriteBitsToAdoptedSurface() {
+    if (!bits || noLock || !display || !LockSurface())
+        return;
+    const PixelConverter convert(*display, lockDesc.format);
+    const int w = std::min(width, lockDesc.width);
+    const int h = std::min(height, lockDesc.height);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            WritePixel(lockDesc, x, y, convert(bits[size_t(y) * size_t(width) + size_t(x)]));
+    UnlockSurface();
+}
+
+void DDImage::SetVideoMemory(bool on) {
+    if (videoMemory == on)
+        return;
+    videoMemory = on;
+    GetBits();
+    DeleteDDSurface();
+}
+
+void DDImage::PurgeBits() {
+    if (adopted)
+        return;
+    purgeRequested = true;
+    CommitBits();
+    if (registry->Is3DAccelerated()) {
+        if (surface) {
+            GetBits();
+            DeleteDDSurface();
+        }
+        MemoryImage::PurgeBits();
+        return;
+    }
+    if (surfaceWanted && GenerateDDSurface()) {
+        // The surface keeps the pixels. The forms read through the palette
+        // go with it.
+        bits.reset();
+        colorIndices.reset();
+        palette.reset();
+        nativeAlphaData.reset();
+        rlAdditiveData.reset();
+        rlAlphaData.reset();
+        return;
+    }
+    MemoryImage::PurgeBits();
+}
+
+void DDImage::ReInit() {
+    MemoryImage::ReInit();
+    if (surfaceWanted)
+        GenerateDDSurface();
+}
+
+void DDImage::BitsChanged() {
+    MemoryImage::BitsChanged();
+    if (!surface)
+        return;
+    if (adopted) {
+        // An adopted surface is the display's own picture: it takes the new
+        // pixels instead of being let go.
+        WriteBitsToAdoptedSurface();
+        return;
+    }
+    if (lockCount > 0)
+        surface->Unlock();
+    lockCount = 0;
+    surface.reset();
+}
+
+void DDImage::CommitBits() {
+    if (!surface)
+        MemoryImage::CommitBits();
+}
+
+void DDImage::DeleteNativeData() {
+    if (adopted)
+        return;
+    MemoryImage::DeleteNativeData();
+    DeleteDDSurface();
+}
+
+void DDImage::DeleteExtraBuffers() {
+    if (adopted)
+        return;
+    MemoryImage::DeleteExtraBuffers();
+    DeleteDDSurface();
+}
+
+void DDImage::Create(int w, int h) {
+    bits.reset();
+    FreePaletteForm();
+    width = std::max(w, 0);
+    height = std::max(h, 0);
+    BitsChanged();
+}
+
+bool DDImage::Palettize() {
+    const bool hadPalette = palette != nullptr;
+    const bool result = MemoryImage::Palettize();
+    if (result && !hadPalette)
+        DeleteDDSurface();
+    return result;
+}
+
+int DDImage::SurfaceFormatCode() const {
+    const Platform::PixelFormat& f = surface ? surface->Format() : lockDesc.format;
+    if (f.bitCount == 32)
+        return kPixelFormat888;
+    if (f == Platform::PixelFormat::Rgb565())
+        return kPixelFormat565;
+    if (f == Platform::PixelFormat::Rgb555())
+        return kPixelFormat555;
+    return 0;
+}
+
+// ---- drawing dispatch
+
+bool DDImage::PolyFill(const Point*, int, const Rect*, const Color&, int, int, int, bool) {
+    // Polygons are filled by the caller unless the 3D renderer takes them.
+    return false;
+}
+
+void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
+    if (Check3D())
+        return;  // drawn by the 3D renderer
+    CommitBits();
+    if (IsOpaqueSurfaceImage()) {
+        bool drew = false;
+        if (drawMode == DRAWMODE_NORMAL)
+            drew = NormalFillRect(rect, color);
+        else if (drawMode == DRAWMODE_ADDITIVE)
+            drew = AdditiveFillRect(rect, color);
+        if (drew)
+            DeleteAllNonSurfaceData();
+        return;
+    }
+    if (HaveBits())
+        MemoryImage::FillRect(rect, color, drawMode);
+}
+
+void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    if (Check3D())
+        return;
+    CommitBits();
+    if (IsPlainSurfaceImage()) {
+        if (!UsableLine(x1, y1, x2, y2))
+            return;
+        if (y1 == y2) {
+            const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
+            FillRect(Rect(a, int(y1), b - a + 1, 1), color, drawMode);
+            return;
+        }
+        if (x1 == x2) {
+            const int a = int(std::min(y1, y2)), b = int(std::max(y1, y2));
+            FillRect(Rect(int(x1), a, 1, b - a + 1), color, drawMode);
+            return;
+        }
+        bool drew = false;
+        if (drawMode == DRAWMODE_NORMAL)
+            drew = NormalDrawLine(x1, y1, x2, y2, color);
+        else if (drawMode == DRAWMODE_ADDITIVE)
+            drew = AdditiveDrawLine(x1, y1, x2, y2, color);
+        if (drew)
+            DeleteAllNonSurfaceData();
+        return;
+    }
+    if (HaveBits())
+        MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+}
+
+void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    if (Check3D())
+        return;
+    CommitBits();
+    if (IsPlainSurfaceImage()) {
+        if (!UsableLine(x1, y1, x2, y2))
+            return;
+        if (y1 == y2) {
+            const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
+            FillRect(Rect(a, int(y1), b - a + 1, 1), color, drawMode);
+            return;
+        }
+        if (x1 == x2) {
+            const int a = int(std::min(y1, y2)), b = int(std::max(y1, y2));
+            FillRect(Rect(int(x1), a, 1, b - a + 1), color, drawMode);
+            return;
+        }
+        bool drew = false;
+        if (drawMode == DRAWMODE_NORMAL)
+            drew = NormalDrawLineAA(x1, y1, x2, y2, color);
+        else if (drawMode == DRAWMODE_ADDITIVE)
+            drew = AdditiveDrawLineAA(x1, y1, x2, y2, color);
+        if (drew)
+            DeleteAllNonSurfaceData();
+        return;
+    }
+    if (HaveBits())
+        MemoryImage::DrawLineAA(x1, y1, x2, y2, color, drawMode);
+}
+
+void DDImage::FillScanLinesWithCoverage(const ScanSpan* spans, int count, const Color& color, int drawMode,
+                                        const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch,
+                                        int coverageRows) {
+    if (count <= 0 || !spans || Check3D())
+        return;
+    CommitBits();
+    if (!IsOpaqueSurfaceImage()) {
+        // A transparent image keeps its transparency in its 32-bit pixels.
+        if (HaveBits())
+            MemoryImage::FillScanLinesWithCoverage(spans, count, color, drawMode, coverage, coverageX, coverageY,
+                                                   coveragePitch, coverageRows);
+        return;
+    }
+    if (!LockSurface())
+        return;
+    const Platform::PixelFormat& f = lockDesc.format;
+    const uint32_t c = (((f.blueMask * uint32_t(color.GetBlue())) >> 8) & f.blueMask) |
+                       (((f.greenMask * uint32_t(color.GetGreen())) >> 8) & f.greenMask) |
+                       (((f.redMask * uint32_t(color.GetRed())) >> 8) & f.redMask);
+    const uint32_t masks[3] = {f.redMask, f.greenMask, f.blueMask};
+    for (int i = 0; i < count; ++i) {
+        const ScanSpan& span = spans[i];
+        const int row = span.y - coverageY;
+        if (span.y < 0 || span.y >= lockDesc.height || row < 0 || row >= coverageRows)
+            continue;
+        const int from = std::max(span.x, 0), to = std::min(span.x + span.width, lockDesc.width);
+        for (int x = from; x < to; ++x) {
+            const int k = coverage[ptrdiff_t(row) * coveragePitch + (x - coverageX)];
+            const uint32_t w = uint32_t(((k + 1) * color.GetAlpha()) >> 8);
+            const uint32_t d = ReadPixel(lockDesc, x, span.y);
+            uint32_t out = 0;
+            for (uint32_t m : masks)
+                out |= (((c & m) * w + (d & m) * (256 - w)) >> 8) & m;
+            WritePixel(lockDesc, x, span.y, out);
+        }
+    }
+    UnlockSurface();
+    DeleteAllNonSurfaceData();
+}
+
+void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+    source->drawn = true;
+    if (Check3D())
+        return;  // the 3D renderer draws onto the 3D draw surface
+    CommitBits();
+    const bool cursorIn3D = DisplayIn3D() && display->IsCursorImage(this) && !keepBits && !hasAlpha &&
+                            !(hasTrans && !colorKeyed);
+    if (IsOpaqueSurfaceImage() || cursorIn3D) {
+        bool drew = false;
+        if (drawMode == DRAWMODE_NORMAL)
+            drew = NormalBlt(source, x, y, srcRect, color);
+        else if (drawMode == DRAWMODE_ADDITIVE)
+            drew = AdditiveBlt(source, x, y, srcRect, color);
+        if (drew)
+            DeleteAllNonSurfaceData();
+        return;
+    }
+    if (HaveBits())
+        MemoryImage::Blt(source, x, y, srcRect, color, drawMode);
+}
+
+void DDImage::BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                   int drawMode) {
+    source->drawn = true;
+    if (Check3D())
+        return;
+    BltRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+}
+
+void DDImage::BltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+    CommitBits();
+    if (Check3D())
+        return;
+    if (!IsOpaqueSurfaceImage())
+        return;  // mirrored drawing exists only for surfaces
+    bool drew = false;
+    if (drawMode == DRAWMODE_NORMAL)
+        drew = NormalBltMirror(source, x, y, srcRect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        drew = AdditiveBltMirror(source, x, y, srcRect, color);
+    if (drew)
+        DeleteAllNonSurfaceData();
+}
+
+void DDImage::BltMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+                        const Color& color, int drawMode, const Rect& srcRect, bool bilinear) {
+    source->drawn = true;
+    if (Check3D())
+        return;
+    CommitBits();
+    if (!IsOpaqueSurfaceImage()) {
+        if (HaveBits())
+            MemoryImage::BltMatrix(source, x, y, matrix, clip, color, drawMode, srcRect, bilinear);
+        return;
+    }
+    if (!LockSurface())
+        return;
+    const int code = SurfaceFormatCode();
+    if (code != 0)
+        RasterizeMatrixBlt(source, x, y, matrix, clip, color, srcRect, lockDesc.pixels, lockDesc.pitch, code,
+                           bilinear);
+    UnlockSurface();
+    if (code != 0)
+        DeleteAllNonSurfaceData();
+}
+
+void DDImage::BltTrianglesTex(Image* source, const TexturedVertex (*triangles)[3], int count, const Rect& clip,
+                              const Color& color, int drawMode, float tx, float ty, bool bilinear) {
+    source->drawn = true;
+    if (Check3D())
+        return;
+    CommitBits();
+    if (!IsOpaqueSurfaceImage()) {
+        if (HaveBits())
+            MemoryImage::BltTrianglesTex(source, triangles, count, clip, color, drawMode, tx, ty, bilinear);
+        return;
+    }
+    if (!LockSurface())
+        return;
+    const int code = SurfaceFormatCode();
+    if (code != 0)
+        RasterizeTriangles(source, triangles, count, clip, color, tx, ty, lockDesc.pixels, lockDesc.pitch, code,
+                           bilinear);
+    UnlockSurface();
+    if (code != 0)
+        DeleteAllNonSurfaceData();
+}
+
+}  // namespace Orvo

@@ -1,0 +1,437 @@
+#include "framework/graphics/dd_interface.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/app/debug_printf.hpp"
+#include "framework/graphics/dd_image.hpp"
+#include "framework/graphics/display_host.hpp"
+#include "framework/graphics/dx_result_names.hpp"
+#include "framework/graphics/image_registry.hpp"
+#include "platform/window.hpp"
+
+namespace Orvo {
+
+uint8_t gDDrawRGBOrder = 0;
+std::string gD3DErrorText;
+
+namespace {
+
+using Platform::SurfaceResult;
+namespace Code = Platform::SurfaceCode;
+
+// DirectDraw numbers of the failures that have no platform call of their own.
+constexpr SurfaceResult kNoDirectDrawSupport = int32_t(0x887600DEu);
+constexpr SurfaceResult kNoExclusiveMode = int32_t(0x887600E1u);
+
+bool IsRgbOrder(const Platform::PixelFormat& f) {
+    return f.blueMask < f.greenMask && f.greenMask < f.redMask;
+}
+
+std::vector<int32_t> SaturationTable(int bits) {
+    const int top = (1 << bits) - 1;
+    std::vector<int32_t> table(size_t(2 * (1 << bits) - 1));
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = std::min(int(i), top);
+    return table;
+}
+
+void ColourTable(int32_t (&table)[256], uint32_t mask) {
+    for (uint32_t v = 0; v < 256; ++v)
+        table[v] = int32_t(((v * mask) / 255u) & mask);
+}
+
+Platform::SurfaceRect ToSurfaceRect(const Rect& r) {
+    return {r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight};
+}
+
+// The 3D renderer of the display. None is built yet, so starting it fails
+// the way a machine without 3D hardware does.
+bool InitRenderer3D(DDInterface&) {
+    gD3DErrorText = "no 3D renderer available";
+    return false;
+}
+
+}  // namespace
+
+DDInterface::DDInterface(DisplayHost* host)
+    : app(host), registry(host && host->imageRegistry ? host->imageRegistry : ImageRegistry::Current()) {}
+
+DDInterface::~DDInterface() {
+    Cleanup();
+    Platform::RecursiveLock& lock = GetDisplayLock();
+    lock.Lock();
+    // Images that outlive the display must not reach back into it.
+    for (DDImage* image : images)
+        image->DetachDisplay();
+    images.clear();
+    if (registry->GetDisplay() == this)
+        registry->SetDisplay(nullptr);
+    lock.Unlock();
+    errorText.clear();
+}
+
+Platform::RecursiveLock& DDInterface::GetDisplayLock() { return registry->GetDisplayLock(); }
+
+size_t DDInterface::GetImageCount() {
+    std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    return images.size();
+}
+
+std::string DDInterface::ResultToString(int result) {
+    switch (result) {
+    case RESULT_OK: return "RESULT_OK";
+    case RESULT_FAIL: return "RESULT_FAIL";
+    case RESULT_DD_CREATE_FAIL: return "RESULT_DD_CREATE_FAIL";
+    case RESULT_SURFACE_FAIL: return "RESULT_SURFACE_FAIL";
+    case RESULT_EXCLUSIVE_FAIL: return "RESULT_EXCLUSIVE_FAIL";
+    case RESULT_DISPCHANGE_FAIL: return "RESULT_DISPCHANGE_FAIL";
+    case RESULT_INVALID_COLORDEPTH: return "RESULT_INVALID_COLORDEPTH";
+    default: return "RESULT_UNKNOWN";
+    }
+}
+
+bool DDInterface::CheckResult(const char* operation, SurfaceResult result) {
+    if (result == Code::Ok)
+        return false;
+    errorText = std::string(operation) + ": " + DirectXResultName(result);
+    return true;
+}
+
+void DDInterface::AddDDImage(DDImage* image) {
+    std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    images.insert(image);
+}
+
+void DDInterface::RemoveDDImage(DDImage* image) {
+    std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    images.erase(image);
+}
+
+SurfaceResult DDInterface::CreateSurface(int w, int h, bool inVideoMemory, SurfacePtr& out) {
+    (void)inVideoMemory;  // every surface lives in main memory here
+    std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    out.reset();
+    if (!primary)
+        return Code::InvalidObject;
+    const Platform::PixelFormat format = primary->Format();
+    gDDrawRGBOrder = IsRgbOrder(format) ? 1 : 0;
+    if (format.bitCount != 16 && format.bitCount != 32)
+        return Code::InvalidPixelFormat;
+    if (w <= 0 || h <= 0)
+        return Code::InvalidParams;
+    auto created = std::make_shared<Platform::Surface>(w, h, format);
+    if (!created->IsValid())
+        return Code::OutOfMemory;
+    out = std::move(created);
+    return Code::Ok;
+}
+
+void DDInterface::ClearSurface(Platform::Surface* s) {
+    Platform::SurfaceLock lock;
+    if (!s || s->Lock(lock) != Code::Ok)
+        return;
+    const size_t rowBytes = size_t(lock.format.bitCount / 8) * size_t(lock.width);
+    for (int y = 0; y < lock.height; ++y)
+        std::memset(lock.pixels + ptrdiff_t(y) * lock.pitch, 0, rowBytes);
+    s->Unlock();
+}
+
+void DDInterface::Cleanup() {
+    std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    initialized = false;
+    delete oldCursorImage;
+    delete newCursorImage;
+    oldCursorImage = newCursorImage = nullptr;
+    oldCursorArea.reset();
+    newCursorArea.reset();
+    delete screenImage;
+    screenImage = nullptr;
+    drawSurface.reset();
+    backBuffer.reset();
+    primary.reset();
+    // Leaving exclusive mode gives the desktop its own mode back.
+    if (modeSet && app && app->windowSystem)
+        app->windowSystem->RestoreDisplayMode();
+    modeSet = false;
+}
+
+bool DDInterface::RunD3DTest(Platform::WindowHandle) {
+    if (!app || (!app->autoEnable3D && !app->d3dAutoEnabled))
+        return false;
+    // There is no 3D capability tester yet: the outcome is that of a machine
+    // whose test fails, so the display runs in 2D.
+    is3D = false;
+    return false;
+}
+
+void DDInterface::BuildPixelTables() {
+    redSaturation = SaturationTable(redBits);
+    greenSaturation = SaturationTable(greenBits);
+    blueSaturation = SaturationTable(blueBits);
+    ColourTable(redTable, redMask);
+    ColourTable(greenTable, greenMask);
+    ColourTable(blueTable, blueMask);
+}
+
+int DDInterface::Init(Platform::WindowHandle win, bool isWindowed) {
+    std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    initialized = false;
+    Cleanup();
+
+    Platform::WindowSystem* ws = app ? app->windowSystem : nullptr;
+    if (CheckResult("DirectDrawCreate", ws ? Code::Ok : kNoDirectDrawSupport))
+        return RESULT_DD_CREATE_FAIL;
+
+    if (RunD3DTest(win))
+        app->Fresh3DTestHook();
+
+    window = win;
+    width = app->width;
+    height = app->height;
+    drawAspect.Set(width, height);
+    const Platform::DesktopInfo desktop = ws->Desktop();
+    desktopWidth = desktop.width;
+    desktopHeight = desktop.height;
+    desktopAspect.Set(desktopWidth, desktopHeight);
+    displayWidth = width;
+    displayHeight = height;
+    displayAspect = drawAspect;
+    aspectCorrected = false;
+    presentationRect = Rect(0, 0, width, height);
+    app->screenBounds = presentationRect;
+    modeBitCount = uint32_t(app->colorDepth);
+    windowed = isWindowed;
+    OutputDebugPrintf("Application requests %4lu x %4lu [%2d:%2d]\n", (unsigned long)width,
+                      (unsigned long)height, drawAspect.mNumerator, drawAspect.mDenominator);
+
+    const int modeResult = windowed ? InitWindowed() : InitFullScreen();
+    if (modeResult != RESULT_OK)
+        return modeResult;
+
+    OutputDebugPrintf("Draw buffer is       %4lu x %4lu [%2d:%2d]\n", (unsigned long)width,
+                      (unsigned long)height, drawAspect.mNumerator, drawAspect.mDenominator);
+
+    // Monitors that report nothing useful count as 60 Hz; faster ones are
+    // paced as 100 Hz.
+    refreshRate = ws->RefreshRate();
+    if (refreshRate < 60)
+        refreshRate = 60;
+    else if (refreshRate > 100)
+        refreshRate = 100;
+    millisecondsPerFrame = 1000 / refreshRate;
+
+    if (CheckResult("CreateSurface OldCursorArea",
+                    CreateSurface(cursorWidth, cursorHeight, false, oldCursorArea)))
+        return RESULT_SURFACE_FAIL;
+    if (CheckResult("CreateSurface NewCursorArea",
+                    CreateSurface(cursorWidth, cursorHeight, false, newCursorArea)))
+        return RESULT_SURFACE_FAIL;
+    oldCursorImage = new DDImage(this);
+    oldCursorImage->SetSurface(oldCursorArea);
+    oldCursorImage->SetImageMode(false, false);
+    newCursorImage = new DDImage(this);
+    newCursorImage->SetSurface(newCursorArea);
+    newCursorImage->SetImageMode(false, false);
+
+    const Platform::PixelFormat format = primary->Format();
+    if (format.bitCount != 16 && format.bitCount != 32)
+        return RESULT_INVALID_COLORDEPTH;
+    SetPixelFormat(format.bitCount, format.redMask, format.greenMask, format.blueMask);
+    BuildPixelTables();
+    registry->SetDisplay(this);
+
+    SetVideoMemoryDraw(videoMemoryDraw);
+
+    if (is3D && !InitRenderer3D(*this)) {
+        errorText = "3D init error: " + gD3DErrorText;
+        return RESULT_3D_FAIL;
+    }
+
+    registry->Set3DAccelerated(is3D);
+    ++initCount;
+    initialized = true;
+    return RESULT_OK;
+}
+
+int DDInterface::InitFullScreen() {
+    Platform::WindowSystem* ws = app->windowSystem;
+    OutputDebugPrintf("Desktop is           %4lu x %4lu [%2d:%2d]\n", (unsigned long)desktopWidth,
+                      (unsigned long)desktopHeight, desktopAspect.mNumerator, desktopAspect.mDenominator);
+
+    if (is3D && drawAspect < desktopAspect) {
+        displayWidth = desktopWidth;
+        displayHeight = desktopHeight;
+        displayAspect = desktopAspect;
+        aspectCorrected = true;
+        if (app->widenToScreen) {
+            drawAspect = desktopAspect;
+            width = desktopAspect.mNumerator * height / desktopAspect.mDenominator;
+            presentationRect = Rect(0, 0, desktopWidth, desktopHeight);
+        } else {
+            // Centred between black bars.
+            const int w = desktopHeight * width / height;
+            presentationRect = Rect((desktopWidth - w) / 2, 0, w, desktopHeight);
+        }
+    }
+    OutputDebugPrintf("Display is           %4lu x %4lu [%2d:%2d]\n", (unsigned long)displayWidth,
+                      (unsigned long)displayHeight, displayAspect.mNumerator, displayAspect.mDenominator);
+
+    // Exclusive full-screen use needs a full-screen main window.
+    const Platform::WindowPlacement placement = ws->Placement();
+    const bool exclusive = placement.exists && placement.fullScreen && ws->MainWindow() == window;
+    if (CheckResult("SetCooperativeLevel FullScreen", exclusive ? Code::Ok : kNoExclusiveMode))
+        return RESULT_EXCLUSIVE_FAIL;
+    if (CheckResult("SetDisplayMode FullScreen", ws->SetDisplayMode(displayWidth, displayHeight, modeBitCount)))
+        return RESULT_DISPCHANGE_FAIL;
+    modeSet = true;
+
+    std::unique_ptr<Platform::PrimarySurface> made;
+    if (CheckResult("CreateSurface FullScreen Primary", ws->CreatePrimary(true, made)))
+        return RESULT_SURFACE_FAIL;
+    primary = std::move(made);
+    gDDrawRGBOrder = IsRgbOrder(primary->Format()) ? 1 : 0;
+    if (CheckResult("GetAttachedSurface", primary->BackBuffer() ? Code::Ok : Code::Generic))
+        return RESULT_SURFACE_FAIL;
+    // The back buffer belongs to the flip chain; holding it keeps the chain.
+    backBuffer = SurfacePtr(primary, primary->BackBuffer());
+    if (aspectCorrected) {
+        ClearSurface(primary.get());
+        ClearSurface(backBuffer.get());
+    }
+    if (CheckResult("CreateSurface FullScreen DrawSurface", CreateSurface(width, height, is3D, drawSurface)))
+        return RESULT_SURFACE_FAIL;
+    return RESULT_OK;
+}
+
+int DDInterface::InitWindowed() {
+    Platform::WindowSystem* ws = app->windowSystem;
+    OutputDebugPrintf("Hack aspect is                   [%2d:%2d]\n", app->aspectRatio.mNumerator,
+                      app->aspectRatio.mDenominator);
+
+    if (app->windowAspectCorrection && drawAspect < app->aspectRatio) {
+        aspectCorrected = true;
+        displayHeight = height;
+        displayWidth = app->aspectRatio.mNumerator * height / app->aspectRatio.mDenominator;
+        displayAspect = app->aspectRatio;
+        // Keep the picture centred where the narrower client area was.
+        const Platform::WindowPlacement placement = ws->Placement();
+        ws->MoveWindow(std::max(0, placement.x - (displayWidth - width) / 2),
+                       std::max(0, placement.y - (displayHeight - height) / 2));
+        if (app->widenToScreen) {
+            width = displayWidth;
+            drawAspect = app->aspectRatio;
+            presentationRect = Rect(0, 0, displayWidth, displayHeight);
+        } else {
+            presentationRect = Rect((displayWidth - width) / 2, 0, width, height);
+        }
+    }
+    OutputDebugPrintf("Window is            %4lu x %4lu [%2d:%2d]\n", (unsigned long)displayWidth,
+                      (unsigned long)displayHeight, displayAspect.mNumerator, displayAspect.mDenominator);
+
+    std::unique_ptr<Platform::PrimarySurface> made;
+    const SurfaceResult created = ws->CreatePrimary(false, made);
+    if (created == Code::InvalidPixelFormat) {
+        CheckResult("CreateSurface Windowed Primary", created);
+        return RESULT_INVALID_COLORDEPTH;
+    }
+    if (CheckResult("CreateSurface Windowed Primary", created))
+        return RESULT_SURFACE_FAIL;
+    primary = std::move(made);
+    gDDrawRGBOrder = IsRgbOrder(primary->Format()) ? 1 : 0;
+    if (CheckResult("CreateSurface Windowed DrawSurface", CreateSurface(width, height, is3D, drawSurface)))
+        return RESULT_SURFACE_FAIL;
+    return RESULT_OK;
+}
+
+void DDInterface::SetVideoMemoryDraw(bool on) {
+    std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    videoMemoryDraw = on;
+    if (!backBuffer && primary) {
+        if (CreateSurface(width, height, true, backBuffer) != Code::Ok)
+            videoMemoryDraw = false;
+    }
+    delete screenImage;
+    screenImage = nullptr;
+    SurfacePtr target = videoMemoryDraw ? backBuffer : drawSurface;
+    if (!target)
+        return;
+    screenImage = new DDImage(this);
+    screenImage->SetSurface(target);
+    screenImage->noLock = videoMemoryDraw;
+    screenImage->videoMemory = videoMemoryDraw;
+    screenImage->SetImageMode(false, false);
+}
+
+SurfaceResult DDInterface::PresentBlt(Platform::Surface* target, const Rect& dst, Platform::Surface* source,
+                                      const Rect& src) {
+    if (!target || !source)
+        return Code::InvalidObject;
+    Rect d = dst;
+    Rect s = src;
+    if (d.mWidth == s.mWidth && d.mHeight == s.mHeight) {
+        // A one-to-one copy is cut to both surfaces, as a clipper would.
+        const int offX = d.mX - s.mX, offY = d.mY - s.mY;
+        const int left = std::max({0, d.mX, offX});
+        const int top = std::max({0, d.mY, offY});
+        const int right = std::min({d.mX + d.mWidth, target->Width(), offX + source->Width()});
+        const int bottom = std::min({d.mY + d.mHeight, target->Height(), offY + source->Height()});
+        if (right <= left || bottom <= top)
+            return Code::Ok;  // nothing of it is visible
+        d = Rect(left, top, right - left, bottom - top);
+        s = Rect(left - offX, top - offY, right - left, bottom - top);
+    }
+    const Platform::SurfaceRect dr = ToSurfaceRect(d);
+    const Platform::SurfaceRect sr = ToSurfaceRect(s);
+    return target->Blt(&dr, source, &sr, Platform::BltWait);
+}
+
+bool DDInterface::Redraw(const Rect* dirty) {
+    std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    if (!initialized)
+        return false;
+
+    inRedraw = true;
+    if (is3D && !gD3DErrorText.empty()) {
+        is3D = false;
+        registry->Set3DAccelerated(false);
+        inRedraw = false;
+        return false;
+    }
+
+    Rect src(0, 0, width, height);
+    Rect dst = presentationRect;
+    if (dirty && !aspectCorrected) {
+        src = *dirty;
+        dst = *dirty;
+    }
+
+    // Waits for any drawing into the frame to end.
+    Platform::SurfaceLock waitLock;
+    if (drawSurface->Lock(waitLock) == Code::Ok)
+        drawSurface->Unlock();
+
+    bool failed = false;
+    if (windowed) {
+        // The beam position is not available here, so a windowed present is
+        // always one copy; the wait counter keeps its meaning (no wait
+        // succeeded).
+        if (app->waitForVSync && !app->sleepForVSync && missedBeamWaits < 3)
+            ++missedBeamWaits;
+        Platform::Surface* source = videoMemoryDraw ? backBuffer.get() : drawSurface.get();
+        failed = CheckResult("Redraw Windowed", PresentBlt(primary.get(), dst, source, src));
+    } else if (app->softwareCursorAllowed && !app->popupShowing) {
+        SurfaceResult r = Code::Ok;
+        if (!videoMemoryDraw)
+            r = PresentBlt(backBuffer.get(), dst, drawSurface.get(), src);
+        if (r == Code::Ok)
+            r = primary->Flip();
+        failed = CheckResult("Redraw FullScreen Flip", r);
+    } else {
+        failed = CheckResult("Redraw FullScreen Blt", PresentBlt(primary.get(), dst, drawSurface.get(), src));
+    }
+    inRedraw = false;
+    return !failed;
+}
+
+}  // namespace Orvo

@@ -1,0 +1,147 @@
+// The display device: the primary surface of the main window, the surface
+// the application draws each frame into (wrapped by the screen image), the
+// back buffer of a full-screen flip chain, the set of live surface images,
+// the display's pixel format with its per-channel tables, and presenting the
+// finished frame. Every surface operation is serialised through the display
+// lock (the image registry's lock).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/app/ratio.hpp"
+#include "framework/graphics/native_display.hpp"
+#include "framework/graphics/rect.hpp"
+#include "platform/message.hpp"
+#include "platform/surface.hpp"
+#include "platform/threads.hpp"
+
+namespace Orvo {
+
+class DDImage;
+class DisplayHost;
+class Image;
+class ImageRegistry;
+
+using SurfacePtr = std::shared_ptr<Platform::Surface>;
+
+// 1 when the display's channel masks lie blue < green < red, else 0; set by
+// every DDInterface::CreateSurface, read by the surface blit routines.
+extern uint8_t gDDrawRGBOrder;
+// The 3D renderer's last error text; a non-empty text makes the next
+// present switch 3D off.
+extern std::string gD3DErrorText;
+
+class DDInterface : public NativeDisplay {
+public:
+    // Result codes of Init.
+    enum Result : int {
+        RESULT_OK = 0,
+        RESULT_FAIL = 1,
+        RESULT_DD_CREATE_FAIL = 2,
+        RESULT_SURFACE_FAIL = 3,
+        RESULT_EXCLUSIVE_FAIL = 4,
+        RESULT_DISPCHANGE_FAIL = 5,
+        RESULT_INVALID_COLORDEPTH = 6,
+        RESULT_3D_FAIL = 7,  // has no name of its own
+    };
+
+    explicit DDInterface(DisplayHost* app);
+    ~DDInterface() override;
+    DDInterface(const DDInterface&) = delete;
+    DDInterface& operator=(const DDInterface&) = delete;
+
+    // Builds the surfaces for the host's resolution in a window or full
+    // screen; returns a Result code. Any earlier state is cleaned up first.
+    int Init(Platform::WindowHandle window, bool windowed);
+    // Presents the draw surface (the dirty part of it when given). False
+    // when not initialised, after a 3D error, or when the final copy failed.
+    bool Redraw(const Rect* dirty = nullptr);
+    DDImage* GetScreenImage() { return screenImage; }
+    // Draws the frame straight into a video-memory back buffer.
+    void SetVideoMemoryDraw(bool on);
+    static std::string ResultToString(int result);
+
+    // A plain surface in the primary's pixel format (the primary must
+    // exist). InvalidPixelFormat when that format is neither 16 nor 32 bits.
+    Platform::SurfaceResult CreateSurface(int w, int h, bool inVideoMemory, SurfacePtr& out);
+    // True on failure, storing "operation: result name" as the error text.
+    bool CheckResult(const char* operation, Platform::SurfaceResult result);
+
+    void AddDDImage(DDImage* image);
+    void RemoveDDImage(DDImage* image);
+    void Cleanup();
+    // Runs the 3D capability test when the host asks for one; true when it
+    // ran.
+    bool RunD3DTest(Platform::WindowHandle window);
+    void ClearSurface(Platform::Surface* surface);
+
+    Platform::RecursiveLock& GetDisplayLock();
+    ImageRegistry* GetRegistry() const { return registry; }
+    Platform::Surface* GetDrawSurface() const { return drawSurface.get(); }
+    Platform::Surface* GetBackBuffer() const { return backBuffer.get(); }
+    Platform::PrimarySurface* GetPrimary() const { return primary.get(); }
+    size_t GetImageCount();
+    // One of the two images holding the saved background of the cursor.
+    bool IsCursorImage(const DDImage* image) const
+    {
+        return image && (image == oldCursorImage || image == newCursorImage);
+    }
+
+    DisplayHost* app;
+    bool is3D = false;
+    bool inRedraw = false;
+    int width = 0;
+    int height = 0;
+    Ratio drawAspect;
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    Ratio desktopAspect;
+    bool aspectCorrected = false;
+    int displayWidth = 0;
+    int displayHeight = 0;
+    Ratio displayAspect;
+    Rect presentationRect;
+    uint32_t modeBitCount = 0;
+    uint32_t refreshRate = 60;
+    uint32_t millisecondsPerFrame = 16;
+    int missedBeamWaits = 0;
+    // Entry i = min(i, 2^bits - 1), 2 * 2^bits - 1 entries per channel.
+    std::vector<int32_t> redSaturation, greenSaturation, blueSaturation;
+    // Entry v = ((v * mask) / 255) & mask: an 8-bit value in the channel's bits.
+    int32_t redTable[256] = {};
+    int32_t greenTable[256] = {};
+    int32_t blueTable[256] = {};
+    bool initialized = false;
+    Platform::WindowHandle window = 0;
+    bool windowed = false;
+    bool videoMemoryDraw = false;
+    int initCount = 0;
+    int cursorWidth = 64;
+    int cursorHeight = 64;
+    std::string errorText;
+
+private:
+    int InitFullScreen();
+    int InitWindowed();
+    void BuildPixelTables();
+    // Draws the draw surface (src) into dst of target, clipped to both.
+    Platform::SurfaceResult PresentBlt(Platform::Surface* target, const Rect& dst, Platform::Surface* source,
+                                       const Rect& src);
+
+    ImageRegistry* registry;
+    std::shared_ptr<Platform::PrimarySurface> primary;
+    SurfacePtr backBuffer;  // the flip chain's, or a video-memory surface of our own
+    SurfacePtr drawSurface;
+    SurfacePtr oldCursorArea, newCursorArea;
+    DDImage* oldCursorImage = nullptr;
+    DDImage* newCursorImage = nullptr;
+    DDImage* screenImage = nullptr;
+    std::set<DDImage*> images;
+    bool modeSet = false;
+};
+
+}  // namespace Orvo

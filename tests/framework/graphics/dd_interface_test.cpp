@@ -1,0 +1,301 @@
+// The display device on the headless window system: every result code of
+// its initialisation, the pixel format and its tables, the aspect
+// correction, the refresh period and presenting frames.
+#include "tests/framework/graphics/dd_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace Orvo;
+using OrvoTest::DisplayRig;
+
+namespace {
+
+TEST(DDInterfaceTest, WindowedInitReadsEachDesktopFormatAndBuildsItsTables)
+{
+    struct Case {
+        uint32_t depth;
+        uint32_t bitCount, red, green, blue;
+        int redBits, greenBits, redShift, greenShift;
+    };
+    const Case cases[] = {
+        {32, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 8, 8, 16, 8},
+        {16, 16, 0xF800, 0x07E0, 0x001F, 5, 6, 11, 5},
+        {15, 16, 0x7C00, 0x03E0, 0x001F, 5, 5, 10, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        DisplayRig rig(c.depth);
+        ASSERT_EQ(rig.Init(), DDInterface::RESULT_OK) << rig.dd->errorText;
+        DDInterface& dd = *rig.dd;
+        EXPECT_TRUE(dd.initialized);
+        EXPECT_EQ(dd.initCount, 1);
+        EXPECT_EQ(dd.bitCount, c.bitCount);
+        EXPECT_EQ(dd.redMask, c.red);
+        EXPECT_EQ(dd.greenMask, c.green);
+        EXPECT_EQ(dd.blueMask, c.blue);
+        EXPECT_EQ(dd.redBits, c.redBits);
+        EXPECT_EQ(dd.greenBits, c.greenBits);
+        EXPECT_EQ(dd.redShift, c.redShift);
+        EXPECT_EQ(dd.greenShift, c.greenShift);
+        EXPECT_EQ(gDDrawRGBOrder, 1);
+        EXPECT_EQ(rig.registry.GetDisplay(), &dd);
+
+        // Saturation: 2 * 2^bits - 1 entries, entry i = min(i, 2^bits - 1).
+        const int top = (1 << c.greenBits) - 1;
+        ASSERT_EQ(dd.greenSaturation.size(), size_t(2 * (1 << c.greenBits) - 1));
+        EXPECT_EQ(dd.greenSaturation[size_t(top - 1)], top - 1);
+        EXPECT_EQ(dd.greenSaturation[size_t(top)], top);
+        EXPECT_EQ(dd.greenSaturation.back(), top);
+        // Colour table: ((v * M) / 255) & M with the product wrapping at 32 bits.
+        for (int v : {0, 1, 128, 254, 255}) {
+            EXPECT_EQ(uint32_t(dd.redTable[v]), uint32_t((uint32_t(v) * c.red) / 255u) & c.red);
+            EXPECT_EQ(uint32_t(dd.blueTable[v]), uint32_t((uint32_t(v) * c.blue) / 255u) & c.blue);
+        }
+
+        DDImage* screen = dd.GetScreenImage();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->width, 64);
+        EXPECT_EQ(screen->height, 48);
+        EXPECT_TRUE(screen->adopted);
+        EXPECT_FALSE(screen->noLock);
+        EXPECT_EQ(screen->surface.get(), dd.GetDrawSurface());
+        EXPECT_TRUE(screen->forcedMode);
+        EXPECT_FALSE(screen->hasTrans);
+        EXPECT_FALSE(screen->hasAlpha);
+        // The screen image and the two cursor images live in the image set.
+        EXPECT_EQ(dd.GetImageCount(), 3u);
+    }
+}
+
+TEST(DDInterfaceTest, EveryFailureHasItsResultCodeAndErrorText)
+{
+    {
+        SCOPED_TRACE("no window system");
+        DisplayRig rig;
+        rig.host.windowSystem = nullptr;
+        EXPECT_EQ(rig.Init(), DDInterface::RESULT_DD_CREATE_FAIL);
+        EXPECT_EQ(rig.dd->errorText, "DirectDrawCreate: DDERR_NODIRECTDRAWSUPPORT");
+    }
+    {
+        SCOPED_TRACE("24-bit desktop in a window");
+        DisplayRig rig(24);
+        EXPECT_EQ(rig.Init(), DDInterface::RESULT_INVALID_COLORDEPTH);
+        EXPECT_EQ(rig.dd->GetDrawSurface(), nullptr);
+        EXPECT_EQ(rig.dd->GetScreenImage(), nullptr);
+        EXPECT_FALSE(rig.dd->initialized);
+    }
+    {
+        SCOPED_TRACE("exclusive mode refused to a framed window");
+        DisplayRig rig(32, 64, 48, false);
+        EXPECT_EQ(rig.Init(false), DDInterface::RESULT_EXCLUSIVE_FAIL);
+        EXPECT_EQ(rig.dd->errorText, "SetCooperativeLevel FullScreen: DDERR_NOEXCLUSIVEMODE");
+        EXPECT_EQ(rig.ws.ModeBitCount(), 0u);
+    }
+    {
+        SCOPED_TRACE("mode change refused");
+        DisplayRig rig(32, 64, 48, true);
+        rig.host.colorDepth = 24;
+        EXPECT_EQ(rig.Init(false), DDInterface::RESULT_DISPCHANGE_FAIL);
+        EXPECT_EQ(rig.dd->errorText, "SetDisplayMode FullScreen: DDERR_UNSUPPORTEDMODE");
+    }
+    {
+        SCOPED_TRACE("no window to draw into");
+        DisplayRig rig;
+        rig.ws.DestroyMainWindow();
+        EXPECT_EQ(rig.Init(), DDInterface::RESULT_SURFACE_FAIL);
+        EXPECT_EQ(rig.dd->errorText.rfind("CreateSurface Windowed Primary: ", 0), 0u);
+    }
+    {
+        SCOPED_TRACE("3D asked for without a 3D renderer");
+        DisplayRig rig;
+        rig.dd->is3D = true;
+        EXPECT_EQ(rig.Init(), DDInterface::RESULT_3D_FAIL);
+        EXPECT_FALSE(rig.dd->initialized);
+        EXPECT_EQ(rig.dd->errorText.rfind("3D init error: ", 0), 0u);
+        EXPECT_FALSE(gD3DErrorText.empty());
+        // The application's answer: again without 3D.
+        rig.dd->is3D = false;
+        EXPECT_EQ(rig.Init(), DDInterface::RESULT_OK);
+        EXPECT_EQ(rig.dd->initCount, 1);
+    }
+}
+
+TEST(DDInterfaceTest, ResultNames)
+{
+    const char* names[] = {"RESULT_OK", "RESULT_FAIL", "RESULT_DD_CREATE_FAIL", "RESULT_SURFACE_FAIL",
+                           "RESULT_EXCLUSIVE_FAIL", "RESULT_DISPCHANGE_FAIL", "RESULT_INVALID_COLORDEPTH"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(DDInterface::ResultToString(i), names[i]);
+    EXPECT_EQ(DDInterface::ResultToString(7), "RESULT_UNKNOWN");
+    EXPECT_EQ(DDInterface::ResultToString(-1), "RESULT_UNKNOWN");
+}
+
+TEST(DDInterfaceTest, RefreshRateIsKeptBetween60And100Hz)
+{
+    const struct {
+        uint32_t hz, rate, period;
+    } cases[] = {{0, 60, 16}, {59, 60, 16}, {75, 75, 13}, {100, 100, 10}, {120, 100, 10}};
+    for (const auto& c : cases) {
+        DisplayRig rig;
+        Platform::DesktopInfo d = rig.ws.Desktop();
+        d.refreshHz = c.hz;
+        rig.ws.SetDesktop(d);
+        ASSERT_EQ(rig.Init(), 0);
+        EXPECT_EQ(rig.dd->refreshRate, c.rate) << c.hz;
+        EXPECT_EQ(rig.dd->millisecondsPerFrame, c.period) << c.hz;
+    }
+}
+
+TEST(DDInterfaceTest, AutomaticThreeDWithoutACapabilityTestRunsIn2D)
+{
+    DisplayRig rig;
+    rig.host.autoEnable3D = true;
+    rig.dd->is3D = true;
+    EXPECT_EQ(rig.Init(), DDInterface::RESULT_OK);
+    EXPECT_FALSE(rig.dd->is3D);
+    EXPECT_FALSE(rig.registry.Is3DAccelerated());
+}
+
+TEST(DDInterfaceTest, FullScreenAspectCorrectionOnlyForAWiderDesktop)
+{
+    struct Case {
+        int deskW, deskH;
+        bool widen;
+        bool corrected;
+        Rect presentation;
+        int drawWidth;
+    };
+    const Case cases[] = {
+        {1280, 1024, false, false, Rect(0, 0, 640, 480), 640},   // 4:3 is not smaller than 5:4
+        {1920, 1080, false, true, Rect(240, 0, 1440, 1080), 640}, // bars on both sides
+        {1920, 1080, true, true, Rect(0, 0, 1920, 1080), 853},   // widened draw surface
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deskW * 10 + c.widen);
+        DisplayRig rig(32, 640, 480, true);
+        Platform::DesktopInfo d = rig.ws.Desktop();
+        d.width = c.deskW;
+        d.height = c.deskH;
+        rig.ws.SetDesktop(d);
+        rig.host.widenToScreen = c.widen;
+        // Aspect correction belongs to the 3D display; 3D then fails to
+        // start here, after the surfaces are made.
+        rig.dd->is3D = true;
+        EXPECT_EQ(rig.Init(false), DDInterface::RESULT_3D_FAIL);
+        EXPECT_EQ(rig.dd->aspectCorrected, c.corrected);
+        EXPECT_EQ(rig.dd->presentationRect, c.presentation);
+        EXPECT_EQ(rig.dd->width, c.drawWidth);
+        ASSERT_NE(rig.dd->GetPrimary(), nullptr);
+        EXPECT_EQ(rig.dd->GetPrimary()->Width(), c.corrected ? c.deskW : 640);
+        EXPECT_EQ(rig.dd->GetDrawSurface()->Width(), c.drawWidth);
+    }
+}
+
+// The frame the window shows, as 0xAARRGGBB.
+std::vector<uint32_t> Shown(Platform::HeadlessWindowSystem& ws, int& w, int& h)
+{
+    std::vector<uint32_t> argb;
+    EXPECT_TRUE(ws.CaptureFrame(argb, w, h));
+    return argb;
+}
+
+TEST(DDInterfaceTest, RedrawPresentsTheDrawSurfaceOrItsDirtyPart)
+{
+    DisplayRig rig(32, 64, 48);
+    EXPECT_FALSE(rig.dd->Redraw());
+    EXPECT_EQ(rig.ws.PresentCount(), 0);
+
+    ASSERT_EQ(rig.Init(), 0);
+    DDImage* screen = rig.dd->GetScreenImage();
+    screen->FillRect(Rect(0, 0, 64, 48), Color(0, 0, 255), 0);
+    screen->FillRect(Rect(10, 5, 4, 3), Color(255, 0, 0), 0);
+    ASSERT_TRUE(rig.dd->Redraw());
+    int w = 0, h = 0;
+    std::vector<uint32_t> frame = Shown(rig.ws, w, h);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 48);
+    EXPECT_EQ(frame[5 * 64 + 10], 0xFFFE0000u);  // 32-bit opaque fills write 254
+    EXPECT_EQ(frame[0], 0xFF0000FEu);
+
+    // A dirty rectangle presents only that part.
+    screen->FillRect(Rect(0, 0, 64, 48), Color(0, 255, 0), 0);
+    const Rect dirty(0, 0, 8, 8);
+    ASSERT_TRUE(rig.dd->Redraw(&dirty));
+    frame = Shown(rig.ws, w, h);
+    EXPECT_EQ(frame[0], 0xFF00FE00u);
+    EXPECT_EQ(frame[20 * 64 + 20], 0xFF0000FEu);
+}
+
+TEST(DDInterfaceTest, FullScreenFlipsTheFrameAndRestoresTheModeOnCleanup)
+{
+    DisplayRig rig(32, 320, 240, true);
+    ASSERT_EQ(rig.Init(false), 0) << rig.dd->errorText;
+    EXPECT_EQ(rig.ws.ModeBitCount(), 32u);
+    DDImage* screen = rig.dd->GetScreenImage();
+    screen->FillRect(Rect(0, 0, 320, 240), Color(255, 255, 255), 0);
+    ASSERT_TRUE(rig.dd->Redraw());
+    int w = 0, h = 0;
+    std::vector<uint32_t> frame = Shown(rig.ws, w, h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(frame[100], 0xFFFEFEFEu);
+
+    // While a system box shows, the frame is copied to the primary instead.
+    rig.host.popupShowing = true;
+    screen->FillRect(Rect(0, 0, 320, 240), Color(0, 0, 0), 0);
+    ASSERT_TRUE(rig.dd->Redraw());
+    frame = Shown(rig.ws, w, h);
+    EXPECT_EQ(frame[100], 0xFF000000u);
+
+    rig.dd->Cleanup();
+    EXPECT_EQ(rig.ws.ModeBitCount(), 0u);
+    EXPECT_FALSE(rig.dd->Redraw());
+}
+
+TEST(DDInterfaceTest, VideoMemoryDrawPresentsTheBackBufferAndForbidsSoftwareLocks)
+{
+    DisplayRig rig(16, 32, 16);
+    ASSERT_EQ(rig.Init(), 0);
+    rig.dd->SetVideoMemoryDraw(true);
+    DDImage* screen = rig.dd->GetScreenImage();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->noLock);
+    EXPECT_TRUE(screen->videoMemory);
+    EXPECT_EQ(screen->surface.get(), rig.dd->GetBackBuffer());
+    // Software fills do not lock a video-memory screen.
+    screen->FillRect(Rect(0, 0, 32, 16), Color(255, 255, 255), 0);
+    EXPECT_EQ(rig.dd->GetBackBuffer()->PixelAt(0, 0), 0u);
+
+    Platform::SurfaceRect all{0, 0, 32, 16};
+    rig.dd->GetBackBuffer()->ColorFill(&all, 0xF800);
+    ASSERT_TRUE(rig.dd->Redraw());
+    int w = 0, h = 0;
+    std::vector<uint32_t> frame = Shown(rig.ws, w, h);
+    EXPECT_EQ(frame[0], 0xFFF80000u);
+
+    rig.dd->SetVideoMemoryDraw(false);
+    EXPECT_EQ(rig.dd->GetScreenImage()->surface.get(), rig.dd->GetDrawSurface());
+}
+
+TEST(DDInterfaceTest, ImagesSurviveReinitialisationAndTheDisplayGoingFirst)
+{
+    DisplayRig rig(16);
+    ASSERT_EQ(rig.Init(), 0);
+    auto image = std::make_unique<DDImage>(rig.dd.get());
+    const uint32_t red = 0xFFFF0000u;
+    image->SetBits(&red, 1, 1, true);
+    ASSERT_NE(image->GetSurface(), nullptr);
+    image->DeleteAllNonSurfaceData();  // the surface is the only copy now
+    EXPECT_EQ(rig.dd->GetImageCount(), 4u);
+
+    ASSERT_EQ(rig.Init(), 0);
+    EXPECT_EQ(rig.dd->initCount, 2);
+    EXPECT_EQ(rig.dd->GetImageCount(), 4u);
+
+    // An image that outlives the display keeps its pixels and lets go safely.
+    rig.dd.reset();
+    EXPECT_EQ(image->display, nullptr);
+    EXPECT_EQ(image->GetBits()[0], 0xFFF80000u);
+    image.reset();
+}
+
+}  // namespace
