@@ -255,6 +255,21 @@ void AudioVoice::MixInto(float* accumulator, size_t frames)
 }
 
 // ---------------------------------------------------------------------------
+// AudioStreamVoice
+
+AudioStreamVoice::AudioStreamVoice(std::shared_ptr<AudioMixer> mixer, FillCallback fill)
+    : mMixer(std::move(mixer)), mFill(std::move(fill))
+{
+}
+
+AudioStreamVoice::~AudioStreamVoice()
+{
+    std::lock_guard<std::mutex> guard(mMixer->mLock);
+    auto& voices = mMixer->mStreamVoices;
+    voices.erase(std::remove(voices.begin(), voices.end(), this), voices.end());
+}
+
+// ---------------------------------------------------------------------------
 // AudioMixer
 
 std::shared_ptr<AudioMixer> AudioMixer::Create() { return std::shared_ptr<AudioMixer>(new AudioMixer()); }
@@ -266,6 +281,16 @@ std::unique_ptr<AudioVoice> AudioMixer::CreateVoice(std::shared_ptr<const SoundB
     std::unique_ptr<AudioVoice> voice(new AudioVoice(shared_from_this(), std::move(buffer)));
     std::lock_guard<std::mutex> guard(mLock);
     mVoices.push_back(voice.get());
+    return voice;
+}
+
+std::unique_ptr<AudioStreamVoice> AudioMixer::CreateStreamVoice(AudioStreamVoice::FillCallback fill)
+{
+    if (!fill)
+        return nullptr;
+    std::unique_ptr<AudioStreamVoice> voice(new AudioStreamVoice(shared_from_this(), std::move(fill)));
+    std::lock_guard<std::mutex> guard(mLock);
+    mStreamVoices.push_back(voice.get());
     return voice;
 }
 
@@ -287,6 +312,8 @@ void AudioMixer::Mix(int16_t* out, size_t frames)
     mAccumulator.assign(frames * kMixChannels, 0.0f);
     for (AudioVoice* voice : mVoices)
         voice->MixInto(mAccumulator.data(), frames);
+    for (AudioStreamVoice* stream : mStreamVoices)
+        stream->mFill(mAccumulator.data(), frames);
     const float master = float(mMasterGain);
     for (size_t i = 0; i < frames * kMixChannels; ++i) {
         float v = mAccumulator[i] * master;

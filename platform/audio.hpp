@@ -1,8 +1,9 @@
 // The sound-effect mixer of the platform layer: immutable PCM sound buffers,
 // voices that play them (each with its own position, volume, pan, frequency
-// and loop flag), the mixer that sums the voices into 44,100 Hz 16-bit
-// stereo, and the audio devices that pull from it (an SDL audio device for
-// the program, an offline device that tests render by hand).
+// and loop flag), stream voices that a producer feeds while they play (the
+// music bus), the mixer that sums the voices into 44,100 Hz 16-bit stereo,
+// and the audio devices that pull from it (an SDL audio device for the
+// program, an offline device that tests render by hand).
 //
 // Units follow the sound manager above: volume and pan are hundredths of a
 // decibel (volume -10000..0, where -10000 is silence; pan -10000..10000,
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -142,6 +144,29 @@ private:
     bool mLooping = false;
 };
 
+// A voice whose samples come from a producer while it plays: on every mix the
+// callback is asked for the next frames of 44,100 Hz interleaved stereo
+// (2 x frames floats on the 16-bit scale, zero-filled) and adds its sound
+// into them. The callback runs with the mixer's lock held, on the thread
+// that mixes (the audio thread of a device), so it must never call back into
+// the mixer. Destroying the voice takes it out of the mixer: the callback is
+// never called again once the destructor has returned.
+class AudioStreamVoice {
+public:
+    using FillCallback = std::function<void(float* stereo, size_t frames)>;
+
+    ~AudioStreamVoice();
+    AudioStreamVoice(const AudioStreamVoice&) = delete;
+    AudioStreamVoice& operator=(const AudioStreamVoice&) = delete;
+
+private:
+    friend class AudioMixer;
+    AudioStreamVoice(std::shared_ptr<AudioMixer> mixer, FillCallback fill);
+
+    std::shared_ptr<AudioMixer> mMixer;
+    FillCallback mFill;
+};
+
 // Sums the playing voices into the output format. Shared by the device and
 // every voice it made, so voices may outlive the device safely.
 class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
@@ -154,6 +179,9 @@ public:
     // A new stopped voice of a published buffer; null for a null or
     // unpublished buffer.
     std::unique_ptr<AudioVoice> CreateVoice(std::shared_ptr<const SoundBuffer> buffer);
+    // A stream voice fed by the callback from the next mix on; null for an
+    // empty callback.
+    std::unique_ptr<AudioStreamVoice> CreateStreamVoice(AudioStreamVoice::FillCallback fill);
 
     // Linear factor applied to the whole output, clamped to 0..1.
     void SetMasterGain(double gain);
@@ -167,10 +195,12 @@ public:
 
 private:
     friend class AudioVoice;
+    friend class AudioStreamVoice;
     AudioMixer() = default;
 
     mutable std::mutex mLock;
     std::vector<AudioVoice*> mVoices;
+    std::vector<AudioStreamVoice*> mStreamVoices;
     std::vector<float> mAccumulator;
     double mMasterGain = 1.0;
 };
