@@ -203,6 +203,9 @@ void OrvoAppBase::Unmute(bool autoMute)
         --muteCount;
         if (autoMute && autoMuteCount > 0)
             --autoMuteCount;
+        // The focus-loss part never exceeds the whole.
+        if (autoMuteCount > muteCount)
+            autoMuteCount = muteCount;
     }
     ApplyVolumes();
 }
