@@ -213,9 +213,7 @@ bool OrvoAppBase::ProcessDeferredMessage()
             break;
         }
         if (key == 'D' && widgetManager->mKeyDown[VK_CONTROL_KEY] && widgetManager->mKeyDown[VK_MENU_KEY]) {
-            // The toggle is confirmed by a beep of the sound manager when
-            // one is loaded (sound 0), never by a system sound file.
-            PlaySample(0);
+            // The toggle plays no system sound file (there is none here).
             debugKeysEnabled = !debugKeysEnabled;
         }
         if (debugKeysEnabled && DebugKeyDown(key))

@@ -58,7 +58,7 @@ TEST_F(SettingsRegistryTest, TypedReadsRejectOtherTypesAndNeverOverrunTheBuffer)
     std::string text;
     EXPECT_TRUE(app.RegistryReadString("Name", &text));
     EXPECT_EQ(text, "abcdef");
-    EXPECT_TRUE(app.RegistryReadString("Name", &text, 3) == false);  // longer than allowed
+    EXPECT_FALSE(app.RegistryReadString("Name", &text, 3));  // longer than allowed
 }
 
 TEST_F(SettingsRegistryTest, AnEmptyKeyMakesEveryOperationFailAndAFailedWriteReportsIt)

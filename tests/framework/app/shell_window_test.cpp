@@ -180,3 +180,24 @@ TEST_F(ShellWindowTest, ASecondInstanceExitsAndRaisesTheFirst)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellWindowKeysTest, CtrlAltDTogglesTheDebugKeys)
+{
+    ShellTest::VirtualClock clock;
+    TestSupport::TempDir dir;
+    TestApp app(dir);
+    app.Init();
+    app.headless->InjectKeyDown(0x11);  // Ctrl
+    app.headless->InjectKeyDown(0x12);  // Alt
+    app.headless->InjectKeyDown('D');
+    app.Steps(30);
+    EXPECT_TRUE(app.debugKeysEnabled);
+    app.headless->InjectKeyUp('D');
+    app.headless->InjectKeyDown('D');
+    app.Steps(30);
+    EXPECT_FALSE(app.debugKeysEnabled);
+}
+
+}  // namespace
