@@ -114,8 +114,8 @@ TEST(OrvoAppBaseTest, DialogButtonsBecomeApplicationButtonIds)
 
 TEST(OrvoAppBaseTest, WidgetsAreDeletedAfterTheStepThatQueuedThem)
 {
+    std::vector<std::string> deleted;  // outlives the application, which may still delete dialogs
     StepApp app;
-    std::vector<std::string> deleted;
     auto* outer = new NoteWidget(&deleted, "outer");
     auto* inner = new NoteWidget(&deleted, "inner");
     auto* queuedBeforeNesting = new NoteWidget(&deleted, "before");
@@ -143,8 +143,8 @@ TEST(OrvoAppBaseTest, WidgetsAreDeletedAfterTheStepThatQueuedThem)
 
 TEST(OrvoAppBaseTest, DialogsAreSizedRegisteredAndMadeModal)
 {
+    std::vector<std::string> deleted;  // outlives the application, which may still delete dialogs
     StepApp app;
-    std::vector<std::string> deleted;
     auto* dialog = new Dialog(1, true, "", "", "", Dialog::BUTTONS_NONE);
     app.AddDialog(dialog);
     // Half the screen wide, centred, a fifth down.
@@ -168,8 +168,8 @@ TEST(OrvoAppBaseTest, DialogsAreSizedRegisteredAndMadeModal)
 
 TEST(OrvoAppBaseTest, DoDialogReplacesTheDialogOfItsId)
 {
+    std::vector<std::string> deleted;  // outlives the application, which may still delete dialogs
     StepApp app;
-    std::vector<std::string> deleted;
     auto* first = new NoteDialog(&deleted, 2, false);
     app.AddDialog(first);
     Dialog* second = app.DoDialog(2, false, "Head", "Text", "", Dialog::BUTTONS_YES_NO);

@@ -125,7 +125,10 @@ TEST(ShellSampleTest, RunsInARealWindowUnderXvfb)
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
     TestSupport::TempDir dir;
-    const RunResult r = RunProgram("xvfb-run -a env " + Env(dir, "sdl") + ORVO_SAMPLEAPP " --quit-after 100 --screenshot '" +
+    // SDL's software renderer loads no GL driver (whose own allocations a
+    // sanitizer build would report as leaks).
+    const RunResult r = RunProgram("xvfb-run -a env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 " +
+                                   Env(dir, "sdl") + ORVO_SAMPLEAPP " --quit-after 100 --screenshot '" +
                             dir.File("shot.png") + "'");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.output.find("ready"), std::string::npos) << r.output;
