@@ -5,6 +5,10 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
+# Let ccache share results between checkouts in different folders.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR=1
+
 JOBS=${JOBS:-$(nproc)}
 export CTEST_OUTPUT_ON_FAILURE=1
 # Tests never need a display or a sound card.

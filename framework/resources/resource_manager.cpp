@@ -60,8 +60,10 @@ ResourceManager::~ResourceManager()
 
 void ResourceManager::ClearEntryMap(ResMap& map)
 {
-    for (auto& [id, entry] : map)
+    for (auto& [id, entry] : map) {
+        entry->FreeResource();
         delete entry;
+    }
     map.clear();
 }
 

@@ -147,10 +147,11 @@ void WidgetContainer::SetFocus(Widget*) {}
 static int WalkForBelow(const WidgetContainer* node, const Widget* a, const Widget* b)
 {
     for (const Widget* child : node->mWidgets) {
-        if (child == a)
-            return 1;
+        // A widget is not below itself.
         if (child == b)
             return -1;
+        if (child == a)
+            return 1;
         if (int found = WalkForBelow(child, a, b); found != 0)
             return found;
     }

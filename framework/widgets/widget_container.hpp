@@ -90,7 +90,7 @@ public:
     virtual void RemoveAllWidgets(bool deleteWidgets, bool recursive);
     virtual void SetFocus(Widget* widget);
     // a is met before b in a depth-first walk of this subtree (a node before
-    // its children, children back to front).
+    // its children, children back to front); a widget is not below itself.
     virtual bool IsBelow(const Widget* a, const Widget* b) const;
     virtual void MarkAllDirty();
     virtual void BringToFront(Widget* widget);

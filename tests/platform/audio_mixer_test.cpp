@@ -222,6 +222,33 @@ TEST(AudioMixer, MasterGainScalesTheOutput)
     EXPECT_EQ(Left(device.Render(1), 0), 0);
 }
 
+TEST(AudioMixer, StreamVoiceAddsItsFramesUnderTheMasterGainUntilDestroyed)
+{
+    OfflineAudioDevice device;
+    EXPECT_EQ(device.Mixer().CreateStreamVoice(nullptr), nullptr);
+    auto voice = device.Mixer().CreateVoice(Buffer16(Constant(1000, 8)));
+    voice->Play(true);
+    int calls = 0;
+    auto stream = device.Mixer().CreateStreamVoice([&](float* stereo, size_t frames) {
+        ++calls;
+        for (size_t i = 0; i < frames; ++i) {
+            stereo[2 * i] += 30000.0f;
+            stereo[2 * i + 1] -= float(i);
+        }
+    });
+    device.Mixer().SetMasterGain(0.5);
+    auto out = device.Render(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Left(out, 0), 15500) << "added to the voices, then scaled and rounded";
+    EXPECT_EQ(Right(out, 2), 499);
+    device.Mixer().SetMasterGain(1.0);
+    EXPECT_EQ(Left(device.Render(1), 0), 31000);
+    EXPECT_EQ(device.Mixer().PlayingVoiceCount(), 1) << "stream voices are not counted";
+    stream.reset();
+    EXPECT_EQ(Left(device.Render(1), 0), 1000);
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(AudioMixer, VoiceOutlivesItsDevice)
 {
     std::unique_ptr<AudioVoice> voice;

@@ -168,7 +168,7 @@ TEST(OrvoAppBaseTest, DialogsAreSizedRegisteredAndMadeModal)
 
 TEST(OrvoAppBaseTest, DoDialogReplacesTheDialogOfItsId)
 {
-    std::vector<std::string> deleted;  // outlives the application, which may still delete dialogs
+    std::vector<std::string> deleted;  // outlives the application
     StepApp app;
     auto* first = new NoteDialog(&deleted, 2, false);
     app.AddDialog(first);

@@ -89,6 +89,7 @@ TEST_F(WidgetTreeTest, AddedWidgetsJoinTheManagerWithTheirSubtree)
     EXPECT_EQ(child->GetAbsPos(), Point(25, 36));
     EXPECT_TRUE(manager.IsBelow(parent, child));
     EXPECT_FALSE(manager.IsBelow(child, parent));
+    EXPECT_FALSE(manager.IsBelow(parent, parent));
 
     manager.RemoveWidget(parent);
     EXPECT_EQ(child->mWidgetManager, nullptr);
@@ -150,6 +151,33 @@ TEST_F(WidgetTreeTest, NestedChildrenUpdateAfterTheirParentWithinOnePass)
     EXPECT_EQ(log, (Log{"parent:Update", "child:Update"}));
     EXPECT_EQ(manager.mUpdateCnt, 1);
     EXPECT_EQ(child->mLastWMUpdateCount, 1);
+}
+
+TEST_F(WidgetTreeTest, FlagModificationsApplyToTheNodeAndItsSubtree)
+{
+    auto screen = MakeScreen(200, 100);
+    manager.mImage = screen.get();
+    LogWidget* parent = Make("parent", 0, 0, 50, 50);
+    LogWidget* child = Make("child", 0, 0, 10, 10);
+    LogWidget* sibling = Make("sibling", 60, 0, 10, 10);
+    parent->AddWidget(child);
+    manager.AddWidget(parent);
+    manager.AddWidget(sibling);
+    // The parent neither updates nor draws itself, nor do its children;
+    // the sibling is marked dirty by every update.
+    parent->mWidgetFlagsMod.mRemoveFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW;
+    sibling->mWidgetFlagsMod.mAddFlags = WIDGETFLAGS_MARK_DIRTY;
+    manager.DrawScreen();
+    manager.UpdateFrame();
+    EXPECT_EQ(log, (Log{"sibling:Draw", "sibling:Update"}));
+    EXPECT_TRUE(sibling->mDirty);
+    EXPECT_FALSE(parent->mDirty);
+
+    // A child adding a flag back gets it.
+    log.clear();
+    child->mWidgetFlagsMod.mAddFlags = WIDGETFLAGS_UPDATE;
+    manager.UpdateFrame();
+    EXPECT_EQ(log, (Log{"child:Update", "sibling:Update"}));
 }
 
 TEST_F(WidgetTreeTest, MarkingAnOpaqueWidgetRedrawsOverlappingWidgetsAboveOnly)

@@ -209,6 +209,15 @@ TEST_F(ModalTest, WidgetsBelowAModalWidgetGetNoMouseNorFocusUntilItIsRemoved)
     EXPECT_EQ(manager.GetWidgetAt(10, 10, nullptr, nullptr), a);
 }
 
+TEST_F(ModalTest, TheModalWidgetItselfKeepsThePointerAndTheFocus)
+{
+    manager.SetFocus(dialog);
+    manager.MouseMove(70, 10);
+    manager.AddBaseModal(dialog);
+    EXPECT_EQ(manager.mOverWidget, dialog);
+    EXPECT_EQ(manager.mFocusWidget, dialog);
+}
+
 TEST_F(ModalTest, FocusTakenDuringTheModalLayerIsKept)
 {
     manager.AddBaseModal(dialog);
@@ -337,6 +346,42 @@ TEST_F(WidgetManagerTest, LostFocusFlagsApplyWhileTheApplicationIsUnfocused)
     manager.AppGotFocus();
     manager.UpdateFrame();
     EXPECT_EQ(w->mUpdateCnt, 1);
+}
+
+TEST_F(WidgetManagerTest, DeletingAWidgetStillInTheTreeTakesItOut)
+{
+    auto* parent = new LogWidget(&log, "parent", 0, 0, 50, 50);
+    LogWidget* child = Make("child", 5, 5, 10, 10);
+    parent->AddWidget(child);
+    manager.AddWidget(parent);
+    manager.MouseMove(20, 20);
+    manager.SetFocus(parent);
+    manager.AddBaseModal(parent);
+    EXPECT_EQ(manager.mOverWidget, parent);
+    delete parent;
+    EXPECT_TRUE(manager.mWidgets.empty());
+    EXPECT_EQ(manager.mOverWidget, nullptr);
+    EXPECT_EQ(manager.mFocusWidget, nullptr);
+    EXPECT_EQ(manager.mBaseModalWidget, nullptr);
+    EXPECT_EQ(child->mParent, nullptr);
+    EXPECT_EQ(child->mWidgetManager, nullptr);
+    manager.MouseMove(21, 21);
+    manager.RemoveBaseModal(parent);
+    EXPECT_TRUE(manager.mPreModalInfoList.empty());
+}
+
+TEST(WidgetManagerLifetime, WidgetsOutlivingTheManagerAreLeftDetached)
+{
+    Log log;
+    LogWidget widget(&log, "w", 0, 0, 10, 10);
+    {
+        WidgetManager manager(nullptr);
+        manager.AddWidget(&widget);
+        manager.SetFocus(&widget);
+    }
+    EXPECT_EQ(widget.mParent, nullptr);
+    EXPECT_EQ(widget.mWidgetManager, nullptr);
+    EXPECT_EQ(log, (Log{"w:GotFocus", "w:LostFocus"}));
 }
 
 TEST(WidgetManagerRemap, ScalesFromSourceToDestinationTruncatingTowardZero)

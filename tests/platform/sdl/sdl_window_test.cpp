@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/xvfb.hpp"
+
 #include <SDL.h>
 
 #include <csignal>
@@ -276,40 +278,12 @@ TEST(SdlWindow, UnusableDesktopDepthRefusesThePrimary)
 
 TEST(SdlWindow, UnderXvfbTheRealX11WindowShowsThePatternAndTranslatesInput)
 {
-    const char* xvfb = "/usr/bin/Xvfb";
-    if (access(xvfb, X_OK) != 0)
+    if (!TestSupport::XvfbServer::IsInstalled())
         GTEST_SKIP() << "Xvfb is not installed";
-    // A display number unlikely to be taken, derived from the process id.
-    int display = 0;
-    std::string socket;
-    for (int tries = 0; tries < 20; ++tries) {
-        display = 100 + (int(getpid()) + tries) % 800;
-        socket = "/tmp/.X11-unix/X" + std::to_string(display);
-        if (access(socket.c_str(), F_OK) != 0)
-            break;
-    }
-    const std::string displayName = ":" + std::to_string(display);
-    const pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        execl(xvfb, xvfb, displayName.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", (char*)nullptr);
-        _exit(127);
-    }
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-        up = access(socket.c_str(), F_OK) == 0;
-        if (!up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (up) {
-        setenv("DISPLAY", displayName.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        RunWindowScenario("xvfb_window.png");
-    }
-    kill(server, SIGTERM);
-    int status = 0;
-    waitpid(server, &status, 0);
-    ASSERT_TRUE(up) << "Xvfb did not start";
+    TestSupport::XvfbServer server(320, 240, 24);
+    ASSERT_TRUE(server.IsUp()) << "Xvfb did not start";
+    server.UseForSdl();
+    RunWindowScenario("xvfb_window.png");
 }
 
 TEST(WindowSystemFactory, PicksTheBackendByNameOrEnvironment)

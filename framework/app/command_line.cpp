@@ -1,0 +1,132 @@
+#include "framework/app/command_line.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "framework/app/demo_file.hpp"
+
+namespace Orvo {
+
+namespace {
+
+// The demo folder as a prefix: the application-data folder for a relative
+// name, nothing for an absolute one.
+std::string InDemoFolder(const std::string& name, const CommandLineSettings& settings)
+{
+    return IsAbsoluteDemoPath(name) ? name : settings.appDataFolder + name;
+}
+
+std::string NumberedDemoName(const std::string& prefix, long long number)
+{
+    // Joined, not formatted: the prefix is not a format string.
+    return prefix + std::to_string(number) + ".dmo";
+}
+
+}  // namespace
+
+std::string CommandLineTail(const std::string& commandLine)
+{
+    size_t from = 0;
+    if (!commandLine.empty() && commandLine[0] == '"') {
+        size_t close = commandLine.find('"', 1);
+        if (close == std::string::npos)
+            return std::string();
+        from = close + 1;
+    }
+    size_t space = commandLine.find(' ', from);
+    if (space == std::string::npos)
+        return std::string();
+    return commandLine.substr(space + 1);
+}
+
+std::string BuildCommandLine(int argc, const char* const* argv)
+{
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i] ? argv[i] : "";
+        if (i > 0)
+            line += ' ';
+        if (arg.find(' ') != std::string::npos || (i == 0 && arg.empty()))
+            line += '"' + arg + '"';
+        else
+            line += arg;
+    }
+    return line;
+}
+
+void ParseCommandLineText(const std::string& text,
+                          const std::function<void(const std::string& name, const std::string& value)>& handle)
+{
+    std::string name;
+    std::string value;
+    bool inQuotes = false;
+    bool inValue = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        bool ended = false;
+        if (c == '"') {
+            ended = inQuotes;
+            inQuotes = !inQuotes;
+        } else if (c == ' ' && !inQuotes) {
+            ended = true;
+        } else if (c == '=') {
+            inValue = true;
+        } else {
+            (inValue ? value : name) += c;
+        }
+        if (ended || i + 1 == text.size()) {
+            if (!name.empty())
+                handle(name, value);
+            name.clear();
+            value.clear();
+            inValue = false;
+        }
+    }
+}
+
+bool IsAbsoluteDemoPath(const std::string& path)
+{
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\'))
+        return true;
+    return path.size() >= 2 && (path[1] == ':' || (path.size() >= 3 && path[2] == '\\'));
+}
+
+CommandLineResult ApplyCommandLineParam(const std::string& name, const std::string& value,
+                                        CommandLineSettings& settings)
+{
+    if (name == "-play") {
+        settings.playingDemo = true;
+        settings.recordingDemo = false;
+    } else if (name == "-recnum") {
+        const int count = std::atoi(value.c_str());
+        const int keep = count > 0 ? count : 5;
+        const std::string prefix = InDemoFolder(settings.demoPrefix, settings);
+        const int newest = FindDemoNumbers(prefix, keep, true);
+        settings.demoFileName = NumberedDemoName(prefix, (long long)newest + 1);
+        settings.recordingDemo = true;
+        settings.playingDemo = false;
+    } else if (name == "-playnum") {
+        const int back = std::max(std::atoi(value.c_str()) - 1, 0);
+        const std::string prefix = InDemoFolder(settings.demoPrefix, settings);
+        const int newest = FindDemoNumbers(prefix, back, false);
+        settings.demoFileName = NumberedDemoName(prefix, (long long)newest - back);
+        settings.recordingDemo = false;
+        settings.playingDemo = true;
+    } else if (name == "-record") {
+        settings.recordingDemo = true;
+        settings.playingDemo = false;
+    } else if (name == "-demofile") {
+        settings.demoFileName = InDemoFolder(value, settings);
+    } else if (name == "-crash") {
+        return CommandLineResult::Crash;
+    } else if (name == "-screensaver") {
+        settings.screenSaverMode = true;
+    } else if (name == "-changedir") {
+        settings.executableFolder = value;
+    } else {
+        return CommandLineResult::Unknown;
+    }
+    return CommandLineResult::Handled;
+}
+
+}  // namespace Orvo

@@ -1,0 +1,121 @@
+// The 3D renderer of the display: draws the frame through the platform's 3D
+// device into the display's draw surface. One scene per frame, the fixed
+// state list, the draw modes, the error check that turns 3D off at the end
+// of a failing frame, the untextured primitives, and (d3d_texture.cpp) the
+// images' texture copies cut into power-of-two pieces.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "framework/graphics/color.hpp"
+#include "framework/graphics/d3d_vertex_list.hpp"
+#include "framework/graphics/rect.hpp"
+#include "platform/device3d.hpp"
+
+namespace Orvo {
+
+class DDInterface;
+class ImageRegistry;
+class MemoryImage;
+struct TextureData;
+
+// 1 when PreDraw could not set the render target, 0 once a scene began.
+extern uint8_t gSceneBeginFailed;
+// The device's texture size limits after clamping (64, 64, 64, 64, 1 until a
+// device is made) and the texture formats it accepts (bits of the format
+// codes 1, 2, 4, 8).
+extern int gMinTextureWidth, gMinTextureHeight, gMaxTextureWidth, gMaxTextureHeight, gMaxTextureAspect;
+extern uint32_t gTextureFormats;
+// Where CheckDXError also stores its text (value name, text): the settings
+// store under the application's key. Unset, the text is only kept in
+// gD3DErrorText.
+extern std::function<void(const std::string&, const std::string&)> gD3DSettingsWriter;
+
+// The layout of a texture format: flags (0x40 RGB, 0x01 alpha pixels, 0x20
+// palette-indexed 8-bit), bit count and channel masks.
+struct TexturePixelFormat {
+    uint32_t size = 32;
+    uint32_t flags = 0;
+    uint32_t bitCount = 0;
+    uint32_t alphaMask = 0, redMask = 0, greenMask = 0, blueMask = 0;
+};
+
+// True when the result is a failure: stores step + ": " + its name as
+// gD3DErrorText and under "Test3D\RuntimeError".
+bool CheckDXError(const char* step, int32_t result);
+
+class D3DInterface {
+public:
+    D3DInterface();
+    virtual ~D3DInterface();
+    D3DInterface(const D3DInterface&) = delete;
+    D3DInterface& operator=(const D3DInterface&) = delete;
+
+    // Makes the device on the display's draw surface; false with
+    // gD3DErrorText set on failure.
+    bool InitFromDDInterface(DDInterface& display);
+    // Ends an open scene, drops every image's texture record, releases the
+    // device.
+    void Cleanup();
+    // Opens the frame's scene when none is open; false when nothing may be
+    // drawn now.
+    bool PreDraw();
+    // Ends the open scene (and brings the target's pixels into CPU memory).
+    void Flush();
+    // Blend factors of draw modes 0-3; other values keep the last ones.
+    void SetDrawMode(int drawMode);
+
+    void DrawLine(const Color& color, int drawMode, double x1, double y1, double x2, double y2);
+    void FillRect(const Rect& rect, const Color& color, int drawMode);
+    // points: count (x, y) pairs; drawn as a fan from the first point.
+    void FillPoly(const int32_t* points, int count, const Rect* clip, const Color& color, int drawMode, int tx,
+                  int ty);
+    // Clips the polygon to the rectangle and draws it as a fan.
+    void DrawPolygonClipped(const Rect& clip, const TLVertexList& polygon);
+
+    // Texture records of images (d3d_texture.cpp).
+    bool CreateImageTexture(MemoryImage* image);
+    void RemoveImageTexture(MemoryImage* image);
+    bool RecoverBits(MemoryImage* image);
+    static void GetBestTextureDimensions(int& width, int& height, bool powerOfTwo, uint32_t textureFlags);
+    std::shared_ptr<Platform::Texture3D> CreateTextureSurface(int width, int height, int format);
+    void CopyImageToTexture(MemoryImage* image, Platform::Texture3D* texture, int x, int y, int width, int height,
+                            int format);
+
+    static TexturePixelFormat MakePixelFormat(int code);
+    static int ClassifyPixelFormat(const TexturePixelFormat& format);
+
+    // Makes the device (default: the kind named by ORVO_3D, else the
+    // software one). Tests put a recording device here.
+    std::function<std::unique_ptr<Platform::Device3D>()> deviceFactory;
+    // True while the application's window is minimised.
+    std::function<bool()> isMinimized;
+
+    Platform::Device3D* GetDevice() const { return device.get(); }
+    bool IsSceneOpen() const { return sceneOpen; }
+    size_t TexturedImageCount() const { return texturedImages.size(); }
+
+    int width = 640;
+    int height = 480;
+    Platform::Viewport3D viewport;
+
+private:
+    friend struct TextureData;
+    void InstallImageHooks();
+    void RemoveImageHooks();
+    // SetDrawMode and the two null textures of the untextured primitives.
+    void PrepareUntextured(int drawMode);
+
+    DDInterface* display = nullptr;
+    ImageRegistry* registry = nullptr;
+    Platform::Surface* drawSurface = nullptr;
+    std::unique_ptr<Platform::Device3D> device;
+    bool sceneOpen = false;
+    std::set<MemoryImage*> texturedImages;
+};
+
+}  // namespace Orvo

@@ -1,0 +1,189 @@
+// The game's fixed table of named fonts and sound effects: resource ids,
+// their names, the globals that hold the loaded resources and the slot
+// table that turns an id into the address of its global.
+#pragma once
+
+namespace Orvo {
+class Font;
+class ResourceManager;
+}  // namespace Orvo
+
+// Every resource name with its kind, in id order: FONT(name) for the eight
+// fonts, SOUND(name) for the 135 sound effects.
+#define ORVO_RESOURCE_IDS(FONT, SOUND) \
+    FONT(FONT_GENERAL) \
+    FONT(FONT_STAGE) \
+    FONT(FONT_STAGE_NAME) \
+    FONT(FONT_STAT_DARK) \
+    FONT(FONT_STAT_LIGHT) \
+    FONT(FONT_MESSAGE) \
+    FONT(FONT_TUTORIAL) \
+    FONT(FONT_STORY) \
+    SOUND(SOUND_BUTTON) \
+    SOUND(SOUND_SPLASH) \
+    SOUND(SOUND_HERO_RUN0) \
+    SOUND(SOUND_HERO_RUN1) \
+    SOUND(SOUND_HERO_RUN2) \
+    SOUND(SOUND_HERO_ROPE0) \
+    SOUND(SOUND_HERO_ROPE1) \
+    SOUND(SOUND_HERO_ROPE2) \
+    SOUND(SOUND_HERO_STAIR0) \
+    SOUND(SOUND_HERO_STAIR1) \
+    SOUND(SOUND_HERO_STAIR2) \
+    SOUND(SOUND_HERO_SWIM0) \
+    SOUND(SOUND_HERO_SWIM1) \
+    SOUND(SOUND_HERO_SWIM2) \
+    SOUND(SOUND_HERO_CLIME0) \
+    SOUND(SOUND_HERO_CLIME1) \
+    SOUND(SOUND_HERO_CLIME2) \
+    SOUND(SOUND_HERO_LAND) \
+    SOUND(SOUND_HERO_JUMP0) \
+    SOUND(SOUND_HERO_JUMP1) \
+    SOUND(SOUND_HERO_JUMP2) \
+    SOUND(SOUND_HERO_DOUBLE_JUMP) \
+    SOUND(SOUND_HERO_DAMAGE0) \
+    SOUND(SOUND_HERO_DAMAGE1) \
+    SOUND(SOUND_HERO_MONSTER) \
+    SOUND(SOUND_HERO_DEATH) \
+    SOUND(SOUND_HERO_KICK) \
+    SOUND(SOUND_ELEVATOR_FINISH) \
+    SOUND(SOUND_ELEVATOR_START) \
+    SOUND(SOUND_PLATE_FINISH) \
+    SOUND(SOUND_PLATE_START) \
+    SOUND(SOUND_CHECKPOINT) \
+    SOUND(SOUND_EXPLOSION0) \
+    SOUND(SOUND_EXPLOSION1) \
+    SOUND(SOUND_EXPLOSION2) \
+    SOUND(SOUND_BONUS_COIN_SMALL) \
+    SOUND(SOUND_BONUS_COIN_BIG) \
+    SOUND(SOUND_BONUS_DIAMOND) \
+    SOUND(SOUND_BONUS_STUFF) \
+    SOUND(SOUND_BONUS_STAR) \
+    SOUND(SOUND_BONUS_LAVA_BOOTS) \
+    SOUND(SOUND_BONUS_ICE_BOOTS) \
+    SOUND(SOUND_BONUS_LIFE) \
+    SOUND(SOUND_BONUS_ARMOR) \
+    SOUND(SOUND_BONUS_FREEZE) \
+    SOUND(SOUND_BONUS_SLEEP) \
+    SOUND(SOUND_BOX) \
+    SOUND(SOUND_JUMPAD_1) \
+    SOUND(SOUND_JUMPAD_2) \
+    SOUND(SOUND_JUMPAD_3_GROUND) \
+    SOUND(SOUND_JUMPAD_3_AIR) \
+    SOUND(SOUND_JUMPAD_4) \
+    SOUND(SOUND_JUMPAD_4_SPHERE) \
+    SOUND(SOUND_JUMPAD_5_GROUND) \
+    SOUND(SOUND_JUMPAD_5_ROTATE) \
+    SOUND(SOUND_JUMPAD_5_SPHERE) \
+    SOUND(SOUND_JUMPAD_EXPLODE) \
+    SOUND(SOUND_WIN_FLAG) \
+    SOUND(SOUND_WIN_START_DESTRUCTION) \
+    SOUND(SOUND_WIN_FINISH_DESTRUCTION) \
+    SOUND(SOUND_HERO_WIN) \
+    SOUND(SOUND_LETTER) \
+    SOUND(SOUND_HERO_WATER_ATTACK) \
+    SOUND(SOUND_HERO_WATER_DROP) \
+    SOUND(SOUND_HERO_AIR_WARNING) \
+    SOUND(SOUND_HERO_AIR_CHARGE) \
+    SOUND(SOUND_HERO_WATER_IDLE) \
+    SOUND(SOUND_FOUND_SECRET) \
+    SOUND(SOUND_BREAK_SURFACE) \
+    SOUND(SOUND_DESTROY_SURFACE) \
+    SOUND(SOUND_SHAKE_PLATE) \
+    SOUND(SOUND_FALL_PLATE) \
+    SOUND(SOUND_PRESS_BACK) \
+    SOUND(SOUND_PRESS_START) \
+    SOUND(SOUND_PRESS_STOP) \
+    SOUND(SOUND_STONE_MOVE) \
+    SOUND(SOUND_STONE_DESTROY) \
+    SOUND(SOUND_BAREL_MOVE) \
+    SOUND(SOUND_BAREL_DESTROY) \
+    SOUND(SOUND_MINE_EXPLOSION) \
+    SOUND(SOUND_TRAP_FALL) \
+    SOUND(SOUND_TRAP_SHAKE) \
+    SOUND(SOUND_CONE_LAND) \
+    SOUND(SOUND_STALACTIT_LAND) \
+    SOUND(SOUND_VOLCANO_START) \
+    SOUND(SOUND_VOLCANO_LAND) \
+    SOUND(SOUND_ICECLE_CHARGE) \
+    SOUND(SOUND_ICECLE_LAND) \
+    SOUND(SOUND_KAKTUS_START) \
+    SOUND(SOUND_KAKTUS_LAND) \
+    SOUND(SOUND_ACID_CHARGE) \
+    SOUND(SOUND_ACID_LAND) \
+    SOUND(SOUND_BULLET_START) \
+    SOUND(SOUND_BULLET_FLY) \
+    SOUND(SOUND_SMALL_MONSTER_STEP) \
+    SOUND(SOUND_MEDIUM_MONSTER_STEP) \
+    SOUND(SOUND_LARGE_MONSTER_STEP) \
+    SOUND(SOUND_TURTLE_STUN) \
+    SOUND(SOUND_PANDA_ATTACK) \
+    SOUND(SOUND_PANDA_STUN) \
+    SOUND(SOUND_FISH_MOVE) \
+    SOUND(SOUND_FISH_ATTACK) \
+    SOUND(SOUND_FISH_STUN) \
+    SOUND(SOUND_FISH_JUMP) \
+    SOUND(SOUND_SHARK_MOVE) \
+    SOUND(SOUND_SHARK_ATTACK) \
+    SOUND(SOUND_SHARK_STUN) \
+    SOUND(SOUND_DOG_SLEEP) \
+    SOUND(SOUND_DOG_ATTACK) \
+    SOUND(SOUND_DOG_STUN) \
+    SOUND(SOUND_BEAVER_ATTACK) \
+    SOUND(SOUND_BEAVER_STUN) \
+    SOUND(SOUND_ARCHER_FIRE) \
+    SOUND(SOUND_ARCHER_STUN) \
+    SOUND(SOUND_HIPPO_ATTACK) \
+    SOUND(SOUND_HIPPO_FIRE) \
+    SOUND(SOUND_HIPPO_STUN) \
+    SOUND(SOUND_BOMBER_FLY) \
+    SOUND(SOUND_BOMBER_ATTACK) \
+    SOUND(SOUND_BOMBER_STUN) \
+    SOUND(SOUND_HEDGEHOG_ATTACK) \
+    SOUND(SOUND_HEDGEHOG_STUN) \
+    SOUND(SOUND_BIRD_FLY) \
+    SOUND(SOUND_BIRD_STUN) \
+    SOUND(SOUND_HIENNA_ATTACK) \
+    SOUND(SOUND_HIENNA_STUN) \
+    SOUND(SOUND_KAMIKADZE_FLY) \
+    SOUND(SOUND_KAMIKADZE_ATTACK) \
+    SOUND(SOUND_BARS_ATTACK) \
+    SOUND(SOUND_BARS_STUN) \
+    SOUND(SOUND_BOMB_FALL) \
+    SOUND(SOUND_TUTORIAL_SPEECH1) \
+    SOUND(SOUND_TUTORIAL_SPEECH2) \
+    SOUND(SOUND_TUTORIAL_SPEECH3) \
+    SOUND(SOUND_TUTORIAL_SPEECH4)
+
+enum ResourceId : int {
+#define ORVO_RESOURCE_ENUM(name) name##_ID,
+    ORVO_RESOURCE_IDS(ORVO_RESOURCE_ENUM, ORVO_RESOURCE_ENUM)
+#undef ORVO_RESOURCE_ENUM
+    RESOURCE_ID_MAX  // 143: a name that is not in the table
+};
+
+constexpr int kFirstSoundResourceId = SOUND_BUTTON_ID;
+constexpr int kResourceIdCount = RESOURCE_ID_MAX;
+
+// The globals: font pointers (null until extracted, owned by the resource
+// manager) and sound ids (-1, no sound, until extracted).
+#define ORVO_DECLARE_FONT(name) extern Orvo::Font* name;
+#define ORVO_DECLARE_SOUND(name) extern int name;
+ORVO_RESOURCE_IDS(ORVO_DECLARE_FONT, ORVO_DECLARE_SOUND)
+#undef ORVO_DECLARE_FONT
+#undef ORVO_DECLARE_SOUND
+
+// Entry i is the address of the global of id i (a Font** for the fonts, an
+// int* for the sounds); entry 143 is null.
+extern void* const gResourceSlots[RESOURCE_ID_MAX + 1];
+
+// The id of a name (compared exactly), RESOURCE_ID_MAX when it is none.
+int GetResourceIdByName(const char* name);
+// The name of an id 0-142, the empty string for any other value.
+const char* GetResourceNameById(int id);
+
+// Fetch the loaded fonts and sound ids into their globals. The first
+// resource that is missing ends the fetch with false; globals fetched
+// before keep their new values, the rest keep their old ones.
+bool ExtractFontResources(Orvo::ResourceManager* manager);
+bool ExtractSoundResources(Orvo::ResourceManager* manager);

@@ -1,0 +1,327 @@
+#include "platform/device3d.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/soft3d/soft_device3d.hpp"
+
+namespace Platform {
+
+int TextureBytesPerPixel(uint32_t format) {
+    switch (format) {
+    case TextureA8R8G8B8: return 4;
+    case TextureA4R4G4B4:
+    case TextureR5G6B5: return 2;
+    case TexturePalette8: return 1;
+    default: return 0;
+    }
+}
+
+// ---- palette ----------------------------------------------------------------
+
+TexturePalette::TexturePalette(const PaletteEntry* entries) {
+    SetEntries(entries);
+}
+
+void TexturePalette::SetEntries(const PaletteEntry* entries) {
+    std::copy(entries, entries + 256, mEntries.begin());
+    ++mVersion;
+}
+
+void TexturePalette::GetEntries(PaletteEntry* out) const {
+    std::copy(mEntries.begin(), mEntries.end(), out);
+}
+
+// ---- texture ----------------------------------------------------------------
+
+Texture3D::Texture3D(int width, int height, uint32_t format)
+    : mWidth(width), mHeight(height), mFormat(format), mPitch(width * TextureBytesPerPixel(format)) {
+    static std::atomic<uint64_t> serials{0};
+    mSerial = ++serials;
+    mPixels.assign(size_t(mPitch) * size_t(height), 0);
+}
+
+D3DResult Texture3D::Lock(TextureLock& out) {
+    if (mLocked)
+        return D3DCode::TextureLocked;
+    if (mLockFailure != D3DCode::Ok)
+        return mLockFailure;
+    mLocked = true;
+    out.pixels = mPixels.data();
+    out.pitch = mPitch;
+    out.width = mWidth;
+    out.height = mHeight;
+    out.format = mFormat;
+    return D3DCode::Ok;
+}
+
+D3DResult Texture3D::Unlock() {
+    if (!mLocked)
+        return D3DCode::NotLocked;
+    mLocked = false;
+    ++mVersion;
+    return D3DCode::Ok;
+}
+
+void Texture3D::SetPalette(std::shared_ptr<TexturePalette> palette) {
+    mPalette = std::move(palette);
+    ++mVersion;
+}
+
+uint64_t Texture3D::ContentVersion() const {
+    // Palette versions only ever grow, so the sum changes with either part.
+    return mVersion + (mPalette ? mPalette->Version() << 32 : 0);
+}
+
+namespace {
+
+// Widens an n-bit channel value to 8 bits by repeating its bits.
+inline uint32_t Widen(uint32_t value, int bits) {
+    uint32_t v = value << (8 - bits);
+    return v | (v >> bits);
+}
+
+}  // namespace
+
+const uint32_t* Texture3D::ArgbPixels() const {
+    if (mFormat == TextureA8R8G8B8)
+        return reinterpret_cast<const uint32_t*>(mPixels.data());
+    const uint64_t version = ContentVersion();
+    if (mArgbVersion == version)
+        return mArgb.data();
+    mArgb.resize(size_t(mWidth) * size_t(mHeight));
+    uint32_t lut[256];
+    if (mFormat == TexturePalette8) {
+        for (int i = 0; i < 256; ++i) {
+            if (!mPalette) {
+                lut[i] = 0xFF000000u;
+                continue;
+            }
+            const PaletteEntry& e = mPalette->Entries()[size_t(i)];
+            lut[i] = uint32_t(e.flags) << 24 | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
+        }
+    }
+    for (int y = 0; y < mHeight; ++y) {
+        const uint8_t* row = mPixels.data() + size_t(y) * size_t(mPitch);
+        uint32_t* out = mArgb.data() + size_t(y) * size_t(mWidth);
+        for (int x = 0; x < mWidth; ++x) {
+            if (mFormat == TexturePalette8) {
+                out[x] = lut[row[x]];
+                continue;
+            }
+            uint16_t p;
+            std::memcpy(&p, row + 2 * x, 2);
+            if (mFormat == TextureA4R4G4B4) {
+                out[x] = Widen((p >> 12) & 15, 4) << 24 | Widen((p >> 8) & 15, 4) << 16 |
+                         Widen((p >> 4) & 15, 4) << 8 | Widen(p & 15, 4);
+            } else {
+                out[x] = 0xFF000000u | Widen((p >> 11) & 31, 5) << 16 | Widen((p >> 5) & 63, 6) << 8 |
+                         Widen(p & 31, 5);
+            }
+        }
+    }
+    mArgbVersion = version;
+    return mArgb.data();
+}
+
+// ---- device -----------------------------------------------------------------
+
+void ResetDevice3DState(Device3DState& state) {
+    state.render.fill(0);
+    state.render[size_t(RenderState::SrcBlend)] = BlendOne;
+    state.render[size_t(RenderState::DestBlend)] = BlendZero;
+    state.render[size_t(RenderState::CullMode)] = 2;
+    state.render[size_t(RenderState::Lighting)] = 1;
+    state.render[size_t(RenderState::ZEnable)] = 1;
+    state.render[size_t(RenderState::ZWriteEnable)] = 1;
+    for (int i = 0; i < kTextureStages; ++i) {
+        auto& s = state.stage[size_t(i)];
+        s.fill(0);
+        s[size_t(StageState::ColorOp)] = i == 0 ? OpModulate : OpDisable;
+        s[size_t(StageState::ColorArg1)] = ArgTexture;
+        s[size_t(StageState::ColorArg2)] = ArgCurrent;
+        s[size_t(StageState::AlphaOp)] = i == 0 ? OpSelectArg1 : OpDisable;
+        s[size_t(StageState::AlphaArg1)] = ArgTexture;
+        s[size_t(StageState::AlphaArg2)] = ArgCurrent;
+        s[size_t(StageState::TexCoordIndex)] = uint32_t(i);
+        s[size_t(StageState::AddressU)] = AddressWrap;
+        s[size_t(StageState::AddressV)] = AddressWrap;
+        s[size_t(StageState::MagFilter)] = FilterPoint;
+        s[size_t(StageState::MinFilter)] = FilterPoint;
+        s[size_t(StageState::MipFilter)] = FilterNone;
+    }
+    state.texture.fill(nullptr);
+}
+
+Device3D::Device3D(const Device3DCaps& caps) : mCaps(caps) {
+    ResetDevice3DState(mState);
+}
+
+Device3D::~Device3D() = default;
+
+D3DResult Device3D::GetCaps(Device3DCaps& out) {
+    out = mCaps;
+    return D3DCode::Ok;
+}
+
+uint64_t Device3D::UsedVideoMemory() const {
+    uint64_t used = 0;
+    for (const auto& weak : mTextures) {
+        if (auto t = weak.lock())
+            used += uint64_t(t->Pitch()) * uint64_t(t->Height());
+    }
+    return used;
+}
+
+uint64_t Device3D::AvailableVideoMemory() const {
+    const uint64_t used = UsedVideoMemory();
+    return used >= mCaps.videoMemory ? 0 : mCaps.videoMemory - used;
+}
+
+D3DResult Device3D::CreateTexture(int width, int height, uint32_t format, std::shared_ptr<Texture3D>& out) {
+    out.reset();
+    if (TextureBytesPerPixel(format) == 0 || !(mCaps.textureFormats & format))
+        return D3DCode::InvalidPixelFormat;
+    const int maxW = mCaps.maxTextureWidth > 0 ? mCaps.maxTextureWidth : 1 << 16;
+    const int maxH = mCaps.maxTextureHeight > 0 ? mCaps.maxTextureHeight : 1 << 16;
+    if (width < std::max(1, mCaps.minTextureWidth) || height < std::max(1, mCaps.minTextureHeight) ||
+        width > maxW || height > maxH)
+        return D3DCode::TextureBadSize;
+    if (mCaps.maxTextureAspect > 0 &&
+        (int64_t(width) > int64_t(height) * mCaps.maxTextureAspect ||
+         int64_t(height) > int64_t(width) * mCaps.maxTextureAspect))
+        return D3DCode::TextureBadSize;
+    mTextures.erase(std::remove_if(mTextures.begin(), mTextures.end(), [](const auto& w) { return w.expired(); }),
+                    mTextures.end());
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(TextureBytesPerPixel(format));
+    if (bytes > AvailableVideoMemory())
+        return D3DCode::OutOfVideoMemory;
+    auto texture = std::make_shared<Texture3D>(width, height, format);
+    mTextures.push_back(texture);
+    out = std::move(texture);
+    return D3DCode::Ok;
+}
+
+D3DResult Device3D::CreatePalette(const PaletteEntry* entries, std::shared_ptr<TexturePalette>& out) {
+    out.reset();
+    if (!entries)
+        return D3DCode::InvalidParams;
+    if (!(mCaps.textureFormats & TexturePalette8))
+        return D3DCode::Unsupported;
+    out = std::make_shared<TexturePalette>(entries);
+    return D3DCode::Ok;
+}
+
+D3DResult Device3D::SetRenderTarget(Surface* target) {
+    if (!target || !target->IsValid())
+        return D3DCode::InvalidParams;
+    if (target->Format().bitCount != 16 && target->Format().bitCount != 32)
+        return D3DCode::InvalidPixelFormat;
+    mTarget = target;
+    return D3DCode::Ok;
+}
+
+D3DResult Device3D::SetViewport(const Viewport3D& viewport) {
+    if (viewport.width < 0 || viewport.height < 0)
+        return D3DCode::InvalidParams;
+    mState.viewport = viewport;
+    return D3DCode::Ok;
+}
+
+D3DResult Device3D::Clear(uint32_t argb) {
+    if (!mTarget)
+        return D3DCode::Generic;
+    DoClear(argb);
+    return D3DCode::Ok;
+}
+
+D3DResult Device3D::BeginScene() {
+    if (mInScene)
+        return D3DCode::SceneInScene;
+    if (!mTarget)
+        return D3DCode::Generic;
+    mInScene = true;
+    return D3DCode::Ok;
+}
+
+D3DResult Device3D::EndScene() {
+    if (!mInScene)
+        return D3DCode::SceneNotInScene;
+    mInScene = false;
+    return D3DCode::Ok;
+}
+
+D3DResult Device3D::SetRenderState(RenderState state, uint32_t value) {
+    if (uint32_t(state) >= kRenderStateCount)
+        return D3DCode::InvalidParams;
+    mState.render[size_t(state)] = value;
+    return D3DCode::Ok;
+}
+
+D3DResult Device3D::SetStageState(int stage, StageState state, uint32_t value) {
+    if (stage < 0 || stage >= kTextureStages || uint32_t(state) >= kStageStateCount)
+        return D3DCode::InvalidParams;
+    mState.stage[size_t(stage)][size_t(state)] = value;
+    return D3DCode::Ok;
+}
+
+D3DResult Device3D::SetTexture(int stage, Texture3D* texture) {
+    if (stage < 0 || stage >= kTextureStages)
+        return D3DCode::InvalidParams;
+    mState.texture[size_t(stage)] = texture;
+    return D3DCode::Ok;
+}
+
+D3DResult Device3D::DrawPrimitive(PrimitiveType type, uint32_t vertexFormat, const void* vertices, int count) {
+    if (vertexFormat != kFormatTLVertex && vertexFormat != kFormatTLVertex2 && vertexFormat != kFormatDualVertex)
+        return D3DCode::InvalidVertexFormat;
+    if (type != PrimitiveType::LineStrip && type != PrimitiveType::TriangleList &&
+        type != PrimitiveType::TriangleStrip && type != PrimitiveType::TriangleFan)
+        return D3DCode::InvalidPrimitiveType;
+    if (!mInScene)
+        return D3DCode::SceneNotInScene;
+    if (count < 0 || (count > 0 && !vertices))
+        return D3DCode::InvalidParams;
+    for (const Texture3D* t : mState.texture) {
+        if (t && t->IsLocked())
+            return D3DCode::TextureLocked;
+    }
+    if (count > 0)
+        DoDraw(type, vertexFormat, vertices, count);
+    return D3DCode::Ok;
+}
+
+// ---- choosing a device -------------------------------------------------------
+
+Device3DKind Device3DKindFromEnvironment(Device3DKind fallback) {
+    const char* value = std::getenv("ORVO_3D");
+    if (!value)
+        return fallback;
+    const std::string_view v(value);
+    if (v == "off" || v == "2d")
+        return Device3DKind::Off;
+    if (v == "soft")
+        return Device3DKind::Soft;
+    if (v == "gl")
+        return Device3DKind::Gl;
+    return fallback;
+}
+
+std::unique_ptr<Device3D> CreateGlDevice3D(const Device3DCaps& caps);
+
+std::unique_ptr<Device3D> CreateDevice3D(Device3DKind kind, const Device3DCaps& caps) {
+    switch (kind) {
+    case Device3DKind::Off: return nullptr;
+    case Device3DKind::Gl:
+        if (auto gl = CreateGlDevice3D(caps))
+            return gl;
+        [[fallthrough]];
+    case Device3DKind::Soft: return std::make_unique<SoftDevice3D>(caps);
+    }
+    return nullptr;
+}
+
+}  // namespace Platform

@@ -1,0 +1,630 @@
+#include "platform/soft3d/soft_device3d.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Platform {
+
+namespace {
+
+struct Color4 {
+    int a, r, g, b;
+};
+
+// x * y / 255, rounded to nearest, for 0..255 operands.
+inline int Mul255(int x, int y) {
+    const int t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline Color4 Unpack(uint32_t c) {
+    return {int(c >> 24), int((c >> 16) & 255), int((c >> 8) & 255), int(c & 255)};
+}
+
+inline int Widen5(int v) { return (v << 3) | (v >> 2); }
+inline int Widen6(int v) { return (v << 2) | (v >> 4); }
+
+// Per-vertex values interpolated across a primitive.
+enum Attr { DiffA, DiffR, DiffG, DiffB, SpecR, SpecG, SpecB, U0, V0, U1, V1, kAttrCount };
+
+struct RVertex {
+    float x, y;
+    float attr[kAttrCount];
+};
+
+RVertex ReadVertex(uint32_t format, const void* vertices, int index) {
+    RVertex out{};
+    uint32_t diffuse = 0, specular = 0;
+    float uv[4] = {0, 0, 0, 0};
+    if (format == kFormatTLVertex) {
+        TLVertex v;
+        std::memcpy(&v, static_cast<const uint8_t*>(vertices) + size_t(index) * sizeof v, sizeof v);
+        out.x = v.x;
+        out.y = v.y;
+        diffuse = v.diffuse;
+        specular = v.specular;
+        uv[0] = v.u;
+        uv[1] = v.v;
+    } else if (format == kFormatTLVertex2) {
+        TLVertex2 v;
+        std::memcpy(&v, static_cast<const uint8_t*>(vertices) + size_t(index) * sizeof v, sizeof v);
+        out.x = v.x;
+        out.y = v.y;
+        diffuse = v.diffuse;
+        specular = v.specular;
+        uv[0] = v.u1;
+        uv[1] = v.v1;
+        uv[2] = v.u2;
+        uv[3] = v.v2;
+    } else {
+        DualTexVertex v;
+        std::memcpy(&v, static_cast<const uint8_t*>(vertices) + size_t(index) * sizeof v, sizeof v);
+        out.x = v.x;
+        out.y = v.y;
+        diffuse = v.diffuse;
+        uv[0] = v.u1;
+        uv[1] = v.v1;
+        uv[2] = v.u2;
+        uv[3] = v.v2;
+    }
+    const Color4 d = Unpack(diffuse), s = Unpack(specular);
+    out.attr[DiffA] = float(d.a);
+    out.attr[DiffR] = float(d.r);
+    out.attr[DiffG] = float(d.g);
+    out.attr[DiffB] = float(d.b);
+    out.attr[SpecR] = float(s.r);
+    out.attr[SpecG] = float(s.g);
+    out.attr[SpecB] = float(s.b);
+    out.attr[U0] = uv[0];
+    out.attr[V0] = uv[1];
+    out.attr[U1] = uv[2];
+    out.attr[V1] = uv[3];
+    return out;
+}
+
+// One texture stage as a draw sees it.
+struct StageSetup {
+    bool active = false;
+    uint32_t colorOp = OpDisable, colorArg1 = ArgTexture, colorArg2 = ArgCurrent;
+    uint32_t alphaOp = OpDisable, alphaArg1 = ArgTexture, alphaArg2 = ArgCurrent;
+    const uint32_t* texels = nullptr;
+    int width = 1, height = 1;
+    bool wrapU = false, wrapV = false;
+    bool linearMag = false, linearMin = false;
+    int uAttr = U0, vAttr = V0;
+    bool linear = false;  // chosen per primitive from its texel footprint
+};
+
+struct Pipeline {
+    StageSetup stage[kTextureStages];
+    bool specular = false;
+    bool blend = false;
+    uint32_t srcBlend = BlendOne, destBlend = BlendZero;
+    bool rgb565 = true;
+};
+
+Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const PixelFormat& target) {
+    Pipeline p;
+    const bool twoSets = vertexFormat != kFormatTLVertex;
+    for (int i = 0; i < kTextureStages; ++i) {
+        StageSetup& s = p.stage[i];
+        s.colorOp = state.Stage(i, StageState::ColorOp);
+        const Texture3D* texture = state.texture[size_t(i)];
+        // A disabled stage ends the chain; a stage without a texture passes
+        // its input on unchanged, so untextured draws show the diffuse colour.
+        if (s.colorOp == OpDisable || !texture || (i > 0 && !p.stage[i - 1].active))
+            break;
+        s.active = true;
+        s.colorArg1 = state.Stage(i, StageState::ColorArg1);
+        s.colorArg2 = state.Stage(i, StageState::ColorArg2);
+        s.alphaOp = state.Stage(i, StageState::AlphaOp);
+        s.alphaArg1 = state.Stage(i, StageState::AlphaArg1);
+        s.alphaArg2 = state.Stage(i, StageState::AlphaArg2);
+        s.texels = texture->ArgbPixels();
+        s.width = texture->Width();
+        s.height = texture->Height();
+        s.wrapU = state.Stage(i, StageState::AddressU) != AddressClamp;
+        s.wrapV = state.Stage(i, StageState::AddressV) != AddressClamp;
+        s.linearMag = state.Stage(i, StageState::MagFilter) == FilterLinear;
+        s.linearMin = state.Stage(i, StageState::MinFilter) == FilterLinear;
+        const bool second = twoSets && (state.Stage(i, StageState::TexCoordIndex) & 1);
+        s.uAttr = second ? U1 : U0;
+        s.vAttr = second ? V1 : V0;
+    }
+    p.specular = state.Render(RenderState::SpecularEnable) != 0;
+    p.blend = state.Render(RenderState::AlphaBlendEnable) != 0;
+    p.srcBlend = state.Render(RenderState::SrcBlend);
+    p.destBlend = state.Render(RenderState::DestBlend);
+    p.rgb565 = target.greenMask == 0x07E0;
+    return p;
+}
+
+// ---- sampling ------------------------------------------------------------------
+
+inline int Address(int i, int size, bool wrap) {
+    if (wrap) {
+        if ((size & (size - 1)) == 0)
+            return i & (size - 1);
+        const int m = i % size;
+        return m < 0 ? m + size : m;
+    }
+    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+}
+
+inline uint32_t Texel(const StageSetup& s, int x, int y) {
+    return s.texels[size_t(Address(y, s.height, s.wrapV)) * size_t(s.width) + size_t(Address(x, s.width, s.wrapU))];
+}
+
+// tx, ty: texel coordinates in 16.16 fixed point (u * width). Point
+// sampling takes the texel the point lies in; bilinear sampling weighs the
+// four texels whose centres (at +0.5) surround it.
+inline uint32_t Sample(const StageSetup& s, int64_t tx, int64_t ty, bool linear) {
+    if (!linear)
+        return Texel(s, int(tx >> 16), int(ty >> 16));
+    tx -= 32768;
+    ty -= 32768;
+    const int x0 = int(tx >> 16), y0 = int(ty >> 16);
+    const uint32_t wx = uint32_t(tx >> 8) & 255, wy = uint32_t(ty >> 8) & 255;
+    const size_t xa = size_t(Address(x0, s.width, s.wrapU)), xb = size_t(Address(x0 + 1, s.width, s.wrapU));
+    const uint32_t* rowA = s.texels + size_t(Address(y0, s.height, s.wrapV)) * size_t(s.width);
+    const uint32_t* rowB = s.texels + size_t(Address(y0 + 1, s.height, s.wrapV)) * size_t(s.width);
+    // Two channels at a time in 16-bit lanes: weights of 8 bits summing to
+    // 256 keep every lane below 65536. Each lerp rounds to nearest.
+    const auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
+        const uint32_t lo = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8;
+        const uint32_t hi = (((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
+        return (lo & 0x00FF00FF) | ((hi & 0x00FF00FF) << 8);
+    };
+    return lerp(lerp(rowA[xa], rowA[xb], wx), lerp(rowB[xa], rowB[xb], wx), wy);
+}
+
+// ---- stage operations --------------------------------------------------------
+
+inline int Op(uint32_t op, int a1, int a2) {
+    switch (op) {
+    case OpSelectArg2: return a2;
+    case OpModulate: return Mul255(a1, a2);
+    case OpAdd: return std::min(255, a1 + a2);
+    default: return a1;  // select-arg1 and anything not known
+    }
+}
+
+inline const Color4& Arg(uint32_t arg, const Color4& diffuse, const Color4& current, const Color4& texture) {
+    switch (arg & 0xF) {
+    case ArgDiffuse: return diffuse;
+    case ArgTexture: return texture;
+    default: return current;
+    }
+}
+
+inline Color4 RunStage(const StageSetup& s, const Color4& diffuse, const Color4& current, const Color4& texture) {
+    const Color4& c1 = Arg(s.colorArg1, diffuse, current, texture);
+    const Color4& c2 = Arg(s.colorArg2, diffuse, current, texture);
+    Color4 out;
+    out.r = Op(s.colorOp, c1.r, c2.r);
+    out.g = Op(s.colorOp, c1.g, c2.g);
+    out.b = Op(s.colorOp, c1.b, c2.b);
+    if (s.alphaOp == OpDisable)
+        out.a = current.a;
+    else
+        out.a = Op(s.alphaOp, Arg(s.alphaArg1, diffuse, current, texture).a,
+                   Arg(s.alphaArg2, diffuse, current, texture).a);
+    return out;
+}
+
+// ---- blending and the target ---------------------------------------------------
+
+inline int Factor(uint32_t blend, int channelSrc, int srcAlpha, int channelDst, int dstAlpha) {
+    switch (blend) {
+    case BlendZero: return 0;
+    case BlendOne: return 255;
+    case BlendSrcColor: return channelSrc;
+    case BlendInvSrcColor: return 255 - channelSrc;
+    case BlendSrcAlpha: return srcAlpha;
+    case BlendInvSrcAlpha: return 255 - srcAlpha;
+    case BlendDestAlpha: return dstAlpha;
+    case BlendInvDestAlpha: return 255 - dstAlpha;
+    case BlendDestColor: return channelDst;
+    case BlendInvDestColor: return 255 - channelDst;
+    default: return 255;
+    }
+}
+
+inline int BlendChannel(const Pipeline& p, int s, int sa, int d, int da) {
+    const int v = s * Factor(p.srcBlend, s, sa, d, da) + d * Factor(p.destBlend, s, sa, d, da);
+    return std::min(255, (v + 127) / 255);
+}
+
+struct Target {
+    uint8_t* pixels;
+    int32_t pitch;
+    int bytes;
+};
+
+inline Color4 ReadTarget(const Target& t, const Pipeline& p, int x, int y) {
+    const uint8_t* at = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x) * size_t(t.bytes);
+    if (t.bytes == 4) {
+        uint32_t v;
+        std::memcpy(&v, at, 4);
+        return {255, int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)};
+    }
+    uint16_t v;
+    std::memcpy(&v, at, 2);
+    if (p.rgb565)
+        return {255, Widen5((v >> 11) & 31), Widen6((v >> 5) & 63), Widen5(v & 31)};
+    return {255, Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31)};
+}
+
+inline void WriteTarget(const Target& t, const Pipeline& p, int x, int y, const Color4& c) {
+    uint8_t* at = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x) * size_t(t.bytes);
+    if (t.bytes == 4) {
+        const uint32_t v = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+        std::memcpy(at, &v, 4);
+        return;
+    }
+    const uint16_t v = p.rgb565 ? uint16_t((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3))
+                                : uint16_t((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
+    std::memcpy(at, &v, 2);
+}
+
+// Colour and texture values of one pixel.
+struct PixelInput {
+    Color4 diffuse;
+    int specR, specG, specB;
+    int64_t tx[kTextureStages], ty[kTextureStages];
+};
+
+inline void ShadePixel(const Target& t, const Pipeline& p, int x, int y, const PixelInput& in) {
+    Color4 current = in.diffuse;
+    for (int i = 0; i < kTextureStages; ++i) {
+        const StageSetup& s = p.stage[i];
+        if (!s.active)
+            break;
+        const Color4 texture = Unpack(Sample(s, in.tx[i], in.ty[i], s.linear));
+        current = RunStage(s, in.diffuse, current, texture);
+    }
+    if (p.specular) {
+        current.r = std::min(255, current.r + in.specR);
+        current.g = std::min(255, current.g + in.specG);
+        current.b = std::min(255, current.b + in.specB);
+    }
+    if (p.blend) {
+        const Color4 d = ReadTarget(t, p, x, y);
+        current.r = BlendChannel(p, current.r, current.a, d.r, d.a);
+        current.g = BlendChannel(p, current.g, current.a, d.g, d.a);
+        current.b = BlendChannel(p, current.b, current.a, d.b, d.a);
+    }
+    WriteTarget(t, p, x, y, current);
+}
+
+inline int FixedToChannel(int64_t v) {
+    const int64_t c = (v + 32768) >> 16;
+    return c < 0 ? 0 : (c > 255 ? 255 : int(c));
+}
+
+inline int64_t ToFixed(double v) {
+    // Far outside any texture or colour range; keeps the fixed point sane.
+    v = std::clamp(v, -1.0e9, 1.0e9);
+    return int64_t(std::floor(v * 65536.0 + 0.5));
+}
+
+// ---- the sprite fast path ----------------------------------------------------------
+
+// The draw every sprite makes: one texture modulated by the diffuse colour
+// in colour and alpha, no second stage, no specular, alpha blended (normal
+// or additive) into a 32-bit target. Same arithmetic as the general path.
+enum class FastBlend { None, Normal, Additive };
+
+FastBlend FastPathBlend(const Pipeline& p, int targetBytes) {
+    const StageSetup& s = p.stage[0];
+    if (targetBytes != 4 || !s.active || p.stage[1].active || !p.blend || p.srcBlend != BlendSrcAlpha)
+        return FastBlend::None;
+    const bool texDiffuse = (s.colorArg1 & 0xF) == ArgTexture && (s.colorArg2 & 0xF) == ArgDiffuse &&
+                            (s.alphaArg1 & 0xF) == ArgTexture && (s.alphaArg2 & 0xF) == ArgDiffuse;
+    if (!texDiffuse || s.colorOp != OpModulate || s.alphaOp != OpModulate)
+        return FastBlend::None;
+    if (p.destBlend == BlendInvSrcAlpha)
+        return FastBlend::Normal;
+    if (p.destBlend == BlendOne)
+        return FastBlend::Additive;
+    return FastBlend::None;
+}
+
+template <bool Linear, FastBlend Mode, bool Gouraud>
+void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx,
+              int64_t dty, int64_t* c, const int64_t* dc) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
+    Color4 d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+    for (int x = x0; x < x1; ++x, tx += dtx, ty += dty) {
+        if constexpr (Gouraud) {
+            d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+            for (int i = 0; i < 4; ++i)
+                c[i] += dc[i];
+        }
+        uint32_t texel;
+        if constexpr (Linear) {
+            texel = Sample(s, tx, ty, true);
+        } else {
+            texel = Texel(s, int(tx >> 16), int(ty >> 16));
+        }
+        const int a = Mul255(int(texel >> 24), d.a);
+        if (a == 0)
+            continue;
+        const int r = Mul255(int((texel >> 16) & 255), d.r);
+        const int g = Mul255(int((texel >> 8) & 255), d.g);
+        const int b = Mul255(int(texel & 255), d.b);
+        const uint32_t dst = row[x];
+        const int dr = int((dst >> 16) & 255), dg = int((dst >> 8) & 255), db = int(dst & 255);
+        int orr, og, ob;
+        if constexpr (Mode == FastBlend::Normal) {
+            orr = (r * a + dr * (255 - a) + 127) / 255;
+            og = (g * a + dg * (255 - a) + 127) / 255;
+            ob = (b * a + db * (255 - a) + 127) / 255;
+        } else {
+            orr = std::min(255, (r * a + dr * 255 + 127) / 255);
+            og = std::min(255, (g * a + dg * 255 + 127) / 255);
+            ob = std::min(255, (b * a + db * 255 + 127) / 255);
+        }
+        row[x] = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
+    }
+}
+
+using FastSpanFn = void (*)(const Target&, const StageSetup&, int, int, int, int64_t, int64_t, int64_t, int64_t,
+                            int64_t*, const int64_t*);
+
+FastSpanFn PickFastSpan(bool linear, FastBlend mode, bool gouraud) {
+    if (mode == FastBlend::Normal) {
+        if (linear)
+            return gouraud ? FastSpan<true, FastBlend::Normal, true> : FastSpan<true, FastBlend::Normal, false>;
+        return gouraud ? FastSpan<false, FastBlend::Normal, true> : FastSpan<false, FastBlend::Normal, false>;
+    }
+    if (linear)
+        return gouraud ? FastSpan<true, FastBlend::Additive, true> : FastSpan<true, FastBlend::Additive, false>;
+    return gouraud ? FastSpan<false, FastBlend::Additive, true> : FastSpan<false, FastBlend::Additive, false>;
+}
+
+// ---- triangles -------------------------------------------------------------------
+
+struct Clip {
+    int left, top, right, bottom;  // right and bottom exclusive
+};
+
+// value(x, y) = a + b x + c y
+struct Plane {
+    double a = 0, b = 0, c = 0;
+};
+
+Plane MakePlane(const RVertex& v0, const RVertex& v1, const RVertex& v2, double scale, int attr, double det) {
+    const double x0 = v0.x, y0 = v0.y;
+    const double d1 = (double(v1.attr[attr]) - v0.attr[attr]) * scale;
+    const double d2 = (double(v2.attr[attr]) - v0.attr[attr]) * scale;
+    Plane p;
+    p.b = (d1 * (double(v2.y) - y0) - d2 * (double(v1.y) - y0)) / det;
+    p.c = (d2 * (double(v1.x) - x0) - d1 * (double(v2.x) - x0)) / det;
+    p.a = double(v0.attr[attr]) * scale - p.b * x0 - p.c * y0;
+    return p;
+}
+
+void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RVertex v1, RVertex v2) {
+    const double det = (double(v1.x) - v0.x) * (double(v2.y) - v0.y) - (double(v2.x) - v0.x) * (double(v1.y) - v0.y);
+    if (det == 0.0 || !std::isfinite(det))
+        return;
+
+    // Attribute planes: colours in 16.16, texture coordinates in texels 16.16.
+    Plane diff[4], spec[3];
+    for (int i = 0; i < 4; ++i)
+        diff[i] = MakePlane(v0, v1, v2, 1.0, DiffA + i, det);
+    const bool gouraud = std::fabs(diff[0].b) + std::fabs(diff[0].c) + std::fabs(diff[1].b) + std::fabs(diff[1].c) +
+                             std::fabs(diff[2].b) + std::fabs(diff[2].c) + std::fabs(diff[3].b) +
+                             std::fabs(diff[3].c) !=
+                         0.0;
+    if (p.specular) {
+        for (int i = 0; i < 3; ++i)
+            spec[i] = MakePlane(v0, v1, v2, 1.0, SpecR + i, det);
+    }
+    Plane tu[kTextureStages], tv[kTextureStages];
+    for (int i = 0; i < kTextureStages; ++i) {
+        StageSetup& s = p.stage[i];
+        if (!s.active)
+            continue;
+        tu[i] = MakePlane(v0, v1, v2, double(s.width), s.uAttr, det);
+        tv[i] = MakePlane(v0, v1, v2, double(s.height), s.vAttr, det);
+        // Magnified when one pixel step covers at most one texel.
+        const double rho = std::max(tu[i].b * tu[i].b + tv[i].b * tv[i].b, tu[i].c * tu[i].c + tv[i].c * tv[i].c);
+        s.linear = rho <= 1.0 ? s.linearMag : s.linearMin;
+    }
+
+    // Specular that is zero over the whole triangle adds nothing.
+    const bool specular = p.specular && (std::fabs(spec[0].a) + std::fabs(spec[0].b) + std::fabs(spec[0].c) +
+                                             std::fabs(spec[1].a) + std::fabs(spec[1].b) + std::fabs(spec[1].c) +
+                                             std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
+                                         0.0);
+    const FastBlend fastMode = specular ? FastBlend::None : FastPathBlend(p, t.bytes);
+    const FastSpanFn fast = fastMode == FastBlend::None ? nullptr : PickFastSpan(p.stage[0].linear, fastMode, gouraud);
+
+    // Rows from the top vertex down; the long edge v0-v2 against the two
+    // short ones.
+    if (v1.y < v0.y)
+        std::swap(v0, v1);
+    if (v2.y < v0.y)
+        std::swap(v0, v2);
+    if (v2.y < v1.y)
+        std::swap(v1, v2);
+    const double crossLong = (double(v2.x) - v0.x) * (double(v1.y) - v0.y) - (double(v1.x) - v0.x) * (double(v2.y) - v0.y);
+    const bool longOnLeft = crossLong < 0;  // v1 lies right of the long edge
+
+    const auto edgeX = [](const RVertex& a, const RVertex& b, double y) {
+        return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+    };
+
+    // Clamped before the conversion, so far-away vertices stay defined.
+    const int yStart = int(std::clamp(std::ceil(double(v0.y)), double(clip.top), double(clip.bottom)));
+    const int yEnd = int(std::clamp(std::ceil(double(v2.y)), double(clip.top), double(clip.bottom)));
+
+    for (int y = yStart; y < yEnd; ++y) {
+        const double fy = y;
+        const double xLong = edgeX(v0, v2, fy);
+        const double xShort = fy < v1.y ? edgeX(v0, v1, fy) : edgeX(v1, v2, fy);
+        const double xl = longOnLeft ? xLong : xShort;
+        const double xr = longOnLeft ? xShort : xLong;
+        if (!(xl < xr))
+            continue;  // also skips NaN from degenerate edges
+        const int x0 = int(std::clamp(std::ceil(xl), double(clip.left), double(clip.right)));
+        const int x1 = int(std::clamp(std::ceil(xr), double(clip.left), double(clip.right)));
+        if (x0 >= x1)
+            continue;
+
+        PixelInput in{};
+        int64_t dc[4] = {}, c[4];
+        for (int i = 0; i < 4; ++i) {
+            c[i] = ToFixed(diff[i].a + diff[i].b * x0 + diff[i].c * fy);
+            dc[i] = gouraud ? ToFixed(diff[i].b) : 0;
+        }
+        int64_t sc[3] = {}, dsc[3] = {};
+        if (fast) {
+            fast(t, p.stage[0], y, x0, x1, ToFixed(tu[0].a + tu[0].b * x0 + tu[0].c * fy),
+                 ToFixed(tv[0].a + tv[0].b * x0 + tv[0].c * fy), ToFixed(tu[0].b), ToFixed(tv[0].b), c, dc);
+            continue;
+        }
+        if (p.specular) {
+            for (int i = 0; i < 3; ++i) {
+                sc[i] = ToFixed(spec[i].a + spec[i].b * x0 + spec[i].c * fy);
+                dsc[i] = ToFixed(spec[i].b);
+            }
+        }
+        int64_t dtx[kTextureStages] = {}, dty[kTextureStages] = {};
+        for (int i = 0; i < kTextureStages; ++i) {
+            // Texel coordinates are taken at the pixel centre.
+            in.tx[i] = ToFixed(tu[i].a + tu[i].b * x0 + tu[i].c * fy);
+            in.ty[i] = ToFixed(tv[i].a + tv[i].b * x0 + tv[i].c * fy);
+            dtx[i] = ToFixed(tu[i].b);
+            dty[i] = ToFixed(tv[i].b);
+        }
+        in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+        for (int x = x0; x < x1; ++x) {
+            if (gouraud)
+                in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+            if (p.specular) {
+                in.specR = FixedToChannel(sc[0]);
+                in.specG = FixedToChannel(sc[1]);
+                in.specB = FixedToChannel(sc[2]);
+            }
+            ShadePixel(t, p, x, y, in);
+            for (int i = 0; i < 4; ++i)
+                c[i] += dc[i];
+            for (int i = 0; i < 3; ++i)
+                sc[i] += dsc[i];
+            for (int i = 0; i < kTextureStages; ++i) {
+                in.tx[i] += dtx[i];
+                in.ty[i] += dty[i];
+            }
+        }
+    }
+}
+
+// ---- lines ---------------------------------------------------------------------
+
+// Steps along the major axis over the pixel centres from the first end
+// point, leaving out the last one, so joined segments share no pixel.
+void DrawLineSegment(const Target& t, Pipeline& p, const Clip& clip, const RVertex& a, const RVertex& b) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    if (dx == 0.0 && dy == 0.0)
+        return;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const double start = xMajor ? a.x : a.y, delta = xMajor ? dx : dy;
+    if (!std::isfinite(start) || !std::isfinite(delta))
+        return;
+    const int step = delta > 0 ? 1 : -1;
+    // Only the part of the major axis inside the clip is walked.
+    const double lo = xMajor ? clip.left - 1 : clip.top - 1, hi = xMajor ? clip.right + 1 : clip.bottom + 1;
+    const int first = int(std::clamp(std::floor(start + 0.5), lo, hi));
+    const int last = int(std::clamp(std::floor(start + delta + 0.5), lo, hi));  // excluded
+    if ((last - first) * step <= 0)
+        return;
+    for (int i = 0; i < kTextureStages; ++i)
+        p.stage[i].linear = p.stage[i].linearMag;
+    for (int m = first; m != last; m += step) {
+        const double tRaw = (m - start) / delta;
+        const double tt = std::clamp(tRaw, 0.0, 1.0);
+        const double minor = xMajor ? a.y + tt * dy : a.x + tt * dx;
+        const int n = int(std::clamp(std::floor(minor + 0.5), -1.0e6, 1.0e6));
+        const int x = xMajor ? m : n, y = xMajor ? n : m;
+        if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
+            continue;
+        const auto lerp = [&](int attr) { return double(a.attr[attr]) + tt * (double(b.attr[attr]) - a.attr[attr]); };
+        PixelInput in{};
+        in.diffuse = {FixedToChannel(ToFixed(lerp(DiffA))), FixedToChannel(ToFixed(lerp(DiffR))),
+                      FixedToChannel(ToFixed(lerp(DiffG))), FixedToChannel(ToFixed(lerp(DiffB)))};
+        in.specR = FixedToChannel(ToFixed(lerp(SpecR)));
+        in.specG = FixedToChannel(ToFixed(lerp(SpecG)));
+        in.specB = FixedToChannel(ToFixed(lerp(SpecB)));
+        for (int i = 0; i < kTextureStages; ++i) {
+            const StageSetup& s = p.stage[i];
+            in.tx[i] = ToFixed(lerp(s.uAttr) * s.width);
+            in.ty[i] = ToFixed(lerp(s.vAttr) * s.height);
+        }
+        ShadePixel(t, p, x, y, in);
+    }
+}
+
+}  // namespace
+
+SoftDevice3D::SoftDevice3D(const Device3DCaps& caps) : Device3D(caps) {}
+
+namespace {
+
+Clip ViewportClip(const Viewport3D& vp, const Surface& target) {
+    Clip c;
+    c.left = std::max(0, vp.x);
+    c.top = std::max(0, vp.y);
+    c.right = std::min(target.Width(), vp.x + vp.width);
+    c.bottom = std::min(target.Height(), vp.y + vp.height);
+    return c;
+}
+
+}  // namespace
+
+void SoftDevice3D::DoClear(uint32_t argb) {
+    const Clip clip = ViewportClip(mState.viewport, *mTarget);
+    if (clip.left >= clip.right || clip.top >= clip.bottom)
+        return;
+    SurfaceRect r{clip.left, clip.top, clip.right, clip.bottom};
+    mTarget->ColorFill(&r, mTarget->Format().FromArgb(argb));
+}
+
+void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void* vertices, int count) {
+    const Clip clip = ViewportClip(mState.viewport, *mTarget);
+    if (clip.left >= clip.right || clip.top >= clip.bottom)
+        return;
+    SurfaceLock lock;
+    if (mTarget->Lock(lock) != SurfaceCode::Ok)
+        return;
+    const Target target{lock.pixels, lock.pitch, lock.format.BytesPerPixel()};
+    Pipeline pipeline = BuildPipeline(mState, vertexFormat, lock.format);
+    const auto vertex = [&](int i) { return ReadVertex(vertexFormat, vertices, i); };
+
+    switch (type) {
+    case PrimitiveType::LineStrip:
+        for (int i = 0; i + 1 < count; ++i)
+            DrawLineSegment(target, pipeline, clip, vertex(i), vertex(i + 1));
+        break;
+    case PrimitiveType::TriangleList:
+        for (int i = 0; i + 2 < count; i += 3)
+            DrawTriangle(target, pipeline, clip, vertex(i), vertex(i + 1), vertex(i + 2));
+        break;
+    case PrimitiveType::TriangleStrip:
+        for (int i = 0; i + 2 < count; ++i)
+            DrawTriangle(target, pipeline, clip, vertex(i), vertex(i + 1), vertex(i + 2));
+        break;
+    case PrimitiveType::TriangleFan: {
+        const RVertex centre = vertex(0);
+        for (int i = 1; i + 1 < count; ++i)
+            DrawTriangle(target, pipeline, clip, centre, vertex(i), vertex(i + 1));
+        break;
+    }
+    }
+    mTarget->Unlock();
+}
+
+}  // namespace Platform

@@ -1,0 +1,22 @@
+// The software reference 3D device: draws into the CPU memory of its render
+// target, deterministically, with the rules of the device it stands in for:
+// pixel centres on integer coordinates, the top-left fill rule, texel
+// centres at half-texel offsets, point or bilinear sampling, wrap or clamp
+// addressing, the blend factors, the stage operations and the specular add.
+#pragma once
+
+#include "platform/device3d.hpp"
+
+namespace Platform {
+
+class SoftDevice3D : public Device3D {
+public:
+    explicit SoftDevice3D(const Device3DCaps& caps = Device3DCaps());
+    const char* BackendName() const override { return "soft"; }
+
+protected:
+    void DoClear(uint32_t argb) override;
+    void DoDraw(PrimitiveType type, uint32_t vertexFormat, const void* vertices, int count) override;
+};
+
+}  // namespace Platform

@@ -1,0 +1,104 @@
+// Loads the sample data the build generated ("main.pak" in the build tree)
+// the way the game starts: the group "Loading" with its fonts, then the
+// group "Game" entry by entry with its sounds, all headless.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "framework/fonts/image_font.hpp"
+#include "framework/resources/pak_interface.hpp"
+#include "framework/resources/resource_manager.hpp"
+#include "framework/sound/dsound_manager.hpp"
+#include "game/world/res_ids.hpp"
+#include "platform/audio.hpp"
+#include "platform/files.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+// Runs the test in an empty folder, so that every file must come from the
+// archive (decoded sounds are cached below it).
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& path) : mOld(Platform::GetWorkingDirectory())
+    {
+        EXPECT_TRUE(Platform::SetWorkingDirectory(path));
+    }
+    ~WorkingFolder() { Platform::SetWorkingDirectory(mOld); }
+
+private:
+    std::string mOld;
+};
+
+uint32_t AlphaAt(Orvo::MemoryImage* image, int x, int y) { return image->GetBits()[y * image->width + x] >> 24; }
+
+}  // namespace
+
+TEST(SampleData, LoadsTheGroupsLoadingAndGameWithEveryFontAndSound)
+{
+    const std::string pakPath = std::string(ORVO_GAMEDATA_DIR) + "/main.pak";
+    ASSERT_TRUE(Platform::FileExists(pakPath)) << "the build writes " << pakPath;
+    TestSupport::TempDir dir;
+    WorkingFolder cwd(dir.Path());
+    // The file calls go through the process's published pak interface.
+    std::unique_ptr<PakInterface> own;
+    if (gPakInterface == nullptr)
+        own = std::make_unique<PakInterface>();
+    ASSERT_NE(gPakInterface, nullptr);
+    ASSERT_TRUE(gPakInterface->MountPakFile(pakPath));
+
+    auto device = std::make_shared<Platform::OfflineAudioDevice>();
+    Orvo::DSoundManager sounds(device, false);
+    Orvo::ResourceLoadHost host;
+    host.soundManager = &sounds;
+    Orvo::ResourceManager manager(nullptr);
+    manager.SetLoadHost(&host);
+    ASSERT_TRUE(manager.LoadManifest("data/data.xml")) << manager.GetFailureText();
+
+    ASSERT_TRUE(manager.LoadGroup("Loading")) << manager.GetFailureText();
+    ASSERT_TRUE(ExtractFontResources(&manager));
+    for (int id = 0; id < kFirstSoundResourceId; ++id) {
+        auto* font = dynamic_cast<Orvo::ImageFont*>(*static_cast<Orvo::Font**>(gResourceSlots[id]));
+        ASSERT_NE(font, nullptr) << GetResourceNameById(id);
+        EXPECT_GT(font->GetHeight(), 8) << GetResourceNameById(id);
+        EXPECT_GT(font->TextWidth("Hello, World"), font->TextWidth("Hello")) << GetResourceNameById(id);
+    }
+
+    const int total = manager.CountGroupSounds("Game");
+    EXPECT_EQ(total, 135);
+    manager.BeginGroupLoad("Game");
+    int loaded = 0;
+    while (manager.LoadNextEntry())
+        ++loaded;
+    ASSERT_FALSE(manager.HasFailed()) << manager.GetFailureText();
+    EXPECT_EQ(loaded, total + 2);  // the sounds and two images
+    ASSERT_TRUE(ExtractSoundResources(&manager));
+    std::set<int> ids;
+    for (int id = kFirstSoundResourceId; id < kResourceIdCount; ++id) {
+        int soundId = *static_cast<int*>(gResourceSlots[id]);
+        EXPECT_TRUE(Orvo::IsValidSoundId(soundId)) << GetResourceNameById(id);
+        ids.insert(soundId);
+    }
+    EXPECT_EQ(ids.size(), 135u);
+    EXPECT_EQ(sounds.CountSounds(), 135);
+    // Ogg sounds were decoded: their cache files now exist.
+    EXPECT_TRUE(Platform::FileExists(dir.File("cached/data/sound/chime.wav")));
+
+    Orvo::MemoryImage* sheet = manager.RequireImage("IMAGE_SAMPLE_SHEET").Get();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->celColumns, 4);
+    EXPECT_EQ(sheet->celRows, 2);
+    for (int cel = 0; cel < 8; ++cel) {
+        int x0 = (cel % 4) * 32, y0 = (cel / 4) * 32;
+        EXPECT_EQ(AlphaAt(sheet, x0, y0), 0u) << cel;
+        EXPECT_EQ(AlphaAt(sheet, x0 + 16, y0 + 16), 255u) << cel;
+    }
+    Orvo::MemoryImage* glow = manager.RequireImage("IMAGE_SAMPLE_GLOW").Get();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(AlphaAt(glow, 0, 0), 0u);
+    EXPECT_GT(AlphaAt(glow, 32, 24), 250u);
+
+    manager.DeleteGroupEntries("");
+    EXPECT_EQ(sounds.CountSounds(), 0);
+}

@@ -1,0 +1,203 @@
+#include "tools/datagen/sample_data.hpp"
+
+#include <cmath>
+
+#include "game/world/res_ids.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/files.hpp"
+#include "tests/support/font_fixture.hpp"
+#include "tools/datagen/ogg_writer.hpp"
+#include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/synth.hpp"
+#include "tools/datagen/wav_writer.hpp"
+
+namespace DataGen {
+
+namespace {
+
+constexpr int kSoundRate = 22050;
+
+bool TakeFile(GeneratorContext& ctx, const std::string& from, const std::string& to)
+{
+    Bytes bytes;
+    if (!Platform::ReadWholeFile(from, bytes)) {
+        ctx.error = "cannot read " + from;
+        return false;
+    }
+    ctx.files.Add(to, std::move(bytes));
+    return true;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// One short effect file of the sample set.
+struct SoundFile {
+    const char* name;  // in data/sound, without extension
+    bool ogg;
+    ToneSpec tone;
+};
+
+const SoundFile kSoundFiles[] = {
+    {"blip", false, {Wave::kSquare, 880.0, 1320.0, 0.08, 0.4, 0.002, 1}},
+    {"thud", false, {Wave::kSine, 180.0, 60.0, 0.25, 0.8, 0.003, 1}},
+    {"crash", false, {Wave::kNoise, 0.0, 0.0, 0.35, 0.6, 0.001, 12345}},
+    {"chime", true, {Wave::kSine, 660.0, 990.0, 0.4, 0.5, 0.01, 1}},
+    {"swish", true, {Wave::kNoise, 0.0, 0.0, 0.3, 0.4, 0.05, 777}},
+};
+
+struct FontStyle {
+    const char* id;
+    int pixelSize;
+    bool shadowAndGlow;
+};
+
+const FontStyle kFonts[] = {
+    {"FONT_GENERAL", 16, false},   {"FONT_STAGE", 28, true},     {"FONT_STAGE_NAME", 22, true},
+    {"FONT_STAT_DARK", 14, false}, {"FONT_STAT_LIGHT", 14, true}, {"FONT_MESSAGE", 18, false},
+    {"FONT_TUTORIAL", 15, false},  {"FONT_STORY", 17, false},
+};
+
+}  // namespace
+
+bool AddLoadingFonts(GeneratorContext& ctx)
+{
+    ctx.manifest.BeginGroup("Loading");
+    ctx.manifest.AddEntry("SetDefaults", {{"path", "data/fonts"}, {"idprefix", ""}});
+    for (const FontStyle& style : kFonts) {
+        // "FONT_STAT_DARK" is written as "stat_dark.txt" and "stat_dark.png".
+        std::string name = Lower(std::string(style.id).substr(5));
+        TestSupport::BitmapFontOptions options;
+        options.pixelSize = style.pixelSize;
+        options.defaultPointSize = style.pixelSize * 3 / 4;
+        options.shadowAndGlow = style.shadowAndGlow;
+        TestSupport::BitmapFont font;
+        if (!TestSupport::WriteBitmapFont(options, ctx.workFolder, name, &font, &ctx.error))
+            return false;
+        if (!TakeFile(ctx, font.descriptionPath, "data/fonts/" + name + ".txt") ||
+            !TakeFile(ctx, font.imagePath, "data/fonts/" + name + ".png"))
+            return false;
+        ctx.manifest.AddEntry("Font", {{"id", style.id}, {"path", name + ".txt"}});
+    }
+    return true;
+}
+
+bool AddGameSounds(GeneratorContext& ctx)
+{
+    for (const SoundFile& file : kSoundFiles) {
+        std::vector<float> samples = Synthesize(file.tone, kSoundRate);
+        std::string path = std::string("data/sound/") + file.name;
+        if (file.ogg) {
+            Bytes ogg;
+            if (!EncodeOggVorbis(samples, 1, kSoundRate, 0.3f, 0x4F52564F, ogg)) {
+                ctx.error = "the Vorbis encoder refused " + path;
+                return false;
+            }
+            ctx.files.Add(path + ".ogg", std::move(ogg));
+        } else {
+            ctx.files.Add(path + ".wav", EncodeWav(ToPcm16(samples), 1, kSoundRate));
+        }
+    }
+
+    ctx.manifest.BeginGroup("Game");
+    ctx.manifest.AddEntry("SetDefaults", {{"path", "data/sound"}, {"idprefix", ""}});
+    int index = 0;
+    for (int id = kFirstSoundResourceId; id < kResourceIdCount; ++id, ++index) {
+        const SoundFile& file = kSoundFiles[index % std::size(kSoundFiles)];
+        Attributes attributes = {{"id", GetResourceNameById(id)}, {"path", file.name}};
+        // A few entries carry a base volume and pan of their own.
+        if (index % 7 == 3)
+            attributes.push_back({"volume", "0.8"});
+        if (index % 11 == 5)
+            attributes.push_back({"pan", index % 2 ? "-500" : "500"});
+        ctx.manifest.AddEntry("Sound", attributes);
+    }
+    return true;
+}
+
+bool AddSampleImages(GeneratorContext& ctx)
+{
+    // A 4 x 2 sheet of 32 x 32 cels, each a coloured disc with a growing
+    // ring; one 32 x 32 grid mask (blue = alpha) rounds every cel.
+    const int sheetW = 128, sheetH = 64, cel = 32;
+    std::vector<uint32_t> sheet(size_t(sheetW * sheetH));
+    for (int y = 0; y < sheetH; ++y) {
+        for (int x = 0; x < sheetW; ++x) {
+            int index = (y / cel) * 4 + x / cel;
+            double dx = x % cel - 15.5, dy = y % cel - 15.5;
+            double r = std::sqrt(dx * dx + dy * dy);
+            bool ring = std::fabs(r - (4 + index * 1.5)) < 1.5;
+            uint32_t base = 0xFF000000u | uint32_t(40 + index * 25) << 16 | uint32_t(200 - index * 20) << 8 | 90;
+            sheet[size_t(y * sheetW + x)] = ring ? 0xFFFFFFFFu : base;
+        }
+    }
+    std::vector<uint32_t> grid(size_t(cel * cel));
+    for (int y = 0; y < cel; ++y) {
+        for (int x = 0; x < cel; ++x) {
+            double dx = x - 15.5, dy = y - 15.5;
+            double r = std::sqrt(dx * dx + dy * dy);
+            uint32_t a = r < 14.0 ? 255u : r < 16.0 ? uint32_t((16.0 - r) * 127.5) : 0u;
+            grid[size_t(y * cel + x)] = 0xFF000000u | a << 16 | a << 8 | a;
+        }
+    }
+    // A 64 x 48 horizontal colour ramp with a separate radial alpha file.
+    const int glowW = 64, glowH = 48;
+    std::vector<uint32_t> glow(size_t(glowW * glowH)), glowAlpha(size_t(glowW * glowH));
+    for (int y = 0; y < glowH; ++y) {
+        for (int x = 0; x < glowW; ++x) {
+            uint32_t t = uint32_t(x * 255 / (glowW - 1));
+            glow[size_t(y * glowW + x)] = 0xFF000000u | 255u << 16 | (128 + t / 2) << 8 | t;
+            double dx = (x - 31.5) / 32.0, dy = (y - 23.5) / 24.0;
+            double fall = std::max(0.0, 1.0 - (dx * dx + dy * dy));
+            uint32_t a = uint32_t(std::lround(fall * 255.0));
+            glowAlpha[size_t(y * glowW + x)] = 0xFF000000u | a << 16 | a << 8 | a;
+        }
+    }
+    ctx.files.Add("data/images/sample_sheet.png", EncodePng(sheetW, sheetH, sheet));
+    ctx.files.Add("data/images/sample_sheet_grid.png", EncodePng(cel, cel, grid));
+    ctx.files.Add("data/images/sample_glow.png", EncodePng(glowW, glowH, glow));
+    ctx.files.Add("data/images/sample_glow_alpha.png", EncodePng(glowW, glowH, glowAlpha));
+
+    ctx.manifest.AddEntry("SetDefaults", {{"path", "data/images"}, {"idprefix", "IMAGE_"}});
+    ctx.manifest.AddEntry("Image", {{"id", "SAMPLE_SHEET"},
+                                    {"path", "sample_sheet.png"},
+                                    {"alphagrid", "sample_sheet_grid.png"},
+                                    {"cols", "4"},
+                                    {"rows", "2"},
+                                    {"anim", "loop"},
+                                    {"framedelay", "8"}});
+    ctx.manifest.AddEntry("Image",
+                          {{"id", "SAMPLE_GLOW"}, {"path", "sample_glow.png"}, {"alphaimage", "sample_glow_alpha.png"}});
+    return true;
+}
+
+bool GenerateSampleData(GeneratorContext& ctx)
+{
+    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx))
+        return false;
+    ctx.files.Add("data/data.xml", ctx.manifest.Text());
+    return true;
+}
+
+bool WriteSampleData(const GeneratorContext& ctx, const std::string& folder, std::string* error)
+{
+    if (!ctx.files.WriteFolder(folder, error))
+        return false;
+    Bytes pak;
+    if (!ctx.files.BuildPak(pak)) {
+        *error = "a file does not fit the pak format";
+        return false;
+    }
+    std::string pakPath = folder + "/main.pak";
+    if (!Platform::WriteFileAtomically(pakPath, pak.data(), pak.size())) {
+        *error = "cannot write " + pakPath;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace DataGen

@@ -1,0 +1,39 @@
+// The sample data set: everything the generator writes, built up group by
+// group so that later parts (maps, INI files, the UI database, music) add
+// their own steps next to these.
+#pragma once
+
+#include <string>
+
+#include "tools/datagen/data_set.hpp"
+#include "tools/datagen/manifest_writer.hpp"
+
+namespace DataGen {
+
+struct GeneratorContext {
+    DataSet files;
+    ManifestWriter manifest;
+    // A scratch folder for helpers that can only write files (the bitmap
+    // font renderer); its files are taken into the data set.
+    std::string workFolder;
+    std::string error;
+};
+
+// Group "Loading": the eight fonts of the game's resource table, as bitmap
+// fonts rendered from a system face into "data/fonts".
+bool AddLoadingFonts(GeneratorContext& ctx);
+// Group "Game": every sound of the resource table, backed by a few
+// synthesised WAV and Ogg Vorbis files in "data/sound".
+bool AddGameSounds(GeneratorContext& ctx);
+// Group "Game": images drawn by code in "data/images", one with an alpha
+// file and one sprite sheet with an alpha grid.
+bool AddSampleImages(GeneratorContext& ctx);
+
+// Runs every step and adds the manifest "data/data.xml". False with
+// ctx.error set when a step fails.
+bool GenerateSampleData(GeneratorContext& ctx);
+
+// Writes the data set below the folder and "main.pak" beside it.
+bool WriteSampleData(const GeneratorContext& ctx, const std::string& folder, std::string* error);
+
+}  // namespace DataGen
