@@ -124,6 +124,11 @@ TEST(ShellSampleTest, RunsInARealWindowUnderXvfb)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+    // The X11 and D-Bus libraries the real window loads keep allocations the
+    // leak checker of a sanitizer build reports in the child program.
+    GTEST_SKIP() << "the real-window run is checked in the normal build";
+#endif
     TestSupport::TempDir dir;
     // SDL's software renderer loads no GL driver (whose own allocations a
     // sanitizer build would report as leaks).
