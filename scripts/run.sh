@@ -1,5 +1,6 @@
 #!/bin/sh
-# Sets up, builds and runs the program.
+# Sets up, builds and runs the program. Until the game itself exists this
+# runs the sample application of the framework's shell.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -8,5 +9,5 @@ cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "${JOBS:-$(nproc)}" --target orvo_game
-exec ./build/orvo_game "$@"
+cmake --build build -j "${JOBS:-$(nproc)}" --target sampleapp
+exec ./build/sampleapp "$@"

@@ -4,14 +4,31 @@
 #include <filesystem>
 #include <system_error>
 
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
 #include "framework/app/common.hpp"
+#include "framework/app/rand.hpp"
+#include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/image_registry.hpp"
+#include "framework/resources/image_lib.hpp"
+#include "framework/resources/pak_interface.hpp"
 #include "framework/resources/resource_manager.hpp"
+#include "framework/sound/dsound_manager.hpp"
+#include "framework/sound/music_interface.hpp"
 #include "framework/widgets/dialog.hpp"
 #include "framework/widgets/widget_manager.hpp"
+#include "platform/audio.hpp"
 #include "platform/clock.hpp"
+#include "platform/debug_output.hpp"
+#include "platform/files.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/window.hpp"
 
 namespace Orvo {
+
+using Platform::DebugOutput;
 
 OrvoAppBase* gAppBase = nullptr;
 
@@ -31,7 +48,16 @@ OrvoAppBase::OrvoAppBase()
 {
     gAppBase = this;
 
+    // The application's own image registry: every image made while it lives
+    // registers here, under the display lock.
+    ownedRegistry = std::make_unique<ImageRegistry>();
+    ImageRegistry::SetCurrent(ownedRegistry.get());
+    imageRegistry = ownedRegistry.get();
+
+    ImageLib::OpenJpeg2000Codec();
+
     const std::string exePath = GetExecutablePath();
+    productVersion = GetProductVersion(exePath);
     executableFolder = exePath.empty() ? std::string() : GetFileDir(exePath);
 
     constructionTick = Platform::TickCount();
@@ -58,6 +84,17 @@ OrvoAppBase::OrvoAppBase()
 
 OrvoAppBase::~OrvoAppBase()
 {
+    Shutdown();
+    // The worker threads end before anything they may reach is deleted.
+    JoinCursorThread();
+    JoinLoadingThread();
+
+    if (d3dSettingChanged && ddInterface != nullptr) {
+        // There is no 3D renderer to confirm: 3D never stays switched on, so
+        // only the setting is written.
+        RegistryWriteBoolean("Is3D", ddInterface->is3D);
+    }
+
     // The registered dialogs leave the tree and are deleted at once.
     for (auto& [id, dialog] : dialogs) {
         widgetManager->RemoveWidget(dialog);
@@ -77,36 +114,256 @@ OrvoAppBase::~OrvoAppBase()
     widgetManager = nullptr;
     delete resourceManager;
     resourceManager = nullptr;
+    // Shared images go before the display their surfaces belong to.
+    ownedRegistry->DeleteSharedImageImages();
+    delete ddInterface;
+    ddInterface = nullptr;
+    delete musicInterface;
+    musicInterface = nullptr;
+    delete soundManager;
+    soundManager = nullptr;
+
+    if (ownedWindowSystem) {
+        if (ownedWindowSystem->MainWindow() != 0)
+            ownedWindowSystem->DestroyMainWindow();
+        windowSystem = nullptr;
+        ownedWindowSystem.reset();
+    }
+    singleInstance.reset();
+
     if (gAppBase == this)
         gAppBase = nullptr;
+    if (ImageRegistry::Current() == ownedRegistry.get())
+        ImageRegistry::SetCurrent(nullptr);
+    // Images that outlive the application (owned elsewhere) still reach the
+    // registry they registered with, so it is kept for the rest of the
+    // process, emptied of its shared images.
+    ownedRegistry->DeleteSharedImageImages();
+    static std::mutex retiredLock;
+    static std::vector<std::unique_ptr<ImageRegistry>> retired;
+    std::lock_guard<std::mutex> guard(retiredLock);
+    retired.push_back(std::move(ownedRegistry));
 }
 
-// ---------------------------------------------------------------- deferred deletes
-
-void OrvoAppBase::SafeDeleteWidget(Widget* widget)
+void OrvoAppBase::SetWindowSystem(std::unique_ptr<Platform::WindowSystem> system)
 {
-    if (widget == nullptr)
+    ownedWindowSystem = std::move(system);
+    windowSystem = ownedWindowSystem.get();
+}
+
+void OrvoAppBase::DoExit(int code)
+{
+    DebugOutput(StrFormat("Exit with code %d\n", code));
+    std::exit(code);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void OrvoAppBase::Init()
+{
+    mainThreadId = std::this_thread::get_id();
+    if (shutdown)
         return;
-    const bool queued = std::any_of(deferredDeletes.begin(), deferredDeletes.end(),
-                                    [widget](const auto& entry) { return entry.second == widget; });
-    if (!queued)
-        deferredDeletes.emplace_back(updateDepth, widget);
-}
 
-void OrvoAppBase::ProcessDeferredDeletes()
-{
-    for (auto it = deferredDeletes.begin(); it != deferredDeletes.end();) {
-        Widget* widget = it->second;
-        const bool waiting = std::find(waitingWidgets.begin(), waitingWidgets.end(), widget) != waitingWidgets.end();
-        if (it->first >= updateDepth && !waiting) {
-            it = deferredDeletes.erase(it);
-            // A destructor may queue further widgets; the list iterator
-            // stays valid because entries are only appended.
-            delete widget;
-        } else {
-            ++it;
+    PreInitHook();
+    RestoreSettings();
+
+    // The application-data folder: per user on this system.
+    {
+        std::string base;
+        if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+            base = data;
+        else if (const char* home = std::getenv("HOME"); home && *home)
+            base = std::string(home) + "/.local/share";
+        if (!base.empty()) {
+            std::string folder = RemoveTrailingSlash(base) + "/";
+            if (!appDataVendorFolder.empty())
+                folder += appDataVendorFolder + "/";
+            folder += productName + "/";
+            SetAppDataFolder(folder);
+        }
+        // A bare demo file name goes into that folder; a drive path, a
+        // path whose third character is a backslash, or one starting with
+        // '/' is used as it stands.
+        const bool absolute = (demoFileName.size() >= 2 && demoFileName[1] == ':') ||
+                              (demoFileName.size() >= 3 && demoFileName[2] == '\\') ||
+                              (!demoFileName.empty() && (demoFileName[0] == '/' || demoFileName[0] == '\\'));
+        if (!absolute)
+            demoFileName = GetAppDataFolder() + demoFileName;
+    }
+
+    if (screenSaverMode)
+        enforceSingleInstance = false;
+
+    if (!ChangeDirHook(executableFolder.c_str()) && !executableFolder.empty())
+        Platform::SetWorkingDirectory(executableFolder);
+
+    // A missing archive is no error: the files are then read from disk.
+    if (gPakInterface != nullptr)
+        gPakInterface->MountPakFile("main.pak");
+
+    notifyMessage = uint32_t(Platform::MessageKind::Notify);
+
+    // One running instance per user and product.
+    if (enforceSingleInstance) {
+        singleInstance = std::make_unique<Platform::SingleInstance>();
+        const Platform::SingleInstance::Outcome outcome = singleInstance->Acquire(productName, singleInstanceFolder);
+        if (outcome == Platform::SingleInstance::Outcome::AlreadyRunning) {
+            singleInstance.reset();
+            HandleAlreadyRunning();
+            if (shutdown)
+                return;
         }
     }
+
+    randomSeed = int32_t(Platform::TickCount());
+    SeedRand(uint32_t(randomSeed));
+    srand(Platform::TickCount());
+    useWideDefProc = false;
+
+    if (windowSystem == nullptr) {
+        ownedWindowSystem = Platform::CreateWindowSystem();
+        windowSystem = ownedWindowSystem.get();
+        if (windowSystem == nullptr) {
+            DebugOutput("No window system could start\n");
+            DoExit(1);
+            shutdown = true;
+            return;
+        }
+    }
+    invisibleWindow = Platform::kOwnerWindow;
+
+    // The second start's request arrives on the listener's thread and is
+    // posted to the window as a notify message.
+    if (singleInstance) {
+        Platform::WindowSystem* ws = windowSystem;
+        singleInstance->Listen([ws] {
+            Platform::Message m;
+            m.window = ws->MainWindow();
+            m.kind = Platform::MessageKind::Notify;
+            ws->PostMessage(m);
+        });
+    }
+
+    handCursor = windowSystem->CreateCursor(HandCursorPixels(), 32, 32, 11, 4);
+    dragCursor = windowSystem->CreateCursor(DragCursorPixels(), 32, 32, 15, 10);
+
+    PreDisplayHook();
+
+    widgetManager->SetScreenRects(Rect(0, 0, width, height), Rect(0, 0, width, height));
+
+    const Platform::DesktopInfo desktop = windowSystem->Desktop();
+    if (windowed && (width >= desktop.workWidth || height >= desktop.workHeight)) {
+        windowed = false;
+        windowedImpossible = true;
+    }
+
+    MakeWindow();
+    if (shutdown)
+        return;
+
+    if (soundManager == nullptr && !soundDisabled) {
+        std::shared_ptr<Platform::AudioDevice> device(Platform::OpenAudioDevice());
+        // Without a sound device there is no sound manager.
+        if (device)
+            soundManager = new DSoundManager(std::move(device), useFModMusic);
+    }
+
+    SetSfxVolume(sfxVolume);
+    musicInterface = CreateMusicInterface();
+    SetMusicVolume(musicVolume);
+
+    if (screenSaverMode)
+        SetCursor(CURSOR_NONE);
+
+    InitHook();
+    initialized = true;
+}
+
+MusicInterface* OrvoAppBase::CreateMusicInterface()
+{
+    // Only the silent music interface exists at this level; an application
+    // that plays music overrides this.
+    return new MusicInterface();
+}
+
+void OrvoAppBase::HandleAlreadyRunning()
+{
+    if (!enforceSingleInstance)
+        return;
+    Platform::SingleInstance::NotifyRunning(productName, singleInstanceFolder);
+    DoExit(0);
+    shutdown = true;
+}
+
+void OrvoAppBase::Start()
+{
+    if (shutdown)
+        return;
+
+    StartCursorThread();
+    if (autoStartLoading)
+        StartLoadingThread();
+
+    windowSystem->Show(Platform::ShowCommand::Show);
+    windowSystem->Raise();
+
+    inMainLoop = true;
+    startTick = Platform::TickCount();
+    lastInputTick = startTick;
+    lastTimerTick = startTick;
+
+    MainLoop();
+
+    ProcessDeferredDeletes();
+    inMainLoop = false;
+    WaitForLoadingThread();
+    JoinLoadingThread();
+
+    const uint32_t runMs = Platform::TickCount() - startTick;
+    DebugOutput(StrFormat("Seconds       = %g\r\n", runMs / 1000.0));
+    DebugOutput(StrFormat("Sleep Count   = %d\r\n", sleepCount));
+    DebugOutput(StrFormat("Update Count  = %d\r\n", updateCount));
+    DebugOutput(StrFormat("Draw Count    = %d\r\n", drawCount.load()));
+    DebugOutput(StrFormat("Draw Time     = %d\r\n", drawTime));
+    DebugOutput(StrFormat("Screen Blt    = %d\r\n", screenBltTime));
+    if (drawTime + screenBltTime > 0)
+        DebugOutput(StrFormat("Avg FPS       = %d\r\n", drawCount.load() * 1000 / (drawTime + screenBltTime)));
+
+    PreTerminate();
+    StoreSettings();
+}
+
+void OrvoAppBase::Shutdown()
+{
+    if (initialized && std::this_thread::get_id() != mainThreadId) {
+        shutdownRequested = true;
+        return;
+    }
+    if (shutdown)
+        return;
+    exitToTop = true;
+    shutdown = true;
+
+    ShutdownHook();
+
+    if (playingDemo) {
+        SetMusicVolume(savedMusicVolume);
+        SetSfxVolume(savedSfxVolume);
+    }
+
+    JoinCursorThread();
+
+    if (musicInterface != nullptr)
+        musicInterface->StopAllMusic();
+    if (windowSystem != nullptr) {
+        if (!physWindowed && ddInterface != nullptr)
+            windowSystem->RestoreDisplayMode();
+        windowSystem->Show(Platform::ShowCommand::Hide);
+    }
+    if (settingsRestored)
+        StoreSettings();
+    ImageLib::CloseJpeg2000Codec();
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -202,8 +459,6 @@ void OrvoAppBase::DialogButtonDepress(int dialogId, int buttonId)
 
 // ---------------------------------------------------------------- cursors, strings, display
 
-void OrvoAppBase::SetCursor(int kind) { cursorKind = kind; }
-
 std::string OrvoAppBase::GetString(const std::string& id, const std::string& defaultText) const
 {
     auto it = stringTable.find(id);
@@ -211,7 +466,5 @@ std::string OrvoAppBase::GetString(const std::string& id, const std::string& def
 }
 
 void OrvoAppBase::SetString(const std::string& id, const std::wstring& text) { stringTable[id] = text; }
-
-bool OrvoAppBase::Is3DAccelerated() const { return ImageRegistry::Current()->Is3DAccelerated(); }
 
 }  // namespace Orvo

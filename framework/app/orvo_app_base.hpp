@@ -5,21 +5,37 @@
 // overriding its virtual operations.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "framework/app/buffer.hpp"
 #include "framework/app/ratio.hpp"
+#include "framework/graphics/display_host.hpp"
 #include "framework/graphics/rect.hpp"
+#include "framework/graphics/shared_image.hpp"
 #include "framework/widgets/button_listener.hpp"
 #include "framework/widgets/dialog_listener.hpp"
 
+namespace Platform {
+class SettingsStore;
+class SingleInstance;
+class WindowSystem;
+struct Message;
+}  // namespace Platform
+
 namespace Orvo {
 
+class DDImage;
 class DDInterface;
+class ImageRegistry;
+class MemoryImage;
 class Dialog;
 class Image;
 class MusicInterface;
@@ -49,13 +65,30 @@ enum CursorKind : int {
 // The result a dialog holds until one of its buttons is released.
 constexpr int kDialogNoResult = 2147483647;
 
-class OrvoAppBase : public ButtonListener, public DialogListener {
+// One window message waiting for its replay between updates.
+struct QueuedMessage {
+    uint64_t window = 0;
+    uint32_t message = 0;
+    uint64_t wparam = 0;
+    int64_t lparam = 0;
+};
+
+// Registry value types.
+constexpr int REG_SZ = 1;
+constexpr int REG_BINARY = 3;
+constexpr int REG_DWORD = 4;
+
+// The version the program reports as its product version.
+extern const char* const kOrvoProductVersion;
+
+class OrvoAppBase : public ButtonListener, public DialogListener, public DisplayHost {
 public:
-    // Sets the defaults, publishes gAppBase and creates the widget manager
-    // and the resource manager.
+    // Sets the defaults, publishes gAppBase, installs the application's image
+    // registry and creates the widget manager and the resource manager.
     OrvoAppBase();
-    // Deletes the registered dialogs, the widgets still queued for deletion,
-    // the widget manager and the resource manager; clears gAppBase.
+    // Shuts down, joins the worker threads, then deletes the dialogs, the
+    // widget manager, the resource manager, the shared images, the display,
+    // the music interface and the sound manager; clears gAppBase.
     ~OrvoAppBase() override;
     OrvoAppBase(const OrvoAppBase&) = delete;
     OrvoAppBase& operator=(const OrvoAppBase&) = delete;
@@ -63,10 +96,61 @@ public:
     // ---- the button listener face: the hooks of ButtonListener
     using ButtonListener::ButtonPress;
 
+    // ---- start-up, the loop and the end
+    // The window system the application uses; Init makes the default one
+    // (ORVO_VIDEO, else SDL) when none was given. Call before Init.
+    void SetWindowSystem(std::unique_ptr<Platform::WindowSystem> system);
+    // The settings store; the default one (the user's settings file) when
+    // none was given. Not owned.
+    void SetSettingsStore(Platform::SettingsStore* store) { settingsStore = store; }
+    Platform::SettingsStore* GetSettingsStore();
+
+    virtual void Init();
+    virtual void Start();
+    virtual void Shutdown();
+    virtual void HandleAlreadyRunning();
+    // Ends the process with the code (fatal start-up errors).
+    virtual void DoExit(int code);
+
+    // ---- hooks
+    virtual void PreInitHook() {}
+    virtual void InitHook() {}
+    virtual void ShutdownHook() {}
+    virtual void PreTerminate() {}
+    virtual void PreDisplayHook() {}
+    virtual void PreDisplayInitHook() {}
+    virtual void PostDisplayInitHook() {}
+    virtual bool ChangeDirHook(const char* folder) { (void)folder; return false; }
+    virtual void LoadingThreadProc() {}
+    virtual void LoadingThreadCompleted() {}
+    virtual void GotFocus() {}
+    virtual void LostFocus() {}
+    virtual bool KeyDownHook(int key, bool ctrl, bool alt) { (void)key; (void)ctrl; (void)alt; return false; }
+    virtual void CloseRequested() {}
+    void Fresh3DTestHook() override;
+    virtual bool DebugKeyDown(int key) { (void)key; return false; }
+    virtual bool SwallowsSysChar(int ch) { return ch == '\r' || ch == 'r' || ch == 'R'; }
+    virtual bool AppCanRestore() { return !disabled; }
+    virtual MusicInterface* CreateMusicInterface();
+    virtual void UpdateFrameF(float fraction) { (void)fraction; }
+
+    // ---- scheduler
+    virtual void MainLoop();
+    virtual bool UpdateApp();
     // One step of the scheduler (message replay, update or draw); false
-    // only when the application is leaving its loops. The shell's main loop
-    // provides it.
-    virtual bool UpdateAppStep(bool* updated) = 0;
+    // only when the application is leaving its loops.
+    virtual bool UpdateAppStep(bool* updated);
+    virtual bool UpdateStep(bool allowSleep);
+    virtual bool ProcessUpdate();
+    virtual void UpdateFrames();
+    virtual bool Redraw();
+    virtual void PresentScreen(const Rect* dirty);
+    void UpdatePendingTime();
+    // Forgets owed update time (after a modal box or a window drag).
+    void ResetPendingTime();
+    // Sleeps, waking early for window messages; advances the virtual clock
+    // in tests.
+    void SleepFor(uint32_t ms);
 
     // Queues a widget for deletion after the update pass that is running
     // (at the current update depth). Queuing one widget twice keeps one
@@ -75,6 +159,34 @@ public:
     // Deletes the queued widgets recorded at the current depth or deeper;
     // widgets a dialog's WaitForResult still runs in stay queued.
     void ProcessDeferredDeletes();
+
+    // ---- worker threads
+    void StartCursorThread();
+    void StartLoadingThread();
+    void WaitForLoadingThread();
+    // Moves the software cursor to the pointer when the cursor thread saw
+    // it move (main thread).
+    void MoveSoftwareCursor();
+
+    // ---- window and message queue
+    // Takes one message from the window system: answers what needs an
+    // answer at once and queues input and state messages for replay.
+    virtual void WindowProc(const Platform::Message& m);
+    // Replays the oldest queued message; true when more remain.
+    virtual bool ProcessDeferredMessage();
+    virtual void MakeWindow();
+    virtual int InitDisplay();
+    virtual void SwitchScreenMode(bool windowed, bool is3D, bool force);
+    void SwitchScreenMode(bool windowed);
+    void SwitchScreenMode();
+    void UpdateFocusState();
+    void ResetKeyStates();
+    virtual void HandleNotifyMessage(uint64_t wparam, int64_t lparam);
+    void SetD3D(bool is3D, bool reinit);
+    void SetVideoMemoryDraw(bool on);
+    void ReInitImages();
+    void DeleteNativeImageData();
+    void DeleteExtraImageData();
 
     // ---- dialogs by id
     virtual Dialog* NewDialog(int dialogId, bool isModal, const std::string& header, const std::string& lines,
@@ -99,23 +211,90 @@ public:
     void DialogButtonPress(int dialogId, int buttonId) override;
     void DialogButtonDepress(int dialogId, int buttonId) override;
 
-    // ---- cursors: the kind asked for is kept in cursorKind
+    // ---- message boxes
+    virtual void BeginPopup();
+    virtual void EndPopup();
+    virtual int MsgBox(const std::string& text, const std::string& caption, int flags);
+    virtual int MsgBox(const std::wstring& text, const std::wstring& caption, int flags);
+    virtual void Popup(const std::string& text);
+    virtual void Popup(const std::wstring& text);
+    virtual void LogScreenSaverError(const std::string& text);
+
+    // ---- cursors
     void SetCursor(int kind);
+    void EnableCustomCursors(bool on);
+    virtual void EnforceCursor();
 
     // ---- strings
     // The text of the id (compared exactly), or the default.
     std::string GetString(const std::string& id, const std::string& defaultText) const;
     void SetString(const std::string& id, const std::wstring& text);
 
+    // ---- volumes and sound
+    virtual double GetMasterVolume();
+    virtual double GetMusicVolume();
+    virtual double GetSfxVolume();
+    virtual bool IsMuted();
+    virtual void SetMasterVolume(double volume);
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSfxVolume(double volume);
+    virtual void Mute(bool autoMute);
+    virtual void Unmute(bool autoMute);
+    virtual void PlaySample(int id, int pan);
+    virtual void PlaySample(int id);
+
+    // ---- images
+    void AddMemoryImage(MemoryImage* image);
+    void RemoveMemoryImage(MemoryImage* image);
+    void Remove3DData(MemoryImage* image);
+    // The file as a new image on the display (the caller owns it); null
+    // when it cannot be read.
+    virtual DDImage* GetImage(const std::string& path, bool commitBits);
+    DDImage* CopyImage(Image* source);
+    virtual SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew);
+    void CleanSharedImages();
+    ImageRegistry* GetImageRegistry() const { return ownedRegistry.get(); }
+
     // The display draws through Direct3D. Until a display device exists
     // this is the flag the display publishes to the image registry.
     bool Is3DAccelerated() const;
+    bool Is3DSupported() const;
+    bool Is3DRecommended() const;
+
+    // ---- other services
+    void SetClipboardString(const std::string& text);
+    virtual bool OpenURL(const std::string& url, bool shutdownAfter);
+    virtual void URLOpenFailed(const std::string& url);
+    virtual void URLOpenSucceeded(const std::string& url);
+    virtual std::string GetProductVersion(const std::string& path);
+    virtual double GetLoadingThreadProgress();
+    void LoadResourceManifest(const std::string& file);
+    void ShowResourceError(bool exit);
+
+    // ---- settings store: values below "SOFTWARE\" + registryKey
+    bool RegistryPutRaw(const std::string& name, int type, const uint8_t* data, int size);
+    bool RegistryWriteString(const std::string& name, const std::string& value);
+    bool RegistryWriteInteger(const std::string& name, int value);
+    bool RegistryWriteBoolean(const std::string& name, bool value);
+    // size holds the capacity on entry and the length read on return;
+    // nothing is written beyond the capacity (a longer value fails).
+    bool RegistryGetRaw(const std::string& name, int* type, uint8_t* data, int* size);
+    bool RegistryReadInteger(const std::string& name, int* value);
+    bool RegistryReadBoolean(const std::string& name, bool* value);
+    // A string value, at most maxLength bytes of it; false when missing or
+    // not a string.
+    bool RegistryReadString(const std::string& name, std::string* value, int maxLength = 1024);
+    void RegistryEraseValue(const std::string& name);
+    virtual void StoreSettings();
+    virtual void RestoreSettings();
 
     // The dialog whose WaitForResult is running, innermost last; their
     // deletion waits until the wait has returned.
     std::list<Widget*> waitingWidgets;
 
-    // ---- fields, in the order of the application record
+    // ---- fields, in the order of the application record (the display's
+    // requests - size, depth, display options, vsync, 3D test settings,
+    // popup and software cursor flags - live in DisplayHost)
     int32_t randomSeed = 0;
     std::string captionPrefix;
     std::string appDataVendorFolder;
@@ -123,9 +302,6 @@ public:
     std::string title = "OrvoApp";
     std::string registryKey;
     std::string executableFolder;
-    int32_t width = 640;
-    int32_t height = 480;
-    int32_t colorDepth = 32;
     int32_t preferredX = -1;
     int32_t preferredY = -1;
     double musicVolume = 0.85;
@@ -140,9 +316,10 @@ public:
     WidgetManager* widgetManager = nullptr;
     std::map<int, Dialog*> dialogs;
     std::list<Dialog*> dialogList;  // in the order added
-    uint32_t mainThreadId = 0;
+    std::thread::id mainThreadId;
     bool crashed = false;
-    bool shutdown = false;
+    // Read by the worker threads.
+    std::atomic<bool> shutdown{false};
     bool exitToTop = false;
     bool windowed = true;
     bool physWindowed = true;
@@ -150,10 +327,11 @@ public:
     bool fullScreenFailed = false;
     bool initialized = false;
     uint32_t constructionTick = 0;
+    uint64_t hwnd = 0;
+    uint64_t invisibleWindow = 0;
     bool screenSaverMode = false;
     bool allowMonitorPowerOff = true;
-    bool popupShowing = false;
-    bool softwareCursorAllowed = true;
+    std::list<QueuedMessage> messageQueue;
     DDInterface* ddInterface = nullptr;
     bool videoMemoryDraw = false;
     MusicInterface* musicInterface = nullptr;
@@ -178,7 +356,7 @@ public:
     uint32_t lastPendingTick = 0;
     uint32_t lastInputTick = 0;
     int32_t sleepCount = 0;
-    int32_t drawCount = 0;
+    std::atomic<int32_t> drawCount{0};
     int32_t updateCount = 0;
     int32_t updateState = 0;
     int32_t updateDepth = 0;
@@ -188,7 +366,7 @@ public:
     bool demoFastForward = false;
     bool demoAdvanceOne = false;
     uint32_t lastDrawTick = 0;
-    uint32_t nextDrawTick = 0;
+    std::atomic<uint32_t> nextDrawTick{0};
     int32_t stepMode = 0;  // 0 run, 1 one step, 2 halted
     int32_t cursorKind = CURSOR_POINTER;
     SoundManager* soundManager = nullptr;
@@ -206,43 +384,83 @@ public:
     int32_t overlayKind = 0;
     int32_t screenBltTime = 0;
     bool autoStartLoading = true;
-    bool loadingStarted = false;
-    bool loadingDone = false;
+    std::atomic<bool> loadingStarted{false};
+    std::atomic<bool> loadingDone{false};
     bool loadingCompletedHandled = false;
     bool loadingYield = false;
-    bool shutdownRequested = false;
-    bool cursorThreadRunning = false;
+    std::atomic<bool> shutdownRequested{false};
+    std::atomic<bool> cursorThreadRunning{false};
     bool cursorShown = true;
     bool customCursors = false;
     bool cursorDirty = false;
     bool lastRunCompleted = true;
     bool useWideDefProc = false;
-    int32_t loadingTotal = 0;
-    int32_t loadingProgress = 0;
+    std::atomic<int32_t> loadingTotal{0};
+    std::atomic<int32_t> loadingProgress{0};
     bool recordingDemo = false;
-    bool playingDemo = false;
+    std::atomic<bool> playingDemo{false};
     bool windowClosed = false;
     std::string demoPrefix;
     std::string demoFileName;
     Buffer demoBuffer;
+    // The pointer in client coordinates as the window last reported it;
+    // watched by the cursor thread.
+    std::atomic<int32_t> pointerX{0};
+    std::atomic<int32_t> pointerY{0};
+    std::atomic<bool> cursorMoved{false};
+    std::atomic<int32_t> demoMouseX{0};
+    std::atomic<int32_t> demoMouseY{0};
     bool debugKeysEnabled = false;
     bool ctrlDown = false;
     bool altDown = false;
     int32_t refreshRate = 100;
-    bool waitForVSync = false;
-    bool sleepForVSync = true;
     bool d3dSettingChanged = false;
-    bool autoEnable3D = false;
-    bool d3dAutoEnabled = false;
-    int32_t minVidMemory3D = 6;
-    int32_t recVidMemory3D = 14;
-    bool widenToScreen = false;
-    Rect screenBounds;
-    bool windowAspectCorrection = false;
-    Ratio aspectRatio{4, 3};
+    uint64_t handCursor = 0;  // the window system's cursors made by Init
+    uint64_t dragCursor = 0;
+    // Where the single-instance lock lives; empty takes the user's private
+    // folder (tests give a folder of their own).
+    std::string singleInstanceFolder;
     std::map<std::string, std::wstring> stringTable;
     ResourceManager* resourceManager = nullptr;
+
+    // Process-wide state of the scheduler and the window.
+    bool displayLost = false;
+    uint32_t displayRetryTick = 0;
+    bool screenSaverIdle = false;
+    // Run statistics of Start.
+    uint32_t startTick = 0;
+
+protected:
+    // Joins the cursor thread (Shutdown) and the loading thread (the end
+    // of Start and the destructor).
+    void JoinCursorThread();
+    void JoinLoadingThread();
+    // Splits a value name into the key path below HKEY_CURRENT_USER and the
+    // value name.
+    void SplitValueName(const std::string& name, std::string& keyPath, std::string& valueName) const;
+    void ApplyVolumes();
+    void ReplayMouse(const QueuedMessage& m);
+    void HandleTimerMessage();
+    // Where the framed window goes: centred (38.2 % of the free height) when
+    // preferredX is -1, else the preferred place kept 4 pixels inside the
+    // work area.
+    void FramedWindowPosition(int& x, int& y) const;
+    // A display failure with 3D off is fatal.
+    void FatalDisplayError(int result);
+
+    std::unique_ptr<Platform::WindowSystem> ownedWindowSystem;
+    std::unique_ptr<ImageRegistry> ownedRegistry;
+    Platform::SettingsStore* settingsStore = nullptr;
+    std::unique_ptr<Platform::SingleInstance> singleInstance;
+    std::thread cursorThread;
+    std::thread loadingThread;
+    bool screenSaverLogStarted = false;
+    bool freshTestRan = false;  // the display's 3D test ran afresh
 };
+
+// The 32 x 32 pictures (0xAARRGGBB) of the hand and drag cursors.
+std::vector<uint32_t> HandCursorPixels();
+std::vector<uint32_t> DragCursorPixels();
 
 // The application object, published by its constructor.
 extern OrvoAppBase* gAppBase;

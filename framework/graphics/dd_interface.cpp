@@ -202,6 +202,7 @@ int DDInterface::Init(Platform::WindowHandle win, bool isWindowed) {
     app->screenBounds = presentationRect;
     modeBitCount = uint32_t(app->colorDepth);
     windowed = isWindowed;
+    cursorShown = false;
     OutputDebugPrintf("Application requests %4lu x %4lu [%2d:%2d]\n", (unsigned long)width,
                       (unsigned long)height, drawAspect.mNumerator, drawAspect.mDenominator);
 
@@ -419,11 +420,23 @@ bool DDInterface::Redraw(const Rect* dirty) {
         if (app->waitForVSync && !app->sleepForVSync && missedBeamWaits < 3)
             ++missedBeamWaits;
         Platform::Surface* source = videoMemoryDraw ? backBuffer.get() : drawSurface.get();
+        // The cursor goes into the frame for this copy and out again.
+        drawnCursorX = cursorX;
+        drawnCursorY = cursorY;
+        DrawCursor(source, videoMemoryDraw);
         failed = CheckResult("Redraw Windowed", PresentBlt(primary.get(), dst, source, src));
+        if (!videoMemoryDraw && cursorShown) {
+            RestoreCursorArea(source);
+            cursorShown = true;  // it is on the screen
+        }
     } else if (app->softwareCursorAllowed && !app->popupShowing) {
         SurfaceResult r = Code::Ok;
         if (!videoMemoryDraw)
             r = PresentBlt(backBuffer.get(), dst, drawSurface.get(), src);
+        drawnCursorX = cursorX;
+        drawnCursorY = cursorY;
+        if (r == Code::Ok)
+            DrawCursor(backBuffer.get(), true);
         if (r == Code::Ok)
             r = primary->Flip();
         failed = CheckResult("Redraw FullScreen Flip", r);

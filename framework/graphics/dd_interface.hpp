@@ -85,6 +85,24 @@ public:
     Platform::Surface* GetBackBuffer() const { return backBuffer.get(); }
     Platform::PrimarySurface* GetPrimary() const { return primary.get(); }
     size_t GetImageCount();
+    // ---- software cursor: drawn by the display itself over a saved
+    // 64 x 64 background, so that it moves without redrawing the frame.
+    // The image of the cursor (null: no software cursor); false when it is
+    // already the current one.
+    bool SetCursorImage(Image* image);
+    // Moves the cursor (client coordinates): outside a present it is moved
+    // on the primary at once; during one only the position is stored.
+    void SetCursorPos(int x, int y);
+    // Saves the background under the drawn position of target and draws
+    // the cursor there; screenCoords adds the presentation origin.
+    void DrawCursor(Platform::Surface* target, bool screenCoords);
+    // Puts the saved background back onto target.
+    void RestoreCursorArea(Platform::Surface* target);
+    // Moves a shown cursor on the primary without a trace.
+    void MoveCursor(Platform::Surface* primarySurface, int x, int y);
+    bool IsCursorShown() const { return cursorShown; }
+    float GetCursorFrame() const { return cursorFrame; }
+
     // One of the two images holding the saved background of the cursor.
     bool IsCursorImage(const DDImage* image) const
     {
@@ -123,8 +141,23 @@ public:
     int cursorWidth = 64;
     int cursorHeight = 64;
     std::string errorText;
+    int cursorX = 0, cursorY = 0;          // latest requested position
+    int drawnCursorX = 0, drawnCursorY = 0;  // where it was last drawn
+    Image* cursorImage = nullptr;
+    float cursorFrame = 0;
+    bool cursorShown = false;
 
 private:
+    Rect savedCursorRect;  // the part of the target whose background the old area holds
+    // The 64 x 64 area centred on a position, cut by the presentation
+    // rectangle.
+    Rect CursorRect(int x, int y) const;
+    // Draws the cursor image into a cursor-area image at (ox, oy) of it.
+    void DrawCursorImage(Image* into, int ox, int oy, bool advance);
+    // Saves the visible part r of src (surface coordinates) into the old or
+    // new area at the part's offset; retried cut to the surface on failure.
+    bool SaveCursorBackground(Platform::Surface* src, Rect& r, const Rect& area, Platform::Surface* areaSurface);
+
     int InitFullScreen();
     int InitWindowed();
     void BuildPixelTables();

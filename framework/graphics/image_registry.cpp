@@ -52,6 +52,18 @@ ImageRegistry::~ImageRegistry() {
         gCurrentRegistry.store(nullptr);
 }
 
+void ImageRegistry::DeleteSharedImageImages() {
+    std::vector<MemoryImage*> doomed;
+    Platform::AutoLock lock(displayLock);
+    for (auto& entry : sharedImages) {
+        if (entry.second.image)
+            doomed.push_back(entry.second.image);
+        entry.second.image = nullptr;
+    }
+    for (MemoryImage* image : doomed)
+        delete image;
+}
+
 ImageRegistry* ImageRegistry::Current() {
     ImageRegistry* r = gCurrentRegistry.load();
     return r ? r : &DefaultRegistry();

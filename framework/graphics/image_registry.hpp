@@ -68,6 +68,9 @@ public:
     // Deletes the images of unreferenced records and erases the records,
     // when a handle has dropped a last reference since the last pass.
     void CleanSharedImages();
+    // Deletes the image of every shared record; the records stay (handles
+    // still held then see no image). Used before the display goes away.
+    void DeleteSharedImageImages();
     void MarkSharedImagesDirty() { sharedImagesDirty.store(true); }
     bool AreSharedImagesDirty() const { return sharedImagesDirty.load(); }
     size_t GetSharedImageCount();

@@ -114,8 +114,8 @@ TEST(OrvoAppBaseTest, DialogButtonsBecomeApplicationButtonIds)
 
 TEST(OrvoAppBaseTest, WidgetsAreDeletedAfterTheStepThatQueuedThem)
 {
+    std::vector<std::string> deleted;  // outlives the application, which may still delete dialogs
     StepApp app;
-    std::vector<std::string> deleted;
     auto* outer = new NoteWidget(&deleted, "outer");
     auto* inner = new NoteWidget(&deleted, "inner");
     auto* queuedBeforeNesting = new NoteWidget(&deleted, "before");
@@ -143,6 +143,7 @@ TEST(OrvoAppBaseTest, WidgetsAreDeletedAfterTheStepThatQueuedThem)
 
 TEST(OrvoAppBaseTest, DialogsAreSizedRegisteredAndMadeModal)
 {
+    std::vector<std::string> deleted;  // outlives the application, which may still delete dialogs
     StepApp app;
     auto* dialog = new Dialog(1, true, "", "", "", Dialog::BUTTONS_NONE);
     app.AddDialog(dialog);

@@ -1,0 +1,373 @@
+// Services of the application object: message boxes and fatal popups, the
+// screen-saver error log, cursors, volumes and mute, sound by id, the image
+// registry and shared images, image loading and copying, the clipboard,
+// opening web addresses, the product version and the loading progress.
+#include <cstdio>
+#include <ctime>
+
+#include "framework/app/common.hpp"
+#include "framework/app/orvo_app_base.hpp"
+#include "framework/graphics/dd_image.hpp"
+#include "framework/graphics/dd_interface.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "framework/graphics/image_registry.hpp"
+#include "framework/resources/image_lib.hpp"
+#include "framework/resources/resource_manager.hpp"
+#include "framework/sound/music_interface.hpp"
+#include "framework/sound/sound_manager.hpp"
+#include "framework/widgets/widget_manager.hpp"
+#include "platform/browser.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+#include "platform/debug_output.hpp"
+#include "platform/window.hpp"
+
+namespace Orvo {
+
+using Platform::DebugOutput;
+
+const char* const kOrvoProductVersion = "1.0.0";
+
+// ---------------------------------------------------------------- message boxes
+
+void OrvoAppBase::BeginPopup()
+{
+    if (!physWindowed && ddInterface != nullptr)
+        popupShowing = true;
+}
+
+void OrvoAppBase::EndPopup()
+{
+    if (!physWindowed)
+        popupShowing = false;
+    // The time spent in the box is not caught up, and no key or button
+    // stays stuck after it.
+    ResetPendingTime();
+    ResetKeyStates();
+    if (widgetManager != nullptr && widgetManager->mDownButtons != 0) {
+        widgetManager->ReleaseMouseButtons();
+        if (windowSystem != nullptr)
+            windowSystem->SetCapture(false);
+    }
+}
+
+int OrvoAppBase::MsgBox(const std::string& text, const std::string& caption, int flags)
+{
+    if (screenSaverMode) {
+        LogScreenSaverError(text);
+        return 1;
+    }
+    if (windowSystem == nullptr)
+        return Platform::MsgBox::DefaultAnswer(uint32_t(flags));
+    BeginPopup();
+    const int answer = windowSystem->ShowMessageBox(text, caption, uint32_t(flags));
+    EndPopup();
+    return answer;
+}
+
+int OrvoAppBase::MsgBox(const std::wstring& text, const std::wstring& caption, int flags)
+{
+    return MsgBox(WStringToString(text), WStringToString(caption), flags);
+}
+
+void OrvoAppBase::Popup(const std::string& text)
+{
+    if (screenSaverMode) {
+        LogScreenSaverError(text);
+        return;
+    }
+    BeginPopup();
+    if (!shutdown && windowSystem != nullptr)
+        windowSystem->ShowMessageBox(text, GetString("FATAL_ERROR", "FATAL ERROR"), Platform::MsgBox::IconError);
+    else
+        DebugOutput("FATAL ERROR: " + text + "\n");
+    EndPopup();
+}
+
+void OrvoAppBase::Popup(const std::wstring& text) { Popup(WStringToString(text)); }
+
+void OrvoAppBase::LogScreenSaverError(const std::string& text)
+{
+    FILE* file = Platform::OpenFile("ScrError.txt", screenSaverLogStarted ? "a+" : "w");
+    if (file == nullptr)
+        return;
+    screenSaverLogStarted = true;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::fprintf(file, "%s %02d:%02d:%02d %u\n", text.c_str(), local.tm_hour, local.tm_min, local.tm_sec,
+                 Platform::TickCount());
+    std::fclose(file);
+}
+
+// ---------------------------------------------------------------- cursors
+
+void OrvoAppBase::SetCursor(int kind)
+{
+    cursorKind = kind;
+    EnforceCursor();
+}
+
+void OrvoAppBase::EnableCustomCursors(bool on)
+{
+    customCursors = on;
+    EnforceCursor();
+}
+
+void OrvoAppBase::EnforceCursor()
+{
+    if (ddInterface == nullptr || windowSystem == nullptr)
+        return;
+    bool shown = true;
+    Image* image = cursorKind >= 0 && cursorKind < NUM_CURSORS ? cursorImages[cursorKind] : nullptr;
+    if (!crashed && mouseInWindow && image != nullptr &&
+        (playingDemo || customCursors || cursorKind == CURSOR_CUSTOM)) {
+        if (ddInterface->SetCursorImage(image))
+            cursorDirty = true;
+        windowSystem->SetCursor(playingDemo ? Platform::CursorShape::No : Platform::CursorShape::Hidden);
+        shown = false;
+    } else {
+        using Shape = Platform::CursorShape;
+        int kind = (crashed || !mouseInWindow) ? CURSOR_POINTER : cursorKind;
+        switch (kind) {
+        case CURSOR_HAND:
+            if (handCursor != 0)
+                windowSystem->SetCursor(handCursor);
+            else
+                windowSystem->SetCursor(Shape::Hand);
+            break;
+        case CURSOR_DRAGGING:
+            if (dragCursor != 0)
+                windowSystem->SetCursor(dragCursor);
+            else
+                windowSystem->SetCursor(Shape::SizeAll);
+            break;
+        case CURSOR_TEXT: windowSystem->SetCursor(Shape::IBeam); break;
+        case CURSOR_NO: windowSystem->SetCursor(Shape::No); break;
+        case CURSOR_SIZEALL: windowSystem->SetCursor(Shape::SizeAll); break;
+        case CURSOR_SIZENESW: windowSystem->SetCursor(Shape::SizeNeSw); break;
+        case CURSOR_SIZENS: windowSystem->SetCursor(Shape::SizeNs); break;
+        case CURSOR_SIZENWSE: windowSystem->SetCursor(Shape::SizeNwSe); break;
+        case CURSOR_SIZEWE: windowSystem->SetCursor(Shape::SizeWe); break;
+        case CURSOR_WAIT: windowSystem->SetCursor(Shape::Wait); break;
+        case CURSOR_NONE:
+        case CURSOR_CUSTOM: windowSystem->SetCursor(Shape::Hidden); break;
+        default: windowSystem->SetCursor(Shape::Arrow); break;
+        }
+        if (ddInterface->SetCursorImage(nullptr))
+            cursorDirty = true;
+    }
+    cursorShown = shown;
+}
+
+// ---------------------------------------------------------------- volumes and sound
+
+double OrvoAppBase::GetMusicVolume() { return musicVolume; }
+
+double OrvoAppBase::GetSfxVolume() { return sfxVolume; }
+
+bool OrvoAppBase::IsMuted() { return muteCount > 0; }
+
+void OrvoAppBase::SetMusicVolume(double volume)
+{
+    musicVolume = volume;
+    if (musicInterface != nullptr)
+        musicInterface->SetVolume(muteCount > 0 ? 0.0 : volume);
+}
+
+void OrvoAppBase::SetSfxVolume(double volume)
+{
+    sfxVolume = volume;
+    if (soundManager != nullptr)
+        soundManager->SetVolume(muteCount > 0 ? 0.0 : volume);
+}
+
+void OrvoAppBase::ApplyVolumes()
+{
+    SetMusicVolume(musicVolume);
+    SetSfxVolume(sfxVolume);
+}
+
+void OrvoAppBase::Mute(bool autoMute)
+{
+    ++muteCount;
+    if (autoMute)
+        ++autoMuteCount;
+    ApplyVolumes();
+}
+
+void OrvoAppBase::Unmute(bool autoMute)
+{
+    // The counts never go below zero.
+    if (muteCount > 0) {
+        --muteCount;
+        if (autoMute && autoMuteCount > 0)
+            --autoMuteCount;
+        // The focus-loss part never exceeds the whole.
+        if (autoMuteCount > muteCount)
+            autoMuteCount = muteCount;
+    }
+    ApplyVolumes();
+}
+
+double OrvoAppBase::GetMasterVolume() { return soundManager != nullptr ? soundManager->GetMasterVolume() : 0.0; }
+
+void OrvoAppBase::SetMasterVolume(double volume)
+{
+    // The master volume is the mixer's own; the effects volume setting is
+    // left as it is.
+    if (soundManager != nullptr)
+        soundManager->SetMasterVolume(volume);
+}
+
+void OrvoAppBase::PlaySample(int id, int pan)
+{
+    if (soundManager == nullptr)
+        return;
+    std::shared_ptr<SoundInstance> instance = soundManager->CreateInstance(id);
+    if (!instance)
+        return;
+    instance->SetPan(pan);
+    instance->Play(false, true);
+}
+
+void OrvoAppBase::PlaySample(int id)
+{
+    if (soundManager == nullptr)
+        return;
+    std::shared_ptr<SoundInstance> instance = soundManager->CreateInstance(id);
+    if (instance)
+        instance->Play(false, true);
+}
+
+// ---------------------------------------------------------------- images
+
+void OrvoAppBase::AddMemoryImage(MemoryImage* image) { ownedRegistry->AddMemoryImage(image); }
+
+void OrvoAppBase::RemoveMemoryImage(MemoryImage* image) { ownedRegistry->RemoveMemoryImage(image); }
+
+void OrvoAppBase::Remove3DData(MemoryImage* image) { ownedRegistry->Remove3DData(image); }
+
+DDImage* OrvoAppBase::GetImage(const std::string& path, bool commitBits)
+{
+    std::unique_ptr<ImageLib::Image> loaded(ImageLib::LoadImageFile(path, true));
+    if (!loaded)
+        return nullptr;
+    DDImage* image = new DDImage(ddInterface);
+    image->filePath = path;
+    image->SetBits(loaded->GetBits(), loaded->mWidth, loaded->mHeight, commitBits);
+    return image;
+}
+
+DDImage* OrvoAppBase::CopyImage(Image* source)
+{
+    DDImage* copy = new DDImage(ddInterface);
+    copy->Create(source->width, source->height);
+    Graphics g(copy);
+    g.DrawImage(source, 0, 0);
+    copy->CopyAttributes(source);
+    return copy;
+}
+
+SharedImageHandle OrvoAppBase::GetSharedImage(const std::string& name, const std::string& variant, bool* isNew)
+{
+    // The record is found or made under the display lock, and its image is
+    // filled while the lock is still held: a second caller never sees the
+    // record of an image that is still loading.
+    Platform::AutoLock lock(ownedRegistry->GetDisplayLock());
+    bool made = false;
+    SharedImageHandle handle = ownedRegistry->FindOrAddSharedImage(name, variant, &made);
+    if (isNew != nullptr)
+        *isNew = made;
+    if (made) {
+        MemoryImage* image = nullptr;
+        if (!name.empty() && name[0] == '!')
+            image = new DDImage(ddInterface);
+        else
+            image = GetImage(name, false);
+        handle.sharedImage->image = image;
+    }
+    return handle;
+}
+
+void OrvoAppBase::CleanSharedImages() { ownedRegistry->CleanSharedImages(); }
+
+bool OrvoAppBase::Is3DAccelerated() const
+{
+    return ddInterface != nullptr ? ddInterface->is3D : ImageRegistry::Current()->Is3DAccelerated();
+}
+
+// There is no 3D capability test on this system: 3D is neither supported
+// nor recommended.
+bool OrvoAppBase::Is3DSupported() const { return false; }
+
+bool OrvoAppBase::Is3DRecommended() const { return false; }
+
+// ---------------------------------------------------------------- other services
+
+void OrvoAppBase::SetClipboardString(const std::string& text)
+{
+    if (playingDemo || windowSystem == nullptr)
+        return;
+    windowSystem->SetClipboardText(text);
+}
+
+bool OrvoAppBase::OpenURL(const std::string& url, bool shutdownAfter)
+{
+    if (urlPending && url == pendingUrl)
+        return true;
+    shutdownAfterUrl = shutdownAfter;
+    urlPending = true;
+    pendingUrl = url;
+    urlOpenTick = Platform::TickCount();
+    // Only http and https addresses reach the browser.
+    const bool launched = Platform::IsOpenableUrl(url) && windowSystem != nullptr && windowSystem->OpenUrl(url);
+    if (!launched) {
+        URLOpenFailed(url);
+        return false;
+    }
+    return true;
+}
+
+void OrvoAppBase::URLOpenFailed(const std::string&) { urlPending = false; }
+
+void OrvoAppBase::URLOpenSucceeded(const std::string&)
+{
+    urlPending = false;
+    if (shutdownAfterUrl)
+        Shutdown();
+}
+
+std::string OrvoAppBase::GetProductVersion(const std::string&)
+{
+    // Programs here carry no version resource; the version is built in.
+    return kOrvoProductVersion;
+}
+
+double OrvoAppBase::GetLoadingThreadProgress()
+{
+    if (loadingCompletedHandled)
+        return 1.0;
+    if (!loadingStarted)
+        return 0.0;
+    const int total = loadingTotal;
+    if (total == 0)
+        return 0.0;
+    const double progress = double(loadingProgress) / total;
+    return progress > 1.0 ? 1.0 : progress;
+}
+
+void OrvoAppBase::LoadResourceManifest(const std::string& file)
+{
+    if (!resourceManager->LoadManifest(file))
+        ShowResourceError(true);
+}
+
+void OrvoAppBase::ShowResourceError(bool exit)
+{
+    Popup(resourceManager->GetFailureText());
+    if (exit)
+        DoExit(0);
+}
+
+}  // namespace Orvo

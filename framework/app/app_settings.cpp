@@ -1,0 +1,183 @@
+// The application's settings: typed values below "SOFTWARE\" + registryKey
+// in the settings store, and the values StoreSettings and RestoreSettings
+// keep there.
+#include <cstring>
+
+#include "framework/app/common.hpp"
+#include "framework/app/orvo_app_base.hpp"
+#include "platform/settings_store.hpp"
+
+namespace Orvo {
+
+namespace {
+
+void PutLittleEndian(uint8_t (&b)[4], uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+Platform::SettingsStore* OrvoAppBase::GetSettingsStore()
+{
+    return settingsStore ? settingsStore : &Platform::SettingsStore::Default();
+}
+
+void OrvoAppBase::SplitValueName(const std::string& name, std::string& keyPath, std::string& valueName) const
+{
+    keyPath = "SOFTWARE\\" + registryKey;
+    while (!keyPath.empty() && (keyPath.back() == '\\' || keyPath.back() == '/'))
+        keyPath.pop_back();
+    const size_t slash = name.rfind('\\');
+    if (slash == std::string::npos) {
+        valueName = name;
+    } else {
+        keyPath += "\\" + name.substr(0, slash);
+        valueName = name.substr(slash + 1);
+    }
+}
+
+bool OrvoAppBase::RegistryPutRaw(const std::string& name, int type, const uint8_t* data, int size)
+{
+    if (registryKey.empty() || size < 0)
+        return false;
+    std::string keyPath, valueName;
+    SplitValueName(name, keyPath, valueName);
+    // A write that does not reach the file reports failure.
+    return GetSettingsStore()->SetValue(keyPath, valueName, uint32_t(type), data, size_t(size));
+}
+
+bool OrvoAppBase::RegistryWriteString(const std::string& name, const std::string& value)
+{
+    return RegistryPutRaw(name, REG_SZ, reinterpret_cast<const uint8_t*>(value.data()), int(value.size()));
+}
+
+bool OrvoAppBase::RegistryWriteInteger(const std::string& name, int value)
+{
+    uint8_t bytes[4];
+    PutLittleEndian(bytes, uint32_t(value));
+    return RegistryPutRaw(name, REG_DWORD, bytes, 4);
+}
+
+bool OrvoAppBase::RegistryWriteBoolean(const std::string& name, bool value)
+{
+    return RegistryWriteInteger(name, value ? 1 : 0);
+}
+
+bool OrvoAppBase::RegistryGetRaw(const std::string& name, int* type, uint8_t* data, int* size)
+{
+    if (registryKey.empty() || size == nullptr || *size < 0)
+        return false;
+    std::string keyPath, valueName;
+    SplitValueName(name, keyPath, valueName);
+    Platform::SettingValue value;
+    if (!GetSettingsStore()->GetValue(keyPath, valueName, value))
+        return false;
+    // A value larger than the caller's buffer is not cut: the read fails
+    // and nothing is written.
+    if (value.data.size() > size_t(*size) || (data == nullptr && !value.data.empty()))
+        return false;
+    if (!value.data.empty())
+        std::memcpy(data, value.data.data(), value.data.size());
+    *size = int(value.data.size());
+    if (type != nullptr)
+        *type = int(value.type);
+    return true;
+}
+
+bool OrvoAppBase::RegistryReadInteger(const std::string& name, int* value)
+{
+    uint8_t bytes[4];
+    int type = 0;
+    int size = 4;
+    if (!RegistryGetRaw(name, &type, bytes, &size) || type != REG_DWORD || size != 4)
+        return false;
+    *value = int(uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+                 (uint32_t(bytes[3]) << 24));
+    return true;
+}
+
+bool OrvoAppBase::RegistryReadBoolean(const std::string& name, bool* value)
+{
+    int v = 0;
+    if (!RegistryReadInteger(name, &v))
+        return false;
+    *value = v != 0;
+    return true;
+}
+
+bool OrvoAppBase::RegistryReadString(const std::string& name, std::string* value, int maxLength)
+{
+    if (maxLength < 0)
+        return false;
+    std::string buffer(size_t(maxLength), '\0');
+    int type = 0;
+    int size = maxLength;
+    if (!RegistryGetRaw(name, &type, reinterpret_cast<uint8_t*>(buffer.data()), &size) || type != REG_SZ)
+        return false;
+    // The string ends at its stored length (or an embedded terminator).
+    buffer.resize(size_t(size));
+    const size_t nul = buffer.find('\0');
+    if (nul != std::string::npos)
+        buffer.resize(nul);
+    *value = buffer;
+    return true;
+}
+
+void OrvoAppBase::RegistryEraseValue(const std::string& name)
+{
+    if (registryKey.empty())
+        return;
+    std::string keyPath, valueName;
+    SplitValueName(name, keyPath, valueName);
+    GetSettingsStore()->DeleteValue(keyPath, valueName);
+}
+
+void OrvoAppBase::StoreSettings()
+{
+    RegistryWriteInteger("MusicVolume", int(musicVolume * 100));
+    RegistryWriteInteger("SfxVolume", int(sfxVolume * 100));
+    RegistryWriteInteger("Muted", muteCount - autoMuteCount > 0 ? 1 : 0);
+    RegistryWriteInteger("ScreenMode", windowed ? 0 : 1);
+    RegistryWriteInteger("PreferredX", preferredX);
+    RegistryWriteInteger("PreferredY", preferredY);
+    RegistryWriteInteger("CustomCursors", customCursors ? 1 : 0);
+    RegistryWriteInteger("InProgress", 0);
+    RegistryWriteBoolean("WaitForVSync", waitForVSync);
+}
+
+void OrvoAppBase::RestoreSettings()
+{
+    settingsRestored = true;
+    registryKey = GetString("RegistryKey", registryKey);
+    if (registryKey.empty())
+        return;
+
+    int value = 0;
+    if (RegistryReadInteger("MusicVolume", &value))
+        musicVolume = value / 100.0;
+    if (RegistryReadInteger("SfxVolume", &value))
+        sfxVolume = value / 100.0;
+    // Only the user's own mute is stored; anything but 0 means muted once.
+    if (RegistryReadInteger("Muted", &value))
+        muteCount = value != 0 ? 1 : 0;
+    if (RegistryReadInteger("ScreenMode", &value))
+        windowed = value == 0;
+    if (RegistryReadInteger("PreferredX", &value))
+        preferredX = value;
+    if (RegistryReadInteger("PreferredY", &value))
+        preferredY = value;
+    if (RegistryReadInteger("CustomCursors", &value))
+        EnableCustomCursors(value != 0);
+    bool vsync = false;
+    if (RegistryReadBoolean("WaitForVSync", &vsync))
+        waitForVSync = vsync;
+    if (RegistryReadInteger("InProgress", &value))
+        lastRunCompleted = value == 0;
+
+    if (!screenSaverMode)
+        RegistryWriteInteger("InProgress", 1);
+}
+
+}  // namespace Orvo

@@ -1,0 +1,358 @@
+#include "platform/settings_store.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/atomic_file.hpp"
+#include "platform/debug_output.hpp"
+#include "platform/files.hpp"
+
+namespace Platform {
+
+namespace {
+
+constexpr char kSignature[8] = {'O', 'R', 'V', 'O', 'S', 'E', 'T', '1'};
+constexpr uint8_t kKindKey = 0;
+constexpr uint8_t kKindValue = 1;
+
+std::string LowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+// Reads little-endian numbers and counted byte strings, never past the end.
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+
+    bool U8(uint8_t& v) { return Bytes(&v, 1); }
+    bool U16(uint16_t& v)
+    {
+        uint8_t b[2];
+        if (!Bytes(b, 2))
+            return false;
+        v = uint16_t(b[0] | (b[1] << 8));
+        return true;
+    }
+    bool U32(uint32_t& v)
+    {
+        uint8_t b[4];
+        if (!Bytes(b, 4))
+            return false;
+        v = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+        return true;
+    }
+    bool Bytes(void* out, size_t n)
+    {
+        if (n > mSize - mPos)
+            return false;
+        if (n != 0)
+            std::memcpy(out, mData + mPos, n);
+        mPos += n;
+        return true;
+    }
+    bool String(std::string& out, size_t n)
+    {
+        if (n > mSize - mPos)
+            return false;
+        out.assign(reinterpret_cast<const char*>(mData + mPos), n);
+        mPos += n;
+        return true;
+    }
+    bool AtEnd() const { return mPos == mSize; }
+
+private:
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPos = 0;
+};
+
+void PutU16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutString(std::vector<uint8_t>& out, const std::string& s)
+{
+    PutU16(out, uint16_t(s.size()));
+    out.insert(out.end(), s.begin(), s.end());
+}
+
+bool ValidName(std::string_view name) { return name.size() <= SettingsStore::kMaxNameLength; }
+
+// Adds the key and every parent of it.
+void AddKeyChain(SettingsContents& contents, const std::string& key)
+{
+    if (key.empty())
+        return;
+    for (size_t pos = key.find('\\'); pos != std::string::npos; pos = key.find('\\', pos + 1))
+        contents.keys[key.substr(0, pos)];
+    contents.keys[key];
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::string path) : mPath(std::move(path)) {}
+
+std::string SettingsStore::DefaultPath()
+{
+    if (const char* file = std::getenv("ORVO_SETTINGS_FILE"); file && *file)
+        return file;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return std::string(config) + "/orvo/settings.dat";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.config/orvo/settings.dat";
+    return {};
+}
+
+SettingsStore& SettingsStore::Default()
+{
+    // The path is read once; tests that change the environment make stores
+    // of their own.
+    static SettingsStore store(DefaultPath());
+    return store;
+}
+
+std::string SettingsStore::CanonicalKey(std::string_view keyPath)
+{
+    std::string out;
+    std::string part;
+    auto flush = [&] {
+        if (part.empty())
+            return;
+        if (!out.empty())
+            out += '\\';
+        out += LowerAscii(part);
+        part.clear();
+    };
+    for (char c : keyPath) {
+        if (c == '\\' || c == '/')
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    return out;
+}
+
+bool SettingsStore::Parse(const uint8_t* data, size_t size, SettingsContents& out, std::string& error)
+{
+    Reader in(data, size);
+    char signature[8];
+    if (!in.Bytes(signature, sizeof signature) || std::memcmp(signature, kSignature, sizeof signature) != 0) {
+        error = "not a settings file (bad signature)";
+        return false;
+    }
+    uint32_t count = 0;
+    if (!in.U32(count)) {
+        error = "settings file truncated in its header";
+        return false;
+    }
+    SettingsContents parsed;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t kind = 0;
+        uint16_t keyLength = 0;
+        std::string key;
+        if (!in.U8(kind) || !in.U16(keyLength) || !in.String(key, keyLength)) {
+            error = "settings file truncated in record " + std::to_string(i);
+            return false;
+        }
+        if (kind != kKindKey && kind != kKindValue) {
+            error = "settings file has a record of unknown kind " + std::to_string(kind);
+            return false;
+        }
+        const std::string canonical = CanonicalKey(key);
+        if (kind == kKindKey) {
+            AddKeyChain(parsed, canonical);
+            continue;
+        }
+        uint16_t nameLength = 0;
+        std::string name;
+        SettingValue value;
+        uint32_t dataLength = 0;
+        if (!in.U16(nameLength) || !in.String(name, nameLength) || !in.U32(value.type) || !in.U32(dataLength)) {
+            error = "settings file truncated in record " + std::to_string(i);
+            return false;
+        }
+        if (dataLength > kMaxValueSize) {
+            error = "settings file has a value larger than allowed in record " + std::to_string(i);
+            return false;
+        }
+        if (value.type == SettingType::Integer && dataLength != 4) {
+            error = "settings file has an integer that is not 4 bytes in record " + std::to_string(i);
+            return false;
+        }
+        value.data.resize(dataLength);
+        if (!in.Bytes(value.data.data(), dataLength)) {
+            error = "settings file truncated in record " + std::to_string(i);
+            return false;
+        }
+        AddKeyChain(parsed, canonical);
+        parsed.keys[canonical][LowerAscii(name)] = std::move(value);
+    }
+    if (!in.AtEnd()) {
+        error = "settings file has data after its last record";
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
+}
+
+std::vector<uint8_t> SettingsStore::Serialize(const SettingsContents& contents)
+{
+    std::vector<uint8_t> out(kSignature, kSignature + sizeof kSignature);
+    uint32_t count = 0;
+    for (const auto& [key, values] : contents.keys)
+        count += values.empty() ? 1u : uint32_t(values.size());
+    PutU32(out, count);
+    for (const auto& [key, values] : contents.keys) {
+        if (values.empty()) {
+            out.push_back(kKindKey);
+            PutString(out, key);
+            continue;
+        }
+        for (const auto& [name, value] : values) {
+            out.push_back(kKindValue);
+            PutString(out, key);
+            PutString(out, name);
+            PutU32(out, value.type);
+            PutU32(out, uint32_t(value.data.size()));
+            out.insert(out.end(), value.data.begin(), value.data.end());
+        }
+    }
+    return out;
+}
+
+bool SettingsStore::Load(SettingsContents& out)
+{
+    mError.clear();
+    out = SettingsContents();
+    if (mPath.empty()) {
+        mError = "no settings file (neither XDG_CONFIG_HOME nor HOME is set)";
+        return false;
+    }
+    if (!FileExists(mPath))
+        return true;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(mPath, bytes)) {
+        mError = "cannot read the settings file " + mPath;
+        return false;
+    }
+    std::string error;
+    if (!Parse(bytes.data(), bytes.size(), out, error)) {
+        mError = error + " (" + mPath + ")";
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::Save(const SettingsContents& contents)
+{
+    const std::string dir = mPath.substr(0, mPath.find_last_of('/') == std::string::npos ? 0 : mPath.find_last_of('/'));
+    if (!dir.empty() && !DirectoryExists(dir) && !CreateDirectories(dir))
+        return false;
+    const std::vector<uint8_t> bytes = Serialize(contents);
+    return WriteFileAtomically(mPath, bytes.data(), bytes.size());
+}
+
+bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, uint32_t type, const void* data,
+                             size_t size)
+{
+    const std::string key = CanonicalKey(keyPath);
+    if (key.empty() || key.size() > kMaxNameLength || !ValidName(name) || size > kMaxValueSize)
+        return false;
+    if (type == SettingType::Integer && size != 4)
+        return false;
+    if (size != 0 && data == nullptr)
+        return false;
+    std::lock_guard<std::mutex> guard(mMutex);
+    SettingsContents contents;
+    if (!Load(contents)) {
+        if (mPath.empty() || !FileExists(mPath))
+            return false;
+        // A damaged file is set aside, not overwritten, so that whatever it
+        // still holds can be recovered by hand; the store starts afresh.
+        DebugOutput("settings: " + mError + "; keeping it as " + mPath + ".damaged\n");
+        if (!RenameFile(mPath, mPath + ".damaged"))
+            return false;
+        contents = SettingsContents();
+    }
+    AddKeyChain(contents, key);
+    SettingValue& value = contents.keys[key][LowerAscii(name)];
+    value.type = type;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    value.data.assign(bytes, bytes + size);
+    return Save(contents);
+}
+
+bool SettingsStore::GetValue(std::string_view keyPath, std::string_view name, SettingValue& out)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    SettingsContents contents;
+    if (!Load(contents))
+        return false;
+    auto key = contents.keys.find(CanonicalKey(keyPath));
+    if (key == contents.keys.end())
+        return false;
+    auto value = key->second.find(LowerAscii(name));
+    if (value == key->second.end())
+        return false;
+    out = value->second;
+    return true;
+}
+
+bool SettingsStore::DeleteValue(std::string_view keyPath, std::string_view name)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    SettingsContents contents;
+    if (!Load(contents))
+        return false;
+    auto key = contents.keys.find(CanonicalKey(keyPath));
+    if (key == contents.keys.end() || key->second.erase(LowerAscii(name)) == 0)
+        return false;
+    return Save(contents);
+}
+
+bool SettingsStore::KeyExists(std::string_view keyPath)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    SettingsContents contents;
+    if (!Load(contents))
+        return false;
+    return contents.keys.count(CanonicalKey(keyPath)) != 0;
+}
+
+bool SettingsStore::CreateKey(std::string_view keyPath)
+{
+    const std::string key = CanonicalKey(keyPath);
+    if (key.empty() || key.size() > kMaxNameLength)
+        return false;
+    std::lock_guard<std::mutex> guard(mMutex);
+    SettingsContents contents;
+    if (!Load(contents))
+        return false;
+    if (contents.keys.count(key) != 0)
+        return true;
+    AddKeyChain(contents, key);
+    return Save(contents);
+}
+
+std::string SettingsStore::LastError()
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return mError;
+}
+
+}  // namespace Platform

@@ -1,0 +1,156 @@
+// The application's settings in the settings store: value names with sub
+// keys, typed reads, and the values StoreSettings and RestoreSettings keep.
+#include <gtest/gtest.h>
+
+#include "tests/framework/app/shell_test_support.hpp"
+
+using namespace Orvo;
+using ShellTest::TestApp;
+
+namespace {
+
+class SettingsRegistryTest : public ::testing::Test {
+protected:
+    ShellTest::VirtualClock clock;
+    TestSupport::TempDir dir;
+};
+
+TEST_F(SettingsRegistryTest, NamesWithBackslashesAddressSubKeysSplitAtTheLastOne)
+{
+    TestApp app(dir);
+    ASSERT_TRUE(app.RegistryWriteString("Test3D\\RuntimeError", "no device"));
+    ASSERT_TRUE(app.RegistryWriteInteger("A\\B\\Value", 7));
+    Platform::SettingValue v;
+    ASSERT_TRUE(app.store->GetValue("SOFTWARE\\OrvoTest\\Shell\\Test3D", "RuntimeError", v));
+    EXPECT_EQ(std::string(v.data.begin(), v.data.end()), "no device");  // no terminator stored
+    EXPECT_EQ(v.type, uint32_t(REG_SZ));
+    ASSERT_TRUE(app.store->GetValue("SOFTWARE\\OrvoTest\\Shell\\A\\B", "Value", v));
+    EXPECT_EQ(v.type, uint32_t(REG_DWORD));
+    int value = 0;
+    EXPECT_TRUE(app.RegistryReadInteger("A\\B\\Value", &value));
+    EXPECT_EQ(value, 7);
+    app.RegistryEraseValue("A\\B\\Value");
+    value = 3;
+    EXPECT_FALSE(app.RegistryReadInteger("A\\B\\Value", &value));
+    EXPECT_EQ(value, 3);  // unchanged on failure
+}
+
+TEST_F(SettingsRegistryTest, TypedReadsRejectOtherTypesAndNeverOverrunTheBuffer)
+{
+    TestApp app(dir);
+    ASSERT_TRUE(app.RegistryWriteString("MusicVolume", "85"));
+    int value = -1;
+    EXPECT_FALSE(app.RegistryReadInteger("MusicVolume", &value));
+    EXPECT_EQ(value, -1);
+    bool flag = true;
+    EXPECT_FALSE(app.RegistryReadBoolean("MusicVolume", &flag));
+
+    ASSERT_TRUE(app.RegistryWriteString("Name", "abcdef"));
+    uint8_t buffer[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    int type = 0;
+    int size = 4;
+    EXPECT_FALSE(app.RegistryGetRaw("Name", &type, buffer, &size));
+    EXPECT_EQ(buffer[0], 0xEE);  // nothing written into a buffer too small
+    size = 8;
+    ASSERT_TRUE(app.RegistryGetRaw("Name", &type, buffer, &size));
+    EXPECT_EQ(size, 6);
+    EXPECT_EQ(buffer[6], 0xEE);
+    std::string text;
+    EXPECT_TRUE(app.RegistryReadString("Name", &text));
+    EXPECT_EQ(text, "abcdef");
+    EXPECT_FALSE(app.RegistryReadString("Name", &text, 3));  // longer than allowed
+}
+
+TEST_F(SettingsRegistryTest, AnEmptyKeyMakesEveryOperationFailAndAFailedWriteReportsIt)
+{
+    TestApp app(dir);
+    app.registryKey.clear();
+    EXPECT_FALSE(app.RegistryWriteInteger("X", 1));
+    int value = 0;
+    EXPECT_FALSE(app.RegistryReadInteger("X", &value));
+    app.RegistryEraseValue("X");
+    EXPECT_TRUE(dir.Read("settings.dat").empty());
+
+    // A settings file that cannot be written: the write reports failure.
+    dir.Write("blocker", "x");
+    Platform::SettingsStore blocked(dir.File("blocker/settings.dat"));
+    app.registryKey = "K";
+    app.SetSettingsStore(&blocked);
+    EXPECT_FALSE(app.RegistryWriteInteger("X", 1));
+    app.SetSettingsStore(app.store.get());
+}
+
+TEST_F(SettingsRegistryTest, ShutdownWritesTheNineValuesAndTheNextRunRestoresThem)
+{
+    {
+        TestApp app(dir);
+        app.Init();
+        int inProgress = -1;
+        ASSERT_TRUE(app.RegistryReadInteger("InProgress", &inProgress));
+        EXPECT_EQ(inProgress, 1);  // set while the program runs
+        app.musicVolume = 0.5;
+        app.sfxVolume = 0.85;
+        app.Mute(false);
+        app.Mute(true);  // focus loss does not count as the user's mute
+        app.SwitchScreenMode(false);
+        app.preferredX = 120;
+        app.preferredY = 80;
+        app.customCursors = true;
+        app.waitForVSync = true;
+        app.Shutdown();
+    }
+    TestApp reader(dir);
+    const std::pair<const char*, int> expected[] = {
+        {"MusicVolume", 50}, {"SfxVolume", 85}, {"Muted", 1},       {"ScreenMode", 1},   {"PreferredX", 120},
+        {"PreferredY", 80},  {"CustomCursors", 1}, {"InProgress", 0}, {"WaitForVSync", 1},
+    };
+    for (const auto& [name, value] : expected) {
+        int read = -1;
+        EXPECT_TRUE(reader.RegistryReadInteger(name, &read)) << name;
+        EXPECT_EQ(read, value) << name;
+    }
+
+    TestApp again(dir);
+    again.Init();
+    EXPECT_DOUBLE_EQ(again.musicVolume, 0.5);
+    EXPECT_DOUBLE_EQ(again.sfxVolume, 0.85);
+    EXPECT_EQ(again.muteCount - again.autoMuteCount, 1);  // muted by the user
+    EXPECT_FALSE(again.windowed);
+    EXPECT_EQ(again.preferredX, 120);
+    EXPECT_TRUE(again.customCursors);
+    EXPECT_TRUE(again.waitForVSync);
+    EXPECT_TRUE(again.lastRunCompleted);
+}
+
+TEST_F(SettingsRegistryTest, RestoreKeepsDefaultsForMissingOrMistypedValuesAndClampsMuted)
+{
+    {
+        TestApp writer(dir);
+        writer.RegistryWriteString("MusicVolume", "20");
+        writer.RegistryWriteInteger("Muted", 5);
+        writer.RegistryWriteInteger("InProgress", 1);  // the last run did not finish
+    }
+    TestApp app(dir);
+    app.RestoreSettings();
+    EXPECT_TRUE(app.settingsRestored);
+    EXPECT_DOUBLE_EQ(app.musicVolume, 0.85);
+    EXPECT_DOUBLE_EQ(app.sfxVolume, 0.85);
+    EXPECT_EQ(app.muteCount, 1);
+    EXPECT_FALSE(app.lastRunCompleted);
+    EXPECT_EQ(app.preferredX, -1);
+}
+
+TEST_F(SettingsRegistryTest, TheStringTableOverridesTheKeyAndScreenSaverModeLeavesInProgress)
+{
+    {
+        TestApp app(dir);
+        app.SetString("RegistryKey", L"Other\\Key");
+        app.screenSaverMode = true;
+        app.RestoreSettings();
+        EXPECT_EQ(app.registryKey, "Other\\Key");
+        Platform::SettingValue v;
+        EXPECT_FALSE(app.store->GetValue("SOFTWARE\\Other\\Key", "InProgress", v));
+    }
+}
+
+}  // namespace

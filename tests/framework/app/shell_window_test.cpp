@@ -1,0 +1,203 @@
+// The window and its message queue: what is queued, coalesced and replayed,
+// window placement, mode switches, focus and mute, and the single instance.
+#include <gtest/gtest.h>
+
+#include "framework/graphics/dd_interface.hpp"
+#include "framework/widgets/widget_manager.hpp"
+#include "platform/message.hpp"
+#include "tests/framework/app/shell_test_support.hpp"
+
+using namespace Orvo;
+using Platform::Message;
+using Platform::MessageKind;
+using ShellTest::TestApp;
+
+namespace {
+
+class ShellWindowTest : public ::testing::Test {
+protected:
+    Message Make(TestApp& app, MessageKind kind, uint64_t wparam = 0, int64_t lparam = 0)
+    {
+        Message m;
+        m.window = app.hwnd;
+        m.kind = kind;
+        m.wparam = wparam;
+        m.lparam = lparam;
+        return m;
+    }
+    ShellTest::VirtualClock clock;
+    TestSupport::TempDir dir;
+};
+
+TEST_F(ShellWindowTest, QueueCoalescesTimersAndDisplayChangesAndStopsAfterClose)
+{
+    TestApp app(dir);
+    app.Init();
+    app.messageQueue.clear();
+    app.WindowProc(Make(app, MessageKind::Timer, 100));
+    app.WindowProc(Make(app, MessageKind::Timer, 100));
+    app.WindowProc(Make(app, MessageKind::KeyDown, 'A'));
+    app.WindowProc(Make(app, MessageKind::Timer, 100));
+    app.WindowProc(Make(app, MessageKind::DisplayChange));
+    app.WindowProc(Make(app, MessageKind::SysColorChange));
+    app.WindowProc(Make(app, MessageKind::DisplayChange));
+    app.WindowProc(Make(app, MessageKind::Close));
+    app.WindowProc(Make(app, MessageKind::KeyDown, 'B'));
+    std::vector<uint32_t> kinds;
+    for (const QueuedMessage& q : app.messageQueue)
+        kinds.push_back(q.message);
+    const std::vector<uint32_t> expected = {uint32_t(MessageKind::Timer), uint32_t(MessageKind::KeyDown),
+                                            uint32_t(MessageKind::Timer), uint32_t(MessageKind::DisplayChange),
+                                            uint32_t(MessageKind::Close)};
+    EXPECT_EQ(kinds, expected);
+
+    // One message per step; the replayed close shuts the application down.
+    EXPECT_TRUE(app.ProcessDeferredMessage());
+    EXPECT_EQ(app.messageQueue.size(), 4u);
+    while (app.ProcessDeferredMessage()) {
+    }
+    EXPECT_TRUE(app.widgetManager->mKeyDown['A']);
+    EXPECT_TRUE(app.windowClosed);
+    EXPECT_TRUE(app.shutdown);
+}
+
+TEST_F(ShellWindowTest, InputIsNotQueuedWhileAPopupShows)
+{
+    TestApp app(dir);
+    app.Init();
+    app.messageQueue.clear();
+    app.popupShowing = true;
+    app.WindowProc(Make(app, MessageKind::KeyDown, 'A'));
+    EXPECT_TRUE(app.messageQueue.empty());
+}
+
+TEST_F(ShellWindowTest, FramedWindowIsCentredAtThirtyEightPercentOfTheFreeHeight)
+{
+    TestApp app(dir);
+    app.Init();
+    const Platform::WindowPlacement p = app.headless->Placement();
+    EXPECT_EQ(p.x, (1920 - 640) / 2);
+    EXPECT_EQ(p.y, int(0.382 * (1040 - 480)));
+    EXPECT_TRUE(app.physWindowed);
+    ASSERT_NE(app.ddInterface, nullptr);
+    EXPECT_TRUE(app.ddInterface->initialized);
+}
+
+TEST_F(ShellWindowTest, PreferredPositionIsKeptFourPixelsInsideTheWorkArea)
+{
+    TestApp app(dir);
+    app.preferredX = 1900;
+    app.preferredY = -50;
+    app.Init();
+    const Platform::WindowPlacement p = app.headless->Placement();
+    EXPECT_EQ(p.x, 1920 - 4 - 640);
+    EXPECT_EQ(p.y, 4);
+}
+
+TEST_F(ShellWindowTest, AltEnterAndMaximiseSwitchToFullScreenUnlessForbidden)
+{
+    TestApp app(dir);
+    app.Init();
+    app.headless->InjectKeyDown(0x12);  // Alt
+    app.headless->InjectKeyDown(0x0D);  // Enter
+    app.Steps(20);
+    EXPECT_FALSE(app.windowed);
+    EXPECT_FALSE(app.physWindowed);
+    EXPECT_TRUE(app.headless->Placement().fullScreen);
+    EXPECT_FALSE(app.altDown);  // key states were reset
+
+    app.SwitchScreenMode(true);
+    EXPECT_TRUE(app.physWindowed);
+    app.headless->InjectMaximize();
+    app.Steps(20);
+    EXPECT_FALSE(app.windowed);
+
+    app.SwitchScreenMode(true);
+    app.fullScreenFailed = true;
+    app.messageQueue.clear();
+    app.WindowProc(Make(app, MessageKind::SysKeyDown, 0x0D));
+    app.ProcessDeferredMessage();
+    EXPECT_TRUE(app.windowed);
+}
+
+TEST_F(ShellWindowTest, MinimisingMutesAndRestoringUnmutesAndRedraws)
+{
+    TestApp app(dir);
+    app.Init();
+    app.Steps(10);
+    app.headless->InjectMinimize(true);
+    app.Steps(10);
+    EXPECT_TRUE(app.minimized);
+    EXPECT_TRUE(app.IsMuted());
+    EXPECT_GE(app.autoMuteCount, 1);
+    EXPECT_EQ(app.muteCount, app.autoMuteCount);
+    app.headless->InjectMinimize(false);
+    app.headless->InjectActivate(true);
+    app.Steps(10);
+    EXPECT_FALSE(app.minimized);
+    EXPECT_FALSE(app.IsMuted());
+    EXPECT_EQ(app.autoMuteCount, 0);
+}
+
+TEST_F(ShellWindowTest, MouseMessagesReachTheWidgetsAndTakeTheCapture)
+{
+    TestApp app(dir);
+    app.Init();
+    app.headless->InjectMouseMove(100, 120);
+    app.headless->InjectMouseButton(1, true, 100, 120);
+    app.Steps(10);
+    EXPECT_TRUE(app.mouseInWindow);
+    EXPECT_EQ(app.widgetManager->mLastMouseX, 100);
+    EXPECT_EQ(app.widgetManager->mLastMouseY, 120);
+    EXPECT_TRUE(app.headless->IsCaptured());
+    app.headless->InjectMouseButton(1, false, 100, 120);
+    app.Steps(10);
+    EXPECT_FALSE(app.headless->IsCaptured());
+}
+
+TEST_F(ShellWindowTest, ASecondInstanceExitsAndRaisesTheFirst)
+{
+    TestApp first(dir);
+    first.Init();
+    first.headless->InjectActivate(false);
+    first.Steps(10);
+    ASSERT_FALSE(first.headless->Placement().active);
+    {
+        TestApp second(dir);
+        second.Init();
+        EXPECT_EQ(second.exitCodes, std::vector<int>{0});
+        EXPECT_TRUE(second.shutdown);
+        EXPECT_EQ(second.hwnd, 0u);  // it never made a window
+    }
+    gAppBase = &first;
+    // The request arrives on the listener's thread as a notify message.
+    for (int i = 0; i < 200 && !first.headless->Placement().active; ++i) {
+        first.Steps(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(first.headless->Placement().active);
+    EXPECT_TRUE(first.exitCodes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShellWindowKeysTest, CtrlAltDTogglesTheDebugKeys)
+{
+    ShellTest::VirtualClock clock;
+    TestSupport::TempDir dir;
+    TestApp app(dir);
+    app.Init();
+    app.headless->InjectKeyDown(0x11);  // Ctrl
+    app.headless->InjectKeyDown(0x12);  // Alt
+    app.headless->InjectKeyDown('D');
+    app.Steps(30);
+    EXPECT_TRUE(app.debugKeysEnabled);
+    app.headless->InjectKeyUp('D');
+    app.headless->InjectKeyDown('D');
+    app.Steps(30);
+    EXPECT_FALSE(app.debugKeysEnabled);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "platform/settings_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.hpp"
+
+using Platform::SettingsStore;
+using Platform::SettingValue;
+namespace SettingType = Platform::SettingType;
+
+namespace {
+
+bool PutInt(SettingsStore& store, const char* key, const char* name, uint32_t v)
+{
+    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    return store.SetValue(key, name, SettingType::Integer, b, 4);
+}
+
+TEST(SettingsStoreTest, ValuesSurviveInAFreshStoreOnTheSameFileWithKeysAndNamesCaseInsensitive)
+{
+    TestSupport::TempDir dir;
+    const std::string path = dir.File("cfg/orvo/settings.dat");  // folders are created
+    {
+        SettingsStore store(path);
+        ASSERT_TRUE(PutInt(store, "SOFTWARE\\Maker\\Game", "MusicVolume", 85));
+        ASSERT_TRUE(store.SetValue("SOFTWARE\\Maker\\Game\\Test3D", "RuntimeError", SettingType::String, "bad", 3));
+        ASSERT_TRUE(store.SetValue("SOFTWARE\\Maker\\Game", "Blob", SettingType::Binary, "\0\1\2", 3));
+    }
+    SettingsStore again(path);
+    SettingValue v;
+    ASSERT_TRUE(again.GetValue("software/maker/GAME", "musicvolume", v));
+    EXPECT_EQ(v.type, SettingType::Integer);
+    EXPECT_EQ(v.data, (std::vector<uint8_t>{85, 0, 0, 0}));
+    ASSERT_TRUE(again.GetValue("SOFTWARE\\Maker\\Game\\Test3D", "RuntimeError", v));
+    EXPECT_EQ(v.type, SettingType::String);
+    EXPECT_EQ(std::string(v.data.begin(), v.data.end()), "bad");
+    ASSERT_TRUE(again.GetValue("SOFTWARE\\Maker\\Game", "Blob", v));
+    EXPECT_EQ(v.data, (std::vector<uint8_t>{0, 1, 2}));
+    // Parents of a written key exist; unknown keys and names do not.
+    EXPECT_TRUE(again.KeyExists("SOFTWARE"));
+    EXPECT_TRUE(again.KeyExists("SOFTWARE\\Maker"));
+    EXPECT_FALSE(again.KeyExists("SOFTWARE\\Other"));
+    EXPECT_FALSE(again.GetValue("SOFTWARE\\Maker\\Game", "Missing", v));
+    EXPECT_FALSE(again.GetValue("SOFTWARE\\Other", "MusicVolume", v));
+}
+
+TEST(SettingsStoreTest, OverwriteDeleteAndCreateKey)
+{
+    TestSupport::TempDir dir;
+    SettingsStore store(dir.File("s.dat"));
+    ASSERT_TRUE(PutInt(store, "A\\B", "X", 1));
+    ASSERT_TRUE(store.SetValue("A\\B", "x", SettingType::String, "two", 3));
+    SettingValue v;
+    ASSERT_TRUE(store.GetValue("A\\B", "X", v));
+    EXPECT_EQ(v.type, SettingType::String);
+    EXPECT_TRUE(store.DeleteValue("A\\B", "X"));
+    EXPECT_FALSE(store.DeleteValue("A\\B", "X"));
+    EXPECT_FALSE(store.GetValue("A\\B", "X", v));
+    EXPECT_TRUE(store.KeyExists("A\\B"));  // an emptied key stays
+    EXPECT_TRUE(store.CreateKey("C\\D"));
+    SettingsStore again(dir.File("s.dat"));
+    EXPECT_TRUE(again.KeyExists("c\\d"));
+    EXPECT_TRUE(again.KeyExists("a\\b"));
+}
+
+TEST(SettingsStoreTest, UnusableRequestsFailWithoutWriting)
+{
+    TestSupport::TempDir dir;
+    SettingsStore store(dir.File("s.dat"));
+    EXPECT_FALSE(PutInt(store, "", "X", 1));                                          // no key
+    EXPECT_FALSE(store.SetValue("K", "X", SettingType::Integer, "\1\2", 2));         // integer of 2 bytes
+    std::vector<uint8_t> huge(SettingsStore::kMaxValueSize + 1);
+    EXPECT_FALSE(store.SetValue("K", "X", SettingType::Binary, huge.data(), huge.size()));
+    EXPECT_TRUE(dir.Read("s.dat").empty());
+    // A folder that cannot be made: the write reports failure.
+    dir.Write("file", "x");
+    SettingsStore blocked(dir.File("file/sub/s.dat"));
+    EXPECT_FALSE(PutInt(blocked, "K", "X", 1));
+}
+
+TEST(SettingsStoreTest, DefaultPathFollowsTheOverrideThenXdgConfigHome)
+{
+    const char* oldFile = std::getenv("ORVO_SETTINGS_FILE");
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedFile = oldFile ? oldFile : "";
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    setenv("ORVO_SETTINGS_FILE", "/tmp/x/set.dat", 1);
+    setenv("XDG_CONFIG_HOME", "/home/u/.cfg", 1);
+    EXPECT_EQ(SettingsStore::DefaultPath(), "/tmp/x/set.dat");
+    unsetenv("ORVO_SETTINGS_FILE");
+    EXPECT_EQ(SettingsStore::DefaultPath(), "/home/u/.cfg/orvo/settings.dat");
+    oldFile ? setenv("ORVO_SETTINGS_FILE", savedFile.c_str(), 1) : unsetenv("ORVO_SETTINGS_FILE");
+    oldXdg ? setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(SettingsStoreTest, SerialisedFileIsByteExact)
+{
+    Platform::SettingsContents c;
+    c.keys["a\\b"]["v"] = SettingValue{SettingType::Integer, {7, 0, 0, 0}};
+    c.keys["e"];
+    const std::vector<uint8_t> bytes = SettingsStore::Serialize(c);
+    const std::vector<uint8_t> expected = {
+        'O', 'R', 'V', 'O', 'S', 'E', 'T', '1', 2, 0, 0, 0,          // signature, 2 records
+        1, 3, 0, 'a', '\\', 'b', 1, 0, 'v', 4, 0, 0, 0, 4, 0, 0, 0,  // value record
+        7, 0, 0, 0,                                                  //   its data
+        0, 1, 0, 'e',                                                // empty key record
+    };
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(SettingsStoreTest, TruncatedAndCorruptedFilesAreRejectedWithAnError)
+{
+    Platform::SettingsContents c;
+    c.keys["software\\game"]["musicvolume"] = SettingValue{SettingType::Integer, {85, 0, 0, 0}};
+    c.keys["software\\game"]["name"] = SettingValue{SettingType::String, {'c', 'a', 't'}};
+    const std::vector<uint8_t> good = SettingsStore::Serialize(c);
+    Platform::SettingsContents out;
+    std::string error;
+    ASSERT_TRUE(SettingsStore::Parse(good.data(), good.size(), out, error));
+    for (size_t n = 0; n < good.size(); ++n) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + ptrdiff_t(n));
+        error.clear();
+        EXPECT_FALSE(SettingsStore::Parse(cut.data(), cut.size(), out, error)) << n;
+        EXPECT_FALSE(error.empty());
+    }
+    struct Case {
+        size_t offset;
+        uint8_t value;
+    };
+    // Signature, record count too large, unknown record kind, a huge data
+    // length, an integer of the wrong size.
+    const Case cases[] = {{0, 'X'}, {8, 9}, {12, 7}, {12 + 1 + 2 + 13 + 2 + 11 + 4 + 3, 0x7F}, {12 + 1 + 2 + 13 + 2 + 11 + 4, 5}};
+    for (const Case& k : cases) {
+        std::vector<uint8_t> bad = good;
+        ASSERT_LT(k.offset, bad.size());
+        bad[k.offset] = k.value;
+        error.clear();
+        EXPECT_FALSE(SettingsStore::Parse(bad.data(), bad.size(), out, error)) << k.offset;
+        EXPECT_FALSE(error.empty());
+    }
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    EXPECT_FALSE(SettingsStore::Parse(trailing.data(), trailing.size(), out, error));
+}
+
+TEST(SettingsStoreTest, ADamagedFileIsKeptAsideAndNotOverwritten)
+{
+    TestSupport::TempDir dir;
+    const std::string damaged("ORVOSET1\5\0\0\0garbage", 19);
+    dir.Write("s.dat", damaged);
+    SettingsStore store(dir.File("s.dat"));
+    SettingValue v;
+    EXPECT_FALSE(store.GetValue("K", "X", v));
+    EXPECT_FALSE(store.LastError().empty());
+    ASSERT_TRUE(PutInt(store, "K", "X", 3));
+    EXPECT_EQ(dir.Read("s.dat.damaged"), damaged);
+    EXPECT_TRUE(store.GetValue("K", "X", v));
+}
+
+}  // namespace
