@@ -3,13 +3,11 @@
 // (ours / pixman, above 1 is faster) is printed when the run ends.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
 
@@ -24,42 +22,12 @@ namespace {
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 
-// Best Mpixel/s of each case, by case and side.
-struct Results {
-    std::map<std::string, double> ours, pixman;
-    ~Results() {
-        if (ours.empty())
-            return;
-        std::printf("\n%-28s %12s %12s %8s\n", "case", "ours Mpx/s", "pixman Mpx/s", "ratio");
-        for (const auto& [name, rate] : ours) {
-            auto it = pixman.find(name);
-            if (it == pixman.end() || it->second <= 0)
-                std::printf("%-28s %12.1f %12s %8s\n", name.c_str(), rate, "-", "-");
-            else
-                std::printf("%-28s %12.1f %12.1f %8.2f\n", name.c_str(), rate, it->second, rate / it->second);
-        }
-    }
-};
-Results gResults;
+OrvoBench::RateTable gResults("case", 28, true);
 
 // Times the benchmark loop and records the rate of pixels drawn.
 template <typename Fn>
 void Measure(benchmark::State& state, const std::string& name, bool pixmanSide, double pixelsPerCall, Fn fn) {
-    double seconds = 0;
-    int64_t calls = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++calls;
-    }
-    const double rate = seconds > 0 ? pixelsPerCall * double(calls) / seconds / 1e6 : 0;
-    state.counters["Mpixel/s"] = rate;
-    // The best run of each side counts: other work on the machine only
-    // ever slows a run down.
-    double& best = (pixmanSide ? gResults.pixman : gResults.ours)[name];
-    if (rate > best)
-        best = rate;
+    OrvoBench::Measure(state, gResults, name, pixmanSide, pixelsPerCall, fn);
 }
 
 ImageRegistry& Registry() {

@@ -5,14 +5,12 @@
 // faster) is printed when the run ends.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/display_host.hpp"
@@ -32,36 +30,12 @@ constexpr int kScreenH = 600;
 constexpr int kSprite = 128;
 constexpr int kCount = 16;
 
-struct Results {
-    std::map<std::string, double> ours, pixman;
-    ~Results() {
-        if (ours.empty())
-            return;
-        std::printf("\n%-32s %12s %12s %8s\n", "surface case", "ours Mpx/s", "pixman Mpx/s", "ratio");
-        for (const auto& [name, rate] : ours) {
-            auto it = pixman.find(name);
-            if (it == pixman.end() || it->second <= 0)
-                std::printf("%-32s %12.1f %12s %8s\n", name.c_str(), rate, "-", "-");
-            else
-                std::printf("%-32s %12.1f %12.1f %8.2f\n", name.c_str(), rate, it->second, rate / it->second);
-        }
-    }
-};
-Results gResults;
+OrvoBench::RateTable gResults("surface case", 32, false);
 
+// Times the benchmark loop and records the rate of pixels drawn.
 template <typename Fn>
 void Measure(benchmark::State& state, const std::string& name, bool pixmanSide, double pixelsPerCall, Fn fn) {
-    double seconds = 0;
-    int64_t calls = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++calls;
-    }
-    const double rate = seconds > 0 ? pixelsPerCall * double(calls) / seconds / 1e6 : 0;
-    state.counters["Mpixel/s"] = rate;
-    (pixmanSide ? gResults.pixman : gResults.ours)[name] = rate;
+    OrvoBench::Measure(state, gResults, name, pixmanSide, pixelsPerCall, fn);
 }
 
 enum class Content { Opaque, Half, Sprite };

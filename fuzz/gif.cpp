@@ -4,17 +4,9 @@
 #include <cstdint>
 
 #include "framework/resources/image_lib.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ImageLib::Image* image = ImageLib::DecodeGIF(data, size);
-    if (image == nullptr)
-        return 0;
-    if (!ImageLib::IsImageSizeAllowed(image->mWidth, image->mHeight) || image->mBits == nullptr)
-        __builtin_trap();
-    // Touch the first and last pixel so a short allocation shows.
-    volatile uint32_t sink = image->mBits[0] ^ image->mBits[size_t(image->mWidth) * size_t(image->mHeight) - 1];
-    (void)sink;
-    delete image;
-    return 0;
+    return OrvoFuzz::FuzzImageDecoder(data, size, ImageLib::DecodeGIF);
 }

@@ -618,6 +618,23 @@ bool SourceFormsOf(MemoryImage* src, const NativeDisplay* display, bool additive
     return out.rl != nullptr;
 }
 
+// The blended blit of a committed source (alpha, tint or both), mirrored or
+// not, into the locked destination.
+bool RunAlphaPath(DDImage& dest, MemoryImage* src, int x, int y, Rect sr, const Color& color, bool mirror) {
+    if (dest.noLock)
+        return false;
+    SourceForms forms;
+    if (!SourceFormsOf(src, dest.display, false, forms))
+        return false;
+    LockScope lock(dest);
+    const Platform::SurfaceLock& desc = dest.lockDesc;
+    if (!lock.locked || !ClipBlit(x, y, sr, src->width, src->height, desc.width, desc.height, mirror))
+        return false;
+    return WithSurfacePixel(desc, [&](auto pixel) {
+        AlphaPath<decltype(pixel)>(desc, forms, x, y, sr, mirror, color);
+    });
+}
+
 }  // namespace
 
 bool DDImage::NormalBlt(Image* source, int x, int y, const Rect& srcRect, const Color& color) {
@@ -636,33 +653,15 @@ bool DDImage::NormalBlt(Image* source, int x, int y, const Rect& srcRect, const 
         LockScope lock(*this);
         if (!lock.locked || !ClipBlit(x, y, sr, src->width, src->height, lockDesc.width, lockDesc.height, false))
             return false;
-        if (lockDesc.format.bitCount == 16)
-            VolatileBlend<uint16_t>(lockDesc, argb, src->palette.get(), src->colorIndices.get(), src->width, x, y, sr);
-        else if (lockDesc.format.bitCount == 32)
-            VolatileBlend<uint32_t>(lockDesc, argb, src->palette.get(), src->colorIndices.get(), src->width, x, y, sr);
-        else
-            return false;
-        return true;
+        return WithSurfacePixel(lockDesc, [&](auto pixel) {
+            VolatileBlend<decltype(pixel)>(lockDesc, argb, src->palette.get(), src->colorIndices.get(), src->width, x,
+                                           y, sr);
+        });
     }
 
     src->CommitBits();
-    if (src->hasAlpha || !white) {
-        if (noLock)
-            return false;
-        SourceForms forms;
-        if (!SourceFormsOf(src, display, false, forms))
-            return false;
-        LockScope lock(*this);
-        if (!lock.locked || !ClipBlit(x, y, sr, src->width, src->height, lockDesc.width, lockDesc.height, false))
-            return false;
-        if (lockDesc.format.bitCount == 16)
-            AlphaPath<uint16_t>(lockDesc, forms, x, y, sr, false, color);
-        else if (lockDesc.format.bitCount == 32)
-            AlphaPath<uint32_t>(lockDesc, forms, x, y, sr, false, color);
-        else
-            return false;
-        return true;
-    }
+    if (src->hasAlpha || !white)
+        return RunAlphaPath(*this, src, x, y, sr, color, false);
 
     if (ddSrc && ddSrc->surface && !(!videoMemory && ddSrc->videoMemory)) {
         // A surface-to-surface copy; it must not touch a surface that may not
@@ -699,13 +698,9 @@ bool DDImage::NormalBlt(Image* source, int x, int y, const Rect& srcRect, const 
     LockScope lock(*this);
     if (!lock.locked || !ClipBlit(x, y, sr, src->width, src->height, lockDesc.width, lockDesc.height, false))
         return false;
-    if (lockDesc.format.bitCount == 16)
-        OpaqueCopy<uint16_t>(lockDesc, forms, x, y, sr, src->hasTrans);
-    else if (lockDesc.format.bitCount == 32)
-        OpaqueCopy<uint32_t>(lockDesc, forms, x, y, sr, src->hasTrans);
-    else
-        return false;
-    return true;
+    return WithSurfacePixel(lockDesc, [&](auto pixel) {
+        OpaqueCopy<decltype(pixel)>(lockDesc, forms, x, y, sr, src->hasTrans);
+    });
 }
 
 bool DDImage::NormalBltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color) {
@@ -714,22 +709,7 @@ bool DDImage::NormalBltMirror(Image* source, int x, int y, const Rect& srcRect, 
     if (!src || !display)
         return false;
     src->CommitBits();
-    if (noLock)
-        return false;
-    SourceForms forms;
-    if (!SourceFormsOf(src, display, false, forms))
-        return false;
-    Rect sr = srcRect;
-    LockScope lock(*this);
-    if (!lock.locked || !ClipBlit(x, y, sr, src->width, src->height, lockDesc.width, lockDesc.height, true))
-        return false;
-    if (lockDesc.format.bitCount == 16)
-        AlphaPath<uint16_t>(lockDesc, forms, x, y, sr, true, color);
-    else if (lockDesc.format.bitCount == 32)
-        AlphaPath<uint32_t>(lockDesc, forms, x, y, sr, true, color);
-    else
-        return false;
-    return true;
+    return RunAlphaPath(*this, src, x, y, srcRect, color, true);
 }
 
 namespace {
@@ -756,13 +736,9 @@ bool RunAdditive(DDImage& dest, Image* source, int x, int y, const Rect& srcRect
         {display->blueSaturation.data(), display->blueShift, desc.format.blueMask, t.kB},
     };
     const bool white = color.EqualsWhite();
-    if (desc.format.bitCount == 16)
-        AdditiveRuns<uint16_t>(desc, forms, x, y, sr, mirror, ch, white);
-    else if (desc.format.bitCount == 32)
-        AdditiveRuns<uint32_t>(desc, forms, x, y, sr, mirror, ch, white);
-    else
-        return false;
-    return true;
+    return WithSurfacePixel(desc, [&](auto pixel) {
+        AdditiveRuns<decltype(pixel)>(desc, forms, x, y, sr, mirror, ch, white);
+    });
 }
 
 }  // namespace

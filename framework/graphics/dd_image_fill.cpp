@@ -81,75 +81,54 @@ bool InsideLock(const Platform::SurfaceLock& lock, int x, int y) {
     return x >= 0 && y >= 0 && x < lock.width && y < lock.height;
 }
 
-// Steps a one-pixel line from (x1, y1) to (x2, y2) and calls plot for each
-// pixel: Bresenham's decision value with the start's fractional offset, the
-// minor coordinate never leaving the end points' box.
+// Steps a one-pixel line along its major axis a from (a1, b1) to (a2, b2)
+// and calls plot(a, b) for each pixel: Bresenham's decision value with the
+// start's fractional offset, the minor coordinate b never leaving the end
+// points' box.
 template <typename Plot>
-void StepLine(double x1, double y1, double x2, double y2, Plot plot) {
-    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
-    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    double dx = x2 - x1, dy = y2 - y1;
-    if (std::fabs(dx) > std::fabs(dy)) {
-        if (dx < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int step = 1;
-        if (dy < 0) {
-            step = -1;
-            dy = -dy;
-        }
-        int y = int(y1);
-        plot(int(x1), y);
-        int w = int(x1 + 1);
-        if (x2 >= w) {
-            int e = int((y1 - y) * int(2 * dy) + int(2 * dy - dx));
-            while (x2 >= w) {
-                if (e < 1) {
-                    e += int(2 * dy);
-                } else {
-                    y += step;
-                    if (w < minX || y < minY || w > maxX || y > maxY)
-                        break;
-                    e += int(2 * (dy - dx));
-                }
-                plot(w, y);
-                ++w;
+void StepMajorAxis(double a1, double b1, double a2, double b2, Plot plot) {
+    const double minA = std::min(a1, a2), maxA = std::max(a1, a2);
+    const double minB = std::min(b1, b2), maxB = std::max(b1, b2);
+    double da = a2 - a1, db = b2 - b1;
+    if (da < 0) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+        da = -da;
+        db = -db;
+    }
+    int step = 1;
+    if (db < 0) {
+        step = -1;
+        db = -db;
+    }
+    int b = int(b1);
+    plot(int(a1), b);
+    int a = int(a1 + 1);
+    if (a2 >= a) {
+        int e = int((b1 - b) * int(2 * db) + int(2 * db - da));
+        while (a2 >= a) {
+            if (e < 1) {
+                e += int(2 * db);
+            } else {
+                b += step;
+                if (a < minA || b < minB || a > maxA || b > maxB)
+                    break;
+                e += int(2 * (db - da));
             }
-        }
-    } else {
-        if (dy < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int step = 1;
-        if (dx < 0) {
-            step = -1;
-            dx = -dx;
-        }
-        int x = int(x1);
-        plot(x, int(y1));
-        int h = int(y1 + 1);
-        if (y2 >= h) {
-            int e = int((x1 - x) * int(2 * dx) + int(2 * dx - dy));
-            while (y2 >= h) {
-                if (e < 1) {
-                    e += int(2 * dx);
-                } else {
-                    x += step;
-                    if (h < minY || x < minX || h > maxY || x > maxX)
-                        break;
-                    e += int(2 * (dx - dy));
-                }
-                plot(x, h);
-                ++h;
-            }
+            plot(a, b);
+            ++a;
         }
     }
+}
+
+// Steps a one-pixel line from (x1, y1) to (x2, y2) along its longer axis
+// and calls plot(x, y) for each pixel.
+template <typename Plot>
+void StepLine(double x1, double y1, double x2, double y2, Plot plot) {
+    if (std::fabs(x2 - x1) > std::fabs(y2 - y1))
+        StepMajorAxis(x1, y1, x2, y2, plot);
+    else
+        StepMajorAxis(y1, x1, y2, x2, [&plot](int y, int x) { plot(x, y); });
 }
 
 template <typename Pixel>
@@ -336,13 +315,9 @@ bool DDImage::NormalFillRect(const Rect& rect, const Color& color) {
     SurfaceScope scope(*this);
     if (!scope.Locked())
         return false;
-    if (lockDesc.format.bitCount == 16)
-        FillNormal<uint16_t>(lockDesc, rect, color);
-    else if (lockDesc.format.bitCount == 32)
-        FillNormal<uint32_t>(lockDesc, rect, color);
-    else
-        return false;
-    return true;
+    return WithSurfacePixel(lockDesc, [&](auto pixel) {
+        FillNormal<decltype(pixel)>(lockDesc, rect, color);
+    });
 }
 
 bool DDImage::AdditiveFillRect(const Rect& rect, const Color& color) {
@@ -353,13 +328,9 @@ bool DDImage::AdditiveFillRect(const Rect& rect, const Color& color) {
         return false;
     const Additive add = MakeAdditive(*display, lockDesc.format, color);
     auto op = [&add](uint32_t p) { return add.Apply(p); };
-    if (lockDesc.format.bitCount == 16)
-        ForEachPixelOfRect<uint16_t>(lockDesc, rect, op);
-    else if (lockDesc.format.bitCount == 32)
-        ForEachPixelOfRect<uint32_t>(lockDesc, rect, op);
-    else
-        return false;
-    return true;
+    return WithSurfacePixel(lockDesc, [&](auto pixel) {
+        ForEachPixelOfRect<decltype(pixel)>(lockDesc, rect, op);
+    });
 }
 
 bool DDImage::NormalDrawLine(double x1, double y1, double x2, double y2, const Color& color) {
@@ -369,13 +340,9 @@ bool DDImage::NormalDrawLine(double x1, double y1, double x2, double y2, const C
     if (!scope.Locked())
         return false;
     const LinePixel op(lockDesc.format, color);
-    if (lockDesc.format.bitCount == 16)
-        DrawSteppedLine<uint16_t>(lockDesc, x1, y1, x2, y2, op);
-    else if (lockDesc.format.bitCount == 32)
-        DrawSteppedLine<uint32_t>(lockDesc, x1, y1, x2, y2, op);
-    else
-        return false;
-    return true;
+    return WithSurfacePixel(lockDesc, [&](auto pixel) {
+        DrawSteppedLine<decltype(pixel)>(lockDesc, x1, y1, x2, y2, op);
+    });
 }
 
 bool DDImage::AdditiveDrawLine(double x1, double y1, double x2, double y2, const Color& color) {
@@ -386,13 +353,9 @@ bool DDImage::AdditiveDrawLine(double x1, double y1, double x2, double y2, const
         return false;
     const Additive add = MakeAdditive(*display, lockDesc.format, color);
     auto op = [&add](uint32_t p) { return add.Apply(p); };
-    if (lockDesc.format.bitCount == 16)
-        DrawSteppedLine<uint16_t>(lockDesc, x1, y1, x2, y2, op);
-    else if (lockDesc.format.bitCount == 32)
-        DrawSteppedLine<uint32_t>(lockDesc, x1, y1, x2, y2, op);
-    else
-        return false;
-    return true;
+    return WithSurfacePixel(lockDesc, [&](auto pixel) {
+        DrawSteppedLine<decltype(pixel)>(lockDesc, x1, y1, x2, y2, op);
+    });
 }
 
 bool DDImage::NormalDrawLineAA(double x1, double y1, double x2, double y2, const Color& color) {
@@ -401,13 +364,9 @@ bool DDImage::NormalDrawLineAA(double x1, double y1, double x2, double y2, const
     SurfaceScope scope(*this);
     if (!scope.Locked())
         return false;
-    if (lockDesc.format.bitCount == 16)
-        DrawAALine<uint16_t>(lockDesc, x1, y1, x2, y2, color);
-    else if (lockDesc.format.bitCount == 32)
-        DrawAALine<uint32_t>(lockDesc, x1, y1, x2, y2, color);
-    else
-        return false;
-    return true;
+    return WithSurfacePixel(lockDesc, [&](auto pixel) {
+        DrawAALine<decltype(pixel)>(lockDesc, x1, y1, x2, y2, color);
+    });
 }
 
 bool DDImage::AdditiveDrawLineAA(double, double, double, double, const Color&) { return false; }

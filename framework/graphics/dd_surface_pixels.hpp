@@ -41,4 +41,18 @@ inline Pixel* SurfaceRow(const Platform::SurfaceLock& lock, int y) {
     return reinterpret_cast<Pixel*>(lock.pixels + ptrdiff_t(y) * lock.pitch);
 }
 
+// Runs fn with a zero pixel of the locked surface's width (uint16_t for 16
+// bits, uint32_t for 32), so one generic routine serves both depths; false,
+// without calling fn, for any other depth.
+template <typename Fn>
+inline bool WithSurfacePixel(const Platform::SurfaceLock& lock, Fn&& fn) {
+    if (lock.format.bitCount == 16)
+        fn(uint16_t{0});
+    else if (lock.format.bitCount == 32)
+        fn(uint32_t{0});
+    else
+        return false;
+    return true;
+}
+
 }  // namespace Orvo

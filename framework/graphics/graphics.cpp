@@ -106,43 +106,38 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
     destImage->DrawLine(ax, ay, bx, by, color, drawMode);
 }
 
-bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const {
-    const double x0 = clipRect.mX, y0 = clipRect.mY;
-    const double w = clipRect.mWidth, h = clipRect.mHeight;
-    double ax = x1, ay = y1, bx = x2, by = y2;
+namespace {
 
-    if (ax > bx) {
-        std::swap(ax, bx);
-        std::swap(ay, by);
+// Clips the segment (a1, b1)-(a2, b2) to lo <= a <= lo + size - 1 along its a
+// axis, first ordering the end points by a; b moves along the line. False
+// when the segment lies wholly outside.
+bool ClipLineAxis(double& a1, double& b1, double& a2, double& b2, double lo, double size) {
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
     }
-    if (ax < x0) {
-        if (bx < x0)
+    if (a1 < lo) {
+        if (a2 < lo)
             return false;
-        ay += (by - ay) / (bx - ax) * (x0 - ax);
-        ax = x0;
+        b1 += (b2 - b1) / (a2 - a1) * (lo - a1);
+        a1 = lo;
     }
-    if (bx >= x0 + w) {
-        if (ax >= x0 + w)
+    if (a2 >= lo + size) {
+        if (a1 >= lo + size)
             return false;
-        by += (by - ay) / (bx - ax) * (x0 + w - 1 - bx);
-        bx = x0 + w - 1;
+        b2 += (b2 - b1) / (a2 - a1) * (lo + size - 1 - a2);
+        a2 = lo + size - 1;
     }
-    if (ay > by) {
-        std::swap(ax, bx);
-        std::swap(ay, by);
-    }
-    if (ay < y0) {
-        if (by < y0)
-            return false;
-        ax += (bx - ax) / (by - ay) * (y0 - ay);
-        ay = y0;
-    }
-    if (by >= y0 + h) {
-        if (ay >= y0 + h)
-            return false;
-        bx += (bx - ax) / (by - ay) * (y0 + h - 1 - by);
-        by = y0 + h - 1;
-    }
+    return true;
+}
+
+}  // namespace
+
+bool Graphics::ClipLine(double& x1, double& y1, double& x2, double& y2) const {
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    if (!ClipLineAxis(ax, ay, bx, by, clipRect.mX, clipRect.mWidth) ||
+        !ClipLineAxis(ay, ax, by, bx, clipRect.mY, clipRect.mHeight))
+        return false;
     x1 = ax;
     y1 = ay;
     x2 = bx;

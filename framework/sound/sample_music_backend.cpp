@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/app/common.hpp"
+#include "framework/sound/music_fade.hpp"
 #include "framework/sound/sound_file.hpp"
 #include "framework/sound/sound_loader.hpp"
 #include "platform/atomic_file.hpp"
@@ -15,20 +16,6 @@ namespace {
 
 constexpr size_t kDepNameMax = 255;
 
-void PutU16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
 // Writes the sample in the decoded-sound cache's layout: "fmt ", a "dep "
 // chunk naming the source and its time, an "xor " chunk with the mask, and
 // the masked 16-bit samples. Written whole or not at all.
@@ -39,36 +26,14 @@ bool WriteCachedSample(const std::string& cachePath, const MusicSample& sample, 
     const uint64_t bytes = uint64_t(sample.samples.size()) * 2;
     if (bytes > Platform::kBufferBytesMax - 512)
         return false;
-    const uint32_t n = uint32_t(source.size());
     const uint32_t d = uint32_t(bytes);
-    const uint16_t blockAlign = uint16_t(sample.channels * 2);
-    uint64_t sourceTime = 0;
-    GetFileLastWriteTime(source, sourceTime);
+    Platform::PcmFormat format;
+    format.channels = sample.channels;
+    format.samplesPerSecond = sample.rate;
+    format.bitsPerSample = 16;
 
-    std::vector<uint8_t> out;
-    out.reserve(size_t(d) + n + 80);
-    PutTag(out, "RIFF");
-    PutU32(out, d + n + 63);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    PutU32(out, 16);
-    PutU16(out, 1);
-    PutU16(out, sample.channels);
-    PutU32(out, sample.rate);
-    PutU32(out, sample.rate * blockAlign);
-    PutU16(out, blockAlign);
-    PutU16(out, 16);
-    PutTag(out, "dep ");
-    PutU32(out, n + 10);
-    PutU16(out, n);
-    out.insert(out.end(), source.begin(), source.end());
-    PutU32(out, uint32_t(sourceTime));
-    PutU32(out, uint32_t(sourceTime >> 32));
-    PutTag(out, "xor ");
-    PutU32(out, 1);
-    out.push_back(kSoundCacheXorMask);
-    PutTag(out, "data");
-    PutU32(out, d);
+    std::vector<uint8_t> out = SoundCacheHeader(format, source, d);
+    out.reserve(out.size() + d);
     for (int16_t value : sample.samples) {
         uint16_t v = uint16_t(value);
         out.push_back(uint8_t(v & 0xFF) ^ kSoundCacheXorMask);
@@ -277,16 +242,8 @@ void FModMusicInterface::Update()
     for (auto& [id, record] : mTracks) {
         if (record.volumeStep == 0.0)
             continue;
-        record.volume += record.volumeStep;
-        if (record.volume > record.volumeCap) {
-            record.volume = record.volumeCap;
-            record.volumeStep = 0.0;
-        } else if (record.volume < 0.0) {
-            record.volume = 0.0;
-            record.volumeStep = 0.0;
-            if (record.stopWhenFaded)
-                StopRecord(id, record);
-        }
+        if (StepFade(record.volume, record.volumeStep, record.volumeCap) && record.stopWhenFaded)
+            StopRecord(id, record);
         ApplyVolume(id, record);
     }
 }

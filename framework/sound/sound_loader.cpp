@@ -388,23 +388,17 @@ bool LoadAU(DSoundManager& manager, int id, const std::string& path)
     return PublishSound(manager, id, format, pcm.data(), pcm.size());
 }
 
-bool WriteWAVCache(DSoundManager& manager, const std::string& cachePath, int id,
-                   const std::string& sourcePath)
+std::vector<uint8_t> SoundCacheHeader(const Platform::PcmFormat& format, const std::string& source,
+                                      uint32_t dataBytes)
 {
-    if (cachePath.empty() || !IsValidSoundId(id) || sourcePath.size() > kDepNameMax)
-        return false;
-    auto buffer = manager.GetSoundBuffer(id);
-    if (!buffer)
-        return false;
-    const Platform::PcmFormat& format = buffer->Format();
-    const uint32_t n = uint32_t(sourcePath.size());
-    const uint32_t d = buffer->Size();
+    const uint32_t n = uint32_t(source.size());
     uint64_t sourceTime = 0;
-    GetFileLastWriteTime(sourcePath, sourceTime);
+    GetFileLastWriteTime(source, sourceTime);
 
     std::vector<uint8_t> head;
+    head.reserve(size_t(n) + 64);
     PutTag(head, "RIFF");
-    PutU32(head, d + n + 63);
+    PutU32(head, dataBytes + n + 63);
     PutTag(head, "WAVE");
     PutTag(head, "fmt ");
     PutU32(head, 16);
@@ -417,14 +411,28 @@ bool WriteWAVCache(DSoundManager& manager, const std::string& cachePath, int id,
     PutTag(head, "dep ");
     PutU32(head, n + 10);
     PutU16(head, n);
-    head.insert(head.end(), sourcePath.begin(), sourcePath.end());
+    head.insert(head.end(), source.begin(), source.end());
     PutU32(head, uint32_t(sourceTime));
     PutU32(head, uint32_t(sourceTime >> 32));
     PutTag(head, "xor ");
     PutU32(head, 1);
     head.push_back(kSoundCacheXorMask);
     PutTag(head, "data");
-    PutU32(head, d);
+    PutU32(head, dataBytes);
+    return head;
+}
+
+bool WriteWAVCache(DSoundManager& manager, const std::string& cachePath, int id,
+                   const std::string& sourcePath)
+{
+    if (cachePath.empty() || !IsValidSoundId(id) || sourcePath.size() > kDepNameMax)
+        return false;
+    auto buffer = manager.GetSoundBuffer(id);
+    if (!buffer)
+        return false;
+    const Platform::PcmFormat& format = buffer->Format();
+    const uint32_t d = buffer->Size();
+    const std::vector<uint8_t> head = SoundCacheHeader(format, sourcePath, d);
 
     // The buffer may be playing, so the samples are masked in a copy, piece
     // by piece, never in place.

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/audio.hpp"
 
 namespace Orvo {
 
@@ -16,6 +19,13 @@ class DSoundManager;
 // The one-byte mask the cache writer XORs into stored samples. Readers take
 // the mask from the file's "xor " chunk, never from here.
 constexpr uint8_t kSoundCacheXorMask = 0xA5;
+
+// Everything of a cache file before its masked samples: "RIFF"/"WAVE", the
+// PCM "fmt " chunk, the "dep " chunk naming the source (at most 255 bytes,
+// which the caller checks) with its last-write time, the "xor " chunk and
+// the "data" chunk's head for dataBytes bytes of samples.
+std::vector<uint8_t> SoundCacheHeader(const Platform::PcmFormat& format, const std::string& source,
+                                      uint32_t dataBytes);
 
 // Each reads one file (path with extension) into the id's buffer: false when
 // the file is missing, not of its kind, or damaged; the id is then left

@@ -4,6 +4,7 @@
 
 #include "framework/app/common.hpp"
 #include "framework/resources/pak_interface.hpp"
+#include "framework/sound/music_fade.hpp"
 #include "platform/debug_output.hpp"
 
 namespace Orvo {
@@ -163,16 +164,8 @@ void BassMusicInterface::Update()
     for (auto& [id, record] : mTracks) {
         if (record.volumeStep == 0.0)
             continue;
-        record.volume += record.volumeStep;
-        if (record.volume > record.volumeCap) {
-            record.volume = record.volumeCap;
-            record.volumeStep = 0.0;
-        } else if (record.volume < 0.0) {
-            record.volume = 0.0;
-            record.volumeStep = 0.0;
-            if (record.flag)
-                mPlayer.Stop(record.Channel());
-        }
+        if (StepFade(record.volume, record.volumeStep, record.volumeCap) && record.flag)
+            mPlayer.Stop(record.Channel());
         ApplyVolume(record);
     }
 }

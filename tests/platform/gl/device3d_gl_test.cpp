@@ -12,25 +12,11 @@
 
 #include "platform/device3d.hpp"
 #include "platform/soft3d/soft_device3d.hpp"
+#include "tests/support/gl_sanitizer.hpp"
 
 using namespace Platform;
 
 namespace {
-
-// Mesa loads and unloads driver modules of its own, whose allocations the
-// leak checker can then no longer attribute to a library: the OpenGL cases
-// run in the ordinary build only.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kGlUnderSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kGlUnderSanitizer = true;
-#else
-constexpr bool kGlUnderSanitizer = false;
-#endif
-#else
-constexpr bool kGlUnderSanitizer = false;
-#endif
 
 constexpr int kW = 96, kH = 64;
 

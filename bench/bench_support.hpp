@@ -1,0 +1,66 @@
+// Shared by the benchmarks that set our drawing against pixman doing the same
+// work: the timing of a case in Mpixel/s and the ratio table printed when the
+// run ends.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace OrvoBench {
+
+// The rate of each case, by case and side; the table (ours / pixman, above 1
+// is faster) is printed when it is destroyed at the end of the run.
+struct RateTable {
+    RateTable(const char* title, int nameWidth, bool keepBest)
+        : title(title), nameWidth(nameWidth), keepBest(keepBest) {}
+    ~RateTable() {
+        if (ours.empty())
+            return;
+        std::printf("\n%-*s %12s %12s %8s\n", nameWidth, title, "ours Mpx/s", "pixman Mpx/s", "ratio");
+        for (const auto& [name, rate] : ours) {
+            auto it = pixman.find(name);
+            if (it == pixman.end() || it->second <= 0)
+                std::printf("%-*s %12.1f %12s %8s\n", nameWidth, name.c_str(), rate, "-", "-");
+            else
+                std::printf("%-*s %12.1f %12.1f %8.2f\n", nameWidth, name.c_str(), rate, it->second,
+                            rate / it->second);
+        }
+    }
+    void Record(const std::string& name, bool pixmanSide, double rate) {
+        double& slot = (pixmanSide ? pixman : ours)[name];
+        // With keepBest the best run of each side counts: other work on the
+        // machine only ever slows a run down.
+        if (!keepBest || rate > slot)
+            slot = rate;
+    }
+
+    const char* title;
+    int nameWidth;
+    bool keepBest;
+    std::map<std::string, double> ours, pixman;
+};
+
+// Times the benchmark loop, reports the rate of pixels drawn as the
+// "Mpixel/s" counter and records it in the table.
+template <typename Fn>
+void Measure(benchmark::State& state, RateTable& table, const std::string& name, bool pixmanSide,
+             double pixelsPerCall, Fn fn) {
+    double seconds = 0;
+    int64_t calls = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fn();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++calls;
+    }
+    const double rate = seconds > 0 ? pixelsPerCall * double(calls) / seconds / 1e6 : 0;
+    state.counters["Mpixel/s"] = rate;
+    table.Record(name, pixmanSide, rate);
+}
+
+}  // namespace OrvoBench
