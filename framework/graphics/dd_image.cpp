@@ -416,6 +416,20 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
         MemoryImage::FillRect(rect, color, drawMode);
 }
 
+bool DDImage::FillStraightLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    if (y1 == y2) {
+        const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
+        FillRect(Rect(a, int(y1), b - a + 1, 1), color, drawMode);
+        return true;
+    }
+    if (x1 == x2) {
+        const int a = int(std::min(y1, y2)), b = int(std::max(y1, y2));
+        FillRect(Rect(int(x1), a, 1, b - a + 1), color, drawMode);
+        return true;
+    }
+    return false;
+}
+
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
     if (Check3D())
         return;
@@ -423,16 +437,8 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
     if (IsPlainSurfaceImage()) {
         if (!UsableLine(x1, y1, x2, y2))
             return;
-        if (y1 == y2) {
-            const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
-            FillRect(Rect(a, int(y1), b - a + 1, 1), color, drawMode);
+        if (FillStraightLine(x1, y1, x2, y2, color, drawMode))
             return;
-        }
-        if (x1 == x2) {
-            const int a = int(std::min(y1, y2)), b = int(std::max(y1, y2));
-            FillRect(Rect(int(x1), a, 1, b - a + 1), color, drawMode);
-            return;
-        }
         bool drew = false;
         if (drawMode == DRAWMODE_NORMAL)
             drew = NormalDrawLine(x1, y1, x2, y2, color);
@@ -453,16 +459,8 @@ void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color
     if (IsPlainSurfaceImage()) {
         if (!UsableLine(x1, y1, x2, y2))
             return;
-        if (y1 == y2) {
-            const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
-            FillRect(Rect(a, int(y1), b - a + 1, 1), color, drawMode);
+        if (FillStraightLine(x1, y1, x2, y2, color, drawMode))
             return;
-        }
-        if (x1 == x2) {
-            const int a = int(std::min(y1, y2)), b = int(std::max(y1, y2));
-            FillRect(Rect(int(x1), a, 1, b - a + 1), color, drawMode);
-            return;
-        }
         bool drew = false;
         if (drawMode == DRAWMODE_NORMAL)
             drew = NormalDrawLineAA(x1, y1, x2, y2, color);

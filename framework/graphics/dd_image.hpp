@@ -109,6 +109,9 @@ private:
     // Surface draws are allowed: opaque (or colour-keyed) and not in 3D.
     bool IsOpaqueSurfaceImage() const;
     bool IsPlainSurfaceImage() const;
+    // Draws a horizontal or vertical line as a one-pixel fill; false for any
+    // other line, which the caller draws itself.
+    bool FillStraightLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
     bool DisplayIn3D() const;
     // Whether the software image code can draw: the 32-bit pixels exist or
     // can be read back.
