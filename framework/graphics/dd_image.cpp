@@ -431,28 +431,15 @@ bool DDImage::FillStraightLine(double x1, double y1, double x2, double y2, const
 }
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-    if (Check3D())
-        return;
-    CommitBits();
-    if (IsPlainSurfaceImage()) {
-        if (!UsableLine(x1, y1, x2, y2))
-            return;
-        if (FillStraightLine(x1, y1, x2, y2, color, drawMode))
-            return;
-        bool drew = false;
-        if (drawMode == DRAWMODE_NORMAL)
-            drew = NormalDrawLine(x1, y1, x2, y2, color);
-        else if (drawMode == DRAWMODE_ADDITIVE)
-            drew = AdditiveDrawLine(x1, y1, x2, y2, color);
-        if (drew)
-            DeleteAllNonSurfaceData();
-        return;
-    }
-    if (HaveBits())
-        MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+    DrawLineRouted(x1, y1, x2, y2, color, drawMode, false);
 }
 
 void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    DrawLineRouted(x1, y1, x2, y2, color, drawMode, true);
+}
+
+void DDImage::DrawLineRouted(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                             bool antiAliased) {
     if (Check3D())
         return;
     CommitBits();
@@ -463,15 +450,20 @@ void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color
             return;
         bool drew = false;
         if (drawMode == DRAWMODE_NORMAL)
-            drew = NormalDrawLineAA(x1, y1, x2, y2, color);
+            drew = antiAliased ? NormalDrawLineAA(x1, y1, x2, y2, color) : NormalDrawLine(x1, y1, x2, y2, color);
         else if (drawMode == DRAWMODE_ADDITIVE)
-            drew = AdditiveDrawLineAA(x1, y1, x2, y2, color);
+            drew = antiAliased ? AdditiveDrawLineAA(x1, y1, x2, y2, color)
+                               : AdditiveDrawLine(x1, y1, x2, y2, color);
         if (drew)
             DeleteAllNonSurfaceData();
         return;
     }
-    if (HaveBits())
+    if (!HaveBits())
+        return;
+    if (antiAliased)
         MemoryImage::DrawLineAA(x1, y1, x2, y2, color, drawMode);
+    else
+        MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
 }
 
 void DDImage::FillScanLinesWithCoverage(const ScanSpan* spans, int count, const Color& color, int drawMode,

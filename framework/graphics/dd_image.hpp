@@ -112,6 +112,10 @@ private:
     // Draws a horizontal or vertical line as a one-pixel fill; false for any
     // other line, which the caller draws itself.
     bool FillStraightLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
+    // The routing shared by DrawLine and DrawLineAA: 3D, the surface's own
+    // line routines, or the software image.
+    void DrawLineRouted(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                        bool antiAliased);
     bool DisplayIn3D() const;
     // Whether the software image code can draw: the 32-bit pixels exist or
     // can be read back.
