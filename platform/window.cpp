@@ -98,4 +98,31 @@ std::vector<uint32_t> MonochromeCursorToArgb(const std::vector<uint8_t>& andMask
     return out;
 }
 
+PixelFormat FormatForDepth(uint32_t bitCount)
+{
+    switch (bitCount) {
+    case 16: return PixelFormat::Rgb565();
+    case 15: return PixelFormat::Rgb555();
+    case 32: return PixelFormat::Xrgb8888();
+    default: return PixelFormat{};
+    }
+}
+
+SurfaceResult VirtualDisplayMode::Set(int modeWidth, int modeHeight, uint32_t modeBitCount)
+{
+    if (modeWidth <= 0 || modeHeight <= 0 || (modeBitCount != 16 && modeBitCount != 32))
+        return SurfaceCode::UnsupportedMode;
+    set = true;
+    width = modeWidth;
+    height = modeHeight;
+    bitCount = modeBitCount;
+    return SurfaceCode::Ok;
+}
+
+void VirtualDisplayMode::Restore()
+{
+    set = false;
+    bitCount = 0;
+}
+
 }  // namespace Platform

@@ -81,6 +81,22 @@ constexpr int IdOk = 1, IdCancel = 2, IdRetry = 4, IdYes = 6, IdNo = 7;
 int DefaultAnswer(uint32_t flags);
 }  // namespace MsgBox
 
+// The pixel format of a display depth: 16 is 565, 15 is 555, 32 is x8888;
+// any other depth gives an empty format.
+PixelFormat FormatForDepth(uint32_t bitCount);
+
+// The full-screen display mode a backend keeps. Modes are virtual (the
+// window is scaled to the desktop), so setting one only records it.
+struct VirtualDisplayMode {
+    bool set = false;
+    int width = 0, height = 0;
+    uint32_t bitCount = 0;
+
+    // Records a 16- or 32-bit mode of positive size; UnsupportedMode else.
+    SurfaceResult Set(int modeWidth, int modeHeight, uint32_t modeBitCount);
+    void Restore();
+};
+
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;

@@ -23,16 +23,6 @@ HeadlessWindowSystem::HeadlessWindowSystem()
 
 HeadlessWindowSystem::~HeadlessWindowSystem() = default;
 
-PixelFormat HeadlessWindowSystem::FormatForDepth(uint32_t bitCount)
-{
-    switch (bitCount) {
-    case 16: return PixelFormat::Rgb565();
-    case 15: return PixelFormat::Rgb555();
-    case 32: return PixelFormat::Xrgb8888();
-    default: return PixelFormat{};
-    }
-}
-
 WindowHandle HeadlessWindowSystem::CreateMainWindow(const WindowDesc& desc)
 {
     DestroyMainWindow();
@@ -213,25 +203,15 @@ bool HeadlessWindowSystem::OpenUrl(std::string_view url)
 
 SurfaceResult HeadlessWindowSystem::SetDisplayMode(int width, int height, uint32_t bitCount)
 {
-    if (width <= 0 || height <= 0 || (bitCount != 16 && bitCount != 32))
-        return SurfaceCode::UnsupportedMode;
-    mModeSet = true;
-    mModeWidth = width;
-    mModeHeight = height;
-    mModeBitCount = bitCount;
-    return SurfaceCode::Ok;
+    return mMode.Set(width, height, bitCount);
 }
 
-void HeadlessWindowSystem::RestoreDisplayMode()
-{
-    mModeSet = false;
-    mModeBitCount = 0;
-}
+void HeadlessWindowSystem::RestoreDisplayMode() { mMode.Restore(); }
 
 PixelFormat HeadlessWindowSystem::DisplayFormat()
 {
-    if (mPlacement.fullScreen && mModeSet)
-        return FormatForDepth(mModeBitCount);
+    if (mPlacement.fullScreen && mMode.set)
+        return FormatForDepth(mMode.bitCount);
     return FormatForDepth(mDesktop.bitCount);
 }
 
@@ -244,9 +224,9 @@ SurfaceResult HeadlessWindowSystem::CreatePrimary(bool withBackBuffer, std::uniq
     if (!format.IsSupported())
         return SurfaceCode::InvalidPixelFormat;
     int w = mPlacement.clientWidth, h = mPlacement.clientHeight;
-    if (mPlacement.fullScreen && mModeSet) {
-        w = mModeWidth;
-        h = mModeHeight;
+    if (mPlacement.fullScreen && mMode.set) {
+        w = mMode.width;
+        h = mMode.height;
     }
     mLink = std::make_shared<PresenterLink>(static_cast<Presenter*>(this));
     auto primary = std::make_unique<PrimarySurface>(w, h, format, withBackBuffer, mLink);

@@ -110,13 +110,12 @@ public:
     bool CursorShown() const { return mCursorShown; }
     CursorShape CurrentCursorShape() const { return mCursorShape; }
     CursorHandle CurrentCustomCursor() const { return mCustomCursor; }
-    uint32_t ModeBitCount() const { return mModeBitCount; }
+    uint32_t ModeBitCount() const { return mMode.bitCount; }
 
 private:
     void Present(const Surface& frame) override;
     void Emit(MessageKind kind, uint64_t wparam, int64_t lparam);
     uint32_t ModifierKeys() const;
-    static PixelFormat FormatForDepth(uint32_t bitCount);
 
     MessageQueue mQueue;
     KeyTranslator mKeys;
@@ -125,9 +124,7 @@ private:
     WindowHandle mNextHandle = 0x100;
     WindowPlacement mPlacement;
     std::string mTitle;
-    bool mModeSet = false;
-    int mModeWidth = 0, mModeHeight = 0;
-    uint32_t mModeBitCount = 0;
+    VirtualDisplayMode mMode;
 
     bool mCaptured = false;
     uint32_t mButtons = 0;

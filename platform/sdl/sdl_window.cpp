@@ -34,16 +34,6 @@ uint32_t DesktopBitCount()
     return uint32_t(std::strtoul(env, nullptr, 10));
 }
 
-PixelFormat FormatForDepth(uint32_t bitCount)
-{
-    switch (bitCount) {
-    case 16: return PixelFormat::Rgb565();
-    case 15: return PixelFormat::Rgb555();
-    case 32: return PixelFormat::Xrgb8888();
-    default: return PixelFormat{};
-    }
-}
-
 // The AltGr key of layouts that use right Alt as a third-level shift.
 bool IsAltGr(SDL_Scancode scancode, SDL_Keycode keycode)
 {
@@ -221,9 +211,9 @@ WindowPlacement SdlWindowSystem::Placement()
     p.active = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
     p.fullScreen = mFullScreen;
     SDL_GetWindowPosition(mWindow, &p.x, &p.y);
-    if (mFullScreen && mModeSet) {
-        p.clientWidth = mModeWidth;
-        p.clientHeight = mModeHeight;
+    if (mFullScreen && mMode.set) {
+        p.clientWidth = mMode.width;
+        p.clientHeight = mMode.height;
     } else {
         SDL_GetWindowSize(mWindow, &p.clientWidth, &p.clientHeight);
     }
@@ -610,25 +600,15 @@ bool SdlWindowSystem::OpenUrl(std::string_view url) { return LaunchBrowser(url);
 
 SurfaceResult SdlWindowSystem::SetDisplayMode(int width, int height, uint32_t bitCount)
 {
-    if (width <= 0 || height <= 0 || (bitCount != 16 && bitCount != 32))
-        return SurfaceCode::UnsupportedMode;
-    mModeSet = true;
-    mModeWidth = width;
-    mModeHeight = height;
-    mModeBitCount = bitCount;
-    return SurfaceCode::Ok;
+    return mMode.Set(width, height, bitCount);
 }
 
-void SdlWindowSystem::RestoreDisplayMode()
-{
-    mModeSet = false;
-    mModeBitCount = 0;
-}
+void SdlWindowSystem::RestoreDisplayMode() { mMode.Restore(); }
 
 PixelFormat SdlWindowSystem::DisplayFormat()
 {
-    if (mFullScreen && mModeSet)
-        return FormatForDepth(mModeBitCount);
+    if (mFullScreen && mMode.set)
+        return FormatForDepth(mMode.bitCount);
     return FormatForDepth(DesktopBitCount());
 }
 
@@ -641,9 +621,9 @@ SurfaceResult SdlWindowSystem::CreatePrimary(bool withBackBuffer, std::unique_pt
     if (!format.IsSupported())
         return SurfaceCode::InvalidPixelFormat;
     int w = mClientWidth, h = mClientHeight;
-    if (mFullScreen && mModeSet) {
-        w = mModeWidth;
-        h = mModeHeight;
+    if (mFullScreen && mMode.set) {
+        w = mMode.width;
+        h = mMode.height;
     }
     mLink = std::make_shared<PresenterLink>(static_cast<Presenter*>(this));
     auto primary = std::make_unique<PrimarySurface>(w, h, format, withBackBuffer, mLink);

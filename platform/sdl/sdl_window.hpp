@@ -121,9 +121,7 @@ private:
     uint64_t mLastSizeKind = 0;
     int64_t mLastSize = 0;
 
-    bool mModeSet = false;
-    int mModeWidth = 0, mModeHeight = 0;
-    uint32_t mModeBitCount = 0;
+    VirtualDisplayMode mMode;
 
     // Where the last frame landed in the renderer's output, for mapping
     // the mouse back into the picture.
