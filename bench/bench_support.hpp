@@ -1,6 +1,6 @@
 // Shared by the benchmarks that set our drawing against pixman doing the same
-// work: the timing of a case in Mpixel/s and the ratio table printed when the
-// run ends.
+// work: the timing of a case in Mpixel/s, the ratio table printed when the
+// run ends, and a headless display to draw into.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,7 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "framework/graphics/dd_interface.hpp"
+#include "framework/graphics/display_host.hpp"
+#include "framework/graphics/image_registry.hpp"
+#include "platform/headless/headless_window.hpp"
 
 namespace OrvoBench {
 
@@ -62,5 +68,31 @@ void Measure(benchmark::State& state, RateTable& table, const std::string& name,
     state.counters["Mpixel/s"] = rate;
     table.Record(name, pixmanSide, rate);
 }
+
+// A windowed display of the given client size on the headless window
+// system, with a 1024x768 desktop of the given depth.
+struct HeadlessDisplay {
+    Platform::HeadlessWindowSystem ws;
+    Orvo::ImageRegistry registry;
+    Orvo::DisplayHost host;
+    std::unique_ptr<Orvo::DDInterface> dd;
+    HeadlessDisplay(int width, int height, uint32_t depth) {
+        Platform::DesktopInfo desk;
+        desk.width = 1024;
+        desk.height = 768;
+        desk.bitCount = depth;
+        ws.SetDesktop(desk);
+        Platform::WindowDesc desc;
+        desc.clientWidth = width;
+        desc.clientHeight = height;
+        ws.CreateMainWindow(desc);
+        host.windowSystem = &ws;
+        host.imageRegistry = &registry;
+        host.width = width;
+        host.height = height;
+        dd = std::make_unique<Orvo::DDInterface>(&host);
+        dd->Init(ws.MainWindow(), true);
+    }
+};
 
 }  // namespace OrvoBench

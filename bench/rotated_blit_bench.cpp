@@ -8,10 +8,8 @@
 // faster) is printed when the run ends.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,6 +20,8 @@
 #include "framework/graphics/display_host.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
+
+#include "bench/bench_support.hpp"
 #include "platform/headless/headless_window.hpp"
 
 #ifdef ORVO_HAVE_PIXMAN
@@ -36,38 +36,12 @@ constexpr int kScreenW = 400;
 constexpr int kScreenH = 300;
 constexpr double kPi = 3.14159265358979323846;
 
-struct Results {
-    std::map<std::string, double> ours, pixman;
-    ~Results() {
-        if (ours.empty())
-            return;
-        std::printf("\n%-26s %12s %12s %8s\n", "rotated/stretched case", "ours Mpx/s", "pixman Mpx/s", "ratio");
-        for (const auto& [name, rate] : ours) {
-            auto it = pixman.find(name);
-            if (it == pixman.end() || it->second <= 0)
-                std::printf("%-26s %12.1f %12s %8s\n", name.c_str(), rate, "-", "-");
-            else
-                std::printf("%-26s %12.1f %12.1f %8.2f\n", name.c_str(), rate, it->second, rate / it->second);
-        }
-    }
-};
-Results gResults;
+// The best run of each side counts: other work only slows a run down.
+OrvoBench::RateTable gResults("rotated/stretched case", 26, true);
 
 template <typename Fn>
 void Measure(benchmark::State& state, const std::string& name, bool pixmanSide, double pixelsPerCall, Fn fn) {
-    double seconds = 0;
-    int64_t calls = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fn();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++calls;
-    }
-    const double rate = seconds > 0 ? pixelsPerCall * double(calls) / seconds / 1e6 : 0;
-    state.counters["Mpixel/s"] = rate;
-    double& best = (pixmanSide ? gResults.pixman : gResults.ours)[name];
-    if (rate > best)
-        best = rate;
+    OrvoBench::Measure(state, gResults, name, pixmanSide, pixelsPerCall, fn);
 }
 
 // A typical sprite: transparent corners, a soft rim, an opaque body.
@@ -92,28 +66,9 @@ std::vector<uint32_t> Opaque(int w, int h) {
 }
 
 // A headless display of the given depth with one opaque surface image.
-struct SurfaceRig {
-    Platform::HeadlessWindowSystem ws;
-    ImageRegistry registry;
-    DisplayHost host;
-    std::unique_ptr<DDInterface> dd;
+struct SurfaceRig : OrvoBench::HeadlessDisplay {
     std::unique_ptr<DDImage> screen;
-    explicit SurfaceRig(uint32_t depth) {
-        Platform::DesktopInfo desk;
-        desk.width = 1024;
-        desk.height = 768;
-        desk.bitCount = depth;
-        ws.SetDesktop(desk);
-        Platform::WindowDesc desc;
-        desc.clientWidth = kScreenW;
-        desc.clientHeight = kScreenH;
-        ws.CreateMainWindow(desc);
-        host.windowSystem = &ws;
-        host.imageRegistry = &registry;
-        host.width = kScreenW;
-        host.height = kScreenH;
-        dd = std::make_unique<DDInterface>(&host);
-        dd->Init(ws.MainWindow(), true);
+    explicit SurfaceRig(uint32_t depth) : HeadlessDisplay(kScreenW, kScreenH, depth) {
         screen = std::make_unique<DDImage>(dd.get());
         const std::vector<uint32_t> p = Opaque(kScreenW, kScreenH);
         screen->SetBits(p.data(), kScreenW, kScreenH, true);

@@ -68,28 +68,8 @@ std::vector<std::pair<int, int>> Positions() {
 }
 
 // A display on the headless window system with a desktop of the given depth.
-struct Display {
-    Platform::HeadlessWindowSystem ws;
-    ImageRegistry registry;
-    DisplayHost host;
-    std::unique_ptr<DDInterface> dd;
-    explicit Display(uint32_t depth) {
-        Platform::DesktopInfo desk;
-        desk.width = 1024;
-        desk.height = 768;
-        desk.bitCount = depth;
-        ws.SetDesktop(desk);
-        Platform::WindowDesc desc;
-        desc.clientWidth = kScreenW;
-        desc.clientHeight = kScreenH;
-        ws.CreateMainWindow(desc);
-        host.windowSystem = &ws;
-        host.imageRegistry = &registry;
-        host.width = kScreenW;
-        host.height = kScreenH;
-        dd = std::make_unique<DDInterface>(&host);
-        dd->Init(ws.MainWindow(), true);
-    }
+struct Display : OrvoBench::HeadlessDisplay {
+    explicit Display(uint32_t depth) : HeadlessDisplay(kScreenW, kScreenH, depth) {}
 };
 
 Display& DisplayOf(uint32_t depth) {
