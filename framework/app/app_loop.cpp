@@ -149,7 +149,12 @@ bool OrvoAppBase::UpdateStep(bool allowSleep)
         bool drawBranch = false;
         if (updateState == 1) {
             ++updatesSinceDraw;
-            if (updatesSinceDraw >= int(std::ceil(updateSpeed * 10)) && loadingCompletedHandled) {
+            if (screenSaverIdle) {
+                // No updates while idle; the draw branch runs the check
+                // that ends the idle time.
+                drawBranch = true;
+                drawPending = true;
+            } else if (updatesSinceDraw >= int(std::ceil(updateSpeed * 10)) && loadingCompletedHandled) {
                 drawBranch = true;
             } else if (updateMs <= pendingTime) {
                 if (ProcessUpdate())
@@ -171,6 +176,12 @@ bool OrvoAppBase::UpdateStep(bool allowSleep)
             updatesSinceDraw = 0;
             if (drawPending) {
                 Redraw();
+                if (screenSaverIdle) {
+                    if (!allowSleep)
+                        return false;
+                    SleepFor(uint32_t(frameTime));
+                    slept = uint32_t(frameTime);
+                }
             } else {
                 const int ms = int(updateMs - pendingTime);
                 if (ms > 0) {
@@ -235,7 +246,12 @@ bool OrvoAppBase::Redraw()
     }
 
     const uint32_t now = Platform::TickCount();
-    // There is no system screen saver to wait for here: never idle.
+    // At most once a second: stop before the system screen saver starts.
+    if (physWindowed && !screenSaverMode && (!idleCheckDone || now - idleCheckTick > 1000)) {
+        idleCheckDone = true;
+        idleCheckTick = now;
+        CheckScreenSaverIdle(now);
+    }
     if (screenSaverIdle) {
         drawPending = false;
         return false;
