@@ -6,6 +6,7 @@
 
 #include "framework/app/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/widgets/widget.hpp"
@@ -310,7 +311,8 @@ void OrvoAppBase::PresentScreen(const Rect* dirty)
         return;
     }
 
-    gD3DErrorText.clear();
+    // A failed present is no sign that 3D scenes failed to begin.
+    gSceneBeginFailed = 0;
     displayLost = true;
 
     const uint32_t now = Platform::TickCount();

@@ -123,6 +123,11 @@ OrvoAppBase::~OrvoAppBase()
     soundManager = nullptr;
     audioDevice.reset();
 
+    if (windowSystem != nullptr) {
+        windowSystem->DestroyCursor(handCursor);
+        windowSystem->DestroyCursor(dragCursor);
+    }
+    handCursor = dragCursor = 0;
     if (ownedWindowSystem) {
         if (ownedWindowSystem->MainWindow() != 0)
             ownedWindowSystem->DestroyMainWindow();

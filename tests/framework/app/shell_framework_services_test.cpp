@@ -198,3 +198,25 @@ TEST_F(HardwareAccelerationTest, AFailedSceneAsksWhetherToKeepItAndANoSwitchesIt
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HardwareAccelerationTest, AFailedPresentClearsTheFailedSceneMark)
+{
+    TestApp app(dir);
+    app.Init();
+    gSceneBeginFailed = 1;
+    // A 3D error at the end of a frame makes the present fail.
+    app.ddInterface->is3D = true;
+    gD3DErrorText = "EndScene: DDERR_GENERIC";
+    app.PresentScreen(nullptr);
+    EXPECT_EQ(gSceneBeginFailed, 0);
+    EXPECT_FALSE(app.ddInterface->is3D);
+    EXPECT_TRUE(app.displayLost);
+    gD3DErrorText.clear();
+    // The next present succeeds in 2D and the display is back.
+    app.PresentScreen(nullptr);
+    EXPECT_FALSE(app.displayLost);
+}
+
+}  // namespace
