@@ -450,7 +450,17 @@ void OrvoAppBase::MoveSoftwareCursor()
         return;
     const int x = playingDemo ? demoMouseX.load() : pointerX.load();
     const int y = playingDemo ? demoMouseY.load() : pointerY.load();
-    ddInterface->SetCursorPos(x, y);
+    // While frames follow each other closely the next present draws the
+    // cursor at the new place; only a quiet screen gets it moved at once.
+    const int32_t sincePresent = int32_t(Platform::TickCount() - nextDrawTick.load());
+    if (sincePresent > int32_t(ddInterface->millisecondsPerFrame) + 5) {
+        ddInterface->SetCursorPos(x, y);
+    } else {
+        ddInterface->cursorX = x;
+        ddInterface->cursorY = y;
+        // Looked at again on the next step, in case no present comes.
+        cursorMoved = true;
+    }
 }
 
 void OrvoAppBase::JoinCursorThread()
