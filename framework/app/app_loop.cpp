@@ -248,7 +248,11 @@ bool OrvoAppBase::Redraw()
 
     const uint32_t now = Platform::TickCount();
     // At most once a second: stop before the system screen saver starts.
-    if (physWindowed && !screenSaverMode && (!idleCheckDone || now - idleCheckTick > 1000)) {
+    if (!physWindowed || screenSaverMode) {
+        // The rest belongs to a framed window: a switch to full screen
+        // while resting must not leave the application resting for good.
+        screenSaverIdle = false;
+    } else if (!idleCheckDone || now - idleCheckTick > 1000) {
         idleCheckDone = true;
         idleCheckTick = now;
         CheckScreenSaverIdle(now);
