@@ -275,11 +275,11 @@ public:
     // ---- demo playback controls
     // The jump dialogs, run modally; afterwards the next draw is due at once,
     // so the time spent in a dialog is not taken as a late frame.
-    void ShowJumpPointList();
-    void ShowJumpToTime();
+    virtual void ShowJumpPointList();
+    virtual void ShowJumpToTime();
     // Silences music and effects, keeping their volumes, or gives the kept
     // volumes back.
-    void ToggleDemoSound();
+    virtual void ToggleDemoSound();
 
     // ---- settings store: values below "SOFTWARE\" + registryKey
     bool RegistryPutRaw(const std::string& name, int type, const uint8_t* data, int size);
