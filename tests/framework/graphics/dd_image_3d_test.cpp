@@ -359,3 +359,16 @@ TEST(DDImage3DTest, OrvoThreeDEnvironmentDecidesThreeD) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DDImage3DTest, TheFrameDrawnOntoItselfIsSkippedNotRead) {
+    // The 3D frame cannot be read back while the renderer draws it, so it
+    // has no pixels to make textures from.
+    Display3D d(true, true);
+    DDImage* screen = d.Screen();
+    screen->Blt(screen, 0, 0, Rect(0, 0, 16, 16), Color::White, DRAWMODE_NORMAL);
+    EXPECT_EQ(d.Draws().size(), 0u);
+}
+
+}  // namespace
