@@ -13,6 +13,7 @@
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/d3d_texture.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "framework/rasterizer/span_types.hpp"
 #include "framework/widgets/point.hpp"
 
 using namespace Orvo;
@@ -74,6 +75,7 @@ std::unique_ptr<MemoryImage> Disc(ImageRegistry& registry, int size) {
 // additive blit, a rotated, a stretched and a sub-pixel draw, clipped at
 // the frame's edges.
 std::vector<uint32_t> DrawScene(bool in3D) {
+    FillSpanTable();  // the software triangle draws
     Display3D d(in3D, false);
     auto gradient = Gradient(d.rig.registry, 64, 48);
     // Full-depth textures: a 5-6-5 texture would round the colours.
@@ -102,6 +104,13 @@ std::vector<uint32_t> DrawScene(bool in3D) {
         g.DrawImageRotatedF(gradient.get(), 20, 80, 0.7, 12, 8, &part);
         g.DrawImageStretched(gradient.get(), Rect(90, 50, 32, 24), Rect(0, 0, 64, 48));
         g.DrawImageF(disc.get(), 120.0f, 20.0f);
+        Matrix3 m;
+        m.Scale(0.5f, 0.75f);
+        m.Rotate(-0.4f);
+        g.DrawImageMatrix(gradient.get(), m, 70.0f, 20.0f);
+        const TexturedVertex tris[2][3] = {{{4, 100, 0, 0, 0}, {36, 100, 1, 0, 0}, {4, 118, 0, 1, 0}},
+                                           {{36, 100, 1, 0, 0}, {36, 118, 1, 1, 0}, {4, 118, 0, 1, 0}}};
+        g.DrawTrianglesTex(gradient.get(), tris, 2);
     }
     EXPECT_TRUE(d.rig.dd->Redraw());
     std::vector<uint32_t> argb;
@@ -139,14 +148,18 @@ TEST(DDImage3DTest, TheSameSceneInTwoDAndThreeDAgrees) {
     // Inside every drawn element the two agree closely: the background,
     // the gradient, the translucent fill, the discs (plain and additive over
     // the additive fill), the turned part, the stretched copy, the sub-pixel
-    // disc and the part cut by the frame.
-    const std::pair<int, int> inside[] = {{2, 2},   {30, 30},  {125, 15}, {52, 52},   {82, 82},
-                                          {31, 88}, {36, 88}, {100, 60}, {132, 32}, {150, 110}};
-    for (const auto& [x, y] : inside) {
-        const size_t i = size_t(y * kW + x);
+    // disc, the part cut by the frame and the triangles. The matrix draw
+    // samples half a source pixel apart: the software path shifts its
+    // vertices by half a pixel, the renderer's centred draw does not.
+    const struct {
+        int x, y, tolerance;
+    } inside[] = {{2, 2, 3},   {30, 30, 3},  {125, 15, 3},  {52, 52, 3}, {82, 82, 3},  {31, 88, 3}, {36, 88, 3},
+                  {100, 60, 3}, {132, 32, 3}, {150, 110, 3}, {20, 110, 3}, {70, 20, 8}};
+    for (const auto& p : inside) {
+        const size_t i = size_t(p.y * kW + p.x);
         for (int shift = 0; shift < 24; shift += 8)
-            EXPECT_NEAR(int((flat[i] >> shift) & 255), int((accelerated[i] >> shift) & 255), 3)
-                << x << "," << y << " channel " << shift;
+            EXPECT_NEAR(int((flat[i] >> shift) & 255), int((accelerated[i] >> shift) & 255), p.tolerance)
+                << p.x << "," << p.y << " channel " << shift;
     }
 }
 
