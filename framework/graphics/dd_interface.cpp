@@ -87,7 +87,8 @@ DDInterface::DDInterface(DisplayHost* host)
     };
     // Drawing contexts ask whether their destination is the 3D frame.
     gIsDirect3DDrawSurface = [](const Image* image) {
-        return DDImage::Check3D(const_cast<Image*>(image));
+        const auto* dd = dynamic_cast<const DDImage*>(image);
+        return dd && dd->Check3D();
     };
 }
 
