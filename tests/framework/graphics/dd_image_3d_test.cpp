@@ -74,9 +74,9 @@ std::unique_ptr<MemoryImage> Disc(ImageRegistry& registry, int size) {
 // The scene: fills in both modes, opaque and translucent blits, a tinted
 // additive blit, a rotated, a stretched and a sub-pixel draw, clipped at
 // the frame's edges.
-std::vector<uint32_t> DrawScene(bool in3D) {
+std::vector<uint32_t> DrawScene(bool in3D, uint32_t depth) {
     FillSpanTable();  // the software triangle draws
-    Display3D d(in3D, false);
+    Display3D d(in3D, false, depth);
     auto gradient = Gradient(d.rig.registry, 64, 48);
     // Full-depth textures: a 5-6-5 texture would round the colours.
     gradient->textureFlags = kTextureA8R8G8B8;
@@ -122,44 +122,51 @@ std::vector<uint32_t> DrawScene(bool in3D) {
 }
 
 TEST(DDImage3DTest, TheSameSceneInTwoDAndThreeDAgrees) {
-    const std::vector<uint32_t> flat = DrawScene(false);
-    const std::vector<uint32_t> accelerated = DrawScene(true);
-    ASSERT_EQ(flat.size(), accelerated.size());
-    // Edges differ by their sampling (the renderer always filters), so the
-    // check is on the whole picture: close on average, and almost every
-    // pixel close.
-    double total = 0;
-    int far = 0;
-    for (size_t i = 0; i < flat.size(); ++i) {
-        int worst = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const int diff = std::abs(int((flat[i] >> shift) & 255) - int((accelerated[i] >> shift) & 255));
-            total += diff;
-            worst = std::max(worst, diff);
+    for (const uint32_t depth : {32u, 16u}) {
+        SCOPED_TRACE(depth);
+        const std::vector<uint32_t> flat = DrawScene(false, depth);
+        const std::vector<uint32_t> accelerated = DrawScene(true, depth);
+        ASSERT_EQ(flat.size(), accelerated.size());
+        // A 16-bit frame rounds each channel to 5 or 6 bits on both paths, at
+        // different steps of the blend.
+        const int rounding = depth == 16 ? 8 : 0;
+        // Edges differ by their sampling (the renderer always filters), so the
+        // check is on the whole picture: close on average, and almost every
+        // pixel close.
+        double total = 0;
+        int far = 0;
+        for (size_t i = 0; i < flat.size(); ++i) {
+            int worst = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int diff = std::abs(int((flat[i] >> shift) & 255) - int((accelerated[i] >> shift) & 255));
+                total += diff;
+                worst = std::max(worst, diff);
+            }
+            far += worst > 24;
         }
-        far += worst > 24;
-    }
-    const double mean = total / double(flat.size() * 3);
-    RecordProperty("meanDifference", std::to_string(mean));
-    RecordProperty("farPixels", far);
-    EXPECT_LT(mean, 1.5);
-    // Pixels far apart lie only on the edges of the turned image.
-    EXPECT_LT(far, int(flat.size() / 100)) << "pixels off by more than 24";
-    // Inside every drawn element the two agree closely: the background,
-    // the gradient, the translucent fill, the discs (plain and additive over
-    // the additive fill), the turned part, the stretched copy, the sub-pixel
-    // disc, the part cut by the frame and the triangles. The matrix draw
-    // samples half a source pixel apart: the software path shifts its
-    // vertices by half a pixel, the renderer's centred draw does not.
-    const struct {
-        int x, y, tolerance;
-    } inside[] = {{2, 2, 3},   {30, 30, 3},  {125, 15, 3},  {52, 52, 3}, {82, 82, 3},  {31, 88, 3}, {36, 88, 3},
-                  {100, 60, 3}, {132, 32, 3}, {150, 110, 3}, {20, 110, 3}, {70, 20, 8}};
-    for (const auto& p : inside) {
-        const size_t i = size_t(p.y * kW + p.x);
-        for (int shift = 0; shift < 24; shift += 8)
-            EXPECT_NEAR(int((flat[i] >> shift) & 255), int((accelerated[i] >> shift) & 255), p.tolerance)
-                << p.x << "," << p.y << " channel " << shift;
+        const double mean = total / double(flat.size() * 3);
+        RecordProperty("meanDifference" + std::to_string(depth), std::to_string(mean));
+        RecordProperty("farPixels" + std::to_string(depth), far);
+        EXPECT_LT(mean, depth == 16 ? 3.0 : 1.5);
+        // Pixels far apart lie only on the edges of the turned image.
+        EXPECT_LT(far, int(flat.size() / 100)) << "pixels off by more than 24";
+        // Inside every drawn element the two agree closely: the background,
+        // the gradient, the translucent fill, the discs (plain and additive over
+        // the additive fill), the turned part, the stretched copy, the sub-pixel
+        // disc, the part cut by the frame and the triangles. The matrix draw
+        // samples half a source pixel apart: the software path shifts its
+        // vertices by half a pixel, the renderer's centred draw does not.
+        const struct {
+            int x, y, tolerance;
+        } inside[] = {{2, 2, 3},   {30, 30, 3},  {125, 15, 3},  {52, 52, 3}, {82, 82, 3},  {31, 88, 3}, {36, 88, 3},
+                      {100, 60, 3}, {132, 32, 3}, {150, 110, 3}, {20, 110, 3}, {70, 20, 8}};
+        for (const auto& p : inside) {
+            const size_t i = size_t(p.y * kW + p.x);
+            for (int shift = 0; shift < 24; shift += 8)
+                EXPECT_NEAR(int((flat[i] >> shift) & 255), int((accelerated[i] >> shift) & 255),
+                            p.tolerance + rounding)
+                    << p.x << "," << p.y << " channel " << shift;
+        }
     }
 }
 
