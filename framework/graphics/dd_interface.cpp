@@ -1,7 +1,6 @@
 #include "framework/graphics/dd_interface.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "framework/app/debug_printf.hpp"
@@ -56,23 +55,16 @@ bool InitRenderer3D(DDInterface& display) {
     return renderer && renderer->InitFromDDInterface(display);
 }
 
-// ORVO_3D decides 3D for the tests and the developer: "off" keeps 2D, a
-// device name ("soft", "gl") turns 3D on whatever the capability test
-// said; unset, the test's answer stands.
+// ORVO_3D decides 3D for the tests and the developer: "off" (or "2d") keeps
+// 2D, a device name ("soft", "gl") turns 3D on whatever the capability test
+// said; unset or not understood, the test's answer stands.
 void ApplyForced3D(bool& is3D) {
-    const char* forced = std::getenv("ORVO_3D");
-    if (!forced || !*forced)
+    using Platform::Device3DKind;
+    const Device3DKind named = Platform::Device3DKindFromEnvironment(Device3DKind::Soft);
+    // A value that names nothing gives back each fallback in turn.
+    if (named != Platform::Device3DKindFromEnvironment(Device3DKind::Gl))
         return;
-    switch (Platform::Device3DKindFromEnvironment(Platform::Device3DKind::Off)) {
-    case Platform::Device3DKind::Off:
-        if (std::string(forced) == "off")
-            is3D = false;
-        break;
-    case Platform::Device3DKind::Soft:
-    case Platform::Device3DKind::Gl:
-        is3D = true;
-        break;
-    }
+    is3D = named != Device3DKind::Off;
 }
 
 }  // namespace

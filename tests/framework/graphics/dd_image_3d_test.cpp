@@ -362,7 +362,8 @@ TEST(DDImage3DTest, OrvoThreeDEnvironmentDecidesThreeD) {
         const char* value;
         bool asked, expected;
     } cases[] = {
-        {"off", true, false}, {"soft", false, true}, {"gl", false, true}, {nullptr, true, true}, {nullptr, false, false},
+        {"off", true, false},    {"2d", true, false},      {"soft", false, true},
+        {"gl", false, true},     {nullptr, true, true},    {nullptr, false, false},
         {"bogus", true, true},  // not understood: the display's own setting stands
     };
     for (const auto& c : cases) {
