@@ -2,7 +2,8 @@
 // device into the display's draw surface. One scene per frame, the fixed
 // state list, the draw modes, the error check that turns 3D off at the end
 // of a failing frame, the untextured primitives, and (d3d_texture.cpp) the
-// images' texture copies cut into power-of-two pieces.
+// images' texture copies cut into power-of-two pieces, and
+// (d3d_image_draw.cpp) the image draws over those pieces.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,10 @@
 
 #include "framework/graphics/color.hpp"
 #include "framework/graphics/d3d_vertex_list.hpp"
+#include "framework/graphics/d3d_vertices.hpp"
+#include "framework/graphics/matrix.hpp"
 #include "framework/graphics/rect.hpp"
+#include "framework/rasterizer/textured_vertex.hpp"
 #include "platform/device3d.hpp"
 
 namespace Orvo {
@@ -77,6 +81,54 @@ public:
     // Clips the polygon to the rectangle and draws it as a fan.
     void DrawPolygonClipped(const Rect& clip, const TLVertexList& polygon);
 
+    // Image draws (d3d_image_draw.cpp). Each opens the scene, makes sure the
+    // source (and second) image has current textures and sets the draw
+    // mode; nothing is drawn when any of that fails. Rectangles are drawn
+    // piece by piece over the image's texture pieces; a source rectangle is
+    // cut to the image first.
+    // The source rectangle at (x, y), unclipped.
+    void Blt(MemoryImage* src, float x, float y, const Rect& srcRect, const Color& color, int drawMode);
+    // As Blt, cut by the clip rectangle.
+    void BltF(MemoryImage* src, float x, float y, const Rect& srcRect, const Rect* clip, const Color& color,
+              int drawMode);
+    // Mirrored left to right, unclipped.
+    void BltMirror(MemoryImage* src, float x, float y, const Rect& srcRect, const Color& color, int drawMode);
+    void StretchBlt(MemoryImage* src, const Rect& destRect, const Rect& srcRect, const Rect* clip,
+                    const Color& color, int drawMode, bool mirror);
+    // Turned by angle (radians) about (centreX, centreY) of the source
+    // rectangle, whose top-left lands on (x, y) at angle 0.
+    void BltRotated(MemoryImage* src, float x, float y, const Rect* clip, const Color& color, int drawMode,
+                    float centreX, float centreY, const Rect& srcRect, double angle);
+    // Through the matrix, then moved by (x, y). Centred, the source
+    // rectangle's middle is the matrix's origin and no half-pixel shift is
+    // applied.
+    void BltTransformed(MemoryImage* src, const Rect* clip, const Color& color, int drawMode, const Rect& srcRect,
+                        const Matrix3& matrix, float x, float y, bool centred);
+    // The image's first texture piece stretched over (x, y, width, height)
+    // with the given texture coordinates, repeating beyond 0..1.
+    void StretchBltUV(MemoryImage* src, float x, float y, float width, float height, const Color& color,
+                      int drawMode, float u0, float v0, float u1, float v1);
+    // The source rectangle with the second image's first piece on the
+    // second stage: (u0, v0)-(u1, v1) is the second texture's range over the
+    // whole source image, so a cut source rectangle takes the matching part
+    // of it. combineMode 0 replaces the colour (alpha multiplied), 2
+    // multiplies, anything else adds. The second stage is switched off again
+    // afterwards.
+    void BltDualTexture(MemoryImage* src, MemoryImage* second, float x, float y, const Rect& srcRect,
+                        const Color& color, int drawMode, float u0, float v0, float u1, float v1, int combineMode);
+    // Textured triangles (three vertices each), moved by (tx, ty); a vertex
+    // colour of 0 takes the draw's colour.
+    void BltTrianglesTex(MemoryImage* src, const TexturedVertex* vertices, int triangleCount, const Color& color,
+                         int drawMode, float tx, float ty);
+    void BltTrianglesTexColor(MemoryImage* src, const TexturedColorVertex* vertices, int triangleCount,
+                              const Color& color, int drawMode, float tx, float ty);
+    void BltTrianglesTexColorDual(MemoryImage* src, const TexturedDualVertex* vertices, int triangleCount,
+                                  const Color& color, int drawMode, float tx, float ty, MemoryImage* second,
+                                  int combineMode);
+
+    // Triangles of one draw collected before one triangle-list draw.
+    static constexpr int kTriangleBatch = 100;
+
     // Texture records of images (d3d_texture.cpp).
     bool CreateImageTexture(MemoryImage* image);
     void RemoveImageTexture(MemoryImage* image);
@@ -109,6 +161,24 @@ private:
     void RemoveImageHooks();
     // SetDrawMode and the two null textures of the untextured primitives.
     void PrepareUntextured(int drawMode);
+
+    // The common start of the image draws: scene, textures, draw mode.
+    bool PrepareImageDraw(MemoryImage* src, MemoryImage* second, bool secondFirst, int drawMode);
+    void BltPieces(const Rect& srcRect, uint32_t color, const TextureData& record, float x, float y);
+    void BltTransformedPieces(const Rect& srcRect, uint32_t color, const TextureData& record, const Matrix3& m,
+                              const Rect* clip, float x, float y, bool centred);
+    void StretchBltUVPiece(const TextureData& record, float x, float y, float width, float height, uint32_t color,
+                           float u0, float v0, float u1, float v1);
+    void BltDualTexturePieces(const TextureData& record, float x, float y, const Rect& srcRect,
+                              const TextureData& second, float u0, float v0, float u1, float v1, uint32_t color,
+                              int combineMode);
+    // Stage 1 combining the second texture by combineMode.
+    void SetSecondStageOp(int combineMode);
+    // Stage 1 back to no texture and disabled.
+    void ResetSecondStage();
+    template <class In, class Out>
+    void DrawTrianglePieces(const TextureData& record, const In* vertices, int triangleCount, uint32_t color,
+                            float tx, float ty, uint32_t format, bool singleTexture);
 
     DDInterface* display = nullptr;
     ImageRegistry* registry = nullptr;

@@ -171,6 +171,12 @@ void TextureData::CheckCreateTextures(MemoryImage* image, D3DInterface& renderer
 void TextureData::CreateTextures(MemoryImage* image, D3DInterface& renderer) {
     image->DeleteSWBuffers();
     image->CommitBits();
+    // An image that cannot give its pixels (a surface that cannot be read
+    // back, such as the 3D frame itself) has nothing to upload.
+    if (!(image->palette && image->colorIndices) && image->GetBits() == nullptr) {
+        format = 0;
+        return;
+    }
 
     int chosen = kTextureFormatA8R8G8B8;
     if (!image->hasAlpha && !image->hasTrans && (gTextureFormats & kTextureFormatR5G6B5) &&
@@ -308,7 +314,7 @@ void D3DInterface::CopyImageToTexture(MemoryImage* image, Texture3D* texture, in
         const bool paletted = image->palette && image->colorIndices;
         const uint32_t* bits = paletted ? nullptr : image->GetBits();
         const int imageWidth = image->width;
-        for (int row = 0; row < ch; ++row) {
+        for (int row = 0; row < ch && (paletted || bits); ++row) {
             uint8_t* out = lock.pixels + size_t(row) * size_t(lock.pitch);
             const size_t srcIndex = size_t(y + row) * size_t(imageWidth) + size_t(x);
             for (int col = 0; col < cw + (extraColumn ? 1 : 0); ++col) {

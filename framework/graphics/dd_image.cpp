@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
 #include "framework/graphics/image_registry.hpp"
+#include "framework/widgets/point.hpp"
 #include "platform/debug_output.hpp"
 
 namespace Orvo {
@@ -393,14 +395,27 @@ int DDImage::SurfaceFormatCode() const {
 
 // ---- drawing dispatch
 
-bool DDImage::PolyFill(const Point*, int, const Rect*, const Color&, int, int, int, bool) {
+bool DDImage::PolyFill(const Point* points, int count, const Rect* clip, const Color& color, int drawMode, int tx,
+                       int ty, bool) {
     // Polygons are filled by the caller unless the 3D renderer takes them.
-    return false;
+    if (!Check3D())
+        return false;
+    if (points && count > 0) {
+        std::vector<int32_t> xy(size_t(count) * 2);
+        for (int i = 0; i < count; ++i) {
+            xy[size_t(2 * i)] = points[i].mX;
+            xy[size_t(2 * i + 1)] = points[i].mY;
+        }
+        Renderer()->FillPoly(xy.data(), count, clip, color, drawMode, tx, ty);
+    }
+    return true;
 }
 
 void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
-    if (Check3D())
-        return;  // drawn by the 3D renderer
+    if (Check3D()) {
+        Renderer()->FillRect(rect, color, drawMode);
+        return;
+    }
     CommitBits();
     if (IsOpaqueSurfaceImage()) {
         bool drew = false;
@@ -440,8 +455,11 @@ void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color
 
 void DDImage::DrawLineRouted(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
                              bool antiAliased) {
-    if (Check3D())
+    if (Check3D()) {
+        // The device draws its own lines; there is no smoothed form.
+        Renderer()->DrawLine(color, drawMode, x1, y1, x2, y2);
         return;
+    }
     CommitBits();
     if (IsPlainSurfaceImage()) {
         if (!UsableLine(x1, y1, x2, y2))
@@ -469,8 +487,13 @@ void DDImage::DrawLineRouted(double x1, double y1, double x2, double y2, const C
 void DDImage::FillScanLinesWithCoverage(const ScanSpan* spans, int count, const Color& color, int drawMode,
                                         const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch,
                                         int coverageRows) {
-    if (count <= 0 || !spans || Check3D())
+    if (count <= 0 || !spans)
         return;
+    if (Check3D()) {
+        FillScanLinesThrough3D(spans, count, color, drawMode, coverage, coverageX, coverageY, coveragePitch,
+                               coverageRows);
+        return;
+    }
     CommitBits();
     if (!IsOpaqueSurfaceImage()) {
         // A transparent image keeps its transparency in its 32-bit pixels.
@@ -508,9 +531,15 @@ void DDImage::FillScanLinesWithCoverage(const ScanSpan* spans, int count, const 
 
 void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
     source->drawn = true;
-    if (Check3D())
-        return;  // the 3D renderer draws onto the 3D draw surface
     CommitBits();
+    if (Check3D()) {
+        // Every source goes through the renderer, surface images too: a
+        // device that renders elsewhere hands its picture back at the end of
+        // the scene, over anything copied into the surface meanwhile.
+        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+            Renderer()->Blt(src, float(x), float(y), srcRect, color, drawMode);
+        return;
+    }
     const bool cursorIn3D = DisplayIn3D() && display->IsCursorImage(this) && !keepBits && !hasAlpha &&
                             !(hasTrans && !colorKeyed);
     if (IsOpaqueSurfaceImage() || cursorIn3D) {
@@ -530,15 +559,28 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color&
 void DDImage::BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                    int drawMode) {
     source->drawn = true;
-    if (Check3D())
+    if (Check3D()) {
+        MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+        if (!src)
+            return;
+        const DoubleRect whole(x, y, srcRect.mWidth, srcRect.mHeight);
+        const DoubleRect cut = whole.Intersection(DoubleRect(clip.mX, clip.mY, clip.mWidth, clip.mHeight));
+        if (cut.mWidth == whole.mWidth && cut.mHeight == whole.mHeight)
+            Renderer()->Blt(src, x, y, srcRect, color, drawMode);
+        else if (cut.mWidth > 0 && cut.mHeight > 0)
+            Renderer()->BltF(src, x, y, srcRect, &clip, color, drawMode);
         return;
+    }
     BltRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 
 void DDImage::BltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
     CommitBits();
-    if (Check3D())
+    if (Check3D()) {
+        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+            Renderer()->BltMirror(src, float(x), float(y), srcRect, color, drawMode);
         return;
+    }
     if (!IsOpaqueSurfaceImage())
         return;  // mirrored drawing exists only for surfaces
     bool drew = false;
@@ -553,8 +595,13 @@ void DDImage::BltMirror(Image* source, int x, int y, const Rect& srcRect, const 
 void DDImage::BltMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
                         const Color& color, int drawMode, const Rect& srcRect, bool bilinear) {
     source->drawn = true;
-    if (Check3D())
+    if (Check3D()) {
+        // Centred on the source rectangle's middle, as the drawing context
+        // builds its matrices.
+        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+            Renderer()->BltTransformed(src, &clip, color, drawMode, srcRect, matrix, x, y, true);
         return;
+    }
     CommitBits();
     if (!IsOpaqueSurfaceImage()) {
         if (HaveBits())
@@ -575,8 +622,13 @@ void DDImage::BltMatrix(Image* source, float x, float y, const Matrix3& matrix, 
 void DDImage::BltTrianglesTex(Image* source, const TexturedVertex (*triangles)[3], int count, const Rect& clip,
                               const Color& color, int drawMode, float tx, float ty, bool bilinear) {
     source->drawn = true;
-    if (Check3D())
+    if (Check3D()) {
+        // The device clips to the frame; triangles are not cut to the clip
+        // rectangle in 3D.
+        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source); src && triangles)
+            Renderer()->BltTrianglesTex(src, &triangles[0][0], count, color, drawMode, tx, ty);
         return;
+    }
     CommitBits();
     if (!IsOpaqueSurfaceImage()) {
         if (HaveBits())
@@ -592,6 +644,79 @@ void DDImage::BltTrianglesTex(Image* source, const TexturedVertex (*triangles)[3
     UnlockSurface();
     if (code != 0)
         DeleteAllNonSurfaceData();
+}
+
+// ---- drawing only the 3D frame knows
+
+void DDImage::FillScanLinesThrough3D(const ScanSpan* spans, int count, const Color& color, int drawMode,
+                                     const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch,
+                                     int coverageRows) {
+    // The spans' bounding box.
+    int minX = spans[0].x, minY = spans[0].y, maxX = spans[0].x + spans[0].width - 1, maxY = spans[0].y;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, spans[i].x);
+        minY = std::min(minY, spans[i].y);
+        maxX = std::max(maxX, spans[i].x + spans[i].width - 1);
+        maxY = std::max(maxY, spans[i].y);
+    }
+    if (maxX < minX)
+        return;  // only empty spans
+    // Filled into a temporary image at the box's corner, then blitted; the
+    // caller's spans stay as they were.
+    std::vector<ScanSpan> moved(spans, spans + count);
+    for (ScanSpan& span : moved) {
+        span.x -= minX;
+        span.y -= minY;
+    }
+    MemoryImage temp(GetRegistry());
+    temp.Create(maxX - minX + 1, maxY - minY + 1);
+    temp.MemoryImage::FillScanLinesWithCoverage(moved.data(), count, color, drawMode, coverage, coverageX - minX,
+                                                coverageY - minY, coveragePitch, coverageRows);
+    Blt(&temp, minX, minY, Rect(0, 0, temp.width, temp.height), Color::White, drawMode);
+}
+
+void DDImage::BltDualTexture(Image* source, float x, float y, float, float, const Rect& srcRect,
+                             const Color& color, int drawMode, Image* second, float u0, float v0, float u1, float v1,
+                             int secondMode) {
+    CommitBits();
+    if (!Check3D())
+        return;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    MemoryImage* secondImage = dynamic_cast<MemoryImage*>(second);
+    if (src && secondImage)
+        Renderer()->BltDualTexture(src, secondImage, x, y, srcRect, color, drawMode, u0, v0, u1, v1, secondMode);
+}
+
+void DDImage::StretchBltUV(Image* source, float x, float y, float w, float h, const Color& color, int drawMode, bool,
+                           float u0, float v0, float u1, float v1) {
+    CommitBits();
+    if (!Check3D())
+        return;
+    if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+        Renderer()->StretchBltUV(src, x, y, w, h, color, drawMode, u0, v0, u1, v1);
+}
+
+void DDImage::BltTrianglesTexColor(Image* source, const void* vertices, int triangleCount, const Rect&,
+                                   const Color& color, int drawMode, float tx, float ty, bool) {
+    source->drawn = true;
+    if (!Check3D())
+        return;
+    if (MemoryImage* src = dynamic_cast<MemoryImage*>(source); src && vertices)
+        Renderer()->BltTrianglesTexColor(src, static_cast<const TexturedColorVertex*>(vertices), triangleCount,
+                                         color, drawMode, tx, ty);
+}
+
+void DDImage::BltTrianglesTexColorDual(Image* source, const void* vertices, int triangleCount, const Rect&,
+                                       const Color& color, int drawMode, float tx, float ty, bool, Image* second,
+                                       int secondMode) {
+    source->drawn = true;
+    if (!Check3D())
+        return;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    MemoryImage* secondImage = dynamic_cast<MemoryImage*>(second);
+    if (src && secondImage && vertices)
+        Renderer()->BltTrianglesTexColorDual(src, static_cast<const TexturedDualVertex*>(vertices), triangleCount,
+                                             color, drawMode, tx, ty, secondImage, secondMode);
 }
 
 }  // namespace Orvo

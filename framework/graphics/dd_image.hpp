@@ -77,6 +77,18 @@ public:
                     int drawMode, bool fastStretch) override;
     void StretchBltMirror(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                           const Color& color, int drawMode, bool fastStretch) override;
+    // Drawn only into the 3D frame; nothing elsewhere.
+    void BltDualTexture(Image* source, float x, float y, float w, float h, const Rect& srcRect, const Color& color,
+                        int drawMode, Image* second, float u0, float v0, float u1, float v1,
+                        int secondMode) override;
+    void StretchBltUV(Image* source, float x, float y, float w, float h, const Color& color, int drawMode,
+                      bool bilinear, float u0, float v0, float u1, float v1) override;
+    // vertices: TexturedColorVertex, or TexturedDualVertex for the dual form.
+    void BltTrianglesTexColor(Image* source, const void* vertices, int triangleCount, const Rect& clip,
+                              const Color& color, int drawMode, float tx, float ty, bool bilinear) override;
+    void BltTrianglesTexColorDual(Image* source, const void* vertices, int triangleCount, const Rect& clip,
+                                  const Color& color, int drawMode, float tx, float ty, bool bilinear,
+                                  Image* second, int secondMode) override;
 
     // Pixel forms.
     void PurgeBits() override;
@@ -117,6 +129,8 @@ private:
     void DrawLineRouted(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
                         bool antiAliased);
     bool DisplayIn3D() const;
+    // The display's 3D renderer (null without a display).
+    D3DInterface* Renderer() const { return display ? display->GetD3DInterface() : nullptr; }
     // Whether the software image code can draw: the 32-bit pixels exist or
     // can be read back.
     bool HaveBits() { return GetBits() != nullptr; }
@@ -124,6 +138,11 @@ private:
     // display's picture).
     void WriteBitsToAdoptedSurface();
     bool ConvertBitsIntoLockedSurface();
+    // Coverage spans into the 3D frame: filled into a temporary image over
+    // their bounding box, then blitted.
+    void FillScanLinesThrough3D(const ScanSpan* spans, int count, const Color& color, int drawMode,
+                                const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch,
+                                int coverageRows);
     // The stretch ways into the surface; true when they drew.
     bool StretchIntoSurface(Image* source, const Rect& dst, const DoubleRect& q, const Color& color, int drawMode,
                             bool mirror);

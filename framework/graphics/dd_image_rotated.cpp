@@ -6,6 +6,7 @@
 // shortcut), and the bits outside the three channel masks become 0.
 #include <algorithm>
 
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
 #include "framework/graphics/rotated_blit.hpp"
@@ -185,8 +186,12 @@ void DDImage::BltRotated(Image* source, float x, float y, const Rect& srcRect, c
         return;
     CommitBits();
     // The 3D frame is drawn by the 3D renderer, never by software.
-    if (Check3D())
+    if (Check3D()) {
+        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+            Renderer()->BltRotated(src, x, y, &clip, color, drawMode, centerX, centerY, srcRect,
+                                                   angle);
         return;
+    }
     if (!IsOpaqueSurfaceImage()) {
         MemoryImage::BltRotated(source, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
         return;

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
 #include "platform/debug_output.hpp"
@@ -284,8 +285,11 @@ void DDImage::StretchBlt(Image* source, const Rect& destRect, const Rect& srcRec
     source->drawn = true;
     CommitBits();
     // The 3D frame is stretched onto by the 3D renderer, never by software.
-    if (Check3D())
+    if (Check3D()) {
+        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+            Renderer()->StretchBlt(src, destRect, srcRect, &clip, color, drawMode, false);
         return;
+    }
     Rect dst;
     DoubleRect q;
     if (!GetStretchBlitRects(destRect, clip.Intersection(Rect(0, 0, width, height)), srcRect, dst, q))
@@ -320,8 +324,11 @@ void DDImage::StretchBltMirror(Image* source, const Rect& destRect, const Rect& 
                                const Color& color, int drawMode, bool) {
     source->drawn = true;
     CommitBits();
-    if (Check3D())
+    if (Check3D()) {
+        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+            Renderer()->StretchBlt(src, destRect, srcRect, &clip, color, drawMode, true);
         return;
+    }
     Rect dst;
     DoubleRect q;
     if (!GetStretchBlitRectsMirror(destRect, clip.Intersection(Rect(0, 0, width, height)), srcRect, dst, q))

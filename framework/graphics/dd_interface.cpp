@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "framework/app/debug_printf.hpp"
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/display_host.hpp"
 #include "framework/graphics/dx_result_names.hpp"
+#include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image_registry.hpp"
+#include "platform/device3d.hpp"
 #include "platform/window.hpp"
 
 namespace Orvo {
@@ -45,20 +48,45 @@ Platform::SurfaceRect ToSurfaceRect(const Rect& r) {
     return {r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight};
 }
 
-// The 3D renderer of the display. None is built yet, so starting it fails
-// the way a machine without 3D hardware does.
-bool InitRenderer3D(DDInterface&) {
-    gD3DErrorText = "no 3D renderer available";
-    return false;
+// The 3D renderer on the display's new draw surface; false with
+// gD3DErrorText set when no device can be made on it.
+bool InitRenderer3D(DDInterface& display) {
+    D3DInterface* renderer = display.GetD3DInterface();
+    return renderer && renderer->InitFromDDInterface(display);
+}
+
+// ORVO_3D decides 3D for the tests and the developer: "off" (or "2d") keeps
+// 2D, a device name ("soft", "gl") turns 3D on whatever the capability test
+// said; unset or not understood, the test's answer stands.
+void ApplyForced3D(bool& is3D) {
+    using Platform::Device3DKind;
+    const Device3DKind named = Platform::Device3DKindFromEnvironment(Device3DKind::Soft);
+    // A value that names nothing gives back each fallback in turn.
+    if (named != Platform::Device3DKindFromEnvironment(Device3DKind::Gl))
+        return;
+    is3D = named != Device3DKind::Off;
 }
 
 }  // namespace
 
 DDInterface::DDInterface(DisplayHost* host)
-    : app(host), registry(host && host->imageRegistry ? host->imageRegistry : ImageRegistry::Current()) {}
+    : app(host),
+      registry(host && host->imageRegistry ? host->imageRegistry : ImageRegistry::Current()),
+      d3dInterface(std::make_unique<D3DInterface>()) {
+    // Nothing is drawn in 3D while the window is minimised.
+    d3dInterface->isMinimized = [this] {
+        return app && app->windowSystem && app->windowSystem->Placement().minimized;
+    };
+    // Drawing contexts ask whether their destination is the 3D frame.
+    gIsDirect3DDrawSurface = [](const Image* image) {
+        const auto* dd = dynamic_cast<const DDImage*>(image);
+        return dd && dd->Check3D();
+    };
+}
 
 DDInterface::~DDInterface() {
     Cleanup();
+    d3dInterface.reset();
     Platform::RecursiveLock& lock = GetDisplayLock();
     lock.Lock();
     // Images that outlive the display must not reach back into it.
@@ -140,6 +168,9 @@ void DDInterface::ClearSurface(Platform::Surface* s) {
 void DDInterface::Cleanup() {
     std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
     initialized = false;
+    // The renderer lets go of the draw surface and every texture first.
+    if (d3dInterface)
+        d3dInterface->Cleanup();
     delete oldCursorImage;
     delete newCursorImage;
     oldCursorImage = newCursorImage = nullptr;
@@ -185,6 +216,7 @@ int DDInterface::Init(Platform::WindowHandle win, bool isWindowed) {
 
     if (RunD3DTest(win))
         app->Fresh3DTestHook();
+    ApplyForced3D(is3D);
 
     window = win;
     width = app->width;
@@ -399,6 +431,8 @@ bool DDInterface::Redraw(const Rect* dirty) {
         inRedraw = false;
         return false;
     }
+    if (is3D)
+        d3dInterface->Flush();  // ends the scene; the frame is in the draw surface
 
     Rect src(0, 0, width, height);
     Rect dst = presentationRect;

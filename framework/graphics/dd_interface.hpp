@@ -21,6 +21,7 @@
 
 namespace Orvo {
 
+class D3DInterface;
 class DDImage;
 class DisplayHost;
 class Image;
@@ -81,6 +82,8 @@ public:
 
     Platform::RecursiveLock& GetDisplayLock();
     ImageRegistry* GetRegistry() const { return registry; }
+    // The 3D renderer (made with the display, used while 3D is on).
+    D3DInterface* GetD3DInterface() const { return d3dInterface.get(); }
     Platform::Surface* GetDrawSurface() const { return drawSurface.get(); }
     Platform::Surface* GetBackBuffer() const { return backBuffer.get(); }
     Platform::PrimarySurface* GetPrimary() const { return primary.get(); }
@@ -166,6 +169,7 @@ private:
                                        const Rect& src);
 
     ImageRegistry* registry;
+    std::unique_ptr<D3DInterface> d3dInterface;
     std::shared_ptr<Platform::PrimarySurface> primary;
     SurfacePtr backBuffer;  // the flip chain's, or a video-memory surface of our own
     SurfacePtr drawSurface;

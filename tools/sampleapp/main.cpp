@@ -7,7 +7,7 @@
 //   --screenshot FILE  save the last frame as PNG when quitting
 //   --quit-on-notify   end when a second start asks this one to come forward
 // ORVO_VIDEO picks the window backend (sdl, headless); ORVO_SETTINGS_FILE
-// the settings file.
+// the settings file; ORVO_3D=soft|gl draws in 3D on that device, off in 2D.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +16,8 @@
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/graphics/color.hpp"
+#include "framework/graphics/d3d_interface.hpp"
+#include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/dialog.hpp"
 #include "framework/widgets/widget.hpp"
@@ -105,6 +107,10 @@ public:
                 std::printf("screenshot %s %dx%d\n", screenshot.c_str(), w, h);
         }
         std::printf("updates %d draws %d\n", updateCount, drawCount.load());
+        // How the frames were drawn: "2d", or the 3D device's name.
+        const D3DInterface* renderer = ddInterface != nullptr ? ddInterface->GetD3DInterface() : nullptr;
+        const bool in3D = ddInterface != nullptr && ddInterface->is3D && renderer && renderer->GetDevice();
+        std::printf("display %s\n", in3D ? renderer->GetDevice()->BackendName() : "2d");
     }
 
     ~SampleApp() override

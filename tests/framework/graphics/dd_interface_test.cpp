@@ -3,6 +3,8 @@
 // correction, the refresh period and presenting frames.
 #include "tests/framework/graphics/dd_test_support.hpp"
 
+#include "framework/graphics/d3d_interface.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace Orvo;
@@ -106,12 +108,13 @@ TEST(DDInterfaceTest, EveryFailureHasItsResultCodeAndErrorText)
         EXPECT_EQ(rig.dd->errorText.rfind("CreateSurface Windowed Primary: ", 0), 0u);
     }
     {
-        SCOPED_TRACE("3D asked for without a 3D renderer");
+        SCOPED_TRACE("3D asked for where no 3D device can be made");
         DisplayRig rig;
         rig.dd->is3D = true;
+        rig.dd->GetD3DInterface()->deviceFactory = [] { return std::unique_ptr<Platform::Device3D>(); };
         EXPECT_EQ(rig.Init(), DDInterface::RESULT_3D_FAIL);
         EXPECT_FALSE(rig.dd->initialized);
-        EXPECT_EQ(rig.dd->errorText.rfind("3D init error: ", 0), 0u);
+        EXPECT_EQ(rig.dd->errorText, "3D init error: CreateDevice IID_IDirect3DHALDevice: DDERR_UNSUPPORTED");
         EXPECT_FALSE(gD3DErrorText.empty());
         // The application's answer: again without 3D.
         rig.dd->is3D = false;
@@ -178,10 +181,9 @@ TEST(DDInterfaceTest, FullScreenAspectCorrectionOnlyForAWiderDesktop)
         d.height = c.deskH;
         rig.ws.SetDesktop(d);
         rig.host.widenToScreen = c.widen;
-        // Aspect correction belongs to the 3D display; 3D then fails to
-        // start here, after the surfaces are made.
+        // Aspect correction belongs to the 3D display.
         rig.dd->is3D = true;
-        EXPECT_EQ(rig.Init(false), DDInterface::RESULT_3D_FAIL);
+        EXPECT_EQ(rig.Init(false), DDInterface::RESULT_OK);
         EXPECT_EQ(rig.dd->aspectCorrected, c.corrected);
         EXPECT_EQ(rig.dd->presentationRect, c.presentation);
         EXPECT_EQ(rig.dd->width, c.drawWidth);

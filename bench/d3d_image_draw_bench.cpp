@@ -1,0 +1,148 @@
+// The 3D renderer's own work per image draw, on a device that draws
+// nothing (walking the texture pieces, building and clipping vertices,
+// batching triangles), and a whole frame of sprites through the renderer on
+// the software device at the game's 800x600. Speed goal: the renderer's own
+// work for a sprite blit stays well under a microsecond, so that hundreds
+// of sprites cost it a fraction of the 10 ms update step; the frame on the
+// software device is a reference for that device, which is not the one
+// meant for interactive play.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "bench/bench_support.hpp"
+#include "framework/graphics/d3d_interface.hpp"
+#include "framework/graphics/memory_image.hpp"
+#include "platform/soft3d/soft_device3d.hpp"
+
+using namespace Orvo;
+
+namespace {
+
+// Checks its arguments like every device and draws nothing.
+class NullDevice3D : public Platform::Device3D {
+public:
+    NullDevice3D() : Device3D(Platform::Device3DCaps()) {}
+    const char* BackendName() const override { return "null"; }
+
+protected:
+    void DoClear(uint32_t) override {}
+    void DoDraw(Platform::PrimitiveType, uint32_t, const void*, int) override {}
+};
+
+struct Rig {
+    OrvoBench::HeadlessDisplay display;
+    D3DInterface* renderer = nullptr;
+
+    explicit Rig(bool soft) : display(800, 600, 32) {
+        display.dd->is3D = true;
+        display.dd->GetD3DInterface()->deviceFactory = [soft]() -> std::unique_ptr<Platform::Device3D> {
+            if (soft)
+                return std::make_unique<Platform::SoftDevice3D>();
+            return std::make_unique<NullDevice3D>();
+        };
+        display.dd->Init(display.ws.MainWindow(), true);
+        renderer = display.dd->GetD3DInterface();
+    }
+
+    std::unique_ptr<MemoryImage> Image(int w, int h, bool alpha) {
+        auto image = std::make_unique<MemoryImage>(&display.registry);
+        std::vector<uint32_t> px(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int dx = 2 * x - w, dy = 2 * y - h;
+                const uint32_t a = !alpha || dx * dx + dy * dy < w * w ? 255 : 0;
+                px[size_t(y * w + x)] = a << 24 | uint32_t(x * 7) << 16 | uint32_t(y * 5) << 8 | 0x40;
+            }
+        }
+        image->SetBits(px.data(), w, h, true);
+        return image;
+    }
+};
+
+void BM_BltSprite(benchmark::State& state) {
+    Rig rig(false);
+    auto sprite = rig.Image(64, 64, true);
+    float x = 0;
+    for (auto _ : state) {
+        rig.renderer->Blt(sprite.get(), x, 100, Rect(0, 0, 64, 64), Color::White, 0);
+        x = x > 700 ? 0 : x + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BltSprite);
+
+void BM_BltWholeScreenImage(benchmark::State& state) {
+    // 800 x 600 is 4 x 10 texture pieces.
+    Rig rig(false);
+    auto backdrop = rig.Image(800, 600, false);
+    for (auto _ : state)
+        rig.renderer->Blt(backdrop.get(), 0, 0, Rect(0, 0, 800, 600), Color::White, 0);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BltWholeScreenImage);
+
+void BM_BltRotatedCutByTheClip(benchmark::State& state) {
+    Rig rig(false);
+    auto sprite = rig.Image(64, 64, true);
+    const Rect clip(0, 0, 800, 600);
+    double angle = 0;
+    for (auto _ : state) {
+        // Half outside the left edge: every piece goes through the clipper.
+        rig.renderer->BltRotated(sprite.get(), -32, 200, &clip, Color::White, 0, 32, 32, Rect(0, 0, 64, 64), angle);
+        angle += 0.01;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BltRotatedCutByTheClip);
+
+std::vector<TexturedVertex> Quads(int count, float uScale) {
+    std::vector<TexturedVertex> v;
+    for (int i = 0; i < count; ++i) {
+        const float x = float(i % 40) * 20, y = float(i / 40) * 20;
+        const float u0 = float(i % 7) / 7 * uScale, u1 = u0 + 0.1f * uScale;
+        v.push_back({x, y, u0, 0, 0});
+        v.push_back({x + 16, y, u1, 0, 0});
+        v.push_back({x, y + 16, u0, 0.2f, 0});
+    }
+    return v;
+}
+
+void BM_TrianglesOfOnePieceImage(benchmark::State& state) {
+    Rig rig(false);
+    auto sprite = rig.Image(64, 64, true);
+    const auto tris = Quads(1000, 1.0f);
+    for (auto _ : state)
+        rig.renderer->BltTrianglesTex(sprite.get(), tris.data(), 1000, Color::White, 0, 0, 0);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_TrianglesOfOnePieceImage);
+
+void BM_TrianglesCutAcrossPieces(benchmark::State& state) {
+    Rig rig(false);
+    auto wide = rig.Image(800, 64, true);
+    const auto tris = Quads(200, 1.0f);
+    for (auto _ : state)
+        rig.renderer->BltTrianglesTex(wide.get(), tris.data(), 200, Color::White, 0, 0, 0);
+    state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_TrianglesCutAcrossPieces);
+
+void BM_SoftDeviceFrameOf300Sprites(benchmark::State& state) {
+    Rig rig(true);
+    auto sprite = rig.Image(64, 64, true);
+    auto backdrop = rig.Image(800, 600, false);
+    for (auto _ : state) {
+        rig.renderer->Blt(backdrop.get(), 0, 0, Rect(0, 0, 800, 600), Color::White, 0);
+        for (int i = 0; i < 300; ++i)
+            rig.renderer->Blt(sprite.get(), float((i * 37) % 736), float((i * 53) % 536), Rect(0, 0, 64, 64),
+                              Color::White, i % 3 == 0 ? 1 : 0);
+        rig.renderer->Flush();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SoftDeviceFrameOf300Sprites)->Unit(benchmark::kMillisecond);
+
+}  // namespace
