@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/app/buffer.hpp"
+#include "framework/app/demo_file.hpp"
 #include "framework/app/ratio.hpp"
 #include "framework/graphics/display_host.hpp"
 #include "framework/graphics/rect.hpp"
@@ -278,6 +279,15 @@ public:
     void LoadResourceManifest(const std::string& file);
     void ShowResourceError(bool exit);
 
+    // ---- demo playback controls
+    // The jump dialogs, run modally; afterwards the next draw is due at once,
+    // so the time spent in a dialog is not taken as a late frame.
+    virtual void ShowJumpPointList();
+    virtual void ShowJumpToTime();
+    // Silences music and effects, keeping their volumes, or gives the kept
+    // volumes back.
+    virtual void ToggleDemoSound();
+
     // ---- settings store: values below "SOFTWARE\" + registryKey
     bool RegistryPutRaw(const std::string& name, int type, const uint8_t* data, int size);
     bool RegistryWriteString(const std::string& name, const std::string& value);
@@ -410,6 +420,8 @@ public:
     std::string demoPrefix;
     std::string demoFileName;
     Buffer demoBuffer;
+    int32_t demoEndTick = 0;  // playback: the length of the recording in updates
+    std::vector<DemoJumpPoint> demoJumpPoints;  // named points of a loaded recording
     // The pointer in client coordinates as the window last reported it;
     // watched by the cursor thread.
     std::atomic<int32_t> pointerX{0};
