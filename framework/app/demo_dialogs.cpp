@@ -11,6 +11,8 @@
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/message.hpp"
 #include "platform/window.hpp"
+#include "framework/widgets/bevel.hpp"
+#include "platform/keys.hpp"
 
 namespace Orvo {
 
@@ -18,15 +20,7 @@ namespace {
 
 using Platform::MessageKind;
 
-constexpr int VK_CONTROL_KEY = 0x11;
-constexpr int VK_MENU_KEY = 0x12;
-constexpr int VK_F4_KEY = 0x73;
-
 const Color kCaptionColor(10, 36, 106, 255);
-const Color kFaceColor(212, 212, 212, 255);
-const Color kLightColor(255, 255, 255, 255);
-const Color kShadowColor(128, 128, 128, 255);
-const Color kDarkColor(64, 64, 64, 255);
 
 Font* MakeDialogFont(Font* font)
 {
@@ -116,17 +110,9 @@ void DemoDialog::ButtonDepress(int id)
 void DemoDialog::Draw(Graphics* g)
 {
     // A raised frame around the caption bar and the client area.
-    g->SetColor(kFaceColor);
+    g->SetColor(kBevelFace);
     g->FillRect(0, 0, mWidth, mHeight);
-    g->SetColor(kLightColor);
-    g->FillRect(1, 1, mWidth - 3, 1);
-    g->FillRect(1, 1, 1, mHeight - 3);
-    g->SetColor(kDarkColor);
-    g->FillRect(0, mHeight - 1, mWidth, 1);
-    g->FillRect(mWidth - 1, 0, 1, mHeight);
-    g->SetColor(kShadowColor);
-    g->FillRect(1, mHeight - 2, mWidth - 2, 1);
-    g->FillRect(mWidth - 2, 1, 1, mHeight - 2);
+    DrawBevel(g, 0, 0, mWidth, mHeight, kWindowBevel);
 
     const int caption = CaptionHeight();
     g->SetColor(kCaptionColor);
@@ -250,11 +236,11 @@ bool DeliverToDialog(OrvoAppBase& app, WidgetManager& manager, DemoDialog& dialo
         const bool down = kind == MessageKind::KeyDown || kind == MessageKind::SysKeyDown;
         // The application keeps following Ctrl and Alt, so neither stays
         // held after the dialog.
-        if (key == VK_CONTROL_KEY)
+        if (key == Platform::Vk::Control)
             app.ctrlDown = down;
-        else if (key == VK_MENU_KEY)
+        else if (key == Platform::Vk::Menu)
             app.altDown = down;
-        if (kind == MessageKind::SysKeyDown && key == VK_F4_KEY)
+        if (kind == MessageKind::SysKeyDown && key == Platform::Vk::F4)
             dialog.Close();
         else if (kind == MessageKind::KeyDown)
             manager.KeyDown(key);

@@ -7,16 +7,12 @@
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/widget_manager.hpp"
+#include "framework/widgets/bevel.hpp"
+#include "platform/keys.hpp"
 
 namespace Orvo {
 
 namespace {
-
-constexpr int VK_END_KEY = 0x23;
-constexpr int VK_HOME_KEY = 0x24;
-constexpr int VK_LEFT_KEY = 0x25;
-constexpr int VK_RIGHT_KEY = 0x27;
-constexpr int VK_DELETE_KEY = 0x2E;
 
 constexpr char kBackspace = 8;
 constexpr char kReturn = 13;
@@ -209,25 +205,25 @@ void EditLineWidget::KeyDown(int key)
 {
     const bool extend = ShiftHeld();
     switch (key) {
-    case VK_LEFT_KEY:
+    case Platform::Vk::Left:
         if (HasSelection() && !extend)
             MoveCaret(GetSelectionStart(), false);
         else
             MoveCaret(mCaret - 1, extend);
         return;
-    case VK_RIGHT_KEY:
+    case Platform::Vk::Right:
         if (HasSelection() && !extend)
             MoveCaret(GetSelectionEnd(), false);
         else
             MoveCaret(mCaret + 1, extend);
         return;
-    case VK_HOME_KEY:
+    case Platform::Vk::Home:
         MoveCaret(0, extend);
         return;
-    case VK_END_KEY:
+    case Platform::Vk::End:
         MoveCaret(int(mText.size()), extend);
         return;
-    case VK_DELETE_KEY:
+    case Platform::Vk::Delete:
         if (!DeleteSelection()) {
             if (mCaret >= int(mText.size()))
                 return;
@@ -282,18 +278,7 @@ void EditLineWidget::Draw(Graphics* g)
     g->colorCodes = false;
 
     // The sunken edge.
-    g->SetColor(Color(128, 128, 128, 255));
-    g->FillRect(0, 0, mWidth - 1, 1);
-    g->FillRect(0, 0, 1, mHeight - 1);
-    g->SetColor(Color(255, 255, 255, 255));
-    g->FillRect(0, mHeight - 1, mWidth, 1);
-    g->FillRect(mWidth - 1, 0, 1, mHeight);
-    g->SetColor(Color(64, 64, 64, 255));
-    g->FillRect(1, 1, mWidth - 3, 1);
-    g->FillRect(1, 1, 1, mHeight - 3);
-    g->SetColor(Color(212, 212, 212, 255));
-    g->FillRect(1, mHeight - 2, mWidth - 2, 1);
-    g->FillRect(mWidth - 2, 1, 1, mHeight - 2);
+    DrawBevel(g, 0, 0, mWidth, mHeight, kSunkenBevel);
 
     g->SetColor(GetColor(COLOR_BKG));
     g->FillRect(kEdge, kEdge, mWidth - 2 * kEdge, mHeight - 2 * kEdge);

@@ -7,17 +7,12 @@
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/widget_manager.hpp"
+#include "framework/widgets/bevel.hpp"
+#include "platform/keys.hpp"
 
 namespace Orvo {
 
 namespace {
-
-constexpr int VK_PRIOR_KEY = 0x21;
-constexpr int VK_NEXT_KEY = 0x22;
-constexpr int VK_END_KEY = 0x23;
-constexpr int VK_HOME_KEY = 0x24;
-constexpr int VK_UP_KEY = 0x26;
-constexpr int VK_DOWN_KEY = 0x28;
 
 // The smallest thumb that can still be grabbed.
 constexpr int kMinThumb = 8;
@@ -27,11 +22,6 @@ constexpr int kTextIndent = 2;
 const int kListColors[ListBoxWidget::NUM_COLORS][3] = {
     {255, 255, 255}, {0, 0, 0}, {10, 36, 106}, {255, 255, 255}, {212, 212, 212}, {236, 236, 236},
 };
-
-const Color kEdgeDark(64, 64, 64, 255);
-const Color kEdgeShadow(128, 128, 128, 255);
-const Color kEdgeLight(255, 255, 255, 255);
-const Color kEdgeFace(212, 212, 212, 255);
 
 bool Inside(const Rect& r, int x, int y)
 {
@@ -394,12 +384,12 @@ void ListBoxWidget::KeyDown(int key)
     const int page = std::max(1, GetVisibleRows() - 1);
     int target = mSelection;
     switch (key) {
-    case VK_UP_KEY: target = mSelection < 0 ? 0 : mSelection - 1; break;
-    case VK_DOWN_KEY: target = mSelection + 1; break;
-    case VK_PRIOR_KEY: target = mSelection < 0 ? 0 : mSelection - page; break;
-    case VK_NEXT_KEY: target = mSelection + page; break;
-    case VK_HOME_KEY: target = 0; break;
-    case VK_END_KEY: target = count - 1; break;
+    case Platform::Vk::Up: target = mSelection < 0 ? 0 : mSelection - 1; break;
+    case Platform::Vk::Down: target = mSelection + 1; break;
+    case Platform::Vk::Prior: target = mSelection < 0 ? 0 : mSelection - page; break;
+    case Platform::Vk::Next: target = mSelection + page; break;
+    case Platform::Vk::Home: target = 0; break;
+    case Platform::Vk::End: target = count - 1; break;
     default:
         Widget::KeyDown(key);
         return;
@@ -427,17 +417,10 @@ void ListBoxWidget::DrawRaisedBox(Graphics* g, int x, int y, int w, int h)
 {
     if (w <= 0 || h <= 0)
         return;
-    g->SetColor(GetColor(COLOR_FACE));
+    const Color face = GetColor(COLOR_FACE);
+    g->SetColor(face);
     g->FillRect(x, y, w, h);
-    g->SetColor(kEdgeLight);
-    g->FillRect(x, y, w - 1, 1);
-    g->FillRect(x, y, 1, h - 1);
-    g->SetColor(kEdgeDark);
-    g->FillRect(x, y + h - 1, w, 1);
-    g->FillRect(x + w - 1, y, 1, h);
-    g->SetColor(kEdgeShadow);
-    g->FillRect(x + 1, y + h - 2, w - 2, 1);
-    g->FillRect(x + w - 2, y + 1, 1, h - 2);
+    DrawBevel(g, x, y, w, h, BevelColors{kBevelLight, kBevelDark, face, kBevelShadow});
 }
 
 void ListBoxWidget::DrawBar(Graphics* g, const Rect& rect, const Bar& bar, bool vertical)
@@ -482,18 +465,7 @@ void ListBoxWidget::Draw(Graphics* g)
     g->colorCodes = false;
 
     // The sunken edge.
-    g->SetColor(kEdgeShadow);
-    g->FillRect(0, 0, mWidth - 1, 1);
-    g->FillRect(0, 0, 1, mHeight - 1);
-    g->SetColor(kEdgeLight);
-    g->FillRect(0, mHeight - 1, mWidth, 1);
-    g->FillRect(mWidth - 1, 0, 1, mHeight);
-    g->SetColor(kEdgeDark);
-    g->FillRect(1, 1, mWidth - 3, 1);
-    g->FillRect(1, 1, 1, mHeight - 3);
-    g->SetColor(kEdgeFace);
-    g->FillRect(1, mHeight - 2, mWidth - 2, 1);
-    g->FillRect(mWidth - 2, 1, 1, mHeight - 2);
+    DrawBevel(g, 0, 0, mWidth, mHeight, kSunkenBevel);
 
     const Rect& client = layout.client;
     g->SetColor(GetColor(COLOR_BKG));
