@@ -14,9 +14,13 @@
 #include "platform/files.hpp"
 #include "platform/png_file.hpp"
 #include "platform/settings_store.hpp"
+#include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
+
+using TestSupport::RunProgram;
+using TestSupport::RunResult;
 
 #ifdef ORVO_SAMPLEAPP
 
@@ -25,25 +29,6 @@ std::string Env(const TestSupport::TempDir& dir, const char* video)
 {
     return std::string("ORVO_VIDEO=") + video + " ORVO_SETTINGS_FILE='" + dir.File("settings.dat") +
            "' XDG_RUNTIME_DIR='" + dir.Path() + "' SDL_AUDIODRIVER=dummy ";
-}
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult RunProgram(const std::string& command)
-{
-    RunResult r;
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr)
-        return r;
-    char line[512];
-    while (std::fgets(line, sizeof line, p))
-        r.output += line;
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
 }
 
 void ExpectStoredSettings(const TestSupport::TempDir& dir)

@@ -8,32 +8,17 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 
 #include "framework/resources/image_lib.hpp"
+#include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
+using TestSupport::RunProgram;
+using TestSupport::RunResult;
+
 #ifdef ORVO_SAMPLEAPP
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult RunProgram(const std::string& command) {
-    RunResult r;
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr)
-        return r;
-    char line[512];
-    while (std::fgets(line, sizeof line, p))
-        r.output += line;
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 // One run of the sample application drawing through the named 3D device.
 RunResult RunSample(const TestSupport::TempDir& dir, const char* video, const char* device, const std::string& prefix) {
