@@ -66,6 +66,7 @@ bool OrvoAppBase::UpdateAppStep(bool* updated)
                 WindowProc(m);
         }
         MoveSoftwareCursor();
+        ProcessDemo();
         if (!ProcessDeferredMessage())
             updateState = 1;
         --updateDepth;
@@ -127,8 +128,8 @@ bool OrvoAppBase::UpdateStep(bool allowSleep)
     if (shutdownRequested)
         Shutdown();
 
-    // Demo fast-forward needs the demo player, which this application does
-    // not have; playback never sets a jump target here.
+    if (SkipDemoAhead())
+        goto finish;
 
     if (paused || !(updateSpeed > 0)) {
         // Nothing is updated or drawn, but the next step pumps the window
@@ -154,6 +155,8 @@ bool OrvoAppBase::UpdateStep(bool allowSleep)
             } else if (updateMs <= pendingTime) {
                 if (ProcessUpdate())
                     updateState = 2;
+                else if (playingDemo)
+                    updateState = 3;  // the next step delivers the due record
                 drawPending = true;
             } else {
                 drawBranch = true;
@@ -206,11 +209,22 @@ bool OrvoAppBase::ProcessUpdate()
 {
     if (screenSaverIdle)
         return false;
-    if (loadingDone && !loadingCompletedHandled) {
+    const auto handleCompletion = [this] {
         loadingCompletedHandled = true;
         loadingYield = false;
         JoinLoadingThread();
         LoadingThreadCompleted();
+        RecordLoadingComplete();
+    };
+    if (playingDemo && !DemoInputEnded()) {
+        // Loading completes at the recorded step; no update runs before the
+        // record due at this step has been delivered.
+        if (loadingDone && !loadingCompletedHandled && demoLoadingCompleted)
+            handleCompletion();
+        if (loadingCompletedHandled != demoLoadingCompleted || DemoRecordDue())
+            return false;
+    } else if (loadingDone && !loadingCompletedHandled) {
+        handleCompletion();
     }
     UpdateFrames();
     return true;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/app/command_line.hpp"
 #include "framework/app/common.hpp"
 #include "framework/app/rand.hpp"
 #include "framework/graphics/dd_interface.hpp"
@@ -131,6 +132,8 @@ OrvoAppBase::~OrvoAppBase()
     }
     singleInstance.reset();
 
+    WriteDemoFile();
+
     if (gAppBase == this)
         gAppBase = nullptr;
     if (ImageRegistry::Current() == ownedRegistry.get())
@@ -185,11 +188,14 @@ void OrvoAppBase::Init()
         // A bare demo file name goes into that folder; a drive path, a
         // path whose third character is a backslash, or one starting with
         // '/' is used as it stands.
-        const bool absolute = (demoFileName.size() >= 2 && demoFileName[1] == ':') ||
-                              (demoFileName.size() >= 3 && demoFileName[2] == '\\') ||
-                              (!demoFileName.empty() && (demoFileName[0] == '/' || demoFileName[0] == '\\'));
-        if (!absolute)
+        if (!IsAbsoluteDemoPath(demoFileName))
             demoFileName = GetAppDataFolder() + demoFileName;
+    }
+
+    if (!commandLineRead) {
+        ReadCommandLine();
+        if (shutdown)
+            return;
     }
 
     if (screenSaverMode)
@@ -218,6 +224,17 @@ void OrvoAppBase::Init()
 
     randomSeed = int32_t(Platform::TickCount());
     SeedRand(uint32_t(randomSeed));
+    // A demo replaces the seed with the recorded one.
+    if (playingDemo) {
+        std::string error;
+        if (!LoadDemoRecording(&error)) {
+            playingDemo = false;
+            Popup(error);
+            DoExit(0);
+            shutdown = true;
+            return;
+        }
+    }
     srand(Platform::TickCount());
     useWideDefProc = false;
 
@@ -261,6 +278,17 @@ void OrvoAppBase::Init()
     MakeWindow();
     if (shutdown)
         return;
+
+    // The display mode of the recorded run: the record its display
+    // initialisation wrote, after the settings reads in front of it.
+    if (playingDemo) {
+        bool recordedWindowed = windowed;
+        int recordedRate = refreshRate;
+        if (demoStream.ReadInitialDisplayMode(recordedWindowed, recordedRate)) {
+            windowed = recordedWindowed;
+            refreshRate = recordedRate;
+        }
+    }
 
     if (soundManager == nullptr && !soundDisabled) {
         std::shared_ptr<Platform::AudioDevice> device(Platform::OpenAudioDevice());
