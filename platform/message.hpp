@@ -1,7 +1,7 @@
 // Window messages of the platform layer: one record {window, kind, wparam,
 // lparam} for everything the window reports (activation, move, size, close,
-// paint, display change, keys, characters, timer, mouse, the single-instance
-// notify). The kind numbers and the packing of wparam and lparam follow the
+// paint, display change, keys, characters, timer, mouse, cursor requests,
+// frame clicks, system commands, the single-instance notify). The kind numbers and the packing of wparam and lparam follow the
 // Windows conventions the framework's message handling is written against,
 // so ranges such as "mouse move to middle double click" keep their meaning.
 #pragma once
@@ -22,14 +22,17 @@ enum class MessageKind : uint32_t {
     Close = 0x0010,
     SysColorChange = 0x0015,
     EndSession = 0x0016,     // the session or the process is asked to end
+    SetCursor = 0x0020,      // the pointer came over the window: set the cursor shape now
     ActivateApp = 0x001C,    // wparam: 1 this application became active, 0 not
     DisplayChange = 0x007E,
+    NCLButtonDown = 0x00A1,  // the left button went down on the window frame or title bar (a drag may follow)
     KeyDown = 0x0100,        // wparam: virtual-key code; lparam: KeyLParam bits
     KeyUp = 0x0101,
     Char = 0x0102,           // wparam: Windows-1252 character
     SysKeyDown = 0x0104,     // key pressed with Alt held (or F10)
     SysKeyUp = 0x0105,
     SysChar = 0x0106,        // character typed with Alt held
+    SysCommand = 0x0112,     // wparam: SysCommandCode; lparam: MonitorPowerState for ScMonitorPower
     Timer = 0x0113,          // wparam: timer id
     MouseMove = 0x0200,      // wparam: MouseKeys bits; lparam: client x, y (signed 16 bit)
     LButtonDown = 0x0201,
@@ -58,6 +61,24 @@ enum SizeKind : uint32_t {
     SizeRestored = 0,
     SizeMinimized = 1,
     SizeMaximized = 2,
+};
+
+// wparam of MessageKind::SysCommand: what the system asks the window to do.
+// A command the program passes to the window system's default handling is
+// carried out (allowed); one it keeps from there is refused.
+enum SysCommandCode : uint32_t {
+    ScNextWindow = 0xF040,
+    ScPrevWindow = 0xF050,
+    ScClose = 0xF060,         // default handling: a Close message
+    ScScreenSave = 0xF140,    // the system screen saver is about to start
+    ScMonitorPower = 0xF170,  // the display is about to change its power state
+};
+
+// lparam of ScMonitorPower.
+enum MonitorPowerState : int32_t {
+    MonitorPowerOn = -1,
+    MonitorPowerLow = 1,
+    MonitorPowerOff = 2,
 };
 
 // Bits of the wparam of mouse messages.

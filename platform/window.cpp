@@ -21,7 +21,11 @@ int MsgBox::DefaultAnswer(uint32_t flags)
 
 void WindowSystem::DefaultHandling(const Message& m)
 {
-    if (m.kind == MessageKind::SysKeyDown && m.wparam == Vk::F4 && m.window != 0 && m.window == MainWindow())
+    if (m.window == 0 || m.window != MainWindow())
+        return;
+    const bool altF4 = m.kind == MessageKind::SysKeyDown && m.wparam == Vk::F4;
+    const bool closeCommand = m.kind == MessageKind::SysCommand && m.wparam == ScClose;
+    if (altF4 || closeCommand)
         PostMessage(Message{m.window, MessageKind::Close, 0, 0});
 }
 

@@ -53,6 +53,13 @@ struct DesktopInfo {
     uint32_t refreshHz = 60;
 };
 
+// The system screen saver's settings.
+struct ScreenSaverInfo {
+    bool enabled = false;         // it starts after timeoutSeconds without input
+    uint32_t timeoutSeconds = 0;
+    bool running = false;         // it runs now
+};
+
 enum class ShowCommand {
     Hide,
     Show,            // show as it is
@@ -125,7 +132,9 @@ public:
     // Any thread.
     virtual void PostMessage(const Message& m) = 0;
     // What the window does with a message its owner does not handle:
-    // Alt+F4 (system key F4) asks to close the window; nothing else.
+    // Alt+F4 (system key F4) and the system command ScClose ask to close
+    // the window; a system command reaching it is allowed (a backend that
+    // asks about screen blanking learns the answer here); nothing else.
     virtual void DefaultHandling(const Message& m);
     // Posts a Timer message with wparam id every periodMs to the main window.
     virtual void SetTimer(uint32_t id, uint32_t periodMs) = 0;
@@ -176,6 +185,11 @@ public:
     virtual uint32_t RefreshRate() = 0;
     // The last frame shown, as 0xAARRGGBB; false when none was shown.
     virtual bool CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height) = 0;
+
+    // ---- the system screen saver
+    // Its settings as far as the backend can read them; the default is a
+    // system without a screen saver.
+    virtual ScreenSaverInfo SystemScreenSaver() { return ScreenSaverInfo{}; }
 };
 
 // The backend named "sdl" or "headless"; an empty name takes the

@@ -6,6 +6,7 @@
 
 #include "framework/app/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/widgets/widget.hpp"
@@ -150,7 +151,12 @@ bool OrvoAppBase::UpdateStep(bool allowSleep)
         bool drawBranch = false;
         if (updateState == 1) {
             ++updatesSinceDraw;
-            if (updatesSinceDraw >= int(std::ceil(updateSpeed * 10)) && loadingCompletedHandled) {
+            if (screenSaverIdle) {
+                // No updates while idle; the draw branch runs the check
+                // that ends the idle time.
+                drawBranch = true;
+                drawPending = true;
+            } else if (updatesSinceDraw >= int(std::ceil(updateSpeed * 10)) && loadingCompletedHandled) {
                 drawBranch = true;
             } else if (updateMs <= pendingTime) {
                 if (ProcessUpdate())
@@ -174,6 +180,12 @@ bool OrvoAppBase::UpdateStep(bool allowSleep)
             updatesSinceDraw = 0;
             if (drawPending) {
                 Redraw();
+                if (screenSaverIdle) {
+                    if (!allowSleep)
+                        return false;
+                    SleepFor(uint32_t(frameTime));
+                    slept = uint32_t(frameTime);
+                }
             } else {
                 const int ms = int(updateMs - pendingTime);
                 if (ms > 0) {
@@ -249,7 +261,12 @@ bool OrvoAppBase::Redraw()
     }
 
     const uint32_t now = Platform::TickCount();
-    // There is no system screen saver to wait for here: never idle.
+    // At most once a second: stop before the system screen saver starts.
+    if (physWindowed && !screenSaverMode && (!idleCheckDone || now - idleCheckTick > 1000)) {
+        idleCheckDone = true;
+        idleCheckTick = now;
+        CheckScreenSaverIdle(now);
+    }
     if (screenSaverIdle) {
         drawPending = false;
         return false;
@@ -308,7 +325,8 @@ void OrvoAppBase::PresentScreen(const Rect* dirty)
         return;
     }
 
-    gD3DErrorText.clear();
+    // A failed present is no sign that 3D scenes failed to begin.
+    gSceneBeginFailed = 0;
     displayLost = true;
 
     const uint32_t now = Platform::TickCount();

@@ -60,10 +60,40 @@ bool IsQueuedKind(MessageKind k)
 
 void OrvoAppBase::WindowProc(const Platform::Message& m)
 {
+    if (screenSaverMode && ScreenSaverFilter(m))
+        return;
+
     const MessageKind kind = m.kind;
     const bool known = m.window == hwnd || m.window == invisibleWindow || m.window == 0;
 
     switch (kind) {
+    case MessageKind::SetCursor:
+        if (!crashed)
+            EnforceCursor();
+        return;
+    case MessageKind::NCLButtonDown:
+        // A drag of the window may have held the program up: the time it
+        // took is not caught up.
+        windowSystem->DefaultHandling(m);
+        ResetPendingTime();
+        return;
+    case MessageKind::SysCommand:
+        switch (m.wparam) {
+        case Platform::ScMonitorPower:
+            monitorPowerTick = Platform::TickCount();
+            monitorPowerSeen = true;
+            if (allowMonitorPowerOff && loadingCompletedHandled)
+                windowSystem->DefaultHandling(m);
+            return;
+        case Platform::ScScreenSave:
+            // No screen saver in full screen or while loading.
+            if (loadingCompletedHandled && physWindowed)
+                windowSystem->DefaultHandling(m);
+            return;
+        default:
+            windowSystem->DefaultHandling(m);
+            return;
+        }
     case MessageKind::Enable:
         disabled = m.wparam == 0;
         return;
@@ -337,6 +367,93 @@ void OrvoAppBase::HandleTimerMessage()
         }
         mouseInWindow = inside;
         EnforceCursor();
+    }
+}
+
+bool OrvoAppBase::ScreenSaverFilter(const Platform::Message& m)
+{
+    if (screenSaverClosing)
+        return false;
+    const MessageKind kind = m.kind;
+    if (!screenSaverStarted) {
+        // Moves are counted from where the pointer was when the screen
+        // saver started.
+        screenSaverStarted = true;
+        if (windowSystem != nullptr)
+            windowSystem->PointerPosition(screenSaverPointerX, screenSaverPointerY);
+    }
+
+    if (kind == MessageKind::SysCommand &&
+        (m.wparam == Platform::ScNextWindow || m.wparam == Platform::ScPrevWindow || m.wparam == Platform::ScClose ||
+         m.wparam == Platform::ScScreenSave))
+        return true;
+
+    bool ends = false;
+    switch (kind) {
+    case MessageKind::MouseMove: {
+        const int x = Platform::LowWordSigned(m.lparam);
+        const int y = Platform::HighWordSigned(m.lparam);
+        if (x != screenSaverPointerX || y != screenSaverPointerY) {
+            ++screenSaverMoves;
+            screenSaverPointerX = x;
+            screenSaverPointerY = y;
+        }
+        if (screenSaverMoves < 4)
+            return true;
+        ends = true;
+        break;
+    }
+    case MessageKind::ActivateApp:
+        ends = m.wparam == 0;
+        break;
+    case MessageKind::Close:
+    case MessageKind::KeyDown:
+    case MessageKind::SysKeyDown:
+    case MessageKind::LButtonDown:
+    case MessageKind::RButtonDown:
+    case MessageKind::MButtonDown:
+        ends = true;
+        break;
+    default:
+        break;
+    }
+    if (!ends || m.window != hwnd)
+        return false;
+    // Turning the display off and on makes the system report activations
+    // and pointer moves that are not the user's.
+    const bool spurious = kind == MessageKind::ActivateApp || kind == MessageKind::Close ||
+                          kind == MessageKind::MouseMove;
+    if (spurious && monitorPowerSeen && Platform::TickCount() - monitorPowerTick < 1000)
+        return false;
+    // There is no screen-saver password on this system: input ends the run.
+    screenSaverClosing = true;
+    windowSystem->PostMessage(Platform::Message{hwnd, MessageKind::Close, 0, 0});
+    return false;
+}
+
+void OrvoAppBase::CheckScreenSaverIdle(uint32_t now)
+{
+    if (windowSystem == nullptr)
+        return;
+    if (!screenSaverRead || now - screenSaverReadTick > 10000) {
+        const Platform::ScreenSaverInfo info = windowSystem->SystemScreenSaver();
+        screenSaverRead = true;
+        screenSaverReadTick = now;
+        systemScreenSaverOn = info.enabled;
+        screenSaverLimitMs = uint32_t(std::max(int64_t(info.timeoutSeconds) - 2, int64_t(1)) * 1000);
+        if (!systemScreenSaverOn)
+            screenSaverIdle = false;
+    }
+    if (!systemScreenSaverOn)
+        return;
+    const uint32_t idle = now - lastInputTick;
+    if (screenSaverIdle) {
+        if (!windowSystem->SystemScreenSaver().running && idle < screenSaverLimitMs) {
+            screenSaverIdle = false;
+            widgetManager->MarkAllDirty();
+        }
+    } else if (idle > screenSaverLimitMs) {
+        screenSaverIdle = true;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "framework/app/command_line.hpp"
 #include "framework/app/common.hpp"
 #include "framework/app/rand.hpp"
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
@@ -81,6 +82,7 @@ OrvoAppBase::OrvoAppBase()
 
     widgetManager = new WidgetManager(this);
     resourceManager = new ResourceManager(this);
+    InstallFrameworkServices();
 }
 
 OrvoAppBase::~OrvoAppBase()
@@ -90,11 +92,7 @@ OrvoAppBase::~OrvoAppBase()
     JoinCursorThread();
     JoinLoadingThread();
 
-    if (d3dSettingChanged && ddInterface != nullptr) {
-        // There is no 3D renderer to confirm: 3D never stays switched on, so
-        // only the setting is written.
-        RegistryWriteBoolean("Is3D", ddInterface->is3D);
-    }
+    ConfirmHardwareAcceleration();
 
     // The registered dialogs leave the tree and are deleted at once.
     for (auto& [id, dialog] : dialogs) {
@@ -113,6 +111,7 @@ OrvoAppBase::~OrvoAppBase()
     }
     delete widgetManager;
     widgetManager = nullptr;
+    RemoveFrameworkServices();
     delete resourceManager;
     resourceManager = nullptr;
     // Shared images go before the display their surfaces belong to.
@@ -123,7 +122,13 @@ OrvoAppBase::~OrvoAppBase()
     musicInterface = nullptr;
     delete soundManager;
     soundManager = nullptr;
+    audioDevice.reset();
 
+    if (windowSystem != nullptr) {
+        windowSystem->DestroyCursor(handCursor);
+        windowSystem->DestroyCursor(dragCursor);
+    }
+    handCursor = dragCursor = 0;
     if (ownedWindowSystem) {
         if (ownedWindowSystem->MainWindow() != 0)
             ownedWindowSystem->DestroyMainWindow();
@@ -146,6 +151,50 @@ OrvoAppBase::~OrvoAppBase()
     static std::vector<std::unique_ptr<ImageRegistry>> retired;
     std::lock_guard<std::mutex> guard(retiredLock);
     retired.push_back(std::move(ownedRegistry));
+}
+
+bool OrvoAppBase::AskKeepHardwareAcceleration(const std::string& textId, const std::string& defaultText)
+{
+    const std::string caption =
+        captionPrefix + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
+    return MsgBox(GetString(textId, defaultText), caption,
+                  int(Platform::MsgBox::IconQuestion | Platform::MsgBox::YesNo)) == Platform::MsgBox::IdYes;
+}
+
+void OrvoAppBase::ConfirmHardwareAcceleration()
+{
+    if (ddInterface == nullptr)
+        return;
+    bool askWhetherWorking = true;
+    if (d3dSettingChanged) {
+        bool stored = false;
+        if (!RegistryReadBoolean("Is3D", &stored) && !Is3DRecommended()) {
+            // 3D was switched on by hand on a system the test did not
+            // recommend it for: keep it only when the user says so.
+            if (ddInterface->is3D) {
+                const bool keep = AskKeepHardwareAcceleration(
+                    "HARDWARE_ACCEL_SWITCHED_ON",
+                    "Hardware Acceleration was switched on during this session.\r\n"
+                    "If this resulted in slower performance, it should be switched off.\r\n"
+                    "Would you like to keep Hardware Acceleration switched on?");
+                ddInterface->is3D = keep;
+                if (keep)
+                    RegistryWriteBoolean("Is3D", true);
+                askWhetherWorking = false;
+            }
+        } else {
+            RegistryWriteBoolean("Is3D", ddInterface->is3D);
+        }
+    }
+    if (askWhetherWorking && gSceneBeginFailed && !screenSaverMode) {
+        const bool keep = AskKeepHardwareAcceleration(
+            "HARDWARE_ACCEL_NOT_WORKING",
+            "Hardware Acceleration may not have been working correctly during this session.\r\n"
+            "If you noticed graphics problems, you may want to turn off Hardware Acceleration.\r\n"
+            "Would you like to keep Hardware Acceleration switched on?");
+        if (!keep)
+            RegistryWriteBoolean("Is3D", false);
+    }
 }
 
 void OrvoAppBase::SetWindowSystem(std::unique_ptr<Platform::WindowSystem> system)
@@ -290,15 +339,17 @@ void OrvoAppBase::Init()
         }
     }
 
-    if (soundManager == nullptr && !soundDisabled) {
-        std::shared_ptr<Platform::AudioDevice> device(Platform::OpenAudioDevice());
-        // Without a sound device there is no sound manager.
-        if (device)
-            soundManager = new DSoundManager(std::move(device), useFModMusic);
+    if (soundManager == nullptr) {
+        // Disabled sound gives a manager that plays nothing; without a
+        // sound device there is no sound manager at all.
+        if (!soundDisabled)
+            audioDevice = std::shared_ptr<Platform::AudioDevice>(Platform::OpenAudioDevice());
+        if (soundDisabled || audioDevice)
+            soundManager = new DSoundManager(audioDevice, useFModMusic);
     }
 
     SetSfxVolume(sfxVolume);
-    musicInterface = CreateMusicInterface();
+    musicInterface = CreateMusicInterface(audioDevice);
     SetMusicVolume(musicVolume);
 
     if (screenSaverMode)
@@ -306,13 +357,6 @@ void OrvoAppBase::Init()
 
     InitHook();
     initialized = true;
-}
-
-MusicInterface* OrvoAppBase::CreateMusicInterface()
-{
-    // Only the silent music interface exists at this level; an application
-    // that plays music overrides this.
-    return new MusicInterface();
 }
 
 void OrvoAppBase::HandleAlreadyRunning()

@@ -26,6 +26,7 @@
 #include "framework/widgets/dialog_listener.hpp"
 
 namespace Platform {
+class AudioDevice;
 class SettingsStore;
 class SingleInstance;
 class WindowSystem;
@@ -41,6 +42,7 @@ class MemoryImage;
 class Dialog;
 class Image;
 class MusicInterface;
+class ResourceLoadHost;
 class ResourceManager;
 class SoundManager;
 class Widget;
@@ -133,7 +135,10 @@ public:
     virtual bool DebugKeyDown(int key) { (void)key; return false; }
     virtual bool SwallowsSysChar(int ch) { return ch == '\r' || ch == 'r' || ch == 'R'; }
     virtual bool AppCanRestore() { return !disabled; }
-    virtual MusicInterface* CreateMusicInterface();
+    // The silent interface when sound is disabled, else the sample-music
+    // back-end when useFModMusic, else the stream back-end; both play into
+    // the device (a null device leaves them silent).
+    virtual MusicInterface* CreateMusicInterface(std::shared_ptr<Platform::AudioDevice> device);
     virtual void UpdateFrameF(float fraction) { (void)fraction; }
 
     // ---- scheduler
@@ -177,6 +182,13 @@ public:
     // Replays the oldest queued message; true when more remain.
     virtual bool ProcessDeferredMessage();
     virtual void MakeWindow();
+    // Screen-saver mode: answers the messages that belong to the screen
+    // saver (true: answered, the message goes no further) and ends the run
+    // on input. There is no screen-saver password here.
+    virtual bool ScreenSaverFilter(const Platform::Message& m);
+    // Stops updates and draws shortly before the system screen saver would
+    // start (framed window, not in screen-saver mode); called by Redraw.
+    void CheckScreenSaverIdle(uint32_t now);
     virtual int InitDisplay();
     virtual void SwitchScreenMode(bool windowed, bool is3D, bool force);
     void SwitchScreenMode(bool windowed);
@@ -521,6 +533,8 @@ public:
     bool displayLost = false;
     uint32_t displayRetryTick = 0;
     bool screenSaverIdle = false;
+    uint32_t monitorPowerTick = 0;  // when the display last changed its power state
+    bool monitorPowerSeen = false;
     // Run statistics of Start.
     uint32_t startTick = 0;
 
@@ -549,6 +563,32 @@ protected:
     std::thread cursorThread;
     std::thread loadingThread;
     bool screenSaverLogStarted = false;
+    // The screen-saver filter.
+    bool screenSaverStarted = false;
+    bool screenSaverClosing = false;
+    int screenSaverPointerX = 0;
+    int screenSaverPointerY = 0;
+    int screenSaverMoves = 0;
+    // The idle check: the last check and the last reading of the system's
+    // screen-saver settings.
+    uint32_t idleCheckTick = 0;
+    bool idleCheckDone = false;
+    uint32_t screenSaverReadTick = 0;
+    bool screenSaverRead = false;
+    bool systemScreenSaverOn = false;
+    uint32_t screenSaverLimitMs = 0;
+    // Asks the hardware-acceleration question whose text has the id; true
+    // for Yes.
+    bool AskKeepHardwareAcceleration(const std::string& textId, const std::string& defaultText);
+    // The destructor's questions about 3D and the "Is3D" setting.
+    void ConfirmHardwareAcceleration();
+    // Installs the font services and the resource load host of this
+    // application (constructor) and takes them out again (destructor).
+    void InstallFrameworkServices();
+    void RemoveFrameworkServices();
+    std::unique_ptr<ResourceLoadHost> resourceLoadHost;
+    // The output shared by the sound manager and the music interface.
+    std::shared_ptr<Platform::AudioDevice> audioDevice;
     bool freshTestRan = false;  // the display's 3D test ran afresh
 };
 

@@ -111,6 +111,13 @@ bool HeadlessWindowSystem::PeekMessage(Message& out)
     return mQueue.Pop(out, TickCount(), mWindow);
 }
 
+void HeadlessWindowSystem::DefaultHandling(const Message& m)
+{
+    WindowSystem::DefaultHandling(m);
+    if (m.kind == MessageKind::SysCommand)
+        mAllowedSysCommands.push_back(uint32_t(m.wparam));
+}
+
 void HeadlessWindowSystem::SetTimer(uint32_t id, uint32_t periodMs)
 {
     if (mWindow != 0)
@@ -291,7 +298,10 @@ void HeadlessWindowSystem::InjectKeyPress(uint8_t vk, std::string_view text)
 
 void HeadlessWindowSystem::InjectMouseMove(int x, int y)
 {
+    const bool entering = !mPointerInside;
     SetPointer(x, y, true);
+    if (entering)
+        Emit(MessageKind::SetCursor, mWindow, 0);
     Emit(MessageKind::MouseMove, ModifierKeys(), MakeLParam(x, y));
 }
 
@@ -375,6 +385,17 @@ void HeadlessWindowSystem::InjectMaximize()
 void HeadlessWindowSystem::InjectDisplayChange()
 {
     Emit(MessageKind::DisplayChange, mDesktop.bitCount, MakeLParam(mDesktop.width, mDesktop.height));
+}
+
+void HeadlessWindowSystem::InjectTitleBarClick()
+{
+    // Hit area 2 is the caption; the position is the pointer's on the desktop.
+    Emit(MessageKind::NCLButtonDown, 2, MakeLParam(mPlacement.x + mPointerX, mPlacement.y + mPointerY));
+}
+
+void HeadlessWindowSystem::InjectSysCommand(uint32_t command, int64_t lparam)
+{
+    Emit(MessageKind::SysCommand, command, lparam);
 }
 
 }  // namespace Platform

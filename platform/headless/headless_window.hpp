@@ -41,6 +41,8 @@ public:
 
     bool PeekMessage(Message& out) override;
     void PostMessage(const Message& m) override { mQueue.Post(m); }
+    // Also records the system commands the program allowed.
+    void DefaultHandling(const Message& m) override;
     void SetTimer(uint32_t id, uint32_t periodMs) override;
     void KillTimer(uint32_t id) override { mQueue.KillTimer(id); }
     void Wait(uint32_t ms) override { mQueue.Wait(ms); }
@@ -66,6 +68,7 @@ public:
     SurfaceResult CreatePrimary(bool withBackBuffer, std::unique_ptr<PrimarySurface>& out) override;
     uint32_t RefreshRate() override { return mDesktop.refreshHz; }
     bool CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height) override;
+    ScreenSaverInfo SystemScreenSaver() override { return mScreenSaver; }
 
     // ---- test controls
     // The desktop the window system reports. bitCount 16 gives a 5-6-5
@@ -80,6 +83,8 @@ public:
     void InjectKeyPress(uint8_t vk, std::string_view text = {});
 
     // Mouse input in client coordinates. button: 1 left, 2 right, 3 middle.
+    // A move that brings the pointer into the window asks for the cursor
+    // shape first (a SetCursor message).
     void InjectMouseMove(int x, int y);
     void InjectMouseButton(int button, bool down, int x, int y, bool doubleClick = false);
     void InjectWheel(int notches, int x, int y);
@@ -92,6 +97,14 @@ public:
     void InjectMinimize(bool minimized);
     void InjectMaximize();
     void InjectDisplayChange();
+    // A press on the title bar (the start of a window drag).
+    void InjectTitleBarClick();
+    // A system command (SysCommandCode) as the system sends it; whether
+    // the program allowed it shows in AllowedSysCommands.
+    void InjectSysCommand(uint32_t command, int64_t lparam = 0);
+    const std::vector<uint32_t>& AllowedSysCommands() const { return mAllowedSysCommands; }
+    // The system screen saver the window system reports.
+    void SetSystemScreenSaver(const ScreenSaverInfo& info) { mScreenSaver = info; }
 
     // Message boxes: scripted answers are used first, in order; then the
     // policy (MsgBox::DefaultAnswer when none is set).
@@ -140,6 +153,8 @@ private:
     std::function<int(const MessageBoxRecord&)> mPolicy;
     std::vector<MessageBoxRecord> mBoxLog;
     std::string mClipboard;
+    std::vector<uint32_t> mAllowedSysCommands;
+    ScreenSaverInfo mScreenSaver;
     std::vector<std::string> mOpenedUrls;
 
     mutable std::mutex mFrameMutex;  // frames may be shown from any thread

@@ -55,6 +55,7 @@ SdlWindowSystem::SdlWindowSystem()
         return;
     }
     mStarted = true;
+    mBlankingAllowed = SDL_IsScreenSaverEnabled() == SDL_TRUE;
 }
 
 SdlWindowSystem::~SdlWindowSystem()
@@ -381,6 +382,9 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
         case SDL_WINDOWEVENT_CLOSE:
             Emit(MessageKind::Close, 0, 0);
             break;
+        case SDL_WINDOWEVENT_ENTER:
+            Emit(MessageKind::SetCursor, mHandle, 0);
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
             Emit(MessageKind::Paint, 0, 0);
             break;
@@ -419,7 +423,52 @@ bool SdlWindowSystem::PeekMessage(Message& out)
         while (SDL_PollEvent(&e))
             HandleEvent(e);
     }
-    return mQueue.Pop(out, TickCount(), MainWindow());
+    SettleScreenBlanking();
+    AskScreenBlanking();
+    if (!mQueue.Pop(out, TickCount(), MainWindow()))
+        return false;
+    if (out.kind == MessageKind::SysCommand && out.wparam == ScScreenSave && mBlankingAskPosted) {
+        // Refused unless the program passes it on to the default handling
+        // before it asks for the next message.
+        mBlankingAskPosted = false;
+        mBlankingAskOpen = true;
+        mBlankingAnswer = false;
+    }
+    return true;
+}
+
+void SdlWindowSystem::DefaultHandling(const Message& m)
+{
+    WindowSystem::DefaultHandling(m);
+    if (m.kind == MessageKind::SysCommand && m.wparam == ScScreenSave && mBlankingAskOpen)
+        mBlankingAnswer = true;
+}
+
+void SdlWindowSystem::AskScreenBlanking()
+{
+    constexpr uint32_t kAskPeriodMs = 5000;
+    if (!mWindow || mBlankingAskPosted || mBlankingAskOpen)
+        return;
+    const uint32_t now = TickCount();
+    if (mLastBlankingAsk != 0 && now - mLastBlankingAsk < kAskPeriodMs)
+        return;
+    mLastBlankingAsk = now == 0 ? 1 : now;
+    mBlankingAskPosted = true;
+    mQueue.Post(Message{mHandle, MessageKind::SysCommand, ScScreenSave, 0});
+}
+
+void SdlWindowSystem::SettleScreenBlanking()
+{
+    if (!mBlankingAskOpen)
+        return;
+    mBlankingAskOpen = false;
+    if (mBlankingAnswer == mBlankingAllowed)
+        return;
+    mBlankingAllowed = mBlankingAnswer;
+    if (mBlankingAllowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
 }
 
 void SdlWindowSystem::SetTimer(uint32_t id, uint32_t periodMs)

@@ -49,6 +49,8 @@ public:
 
     bool PeekMessage(Message& out) override;
     void PostMessage(const Message& m) override { mQueue.Post(m); }
+    // Also takes the program's answer to the screen-blanking question.
+    void DefaultHandling(const Message& m) override;
     void SetTimer(uint32_t id, uint32_t periodMs) override;
     void KillTimer(uint32_t id) override { mQueue.KillTimer(id); }
     void Wait(uint32_t ms) override { mQueue.Wait(ms); }
@@ -101,6 +103,10 @@ private:
     // Window coordinates to client (primary surface) coordinates.
     void ToClient(int wx, int wy, int& cx, int& cy) const;
     bool OnSdlThread() const { return std::this_thread::get_id() == mSdlThread; }
+    // Asks the program every few seconds whether the system may blank the
+    // screen (a ScScreenSave command) and applies the last answer.
+    void AskScreenBlanking();
+    void SettleScreenBlanking();
     void DestroyRenderer();
 
     bool mStarted = false;
@@ -140,6 +146,14 @@ private:
     CursorHandle mNextCursor = 1;
     bool mCursorShown = true;
     bool mCursorHidden = false;  // CursorShape::Hidden
+
+    // Screen blanking: SDL keeps the screen awake while video runs; the
+    // program's answers to ScScreenSave decide whether it may blank.
+    bool mBlankingAllowed = false;
+    bool mBlankingAskPosted = false;  // a question waits in the queue
+    bool mBlankingAskOpen = false;    // the program holds the question now
+    bool mBlankingAnswer = false;
+    uint32_t mLastBlankingAsk = 0;
 };
 
 }  // namespace Platform

@@ -100,8 +100,11 @@ TEST_F(HeadlessWindowTest, MouseInputCarriesButtonsPositionAndWheelDelta)
     ws.InjectMouseButton(1, true, 11, 21, true);
     ws.InjectMouseButton(1, false, -3, 21);
     ws.InjectWheel(-2, 5, 5);
-    const auto msgs = Drain();
-    ASSERT_EQ(msgs.size(), 5u);
+    auto msgs = Drain();
+    // The pointer entering the window asks for the cursor shape first.
+    ASSERT_EQ(msgs.size(), 6u);
+    EXPECT_EQ(msgs[0].kind, MessageKind::SetCursor);
+    msgs.erase(msgs.begin());
     EXPECT_EQ(msgs[0].kind, MessageKind::MouseMove);
     EXPECT_EQ(LowWordSigned(msgs[0].lparam), 10);
     EXPECT_EQ(HighWordSigned(msgs[0].lparam), 20);
@@ -113,6 +116,19 @@ TEST_F(HeadlessWindowTest, MouseInputCarriesButtonsPositionAndWheelDelta)
     EXPECT_EQ(msgs[3].wparam & MouseKeyLeft, 0u);
     EXPECT_EQ(msgs[4].kind, MessageKind::MouseWheel);
     EXPECT_EQ(HighWordSigned(int64_t(msgs[4].wparam)), -240);
+}
+
+TEST_F(HeadlessWindowTest, TheCloseCommandClosesAndAllowedCommandsAreRecorded)
+{
+    ws.InjectSysCommand(ScClose);
+    ws.InjectSysCommand(ScScreenSave);
+    auto msgs = Drain();
+    ASSERT_EQ(msgs.size(), 2u);
+    ws.DefaultHandling(msgs[0]);  // the screen-saver command is refused
+    msgs = Drain();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].kind, MessageKind::Close);
+    EXPECT_EQ(ws.AllowedSysCommands(), std::vector<uint32_t>{ScClose});
 }
 
 TEST_F(HeadlessWindowTest, AltF4ClosesThroughTheDefaultHandling)

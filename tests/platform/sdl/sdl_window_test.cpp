@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/clock.hpp"
 #include "platform/keys.hpp"
 #include "platform/png_file.hpp"
 #include "platform/sdl/sdl_keys.hpp"
@@ -338,4 +339,43 @@ TEST(SdlWindow, AltGrTypesOrdinaryCharactersAsCtrlAlt)
         {MessageKind::Char, 0x80},    {MessageKind::KeyUp, 'E'},    {MessageKind::KeyUp, 0x12},
         {MessageKind::KeyUp, 0x11}};
     EXPECT_EQ(got, expected);
+}
+
+TEST(SdlWindow, ScreenBlankingFollowsTheProgramsAnswerToTheScreenSaverCommand)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("ORVO_DESKTOP_BPP");
+    UseVirtualClock(true, 50000);
+    SdlWindowSystem ws;
+    ASSERT_TRUE(ws.Started());
+    WindowDesc desc;
+    ASSERT_NE(ws.CreateMainWindow(desc), 0u);
+    // Video keeps the screen awake until the program allows blanking.
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+
+    // Takes the messages until the question comes; answers it when allow.
+    auto answerQuestion = [&](bool allow) {
+        Message m;
+        bool asked = false;
+        while (ws.PeekMessage(m)) {
+            if (m.kind == MessageKind::SysCommand && m.wparam == ScScreenSave) {
+                asked = true;
+                if (allow)
+                    ws.DefaultHandling(m);
+                break;
+            }
+        }
+        ws.PeekMessage(m);  // the answer counts once the next message is asked for
+        return asked;
+    };
+    EXPECT_TRUE(answerQuestion(true));
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+
+    // No new question within five seconds; then a refusal takes it back.
+    EXPECT_FALSE(answerQuestion(false));
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    AdvanceVirtualClock(5000);
+    EXPECT_TRUE(answerQuestion(false));
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    UseVirtualClock(false);
 }
