@@ -37,13 +37,16 @@ private:
     OrvoAppBase* mApp;
 };
 
-// The font services in force before the application installed its own;
-// they serve a font that belongs to no application.
+// The font services in force before the first living application
+// installed its own; they serve a font that belongs to no application. The
+// services pass the application along, so applications that live at the
+// same time share one installation.
 FontAppServices& PreviousFontServices()
 {
     static FontAppServices previous;
     return previous;
 }
+int gFontServiceUsers = 0;  // main thread only
 
 }  // namespace
 
@@ -52,6 +55,8 @@ void OrvoAppBase::InstallFrameworkServices()
     resourceLoadHost = std::make_unique<AppResourceLoadHost>(this);
     resourceManager->SetLoadHost(resourceLoadHost.get());
 
+    if (gFontServiceUsers++ > 0)
+        return;
     FontAppServices& services = GetFontAppServices();
     PreviousFontServices() = services;
     FontAppServices own;
@@ -84,7 +89,8 @@ void OrvoAppBase::RemoveFrameworkServices()
 {
     if (resourceManager != nullptr)
         resourceManager->SetLoadHost(nullptr);
-    GetFontAppServices() = PreviousFontServices();
+    if (gFontServiceUsers > 0 && --gFontServiceUsers == 0)
+        GetFontAppServices() = PreviousFontServices();
 }
 
 MusicInterface* OrvoAppBase::CreateMusicInterface(std::shared_ptr<Platform::AudioDevice> device)

@@ -262,7 +262,11 @@ bool OrvoAppBase::Redraw()
 
     const uint32_t now = Platform::TickCount();
     // At most once a second: stop before the system screen saver starts.
-    if (physWindowed && !screenSaverMode && (!idleCheckDone || now - idleCheckTick > 1000)) {
+    if (!physWindowed || screenSaverMode) {
+        // The rest belongs to a framed window: a switch to full screen
+        // while resting must not leave the application resting for good.
+        screenSaverIdle = false;
+    } else if (!idleCheckDone || now - idleCheckTick > 1000) {
         idleCheckDone = true;
         idleCheckTick = now;
         CheckScreenSaverIdle(now);
@@ -464,7 +468,17 @@ void OrvoAppBase::MoveSoftwareCursor()
         return;
     const int x = playingDemo ? demoMouseX.load() : pointerX.load();
     const int y = playingDemo ? demoMouseY.load() : pointerY.load();
-    ddInterface->SetCursorPos(x, y);
+    // While frames follow each other closely the next present draws the
+    // cursor at the new place; only a quiet screen gets it moved at once.
+    const int32_t sincePresent = int32_t(Platform::TickCount() - nextDrawTick.load());
+    if (sincePresent > int32_t(ddInterface->millisecondsPerFrame) + 5) {
+        ddInterface->SetCursorPos(x, y);
+    } else {
+        ddInterface->cursorX = x;
+        ddInterface->cursorY = y;
+        // Looked at again on the next step, in case no present comes.
+        cursorMoved = true;
+    }
 }
 
 void OrvoAppBase::JoinCursorThread()

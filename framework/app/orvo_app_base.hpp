@@ -425,6 +425,9 @@ public:
     uint32_t constructionTick = 0;
     uint64_t hwnd = 0;
     uint64_t invisibleWindow = 0;
+    // Runs as a screen saver (the "-screensaver" switch, before Init): no
+    // single-instance lock, no cursor, no message boxes (texts go to
+    // "ScrError.txt"), input ends the run, "InProgress" is left alone.
     bool screenSaverMode = false;
     bool allowMonitorPowerOff = true;
     std::list<QueuedMessage> messageQueue;

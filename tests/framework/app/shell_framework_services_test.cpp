@@ -56,7 +56,18 @@ TEST_F(ShellFrameworkServicesTest, FontsAndResourcesUseTheApplicationsImagesBoxe
         EXPECT_NE(copy, fromApp.Get());
         delete copy;
     }
-    // Gone with the application: a font of no application still works.
+    // Two applications at once share the services; when both are gone a
+    // font of no application still works.
+    {
+        TestApp first(dir);
+        {
+            TestApp second(dir);
+        }
+        GetFontAppServices().popup(&first, "still first");
+        ASSERT_EQ(first.headless->MessageBoxLog().size(), 1u);
+        EXPECT_EQ(first.headless->MessageBoxLog()[0].text, "still first");
+    }
+    GetFontAppServices().popup(nullptr, "to the debug output");
     bool created = false;
     SharedImageHandle orphan = GetFontAppServices().getSharedImage(nullptr, "!orphan", "", &created);
     EXPECT_TRUE(created);

@@ -210,6 +210,16 @@ TEST_F(ShellScreenSaverTest, TheApplicationRestsShortlyBeforeTheSystemScreenSave
     app.headless->SetSystemScreenSaver(Platform::ScreenSaverInfo{});
     runFor(15000);
     EXPECT_FALSE(app.screenSaverIdle);
+
+    // Switching to full screen while resting ends the rest.
+    app.headless->SetSystemScreenSaver(Platform::ScreenSaverInfo{true, 5, false});
+    runFor(15000);
+    ASSERT_TRUE(app.screenSaverIdle);
+    app.SwitchScreenMode(false);
+    const int before = app.updatesRun;
+    runFor(500);
+    EXPECT_FALSE(app.screenSaverIdle);
+    EXPECT_GT(app.updatesRun, before);
 }
 
 }  // namespace

@@ -143,4 +143,36 @@ TEST_F(ShellServicesTest, ImageCursorsReplaceTheSystemCursorOnlyWhenAllowed)
     app.cursorImages[CURSOR_POINTER] = nullptr;
 }
 
+TEST_F(ShellServicesTest, TheSoftwareCursorMovesAtOnceOnlyWhenNoPresentIsClose)
+{
+    TestApp app(dir);
+    app.Init();
+    DDImage cursor(app.ddInterface);
+    cursor.Create(16, 16);
+    app.cursorImages[CURSOR_POINTER] = &cursor;
+    app.mouseInWindow = true;
+    app.EnableCustomCursors(true);
+
+    // Just presented: the move waits for the next present.
+    app.nextDrawTick = Platform::TickCount();
+    app.pointerX = 100;
+    app.pointerY = 90;
+    app.cursorMoved = true;
+    const int presents = app.headless->PresentCount();
+    app.MoveSoftwareCursor();
+    EXPECT_EQ(app.headless->PresentCount(), presents);
+    EXPECT_EQ(app.ddInterface->cursorX, 100);
+    EXPECT_EQ(app.ddInterface->cursorY, 90);
+    EXPECT_TRUE(app.cursorMoved);
+
+    // A refresh period and 5 ms later no present is close: it moves now.
+    Platform::AdvanceVirtualClock(app.ddInterface->millisecondsPerFrame + 6);
+    app.MoveSoftwareCursor();
+    EXPECT_GT(app.headless->PresentCount(), presents);
+    EXPECT_FALSE(app.cursorMoved);
+
+    app.cursorImages[CURSOR_POINTER] = nullptr;
+    app.EnforceCursor();
+}
+
 }  // namespace
