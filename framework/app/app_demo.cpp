@@ -424,20 +424,4 @@ void OrvoAppBase::HandleDemoKey(int character)
     }
 }
 
-// The jump dialogs are modal widgets of their own; until they are built the
-// keys 'L' and 'J' open nothing. Time spent in a dialog is not a late frame.
-void OrvoAppBase::ShowJumpPointList() { nextDrawTick = Platform::TickCount(); }
-
-void OrvoAppBase::ShowJumpToTime() { nextDrawTick = Platform::TickCount(); }
-
-void OrvoAppBase::ToggleDemoSound()
-{
-    DemoVolume music{GetMusicVolume(), musicVolume, savedMusicVolume};
-    SetMusicVolume(ToggleDemoVolume(music));
-    savedMusicVolume = music.saved;
-    DemoVolume sfx{GetSfxVolume(), sfxVolume, savedSfxVolume};
-    SetSfxVolume(ToggleDemoVolume(sfx));
-    savedSfxVolume = sfx.saved;
-}
-
 }  // namespace Orvo

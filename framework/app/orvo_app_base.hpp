@@ -285,6 +285,15 @@ public:
     void LoadResourceManifest(const std::string& file);
     void ShowResourceError(bool exit);
 
+    // ---- demo playback controls
+    // The jump dialogs, run modally; afterwards the next draw is due at once,
+    // so the time spent in a dialog is not taken as a late frame.
+    virtual void ShowJumpPointList();
+    virtual void ShowJumpToTime();
+    // Silences music and effects, keeping their volumes, or gives the kept
+    // volumes back.
+    virtual void ToggleDemoSound();
+
     // ---- settings store: values below "SOFTWARE\" + registryKey
     bool RegistryPutRaw(const std::string& name, int type, const uint8_t* data, int size);
     bool RegistryWriteString(const std::string& name, const std::string& value);
@@ -366,10 +375,6 @@ public:
     void HandleLiveKeyWhilePlaying(const Platform::Message& m);
     // A character typed while a demo plays back.
     virtual void HandleDemoKey(int character);
-    // The two jump dialogs.
-    virtual void ShowJumpPointList();
-    virtual void ShowJumpToTime();
-    virtual void ToggleDemoSound();
 
     // ---- the demo player's face: records delivered by ProcessDemo
     bool DemoShutdown() override { return shutdown; }
@@ -505,9 +510,9 @@ public:
     // The record stream over demoBuffer: the recorder's and the player's
     // position, the pending record and the last demo mouse position.
     DemoStream demoStream{demoBuffer};
-    int32_t demoEndTick = 0;
+    int32_t demoEndTick = 0;  // playback: the length of the recording in updates
     bool demoLoadingCompleted = false;
-    std::vector<DemoJumpPoint> demoJumpPoints;
+    std::vector<DemoJumpPoint> demoJumpPoints;  // named points of a loaded recording
     std::string processCommandLine;
     // Paces the redraws while a demo skips ahead.
     bool fastForwardStarted = false;

@@ -1,7 +1,5 @@
 #include "framework/sound/music_stream.hpp"
 
-#include <mpg123.h>
-#include <tremor/ivorbisfile.h>
 #include <xmp.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/sound/sound_decoders.hpp"
 #include "framework/sound/sound_file.hpp"
 
 namespace Orvo {
@@ -187,20 +186,6 @@ private:
 // ---------------------------------------------------------------------------
 // Ogg Vorbis through the integer decoder.
 
-size_t OggRead(void* ptr, size_t size, size_t count, void* source)
-{
-    return static_cast<SoundFile*>(source)->Read(ptr, size, count);
-}
-
-int OggSeek(void* source, ogg_int64_t offset, int origin)
-{
-    return static_cast<SoundFile*>(source)->Seek(offset, origin);
-}
-
-int OggClose(void*) { return 0; }  // the source owns the file
-
-long OggTell(void* source) { return long(static_cast<SoundFile*>(source)->Tell()); }
-
 class OggSource : public MusicSource {
 public:
     ~OggSource() override
@@ -215,8 +200,7 @@ public:
             SetError(error, "cannot open the file");
             return false;
         }
-        ov_callbacks callbacks{&OggRead, &OggSeek, &OggClose, &OggTell};
-        if (ov_open_callbacks(&mFile, &mVorbis, nullptr, 0, callbacks) < 0) {
+        if (ov_open_callbacks(&mFile, &mVorbis, nullptr, 0, SoundFileOggCallbacks()) < 0) {
             SetError(error, "not an Ogg Vorbis stream");
             return false;
         }
@@ -293,54 +277,21 @@ private:
 // ---------------------------------------------------------------------------
 // MP3 through libmpg123.
 
-mpg123_ssize_t Mp3Read(void* source, void* buffer, size_t size)
-{
-    return mpg123_ssize_t(static_cast<SoundFile*>(source)->Read(buffer, 1, size));
-}
-
-off_t Mp3Seek(void* source, off_t offset, int origin)
-{
-    auto* file = static_cast<SoundFile*>(source);
-    if (file->Seek(offset, origin) != 0)
-        return -1;
-    return off_t(file->Tell());
-}
-
 class Mp3Source : public MusicSource {
 public:
-    ~Mp3Source() override
-    {
-        if (mHandle) {
-            mpg123_close(mHandle);
-            mpg123_delete(mHandle);
-        }
-    }
-
     bool Open(const std::string& path, std::string* error)
     {
-        static std::once_flag once;
-        std::call_once(once, [] { mpg123_init(); });
         if (!mFile.Open(path)) {
             SetError(error, "cannot open the file");
             return false;
         }
-        mHandle = mpg123_new(nullptr, nullptr);
-        if (!mHandle) {
+        if (!mDecoder.Valid()) {
             SetError(error, "no MP3 decoder");
             return false;
         }
-        mpg123_param(mHandle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-        mpg123_format_none(mHandle);
-        const long* rates = nullptr;
-        size_t rateCount = 0;
-        mpg123_rates(&rates, &rateCount);
-        for (size_t i = 0; i < rateCount; ++i)
-            mpg123_format(mHandle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
         long rate = 0;
         int channels = 0, encoding = 0;
-        if (mpg123_replace_reader_handle(mHandle, &Mp3Read, &Mp3Seek, nullptr) != MPG123_OK ||
-            mpg123_open_handle(mHandle, &mFile) != MPG123_OK ||
-            mpg123_getformat(mHandle, &rate, &channels, &encoding) != MPG123_OK) {
+        if (!mDecoder.Open(mFile) || mpg123_getformat(mDecoder.Get(), &rate, &channels, &encoding) != MPG123_OK) {
             SetError(error, "not an MP3 stream");
             return false;
         }
@@ -349,8 +300,8 @@ public:
             return false;
         }
         // The format stays fixed from here on.
-        mpg123_format_none(mHandle);
-        mpg123_format(mHandle, rate, channels, MPG123_ENC_SIGNED_16);
+        mpg123_format_none(mDecoder.Get());
+        mpg123_format(mDecoder.Get(), rate, channels, MPG123_ENC_SIGNED_16);
         mChannels = uint16_t(channels);
         mRate = uint32_t(rate);
         return true;
@@ -365,7 +316,7 @@ public:
         size_t done = 0;
         while (done < frames && !mEnded) {
             size_t got = 0;
-            int result = mpg123_read(mHandle, reinterpret_cast<unsigned char*>(out + done * mChannels),
+            int result = mpg123_read(mDecoder.Get(), reinterpret_cast<unsigned char*>(out + done * mChannels),
                                      (frames - done) * frameBytes, &got);
             done += got / frameBytes;
             if (result == MPG123_DONE || (result != MPG123_OK && got == 0) || result == MPG123_NEW_FORMAT)
@@ -376,15 +327,15 @@ public:
 
     bool Seek(uint64_t frame) override
     {
-        if (mpg123_seek(mHandle, off_t(frame), SEEK_SET) < 0)
+        if (mpg123_seek(mDecoder.Get(), off_t(frame), SEEK_SET) < 0)
             return false;
         mEnded = false;
         return true;
     }
 
 private:
-    SoundFile mFile;
-    mpg123_handle* mHandle = nullptr;
+    SoundFile mFile;  // declared first: the decoder reads it until it goes
+    Mp3Handle mDecoder;
     bool mEnded = false;
     uint16_t mChannels = 2;
     uint32_t mRate = 44100;

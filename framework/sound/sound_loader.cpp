@@ -1,8 +1,5 @@
 #include "framework/sound/sound_loader.hpp"
 
-#include <mpg123.h>
-#include <tremor/ivorbisfile.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +8,7 @@
 
 #include "framework/app/common.hpp"
 #include "framework/sound/dsound_manager.hpp"
+#include "framework/sound/sound_decoders.hpp"
 #include "framework/sound/sound_file.hpp"
 #include "platform/atomic_file.hpp"
 
@@ -100,101 +98,34 @@ bool ReadDataChunk(DSoundManager& manager, int id, SoundFile& file, uint32_t siz
 }
 
 // ---------------------------------------------------------------------------
-// Ogg Vorbis through the pak-aware file calls
-
-size_t OggRead(void* ptr, size_t size, size_t count, void* source)
-{
-    return static_cast<SoundFile*>(source)->Read(ptr, size, count);
-}
-
-int OggSeek(void* source, ogg_int64_t offset, int origin)
-{
-    if (!source)
-        return -1;
-    return static_cast<SoundFile*>(source)->Seek(offset, origin);
-}
-
-int OggClose(void* source)
-{
-    static_cast<SoundFile*>(source)->Close();
-    return 0;
-}
-
-long OggTell(void* source) { return long(static_cast<SoundFile*>(source)->Tell()); }
-
-// ---------------------------------------------------------------------------
 // MP3 through libmpg123, reading through the pak-aware file calls
 
-mpg123_ssize_t Mp3Read(void* source, void* buffer, size_t size)
+// Decodes the whole stream as 16-bit samples.
+bool DecodeMp3(SoundFile& file, Platform::PcmFormat& format, std::vector<uint8_t>& out)
 {
-    return mpg123_ssize_t(static_cast<SoundFile*>(source)->Read(buffer, 1, size));
+    Mp3Handle decoder;
+    if (!decoder.Open(file))
+        return false;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(decoder.Get(), &rate, &channels, &encoding) != MPG123_OK)
+        return false;
+    format = {uint16_t(channels), uint32_t(rate), 16};
+    for (;;) {
+        size_t start = out.size();
+        out.resize(start + kDecodeChunk);
+        size_t done = 0;
+        int result = mpg123_read(decoder.Get(), out.data() + start, kDecodeChunk, &done);
+        out.resize(start + done);
+        if (out.size() > Platform::kBufferBytesMax)
+            return false;
+        if (result == MPG123_DONE)
+            return true;
+        // A change of format in the middle of a stream is not one sound.
+        if (result != MPG123_OK)
+            return false;
+    }
 }
-
-off_t Mp3Seek(void* source, off_t offset, int origin)
-{
-    auto* file = static_cast<SoundFile*>(source);
-    if (file->Seek(offset, origin) != 0)
-        return -1;
-    return off_t(file->Tell());
-}
-
-class Mp3Decoder {
-public:
-    Mp3Decoder()
-    {
-        static std::once_flag once;
-        std::call_once(once, [] { mpg123_init(); });
-        mHandle = mpg123_new(nullptr, nullptr);
-    }
-    ~Mp3Decoder()
-    {
-        if (mHandle) {
-            mpg123_close(mHandle);
-            mpg123_delete(mHandle);
-        }
-    }
-    Mp3Decoder(const Mp3Decoder&) = delete;
-    Mp3Decoder& operator=(const Mp3Decoder&) = delete;
-
-    // Decodes the whole stream as 16-bit samples.
-    bool Decode(SoundFile& file, Platform::PcmFormat& format, std::vector<uint8_t>& out)
-    {
-        if (!mHandle)
-            return false;
-        mpg123_param(mHandle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-        mpg123_format_none(mHandle);
-        const long* rates = nullptr;
-        size_t rateCount = 0;
-        mpg123_rates(&rates, &rateCount);
-        for (size_t i = 0; i < rateCount; ++i)
-            mpg123_format(mHandle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        if (mpg123_replace_reader_handle(mHandle, &Mp3Read, &Mp3Seek, nullptr) != MPG123_OK ||
-            mpg123_open_handle(mHandle, &file) != MPG123_OK)
-            return false;
-        long rate = 0;
-        int channels = 0, encoding = 0;
-        if (mpg123_getformat(mHandle, &rate, &channels, &encoding) != MPG123_OK)
-            return false;
-        format = {uint16_t(channels), uint32_t(rate), 16};
-        for (;;) {
-            size_t start = out.size();
-            out.resize(start + kDecodeChunk);
-            size_t done = 0;
-            int result = mpg123_read(mHandle, out.data() + start, kDecodeChunk, &done);
-            out.resize(start + done);
-            if (out.size() > Platform::kBufferBytesMax)
-                return false;
-            if (result == MPG123_DONE)
-                return true;
-            // A change of format in the middle of a stream is not one sound.
-            if (result != MPG123_OK)
-                return false;
-        }
-    }
-
-private:
-    mpg123_handle* mHandle = nullptr;
-};
 
 // ---------------------------------------------------------------------------
 // AU mu-law: the 8-bit code's magnitude is rebuilt with its bias and scaled
@@ -285,11 +216,8 @@ bool LoadMP3(DSoundManager& manager, int id, const std::string& path)
         return false;
     Platform::PcmFormat format;
     std::vector<uint8_t> samples;
-    {
-        Mp3Decoder decoder;
-        if (!decoder.Decode(file, format, samples))
-            return false;
-    }
+    if (!DecodeMp3(file, format, samples))
+        return false;
     return PublishSound(manager, id, format, samples.data(), samples.size());
 }
 
@@ -299,8 +227,7 @@ bool LoadOGG(DSoundManager& manager, int id, const std::string& path)
     if (!file.Open(path))
         return false;
     OggVorbis_File vf;
-    ov_callbacks callbacks{&OggRead, &OggSeek, &OggClose, &OggTell};
-    if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) < 0)
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, SoundFileOggCallbacks()) < 0)
         return false;
     struct Clear {
         OggVorbis_File* vf;
