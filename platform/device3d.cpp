@@ -20,6 +20,27 @@ int TextureBytesPerPixel(uint32_t format) {
     }
 }
 
+std::array<uint8_t, 16> DeviceIdentifier(const std::string& vendor, const std::string& renderer,
+                                         const std::string& version) {
+    // Two 64-bit FNV-1a hashes with different starting values over the
+    // three texts, each closed by a zero byte so that the split between
+    // them counts.
+    uint64_t a = 0xCBF29CE484222325ull, b = 0x84222325CBF29CE4ull;
+    for (const std::string* text : {&vendor, &renderer, &version}) {
+        for (size_t i = 0; i <= text->size(); ++i) {
+            const uint8_t c = i < text->size() ? uint8_t((*text)[i]) : 0;
+            a = (a ^ c) * 0x100000001B3ull;
+            b = (b ^ c) * 0x100000001B3ull;
+        }
+    }
+    std::array<uint8_t, 16> id{};
+    for (int i = 0; i < 8; ++i) {
+        id[size_t(i)] = uint8_t(a >> (8 * i));
+        id[size_t(8 + i)] = uint8_t(b >> (8 * i));
+    }
+    return id;
+}
+
 // ---- palette ----------------------------------------------------------------
 
 TexturePalette::TexturePalette(const PaletteEntry* entries) {

@@ -184,10 +184,17 @@ struct Device3DCaps {
     bool alphaPalette = true;
     // Bytes of texture memory; creating beyond it fails.
     uint64_t videoMemory = uint64_t(256) << 20;
+    // The adapter's identity: its name, the file of its driver (empty: the
+    // device is built into the program) and a 16-byte identifier.
     std::string description = "Software reference device";
-    std::string driverName = "soft3d";
+    std::string driverName;
     std::array<uint8_t, 16> deviceId{};
 };
+
+// A 16-byte identifier of a device from its vendor, renderer and version
+// texts: the same texts always give the same identifier.
+std::array<uint8_t, 16> DeviceIdentifier(const std::string& vendor, const std::string& renderer,
+                                         const std::string& version);
 
 // One palette entry: red, green, blue and the alpha in flags.
 struct PaletteEntry {

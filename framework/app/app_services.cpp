@@ -7,6 +7,7 @@
 
 #include "framework/app/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/graphics/d3d_tester.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
@@ -297,11 +298,19 @@ bool OrvoAppBase::Is3DAccelerated() const
     return ddInterface != nullptr ? ddInterface->is3D : ImageRegistry::Current()->Is3DAccelerated();
 }
 
-// There is no 3D capability test on this system: 3D is neither supported
-// nor recommended.
-bool OrvoAppBase::Is3DSupported() const { return false; }
+// The display's capability test ran and did not fail (supported), and
+// neither failed nor warned (recommended).
+bool OrvoAppBase::Is3DSupported() const
+{
+    const D3DTester* tester = ddInterface != nullptr ? ddInterface->GetD3DTester() : nullptr;
+    return tester != nullptr && tester->failureReason.empty();
+}
 
-bool OrvoAppBase::Is3DRecommended() const { return false; }
+bool OrvoAppBase::Is3DRecommended() const
+{
+    const D3DTester* tester = ddInterface != nullptr ? ddInterface->GetD3DTester() : nullptr;
+    return tester != nullptr && tester->failureReason.empty() && tester->warning.empty();
+}
 
 // ---------------------------------------------------------------- other services
 

@@ -132,6 +132,13 @@ public:
     virtual bool KeyDownHook(int key, bool ctrl, bool alt) { (void)key; (void)ctrl; (void)alt; return false; }
     virtual void CloseRequested() {}
     void Fresh3DTestHook() override;
+    // The 3D capability test keeps its record below the registry key.
+    Platform::SettingsStore* GetD3DTestSettings(std::string& key) override
+    {
+        key = registryKey;
+        return GetSettingsStore();
+    }
+    bool IsPlayingDemo() const override { return playingDemo; }
     virtual bool DebugKeyDown(int key) { (void)key; return false; }
     virtual bool SwallowsSysChar(int ch) { return ch == '\r' || ch == 'r' || ch == 'R'; }
     virtual bool AppCanRestore() { return !disabled; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/app/debug_printf.hpp"
+#include "framework/graphics/d3d_tester.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/display_host.hpp"
 #include "framework/graphics/dx_result_names.hpp"
@@ -157,12 +158,41 @@ void DDInterface::Cleanup() {
 }
 
 bool DDInterface::RunD3DTest(Platform::WindowHandle) {
-    if (!app || (!app->autoEnable3D && !app->d3dAutoEnabled))
+    if (d3dTester || !app || (!app->autoEnable3D && !app->d3dAutoEnabled))
         return false;
-    // There is no 3D capability tester yet: the outcome is that of a machine
-    // whose test fails, so the display runs in 2D.
-    is3D = false;
-    return false;
+    d3dTester = std::make_unique<D3DTester>();
+    d3dTester->SetVidMemoryConstraints(uint32_t(app->recVidMemory3D), uint32_t(app->minVidMemory3D));
+
+    D3DTestEnvironment env;
+    if (d3dTestDeviceFactory) {
+        env.makeDevice = d3dTestDeviceFactory;
+    } else {
+        const Platform::Device3DKind kind = Platform::Device3DKindFromEnvironment(Platform::Device3DKind::Soft);
+        if (kind != Platform::Device3DKind::Off)
+            env.makeDevice = [kind] { return Platform::CreateDevice3D(kind); };
+    }
+    if (app->windowSystem) {
+        const Platform::DesktopInfo desktop = app->windowSystem->Desktop();
+        env.desktopWidth = desktop.width;
+        env.desktopHeight = desktop.height;
+        env.desktopBitCount = desktop.bitCount;
+    }
+    env.settings = app->GetD3DTestSettings(env.registryKey);
+    env.playingDemo = app->IsPlayingDemo();
+    env.demoSync = [host = app](std::string& failure, std::string& warning, bool& fresh) {
+        host->DemoSyncD3DTestResults(failure, warning, fresh);
+    };
+    d3dTester->TestD3D(env);
+
+    if (app->autoEnable3D) {
+        const bool failed = !d3dTester->failureReason.empty();
+        const bool warned = !d3dTester->warning.empty();
+        if (!failed && !warned)
+            is3D = true;
+        if (failed || (d3dTester->fresh && warned))
+            is3D = false;
+    }
+    return true;
 }
 
 void DDInterface::BuildPixelTables() {
@@ -183,7 +213,7 @@ int DDInterface::Init(Platform::WindowHandle win, bool isWindowed) {
     if (CheckResult("DirectDrawCreate", ws ? Code::Ok : kNoDirectDrawSupport))
         return RESULT_DD_CREATE_FAIL;
 
-    if (RunD3DTest(win))
+    if (RunD3DTest(win) && d3dTester->fresh)
         app->Fresh3DTestHook();
 
     window = win;

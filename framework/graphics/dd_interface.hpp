@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,12 +16,14 @@
 #include "framework/app/ratio.hpp"
 #include "framework/graphics/native_display.hpp"
 #include "framework/graphics/rect.hpp"
+#include "platform/device3d.hpp"
 #include "platform/message.hpp"
 #include "platform/surface.hpp"
 #include "platform/threads.hpp"
 
 namespace Orvo {
 
+class D3DTester;
 class DDImage;
 class DisplayHost;
 class Image;
@@ -74,9 +77,15 @@ public:
     void AddDDImage(DDImage* image);
     void RemoveDDImage(DDImage* image);
     void Cleanup();
-    // Runs the 3D capability test when the host asks for one; true when it
-    // ran.
+    // Runs the 3D capability test when the host asks for one and none ran
+    // on this display yet; true when it ran. With the host's automatic 3D
+    // its results switch 3D on or off.
     bool RunD3DTest(Platform::WindowHandle window);
+    // The capability test of this display (null until one ran).
+    D3DTester* GetD3DTester() const { return d3dTester.get(); }
+    // Makes the device the capability test runs on; unset, the kind ORVO_3D
+    // names, else the software device.
+    std::function<std::unique_ptr<Platform::Device3D>()> d3dTestDeviceFactory;
     void ClearSurface(Platform::Surface* surface);
 
     Platform::RecursiveLock& GetDisplayLock();
@@ -175,6 +184,7 @@ private:
     DDImage* screenImage = nullptr;
     std::set<DDImage*> images;
     bool modeSet = false;
+    std::unique_ptr<D3DTester> d3dTester;
 };
 
 }  // namespace Orvo

@@ -4,10 +4,13 @@
 // application object derives from it; tests fill one in directly.
 #pragma once
 
+#include <string>
+
 #include "framework/app/ratio.hpp"
 #include "framework/graphics/rect.hpp"
 
 namespace Platform {
+class SettingsStore;
 class WindowSystem;
 }
 
@@ -25,6 +28,25 @@ public:
     // Called by the display's initialisation when the 3D capability test
     // has just run afresh (its results not taken from the settings).
     virtual void Fresh3DTestHook() {}
+
+    // ---- what the 3D capability test needs of the application
+    // The settings store and the application's registry key; the test keeps
+    // its record in the key's "Test3D" sub key. Null: no record is kept.
+    virtual Platform::SettingsStore* GetD3DTestSettings(std::string& registryKey)
+    {
+        (void)registryKey;
+        return nullptr;
+    }
+    // True while a demo plays back: the test does not run.
+    virtual bool IsPlayingDemo() const { return false; }
+    // Passes the test's results through the demo stream: written while a
+    // demo is recorded, replaced by the recorded ones while one plays back.
+    virtual void DemoSyncD3DTestResults(std::string& failureReason, std::string& warning, bool& fresh)
+    {
+        (void)failureReason;
+        (void)warning;
+        (void)fresh;
+    }
 
     // The window system the display presents through (null: no display).
     Platform::WindowSystem* windowSystem = nullptr;

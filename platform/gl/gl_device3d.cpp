@@ -14,6 +14,7 @@
 // device where no context can be made.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -456,6 +457,26 @@ private:
 
 }  // namespace
 
+// The adapter's identity from the current context: the renderer's name as
+// the description, the library that serves the OpenGL calls as the driver
+// file, and the vendor, renderer and version texts as the identifier.
+static void DescribeGlAdapter(Device3DCaps& caps) {
+    using GetStringFn = const GLubyte*(APIENTRY*)(GLenum);
+    auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
+    auto text = [&](GLenum name) {
+        const GLubyte* value = getString ? getString(name) : nullptr;
+        return value ? std::string(reinterpret_cast<const char*>(value)) : std::string();
+    };
+    const std::string vendor = text(GL_VENDOR), renderer = text(GL_RENDERER), version = text(GL_VERSION);
+    caps.description = renderer.empty() ? "OpenGL fixed-function device" : renderer;
+    caps.deviceId = DeviceIdentifier(vendor, renderer, version);
+    Dl_info info{};
+    if (getString && dladdr(reinterpret_cast<void*>(getString), &info) != 0 && info.dli_fname)
+        caps.driverName = info.dli_fname;
+    else
+        caps.driverName = "gl";
+}
+
 // Null when no OpenGL 2.1 context can be made.
 std::unique_ptr<Device3D> CreateGlDevice3D(const Device3DCaps& caps) {
     // Once per process (see the destructor).
@@ -484,8 +505,7 @@ std::unique_ptr<Device3D> CreateGlDevice3D(const Device3DCaps& caps) {
         return nullptr;
     }
     Device3DCaps glCaps = caps;
-    glCaps.description = "OpenGL fixed-function device";
-    glCaps.driverName = "gl";
+    DescribeGlAdapter(glCaps);
     return std::make_unique<GlDevice3D>(glCaps, window, context, gl);
 }
 

@@ -146,11 +146,13 @@ TEST(DDInterfaceTest, RefreshRateIsKeptBetween60And100Hz)
     }
 }
 
-TEST(DDInterfaceTest, AutomaticThreeDWithoutACapabilityTestRunsIn2D)
+TEST(DDInterfaceTest, AutomaticThreeDAfterAFailedCapabilityTestRunsIn2D)
 {
     DisplayRig rig;
     rig.host.autoEnable3D = true;
     rig.dd->is3D = true;
+    // A machine without any 3D device.
+    rig.dd->d3dTestDeviceFactory = [] { return std::unique_ptr<Platform::Device3D>(); };
     EXPECT_EQ(rig.Init(), DDInterface::RESULT_OK);
     EXPECT_FALSE(rig.dd->is3D);
     EXPECT_FALSE(rig.registry.Is3DAccelerated());
