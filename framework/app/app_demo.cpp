@@ -123,6 +123,19 @@ void OrvoAppBase::RecordDisplayMode()
         refreshRate = int32_t(ddInterface->refreshRate);
     if (recordingDemo)
         demoStream.RecordDisplayMode(updateCount, windowed, refreshRate);
+    // Playback takes the record where the recorded run wrote it: a start-up
+    // that initialises the display twice (3D falling back to 2D) reads its
+    // settings and synchronised values around both records in order.
+    if (GetDemoSyncMode() == DemoSyncMode::Playing && !demoStream.Stopped() &&
+        demoStream.ReadRecordHeader(updateCount) && !demoStream.ShortCommand() &&
+        demoStream.Command() == DEMO_DISPLAY_MODE) {
+        bool recordedWindowed = windowed;
+        int recordedRate = refreshRate;
+        if (demoStream.ReadInitialDisplayMode(recordedWindowed, recordedRate)) {
+            windowed = recordedWindowed;
+            refreshRate = recordedRate;
+        }
+    }
 }
 
 void OrvoAppBase::RecordLoadingComplete()
@@ -191,6 +204,13 @@ bool OrvoAppBase::DemoSyncString(std::string& value)
 bool OrvoAppBase::DemoSyncBool(bool& value)
 {
     return SyncDemoBool(demoStream, GetDemoSyncMode(), updateCount, value);
+}
+
+void OrvoAppBase::DemoSyncD3DTestResults(std::string& failureReason, std::string& warning, bool& fresh)
+{
+    DemoSyncString(failureReason);
+    DemoSyncString(warning);
+    DemoSyncBool(fresh);
 }
 
 void OrvoAppBase::RecordRegistryRead(bool success, int type, const uint8_t* data, int size)

@@ -328,17 +328,6 @@ void OrvoAppBase::Init()
     if (shutdown)
         return;
 
-    // The display mode of the recorded run: the record its display
-    // initialisation wrote, after the settings reads in front of it.
-    if (playingDemo) {
-        bool recordedWindowed = windowed;
-        int recordedRate = refreshRate;
-        if (demoStream.ReadInitialDisplayMode(recordedWindowed, recordedRate)) {
-            windowed = recordedWindowed;
-            refreshRate = recordedRate;
-        }
-    }
-
     if (soundManager == nullptr) {
         // Disabled sound gives a manager that plays nothing; without a
         // sound device there is no sound manager at all.

@@ -360,6 +360,9 @@ public:
     bool DemoSyncString(std::string& value);
     bool DemoSyncBool(bool& value);
     DemoSyncMode GetDemoSyncMode() const;
+    // The 3D capability test's results: failure reason and warning as
+    // strings, then the freshness flag.
+    void DemoSyncD3DTestResults(std::string& failureReason, std::string& warning, bool& fresh) override;
     // The settings store's part in a demo: recording of read and write
     // results, and their recorded values during playback (the store is not
     // touched then).

@@ -14,6 +14,8 @@
 
 #include "framework/app/common.hpp"
 #include "framework/app/rand.hpp"
+#include "framework/graphics/d3d_tester.hpp"
+#include "framework/graphics/dd_interface.hpp"
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/files.hpp"
@@ -108,7 +110,8 @@ public:
     }
     void RunUntilShutdown()
     {
-        for (long i = 0; i < 20000000 && !shutdown; ++i)
+        // A replay that lost its way would run on without its close.
+        for (long i = 0; i < 20000000 && !shutdown && updateCount < 2000; ++i)
             UpdateAppStep(nullptr);
     }
     void RunUntilUpdate(int32_t n)
@@ -149,8 +152,13 @@ protected:
         StoreInteger(*app.store, "Probe", 7);
         app.testFailure = "No 3D on this machine";
         app.testFresh = true;
+        app.autoEnable3D = true;  // the display runs its capability test
         app.InitWithWidget("prog -record -demofile=" + demo);
         EXPECT_TRUE(app.recordingDemo);
+        const D3DTester* tester = app.ddInterface->GetD3DTester();
+        EXPECT_NE(tester, nullptr);
+        if (tester != nullptr)
+            recordedTest = tester->failureReason + "|" + tester->warning + "|" + std::to_string(tester->fresh);
         app.StartLoadingThread();
         auto at = [&](int32_t n) { app.RunUntilUpdate(n); };
         at(10);
@@ -177,6 +185,7 @@ protected:
 
     ShellTest::VirtualClock clock;
     TestSupport::TempDir dir;
+    std::string recordedTest;  // the capability test's results when recorded
 };
 
 TEST_F(DemoAppTest, ARecordedRunReplaysTheSameInputSettingsAndRandomNumbersAtTheSameUpdates)
@@ -191,12 +200,18 @@ TEST_F(DemoAppTest, ARecordedRunReplaysTheSameInputSettingsAndRandomNumbersAtThe
     StoreInteger(*app.store, "Probe", 99);
     StoreInteger(*app.store, "MusicVolume", 33);
     app.loadingMs = 30;  // loading takes longer than it did when recorded
+    app.autoEnable3D = true;
     app.InitWithWidget("prog -play -demofile=" + demo);
     ASSERT_TRUE(app.playingDemo);
     ASSERT_FALSE(app.shutdown);
-    // The 3D test's results come from the recording.
+    // The synchronised values and the capability test's results (the test
+    // itself does not run) come from the recording.
     EXPECT_EQ(app.testFailure, "No 3D on this machine");
     EXPECT_TRUE(app.testFresh);
+    const D3DTester* tester = app.ddInterface->GetD3DTester();
+    ASSERT_NE(tester, nullptr);
+    EXPECT_EQ(tester->failureReason + "|" + tester->warning + "|" + std::to_string(tester->fresh), recordedTest);
+    EXPECT_EQ(recordedTest.substr(recordedTest.size() - 2), "|1");  // a first run: a fresh result
     app.StartLoadingThread();
     app.RunUntilUpdate(30);
     // Live input is ignored while the demo plays.
