@@ -65,6 +65,7 @@ void OrvoAppBase::HandleCmdLineParam(const std::string& name, const std::string&
         executableFolder = settings.executableFolder;
         break;
     case CommandLineResult::Unknown:
+        EnsureWindowSystem();
         Popup(GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
         DoExit(0);
         shutdown = true;

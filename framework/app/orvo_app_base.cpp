@@ -203,6 +203,15 @@ void OrvoAppBase::SetWindowSystem(std::unique_ptr<Platform::WindowSystem> system
     windowSystem = ownedWindowSystem.get();
 }
 
+bool OrvoAppBase::EnsureWindowSystem()
+{
+    if (windowSystem == nullptr) {
+        ownedWindowSystem = Platform::CreateWindowSystem();
+        windowSystem = ownedWindowSystem.get();
+    }
+    return windowSystem != nullptr;
+}
+
 void OrvoAppBase::DoExit(int code)
 {
     DebugOutput(StrFormat("Exit with code %d\n", code));
@@ -218,7 +227,6 @@ void OrvoAppBase::Init()
         return;
 
     PreInitHook();
-    RestoreSettings();
 
     // The application-data folder: per user on this system.
     {
@@ -247,6 +255,26 @@ void OrvoAppBase::Init()
             return;
     }
 
+    // The random seed; a demo replaces it with the recorded one. The demo is
+    // loaded before the settings are read, so that a replay takes the
+    // recorded run's settings from it and leaves the store as it was, and
+    // "-screensaver" is known when the settings mark the run in progress.
+    randomSeed = int32_t(Platform::TickCount());
+    SeedRand(uint32_t(randomSeed));
+    if (playingDemo) {
+        std::string error;
+        if (!LoadDemoRecording(&error)) {
+            playingDemo = false;
+            EnsureWindowSystem();
+            Popup(error);
+            DoExit(0);
+            shutdown = true;
+            return;
+        }
+    }
+
+    RestoreSettings();
+
     if (screenSaverMode)
         enforceSingleInstance = false;
 
@@ -271,31 +299,14 @@ void OrvoAppBase::Init()
         }
     }
 
-    randomSeed = int32_t(Platform::TickCount());
-    SeedRand(uint32_t(randomSeed));
-    // A demo replaces the seed with the recorded one.
-    if (playingDemo) {
-        std::string error;
-        if (!LoadDemoRecording(&error)) {
-            playingDemo = false;
-            Popup(error);
-            DoExit(0);
-            shutdown = true;
-            return;
-        }
-    }
     srand(Platform::TickCount());
     useWideDefProc = false;
 
-    if (windowSystem == nullptr) {
-        ownedWindowSystem = Platform::CreateWindowSystem();
-        windowSystem = ownedWindowSystem.get();
-        if (windowSystem == nullptr) {
-            DebugOutput("No window system could start\n");
-            DoExit(1);
-            shutdown = true;
-            return;
-        }
+    if (!EnsureWindowSystem()) {
+        DebugOutput("No window system could start\n");
+        DoExit(1);
+        shutdown = true;
+        return;
     }
     invisibleWindow = Platform::kOwnerWindow;
 

@@ -104,6 +104,9 @@ public:
     // The window system the application uses; Init makes the default one
     // (ORVO_VIDEO, else SDL) when none was given. Call before Init.
     void SetWindowSystem(std::unique_ptr<Platform::WindowSystem> system);
+    // Makes the default window system when none was given; false when none
+    // can start. Messages shown before the window exists need it.
+    bool EnsureWindowSystem();
     // The settings store; the default one (the user's settings file) when
     // none was given. Not owned.
     void SetSettingsStore(Platform::SettingsStore* store) { settingsStore = store; }

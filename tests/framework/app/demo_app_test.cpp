@@ -150,6 +150,7 @@ protected:
     {
         DemoApp app(dir);
         StoreInteger(*app.store, "Probe", 7);
+        StoreInteger(*app.store, "SfxVolume", 40);
         app.testFailure = "No 3D on this machine";
         app.testFresh = true;
         app.autoEnable3D = true;  // the display runs its capability test
@@ -199,11 +200,16 @@ TEST_F(DemoAppTest, ARecordedRunReplaysTheSameInputSettingsAndRandomNumbersAtThe
     // ones and leaves the store alone.
     StoreInteger(*app.store, "Probe", 99);
     StoreInteger(*app.store, "MusicVolume", 33);
+    StoreInteger(*app.store, "SfxVolume", 90);
+    StoreInteger(*app.store, "InProgress", 0);
     app.loadingMs = 30;  // loading takes longer than it did when recorded
     app.autoEnable3D = true;
     app.InitWithWidget("prog -play -demofile=" + demo);
     ASSERT_TRUE(app.playingDemo);
     ASSERT_FALSE(app.shutdown);
+    // The settings read at start-up are the recorded run's.
+    EXPECT_DOUBLE_EQ(app.sfxVolume, 0.40);
+    EXPECT_DOUBLE_EQ(app.musicVolume, 0.85);
     // The synchronised values and the capability test's results (the test
     // itself does not run) come from the recording.
     EXPECT_EQ(app.testFailure, "No 3D on this machine");
@@ -223,6 +229,7 @@ TEST_F(DemoAppTest, ARecordedRunReplaysTheSameInputSettingsAndRandomNumbersAtThe
     EXPECT_EQ(app.trace, recorded);
     EXPECT_EQ(app.updateCount, 120);
     EXPECT_EQ(StoredInteger(*app.store, "MusicVolume"), 33);
+    EXPECT_EQ(StoredInteger(*app.store, "InProgress"), 0);  // not marked as a run that never ended
     // The recorded run saw what the script did.
     auto has = [&](const std::string& entry) {
         return std::find(recorded.begin(), recorded.end(), entry) != recorded.end();
