@@ -67,6 +67,7 @@ bool OrvoAppBase::UpdateAppStep(bool* updated)
                 WindowProc(m);
         }
         MoveSoftwareCursor();
+        ProcessDemo();
         if (!ProcessDeferredMessage())
             updateState = 1;
         --updateDepth;
@@ -128,8 +129,8 @@ bool OrvoAppBase::UpdateStep(bool allowSleep)
     if (shutdownRequested)
         Shutdown();
 
-    // Demo fast-forward needs the demo player, which this application does
-    // not have; playback never sets a jump target here.
+    if (SkipDemoAhead())
+        goto finish;
 
     if (paused || !(updateSpeed > 0)) {
         // Nothing is updated or drawn, but the next step pumps the window
@@ -160,6 +161,8 @@ bool OrvoAppBase::UpdateStep(bool allowSleep)
             } else if (updateMs <= pendingTime) {
                 if (ProcessUpdate())
                     updateState = 2;
+                else if (playingDemo)
+                    updateState = 3;  // the next step delivers the due record
                 drawPending = true;
             } else {
                 drawBranch = true;
@@ -218,11 +221,22 @@ bool OrvoAppBase::ProcessUpdate()
 {
     if (screenSaverIdle)
         return false;
-    if (loadingDone && !loadingCompletedHandled) {
+    const auto handleCompletion = [this] {
         loadingCompletedHandled = true;
         loadingYield = false;
         JoinLoadingThread();
         LoadingThreadCompleted();
+        RecordLoadingComplete();
+    };
+    if (playingDemo && !DemoInputEnded()) {
+        // Loading completes at the recorded step; no update runs before the
+        // record due at this step has been delivered.
+        if (loadingDone && !loadingCompletedHandled && demoLoadingCompleted)
+            handleCompletion();
+        if (loadingCompletedHandled != demoLoadingCompleted || DemoRecordDue())
+            return false;
+    } else if (loadingDone && !loadingCompletedHandled) {
+        handleCompletion();
     }
     UpdateFrames();
     return true;

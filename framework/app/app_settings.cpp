@@ -42,10 +42,15 @@ bool OrvoAppBase::RegistryPutRaw(const std::string& name, int type, const uint8_
 {
     if (registryKey.empty() || size < 0)
         return false;
+    // A demo plays back the recorded result; the store is not touched.
+    if (playingDemo)
+        return PlayRegistryWrite();
     std::string keyPath, valueName;
     SplitValueName(name, keyPath, valueName);
     // A write that does not reach the file reports failure.
-    return GetSettingsStore()->SetValue(keyPath, valueName, uint32_t(type), data, size_t(size));
+    const bool written = GetSettingsStore()->SetValue(keyPath, valueName, uint32_t(type), data, size_t(size));
+    RecordRegistryWrite(written);
+    return written;
 }
 
 bool OrvoAppBase::RegistryWriteString(const std::string& name, const std::string& value)
@@ -69,15 +74,19 @@ bool OrvoAppBase::RegistryGetRaw(const std::string& name, int* type, uint8_t* da
 {
     if (registryKey.empty() || size == nullptr || *size < 0)
         return false;
+    if (playingDemo)
+        return PlayRegistryRead(type, data, size);
     std::string keyPath, valueName;
     SplitValueName(name, keyPath, valueName);
     Platform::SettingValue value;
-    if (!GetSettingsStore()->GetValue(keyPath, valueName, value))
-        return false;
     // A value larger than the caller's buffer is not cut: the read fails
     // and nothing is written.
-    if (value.data.size() > size_t(*size) || (data == nullptr && !value.data.empty()))
+    if (!GetSettingsStore()->GetValue(keyPath, valueName, value) || value.data.size() > size_t(*size) ||
+        (data == nullptr && !value.data.empty())) {
+        RecordRegistryRead(false, 0, nullptr, 0);
         return false;
+    }
+    RecordRegistryRead(true, int(value.type), value.data.data(), int(value.data.size()));
     if (!value.data.empty())
         std::memcpy(data, value.data.data(), value.data.size());
     *size = int(value.data.size());

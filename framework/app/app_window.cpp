@@ -144,6 +144,8 @@ void OrvoAppBase::WindowProc(const Platform::Message& m)
         if (keyDown && KeyDownHook(key, ctrlDown, altDown))
             return;
     }
+    if (playingDemo)
+        HandleLiveKeyWhilePlaying(m);
 
     // Queue rules: nothing after a close; timers never queue twice in a row;
     // one colour or display change at a time.
@@ -188,7 +190,9 @@ bool OrvoAppBase::ProcessDeferredMessage()
     messageQueue.pop_front();
     const auto kind = MessageKind(m.message);
 
-    switch (kind) {
+    RecordDemoMessage(m);
+    // While a demo plays, recorded input drives the widgets instead.
+    if (!playingDemo) switch (kind) {
     case MessageKind::Move:
         if (m.window == hwnd && windowed && windowSystem != nullptr) {
             const Platform::WindowPlacement p = windowSystem->Placement();
@@ -289,6 +293,7 @@ void OrvoAppBase::ReplayMouse(const QueuedMessage& m)
     widgetManager->MouseMove(x, y);
     if (!mouseInWindow) {
         mouseInWindow = true;
+        RecordDemoMouseInWindow(true);
         EnforceCursor();
     }
     const auto kind = MessageKind(m.message);
@@ -355,6 +360,7 @@ void OrvoAppBase::HandleTimerMessage()
     if (inside && ddInterface != nullptr)
         inside = x >= 0 && y >= 0 && x < ddInterface->displayWidth && y < ddInterface->displayHeight;
     if (inside != mouseInWindow) {
+        RecordDemoMouseInWindow(inside);
         if (!inside) {
             widgetManager->RemapMouse(x, y);
             widgetManager->MouseExit(x, y);
@@ -600,7 +606,7 @@ int OrvoAppBase::InitDisplay()
     PreDisplayInitHook();
     DeleteNativeImageData();
     const int result = ddInterface->Init(hwnd, physWindowed);
-    refreshRate = int32_t(ddInterface->refreshRate);
+    RecordDisplayMode();
     if (result != 0)
         return result;
     screenBounds = Rect((width - ddInterface->width) / 2, (height - ddInterface->height) / 2, ddInterface->width,

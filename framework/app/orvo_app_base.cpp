@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/app/command_line.hpp"
 #include "framework/app/common.hpp"
 #include "framework/app/rand.hpp"
 #include "framework/graphics/d3d_interface.hpp"
@@ -136,6 +137,8 @@ OrvoAppBase::~OrvoAppBase()
     }
     singleInstance.reset();
 
+    WriteDemoFile();
+
     if (gAppBase == this)
         gAppBase = nullptr;
     if (ImageRegistry::Current() == ownedRegistry.get())
@@ -200,6 +203,15 @@ void OrvoAppBase::SetWindowSystem(std::unique_ptr<Platform::WindowSystem> system
     windowSystem = ownedWindowSystem.get();
 }
 
+bool OrvoAppBase::EnsureWindowSystem()
+{
+    if (windowSystem == nullptr) {
+        ownedWindowSystem = Platform::CreateWindowSystem();
+        windowSystem = ownedWindowSystem.get();
+    }
+    return windowSystem != nullptr;
+}
+
 void OrvoAppBase::DoExit(int code)
 {
     DebugOutput(StrFormat("Exit with code %d\n", code));
@@ -215,7 +227,6 @@ void OrvoAppBase::Init()
         return;
 
     PreInitHook();
-    RestoreSettings();
 
     // The application-data folder: per user on this system.
     {
@@ -234,12 +245,35 @@ void OrvoAppBase::Init()
         // A bare demo file name goes into that folder; a drive path, a
         // path whose third character is a backslash, or one starting with
         // '/' is used as it stands.
-        const bool absolute = (demoFileName.size() >= 2 && demoFileName[1] == ':') ||
-                              (demoFileName.size() >= 3 && demoFileName[2] == '\\') ||
-                              (!demoFileName.empty() && (demoFileName[0] == '/' || demoFileName[0] == '\\'));
-        if (!absolute)
+        if (!IsAbsoluteDemoPath(demoFileName))
             demoFileName = GetAppDataFolder() + demoFileName;
     }
+
+    if (!commandLineRead) {
+        ReadCommandLine();
+        if (shutdown)
+            return;
+    }
+
+    // The random seed; a demo replaces it with the recorded one. The demo is
+    // loaded before the settings are read, so that a replay takes the
+    // recorded run's settings from it and leaves the store as it was, and
+    // "-screensaver" is known when the settings mark the run in progress.
+    randomSeed = int32_t(Platform::TickCount());
+    SeedRand(uint32_t(randomSeed));
+    if (playingDemo) {
+        std::string error;
+        if (!LoadDemoRecording(&error)) {
+            playingDemo = false;
+            EnsureWindowSystem();
+            Popup(error);
+            DoExit(0);
+            shutdown = true;
+            return;
+        }
+    }
+
+    RestoreSettings();
 
     if (screenSaverMode)
         enforceSingleInstance = false;
@@ -265,20 +299,14 @@ void OrvoAppBase::Init()
         }
     }
 
-    randomSeed = int32_t(Platform::TickCount());
-    SeedRand(uint32_t(randomSeed));
     srand(Platform::TickCount());
     useWideDefProc = false;
 
-    if (windowSystem == nullptr) {
-        ownedWindowSystem = Platform::CreateWindowSystem();
-        windowSystem = ownedWindowSystem.get();
-        if (windowSystem == nullptr) {
-            DebugOutput("No window system could start\n");
-            DoExit(1);
-            shutdown = true;
-            return;
-        }
+    if (!EnsureWindowSystem()) {
+        DebugOutput("No window system could start\n");
+        DoExit(1);
+        shutdown = true;
+        return;
     }
     invisibleWindow = Platform::kOwnerWindow;
 

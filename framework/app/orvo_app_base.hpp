@@ -17,6 +17,7 @@
 
 #include "framework/app/buffer.hpp"
 #include "framework/app/demo_file.hpp"
+#include "framework/app/demo_stream.hpp"
 #include "framework/app/ratio.hpp"
 #include "framework/graphics/display_host.hpp"
 #include "framework/graphics/rect.hpp"
@@ -84,7 +85,7 @@ constexpr int REG_DWORD = 4;
 // The version the program reports as its product version.
 extern const char* const kOrvoProductVersion;
 
-class OrvoAppBase : public ButtonListener, public DialogListener, public DisplayHost {
+class OrvoAppBase : public ButtonListener, public DialogListener, public DisplayHost, public DemoPlaybackSink {
 public:
     // Sets the defaults, publishes gAppBase, installs the application's image
     // registry and creates the widget manager and the resource manager.
@@ -103,6 +104,9 @@ public:
     // The window system the application uses; Init makes the default one
     // (ORVO_VIDEO, else SDL) when none was given. Call before Init.
     void SetWindowSystem(std::unique_ptr<Platform::WindowSystem> system);
+    // Makes the default window system when none was given; false when none
+    // can start. Messages shown before the window exists need it.
+    bool EnsureWindowSystem();
     // The settings store; the default one (the user's settings file) when
     // none was given. Not owned.
     void SetSettingsStore(Platform::SettingsStore* store) { settingsStore = store; }
@@ -321,6 +325,87 @@ public:
     // deletion waits until the wait has returned.
     std::list<Widget*> waitingWidgets;
 
+    // ---- command line (app_demo.cpp)
+    // The process's command line, program path first, as the program entry
+    // received it; ReadCommandLine reads its switches. Nothing is read when
+    // none was given.
+    void SetCommandLine(int argc, const char* const* argv);
+    void SetCommandLine(const std::string& commandLine) { processCommandLine = commandLine; }
+    virtual void ReadCommandLine();
+    virtual void ParseCommandLine(const std::string& text);
+    // Acts on one switch; an unknown one shows "Invalid command line
+    // parameter: " + name and exits. A derived application handles its own
+    // switches first and passes the rest on.
+    virtual void HandleCmdLineParam(const std::string& name, const std::string& value);
+    // What "-crash" does: the process ends as after an access violation.
+    virtual void ExerciseCrashCatcher();
+
+    // ---- demo recording and playback (app_demo.cpp)
+    // Loads demoFileName for playback; false with the message for the user.
+    bool LoadDemoRecording(std::string* error);
+    // Writes the demo file when recording (atomically); false when it could
+    // not be written, which is reported on the debug output.
+    bool WriteDemoFile();
+    void WriteDemoTimingBlock();
+    bool ReadDemoRecordHeader();
+    // Delivers the records due at this update (playback).
+    void ProcessDemo();
+    // Takes the display's refresh rate and records the display mode.
+    void RecordDisplayMode();
+    void RecordLoadingComplete();
+    // The input record of one replayed window message (recording).
+    void RecordDemoMessage(const QueuedMessage& m);
+    void RecordDemoMouseInWindow(bool entered);
+    // Pass a value through the demo stream: recorded while recording,
+    // replaced by the recorded one while playing. The 3D capability test
+    // passes its results through the string and bool forms.
+    bool DemoSyncBuffer(Buffer& buffer);
+    bool DemoSyncString(std::string& value);
+    bool DemoSyncBool(bool& value);
+    DemoSyncMode GetDemoSyncMode() const;
+    // The 3D capability test's results: failure reason and warning as
+    // strings, then the freshness flag.
+    void DemoSyncD3DTestResults(std::string& failureReason, std::string& warning, bool& fresh) override;
+    // The settings store's part in a demo: recording of read and write
+    // results, and their recorded values during playback (the store is not
+    // touched then).
+    void RecordRegistryRead(bool success, int type, const uint8_t* data, int size);
+    void RecordRegistryWrite(bool success);
+    bool PlayRegistryRead(int* type, uint8_t* data, int* size);
+    bool PlayRegistryWrite();
+    // A pending record is due now: no update may run before it is delivered.
+    bool DemoRecordDue();
+    // The recorded input has all been delivered, or playback gave up.
+    bool DemoInputEnded();
+    // Demo skipping of the scheduler: runs updates without drawing while a
+    // jump target lies ahead or fast-forward is on. True when the step ends
+    // here.
+    bool SkipDemoAhead();
+
+    // ---- playback controls (app_demo.cpp)
+    // Live keys while a demo plays back: characters steer the playback,
+    // key presses reach the debug keys at once.
+    void HandleLiveKeyWhilePlaying(const Platform::Message& m);
+    // A character typed while a demo plays back.
+    virtual void HandleDemoKey(int character);
+
+    // ---- the demo player's face: records delivered by ProcessDemo
+    bool DemoShutdown() override { return shutdown; }
+    void DemoMouseMove(int x, int y) override;
+    void DemoMouseButton(int x, int y, int button, bool down) override;
+    void DemoActivation(bool isActive) override;
+    void DemoMinimized(bool isMinimized) override;
+    void DemoKeyDown(int keyCode) override;
+    void DemoKeyUp(int keyCode) override;
+    void DemoChar(int character) override;
+    void DemoClose() override;
+    void DemoMouseEnter() override;
+    void DemoMouseLeave(int x, int y) override;
+    void DemoLoadingComplete() override;
+    void DemoMouseWheel(int notches) override;
+    void DemoDisplayMode(bool isWindowed, int rate) override;
+    void DemoPlaybackStopped(const std::string& reason) override;
+
     // ---- fields, in the order of the application record (the display's
     // requests - size, depth, display options, vsync, 3D test settings,
     // popup and software cursor flags - live in DisplayHost)
@@ -435,8 +520,16 @@ public:
     std::string demoPrefix;
     std::string demoFileName;
     Buffer demoBuffer;
+    // The record stream over demoBuffer: the recorder's and the player's
+    // position, the pending record and the last demo mouse position.
+    DemoStream demoStream{demoBuffer};
     int32_t demoEndTick = 0;  // playback: the length of the recording in updates
+    bool demoLoadingCompleted = false;
     std::vector<DemoJumpPoint> demoJumpPoints;  // named points of a loaded recording
+    std::string processCommandLine;
+    // Paces the redraws while a demo skips ahead.
+    bool fastForwardStarted = false;
+    uint32_t fastForwardRedrawTick = 0;
     // The pointer in client coordinates as the window last reported it;
     // watched by the cursor thread.
     std::atomic<int32_t> pointerX{0};

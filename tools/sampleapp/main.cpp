@@ -2,12 +2,20 @@
 // widget and a modal dialog, run by the shell's main loop. It stands in for
 // the game until the game exists, and the tests drive it.
 //
-// Options:
-//   --quit-after N     close the window after N updates (as the user would)
-//   --screenshot FILE  save the last frame as PNG when quitting
+// Options (besides the framework's switches, such as -record, -play and
+// -demofile=FILE):
+//   --quit-after=N     close the window after N updates (as the user would)
+//   --screenshot=FILE  save the last frame as PNG when quitting
 //   --quit-on-notify   end when a second start asks this one to come forward
+//   --scripted-input   feed a fixed sequence of input to the headless window
+//                      (closes the dialog, clicks, keys, the wheel)
+//   --trace=FILE       write every input event the field received, with its
+//                      update count, when quitting
+//   --virtual-clock    time moves only when the loop sleeps (reproducible
+//                      headless runs)
 // ORVO_VIDEO picks the window backend (sdl, headless); ORVO_SETTINGS_FILE
 // the settings file; ORVO_3D=soft|gl draws in 3D on that device, off in 2D.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +23,18 @@
 #include <vector>
 
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/app/rand.hpp"
 #include "framework/graphics/color.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/dialog.hpp"
+#include "framework/widgets/dialog_button.hpp"
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/clock.hpp"
+#include "platform/headless/headless_window.hpp"
 #include "platform/message.hpp"
 #include "platform/png_file.hpp"
 #include "platform/threads.hpp"
@@ -32,15 +45,22 @@ namespace {
 using namespace Orvo;
 
 constexpr int kDialogId = 1;
+constexpr int VK_LEFT_KEY = 0x25;
+constexpr int VK_RIGHT_KEY = 0x27;
 
-// A square that moves across a dark field, one step per update.
+// A square that moves across a dark field, one step per update. The arrow
+// keys change its speed, 'c' gives it a random colour, the wheel its size;
+// a click leaves a marker where it happened. Every input event is noted in
+// the trace with the update count it arrived at.
 class BounceWidget : public Widget {
 public:
+    explicit BounceWidget(OrvoAppBase* app) : mApp(app) {}
+
     void Update() override
     {
         Widget::Update();
         mX += mDx;
-        if (mX < 0 || mX + 40 > mWidth) {
+        if (mX < 0 || mX + mSize > mWidth) {
             mDx = -mDx;
             mX += 2 * mDx;
         }
@@ -50,11 +70,59 @@ public:
     {
         g->SetColor(Color(24, 32, 64, 255));
         g->FillRect(0, 0, mWidth, mHeight);
-        g->SetColor(Color(250, 200, 40, 255));
-        g->FillRect(mX, mHeight - 80, 40, 40);
+        g->SetColor(mColor);
+        g->FillRect(mX, mHeight - 40 - mSize, mSize, mSize);
+        g->SetColor(Color(240, 240, 240, 255));
+        for (const auto& [x, y] : mMarkers)
+            g->FillRect(x - 3, y - 3, 7, 7);
     }
+
+    void MouseMove(int x, int y) override { Note("move", x, y); }
+    void MouseDrag(int x, int y) override { Note("drag", x, y); }
+    using Widget::MouseDown;
+    using Widget::MouseUp;
+    void MouseDown(int x, int y, int button, int count) override
+    {
+        Note("down " + std::to_string(button) + " " + std::to_string(count), x, y);
+        mMarkers.emplace_back(x, y);
+    }
+    void MouseUp(int x, int y, int button, int count) override
+    {
+        Note("up " + std::to_string(button) + " " + std::to_string(count), x, y);
+    }
+    void MouseWheel(int delta) override
+    {
+        Note("wheel " + std::to_string(delta));
+        mSize = std::clamp(mSize + 8 * delta, 8, 120);
+    }
+    void KeyDown(int key) override
+    {
+        Widget::KeyDown(key);
+        Note("keydown " + std::to_string(key));
+        const int speed = std::abs(mDx);
+        const int faster = key == VK_RIGHT_KEY ? speed + 1 : key == VK_LEFT_KEY ? std::max(speed - 1, 1) : speed;
+        mDx = mDx < 0 ? -faster : faster;
+    }
+    void KeyUp(int key) override { Note("keyup " + std::to_string(key)); }
+    void KeyChar(char c) override
+    {
+        Note("char " + std::to_string(int(uint8_t(c))));
+        if (c == 'c') {
+            mColor = Color(int(RandRange(256)), int(RandRange(256)), int(RandRange(256)), 255);
+            Note("colour " + std::to_string(mColor.ToInt()));
+        }
+    }
+
+    void Note(const std::string& event, int x, int y) { Note(event + " " + std::to_string(x) + "," + std::to_string(y)); }
+    void Note(const std::string& event) { trace += "u" + std::to_string(mApp->updateCount) + " " + event + "\n"; }
+
+    OrvoAppBase* mApp;
     int mX = 0;
     int mDx = 3;
+    int mSize = 40;
+    Color mColor{250, 200, 40, 255};
+    std::vector<std::pair<int, int>> mMarkers;
+    std::string trace;
 };
 
 class SampleApp : public OrvoAppBase {
@@ -67,7 +135,7 @@ public:
         OrvoAppBase::Init();
         if (shutdown)
             return;
-        mField = new BounceWidget();
+        mField = new BounceWidget(this);
         mField->Resize(0, 0, width, height);
         widgetManager->AddWidget(mField);
         DoDialog(kDialogId, true, "Sample", "The shell is running. This dialog is modal.", "OK",
@@ -76,15 +144,38 @@ public:
         std::fflush(stdout);
     }
 
+    void HandleCmdLineParam(const std::string& name, const std::string& value) override
+    {
+        if (name == "--quit-after")
+            quitAfter = std::atoi(value.c_str());
+        else if (name == "--screenshot")
+            screenshot = value;
+        else if (name == "--quit-on-notify")
+            quitOnNotify = true;
+        else if (name == "--scripted-input")
+            scriptedInput = true;
+        else if (name == "--trace")
+            traceFile = value;
+        else if (name == "--virtual-clock")
+            ;  // taken by the program entry before the application exists
+        else
+            OrvoAppBase::HandleCmdLineParam(name, value);
+    }
+
     void ButtonPress(int id) override
     {
-        if (id == kDialogId + 2000)
+        if (id == kDialogId + 2000) {
+            mField->Note("dialog closed");
             KillDialog(kDialogId);
+            widgetManager->SetFocus(mField);
+        }
     }
 
     void UpdateFrames() override
     {
         OrvoAppBase::UpdateFrames();
+        if (scriptedInput)
+            FeedScript();
         if (quitAfter > 0 && updateCount == quitAfter)
             CloseWindow();
     }
@@ -106,6 +197,9 @@ public:
             if (windowSystem->CaptureFrame(argb, w, h) && Platform::SavePng(screenshot, argb, w, h))
                 std::printf("screenshot %s %dx%d\n", screenshot.c_str(), w, h);
         }
+        if (!traceFile.empty() && mField != nullptr &&
+            !Platform::WriteFileAtomically(traceFile, mField->trace.data(), mField->trace.size()))
+            std::printf("could not write %s\n", traceFile.c_str());
         std::printf("updates %d draws %d\n", updateCount, drawCount.load());
         // How the frames were drawn: "2d", or the 3D device's name.
         const D3DInterface* renderer = ddInterface != nullptr ? ddInterface->GetD3DInterface() : nullptr;
@@ -131,10 +225,60 @@ public:
         windowSystem->PostMessage(m);
     }
 
+    // The scripted input, by update count: it reaches the application
+    // through the window's message queue like a user's.
+    void FeedScript()
+    {
+        auto* window = dynamic_cast<Platform::HeadlessWindowSystem*>(windowSystem);
+        if (window == nullptr)
+            return;
+        switch (updateCount) {
+        case 10:
+            if (Dialog* dialog = GetDialog(kDialogId); dialog != nullptr && dialog->mYesButton != nullptr) {
+                mOkX = dialog->mYesButton->mX + dialog->mYesButton->mWidth / 2;
+                mOkY = dialog->mYesButton->mY + dialog->mYesButton->mHeight / 2;
+            }
+            window->InjectMouseMove(mOkX - 20, mOkY);
+            window->InjectMouseMove(mOkX, mOkY);
+            break;
+        case 12:
+            window->InjectMouseButton(1, true, mOkX, mOkY);
+            window->InjectMouseButton(1, false, mOkX, mOkY);
+            break;
+        case 20:
+            window->InjectMouseMove(500, 400);
+            window->InjectMouseButton(1, true, 500, 400);
+            break;
+        case 21:
+            window->InjectMouseMove(531, 380);
+            window->InjectMouseButton(1, false, 531, 380);
+            break;
+        case 30:
+            window->InjectKeyPress(VK_RIGHT_KEY);
+            window->InjectKeyPress(VK_RIGHT_KEY);
+            window->InjectKeyPress('C', "c");
+            break;
+        case 40:
+            window->InjectWheel(-2, 300, 200);
+            break;
+        case 55:
+            window->InjectMouseButton(2, true, 100, 60);
+            window->InjectMouseButton(2, false, 100, 60);
+            window->InjectKeyPress('C', "c");
+            break;
+        default:
+            break;
+        }
+    }
+
     int quitAfter = 0;
     bool quitOnNotify = false;
+    bool scriptedInput = false;
     std::string screenshot;
+    std::string traceFile;
     BounceWidget* mField = nullptr;
+    int mOkX = 0;
+    int mOkY = 0;
 };
 
 }  // namespace
@@ -142,15 +286,12 @@ public:
 int main(int argc, char** argv)
 {
     Platform::MarkMainThread();
-    auto* app = new SampleApp();
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc)
-            app->quitAfter = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
-            app->screenshot = argv[++i];
-        else if (std::strcmp(argv[i], "--quit-on-notify") == 0)
-            app->quitOnNotify = true;
+        if (std::strcmp(argv[i], "--virtual-clock") == 0)
+            Platform::UseVirtualClock(true, Platform::TickCount());
     }
+    auto* app = new SampleApp();
+    app->SetCommandLine(argc, argv);
     app->Init();
     app->Start();
     delete app;

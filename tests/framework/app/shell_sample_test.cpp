@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 #include <memory>
 
@@ -14,22 +13,16 @@
 #include "platform/files.hpp"
 #include "platform/png_file.hpp"
 #include "platform/settings_store.hpp"
-#include "tests/support/run_program.hpp"
+#include "tests/framework/app/sample_app_support.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-using TestSupport::RunProgram;
-using TestSupport::RunResult;
-
 #ifdef ORVO_SAMPLEAPP
 
-// The environment of one run: its own settings file and instance folder.
-std::string Env(const TestSupport::TempDir& dir, const char* video)
-{
-    return std::string("ORVO_VIDEO=") + video + " ORVO_SETTINGS_FILE='" + dir.File("settings.dat") +
-           "' XDG_RUNTIME_DIR='" + dir.Path() + "' SDL_AUDIODRIVER=dummy ";
-}
+using SampleAppTest::Env;
+using SampleAppTest::RunProgram;
+using SampleAppTest::RunResult;
 
 void ExpectStoredSettings(const TestSupport::TempDir& dir)
 {
@@ -72,7 +65,7 @@ void ExpectDialogInScreenshot(const std::string& path)
 TEST(ShellSampleTest, RunsHeadlessShowsItsDialogAndStoresItsSettingsOnClose)
 {
     TestSupport::TempDir dir;
-    const RunResult r = RunProgram(Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-after 120 --screenshot '" +
+    const RunResult r = RunProgram(Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-after=120 --screenshot='" +
                             dir.File("shot.png") + "'");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.output.find("ready"), std::string::npos);
@@ -85,7 +78,7 @@ TEST(ShellSampleTest, RunsHeadlessShowsItsDialogAndStoresItsSettingsOnClose)
 TEST(ShellSampleTest, ASecondStartExitsAndBringsTheFirstToTheFront)
 {
     TestSupport::TempDir dir;
-    FILE* first = popen((Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-on-notify --quit-after 6000 2>/dev/null").c_str(), "r");
+    FILE* first = popen((Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-on-notify --quit-after=6000 2>/dev/null").c_str(), "r");
     ASSERT_NE(first, nullptr);
     char line[512];
     std::string output;
@@ -93,7 +86,7 @@ TEST(ShellSampleTest, ASecondStartExitsAndBringsTheFirstToTheFront)
         output += line;
     ASSERT_NE(output.find("ready"), std::string::npos);
 
-    const RunResult second = RunProgram(Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-after 6000");
+    const RunResult second = RunProgram(Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-after=6000");
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.output.find("ready"), std::string::npos);  // it never started its window
 
@@ -118,7 +111,7 @@ TEST(ShellSampleTest, RunsInARealWindowUnderXvfb)
     // SDL's software renderer loads no GL driver (whose own allocations a
     // sanitizer build would report as leaks).
     const RunResult r = RunProgram("xvfb-run -a env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 " +
-                                   Env(dir, "sdl") + ORVO_SAMPLEAPP " --quit-after 100 --screenshot '" +
+                                   Env(dir, "sdl") + ORVO_SAMPLEAPP " --quit-after=100 --screenshot='" +
                             dir.File("shot.png") + "'");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.output.find("ready"), std::string::npos) << r.output;

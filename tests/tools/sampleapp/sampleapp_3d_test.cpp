@@ -10,22 +10,20 @@
 #include <string>
 
 #include "framework/resources/image_lib.hpp"
-#include "tests/support/run_program.hpp"
+#include "tests/framework/app/sample_app_support.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-using TestSupport::RunProgram;
-using TestSupport::RunResult;
+using SampleAppTest::RunProgram;
+using SampleAppTest::RunResult;
 
 #ifdef ORVO_SAMPLEAPP
 
 // One run of the sample application drawing through the named 3D device.
 RunResult RunSample(const TestSupport::TempDir& dir, const char* video, const char* device, const std::string& prefix) {
-    return RunProgram(prefix + "env ORVO_3D=" + device + " ORVO_VIDEO=" + video + " ORVO_SETTINGS_FILE='" +
-                      dir.File("settings.dat") + "' XDG_RUNTIME_DIR='" + dir.Path() +
-                      "' SDL_AUDIODRIVER=dummy " ORVO_SAMPLEAPP " --quit-after 100 --screenshot '" +
-                      dir.File("shot.png") + "'");
+    return RunProgram(prefix + "env ORVO_3D=" + device + " " + SampleAppTest::Env(dir, video) +
+                      ORVO_SAMPLEAPP " --quit-after=100 --screenshot='" + dir.File("shot.png") + "'");
 }
 
 bool Near(uint32_t got, uint32_t want, int tolerance) {
