@@ -2,7 +2,9 @@
 // milliseconds, a draw whenever no step is due, the catch-up limits, and the
 // two worker threads (resource loading and the software cursor).
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "framework/app/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
@@ -233,6 +235,13 @@ bool OrvoAppBase::ProcessUpdate()
         // record due at this step has been delivered.
         if (loadingDone && !loadingCompletedHandled && demoLoadingCompleted)
             handleCompletion();
+        if (demoLoadingCompleted && !loadingCompletedHandled) {
+            // The recording has loading complete here but the loading thread
+            // is still at work: give it the processor. A real pause, not the
+            // clock's, so the replay's timing stays as recorded.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
+        }
         if (loadingCompletedHandled != demoLoadingCompleted || DemoRecordDue())
             return false;
     } else if (loadingDone && !loadingCompletedHandled) {
