@@ -347,17 +347,7 @@ void OrvoAppBase::DemoMinimized(bool isMinimized)
 {
     // As the live replay of a size message: the mute follows the focus
     // setting there too.
-    if (!shutdown && isMinimized != minimized) {
-        minimized = isMinimized;
-        if (minimized) {
-            if (muteOnFocusLoss)
-                Mute(true);
-        } else {
-            if (muteOnFocusLoss)
-                Unmute(true);
-            widgetManager->MarkAllDirty();
-        }
-    }
+    ApplyMinimized(isMinimized);
     UpdateFocusState();
 }
 

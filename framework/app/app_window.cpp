@@ -204,18 +204,8 @@ bool OrvoAppBase::ProcessDeferredMessage()
         break;
     case MessageKind::Size: {
         const bool isMinimized = m.wparam == Platform::SizeMinimized;
-        if (m.window == hwnd && !shutdown && isMinimized != minimized) {
-            minimized = isMinimized;
-            if (minimized) {
-                if (muteOnFocusLoss)
-                    Mute(true);
-            } else {
-                if (muteOnFocusLoss)
-                    Unmute(true);
-                widgetManager->MarkAllDirty();
-            }
+        if (m.window == hwnd && ApplyMinimized(isMinimized))
             UpdateFocusState();
-        }
         // Maximising means full screen.
         if (m.wparam == Platform::SizeMaximized)
             SwitchScreenMode(false);
@@ -455,6 +445,22 @@ void OrvoAppBase::CheckScreenSaverIdle(uint32_t now)
     } else if (idle > screenSaverLimitMs) {
         screenSaverIdle = true;
     }
+}
+
+bool OrvoAppBase::ApplyMinimized(bool isMinimized)
+{
+    if (shutdown || isMinimized == minimized)
+        return false;
+    minimized = isMinimized;
+    if (minimized) {
+        if (muteOnFocusLoss)
+            Mute(true);
+    } else {
+        if (muteOnFocusLoss)
+            Unmute(true);
+        widgetManager->MarkAllDirty();
+    }
+    return true;
 }
 
 void OrvoAppBase::UpdateFocusState()

@@ -204,6 +204,10 @@ public:
     void SwitchScreenMode(bool windowed);
     void SwitchScreenMode();
     void UpdateFocusState();
+    // Takes the window's minimised state: minimising mutes when the focus
+    // setting asks for it, restoring unmutes and redraws everything. False
+    // when nothing changed (or the application is shutting down).
+    bool ApplyMinimized(bool isMinimized);
     void ResetKeyStates();
     virtual void HandleNotifyMessage(uint64_t wparam, int64_t lparam);
     void SetD3D(bool is3D, bool reinit);

@@ -443,8 +443,21 @@ bool D3DTester::TestAlphaModulatedBlend() {
                          "AlphaModulated blend test not uniform."});
 }
 
-bool D3DTester::RunBlockTest(const BlockTest& t) {
+bool D3DTester::DrawScene(const std::function<void()>& draw) {
     try {
+        draw();
+        CheckDX("EndScene", device->EndScene());
+        CopyRenderTarget();
+    } catch (const TestException& e) {
+        if (device->InScene())
+            device->EndScene();
+        return SetFailure(e.what());
+    }
+    return true;
+}
+
+bool D3DTester::RunBlockTest(const BlockTest& t) {
+    const bool drawn = DrawScene([&] {
         BeginTest(t.srcBlend, t.srcText, t.destBlend, t.destText);
         if (t.modulateAlpha)
             CheckDX("D3DTSS_ALPHAOP, D3DTOP_MODULATE", device->SetStageState(0, StageState::AlphaOp, OpModulate));
@@ -453,13 +466,9 @@ bool D3DTester::RunBlockTest(const BlockTest& t) {
         DrawTestImage(image, 0, 0, t.firstVertex);
         image.Fill(t.second);
         DrawTestImage(image, 0, 0, t.secondVertex);
-        CheckDX("EndScene", device->EndScene());
-        CopyRenderTarget();
-    } catch (const TestException& e) {
-        if (device->InScene())
-            device->EndScene();
-        return SetFailure(e.what());
-    }
+    });
+    if (!drawn)
+        return false;
     bool uniform = true;
     if (readBack.CheckBlock(t.expected, uniform) > 0)
         return SetFailure(t.failure);
@@ -469,18 +478,14 @@ bool D3DTester::RunBlockTest(const BlockTest& t) {
 }
 
 bool D3DTester::TestClipping() {
-    try {
+    const bool drawn = DrawScene([&] {
         BeginTest(BlendSrcAlpha, kSrcAlpha, BlendInvSrcAlpha, kInvSrcAlphaDest);
         D3DTestImage image;
         image.FillStripes();
         DrawTestImage(image, -2, -2, 0xFFFFFFFF);
-        CheckDX("EndScene", device->EndScene());
-        CopyRenderTarget();
-    } catch (const TestException& e) {
-        if (device->InScene())
-            device->EndScene();
-        return SetFailure(e.what());
-    }
+    });
+    if (!drawn)
+        return false;
     if (readBack.CountStripeErrors() > 0)
         SetWarning("Clip problem detected.");
     return true;

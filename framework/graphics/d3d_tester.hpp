@@ -153,6 +153,9 @@ private:
     bool TestAlphaAddBlend();
     bool TestAlphaModulatedBlend();
     bool TestClipping();
+    // Draws one scene and reads the target back; a failed step ends the
+    // scene and becomes the failure reason (false).
+    bool DrawScene(const std::function<void()>& draw);
     struct BlockTest;
     bool RunBlockTest(const BlockTest& test);
     // Scene start, clear and the render states every test sets.
