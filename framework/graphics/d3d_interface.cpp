@@ -96,7 +96,7 @@ bool D3DInterface::InitFromDDInterface(DDInterface& dd) {
     if (deviceFactory)
         device = deviceFactory();
     else
-        device = CreateDevice3D(Device3DKindFromEnvironment(Device3DKind::Soft));
+        device = CreateDevice3D(Device3DKindFromEnvironment(dd.Device3DKindForWindow()));
     if (!device) {
         CheckDXError("CreateDevice IID_IDirect3DHALDevice", D3DCode::Unsupported);
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "framework/app/debug_printf.hpp"
 #include "framework/graphics/d3d_interface.hpp"
@@ -188,6 +189,12 @@ void DDInterface::Cleanup() {
     modeSet = false;
 }
 
+Platform::Device3DKind DDInterface::Device3DKindForWindow() const {
+    const Platform::WindowSystem* ws = app ? app->windowSystem : nullptr;
+    const bool realWindow = ws != nullptr && std::string_view(ws->BackendName()) != "headless";
+    return realWindow ? Platform::Device3DKind::Gl : Platform::Device3DKind::Soft;
+}
+
 bool DDInterface::RunD3DTest(Platform::WindowHandle) {
     if (d3dTester || !app || (!app->autoEnable3D && !app->d3dAutoEnabled))
         return false;
@@ -198,7 +205,7 @@ bool DDInterface::RunD3DTest(Platform::WindowHandle) {
     if (d3dTestDeviceFactory) {
         env.makeDevice = d3dTestDeviceFactory;
     } else {
-        const Platform::Device3DKind kind = Platform::Device3DKindFromEnvironment(Platform::Device3DKind::Soft);
+        const Platform::Device3DKind kind = Platform::Device3DKindFromEnvironment(Device3DKindForWindow());
         if (kind != Platform::Device3DKind::Off)
             env.makeDevice = [kind] { return Platform::CreateDevice3D(kind); };
     }

@@ -85,8 +85,12 @@ public:
     // The capability test of this display (null until one ran).
     D3DTester* GetD3DTester() const { return d3dTester.get(); }
     // Makes the device the capability test runs on; unset, the kind ORVO_3D
-    // names, else the software device.
+    // names, else Device3DKindForWindow().
     std::function<std::unique_ptr<Platform::Device3D>()> d3dTestDeviceFactory;
+    // The 3D device the test and the renderer use when ORVO_3D names none:
+    // OpenGL behind a real window (the software device where no OpenGL
+    // context can be made), the software device without one.
+    Platform::Device3DKind Device3DKindForWindow() const;
     void ClearSurface(Platform::Surface* surface);
 
     Platform::RecursiveLock& GetDisplayLock();

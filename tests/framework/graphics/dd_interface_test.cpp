@@ -303,3 +303,24 @@ TEST(DDInterfaceTest, ImagesSurviveReinitialisationAndTheDisplayGoingFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// The headless window system standing in for a real window.
+class RealWindowStandIn : public Platform::HeadlessWindowSystem {
+public:
+    const char* BackendName() const override { return "sdl"; }
+};
+
+}  // namespace
+
+TEST(DDInterfaceTest, Without3DSwitchARealWindowDrawsThroughOpenGLAndHeadlessThroughSoftware)
+{
+    DisplayRig rig;
+    EXPECT_EQ(rig.dd->Device3DKindForWindow(), Platform::Device3DKind::Soft);
+    RealWindowStandIn real;
+    rig.host.windowSystem = &real;
+    EXPECT_EQ(rig.dd->Device3DKindForWindow(), Platform::Device3DKind::Gl);
+    rig.host.windowSystem = nullptr;
+    EXPECT_EQ(rig.dd->Device3DKindForWindow(), Platform::Device3DKind::Soft);
+}
