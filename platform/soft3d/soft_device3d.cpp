@@ -102,6 +102,7 @@ struct Pipeline {
     bool blend = false;
     uint32_t srcBlend = BlendOne, destBlend = BlendZero;
     bool rgb565 = true;
+    bool fastSpans = true;  // off: every pixel goes through ShadePixel
 };
 
 Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const PixelFormat& target) {
@@ -384,6 +385,79 @@ FastSpanFn PickFastSpan(bool linear, FastBlend mode, bool gouraud) {
     return gouraud ? FastSpan<false, FastBlend::Additive, true> : FastSpan<false, FastBlend::Additive, false>;
 }
 
+// A span whose texels are one run along a texture row: one texel per pixel
+// step and no step across rows. With filtering the sample points must also
+// sit on texel centres, where both bilinear weights are zero and the sample
+// is exactly the texel (a lerp with weight 0 returns its first value). Gives
+// the first texel, or null when the span is not such a run or leaves the
+// texture (where addressing would have to wrap or clamp).
+const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
+                         int count) {
+    if (dtx != 65536 || dty != 0)
+        return nullptr;
+    if (linear) {
+        tx -= 32768;
+        ty -= 32768;
+        if (((tx >> 8) & 255) != 0 || ((ty >> 8) & 255) != 0)
+            return nullptr;
+    }
+    const int64_t x = tx >> 16, y = ty >> 16;
+    if (x < 0 || x + count > s.width)
+        return nullptr;
+    return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
+}
+
+// FastSpan over a texel run with one diffuse colour for the span. Untinted
+// (white diffuse) skips the modulation, as Mul255(v, 255) == v; an opaque
+// texel replaces the target under normal blending and adds to it under
+// additive blending, which is what the blend formulas give at alpha 255.
+template <FastBlend Mode, bool Tinted>
+void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t texel = texels[i];
+        int a = int(texel >> 24);
+        if constexpr (Tinted)
+            a = Mul255(a, d.a);
+        if (a == 0)
+            continue;
+        int r = int((texel >> 16) & 255), g = int((texel >> 8) & 255), b = int(texel & 255);
+        if constexpr (Tinted) {
+            r = Mul255(r, d.r);
+            g = Mul255(g, d.g);
+            b = Mul255(b, d.b);
+        }
+        const uint32_t under = dst[i];
+        const int dr = int((under >> 16) & 255), dg = int((under >> 8) & 255), db = int(under & 255);
+        int orr, og, ob;
+        if constexpr (Mode == FastBlend::Normal) {
+            if (a == 255) {
+                dst[i] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+                continue;
+            }
+            orr = (r * a + dr * (255 - a) + 127) / 255;
+            og = (g * a + dg * (255 - a) + 127) / 255;
+            ob = (b * a + db * (255 - a) + 127) / 255;
+        } else if (a == 255) {
+            orr = std::min(255, r + dr);
+            og = std::min(255, g + dg);
+            ob = std::min(255, b + db);
+        } else {
+            orr = std::min(255, (r * a + dr * 255 + 127) / 255);
+            og = std::min(255, (g * a + dg * 255 + 127) / 255);
+            ob = std::min(255, (b * a + db * 255 + 127) / 255);
+        }
+        dst[i] = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
+    }
+}
+
+using RunSpanFn = void (*)(uint32_t*, const uint32_t*, int, const Color4&);
+
+RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
+    if (mode == FastBlend::Normal)
+        return tinted ? RunSpan<FastBlend::Normal, true> : RunSpan<FastBlend::Normal, false>;
+    return tinted ? RunSpan<FastBlend::Additive, true> : RunSpan<FastBlend::Additive, false>;
+}
+
 // ---- triangles -------------------------------------------------------------------
 
 struct Clip {
@@ -440,8 +514,16 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
                                              std::fabs(spec[1].a) + std::fabs(spec[1].b) + std::fabs(spec[1].c) +
                                              std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
                                          0.0);
-    const FastBlend fastMode = specular ? FastBlend::None : FastPathBlend(p, t.bytes);
+    const FastBlend fastMode = specular || !p.fastSpans ? FastBlend::None : FastPathBlend(p, t.bytes);
     const FastSpanFn fast = fastMode == FastBlend::None ? nullptr : PickFastSpan(p.stage[0].linear, fastMode, gouraud);
+    // Texel runs need one diffuse colour for the whole triangle.
+    RunSpanFn run = nullptr;
+    Color4 flat{};
+    if (fast && !gouraud) {
+        flat = {FixedToChannel(ToFixed(diff[0].a)), FixedToChannel(ToFixed(diff[1].a)),
+                FixedToChannel(ToFixed(diff[2].a)), FixedToChannel(ToFixed(diff[3].a))};
+        run = PickRunSpan(fastMode, flat.a != 255 || flat.r != 255 || flat.g != 255 || flat.b != 255);
+    }
 
     // Rows from the top vertex down; the long edge v0-v2 against the two
     // short ones.
@@ -483,8 +565,14 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
         }
         int64_t sc[3] = {}, dsc[3] = {};
         if (fast) {
-            fast(t, p.stage[0], y, x0, x1, ToFixed(tu[0].a + tu[0].b * x0 + tu[0].c * fy),
-                 ToFixed(tv[0].a + tv[0].b * x0 + tv[0].c * fy), ToFixed(tu[0].b), ToFixed(tv[0].b), c, dc);
+            const int64_t tx = ToFixed(tu[0].a + tu[0].b * x0 + tu[0].c * fy);
+            const int64_t ty = ToFixed(tv[0].a + tv[0].b * x0 + tv[0].c * fy);
+            const int64_t dtx = ToFixed(tu[0].b), dty = ToFixed(tv[0].b);
+            const uint32_t* texels = run ? TexelRun(p.stage[0], p.stage[0].linear, tx, ty, dtx, dty, x1 - x0) : nullptr;
+            if (texels)
+                run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, texels, x1 - x0, flat);
+            else
+                fast(t, p.stage[0], y, x0, x1, tx, ty, dtx, dty, c, dc);
             continue;
         }
         if (p.specular) {
@@ -602,6 +690,7 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
         return;
     const Target target{lock.pixels, lock.pitch, lock.format.BytesPerPixel()};
     Pipeline pipeline = BuildPipeline(mState, vertexFormat, lock.format);
+    pipeline.fastSpans = mFastSpans;
     const auto vertex = [&](int i) { return ReadVertex(vertexFormat, vertices, i); };
 
     switch (type) {
