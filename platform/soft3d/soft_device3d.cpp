@@ -304,10 +304,23 @@ inline int FixedToChannel(int64_t v) {
     return c < 0 ? 0 : (c > 255 ? 255 : int(c));
 }
 
+// floor and ceil for values well inside the integer range, without a call
+// into the maths library: the conversion truncates toward zero, and one
+// step corrects values on the other side of zero.
+inline int64_t FloorToInt64(double v) {
+    const int64_t i = int64_t(v);
+    return i - (double(i) > v ? 1 : 0);
+}
+
+inline int CeilToInt(double v) {
+    const int i = int(v);
+    return i + (double(i) < v ? 1 : 0);
+}
+
 inline int64_t ToFixed(double v) {
     // Far outside any texture or colour range; keeps the fixed point sane.
     v = std::clamp(v, -1.0e9, 1.0e9);
-    return int64_t(std::floor(v * 65536.0 + 0.5));
+    return FloorToInt64(v * 65536.0 + 0.5);
 }
 
 // ---- the sprite fast path ----------------------------------------------------------
@@ -516,6 +529,7 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
                                          0.0);
     const FastBlend fastMode = specular || !p.fastSpans ? FastBlend::None : FastPathBlend(p, t.bytes);
     const FastSpanFn fast = fastMode == FastBlend::None ? nullptr : PickFastSpan(p.stage[0].linear, fastMode, gouraud);
+    const int64_t fastDtx = ToFixed(tu[0].b), fastDty = ToFixed(tv[0].b);
     // Texel runs need one diffuse colour for the whole triangle.
     RunSpanFn run = nullptr;
     Color4 flat{};
@@ -552,29 +566,35 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
         const double xr = longOnLeft ? xShort : xLong;
         if (!(xl < xr))
             continue;  // also skips NaN from degenerate edges
-        const int x0 = int(std::clamp(std::ceil(xl), double(clip.left), double(clip.right)));
-        const int x1 = int(std::clamp(std::ceil(xr), double(clip.left), double(clip.right)));
+        // Clamping to whole bounds before rounding up gives the same as after.
+        const int x0 = CeilToInt(std::clamp(xl, double(clip.left), double(clip.right)));
+        const int x1 = CeilToInt(std::clamp(xr, double(clip.left), double(clip.right)));
         if (x0 >= x1)
             continue;
 
-        PixelInput in{};
         int64_t dc[4] = {}, c[4];
-        for (int i = 0; i < 4; ++i) {
-            c[i] = ToFixed(diff[i].a + diff[i].b * x0 + diff[i].c * fy);
-            dc[i] = gouraud ? ToFixed(diff[i].b) : 0;
-        }
-        int64_t sc[3] = {}, dsc[3] = {};
+        const auto startDiffuse = [&] {
+            for (int i = 0; i < 4; ++i) {
+                c[i] = ToFixed(diff[i].a + diff[i].b * x0 + diff[i].c * fy);
+                dc[i] = gouraud ? ToFixed(diff[i].b) : 0;
+            }
+        };
         if (fast) {
             const int64_t tx = ToFixed(tu[0].a + tu[0].b * x0 + tu[0].c * fy);
             const int64_t ty = ToFixed(tv[0].a + tv[0].b * x0 + tv[0].c * fy);
-            const int64_t dtx = ToFixed(tu[0].b), dty = ToFixed(tv[0].b);
-            const uint32_t* texels = run ? TexelRun(p.stage[0], p.stage[0].linear, tx, ty, dtx, dty, x1 - x0) : nullptr;
-            if (texels)
+            const uint32_t* texels = run ? TexelRun(p.stage[0], p.stage[0].linear, tx, ty, fastDtx, fastDty, x1 - x0)
+                                         : nullptr;
+            if (texels) {
                 run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, texels, x1 - x0, flat);
-            else
-                fast(t, p.stage[0], y, x0, x1, tx, ty, dtx, dty, c, dc);
+            } else {
+                startDiffuse();
+                fast(t, p.stage[0], y, x0, x1, tx, ty, fastDtx, fastDty, c, dc);
+            }
             continue;
         }
+        startDiffuse();
+        PixelInput in{};
+        int64_t sc[3] = {}, dsc[3] = {};
         if (p.specular) {
             for (int i = 0; i < 3; ++i) {
                 sc[i] = ToFixed(spec[i].a + spec[i].b * x0 + spec[i].c * fy);
