@@ -420,47 +420,83 @@ const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t t
     return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
 }
 
+// Per channel min(255, a + b) of two XRGB pixels, the top byte cleared:
+// red and blue in 16-bit lanes and green on its own, where a carry into the
+// ninth bit of a lane sets the lane to 255.
+inline uint32_t AddSaturated(uint32_t a, uint32_t b) {
+    uint32_t rb = (a & 0x00FF00FF) + (b & 0x00FF00FF);
+    uint32_t g = (a & 0x0000FF00) + (b & 0x0000FF00);
+    const uint32_t rbCarry = rb & 0x01000100, gCarry = g & 0x00010000;
+    rb = (rb | (rbCarry - (rbCarry >> 8))) & 0x00FF00FF;
+    g = (g | (gCarry - (gCarry >> 8))) & 0x0000FF00;
+    return rb | g;
+}
+
+// One pixel of FastSpan with the span's diffuse colour. Untinted (white
+// diffuse) skips the modulation, as Mul255(v, 255) == v; an opaque texel
+// replaces the target under normal blending and adds to it under additive
+// blending, which is what the blend formulas give at alpha 255.
+template <FastBlend Mode, bool Tinted>
+inline void RunPixel(uint32_t& dst, uint32_t texel, const Color4& d) {
+    int a = int(texel >> 24);
+    if constexpr (Tinted)
+        a = Mul255(a, d.a);
+    if (a == 0)
+        return;
+    int r = int((texel >> 16) & 255), g = int((texel >> 8) & 255), b = int(texel & 255);
+    if constexpr (Tinted) {
+        r = Mul255(r, d.r);
+        g = Mul255(g, d.g);
+        b = Mul255(b, d.b);
+    }
+    const uint32_t src = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    if (a == 255) {
+        dst = Mode == FastBlend::Normal ? src : AddSaturated(src, dst);
+        return;
+    }
+    const int dr = int((dst >> 16) & 255), dg = int((dst >> 8) & 255), db = int(dst & 255);
+    int orr, og, ob;
+    if constexpr (Mode == FastBlend::Normal) {
+        orr = (r * a + dr * (255 - a) + 127) / 255;
+        og = (g * a + dg * (255 - a) + 127) / 255;
+        ob = (b * a + db * (255 - a) + 127) / 255;
+    } else {
+        orr = std::min(255, (r * a + dr * 255 + 127) / 255);
+        og = std::min(255, (g * a + dg * 255 + 127) / 255);
+        ob = std::min(255, (b * a + db * 255 + 127) / 255);
+    }
+    dst = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
+}
+
 // FastSpan over a texel run with one diffuse colour for the span. Untinted
-// (white diffuse) skips the modulation, as Mul255(v, 255) == v; an opaque
-// texel replaces the target under normal blending and adds to it under
-// additive blending, which is what the blend formulas give at alpha 255.
+// runs go in groups of eight: a group all clear (outside a sprite) is
+// skipped and a group all opaque (inside it) is copied or added in a loop
+// the compiler turns into vector code.
 template <FastBlend Mode, bool Tinted>
 void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) {
-    for (int i = 0; i < count; ++i) {
-        const uint32_t texel = texels[i];
-        int a = int(texel >> 24);
-        if constexpr (Tinted)
-            a = Mul255(a, d.a);
-        if (a == 0)
-            continue;
-        int r = int((texel >> 16) & 255), g = int((texel >> 8) & 255), b = int(texel & 255);
-        if constexpr (Tinted) {
-            r = Mul255(r, d.r);
-            g = Mul255(g, d.g);
-            b = Mul255(b, d.b);
-        }
-        const uint32_t under = dst[i];
-        const int dr = int((under >> 16) & 255), dg = int((under >> 8) & 255), db = int(under & 255);
-        int orr, og, ob;
-        if constexpr (Mode == FastBlend::Normal) {
-            if (a == 255) {
-                dst[i] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    constexpr int kGroup = 8;
+    int i = 0;
+    if constexpr (!Tinted) {
+        for (; i + kGroup <= count; i += kGroup) {
+            uint32_t all = 0xFFFFFFFF, any = 0;
+            for (int k = 0; k < kGroup; ++k) {
+                all &= texels[i + k];
+                any |= texels[i + k];
+            }
+            if ((any >> 24) == 0)
+                continue;
+            if ((all >> 24) == 255) {
+                for (int k = 0; k < kGroup; ++k)
+                    dst[i + k] = Mode == FastBlend::Normal ? texels[i + k] & 0x00FFFFFF
+                                                           : AddSaturated(texels[i + k], dst[i + k]);
                 continue;
             }
-            orr = (r * a + dr * (255 - a) + 127) / 255;
-            og = (g * a + dg * (255 - a) + 127) / 255;
-            ob = (b * a + db * (255 - a) + 127) / 255;
-        } else if (a == 255) {
-            orr = std::min(255, r + dr);
-            og = std::min(255, g + dg);
-            ob = std::min(255, b + db);
-        } else {
-            orr = std::min(255, (r * a + dr * 255 + 127) / 255);
-            og = std::min(255, (g * a + dg * 255 + 127) / 255);
-            ob = std::min(255, (b * a + db * 255 + 127) / 255);
+            for (int k = 0; k < kGroup; ++k)
+                RunPixel<Mode, Tinted>(dst[i + k], texels[i + k], d);
         }
-        dst[i] = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
     }
+    for (; i < count; ++i)
+        RunPixel<Mode, Tinted>(dst[i], texels[i], d);
 }
 
 using RunSpanFn = void (*)(uint32_t*, const uint32_t*, int, const Color4&);

@@ -13,18 +13,24 @@ using namespace Platform;
 
 namespace {
 
-constexpr int kW = 40, kH = 32;
-constexpr int kTexW = 16, kTexH = 12;
+constexpr int kW = 80, kH = 64;
+constexpr int kTexW = 32, kTexH = 24;
 
-// Texels with every kind of alpha a sprite has: clear, opaque and the
-// partial values of soft edges, with colours that vary on both axes.
+// A round sprite: clear outside, opaque inside with a few soft texels, and
+// a soft edge with every kind of partial alpha; colours vary on both axes.
 std::vector<uint32_t> SpriteTexels() {
     std::vector<uint32_t> t(size_t(kTexW * kTexH));
-    const uint32_t alphas[] = {0, 255, 255, 128, 1, 254, 255, 0, 77};
-    for (int y = 0; y < kTexH; ++y)
-        for (int x = 0; x < kTexW; ++x)
-            t[size_t(y * kTexW + x)] = alphas[(x + 2 * y) % 9] << 24 | uint32_t(x * 16 + 7) << 16 |
-                                       uint32_t(255 - y * 20) << 8 | uint32_t((x * y * 13) & 255);
+    const uint32_t soft[] = {128, 1, 254, 77, 200, 30};
+    for (int y = 0; y < kTexH; ++y) {
+        for (int x = 0; x < kTexW; ++x) {
+            const int dx = 2 * x + 1 - kTexW, dy = 2 * y + 1 - kTexH, r2 = dx * dx + dy * dy;
+            uint32_t a = r2 < 18 * 18 ? 255u : r2 < 22 * 22 ? soft[(x + 2 * y) % 6] : 0u;
+            if (a == 255 && (x * 7 + y * 3) % 23 == 0)
+                a = soft[x % 6];
+            t[size_t(y * kTexW + x)] = a << 24 | uint32_t(x * 8 + 7) << 16 | uint32_t(255 - y * 10) << 8 |
+                                       uint32_t((x * y * 13) & 255);
+        }
+    }
     return t;
 }
 
@@ -61,7 +67,7 @@ struct Rig {
         EXPECT_EQ(target.Lock(s), SurfaceCode::Ok);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
-                const uint32_t v = uint32_t(x * 6) << 16 | uint32_t(y * 8) << 8 | uint32_t((x ^ y) * 9 & 255);
+                const uint32_t v = uint32_t(x * 3) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 9 & 255);
                 std::memcpy(s.pixels + y * s.pitch + x * 4, &v, 4);
             }
         target.Unlock();
@@ -79,25 +85,28 @@ struct SpriteCase {
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
+    constexpr float kTw = kTexW, kTh = kTexH;
     const SpriteCase cases[] = {
         // Texel centres on pixel centres: whole rows of the texture.
-        {"aligned", 3.5f, 4.5f, 19.5f, 16.5f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
-        {"aligned tinted", 3.5f, 4.5f, 19.5f, 16.5f, 0, 0, 1, 1,
+        {"aligned", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"aligned tinted", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1,
          {0xC080FF40, 0xC080FF40, 0xC080FF40, 0xC080FF40}},
-        {"aligned half alpha", 10.5f, 2.5f, 26.5f, 14.5f, 0, 0, 1, 1,
+        {"aligned half alpha", 40.5f, 2.5f, 40.5f + kTw, 2.5f + kTh, 0, 0, 1, 1,
          {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF}},
-        {"aligned part of the texture", 0.5f, 0.5f, 8.5f, 6.5f, 0.25f, 0.25f, 0.75f, 0.75f,
+        {"aligned part of the texture", 0.5f, 0.5f, 0.5f + kTw / 2, 0.5f + kTh / 2, 0.25f, 0.25f, 0.75f, 0.75f,
          {kWhite, kWhite, kWhite, kWhite}},
-        {"cut by the target edges", -6.5f, -3.5f, 9.5f, 8.5f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
-        {"cut by the far edges", 30.5f, 25.5f, 46.5f, 37.5f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"cut by the target edges", -12.5f, -7.5f, -12.5f + kTw, -7.5f + kTh, 0, 0, 1, 1,
+         {kWhite, kWhite, kWhite, kWhite}},
+        {"cut by the far edges", 60.5f, 50.5f, 60.5f + kTw, 50.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         // Pixel centres on texel corners: filtering mixes four texels.
-        {"on texel corners", 4, 5, 20, 17, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"on texel corners", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         // Coordinates beyond the texture: addressing wraps or clamps.
-        {"past the texture", 2.5f, 2.5f, 34.5f, 26.5f, -0.5f, -0.5f, 1.5f, 1.5f, {kWhite, kWhite, kWhite, kWhite}},
-        {"stretched", 1.5f, 1.5f, 37.5f, 29.5f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
-        {"shrunk", 5.5f, 5.5f, 13.5f, 11.5f, 0, 0, 1, 1, {0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0}},
-        {"mirrored", 19.5f, 4.5f, 3.5f, 16.5f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
-        {"shaded", 3.5f, 4.5f, 19.5f, 16.5f, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
+        {"past the texture", 2.5f, 2.5f, 2.5f + 2 * kTw, 2.5f + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
+         {kWhite, kWhite, kWhite, kWhite}},
+        {"stretched", 1.5f, 1.5f, 77.5f, 61.5f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"shrunk", 5.5f, 5.5f, 21.5f, 17.5f, 0, 0, 1, 1, {0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0}},
+        {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"shaded", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
     };
     const Rig untouched(false);
     for (const auto& c : cases) {
