@@ -586,7 +586,11 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
     const double crossLong = (double(v2.x) - v0.x) * (double(v1.y) - v0.y) - (double(v1.x) - v0.x) * (double(v2.y) - v0.y);
     const bool longOnLeft = crossLong < 0;  // v1 lies right of the long edge
 
+    // A vertical edge (every quad drawn unrotated has two) needs no
+    // division: the step along it is a zero, which leaves a.x as it is.
     const auto edgeX = [](const RVertex& a, const RVertex& b, double y) {
+        if (b.x == a.x)
+            return double(a.x);
         return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
     };
 
