@@ -157,6 +157,18 @@ inline uint32_t Texel(const StageSetup& s, int x, int y) {
     return s.texels[size_t(Address(y, s.height, s.wrapV)) * size_t(s.width) + size_t(Address(x, s.width, s.wrapU))];
 }
 
+// The bilinear mix of four texels (a row pair a0 a1 over b0 b1) with 8-bit
+// weights. Two channels at a time in 16-bit lanes: weights of 8 bits
+// summing to 256 keep every lane below 65536. Each lerp rounds to nearest.
+inline uint32_t Bilinear(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, uint32_t wx, uint32_t wy) {
+    const auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
+        const uint32_t lo = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8;
+        const uint32_t hi = (((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
+        return (lo & 0x00FF00FF) | ((hi & 0x00FF00FF) << 8);
+    };
+    return lerp(lerp(a0, a1, wx), lerp(b0, b1, wx), wy);
+}
+
 // tx, ty: texel coordinates in 16.16 fixed point (u * width). Point
 // sampling takes the texel the point lies in; bilinear sampling weighs the
 // four texels whose centres (at +0.5) surround it.
@@ -170,14 +182,27 @@ inline uint32_t Sample(const StageSetup& s, int64_t tx, int64_t ty, bool linear)
     const size_t xa = size_t(Address(x0, s.width, s.wrapU)), xb = size_t(Address(x0 + 1, s.width, s.wrapU));
     const uint32_t* rowA = s.texels + size_t(Address(y0, s.height, s.wrapV)) * size_t(s.width);
     const uint32_t* rowB = s.texels + size_t(Address(y0 + 1, s.height, s.wrapV)) * size_t(s.width);
-    // Two channels at a time in 16-bit lanes: weights of 8 bits summing to
-    // 256 keep every lane below 65536. Each lerp rounds to nearest.
-    const auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
-        const uint32_t lo = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8;
-        const uint32_t hi = (((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
-        return (lo & 0x00FF00FF) | ((hi & 0x00FF00FF) << 8);
-    };
-    return lerp(lerp(rowA[xa], rowA[xb], wx), lerp(rowB[xa], rowB[xb], wx), wy);
+    return Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], wx, wy);
+}
+
+// Sample, where texels away from the texture's edges are read without
+// addressing: inside, wrap and clamp both leave an index as it is.
+template <bool Linear>
+inline uint32_t SampleInside(const StageSetup& s, int64_t tx, int64_t ty) {
+    const size_t w = size_t(s.width);
+    if constexpr (Linear) {
+        const int64_t x0 = (tx - 32768) >> 16, y0 = (ty - 32768) >> 16;
+        if (uint64_t(x0) < uint64_t(s.width - 1) && uint64_t(y0) < uint64_t(s.height - 1)) {
+            const uint32_t* a = s.texels + size_t(y0) * w + size_t(x0);
+            return Bilinear(a[0], a[1], a[w], a[w + 1], uint32_t((tx - 32768) >> 8) & 255,
+                            uint32_t((ty - 32768) >> 8) & 255);
+        }
+    } else {
+        const int64_t x = tx >> 16, y = ty >> 16;
+        if (uint64_t(x) < uint64_t(s.width) && uint64_t(y) < uint64_t(s.height))
+            return s.texels[size_t(y) * w + size_t(x)];
+    }
+    return Sample(s, tx, ty, Linear);
 }
 
 // ---- stage operations --------------------------------------------------------
@@ -345,81 +370,6 @@ FastBlend FastPathBlend(const Pipeline& p, int targetBytes) {
     return FastBlend::None;
 }
 
-template <bool Linear, FastBlend Mode, bool Gouraud>
-void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx,
-              int64_t dty, int64_t* c, const int64_t* dc) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
-    Color4 d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
-    for (int x = x0; x < x1; ++x, tx += dtx, ty += dty) {
-        if constexpr (Gouraud) {
-            d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
-            for (int i = 0; i < 4; ++i)
-                c[i] += dc[i];
-        }
-        uint32_t texel;
-        if constexpr (Linear) {
-            texel = Sample(s, tx, ty, true);
-        } else {
-            texel = Texel(s, int(tx >> 16), int(ty >> 16));
-        }
-        const int a = Mul255(int(texel >> 24), d.a);
-        if (a == 0)
-            continue;
-        const int r = Mul255(int((texel >> 16) & 255), d.r);
-        const int g = Mul255(int((texel >> 8) & 255), d.g);
-        const int b = Mul255(int(texel & 255), d.b);
-        const uint32_t dst = row[x];
-        const int dr = int((dst >> 16) & 255), dg = int((dst >> 8) & 255), db = int(dst & 255);
-        int orr, og, ob;
-        if constexpr (Mode == FastBlend::Normal) {
-            orr = (r * a + dr * (255 - a) + 127) / 255;
-            og = (g * a + dg * (255 - a) + 127) / 255;
-            ob = (b * a + db * (255 - a) + 127) / 255;
-        } else {
-            orr = std::min(255, (r * a + dr * 255 + 127) / 255);
-            og = std::min(255, (g * a + dg * 255 + 127) / 255);
-            ob = std::min(255, (b * a + db * 255 + 127) / 255);
-        }
-        row[x] = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
-    }
-}
-
-using FastSpanFn = void (*)(const Target&, const StageSetup&, int, int, int, int64_t, int64_t, int64_t, int64_t,
-                            int64_t*, const int64_t*);
-
-FastSpanFn PickFastSpan(bool linear, FastBlend mode, bool gouraud) {
-    if (mode == FastBlend::Normal) {
-        if (linear)
-            return gouraud ? FastSpan<true, FastBlend::Normal, true> : FastSpan<true, FastBlend::Normal, false>;
-        return gouraud ? FastSpan<false, FastBlend::Normal, true> : FastSpan<false, FastBlend::Normal, false>;
-    }
-    if (linear)
-        return gouraud ? FastSpan<true, FastBlend::Additive, true> : FastSpan<true, FastBlend::Additive, false>;
-    return gouraud ? FastSpan<false, FastBlend::Additive, true> : FastSpan<false, FastBlend::Additive, false>;
-}
-
-// A span whose texels are one run along a texture row: one texel per pixel
-// step and no step across rows. With filtering the sample points must also
-// sit on texel centres, where both bilinear weights are zero and the sample
-// is exactly the texel (a lerp with weight 0 returns its first value). Gives
-// the first texel, or null when the span is not such a run or leaves the
-// texture (where addressing would have to wrap or clamp).
-const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
-                         int count) {
-    if (dtx != 65536 || dty != 0)
-        return nullptr;
-    if (linear) {
-        tx -= 32768;
-        ty -= 32768;
-        if (((tx >> 8) & 255) != 0 || ((ty >> 8) & 255) != 0)
-            return nullptr;
-    }
-    const int64_t x = tx >> 16, y = ty >> 16;
-    if (x < 0 || x + count > s.width)
-        return nullptr;
-    return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
-}
-
 // Per channel min(255, a + b) of two XRGB pixels, the top byte cleared:
 // red and blue in 16-bit lanes and green on its own, where a carry into the
 // ninth bit of a lane sets the lane to 255.
@@ -432,12 +382,12 @@ inline uint32_t AddSaturated(uint32_t a, uint32_t b) {
     return rb | g;
 }
 
-// One pixel of FastSpan with the span's diffuse colour. Untinted (white
+// One pixel of the sprite fast path with diffuse colour d. Untinted (white
 // diffuse) skips the modulation, as Mul255(v, 255) == v; an opaque texel
 // replaces the target under normal blending and adds to it under additive
 // blending, which is what the blend formulas give at alpha 255.
 template <FastBlend Mode, bool Tinted>
-inline void RunPixel(uint32_t& dst, uint32_t texel, const Color4& d) {
+inline void FastPixel(uint32_t& dst, uint32_t texel, const Color4& d) {
     int a = int(texel >> 24);
     if constexpr (Tinted)
         a = Mul255(a, d.a);
@@ -468,6 +418,59 @@ inline void RunPixel(uint32_t& dst, uint32_t texel, const Color4& d) {
     dst = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
 }
 
+// The diffuse colour of a fast-path triangle: white (the texture as it
+// is), one flat colour, or shaded across the triangle.
+enum class Diffuse { White, Flat, Shaded };
+
+template <bool Linear, FastBlend Mode, Diffuse D>
+void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx,
+              int64_t dty, int64_t* c, const int64_t* dc) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
+    Color4 d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+    for (int x = x0; x < x1; ++x, tx += dtx, ty += dty) {
+        if constexpr (D == Diffuse::Shaded) {
+            d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+            for (int i = 0; i < 4; ++i)
+                c[i] += dc[i];
+        }
+        FastPixel<Mode, D != Diffuse::White>(row[x], SampleInside<Linear>(s, tx, ty), d);
+    }
+}
+
+using FastSpanFn = void (*)(const Target&, const StageSetup&, int, int, int, int64_t, int64_t, int64_t, int64_t,
+                            int64_t*, const int64_t*);
+
+template <FastBlend Mode>
+FastSpanFn PickFastSpan(bool linear, Diffuse diffuse) {
+    switch (diffuse) {
+    case Diffuse::White: return linear ? FastSpan<true, Mode, Diffuse::White> : FastSpan<false, Mode, Diffuse::White>;
+    case Diffuse::Flat: return linear ? FastSpan<true, Mode, Diffuse::Flat> : FastSpan<false, Mode, Diffuse::Flat>;
+    default: return linear ? FastSpan<true, Mode, Diffuse::Shaded> : FastSpan<false, Mode, Diffuse::Shaded>;
+    }
+}
+
+// A span whose texels are one run along a texture row: one texel per pixel
+// step and no step across rows. With filtering the sample points must also
+// sit on texel centres, where both bilinear weights are zero and the sample
+// is exactly the texel (a lerp with weight 0 returns its first value). Gives
+// the first texel, or null when the span is not such a run or leaves the
+// texture (where addressing would have to wrap or clamp).
+const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
+                         int count) {
+    if (dtx != 65536 || dty != 0)
+        return nullptr;
+    if (linear) {
+        tx -= 32768;
+        ty -= 32768;
+        if (((tx >> 8) & 255) != 0 || ((ty >> 8) & 255) != 0)
+            return nullptr;
+    }
+    const int64_t x = tx >> 16, y = ty >> 16;
+    if (x < 0 || x + count > s.width)
+        return nullptr;
+    return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
+}
+
 // FastSpan over a texel run with one diffuse colour for the span. Untinted
 // runs go in groups of eight: a group all clear (outside a sprite) is
 // skipped and a group all opaque (inside it) is copied or added in a loop
@@ -492,11 +495,11 @@ void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) 
                 continue;
             }
             for (int k = 0; k < kGroup; ++k)
-                RunPixel<Mode, Tinted>(dst[i + k], texels[i + k], d);
+                FastPixel<Mode, Tinted>(dst[i + k], texels[i + k], d);
         }
     }
     for (; i < count; ++i)
-        RunPixel<Mode, Tinted>(dst[i], texels[i], d);
+        FastPixel<Mode, Tinted>(dst[i], texels[i], d);
 }
 
 using RunSpanFn = void (*)(uint32_t*, const uint32_t*, int, const Color4&);
@@ -564,15 +567,22 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
                                              std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
                                          0.0);
     const FastBlend fastMode = specular || !p.fastSpans ? FastBlend::None : FastPathBlend(p, t.bytes);
-    const FastSpanFn fast = fastMode == FastBlend::None ? nullptr : PickFastSpan(p.stage[0].linear, fastMode, gouraud);
     const int64_t fastDtx = ToFixed(tu[0].b), fastDty = ToFixed(tv[0].b);
-    // Texel runs need one diffuse colour for the whole triangle.
-    RunSpanFn run = nullptr;
-    Color4 flat{};
-    if (fast && !gouraud) {
+    Color4 flat{};  // the diffuse colour when it is the same all over
+    Diffuse diffuse = Diffuse::Shaded;
+    if (!gouraud) {
         flat = {FixedToChannel(ToFixed(diff[0].a)), FixedToChannel(ToFixed(diff[1].a)),
                 FixedToChannel(ToFixed(diff[2].a)), FixedToChannel(ToFixed(diff[3].a))};
-        run = PickRunSpan(fastMode, flat.a != 255 || flat.r != 255 || flat.g != 255 || flat.b != 255);
+        diffuse = flat.a == 255 && flat.r == 255 && flat.g == 255 && flat.b == 255 ? Diffuse::White : Diffuse::Flat;
+    }
+    FastSpanFn fast = nullptr;
+    RunSpanFn run = nullptr;  // texel runs need one diffuse colour for the whole triangle
+    if (fastMode != FastBlend::None) {
+        const bool linear = p.stage[0].linear;
+        fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, diffuse)
+                                             : PickFastSpan<FastBlend::Additive>(linear, diffuse);
+        if (diffuse != Diffuse::Shaded)
+            run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
     }
 
     // Rows from the top vertex down; the long edge v0-v2 against the two

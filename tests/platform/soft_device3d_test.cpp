@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,7 +18,8 @@ constexpr int kW = 80, kH = 64;
 constexpr int kTexW = 32, kTexH = 24;
 
 // A round sprite: clear outside, opaque inside with a few soft texels, and
-// a soft edge with every kind of partial alpha; colours vary on both axes.
+// a soft edge with every kind of partial alpha, in a frame of texels that
+// are not clear; colours vary on both axes.
 std::vector<uint32_t> SpriteTexels() {
     std::vector<uint32_t> t(size_t(kTexW * kTexH));
     const uint32_t soft[] = {128, 1, 254, 77, 200, 30};
@@ -27,6 +29,9 @@ std::vector<uint32_t> SpriteTexels() {
             uint32_t a = r2 < 18 * 18 ? 255u : r2 < 22 * 22 ? soft[(x + 2 * y) % 6] : 0u;
             if (a == 255 && (x * 7 + y * 3) % 23 == 0)
                 a = soft[x % 6];
+            // A frame of varied texels round the edge, where addressing shows.
+            if (x == 0 || y == 0 || x == kTexW - 1 || y == kTexH - 1)
+                a = (x + y) % 3 == 0 ? 255u : soft[(x * 5 + y) % 6];
             t[size_t(y * kTexW + x)] = a << 24 | uint32_t(x * 8 + 7) << 16 | uint32_t(255 - y * 10) << 8 |
                                        uint32_t((x * y * 13) & 255);
         }
@@ -80,6 +85,7 @@ struct SpriteCase {
     float x0, y0, x1, y1;  // the quad on the target
     float u0, v0, u1, v1;
     uint32_t corner[4];    // diffuse at top-left, bottom-left, top-right, bottom-right
+    float turn = 0;        // radians about the quad's centre
 };
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -107,6 +113,15 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         {"shrunk", 5.5f, 5.5f, 21.5f, 17.5f, 0, 0, 1, 1, {0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0}},
         {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"shaded", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
+        // Turned: every step moves across texture rows and columns at once.
+        {"turned a little", 20.5f, 20.5f, 20.5f + kTw, 20.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite},
+         0.3f},
+        {"turned far and tinted", 20, 18, 20 + kTw, 18 + kTh, 0, 0, 1, 1,
+         {0xC080FF40, 0xC080FF40, 0xC080FF40, 0xC080FF40}, 2.0f},
+        {"turned over the edge", -4.5f, 40.5f, -4.5f + kTw, 40.5f + kTh, -0.25f, 0, 1.25f, 1,
+         {kWhite, kWhite, kWhite, kWhite}, -0.7f},
+        {"turned and shaded", 30.5f, 10.5f, 30.5f + kTw, 10.5f + kTh, 0, 0, 1, 1,
+         {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}, 1.1f},
     };
     const Rig untouched(false);
     for (const auto& c : cases) {
@@ -125,12 +140,19 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                         rig->device.SetStageState(0, StageState::AddressU, address);
                         rig->device.SetStageState(0, StageState::AddressV, address);
                         rig->device.SetRenderState(RenderState::DestBlend, destBlend);
-                        const TLVertex strip[] = {
+                        TLVertex strip[] = {
                             {c.x0, c.y0, 0, 1, c.corner[0], 0, c.u0, c.v0},
                             {c.x0, c.y1, 0, 1, c.corner[1], 0, c.u0, c.v1},
                             {c.x1, c.y0, 0, 1, c.corner[2], 0, c.u1, c.v0},
                             {c.x1, c.y1, 0, 1, c.corner[3], 0, c.u1, c.v1},
                         };
+                        const float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+                        const float cs = std::cos(c.turn), sn = std::sin(c.turn);
+                        for (TLVertex& v : strip) {
+                            const float dx = v.x - cx, dy = v.y - cy;
+                            v.x = cx + dx * cs - dy * sn;
+                            v.y = cy + dx * sn + dy * cs;
+                        }
                         ASSERT_EQ(rig->device.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, strip, 4),
                                   D3DCode::Ok);
                         rig->device.SyncTarget();
