@@ -185,15 +185,20 @@ inline uint32_t Sample(const StageSetup& s, int64_t tx, int64_t ty, bool linear)
     return Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], wx, wy);
 }
 
-// Sample, where texels away from the texture's edges are read without
-// addressing: inside, wrap and clamp both leave an index as it is.
+// Sample for the sprite fast path, where texels away from the texture's
+// edges are read without addressing (inside, wrap and clamp both leave an
+// index as it is) and a sample of alpha 0 may come back with another colour.
 template <bool Linear>
-inline uint32_t SampleInside(const StageSetup& s, int64_t tx, int64_t ty) {
+inline uint32_t SampleToBlend(const StageSetup& s, int64_t tx, int64_t ty) {
     const size_t w = size_t(s.width);
     if constexpr (Linear) {
         const int64_t x0 = (tx - 32768) >> 16, y0 = (ty - 32768) >> 16;
         if (uint64_t(x0) < uint64_t(s.width - 1) && uint64_t(y0) < uint64_t(s.height - 1)) {
             const uint32_t* a = s.texels + size_t(y0) * w + size_t(x0);
+            // Four clear texels mix to alpha 0, which blending skips
+            // whatever the colour.
+            if (((a[0] | a[1] | a[w] | a[w + 1]) >> 24) == 0)
+                return 0;
             return Bilinear(a[0], a[1], a[w], a[w + 1], uint32_t((tx - 32768) >> 8) & 255,
                             uint32_t((ty - 32768) >> 8) & 255);
         }
@@ -433,7 +438,7 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
             for (int i = 0; i < 4; ++i)
                 c[i] += dc[i];
         }
-        FastPixel<Mode, D != Diffuse::White>(row[x], SampleInside<Linear>(s, tx, ty), d);
+        FastPixel<Mode, D != Diffuse::White>(row[x], SampleToBlend<Linear>(s, tx, ty), d);
     }
 }
 
