@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Platform {
 
 namespace {
@@ -158,9 +162,27 @@ inline uint32_t Texel(const StageSetup& s, int x, int y) {
 }
 
 // The bilinear mix of four texels (a row pair a0 a1 over b0 b1) with 8-bit
-// weights. Two channels at a time in 16-bit lanes: weights of 8 bits
-// summing to 256 keep every lane below 65536. Each lerp rounds to nearest.
+// weights: per channel a lerp along each row, then one between the rows,
+// each (p * (256 - w) + q * w + 128) >> 8. Weights of 8 bits summing to
+// 256 keep every sum below 65536, so 16-bit lanes hold it exactly.
+#if defined(__SSE2__)
 inline uint32_t Bilinear(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, uint32_t wx, uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128();
+    // One lerp of the channels of p (lanes 0-3) and q (lanes 4-7) into lanes 0-3.
+    const auto lerp = [&](__m128i pq, uint32_t w) {
+        const short keep = short(256 - w), take = short(w);
+        const __m128i products = _mm_mullo_epi16(pq, _mm_set_epi16(take, take, take, take, keep, keep, keep, keep));
+        const __m128i sum = _mm_add_epi16(products, _mm_srli_si128(products, 8));
+        return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+    };
+    const __m128i rowA = lerp(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(a1), int(a0)), zero), wx);
+    const __m128i rowB = lerp(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(b1), int(b0)), zero), wx);
+    const __m128i mixed = lerp(_mm_unpacklo_epi64(rowA, rowB), wy);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
+}
+#else
+inline uint32_t Bilinear(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, uint32_t wx, uint32_t wy) {
+    // Two channels at a time in the 16-bit lanes of a 32-bit word.
     const auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
         const uint32_t lo = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8;
         const uint32_t hi = (((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
@@ -168,6 +190,7 @@ inline uint32_t Bilinear(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, uin
     };
     return lerp(lerp(a0, a1, wx), lerp(b0, b1, wx), wy);
 }
+#endif
 
 // tx, ty: texel coordinates in 16.16 fixed point (u * width). Point
 // sampling takes the texel the point lies in; bilinear sampling weighs the
