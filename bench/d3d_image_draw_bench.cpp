@@ -145,4 +145,22 @@ void BM_SoftDeviceFrameOf300Sprites(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftDeviceFrameOf300Sprites)->Unit(benchmark::kMillisecond);
 
+void BM_SoftDeviceFrameOf300RotatedSprites(benchmark::State& state) {
+    // Every sprite turned by its own angle: filtered spans that step across
+    // texture rows, as rotating objects draw.
+    Rig rig(true);
+    auto sprite = rig.Image(64, 64, true);
+    auto backdrop = rig.Image(800, 600, false);
+    const Rect clip(0, 0, 800, 600);
+    for (auto _ : state) {
+        rig.renderer->Blt(backdrop.get(), 0, 0, Rect(0, 0, 800, 600), Color::White, 0);
+        for (int i = 0; i < 300; ++i)
+            rig.renderer->BltRotated(sprite.get(), float((i * 37) % 736), float((i * 53) % 536), &clip, Color::White,
+                                     i % 3 == 0 ? 1 : 0, 32, 32, Rect(0, 0, 64, 64), 0.1 + i * 0.02);
+        rig.renderer->Flush();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SoftDeviceFrameOf300RotatedSprites)->Unit(benchmark::kMillisecond);
+
 }  // namespace

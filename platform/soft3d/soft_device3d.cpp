@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Platform {
 
 namespace {
@@ -102,6 +106,7 @@ struct Pipeline {
     bool blend = false;
     uint32_t srcBlend = BlendOne, destBlend = BlendZero;
     bool rgb565 = true;
+    bool fastSpans = true;  // off: every pixel goes through ShadePixel
 };
 
 Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const PixelFormat& target) {
@@ -156,6 +161,37 @@ inline uint32_t Texel(const StageSetup& s, int x, int y) {
     return s.texels[size_t(Address(y, s.height, s.wrapV)) * size_t(s.width) + size_t(Address(x, s.width, s.wrapU))];
 }
 
+// The bilinear mix of four texels (a row pair a0 a1 over b0 b1) with 8-bit
+// weights: per channel a lerp along each row, then one between the rows,
+// each (p * (256 - w) + q * w + 128) >> 8. Weights of 8 bits summing to
+// 256 keep every sum below 65536, so 16-bit lanes hold it exactly.
+#if defined(__SSE2__)
+inline uint32_t Bilinear(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, uint32_t wx, uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128();
+    // One lerp of the channels of p (lanes 0-3) and q (lanes 4-7) into lanes 0-3.
+    const auto lerp = [&](__m128i pq, uint32_t w) {
+        const short keep = short(256 - w), take = short(w);
+        const __m128i products = _mm_mullo_epi16(pq, _mm_set_epi16(take, take, take, take, keep, keep, keep, keep));
+        const __m128i sum = _mm_add_epi16(products, _mm_srli_si128(products, 8));
+        return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+    };
+    const __m128i rowA = lerp(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(a1), int(a0)), zero), wx);
+    const __m128i rowB = lerp(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(b1), int(b0)), zero), wx);
+    const __m128i mixed = lerp(_mm_unpacklo_epi64(rowA, rowB), wy);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
+}
+#else
+inline uint32_t Bilinear(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, uint32_t wx, uint32_t wy) {
+    // Two channels at a time in the 16-bit lanes of a 32-bit word.
+    const auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
+        const uint32_t lo = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8;
+        const uint32_t hi = (((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
+        return (lo & 0x00FF00FF) | ((hi & 0x00FF00FF) << 8);
+    };
+    return lerp(lerp(a0, a1, wx), lerp(b0, b1, wx), wy);
+}
+#endif
+
 // tx, ty: texel coordinates in 16.16 fixed point (u * width). Point
 // sampling takes the texel the point lies in; bilinear sampling weighs the
 // four texels whose centres (at +0.5) surround it.
@@ -169,14 +205,32 @@ inline uint32_t Sample(const StageSetup& s, int64_t tx, int64_t ty, bool linear)
     const size_t xa = size_t(Address(x0, s.width, s.wrapU)), xb = size_t(Address(x0 + 1, s.width, s.wrapU));
     const uint32_t* rowA = s.texels + size_t(Address(y0, s.height, s.wrapV)) * size_t(s.width);
     const uint32_t* rowB = s.texels + size_t(Address(y0 + 1, s.height, s.wrapV)) * size_t(s.width);
-    // Two channels at a time in 16-bit lanes: weights of 8 bits summing to
-    // 256 keep every lane below 65536. Each lerp rounds to nearest.
-    const auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
-        const uint32_t lo = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8;
-        const uint32_t hi = (((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
-        return (lo & 0x00FF00FF) | ((hi & 0x00FF00FF) << 8);
-    };
-    return lerp(lerp(rowA[xa], rowA[xb], wx), lerp(rowB[xa], rowB[xb], wx), wy);
+    return Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], wx, wy);
+}
+
+// Sample for the sprite fast path, where texels away from the texture's
+// edges are read without addressing (inside, wrap and clamp both leave an
+// index as it is) and a sample of alpha 0 may come back with another colour.
+template <bool Linear>
+inline uint32_t SampleToBlend(const StageSetup& s, int64_t tx, int64_t ty) {
+    const size_t w = size_t(s.width);
+    if constexpr (Linear) {
+        const int64_t x0 = (tx - 32768) >> 16, y0 = (ty - 32768) >> 16;
+        if (uint64_t(x0) < uint64_t(s.width - 1) && uint64_t(y0) < uint64_t(s.height - 1)) {
+            const uint32_t* a = s.texels + size_t(y0) * w + size_t(x0);
+            // Four clear texels mix to alpha 0, which blending skips
+            // whatever the colour.
+            if (((a[0] | a[1] | a[w] | a[w + 1]) >> 24) == 0)
+                return 0;
+            return Bilinear(a[0], a[1], a[w], a[w + 1], uint32_t((tx - 32768) >> 8) & 255,
+                            uint32_t((ty - 32768) >> 8) & 255);
+        }
+    } else {
+        const int64_t x = tx >> 16, y = ty >> 16;
+        if (uint64_t(x) < uint64_t(s.width) && uint64_t(y) < uint64_t(s.height))
+            return s.texels[size_t(y) * w + size_t(x)];
+    }
+    return Sample(s, tx, ty, Linear);
 }
 
 // ---- stage operations --------------------------------------------------------
@@ -303,10 +357,23 @@ inline int FixedToChannel(int64_t v) {
     return c < 0 ? 0 : (c > 255 ? 255 : int(c));
 }
 
+// floor and ceil for values well inside the integer range, without a call
+// into the maths library: the conversion truncates toward zero, and one
+// step corrects values on the other side of zero.
+inline int64_t FloorToInt64(double v) {
+    const int64_t i = int64_t(v);
+    return i - (double(i) > v ? 1 : 0);
+}
+
+inline int CeilToInt(double v) {
+    const int i = int(v);
+    return i + (double(i) < v ? 1 : 0);
+}
+
 inline int64_t ToFixed(double v) {
     // Far outside any texture or colour range; keeps the fixed point sane.
     v = std::clamp(v, -1.0e9, 1.0e9);
-    return int64_t(std::floor(v * 65536.0 + 0.5));
+    return FloorToInt64(v * 65536.0 + 0.5);
 }
 
 // ---- the sprite fast path ----------------------------------------------------------
@@ -331,57 +398,144 @@ FastBlend FastPathBlend(const Pipeline& p, int targetBytes) {
     return FastBlend::None;
 }
 
-template <bool Linear, FastBlend Mode, bool Gouraud>
+// Per channel min(255, a + b) of two XRGB pixels, the top byte cleared:
+// red and blue in 16-bit lanes and green on its own, where a carry into the
+// ninth bit of a lane sets the lane to 255.
+inline uint32_t AddSaturated(uint32_t a, uint32_t b) {
+    uint32_t rb = (a & 0x00FF00FF) + (b & 0x00FF00FF);
+    uint32_t g = (a & 0x0000FF00) + (b & 0x0000FF00);
+    const uint32_t rbCarry = rb & 0x01000100, gCarry = g & 0x00010000;
+    rb = (rb | (rbCarry - (rbCarry >> 8))) & 0x00FF00FF;
+    g = (g | (gCarry - (gCarry >> 8))) & 0x0000FF00;
+    return rb | g;
+}
+
+// One pixel of the sprite fast path with diffuse colour d. Untinted (white
+// diffuse) skips the modulation, as Mul255(v, 255) == v; an opaque texel
+// replaces the target under normal blending and adds to it under additive
+// blending, which is what the blend formulas give at alpha 255.
+template <FastBlend Mode, bool Tinted>
+inline void FastPixel(uint32_t& dst, uint32_t texel, const Color4& d) {
+    int a = int(texel >> 24);
+    if constexpr (Tinted)
+        a = Mul255(a, d.a);
+    if (a == 0)
+        return;
+    int r = int((texel >> 16) & 255), g = int((texel >> 8) & 255), b = int(texel & 255);
+    if constexpr (Tinted) {
+        r = Mul255(r, d.r);
+        g = Mul255(g, d.g);
+        b = Mul255(b, d.b);
+    }
+    const uint32_t src = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    if (a == 255) {
+        dst = Mode == FastBlend::Normal ? src : AddSaturated(src, dst);
+        return;
+    }
+    const int dr = int((dst >> 16) & 255), dg = int((dst >> 8) & 255), db = int(dst & 255);
+    int orr, og, ob;
+    if constexpr (Mode == FastBlend::Normal) {
+        orr = (r * a + dr * (255 - a) + 127) / 255;
+        og = (g * a + dg * (255 - a) + 127) / 255;
+        ob = (b * a + db * (255 - a) + 127) / 255;
+    } else {
+        orr = std::min(255, (r * a + dr * 255 + 127) / 255);
+        og = std::min(255, (g * a + dg * 255 + 127) / 255);
+        ob = std::min(255, (b * a + db * 255 + 127) / 255);
+    }
+    dst = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
+}
+
+// The diffuse colour of a fast-path triangle: white (the texture as it
+// is), one flat colour, or shaded across the triangle.
+enum class Diffuse { White, Flat, Shaded };
+
+template <bool Linear, FastBlend Mode, Diffuse D>
 void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx,
               int64_t dty, int64_t* c, const int64_t* dc) {
     uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
     Color4 d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
     for (int x = x0; x < x1; ++x, tx += dtx, ty += dty) {
-        if constexpr (Gouraud) {
+        if constexpr (D == Diffuse::Shaded) {
             d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
             for (int i = 0; i < 4; ++i)
                 c[i] += dc[i];
         }
-        uint32_t texel;
-        if constexpr (Linear) {
-            texel = Sample(s, tx, ty, true);
-        } else {
-            texel = Texel(s, int(tx >> 16), int(ty >> 16));
-        }
-        const int a = Mul255(int(texel >> 24), d.a);
-        if (a == 0)
-            continue;
-        const int r = Mul255(int((texel >> 16) & 255), d.r);
-        const int g = Mul255(int((texel >> 8) & 255), d.g);
-        const int b = Mul255(int(texel & 255), d.b);
-        const uint32_t dst = row[x];
-        const int dr = int((dst >> 16) & 255), dg = int((dst >> 8) & 255), db = int(dst & 255);
-        int orr, og, ob;
-        if constexpr (Mode == FastBlend::Normal) {
-            orr = (r * a + dr * (255 - a) + 127) / 255;
-            og = (g * a + dg * (255 - a) + 127) / 255;
-            ob = (b * a + db * (255 - a) + 127) / 255;
-        } else {
-            orr = std::min(255, (r * a + dr * 255 + 127) / 255);
-            og = std::min(255, (g * a + dg * 255 + 127) / 255);
-            ob = std::min(255, (b * a + db * 255 + 127) / 255);
-        }
-        row[x] = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
+        FastPixel<Mode, D != Diffuse::White>(row[x], SampleToBlend<Linear>(s, tx, ty), d);
     }
 }
 
 using FastSpanFn = void (*)(const Target&, const StageSetup&, int, int, int, int64_t, int64_t, int64_t, int64_t,
                             int64_t*, const int64_t*);
 
-FastSpanFn PickFastSpan(bool linear, FastBlend mode, bool gouraud) {
-    if (mode == FastBlend::Normal) {
-        if (linear)
-            return gouraud ? FastSpan<true, FastBlend::Normal, true> : FastSpan<true, FastBlend::Normal, false>;
-        return gouraud ? FastSpan<false, FastBlend::Normal, true> : FastSpan<false, FastBlend::Normal, false>;
+template <FastBlend Mode>
+FastSpanFn PickFastSpan(bool linear, Diffuse diffuse) {
+    switch (diffuse) {
+    case Diffuse::White: return linear ? FastSpan<true, Mode, Diffuse::White> : FastSpan<false, Mode, Diffuse::White>;
+    case Diffuse::Flat: return linear ? FastSpan<true, Mode, Diffuse::Flat> : FastSpan<false, Mode, Diffuse::Flat>;
+    default: return linear ? FastSpan<true, Mode, Diffuse::Shaded> : FastSpan<false, Mode, Diffuse::Shaded>;
     }
-    if (linear)
-        return gouraud ? FastSpan<true, FastBlend::Additive, true> : FastSpan<true, FastBlend::Additive, false>;
-    return gouraud ? FastSpan<false, FastBlend::Additive, true> : FastSpan<false, FastBlend::Additive, false>;
+}
+
+// A span whose texels are one run along a texture row: one texel per pixel
+// step and no step across rows. With filtering the sample points must also
+// sit on texel centres, where both bilinear weights are zero and the sample
+// is exactly the texel (a lerp with weight 0 returns its first value). Gives
+// the first texel, or null when the span is not such a run or leaves the
+// texture (where addressing would have to wrap or clamp).
+const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
+                         int count) {
+    if (dtx != 65536 || dty != 0)
+        return nullptr;
+    if (linear) {
+        tx -= 32768;
+        ty -= 32768;
+        if (((tx >> 8) & 255) != 0 || ((ty >> 8) & 255) != 0)
+            return nullptr;
+    }
+    const int64_t x = tx >> 16, y = ty >> 16;
+    if (x < 0 || x + count > s.width)
+        return nullptr;
+    return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
+}
+
+// FastSpan over a texel run with one diffuse colour for the span. Untinted
+// runs go in groups of eight: a group all clear (outside a sprite) is
+// skipped and a group all opaque (inside it) is copied or added in a loop
+// the compiler turns into vector code.
+template <FastBlend Mode, bool Tinted>
+void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) {
+    constexpr int kGroup = 8;
+    int i = 0;
+    if constexpr (!Tinted) {
+        for (; i + kGroup <= count; i += kGroup) {
+            uint32_t all = 0xFFFFFFFF, any = 0;
+            for (int k = 0; k < kGroup; ++k) {
+                all &= texels[i + k];
+                any |= texels[i + k];
+            }
+            if ((any >> 24) == 0)
+                continue;
+            if ((all >> 24) == 255) {
+                for (int k = 0; k < kGroup; ++k)
+                    dst[i + k] = Mode == FastBlend::Normal ? texels[i + k] & 0x00FFFFFF
+                                                           : AddSaturated(texels[i + k], dst[i + k]);
+                continue;
+            }
+            for (int k = 0; k < kGroup; ++k)
+                FastPixel<Mode, Tinted>(dst[i + k], texels[i + k], d);
+        }
+    }
+    for (; i < count; ++i)
+        FastPixel<Mode, Tinted>(dst[i], texels[i], d);
+}
+
+using RunSpanFn = void (*)(uint32_t*, const uint32_t*, int, const Color4&);
+
+RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
+    if (mode == FastBlend::Normal)
+        return tinted ? RunSpan<FastBlend::Normal, true> : RunSpan<FastBlend::Normal, false>;
+    return tinted ? RunSpan<FastBlend::Additive, true> : RunSpan<FastBlend::Additive, false>;
 }
 
 // ---- triangles -------------------------------------------------------------------
@@ -440,8 +594,24 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
                                              std::fabs(spec[1].a) + std::fabs(spec[1].b) + std::fabs(spec[1].c) +
                                              std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
                                          0.0);
-    const FastBlend fastMode = specular ? FastBlend::None : FastPathBlend(p, t.bytes);
-    const FastSpanFn fast = fastMode == FastBlend::None ? nullptr : PickFastSpan(p.stage[0].linear, fastMode, gouraud);
+    const FastBlend fastMode = specular || !p.fastSpans ? FastBlend::None : FastPathBlend(p, t.bytes);
+    const int64_t fastDtx = ToFixed(tu[0].b), fastDty = ToFixed(tv[0].b);
+    Color4 flat{};  // the diffuse colour when it is the same all over
+    Diffuse diffuse = Diffuse::Shaded;
+    if (!gouraud) {
+        flat = {FixedToChannel(ToFixed(diff[0].a)), FixedToChannel(ToFixed(diff[1].a)),
+                FixedToChannel(ToFixed(diff[2].a)), FixedToChannel(ToFixed(diff[3].a))};
+        diffuse = flat.a == 255 && flat.r == 255 && flat.g == 255 && flat.b == 255 ? Diffuse::White : Diffuse::Flat;
+    }
+    FastSpanFn fast = nullptr;
+    RunSpanFn run = nullptr;  // texel runs need one diffuse colour for the whole triangle
+    if (fastMode != FastBlend::None) {
+        const bool linear = p.stage[0].linear;
+        fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, diffuse)
+                                             : PickFastSpan<FastBlend::Additive>(linear, diffuse);
+        if (diffuse != Diffuse::Shaded)
+            run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+    }
 
     // Rows from the top vertex down; the long edge v0-v2 against the two
     // short ones.
@@ -454,7 +624,11 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
     const double crossLong = (double(v2.x) - v0.x) * (double(v1.y) - v0.y) - (double(v1.x) - v0.x) * (double(v2.y) - v0.y);
     const bool longOnLeft = crossLong < 0;  // v1 lies right of the long edge
 
+    // A vertical edge (every quad drawn unrotated has two) needs no
+    // division: the step along it is a zero, which leaves a.x as it is.
     const auto edgeX = [](const RVertex& a, const RVertex& b, double y) {
+        if (b.x == a.x)
+            return double(a.x);
         return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
     };
 
@@ -470,23 +644,35 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
         const double xr = longOnLeft ? xShort : xLong;
         if (!(xl < xr))
             continue;  // also skips NaN from degenerate edges
-        const int x0 = int(std::clamp(std::ceil(xl), double(clip.left), double(clip.right)));
-        const int x1 = int(std::clamp(std::ceil(xr), double(clip.left), double(clip.right)));
+        // Clamping to whole bounds before rounding up gives the same as after.
+        const int x0 = CeilToInt(std::clamp(xl, double(clip.left), double(clip.right)));
+        const int x1 = CeilToInt(std::clamp(xr, double(clip.left), double(clip.right)));
         if (x0 >= x1)
             continue;
 
-        PixelInput in{};
         int64_t dc[4] = {}, c[4];
-        for (int i = 0; i < 4; ++i) {
-            c[i] = ToFixed(diff[i].a + diff[i].b * x0 + diff[i].c * fy);
-            dc[i] = gouraud ? ToFixed(diff[i].b) : 0;
-        }
-        int64_t sc[3] = {}, dsc[3] = {};
+        const auto startDiffuse = [&] {
+            for (int i = 0; i < 4; ++i) {
+                c[i] = ToFixed(diff[i].a + diff[i].b * x0 + diff[i].c * fy);
+                dc[i] = gouraud ? ToFixed(diff[i].b) : 0;
+            }
+        };
         if (fast) {
-            fast(t, p.stage[0], y, x0, x1, ToFixed(tu[0].a + tu[0].b * x0 + tu[0].c * fy),
-                 ToFixed(tv[0].a + tv[0].b * x0 + tv[0].c * fy), ToFixed(tu[0].b), ToFixed(tv[0].b), c, dc);
+            const int64_t tx = ToFixed(tu[0].a + tu[0].b * x0 + tu[0].c * fy);
+            const int64_t ty = ToFixed(tv[0].a + tv[0].b * x0 + tv[0].c * fy);
+            const uint32_t* texels = run ? TexelRun(p.stage[0], p.stage[0].linear, tx, ty, fastDtx, fastDty, x1 - x0)
+                                         : nullptr;
+            if (texels) {
+                run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, texels, x1 - x0, flat);
+            } else {
+                startDiffuse();
+                fast(t, p.stage[0], y, x0, x1, tx, ty, fastDtx, fastDty, c, dc);
+            }
             continue;
         }
+        startDiffuse();
+        PixelInput in{};
+        int64_t sc[3] = {}, dsc[3] = {};
         if (p.specular) {
             for (int i = 0; i < 3; ++i) {
                 sc[i] = ToFixed(spec[i].a + spec[i].b * x0 + spec[i].c * fy);
@@ -602,6 +788,7 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
         return;
     const Target target{lock.pixels, lock.pitch, lock.format.BytesPerPixel()};
     Pipeline pipeline = BuildPipeline(mState, vertexFormat, lock.format);
+    pipeline.fastSpans = mFastSpans;
     const auto vertex = [&](int i) { return ReadVertex(vertexFormat, vertices, i); };
 
     switch (type) {

@@ -13,10 +13,16 @@ class SoftDevice3D : public Device3D {
 public:
     explicit SoftDevice3D(const Device3DCaps& caps = Device3DCaps());
     const char* BackendName() const override { return "soft"; }
+    // The span loops for common sprite draws give the same pixels as the
+    // general per-pixel pipeline; tests switch them off to compare the two.
+    void SetFastSpans(bool on) { mFastSpans = on; }
 
 protected:
     void DoClear(uint32_t argb) override;
     void DoDraw(PrimitiveType type, uint32_t vertexFormat, const void* vertices, int count) override;
+
+private:
+    bool mFastSpans = true;
 };
 
 }  // namespace Platform

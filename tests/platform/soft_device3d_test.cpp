@@ -1,0 +1,177 @@
+// The software device's span loops for sprite draws against its general
+// per-pixel pipeline: the same draws with the span loops switched off must
+// give exactly the same pixels.
+#include "platform/soft3d/soft_device3d.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace Platform;
+
+namespace {
+
+constexpr int kW = 80, kH = 64;
+constexpr int kTexW = 32, kTexH = 24;
+
+// A round sprite: clear outside, opaque inside with a few soft texels, and
+// a soft edge with every kind of partial alpha, in a frame of texels that
+// are not clear; colours vary on both axes.
+std::vector<uint32_t> SpriteTexels() {
+    std::vector<uint32_t> t(size_t(kTexW * kTexH));
+    const uint32_t soft[] = {128, 1, 254, 77, 200, 30};
+    for (int y = 0; y < kTexH; ++y) {
+        for (int x = 0; x < kTexW; ++x) {
+            const int dx = 2 * x + 1 - kTexW, dy = 2 * y + 1 - kTexH, r2 = dx * dx + dy * dy;
+            uint32_t a = r2 < 18 * 18 ? 255u : r2 < 22 * 22 ? soft[(x + 2 * y) % 6] : 0u;
+            if (a == 255 && (x * 7 + y * 3) % 23 == 0)
+                a = soft[x % 6];
+            // A frame of varied texels round the edge, where addressing shows.
+            if (x == 0 || y == 0 || x == kTexW - 1 || y == kTexH - 1)
+                a = (x + y) % 3 == 0 ? 255u : soft[(x * 5 + y) % 6];
+            t[size_t(y * kTexW + x)] = a << 24 | uint32_t(x * 8 + 7) << 16 | uint32_t(255 - y * 10) << 8 |
+                                       uint32_t((x * y * 13) & 255);
+        }
+    }
+    return t;
+}
+
+// One device drawing onto its own 32-bit target over a patterned
+// background, set up as sprite draws are.
+struct Rig {
+    SoftDevice3D device;
+    Surface target{kW, kH, PixelFormat::Xrgb8888()};
+    std::shared_ptr<Texture3D> texture;
+
+    explicit Rig(bool fastSpans) {
+        device.SetFastSpans(fastSpans);
+        EXPECT_EQ(device.SetRenderTarget(&target), D3DCode::Ok);
+        device.SetViewport({0, 0, kW, kH, 0, 1});
+        device.SetRenderState(RenderState::CullMode, CullNone);
+        device.SetRenderState(RenderState::Lighting, 0);
+        device.SetRenderState(RenderState::AlphaBlendEnable, 1);
+        device.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+        EXPECT_EQ(device.CreateTexture(kTexW, kTexH, TextureA8R8G8B8, texture), D3DCode::Ok);
+        TextureLock lock;
+        EXPECT_EQ(texture->Lock(lock), D3DCode::Ok);
+        const auto texels = SpriteTexels();
+        for (int y = 0; y < kTexH; ++y)
+            std::memcpy(lock.pixels + y * lock.pitch, &texels[size_t(y * kTexW)], size_t(kTexW) * 4);
+        texture->Unlock();
+        device.SetTexture(0, texture.get());
+        device.SetStageState(0, StageState::ColorOp, OpModulate);
+        device.SetStageState(0, StageState::ColorArg1, ArgTexture);
+        device.SetStageState(0, StageState::ColorArg2, ArgDiffuse);
+        device.SetStageState(0, StageState::AlphaOp, OpModulate);
+        device.SetStageState(0, StageState::AlphaArg1, ArgTexture);
+        device.SetStageState(0, StageState::AlphaArg2, ArgDiffuse);
+        SurfaceLock s;
+        EXPECT_EQ(target.Lock(s), SurfaceCode::Ok);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t v = uint32_t(x * 3) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 9 & 255);
+                std::memcpy(s.pixels + y * s.pitch + x * 4, &v, 4);
+            }
+        target.Unlock();
+        EXPECT_EQ(device.BeginScene(), D3DCode::Ok);
+    }
+};
+
+struct SpriteCase {
+    const char* name;
+    float x0, y0, x1, y1;  // the quad on the target
+    float u0, v0, u1, v1;
+    uint32_t corner[4];    // diffuse at top-left, bottom-left, top-right, bottom-right
+    float turn = 0;        // radians about the quad's centre
+};
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
+    constexpr float kTw = kTexW, kTh = kTexH;
+    const SpriteCase cases[] = {
+        // Texel centres on pixel centres: whole rows of the texture.
+        {"aligned", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"aligned tinted", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1,
+         {0xC080FF40, 0xC080FF40, 0xC080FF40, 0xC080FF40}},
+        {"aligned half alpha", 40.5f, 2.5f, 40.5f + kTw, 2.5f + kTh, 0, 0, 1, 1,
+         {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF}},
+        {"aligned part of the texture", 0.5f, 0.5f, 0.5f + kTw / 2, 0.5f + kTh / 2, 0.25f, 0.25f, 0.75f, 0.75f,
+         {kWhite, kWhite, kWhite, kWhite}},
+        {"cut by the target edges", -12.5f, -7.5f, -12.5f + kTw, -7.5f + kTh, 0, 0, 1, 1,
+         {kWhite, kWhite, kWhite, kWhite}},
+        {"cut by the far edges", 60.5f, 50.5f, 60.5f + kTw, 50.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        // Pixel centres on texel corners: filtering mixes four texels.
+        {"on texel corners", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        // Coordinates beyond the texture: addressing wraps or clamps.
+        {"past the texture", 2.5f, 2.5f, 2.5f + 2 * kTw, 2.5f + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
+         {kWhite, kWhite, kWhite, kWhite}},
+        {"stretched", 1.5f, 1.5f, 77.5f, 61.5f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"shrunk", 5.5f, 5.5f, 21.5f, 17.5f, 0, 0, 1, 1, {0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0}},
+        {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"shaded", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
+        // Turned: every step moves across texture rows and columns at once.
+        {"turned a little", 20.5f, 20.5f, 20.5f + kTw, 20.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite},
+         0.3f},
+        {"turned far and tinted", 20, 18, 20 + kTw, 18 + kTh, 0, 0, 1, 1,
+         {0xC080FF40, 0xC080FF40, 0xC080FF40, 0xC080FF40}, 2.0f},
+        {"turned over the edge", -4.5f, 40.5f, -4.5f + kTw, 40.5f + kTh, -0.25f, 0, 1.25f, 1,
+         {kWhite, kWhite, kWhite, kWhite}, -0.7f},
+        {"turned and shaded", 30.5f, 10.5f, 30.5f + kTw, 10.5f + kTh, 0, 0, 1, 1,
+         {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}, 1.1f},
+    };
+    const Rig untouched(false);
+    for (const auto& c : cases) {
+        for (const bool linear : {false, true}) {
+            for (const bool wrap : {false, true}) {
+                for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+                    SCOPED_TRACE(testing::Message() << c.name << (linear ? " linear" : " point")
+                                                    << (wrap ? " wrap" : " clamp")
+                                                    << (destBlend == BlendOne ? " additive" : " normal"));
+                    Rig fast(true), general(false);
+                    for (Rig* rig : {&fast, &general}) {
+                        const uint32_t filter = linear ? FilterLinear : FilterPoint;
+                        const uint32_t address = wrap ? AddressWrap : AddressClamp;
+                        rig->device.SetStageState(0, StageState::MagFilter, filter);
+                        rig->device.SetStageState(0, StageState::MinFilter, filter);
+                        rig->device.SetStageState(0, StageState::AddressU, address);
+                        rig->device.SetStageState(0, StageState::AddressV, address);
+                        rig->device.SetRenderState(RenderState::DestBlend, destBlend);
+                        TLVertex strip[] = {
+                            {c.x0, c.y0, 0, 1, c.corner[0], 0, c.u0, c.v0},
+                            {c.x0, c.y1, 0, 1, c.corner[1], 0, c.u0, c.v1},
+                            {c.x1, c.y0, 0, 1, c.corner[2], 0, c.u1, c.v0},
+                            {c.x1, c.y1, 0, 1, c.corner[3], 0, c.u1, c.v1},
+                        };
+                        const float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+                        const float cs = std::cos(c.turn), sn = std::sin(c.turn);
+                        for (TLVertex& v : strip) {
+                            const float dx = v.x - cx, dy = v.y - cy;
+                            v.x = cx + dx * cs - dy * sn;
+                            v.y = cy + dx * sn + dy * cs;
+                        }
+                        ASSERT_EQ(rig->device.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, strip, 4),
+                                  D3DCode::Ok);
+                        rig->device.SyncTarget();
+                    }
+                    int differing = 0, drawn = 0;
+                    for (int y = 0; y < kH; ++y)
+                        for (int x = 0; x < kW; ++x) {
+                            drawn += general.target.PixelAt(x, y) != untouched.target.PixelAt(x, y);
+                            if (fast.target.PixelAt(x, y) != general.target.PixelAt(x, y) && ++differing <= 4)
+                                ADD_FAILURE() << "pixel " << x << "," << y << " fast " << std::hex
+                                              << fast.target.PixelAt(x, y) << " general "
+                                              << general.target.PixelAt(x, y);
+                        }
+                    EXPECT_EQ(differing, 0);
+                    EXPECT_GT(drawn, 0);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
