@@ -23,6 +23,8 @@ int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
 int FillRowBlendAvx2(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
 int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
 int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
+int BilinearRowUnturnedAvx2(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t k00, uint32_t k10,
+                            uint32_t k01, uint32_t k11);
 #endif
 
 namespace {
@@ -67,6 +69,8 @@ struct OpsSse2 {
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
     static V AndNot(V mask, V b) { return _mm_andnot_si128(mask, b); }
     static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V CmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
     static bool AllTrue(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
@@ -169,6 +173,17 @@ void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_
             d[i] = AddPixel(d[i], (r * fr) >> 8, (g * fg) >> 8, (b * fb) >> 8);
         }
     }
+}
+
+int BilinearRowUnturned(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t fu, uint32_t fv) {
+    // The area weights, as in every other bilinear sample of the blit.
+    [[maybe_unused]] const uint32_t k00 = ((65536 - fu) * (65536 - fv)) >> 16;
+    [[maybe_unused]] const uint32_t k10 = (fu * (65536 - fv)) >> 16;
+    [[maybe_unused]] const uint32_t k01 = ((65536 - fu) * fv) >> 16;
+    [[maybe_unused]] const uint32_t k11 = (fu * fv) >> 16;
+    int i = ORVO_WIDE(BilinearRowUnturnedAvx2(d, s, pitch, n, k00, k10, k01, k11));
+    i += ORVO_SSE2(BilinearRowUnturnedT<OpsSse2>(d + i, s + i, pitch, n - i, k00, k10, k01, k11));
+    return i;
 }
 
 }  // namespace Orvo

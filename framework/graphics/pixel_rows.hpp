@@ -3,6 +3,7 @@
 // of the per-pixel functions of pixel_blend.hpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Orvo {
@@ -30,5 +31,15 @@ void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
 // (withAlpha) or s * f / 256.
 void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
 void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
+
+// The rotated blit's row that steps by whole source pixels (untinted, normal
+// blend): pixel i samples the 2 x 2 neighbourhood at s + i (rows pitch
+// pixels apart) with the row's forced-odd fractions fu, fv, and is blended
+// exactly as the general loop of the blit blends it. Draws from the start
+// and returns how many pixels it drew; it stops before the last few pixels,
+// and early where a partly covered sample meets a destination pixel that is
+// not opaque. The caller draws on from there; without vector support it
+// draws nothing.
+int BilinearRowUnturned(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t fu, uint32_t fv);
 
 }  // namespace Orvo

@@ -1,6 +1,7 @@
 // The 8-pixel (AVX2) forms of the row kernels. Only the functions defined
 // after the target switch below use AVX2; pixel_rows.cpp calls them only on
 // processors that have it.
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/graphics/pixel_blend.hpp"
@@ -37,6 +38,8 @@ struct OpsAvx2 {
     static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     static V AndNot(V mask, V b) { return _mm256_andnot_si256(mask, b); }
     static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     static bool AllTrue(V m) { return _mm256_movemask_epi8(m) == -1; }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
@@ -75,6 +78,11 @@ int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
 
 int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {
     return AddRowTintedT<OpsAvx2>(d, s, n, withAlpha, fr, fg, fb);
+}
+
+int BilinearRowUnturnedAvx2(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t k00, uint32_t k10,
+                            uint32_t k01, uint32_t k11) {
+    return BilinearRowUnturnedT<OpsAvx2>(d, s, pitch, n, k00, k10, k01, k11);
 }
 
 }  // namespace Orvo

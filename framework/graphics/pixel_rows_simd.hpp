@@ -211,5 +211,81 @@ int AddRowTintedT(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_
     return i;
 }
 
+// The unturned bilinear row of the rotated blit, untinted normal blend (see
+// BilinearRowUnturned). k00 .. k11 are the four area weights of the row, the
+// same for every pixel. Stops at the first step whose partly covered samples
+// meet a destination pixel that is not opaque: that blend divides.
+template <typename O>
+int BilinearRowUnturnedT(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t k00, uint32_t k10,
+                         uint32_t k01, uint32_t k11) {
+    using V = typename O::V;
+    const V w00 = O::Set1x16(uint16_t(k00)), w10 = O::Set1x16(uint16_t(k10));
+    const V w01 = O::Set1x16(uint16_t(k01)), w11 = O::Set1x16(uint16_t(k11));
+    // Opaque taps have the weights (w * 255) >> 16; their sum is 251 to
+    // 254, so a wholly opaque neighbourhood always replaces the pixel.
+    const V o255 = O::Set1x16(255);
+    const V o00 = O::Mulhi16(w00, o255), o10 = O::Mulhi16(w10, o255);
+    const V o01 = O::Mulhi16(w01, o255), o11 = O::Mulhi16(w11, o255);
+    const V alphaBits = O::Set1x32(0xFF000000u);
+    const V alphaLane = O::Set1x64(0x00FF000000000000ull);
+    const V colourBytes = O::Set1x64(0x000000FF00FF00FFull);
+    const V rgbLanes = O::Set1x64(0x0000FFFFFFFFFFFFull);
+    const V oneInAlpha = O::Set1x64(0x0001000000000000ull);
+    // Colour sums (c_k * W_k) and, in the alpha lane, the coverage.
+    auto weighted = [&](V x16, V w) {
+        const V wk = O::Mulhi16(w, BroadcastAlphaT<O>(x16));
+        return O::Mullo16(O::Or(O::And(x16, rgbLanes), oneInAlpha), wk);
+    };
+    auto sums = [&](const Wide16<O> (&p)[4], bool hi) {
+        auto at = [&](int k) { return hi ? p[k].hi : p[k].lo; };
+        return O::Add16(O::Add16(weighted(at(0), w00), weighted(at(1), w10)),
+                        O::Add16(weighted(at(2), w01), weighted(at(3), w11)));
+    };
+    // The blend of the sums S over an opaque destination pixel d: coverage
+    // 0 keeps d, above 250 takes S >> 8, else (S >> 8) + (d' * (256 - a)) >>
+    // 8 with d' = (d * 255) >> 8, cut to a byte.
+    auto overOpaque = [&](V S, V d16) {
+        const V a = BroadcastAlphaT<O>(S);
+        const V partial = O::CmpGt16(O::Set1x16(251), a);
+        const V dd = O::Srli16(O::Mullo16(d16, o255), 8);
+        const V t = O::Srli16(O::Mullo16(dd, O::Sub16(O::Set1x16(256), a)), 8);
+        const V out = O::Or(O::And(O::Add16(O::Srli16(S, 8), O::And(t, partial)), colourBytes), alphaLane);
+        const V none = O::CmpEq16(a, O::Zero());
+        return O::Or(O::And(none, d16), O::AndNot(none, out));
+    };
+    // Partly covered samples (0 < a <= 250), one mask lane per channel.
+    auto partlyCovered = [&](V S) {
+        const V a = BroadcastAlphaT<O>(S);
+        return O::AndNot(O::CmpEq16(a, O::Zero()), O::CmpGt16(O::Set1x16(251), a));
+    };
+    int i = 0;
+    for (; i + O::kPixels <= n; i += O::kPixels) {
+        const uint32_t* t = s + i;
+        const V p00 = O::Load(t), p10 = O::Load(t + 1), p01 = O::Load(t + pitch), p11 = O::Load(t + pitch + 1);
+        const V anyAlpha = O::And(O::Or(O::Or(p00, p10), O::Or(p01, p11)), alphaBits);
+        if (O::AllTrue(O::CmpEq32(anyAlpha, O::Zero())))
+            continue;  // no coverage anywhere: every pixel stays
+        const V allAlpha = O::And(O::And(O::And(p00, p10), O::And(p01, p11)), alphaBits);
+        const Wide16<O> x[4] = {WidenT<O>(p00), WidenT<O>(p10), WidenT<O>(p01), WidenT<O>(p11)};
+        if (O::AllTrue(O::CmpEq32(allAlpha, alphaBits))) {
+            auto opaqueSums = [&](bool hi) {
+                auto at = [&](int k) { return hi ? x[k].hi : x[k].lo; };
+                const V sum = O::Add16(O::Add16(O::Mullo16(at(0), o00), O::Mullo16(at(1), o10)),
+                                       O::Add16(O::Mullo16(at(2), o01), O::Mullo16(at(3), o11)));
+                return O::Or(O::Srli16(sum, 8), alphaLane);
+            };
+            O::Store(d + i, O::PackUs16(opaqueSums(false), opaqueSums(true)));
+            continue;
+        }
+        const V lo = sums(x, false), hi = sums(x, true);
+        const V dv = O::Load(d + i);
+        if (!AllOpaqueT<O>(dv) && !O::AllTrue(O::CmpEq32(O::Or(partlyCovered(lo), partlyCovered(hi)), O::Zero())))
+            break;
+        const Wide16<O> dw = WidenT<O>(dv);
+        O::Store(d + i, O::PackUs16(overOpaque(lo, dw.lo), overOpaque(hi, dw.hi)));
+    }
+    return i;
+}
+
 }  // namespace
 }  // namespace Orvo
