@@ -68,6 +68,9 @@ bool RotatedScan::Row(int n, RotatedSpan& span) const {
     int64_t last = lastCol;
     const int64_t wEnd = srcW * 65536;
     const int64_t hEnd = srcH * 65536;
+    // An unturned scan steps by exactly one pixel, a constant divisor the
+    // compiler turns into shifts (with the same truncation).
+    auto byDu = [&](int64_t n) { return du == 65536 ? n / 65536 : n / du; };
     if (du <= -1) {
         if (u < 0)
             return false;
@@ -78,10 +81,10 @@ bool RotatedScan::Row(int n, RotatedSpan& span) const {
     } else if (du >= 1) {
         if ((u >> 16) >= srcW - 1)
             return false;
-        const int64_t q = (0x10000 - u) / du;
+        const int64_t q = byDu(0x10000 - u);
         if (q > 0)
             first = q;
-        last = std::min(last, (wEnd - u - 0x17FFF) / du);
+        last = std::min(last, byDu(wEnd - u - 0x17FFF));
     } else if (u < 0 || u >= wEnd - 0x10000) {
         return false;
     }
@@ -201,6 +204,29 @@ struct AdditiveTinted {
     }
 };
 
+// The row kernel's step is at most this many pixels.
+constexpr int kKernelStep = 8;
+
+// The last pixels of an unturned row, fewer than a kernel step, through a
+// padded copy: taps past the row's end are transparent and the spare
+// destination pixels opaque, so the kernel can take a whole step. Returns
+// how many of the m pixels it drew.
+int DrawUnturnedTail(uint32_t* d, const uint32_t* s, size_t pitch, int m, uint32_t fu, uint32_t fv) {
+    // Pixel k reads the taps k and k + 1 of both rows.
+    constexpr int kRow = kKernelStep + 1;
+    uint32_t taps[2 * kRow] = {};
+    uint32_t out[kKernelStep];
+    for (int k = 0; k < kKernelStep; ++k)
+        out[k] = k < m ? d[k] : 0xFF000000u;
+    for (int k = 0; k <= m; ++k) {
+        taps[k] = s[k];
+        taps[kRow + k] = s[pitch + k];
+    }
+    const int drawn = std::min(m, BilinearRowUnturned(out, taps, kRow, kKernelStep, fu, fv));
+    std::copy(out, out + drawn, d);
+    return drawn;
+}
+
 // A row that steps by whole source pixels (an unturned sub-pixel blit) has
 // the same four area weights at every pixel; the row kernel draws as much
 // of it as it can, and the general per-pixel sample the rest.
@@ -209,15 +235,23 @@ void DrawUnturnedRow(uint32_t* d, const ArgbTaps& taps, uint32_t u, uint32_t v, 
     const uint32_t* s = taps.base + size_t(v >> 16) * taps.pitch + (u >> 16);
     const uint32_t fu = (u & 0xFFFE) + 1;
     const uint32_t fv = (v & 0xFFFE) + 1;
-    int i = 0;
-    while (i < count) {
-        i += BilinearRowUnturned(d + i, s + i, taps.pitch, count - i, fu, fv);
-        // The kernel stopped at a step it leaves to the general blend, or
-        // before the row's last few pixels.
-        const int stop = std::min(count, i + 8);
-        for (; i < stop; ++i)
+    auto general = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
             d[i] = blend(d[i], SumTaps<false>(taps, u + uint32_t(i) * 65536, v, 0));
+    };
+    int i = 0;
+    for (;;) {
+        i += BilinearRowUnturned(d + i, s + i, taps.pitch, count - i, fu, fv);
+        if (count - i < kKernelStep)
+            break;
+        // The kernel left a step to the general blend (a partly covered
+        // sample over a destination pixel that is not opaque).
+        general(i, i + kKernelStep);
+        i += kKernelStep;
     }
+    if (i < count)
+        i += DrawUnturnedTail(d + i, s + i, taps.pitch, count - i, fu, fv);
+    general(i, count);
 }
 
 template <typename Taps, typename Blend>
