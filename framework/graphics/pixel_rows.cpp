@@ -25,6 +25,8 @@ int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
 int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
 int BilinearRowUnturnedAvx2(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t k00, uint32_t k10,
                             uint32_t k01, uint32_t k11);
+int BlendTwoAccumulatorRowsAvx2(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n);
+int BlendFilteredSumsAvx2(uint32_t* d, const uint32_t* sums, int n);
 #endif
 
 namespace {
@@ -70,6 +72,15 @@ struct OpsSse2 {
     static V AndNot(V mask, V b) { return _mm_andnot_si128(mask, b); }
     static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V CmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    // One register of 16 bytes at p; the wide form fills its upper lane
+    // from laneStride elements further on.
+    template <typename T>
+    static V LoadLanes(const T* p, size_t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+    static V PackS32(V a, V b) { return _mm_packs_epi32(a, b); }
+    static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
+    static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
     static bool AllTrue(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
@@ -183,6 +194,18 @@ int BilinearRowUnturned(uint32_t* d, const uint32_t* s, size_t pitch, int n, uin
     [[maybe_unused]] const uint32_t k11 = (fu * fv) >> 16;
     int i = ORVO_WIDE(BilinearRowUnturnedAvx2(d, s, pitch, n, k00, k10, k01, k11));
     i += ORVO_SSE2(BilinearRowUnturnedT<OpsSse2>(d + i, s + i, pitch, n - i, k00, k10, k01, k11));
+    return i;
+}
+
+int BlendTwoAccumulatorRows(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n) {
+    int i = ORVO_WIDE(BlendTwoAccumulatorRowsAvx2(d, h0, w0, h1, w1, n));
+    i += ORVO_SSE2(BlendTwoAccumulatorRowsT<OpsSse2>(d + i, h0 + size_t(i) * 4, w0, h1 + size_t(i) * 4, w1, n - i));
+    return i;
+}
+
+int BlendFilteredSums(uint32_t* d, const uint32_t* sums, int n) {
+    int i = ORVO_WIDE(BlendFilteredSumsAvx2(d, sums, n));
+    i += ORVO_SSE2(BlendFilteredSumsT<OpsSse2>(d + i, sums + size_t(i) * 4, n - i));
     return i;
 }
 

@@ -42,4 +42,16 @@ void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_
 // draws nothing.
 int BilinearRowUnturned(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t fu, uint32_t fv);
 
+// The filtered stretch's last step for one destination row. Pixel i's
+// channels (blue, green, red, alpha) come from 32-bit sums S whose upper 16
+// bits, cut to 255, are the filtered value f; f is blended over d[i] as
+// colour (d * (256 - a)) >> 8 + (f * a) >> 8 and alpha ad + (255 - ad) * a /
+// 255, and alpha 0 keeps d[i]. Both draw from the start and return how many
+// pixels they drew (none without vector support); the caller draws the rest.
+// Sums of two rows of 16-bit accumulators, four per pixel: S = h0 * w0 + h1 *
+// w1 (w0, w1 <= 256).
+int BlendTwoAccumulatorRows(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n);
+// Sums given, four per pixel.
+int BlendFilteredSums(uint32_t* d, const uint32_t* sums, int n);
+
 }  // namespace Orvo

@@ -39,6 +39,19 @@ struct OpsAvx2 {
     static V AndNot(V mask, V b) { return _mm256_andnot_si256(mask, b); }
     static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    // 16 bytes at p in the lower lane, 16 bytes laneStride elements on in
+    // the upper: each lane then works as the 4-pixel form does.
+    template <typename T>
+    static V LoadLanes(const T* p, size_t laneStride) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + laneStride));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
+    static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    static V PackS32(V a, V b) { return _mm256_packs_epi32(a, b); }
+    static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
+    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     static bool AllTrue(V m) { return _mm256_movemask_epi8(m) == -1; }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
@@ -83,6 +96,14 @@ int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint
 int BilinearRowUnturnedAvx2(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t k00, uint32_t k10,
                             uint32_t k01, uint32_t k11) {
     return BilinearRowUnturnedT<OpsAvx2>(d, s, pitch, n, k00, k10, k01, k11);
+}
+
+int BlendTwoAccumulatorRowsAvx2(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n) {
+    return BlendTwoAccumulatorRowsT<OpsAvx2>(d, h0, w0, h1, w1, n);
+}
+
+int BlendFilteredSumsAvx2(uint32_t* d, const uint32_t* sums, int n) {
+    return BlendFilteredSumsT<OpsAvx2>(d, sums, n);
 }
 
 }  // namespace Orvo

@@ -287,5 +287,77 @@ int BilinearRowUnturnedT(uint32_t* d, const uint32_t* s, size_t pitch, int n, ui
     return i;
 }
 
+// The filtered stretch's blend: filtered pixels f16 (b, g, r, a each at most
+// 255, 16-bit lanes) over destination pixels d16. Colour: (d * (256 - a)) >>
+// 8 + (f * a) >> 8; alpha: ad + (255 - ad) * a / 255, the division as
+// (x * 32897) >> 23.
+template <typename O>
+inline typename O::V FilteredOver16T(typename O::V f16, typename O::V d16) {
+    const auto alphaLanes = O::Set1x64(0xFFFF000000000000ull);
+    const auto a = BroadcastAlphaT<O>(f16);
+    const auto ia = O::Sub16(O::Set1x16(256), a);
+    const auto colour = O::Add16(O::Srli16(O::Mullo16(d16, ia), 8), O::Srli16(O::Mullo16(f16, a), 8));
+    const auto t = O::Mullo16(O::Sub16(O::Set1x16(255), d16), a);
+    const auto alpha = O::Add16(d16, O::Srli16(O::Mulhi16(t, O::Set1x16(32897)), 7));
+    return O::Or(O::And(alphaLanes, alpha), O::AndNot(alphaLanes, colour));
+}
+
+// Pixels from their 32-bit channel sums (p0 .. p3 one pixel each in every
+// 128-bit lane; the filtered value is the upper 16 bits, cut to 255) blended
+// over dv; a filtered alpha of 0 keeps the pixel.
+template <typename O>
+inline typename O::V FilteredFromSumsT(typename O::V p0, typename O::V p1, typename O::V p2, typename O::V p3,
+                                       typename O::V dv) {
+    // Filtered values fit 16 bits, so the signed packs are exact.
+    const auto f01 = O::Min16(O::PackS32(O::Srli32(p0, 16), O::Srli32(p1, 16)), O::Set1x16(255));
+    const auto f23 = O::Min16(O::PackS32(O::Srli32(p2, 16), O::Srli32(p3, 16)), O::Set1x16(255));
+    const Wide16<O> dw = WidenT<O>(dv);
+    const auto out = O::PackUs16(FilteredOver16T<O>(f01, dw.lo), FilteredOver16T<O>(f23, dw.hi));
+    const auto keep = O::CmpEq32(O::And(O::PackUs16(f01, f23), O::Set1x32(0xFF000000u)), O::Zero());
+    return O::Or(O::And(keep, dv), O::AndNot(keep, out));
+}
+
+// See BlendTwoAccumulatorRows. Each 128-bit lane takes four pixels: lane i
+// of a step holds pixels 4i .. 4i + 3.
+template <typename O>
+int BlendTwoAccumulatorRowsT(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n) {
+    const auto a16 = O::Set1x16(uint16_t(w0));
+    const auto b16 = O::Set1x16(uint16_t(w1));
+    // 32-bit products h * w of 16-bit accumulator values (w <= 256).
+    auto products = [](typename O::V h, typename O::V w, typename O::V& lo, typename O::V& hi) {
+        const auto l = O::Mullo16(h, w);
+        const auto u = O::Mulhi16(h, w);
+        lo = O::UnpackLo16(l, u);
+        hi = O::UnpackHi16(l, u);
+    };
+    int x = 0;
+    for (; x + O::kPixels <= n; x += O::kPixels) {
+        const uint16_t* r0 = h0 + size_t(x) * 4;
+        const uint16_t* r1 = h1 + size_t(x) * 4;
+        typename O::V p[4];
+        for (int half = 0; half < 2; ++half) {
+            typename O::V lo0, hi0, lo1, hi1;
+            products(O::LoadLanes(r0 + 8 * half, 16), a16, lo0, hi0);
+            products(O::LoadLanes(r1 + 8 * half, 16), b16, lo1, hi1);
+            p[2 * half] = O::Add32(lo0, lo1);
+            p[2 * half + 1] = O::Add32(hi0, hi1);
+        }
+        O::Store(d + x, FilteredFromSumsT<O>(p[0], p[1], p[2], p[3], O::Load(d + x)));
+    }
+    return x;
+}
+
+// See BlendFilteredSums.
+template <typename O>
+int BlendFilteredSumsT(uint32_t* d, const uint32_t* sums, int n) {
+    int x = 0;
+    for (; x + O::kPixels <= n; x += O::kPixels) {
+        const uint32_t* in = sums + size_t(x) * 4;
+        O::Store(d + x, FilteredFromSumsT<O>(O::LoadLanes(in, 16), O::LoadLanes(in + 4, 16), O::LoadLanes(in + 8, 16),
+                                             O::LoadLanes(in + 12, 16), O::Load(d + x)));
+    }
+    return x;
+}
+
 }  // namespace
 }  // namespace Orvo
