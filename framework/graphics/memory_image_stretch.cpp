@@ -218,6 +218,15 @@ void MemoryImage::SlowStretchBlt(MemoryImage* dest, Image* src, const Rect& dest
             samples[size_t(j - 1)] = {c - x0, (wr ? c + 1 : c) - x0, uint32_t(wl), uint32_t(wr)};
         }
         std::vector<uint32_t> expanded(static_cast<size_t>(sw));
+#ifdef __SSE2__
+        // Each sample's two weights in all four channel lanes, the same for
+        // every row.
+        std::vector<uint64_t> leftWeights(static_cast<size_t>(dw)), rightWeights(static_cast<size_t>(dw));
+        for (size_t j = 0; j < samples.size(); ++j) {
+            leftWeights[j] = samples[j].wl * 0x0001000100010001ull;
+            rightWeights[j] = samples[j].wr * 0x0001000100010001ull;
+        }
+#endif
         for (int t = 0; t < sh; ++t) {
             // The span's pixels of this row.
             const uint32_t* src;
@@ -242,8 +251,8 @@ void MemoryImage::SlowStretchBlt(MemoryImage* dest, Image* src, const Rect& dest
                 const __m128i r = _mm_unpacklo_epi8(
                     _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(src[s0.right])), _mm_cvtsi32_si128(int(src[s1.right]))),
                     zero);
-                const __m128i wl = _mm_unpacklo_epi64(_mm_set1_epi16(short(s0.wl)), _mm_set1_epi16(short(s1.wl)));
-                const __m128i wr = _mm_unpacklo_epi64(_mm_set1_epi16(short(s0.wr)), _mm_set1_epi16(short(s1.wr)));
+                const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&leftWeights[size_t(j - 1)]));
+                const __m128i wr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rightWeights[size_t(j - 1)]));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(row + size_t(j) * 4),
                                  _mm_add_epi16(_mm_mullo_epi16(l, wl), _mm_mullo_epi16(r, wr)));
             }
