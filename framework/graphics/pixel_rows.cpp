@@ -27,6 +27,8 @@ int BilinearRowUnturnedAvx2(uint32_t* d, const uint32_t* s, size_t pitch, int n,
                             uint32_t k01, uint32_t k11);
 int BlendTwoAccumulatorRowsAvx2(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n);
 int BlendFilteredSumsAvx2(uint32_t* d, const uint32_t* sums, int n);
+int TintRowPremultipliedAvx2(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB,
+                             uint32_t ca, bool opaque);
 #endif
 
 namespace {
@@ -206,6 +208,13 @@ int BlendTwoAccumulatorRows(uint32_t* d, const uint16_t* h0, uint32_t w0, const 
 int BlendFilteredSums(uint32_t* d, const uint32_t* sums, int n) {
     int i = ORVO_WIDE(BlendFilteredSumsAvx2(d, sums, n));
     i += ORVO_SSE2(BlendFilteredSumsT<OpsSse2>(d + i, sums + size_t(i) * 4, n - i));
+    return i;
+}
+
+int TintRowPremultiplied(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB, uint32_t ca,
+                         bool opaque) {
+    int i = ORVO_WIDE(TintRowPremultipliedAvx2(d, v, n, kR, kG, kB, ca, opaque));
+    i += ORVO_SSE2(TintRowPremultipliedT<OpsSse2>(d + i, v + i, n - i, kR, kG, kB, ca, opaque));
     return i;
 }
 

@@ -54,4 +54,13 @@ int BlendTwoAccumulatorRows(uint32_t* d, const uint16_t* h0, uint32_t w0, const 
 // Sums given, four per pixel.
 int BlendFilteredSums(uint32_t* d, const uint32_t* sums, int n);
 
+// The tinted blend of premultiplied display words v (colour in bytes 2, 1,
+// 0, alpha sa in byte 3) over 32-bit surface pixels d: per colour channel
+// ((d * (256 - w) + v * k) >> 8) & 255 with w = (sa * ca) / 255 and k the
+// tint's (kR, kG, kB), the top byte 0. With opaque and ca = 255 the source
+// alone counts: (v * k) >> 8. Draws from the start and returns how many
+// pixels it drew (none without vector support); the caller draws the rest.
+int TintRowPremultiplied(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB, uint32_t ca,
+                         bool opaque);
+
 }  // namespace Orvo

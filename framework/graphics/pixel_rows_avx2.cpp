@@ -106,6 +106,11 @@ int BlendFilteredSumsAvx2(uint32_t* d, const uint32_t* sums, int n) {
     return BlendFilteredSumsT<OpsAvx2>(d, sums, n);
 }
 
+int TintRowPremultipliedAvx2(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB,
+                             uint32_t ca, bool opaque) {
+    return TintRowPremultipliedT<OpsAvx2>(d, v, n, kR, kG, kB, ca, opaque);
+}
+
 }  // namespace Orvo
 
 #pragma GCC pop_options

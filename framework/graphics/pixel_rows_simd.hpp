@@ -359,5 +359,38 @@ int BlendFilteredSumsT(uint32_t* d, const uint32_t* sums, int n) {
     return x;
 }
 
+// See TintRowPremultiplied: d + ((v * k - d * w) >> 8) per colour channel,
+// the two products' high and low bytes taken apart so that every step fits
+// 16-bit lanes.
+template <typename O>
+int TintRowPremultipliedT(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB, uint32_t ca,
+                          bool opaque) {
+    using V = typename O::V;
+    const V kvec = O::Set1x64((uint64_t(kR) << 32) | (uint64_t(kG) << 16) | kB);
+    const V colourLanes = O::Set1x64(0x0000FFFFFFFFFFFFull);
+    const V lowByte = O::Set1x16(0xFF);
+    const bool sourceOnly = opaque && ca == 255;
+    auto mix = [&](V d16, V v16) {
+        const V a = O::Mullo16(v16, kvec);
+        if (sourceOnly)
+            return O::Srli16(a, 8);
+        // w = (sa * ca) / 255 as (x + 1 + (x >> 8)) >> 8, exact for x <=
+        // 65025, in every lane of its pixel.
+        const V x = O::Mullo16(BroadcastAlphaT<O>(v16), O::Set1x16(uint16_t(ca)));
+        const V w = O::Srli16(O::Add16(O::Add16(x, O::Set1x16(1)), O::Srli16(x, 8)), 8);
+        const V b = O::Mullo16(d16, w);
+        const V borrow = O::CmpGt16(O::And(b, lowByte), O::And(a, lowByte));
+        const V r = O::Add16(O::Sub16(O::Add16(d16, O::Srli16(a, 8)), O::Srli16(b, 8)), borrow);
+        return O::And(r, lowByte);
+    };
+    int i = 0;
+    for (; i + O::kPixels <= n; i += O::kPixels) {
+        const Wide16<O> vw = WidenT<O>(O::Load(v + i));
+        const Wide16<O> dw = WidenT<O>(O::Load(d + i));
+        O::Store(d + i, O::PackUs16(O::And(mix(dw.lo, vw.lo), colourLanes), O::And(mix(dw.hi, vw.hi), colourLanes)));
+    }
+    return i;
+}
+
 }  // namespace
 }  // namespace Orvo
