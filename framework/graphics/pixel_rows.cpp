@@ -194,9 +194,13 @@ int BilinearRowUnturned(uint32_t* d, const uint32_t* s, size_t pitch, int n, uin
     [[maybe_unused]] const uint32_t k10 = (fu * (65536 - fv)) >> 16;
     [[maybe_unused]] const uint32_t k01 = ((65536 - fu) * fv) >> 16;
     [[maybe_unused]] const uint32_t k11 = (fu * fv) >> 16;
-    int i = ORVO_WIDE(BilinearRowUnturnedAvx2(d, s, pitch, n, k00, k10, k01, k11));
-    i += ORVO_SSE2(BilinearRowUnturnedT<OpsSse2>(d + i, s + i, pitch, n - i, k00, k10, k01, k11));
-    return i;
+    // Rows are short and their callers pad the last pixels out to a whole
+    // step, so the widest form available does all of a row alone.
+#ifdef ORVO_ROWS_AVX2
+    if (UseAvx2())
+        return BilinearRowUnturnedAvx2(d, s, pitch, n, k00, k10, k01, k11);
+#endif
+    return ORVO_SSE2(BilinearRowUnturnedT<OpsSse2>(d, s, pitch, n, k00, k10, k01, k11));
 }
 
 int BlendTwoAccumulatorRows(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n) {

@@ -36,10 +36,10 @@ void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_
 // blend): pixel i samples the 2 x 2 neighbourhood at s + i (rows pitch
 // pixels apart) with the row's forced-odd fractions fu, fv, and is blended
 // exactly as the general loop of the blit blends it. Draws from the start
-// and returns how many pixels it drew; it stops before the last few pixels,
-// and early where a partly covered sample meets a destination pixel that is
-// not opaque. The caller draws on from there; without vector support it
-// draws nothing.
+// and returns how many pixels it drew; it stops before the last few pixels
+// (fewer than 8), and early where a partly covered sample meets a
+// destination pixel that is not opaque. The caller draws on from there;
+// without vector support it draws nothing.
 int BilinearRowUnturned(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t fu, uint32_t fv);
 
 // The filtered stretch's last step for one destination row. Pixel i's
