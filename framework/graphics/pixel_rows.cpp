@@ -29,6 +29,7 @@ int BlendTwoAccumulatorRowsAvx2(uint32_t* d, const uint16_t* h0, uint32_t w0, co
 int BlendFilteredSumsAvx2(uint32_t* d, const uint32_t* sums, int n);
 int TintRowPremultipliedAvx2(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB,
                              uint32_t ca, bool opaque);
+int NearestRowPremultipliedAvx2(uint32_t* d, const uint32_t* words, const int* cols, int n);
 #endif
 
 namespace {
@@ -83,6 +84,10 @@ struct OpsSse2 {
     static V PackS32(V a, V b) { return _mm_packs_epi32(a, b); }
     static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
+    // base[idx[0]] .. base[idx[3]].
+    static V Gather32(const uint32_t* base, const int* idx) {
+        return _mm_set_epi32(int(base[idx[3]]), int(base[idx[2]]), int(base[idx[1]]), int(base[idx[0]]));
+    }
     static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
     static bool AllTrue(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
@@ -219,6 +224,12 @@ int TintRowPremultiplied(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uin
                          bool opaque) {
     int i = ORVO_WIDE(TintRowPremultipliedAvx2(d, v, n, kR, kG, kB, ca, opaque));
     i += ORVO_SSE2(TintRowPremultipliedT<OpsSse2>(d + i, v + i, n - i, kR, kG, kB, ca, opaque));
+    return i;
+}
+
+int NearestRowPremultiplied(uint32_t* d, const uint32_t* words, const int* cols, int n) {
+    int i = ORVO_WIDE(NearestRowPremultipliedAvx2(d, words, cols, n));
+    i += ORVO_SSE2(NearestRowPremultipliedT<OpsSse2>(d + i, words, cols + i, n - i));
     return i;
 }
 

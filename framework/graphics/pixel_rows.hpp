@@ -63,4 +63,12 @@ int BlendFilteredSums(uint32_t* d, const uint32_t* sums, int n);
 int TintRowPremultiplied(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB, uint32_t ca,
                          bool opaque);
 
+// The untinted nearest stretch into a 32-bit surface: pixel i takes the
+// premultiplied display word v = words[cols[i]] (colour in bytes 2, 1, 0,
+// alpha sa in byte 3). sa 0 keeps d[i], sa 255 writes v, others write v +
+// ((d * (256 - sa)) >> 8) per colour channel. Draws from the start and
+// returns how many pixels it drew (none without vector support); the caller
+// draws the rest.
+int NearestRowPremultiplied(uint32_t* d, const uint32_t* words, const int* cols, int n);
+
 }  // namespace Orvo

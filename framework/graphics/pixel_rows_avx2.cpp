@@ -52,6 +52,11 @@ struct OpsAvx2 {
     static V PackS32(V a, V b) { return _mm256_packs_epi32(a, b); }
     static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    // base[idx[0]] .. base[idx[7]].
+    static V Gather32(const uint32_t* base, const int* idx) {
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base),
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx)), 4);
+    }
     static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     static bool AllTrue(V m) { return _mm256_movemask_epi8(m) == -1; }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
@@ -109,6 +114,10 @@ int BlendFilteredSumsAvx2(uint32_t* d, const uint32_t* sums, int n) {
 int TintRowPremultipliedAvx2(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB,
                              uint32_t ca, bool opaque) {
     return TintRowPremultipliedT<OpsAvx2>(d, v, n, kR, kG, kB, ca, opaque);
+}
+
+int NearestRowPremultipliedAvx2(uint32_t* d, const uint32_t* words, const int* cols, int n) {
+    return NearestRowPremultipliedT<OpsAvx2>(d, words, cols, n);
 }
 
 }  // namespace Orvo

@@ -392,5 +392,34 @@ int TintRowPremultipliedT(uint32_t* d, const uint32_t* v, int n, uint32_t kR, ui
     return i;
 }
 
+// See NearestRowPremultiplied.
+template <typename O>
+int NearestRowPremultipliedT(uint32_t* d, const uint32_t* words, const int* cols, int n) {
+    using V = typename O::V;
+    const V colour = O::Set1x32(0x00FFFFFFu);
+    const V alphaBits = O::Set1x32(0xFF000000u);
+    // (d * (256 - sa)) >> 8 per channel; the alpha lane is dropped later.
+    auto kept = [&](V v16, V d16) {
+        return O::Srli16(O::Mullo16(d16, O::Sub16(O::Set1x16(256), BroadcastAlphaT<O>(v16))), 8);
+    };
+    int i = 0;
+    for (; i + O::kPixels <= n; i += O::kPixels) {
+        const V v = O::Gather32(words, cols + i);
+        const V alpha = O::And(v, alphaBits);
+        const V skip = O::CmpEq32(alpha, O::Zero());
+        if (O::AllTrue(skip))
+            continue;
+        if (O::AllTrue(O::CmpEq32(alpha, alphaBits))) {
+            O::Store(d + i, v);  // opaque words replace the pixels exactly
+            continue;
+        }
+        const V dv = O::Load(d + i);
+        const Wide16<O> vw = WidenT<O>(v), dw = WidenT<O>(dv);
+        const V out = O::Add32(v, O::And(O::PackUs16(kept(vw.lo, dw.lo), kept(vw.hi, dw.hi)), colour));
+        O::Store(d + i, O::Or(O::And(skip, dv), O::AndNot(skip, out)));
+    }
+    return i;
+}
+
 }  // namespace
 }  // namespace Orvo
