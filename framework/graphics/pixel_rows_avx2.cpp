@@ -52,10 +52,11 @@ struct OpsAvx2 {
     static V PackS32(V a, V b) { return _mm256_packs_epi32(a, b); }
     static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
-    // base[idx[0]] .. base[idx[7]].
+    // base[idx[0]] .. base[idx[7]], by single loads: the gather
+    // instruction is slower than these on common processors.
     static V Gather32(const uint32_t* base, const int* idx) {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base),
-                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx)), 4);
+        return _mm256_setr_epi32(int(base[idx[0]]), int(base[idx[1]]), int(base[idx[2]]), int(base[idx[3]]),
+                                 int(base[idx[4]]), int(base[idx[5]]), int(base[idx[6]]), int(base[idx[7]]));
     }
     static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     static bool AllTrue(V m) { return _mm256_movemask_epi8(m) == -1; }
