@@ -193,44 +193,68 @@ void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_
     }
 }
 
+// The kernels below exist only in vector forms; without vector support
+// their callers draw every pixel themselves.
+#ifdef __SSE2__
 int BilinearRowUnturned(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t fu, uint32_t fv) {
     // The area weights, as in every other bilinear sample of the blit.
-    [[maybe_unused]] const uint32_t k00 = ((65536 - fu) * (65536 - fv)) >> 16;
-    [[maybe_unused]] const uint32_t k10 = (fu * (65536 - fv)) >> 16;
-    [[maybe_unused]] const uint32_t k01 = ((65536 - fu) * fv) >> 16;
-    [[maybe_unused]] const uint32_t k11 = (fu * fv) >> 16;
+    const uint32_t k00 = ((65536 - fu) * (65536 - fv)) >> 16;
+    const uint32_t k10 = (fu * (65536 - fv)) >> 16;
+    const uint32_t k01 = ((65536 - fu) * fv) >> 16;
+    const uint32_t k11 = (fu * fv) >> 16;
     // Rows are short and their callers pad the last pixels out to a whole
     // step, so the widest form available does all of a row alone.
 #ifdef ORVO_ROWS_AVX2
     if (UseAvx2())
         return BilinearRowUnturnedAvx2(d, s, pitch, n, k00, k10, k01, k11);
 #endif
-    return ORVO_SSE2(BilinearRowUnturnedT<OpsSse2>(d, s, pitch, n, k00, k10, k01, k11));
+    return BilinearRowUnturnedT<OpsSse2>(d, s, pitch, n, k00, k10, k01, k11);
 }
 
 int BlendTwoAccumulatorRows(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n) {
     int i = ORVO_WIDE(BlendTwoAccumulatorRowsAvx2(d, h0, w0, h1, w1, n));
-    i += ORVO_SSE2(BlendTwoAccumulatorRowsT<OpsSse2>(d + i, h0 + size_t(i) * 4, w0, h1 + size_t(i) * 4, w1, n - i));
+    i += BlendTwoAccumulatorRowsT<OpsSse2>(d + i, h0 + size_t(i) * 4, w0, h1 + size_t(i) * 4, w1, n - i);
     return i;
 }
 
 int BlendFilteredSums(uint32_t* d, const uint32_t* sums, int n) {
     int i = ORVO_WIDE(BlendFilteredSumsAvx2(d, sums, n));
-    i += ORVO_SSE2(BlendFilteredSumsT<OpsSse2>(d + i, sums + size_t(i) * 4, n - i));
+    i += BlendFilteredSumsT<OpsSse2>(d + i, sums + size_t(i) * 4, n - i);
     return i;
 }
 
 int TintRowPremultiplied(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB, uint32_t ca,
                          bool opaque) {
     int i = ORVO_WIDE(TintRowPremultipliedAvx2(d, v, n, kR, kG, kB, ca, opaque));
-    i += ORVO_SSE2(TintRowPremultipliedT<OpsSse2>(d + i, v + i, n - i, kR, kG, kB, ca, opaque));
+    i += TintRowPremultipliedT<OpsSse2>(d + i, v + i, n - i, kR, kG, kB, ca, opaque);
     return i;
 }
 
 int NearestRowPremultiplied(uint32_t* d, const uint32_t* words, const int* cols, int n) {
     int i = ORVO_WIDE(NearestRowPremultipliedAvx2(d, words, cols, n));
-    i += ORVO_SSE2(NearestRowPremultipliedT<OpsSse2>(d + i, words, cols + i, n - i));
+    i += NearestRowPremultipliedT<OpsSse2>(d + i, words, cols + i, n - i);
     return i;
 }
+#else
+int BilinearRowUnturned(uint32_t*, const uint32_t*, size_t, int, uint32_t, uint32_t) {
+    return 0;
+}
+
+int BlendTwoAccumulatorRows(uint32_t*, const uint16_t*, uint32_t, const uint16_t*, uint32_t, int) {
+    return 0;
+}
+
+int BlendFilteredSums(uint32_t*, const uint32_t*, int) {
+    return 0;
+}
+
+int TintRowPremultiplied(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t, uint32_t, bool) {
+    return 0;
+}
+
+int NearestRowPremultiplied(uint32_t*, const uint32_t*, const int*, int) {
+    return 0;
+}
+#endif
 
 }  // namespace Orvo
