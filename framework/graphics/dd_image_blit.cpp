@@ -13,6 +13,7 @@
 
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
+#include "framework/graphics/pixel_rows.hpp"
 #include "platform/debug_output.hpp"
 
 namespace Orvo {
@@ -126,52 +127,6 @@ inline int WhiteRun32Sse(uint32_t* d, const uint32_t* v, int k) {
     return j;
 }
 
-// ((d * inv + v * k) >> 8) & 255 per colour channel, the top byte 0; inv
-// is 256 - w with w = (sa * ca) / 255 for each pixel, and an opaque run at
-// full colour alpha counts the source only. Written as
-// d + ((v * k - d * w) >> 8), the two products' high and low bytes taken
-// apart so that every step fits 16-bit lanes.
-inline int TintRun32Sse(uint32_t* d, const uint32_t* v, int k, uint32_t kR, uint32_t kG, uint32_t kB, uint32_t ca,
-                        bool opaque) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i kvec = _mm_set_epi16(0, short(kR), short(kG), short(kB), 0, short(kR), short(kG), short(kB));
-    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    const __m128i lowByte = _mm_set1_epi16(0xFF);
-    const __m128i ca32 = _mm_set1_epi32(int(ca));
-    const bool sourceOnly = opaque && ca == 255;
-    // Four pixels' colour channels in two registers of 16-bit lanes.
-    auto mix = [&](__m128i d16, __m128i v16, __m128i w16) {
-        const __m128i a = _mm_mullo_epi16(v16, kvec);
-        if (sourceOnly)
-            return _mm_srli_epi16(a, 8);
-        const __m128i b = _mm_mullo_epi16(d16, w16);
-        const __m128i borrow = _mm_cmpgt_epi16(_mm_and_si128(b, lowByte), _mm_and_si128(a, lowByte));
-        const __m128i r = _mm_add_epi16(_mm_sub_epi16(_mm_add_epi16(d16, _mm_srli_epi16(a, 8)), _mm_srli_epi16(b, 8)),
-                                        borrow);
-        return _mm_and_si128(r, lowByte);
-    };
-    int j = 0;
-    for (; j + 4 <= k; j += 4) {
-        const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
-        const __m128i dd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
-        __m128i w01 = zero, w23 = zero;
-        if (!sourceOnly) {
-            // (sa * ca) / 255 as (x + 1 + (x >> 8)) >> 8, exact for x <= 65025.
-            const __m128i x = _mm_mullo_epi16(_mm_srli_epi32(vv, 24), ca32);
-            const __m128i w = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
-            const __m128i w16 = _mm_packs_epi32(w, w);
-            const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
-            w01 = _mm_unpacklo_epi32(pairs, pairs);
-            w23 = _mm_unpackhi_epi32(pairs, pairs);
-        }
-        const __m128i lo = mix(_mm_unpacklo_epi8(dd, zero), _mm_unpacklo_epi8(vv, zero), w01);
-        const __m128i hi = mix(_mm_unpackhi_epi8(dd, zero), _mm_unpackhi_epi8(vv, zero), w23);
-        const __m128i out = _mm_packus_epi16(_mm_and_si128(lo, colourLanes), _mm_and_si128(hi, colourLanes));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), out);
-    }
-    return j;
-}
-
 // v + (field * ((256 - sa) >> 3)) / 32 per channel of a 16-bit layout with
 // green in 0x07E0 or 0x03E0 (the untinted partial blend; per channel it is
 // exactly the spread form), eight pixels at a time.
@@ -203,7 +158,7 @@ inline int SpreadRun16Sse(uint16_t* d, const uint32_t* v, int k, bool is565) {
 }
 // ((field_d * inv + field_v * k) / 256) & max per channel of a 5-6-5 or
 // 5-5-5 layout (the tinted blend; every sum stays below 2^15), eight pixels
-// at a time; inv as in TintRun32Sse.
+// at a time; inv as in TintRowPremultiplied.
 inline int TintRun16Sse(uint16_t* d, const uint32_t* v, int k, const uint32_t (&kc)[3], uint32_t ca, bool opaque,
                         bool is565) {
     const __m128i five = _mm_set1_epi16(31);
@@ -308,10 +263,10 @@ struct Grey32 {
     // Per channel it equals the scalar form only while red and blue cannot
     // carry into each other, which full colour alpha guarantees.
     int OpaqueRun(uint32_t* d, const uint32_t* v, int n) const {
-        return t.ca == 255 ? TintRun32Sse(d, v, n, k, k, k, t.ca, true) : 0;
+        return t.ca == 255 ? TintRowPremultiplied(d, v, n, k, k, k, t.ca, true) : 0;
     }
     int PartialRun(uint32_t* d, const uint32_t* v, int n) const {
-        return t.ca == 255 ? TintRun32Sse(d, v, n, k, k, k, t.ca, false) : 0;
+        return t.ca == 255 ? TintRowPremultiplied(d, v, n, k, k, k, t.ca, false) : 0;
     }
 #endif
     uint32_t Mix(uint32_t d, uint32_t v, uint32_t inv) const {
@@ -334,10 +289,10 @@ struct PerChannel {
 #if defined(__SSE2__)
     // Only for the 32-bit layout (masks 0xFF0000, 0xFF00, 0xFF).
     int OpaqueRun(uint32_t* d, const uint32_t* v, int n) const {
-        return m[2] == 0xFF ? TintRun32Sse(d, v, n, k[0], k[1], k[2], t.ca, true) : 0;
+        return m[2] == 0xFF ? TintRowPremultiplied(d, v, n, k[0], k[1], k[2], t.ca, true) : 0;
     }
     int PartialRun(uint32_t* d, const uint32_t* v, int n) const {
-        return m[2] == 0xFF ? TintRun32Sse(d, v, n, k[0], k[1], k[2], t.ca, false) : 0;
+        return m[2] == 0xFF ? TintRowPremultiplied(d, v, n, k[0], k[1], k[2], t.ca, false) : 0;
     }
     // Only for 5-6-5 and 5-5-5.
     bool Is565Or555() const { return m[2] == 0x1F && (m[1] == 0x07E0 || m[1] == 0x03E0); }

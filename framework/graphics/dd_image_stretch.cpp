@@ -9,13 +9,10 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
+#include "framework/graphics/pixel_rows.hpp"
 #include "platform/debug_output.hpp"
 
 namespace Orvo {
@@ -102,42 +99,6 @@ struct NativeSource {
     int width, height;
 };
 
-#if defined(__SSE2__)
-// The untinted normal form on a surface with red, green and blue in bytes
-// 2, 1 and 0, four pixels at a time; gives exactly the per-pixel result.
-// Returns how many pixels it drew.
-template <typename Row>
-int NormalWhiteRun32(uint32_t* d, const Row& row, const int* cols, int n) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c256 = _mm_set1_epi32(256);
-    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_set_epi32(int(row(cols[i + 3])), int(row(cols[i + 2])), int(row(cols[i + 1])),
-                                        int(row(cols[i])));
-        const __m128i sa = _mm_srli_epi32(v, 24);
-        const __m128i skip = _mm_cmpeq_epi32(sa, zero);
-        const int skipMask = _mm_movemask_epi8(skip);
-        if (skipMask == 0xFFFF)
-            continue;
-        __m128i* at = reinterpret_cast<__m128i*>(d + i);
-        // Opaque source pixels replace the destination with v exactly.
-        if (skipMask == 0 && _mm_movemask_epi8(_mm_cmpeq_epi32(sa, _mm_set1_epi32(255))) == 0xFFFF) {
-            _mm_storeu_si128(at, v);
-            continue;
-        }
-        const __m128i dv = _mm_loadu_si128(at);
-        __m128i ia = _mm_sub_epi32(c256, sa);
-        ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
-        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(ia, ia)), 8);
-        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(ia, ia)), 8);
-        const __m128i out = _mm_add_epi32(v, _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
-        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, out)));
-    }
-    return i;
-}
-#endif
-
 // Nearest-pixel stretch in 16.16 fixed point: source row fy >> 16, column
 // fx >> 16, stepped by (source size * 65536 / destination size). Samples
 // are kept inside the source even when the source rectangle reaches past
@@ -154,14 +115,19 @@ void NearestRows(const Platform::SurfaceLock& lock, const NativeSource& src, con
     int64_t fx = int64_t(q.mX * 65536);
     for (int i = 0; i < dst.mWidth; ++i, fx += stepX)
         cols[size_t(i)] = int(std::clamp<int64_t>(fx >> 16, 0, src.width - 1));
-    auto drawRow = [&](Pixel* d, const auto& row) {
+    // The untinted form into a 32-bit surface runs through the row kernel,
+    // which reads whole source rows of words: a palette form's row is looked
+    // up once into a buffer.
+    bool rowKernel = false;
+    if constexpr (std::is_same_v<Form, NormalWhite> && sizeof(Pixel) == 4)
+        rowKernel = !mirror && form.IsXrgb();
+    thread_local std::vector<uint32_t> expanded;
+    auto drawRow = [&](Pixel* d, const uint32_t* words, const auto& row) {
         int i = 0;
-#if defined(__SSE2__)
-        if constexpr (std::is_same_v<Form, NormalWhite> && sizeof(Pixel) == 4) {
-            if (!mirror && form.IsXrgb())
-                i = NormalWhiteRun32(d, row, cols.data(), dst.mWidth);
+        if constexpr (sizeof(Pixel) == 4) {
+            if (rowKernel)
+                i = NearestRowPremultiplied(reinterpret_cast<uint32_t*>(d), words, cols.data(), dst.mWidth);
         }
-#endif
         for (; i < dst.mWidth; ++i) {
             const uint32_t v = row(cols[size_t(i)]);
             if (form.Skip(v))
@@ -177,10 +143,15 @@ void NearestRows(const Platform::SurfaceLock& lock, const NativeSource& src, con
         if (src.indices) {
             const uint8_t* idx = src.indices + at;
             const uint32_t* table = src.words;
-            drawRow(d, [idx, table](int x) { return table[idx[x]]; });
+            if (rowKernel) {
+                expanded.resize(size_t(src.width));
+                for (size_t x = 0; x < expanded.size(); ++x)
+                    expanded[x] = table[idx[x]];
+            }
+            drawRow(d, expanded.data(), [idx, table](int x) { return table[idx[x]]; });
         } else {
             const uint32_t* words = src.words + at;
-            drawRow(d, [words](int x) { return words[x]; });
+            drawRow(d, words, [words](int x) { return words[x]; });
         }
     }
 }

@@ -10,6 +10,7 @@
 #endif
 
 #include "framework/graphics/memory_image.hpp"
+#include "framework/graphics/pixel_rows.hpp"
 
 namespace Orvo {
 
@@ -79,69 +80,10 @@ uint32_t BlendFiltered(uint32_t d, const uint32_t* acc) {
     return (alpha << 24) | (std::min(red, 255u) << 16) | (std::min(green, 255u) << 8) | std::min(blue, 255u);
 }
 
-#ifdef __SSE2__
-// Two filtered pixels f16 (b, g, r, a each at most 255) blended over two
-// destination pixels d16, as 16-bit channels.
-inline __m128i BlendFilteredTwo(__m128i f16, __m128i d16) {
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f16, 0xFF), 0xFF);
-    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(256), a);
-    const __m128i colour = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(d16, ia), 8),
-                                         _mm_srli_epi16(_mm_mullo_epi16(f16, a), 8));
-    // alpha = ad + (255 - ad) * a / 255, the division as (x * 32897) >> 23.
-    const __m128i t = _mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), d16), a);
-    const __m128i alpha = _mm_add_epi16(d16, _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(short(32897))), 7));
-    return _mm_or_si128(_mm_and_si128(alphaLanes, alpha), _mm_andnot_si128(alphaLanes, colour));
-}
-
-// Four pixels from their 32-bit channel sums p0..p3 (one pixel each),
-// blended over dv; a filtered alpha of 0 keeps the pixel.
-inline __m128i BlendFilteredFour(__m128i p0, __m128i p1, __m128i p2, __m128i p3, __m128i dv) {
-    const __m128i zero = _mm_setzero_si128();
-    // Filtered values are at most 255, so the signed packs are exact.
-    const __m128i f01 = _mm_min_epi16(_mm_packs_epi32(_mm_srli_epi32(p0, 16), _mm_srli_epi32(p1, 16)),
-                                      _mm_set1_epi16(255));
-    const __m128i f23 = _mm_min_epi16(_mm_packs_epi32(_mm_srli_epi32(p2, 16), _mm_srli_epi32(p3, 16)),
-                                      _mm_set1_epi16(255));
-    const __m128i out = _mm_packus_epi16(BlendFilteredTwo(f01, _mm_unpacklo_epi8(dv, zero)),
-                                         BlendFilteredTwo(f23, _mm_unpackhi_epi8(dv, zero)));
-    const __m128i keep =
-        _mm_cmpeq_epi32(_mm_and_si128(_mm_packus_epi16(f01, f23), _mm_set1_epi32(int(0xFF000000u))), zero);
-    return _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, out));
-}
-
-// 32-bit products h * w of eight 16-bit accumulator values (w <= 256).
-inline void Products(__m128i h, __m128i w16, __m128i& lo, __m128i& hi) {
-    const __m128i l = _mm_mullo_epi16(h, w16);
-    const __m128i u = _mm_mulhi_epu16(h, w16);
-    lo = _mm_unpacklo_epi16(l, u);
-    hi = _mm_unpackhi_epi16(l, u);
-}
-#endif
-
 // One destination row fed by at most two accumulator rows (h1 with w1 = 0
 // when there is only one): summed and blended in one step.
 void BlendTwoRows(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n) {
-    int x = 0;
-#ifdef __SSE2__
-    const __m128i a16 = _mm_set1_epi16(short(w0));
-    const __m128i b16 = _mm_set1_epi16(short(w1));
-    for (; x + 4 <= n; x += 4) {
-        const __m128i* r0 = reinterpret_cast<const __m128i*>(h0 + size_t(x) * 4);
-        const __m128i* r1 = reinterpret_cast<const __m128i*>(h1 + size_t(x) * 4);
-        __m128i p[4];
-        for (int half = 0; half < 2; ++half) {
-            __m128i lo0, hi0, lo1, hi1;
-            Products(_mm_loadu_si128(r0 + half), a16, lo0, hi0);
-            Products(_mm_loadu_si128(r1 + half), b16, lo1, hi1);
-            p[2 * half] = _mm_add_epi32(lo0, lo1);
-            p[2 * half + 1] = _mm_add_epi32(hi0, hi1);
-        }
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), BlendFilteredFour(p[0], p[1], p[2], p[3], dv));
-    }
-#endif
-    for (; x < n; ++x) {
+    for (int x = BlendTwoAccumulatorRows(d, h0, w0, h1, w1, n); x < n; ++x) {
         uint32_t acc[4];
         for (int ch = 0; ch < 4; ++ch)
             acc[ch] = uint32_t(h0[size_t(x) * 4 + size_t(ch)]) * w0 + uint32_t(h1[size_t(x) * 4 + size_t(ch)]) * w1;
@@ -151,17 +93,7 @@ void BlendTwoRows(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* 
 
 // The same for n pixels in a row, from 32-bit channel sums.
 void BlendFilteredRow(uint32_t* d, const uint32_t* sums, int n) {
-    int x = 0;
-#ifdef __SSE2__
-    for (; x + 4 <= n; x += 4) {
-        const __m128i* in = reinterpret_cast<const __m128i*>(sums + size_t(x) * 4);
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
-                         BlendFilteredFour(_mm_loadu_si128(in), _mm_loadu_si128(in + 1), _mm_loadu_si128(in + 2),
-                                           _mm_loadu_si128(in + 3), dv));
-    }
-#endif
-    for (; x < n; ++x)
+    for (int x = BlendFilteredSums(d, sums, n); x < n; ++x)
         d[x] = BlendFiltered(d[x], sums + size_t(x) * 4);
 }
 
@@ -286,6 +218,15 @@ void MemoryImage::SlowStretchBlt(MemoryImage* dest, Image* src, const Rect& dest
             samples[size_t(j - 1)] = {c - x0, (wr ? c + 1 : c) - x0, uint32_t(wl), uint32_t(wr)};
         }
         std::vector<uint32_t> expanded(static_cast<size_t>(sw));
+#ifdef __SSE2__
+        // Each sample's two weights in all four channel lanes, the same for
+        // every row.
+        std::vector<uint64_t> leftWeights(static_cast<size_t>(dw)), rightWeights(static_cast<size_t>(dw));
+        for (size_t j = 0; j < samples.size(); ++j) {
+            leftWeights[j] = samples[j].wl * 0x0001000100010001ull;
+            rightWeights[j] = samples[j].wr * 0x0001000100010001ull;
+        }
+#endif
         for (int t = 0; t < sh; ++t) {
             // The span's pixels of this row.
             const uint32_t* src;
@@ -310,8 +251,8 @@ void MemoryImage::SlowStretchBlt(MemoryImage* dest, Image* src, const Rect& dest
                 const __m128i r = _mm_unpacklo_epi8(
                     _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(src[s0.right])), _mm_cvtsi32_si128(int(src[s1.right]))),
                     zero);
-                const __m128i wl = _mm_unpacklo_epi64(_mm_set1_epi16(short(s0.wl)), _mm_set1_epi16(short(s1.wl)));
-                const __m128i wr = _mm_unpacklo_epi64(_mm_set1_epi16(short(s0.wr)), _mm_set1_epi16(short(s1.wr)));
+                const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&leftWeights[size_t(j - 1)]));
+                const __m128i wr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rightWeights[size_t(j - 1)]));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(row + size_t(j) * 4),
                                  _mm_add_epi16(_mm_mullo_epi16(l, wl), _mm_mullo_epi16(r, wr)));
             }

@@ -23,6 +23,13 @@ int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
 int FillRowBlendAvx2(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
 int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
 int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
+int BilinearRowUnturnedAvx2(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t k00, uint32_t k10,
+                            uint32_t k01, uint32_t k11);
+int BlendTwoAccumulatorRowsAvx2(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n);
+int BlendFilteredSumsAvx2(uint32_t* d, const uint32_t* sums, int n);
+int TintRowPremultipliedAvx2(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB,
+                             uint32_t ca, bool opaque);
+int NearestRowPremultipliedAvx2(uint32_t* d, const uint32_t* words, const int* cols, int n);
 #endif
 
 namespace {
@@ -67,6 +74,21 @@ struct OpsSse2 {
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
     static V AndNot(V mask, V b) { return _mm_andnot_si128(mask, b); }
     static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V CmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    // One register of 16 bytes at p; the wide form fills its upper lane
+    // from laneStride elements further on.
+    template <typename T>
+    static V LoadLanes(const T* p, size_t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+    static V PackS32(V a, V b) { return _mm_packs_epi32(a, b); }
+    static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
+    static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
+    // base[idx[0]] .. base[idx[3]].
+    static V Gather32(const uint32_t* base, const int* idx) {
+        return _mm_set_epi32(int(base[idx[3]]), int(base[idx[2]]), int(base[idx[1]]), int(base[idx[0]]));
+    }
+    static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
     static bool AllTrue(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
     static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
@@ -170,5 +192,69 @@ void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_
         }
     }
 }
+
+// The kernels below exist only in vector forms; without vector support
+// their callers draw every pixel themselves.
+#ifdef __SSE2__
+int BilinearRowUnturned(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t fu, uint32_t fv) {
+    // The area weights, as in every other bilinear sample of the blit.
+    const uint32_t k00 = ((65536 - fu) * (65536 - fv)) >> 16;
+    const uint32_t k10 = (fu * (65536 - fv)) >> 16;
+    const uint32_t k01 = ((65536 - fu) * fv) >> 16;
+    const uint32_t k11 = (fu * fv) >> 16;
+    // Rows are short and their callers pad the last pixels out to a whole
+    // step, so the widest form available does all of a row alone.
+#ifdef ORVO_ROWS_AVX2
+    if (UseAvx2())
+        return BilinearRowUnturnedAvx2(d, s, pitch, n, k00, k10, k01, k11);
+#endif
+    return BilinearRowUnturnedT<OpsSse2>(d, s, pitch, n, k00, k10, k01, k11);
+}
+
+int BlendTwoAccumulatorRows(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n) {
+    int i = ORVO_WIDE(BlendTwoAccumulatorRowsAvx2(d, h0, w0, h1, w1, n));
+    i += BlendTwoAccumulatorRowsT<OpsSse2>(d + i, h0 + size_t(i) * 4, w0, h1 + size_t(i) * 4, w1, n - i);
+    return i;
+}
+
+int BlendFilteredSums(uint32_t* d, const uint32_t* sums, int n) {
+    int i = ORVO_WIDE(BlendFilteredSumsAvx2(d, sums, n));
+    i += BlendFilteredSumsT<OpsSse2>(d + i, sums + size_t(i) * 4, n - i);
+    return i;
+}
+
+int TintRowPremultiplied(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB, uint32_t ca,
+                         bool opaque) {
+    int i = ORVO_WIDE(TintRowPremultipliedAvx2(d, v, n, kR, kG, kB, ca, opaque));
+    i += TintRowPremultipliedT<OpsSse2>(d + i, v + i, n - i, kR, kG, kB, ca, opaque);
+    return i;
+}
+
+int NearestRowPremultiplied(uint32_t* d, const uint32_t* words, const int* cols, int n) {
+    int i = ORVO_WIDE(NearestRowPremultipliedAvx2(d, words, cols, n));
+    i += NearestRowPremultipliedT<OpsSse2>(d + i, words, cols + i, n - i);
+    return i;
+}
+#else
+int BilinearRowUnturned(uint32_t*, const uint32_t*, size_t, int, uint32_t, uint32_t) {
+    return 0;
+}
+
+int BlendTwoAccumulatorRows(uint32_t*, const uint16_t*, uint32_t, const uint16_t*, uint32_t, int) {
+    return 0;
+}
+
+int BlendFilteredSums(uint32_t*, const uint32_t*, int) {
+    return 0;
+}
+
+int TintRowPremultiplied(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t, uint32_t, bool) {
+    return 0;
+}
+
+int NearestRowPremultiplied(uint32_t*, const uint32_t*, const int*, int) {
+    return 0;
+}
+#endif
 
 }  // namespace Orvo

@@ -1,6 +1,7 @@
 // The 8-pixel (AVX2) forms of the row kernels. Only the functions defined
 // after the target switch below use AVX2; pixel_rows.cpp calls them only on
 // processors that have it.
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/graphics/pixel_blend.hpp"
@@ -37,6 +38,27 @@ struct OpsAvx2 {
     static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     static V AndNot(V mask, V b) { return _mm256_andnot_si256(mask, b); }
     static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    // 16 bytes at p in the lower lane, 16 bytes laneStride elements on in
+    // the upper: each lane then works as the 4-pixel form does.
+    template <typename T>
+    static V LoadLanes(const T* p, size_t laneStride) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + laneStride));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
+    static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    static V PackS32(V a, V b) { return _mm256_packs_epi32(a, b); }
+    static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
+    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    // base[idx[0]] .. base[idx[7]], by single loads: the gather
+    // instruction is slower than these on common processors.
+    static V Gather32(const uint32_t* base, const int* idx) {
+        return _mm256_setr_epi32(int(base[idx[0]]), int(base[idx[1]]), int(base[idx[2]]), int(base[idx[3]]),
+                                 int(base[idx[4]]), int(base[idx[5]]), int(base[idx[6]]), int(base[idx[7]]));
+    }
+    static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     static bool AllTrue(V m) { return _mm256_movemask_epi8(m) == -1; }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
@@ -75,6 +97,28 @@ int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
 
 int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {
     return AddRowTintedT<OpsAvx2>(d, s, n, withAlpha, fr, fg, fb);
+}
+
+int BilinearRowUnturnedAvx2(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t k00, uint32_t k10,
+                            uint32_t k01, uint32_t k11) {
+    return BilinearRowUnturnedT<OpsAvx2>(d, s, pitch, n, k00, k10, k01, k11);
+}
+
+int BlendTwoAccumulatorRowsAvx2(uint32_t* d, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, int n) {
+    return BlendTwoAccumulatorRowsT<OpsAvx2>(d, h0, w0, h1, w1, n);
+}
+
+int BlendFilteredSumsAvx2(uint32_t* d, const uint32_t* sums, int n) {
+    return BlendFilteredSumsT<OpsAvx2>(d, sums, n);
+}
+
+int TintRowPremultipliedAvx2(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uint32_t kG, uint32_t kB,
+                             uint32_t ca, bool opaque) {
+    return TintRowPremultipliedT<OpsAvx2>(d, v, n, kR, kG, kB, ca, opaque);
+}
+
+int NearestRowPremultipliedAvx2(uint32_t* d, const uint32_t* words, const int* cols, int n) {
+    return NearestRowPremultipliedT<OpsAvx2>(d, words, cols, n);
 }
 
 }  // namespace Orvo

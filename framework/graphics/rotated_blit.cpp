@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "framework/graphics/memory_image.hpp"
+#include "framework/graphics/pixel_rows.hpp"
 
 namespace Orvo {
 
@@ -67,6 +68,9 @@ bool RotatedScan::Row(int n, RotatedSpan& span) const {
     int64_t last = lastCol;
     const int64_t wEnd = srcW * 65536;
     const int64_t hEnd = srcH * 65536;
+    // An unturned scan steps by exactly one pixel, a constant divisor the
+    // compiler turns into shifts (with the same truncation).
+    auto byDu = [&](int64_t n) { return du == 65536 ? n / 65536 : n / du; };
     if (du <= -1) {
         if (u < 0)
             return false;
@@ -77,10 +81,10 @@ bool RotatedScan::Row(int n, RotatedSpan& span) const {
     } else if (du >= 1) {
         if ((u >> 16) >= srcW - 1)
             return false;
-        const int64_t q = (0x10000 - u) / du;
+        const int64_t q = byDu(0x10000 - u);
         if (q > 0)
             first = q;
-        last = std::min(last, (wEnd - u - 0x17FFF) / du);
+        last = std::min(last, byDu(wEnd - u - 0x17FFF));
     } else if (u < 0 || u >= wEnd - 0x10000) {
         return false;
     }
@@ -200,67 +204,55 @@ struct AdditiveTinted {
     }
 };
 
-#if defined(__SSE2__) && defined(__x86_64__)
-// An unturned row of the untinted normal blend (steps of one whole source
-// pixel), two pixels at a time: the four area weights are the same for the
-// whole row, and the taps of neighbouring pixels overlap. Returns how many
-// pixels it drew.
-int UnturnedPairs(uint32_t* d, const ArgbTaps& taps, uint32_t u, uint32_t v, int count, const NormalUntinted& blend) {
+// The row kernel's step is at most this many pixels.
+constexpr int kKernelStep = 8;
+
+// The last pixels of an unturned row, fewer than a kernel step, through a
+// padded copy: taps past the row's end are transparent and the spare
+// destination pixels opaque, so the kernel can take a whole step. Returns
+// how many of the m pixels it drew.
+int DrawUnturnedTail(uint32_t* d, const uint32_t* s, size_t pitch, int m, uint32_t fu, uint32_t fv) {
+    // Pixel k reads the taps k and k + 1 of both rows.
+    constexpr int kRow = kKernelStep + 1;
+    uint32_t taps[2 * kRow] = {};
+    uint32_t out[kKernelStep];
+    for (int k = 0; k < kKernelStep; ++k)
+        out[k] = k < m ? d[k] : 0xFF000000u;
+    for (int k = 0; k <= m; ++k) {
+        taps[k] = s[k];
+        taps[kRow + k] = s[pitch + k];
+    }
+    const int drawn = std::min(m, BilinearRowUnturned(out, taps, kRow, kKernelStep, fu, fv));
+    std::copy(out, out + drawn, d);
+    return drawn;
+}
+
+// A row that steps by whole source pixels (an unturned sub-pixel blit) has
+// the same four area weights at every pixel; the row kernel draws as much
+// of it as it can, and the general per-pixel sample the rest.
+void DrawUnturnedRow(uint32_t* d, const ArgbTaps& taps, uint32_t u, uint32_t v, int count,
+                     const NormalUntinted& blend) {
+    const uint32_t* s = taps.base + size_t(v >> 16) * taps.pitch + (u >> 16);
     const uint32_t fu = (u & 0xFFFE) + 1;
     const uint32_t fv = (v & 0xFFFE) + 1;
-    const __m128i k00 = _mm_set1_epi16(short(((65536 - fu) * (65536 - fv)) >> 16));
-    const __m128i k10 = _mm_set1_epi16(short((fu * (65536 - fv)) >> 16));
-    const __m128i k01 = _mm_set1_epi16(short(((65536 - fu) * fv) >> 16));
-    const __m128i k11 = _mm_set1_epi16(short((fu * fv) >> 16));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    const __m128i one = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
-    const __m128i alpha = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const uint32_t* s = taps.base + size_t(v >> 16) * taps.pitch + (u >> 16);
-    const size_t pitch = taps.pitch;
-    // Weighted colours of two pixels' taps, the alpha lanes standing as 1.
-    auto weighted = [&](const uint32_t* at, __m128i k) {
-        const __m128i x = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
-        const __m128i wk = _mm_mulhi_epu16(k, _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF));
-        return _mm_mullo_epi16(_mm_or_si128(_mm_and_si128(x, rgb), one), wk);
+    auto general = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            d[i] = blend(d[i], SumTaps<false>(taps, u + uint32_t(i) * 65536, v, 0));
     };
-    // A fully opaque neighbourhood has the weights (w * 255) >> 16, whose
-    // sum is 251 to 254, so it always takes the undivided branch.
-    auto opaque = [](__m128i k) { return _mm_mulhi_epu16(k, _mm_set1_epi16(255)); };
-    const __m128i o00 = opaque(k00), o10 = opaque(k10), o01 = opaque(k01), o11 = opaque(k11);
-    const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
-    auto load = [](const uint32_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
     int i = 0;
-    for (; i + 2 <= count; i += 2, s += 2) {
-        const __m128i p00 = load(s), p10 = load(s + 1), p01 = load(s + pitch), p11 = load(s + pitch + 1);
-        const __m128i all = _mm_and_si128(_mm_and_si128(p00, p10), _mm_and_si128(p01, p11));
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaBits), alphaBits)) & 0xFF) == 0xFF) {
-            const __m128i sums = _mm_add_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p00, zero), o00),
-                              _mm_mullo_epi16(_mm_unpacklo_epi8(p10, zero), o10)),
-                _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p01, zero), o01),
-                              _mm_mullo_epi16(_mm_unpacklo_epi8(p11, zero), o11)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i),
-                             _mm_packus_epi16(_mm_or_si128(_mm_srli_epi16(sums, 8), alpha), zero));
-            continue;
-        }
-        const __m128i sums = _mm_add_epi16(_mm_add_epi16(weighted(s, k00), weighted(s + 1, k10)),
-                                           _mm_add_epi16(weighted(s + pitch, k01), weighted(s + pitch + 1, k11)));
-        const uint32_t a0 = uint32_t(_mm_extract_epi16(sums, 3));
-        const uint32_t a1 = uint32_t(_mm_extract_epi16(sums, 7));
-        if (a0 > 250 && a1 > 250) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i),
-                             _mm_packus_epi16(_mm_or_si128(_mm_srli_epi16(sums, 8), alpha), zero));
-        } else {
-            if (a0 != 0)
-                d[i] = blend(d[i], UnpackSums(sums));
-            if (a1 != 0)
-                d[i + 1] = blend(d[i + 1], UnpackSums(_mm_srli_si128(sums, 8)));
-        }
+    for (;;) {
+        i += BilinearRowUnturned(d + i, s + i, taps.pitch, count - i, fu, fv);
+        if (count - i < kKernelStep)
+            break;
+        // The kernel left a step to the general blend (a partly covered
+        // sample over a destination pixel that is not opaque).
+        general(i, i + kKernelStep);
+        i += kKernelStep;
     }
-    return i;
+    if (i < count)
+        i += DrawUnturnedTail(d + i, s + i, taps.pitch, count - i, fu, fv);
+    general(i, count);
 }
-#endif
 
 template <typename Taps, typename Blend>
 void DrawRotatedRows(const RotatedScan& scan, const Taps& taps, const Blend& blend, uint32_t tintAlpha,
@@ -271,26 +263,19 @@ void DrawRotatedRows(const RotatedScan& scan, const Taps& taps, const Blend& ble
         uint32_t* d = dest + size_t(span.y) * pitch + size_t(span.x);
         uint32_t u = span.u;
         uint32_t v = span.v;
+        if constexpr (std::is_same_v<Blend, NormalUntinted> && std::is_same_v<Taps, ArgbTaps>) {
+            if (du == 65536 && dv == 0) {
+                DrawUnturnedRow(d, taps, u, v, span.count, blend);
+                return;
+            }
+        }
 #if defined(__SSE2__) && defined(__x86_64__)
         if constexpr (std::is_same_v<Blend, NormalUntinted>) {
             // Nearly opaque samples, the common case inside a sprite, are
             // packed straight from the sums.
-            // A row that steps by whole source pixels (an unturned
-            // sub-pixel blit) keeps its weights.
-            const bool wholeSteps = du == 65536 && dv == 0;
             const __m128i alpha = _mm_set_epi16(0, 0, 0, 0, 255, 0, 0, 0);
-            int i = 0;
-            if constexpr (std::is_same_v<Taps, ArgbTaps>) {
-                if (wholeSteps) {
-                    i = UnturnedPairs(d, taps, u, v, span.count, blend);
-                    u += uint32_t(i) * du;
-                }
-            }
-            PairWeights w = AreaWeights(u, v);
-            for (; i < span.count; ++i, u += du, v += dv) {
-                if (!wholeSteps)
-                    w = AreaWeights(u, v);
-                const __m128i sums = SumPairs<false>(LoadPairs(taps, u, v), w, 0);
+            for (int i = 0; i < span.count; ++i, u += du, v += dv) {
+                const __m128i sums = SumPairs<false>(LoadPairs(taps, u, v), AreaWeights(u, v), 0);
                 const uint32_t a = uint32_t(_mm_extract_epi16(sums, 3));
                 if (a > 250)
                     d[i] = uint32_t(_mm_cvtsi128_si32(

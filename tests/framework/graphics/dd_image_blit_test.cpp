@@ -3,6 +3,8 @@
 // mirrored, the volatile way and the surface-to-surface copy.
 #include "tests/framework/graphics/dd_test_support.hpp"
 
+#include "framework/graphics/pixel_rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -175,18 +177,23 @@ TEST(DDImageBlitTest, LongRunsOfExtremeValuesMatchTheReference)
         }
         MemoryImage src;
         src.SetBits(argb.data(), 64, 3, true);
-        for (const Color& tint : tints) {
-            std::vector<uint32_t> before = RandomRaw(rng, 64 * 3, l.sixteen);
-            for (int x = 0; x < 64; x += 5)
-                before[size_t(x)] = l.sixteen ? 0xFFFF : 0xFFFFFFFF;
-            auto dest = MakeSurfaceImage(rig.dd.get(), 64, 3, before);
-            ASSERT_TRUE(dest->NormalBlt(&src, 0, 0, Rect(0, 0, 64, 3), tint));
-            for (int i = 0; i < 64 * 3; ++i) {
-                const uint32_t v = ArgbToNative(argb[size_t(i)], *rig.dd);
-                ASSERT_EQ(RawPixel(*dest, i % 64, i / 64), RefAlpha(l, before[size_t(i)], v, tint))
-                    << "depth " << l.depth << " pixel " << i << " tint alpha " << tint.GetAlpha();
+        // The widest row kernels and the 4-pixel ones.
+        for (bool wide : {true, false})
+            for (const Color& tint : tints) {
+                AllowWideRowKernels(wide);
+                std::vector<uint32_t> before = RandomRaw(rng, 64 * 3, l.sixteen);
+                for (int x = 0; x < 64; x += 5)
+                    before[size_t(x)] = l.sixteen ? 0xFFFF : 0xFFFFFFFF;
+                auto dest = MakeSurfaceImage(rig.dd.get(), 64, 3, before);
+                ASSERT_TRUE(dest->NormalBlt(&src, 0, 0, Rect(0, 0, 64, 3), tint));
+                AllowWideRowKernels(true);
+                for (int i = 0; i < 64 * 3; ++i) {
+                    const uint32_t v = ArgbToNative(argb[size_t(i)], *rig.dd);
+                    ASSERT_EQ(RawPixel(*dest, i % 64, i / 64), RefAlpha(l, before[size_t(i)], v, tint))
+                        << "depth " << l.depth << " pixel " << i << " tint alpha " << tint.GetAlpha()
+                        << (wide ? " wide" : " 4-pixel");
+                }
             }
-        }
     }
 }
 

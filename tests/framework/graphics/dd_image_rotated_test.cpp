@@ -10,6 +10,7 @@
 #include <random>
 
 #include "framework/graphics/memory_image.hpp"
+#include "framework/graphics/pixel_rows.hpp"
 
 using namespace Orvo;
 using OrvoTest::Ch;
@@ -273,6 +274,11 @@ TEST(DDImageStretch, NearestStretchMatchesPerChannelReference) {
                     const int sw = 7, sh = 5, dw = 30, dh = 24;
                     std::vector<uint32_t> src = RandomArgb(rng, sw * sh);
                     src[3] = 0xFF000000u;  // black, skipped when adding
+                    // Runs of wholly transparent and wholly opaque samples.
+                    for (int x = 0; x < sw; ++x) {
+                        src[size_t(sw + x)] &= 0x00FFFFFFu;
+                        src[size_t(2 * sw + x)] |= 0xFF000000u;
+                    }
                     auto source = Soft(src, sw, sh);
                     const std::vector<uint32_t> raw = RandomRaw(rng, l, dw * dh);
                     auto dest = MakeSurfaceImage(rig.dd.get(), dw, dh, raw);
@@ -295,6 +301,27 @@ TEST(DDImageStretch, NearestStretchMatchesPerChannelReference) {
                     }
                     EXPECT_EQ(Surface(*dest), want) << l.depth << " mirror " << mirror << " mode " << mode;
                     EXPECT_FALSE(dest->bits);
+
+                    // Both row kernel widths and a palette form of the
+                    // source give the same picture.
+                    for (bool wide : {true, false})
+                        for (bool palette : {false, true}) {
+                            auto again = Soft(src, sw, sh);
+                            if (palette) {
+                                ASSERT_TRUE(again->Palettize());
+                            }
+                            auto other = MakeSurfaceImage(rig.dd.get(), dw, dh, raw);
+                            AllowWideRowKernels(wide);
+                            if (mirror)
+                                other->StretchBltMirror(again.get(), to, Rect(0, 0, sw, sh), Rect(0, 0, dw, dh),
+                                                        colour, mode, false);
+                            else
+                                other->StretchBlt(again.get(), to, Rect(0, 0, sw, sh), Rect(0, 0, dw, dh), colour,
+                                                  mode, true);
+                            AllowWideRowKernels(true);
+                            EXPECT_EQ(Surface(*other), want)
+                                << l.depth << (wide ? " wide" : " 4-pixel") << ", palette " << palette;
+                        }
                 }
             }
         }

@@ -9,6 +9,7 @@
 
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
+#include "framework/graphics/pixel_rows.hpp"
 
 using namespace Orvo;
 
@@ -204,11 +205,16 @@ TEST_F(StretchTest, MatchesReference) {
         const std::vector<uint32_t> src = RandomPixels(rng, size_t(c.sw * c.sh));
         const std::vector<uint32_t> dst = RandomPixels(rng, 40 * 30);
         auto s = Make(c.sw, c.sh, src);
-        auto d = Make(40, 30, dst);
-        MemoryImage::SlowStretchBlt(d.get(), s.get(), c.d, c.q);
-        EXPECT_EQ(Pixels(*d), ReferenceStretch(dst, 40, src, c.sw, c.sh, c.d, c.q))
-            << c.d.mWidth << "x" << c.d.mHeight << " from " << c.q.mX << "," << c.q.mY << " " << c.q.mWidth << "x"
-            << c.q.mHeight;
+        // The widest row kernels and the 4-pixel ones.
+        for (bool wide : {true, false}) {
+            AllowWideRowKernels(wide);
+            auto d = Make(40, 30, dst);
+            MemoryImage::SlowStretchBlt(d.get(), s.get(), c.d, c.q);
+            EXPECT_EQ(Pixels(*d), ReferenceStretch(dst, 40, src, c.sw, c.sh, c.d, c.q))
+                << c.d.mWidth << "x" << c.d.mHeight << " from " << c.q.mX << "," << c.q.mY << " " << c.q.mWidth
+                << "x" << c.q.mHeight << (wide ? " wide" : " 4-pixel");
+        }
+        AllowWideRowKernels(true);
 
         // A palettised source gives the same picture.
         std::vector<uint32_t> few = src;

@@ -12,6 +12,7 @@
 
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
+#include "framework/graphics/pixel_rows.hpp"
 #include "framework/graphics/rotated_blit.hpp"
 #include "tests/framework/graphics/rotated_reference.hpp"
 
@@ -191,6 +192,65 @@ TEST(RotatedBlit, OpaqueSourceAtSubPixelPositionsMatchesReference) {
             ExpectMatchesReference(src, sw, 9, dst, 40, 30,
                                    {x, 4.125f, Rect(0, 0, sw, 9), Rect(0, 0, 40, 30), Color::White, 0, 0.0, 0, 0}, false);
     }
+}
+
+// A sprite with runs of every kind the unturned row kernel tells apart:
+// wholly transparent, wholly opaque, and mixed alpha, in runs of 1 to 11
+// pixels so that they start and end anywhere within a kernel step.
+std::vector<uint32_t> RunSprite(std::mt19937& rng, int w, int h) {
+    std::vector<uint32_t> p(static_cast<size_t>(w) * h);
+    size_t i = 0;
+    while (i < p.size()) {
+        const uint32_t kind = rng() % 3;
+        for (size_t run = 1 + rng() % 11; run > 0 && i < p.size(); --run, ++i) {
+            const uint32_t a = kind == 0 ? 0 : (kind == 1 ? 255 : rng() & 255);
+            p[i] = (a << 24) | (rng() & 0xFFFFFF);
+        }
+    }
+    return p;
+}
+
+TEST(RotatedBlit, UnturnedRowsMatchReferenceInEveryKernelWidth) {
+    struct Case {
+        int sw, sh;      // source size (the rows use sw - 2 columns or fewer)
+        float x, y;      // position, whole or fractional
+        Rect clip;       // in the 48 x 40 destination
+        bool opaqueDest; // else the destination mixes alpha 255 with others
+    };
+    const Case cases[] = {
+        {30, 12, 5.25f, 4.75f, Rect(0, 0, 48, 40), true},
+        {30, 12, 5.25f, 4.75f, Rect(0, 0, 48, 40), false},
+        {31, 10, 6.5f, 3.125f, Rect(9, 5, 17, 6), true},   // clip cuts both sides of the rows
+        {17, 9, 2.0f, 2.0f, Rect(0, 0, 48, 40), true},     // whole position: odd fractions still filter
+        {12, 8, -3.875f, -2.5f, Rect(0, 0, 48, 40), false}, // rows start left of the destination
+        {40, 14, 20.75f, 30.0625f, Rect(0, 0, 48, 40), true}, // rows end at the destination's edges
+        {3, 3, 10.5f, 10.5f, Rect(0, 0, 48, 40), true},    // rows shorter than any kernel step
+        {9, 5, 7.9375f, 1.0625f, Rect(0, 0, 48, 40), false},
+    };
+    const Color colours[] = {Color::White, Color(200, 100, 50, 180)};
+    std::mt19937 rng(31);
+    for (const Case& c : cases)
+        for (const Color& colour : colours)
+            for (bool palettize : {false, true}) {
+                std::vector<uint32_t> src = RunSprite(rng, c.sw, c.sh);
+                if (palettize) {  // a palette form needs at most 256 colours
+                    const std::vector<uint32_t> table = RunSprite(rng, 16, 16);
+                    for (uint32_t& p : src)
+                        p = table[p % 256];
+                }
+                std::vector<uint32_t> dst = Random(rng, 48 * 40, !c.opaqueDest);
+                if (!c.opaqueDest)  // opaque runs next to translucent ones
+                    for (size_t i = 0; i < dst.size(); ++i)
+                        if ((i / 6) % 2 == 0)
+                            dst[i] |= 0xFF000000u;
+                const Draw a{c.x, c.y, Rect(0, 0, c.sw, c.sh), c.clip, colour, 0, 0.0, 0, 0};
+                for (bool wide : {true, false}) {
+                    SCOPED_TRACE(::testing::Message() << "case " << (&c - cases) << (wide ? " wide" : " 4-pixel"));
+                    AllowWideRowKernels(wide);
+                    ExpectMatchesReference(src, c.sw, c.sh, dst, 48, 40, a, palettize);
+                }
+                AllowWideRowKernels(true);
+            }
 }
 
 TEST(RotatedBlit, AngleZeroDropsEdgeColumnsAndLastRowAndDarkensWhite) {
