@@ -196,18 +196,11 @@ void DDImage::BltRotated(Image* source, float x, float y, const Rect& srcRect, c
         MemoryImage::BltRotated(source, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
         return;
     }
-    Rect r = srcRect;
-    ClipRotatedSource(source->width, source->height, r, x, y, centerX, centerY);
-    const Rect c = clip.Intersection(Rect(0, 0, width, height));
-    DoubleRect box;
-    if (!GetRotatedBlitBounds(c, r, x, y, centerX, centerY, angle, box))
+    RotatedBlitSetup setup;
+    if (!SetUpRotatedBlit(source, width, height, x, y, srcRect, clip, centerX, centerY, angle, setup))
         return;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
-    if (!src)
-        return;
-    RotatedScan scan;
-    if (!scan.Init(box, r, x, y, centerX, centerY, angle))
-        return;
+    const RotatedScan& scan = setup.scan;
+    MemoryImage* src = setup.source;
     src->CommitBits();
     if (!LockSurface())
         return;
@@ -215,7 +208,7 @@ void DDImage::BltRotated(Image* source, float x, float y, const Rect& srcRect, c
     bool drew = false;
     // The box lies inside the image; the surface is as large.
     if (lock.width >= width && lock.height >= height) {
-        WithRotatedTaps(src, r, [&](const auto& taps) {
+        WithRotatedTaps(src, setup.srcRect, [&](const auto& taps) {
             if (lock.format.bitCount == 16)
                 drew = DrawSurfaceForm<uint16_t>(scan, taps, lock, *display, color, drawMode);
             else if (lock.format.bitCount == 32)

@@ -133,6 +133,19 @@ void ClipRotatedSource(int sourceWidth, int sourceHeight, Rect& srcRect, float& 
     srcRect = cut;
 }
 
+bool SetUpRotatedBlit(Image* source, int destWidth, int destHeight, float x, float y, const Rect& srcRect,
+                      const Rect& clip, float centerX, float centerY, double angle, RotatedBlitSetup& setup) {
+    setup.srcRect = srcRect;
+    ClipRotatedSource(source->width, source->height, setup.srcRect, x, y, centerX, centerY);
+    // Nothing is drawn outside the destination, whatever the clip says.
+    const Rect c = clip.Intersection(Rect(0, 0, destWidth, destHeight));
+    DoubleRect box;
+    if (!GetRotatedBlitBounds(c, setup.srcRect, x, y, centerX, centerY, angle, box))
+        return false;
+    setup.source = dynamic_cast<MemoryImage*>(source);
+    return setup.source != nullptr && setup.scan.Init(box, setup.srcRect, x, y, centerX, centerY, angle);
+}
+
 // ---------------------------------------------------------------- blends
 
 namespace {
@@ -297,22 +310,13 @@ void DrawRotatedRows(const RotatedScan& scan, const Taps& taps, const Blend& ble
 void MemoryImage::BltRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
                              const Color& color, int drawMode, double angle, float centerX, float centerY) {
     source->drawn = true;
-    Rect r = srcRect;
-    ClipRotatedSource(source->width, source->height, r, x, y, centerX, centerY);
-    // Nothing is drawn outside this image, whatever the clip says.
-    const Rect c = clip.Intersection(Rect(0, 0, width, height));
-    DoubleRect box;
-    if (!GetRotatedBlitBounds(c, r, x, y, centerX, centerY, angle, box))
-        return;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
-    if (!src)
-        return;
-    RotatedScan scan;
-    if (scan.Init(box, r, x, y, centerX, centerY, angle)) {
+    RotatedBlitSetup setup;
+    if (SetUpRotatedBlit(source, width, height, x, y, srcRect, clip, centerX, centerY, angle, setup)) {
+        const RotatedScan& scan = setup.scan;
         uint32_t* dest = GetBits();
         const size_t pitch = size_t(width);
         const uint32_t ta = Clamp8(color.GetAlpha());
-        WithRotatedTaps(src, r, [&](const auto& taps) {
+        WithRotatedTaps(setup.source, setup.srcRect, [&](const auto& taps) {
             if (drawMode == DRAWMODE_NORMAL) {
                 if (color.EqualsWhite())
                     DrawRotatedRows(scan, taps, NormalUntinted{}, 0, dest, pitch);

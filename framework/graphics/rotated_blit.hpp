@@ -15,6 +15,7 @@
 
 namespace Orvo {
 
+class Image;
 class MemoryImage;
 
 // One row of a rotated blit: count pixels from (x, y). The source position
@@ -111,6 +112,21 @@ void WithRotatedTaps(Source* src, const Rect& srcRect, Fn&& fn) {
 // Cuts srcRect to the source image's area and moves the position and the
 // centre with it, so that the pixels left land where they would have.
 void ClipRotatedSource(int sourceWidth, int sourceHeight, Rect& srcRect, float& x, float& y, float& cx, float& cy);
+
+// What both rotated blits set up before drawing into an image of destWidth x
+// destHeight: the source's pixels, its rectangle cut to the image (the
+// position and centre moved with it) and the scan of the turned rectangle
+// cut by the clip, which never reaches outside the destination.
+struct RotatedBlitSetup {
+    MemoryImage* source = nullptr;
+    Rect srcRect;
+    RotatedScan scan;
+};
+
+// False when nothing is to be drawn: no pixel inside the clip, a source
+// without pixels of its own, or a scan that cannot be made.
+bool SetUpRotatedBlit(Image* source, int destWidth, int destHeight, float x, float y, const Rect& srcRect,
+                      const Rect& clip, float centerX, float centerY, double angle, RotatedBlitSetup& setup);
 
 // The weighted sums of one bilinear sample: per colour channel the sum of
 // c_k * W_k over the four taps, and the coverage a = sum of W_k, where W_k
