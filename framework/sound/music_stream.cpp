@@ -35,19 +35,47 @@ bool IsPlayableFormat(uint16_t channels, uint32_t rate)
 }
 
 // ---------------------------------------------------------------------------
-// WAV: PCM data read straight from the file while playing. The chunks the
-// sound cache writes are understood: "dep " names the source the file was
-// decoded from (a source with another time makes the file stale, so it is
-// refused) and "xor " gives the mask stored samples are XORed with.
+// Sources decoded from one file while they play, in the format the file's
+// header gives.
 
-class WavSource : public MusicSource {
+class FileMusicSource : public MusicSource {
 public:
-    bool Open(const std::string& path, std::string* error)
+    uint16_t Channels() const override { return mChannels; }
+    uint32_t Rate() const override { return mRate; }
+
+protected:
+    FileMusicSource(uint16_t channels, uint32_t rate) : mChannels(channels), mRate(rate) {}
+
+    bool OpenFile(const std::string& path, std::string* error)
     {
         if (!mFile.Open(path)) {
             SetError(error, "cannot open the file");
             return false;
         }
+        return true;
+    }
+
+    // Kept in the base so that it outlives any decoder of the derived
+    // source, which reads it until it goes.
+    SoundFile mFile;
+    uint16_t mChannels;
+    uint32_t mRate;
+};
+
+// ---------------------------------------------------------------------------
+// WAV: PCM data read straight from the file while playing. The chunks the
+// sound cache writes are understood: "dep " names the source the file was
+// decoded from (a source with another time makes the file stale, so it is
+// refused) and "xor " gives the mask stored samples are XORed with.
+
+class WavSource : public FileMusicSource {
+public:
+    WavSource() : FileMusicSource(1, 22050) {}
+
+    bool Open(const std::string& path, std::string* error)
+    {
+        if (!OpenFile(path, error))
+            return false;
         char tag[4];
         uint32_t riffSize;
         if (mFile.Read(tag, 1, 4) != 4 || !HasTag(tag, "RIFF") || !mFile.ReadU32(riffSize) ||
@@ -99,9 +127,6 @@ public:
             }
         }
     }
-
-    uint16_t Channels() const override { return mChannels; }
-    uint32_t Rate() const override { return mRate; }
 
     size_t Read(int16_t* out, size_t frames) override
     {
@@ -172,9 +197,6 @@ private:
         return current == (uint64_t(low) | (uint64_t(high) << 32));
     }
 
-    SoundFile mFile;
-    uint16_t mChannels = 1;
-    uint32_t mRate = 22050;
     uint16_t mBits = 16;
     uint8_t mXorMask = 0;
     int64_t mDataStart = 0;
@@ -186,8 +208,10 @@ private:
 // ---------------------------------------------------------------------------
 // Ogg Vorbis through the integer decoder.
 
-class OggSource : public MusicSource {
+class OggSource : public FileMusicSource {
 public:
+    OggSource() : FileMusicSource(2, 44100) {}
+
     ~OggSource() override
     {
         if (mOpen)
@@ -196,10 +220,8 @@ public:
 
     bool Open(const std::string& path, std::string* error)
     {
-        if (!mFile.Open(path)) {
-            SetError(error, "cannot open the file");
+        if (!OpenFile(path, error))
             return false;
-        }
         if (ov_open_callbacks(&mFile, &mVorbis, nullptr, 0, SoundFileOggCallbacks()) < 0) {
             SetError(error, "not an Ogg Vorbis stream");
             return false;
@@ -215,9 +237,6 @@ public:
         mRate = uint32_t(info->rate);
         return true;
     }
-
-    uint16_t Channels() const override { return mChannels; }
-    uint32_t Rate() const override { return mRate; }
 
     size_t Read(int16_t* out, size_t frames) override
     {
@@ -266,25 +285,22 @@ public:
     }
 
 private:
-    SoundFile mFile;
     OggVorbis_File mVorbis{};
     bool mOpen = false;
     bool mEnded = false;
-    uint16_t mChannels = 2;
-    uint32_t mRate = 44100;
 };
 
 // ---------------------------------------------------------------------------
 // MP3 through libmpg123.
 
-class Mp3Source : public MusicSource {
+class Mp3Source : public FileMusicSource {
 public:
+    Mp3Source() : FileMusicSource(2, 44100) {}
+
     bool Open(const std::string& path, std::string* error)
     {
-        if (!mFile.Open(path)) {
-            SetError(error, "cannot open the file");
+        if (!OpenFile(path, error))
             return false;
-        }
         if (!mDecoder.Valid()) {
             SetError(error, "no MP3 decoder");
             return false;
@@ -306,9 +322,6 @@ public:
         mRate = uint32_t(rate);
         return true;
     }
-
-    uint16_t Channels() const override { return mChannels; }
-    uint32_t Rate() const override { return mRate; }
 
     size_t Read(int16_t* out, size_t frames) override
     {
@@ -334,11 +347,8 @@ public:
     }
 
 private:
-    SoundFile mFile;  // declared first: the decoder reads it until it goes
     Mp3Handle mDecoder;
     bool mEnded = false;
-    uint16_t mChannels = 2;
-    uint32_t mRate = 44100;
 };
 
 // ---------------------------------------------------------------------------
