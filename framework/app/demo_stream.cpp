@@ -342,15 +342,22 @@ bool DemoStream::ReadInitialDisplayMode(bool& windowed, int& refreshRate)
     return true;
 }
 
-bool DemoStream::PlaySyncBuffer(int32_t updateCount, Buffer& value)
+bool DemoStream::TakeSyncRecord(int32_t updateCount)
 {
-    value.Clear();
     if (mStopped || (mNeedHeader && mBuffer.AtEnd()))
         return false;
     ReadRecordHeader(updateCount);
     if (mNeedHeader)
         return false;  // only padding was left
     mNeedHeader = true;
+    return true;
+}
+
+bool DemoStream::PlaySyncBuffer(int32_t updateCount, Buffer& value)
+{
+    value.Clear();
+    if (!TakeSyncRecord(updateCount))
+        return false;
     const int64_t length = uint32_t(mBuffer.ReadLong());
     if (length > BytesLeft()) {
         StopPlayback("Demo stream damaged: a synchronised value runs past its end");
@@ -366,12 +373,8 @@ bool DemoStream::PlaySyncBuffer(int32_t updateCount, Buffer& value)
 bool DemoStream::PlayRegistryRead(int32_t updateCount, uint32_t& type, uint8_t* data, uint32_t capacity,
                                   uint32_t& size)
 {
-    if (mStopped || (mNeedHeader && mBuffer.AtEnd()))
+    if (!TakeSyncRecord(updateCount))
         return false;
-    ReadRecordHeader(updateCount);
-    if (mNeedHeader)
-        return false;
-    mNeedHeader = true;
     if (mBuffer.ReadBits(1, false) != 1)
         return false;
     const uint32_t recordedType = uint32_t(mBuffer.ReadLong());
@@ -392,12 +395,8 @@ bool DemoStream::PlayRegistryRead(int32_t updateCount, uint32_t& type, uint8_t* 
 
 bool DemoStream::PlayRegistryWrite(int32_t updateCount)
 {
-    if (mStopped || (mNeedHeader && mBuffer.AtEnd()))
+    if (!TakeSyncRecord(updateCount))
         return false;
-    ReadRecordHeader(updateCount);
-    if (mNeedHeader)
-        return false;
-    mNeedHeader = true;
     return mBuffer.ReadBits(1, false) == 1;
 }
 

@@ -154,6 +154,10 @@ public:
     const std::string& StopReason() const { return mStopReason; }
 
 private:
+    // Takes the pending record as the answer to a synchronised read (a
+    // settings read or write, a synchronised value): false when playback
+    // has stopped or nothing is left but padding.
+    bool TakeSyncRecord(int32_t updateCount);
     void RecordMouse(const Platform::Message& message, int32_t updateCount);
     // Reads past a synchronisation record's payload that fell due in the
     // dispatcher; false when its command has no known layout.
