@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/atomic_file.hpp"
+#include "platform/byte_reader.hpp"
 #include "platform/debug_output.hpp"
 #include "platform/files.hpp"
 
@@ -24,53 +25,6 @@ std::string LowerAscii(std::string_view s)
             c = char(c - 'A' + 'a');
     return out;
 }
-
-// Reads little-endian numbers and counted byte strings, never past the end.
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-
-    bool U8(uint8_t& v) { return Bytes(&v, 1); }
-    bool U16(uint16_t& v)
-    {
-        uint8_t b[2];
-        if (!Bytes(b, 2))
-            return false;
-        v = uint16_t(b[0] | (b[1] << 8));
-        return true;
-    }
-    bool U32(uint32_t& v)
-    {
-        uint8_t b[4];
-        if (!Bytes(b, 4))
-            return false;
-        v = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
-        return true;
-    }
-    bool Bytes(void* out, size_t n)
-    {
-        if (n > mSize - mPos)
-            return false;
-        if (n != 0)
-            std::memcpy(out, mData + mPos, n);
-        mPos += n;
-        return true;
-    }
-    bool String(std::string& out, size_t n)
-    {
-        if (n > mSize - mPos)
-            return false;
-        out.assign(reinterpret_cast<const char*>(mData + mPos), n);
-        mPos += n;
-        return true;
-    }
-    bool AtEnd() const { return mPos == mSize; }
-
-private:
-    const uint8_t* mData;
-    size_t mSize;
-    size_t mPos = 0;
-};
 
 void PutU16(std::vector<uint8_t>& out, uint16_t v)
 {
@@ -149,7 +103,7 @@ std::string SettingsStore::CanonicalKey(std::string_view keyPath)
 
 bool SettingsStore::Parse(const uint8_t* data, size_t size, SettingsContents& out, std::string& error)
 {
-    Reader in(data, size);
+    ByteReader in(data, size);
     char signature[8];
     if (!in.Bytes(signature, sizeof signature) || std::memcmp(signature, kSignature, sizeof signature) != 0) {
         error = "not a settings file (bad signature)";

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/byte_reader.hpp"
+
 namespace {
 
 std::atomic<PakInterface*> sSharedInterface{nullptr};
@@ -27,45 +29,14 @@ bool IsReadMode(const char* mode)
     return lower == "r" || lower == "rb" || lower == "rt";
 }
 
-// Reads the unscrambled archive table straight from the mapped bytes, never
-// past the end of the file.
-class TableReader {
-public:
-    TableReader(const uint8_t* bytes, size_t size) : mBytes(bytes), mSize(size) {}
-
-    bool Bytes(uint8_t* out, size_t count)
-    {
-        if (count > mSize - mPos)
-            return false;
-        for (size_t i = 0; i < count; ++i)
-            out[i] = mBytes[mPos + i] ^ kPakScrambleByte;
-        mPos += count;
-        return true;
-    }
-    bool U8(uint8_t& v) { return Bytes(&v, 1); }
-    bool U32(uint32_t& v)
-    {
-        uint8_t b[4];
-        if (!Bytes(b, 4))
-            return false;
-        v = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
-        return true;
-    }
-    size_t Position() const { return mPos; }
-
-private:
-    const uint8_t* mBytes;
-    size_t mSize;
-    size_t mPos = 0;
-};
-
 }  // namespace
 
 bool ParsePakTable(const uint8_t* view, size_t size, std::vector<PakTableEntry>& out, int64_t& headerEnd)
 {
     out.clear();
     headerEnd = 0;
-    TableReader reader(view, size);
+    // The archive table is read unscrambled straight from the mapped bytes.
+    Platform::ByteReader reader(view, size, kPakScrambleByte);
     uint32_t magic = 0, version = 0;
     if (!reader.U32(magic) || magic != kPakMagic)
         return false;
