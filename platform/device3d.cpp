@@ -317,10 +317,10 @@ D3DResult Device3D::DrawPrimitive(PrimitiveType type, uint32_t vertexFormat, con
 
 // ---- choosing a device -------------------------------------------------------
 
-Device3DKind Device3DKindFromEnvironment(Device3DKind fallback) {
+std::optional<Device3DKind> NamedDevice3DKind() {
     const char* value = std::getenv("ORVO_3D");
     if (!value)
-        return fallback;
+        return std::nullopt;
     const std::string_view v(value);
     if (v == "off" || v == "2d")
         return Device3DKind::Off;
@@ -328,8 +328,10 @@ Device3DKind Device3DKindFromEnvironment(Device3DKind fallback) {
         return Device3DKind::Soft;
     if (v == "gl")
         return Device3DKind::Gl;
-    return fallback;
+    return std::nullopt;
 }
+
+Device3DKind Device3DKindFromEnvironment(Device3DKind fallback) { return NamedDevice3DKind().value_or(fallback); }
 
 std::unique_ptr<Device3D> CreateGlDevice3D(const Device3DCaps& caps);
 

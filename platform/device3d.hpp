@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,8 @@ void ResetDevice3DState(Device3DState& state);
 
 // Which device to make; ORVO_3D=off|soft|gl forces one.
 enum class Device3DKind { Off, Soft, Gl };
+// The kind named by ORVO_3D; none when unset or not understood.
+std::optional<Device3DKind> NamedDevice3DKind();
 // The kind named by ORVO_3D, or fallback when unset or not understood.
 Device3DKind Device3DKindFromEnvironment(Device3DKind fallback);
 // A device of the kind: null for Off; the software device when the OpenGL

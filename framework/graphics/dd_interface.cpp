@@ -61,12 +61,8 @@ bool InitRenderer3D(DDInterface& display) {
 // 2D, a device name ("soft", "gl") turns 3D on whatever the capability test
 // said; unset or not understood, the test's answer stands.
 void ApplyForced3D(bool& is3D) {
-    using Platform::Device3DKind;
-    const Device3DKind named = Platform::Device3DKindFromEnvironment(Device3DKind::Soft);
-    // A value that names nothing gives back each fallback in turn.
-    if (named != Platform::Device3DKindFromEnvironment(Device3DKind::Gl))
-        return;
-    is3D = named != Device3DKind::Off;
+    if (const auto named = Platform::NamedDevice3DKind())
+        is3D = *named != Platform::Device3DKind::Off;
 }
 
 }  // namespace
