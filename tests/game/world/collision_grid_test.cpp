@@ -246,6 +246,29 @@ TEST(CollisionFile, ReaderClampsTheCountToTheRecordsHeld)
     }
 }
 
+TEST(CollisionFile, EveryTruncationAndCorruptionReadsOnlyWholeRecords)
+{
+    const std::vector<uint8_t> whole =
+        EncodeCollisionFile({Segment(1, 2, 3, 4), Segment(5, 6, 7, 8), Segment(-1, -2, -3, -4, 0, 9)});
+    for (size_t size = 0; size <= whole.size(); ++size) {
+        std::vector<cCollisionSegment> out;
+        const bool ok = DecodeCollisionFile(whole.data(), size, out);
+        EXPECT_EQ(ok, size >= 5) << size;
+        EXPECT_EQ(out.size(), size >= 5 ? (size - 5) / 21 : 0u) << size;
+    }
+    // Any byte flipped: at most the records held, each read from its place.
+    for (size_t at = 0; at < whole.size(); ++at) {
+        std::vector<uint8_t> bytes = whole;
+        bytes[at] ^= 0xA5;
+        std::vector<cCollisionSegment> out;
+        ASSERT_TRUE(DecodeCollisionFile(bytes.data(), bytes.size(), out));
+        EXPECT_LE(out.size(), 3u) << at;
+        cCollisionGrid grid;
+        BuildGrid(grid, out);
+        EXPECT_EQ(VisitCounts(grid, -1e30f, -1e30f, 1e30f, 1e30f), std::vector<int>(out.size(), 1)) << at;
+    }
+}
+
 TEST(CollisionFile, MissingFileIsWrittenEmptyDuringTheLoad)
 {
     TestSupport::TempDir dir;
