@@ -12,7 +12,7 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "framework/app/command_line.hpp"
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/app/demo_controls.hpp"
 #include "framework/app/demo_recording.hpp"
 #include "framework/app/orvo_app_base.hpp"

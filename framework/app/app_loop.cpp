@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_image.hpp"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/graphics/d3d_tester.hpp"
 #include "framework/graphics/dd_image.hpp"

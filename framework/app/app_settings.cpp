@@ -3,7 +3,7 @@
 // keep there.
 #include <cstring>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
 #include "platform/settings_store.hpp"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/app/command_line.hpp"
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/app/rand.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"

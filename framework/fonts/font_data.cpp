@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"

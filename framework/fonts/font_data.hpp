@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "framework/fonts/desc_parser.hpp"
-#include "framework/graphics/color.hpp"
-#include "framework/graphics/rect.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/graphics/shared_image.hpp"
 
 namespace Orvo {

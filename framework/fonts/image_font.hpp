@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/fonts/font_data.hpp"
 
 namespace Orvo {

@@ -3,7 +3,7 @@
 // lookups by id and freeing groups again.
 #include <cstring>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/fonts/font_data.hpp"
 #include "framework/fonts/image_font.hpp"
 #include "framework/fonts/sys_font.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/sound/music_fade.hpp"
 #include "framework/sound/sound_file.hpp"
 #include "framework/sound/sound_loader.hpp"

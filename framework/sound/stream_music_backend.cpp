@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/resources/pak_interface.hpp"
 #include "framework/sound/music_fade.hpp"
 #include "platform/debug_output.hpp"

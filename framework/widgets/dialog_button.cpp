@@ -1,7 +1,7 @@
 #include "framework/widgets/dialog_button.hpp"
 
 #include "framework/app/orvo_app_base.hpp"
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"

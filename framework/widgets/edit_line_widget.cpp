@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/app/orvo_app_base.hpp"
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/widget_manager.hpp"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/graphics/rect.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/widgets/widget_container.hpp"
 
 namespace Orvo {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/app/rand.hpp"
 #include "framework/graphics/d3d_tester.hpp"
 #include "framework/graphics/dd_interface.hpp"

@@ -14,7 +14,7 @@
 #include "framework/graphics/d3d_texture.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/rasterizer/span_types.hpp"
-#include "framework/widgets/point.hpp"
+#include "framework/base/point.hpp"
 
 using namespace Orvo;
 using namespace Platform;
