@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "framework/resources/image_lib.hpp"
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 
 namespace {
 

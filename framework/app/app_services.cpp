@@ -13,7 +13,7 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 #include "framework/sound/music_interface.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "framework/widgets/widget_manager.hpp"

@@ -26,7 +26,7 @@ Font* MakeDialogFont(Font* font)
 {
     if (font != nullptr)
         return font->Clone();
-    return new SysFont("Tahoma", gAppBase, 8, kAnsiCharSet);
+    return MakeWidgetFont("Tahoma", 8, kAnsiCharSet);
 }
 
 }  // namespace

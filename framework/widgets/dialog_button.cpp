@@ -1,6 +1,6 @@
 #include "framework/widgets/dialog_button.hpp"
 
-#include "framework/app/orvo_app_base.hpp"
+#include "framework/widgets/widget_host.hpp"
 #include "framework/graphics/font.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/graphics.hpp"
@@ -31,7 +31,7 @@ void DialogButton::Draw(Graphics* g)
         return;
     }
     if (mFont == nullptr && !mLabel.empty())
-        mFont = new SysFont("Arial Unicode MS", gAppBase, 12, kDefaultCharSet);
+        mFont = MakeWidgetFont("Arial Unicode MS", 12, kDefaultCharSet);
 
     const bool down = IsButtonDown();
     const Rect dest(0, 0, mWidth, mHeight);

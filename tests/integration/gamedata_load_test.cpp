@@ -8,7 +8,7 @@
 
 #include "framework/fonts/image_font.hpp"
 #include "framework/resources/pak_interface.hpp"
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 #include "framework/sound/dsound_manager.hpp"
 #include "game/world/res_ids.hpp"
 #include "platform/audio.hpp"

@@ -10,7 +10,7 @@
 #include "framework/fonts/font_data.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 #include "framework/sound/music_interface.hpp"
 #include "framework/sound/sample_music_backend.hpp"
 #include "framework/sound/stream_music_backend.hpp"

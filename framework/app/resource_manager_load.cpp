@@ -9,7 +9,7 @@
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "platform/threads.hpp"
 

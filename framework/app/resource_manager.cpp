@@ -1,5 +1,5 @@
 // The manifest side of the resource manager: groups, defaults and entries.
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 
 #include <algorithm>
 #include <cerrno>
