@@ -5,22 +5,22 @@
 #include <cstdio>
 #include <ctime>
 
-#include "framework/base/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/app/resource_manager.hpp"
+#include "framework/base/common.hpp"
 #include "framework/graphics/d3d_tester.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/shared_image_loader.hpp"
-#include "framework/app/resource_manager.hpp"
 #include "framework/sound/music_interface.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/browser.hpp"
 #include "platform/clock.hpp"
-#include "platform/files.hpp"
 #include "platform/debug_output.hpp"
+#include "platform/files.hpp"
 #include "platform/window.hpp"
 
 namespace Orvo {

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "framework/app/command_line.hpp"
-#include "framework/base/common.hpp"
 #include "framework/app/rand.hpp"
+#include "framework/app/resource_manager.hpp"
+#include "framework/base/common.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/pak_interface.hpp"
-#include "framework/app/resource_manager.hpp"
 #include "framework/sound/dsound_manager.hpp"
 #include "framework/sound/music_interface.hpp"
 #include "framework/widgets/dialog.hpp"

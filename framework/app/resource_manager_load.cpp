@@ -3,6 +3,7 @@
 // lookups by id and freeing groups again.
 #include <cstring>
 
+#include "framework/app/resource_manager.hpp"
 #include "framework/base/common.hpp"
 #include "framework/fonts/font_data.hpp"
 #include "framework/fonts/image_font.hpp"
@@ -10,7 +11,6 @@
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/shared_image_loader.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "framework/app/resource_manager.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "platform/threads.hpp"
 

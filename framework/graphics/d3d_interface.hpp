@@ -13,10 +13,10 @@
 #include <string>
 
 #include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/graphics/d3d_vertex_list.hpp"
 #include "framework/graphics/d3d_vertices.hpp"
 #include "framework/graphics/matrix.hpp"
-#include "framework/base/rect.hpp"
 #include "framework/rasterizer/textured_vertex.hpp"
 #include "platform/device3d.hpp"
 

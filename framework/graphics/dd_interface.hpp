@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "framework/base/ratio.hpp"
-#include "framework/graphics/native_display.hpp"
 #include "framework/base/rect.hpp"
+#include "framework/graphics/native_display.hpp"
 #include "platform/device3d.hpp"
 #include "platform/message.hpp"
 #include "platform/surface.hpp"

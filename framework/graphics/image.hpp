@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/base/color.hpp"
-#include "framework/graphics/matrix.hpp"
 #include "framework/base/rect.hpp"
+#include "framework/graphics/matrix.hpp"
 #include "framework/rasterizer/textured_vertex.hpp"
 
 namespace Orvo {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "framework/base/color.hpp"
-#include "framework/graphics/image.hpp"
 #include "framework/base/rect.hpp"
+#include "framework/graphics/image.hpp"
 
 namespace Orvo {
 

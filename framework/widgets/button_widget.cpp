@@ -1,11 +1,11 @@
 #include "framework/widgets/button_widget.hpp"
 
-#include "framework/widgets/widget_host.hpp"
-#include "framework/graphics/font.hpp"
 #include "framework/fonts/sys_font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
 #include "framework/widgets/button_listener.hpp"
+#include "framework/widgets/widget_host.hpp"
 #include "framework/widgets/widget_manager.hpp"
 
 namespace Orvo {

@@ -1,11 +1,11 @@
 #include "framework/widgets/dialog.hpp"
 
-#include "framework/widgets/widget_host.hpp"
-#include "framework/graphics/font.hpp"
 #include "framework/fonts/sys_font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/dialog_button.hpp"
 #include "framework/widgets/dialog_listener.hpp"
+#include "framework/widgets/widget_host.hpp"
 #include "framework/widgets/widget_manager.hpp"
 
 namespace Orvo {

@@ -1,10 +1,10 @@
 #include "framework/widgets/dialog_button.hpp"
 
-#include "framework/widgets/widget_host.hpp"
-#include "framework/graphics/font.hpp"
 #include "framework/fonts/sys_font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
+#include "framework/widgets/widget_host.hpp"
 
 namespace Orvo {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "framework/widgets/widget_host.hpp"
-#include "framework/graphics/font.hpp"
 #include "framework/fonts/sys_font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
-#include "framework/widgets/widget_manager.hpp"
 #include "framework/widgets/bevel.hpp"
+#include "framework/widgets/widget_host.hpp"
+#include "framework/widgets/widget_manager.hpp"
 #include "platform/keys.hpp"
 
 namespace Orvo {

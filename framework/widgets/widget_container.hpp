@@ -5,8 +5,8 @@
 
 #include <list>
 
-#include "framework/base/rect.hpp"
 #include "framework/base/point.hpp"
+#include "framework/base/rect.hpp"
 
 namespace Orvo {
 

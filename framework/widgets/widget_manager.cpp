@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "framework/widgets/widget_host.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/widgets/widget.hpp"
+#include "framework/widgets/widget_host.hpp"
 
 namespace Orvo {
 

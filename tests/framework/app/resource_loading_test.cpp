@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "framework/app/resource_manager.hpp"
 #include "framework/fonts/image_font.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "framework/app/resource_manager.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/font_fixture.hpp"
 #include "tests/support/temp_dir.hpp"

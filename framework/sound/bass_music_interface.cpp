@@ -1,4 +1,4 @@
-#include "framework/sound/stream_music_backend.hpp"
+#include "framework/sound/bass_music_interface.hpp"
 
 #include <cmath>
 

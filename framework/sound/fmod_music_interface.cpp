@@ -1,4 +1,4 @@
-#include "framework/sound/sample_music_backend.hpp"
+#include "framework/sound/fmod_music_interface.hpp"
 
 #include <cmath>
 #include <vector>
