@@ -59,7 +59,7 @@ void BuildSpriteQuad(SpriteVertex out[6], const vec2 quad[4], const uint32_t col
         v.y = quad[c].y;
         CornerUV(c, flipX, flipY, u0, v0, u1, v1, v.u, v.v);
         v.color = colors[c];
-        v.secondColor = secondColors[c];
+        v.specular = secondColors[c];
     }
 }
 
@@ -106,7 +106,7 @@ void DrawSpriteQuadDual(const vec2 quad[4], const uint32_t colors[4], const uint
         d.u = p.u;
         d.v = p.v;
         d.color = p.color;
-        d.secondColor = p.secondColor;
+        d.specular = p.specular;
         // The second rectangle's corner in the same place as (u, v).
         CornerUV(order[i], flipX, flipY, secondLeft, secondTop, secondRight, secondBottom, d.u2, d.v2);
     }

@@ -5,29 +5,19 @@
 
 #include <cstdint>
 
+#include "framework/graphics/d3d_vertices.hpp"
 #include "game/world/math_helpers.hpp"
 
 namespace Orvo {
 class Image;
 }
 
-// The vertex of a world sprite quad (the layout the quad draw takes).
-struct SpriteVertex {
-    float x, y;   // screen pixels
-    float u, v;   // 0 to 1 over the whole image
-    uint32_t color;        // packed 0xAARRGGBB
-    uint32_t secondColor;  // packed, added to the result
-};
-static_assert(sizeof(SpriteVertex) == 24);
-
-// The same with the second image's texture coordinates.
-struct DualSpriteVertex {
-    float x, y, u, v;
-    uint32_t color;
-    uint32_t secondColor;
-    float u2, v2;
-};
-static_assert(sizeof(DualSpriteVertex) == 32);
+// The vertex of a world sprite quad: screen x, y; u, v from 0 to 1 over the
+// whole image; the packed colour and the second (added) colour. It is the
+// layout the framework's quad draw takes.
+using SpriteVertex = Orvo::TexturedColorVertex;
+// The same with the second image's texture coordinates (u2, v2).
+using DualSpriteVertex = Orvo::TexturedDualVertex;
 
 // A quad's screen points: top-left, top-right, bottom-right, bottom-left;
 // its colours are in the same order and stay with their corners whatever

@@ -44,7 +44,7 @@ TEST(SpriteQuad, VertexOrderAndTextureCornersFollowTheFlips)
             EXPECT_EQ(v[i].y, kQuad[corner].y);
             // Colours stay with their corner whatever the flips.
             EXPECT_EQ(v[i].color, kColors[corner]);
-            EXPECT_EQ(v[i].secondColor, kSeconds[corner]);
+            EXPECT_EQ(v[i].specular, kSeconds[corner]);
             const bool right = (corner == 1 || corner == 2) != c.flipX;
             const bool bottom = (corner == 2 || corner == 3) != c.flipY;
             EXPECT_EQ(v[i].u, right ? 1.0f : 0.0f) << c.flipX << c.flipY << i;
@@ -121,7 +121,7 @@ TEST(SpriteQuad, RotatedSpriteTurnsCounterClockwiseOnTheScreen)
     EXPECT_EQ(q.drawMode, Orvo::DRAWMODE_ADDITIVE);
     for (const SpriteVertex& v : q.vertices) {
         EXPECT_EQ(v.color, 0x80FFFFFFu);
-        EXPECT_EQ(v.secondColor, 0x01020304u);
+        EXPECT_EQ(v.specular, 0x01020304u);
     }
 }
 
