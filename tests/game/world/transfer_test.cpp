@@ -268,3 +268,34 @@ TEST(TransferBuffer, BinaryHelpersWriteWhatTheyRead)
     EXPECT_FALSE(in.failed);
     BufferRelease(&out);
 }
+
+TEST(PropertyBlock, EveryTruncationAndCorruptionOfARecordStaysInBounds)
+{
+    Bytes good;
+    for (int i = 0; i < 30; ++i)
+        good.U8(uint8_t(i));
+    good.Record(12, 9).Str("image").Record(39, 1).F32(1.0f).Record(150, 9).Str("x").Record(10, 3).U8(2)
+        .Record(160, 8).U32(7);
+    auto readAll = [](std::vector<uint8_t> bytes, int32_t end) {
+        // An exact-size heap copy: a read past the end would be caught.
+        std::vector<uint8_t> exact(bytes);
+        exact.shrink_to_fit();
+        PlainInstance p;
+        cTransferBuffer b = Over(exact);
+        p.instance.ReadHeader(&b);
+        ReadPropertyBlock(end, &b, &p.instance);
+        EXPECT_LE(b.position, b.capacity);
+        EXPECT_EQ(p.proto.imageName[127], 0);
+    };
+    const int32_t size = int32_t(good.data.size());
+    for (int32_t cut = 0; cut <= size; ++cut)
+        readAll(std::vector<uint8_t>(good.data.begin(), good.data.begin() + cut), size);
+    for (int32_t at = 30; at < size; ++at) {
+        for (uint8_t value : {0x00, 0x09, 0x7F, 0xFF}) {
+            std::vector<uint8_t> bad = good.data;
+            bad[size_t(at)] = value;
+            readAll(bad, size);
+            readAll(bad, size + 50);  // a block end claimed beyond the file
+        }
+    }
+}
