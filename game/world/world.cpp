@@ -45,6 +45,8 @@ void ListWorldObject(cWorld* world, cInstance* object)
 {
     if (object->layer != nullptr)
         InsertObject(object->layer->drawList, DrawListPosition(object->layer->drawList, object), object);
+    if (world == nullptr)
+        return;
     const uint16_t protoFlags = object->proto->flags;
     if (protoFlags & PROTO_UPDATED)
         PushObject((protoFlags & PROTO_ALWAYS_UPDATED) ? world->alwaysList : world->activeList, object);

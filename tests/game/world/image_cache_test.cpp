@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/graphics/memory_image.hpp"
 #include "game/world/image_cache.hpp"
+#include "platform/png_file.hpp"
+#include "tests/framework/app/shell_test_support.hpp"
 #include "world_test_support.hpp"
 
 namespace {
@@ -168,4 +173,23 @@ TEST(ImageCacheLoader, NeedsAnApplicationAndAName)
     PurgeUnlockedImages();
     PurgeOtherLevelImages();
     RemoveCachedImage(nullptr);
+}
+
+TEST(ImageCacheLoader, LoadsThroughTheApplicationAndPreparesTheSprite)
+{
+    TestSupport::TempDir dir;
+    ShellTest::VirtualClock clock;
+    ShellTest::TestApp app(dir);
+    app.Init();
+    const std::vector<uint32_t> pixels = {0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFFFF0000};
+    ASSERT_TRUE(Platform::SavePng(dir.File("sprite.png"), pixels, 2, 2));
+    std::unique_ptr<Orvo::Image> image(LoadImageByName(dir.File("sprite.png").c_str()));
+    ASSERT_NE(image, nullptr);
+    auto* loaded = dynamic_cast<Orvo::MemoryImage*>(image.get());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetWidth(), 2);
+    EXPECT_EQ(loaded->celRows, 1);
+    EXPECT_TRUE(loaded->textureFlags & 0x8);
+    EXPECT_NE(loaded->colorIndices, nullptr);  // two colours: the palette form
+    EXPECT_EQ(LoadImageByName(dir.File("none.png").c_str()), nullptr);
 }
