@@ -8,7 +8,7 @@
 #include "game/world/image_cache.hpp"
 #include "game/world/ini_reader.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "world_test_support.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/world/folder.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
-#include "world_test_support.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace {
 

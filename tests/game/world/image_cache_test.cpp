@@ -8,7 +8,7 @@
 #include "game/world/image_cache.hpp"
 #include "platform/png_file.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
-#include "world_test_support.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/world/instance.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
-#include "world_test_support.hpp"
+#include "tests/support/world_draw.hpp"
 
 using WorldTest::RecordingPass;
 using WorldTest::SizedImage;
@@ -398,4 +398,39 @@ TEST_F(InstanceDraw, DebugDrawsOutlineTheRectangleAndTheShape)
     ASSERT_EQ(pass.dest.fills.size(), 1u);
     EXPECT_EQ(pass.dest.fills[0], Orvo::Rect(409, 299, 3, 3));
     EXPECT_EQ(pass.dest.fillColor, 0xFFFFFFFFu);
+}
+
+TEST(InstanceDrawPixels, TiledImageContinuesAcrossTheCut)
+{
+    BuildSinCosTables();
+    WorldTest::SoftwarePass pass;
+    // Four stripes of 4 columns: red, green, blue, white.
+    const uint32_t stripes[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    std::vector<uint32_t> pixels(16 * 16);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = stripes[(i % 16) / 4];
+    auto texture = pass.Texture(pixels, 16, 16);
+    gViewCenterX = gViewCenterY = gViewOriginX = gViewOriginY = 0;
+    gViewHalfWidth = gViewHalfHeight = 0;  // world points are screen pixels
+    cProto proto;
+    proto.image = texture.get();
+    proto.flags = PROTO_TILED;
+    cInstance tiles;
+    tiles.Setup(nullptr, &proto);
+    tiles.x = 6;  // phase 6: cut at x 16
+    tiles.y = 4;
+    tiles.width = 20;
+    tiles.height = 8;
+    tiles.Draw();
+    const std::vector<uint32_t> frame = pass.Frame();
+    auto at = [&](int x, int y) { return frame[size_t(y * pass.width + x)] | 0xFF000000u; };
+    // Each sample lies inside a stripe, away from its edges.
+    EXPECT_EQ(at(9, 8), stripes[2]);
+    EXPECT_EQ(at(13, 8), stripes[3]);
+    EXPECT_EQ(at(17, 8), stripes[0]);  // texture x 1, right of the cut
+    EXPECT_EQ(at(22, 8), stripes[1]);
+    EXPECT_EQ(at(30, 8), 0xFF000000u);  // beyond the rectangle
+    EXPECT_EQ(at(9, 14), 0xFF000000u);
+    gViewHalfWidth = 400;
+    gViewHalfHeight = 300;
 }

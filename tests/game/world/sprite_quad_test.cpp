@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/graphics/d3d_interface.hpp"
-#include "framework/graphics/memory_image.hpp"
+#include <vector>
+
 #include "game/world/sprite_quad.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
-#include "tests/framework/graphics/dd_test_support.hpp"
 #include "game/world/world.hpp"
-#include "world_test_support.hpp"
+#include "tests/support/world_draw.hpp"
 
 using WorldTest::RecordingPass;
 using WorldTest::SizedImage;
@@ -147,58 +145,15 @@ TEST(SpriteQuad, OutlinesDrawFourLinesInTheirColour)
     EXPECT_TRUE(pass.graphics.GetTintImages());
 }
 
-namespace {
-
-// A 3D display on the software device, with gCurrentGraphics drawing into
-// its screen image.
-struct SoftwarePass {
-    OrvoTest::DisplayRig rig{32, 64, 48};
-    std::unique_ptr<Orvo::Graphics> graphics;
-
-    SoftwarePass()
-    {
-        rig.dd->is3D = true;
-        rig.dd->GetD3DInterface()->deviceFactory = []() -> std::unique_ptr<Platform::Device3D> {
-            return std::make_unique<Platform::SoftDevice3D>();
-        };
-        EXPECT_EQ(rig.Init(), Orvo::DDInterface::RESULT_OK);
-        graphics = std::make_unique<Orvo::Graphics>(rig.dd->GetScreenImage());
-        graphics->SetColor(Orvo::Color::Black);
-        graphics->FillRect(0, 0, 64, 48);
-        Orvo::gCurrentGraphics = graphics.get();
-    }
-    ~SoftwarePass() { Orvo::gCurrentGraphics = nullptr; }
-
-    // The presented frame.
-    std::vector<uint32_t> Frame()
-    {
-        EXPECT_TRUE(rig.dd->Redraw());
-        std::vector<uint32_t> argb;
-        int w = 0, h = 0;
-        EXPECT_TRUE(rig.ws.CaptureFrame(argb, w, h));
-        return argb;
-    }
-
-    // A texture whose left half is red and right half blue.
-    std::unique_ptr<Orvo::MemoryImage> Halves(int w, int h)
-    {
-        auto image = std::make_unique<Orvo::MemoryImage>(&rig.registry);
-        std::vector<uint32_t> px(size_t(w * h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                px[size_t(y * w + x)] = x < w / 2 ? 0xFFFF0000u : 0xFF0000FFu;
-        image->SetBits(px.data(), w, h, true);
-        image->textureFlags = Orvo::kTextureA8R8G8B8;
-        return image;
-    }
-};
-
-}  // namespace
 
 TEST(SpriteQuadPixels, FlipsMoveTheTextureAndSecondColoursAdd)
 {
-    SoftwarePass pass;
-    auto texture = pass.Halves(16, 8);
+    WorldTest::SoftwarePass pass;
+    // Left half red, right half blue.
+    std::vector<uint32_t> halves(16 * 8);
+    for (size_t i = 0; i < halves.size(); ++i)
+        halves[i] = i % 16 < 8 ? 0xFFFF0000u : 0xFF0000FFu;
+    auto texture = pass.Texture(halves, 16, 8);
     const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
     const uint32_t none[4] = {0, 0, 0, 0};
     const uint32_t green[4] = {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};

@@ -1,18 +1,24 @@
-// Helpers of the world tests: a drawing destination that records the quads,
-// lines and fills reaching it through Orvo::Graphics, and plain images of a
-// given size for the sprites.
+// Drawing harness of the world tests: a destination that records the quads,
+// lines and fills reaching it through Orvo::Graphics, a 3D display on the
+// software device for pixel checks, and plain images of a given size for
+// the sprites. Both passes set gCurrentGraphics for their lifetime.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
+#include "framework/graphics/memory_image.hpp"
 #include "game/world/sprite_quad.hpp"
+#include "platform/soft3d/soft_device3d.hpp"
+#include "tests/framework/graphics/dd_test_support.hpp"
 
 namespace WorldTest {
 
@@ -89,5 +95,48 @@ inline std::unique_ptr<Orvo::Image> SizedImage(int w, int h, int celRows = 1)
     image->celRows = celRows;
     return image;
 }
+
+// A 3D display of w x h on the software device, cleared to black, with
+// gCurrentGraphics drawing into its screen image.
+struct SoftwarePass {
+    OrvoTest::DisplayRig rig;
+    std::unique_ptr<Orvo::Graphics> graphics;
+    int width, height;
+
+    explicit SoftwarePass(int w = 64, int h = 48) : rig(32, w, h), width(w), height(h)
+    {
+        rig.dd->is3D = true;
+        rig.dd->GetD3DInterface()->deviceFactory = []() -> std::unique_ptr<Platform::Device3D> {
+            return std::make_unique<Platform::SoftDevice3D>();
+        };
+        EXPECT_EQ(rig.Init(), Orvo::DDInterface::RESULT_OK);
+        graphics = std::make_unique<Orvo::Graphics>(rig.dd->GetScreenImage());
+        graphics->SetColor(Orvo::Color::Black);
+        graphics->FillRect(0, 0, w, h);
+        Orvo::gCurrentGraphics = graphics.get();
+    }
+    ~SoftwarePass() { Orvo::gCurrentGraphics = nullptr; }
+
+    // The presented frame, row by row.
+    std::vector<uint32_t> Frame()
+    {
+        EXPECT_TRUE(rig.dd->Redraw());
+        std::vector<uint32_t> argb;
+        int w = 0, h = 0;
+        EXPECT_TRUE(rig.ws.CaptureFrame(argb, w, h));
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+        return argb;
+    }
+
+    // A full-depth texture of the given pixels.
+    std::unique_ptr<Orvo::MemoryImage> Texture(const std::vector<uint32_t>& argb, int w, int h)
+    {
+        auto image = std::make_unique<Orvo::MemoryImage>(&rig.registry);
+        image->SetBits(argb.data(), w, h, true);
+        image->textureFlags = Orvo::kTextureA8R8G8B8;
+        return image;
+    }
+};
 
 }  // namespace WorldTest
