@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "game/world/world.hpp"
+
 namespace {
 
 float Dot(const vec2& a, const vec2& b) { return a.x * b.x + a.y * b.y; }
@@ -31,7 +33,91 @@ vec2 LeftNormal(const cCollisionSegment& segment)
     return normal;
 }
 
+// The four corners (top-left, bottom-left, bottom-right, top-right) of an
+// object relative to its position.
+void ObjectCorners(cInstance& object, vec2 out[4])
+{
+    float points[10];
+    object.GetCorners(points);
+    for (int i = 0; i < 4; ++i)
+        out[i] = {points[2 * i], points[2 * i + 1]};
+}
+
+// The object's box at its position extended by its velocity.
+SweptRect ObjectSweptBox(cInstance& object)
+{
+    vec2 origin, size;
+    object.GetLocalBox(origin, size);
+    return SweptBox(origin, size, object.GetPosition(), object.GetVelocity());
+}
+
+bool RectsMeet(const SweptRect& a, const SweptRect& b)
+{
+    return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
+}
+
 }  // namespace
+
+// ---- cKinematic
+
+void cKinematic::Move()
+{
+    if (!(mask & (MASK_SOLID_TERRAIN | MASK_ONE_WAY_TERRAIN)) || world == nullptr)
+        return;
+    vec2 position{x, y};
+    vec2 speed = velocity;
+    float corners[10];
+    GetCorners(corners);
+    vec2 boxOrigin, boxSize;
+    GetLocalBox(boxOrigin, boxSize);
+    cCollisionGrid& grid = world->collisionGrid;
+    cContactList contacts;
+    cMoveSweep sweep;
+    BuildMoveSweep(sweep, corners, boxOrigin, boxSize, position, speed, mask, &contacts);
+    QueryMoveContacts(grid, sweep);
+
+    // Each contact may add new ones (segments already listed are refused),
+    // so the list holds at most 64 and the loop ends.
+    int32_t i = 0;
+    while (i != contacts.count) {
+        cContact contact = contacts.entries[i];
+        if (contact.t < 0.0f)
+            PushAlongNormal(position, contact.normal, contact.t);
+        if (Dot(speed, contact.normal) < 0.0f) {
+            if (contact.t > 0.0f) {
+                position.x += speed.x * contact.t;
+                position.y += speed.y * contact.t;
+            }
+            vec2 impulse = speed;
+            ContactImpulse(impulse, contact.normal, bounce, friction);
+            speed.x += impulse.x;
+            speed.y += impulse.y;
+        }
+        OnCollide(&contact, &position, &speed);
+        ++i;
+        if (contacts.count > i)
+            contacts.count = i;
+        BuildMoveSweep(sweep, corners, boxOrigin, boxSize, position, speed, mask, &contacts);
+        QueryMoveContacts(grid, sweep);
+    }
+}
+
+void cKinematic::Advance()
+{
+    x += velocity.x;
+    y += velocity.y;
+}
+
+void cKinematic::OnCollide(cContact*, vec2* position, vec2* speed)
+{
+    x = position->x;
+    y = position->y;
+    velocity = *speed;
+}
+
+cKinematic* cKinematic::AsKinematic() { return this; }
+
+// ---- sweeps
 
 SweptRect SweptBox(const vec2& boxOrigin, const vec2& boxSize, const vec2& position, const vec2& velocity)
 {
@@ -140,5 +226,72 @@ void SweepSegmentVsTerrain(cSegmentSweep& sweep, cCollisionSegment& segment)
         // the sweep does not reach is recorded with its own upper normal at
         // the end of the movement, and never displaces a real hit.
         result = {LeftNormal(segment), 1.0f, nullptr, &segment};
+    }
+}
+
+void SweepSegmentVsObjects(cSegmentSweep& sweep, cWorld& world, uint16_t mask)
+{
+    cContact& result = *sweep.result;
+    for (uint32_t i = 0; i < world.activeList.count; ++i) {
+        cInstance* object = world.activeList.At<cInstance>(i);
+        if (object == nullptr || object == sweep.ignored || !object->HasFlag(INSTANCE_ENABLED) ||
+            !(object->collisionCategory & mask))
+            continue;
+        const bool body = (object->proto->flags & PROTO_CONTACT_SHAPE) != 0;
+        if (body && sweep.skip)
+            continue;
+        if (!RectsMeet(ObjectSweptBox(*object), sweep.swept))
+            continue;
+        const vec2 at = object->GetPosition(), moving = object->GetVelocity();
+        const vec2 offset{sweep.start.x - at.x, sweep.start.y - at.y};
+        const vec2 relative{sweep.displacement.x - moving.x, sweep.displacement.y - moving.y};
+        vec2 corners[4];
+        ObjectCorners(*object, corners);
+        vec2 normal;
+        float t = 1.0f;
+        if (!body) {
+            if (!(sweep.displacement.y > kNotRisingY))
+                continue;
+            const vec2 top[2] = {corners[0], corners[3]};
+            if (SatSegmentSegment(sweep.segment, top, offset, relative, normal, t) && t < result.t &&
+                (Dot(sweep.displacement, normal) < 0.0f || sweep.reportAll))
+                result = {normal, t, object, nullptr};
+        } else if (SatPolygons(sweep.segment, 2, corners, 4, offset, relative, normal, t) && t < result.t &&
+                   Dot(sweep.displacement, normal) < 0.0f) {
+            result = {normal, t, object, nullptr};
+        }
+    }
+}
+
+bool SweepAndCollide(cContact& result, const vec2& start, const vec2& end, const vec2& displacement, uint16_t mask,
+                     cInstance* ignored, bool skip, cWorld& world, bool reportAll)
+{
+    result = {{0.0f, 0.0f}, 1.01f, nullptr, nullptr};
+    cSegmentSweep sweep;
+    BuildSegmentSweep(sweep, start, end, displacement, &result, ignored, skip, reportAll);
+    if (mask & (MASK_SOLID_TERRAIN | MASK_ONE_WAY_TERRAIN))
+        QuerySegmentSweep(world.collisionGrid, sweep);
+    SweepSegmentVsObjects(sweep, world, mask);
+    return result.object != nullptr || result.segment != nullptr;
+}
+
+void SweepUnitVertically(cUnit& unit, const vec2& displacement, uint16_t mask)
+{
+    if (unit.world == nullptr)
+        return;
+    vec2 origin, size;
+    unit.GetLocalBox(origin, size);
+    const float left = unit.x + origin.x, right = left + size.x, top = unit.y + origin.y;
+    const float h = size.y, dy = displacement.y;
+    cContact hit;
+    if (dy > 0.0f) {
+        // The top edge swept down over the box and the displacement.
+        if (SweepAndCollide(hit, {left, top}, {right, top}, {0.0f, h + dy}, mask, &unit, false, *unit.world, false))
+            unit.y = unit.y + (h + dy) * hit.t - h;
+    } else {
+        const float bottom = top + h;
+        if (SweepAndCollide(hit, {left, bottom}, {right, bottom}, {0.0f, dy - h}, mask, &unit, false, *unit.world,
+                            false))
+            unit.y = unit.y + h + (dy - h) * hit.t;
     }
 }
