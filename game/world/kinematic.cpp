@@ -18,6 +18,17 @@ bool SegmentMeets(const cCollisionSegment& segment, const SweptRect& rect, bool 
     return left <= rect.right && right >= rect.left && top <= rect.bottom && bottom >= rect.top;
 }
 
+// The terrain query rule: every segment under the rectangle once, those
+// switched off left out.
+template <typename Visit>
+void ForEachSwitchedOnSegment(cCollisionGrid& grid, const SweptRect& r, Visit&& visit)
+{
+    ForEachSegmentInRect(grid, r.left, r.top, r.right, r.bottom, [&](cCollisionSegment& segment) {
+        if (!(segment.flags & SEGMENT_OFF))
+            visit(segment);
+    });
+}
+
 // The segment as a 2-point set starting at (0, 0).
 void LocalSegment(const cCollisionSegment& segment, vec2 out[2])
 {
@@ -150,11 +161,7 @@ void BuildMoveSweep(cMoveSweep& sweep, const float corners[10], const vec2& boxO
 
 void QueryMoveContacts(cCollisionGrid& grid, cMoveSweep& sweep)
 {
-    const SweptRect& r = sweep.swept;
-    ForEachSegmentInRect(grid, r.left, r.top, r.right, r.bottom, [&](cCollisionSegment& segment) {
-        if (!(segment.flags & SEGMENT_OFF))
-            CollideSweepWithSegment(sweep, segment);
-    });
+    ForEachSwitchedOnSegment(grid, sweep.swept, [&](cCollisionSegment& s) { CollideSweepWithSegment(sweep, s); });
 }
 
 void CollideSweepWithSegment(cMoveSweep& sweep, cCollisionSegment& segment)
@@ -198,11 +205,7 @@ void BuildSegmentSweep(cSegmentSweep& sweep, const vec2& start, const vec2& end,
 
 void QuerySegmentSweep(cCollisionGrid& grid, cSegmentSweep& sweep)
 {
-    const SweptRect& r = sweep.swept;
-    ForEachSegmentInRect(grid, r.left, r.top, r.right, r.bottom, [&](cCollisionSegment& segment) {
-        if (!(segment.flags & SEGMENT_OFF))
-            SweepSegmentVsTerrain(sweep, segment);
-    });
+    ForEachSwitchedOnSegment(grid, sweep.swept, [&](cCollisionSegment& s) { SweepSegmentVsTerrain(sweep, s); });
 }
 
 void SweepSegmentVsTerrain(cSegmentSweep& sweep, cCollisionSegment& segment)

@@ -6,21 +6,12 @@
 #include <vector>
 
 #include "game/world/collision_grid.hpp"
+#include "tests/game/world/collision_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
-namespace {
+using CollisionTest::Segment;
 
-cCollisionSegment Segment(float x0, float y0, float x1, float y1, uint8_t flags = SEGMENT_SOLID, int32_t tag = 0)
-{
-    cCollisionSegment s;
-    s.x0 = x0;
-    s.y0 = y0;
-    s.x1 = x1;
-    s.y1 = y1;
-    s.flags = flags;
-    s.tag = tag;
-    return s;
-}
+namespace {
 
 // A grid for a 1000 x 600 map holding the given segments.
 void BuildGrid(cCollisionGrid& grid, const std::vector<cCollisionSegment>& segments)

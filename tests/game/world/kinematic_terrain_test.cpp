@@ -5,19 +5,11 @@
 
 #include "game/world/collision_grid.hpp"
 #include "game/world/kinematic.hpp"
+#include "tests/game/world/collision_fixture.hpp"
+
+using CollisionTest::Segment;
 
 namespace {
-
-cCollisionSegment Segment(float x0, float y0, float x1, float y1, uint8_t flags)
-{
-    cCollisionSegment s;
-    s.x0 = x0;
-    s.y0 = y0;
-    s.x1 = x1;
-    s.y1 = y1;
-    s.flags = flags;
-    return s;
-}
 
 // A terrain grid over a 1000 x 600 map.
 struct Terrain {

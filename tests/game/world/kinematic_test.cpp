@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/world/kinematic.hpp"
-#include "tests/game/world/body_fixture.hpp"
+#include "tests/game/world/collision_fixture.hpp"
 
 using CollisionTest::Segment;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/world/object_pairs.hpp"
-#include "tests/game/world/body_fixture.hpp"
+#include "tests/game/world/collision_fixture.hpp"
 
 namespace {
 

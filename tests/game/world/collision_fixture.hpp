@@ -1,5 +1,5 @@
-// Helpers of the collision tests: a world with terrain segments and active
-// objects, and a kinematic body that records what it hears.
+// Helpers of the collision tests: segments, a world with terrain segments
+// and active objects, and a kinematic body that records what it hears.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@
 
 namespace CollisionTest {
 
-inline cCollisionSegment Segment(float x0, float y0, float x1, float y1, uint8_t flags)
+inline cCollisionSegment Segment(float x0, float y0, float x1, float y1, uint8_t flags = SEGMENT_SOLID,
+                                 int32_t tag = 0)
 {
     cCollisionSegment s;
     s.x0 = x0;
@@ -22,6 +23,7 @@ inline cCollisionSegment Segment(float x0, float y0, float x1, float y1, uint8_t
     s.x1 = x1;
     s.y1 = y1;
     s.flags = flags;
+    s.tag = tag;
     return s;
 }
 
