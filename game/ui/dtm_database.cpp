@@ -367,9 +367,15 @@ bool OpenResourceDatabase(const std::string& path)
     state.error = error;
     state.open = ok;
     state.path = ok ? path : std::string();
-    state.directory = std::move(directory);
-    state.images = std::move(images);
-    state.texts = std::move(texts);
+    if (ok) {
+        state.directory = std::move(directory);
+        state.images = std::move(images);
+        state.texts = std::move(texts);
+    } else {
+        state.directory.clear();
+        state.images.clear();
+        state.texts.clear();
+    }
     return ok;
 }
 
