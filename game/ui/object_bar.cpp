@@ -11,7 +11,7 @@ void sObjectBar::ReadOwnProperties()
     for (const ObjectProperty& property : properties) {
         if (property.name == "_floatDelta") {
             // A step below 0 (or not a number) would move the value away
-            // from its target without end; it reads as 0, a jump.
+            // from its target without end; it reads as 0, no step.
             const float delta = PropertyFloat(property.value);
             step = delta > 0 ? delta : 0.0f;
         } else if (property.name == "_keyImgBackBar") {
