@@ -213,15 +213,33 @@ std::string BasePath(const std::string& path)
     return path.substr(0, dot);
 }
 
-// Loads an entry's file without holding the lock; null when it does not load.
-Orvo::Image* LoadEntryImage(DtmHost* host, const std::string& path, int column, int row)
+// What loading an entry's image needs, taken under the lock so that the
+// load itself can run without it.
+struct PendingLoad {
+    DtmHost* host = nullptr;
+    uint64_t generation = 0;
+    int index = 0;
+    std::string key;
+    std::string path;
+    int column = 0;
+    int row = 0;
+};
+
+PendingLoad TakePendingLoad(const DtmState& state, int index)
 {
-    Orvo::Image* image = host->LoadImage(BasePath(path));
+    const DtmImageEntry& entry = state.images[size_t(index)];
+    return PendingLoad{state.host, state.generation, index, entry.key, entry.path, entry.column, entry.row};
+}
+
+// Loads an entry's file; null when it does not load.
+Orvo::Image* LoadEntryImage(const PendingLoad& load)
+{
+    Orvo::Image* image = load.host->LoadImage(BasePath(load.path));
     if (image == nullptr)
         return nullptr;
     // A cel count below 1 would divide the image into no cels.
-    image->celRows = std::max(row, 1);
-    image->celColumns = std::max(column, 1);
+    image->celRows = std::max(load.row, 1);
+    image->celColumns = std::max(load.column, 1);
     if (auto* memory = dynamic_cast<Orvo::MemoryImage*>(image))
         memory->Palettize();
     return image;
@@ -236,16 +254,16 @@ int FindImageEntry(const DtmState& state, const std::string& key)
     return -1;
 }
 
-// Stores a freshly loaded image into entry i unless the tables changed or
+// Stores a freshly loaded image into its entry unless the tables changed or
 // another thread stored one first; returns the entry's image (null when the
 // tables changed) and deletes the image that lost.
-Orvo::Image* StoreLoadedImage(DtmState& state, uint64_t generation, int i, Orvo::Image* image, bool countUser)
+Orvo::Image* StoreLoadedImage(DtmState& state, const PendingLoad& load, Orvo::Image* image, bool countUser)
 {
     Orvo::Image* stored = nullptr;
     {
         std::lock_guard<std::mutex> guard(state.lock);
-        if (state.generation == generation) {
-            DtmImageEntry& entry = state.images[size_t(i)];
+        if (state.generation == load.generation) {
+            DtmImageEntry& entry = state.images[size_t(load.index)];
             if (entry.image == nullptr) {
                 entry.image = image;
                 image = nullptr;
@@ -461,10 +479,7 @@ void PreloadDtmImages()
 {
     DtmState& state = State();
     for (size_t i = 0;; ++i) {
-        DtmHost* host;
-        uint64_t generation;
-        std::string key, path;
-        int column, row;
+        PendingLoad load;
         {
             std::lock_guard<std::mutex> guard(state.lock);
             if (i >= state.images.size())
@@ -472,33 +487,25 @@ void PreloadDtmImages()
             const DtmImageEntry& entry = state.images[i];
             if (entry.image != nullptr || !entry.preload || entry.path.empty())
                 continue;
-            host = state.host;
-            generation = state.generation;
-            key = entry.key;
-            path = entry.path;
-            column = entry.column;
-            row = entry.row;
+            load = TakePendingLoad(state, int(i));
         }
-        Orvo::Image* image = LoadEntryImage(host, path, column, row);
+        Orvo::Image* image = LoadEntryImage(load);
         if (image == nullptr) {
-            std::string text = Orvo::StrFormat("%s - resource\n %s - not found", key.c_str(), path.c_str());
-            host->ShowMessage(text.substr(0, 255), "Error");
+            std::string text = Orvo::StrFormat("%s - resource\n %s - not found", load.key.c_str(), load.path.c_str());
+            load.host->ShowMessage(text.substr(0, 255), "Error");
             continue;
         }
-        StoreLoadedImage(state, generation, int(i), image, false);
+        StoreLoadedImage(state, load, image, false);
     }
 }
 
 Orvo::Image* GetDtmImage(const std::string& key)
 {
     DtmState& state = State();
-    DtmHost* host;
-    uint64_t generation;
-    std::string path;
-    int index, column, row;
+    PendingLoad load;
     {
         std::lock_guard<std::mutex> guard(state.lock);
-        index = FindImageEntry(state, key);
+        const int index = FindImageEntry(state, key);
         if (index < 0)
             return nullptr;
         DtmImageEntry& entry = state.images[size_t(index)];
@@ -506,20 +513,16 @@ Orvo::Image* GetDtmImage(const std::string& key)
             ++entry.users;
             return entry.image;
         }
-        host = state.host;
-        generation = state.generation;
-        path = entry.path;
-        column = entry.column;
-        row = entry.row;
+        load = TakePendingLoad(state, index);
     }
     // Loaded without the lock, so that the other thread is not held up; when
     // both load the same entry at once, the first stored image wins.
-    Orvo::Image* image = LoadEntryImage(host, path, column, row);
+    Orvo::Image* image = LoadEntryImage(load);
     if (image == nullptr) {
-        host->ShowMessage("Not Found Item!", path);
+        load.host->ShowMessage("Not Found Item!", load.path);
         return nullptr;
     }
-    return StoreLoadedImage(state, generation, index, image, true);
+    return StoreLoadedImage(state, load, image, true);
 }
 
 std::string GetDtmText(const std::string& key)

@@ -93,10 +93,15 @@ bool sObjButton::MouseUp(int, int, int)
     return true;
 }
 
+bool sObjButton::LeftWithFocus(int px, int py) const
+{
+    return visible && state != STATE_DISABLED && parent != nullptr && parent->focusedChild == this &&
+           !InHitRect(px, py);
+}
+
 void sObjButton::CheckMouseLeave(int px, int py)
 {
-    if (!visible || state == STATE_DISABLED || parent == nullptr || parent->focusedChild != this ||
-        InHitRect(px, py))
+    if (!LeftWithFocus(px, py))
         return;
     parent->focusedChild = nullptr;
     state = STATE_NORMAL;
@@ -135,8 +140,7 @@ bool sObjCheckbox::MouseUp(int, int, int) { return false; }
 void sObjCheckbox::CheckMouseLeave(int px, int py)
 {
     // Leaving gives up the focus and the hover, never the checked state.
-    if (!visible || state == STATE_DISABLED || parent == nullptr || parent->focusedChild != this ||
-        InHitRect(px, py))
+    if (!LeftWithFocus(px, py))
         return;
     parent->focusedChild = nullptr;
     hover = false;

@@ -38,6 +38,9 @@ public:
     virtual void NotifyListener();
 
     bool InHitRect(int px, int py) const;
+    // The pointer is outside while this control, visible and enabled, holds
+    // its parent's focus.
+    bool LeftWithFocus(int px, int py) const;
 
     Orvo::Image* image = nullptr;  // owned by the UI database
     std::string caption;

@@ -435,10 +435,11 @@ TEST_F(UiObjects, BarMovesByItsStepAndIsFullOnlyAtOne)
     int updates = 0;
     while (!bar->IsFull() && updates < 100) {
         bar->Update(updates++);
-        if (updates == 1)
+        if (updates == 1) {
             EXPECT_FLOAT_EQ(bar->GetValue(), 0.05f);
-        if (updates == 2)
+        } else if (updates == 2) {
             EXPECT_FLOAT_EQ(bar->GetValue(), 0.10f);
+        }
     }
     EXPECT_EQ(updates, 20);
     EXPECT_EQ(bar->fill.mWidth, 200);
