@@ -15,6 +15,7 @@
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/display_host.hpp"
 #include "framework/graphics/image_registry.hpp"
+#include "platform/device3d.hpp"
 #include "platform/headless/headless_window.hpp"
 
 namespace OrvoBench {
@@ -68,6 +69,18 @@ void Measure(benchmark::State& state, RateTable& table, const std::string& name,
     state.counters["Mpixel/s"] = rate;
     table.Record(name, pixmanSide, rate);
 }
+
+// A 3D device that checks its arguments like every device and draws
+// nothing: what remains is the renderer's own work.
+class NullDevice3D : public Platform::Device3D {
+public:
+    NullDevice3D() : Device3D(Platform::Device3DCaps()) {}
+    const char* BackendName() const override { return "null"; }
+
+protected:
+    void DoClear(uint32_t) override {}
+    void DoDraw(Platform::PrimitiveType, uint32_t, const void*, int) override {}
+};
 
 // A windowed display of the given client size on the headless window
 // system, with a 1024x768 desktop of the given depth.

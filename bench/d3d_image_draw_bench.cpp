@@ -21,17 +21,6 @@ using namespace Orvo;
 
 namespace {
 
-// Checks its arguments like every device and draws nothing.
-class NullDevice3D : public Platform::Device3D {
-public:
-    NullDevice3D() : Device3D(Platform::Device3DCaps()) {}
-    const char* BackendName() const override { return "null"; }
-
-protected:
-    void DoClear(uint32_t) override {}
-    void DoDraw(Platform::PrimitiveType, uint32_t, const void*, int) override {}
-};
-
 struct Rig {
     OrvoBench::HeadlessDisplay display;
     D3DInterface* renderer = nullptr;
@@ -41,7 +30,7 @@ struct Rig {
         display.dd->GetD3DInterface()->deviceFactory = [soft]() -> std::unique_ptr<Platform::Device3D> {
             if (soft)
                 return std::make_unique<Platform::SoftDevice3D>();
-            return std::make_unique<NullDevice3D>();
+            return std::make_unique<OrvoBench::NullDevice3D>();
         };
         display.dd->Init(display.ws.MainWindow(), true);
         renderer = display.dd->GetD3DInterface();
