@@ -26,13 +26,7 @@ struct Rig {
     D3DInterface* renderer = nullptr;
 
     explicit Rig(bool soft) : display(800, 600, 32) {
-        display.dd->is3D = true;
-        display.dd->GetD3DInterface()->deviceFactory = [soft]() -> std::unique_ptr<Platform::Device3D> {
-            if (soft)
-                return std::make_unique<Platform::SoftDevice3D>();
-            return std::make_unique<OrvoBench::NullDevice3D>();
-        };
-        display.dd->Init(display.ws.MainWindow(), true);
+        display.InitIn3D(soft);
         renderer = display.dd->GetD3DInterface();
     }
 

@@ -47,21 +47,6 @@ struct Presets {
     }
 };
 
-// Fills the pool with long-lived particles spread over the screen.
-void FillPool(cParticleSystem& system, const Presets& presets, int count)
-{
-    SeedRand(1);
-    cParticleEmitter* e = system.FindFreeEmitter();
-    cEmitterArea screen;
-    screen.SetRect(0, 0, 800, 600);
-    cEmitterArea speed;
-    speed.SetRing(0, 0, 0, 1, 1, 1);
-    e->Start(0, screen, speed, float(count), &presets.preset[0], 1000000000, 1000, 0);
-    for (int i = 1; i < 4; ++i)
-        e->AddPreset(&presets.preset[i]);
-    system.Update();
-}
-
 std::unique_ptr<Orvo::MemoryImage> Sprite(Orvo::ImageRegistry* registry)
 {
     auto image = std::make_unique<Orvo::MemoryImage>(registry);
@@ -74,23 +59,42 @@ std::unique_ptr<Orvo::MemoryImage> Sprite(Orvo::ImageRegistry* registry)
     return image;
 }
 
+// The world's system (250 emitters, 5,000 particles) holding `live`
+// long-lived particles spread over the screen, of the four presets.
+struct ParticleRig {
+    std::unique_ptr<Orvo::MemoryImage> sprite;
+    Presets presets;
+    cParticleSystem system;
+
+    ParticleRig(Orvo::ImageRegistry* registry, int live) : sprite(Sprite(registry)), presets(sprite.get())
+    {
+        SeedRand(1);
+        system.Init(250, kParticles);
+        cEmitterArea screen;
+        screen.SetRect(0, 0, 800, 600);
+        cEmitterArea speed;
+        speed.SetRing(0, 0, 0, 1, 1, 1);
+        cParticleEmitter* e = system.FindFreeEmitter();
+        e->Start(0, screen, speed, float(live), &presets.preset[0], 1000000000, 1000, 0);
+        for (int i = 1; i < 4; ++i)
+            e->AddPreset(&presets.preset[i]);
+        system.Update();
+    }
+};
+
 void BM_Particles5000UpdateAndDrawIntoNothing(benchmark::State& state)
 {
     Orvo::ImageRegistry registry;
-    auto sprite = Sprite(&registry);
-    Presets presets(sprite.get());
-    cParticleSystem system;
-    system.Init(250, kParticles);
-    FillPool(system, presets, kParticles);
+    ParticleRig rig(&registry, kParticles);
     Orvo::Image dest;  // draws nothing
     dest.width = 800;
     dest.height = 600;
     Orvo::Graphics g(&dest);
     for (auto _ : state) {
-        system.Update();
-        system.Draw(g);
+        rig.system.Update();
+        rig.system.Draw(g);
     }
-    state.SetItemsProcessed(state.iterations() * system.LiveCount());
+    state.SetItemsProcessed(state.iterations() * rig.system.LiveCount());
 }
 BENCHMARK(BM_Particles5000UpdateAndDrawIntoNothing)->Unit(benchmark::kMicrosecond);
 
@@ -99,25 +103,15 @@ BENCHMARK(BM_Particles5000UpdateAndDrawIntoNothing)->Unit(benchmark::kMicrosecon
 void Particles5000Through3D(benchmark::State& state, bool soft)
 {
     OrvoBench::HeadlessDisplay display(800, 600, 32);
-    display.dd->is3D = true;
-    display.dd->GetD3DInterface()->deviceFactory = [soft]() -> std::unique_ptr<Platform::Device3D> {
-        if (soft)
-            return std::make_unique<Platform::SoftDevice3D>();
-        return std::make_unique<OrvoBench::NullDevice3D>();
-    };
-    display.dd->Init(display.ws.MainWindow(), true);
-    auto sprite = Sprite(&display.registry);
-    Presets presets(sprite.get());
-    cParticleSystem system;
-    system.Init(250, kParticles);
-    FillPool(system, presets, kParticles);
+    display.InitIn3D(soft);
+    ParticleRig rig(&display.registry, kParticles);
     Orvo::Graphics g(display.dd->GetScreenImage());
     for (auto _ : state) {
-        system.Update();
-        system.Draw(g);
+        rig.system.Update();
+        rig.system.Draw(g);
         display.dd->GetD3DInterface()->Flush();
     }
-    state.SetItemsProcessed(state.iterations() * system.LiveCount());
+    state.SetItemsProcessed(state.iterations() * rig.system.LiveCount());
 }
 
 void BM_Particles5000UpdateAndDrawNullDevice(benchmark::State& state) { Particles5000Through3D(state, false); }
@@ -133,24 +127,20 @@ BENCHMARK(BM_Particles5000UpdateAndDrawSoftDevice)->Unit(benchmark::kMillisecond
 void BM_EmissionIntoANearlyFullPool(benchmark::State& state)
 {
     Orvo::ImageRegistry registry;
-    auto sprite = Sprite(&registry);
-    Presets presets(sprite.get());
-    cParticleSystem system;
-    system.Init(250, kParticles);
-    FillPool(system, presets, kParticles - 10);
+    ParticleRig rig(&registry, kParticles - 10);
     cEmitterArea point;
     std::vector<cParticleEmitter*> emitters;
     for (int i = 0; i < 50; ++i) {
-        emitters.push_back(system.FindFreeEmitter());
-        emitters.back()->Start(-1, point, point, 10000.0f, &presets.preset[0], 1000000000, 0, 0);
+        emitters.push_back(rig.system.FindFreeEmitter());
+        emitters.back()->Start(-1, point, point, 10000.0f, &rig.presets.preset[0], 1000000000, 0, 0);
     }
     for (auto _ : state) {
         for (cParticleEmitter* e : emitters)
             e->Update();
         for (int i = 0; i < 10; ++i) {
-            cParticle* p = &system.particles[size_t(i * 499)];
+            cParticle* p = &rig.system.particles[size_t(i * 499)];
             if (p->flags)
-                system.FreeParticle(p);
+                rig.system.FreeParticle(p);
         }
     }
     state.SetItemsProcessed(state.iterations() * int64_t(emitters.size()));

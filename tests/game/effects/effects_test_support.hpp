@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/d3d_vertices.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
 
@@ -15,7 +16,7 @@ namespace EffectsTest {
 
 // One image draw as the destination received it.
 struct Draw {
-    std::string op;  // "BltF", "BltRotated", "BltMatrix", "StretchBlt", "Triangles"
+    std::string op;  // "BltF", "BltRotated", "BltMatrix", "StretchBlt", "Triangles", "Quad"
     Orvo::Image* source = nullptr;
     float x = 0, y = 0;
     Orvo::Rect src;   // source rectangle (the destination rectangle for StretchBlt)
@@ -25,6 +26,7 @@ struct Draw {
     float centerX = 0, centerY = 0;
     Orvo::Matrix3 matrix;
     std::vector<Orvo::TexturedVertex> vertices;  // triangle draws
+    std::vector<Orvo::TexturedColorVertex> quad;  // quad draws: six vertices
 };
 
 inline Draw MakeDraw(const char* op, Orvo::Image* source, float x, float y, const Orvo::Rect& src,
@@ -79,6 +81,15 @@ public:
     {
         Draw d = MakeDraw("Triangles", s, tx, ty, Orvo::Rect(), c, mode);
         d.vertices.assign(&triangles[0][0], &triangles[0][0] + 3 * count);
+        draws.push_back(d);
+    }
+
+    void BltTrianglesTexColor(Orvo::Image* s, const void* vertices, int count, const Orvo::Rect&,
+                              const Orvo::Color& c, int mode, float tx, float ty, bool) override
+    {
+        Draw d = MakeDraw("Quad", s, tx, ty, Orvo::Rect(), c, mode);
+        const auto* v = static_cast<const Orvo::TexturedColorVertex*>(vertices);
+        d.quad.assign(v, v + 3 * count);
         draws.push_back(d);
     }
 
