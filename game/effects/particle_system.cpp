@@ -355,6 +355,11 @@ bool cParticleSystem::StepParticle(cParticle& p)
         return false;
     p.x += p.vx;
     p.y += p.vy;
+    if ((p.flags & kParticleSway) && preset.swayPeriod != 0) {
+        // A sway period of 0 has no sine cycle: such a particle does not sway.
+        const int index = int(int64_t(p.age) * 1024 / preset.swayPeriod) & 1023;
+        p.vx += gSinTable[index] * preset.swayAmplitude;
+    }
     if ((p.flags & kParticleBounce) && p.y > preset.floorLine) {
         p.vy = -p.vy;
         p.y = preset.floorLine;

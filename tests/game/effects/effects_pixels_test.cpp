@@ -5,67 +5,32 @@
 #include <memory>
 #include <vector>
 
-#include "framework/app/rand.hpp"
-#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/graphics.hpp"
-#include "framework/graphics/memory_image.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/effects/water_mesh.hpp"
 #include "game/world/math_helpers.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
-#include "tests/framework/graphics/dd_test_support.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace {
 
-constexpr int kW = 64, kH = 48;
-
-struct SoftwareScreen {
-    OrvoTest::DisplayRig rig{32, kW, kH};
-    std::unique_ptr<Orvo::Graphics> graphics;
-
-    SoftwareScreen()
-    {
-        rig.dd->is3D = true;
-        rig.dd->GetD3DInterface()->deviceFactory = []() -> std::unique_ptr<Platform::Device3D> {
-            return std::make_unique<Platform::SoftDevice3D>();
-        };
-        EXPECT_EQ(rig.Init(), Orvo::DDInterface::RESULT_OK);
-        graphics = std::make_unique<Orvo::Graphics>(rig.dd->GetScreenImage());
-        graphics->SetColor(Orvo::Color::Black);
-        graphics->FillRect(0, 0, kW, kH);
-    }
-
-    std::vector<uint32_t> Frame()
-    {
-        EXPECT_TRUE(rig.dd->Redraw());
-        std::vector<uint32_t> argb;
-        int w = 0, h = 0;
-        EXPECT_TRUE(rig.ws.CaptureFrame(argb, w, h));
-        EXPECT_EQ(w, kW);
-        return argb;
-    }
-
-    // A texture of w x h whose columns left of the middle have one colour
-    // and the others another.
-    std::unique_ptr<Orvo::MemoryImage> Halves(int w, int h, uint32_t left, uint32_t right)
-    {
-        auto image = std::make_unique<Orvo::MemoryImage>(&rig.registry);
-        std::vector<uint32_t> px(size_t(w * h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                px[size_t(y * w + x)] = x < w / 2 ? left : right;
-        image->SetBits(px.data(), w, h, true);
-        image->textureFlags = Orvo::kTextureA8R8G8B8;
-        return image;
-    }
-};
+// A texture of w x h whose columns left of the middle have one colour and
+// the others another.
+std::unique_ptr<Orvo::MemoryImage> Halves(WorldTest::SoftwarePass& pass, int w, int h, uint32_t left,
+                                          uint32_t right)
+{
+    std::vector<uint32_t> px(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[size_t(y * w + x)] = x < w / 2 ? left : right;
+    return pass.Texture(px, w, h);
+}
 
 }  // namespace
 
 TEST(EffectsPixels, ParticlesLandCentredOnTheirPositionInTheirColour)
 {
-    SoftwareScreen screen;
-    auto white = screen.Halves(8, 8, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    WorldTest::SoftwarePass screen;
+    auto white = Halves(screen, 8, 8, 0xFFFFFFFFu, 0xFFFFFFFFu);
     cParticlePreset plain, tinted;
     plain.Init(white.get(), 0, 0, kParticleInUse, 1, 0.5f, 1);
     tinted.Init(white.get(), 0, 0, kParticleInUse | kParticleColorize | kParticleAdditive, 1, 0.5f, 1);
@@ -89,7 +54,7 @@ TEST(EffectsPixels, ParticlesLandCentredOnTheirPositionInTheirColour)
     put(tinted, 148, 30);  // additive twice: still red, no other channel
     system.Draw(*screen.graphics);
     const std::vector<uint32_t> frame = screen.Frame();
-    auto at = [&](int x, int y) { return frame[size_t(y * kW + x)] & 0xFFFFFFu; };
+    auto at = [&](int x, int y) { return frame[size_t(y * screen.width + x)] & 0xFFFFFFu; };
     EXPECT_EQ(at(8, 8), 0xFFFFFFu);
     EXPECT_EQ(at(15, 15), 0xFFFFFFu);
     EXPECT_EQ(at(7, 8), 0u);
@@ -102,17 +67,17 @@ TEST(EffectsPixels, ParticlesLandCentredOnTheirPositionInTheirColour)
 
 TEST(EffectsPixels, ScrolledWaterMeshWrapsTheTextureInsideTheRectangle)
 {
-    SoftwareScreen screen;
-    auto texture = screen.Halves(32, 32, 0xFFFF0000u, 0xFF0000FFu);
+    WorldTest::SoftwarePass screen;
+    auto texture = Halves(screen, 32, 32, 0xFFFF0000u, 0xFF0000FFu);
     gRandomState = kRandomSeed;
     cWaterMesh mesh;
     // Scrolled by half the texture: the blue half comes first.
-    mesh.BuildPlane(5, 5, texture.get(), 0, 0, kW, kH, 16, 0);
+    mesh.BuildPlane(5, 5, texture.get(), 0, 0, 64, 48, 16, 0);
     EXPECT_EQ(mesh.triangleCount, 60);
     screen.graphics->SetColor(Orvo::Color::White);
     screen.graphics->DrawTrianglesTex(mesh.image, mesh.Triangles(), mesh.triangleCount);
     const std::vector<uint32_t> frame = screen.Frame();
-    auto at = [&](int x, int y) { return frame[size_t(y * kW + x)] & 0xFFFFFFu; };
+    auto at = [&](int x, int y) { return frame[size_t(y * screen.width + x)] & 0xFFFFFFu; };
     for (int y : {2, 24, 45}) {
         EXPECT_EQ(at(2, y), 0x0000FFu) << y;
         EXPECT_EQ(at(29, y), 0x0000FFu) << y;

@@ -1,22 +1,23 @@
-// Helpers of the effects tests: a drawing destination that records the
-// image draws reaching it through Orvo::Graphics, and plain sized images.
+// Helper of the effects tests: a drawing destination that records the image
+// draws and triangle lists reaching it through Orvo::Graphics (the sprite
+// quads, sized images and the software 3D display come from the world's
+// drawing harness).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/graphics/d3d_vertices.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace EffectsTest {
 
 // One image draw as the destination received it.
 struct Draw {
-    std::string op;  // "BltF", "BltRotated", "BltMatrix", "StretchBlt", "Triangles", "Quad"
+    std::string op;  // "BltF", "BltRotated", "BltMatrix", "StretchBlt", "Triangles"
     Orvo::Image* source = nullptr;
     float x = 0, y = 0;
     Orvo::Rect src;   // source rectangle (the destination rectangle for StretchBlt)
@@ -26,7 +27,6 @@ struct Draw {
     float centerX = 0, centerY = 0;
     Orvo::Matrix3 matrix;
     std::vector<Orvo::TexturedVertex> vertices;  // triangle draws
-    std::vector<Orvo::TexturedColorVertex> quad;  // quad draws: six vertices
 };
 
 inline Draw MakeDraw(const char* op, Orvo::Image* source, float x, float y, const Orvo::Rect& src,
@@ -84,26 +84,7 @@ public:
         draws.push_back(d);
     }
 
-    void BltTrianglesTexColor(Orvo::Image* s, const void* vertices, int count, const Orvo::Rect&,
-                              const Orvo::Color& c, int mode, float tx, float ty, bool) override
-    {
-        Draw d = MakeDraw("Quad", s, tx, ty, Orvo::Rect(), c, mode);
-        const auto* v = static_cast<const Orvo::TexturedColorVertex*>(vertices);
-        d.quad.assign(v, v + 3 * count);
-        draws.push_back(d);
-    }
-
     std::vector<Draw> draws;
 };
-
-// An image with only a size and a cel strip (enough for the draw maths).
-inline std::unique_ptr<Orvo::Image> SizedImage(int w, int h, int celRows = 1)
-{
-    auto image = std::make_unique<Orvo::Image>();
-    image->width = w;
-    image->height = h;
-    image->celRows = celRows;
-    return image;
-}
 
 }  // namespace EffectsTest

@@ -11,7 +11,7 @@
 
 using EffectsTest::Draw;
 using EffectsTest::RecordingImage;
-using EffectsTest::SizedImage;
+using WorldTest::SizedImage;
 
 namespace {
 

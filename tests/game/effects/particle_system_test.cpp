@@ -9,7 +9,7 @@
 #include "framework/graphics/graphics.hpp"
 
 using EffectsTest::RecordingImage;
-using EffectsTest::SizedImage;
+using WorldTest::SizedImage;
 
 namespace {
 
@@ -303,4 +303,27 @@ TEST(ParticleSystem, SectorParticlesTakeTheirAngleWhenThePresetAsks)
         EXPECT_NEAR(p->vx, std::cos(0.5f), 1e-6f);
         EXPECT_NEAR(p->vy, -std::sin(0.5f), 1e-6f);
     }
+}
+
+TEST(ParticleSystem, SwayPushesByTheSineTableOfTheAge)
+{
+    BuildSinCosTables();
+    Rig rig;
+    rig.preset.flags = kParticleInUse | kParticleSway;
+    rig.preset.swayPeriod = 1000;
+    rig.preset.swayAmplitude = 0.5f;
+    rig.Start(0, 1, 10000);
+    rig.system.Update();
+    cParticle& p = *rig.system.Head();
+    float vx = 0.0f;
+    for (int age = 10; age <= 2000; age += 10) {
+        rig.system.Update();
+        // The push lands in the velocity after this tick's move.
+        vx += gSinTable[(age * 1024 / 1000) & 1023] * 0.5f;
+        ASSERT_EQ(p.vx, vx) << age;
+    }
+    // A sway period of 0 has no cycle: no push, no division.
+    rig.preset.swayPeriod = 0;
+    rig.system.Update();
+    EXPECT_EQ(p.vx, vx);
 }

@@ -9,7 +9,7 @@
 #include "game/world/math_helpers.hpp"
 
 using EffectsTest::RecordingImage;
-using EffectsTest::SizedImage;
+using WorldTest::SizedImage;
 
 namespace {
 
