@@ -57,18 +57,11 @@ void FillFlyingPickup(cFlyingPickup& record, const vec2& target, const cAnimDesc
 
 void cFlyingPickup::Init(const cFlyingPickup& from)
 {
-    timer = 0;
     active = 0;
-    desc = from.desc;
-    x = from.x;
-    y = from.y;
-    targetX = from.targetX;
-    targetY = from.targetY;
-    firstColor = from.firstColor;
-    secondColor = from.secondColor;
-    startFrame = from.startFrame;
+    FillFlyingPickup(*this, vec2{from.targetX, from.targetY}, from.desc, from.startFrame, from.firstColor,
+                     from.secondColor, vec2{from.x, from.y}, from.kind);
+    // A template may hold a negative timer: the sprite then waits.
     timer = from.timer;
-    kind = from.kind;
 
     // Playing and looping from the start frame (from the end, backwards,
     // for a reversed description).
