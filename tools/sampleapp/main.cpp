@@ -24,6 +24,7 @@
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/rand.hpp"
+#include "framework/crash/crash_catcher.hpp"
 #include "framework/graphics/color.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
@@ -285,6 +286,11 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Started as the reporter of a crashed run: report and end.
+    int reporterExit = 0;
+    if (Orvo::RunCrashReporterIfAsked(argc, argv, reporterExit))
+        return reporterExit;
+    Orvo::InstallCrashCatcher();
     Platform::MarkMainThread();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--virtual-clock") == 0)
