@@ -196,10 +196,12 @@ void CrashReportApp::Init()
 
 void CrashReportApp::ClearPage()
 {
+    // A page changes from inside a button's mouse handling: its widgets are
+    // deleted once that has returned.
     for (Widget* w : mWidgets) {
         if (widgetManager != nullptr)
             widgetManager->RemoveWidget(w);
-        delete w;
+        SafeDeleteWidget(w);
     }
     mWidgets.clear();
     mEdit = nullptr;
@@ -296,7 +298,7 @@ void CrashReportApp::Finish()
     Shutdown();
 }
 
-void CrashReportApp::ButtonPress(int id)
+void CrashReportApp::ButtonDepress(int id)
 {
     switch (id) {
     case ID_SEND:
@@ -318,7 +320,7 @@ void CrashReportApp::ButtonPress(int id)
         GetHTTPTransfer().Abort();
         break;
     default:
-        OrvoAppBase::ButtonPress(id);
+        OrvoAppBase::ButtonDepress(id);
         break;
     }
 }

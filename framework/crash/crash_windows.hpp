@@ -73,7 +73,8 @@ public:
     ~CrashReportApp() override;
 
     void Init() override;
-    void ButtonPress(int id) override;
+    // Buttons act when released, as push buttons do.
+    void ButtonDepress(int id) override;
     void UpdateFrames() override;
     void CloseRequested() override;
     // The reporter keeps no settings of its own and leaves the program's
