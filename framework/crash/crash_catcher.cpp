@@ -12,7 +12,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/crash/crash_record.hpp"
 #include "framework/crash/crash_reporter.hpp"

@@ -4,9 +4,9 @@
 
 #include "framework/crash/crash_upload.hpp"
 #include "framework/crash/http_transfer.hpp"
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/fonts/sys_font.hpp"
-#include "framework/graphics/color.hpp"
+#include "framework/base/color.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/button_widget.hpp"
 #include "framework/widgets/widget_manager.hpp"

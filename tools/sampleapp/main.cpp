@@ -24,8 +24,8 @@
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/rand.hpp"
+#include "framework/base/color.hpp"
 #include "framework/crash/crash_catcher.hpp"
-#include "framework/graphics/color.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
