@@ -1,5 +1,7 @@
 #include "framework/crash/crash_upload.hpp"
 
+#include "framework/crash/http_transfer.hpp"
+
 #include <cstdio>
 #include <random>
 
@@ -50,20 +52,8 @@ bool ParseReportServer(const std::string& setting, ReportServer& out)
     for (char c : out.host)
         if (!IsHostCharacter(c))
             return false;
-    if (colon != std::string::npos) {
-        const std::string port = hostPort.substr(colon + 1);
-        if (port.empty() || port.size() > 5)
-            return false;
-        int value = 0;
-        for (char c : port) {
-            if (c < '0' || c > '9')
-                return false;
-            value = value * 10 + (c - '0');
-        }
-        if (value < 1 || value > 65535)
-            return false;
-        out.port = value;
-    }
+    if (colon != std::string::npos && !ParsePort(hostPort.substr(colon + 1), out.port))
+        return false;
     out.hostHeader = hostPort;
     return true;
 }

@@ -3,6 +3,7 @@
 // description, the application's fields and an optional demo file.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace Orvo {
 struct ReportServer {
     std::string host;         // letters, digits, '.', '-' and '_' only
     std::string hostHeader;   // host, and ":port" when one was given
-    int port = 80;
+    int32_t port = 80;
     std::string path = "/vimbel_error.php";
 };
 // False for an empty or unusable setting: another scheme than http (the

@@ -248,13 +248,18 @@ const std::string& CrashReportApp::GetWaitText() const
     return mWaitText != nullptr ? mWaitText->GetText() : none;
 }
 
-void CrashReportApp::ShowCrashPage()
+void CrashReportApp::BeginPage(Page page, const std::string& caption)
 {
     ClearPage();
-    mPage = Page::Crash;
-    windowSystem->SetTitle("Fatal Error!");
+    mPage = page;
+    windowSystem->SetTitle(caption);
     widgetManager->MarkAllDirty();
     AddText(0, 0, width, height, TahomaSmall(), false, false, false, "");  // the window's face
+}
+
+void CrashReportApp::ShowCrashPage()
+{
+    BeginPage(Page::Crash, "Fatal Error!");
     AddText(8, 8, 384, 84, ArialBold(), false, false, false, kCrashHeading);
     mReportBox = AddText(8, 92, 384, 168, Courier(), true, true, false, mInput.report);
     if (mServerValid) {
@@ -267,11 +272,7 @@ void CrashReportApp::ShowCrashPage()
 
 void CrashReportApp::ShowDetailsPage()
 {
-    ClearPage();
-    mPage = Page::Details;
-    windowSystem->SetTitle("Error Details");
-    widgetManager->MarkAllDirty();
-    AddText(0, 0, width, height, TahomaSmall(), false, false, false, "");
+    BeginPage(Page::Details, "Error Details");
     AddText(8, 8, 384, 84, ArialBold(), false, false, false, kDetailsHeading);
     mEdit = AddText(8, 92, 384, 168, TahomaSmall(), true, true, true, "");
     mEdit->SetMaxChars(kMaxUserText);
@@ -282,11 +283,7 @@ void CrashReportApp::ShowDetailsPage()
 
 void CrashReportApp::ShowProgressPage()
 {
-    ClearPage();
-    mPage = Page::Progress;
-    windowSystem->SetTitle("Submitting Report");
-    widgetManager->MarkAllDirty();
-    AddText(0, 0, width, height, TahomaSmall(), false, false, false, "");
+    BeginPage(Page::Progress, "Submitting Report");
     mWaitText = AddText(24, 10, 224, 24, TahomaBold(), false, false, false, "Please Wait");
     AddButton(ID_PROGRESS_ABORT, 72, 36, 96, 22, "Abort", TahomaSmall(), false);
     mWaitDots = 0;

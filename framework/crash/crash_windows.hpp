@@ -93,6 +93,8 @@ public:
     int GetUploadsStarted() const { return mUploadsStarted; }
 
 private:
+    // Clears the page shown and puts up the window's face and caption.
+    void BeginPage(Page page, const std::string& caption);
     void ShowCrashPage();
     void ShowDetailsPage();
     void ShowProgressPage();

@@ -17,7 +17,19 @@ int32_t NextTransferId() { return gNextTransferId.fetch_add(1); }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// A port of one to five digits in 1..65535.
+int32_t StatusResult(Platform::SocketStatus status, int32_t otherwise)
+{
+    switch (status) {
+    case Platform::SocketStatus::NoSocket: return HTTP_RESULT_SOCKET_ERROR;
+    case Platform::SocketStatus::Unresolved: return HTTP_RESULT_UNRESOLVED;
+    case Platform::SocketStatus::Refused: return HTTP_RESULT_CONNECT_FAILED;
+    case Platform::SocketStatus::SendFailed: return HTTP_RESULT_SEND_FAILED;
+    default: return otherwise;
+    }
+}
+
+}  // namespace
+
 bool ParsePort(const std::string& text, int32_t& port)
 {
     if (text.empty() || text.size() > 5)
@@ -33,19 +45,6 @@ bool ParsePort(const std::string& text, int32_t& port)
     port = value;
     return true;
 }
-
-int32_t StatusResult(Platform::SocketStatus status, int32_t otherwise)
-{
-    switch (status) {
-    case Platform::SocketStatus::NoSocket: return HTTP_RESULT_SOCKET_ERROR;
-    case Platform::SocketStatus::Unresolved: return HTTP_RESULT_UNRESOLVED;
-    case Platform::SocketStatus::Refused: return HTTP_RESULT_CONNECT_FAILED;
-    case Platform::SocketStatus::SendFailed: return HTTP_RESULT_SEND_FAILED;
-    default: return otherwise;
-    }
-}
-
-}  // namespace
 
 HTTPTransfer::HTTPTransfer() : transferId(NextTransferId()) {}
 

@@ -87,6 +87,9 @@ protected:
     std::thread worker;
 };
 
+// A port of one to five digits in 1..65535; false for anything else.
+bool ParsePort(const std::string& text, int32_t& port);
+
 // The process-wide transfer that the crash report upload uses.
 HTTPTransfer& GetHTTPTransfer();
 

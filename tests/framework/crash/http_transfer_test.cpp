@@ -118,18 +118,11 @@ TEST(HttpTransferTest, AbortEndsAHangingTransferWithAborted)
 
 TEST(HttpTransferTest, RefusedAndUnresolvableHosts)
 {
-    // A port that was just free on loopback: nothing listens there.
+    // The port of a server that has stopped: nothing listens there.
     int port = 0;
     {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        socklen_t length = sizeof(a);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-        port = ntohs(a.sin_port);
-        ::close(fd);
+        LoopbackServer gone("");
+        port = gone.Port();
     }
     HTTPTransfer refused;
     refused.SendRequestString("127.0.0.1:" + std::to_string(port), kGet);
