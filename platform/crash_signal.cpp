@@ -36,6 +36,34 @@ void AddAlternateSignalStack()
         ::munmap(memory, kAltStackSize);
 }
 
+ScopedAlternateSignalStack::ScopedAlternateSignalStack()
+{
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
+        return;
+    void* memory = ::mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return;
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = kAltStackSize;
+    if (::sigaltstack(&stack, nullptr) != 0) {
+        ::munmap(memory, kAltStackSize);
+        return;
+    }
+    mMemory = memory;
+}
+
+ScopedAlternateSignalStack::~ScopedAlternateSignalStack()
+{
+    if (mMemory == nullptr)
+        return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    ::munmap(mMemory, kAltStackSize);
+}
+
 bool InstallCrashSignals(CrashSignalHandler handler)
 {
     AddAlternateSignalStack();

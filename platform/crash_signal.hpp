@@ -27,6 +27,20 @@ void RemoveCrashSignals();
 // not inherit one).
 void AddAlternateSignalStack();
 
+// An alternate signal stack for the life of a worker thread, so that a
+// stack overflow there can still be reported; taken away when the thread
+// ends. Nothing is done on a thread that already has one.
+class ScopedAlternateSignalStack {
+public:
+    ScopedAlternateSignalStack();
+    ~ScopedAlternateSignalStack();
+    ScopedAlternateSignalStack(const ScopedAlternateSignalStack&) = delete;
+    ScopedAlternateSignalStack& operator=(const ScopedAlternateSignalStack&) = delete;
+
+private:
+    void* mMemory = nullptr;
+};
+
 // Copies size bytes from memory that may not be readable; false (nothing
 // trusted in out) when any of it cannot be read. Safe in a signal handler.
 bool SafeReadMemory(void* out, const void* address, size_t size);

@@ -216,6 +216,27 @@ TEST(CrashCatcherTest, CrashSwitchLeavesAReportAndEndsAsACrash)
     EXPECT_NE(report.find(" main+"), std::string::npos) << report;
 }
 
+TEST(CrashCatcherTest, EachKindOfCrashIsNamed)
+{
+    struct Case {
+        const char* kind;
+        const char* firstLine;
+    } cases[] = {
+        {"overflow", "Exception: Stack Overflow (code 0xc00000fd) at address "},
+        {"divide", "Exception: Integer Divide by Zero (code 0xc0000094) at address "},
+        {"illegal", "Exception: Illegal Instruction (code 0xc000001d) at address "},
+        {"abort", "Unknown exception: (code 0x40000015) at address "},
+    };
+    for (const Case& c : cases) {
+        TestSupport::TempDir dir;
+        int exitCode = 0;
+        const std::string report = RunCrashed(dir, std::string("--crash-by=") + c.kind, exitCode);
+        EXPECT_NE(exitCode, 0) << c.kind;
+        EXPECT_EQ(report.rfind(c.firstLine, 0), 0u) << c.kind << "\n" << report;
+        EXPECT_NE(report.find("\r\nProduct: OrvoSample\r\n"), std::string::npos) << c.kind;
+    }
+}
+
 TEST(CrashCatcherTest, ADemoBeingRecordedIsFinishedAndWritten)
 {
     TestSupport::TempDir dir;
