@@ -33,6 +33,19 @@ std::string OwnProgramName()
     return FileNamePart(path);
 }
 
+// A window is shown only where someone can see and answer it.
+bool WindowWanted()
+{
+    const char* window = std::getenv("ORVO_CRASH_WINDOW");
+    if (window != nullptr && std::strcmp(window, "off") == 0)
+        return false;
+    const char* video = std::getenv("ORVO_VIDEO");
+    if (video != nullptr && std::strcmp(video, "headless") == 0)
+        return false;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
+}
+
 }  // namespace
 
 CrashWindowInput PrepareCrashReport(const CrashRecord& record, const std::string& programName)
@@ -67,13 +80,16 @@ int RunCrashReporter(const std::string& recordPath)
 {
     std::string bytes;
     const bool read = ReadText(recordPath, bytes, kMaxRecordBytes);
-    ::unlink(recordPath.c_str());
     CrashRecord record;
     std::string error;
     if (!read || !ParseCrashRecord(bytes, record, error)) {
         std::fprintf(stderr, "crash report: %s\n", read ? error.c_str() : "the crash record cannot be read");
         return 1;
     }
+    // Only a crash record of the catcher's own naming is removed: the path
+    // comes from the command line.
+    if (FileNamePart(recordPath).rfind("orvo-crash-", 0) == 0)
+        ::unlink(recordPath.c_str());
     const CrashWindowInput input = PrepareCrashReport(record, OwnProgramName());
     const std::string saved = SaveCrashReport(input.report, "", record.appDataFolder);
     if (saved.empty())
@@ -81,8 +97,7 @@ int RunCrashReporter(const std::string& recordPath)
     else
         std::fprintf(stderr, "crash report written to %s\n", saved.c_str());
 
-    const char* window = std::getenv("ORVO_CRASH_WINDOW");
-    if (window == nullptr || std::strcmp(window, "off") != 0)
+    if (WindowWanted())
         ShowCrashWindow(input);
     return saved.empty() ? 1 : 0;
 }

@@ -10,8 +10,8 @@
 namespace Orvo {
 
 // Runs the reporter on the record file (deleted once read); the exit code.
-// The windows are skipped when ORVO_CRASH_WINDOW is "off" or no window can
-// open.
+// The windows are skipped when ORVO_CRASH_WINDOW is "off" or nobody could
+// see them (the headless window system, SDL's offscreen or dummy video).
 int RunCrashReporter(const std::string& recordPath);
 
 // The report of a record, named from "<program>.map" in the working folder

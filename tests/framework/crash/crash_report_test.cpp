@@ -173,6 +173,15 @@ TEST(CrashReportTest, CrashFileFallsBackWhenTheFolderCannotBeWritten)
     EXPECT_EQ(SaveCrashReport("report", dir.File("missing/folder"), ""), "");
 }
 
+TEST(CrashReportTest, ReporterLeavesAFileThatIsNotARecord)
+{
+    TestSupport::TempDir dir;
+    dir.Write("notes.txt", "not a crash record");
+    EXPECT_EQ(RunCrashReporter(dir.File("notes.txt")), 1);
+    EXPECT_EQ(dir.Read("notes.txt"), "not a crash record");
+    EXPECT_EQ(RunCrashReporter(dir.File("missing.rec")), 1);
+}
+
 #ifdef ORVO_SAMPLEAPP
 struct NullSink : DemoPlaybackSink {
     void DemoMouseMove(int, int) override {}
