@@ -187,6 +187,11 @@ void CrashReportApp::Init()
     OrvoAppBase::Init();
     if (shutdown)
         return;
+    // A window nobody can see would wait for ever.
+    if (closeUnseen && !windowSystem->ShownToUser()) {
+        Shutdown();
+        return;
+    }
     // The report goes to the clipboard as the crashed application's copy
     // would have: only with an application and not while a demo played.
     if (mInput.hadApp && !mInput.playingDemo)

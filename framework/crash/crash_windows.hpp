@@ -82,6 +82,10 @@ public:
     void StoreSettings() override {}
     void RestoreSettings() override {}
 
+    // The reporter closes at once where nobody can see the window (tests
+    // drive it headless and clear this).
+    bool closeUnseen = true;
+
     Page GetPage() const { return mPage; }
     bool UploadOffered() const { return mServerValid; }
     // The controls of the page shown (null when absent).

@@ -54,6 +54,7 @@ protected:
         auto ws = std::make_unique<Platform::HeadlessWindowSystem>();
         mWindow = ws.get();
         mApp->SetWindowSystem(std::move(ws));
+        mApp->closeUnseen = false;
         mApp->Init();
         ASSERT_FALSE(mApp->shutdown);
         mWindow->InjectActivate(true);
