@@ -200,9 +200,12 @@ struct NullSink : DemoPlaybackSink {
     void DemoPlaybackStopped(const std::string&) override {}
 };
 
-std::string RunCrashed(const TestSupport::TempDir& dir, const std::string& switches, int& exitCode)
+// Runs the sample application in the folder, headless unless another video
+// setting is given.
+std::string RunCrashed(const TestSupport::TempDir& dir, const std::string& switches, int& exitCode,
+                       const std::string& video = "ORVO_CRASH_WINDOW=off ORVO_VIDEO=headless")
 {
-    const std::string command = "cd '" + dir.Path() + "' && ORVO_CRASH_WINDOW=off ORVO_VIDEO=headless ORVO_AUDIO=none " +
+    const std::string command = "cd '" + dir.Path() + "' && " + video + " ORVO_AUDIO=none " +
                                 "ORVO_SETTINGS_FILE='" + dir.File("settings.dat") + "' TMPDIR='" + dir.Path() +
                                 "' XDG_RUNTIME_DIR= '" + ORVO_SAMPLEAPP + "' " + switches;
     exitCode = TestSupport::RunProgram(command).exitCode;
@@ -213,7 +216,9 @@ TEST(CrashCatcherTest, CrashSwitchLeavesAReportAndEndsAsACrash)
 {
     TestSupport::TempDir dir;
     int exitCode = 0;
-    const std::string report = RunCrashed(dir, "-crash", exitCode);
+    // SDL's offscreen video: the reporter's window would be seen by nobody,
+    // so it closes by itself.
+    const std::string report = RunCrashed(dir, "-crash", exitCode, "ORVO_VIDEO=sdl SDL_VIDEODRIVER=offscreen");
     EXPECT_NE(exitCode, 0);
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << report;
