@@ -254,6 +254,8 @@ void InstallCrashCatcher()
     if (pipe2(gFactsRequest, O_CLOEXEC) == 0 && pipe2(gFactsDone, O_CLOEXEC) == 0)
         std::thread(FactsThread).detach();
     Platform::InstallCrashSignals(CrashHandler);
+    // The default actions come back when the process ends.
+    std::atexit(RemoveCrashCatcher);
 }
 
 void RemoveCrashCatcher()
