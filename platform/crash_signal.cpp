@@ -20,39 +20,34 @@ namespace {
 constexpr size_t kAltStackSize = 256 * 1024;
 }
 
-void AddAlternateSignalStack()
+namespace {
+
+// Gives the calling thread an alternate stack unless it has one large
+// enough; the new stack's memory, or null when none was made.
+void* MapAlternateStack()
 {
     stack_t current{};
     if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 && current.ss_size >= kAltStackSize)
-        return;
+        return nullptr;
     void* memory = ::mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
-        return;
-    stack_t stack{};
-    stack.ss_sp = memory;
-    stack.ss_size = kAltStackSize;
-    // The stack stays for the life of the thread (and the process).
-    if (::sigaltstack(&stack, nullptr) != 0)
-        ::munmap(memory, kAltStackSize);
-}
-
-ScopedAlternateSignalStack::ScopedAlternateSignalStack()
-{
-    stack_t current{};
-    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
-        return;
-    void* memory = ::mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return;
+        return nullptr;
     stack_t stack{};
     stack.ss_sp = memory;
     stack.ss_size = kAltStackSize;
     if (::sigaltstack(&stack, nullptr) != 0) {
         ::munmap(memory, kAltStackSize);
-        return;
+        return nullptr;
     }
-    mMemory = memory;
+    return memory;
 }
+
+}  // namespace
+
+// The stack stays for the life of the thread (and the process).
+void AddAlternateSignalStack() { MapAlternateStack(); }
+
+ScopedAlternateSignalStack::ScopedAlternateSignalStack() : mMemory(MapAlternateStack()) {}
 
 ScopedAlternateSignalStack::~ScopedAlternateSignalStack()
 {
