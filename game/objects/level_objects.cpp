@@ -1,0 +1,66 @@
+// The level-object classes by map type id.
+#include "game/objects/level_objects.hpp"
+
+#include "game/objects/bomb_bird.hpp"
+#include "game/objects/box.hpp"
+#include "game/objects/bullet.hpp"
+#include "game/objects/cannon.hpp"
+#include "game/objects/checkpoint.hpp"
+#include "game/objects/destroy_surface.hpp"
+#include "game/objects/dynamic_coin.hpp"
+#include "game/objects/elevator.hpp"
+#include "game/objects/entrance.hpp"
+#include "game/objects/entrance_flag.hpp"
+#include "game/objects/fall_surface.hpp"
+#include "game/objects/fish_warrior.hpp"
+#include "game/objects/jumpad.hpp"
+#include "game/objects/jumpad_back.hpp"
+#include "game/objects/launch_stone.hpp"
+#include "game/objects/lose_trigger.hpp"
+#include "game/objects/mine.hpp"
+#include "game/objects/press_unit.hpp"
+#include "game/objects/rolling_barell.hpp"
+#include "game/objects/rolling_stone.hpp"
+#include "game/objects/secret_trigger.hpp"
+#include "game/objects/spike.hpp"
+#include "game/objects/stair.hpp"
+#include "game/objects/static_coin.hpp"
+#include "game/objects/trap.hpp"
+#include "game/objects/tutorial.hpp"
+#include "game/objects/warrior.hpp"
+#include "game/objects/way_point.hpp"
+
+const ObjectFactoryEntry kLevelObjectTable[] = {
+    {kTypeBombBird, &cBombBird::Create},
+    {kTypeBox, &cBox::Create},
+    {kTypeBullet, &cBullet::Create},
+    {kTypeCannon, &cCannon::Create},
+    {kTypeCheckpoint, &cCheckpoint::Create},
+    {kTypeDestroySurface, &cDestroySurface::Create},
+    {kTypeDynamicCoin, &cDynamicCoin::Create},
+    {kTypeElevator, &cElevator::Create},
+    {kTypeEntrance, &cEntrance::Create},
+    {kTypeEntranceFlag, &cEntranceFlag::Create},
+    {kTypeFallSurface, &cFallSurface::Create},
+    {kTypeFishWarrior, &cFishWarrior::Create},
+    {kTypeJumpad, &cJumpad::Create},
+    {kTypeJumpadBack, &cJumpadBack::Create},
+    {kTypeLaunchStone, &cLaunchStone::Create},
+    {kTypeLoseTrigger, &cLoseTrigger::Create},
+    {kTypeMine, &cMine::Create},
+    {kTypePressUnit, &cPressUnit::Create},
+    {kTypeRollingBarell, &cRollingBarell::Create},
+    {kTypeRollingStone, &cRollingStone::Create},
+    {kTypeSecretTrigger, &cSecretTrigger::Create},
+    {kTypeSpike, &cSpike::Create},
+    {kTypeStair, &cStair::Create},
+    {kTypeStaticCoin, &cStaticCoin::Create},
+    {kTypeTrap, &cTrap::Create},
+    {kTypeTutorial, &cTutorial::Create},
+    {kTypeWarrior, &cWarrior::Create},
+    {kTypeWayPoint, &cWayPoint::Create},
+};
+
+const size_t kLevelObjectCount = sizeof kLevelObjectTable / sizeof kLevelObjectTable[0];
+
+void InstallLevelObjects() { InstallObjectFactory(kLevelObjectTable, kLevelObjectCount); }
