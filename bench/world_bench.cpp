@@ -1,0 +1,111 @@
+// The world container: loading a generated map of 10,000 objects and 20,000
+// terrain segments, one UpdateWorld with 300 active objects among 5,000
+// static sprites, and drawing that world's 800x600 view through the software
+// 3D device.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.hpp"
+#include "framework/graphics/d3d_interface.hpp"
+#include "framework/graphics/dd_image.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "framework/graphics/memory_image.hpp"
+#include "game/world/instance.hpp"
+#include "game/world/map_file.hpp"
+#include "game/world/math_helpers.hpp"
+#include "game/world/world.hpp"
+#include "platform/soft3d/soft_device3d.hpp"
+#include "tools/mapwriter/sample_level.hpp"
+
+namespace {
+
+// A generated map written once into the temporary folder.
+std::string WriteLevel(const MapWriter::SampleLevelOptions& options, const char* name)
+{
+    const std::string path = std::string(P_tmpdir) + "/orvo_bench_" + name + ".map";
+    if (!MapWriter::WriteMap(MapWriter::MakeSampleLevel(options), path))
+        return {};
+    return path;
+}
+
+void BM_LoadMap(benchmark::State& state)
+{
+    MapWriter::SampleLevelOptions options;
+    options.width = 20000;
+    options.height = 8000;
+    options.sprites = 9000;
+    options.boxes = 1000;
+    options.segments = 20000;
+    const std::string path = WriteLevel(options, "load");
+    BuildSinCosTables();
+    for (auto _ : state) {
+        cWorld world;
+        if (!LoadMap(&world, path))
+            state.SkipWithError("the generated map did not load");
+        benchmark::DoNotOptimize(world.objectList.count);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond);
+
+// 5,000 static sprites and 300 dynamic, updated objects, all in one view.
+struct BusyWorld {
+    cWorld world;
+    BusyWorld()
+    {
+        MapWriter::SampleLevelOptions options;
+        options.width = 800;
+        options.height = 600;
+        options.sprites = 5000;
+        options.boxes = 300;
+        options.floorY = 250;
+        BuildSinCosTables();
+        LoadMap(&world, WriteLevel(options, "busy"));
+        EnableAllObjects(&world);
+        SetView(800, 600, &world, 0, 0);
+    }
+};
+
+void BM_UpdateWorld(benchmark::State& state)
+{
+    BusyWorld busy;
+    for (auto _ : state)
+        UpdateWorld(&busy.world);
+    state.counters["active"] = double(busy.world.activeList.count);
+}
+BENCHMARK(BM_UpdateWorld)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawWorld(benchmark::State& state)
+{
+    OrvoBench::HeadlessDisplay display{800, 600, 32};
+    display.dd->is3D = true;
+    display.dd->GetD3DInterface()->deviceFactory = []() -> std::unique_ptr<Platform::Device3D> {
+        return std::make_unique<Platform::SoftDevice3D>();
+    };
+    display.dd->Init(display.ws.MainWindow(), true);
+    Orvo::Graphics graphics(display.dd->GetScreenImage());
+    Orvo::MemoryImage image(&display.registry);
+    std::vector<uint32_t> px(64 * 64);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = (i % 7 == 0 ? 0x80000000u : 0xFF000000u) | uint32_t(i * 2654435761u >> 8);
+    image.SetBits(px.data(), 64, 64, true);
+
+    BusyWorld busy;
+    for (uint32_t i = 0; i < busy.world.protoCount; ++i)
+        busy.world.protos[i].image = &image;
+    for (uint32_t i = 0; i < busy.world.objectList.count; ++i)
+        busy.world.objectList.At<cInstance>(i)->proto->image = &image;
+    Orvo::gCurrentGraphics = &graphics;
+    for (auto _ : state) {
+        DrawWorld(0, 0, &busy.world);
+        display.dd->GetD3DInterface()->Flush();
+    }
+    Orvo::gCurrentGraphics = nullptr;
+}
+BENCHMARK(BM_DrawWorld)->Unit(benchmark::kMillisecond);
+
+}  // namespace
