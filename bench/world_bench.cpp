@@ -15,6 +15,7 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "game/world/instance.hpp"
+#include "game/world/layer.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/math_helpers.hpp"
 #include "game/world/world.hpp"
@@ -52,16 +53,18 @@ void BM_LoadMap(benchmark::State& state)
 }
 BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond);
 
-// 5,000 static sprites and 300 dynamic, updated objects, all in one view.
+// 5,000 static sprites over a level of 16 screens (the view lists those in
+// its cells) and 300 dynamic, updated objects, all in range of the view.
 struct BusyWorld {
     cWorld world;
     BusyWorld()
     {
         MapWriter::SampleLevelOptions options;
-        options.width = 800;
-        options.height = 600;
+        options.width = 3200;
+        options.height = 2400;
         options.sprites = 5000;
         options.boxes = 300;
+        options.boxSpan = 700;
         options.floorY = 250;
         BuildSinCosTables();
         LoadMap(&world, WriteLevel(options, "busy"));
@@ -73,9 +76,13 @@ struct BusyWorld {
 void BM_UpdateWorld(benchmark::State& state)
 {
     BusyWorld busy;
+    UpdateWorld(&busy.world);
+    uint32_t active = 0;
+    for (uint32_t i = 0; i < busy.world.activeList.count; ++i)
+        active += busy.world.activeList.At<cInstance>(i)->HasFlag(INSTANCE_ACTIVE) ? 1 : 0;
     for (auto _ : state)
         UpdateWorld(&busy.world);
-    state.counters["active"] = double(busy.world.activeList.count);
+    state.counters["active"] = double(active);
 }
 BENCHMARK(BM_UpdateWorld)->Unit(benchmark::kMicrosecond);
 
@@ -100,10 +107,14 @@ void BM_DrawWorld(benchmark::State& state)
     for (uint32_t i = 0; i < busy.world.objectList.count; ++i)
         busy.world.objectList.At<cInstance>(i)->proto->image = &image;
     Orvo::gCurrentGraphics = &graphics;
+    uint32_t listed = 0;
+    for (uint32_t i = 0; i < busy.world.layers.count; ++i)
+        listed += busy.world.layers.At<cLayer>(i)->drawList.count;
     for (auto _ : state) {
         DrawWorld(0, 0, &busy.world);
         display.dd->GetD3DInterface()->Flush();
     }
+    state.counters["drawn"] = double(listed);
     Orvo::gCurrentGraphics = nullptr;
 }
 BENCHMARK(BM_DrawWorld)->Unit(benchmark::kMillisecond);

@@ -33,8 +33,9 @@ Map MakeSampleLevel(const SampleLevelOptions& o)
     for (int32_t i = 0; i < o.sprites; ++i)
         AddObject(map, sprite, back, float(random.Next(w)) - float(w / 2), float(random.Next(h)) - float(h / 2), 64,
                   64);
+    const uint32_t span = o.boxSpan > 0 ? uint32_t(o.boxSpan) : w;
     for (int32_t i = 0; i < o.boxes; ++i)
-        AddObject(map, box, player, float(random.Next(w)) - float(w / 2), o.floorY - 200.0f, 32, 32);
+        AddObject(map, box, player, float(random.Next(span)) - float(span / 2), o.floorY - 200.0f, 32, 32);
 
     const float half = float(o.width) / 2;
     map.segments.push_back({-half, o.floorY, half, o.floorY, 0, 1, 0});

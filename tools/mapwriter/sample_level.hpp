@@ -14,6 +14,7 @@ struct SampleLevelOptions {
     int32_t sprites = 100;        // plain static sprites in the layer "back"
     int32_t boxes = 0;            // dynamic, updated objects of the given type in the layer "player"
     int16_t boxType = 300;
+    int32_t boxSpan = 0;          // boxes lie within this width about x = 0 (0: the whole level)
     int32_t segments = 0;         // terrain segments beyond the floor
     float floorY = 500;           // the floor: one solid segment across the level
     uint32_t seed = 1;
