@@ -134,35 +134,35 @@ cWorld::~cWorld()
     ClearCollisionGrid(collisionGrid);
 }
 
+// Frees a list's storage and empties it.
+static void EmptyList(cPtrList& list)
+{
+    ReleaseObjectList(list);
+    list.count = 0;
+}
+
+// Deletes every entry the predicate accepts, then empties the list.
+template <typename T, typename Owned>
+static void DeleteAll(cPtrList& list, Owned&& owned)
+{
+    for (uint32_t i = 0; i < list.count; ++i)
+        if (list.items[i] != nullptr && owned(list.At<T>(i)))
+            delete list.At<T>(i);
+    EmptyList(list);
+}
+
 void ClearWorldObjects(cWorld* world)
 {
-    ReleaseObjectList(world->activeList);
-    world->activeList.count = 0;
-    ReleaseObjectList(world->lights);
-    world->lights.count = 0;
-    ReleaseObjectList(world->alwaysList);
-    world->alwaysList.count = 0;
+    EmptyList(world->activeList);
+    EmptyList(world->lights);
+    EmptyList(world->alwaysList);
+    auto all = [](const void*) { return true; };
     // Queued objects were never listed anywhere else.
-    for (uint32_t i = 0; i < world->spawnQueue.count; ++i)
-        delete world->spawnQueue.At<cInstance>(i);
-    ReleaseObjectList(world->spawnQueue);
-    world->spawnQueue.count = 0;
+    DeleteAll<cInstance>(world->spawnQueue, all);
     // Plain sprites belong to their array.
-    for (uint32_t i = 0; i < world->objectList.count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
-        if (object != nullptr && !IsPlainSprite(world, object))
-            delete object;
-    }
-    ReleaseObjectList(world->objectList);
-    world->objectList.count = 0;
-    for (uint32_t i = 0; i < world->layers.count; ++i)
-        delete world->layers.At<cLayer>(i);
-    ReleaseObjectList(world->layers);
-    world->layers.count = 0;
-    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
-        delete world->viewGrids.At<cViewGrid>(i);
-    ReleaseObjectList(world->viewGrids);
-    world->viewGrids.count = 0;
+    DeleteAll<cInstance>(world->objectList, [world](const cInstance* object) { return !IsPlainSprite(world, object); });
+    DeleteAll<cLayer>(world->layers, all);
+    DeleteAll<cViewGrid>(world->viewGrids, all);
     world->plainObjects.reset();
     world->plainCount = 0;
     world->protos.reset();

@@ -2,6 +2,7 @@
 #include "tests/support/level_harness.hpp"
 
 #include "framework/app/rand.hpp"
+#include "game/effects/particle_system.hpp"
 #include "game/objects/level_objects.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/math_helpers.hpp"
@@ -21,6 +22,7 @@ LevelHarness::LevelHarness(uint32_t randSeed)
     BuildSinCosTables();
     ResetObjectFactory();
     InstallLevelObjects();
+    InstallWorldParticles();
     Platform::UseVirtualClock(true, 0);
 }
 
@@ -30,6 +32,7 @@ LevelHarness::~LevelHarness()
     delete context.world;
     context.world = nullptr;
     ResetObjectFactory();
+    SetWorldParticlesMaker(nullptr);
     Platform::UseVirtualClock(false);
 }
 

@@ -1,8 +1,8 @@
 // The shared harness of the world and level-object tests: a level context
 // standing in for the play screen, its world loaded from a map that the test
 // builds with the map writer, the level objects installed in the factory,
-// gRandomState and Rand seeded, a recording sound manager and the virtual
-// clock. Tests tick it and assert on the world's state.
+// the world's particle system, gRandomState and Rand seeded, a recording
+// sound manager and the virtual clock. Tests tick it and assert on the world's state.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,10 @@ public:
 class LevelHarness {
 public:
     // Seeds gRandomState (with the game's start value) and Rand, builds the
-    // sine tables, installs the level objects and turns the virtual clock on.
+    // sine tables, installs the level objects and the particle system and
+    // turns the virtual clock on.
     explicit LevelHarness(uint32_t randSeed = 1);
-    // Turns the virtual clock off and forgets the installed classes.
+    // Turns the virtual clock off and forgets the installed makers.
     ~LevelHarness();
     LevelHarness(const LevelHarness&) = delete;
     LevelHarness& operator=(const LevelHarness&) = delete;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/effects/particle_system.hpp"
 #include "game/world/folder.hpp"
 #include "game/world/instance.hpp"
 #include "game/world/layer.hpp"
@@ -118,6 +119,19 @@ TEST(WorldRandom, RandomSignedAdvancesTheOwnersSeed)
     // A negative state shifts arithmetically: the value is negative.
     context.randomSeed = 10034;  // the next state passes 2^31
     EXPECT_LT(RandomSigned(context.world, 1.0f), 0.0f);
+}
+
+TEST_F(World, TheResetGivesTheWorldTheEffectsParticleSystem)
+{
+    Load();
+    auto* system = dynamic_cast<cParticleSystem*>(harness.World().particles.get());
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->emitterCount, 250);
+    EXPECT_EQ(system->particleCount, 5000);
+    harness.MoveView(100, 50);
+    harness.Tick();
+    EXPECT_EQ(system->drawOffsetX, 300.0f);  // minus the view's left edge
+    EXPECT_EQ(system->drawOffsetY, 250.0f);
 }
 
 TEST_F(World, OneTickRunsTheSlotsInTheFixedOrder)
