@@ -275,6 +275,27 @@ TEST_F(World, StaticObjectsEnterAndLeaveTheDrawListsWithTheView)
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
 }
 
+TEST_F(World, AnUpdatedStaticObjectStaysListedUntilTheRangeTestDeactivatesIt)
+{
+    const uint16_t runner = Proto(kRecorder, false, true);
+    MapWriter::AddObject(map, runner, player, 100, 0, 10, 10);
+    Load();
+    cWorld& world = harness.World();
+    cLayer* layer = FindPlayerLayer(&world);
+    harness.Tick();
+    harness.MoveView(1000, 0);  // its cells leave the view while it runs
+    EXPECT_EQ(layer->drawList.count, 1u);
+    EXPECT_EQ(world.activeList.count, 1u);
+    gLog.clear();
+    harness.Tick();  // the range test stops it
+    EXPECT_EQ(gLog, (std::vector<std::string>{"deactivate 100"}));
+    EXPECT_EQ(layer->drawList.count, 1u);
+    harness.Tick();  // the next view move drops it
+    EXPECT_EQ(layer->drawList.count, 0u);
+    EXPECT_EQ(world.activeList.count, 0u);
+    EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
+}
+
 TEST_F(World, ObjectsWithoutALayerAreSkippedAndWideGridsKeepTheirColumns)
 {
     map.width = 256 * 600;
