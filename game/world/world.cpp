@@ -67,8 +67,16 @@ int32_t CellOf(int64_t value, int32_t halfExtent, int32_t cellSize, int32_t cell
     return std::max(cells - 1, 0);
 }
 
-int64_t FloorToInt(float v) { return std::isfinite(v) ? int64_t(std::floor(double(v))) : 0; }
-int64_t CeilToInt(float v) { return std::isfinite(v) ? int64_t(std::ceil(double(v))) : 0; }
+// A whole number as an integer, saturated far beyond any grid (NaN gives
+// 0), so that coordinates from a corrupt map never overflow a conversion.
+int64_t SaturatedInt(double v)
+{
+    constexpr double kLimit = 4.0e18;
+    return v == v ? int64_t(std::clamp(v, -kLimit, kLimit)) : 0;
+}
+
+int64_t FloorToInt(float v) { return SaturatedInt(std::floor(double(v))); }
+int64_t CeilToInt(float v) { return SaturatedInt(std::ceil(double(v))); }
 
 // Removes the entries the predicate picks, keeping the order of the rest.
 template <typename Pick>
@@ -160,7 +168,8 @@ void ClearWorldObjects(cWorld* world)
     // Queued objects were never listed anywhere else.
     DeleteAll<cInstance>(world->spawnQueue, all);
     // Plain sprites belong to their array.
-    DeleteAll<cInstance>(world->objectList, [world](const cInstance* object) { return !IsPlainSprite(world, object); });
+    DeleteAll<cInstance>(world->objectList,
+                         [world](const cInstance* object) { return !IsPlainSprite(world, object); });
     DeleteAll<cLayer>(world->layers, all);
     DeleteAll<cViewGrid>(world->viewGrids, all);
     world->plainObjects.reset();
@@ -198,13 +207,10 @@ static cViewGrid* GridForParallax(cWorld* world, float px, float py)
         if (grid->parallaxX == px && grid->parallaxY == py)
             return grid;
     }
-    auto cellSize = [](float parallax) {
-        return parallax > 1.0f ? int32_t(std::ceil(double(parallax) * 256.0)) : int32_t(256);
-    };
-    auto covered = [](int32_t size, float parallax) {
-        const double v = std::ceil(double(size) * double(parallax));
-        return int32_t(std::clamp(v, 0.0, double(INT32_MAX / 2)));
-    };
+    // Sizes from a corrupt map's parallax are held to what a grid can take.
+    auto fit = [](double v) { return int32_t(std::clamp<int64_t>(SaturatedInt(std::ceil(v)), 0, INT32_MAX / 2)); };
+    auto cellSize = [&](float parallax) { return parallax > 1.0f ? fit(double(parallax) * 256.0) : int32_t(256); };
+    auto covered = [&](int32_t size, float parallax) { return fit(double(size) * double(parallax)); };
     auto* grid = new cViewGrid();
     // A grid too large to make keeps no cells: its objects are never listed
     // by view, but the world stays sound.
@@ -299,8 +305,8 @@ void SetViewRect(cWorld* world, float centerX, float centerY)
 
 static CellRange VisibleRange(float centerX, float centerY, int32_t width, int32_t height, const cViewGrid* grid)
 {
-    const int64_t cx = std::isfinite(grid->parallaxX * centerX) ? std::llround(grid->parallaxX * centerX) : 0;
-    const int64_t cy = std::isfinite(grid->parallaxY * centerY) ? std::llround(grid->parallaxY * centerY) : 0;
+    const int64_t cx = SaturatedInt(std::round(double(grid->parallaxX * centerX)));
+    const int64_t cy = SaturatedInt(std::round(double(grid->parallaxY * centerY)));
     const int32_t hw = width / 2, hh = height / 2;
     return {CellOf(cx - hw, grid->halfWidth, grid->cellWidth, grid->columns),
             CellOf(cy - hh, grid->halfHeight, grid->cellHeight, grid->rows),
@@ -564,7 +570,8 @@ void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world)
     for (uint32_t i = 0; i < world->layers.count; ++i) {
         cLayer* layer = world->layers.At<cLayer>(i);
         layer->Draw();
-        if (world->particles != nullptr && Orvo::gCurrentGraphics != nullptr && std::strcmp(layer->name, "player") == 0)
+        const bool player = std::strcmp(layer->name, "player") == 0;
+        if (player && world->particles != nullptr && Orvo::gCurrentGraphics != nullptr)
             world->particles->Draw(*Orvo::gCurrentGraphics);
     }
 }
@@ -648,7 +655,9 @@ cInstance* FindSegmentOwner(float x0, float y0, float x1, float y1, cWorld* worl
         for (int e = 0; e < 5; ++e) {
             const int from = e == 0 ? 4 : e - 1, to = e == 0 ? 0 : e;
             const float fx = p[2 * from], fy = p[2 * from + 1], tx = p[2 * to], ty = p[2 * to + 1];
-            if ((fx == ax0 && fy == ay0 && tx == ax1 && ty == ay1) || (fx == ax1 && fy == ay1 && tx == ax0 && ty == ay0))
+            const bool forward = fx == ax0 && fy == ay0 && tx == ax1 && ty == ay1;
+            const bool backward = fx == ax1 && fy == ay1 && tx == ax0 && ty == ay0;
+            if (forward || backward)
                 return object;
         }
     }

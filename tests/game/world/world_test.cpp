@@ -315,6 +315,30 @@ TEST_F(World, ObjectsWithoutALayerAreSkippedAndWideGridsKeepTheirColumns)
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "update 0"), 0);
 }
 
+TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)
+{
+    std::vector<MapWriter::Property> flags = {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
+                                              MapWriter::Byte(MapWriter::PROP_UPDATED, 1), MapWriter::Byte(98, 1)};
+    const uint16_t plate = MapWriter::AddProto(map, kRecorder, flags);
+    MapWriter::AddObject(map, plate, player, 100, 0, 50, 20);
+    map.segments.push_back({100, 0, 150, 0, 0, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0});  // its top edge
+    map.segments.push_back({100, 40, 150, 40, 0, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0});  // not on it
+    Load();
+    cWorld& world = harness.World();
+    cInstance* object = Object(1);
+    const ObjectQuad quad = BuildObjectQuad(object);
+    EXPECT_EQ(quad.left, 100.0f);
+    EXPECT_EQ(quad.bottom, 20.0f);
+    EXPECT_EQ(quad.points[2].x, 150.0f);
+    EXPECT_EQ(quad.points[2].y, 20.0f);
+    EXPECT_EQ(FindSegmentOwner(150, 0, 100, 0, &world), object);   // top edge, backwards
+    EXPECT_EQ(FindSegmentOwner(100, 20, 150, 20, &world), object); // bottom edge
+    EXPECT_EQ(FindSegmentOwner(100, 0, 150, 20, &world), nullptr);
+    DisableObjectCollision(object, &world);
+    EXPECT_TRUE(world.collisionGrid.segments[0].flags & SEGMENT_OFF);
+    EXPECT_FALSE(world.collisionGrid.segments[1].flags & SEGMENT_OFF);
+}
+
 TEST_F(World, EnablingLeavesRainCoinsAndHelpersFindTheHeroAndPlayerLayer)
 {
     map.settings[5] = 3;  // coins per rain
