@@ -13,5 +13,5 @@ public:
     // The factory's maker: a new object, not yet set up.
     static cInstance* Create();
 
-    uint16_t active = 1;  // the pad can be ridden only while not 0
+    uint16_t active = 0;  // the pad can be ridden only while not 0
 };
