@@ -420,22 +420,28 @@ bool ParseModValueInt(const char* text, int* out)
             return true;
         }
     }
-    const char* number = p;
-    if (*p == '-')
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
         ++p;
-    // "0x" switches to hexadecimal digits.
+    }
+    // "0x" switches to hexadecimal digits; the value wraps as a 32-bit one.
     const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     if (hex)
         p += 2;
     const char* first = p;
-    while (hex ? IsHexDigit(*p) : IsDigit(*p))
-        ++p;
+    uint32_t value = 0;
+    for (;; ++p) {
+        if (IsDigit(*p))
+            value = value * (hex ? 16 : 10) + uint32_t(*p - '0');
+        else if (hex && IsHexDigit(*p))
+            value = value * 16 + uint32_t((*p | 0x20) - 'a' + 10);
+        else
+            break;
+    }
     if ((p == first && !hex) || *p != ')')
         return false;
-    int value = 0;
-    if (!StringToInt(std::string(number, p), value))
-        return false;
-    *out = value;
+    *out = int32_t(negative ? 0u - value : value);
     return true;
 }
 
