@@ -11,6 +11,7 @@
 #include "framework/app/command_line.hpp"
 #include "framework/app/common.hpp"
 #include "framework/app/rand.hpp"
+#include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/image_registry.hpp"
@@ -114,6 +115,12 @@ OrvoAppBase::~OrvoAppBase()
     RemoveFrameworkServices();
     delete resourceManager;
     resourceManager = nullptr;
+    delete overlayImage;
+    overlayImage = nullptr;
+    delete demoTimeImage;
+    demoTimeImage = nullptr;
+    for (auto& font : overlayFonts)
+        font.reset();
     // Shared images go before the display their surfaces belong to.
     ownedRegistry->DeleteSharedImageImages();
     delete ddInterface;
