@@ -76,22 +76,20 @@ std::string GetExecutablePath()
     return error ? std::string() : path.string();
 }
 
-// One line of a source file without its line end; false at the end of the
-// file.
-bool ReadLine(FILE* file, std::string& line)
+// The next line of a source text from pos, without its line end; false at
+// the end of the text.
+bool NextLine(std::string_view text, size_t& pos, std::string& line)
 {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(file)) != EOF) {
-        any = true;
-        if (c == '\n')
-            break;
-        line.push_back(char(c));
-    }
+    if (pos >= text.size())
+        return false;
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos)
+        end = text.size();
+    line.assign(text.substr(pos, end - pos));
+    pos = end + 1;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return any;
+    return true;
 }
 
 // Sets the holder of a use to the parsed argument.
@@ -111,11 +109,12 @@ class SourceParser {
 public:
     SourceParser(const std::string& fileName, ModValueFile& file) : mFileName(fileName), mFile(file) {}
 
-    bool Parse(FILE* f, std::string* error)
+    bool Parse(std::string_view text, std::string* error)
     {
         mCursor = mFile.uses.begin();
         std::string line;
-        while (ReadLine(f, line)) {
+        size_t pos = 0;
+        while (NextLine(text, pos, line)) {
             ++mLine;
             if (!ParseLine(line, error))
                 return false;
@@ -275,6 +274,14 @@ private:
 
 }  // namespace
 
+bool ParseModValueSource(const std::string& fileName, std::string_view text, ModValueFile& file, std::string* error)
+{
+    ModValueState& state = State();
+    std::lock_guard<std::recursive_mutex> guard(state.lock);
+    SourceParser parser(fileName, file);
+    return parser.Parse(text, error);
+}
+
 std::string ModValueTag()
 {
     std::string tag(kModValueTagLength, '\0');
@@ -383,16 +390,14 @@ bool ReparseModValues()
         if (!list.empty())
             list += "\r\n  ";
         list += name;
-        FILE* f = Platform::OpenFile(name, "rb");
-        if (f == nullptr) {
+        std::vector<uint8_t> bytes;
+        if (!Platform::ReadWholeFile(name, bytes)) {
             ShowBox("ERROR: Unable to open " + name + " for reparsing.", "MODVAL ERROR!", Platform::MsgBox::IconError);
             return false;
         }
         std::string error;
-        SourceParser parser(name, file);
-        const bool parsed = parser.Parse(f, &error);
-        std::fclose(f);
-        if (!parsed) {
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!ParseModValueSource(name, text, file, &error)) {
             ShowBox(error, "MODVAL ERROR", Platform::MsgBox::IconError);
             return false;
         }

@@ -76,6 +76,12 @@ ModValueHolder* RegisterModValue(uint8_t* record);
 // message box function.
 bool ReparseModValues();
 
+// Parses a source file's text: every tunable use outside comments and
+// string literals whose line holds the file's next use gets the argument
+// written there. False with the error text ("ERROR in <file> on line <n>...")
+// on the first fault; uses before it keep their new values.
+bool ParseModValueSource(const std::string& fileName, std::string_view text, ModValueFile& file, std::string* error);
+
 // Parse one argument; text begins right after the '('.
 bool ParseModValueInt(const char* text, int* out);
 bool ParseModValueReal(const char* text, double* out);

@@ -349,3 +349,55 @@ TEST(ModValProgramTest, EditedSourceChangesTheRunningProgramsValues)
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut and a run of damaged bytes of a source text parse to a result or
+// an error, never past the text; records whose text the cut ends are none.
+TEST_F(ModValTest, TruncatedAndCorruptedSourcesAndRecordsStayInBounds)
+{
+    const std::string source = "int a = M(0x1F); // M(2)\n"
+                               "const char* s = \"x\\\"M(3)\"; float f = M(-2.5f);\n"
+                               "/* M(4) */ auto t = M(\"a\\tb\");\n";
+    RecordBuffer buffer;
+    std::vector<size_t> records;
+    for (int line = 1; line <= 3; ++line)
+        records.push_back(buffer.Add("src.cpp" + std::to_string(line) + "," + std::to_string(line)));
+    buffer.Scan();
+    ModValueFile file = GetModValueFiles().at("src.cpp");
+    file.used = true;
+
+    int errors = 0;
+    for (size_t cut = 0; cut <= source.size(); ++cut) {
+        std::string error;
+        if (!ParseModValueSource("src.cpp", std::string_view(source).substr(0, cut), file, &error)) {
+            ++errors;
+            EXPECT_EQ(error.rfind("ERROR in src.cpp on line ", 0), 0u) << error;
+        }
+    }
+    EXPECT_GT(errors, 0);
+    std::string error;
+    ASSERT_TRUE(ParseModValueSource("src.cpp", source, file, &error)) << error;
+    EXPECT_EQ(buffer.Holder(records[0])->intValue, 31);
+    EXPECT_EQ(buffer.Holder(records[1])->realValue, -2.5);
+    EXPECT_STREQ(buffer.Holder(records[2])->stringValue, "a\tb");
+
+    for (size_t at = 0; at < source.size(); ++at) {
+        for (char bad : {'\0', '"', '\\', '(', '*', '/', '\n'}) {
+            std::string damaged = source;
+            damaged[at] = bad;
+            ParseModValueSource("src.cpp", damaged, file, &error);
+        }
+    }
+
+    // Records cut short: the scan ends at the range.
+    for (size_t cut = 0; cut < 40; ++cut) {
+        ResetModValueState();
+        RecordBuffer partial;
+        partial.Add(std::string("long/path/src.cpp12,345").substr(0, cut), false);
+        partial.Scan();
+        EXPECT_TRUE(GetModValueFiles().empty()) << cut;
+    }
+}
+
+}  // namespace
