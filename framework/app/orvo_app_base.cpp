@@ -13,6 +13,7 @@
 #include "framework/app/rand.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/d3d_interface.hpp"
+#include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
