@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/common.hpp"
 #include "framework/app/diagnostics.hpp"
 #include "framework/app/mod_val.hpp"
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/perf_timer.hpp"
 #include "framework/app/profiler.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/common.hpp"
 #include "framework/fonts/sys_font.hpp"
-#include "framework/graphics/color.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"

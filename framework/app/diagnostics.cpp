@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/graphics/d3d_texture.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/image_registry.hpp"

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "platform/debug_output.hpp"
 #include "platform/files.hpp"
 #include "platform/window.hpp"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/common.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/common.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/image_registry.hpp"
-#include "framework/resources/image_lib.hpp"
-#include "framework/graphics/color.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "framework/resources/image_lib.hpp"
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/files.hpp"
