@@ -19,23 +19,6 @@ namespace {
 constexpr int kTextureFormats[4] = {kTextureFormatA8R8G8B8, kTextureFormatA4R4G4B4, kTextureFormatR5G6B5,
                                     kTextureFormatPalette8};
 
-// Text that goes into the page as it reads: the markup characters escaped.
-std::string HtmlEscape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
 // A cell with a label and a byte count, or an empty cell when the form is
 // absent.
 std::string BytesCell(const char* label, int64_t bytes, bool present)
@@ -158,7 +141,7 @@ std::string ImageDumpHtml(const std::vector<ImageMemory>& images, const std::str
         html += BytesCell("NativeAlpha", m.nativeAlpha, m.nativeAlpha != 0);
         html += BytesCell("RLAlpha", m.rlAlpha, m.rlAlpha != 0);
         html += BytesCell("RLAdditive", m.rlAdditive, m.rlAdditive != 0);
-        html += "<TD>" + (m.path.empty() ? std::string("&nbsp;") : HtmlEscape(m.path)) + "</TD>\n";
+        html += "<TD>" + (m.path.empty() ? std::string("&nbsp;") : XMLEncodeString(m.path)) + "</TD>\n";
         html += "</TR>";
     }
     html += "<TR>\n<TD>Totals</TD>\n";
