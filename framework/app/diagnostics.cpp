@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <cstdlib>
 
 #include "framework/base/common.hpp"
 #include "framework/graphics/d3d_texture.hpp"
@@ -45,9 +45,15 @@ std::string NextScreenshotPath(const std::string& folder)
     int highest = 0;
     if (Platform::ListDirectory(folder, "*.png", entries)) {
         for (const Platform::DirEntry& entry : entries) {
-            int n = 0;
-            if (!entry.isDirectory && std::sscanf(entry.name.c_str(), "image%d.png", &n) == 1)
-                highest = std::max(highest, n);
+            // The number after "image" as a scan of "image%d.png" reads it,
+            // saturated instead of overflowing.
+            if (entry.isDirectory || entry.name.compare(0, 5, "image") != 0)
+                continue;
+            const char* digits = entry.name.c_str() + 5;
+            char* end = nullptr;
+            const long n = std::strtol(digits, &end, 10);
+            if (end != digits)
+                highest = int(std::clamp<long>(std::max(long(highest), n), INT_MIN, INT_MAX));
         }
     }
     // A number at the very top of the range is not continued into an

@@ -26,6 +26,9 @@ TEST(DiagnosticsTest, ScreenshotNumberContinuesAfterTheHighestFile)
     for (const char* name : {"image3.png", "image12.png", "imagex.png", "other5.png", "image99.txt", "image.png"})
         dir.Write(name, "x");
     EXPECT_EQ(NextScreenshotPath(folder), folder + "image13.png");
+    // A number beyond the int range neither overflows nor is continued.
+    dir.Write("image99999999999999999999.png", "x");
+    EXPECT_EQ(NextScreenshotPath(folder), folder + "image2147483647.png");
 }
 
 // An image of the registry with the given pixel forms.
