@@ -1,6 +1,8 @@
-// A program with tunable uses, for the tests of the re-read. It is built so
-// that its uses name this file without a folder: the tests run it in a
-// folder holding a copy of this file and edit that copy.
+#line 2 "mod_val_program.cpp"
+// A program with tunable uses, for the tests of the re-read. Its uses name
+// this file without a folder (the line above, which keeps the line numbers
+// as they are): the tests run it in a folder holding a copy of this file and
+// edit that copy.
 //
 // Steps, in the order given on the command line:
 //   show       print the values of the uses
