@@ -1,7 +1,7 @@
 // The world container: loading a generated map of 10,000 objects and 20,000
 // terrain segments, one UpdateWorld with 300 active objects among 5,000
 // static sprites, and drawing that world's 800x600 view through the software
-// 3D device.
+// 3D device (and through a device that draws nothing, for the world's share).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,7 +19,6 @@
 #include "game/world/map_file.hpp"
 #include "game/world/math_helpers.hpp"
 #include "game/world/world.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
 namespace {
@@ -86,14 +85,12 @@ void BM_UpdateWorld(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateWorld)->Unit(benchmark::kMicrosecond);
 
+// Device 1 is the software device; device 0 draws nothing, which leaves the
+// world's and the renderer's own work.
 void BM_DrawWorld(benchmark::State& state)
 {
     OrvoBench::HeadlessDisplay display{800, 600, 32};
-    display.dd->is3D = true;
-    display.dd->GetD3DInterface()->deviceFactory = []() -> std::unique_ptr<Platform::Device3D> {
-        return std::make_unique<Platform::SoftDevice3D>();
-    };
-    display.dd->Init(display.ws.MainWindow(), true);
+    display.InitIn3D(state.range(0) != 0);
     Orvo::Graphics graphics(display.dd->GetScreenImage());
     Orvo::MemoryImage image(&display.registry);
     std::vector<uint32_t> px(64 * 64);
@@ -117,6 +114,6 @@ void BM_DrawWorld(benchmark::State& state)
     state.counters["drawn"] = double(listed);
     Orvo::gCurrentGraphics = nullptr;
 }
-BENCHMARK(BM_DrawWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawWorld)->Arg(1)->Arg(0)->ArgNames({"soft"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
