@@ -30,37 +30,42 @@
 #include "game/objects/warrior.hpp"
 #include "game/objects/way_point.hpp"
 
+// In order of type id.
 const ObjectFactoryEntry kLevelObjectTable[] = {
-    {kTypeBombBird, &cBombBird::Create},
-    {kTypeBox, &cBox::Create},
-    {kTypeBullet, &cBullet::Create},
-    {kTypeCannon, &cCannon::Create},
-    {kTypeCheckpoint, &cCheckpoint::Create},
+    {kTypeSpike, &cSpike::Create},
+    {kTypeTutorial, &cTutorial::Create},
     {kTypeDestroySurface, &cDestroySurface::Create},
-    {kTypeDynamicCoin, &cDynamicCoin::Create},
+    {kTypeJumpadBack, &cJumpadBack::Create},
+    {kTypeSecretTrigger, &cSecretTrigger::Create},
     {kTypeElevator, &cElevator::Create},
+    {kTypeJumpad, &cJumpad::Create},
+    {kTypeStaticCoin, &cStaticCoin::Create},
+    {kTypeCheckpoint, &cCheckpoint::Create},
     {kTypeEntrance, &cEntrance::Create},
     {kTypeEntranceFlag, &cEntranceFlag::Create},
-    {kTypeFallSurface, &cFallSurface::Create},
-    {kTypeFishWarrior, &cFishWarrior::Create},
-    {kTypeJumpad, &cJumpad::Create},
-    {kTypeJumpadBack, &cJumpadBack::Create},
-    {kTypeLaunchStone, &cLaunchStone::Create},
-    {kTypeLoseTrigger, &cLoseTrigger::Create},
-    {kTypeMine, &cMine::Create},
-    {kTypePressUnit, &cPressUnit::Create},
-    {kTypeRollingBarell, &cRollingBarell::Create},
-    {kTypeRollingStone, &cRollingStone::Create},
-    {kTypeSecretTrigger, &cSecretTrigger::Create},
-    {kTypeSpike, &cSpike::Create},
-    {kTypeStair, &cStair::Create},
-    {kTypeStaticCoin, &cStaticCoin::Create},
-    {kTypeTrap, &cTrap::Create},
-    {kTypeTutorial, &cTutorial::Create},
     {kTypeWarrior, &cWarrior::Create},
     {kTypeWayPoint, &cWayPoint::Create},
+    {kTypeStair, &cStair::Create},
+    {kTypePressUnit, &cPressUnit::Create},
+    {kTypeRollingStone, &cRollingStone::Create},
+    {kTypeRollingBarell, &cRollingBarell::Create},
+    {kTypeTrap, &cTrap::Create},
+    {kTypeBullet, &cBullet::Create},
+    {kTypeCannon, &cCannon::Create},
+    {kTypeBox, &cBox::Create},
+    {kTypeFallSurface, &cFallSurface::Create},
+    {kTypeDynamicCoin, &cDynamicCoin::Create},
+    {kTypeFishWarrior, &cFishWarrior::Create},
+    {kTypeBombBird, &cBombBird::Create},
+    {kTypeLaunchStone, &cLaunchStone::Create},
+    {kTypeMine, &cMine::Create},
+    {kTypeLoseTrigger, &cLoseTrigger::Create},
 };
 
 const size_t kLevelObjectCount = sizeof kLevelObjectTable / sizeof kLevelObjectTable[0];
 
-void InstallLevelObjects() { InstallObjectFactory(kLevelObjectTable, kLevelObjectCount); }
+void InstallLevelObjects()
+{
+    InstallObjectFactory(kLevelObjectTable, kLevelObjectCount);
+    SetStaticCoinOrderReader(&cStaticCoin::OrderOf);
+}

@@ -9,5 +9,6 @@
 extern const ObjectFactoryEntry kLevelObjectTable[];
 extern const size_t kLevelObjectCount;
 
-// Installs kLevelObjectTable into the object factory.
+// Installs kLevelObjectTable into the object factory and the static coins'
+// order reader into the world.
 void InstallLevelObjects();

@@ -7,3 +7,9 @@ cStaticCoin::cStaticCoin()
 }
 
 cInstance* cStaticCoin::Create() { return new cStaticCoin(); }
+
+uint16_t cStaticCoin::OrderOf(cInstance* coin)
+{
+    const auto* staticCoin = dynamic_cast<const cStaticCoin*>(coin);
+    return staticCoin != nullptr ? staticCoin->orderNumber : 0;
+}

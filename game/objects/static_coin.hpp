@@ -13,6 +13,8 @@ public:
     cStaticCoin();
     // The factory's maker: a new object, not yet set up.
     static cInstance* Create();
+    // The order number of a static coin (0 for any other object).
+    static uint16_t OrderOf(cInstance* coin);
 
     uint8_t kind = 0;                  // bonus kind index 0-18
     cBonusType* kindRecord = nullptr;  // the level context's record of the kind; not owned

@@ -24,6 +24,7 @@ float gViewHalfWidth = 400, gViewHalfHeight = 300;
 namespace {
 
 WorldParticlesMaker gParticlesMaker = nullptr;
+StaticCoinOrderReader gCoinOrder = nullptr;
 
 // Headroom of the lists beyond what the map counts.
 constexpr uint32_t kObjectListHeadroom = 1000;
@@ -616,6 +617,23 @@ float RandomSigned(cWorld* world, float x)
     int32_t& seed = world->owner->randomSeed;
     seed = int32_t(uint32_t(seed) * 214013u + 2531011u);
     return float(seed >> 16) * x / 32768.0f;
+}
+
+void SetStaticCoinOrderReader(StaticCoinOrderReader reader) { gCoinOrder = reader; }
+
+void CollectStaticCoins(cPtrList& list, cWorld* world)
+{
+    auto order = [](cInstance* coin) { return gCoinOrder != nullptr ? gCoinOrder(coin) : uint16_t(0); };
+    for (uint32_t i = 0; i < world->objectList.count; ++i) {
+        cInstance* coin = world->objectList.At<cInstance>(i);
+        if (coin == nullptr || coin->proto->type != kTypeStaticCoin)
+            continue;
+        const uint16_t number = order(coin);
+        uint32_t at = 0;
+        while (at < list.count && order(list.At<cInstance>(at)) <= number)
+            ++at;
+        InsertObject(list, at, coin);
+    }
 }
 
 ObjectQuad BuildObjectQuad(cInstance* object)

@@ -130,6 +130,14 @@ cLayer* FindPlayerLayer(cWorld* world);
 // A value in [-x, x) from the owner's random seed (unchanged without owner).
 float RandomSigned(cWorld* world, float x);
 
+// The order number of a static coin; the level objects install the reader
+// at start-up (without one every coin counts as 0).
+using StaticCoinOrderReader = uint16_t (*)(cInstance* coin);
+void SetStaticCoinOrderReader(StaticCoinOrderReader reader);
+// Inserts every static coin of the world into the list by its order
+// number, ascending, each after the coins with an equal number.
+void CollectStaticCoins(cPtrList& list, cWorld* world);
+
 // The world rectangle of an object followed by its five outline points in
 // world coordinates.
 ObjectQuad BuildObjectQuad(cInstance* object);

@@ -33,6 +33,7 @@ LevelHarness::~LevelHarness()
     context.world = nullptr;
     ResetObjectFactory();
     SetWorldParticlesMaker(nullptr);
+    SetStaticCoinOrderReader(nullptr);
     Platform::UseVirtualClock(false);
 }
 

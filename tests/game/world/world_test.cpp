@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/effects/particle_system.hpp"
+#include "game/objects/static_coin.hpp"
 #include "game/world/folder.hpp"
 #include "game/world/instance.hpp"
 #include "game/world/layer.hpp"
@@ -337,6 +338,23 @@ TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)
     DisableObjectCollision(object, &world);
     EXPECT_TRUE(world.collisionGrid.segments[0].flags & SEGMENT_OFF);
     EXPECT_FALSE(world.collisionGrid.segments[1].flags & SEGMENT_OFF);
+}
+
+TEST_F(World, StaticCoinsAreCollectedByTheirOrderNumbers)
+{
+    const uint16_t coin = Proto(kTypeStaticCoin, false, false);
+    for (int i = 0; i < 4; ++i)
+        MapWriter::AddObject(map, coin, player, float(i), 0, 10, 10);
+    Load();
+    const uint16_t orders[] = {5, 2, 5, 0};
+    for (uint32_t n = 1; n <= 4; ++n)
+        static_cast<cStaticCoin*>(Object(n))->orderNumber = orders[n - 1];
+    cPtrList list;
+    CollectStaticCoins(list, &harness.World());
+    ASSERT_EQ(list.count, 4u);
+    const cInstance* expected[] = {Object(4), Object(2), Object(1), Object(3)};
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(list.At<cInstance>(i), expected[i]) << i;
 }
 
 TEST_F(World, EnablingLeavesRainCoinsAndHelpersFindTheHeroAndPlayerLayer)
