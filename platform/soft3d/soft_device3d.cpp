@@ -446,6 +446,70 @@ inline void FastPixel(uint32_t& dst, uint32_t texel, const Color4& d) {
     dst = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
 }
 
+#if defined(__SSE2__)
+// FastPixel for four pixels at once, in 16-bit lanes. Every value stays
+// below 65536: a product of two channels is at most 65025, a normal blend's
+// s * a + d * (255 - a) at most 255 * 255, and (t + 127) / 255 for t up to
+// 65152 is (t + 127) * 0x8081 >> 23, exact in that range.
+inline __m128i Div255Rounded(__m128i t) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(127)), _mm_set1_epi16(short(0x8081))), 7);
+}
+
+inline __m128i AlphaLanes(__m128i v16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, 0xFF), 0xFF); }
+
+// The diffuse colour in the lanes of one pixel (b, g, r, a), twice.
+inline __m128i TintLanes(const Color4& d) {
+    return _mm_set_epi16(short(d.a), short(d.r), short(d.g), short(d.b), short(d.a), short(d.r), short(d.g),
+                         short(d.b));
+}
+
+// Mul255 of each channel of two pixels by the tint.
+inline __m128i Tint16(__m128i s16, __m128i tint) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, tint), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+template <bool Tinted>
+inline __m128i TintPixels4(__m128i src, __m128i tint) {
+    if constexpr (!Tinted)
+        return src;
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(Tint16(_mm_unpacklo_epi8(src, zero), tint), Tint16(_mm_unpackhi_epi8(src, zero), tint));
+}
+
+// Four (tinted) source pixels over four target pixels: alpha 0 keeps the
+// target as it is, any other alpha leaves the top byte 0.
+template <FastBlend Mode>
+inline __m128i BlendPixels4(__m128i dst, __m128i src) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i keep = _mm_cmpeq_epi32(_mm_srli_epi32(src, 24), zero);
+    const __m128i slo = _mm_unpacklo_epi8(src, zero), shi = _mm_unpackhi_epi8(src, zero);
+    const __m128i alo = AlphaLanes(slo), ahi = AlphaLanes(shi);
+    __m128i out;
+    if constexpr (Mode == FastBlend::Normal) {
+        const __m128i full = _mm_set1_epi16(255);
+        const auto mix = [&](__m128i s16, __m128i d16, __m128i a) {
+            return Div255Rounded(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a))));
+        };
+        out = _mm_packus_epi16(mix(slo, _mm_unpacklo_epi8(dst, zero), alo), mix(shi, _mm_unpackhi_epi8(dst, zero), ahi));
+    } else {
+        // min(255, (s a + d 255 + 127) / 255) is d + (s a + 127) / 255, cut at 255.
+        const __m128i k = _mm_packus_epi16(Div255Rounded(_mm_mullo_epi16(slo, alo)),
+                                           Div255Rounded(_mm_mullo_epi16(shi, ahi)));
+        out = _mm_adds_epu8(dst, _mm_and_si128(k, rgb));
+    }
+    out = _mm_and_si128(out, rgb);
+    return _mm_or_si128(_mm_and_si128(keep, dst), _mm_andnot_si128(keep, out));
+}
+
+template <FastBlend Mode, bool Tinted>
+inline void BlendStore4(uint32_t* dst, __m128i src, __m128i tint) {
+    __m128i* at = reinterpret_cast<__m128i*>(dst);
+    _mm_storeu_si128(at, BlendPixels4<Mode>(_mm_loadu_si128(at), TintPixels4<Tinted>(src, tint)));
+}
+#endif
+
 // The diffuse colour of a fast-path triangle: white (the texture as it
 // is), one flat colour, or shaded across the triangle.
 enum class Diffuse { White, Flat, Shaded };
@@ -455,7 +519,23 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
               int64_t dty, int64_t* c, const int64_t* dc) {
     uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
     Color4 d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
-    for (int x = x0; x < x1; ++x, tx += dtx, ty += dty) {
+    int x = x0;
+#if defined(__SSE2__)
+    if constexpr (D != Diffuse::Shaded) {
+        const __m128i tint = TintLanes(d);
+        for (; x + 4 <= x1; x += 4) {
+            uint32_t samples[4];
+            for (uint32_t& v : samples) {
+                v = SampleToBlend<Linear>(s, tx, ty);
+                tx += dtx;
+                ty += dty;
+            }
+            BlendStore4<Mode, D != Diffuse::White>(row + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)),
+                                                   tint);
+        }
+    }
+#endif
+    for (; x < x1; ++x, tx += dtx, ty += dty) {
         if constexpr (D == Diffuse::Shaded) {
             d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
             for (int i = 0; i < 4; ++i)
@@ -499,33 +579,41 @@ const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t t
     return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
 }
 
-// FastSpan over a texel run with one diffuse colour for the span. Untinted
-// runs go in groups of eight: a group all clear (outside a sprite) is
-// skipped and a group all opaque (inside it) is copied or added in a loop
-// the compiler turns into vector code.
+// FastSpan over a texel run with one diffuse colour for the span, eight
+// pixels a step where the processor allows. Untinted groups all clear
+// (outside a sprite) are skipped and groups all opaque (inside it) are
+// copied or added whole.
 template <FastBlend Mode, bool Tinted>
 void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) {
-    constexpr int kGroup = 8;
     int i = 0;
-    if constexpr (!Tinted) {
-        for (; i + kGroup <= count; i += kGroup) {
-            uint32_t all = 0xFFFFFFFF, any = 0;
-            for (int k = 0; k < kGroup; ++k) {
-                all &= texels[i + k];
-                any |= texels[i + k];
-            }
-            if ((any >> 24) == 0)
+#if defined(__SSE2__)
+    const __m128i tint = TintLanes(d);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u)), zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i + 4));
+        if constexpr (!Tinted) {
+            const __m128i anyAlpha = _mm_and_si128(_mm_or_si128(s0, s1), alpha);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(anyAlpha, zero)) == 0xFFFF)
                 continue;
-            if ((all >> 24) == 255) {
-                for (int k = 0; k < kGroup; ++k)
-                    dst[i + k] = Mode == FastBlend::Normal ? texels[i + k] & 0x00FFFFFF
-                                                           : AddSaturated(texels[i + k], dst[i + k]);
+            const __m128i allAlpha = _mm_and_si128(_mm_and_si128(s0, s1), alpha);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(allAlpha, alpha)) == 0xFFFF) {
+                __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+                const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+                __m128i c0 = _mm_and_si128(s0, rgb), c1 = _mm_and_si128(s1, rgb);
+                if constexpr (Mode == FastBlend::Additive) {
+                    c0 = _mm_and_si128(_mm_adds_epu8(c0, _mm_loadu_si128(out)), rgb);
+                    c1 = _mm_and_si128(_mm_adds_epu8(c1, _mm_loadu_si128(out + 1)), rgb);
+                }
+                _mm_storeu_si128(out, c0);
+                _mm_storeu_si128(out + 1, c1);
                 continue;
             }
-            for (int k = 0; k < kGroup; ++k)
-                FastPixel<Mode, Tinted>(dst[i + k], texels[i + k], d);
         }
+        BlendStore4<Mode, Tinted>(dst + i, s0, tint);
+        BlendStore4<Mode, Tinted>(dst + i + 4, s1, tint);
     }
+#endif
     for (; i < count; ++i)
         FastPixel<Mode, Tinted>(dst[i], texels[i], d);
 }
