@@ -626,6 +626,89 @@ RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
     return tinted ? RunSpan<FastBlend::Additive, true> : RunSpan<FastBlend::Additive, false>;
 }
 
+// ---- untextured fills -------------------------------------------------------------
+
+// A span of one colour with no texture, as FillRect draws: replaced, blended
+// (normal or additive) with the colour's alpha, or written as it is without
+// blending. Same arithmetic as the general path.
+enum class FillMode { None, Replace, Normal, Additive };
+
+FillMode FillPathMode(const Pipeline& p, int targetBytes, const Color4& flat) {
+    if (targetBytes != 4 || p.stage[0].active)
+        return FillMode::None;
+    if (!p.blend)
+        return FillMode::Replace;
+    // Alpha 0 leaves the colour out; the general path still rewrites the
+    // top byte there, so that rare draw stays on it.
+    if (p.srcBlend != BlendSrcAlpha || flat.a == 0)
+        return FillMode::None;
+    if (p.destBlend == BlendInvSrcAlpha)
+        return flat.a == 255 ? FillMode::Replace : FillMode::Normal;
+    if (p.destBlend == BlendOne)
+        return FillMode::Additive;
+    return FillMode::None;
+}
+
+// colour: alpha in the top byte and the colour below, as a texel.
+template <FillMode Mode>
+void FillSpan(uint32_t* dst, int count, uint32_t colour) {
+    if constexpr (Mode == FillMode::Replace) {
+        const uint32_t rgb = colour & 0x00FFFFFF;
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i v = _mm_set1_epi32(int(rgb));
+        for (; i < count && (reinterpret_cast<uintptr_t>(dst + i) & 15) != 0; ++i)
+            dst[i] = rgb;
+        for (; i + 8 <= count; i += 8) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(dst + i + 4), v);
+        }
+#endif
+        for (; i < count; ++i)
+            dst[i] = rgb;
+    } else {
+        constexpr FastBlend blend = Mode == FillMode::Normal ? FastBlend::Normal : FastBlend::Additive;
+        int i = 0;
+#if defined(__SSE2__)
+        // With one colour, BlendPixels4's source terms are the same for
+        // every pixel: s a + 127 per channel, and a (never 0 here).
+        const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+        const __m128i a16 = AlphaLanes(s16);
+        const __m128i sa = _mm_mullo_epi16(s16, a16), keep = _mm_sub_epi16(_mm_set1_epi16(255), a16);
+        const __m128i k = _mm_and_si128(_mm_packus_epi16(Div255Rounded(sa), Div255Rounded(sa)), rgb);
+        const __m128i bias = _mm_add_epi16(sa, _mm_set1_epi16(127)), scale = _mm_set1_epi16(short(0x8081));
+        const auto mix = [&](__m128i d16) {
+            return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(d16, keep), bias), scale), 7);
+        };
+        for (; i + 4 <= count; i += 4) {
+            __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+            const __m128i d = _mm_loadu_si128(at);
+            __m128i out;
+            if constexpr (blend == FastBlend::Normal)
+                out = _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, zero)), mix(_mm_unpackhi_epi8(d, zero)));
+            else
+                out = _mm_adds_epu8(d, k);
+            _mm_storeu_si128(at, _mm_and_si128(out, rgb));
+        }
+#endif
+        const Color4 white{255, 255, 255, 255};
+        for (; i < count; ++i)
+            FastPixel<blend, false>(dst[i], colour, white);
+    }
+}
+
+using FillSpanFn = void (*)(uint32_t*, int, uint32_t);
+
+FillSpanFn PickFillSpan(FillMode mode) {
+    switch (mode) {
+    case FillMode::Replace: return FillSpan<FillMode::Replace>;
+    case FillMode::Normal: return FillSpan<FillMode::Normal>;
+    case FillMode::Additive: return FillSpan<FillMode::Additive>;
+    default: return nullptr;
+    }
+}
+
 // ---- triangles -------------------------------------------------------------------
 
 struct Clip {
@@ -648,57 +731,86 @@ Plane MakePlane(const RVertex& v0, const RVertex& v1, const RVertex& v2, double 
     return p;
 }
 
-void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RVertex v1, RVertex v2) {
+inline int64_t FixedAt(const Plane& p, int x, double fy) { return ToFixed(p.a + p.b * x + p.c * fy); }
+
+// The x where the edge from a down to b crosses row y. A vertical edge
+// (every quad drawn unrotated has two) needs no division: the step along it
+// is a zero, which leaves a.x as it is. Rounding never reverses the order of
+// two rows: each step of the sum is monotonic in y.
+inline double EdgeX(const RVertex& a, const RVertex& b, double y) {
+    if (b.x == a.x)
+        return double(a.x);
+    return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+}
+
+// A triangle made ready to draw: its attribute planes, the span loop its
+// pipeline takes and its corners from the top down for the row walk.
+struct Triangle {
+    Plane diff[4], spec[3], tu[kTextureStages], tv[kTextureStages];
+    bool gouraud = false, specular = false;
+    bool linear[kTextureStages] = {};
+    Color4 flat{};  // the diffuse colour when it is the same all over
+    FastSpanFn fast = nullptr;
+    RunSpanFn run = nullptr;  // texel runs need one diffuse colour for the whole triangle
+    FillSpanFn fill = nullptr;
+    int64_t fastDtx = 0, fastDty = 0;
+    RVertex v0, v1, v2;  // sorted by y
+    bool longOnLeft = false;
+};
+
+bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, RVertex v2, Triangle& tri) {
     const double det = (double(v1.x) - v0.x) * (double(v2.y) - v0.y) - (double(v2.x) - v0.x) * (double(v1.y) - v0.y);
     if (det == 0.0 || !std::isfinite(det))
-        return;
+        return false;
 
     // Attribute planes: colours in 16.16, texture coordinates in texels 16.16.
-    Plane diff[4], spec[3];
     for (int i = 0; i < 4; ++i)
-        diff[i] = MakePlane(v0, v1, v2, 1.0, DiffA + i, det);
-    const bool gouraud = std::fabs(diff[0].b) + std::fabs(diff[0].c) + std::fabs(diff[1].b) + std::fabs(diff[1].c) +
-                             std::fabs(diff[2].b) + std::fabs(diff[2].c) + std::fabs(diff[3].b) +
-                             std::fabs(diff[3].c) !=
-                         0.0;
+        tri.diff[i] = MakePlane(v0, v1, v2, 1.0, DiffA + i, det);
+    const Plane* diff = tri.diff;
+    tri.gouraud = std::fabs(diff[0].b) + std::fabs(diff[0].c) + std::fabs(diff[1].b) + std::fabs(diff[1].c) +
+                      std::fabs(diff[2].b) + std::fabs(diff[2].c) + std::fabs(diff[3].b) + std::fabs(diff[3].c) !=
+                  0.0;
     if (p.specular) {
         for (int i = 0; i < 3; ++i)
-            spec[i] = MakePlane(v0, v1, v2, 1.0, SpecR + i, det);
+            tri.spec[i] = MakePlane(v0, v1, v2, 1.0, SpecR + i, det);
     }
-    Plane tu[kTextureStages], tv[kTextureStages];
     for (int i = 0; i < kTextureStages; ++i) {
-        StageSetup& s = p.stage[i];
+        const StageSetup& s = p.stage[i];
         if (!s.active)
             continue;
-        tu[i] = MakePlane(v0, v1, v2, double(s.width), s.uAttr, det);
-        tv[i] = MakePlane(v0, v1, v2, double(s.height), s.vAttr, det);
+        Plane& tu = tri.tu[i];
+        Plane& tv = tri.tv[i];
+        tu = MakePlane(v0, v1, v2, double(s.width), s.uAttr, det);
+        tv = MakePlane(v0, v1, v2, double(s.height), s.vAttr, det);
         // Magnified when one pixel step covers at most one texel.
-        const double rho = std::max(tu[i].b * tu[i].b + tv[i].b * tv[i].b, tu[i].c * tu[i].c + tv[i].c * tv[i].c);
-        s.linear = rho <= 1.0 ? s.linearMag : s.linearMin;
+        const double rho = std::max(tu.b * tu.b + tv.b * tv.b, tu.c * tu.c + tv.c * tv.c);
+        tri.linear[i] = rho <= 1.0 ? s.linearMag : s.linearMin;
     }
 
     // Specular that is zero over the whole triangle adds nothing.
-    const bool specular = p.specular && (std::fabs(spec[0].a) + std::fabs(spec[0].b) + std::fabs(spec[0].c) +
-                                             std::fabs(spec[1].a) + std::fabs(spec[1].b) + std::fabs(spec[1].c) +
-                                             std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
-                                         0.0);
-    const FastBlend fastMode = specular || !p.fastSpans ? FastBlend::None : FastPathBlend(p, t.bytes);
-    const int64_t fastDtx = ToFixed(tu[0].b), fastDty = ToFixed(tv[0].b);
-    Color4 flat{};  // the diffuse colour when it is the same all over
+    const Plane* spec = tri.spec;
+    tri.specular = p.specular && (std::fabs(spec[0].a) + std::fabs(spec[0].b) + std::fabs(spec[0].c) +
+                                      std::fabs(spec[1].a) + std::fabs(spec[1].b) + std::fabs(spec[1].c) +
+                                      std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
+                                  0.0);
+    const FastBlend fastMode = tri.specular || !p.fastSpans ? FastBlend::None : FastPathBlend(p, targetBytes);
+    tri.fastDtx = ToFixed(tri.tu[0].b);
+    tri.fastDty = ToFixed(tri.tv[0].b);
     Diffuse diffuse = Diffuse::Shaded;
-    if (!gouraud) {
-        flat = {FixedToChannel(ToFixed(diff[0].a)), FixedToChannel(ToFixed(diff[1].a)),
-                FixedToChannel(ToFixed(diff[2].a)), FixedToChannel(ToFixed(diff[3].a))};
-        diffuse = flat.a == 255 && flat.r == 255 && flat.g == 255 && flat.b == 255 ? Diffuse::White : Diffuse::Flat;
+    if (!tri.gouraud) {
+        tri.flat = {FixedToChannel(ToFixed(diff[0].a)), FixedToChannel(ToFixed(diff[1].a)),
+                    FixedToChannel(ToFixed(diff[2].a)), FixedToChannel(ToFixed(diff[3].a))};
+        const Color4& f = tri.flat;
+        diffuse = f.a == 255 && f.r == 255 && f.g == 255 && f.b == 255 ? Diffuse::White : Diffuse::Flat;
+        if (!tri.specular && p.fastSpans)
+            tri.fill = PickFillSpan(FillPathMode(p, targetBytes, f));
     }
-    FastSpanFn fast = nullptr;
-    RunSpanFn run = nullptr;  // texel runs need one diffuse colour for the whole triangle
     if (fastMode != FastBlend::None) {
-        const bool linear = p.stage[0].linear;
-        fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, diffuse)
-                                             : PickFastSpan<FastBlend::Additive>(linear, diffuse);
+        const bool linear = tri.linear[0];
+        tri.fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, diffuse)
+                                                 : PickFastSpan<FastBlend::Additive>(linear, diffuse);
         if (diffuse != Diffuse::Shaded)
-            run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+            tri.run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
     }
 
     // Rows from the top vertex down; the long edge v0-v2 against the two
@@ -710,91 +822,203 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
     if (v2.y < v1.y)
         std::swap(v1, v2);
     const double crossLong = (double(v2.x) - v0.x) * (double(v1.y) - v0.y) - (double(v1.x) - v0.x) * (double(v2.y) - v0.y);
-    const bool longOnLeft = crossLong < 0;  // v1 lies right of the long edge
+    tri.longOnLeft = crossLong < 0;  // v1 lies right of the long edge
+    tri.v0 = v0;
+    tri.v1 = v1;
+    tri.v2 = v2;
+    return true;
+}
 
-    // A vertical edge (every quad drawn unrotated has two) needs no
-    // division: the step along it is a zero, which leaves a.x as it is.
-    const auto edgeX = [](const RVertex& a, const RVertex& b, double y) {
-        if (b.x == a.x)
-            return double(a.x);
-        return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+// The rows a triangle covers; clamped before the conversion, so far-away
+// vertices stay defined.
+void TriangleRows(const Triangle& tri, const Clip& clip, int& yStart, int& yEnd) {
+    yStart = int(std::clamp(std::ceil(double(tri.v0.y)), double(clip.top), double(clip.bottom)));
+    yEnd = int(std::clamp(std::ceil(double(tri.v2.y)), double(clip.top), double(clip.bottom)));
+}
+
+// Clamping to whole bounds before rounding up gives the same as after.
+inline int ColumnOf(double x, const Clip& clip) {
+    return CeilToInt(std::clamp(x, double(clip.left), double(clip.right)));
+}
+
+// The pixels [x0, x1) of row y inside the triangle; false when there are none.
+bool TriangleSpan(const Triangle& tri, const Clip& clip, int y, int& x0, int& x1) {
+    const double fy = y;
+    const double xLong = EdgeX(tri.v0, tri.v2, fy);
+    const double xShort = fy < tri.v1.y ? EdgeX(tri.v0, tri.v1, fy) : EdgeX(tri.v1, tri.v2, fy);
+    const double xl = tri.longOnLeft ? xLong : xShort;
+    const double xr = tri.longOnLeft ? xShort : xLong;
+    if (!(xl < xr))
+        return false;  // also skips NaN from degenerate edges
+    x0 = ColumnOf(xl, clip);
+    x1 = ColumnOf(xr, clip);
+    return x0 < x1;
+}
+
+// Draws the pixels [x0, x1) of row y of a triangle set up, with p's stages
+// filtering as the triangle chose.
+void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, int x0, int x1) {
+    const double fy = y;
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
+    if (tri.fill) {
+        const Color4& f = tri.flat;
+        tri.fill(row + x0, x1 - x0, uint32_t(f.a) << 24 | uint32_t(f.r) << 16 | uint32_t(f.g) << 8 | uint32_t(f.b));
+        return;
+    }
+    int64_t dc[4] = {}, c[4];
+    const auto startDiffuse = [&] {
+        for (int i = 0; i < 4; ++i) {
+            c[i] = FixedAt(tri.diff[i], x0, fy);
+            dc[i] = tri.gouraud ? ToFixed(tri.diff[i].b) : 0;
+        }
     };
-
-    // Clamped before the conversion, so far-away vertices stay defined.
-    const int yStart = int(std::clamp(std::ceil(double(v0.y)), double(clip.top), double(clip.bottom)));
-    const int yEnd = int(std::clamp(std::ceil(double(v2.y)), double(clip.top), double(clip.bottom)));
-
-    for (int y = yStart; y < yEnd; ++y) {
-        const double fy = y;
-        const double xLong = edgeX(v0, v2, fy);
-        const double xShort = fy < v1.y ? edgeX(v0, v1, fy) : edgeX(v1, v2, fy);
-        const double xl = longOnLeft ? xLong : xShort;
-        const double xr = longOnLeft ? xShort : xLong;
-        if (!(xl < xr))
-            continue;  // also skips NaN from degenerate edges
-        // Clamping to whole bounds before rounding up gives the same as after.
-        const int x0 = CeilToInt(std::clamp(xl, double(clip.left), double(clip.right)));
-        const int x1 = CeilToInt(std::clamp(xr, double(clip.left), double(clip.right)));
-        if (x0 >= x1)
-            continue;
-
-        int64_t dc[4] = {}, c[4];
-        const auto startDiffuse = [&] {
-            for (int i = 0; i < 4; ++i) {
-                c[i] = ToFixed(diff[i].a + diff[i].b * x0 + diff[i].c * fy);
-                dc[i] = gouraud ? ToFixed(diff[i].b) : 0;
-            }
-        };
-        if (fast) {
-            const int64_t tx = ToFixed(tu[0].a + tu[0].b * x0 + tu[0].c * fy);
-            const int64_t ty = ToFixed(tv[0].a + tv[0].b * x0 + tv[0].c * fy);
-            const uint32_t* texels = run ? TexelRun(p.stage[0], p.stage[0].linear, tx, ty, fastDtx, fastDty, x1 - x0)
-                                         : nullptr;
-            if (texels) {
-                run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, texels, x1 - x0, flat);
-            } else {
-                startDiffuse();
-                fast(t, p.stage[0], y, x0, x1, tx, ty, fastDtx, fastDty, c, dc);
-            }
-            continue;
+    if (tri.fast) {
+        const int64_t tx = FixedAt(tri.tu[0], x0, fy), ty = FixedAt(tri.tv[0], x0, fy);
+        const uint32_t* texels =
+            tri.run ? TexelRun(p.stage[0], tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0) : nullptr;
+        if (texels) {
+            tri.run(row + x0, texels, x1 - x0, tri.flat);
+        } else {
+            startDiffuse();
+            tri.fast(t, p.stage[0], y, x0, x1, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
         }
-        startDiffuse();
-        PixelInput in{};
-        int64_t sc[3] = {}, dsc[3] = {};
-        if (p.specular) {
-            for (int i = 0; i < 3; ++i) {
-                sc[i] = ToFixed(spec[i].a + spec[i].b * x0 + spec[i].c * fy);
-                dsc[i] = ToFixed(spec[i].b);
-            }
-        }
-        int64_t dtx[kTextureStages] = {}, dty[kTextureStages] = {};
-        for (int i = 0; i < kTextureStages; ++i) {
-            // Texel coordinates are taken at the pixel centre.
-            in.tx[i] = ToFixed(tu[i].a + tu[i].b * x0 + tu[i].c * fy);
-            in.ty[i] = ToFixed(tv[i].a + tv[i].b * x0 + tv[i].c * fy);
-            dtx[i] = ToFixed(tu[i].b);
-            dty[i] = ToFixed(tv[i].b);
-        }
-        in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
-        for (int x = x0; x < x1; ++x) {
-            if (gouraud)
-                in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
-            if (p.specular) {
-                in.specR = FixedToChannel(sc[0]);
-                in.specG = FixedToChannel(sc[1]);
-                in.specB = FixedToChannel(sc[2]);
-            }
-            ShadePixel(t, p, x, y, in);
-            for (int i = 0; i < 4; ++i)
-                c[i] += dc[i];
-            for (int i = 0; i < 3; ++i)
-                sc[i] += dsc[i];
-            for (int i = 0; i < kTextureStages; ++i) {
-                in.tx[i] += dtx[i];
-                in.ty[i] += dty[i];
-            }
+        return;
+    }
+    startDiffuse();
+    PixelInput in{};
+    int64_t sc[3] = {}, dsc[3] = {};
+    if (p.specular) {
+        for (int i = 0; i < 3; ++i) {
+            sc[i] = FixedAt(tri.spec[i], x0, fy);
+            dsc[i] = ToFixed(tri.spec[i].b);
         }
     }
+    int64_t dtx[kTextureStages] = {}, dty[kTextureStages] = {};
+    for (int i = 0; i < kTextureStages; ++i) {
+        // Texel coordinates are taken at the pixel centre.
+        in.tx[i] = FixedAt(tri.tu[i], x0, fy);
+        in.ty[i] = FixedAt(tri.tv[i], x0, fy);
+        dtx[i] = ToFixed(tri.tu[i].b);
+        dty[i] = ToFixed(tri.tv[i].b);
+    }
+    in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+    for (int x = x0; x < x1; ++x) {
+        if (tri.gouraud)
+            in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+        if (p.specular) {
+            in.specR = FixedToChannel(sc[0]);
+            in.specG = FixedToChannel(sc[1]);
+            in.specB = FixedToChannel(sc[2]);
+        }
+        ShadePixel(t, p, x, y, in);
+        for (int i = 0; i < 4; ++i)
+            c[i] += dc[i];
+        for (int i = 0; i < 3; ++i)
+            sc[i] += dsc[i];
+        for (int i = 0; i < kTextureStages; ++i) {
+            in.tx[i] += dtx[i];
+            in.ty[i] += dty[i];
+        }
+    }
+}
+
+void UseFilters(Pipeline& p, const Triangle& tri) {
+    for (int i = 0; i < kTextureStages; ++i)
+        p.stage[i].linear = tri.linear[i];
+}
+
+void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex& v0, const RVertex& v1,
+                  const RVertex& v2) {
+    Triangle tri;
+    if (!SetUpTriangle(p, t.bytes, v0, v1, v2, tri))
+        return;
+    UseFilters(p, tri);
+    int yStart, yEnd;
+    TriangleRows(tri, clip, yStart, yEnd);
+    for (int y = yStart; y < yEnd; ++y) {
+        int x0, x1;
+        if (TriangleSpan(tri, clip, y, x0, x1))
+            DrawSpan(t, p, tri, y, x0, x1);
+    }
+}
+
+// The planes a span loop reads are the same in both triangles (a zero's
+// sign may differ: every value read from them is a sum rounded to fixed
+// point, where it does not count).
+bool SamePlanes(const Triangle& a, const Triangle& b) {
+    const auto same = [](const Plane& x, const Plane& y) { return x.a == y.a && x.b == y.b && x.c == y.c; };
+    for (int i = 0; i < 4; ++i)
+        if (!same(a.diff[i], b.diff[i]))
+            return false;
+    return same(a.tu[0], b.tu[0]) && same(a.tv[0], b.tv[0]);
+}
+
+// Two triangles (corners in drawing order) sharing the diagonal p-q of an
+// axis-aligned rectangle, with u and w its other corners, drawn by a span loop with the same planes, so
+// that each row can go as one span. Exactly the pixels of the two triangles
+// one after the other: in each row the triangles cover [left, d) and [d,
+// right) of the rectangle, d where the diagonal crosses the row, as long as
+// d lies within [left, right]; d is monotonic in y, so checking the first
+// and the last row covers them all. The span's values are stepped from its
+// left end; where they would differ at d from those the right part starts
+// with, the row is drawn as its two parts. Gives false, drawing nothing,
+// where it does not apply.
+bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex (&first)[3],
+                   const RVertex (&second)[3], const RVertex& u, const RVertex& pv, const RVertex& qv,
+                   const RVertex& w) {
+    if (!p.fastSpans || pv.x == qv.x || pv.y == qv.y)
+        return false;
+    const bool uOnP = u.x == pv.x && u.y == qv.y && w.x == qv.x && w.y == pv.y;
+    const bool uOnQ = u.x == qv.x && u.y == pv.y && w.x == pv.x && w.y == qv.y;
+    if (!uOnP && !uOnQ)
+        return false;
+    Triangle a, b;
+    if (!SetUpTriangle(p, t.bytes, first[0], first[1], first[2], a) ||
+        !SetUpTriangle(p, t.bytes, second[0], second[1], second[2], b))
+        return false;
+    // The fill needs only one colour, the sprite loops one diffuse colour too.
+    const bool filled = a.fill && b.fill;
+    if (!filled && !(a.fast && b.fast && !a.gouraud && !b.gouraud))
+        return false;
+    if (!SamePlanes(a, b) || a.linear[0] != b.linear[0] || a.fill != b.fill || a.fast != b.fast || a.run != b.run)
+        return false;
+    const RVertex& top = pv.y < qv.y ? pv : qv;
+    const RVertex& bottom = pv.y < qv.y ? qv : pv;
+    const double left = std::min(double(pv.x), double(qv.x)), right = std::max(double(pv.x), double(qv.x));
+    int yStart, yEnd;
+    TriangleRows(a, clip, yStart, yEnd);
+    if (yStart >= yEnd)
+        return true;
+    for (const int y : {yStart, yEnd - 1}) {
+        const double d = EdgeX(top, bottom, y);
+        if (!(d >= left && d <= right))
+            return false;
+    }
+    UseFilters(p, a);
+    const int x0 = ColumnOf(left, clip), x1 = ColumnOf(right, clip);
+    if (x0 >= x1)
+        return true;
+    for (int y = yStart; y < yEnd; ++y) {
+        if (filled) {
+            DrawSpan(t, p, a, y, x0, x1);
+            continue;
+        }
+        const int xm = ColumnOf(EdgeX(top, bottom, y), clip);
+        bool whole = xm == x0 || xm == x1;
+        if (!whole) {
+            const double fy = y;
+            const int64_t steps = xm - x0;
+            whole = FixedAt(a.tu[0], xm, fy) == FixedAt(a.tu[0], x0, fy) + steps * a.fastDtx &&
+                    FixedAt(a.tv[0], xm, fy) == FixedAt(a.tv[0], x0, fy) + steps * a.fastDty;
+        }
+        if (whole) {
+            DrawSpan(t, p, a, y, x0, x1);
+        } else {
+            DrawSpan(t, p, a, y, x0, xm);
+            DrawSpan(t, p, a, y, xm, x1);
+        }
+    }
+    return true;
 }
 
 // ---- lines ---------------------------------------------------------------------
@@ -889,11 +1113,21 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
             DrawTriangle(target, pipeline, clip, vertex(i), vertex(i + 1), vertex(i + 2));
         break;
     case PrimitiveType::TriangleStrip:
+        if (count == 4) {
+            const RVertex v[4] = {vertex(0), vertex(1), vertex(2), vertex(3)};
+            if (DrawRectangle(target, pipeline, clip, {v[0], v[1], v[2]}, {v[1], v[2], v[3]}, v[0], v[1], v[2], v[3]))
+                break;
+        }
         for (int i = 0; i + 2 < count; ++i)
             DrawTriangle(target, pipeline, clip, vertex(i), vertex(i + 1), vertex(i + 2));
         break;
     case PrimitiveType::TriangleFan: {
         const RVertex centre = vertex(0);
+        if (count == 4) {
+            const RVertex v1 = vertex(1), v2 = vertex(2), v3 = vertex(3);
+            if (DrawRectangle(target, pipeline, clip, {centre, v1, v2}, {centre, v2, v3}, v1, centre, v2, v3))
+                break;
+        }
         for (int i = 1; i + 1 < count; ++i)
             DrawTriangle(target, pipeline, clip, centre, vertex(i), vertex(i + 1));
         break;
