@@ -563,7 +563,7 @@ FastSpanFn PickFastSpan(bool linear, Diffuse diffuse) {
 // is exactly the texel (a lerp with weight 0 returns its first value). Gives
 // the first texel, or null when the span is not such a run or leaves the
 // texture (where addressing would have to wrap or clamp).
-const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
+inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
                          int count) {
     if (dtx != 65536 || dty != 0)
         return nullptr;
@@ -731,7 +731,9 @@ Plane MakePlane(const RVertex& v0, const RVertex& v1, const RVertex& v2, double 
     return p;
 }
 
-inline int64_t FixedAt(const Plane& p, int x, double fy) { return ToFixed(p.a + p.b * x + p.c * fy); }
+[[gnu::always_inline]] inline int64_t FixedAt(const Plane& p, int x, double fy) {
+    return ToFixed(p.a + p.b * x + p.c * fy);
+}
 
 // The x where the edge from a down to b crosses row y. A vertical edge
 // (every quad drawn unrotated has two) needs no division: the step along it
@@ -998,8 +1000,30 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     const int x0 = ColumnOf(left, clip), x1 = ColumnOf(right, clip);
     if (x0 >= x1)
         return true;
+    // Unturned, the texture's u does not change down the rectangle nor its v
+    // across it (a zero term adds nothing to a sum rounded to fixed point);
+    // when stepping u from x0 then gives every column's own value, any split
+    // of a row gives the same values as the whole row.
+    bool stepsExact = filled || (a.tu[0].c == 0 && a.tv[0].b == 0);
+    const int64_t u0 = FixedAt(a.tu[0], x0, 0);
+    for (int x = x0 + 1; stepsExact && x <= x1; ++x)
+        stepsExact = FixedAt(a.tu[0], x, 0) == u0 + int64_t(x - x0) * a.fastDtx;
+    if (stepsExact && a.run) {
+        // Texel runs along the rows: u is the same for every row.
+        const StageSetup& stage = p.stage[0];
+        for (int y = yStart; y < yEnd; ++y) {
+            const uint32_t* texels =
+                TexelRun(stage, a.linear[0], u0, FixedAt(a.tv[0], x0, y), a.fastDtx, a.fastDty, x1 - x0);
+            if (texels)
+                a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, texels, x1 - x0,
+                      a.flat);
+            else
+                DrawSpan(t, p, a, y, x0, x1);
+        }
+        return true;
+    }
     for (int y = yStart; y < yEnd; ++y) {
-        if (filled) {
+        if (stepsExact) {
             DrawSpan(t, p, a, y, x0, x1);
             continue;
         }
