@@ -1,12 +1,12 @@
 #include "platform/soft3d/soft_device3d.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/soft3d/soft_spans_simd.hpp"
+#include "platform/vector_ops.hpp"
 
 namespace Platform {
 
@@ -446,67 +446,33 @@ inline void FastPixel(uint32_t& dst, uint32_t texel, const Color4& d) {
     dst = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
 }
 
+constexpr SpanBlend SpanBlendOf(FastBlend mode) {
+    return mode == FastBlend::Normal ? SpanBlend::Normal : SpanBlend::Additive;
+}
+
+std::atomic<bool> gWideSpansAllowed{true};
+
+// The 8-pixel kernels where the processor has them and they are allowed.
+bool WideSpans() {
+#if ORVO_SOFT_SPANS_AVX2
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported && gWideSpansAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 #if defined(__SSE2__)
-// FastPixel for four pixels at once, in 16-bit lanes. Every value stays
-// below 65536: a product of two channels is at most 65025, a normal blend's
-// s * a + d * (255 - a) at most 255 * 255, and (t + 127) / 255 for t up to
-// 65152 is (t + 127) * 0x8081 >> 23, exact in that range.
-inline __m128i Div255Rounded(__m128i t) {
-    return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(t, _mm_set1_epi16(127)), _mm_set1_epi16(short(0x8081))), 7);
-}
-
-inline __m128i AlphaLanes(__m128i v16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, 0xFF), 0xFF); }
-
-// The diffuse colour in the lanes of one pixel (b, g, r, a), twice.
 inline __m128i TintLanes(const Color4& d) {
-    return _mm_set_epi16(short(d.a), short(d.r), short(d.g), short(d.b), short(d.a), short(d.r), short(d.g),
-                         short(d.b));
-}
-
-// Mul255 of each channel of two pixels by the tint.
-inline __m128i Tint16(__m128i s16, __m128i tint) {
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(s16, tint), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
-
-template <bool Tinted>
-inline __m128i TintPixels4(__m128i src, __m128i tint) {
-    if constexpr (!Tinted)
-        return src;
-    const __m128i zero = _mm_setzero_si128();
-    return _mm_packus_epi16(Tint16(_mm_unpacklo_epi8(src, zero), tint), Tint16(_mm_unpackhi_epi8(src, zero), tint));
-}
-
-// Four (tinted) source pixels over four target pixels: alpha 0 keeps the
-// target as it is, any other alpha leaves the top byte 0.
-template <FastBlend Mode>
-inline __m128i BlendPixels4(__m128i dst, __m128i src) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i keep = _mm_cmpeq_epi32(_mm_srli_epi32(src, 24), zero);
-    const __m128i slo = _mm_unpacklo_epi8(src, zero), shi = _mm_unpackhi_epi8(src, zero);
-    const __m128i alo = AlphaLanes(slo), ahi = AlphaLanes(shi);
-    __m128i out;
-    if constexpr (Mode == FastBlend::Normal) {
-        const __m128i full = _mm_set1_epi16(255);
-        const auto mix = [&](__m128i s16, __m128i d16, __m128i a) {
-            return Div255Rounded(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(full, a))));
-        };
-        out = _mm_packus_epi16(mix(slo, _mm_unpacklo_epi8(dst, zero), alo), mix(shi, _mm_unpackhi_epi8(dst, zero), ahi));
-    } else {
-        // min(255, (s a + d 255 + 127) / 255) is d + (s a + 127) / 255, cut at 255.
-        const __m128i k = _mm_packus_epi16(Div255Rounded(_mm_mullo_epi16(slo, alo)),
-                                           Div255Rounded(_mm_mullo_epi16(shi, ahi)));
-        out = _mm_adds_epu8(dst, _mm_and_si128(k, rgb));
-    }
-    out = _mm_and_si128(out, rgb);
-    return _mm_or_si128(_mm_and_si128(keep, dst), _mm_andnot_si128(keep, out));
+    return TintLanesT<OpsSse2>(uint32_t(d.a), uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
 }
 
 template <FastBlend Mode, bool Tinted>
 inline void BlendStore4(uint32_t* dst, __m128i src, __m128i tint) {
-    __m128i* at = reinterpret_cast<__m128i*>(dst);
-    _mm_storeu_si128(at, BlendPixels4<Mode>(_mm_loadu_si128(at), TintPixels4<Tinted>(src, tint)));
+    BlendStoreT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst, src, tint);
 }
 #endif
 
@@ -579,40 +545,18 @@ inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, in
     return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
 }
 
-// FastSpan over a texel run with one diffuse colour for the span, eight
-// pixels a step where the processor allows. Untinted groups all clear
-// (outside a sprite) are skipped and groups all opaque (inside it) are
-// copied or added whole.
+// FastSpan over a texel run with one diffuse colour for the span, 8 or 4
+// pixels a step where the processor allows (see RunSpanT).
 template <FastBlend Mode, bool Tinted>
 void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) {
     int i = 0;
+#if ORVO_SOFT_SPANS_AVX2
+    if (WideSpans())
+        i = RunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, texels, count, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
+                                                   uint32_t(d.b));
+#endif
 #if defined(__SSE2__)
-    const __m128i tint = TintLanes(d);
-    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u)), zero = _mm_setzero_si128();
-    for (; i + 8 <= count; i += 8) {
-        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
-        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i + 4));
-        if constexpr (!Tinted) {
-            const __m128i anyAlpha = _mm_and_si128(_mm_or_si128(s0, s1), alpha);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(anyAlpha, zero)) == 0xFFFF)
-                continue;
-            const __m128i allAlpha = _mm_and_si128(_mm_and_si128(s0, s1), alpha);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(allAlpha, alpha)) == 0xFFFF) {
-                __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-                const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-                __m128i c0 = _mm_and_si128(s0, rgb), c1 = _mm_and_si128(s1, rgb);
-                if constexpr (Mode == FastBlend::Additive) {
-                    c0 = _mm_and_si128(_mm_adds_epu8(c0, _mm_loadu_si128(out)), rgb);
-                    c1 = _mm_and_si128(_mm_adds_epu8(c1, _mm_loadu_si128(out + 1)), rgb);
-                }
-                _mm_storeu_si128(out, c0);
-                _mm_storeu_si128(out + 1, c1);
-                continue;
-            }
-        }
-        BlendStore4<Mode, Tinted>(dst + i, s0, tint);
-        BlendStore4<Mode, Tinted>(dst + i + 4, s1, tint);
-    }
+    i += RunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst + i, texels + i, count - i, TintLanes(d));
 #endif
     for (; i < count; ++i)
         FastPixel<Mode, Tinted>(dst[i], texels[i], d);
@@ -669,28 +613,12 @@ void FillSpan(uint32_t* dst, int count, uint32_t colour) {
     } else {
         constexpr FastBlend blend = Mode == FillMode::Normal ? FastBlend::Normal : FastBlend::Additive;
         int i = 0;
+#if ORVO_SOFT_SPANS_AVX2
+        if (WideSpans())
+            i = FillSpanAvx2(dst, count, colour, blend == FastBlend::Additive);
+#endif
 #if defined(__SSE2__)
-        // With one colour, BlendPixels4's source terms are the same for
-        // every pixel: s a + 127 per channel, and a (never 0 here).
-        const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF);
-        const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
-        const __m128i a16 = AlphaLanes(s16);
-        const __m128i sa = _mm_mullo_epi16(s16, a16), keep = _mm_sub_epi16(_mm_set1_epi16(255), a16);
-        const __m128i k = _mm_and_si128(_mm_packus_epi16(Div255Rounded(sa), Div255Rounded(sa)), rgb);
-        const __m128i bias = _mm_add_epi16(sa, _mm_set1_epi16(127)), scale = _mm_set1_epi16(short(0x8081));
-        const auto mix = [&](__m128i d16) {
-            return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(d16, keep), bias), scale), 7);
-        };
-        for (; i + 4 <= count; i += 4) {
-            __m128i* at = reinterpret_cast<__m128i*>(dst + i);
-            const __m128i d = _mm_loadu_si128(at);
-            __m128i out;
-            if constexpr (blend == FastBlend::Normal)
-                out = _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, zero)), mix(_mm_unpackhi_epi8(d, zero)));
-            else
-                out = _mm_adds_epu8(d, k);
-            _mm_storeu_si128(at, _mm_and_si128(out, rgb));
-        }
+        i += FillSpanT<OpsSse2, SpanBlendOf(blend)>(dst + i, count - i, colour);
 #endif
         const Color4 white{255, 255, 255, 255};
         for (; i < count; ++i)
@@ -955,6 +883,17 @@ bool SamePlanes(const Triangle& a, const Triangle& b) {
     return same(a.tu[0], b.tu[0]) && same(a.tv[0], b.tv[0]);
 }
 
+// Whether u(x) = a + b x is exact in fixed point for every column from x0
+// to x1 without trying each: with a and b whole multiples of 1/65536 and
+// small enough, every product and sum is exact in a double, so each
+// column's value is the first one plus whole steps of b.
+bool WholeFixedSteps(const Plane& u, int x0, int x1) {
+    const double a = u.a * 65536.0, b = u.b * 65536.0;
+    const double limit = double(int64_t(1) << 30);
+    return std::fabs(a) < limit && std::fabs(b) < 65536.0 * 16 && a == std::floor(a) && b == std::floor(b) &&
+           std::abs(x0) < (1 << 20) && std::abs(x1) < (1 << 20);
+}
+
 // Two triangles (corners in drawing order) sharing the diagonal p-q of an
 // axis-aligned rectangle, with u and w its other corners, drawn by a span loop with the same planes, so
 // that each row can go as one span. Exactly the pixels of the two triangles
@@ -1006,8 +945,10 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     // of a row gives the same values as the whole row.
     bool stepsExact = filled || (a.tu[0].c == 0 && a.tv[0].b == 0);
     const int64_t u0 = FixedAt(a.tu[0], x0, 0);
-    for (int x = x0 + 1; stepsExact && x <= x1; ++x)
-        stepsExact = FixedAt(a.tu[0], x, 0) == u0 + int64_t(x - x0) * a.fastDtx;
+    if (stepsExact && !filled && !WholeFixedSteps(a.tu[0], x0, x1)) {
+        for (int x = x0 + 1; stepsExact && x <= x1; ++x)
+            stepsExact = FixedAt(a.tu[0], x, 0) == u0 + int64_t(x - x0) * a.fastDtx;
+    }
     if (stepsExact && a.run) {
         // Texel runs along the rows: u is the same for every row.
         const StageSetup& stage = p.stage[0];
@@ -1093,6 +1034,8 @@ void DrawLineSegment(const Target& t, Pipeline& p, const Clip& clip, const RVert
 }  // namespace
 
 SoftDevice3D::SoftDevice3D(const Device3DCaps& caps) : Device3D(caps) {}
+
+void SoftDevice3D::AllowWideSpans(bool allowed) { gWideSpansAllowed.store(allowed); }
 
 namespace {
 

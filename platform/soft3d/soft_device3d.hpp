@@ -16,6 +16,9 @@ public:
     // The span loops for common sprite draws give the same pixels as the
     // general per-pixel pipeline; tests switch them off to compare the two.
     void SetFastSpans(bool on) { mFastSpans = on; }
+    // On (the default), the span loops take 8 pixels a step on processors
+    // that allow it; off, 4. Tests check both.
+    static void AllowWideSpans(bool allowed);
 
 protected:
     void DoClear(uint32_t argb) override;
