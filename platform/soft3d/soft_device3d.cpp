@@ -370,7 +370,7 @@ inline int CeilToInt(double v) {
     return i + (double(i) < v ? 1 : 0);
 }
 
-inline int64_t ToFixed(double v) {
+[[gnu::always_inline]] inline int64_t ToFixed(double v) {
     // Far outside any texture or colour range; keeps the fixed point sane.
     v = std::clamp(v, -1.0e9, 1.0e9);
     return FloorToInt64(v * 65536.0 + 0.5);
@@ -883,12 +883,12 @@ bool SamePlanes(const Triangle& a, const Triangle& b) {
     return same(a.tu[0], b.tu[0]) && same(a.tv[0], b.tv[0]);
 }
 
-// Whether u(x) = a + b x is exact in fixed point for every column from x0
-// to x1 without trying each: with a and b whole multiples of 1/65536 and
+// Whether u(x) = a + b x is exact in fixed point for every x from x0 to x1
+// without trying each: with a and b whole multiples of 1/65536 and
 // small enough, every product and sum is exact in a double, so each
 // column's value is the first one plus whole steps of b.
-bool WholeFixedSteps(const Plane& u, int x0, int x1) {
-    const double a = u.a * 65536.0, b = u.b * 65536.0;
+bool WholeFixedSteps(double unitA, double unitB, int x0, int x1) {
+    const double a = unitA * 65536.0, b = unitB * 65536.0;
     const double limit = double(int64_t(1) << 30);
     return std::fabs(a) < limit && std::fabs(b) < 65536.0 * 16 && a == std::floor(a) && b == std::floor(b) &&
            std::abs(x0) < (1 << 20) && std::abs(x1) < (1 << 20);
@@ -945,16 +945,19 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     // of a row gives the same values as the whole row.
     bool stepsExact = filled || (a.tu[0].c == 0 && a.tv[0].b == 0);
     const int64_t u0 = FixedAt(a.tu[0], x0, 0);
-    if (stepsExact && !filled && !WholeFixedSteps(a.tu[0], x0, x1)) {
+    if (stepsExact && !filled && !WholeFixedSteps(a.tu[0].a, a.tu[0].b, x0, x1)) {
         for (int x = x0 + 1; stepsExact && x <= x1; ++x)
             stepsExact = FixedAt(a.tu[0], x, 0) == u0 + int64_t(x - x0) * a.fastDtx;
     }
     if (stepsExact && a.run) {
         // Texel runs along the rows: u is the same for every row.
+        // v steps down the rows exactly in the same way as u across them.
         const StageSetup& stage = p.stage[0];
+        const bool vSteps = WholeFixedSteps(a.tv[0].a, a.tv[0].c, yStart, yEnd);
+        const int64_t vFirst = FixedAt(a.tv[0], x0, yStart), vStep = ToFixed(a.tv[0].c);
         for (int y = yStart; y < yEnd; ++y) {
-            const uint32_t* texels =
-                TexelRun(stage, a.linear[0], u0, FixedAt(a.tv[0], x0, y), a.fastDtx, a.fastDty, x1 - x0);
+            const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
+            const uint32_t* texels = TexelRun(stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, x1 - x0);
             if (texels)
                 a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, texels, x1 - x0,
                       a.flat);
