@@ -92,13 +92,25 @@ int RunSpanT(uint32_t* dst, const uint32_t* texels, int count, typename O::V tin
         const auto src = O::Load(texels + i);
         if constexpr (!Tinted) {
             const auto a = O::And(src, alpha);
-            if (O::AllTrue(O::CmpEq32(a, zero)))
+            const auto clear = O::CmpEq32(a, zero);
+            if (O::AllTrue(clear))
                 continue;
-            if (O::AllTrue(O::CmpEq32(a, alpha))) {
+            const auto opaque = O::CmpEq32(a, alpha);
+            if (O::AllTrue(opaque)) {
                 auto c = O::And(src, rgb);
                 if constexpr (Mode == SpanBlend::Additive)
                     c = O::And(O::AddSatU8(c, O::Load(dst + i)), rgb);
                 O::Store(dst + i, c);
+                continue;
+            }
+            // Only clear and opaque pixels (a sprite's hard rim): each one
+            // kept or replaced (added), no blend needed.
+            if (O::AllTrue(O::Or(clear, opaque))) {
+                const auto d = O::Load(dst + i);
+                auto c = O::And(src, rgb);
+                if constexpr (Mode == SpanBlend::Additive)
+                    c = O::And(O::AddSatU8(c, d), rgb);
+                O::Store(dst + i, O::Or(O::And(opaque, c), O::AndNot(opaque, d)));
                 continue;
             }
         }
