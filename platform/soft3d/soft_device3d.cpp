@@ -545,18 +545,19 @@ inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, in
     return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
 }
 
-// FastSpan over a texel run with one diffuse colour for the span, 8 or 4
-// pixels a step where the processor allows (see RunSpanT).
-template <FastBlend Mode, bool Tinted>
+// FastSpan over a texel run with one diffuse colour for the span, 8 (Wide)
+// or 4 pixels a step where the processor allows (see RunSpanT).
+template <FastBlend Mode, bool Tinted, bool Wide>
 void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) {
     int i = 0;
 #if ORVO_SOFT_SPANS_AVX2
-    if (WideSpans())
+    if constexpr (Wide)
         i = RunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, texels, count, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
                                                    uint32_t(d.b));
 #endif
 #if defined(__SSE2__)
-    i += RunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst + i, texels + i, count - i, TintLanes(d));
+    if (count - i >= 4)
+        i += RunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst + i, texels + i, count - i, TintLanes(d));
 #endif
     for (; i < count; ++i)
         FastPixel<Mode, Tinted>(dst[i], texels[i], d);
@@ -564,10 +565,15 @@ void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) 
 
 using RunSpanFn = void (*)(uint32_t*, const uint32_t*, int, const Color4&);
 
+template <bool Wide>
 RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
     if (mode == FastBlend::Normal)
-        return tinted ? RunSpan<FastBlend::Normal, true> : RunSpan<FastBlend::Normal, false>;
-    return tinted ? RunSpan<FastBlend::Additive, true> : RunSpan<FastBlend::Additive, false>;
+        return tinted ? RunSpan<FastBlend::Normal, true, Wide> : RunSpan<FastBlend::Normal, false, Wide>;
+    return tinted ? RunSpan<FastBlend::Additive, true, Wide> : RunSpan<FastBlend::Additive, false, Wide>;
+}
+
+RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
+    return WideSpans() ? PickRunSpan<true>(mode, tinted) : PickRunSpan<false>(mode, tinted);
 }
 
 // ---- untextured fills -------------------------------------------------------------
@@ -955,6 +961,22 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         const StageSetup& stage = p.stage[0];
         const bool vSteps = WholeFixedSteps(a.tv[0].a, a.tv[0].c, yStart, yEnd);
         const int64_t vFirst = FixedAt(a.tv[0], x0, yStart), vStep = ToFixed(a.tv[0].c);
+        const uint32_t* first = TexelRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0);
+        if (vSteps && first && vStep % 65536 == 0) {
+            // Whole texture rows a step: where the first and the last row
+            // lie inside the texture, every run is the first one moved on
+            // by whole rows, as TexelRun would find it.
+            const int64_t centre = a.linear[0] ? 32768 : 0;
+            const int64_t rowFirst = (vFirst - centre) >> 16;
+            const int64_t rowLast = (vFirst + (yEnd - 1 - yStart) * vStep - centre) >> 16;
+            if (std::min(rowFirst, rowLast) >= 0 && std::max(rowFirst, rowLast) < stage.height) {
+                const ptrdiff_t rowStep = ptrdiff_t(vStep / 65536) * stage.width;
+                for (int y = yStart; y < yEnd; ++y)
+                    a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0,
+                          first + (y - yStart) * rowStep, x1 - x0, a.flat);
+                return true;
+            }
+        }
         for (int y = yStart; y < yEnd; ++y) {
             const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
             const uint32_t* texels = TexelRun(stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, x1 - x0);
