@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/soft3d/soft_spans_simd.hpp"
 #include "platform/vector_ops.hpp"
@@ -480,6 +481,133 @@ inline void BlendStore4(uint32_t* dst, __m128i src, __m128i tint) {
 // is), one flat colour, or shaded across the triangle.
 enum class Diffuse { White, Flat, Shaded };
 
+#if defined(__SSE2__)
+// Bilinear's arithmetic for four pixels in 16-bit lanes, two pixels a
+// register: a0 a1 over b0 b1 the texel pairs of each pixel (one per 32-bit
+// lane), wx and wy its weights (one per 32-bit lane).
+inline __m128i Bilinear4Mix(__m128i a0, __m128i a1, __m128i b0, __m128i b1, __m128i wx, __m128i wy) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+    // (p * (256 - w) + q * w + 128) >> 8 per lane.
+    const auto lerp = [&](__m128i p, __m128i q, __m128i w) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(full, w)), _mm_mullo_epi16(q, w));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    // Each pixel's weight in its four lanes: pixels 0 and 1, then 2 and 3.
+    const auto spread = [](__m128i w32) {
+        const __m128i w16 = _mm_packs_epi32(w32, w32);
+        const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+        return std::pair{_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
+    };
+    const auto [wxLo, wxHi] = spread(wx);
+    const auto [wyLo, wyHi] = spread(wy);
+    const auto mix = [&](auto unpack, __m128i wxs, __m128i wys) {
+        return lerp(lerp(unpack(a0, zero), unpack(a1, zero), wxs), lerp(unpack(b0, zero), unpack(b1, zero), wxs),
+                    wys);
+    };
+    const auto lo = [](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); };
+    const auto hi = [](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); };
+    return _mm_packus_epi16(mix(lo, wxLo, wyLo), mix(hi, wxHi, wyHi));
+}
+
+inline bool AllClear(__m128i a0, __m128i a1, __m128i b0, __m128i b1) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(b0, b1));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Bilinear samples of four pixels stepping from (tx, ty), which it moves on
+// by four steps. A pixel whose four texels are not all inside the texture
+// is sampled with addressing and passed on as four equal texels of weight
+// 0, which the lerps give back as they are. False when all sixteen texels
+// are clear: the samples then all have alpha 0, which blending skips.
+inline bool Bilinear4(const StageSetup& s, int64_t& tx, int64_t& ty, int64_t dtx, int64_t dty, __m128i& out) {
+    uint32_t a0[4], a1[4], b0[4], b1[4];
+    int wx[4], wy[4];
+    const size_t w = size_t(s.width);
+    for (int k = 0; k < 4; ++k, tx += dtx, ty += dty) {
+        const int64_t fx = tx - 32768, fy = ty - 32768;
+        const int64_t x0 = fx >> 16, y0 = fy >> 16;
+        if (uint64_t(x0) < uint64_t(s.width - 1) && uint64_t(y0) < uint64_t(s.height - 1)) {
+            const uint32_t* p = s.texels + size_t(y0) * w + size_t(x0);
+            a0[k] = p[0];
+            a1[k] = p[1];
+            b0[k] = p[w];
+            b1[k] = p[w + 1];
+            wx[k] = int(fx >> 8) & 255;
+            wy[k] = int(fy >> 8) & 255;
+        } else {
+            a0[k] = a1[k] = b0[k] = b1[k] = Sample(s, tx, ty, true);
+            wx[k] = wy[k] = 0;
+        }
+    }
+    // Built in registers: four narrow stores read back as one wide load
+    // would stall.
+    const auto load = [](const auto* v) { return _mm_set_epi32(int(v[3]), int(v[2]), int(v[1]), int(v[0])); };
+    const __m128i A0 = load(a0), A1 = load(a1), B0 = load(b0), B1 = load(b1);
+    if (AllClear(A0, A1, B0, B1))
+        return false;
+    out = Bilinear4Mix(A0, A1, B0, B1, load(wx), load(wy));
+    return true;
+}
+
+// The same for a span whose texel coordinates stay well inside 32 bits:
+// positions, weights and the inside test four at a time in 32-bit lanes,
+// and each pixel's two texel pairs by one 8-byte load a row. Steps where a
+// pixel's texels leave the texture go through Bilinear4. tx and ty: the
+// coordinates of the four pixels, moved on by four steps.
+inline bool Bilinear4Inside(const StageSetup& s, __m128i& tx, __m128i& ty, __m128i step4x, __m128i step4y,
+                            int64_t dtx, int64_t dty, __m128i& out) {
+    const __m128i centre = _mm_set1_epi32(32768);
+    const __m128i fx = _mm_sub_epi32(tx, centre), fy = _mm_sub_epi32(ty, centre);
+    const __m128i x0 = _mm_srai_epi32(fx, 16), y0 = _mm_srai_epi32(fy, 16);
+    // 0 <= x0 < width - 1 and 0 <= y0 < height - 1 for all four.
+    const __m128i minus1 = _mm_set1_epi32(-1);
+    const __m128i inside =
+        _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x0, minus1), _mm_cmpgt_epi32(_mm_set1_epi32(s.width - 1), x0)),
+                      _mm_and_si128(_mm_cmpgt_epi32(y0, minus1), _mm_cmpgt_epi32(_mm_set1_epi32(s.height - 1), y0)));
+    if (_mm_movemask_epi8(inside) != 0xFFFF) {
+        alignas(16) int32_t first[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), tx);
+        int64_t x = first[0];
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), ty);
+        int64_t y = first[0];
+        tx = _mm_add_epi32(tx, step4x);
+        ty = _mm_add_epi32(ty, step4y);
+        return Bilinear4(s, x, y, dtx, dty, out);
+    }
+    // y0 * width + x0 in 16-bit halves: both fit, the texture being small
+    // enough for this path.
+    const __m128i index = _mm_madd_epi16(_mm_or_si128(_mm_slli_epi32(y0, 16), x0),
+                                         _mm_set1_epi32(int(uint32_t(s.width) << 16 | 1u)));
+    alignas(16) int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+    const uint32_t* base = s.texels;
+    const size_t w = size_t(s.width);
+    const auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+    // Texel pairs of pixels 0 and 1, 2 and 3, then split into first and
+    // second texels.
+    const __m128i top01 = _mm_unpacklo_epi64(pair(base + at[0]), pair(base + at[1]));
+    const __m128i top23 = _mm_unpacklo_epi64(pair(base + at[2]), pair(base + at[3]));
+    const __m128i bot01 = _mm_unpacklo_epi64(pair(base + at[0] + w), pair(base + at[1] + w));
+    const __m128i bot23 = _mm_unpacklo_epi64(pair(base + at[2] + w), pair(base + at[3] + w));
+    const auto evens = [](__m128i p, __m128i q) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    const auto odds = [](__m128i p, __m128i q) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    const __m128i A0 = evens(top01, top23), A1 = odds(top01, top23);
+    const __m128i B0 = evens(bot01, bot23), B1 = odds(bot01, bot23);
+    tx = _mm_add_epi32(tx, step4x);
+    ty = _mm_add_epi32(ty, step4y);
+    if (AllClear(A0, A1, B0, B1))
+        return false;
+    const __m128i byte = _mm_set1_epi32(255);
+    out = Bilinear4Mix(A0, A1, B0, B1, _mm_and_si128(_mm_srai_epi32(fx, 8), byte),
+                       _mm_and_si128(_mm_srai_epi32(fy, 8), byte));
+    return true;
+}
+#endif
+
 template <bool Linear, FastBlend Mode, Diffuse D>
 void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx,
               int64_t dty, int64_t* c, const int64_t* dc) {
@@ -489,15 +617,45 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
 #if defined(__SSE2__)
     if constexpr (D != Diffuse::Shaded) {
         const __m128i tint = TintLanes(d);
-        for (; x + 4 <= x1; x += 4) {
-            uint32_t samples[4];
-            for (uint32_t& v : samples) {
-                v = SampleToBlend<Linear>(s, tx, ty);
-                tx += dtx;
-                ty += dty;
+        if constexpr (Linear) {
+            // Coordinates in 32-bit lanes where every one of the span fits
+            // with room to spare, texel indices in 16-bit halves where the
+            // texture is small enough.
+            const int64_t steps = x1 - x + 4, limit = int64_t(1) << 30;
+            const auto fits = [&](int64_t v, int64_t dv) {
+                return std::abs(v) < limit && std::abs(dv) < limit && std::abs(v + steps * dv) < limit;
+            };
+            if (x + 4 <= x1 && fits(tx, dtx) && fits(ty, dty) && s.width < 32768 && s.height < 32768) {
+                const auto lanes = [](int64_t v, int64_t dv) {
+                    return _mm_set_epi32(int(v + 3 * dv), int(v + 2 * dv), int(v + dv), int(v));
+                };
+                __m128i vx = lanes(tx, dtx), vy = lanes(ty, dty);
+                const __m128i stepX = _mm_set1_epi32(int(4 * dtx)), stepY = _mm_set1_epi32(int(4 * dty));
+                const int start = x;
+                for (; x + 4 <= x1; x += 4) {
+                    __m128i samples;
+                    if (Bilinear4Inside(s, vx, vy, stepX, stepY, dtx, dty, samples))
+                        BlendStore4<Mode, D != Diffuse::White>(row + x, samples, tint);
+                }
+                tx += (x - start) * dtx;
+                ty += (x - start) * dty;
             }
-            BlendStore4<Mode, D != Diffuse::White>(row + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)),
-                                                   tint);
+        }
+        for (; x + 4 <= x1; x += 4) {
+            __m128i samples;
+            if constexpr (Linear) {
+                if (!Bilinear4(s, tx, ty, dtx, dty, samples))
+                    continue;  // all clear: the target stays
+            } else {
+                uint32_t v[4];
+                for (uint32_t& p : v) {
+                    p = SampleToBlend<false>(s, tx, ty);
+                    tx += dtx;
+                    ty += dty;
+                }
+                samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+            }
+            BlendStore4<Mode, D != Diffuse::White>(row + x, samples, tint);
         }
     }
 #endif
