@@ -485,7 +485,7 @@ enum class Diffuse { White, Flat, Shaded };
 // Bilinear's arithmetic for four pixels in 16-bit lanes, two pixels a
 // register: a0 a1 over b0 b1 the texel pairs of each pixel (one per 32-bit
 // lane), wx and wy its weights (one per 32-bit lane).
-inline __m128i Bilinear4Mix(__m128i a0, __m128i a1, __m128i b0, __m128i b1, __m128i wx, __m128i wy) {
+[[gnu::always_inline]] inline __m128i Bilinear4Mix(__m128i a0, __m128i a1, __m128i b0, __m128i b1, __m128i wx, __m128i wy) {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
     // (p * (256 - w) + q * w + 128) >> 8 per lane.
     const auto lerp = [&](__m128i p, __m128i q, __m128i w) {
@@ -554,7 +554,7 @@ inline bool Bilinear4(const StageSetup& s, int64_t& tx, int64_t& ty, int64_t dtx
 // and each pixel's two texel pairs by one 8-byte load a row. Steps where a
 // pixel's texels leave the texture go through Bilinear4. tx and ty: the
 // coordinates of the four pixels, moved on by four steps.
-inline bool Bilinear4Inside(const StageSetup& s, __m128i& tx, __m128i& ty, __m128i step4x, __m128i step4y,
+[[gnu::always_inline]] inline bool Bilinear4Inside(const StageSetup& s, __m128i& tx, __m128i& ty, __m128i step4x, __m128i step4y,
                             int64_t dtx, int64_t dty, __m128i& out) {
     const __m128i centre = _mm_set1_epi32(32768);
     const __m128i fx = _mm_sub_epi32(tx, centre), fy = _mm_sub_epi32(ty, centre);
