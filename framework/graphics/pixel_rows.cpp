@@ -21,6 +21,7 @@ int BlendRowAvx2(uint32_t* d, const uint32_t* s, int n);
 int BlendRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb);
 int BlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
 int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
+void CopyOrBlendRectOverOpaqueAvx2(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h);
 int FillRowBlendAvx2(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
 int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
 int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
@@ -38,12 +39,14 @@ namespace {
 std::atomic<bool> gWideAllowed{true};
 
 #ifdef ORVO_ROWS_AVX2
-bool UseAvx2() {
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported && gWideAllowed.load(std::memory_order_relaxed);
+// Found once at start-up, so that asking costs a row nothing.
+const bool gAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool UseAvx2() {
+    return gAvx2 && gWideAllowed.load(std::memory_order_relaxed);
 }
 #endif
 
@@ -82,7 +85,8 @@ void AllowWideRowKernels(bool allowed) {
 void BlendRow(uint32_t* d, const uint32_t* s, int n) {
     const BlendTables& t = GetBlendTables();
     int i = ORVO_WIDE(BlendRowAvx2(d, s, n));
-    i += ORVO_SSE2(BlendRowT<OpsSse2>(d + i, s + i, n - i, t));
+    if (n - i >= 4)
+        i += ORVO_SSE2(BlendRowT<OpsSse2>(d + i, s + i, n - i, t));
     for (; i < n; ++i) {
         const uint32_t a = s[i] >> 24;
         if (a)
@@ -93,7 +97,8 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
 void BlendRowTinted(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb) {
     const BlendTables& t = GetBlendTables();
     int i = ORVO_WIDE(BlendRowTintedAvx2(d, s, n, ca, cr, cg, cb));
-    i += ORVO_SSE2(BlendRowTintedT<OpsSse2>(d + i, s + i, n - i, ca, cr, cg, cb, t));
+    if (n - i >= 4)
+        i += ORVO_SSE2(BlendRowTintedT<OpsSse2>(d + i, s + i, n - i, ca, cr, cg, cb, t));
     for (; i < n; ++i) {
         const uint32_t a = Div255(ca * (s[i] >> 24));
         if (a)
@@ -103,14 +108,27 @@ void BlendRowTinted(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t
 
 void BlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
     int i = ORVO_WIDE(BlendRowOverOpaqueAvx2(d, s, n));
-    i += ORVO_SSE2(BlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
+    if (n - i >= 4)
+        i += ORVO_SSE2(BlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
     for (; i < n; ++i)
         d[i] = BlendOverOpaque(d[i], s[i], s[i] >> 24);
 }
 
+void CopyOrBlendRectOverOpaque(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
+#ifdef ORVO_ROWS_AVX2
+    if (UseAvx2()) {
+        CopyOrBlendRectOverOpaqueAvx2(d, dPitch, s, sPitch, n, h);
+        return;
+    }
+#endif
+    for (int j = 0; j < h; ++j)
+        CopyOrBlendRowOverOpaque(d + size_t(j) * dPitch, s + size_t(j) * sPitch, n);
+}
+
 void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
     int i = ORVO_WIDE(CopyOrBlendRowOverOpaqueAvx2(d, s, n));
-    i += ORVO_SSE2(CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
+    if (n - i >= 4)
+        i += ORVO_SSE2(CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
     for (; i < n; ++i) {
         const uint32_t a = s[i] >> 24;
         if (a == 255)
@@ -123,14 +141,16 @@ void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
 void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa) {
     const BlendTables& t = GetBlendTables();
     int i = ORVO_WIDE(FillRowBlendAvx2(d, n, rgb, sa));
-    i += ORVO_SSE2(FillRowBlendT<OpsSse2>(d + i, n - i, rgb, sa, t));
+    if (n - i >= 4)
+        i += ORVO_SSE2(FillRowBlendT<OpsSse2>(d + i, n - i, rgb, sa, t));
     for (; i < n; ++i)
         d[i] = BlendNormal(d[i], rgb, sa, t);
 }
 
 void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
     int i = ORVO_WIDE(AddRowAvx2(d, s, n, withAlpha));
-    i += ORVO_SSE2(AddRowT<OpsSse2>(d + i, s + i, n - i, withAlpha));
+    if (n - i >= 4)
+        i += ORVO_SSE2(AddRowT<OpsSse2>(d + i, s + i, n - i, withAlpha));
     for (; i < n; ++i) {
         const uint32_t p = s[i];
         const uint32_t a = withAlpha ? (p >> 24) : 256;
@@ -140,7 +160,8 @@ void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
 
 void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {
     int i = ORVO_WIDE(AddRowTintedAvx2(d, s, n, withAlpha, fr, fg, fb));
-    i += ORVO_SSE2(AddRowTintedT<OpsSse2>(d + i, s + i, n - i, withAlpha, fr, fg, fb));
+    if (n - i >= 4)
+        i += ORVO_SSE2(AddRowTintedT<OpsSse2>(d + i, s + i, n - i, withAlpha, fr, fg, fb));
     for (; i < n; ++i) {
         const uint32_t p = s[i];
         const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;

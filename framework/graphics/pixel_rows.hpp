@@ -23,6 +23,9 @@ void BlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n);
 // copied, transparent ones skipped, the others blended over d taken as
 // opaque.
 void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n);
+// The same for h rows of n pixels, dPitch and sPitch pixels apart: one call
+// for a whole small sprite.
+void CopyOrBlendRectOverOpaque(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h);
 // Normal blend of one colour with one alpha (1-255) over d.
 void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
 // Additive: each colour channel of d becomes min(d + k, 255), k from the

@@ -13,11 +13,13 @@
 #pragma GCC target("avx2")
 
 #include "framework/graphics/pixel_rows_simd.hpp"
+#include "platform/vector_ops.hpp"
 #include "platform/vector_ops_avx2.hpp"
 
 namespace Orvo {
 
 using Platform::OpsAvx2;
+using Platform::OpsSse2;
 
 int BlendRowAvx2(uint32_t* d, const uint32_t* s, int n) {
     return BlendRowT<OpsAvx2>(d, s, n, GetBlendTables());
@@ -33,6 +35,21 @@ int BlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
 
 int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
     return CopyOrBlendRowOverOpaqueT<OpsAvx2>(d, s, n);
+}
+
+void CopyOrBlendRectOverOpaqueAvx2(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
+    for (int j = 0; j < h; ++j, d += dPitch, s += sPitch) {
+        int i = CopyOrBlendRowOverOpaqueT<OpsAvx2>(d, s, n);
+        if (n - i >= 4)
+            i += CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i);
+        for (; i < n; ++i) {
+            const uint32_t a = s[i] >> 24;
+            if (a == 255)
+                d[i] = s[i];
+            else if (a != 0)
+                d[i] = BlendOverOpaque(d[i], s[i], a);
+        }
+    }
 }
 
 int FillRowBlendAvx2(uint32_t* d, int n, uint32_t rgb, uint32_t sa) {
