@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "framework/app/orvo_app_base.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/widgets/widget.hpp"
+#include "framework/widgets/widget_host.hpp"
 
 namespace Orvo {
 
@@ -18,7 +18,7 @@ int ClickCodeButton(int clickCode)
     return 1;
 }
 
-WidgetManager::WidgetManager(OrvoAppBase* app) : mApp(app) { mWidgetManager = this; }
+WidgetManager::WidgetManager(WidgetHost* app) : mApp(app) { mWidgetManager = this; }
 
 WidgetManager::~WidgetManager()
 {
