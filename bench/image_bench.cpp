@@ -79,23 +79,7 @@ std::vector<std::pair<int, int>> Positions(int count, int w, int h, uint32_t see
 }
 
 #ifdef ORVO_HAVE_PIXMAN
-// A pixman image over premultiplied copies of straight-alpha pixels.
-struct PixmanImage {
-    std::vector<uint32_t> pixels;
-    pixman_image_t* image = nullptr;
-    PixmanImage(int w, int h, const std::vector<uint32_t>& straight, pixman_format_code_t format = PIXMAN_a8r8g8b8)
-        : pixels(straight) {
-        for (uint32_t& p : pixels) {
-            const uint32_t a = p >> 24;
-            const uint32_t r = ((p >> 16) & 255) * a / 255, g = ((p >> 8) & 255) * a / 255, b = (p & 255) * a / 255;
-            p = (a << 24) | (r << 16) | (g << 8) | b;
-        }
-        image = pixman_image_create_bits(format, w, h, pixels.data(), w * 4);
-    }
-    ~PixmanImage() { pixman_image_unref(image); }
-    PixmanImage(const PixmanImage&) = delete;
-    PixmanImage& operator=(const PixmanImage&) = delete;
-};
+using OrvoBench::PixmanImage;
 
 std::unique_ptr<PixmanImage> PixmanScreen() {
     return std::make_unique<PixmanImage>(kScreenW, kScreenH,

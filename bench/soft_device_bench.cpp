@@ -21,10 +21,6 @@
 #include "platform/headless/headless_window.hpp"
 #include "platform/soft3d/soft_device3d.hpp"
 
-#ifdef ORVO_HAVE_PIXMAN
-#include <pixman.h>
-#endif
-
 using namespace Orvo;
 
 namespace {
@@ -35,11 +31,6 @@ constexpr int kSprite = 64;
 
 // The best run of each side counts: other work only slows a run down.
 OrvoBench::RateTable gResults("soft device case", 30, true);
-
-template <typename Fn>
-void Measure(benchmark::State& state, const std::string& name, bool referenceSide, double pixelsPerCall, Fn fn) {
-    OrvoBench::Measure(state, gResults, name, referenceSide, pixelsPerCall, fn);
-}
 
 // Straight-alpha pixels: a round sprite (clear outside the circle) or an
 // opaque backdrop.
@@ -105,7 +96,7 @@ void OursFrame(benchmark::State& state, int count, bool turned) {
     const auto placements = Placements(count);
     const Rect clip(0, 0, kScreenW, kScreenH);
     const Rect whole(0, 0, kSprite, kSprite);
-    Measure(state, FrameName(turned, count), false, FramePixels(count), [&] {
+    OrvoBench::Measure(state, gResults, FrameName(turned, count), false, FramePixels(count), [&] {
         rig.renderer->Blt(backdrop.get(), 0, 0, Rect(0, 0, kScreenW, kScreenH), Color::White, 0);
         for (const Placement& p : placements) {
             const int mode = p.additive ? 1 : 0;
@@ -122,7 +113,7 @@ void OursFrame(benchmark::State& state, int count, bool turned) {
 void OursFill(benchmark::State& state, const std::string& name, uint8_t alpha) {
     Rig rig;
     const Color colour(30, 60, 90, alpha);
-    Measure(state, name, false, double(kScreenW) * kScreenH, [&] {
+    OrvoBench::Measure(state, gResults, name, false, double(kScreenW) * kScreenH, [&] {
         rig.renderer->FillRect(Rect(0, 0, kScreenW, kScreenH), colour, 0);
         rig.renderer->Flush();
     });
@@ -152,7 +143,7 @@ void Present(benchmark::State& state, const std::string& name, bool sixteen, boo
         lock.pixels[i] = uint8_t(rng());
     frame.Unlock();
     std::vector<uint32_t> copy(size_t(kScreenW) * kScreenH);
-    Measure(state, name, reference, double(kScreenW) * kScreenH, [&] {
+    OrvoBench::Measure(state, gResults, name, reference, double(kScreenW) * kScreenH, [&] {
         if (!reference) {
             primary->Flip();
             return;
@@ -178,23 +169,7 @@ void Present(benchmark::State& state, const std::string& name, bool sixteen, boo
 }
 
 #ifdef ORVO_HAVE_PIXMAN
-struct PixmanImage {
-    std::vector<uint32_t> pixels;
-    pixman_image_t* image = nullptr;
-    // Premultiplied copies of straight-alpha pixels.
-    PixmanImage(int w, int h, std::vector<uint32_t> straight, pixman_format_code_t format)
-        : pixels(std::move(straight)) {
-        for (uint32_t& p : pixels) {
-            const uint32_t a = p >> 24;
-            const uint32_t r = ((p >> 16) & 255) * a / 255, g = ((p >> 8) & 255) * a / 255, b = (p & 255) * a / 255;
-            p = (a << 24) | (r << 16) | (g << 8) | b;
-        }
-        image = pixman_image_create_bits(format, w, h, pixels.data(), w * 4);
-    }
-    ~PixmanImage() { pixman_image_unref(image); }
-    PixmanImage(const PixmanImage&) = delete;
-    PixmanImage& operator=(const PixmanImage&) = delete;
-};
+using OrvoBench::PixmanImage;
 
 // Side of the box of a sprite turned by angle.
 int TurnedSide(double angle) {
@@ -224,7 +199,7 @@ void PixmanFrame(benchmark::State& state, int count, bool turned) {
     }
     if (turned)
         pixman_image_set_filter(sprite.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    Measure(state, FrameName(turned, count), true, FramePixels(count), [&] {
+    OrvoBench::Measure(state, gResults, FrameName(turned, count), true, FramePixels(count), [&] {
         pixman_image_composite32(PIXMAN_OP_SRC, backdrop.image, nullptr, screen.image, 0, 0, 0, 0, 0, 0, kScreenW,
                                  kScreenH);
         for (size_t i = 0; i < placements.size(); ++i) {
@@ -249,7 +224,7 @@ void PixmanFill(benchmark::State& state, const std::string& name, uint8_t alpha)
     const pixman_color_t c = {uint16_t(30 * alpha / 255 * 257), uint16_t(60 * alpha / 255 * 257),
                               uint16_t(90 * alpha / 255 * 257), uint16_t(alpha * 257)};
     const pixman_rectangle16_t rect = {0, 0, kScreenW, kScreenH};
-    Measure(state, name, true, double(kScreenW) * kScreenH, [&] {
+    OrvoBench::Measure(state, gResults, name, true, double(kScreenW) * kScreenH, [&] {
         pixman_image_fill_rectangles(PIXMAN_OP_OVER, screen.image, &c, 1, &rect);
         benchmark::DoNotOptimize(screen.pixels.data());
     });

@@ -129,13 +129,8 @@ void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
     int i = ORVO_WIDE(CopyOrBlendRowOverOpaqueAvx2(d, s, n));
     if (n - i >= 4)
         i += ORVO_SSE2(CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
-    for (; i < n; ++i) {
-        const uint32_t a = s[i] >> 24;
-        if (a == 255)
-            d[i] = s[i];
-        else if (a != 0)
-            d[i] = BlendOverOpaque(d[i], s[i], a);
-    }
+    for (; i < n; ++i)
+        CopyOrBlendOverOpaque(d[i], s[i]);
 }
 
 void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa) {

@@ -42,13 +42,8 @@ void CopyOrBlendRectOverOpaqueAvx2(uint32_t* d, size_t dPitch, const uint32_t* s
         int i = CopyOrBlendRowOverOpaqueT<OpsAvx2>(d, s, n);
         if (n - i >= 4)
             i += CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i);
-        for (; i < n; ++i) {
-            const uint32_t a = s[i] >> 24;
-            if (a == 255)
-                d[i] = s[i];
-            else if (a != 0)
-                d[i] = BlendOverOpaque(d[i], s[i], a);
-        }
+        for (; i < n; ++i)
+            CopyOrBlendOverOpaque(d[i], s[i]);
     }
 }
 
