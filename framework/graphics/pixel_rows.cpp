@@ -211,7 +211,53 @@ int NearestRowPremultiplied(uint32_t* d, const uint32_t* words, const int* cols,
     i += NearestRowPremultipliedT<OpsSse2>(d + i, words, cols + i, n - i);
     return i;
 }
+
+int NearestRowPremultiplied16(uint16_t* d, const uint32_t* words, const int* cols, int n, const uint32_t (&m)[3]) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), whole = _mm_set1_epi16(256);
+    const __m128i masks[3] = {_mm_set1_epi16(short(m[0])), _mm_set1_epi16(short(m[1])), _mm_set1_epi16(short(m[2]))};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint32_t w[8];
+        for (int k = 0; k < 8; ++k)
+            w[k] = words[cols[i + k]];
+        const auto lanes = [&](int shift, uint32_t mask) {
+            return _mm_set_epi16(short((w[7] >> shift) & mask), short((w[6] >> shift) & mask),
+                                 short((w[5] >> shift) & mask), short((w[4] >> shift) & mask),
+                                 short((w[3] >> shift) & mask), short((w[2] >> shift) & mask),
+                                 short((w[1] >> shift) & mask), short((w[0] >> shift) & mask));
+        };
+        const __m128i sa = lanes(24, 0xFF);
+        const __m128i skip = _mm_cmpeq_epi16(sa, zero);
+        if (_mm_movemask_epi8(skip) == 0xFFFF)
+            continue;
+        __m128i* at = reinterpret_cast<__m128i*>(d + i);
+        const __m128i v = lanes(0, 0xFFFF);
+        // Opaque words leave nothing of d: (x * 1) >> 8 keeps no bit of a
+        // channel of 8 bits or fewer at its place.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(sa, full)) == 0xFFFF) {
+            _mm_storeu_si128(at, v);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(at);
+        const __m128i ia = _mm_sub_epi16(whole, sa);
+        __m128i out = v;
+        for (const __m128i& mask : masks) {
+            // (x * ia) >> 8 from the high and low halves of the product,
+            // which stays below 2^24.
+            const __m128i x = _mm_and_si128(dv, mask);
+            const __m128i kept = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(x, ia), 8),
+                                              _mm_srli_epi16(_mm_mullo_epi16(x, ia), 8));
+            out = _mm_add_epi16(out, _mm_and_si128(kept, mask));
+        }
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, out)));
+    }
+    return i;
+}
 #else
+int NearestRowPremultiplied16(uint16_t*, const uint32_t*, const int*, int, const uint32_t (&)[3]) {
+    return 0;
+}
+
 int BilinearRowUnturned(uint32_t*, const uint32_t*, size_t, int, uint32_t, uint32_t) {
     return 0;
 }

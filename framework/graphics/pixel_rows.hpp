@@ -73,5 +73,12 @@ int TintRowPremultiplied(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uin
 // returns how many pixels it drew (none without vector support); the caller
 // draws the rest.
 int NearestRowPremultiplied(uint32_t* d, const uint32_t* words, const int* cols, int n);
+// The same into a 16-bit surface of the channel masks m (red, green, blue):
+// v = words[cols[i]] holds the premultiplied colour in the surface's layout
+// in its low 16 bits and sa in bits 24-31. sa 0 keeps d[i], others write
+// the low 16 bits of v + sum over m of ((d & m) * (256 - sa) >> 8) & m.
+// Draws from the start and returns how many pixels it drew (none without
+// vector support); the caller draws the rest.
+int NearestRowPremultiplied16(uint16_t* d, const uint32_t* words, const int* cols, int n, const uint32_t (&m)[3]);
 
 }  // namespace Orvo
