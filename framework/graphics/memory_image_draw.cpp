@@ -505,9 +505,8 @@ void MemoryImage::AdditiveBlt(Image* source, int x, int y, const Rect& srcRect, 
         // The weighted colours are kept with the image, so each draw is a
         // saturating add.
         const uint32_t* k = src->GetAlphaWeightedColors();
-        for (int j = 0; j < r.mHeight; ++j)
-            AddRow(dst + size_t(y + j) * size_t(width) + x, k + size_t(r.mY + j) * size_t(src->width) + r.mX,
-                   r.mWidth, false);
+        AddRect(dst + size_t(y) * size_t(width) + x, size_t(width), k + size_t(r.mY) * size_t(src->width) + r.mX,
+                size_t(src->width), r.mWidth, r.mHeight);
         BitsChanged();
         return;
     }

@@ -24,6 +24,7 @@ int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
 void CopyOrBlendRectOverOpaqueAvx2(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h);
 int FillRowBlendAvx2(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
 int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
+void AddRectAvx2(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h);
 int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
 int BilinearRowUnturnedAvx2(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t k00, uint32_t k10,
                             uint32_t k01, uint32_t k11);
@@ -50,14 +51,7 @@ inline bool UseAvx2() {
 }
 #endif
 
-uint32_t Sat(uint32_t v) {
-    return v > 255 ? 255 : v;
-}
 
-uint32_t AddPixel(uint32_t d, uint32_t kr, uint32_t kg, uint32_t kb) {
-    return (d & 0xFF000000u) | (Sat(((d >> 16) & 0xFF) + kr) << 16) | (Sat(((d >> 8) & 0xFF) + kg) << 8) |
-           Sat((d & 0xFF) + kb);
-}
 
 #ifdef __SSE2__
 using Platform::OpsSse2;
@@ -151,6 +145,17 @@ void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
         const uint32_t a = withAlpha ? (p >> 24) : 256;
         d[i] = AddPixel(d[i], (((p >> 16) & 0xFF) * a) >> 8, (((p >> 8) & 0xFF) * a) >> 8, ((p & 0xFF) * a) >> 8);
     }
+}
+
+void AddRect(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
+#ifdef ORVO_ROWS_AVX2
+    if (UseAvx2()) {
+        AddRectAvx2(d, dPitch, s, sPitch, n, h);
+        return;
+    }
+#endif
+    for (int j = 0; j < h; ++j)
+        AddRow(d + size_t(j) * dPitch, s + size_t(j) * sPitch, n, false);
 }
 
 void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {

@@ -33,6 +33,9 @@ void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
 // s. Tinted with the premultiplied factors f: k = s * f * sa / 65536
 // (withAlpha) or s * f / 256.
 void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
+// AddRow without alpha over h rows, dPitch and sPitch pixels apart: one
+// call for a whole sprite.
+void AddRect(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h);
 void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
 
 // The rotated blit's row that steps by whole source pixels (untinted, normal

@@ -55,6 +55,16 @@ int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
     return AddRowT<OpsAvx2>(d, s, n, withAlpha);
 }
 
+void AddRectAvx2(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
+    for (int j = 0; j < h; ++j, d += dPitch, s += sPitch) {
+        int i = AddRowPlainT<OpsAvx2>(d, s, n);
+        if (n - i >= 4)
+            i += AddRowPlainT<OpsSse2>(d + i, s + i, n - i);
+        for (; i < n; ++i)
+            d[i] = AddPixel(d[i], (s[i] >> 16) & 0xFF, (s[i] >> 8) & 0xFF, s[i] & 0xFF);
+    }
+}
+
 int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {
     return AddRowTintedT<OpsAvx2>(d, s, n, withAlpha, fr, fg, fb);
 }

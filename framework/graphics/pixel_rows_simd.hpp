@@ -193,6 +193,16 @@ int AddRowT(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
     return i;
 }
 
+// AddRowT without alpha: the colour channels of s added to d as they are.
+template <typename O>
+int AddRowPlainT(uint32_t* d, const uint32_t* s, int n) {
+    const auto colour = O::Set1x32(0x00FFFFFFu);
+    int i = 0;
+    for (; i + O::kPixels <= n; i += O::kPixels)
+        O::Store(d + i, O::AddSatU8(O::Load(d + i), O::And(O::Load(s + i), colour)));
+    return i;
+}
+
 template <typename O>
 int AddRowTintedT(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {
     const auto factors = O::Set1x64((uint64_t(fr) << 32) | (uint64_t(fg) << 16) | fb);
