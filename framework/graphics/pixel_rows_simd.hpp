@@ -130,7 +130,7 @@ int BlendRowOverOpaqueT(uint32_t* d, const uint32_t* s, int n) {
 }
 
 template <typename O>
-int CopyOrBlendRowOverOpaqueT(uint32_t* d, const uint32_t* s, int n) {
+[[gnu::always_inline]] inline int CopyOrBlendRowOverOpaqueT(uint32_t* d, const uint32_t* s, int n) {
     const auto alphaBits = O::Set1x32(0xFF000000u);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
