@@ -734,6 +734,33 @@ RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
     return WideSpans() ? PickRunSpan<true>(mode, tinted) : PickRunSpan<false>(mode, tinted);
 }
 
+// Texel runs over the rows of a rectangle, a texture row pitch apart: the
+// whole 8-pixel steps of every row in one call; the caller draws the rest.
+using RunRectFn = void (*)(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, const Color4&);
+
+#if ORVO_SOFT_SPANS_AVX2
+template <FastBlend Mode, bool Tinted>
+void RunRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
+             const Color4& d) {
+    RunRectAvx2<SpanBlendOf(Mode), Tinted>(dst, dstPitch, texels, texelPitch, count, h, uint32_t(d.a), uint32_t(d.r),
+                                           uint32_t(d.g), uint32_t(d.b));
+}
+#endif
+
+// Null where the 8-pixel kernels are not to be used.
+RunRectFn PickRunRect(FastBlend mode, bool tinted) {
+#if ORVO_SOFT_SPANS_AVX2
+    if (WideSpans()) {
+        if (mode == FastBlend::Normal)
+            return tinted ? RunRect<FastBlend::Normal, true> : RunRect<FastBlend::Normal, false>;
+        return tinted ? RunRect<FastBlend::Additive, true> : RunRect<FastBlend::Additive, false>;
+    }
+#endif
+    (void)mode;
+    (void)tinted;
+    return nullptr;
+}
+
 // ---- untextured fills -------------------------------------------------------------
 
 // A span of one colour with no texture, as FillRect draws: replaced, blended
@@ -846,6 +873,7 @@ struct Triangle {
     Color4 flat{};  // the diffuse colour when it is the same all over
     FastSpanFn fast = nullptr;
     RunSpanFn run = nullptr;  // texel runs need one diffuse colour for the whole triangle
+    RunRectFn rect = nullptr;
     FillSpanFn fill = nullptr;
     int64_t fastDtx = 0, fastDty = 0;
     RVertex v0, v1, v2;  // sorted by y
@@ -903,8 +931,10 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
         const bool linear = tri.linear[0];
         tri.fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, diffuse)
                                                  : PickFastSpan<FastBlend::Additive>(linear, diffuse);
-        if (diffuse != Diffuse::Shaded)
+        if (diffuse != Diffuse::Shaded) {
             tri.run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+            tri.rect = PickRunRect(fastMode, diffuse == Diffuse::Flat);
+        }
     }
 
     // Rows from the top vertex down; the long edge v0-v2 against the two
@@ -1129,9 +1159,21 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
             const int64_t rowLast = (vFirst + (yEnd - 1 - yStart) * vStep - centre) >> 16;
             if (std::min(rowFirst, rowLast) >= 0 && std::max(rowFirst, rowLast) < stage.height) {
                 const ptrdiff_t rowStep = ptrdiff_t(vStep / 65536) * stage.width;
-                for (int y = yStart; y < yEnd; ++y)
-                    a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0,
-                          first + (y - yStart) * rowStep, x1 - x0, a.flat);
+                // The whole 8-pixel steps of all rows in one call, then what
+                // is left of each row: every pixel is drawn once, so the
+                // order does not count.
+                const int n = x1 - x0;
+                int done = 0;
+                if (a.rect) {
+                    done = n & ~7;
+                    a.rect(t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4, t.pitch, first, rowStep, n,
+                           yEnd - yStart, a.flat);
+                }
+                if (done < n) {
+                    for (int y = yStart; y < yEnd; ++y)
+                        a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0 + done,
+                              first + (y - yStart) * rowStep + done, n - done, a.flat);
+                }
                 return true;
             }
         }

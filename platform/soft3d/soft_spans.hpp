@@ -2,6 +2,7 @@
 // have them; see soft_spans_simd.hpp for what they compute.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -21,6 +22,12 @@ enum class SpanBlend { Normal, Additive };
 // diffuse colour a tinted run is modulated by.
 template <SpanBlend Mode, bool Tinted>
 int RunSpanAvx2(uint32_t* dst, const uint32_t* texels, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b);
+// RunSpanAvx2 over h rows: row j of the target at dst + j * dstPitch bytes,
+// its texels at texels + j * texelPitch. Draws the first count & ~7 pixels
+// of each row; the caller draws the rest.
+template <SpanBlend Mode, bool Tinted>
+void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
+                 uint32_t a, uint32_t r, uint32_t g, uint32_t b);
 // One colour, alpha 1-254 in its top byte, blended normally or added.
 int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive);
 #endif

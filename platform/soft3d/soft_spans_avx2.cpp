@@ -28,6 +28,24 @@ template int RunSpanAvx2<SpanBlend::Additive, false>(uint32_t*, const uint32_t*,
 template int RunSpanAvx2<SpanBlend::Additive, true>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
                                                     uint32_t);
 
+template <SpanBlend Mode, bool Tinted>
+void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
+                 uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    const auto tint = TintLanesT<OpsAvx2>(a, r, g, b);
+    const int whole = count & ~7;
+    for (int j = 0; j < h; ++j, dst += dstPitch, texels += texelPitch)
+        RunSpanT<OpsAvx2, Mode, Tinted>(reinterpret_cast<uint32_t*>(dst), texels, whole, tint);
+}
+
+#define ORVO_RUN_RECT(mode, tinted)                                                                              \
+    template void RunRectAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, uint32_t, \
+                                            uint32_t, uint32_t, uint32_t);
+ORVO_RUN_RECT(SpanBlend::Normal, false)
+ORVO_RUN_RECT(SpanBlend::Normal, true)
+ORVO_RUN_RECT(SpanBlend::Additive, false)
+ORVO_RUN_RECT(SpanBlend::Additive, true)
+#undef ORVO_RUN_RECT
+
 int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive) {
     return additive ? FillSpanT<OpsAvx2, SpanBlend::Additive>(dst, count, colour)
                     : FillSpanT<OpsAvx2, SpanBlend::Normal>(dst, count, colour);

@@ -85,7 +85,7 @@ inline void BlendStoreT(uint32_t* dst, typename O::V src, typename O::V tint) {
 // few. Draws from the start and returns how many pixels it drew; the caller
 // draws the rest.
 template <typename O, SpanBlend Mode, bool Tinted>
-int RunSpanT(uint32_t* dst, const uint32_t* texels, int count, typename O::V tint) {
+[[gnu::always_inline]] inline int RunSpanT(uint32_t* dst, const uint32_t* texels, int count, typename O::V tint) {
     const auto alpha = O::Set1x32(0xFF000000u), rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels) {
