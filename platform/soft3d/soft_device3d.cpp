@@ -564,6 +564,36 @@ inline bool Bilinear4(const StageSetup& s, int64_t& tx, int64_t& ty, int64_t dtx
     const __m128i inside =
         _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x0, minus1), _mm_cmpgt_epi32(_mm_set1_epi32(s.width - 1), x0)),
                       _mm_and_si128(_mm_cmpgt_epi32(y0, minus1), _mm_cmpgt_epi32(_mm_set1_epi32(s.height - 1), y0)));
+    if (_mm_movemask_epi8(inside) != 0xFFFF && !s.wrapU && !s.wrapV) {
+        // Clamped addressing in the lanes: each of the four texels of a
+        // pixel by its own index, the columns and rows cut to the texture.
+        const auto clamp = [&](__m128i v, int size) {
+            const __m128i top = _mm_set1_epi32(size - 1);
+            v = _mm_and_si128(v, _mm_cmpgt_epi32(v, minus1));
+            const __m128i over = _mm_cmpgt_epi32(v, top);
+            return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, v));
+        };
+        const __m128i one = _mm_set1_epi32(1);
+        const __m128i xa = clamp(x0, s.width), xb = clamp(_mm_add_epi32(x0, one), s.width);
+        const __m128i ya = clamp(y0, s.height), yb = clamp(_mm_add_epi32(y0, one), s.height);
+        const __m128i rowWeight = _mm_set1_epi32(int(uint32_t(s.width) << 16 | 1u));
+        const auto indices = [&](__m128i column, __m128i row) {
+            alignas(16) int32_t at[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                            _mm_madd_epi16(_mm_or_si128(_mm_slli_epi32(row, 16), column), rowWeight));
+            return _mm_set_epi32(int(s.texels[at[3]]), int(s.texels[at[2]]), int(s.texels[at[1]]),
+                                 int(s.texels[at[0]]));
+        };
+        const __m128i A0 = indices(xa, ya), A1 = indices(xb, ya), B0 = indices(xa, yb), B1 = indices(xb, yb);
+        tx = _mm_add_epi32(tx, step4x);
+        ty = _mm_add_epi32(ty, step4y);
+        if (AllClear(A0, A1, B0, B1))
+            return false;
+        const __m128i byte = _mm_set1_epi32(255);
+        out = Bilinear4Mix(A0, A1, B0, B1, _mm_and_si128(_mm_srai_epi32(fx, 8), byte),
+                           _mm_and_si128(_mm_srai_epi32(fy, 8), byte));
+        return true;
+    }
     if (_mm_movemask_epi8(inside) != 0xFFFF) {
         alignas(16) int32_t first[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(first), tx);
