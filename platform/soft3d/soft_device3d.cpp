@@ -667,6 +667,21 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
                     if (Bilinear4Inside(s, vx, vy, stepX, stepY, dtx, dty, samples))
                         BlendStore4<Mode, D != Diffuse::White>(row + x, samples, tint);
                 }
+                // The last one to three pixels as a step of four where the
+                // row's memory has room: the pixels past the span are written
+                // back as they were, their samples dropped.
+                if (x < x1 && x + 4 <= t.pitch / 4) {
+                    __m128i samples;
+                    if (Bilinear4Inside(s, vx, vy, stepX, stepY, dtx, dty, samples)) {
+                        __m128i* at = reinterpret_cast<__m128i*>(row + x);
+                        const __m128i before = _mm_loadu_si128(at);
+                        const __m128i after = BlendPixelsT<OpsSse2, SpanBlendOf(Mode)>(
+                            before, TintPixelsT<OpsSse2, D != Diffuse::White>(samples, tint));
+                        const __m128i inSpan = _mm_cmpgt_epi32(_mm_set1_epi32(x1 - x), _mm_set_epi32(3, 2, 1, 0));
+                        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(inSpan, after), _mm_andnot_si128(inSpan, before)));
+                    }
+                    return;
+                }
                 tx += (x - start) * dtx;
                 ty += (x - start) * dty;
             }
