@@ -70,6 +70,12 @@ void AllowWideRowKernels(bool allowed) {
 #else
 #define ORVO_WIDE(call) 0
 #endif
+// The wide form of a whole-rectangle kernel, or nothing to call.
+#ifdef ORVO_ROWS_AVX2
+#define ORVO_WIDE_RECT(fn) (fn)
+#else
+#define ORVO_WIDE_RECT(fn) (nullptr)
+#endif
 #ifdef __SSE2__
 #define ORVO_SSE2(call) (call)
 #else
@@ -108,15 +114,23 @@ void BlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
         d[i] = BlendOverOpaque(d[i], s[i], s[i] >> 24);
 }
 
-void CopyOrBlendRectOverOpaque(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
+// h rows a pitch apart: all in one call of the wide form where it runs,
+// otherwise row by row.
+template <typename Wide, typename Row>
+void ForRows(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h, [[maybe_unused]] Wide wide,
+             Row row) {
 #ifdef ORVO_ROWS_AVX2
     if (UseAvx2()) {
-        CopyOrBlendRectOverOpaqueAvx2(d, dPitch, s, sPitch, n, h);
+        wide(d, dPitch, s, sPitch, n, h);
         return;
     }
 #endif
     for (int j = 0; j < h; ++j)
-        CopyOrBlendRowOverOpaque(d + size_t(j) * dPitch, s + size_t(j) * sPitch, n);
+        row(d + size_t(j) * dPitch, s + size_t(j) * sPitch, n);
+}
+
+void CopyOrBlendRectOverOpaque(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
+    ForRows(d, dPitch, s, sPitch, n, h, ORVO_WIDE_RECT(CopyOrBlendRectOverOpaqueAvx2), CopyOrBlendRowOverOpaque);
 }
 
 void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
@@ -148,14 +162,8 @@ void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
 }
 
 void AddRect(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
-#ifdef ORVO_ROWS_AVX2
-    if (UseAvx2()) {
-        AddRectAvx2(d, dPitch, s, sPitch, n, h);
-        return;
-    }
-#endif
-    for (int j = 0; j < h; ++j)
-        AddRow(d + size_t(j) * dPitch, s + size_t(j) * sPitch, n, false);
+    ForRows(d, dPitch, s, sPitch, n, h, ORVO_WIDE_RECT(AddRectAvx2),
+            [](uint32_t* row, const uint32_t* from, int count) { AddRow(row, from, count, false); });
 }
 
 void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {

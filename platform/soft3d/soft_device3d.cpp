@@ -552,7 +552,8 @@ inline bool Bilinear4(const StageSetup& s, int64_t& tx, int64_t& ty, int64_t dtx
 // The same for a span whose texel coordinates stay well inside 32 bits:
 // positions, weights and the inside test four at a time in 32-bit lanes,
 // and each pixel's two texel pairs by one 8-byte load a row. Steps where a
-// pixel's texels leave the texture go through Bilinear4. tx and ty: the
+// pixel's texels leave the texture are addressed in the lanes when it is
+// clamped, and go through Bilinear4 when it wraps. tx and ty: the
 // coordinates of the four pixels, moved on by four steps.
 [[gnu::always_inline]] inline bool Bilinear4Inside(const StageSetup& s, __m128i& tx, __m128i& ty, __m128i step4x, __m128i step4y,
                             int64_t dtx, int64_t dty, __m128i& out) {
@@ -564,7 +565,19 @@ inline bool Bilinear4(const StageSetup& s, int64_t& tx, int64_t& ty, int64_t dtx
     const __m128i inside =
         _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x0, minus1), _mm_cmpgt_epi32(_mm_set1_epi32(s.width - 1), x0)),
                       _mm_and_si128(_mm_cmpgt_epi32(y0, minus1), _mm_cmpgt_epi32(_mm_set1_epi32(s.height - 1), y0)));
-    if (_mm_movemask_epi8(inside) != 0xFFFF && !s.wrapU && !s.wrapV) {
+    if (_mm_movemask_epi8(inside) != 0xFFFF && (s.wrapU || s.wrapV)) {
+        alignas(16) int32_t first[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), tx);
+        int64_t x = first[0];
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), ty);
+        int64_t y = first[0];
+        tx = _mm_add_epi32(tx, step4x);
+        ty = _mm_add_epi32(ty, step4y);
+        return Bilinear4(s, x, y, dtx, dty, out);
+    }
+    const __m128i rowWeight = _mm_set1_epi32(int(uint32_t(s.width) << 16 | 1u));
+    __m128i A0, A1, B0, B1;
+    if (_mm_movemask_epi8(inside) != 0xFFFF) {
         // Clamped addressing in the lanes: each of the four texels of a
         // pixel by its own index, the columns and rows cut to the texture.
         const auto clamp = [&](__m128i v, int size) {
@@ -576,57 +589,43 @@ inline bool Bilinear4(const StageSetup& s, int64_t& tx, int64_t& ty, int64_t dtx
         const __m128i one = _mm_set1_epi32(1);
         const __m128i xa = clamp(x0, s.width), xb = clamp(_mm_add_epi32(x0, one), s.width);
         const __m128i ya = clamp(y0, s.height), yb = clamp(_mm_add_epi32(y0, one), s.height);
-        const __m128i rowWeight = _mm_set1_epi32(int(uint32_t(s.width) << 16 | 1u));
-        const auto indices = [&](__m128i column, __m128i row) {
+        const auto texels = [&](__m128i column, __m128i row) {
             alignas(16) int32_t at[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(at),
                             _mm_madd_epi16(_mm_or_si128(_mm_slli_epi32(row, 16), column), rowWeight));
             return _mm_set_epi32(int(s.texels[at[3]]), int(s.texels[at[2]]), int(s.texels[at[1]]),
                                  int(s.texels[at[0]]));
         };
-        const __m128i A0 = indices(xa, ya), A1 = indices(xb, ya), B0 = indices(xa, yb), B1 = indices(xb, yb);
-        tx = _mm_add_epi32(tx, step4x);
-        ty = _mm_add_epi32(ty, step4y);
-        if (AllClear(A0, A1, B0, B1))
-            return false;
-        const __m128i byte = _mm_set1_epi32(255);
-        out = Bilinear4Mix(A0, A1, B0, B1, _mm_and_si128(_mm_srai_epi32(fx, 8), byte),
-                           _mm_and_si128(_mm_srai_epi32(fy, 8), byte));
-        return true;
+        A0 = texels(xa, ya);
+        A1 = texels(xb, ya);
+        B0 = texels(xa, yb);
+        B1 = texels(xb, yb);
+    } else {
+        // y0 * width + x0 in 16-bit halves: both fit, the texture being
+        // small enough for this path.
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                        _mm_madd_epi16(_mm_or_si128(_mm_slli_epi32(y0, 16), x0), rowWeight));
+        const uint32_t* base = s.texels;
+        const size_t w = size_t(s.width);
+        const auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+        // Texel pairs of pixels 0 and 1, 2 and 3, then split into first and
+        // second texels.
+        const __m128i top01 = _mm_unpacklo_epi64(pair(base + at[0]), pair(base + at[1]));
+        const __m128i top23 = _mm_unpacklo_epi64(pair(base + at[2]), pair(base + at[3]));
+        const __m128i bot01 = _mm_unpacklo_epi64(pair(base + at[0] + w), pair(base + at[1] + w));
+        const __m128i bot23 = _mm_unpacklo_epi64(pair(base + at[2] + w), pair(base + at[3] + w));
+        const auto evens = [](__m128i p, __m128i q) {
+            return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(2, 0, 2, 0)));
+        };
+        const auto odds = [](__m128i p, __m128i q) {
+            return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(3, 1, 3, 1)));
+        };
+        A0 = evens(top01, top23);
+        A1 = odds(top01, top23);
+        B0 = evens(bot01, bot23);
+        B1 = odds(bot01, bot23);
     }
-    if (_mm_movemask_epi8(inside) != 0xFFFF) {
-        alignas(16) int32_t first[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(first), tx);
-        int64_t x = first[0];
-        _mm_store_si128(reinterpret_cast<__m128i*>(first), ty);
-        int64_t y = first[0];
-        tx = _mm_add_epi32(tx, step4x);
-        ty = _mm_add_epi32(ty, step4y);
-        return Bilinear4(s, x, y, dtx, dty, out);
-    }
-    // y0 * width + x0 in 16-bit halves: both fit, the texture being small
-    // enough for this path.
-    const __m128i index = _mm_madd_epi16(_mm_or_si128(_mm_slli_epi32(y0, 16), x0),
-                                         _mm_set1_epi32(int(uint32_t(s.width) << 16 | 1u)));
-    alignas(16) int32_t at[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
-    const uint32_t* base = s.texels;
-    const size_t w = size_t(s.width);
-    const auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
-    // Texel pairs of pixels 0 and 1, 2 and 3, then split into first and
-    // second texels.
-    const __m128i top01 = _mm_unpacklo_epi64(pair(base + at[0]), pair(base + at[1]));
-    const __m128i top23 = _mm_unpacklo_epi64(pair(base + at[2]), pair(base + at[3]));
-    const __m128i bot01 = _mm_unpacklo_epi64(pair(base + at[0] + w), pair(base + at[1] + w));
-    const __m128i bot23 = _mm_unpacklo_epi64(pair(base + at[2] + w), pair(base + at[3] + w));
-    const auto evens = [](__m128i p, __m128i q) {
-        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(2, 0, 2, 0)));
-    };
-    const auto odds = [](__m128i p, __m128i q) {
-        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(3, 1, 3, 1)));
-    };
-    const __m128i A0 = evens(top01, top23), A1 = odds(top01, top23);
-    const __m128i B0 = evens(bot01, bot23), B1 = odds(bot01, bot23);
     tx = _mm_add_epi32(tx, step4x);
     ty = _mm_add_epi32(ty, step4y);
     if (AllClear(A0, A1, B0, B1))
