@@ -2,8 +2,8 @@
 // nothing (walking the texture pieces, building and clipping vertices,
 // batching triangles). Speed goal: the renderer's own work for a sprite
 // blit stays well under a microsecond, so that hundreds of sprites cost it
-// a fraction of the 10 ms update step. Frames on the software device are in
-// soft_device_bench.cpp.
+// a fraction of the 10 ms update step. Frames on the software device, set
+// against pixman, are in soft_device_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,27 +18,12 @@ using namespace Orvo;
 
 namespace {
 
-// Checks its arguments like every device and draws nothing.
-class NullDevice3D : public Platform::Device3D {
-public:
-    NullDevice3D() : Device3D(Platform::Device3DCaps()) {}
-    const char* BackendName() const override { return "null"; }
-
-protected:
-    void DoClear(uint32_t) override {}
-    void DoDraw(Platform::PrimitiveType, uint32_t, const void*, int) override {}
-};
-
 struct Rig {
     OrvoBench::HeadlessDisplay display;
     D3DInterface* renderer = nullptr;
 
     Rig() : display(800, 600, 32) {
-        display.dd->is3D = true;
-        display.dd->GetD3DInterface()->deviceFactory = []() -> std::unique_ptr<Platform::Device3D> {
-            return std::make_unique<NullDevice3D>();
-        };
-        display.dd->Init(display.ws.MainWindow(), true);
+        display.InitIn3D(false);
         renderer = display.dd->GetD3DInterface();
     }
 

@@ -19,7 +19,6 @@
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "platform/headless/headless_window.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
 
 using namespace Orvo;
 
@@ -73,11 +72,7 @@ struct Rig {
     D3DInterface* renderer = nullptr;
 
     Rig() : display(kScreenW, kScreenH, 32) {
-        display.dd->is3D = true;
-        display.dd->GetD3DInterface()->deviceFactory = []() -> std::unique_ptr<Platform::Device3D> {
-            return std::make_unique<Platform::SoftDevice3D>();
-        };
-        display.dd->Init(display.ws.MainWindow(), true);
+        display.InitIn3D(true);
         renderer = display.dd->GetD3DInterface();
     }
 
