@@ -23,8 +23,6 @@ struct OpsSse2 {
     static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
     static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
     static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
-    static V ShuffleLo(V v) { return _mm_shufflelo_epi16(v, 0xFF); }
-    static V ShuffleHi(V v) { return _mm_shufflehi_epi16(v, 0xFF); }
     static V Set1x16(uint16_t v) { return _mm_set1_epi16(short(v)); }
     static V Set1x32(uint32_t v) { return _mm_set1_epi32(int(v)); }
     static V Set1x64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
@@ -55,6 +53,15 @@ struct OpsSse2 {
     static V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
     static V Srli32(V a, int n) { return _mm_srli_epi32(a, n); }
     static V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
+    // Each pixel's alpha lane (of 16-bit channels) copied into its four lanes.
+    static V BroadcastAlpha16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+    // mask ? a : b, per bit (masks are whole lanes).
+    static V Select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    // The first 16-bit lane of each pixel (blue) from a, the others from b.
+    static V BlueFrom(V a, V b) {
+        const V blue = _mm_set1_epi64x(0xFFFF);
+        return _mm_or_si128(_mm_and_si128(blue, a), _mm_andnot_si128(blue, b));
+    }
 };
 
 }  // namespace

@@ -21,8 +21,6 @@ struct OpsAvx2 {
     static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
     static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
     static V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
-    static V ShuffleLo(V v) { return _mm256_shufflelo_epi16(v, 0xFF); }
-    static V ShuffleHi(V v) { return _mm256_shufflehi_epi16(v, 0xFF); }
     static V Set1x16(uint16_t v) { return _mm256_set1_epi16(short(v)); }
     static V Set1x32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
     static V Set1x64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
@@ -59,6 +57,15 @@ struct OpsAvx2 {
     static V Srli16(V a, int n) { return _mm256_srli_epi16(a, n); }
     static V Srli32(V a, int n) { return _mm256_srli_epi32(a, n); }
     static V AddSatU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    static V BroadcastAlpha16(V v) {
+        // Bytes 6 and 14 (the alpha of each pixel) into every lane of their
+        // pixel, the high bytes zero.
+        const V pick = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1, 6, -1, 6, -1, 6,
+                                        -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    static V BlueFrom(V a, V b) { return _mm256_blend_epi16(b, a, 0x11); }
 };
 
 }  // namespace

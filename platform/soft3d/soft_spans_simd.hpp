@@ -24,7 +24,7 @@ inline typename O::V Div255RoundedT(typename O::V t) {
 // Each pixel's alpha lane copied into its four lanes.
 template <typename O>
 inline typename O::V AlphaLanesT(typename O::V v16) {
-    return O::ShuffleHi(O::ShuffleLo(v16));
+    return O::BroadcastAlpha16(v16);
 }
 
 // The channels (b, g, r, a) of a diffuse colour in the lanes of every pixel.
