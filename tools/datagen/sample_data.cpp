@@ -7,6 +7,7 @@
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
 #include "tools/datagen/dtm_writer.hpp"
+#include "tools/datagen/level_objects_data.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
@@ -309,7 +310,7 @@ bool AddSampleLevels(GeneratorContext& ctx)
 bool GenerateSampleData(GeneratorContext& ctx)
 {
     if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx) ||
-        !AddSampleLevels(ctx))
+        !AddSampleLevels(ctx) || !AddLevelObjectData(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

@@ -1,0 +1,58 @@
+// The sample data of the level objects: the bonus kinds with their pickup
+// strips and glows ("data/objects/bonus"), the exit gate with its flag
+// ("data/objects/entrance"), the checkpoint ("data/objects/checkpoint") and
+// a level that holds one of each: coins, a bonus box, a secret area made of
+// two triggers, a pit with a lose trigger, a checkpoint and the gate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datagen/sample_data.hpp"
+#include "tools/mapwriter/map_writer.hpp"
+
+namespace DataGen {
+
+// The pixels of one generated image, 0xAARRGGBB row by row.
+struct GeneratedImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// "bonus.ini": the section "default" (the animation numbers every kind
+// shares), then the 19 kinds in index order.
+std::string BuildBonusIni();
+// "entrance.ini": the flag animation, the eye plate, the eyes, the crystal
+// and the gate.
+std::string BuildEntranceIni();
+// "checkpoint.ini": "sleep", "wake_up" and "idle1" to "idle6".
+std::string BuildCheckpointIni();
+
+// The wall of the exit gate: a stone wall of 128 x 128 pixels whose top
+// corners outside a round arch are fully transparent.
+GeneratedImage DrawGateWall();
+// A pickup strip: `frames` cels of size x size stacked vertically; shape 0
+// a spinning disc, 1 a rhombus, 2 a star.
+GeneratedImage DrawBonusStrip(int size, int frames, int shape, uint32_t rgb);
+
+// Where the generated level puts what a run through it meets.
+struct ObjectsLevelLayout {
+    float floorY = 400;
+    float heroX = -1400, heroY = 330;
+    float pitLeft = 200, pitRight = 360;
+    float checkpointX = 0, checkpointY = 352;
+    float gateX = 1300, gateY = 272;  // the wall's top-left; 128 x 128
+    std::vector<uint8_t> coinKinds{0, 1, 2, 6, 10};  // the static coins, left to right
+};
+
+// The level "data/maps/map1-2.map": layers "back", "player" and "front"; the
+// hero; a static coin of each kind of the layout; a bonus box; a folder of
+// two secret triggers; a checkpoint; a lose trigger in the pit; a folder of
+// the gate and its flag; the floor on both sides of the pit.
+MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& layout = {});
+
+// Adds every file above to the data set.
+bool AddLevelObjectData(GeneratorContext& ctx);
+
+}  // namespace DataGen
