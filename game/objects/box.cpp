@@ -1,5 +1,18 @@
-// cBox: construction.
+// cBox: breaking open.
 #include "game/objects/box.hpp"
+
+#include "game/objects/dynamic_coin.hpp"
+#include "game/world/sound_table.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// Categories that break a box besides the hero.
+constexpr uint16_t kProjectileCategory = 128;
+constexpr uint16_t kRollingItemCategory = 16;
+
+}  // namespace
 
 cBox::cBox()
 {
@@ -7,3 +20,27 @@ cBox::cBox()
 }
 
 cInstance* cBox::Create() { return new cBox(); }
+
+void cBox::Init() { InitAtPosition(); }
+
+bool cBox::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
+{
+    if (propertyId != 145)
+        return cUnit::Transfer(propertyId, read, text, buffer, typeCode);
+    TransferByte(read, text, buffer, boxByte);
+    return true;
+}
+
+void cBox::OnContact(cInstance* other)
+{
+    if (other == nullptr || !HasFlag(INSTANCE_ENABLED))
+        return;
+    const bool hero = other->proto != nullptr && other->proto->type == kTypeHero;
+    if (!hero && other->collisionCategory != kProjectileCategory && other->collisionCategory != kRollingItemCategory)
+        return;
+    // 5 + r x 5 / 32768: five to nine coins.
+    const uint8_t count = uint8_t(5 + NextRandom(gRandomState, 5));
+    SpawnCoins(count, vec2{x, y}, world, vec2{1.0f, 3.0f}, vec2{2.0f, 5.0f}, other, layer, 0.0f, kPi);
+    PlayObjectSound(this, "BOX", 1.0f);
+    flags &= uint16_t(~INSTANCE_ENABLED);
+}

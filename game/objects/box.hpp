@@ -1,4 +1,5 @@
-// A breakable bonus box.
+// A breakable bonus box: touched by the hero, a projectile or a rolling
+// item it bounces the hero up, throws out five to nine coins and vanishes.
 #pragma once
 
 #include <cstdint>
@@ -12,4 +13,13 @@ public:
     cBox();
     // The factory's maker: a new object, not yet set up.
     static cInstance* Create();
+
+    // Bounds; it returns to where the map put it whenever it is activated.
+    void Init() override;
+    // Property 145 (kept, nothing depends on it); others to the base.
+    bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
+    // Breaks when the hero, a projectile or a rolling item touches it.
+    void OnContact(cInstance* other) override;
+
+    uint8_t boxByte = 0;  // map property 145
 };

@@ -1,6 +1,12 @@
-// cLoseTrigger: construction.
+// cLoseTrigger: set-up.
 #include "game/objects/lose_trigger.hpp"
 
 cLoseTrigger::cLoseTrigger() = default;
 
 cInstance* cLoseTrigger::Create() { return new cLoseTrigger(); }
+
+void cLoseTrigger::Init()
+{
+    UpdateBounds();
+    collisionCategory = 128;
+}

@@ -1,4 +1,5 @@
-// An area in which the hero loses a life.
+// An area, typically a pit, whose touch costs the hero a life; the trigger
+// only makes itself touchable, the hero does the rest.
 #pragma once
 
 #include <cstdint>
@@ -12,4 +13,7 @@ public:
     cLoseTrigger();
     // The factory's maker: a new object, not yet set up.
     static cInstance* Create();
+
+    // Bounds; category 128, which the hero's contact pass meets.
+    void Init() override;
 };

@@ -1,6 +1,56 @@
-// cSecretTrigger: construction.
+// cSecretTrigger: the overlap test and firing once per folder.
 #include "game/objects/secret_trigger.hpp"
+
+#include "game/world/context.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+bool SpansOverlap(float a, float aSize, float b, float bSize) { return a <= b ? b < a + aSize : a < b + bSize; }
+
+}  // namespace
+
+bool RectsOverlap(float ax, float ay, float aw, float ah, float bx, float by, float bw, float bh)
+{
+    return SpansOverlap(ax, aw, bx, bw) && SpansOverlap(ay, ah, by, bh);
+}
 
 cSecretTrigger::cSecretTrigger() = default;
 
 cInstance* cSecretTrigger::Create() { return new cSecretTrigger(); }
+
+void cSecretTrigger::Init()
+{
+    UpdateBounds();
+    armed = 1;
+    collisionCategory = 0;
+}
+
+void cSecretTrigger::Update()
+{
+    cContext* context = world != nullptr ? world->owner : nullptr;
+    if (armed == 0 || context == nullptr || context->hero == nullptr)
+        return;
+    cInstance* hero = context->hero;
+    vec2 boxOrigin, boxSize;
+    hero->GetLocalBox(boxOrigin, boxSize);
+    if (RectsOverlap(x + offsetX, y + offsetY, width, height, hero->x + boxOrigin.x, hero->y + boxOrigin.y, boxSize.x,
+                     boxSize.y))
+        Fire();
+}
+
+void cSecretTrigger::Fire()
+{
+    armed = 0;
+    world->owner->OnSecretFound();
+    if (parent == nullptr)
+        return;
+    for (uint32_t i = 0; i < parent->children.count; ++i) {
+        auto* sibling = dynamic_cast<cSecretTrigger*>(parent->children.At<cInstance>(i));
+        if (sibling == nullptr || sibling->proto == nullptr || sibling->proto->type != kTypeSecretTrigger)
+            continue;
+        sibling->collisionCategory = 0;
+        sibling->armed = 0;
+    }
+}

@@ -1,4 +1,6 @@
-// An area that reveals a secret when the hero enters it.
+// An invisible area that reveals a secret the first time the hero's box
+// overlaps it; the other triggers of its folder go quiet with it, so a
+// secret made of several areas counts once.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +15,17 @@ public:
     // The factory's maker: a new object, not yet set up.
     static cInstance* Create();
 
+    // Bounds; armed; touches nothing.
+    void Init() override;
+    // While armed: fires when the hero's box overlaps the trigger's area.
+    void Update() override;
+
     uint8_t armed = 0;
+
+private:
+    void Fire();
 };
+
+// Whether two rectangles overlap by more than their edges: on each axis the
+// one that starts first must end strictly beyond the other's start.
+bool RectsOverlap(float ax, float ay, float aw, float ah, float bx, float by, float bw, float bh);

@@ -1,9 +1,16 @@
-// cStaticCoin: construction.
+// cStaticCoin: loading, the glow clock, drawing and collection.
 #include "game/objects/static_coin.hpp"
+
+#include "framework/base/debug_printf.hpp"
+#include "game/objects/bonus_glow.hpp"
+#include "game/objects/dynamic_coin.hpp"
+#include "game/world/context.hpp"
+#include "game/world/layer.hpp"
+#include "game/world/sound_table.hpp"
 
 cStaticCoin::cStaticCoin()
 {
-    collisionCategory = 8;
+    collisionCategory = kCoinCategory;
 }
 
 cInstance* cStaticCoin::Create() { return new cStaticCoin(); }
@@ -12,4 +19,62 @@ uint16_t cStaticCoin::OrderOf(cInstance* coin)
 {
     const auto* staticCoin = dynamic_cast<const cStaticCoin*>(coin);
     return staticCoin != nullptr ? staticCoin->orderNumber : 0;
+}
+
+bool cStaticCoin::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
+{
+    switch (propertyId) {
+    case kCoinKindProperty:
+        TransferByte(read, text, buffer, kind);
+        if (read && kind >= kBonusKindCount)
+            OutputDebugPrintf("static coin: kind %u is not a bonus kind; the coin is left out\n", unsigned(kind));
+        return true;
+    case 157: TransferU16(read, text, buffer, orderNumber); return true;
+    default: return cActionUnit::Transfer(propertyId, read, text, buffer, typeCode);
+    }
+}
+
+void cStaticCoin::Init()
+{
+    cActionUnit::Init();
+    kindRecord = LevelBonusKind(world, kind);
+    if (kindRecord == nullptr) {
+        collisionCategory = 0;
+        return;
+    }
+    animation = kindRecord->animation;
+    SetAnimTable(&animation);
+    SetAction(0, true, false, true);
+}
+
+void cStaticCoin::Update()
+{
+    if (kindRecord == nullptr) {
+        flags &= uint16_t(~INSTANCE_ENABLED);
+        return;
+    }
+    cActionUnit::Update();
+    ++ticks;
+}
+
+void cStaticCoin::Draw()
+{
+    if (kindRecord == nullptr)
+        return;
+    const vec2 parallax = layer != nullptr ? vec2{layer->parallaxX, layer->parallaxY} : vec2{1.0f, 1.0f};
+    for (int n = 0; n < 2; ++n)
+        DrawBonusGlow(n, kindRecord->glows[n], vec2{x, y}, ticks, parallax);
+    cActionUnit::Draw();
+}
+
+void cStaticCoin::OnContact(cInstance* other)
+{
+    if (kindRecord == nullptr || other == nullptr || other->proto == nullptr || other->proto->type != kTypeHero)
+        return;
+    if (kindRecord->sound[0] != '\0')
+        PlayObjectSound(this, kindRecord->sound, 1.0f);
+    if (world != nullptr && world->owner != nullptr)
+        world->owner->OnItemCollected(this);
+    flags &= uint16_t(~INSTANCE_ENABLED);
+    collisionCategory = 0;
 }

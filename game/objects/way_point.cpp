@@ -1,9 +1,38 @@
 // cWayPoint: its index property, the path view and the sort key.
 #include "game/objects/way_point.hpp"
 
+#include "game/world/folder.hpp"
+
 cWayPoint::cWayPoint() = default;
 
 cInstance* cWayPoint::Create() { return new cWayPoint(); }
+
+namespace {
+
+// Position plus the local box's origin plus half its size.
+vec2 BoxCentre(cInstance* object)
+{
+    vec2 origin, size;
+    object->GetLocalBox(origin, size);
+    return vec2{object->x + origin.x + size.x / 2.0f, object->y + origin.y + size.y / 2.0f};
+}
+
+}  // namespace
+
+void cWayPoint::Init()
+{
+    InitAtPosition();
+    if (parent == nullptr)
+        return;
+    const cPtrList& children = parent->children;
+    const int32_t found = FindObject(children, this);
+    folderPosition = found >= 0 ? uint32_t(found) : children.count;
+    if (found < 0 || uint32_t(found) + 1 >= children.count)
+        return;
+    const vec2 here = BoxCentre(this);
+    const vec2 next = BoxCentre(children.At<cInstance>(uint32_t(found) + 1));
+    segmentLength = Vec2Length(vec2{next.x - here.x, next.y - here.y});
+}
 
 bool cWayPoint::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -13,6 +13,9 @@ public:
     cWayPoint();
     static cInstance* Create();
 
+    // Bounds and spawn position; then its position among its folder's
+    // children and the distance from its box centre to the next child's.
+    void Init() override;
     // Property 99 (the index), else the instance's.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     cPathPoint* AsWayPoint() override;
@@ -20,6 +23,9 @@ public:
     uint32_t GetSortKey() override;
 
     uint32_t index = 0;           // map property 99
-    uint32_t folderPosition = 0;  // position among the folder's children
+    // Position among the folder's children (the child count when it is not
+    // among them); the distance to the next child is the path point's
+    // segment length, 0 for the last.
+    uint32_t folderPosition = 0;
     uint8_t bent = 0;             // set by the hero when it moved this point
 };

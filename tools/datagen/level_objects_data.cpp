@@ -50,6 +50,9 @@ const BonusKind kBonusKinds[] = {
     {"lucky_star", "lucky_star", 1000, "BONUS_STAR", 2, 0xFFE040, 2},
 };
 
+// The proto property that moves the contact shape flag (0x1).
+constexpr uint16_t kPropContactShape = 4;
+
 constexpr int kBonusSize = 24;
 constexpr int kBonusFrames = 6;
 
@@ -291,19 +294,22 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
     const int32_t player = AddLayer(map, "player");
     AddLayer(map, "front");
 
+    // Every object here is updated; those the hero touches collide with
+    // their whole box (the contact shape flag).
     const auto moving = [](std::vector<Property> extra) {
         std::vector<Property> properties{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)};
         properties.insert(properties.end(), extra.begin(), extra.end());
         return properties;
     };
-    const uint16_t hero = AddProto(map, 1001, moving({}));
-    const uint16_t coin = AddProto(map, 1103, moving({}));
-    const uint16_t box = AddProto(map, 1116, moving({String(PROP_IMAGE, "data/objects/bonus/box.png")}));
+    const Property body = Byte(kPropContactShape, 1);
+    const uint16_t hero = AddProto(map, 1001, moving({body}));
+    const uint16_t coin = AddProto(map, 1103, moving({body}));
+    const uint16_t box = AddProto(map, 1116, moving({body, String(PROP_IMAGE, "data/objects/bonus/box.png")}));
     const uint16_t folder = AddProto(map, 100);
     const uint16_t secret = AddProto(map, 212, moving({}));
-    const uint16_t checkpoint = AddProto(map, 1104, moving({}));
-    const uint16_t lose = AddProto(map, 1126, moving({}));
-    const uint16_t gate = AddProto(map, 1105, moving({String(PROP_IMAGE, "data/objects/entrance/wall.png")}));
+    const uint16_t checkpoint = AddProto(map, 1104, moving({body}));
+    const uint16_t lose = AddProto(map, 1126, moving({body}));
+    const uint16_t gate = AddProto(map, 1105, moving({body, String(PROP_IMAGE, "data/objects/entrance/wall.png")}));
     const uint16_t flag = AddProto(map, 1106, moving({}));
 
     AddObject(map, hero, player, l.heroX, l.heroY, 40, 60);

@@ -1,0 +1,161 @@
+// The rules of dropped coins that need no level: the drop table, the
+// owner's grace, fading in, blinking out, bounce decay and gravity.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/objects/dynamic_coin.hpp"
+#include "game/world/proto.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+// A coin outside any world, with its own proto.
+struct LooseCoin {
+    cProto proto{kTypeDynamicCoin};
+    cDynamicCoin coin;
+    LooseCoin() { coin.Setup(nullptr, &proto); }
+};
+
+}  // namespace
+
+TEST(DroppedCoins, KindsFollowTheWeightTable)
+{
+    struct Case {
+        int32_t lives;
+        float health;
+        int32_t roll;
+        uint8_t kind;
+    };
+    const Case cases[] = {
+        // Lives 3, health 4: 5 life, 20 armour, 100 big, the rest small.
+        {3, 4.0f, 0, 12}, {3, 4.0f, 4, 12}, {3, 4.0f, 5, 13}, {3, 4.0f, 24, 13},
+        {3, 4.0f, 25, 1}, {3, 4.0f, 124, 1}, {3, 4.0f, 125, 0}, {3, 4.0f, 999, 0},
+        // Lives 0, health 1: 21 life, 60 armour, 100 big, the rest small.
+        {0, 1.0f, 0, 12}, {0, 1.0f, 20, 12}, {0, 1.0f, 21, 13}, {0, 1.0f, 80, 13},
+        {0, 1.0f, 81, 1}, {0, 1.0f, 180, 1}, {0, 1.0f, 181, 0}, {0, 1.0f, 999, 0},
+        // Health 4 or more weighs more than health 3: 20 against 12 with
+        // three lives, 45 against 20 with fewer.
+        {3, 3.0f, 16, 13}, {3, 3.0f, 17, 1}, {2, 4.0f, 51, 13}, {2, 4.0f, 52, 1},
+        {2, 3.0f, 26, 13}, {2, 3.0f, 27, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DropKindForRoll(c.lives, c.health, c.roll), c.kind)
+            << "lives " << c.lives << " health " << c.health << " roll " << c.roll;
+}
+
+TEST(DroppedCoins, TheOwnerIsIgnoredForAtMostTwentyOneUpdatesWhileItKeepsTouching)
+{
+    LooseCoin loose;
+    cDynamicCoin& coin = loose.coin;
+    cProto ownerProto(300);
+    cDynamic owner;
+    owner.Setup(nullptr, &ownerProto);
+    coin.owner.Set(&owner);
+    coin.touchingOwner = 1;
+    for (int update = 1; update <= 21; ++update) {
+        coin.Update();
+        coin.OnContact(&owner);
+        EXPECT_EQ(coin.owner.Get(), &owner) << update;
+    }
+    coin.Update();
+    EXPECT_EQ(coin.owner.Get(), nullptr);
+
+    // One update without a touch lets the owner go at once.
+    LooseCoin other;
+    other.coin.owner.Set(&owner);
+    other.coin.touchingOwner = 1;
+    other.coin.Update();
+    EXPECT_EQ(other.coin.owner.Get(), &owner);
+    other.coin.Update();
+    EXPECT_EQ(other.coin.owner.Get(), nullptr);
+}
+
+TEST(DroppedCoins, BlinkInTenTickPhasesDuringTheLastHundredTicksAndExpireAfterTheLifetime)
+{
+    LooseCoin loose;
+    cDynamicCoin& coin = loose.coin;
+    coin.lifetime = 1000;
+    coin.fadeIn = 0;
+    for (uint32_t age : {0u, 500u, 900u, 901u, 909u, 920u, 929u, 980u, 1000u}) {
+        coin.age = age;
+        EXPECT_FALSE(coin.IsBlinkedOut()) << age;
+    }
+    for (uint32_t age : {910u, 919u, 930u, 990u, 999u}) {
+        coin.age = age;
+        EXPECT_TRUE(coin.IsBlinkedOut()) << age;
+    }
+    coin.age = 999;
+    coin.flags |= INSTANCE_ENABLED;
+    coin.Update();
+    EXPECT_TRUE(coin.HasFlag(INSTANCE_ENABLED));  // age 1000
+    coin.Update();
+    EXPECT_FALSE(coin.HasFlag(INSTANCE_ENABLED));  // age 1001
+    EXPECT_EQ(coin.age, 1001u);
+
+    // A lifetime under 100 never blinks and ends one tick after it.
+    LooseCoin brief;
+    brief.coin.lifetime = 50;
+    brief.coin.flags |= INSTANCE_ENABLED;
+    for (uint32_t age = 0; age <= 50; ++age) {
+        EXPECT_FALSE(brief.coin.IsBlinkedOut()) << age;
+        EXPECT_TRUE(brief.coin.HasFlag(INSTANCE_ENABLED)) << age;
+        brief.coin.Update();
+    }
+    EXPECT_FALSE(brief.coin.HasFlag(INSTANCE_ENABLED));
+    EXPECT_EQ(brief.coin.age, 51u);
+}
+
+TEST(DroppedCoins, FadeInRaisesTheAlphaOverItsTicks)
+{
+    LooseCoin loose;
+    cDynamicCoin& coin = loose.coin;
+    coin.fadeIn = 25;
+    const struct {
+        uint32_t age;
+        int32_t alpha;
+    } cases[] = {{0, 0}, {1, 10}, {10, 102}, {24, 244}, {25, -1}, {100, -1}};
+    for (const auto& c : cases) {
+        coin.age = c.age;
+        EXPECT_EQ(coin.FadeInAlpha(), c.alpha) << c.age;
+    }
+    coin.fadeIn = 0;
+    coin.age = 0;
+    EXPECT_EQ(coin.FadeInAlpha(), -1);
+}
+
+TEST(DroppedCoins, EachTerrainContactTakesEightPercentOfTheBounce)
+{
+    LooseCoin loose;
+    cDynamicCoin& coin = loose.coin;
+    vec2 position{0, 0}, velocity{0, 0};
+    for (int i = 0; i < 19; ++i)
+        coin.OnCollide(nullptr, &position, &velocity);
+    EXPECT_NEAR(coin.bounce, 0.205f, 0.001f);
+    for (int i = 19; i < 28; ++i)
+        coin.OnCollide(nullptr, &position, &velocity);
+    EXPECT_LT(coin.bounce, 0.1f);
+    EXPECT_GT(coin.bounce, 0.0f);
+    coin.Update();
+    EXPECT_EQ(coin.bounce, 0.0f);
+}
+
+TEST(DroppedCoins, GravityPullsOutsideWaterOnly)
+{
+    struct Case {
+        uint8_t levelFlags;
+        float y;
+        bool falls;
+    };
+    const Case cases[] = {{0, 100, true}, {2, -100, false}, {2, 100, false}, {3, -100, true}, {3, 0, true},
+                          {3, 100, false}};
+    for (const Case& c : cases) {
+        cWorld world;
+        LooseCoin loose;
+        loose.coin.world = &world;
+        world.settings[SETTING_FLAGS] = c.levelFlags;
+        loose.coin.y = c.y;
+        loose.coin.Update();
+        EXPECT_EQ(loose.coin.velocity.y, c.falls ? 0.3f : 0.0f) << int(c.levelFlags) << " at " << c.y;
+    }
+}

@@ -1,0 +1,195 @@
+// The generated level played through by a stand-in hero that the test moves
+// from object to object: coins, the box, the secret area, the checkpoint
+// and the gate.
+#include <cmath>
+#include <vector>
+
+#include "game/objects/box.hpp"
+#include "game/objects/checkpoint.hpp"
+#include "game/objects/dynamic_coin.hpp"
+#include "game/objects/entrance.hpp"
+#include "game/objects/secret_trigger.hpp"
+#include "game/objects/static_coin.hpp"
+#include "tests/game/objects/objects_level_fixture.hpp"
+
+using ObjectsTest::LevelFixture;
+
+namespace {
+
+// The numbers of the generated level's objects (1-based, in map order).
+enum LevelObject : uint32_t {
+    HERO = 1,
+    FIRST_COIN = 2,   // five coins
+    BOX = 7,
+    SECRET_FOLDER = 8,
+    SECRET_A = 9,
+    SECRET_B = 10,
+    CHECKPOINT = 11,
+    PIT = 12,
+    GATE_FOLDER = 13,
+    GATE = 14,
+    FLAG = 15,
+};
+
+// The wall cells of the gate image that hold something, counted from the
+// image's pixels by the same cell bounds.
+int NonEmptyCells(Orvo::Image* wall)
+{
+    auto* image = dynamic_cast<Orvo::MemoryImage*>(wall);
+    const uint32_t* bits = image->GetBits();
+    const int w = image->GetWidth(), h = image->GetHeight();
+    int cells = 0;
+    for (int i = 0; i < 32; ++i)
+        for (int j = 0; j < 32; ++j) {
+            uint64_t sum = 0, count = 0;
+            for (int y = i * h / 32; y < (i + 1) * h / 32; ++y)
+                for (int x = j * w / 32; x < (j + 1) * w / 32; ++x, ++count)
+                    sum += bits[y * w + x] >> 24;
+            cells += count != 0 && sum / count != 0;
+        }
+    return cells;
+}
+
+struct GeneratedLevel : LevelFixture {
+    void SetUp() override
+    {
+        Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-2.map");
+        ASSERT_NE(Hero(), nullptr);
+        context.camera.snap = 1;
+        // The first tick activates the hero, which puts it on its spawn
+        // position: only then may the test move it.
+        Tick();
+    }
+    // Puts the hero on the object's box centre and ticks once.
+    void Visit(cInstance* object, int ticks = 1)
+    {
+        const vec2 centre = object->GetCenter();
+        Hero()->MoveTo(centre.x, centre.y + 20.0f);
+        Tick(ticks);
+    }
+};
+
+}  // namespace
+
+TEST_F(GeneratedLevel, CoinsAddTheirKindsScoresOnceEach)
+{
+    int32_t expected = 0;
+    for (uint32_t n = FIRST_COIN; n < FIRST_COIN + 5; ++n) {
+        auto* coin = Object<cStaticCoin>(n);
+        ASSERT_NE(coin, nullptr) << n;
+        ASSERT_NE(coin->kindRecord, nullptr) << n;
+        EXPECT_EQ(coin->kindRecord, &context.bonusKinds[coin->kind]);
+        expected += context.bonusKinds[coin->kind].score;
+        Visit(coin);
+        EXPECT_FALSE(coin->HasFlag(INSTANCE_ENABLED)) << n;
+        EXPECT_EQ(coin->collisionCategory, 0) << n;
+    }
+    EXPECT_EQ(expected, 10 + 50 + 100 + 300 + 1000);
+    EXPECT_EQ(context.score, expected);
+    EXPECT_EQ(context.coinsTaken, 5);
+    Tick(5);
+    EXPECT_EQ(context.score, expected);
+}
+
+TEST_F(GeneratedLevel, TheBoxBouncesOpenIntoFiveToNineCoinsThatIgnoreTheHeroAtFirst)
+{
+    auto* box = Object<cBox>(BOX);
+    ASSERT_NE(box, nullptr);
+    const uint32_t before = context.world->objectList.count;
+    int32_t state = gRandomState;
+    const int expected = 5 + NextRandom(state, 5);
+    Visit(box);
+    EXPECT_FALSE(box->HasFlag(INSTANCE_ENABLED));
+    ASSERT_EQ(context.world->objectList.count, before + uint32_t(expected));
+    for (uint32_t i = before; i < context.world->objectList.count; ++i) {
+        auto* coin = context.world->objectList.At<cDynamicCoin>(i);
+        ASSERT_NE(coin, nullptr);
+        EXPECT_EQ(coin->owner.Get(), context.hero);
+        EXPECT_TRUE(coin->kind == 0 || coin->kind == 1 || coin->kind == 12 || coin->kind == 13);
+        EXPECT_LE(coin->velocity.y, 0.0f);  // thrown upward over a half circle
+        EXPECT_EQ(coin->outOfRangeLimit, 800);  // destroy_time 8000 ms
+        EXPECT_TRUE(coin->HasFlag(INSTANCE_ACTIVE));
+    }
+    // Still on the box: the hero does not take its own coins at once.
+    const int32_t score = context.score;
+    Tick();
+    EXPECT_EQ(context.score, score);
+}
+
+TEST_F(GeneratedLevel, TwoTriggersInOneFolderCountOneSecret)
+{
+    EXPECT_EQ(context.secretsTotal, 2);
+    auto* a = Object<cSecretTrigger>(SECRET_A);
+    auto* b = Object<cSecretTrigger>(SECRET_B);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->armed, 1);
+    Visit(a);
+    EXPECT_EQ(context.secretsFound, 1);
+    EXPECT_EQ(a->armed, 0);
+    EXPECT_EQ(b->armed, 0);
+    Visit(b, 3);
+    EXPECT_EQ(context.secretsFound, 1);
+}
+
+TEST_F(GeneratedLevel, TheCheckpointWakesAndBecomesTheSpawnPosition)
+{
+    auto* checkpoint = Object<cCheckpoint>(CHECKPOINT);
+    ASSERT_NE(checkpoint, nullptr);
+    ASSERT_NE(checkpoint->preset, nullptr);
+    EXPECT_EQ(checkpoint->action, CHECKPOINT_SLEEP);
+    Visit(checkpoint);
+    EXPECT_EQ(checkpoint->activated, 1);
+    EXPECT_EQ(checkpoint->action, CHECKPOINT_WAKE_UP);
+    EXPECT_EQ(Hero()->spawn.x, checkpoint->x);
+    EXPECT_EQ(Hero()->spawn.y, checkpoint->y);
+    // Awake it only idles.
+    for (int i = 0; i < 2000; ++i) {
+        Tick();
+        if (checkpoint->action != CHECKPOINT_WAKE_UP) {
+            EXPECT_GE(checkpoint->action, CHECKPOINT_IDLE1);
+        }
+    }
+    EXPECT_GE(checkpoint->action, CHECKPOINT_IDLE1);
+}
+
+TEST_F(GeneratedLevel, TheGateOpensOnTickCeilNOverFivePlusTwentyFiveOfItsCrumbling)
+{
+    auto* gate = Object<cEntrance>(GATE);
+    auto* flag = Object<cEntranceFlag>(FLAG);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(flag, nullptr);
+    ASSERT_NE(gate->proto->image, nullptr);
+    const int n = NonEmptyCells(gate->proto->image);
+    EXPECT_GT(n, 900);
+    EXPECT_LT(n, 1024);  // the arch leaves the top corners clear
+    int cellsLeft = 0;
+    for (int j = 0; j < 32; ++j)
+        cellsLeft += gate->coverage.cellsLeft[j];
+    EXPECT_EQ(cellsLeft, n);
+
+    // The hero reports the gate it touches; the context asks it whether it
+    // has opened.
+    context.SetReachedExit(gate);
+    Visit(gate);
+    EXPECT_EQ(gate->state, ENTRANCE_FLAG_RAISED);
+    EXPECT_FALSE(context.IsExitOpen());
+    EXPECT_EQ(flag->raised, 1);
+    // The flag's timer reaches 1000 ms in its hundredth update; the gate
+    // starts crumbling in that tick.
+    int ticks = 0;
+    while (gate->state == ENTRANCE_FLAG_RAISED && ticks < 200) {
+        Tick();
+        ++ticks;
+    }
+    ASSERT_EQ(gate->state, ENTRANCE_CRUMBLING);
+    EXPECT_GE(flag->timer, 1000u);
+    int crumbling = 0;
+    while (gate->state == ENTRANCE_CRUMBLING && crumbling < 1000) {
+        Tick();
+        ++crumbling;
+    }
+    EXPECT_EQ(gate->state, ENTRANCE_OPEN);
+    EXPECT_EQ(crumbling, (n + 4) / 5 + 25);
+    EXPECT_TRUE(context.IsExitOpen());
+}
