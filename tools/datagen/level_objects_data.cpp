@@ -358,9 +358,13 @@ bool AddLevelObjectData(GeneratorContext& ctx)
     ctx.files.Add(entrance + "entrance.ini", BuildEntranceIni());
     AddImage(ctx, entrance + "wall", DrawGateWall());
     AddImage(ctx, entrance + "gate", DrawStrip(128, 128, 1, [](int, int x, int y) -> uint32_t {
-                 // A dark doorway in a lighter frame.
+                 // A frame with dark posts around an open doorway, through
+                 // which the crystal drawn behind the gate shows.
                  const bool frame = x < 12 || x > 115 || y < 12;
-                 return frame ? Argb(255, 0x706050) : Argb(255, Shade(0x302840, 0.6f + 0.4f * float(y) / 127.0f));
+                 const bool post = x < 28 || x > 99;
+                 if (frame)
+                     return Argb(255, 0x706050);
+                 return post ? Argb(255, Shade(0x302840, 0.6f + 0.4f * float(y) / 127.0f)) : 0u;
              }));
     AddImage(ctx, entrance + "crystal", DrawStrip(40, 56, 1, [](int, int x, int y) -> uint32_t {
                  const float dx = std::fabs(float(x) - 19.5f) / 20.0f, dy = std::fabs(float(y) - 27.5f) / 28.0f;

@@ -1,0 +1,142 @@
+// The exit gate's drawing: what each state puts on the screen, in order,
+// and a frame of the crumbling wall through the software 3D device.
+#include <cstdlib>
+#include <vector>
+
+#include "framework/resources/image_lib.hpp"
+#include "game/objects/entrance.hpp"
+#include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/world_draw.hpp"
+
+using ObjectsTest::LevelFixture;
+
+namespace {
+
+constexpr uint32_t kGate = 14;
+
+struct GateDrawing : LevelFixture {
+    cEntrance* gate = nullptr;
+    void SetUp() override
+    {
+        Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-2.map");
+        ASSERT_NE(Hero(), nullptr);
+        context.camera.snap = 1;
+        Tick();
+        gate = Object<cEntrance>(kGate);
+        ASSERT_NE(gate, nullptr);
+        const vec2 centre = gate->GetCenter();
+        Hero()->MoveTo(centre.x - 80.0f, centre.y + 64.0f);
+        Tick();
+    }
+    void TouchGate()
+    {
+        const vec2 centre = gate->GetCenter();
+        Hero()->MoveTo(centre.x, centre.y + 20.0f);
+        Tick();
+    }
+    void TickUntil(int32_t state)
+    {
+        for (int i = 0; i < 1000 && gate->state != state; ++i)
+            Tick();
+        ASSERT_EQ(gate->state, state);
+    }
+    // The images of the quads the gate draws, in order.
+    std::vector<Orvo::Image*> DrawnImages()
+    {
+        WorldTest::RecordingPass pass;
+        gViewCenterX = context.world->viewCenterX;
+        gViewCenterY = context.world->viewCenterY;
+        gate->Draw();
+        std::vector<Orvo::Image*> images;
+        for (const WorldTest::RecordedQuad& quad : pass.dest.quads)
+            images.push_back(quad.image);
+        if (!pass.dest.dual.empty())
+            images.push_back(pass.dest.dualSecond);
+        return images;
+    }
+};
+
+}  // namespace
+
+TEST_F(GateDrawing, EachStateDrawsItsOwnImagesInOrder)
+{
+    Orvo::Image* wall = gate->proto->image;
+    ASSERT_NE(gate->pupilImage, nullptr);
+    ASSERT_NE(gate->eyePlateImage, nullptr);
+    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{wall, gate->pupilImage, gate->pupilImage,
+                                                        gate->eyePlateImage}));
+    TouchGate();
+    TickUntil(ENTRANCE_CRUMBLING);
+    // The wall now goes out as crumble pieces, not as a quad.
+    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{gate->crystalImage, gate->gateImage}));
+    TickUntil(ENTRANCE_OPEN);
+    Tick();  // the first open tick starts a blink at time 0: no sheen yet
+    EXPECT_EQ(gate->blinkTime, 0.0f);
+    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{gate->crystalImage, gate->gateImage}));
+    Tick();
+    EXPECT_EQ(gate->blinkTime, 10.0f);
+    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{gate->crystalImage, gate->blinkImage}));
+}
+
+TEST_F(GateDrawing, TheOpenCrystalPulsesAndTheSheenSlidesAcrossTheGate)
+{
+    TouchGate();
+    TickUntil(ENTRANCE_OPEN);
+    const struct {
+        uint32_t openTime;
+        uint32_t added;
+    } pulses[] = {{0, 0x101010}, {500, 0x202020}, {1500, 0x000000}};
+    for (const auto& pulse : pulses) {
+        gate->openTime = pulse.openTime;
+        WorldTest::RecordingPass pass;
+        gate->Draw();
+        ASSERT_FALSE(pass.dest.quads.empty());
+        EXPECT_EQ(pass.dest.quads[0].image, gate->crystalImage);
+        for (const SpriteVertex& v : pass.dest.quads[0].vertices)
+            EXPECT_EQ(v.specular, pulse.added) << pulse.openTime;
+    }
+    gate->blinkTime = 500.0f;
+    WorldTest::RecordingPass pass;
+    gate->Draw();
+    ASSERT_EQ(pass.dest.dual.size(), 6u);
+    EXPECT_EQ(pass.dest.dualSecond, gate->blinkImage);
+    EXPECT_EQ(pass.dest.dualMode, 1);
+    // s = 1 - 500 / 2000: the window from (0.75, 0.75) to (1.25, 1.25).
+    float minU = 10, maxU = -10;
+    for (const DualSpriteVertex& v : pass.dest.dual) {
+        minU = std::min(minU, v.u2);
+        maxU = std::max(maxU, v.u2);
+    }
+    EXPECT_FLOAT_EQ(minU, 0.75f);
+    EXPECT_FLOAT_EQ(maxU, 1.25f);
+}
+
+TEST_F(GateDrawing, MidCrumbleTheGateShowsWhereTheWallHasGone)
+{
+    TouchGate();
+    TickUntil(ENTRANCE_CRUMBLING);
+    Tick(120);  // more than half the wall has started to fall
+    ASSERT_EQ(gate->state, ENTRANCE_CRUMBLING);
+    WorldTest::SoftwarePass pass(800, 600);
+    DrawWorld(0, 0, context.world);
+    std::vector<uint32_t> frame = pass.Frame();
+    if (const char* folder = std::getenv("ORVO_SCREENSHOT_DIR")) {
+        ImageLib::Image shot;
+        shot.mWidth = 800;
+        shot.mHeight = 600;
+        shot.mBits = frame.data();
+        EXPECT_TRUE(ImageLib::SavePng(std::string(folder) + "/gate_crumbling.png", shot));
+        shot.mBits = nullptr;
+    }
+    // The wall's top rows have crumbled away: there the gate's frame shows
+    // in front of the crystal's blue; the bottom row still stands as brick.
+    const vec2 topLeft = gate->ToScreen(gate->x + gate->offsetX, gate->y + gate->offsetY);
+    const int left = int(topLeft.x), top = int(topLeft.y);
+    const auto at = [&](int dx, int dy) { return frame[size_t((top + dy) * 800 + left + dx)]; };
+    const auto red = [](uint32_t c) { return int(c >> 16 & 255); };
+    const auto blue = [](uint32_t c) { return int(c & 255); };
+    EXPECT_EQ(at(64, 4) & 0xFFFFFF, 0x706050u);  // the gate's frame, where the wall is gone
+    EXPECT_GT(blue(at(64, 60)), red(at(64, 60)) + 64);  // the crystal's tip
+    EXPECT_GT(red(at(64, 125)), 0x40);  // brick
+    EXPECT_GT(red(at(64, 125)), blue(at(64, 125)));
+}
