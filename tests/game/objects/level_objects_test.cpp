@@ -1,0 +1,361 @@
+// Level objects on small maps built in the test: dropping coins, the rain
+// count, refused kinds, triggers, way points, checkpoints and gates.
+#include <cmath>
+#include <vector>
+
+#include "game/objects/checkpoint.hpp"
+#include "game/objects/dynamic_coin.hpp"
+#include "game/objects/entrance.hpp"
+#include "game/objects/lose_trigger.hpp"
+#include "game/objects/secret_trigger.hpp"
+#include "game/objects/static_coin.hpp"
+#include "game/objects/way_point.hpp"
+#include "game/world/folder.hpp"
+#include "tests/game/objects/objects_level_fixture.hpp"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct SmallLevel : ObjectsTest::LevelFixture {
+    int32_t player = 0;
+    uint16_t heroProto = 0;
+
+    SmallLevel()
+    {
+        map.width = 4000;
+        map.height = 2000;
+        player = MapWriter::AddLayer(map, "player");
+        heroProto = Proto(kTypeHero, true);
+        MapWriter::AddObject(map, heroProto, player, -1000, 0, 20, 40);
+    }
+    // A proto of the type, updated every tick; with body, touched by its box.
+    uint16_t Proto(int16_t type, bool body, std::vector<MapWriter::Property> extra = {})
+    {
+        std::vector<MapWriter::Property> properties{MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
+                                                    MapWriter::Byte(MapWriter::PROP_UPDATED, 1)};
+        if (body)
+            properties.push_back(MapWriter::Byte(4, 1));
+        properties.insert(properties.end(), extra.begin(), extra.end());
+        return MapWriter::AddProto(map, type, properties);
+    }
+    uint16_t Folder() { return MapWriter::AddObject(map, MapWriter::AddProto(map, kTypeFolder), -1, 0, 0, 0, 0); }
+    uint16_t Add(uint16_t proto, float x, float y, float w, float h, uint16_t folder = 0,
+                 std::vector<MapWriter::Property> properties = {})
+    {
+        const uint16_t number = MapWriter::AddObject(map, proto, player, x, y, w, h, properties);
+        map.objects.back().header.parent = int16_t(folder);
+        return number;
+    }
+    void Start()
+    {
+        Load();
+        ASSERT_NE(Hero(), nullptr);
+        context.camera.snap = 1;
+        Tick();
+    }
+    void Touch(cInstance* object)
+    {
+        const vec2 centre = object->GetCenter();
+        Hero()->MoveTo(centre.x, centre.y + 20.0f);
+        Tick();
+    }
+    void Leave()
+    {
+        Hero()->MoveTo(-1000, 0);
+        Tick();
+    }
+    std::vector<cDynamicCoin*> SpawnedCoins()
+    {
+        std::vector<cDynamicCoin*> coins;
+        for (uint32_t i = 0; i < context.world->spawnQueue.count; ++i)
+            if (auto* coin = dynamic_cast<cDynamicCoin*>(context.world->spawnQueue.At<cInstance>(i)))
+                coins.push_back(coin);
+        return coins;
+    }
+};
+
+}  // namespace
+
+TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
+{
+    Start();
+    SpawnCoins(5, vec2{10, 20}, context.world, vec2{1.0f, 1.0f}, vec2{0.0f, 0.0f}, Hero(), nullptr, 0.0f, kPi);
+    const std::vector<cDynamicCoin*> coins = SpawnedCoins();
+    ASSERT_EQ(coins.size(), 5u);
+    for (size_t i = 0; i < coins.size(); ++i) {
+        const float angle = std::atan2(-coins[i]->velocity.y, coins[i]->velocity.x);
+        EXPECT_NEAR(angle, float(i) * 0.2f * kPi, 1e-5f) << i;
+        EXPECT_EQ(coins[i]->x, 10.0f);
+        EXPECT_EQ(coins[i]->spawn.y, 20.0f);
+        EXPECT_EQ(coins[i]->owner.Get(), Hero());
+        EXPECT_EQ(coins[i]->touchingOwner, 1);
+        const bool glides = coins[i]->kind == 12 || coins[i]->kind == 13;
+        EXPECT_EQ(coins[i]->gravityY, glides ? 0.0f : 0.3f);
+    }
+    SpawnCoins(0, vec2{}, context.world, vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
+    EXPECT_EQ(SpawnedCoins().size(), 5u);
+    // With few lives and little health the drops favour lives and armour.
+    context.lives = 0;
+    context.health = 0.0f;
+    int favoured = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const uint8_t kind = PickDropType(context.world);
+        favoured += kind == 12 || kind == 13;
+    }
+    EXPECT_GT(favoured, 60);
+}
+
+TEST_F(SmallLevel, OnlyRainCoinsLeaveTheRainCount)
+{
+    Start();
+    context.rainCoinsAlive = 2;
+    SpawnCoins(2, vec2{0, 0}, context.world, vec2{0, 0}, vec2{}, nullptr, nullptr, 0.0f, kPi);
+    std::vector<cDynamicCoin*> coins = SpawnedCoins();
+    ASSERT_EQ(coins.size(), 2u);
+    coins[0]->lifetime = 3;
+    coins[1]->lifetime = 3;
+    coins[1]->rainCoin = 1;
+    const cObjectHandle dropped(coins[0]), rain(coins[1]);
+    Tick(6);
+    EXPECT_EQ(dropped.Get(), nullptr);
+    EXPECT_EQ(rain.Get(), nullptr);
+    EXPECT_EQ(context.rainCoinsAlive, 1);
+}
+
+TEST_F(SmallLevel, ACoinOfAKindBeyondTheTableIsRefused)
+{
+    const uint16_t coin = Proto(kTypeStaticCoin, true);
+    const uint16_t bad = Add(coin, 0, 0, 24, 24, 0, {MapWriter::Byte(kCoinKindProperty, 19)});
+    const uint16_t good = Add(coin, 100, 0, 24, 24, 0, {MapWriter::Byte(kCoinKindProperty, 18)});
+    Start();
+    auto* refused = Object<cStaticCoin>(bad);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->kindRecord, nullptr);
+    EXPECT_EQ(refused->collisionCategory, 0);
+    EXPECT_EQ(Object<cStaticCoin>(good)->kindRecord, &context.bonusKinds[18]);
+    Touch(refused);
+    EXPECT_EQ(context.score, 0);
+    EXPECT_EQ(context.coinsTaken, 0);
+    EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
+    Touch(Object<cStaticCoin>(good));
+    EXPECT_EQ(context.score, context.bonusKinds[18].score);
+    EXPECT_EQ(context.luckyStarsTaken, 1);
+}
+
+TEST_F(SmallLevel, SecretTriggersCountOncePerFolder)
+{
+    const uint16_t secret = Proto(kTypeSecretTrigger, false);
+    const uint16_t first = Folder();
+    const uint16_t a = Add(secret, 0, 0, 50, 50, first);
+    const uint16_t b = Add(secret, 100, 0, 50, 50, first);
+    const uint16_t second = Folder();
+    const uint16_t c = Add(secret, 300, 0, 50, 50, second);
+    Start();
+    Touch(Object<cInstance>(b));
+    EXPECT_EQ(context.secretsFound, 1);
+    Touch(Object<cInstance>(a));
+    EXPECT_EQ(context.secretsFound, 1);
+    Touch(Object<cInstance>(c));
+    EXPECT_EQ(context.secretsFound, 2);
+    // A hero box that ends exactly on a trigger's left edge does not fire it.
+    auto* lone = Object<cSecretTrigger>(c);
+    lone->armed = 1;
+    Hero()->MoveTo(290.0f, 40.0f);  // box 280..300
+    Tick();
+    EXPECT_EQ(lone->armed, 1);
+}
+
+TEST_F(SmallLevel, TheLoseTriggerIsTouchableByTheHero)
+{
+    const uint16_t pit = Add(Proto(kTypeLoseTrigger, true), 0, 300, 200, 100);
+    Start();
+    auto* trigger = Object<cLoseTrigger>(pit);
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->collisionCategory, 128);
+    EXPECT_NE(Hero()->mask & trigger->collisionCategory, 0);
+}
+
+TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
+{
+    const uint16_t point = Proto(kTypeWayPoint, false);
+    const uint16_t path = Folder();
+    const uint16_t p0 = Add(point, 0, 0, 10, 10, path, {MapWriter::U32(99, 0)});
+    const uint16_t p1 = Add(point, 30, 40, 10, 10, path, {MapWriter::U32(99, 1)});
+    const uint16_t p2 = Add(point, 30, 100, 10, 10, path, {MapWriter::U32(99, 2)});
+    const uint16_t single = Folder();
+    const uint16_t alone = Add(point, 500, 0, 10, 10, single);
+    Start();
+    auto* a = Object<cWayPoint>(p0);
+    auto* b = Object<cWayPoint>(p1);
+    auto* c = Object<cWayPoint>(p2);
+    EXPECT_EQ(a->folderPosition, 0u);
+    EXPECT_EQ(b->folderPosition, 1u);
+    EXPECT_EQ(c->folderPosition, 2u);
+    EXPECT_FLOAT_EQ(a->segmentLength, 50.0f);
+    EXPECT_FLOAT_EQ(b->segmentLength, 60.0f);
+    EXPECT_EQ(c->segmentLength, 0.0f);
+    EXPECT_EQ(a->AsWayPoint(), static_cast<cPathPoint*>(a));
+    EXPECT_EQ(Object<cWayPoint>(alone)->folderPosition, 0u);
+    EXPECT_EQ(Object<cWayPoint>(alone)->segmentLength, 0.0f);
+
+    // A point its folder does not list gets the child count and no distance.
+    cFolder* folder = Object<cFolder>(path);
+    cProto proto(kTypeWayPoint);
+    cWayPoint stray;
+    stray.Setup(context.world, &proto);
+    stray.parent = folder;
+    stray.Init();
+    EXPECT_EQ(stray.folderPosition, 3u);
+    EXPECT_EQ(stray.segmentLength, 0.0f);
+}
+
+TEST_F(SmallLevel, CheckpointsShareOnePresetAndTheLastTouchedIsTheSpawnPosition)
+{
+    const uint16_t checkpoint = Proto(kTypeCheckpoint, true);
+    const uint16_t first = Add(checkpoint, 0, 0, 48, 48);
+    const uint16_t second = Add(checkpoint, 200, 0, 48, 48);
+    const uint16_t stranger = Add(Proto(300, true), 600, 0, 48, 48);
+    Start();
+    auto* a = Object<cCheckpoint>(first);
+    auto* b = Object<cCheckpoint>(second);
+    EXPECT_EQ(a->preset, b->preset);
+    EXPECT_EQ(context.presets.size(), 1u);
+    a->OnContact(Object<cInstance>(stranger));
+    EXPECT_EQ(a->activated, 0);
+    Touch(a);
+    EXPECT_EQ(Hero()->spawn.x, 0.0f);
+    Touch(b);
+    EXPECT_EQ(Hero()->spawn.x, 200.0f);
+    EXPECT_EQ(b->action, CHECKPOINT_WAKE_UP);
+    Touch(a);
+    EXPECT_EQ(Hero()->spawn.x, 200.0f);
+}
+
+TEST_F(SmallLevel, AGateWithoutAFlagCrumblesAtOnceWithoutDustOrShake)
+{
+    const uint16_t gateProto =
+        Proto(kTypeEntrance, true, {MapWriter::String(MapWriter::PROP_IMAGE, "data/objects/entrance/wall.png")});
+    const uint16_t number = Add(gateProto, 0, 0, 128, 128);
+    Start();
+    auto* gate = Object<cEntrance>(number);
+    ASSERT_NE(gate, nullptr);
+    Touch(gate);
+    EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
+    EXPECT_EQ(gate->raisedFlag.Get(), nullptr);
+    EXPECT_EQ(context.camera.shakeCount, 0);
+    // No sparks were lit over the crystal.
+    int active = 0;
+    for (int i = 0; i < gate->sparks.emitterCount; ++i)
+        active += gate->sparks.emitters[i].IsActive();
+    EXPECT_EQ(active, 0);
+    Tick(400);
+    EXPECT_EQ(gate->state, ENTRANCE_OPEN);
+}
+
+TEST_F(SmallLevel, AGateWithoutItsImageOpensOnTheFirstTickOfCrumbling)
+{
+    const uint16_t gateProto = Proto(kTypeEntrance, true);
+    const uint16_t number = Add(gateProto, 0, 0, 128, 128);
+    Start();
+    auto* gate = Object<cEntrance>(number);
+    EXPECT_EQ(gate->coverage.columnsLeft, 0);
+    Touch(gate);
+    EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
+    Tick();
+    EXPECT_EQ(gate->state, ENTRANCE_OPEN);
+}
+
+TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
+{
+    const uint16_t gateProto =
+        Proto(kTypeEntrance, true, {MapWriter::String(MapWriter::PROP_IMAGE, "data/objects/entrance/wall.png")});
+    const uint16_t number = Add(gateProto, 0, 0, 128, 128);
+    Start();
+    auto* gate = Object<cEntrance>(number);
+    auto* particles = dynamic_cast<cParticleSystem*>(context.world->particles.get());
+    ASSERT_NE(particles, nullptr);
+    CoverageGrid& grid = gate->coverage;
+    const std::vector<uint16_t> counts(grid.cellsLeft.get(), grid.cellsLeft.get() + grid.columns);
+    // Leave one column with cells: the left column 3, then the right column 20.
+    for (int32_t column : {3, 20}) {
+        for (int32_t j = 0; j < grid.columns; ++j)
+            grid.cellsLeft[size_t(j)] = j == column ? counts[size_t(j)] : 0;
+        grid.columnsLeft = 1;
+        const uint16_t before = grid.cellsLeft[size_t(column)];
+        int32_t firstRow = 0;
+        while (grid.cells[size_t(firstRow * grid.columns + column)] == 0)
+            ++firstRow;
+        particles->Reset();
+        gate->CrumbleNextPiece();
+        EXPECT_EQ(grid.cells[size_t(firstRow * grid.columns + column)], 0) << column;
+        EXPECT_EQ(gate->crumble.pieces[size_t(firstRow) * 32 + size_t(column)].fading, 1) << column;
+        EXPECT_EQ(grid.cellsLeft[size_t(column)], before - 1) << column;
+        // The rock is the first particle: its x speed is about 2 outwards.
+        ASSERT_NE(particles->Head(), nullptr);
+        const float vx = particles->Head()->vx;
+        EXPECT_NEAR(vx, column < 16 ? -2.0f : 2.0f, 0.5f) << column;
+        // The next piece of this column lies further down.
+        gate->CrumbleNextPiece();
+        int32_t next = firstRow + 1;
+        while (next < 32 && gate->crumble.pieces[size_t(next) * 32 + size_t(column)].fading == 0)
+            ++next;
+        EXPECT_LT(next, 32) << column;
+    }
+}
+
+TEST_F(SmallLevel, TheOpenGateBlinksEveryHalfToFourAndAHalfSeconds)
+{
+    const uint16_t number = Add(Proto(kTypeEntrance, true), 0, 0, 128, 128);
+    Start();
+    auto* gate = Object<cEntrance>(number);
+    Touch(gate);
+    Tick();
+    ASSERT_EQ(gate->state, ENTRANCE_OPEN);
+    // A blink runs 2000 ms; a pause of 50 to 449 ticks follows, during which
+    // the blink time rests just above 2000.
+    int pauses = 0;
+    int pauseLength = 0;
+    for (int tick = 0; tick < 20000; ++tick) {
+        Tick();
+        if (!gate->blinking) {
+            EXPECT_GT(gate->blinkTime, 2000.0f);
+            ++pauseLength;
+        } else if (pauseLength > 0) {
+            EXPECT_GE(pauseLength, 50);
+            EXPECT_LE(pauseLength, 450);
+            ++pauses;
+            pauseLength = 0;
+        }
+    }
+    EXPECT_GT(pauses, 20);
+}
+
+TEST_F(SmallLevel, TheDustOfTheCrumblingWallFollowsTheStage)
+{
+    const uint16_t gateProto = Proto(kTypeEntrance, true);
+    const uint16_t flagProto = Proto(kTypeEntranceFlag, false);
+    const uint16_t folder = Folder();
+    const uint16_t number = Add(gateProto, 0, 0, 128, 128, folder);
+    Add(flagProto, -40, 0, 32, 128, folder);
+    Start();
+    auto* gate = Object<cEntrance>(number);
+    context.stage = 4;
+    Touch(gate);
+    EXPECT_EQ(gate->state, ENTRANCE_FLAG_RAISED);
+    for (int i = 0; i < 200 && gate->state == ENTRANCE_FLAG_RAISED; ++i)
+        Tick();
+    EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
+    EXPECT_EQ(context.camera.shakeCount, 1);
+    EXPECT_EQ(context.camera.shakeAmplitude.x, 2.0f);
+    auto* particles = dynamic_cast<cParticleSystem*>(context.world->particles.get());
+    int dust = 0;
+    for (int i = 0; i < particles->emitterCount; ++i) {
+        const cParticleEmitter& emitter = particles->emitters[i];
+        if (emitter.IsActive() && emitter.duration == 2000) {
+            EXPECT_EQ(emitter.presets[0], gBuiltinParticlePresets[41]);
+            ++dust;
+        }
+    }
+    EXPECT_EQ(dust, 2);
+}
