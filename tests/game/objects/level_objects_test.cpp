@@ -12,6 +12,7 @@
 #include "game/objects/way_point.hpp"
 #include "game/world/folder.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace {
 
@@ -46,6 +47,12 @@ struct SmallLevel : ObjectsTest::LevelFixture {
         const uint16_t number = MapWriter::AddObject(map, proto, player, x, y, w, h, properties);
         map.objects.back().header.parent = int16_t(folder);
         return number;
+    }
+    // A gate of the generated wall image at (0, 0), outside any folder.
+    uint16_t AddWalledGate()
+    {
+        const std::string wall = "data/objects/entrance/wall.png";
+        return Add(Proto(kTypeEntrance, true, {MapWriter::String(MapWriter::PROP_IMAGE, wall)}), 0, 0, 128, 128);
     }
     void Start()
     {
@@ -234,9 +241,7 @@ TEST_F(SmallLevel, CheckpointsShareOnePresetAndTheLastTouchedIsTheSpawnPosition)
 
 TEST_F(SmallLevel, AGateWithoutAFlagCrumblesAtOnceWithoutDustOrShake)
 {
-    const uint16_t gateProto =
-        Proto(kTypeEntrance, true, {MapWriter::String(MapWriter::PROP_IMAGE, "data/objects/entrance/wall.png")});
-    const uint16_t number = Add(gateProto, 0, 0, 128, 128);
+    const uint16_t number = AddWalledGate();
     Start();
     auto* gate = Object<cEntrance>(number);
     ASSERT_NE(gate, nullptr);
@@ -268,9 +273,7 @@ TEST_F(SmallLevel, AGateWithoutItsImageOpensOnTheFirstTickOfCrumbling)
 
 TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
 {
-    const uint16_t gateProto =
-        Proto(kTypeEntrance, true, {MapWriter::String(MapWriter::PROP_IMAGE, "data/objects/entrance/wall.png")});
-    const uint16_t number = Add(gateProto, 0, 0, 128, 128);
+    const uint16_t number = AddWalledGate();
     Start();
     auto* gate = Object<cEntrance>(number);
     auto* particles = dynamic_cast<cParticleSystem*>(context.world->particles.get());
@@ -358,4 +361,35 @@ TEST_F(SmallLevel, TheDustOfTheCrumblingWallFollowsTheStage)
         }
     }
     EXPECT_EQ(dust, 2);
+}
+
+TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
+{
+    const uint16_t coin = Add(Proto(kTypeStaticCoin, true), 0, 0, 24, 24, 0, {MapWriter::Byte(kCoinKindProperty, 1)});
+    const uint16_t checkpoint = Add(Proto(kTypeCheckpoint, true), 200, 0, 48, 48);
+    const uint16_t folder = Folder();
+    const uint16_t gate = Add(Proto(kTypeEntrance, true), 400, 0, 128, 128, folder);
+    Add(Proto(kTypeEntranceFlag, false), 360, 0, 32, 128, folder);
+    // An empty working folder: no INI files, no images.
+    TestSupport::TempDir empty;
+    TestSupport::ScopedWorkingDir inside(empty.Path());
+    Start();
+    Touch(Object<cInstance>(coin));
+    EXPECT_EQ(context.coinsTaken, 1);
+    EXPECT_EQ(context.score, 0);
+    auto* sleeper = Object<cCheckpoint>(checkpoint);
+    Touch(sleeper);
+    EXPECT_EQ(sleeper->activated, 1);
+    EXPECT_EQ(Hero()->spawn.x, 200.0f);
+    auto* exit = Object<cEntrance>(gate);
+    EXPECT_EQ(exit->gateImage, nullptr);
+    EXPECT_EQ(exit->eyeRadius, 0.0f);
+    Touch(exit);
+    EXPECT_EQ(exit->state, ENTRANCE_FLAG_RAISED);
+    for (int i = 0; i < 200 && exit->state != ENTRANCE_OPEN; ++i)
+        Tick();
+    EXPECT_EQ(exit->state, ENTRANCE_OPEN);
+    WorldTest::RecordingPass pass;
+    DrawWorld(0, 0, context.world);
+    EXPECT_TRUE(pass.dest.quads.empty());
 }
