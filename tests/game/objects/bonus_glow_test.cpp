@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/objects/bonus_glow.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace {
 
@@ -59,4 +64,42 @@ TEST(BonusGlow, AZeroPeriodNeitherTurnsNorPulsesNorDividesByZero)
         EXPECT_EQ(BonusGlowColor(glow, 1, t), Gray(140)) << t;
     }
     EXPECT_EQ(BonusGlowAngle(Glow(0, 0, 0, -3), 0, 40), 0);
+}
+
+TEST(BonusGlow, IsDrawnAsATurnedSquareCentredOnThePickupInItsColour)
+{
+    WorldTest::RecordingPass pass;
+    gViewCenterX = 400;
+    gViewCenterY = 300;
+    gViewHalfWidth = 400;
+    gViewHalfHeight = 300;
+    gViewOriginX = gViewOriginY = 0;
+    auto image = WorldTest::SizedImage(16, 16);
+    cBonusGlow glow = Glow(100, 80, 50, 100);
+    glow.size = 40.0f;
+    DrawBonusGlow(0, glow, vec2{100, 50}, 0, vec2{1, 1});
+    glow.image = image.get();
+    DrawBonusGlow(0, glow, vec2{100, 50}, 0, vec2{1, 1});
+    DrawBonusGlow(1, glow, vec2{100, 50}, 0, vec2{1, 1});
+    ASSERT_EQ(pass.dest.quads.size(), 2u);  // nothing without an image
+    const WorldTest::RecordedQuad& flat = pass.dest.quads[0];
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const SpriteVertex& v : flat.vertices) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+        EXPECT_EQ(v.color, Gray(180));
+        EXPECT_EQ(v.specular, 0u);
+    }
+    EXPECT_FLOAT_EQ(minX, 80.0f);
+    EXPECT_FLOAT_EQ(maxX, 120.0f);
+    EXPECT_FLOAT_EQ(minY, 30.0f);
+    EXPECT_FLOAT_EQ(maxY, 70.0f);
+    EXPECT_EQ(flat.drawMode, 1);  // added onto what lies behind
+    // Layer 1 is a quarter turn ahead: the first vertex is no longer the
+    // top-left corner of the unturned square.
+    const SpriteVertex& turned = pass.dest.quads[1].vertices[0];
+    EXPECT_FALSE(std::fabs(turned.x - flat.vertices[0].x) < 0.01f && std::fabs(turned.y - flat.vertices[0].y) < 0.01f);
+    EXPECT_EQ(turned.color, Gray(140));
 }
