@@ -193,3 +193,34 @@ TEST_F(GeneratedLevel, TheGateOpensOnTickCeilNOverFivePlusTwentyFiveOfItsCrumbli
     EXPECT_EQ(crumbling, (n + 4) / 5 + 25);
     EXPECT_TRUE(context.IsExitOpen());
 }
+
+TEST_F(GeneratedLevel, ARunFromTheStartToTheOpenGate)
+{
+    int32_t coinScores = 0;
+    for (uint32_t n = FIRST_COIN; n < FIRST_COIN + 5; ++n) {
+        coinScores += Object<cStaticCoin>(n)->kindRecord->score;
+        Visit(Object<cInstance>(n));
+    }
+    EXPECT_EQ(context.score, coinScores);
+    Visit(Object<cInstance>(SECRET_A));
+    Visit(Object<cInstance>(SECRET_B));
+    EXPECT_EQ(context.secretsFound, 1);
+    auto* checkpoint = Object<cCheckpoint>(CHECKPOINT);
+    Visit(checkpoint);
+    EXPECT_EQ(Hero()->spawn.x, checkpoint->x);
+    EXPECT_EQ(Hero()->spawn.y, checkpoint->y);
+    auto* gate = Object<cEntrance>(GATE);
+    context.SetReachedExit(gate);
+    Visit(gate);
+    int ticks = 0;
+    while (!context.IsExitOpen() && ticks < 1000) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_TRUE(context.IsExitOpen());
+    // The gate comes before its flag in the map, so it sees the flag's
+    // timer at 1000 ms in the tick after the flag's hundredth update; then
+    // the crumbling.
+    EXPECT_EQ(ticks, 101 + (NonEmptyCells(gate->proto->image) + 4) / 5 + 25);
+    EXPECT_EQ(context.score, coinScores);
+}
