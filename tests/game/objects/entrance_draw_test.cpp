@@ -140,3 +140,33 @@ TEST_F(GateDrawing, MidCrumbleTheGateShowsWhereTheWallHasGone)
     EXPECT_GT(red(at(64, 125)), 0x40);  // brick
     EXPECT_GT(red(at(64, 125)), blue(at(64, 125)));
 }
+
+TEST_F(GateDrawing, TheFlagClimbsItsBoxOverTheFirstSecond)
+{
+    auto* flag = Object<cEntranceFlag>(kGate + 1);
+    ASSERT_NE(flag, nullptr);
+    ASSERT_NE(flag->flagAnimation.image, nullptr);
+    const auto drawnTop = [&]() {
+        WorldTest::RecordingPass pass;
+        flag->Draw();
+        float top = 1e9f;
+        for (const WorldTest::RecordedQuad& quad : pass.dest.quads)
+            for (const SpriteVertex& v : quad.vertices)
+                top = std::min(top, v.y);
+        return pass.dest.quads.empty() ? -1.0f : top;
+    };
+    EXPECT_EQ(drawnTop(), -1.0f);  // not raised: only its own (empty) sprite
+    TouchGate();
+    Tick(50);
+    vec2 boxOrigin, boxSize;
+    flag->GetLocalBox(boxOrigin, boxSize);
+    const float boxTop = flag->ToScreen(flag->x, flag->y + boxOrigin.y).y;
+    // Half way: the flag's top lies half its free height below the box top.
+    const float rise = (boxSize.y - flag->frameHeight) * float(1000 - flag->timer) / 1000.0f;
+    EXPECT_GT(rise, 0.0f);
+    EXPECT_FLOAT_EQ(drawnTop(), boxTop + rise + flag->frameY);
+    Tick(60);
+    EXPECT_GT(flag->timer, 1000u);
+    EXPECT_FLOAT_EQ(drawnTop(), boxTop + flag->frameY);
+    EXPECT_EQ(flag->player.scaleX, 1.0f);
+}
