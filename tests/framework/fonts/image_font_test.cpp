@@ -394,6 +394,29 @@ TEST(ImageFont, WidthsFileFontsMeasureAndDraw) {
     EXPECT_EQ(rects, (std::list<Rect>{Rect(0, 0, 5, 4), Rect(5, 0, 2, 4)}));
 }
 
+TEST(ImageFont, HugeWidthsKeepEveryGlyphPlacedWithinReach) {
+    TempDir dir;
+    dir.Write("widths.txt", "3 6\nH 2 e 1000000000000 l 2 o 1\n");
+    MemoryImage image;
+    std::vector<uint32_t> pixels(7 * 4, 0xFFFFFFFF);
+    image.SetBits(pixels.data(), 7, 4, true);
+    ImageFont font(&image, dir.File("widths.txt"));
+    auto canvas = Canvas(16, 8);
+    Graphics g(canvas.get());
+    g.Translate(1000, 0);
+    std::list<Rect> rects;
+    int width = 0;
+    font.DrawTextLayered(&g, 0, 4, std::string(300, 'e') + "Hello", Color::White, Rect(), &rects, &width);
+    ASSERT_EQ(rects.size(), 305u);
+    for (const Rect& r : rects) {
+        EXPECT_LE(std::abs(r.mX), kImageFontMaxPosition);
+        EXPECT_LE(std::abs(r.mY), kImageFontMaxPosition);
+    }
+    EXPECT_EQ(rects.front().mX, 0);
+    EXPECT_EQ(rects.back().mX, kImageFontMaxPosition);  // far off the canvas, drawn nowhere
+    EXPECT_EQ(Pixel(*canvas, 0, 0), 0xFF000000u);
+}
+
 // ------------------------------------------------------------ drawing
 
 // Two layers drawing the same opaque cell at the same place, red and green.
