@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "framework/app/resource_manager.hpp"
 #include "framework/resources/pak_writer.hpp"
-#include "framework/resources/resource_manager.hpp"
 #include "game/world/ini_reader.hpp"
 #include "platform/atomic_file.hpp"
 

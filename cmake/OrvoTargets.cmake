@@ -19,6 +19,16 @@ function(orvo_library target folder)
   target_link_libraries(${target} PUBLIC Threads::Threads)
 endfunction()
 
+# orvo_layer(<target> <folder>)
+# The next layer up: an orvo_library that links every layer made before it
+# (ORVO_LAYER_TARGETS, in the caller's scope, lists them bottom up and gets
+# the new one appended).
+function(orvo_layer target folder)
+  orvo_library(${target} ${folder})
+  target_link_libraries(${target} PUBLIC ${ORVO_LAYER_TARGETS})
+  set(ORVO_LAYER_TARGETS ${ORVO_LAYER_TARGETS} ${target} PARENT_SCOPE)
+endfunction()
+
 # orvo_test_dir(<folder>) builds one GoogleTest binary from the .cpp files of
 # a tests folder, linked against every layer.
 function(orvo_test_dir folder)

@@ -8,11 +8,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "framework/base/common.hpp"
 #include "framework/fonts/image_font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "framework/app/common.hpp"
 
 namespace {
 

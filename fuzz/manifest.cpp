@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/sound/music_stream.hpp"
+#include "framework/sound/music_stream_player.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

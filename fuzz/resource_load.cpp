@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "framework/app/resource_manager.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "framework/resources/resource_manager.hpp"
 
 namespace {
 

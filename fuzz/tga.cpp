@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/resources/tga_reader.hpp"
+#include "framework/resources/tga_image.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

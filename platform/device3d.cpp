@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/gl/gl_device3d.hpp"
 #include "platform/soft3d/soft_device3d.hpp"
 
 namespace Platform {
@@ -332,8 +333,6 @@ std::optional<Device3DKind> NamedDevice3DKind() {
 }
 
 Device3DKind Device3DKindFromEnvironment(Device3DKind fallback) { return NamedDevice3DKind().value_or(fallback); }
-
-std::unique_ptr<Device3D> CreateGlDevice3D(const Device3DCaps& caps);
 
 std::unique_ptr<Device3D> CreateDevice3D(Device3DKind kind, const Device3DCaps& caps) {
     switch (kind) {

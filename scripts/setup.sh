@@ -14,7 +14,6 @@ PACKAGES="
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libvorbis-dev xvfb xauth
   libgl-dev libgl1-mesa-dri
-  xvfb xauth
 "
 
 missing=""

@@ -5,10 +5,10 @@
 #include <csignal>
 
 #include "framework/app/command_line.hpp"
-#include "framework/app/common.hpp"
 #include "framework/app/demo_controls.hpp"
 #include "framework/app/demo_recording.hpp"
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/base/common.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "framework/widgets/widget_manager.hpp"

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/app/resource_manager.hpp"
 #include "framework/fonts/font_data.hpp"
 #include "framework/graphics/dd_image.hpp"
-#include "framework/resources/resource_manager.hpp"
+#include "framework/sound/bass_music_interface.hpp"
+#include "framework/sound/fmod_music_interface.hpp"
 #include "framework/sound/music_interface.hpp"
-#include "framework/sound/sample_music_backend.hpp"
-#include "framework/sound/stream_music_backend.hpp"
 #include "platform/audio.hpp"
 
 namespace Orvo {

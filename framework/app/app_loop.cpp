@@ -6,15 +6,15 @@
 #include <cmath>
 #include <thread>
 
-#include "framework/app/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/base/common.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
-#include "framework/widgets/widget.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/sound/music_interface.hpp"
 #include "framework/sound/sound_manager.hpp"
+#include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/clock.hpp"
 #include "platform/debug_output.hpp"

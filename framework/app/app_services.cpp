@@ -5,22 +5,22 @@
 #include <cstdio>
 #include <ctime>
 
-#include "framework/app/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/app/resource_manager.hpp"
+#include "framework/base/common.hpp"
 #include "framework/graphics/d3d_tester.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image_registry.hpp"
-#include "framework/resources/image_lib.hpp"
-#include "framework/resources/resource_manager.hpp"
+#include "framework/graphics/shared_image_loader.hpp"
 #include "framework/sound/music_interface.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/browser.hpp"
 #include "platform/clock.hpp"
-#include "platform/files.hpp"
 #include "platform/debug_output.hpp"
+#include "platform/files.hpp"
 #include "platform/window.hpp"
 
 namespace Orvo {
@@ -28,6 +28,24 @@ namespace Orvo {
 using Platform::DebugOutput;
 
 const char* const kOrvoProductVersion = "1.0.0";
+
+namespace {
+
+// The application's images are display images of its own registry, and a
+// shared image named by a file is loaded through its GetImage.
+class AppImageLoader : public SharedImageLoader {
+public:
+    explicit AppImageLoader(OrvoAppBase* app) : SharedImageLoader(app->GetImageRegistry()), mApp(app) {}
+
+protected:
+    MemoryImage* NewImage() override { return new DDImage(mApp->ddInterface); }
+    MemoryImage* LoadRecordImage(const std::string& path) override { return mApp->GetImage(path, false); }
+
+private:
+    OrvoAppBase* mApp;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------- message boxes
 
@@ -251,13 +269,7 @@ void OrvoAppBase::Remove3DData(MemoryImage* image) { ownedRegistry->Remove3DData
 
 DDImage* OrvoAppBase::GetImage(const std::string& path, bool commitBits)
 {
-    std::unique_ptr<ImageLib::Image> loaded(ImageLib::LoadImageFile(path, true));
-    if (!loaded)
-        return nullptr;
-    DDImage* image = new DDImage(ddInterface);
-    image->filePath = path;
-    image->SetBits(loaded->GetBits(), loaded->mWidth, loaded->mHeight, commitBits);
-    return image;
+    return static_cast<DDImage*>(AppImageLoader(this).LoadImage(path, commitBits));
 }
 
 DDImage* OrvoAppBase::CopyImage(Image* source)
@@ -272,23 +284,7 @@ DDImage* OrvoAppBase::CopyImage(Image* source)
 
 SharedImageHandle OrvoAppBase::GetSharedImage(const std::string& name, const std::string& variant, bool* isNew)
 {
-    // The record is found or made under the display lock, and its image is
-    // filled while the lock is still held: a second caller never sees the
-    // record of an image that is still loading.
-    Platform::AutoLock lock(ownedRegistry->GetDisplayLock());
-    bool made = false;
-    SharedImageHandle handle = ownedRegistry->FindOrAddSharedImage(name, variant, &made);
-    if (isNew != nullptr)
-        *isNew = made;
-    if (made) {
-        MemoryImage* image = nullptr;
-        if (!name.empty() && name[0] == '!')
-            image = new DDImage(ddInterface);
-        else
-            image = GetImage(name, false);
-        handle.sharedImage->image = image;
-    }
-    return handle;
+    return AppImageLoader(this).Load(name, variant, isNew);
 }
 
 void OrvoAppBase::CleanSharedImages() { ownedRegistry->CleanSharedImages(); }

@@ -3,8 +3,8 @@
 // keep there.
 #include <cstring>
 
-#include "framework/app/common.hpp"
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/base/common.hpp"
 #include "platform/settings_store.hpp"
 
 namespace Orvo {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 
 namespace Orvo {
 

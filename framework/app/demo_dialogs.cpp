@@ -4,15 +4,15 @@
 #include <utility>
 
 #include "framework/app/orvo_app_base.hpp"
-#include "framework/fonts/font.hpp"
 #include "framework/fonts/sys_font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "framework/widgets/bevel.hpp"
 #include "framework/widgets/button_widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
+#include "platform/keys.hpp"
 #include "platform/message.hpp"
 #include "platform/window.hpp"
-#include "framework/widgets/bevel.hpp"
-#include "platform/keys.hpp"
 
 namespace Orvo {
 
@@ -26,7 +26,7 @@ Font* MakeDialogFont(Font* font)
 {
     if (font != nullptr)
         return font->Clone();
-    return new SysFont("Tahoma", gAppBase, 8, kAnsiCharSet);
+    return MakeWidgetFont("Tahoma", 8, kAnsiCharSet);
 }
 
 }  // namespace

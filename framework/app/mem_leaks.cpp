@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "framework/app/common.hpp"
-#include "framework/app/crit_sect.hpp"
+#include "framework/base/common.hpp"
+#include "framework/base/crit_sect.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/debug_output.hpp"
 

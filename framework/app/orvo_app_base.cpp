@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "framework/app/command_line.hpp"
-#include "framework/app/common.hpp"
 #include "framework/app/rand.hpp"
+#include "framework/app/resource_manager.hpp"
+#include "framework/base/common.hpp"
+#include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/pak_interface.hpp"
-#include "framework/resources/resource_manager.hpp"
 #include "framework/sound/dsound_manager.hpp"
 #include "framework/sound/music_interface.hpp"
 #include "framework/widgets/dialog.hpp"
@@ -49,6 +50,7 @@ std::string GetExecutablePath()
 OrvoAppBase::OrvoAppBase()
 {
     gAppBase = this;
+    gWidgetHost = this;
 
     // The application's own image registry: every image made while it lives
     // registers here, under the display lock.
@@ -141,6 +143,8 @@ OrvoAppBase::~OrvoAppBase()
 
     if (gAppBase == this)
         gAppBase = nullptr;
+    if (gWidgetHost == this)
+        gWidgetHost = nullptr;
     if (ImageRegistry::Current() == ownedRegistry.get())
         ImageRegistry::SetCurrent(nullptr);
     // Images that outlive the application (owned elsewhere) still reach the
@@ -482,6 +486,29 @@ void OrvoAppBase::AddDialog(int dialogId, Dialog* dialog)
         widgetManager->AddBaseModal(dialog);
         ModalOpen();
     }
+}
+
+int OrvoAppBase::WaitForDialogResult(Dialog* dialog, bool autoKill)
+{
+    // While the wait runs the dialog is not deleted, even when it is killed
+    // inside one of the steps.
+    waitingWidgets.push_back(dialog);
+    while (dialog->mWidgetManager != nullptr && dialog->mResult == kDialogNoResult && UpdateAppStep(nullptr)) {
+    }
+    for (auto it = waitingWidgets.end(); it != waitingWidgets.begin();) {
+        if (*--it == dialog) {
+            waitingWidgets.erase(it);
+            break;
+        }
+    }
+    if (autoKill)
+        KillDialog(dialog->mId);
+    return dialog->mResult;
+}
+
+Font* OrvoAppBase::MakeDefaultFont(const std::string& face, int pointSize, int charSet)
+{
+    return new SysFont(face, this, pointSize, charSet);
 }
 
 bool OrvoAppBase::KillDialog(Dialog* dialog) { return KillDialog(dialog->mId); }

@@ -18,12 +18,13 @@
 #include "framework/app/buffer.hpp"
 #include "framework/app/demo_file.hpp"
 #include "framework/app/demo_stream.hpp"
-#include "framework/app/ratio.hpp"
+#include "framework/base/ratio.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/graphics/display_host.hpp"
-#include "framework/graphics/rect.hpp"
 #include "framework/graphics/shared_image.hpp"
 #include "framework/widgets/button_listener.hpp"
 #include "framework/widgets/dialog_listener.hpp"
+#include "framework/widgets/widget_host.hpp"
 
 namespace Platform {
 class AudioDevice;
@@ -40,6 +41,7 @@ class DDInterface;
 class ImageRegistry;
 class MemoryImage;
 class Dialog;
+class Font;
 class Image;
 class MusicInterface;
 class ResourceLoadHost;
@@ -47,27 +49,6 @@ class ResourceManager;
 class SoundManager;
 class Widget;
 class WidgetManager;
-
-// Cursor kinds of SetCursor.
-enum CursorKind : int {
-    CURSOR_POINTER = 0,
-    CURSOR_HAND = 1,
-    CURSOR_DRAGGING = 2,
-    CURSOR_TEXT = 3,
-    CURSOR_NO = 4,
-    CURSOR_SIZEALL = 5,
-    CURSOR_SIZENESW = 6,
-    CURSOR_SIZENS = 7,
-    CURSOR_SIZENWSE = 8,
-    CURSOR_SIZEWE = 9,
-    CURSOR_WAIT = 10,
-    CURSOR_NONE = 11,
-    CURSOR_CUSTOM = 12,
-    NUM_CURSORS = 13,
-};
-
-// The result a dialog holds until one of its buttons is released.
-constexpr int kDialogNoResult = 2147483647;
 
 // One window message waiting for its replay between updates.
 struct QueuedMessage {
@@ -85,7 +66,11 @@ constexpr int REG_DWORD = 4;
 // The version the program reports as its product version.
 extern const char* const kOrvoProductVersion;
 
-class OrvoAppBase : public ButtonListener, public DialogListener, public DisplayHost, public DemoPlaybackSink {
+class OrvoAppBase : public ButtonListener,
+                    public DialogListener,
+                    public DisplayHost,
+                    public DemoPlaybackSink,
+                    public WidgetHost {
 public:
     // Sets the defaults, publishes gAppBase, installs the application's image
     // registry and creates the widget manager and the resource manager.
@@ -239,6 +224,12 @@ public:
     void DialogButtonPress(int dialogId, int buttonId) override;
     void DialogButtonDepress(int dialogId, int buttonId) override;
 
+    // ---- the widget host face: dialogs report to this application, wait
+    // for their result in its update loop and draw with its system fonts
+    DialogListener* GetDialogListener() override { return this; }
+    int WaitForDialogResult(Dialog* dialog, bool autoKill) override;
+    Font* MakeDefaultFont(const std::string& face, int pointSize, int charSet) override;
+
     // ---- message boxes
     virtual void BeginPopup();
     virtual void EndPopup();
@@ -249,7 +240,7 @@ public:
     virtual void LogScreenSaverError(const std::string& text);
 
     // ---- cursors
-    void SetCursor(int kind);
+    void SetCursor(int kind) override;
     void EnableCustomCursors(bool on);
     virtual void EnforceCursor();
 
@@ -285,7 +276,7 @@ public:
 
     // The display draws through Direct3D. Until a display device exists
     // this is the flag the display publishes to the image registry.
-    bool Is3DAccelerated() const;
+    bool Is3DAccelerated() const override;
     bool Is3DSupported() const;
     bool Is3DRecommended() const;
 

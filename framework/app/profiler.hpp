@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 
 struct ProfileEvent {
     const char* name;  // zero-terminated, must outlive the profiling run

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/resources/pak_interface.hpp"
 
 namespace Orvo {

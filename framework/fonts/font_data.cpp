@@ -8,46 +8,24 @@
 #include <cmath>
 #include <memory>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
-#include "framework/resources/image_lib.hpp"
+#include "framework/graphics/shared_image_loader.hpp"
 #include "framework/resources/pak_interface.hpp"
 #include "platform/debug_output.hpp"
 #include "platform/files.hpp"
-#include "platform/threads.hpp"
 
 namespace Orvo {
 
 namespace {
 
-// Loads an image file into the record of the current registry, as the
-// application's shared image cache does.
-SharedImageHandle LoadSharedImage(OrvoAppBase*, const std::string& path, const std::string& variant,
-                                  bool* created) {
-    ImageRegistry* registry = ImageRegistry::Current();
-    Platform::AutoLock lock(registry->GetDisplayLock());
-    bool isNew = false;
-    SharedImageHandle handle = registry->FindOrAddSharedImage(path, variant, &isNew);
-    if (isNew && !path.empty() && path[0] == '!') {
-        handle.sharedImage->image = new MemoryImage(registry);
-    } else if (isNew) {
-        std::unique_ptr<ImageLib::Image> loaded(ImageLib::LoadImageFile(path, true));
-        if (loaded) {
-            auto* image = new MemoryImage(registry);
-            image->SetBits(loaded->GetBits(), loaded->mWidth, loaded->mHeight, true);
-            handle.sharedImage->image = image;
-        }
-    }
-    if (created)
-        *created = isNew;
-    return handle;
-}
-
 FontAppServices DefaultServices() {
     FontAppServices services;
     services.popup = [](OrvoAppBase*, const std::string& text) { Platform::DebugOutput(text + "\n"); };
-    services.getSharedImage = LoadSharedImage;
+    services.getSharedImage = [](OrvoAppBase*, const std::string& path, const std::string& variant, bool* created) {
+        return SharedImageLoader(ImageRegistry::Current()).Load(path, variant, created);
+    };
     services.copyImage = [](OrvoAppBase*, MemoryImage* image) -> MemoryImage* {
         return image ? new MemoryImage(*image) : nullptr;
     };

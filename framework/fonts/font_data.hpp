@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/fonts/desc_parser.hpp"
-#include "framework/graphics/color.hpp"
-#include "framework/graphics/rect.hpp"
 #include "framework/graphics/shared_image.hpp"
 
 namespace Orvo {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "framework/app/common.hpp"
-#include "framework/app/crit_sect.hpp"
+#include "framework/base/common.hpp"
+#include "framework/base/crit_sect.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"

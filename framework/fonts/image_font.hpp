@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/fonts/font.hpp"
 #include "framework/fonts/font_data.hpp"
+#include "framework/graphics/font.hpp"
 
 namespace Orvo {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 
 namespace Orvo {
 

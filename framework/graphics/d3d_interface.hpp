@@ -12,11 +12,11 @@
 #include <set>
 #include <string>
 
-#include "framework/graphics/color.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/graphics/d3d_vertex_list.hpp"
 #include "framework/graphics/d3d_vertices.hpp"
 #include "framework/graphics/matrix.hpp"
-#include "framework/graphics/rect.hpp"
 #include "framework/rasterizer/textured_vertex.hpp"
 #include "platform/device3d.hpp"
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dx_result_names.hpp"
 #include "platform/files.hpp"

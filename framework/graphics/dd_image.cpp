@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/base/point.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
 #include "framework/graphics/image_registry.hpp"
-#include "framework/widgets/point.hpp"
 #include "platform/debug_output.hpp"
 
 namespace Orvo {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "framework/app/debug_printf.hpp"
+#include "framework/base/debug_printf.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/d3d_tester.hpp"
 #include "framework/graphics/dd_image.hpp"

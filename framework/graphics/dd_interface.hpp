@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/ratio.hpp"
+#include "framework/base/ratio.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/graphics/native_display.hpp"
-#include "framework/graphics/rect.hpp"
 #include "platform/device3d.hpp"
 #include "platform/message.hpp"
 #include "platform/surface.hpp"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "framework/app/ratio.hpp"
-#include "framework/graphics/rect.hpp"
+#include "framework/base/ratio.hpp"
+#include "framework/base/rect.hpp"
 
 namespace Platform {
 class SettingsStore;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 
 namespace Orvo {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/color.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/graphics/image.hpp"
 #include "framework/graphics/matrix.hpp"
-#include "framework/graphics/rect.hpp"
 #include "framework/graphics/transform.hpp"
 
 namespace Orvo {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/color.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/graphics/matrix.hpp"
-#include "framework/graphics/rect.hpp"
 #include "framework/rasterizer/textured_vertex.hpp"
 
 namespace Orvo {

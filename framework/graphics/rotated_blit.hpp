@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "framework/graphics/rect.hpp"
+#include "framework/base/rect.hpp"
 
 namespace Orvo {
 

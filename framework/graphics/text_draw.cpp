@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
 
 namespace Orvo {

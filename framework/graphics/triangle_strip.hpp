@@ -2,9 +2,9 @@
 // triangle strips to the software triangle rasteriser.
 #pragma once
 
-#include "framework/graphics/color.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/graphics/image.hpp"
-#include "framework/graphics/rect.hpp"
 
 namespace Orvo {
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "framework/graphics/color.hpp"
-#include "framework/graphics/rect.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/rasterizer/clipper.hpp"
 #include "framework/rasterizer/span_types.hpp"
 

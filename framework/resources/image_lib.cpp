@@ -8,7 +8,7 @@
 #include <new>
 
 #include "framework/resources/image_lib_source.hpp"
-#include "framework/resources/tga_reader.hpp"
+#include "framework/resources/tga_image.hpp"
 #include "platform/debug_output.hpp"
 
 namespace ImageLib {

@@ -1,7 +1,7 @@
 // The XML reader: character decoding and the element state machine.
 #include "framework/resources/xml_parser.hpp"
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 
 namespace Orvo {
 

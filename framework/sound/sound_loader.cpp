@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/sound/dsound_manager.hpp"
 #include "framework/sound/sound_decoders.hpp"
 #include "framework/sound/sound_file.hpp"

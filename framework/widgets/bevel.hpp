@@ -1,7 +1,7 @@
 // Two-pixel bevelled edges of the framework's own controls and dialog frames.
 #pragma once
 
-#include "framework/graphics/color.hpp"
+#include "framework/base/color.hpp"
 
 namespace Orvo {
 

@@ -1,11 +1,11 @@
 #include "framework/widgets/button_widget.hpp"
 
-#include "framework/app/orvo_app_base.hpp"
-#include "framework/fonts/font.hpp"
 #include "framework/fonts/sys_font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
 #include "framework/widgets/button_listener.hpp"
+#include "framework/widgets/widget_host.hpp"
 #include "framework/widgets/widget_manager.hpp"
 
 namespace Orvo {
@@ -79,7 +79,7 @@ void ButtonWidget::Draw(Graphics* g)
     if (mBtnNoDraw)
         return;
     if (mFont == nullptr && !mLabel.empty())
-        mFont = new SysFont("Arial Unicode MS", gAppBase, 10, kAnsiCharSet);
+        mFont = MakeWidgetFont("Arial Unicode MS", 10, kAnsiCharSet);
 
     bool down = mIsDown && mIsOver && !mDisabled;
     down ^= mInverted;

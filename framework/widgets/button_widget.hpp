@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "framework/graphics/color.hpp"
-#include "framework/graphics/rect.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/widgets/widget.hpp"
 
 namespace Orvo {

@@ -1,11 +1,11 @@
 #include "framework/widgets/dialog.hpp"
 
-#include "framework/app/orvo_app_base.hpp"
-#include "framework/fonts/font.hpp"
 #include "framework/fonts/sys_font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/dialog_button.hpp"
 #include "framework/widgets/dialog_listener.hpp"
+#include "framework/widgets/widget_host.hpp"
 #include "framework/widgets/widget_manager.hpp"
 
 namespace Orvo {
@@ -32,7 +32,7 @@ DialogButton* MakeButton(int id, ButtonListener* listener, const std::string& la
 
 Dialog::Dialog(int id, bool isModal, const std::string& header, const std::string& lines,
                const std::string& footer, int buttonMode)
-    : mDialogListener(gAppBase),
+    : mDialogListener(gWidgetHost != nullptr ? gWidgetHost->GetDialogListener() : nullptr),
       mDialogHeader(header),
       mDialogFooter(footer),
       mDialogLines(lines),
@@ -64,9 +64,9 @@ Dialog::~Dialog()
 void Dialog::EnsureFonts()
 {
     if (mHeaderFont == nullptr)
-        mHeaderFont = new SysFont("Arial Unicode MS", gAppBase, 14, kAnsiCharSet);
+        mHeaderFont = MakeWidgetFont("Arial Unicode MS", 14, kAnsiCharSet);
     if (mLinesFont == nullptr)
-        mLinesFont = new SysFont("Arial Unicode MS", gAppBase, 12, kAnsiCharSet);
+        mLinesFont = MakeWidgetFont("Arial Unicode MS", 12, kAnsiCharSet);
 }
 
 void Dialog::SetButtonFont(Font* font)
@@ -233,8 +233,8 @@ void Dialog::MouseDown(int x, int y, int, int clickCount)
 {
     if (clickCount != 1)
         return;
-    if (gAppBase != nullptr)
-        gAppBase->SetCursor(CURSOR_DRAGGING);
+    if (gWidgetHost != nullptr)
+        gWidgetHost->SetCursor(CURSOR_DRAGGING);
     mDragging = true;
     mDragMouseX = x;
     mDragMouseY = y;
@@ -277,8 +277,8 @@ void Dialog::MouseUp(int, int, int, int)
 {
     if (!mDragging)
         return;
-    if (gAppBase != nullptr)
-        gAppBase->SetCursor(CURSOR_POINTER);
+    if (gWidgetHost != nullptr)
+        gWidgetHost->SetCursor(CURSOR_POINTER);
     mDragging = false;
 }
 
@@ -299,23 +299,7 @@ void Dialog::ButtonDepress(int id)
 
 int Dialog::WaitForResult(bool autoKill)
 {
-    OrvoAppBase* app = gAppBase;
-    if (app == nullptr)
-        return mResult;
-    // While the wait runs the dialog is not deleted, even when it is killed
-    // inside one of the steps.
-    app->waitingWidgets.push_back(this);
-    while (mWidgetManager != nullptr && mResult == kDialogNoResult && app->UpdateAppStep(nullptr)) {
-    }
-    for (auto it = app->waitingWidgets.end(); it != app->waitingWidgets.begin();) {
-        if (*--it == this) {
-            app->waitingWidgets.erase(it);
-            break;
-        }
-    }
-    if (autoKill)
-        app->KillDialog(mId);
-    return mResult;
+    return gWidgetHost != nullptr ? gWidgetHost->WaitForDialogResult(this, autoKill) : mResult;
 }
 
 }  // namespace Orvo

@@ -15,6 +15,9 @@ class DialogListener;
 class Font;
 class Image;
 
+// The result a dialog holds until one of its buttons is released.
+constexpr int kDialogNoResult = 2147483647;
+
 class Dialog : public Widget, public ButtonListener {
 public:
     enum ButtonMode {
@@ -95,7 +98,7 @@ public:
     int mDragMouseY = 0;
     int mId;
     bool mIsModal;
-    int mResult = 2147483647;
+    int mResult = kDialogNoResult;
     int mButtonHorzSpacing = 8;
     int mButtonSidePadding = 0;
 

@@ -1,10 +1,10 @@
 #include "framework/widgets/dialog_button.hpp"
 
-#include "framework/app/orvo_app_base.hpp"
-#include "framework/fonts/font.hpp"
 #include "framework/fonts/sys_font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
+#include "framework/widgets/widget_host.hpp"
 
 namespace Orvo {
 
@@ -31,7 +31,7 @@ void DialogButton::Draw(Graphics* g)
         return;
     }
     if (mFont == nullptr && !mLabel.empty())
-        mFont = new SysFont("Arial Unicode MS", gAppBase, 12, kDefaultCharSet);
+        mFont = MakeWidgetFont("Arial Unicode MS", 12, kDefaultCharSet);
 
     const bool down = IsButtonDown();
     const Rect dest(0, 0, mWidth, mHeight);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "framework/app/orvo_app_base.hpp"
-#include "framework/fonts/font.hpp"
 #include "framework/fonts/sys_font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
-#include "framework/widgets/widget_manager.hpp"
 #include "framework/widgets/bevel.hpp"
+#include "framework/widgets/widget_host.hpp"
+#include "framework/widgets/widget_manager.hpp"
 #include "platform/keys.hpp"
 
 namespace Orvo {
@@ -44,7 +44,7 @@ void EditLineWidget::SetFont(Font* font)
 Font* EditLineWidget::GetFont()
 {
     if (mFont == nullptr)
-        mFont = new SysFont("Tahoma", gAppBase, 8, kAnsiCharSet);
+        mFont = MakeWidgetFont("Tahoma", 8, kAnsiCharSet);
     return mFont;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/rect.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/widgets/widget.hpp"
 
 namespace Orvo {

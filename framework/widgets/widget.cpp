@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "framework/app/orvo_app_base.hpp"
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
+#include "framework/widgets/widget_host.hpp"
 #include "framework/widgets/widget_manager.hpp"
 
 namespace Orvo {

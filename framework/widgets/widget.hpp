@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/color.hpp"
-#include "framework/graphics/rect.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/widgets/widget_container.hpp"
 
 namespace Orvo {

@@ -5,8 +5,8 @@
 
 #include <list>
 
-#include "framework/graphics/rect.hpp"
-#include "framework/widgets/point.hpp"
+#include "framework/base/point.hpp"
+#include "framework/base/rect.hpp"
 
 namespace Orvo {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "framework/app/orvo_app_base.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/widgets/widget.hpp"
+#include "framework/widgets/widget_host.hpp"
 
 namespace Orvo {
 
@@ -19,7 +19,7 @@ int ClickCodeButton(int clickCode)
     return 1;
 }
 
-WidgetManager::WidgetManager(OrvoAppBase* app) : mApp(app) { mWidgetManager = this; }
+WidgetManager::WidgetManager(WidgetHost* app) : mApp(app) { mWidgetManager = this; }
 
 WidgetManager::~WidgetManager()
 {

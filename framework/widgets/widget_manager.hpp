@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "framework/graphics/rect.hpp"
+#include "framework/base/rect.hpp"
 #include "framework/widgets/widget_container.hpp"
 
 namespace Orvo {
 
 class Graphics;
 class MemoryImage;
-class OrvoAppBase;
+class WidgetHost;
 
 // What a modal layer replaced, to be put back when it is removed.
 struct PreModalInfo {
@@ -29,7 +29,7 @@ constexpr int kNumKeyStates = 255;
 
 class WidgetManager : public WidgetContainer {
 public:
-    explicit WidgetManager(OrvoAppBase* app);
+    explicit WidgetManager(WidgetHost* app);
     // Detaches the widgets still in the tree; they belong to others.
     ~WidgetManager() override;
 
@@ -94,7 +94,7 @@ public:
     void SetBaseModal(Widget* widget, const FlagsMod& belowFlagsMod);
 
     Graphics* mCurG = nullptr;  // the screen's graphics while DrawScreen runs
-    OrvoAppBase* mApp = nullptr;
+    WidgetHost* mApp = nullptr;  // the application; null in tests
     MemoryImage* mImage = nullptr;  // the display's screen image
     std::vector<std::pair<Widget*, int>> mDeferredOverlayWidgets;
     int mMinDeferredOverlayPriority = INT_MAX;

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 
 #define ORVO_DEFINE_FONT(name) Orvo::Font* name = nullptr;
 #define ORVO_DEFINE_SOUND(name) int name = -1;

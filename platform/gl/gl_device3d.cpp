@@ -12,6 +12,8 @@
 // Every OpenGL entry point is looked up through SDL at run time, so the
 // program links without an OpenGL library and falls back to the software
 // device where no context can be made.
+#include "platform/gl/gl_device3d.hpp"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <dlfcn.h>
@@ -20,8 +22,6 @@
 #include <cstring>
 #include <map>
 #include <vector>
-
-#include "platform/device3d.hpp"
 
 namespace Platform {
 
@@ -477,7 +477,6 @@ static void DescribeGlAdapter(Device3DCaps& caps) {
         caps.driverName = "gl";
 }
 
-// Null when no OpenGL 2.1 context can be made.
 std::unique_ptr<Device3D> CreateGlDevice3D(const Device3DCaps& caps) {
     // Once per process (see the destructor).
     static bool videoUp = false;

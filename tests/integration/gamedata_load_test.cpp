@@ -6,9 +6,9 @@
 #include <memory>
 #include <set>
 
+#include "framework/app/resource_manager.hpp"
 #include "framework/fonts/image_font.hpp"
 #include "framework/resources/pak_interface.hpp"
-#include "framework/resources/resource_manager.hpp"
 #include "framework/sound/dsound_manager.hpp"
 #include "game/world/res_ids.hpp"
 #include "platform/audio.hpp"

@@ -24,7 +24,7 @@
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/rand.hpp"
-#include "framework/graphics/color.hpp"
+#include "framework/base/color.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"

@@ -2,7 +2,7 @@
 // background, moved on the screen without a trace, cut at the edges.
 #include <gtest/gtest.h>
 
-#include "framework/graphics/color.hpp"
+#include "framework/base/color.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "framework/app/common.hpp"
 #include "framework/app/rand.hpp"
+#include "framework/base/common.hpp"
 #include "framework/graphics/d3d_tester.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/widgets/widget.hpp"

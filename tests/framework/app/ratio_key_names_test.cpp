@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "framework/app/key_names.hpp"
-#include "framework/app/ratio.hpp"
+#include "framework/base/ratio.hpp"
 
 TEST(Ratio, SetReducesToLowestTerms)
 {

@@ -7,13 +7,13 @@
 #include <memory>
 #include <typeinfo>
 
+#include "framework/app/resource_manager.hpp"
 #include "framework/fonts/font_data.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
-#include "framework/resources/resource_manager.hpp"
+#include "framework/sound/bass_music_interface.hpp"
+#include "framework/sound/fmod_music_interface.hpp"
 #include "framework/sound/music_interface.hpp"
-#include "framework/sound/sample_music_backend.hpp"
-#include "framework/sound/stream_music_backend.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;

@@ -170,6 +170,7 @@ TEST_F(ShellWindowTest, ASecondInstanceExitsAndRaisesTheFirst)
         EXPECT_EQ(second.hwnd, 0u);  // it never made a window
     }
     gAppBase = &first;
+    gWidgetHost = &first;
     // The request arrives on the listener's thread as a notify message.
     for (int i = 0; i < 200 && !first.headless->Placement().active; ++i) {
         first.Steps(5);

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "d3d_test_support.hpp"
+#include "framework/base/point.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/d3d_texture.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/rasterizer/span_types.hpp"
-#include "framework/widgets/point.hpp"
 
 using namespace Orvo;
 using namespace Platform;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/graphics/color.hpp"
-#include "framework/graphics/rect.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 
 namespace OrvoTest {
 

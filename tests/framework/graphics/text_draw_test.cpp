@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
 
 using namespace Orvo;

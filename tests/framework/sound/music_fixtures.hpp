@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"

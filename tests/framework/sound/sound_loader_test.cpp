@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/resources/pak_interface.hpp"
 #include "framework/resources/pak_writer.hpp"
 #include "framework/sound/dsound_manager.hpp"

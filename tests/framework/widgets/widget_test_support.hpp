@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/app/orvo_app_base.hpp"
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/widgets/widget.hpp"

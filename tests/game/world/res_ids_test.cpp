@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 #include "game/world/res_ids.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/temp_dir.hpp"

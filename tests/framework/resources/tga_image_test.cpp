@@ -5,7 +5,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/pak_interface.hpp"
-#include "framework/resources/tga_reader.hpp"
+#include "framework/resources/tga_image.hpp"
 #include "tests/framework/resources/image_lib_test_util.hpp"
 #include "tests/framework/resources/pak_test_util.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
 

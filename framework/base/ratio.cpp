@@ -1,4 +1,4 @@
-#include "framework/app/ratio.hpp"
+#include "framework/base/ratio.hpp"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The TGA reader: checks a file's header, colour map and pixel data against
 // its size once (expanding run-length data), then converts pixels with
 // box-filtered scaling.
-#include "framework/resources/tga_reader.hpp"
+#include "framework/resources/tga_image.hpp"
 
 #include <algorithm>
 #include <cstdio>

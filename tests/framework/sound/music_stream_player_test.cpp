@@ -8,7 +8,7 @@
 
 #include "framework/resources/pak_interface.hpp"
 #include "framework/resources/pak_writer.hpp"
-#include "framework/sound/music_stream.hpp"
+#include "framework/sound/music_stream_player.hpp"
 #include "tests/framework/sound/music_fixtures.hpp"
 
 using namespace Orvo;

@@ -4,18 +4,21 @@
 #include <memory>
 #include <vector>
 
+#include "framework/app/resource_manager.hpp"
 #include "framework/fonts/image_font.hpp"
 #include "framework/fonts/sys_font.hpp"
+#include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "framework/resources/resource_manager.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/font_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using Orvo::Font;
+using Orvo::ImageRegistry;
 using Orvo::MemoryImage;
 using Orvo::ResourceManager;
 using Orvo::ResourceManagerException;
+using Orvo::SharedImageHandle;
 using TestSupport::FakeSoundManager;
 using TestSupport::TempDir;
 
@@ -334,4 +337,20 @@ TEST(ResourceLoading, LookupsThrowNamingTheirOwnResource)
     // The manager's own error text keeps the first error.
     EXPECT_EQ(l.manager.GetFailureText(), "Failed to load sound: " + l.dir.Path() + "/missing");
     EXPECT_NE(l.manager.RequireImage("a").Get(), nullptr);
+}
+
+TEST(ResourceLoading, TheDefaultHostGivesABangNameAnEmptySharedImage)
+{
+    ImageRegistry registry;
+    ImageRegistry* previous = ImageRegistry::Current();
+    ImageRegistry::SetCurrent(&registry);
+    {
+        Orvo::ResourceLoadHost host;
+        bool isNew = false;
+        SharedImageHandle drawn = host.GetSharedImage("!drawn", "", &isNew);
+        EXPECT_TRUE(isNew);
+        ASSERT_NE(drawn.Get(), nullptr);
+        EXPECT_TRUE(registry.HasMemoryImage(drawn.Get()));
+    }
+    ImageRegistry::SetCurrent(previous);
 }

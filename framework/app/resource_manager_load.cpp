@@ -3,29 +3,20 @@
 // lookups by id and freeing groups again.
 #include <cstring>
 
-#include "framework/app/common.hpp"
+#include "framework/app/resource_manager.hpp"
+#include "framework/base/common.hpp"
 #include "framework/fonts/font_data.hpp"
 #include "framework/fonts/image_font.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/image_registry.hpp"
+#include "framework/graphics/shared_image_loader.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "framework/resources/resource_manager.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "platform/threads.hpp"
 
 namespace Orvo {
 
 namespace {
-
-// A software image holding the decoded pixels (committed when asked).
-MemoryImage* ToMemoryImage(ImageLib::Image* decoded, ImageRegistry* registry, const std::string& path,
-                           bool commit)
-{
-    auto* image = new MemoryImage(registry);
-    image->SetBits(decoded->GetBits(), decoded->mWidth, decoded->mHeight, commit);
-    image->filePath = path;
-    return image;
-}
 
 // Restores the image library's alpha colour when a load ends.
 class AlphaColorScope {
@@ -41,28 +32,12 @@ public:
 SharedImageHandle ResourceLoadHost::GetSharedImage(const std::string& path, const std::string& variant,
                                                    bool* isNew)
 {
-    ImageRegistry* registry = ImageRegistry::Current();
-    bool made = false;
-    SharedImageHandle handle = registry->FindOrAddSharedImage(path, variant, &made);
-    if (isNew != nullptr)
-        *isNew = made;
-    if (made) {
-        std::unique_ptr<ImageLib::Image> decoded(ImageLib::LoadImageFile(path, true));
-        if (decoded) {
-            MemoryImage* image = ToMemoryImage(decoded.get(), registry, path, false);
-            Platform::AutoLock lock(registry->GetDisplayLock());
-            handle.sharedImage->image = image;
-        }
-    }
-    return handle;
+    return SharedImageLoader(ImageRegistry::Current()).Load(path, variant, isNew);
 }
 
 MemoryImage* ResourceLoadHost::GetImage(const std::string& path, bool commitBits)
 {
-    std::unique_ptr<ImageLib::Image> decoded(ImageLib::LoadImageFile(path, true));
-    if (!decoded)
-        return nullptr;
-    return ToMemoryImage(decoded.get(), ImageRegistry::Current(), path, commitBits);
+    return SharedImageLoader(ImageRegistry::Current()).LoadImage(path, commitBits);
 }
 
 std::vector<std::string> SplitFontTags(const std::string& tags)

@@ -1,4 +1,4 @@
-#include "framework/sound/music_stream.hpp"
+#include "framework/sound/music_stream_player.hpp"
 
 #include <xmp.h>
 

@@ -1,4 +1,4 @@
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "framework/graphics/color.hpp"
-#include "framework/graphics/rect.hpp"
+#include "framework/base/color.hpp"
+#include "framework/base/rect.hpp"
 
 using namespace Orvo;
 

@@ -1,8 +1,8 @@
-#include "framework/sound/stream_music_backend.hpp"
+#include "framework/sound/bass_music_interface.hpp"
 
 #include <cmath>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/resources/pak_interface.hpp"
 #include "framework/sound/music_fade.hpp"
 #include "platform/debug_output.hpp"

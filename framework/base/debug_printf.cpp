@@ -1,8 +1,8 @@
-#include "framework/app/debug_printf.hpp"
+#include "framework/base/debug_printf.hpp"
 
 #include <cstdarg>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "platform/debug_output.hpp"
 
 void OutputDebugPrintf(const char* format, ...)

@@ -6,7 +6,7 @@
 
 #include "framework/resources/pak_interface.hpp"
 #include "framework/resources/pak_writer.hpp"
-#include "framework/sound/stream_music_backend.hpp"
+#include "framework/sound/bass_music_interface.hpp"
 #include "tests/framework/sound/music_fixtures.hpp"
 
 using namespace Orvo;

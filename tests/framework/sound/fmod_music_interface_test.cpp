@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/sound/sample_music_backend.hpp"
+#include "framework/sound/fmod_music_interface.hpp"
 #include "tests/framework/sound/music_fixtures.hpp"
 
 using namespace Orvo;

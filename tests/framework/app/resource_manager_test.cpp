@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 #include "tests/framework/resources/pak_test_util.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/graphics/shared_image.hpp"
 #include "framework/resources/xml_parser.hpp"

@@ -1,4 +1,4 @@
-#include "framework/fonts/font.hpp"
+#include "framework/graphics/font.hpp"
 
 namespace Orvo {
 

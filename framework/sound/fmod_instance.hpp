@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "framework/sound/music_stream.hpp"
+#include "framework/sound/music_stream_player.hpp"
 
 namespace Orvo {
 

@@ -1,12 +1,12 @@
 // The manifest side of the resource manager: groups, defaults and entries.
-#include "framework/resources/resource_manager.hpp"
+#include "framework/app/resource_manager.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 
 namespace Orvo {
 

@@ -1,4 +1,4 @@
-#include "framework/sound/sample_music_library.hpp"
+#include "framework/sound/fmod_instance.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "framework/sound/fmod_instance.hpp"
 #include "framework/sound/music_interface.hpp"
-#include "framework/sound/sample_music_library.hpp"
 
 namespace Orvo {
 

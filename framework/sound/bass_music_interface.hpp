@@ -11,7 +11,7 @@
 #include <string>
 
 #include "framework/sound/music_interface.hpp"
-#include "framework/sound/music_stream.hpp"
+#include "framework/sound/music_stream_player.hpp"
 
 namespace Orvo {
 

@@ -1,9 +1,9 @@
-#include "framework/sound/sample_music_backend.hpp"
+#include "framework/sound/fmod_music_interface.hpp"
 
 #include <cmath>
 #include <vector>
 
-#include "framework/app/common.hpp"
+#include "framework/base/common.hpp"
 #include "framework/sound/music_fade.hpp"
 #include "framework/sound/sound_file.hpp"
 #include "framework/sound/sound_loader.hpp"

@@ -1,0 +1,86 @@
+# Checks that every include of the layers' sources runs down the layer order.
+#   cmake -DROOT=<source dir> -DFRAMEWORK_LAYERS=a,b,... -DGAME_LAYERS=c,d,...
+#         -P CheckLayerOrder.cmake
+# The order is platform, then the framework's layers, then the game's, each
+# list bottom up. A source of platform/, framework/<layer>/ or game/<layer>/
+# may include its own layer and the layers before it; it never includes a
+# later layer, nor tools, tests or anything else outside the layers. A folder
+# of framework/ or game/ that is missing from the lists is reported too.
+# Prints every offending include and fails when there is one.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ROOT OR NOT FRAMEWORK_LAYERS OR NOT GAME_LAYERS)
+  message(FATAL_ERROR "usage: cmake -DROOT=dir -DFRAMEWORK_LAYERS=a,b -DGAME_LAYERS=c,d -P CheckLayerOrder.cmake")
+endif()
+
+set(order platform)
+string(REPLACE "," ";" _framework "${FRAMEWORK_LAYERS}")
+string(REPLACE "," ";" _game "${GAME_LAYERS}")
+foreach(layer ${_framework})
+  list(APPEND order framework/${layer})
+endforeach()
+foreach(layer ${_game})
+  list(APPEND order game/${layer})
+endforeach()
+list(LENGTH order _outside)  # the rank of anything above every layer
+
+# The layer folder of a path relative to ROOT ("" outside the layers) and its
+# rank in the order (_outside for a folder that is not a layer).
+function(layer_of path out_folder out_rank)
+  set(folder "")
+  if(path MATCHES "^platform/")
+    set(folder platform)
+  elseif(path MATCHES "^((framework|game)/[^/]+)/")
+    set(folder ${CMAKE_MATCH_1})
+  endif()
+  list(FIND order "${folder}" rank)
+  if(rank EQUAL -1)
+    set(rank ${_outside})
+  endif()
+  set(${out_folder} "${folder}" PARENT_SCOPE)
+  set(${out_rank} ${rank} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${ROOT}
+  ${ROOT}/platform/*.[ch] ${ROOT}/platform/*.[ch]pp
+  ${ROOT}/framework/*.[ch] ${ROOT}/framework/*.[ch]pp
+  ${ROOT}/game/*.[ch] ${ROOT}/game/*.[ch]pp)
+list(SORT sources)
+
+set(offences "")
+set(checked 0)
+foreach(source ${sources})
+  layer_of(${source} folder rank)
+  if(rank EQUAL _outside)
+    list(APPEND offences "${source}: its folder ${folder} is not in the layer order")
+    continue()
+  endif()
+  get_filename_component(dir ${source} DIRECTORY)
+  file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(line ${lines})
+    string(REGEX MATCH "\"([^\"]+)\"" _ "${line}")
+    set(included ${CMAKE_MATCH_1})
+    # A name beside the including file stands for that file.
+    if(EXISTS ${ROOT}/${dir}/${included})
+      file(RELATIVE_PATH included ${ROOT} ${ROOT}/${dir}/${included})
+    endif()
+    layer_of(${included} to_folder to_rank)
+    math(EXPR checked "${checked} + 1")
+    if(to_rank GREATER rank)
+      if(to_folder STREQUAL "")
+        set(to_folder "outside the layers")
+      endif()
+      list(APPEND offences "${source}: ${line}  (${folder} must not include ${to_folder})")
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH sources _count)
+if(offences)
+  list(LENGTH offences _bad)
+  list(JOIN offences "\n  " _text)
+  list(JOIN order " < " _order)
+  message(FATAL_ERROR "${_bad} include(s) run against the layer order "
+    "(${_order}):\n  ${_text}")
+endif()
+message(STATUS "layer order holds: ${checked} includes in ${_count} files")
