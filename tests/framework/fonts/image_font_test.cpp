@@ -380,13 +380,22 @@ TEST(ImageFont, AFontThatDidNotLoadMeasuresAndDrawsNothing) {
         EXPECT_EQ(canvas->GetBits()[i], 0xFF123456u);
 }
 
-TEST(ImageFont, WidthsFileFontsMeasureAndDraw) {
+// An image font of a widths file over a white 7 x 4 image.
+struct WidthsFileFont {
+    explicit WidthsFileFont(const std::string& widths) {
+        dir.Write("widths.txt", widths);
+        image.SetBits(pixels.data(), 7, 4, true);
+        font = std::make_unique<ImageFont>(&image, dir.File("widths.txt"));
+    }
     TempDir dir;
-    dir.Write("widths.txt", "3 4\nq 2 w 5\n");
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(7 * 4, 0xFFFFFFFF);
     MemoryImage image;
-    std::vector<uint32_t> pixels(7 * 4, 0xFFFFFFFF);
-    image.SetBits(pixels.data(), 7, 4, true);
-    ImageFont font(&image, dir.File("widths.txt"));
+    std::unique_ptr<ImageFont> font;
+};
+
+TEST(ImageFont, WidthsFileFontsMeasureAndDraw) {
+    WidthsFileFont widths("3 4\nq 2 w 5\n");
+    ImageFont& font = *widths.font;
     EXPECT_EQ(font.TextWidth("q wW"), 2 + 3 + 5 + 5);
     EXPECT_EQ(font.GetAscent(), 4);
     std::list<Rect> rects;
@@ -395,12 +404,8 @@ TEST(ImageFont, WidthsFileFontsMeasureAndDraw) {
 }
 
 TEST(ImageFont, HugeWidthsKeepEveryGlyphPlacedWithinReach) {
-    TempDir dir;
-    dir.Write("widths.txt", "3 6\nH 2 e 1000000000000 l 2 o 1\n");
-    MemoryImage image;
-    std::vector<uint32_t> pixels(7 * 4, 0xFFFFFFFF);
-    image.SetBits(pixels.data(), 7, 4, true);
-    ImageFont font(&image, dir.File("widths.txt"));
+    WidthsFileFont widths("3 6\nH 2 e 1000000000000 l 2 o 1\n");
+    ImageFont& font = *widths.font;
     auto canvas = Canvas(16, 8);
     Graphics g(canvas.get());
     g.Translate(1000, 0);
