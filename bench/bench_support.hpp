@@ -12,10 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/display_host.hpp"
 #include "framework/graphics/image_registry.hpp"
+#include "platform/device3d.hpp"
 #include "platform/headless/headless_window.hpp"
+#include "platform/soft3d/soft_device3d.hpp"
 
 namespace OrvoBench {
 
@@ -69,6 +72,18 @@ void Measure(benchmark::State& state, RateTable& table, const std::string& name,
     table.Record(name, pixmanSide, rate);
 }
 
+// A 3D device that checks its arguments like every device and draws
+// nothing: what remains is the renderer's own work.
+class NullDevice3D : public Platform::Device3D {
+public:
+    NullDevice3D() : Device3D(Platform::Device3DCaps()) {}
+    const char* BackendName() const override { return "null"; }
+
+protected:
+    void DoClear(uint32_t) override {}
+    void DoDraw(Platform::PrimitiveType, uint32_t, const void*, int) override {}
+};
+
 // A windowed display of the given client size on the headless window
 // system, with a 1024x768 desktop of the given depth.
 struct HeadlessDisplay {
@@ -91,6 +106,18 @@ struct HeadlessDisplay {
         host.width = width;
         host.height = height;
         dd = std::make_unique<Orvo::DDInterface>(&host);
+        dd->Init(ws.MainWindow(), true);
+    }
+
+    // Starts the display again in 3D on the software device, or on the
+    // null device that leaves only the renderer's own work.
+    void InitIn3D(bool softDevice) {
+        dd->is3D = true;
+        dd->GetD3DInterface()->deviceFactory = [softDevice]() -> std::unique_ptr<Platform::Device3D> {
+            if (softDevice)
+                return std::make_unique<Platform::SoftDevice3D>();
+            return std::make_unique<NullDevice3D>();
+        };
         dd->Init(ws.MainWindow(), true);
     }
 };

@@ -21,29 +21,12 @@ using namespace Orvo;
 
 namespace {
 
-// Checks its arguments like every device and draws nothing.
-class NullDevice3D : public Platform::Device3D {
-public:
-    NullDevice3D() : Device3D(Platform::Device3DCaps()) {}
-    const char* BackendName() const override { return "null"; }
-
-protected:
-    void DoClear(uint32_t) override {}
-    void DoDraw(Platform::PrimitiveType, uint32_t, const void*, int) override {}
-};
-
 struct Rig {
     OrvoBench::HeadlessDisplay display;
     D3DInterface* renderer = nullptr;
 
     explicit Rig(bool soft) : display(800, 600, 32) {
-        display.dd->is3D = true;
-        display.dd->GetD3DInterface()->deviceFactory = [soft]() -> std::unique_ptr<Platform::Device3D> {
-            if (soft)
-                return std::make_unique<Platform::SoftDevice3D>();
-            return std::make_unique<NullDevice3D>();
-        };
-        display.dd->Init(display.ws.MainWindow(), true);
+        display.InitIn3D(soft);
         renderer = display.dd->GetD3DInterface();
     }
 

@@ -108,6 +108,9 @@ class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
     virtual const char* BackendName() const = 0;
+    // A person can see the windows (not headless, not an offscreen or dummy
+    // video driver).
+    virtual bool ShownToUser() const { return true; }
 
     // ---- desktop and window
     virtual DesktopInfo Desktop() = 0;

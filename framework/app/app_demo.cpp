@@ -3,6 +3,7 @@
 // and the machine-dependent results, delivering recorded input at its update
 // step, the scheduler's skipping ahead and the keys that steer a playback.
 #include <csignal>
+#include <sstream>
 
 #include "framework/app/command_line.hpp"
 #include "framework/app/demo_controls.hpp"
@@ -81,6 +82,24 @@ void OrvoAppBase::ExerciseCrashCatcher()
     // The same signal an access violation raises: whatever catches crashes
     // reports it, and without a catcher the process ends as after a crash.
     std::raise(SIGSEGV);
+}
+
+void OrvoAppBase::CrashOccurred()
+{
+    // The window is the main thread's (which may be the crashed one): it
+    // is left as it stands while the reporter's window shows.
+    SetMusicVolume(0.0);
+    crashed = true;
+}
+
+std::string OrvoAppBase::ComposeCrashInfo()
+{
+    const uint32_t seconds = (Platform::TickCount() - constructionTick) / 1000;
+    std::ostringstream thread;
+    thread << std::hex << std::uppercase << mainThreadId;
+    return "Product: " + productName + "\r\n" + "Version: " + productVersion + "\r\n" + "Time Loaded: " +
+           StrFormat("%02d:%02d:%02d", int(seconds / 3600), int((seconds / 60) % 60), int(seconds % 60)) +
+           "\r\nFullscreen: " + (windowed ? "No" : "Yes") + "\r\nPrimary ThreadId: " + thread.str() + "\r\n";
 }
 
 // ---------------------------------------------------------------- the demo file

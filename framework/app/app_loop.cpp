@@ -17,6 +17,7 @@
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/clock.hpp"
+#include "platform/crash_signal.hpp"
 #include "platform/debug_output.hpp"
 #include "platform/window.hpp"
 
@@ -422,6 +423,8 @@ void OrvoAppBase::StartLoadingThread()
     loadingYield = true;
     loadingStarted = true;
     loadingThread = std::thread([this] {
+        // A stack overflow while loading can still be reported.
+        Platform::ScopedAlternateSignalStack signalStack;
         LoadingThreadProc();
         DebugOutput(StrFormat("Resource Loading Time: %d\r\n", int(Platform::TickCount() - constructionTick)));
         loadingDone = true;

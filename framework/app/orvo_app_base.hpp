@@ -335,6 +335,18 @@ public:
     // What "-crash" does: the process ends as after an access violation.
     virtual void ExerciseCrashCatcher();
 
+    // ---- the crash catcher's questions (asked on a helper thread while the
+    // crashing thread waits)
+    // Mutes the music and stops painting and cursor changes.
+    virtual void CrashOccurred();
+    // The application's lines of the crash report: product, version, time
+    // since start, full screen, main thread.
+    virtual std::string ComposeCrashInfo();
+    // A further demo file to attach to the report; empty for none.
+    virtual std::string GetCrashDemoFileName() { return {}; }
+    // Form fields to send with the report.
+    virtual void GetCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
+
     // ---- demo recording and playback (app_demo.cpp)
     // Loads demoFileName for playback; false with the message for the user.
     bool LoadDemoRecording(std::string* error);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 int32_t gRandomState = kRandomSeed;
+float gSinTable[1024];
+float gCosTable[1024];
 
 // pi and two pi as the nearest floats.
 static constexpr float kPi = 3.1415927f;
@@ -132,4 +134,22 @@ int NextRandom(int32_t& state, int n)
     // The product is formed in 64 bits so that a large n cannot overflow;
     // for the n the game uses the result is the same.
     return int(int64_t(n) * r / 32768);
+}
+
+void BuildSinCosTables()
+{
+    // The constant 3.14159 is part of the table's values, not pi.
+    for (int i = 0; i < 1024; ++i) {
+        const float angle = float(double(i) * 2.0 * 3.14159 / 1024.0);
+        gSinTable[i] = float(std::sin(double(angle)));
+        gCosTable[i] = float(std::cos(double(angle)));
+    }
+}
+
+int SinCosTableIndex(float degrees)
+{
+    // 1024 / (2 pi) as the float 162.97479248046875; the index rounds to
+    // the nearest entry.
+    const float radians = degrees * kPi / 180.0f;
+    return int(std::lrint(radians * 162.97479f)) & 1023;
 }

@@ -29,6 +29,14 @@ constexpr int32_t kRandomSeed = 125423;
 // The shared random state.
 extern int32_t gRandomState;
 
+// Sine and cosine of i * 2 * 3.14159 / 1024 for i = 0 .. 1023, filled once
+// by BuildSinCosTables before any level loads.
+extern float gSinTable[1024];
+extern float gCosTable[1024];
+void BuildSinCosTables();
+// The table index of an angle in degrees: round(radians * 1024 / (2 pi)) & 1023.
+int SinCosTableIndex(float degrees);
+
 float CosF(float angle);
 float SinF(float angle);
 float SqrtF(float value);

@@ -28,6 +28,7 @@ public:
     ~HeadlessWindowSystem() override;
 
     const char* BackendName() const override { return "headless"; }
+    bool ShownToUser() const override { return false; }
 
     DesktopInfo Desktop() override { return mDesktop; }
     WindowHandle CreateMainWindow(const WindowDesc& desc) override;

@@ -58,6 +58,12 @@ SdlWindowSystem::SdlWindowSystem()
     mBlankingAllowed = SDL_IsScreenSaverEnabled() == SDL_TRUE;
 }
 
+bool SdlWindowSystem::ShownToUser() const
+{
+    const char* driver = mStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 SdlWindowSystem::~SdlWindowSystem()
 {
     if (!mStarted)

@@ -36,6 +36,7 @@ public:
     bool Started() const { return mStarted; }
 
     const char* BackendName() const override { return "sdl"; }
+    bool ShownToUser() const override;
 
     DesktopInfo Desktop() override;
     WindowHandle CreateMainWindow(const WindowDesc& desc) override;

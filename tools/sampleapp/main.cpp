@@ -13,6 +13,10 @@
 //                      update count, when quitting
 //   --virtual-clock    time moves only when the loop sleeps (reproducible
 //                      headless runs)
+//   --crash-by=KIND    crashes at once by a stack overflow ("overflow"), an
+//                      integer division by zero ("divide"), an illegal
+//                      instruction ("illegal") or abort() ("abort"), for the
+//                      crash catcher's tests
 // ORVO_VIDEO picks the window backend (sdl, headless); ORVO_SETTINGS_FILE
 // the settings file; ORVO_3D=soft|gl draws in 3D on that device, off in 2D.
 #include <algorithm>
@@ -25,6 +29,7 @@
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/rand.hpp"
 #include "framework/base/color.hpp"
+#include "framework/crash/crash_catcher.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
@@ -43,6 +48,32 @@
 namespace {
 
 using namespace Orvo;
+
+// Recursion the compiler cannot turn into a loop: each call keeps a frame.
+int Recurse(volatile int* depth)
+{
+    volatile char pad[512];
+    pad[0] = char(*depth);
+    *depth = *depth + 1;
+    if (*depth < 0)
+        return 0;
+    return Recurse(depth) + pad[0];
+}
+
+void CrashBy(const std::string& kind)
+{
+    if (kind == "overflow") {
+        volatile int depth = 0;
+        std::printf("%d\n", Recurse(&depth));
+    } else if (kind == "divide") {
+        // In machine code, so that no checker stops it first.
+        asm volatile("xor %%ecx, %%ecx\n\tdiv %%ecx" ::: "eax", "ecx", "edx");
+    } else if (kind == "illegal") {
+        asm volatile("ud2");
+    } else if (kind == "abort") {
+        std::abort();
+    }
+}
 
 constexpr int kDialogId = 1;
 constexpr int VK_LEFT_KEY = 0x25;
@@ -156,6 +187,8 @@ public:
             scriptedInput = true;
         else if (name == "--trace")
             traceFile = value;
+        else if (name == "--crash-by")
+            CrashBy(value);
         else if (name == "--virtual-clock")
             ;  // taken by the program entry before the application exists
         else
@@ -285,6 +318,11 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Started as the reporter of a crashed run: report and end.
+    int reporterExit = 0;
+    if (Orvo::RunCrashReporterIfAsked(argc, argv, reporterExit))
+        return reporterExit;
+    Orvo::InstallCrashCatcher();
     Platform::MarkMainThread();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--virtual-clock") == 0)

@@ -1,0 +1,91 @@
+// A rectangle of the screen drawn as a tiled, scrolling texture on a grid
+// of vertices that ripple independently: the surface of the water objects
+// and of the front end's wave sprites.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/rasterizer/textured_vertex.hpp"
+
+namespace Orvo {
+class Image;
+}
+
+// One vertex of the grid.
+struct sWaterVertex {
+    float x = 0.0f, y = 0.0f;  // screen pixels
+    float u = 0.0f, v = 0.0f;  // 0..1
+    uint32_t color = 0xFFFFFFFFu;  // opaque white; not used when drawing
+    int32_t phase = 0;             // ms
+};
+
+// A corner of a tessellated quad.
+struct sWaterCorner {
+    float x, y, u, v;
+};
+
+class cWaterMesh {
+public:
+    cWaterMesh() = default;
+    cWaterMesh(const cWaterMesh&) = delete;
+    cWaterMesh& operator=(const cWaterMesh&) = delete;
+
+    // Allocates the grid and the triangle array (the only allocations),
+    // gives every vertex a random phase and lays the mesh out. The plane
+    // ripples its inner vertices up and down, the mirror all but its top
+    // row and side columns sideways, the border every vertex up and down.
+    void BuildPlane(int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY, float width,
+                    float height, float scrollU, float scrollV);
+    void BuildMirror(int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY,
+                     float width, float height, float scrollU, float scrollV);
+    void BuildBorder(int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY,
+                     float width, float height, float scrollU, float scrollV);
+
+    // One 10 ms tick with the owner's new rectangle and scroll (texture
+    // pixels): lays the grid out again, moves it by its waves, tessellates.
+    void UpdatePlane(float scrollU, float scrollV, float width, float height, float originX, float originY);
+    void UpdateMirror(float scrollU, float scrollV, float width, float height, float originX, float originY);
+    void UpdateBorder(float scrollU, float scrollV, float width, float height, float originX, float originY);
+
+    // Rebuilds the triangle list from the grid, splitting the cells in
+    // which the texture wraps.
+    void Tessellate();
+    // Appends the two triangles of a quad (top-left, top-right,
+    // bottom-right, bottom-left).
+    void AddQuad(const sWaterCorner corners[4], int32_t& counter);
+
+    // What the owner draws with Orvo::Graphics::DrawTrianglesTex.
+    const Orvo::TexturedVertex (*Triangles() const)[3] { return triangles.get(); }
+    const sWaterVertex& Vertex(int row, int column) const { return vertices[size_t(row * columns + column)]; }
+
+    int32_t divisionsX = 0;
+    int32_t divisionsY = 0;
+    // The capacity once built, then what each tessellation produced.
+    int32_t triangleCount = 0;
+    std::unique_ptr<Orvo::TexturedVertex[][3]> triangles;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    std::unique_ptr<sWaterVertex[]> vertices;  // row by row
+    int32_t time = 0;                          // ms since the build
+    Orvo::Image* image = nullptr;              // not owned
+    float scrollU = 0.0f;  // texture pixels, within the image size
+    float scrollV = 0.0f;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+
+private:
+    enum class Variant { Plane, Mirror, Border };
+
+    void Build(Variant variant, int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY,
+               float width, float height, float scrollU, float scrollV);
+    void Update(Variant variant, float scrollU, float scrollV, float width, float height, float originX,
+                float originY, bool build);
+    bool HasTexture() const;
+    void LayOutGrid();
+    void Ripple(Variant variant);
+
+    int32_t mCapacity = 0;
+};

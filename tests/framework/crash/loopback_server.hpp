@@ -1,0 +1,111 @@
+// A small HTTP server on 127.0.0.1 for the transfer and upload tests.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace CrashTest {
+
+// Accepts connections on 127.0.0.1 and answers each with the given bytes,
+// after reading the request's headers and its Content-Length body. With
+// holdOpen the connection stays open after the answer until the test ends.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(std::string answer, bool holdOpen = false)
+        : mAnswer(std::move(answer)), mHoldOpen(holdOpen)
+    {
+        mListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(mListen, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+        socklen_t length = sizeof(a);
+        ::getsockname(mListen, reinterpret_cast<sockaddr*>(&a), &length);
+        mPort = ntohs(a.sin_port);
+        ::listen(mListen, 4);
+        mThread = std::thread([this] { Serve(); });
+    }
+    ~LoopbackServer()
+    {
+        mStop = true;
+        ::shutdown(mListen, SHUT_RDWR);
+        ::close(mListen);
+        mThread.join();
+    }
+    int Port() const { return mPort; }
+    std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
+    // The last request received.
+    std::string Request()
+    {
+        for (int i = 0; i < 200 && !mRequestDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard<std::mutex> lock(mLock);
+        return mRequest;
+    }
+    int Requests()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mRequests;
+    }
+
+private:
+    void Serve()
+    {
+        while (!mStop) {
+            const int fd = ::accept(mListen, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            std::string got;
+            char buffer[4096];
+            size_t bodyStart = std::string::npos;
+            size_t need = 0;
+            while (true) {
+                const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+                if (n <= 0)
+                    break;
+                got.append(buffer, size_t(n));
+                if (bodyStart == std::string::npos && (bodyStart = got.find("\r\n\r\n")) != std::string::npos) {
+                    bodyStart += 4;
+                    const size_t at = got.find("Content-Length: ");
+                    need = at != std::string::npos && at < bodyStart ? std::stoul(got.substr(at + 16)) : 0;
+                }
+                if (bodyStart != std::string::npos && got.size() >= bodyStart + need)
+                    break;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mLock);
+                mRequest = got;
+                ++mRequests;
+            }
+            mRequestDone = true;
+            ::send(fd, mAnswer.data(), mAnswer.size(), MSG_NOSIGNAL);
+            if (mHoldOpen)
+                while (!mStop)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::close(fd);
+        }
+    }
+
+    std::string mAnswer;
+    bool mHoldOpen;
+    int mListen = -1;
+    int mPort = 0;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mRequestDone{false};
+    std::mutex mLock;
+    std::string mRequest;
+    int mRequests = 0;
+    std::thread mThread;
+};
+
+}  // namespace CrashTest

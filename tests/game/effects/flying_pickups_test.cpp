@@ -1,0 +1,274 @@
+#include "game/effects/flying_pickups.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects_test_support.hpp"
+#include "framework/app/rand.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "game/effects/builtin_presets.hpp"
+
+using EffectsTest::RecordingImage;
+using WorldTest::SizedImage;
+
+namespace {
+
+// A strip of four 16 x 8 frames played once per 4 ticks, and the three
+// spark presets in their built-in slots for the test's lifetime.
+struct PickupRig {
+    std::unique_ptr<Orvo::Image> strip = SizedImage(16, 32, 4);
+    cAnimDesc desc;
+    cParticlePreset sparks[3];
+    cFlyingPickups pickups;
+
+    PickupRig()
+    {
+        SeedRand(3);
+        desc.frames = 4;
+        desc.time = 4;
+        desc.image = strip.get();
+        desc.sprx = -8;
+        desc.spry = -4;
+        for (int i = 0; i < 3; ++i) {
+            sparks[i].Init(strip.get(), 0, 0, kParticleInUse, 1, 0.5f, 1);
+            gBuiltinParticlePresets[35 + i] = &sparks[i];
+        }
+    }
+    ~PickupRig()
+    {
+        for (int i = 0; i < 3; ++i)
+            gBuiltinParticlePresets[35 + i] = nullptr;
+    }
+    cFlyingPickup Template(vec2 start, vec2 target, int kind = 0, int startFrame = 0)
+    {
+        cFlyingPickup t;
+        FillFlyingPickup(t, target, desc, startFrame, 0x00102030u, 0xFFFFFFFFu, start, kind);
+        return t;
+    }
+    int ActiveEmitters() const
+    {
+        int n = 0;
+        for (int i = 0; i < pickups.particles->emitterCount; ++i)
+            n += pickups.particles->emitters[i].IsActive();
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(FlyingPickups, KindZeroReachesTwentyPixelsPerTickAfterFortyTicks)
+{
+    PickupRig rig;
+    rig.pickups.Add(rig.Template({0, 100}, {5000, 100}));
+    ASSERT_EQ(rig.pickups.activeList.size(), 1u);
+    cFlyingPickup& p = *rig.pickups.activeList[0];
+    EXPECT_EQ(p.heading, 0.0f);
+    EXPECT_EQ(p.speed, 0.0f);
+    for (int tick = 1; tick <= 40; ++tick)
+        rig.pickups.Update();
+    EXPECT_EQ(p.speed, 20.0f);
+    EXPECT_EQ(p.x, 0.5f * (40 * 41 / 2));
+    EXPECT_EQ(p.y, 100.0f);
+    for (int tick = 0; tick < 10; ++tick)
+        rig.pickups.Update();
+    EXPECT_EQ(p.speed, 20.0f);
+    EXPECT_EQ(p.timer, 500);
+}
+
+TEST(FlyingPickups, KindZeroTurnsAtOnceAndArrivesWithThreeSparkEmitters)
+{
+    PickupRig rig;
+    // Set off away from the target: the free turn points it back at once.
+    cFlyingPickup t = rig.Template({100, 100}, {100, 300});
+    rig.pickups.Add(t);
+    cFlyingPickup* p = rig.pickups.activeList[0];
+    p->heading = 3.0f;
+    rig.pickups.Update();
+    EXPECT_NEAR(p->heading, 1.5707964f, 1e-6f);
+    int ticks = 1;
+    while (!rig.pickups.activeList.empty() && ticks < 200) {
+        rig.pickups.Update();
+        ++ticks;
+    }
+    EXPECT_LT(ticks, 200);
+    EXPECT_FALSE(p->active & 1u);
+    EXPECT_NEAR(p->y, 300.0f, 20.0f);
+    // The emitters started in the arrival tick have emitted in the same
+    // tick: one flash and two bursts of two.
+    EXPECT_EQ(rig.pickups.particles->LiveCount(), 5);
+    const cParticle* flash = rig.pickups.particles->Head();
+    EXPECT_EQ(flash->preset, &rig.sparks[0]);
+    EXPECT_EQ(flash->lifetime, 150);
+    EXPECT_EQ(flash->x, 100.0f);
+    EXPECT_EQ(flash->y, 300.0f);
+    for (const cParticle* s = flash->next; s; s = s->next) {
+        EXPECT_GE(s->lifetime, 250);
+        EXPECT_LT(s->lifetime, 400);
+        EXPECT_LE(std::hypot(s->x - 100.0f, s->y - 300.0f), 24.0f + 1e-4f);
+    }
+}
+
+TEST(FlyingPickups, StartingWithinOnePixelArrivesOnTheFirstTick)
+{
+    PickupRig rig;
+    rig.pickups.Add(rig.Template({50, 50}, {50.5f, 50}));
+    rig.pickups.Add(rig.Template({0, 0}, {500, 500}));
+    cFlyingPickup* still = rig.pickups.activeList[1];
+    rig.pickups.Update();
+    // The arrived one left the list; the other moved up into its place.
+    ASSERT_EQ(rig.pickups.activeList.size(), 1u);
+    EXPECT_EQ(rig.pickups.activeList[0], still);
+    EXPECT_EQ(rig.pickups.particles->LiveCount(), 5);
+    // Bursts: done after their one tick.
+    EXPECT_EQ(rig.ActiveEmitters(), 0);
+}
+
+TEST(FlyingPickups, TheHundredAndFirstTakesOverTheOldest)
+{
+    PickupRig rig;
+    for (int i = 0; i < 100; ++i)
+        rig.pickups.Add(rig.Template({0, 0}, {1000.0f + float(i), 0}));
+    ASSERT_EQ(rig.pickups.activeList.size(), 100u);
+    cFlyingPickup* oldest = rig.pickups.activeList[0];
+    cFlyingPickup* second = rig.pickups.activeList[1];
+    EXPECT_EQ(oldest, &rig.pickups.pool[0]);
+    rig.pickups.Add(rig.Template({5, 5}, {-777, 0}));
+    ASSERT_EQ(rig.pickups.activeList.size(), 100u);
+    EXPECT_EQ(rig.pickups.activeList[0], oldest);
+    EXPECT_EQ(rig.pickups.activeList[1], second);
+    EXPECT_EQ(oldest->targetX, -777.0f);
+    EXPECT_EQ(oldest->x, 5.0f);
+    // A freed record is the first one handed out again.
+    rig.pickups.activeList.erase(rig.pickups.activeList.begin() + 3);
+    rig.pickups.pool[3].active = 0;
+    rig.pickups.Add(rig.Template({0, 0}, {1, 1}));
+    EXPECT_EQ(rig.pickups.activeList.back(), &rig.pickups.pool[3]);
+}
+
+TEST(FlyingPickups, ReversedDescriptionStartsAtItsLastFrameAndPlaysBackwards)
+{
+    PickupRig rig;
+    rig.desc.reverse = 1;
+    rig.pickups.Add(rig.Template({0, 0}, {900, 0}));
+    cFlyingPickup& p = *rig.pickups.activeList[0];
+    EXPECT_EQ(p.player.position, 4 * 1024 - 1);
+    EXPECT_TRUE(p.player.flags & ANIM_BACKWARDS);
+    EXPECT_TRUE(p.player.flags & ANIM_LOOP);
+    EXPECT_EQ(p.player.desc, &p.desc);
+    rig.pickups.Update();
+    EXPECT_EQ(p.player.position / 1024, 2);
+
+    rig.desc.reverse = 0;
+    rig.pickups.Add(rig.Template({0, 0}, {900, 0}, 0, 2));
+    cFlyingPickup& q = *rig.pickups.activeList[1];
+    EXPECT_EQ(q.player.position, 2 * 1024);
+    rig.pickups.Update();
+    EXPECT_EQ(q.player.position / 1024, 3);
+}
+
+TEST(FlyingPickups, WaitingSpriteIsNeitherMovedNorDrawn)
+{
+    PickupRig rig;
+    cFlyingPickup t = rig.Template({40, 60}, {400, 60});
+    t.timer = -30;
+    rig.pickups.Add(t);
+    cFlyingPickup& p = *rig.pickups.activeList[0];
+    WorldTest::RecordingImage dest;
+    Orvo::Graphics g(&dest);
+    for (int tick = 0; tick < 2; ++tick) {
+        rig.pickups.Update();
+        rig.pickups.Draw(g);
+        EXPECT_TRUE(dest.quads.empty());
+        EXPECT_EQ(p.x, 40.0f);
+    }
+    rig.pickups.Update();  // timer 0: moving
+    EXPECT_EQ(p.x, 40.5f);
+    rig.pickups.Draw(g);
+    ASSERT_EQ(dest.quads.size(), 1u);
+    const WorldTest::RecordedQuad& q = dest.quads[0];
+    EXPECT_EQ(q.image, rig.strip.get());
+    // The frame's box from the sprite offset, the second colour as the
+    // colour and the first as the added one.
+    EXPECT_EQ(q.vertices[0].x, 40.5f - 8.0f);
+    EXPECT_EQ(q.vertices[0].y, 60.0f - 4.0f);
+    EXPECT_EQ(q.vertices[2].x, 40.5f + 8.0f);
+    EXPECT_EQ(q.vertices[2].y, 60.0f + 4.0f);
+    EXPECT_EQ(q.vertices[0].color, 0xFFFFFFFFu);
+    EXPECT_EQ(q.vertices[0].specular, 0x00102030u);
+    // Frame 1 of 4 after one step.
+    EXPECT_EQ(q.vertices[0].v, 0.25f);
+    // The caller's current Graphics is back in place.
+    EXPECT_EQ(Orvo::gCurrentGraphics, nullptr);
+}
+
+TEST(FlyingPickupsPixels, ArrivingPickupLeavesItsSparksOnTheScreen)
+{
+    WorldTest::SoftwarePass pass;
+    auto coin = pass.Texture(std::vector<uint32_t>(8 * 8, 0xFFFFD000u), 8, 8);
+    auto spark = pass.Texture(std::vector<uint32_t>(4 * 4, 0xFF00FFFFu), 4, 4);
+    PickupRig rig;
+    rig.desc.image = coin.get();
+    rig.desc.frames = 1;
+    for (cParticlePreset& s : rig.sparks)
+        s.image = spark.get();
+    rig.pickups.Add(rig.Template({10, 10}, {10.5f, 10}));  // arrives at once
+    rig.pickups.Add(rig.Template({40, 30}, {400, 30}));
+    rig.pickups.Update();
+    rig.pickups.Draw(*pass.graphics);
+    const std::vector<uint32_t> frame = pass.Frame();
+    auto at = [&](int x, int y) { return frame[size_t(y * pass.width + x)] & 0xFFFFFFu; };
+    // The flash sits on the first one's target; the second coin has moved
+    // half a pixel and is drawn from its sprite offset (-8, -4).
+    EXPECT_EQ(at(10, 10), 0x00FFFFu);
+    // The coin with the template's first colour (0x102030) added.
+    EXPECT_EQ(at(36, 30), 0xFFF030u);
+    EXPECT_EQ(at(30, 40), 0u);
+}
+
+TEST(FlyingPickups, KindOneSetsOffTowardTheScreenCentreAndBendsLater)
+{
+    PickupRig rig;
+    rig.pickups.Add(rig.Template({10, 590}, {790, 300}, 1));
+    cFlyingPickup& p = *rig.pickups.activeList[0];
+    // Toward (400, 300), up and to the right.
+    const float start = std::atan2(-290.0f, 390.0f) + 6.2831855f;
+    EXPECT_NEAR(p.heading, start, 1e-5f);
+    for (int tick = 0; tick < 20; ++tick)
+        rig.pickups.Update();
+    // The turn limit is still tiny: it has kept its heading.
+    EXPECT_NEAR(p.heading, start, 0.05f);
+    EXPECT_GT(p.heading, start);
+    EXPECT_NEAR(p.speed, 1.0f, 1e-5f);
+    for (int tick = 20; tick < 100; ++tick)
+        rig.pickups.Update();
+    EXPECT_NEAR(p.speed, 5.0f, 1e-4f);
+    // It speeds up to 8 pixels per tick, bends round and arrives.
+    float fastest = 0.0f;
+    int ticks = 100;
+    while (!rig.pickups.activeList.empty() && ticks < 3000) {
+        rig.pickups.Update();
+        fastest = std::max(fastest, p.speed);
+        ++ticks;
+    }
+    EXPECT_LT(ticks, 3000);
+    EXPECT_NEAR(fastest, 8.0f, 1e-4f);
+    EXPECT_NEAR(p.x, 790.0f, 10.0f);
+    EXPECT_NEAR(p.y, 300.0f, 10.0f);
+}
+
+TEST(FlyingPickups, ResetDropsEverySpriteAndSpark)
+{
+    PickupRig rig;
+    rig.pickups.Add(rig.Template({0, 0}, {0.2f, 0}));
+    rig.pickups.Add(rig.Template({0, 0}, {900, 0}));
+    rig.pickups.Update();
+    EXPECT_EQ(rig.pickups.particles->LiveCount(), 5);
+    rig.pickups.Reset();
+    EXPECT_TRUE(rig.pickups.activeList.empty());
+    EXPECT_EQ(rig.pickups.particles->LiveCount(), 0);
+    EXPECT_EQ(rig.pickups.particles->emitterCount, 50);
+    EXPECT_EQ(rig.pickups.particles->particleCount, 300);
+    EXPECT_FALSE(rig.pickups.pool[1].active & 1u);
+}

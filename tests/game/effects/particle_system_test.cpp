@@ -1,0 +1,329 @@
+#include "game/effects/particle_system.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "effects_test_support.hpp"
+#include "framework/app/rand.hpp"
+#include "framework/graphics/graphics.hpp"
+
+using EffectsTest::RecordingImage;
+using WorldTest::SizedImage;
+
+namespace {
+
+cEmitterArea PointArea(float x, float y)
+{
+    cEmitterArea area;
+    area.x = x;
+    area.y = y;
+    return area;
+}
+
+// A system with one emitter started at (0, 0) with no initial speed.
+struct Rig {
+    cParticleSystem system;
+    std::unique_ptr<Orvo::Image> image = SizedImage(16, 32, 4);
+    cParticlePreset preset;
+
+    explicit Rig(int emitters = 4, int particles = 100)
+    {
+        SeedRand(7);
+        system.Init(emitters, particles);
+        preset.Init(image.get(), 0, 0, kParticleInUse, 1.0f, 0.5f, 1);
+    }
+    cParticleEmitter& Start(int duration, float rate, int lifetime, int delay = 0)
+    {
+        cParticleEmitter* e = system.FindFreeEmitter();
+        e->Start(duration, PointArea(0, 0), PointArea(0, 0), rate, &preset, lifetime, 0, delay);
+        return *e;
+    }
+};
+
+}  // namespace
+
+TEST(ParticleSystem, BurstEmitsAllOnItsFirstTickAndStops)
+{
+    Rig rig;
+    cParticleEmitter& e = rig.Start(0, 30, 1000);
+    EXPECT_TRUE(e.IsActive());
+    rig.system.Update();
+    EXPECT_EQ(rig.system.LiveCount(), 30);
+    EXPECT_EQ(e.emittedCount, 30);
+    EXPECT_FALSE(e.IsActive());
+    rig.system.Update();
+    EXPECT_EQ(rig.system.LiveCount(), 30);
+}
+
+TEST(ParticleSystem, TimedEmitterEmitsOnePerTickAtHundredPerSecond)
+{
+    Rig rig;
+    cParticleEmitter& e = rig.Start(500, 100, 10000);
+    rig.system.Update();
+    EXPECT_EQ(rig.system.LiveCount(), 1);
+    for (int tick = 2; tick <= 50; ++tick) {
+        EXPECT_TRUE(e.IsActive()) << tick;
+        rig.system.Update();
+    }
+    EXPECT_EQ(rig.system.LiveCount(), 50);
+    EXPECT_FALSE(e.IsActive());
+    rig.system.Update();
+    EXPECT_EQ(rig.system.LiveCount(), 50);
+}
+
+TEST(ParticleSystem, DelayHoldsTheEmitterAndNewParticlesMoveFromTheNextTick)
+{
+    Rig rig;
+    cParticleEmitter& e = rig.Start(0, 3, 1000, 30);
+    e.velocityArea = PointArea(2, 0);
+    rig.system.Update();
+    rig.system.Update();
+    EXPECT_EQ(rig.system.LiveCount(), 0);
+    rig.system.Update();
+    ASSERT_EQ(rig.system.LiveCount(), 3);
+    EXPECT_EQ(rig.system.Head()->x, 0.0f);
+    EXPECT_EQ(rig.system.Head()->age, 0);
+    rig.system.Update();
+    EXPECT_EQ(rig.system.Head()->x, 2.0f);
+    EXPECT_EQ(rig.system.Head()->age, 10);
+}
+
+TEST(ParticleSystem, FullPoolDropsEmissionsAndCatchesUpOnceParticlesDie)
+{
+    Rig rig(4, 10);
+    cParticleEmitter& endless = rig.Start(-1, 200, 50);  // 2 per tick
+    cParticleEmitter& burst = rig.Start(0, 8, 1000);
+    rig.system.Update();  // 2 from the endless one, then the burst finds 8 free
+    EXPECT_EQ(rig.system.LiveCount(), 10);
+    EXPECT_EQ(burst.emittedCount, 8);
+    for (int i = 0; i < 4; ++i)
+        rig.system.Update();  // full: nothing more is emitted
+    EXPECT_EQ(rig.system.LiveCount(), 10);
+    EXPECT_EQ(endless.emittedCount, 2);
+    // The first two die after 60 ms, and the endless emitter catches up
+    // with what it owes.
+    rig.system.Update();
+    rig.system.Update();
+    EXPECT_EQ(endless.emittedCount, 4);
+    EXPECT_EQ(rig.system.LiveCount(), 10);
+    EXPECT_TRUE(endless.IsActive());
+}
+
+TEST(ParticleSystem, FreeSlotsAreTakenLowestFirst)
+{
+    Rig rig(1, 200);
+    rig.Start(0, 150, 1000);
+    rig.system.Update();
+    // The live list runs in slot order.
+    int slot = 0;
+    for (cParticle* p = rig.system.Head(); p; p = p->next)
+        EXPECT_EQ(p - rig.system.particles.get(), slot++);
+    rig.system.FreeParticle(&rig.system.particles[130]);
+    rig.system.FreeParticle(&rig.system.particles[2]);
+    rig.system.FreeParticle(&rig.system.particles[70]);
+    EXPECT_EQ(rig.system.TakeParticle(), &rig.system.particles[2]);
+    EXPECT_EQ(rig.system.TakeParticle(), &rig.system.particles[70]);
+    EXPECT_EQ(rig.system.TakeParticle(), &rig.system.particles[130]);
+    EXPECT_EQ(rig.system.TakeParticle(), &rig.system.particles[150]);
+    EXPECT_EQ(rig.system.Tail(), &rig.system.particles[150]);
+    EXPECT_EQ(rig.system.LiveCount(), 151);
+    rig.system.Reset();
+    EXPECT_EQ(rig.system.LiveCount(), 0);
+    EXPECT_EQ(rig.system.Head(), nullptr);
+    EXPECT_EQ(rig.system.particles[5].flags, 0);
+    EXPECT_EQ(rig.system.TakeParticle(), &rig.system.particles[0]);
+}
+
+TEST(ParticleSystem, ParticleOfLifetime300DiesWhenItsAgeReaches310)
+{
+    Rig rig;
+    rig.Start(0, 1, 300);
+    rig.system.Update();
+    for (int tick = 1; tick <= 30; ++tick) {
+        rig.system.Update();
+        ASSERT_EQ(rig.system.LiveCount(), 1) << tick;
+    }
+    EXPECT_EQ(rig.system.Head()->age, 300);
+    rig.system.Update();
+    EXPECT_EQ(rig.system.LiveCount(), 0);
+}
+
+TEST(ParticleSystem, LifetimeIsBasePlusARandomPartAndNeverBelowOneMs)
+{
+    Rig rig;
+    cParticleEmitter* e = rig.system.FindFreeEmitter();
+    e->Start(0, PointArea(0, 0), PointArea(0, 0), 40, &rig.preset, 700, 500, 0);
+    rig.system.Update();
+    for (cParticle* p = rig.system.Head(); p; p = p->next) {
+        EXPECT_GE(p->lifetime, 700);
+        EXPECT_LT(p->lifetime, 1200);
+    }
+    rig.system.Reset();
+    rig.Start(0, 1, 0);
+    rig.system.Update();
+    ASSERT_EQ(rig.system.LiveCount(), 1);
+    EXPECT_EQ(rig.system.Head()->lifetime, 1);
+    // Drawn at age 0 without dividing by zero, dead on the next tick.
+    RecordingImage dest;
+    Orvo::Graphics g(&dest);
+    rig.system.Draw(g);
+    EXPECT_EQ(dest.draws.size(), 1u);
+    rig.system.Update();
+    EXPECT_EQ(rig.system.LiveCount(), 0);
+}
+
+TEST(ParticleSystem, BounceComesBeforeGravityAndFloorLinesKill)
+{
+    Rig rig;
+    rig.preset.flags = kParticleInUse | kParticleBounce;
+    rig.preset.floorLine = 100;
+    rig.preset.gravityY = 1;
+    rig.preset.damping = 0.5f;
+    rig.Start(0, 1, 1000);
+    rig.system.Update();
+    cParticle& p = *rig.system.Head();
+    p.y = 99;
+    p.vy = 5;
+    rig.system.Update();
+    EXPECT_EQ(p.y, 100.0f);
+    // Reversed, then gravity, then damping.
+    EXPECT_EQ(p.vy, (-5.0f + 1.0f) * 0.5f);
+
+    struct Case {
+        uint16_t flags;
+        float y;
+        bool lives;
+    } cases[] = {
+        {kParticleDieAbove, 99, false},         {kParticleDieAbove, 101, true},
+        {kParticleDieBelow, 101, false},        {kParticleDieBelow, 99, true},
+        {kParticleDieAbove | kParticleDieBelow, 101, true},  // above wins
+        {kParticleDieBelow, 100, true},
+    };
+    for (const Case& c : cases) {
+        rig.system.Reset();
+        rig.preset.flags = uint16_t(kParticleInUse | c.flags);
+        rig.preset.gravityY = 0;
+        rig.Start(0, 1, 1000);
+        rig.system.Update();
+        rig.system.Head()->y = c.y;
+        rig.system.Head()->vy = 0;
+        rig.system.Update();
+        EXPECT_EQ(rig.system.LiveCount(), c.lives ? 1 : 0) << c.flags << " at " << c.y;
+    }
+}
+
+TEST(ParticleSystem, EmitterMovesDampsAndPassesItsVelocityOn)
+{
+    Rig rig;
+    cParticleEmitter& e = rig.Start(-1, 100, 1000);
+    e.vx = 4;
+    e.damping = 0.5f;
+    e.accelerationX = 1;
+    e.inheritFactor = 0.5f;
+    e.particleOffsetY = 3;
+    rig.system.Update();
+    EXPECT_EQ(e.x, 4.0f);
+    EXPECT_EQ(e.positionArea.x, 4.0f);
+    EXPECT_EQ(e.vx, 4.0f * 0.5f + 1.0f);
+    cParticle& p = *rig.system.Tail();
+    EXPECT_EQ(p.x, 4.0f);
+    EXPECT_EQ(p.y, 3.0f);
+    EXPECT_EQ(p.vx, 3.0f * 0.5f);
+}
+
+TEST(ParticleSystem, AddPresetKeepsFiveAndParticlesPickAmongThem)
+{
+    Rig rig(1, 500);
+    cParticlePreset presets[6];
+    cParticleEmitter& e = rig.Start(0, 400, 1000);
+    for (cParticlePreset& p : presets)
+        e.AddPreset(&p);
+    EXPECT_EQ(e.presetCount, 5);
+    EXPECT_EQ(e.presets[4], &presets[3]);
+    rig.system.Update();
+    int used[5] = {};
+    for (cParticle* p = rig.system.Head(); p; p = p->next) {
+        ASSERT_NE(p->preset, &presets[4]);
+        ASSERT_NE(p->preset, &presets[5]);
+        for (int i = 0; i < 5; ++i)
+            used[i] += p->preset == e.presets[i];
+    }
+    for (int n : used)
+        EXPECT_GT(n, 40);
+}
+
+TEST(ParticleSystem, FindFreeEmitterHandsOutTheFirstWhenAllAreActive)
+{
+    Rig rig(3, 10);
+    cParticleEmitter* first = rig.system.FindFreeEmitter();
+    EXPECT_EQ(first, &rig.system.emitters[0]);
+    rig.Start(-1, 1, 10);
+    EXPECT_EQ(rig.system.FindFreeEmitter(), &rig.system.emitters[1]);
+    rig.Start(-1, 1, 10);
+    rig.Start(-1, 1, 10);
+    EXPECT_EQ(rig.system.FindFreeEmitter(), first);
+    cParticleSystem empty;
+    empty.Init(0, 0);
+    EXPECT_EQ(empty.FindFreeEmitter(), nullptr);
+}
+
+TEST(ParticleSystem, StartSetsTheDefaultsAndKeepsTheRotation)
+{
+    Rig rig;
+    cParticleEmitter& e = rig.system.emitters[0];
+    e.rotation = 1.25f;
+    e.ownPreset = &rig.preset;
+    e.inheritFactor = 3;
+    cEmitterArea rect;
+    rect.SetRect(0, 0, 20, 10);
+    e.Start(100, rect, PointArea(0, 0), 10, &rig.preset, 100, 0, 5);
+    EXPECT_EQ(e.x, 10.0f);
+    EXPECT_EQ(e.y, 5.0f);
+    EXPECT_EQ(e.rotation, 1.25f);
+    EXPECT_EQ(e.ownPreset, nullptr);
+    EXPECT_EQ(e.inheritFactor, 0.0f);
+    EXPECT_EQ(e.rotationRange, 6.2831855f);
+    EXPECT_EQ(e.presetCount, 1);
+    EXPECT_EQ(e.factorBase[2], 1.0f);
+    EXPECT_EQ(e.damping, 1.0f);
+}
+
+TEST(ParticleSystem, SectorParticlesTakeTheirAngleWhenThePresetAsks)
+{
+    Rig rig;
+    cEmitterArea sector;
+    sector.SetSector(0, 0, 0, 0, 1, 1, 0.5f, 0.5f);
+    rig.preset.flags = kParticleInUse | kParticleSectorAngle;
+    cParticleEmitter* e = rig.system.FindFreeEmitter();
+    e->Start(0, sector, PointArea(0, 0), 5, &rig.preset, 100, 0, 0);
+    rig.system.Update();
+    for (cParticle* p = rig.system.Head(); p; p = p->next) {
+        EXPECT_EQ(p->rotation, 0.5f);
+        EXPECT_NEAR(p->vx, std::cos(0.5f), 1e-6f);
+        EXPECT_NEAR(p->vy, -std::sin(0.5f), 1e-6f);
+    }
+}
+
+TEST(ParticleSystem, SwayPushesByTheSineTableOfTheAge)
+{
+    BuildSinCosTables();
+    Rig rig;
+    rig.preset.flags = kParticleInUse | kParticleSway;
+    rig.preset.swayPeriod = 1000;
+    rig.preset.swayAmplitude = 0.5f;
+    rig.Start(0, 1, 10000);
+    rig.system.Update();
+    cParticle& p = *rig.system.Head();
+    float vx = 0.0f;
+    for (int age = 10; age <= 2000; age += 10) {
+        rig.system.Update();
+        // The push lands in the velocity after this tick's move.
+        vx += gSinTable[(age * 1024 / 1000) & 1023] * 0.5f;
+        ASSERT_EQ(p.vx, vx) << age;
+    }
+    // A sway period of 0 has no cycle: no push, no division.
+    rig.preset.swayPeriod = 0;
+    rig.system.Update();
+    EXPECT_EQ(p.vx, vx);
+}

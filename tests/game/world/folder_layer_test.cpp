@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/world/folder.hpp"
+#include "game/world/layer.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/world_draw.hpp"
+
+namespace {
+
+// A child with a centre, a sort key and a record of impacts and activations.
+class Child : public cDynamic {
+public:
+    Child(float cx, float cy, uint32_t key = 0, int16_t type = 1107) : key(key)
+    {
+        cProto p(type);
+        Setup(nullptr, &p);
+        x = cx;
+        y = cy;
+        flags = INSTANCE_ENABLED;
+    }
+    uint32_t GetSortKey() override { return key; }
+    bool OnImpact(float force, cInstance*, const vec2&, uint8_t flag) override
+    {
+        impacts.push_back(force + flag * 1000);
+        return false;
+    }
+    void Activate() override { ++activations; }
+    void Draw() override { ++draws; }
+
+    uint32_t key;
+    std::vector<float> impacts;
+    int activations = 0;
+    int draws = 0;
+};
+
+// A way point: a child that carries its path segment length.
+class WayPoint : public Child, public cPathPoint {
+public:
+    WayPoint(float cx, float cy, float length) : Child(cx, cy) { segmentLength = length; }
+    cPathPoint* AsWayPoint() override { return this; }
+};
+
+std::vector<float> CentresX(cFolder& folder)
+{
+    std::vector<float> xs;
+    for (uint32_t i = 0; i < folder.children.count; ++i)
+        xs.push_back(folder.children.At<cInstance>(i)->GetCenter().x);
+    return xs;
+}
+
+}  // namespace
+
+TEST(Folder, SortModesPlaceNewChildrenAfterEqualOnes)
+{
+    cFolder byX;
+    byX.sortMode = FOLDER_SORT_CENTER_X;
+    Child a(30, 0), b(10, 0), c(20, 0), d(10, 0);
+    for (Child* child : {&a, &b, &c, &d})
+        byX.AddChild(child);
+    EXPECT_EQ(CentresX(byX), (std::vector<float>{10, 10, 20, 30}));
+    EXPECT_EQ(byX.children.At<cInstance>(0), &b);  // the second 10 after the first
+    EXPECT_EQ(byX.children.At<cInstance>(1), &d);
+    EXPECT_EQ(d.parent, &byX);
+
+    cFolder byY, byKey, appended;
+    byY.sortMode = FOLDER_SORT_CENTER_Y;
+    byKey.sortMode = FOLDER_SORT_KEY;
+    Child k1(0, 5, 0x80000000u), k2(0, -5, 2), k3(0, 0, 2);
+    for (Child* child : {&k1, &k2, &k3}) {
+        byY.AddChild(child);
+        byKey.AddChild(child);
+        appended.AddChild(child);
+    }
+    EXPECT_EQ(byY.children.At<cInstance>(0), &k2);
+    EXPECT_EQ(byY.children.At<cInstance>(2), &k1);
+    // Keys compare unsigned: 0x80000000 is the largest.
+    EXPECT_EQ(byKey.children.At<cInstance>(0), &k2);
+    EXPECT_EQ(byKey.children.At<cInstance>(1), &k3);
+    EXPECT_EQ(byKey.children.At<cInstance>(2), &k1);
+    EXPECT_EQ(appended.children.At<cInstance>(0), &k1);
+}
+
+TEST(Folder, MovesAndHitsItsWholeTree)
+{
+    cFolder outer, inner;
+    outer.Setup(nullptr, nullptr);
+    inner.Setup(nullptr, nullptr);
+    inner.x = 1;
+    Child a(10, 10), b(-4, 3);
+    outer.AddChild(&a);
+    outer.AddChild(&inner);
+    inner.AddChild(&b);
+    outer.SetPosition(5, -2);
+    EXPECT_EQ(a.x, 15.0f);
+    EXPECT_EQ(a.y, 8.0f);
+    EXPECT_EQ(inner.x, 6.0f);
+    EXPECT_EQ(b.x, 1.0f);
+    EXPECT_EQ(b.y, 1.0f);
+
+    // Impacts reach every child with flag 0; the folder always reports true.
+    EXPECT_TRUE(outer.OnImpact(-2, nullptr, {0, 0}, 1));
+    EXPECT_EQ(a.impacts, std::vector<float>{-2});
+    EXPECT_EQ(b.impacts, std::vector<float>{-2});
+    cFolder empty;
+    EXPECT_TRUE(empty.OnImpact(-1, nullptr, {0, 0}, 1));
+    EXPECT_FALSE(empty.IsNonEmpty());
+    EXPECT_TRUE(outer.IsNonEmpty());
+    EXPECT_EQ(outer.AsFolder(), &outer);
+}
+
+TEST(Folder, PropertiesInitAndLayer)
+{
+    cProto mapProto(kTypeFolder);
+    mapProto.flags = PROTO_DYNAMIC | PROTO_UPDATED;
+    cFolder folder;
+    EXPECT_FALSE(folder.protoCopy.flags & PROTO_DYNAMIC);
+    folder.Setup(nullptr, &mapProto);
+    std::vector<uint8_t> bytes = {48, 0, 3, 2, 47, 0, 3, 9, 39, 0, 1, 0, 0, 0x20, 0x41};
+    cTransferBuffer buffer;
+    buffer.data = bytes.data();
+    buffer.capacity = int32_t(bytes.size());
+    EXPECT_TRUE(ReadPropertyBlock(buffer.capacity, &buffer, &folder));
+    EXPECT_EQ(folder.sortMode, FOLDER_SORT_CENTER_Y);
+    EXPECT_EQ(folder.extraByte, 9);
+    EXPECT_EQ(folder.x, 10.0f);
+
+    folder.protoCopy.flags = 0;
+    folder.Init();
+    EXPECT_TRUE(folder.protoCopy.flags & PROTO_DYNAMIC);
+
+    cLayer layer;
+    Child noLayer(0, 0), inLayer(0, 0);
+    inLayer.layer = &layer;
+    folder.AddChild(&noLayer);
+    EXPECT_EQ(folder.GetLayer(), nullptr);
+    folder.AddChild(&inLayer);
+    EXPECT_EQ(folder.GetLayer(), &layer);
+}
+
+TEST(Folder, ActivationListsAndActivatesEnabledChildren)
+{
+    cWorld world;
+    cLayer layer;
+    cFolder folder, sub;
+    sub.Setup(&world, nullptr);
+    sub.protoCopy.type = kTypeFolder;
+    sub.flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
+    Child listed(0, 0), fresh(0, 0), off(0, 0);
+    listed.flags |= INSTANCE_LISTED | INSTANCE_ACTIVE;
+    off.flags = 0;
+    for (Child* c : {&listed, &fresh, &off}) {
+        c->world = &world;
+        c->layer = &layer;
+        c->protoCopy.flags = PROTO_UPDATED;
+        folder.AddChild(c);
+    }
+    folder.AddChild(&sub);
+    folder.Activate();
+    // The fresh child is listed (draw list and update list) and activated.
+    EXPECT_EQ(fresh.flags, INSTANCE_ENABLED | INSTANCE_LISTED | INSTANCE_ACTIVE);
+    EXPECT_EQ(fresh.activations, 1);
+    EXPECT_EQ(layer.drawList.count, 1u);
+    EXPECT_EQ(world.activeList.count, 1u);
+    EXPECT_EQ(listed.activations, 0);
+    EXPECT_EQ(off.activations, 0);
+    EXPECT_EQ(off.flags, 0);
+    // A sub-folder is activated again although it was active.
+    folder.Activate();
+    EXPECT_EQ(fresh.activations, 1);
+    EXPECT_EQ(layer.drawList.count, 1u);
+}
+
+TEST(Folder, RangeIsAnyChildsRange)
+{
+    cWorld world;
+    world.viewLeft = 0;
+    world.viewRight = 100;
+    cFolder folder;
+    Child far(500, 10), near(50, 10);
+    for (Child* c : {&far, &near}) {
+        c->world = &world;
+        c->width = c->height = 4;
+        c->Init();
+    }
+    folder.AddChild(&far);
+    EXPECT_FALSE(folder.IsInRange());
+    folder.AddChild(&near);
+    EXPECT_TRUE(folder.IsInRange());
+}
+
+TEST(FolderPath, PointAtDistanceWalksTheSegments)
+{
+    cFolder path;
+    WayPoint a(0, 0, 10), b(10, 0, 5), c(10, 5, 0);
+    for (WayPoint* p : {&a, &b, &c})
+        path.AddChild(p);
+    struct Case {
+        float distance;
+        uint8_t result;
+        float x, y, distanceAfter;
+    } cases[] = {
+        {-3, PATH_POINT_AT_START, 0, 0, 0},   {0, PATH_POINT_AT_START, 0, 0, 0}, {4, PATH_POINT_ON_PATH, 4, 0, 4},
+        {12, PATH_POINT_ON_PATH, 10, 2, 12},  {15, PATH_POINT_BEYOND_END, 10, 5, 15},
+        {99, PATH_POINT_BEYOND_END, 10, 5, 15},
+    };
+    for (const Case& c : cases) {
+        float distance = c.distance;
+        vec2 point;
+        EXPECT_EQ(PathPointAtDistance(distance, &path, point), c.result) << c.distance;
+        EXPECT_EQ(point.x, c.x) << c.distance;
+        EXPECT_EQ(point.y, c.y) << c.distance;
+        EXPECT_EQ(distance, c.distanceAfter) << c.distance;
+    }
+    cFolder empty;
+    float distance = 5;
+    vec2 point{1, 1};
+    EXPECT_EQ(PathPointAtDistance(distance, &empty, point), PATH_POINT_AT_START);
+    EXPECT_EQ(distance, 0.0f);
+}
+
+TEST(FolderPath, DistanceOfPointFindsTheClosestCandidate)
+{
+    cFolder path;
+    WayPoint a(0, 0, 10), b(10, 0, 5), c(10, 5, 0);
+    for (WayPoint* p : {&a, &b, &c})
+        path.AddChild(p);
+    float distance = -1;
+    EXPECT_TRUE(PathDistanceOfPoint(&path, {4, 0.5f}, distance));
+    EXPECT_EQ(distance, 4.0f);
+    EXPECT_TRUE(PathDistanceOfPoint(&path, {10.2f, 3}, distance));
+    EXPECT_EQ(distance, 13.0f);
+    // Far beside the path: false, but the along-path distance is reported.
+    EXPECT_FALSE(PathDistanceOfPoint(&path, {6, 40}, distance));
+    EXPECT_NEAR(distance, 10 + 40.0f, 1e-4);  // the second segment's line, unclamped
+
+    cFolder single;
+    single.AddChild(&a);
+    EXPECT_TRUE(PathDistanceOfPoint(&single, {100, 100}, distance));
+    EXPECT_EQ(distance, 0.0f);
+    cFolder empty;
+    EXPECT_FALSE(PathDistanceOfPoint(&empty, {0, 0}, distance));
+}
+
+TEST(Layer, HeaderNamesItsMembersAndDrawsTheEnabledOnes)
+{
+    cWorld world;
+    Child a(0, 0), b(0, 0);
+    PushObject(world.objectList, &a);
+    PushObject(world.objectList, &b);
+    cLayer layer;
+    layer.Setup(&world, nullptr);
+    std::vector<uint8_t> bytes(30, 0);
+    for (char ch : std::string("player"))
+        bytes.push_back(uint8_t(ch));
+    for (uint8_t v : {0, 3, 0, 2, 0, 9, 0, 1, 0})  // NUL, 3 members: 2, 9 (none), 1
+        bytes.push_back(v);
+    cTransferBuffer buffer;
+    buffer.data = bytes.data();
+    buffer.capacity = int32_t(bytes.size());
+    layer.ReadHeader(&buffer);
+    EXPECT_STREQ(layer.name, "player");
+    EXPECT_EQ(a.layer, &layer);
+    EXPECT_EQ(b.layer, &layer);
+    EXPECT_EQ(layer.drawList.count, 0u);  // members are not listed here
+    EXPECT_EQ(layer.GetLayer(), &layer);
+
+    PushObject(layer.drawList, &a);
+    PushObject(layer.drawList, &b);
+    b.flags = 0;
+    layer.Draw();
+    EXPECT_EQ(a.draws, 1);
+    EXPECT_EQ(b.draws, 0);
+}
+
+TEST(Layer, ParallaxIsReadExactlyAndMemberListsAreBounded)
+{
+    cLayer layer;
+    layer.Setup(nullptr, nullptr);
+    EXPECT_EQ(layer.parallaxX, 1.0f);
+    std::vector<uint8_t> bytes = {49, 0, 4, 0, 0, 0, 0x3F, 50, 0, 4, 0xCD, 0xCC, 0x4C, 0x3F};
+    cTransferBuffer buffer;
+    buffer.data = bytes.data();
+    buffer.capacity = int32_t(bytes.size());
+    EXPECT_TRUE(ReadPropertyBlock(buffer.capacity, &buffer, &layer));
+    EXPECT_EQ(layer.parallaxX, 0.5f);
+    EXPECT_EQ(layer.parallaxY, 0.8f);
+
+    // A member count beyond the file ends the header at the file end.
+    std::vector<uint8_t> header(30, 0);
+    for (uint8_t v : {uint8_t('a'), uint8_t(0), uint8_t(0xFF), uint8_t(0xFF), uint8_t(1)})
+        header.push_back(v);
+    cTransferBuffer cut;
+    cut.data = header.data();
+    cut.capacity = int32_t(header.size());
+    layer.ReadHeader(&cut);
+    EXPECT_TRUE(cut.failed);
+    EXPECT_EQ(cut.position, cut.capacity);
+}
+
+TEST(WorldLists, DrawListGroupsImagePairsInIdOrder)
+{
+    cWorld world;
+    cLayer layer;
+    auto imageA = WorldTest::SizedImage(4, 4), imageB = WorldTest::SizedImage(4, 4);
+    std::vector<std::unique_ptr<Child>> objects;
+    // Ids rise in creation order; image pairs A, B, A, B, A (second image on the last).
+    for (int i = 0; i < 5; ++i) {
+        objects.push_back(std::make_unique<Child>(0, 0));
+        Child& o = *objects.back();
+        o.layer = &layer;
+        o.protoCopy.image = i % 2 == 0 ? imageA.get() : imageB.get();
+        o.protoCopy.image2 = i == 4 ? imageB.get() : nullptr;
+    }
+    for (int i : {2, 1, 0, 3, 4})
+        ListWorldObject(&world, objects[size_t(i)].get());
+    std::vector<cInstance*> order;
+    for (uint32_t i = 0; i < layer.drawList.count; ++i)
+        order.push_back(layer.drawList.At<cInstance>(i));
+    EXPECT_EQ(order, (std::vector<cInstance*>{objects[0].get(), objects[2].get(), objects[1].get(),
+                                              objects[3].get(), objects[4].get()}));
+
+    // Update and light lists by proto flags.
+    Child always(0, 0), light(0, 0, 0, kTypeOmni), plain(0, 0);
+    always.protoCopy.flags = PROTO_UPDATED | PROTO_ALWAYS_UPDATED;
+    light.protoCopy.flags = PROTO_LIGHT_CHANNEL_2;
+    for (Child* c : {&always, &light, &plain})
+        ListWorldObject(&world, c);
+    EXPECT_EQ(world.alwaysList.count, 1u);
+    EXPECT_EQ(world.lights.count, 1u);
+    EXPECT_EQ(world.activeList.count, 0u);
+}

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "game/world/image_cache.hpp"
+#include "game/world/instance.hpp"
+#include "game/world/layer.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/world_draw.hpp"
+
+using WorldTest::RecordingPass;
+using WorldTest::SizedImage;
+
+namespace {
+
+// A plain instance on its own proto with a rectangle.
+struct Sprite {
+    cProto proto;
+    cInstance instance;
+    Sprite(float w, float h)
+    {
+        instance.Setup(nullptr, &proto);
+        instance.width = w;
+        instance.height = h;
+    }
+};
+
+struct TablesBuilt : ::testing::Test {
+    static void SetUpTestSuite() { BuildSinCosTables(); }
+};
+
+}  // namespace
+
+TEST(SinCosTables, HoldTheSinesOfTheirOwnPiSteps)
+{
+    BuildSinCosTables();
+    for (int i : {0, 1, 255, 256, 512, 700, 1023}) {
+        const double angle = double(float(double(i) * 2.0 * 3.14159 / 1024.0));
+        EXPECT_EQ(gSinTable[i], float(std::sin(angle))) << i;
+        EXPECT_EQ(gCosTable[i], float(std::cos(angle))) << i;
+    }
+    // 3.14159 is short of pi: the quarter turn's cosine is a few millionths.
+    EXPECT_GT(gCosTable[256], 1e-6f);
+    EXPECT_LT(gCosTable[256], 1e-5f);
+    EXPECT_EQ(SinCosTableIndex(90.0f), 256);
+    EXPECT_EQ(SinCosTableIndex(-90.0f), 768);
+    EXPECT_EQ(SinCosTableIndex(360.0f), 0);
+}
+
+using InstanceGeometry = TablesBuilt;
+
+TEST_F(InstanceGeometry, QuarterTurnBoundsComeFromTheTables)
+{
+    Sprite s(10, 20);
+    s.instance.rotation = 90;
+    s.instance.Init();
+    EXPECT_NEAR(s.instance.boundsMinX, 0.0f, 1e-3);
+    EXPECT_NEAR(s.instance.boundsMinY, -10.0f, 1e-3);
+    EXPECT_NEAR(s.instance.boundsMaxX, 20.0f, 1e-3);
+    EXPECT_NEAR(s.instance.boundsMaxY, 0.0f, 1e-3);
+    // Not exactly 0: the table's cosine at index 256.
+    EXPECT_NE(s.instance.boundsMaxY, 0.0f);
+
+    s.instance.x = 100;
+    s.instance.y = 5;
+    vec2 min, max;
+    s.instance.GetBounds(min, max);
+    EXPECT_NEAR(min.x, 100.0f, 1e-3);
+    EXPECT_NEAR(min.y, -5.0f, 1e-3);
+}
+
+TEST_F(InstanceGeometry, CornersAreMirroredAndReorderedByTheFlips)
+{
+    Sprite s(10, 20);
+    s.instance.offsetX = -5;
+    for (int i = 0; i < 10; ++i)
+        s.proto.shape[i] = float(i + 1) * 0.5f;
+    float plain[10];
+    s.instance.GetCorners(plain);
+    EXPECT_EQ(plain[0], -5 + 0.5f);
+    EXPECT_EQ(plain[3], 20 + 2.0f);   // P1 at the bottom-left
+    EXPECT_EQ(plain[8], 5 + 4.5f);    // P4 at the top-right
+    struct Case {
+        uint16_t flags;
+        int order[5];
+    } cases[] = {
+        {PROTO_FLIP_X, {4, 3, 2, 1, 0}},
+        {PROTO_FLIP_Y, {1, 0, 4, 3, 2}},
+        {PROTO_FLIP_X | PROTO_FLIP_Y, {2, 3, 4, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        s.proto.flags = c.flags;
+        float flipped[10];
+        s.instance.GetCorners(flipped);
+        for (int i = 0; i < 5; ++i) {
+            const float px = plain[2 * c.order[i]], py = plain[2 * c.order[i] + 1];
+            EXPECT_EQ(flipped[2 * i], (c.flags & PROTO_FLIP_X) ? -5 + 5 - px : px) << c.flags << " " << i;
+            EXPECT_EQ(flipped[2 * i + 1], (c.flags & PROTO_FLIP_Y) ? 20 - py : py) << c.flags << " " << i;
+        }
+    }
+}
+
+TEST_F(InstanceGeometry, BoxSlotsAndRangeTest)
+{
+    Sprite s(10, 20);
+    s.instance.x = 100;
+    s.instance.y = 50;
+    s.instance.offsetX = -5;
+    s.instance.offsetY = -20;
+    const vec2 centre = s.instance.GetCenter();
+    EXPECT_EQ(centre.x, 100.0f);
+    EXPECT_EQ(centre.y, 40.0f);
+    vec2 min, max;
+    s.instance.GetRect(min, max);
+    EXPECT_EQ(min.x, 95.0f);
+    EXPECT_EQ(max.y, 50.0f);
+    s.instance.Init();
+    EXPECT_FALSE(s.instance.IsInRange());  // no world
+
+    cWorld world;
+    s.instance.world = &world;
+    world.viewLeft = 105;  // the rectangle ends at x 105: touching from outside
+    EXPECT_FALSE(s.instance.IsInRange());
+    world.viewLeft = 95;   // starting exactly on the left edge is in view
+    EXPECT_TRUE(s.instance.IsInRange());
+    world.viewTop = 50;
+    EXPECT_FALSE(s.instance.IsInRange());
+    // SetPosition moves only the position.
+    s.instance.SetPosition(0, 0);
+    EXPECT_EQ(s.instance.boundsMinX, -5.0f);
+}
+
+TEST(Instance, SetupHeaderAndAfterLoad)
+{
+    gNextInstanceId = 7;
+    cInstance a, b;
+    EXPECT_EQ(a.id, 7);
+    EXPECT_EQ(b.id, 8);
+
+    cProto proto;
+    proto.flags = PROTO_NO_IMAGE;  // no image cache in this test
+    proto.cornerAlpha[2] = 128;
+    a.x = 5;
+    a.flags = INSTANCE_ENABLED;
+    EXPECT_EQ(a.Setup(nullptr, &proto), 0);
+    EXPECT_EQ(a.x, 0.0f);
+    EXPECT_EQ(a.flags, 0);
+    EXPECT_EQ(a.cornerColor[3], 0xFFFFFFFFu);
+    EXPECT_EQ(a.secondColor[0], 0u);
+
+    // Parent number, then R G B A and second R G B per corner.
+    std::vector<uint8_t> header = {3, 0};
+    for (int corner = 0; corner < 4; ++corner)
+        for (uint8_t v : {uint8_t(0x10 + corner), uint8_t(0x20), uint8_t(0x30), uint8_t(corner == 3 ? 128 : 255),
+                          uint8_t(1), uint8_t(2), uint8_t(3)})
+            header.push_back(v);
+    cTransferBuffer buffer;
+    buffer.data = header.data();
+    buffer.capacity = int32_t(header.size());
+    a.ReadHeader(&buffer);
+    EXPECT_EQ(buffer.position, 30);
+    EXPECT_EQ(a.parentNumber, 3);
+    EXPECT_EQ(a.cornerColor[1], 0xFF112030u);
+    EXPECT_EQ(a.secondColor[1], 0xFF010203u);
+
+    proto.image2 = a.proto->image;  // cleared by AfterLoad
+    a.AfterLoad();
+    EXPECT_EQ(a.cornerColor[0] >> 24, 254u);  // 255 * 255 >> 8
+    EXPECT_EQ(a.cornerColor[2] >> 24, 127u);  // multiplier 128
+    EXPECT_EQ(a.cornerColor[3] >> 24, 127u);  // 128 * 255 >> 8
+    EXPECT_EQ(a.cornerColor[0] & 0xFFFFFF, 0x102030u);
+    EXPECT_EQ(proto.image2, nullptr);
+}
+
+TEST(Instance, AfterLoadTakesItsImagesFromTheCache)
+{
+    cImageCache cache;
+    InitImageCache(&cache);
+    cache.loader = [](const char*) -> Orvo::Image* {
+        auto* image = new Orvo::Image();
+        image->width = 8;
+        image->height = 32;
+        return image;
+    };
+    gImageCache = &cache;
+    cProto proto;
+    std::strcpy(proto.imageName, "tree");
+    std::strcpy(proto.imageName2, "glow");
+    proto.celRows = 4;
+    cInstance instance;
+    instance.Setup(nullptr, &proto);
+    instance.AfterLoad();
+    ASSERT_NE(proto.image, nullptr);
+    EXPECT_EQ(proto.image->celRows, 4);
+    ASSERT_NE(proto.image2, nullptr);
+    EXPECT_EQ(cache.first.count, 1u);
+    EXPECT_EQ(cache.second.count, 1u);
+
+    // The no-image flag keeps the first image and clears the second.
+    proto.flags = PROTO_NO_IMAGE;
+    instance.AfterLoad();
+    EXPECT_NE(proto.image, nullptr);
+    EXPECT_EQ(proto.image2, nullptr);
+    gImageCache = nullptr;
+}
+
+TEST(Instance, DynamicObjectsCopyTheirProto)
+{
+    cProto shared(1107);
+    shared.flags = PROTO_DYNAMIC;
+    cDynamic object;
+    object.Setup(nullptr, &shared);
+    EXPECT_EQ(object.proto, &object.protoCopy);
+    EXPECT_EQ(object.protoCopy.type, 1107);
+    object.protoCopy.flags = 0;
+    EXPECT_EQ(shared.flags, PROTO_DYNAMIC);
+
+    cDynamic bare;
+    bare.Setup(nullptr, nullptr);
+    EXPECT_EQ(bare.proto, &bare.protoCopy);
+    EXPECT_EQ(bare.protoCopy.type, kTypePlain);
+}
+
+TEST(Instance, BaseSlotsAnswerTheirDefaults)
+{
+    cInstance i;
+    cLayer layer;
+    i.layer = &layer;
+    EXPECT_EQ(i.AsFolder(), nullptr);
+    EXPECT_EQ(i.AsLight(), nullptr);
+    EXPECT_EQ(i.AsKinematic(), nullptr);
+    EXPECT_EQ(i.AsWayPoint(), nullptr);
+    EXPECT_EQ(i.GetInstance(), &i);
+    EXPECT_EQ(i.GetLayer(), &layer);
+    EXPECT_TRUE(i.IsNonEmpty());
+    EXPECT_FALSE(i.IsMovingPlatform());
+    EXPECT_FALSE(i.OnImpact(-1, nullptr, {0, 0}, 1));
+    EXPECT_EQ(i.GetSortKey(), 0u);
+    EXPECT_EQ(i.GetVelocity().x, 0.0f);
+}
+
+// ---- drawing
+
+namespace {
+
+struct DrawFixture : TablesBuilt {
+    RecordingPass pass;
+    cLayer layer;
+    std::unique_ptr<Orvo::Image> image = SizedImage(64, 64);
+    Sprite sprite{40, 20};
+
+    DrawFixture()
+    {
+        gViewCenterX = 0;
+        gViewCenterY = 0;
+        gViewOriginX = 0;
+        gViewOriginY = 0;
+        gViewHalfWidth = 400;
+        gViewHalfHeight = 300;
+        sprite.instance.layer = &layer;
+        sprite.proto.image = image.get();
+        for (int i = 0; i < 4; ++i)
+            sprite.instance.cornerColor[i] = 0xFF000000u | uint32_t(i * 100);
+    }
+};
+
+using InstanceDraw = DrawFixture;
+
+}  // namespace
+
+TEST_F(InstanceDraw, PlainQuadMapsThroughTheLayerParallax)
+{
+    layer.parallaxX = 0.5f;
+    gViewCenterX = 100;
+    gViewCenterY = 10;
+    gViewOriginX = 3;
+    sprite.instance.x = 10;
+    sprite.instance.y = 20;
+    sprite.proto.flags = PROTO_ADDITIVE | PROTO_FLIP_Y;
+    sprite.proto.cel = 0;
+    sprite.instance.Draw();
+    ASSERT_EQ(pass.dest.quads.size(), 1u);
+    const auto& q = pass.dest.quads[0];
+    EXPECT_EQ(q.drawMode, Orvo::DRAWMODE_ADDITIVE);
+    // Flip y alone: the first vertex is the bottom-left corner.
+    EXPECT_EQ(q.vertices[0].x, 10 - 0.5f * 100 + 3 + 400);
+    EXPECT_EQ(q.vertices[0].y, 40 - 10 + 300.0f);
+    EXPECT_EQ(q.vertices[0].color, sprite.instance.cornerColor[CORNER_BL]);
+
+    // Turned by exact sine and cosine about the position.
+    pass.dest.quads.clear();
+    sprite.proto.flags = 0;
+    sprite.instance.rotation = 90;
+    sprite.instance.Draw();
+    ASSERT_EQ(pass.dest.quads.size(), 1u);
+    const SpriteVertex& topRight = pass.dest.quads[0].vertices[1];
+    EXPECT_NEAR(topRight.x, 10 - 50 + 3 + 400, 1e-3);
+    EXPECT_NEAR(topRight.y, 20 - 40 - 10 + 300, 1e-3);
+
+    // Nothing without an image.
+    pass.dest.quads.clear();
+    sprite.proto.image = nullptr;
+    sprite.instance.Draw();
+    EXPECT_TRUE(pass.dest.quads.empty());
+}
+
+TEST_F(InstanceDraw, TiledRectangleCutWhereTheCelWraps)
+{
+    sprite.proto.flags = PROTO_TILED;
+    sprite.instance.x = 50;
+    sprite.instance.y = 3;
+    sprite.instance.rotation = 45;  // ignored when tiled
+    sprite.instance.Draw();
+    ASSERT_EQ(pass.dest.quads.size(), 2u);
+    // Texture x 50..64, then 0..26; the cut at world x 64.
+    const SpriteVertex* first = pass.dest.quads[0].vertices;
+    const SpriteVertex* second = pass.dest.quads[1].vertices;
+    EXPECT_EQ(first[0].u, 50.0f / 64);
+    EXPECT_EQ(first[1].u, 1.0f);
+    EXPECT_EQ(first[1].x, 64 + 400.0f);
+    EXPECT_EQ(second[0].u, 0.0f);
+    EXPECT_EQ(second[1].u, 26.0f / 64);
+    EXPECT_EQ(second[0].x, 64 + 400.0f);
+    EXPECT_EQ(first[0].v, 3.0f / 64);
+    EXPECT_EQ(first[2].v, 23.0f / 64);
+    // Colours at the cut: blended along the top and bottom edges at
+    // (64 - 50) / 40.
+    EXPECT_EQ(first[1].color, LerpColor(sprite.instance.cornerColor[1], sprite.instance.cornerColor[0], 0.35f));
+    EXPECT_EQ(second[0].color, first[1].color);
+    EXPECT_EQ(second[1].color, sprite.instance.cornerColor[1]);
+}
+
+TEST_F(InstanceDraw, TiledFourWayCutBlendsTheMiddle)
+{
+    sprite.proto.flags = PROTO_TILED;
+    sprite.instance.x = -10;  // phase 54 in x
+    sprite.instance.y = 60;   // phase 60 in y
+    sprite.instance.Draw();
+    ASSERT_EQ(pass.dest.quads.size(), 4u);
+    // Pieces top-left, top-right, bottom-left, bottom-right.
+    struct Piece {
+        float u0, v0, u1, v1;
+    } expected[4] = {{54, 60, 64, 64}, {0, 60, 30, 64}, {54, 0, 64, 16}, {0, 0, 30, 16}};
+    for (int i = 0; i < 4; ++i) {
+        const SpriteVertex* v = pass.dest.quads[size_t(i)].vertices;
+        EXPECT_EQ(v[0].u * 64, expected[i].u0) << i;
+        EXPECT_EQ(v[0].v * 64, expected[i].v0) << i;
+        EXPECT_EQ(v[2].u * 64, expected[i].u1) << i;
+        EXPECT_EQ(v[2].v * 64, expected[i].v1) << i;
+    }
+    const uint32_t* c = sprite.instance.cornerColor;
+    const uint32_t top = LerpColor(c[1], c[0], 0.25f), bottom = LerpColor(c[2], c[3], 0.25f);
+    const uint32_t middle = LerpColor(bottom, top, 0.2f);
+    // The middle point is the bottom-right corner of the first piece.
+    EXPECT_EQ(pass.dest.quads[0].vertices[2].color, middle);
+    EXPECT_EQ(pass.dest.quads[3].vertices[0].color, middle);
+    EXPECT_EQ(pass.dest.quads[3].vertices[2].color, c[2]);
+}
+
+TEST_F(InstanceDraw, TiledDrawsNothingForEmptySizes)
+{
+    sprite.proto.flags = PROTO_TILED;
+    struct Case {
+        int imageW, imageH, celRows;
+        float w, h;
+    } cases[] = {{0, 64, 1, 40, 20}, {64, 64, 128, 40, 20}, {64, 64, 1, 0, 20}, {64, 64, 1, 40, 0.2f},
+                 {64, 64, 1, -5, 20}};
+    for (const Case& c : cases) {
+        image->width = c.imageW;
+        image->height = c.imageH;
+        image->celRows = c.celRows;
+        sprite.instance.width = c.w;
+        sprite.instance.height = c.h;
+        sprite.instance.Draw();
+    }
+    EXPECT_TRUE(pass.dest.quads.empty());
+}
+
+TEST(LerpColor, RoundsEachChannelToTheNearest)
+{
+    EXPECT_EQ(LerpColor(0xFF000000, 0x00FF00FF, 0.5f), 0x80800080u);  // 127.5 -> 128
+    EXPECT_EQ(LerpColor(0x000000FF, 0x00000000, 0.3f), 0x0000004Cu);  // 76.5 -> 76 (halves to even)
+    EXPECT_EQ(LerpColor(0x12345678, 0x9ABCDEF0, 1.0f), 0x12345678u);
+    EXPECT_EQ(LerpColor(0x12345678, 0x9ABCDEF0, 0.0f), 0x9ABCDEF0u);
+}
+
+TEST_F(InstanceDraw, DebugDrawsOutlineTheRectangleAndTheShape)
+{
+    sprite.instance.x = 10;
+    sprite.instance.DebugDrawRect(0xFF00FF00);
+    EXPECT_EQ(pass.dest.lines.size(), 4u);
+    sprite.instance.DebugDrawShape();
+    ASSERT_EQ(pass.dest.lines.size(), 9u);
+    EXPECT_EQ(pass.dest.lines[4].color, 0xFFFFFF00u);
+    ASSERT_EQ(pass.dest.fills.size(), 1u);
+    EXPECT_EQ(pass.dest.fills[0], Orvo::Rect(409, 299, 3, 3));
+    EXPECT_EQ(pass.dest.fillColor, 0xFFFFFFFFu);
+}
+
+TEST(InstanceDrawPixels, TiledImageContinuesAcrossTheCut)
+{
+    BuildSinCosTables();
+    WorldTest::SoftwarePass pass;
+    // Four stripes of 4 columns: red, green, blue, white.
+    const uint32_t stripes[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    std::vector<uint32_t> pixels(16 * 16);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = stripes[(i % 16) / 4];
+    auto texture = pass.Texture(pixels, 16, 16);
+    gViewCenterX = gViewCenterY = gViewOriginX = gViewOriginY = 0;
+    gViewHalfWidth = gViewHalfHeight = 0;  // world points are screen pixels
+    cProto proto;
+    proto.image = texture.get();
+    proto.flags = PROTO_TILED;
+    cInstance tiles;
+    tiles.Setup(nullptr, &proto);
+    tiles.x = 6;  // phase 6: cut at x 16
+    tiles.y = 4;
+    tiles.width = 20;
+    tiles.height = 8;
+    tiles.Draw();
+    const std::vector<uint32_t> frame = pass.Frame();
+    auto at = [&](int x, int y) { return frame[size_t(y * pass.width + x)] | 0xFF000000u; };
+    // Each sample lies inside a stripe, away from its edges.
+    EXPECT_EQ(at(9, 8), stripes[2]);
+    EXPECT_EQ(at(13, 8), stripes[3]);
+    EXPECT_EQ(at(17, 8), stripes[0]);  // texture x 1, right of the cut
+    EXPECT_EQ(at(22, 8), stripes[1]);
+    EXPECT_EQ(at(30, 8), 0xFF000000u);  // beyond the rectangle
+    EXPECT_EQ(at(9, 14), 0xFF000000u);
+    gViewHalfWidth = 400;
+    gViewHalfHeight = 300;
+}
