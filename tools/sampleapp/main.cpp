@@ -4,15 +4,14 @@
 //
 // Options (besides the framework's switches, such as -record, -play and
 // -demofile=FILE):
-//   --quit-after=N     close the window after N updates (as the user would)
-//   --screenshot=FILE  save the last frame as PNG when quitting
+//   the test switches of framework/app/test_switches.hpp (--quit-after=N,
+//   --screenshot=FILE, --screenshot-at=N:FILE, --input-script=FILE,
+//   --virtual-clock)
 //   --quit-on-notify   end when a second start asks this one to come forward
 //   --scripted-input   feed a fixed sequence of input to the headless window
 //                      (closes the dialog, clicks, keys, the wheel)
 //   --trace=FILE       write every input event the field received, with its
 //                      update count, when quitting
-//   --virtual-clock    time moves only when the loop sleeps (reproducible
-//                      headless runs)
 //   --crash-by=KIND    crashes at once by a stack overflow ("overflow"), an
 //                      integer division by zero ("divide"), an illegal
 //                      instruction ("illegal") or abort() ("abort"), for the
@@ -22,12 +21,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/rand.hpp"
+#include "framework/app/test_switches.hpp"
 #include "framework/base/color.hpp"
 #include "framework/crash/crash_catcher.hpp"
 #include "framework/graphics/d3d_interface.hpp"
@@ -38,10 +37,7 @@
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/atomic_file.hpp"
-#include "platform/clock.hpp"
 #include "platform/headless/headless_window.hpp"
-#include "platform/message.hpp"
-#include "platform/png_file.hpp"
 #include "platform/threads.hpp"
 #include "platform/window.hpp"
 
@@ -177,10 +173,8 @@ public:
 
     void HandleCmdLineParam(const std::string& name, const std::string& value) override
     {
-        if (name == "--quit-after")
-            quitAfter = std::atoi(value.c_str());
-        else if (name == "--screenshot")
-            screenshot = value;
+        if (testSwitches.Handle(name, value))
+            ;
         else if (name == "--quit-on-notify")
             quitOnNotify = true;
         else if (name == "--scripted-input")
@@ -189,8 +183,6 @@ public:
             traceFile = value;
         else if (name == "--crash-by")
             CrashBy(value);
-        else if (name == "--virtual-clock")
-            ;  // taken by the program entry before the application exists
         else
             OrvoAppBase::HandleCmdLineParam(name, value);
     }
@@ -209,8 +201,7 @@ public:
         OrvoAppBase::UpdateFrames();
         if (scriptedInput)
             FeedScript();
-        if (quitAfter > 0 && updateCount == quitAfter)
-            CloseWindow();
+        testSwitches.AfterUpdate(*this);
     }
 
     void HandleNotifyMessage(uint64_t wparam, int64_t lparam) override
@@ -219,17 +210,12 @@ public:
         std::printf("brought to the front\n");
         std::fflush(stdout);
         if (quitOnNotify)
-            CloseWindow();
+            PostCloseMessage(*this);
     }
 
     void PreTerminate() override
     {
-        if (!screenshot.empty()) {
-            std::vector<uint32_t> argb;
-            int w = 0, h = 0;
-            if (windowSystem->CaptureFrame(argb, w, h) && Platform::SavePng(screenshot, argb, w, h))
-                std::printf("screenshot %s %dx%d\n", screenshot.c_str(), w, h);
-        }
+        testSwitches.AtExit(*this);
         if (!traceFile.empty() && mField != nullptr &&
             !Platform::WriteFileAtomically(traceFile, mField->trace.data(), mField->trace.size()))
             std::printf("could not write %s\n", traceFile.c_str());
@@ -247,15 +233,6 @@ public:
             widgetManager->RemoveWidget(mField);
             delete mField;
         }
-    }
-
-    // What the user's close button does: a close message to the window.
-    void CloseWindow()
-    {
-        Platform::Message m;
-        m.window = hwnd;
-        m.kind = Platform::MessageKind::Close;
-        windowSystem->PostMessage(m);
     }
 
     // The scripted input, by update count: it reaches the application
@@ -304,10 +281,9 @@ public:
         }
     }
 
-    int quitAfter = 0;
+    TestSwitches testSwitches;
     bool quitOnNotify = false;
     bool scriptedInput = false;
-    std::string screenshot;
     std::string traceFile;
     BounceWidget* mField = nullptr;
     int mOkX = 0;
@@ -324,10 +300,7 @@ int main(int argc, char** argv)
         return reporterExit;
     Orvo::InstallCrashCatcher();
     Platform::MarkMainThread();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--virtual-clock") == 0)
-            Platform::UseVirtualClock(true, Platform::TickCount());
-    }
+    Orvo::TestSwitches::ApplyEarly(argc, argv);
     auto* app = new SampleApp();
     app->SetCommandLine(argc, argv);
     app->Init();
