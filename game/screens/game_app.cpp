@@ -35,8 +35,6 @@ uint8_t gGamePaused = 0;
 uint8_t gSavedPaused = 0;
 Image* gCursorImage = nullptr;
 int gCursorKind = 1;
-float gSinTable[1024];
-float gCosTable[1024];
 
 std::string gPendingMapFile;
 std::string gPendingTipName;
@@ -52,12 +50,6 @@ constexpr const char* kTestMapFile = "test.map";
 const char* const kMapImages[] = {"DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MAP01.TGA", "DATA\\DESIGN0\\MAP02.TGA"};
 
 MusicInterface* Music() { return gGameApp != nullptr ? gGameApp->musicInterface : nullptr; }
-
-void SetLoadingBar(float value)
-{
-    if (CLoadingMenuGame* screen = gGameApp->loadingScreen.load())
-        screen->SetProgress(value);
-}
 
 }  // namespace
 
@@ -203,7 +195,7 @@ void GameApp::LoadingThreadProc()
 {
     PreloadDtmImages();
     for (int i = 0; i < 2; ++i)
-        SetLoadingBar(0.5f);
+        ReportLoadingProgress(0.5f);
 
     resourceManager->BeginGroupLoad("Game");
     const int total = resourceManager->CountGroupSounds("Game");
@@ -213,7 +205,7 @@ void GameApp::LoadingThreadProc()
         if (shutdown)
             return;
         if (total > 0)
-            SetLoadingBar(0.5f + 0.3f * float(loadingProgress.load()) / float(total));
+            ReportLoadingProgress(0.5f + 0.3f * float(loadingProgress.load()) / float(total));
     }
     if (resourceManager->HasFailed() || !ExtractSoundResources(resourceManager)) {
         if (!resourceManager->HasFailed())
@@ -235,7 +227,7 @@ void GameApp::LoadingThreadProc()
         FindOrLoadImage(gImageCache, name, 0);
     gImageCache->lockNew = 0;
     LoadCursorImage();
-    SetLoadingBar(1.0f);
+    ReportLoadingProgress(1.0f);
 }
 
 void GameApp::LoadingThreadCompleted()
@@ -329,7 +321,7 @@ void StopMusic()
         music->FadeOutAll(true, kMusicFadeSpeed);
 }
 
-// ---------------------------------------------------------------- cursor, tables
+// ---------------------------------------------------------------- cursor
 
 void LoadCursorImage() { gCursorImage = GetDtmImage("cursor"); }
 
@@ -342,16 +334,6 @@ void SetGameCursor(int kind)
     if (gGameApp->ddInterface != nullptr)
         gGameApp->ddInterface->SetCursorImage(gCursorImage);
     gCursorKind = kind;
-}
-
-void BuildSinCosTables()
-{
-    for (int i = 0; i < 1024; ++i) {
-        // The constant is used as written; the tables depend on it.
-        const float angle = float(double(i) * 2.0 * 3.14159 / 1024.0);
-        gSinTable[i] = float(std::sin(double(angle)));
-        gCosTable[i] = float(std::cos(double(angle)));
-    }
 }
 
 }  // namespace Orvo

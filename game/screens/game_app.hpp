@@ -58,7 +58,12 @@ public:
 
     CFade* fade = nullptr;  // owned
     CBaseMenu* screens[SCREEN_COUNT] = {};  // owned
-    // Screen 0 while it exists; the loading thread reports to it.
+    // The loading thread's progress (0..1), written by that thread and shown
+    // by the loading screen whenever it exists (also when it appears after
+    // loading has ended).
+    virtual void ReportLoadingProgress(float value) { loadingBarValue.store(value); }
+    std::atomic<float> loadingBarValue{0.0f};
+    // Screen 0 while it exists.
     std::atomic<CLoadingMenuGame*> loadingScreen{nullptr};
     ObjectList configObjects;
     // What the configuration tree could not give (the program cannot start).
@@ -79,8 +84,6 @@ extern uint8_t gGamePaused;
 extern uint8_t gSavedPaused;
 extern Image* gCursorImage;
 extern int gCursorKind;
-extern float gSinTable[1024];
-extern float gCosTable[1024];
 
 // Music tracks: 0 menu, 1-5 themes, 6 bonus.
 void StartMenuMusic();
@@ -91,7 +94,6 @@ void StopMusic();
 
 void LoadCursorImage();
 void SetGameCursor(int kind);
-void BuildSinCosTables();
 // Removes, deletes and clears every screen of the table, in table order.
 void DeleteAllScreens();
 

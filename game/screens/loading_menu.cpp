@@ -25,9 +25,8 @@ CLoadingMenuGame::CLoadingMenuGame(const std::string& uiName) : CBaseMenu(uiName
 void CLoadingMenuGame::Update()
 {
     CBaseMenu::Update();
-    const float value = progress.load();
-    if (loadingBar != nullptr && value >= 0.0f)
-        loadingBar->SetValue(value);
+    if (loadingBar != nullptr && gGameApp != nullptr)
+        loadingBar->SetValue(gGameApp->loadingBarValue.load());
     if (gLoadingDone.load() == 1) {
         if (continueButton != nullptr)
             continueButton->SetVisible(true);

@@ -1,9 +1,8 @@
 // The loading screen Orvo::CLoadingMenuGame (screen 0): a progress bar that
-// the loading thread fills, then a continue button that leads to the main
-// menu.
+// shows how far the loading thread has come, then a continue button that
+// leads to the main menu.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "game/screens/base_menu.hpp"
@@ -16,10 +15,6 @@ class CLoadingMenuGame : public CBaseMenu {
 public:
     explicit CLoadingMenuGame(const std::string& uiName);
 
-    // Any thread: the bar's new value (0..1); the screen's next update
-    // shows it.
-    virtual void SetProgress(float value) { progress.store(value); }
-
     void Update() override;
     void KeyUp(int key) override;
     void OnButton(std::string name) override;
@@ -28,7 +23,6 @@ public:
 
     sObjectBar* loadingBar = nullptr;  // owned by the object list
     sObject* continueButton = nullptr;  // "btnClickHere", owned by the list
-    std::atomic<float> progress{-1.0f};  // below 0: nothing reported yet
 };
 
 }  // namespace Orvo
