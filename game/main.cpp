@@ -6,21 +6,16 @@
 #include <cstring>
 #include <string>
 
-#include "framework/app/test_switches.hpp"
-#include "framework/crash/crash_catcher.hpp"
+#include "framework/crash/program_start.hpp"
 #include "game/screens/game_app.hpp"
 #include "platform/files.hpp"
-#include "platform/threads.hpp"
 
 int main(int argc, char** argv)
 {
     // Started as the reporter of a crashed run: report and end.
     int reporterExit = 0;
-    if (Orvo::RunCrashReporterIfAsked(argc, argv, reporterExit))
+    if (!Orvo::StartProgram(argc, argv, reporterExit))
         return reporterExit;
-    Orvo::InstallCrashCatcher();
-    Platform::MarkMainThread();
-    Orvo::TestSwitches::ApplyEarly(argc, argv);
     // The application reads its UI database while it is constructed, so the
     // data folder is entered first.
     for (int i = 1; i < argc; ++i) {

@@ -117,12 +117,7 @@ ImageLib::Image* DrawSplashPicture(int w, int h, int seed)
 
 DtmNode Node(const std::string& name, uint32_t kind, uint32_t subtype, DtmProperties properties)
 {
-    DtmNode node;
-    node.name = name;
-    node.kind = kind;
-    node.subtype = subtype;
-    node.properties = std::move(properties);
-    return node;
+    return DtmNode{name, kind, subtype, std::move(properties), {}};
 }
 
 DtmProperties Rect(int x, int y, int w, int h)

@@ -31,7 +31,7 @@
 #include "framework/app/rand.hpp"
 #include "framework/app/test_switches.hpp"
 #include "framework/base/color.hpp"
-#include "framework/crash/crash_catcher.hpp"
+#include "framework/crash/program_start.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
@@ -329,11 +329,8 @@ int main(int argc, char** argv)
 {
     // Started as the reporter of a crashed run: report and end.
     int reporterExit = 0;
-    if (Orvo::RunCrashReporterIfAsked(argc, argv, reporterExit))
+    if (!Orvo::StartProgram(argc, argv, reporterExit))
         return reporterExit;
-    Orvo::InstallCrashCatcher();
-    Platform::MarkMainThread();
-    Orvo::TestSwitches::ApplyEarly(argc, argv);
     auto* app = new SampleApp();
     app->SetCommandLine(argc, argv);
     app->Init();
