@@ -61,7 +61,12 @@ void SanitiseProfile(PlayerProfile& p)
 
 }  // namespace
 
-void ClearProfiles() { gProfiles.clear(); }
+void ClearProfiles()
+{
+    gProfiles.clear();
+    // It pointed into the list.
+    gCurrentProfile = nullptr;
+}
 
 bool ParseProfiles(const uint8_t* data, size_t size)
 {

@@ -91,7 +91,8 @@ bool LoadProfiles(const std::string& path = kProfileFileName);
 // write leaves the old file whole. False (reported on the debug output) when
 // the file could not be written.
 bool SaveProfiles(const std::string& path = kProfileFileName);
-// Frees every record; the header and gCurrentProfile are left alone.
+// Frees every record and forgets the current one (it pointed into the
+// list); the header is left alone.
 void ClearProfiles();
 // The first profile whose name equals the given one byte for byte; position
 // is untouched when there is none.

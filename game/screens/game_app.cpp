@@ -298,8 +298,7 @@ void ChangeTrack(int track)
 void PlayRandomTheme()
 {
     gMusicPrevTrack = gMusicTrack;
-    gRandomState = gRandomState * 214013 + 2531011;
-    const int r = (gRandomState >> 16) & 0x7fff;
+    const int r = NextRandom(gRandomState, 32768);  // the 15-bit value itself
     const int current = gMusicTrack;
     const int next = current >= 1 && current <= 5 ? (current + r * 3 / 32768) % 4 + 1 : r * 4 / 32768 + 1;
     ChangeTrack(next);
