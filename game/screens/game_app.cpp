@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "framework/app/resource_manager.hpp"
 #include "framework/base/debug_printf.hpp"
@@ -208,9 +209,9 @@ void GameApp::LoadingThreadProc()
             ReportLoadingProgress(0.5f + 0.3f * float(loadingProgress.load()) / float(total));
     }
     if (resourceManager->HasFailed() || !ExtractSoundResources(resourceManager)) {
-        if (!resourceManager->HasFailed())
-            resourceManager->RecordFailure("A sound of the group \"Game\" is missing");
-        ShowResourceError(false);
+        // Message boxes belong to the main thread: the shutdown shows it.
+        loadingError = resourceManager->HasFailed() ? resourceManager->GetFailureText()
+                                                    : "A sound of the group \"Game\" is missing";
         Shutdown();
         return;
     }
@@ -228,6 +229,15 @@ void GameApp::LoadingThreadProc()
     gImageCache->lockNew = 0;
     LoadCursorImage();
     ReportLoadingProgress(1.0f);
+}
+
+void GameApp::Shutdown()
+{
+    // The loading thread's request arrives here on the main thread, while
+    // the window can still show the reason.
+    if (!shutdown && !loadingError.empty() && std::this_thread::get_id() == mainThreadId)
+        Popup(loadingError);
+    OrvoAppBase::Shutdown();
 }
 
 void GameApp::LoadingThreadCompleted()

@@ -55,6 +55,8 @@ public:
     void HandleCmdLineParam(const std::string& name, const std::string& value) override;
     void UpdateFrames() override;
     void PreTerminate() override;
+    // Shows the loading thread's error, if any, before shutting down.
+    void Shutdown() override;
 
     CFade* fade = nullptr;  // owned
     CBaseMenu* screens[SCREEN_COUNT] = {};  // owned
@@ -68,6 +70,9 @@ public:
     ObjectList configObjects;
     // What the configuration tree could not give (the program cannot start).
     std::string configError;
+    // Why the loading thread gave up; written by it before it requests the
+    // shutdown.
+    std::string loadingError;
     TestSwitches testSwitches;
 };
 

@@ -137,3 +137,28 @@ TEST(GameApp, RandomThemesAndTrackChanges)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameApp, AMissingGameSoundStopsLoadingAndIsShownOnTheMainThread)
+{
+    ScreensTest::DataFolder folder([](std::string manifest) {
+        const size_t at = manifest.find("\"blip\"");
+        EXPECT_NE(at, std::string::npos);
+        return manifest.replace(at, 6, "\"no_such_sound\"");
+    });
+    ScreensTest::TestGameApp app(folder);
+    app.Init();
+    ASSERT_TRUE(app.exitCodes.empty());
+    app.LoadingThreadProc();
+    EXPECT_FALSE(app.loadingError.empty());
+    EXPECT_TRUE(app.shutdown.load());
+    bool shown = false;
+    for (const auto& box : app.headless->MessageBoxLog())
+        shown = shown || box.text == app.loadingError;
+    EXPECT_TRUE(shown);
+    app.LoadingThreadCompleted();
+    EXPECT_EQ(Orvo::gLoadingDone.load(), 0);
+}
+
+}  // namespace

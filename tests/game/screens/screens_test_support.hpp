@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <functional>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,13 +23,30 @@
 namespace ScreensTest {
 
 // A test folder holding links to the sample data; the test runs in it.
+// With a manifest edit, "data" is a folder of links with the edited
+// "data.xml" beside them.
 class DataFolder {
 public:
-    DataFolder() : mOld(Platform::GetWorkingDirectory())
+    explicit DataFolder(const std::function<std::string(std::string)>& editManifest = nullptr)
+        : mOld(Platform::GetWorkingDirectory())
     {
         const std::string data = ORVO_GAMEDATA_DIR;
         EXPECT_TRUE(Platform::FileExists(data + "/data/resources.dtm")) << "the build writes the sample data";
-        EXPECT_EQ(symlink((data + "/data").c_str(), dir.File("data").c_str()), 0);
+        if (editManifest == nullptr) {
+            EXPECT_EQ(symlink((data + "/data").c_str(), dir.File("data").c_str()), 0);
+        } else {
+            std::vector<uint8_t> manifest;
+            EXPECT_TRUE(Platform::ReadWholeFile(data + "/data/data.xml", manifest));
+            dir.Write("data/data.xml", editManifest(std::string(manifest.begin(), manifest.end())));
+            std::vector<Platform::DirEntry> entries;
+            EXPECT_TRUE(Platform::ListDirectory(data + "/data", "*", entries));
+            for (const Platform::DirEntry& entry : entries) {
+                if (entry.name == "data.xml" || entry.name == "." || entry.name == "..")
+                    continue;
+                const std::string from = data + "/data/" + entry.name, to = dir.File("data/" + entry.name);
+                EXPECT_EQ(symlink(from.c_str(), to.c_str()), 0) << entry.name;
+            }
+        }
         setenv("XDG_DATA_HOME", dir.File("appdata").c_str(), 1);
         setenv("ORVO_AUDIO", "offline", 1);
         EXPECT_TRUE(Platform::SetWorkingDirectory(dir.Path()));
