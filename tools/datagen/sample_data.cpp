@@ -7,10 +7,12 @@
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
 #include "tools/datagen/dtm_writer.hpp"
+#include "tools/datagen/front_end_data.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/wav_writer.hpp"
+#include "tools/mapwriter/sample_level.hpp"
 
 namespace DataGen {
 
@@ -286,6 +288,7 @@ bool AddUiDatabase(GeneratorContext& ctx)
                                      {{"_intX", "336"}, {"_intY", "120"}, {"_intWidth", "128"}, {"_intHeight", "128"},
                                       {"_keyImg", "IMG_PANEL"}, {"_intAlphaSpr", "128"}, {"_strModeDraw", "ADD"}}));
     writer.AddTree(std::move(screen));
+    AddFrontEndScreens(ctx, writer);
 
     Bytes dtm;
     if (!writer.Write(dtm, &ctx.error))
@@ -294,9 +297,21 @@ bool AddUiDatabase(GeneratorContext& ctx)
     return true;
 }
 
+bool AddSampleLevels(GeneratorContext& ctx)
+{
+    MapWriter::SampleLevelOptions options;
+    options.sprites = 120;
+    options.segments = 40;
+    const MapWriter::Map level = MapWriter::MakeSampleLevel(options);
+    ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
+    ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
+    return true;
+}
+
 bool GenerateSampleData(GeneratorContext& ctx)
 {
-    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx))
+    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx) ||
+        !AddSampleLevels(ctx) || !AddSplashData(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;
