@@ -1,0 +1,240 @@
+// The level context's counters, reports, level set-up and per-tick update.
+#include "game/world/context.hpp"
+
+#include <algorithm>
+
+#include "game/world/image_cache.hpp"
+#include "game/world/instance.hpp"
+#include "game/world/level_links.hpp"
+#include "game/world/proto.hpp"
+#include "game/world/world.hpp"
+
+cContext* gPlayScreen = nullptr;
+
+namespace {
+
+RainSparkleSpawner gRainSparkleSpawner = nullptr;
+
+int16_t TypeOf(const cInstance* object)
+{
+    return object->proto != nullptr ? object->proto->type : int16_t(-1);
+}
+
+}  // namespace
+
+void SetRainSparkleSpawner(RainSparkleSpawner spawner) { gRainSparkleSpawner = spawner; }
+
+void cPreset::Load(const std::string& presetName, const std::string&) { name = presetName; }
+
+cPreset* FindPreset(const cPresetList& list, const std::string& key)
+{
+    for (const auto& preset : list)
+        if (preset->name == key)
+            return preset.get();
+    return nullptr;
+}
+
+void ClearPresetList(cPresetList& list) { list.clear(); }
+
+cContext::cContext()
+{
+    for (cBonusType& kind : bonusKinds)
+        ClearBonusType(kind);
+}
+
+cContext::~cContext()
+{
+    ClearPresetList(presets);
+    hero = nullptr;
+    reachedExit = nullptr;
+    ReleaseObjectList(rainSources);
+    world.reset();
+}
+
+// --- The virtual operations -------------------------------------------------
+
+void cContext::Reset()
+{
+    playEnded = 0;
+    if (cLevelHero* link = HeroLink())
+        link->ResetHero();
+}
+
+void cContext::SetScore(int32_t value) { score = value; }
+
+void cContext::SetLives(int32_t value)
+{
+    if (value < lives) {
+        // Reported through the world's owner, which is this context.
+        cContext* owner = world != nullptr && world->owner != nullptr ? world->owner : this;
+        if (value >= 1)
+            owner->OnLifeLost();
+        else
+            owner->OnGameOver();
+    }
+    lives = std::max(value, 0);
+}
+
+void cContext::SetHealth(float value) { health = std::clamp(value, 0.0f, std::max(maxHealth, 0.0f)); }
+
+void cContext::SetAir(float value) { air = std::clamp(value, 0.0f, std::max(maxAir, 0.0f)); }
+
+bool cContext::HasBoots() { return false; }
+bool cContext::IsFreezeActive() { return false; }
+bool cContext::IsSleepActive() { return false; }
+void cContext::SetReachedExit(cInstance* gate) { reachedExit = gate; }
+void cContext::OnLifeLost() {}
+void cContext::OnLevelWon() {}
+void cContext::OnGameOver() {}
+void cContext::OnTimeOut() {}
+void cContext::OnItemsGathered() {}
+void cContext::OnSecretFound() { secretsFound += 1; }
+void cContext::RequestTutorialTip(const char*) {}
+bool cContext::IsTutorialMessageShown() { return false; }
+
+void cContext::OnItemCollected(cInstance* item)
+{
+    if (item == nullptr)
+        return;
+    auto* collectible = dynamic_cast<cCollectible*>(item);
+    const int16_t type = TypeOf(item);
+    if (collectible == nullptr || (type != kTypeStaticCoinObject && type != kTypeDynamicCoin))
+        return;
+    const uint8_t kind = collectible->GetBonusKind();
+    // A kind outside the table has no record: nothing is counted.
+    if (kind >= kBonusKindCount)
+        return;
+    const cBonusType& bonus = bonusKinds[kind];
+    if (type == kTypeStaticCoinObject || collectible->CountsAsCoinTaken())
+        coinsTaken += 1;
+    SetScore(score + bonus.score);
+    switch (bonus.index) {
+    case BONUS_LIFE: SetLives(lives + 1); break;
+    case BONUS_ARMOR: SetHealth(health + 1.0f); break;
+    case BONUS_LUCKY_STAR: luckyStarsTaken += 1; break;
+    default: break;
+    }
+}
+
+bool cContext::IsPlayStopped() { return false; }
+void cContext::ShowFloatingText(const vec2&, const char*, const vec2&) {}
+int32_t cContext::GetFreezeTime() { return 0; }
+int32_t cContext::GetSleepTime() { return 0; }
+bool cContext::IsStoryActive() { return false; }
+
+// --- Level set-up -----------------------------------------------------------
+
+void cContext::ResetLevel()
+{
+    ClearPresetList(presets);
+    hero = nullptr;
+    reachedExit = nullptr;
+    ReleaseObjectList(rainSources);
+    world.reset();
+    stage = 0;
+    PurgeUnlockedImages();
+    world = std::make_unique<cWorld>();
+    world->owner = this;
+    coinsTotal = 0;
+    coinsTaken = 0;
+    playTimeMs = 0;
+    playEnded = 0;
+    livesKept = 0;
+    for (int i = 0; i < kBonusKindCount; ++i) {
+        // Cleared first: a glow missing from the file must not keep an
+        // image of the previous level, which the purge may have freed.
+        ClearBonusType(bonusKinds[i]);
+        LoadBonusType(uint8_t(i), kBonusKindSections[i], bonusKinds[i]);
+    }
+    luckyStarsTaken = luckyStarsTotal = levelStarCount = 0;
+    enemiesDefeated = enemiesTotal = 0;
+    secretsFound = secretsTotal = 0;
+}
+
+void cContext::CountCollectibles()
+{
+    coinScoreTotal = 0;
+    dropScoreMin = dropScoreMax = 0;
+    boxScoreMin = boxScoreMax = 0;
+    if (world == nullptr)
+        return;
+    for (uint32_t i = 0; i < world->objectList.count; ++i) {
+        cInstance* object = world->objectList.At<cInstance>(i);
+        if (object == nullptr)
+            continue;
+        switch (TypeOf(object)) {
+        case kTypeSecretTrigger: secretsTotal += 1; break;
+        case kTypeStaticCoinObject:
+            if (auto* coin = dynamic_cast<cCollectible*>(object)) {
+                const uint8_t kind = coin->GetBonusKind();
+                if (kind < kBonusKindCount)
+                    coinScoreTotal += bonusKinds[kind].score;
+                if (kind == BONUS_LUCKY_STAR)
+                    luckyStarsTotal += 1;
+            }
+            break;
+        case kTypeWarrior:
+            if (livesKept == 0) {
+                if (auto* dropper = dynamic_cast<cCoinDropper*>(object)) {
+                    int32_t minimum = 0, delta = 0;
+                    dropper->GetDropRange(minimum, delta);
+                    dropScoreMin += minimum;
+                    dropScoreMax += minimum + delta;
+                }
+            }
+            enemiesTotal += 1;
+            break;
+        case kTypeBox:
+            boxScoreMin += 5;
+            boxScoreMax += 10;
+            break;
+        case kTypeFishWarrior:
+        case kTypeBombBird: enemiesTotal += 1; break;
+        default: break;
+        }
+    }
+    dropScoreMin *= bonusKinds[BONUS_COIN_SMALL].score;
+    boxScoreMin *= bonusKinds[BONUS_COIN_SMALL].score;
+    dropScoreMax *= bonusKinds[BONUS_COIN_BIG].score;
+    boxScoreMax *= bonusKinds[BONUS_COIN_BIG].score;
+}
+
+// --- Helpers ----------------------------------------------------------------
+
+void cContext::AddHealth(float delta) { SetHealth(health + delta); }
+
+bool cContext::AreAllItemsTaken() const { return LevelSetting(kSettingItemsGoal) != 0 && coinsTaken >= coinsTotal; }
+
+bool cContext::IsExitOpen() const
+{
+    auto* gate = dynamic_cast<cExitGate*>(reachedExit);
+    return gate != nullptr && gate->GetGateState() == kExitGateOpen;
+}
+
+void cContext::ForwardInputToHero(int32_t x, int32_t y, int32_t source)
+{
+    // Only the low 16 bits of each coordinate are meaningful.
+    if (cLevelHero* link = HeroLink())
+        link->TrackMouse(source, int16_t(uint16_t(uint32_t(x))), int16_t(uint16_t(uint32_t(y))));
+}
+
+void cContext::SetHeroControl(int32_t slot, bool pressed, uint32_t time)
+{
+    if (slot < 0 || slot > 8)
+        return;
+    if (cLevelHero* link = HeroLink())
+        link->SetControl(slot, pressed, time);
+}
+
+vec2 cContext::HeroCameraPoint() const
+{
+    cLevelHero* link = HeroLink();
+    if (link == nullptr)
+        return vec2{};
+    const cAnimDesc& stand = link->GetStandAnimDesc();
+    return vec2{hero->x + float(stand.bbx) + float(stand.bbxs) / 2.0f, hero->y + float(stand.bby) + float(stand.bbys) / 2.0f};
+}
+
+cLevelHero* cContext::HeroLink() const { return hero != nullptr ? dynamic_cast<cLevelHero*>(hero) : nullptr; }
+
+uint8_t cContext::LevelSetting(int index) const { return world != nullptr ? world->settings[index] : 0; }
