@@ -10,6 +10,10 @@
 #include "framework/fonts/image_font.hpp"
 #include "framework/resources/pak_interface.hpp"
 #include "framework/sound/dsound_manager.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "game/ui/obj_button.hpp"
+#include "game/ui/object_bar.hpp"
 #include "game/world/res_ids.hpp"
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
@@ -101,4 +105,61 @@ TEST(SampleData, LoadsTheGroupsLoadingAndGameWithEveryFontAndSound)
 
     manager.DeleteGroupEntries("");
     EXPECT_EQ(sounds.CountSounds(), 0);
+    // The fonts go with the manager: their globals must not outlive it.
+    for (int id = 0; id < kFirstSoundResourceId; ++id)
+        *static_cast<Orvo::Font**>(gResourceSlots[id]) = nullptr;
+}
+
+TEST(SampleData, UiDatabaseHoldsTheConfigurationAndTheTestScreen)
+{
+    WorkingFolder cwd(ORVO_GAMEDATA_DIR);
+    ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
+    ObjectList config;
+    ASSERT_TRUE(LoadObjectTree("Quoril", config));
+    ASSERT_EQ(config.size(), 1u);
+    auto* main = dynamic_cast<sMain*>(config[0].get());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->xResolution, 800);
+    EXPECT_EQ(main->yResolution, 600);
+    EXPECT_FALSE(main->gameName.empty());
+    EXPECT_FALSE(main->version.empty());
+
+    // Every image of the table loads from its path.
+    for (const DtmImageEntry& entry : GetDtmImageTable()) {
+        EXPECT_NE(GetDtmImage(entry.key), nullptr) << entry.path;
+        ReleaseDtmImage(entry.key);
+    }
+    PreloadDtmImages();
+
+    ObjectList screen;
+    ASSERT_TRUE(LoadObjectTree("TestScreen", screen));
+    sListener listener;
+    AttachObjectList(screen, &listener);
+    auto* ok = dynamic_cast<sObjButton*>(FindObjectByName("ButtonOk", screen));
+    auto* bar = dynamic_cast<sObjectBar*>(FindObjectByName("VolumeBar", screen));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ok->caption, "OK");
+    ASSERT_NE(ok->image, nullptr);
+    EXPECT_EQ(ok->cells[2], Orvo::Rect(80, 0, 80, 40));
+    bar->SetValue(0.5f);
+    for (int i = 0; i < 10; ++i)
+        UpdateObjectList(screen, i);
+    EXPECT_FLOAT_EQ(bar->GetValue(), 0.5f);
+
+    Orvo::MemoryImage frame;
+    frame.Create(800, 600);
+    Orvo::Graphics g(&frame);
+    DrawObjectList(screen, &g);
+    auto* bits = frame.GetBits();
+    // The normal cell of the button is opaque and differs from the panel
+    // behind it; the bar's back shows right of its half fill.
+    const uint32_t buttonPixel = bits[520 * 800 + 400], panelPixel = bits[520 * 800 + 300];
+    EXPECT_EQ(buttonPixel >> 24, 0xFFu);
+    EXPECT_NE(buttonPixel, panelPixel);
+    EXPECT_NE(bits[368 * 800 + 350], bits[368 * 800 + 450]);
+
+    DestroyObjectList(screen);
+    DestroyObjectList(config);
+    CloseResourceDatabase();
 }

@@ -6,6 +6,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
+#include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
@@ -175,9 +176,127 @@ bool AddSampleImages(GeneratorContext& ctx)
     return true;
 }
 
+namespace {
+
+// A w x h image of horizontal cells, each filled with its colour and framed
+// in white.
+std::vector<uint32_t> DrawCellStrip(int w, int h, const std::vector<uint32_t>& colors)
+{
+    const int cells = int(colors.size());
+    const int cellW = w / cells;
+    std::vector<uint32_t> pixels(size_t(w * h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int cx = x % cellW;
+            const bool frame = cx == 0 || cx == cellW - 1 || y == 0 || y == h - 1;
+            pixels[size_t(y * w + x)] = frame ? 0xFFFFFFFFu : colors[size_t(std::min(x / cellW, cells - 1))];
+        }
+    }
+    return pixels;
+}
+
+// A vertical ramp between two opaque colours.
+std::vector<uint32_t> DrawRamp(int w, int h, uint32_t top, uint32_t bottom)
+{
+    std::vector<uint32_t> pixels(size_t(w * h));
+    for (int y = 0; y < h; ++y) {
+        uint32_t c = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            int a = int(top >> shift & 255), b = int(bottom >> shift & 255);
+            c |= uint32_t(a + (b - a) * y / std::max(h - 1, 1)) << shift;
+        }
+        for (int x = 0; x < w; ++x)
+            pixels[size_t(y * w + x)] = c;
+    }
+    return pixels;
+}
+
+DtmNode UiNode(const std::string& name, uint32_t kind, uint32_t subtype, DtmProperties properties)
+{
+    DtmNode node;
+    node.name = name;
+    node.kind = kind;
+    node.subtype = subtype;
+    node.properties = std::move(properties);
+    return node;
+}
+
+}  // namespace
+
+bool AddUiDatabase(GeneratorContext& ctx)
+{
+    struct UiImage {
+        const char* key;
+        const char* file;
+        const char* preload;
+        int columns;
+        int width, height;
+        std::vector<uint32_t> pixels;
+    };
+    const UiImage images[] = {
+        {"IMG_PANEL", "panel", "1", 1, 64, 64, DrawRamp(64, 64, 0x203060, 0x6080C0)},
+        {"IMG_BUTTON", "button", "0", 3, 240, 40, DrawCellStrip(240, 40, {0xFF3060C0, 0xFF5090F0, 0xFF183070})},
+        {"IMG_CHECKBOX", "checkbox", "0", 3, 72, 24, DrawCellStrip(72, 24, {0xFF404040, 0xFF30C050, 0xFF808080})},
+        {"IMG_BAR_BACK", "bar_back", "0", 1, 200, 16, DrawRamp(200, 16, 0x202020, 0x404040)},
+        {"IMG_BAR_FILL", "bar_fill", "0", 1, 200, 16, DrawRamp(200, 16, 0xF0C040, 0xC07010)},
+        {"IMG_BAR_KNOB", "bar_knob", "0", 1, 12, 24, DrawCellStrip(12, 24, {0xFFE0E0E0})},
+    };
+    DtmWriter writer;
+    for (const UiImage& image : images) {
+        const std::string path = std::string("data/ui/") + image.file + ".png";
+        ctx.files.Add(path, EncodePng(image.width, image.height, image.pixels));
+        writer.AddImage({{"key", image.key},
+                         {"path", std::string("data\\ui\\") + image.file + ".png"},
+                         {"preload", image.preload},
+                         {"column", std::to_string(image.columns)},
+                         {"row", "1"}});
+    }
+    writer.AddText("TXT_TITLE", "Sample screen");
+    writer.AddText("TXT_OK", "OK");
+    writer.AddText("TXT_SOUND", "Sound");
+
+    writer.AddTree(UiNode("Quoril", 0, 0,
+                          {{"_strNameGame", "Orvo Cat"},
+                           {"_strCompany", "Orvo"},
+                           {"_strVersion", "1.0.0"},
+                           {"_intXResolution", "800"},
+                           {"_intYResolution", "600"}}));
+    DtmNode screen = UiNode("TestScreen", 1, 0, {});
+    screen.children.push_back(UiNode("Background", 3, 0,
+                                     {{"_intX", "0"}, {"_intY", "0"}, {"_intWidth", "800"}, {"_intHeight", "600"},
+                                      {"_keyImg", "IMG_PANEL"}}));
+    screen.children.push_back(UiNode("Title", 4, 0,
+                                     {{"_intX", "200"}, {"_intY", "40"}, {"_intWidth", "400"}, {"_intHeight", "40"},
+                                      {"_keyText", "TXT_TITLE"}, {"_intAlign", "0"}, {"_strFontName", "FONT_GENERAL"},
+                                      {"_intLineSpacing", "-1"}, {"_colorItem", "16777215"}}));
+    screen.children.push_back(UiNode("ButtonOk", 5, 0,
+                                     {{"_intX", "360"}, {"_intY", "500"}, {"_intWidth", "80"}, {"_intHeight", "40"},
+                                      {"_keyImg", "IMG_BUTTON"}, {"_keyText", "TXT_OK"}, {"_intDeltaX", "0"},
+                                      {"_intDeltaY", "0"}, {"_strFontName", "FONT_GENERAL"},
+                                      {"_colorItem", "16777215"}}));
+    screen.children.push_back(UiNode("SoundCheck", 5, 1,
+                                     {{"_intX", "300"}, {"_intY", "300"}, {"_intWidth", "24"}, {"_intHeight", "24"},
+                                      {"_keyImg", "IMG_CHECKBOX"}}));
+    screen.children.push_back(UiNode("VolumeBar", 3, 1,
+                                     {{"_intX", "300"}, {"_intY", "360"}, {"_intWidth", "200"}, {"_intHeight", "16"},
+                                      {"_keyImg", "IMG_BAR_FILL"}, {"_keyImgBackBar", "IMG_BAR_BACK"},
+                                      {"_keyImgCenterBar", "IMG_BAR_KNOB"}, {"_strTypeBar", "HOR_LEFT"},
+                                      {"_floatDelta", "0.05"}}));
+    screen.children.push_back(UiNode("Glow", 3, 0,
+                                     {{"_intX", "336"}, {"_intY", "120"}, {"_intWidth", "128"}, {"_intHeight", "128"},
+                                      {"_keyImg", "IMG_PANEL"}, {"_intAlphaSpr", "128"}, {"_strModeDraw", "ADD"}}));
+    writer.AddTree(std::move(screen));
+
+    Bytes dtm;
+    if (!writer.Write(dtm, &ctx.error))
+        return false;
+    ctx.files.Add("data/resources.dtm", std::move(dtm));
+    return true;
+}
+
 bool GenerateSampleData(GeneratorContext& ctx)
 {
-    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx))
+    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

@@ -29,6 +29,12 @@ bool AddGameSounds(GeneratorContext& ctx);
 // file and one sprite sheet with an alpha grid.
 bool AddSampleImages(GeneratorContext& ctx);
 
+// The UI database "data/resources.dtm": the configuration tree "Quoril"
+// (800 x 600), the tree of a test screen with a sprite, a text, a button, a
+// check box and a bar, and the image and text tables they use; the images
+// are drawn by code into "data/ui".
+bool AddUiDatabase(GeneratorContext& ctx);
+
 // Runs every step and adds the manifest "data/data.xml". False with
 // ctx.error set when a step fails.
 bool GenerateSampleData(GeneratorContext& ctx);

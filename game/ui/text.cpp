@@ -1,0 +1,25 @@
+#include "game/ui/text.hpp"
+
+#include "framework/graphics/graphics.hpp"
+#include "game/world/res_ids.hpp"
+
+Orvo::Font* FontByResourceName(const std::string& name, Orvo::Font* fallback)
+{
+    // Only the font ids name a font slot; a sound name or an unknown one
+    // leaves the font as it was.
+    const int id = GetResourceIdByName(name.c_str());
+    if (id < 0 || id >= kFirstSoundResourceId)
+        return fallback;
+    return *static_cast<Orvo::Font**>(gResourceSlots[id]);
+}
+
+void sText::ReadOwnProperties() { font = FontByResourceName(fontName, font); }
+
+void sText::Draw(Orvo::Graphics* g)
+{
+    if (!visible || text.empty() || font == nullptr)
+        return;
+    g->SetFont(font);
+    g->SetColor(color);
+    g->WriteWordWrapped(Orvo::Rect(x, y, width, height), text, lineSpacing, justification);
+}
