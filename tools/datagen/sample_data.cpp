@@ -7,6 +7,7 @@
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
 #include "tools/datagen/dtm_writer.hpp"
+#include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
@@ -176,6 +177,55 @@ bool AddSampleImages(GeneratorContext& ctx)
     return true;
 }
 
+std::string BuildSoundTableIni()
+{
+    IniWriter ini;
+    int index = 0;
+    for (int id = kFirstSoundResourceId; id < kResourceIdCount; ++id, ++index) {
+        ini.Section(std::string(GetResourceNameById(id)).substr(6));
+        // Menu and speech sounds play without position; the others fade
+        // over a few screen widths, some louder, some wider.
+        if (index % 5 == 0) {
+            ini.Key("vol", "0.9");
+            ini.Key("min_vol", "0");
+        }
+        if (index % 3 == 1) {
+            ini.Key("rad_vol", "800");
+            ini.Key("pan", "0.5");
+            ini.Key("rad_pan", "600");
+        }
+        if (index % 4 == 2)
+            ini.Key("y_param", "0.5");
+    }
+    struct Group {
+        const char* name;
+        std::vector<const char*> links;
+    };
+    const Group groups[] = {
+        {"BOMB_EXPLOSON_1", {"EXPLOSION0", "EXPLOSION1", "EXPLOSION2"}},
+        {"HERO_RUN", {"HERO_RUN0", "HERO_RUN1", "HERO_RUN2"}},
+        {"HERO_ROPE", {"HERO_ROPE0", "HERO_ROPE1", "HERO_ROPE2"}},
+        {"HERO_STAIR", {"HERO_STAIR0", "HERO_STAIR1", "HERO_STAIR2"}},
+        {"HERO_SWIM", {"HERO_SWIM0", "HERO_SWIM1", "HERO_SWIM2"}},
+        {"HERO_CLIME", {"HERO_CLIME0", "HERO_CLIME1", "HERO_CLIME2"}},
+        {"HERO_JUMP", {"HERO_JUMP0", "HERO_JUMP1", "HERO_JUMP2"}},
+        {"HERO_DAMAGE", {"HERO_DAMAGE0", "HERO_DAMAGE1"}},
+    };
+    for (const Group& group : groups) {
+        ini.Section(group.name);
+        for (size_t i = 0; i < group.links.size(); ++i)
+            ini.Key("link" + std::to_string(i), group.links[i]);
+    }
+    return ini.Text();
+}
+
+bool AddSoundTable(GeneratorContext& ctx)
+{
+    const std::string text = BuildSoundTableIni();
+    ctx.files.Add("data/sound/sound.ini", Bytes(text.begin(), text.end()));
+    return true;
+}
+
 namespace {
 
 // A w x h image of horizontal cells, each filled with its colour and framed
@@ -296,7 +346,8 @@ bool AddUiDatabase(GeneratorContext& ctx)
 
 bool GenerateSampleData(GeneratorContext& ctx)
 {
-    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx))
+    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) ||
+        !AddUiDatabase(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

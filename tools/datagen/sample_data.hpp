@@ -29,6 +29,13 @@ bool AddGameSounds(GeneratorContext& ctx);
 // file and one sprite sheet with an alpha grid.
 bool AddSampleImages(GeneratorContext& ctx);
 
+// "data/sound/sound.ini": one entry per sound of the resource table (its
+// section is the resource name without "SOUND_"), then the random groups
+// the game plays by one name: "BOMB_EXPLOSON_1" over the three explosions
+// and the hero's run, rope, stair, swim, climb, jump and damage sounds.
+std::string BuildSoundTableIni();
+bool AddSoundTable(GeneratorContext& ctx);
+
 // The UI database "data/resources.dtm": the configuration tree "Quoril"
 // (800 x 600), the tree of a test screen with a sprite, a text, a button, a
 // check box and a bar, and the image and text tables they use; the images

@@ -23,7 +23,7 @@ constexpr float kPi = 3.14159265358979f;
 std::map<std::string, std::unique_ptr<Orvo::Image>> gImages;
 std::map<std::string, int> gAsked;
 
-Orvo::Image* LookUp(const char* key)
+Orvo::Image* LookUp(const std::string& key)
 {
     ++gAsked[key];
     const auto found = gImages.find(key);
