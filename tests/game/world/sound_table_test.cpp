@@ -7,7 +7,7 @@
 #include "game/world/world.hpp"
 #include "tests/support/game_sound.hpp"
 
-using TestSupport::FakeSoundInstance;
+using TestSupport::PlayedInstance;
 using TestSupport::GameSoundHarness;
 
 namespace {
@@ -37,7 +37,7 @@ struct SoundTableFixture : ::testing::Test {
         harness.WriteData("data/sound/sound.ini", ini);
         InitSoundTable();
     }
-    const std::vector<std::shared_ptr<FakeSoundInstance>>& Played() const { return harness.sounds->instances; }
+    const std::vector<std::shared_ptr<PlayedInstance>>& Played() const { return harness.sounds->instances; }
 };
 
 using SoundTable_ = SoundTableFixture;
