@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/world/context.hpp"
+#include "game/world/ini_reader.hpp"
 #include "game/world/instance.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
@@ -292,4 +293,33 @@ TEST_F(SoundTable_, ObjectSoundsArePlacedRelativeToTheViewCentre)
     ASSERT_EQ(Played().size(), 3u);
     EXPECT_EQ(Played()[2]->pan, -50);
     EXPECT_FALSE(Played()[2]->looping);
+}
+
+TEST_F(SoundTable_, CutOrCorruptedFilesLoadWithoutHarm)
+{
+    const std::string good = "[BUTTON]\r\nvol=0.5\r\nmin_vol=0.1\r\nrad_vol=300\r\n[BOX]\r\npan=1\r\n"
+                             "[GROUP]\r\nlink0=BUTTON\r\nlink1=BOX\r\nlink2=LATER\r\n[LATER]\r\ny_param=2\r\n";
+    auto check = [this](const std::string& text) {
+        IniReleaseCache();
+        Load(text);
+        for (const auto& entry : gGameSoundTable->entries) {
+            for (const SoundEntry* link : entry->links) {
+                bool inTable = link == nullptr;
+                for (const auto& other : gGameSoundTable->entries)
+                    inTable = inTable || other.get() == link;
+                EXPECT_TRUE(inTable) << entry->name;
+            }
+            PlaySoundAt(entry->name, vec2{100, 100}, 1.0f);
+            PlaySoundByName(entry->name);
+        }
+    };
+    for (size_t cut = 0; cut <= good.size(); ++cut)
+        check(good.substr(0, cut));
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (char bad : {'\0', '[', ']', '=', '\n', '\xff'}) {
+            std::string text = good;
+            text[at] = bad;
+            check(text);
+        }
+    }
 }
