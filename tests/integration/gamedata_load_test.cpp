@@ -11,6 +11,7 @@
 #include "framework/resources/pak_interface.hpp"
 #include "framework/sound/dsound_manager.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "game/effects/builtin_presets.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
@@ -195,4 +196,19 @@ TEST(SampleData, SoundTableNamesEverySoundAndItsGroupsResolve)
     gIniCacheFileName.clear();
     for (int id = kFirstSoundResourceId; id < kResourceIdCount; ++id)
         *static_cast<int*>(gResourceSlots[id]) = -1;
+}
+
+TEST(SampleData, BuiltinPresetsTakeEveryImageFromTheUiDatabase)
+{
+    WorkingFolder cwd(ORVO_GAMEDATA_DIR);
+    ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
+    CreateBuiltinParticlePresets(GetDtmImage);
+    for (int slot = 0; slot < kBuiltinParticlePresetCount; ++slot) {
+        if (slot == 49 || slot == 50)
+            continue;
+        ASSERT_NE(gBuiltinParticlePresets[slot], nullptr) << slot;
+        EXPECT_NE(gBuiltinParticlePresets[slot]->image, nullptr) << slot;
+    }
+    DestroyBuiltinParticlePresets();
+    CloseResourceDatabase();
 }

@@ -1,7 +1,9 @@
 #include "tools/datagen/sample_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "game/effects/builtin_presets.hpp"
 #include "game/world/res_ids.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
@@ -261,6 +263,34 @@ std::vector<uint32_t> DrawRamp(int w, int h, uint32_t top, uint32_t bottom)
     return pixels;
 }
 
+// A soft round dot: opaque white in the middle, fading to clear at the rim.
+std::vector<uint32_t> DrawSoftDot(int size)
+{
+    std::vector<uint32_t> pixels(size_t(size * size));
+    const float r = float(size) / 2.0f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = float(x) + 0.5f - r, dy = float(y) + 0.5f - r;
+            const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / r);
+            pixels[size_t(y * size + x)] = uint32_t(std::lround(255.0f * t * t)) << 24 | 0xFFFFFFu;
+        }
+    }
+    return pixels;
+}
+
+// A small opaque chip (a splinter or a stone) in one colour with a darker
+// rim, on a clear background.
+std::vector<uint32_t> DrawChip(int size, uint32_t rgb)
+{
+    std::vector<uint32_t> pixels(size_t(size * size));
+    for (int y = 1; y < size - 1; ++y)
+        for (int x = 1; x < size - 1; ++x) {
+            const bool rim = x == 1 || y == 1 || x == size - 2 || y == size - 2;
+            pixels[size_t(y * size + x)] = 0xFF000000u | (rim ? (rgb >> 1) & 0x7F7F7Fu : rgb);
+        }
+    return pixels;
+}
+
 DtmNode UiNode(const std::string& name, uint32_t kind, uint32_t subtype, DtmProperties properties)
 {
     DtmNode node;
@@ -299,6 +329,21 @@ bool AddUiDatabase(GeneratorContext& ctx)
                          {"path", std::string("data\\ui\\") + image.file + ".png"},
                          {"preload", image.preload},
                          {"column", std::to_string(image.columns)},
+                         {"row", "1"}});
+    }
+    // The particle images the built-in presets take by key: chips for the
+    // rocks and wood splinters, soft dots for everything else.
+    for (const char* key : kBuiltinPresetImageKeys) {
+        const std::string name = key;
+        const bool rock = name.rfind("rocks", 0) == 0, wood = name.rfind("wood", 0) == 0;
+        const int size = rock || wood ? 12 : 32;
+        const std::vector<uint32_t> pixels =
+            rock ? DrawChip(size, 0x807870) : wood ? DrawChip(size, 0xA0703C) : DrawSoftDot(size);
+        ctx.files.Add("data/ui/particles/" + name + ".png", EncodePng(size, size, pixels));
+        writer.AddImage({{"key", name},
+                         {"path", "data\\ui\\particles\\" + name + ".png"},
+                         {"preload", "0"},
+                         {"column", "1"},
                          {"row", "1"}});
     }
     writer.AddText("TXT_TITLE", "Sample screen");

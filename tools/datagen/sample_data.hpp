@@ -39,7 +39,8 @@ bool AddSoundTable(GeneratorContext& ctx);
 // The UI database "data/resources.dtm": the configuration tree "Quoril"
 // (800 x 600), the tree of a test screen with a sprite, a text, a button, a
 // check box and a bar, and the image and text tables they use; the images
-// are drawn by code into "data/ui".
+// are drawn by code into "data/ui"; and the twenty particle images of the
+// built-in presets, by key, in "data/ui/particles".
 bool AddUiDatabase(GeneratorContext& ctx);
 
 // Runs every step and adds the manifest "data/data.xml". False with
