@@ -13,6 +13,15 @@ cContext* gPlayScreen = nullptr;
 
 namespace {
 
+// Map type ids the context counts.
+constexpr int16_t kTypeSecretTrigger = 212;
+constexpr int16_t kTypeStaticCoinObject = 1103;
+constexpr int16_t kTypeWarrior = 1107;
+constexpr int16_t kTypeBox = 1116;
+constexpr int16_t kTypeDynamicCoinObject = 1118;
+constexpr int16_t kTypeFishWarrior = 1119;
+constexpr int16_t kTypeBombBird = 1122;
+
 RainSparkleSpawner gRainSparkleSpawner = nullptr;
 
 int16_t TypeOf(const cInstance* object)
@@ -98,7 +107,7 @@ void cContext::OnItemCollected(cInstance* item)
         return;
     auto* collectible = dynamic_cast<cCollectible*>(item);
     const int16_t type = TypeOf(item);
-    if (collectible == nullptr || (type != kTypeStaticCoinObject && type != kTypeDynamicCoin))
+    if (collectible == nullptr || (type != kTypeStaticCoinObject && type != kTypeDynamicCoinObject))
         return;
     const uint8_t kind = collectible->GetBonusKind();
     // A kind outside the table has no record: nothing is counted.

@@ -41,15 +41,6 @@ cPreset* FindPreset(const cPresetList& list, const std::string& key);
 // Deletes every preset; the list is left empty.
 void ClearPresetList(cPresetList& list);
 
-// Map type ids the context counts.
-constexpr int16_t kTypeSecretTrigger = 212;
-constexpr int16_t kTypeStaticCoinObject = 1103;
-constexpr int16_t kTypeWarrior = 1107;
-constexpr int16_t kTypeBox = 1116;
-constexpr int16_t kTypeDynamicCoin = 1118;
-constexpr int16_t kTypeFishWarrior = 1119;
-constexpr int16_t kTypeBombBird = 1122;
-
 // Level settings bytes of the world that the context reads.
 constexpr int kSettingFlags = 0;
 constexpr int kSettingItemsGoal = 1;

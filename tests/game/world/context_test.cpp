@@ -15,6 +15,15 @@ using TestSupport::TempDir;
 
 namespace {
 
+// Map types of the level objects the context counts.
+constexpr int16_t kTypeSecretTrigger = 212;
+constexpr int16_t kTypeStaticCoinObject = 1103;
+constexpr int16_t kTypeWarrior = 1107;
+constexpr int16_t kTypeBox = 1116;
+constexpr int16_t kTypeDynamicCoin = 1118;
+constexpr int16_t kTypeFishWarrior = 1119;
+constexpr int16_t kTypeBombBird = 1122;
+
 // A context that records the reports the base sends through the vtable.
 class RecordingContext : public cContext {
 public:
