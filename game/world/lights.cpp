@@ -56,6 +56,21 @@ float Intensity(float d2, float r2, int falloff)
     return t;
 }
 
+// Replaces each colour channel c by mix(c, the sum's channel, the response
+// channel), rounded; nothing when no light reached the sum.
+template <typename Mix>
+void MixChannels(uint32_t& color, const LightSum& sum, uint32_t k, Mix mix)
+{
+    if (sum.count <= 0)
+        return;
+    const float s[3] = {sum.r, sum.g, sum.b};
+    for (int i = 0; i < 3; ++i) {
+        const int shift = 16 - 8 * i;
+        const float value = mix(float(Channel(color, shift)), s[i], float(Channel(k, shift)));
+        color = WithChannel(color, shift, std::lround(value));
+    }
+}
+
 }  // namespace
 
 void cOmni::AfterLoad()
@@ -78,27 +93,12 @@ void LightAccumulate(uint32_t color, LightSum& sum, float intensity)
 
 void LightDarken(uint32_t& color, const LightSum& sum, uint32_t k)
 {
-    if (sum.count <= 0)
-        return;
-    const float s[3] = {sum.r, sum.g, sum.b};
-    for (int i = 0; i < 3; ++i) {
-        const int shift = 16 - 8 * i;
-        const float c = float(Channel(color, shift));
-        const float response = float(Channel(k, shift)) / 255.0f;
-        color = WithChannel(color, shift, std::lround((1.0f - response * s[i]) * c));
-    }
+    MixChannels(color, sum, k, [](float c, float s, float response) { return (1.0f - response / 255.0f * s) * c; });
 }
 
 void LightBrighten(uint32_t& color, const LightSum& sum, uint32_t k)
 {
-    if (sum.count <= 0)
-        return;
-    const float s[3] = {sum.r, sum.g, sum.b};
-    for (int i = 0; i < 3; ++i) {
-        const int shift = 16 - 8 * i;
-        const float c = float(Channel(color, shift));
-        color = WithChannel(color, shift, std::lround(c + (s[i] - c / 255.0f) * float(Channel(k, shift))));
-    }
+    MixChannels(color, sum, k, [](float c, float s, float response) { return c + (s - c / 255.0f) * response; });
 }
 
 void ApplyLights(cInstance* object)
