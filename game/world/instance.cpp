@@ -142,7 +142,7 @@ void cInstance::Draw()
     if (proto == nullptr || proto->image == nullptr)
         return;
     if (proto->flags & PROTO_TILED) {
-        DrawTiled();
+        DrawTiled(proto->image);
         return;
     }
     const float local[4][2] = {{offsetX, offsetY},
@@ -165,9 +165,9 @@ void cInstance::Draw()
 // phase comes from the rectangle's position, and the rectangle is cut once
 // per axis where the cel wraps, giving one, two or four pieces. Colours at a
 // cut are blended from the corners of that edge.
-void cInstance::DrawTiled()
+void cInstance::DrawTiled(Orvo::Image* image)
 {
-    const int cw = proto->image->GetCelWidth(), ch = proto->image->GetCelHeight();
+    const int cw = image->GetCelWidth(), ch = image->GetCelHeight();
     const long W = std::lrint(width), H = std::lrint(height);
     // An empty cel or rectangle has nothing to repeat (and nothing to divide by).
     if (cw <= 0 || ch <= 0 || W <= 0 || H <= 0 || !(width > 0) || !(height > 0))
@@ -219,7 +219,7 @@ void cInstance::DrawTiled()
                                              colors[sy.to][sx.to], colors[sy.to][sx.from]};
             const uint32_t pieceSeconds[4] = {seconds[sy.from][sx.from], seconds[sy.from][sx.to],
                                               seconds[sy.to][sx.to], seconds[sy.to][sx.from]};
-            DrawSpriteQuadPart(quad, pieceColors, pieceSeconds, proto->image, flipX, flipY, additive,
+            DrawSpriteQuadPart(quad, pieceColors, pieceSeconds, image, flipX, flipY, additive,
                                float(sx.texFrom), int(sy.texFrom), float(sx.texTo), float(sy.texTo));
         }
     }

@@ -123,8 +123,9 @@ public:
     uint16_t collisionCategory = 0;
     cWorld* world = nullptr;
 
-private:
-    void DrawTiled();
+protected:
+    // Repeats the image over the rectangle from world coordinates.
+    void DrawTiled(Orvo::Image* image);
 };
 
 // An instance with a private copy of its proto; the base of every other

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/world/collision_grid.hpp"
 #include "game/world/math_helpers.hpp"
 #include "game/world/ptr_list.hpp"
 
@@ -40,6 +41,7 @@ public:
     float viewCenterX = 400, viewCenterY = 300;
     cContext* owner = nullptr;
     cParticleSystem* particles = nullptr;
+    cCollisionGrid collisionGrid;  // the terrain segments
     uint8_t settings[64] = {1};
 };
 

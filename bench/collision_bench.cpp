@@ -1,0 +1,149 @@
+// Terrain and object collision per tick: Move of N active kinematic objects
+// over a map of 10,000 segments, and one object-pair pass over them, for
+// N = 300, 1,000 and 3,000 (the objects spread over a width that grows with
+// N, so the density near each object stays that of a level).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "game/world/collision_grid.hpp"
+#include "game/world/kinematic.hpp"
+#include "game/world/object_pairs.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+constexpr int kGroundSegments = 4000;
+constexpr int kPlatforms = 6000;
+constexpr float kMapWidth = 131072.0f;  // centred on x 0; wide enough for 3,000 objects 40 apart
+
+// A fixed linear generator, so every run sees the same level.
+struct Lcg {
+    uint32_t state = 12345;
+    float Next()  // 0 .. 1
+    {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    }
+    float Range(float low, float high) { return low + (high - low) * Next(); }
+};
+
+// Rolling solid ground across the whole map and one-way platforms above it.
+std::vector<cCollisionSegment> MakeTerrain()
+{
+    std::vector<cCollisionSegment> segments;
+    const float step = kMapWidth / kGroundSegments;
+    auto ground = [](float x) { return 600.0f + 40.0f * std::sin(x * 0.004f); };
+    for (int i = 0; i < kGroundSegments; ++i) {
+        const float x0 = -kMapWidth / 2 + step * float(i), x1 = x0 + step;
+        segments.push_back({x0, ground(x0), x1, ground(x1), 0, SEGMENT_SOLID, 0});
+    }
+    Lcg random;
+    for (int i = 0; i < kPlatforms; ++i) {
+        const float x = random.Range(-kMapWidth / 2, kMapWidth / 2 - 48.0f), y = random.Range(-800.0f, 450.0f);
+        segments.push_back({x, y, x + 48.0f, y, 0, 0, 0});
+    }
+    return segments;
+}
+
+// A world holding the terrain and `count` falling boxes, a fifth of them
+// passive, spread 40 units apart on average around the map's centre.
+struct Level {
+    cWorld world;
+    std::vector<std::unique_ptr<cKinematic>> objects;
+
+    explicit Level(int count)
+    {
+        InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.collisionGrid);
+        world.collisionGrid.segments = MakeTerrain();
+        FillCollisionCells(world.collisionGrid);
+        Lcg random;
+        const float span = 40.0f * float(count);
+        for (int i = 0; i < count; ++i) {
+            auto object = std::make_unique<cKinematic>();
+            object->Setup(&world, nullptr);
+            object->boxX = -10;
+            object->boxY = -20;
+            object->boxWidth = 20;
+            object->boxHeight = 20;
+            object->flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
+            object->collisionCategory = 0x02;
+            object->mask = MASK_SOLID_TERRAIN | MASK_ONE_WAY_TERRAIN | 0x02;
+            object->responseMask = 0x02;
+            object->mass = 1.0f;
+            object->friction = 0.1f;
+            if (i % 5 != 0)
+                object->protoCopy.flags |= PROTO_CONTACT_SHAPE;
+            object->SetPosition(random.Range(-span / 2, span / 2), random.Range(-900.0f, 500.0f));
+            object->velocity = {random.Range(-3.0f, 3.0f), random.Range(-2.0f, 4.0f)};
+            PushObject(world.activeList, object.get());
+            objects.push_back(std::move(object));
+        }
+    }
+    void MoveAll()
+    {
+        for (auto& object : objects) {
+            object->velocity.y += 0.3f;
+            object->Move();
+            object->Advance();
+        }
+    }
+    // Settles the boxes onto the ground and the platforms.
+    void WarmUp()
+    {
+        for (int tick = 0; tick < 300; ++tick) {
+            CollideObjectPairs(world);
+            MoveAll();
+        }
+    }
+};
+
+void BM_CollisionTick(benchmark::State& state)
+{
+    Level level(int(state.range(0)));
+    level.WarmUp();
+    for (auto _ : state) {
+        CollideObjectPairs(level.world);
+        level.MoveAll();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_CollisionTick)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+void BM_MoveTick(benchmark::State& state)
+{
+    Level level(int(state.range(0)));
+    level.WarmUp();
+    for (auto _ : state)
+        level.MoveAll();
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MoveTick)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+void BM_ObjectPairs(benchmark::State& state)
+{
+    Level level(int(state.range(0)));
+    level.WarmUp();
+    for (auto _ : state)
+        CollideObjectPairs(level.world);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ObjectPairs)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+void BM_LoadCollisionGrid(benchmark::State& state)
+{
+    const std::vector<cCollisionSegment> terrain = MakeTerrain();
+    cCollisionGrid grid;
+    for (auto _ : state) {
+        InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, grid);
+        grid.segments = terrain;
+        FillCollisionCells(grid);
+        benchmark::DoNotOptimize(grid.items.data());
+    }
+}
+BENCHMARK(BM_LoadCollisionGrid)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/world/action_unit.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/world_draw.hpp"
+
+namespace {
+
+// A unit of a 20 x 10 sprite in a world whose view is (0, 0) to (800, 600).
+struct UnitFixture : ::testing::Test {
+    cWorld world;
+    cActionUnit unit;
+
+    UnitFixture()
+    {
+        unit.Setup(&world, nullptr);
+        unit.width = 20;
+        unit.height = 10;
+        unit.UpdateBounds();
+        world.viewLeft = 0;
+        world.viewTop = 0;
+        world.viewRight = 800;
+        world.viewBottom = 600;
+    }
+};
+
+// An animation table of two actions over strips with 32 x 16 cels.
+struct AnimTable {
+    std::unique_ptr<Orvo::Image> walk = WorldTest::SizedImage(32, 64, 4);
+    std::unique_ptr<Orvo::Image> jump = WorldTest::SizedImage(32, 32, 2);
+    cAnimDesc entries[2];
+    AnimTable()
+    {
+        entries[0].frames = 4;
+        entries[0].time = 40;
+        entries[0].image = walk.get();
+        entries[0].sprx = -16;
+        entries[0].spry = -16;
+        entries[0].bbx = -6;
+        entries[0].bby = -14;
+        entries[0].bbxs = 12;
+        entries[0].bbys = 14;
+        entries[1] = entries[0];
+        entries[1].frames = 2;
+        entries[1].time = 10;
+        entries[1].image = jump.get();
+    }
+};
+
+// The vertex at the quad's top-left on the screen.
+SpriteVertex TopLeft(const WorldTest::RecordedQuad& quad)
+{
+    SpriteVertex best = quad.vertices[0];
+    for (const SpriteVertex& v : quad.vertices) {
+        if (v.x + v.y < best.x + best.y)
+            best = v;
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST_F(UnitFixture, BoundInstanceBoxIsTheSpriteOutlinesBoundingRectangle)
+{
+    cBoundInstance bound;
+    bound.Setup(&world, nullptr);
+    bound.offsetX = -5;
+    bound.offsetY = -8;
+    bound.width = 10;
+    bound.height = 8;
+    bound.protoCopy.shape[1] = -3;  // the top-left point raised by 3
+    bound.AfterLoad();
+    EXPECT_EQ(bound.boxX, -5.0f);
+    EXPECT_EQ(bound.boxY, -11.0f);
+    EXPECT_EQ(bound.boxWidth, 10.0f);
+    EXPECT_EQ(bound.boxHeight, 11.0f);
+    vec2 origin, size;
+    bound.GetLocalBox(origin, size);
+    EXPECT_EQ(origin.y, -11.0f);
+    bound.x = 100;
+    EXPECT_EQ(bound.GetCenter().x, 100.0f);
+    EXPECT_EQ(bound.GetCenter().y, -5.5f);
+}
+
+TEST_F(UnitFixture, CornersAreTheLocalBoxWithTopRightTwice)
+{
+    unit.boxX = -6;
+    unit.boxY = -14;
+    unit.boxWidth = 12;
+    unit.boxHeight = 14;
+    float points[10];
+    unit.GetCorners(points);
+    const float expected[10] = {-6, -14, -6, 0, 6, 0, 6, -14, 6, -14};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(points[i], expected[i]) << i;
+}
+
+TEST_F(UnitFixture, BoundsSpanTheSpawnAndThePosition)
+{
+    unit.SetPosition(50, 60);
+    EXPECT_EQ(unit.spawn.x, 50.0f);
+    unit.x += 100;
+    vec2 min, max;
+    unit.GetBounds(min, max);
+    EXPECT_EQ(min.x, 50.0f);
+    EXPECT_EQ(min.y, 60.0f);
+    EXPECT_EQ(max.x, 170.0f);
+    EXPECT_EQ(max.y, 70.0f);
+
+    // Activation starts it again from its spawn position.
+    unit.Activate();
+    EXPECT_EQ(unit.x, 50.0f);
+}
+
+TEST_F(UnitFixture, RangeGraceCountsTicksOutsideTheView)
+{
+    unit.SetPosition(100, 100);
+    unit.outOfRangeLimit = 50;
+    EXPECT_TRUE(unit.IsInRange());
+    unit.SetPosition(-1000, 100);
+    for (int tick = 1; tick <= 49; ++tick)
+        EXPECT_TRUE(unit.IsInRange()) << tick;
+    EXPECT_FALSE(unit.IsInRange());
+    EXPECT_FALSE(unit.IsInRange());
+    // Back in view the count restarts.
+    unit.SetPosition(100, 100);
+    EXPECT_TRUE(unit.IsInRange());
+    EXPECT_EQ(unit.outOfRangeTicks, 0);
+
+    unit.outOfRangeLimit = 0;
+    unit.SetPosition(-1000, 100);
+    EXPECT_FALSE(unit.IsInRange());
+
+    // A count at its largest value stays there instead of wrapping back
+    // into the grace.
+    unit.outOfRangeLimit = 50;
+    unit.outOfRangeTicks = UINT16_MAX;
+    EXPECT_FALSE(unit.IsInRange());
+    EXPECT_EQ(unit.outOfRangeTicks, UINT16_MAX);
+}
+
+TEST_F(UnitFixture, InitKeepsThePositionAndWhitensTheCorners)
+{
+    unit.x = 30;
+    unit.y = 40;
+    unit.cornerColor[2] = 0x80112233;
+    unit.secondColor[1] = 0xFF000000;
+    unit.Init();
+    EXPECT_EQ(unit.spawn.x, 30.0f);
+    EXPECT_EQ(unit.spawn.y, 40.0f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(unit.cornerColor[i], 0xFFFFFFFFu);
+        EXPECT_EQ(unit.secondColor[i], 0u);
+    }
+}
+
+TEST_F(UnitFixture, SetActionRestartsOnlyWhenSomethingChangesOrForced)
+{
+    AnimTable table;
+    unit.SetAnimTable(table.entries);
+    unit.SetAction(0, true, false, true);
+    EXPECT_EQ(unit.player.desc, &table.entries[0]);
+    EXPECT_EQ(unit.player.end, 4096);
+    EXPECT_EQ(unit.player.step, 102);
+    // The frame geometry and, following the animation, the box.
+    EXPECT_EQ(unit.width, 32.0f);
+    EXPECT_EQ(unit.height, 16.0f);
+    EXPECT_EQ(unit.offsetX, -16.0f);
+    EXPECT_EQ(unit.boxY, -14.0f);
+    EXPECT_EQ(unit.boxWidth, 12.0f);
+
+    for (int i = 0; i < 5; ++i)
+        unit.Update();
+    EXPECT_EQ(unit.player.position, 510);
+    unit.SetAction(0, true, false, false);
+    EXPECT_EQ(unit.player.position, 510);
+    unit.SetAction(0, true, false, true);
+    EXPECT_EQ(unit.player.position, 0);
+    // Another direction restarts too.
+    unit.SetAction(0, true, true, false);
+    EXPECT_EQ(unit.player.position, 4095);
+
+    unit.SetAction(1, false, false, false);
+    EXPECT_EQ(unit.action, 1);
+    EXPECT_EQ(unit.player.step, 204);
+    EXPECT_EQ(unit.height, 16.0f);
+
+    // The box stays where it is when it does not follow the animation.
+    unit.boxFollowsAnimation = 0;
+    unit.boxY = 3;
+    unit.SetAction(0, true, false, true);
+    EXPECT_EQ(unit.boxY, 3.0f);
+}
+
+TEST_F(UnitFixture, TableAndSpeedChangesKeepThePhase)
+{
+    AnimTable table;
+    unit.SetAnimTable(table.entries);
+    unit.SetAction(0, true, false, true);
+    unit.player.position = 2048;
+    unit.SetAnimTable(table.entries);  // the same table: nothing changes
+    EXPECT_EQ(unit.player.position, 2048);
+
+    AnimTable other;
+    other.entries[0].frames = 8;
+    unit.SetAnimTable(other.entries);
+    EXPECT_EQ(unit.player.desc, &other.entries[0]);
+    EXPECT_EQ(unit.player.position, 4096);
+
+    unit.player.loops = 3;
+    unit.SetAnimSpeed(2.0f);
+    EXPECT_EQ(unit.player.step, 8192 / 80);
+    EXPECT_EQ(unit.player.position, 4096);
+    EXPECT_EQ(unit.player.loops, 3);
+}
+
+TEST_F(UnitFixture, FlipMirrorsTheFrameAndTheDrawnQuad)
+{
+    AnimTable table;
+    unit.SetAnimTable(table.entries);
+    unit.protoCopy.flags |= PROTO_FLIP_X;
+    unit.SetAction(0, true, false, true);
+    EXPECT_TRUE(unit.player.flags & ANIM_FLIP_X);
+    // Mirrored about the box's centre: -6 - (-16 + 32 - (-6 + 12)) = -16.
+    EXPECT_EQ(unit.offsetX, -16.0f);
+
+    unit.SetFlip(false);
+    EXPECT_FALSE(unit.protoCopy.flags & PROTO_FLIP_X);
+    EXPECT_FALSE(unit.player.flags & ANIM_FLIP_X);
+    table.entries[0].sprx = -20;
+    unit.SetFlip(true);
+    EXPECT_EQ(unit.offsetX, -12.0f);  // -6 - (-20 + 32 - (-6 + 12))
+
+    // Flipping one object leaves others of its kind alone.
+    cActionUnit other;
+    other.Setup(&world, nullptr);
+    EXPECT_FALSE(other.protoCopy.flags & PROTO_FLIP_X);
+
+    WorldTest::RecordingPass pass;
+    gViewCenterX = gViewCenterY = 0;
+    gViewOriginX = gViewOriginY = 0;
+    gViewHalfWidth = 400;
+    gViewHalfHeight = 300;
+    unit.x = 100;
+    unit.y = 50;
+    unit.player.position = 2 * 1024 + 10;
+    unit.Draw();
+    ASSERT_EQ(pass.dest.quads.size(), 1u);
+    EXPECT_EQ(pass.dest.quads[0].image, table.walk.get());
+    // Top-left on the screen at (100 - 12 + 400, 50 - 16 + 300); the flip
+    // puts the right edge of cel 2 there.
+    const SpriteVertex topLeft = TopLeft(pass.dest.quads[0]);
+    EXPECT_EQ(topLeft.x, 488.0f);
+    EXPECT_EQ(topLeft.y, 334.0f);
+    EXPECT_EQ(topLeft.u, 1.0f);
+    EXPECT_EQ(topLeft.v, 0.5f);
+}
+
+TEST_F(UnitFixture, TiledDrawAnchorsTheTextureToTheWorld)
+{
+    AnimTable table;
+    table.entries[0].sprx = 0;
+    table.entries[0].spry = 0;
+    unit.SetAnimTable(table.entries);
+    unit.SetAction(0, true, false, true);
+    unit.protoCopy.flags |= PROTO_TILED;
+    unit.x = -10;
+    unit.y = 0;
+    gViewCenterX = gViewCenterY = 0;
+    gViewOriginX = gViewOriginY = 0;
+    gViewHalfWidth = 400;
+    gViewHalfHeight = 300;
+    WorldTest::RecordingPass pass;
+    unit.Draw();
+    // 32 wide from x -10 over a cel 32 wide: ox = 22, cut at x 0.
+    ASSERT_EQ(pass.dest.quads.size(), 2u);
+    EXPECT_FLOAT_EQ(TopLeft(pass.dest.quads[0]).u, 22.0f / 32.0f);
+    EXPECT_FLOAT_EQ(TopLeft(pass.dest.quads[0]).x, 390.0f);
+    EXPECT_FLOAT_EQ(TopLeft(pass.dest.quads[1]).u, 0.0f);
+    EXPECT_FLOAT_EQ(TopLeft(pass.dest.quads[1]).x, 400.0f);
+
+    // Without an image nothing is drawn.
+    table.entries[0].image = nullptr;
+    pass.dest.quads.clear();
+    unit.Draw();
+    EXPECT_TRUE(pass.dest.quads.empty());
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/world/layer.hpp"
+#include "game/world/view_grid.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+// A 1000 x 600 view grid of 256-unit cells (4 x 3) with one static object
+// in each cell of its first row, all in one layer.
+struct ViewGridFixture : ::testing::Test {
+    cWorld world;
+    cLayer layer;
+    cProto proto;
+    cViewGrid grid;
+    std::vector<std::unique_ptr<cInstance>> objects;
+
+    ViewGridFixture()
+    {
+        EXPECT_TRUE(InitViewGrid(1.0f, 1.0f, grid, 1000, 600, 256, 256, &world));
+        for (int column = 0; column < 4; ++column) {
+            objects.push_back(std::make_unique<cInstance>());
+            objects.back()->Setup(&world, &proto);
+            objects.back()->layer = &layer;
+            objects.back()->flags = INSTANCE_ENABLED;
+        }
+        // The last object also reaches into the second row.
+        for (int column = 0; column < 4; ++column)
+            CountViewGridCells(grid, Range(column));
+        AssignViewGridSlots(grid);
+        for (int column = 0; column < 4; ++column)
+            InsertViewGridObject(grid, Range(column), objects[size_t(column)].get());
+    }
+    static CellRange Range(int column) { return {column, 0, column, column == 3 ? 1 : 0}; }
+    int Listed() const
+    {
+        int n = 0;
+        for (const auto& object : objects)
+            n += object->HasFlag(INSTANCE_LISTED);
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(ViewGridFixture, SizeAndSlices)
+{
+    EXPECT_EQ(grid.columns, 4);
+    EXPECT_EQ(grid.rows, 3);
+    EXPECT_EQ(grid.extentWidth, 1024);
+    EXPECT_EQ(grid.halfHeight, 384);
+    EXPECT_EQ(grid.total, 5);
+    EXPECT_EQ(grid.cells[3].count, 1u);
+    EXPECT_EQ(grid.cells[7].items[0], objects[3].get());
+    EXPECT_EQ(grid.cells[4].count, 0u);
+    EXPECT_FALSE(InitViewGrid(1.0f, 1.0f, grid, 1000, 600, 0, 256, &world));
+}
+
+TEST_F(ViewGridFixture, VisibleCellsListTheirEnabledObjectsOnce)
+{
+    objects[1]->flags = 0;  // disabled: never listed
+    grid.previous = grid.current = {0, 0, 2, 1};
+    AddVisibleCellObjects(grid);
+    EXPECT_EQ(Listed(), 2);
+    EXPECT_EQ(layer.drawList.count, 2u);
+    AddVisibleCellObjects(grid);
+    EXPECT_EQ(layer.drawList.count, 2u);
+
+    // Equal ranges add nothing; one column to the right visits only the new
+    // column, whose object is listed even though it spans two rows.
+    objects[0]->flags &= uint16_t(~INSTANCE_LISTED);
+    AddNewlyVisibleObjects(grid);
+    EXPECT_EQ(Listed(), 1);
+    grid.current = {1, 0, 3, 1};
+    AddNewlyVisibleObjects(grid);
+    EXPECT_EQ(Listed(), 2);
+    EXPECT_TRUE(objects[3]->HasFlag(INSTANCE_LISTED));
+    EXPECT_FALSE(objects[0]->HasFlag(INSTANCE_LISTED));
+    EXPECT_EQ(layer.drawList.count, 3u);
+}
