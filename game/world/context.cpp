@@ -57,7 +57,8 @@ cContext::~cContext()
     hero = nullptr;
     reachedExit = nullptr;
     ReleaseObjectList(rainSources);
-    world.reset();
+    delete world;
+    world = nullptr;
 }
 
 // --- The virtual operations -------------------------------------------------
@@ -139,10 +140,11 @@ void cContext::ResetLevel()
     hero = nullptr;
     reachedExit = nullptr;
     ReleaseObjectList(rainSources);
-    world.reset();
+    delete world;
+    world = nullptr;
     stage = 0;
     PurgeUnlockedImages();
-    world = std::make_unique<cWorld>();
+    world = new cWorld();
     world->owner = this;
     coinsTotal = 0;
     coinsTaken = 0;

@@ -118,7 +118,9 @@ public:
     void RainCoins();
 
     uint32_t playTimeMs = 0;         // the play screen adds 10 per tick
-    std::unique_ptr<cWorld> world;   // null until the first ResetLevel
+    // The level's world, owned (the next ResetLevel and the destructor delete
+    // it); null until the first ResetLevel.
+    cWorld* world = nullptr;
     cCamera camera;
     int32_t randomSeed = kRandomSeed;  // the context's own linear generator
     // The first hero of the world; the world owns it and keeps it until the

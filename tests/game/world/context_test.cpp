@@ -210,7 +210,7 @@ TEST_F(Context, ResetLevelReadsTheBonusKindsAndClearsTheLevel)
     EXPECT_EQ(context.playTimeMs, 0u);
     EXPECT_EQ(context.stage, 0);
     EXPECT_EQ(context.livesKept, 0);
-    EXPECT_NE(context.world.get(), nullptr);
+    EXPECT_NE(context.world, nullptr);
 }
 
 TEST_F(Context, CollectingCoinsCountsScoresLivesHealthAndStars)
