@@ -36,8 +36,6 @@ public:
     virtual ~cCollectible() = default;
     virtual uint8_t GetBonusKind() = 0;
     virtual bool CountsAsCoinTaken() = 0;
-    // A static coin's place in the coin rain's order of sources.
-    virtual uint16_t GetOrderNumber() { return 0; }
 };
 
 // A dynamic coin as the coin rain makes it.
