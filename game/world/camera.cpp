@@ -138,6 +138,34 @@ void ClampCamera(vec2& point, const cCamera* camera)
         point.y = -halfY;
     else if (point.y > halfY)
         point.y = halfY;
-    if ((world.settings[0] & kLevelFlagCapCamera) && point.y > -80.0f)
+    if ((world.settings[SETTING_FLAGS] & kLevelFlagCapCamera) && point.y > -80.0f)
         point.y = -80.0f;
+}
+
+void InitCamera(const vec2& start, cContext* context, cCamera* camera)
+{
+    cCamera& c = *camera;
+    c.context = context;
+    c.lookTarget = vec2{};
+    c.position = start;
+    c.lookOffset = vec2{};
+    c.lookVelocity = vec2{};
+    const vec2 view = UpdateCamera(camera, start);
+    if (context != nullptr && context->world != nullptr)
+        SetView(context->world->viewWidth, context->world->viewHeight, context->world, view.x, view.y);
+    c.shakeCount = 0;
+    c.shakeOffset = vec2{};
+    c.shakeAmplitude = vec2{};
+    c.shakeTicks = -1;
+    c.shakeDuration = -1;
+    c.snap = 0;
+    c.holdX = 0;
+    c.holdY = 0;
+}
+
+void UpdateCameraAndView(cCamera* camera, const vec2& target)
+{
+    const vec2 view = UpdateCamera(camera, target);
+    if (camera->context != nullptr && camera->context->world != nullptr)
+        SetViewCenter(view.x, view.y, camera->context->world);
 }

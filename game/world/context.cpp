@@ -6,6 +6,8 @@
 #include "game/world/image_cache.hpp"
 #include "game/world/instance.hpp"
 #include "game/world/level_links.hpp"
+#include "game/world/map_file.hpp"
+#include "game/world/object_factory.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/world.hpp"
 
@@ -15,14 +17,11 @@ namespace {
 
 // Map type ids the context counts.
 constexpr int16_t kTypeSecretTrigger = 212;
-constexpr int16_t kTypeStaticCoinObject = 1103;
 constexpr int16_t kTypeWarrior = 1107;
 constexpr int16_t kTypeBox = 1116;
 constexpr int16_t kTypeDynamicCoinObject = 1118;
 constexpr int16_t kTypeFishWarrior = 1119;
 constexpr int16_t kTypeBombBird = 1122;
-
-RainSparkleSpawner gRainSparkleSpawner = nullptr;
 
 int16_t TypeOf(const cInstance* object)
 {
@@ -30,8 +29,6 @@ int16_t TypeOf(const cInstance* object)
 }
 
 }  // namespace
-
-void SetRainSparkleSpawner(RainSparkleSpawner spawner) { gRainSparkleSpawner = spawner; }
 
 void cPreset::Load(const std::string& presetName, const std::string&) { name = presetName; }
 
@@ -108,14 +105,14 @@ void cContext::OnItemCollected(cInstance* item)
         return;
     auto* collectible = dynamic_cast<cCollectible*>(item);
     const int16_t type = TypeOf(item);
-    if (collectible == nullptr || (type != kTypeStaticCoinObject && type != kTypeDynamicCoinObject))
+    if (collectible == nullptr || (type != kTypeStaticCoin && type != kTypeDynamicCoinObject))
         return;
     const uint8_t kind = collectible->GetBonusKind();
     // A kind outside the table has no record: nothing is counted.
     if (kind >= kBonusKindCount)
         return;
     const cBonusType& bonus = bonusKinds[kind];
-    if (type == kTypeStaticCoinObject || collectible->CountsAsCoinTaken())
+    if (type == kTypeStaticCoin || collectible->CountsAsCoinTaken())
         coinsTaken += 1;
     SetScore(score + bonus.score);
     switch (bonus.index) {
@@ -144,8 +141,7 @@ void cContext::ResetLevel()
     world = nullptr;
     stage = 0;
     PurgeUnlockedImages();
-    world = new cWorld();
-    world->owner = this;
+    world = new cWorld(this);
     coinsTotal = 0;
     coinsTaken = 0;
     playTimeMs = 0;
@@ -175,7 +171,7 @@ void cContext::CountCollectibles()
             continue;
         switch (TypeOf(object)) {
         case kTypeSecretTrigger: secretsTotal += 1; break;
-        case kTypeStaticCoinObject:
+        case kTypeStaticCoin:
             if (auto* coin = dynamic_cast<cCollectible*>(object)) {
                 const uint8_t kind = coin->GetBonusKind();
                 if (kind < kBonusKindCount)
@@ -210,11 +206,89 @@ void cContext::CountCollectibles()
     boxScoreMax *= bonusKinds[BONUS_COIN_BIG].score;
 }
 
+// --- Loading and updating a level ------------------------------------------
+
+void cContext::LoadLevel(const char* mapPath)
+{
+    if (world == nullptr)
+        world = new cWorld(this);
+    // A map that does not load leaves the world without objects: no hero,
+    // nothing counted, the camera at (0, 0).
+    LoadMap(world, mapPath != nullptr ? mapPath : "");
+    hero = FindHero(world);
+    Reset();
+    rainIndex = 0;
+    rainCoinsAlive = 0;
+    coinsTaken = 0;
+    ReleaseObjectList(rainSources);
+    coinsTotal = 0;
+    for (uint32_t i = 0; i < world->objectList.count; ++i) {
+        cInstance* object = world->objectList.At<cInstance>(i);
+        if (object != nullptr && TypeOf(object) == kTypeStaticCoin)
+            coinsTotal += 1;
+    }
+    if (LevelSetting(SETTING_COINS_PER_RAIN) > 0) {
+        ReserveObjectList(rainSources, uint32_t(coinsTotal), 0);
+        CollectStaticCoins(rainSources, world);
+    }
+    CountCollectibles();
+    EnableAllObjects(world);
+    InitCamera(HeroCameraPoint(), this, &camera);
+}
+
+void cContext::UpdateLevel()
+{
+    if (world == nullptr)
+        return;
+    cLevelHero* link = HeroLink();
+    if (link != nullptr && playEnded == 0) {
+        const vec2 view = UpdateCamera(&camera, HeroCameraPoint());
+        SetViewCenter(view.x, view.y, world);
+        // Stored after the camera step: they act from the next tick.
+        const vec2 look = link->GetCameraLook();
+        camera.lookTarget = vec2{look.x * kCameraLookDistance, look.y * kCameraLookDistance};
+        link->GetCameraHold(camera.holdX, camera.holdY);
+    }
+    if (!IsPlayStopped())
+        RainCoins();
+    UpdateWorld(world);
+}
+
+void cContext::RainCoins()
+{
+    int32_t n = LevelSetting(SETTING_COINS_PER_RAIN);
+    if (n <= 0 || rainCoinsAlive > 0)
+        return;
+    if (LevelSetting(SETTING_ITEMS_GOAL) != 0)
+        n = std::min(n, coinsTotal - coinsTaken);
+    // A level without static coins has nowhere to rain.
+    if (rainSources.count == 0)
+        return;
+    const uint32_t lifetime = uint32_t(LevelSetting(SETTING_COIN_LIFETIME)) * 100u;
+    for (int32_t i = 0; i < n; ++i) {
+        cInstance* coin = SpawnObject(kTypeDynamicCoinObject, world);
+        cInstance* source = rainSources.At<cInstance>(rainIndex % rainSources.count);
+        const vec2 at = source->GetPosition();
+        coin->layer = source->layer;
+        auto* kind = dynamic_cast<cCollectible*>(source);
+        auto* rain = dynamic_cast<cRainCoin*>(coin);
+        if (rain != nullptr)
+            rain->SetCoinType(kind != nullptr ? kind->GetBonusKind() : 0, vec2{});
+        coin->SetPosition(at.x, at.y);
+        if (rain != nullptr)
+            rain->MakeRainCoin(lifetime);
+        if (world->particles != nullptr)
+            world->particles->SpawnRainSparkle(at.x, at.y);
+        rainIndex += 1;
+        rainCoinsAlive += 1;
+    }
+}
+
 // --- Helpers ----------------------------------------------------------------
 
 void cContext::AddHealth(float delta) { SetHealth(health + delta); }
 
-bool cContext::AreAllItemsTaken() const { return LevelSetting(kSettingItemsGoal) != 0 && coinsTaken >= coinsTotal; }
+bool cContext::AreAllItemsTaken() const { return LevelSetting(SETTING_ITEMS_GOAL) != 0 && coinsTaken >= coinsTotal; }
 
 bool cContext::IsExitOpen() const
 {

@@ -41,18 +41,6 @@ cPreset* FindPreset(const cPresetList& list, const std::string& key);
 // Deletes every preset; the list is left empty.
 void ClearPresetList(cPresetList& list);
 
-// Level settings bytes of the world that the context reads.
-constexpr int kSettingFlags = 0;
-constexpr int kSettingItemsGoal = 1;
-constexpr int kSettingCoinLifetime = 4;   // units of 100 ticks
-constexpr int kSettingCoinsPerRain = 5;   // 0: no rain
-
-// Starts the sparkle of one rain coin at a position in the world's particle
-// system. The effects layer installs it at start-up; without one the rain
-// makes its coins without sparkles.
-using RainSparkleSpawner = void (*)(cWorld* world, const vec2& position);
-void SetRainSparkleSpawner(RainSparkleSpawner spawner);
-
 class cContext;
 // The level context of the play screen while one exists, else null; the
 // play screen sets and clears it. Ambient sounds run on its play time.

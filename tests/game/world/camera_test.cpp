@@ -18,7 +18,7 @@ struct CameraFixture : ::testing::Test {
         context.world = new cWorld();  // the context deletes it
         context.world->levelWidth = 4000;
         context.world->levelHeight = 4000;
-        context.world->settings[kSettingFlags] = 0;
+        context.world->settings[SETTING_FLAGS] = 0;
         camera.context = &context;
         gRandomState = kRandomSeed;
     }
@@ -112,7 +112,7 @@ TEST_F(Camera, ClampKeepsTheViewInsideTheLevel)
 
 TEST_F(Camera, LevelFlagCapsTheViewAbove80)
 {
-    context.world->settings[kSettingFlags] = kLevelFlagCapCamera;
+    context.world->settings[SETTING_FLAGS] = kLevelFlagCapCamera;
     for (float y : {0.0f, -79.0f, 300.0f}) {
         vec2 p{0, y};
         ClampCamera(p, &camera);

@@ -254,7 +254,7 @@ TEST_F(Context, AllItemsTakenOnlyInLevelsWonByCoins)
     context.coinsTotal = 3;
     context.coinsTaken = 3;
     EXPECT_FALSE(context.AreAllItemsTaken());
-    context.world->settings[kSettingItemsGoal] = 1;
+    context.world->settings[SETTING_ITEMS_GOAL] = 1;
     EXPECT_TRUE(context.AreAllItemsTaken());
     context.coinsTaken = 2;
     EXPECT_FALSE(context.AreAllItemsTaken());
