@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/bomb_bird.hpp"
+#include "game/objects/box.hpp"
+#include "game/objects/dynamic_coin.hpp"
+#include "game/objects/fish_warrior.hpp"
+#include "game/objects/secret_trigger.hpp"
+#include "game/objects/warrior.hpp"
 #include "game/world/context.hpp"
 #include "game/world/instance.hpp"
 #include "game/world/level_links.hpp"
@@ -14,15 +20,6 @@ using TestSupport::ScopedWorkingDir;
 using TestSupport::TempDir;
 
 namespace {
-
-// Map types of the level objects the context counts.
-constexpr int16_t kTypeSecretTrigger = 212;
-constexpr int16_t kTypeStaticCoinObject = 1103;
-constexpr int16_t kTypeWarrior = 1107;
-constexpr int16_t kTypeBox = 1116;
-constexpr int16_t kTypeDynamicCoin = 1118;
-constexpr int16_t kTypeFishWarrior = 1119;
-constexpr int16_t kTypeBombBird = 1122;
 
 // A context that records the reports the base sends through the vtable.
 class RecordingContext : public cContext {
@@ -226,13 +223,13 @@ TEST_F(Context, CollectingCoinsCountsScoresLivesHealthAndStars)
         int stars;
     };
     const Case cases[] = {
-        {kTypeStaticCoinObject, 0, false, 1, 10, 3, 2, 0},
+        {kTypeStaticCoin, 0, false, 1, 10, 3, 2, 0},
         {kTypeDynamicCoin, 1, false, 1, 60, 3, 2, 0},  // an enemy's drop: not counted as taken
         {kTypeDynamicCoin, 0, true, 2, 70, 3, 2, 0},   // a rain coin counts
-        {kTypeStaticCoinObject, 12, false, 3, 75, 4, 2, 0},
-        {kTypeStaticCoinObject, 13, false, 4, 82, 4, 3, 0},
-        {kTypeStaticCoinObject, 18, false, 5, 82 + int16_t(70000 & 0xFFFF), 4, 3, 1},
-        {kTypeStaticCoinObject, 19, false, 5, 82 + int16_t(70000 & 0xFFFF), 4, 3, 1},  // no such kind
+        {kTypeStaticCoin, 12, false, 3, 75, 4, 2, 0},
+        {kTypeStaticCoin, 13, false, 4, 82, 4, 3, 0},
+        {kTypeStaticCoin, 18, false, 5, 82 + int16_t(70000 & 0xFFFF), 4, 3, 1},
+        {kTypeStaticCoin, 19, false, 5, 82 + int16_t(70000 & 0xFFFF), 4, 3, 1},  // no such kind
         {kTypeBox, 0, false, 5, 82 + int16_t(70000 & 0xFFFF), 4, 3, 1},  // not a coin
     };
     for (const Case& c : cases) {
@@ -263,9 +260,9 @@ TEST_F(Context, AllItemsTakenOnlyInLevelsWonByCoins)
 TEST_F(Context, CountingWalksTheObjectsOnce)
 {
     std::vector<std::unique_ptr<cInstance>> keep;
-    Add(std::make_unique<TestCoin>(kTypeStaticCoinObject, 0), keep);
-    Add(std::make_unique<TestCoin>(kTypeStaticCoinObject, 1), keep);
-    Add(std::make_unique<TestCoin>(kTypeStaticCoinObject, 18), keep);
+    Add(std::make_unique<TestCoin>(kTypeStaticCoin, 0), keep);
+    Add(std::make_unique<TestCoin>(kTypeStaticCoin, 1), keep);
+    Add(std::make_unique<TestCoin>(kTypeStaticCoin, 18), keep);
     Add(std::make_unique<TestCoin>(kTypeDynamicCoin, 1), keep);  // not counted
     Add(std::make_unique<TestWarrior>(), keep);
     Add(std::make_unique<TestWarrior>(), keep);

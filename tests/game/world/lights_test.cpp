@@ -5,6 +5,7 @@
 
 #include "game/world/layer.hpp"
 #include "game/world/lights.hpp"
+#include "game/world/object_factory.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/world.hpp"
 
@@ -159,4 +160,11 @@ TEST_F(Lights, SumsAreLimitedToOne)
     LightDarken(color, LightSum{}, 0x00FFFFFF);
     LightBrighten(color, LightSum{}, 0x00FFFFFF);
     EXPECT_EQ(color, 0x80C86432u);
+}
+
+TEST(OmniFactory, TheMapsLightTypeIsMadeAsAnOmni)
+{
+    std::unique_ptr<cInstance> light(CreateWorldObject(kTypeOmni));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->AsLight(), light.get());
 }
