@@ -99,8 +99,10 @@ constexpr const char* kBonusIni =
     "[life]\nscore=5\n"
     "[armor]\nscore=7\n"
     "[lucky_star]\nscore=70000\n"
-    "[diamond1]\nscore=100\nglow0=\nglow1=missing_image\nglow_rotate_period1=1000\nglow_delta_r1=-2.9\n"
-    "glow_color_period1=5\nglow_size1=24\n";
+    // The empty glow0 stands last: the reader takes a value from the next
+    // line when its own is empty.
+    "[diamond1]\nscore=100\nglow_size0=5\nglow1=missing_image\nglow_rotate_period1=1000\nglow_delta_r1=-2.9\n"
+    "glow_color_period1=5\nglow_size1=24\nglow0=";
 
 // A context reset in a working folder that holds the bonus kinds.
 struct ContextFixture : ::testing::Test {
