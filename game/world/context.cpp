@@ -48,9 +48,12 @@ cContext::cContext()
         ClearBonusType(kind);
 }
 
-cContext::~cContext()
+cContext::~cContext() { DropLevel(); }
+
+void cContext::DropLevel()
 {
     ClearPresetList(presets);
+    // The hero, the gate and the rain sources are objects of the world.
     hero = nullptr;
     reachedExit = nullptr;
     ReleaseObjectList(rainSources);
@@ -133,12 +136,7 @@ bool cContext::IsStoryActive() { return false; }
 
 void cContext::ResetLevel()
 {
-    ClearPresetList(presets);
-    hero = nullptr;
-    reachedExit = nullptr;
-    ReleaseObjectList(rainSources);
-    delete world;
-    world = nullptr;
+    DropLevel();
     stage = 0;
     PurgeUnlockedImages();
     world = new cWorld(this);

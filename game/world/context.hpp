@@ -142,6 +142,8 @@ public:
     cPresetList presets;
 
 private:
+    // Deletes the presets and the world with everything pointing into it.
+    void DropLevel();
     cLevelHero* HeroLink() const;
     uint8_t LevelSetting(int index) const;
 };
