@@ -31,6 +31,7 @@ struct ExplosionRig : ::testing::Test {
     ExplosionRig()
     {
         SOUND_EXPLOSION0 = 40;
+        sound.LoadIds({40});
         sound.WriteData("data/sound/sound.ini", "[EXPLOSION0]\n[BOMB_EXPLOSON_1]\nlink0=EXPLOSION0\n");
         InitSoundTable();
         CreateBuiltinParticlePresets(nullptr);
@@ -87,9 +88,9 @@ TEST_F(Explosion, BombStartsSixEmittersAndPlaysOneSound)
     EXPECT_EQ(active[3]->lifetimeBase, 200);
     EXPECT_EQ(active[3]->lifetimeRange, 0);
     EXPECT_EQ(active[3]->positionArea.kind, kAreaPoint);
-    ASSERT_EQ(sound.sounds->instances.size(), 1u);
-    EXPECT_EQ(sound.sounds->instances[0]->id, 40);
-    EXPECT_DOUBLE_EQ(sound.sounds->instances[0]->volume, 1.0);
+    ASSERT_EQ(sound.sounds->plays.size(), 1u);
+    EXPECT_EQ(sound.sounds->plays[0].id, 40);
+    EXPECT_DOUBLE_EQ(sound.sounds->plays[0].volume, 1.0);
 }
 
 TEST_F(Explosion, KindsWithoutARecipeStartNothing)

@@ -8,7 +8,7 @@
 #include "game/world/world.hpp"
 #include "tests/support/game_sound.hpp"
 
-using TestSupport::PlayedInstance;
+using TestSupport::RecordedPlay;
 using TestSupport::GameSoundHarness;
 
 namespace {
@@ -24,6 +24,7 @@ struct SoundTableFixture : ::testing::Test {
         SOUND_BUTTON = 7;
         SOUND_BOX = 8;
         SOUND_LETTER = 9;
+        harness.LoadIds({7, 8, 9});
         gRandomState = kRandomSeed;
     }
     ~SoundTableFixture() override
@@ -38,7 +39,7 @@ struct SoundTableFixture : ::testing::Test {
         harness.WriteData("data/sound/sound.ini", ini);
         InitSoundTable();
     }
-    const std::vector<std::shared_ptr<PlayedInstance>>& Played() const { return harness.sounds->instances; }
+    const std::vector<RecordedPlay>& Played() const { return harness.sounds->plays; }
 };
 
 using SoundTable_ = SoundTableFixture;
@@ -91,20 +92,19 @@ TEST_F(SoundTable_, VolumeFallsWithTheSquaredDistanceAndStopsAtTheRadius)
     };
     for (const Case& c : {Case{0, 0, true, 1.0}, Case{200, 0, true, 0.75}, Case{400, 0, true, 0.0},
                           Case{0, -400, true, 0.0}, Case{401, 0, false, 0.0}}) {
-        harness.sounds->instances.clear();
+        harness.sounds->plays.clear();
         PlaySoundAt("BUTTON", vec2{c.x, c.y}, 1.0f);
         ASSERT_EQ(Played().size(), c.plays ? 1u : 0u) << c.x << "," << c.y;
         if (c.plays) {
-            EXPECT_DOUBLE_EQ(Played()[0]->volume, c.volume) << c.x;
-            EXPECT_EQ(Played()[0]->plays, 1);
-            EXPECT_FALSE(Played()[0]->looping);
-            EXPECT_TRUE(Played()[0]->autoRelease);
+            EXPECT_DOUBLE_EQ(Played()[0].volume, c.volume) << c.x;
+            EXPECT_FALSE(Played()[0].looping);
+            EXPECT_TRUE(Played()[0].autoRelease);
         }
     }
     // The volume factor scales the result.
-    harness.sounds->instances.clear();
+    harness.sounds->plays.clear();
     PlaySoundAt("BUTTON", vec2{200, 0}, 0.5f);
-    EXPECT_DOUBLE_EQ(Played()[0]->volume, 0.375);
+    EXPECT_DOUBLE_EQ(Played()[0].volume, 0.375);
 }
 
 TEST_F(SoundTable_, VerticalDistanceDiscountedByYParam)
@@ -112,7 +112,7 @@ TEST_F(SoundTable_, VerticalDistanceDiscountedByYParam)
     Load("[BUTTON]\nvol=0.8\ny_param=1\n");
     PlaySoundAt("BUTTON", vec2{0, 10000}, 1.0f);
     ASSERT_EQ(Played().size(), 1u);
-    EXPECT_FLOAT_EQ(float(Played()[0]->volume), 0.8f);
+    EXPECT_FLOAT_EQ(float(Played()[0].volume), 0.8f);
 }
 
 TEST_F(SoundTable_, PanFollowsTheHorizontalOffset)
@@ -123,16 +123,16 @@ TEST_F(SoundTable_, PanFollowsTheHorizontalOffset)
         int pan;
     };
     for (const Case& c : {Case{-800, -100}, Case{200, 50}, Case{0, 0}, Case{400, 100}, Case{-100, -25}}) {
-        harness.sounds->instances.clear();
+        harness.sounds->plays.clear();
         PlaySoundAt("BUTTON", vec2{c.x, 0}, 1.0f);
         ASSERT_EQ(Played().size(), 1u);
-        EXPECT_EQ(Played()[0]->pan, c.pan) << c.x;
+        EXPECT_EQ(Played()[0].pan, c.pan) << c.x;
     }
     // Played without position the entry keeps its own pan scale.
-    harness.sounds->instances.clear();
+    harness.sounds->plays.clear();
     PlaySoundByName("BUTTON");
-    EXPECT_EQ(Played()[0]->pan, 100);
-    EXPECT_DOUBLE_EQ(Played()[0]->volume, 1.0);
+    EXPECT_EQ(Played()[0].pan, 100);
+    EXPECT_DOUBLE_EQ(Played()[0].volume, 1.0);
 }
 
 TEST_F(SoundTable_, EntryWithoutSoundNeverAsksForAnInstance)
@@ -167,8 +167,8 @@ TEST_F(SoundTable_, LinkToALaterSectionIsASilentVariant)
     }
     EXPECT_GT(played, 400);
     EXPECT_LT(played, 600);
-    for (const auto& instance : Played())
-        EXPECT_EQ(instance->id, 7);
+    for (const RecordedPlay& play : Played())
+        EXPECT_EQ(play.id, 7);
 }
 
 TEST_F(SoundTable_, VariantPickedFromTheSharedGenerator)
@@ -196,24 +196,26 @@ TEST_F(SoundTable_, LoopsStartOnceFollowTheOffsetAndStop)
     StartLoopSound(loop);
     StartLoopSound(loop);
     ASSERT_EQ(Played().size(), 1u);
-    EXPECT_TRUE(Played()[0]->looping);
-    EXPECT_FALSE(Played()[0]->autoRelease);
-    EXPECT_DOUBLE_EQ(Played()[0]->volume, 1.0);
+    EXPECT_TRUE(Played()[0].looping);
+    EXPECT_FALSE(Played()[0].autoRelease);
+    EXPECT_DOUBLE_EQ(Played()[0].volume, 1.0);
+    // A sounding loop follows the offset without playing again.
+    const auto instance = harness.sounds->instances[0];
     UpdateLoopSound(vec2{200, 0}, loop, 1.0f);
     EXPECT_EQ(Played().size(), 1u);
-    EXPECT_DOUBLE_EQ(Played()[0]->volume, 0.75);
-    EXPECT_EQ(Played()[0]->pan, 50);
+    EXPECT_DOUBLE_EQ(instance->GetVolume(), 0.75);
+    EXPECT_EQ(instance->Pan(), 50);
     // No cut-off for loops: beyond the radius the volume keeps falling.
     UpdateLoopSound(vec2{800, 0}, loop, 1.0f);
-    EXPECT_DOUBLE_EQ(Played()[0]->volume, -3.0);
+    EXPECT_DOUBLE_EQ(instance->GetVolume(), -3.0);
     StopLoopSound(loop);
-    EXPECT_TRUE(Played()[0]->released);
+    EXPECT_TRUE(instance->IsReleased());
     EXPECT_EQ(loop.instance, nullptr);
     // An idle loop restarts at the offset.
     UpdateLoopSound(vec2{-200, 0}, loop, 1.0f);
     ASSERT_EQ(Played().size(), 2u);
-    EXPECT_EQ(Played()[1]->pan, -50);
-    EXPECT_TRUE(Played()[1]->looping);
+    EXPECT_EQ(Played()[1].pan, -50);
+    EXPECT_TRUE(Played()[1].looping);
 }
 
 TEST_F(SoundTable_, NothingPlaysWithoutASoundManager)
@@ -273,15 +275,15 @@ TEST_F(SoundTable_, ObjectSoundsArePlacedRelativeToTheViewCentre)
     object.height = 20;  // centre (1200, 50)
     PlayObjectSound(&object, "BUTTON", 1.0f);
     ASSERT_EQ(Played().size(), 1u);
-    EXPECT_DOUBLE_EQ(Played()[0]->volume, 0.75);
-    EXPECT_EQ(Played()[0]->pan, 50);
+    EXPECT_DOUBLE_EQ(Played()[0].volume, 0.75);
+    EXPECT_EQ(Played()[0].pan, 50);
 
     SoundLoop loop{FindSound(gGameSoundTable.get(), "BUTTON"), nullptr};
     PlayObjectLoopSound(&object, loop, 1.0f);
     ASSERT_EQ(Played().size(), 2u);
     object.x = 790;  // centre 200 to the left
     UpdateObjectLoopSound(&object, loop, 1.0f);
-    EXPECT_EQ(Played()[1]->pan, -50);
+    EXPECT_EQ(harness.sounds->instances[1]->Pan(), -50);
 
     // An ambient sound of an object plays at its centre.
     cContext play;
@@ -291,8 +293,8 @@ TEST_F(SoundTable_, ObjectSoundsArePlacedRelativeToTheViewCentre)
     UpdateObjectAmbientSound(ambient, &object);
     gPlayScreen = nullptr;
     ASSERT_EQ(Played().size(), 3u);
-    EXPECT_EQ(Played()[2]->pan, -50);
-    EXPECT_FALSE(Played()[2]->looping);
+    EXPECT_EQ(Played()[2].pan, -50);
+    EXPECT_FALSE(Played()[2].looping);
 }
 
 TEST_F(SoundTable_, CutOrCorruptedFilesLoadWithoutHarm)
