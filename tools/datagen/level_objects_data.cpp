@@ -3,20 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 
 namespace DataGen {
 
 namespace {
 
-// INI text as the game's reader takes it: "[section]" and "key=value"
-// lines, each ended by CR LF.
-struct IniText {
-    std::string text;
-    void Section(const std::string& name) { text += "[" + name + "]\r\n"; }
-    void Key(const std::string& name, const std::string& value) { text += name + "=" + value + "\r\n"; }
-    void Key(const std::string& name, int value) { Key(name, std::to_string(value)); }
-};
+// A key with an integer value.
+void KeyInt(IniWriter& ini, const std::string& name, int value) { ini.Key(name, std::to_string(value)); }
 
 struct BonusKind {
     const char* section;
@@ -134,99 +129,99 @@ void AddImage(GeneratorContext& ctx, const std::string& path, const GeneratedIma
 
 std::string BuildBonusIni()
 {
-    IniText ini;
+    IniWriter ini;
     ini.Section("default");
-    ini.Key("frames", kBonusFrames);
-    ini.Key("time", 600);
-    ini.Key("bbx", -12);
-    ini.Key("bby", -12);
-    ini.Key("bbxs", 24);
-    ini.Key("bbys", 24);
-    ini.Key("sprx", -12);
-    ini.Key("spry", -12);
+    KeyInt(ini, "frames", kBonusFrames);
+    KeyInt(ini, "time", 600);
+    KeyInt(ini, "bbx", -12);
+    KeyInt(ini, "bby", -12);
+    KeyInt(ini, "bbxs", 24);
+    KeyInt(ini, "bbys", 24);
+    KeyInt(ini, "sprx", -12);
+    KeyInt(ini, "spry", -12);
     for (const BonusKind& kind : kBonusKinds) {
         ini.Section(kind.section);
         ini.Key("name", std::string("data\\objects\\bonus\\") + kind.strip);
-        ini.Key("score", kind.score);
+        KeyInt(ini, "score", kind.score);
         ini.Key("sound", kind.sound);
-        ini.Key("destroy_time", 8000);
+        KeyInt(ini, "destroy_time", 8000);
         if (kind.glow >= 1) {
             ini.Key("glow0", "data\\objects\\bonus\\glow_soft");
-            ini.Key("glow_rotate_period0", 0);
-            ini.Key("glow_r0", int(kind.rgb >> 16 & 255));
-            ini.Key("glow_g0", int(kind.rgb >> 8 & 255));
-            ini.Key("glow_b0", int(kind.rgb & 255));
-            ini.Key("glow_a0", 120);
+            KeyInt(ini, "glow_rotate_period0", 0);
+            KeyInt(ini, "glow_r0", int(kind.rgb >> 16 & 255));
+            KeyInt(ini, "glow_g0", int(kind.rgb >> 8 & 255));
+            KeyInt(ini, "glow_b0", int(kind.rgb & 255));
+            KeyInt(ini, "glow_a0", 120);
             ini.Key("glow_delta_a0", "80.0");
-            ini.Key("glow_color_period0", 700);
+            KeyInt(ini, "glow_color_period0", 700);
             ini.Key("glow_size0", "40.0");
         }
         if (kind.glow >= 2) {
             ini.Key("glow1", "data\\objects\\bonus\\glow_rays");
-            ini.Key("glow_rotate_period1", 4000);
-            ini.Key("glow_r1", 255);
-            ini.Key("glow_g1", 255);
-            ini.Key("glow_b1", 255);
-            ini.Key("glow_a1", 60);
+            KeyInt(ini, "glow_rotate_period1", 4000);
+            KeyInt(ini, "glow_r1", 255);
+            KeyInt(ini, "glow_g1", 255);
+            KeyInt(ini, "glow_b1", 255);
+            KeyInt(ini, "glow_a1", 60);
             ini.Key("glow_delta_a1", "60.0");
-            ini.Key("glow_color_period1", 1000);
+            KeyInt(ini, "glow_color_period1", 1000);
             ini.Key("glow_size1", "56.0");
         }
     }
-    return ini.text;
+    return ini.Text();
 }
 
 std::string BuildEntranceIni()
 {
-    IniText ini;
+    IniWriter ini;
     ini.Section("flag");
     ini.Key("name", "data\\objects\\entrance\\flag");
-    ini.Key("frames", 4);
-    ini.Key("time", 400);
-    ini.Key("sprx", -16);
-    ini.Key("spry", 0);
+    KeyInt(ini, "frames", 4);
+    KeyInt(ini, "time", 400);
+    KeyInt(ini, "sprx", -16);
+    KeyInt(ini, "spry", 0);
     ini.Section("eye_plate");
-    ini.Key("x", 24);
-    ini.Key("y", 30);
+    KeyInt(ini, "x", 24);
+    KeyInt(ini, "y", 30);
     ini.Key("image", "data\\objects\\entrance\\eye_plate");
     ini.Section("eye");
-    ini.Key("radius", 4);
-    ini.Key("x0", 46);
-    ini.Key("y0", 44);
-    ini.Key("x1", 82);
-    ini.Key("y1", 44);
+    KeyInt(ini, "radius", 4);
+    KeyInt(ini, "x0", 46);
+    KeyInt(ini, "y0", 44);
+    KeyInt(ini, "x1", 82);
+    KeyInt(ini, "y1", 44);
     ini.Key("image", "data\\objects\\entrance\\pupil");
     ini.Section("crystal");
-    ini.Key("x", 44);
-    ini.Key("y", 56);
+    KeyInt(ini, "x", 44);
+    KeyInt(ini, "y", 56);
     ini.Key("image", "data\\objects\\entrance\\crystal");
     ini.Section("gate");
-    ini.Key("x", 0);
-    ini.Key("y", 0);
+    KeyInt(ini, "x", 0);
+    KeyInt(ini, "y", 0);
     ini.Key("image", "data\\objects\\entrance\\gate");
     ini.Key("blink", "data\\objects\\entrance\\blink");
-    return ini.text;
+    return ini.Text();
 }
 
 std::string BuildCheckpointIni()
 {
-    IniText ini;
+    IniWriter ini;
     const char* sections[] = {"sleep", "wake_up", "idle1", "idle2", "idle3", "idle4", "idle5", "idle6"};
     const char* images[] = {"sleep", "wake_up", "idle_a", "idle_b", "idle_a", "idle_b", "idle_a", "idle_b"};
     const int times[] = {1200, 600, 800, 800, 1000, 1000, 600, 600};
     for (int i = 0; i < 8; ++i) {
         ini.Section(sections[i]);
         ini.Key("name", std::string("data\\objects\\checkpoint\\") + images[i]);
-        ini.Key("frames", 4);
-        ini.Key("time", times[i]);
-        ini.Key("sprx", 0);
-        ini.Key("spry", 0);
-        ini.Key("bbx", 0);
-        ini.Key("bby", 0);
-        ini.Key("bbxs", 48);
-        ini.Key("bbys", 48);
+        KeyInt(ini, "frames", 4);
+        KeyInt(ini, "time", times[i]);
+        KeyInt(ini, "sprx", 0);
+        KeyInt(ini, "spry", 0);
+        KeyInt(ini, "bbx", 0);
+        KeyInt(ini, "bby", 0);
+        KeyInt(ini, "bbxs", 48);
+        KeyInt(ini, "bbys", 48);
     }
-    return ini.text;
+    return ini.Text();
 }
 
 GeneratedImage DrawGateWall()
