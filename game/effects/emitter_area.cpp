@@ -14,6 +14,14 @@ static void SortPair(T& low, T& high)
         std::swap(low, high);
 }
 
+cEmitterArea& cEmitterArea::SetPoint(float px, float py)
+{
+    kind = kAreaPoint;
+    x = px;
+    y = py;
+    return *this;
+}
+
 cEmitterArea& cEmitterArea::SetRect(float x1, float y1, float x2, float y2)
 {
     SetRectFromCorners(x1, y1, x2, y2);

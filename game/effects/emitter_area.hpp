@@ -41,6 +41,8 @@ public:
     float outerRadius = 0.0f;
     float innerRadius = 0.0f;
 
+    // The point (px, py).
+    cEmitterArea& SetPoint(float px, float py);
     // Rectangle from two corners in any order (sorted into min and max).
     cEmitterArea& SetRect(float x1, float y1, float x2, float y2);
     void SetRectFromCorners(float x1, float y1, float x2, float y2);

@@ -36,14 +36,7 @@ cEmitterArea Ring(float cx, float cy, float inner, float outer, float scaleX = 1
     return area;
 }
 
-cEmitterArea Point(float x, float y)
-{
-    cEmitterArea area;
-    area.kind = kAreaPoint;
-    area.x = x;
-    area.y = y;
-    return area;
-}
+cEmitterArea Point(float x, float y) { return cEmitterArea().SetPoint(x, y); }
 
 const cParticlePreset* Preset(int slot) { return gBuiltinParticlePresets[slot]; }
 

@@ -55,21 +55,12 @@ cParticleSystem* WorldParticles(cWorld* world)
     return world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
 }
 
-cEmitterArea PointArea(float px, float py)
-{
-    cEmitterArea area;
-    area.kind = kAreaPoint;
-    area.x = px;
-    area.y = py;
-    return area;
-}
+cEmitterArea PointArea(float px, float py) { return cEmitterArea().SetPoint(px, py); }
 
 // A random direction scaled by a length from 0 to `radius`, about a point.
 cEmitterArea SpreadArea(float px, float py, float radius)
 {
-    cEmitterArea area;
-    area.SetRing(px, py, 0.0f, radius, 1.0f, 1.0f);
-    return area;
+    return cEmitterArea().SetRing(px, py, 0.0f, radius, 1.0f, 1.0f);
 }
 
 // A burst of one particle, bound to a system and emitted at once.
