@@ -11,6 +11,8 @@
 #include "game/objects/static_coin.hpp"
 #include "game/objects/way_point.hpp"
 #include "game/world/folder.hpp"
+#include "game/world/res_ids.hpp"
+#include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/world_draw.hpp"
 
@@ -392,4 +394,67 @@ TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
     WorldTest::RecordingPass pass;
     DrawWorld(0, 0, context.world);
     EXPECT_TRUE(pass.dest.quads.empty());
+}
+
+namespace {
+
+// The sounds the level objects play, each a sound id of its own.
+struct SoundingLevel : SmallLevel {
+    std::unique_ptr<TestSupport::GameSoundHarness> sound;
+    int* const globals[5] = {&SOUND_CHECKPOINT, &SOUND_BOX, &SOUND_WIN_FLAG, &SOUND_WIN_START_DESTRUCTION,
+                             &SOUND_WIN_FINISH_DESTRUCTION};
+    int saved[5] = {};
+
+    void StartWithSounds()
+    {
+        sound = std::make_unique<TestSupport::GameSoundHarness>();
+        for (int i = 0; i < 5; ++i) {
+            saved[i] = *globals[i];
+            *globals[i] = 20 + i;
+        }
+        sound->LoadIds({20, 21, 22, 23, 24});
+        sound->WriteData("data/sound/sound.ini", "[CHECKPOINT]\n[BOX]\n[WIN_FLAG]\n[WIN_START_DESTRUCTION]\n"
+                                                 "[WIN_FINISH_DESTRUCTION]\n");
+        InitSoundTable();
+        Start();
+    }
+    ~SoundingLevel() override
+    {
+        DestroySoundTable();
+        for (int i = 0; sound != nullptr && i < 5; ++i)
+            *globals[i] = saved[i];
+    }
+    std::vector<int> Played() const
+    {
+        std::vector<int> ids;
+        for (const TestSupport::RecordedPlay& play : sound->sounds->plays)
+            ids.push_back(play.id);
+        return ids;
+    }
+};
+
+}  // namespace
+
+TEST_F(SoundingLevel, ACheckpointCallsOutOnceAndTheGateAtEachStep)
+{
+    const uint16_t checkpoint = Add(Proto(kTypeCheckpoint, true), 0, 0, 48, 48);
+    const uint16_t folder = Folder();
+    const uint16_t gate = Add(Proto(kTypeEntrance, true), 400, 0, 128, 128, folder);
+    Add(Proto(kTypeEntranceFlag, false), 360, 0, 32, 128, folder);
+    const uint16_t lone = Add(Proto(kTypeEntrance, true), 800, 0, 128, 128);
+    StartWithSounds();
+    Touch(Object<cInstance>(checkpoint));
+    Touch(Object<cInstance>(checkpoint));
+    EXPECT_EQ(Played(), (std::vector<int>{20}));
+    auto* exit = Object<cEntrance>(gate);
+    Touch(exit);
+    for (int i = 0; i < 200 && exit->state != ENTRANCE_OPEN; ++i)
+        Tick();
+    EXPECT_EQ(Played(), (std::vector<int>{20, 22, 23, 24}));
+    // Without a flag the gate only reports its opening.
+    auto* flagless = Object<cEntrance>(lone);
+    Touch(flagless);
+    Tick();
+    EXPECT_EQ(flagless->state, ENTRANCE_OPEN);
+    EXPECT_EQ(Played(), (std::vector<int>{20, 22, 23, 24, 24}));
 }
