@@ -311,7 +311,7 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
     for (size_t i = 0; i < l.coinKinds.size(); ++i)
         AddObject(map, coin, player, -1200.0f + 100.0f * float(i), l.floorY - 40.0f, 24, 24,
                   {Byte(75, l.coinKinds[i]), U16(157, uint16_t(i))});
-    AddObject(map, box, player, -600, l.floorY - 32.0f, 32, 32, {Byte(145, 0)});
+    AddObject(map, box, player, l.boxX, l.boxY, 32, 32, {Byte(145, 0)});
 
     const uint16_t secretFolder = AddObject(map, folder, -1, 0, 0, 0, 0);
     for (float x : {-400.0f, -340.0f}) {

@@ -39,8 +39,9 @@ GeneratedImage DrawBonusStrip(int size, int frames, int shape, uint32_t rgb);
 // Where the generated level puts what a run through it meets.
 struct ObjectsLevelLayout {
     float floorY = 400;
-    float heroX = -1400, heroY = 330;
-    float pitLeft = 200, pitRight = 360;
+    float heroX = -1400, heroY = 390;  // the hero's feet
+    float pitLeft = 200, pitRight = 300;
+    float boxX = -600, boxY = 250;  // over the hero's head: a run passes under it
     float checkpointX = 0, checkpointY = 352;
     float gateX = 1300, gateY = 272;  // the wall's top-left; 128 x 128
     std::vector<uint8_t> coinKinds{0, 1, 2, 6, 10};  // the static coins, left to right

@@ -92,9 +92,11 @@ struct LevelFixture : ::testing::Test {
     cImageCache cache;
     MapWriter::Map map;
 
-    LevelFixture()
+    // With standIn the hero is the stand-in, else the game's own.
+    explicit LevelFixture(bool standIn = true)
     {
-        InstallObjectFactory(kStandInHeroEntry, 1);
+        if (standIn)
+            InstallObjectFactory(kStandInHeroEntry, 1);
         InitImageCache(&cache);
         cache.loader = &LoadGameDataImage;
         gImageCache = &cache;
