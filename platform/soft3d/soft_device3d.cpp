@@ -747,6 +747,22 @@ inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, in
     return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
 }
 
+// The part [first, last) of a filtered span of count pixels from texel
+// column tx (16.16) that is a filtered run: the span steps one whole texel
+// a pixel along a texture row (so every pixel's weights are the first
+// one's) and both texels of each of these pixels lie inside the row, where
+// no addressing is needed. False when the span is no such run or too
+// little of it lies inside.
+inline bool FilteredRunPart(const StageSetup& s, int64_t tx, int64_t dtx, int64_t dty, int count, int& first,
+                            int& last) {
+    if (dtx != 65536 || dty != 0)
+        return false;
+    const int64_t column = (tx - 32768) >> 16;
+    first = int(std::clamp<int64_t>(-column, 0, count));
+    last = int(std::clamp<int64_t>(int64_t(s.width) - 1 - column, first, count));
+    return last - first >= 4;
+}
+
 // FastSpan over a texel run with one diffuse colour for the span, 8 (Wide)
 // or 4 pixels a step where the processor allows (see RunSpanT).
 template <FastBlend Mode, bool Tinted, bool Wide>
@@ -776,6 +792,41 @@ RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
 
 RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
     return WideSpans() ? PickRunSpan<true>(mode, tinted) : PickRunSpan<false>(mode, tinted);
+}
+
+// A filtered span stepping one whole texel a pixel along a texture row:
+// every pixel's sample mixes two neighbouring texels of each of two rows
+// with the same weights (see FilteredRunSpanT), 8 or 4 pixels a step where
+// the processor allows. Reads count + 1 texels of each row.
+template <FastBlend Mode, bool Tinted, bool Wide>
+void FilteredRun(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, uint32_t wx, uint32_t wy,
+                 const Color4& d) {
+    int i = 0;
+#if ORVO_SOFT_SPANS_AVX2
+    if constexpr (Wide)
+        i = FilteredRunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, rowA, rowB, count, wx, wy, uint32_t(d.a),
+                                                           uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
+#endif
+#if defined(__SSE2__)
+    if (count - i >= 4)
+        i += FilteredRunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst + i, rowA + i, rowB + i, count - i, wx, wy,
+                                                                  TintLanes(d));
+#endif
+    for (; i < count; ++i)
+        FastPixel<Mode, Tinted>(dst[i], Bilinear(rowA[i], rowA[i + 1], rowB[i], rowB[i + 1], wx, wy), d);
+}
+
+using FilteredRunFn = void (*)(uint32_t*, const uint32_t*, const uint32_t*, int, uint32_t, uint32_t, const Color4&);
+
+template <bool Wide>
+FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
+    if (mode == FastBlend::Normal)
+        return tinted ? FilteredRun<FastBlend::Normal, true, Wide> : FilteredRun<FastBlend::Normal, false, Wide>;
+    return tinted ? FilteredRun<FastBlend::Additive, true, Wide> : FilteredRun<FastBlend::Additive, false, Wide>;
+}
+
+FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
+    return WideSpans() ? PickFilteredRun<true>(mode, tinted) : PickFilteredRun<false>(mode, tinted);
 }
 
 // Texel runs over the rows of a rectangle, a texture row pitch apart: the
@@ -917,6 +968,7 @@ struct Triangle {
     Color4 flat{};  // the diffuse colour when it is the same all over
     FastSpanFn fast = nullptr;
     RunSpanFn run = nullptr;  // texel runs need one diffuse colour for the whole triangle
+    FilteredRunFn filtered = nullptr;  // so do filtered runs
     RunRectFn rect = nullptr;
     FillSpanFn fill = nullptr;
     int64_t fastDtx = 0, fastDty = 0;
@@ -977,6 +1029,8 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
                                                  : PickFastSpan<FastBlend::Additive>(linear, diffuse);
         if (diffuse != Diffuse::Shaded) {
             tri.run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+            if (linear)
+                tri.filtered = PickFilteredRun(fastMode, diffuse == Diffuse::Flat);
             tri.rect = PickRunRect(fastMode, diffuse == Diffuse::Flat);
         }
     }
@@ -1046,10 +1100,27 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
             tri.run ? TexelRun(p.stage[0], tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0) : nullptr;
         if (texels) {
             tri.run(row + x0, texels, x1 - x0, tri.flat);
-        } else {
-            startDiffuse();
-            tri.fast(t, p.stage[0], y, x0, x1, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
+            return;
         }
+        startDiffuse();
+        const StageSetup& s = p.stage[0];
+        int first, last;
+        if (tri.filtered && FilteredRunPart(s, tx, tri.fastDtx, tri.fastDty, x1 - x0, first, last)) {
+            // The pixels whose texels need addressing go the per-pixel way.
+            if (first > 0)
+                tri.fast(t, s, y, x0, x0 + first, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
+            const int64_t fx = tx - 32768, fy0 = ty - 32768;
+            const int64_t column = (fx >> 16) + first;
+            const int rowA = Address(int(fy0 >> 16), s.height, s.wrapV);
+            const int rowB = Address(int(fy0 >> 16) + 1, s.height, s.wrapV);
+            tri.filtered(row + x0 + first, s.texels + size_t(rowA) * size_t(s.width) + size_t(column),
+                         s.texels + size_t(rowB) * size_t(s.width) + size_t(column), last - first,
+                         uint32_t(fx >> 8) & 255, uint32_t(fy0 >> 8) & 255, tri.flat);
+            if (x0 + last < x1)
+                tri.fast(t, s, y, x0 + last, x1, tx + last * tri.fastDtx, ty, tri.fastDtx, tri.fastDty, c, dc);
+            return;
+        }
+        tri.fast(t, s, y, x0, x1, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
         return;
     }
     startDiffuse();
@@ -1255,6 +1326,27 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     return true;
 }
 
+// Two triangles of a list that share an edge, drawn as one rectangle
+// where that edge is the diagonal of one (as a sprite's quad is sent).
+bool DrawTrianglePair(const Target& t, Pipeline& p, const Clip& clip, const RVertex (&a)[3], const RVertex (&b)[3]) {
+    if (!p.fastSpans)
+        return false;
+    const auto samePlace = [](const RVertex& x, const RVertex& y) { return x.x == y.x && x.y == y.y; };
+    // The corner of each triangle that the other one lacks.
+    int onlyA = -1, onlyB = -1, shared = 0;
+    for (int i = 0; i < 3; ++i) {
+        const bool inB = samePlace(a[i], b[0]) || samePlace(a[i], b[1]) || samePlace(a[i], b[2]);
+        shared += inB ? 1 : 0;
+        if (!inB)
+            onlyA = i;
+        if (!(samePlace(b[i], a[0]) || samePlace(b[i], a[1]) || samePlace(b[i], a[2])))
+            onlyB = i;
+    }
+    if (shared != 2 || onlyA < 0 || onlyB < 0)
+        return false;
+    return DrawRectangle(t, p, clip, a, b, a[onlyA], a[(onlyA + 1) % 3], a[(onlyA + 2) % 3], b[onlyB]);
+}
+
 // ---- lines ---------------------------------------------------------------------
 
 // Steps along the major axis over the pixel centres from the first end
@@ -1345,8 +1437,18 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
             DrawLineSegment(target, pipeline, clip, vertex(i), vertex(i + 1));
         break;
     case PrimitiveType::TriangleList:
-        for (int i = 0; i + 2 < count; i += 3)
-            DrawTriangle(target, pipeline, clip, vertex(i), vertex(i + 1), vertex(i + 2));
+        for (int i = 0; i + 2 < count;) {
+            const RVertex a[3] = {vertex(i), vertex(i + 1), vertex(i + 2)};
+            if (i + 5 < count) {
+                const RVertex b[3] = {vertex(i + 3), vertex(i + 4), vertex(i + 5)};
+                if (DrawTrianglePair(target, pipeline, clip, a, b)) {
+                    i += 6;
+                    continue;
+                }
+            }
+            DrawTriangle(target, pipeline, clip, a[0], a[1], a[2]);
+            i += 3;
+        }
         break;
     case PrimitiveType::TriangleStrip:
         if (count == 4) {

@@ -119,6 +119,46 @@ template <typename O, SpanBlend Mode, bool Tinted>
     return i;
 }
 
+// A filtered run: pixel i mixes texels i and i + 1 of the row pair rowA
+// over rowB with the same weights wx, wy (0-255) for every pixel, as a
+// span does that steps one whole texel a pixel along a texture row. The
+// device's bilinear arithmetic in 16-bit lanes: a lerp along each row, then
+// one between the rows, each (p (256 - w) + q w + 128) >> 8; a weight of 0
+// gives p back, so that lerp is left out. Reads count + 1 texels of each
+// row. Steps whose texels are all clear are skipped (their samples have
+// alpha 0). Draws from the start and returns how many pixels it drew; the
+// caller draws the rest.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline int FilteredRunSpanT(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB,
+                                                   int count, uint32_t wx, uint32_t wy, typename O::V tint) {
+    const auto zero = O::Zero(), alpha = O::Set1x32(0xFF000000u), half = O::Set1x16(128);
+    const auto takeX = O::Set1x16(uint16_t(wx)), keepX = O::Set1x16(uint16_t(256 - wx));
+    const auto takeY = O::Set1x16(uint16_t(wy)), keepY = O::Set1x16(uint16_t(256 - wy));
+    const auto lerp = [&](typename O::V p, typename O::V q, typename O::V keep, typename O::V take) {
+        return O::Srli16(O::Add16(O::Add16(O::Mullo16(p, keep), O::Mullo16(q, take)), half), 8);
+    };
+    // The samples of a step's pixels in 16-bit lanes (its low or its high
+    // half) from their texels a0 a1 over b0 b1.
+    const auto along = [&](typename O::V p, typename O::V q) { return wx == 0 ? p : lerp(p, q, keepX, takeX); };
+    const auto mix = [&](typename O::V a0, typename O::V a1, typename O::V b0, typename O::V b1) {
+        const auto top = along(a0, a1);
+        return wy == 0 ? top : lerp(top, along(b0, b1), keepY, takeY);
+    };
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels) {
+        const auto a0 = O::Load(rowA + i), a1 = O::Load(rowA + i + 1);
+        const auto b0 = O::Load(rowB + i), b1 = O::Load(rowB + i + 1);
+        if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), alpha), zero)))
+            continue;
+        const auto low = mix(O::UnpackLo8(a0, zero), O::UnpackLo8(a1, zero), O::UnpackLo8(b0, zero),
+                             O::UnpackLo8(b1, zero));
+        const auto high = mix(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), O::UnpackHi8(b0, zero),
+                              O::UnpackHi8(b1, zero));
+        BlendStoreT<O, Mode, Tinted>(dst + i, O::PackUs16(low, high), tint);
+    }
+    return i;
+}
+
 // One colour (alpha 1-255 in the top byte) blended over the target; with
 // one colour the source terms are the same for every pixel. Draws from the
 // start and returns how many pixels it drew.
