@@ -29,6 +29,15 @@ struct OpsAvx2 {
     static V AndNot(V mask, V b) { return _mm256_andnot_si256(mask, b); }
     static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    // The 32-bit elements of a then b at even (odd) places, in order.
+    static V Evens32(V a, V b) {
+        const V v = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+        return _mm256_permute4x64_epi64(v, 0xD8);
+    }
+    static V Odds32(V a, V b) {
+        const V v = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
+        return _mm256_permute4x64_epi64(v, 0xD8);
+    }
     // 16 bytes at p in the lower lane, 16 bytes laneStride elements on in
     // the upper: each lane then works as the 4-pixel form does.
     template <typename T>

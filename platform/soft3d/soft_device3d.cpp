@@ -748,18 +748,21 @@ inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, in
 }
 
 // The part [first, last) of a filtered span of count pixels from texel
-// column tx (16.16) that is a filtered run: the span steps one whole texel
-// a pixel along a texture row (so every pixel's weights are the first
-// one's) and both texels of each of these pixels lie inside the row, where
-// no addressing is needed. False when the span is no such run or too
-// little of it lies inside.
-inline bool FilteredRunPart(const StageSetup& s, int64_t tx, int64_t dtx, int64_t dty, int count, int& first,
-                            int& last) {
-    if (dtx != 65536 || dty != 0)
+// column tx (16.16) that is a filtered run: the span steps a whole number
+// of texels (step, 1 or 2) a pixel along a texture row, so that every
+// pixel's weights are the first one's, and both texels of each of these
+// pixels lie inside the row, where no addressing is needed. False when the
+// span is no such run or too little of it lies inside.
+inline bool FilteredRunPart(const StageSetup& s, int64_t tx, int64_t dtx, int64_t dty, int count, int& step,
+                            int& first, int& last) {
+    if ((dtx != 65536 && dtx != 2 * 65536) || dty != 0)
         return false;
-    const int64_t column = (tx - 32768) >> 16;
-    first = int(std::clamp<int64_t>(-column, 0, count));
-    last = int(std::clamp<int64_t>(int64_t(s.width) - 1 - column, first, count));
+    step = int(dtx >> 16);
+    // Pixel i reads columns c + step i and the one after.
+    const int64_t c = (tx - 32768) >> 16;
+    const auto floorDiv = [step](int64_t v) { return v >= 0 ? v / step : -((-v + step - 1) / step); };
+    first = int(std::clamp<int64_t>(-floorDiv(c), 0, count));
+    last = int(std::clamp<int64_t>(floorDiv(int64_t(s.width) - 2 - c) + 1, first, count));
     return last - first >= 4;
 }
 
@@ -794,29 +797,50 @@ RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
     return WideSpans() ? PickRunSpan<true>(mode, tinted) : PickRunSpan<false>(mode, tinted);
 }
 
-// A filtered span stepping one whole texel a pixel along a texture row:
-// every pixel's sample mixes two neighbouring texels of each of two rows
-// with the same weights (see FilteredRunSpanT), 8 or 4 pixels a step where
-// the processor allows. Reads count + 1 texels of each row.
+// A filtered span of pixels [from, to) from row, (tx, ty) the texel
+// coordinates of row[0], stepping a whole number of texels (step, 1 or 2)
+// a pixel along a texture row. The pixels [first, last) are a filtered run:
+// every sample mixes two neighbouring texels of each of two rows with the
+// same weights (see FilteredRunSpanT), 8 or 4 pixels a step where the
+// processor allows; the few pixels either side, whose texels need
+// addressing, go one at a time.
 template <FastBlend Mode, bool Tinted, bool Wide>
-void FilteredRun(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, uint32_t wx, uint32_t wy,
-                 const Color4& d) {
-    int i = 0;
+void FilteredRun(uint32_t* row, const StageSetup& s, int64_t tx, int64_t ty, int step, int from, int first, int last,
+                 int to, const Color4& d) {
+    const int64_t dtx = int64_t(step) << 16;
+    for (int k = from; k < first; ++k)
+        FastPixel<Mode, Tinted>(row[k], SampleToBlend<true>(s, tx + k * dtx, ty), d);
+    const int64_t fx = tx - 32768, fy = ty - 32768;
+    const uint32_t wx = uint32_t(fx >> 8) & 255, wy = uint32_t(fy >> 8) & 255;
+    const size_t column = size_t((fx >> 16) + int64_t(step) * first), w = size_t(s.width);
+    const uint32_t* rowA = s.texels + size_t(Address(int(fy >> 16), s.height, s.wrapV)) * w + column;
+    const uint32_t* rowB = s.texels + size_t(Address(int(fy >> 16) + 1, s.height, s.wrapV)) * w + column;
+    uint32_t* dst = row + first;
+    const int count = last - first;
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide)
-        i = FilteredRunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, rowA, rowB, count, wx, wy, uint32_t(d.a),
-                                                           uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
+        FilteredRunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, rowA, rowB, count, step, wx, wy, uint32_t(d.a),
+                                                       uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
+    else
 #endif
 #if defined(__SSE2__)
-    if (count - i >= 4)
-        i += FilteredRunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst + i, rowA + i, rowB + i, count - i, wx, wy,
-                                                                  TintLanes(d));
+        if (step == 1)
+            FilteredRunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted, 1>(dst, rowA, rowB, count, wx, wy, TintLanes(d));
+        else
+            FilteredRunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted, 2>(dst, rowA, rowB, count, wx, wy, TintLanes(d));
+#else
+        for (int i = 0; i < count; ++i) {
+            const uint32_t* a = rowA + step * i;
+            const uint32_t* b = rowB + step * i;
+            FastPixel<Mode, Tinted>(dst[i], Bilinear(a[0], a[1], b[0], b[1], wx, wy), d);
+        }
 #endif
-    for (; i < count; ++i)
-        FastPixel<Mode, Tinted>(dst[i], Bilinear(rowA[i], rowA[i + 1], rowB[i], rowB[i + 1], wx, wy), d);
+    for (int k = last; k < to; ++k)
+        FastPixel<Mode, Tinted>(row[k], SampleToBlend<true>(s, tx + k * dtx, ty), d);
 }
 
-using FilteredRunFn = void (*)(uint32_t*, const uint32_t*, const uint32_t*, int, uint32_t, uint32_t, const Color4&);
+using FilteredRunFn = void (*)(uint32_t*, const StageSetup&, int64_t, int64_t, int, int, int, int, int,
+                               const Color4&);
 
 template <bool Wide>
 FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
@@ -1102,24 +1126,24 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
             tri.run(row + x0, texels, x1 - x0, tri.flat);
             return;
         }
-        startDiffuse();
         const StageSetup& s = p.stage[0];
-        int first, last;
-        if (tri.filtered && FilteredRunPart(s, tx, tri.fastDtx, tri.fastDty, x1 - x0, first, last)) {
-            // The pixels whose texels need addressing go the per-pixel way.
-            if (first > 0)
-                tri.fast(t, s, y, x0, x0 + first, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
-            const int64_t fx = tx - 32768, fy0 = ty - 32768;
-            const int64_t column = (fx >> 16) + first;
-            const int rowA = Address(int(fy0 >> 16), s.height, s.wrapV);
-            const int rowB = Address(int(fy0 >> 16) + 1, s.height, s.wrapV);
-            tri.filtered(row + x0 + first, s.texels + size_t(rowA) * size_t(s.width) + size_t(column),
-                         s.texels + size_t(rowB) * size_t(s.width) + size_t(column), last - first,
-                         uint32_t(fx >> 8) & 255, uint32_t(fy0 >> 8) & 255, tri.flat);
-            if (x0 + last < x1)
-                tri.fast(t, s, y, x0 + last, x1, tx + last * tri.fastDtx, ty, tri.fastDtx, tri.fastDty, c, dc);
+        int step, first, last;
+        if (tri.filtered && FilteredRunPart(s, tx, tri.fastDtx, tri.fastDty, x1 - x0, step, first, last)) {
+            // Pixels whose texels need addressing go one at a time, or, many
+            // of them, by the general sprite loop.
+            constexpr int kFewPixels = 3;
+            const int from = first > kFewPixels ? first : 0;
+            const int to = x1 - x0 - last > kFewPixels ? last : x1 - x0;
+            if (from > 0 || x0 + to < x1)
+                startDiffuse();
+            if (from > 0)
+                tri.fast(t, s, y, x0, x0 + from, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
+            tri.filtered(row + x0, s, tx, ty, step, from, first, last, to, tri.flat);
+            if (x0 + to < x1)
+                tri.fast(t, s, y, x0 + to, x1, tx + to * tri.fastDtx, ty, tri.fastDtx, tri.fastDty, c, dc);
             return;
         }
+        startDiffuse();
         tri.fast(t, s, y, x0, x1, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
         return;
     }

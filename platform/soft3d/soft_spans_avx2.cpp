@@ -47,14 +47,18 @@ ORVO_RUN_RECT(SpanBlend::Additive, true)
 #undef ORVO_RUN_RECT
 
 template <SpanBlend Mode, bool Tinted>
-int FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, uint32_t wx,
-                        uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    return FilteredRunSpanT<OpsAvx2, Mode, Tinted>(dst, rowA, rowB, count, wx, wy, TintLanesT<OpsAvx2>(a, r, g, b));
+void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,
+                         uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    const auto tint = TintLanesT<OpsAvx2>(a, r, g, b);
+    if (step == 1)
+        FilteredRunSpanT<OpsAvx2, Mode, Tinted, 1>(dst, rowA, rowB, count, wx, wy, tint);
+    else
+        FilteredRunSpanT<OpsAvx2, Mode, Tinted, 2>(dst, rowA, rowB, count, wx, wy, tint);
 }
 
-#define ORVO_FILTERED_RUN(mode, tinted)                                                                          \
-    template int FilteredRunSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, const uint32_t*, int, uint32_t, \
-                                                   uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+#define ORVO_FILTERED_RUN(mode, tinted)                                                                         \
+    template void FilteredRunSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, const uint32_t*, int, int,    \
+                                                    uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
 ORVO_FILTERED_RUN(SpanBlend::Normal, false)
 ORVO_FILTERED_RUN(SpanBlend::Normal, true)
 ORVO_FILTERED_RUN(SpanBlend::Additive, false)

@@ -125,6 +125,10 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         // weight mixes each texel pair along the rows, the rows unmixed.
         {"a quarter texel across", 3.25f, 4.5f, 3.25f + kTw, 4.5f + kTh, 0, 0, 1, 1,
          {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF}},
+        // Two texels a pixel: each pixel's texel pair sits next to the last one's.
+        {"halved", 4, 5, 4 + kTw / 2, 5 + kTh / 2, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"halved tinted past the texture", 3.25f, 2.5f, 3.25f + kTw, 2.5f + kTh, -0.5f, -0.5f, 1.5f, 1.5f,
+         {0xC080FF40, 0xC080FF40, 0xC080FF40, 0xC080FF40}},
         {"a quarter texel down", 3.5f, 4.75f, 3.5f + kTw, 4.75f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         // Coordinates beyond the texture: addressing wraps or clamps.
         {"past the texture", 2.5f, 2.5f, 2.5f + 2 * kTw, 2.5f + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
