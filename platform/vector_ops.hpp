@@ -56,6 +56,8 @@ struct OpsSse2 {
     static V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
     static V Srli32(V a, int n) { return _mm_srli_epi32(a, n); }
     static V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
+    // (a + b + 1) >> 1 per byte.
+    static V AvgU8(V a, V b) { return _mm_avg_epu8(a, b); }
     // Each pixel's alpha lane (of 16-bit channels) copied into its four lanes.
     static V BroadcastAlpha16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
     // mask ? a : b, per bit (masks are whole lanes).

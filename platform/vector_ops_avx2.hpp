@@ -66,6 +66,10 @@ struct OpsAvx2 {
     static V Srli16(V a, int n) { return _mm256_srli_epi16(a, n); }
     static V Srli32(V a, int n) { return _mm256_srli_epi32(a, n); }
     static V AddSatU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    // (a + b + 1) >> 1 per byte.
+    static V AvgU8(V a, V b) { return _mm256_avg_epu8(a, b); }
+    // (a b + 0x4000) >> 15 per signed 16-bit lane.
+    static V MulHrs16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
     static V BroadcastAlpha16(V v) {
         // Bytes 6 and 14 (the alpha of each pixel) into every lane of their
         // pixel, the high bytes zero.

@@ -144,10 +144,22 @@ template <typename O, SpanBlend Mode, bool Tinted, int Step>
     const auto zero = O::Zero();
     if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), O::Set1x32(0xFF000000u)), zero)))
         return;
-    const auto half = O::Set1x16(128);
+    if ((wx & 127) == 0 && (wy & 127) == 0) {
+        // Weights of 0 or one half: (128 p + 128 q + 128) >> 8 is the
+        // rounded-up average (p + q + 1) >> 1, taken on the bytes as they are.
+        const auto top = wx == 0 ? a0 : O::AvgU8(a0, a1);
+        BlendStoreT<O, Mode, Tinted>(dst, wy == 0 ? top : O::AvgU8(top, wx == 0 ? b0 : O::AvgU8(b0, b1)), tint);
+        return;
+    }
     const auto lerp = [&](typename O::V p, typename O::V q, uint32_t w) {
-        const auto keep = O::Set1x16(uint16_t(256 - w)), take = O::Set1x16(uint16_t(w));
-        return O::Srli16(O::Add16(O::Add16(O::Mullo16(p, keep), O::Mullo16(q, take)), half), 8);
+        if constexpr (requires { O::MulHrs16(p, q); }) {
+            // (p (256 - w) + q w + 128) >> 8 = p + (((q - p) w + 128) >> 8),
+            // the second term being ((q - p) (w << 7) + 0x4000) >> 15.
+            return O::Add16(p, O::MulHrs16(O::Sub16(q, p), O::Set1x16(uint16_t(w << 7))));
+        } else {
+            const auto keep = O::Set1x16(uint16_t(256 - w)), take = O::Set1x16(uint16_t(w));
+            return O::Srli16(O::Add16(O::Add16(O::Mullo16(p, keep), O::Mullo16(q, take)), O::Set1x16(128)), 8);
+        }
     };
     // The samples of the step's pixels in 16-bit lanes (its low or its high
     // half) from their texels p0 p1 over q0 q1.
@@ -166,9 +178,9 @@ template <typename O, SpanBlend Mode, bool Tinted, int Step>
 // A filtered run: pixel i mixes texels Step i and Step i + 1 of the row
 // pair rowA over rowB with the same weights wx, wy (0-255) for every pixel,
 // as a span does that steps a whole number of texels (1 or 2) a pixel
-// along a texture row. The device's bilinear arithmetic in 16-bit lanes: a
-// lerp along each row, then one between the rows, each (p (256 - w) + q w
-// + 128) >> 8; a weight of 0 gives p back, so that lerp is left out. Reads
+// along a texture row. The device's bilinear arithmetic: a lerp along each
+// row, then one between the rows, each (p (256 - w) + q w + 128) >> 8, in
+// 16-bit lanes; a weight of 0 gives p back, so that lerp is left out. Reads
 // Step (count - 1) + 2 texels of each row. Steps whose texels are all clear
 // are skipped (their samples have alpha 0). Draws the whole span, the last
 // pixels as one step over copies.

@@ -125,6 +125,8 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         // weight mixes each texel pair along the rows, the rows unmixed.
         {"a quarter texel across", 3.25f, 4.5f, 3.25f + kTw, 4.5f + kTh, 0, 0, 1, 1,
          {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF}},
+        {"odd weights tinted", 3.3f, 4.9f, 3.3f + kTw, 4.9f + kTh, 0, 0, 1, 1,
+         {0xFE80FF40, 0xFE80FF40, 0xFE80FF40, 0xFE80FF40}},
         // Two texels a pixel: each pixel's texel pair sits next to the last one's.
         {"halved", 4, 5, 4 + kTw / 2, 5 + kTh / 2, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"halved tinted past the texture", 3.25f, 2.5f, 3.25f + kTw, 2.5f + kTh, -0.5f, -0.5f, 1.5f, 1.5f,
