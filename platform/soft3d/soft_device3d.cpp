@@ -747,23 +747,33 @@ inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, in
     return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
 }
 
-// The part [first, last) of a filtered span of count pixels from texel
-// column tx (16.16) that is a filtered run: the span steps a whole number
-// of texels (step, 1 or 2) a pixel along a texture row, so that every
-// pixel's weights are the first one's, and both texels of each of these
-// pixels lie inside the row, where no addressing is needed. False when the
-// span is no such run or too little of it lies inside.
-inline bool FilteredRunPart(const StageSetup& s, int64_t tx, int64_t dtx, int64_t dty, int count, int& step,
-                            int& first, int& last) {
+// How a filtered span of count pixels from texel column tx (16.16) goes
+// as a filtered run: it steps a whole number of texels (step, 1 or 2) a
+// pixel along a texture row, so that every pixel's weights are the first
+// one's. [first, last) are the pixels both of whose texels lie inside the
+// row, where no addressing is needed; the pixels [from, first) and [last,
+// to) either side, a few, are drawn one at a time with addressing, and any
+// others by the general sprite loop.
+struct FilteredSpanPlan {
+    int step, from, first, last, to;
+};
+
+// False when the span is no such run or too little of it lies inside.
+inline bool PlanFilteredSpan(const StageSetup& s, int64_t tx, int64_t dtx, int64_t dty, int count,
+                             FilteredSpanPlan& plan) {
     if ((dtx != 65536 && dtx != 2 * 65536) || dty != 0)
         return false;
-    step = int(dtx >> 16);
+    const int step = int(dtx >> 16);
     // Pixel i reads columns c + step i and the one after.
     const int64_t c = (tx - 32768) >> 16;
     const auto floorDiv = [step](int64_t v) { return v >= 0 ? v / step : -((-v + step - 1) / step); };
-    first = int(std::clamp<int64_t>(-floorDiv(c), 0, count));
-    last = int(std::clamp<int64_t>(floorDiv(int64_t(s.width) - 2 - c) + 1, first, count));
-    return last - first >= 4;
+    const int first = int(std::clamp<int64_t>(-floorDiv(c), 0, count));
+    const int last = int(std::clamp<int64_t>(floorDiv(int64_t(s.width) - 2 - c) + 1, first, count));
+    if (last - first < 4)
+        return false;
+    constexpr int kFewPixels = 3;
+    plan = {step, first > kFewPixels ? first : 0, first, last, count - last > kFewPixels ? last : count};
+    return true;
 }
 
 // FastSpan over a texel run with one diffuse colour for the span, 8 (Wide)
@@ -807,14 +817,25 @@ RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
 template <FastBlend Mode, bool Tinted, bool Wide>
 void FilteredRun(uint32_t* row, const StageSetup& s, int64_t tx, int64_t ty, int step, int from, int first, int last,
                  int to, const Color4& d) {
-    const int64_t dtx = int64_t(step) << 16;
-    for (int k = from; k < first; ++k)
-        FastPixel<Mode, Tinted>(row[k], SampleToBlend<true>(s, tx + k * dtx, ty), d);
     const int64_t fx = tx - 32768, fy = ty - 32768;
     const uint32_t wx = uint32_t(fx >> 8) & 255, wy = uint32_t(fy >> 8) & 255;
-    const size_t column = size_t((fx >> 16) + int64_t(step) * first), w = size_t(s.width);
-    const uint32_t* rowA = s.texels + size_t(Address(int(fy >> 16), s.height, s.wrapV)) * w + column;
-    const uint32_t* rowB = s.texels + size_t(Address(int(fy >> 16) + 1, s.height, s.wrapV)) * w + column;
+    const size_t w = size_t(s.width);
+    const uint32_t* upper = s.texels + size_t(Address(int(fy >> 16), s.height, s.wrapV)) * w;
+    const uint32_t* lower = s.texels + size_t(Address(int(fy >> 16) + 1, s.height, s.wrapV)) * w;
+    // Pixel k samples columns c0 + step k and the one after, addressed at
+    // the run's ends.
+    const int64_t c0 = fx >> 16;
+    const auto edge = [&](int k) {
+        const int64_t c = c0 + int64_t(step) * k;
+        const size_t xa = size_t(Address(int(c), s.width, s.wrapU));
+        const size_t xb = size_t(Address(int(c + 1), s.width, s.wrapU));
+        FastPixel<Mode, Tinted>(row[k], Bilinear(upper[xa], upper[xb], lower[xa], lower[xb], wx, wy), d);
+    };
+    for (int k = from; k < first; ++k)
+        edge(k);
+    const size_t column = size_t(c0 + int64_t(step) * first);
+    const uint32_t* rowA = upper + column;
+    const uint32_t* rowB = lower + column;
     uint32_t* dst = row + first;
     const int count = last - first;
 #if ORVO_SOFT_SPANS_AVX2
@@ -836,7 +857,7 @@ void FilteredRun(uint32_t* row, const StageSetup& s, int64_t tx, int64_t ty, int
         }
 #endif
     for (int k = last; k < to; ++k)
-        FastPixel<Mode, Tinted>(row[k], SampleToBlend<true>(s, tx + k * dtx, ty), d);
+        edge(k);
 }
 
 using FilteredRunFn = void (*)(uint32_t*, const StageSetup&, int64_t, int64_t, int, int, int, int, int,
@@ -1127,20 +1148,15 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
             return;
         }
         const StageSetup& s = p.stage[0];
-        int step, first, last;
-        if (tri.filtered && FilteredRunPart(s, tx, tri.fastDtx, tri.fastDty, x1 - x0, step, first, last)) {
-            // Pixels whose texels need addressing go one at a time, or, many
-            // of them, by the general sprite loop.
-            constexpr int kFewPixels = 3;
-            const int from = first > kFewPixels ? first : 0;
-            const int to = x1 - x0 - last > kFewPixels ? last : x1 - x0;
-            if (from > 0 || x0 + to < x1)
+        FilteredSpanPlan f;
+        if (tri.filtered && PlanFilteredSpan(s, tx, tri.fastDtx, tri.fastDty, x1 - x0, f)) {
+            if (f.from > 0 || x0 + f.to < x1)
                 startDiffuse();
-            if (from > 0)
-                tri.fast(t, s, y, x0, x0 + from, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
-            tri.filtered(row + x0, s, tx, ty, step, from, first, last, to, tri.flat);
-            if (x0 + to < x1)
-                tri.fast(t, s, y, x0 + to, x1, tx + to * tri.fastDtx, ty, tri.fastDtx, tri.fastDty, c, dc);
+            if (f.from > 0)
+                tri.fast(t, s, y, x0, x0 + f.from, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
+            tri.filtered(row + x0, s, tx, ty, f.step, f.from, f.first, f.last, f.to, tri.flat);
+            if (x0 + f.to < x1)
+                tri.fast(t, s, y, x0 + f.to, x1, tx + f.to * tri.fastDtx, ty, tri.fastDtx, tri.fastDty, c, dc);
             return;
         }
         startDiffuse();
@@ -1315,6 +1331,18 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                 }
                 return true;
             }
+        }
+        // Filtered runs along the rows, all planned alike (u is the same for
+        // every row), where no pixel goes by the general sprite loop.
+        FilteredSpanPlan f;
+        if (a.filtered && PlanFilteredSpan(stage, u0, a.fastDtx, a.fastDty, x1 - x0, f) && f.from == 0 &&
+            f.to == x1 - x0) {
+            for (int y = yStart; y < yEnd; ++y) {
+                const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
+                a.filtered(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, stage, u0, v,
+                           f.step, f.from, f.first, f.last, f.to, a.flat);
+            }
+            return true;
         }
         for (int y = yStart; y < yEnd; ++y) {
             const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
