@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "platform/soft3d/soft_spans_simd.hpp"
@@ -796,15 +797,23 @@ void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) 
 
 using RunSpanFn = void (*)(uint32_t*, const uint32_t*, int, const Color4&);
 
-template <bool Wide>
-RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
-    if (mode == FastBlend::Normal)
-        return tinted ? RunSpan<FastBlend::Normal, true, Wide> : RunSpan<FastBlend::Normal, false, Wide>;
-    return tinted ? RunSpan<FastBlend::Additive, true, Wide> : RunSpan<FastBlend::Additive, false, Wide>;
+// The form of a span loop for the blend mode, tinting and the width of the
+// kernels: pick(mode, tinted, wide) is called with each as a constant.
+template <typename Pick>
+auto PickSpanLoop(FastBlend mode, bool tinted, bool wide, Pick pick) {
+    using Normal = std::integral_constant<FastBlend, FastBlend::Normal>;
+    using Additive = std::integral_constant<FastBlend, FastBlend::Additive>;
+    const auto forWidth = [&](auto m) {
+        if (tinted)
+            return wide ? pick(m, std::true_type{}, std::true_type{}) : pick(m, std::true_type{}, std::false_type{});
+        return wide ? pick(m, std::false_type{}, std::true_type{}) : pick(m, std::false_type{}, std::false_type{});
+    };
+    return mode == FastBlend::Normal ? forWidth(Normal{}) : forWidth(Additive{});
 }
 
 RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
-    return WideSpans() ? PickRunSpan<true>(mode, tinted) : PickRunSpan<false>(mode, tinted);
+    return PickSpanLoop(mode, tinted, WideSpans(),
+                        [](auto m, auto tint, auto wide) -> RunSpanFn { return RunSpan<m(), tint(), wide()>; });
 }
 
 // A filtered span of pixels [from, to) from row, (tx, ty) the texel
@@ -863,15 +872,9 @@ void FilteredRun(uint32_t* row, const StageSetup& s, int64_t tx, int64_t ty, int
 using FilteredRunFn = void (*)(uint32_t*, const StageSetup&, int64_t, int64_t, int, int, int, int, int,
                                const Color4&);
 
-template <bool Wide>
 FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
-    if (mode == FastBlend::Normal)
-        return tinted ? FilteredRun<FastBlend::Normal, true, Wide> : FilteredRun<FastBlend::Normal, false, Wide>;
-    return tinted ? FilteredRun<FastBlend::Additive, true, Wide> : FilteredRun<FastBlend::Additive, false, Wide>;
-}
-
-FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
-    return WideSpans() ? PickFilteredRun<true>(mode, tinted) : PickFilteredRun<false>(mode, tinted);
+    return PickSpanLoop(mode, tinted, WideSpans(),
+                        [](auto m, auto tint, auto wide) -> FilteredRunFn { return FilteredRun<m(), tint(), wide()>; });
 }
 
 // Texel runs over the rows of a rectangle, a texture row pitch apart: the
@@ -890,11 +893,9 @@ void RunRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t t
 // Null where the 8-pixel kernels are not to be used.
 RunRectFn PickRunRect(FastBlend mode, bool tinted) {
 #if ORVO_SOFT_SPANS_AVX2
-    if (WideSpans()) {
-        if (mode == FastBlend::Normal)
-            return tinted ? RunRect<FastBlend::Normal, true> : RunRect<FastBlend::Normal, false>;
-        return tinted ? RunRect<FastBlend::Additive, true> : RunRect<FastBlend::Additive, false>;
-    }
+    if (WideSpans())
+        return PickSpanLoop(mode, tinted, false,
+                            [](auto m, auto tint, auto) -> RunRectFn { return RunRect<m(), tint()>; });
 #endif
     (void)mode;
     (void)tinted;
