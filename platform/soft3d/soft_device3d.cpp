@@ -662,10 +662,30 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
                 __m128i vx = lanes(tx, dtx), vy = lanes(ty, dty);
                 const __m128i stepX = _mm_set1_epi32(int(4 * dtx)), stepY = _mm_set1_epi32(int(4 * dty));
                 const int start = x;
-                for (; x + 4 <= x1; x += 4) {
+                // Where the processor allows, 8 pixels a step while all
+                // their texels lie inside the texture; a step at the edge
+                // goes 4 pixels at a time, and after two such the rest too.
+                int wideTries = WideSpans() ? 2 : 0;
+                while (x + 4 <= x1) {
+#if ORVO_SOFT_SPANS_AVX2
+                    if (wideTries > 0 && x + 8 <= x1) {
+                        const int done = BilinearSpanAvx2<SpanBlendOf(Mode), D != Diffuse::White>(
+                            row + x, s.texels, s.width, s.height, _mm_cvtsi128_si32(vx), int32_t(dtx),
+                            _mm_cvtsi128_si32(vy), int32_t(dty), x1 - x, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
+                            uint32_t(d.b));
+                        if (done > 0) {
+                            x += done;
+                            vx = _mm_add_epi32(vx, _mm_set1_epi32(int32_t(done * dtx)));
+                            vy = _mm_add_epi32(vy, _mm_set1_epi32(int32_t(done * dty)));
+                            continue;
+                        }
+                        --wideTries;
+                    }
+#endif
                     __m128i samples;
                     if (Bilinear4Inside(s, vx, vy, stepX, stepY, dtx, dty, samples))
                         BlendStore4<Mode, D != Diffuse::White>(row + x, samples, tint);
+                    x += 4;
                 }
                 // The last one to three pixels as a step of four where the
                 // row's memory has room: the pixels past the span are written
