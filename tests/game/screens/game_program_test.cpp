@@ -62,7 +62,12 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
         " --screenshot-at=320:loading.png --screenshot-at=470:menu.png --quit-after=480";
     const TestSupport::RunResult run = TestSupport::RunProgram(command);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("updates 4"), std::string::npos) << run.output;
+    // The script's update numbers leave out the updates spent waiting for
+    // the loading thread, so the program runs at least 480 updates; how many
+    // more depends on how fast loading went.
+    const size_t counted = run.output.find("updates ");
+    ASSERT_NE(counted, std::string::npos) << run.output;
+    EXPECT_GE(std::atoi(run.output.c_str() + counted + 8), 480) << run.output;
 
     // The splash's first picture (640 x 360, centred; warm light inside
     // rings, black around it) in its show phase, under the start-up fade
