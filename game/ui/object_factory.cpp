@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "game/ui/dtm_database.hpp"
+#include "game/ui/edit_box.hpp"
+#include "game/ui/list_box.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
 #include "game/ui/sprite.hpp"
@@ -32,8 +34,10 @@ std::unique_ptr<sObject> CreateObjectByKind(int kind, int subtype)
             return std::make_unique<sObjCheckbox>();
         return std::make_unique<sObjButton>();
     case OBJECT_KIND_BOX:
-        // The list box (1) and the edit box (2) stand as plain boxes until
-        // they exist.
+        if (subtype == 1)
+            return std::make_unique<sListBox>();
+        if (subtype == 2)
+            return std::make_unique<sEditBox>();
         return std::make_unique<sUnkn>();
     default:
         return nullptr;
