@@ -115,6 +115,10 @@ ImageLib::Image* DrawSplashPicture(int w, int h, int seed)
     return image;
 }
 
+DtmNode Backdrop() { return Node("sprBack", 3, 0, With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_MENU_BACK"}})); }
+
+}  // namespace
+
 DtmNode Node(const std::string& name, uint32_t kind, uint32_t subtype, DtmProperties properties)
 {
     return DtmNode{name, kind, subtype, std::move(properties), {}};
@@ -131,11 +135,6 @@ DtmProperties With(DtmProperties a, const DtmProperties& b)
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-
-constexpr const char* kWhite = "16777215";
-constexpr const char* kCream = "12646655";  // red 255, green 248, blue 192
-
-DtmNode Backdrop() { return Node("sprBack", 3, 0, With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_MENU_BACK"}})); }
 
 DtmNode Text(const std::string& name, int x, int y, int w, int h, const std::string& key, const char* font,
              const char* color)
@@ -158,8 +157,6 @@ DtmNode Button(const std::string& name, int x, int y, int w, const std::string& 
                                          {"_strFontName", "FONT_GENERAL"},
                                          {"_colorItem", kWhite}}));
 }
-
-}  // namespace
 
 std::string SplashParamIni(int showTime, int fadeTime, uint32_t backRgb)
 {

@@ -6,6 +6,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
+#include "tools/datagen/dialog_data.hpp"
 #include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/front_end_data.hpp"
 #include "tools/datagen/ogg_writer.hpp"
@@ -289,6 +290,7 @@ bool AddUiDatabase(GeneratorContext& ctx)
                                       {"_keyImg", "IMG_PANEL"}, {"_intAlphaSpr", "128"}, {"_strModeDraw", "ADD"}}));
     writer.AddTree(std::move(screen));
     AddFrontEndScreens(ctx, writer);
+    AddDialogTrees(ctx, writer);
 
     Bytes dtm;
     if (!writer.Write(dtm, &ctx.error))
