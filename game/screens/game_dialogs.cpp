@@ -95,12 +95,16 @@ CDialogHighscore::CDialogHighscore(const std::string& uiName, int id, int rank)
         templates[c] = FindObjectAs<sText>(kColumnTemplates[c]);
     if (templates[COLUMN_NAME] != nullptr)
         placeholderName = templates[COLUMN_NAME]->text;
-    const std::string count = objects.empty() ? std::string() : GetPropertyValue("_iNumScores", objects[0].get());
-    // A negative count shows no rows.
-    rowCount = count.empty() ? kMaxRows : std::clamp(PropertyInt(count), 0, kMaxRows);
+    rowCount = HighscoreRowCount(objects.empty() ? std::string() : GetPropertyValue("_iNumScores", objects[0].get()));
     const int gap = objects.empty() ? 0 : PropertyCoordinate(GetPropertyValue("_iGapY", objects[0].get()));
     rowPitch = gap + (templates[COLUMN_NUMBER] != nullptr ? templates[COLUMN_NUMBER]->height : 0);
     FillRows();
+}
+
+int CDialogHighscore::HighscoreRowCount(const std::string& value)
+{
+    // A negative count shows no rows.
+    return value.empty() ? kMaxRows : std::clamp(PropertyInt(value), 0, kMaxRows);
 }
 
 void CDialogHighscore::FillRows()

@@ -51,6 +51,8 @@ public:
     // The rows from the highscore table: empty entries show the placeholder
     // name and "-".
     virtual void FillRows();
+    // The rows a "_iNumScores" value asks for: 0 to 10, 10 when it is empty.
+    static int HighscoreRowCount(const std::string& value);
     // The alpha a row's texts draw with.
     int RowAlpha(int row) const;
 

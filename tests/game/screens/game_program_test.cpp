@@ -85,3 +85,60 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
 }
 
 }  // namespace
+
+namespace {
+
+// From the main menu: the player dialog creates "Mia", the options lead to
+// the controls where jump becomes F1, the music bar is dragged, and the exit
+// dialog ends the program. The profile file holds it all.
+TEST(GameProgram, APlayerIsCreatedRebindsJumpDragsTheMusicAndLeaves)
+{
+    ScreensTest::DataFolder folder;
+    gOptionFullScreen = 0;
+    ASSERT_TRUE(AddProfile("Tester"));
+    ScreensTest::DataFolder::ForgetProfiles();
+    folder.dir.Write("script.txt",
+                     "150 wait-loading\n"
+                     "330 click 400 482\n"
+                     "# the player dialog, its new-player button, the name and Enter\n"
+                     "480 click 400 252\n"
+                     "540 click 240 442\n"
+                     "600 char Mia\n"
+                     "605 key 13\n"
+                     "# the player dialog closes; the options, controls, jump\n"
+                     "670 click 560 442\n"
+                     "730 click 400 312\n"
+                     "790 click 280 382\n"
+                     "850 click 490 338\n"
+                     "910 key 112\n"
+                     "915 click 310 362\n"
+                     "975 click 400 510\n"
+                     "# the music bar dragged from its start to 5/6 of its width\n"
+                     "1040 move 365 212\n"
+                     "1041 down 1 365 212\n"
+                     "1042 move 450 212\n"
+                     "1043 move 560 212\n"
+                     "1044 up 1 560 212\n"
+                     "1060 click 400 462\n"
+                     "# the exit dialog and its yes\n"
+                     "1130 click 400 492\n"
+                     "1190 click 310 342\n");
+    const std::string command =
+        "cd '" + folder.dir.Path() + "' && ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
+        ORVO_GAME_PROGRAM + " --virtual-clock --input-script=script.txt --quit-after=1500";
+    const TestSupport::RunResult run = TestSupport::RunProgram(command);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The exit dialog ended the program before the safety limit.
+    EXPECT_EQ(run.output.find("updates 1500"), std::string::npos) << run.output;
+
+    ASSERT_TRUE(LoadProfiles(folder.dir.File("profile.dat")));
+    ASSERT_EQ(gProfiles.size(), 2u);
+    PlayerProfile* mia = nullptr;
+    ASSERT_TRUE(FindProfile("Mia", mia));
+    EXPECT_EQ(mia->keys[4], 112u);
+    EXPECT_EQ(mia->keys[0], 37u);
+    EXPECT_NEAR(mia->musicVolume, 200.0f / 240.0f, 0.01f);
+    EXPECT_STREQ(gProfileHeader.currentName, "Mia");
+}
+
+}  // namespace
