@@ -53,7 +53,8 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
                      "150 wait-loading\n"
                      "330 click 400 482\n");
     const std::string command =
-        "cd '" + folder.dir.Path() + "' && ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
+        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
+        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
         ORVO_GAME_PROGRAM +
         " --virtual-clock --input-script=script.txt --screenshot-at=40:splash.png"
         " --screenshot-at=320:loading.png --screenshot-at=470:menu.png --quit-after=480";
@@ -124,7 +125,8 @@ TEST(GameProgram, APlayerIsCreatedRebindsJumpDragsTheMusicAndLeaves)
                      "1130 click 400 492\n"
                      "1190 click 310 342\n");
     const std::string command =
-        "cd '" + folder.dir.Path() + "' && ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
+        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
+        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
         ORVO_GAME_PROGRAM + " --virtual-clock --input-script=script.txt --quit-after=1500";
     const TestSupport::RunResult run = TestSupport::RunProgram(command);
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -132,7 +134,7 @@ TEST(GameProgram, APlayerIsCreatedRebindsJumpDragsTheMusicAndLeaves)
     EXPECT_EQ(run.output.find("updates 1500"), std::string::npos) << run.output;
 
     ASSERT_TRUE(LoadProfiles(folder.dir.File("profile.dat")));
-    ASSERT_EQ(gProfiles.size(), 2u);
+    ASSERT_EQ(gProfiles.size(), 2u) << run.output;
     PlayerProfile* mia = nullptr;
     ASSERT_TRUE(FindProfile("Mia", mia));
     EXPECT_EQ(mia->keys[4], 112u);
