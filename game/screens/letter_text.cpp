@@ -96,28 +96,29 @@ void LayoutLetterText(LetterText& text, const std::string& s, Orvo::ImageFont* f
     text.timer = 0;
 }
 
-void StartLetterTextIntro(LetterText& text)
+namespace {
+
+// Every letter waits its turn for the effect; an outro starts from the
+// letter's resting place, fully visible.
+void StartLetters(LetterText& text, bool outro)
 {
     for (int i = 0; i < text.count; ++i) {
         LetterGlyph& letter = text.letters[size_t(i)];
-        letter.timer = -(letter.index * letter.intro.letterDelay) - letter.intro.startDelay;
-        letter.state = LETTER_INTRO;
-        letter.color = Orvo::Color(letter.color, 0);
+        const TextEffect& effect = outro ? letter.outro : letter.intro;
+        letter.timer = -(letter.index * effect.letterDelay) - effect.startDelay;
+        letter.state = outro ? LETTER_OUTRO : LETTER_INTRO;
+        letter.color = Orvo::Color(letter.color, outro ? 255 : 0);
         letter.transform.Reset();
+        if (outro)
+            letter.transform.Translate(letter.targetX, letter.targetY);
     }
 }
 
-void StartLetterTextOutro(LetterText& text)
-{
-    for (int i = 0; i < text.count; ++i) {
-        LetterGlyph& letter = text.letters[size_t(i)];
-        letter.timer = -(letter.index * letter.outro.letterDelay) - letter.outro.startDelay;
-        letter.state = LETTER_OUTRO;
-        letter.color = Orvo::Color(letter.color, 255);
-        letter.transform.Reset();
-        letter.transform.Translate(letter.targetX, letter.targetY);
-    }
-}
+}  // namespace
+
+void StartLetterTextIntro(LetterText& text) { StartLetters(text, false); }
+
+void StartLetterTextOutro(LetterText& text) { StartLetters(text, true); }
 
 void ResetLetterText(LetterText& text)
 {

@@ -24,15 +24,9 @@ void sEditBox::ReadOwnProperties()
 {
     color = Orvo::Color(255, 255, 255, 0);
     for (const ObjectProperty& property : properties) {
-        if (property.name == "_intX") {
-            x = PropertyCoordinate(property.value);
-        } else if (property.name == "_intY") {
-            y = PropertyCoordinate(property.value);
-        } else if (property.name == "_intWidth") {
-            width = PropertyCoordinate(property.value);
-        } else if (property.name == "_intHeight") {
-            height = PropertyCoordinate(property.value);
-        } else if (property.name == "_colorItem") {
+        if (ApplyRectKey(*this, property))
+            continue;
+        if (property.name == "_colorItem") {
             color = PropertyColor(property.value);
         } else if (property.name == "_strFontName") {
             font = FontByResourceName(property.value, nullptr);

@@ -11,15 +11,9 @@ void sListBox::ReadOwnProperties()
     hoverColor = Orvo::Color(255, 0, 0, 0);
     selectedColor = Orvo::Color(0, 255, 0, 0);
     for (const ObjectProperty& property : properties) {
-        if (property.name == "_intX") {
-            x = PropertyCoordinate(property.value);
-        } else if (property.name == "_intY") {
-            y = PropertyCoordinate(property.value);
-        } else if (property.name == "_intWidth") {
-            width = PropertyCoordinate(property.value);
-        } else if (property.name == "_intHeight") {
-            height = PropertyCoordinate(property.value);
-        } else if (property.name == "_colorItem") {
+        if (ApplyRectKey(*this, property))
+            continue;
+        if (property.name == "_colorItem") {
             itemColor = PropertyColor(property.value);
         } else if (property.name == "_colorItemSel") {
             hoverColor = PropertyColor(property.value);

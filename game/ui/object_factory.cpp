@@ -44,9 +44,6 @@ std::unique_ptr<sObject> CreateObjectByKind(int kind, int subtype)
     }
 }
 
-namespace {
-
-// The rectangle keys every drawing kind reads; true when the key was one.
 bool ApplyRectKey(sObject& object, const ObjectProperty& property)
 {
     if (property.name == "_intX")
@@ -61,6 +58,8 @@ bool ApplyRectKey(sObject& object, const ObjectProperty& property)
         return false;
     return true;
 }
+
+namespace {
 
 void ApplyMainKeys(sMain& main)
 {

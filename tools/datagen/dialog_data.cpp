@@ -45,22 +45,18 @@ DtmNode Bar(const std::string& name, int x, int y)
                                            {"_floatDelta", "0.05"}}));
 }
 
-// A question with a yes and a no button.
-DtmNode Question(const std::string& name, const std::string& textKey)
+// A message over its buttons, each 160 wide: a question (yes and no) or a
+// notice (OK).
+DtmNode Message(const std::string& name, const std::string& textKey, bool question)
 {
     DtmNode dialog = Dialog(name, {}, 200, 200, 400, 200);
     dialog.children.push_back(Text("txtDlg", 220, 220, 360, 80, textKey, "FONT_GENERAL", kWhite));
-    dialog.children.push_back(Button("btnYes", 230, 320, 160, "TXT_YES"));
-    dialog.children.push_back(Button("btnNo", 410, 320, 160, "TXT_NO"));
-    return dialog;
-}
-
-// A notice with one button.
-DtmNode Notice(const std::string& name, const std::string& textKey)
-{
-    DtmNode dialog = Dialog(name, {}, 200, 200, 400, 200);
-    dialog.children.push_back(Text("txtDlg", 220, 220, 360, 80, textKey, "FONT_GENERAL", kWhite));
-    dialog.children.push_back(Button("btnOk", 320, 320, 160, "TXT_OK"));
+    if (question) {
+        dialog.children.push_back(Button("btnYes", 230, 320, 160, "TXT_YES"));
+        dialog.children.push_back(Button("btnNo", 410, 320, 160, "TXT_NO"));
+    } else {
+        dialog.children.push_back(Button("btnOk", 320, 320, 160, "TXT_OK"));
+    }
     return dialog;
 }
 
@@ -219,25 +215,8 @@ std::vector<uint32_t> DrawCheckBoxCells(int size)
 
 void AddDialogTrees(GeneratorContext& ctx, DtmWriter& writer)
 {
-    struct DialogImage {
-        const char* key;
-        const char* file;
-        int columns;
-        int width, height;
-        std::vector<uint32_t> pixels;
-    };
-    const DialogImage images[] = {
-        {"IMG_DLG_PANEL", "dlg_panel", 1, 100, 80, DrawDialogPanel(100, 80)},
-        {"IMG_CHECKBOX", "checkbox", 2, 64, 32, DrawCheckBoxCells(32)},
-    };
-    for (const DialogImage& image : images) {
-        ctx.files.Add(std::string("data/ui/") + image.file + ".png", EncodePng(image.width, image.height, image.pixels));
-        writer.AddImage({{"key", image.key},
-                         {"path", std::string("data\\ui\\") + image.file + ".png"},
-                         {"preload", "1"},
-                         {"column", std::to_string(image.columns)},
-                         {"row", "1"}});
-    }
+    AddUiImage(ctx, writer, {"IMG_DLG_PANEL", "dlg_panel", 1, 100, 80, DrawDialogPanel(100, 80)});
+    AddUiImage(ctx, writer, {"IMG_CHECKBOX", "checkbox", 2, 64, 32, DrawCheckBoxCells(32)});
     const std::pair<const char*, const char*> texts[] = {
         {"TXT_OK", "OK"},
         {"TXT_CANCEL", "Cancel"},
@@ -282,17 +261,17 @@ void AddDialogTrees(GeneratorContext& ctx, DtmWriter& writer)
 
     writer.AddTree(PlayerDialog());
     writer.AddTree(NameDialog());
-    writer.AddTree(Notice("dlgDublicate", "TXT_NAME_TAKEN"));
-    writer.AddTree(Question("dlgDelete", "TXT_DELETE_PLAYER"));
+    writer.AddTree(Message("dlgDublicate", "TXT_NAME_TAKEN", false));
+    writer.AddTree(Message("dlgDelete", "TXT_DELETE_PLAYER", true));
     writer.AddTree(OptionsDialog());
     writer.AddTree(CreditsDialog());
     writer.AddTree(ControlsDialog());
     writer.AddTree(KeyChangeDialog());
-    writer.AddTree(Question("dlgExit", "TXT_LEAVE_GAME"));
+    writer.AddTree(Message("dlgExit", "TXT_LEAVE_GAME", true));
     writer.AddTree(ScoreDialog());
-    writer.AddTree(Question("dlgClearScore", "TXT_CLEAR_SCORES"));
+    writer.AddTree(Message("dlgClearScore", "TXT_CLEAR_SCORES", true));
     writer.AddTree(GameMenuDialog());
-    writer.AddTree(Question("dlgBuyLevel", "TXT_EMPTY"));
+    writer.AddTree(Message("dlgBuyLevel", "TXT_EMPTY", true));
 }
 
 }  // namespace DataGen

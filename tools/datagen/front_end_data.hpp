@@ -32,6 +32,18 @@ DtmNode Text(const std::string& name, int x, int y, int w, int h, const std::str
              const char* color);
 DtmNode Button(const std::string& name, int x, int y, int w, const std::string& textKey);
 
+// A UI image drawn by code: its database key, its file name under "data/ui"
+// (without ".png"), the cells across it, its size and pixels.
+struct UiImage {
+    const char* key;
+    const char* file;
+    int columns;
+    int width, height;
+    std::vector<uint32_t> pixels;
+};
+// Writes the image as PNG and enters it into the database's image table.
+void AddUiImage(GeneratorContext& ctx, DtmWriter& writer, const UiImage& image);
+
 // The settings file's text.
 std::string SplashParamIni(int showTime, int fadeTime, uint32_t backRgb);
 

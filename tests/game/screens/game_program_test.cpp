@@ -41,6 +41,15 @@ std::unique_ptr<ImageLib::Image> Shot(const ScreensTest::DataFolder& folder, con
     return image;
 }
 
+// The game program headless in the folder, with its single-instance lock
+// there too, so that runs can go side by side.
+TestSupport::RunResult RunGame(const ScreensTest::DataFolder& folder, const std::string& switches)
+{
+    return TestSupport::RunProgram("cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
+                                   "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
+                                   ORVO_GAME_PROGRAM + " " + switches);
+}
+
 TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
 {
     ScreensTest::DataFolder folder;
@@ -52,13 +61,9 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
                      "# the splash plays for about 150 updates, then the loading screen\n"
                      "150 wait-loading\n"
                      "330 click 400 482\n");
-    const std::string command =
-        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
-        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
-        ORVO_GAME_PROGRAM +
-        " --virtual-clock --input-script=script.txt --screenshot-at=40:splash.png"
-        " --screenshot-at=320:loading.png --screenshot-at=470:menu.png --quit-after=480";
-    const TestSupport::RunResult run = TestSupport::RunProgram(command);
+    const TestSupport::RunResult run =
+        RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=40:splash.png"
+                        " --screenshot-at=320:loading.png --screenshot-at=470:menu.png --quit-after=480");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("updates 4"), std::string::npos) << run.output;
 
@@ -124,11 +129,8 @@ TEST(GameProgram, APlayerIsCreatedRebindsJumpDragsTheMusicAndLeaves)
                      "# the exit dialog and its yes\n"
                      "1130 click 400 492\n"
                      "1190 click 310 342\n");
-    const std::string command =
-        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
-        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
-        ORVO_GAME_PROGRAM + " --virtual-clock --input-script=script.txt --quit-after=1500";
-    const TestSupport::RunResult run = TestSupport::RunProgram(command);
+    const TestSupport::RunResult run =
+        RunGame(folder, "--virtual-clock --input-script=script.txt --quit-after=1500");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // The exit dialog ended the program before the safety limit.
     EXPECT_EQ(run.output.find("updates 1500"), std::string::npos) << run.output;
