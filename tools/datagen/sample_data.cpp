@@ -79,6 +79,12 @@ bool AddLoadingFonts(GeneratorContext& ctx)
         options.pixelSize = style.pixelSize;
         options.defaultPointSize = style.pixelSize * 3 / 4;
         options.shadowAndGlow = style.shadowAndGlow;
+        // The fonts of typed names also hold the accented letters 192-255.
+        if (std::string(style.id) == "FONT_GENERAL" || std::string(style.id) == "FONT_STAGE") {
+            for (int c = 32; c < 256; ++c)
+                if (c < 127 || c >= 192)
+                    options.characters += char(c);
+        }
         TestSupport::BitmapFont font;
         if (!TestSupport::WriteBitmapFont(options, ctx.workFolder, name, &font, &ctx.error))
             return false;

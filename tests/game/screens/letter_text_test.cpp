@@ -192,6 +192,12 @@ TEST_F(LetterTextTest, LayoutCentresTheLineOnTheAnchorAndAnEmptyStringHoldsNothi
     }
     EXPECT_EQ(first.character, 'W');
 
+    // The sample font holds the accented letters of typed names.
+    LayoutLetterText(text, std::string("Zo") + char(233), &font, 400, 300, 100, intro, outro);
+    EXPECT_EQ(text.letters[2].character, 233);
+    EXPECT_GT(text.letters[2].glyphRect.mWidth, 0);
+    EXPECT_GT(font.CharWidth(char(233)), 0);
+
     LayoutLetterText(text, "", &font, 0, 0, 7, intro, outro);
     EXPECT_EQ(text.count, 0);
     EXPECT_EQ(text.holdTime, 100);  // kept from before
