@@ -41,8 +41,9 @@ std::unique_ptr<ImageLib::Image> Shot(const ScreensTest::DataFolder& folder, con
     return image;
 }
 
-// The game program headless in the folder, with its single-instance lock
-// there too, so that runs can go side by side.
+// The game program headless in the folder. The single-instance lock lives
+// there too, so that a game running elsewhere on the machine (or another
+// test's) does not end this one.
 TestSupport::RunResult RunGame(const ScreensTest::DataFolder& folder, const std::string& switches)
 {
     return TestSupport::RunProgram("cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
