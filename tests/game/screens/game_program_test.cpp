@@ -66,7 +66,11 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
         RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=40:splash.png"
                         " --screenshot-at=320:loading.png --screenshot-at=470:menu.png --quit-after=480");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("updates 4"), std::string::npos) << run.output;
+    // The 480 updates of the script and those spent waiting for loading,
+    // which depend on how busy the machine is.
+    const size_t updates = run.output.find("updates ");
+    ASSERT_NE(updates, std::string::npos) << run.output;
+    EXPECT_GE(std::atoi(run.output.c_str() + updates + 8), 480) << run.output;
 
     // The splash's first picture (640 x 360, centred; warm light inside
     // rings, black around it) in its show phase, under the start-up fade
