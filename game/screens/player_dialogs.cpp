@@ -135,8 +135,12 @@ void CDialogName::KeyUp(int key)
 
 void CDialogName::OnButton(std::string name)
 {
-    (void)name;
-    TryCreatePlayer();
+    // Without an edit box no name can be typed; a button then only closes
+    // the dialog, which could otherwise never be left.
+    if (editName == nullptr)
+        CBaseDialog::OnButton(name);
+    else
+        TryCreatePlayer();
 }
 
 void CDialogName::OnCloseRequest(std::string name)

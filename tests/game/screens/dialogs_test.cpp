@@ -114,6 +114,39 @@ TEST_F(DialogsTest, ANameHoldsAtMostNineteenCharactersWhateverTheTreeAsks)
     EXPECT_EQ(name->editName->GetText(), "abcdefghijklmnopqrs");
 }
 
+TEST_F(DialogsTest, DialogsWhoseTreesLackTheirObjectsLoseOnlyThoseFeatures)
+{
+    // Trees of other dialogs: only a text and buttons.
+    auto* name = Open(new CDialogName("dlgDublicate", 103, nullptr));
+    EXPECT_EQ(name->editName, nullptr);
+    Type(name, "Mia");
+    name->KeyUp(13);
+    PlayerProfile* created = nullptr;
+    EXPECT_FALSE(FindProfile("Mia", created));
+    name->OnButton("btnOk");
+    EXPECT_TRUE(name->Closing());  // it can still be left
+
+    auto* player = Open(new CDialogPlayer("dlgExit", 106, nullptr));
+    EXPECT_EQ(player->listPlayers, nullptr);
+    player->OnButton("btnUp");
+    player->OnListSelect("listPlayers", "nobody");
+    player->FillPlayerList();
+
+    auto* options = Open(new CDialogOptions("dlgDelete", 101));
+    options->OnBarChanged("barMusic", 0.5f);
+    options->OnCheckbox("btnChkScreen", true);
+    auto* controls = Open(new CDialogControls("dlgClearScore", 114));
+    controls->SetKeyBinding(65, 3);
+    controls->SetKeyBinding(65, 9);  // no such binding
+    auto* change = Open(new CDialogKeyChange("dlgCredits", 115, 2, 38, controls));
+    change->KeyUp(112);
+    EXPECT_EQ(change->keyCode, 112);
+    auto* scores = Open(new CDialogHighscore("dlgGame", 102, 0));
+    EXPECT_EQ(scores->rows[0].size(), 0u);
+    EXPECT_EQ(scores->rowPitch, 0);
+    app.Tick(kFadeOut);
+}
+
 TEST_F(DialogsTest, ChoosingAndDeletingPlayersThroughTheList)
 {
     ScreensTest::DataFolder::ForgetProfiles();
