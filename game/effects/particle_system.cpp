@@ -8,6 +8,7 @@
 
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "game/world/world.hpp"
 
 namespace {
 
@@ -408,3 +409,5 @@ void cParticleSystem::Draw(Orvo::Graphics& g)
     g.SetDrawMode(0);
     g.SetTintImages(false);
 }
+
+cParticleSystem* WorldParticleSystem(cWorld* world) { return world != nullptr ? world->particles : nullptr; }

@@ -15,6 +15,7 @@ class Graphics;
 }
 
 class cParticleSystem;
+class cWorld;
 
 // One pool slot. Flags 0 mean the slot is free.
 struct cParticle {
@@ -140,3 +141,7 @@ private:
     int mLiveCount = 0;
     cFreeSlotIndex mFreeSlots;
 };
+
+// The particle system of a world, which objects point their own emitters
+// at; null without a world or when the world has none.
+cParticleSystem* WorldParticleSystem(cWorld* world);
