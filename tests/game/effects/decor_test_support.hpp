@@ -1,0 +1,71 @@
+// Helper of the decor object tests: a small level (world, one layer, a
+// particle system) to place objects in, and a property setter that moves a
+// binary value through an object's Transfer as the map reader does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/effects/particle_system.hpp"
+#include "game/world/layer.hpp"
+#include "game/world/math_helpers.hpp"
+#include "game/world/transfer.hpp"
+#include "game/world/world.hpp"
+
+namespace DecorTest {
+
+// Reads one binary property value into the object; true when it owned it.
+template <typename T>
+bool SetProperty(cTransfer& object, uint16_t id, T value)
+{
+    cTransferBuffer buffer;
+    buffer.growable = 1;
+    BufferAppend(&buffer, &value, int32_t(sizeof value), false);
+    buffer.position = 0;
+    const bool owned = object.Transfer(id, true, false, &buffer, 0);
+    const bool consumed = buffer.position == int32_t(sizeof value);
+    BufferRelease(&buffer);
+    EXPECT_TRUE(!owned || consumed) << "property " << id << " read " << buffer.position << " bytes";
+    return owned;
+}
+
+// A world of 4000 x 2000 with an 800 x 600 view centred on the origin, one
+// layer and a particle system; the view globals match the view.
+struct Level {
+    cWorld world;
+    cLayer layer;
+    cParticleSystem particles;
+
+    Level()
+    {
+        BuildSinCosTables();
+        gRandomState = kRandomSeed;
+        world.levelWidth = 4000;
+        world.levelHeight = 2000;
+        world.viewCenterX = world.viewCenterY = 0;
+        particles.Init(250, 5000);
+        world.particles = &particles;
+        layer.Setup(&world, nullptr);
+        std::strcpy(layer.name, "player");
+        gViewCenterX = gViewCenterY = 0;
+        gViewOriginX = gViewOriginY = 0;
+        gViewWidth = 800;
+        gViewHeight = 600;
+        gViewHalfWidth = 400;
+        gViewHalfHeight = 300;
+    }
+
+    // Sets the object up in this level's layer with a rectangle.
+    void Place(cInstance& object, float x, float y, float w, float h, cProto* proto = nullptr)
+    {
+        object.Setup(&world, proto);
+        object.layer = &layer;
+        object.x = x;
+        object.y = y;
+        object.width = w;
+        object.height = h;
+    }
+};
+
+}  // namespace DecorTest
