@@ -17,6 +17,20 @@ float SwayOffset(int32_t clock, int32_t halfPeriod, float amplitude)
     return CosF(float(3.1415927410125732 * double(phase) / double(halfPeriod))) * amplitude;
 }
 
+// One axis of the wrap-around: moving forward past the band's far end the
+// sprite comes in again just before its near end; standing or moving back
+// beyond the near end it reappears at the far end.
+void WrapAxis(float& position, float offset, float size, float speed, float low, float high)
+{
+    const float start = position + offset;
+    if (speed > 0) {
+        if (start > high)
+            position = low - size;
+    } else if (low > start + size) {
+        position = high - offset;
+    }
+}
+
 }  // namespace
 
 cCloud::cCloud() { collisionCategory = 0; }
@@ -68,20 +82,8 @@ void cCloud::Update()
     float left, top, right, bottom;
     GetBand(left, top, right, bottom);
 
-    const float x0 = x + offsetX;
-    if (speedX > 0) {
-        if (x0 > right)
-            x = left - width;
-    } else if (left > x0 + width) {
-        x = right - offsetX;
-    }
-    const float y0 = y + offsetY;
-    if (speedY > 0) {
-        if (y0 > bottom)
-            y = top - height;
-    } else if (top > y0 + height) {
-        y = bottom - offsetY;
-    }
+    WrapAxis(x, offsetX, width, speedX, left, right);
+    WrapAxis(y, offsetY, height, speedY, top, bottom);
 }
 
 vec2 cCloud::SwayedPosition() const

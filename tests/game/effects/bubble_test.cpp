@@ -13,25 +13,6 @@ using DecorTest::Level;
 
 namespace {
 
-// Stand-ins for the two stream presets in the built-in table while a test
-// runs.
-struct StreamPresets {
-    cParticlePreset big, small;
-    cParticlePreset* saved[2];
-    StreamPresets()
-    {
-        saved[0] = gBuiltinParticlePresets[29];
-        saved[1] = gBuiltinParticlePresets[30];
-        gBuiltinParticlePresets[29] = &big;
-        gBuiltinParticlePresets[30] = &small;
-    }
-    ~StreamPresets()
-    {
-        gBuiltinParticlePresets[29] = saved[0];
-        gBuiltinParticlePresets[30] = saved[1];
-    }
-};
-
 // An object that records the impacts it takes.
 struct Target : cDynamic {
     int impacts = 0;
@@ -55,7 +36,7 @@ struct Target : cDynamic {
 TEST(BubbleSource, EmitsSixtyBubblesASecondTwoBigOnesForEachSmallOne)
 {
     Level level;
-    StreamPresets presets;
+    DecorTest::BuiltinPresetPair presets(29, 30);
     cBubbleSource source;
     level.Place(source, 0, 0, 64, 64);
     source.UpdateBox();
@@ -71,8 +52,8 @@ TEST(BubbleSource, EmitsSixtyBubblesASecondTwoBigOnesForEachSmallOne)
         EXPECT_LT(p->lifetime, 1200);
     }
     EXPECT_EQ(level.particles.LiveCount(), 60);
-    EXPECT_EQ(byPreset[&presets.big], 40);
-    EXPECT_EQ(byPreset[&presets.small], 20);
+    EXPECT_EQ(byPreset[&presets.first], 40);
+    EXPECT_EQ(byPreset[&presets.second], 20);
 
     // Resetting the world's system does not stop the stream.
     level.particles.Reset();

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "game/effects/builtin_presets.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/math_helpers.hpp"
@@ -29,6 +30,27 @@ bool SetProperty(cTransfer& object, uint16_t id, T value)
     EXPECT_TRUE(!owned || consumed) << "property " << id << " read " << buffer.position << " bytes";
     return owned;
 }
+
+// Two stand-in presets in slots of the built-in table while a test runs.
+struct BuiltinPresetPair {
+    cParticlePreset first, second;
+    int slots[2];
+    cParticlePreset* saved[2];
+    BuiltinPresetPair(int slotA, int slotB) : slots{slotA, slotB}
+    {
+        saved[0] = gBuiltinParticlePresets[slotA];
+        saved[1] = gBuiltinParticlePresets[slotB];
+        gBuiltinParticlePresets[slotA] = &first;
+        gBuiltinParticlePresets[slotB] = &second;
+    }
+    ~BuiltinPresetPair()
+    {
+        gBuiltinParticlePresets[slots[0]] = saved[0];
+        gBuiltinParticlePresets[slots[1]] = saved[1];
+    }
+    BuiltinPresetPair(const BuiltinPresetPair&) = delete;
+    BuiltinPresetPair& operator=(const BuiltinPresetPair&) = delete;
+};
 
 // A world of 4000 x 2000 with an 800 x 600 view centred on the origin, one
 // layer and a particle system; the view globals match the view.

@@ -11,31 +11,10 @@
 using DecorTest::Level;
 using DecorTest::SetProperty;
 
-namespace {
-
-struct FirePresets {
-    cParticlePreset flame, smoke;
-    cParticlePreset* saved[2];
-    FirePresets()
-    {
-        saved[0] = gBuiltinParticlePresets[65];
-        saved[1] = gBuiltinParticlePresets[66];
-        gBuiltinParticlePresets[65] = &flame;
-        gBuiltinParticlePresets[66] = &smoke;
-    }
-    ~FirePresets()
-    {
-        gBuiltinParticlePresets[65] = saved[0];
-        gBuiltinParticlePresets[66] = saved[1];
-    }
-};
-
-}  // namespace
-
 TEST(EffectSource, AFireBurnsFlamesAndSmokeFromTheCentreOfItsBox)
 {
     Level level;
-    FirePresets presets;
+    DecorTest::BuiltinPresetPair presets(65, 66);
     cEffectSource fire;
     EXPECT_TRUE(SetProperty(fire, 145, uint8_t(0)));
     level.Place(fire, 100, 200, 40, 20);
@@ -62,8 +41,8 @@ TEST(EffectSource, AFireBurnsFlamesAndSmokeFromTheCentreOfItsBox)
     std::map<const cParticlePreset*, int> byPreset;
     for (cParticle* p = level.particles.Head(); p != nullptr; p = p->next)
         ++byPreset[p->preset];
-    EXPECT_EQ(byPreset[&presets.flame], 50);
-    EXPECT_EQ(byPreset[&presets.smoke], 20);
+    EXPECT_EQ(byPreset[&presets.first], 50);
+    EXPECT_EQ(byPreset[&presets.second], 20);
 
     // The emitters are the source's own: a reset of the world's system
     // leaves them burning.
@@ -77,7 +56,7 @@ TEST(EffectSource, AnyOtherKindStartsNothingAndDrawsNothing)
 {
     for (int kind : {-1, 1, 2, 255}) {
         Level level;
-        FirePresets presets;
+        DecorTest::BuiltinPresetPair presets(65, 66);
         cEffectSource source;
         if (kind >= 0)
             SetProperty(source, 145, uint8_t(kind));
