@@ -13,7 +13,10 @@ float SwayOffset(int32_t clock, int32_t halfPeriod, float amplitude)
 {
     if (halfPeriod == 0)
         return 0.0f;
-    const uint32_t phase = uint32_t(clock) % (2u * uint32_t(halfPeriod));
+    // A half period of -2^31 makes the 32-bit full period 0: the clock is
+    // then taken as it is rather than divided by zero.
+    const uint32_t span = 2u * uint32_t(halfPeriod);
+    const uint32_t phase = span != 0 ? uint32_t(clock) % span : uint32_t(clock);
     return CosF(float(3.1415927410125732 * double(phase) / double(halfPeriod))) * amplitude;
 }
 

@@ -128,6 +128,13 @@ TEST(Cloud, SwaysOnACosineOfItsHalfPeriod)
     }
     // The drift position itself never moves by the sway.
     EXPECT_FLOAT_EQ(swaying.x, 100.0f);
+
+    // A half period whose full period is 0 in 32 bits draws without dividing by it.
+    swaying.swayPeriodX = INT32_MIN;
+    swaying.clock = 30;
+    pass.dest.quads.clear();
+    swaying.Draw();
+    EXPECT_EQ(pass.dest.quads.size(), 1u);
 }
 
 TEST(Cloud, DrawsNothingWithoutAnImage)
