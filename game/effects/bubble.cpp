@@ -2,7 +2,6 @@
 #include "game/effects/bubble.hpp"
 
 #include <cmath>
-#include <cstring>
 
 #include "framework/graphics/image.hpp"
 #include "game/effects/builtin_presets.hpp"
@@ -31,18 +30,6 @@ Orvo::Image* CachedImage(const char* name)
     if (gImageCache == nullptr)
         return nullptr;
     return FindOrLoadImage(gImageCache, name, 0)->image;
-}
-
-cLayer* PlayerLayer(cWorld* world)
-{
-    if (world == nullptr)
-        return nullptr;
-    for (uint32_t i = 0; i < world->layers.count; ++i) {
-        cLayer* layer = world->layers.At<cLayer>(i);
-        if (layer != nullptr && std::strcmp(layer->name, "player") == 0)
-            return layer;
-    }
-    return nullptr;
 }
 
 // Per channel value * 255 / 256, alpha opaque.
@@ -113,7 +100,7 @@ void cBubble::Init()
     if (flags & INSTANCE_SPAWNED) {
         protoCopy.flags |= 0x1F;
         flags |= INSTANCE_ENABLED | INSTANCE_ACTIVE;
-        layer = PlayerLayer(world);
+        layer = FindPlayerLayer(world);
         width = height = offsetX = offsetY = 0;
         boxX = boxY = boxWidth = boxHeight = 0;
     }
@@ -201,7 +188,7 @@ void cBubble::Advance()
 
 void cBubble::OnContact(cInstance* other)
 {
-    if (other == nullptr || other == owner || other->proto == nullptr)
+    if (other == nullptr || other == owner.Get() || other->proto == nullptr)
         return;
     if (other->proto->type != kPoppedByFish && other->proto->type != kPoppedByBird)
         return;

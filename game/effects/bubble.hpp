@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/effects/particle_system.hpp"
+#include "game/world/object_handle.hpp"
 #include "game/world/unit.hpp"
 
 namespace Orvo {
@@ -70,8 +71,8 @@ public:
     vec2 GetVelocity() override { return velocity; }
 
     // The object that released the bubble; contacts with it are ignored.
-    void SetOwner(cInstance* object) { owner = object; }
-    cInstance* GetOwner() const { return owner; }
+    void SetOwner(cInstance* object) { owner.Set(object); }
+    cInstance* GetOwner() const { return owner.Get(); }
 
     sBubbleGlint glints[kGlintCount];
     int32_t wobble = 0;         // ticks left
@@ -84,5 +85,5 @@ public:
     int32_t growTime = 2000;  // ms
 
 private:
-    cInstance* owner = nullptr;
+    cObjectHandle owner;
 };

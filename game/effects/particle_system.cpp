@@ -410,4 +410,17 @@ void cParticleSystem::Draw(Orvo::Graphics& g)
     g.SetTintImages(false);
 }
 
-cParticleSystem* WorldParticleSystem(cWorld* world) { return world != nullptr ? world->particles : nullptr; }
+std::unique_ptr<cWorldParticles> MakeWorldParticleSystem(int emitterCount, int particleCount)
+{
+    auto system = std::make_unique<cParticleSystem>();
+    system->Init(emitterCount, particleCount);
+    return system;
+}
+
+void InstallWorldParticles() { SetWorldParticlesMaker(&MakeWorldParticleSystem); }
+
+cParticleSystem* WorldParticleSystem(cWorld* world)
+{
+    // A test may install a world particle interface of its own.
+    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
+}

@@ -9,6 +9,7 @@
 #include "game/effects/emitter_area.hpp"
 #include "game/effects/free_slot_index.hpp"
 #include "game/effects/particle_preset.hpp"
+#include "game/world/world_particles.hpp"
 
 namespace Orvo {
 class Graphics;
@@ -93,12 +94,12 @@ private:
     bool EmitOne();
 };
 
-class cParticleSystem {
+class cParticleSystem : public cWorldParticles {
 public:
     cParticleSystem() = default;
     cParticleSystem(const cParticleSystem&) = delete;
     cParticleSystem& operator=(const cParticleSystem&) = delete;
-    virtual ~cParticleSystem() = default;
+    ~cParticleSystem() override = default;
 
     // Allocates both arrays (the only allocation), points every emitter at
     // this system, frees every particle and clears the draw offset.
@@ -106,10 +107,15 @@ public:
     // Frees every particle and stops every emitter.
     void Reset();
     // One 10 ms tick: the live particles, then the active emitters.
-    virtual void Update();
+    void Update() override;
     // Every live particle, then every active emitter with its own preset;
     // leaves the Graphics in draw mode 0 with tinting off.
-    void Draw(Orvo::Graphics& g);
+    void Draw(Orvo::Graphics& g) override;
+    void SetDrawOffset(float x, float y) override
+    {
+        drawOffsetX = x;
+        drawOffsetY = y;
+    }
     // The first inactive emitter, or the first emitter when all are active
     // (the caller restarts it); null only when the system has no emitters.
     cParticleEmitter* FindFreeEmitter();
@@ -142,6 +148,11 @@ private:
     cFreeSlotIndex mFreeSlots;
 };
 
+// The world's particle system: Init with the given room.
+std::unique_ptr<cWorldParticles> MakeWorldParticleSystem(int emitterCount, int particleCount);
+// Makes MakeWorldParticleSystem the maker of every world reset; the game
+// calls it at start-up.
+void InstallWorldParticles();
 // The particle system of a world, which objects point their own emitters
 // at; null without a world or when the world has none.
 cParticleSystem* WorldParticleSystem(cWorld* world);

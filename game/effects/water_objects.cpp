@@ -45,6 +45,10 @@ void DrawMesh(const cWaterMesh& mesh)
     Orvo::Graphics* g = Orvo::gCurrentGraphics;
     if (g == nullptr || mesh.image == nullptr || mesh.triangleCount <= 0)
         return;
+    // Drawn plainly whatever the object drawn before left in the Graphics
+    // (an additive sprite would otherwise make the water additive).
+    g->SetTintImages(false);
+    g->SetDrawMode(Orvo::DRAWMODE_NORMAL);
     g->DrawTrianglesTex(mesh.image, mesh.Triangles(), mesh.triangleCount);
 }
 

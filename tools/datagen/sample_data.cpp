@@ -6,11 +6,13 @@
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
+#include "tools/datagen/decor_level.hpp"
 #include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/wav_writer.hpp"
+#include "tools/mapwriter/sample_level.hpp"
 
 namespace DataGen {
 
@@ -294,9 +296,23 @@ bool AddUiDatabase(GeneratorContext& ctx)
     return true;
 }
 
+bool AddSampleLevels(GeneratorContext& ctx)
+{
+    MapWriter::SampleLevelOptions options;
+    options.sprites = 120;
+    options.segments = 40;
+    MapWriter::Map level = MapWriter::MakeSampleLevel(options);
+    if (!AddDecorObjects(ctx, level))
+        return false;
+    ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
+    ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
+    return true;
+}
+
 bool GenerateSampleData(GeneratorContext& ctx)
 {
-    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx))
+    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx) ||
+        !AddSampleLevels(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "decor_test_support.hpp"
@@ -97,7 +98,7 @@ TEST(BubbleSource, VentIsAtTheBottomOrWhenFlippedAtTheTop)
 TEST(BubbleSource, WithoutAParticleSystemItEmitsNothing)
 {
     Level level;
-    level.world.particles = nullptr;
+    level.world.particles.reset();
     cBubbleSource source;
     level.Place(source, 0, 0, 64, 64);
     source.Init();
@@ -175,20 +176,24 @@ TEST(Bubble, PopsOnlyOnFishAndBirdsAndNeverOnItsOwner)
 TEST(Bubble, MadeAtRunTimeItJoinsThePlayerLayerSwitchedOn)
 {
     Level level;
-    PushObject(level.world.layers, &level.layer);
+    auto* player = new cLayer();  // the world owns its layers
+    player->Setup(&level.world, nullptr);
+    std::strcpy(player->name, "player");
+    player->parallaxX = 0.75f;
+    PushObject(level.world.layers, player);
     cBubble bubble;
     level.Place(bubble, 5, 6, 30, 30);
     bubble.layer = nullptr;
     bubble.flags = INSTANCE_SPAWNED;
     bubble.Init();
-    EXPECT_EQ(bubble.layer, &level.layer);
+    EXPECT_EQ(bubble.layer, player);
     EXPECT_TRUE(bubble.HasFlag(INSTANCE_ENABLED));
     EXPECT_TRUE(bubble.HasFlag(INSTANCE_ACTIVE));
     EXPECT_EQ(bubble.protoCopy.flags & 0x1F, 0x1F);
     EXPECT_EQ(bubble.width, 0.0f);
     EXPECT_EQ(bubble.spawn.x, 5.0f);
     EXPECT_EQ(bubble.wobble, 200);
-    ReleaseObjectList(level.world.layers);
+    EXPECT_EQ(bubble.glints[4].parallaxX, 0.75f);
 }
 
 TEST(Bubble, WithAnEndTimeItShrinksAwayIn200Ms)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "game/effects/builtin_presets.hpp"
 #include "game/effects/particle_system.hpp"
@@ -54,10 +55,20 @@ struct BuiltinPresetPair {
 
 // A world of 4000 x 2000 with an 800 x 600 view centred on the origin, one
 // layer and a particle system; the view globals match the view.
+// The world's particle system, made and installed in it.
+inline cParticleSystem& InstallParticleSystem(cWorld& world)
+{
+    auto system = std::make_unique<cParticleSystem>();
+    system->Init(250, 5000);
+    cParticleSystem& installed = *system;
+    world.particles = std::move(system);
+    return installed;
+}
+
 struct Level {
     cWorld world;
+    cParticleSystem& particles = InstallParticleSystem(world);
     cLayer layer;
-    cParticleSystem particles;
 
     Level()
     {
@@ -66,8 +77,6 @@ struct Level {
         world.levelWidth = 4000;
         world.levelHeight = 2000;
         world.viewCenterX = world.viewCenterY = 0;
-        particles.Init(250, 5000);
-        world.particles = &particles;
         layer.Setup(&world, nullptr);
         std::strcpy(layer.name, "player");
         gViewCenterX = gViewCenterY = 0;

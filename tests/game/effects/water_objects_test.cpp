@@ -261,6 +261,9 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     EXPECT_EQ(plane.spawn.y, 300);
 
     EffectsPass pass;
+    // An additive sprite drawn before leaves its mode behind.
+    pass.graphics.SetDrawMode(Orvo::DRAWMODE_ADDITIVE);
+    pass.graphics.SetTintImages(true);
     for (cInstance* water : {static_cast<cInstance*>(&plane), static_cast<cInstance*>(&mirror),
                              static_cast<cInstance*>(&border)}) {
         water->Update();
@@ -270,6 +273,8 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     for (const EffectsTest::Draw& d : pass.dest.draws) {
         EXPECT_EQ(d.op, "Triangles");
         EXPECT_EQ(d.source, image.get());
+        EXPECT_EQ(d.mode, Orvo::DRAWMODE_NORMAL);
+        EXPECT_EQ(d.color, 0xFFFFFFFFu);
         EXPECT_FALSE(d.vertices.empty());
     }
 }
