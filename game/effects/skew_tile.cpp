@@ -10,8 +10,8 @@
 
 namespace {
 
-// The hero of the tile's level, or null.
-cInstance* LevelHero(const cWorld*) { return nullptr; }
+// The hero of the tile's level (the world's first hero), or null.
+cInstance* LevelHero(cWorld* world) { return world != nullptr ? FindHero(world) : nullptr; }
 
 // One axis of the spring: pulled towards the push, moved, damped.
 void StepSpring(float& offset, float& velocity, float push, float response, float stiffness, float damping)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decor_test_support.hpp"
+#include "game/world/unit.hpp"
 #include "tests/support/world_draw.hpp"
 
 using DecorTest::Level;
@@ -180,4 +181,44 @@ TEST(SkewTile, TiledPiecesFollowTheMovedEdge)
     EXPECT_TRUE(HasVertexAt(pass.dest.quads[1], 584, 380));
     EXPECT_TRUE(HasVertexAt(pass.dest.quads[0], 524, 300));
     EXPECT_TRUE(HasVertexAt(pass.dest.quads[0], 500, 380));
+}
+
+TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
+{
+    struct Case {
+        float heroX;  // the hero's box is 20 wide from its position, 80 high
+        float vx;
+        float spring;  // after one tick
+    };
+    // The tile spans x 100..140, its centre at 120; push factor 0.5, bias 1,
+    // response 1, no stiffness: the spring takes the push at once.
+    const Case cases[] = {
+        {95, 3, 2.5f},     // left of the centre, walking right: factor * vx + bias
+        {125, 3, 0.5f},    // right of the centre: the bias pushes back
+        {125, -4, -3.0f},  // walking left
+        {60, 3, 0.0f},     // beside the tile: no push
+        {140, 3, 0.0f},    // touching its right edge only: no overlap
+    };
+    for (const Case& c : cases) {
+        Tile t;
+        t.tile.maxOffsetX = 20;
+        t.tile.maxOffsetY = 20;
+        t.tile.pushFactor = 0.5f;
+        t.tile.pushBias = 1;
+        t.tile.response = 1;
+        t.tile.damping = 1;
+        cProto heroProto(kTypeHero);
+        auto* hero = new cUnit();  // the world owns its objects
+        hero->Setup(&t.level.world, &heroProto);
+        hero->x = c.heroX;
+        hero->y = 50;
+        hero->boxWidth = 20;
+        hero->boxHeight = 80;
+        hero->velocity = {c.vx, 0};
+        PushObject(t.level.world.objectList, hero);
+        t.tile.Update();
+        EXPECT_FLOAT_EQ(t.tile.springX, c.spring) << c.heroX << " " << c.vx;
+        // Vertically the hero's centre lies level with the tile's: pushed down.
+        EXPECT_FLOAT_EQ(t.tile.springY, c.spring != 0 ? -1.0f : 0.0f) << c.heroX;
+    }
 }
