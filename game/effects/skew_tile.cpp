@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/world/context.hpp"
 #include "game/world/sprite_quad.hpp"
 #include "game/world/world.hpp"
 
 namespace {
 
-// The hero of the tile's level (the world's first hero), or null.
-cInstance* LevelHero(cWorld* world) { return world != nullptr ? FindHero(world) : nullptr; }
+// The hero of the tile's level, or null.
+cInstance* LevelHero(const cWorld* world)
+{
+    return world != nullptr && world->owner != nullptr ? world->owner->hero : nullptr;
+}
 
 // One axis of the spring: pulled towards the push, moved, damped.
 void StepSpring(float& offset, float& velocity, float push, float response, float stiffness, float damping)

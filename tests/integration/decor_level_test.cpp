@@ -13,15 +13,18 @@
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
 #include "game/effects/blink_light.hpp"
+#include "game/effects/builtin_presets.hpp"
 #include "game/effects/bubble.hpp"
 #include "game/effects/cloud.hpp"
 #include "game/effects/effect_source.hpp"
 #include "game/effects/skew_tile.hpp"
 #include "game/effects/water_objects.hpp"
+#include "game/ui/dtm_database.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/world.hpp"
+#include "platform/files.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/datagen/decor_level.hpp"
@@ -82,6 +85,13 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     cache.loader = &LoadFromGameData;
     gImageCache = &cache;
 
+    // The fire and the bubble vent stream particles of the built-in presets,
+    // whose images come from the UI database.
+    const std::string oldFolder = Platform::GetWorkingDirectory();
+    ASSERT_TRUE(Platform::SetWorkingDirectory(ORVO_GAMEDATA_DIR));
+    ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
+    CreateBuiltinParticlePresets(GetDtmImage);
+
     cWorld& world = harness.World();
     std::string error;
     ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-1.map", &error)) << error;
@@ -117,6 +127,9 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     // The map's properties arrived: the cloud's speed in hundredths.
     EXPECT_FLOAT_EQ(static_cast<cCloud*>(decor[kTypeCloud])->speedX, 0.3f);
     EXPECT_GT(bubble->width, 0.0f);  // grown from its body image
+    EXPECT_EQ(static_cast<cEffectSource*>(decor[kTypeEffectSource])->runningCount, 2);  // a fire
+    // Flames, smoke and bubbles rise: the world's pool holds the stream.
+    EXPECT_GT(static_cast<cParticleSystem*>(world.particles.get())->LiveCount(), 100);
 
     auto draw = [&] {
         pass.graphics->SetColor(Orvo::Color::Black);
@@ -152,5 +165,8 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     delete harness.context.world;  // its objects go before the images they draw
     harness.context.world = nullptr;
     ClearImageCache(&cache);
+    DestroyBuiltinParticlePresets();
+    CloseResourceDatabase();
+    Platform::SetWorkingDirectory(oldFolder);
     gPass = nullptr;
 }

@@ -226,8 +226,8 @@ bool AddDecorObjects(GeneratorContext& ctx, Map& level)
               {Byte(79, 0), I16(80, 700), Real(82, 10), Real(84, 12), Real(85, 4), Real(86, 0.5f), Real(87, 1),
                Real(88, 0.2f), Real(89, 0.3f), Real(90, 0.9f)});
 
-    const uint16_t fire = DecorProto(level, 214, "data/images/decor_brazier.png", {Byte(145, 0)});
-    AddObject(level, fire, player, -200, 230, 48, 24);
+    const uint16_t fire = DecorProto(level, 214, "data/images/decor_brazier.png");
+    AddObject(level, fire, player, -200, 230, 48, 24, {Byte(145, 0)});
 
     const uint16_t vent = DecorProto(level, 1120, "data/images/decor_vent.png");
     AddObject(level, vent, player, -100, 280, 48, 20);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decor_test_support.hpp"
+#include "game/world/context.hpp"
 #include "game/world/unit.hpp"
 #include "tests/support/world_draw.hpp"
 
@@ -216,6 +217,9 @@ TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
         hero->boxHeight = 80;
         hero->velocity = {c.vx, 0};
         PushObject(t.level.world.objectList, hero);
+        cContext context;  // the level's context knows its hero
+        context.hero = hero;
+        t.level.world.owner = &context;
         t.tile.Update();
         EXPECT_FLOAT_EQ(t.tile.springX, c.spring) << c.heroX << " " << c.vx;
         // Vertically the hero's centre lies level with the tile's: pushed down.
