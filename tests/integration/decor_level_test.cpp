@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,16 +79,34 @@ void SavePng(const std::vector<uint32_t>& frame, const std::string& path)
 TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
 {
     TestSupport::LevelHarness harness;
-    WorldTest::SoftwarePass pass(kWidth, kHeight);
+    // The display goes before the UI database: its device keeps textures of
+    // the database's images until it is cleaned up.
+    auto display = std::make_unique<WorldTest::SoftwarePass>(kWidth, kHeight);
+    WorldTest::SoftwarePass& pass = *display;
     gPass = &pass;
     cImageCache cache;
     InitImageCache(&cache);
     cache.loader = &LoadFromGameData;
     gImageCache = &cache;
+    const std::string oldFolder = Platform::GetWorkingDirectory();
+    // Undone in this order however the test ends.
+    struct TearDown {
+        std::function<void()> run;
+        ~TearDown() { run(); }
+    } tearDown{[&] {
+        gImageCache = nullptr;
+        delete harness.context.world;  // its objects go before the images they draw
+        harness.context.world = nullptr;
+        ClearImageCache(&cache);
+        gPass = nullptr;
+        display.reset();
+        DestroyBuiltinParticlePresets();
+        CloseResourceDatabase();
+        Platform::SetWorkingDirectory(oldFolder);
+    }};
 
     // The fire and the bubble vent stream particles of the built-in presets,
     // whose images come from the UI database.
-    const std::string oldFolder = Platform::GetWorkingDirectory();
     ASSERT_TRUE(Platform::SetWorkingDirectory(ORVO_GAMEDATA_DIR));
     ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
     CreateBuiltinParticlePresets(GetDtmImage);
@@ -161,12 +180,4 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
         EXPECT_LE(float(changed.y1), r.y + r.height + margin) << "type " << type;
     }
 
-    gImageCache = nullptr;
-    delete harness.context.world;  // its objects go before the images they draw
-    harness.context.world = nullptr;
-    ClearImageCache(&cache);
-    DestroyBuiltinParticlePresets();
-    CloseResourceDatabase();
-    Platform::SetWorkingDirectory(oldFolder);
-    gPass = nullptr;
 }
