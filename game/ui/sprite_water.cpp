@@ -19,10 +19,9 @@ constexpr int kTickMs = 10;
 bool HasPixels(const Orvo::Image* image) { return image != nullptr && image->width > 0 && image->height > 0; }
 
 // The image's pixels as 32-bit ARGB, or null when it keeps none readable.
-const uint32_t* ReadablePixels(Orvo::Image* image)
+const uint32_t* ReadablePixels(Orvo::MemoryImage* image)
 {
-    auto* memory = dynamic_cast<Orvo::MemoryImage*>(image);
-    return memory != nullptr && HasPixels(image) ? memory->GetBits() : nullptr;
+    return image != nullptr && HasPixels(image) ? image->GetBits() : nullptr;
 }
 
 // One axis of the water's scroll: the component of the direction over the
@@ -45,13 +44,14 @@ void DrawMesh(const cWaterMesh& mesh, Orvo::Graphics* g)
 
 std::unique_ptr<Orvo::Image> MakeMaskedImage(Orvo::Image* image, Orvo::Image* mask)
 {
-    const uint32_t* source = ReadablePixels(image);
+    auto* memory = dynamic_cast<Orvo::MemoryImage*>(image);
+    const uint32_t* source = ReadablePixels(memory);
     if (source == nullptr)
         return nullptr;
     const int w = image->width, h = image->height;
     std::vector<uint32_t> pixels(source, source + size_t(w) * size_t(h));
     if (mask != nullptr && mask->width == w && mask->height == h) {
-        if (const uint32_t* alpha = ReadablePixels(mask)) {
+        if (const uint32_t* alpha = ReadablePixels(dynamic_cast<Orvo::MemoryImage*>(mask))) {
             for (size_t i = 0; i < pixels.size(); ++i)
                 pixels[i] = (pixels[i] & 0x00FFFFFFu) | (((alpha[i] >> 16) & 0xFFu) << 24);
         }
@@ -60,7 +60,7 @@ std::unique_ptr<Orvo::Image> MakeMaskedImage(Orvo::Image* image, Orvo::Image* ma
     if (Orvo::gAppBase != nullptr && Orvo::gAppBase->ddInterface != nullptr)
         made = std::make_unique<Orvo::DDImage>(Orvo::gAppBase->ddInterface);
     else
-        made = std::make_unique<Orvo::MemoryImage>();
+        made = std::make_unique<Orvo::MemoryImage>(memory->GetRegistry());
     made->SetBits(pixels.data(), w, h, true);
     return made;
 }

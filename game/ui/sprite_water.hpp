@@ -14,7 +14,8 @@
 // A new image of the image's size holding a copy of it; when the mask has
 // exactly the same size, every pixel's alpha is the red channel of the
 // mask's pixel at the same place. Made on the application's display when
-// there is one. Null when either image has no readable pixels.
+// there is one, else beside the image. Null when the image has no readable
+// pixels; a mask without them leaves the image's alpha.
 std::unique_ptr<Orvo::Image> MakeMaskedImage(Orvo::Image* image, Orvo::Image* mask);
 
 class sSpriteWater : public sSprite {

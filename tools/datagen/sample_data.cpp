@@ -10,6 +10,7 @@
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
+#include "tools/datagen/ui_effects_data.hpp"
 #include "tools/datagen/wav_writer.hpp"
 
 namespace DataGen {
@@ -286,6 +287,8 @@ bool AddUiDatabase(GeneratorContext& ctx)
                                      {{"_intX", "336"}, {"_intY", "120"}, {"_intWidth", "128"}, {"_intHeight", "128"},
                                       {"_keyImg", "IMG_PANEL"}, {"_intAlphaSpr", "128"}, {"_strModeDraw", "ADD"}}));
     writer.AddTree(std::move(screen));
+    if (!AddUiEffectsAndShop(ctx, writer))
+        return false;
 
     Bytes dtm;
     if (!writer.Write(dtm, &ctx.error))
