@@ -1,5 +1,6 @@
 #include "game/ui/particle_interface.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/graphics/graphics.hpp"
@@ -18,7 +19,7 @@ void cParticleInterface::ReadOwnProperties()
         else if (property.name == "_intMaxEmitters")
             maxEmitters = PropertyInt(property.value);
     }
-    system.Init(maxEmitters, maxParticles);
+    system.Init(std::min(maxEmitters, kMaxUiEmitters), std::min(maxParticles, kMaxUiParticles));
 }
 
 void cParticleInterface::Update(int)
@@ -36,6 +37,9 @@ void cParticleInterface::Draw(Orvo::Graphics* g)
 // -------------------------------------------------------- emitter interface
 
 namespace {
+
+constexpr float kMaxEmitterRate = 100000.0f;
+constexpr int kMaxEmitterTime = 10000000;
 
 // The preset's flag for an outside force; the particle engine carries it
 // without acting on it.
@@ -125,6 +129,12 @@ EmitterKeys ReadEmitterKeys(const sSprite& sprite, std::string& ownerName)
     }
     k.centerColor = Orvo::Color(k.centerColor, centerAlpha);
     k.finishColor = Orvo::Color(k.finishColor, finishAlpha);
+    // Rates and times from the data are held to what the engine's integer
+    // arithmetic can count: up to 100,000 particles a second and about
+    // three hours.
+    k.rate = std::isnan(k.rate) ? 0.0f : std::clamp(k.rate, 0.0f, kMaxEmitterRate);
+    for (int* ms : {&k.minTime, &k.deltaTime, &k.startDelay})
+        *ms = std::clamp(*ms, 0, kMaxEmitterTime);
     return k;
 }
 

@@ -10,10 +10,16 @@
 #include "game/effects/particle_system.hpp"
 #include "game/ui/sprite.hpp"
 
+// The largest system the data can ask for (the world's own holds 250
+// emitters and 5,000 particles).
+constexpr int kMaxUiEmitters = 1000;
+constexpr int kMaxUiParticles = 50000;
+
 class cParticleInterface : public sSprite {
 public:
     // Creates the system with "_intMaxEmitters" emitters and
-    // "_intMaxParticles" particles (0 each when missing).
+    // "_intMaxParticles" particles (0 each when missing, at most the limits
+    // above).
     void ReadOwnProperties() override;
     void Update(int updateCount) override;
     void Draw(Orvo::Graphics* g) override;

@@ -240,7 +240,10 @@ int cButtonGlow::CurrentAlpha() const
     if (opacityPeriod <= 0)
         return alpha;
     const float s = std::sin(CycleAngle(time, opacityPeriod, opacityPhase));
-    return alpha + int(std::lround((s * 0.5f + 0.5f) * float(opacityMin - alpha)));
+    const long swing = std::lround((s * 0.5f + 0.5f) * (float(opacityMin) - float(alpha)));
+    // An opacity minimum outside 0..255 from the data cannot take the alpha
+    // outside it.
+    return int(std::clamp<long>(alpha + swing, 0, 255));
 }
 
 float cButtonGlow::CurrentScale() const

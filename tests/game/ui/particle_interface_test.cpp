@@ -160,3 +160,20 @@ TEST(UiParticles, OwnerFoundLaterAndSharedByTwoEmitters)
     s.Update(600);
     EXPECT_EQ(pool->system.LiveCount(), 0);  // hidden emitters emit nothing
 }
+
+TEST(UiParticles, ExtremeValuesFromTheDataAreHeldToWhatTheEngineCounts)
+{
+    SeedRand(2);
+    SpriteList s;
+    auto* pool = s.Add<cParticleInterface>("pool", {{"_intMaxParticles", "2000000000"}, {"_intMaxEmitters", "-4"}});
+    EXPECT_EQ(pool->system.particleCount, kMaxUiParticles);
+    EXPECT_EQ(pool->system.emitterCount, 0);
+    auto* emitter = s.Add<cEmitterInterface>("e", {{"_strOwnerName", "pool"}, {"_floatRate", "1e30"},
+                                                   {"_intMinTime", "2147483647"}, {"_intDeltaTime", "2147483647"},
+                                                   {"_intStartDelay", "-50"}});
+    EXPECT_EQ(emitter->emitter.rate, 100000.0f);
+    EXPECT_EQ(emitter->emitter.lifetimeBase, 10000000);
+    EXPECT_EQ(emitter->emitter.delay, 0);
+    s.Update(3);
+    EXPECT_EQ(pool->system.LiveCount(), 3000);  // 1,000 per update
+}

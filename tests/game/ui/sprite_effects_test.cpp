@@ -201,6 +201,14 @@ TEST(UiGlow, ScaleAndOpacitySwingAsConfigured)
     glow->SetVisible(false);
     glow->Draw(&g);
     EXPECT_EQ(dest.draws.size(), 1u);
+
+    // An opacity minimum beyond the alpha range keeps the alpha inside it.
+    auto wild = MakeSprite<cButtonGlow>(0, 0, 64, 64, image.get(),
+                                        {{"_intOpacityPeriod", "500"}, {"_intOpacityMin", "-2147483648"}});
+    for (int i = 0; i < 100; ++i, wild->Update(0)) {
+        EXPECT_GE(wild->CurrentAlpha(), 0);
+        EXPECT_LE(wild->CurrentAlpha(), 255);
+    }
 }
 
 TEST(UiAnimSprite, EachRowShowsForItsShareOfThePeriodAndPeriodZeroStaysOnFrameZero)
