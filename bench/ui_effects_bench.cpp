@@ -15,27 +15,13 @@
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
-#include "framework/graphics/shared_image_loader.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/sprite_horde.hpp"
 #include "game/world/math_helpers.hpp"
 #include "platform/files.hpp"
+#include "tests/support/dtm_image_host.hpp"
 
 namespace {
-
-// Loads the database's images into the display's registry.
-class DisplayImages : public DtmHost {
-public:
-    explicit DisplayImages(Orvo::ImageRegistry* registry) : mRegistry(registry) { SetDtmHost(this); }
-    ~DisplayImages() override { SetDtmHost(nullptr); }
-    Orvo::Image* LoadImage(const std::string& basePath) override
-    {
-        return Orvo::SharedImageLoader(mRegistry).LoadImage(basePath, true);
-    }
-
-private:
-    Orvo::ImageRegistry* mRegistry;
-};
 
 void BM_EffectsScreenUpdateAndDrawSoftDevice(benchmark::State& state)
 {
@@ -46,7 +32,7 @@ void BM_EffectsScreenUpdateAndDrawSoftDevice(benchmark::State& state)
     }
     OrvoBench::HeadlessDisplay display(800, 600, 32);
     display.InitIn3D(true);
-    DisplayImages host(&display.registry);
+    TestSupport::DtmDisplayImages host(&display.registry);
     ObjectList list;
     if (!OpenResourceDatabase() || !LoadObjectTree("mnEffects", list)) {
         state.SkipWithError("the effects screen does not load");

@@ -8,6 +8,7 @@
 #include "framework/graphics/image.hpp"
 #include "framework/graphics/transform.hpp"
 #include "game/ui/object_factory.hpp"
+#include "game/ui/sprite_effects.hpp"
 #include "game/ui/sprite_horde.hpp"
 
 namespace {
@@ -49,7 +50,7 @@ void cFishArea::ReadOwnProperties()
 
 void cFishArea::InitAreaFish(AreaFish& one, int top, int bottom, float scale, bool right, bool firstSpawn)
 {
-    const bool hasImage = image != nullptr && image->width > 0 && image->height > 0;
+    const bool hasImage = UiImageHasPixels(image);
     one.image = hasImage ? image : nullptr;
     one.shadow = shadowImage;
     one.scale = scale;

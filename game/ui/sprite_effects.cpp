@@ -18,10 +18,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr int kTickMs = 10;
 
-// An image that has pixels: every size ratio below divides by its size, so
-// a sprite without one is left unscaled and is not drawn.
-bool HasPixels(const Orvo::Image* image) { return image != nullptr && image->width > 0 && image->height > 0; }
-
 // delay = base + noise * v / 32768 with v the next draw of the shared
 // generator, in integer arithmetic.
 int RandomDelay(int base, int noise)
@@ -31,6 +27,11 @@ int RandomDelay(int base, int noise)
 }
 
 }  // namespace
+
+bool UiImageHasPixels(const Orvo::Image* image)
+{
+    return image != nullptr && image->width > 0 && image->height > 0;
+}
 
 int UiApplicationWidth()
 {
@@ -50,7 +51,7 @@ void sSpriteOblako::ReadOwnProperties()
             velocityRead = true;
         }
     }
-    if (HasPixels(image)) {
+    if (UiImageHasPixels(image)) {
         scaleX = float(width) / float(image->width);
         scaleY = float(height) / float(image->height);
     }
@@ -83,7 +84,7 @@ void sSpriteOblako::Update(int)
 
 void sSpriteOblako::Draw(Orvo::Graphics* g)
 {
-    if (!HasPixels(image))
+    if (!UiImageHasPixels(image))
         return;
     Orvo::Transform2D scale;
     scale.Scale(scaleX, scaleY);
@@ -113,7 +114,7 @@ void sSpriteLeaf::ReadOwnProperties()
     }
     centreX = float(x) + float(width) * 0.5f;
     centreY = float(y) + float(height) * 0.5f;
-    if (HasPixels(image)) {
+    if (UiImageHasPixels(image)) {
         scaleX = float(width) / float(image->width);
         scaleY = float(height) / float(image->height);
     }
@@ -132,7 +133,7 @@ void sSpriteLeaf::Update(int)
 
 void sSpriteLeaf::Draw(Orvo::Graphics* g)
 {
-    if (!HasPixels(image))
+    if (!UiImageHasPixels(image))
         return;
     Orvo::Matrix3 m;
     m.Translate(pivotX, pivotY);
@@ -185,7 +186,7 @@ void sSpriteEyes::Draw(Orvo::Graphics* g)
 
 void cMapArrow::Draw(Orvo::Graphics* g)
 {
-    if (!HasPixels(image))
+    if (!UiImageHasPixels(image))
         return;
     g->SetDrawMode(Orvo::DRAWMODE_NORMAL);
     g->SetTintImages(true);
@@ -255,7 +256,7 @@ float cButtonGlow::CurrentScale() const
 
 void cButtonGlow::Draw(Orvo::Graphics* g)
 {
-    if (!visible || !HasPixels(image))
+    if (!visible || !UiImageHasPixels(image))
         return;
     g->SetTintImages(true);
     g->SetDrawMode(Orvo::DRAWMODE_ADDITIVE);
@@ -296,7 +297,7 @@ int cAnimSprite::CurrentFrame() const
 
 void cAnimSprite::Draw(Orvo::Graphics* g)
 {
-    if (!visible || !HasPixels(image))
+    if (!visible || !UiImageHasPixels(image))
         return;
     g->SetTintImages(true);
     g->SetDrawMode(Orvo::DRAWMODE_NORMAL);

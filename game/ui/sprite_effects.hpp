@@ -9,6 +9,10 @@
 // Degrees to radians as the UI keys are converted.
 constexpr float kUiDegreesToRadians = 3.1415927f / 180.0f;
 
+// An image that has pixels: the effect sprites' size ratios divide by the
+// image's size, so a sprite without one is left unscaled and not drawn.
+bool UiImageHasPixels(const Orvo::Image* image);
+
 // The application's drawing width, which the clouds wrap by; 800 (the
 // game's configured width) while no application exists.
 int UiApplicationWidth();

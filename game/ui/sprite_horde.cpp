@@ -8,6 +8,7 @@
 #include "framework/graphics/image.hpp"
 #include "framework/graphics/transform.hpp"
 #include "game/ui/object_factory.hpp"
+#include "game/ui/sprite_effects.hpp"
 
 namespace {
 
@@ -76,7 +77,7 @@ void InitFishSquad(sSpriteHorde& sprite, FishSquad& squad, int index, float star
     squad.target = &squad.ownTarget;
     const float heading = FishRandomFraction() * kTwoPi;
     Orvo::Image* image = sprite.image;
-    const bool hasImage = image != nullptr && image->width > 0 && image->height > 0;
+    const bool hasImage = UiImageHasPixels(image);
     for (HordeFish& fish : squad.fish) {
         fish.y = startY + FishRandomFraction() * 60.0f - 30.0f;
         fish.x = startX + FishRandomFraction() * 60.0f - 30.0f;

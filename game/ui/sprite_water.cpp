@@ -16,12 +16,10 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr int kTickMs = 10;
 
-bool HasPixels(const Orvo::Image* image) { return image != nullptr && image->width > 0 && image->height > 0; }
-
 // The image's pixels as 32-bit ARGB, or null when it keeps none readable.
 const uint32_t* ReadablePixels(Orvo::MemoryImage* image)
 {
-    return image != nullptr && HasPixels(image) ? image->GetBits() : nullptr;
+    return image != nullptr && UiImageHasPixels(image) ? image->GetBits() : nullptr;
 }
 
 // One axis of the water's scroll: the component of the direction over the
@@ -105,7 +103,7 @@ void sSpriteWater::Draw(Orvo::Graphics* g)
         g->DrawImage(image, x, y);
     // The texture's rectangle divides by the texture's size: nothing more
     // is drawn without one.
-    if (!HasPixels(image) || !HasPixels(texture))
+    if (!UiImageHasPixels(image) || !UiImageHasPixels(texture))
         return;
     const float uS = float(image->width) * texScaleX / float(texture->width);
     const float vS = float(image->height) * texScaleY / float(texture->height);

@@ -7,32 +7,18 @@
 
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
-#include "framework/graphics/shared_image_loader.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/fish_area.hpp"
 #include "game/ui/sprite_horde.hpp"
 #include "game/ui/sprite_water.hpp"
 #include "game/world/math_helpers.hpp"
 #include "platform/files.hpp"
+#include "tests/support/dtm_image_host.hpp"
 #include "tests/support/world_draw.hpp"
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-
-// Loads the database's images into the software display's registry.
-class DisplayImages : public DtmHost {
-public:
-    explicit DisplayImages(Orvo::ImageRegistry* registry) : mRegistry(registry) { SetDtmHost(this); }
-    ~DisplayImages() override { SetDtmHost(nullptr); }
-    Orvo::Image* LoadImage(const std::string& basePath) override
-    {
-        return Orvo::SharedImageLoader(mRegistry).LoadImage(basePath, true);
-    }
-
-private:
-    Orvo::ImageRegistry* mRegistry;
-};
 
 // The effects screen in the generated data's folder, on an 800 x 600
 // software 3D display, with both random generators seeded.
@@ -42,7 +28,7 @@ protected:
     {
         mOldFolder = Platform::GetWorkingDirectory();
         ASSERT_TRUE(Platform::SetWorkingDirectory(ORVO_GAMEDATA_DIR));
-        host = std::make_unique<DisplayImages>(&pass.rig.registry);
+        host = std::make_unique<TestSupport::DtmDisplayImages>(&pass.rig.registry);
         ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
     }
     void TearDown() override
@@ -81,7 +67,7 @@ protected:
     }
 
     WorldTest::SoftwarePass pass{kWidth, kHeight};
-    std::unique_ptr<DisplayImages> host;
+    std::unique_ptr<TestSupport::DtmDisplayImages> host;
     ObjectList list;
     sListener listener;
 

@@ -60,16 +60,6 @@ void AddImage(GeneratorContext& ctx, DtmWriter& writer, const UiImageSpec& spec)
                      {"row", std::to_string(spec.rows)}});
 }
 
-DtmNode Node(const std::string& name, uint32_t kind, uint32_t subtype, DtmProperties properties)
-{
-    DtmNode node;
-    node.name = name;
-    node.kind = kind;
-    node.subtype = subtype;
-    node.properties = std::move(properties);
-    return node;
-}
-
 // A sprite record: the rectangle and image, then its own keys.
 DtmNode Sprite(const std::string& name, uint32_t subtype, int x, int y, int w, int h, const std::string& image,
                DtmProperties more = {})
@@ -81,23 +71,25 @@ DtmNode Sprite(const std::string& name, uint32_t subtype, int x, int y, int w, i
     if (!image.empty())
         properties.push_back({"_keyImg", image});
     properties.insert(properties.end(), more.begin(), more.end());
-    return Node(name, 3, subtype, std::move(properties));
+    return DtmNode{name, 3, subtype, std::move(properties), {}};
 }
 
 DtmNode Text(const std::string& name, int x, int y, int w, int h, const std::string& textKey)
 {
-    return Node(name, 4, 0,
-                {{"_intX", std::to_string(x)}, {"_intY", std::to_string(y)}, {"_intWidth", std::to_string(w)},
-                 {"_intHeight", std::to_string(h)}, {"_keyText", textKey}, {"_intAlign", "0"},
-                 {"_strFontName", "FONT_GENERAL"}, {"_colorItem", "16777215"}});
+    return DtmNode{name, 4, 0,
+                   {{"_intX", std::to_string(x)}, {"_intY", std::to_string(y)}, {"_intWidth", std::to_string(w)},
+                    {"_intHeight", std::to_string(h)}, {"_keyText", textKey}, {"_intAlign", "0"},
+                    {"_strFontName", "FONT_GENERAL"}, {"_colorItem", "16777215"}},
+                   {}};
 }
 
 DtmNode Button(const std::string& name, int x, int y, const std::string& textKey)
 {
-    return Node(name, 5, 0,
-                {{"_intX", std::to_string(x)}, {"_intY", std::to_string(y)}, {"_intWidth", "80"}, {"_intHeight", "40"},
-                 {"_keyImg", "IMG_BUTTON"}, {"_keyText", textKey}, {"_strFontName", "FONT_GENERAL"},
-                 {"_colorItem", "16777215"}});
+    return DtmNode{name, 5, 0,
+                   {{"_intX", std::to_string(x)}, {"_intY", std::to_string(y)}, {"_intWidth", "80"},
+                    {"_intHeight", "40"}, {"_keyImg", "IMG_BUTTON"}, {"_keyText", textKey},
+                    {"_strFontName", "FONT_GENERAL"}, {"_colorItem", "16777215"}},
+                   {}};
 }
 
 // ------------------------------------------------------------ effect images
@@ -179,7 +171,7 @@ std::vector<UiImageSpec> EffectImages()
 
 DtmNode EffectsTree()
 {
-    DtmNode screen = Node(kEffectsTreeName, 1, 0, {});
+    DtmNode screen{kEffectsTreeName, 1, 0, {}, {}};
     auto add = [&](DtmNode node) { screen.children.push_back(std::move(node)); };
     add(Sprite("fxBackground", 0, 0, 0, 800, 600, "fx_background"));
     add(Sprite("fxCloudLeft", 3, 100, 20, 200, 100, "fx_cloud", {{"_floatVelocity", "-0.5"}}));
@@ -267,7 +259,7 @@ std::vector<UiImageSpec> ShopImages()
 
 DtmNode ShopTree()
 {
-    DtmNode screen = Node("mnShop", 1, 0, {});
+    DtmNode screen{"mnShop", 1, 0, {}, {}};
     auto add = [&](DtmNode node) { screen.children.push_back(std::move(node)); };
     add(Sprite("spr_back", 0, 0, 0, 800, 600, "shop_back"));
     add(Text("txt_scores", 20, 16, 200, 24, "shop_score"));
@@ -288,8 +280,9 @@ DtmNode ShopTree()
 
 DtmNode ShopTutorialTree()
 {
-    DtmNode dialog = Node("dlgShopTutorial", 2, 0,
-                          {{"_intX", "200"}, {"_intY", "150"}, {"_intWidth", "400"}, {"_intHeight", "300"}});
+    DtmNode dialog{"dlgShopTutorial", 2, 0,
+                   {{"_intX", "200"}, {"_intY", "150"}, {"_intWidth", "400"}, {"_intHeight", "300"}},
+                   {}};
     dialog.children.push_back(Sprite("spr_panel", 0, 200, 150, 400, 300, "IMG_PANEL"));
     dialog.children.push_back(Text("txt_tutorial", 220, 170, 360, 200, "shop_tutorial"));
     dialog.children.push_back(Button("button_ok", 360, 390, "TXT_OK"));
