@@ -12,6 +12,7 @@
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/ui_effects_data.hpp"
 #include "tools/datagen/wav_writer.hpp"
+#include "tools/mapwriter/sample_level.hpp"
 
 namespace DataGen {
 
@@ -297,9 +298,21 @@ bool AddUiDatabase(GeneratorContext& ctx)
     return true;
 }
 
+bool AddSampleLevels(GeneratorContext& ctx)
+{
+    MapWriter::SampleLevelOptions options;
+    options.sprites = 120;
+    options.segments = 40;
+    const MapWriter::Map level = MapWriter::MakeSampleLevel(options);
+    ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
+    ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
+    return true;
+}
+
 bool GenerateSampleData(GeneratorContext& ctx)
 {
-    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx))
+    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx) ||
+        !AddSampleLevels(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;
