@@ -40,7 +40,7 @@ void cFishArea::ReadOwnProperties()
             shadowImage = UseDtmImage(property.value);
     }
     // A count below 1 gives no fish.
-    fish.assign(size_t(std::clamp(fishCount, 0, kMaxHordeCount)), AreaFish());
+    fish.assign(size_t(std::clamp(fishCount, 0, kMaxAreaFish)), AreaFish());
     for (AreaFish& one : fish) {
         const bool right = (FishRandomValue() * 2) >> 15;
         const float scale = 0.5f + FishRandomFraction() * 0.5f;

@@ -15,8 +15,8 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 2.0f * kPi;
 
-// A count from the data held to 0 (below 1: none) .. kMaxHordeCount.
-int ClampCount(int64_t count) { return int(std::clamp<int64_t>(count, 0, kMaxHordeCount)); }
+// A count from the data held to 0 (below 1: none) .. most.
+int ClampCount(int64_t count, int most) { return int(std::clamp<int64_t>(count, 0, most)); }
 
 }  // namespace
 
@@ -55,7 +55,7 @@ void InitFishHorde(sSpriteHorde& sprite)
     horde.maxX = float(sprite.x + sprite.width);
     horde.maxY = float(sprite.y + sprite.height);
     horde.squads.clear();
-    horde.squads.resize(size_t(ClampCount(sprite.squadCount)));
+    horde.squads.resize(size_t(ClampCount(sprite.squadCount, kMaxHordeSquads)));
     for (size_t i = 0; i < horde.squads.size(); ++i) {
         const float startY = horde.minY + FishRandomFraction() * (horde.maxY - horde.minY);
         const float startX = horde.minX + FishRandomFraction() * (horde.maxX - horde.minX);
@@ -63,7 +63,7 @@ void InitFishHorde(sSpriteHorde& sprite)
         // the count lies from most + 1 to fewest.
         const int64_t spanCount = int64_t(horde.mostFish) - horde.fewestFish;
         const int64_t part = spanCount * FishRandomValue() / 32768;
-        const int count = ClampCount(horde.fewestFish + part);
+        const int count = ClampCount(horde.fewestFish + part, kMaxSquadFish);
         InitFishSquad(sprite, horde.squads[i], int(i), startX, startY, count);
     }
 }

@@ -10,9 +10,12 @@
 #include "game/ui/sprite.hpp"
 #include "game/world/math_helpers.hpp"
 
-// More squads or fish than this are not made: steering compares every fish
-// with every other fish of its squad, and the counts come from the data.
-constexpr int kMaxHordeCount = 1000;
+// More squads, fish of a squad or fish of an area than these are not made:
+// the counts come from the data, and steering compares every fish with every
+// other fish of its squad (200 fish take about 70 us an update).
+constexpr int kMaxHordeSquads = 100;
+constexpr int kMaxSquadFish = 200;
+constexpr int kMaxAreaFish = 1000;
 
 struct FishHorde;
 struct FishSquad;

@@ -67,8 +67,12 @@ TEST(UiFishHorde, FishCountsComeFromTheirRangeAndBadCountsGiveNone)
                                            {{"_intNumSquad", "2"}, {"_intNumFish0", "-5"}, {"_intNumFish1", "-5"}});
     for (const FishSquad& squad : noFish->horde.squads)
         EXPECT_TRUE(squad.fish.empty());
-    auto tooMany = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumSquad", "2000000000"}, {"_intNumFish0", "0"}});
-    EXPECT_EQ(tooMany->horde.squads.size(), size_t(kMaxHordeCount));
+    auto tooMany = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(),
+                                            {{"_intNumSquad", "2000000000"}, {"_intNumFish0", "2000000000"}});
+    EXPECT_EQ(tooMany->horde.squads.size(), size_t(kMaxHordeSquads));
+    EXPECT_EQ(tooMany->horde.squads[0].fish.size(), size_t(kMaxSquadFish));
+    EXPECT_EQ(MakeSprite<cFishArea>(0, 0, 800, 100, image.get(), {{"_intNumFish", "2000000000"}})->fish.size(),
+              size_t(kMaxAreaFish));
     for (auto* sprite : {noSquads.get(), noFish.get()}) {
         sprite->Update(0);
         sprite->Draw(&g);
