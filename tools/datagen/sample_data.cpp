@@ -7,6 +7,7 @@
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
 #include "tools/datagen/dtm_writer.hpp"
+#include "tools/datagen/front_end_data.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
@@ -288,6 +289,7 @@ bool AddUiDatabase(GeneratorContext& ctx)
                                      {{"_intX", "336"}, {"_intY", "120"}, {"_intWidth", "128"}, {"_intHeight", "128"},
                                       {"_keyImg", "IMG_PANEL"}, {"_intAlphaSpr", "128"}, {"_strModeDraw", "ADD"}}));
     writer.AddTree(std::move(screen));
+    AddFrontEndScreens(ctx, writer);
     if (!AddUiEffectsAndShop(ctx, writer))
         return false;
 
@@ -312,7 +314,7 @@ bool AddSampleLevels(GeneratorContext& ctx)
 bool GenerateSampleData(GeneratorContext& ctx)
 {
     if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx) ||
-        !AddSampleLevels(ctx))
+        !AddSampleLevels(ctx) || !AddSplashData(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;
