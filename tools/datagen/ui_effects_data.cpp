@@ -169,12 +169,12 @@ std::vector<UiImageSpec> EffectImages()
     };
 }
 
-DtmNode EffectsTree()
+}  // namespace
+
+void AddMainMenuEffects(DtmNode& menu)
 {
-    DtmNode screen{kEffectsTreeName, 1, 0, {}, {}};
-    auto add = [&](DtmNode node) { screen.children.push_back(std::move(node)); };
-    add(Sprite("fxBackground", 0, 0, 0, 800, 600, "fx_background"));
-    add(Sprite("fxCloudLeft", 3, 100, 20, 200, 100, "fx_cloud", {{"_floatVelocity", "-0.5"}}));
+    auto add = [&](DtmNode node) { menu.children.push_back(std::move(node)); };
+    add(Sprite("fxCloudLeft", 3, 100, 30, 200, 100, "fx_cloud", {{"_floatVelocity", "-0.5"}}));
     add(Sprite("fxCloudRight", 3, 500, 60, 160, 80, "fx_cloud", {{"_floatVelocity", "0.3"}}));
     add(Sprite("fxLeaf", 2, 650, 80, 96, 48, "fx_leaf",
                {{"_floatAngleBase", "5"}, {"_floatAngleDelta", "20"}, {"_intCenterX", "-40"}, {"_intCenterY", "0"},
@@ -206,6 +206,15 @@ DtmNode EffectsTree()
     add(Sprite("fxSkew", 10, 560, 300, 100, 100, "fx_skew",
                {{"_intSide", "3"}, {"_floatNoiseX", "6"}, {"_floatNoiseY", "3"}, {"_intNoisePeriodX", "2000"},
                 {"_intNoisePeriodY", "1300"}}));
+}
+
+namespace {
+
+DtmNode EffectsTree()
+{
+    DtmNode screen{kEffectsTreeName, 1, 0, {}, {}};
+    screen.children.push_back(Sprite("fxBackground", 0, 0, 0, 800, 600, "fx_background"));
+    AddMainMenuEffects(screen);
     return screen;
 }
 

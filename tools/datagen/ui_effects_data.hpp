@@ -9,9 +9,13 @@
 
 namespace DataGen {
 
-// The tree of every effect sprite (a screen of its own until the main menu
-// holds them).
+// A screen of the main menu's effect sprites alone, over a backdrop of its
+// own: what the effects tests and benchmarks draw.
 constexpr const char* kEffectsTreeName = "mnEffects";
+
+// Appends one sprite of every effect subtype to a screen's tree (the main
+// menu's, after its backdrop); their images come with AddUiEffectsAndShop.
+void AddMainMenuEffects(DtmNode& menu);
 
 // Adds the images (files under "data/ui/fx" and "data/ui/shop" and their
 // table entries), the texts and the trees "mnEffects", "mnShop" and
