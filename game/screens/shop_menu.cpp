@@ -181,13 +181,16 @@ Rect CShopMenu::GetShopItemRect(const ShopItem& item) const
 
 void CShopMenu::RefreshShopButtons()
 {
+    // The buttons follow the profile, which holds a purchase from its start.
     const int64_t score = ProfileScore();
-    for (ShopItem& item : items) {
+    for (int i = 0; i < kShopItems; ++i) {
+        ShopItem& item = items[i];
+        const int stage = gCurrentProfile != nullptr ? ProfileStage(i) : item.stage;
         if (item.buttonSprite == nullptr)
             continue;
-        if (item.stage >= kShopStages - 1)
+        if (stage >= kShopStages - 1)
             item.buttonSprite->image = item.grayImage;
-        else if (NextPrice(item) > score)
+        else if (item.prices[stage + 1] > score)
             item.buttonSprite->image = item.redImage;
         else
             item.buttonSprite->image = item.greenImage;

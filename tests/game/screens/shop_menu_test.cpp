@@ -100,6 +100,8 @@ TEST_F(ShopTest, BuyingTheFirstStageCommitsAtOnceAndAnimatesTheCounter)
     EXPECT_EQ(gCurrentProfile->score, 2000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
     EXPECT_EQ(shop->scoreText->text, "0005000");
+    EXPECT_EQ(home.buttonSprite->image, home.redImage);  // stage 2 costs 9000
+    EXPECT_EQ(shop->items[1].buttonSprite->image, shop->items[1].redImage);  // 3000 > 2000 now
 
     Tick(shop, 1);
     EXPECT_EQ(shop->flyingCoins->activeList.size(), 1u);  // a coin every 6 ticks
