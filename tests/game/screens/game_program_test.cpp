@@ -48,14 +48,15 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
     gOptionFullScreen = 0;
     ASSERT_TRUE(AddProfile("Tester"));
     ScreensTest::DataFolder::ForgetProfiles();
-    // The single-instance lock lives in the test's folder, so that other runs
-    // of the game on this machine cannot stop this one.
     folder.dir.Write("script.txt",
                      "# the splash plays for about 150 updates, then the loading screen\n"
                      "150 wait-loading\n"
                      "330 click 400 482\n");
     const std::string command =
-        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() + "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
+        // The single-instance lock lives in the test's own folder, so that a
+        // game running elsewhere on the machine does not end this one.
+        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
+        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
         ORVO_GAME_PROGRAM +
         " --virtual-clock --input-script=script.txt --screenshot-at=40:splash.png"
         " --screenshot-at=320:loading.png --screenshot-at=470:menu.png --quit-after=480";
