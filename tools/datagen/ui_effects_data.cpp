@@ -253,6 +253,11 @@ std::vector<UiImageSpec> ShopImages()
         {"shop_red", "shop/btn_red", 80, 30, 1, [](int, int y) { return Argb(1, 190 - y, 40, 40); }},
         {"shop_gray", "shop/btn_gray", 80, 30, 1, [](int, int y) { return Argb(1, 130 - y, 130 - y, 130 - y); }},
         {"shop_back", "shop/back", 200, 150, 1, [](int, int y) { return Argb(1, 40 + y / 4, 30, 60 + y / 3); }},
+        // The two built-in particle kinds of the purchase sparkles.
+        {"rocket_spark", "shop/rocket_spark", 8, 8, 1,
+         [](int x, int y) { return Argb(Falloff(x, y, 8, 8) * 1.5, 255, 240, 200); }},
+        {"firework_spark", "shop/firework_spark", 6, 6, 1,
+         [](int x, int y) { return Argb(Falloff(x, y, 6, 6) * 2.0, 255, 255, 255); }},
     };
     for (int item = 0; item < 4; ++item) {
         for (int n = 1; n <= 5; ++n) {

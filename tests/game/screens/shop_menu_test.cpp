@@ -84,8 +84,16 @@ TEST_F(ShopTest, BuyingTheFirstStageCommitsAtOnceAndAnimatesTheCounter)
     cParticlePreset spark;
     spark.Init(nullptr, 0, 0, kParticleInUse, 1.0f, 0.5f, 1);
     struct Installed {
-        explicit Installed(cParticlePreset* p) { gBuiltinParticlePresets[53] = gBuiltinParticlePresets[54] = p; }
-        ~Installed() { gBuiltinParticlePresets[53] = gBuiltinParticlePresets[54] = nullptr; }
+        explicit Installed(cParticlePreset* p) : was{gBuiltinParticlePresets[53], gBuiltinParticlePresets[54]}
+        {
+            gBuiltinParticlePresets[53] = gBuiltinParticlePresets[54] = p;
+        }
+        ~Installed()
+        {
+            gBuiltinParticlePresets[53] = was[0];
+            gBuiltinParticlePresets[54] = was[1];
+        }
+        cParticlePreset* was[2];
     } installed(&spark);
     CShopMenu* shop = Open(5000);
     ShopItem& home = shop->items[kHome];
