@@ -10,6 +10,7 @@
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_dialog.hpp"
 #include "game/screens/fade.hpp"
+#include "game/screens/game_dialogs.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/object_factory.hpp"
@@ -398,8 +399,8 @@ void CShopMenu::OnButton(std::string name)
     } else if (name == "button_menu") {
         if (!openedInGame)
             RequestScreenChange(SCREEN_SHOP, SCREEN_MAIN_MENU);
-        else if (TreeExists("dlgGame"))
-            (new CBaseDialog("dlgGame", kGameMenuDialogId, this))->Show();
+        else
+            (new CDialogGameMenu("dlgGame", kGameMenuDialogId, this, SCREEN_SHOP))->Show();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/effects/builtin_presets.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/fade.hpp"
+#include "game/screens/game_dialogs.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/sprite.hpp"
 #include "game/ui/text.hpp"
@@ -240,6 +241,7 @@ TEST_F(ShopTest, MenuButtonReturnsToTheMainMenuOnlyWhenEnteredFromIt)
     app.fade->to = -1;
     shop->OnButton("button_menu");
     EXPECT_EQ(app.fade->to, -1);  // the in-game menu instead
+    EXPECT_NE(dynamic_cast<CDialogGameMenu*>(app.GetDialog(107)), nullptr);
 }
 
 TEST_F(ShopTest, TheTutorialShowsOncePerProfileWhenTheFadeIsIdle)
