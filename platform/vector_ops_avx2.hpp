@@ -64,8 +64,23 @@ struct OpsAvx2 {
                                         -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
         return _mm256_shuffle_epi8(v, pick);
     }
+    // See OpsSse2; one byte shuffle each.
+    static V AlphaHighLo(V v) {
+        const V pick = _mm256_setr_epi8(-1, 3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1,
+                                        3, -1, 7, -1, 7, -1, 7, -1, 7);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V AlphaHighHi(V v) {
+        const V pick = _mm256_setr_epi8(-1, 11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                                        -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V BlueToAlphaByte(V v) {
+        const V pick = _mm256_setr_epi8(-1, 1, 2, 0, -1, 5, 6, 4, -1, 9, 10, 8, -1, 13, 14, 12, -1, 1, 2, 0, -1, 5, 6, 4,
+                                        -1, 9, 10, 8, -1, 13, 14, 12);
+        return _mm256_shuffle_epi8(v, pick);
+    }
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
-    static V BlueFrom(V a, V b) { return _mm256_blend_epi16(b, a, 0x11); }
 };
 
 }  // namespace
