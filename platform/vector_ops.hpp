@@ -58,9 +58,19 @@ struct OpsSse2 {
     // The alpha of each pixel of the low (AlphaHighLo) or high (AlphaHighHi)
     // half of packed pixels, times 256, in the four 16-bit lanes of the pixel
     // as UnpackLo8 / UnpackHi8 lay them out.
-    static V AlphaHighLo(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpacklo_epi8(Zero(), v), 0xFF), 0xFF); }
-    static V AlphaHighHi(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpackhi_epi8(Zero(), v), 0xFF), 0xFF); }
-    // Packed pixels (b, g, r, a) as (0, g, r, b).
+    static V AlphaHighLo(V v) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpacklo_epi8(Zero(), v), 0xFF), 0xFF);
+    }
+    static V AlphaHighHi(V v) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpackhi_epi8(Zero(), v), 0xFF), 0xFF);
+    }
+    // The pixels of the low (Lo) or high (Hi) half of packed pixels as 16-bit
+    // lanes laid out as UnpackLo8 / UnpackHi8 lay them out: their colour
+    // with alpha 0 (b, g, r, 0), or with blue moved to alpha (0, g, r, b).
+    static V ColourLanesLo(V v) { return _mm_unpacklo_epi8(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)), Zero()); }
+    static V ColourLanesHi(V v) { return _mm_unpackhi_epi8(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)), Zero()); }
+    static V BlueToAlphaLanesLo(V v) { return _mm_unpacklo_epi8(BlueToAlphaByte(v), Zero()); }
+    static V BlueToAlphaLanesHi(V v) { return _mm_unpackhi_epi8(BlueToAlphaByte(v), Zero()); }
     static V BlueToAlphaByte(V v) {
         return _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(0x00FFFF00)), _mm_slli_epi32(v, 24));
     }

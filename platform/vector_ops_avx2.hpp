@@ -75,9 +75,24 @@ struct OpsAvx2 {
                                         -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15);
         return _mm256_shuffle_epi8(v, pick);
     }
-    static V BlueToAlphaByte(V v) {
-        const V pick = _mm256_setr_epi8(-1, 1, 2, 0, -1, 5, 6, 4, -1, 9, 10, 8, -1, 13, 14, 12, -1, 1, 2, 0, -1, 5, 6, 4,
-                                        -1, 9, 10, 8, -1, 13, 14, 12);
+    static V ColourLanesLo(V v) {
+        const V pick = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, -1, -1, 4, -1, 5, -1, 6, -1, -1, -1,
+                                        0, -1, 1, -1, 2, -1, -1, -1, 4, -1, 5, -1, 6, -1, -1, -1);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V ColourLanesHi(V v) {
+        const V pick = _mm256_setr_epi8(8, -1, 9, -1, 10, -1, -1, -1, 12, -1, 13, -1, 14, -1, -1, -1,
+                                        8, -1, 9, -1, 10, -1, -1, -1, 12, -1, 13, -1, 14, -1, -1, -1);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V BlueToAlphaLanesLo(V v) {
+        const V pick = _mm256_setr_epi8(-1, -1, 1, -1, 2, -1, 0, -1, -1, -1, 5, -1, 6, -1, 4, -1,
+                                        -1, -1, 1, -1, 2, -1, 0, -1, -1, -1, 5, -1, 6, -1, 4, -1);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V BlueToAlphaLanesHi(V v) {
+        const V pick = _mm256_setr_epi8(-1, -1, 9, -1, 10, -1, 8, -1, -1, -1, 13, -1, 14, -1, 12, -1,
+                                        -1, -1, 9, -1, 10, -1, 8, -1, -1, -1, 13, -1, 14, -1, 12, -1);
         return _mm256_shuffle_epi8(v, pick);
     }
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }

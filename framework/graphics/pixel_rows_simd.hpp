@@ -61,12 +61,11 @@ inline typename O::V MixOpaqueT(const Wide16<O>& s, const Wide16<O>& d, const Wi
 template <typename O>
 inline typename O::V OverOpaqueColourT(typename O::V s, typename O::V d) {
     using V = typename O::V;
-    const V sc = O::And(s, O::Set1x32(0x00FFFFFFu));  // (s_b, s_g, s_r, 0)
-    const V dm = O::BlueToAlphaByte(d);                // (0, d_g, d_r, d_b)
     const V lowByte = O::Set1x16(0xFF);
+    // s16 = (s_b, s_g, s_r, 0), d16 = (0, d_g, d_r, d_b), a8 = a * 256.
     auto half = [&](V s16, V d16, V a8) { return O::And(O::Add16(O::Mulhi16(O::Sub16(s16, d16), a8), d16), lowByte); };
-    const V p = O::PackUs16(half(O::UnpackLo8(sc, O::Zero()), O::UnpackLo8(dm, O::Zero()), O::AlphaHighLo(s)),
-                            half(O::UnpackHi8(sc, O::Zero()), O::UnpackHi8(dm, O::Zero()), O::AlphaHighHi(s)));
+    const V p = O::PackUs16(half(O::ColourLanesLo(s), O::BlueToAlphaLanesLo(d), O::AlphaHighLo(s)),
+                         half(O::ColourLanesHi(s), O::BlueToAlphaLanesHi(d), O::AlphaHighHi(s)));
     return O::Add32(p, O::Srli32(p, 24));
 }
 
