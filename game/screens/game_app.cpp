@@ -22,6 +22,7 @@
 #include "game/world/ini_reader.hpp"
 #include "game/world/math_helpers.hpp"
 #include "game/world/res_ids.hpp"
+#include "game/world/sound_table.hpp"
 #include "platform/files.hpp"
 
 namespace Orvo {
@@ -94,11 +95,10 @@ GameApp::~GameApp()
         ddInterface->SetCursorImage(nullptr);
     gCursorImage = nullptr;
     DestroyObjectList(configObjects);
+    // The presets hold images of the database: they go first.
+    DestroyBuiltinParticlePresets();
     CloseResourceDatabase();
-    for (cParticlePreset*& preset : gBuiltinParticlePresets) {
-        delete preset;
-        preset = nullptr;
-    }
+    DestroySoundTable();
     if (fade != nullptr) {
         widgetManager->RemoveWidget(fade);
         delete fade;
@@ -216,9 +216,11 @@ void GameApp::LoadingThreadProc()
         return;
     }
 
-    // The game sound table, the particle presets and the story characters
-    // join here as their parts are built.
+    InitSoundTable();
     LoadMusicThemes();
+    // The particle presets take their images from the UI database's table.
+    CreateBuiltinParticlePresets(GetDtmImage);
+    // The story characters join here as their part is built.
     BuildSinCosTables();
 
     gImageCache = new cImageCache();

@@ -8,7 +8,9 @@
 #include "framework/rasterizer/span_types.hpp"
 #include "game/screens/base_menu.hpp"
 #include "game/screens/intro_splash.hpp"
+#include "game/effects/builtin_presets.hpp"
 #include "game/world/res_ids.hpp"
+#include "game/world/sound_table.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {
@@ -99,6 +101,14 @@ TEST(GameApp, LoadingFillsTheBarAndCompletesOnTheMainThread)
     }
     EXPECT_EQ(app.loadingTotal.load(), 135);
     EXPECT_NE(SOUND_SPLASH, -1);
+    // The sound table names the extracted sounds; the particle presets have
+    // their images from the UI database.
+    ASSERT_NE(gGameSoundTable, nullptr);
+    const SoundEntry* splash = FindSound(gGameSoundTable.get(), "SPLASH");
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->soundId, SOUND_SPLASH);
+    ASSERT_NE(gBuiltinParticlePresets[83], nullptr);
+    EXPECT_NE(gBuiltinParticlePresets[83]->image, nullptr);
     EXPECT_NE(gCursorImage, nullptr);
     EXPECT_EQ(gLoadingDone.load(), 0);
     app.LoadingThreadCompleted();
