@@ -8,6 +8,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
+#include "tools/datagen/decor_level.hpp"
 #include "tools/datagen/dialog_data.hpp"
 #include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/front_end_data.hpp"
@@ -408,7 +409,9 @@ bool AddSampleLevels(GeneratorContext& ctx)
     MapWriter::SampleLevelOptions options;
     options.sprites = 120;
     options.segments = 40;
-    const MapWriter::Map level = MapWriter::MakeSampleLevel(options);
+    MapWriter::Map level = MapWriter::MakeSampleLevel(options);
+    if (!AddDecorObjects(ctx, level))
+        return false;
     ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
     ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
     return true;
