@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
@@ -19,6 +20,10 @@
 #include "platform/device3d.hpp"
 #include "platform/headless/headless_window.hpp"
 #include "platform/soft3d/soft_device3d.hpp"
+
+#ifdef ORVO_HAVE_PIXMAN
+#include <pixman.h>
+#endif
 
 namespace OrvoBench {
 
@@ -121,5 +126,31 @@ struct HeadlessDisplay {
         dd->Init(ws.MainWindow(), true);
     }
 };
+
+#ifdef ORVO_HAVE_PIXMAN
+// A pixman image over premultiplied copies of straight-alpha pixels, or, in
+// a 5-6-5 layout, over 16-bit words (all 0).
+struct PixmanImage {
+    std::vector<uint32_t> pixels;
+    pixman_image_t* image = nullptr;
+    PixmanImage(int w, int h, const std::vector<uint32_t>& straight, pixman_format_code_t format = PIXMAN_a8r8g8b8) {
+        if (format == PIXMAN_r5g6b5) {
+            pixels.assign(size_t(w) * size_t(h) / 2 + 1, 0);
+            image = pixman_image_create_bits(format, w, h, pixels.data(), w * 2);
+            return;
+        }
+        pixels = straight;
+        for (uint32_t& p : pixels) {
+            const uint32_t a = p >> 24;
+            const uint32_t r = ((p >> 16) & 255) * a / 255, g = ((p >> 8) & 255) * a / 255, b = (p & 255) * a / 255;
+            p = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+        image = pixman_image_create_bits(format, w, h, pixels.data(), w * 4);
+    }
+    ~PixmanImage() { pixman_image_unref(image); }
+    PixmanImage(const PixmanImage&) = delete;
+    PixmanImage& operator=(const PixmanImage&) = delete;
+};
+#endif
 
 }  // namespace OrvoBench

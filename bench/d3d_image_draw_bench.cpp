@@ -1,11 +1,9 @@
 // The 3D renderer's own work per image draw, on a device that draws
 // nothing (walking the texture pieces, building and clipping vertices,
-// batching triangles), and a whole frame of sprites through the renderer on
-// the software device at the game's 800x600. Speed goal: the renderer's own
-// work for a sprite blit stays well under a microsecond, so that hundreds
-// of sprites cost it a fraction of the 10 ms update step; the frame on the
-// software device is a reference for that device, which is not the one
-// meant for interactive play.
+// batching triangles). Speed goal: the renderer's own work for a sprite
+// blit stays well under a microsecond, so that hundreds of sprites cost it
+// a fraction of the 10 ms update step. Frames on the software device, set
+// against pixman, are in soft_device_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,7 +13,6 @@
 #include "bench/bench_support.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/memory_image.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
 
 using namespace Orvo;
 
@@ -25,8 +22,8 @@ struct Rig {
     OrvoBench::HeadlessDisplay display;
     D3DInterface* renderer = nullptr;
 
-    explicit Rig(bool soft) : display(800, 600, 32) {
-        display.InitIn3D(soft);
+    Rig() : display(800, 600, 32) {
+        display.InitIn3D(false);
         renderer = display.dd->GetD3DInterface();
     }
 
@@ -46,7 +43,7 @@ struct Rig {
 };
 
 void BM_BltSprite(benchmark::State& state) {
-    Rig rig(false);
+    Rig rig;
     auto sprite = rig.Image(64, 64, true);
     float x = 0;
     for (auto _ : state) {
@@ -59,7 +56,7 @@ BENCHMARK(BM_BltSprite);
 
 void BM_BltWholeScreenImage(benchmark::State& state) {
     // 800 x 600 is 4 x 10 texture pieces.
-    Rig rig(false);
+    Rig rig;
     auto backdrop = rig.Image(800, 600, false);
     for (auto _ : state)
         rig.renderer->Blt(backdrop.get(), 0, 0, Rect(0, 0, 800, 600), Color::White, 0);
@@ -68,7 +65,7 @@ void BM_BltWholeScreenImage(benchmark::State& state) {
 BENCHMARK(BM_BltWholeScreenImage);
 
 void BM_BltRotatedCutByTheClip(benchmark::State& state) {
-    Rig rig(false);
+    Rig rig;
     auto sprite = rig.Image(64, 64, true);
     const Rect clip(0, 0, 800, 600);
     double angle = 0;
@@ -94,7 +91,7 @@ std::vector<TexturedVertex> Quads(int count, float uScale) {
 }
 
 void BM_TrianglesOfOnePieceImage(benchmark::State& state) {
-    Rig rig(false);
+    Rig rig;
     auto sprite = rig.Image(64, 64, true);
     const auto tris = Quads(1000, 1.0f);
     for (auto _ : state)
@@ -104,7 +101,7 @@ void BM_TrianglesOfOnePieceImage(benchmark::State& state) {
 BENCHMARK(BM_TrianglesOfOnePieceImage);
 
 void BM_TrianglesCutAcrossPieces(benchmark::State& state) {
-    Rig rig(false);
+    Rig rig;
     auto wide = rig.Image(800, 64, true);
     const auto tris = Quads(200, 1.0f);
     for (auto _ : state)
@@ -112,38 +109,5 @@ void BM_TrianglesCutAcrossPieces(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_TrianglesCutAcrossPieces);
-
-void BM_SoftDeviceFrameOf300Sprites(benchmark::State& state) {
-    Rig rig(true);
-    auto sprite = rig.Image(64, 64, true);
-    auto backdrop = rig.Image(800, 600, false);
-    for (auto _ : state) {
-        rig.renderer->Blt(backdrop.get(), 0, 0, Rect(0, 0, 800, 600), Color::White, 0);
-        for (int i = 0; i < 300; ++i)
-            rig.renderer->Blt(sprite.get(), float((i * 37) % 736), float((i * 53) % 536), Rect(0, 0, 64, 64),
-                              Color::White, i % 3 == 0 ? 1 : 0);
-        rig.renderer->Flush();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_SoftDeviceFrameOf300Sprites)->Unit(benchmark::kMillisecond);
-
-void BM_SoftDeviceFrameOf300RotatedSprites(benchmark::State& state) {
-    // Every sprite turned by its own angle: filtered spans that step across
-    // texture rows, as rotating objects draw.
-    Rig rig(true);
-    auto sprite = rig.Image(64, 64, true);
-    auto backdrop = rig.Image(800, 600, false);
-    const Rect clip(0, 0, 800, 600);
-    for (auto _ : state) {
-        rig.renderer->Blt(backdrop.get(), 0, 0, Rect(0, 0, 800, 600), Color::White, 0);
-        for (int i = 0; i < 300; ++i)
-            rig.renderer->BltRotated(sprite.get(), float((i * 37) % 736), float((i * 53) % 536), &clip, Color::White,
-                                     i % 3 == 0 ? 1 : 0, 32, 32, Rect(0, 0, 64, 64), 0.1 + i * 0.02);
-        rig.renderer->Flush();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_SoftDeviceFrameOf300RotatedSprites)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -79,23 +79,7 @@ std::vector<std::pair<int, int>> Positions(int count, int w, int h, uint32_t see
 }
 
 #ifdef ORVO_HAVE_PIXMAN
-// A pixman image over premultiplied copies of straight-alpha pixels.
-struct PixmanImage {
-    std::vector<uint32_t> pixels;
-    pixman_image_t* image = nullptr;
-    PixmanImage(int w, int h, const std::vector<uint32_t>& straight, pixman_format_code_t format = PIXMAN_a8r8g8b8)
-        : pixels(straight) {
-        for (uint32_t& p : pixels) {
-            const uint32_t a = p >> 24;
-            const uint32_t r = ((p >> 16) & 255) * a / 255, g = ((p >> 8) & 255) * a / 255, b = (p & 255) * a / 255;
-            p = (a << 24) | (r << 16) | (g << 8) | b;
-        }
-        image = pixman_image_create_bits(format, w, h, pixels.data(), w * 4);
-    }
-    ~PixmanImage() { pixman_image_unref(image); }
-    PixmanImage(const PixmanImage&) = delete;
-    PixmanImage& operator=(const PixmanImage&) = delete;
-};
+using OrvoBench::PixmanImage;
 
 std::unique_ptr<PixmanImage> PixmanScreen() {
     return std::make_unique<PixmanImage>(kScreenW, kScreenH,
@@ -146,6 +130,8 @@ void BM_OpaqueBlit(benchmark::State& s) { BlitCase(s, "opaque blit 128", 128, Sp
 void BM_HalfAlphaBlit(benchmark::State& s) { BlitCase(s, "50% alpha blit 128", 128, SpriteKind::Half, 0, Color::White, 16); }
 void BM_AdditiveBlit(benchmark::State& s) { BlitCase(s, "additive blit 128", 128, SpriteKind::Mixed, 1, Color::White, 16); }
 void BM_TintedBlit(benchmark::State& s) { BlitCase(s, "tinted blit 128", 128, SpriteKind::Mixed, 0, kTint, 16); }
+void BM_Sprite8(benchmark::State& s) { BlitCase(s, "sprite 8", 8, SpriteKind::Mixed, 0, Color::White, 2000); }
+void BM_Sprite16(benchmark::State& s) { BlitCase(s, "sprite 16", 16, SpriteKind::Mixed, 0, Color::White, 800); }
 void BM_Sprite32(benchmark::State& s) { BlitCase(s, "sprite 32", 32, SpriteKind::Mixed, 0, Color::White, 200); }
 void BM_Sprite64(benchmark::State& s) { BlitCase(s, "sprite 64", 64, SpriteKind::Mixed, 0, Color::White, 100); }
 void BM_Sprite256(benchmark::State& s) { BlitCase(s, "sprite 256", 256, SpriteKind::Mixed, 0, Color::White, 8); }
@@ -153,6 +139,8 @@ BENCHMARK(BM_OpaqueBlit);
 BENCHMARK(BM_HalfAlphaBlit);
 BENCHMARK(BM_AdditiveBlit);
 BENCHMARK(BM_TintedBlit);
+BENCHMARK(BM_Sprite8);
+BENCHMARK(BM_Sprite16);
 BENCHMARK(BM_Sprite32);
 BENCHMARK(BM_Sprite64);
 BENCHMARK(BM_Sprite256);
@@ -162,6 +150,8 @@ void BM_PixmanOpaqueBlit(benchmark::State& s) { PixmanBlitCase(s, "opaque blit 1
 void BM_PixmanHalfAlphaBlit(benchmark::State& s) { PixmanBlitCase(s, "50% alpha blit 128", 128, SpriteKind::Half, PIXMAN_OP_OVER, nullptr, 16); }
 void BM_PixmanAdditiveBlit(benchmark::State& s) { PixmanBlitCase(s, "additive blit 128", 128, SpriteKind::Mixed, PIXMAN_OP_ADD, nullptr, 16); }
 void BM_PixmanTintedBlit(benchmark::State& s) { PixmanBlitCase(s, "tinted blit 128", 128, SpriteKind::Mixed, PIXMAN_OP_OVER, &kTint, 16); }
+void BM_PixmanSprite8(benchmark::State& s) { PixmanBlitCase(s, "sprite 8", 8, SpriteKind::Mixed, PIXMAN_OP_OVER, nullptr, 2000); }
+void BM_PixmanSprite16(benchmark::State& s) { PixmanBlitCase(s, "sprite 16", 16, SpriteKind::Mixed, PIXMAN_OP_OVER, nullptr, 800); }
 void BM_PixmanSprite32(benchmark::State& s) { PixmanBlitCase(s, "sprite 32", 32, SpriteKind::Mixed, PIXMAN_OP_OVER, nullptr, 200); }
 void BM_PixmanSprite64(benchmark::State& s) { PixmanBlitCase(s, "sprite 64", 64, SpriteKind::Mixed, PIXMAN_OP_OVER, nullptr, 100); }
 void BM_PixmanSprite256(benchmark::State& s) { PixmanBlitCase(s, "sprite 256", 256, SpriteKind::Mixed, PIXMAN_OP_OVER, nullptr, 8); }
@@ -169,6 +159,8 @@ BENCHMARK(BM_PixmanOpaqueBlit);
 BENCHMARK(BM_PixmanHalfAlphaBlit);
 BENCHMARK(BM_PixmanAdditiveBlit);
 BENCHMARK(BM_PixmanTintedBlit);
+BENCHMARK(BM_PixmanSprite8);
+BENCHMARK(BM_PixmanSprite16);
 BENCHMARK(BM_PixmanSprite32);
 BENCHMARK(BM_PixmanSprite64);
 BENCHMARK(BM_PixmanSprite256);

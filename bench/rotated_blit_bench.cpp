@@ -122,28 +122,7 @@ void OursStretch(benchmark::State& state, int size, bool twice, bool sixteen) {
 }
 
 #ifdef ORVO_HAVE_PIXMAN
-struct PixmanImage {
-    std::vector<uint32_t> pixels;
-    pixman_image_t* image = nullptr;
-    // Premultiplied copies of straight-alpha pixels, or 16-bit words.
-    PixmanImage(int w, int h, const std::vector<uint32_t>& straight, pixman_format_code_t format) {
-        if (format == PIXMAN_r5g6b5) {
-            pixels.assign(size_t(w) * h / 2 + 1, 0);
-            image = pixman_image_create_bits(format, w, h, pixels.data(), w * 2);
-            return;
-        }
-        pixels = straight;
-        for (uint32_t& p : pixels) {
-            const uint32_t a = p >> 24;
-            const uint32_t r = ((p >> 16) & 255) * a / 255, g = ((p >> 8) & 255) * a / 255, b = (p & 255) * a / 255;
-            p = (a << 24) | (r << 16) | (g << 8) | b;
-        }
-        image = pixman_image_create_bits(format, w, h, pixels.data(), w * 4);
-    }
-    ~PixmanImage() { pixman_image_unref(image); }
-    PixmanImage(const PixmanImage&) = delete;
-    PixmanImage& operator=(const PixmanImage&) = delete;
-};
+using OrvoBench::PixmanImage;
 
 void PixmanRotated(benchmark::State& state, int size, int degrees, bool sixteen) {
     const double angle = degrees * kPi / 180;

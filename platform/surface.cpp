@@ -1,7 +1,12 @@
 #include "platform/surface.hpp"
 
+#include <bit>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Platform {
 
@@ -250,15 +255,85 @@ void PrimarySurface::ContentChanged()
         presenter->Present(*this);
 }
 
+namespace {
+
+// (p & Mask) >> its shift << up, as PixelFormat::ToArgb takes a channel
+// whose top bit lands on bit Top.
+template <uint32_t Mask, int Top>
+constexpr uint32_t ChannelOut(uint32_t p)
+{
+    constexpr int shift = std::countr_zero(Mask), up = Top + 1 - std::popcount(Mask);
+    return ((p & Mask) >> shift) << up;
+}
+
+// A row of one of the supported layouts to 0xFFRRGGBB. The layout is fixed
+// at compile time, so the shifts are constants and the loop vectorises.
+template <typename Word, uint32_t R, uint32_t G, uint32_t B>
+void RowToArgb(const uint8_t* row, int width, uint32_t* out)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    // Eight pixels a step, in 32-bit lanes with the same shifts.
+    const auto channels = [](__m128i p) {
+        const auto channel = [&](uint32_t mask, int shift, int up) {
+            return _mm_slli_epi32(_mm_srli_epi32(_mm_and_si128(p, _mm_set1_epi32(int(mask))), shift), up);
+        };
+        constexpr int rs = std::countr_zero(R), gs = std::countr_zero(G), bs = std::countr_zero(B);
+        const __m128i rgb = _mm_or_si128(_mm_or_si128(channel(R, rs, 24 - std::popcount(R)),
+                                                      channel(G, gs, 16 - std::popcount(G))),
+                                         channel(B, bs, 8 - std::popcount(B)));
+        return _mm_or_si128(rgb, _mm_set1_epi32(int(0xFF000000u)));
+    };
+    if constexpr (sizeof(Word) == 2) {
+        // In 16-bit lanes: each channel as a byte, then blue with green and
+        // red with alpha interleaved into the 32-bit pixels.
+        const auto byte16 = [](__m128i p, uint32_t mask) {
+            const int shift = std::countr_zero(mask), up = 8 - std::popcount(mask);
+            return _mm_slli_epi16(_mm_srli_epi16(_mm_and_si128(p, _mm_set1_epi16(short(mask))), shift), up);
+        };
+        for (; x + 8 <= width; x += 8) {
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 2));
+            const __m128i bg = _mm_or_si128(byte16(words, B), _mm_slli_epi16(byte16(words, G), 8));
+            const __m128i ra = _mm_or_si128(byte16(words, R), _mm_set1_epi16(short(0xFF00)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(bg, ra));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi16(bg, ra));
+        }
+    } else {
+        for (; x + 4 <= width; x += 4) {
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), channels(words));
+        }
+    }
+#endif
+    for (; x < width; ++x) {
+        Word p;
+        std::memcpy(&p, row + size_t(x) * sizeof p, sizeof p);
+        out[x] = 0xFF000000u | ChannelOut<R, 23>(p) | ChannelOut<G, 15>(p) | ChannelOut<B, 7>(p);
+    }
+}
+
+}  // namespace
+
+void SurfaceToArgb(const Surface& surface, std::vector<uint32_t>& out)
+{
+    const PixelFormat& f = surface.Format();
+    if (!surface.IsValid() || !f.IsSupported()) {
+        out.clear();
+        return;
+    }
+    const int w = surface.Width(), h = surface.Height();
+    out.resize(size_t(w) * size_t(h));  // every word is written below
+    const auto convert = f == PixelFormat::Xrgb8888() ? RowToArgb<uint32_t, 0xFF0000, 0xFF00, 0xFF>
+                         : f == PixelFormat::Rgb565() ? RowToArgb<uint16_t, 0xF800, 0x07E0, 0x001F>
+                                                      : RowToArgb<uint16_t, 0x7C00, 0x03E0, 0x001F>;
+    for (int y = 0; y < h; ++y)
+        convert(surface.Pixels() + size_t(y) * size_t(surface.Pitch()), w, out.data() + size_t(y) * size_t(w));
+}
+
 std::vector<uint32_t> SurfaceToArgb(const Surface& surface)
 {
     std::vector<uint32_t> out;
-    if (!surface.IsValid())
-        return out;
-    out.reserve(size_t(surface.Width()) * size_t(surface.Height()));
-    for (int y = 0; y < surface.Height(); ++y)
-        for (int x = 0; x < surface.Width(); ++x)
-            out.push_back(surface.Format().ToArgb(surface.PixelAt(x, y)));
+    SurfaceToArgb(surface, out);
     return out;
 }
 

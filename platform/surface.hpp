@@ -197,7 +197,9 @@ private:
     std::weak_ptr<Presenter> mPresenter;
 };
 
-// The pixels of a surface as 0xAARRGGBB, row by row (for screenshots).
+// The pixels of a surface as 0xAARRGGBB, row by row (for screenshots), as
+// a new vector or into out, which keeps its memory from frame to frame.
 std::vector<uint32_t> SurfaceToArgb(const Surface& surface);
+void SurfaceToArgb(const Surface& surface, std::vector<uint32_t>& out);
 
 }  // namespace Platform

@@ -269,6 +269,8 @@ bool OrvoAppBase::Redraw()
         drawPending = false;
         return false;
     }
+    if (showOverlay)
+        RefreshOverlays();
 
     const uint32_t now = Platform::TickCount();
     // At most once a second: stop before the system screen saver starts.
@@ -297,6 +299,8 @@ bool OrvoAppBase::Redraw()
 
     ++drawCount;
     drawTime += int32_t(Platform::TickCount() - now);
+    if (showOverlay)
+        DrawOverlays();
 
     if (waitForVSync && physWindowed && ddInterface != nullptr) {
         const uint32_t since = Platform::TickCount() - lastDrawTick;

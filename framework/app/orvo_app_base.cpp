@@ -14,6 +14,7 @@
 #include "framework/base/common.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/d3d_interface.hpp"
+#include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
@@ -116,6 +117,12 @@ OrvoAppBase::~OrvoAppBase()
     RemoveFrameworkServices();
     delete resourceManager;
     resourceManager = nullptr;
+    delete overlayImage;
+    overlayImage = nullptr;
+    delete demoTimeImage;
+    demoTimeImage = nullptr;
+    for (auto& font : overlayFonts)
+        font.reset();
     // Shared images go before the display their surfaces belong to.
     ownedRegistry->DeleteSharedImageImages();
     delete ddInterface;

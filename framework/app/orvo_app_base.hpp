@@ -38,6 +38,7 @@ namespace Orvo {
 
 class DDImage;
 class DDInterface;
+class Font;
 class ImageRegistry;
 class MemoryImage;
 class Dialog;
@@ -127,7 +128,9 @@ public:
         return GetSettingsStore();
     }
     bool IsPlayingDemo() const override { return playingDemo; }
-    virtual bool DebugKeyDown(int key) { (void)key; return false; }
+    // One debug key (F2, F3, F8, F10, F11, Alt+R with Shift, Ctrl or Alt
+    // as the widget manager holds them); true when it was consumed.
+    virtual bool DebugKeyDown(int key);
     virtual bool SwallowsSysChar(int ch) { return ch == '\r' || ch == 'r' || ch == 'R'; }
     virtual bool AppCanRestore() { return !disabled; }
     // The silent interface when sound is disabled, else the sample-music
@@ -289,6 +292,25 @@ public:
     virtual double GetLoadingThreadProgress();
     void LoadResourceManifest(const std::string& file);
     void ShowResourceError(bool exit);
+
+    // ---- developer diagnostics (app_diagnostics.cpp)
+    // The overlays: frames per second, the pointer position and the
+    // remaining demo time, each drawn into a small image of its own by the
+    // refresh and blitted onto the frame by DrawOverlays.
+    void RefreshFpsOverlay();
+    void RefreshMouseOverlay();
+    void RefreshDemoTimeOverlay();
+    // Redraw's part: the refresh before the widget pass (the overlay kind,
+    // and the demo time while a demo plays) and the blit after it.
+    void RefreshOverlays();
+    void DrawOverlays();
+    // The last frame as "_screenshots/imageN.png" in the application-data
+    // folder.
+    void SaveScreenshot();
+    // Every live image with its thumbnail and memory into "_dump", listed
+    // by "_dump/imagelist.html".
+    void WriteImageDump();
+    void ShowVideoStats();
 
     // ---- demo playback controls
     // The jump dialogs, run modally; afterwards the next draw is due at once,
@@ -505,7 +527,15 @@ public:
     bool hasFocus = true;
     int32_t drawTime = 0;
     bool showOverlay = false;
-    int32_t overlayKind = 0;
+    int32_t overlayKind = 0;  // 0 frames per second, 1 pointer position
+    // The overlay images (made on first use, deleted with the application)
+    // and the frame counting of the frames-per-second overlay.
+    DDImage* overlayImage = nullptr;
+    DDImage* demoTimeImage = nullptr;
+    int32_t fpsFrameCount = 0;
+    int32_t fpsValue = 0;
+    bool fpsResetPending = false;
+    uint32_t demoTimeRefreshTick = 0;
     int32_t screenBltTime = 0;
     bool autoStartLoading = true;
     std::atomic<bool> loadingStarted{false};
@@ -618,6 +648,12 @@ protected:
     // The output shared by the sound manager and the music interface.
     std::shared_ptr<Platform::AudioDevice> audioDevice;
     bool freshTestRan = false;  // the display's 3D test ran afresh
+    // The overlays' fonts, one per overlay kind (frames per second, pointer,
+    // demo time), made on first use.
+    std::unique_ptr<Font> overlayFonts[3];
+    // The overlay image of a kind made on first use, and its text drawn.
+    DDImage* OverlayImage(DDImage*& image, int fontIndex);
+    void DrawOverlayText(DDImage* image, int fontIndex, const std::string& text);
 };
 
 // The 32 x 32 pictures (0xAARRGGBB) of the hand and drag cursors.

@@ -402,6 +402,21 @@ std::basic_string<Char> XMLDecode(const std::basic_string<Char>& text)
 
 std::string XMLDecodeString(const std::string& text) { return XMLDecode(text); }
 
+std::string XMLEncodeString(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
 std::wstring XMLDecodeWString(const std::wstring& text) { return XMLDecode(text); }
 
 int StrFindNoCase(const char* text, const char* search)

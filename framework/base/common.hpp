@@ -92,6 +92,10 @@ int64_t GetFileModifiedTime(const std::string& path);
 std::string XMLDecodeString(const std::string& text);
 std::wstring XMLDecodeWString(const std::wstring& text);
 
+// Text with '&', '<', '>' and '"' written as entities, so that it reads as
+// itself in an XML or HTML attribute or element.
+std::string XMLEncodeString(const std::string& text);
+
 // Index of the first case-insensitive occurrence of search in text, or -1.
 // An empty search text is found at 0 unless the text is empty too.
 int StrFindNoCase(const char* text, const char* search);

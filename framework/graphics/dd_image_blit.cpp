@@ -324,7 +324,16 @@ struct PerChannel {
 template <typename Pixel>
 inline void CopyWords(Pixel* __restrict dst, const uint32_t* __restrict src, int n) {
     if constexpr (sizeof(Pixel) == 4) {
-        std::memcpy(dst, src, size_t(n) * 4);
+        // A vector loop: the runs are short, where a block copy instruction
+        // costs more to start than the copy itself.
+        int j = 0;
+#if defined(__SSE2__)
+        for (; j + 4 <= n; j += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j)));
+#endif
+        for (; j < n; ++j)
+            dst[j] = src[j];
     } else {
         for (int j = 0; j < n; ++j)
             dst[j] = Pixel(src[j]);

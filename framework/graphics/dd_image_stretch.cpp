@@ -115,18 +115,22 @@ void NearestRows(const Platform::SurfaceLock& lock, const NativeSource& src, con
     int64_t fx = int64_t(q.mX * 65536);
     for (int i = 0; i < dst.mWidth; ++i, fx += stepX)
         cols[size_t(i)] = int(std::clamp<int64_t>(fx >> 16, 0, src.width - 1));
-    // The untinted form into a 32-bit surface runs through the row kernel,
-    // which reads whole source rows of words: a palette form's row is looked
+    // The untinted form runs through the row kernels (into 32-bit surfaces
+    // of the usual layout, into any 16-bit one), which read whole source
+    // rows of words: a palette form's row is looked
     // up once into a buffer.
     bool rowKernel = false;
-    if constexpr (std::is_same_v<Form, NormalWhite> && sizeof(Pixel) == 4)
-        rowKernel = !mirror && form.IsXrgb();
+    if constexpr (std::is_same_v<Form, NormalWhite>)
+        rowKernel = !mirror && (sizeof(Pixel) == 2 || form.IsXrgb());
+    const uint32_t masks[3] = {form.ch[0].mask, form.ch[1].mask, form.ch[2].mask};
     thread_local std::vector<uint32_t> expanded;
     auto drawRow = [&](Pixel* d, const uint32_t* words, const auto& row) {
         int i = 0;
-        if constexpr (sizeof(Pixel) == 4) {
-            if (rowKernel)
+        if (rowKernel) {
+            if constexpr (sizeof(Pixel) == 4)
                 i = NearestRowPremultiplied(reinterpret_cast<uint32_t*>(d), words, cols.data(), dst.mWidth);
+            else
+                i = NearestRowPremultiplied16(d, words, cols.data(), dst.mWidth, masks);
         }
         for (; i < dst.mWidth; ++i) {
             const uint32_t v = row(cols[size_t(i)]);

@@ -98,6 +98,15 @@ public:
     // The 3D renderer (made with the display, used while 3D is on).
     D3DInterface* GetD3DInterface() const { return d3dInterface.get(); }
     Platform::Surface* GetDrawSurface() const { return drawSurface.get(); }
+    // Puts another surface in the draw surface's place and returns the one
+    // that was there. A screenshot holds the draw surface out while it reads
+    // it through an image of its own, which would otherwise count as the 3D
+    // render target and refuse to be locked.
+    SurfacePtr ExchangeDrawSurface(SurfacePtr replacement)
+    {
+        drawSurface.swap(replacement);
+        return replacement;
+    }
     Platform::Surface* GetBackBuffer() const { return backBuffer.get(); }
     Platform::PrimarySurface* GetPrimary() const { return primary.get(); }
     size_t GetImageCount();

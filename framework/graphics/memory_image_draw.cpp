@@ -82,6 +82,8 @@ public:
             mBits = src->GetBits();
         }
     }
+    // Rows of the image's own pixels, a pitch apart (no palette).
+    bool Direct() const { return mBits != nullptr; }
     // n pixels of row y from column x.
     const uint32_t* Get(int x, int y, int n) {
         const size_t at = size_t(y) * size_t(mSrc->width) + size_t(x);
@@ -105,9 +107,11 @@ private:
 // long opaque runs are copied, long transparent runs skipped and long
 // partial runs blended whole; the pixels in between (short runs) go through
 // the pixel-wise form of the same rule, which gives the same result.
+constexpr int kLongRun = 32;
+constexpr int kShortRow = 4 * kLongRun;
+
 void RunLengthRow(uint32_t* d, const uint32_t* s, const uint8_t* runs, int n) {
-    constexpr int kLongRun = 32;
-    if (n < 4 * kLongRun) {
+    if (n < kShortRow) {
         // Too short for runs to pay: the vector form tests whole groups.
         CopyOrBlendRowOverOpaque(d, s, n);
         return;
@@ -457,6 +461,13 @@ void MemoryImage::NormalBlt(Image* source, int x, int y, const Rect& srcRect, co
     const bool white = color.EqualsWhite();
     const uint8_t* rl = (!hasAlpha && !hasTrans && white) ? src->GetRLAlphaData() : nullptr;
     SourceRows rows(src);
+    if (rl && r.mWidth < kShortRow && rows.Direct()) {
+        // Rows too short for the runs to pay, the whole sprite in one call.
+        CopyOrBlendRectOverOpaque(dst + size_t(y) * size_t(width) + x, size_t(width), rows.Get(r.mX, r.mY, r.mWidth),
+                                  size_t(src->width), r.mWidth, r.mHeight);
+        BitsChanged();
+        return;
+    }
     const uint32_t ca = Clamp8(color.GetAlpha());
     const uint32_t cr = Clamp8(color.GetRed()), cg = Clamp8(color.GetGreen()), cb = Clamp8(color.GetBlue());
     for (int j = 0; j < r.mHeight; ++j) {
@@ -494,9 +505,8 @@ void MemoryImage::AdditiveBlt(Image* source, int x, int y, const Rect& srcRect, 
         // The weighted colours are kept with the image, so each draw is a
         // saturating add.
         const uint32_t* k = src->GetAlphaWeightedColors();
-        for (int j = 0; j < r.mHeight; ++j)
-            AddRow(dst + size_t(y + j) * size_t(width) + x, k + size_t(r.mY + j) * size_t(src->width) + r.mX,
-                   r.mWidth, false);
+        AddRect(dst + size_t(y) * size_t(width) + x, size_t(width), k + size_t(r.mY) * size_t(src->width) + r.mX,
+                size_t(src->width), r.mWidth, r.mHeight);
         BitsChanged();
         return;
     }

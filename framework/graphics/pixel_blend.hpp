@@ -52,6 +52,24 @@ inline uint32_t BlendOverOpaque(uint32_t d, uint32_t s, uint32_t sa) {
     return 0xFF000000u | red | green | blue;
 }
 
+// The run-length blit's rule for one pixel: an opaque source pixel is
+// copied, a transparent one skipped, the others blended over d taken as
+// opaque.
+inline void CopyOrBlendOverOpaque(uint32_t& d, uint32_t s) {
+    const uint32_t a = s >> 24;
+    if (a == 255)
+        d = s;
+    else if (a != 0)
+        d = BlendOverOpaque(d, s, a);
+}
+
+// Each colour channel of d plus its k, cut at 255; d's alpha is kept.
+inline uint32_t AddPixel(uint32_t d, uint32_t kr, uint32_t kg, uint32_t kb) {
+    const auto sat = [](uint32_t v) { return v > 255 ? 255 : v; };
+    return (d & 0xFF000000u) | (sat(((d >> 16) & 0xFF) + kr) << 16) | (sat(((d >> 8) & 0xFF) + kg) << 8) |
+           sat((d & 0xFF) + kb);
+}
+
 // Each channel of s times its own factor / 256.
 inline uint32_t ScaleRgb3(uint32_t s, uint32_t fr, uint32_t fg, uint32_t fb) {
     return (((((s >> 16) & 0xFF) * fr) >> 8) << 16) | (((((s >> 8) & 0xFF) * fg) >> 8) << 8) |

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 
 #include "framework/graphics/pixel_rows_simd.hpp"
+#include "platform/vector_ops.hpp"
 #endif
 
 namespace Orvo {
@@ -20,8 +21,10 @@ int BlendRowAvx2(uint32_t* d, const uint32_t* s, int n);
 int BlendRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb);
 int BlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
 int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n);
+void CopyOrBlendRectOverOpaqueAvx2(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h);
 int FillRowBlendAvx2(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
 int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
+void AddRectAvx2(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h);
 int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
 int BilinearRowUnturnedAvx2(uint32_t* d, const uint32_t* s, size_t pitch, int n, uint32_t k00, uint32_t k10,
                             uint32_t k01, uint32_t k11);
@@ -37,67 +40,21 @@ namespace {
 std::atomic<bool> gWideAllowed{true};
 
 #ifdef ORVO_ROWS_AVX2
-bool UseAvx2() {
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported && gWideAllowed.load(std::memory_order_relaxed);
+// Found once at start-up, so that asking costs a row nothing.
+const bool gAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool UseAvx2() {
+    return gAvx2 && gWideAllowed.load(std::memory_order_relaxed);
 }
 #endif
 
-uint32_t Sat(uint32_t v) {
-    return v > 255 ? 255 : v;
-}
 
-uint32_t AddPixel(uint32_t d, uint32_t kr, uint32_t kg, uint32_t kb) {
-    return (d & 0xFF000000u) | (Sat(((d >> 16) & 0xFF) + kr) << 16) | (Sat(((d >> 8) & 0xFF) + kg) << 8) |
-           Sat((d & 0xFF) + kb);
-}
 
 #ifdef __SSE2__
-struct OpsSse2 {
-    using V = __m128i;
-    static constexpr int kPixels = 4;
-    static V Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static void Store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-    static V Zero() { return _mm_setzero_si128(); }
-    static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
-    static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
-    static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
-    static V ShuffleLo(V v) { return _mm_shufflelo_epi16(v, 0xFF); }
-    static V ShuffleHi(V v) { return _mm_shufflehi_epi16(v, 0xFF); }
-    static V Set1x16(uint16_t v) { return _mm_set1_epi16(short(v)); }
-    static V Set1x32(uint32_t v) { return _mm_set1_epi32(int(v)); }
-    static V Set1x64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
-    static V And(V a, V b) { return _mm_and_si128(a, b); }
-    static V Or(V a, V b) { return _mm_or_si128(a, b); }
-    static V AndNot(V mask, V b) { return _mm_andnot_si128(mask, b); }
-    static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
-    static V CmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
-    // One register of 16 bytes at p; the wide form fills its upper lane
-    // from laneStride elements further on.
-    template <typename T>
-    static V LoadLanes(const T* p, size_t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
-    static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
-    static V PackS32(V a, V b) { return _mm_packs_epi32(a, b); }
-    static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
-    static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
-    // base[idx[0]] .. base[idx[3]].
-    static V Gather32(const uint32_t* base, const int* idx) {
-        return _mm_set_epi32(int(base[idx[3]]), int(base[idx[2]]), int(base[idx[1]]), int(base[idx[0]]));
-    }
-    static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
-    static bool AllTrue(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
-    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
-    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
-    static V Mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
-    static V Mulhi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
-    static V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
-    static V Srli32(V a, int n) { return _mm_srli_epi32(a, n); }
-    static V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
-};
+using Platform::OpsSse2;
 #endif
 
 }  // namespace
@@ -113,6 +70,12 @@ void AllowWideRowKernels(bool allowed) {
 #else
 #define ORVO_WIDE(call) 0
 #endif
+// The wide form of a whole-rectangle kernel, or nothing to call.
+#ifdef ORVO_ROWS_AVX2
+#define ORVO_WIDE_RECT(fn) (fn)
+#else
+#define ORVO_WIDE_RECT(fn) (nullptr)
+#endif
 #ifdef __SSE2__
 #define ORVO_SSE2(call) (call)
 #else
@@ -122,7 +85,8 @@ void AllowWideRowKernels(bool allowed) {
 void BlendRow(uint32_t* d, const uint32_t* s, int n) {
     const BlendTables& t = GetBlendTables();
     int i = ORVO_WIDE(BlendRowAvx2(d, s, n));
-    i += ORVO_SSE2(BlendRowT<OpsSse2>(d + i, s + i, n - i, t));
+    if (n - i >= 4)
+        i += ORVO_SSE2(BlendRowT<OpsSse2>(d + i, s + i, n - i, t));
     for (; i < n; ++i) {
         const uint32_t a = s[i] >> 24;
         if (a)
@@ -133,7 +97,8 @@ void BlendRow(uint32_t* d, const uint32_t* s, int n) {
 void BlendRowTinted(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t cr, uint32_t cg, uint32_t cb) {
     const BlendTables& t = GetBlendTables();
     int i = ORVO_WIDE(BlendRowTintedAvx2(d, s, n, ca, cr, cg, cb));
-    i += ORVO_SSE2(BlendRowTintedT<OpsSse2>(d + i, s + i, n - i, ca, cr, cg, cb, t));
+    if (n - i >= 4)
+        i += ORVO_SSE2(BlendRowTintedT<OpsSse2>(d + i, s + i, n - i, ca, cr, cg, cb, t));
     for (; i < n; ++i) {
         const uint32_t a = Div255(ca * (s[i] >> 24));
         if (a)
@@ -143,34 +108,52 @@ void BlendRowTinted(uint32_t* d, const uint32_t* s, int n, uint32_t ca, uint32_t
 
 void BlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
     int i = ORVO_WIDE(BlendRowOverOpaqueAvx2(d, s, n));
-    i += ORVO_SSE2(BlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
+    if (n - i >= 4)
+        i += ORVO_SSE2(BlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
     for (; i < n; ++i)
         d[i] = BlendOverOpaque(d[i], s[i], s[i] >> 24);
 }
 
+// h rows a pitch apart: all in one call of the wide form where it runs,
+// otherwise row by row.
+template <typename Wide, typename Row>
+void ForRows(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h, [[maybe_unused]] Wide wide,
+             Row row) {
+#ifdef ORVO_ROWS_AVX2
+    if (UseAvx2()) {
+        wide(d, dPitch, s, sPitch, n, h);
+        return;
+    }
+#endif
+    for (int j = 0; j < h; ++j)
+        row(d + size_t(j) * dPitch, s + size_t(j) * sPitch, n);
+}
+
+void CopyOrBlendRectOverOpaque(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
+    ForRows(d, dPitch, s, sPitch, n, h, ORVO_WIDE_RECT(CopyOrBlendRectOverOpaqueAvx2), CopyOrBlendRowOverOpaque);
+}
+
 void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n) {
     int i = ORVO_WIDE(CopyOrBlendRowOverOpaqueAvx2(d, s, n));
-    i += ORVO_SSE2(CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
-    for (; i < n; ++i) {
-        const uint32_t a = s[i] >> 24;
-        if (a == 255)
-            d[i] = s[i];
-        else if (a != 0)
-            d[i] = BlendOverOpaque(d[i], s[i], a);
-    }
+    if (n - i >= 4)
+        i += ORVO_SSE2(CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i));
+    for (; i < n; ++i)
+        CopyOrBlendOverOpaque(d[i], s[i]);
 }
 
 void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa) {
     const BlendTables& t = GetBlendTables();
     int i = ORVO_WIDE(FillRowBlendAvx2(d, n, rgb, sa));
-    i += ORVO_SSE2(FillRowBlendT<OpsSse2>(d + i, n - i, rgb, sa, t));
+    if (n - i >= 4)
+        i += ORVO_SSE2(FillRowBlendT<OpsSse2>(d + i, n - i, rgb, sa, t));
     for (; i < n; ++i)
         d[i] = BlendNormal(d[i], rgb, sa, t);
 }
 
 void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
     int i = ORVO_WIDE(AddRowAvx2(d, s, n, withAlpha));
-    i += ORVO_SSE2(AddRowT<OpsSse2>(d + i, s + i, n - i, withAlpha));
+    if (n - i >= 4)
+        i += ORVO_SSE2(AddRowT<OpsSse2>(d + i, s + i, n - i, withAlpha));
     for (; i < n; ++i) {
         const uint32_t p = s[i];
         const uint32_t a = withAlpha ? (p >> 24) : 256;
@@ -178,9 +161,15 @@ void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
     }
 }
 
+void AddRect(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
+    ForRows(d, dPitch, s, sPitch, n, h, ORVO_WIDE_RECT(AddRectAvx2),
+            [](uint32_t* row, const uint32_t* from, int count) { AddRow(row, from, count, false); });
+}
+
 void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {
     int i = ORVO_WIDE(AddRowTintedAvx2(d, s, n, withAlpha, fr, fg, fb));
-    i += ORVO_SSE2(AddRowTintedT<OpsSse2>(d + i, s + i, n - i, withAlpha, fr, fg, fb));
+    if (n - i >= 4)
+        i += ORVO_SSE2(AddRowTintedT<OpsSse2>(d + i, s + i, n - i, withAlpha, fr, fg, fb));
     for (; i < n; ++i) {
         const uint32_t p = s[i];
         const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -235,7 +224,53 @@ int NearestRowPremultiplied(uint32_t* d, const uint32_t* words, const int* cols,
     i += NearestRowPremultipliedT<OpsSse2>(d + i, words, cols + i, n - i);
     return i;
 }
+
+int NearestRowPremultiplied16(uint16_t* d, const uint32_t* words, const int* cols, int n, const uint32_t (&m)[3]) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), whole = _mm_set1_epi16(256);
+    const __m128i masks[3] = {_mm_set1_epi16(short(m[0])), _mm_set1_epi16(short(m[1])), _mm_set1_epi16(short(m[2]))};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint32_t w[8];
+        for (int k = 0; k < 8; ++k)
+            w[k] = words[cols[i + k]];
+        const auto lanes = [&](int shift, uint32_t mask) {
+            return _mm_set_epi16(short((w[7] >> shift) & mask), short((w[6] >> shift) & mask),
+                                 short((w[5] >> shift) & mask), short((w[4] >> shift) & mask),
+                                 short((w[3] >> shift) & mask), short((w[2] >> shift) & mask),
+                                 short((w[1] >> shift) & mask), short((w[0] >> shift) & mask));
+        };
+        const __m128i sa = lanes(24, 0xFF);
+        const __m128i skip = _mm_cmpeq_epi16(sa, zero);
+        if (_mm_movemask_epi8(skip) == 0xFFFF)
+            continue;
+        __m128i* at = reinterpret_cast<__m128i*>(d + i);
+        const __m128i v = lanes(0, 0xFFFF);
+        // Opaque words leave nothing of d: (x * 1) >> 8 keeps no bit of a
+        // channel of 8 bits or fewer at its place.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(sa, full)) == 0xFFFF) {
+            _mm_storeu_si128(at, v);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(at);
+        const __m128i ia = _mm_sub_epi16(whole, sa);
+        __m128i out = v;
+        for (const __m128i& mask : masks) {
+            // (x * ia) >> 8 from the high and low halves of the product,
+            // which stays below 2^24.
+            const __m128i x = _mm_and_si128(dv, mask);
+            const __m128i kept = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(x, ia), 8),
+                                              _mm_srli_epi16(_mm_mullo_epi16(x, ia), 8));
+            out = _mm_add_epi16(out, _mm_and_si128(kept, mask));
+        }
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, out)));
+    }
+    return i;
+}
 #else
+int NearestRowPremultiplied16(uint16_t*, const uint32_t*, const int*, int, const uint32_t (&)[3]) {
+    return 0;
+}
+
 int BilinearRowUnturned(uint32_t*, const uint32_t*, size_t, int, uint32_t, uint32_t) {
     return 0;
 }

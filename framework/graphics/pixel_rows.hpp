@@ -23,6 +23,9 @@ void BlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n);
 // copied, transparent ones skipped, the others blended over d taken as
 // opaque.
 void CopyOrBlendRowOverOpaque(uint32_t* d, const uint32_t* s, int n);
+// The same for h rows of n pixels, dPitch and sPitch pixels apart: one call
+// for a whole small sprite.
+void CopyOrBlendRectOverOpaque(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h);
 // Normal blend of one colour with one alpha (1-255) over d.
 void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
 // Additive: each colour channel of d becomes min(d + k, 255), k from the
@@ -30,6 +33,9 @@ void FillRowBlend(uint32_t* d, int n, uint32_t rgb, uint32_t sa);
 // s. Tinted with the premultiplied factors f: k = s * f * sa / 65536
 // (withAlpha) or s * f / 256.
 void AddRow(uint32_t* d, const uint32_t* s, int n, bool withAlpha);
+// AddRow without alpha over h rows, dPitch and sPitch pixels apart: one
+// call for a whole sprite.
+void AddRect(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h);
 void AddRowTinted(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb);
 
 // The rotated blit's row that steps by whole source pixels (untinted, normal
@@ -70,5 +76,12 @@ int TintRowPremultiplied(uint32_t* d, const uint32_t* v, int n, uint32_t kR, uin
 // returns how many pixels it drew (none without vector support); the caller
 // draws the rest.
 int NearestRowPremultiplied(uint32_t* d, const uint32_t* words, const int* cols, int n);
+// The same into a 16-bit surface of the channel masks m (red, green, blue):
+// v = words[cols[i]] holds the premultiplied colour in the surface's layout
+// in its low 16 bits and sa in bits 24-31. sa 0 keeps d[i], others write
+// the low 16 bits of v + sum over m of ((d & m) * (256 - sa) >> 8) & m.
+// Draws from the start and returns how many pixels it drew (none without
+// vector support); the caller draws the rest.
+int NearestRowPremultiplied16(uint16_t* d, const uint32_t* words, const int* cols, int n, const uint32_t (&m)[3]);
 
 }  // namespace Orvo

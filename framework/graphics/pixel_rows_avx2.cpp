@@ -13,63 +13,13 @@
 #pragma GCC target("avx2")
 
 #include "framework/graphics/pixel_rows_simd.hpp"
+#include "platform/vector_ops.hpp"
+#include "platform/vector_ops_avx2.hpp"
 
 namespace Orvo {
 
-namespace {
-
-struct OpsAvx2 {
-    using V = __m256i;
-    static constexpr int kPixels = 8;
-    static V Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-    static void Store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-    static V Zero() { return _mm256_setzero_si256(); }
-    // Unpacking and packing work within each 128-bit half; a pack after an
-    // unpack puts the pixels back in their order.
-    static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
-    static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
-    static V PackUs16(V a, V b) { return _mm256_packus_epi16(a, b); }
-    static V ShuffleLo(V v) { return _mm256_shufflelo_epi16(v, 0xFF); }
-    static V ShuffleHi(V v) { return _mm256_shufflehi_epi16(v, 0xFF); }
-    static V Set1x16(uint16_t v) { return _mm256_set1_epi16(short(v)); }
-    static V Set1x32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
-    static V Set1x64(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
-    static V And(V a, V b) { return _mm256_and_si256(a, b); }
-    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
-    static V AndNot(V mask, V b) { return _mm256_andnot_si256(mask, b); }
-    static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-    static V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
-    // 16 bytes at p in the lower lane, 16 bytes laneStride elements on in
-    // the upper: each lane then works as the 4-pixel form does.
-    template <typename T>
-    static V LoadLanes(const T* p, size_t laneStride) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + laneStride));
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-    }
-    static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
-    static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-    static V PackS32(V a, V b) { return _mm256_packs_epi32(a, b); }
-    static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
-    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
-    // base[idx[0]] .. base[idx[7]], by single loads: the gather
-    // instruction is slower than these on common processors.
-    static V Gather32(const uint32_t* base, const int* idx) {
-        return _mm256_setr_epi32(int(base[idx[0]]), int(base[idx[1]]), int(base[idx[2]]), int(base[idx[3]]),
-                                 int(base[idx[4]]), int(base[idx[5]]), int(base[idx[6]]), int(base[idx[7]]));
-    }
-    static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
-    static bool AllTrue(V m) { return _mm256_movemask_epi8(m) == -1; }
-    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
-    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
-    static V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
-    static V Mulhi16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
-    static V Srli16(V a, int n) { return _mm256_srli_epi16(a, n); }
-    static V Srli32(V a, int n) { return _mm256_srli_epi32(a, n); }
-    static V AddSatU8(V a, V b) { return _mm256_adds_epu8(a, b); }
-};
-
-}  // namespace
+using Platform::OpsAvx2;
+using Platform::OpsSse2;
 
 int BlendRowAvx2(uint32_t* d, const uint32_t* s, int n) {
     return BlendRowT<OpsAvx2>(d, s, n, GetBlendTables());
@@ -87,12 +37,32 @@ int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
     return CopyOrBlendRowOverOpaqueT<OpsAvx2>(d, s, n);
 }
 
+void CopyOrBlendRectOverOpaqueAvx2(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
+    for (int j = 0; j < h; ++j, d += dPitch, s += sPitch) {
+        int i = CopyOrBlendRowOverOpaqueT<OpsAvx2>(d, s, n);
+        if (n - i >= 4)
+            i += CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i);
+        for (; i < n; ++i)
+            CopyOrBlendOverOpaque(d[i], s[i]);
+    }
+}
+
 int FillRowBlendAvx2(uint32_t* d, int n, uint32_t rgb, uint32_t sa) {
     return FillRowBlendT<OpsAvx2>(d, n, rgb, sa, GetBlendTables());
 }
 
 int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
     return AddRowT<OpsAvx2>(d, s, n, withAlpha);
+}
+
+void AddRectAvx2(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
+    for (int j = 0; j < h; ++j, d += dPitch, s += sPitch) {
+        int i = AddRowPlainT<OpsAvx2>(d, s, n);
+        if (n - i >= 4)
+            i += AddRowPlainT<OpsSse2>(d + i, s + i, n - i);
+        for (; i < n; ++i)
+            d[i] = AddPixel(d[i], (s[i] >> 16) & 0xFF, (s[i] >> 8) & 0xFF, s[i] & 0xFF);
+    }
 }
 
 int AddRowTintedAvx2(uint32_t* d, const uint32_t* s, int n, bool withAlpha, uint32_t fr, uint32_t fg, uint32_t fb) {

@@ -25,7 +25,7 @@ inline Wide16<O> WidenT(typename O::V v) {
 // Each pixel's alpha lane copied into its four lanes.
 template <typename O>
 inline typename O::V BroadcastAlphaT(typename O::V v16) {
-    return O::ShuffleHi(O::ShuffleLo(v16));
+    return O::BroadcastAlpha16(v16);
 }
 
 template <typename O>
@@ -52,14 +52,13 @@ inline typename O::V MixOpaqueT(const Wide16<O>& s, const Wide16<O>& d, const Wi
 // two truncated products, red and green as the truncated sum.
 template <typename O>
 inline typename O::V OverOpaque16T(typename O::V s16, typename O::V d16) {
-    const auto blueLanes = O::Set1x64(0x000000000000FFFFull);
     const auto w = BroadcastAlphaT<O>(s16);
     const auto iw = O::Sub16(O::Set1x16(256), w);
     const auto p1 = O::Mullo16(s16, w);
     const auto p2 = O::Mullo16(d16, iw);
     const auto whole = O::Srli16(O::Add16(p1, p2), 8);
     const auto split = O::Add16(O::Srli16(p1, 8), O::Srli16(p2, 8));
-    return O::Or(O::And(blueLanes, split), O::AndNot(blueLanes, whole));
+    return O::BlueFrom(split, whole);
 }
 
 template <typename O>
@@ -130,7 +129,7 @@ int BlendRowOverOpaqueT(uint32_t* d, const uint32_t* s, int n) {
 }
 
 template <typename O>
-int CopyOrBlendRowOverOpaqueT(uint32_t* d, const uint32_t* s, int n) {
+[[gnu::always_inline]] inline int CopyOrBlendRowOverOpaqueT(uint32_t* d, const uint32_t* s, int n) {
     const auto alphaBits = O::Set1x32(0xFF000000u);
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
@@ -147,9 +146,7 @@ int CopyOrBlendRowOverOpaqueT(uint32_t* d, const uint32_t* s, int n) {
         const auto dv = O::Load(d + i);
         const Wide16<O> sw = WidenT<O>(sv), dw = WidenT<O>(dv);
         auto out = O::Or(O::PackUs16(OverOpaque16T<O>(sw.lo, dw.lo), OverOpaque16T<O>(sw.hi, dw.hi)), alphaBits);
-        out = O::Or(O::And(opaque, sv), O::AndNot(opaque, out));
-        out = O::Or(O::And(clear, dv), O::AndNot(clear, out));
-        O::Store(d + i, out);
+        O::Store(d + i, O::Select(clear, dv, O::Select(opaque, sv, out)));
     }
     return i;
 }
@@ -190,6 +187,16 @@ int AddRowT(uint32_t* d, const uint32_t* s, int n, bool withAlpha) {
         k = O::And(k, colour);  // the destination alpha stays
         O::Store(d + i, O::AddSatU8(O::Load(d + i), k));
     }
+    return i;
+}
+
+// AddRowT without alpha: the colour channels of s added to d as they are.
+template <typename O>
+int AddRowPlainT(uint32_t* d, const uint32_t* s, int n) {
+    const auto colour = O::Set1x32(0x00FFFFFFu);
+    int i = 0;
+    for (; i + O::kPixels <= n; i += O::kPixels)
+        O::Store(d + i, O::AddSatU8(O::Load(d + i), O::And(O::Load(s + i), colour)));
     return i;
 }
 

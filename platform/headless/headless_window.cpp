@@ -245,9 +245,9 @@ SurfaceResult HeadlessWindowSystem::CreatePrimary(bool withBackBuffer, std::uniq
 
 void HeadlessWindowSystem::Present(const Surface& frame)
 {
-    std::vector<uint32_t> pixels = SurfaceToArgb(frame);
+    // Converted into the kept frame: no allocation per present.
     std::lock_guard<std::mutex> lock(mFrameMutex);
-    mFrame = std::move(pixels);
+    SurfaceToArgb(frame, mFrame);
     mFrameWidth = frame.Width();
     mFrameHeight = frame.Height();
     ++mPresentCount;

@@ -1,12 +1,13 @@
 #include "platform/soft3d/soft_device3d.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/soft3d/soft_spans_simd.hpp"
+#include "platform/vector_ops.hpp"
 
 namespace Platform {
 
@@ -370,7 +371,7 @@ inline int CeilToInt(double v) {
     return i + (double(i) < v ? 1 : 0);
 }
 
-inline int64_t ToFixed(double v) {
+[[gnu::always_inline]] inline int64_t ToFixed(double v) {
     // Far outside any texture or colour range; keeps the fixed point sane.
     v = std::clamp(v, -1.0e9, 1.0e9);
     return FloorToInt64(v * 65536.0 + 0.5);
@@ -446,16 +447,263 @@ inline void FastPixel(uint32_t& dst, uint32_t texel, const Color4& d) {
     dst = uint32_t(orr) << 16 | uint32_t(og) << 8 | uint32_t(ob);
 }
 
+constexpr SpanBlend SpanBlendOf(FastBlend mode) {
+    return mode == FastBlend::Normal ? SpanBlend::Normal : SpanBlend::Additive;
+}
+
+std::atomic<bool> gWideSpansAllowed{true};
+
+// The 8-pixel kernels where the processor has them and they are allowed.
+bool WideSpans() {
+#if ORVO_SOFT_SPANS_AVX2
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported && gWideSpansAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+#if defined(__SSE2__)
+inline __m128i TintLanes(const Color4& d) {
+    return TintLanesT<OpsSse2>(uint32_t(d.a), uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
+}
+
+template <FastBlend Mode, bool Tinted>
+inline void BlendStore4(uint32_t* dst, __m128i src, __m128i tint) {
+    BlendStoreT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst, src, tint);
+}
+#endif
+
 // The diffuse colour of a fast-path triangle: white (the texture as it
 // is), one flat colour, or shaded across the triangle.
 enum class Diffuse { White, Flat, Shaded };
+
+#if defined(__SSE2__)
+// Bilinear's arithmetic for four pixels in 16-bit lanes, two pixels a
+// register: a0 a1 over b0 b1 the texel pairs of each pixel (one per 32-bit
+// lane), wx and wy its weights (one per 32-bit lane).
+[[gnu::always_inline]] inline __m128i Bilinear4Mix(__m128i a0, __m128i a1, __m128i b0, __m128i b1, __m128i wx, __m128i wy) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+    // (p * (256 - w) + q * w + 128) >> 8 per lane.
+    const auto lerp = [&](__m128i p, __m128i q, __m128i w) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(p, _mm_sub_epi16(full, w)), _mm_mullo_epi16(q, w));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    // Each pixel's weight in its four lanes: pixels 0 and 1, then 2 and 3.
+    const auto spread = [](__m128i w32) {
+        const __m128i w16 = _mm_packs_epi32(w32, w32);
+        const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+        return std::pair{_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
+    };
+    const auto [wxLo, wxHi] = spread(wx);
+    const auto [wyLo, wyHi] = spread(wy);
+    const auto mix = [&](auto unpack, __m128i wxs, __m128i wys) {
+        return lerp(lerp(unpack(a0, zero), unpack(a1, zero), wxs), lerp(unpack(b0, zero), unpack(b1, zero), wxs),
+                    wys);
+    };
+    const auto lo = [](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); };
+    const auto hi = [](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); };
+    return _mm_packus_epi16(mix(lo, wxLo, wyLo), mix(hi, wxHi, wyHi));
+}
+
+inline bool AllClear(__m128i a0, __m128i a1, __m128i b0, __m128i b1) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(b0, b1));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Bilinear samples of four pixels stepping from (tx, ty), which it moves on
+// by four steps. A pixel whose four texels are not all inside the texture
+// is sampled with addressing and passed on as four equal texels of weight
+// 0, which the lerps give back as they are. False when all sixteen texels
+// are clear: the samples then all have alpha 0, which blending skips.
+inline bool Bilinear4(const StageSetup& s, int64_t& tx, int64_t& ty, int64_t dtx, int64_t dty, __m128i& out) {
+    uint32_t a0[4], a1[4], b0[4], b1[4];
+    int wx[4], wy[4];
+    const size_t w = size_t(s.width);
+    for (int k = 0; k < 4; ++k, tx += dtx, ty += dty) {
+        const int64_t fx = tx - 32768, fy = ty - 32768;
+        const int64_t x0 = fx >> 16, y0 = fy >> 16;
+        if (uint64_t(x0) < uint64_t(s.width - 1) && uint64_t(y0) < uint64_t(s.height - 1)) {
+            const uint32_t* p = s.texels + size_t(y0) * w + size_t(x0);
+            a0[k] = p[0];
+            a1[k] = p[1];
+            b0[k] = p[w];
+            b1[k] = p[w + 1];
+            wx[k] = int(fx >> 8) & 255;
+            wy[k] = int(fy >> 8) & 255;
+        } else {
+            a0[k] = a1[k] = b0[k] = b1[k] = Sample(s, tx, ty, true);
+            wx[k] = wy[k] = 0;
+        }
+    }
+    // Built in registers: four narrow stores read back as one wide load
+    // would stall.
+    const auto load = [](const auto* v) { return _mm_set_epi32(int(v[3]), int(v[2]), int(v[1]), int(v[0])); };
+    const __m128i A0 = load(a0), A1 = load(a1), B0 = load(b0), B1 = load(b1);
+    if (AllClear(A0, A1, B0, B1))
+        return false;
+    out = Bilinear4Mix(A0, A1, B0, B1, load(wx), load(wy));
+    return true;
+}
+
+// The same for a span whose texel coordinates stay well inside 32 bits:
+// positions, weights and the inside test four at a time in 32-bit lanes,
+// and each pixel's two texel pairs by one 8-byte load a row. Steps where a
+// pixel's texels leave the texture are addressed in the lanes when it is
+// clamped, and go through Bilinear4 when it wraps. tx and ty: the
+// coordinates of the four pixels, moved on by four steps.
+[[gnu::always_inline]] inline bool Bilinear4Inside(const StageSetup& s, __m128i& tx, __m128i& ty, __m128i step4x, __m128i step4y,
+                            int64_t dtx, int64_t dty, __m128i& out) {
+    const __m128i centre = _mm_set1_epi32(32768);
+    const __m128i fx = _mm_sub_epi32(tx, centre), fy = _mm_sub_epi32(ty, centre);
+    const __m128i x0 = _mm_srai_epi32(fx, 16), y0 = _mm_srai_epi32(fy, 16);
+    // 0 <= x0 < width - 1 and 0 <= y0 < height - 1 for all four.
+    const __m128i minus1 = _mm_set1_epi32(-1);
+    const __m128i inside =
+        _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x0, minus1), _mm_cmpgt_epi32(_mm_set1_epi32(s.width - 1), x0)),
+                      _mm_and_si128(_mm_cmpgt_epi32(y0, minus1), _mm_cmpgt_epi32(_mm_set1_epi32(s.height - 1), y0)));
+    if (_mm_movemask_epi8(inside) != 0xFFFF && (s.wrapU || s.wrapV)) {
+        alignas(16) int32_t first[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), tx);
+        int64_t x = first[0];
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), ty);
+        int64_t y = first[0];
+        tx = _mm_add_epi32(tx, step4x);
+        ty = _mm_add_epi32(ty, step4y);
+        return Bilinear4(s, x, y, dtx, dty, out);
+    }
+    const __m128i rowWeight = _mm_set1_epi32(int(uint32_t(s.width) << 16 | 1u));
+    __m128i A0, A1, B0, B1;
+    if (_mm_movemask_epi8(inside) != 0xFFFF) {
+        // Clamped addressing in the lanes: each of the four texels of a
+        // pixel by its own index, the columns and rows cut to the texture.
+        const auto clamp = [&](__m128i v, int size) {
+            const __m128i top = _mm_set1_epi32(size - 1);
+            v = _mm_and_si128(v, _mm_cmpgt_epi32(v, minus1));
+            const __m128i over = _mm_cmpgt_epi32(v, top);
+            return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, v));
+        };
+        const __m128i one = _mm_set1_epi32(1);
+        const __m128i xa = clamp(x0, s.width), xb = clamp(_mm_add_epi32(x0, one), s.width);
+        const __m128i ya = clamp(y0, s.height), yb = clamp(_mm_add_epi32(y0, one), s.height);
+        const auto texels = [&](__m128i column, __m128i row) {
+            alignas(16) int32_t at[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                            _mm_madd_epi16(_mm_or_si128(_mm_slli_epi32(row, 16), column), rowWeight));
+            return _mm_set_epi32(int(s.texels[at[3]]), int(s.texels[at[2]]), int(s.texels[at[1]]),
+                                 int(s.texels[at[0]]));
+        };
+        A0 = texels(xa, ya);
+        A1 = texels(xb, ya);
+        B0 = texels(xa, yb);
+        B1 = texels(xb, yb);
+    } else {
+        // y0 * width + x0 in 16-bit halves: both fit, the texture being
+        // small enough for this path.
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                        _mm_madd_epi16(_mm_or_si128(_mm_slli_epi32(y0, 16), x0), rowWeight));
+        const uint32_t* base = s.texels;
+        const size_t w = size_t(s.width);
+        const auto pair = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+        // Texel pairs of pixels 0 and 1, 2 and 3, then split into first and
+        // second texels.
+        const __m128i top01 = _mm_unpacklo_epi64(pair(base + at[0]), pair(base + at[1]));
+        const __m128i top23 = _mm_unpacklo_epi64(pair(base + at[2]), pair(base + at[3]));
+        const __m128i bot01 = _mm_unpacklo_epi64(pair(base + at[0] + w), pair(base + at[1] + w));
+        const __m128i bot23 = _mm_unpacklo_epi64(pair(base + at[2] + w), pair(base + at[3] + w));
+        const auto evens = [](__m128i p, __m128i q) {
+            return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(2, 0, 2, 0)));
+        };
+        const auto odds = [](__m128i p, __m128i q) {
+            return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p), _mm_castsi128_ps(q), _MM_SHUFFLE(3, 1, 3, 1)));
+        };
+        A0 = evens(top01, top23);
+        A1 = odds(top01, top23);
+        B0 = evens(bot01, bot23);
+        B1 = odds(bot01, bot23);
+    }
+    tx = _mm_add_epi32(tx, step4x);
+    ty = _mm_add_epi32(ty, step4y);
+    if (AllClear(A0, A1, B0, B1))
+        return false;
+    const __m128i byte = _mm_set1_epi32(255);
+    out = Bilinear4Mix(A0, A1, B0, B1, _mm_and_si128(_mm_srai_epi32(fx, 8), byte),
+                       _mm_and_si128(_mm_srai_epi32(fy, 8), byte));
+    return true;
+}
+#endif
 
 template <bool Linear, FastBlend Mode, Diffuse D>
 void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx,
               int64_t dty, int64_t* c, const int64_t* dc) {
     uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
     Color4 d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
-    for (int x = x0; x < x1; ++x, tx += dtx, ty += dty) {
+    int x = x0;
+#if defined(__SSE2__)
+    if constexpr (D != Diffuse::Shaded) {
+        const __m128i tint = TintLanes(d);
+        if constexpr (Linear) {
+            // Coordinates in 32-bit lanes where every one of the span fits
+            // with room to spare, texel indices in 16-bit halves where the
+            // texture is small enough.
+            const int64_t steps = x1 - x + 4, limit = int64_t(1) << 30;
+            const auto fits = [&](int64_t v, int64_t dv) {
+                return std::abs(v) < limit && std::abs(dv) < limit && std::abs(v + steps * dv) < limit;
+            };
+            if (x + 4 <= x1 && fits(tx, dtx) && fits(ty, dty) && s.width < 32768 && s.height < 32768) {
+                const auto lanes = [](int64_t v, int64_t dv) {
+                    return _mm_set_epi32(int(v + 3 * dv), int(v + 2 * dv), int(v + dv), int(v));
+                };
+                __m128i vx = lanes(tx, dtx), vy = lanes(ty, dty);
+                const __m128i stepX = _mm_set1_epi32(int(4 * dtx)), stepY = _mm_set1_epi32(int(4 * dty));
+                const int start = x;
+                for (; x + 4 <= x1; x += 4) {
+                    __m128i samples;
+                    if (Bilinear4Inside(s, vx, vy, stepX, stepY, dtx, dty, samples))
+                        BlendStore4<Mode, D != Diffuse::White>(row + x, samples, tint);
+                }
+                // The last one to three pixels as a step of four where the
+                // row's memory has room: the pixels past the span are written
+                // back as they were, their samples dropped.
+                if (x < x1 && x + 4 <= t.pitch / 4) {
+                    __m128i samples;
+                    if (Bilinear4Inside(s, vx, vy, stepX, stepY, dtx, dty, samples)) {
+                        __m128i* at = reinterpret_cast<__m128i*>(row + x);
+                        const __m128i before = _mm_loadu_si128(at);
+                        const __m128i after = BlendPixelsT<OpsSse2, SpanBlendOf(Mode)>(
+                            before, TintPixelsT<OpsSse2, D != Diffuse::White>(samples, tint));
+                        const __m128i inSpan = _mm_cmpgt_epi32(_mm_set1_epi32(x1 - x), _mm_set_epi32(3, 2, 1, 0));
+                        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(inSpan, after), _mm_andnot_si128(inSpan, before)));
+                    }
+                    return;
+                }
+                tx += (x - start) * dtx;
+                ty += (x - start) * dty;
+            }
+        }
+        for (; x + 4 <= x1; x += 4) {
+            __m128i samples;
+            if constexpr (Linear) {
+                if (!Bilinear4(s, tx, ty, dtx, dty, samples))
+                    continue;  // all clear: the target stays
+            } else {
+                uint32_t v[4];
+                for (uint32_t& p : v) {
+                    p = SampleToBlend<false>(s, tx, ty);
+                    tx += dtx;
+                    ty += dty;
+                }
+                samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+            }
+            BlendStore4<Mode, D != Diffuse::White>(row + x, samples, tint);
+        }
+    }
+#endif
+    for (; x < x1; ++x, tx += dtx, ty += dty) {
         if constexpr (D == Diffuse::Shaded) {
             d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
             for (int i = 0; i < 4; ++i)
@@ -483,7 +731,7 @@ FastSpanFn PickFastSpan(bool linear, Diffuse diffuse) {
 // is exactly the texel (a lerp with weight 0 returns its first value). Gives
 // the first texel, or null when the span is not such a run or leaves the
 // texture (where addressing would have to wrap or clamp).
-const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
+inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
                          int count) {
     if (dtx != 65536 || dty != 0)
         return nullptr;
@@ -499,43 +747,129 @@ const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t t
     return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
 }
 
-// FastSpan over a texel run with one diffuse colour for the span. Untinted
-// runs go in groups of eight: a group all clear (outside a sprite) is
-// skipped and a group all opaque (inside it) is copied or added in a loop
-// the compiler turns into vector code.
-template <FastBlend Mode, bool Tinted>
+// FastSpan over a texel run with one diffuse colour for the span, 8 (Wide)
+// or 4 pixels a step where the processor allows (see RunSpanT).
+template <FastBlend Mode, bool Tinted, bool Wide>
 void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) {
-    constexpr int kGroup = 8;
     int i = 0;
-    if constexpr (!Tinted) {
-        for (; i + kGroup <= count; i += kGroup) {
-            uint32_t all = 0xFFFFFFFF, any = 0;
-            for (int k = 0; k < kGroup; ++k) {
-                all &= texels[i + k];
-                any |= texels[i + k];
-            }
-            if ((any >> 24) == 0)
-                continue;
-            if ((all >> 24) == 255) {
-                for (int k = 0; k < kGroup; ++k)
-                    dst[i + k] = Mode == FastBlend::Normal ? texels[i + k] & 0x00FFFFFF
-                                                           : AddSaturated(texels[i + k], dst[i + k]);
-                continue;
-            }
-            for (int k = 0; k < kGroup; ++k)
-                FastPixel<Mode, Tinted>(dst[i + k], texels[i + k], d);
-        }
-    }
+#if ORVO_SOFT_SPANS_AVX2
+    if constexpr (Wide)
+        i = RunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, texels, count, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
+                                                   uint32_t(d.b));
+#endif
+#if defined(__SSE2__)
+    if (count - i >= 4)
+        i += RunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst + i, texels + i, count - i, TintLanes(d));
+#endif
     for (; i < count; ++i)
         FastPixel<Mode, Tinted>(dst[i], texels[i], d);
 }
 
 using RunSpanFn = void (*)(uint32_t*, const uint32_t*, int, const Color4&);
 
+template <bool Wide>
 RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
     if (mode == FastBlend::Normal)
-        return tinted ? RunSpan<FastBlend::Normal, true> : RunSpan<FastBlend::Normal, false>;
-    return tinted ? RunSpan<FastBlend::Additive, true> : RunSpan<FastBlend::Additive, false>;
+        return tinted ? RunSpan<FastBlend::Normal, true, Wide> : RunSpan<FastBlend::Normal, false, Wide>;
+    return tinted ? RunSpan<FastBlend::Additive, true, Wide> : RunSpan<FastBlend::Additive, false, Wide>;
+}
+
+RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
+    return WideSpans() ? PickRunSpan<true>(mode, tinted) : PickRunSpan<false>(mode, tinted);
+}
+
+// Texel runs over the rows of a rectangle, a texture row pitch apart: the
+// whole 8-pixel steps of every row in one call; the caller draws the rest.
+using RunRectFn = void (*)(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, const Color4&);
+
+#if ORVO_SOFT_SPANS_AVX2
+template <FastBlend Mode, bool Tinted>
+void RunRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
+             const Color4& d) {
+    RunRectAvx2<SpanBlendOf(Mode), Tinted>(dst, dstPitch, texels, texelPitch, count, h, uint32_t(d.a), uint32_t(d.r),
+                                           uint32_t(d.g), uint32_t(d.b));
+}
+#endif
+
+// Null where the 8-pixel kernels are not to be used.
+RunRectFn PickRunRect(FastBlend mode, bool tinted) {
+#if ORVO_SOFT_SPANS_AVX2
+    if (WideSpans()) {
+        if (mode == FastBlend::Normal)
+            return tinted ? RunRect<FastBlend::Normal, true> : RunRect<FastBlend::Normal, false>;
+        return tinted ? RunRect<FastBlend::Additive, true> : RunRect<FastBlend::Additive, false>;
+    }
+#endif
+    (void)mode;
+    (void)tinted;
+    return nullptr;
+}
+
+// ---- untextured fills -------------------------------------------------------------
+
+// A span of one colour with no texture, as FillRect draws: replaced, blended
+// (normal or additive) with the colour's alpha, or written as it is without
+// blending. Same arithmetic as the general path.
+enum class FillMode { None, Replace, Normal, Additive };
+
+FillMode FillPathMode(const Pipeline& p, int targetBytes, const Color4& flat) {
+    if (targetBytes != 4 || p.stage[0].active)
+        return FillMode::None;
+    if (!p.blend)
+        return FillMode::Replace;
+    // Alpha 0 leaves the colour out; the general path still rewrites the
+    // top byte there, so that rare draw stays on it.
+    if (p.srcBlend != BlendSrcAlpha || flat.a == 0)
+        return FillMode::None;
+    if (p.destBlend == BlendInvSrcAlpha)
+        return flat.a == 255 ? FillMode::Replace : FillMode::Normal;
+    if (p.destBlend == BlendOne)
+        return FillMode::Additive;
+    return FillMode::None;
+}
+
+// colour: alpha in the top byte and the colour below, as a texel.
+template <FillMode Mode>
+void FillSpan(uint32_t* dst, int count, uint32_t colour) {
+    if constexpr (Mode == FillMode::Replace) {
+        const uint32_t rgb = colour & 0x00FFFFFF;
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i v = _mm_set1_epi32(int(rgb));
+        for (; i < count && (reinterpret_cast<uintptr_t>(dst + i) & 15) != 0; ++i)
+            dst[i] = rgb;
+        for (; i + 8 <= count; i += 8) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(dst + i), v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(dst + i + 4), v);
+        }
+#endif
+        for (; i < count; ++i)
+            dst[i] = rgb;
+    } else {
+        constexpr FastBlend blend = Mode == FillMode::Normal ? FastBlend::Normal : FastBlend::Additive;
+        int i = 0;
+#if ORVO_SOFT_SPANS_AVX2
+        if (WideSpans())
+            i = FillSpanAvx2(dst, count, colour, blend == FastBlend::Additive);
+#endif
+#if defined(__SSE2__)
+        i += FillSpanT<OpsSse2, SpanBlendOf(blend)>(dst + i, count - i, colour);
+#endif
+        const Color4 white{255, 255, 255, 255};
+        for (; i < count; ++i)
+            FastPixel<blend, false>(dst[i], colour, white);
+    }
+}
+
+using FillSpanFn = void (*)(uint32_t*, int, uint32_t);
+
+FillSpanFn PickFillSpan(FillMode mode) {
+    switch (mode) {
+    case FillMode::Replace: return FillSpan<FillMode::Replace>;
+    case FillMode::Normal: return FillSpan<FillMode::Normal>;
+    case FillMode::Additive: return FillSpan<FillMode::Additive>;
+    default: return nullptr;
+    }
 }
 
 // ---- triangles -------------------------------------------------------------------
@@ -560,57 +894,91 @@ Plane MakePlane(const RVertex& v0, const RVertex& v1, const RVertex& v2, double 
     return p;
 }
 
-void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RVertex v1, RVertex v2) {
+[[gnu::always_inline]] inline int64_t FixedAt(const Plane& p, int x, double fy) {
+    return ToFixed(p.a + p.b * x + p.c * fy);
+}
+
+// The x where the edge from a down to b crosses row y. A vertical edge
+// (every quad drawn unrotated has two) needs no division: the step along it
+// is a zero, which leaves a.x as it is. Rounding never reverses the order of
+// two rows: each step of the sum is monotonic in y.
+inline double EdgeX(const RVertex& a, const RVertex& b, double y) {
+    if (b.x == a.x)
+        return double(a.x);
+    return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+}
+
+// A triangle made ready to draw: its attribute planes, the span loop its
+// pipeline takes and its corners from the top down for the row walk.
+struct Triangle {
+    Plane diff[4], spec[3], tu[kTextureStages], tv[kTextureStages];
+    bool gouraud = false, specular = false;
+    bool linear[kTextureStages] = {};
+    Color4 flat{};  // the diffuse colour when it is the same all over
+    FastSpanFn fast = nullptr;
+    RunSpanFn run = nullptr;  // texel runs need one diffuse colour for the whole triangle
+    RunRectFn rect = nullptr;
+    FillSpanFn fill = nullptr;
+    int64_t fastDtx = 0, fastDty = 0;
+    RVertex v0, v1, v2;  // sorted by y
+    bool longOnLeft = false;
+};
+
+bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, RVertex v2, Triangle& tri) {
     const double det = (double(v1.x) - v0.x) * (double(v2.y) - v0.y) - (double(v2.x) - v0.x) * (double(v1.y) - v0.y);
     if (det == 0.0 || !std::isfinite(det))
-        return;
+        return false;
 
     // Attribute planes: colours in 16.16, texture coordinates in texels 16.16.
-    Plane diff[4], spec[3];
     for (int i = 0; i < 4; ++i)
-        diff[i] = MakePlane(v0, v1, v2, 1.0, DiffA + i, det);
-    const bool gouraud = std::fabs(diff[0].b) + std::fabs(diff[0].c) + std::fabs(diff[1].b) + std::fabs(diff[1].c) +
-                             std::fabs(diff[2].b) + std::fabs(diff[2].c) + std::fabs(diff[3].b) +
-                             std::fabs(diff[3].c) !=
-                         0.0;
+        tri.diff[i] = MakePlane(v0, v1, v2, 1.0, DiffA + i, det);
+    const Plane* diff = tri.diff;
+    tri.gouraud = std::fabs(diff[0].b) + std::fabs(diff[0].c) + std::fabs(diff[1].b) + std::fabs(diff[1].c) +
+                      std::fabs(diff[2].b) + std::fabs(diff[2].c) + std::fabs(diff[3].b) + std::fabs(diff[3].c) !=
+                  0.0;
     if (p.specular) {
         for (int i = 0; i < 3; ++i)
-            spec[i] = MakePlane(v0, v1, v2, 1.0, SpecR + i, det);
+            tri.spec[i] = MakePlane(v0, v1, v2, 1.0, SpecR + i, det);
     }
-    Plane tu[kTextureStages], tv[kTextureStages];
     for (int i = 0; i < kTextureStages; ++i) {
-        StageSetup& s = p.stage[i];
+        const StageSetup& s = p.stage[i];
         if (!s.active)
             continue;
-        tu[i] = MakePlane(v0, v1, v2, double(s.width), s.uAttr, det);
-        tv[i] = MakePlane(v0, v1, v2, double(s.height), s.vAttr, det);
+        Plane& tu = tri.tu[i];
+        Plane& tv = tri.tv[i];
+        tu = MakePlane(v0, v1, v2, double(s.width), s.uAttr, det);
+        tv = MakePlane(v0, v1, v2, double(s.height), s.vAttr, det);
         // Magnified when one pixel step covers at most one texel.
-        const double rho = std::max(tu[i].b * tu[i].b + tv[i].b * tv[i].b, tu[i].c * tu[i].c + tv[i].c * tv[i].c);
-        s.linear = rho <= 1.0 ? s.linearMag : s.linearMin;
+        const double rho = std::max(tu.b * tu.b + tv.b * tv.b, tu.c * tu.c + tv.c * tv.c);
+        tri.linear[i] = rho <= 1.0 ? s.linearMag : s.linearMin;
     }
 
     // Specular that is zero over the whole triangle adds nothing.
-    const bool specular = p.specular && (std::fabs(spec[0].a) + std::fabs(spec[0].b) + std::fabs(spec[0].c) +
-                                             std::fabs(spec[1].a) + std::fabs(spec[1].b) + std::fabs(spec[1].c) +
-                                             std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
-                                         0.0);
-    const FastBlend fastMode = specular || !p.fastSpans ? FastBlend::None : FastPathBlend(p, t.bytes);
-    const int64_t fastDtx = ToFixed(tu[0].b), fastDty = ToFixed(tv[0].b);
-    Color4 flat{};  // the diffuse colour when it is the same all over
+    const Plane* spec = tri.spec;
+    tri.specular = p.specular && (std::fabs(spec[0].a) + std::fabs(spec[0].b) + std::fabs(spec[0].c) +
+                                      std::fabs(spec[1].a) + std::fabs(spec[1].b) + std::fabs(spec[1].c) +
+                                      std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
+                                  0.0);
+    const FastBlend fastMode = tri.specular || !p.fastSpans ? FastBlend::None : FastPathBlend(p, targetBytes);
+    tri.fastDtx = ToFixed(tri.tu[0].b);
+    tri.fastDty = ToFixed(tri.tv[0].b);
     Diffuse diffuse = Diffuse::Shaded;
-    if (!gouraud) {
-        flat = {FixedToChannel(ToFixed(diff[0].a)), FixedToChannel(ToFixed(diff[1].a)),
-                FixedToChannel(ToFixed(diff[2].a)), FixedToChannel(ToFixed(diff[3].a))};
-        diffuse = flat.a == 255 && flat.r == 255 && flat.g == 255 && flat.b == 255 ? Diffuse::White : Diffuse::Flat;
+    if (!tri.gouraud) {
+        tri.flat = {FixedToChannel(ToFixed(diff[0].a)), FixedToChannel(ToFixed(diff[1].a)),
+                    FixedToChannel(ToFixed(diff[2].a)), FixedToChannel(ToFixed(diff[3].a))};
+        const Color4& f = tri.flat;
+        diffuse = f.a == 255 && f.r == 255 && f.g == 255 && f.b == 255 ? Diffuse::White : Diffuse::Flat;
+        if (!tri.specular && p.fastSpans)
+            tri.fill = PickFillSpan(FillPathMode(p, targetBytes, f));
     }
-    FastSpanFn fast = nullptr;
-    RunSpanFn run = nullptr;  // texel runs need one diffuse colour for the whole triangle
     if (fastMode != FastBlend::None) {
-        const bool linear = p.stage[0].linear;
-        fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, diffuse)
-                                             : PickFastSpan<FastBlend::Additive>(linear, diffuse);
-        if (diffuse != Diffuse::Shaded)
-            run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+        const bool linear = tri.linear[0];
+        tri.fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, diffuse)
+                                                 : PickFastSpan<FastBlend::Additive>(linear, diffuse);
+        if (diffuse != Diffuse::Shaded) {
+            tri.run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+            tri.rect = PickRunRect(fastMode, diffuse == Diffuse::Flat);
+        }
     }
 
     // Rows from the top vertex down; the long edge v0-v2 against the two
@@ -622,91 +990,269 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, RVertex v0, RV
     if (v2.y < v1.y)
         std::swap(v1, v2);
     const double crossLong = (double(v2.x) - v0.x) * (double(v1.y) - v0.y) - (double(v1.x) - v0.x) * (double(v2.y) - v0.y);
-    const bool longOnLeft = crossLong < 0;  // v1 lies right of the long edge
+    tri.longOnLeft = crossLong < 0;  // v1 lies right of the long edge
+    tri.v0 = v0;
+    tri.v1 = v1;
+    tri.v2 = v2;
+    return true;
+}
 
-    // A vertical edge (every quad drawn unrotated has two) needs no
-    // division: the step along it is a zero, which leaves a.x as it is.
-    const auto edgeX = [](const RVertex& a, const RVertex& b, double y) {
-        if (b.x == a.x)
-            return double(a.x);
-        return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+// The rows a triangle covers; clamped before the conversion, so far-away
+// vertices stay defined.
+void TriangleRows(const Triangle& tri, const Clip& clip, int& yStart, int& yEnd) {
+    yStart = int(std::clamp(std::ceil(double(tri.v0.y)), double(clip.top), double(clip.bottom)));
+    yEnd = int(std::clamp(std::ceil(double(tri.v2.y)), double(clip.top), double(clip.bottom)));
+}
+
+// Clamping to whole bounds before rounding up gives the same as after.
+inline int ColumnOf(double x, const Clip& clip) {
+    return CeilToInt(std::clamp(x, double(clip.left), double(clip.right)));
+}
+
+// The pixels [x0, x1) of row y inside the triangle; false when there are none.
+bool TriangleSpan(const Triangle& tri, const Clip& clip, int y, int& x0, int& x1) {
+    const double fy = y;
+    const double xLong = EdgeX(tri.v0, tri.v2, fy);
+    const double xShort = fy < tri.v1.y ? EdgeX(tri.v0, tri.v1, fy) : EdgeX(tri.v1, tri.v2, fy);
+    const double xl = tri.longOnLeft ? xLong : xShort;
+    const double xr = tri.longOnLeft ? xShort : xLong;
+    if (!(xl < xr))
+        return false;  // also skips NaN from degenerate edges
+    x0 = ColumnOf(xl, clip);
+    x1 = ColumnOf(xr, clip);
+    return x0 < x1;
+}
+
+// Draws the pixels [x0, x1) of row y of a triangle set up, with p's stages
+// filtering as the triangle chose.
+void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, int x0, int x1) {
+    const double fy = y;
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
+    if (tri.fill) {
+        const Color4& f = tri.flat;
+        tri.fill(row + x0, x1 - x0, uint32_t(f.a) << 24 | uint32_t(f.r) << 16 | uint32_t(f.g) << 8 | uint32_t(f.b));
+        return;
+    }
+    int64_t dc[4] = {}, c[4];
+    const auto startDiffuse = [&] {
+        for (int i = 0; i < 4; ++i) {
+            c[i] = FixedAt(tri.diff[i], x0, fy);
+            dc[i] = tri.gouraud ? ToFixed(tri.diff[i].b) : 0;
+        }
     };
-
-    // Clamped before the conversion, so far-away vertices stay defined.
-    const int yStart = int(std::clamp(std::ceil(double(v0.y)), double(clip.top), double(clip.bottom)));
-    const int yEnd = int(std::clamp(std::ceil(double(v2.y)), double(clip.top), double(clip.bottom)));
-
-    for (int y = yStart; y < yEnd; ++y) {
-        const double fy = y;
-        const double xLong = edgeX(v0, v2, fy);
-        const double xShort = fy < v1.y ? edgeX(v0, v1, fy) : edgeX(v1, v2, fy);
-        const double xl = longOnLeft ? xLong : xShort;
-        const double xr = longOnLeft ? xShort : xLong;
-        if (!(xl < xr))
-            continue;  // also skips NaN from degenerate edges
-        // Clamping to whole bounds before rounding up gives the same as after.
-        const int x0 = CeilToInt(std::clamp(xl, double(clip.left), double(clip.right)));
-        const int x1 = CeilToInt(std::clamp(xr, double(clip.left), double(clip.right)));
-        if (x0 >= x1)
-            continue;
-
-        int64_t dc[4] = {}, c[4];
-        const auto startDiffuse = [&] {
-            for (int i = 0; i < 4; ++i) {
-                c[i] = ToFixed(diff[i].a + diff[i].b * x0 + diff[i].c * fy);
-                dc[i] = gouraud ? ToFixed(diff[i].b) : 0;
-            }
-        };
-        if (fast) {
-            const int64_t tx = ToFixed(tu[0].a + tu[0].b * x0 + tu[0].c * fy);
-            const int64_t ty = ToFixed(tv[0].a + tv[0].b * x0 + tv[0].c * fy);
-            const uint32_t* texels = run ? TexelRun(p.stage[0], p.stage[0].linear, tx, ty, fastDtx, fastDty, x1 - x0)
-                                         : nullptr;
-            if (texels) {
-                run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, texels, x1 - x0, flat);
-            } else {
-                startDiffuse();
-                fast(t, p.stage[0], y, x0, x1, tx, ty, fastDtx, fastDty, c, dc);
-            }
-            continue;
+    if (tri.fast) {
+        const int64_t tx = FixedAt(tri.tu[0], x0, fy), ty = FixedAt(tri.tv[0], x0, fy);
+        const uint32_t* texels =
+            tri.run ? TexelRun(p.stage[0], tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0) : nullptr;
+        if (texels) {
+            tri.run(row + x0, texels, x1 - x0, tri.flat);
+        } else {
+            startDiffuse();
+            tri.fast(t, p.stage[0], y, x0, x1, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
         }
-        startDiffuse();
-        PixelInput in{};
-        int64_t sc[3] = {}, dsc[3] = {};
-        if (p.specular) {
-            for (int i = 0; i < 3; ++i) {
-                sc[i] = ToFixed(spec[i].a + spec[i].b * x0 + spec[i].c * fy);
-                dsc[i] = ToFixed(spec[i].b);
-            }
-        }
-        int64_t dtx[kTextureStages] = {}, dty[kTextureStages] = {};
-        for (int i = 0; i < kTextureStages; ++i) {
-            // Texel coordinates are taken at the pixel centre.
-            in.tx[i] = ToFixed(tu[i].a + tu[i].b * x0 + tu[i].c * fy);
-            in.ty[i] = ToFixed(tv[i].a + tv[i].b * x0 + tv[i].c * fy);
-            dtx[i] = ToFixed(tu[i].b);
-            dty[i] = ToFixed(tv[i].b);
-        }
-        in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
-        for (int x = x0; x < x1; ++x) {
-            if (gouraud)
-                in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
-            if (p.specular) {
-                in.specR = FixedToChannel(sc[0]);
-                in.specG = FixedToChannel(sc[1]);
-                in.specB = FixedToChannel(sc[2]);
-            }
-            ShadePixel(t, p, x, y, in);
-            for (int i = 0; i < 4; ++i)
-                c[i] += dc[i];
-            for (int i = 0; i < 3; ++i)
-                sc[i] += dsc[i];
-            for (int i = 0; i < kTextureStages; ++i) {
-                in.tx[i] += dtx[i];
-                in.ty[i] += dty[i];
-            }
+        return;
+    }
+    startDiffuse();
+    PixelInput in{};
+    int64_t sc[3] = {}, dsc[3] = {};
+    if (p.specular) {
+        for (int i = 0; i < 3; ++i) {
+            sc[i] = FixedAt(tri.spec[i], x0, fy);
+            dsc[i] = ToFixed(tri.spec[i].b);
         }
     }
+    int64_t dtx[kTextureStages] = {}, dty[kTextureStages] = {};
+    for (int i = 0; i < kTextureStages; ++i) {
+        // Texel coordinates are taken at the pixel centre.
+        in.tx[i] = FixedAt(tri.tu[i], x0, fy);
+        in.ty[i] = FixedAt(tri.tv[i], x0, fy);
+        dtx[i] = ToFixed(tri.tu[i].b);
+        dty[i] = ToFixed(tri.tv[i].b);
+    }
+    in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+    for (int x = x0; x < x1; ++x) {
+        if (tri.gouraud)
+            in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+        if (p.specular) {
+            in.specR = FixedToChannel(sc[0]);
+            in.specG = FixedToChannel(sc[1]);
+            in.specB = FixedToChannel(sc[2]);
+        }
+        ShadePixel(t, p, x, y, in);
+        for (int i = 0; i < 4; ++i)
+            c[i] += dc[i];
+        for (int i = 0; i < 3; ++i)
+            sc[i] += dsc[i];
+        for (int i = 0; i < kTextureStages; ++i) {
+            in.tx[i] += dtx[i];
+            in.ty[i] += dty[i];
+        }
+    }
+}
+
+void UseFilters(Pipeline& p, const Triangle& tri) {
+    for (int i = 0; i < kTextureStages; ++i)
+        p.stage[i].linear = tri.linear[i];
+}
+
+void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex& v0, const RVertex& v1,
+                  const RVertex& v2) {
+    Triangle tri;
+    if (!SetUpTriangle(p, t.bytes, v0, v1, v2, tri))
+        return;
+    UseFilters(p, tri);
+    int yStart, yEnd;
+    TriangleRows(tri, clip, yStart, yEnd);
+    for (int y = yStart; y < yEnd; ++y) {
+        int x0, x1;
+        if (TriangleSpan(tri, clip, y, x0, x1))
+            DrawSpan(t, p, tri, y, x0, x1);
+    }
+}
+
+// The planes a span loop reads are the same in both triangles (a zero's
+// sign may differ: every value read from them is a sum rounded to fixed
+// point, where it does not count).
+bool SamePlanes(const Triangle& a, const Triangle& b) {
+    const auto same = [](const Plane& x, const Plane& y) { return x.a == y.a && x.b == y.b && x.c == y.c; };
+    for (int i = 0; i < 4; ++i)
+        if (!same(a.diff[i], b.diff[i]))
+            return false;
+    return same(a.tu[0], b.tu[0]) && same(a.tv[0], b.tv[0]);
+}
+
+// Whether u(x) = a + b x is exact in fixed point for every x from x0 to x1
+// without trying each: with a and b whole multiples of 1/65536 and
+// small enough, every product and sum is exact in a double, so each
+// column's value is the first one plus whole steps of b.
+bool WholeFixedSteps(double unitA, double unitB, int x0, int x1) {
+    const double a = unitA * 65536.0, b = unitB * 65536.0;
+    const double limit = double(int64_t(1) << 30);
+    return std::fabs(a) < limit && std::fabs(b) < 65536.0 * 16 && a == std::floor(a) && b == std::floor(b) &&
+           std::abs(x0) < (1 << 20) && std::abs(x1) < (1 << 20);
+}
+
+// Two triangles (corners in drawing order) sharing the diagonal p-q of an
+// axis-aligned rectangle, with u and w its other corners, drawn by a span loop with the same planes, so
+// that each row can go as one span. Exactly the pixels of the two triangles
+// one after the other: in each row the triangles cover [left, d) and [d,
+// right) of the rectangle, d where the diagonal crosses the row, as long as
+// d lies within [left, right]; d is monotonic in y, so checking the first
+// and the last row covers them all. The span's values are stepped from its
+// left end; where they would differ at d from those the right part starts
+// with, the row is drawn as its two parts. Gives false, drawing nothing,
+// where it does not apply.
+bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex (&first)[3],
+                   const RVertex (&second)[3], const RVertex& u, const RVertex& pv, const RVertex& qv,
+                   const RVertex& w) {
+    if (!p.fastSpans || pv.x == qv.x || pv.y == qv.y)
+        return false;
+    const bool uOnP = u.x == pv.x && u.y == qv.y && w.x == qv.x && w.y == pv.y;
+    const bool uOnQ = u.x == qv.x && u.y == pv.y && w.x == pv.x && w.y == qv.y;
+    if (!uOnP && !uOnQ)
+        return false;
+    Triangle a, b;
+    if (!SetUpTriangle(p, t.bytes, first[0], first[1], first[2], a) ||
+        !SetUpTriangle(p, t.bytes, second[0], second[1], second[2], b))
+        return false;
+    // The fill needs only one colour, the sprite loops one diffuse colour too.
+    const bool filled = a.fill && b.fill;
+    if (!filled && !(a.fast && b.fast && !a.gouraud && !b.gouraud))
+        return false;
+    if (!SamePlanes(a, b) || a.linear[0] != b.linear[0] || a.fill != b.fill || a.fast != b.fast || a.run != b.run)
+        return false;
+    const RVertex& top = pv.y < qv.y ? pv : qv;
+    const RVertex& bottom = pv.y < qv.y ? qv : pv;
+    const double left = std::min(double(pv.x), double(qv.x)), right = std::max(double(pv.x), double(qv.x));
+    int yStart, yEnd;
+    TriangleRows(a, clip, yStart, yEnd);
+    if (yStart >= yEnd)
+        return true;
+    for (const int y : {yStart, yEnd - 1}) {
+        const double d = EdgeX(top, bottom, y);
+        if (!(d >= left && d <= right))
+            return false;
+    }
+    UseFilters(p, a);
+    const int x0 = ColumnOf(left, clip), x1 = ColumnOf(right, clip);
+    if (x0 >= x1)
+        return true;
+    // Unturned, the texture's u does not change down the rectangle nor its v
+    // across it (a zero term adds nothing to a sum rounded to fixed point);
+    // when stepping u from x0 then gives every column's own value, any split
+    // of a row gives the same values as the whole row.
+    bool stepsExact = filled || (a.tu[0].c == 0 && a.tv[0].b == 0);
+    const int64_t u0 = FixedAt(a.tu[0], x0, 0);
+    if (stepsExact && !filled && !WholeFixedSteps(a.tu[0].a, a.tu[0].b, x0, x1)) {
+        for (int x = x0 + 1; stepsExact && x <= x1; ++x)
+            stepsExact = FixedAt(a.tu[0], x, 0) == u0 + int64_t(x - x0) * a.fastDtx;
+    }
+    if (stepsExact && a.run) {
+        // Texel runs along the rows: u is the same for every row.
+        // v steps down the rows exactly in the same way as u across them.
+        const StageSetup& stage = p.stage[0];
+        const bool vSteps = WholeFixedSteps(a.tv[0].a, a.tv[0].c, yStart, yEnd);
+        const int64_t vFirst = FixedAt(a.tv[0], x0, yStart), vStep = ToFixed(a.tv[0].c);
+        const uint32_t* first = TexelRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0);
+        if (vSteps && first && vStep % 65536 == 0) {
+            // Whole texture rows a step: where the first and the last row
+            // lie inside the texture, every run is the first one moved on
+            // by whole rows, as TexelRun would find it.
+            const int64_t centre = a.linear[0] ? 32768 : 0;
+            const int64_t rowFirst = (vFirst - centre) >> 16;
+            const int64_t rowLast = (vFirst + (yEnd - 1 - yStart) * vStep - centre) >> 16;
+            if (std::min(rowFirst, rowLast) >= 0 && std::max(rowFirst, rowLast) < stage.height) {
+                const ptrdiff_t rowStep = ptrdiff_t(vStep / 65536) * stage.width;
+                // The whole 8-pixel steps of all rows in one call, then what
+                // is left of each row: every pixel is drawn once, so the
+                // order does not count.
+                const int n = x1 - x0;
+                int done = 0;
+                if (a.rect) {
+                    done = n & ~7;
+                    a.rect(t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4, t.pitch, first, rowStep, n,
+                           yEnd - yStart, a.flat);
+                }
+                if (done < n) {
+                    for (int y = yStart; y < yEnd; ++y)
+                        a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0 + done,
+                              first + (y - yStart) * rowStep + done, n - done, a.flat);
+                }
+                return true;
+            }
+        }
+        for (int y = yStart; y < yEnd; ++y) {
+            const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
+            const uint32_t* texels = TexelRun(stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, x1 - x0);
+            if (texels)
+                a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, texels, x1 - x0,
+                      a.flat);
+            else
+                DrawSpan(t, p, a, y, x0, x1);
+        }
+        return true;
+    }
+    for (int y = yStart; y < yEnd; ++y) {
+        if (stepsExact) {
+            DrawSpan(t, p, a, y, x0, x1);
+            continue;
+        }
+        const int xm = ColumnOf(EdgeX(top, bottom, y), clip);
+        bool whole = xm == x0 || xm == x1;
+        if (!whole) {
+            const double fy = y;
+            const int64_t steps = xm - x0;
+            whole = FixedAt(a.tu[0], xm, fy) == FixedAt(a.tu[0], x0, fy) + steps * a.fastDtx &&
+                    FixedAt(a.tv[0], xm, fy) == FixedAt(a.tv[0], x0, fy) + steps * a.fastDty;
+        }
+        if (whole) {
+            DrawSpan(t, p, a, y, x0, x1);
+        } else {
+            DrawSpan(t, p, a, y, x0, xm);
+            DrawSpan(t, p, a, y, xm, x1);
+        }
+    }
+    return true;
 }
 
 // ---- lines ---------------------------------------------------------------------
@@ -758,6 +1304,8 @@ void DrawLineSegment(const Target& t, Pipeline& p, const Clip& clip, const RVert
 
 SoftDevice3D::SoftDevice3D(const Device3DCaps& caps) : Device3D(caps) {}
 
+void SoftDevice3D::AllowWideSpans(bool allowed) { gWideSpansAllowed.store(allowed); }
+
 namespace {
 
 Clip ViewportClip(const Viewport3D& vp, const Surface& target) {
@@ -801,11 +1349,21 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
             DrawTriangle(target, pipeline, clip, vertex(i), vertex(i + 1), vertex(i + 2));
         break;
     case PrimitiveType::TriangleStrip:
+        if (count == 4) {
+            const RVertex v[4] = {vertex(0), vertex(1), vertex(2), vertex(3)};
+            if (DrawRectangle(target, pipeline, clip, {v[0], v[1], v[2]}, {v[1], v[2], v[3]}, v[0], v[1], v[2], v[3]))
+                break;
+        }
         for (int i = 0; i + 2 < count; ++i)
             DrawTriangle(target, pipeline, clip, vertex(i), vertex(i + 1), vertex(i + 2));
         break;
     case PrimitiveType::TriangleFan: {
         const RVertex centre = vertex(0);
+        if (count == 4) {
+            const RVertex v1 = vertex(1), v2 = vertex(2), v3 = vertex(3);
+            if (DrawRectangle(target, pipeline, clip, {centre, v1, v2}, {centre, v2, v3}, v1, centre, v2, v3))
+                break;
+        }
         for (int i = 1; i + 1 < count; ++i)
             DrawTriangle(target, pipeline, clip, centre, vertex(i), vertex(i + 1));
         break;

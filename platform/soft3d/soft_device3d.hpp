@@ -13,9 +13,14 @@ class SoftDevice3D : public Device3D {
 public:
     explicit SoftDevice3D(const Device3DCaps& caps = Device3DCaps());
     const char* BackendName() const override { return "soft"; }
-    // The span loops for common sprite draws give the same pixels as the
-    // general per-pixel pipeline; tests switch them off to compare the two.
+    // The span loops for common sprite draws and fills, and the drawing of
+    // a rectangle's two triangles a row at a time, give the same pixels as
+    // the general per-pixel pipeline drawing one triangle after the other;
+    // tests switch them off to compare the two.
     void SetFastSpans(bool on) { mFastSpans = on; }
+    // On (the default), the span loops take 8 pixels a step on processors
+    // that allow it; off, 4. Tests check both.
+    static void AllowWideSpans(bool allowed);
 
 protected:
     void DoClear(uint32_t argb) override;

@@ -1,6 +1,7 @@
-// The software device's span loops for sprite draws against its general
-// per-pixel pipeline: the same draws with the span loops switched off must
-// give exactly the same pixels.
+// The software device's span loops for sprite draws and fills against its
+// general per-pixel pipeline: the same draws with the span loops switched
+// off (which also draws every triangle on its own) must give exactly the
+// same pixels, with the 4- and the 8-pixel kernels.
 #include "platform/soft3d/soft_device3d.hpp"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,8 @@ struct SpriteCase {
     float u0, v0, u1, v1;
     uint32_t corner[4];    // diffuse at top-left, bottom-left, top-right, bottom-right
     float turn = 0;        // radians about the quad's centre
+    bool textured = true;  // false: a fill of the diffuse colour
+    bool blend = true;
 };
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -122,17 +125,40 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
          {kWhite, kWhite, kWhite, kWhite}, -0.7f},
         {"turned and shaded", 30.5f, 10.5f, 30.5f + kTw, 10.5f + kTh, 0, 0, 1, 1,
          {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}, 1.1f},
+        // A rectangle whose texture steps are not whole fixed-point steps:
+        // rows split where the two triangles meet.
+        {"stepped by a third", 2.5f, 3.5f, 74.5f, 40.5f, 0.1f, 0.05f, 0.9f, 0.95f, {kWhite, kWhite, kWhite, kWhite}},
+        {"on odd corners", 2.3f, 3.7f, 30.1f, 50.9f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        // Fills of one colour: no texture.
+        {"opaque fill", 5.5f, 6.5f, 70.5f, 50.5f, 0, 0, 1, 1, {0xFF4080C0, 0xFF4080C0, 0xFF4080C0, 0xFF4080C0}, 0,
+         false},
+        {"translucent fill", -3.5f, 6.5f, 90.5f, 50.5f, 0, 0, 1, 1, {0x7F4080C0, 0x7F4080C0, 0x7F4080C0, 0x7F4080C0},
+         0, false},
+        {"faint fill on odd corners", 5.2f, 6.9f, 33.7f, 70.1f, 0, 0, 1, 1,
+         {0x01FFFFFF, 0x01FFFFFF, 0x01FFFFFF, 0x01FFFFFF}, 0, false},
+        {"fill without blending", 5.5f, 6.5f, 70.5f, 50.5f, 0, 0, 1, 1,
+         {0x204080C0, 0x204080C0, 0x204080C0, 0x204080C0}, 0, false, false},
+        {"turned fill", 20.5f, 20.5f, 50.5f, 40.5f, 0, 0, 1, 1, {0xC0FF8000, 0xC0FF8000, 0xC0FF8000, 0xC0FF8000}, 0.6f,
+         false},
+        {"shaded fill", 5.5f, 6.5f, 70.5f, 50.5f, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}, 0, false},
     };
     const Rig untouched(false);
     for (const auto& c : cases) {
         for (const bool linear : {false, true}) {
             for (const bool wrap : {false, true}) {
                 for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+                  for (const bool fan : {false, true}) {
+                   for (const bool wide : {false, true}) {
                     SCOPED_TRACE(testing::Message() << c.name << (linear ? " linear" : " point")
                                                     << (wrap ? " wrap" : " clamp")
-                                                    << (destBlend == BlendOne ? " additive" : " normal"));
+                                                    << (destBlend == BlendOne ? " additive" : " normal")
+                                                    << (fan ? " fan" : " strip") << (wide ? " wide" : " narrow"));
+                    SoftDevice3D::AllowWideSpans(wide);
                     Rig fast(true), general(false);
                     for (Rig* rig : {&fast, &general}) {
+                        if (!c.textured)
+                            rig->device.SetTexture(0, nullptr);
+                        rig->device.SetRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
                         const uint32_t filter = linear ? FilterLinear : FilterPoint;
                         const uint32_t address = wrap ? AddressWrap : AddressClamp;
                         rig->device.SetStageState(0, StageState::MagFilter, filter);
@@ -153,7 +179,11 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                             v.x = cx + dx * cs - dy * sn;
                             v.y = cy + dx * sn + dy * cs;
                         }
-                        ASSERT_EQ(rig->device.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, strip, 4),
+                        // The same two triangles as a fan about the top-left corner.
+                        const TLVertex fanOrder[] = {strip[0], strip[1], strip[3], strip[2]};
+                        ASSERT_EQ(rig->device.DrawPrimitive(fan ? PrimitiveType::TriangleFan
+                                                                : PrimitiveType::TriangleStrip,
+                                                            kFormatTLVertex, fan ? fanOrder : strip, 4),
                                   D3DCode::Ok);
                         rig->device.SyncTarget();
                     }
@@ -168,10 +198,13 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                         }
                     EXPECT_EQ(differing, 0);
                     EXPECT_GT(drawn, 0);
+                   }
+                  }
                 }
             }
         }
     }
+    SoftDevice3D::AllowWideSpans(true);
 }
 
 }  // namespace

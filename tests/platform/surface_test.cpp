@@ -79,6 +79,33 @@ TEST(PixelFormat, ConversionCutsAndRestoresChannels)
     EXPECT_EQ(PixelFormat::Rgb555().ToArgb(0x7C00), 0xFFF80000u);
 }
 
+TEST(Surface, WholeFrameConversionMatchesThePixelByPixelOne)
+{
+    // Odd widths leave padding at the end of 16-bit rows; every bit pattern
+    // of the low words turns up, and the kept buffer is reused and resized.
+    std::vector<uint32_t> kept(3, 0xDEADBEEF);
+    for (const PixelFormat& f : {PixelFormat::Rgb565(), PixelFormat::Rgb555(), PixelFormat::Xrgb8888()}) {
+        for (int w : {1, 7, 300}) {
+            const int h = 5;
+            Surface s(w, h, f);
+            std::vector<uint32_t> values(size_t(w * h));
+            uint32_t seed = 12345;
+            for (uint32_t& v : values) {
+                seed = seed * 1103515245u + 12345u;
+                v = f.bitCount == 16 ? (seed >> 8) & 0xFFFF : seed;
+            }
+            Fill(s, values);
+            SurfaceToArgb(s, kept);
+            ASSERT_EQ(kept.size(), values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                ASSERT_EQ(kept[i], f.ToArgb(values[i])) << f.bitCount << " bits, pixel " << i;
+            EXPECT_EQ(SurfaceToArgb(s), kept);
+        }
+    }
+    SurfaceToArgb(Surface(0, 0, PixelFormat::Rgb565()), kept);
+    EXPECT_TRUE(kept.empty());
+}
+
 TEST(Surface, InvalidSizesAndLayoutsGiveAnInvalidSurface)
 {
     EXPECT_FALSE(Surface(0, 4, PixelFormat::Rgb565()).IsValid());

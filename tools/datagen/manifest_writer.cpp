@@ -1,21 +1,8 @@
 #include "tools/datagen/manifest_writer.hpp"
 
-namespace DataGen {
+#include "framework/base/common.hpp"
 
-std::string EscapeXml(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+namespace DataGen {
 
 void ManifestWriter::BeginGroup(const std::string& id) { mGroups.push_back({id, {}}); }
 
@@ -25,7 +12,7 @@ void ManifestWriter::AddEntry(const std::string& kind, const Attributes& attribu
         BeginGroup("Default");
     std::string line = "<" + kind;
     for (const auto& [name, value] : attributes)
-        line += " " + name + "=\"" + EscapeXml(value) + "\"";
+        line += " " + name + "=\"" + Orvo::XMLEncodeString(value) + "\"";
     line += "/>";
     mGroups.back().lines.push_back(line);
 }
@@ -34,7 +21,7 @@ std::string ManifestWriter::Text() const
 {
     std::string out = "<ResourceManifest>\r\n";
     for (const Group& group : mGroups) {
-        out += "  <Resources id=\"" + EscapeXml(group.id) + "\">\r\n";
+        out += "  <Resources id=\"" + Orvo::XMLEncodeString(group.id) + "\">\r\n";
         for (const std::string& line : group.lines)
             out += "    " + line + "\r\n";
         out += "  </Resources>\r\n";

@@ -28,7 +28,4 @@ private:
     std::vector<Group> mGroups;
 };
 
-// Attribute text with '&', '<', '>' and '"' written as entities.
-std::string EscapeXml(const std::string& text);
-
 }  // namespace DataGen

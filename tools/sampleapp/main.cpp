@@ -13,6 +13,9 @@
 //                      update count, when quitting
 //   --virtual-clock    time moves only when the loop sleeps (reproducible
 //                      headless runs)
+//   --overlay=KIND     switch the debug keys on (Ctrl+Alt+D) and show the
+//                      developer overlay by its keys: 0 frames per second
+//                      (F3), 1 the pointer position (Shift+F3); headless
 //   --crash-by=KIND    crashes at once by a stack overflow ("overflow"), an
 //                      integer division by zero ("divide"), an illegal
 //                      instruction ("illegal") or abort() ("abort"), for the
@@ -78,6 +81,10 @@ void CrashBy(const std::string& kind)
 constexpr int kDialogId = 1;
 constexpr int VK_LEFT_KEY = 0x25;
 constexpr int VK_RIGHT_KEY = 0x27;
+constexpr int VK_SHIFT_KEY = 0x10;
+constexpr int VK_CONTROL_KEY = 0x11;
+constexpr int VK_MENU_KEY = 0x12;
+constexpr int VK_F3_KEY = 0x72;
 
 // A square that moves across a dark field, one step per update. The arrow
 // keys change its speed, 'c' gives it a random colour, the wheel its size;
@@ -187,6 +194,8 @@ public:
             scriptedInput = true;
         else if (name == "--trace")
             traceFile = value;
+        else if (name == "--overlay")
+            overlay = std::atoi(value.c_str());
         else if (name == "--crash-by")
             CrashBy(value);
         else if (name == "--virtual-clock")
@@ -209,6 +218,8 @@ public:
         OrvoAppBase::UpdateFrames();
         if (scriptedInput)
             FeedScript();
+        if (overlay >= 0 && updateCount == 2)
+            PressOverlayKeys();
         if (quitAfter > 0 && updateCount == quitAfter)
             CloseWindow();
     }
@@ -304,7 +315,29 @@ public:
         }
     }
 
+    // The keys a developer presses for the overlay of the kind.
+    void PressOverlayKeys()
+    {
+        auto* window = dynamic_cast<Platform::HeadlessWindowSystem*>(windowSystem);
+        if (window == nullptr)
+            return;
+        window->InjectKeyDown(VK_CONTROL_KEY);
+        window->InjectKeyDown(VK_MENU_KEY);
+        window->InjectKeyPress('D');
+        window->InjectKeyUp(VK_MENU_KEY);
+        window->InjectKeyUp(VK_CONTROL_KEY);
+        if (overlay == 1) {
+            window->InjectMouseMove(123, 45);
+            window->InjectKeyDown(VK_SHIFT_KEY);
+            window->InjectKeyPress(VK_F3_KEY);
+            window->InjectKeyUp(VK_SHIFT_KEY);
+        } else {
+            window->InjectKeyPress(VK_F3_KEY);
+        }
+    }
+
     int quitAfter = 0;
+    int overlay = -1;
     bool quitOnNotify = false;
     bool scriptedInput = false;
     std::string screenshot;

@@ -311,6 +311,14 @@ TEST(XMLDecode, ReplacesKnownEntities)
     EXPECT_EQ(XMLDecodeWString(L"\u20AC&gt;"), L"\u20AC>");
 }
 
+TEST(XMLEncodeString, EscapesMarkupAndDecodesBack)
+{
+    EXPECT_EQ(XMLEncodeString("a<b> & \"c\" 'd'"), "a&lt;b&gt; &amp; &quot;c&quot; 'd'");
+    EXPECT_EQ(XMLEncodeString(""), "");
+    const std::string text = "x&lt; <&> \"";
+    EXPECT_EQ(XMLDecodeString(XMLEncodeString(text)), text);
+}
+
 TEST(StrFindNoCase, FindsFirstMatchIgnoringCase)
 {
     struct Case {

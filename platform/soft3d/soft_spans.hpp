@@ -1,0 +1,35 @@
+// The wide (AVX2) span kernels of the software device, for processors that
+// have them; see soft_spans_simd.hpp for what they compute.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVO_SOFT_SPANS_AVX2 1
+#else
+#define ORVO_SOFT_SPANS_AVX2 0
+#endif
+
+namespace Platform {
+
+// How a source pixel meets the target: the normal blend or the additive one.
+enum class SpanBlend { Normal, Additive };
+
+#if ORVO_SOFT_SPANS_AVX2
+// Each draws from the start of the span and returns how many pixels it
+// drew (a multiple of 8); the caller draws the rest. (a, r, g, b): the
+// diffuse colour a tinted run is modulated by.
+template <SpanBlend Mode, bool Tinted>
+int RunSpanAvx2(uint32_t* dst, const uint32_t* texels, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b);
+// RunSpanAvx2 over h rows: row j of the target at dst + j * dstPitch bytes,
+// its texels at texels + j * texelPitch. Draws the first count & ~7 pixels
+// of each row; the caller draws the rest.
+template <SpanBlend Mode, bool Tinted>
+void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
+                 uint32_t a, uint32_t r, uint32_t g, uint32_t b);
+// One colour, alpha 1-254 in its top byte, blended normally or added.
+int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive);
+#endif
+
+}  // namespace Platform

@@ -1,0 +1,69 @@
+// The vector operations the row kernels of the 2D drawing and of the
+// software 3D device are written over: 4 pixels a step in SSE2 registers
+// (here) or 8 in AVX2 ones (vector_ops_avx2.hpp). Internal linkage in each
+// file that includes it, so that no copy built for AVX2 stands in for
+// another.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+
+namespace Platform {
+namespace {
+
+struct OpsSse2 {
+    using V = __m128i;
+    static constexpr int kPixels = 4;
+    static V Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static V Zero() { return _mm_setzero_si128(); }
+    static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V PackUs16(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V Set1x16(uint16_t v) { return _mm_set1_epi16(short(v)); }
+    static V Set1x32(uint32_t v) { return _mm_set1_epi32(int(v)); }
+    static V Set1x64(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V AndNot(V mask, V b) { return _mm_andnot_si128(mask, b); }
+    static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V CmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    // One register of 16 bytes at p; the wide form fills its upper lane
+    // from laneStride elements further on.
+    template <typename T>
+    static V LoadLanes(const T* p, size_t) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+    static V PackS32(V a, V b) { return _mm_packs_epi32(a, b); }
+    static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
+    static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
+    // base[idx[0]] .. base[idx[3]].
+    static V Gather32(const uint32_t* base, const int* idx) {
+        return _mm_set_epi32(int(base[idx[3]]), int(base[idx[2]]), int(base[idx[1]]), int(base[idx[0]]));
+    }
+    static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
+    static bool AllTrue(V m) { return _mm_movemask_epi8(m) == 0xFFFF; }
+    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V Mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V Mulhi16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
+    static V Srli32(V a, int n) { return _mm_srli_epi32(a, n); }
+    static V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
+    // Each pixel's alpha lane (of 16-bit channels) copied into its four lanes.
+    static V BroadcastAlpha16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+    // mask ? a : b, per bit (masks are whole lanes).
+    static V Select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    // The first 16-bit lane of each pixel (blue) from a, the others from b.
+    static V BlueFrom(V a, V b) {
+        const V blue = _mm_set1_epi64x(0xFFFF);
+        return _mm_or_si128(_mm_and_si128(blue, a), _mm_andnot_si128(blue, b));
+    }
+};
+
+}  // namespace
+}  // namespace Platform
+#endif
