@@ -408,3 +408,12 @@ void cParticleSystem::Draw(Orvo::Graphics& g)
     g.SetDrawMode(0);
     g.SetTintImages(false);
 }
+
+std::unique_ptr<cWorldParticles> MakeWorldParticleSystem(int emitterCount, int particleCount)
+{
+    auto system = std::make_unique<cParticleSystem>();
+    system->Init(emitterCount, particleCount);
+    return system;
+}
+
+void InstallWorldParticles() { SetWorldParticlesMaker(&MakeWorldParticleSystem); }

@@ -9,6 +9,7 @@
 #include "game/effects/emitter_area.hpp"
 #include "game/effects/free_slot_index.hpp"
 #include "game/effects/particle_preset.hpp"
+#include "game/world/world_particles.hpp"
 
 namespace Orvo {
 class Graphics;
@@ -92,12 +93,12 @@ private:
     bool EmitOne();
 };
 
-class cParticleSystem {
+class cParticleSystem : public cWorldParticles {
 public:
     cParticleSystem() = default;
     cParticleSystem(const cParticleSystem&) = delete;
     cParticleSystem& operator=(const cParticleSystem&) = delete;
-    virtual ~cParticleSystem() = default;
+    ~cParticleSystem() override = default;
 
     // Allocates both arrays (the only allocation), points every emitter at
     // this system, frees every particle and clears the draw offset.
@@ -105,10 +106,15 @@ public:
     // Frees every particle and stops every emitter.
     void Reset();
     // One 10 ms tick: the live particles, then the active emitters.
-    virtual void Update();
+    void Update() override;
     // Every live particle, then every active emitter with its own preset;
     // leaves the Graphics in draw mode 0 with tinting off.
-    void Draw(Orvo::Graphics& g);
+    void Draw(Orvo::Graphics& g) override;
+    void SetDrawOffset(float x, float y) override
+    {
+        drawOffsetX = x;
+        drawOffsetY = y;
+    }
     // The first inactive emitter, or the first emitter when all are active
     // (the caller restarts it); null only when the system has no emitters.
     cParticleEmitter* FindFreeEmitter();
@@ -140,3 +146,9 @@ private:
     int mLiveCount = 0;
     cFreeSlotIndex mFreeSlots;
 };
+
+// The world's particle system: Init with the given room.
+std::unique_ptr<cWorldParticles> MakeWorldParticleSystem(int emitterCount, int particleCount);
+// Makes MakeWorldParticleSystem the maker of every world reset; the game
+// calls it at start-up.
+void InstallWorldParticles();

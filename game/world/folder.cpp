@@ -81,7 +81,9 @@ void cFolder::Activate()
             child->Activate();
             continue;
         }
-        if (!child->HasFlag(INSTANCE_LISTED)) {
+        // Dynamic objects are listed for good when the lists are built;
+        // listing them again would update and draw them twice.
+        if (!child->HasFlag(INSTANCE_LISTED) && !(child->proto->flags & PROTO_DYNAMIC)) {
             ListWorldObject(child->world, child);
             child->flags |= INSTANCE_LISTED;
         }

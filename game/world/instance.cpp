@@ -37,6 +37,12 @@ uint32_t LerpColor(uint32_t a, uint32_t b, float t)
 
 cInstance::cInstance() : id(gNextInstanceId++) {}
 
+cInstance::~cInstance()
+{
+    if (handleSlot)
+        *handleSlot = nullptr;
+}
+
 // ---- properties and loading
 
 bool cInstance::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)

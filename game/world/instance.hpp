@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/math_helpers.hpp"
 #include "game/world/proto.hpp"
@@ -45,7 +46,8 @@ public:
     // The world owns every object and refers to it by address.
     cInstance(const cInstance&) = delete;
     cInstance& operator=(const cInstance&) = delete;
-    ~cInstance() override = default;
+    // Handles to the instance read null from now on.
+    ~cInstance() override;
 
     // Ids 39-45; any other id goes to the proto, and a binary read of an id
     // nobody owns steps over its value by its type code.
@@ -119,9 +121,14 @@ public:
     uint32_t secondColor[4] = {};
     int32_t id = 0;
     float boundsMinX = 0, boundsMinY = 0, boundsMaxX = 0, boundsMaxY = 0;
-    uint8_t cellX0 = 0, cellY0 = 0, cellX1 = 0, cellY1 = 0;
+    // The view-grid cells the bounds cover (inclusive); wide enough for
+    // grids of more than 256 columns or rows.
+    int32_t cellX0 = 0, cellY0 = 0, cellX1 = 0, cellY1 = 0;
     uint16_t collisionCategory = 0;
     cWorld* world = nullptr;
+    // Shared with the cObjectHandles that name this instance; cleared when
+    // it is destroyed.
+    std::shared_ptr<cInstance*> handleSlot;
 
 protected:
     // Repeats the image over the rectangle from world coordinates.

@@ -1,24 +1,394 @@
-// The world's view test and the listing of objects for drawing and update.
+// The world container: reset and clearing, list building, the tick, the
+// frame, the view and its grids, listing and removal, and small helpers.
 #include "game/world/world.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "framework/base/debug_printf.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "game/world/context.hpp"
+#include "game/world/folder.hpp"
 #include "game/world/instance.hpp"
 #include "game/world/layer.hpp"
+#include "game/world/object_pairs.hpp"
+#include "game/world/view_grid.hpp"
 
 float gViewCenterX = 0, gViewCenterY = 0;
 float gViewOriginX = 0, gViewOriginY = 0;
 float gViewWidth = 800, gViewHeight = 600;
 float gViewHalfWidth = 400, gViewHalfHeight = 300;
 
-static bool SpanIntersects(float min, float max, float low, float high)
+namespace {
+
+WorldParticlesMaker gParticlesMaker = nullptr;
+StaticCoinOrderReader gCoinOrder = nullptr;
+
+// Headroom of the lists beyond what the map counts.
+constexpr uint32_t kObjectListHeadroom = 1000;
+constexpr uint32_t kActiveListHeadroom = 1500;
+constexpr uint32_t kLightsHeadroom = 20;
+constexpr uint32_t kAlwaysListHeadroom = 100;
+constexpr uint32_t kSpawnQueueCapacity = 32;
+
+bool IsDynamic(const cInstance* object) { return (object->proto->flags & PROTO_DYNAMIC) != 0; }
+bool IsUpdated(const cInstance* object) { return (object->proto->flags & PROTO_UPDATED) != 0; }
+
+// Whether the object is one of the world's plain sprites, which belong to
+// their array (a spawned object of the plain type is the world's to delete).
+bool IsPlainSprite(const cWorld* world, const cInstance* object)
 {
-    return min >= low ? min < high : max > low;
+    if (world->plainCount == 0)
+        return false;
+    const std::less<const cInstance*> before;
+    const cInstance* first = &world->plainObjects[0];
+    return !before(object, first) && before(object, first + world->plainCount);
+}
+
+// The grid of the object's layer, or null.
+cViewGrid* GridOf(const cInstance* object)
+{
+    return object->layer != nullptr ? object->layer->grid : nullptr;
+}
+
+CellRange CellRangeOf(const cInstance* object)
+{
+    return {object->cellX0, object->cellY0, object->cellX1, object->cellY1};
+}
+
+// A coordinate in layer space to a cell of a grid axis.
+int32_t CellOf(int64_t value, int32_t halfExtent, int32_t cellSize, int32_t cells)
+{
+    if (value < -int64_t(halfExtent))
+        return 0;
+    if (value < halfExtent)
+        return int32_t((value + halfExtent) / cellSize);
+    return std::max(cells - 1, 0);
+}
+
+// A whole number as an integer, saturated far beyond any grid (NaN gives
+// 0), so that coordinates from a corrupt map never overflow a conversion.
+int64_t SaturatedInt(double v)
+{
+    constexpr double kLimit = 4.0e18;
+    return v == v ? int64_t(std::clamp(v, -kLimit, kLimit)) : 0;
+}
+
+int64_t FloorToInt(float v) { return SaturatedInt(std::floor(double(v))); }
+int64_t CeilToInt(float v) { return SaturatedInt(std::ceil(double(v))); }
+
+// Removes the entries the predicate picks, keeping the order of the rest.
+template <typename Pick>
+void DropEntries(cPtrList& list, Pick&& pick)
+{
+    for (uint32_t i = 0; i < list.count; ++i)
+        if (list.items[i] != nullptr && pick(list.At<cInstance>(i)))
+            list.items[i] = nullptr;
+    CompactObjectList(list);
+}
+
+// Takes an object out of a list (nulled, then compacted).
+void TakeOut(cPtrList& list, const cInstance* object)
+{
+    if (FindObject(list, object) < 0)
+        return;
+    NullOutObject(list, object);
+    CompactObjectList(list);
+}
+
+// The top-most folder above an object: up through the parent fields,
+// stopping should the chain come back round.
+cFolder* TopFolder(cFolder* parent, cInstance* object)
+{
+    cFolder* top = parent;
+    while (top->parent != nullptr && top->parent != object && top->parent != parent)
+        top = top->parent;
+    return top;
+}
+
+// Removes a disabled entry of an update list that is static or was
+// spawned: its OnRemove, then out of this list and the world's lists (and
+// deleted when it was spawned). True when it was removed.
+bool RemoveIfDropped(cWorld* world, cPtrList& list, uint32_t index)
+{
+    cInstance* object = list.At<cInstance>(index);
+    if (object == nullptr || object->HasFlag(INSTANCE_ENABLED))
+        return false;
+    const bool spawned = object->HasFlag(INSTANCE_SPAWNED);
+    if (IsDynamic(object) && !spawned)
+        return false;
+    object->OnRemove();
+    // Out of the list being walked first, whatever its flags say now, so
+    // that no entry is left pointing at a deleted object.
+    TakeOut(list, object);
+    RemoveWorldObject(world, object, spawned);
+    return true;
+}
+
+}  // namespace
+
+void SetWorldParticlesMaker(WorldParticlesMaker maker) { gParticlesMaker = maker; }
+WorldParticlesMaker GetWorldParticlesMaker() { return gParticlesMaker; }
+
+// ---- life of a world
+
+cWorld::cWorld(cContext* context) : owner(context) {}
+
+cWorld::~cWorld()
+{
+    ClearWorldObjects(this);
+    ReleaseObjectList(objectList);
+    ClearCollisionGrid(collisionGrid);
+}
+
+// Frees a list's storage and empties it.
+static void EmptyList(cPtrList& list)
+{
+    ReleaseObjectList(list);
+    list.count = 0;
+}
+
+// Deletes every entry the predicate accepts, then empties the list.
+template <typename T, typename Owned>
+static void DeleteAll(cPtrList& list, Owned&& owned)
+{
+    for (uint32_t i = 0; i < list.count; ++i)
+        if (list.items[i] != nullptr && owned(list.At<T>(i)))
+            delete list.At<T>(i);
+    EmptyList(list);
+}
+
+void ClearWorldObjects(cWorld* world)
+{
+    EmptyList(world->activeList);
+    EmptyList(world->lights);
+    EmptyList(world->alwaysList);
+    auto all = [](const void*) { return true; };
+    // Queued objects were never listed anywhere else.
+    DeleteAll<cInstance>(world->spawnQueue, all);
+    // Plain sprites belong to their array.
+    DeleteAll<cInstance>(world->objectList,
+                         [world](const cInstance* object) { return !IsPlainSprite(world, object); });
+    DeleteAll<cLayer>(world->layers, all);
+    DeleteAll<cViewGrid>(world->viewGrids, all);
+    world->plainObjects.reset();
+    world->plainCount = 0;
+    world->protos.reset();
+    world->protoCount = 0;
+    world->particles.reset();
+}
+
+void ResetWorld(cWorld* world)
+{
+    ClearWorldObjects(world);
+    world->viewWidth = 800;
+    world->viewHeight = 600;
+    world->viewLeft = 0;
+    world->viewTop = 0;
+    world->viewRight = 800;
+    world->viewBottom = 600;
+    world->viewCenterX = 400;
+    world->viewCenterY = 300;
+    ReserveObjectList(world->spawnQueue, kSpawnQueueCapacity, 0);
+    world->spawnQueue.count = 0;
+    gNextInstanceId = 0;
+    if (gParticlesMaker != nullptr)
+        world->particles = gParticlesMaker(kWorldParticleEmitters, kWorldParticleCount);
+}
+
+// ---- building the lists
+
+// The view grid of a parallax pair: found among the world's or made.
+static cViewGrid* GridForParallax(cWorld* world, float px, float py)
+{
+    for (uint32_t i = 0; i < world->viewGrids.count; ++i) {
+        cViewGrid* grid = world->viewGrids.At<cViewGrid>(i);
+        if (grid->parallaxX == px && grid->parallaxY == py)
+            return grid;
+    }
+    // Sizes from a corrupt map's parallax are held to what a grid can take.
+    auto fit = [](double v) { return int32_t(std::clamp<int64_t>(SaturatedInt(std::ceil(v)), 0, INT32_MAX / 2)); };
+    auto cellSize = [&](float parallax) { return parallax > 1.0f ? fit(double(parallax) * 256.0) : int32_t(256); };
+    auto covered = [&](int32_t size, float parallax) { return fit(double(size) * double(parallax)); };
+    auto* grid = new cViewGrid();
+    // A grid too large to make keeps no cells: its objects are never listed
+    // by view, but the world stays sound.
+    InitViewGrid(px, py, *grid, covered(world->levelWidth, px), covered(world->levelHeight, py), cellSize(px),
+                 cellSize(py), world);
+    PushObject(world->viewGrids, grid);
+    return grid;
+}
+
+// Objects the grids and lists take: everything but folders, and only
+// objects with a layer.
+static bool TakesPart(cInstance* object)
+{
+    if (object == nullptr || object->proto->type == kTypeFolder)
+        return false;
+    if (object->layer == nullptr) {
+        OutputDebugPrintf("world: object %d (type %d) has no layer and is not listed\n", object->id,
+                          int(object->proto->type));
+        return false;
+    }
+    return true;
+}
+
+void BuildWorldLists(cWorld* world)
+{
+    for (uint32_t i = 0; i < world->layers.count; ++i) {
+        cLayer* layer = world->layers.At<cLayer>(i);
+        layer->grid = GridForParallax(world, layer->parallaxX, layer->parallaxY);
+    }
+    uint32_t always = 0, active = 0, lights = 0;
+    for (uint32_t i = 0; i < world->objectList.count; ++i) {
+        cInstance* object = world->objectList.At<cInstance>(i);
+        if (!TakesPart(object))
+            continue;
+        UpdateCellRange(object);
+        const uint16_t f = object->proto->flags;
+        if (f & PROTO_DYNAMIC) {
+            if ((f & PROTO_UPDATED) && (f & PROTO_ALWAYS_UPDATED))
+                ++always;
+            else if (f & PROTO_UPDATED)
+                ++active;
+            else if (object->proto->type == kTypeOmni && (f & PROTO_LIGHT_CHANNEL_2))
+                ++lights;
+        } else if (cViewGrid* grid = GridOf(object)) {
+            CountViewGridCells(*grid, CellRangeOf(object));
+        }
+    }
+    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
+        AssignViewGridSlots(*world->viewGrids.At<cViewGrid>(i));
+    auto fresh = [](cPtrList& list, uint32_t capacity) {
+        list.count = 0;
+        ReserveObjectList(list, capacity, 0);
+    };
+    fresh(world->activeList, active + kActiveListHeadroom);
+    fresh(world->lights, lights + kLightsHeadroom);
+    fresh(world->alwaysList, always + kAlwaysListHeadroom);
+    for (uint32_t i = 0; i < world->objectList.count; ++i) {
+        cInstance* object = world->objectList.At<cInstance>(i);
+        if (object == nullptr || object->proto->type == kTypeFolder || object->layer == nullptr)
+            continue;
+        if (IsDynamic(object))
+            ListWorldObject(world, object);
+        else if (cViewGrid* grid = GridOf(object))
+            InsertViewGridObject(*grid, CellRangeOf(object), object);
+    }
+}
+
+void UpdateCellRange(cInstance* object)
+{
+    const cViewGrid* grid = GridOf(object);
+    if (grid == nullptr || grid->cellWidth <= 0 || grid->cellHeight <= 0)
+        return;
+    vec2 min, max;
+    object->GetBounds(min, max);
+    object->cellX0 = CellOf(FloorToInt(min.x), grid->halfWidth, grid->cellWidth, grid->columns);
+    object->cellY0 = CellOf(FloorToInt(min.y), grid->halfHeight, grid->cellHeight, grid->rows);
+    object->cellX1 = CellOf(CeilToInt(max.x), grid->halfWidth, grid->cellWidth, grid->columns);
+    object->cellY1 = CellOf(CeilToInt(max.y), grid->halfHeight, grid->cellHeight, grid->rows);
+}
+
+// ---- the view
+
+void SetViewRect(cWorld* world, float centerX, float centerY)
+{
+    world->viewCenterX = centerX;
+    world->viewCenterY = centerY;
+    world->viewLeft = centerX - float(world->viewWidth) * 0.5f;
+    world->viewTop = centerY - float(world->viewHeight) * 0.5f;
+    world->viewRight = world->viewLeft + float(world->viewWidth);
+    world->viewBottom = world->viewTop + float(world->viewHeight);
+}
+
+static CellRange VisibleRange(float centerX, float centerY, int32_t width, int32_t height, const cViewGrid* grid)
+{
+    const int64_t cx = SaturatedInt(std::round(double(grid->parallaxX * centerX)));
+    const int64_t cy = SaturatedInt(std::round(double(grid->parallaxY * centerY)));
+    const int32_t hw = width / 2, hh = height / 2;
+    return {CellOf(cx - hw, grid->halfWidth, grid->cellWidth, grid->columns),
+            CellOf(cy - hh, grid->halfHeight, grid->cellHeight, grid->rows),
+            CellOf(cx + hw, grid->halfWidth, grid->cellWidth, grid->columns),
+            CellOf(cy + hh, grid->halfHeight, grid->cellHeight, grid->rows)};
+}
+
+void SetGridView(float centerX, float centerY, int32_t width, int32_t height, cViewGrid* grid)
+{
+    if (grid->cellWidth <= 0 || grid->cellHeight <= 0)
+        return;
+    grid->current = VisibleRange(centerX, centerY, width, height, grid);
+    grid->previous = grid->current;
+}
+
+void MoveGridView(float centerX, float centerY, int32_t width, int32_t height, cViewGrid* grid)
+{
+    if (grid->cellWidth <= 0 || grid->cellHeight <= 0)
+        return;
+    grid->previous = grid->current;
+    grid->current = VisibleRange(centerX, centerY, width, height, grid);
+}
+
+void SetView(int32_t width, int32_t height, cWorld* world, float centerX, float centerY)
+{
+    world->viewWidth = width;
+    world->viewHeight = height;
+    SetViewRect(world, centerX, centerY);
+    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
+        SetGridView(centerX, centerY, width, height, world->viewGrids.At<cViewGrid>(i));
+    PruneVisibleLists(world);
+    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
+        AddVisibleCellObjects(*world->viewGrids.At<cViewGrid>(i));
+}
+
+void SetViewCenter(float centerX, float centerY, cWorld* world)
+{
+    SetViewRect(world, centerX, centerY);
+    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
+        MoveGridView(centerX, centerY, world->viewWidth, world->viewHeight, world->viewGrids.At<cViewGrid>(i));
+    PruneVisibleLists(world);
+    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
+        AddNewlyVisibleObjects(*world->viewGrids.At<cViewGrid>(i));
+}
+
+static bool RangesOverlap(const CellRange& a, const CellRange& b)
+{
+    return a.column0 <= b.column1 && b.column0 <= a.column1 && a.row0 <= b.row1 && b.row0 <= a.row1;
+}
+
+void PruneVisibleLists(cWorld* world)
+{
+    for (uint32_t i = 0; i < world->layers.count; ++i) {
+        cLayer* layer = world->layers.At<cLayer>(i);
+        const cViewGrid* grid = layer->grid;
+        DropEntries(layer->drawList, [grid](cInstance* object) {
+            if (!object->HasFlag(INSTANCE_LISTED))
+                return false;
+            if (grid != nullptr && RangesOverlap(CellRangeOf(object), grid->current))
+                return false;
+            // Still running: the range test deactivates it first.
+            if (IsUpdated(object) && object->HasFlag(INSTANCE_ACTIVE) && object->HasFlag(INSTANCE_ENABLED))
+                return false;
+            object->flags &= uint16_t(~INSTANCE_LISTED);
+            return true;
+        });
+    }
+    auto unlisted = [](cInstance* object) { return !IsDynamic(object) && !object->HasFlag(INSTANCE_LISTED); };
+    DropEntries(world->activeList, unlisted);
+    DropEntries(world->lights, unlisted);
+    DropEntries(world->alwaysList, unlisted);
 }
 
 bool RectIntersectsView(const cWorld* world, const vec2& min, const vec2& max)
 {
-    return SpanIntersects(min.x, max.x, world->viewLeft, world->viewRight) &&
-           SpanIntersects(min.y, max.y, world->viewTop, world->viewBottom);
+    auto spans = [](float lo, float hi, float low, float high) { return lo >= low ? lo < high : hi > low; };
+    return spans(min.x, max.x, world->viewLeft, world->viewRight) &&
+           spans(min.y, max.y, world->viewTop, world->viewBottom);
 }
+
+// ---- listing and removal
 
 // The draw-list position of an object: after the entries of its image pair
 // whose id is not greater, or at the end when the pair is new.
@@ -52,4 +422,262 @@ void ListWorldObject(cWorld* world, cInstance* object)
         PushObject((protoFlags & PROTO_ALWAYS_UPDATED) ? world->alwaysList : world->activeList, object);
     else if (object->proto->type == kTypeOmni && (protoFlags & PROTO_LIGHT_CHANNEL_2))
         PushObject(world->lights, object);
+}
+
+void RemoveWorldObject(cWorld* world, cInstance* object, bool detach)
+{
+    const uint16_t protoFlags = object->proto->flags;
+    if (protoFlags & PROTO_UPDATED)
+        TakeOut((protoFlags & PROTO_ALWAYS_UPDATED) ? world->alwaysList : world->activeList, object);
+    else if (object->proto->type == kTypeOmni)
+        TakeOut(world->lights, object);
+    if (!detach)
+        return;
+    if (object->parent != nullptr) {
+        if (cFolder* folder = object->parent->AsFolder())
+            TakeOut(folder->children, object);
+        object->parent = nullptr;
+    }
+    if (object->layer != nullptr) {
+        TakeOut(object->layer->drawList, object);
+        object->layer = nullptr;
+    }
+    if (!IsPlainSprite(world, object) && IsDynamic(object)) {
+        TakeOut(world->objectList, object);
+        delete object;
+    }
+}
+
+// ---- folders
+
+bool IsTopFolderInRange(cFolder* parent, cInstance* object)
+{
+    return TopFolder(parent, object)->IsInRange();
+}
+
+void ActivateTopFolder(cFolder* parent, cInstance* object)
+{
+    cFolder* top = TopFolder(parent, object);
+    top->flags |= INSTANCE_ACTIVE;
+    top->Activate();
+}
+
+// ---- the tick
+
+// The range pass over activeList: activation by range, then Update and
+// PostUpdate of the active entries.
+static void RangePass(cWorld* world)
+{
+    cPtrList& list = world->activeList;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        cInstance* object = list.At<cInstance>(i);
+        if (object == nullptr || !object->HasFlag(INSTANCE_ENABLED))
+            continue;
+        cFolder* parent = object->parent;
+        const bool inRange = parent != nullptr ? IsTopFolderInRange(parent, object) : object->IsInRange();
+        const bool active = object->HasFlag(INSTANCE_ACTIVE);
+        if (inRange && !active) {
+            if (parent != nullptr) {
+                ActivateTopFolder(parent, object);
+            } else {
+                object->flags |= INSTANCE_ACTIVE;
+                object->Activate();
+            }
+        } else if (!inRange && active) {
+            object->Deactivate();
+            object->flags &= uint16_t(~INSTANCE_ACTIVE);
+        }
+        // Activation may have listed objects: fetch the entry again.
+        if (i < list.count && (object = list.At<cInstance>(i)) != nullptr && object->HasFlag(INSTANCE_ACTIVE))
+            object->Update();
+        if (i < list.count && (object = list.At<cInstance>(i)) != nullptr && object->HasFlag(INSTANCE_ACTIVE))
+            object->PostUpdate();
+    }
+}
+
+template <typename Step>
+static void ForEachRunning(cPtrList& list, Step&& step)
+{
+    for (uint32_t i = 0; i < list.count; ++i) {
+        cInstance* object = list.At<cInstance>(i);
+        if (object != nullptr && object->HasFlag(INSTANCE_ACTIVE) && object->HasFlag(INSTANCE_ENABLED))
+            step(object);
+    }
+}
+
+// Each spawned object is initialised; an enabled one joins the object list
+// and the lists, a disabled one is deleted.
+static void AddSpawnedObjects(cWorld* world)
+{
+    // Objects spawned by an Init join the queue and are taken in turn.
+    for (uint32_t i = 0; i < world->spawnQueue.count; ++i) {
+        cInstance* object = world->spawnQueue.At<cInstance>(i);
+        world->spawnQueue.items[i] = nullptr;
+        object->Init();
+        if (object->HasFlag(INSTANCE_ENABLED)) {
+            PushObject(world->objectList, object);
+            ListWorldObject(world, object);
+            continue;
+        }
+        if (object->parent != nullptr) {
+            if (cFolder* folder = object->parent->AsFolder())
+                TakeOut(folder->children, object);
+            object->parent = nullptr;
+        }
+        if (object->layer != nullptr)
+            TakeOut(object->layer->drawList, object);
+        delete object;
+    }
+    world->spawnQueue.count = 0;
+}
+
+void UpdateWorld(cWorld* world)
+{
+    RangePass(world);
+    CollideObjectPairs(*world);
+    ForEachRunning(world->activeList, [](cInstance* object) { object->Move(); });
+    ForEachRunning(world->activeList, [](cInstance* object) { object->Advance(); });
+    for (uint32_t i = 0; i < world->alwaysList.count; ++i) {
+        cInstance* object = world->alwaysList.At<cInstance>(i);
+        if (object == nullptr)
+            continue;
+        if (object->HasFlag(INSTANCE_ENABLED))
+            object->Update();
+        else if (RemoveIfDropped(world, world->alwaysList, i))
+            --i;
+    }
+    for (uint32_t i = 0; i < world->activeList.count; ++i)
+        if (RemoveIfDropped(world, world->activeList, i))
+            --i;
+    AddSpawnedObjects(world);
+    if (world->particles != nullptr) {
+        world->particles->SetDrawOffset(-world->viewLeft, -world->viewTop);
+        world->particles->Update();
+    }
+}
+
+// ---- the frame
+
+void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world)
+{
+    gViewOriginX = float(offsetX);
+    gViewOriginY = float(offsetY);
+    gViewCenterX = world->viewCenterX;
+    gViewCenterY = world->viewCenterY;
+    gViewWidth = float(world->viewWidth);
+    gViewHeight = float(world->viewHeight);
+    gViewHalfWidth = gViewWidth * 0.5f;
+    gViewHalfHeight = gViewHeight * 0.5f;
+    for (uint32_t i = 0; i < world->layers.count; ++i) {
+        cLayer* layer = world->layers.At<cLayer>(i);
+        layer->Draw();
+        const bool player = std::strcmp(layer->name, "player") == 0;
+        if (player && world->particles != nullptr && Orvo::gCurrentGraphics != nullptr)
+            world->particles->Draw(*Orvo::gCurrentGraphics);
+    }
+}
+
+// ---- helpers
+
+void EnableAllObjects(cWorld* world)
+{
+    const bool coinsWait = world->settings[SETTING_COINS_PER_RAIN] != 0;
+    for (uint32_t i = 0; i < world->objectList.count; ++i) {
+        cInstance* object = world->objectList.At<cInstance>(i);
+        if (object == nullptr || (coinsWait && object->proto->type == kTypeStaticCoin))
+            continue;
+        object->flags |= INSTANCE_ENABLED;
+    }
+}
+
+cInstance* FindHero(cWorld* world)
+{
+    for (uint32_t i = 0; i < world->objectList.count; ++i) {
+        cInstance* object = world->objectList.At<cInstance>(i);
+        if (object != nullptr && object->proto->type == kTypeHero)
+            return object;
+    }
+    return nullptr;
+}
+
+cLayer* FindPlayerLayer(cWorld* world)
+{
+    for (uint32_t i = 0; i < world->layers.count; ++i) {
+        cLayer* layer = world->layers.At<cLayer>(i);
+        if (std::strcmp(layer->name, "player") == 0)
+            return layer;
+    }
+    return nullptr;
+}
+
+float RandomSigned(cWorld* world, float x)
+{
+    if (world->owner == nullptr)
+        return 0.0f;
+    int32_t& seed = world->owner->randomSeed;
+    seed = int32_t(uint32_t(seed) * 214013u + 2531011u);
+    return float(seed >> 16) * x / 32768.0f;
+}
+
+void SetStaticCoinOrderReader(StaticCoinOrderReader reader) { gCoinOrder = reader; }
+
+void CollectStaticCoins(cPtrList& list, cWorld* world)
+{
+    auto order = [](cInstance* coin) { return gCoinOrder != nullptr ? gCoinOrder(coin) : uint16_t(0); };
+    for (uint32_t i = 0; i < world->objectList.count; ++i) {
+        cInstance* coin = world->objectList.At<cInstance>(i);
+        if (coin == nullptr || coin->proto->type != kTypeStaticCoin)
+            continue;
+        const uint16_t number = order(coin);
+        uint32_t at = 0;
+        while (at < list.count && order(list.At<cInstance>(at)) <= number)
+            ++at;
+        InsertObject(list, at, coin);
+    }
+}
+
+ObjectQuad BuildObjectQuad(cInstance* object)
+{
+    ObjectQuad quad;
+    quad.left = object->x + object->offsetX;
+    quad.top = object->y + object->offsetY;
+    quad.right = quad.left + object->width;
+    quad.bottom = quad.top + object->height;
+    float corners[10];
+    object->GetCorners(corners);
+    for (int i = 0; i < 5; ++i)
+        quad.points[i] = {corners[2 * i] + object->x, corners[2 * i + 1] + object->y};
+    return quad;
+}
+
+void DisableObjectCollision(cInstance* object, cWorld* world)
+{
+    DisableSegmentsOnQuad(BuildObjectQuad(object), world->collisionGrid);
+}
+
+cInstance* FindSegmentOwner(float x0, float y0, float x1, float y1, cWorld* world)
+{
+    const float segLeft = std::min(x0, x1), segRight = std::max(x0, x1);
+    const float segTop = std::min(y0, y1), segBottom = std::max(y0, y1);
+    for (uint32_t i = 0; i < world->activeList.count; ++i) {
+        cInstance* object = world->activeList.At<cInstance>(i);
+        if (object == nullptr || !(object->proto->flags & PROTO_SWITCHABLE_EDGES))
+            continue;
+        const float left = object->x + object->offsetX, top = object->y + object->offsetY;
+        if (segRight < left || segLeft > left + object->width || segBottom < top || segTop > top + object->height)
+            continue;
+        float p[10];
+        object->GetCorners(p);
+        // Edges 4 to 0, then i to i + 1; the segment is relative to the position.
+        const float ax0 = x0 - object->x, ay0 = y0 - object->y, ax1 = x1 - object->x, ay1 = y1 - object->y;
+        for (int e = 0; e < 5; ++e) {
+            const int from = e == 0 ? 4 : e - 1, to = e == 0 ? 0 : e;
+            const float fx = p[2 * from], fy = p[2 * from + 1], tx = p[2 * to], ty = p[2 * to + 1];
+            const bool forward = fx == ax0 && fy == ay0 && tx == ax1 && ty == ay1;
+            const bool backward = fx == ax1 && fy == ay1 && tx == ax0 && ty == ay0;
+            if (forward || backward)
+                return object;
+        }
+    }
+    return nullptr;
 }

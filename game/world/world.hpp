@@ -1,18 +1,24 @@
-// The world container of one loaded level: its object lists, its layers and
-// its view; beside it the view globals every drawing routine maps world
-// points to the screen with. The map reader, the world update and draw and
-// the remaining fields build on this.
+// The world container of one loaded level: the protos, plain sprites and
+// objects of its map, its layers, terrain and view grids, its particle
+// system and the lists that decide which objects are updated and drawn;
+// its fixed per-tick update order and layered drawing; beside it the view
+// globals every drawing routine maps world points to the screen with.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/collision_grid.hpp"
 #include "game/world/math_helpers.hpp"
+#include "game/world/proto.hpp"
 #include "game/world/ptr_list.hpp"
+#include "game/world/world_particles.hpp"
 
 class cInstance;
 class cContext;
-class cParticleSystem;
+class cLayer;
+class cViewGrid;
+class cFolder;
 
 // The view published by the world's draw: centre, screen offset, size and
 // half size (800 x 600 until a world is drawn).
@@ -21,29 +27,72 @@ extern float gViewOriginX, gViewOriginY;
 extern float gViewWidth, gViewHeight;
 extern float gViewHalfWidth, gViewHalfHeight;
 
+// Level settings bytes.
+enum LevelSetting : int {
+    SETTING_FLAGS = 0,
+    SETTING_ITEMS_GOAL = 1,
+    SETTING_TIME_LIMIT = 2,  // u16, seconds
+    SETTING_COIN_LIFETIME = 4,
+    SETTING_COINS_PER_RAIN = 5,
+};
+constexpr int kLevelSettingsSize = 64;
+constexpr int kRawHeaderSize = 128;
+
 class cWorld {
 public:
-    cWorld() = default;
+    // InitWorld: empty lists owning their storage, no particle system, the
+    // default settings.
+    explicit cWorld(cContext* owner = nullptr);
+    // DestroyWorld: every object, layer, grid and list is freed.
+    ~cWorld();
     // The world owns its objects; it is never copied.
     cWorld(const cWorld&) = delete;
     cWorld& operator=(const cWorld&) = delete;
 
-    uint8_t rawHeader[128] = {};
+    uint8_t rawHeader[kRawHeaderSize] = {};
     int32_t levelWidth = 0, levelHeight = 0;
+    uint32_t protoCount = 0;
+    std::unique_ptr<cProto[]> protos;        // the map's proto table
+    uint32_t plainCount = 0;
+    std::unique_ptr<cInstance[]> plainObjects;  // the map's plain sprites (type 200)
     cPtrList objectList;   // every object in file order, then the spawned ones
     cPtrList activeList;   // listed, updated (0x0008) and not always updated
-    cPtrList layers;       // cLayer, in drawing order
-    cPtrList spawnQueue;
-    cPtrList lights;
+    cPtrList layers;       // cLayer, in drawing order; owned
+    cPtrList spawnQueue;   // spawned objects waiting for the next update
+    cPtrList lights;       // listed omni lights with the light channel 2 flag
     cPtrList alwaysList;   // listed, updated and always updated (0x1000)
     int32_t viewWidth = 800, viewHeight = 600;
     float viewLeft = 0, viewTop = 0, viewRight = 800, viewBottom = 600;
     float viewCenterX = 400, viewCenterY = 300;
+    cCollisionGrid collisionGrid;
+    cPtrList viewGrids;    // cViewGrid, one per distinct layer parallax pair; owned
     cContext* owner = nullptr;
-    cParticleSystem* particles = nullptr;
-    cCollisionGrid collisionGrid;  // the terrain segments
-    uint8_t settings[64] = {1};
+    std::unique_ptr<cWorldParticles> particles;
+    uint8_t settings[kLevelSettingsSize] = {1};
 };
+
+// Empties the world (ClearWorldObjects) and sets its defaults: view 800 x
+// 600 centred on (400, 300), an empty spawn queue with room for 32, instance
+// ids from 0, and a new particle system from the installed maker.
+void ResetWorld(cWorld* world);
+// Deletes every object the world owns and frees its lists, layers, grids,
+// protos, plain sprites and particle system.
+void ClearWorldObjects(cWorld* world);
+
+// After loading: the view grids per parallax pair, the cell ranges, the
+// static objects in their cells and the dynamic ones in their lists.
+void BuildWorldLists(cWorld* world);
+// One tick in the fixed order: range pass with Update and PostUpdate, the
+// object contacts, Move, Advance, the always-updated list, removals, the
+// spawn queue, the particles.
+void UpdateWorld(cWorld* world);
+// One frame: publishes the view globals and draws the layers in order, the
+// particles right after each layer named "player".
+void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world);
+
+void SetView(int32_t width, int32_t height, cWorld* world, float centerX, float centerY);
+void SetViewCenter(float centerX, float centerY, cWorld* world);
+void SetViewRect(cWorld* world, float centerX, float centerY);
 
 // Whether the rectangle overlaps the world's view: in x, a rectangle that
 // starts on or right of the view's left edge must start before its right
@@ -52,3 +101,52 @@ bool RectIntersectsView(const cWorld* world, const vec2& min, const vec2& max);
 // Enters an object into its layer's draw list (grouped by image pair, by
 // instance id within a group) and into the world's update or light list.
 void ListWorldObject(cWorld* world, cInstance* object);
+// Takes an object out of the update or light list; with detach also out of
+// its folder and its layer, and a dynamic object made by the factory out of
+// the object list, and deletes it.
+void RemoveWorldObject(cWorld* world, cInstance* object, bool detach);
+// Unlists the static objects whose cells left the view.
+void PruneVisibleLists(cWorld* world);
+
+// The object's cells in its layer's view grid, from its bounds.
+void UpdateCellRange(cInstance* object);
+// The visible cell range of a grid for a view centre and size; SetGridView
+// makes it the previous range too, MoveGridView keeps the old one as the
+// previous range.
+void SetGridView(float centerX, float centerY, int32_t width, int32_t height, cViewGrid* grid);
+void MoveGridView(float centerX, float centerY, int32_t width, int32_t height, cViewGrid* grid);
+
+// Whether the top-most folder above the object is in range; ActivateTopFolder
+// activates that folder and through it its enabled children.
+bool IsTopFolderInRange(cFolder* parent, cInstance* object);
+void ActivateTopFolder(cFolder* parent, cInstance* object);
+
+// Enables every object, except static coins in a level with coin rain.
+void EnableAllObjects(cWorld* world);
+// The first object of the hero's type, or null.
+cInstance* FindHero(cWorld* world);
+// The first layer named exactly "player", or null.
+cLayer* FindPlayerLayer(cWorld* world);
+// A value in [-x, x) from the owner's random seed (unchanged without owner).
+float RandomSigned(cWorld* world, float x);
+
+// The order number of a static coin; the level objects install the reader
+// at start-up (without one every coin counts as 0).
+using StaticCoinOrderReader = uint16_t (*)(cInstance* coin);
+void SetStaticCoinOrderReader(StaticCoinOrderReader reader);
+// Inserts every static coin of the world into the list by its order
+// number, ascending, each after the coins with an equal number.
+void CollectStaticCoins(cPtrList& list, cWorld* world);
+
+// The world rectangle of an object followed by its five outline points in
+// world coordinates.
+ObjectQuad BuildObjectQuad(cInstance* object);
+// Switches off the terrain segments that lie on the object's outline.
+void DisableObjectCollision(cInstance* object, cWorld* world);
+// The first active object with switchable edges one of whose outline edges
+// is exactly the segment, in either direction; null when none is.
+cInstance* FindSegmentOwner(float x0, float y0, float x1, float y1, cWorld* world);
+
+// Map type ids the world itself tests.
+constexpr int16_t kTypeHero = 1001;
+constexpr int16_t kTypeStaticCoin = 1103;

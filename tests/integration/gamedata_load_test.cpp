@@ -14,9 +14,12 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
+#include "game/world/map_file.hpp"
 #include "game/world/res_ids.hpp"
+#include "game/world/world.hpp"
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
+#include "tests/support/level_harness.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -162,4 +165,17 @@ TEST(SampleData, UiDatabaseHoldsTheConfigurationAndTheTestScreen)
     DestroyObjectList(screen);
     DestroyObjectList(config);
     CloseResourceDatabase();
+}
+
+TEST(SampleData, TheFirstLevelLoadsWithItsLayersSpritesAndTerrain)
+{
+    TestSupport::LevelHarness harness;
+    cWorld& world = harness.World();
+    std::string error;
+    ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-1.map", &error)) << error;
+    EXPECT_EQ(world.layers.count, 3u);
+    EXPECT_NE(FindPlayerLayer(&world), nullptr);
+    EXPECT_EQ(world.plainCount, 120u);
+    EXPECT_EQ(world.objectList.count, 120u);
+    EXPECT_EQ(world.collisionGrid.segments.size(), 41u);
 }

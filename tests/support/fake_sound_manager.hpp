@@ -1,15 +1,57 @@
 // A sound manager that loads nothing: it records the ids it hands out, the
-// names loaded into them and the base volumes and pans set. Names containing
-// "missing" fail to load; ids are handed out from 0 up to a limit.
+// names loaded into them, the base volumes and pans set, and every play of
+// an instance of a loaded sound (id, volume, pan, pitch, looping). Names
+// containing "missing" fail to load; ids are handed out from 0 up to a limit.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/sound/sound_manager.hpp"
 
 namespace TestSupport {
+
+// One play of a sound instance, as the fake manager saw it.
+struct RecordedPlay {
+    int id = 0;
+    double volume = 1.0;
+    int pan = 0;
+    double pitchSteps = 0.0;
+    bool looping = false;
+};
+
+// An instance that keeps its settings and reports each play to its list.
+class RecordingSoundInstance : public Orvo::SoundInstance {
+public:
+    RecordingSoundInstance(int id, std::vector<RecordedPlay>* plays) : mId(id), mPlays(plays) {}
+    void Release() override { mReleased = true; }
+    void SetBaseVolume(double) override {}
+    void SetBasePan(int) override {}
+    void SetPitchSteps(double steps) override { mPitch = steps; }
+    void SetVolume(double volume) override { mVolume = volume; }
+    void SetPan(int pan) override { mPan = pan; }
+    bool Play(bool looping, bool) override
+    {
+        mPlays->push_back({mId, mVolume, mPan, mPitch, looping});
+        mPlaying = true;
+        return true;
+    }
+    void Stop() override { mPlaying = false; }
+    bool IsPlaying() override { return mPlaying; }
+    bool IsReleased() override { return mReleased; }
+    double GetVolume() override { return mVolume; }
+
+private:
+    int mId;
+    std::vector<RecordedPlay>* mPlays;
+    double mVolume = 1.0;
+    int mPan = 0;
+    double mPitch = 0.0;
+    bool mPlaying = false;
+    bool mReleased = false;
+};
 
 class FakeSoundManager : public Orvo::SoundManager {
 public:
@@ -34,7 +76,13 @@ public:
         basePan[id] = pan;
         return true;
     }
-    std::shared_ptr<Orvo::SoundInstance> CreateInstance(int) override { return nullptr; }
+    // An instance of a loaded sound; null for an id with nothing loaded.
+    std::shared_ptr<Orvo::SoundInstance> CreateInstance(int id) override
+    {
+        if (!loaded.count(id))
+            return nullptr;
+        return std::make_shared<RecordingSoundInstance>(id, &plays);
+    }
     void ReleaseAllSounds() override { loaded.clear(); }
     void ReleaseAllInstances() override {}
     double GetMasterVolume() override { return 1.0; }
@@ -55,6 +103,7 @@ public:
     std::map<int, std::string> loaded;
     std::map<int, double> baseVolume;
     std::map<int, int> basePan;
+    std::vector<RecordedPlay> plays;
 };
 
 }  // namespace TestSupport

@@ -11,6 +11,7 @@
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/wav_writer.hpp"
+#include "tools/mapwriter/sample_level.hpp"
 
 namespace DataGen {
 
@@ -294,9 +295,21 @@ bool AddUiDatabase(GeneratorContext& ctx)
     return true;
 }
 
+bool AddSampleLevels(GeneratorContext& ctx)
+{
+    MapWriter::SampleLevelOptions options;
+    options.sprites = 120;
+    options.segments = 40;
+    const MapWriter::Map level = MapWriter::MakeSampleLevel(options);
+    ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
+    ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
+    return true;
+}
+
 bool GenerateSampleData(GeneratorContext& ctx)
 {
-    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx))
+    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx) ||
+        !AddSampleLevels(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

@@ -28,6 +28,9 @@ bool AddGameSounds(GeneratorContext& ctx);
 // Group "Game": images drawn by code in "data/images", one with an alpha
 // file and one sprite sheet with an alpha grid.
 bool AddSampleImages(GeneratorContext& ctx);
+// The first level, "data/maps/map1-1.map" with its ".wrf" file: layers,
+// plain sprites of the sample sheet and a floor.
+bool AddSampleLevels(GeneratorContext& ctx);
 
 // The UI database "data/resources.dtm": the configuration tree "Quoril"
 // (800 x 600), the tree of a test screen with a sprite, a text, a button, a

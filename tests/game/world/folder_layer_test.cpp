@@ -274,6 +274,8 @@ TEST(Layer, HeaderNamesItsMembersAndDrawsTheEnabledOnes)
     layer.Draw();
     EXPECT_EQ(a.draws, 1);
     EXPECT_EQ(b.draws, 0);
+    // The objects are the test's, not the world's to delete.
+    world.objectList.count = 0;
 }
 
 TEST(Layer, ParallaxIsReadExactlyAndMemberListsAreBounded)

@@ -1,0 +1,4 @@
+// cBaseStone: construction.
+#include "game/objects/base_stone.hpp"
+
+cBaseStone::cBaseStone() = default;

@@ -1,0 +1,8 @@
+// cBullet: construction and its operations.
+#include "game/objects/bullet.hpp"
+
+cBullet::cBullet() = default;
+
+cInstance* cBullet::Create() { return new cBullet(); }
+
+void cBullet::SetFlags(cBullet* bullet, uint16_t flags) { bullet->bulletFlags = flags; }

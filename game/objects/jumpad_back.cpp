@@ -1,0 +1,6 @@
+// cJumpadBack: construction.
+#include "game/objects/jumpad_back.hpp"
+
+cJumpadBack::cJumpadBack() = default;
+
+cInstance* cJumpadBack::Create() { return new cJumpadBack(); }

@@ -1,0 +1,6 @@
+// cLoseTrigger: construction.
+#include "game/objects/lose_trigger.hpp"
+
+cLoseTrigger::cLoseTrigger() = default;
+
+cInstance* cLoseTrigger::Create() { return new cLoseTrigger(); }

@@ -1,0 +1,4 @@
+// cRollingItem: construction.
+#include "game/objects/rolling_item.hpp"
+
+cRollingItem::cRollingItem() = default;

@@ -1,0 +1,6 @@
+// cRollingStone: construction.
+#include "game/objects/rolling_stone.hpp"
+
+cRollingStone::cRollingStone() = default;
+
+cInstance* cRollingStone::Create() { return new cRollingStone(); }

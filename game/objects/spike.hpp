@@ -1,0 +1,17 @@
+// Spikes and flames that hurt the hero.
+#pragma once
+
+#include <cstdint>
+
+#include "game/world/bound_instance.hpp"
+
+constexpr int16_t kTypeSpike = 206;
+
+class cSpike : public cBoundInstance {
+public:
+    cSpike();
+    // The factory's maker: a new object, not yet set up.
+    static cInstance* Create();
+
+    uint8_t kind = 0;  // 1: flames, harmless while the hero wears boots
+};

@@ -1,0 +1,6 @@
+// cTutorial: construction.
+#include "game/objects/tutorial.hpp"
+
+cTutorial::cTutorial() = default;
+
+cInstance* cTutorial::Create() { return new cTutorial(); }

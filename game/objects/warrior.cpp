@@ -1,0 +1,6 @@
+// cWarrior: construction.
+#include "game/objects/warrior.hpp"
+
+cWarrior::cWarrior() = default;
+
+cInstance* cWarrior::Create() { return new cWarrior(); }

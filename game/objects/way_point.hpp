@@ -1,0 +1,25 @@
+// A point of a path: a child of a folder, ordered by its index, knowing the
+// length of its segment to the next point.
+#pragma once
+
+#include <cstdint>
+
+#include "game/world/unit.hpp"
+
+constexpr int16_t kTypeWayPoint = 1108;
+
+class cWayPoint : public cUnit, public cPathPoint {
+public:
+    cWayPoint();
+    static cInstance* Create();
+
+    // Property 99 (the index), else the instance's.
+    bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
+    cPathPoint* AsWayPoint() override;
+    // The index: a folder of sort mode 3 orders its points by it.
+    uint32_t GetSortKey() override;
+
+    uint32_t index = 0;           // map property 99
+    uint32_t folderPosition = 0;  // position among the folder's children
+    uint8_t bent = 0;             // set by the hero when it moved this point
+};

@@ -1,0 +1,330 @@
+// The map reader: header, settings, protos, objects, layers, parent links,
+// initialisation and progress.
+#include "game/world/map_file.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "framework/base/debug_printf.hpp"
+#include "game/world/collision_grid.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/ini_reader.hpp"
+#include "game/world/instance.hpp"
+#include "game/world/layer.hpp"
+#include "game/world/object_factory.hpp"
+#include "game/world/transfer.hpp"
+#include "game/world/world.hpp"
+
+int32_t gLastLoadPercent = 0;
+
+namespace {
+
+LoadProgressHandler gProgressHandler = nullptr;
+
+// Extra room in the object list for objects spawned while the level runs.
+constexpr uint32_t kSpawnHeadroom = 1000;
+// The proto type of the empty objects standing in for unusable records.
+constexpr int16_t kTypePlaceholder = 0;
+
+bool Fail(std::string* error, const std::string& text)
+{
+    if (error != nullptr && error->empty())
+        *error = text;
+    return false;
+}
+
+// One record (or record part) of the body: where it starts and ends.
+struct Record {
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+// Reads the size field at the position and checks that the record holds at
+// least its header and ends inside the file.
+bool BeginRecord(cTransferBuffer* buffer, int32_t minimum, const char* what, Record& record, std::string* error)
+{
+    record.start = buffer->position;
+    int32_t size = 0;
+    TransferI32(true, false, buffer, size);
+    if (buffer->failed)
+        return Fail(error, std::string("map truncated in a ") + what + " record");
+    if (size < minimum)
+        return Fail(error, std::string("map corrupt: a ") + what + " record is shorter than its header");
+    if (int64_t(record.start) + size > buffer->capacity)
+        return Fail(error, std::string("map truncated: a ") + what + " record runs past the end of the file");
+    record.end = record.start + size;
+    return true;
+}
+
+// Reads the property records up to the record end and moves there.
+void ReadRecordProperties(const Record& record, cTransferBuffer* buffer, cTransfer* object)
+{
+    ReadPropertyBlock(record.end, buffer, object);
+    buffer->failed = 0;
+    buffer->position = record.end;
+}
+
+// Reads a fixed part of a record (header fields) with reads bounded by the
+// record's end; false when the part does not fit.
+template <typename Read>
+bool ReadInside(const Record& record, cTransferBuffer* buffer, Read&& read)
+{
+    const int32_t outer = buffer->readEnd;
+    buffer->readEnd = record.end;
+    buffer->failed = 0;
+    read();
+    const bool ok = !buffer->failed;
+    buffer->readEnd = outer;
+    buffer->failed = 0;
+    return ok;
+}
+
+bool ReadCount(cTransferBuffer* buffer, uint16_t& count)
+{
+    TransferU16(true, false, buffer, count);
+    const bool ok = !buffer->failed;
+    buffer->failed = 0;
+    return ok;
+}
+
+bool ReadProtos(cWorld* world, cTransferBuffer* buffer, std::string* error)
+{
+    uint16_t count = 0;
+    if (!ReadCount(buffer, count))
+        return Fail(error, "map truncated before the proto table");
+    world->protos = std::make_unique<cProto[]>(count);
+    world->protoCount = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        Record record;
+        if (!BeginRecord(buffer, kProtoRecordHeader, "proto", record, error))
+            return false;
+        cProto& proto = world->protos[i];
+        ReadInside(record, buffer, [&] { TransferI16(true, false, buffer, proto.type); });
+        ReadRecordProperties(record, buffer, &proto);
+        proto.AfterLoad(world);
+        ReportLoadProgress(int32_t(i * 30 / count + 10));
+    }
+    return true;
+}
+
+// The object a record makes: the next plain sprite for a plain proto, a
+// factory object for any other, or an empty placeholder that keeps the
+// numbering when the record cannot be used.
+cInstance* MakeObject(cWorld* world, uint16_t protoIndex, uint32_t& nextPlain, uint32_t number, bool& placeholder)
+{
+    placeholder = false;
+    if (protoIndex >= world->protoCount) {
+        OutputDebugPrintf("map: object %u names proto %u of %u; left empty\n", number, protoIndex, world->protoCount);
+    } else {
+        cProto* proto = &world->protos[protoIndex];
+        if (proto->type != kTypePlain) {
+            cInstance* object = CreateWorldObject(proto->type);
+            object->Setup(world, proto);
+            return object;
+        }
+        if (nextPlain < world->plainCount) {
+            cInstance* object = &world->plainObjects[nextPlain++];
+            object->Setup(world, proto);
+            return object;
+        }
+        OutputDebugPrintf("map: object %u is a plain sprite beyond the %u announced; left empty\n", number,
+                          world->plainCount);
+    }
+    placeholder = true;
+    cProto empty(kTypePlaceholder);
+    empty.flags = PROTO_NO_IMAGE;
+    cInstance* object = new cDynamic();
+    object->Setup(world, &empty);
+    return object;
+}
+
+bool ReadObjects(cWorld* world, cTransferBuffer* buffer, std::string* error)
+{
+    uint16_t n = 0, p = 0;
+    if (!ReadCount(buffer, n) || !ReadCount(buffer, p))
+        return Fail(error, "map truncated before the object table");
+    const uint32_t total = uint32_t(n) + p;
+    world->objectList.count = 0;
+    ReserveObjectList(world->objectList, total + kSpawnHeadroom, 0);
+    world->plainObjects = std::make_unique<cInstance[]>(p);
+    world->plainCount = p;
+    uint32_t nextPlain = 0;
+    for (uint32_t i = 0; i < total; ++i) {
+        Record record;
+        if (!BeginRecord(buffer, kObjectRecordHeader, "object", record, error))
+            return false;
+        uint16_t protoIndex = 0;
+        ReadInside(record, buffer, [&] { TransferU16(true, false, buffer, protoIndex); });
+        bool placeholder = false;
+        cInstance* object = MakeObject(world, protoIndex, nextPlain, i + 1, placeholder);
+        PushObject(world->objectList, object);
+        if (placeholder) {
+            buffer->position = record.end;
+            continue;
+        }
+        ReadInside(record, buffer, [&] { object->ReadHeader(buffer); });
+        ReadRecordProperties(record, buffer, object);
+        object->AfterLoad();
+        ReportLoadProgress(int32_t(i * 30 / total + 40));
+    }
+    return true;
+}
+
+bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error)
+{
+    uint16_t count = 0;
+    if (!ReadCount(buffer, count))
+        return Fail(error, "map truncated before the layer table");
+    world->layers.count = 0;
+    ReserveObjectList(world->layers, count, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        Record protoPart;
+        if (!BeginRecord(buffer, kProtoRecordHeader, "layer", protoPart, error))
+            return false;
+        cProto proto(kTypePlain);
+        ReadInside(protoPart, buffer, [&] { TransferI16(true, false, buffer, proto.type); });
+        ReadRecordProperties(protoPart, buffer, &proto);
+
+        auto* layer = new cLayer();
+        layer->Setup(world, &proto);
+        PushObject(world->layers, layer);
+        Record objectPart;
+        if (!BeginRecord(buffer, kObjectRecordHeader, "layer", objectPart, error))
+            return false;
+        ReadInside(objectPart, buffer, [&] {
+            uint16_t unused = 0;
+            TransferU16(true, false, buffer, unused);
+            layer->ReadHeader(buffer);
+        });
+        ReadRecordProperties(objectPart, buffer, layer);
+        layer->AfterLoad();
+        layer->index = uint8_t(i);
+        layer->Init();
+    }
+    return true;
+}
+
+// Whether object is the folder or one of its ancestors.
+bool IsAncestorOrSelf(const cInstance* object, const cFolder* folder)
+{
+    for (const cInstance* at = folder; at != nullptr; at = at->parent)
+        if (at == object)
+            return true;
+    return false;
+}
+
+// The map's own data back to a world's defaults.
+void ClearLevelData(cWorld* world)
+{
+    std::memset(world->rawHeader, 0, sizeof world->rawHeader);
+    world->levelWidth = world->levelHeight = 0;
+    std::memset(world->settings, 0, sizeof world->settings);
+    world->settings[SETTING_FLAGS] = 1;
+}
+
+}  // namespace
+
+void SetLoadProgressHandler(LoadProgressHandler handler) { gProgressHandler = handler; }
+
+void ReportLoadProgress(int32_t percent)
+{
+    if (percent == gLastLoadPercent)
+        return;
+    gLastLoadPercent = percent;
+    if (gProgressHandler != nullptr)
+        gProgressHandler(percent);
+}
+
+void LinkParents(cWorld* world)
+{
+    const uint32_t count = world->objectList.count;
+    for (uint32_t i = 0; i < count; ++i) {
+        cInstance* object = world->objectList.At<cInstance>(i);
+        const int32_t number = object->parentNumber;
+        if (number <= 0 || uint32_t(number) > count)
+            continue;
+        cFolder* folder = world->objectList.At<cInstance>(uint32_t(number) - 1)->AsFolder();
+        if (folder == nullptr)
+            continue;
+        if (IsAncestorOrSelf(object, folder)) {
+            OutputDebugPrintf("map: object %u would be its own ancestor through folder %d; not linked\n", i + 1,
+                              number);
+            continue;
+        }
+        folder->AddChild(object);
+    }
+}
+
+bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error)
+{
+    const int32_t start = buffer->position;
+    if (int64_t(start) + kRawHeaderSize + 8 > buffer->capacity)
+        return Fail(error, "map truncated in its header");
+    std::memcpy(world->rawHeader, buffer->data + start, kRawHeaderSize);
+    buffer->position += kRawHeaderSize;
+    TransferI32(true, false, buffer, world->levelWidth);
+    TransferI32(true, false, buffer, world->levelHeight);
+    if (world->levelWidth < 0 || world->levelHeight < 0)
+        return Fail(error, "map corrupt: negative level size");
+    if (!ReadProtos(world, buffer, error) || !ReadObjects(world, buffer, error) || !ReadLayers(world, buffer, error))
+        return false;
+    LinkParents(world);
+    const uint32_t count = world->objectList.count;
+    for (uint32_t i = 0; i < count; ++i) {
+        world->objectList.At<cInstance>(i)->Init();
+        ReportLoadProgress(int32_t(i * 20 / count + 70));
+    }
+    return true;
+}
+
+bool ReadMapImage(cWorld* world, const uint8_t* data, int32_t size, std::string* error)
+{
+    std::string problem;
+    cTransferBuffer buffer;
+    buffer.data = const_cast<uint8_t*>(data);
+    buffer.capacity = size;
+    if (data == nullptr || size <= 0) {
+        Fail(&problem, "map file missing or empty");
+    } else if (size < kMapHeaderSize || std::memcmp(data, kMapMagic, sizeof kMapMagic) != 0) {
+        Fail(&problem, "not a MAP_V3.0 map");
+    } else {
+        buffer.position = sizeof kMapMagic;
+        uint8_t version = 0;
+        TransferByte(true, false, &buffer, version);
+        if (version > kMapSettingsVersion) {
+            if (int64_t(buffer.position) + kLevelSettingsSize > size)
+                Fail(&problem, "map truncated in its settings");
+            else
+                std::memcpy(world->settings, data + buffer.position, kLevelSettingsSize);
+            buffer.position += kLevelSettingsSize;
+        }
+        if (problem.empty())
+            ReadMapObjects(world, &buffer, &problem);
+    }
+    if (problem.empty())
+        return true;
+    // A map read in part is no level: nothing of it stays.
+    ResetWorld(world);
+    ClearLevelData(world);
+    return Fail(error, problem);
+}
+
+bool LoadMap(cWorld* world, const std::string& path, std::string* error)
+{
+    ResetWorld(world);
+    char* data = nullptr;
+    const int32_t size = ReadWholeFile(path, &data);
+    std::string problem;
+    if (!ReadMapImage(world, reinterpret_cast<const uint8_t*>(data), size, &problem)) {
+        problem += ": " + path;
+        OutputDebugPrintf("%s\n", problem.c_str());
+    }
+    std::free(data);
+    if (!LoadCollisionSegments(path, world->collisionGrid, world->levelWidth, world->levelHeight))
+        Fail(&problem, "segment file of the map unreadable or corrupt: " + path);
+    BuildWorldLists(world);
+    if (!problem.empty())
+        return Fail(error, problem);
+    return true;
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "game/world/kinematic.hpp"
+#include "game/world/object_factory.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/level_harness.hpp"
+#include "tools/mapwriter/sample_level.hpp"
+
+namespace {
+
+// A box that falls under gravity and collides with solid terrain.
+class FallingBox : public cKinematic {
+public:
+    static cInstance* Create() { return new FallingBox(); }
+    void Init() override
+    {
+        cInstance::Init();
+        boxFollowsAnimation = 0;
+        UpdateBox();
+        InitAtPosition();
+        mask = MASK_SOLID_TERRAIN;
+    }
+    void Update() override { velocity.y += 0.5f; }
+};
+
+constexpr int16_t kFallingBox = 950;
+const ObjectFactoryEntry kBoxTable[] = {{kFallingBox, &FallingBox::Create}};
+
+}  // namespace
+
+TEST(FallingBox, AGeneratedLevelLoadsAndItsBoxComesToRestOnTheFloor)
+{
+    TestSupport::LevelHarness harness;
+    InstallObjectFactory(kBoxTable, 1);
+    MapWriter::SampleLevelOptions options;
+    options.sprites = 200;
+    options.boxes = 1;
+    options.boxType = kFallingBox;
+    options.segments = 0;
+    options.floorY = 500;
+    std::string error;
+    ASSERT_TRUE(harness.Load(MapWriter::MakeSampleLevel(options), 0, 0, &error)) << error;
+    cWorld& world = harness.World();
+    EXPECT_EQ(world.objectList.count, 201u);
+    EXPECT_EQ(world.collisionGrid.segments.size(), 1u);
+
+    FallingBox* box = nullptr;
+    for (uint32_t i = 0; i < world.objectList.count; ++i)
+        if (auto* found = dynamic_cast<FallingBox*>(world.objectList.At<cInstance>(i)))
+            box = found;
+    ASSERT_NE(box, nullptr);
+    const float startY = box->y;
+    harness.MoveView(box->x, 400);
+
+    // Falls, lands and stays: the same position for the last 50 ticks.
+    int stillTicks = 0;
+    float lastY = box->y;
+    for (int tick = 0; tick < 2000 && stillTicks < 50; ++tick) {
+        harness.Tick();
+        stillTicks = box->y == lastY ? stillTicks + 1 : 0;
+        lastY = box->y;
+    }
+    EXPECT_EQ(stillTicks, 50);
+    EXPECT_GT(box->y, startY + 100);
+    EXPECT_TRUE(box->HasFlag(INSTANCE_ACTIVE));
+    EXPECT_NEAR(box->y + box->boxY + box->boxHeight, options.floorY, 0.5f);
+    EXPECT_LT(std::fabs(box->velocity.y), 1.0f);
+}

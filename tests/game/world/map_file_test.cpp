@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "game/objects/level_objects.hpp"
+#include "game/objects/way_point.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/instance.hpp"
+#include "game/world/layer.hpp"
+#include "game/world/map_file.hpp"
+#include "game/world/object_factory.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/level_harness.hpp"
+#include "tools/mapwriter/map_writer.hpp"
+
+namespace {
+
+using MapWriter::Bytes;
+
+// Reads a map image into a fresh world.
+struct Loaded {
+    explicit Loaded(const Bytes& bytes)
+    {
+        ResetWorld(&world);
+        ok = ReadMapImage(&world, bytes.data(), int32_t(bytes.size()), &error);
+    }
+    cInstance* Object(uint32_t number) { return world.objectList.At<cInstance>(number - 1); }
+    cLayer* Layer(uint32_t i) { return world.layers.At<cLayer>(i); }
+
+    cWorld world;
+    bool ok = false;
+    std::string error;
+};
+
+// A map of n plain sprites and factory objects of the given types, each in
+// layer "player", at x = its number.
+MapWriter::Map SmallMap(int protoCount, int objectCount, int16_t type = 300)
+{
+    MapWriter::Map map;
+    map.width = 1000;
+    map.height = 1000;
+    const int32_t layer = MapWriter::AddLayer(map, "player");
+    for (int i = 0; i < protoCount; ++i)
+        MapWriter::AddProto(map, i == 0 ? type : int16_t(200));
+    for (int i = 0; i < objectCount; ++i)
+        MapWriter::AddObject(map, uint16_t(i % protoCount), layer, float(i + 1), 0, 10, 10);
+    return map;
+}
+
+std::vector<int32_t> gProgress;
+void RecordProgress(int32_t percent) { gProgress.push_back(percent); }
+
+// The byte offset of the object table's N and P counts in an encoded map.
+size_t ObjectCountsOffset(const MapWriter::Map& map)
+{
+    size_t at = 9 + (map.version > 3 ? 64 : 0) + 128 + 8 + 2;
+    const Bytes bytes = MapWriter::EncodeMap(map);
+    for (size_t i = 0; i < map.protos.size(); ++i) {
+        int32_t size;
+        std::memcpy(&size, bytes.data() + at, 4);
+        at += size_t(size);
+    }
+    return at;
+}
+
+class MapFile : public ::testing::Test {
+protected:
+    TestSupport::LevelHarness harness;
+};
+
+}  // namespace
+
+TEST_F(MapFile, VersionThreeHasNoSettingsAndLaterVersionsCopyThem)
+{
+    MapWriter::Map map = SmallMap(1, 2);
+    map.version = 3;
+    map.settings[0] = 9;  // not written
+    Loaded old(MapWriter::EncodeMap(map));
+    ASSERT_TRUE(old.ok) << old.error;
+    EXPECT_EQ(old.world.settings[0], 1);
+    for (int i = 1; i < 64; ++i)
+        EXPECT_EQ(old.world.settings[i], 0);
+    EXPECT_EQ(old.world.levelWidth, 1000);
+    EXPECT_EQ(old.Object(2)->x, 2.0f);
+
+    map.version = 4;
+    map.settings = {};
+    map.settings[0] = 0x0A;
+    map.settings[2] = 0x2C;  // time limit 300 s
+    map.settings[3] = 0x01;
+    map.settings[63] = 7;
+    map.rawHeader[5] = 0x55;
+    Loaded current(MapWriter::EncodeMap(map));
+    ASSERT_TRUE(current.ok) << current.error;
+    EXPECT_EQ(current.world.settings[0], 0x0A);
+    EXPECT_EQ(current.world.settings[2] | current.world.settings[3] << 8, 300);
+    EXPECT_EQ(current.world.settings[63], 7);
+    EXPECT_EQ(current.world.rawHeader[5], 0x55);
+    EXPECT_EQ(current.Object(1)->x, 1.0f);
+}
+
+TEST_F(MapFile, ProgressRunsThroughItsThreeBands)
+{
+    struct Case {
+        int protos, objects;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {3, 4, {10, 20, 30, 40, 47, 55, 62, 70, 75, 80, 85}},
+        {1, 10, {10, 40, 43, 46, 49, 52, 55, 58, 61, 64, 67, 70, 72, 74, 76, 78, 80, 82, 84, 86, 88}},
+    };
+    SetLoadProgressHandler(&RecordProgress);
+    for (const Case& c : cases) {
+        gProgress.clear();
+        gLastLoadPercent = 0;
+        Loaded loaded(MapWriter::EncodeMap(SmallMap(c.protos, c.objects)));
+        EXPECT_TRUE(loaded.ok);
+        EXPECT_EQ(gProgress, c.expected);
+    }
+    // The same percent again is not passed on.
+    gProgress.clear();
+    ReportLoadProgress(88);
+    EXPECT_TRUE(gProgress.empty());
+    SetLoadProgressHandler(nullptr);
+}
+
+TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
+{
+    MapWriter::Map map = SmallMap(1, 6);
+    map.objects[4].layer = -1;  // object 5 names no layer itself
+    const int32_t front = MapWriter::AddLayer(map, "front", 0.5f, 2.0f);
+    map.layers[size_t(front)].extraMembers = {5, 0, 60000};  // 0 and past the count name nothing
+    Loaded loaded(MapWriter::EncodeMap(map));
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_EQ(loaded.world.layers.count, 2u);
+    cLayer* layer = loaded.Layer(1);
+    EXPECT_STREQ(layer->name, "front");
+    EXPECT_EQ(layer->index, 1);
+    EXPECT_EQ(layer->parallaxX, 0.5f);
+    EXPECT_EQ(layer->parallaxY, 2.0f);
+    EXPECT_EQ(loaded.Object(5)->layer, layer);
+    EXPECT_EQ(loaded.Object(4)->layer, loaded.Layer(0));
+}
+
+TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
+{
+    for (size_t i = 0; i < kLevelObjectCount; ++i) {
+        cInstance* made = CreateWorldObject(kLevelObjectTable[i].type);
+        cInstance* direct = kLevelObjectTable[i].create();
+        EXPECT_EQ(typeid(*made), typeid(*direct)) << kLevelObjectTable[i].type;
+        EXPECT_NE(typeid(*made), typeid(cDynamic)) << kLevelObjectTable[i].type;
+        delete made;
+        delete direct;
+    }
+    cInstance* layer = CreateWorldObject(kTypeLayer);
+    cInstance* folder = CreateWorldObject(kTypeFolder);
+    EXPECT_EQ(typeid(*layer), typeid(cLayer));
+    EXPECT_EQ(typeid(*folder), typeid(cFolder));
+    delete layer;
+    delete folder;
+
+    // Type 300 has no class: a plain cDynamic drawing its proto's image.
+    MapWriter::Map map = SmallMap(1, 1, 300);
+    map.protos[0].properties = {MapWriter::String(12, "data/objects/x.png")};
+    Loaded loaded(MapWriter::EncodeMap(map));
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    cInstance* object = loaded.Object(1);
+    EXPECT_EQ(typeid(*object), typeid(cDynamic));
+    EXPECT_STREQ(object->proto->imageName, "data/objects/x.png");
+    EXPECT_EQ(object->proto, &static_cast<cDynamic*>(object)->protoCopy);
+    EXPECT_EQ(object->proto->type, 300);
+}
+
+TEST_F(MapFile, ObjectsReadTheirClassProperties)
+{
+    MapWriter::Map map = SmallMap(1, 1, kTypeWayPoint);
+    map.objects[0].properties.push_back(MapWriter::U32(99, 7));
+    Loaded loaded(MapWriter::EncodeMap(map));
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    auto* point = dynamic_cast<cWayPoint*>(loaded.Object(1));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->index, 7u);
+    EXPECT_EQ(point->GetSortKey(), 7u);
+    EXPECT_EQ(point->AsWayPoint(), static_cast<cPathPoint*>(point));
+}
+
+TEST_F(MapFile, UnusableRecordsBecomeEmptyPlaceholdersThatKeepTheNumbering)
+{
+    // Object 1 names proto 9 of 2; objects 2 and 3 are plain sprites but
+    // only one is announced.
+    MapWriter::Map map = SmallMap(2, 4);
+    map.objects[0].proto = 9;
+    map.objects[1].proto = 1;
+    map.objects[2].proto = 1;
+    map.objects[3].proto = 0;
+    Bytes bytes = MapWriter::EncodeMap(map);
+    const size_t counts = ObjectCountsOffset(map);
+    // The writer counted 2 plain sprites; announce 1 and one more object.
+    bytes[counts] = uint8_t(bytes[counts] + 1);
+    bytes[counts + 2] = uint8_t(bytes[counts + 2] - 1);
+    Loaded loaded(bytes);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_EQ(loaded.world.objectList.count, 4u);
+    EXPECT_EQ(loaded.world.plainCount, 1u);
+    EXPECT_EQ(loaded.Object(1)->proto->type, 0);  // placeholder
+    EXPECT_EQ(loaded.Object(2), &loaded.world.plainObjects[0]);
+    EXPECT_EQ(loaded.Object(3)->proto->type, 0);  // beyond the announced plain sprites
+    EXPECT_EQ(loaded.Object(4)->x, 4.0f);         // still object 4
+    for (uint32_t n = 1; n <= 4; ++n)
+        EXPECT_EQ(loaded.Object(n)->layer, loaded.Layer(0)) << n;
+}
+
+TEST_F(MapFile, TruncatedAndCorruptMapsFailWithAClearErrorAndLeaveNothing)
+{
+    MapWriter::Map map = SmallMap(2, 5, kTypeWayPoint);
+    map.objects[1].header.parent = 1;
+    const Bytes good = MapWriter::EncodeMap(map);
+    ASSERT_TRUE(Loaded(good).ok);
+    for (size_t n = 0; n < good.size(); ++n) {
+        Loaded cut(Bytes(good.begin(), good.begin() + long(n)));
+        EXPECT_FALSE(cut.ok) << n;
+        EXPECT_FALSE(cut.error.empty()) << n;
+        EXPECT_EQ(cut.world.objectList.count, 0u) << n;
+        EXPECT_EQ(cut.world.layers.count, 0u) << n;
+        EXPECT_EQ(cut.world.settings[0], 1) << n;
+    }
+    // A record size below its header, and one past the end.
+    const size_t firstObject = ObjectCountsOffset(map) + 4;
+    Bytes small = good;
+    small[firstObject] = 20;
+    Loaded shortRecord(small);
+    EXPECT_FALSE(shortRecord.ok);
+    EXPECT_NE(shortRecord.error.find("shorter than its header"), std::string::npos) << shortRecord.error;
+    Bytes large = good;
+    large[firstObject + 2] = 0x7F;
+    Loaded longRecord(large);
+    EXPECT_FALSE(longRecord.ok);
+    EXPECT_NE(longRecord.error.find("past the end"), std::string::npos) << longRecord.error;
+    Bytes wrong = good;
+    wrong[7] = '1';
+    EXPECT_NE(Loaded(wrong).error.find("not a MAP_V3.0 map"), std::string::npos);
+    // Every byte flipped in turn: read or refused, never out of bounds.
+    for (size_t i = 0; i < good.size(); ++i) {
+        Bytes flipped = good;
+        flipped[i] ^= 0xFF;
+        Loaded any(flipped);
+        if (!any.ok) {
+            EXPECT_EQ(any.world.objectList.count, 0u) << i;
+        }
+    }
+}
+
+TEST_F(MapFile, ParentsLinkIntoFoldersAndCyclesAreRefused)
+{
+    MapWriter::Map map;
+    map.width = map.height = 1000;
+    const int32_t layer = MapWriter::AddLayer(map, "player");
+    const uint16_t folder = MapWriter::AddProto(map, kTypeFolder);
+    const uint16_t thing = MapWriter::AddProto(map, 300);
+    MapWriter::AddObject(map, folder, -1, 0, 0, 0, 0);     // 1: in folder 2
+    MapWriter::AddObject(map, folder, -1, 0, 0, 0, 0);     // 2: in folder 1: a cycle
+    MapWriter::AddObject(map, folder, -1, 0, 0, 0, 0);     // 3: its own parent
+    MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 4: in folder 1
+    MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 5: parent 4 is no folder
+    MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 6: parent 99 does not exist
+    const int16_t parents[] = {2, 1, 3, 1, 4, 99};
+    for (size_t i = 0; i < 6; ++i)
+        map.objects[i].header.parent = parents[i];
+    Loaded loaded(MapWriter::EncodeMap(map));
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    auto* one = loaded.Object(1)->AsFolder();
+    auto* two = loaded.Object(2)->AsFolder();
+    EXPECT_EQ(loaded.Object(1)->parent, two);
+    EXPECT_EQ(loaded.Object(2)->parent, nullptr);  // would have closed the loop
+    EXPECT_EQ(loaded.Object(3)->parent, nullptr);
+    EXPECT_EQ(loaded.Object(4)->parent, one);
+    EXPECT_EQ(loaded.Object(5)->parent, nullptr);
+    EXPECT_EQ(loaded.Object(6)->parent, nullptr);
+    EXPECT_EQ(one->children.count, 1u);
+    EXPECT_EQ(two->children.count, 1u);
+    // The range walk ends at the top folder, whose range is its children's.
+    EXPECT_EQ(IsTopFolderInRange(one, loaded.Object(4)), loaded.Object(4)->IsInRange());
+}
+
+TEST_F(MapFile, LoadMapReportsAMissingFileAndStillMakesTheSegmentFile)
+{
+    cWorld world;
+    std::string error;
+    EXPECT_FALSE(LoadMap(&world, harness.folder.File("none.map"), &error));
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+    EXPECT_EQ(world.objectList.count, 0u);
+
+    ASSERT_TRUE(harness.Load(SmallMap(1, 3), 0, 0, &error)) << error;
+    EXPECT_EQ(harness.World().objectList.count, 3u);
+    EXPECT_EQ(harness.World().collisionGrid.segments.size(), 0u);
+}

@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/effects/particle_system.hpp"
+#include "game/objects/static_coin.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/instance.hpp"
+#include "game/world/layer.hpp"
+#include "game/world/object_factory.hpp"
+#include "game/world/object_handle.hpp"
+#include "game/world/view_grid.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/level_harness.hpp"
+#include "tests/support/world_draw.hpp"
+#include "tools/mapwriter/map_writer.hpp"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+// An object that writes each slot the world calls into the log, named by
+// its x position.
+class Recorder : public cDynamic {
+public:
+    static cInstance* Create() { return new Recorder(); }
+    std::string Name() const { return std::to_string(int(x)); }
+    void Update() override { gLog.push_back("update " + Name()); }
+    void PostUpdate() override { gLog.push_back("post " + Name()); }
+    void Move() override { gLog.push_back("move " + Name()); }
+    void Advance() override { gLog.push_back("advance " + Name()); }
+    void Activate() override { gLog.push_back("activate " + Name()); }
+    void Deactivate() override { gLog.push_back("deactivate " + Name()); }
+    void OnRemove() override { gLog.push_back("remove " + Name()); }
+    void Draw() override { gLog.push_back("draw " + Name()); }
+};
+
+// A recorder that disables itself in its first update.
+class Quitter : public Recorder {
+public:
+    static cInstance* Create() { return new Quitter(); }
+    void Update() override
+    {
+        Recorder::Update();
+        flags &= uint16_t(~INSTANCE_ENABLED);
+    }
+};
+
+// Particles that log their tick and draw.
+class LoggedParticles : public cWorldParticles {
+public:
+    void Update() override { gLog.push_back("particles update"); }
+    void Draw(Orvo::Graphics&) override { gLog.push_back("particles draw"); }
+    void SetDrawOffset(float x, float y) override
+    {
+        gLog.push_back("particles offset " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+    }
+};
+
+std::unique_ptr<cWorldParticles> MakeLoggedParticles(int emitters, int particles)
+{
+    gLog.push_back("particles " + std::to_string(emitters) + " " + std::to_string(particles));
+    return std::make_unique<LoggedParticles>();
+}
+
+constexpr int16_t kRecorder = 900;
+constexpr int16_t kQuitter = 901;
+
+const ObjectFactoryEntry kTestObjects[] = {{kRecorder, &Recorder::Create}, {kQuitter, &Quitter::Create}};
+
+class World : public ::testing::Test {
+protected:
+    World()
+    {
+        InstallObjectFactory(kTestObjects, 2);
+        gLog.clear();
+        map.width = 2000;
+        map.height = 2000;
+        player = MapWriter::AddLayer(map, "player");
+    }
+    ~World() override { SetWorldParticlesMaker(nullptr); }
+
+    // A proto of the recorder with the given proto flag properties.
+    uint16_t Proto(int16_t type, bool dynamic, bool updated, bool always = false)
+    {
+        std::vector<MapWriter::Property> p;
+        if (dynamic)
+            p.push_back(MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1));
+        if (updated)
+            p.push_back(MapWriter::Byte(MapWriter::PROP_UPDATED, 1));
+        if (always)
+            p.push_back(MapWriter::Byte(MapWriter::PROP_ALWAYS_UPDATED, 1));
+        return MapWriter::AddProto(map, type, p);
+    }
+    void Load()
+    {
+        std::string error;
+        ASSERT_TRUE(harness.Load(map, 0, 0, &error)) << error;
+        gLog.clear();
+    }
+    cInstance* Object(uint32_t number) { return harness.World().objectList.At<cInstance>(number - 1); }
+
+    TestSupport::LevelHarness harness;
+    MapWriter::Map map;
+    int32_t player = 0;
+};
+
+}  // namespace
+
+TEST(WorldRandom, RandomSignedAdvancesTheOwnersSeed)
+{
+    TestSupport::TestContext context;
+    context.randomSeed = 0;
+    const float value = RandomSigned(context.world, 2.0f);
+    EXPECT_EQ(context.randomSeed, 2531011);
+    EXPECT_EQ(value, 38.0f * 2.0f / 32768.0f);
+    // A negative state shifts arithmetically: the value is negative.
+    context.randomSeed = 10034;  // the next state passes 2^31
+    EXPECT_LT(RandomSigned(context.world, 1.0f), 0.0f);
+}
+
+TEST_F(World, TheResetGivesTheWorldTheEffectsParticleSystem)
+{
+    Load();
+    auto* system = dynamic_cast<cParticleSystem*>(harness.World().particles.get());
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->emitterCount, 250);
+    EXPECT_EQ(system->particleCount, 5000);
+    harness.MoveView(100, 50);
+    harness.Tick();
+    EXPECT_EQ(system->drawOffsetX, 300.0f);  // minus the view's left edge
+    EXPECT_EQ(system->drawOffsetY, 250.0f);
+}
+
+TEST_F(World, OneTickRunsTheSlotsInTheFixedOrder)
+{
+    SetWorldParticlesMaker(&MakeLoggedParticles);
+    const uint16_t runner = Proto(kRecorder, true, true);
+    const uint16_t always = Proto(kRecorder, true, true, true);
+    MapWriter::AddObject(map, runner, player, 10, 0, 10, 10);
+    MapWriter::AddObject(map, runner, player, 20, 0, 10, 10);
+    MapWriter::AddObject(map, always, player, 900, 900, 10, 10);  // far outside the view
+    MapWriter::AddObject(map, runner, player, 950, 950, 10, 10);  // out of range
+    Load();
+    harness.Tick();
+    const std::vector<std::string> expected = {
+        "activate 10", "update 10", "post 10", "activate 20", "update 20", "post 20",
+        "move 10", "move 20", "advance 10", "advance 20", "update 900",
+        "particles offset 400 300", "particles update"};
+    EXPECT_EQ(gLog, expected);
+    gLog.clear();
+    harness.Tick();
+    const std::vector<std::string> second = {
+        "update 10", "post 10", "update 20", "post 20", "move 10", "move 20", "advance 10", "advance 20",
+        "update 900", "particles offset 400 300", "particles update"};
+    EXPECT_EQ(gLog, second);
+}
+
+TEST_F(World, ResetMakesTheParticleSystemAndTheDrawPutsItAfterThePlayerLayer)
+{
+    SetWorldParticlesMaker(&MakeLoggedParticles);
+    const int32_t front = MapWriter::AddLayer(map, "front");
+    const uint16_t sprite = Proto(kRecorder, false, false);
+    MapWriter::AddObject(map, sprite, front, 1, 0, 10, 10);
+    MapWriter::AddObject(map, sprite, player, 2, 0, 10, 10);
+    std::string error;
+    ASSERT_TRUE(harness.Load(map, 100, 50, &error)) << error;
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "particles 250 5000"), 1);
+    gLog.clear();
+    {
+        WorldTest::RecordingPass pass;
+        DrawWorld(5, 7, &harness.World());
+    }
+    EXPECT_EQ(gLog, (std::vector<std::string>{"draw 2", "particles draw", "draw 1"}));
+    EXPECT_EQ(gViewOriginX, 5.0f);
+    EXPECT_EQ(gViewOriginY, 7.0f);
+    EXPECT_EQ(gViewCenterX, 100.0f);
+    EXPECT_EQ(gViewCenterY, 50.0f);
+    EXPECT_EQ(gViewWidth, 800.0f);
+    EXPECT_EQ(gViewHalfHeight, 300.0f);
+}
+
+TEST_F(World, AFolderWhoseChildComesIntoRangeActivatesAsAWhole)
+{
+    const uint16_t folder = MapWriter::AddProto(map, kTypeFolder);
+    const uint16_t child = Proto(kRecorder, false, true);
+    const uint16_t moving = Proto(kRecorder, true, true);
+    MapWriter::AddObject(map, folder, -1, 0, 0, 0, 0);
+    MapWriter::AddObject(map, child, player, 100, 0, 10, 10);    // in view
+    MapWriter::AddObject(map, child, player, 1500, 0, 10, 10);   // far away, not listed by the view
+    MapWriter::AddObject(map, moving, player, 1600, 0, 10, 10);  // dynamic: listed from the start
+    for (size_t i = 1; i < 4; ++i)
+        map.objects[i].header.parent = 1;
+    Load();
+    cWorld& world = harness.World();
+    EXPECT_EQ(world.activeList.count, 2u);
+    harness.Tick();
+    for (uint32_t n = 1; n <= 4; ++n)
+        EXPECT_TRUE(Object(n)->HasFlag(INSTANCE_ACTIVE)) << n;
+    for (const char* name : {"1500", "1600"}) {
+        EXPECT_EQ(std::count(gLog.begin(), gLog.end(), std::string("activate ") + name), 1) << name;
+        EXPECT_EQ(std::count(gLog.begin(), gLog.end(), std::string("update ") + name), 1) << name;
+    }
+    // Every child is in the update list once.
+    EXPECT_EQ(world.activeList.count, 3u);
+    cLayer* layer = FindPlayerLayer(&world);
+    EXPECT_EQ(layer->drawList.count, 3u);
+}
+
+TEST_F(World, SpawnedObjectsJoinWhenEnabledAndDieTheSameTickWhenNot)
+{
+    Load();
+    cWorld& world = harness.World();
+    const uint32_t before = world.objectList.count;
+    cInstance* kept = SpawnObject(kRecorder, &world);
+    cInstance* dropped = SpawnObject(kRecorder, &world);
+    EXPECT_TRUE(kept->HasFlag(INSTANCE_SPAWNED));
+    EXPECT_FALSE(kept->HasFlag(INSTANCE_ENABLED));
+    EXPECT_EQ(kept->proto->type, kRecorder);
+    EXPECT_EQ(kept->proto->imageName[0], 0);
+    kept->flags |= INSTANCE_ENABLED;
+    kept->layer = FindPlayerLayer(&world);
+    dropped->layer = kept->layer;
+    const cObjectHandle keptHandle(kept), droppedHandle(dropped);
+    harness.Tick();
+    EXPECT_EQ(droppedHandle.Get(), nullptr);
+    EXPECT_EQ(keptHandle.Get(), kept);
+    EXPECT_EQ(world.objectList.count, before + 1);
+    EXPECT_EQ(world.objectList.At<cInstance>(before), kept);
+    EXPECT_EQ(world.spawnQueue.count, 0u);
+    EXPECT_EQ(FindObject(kept->layer->drawList, kept), 0);
+    EXPECT_EQ(FindObject(kept->layer->drawList, dropped), -1);
+}
+
+TEST_F(World, DisabledObjectsLeaveTheListsAtTheEndOfTheirTick)
+{
+    const uint16_t quitterStatic = Proto(kQuitter, false, true);
+    const uint16_t quitterDynamic = Proto(kQuitter, true, true);
+    MapWriter::AddObject(map, quitterStatic, player, 10, 0, 10, 10);
+    MapWriter::AddObject(map, quitterDynamic, player, 20, 0, 10, 10);
+    Load();
+    cWorld& world = harness.World();
+    ASSERT_EQ(world.activeList.count, 2u);
+    cInstance* spawned = SpawnObject(kQuitter, &world);
+    spawned->x = 30;
+    spawned->flags |= INSTANCE_ENABLED;
+    spawned->proto->flags |= PROTO_DYNAMIC | PROTO_UPDATED;
+    harness.Tick();  // the spawned one joins
+    ASSERT_EQ(world.activeList.count, 2u);  // the static one left, the dynamic map object stays
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "remove 10"), 1);
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "remove 20"), 0);
+    const cObjectHandle handle(spawned);
+    gLog.clear();
+    harness.Tick();  // it updates, disables itself and is deleted
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "remove 30"), 1);
+    EXPECT_EQ(handle.Get(), nullptr);
+    EXPECT_EQ(world.activeList.count, 1u);
+    EXPECT_EQ(FindObject(world.objectList, spawned), -1);
+}
+
+TEST_F(World, StaticObjectsEnterAndLeaveTheDrawListsWithTheView)
+{
+    const uint16_t sprite = Proto(kRecorder, false, false);
+    MapWriter::AddObject(map, sprite, player, 0, 0, 10, 10);
+    MapWriter::AddObject(map, sprite, player, 900, 0, 10, 10);  // in the last column
+    Load();
+    cLayer* layer = FindPlayerLayer(&harness.World());
+    EXPECT_EQ(layer->drawList.count, 1u);
+    EXPECT_TRUE(Object(1)->HasFlag(INSTANCE_LISTED));
+    harness.MoveView(1000, 0);
+    ASSERT_EQ(layer->drawList.count, 1u);
+    EXPECT_EQ(layer->drawList.At<cInstance>(0), Object(2));
+    EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
+}
+
+TEST_F(World, AnUpdatedStaticObjectStaysListedUntilTheRangeTestDeactivatesIt)
+{
+    const uint16_t runner = Proto(kRecorder, false, true);
+    MapWriter::AddObject(map, runner, player, 100, 0, 10, 10);
+    Load();
+    cWorld& world = harness.World();
+    cLayer* layer = FindPlayerLayer(&world);
+    harness.Tick();
+    harness.MoveView(1000, 0);  // its cells leave the view while it runs
+    EXPECT_EQ(layer->drawList.count, 1u);
+    EXPECT_EQ(world.activeList.count, 1u);
+    gLog.clear();
+    harness.Tick();  // the range test stops it
+    EXPECT_EQ(gLog, (std::vector<std::string>{"deactivate 100"}));
+    EXPECT_EQ(layer->drawList.count, 1u);
+    harness.Tick();  // the next view move drops it
+    EXPECT_EQ(layer->drawList.count, 0u);
+    EXPECT_EQ(world.activeList.count, 0u);
+    EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
+}
+
+TEST_F(World, ObjectsWithoutALayerAreSkippedAndWideGridsKeepTheirColumns)
+{
+    map.width = 256 * 600;
+    const uint16_t updated = Proto(kRecorder, false, true);
+    const uint16_t sprite = Proto(kRecorder, false, false);
+    MapWriter::AddObject(map, updated, -1, 0, 0, 10, 10);        // no layer
+    MapWriter::AddObject(map, sprite, player, 76000, 0, 10, 10);  // column 597 of 601
+    Load();
+    EXPECT_EQ(Object(1)->layer, nullptr);
+    EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
+    EXPECT_EQ(Object(2)->cellX0, 597);
+    EXPECT_FALSE(Object(2)->HasFlag(INSTANCE_LISTED));
+    harness.MoveView(76000, 0);
+    EXPECT_TRUE(Object(2)->HasFlag(INSTANCE_LISTED));
+    harness.MoveView(0, 0);
+    harness.Tick();  // the layerless object is never listed nor updated
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "update 0"), 0);
+}
+
+TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)
+{
+    std::vector<MapWriter::Property> flags = {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
+                                              MapWriter::Byte(MapWriter::PROP_UPDATED, 1), MapWriter::Byte(98, 1)};
+    const uint16_t plate = MapWriter::AddProto(map, kRecorder, flags);
+    MapWriter::AddObject(map, plate, player, 100, 0, 50, 20);
+    map.segments.push_back({100, 0, 150, 0, 0, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0});  // its top edge
+    map.segments.push_back({100, 40, 150, 40, 0, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0});  // not on it
+    Load();
+    cWorld& world = harness.World();
+    cInstance* object = Object(1);
+    const ObjectQuad quad = BuildObjectQuad(object);
+    EXPECT_EQ(quad.left, 100.0f);
+    EXPECT_EQ(quad.bottom, 20.0f);
+    EXPECT_EQ(quad.points[2].x, 150.0f);
+    EXPECT_EQ(quad.points[2].y, 20.0f);
+    EXPECT_EQ(FindSegmentOwner(150, 0, 100, 0, &world), object);   // top edge, backwards
+    EXPECT_EQ(FindSegmentOwner(100, 20, 150, 20, &world), object); // bottom edge
+    EXPECT_EQ(FindSegmentOwner(100, 0, 150, 20, &world), nullptr);
+    DisableObjectCollision(object, &world);
+    EXPECT_TRUE(world.collisionGrid.segments[0].flags & SEGMENT_OFF);
+    EXPECT_FALSE(world.collisionGrid.segments[1].flags & SEGMENT_OFF);
+}
+
+TEST_F(World, StaticCoinsAreCollectedByTheirOrderNumbers)
+{
+    const uint16_t coin = Proto(kTypeStaticCoin, false, false);
+    for (int i = 0; i < 4; ++i)
+        MapWriter::AddObject(map, coin, player, float(i), 0, 10, 10);
+    Load();
+    const uint16_t orders[] = {5, 2, 5, 0};
+    for (uint32_t n = 1; n <= 4; ++n)
+        static_cast<cStaticCoin*>(Object(n))->orderNumber = orders[n - 1];
+    cPtrList list;
+    CollectStaticCoins(list, &harness.World());
+    ASSERT_EQ(list.count, 4u);
+    const cInstance* expected[] = {Object(4), Object(2), Object(1), Object(3)};
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(list.At<cInstance>(i), expected[i]) << i;
+}
+
+TEST_F(World, EnablingLeavesRainCoinsAndHelpersFindTheHeroAndPlayerLayer)
+{
+    map.settings[5] = 3;  // coins per rain
+    const uint16_t coin = Proto(kTypeStaticCoin, false, false);
+    const uint16_t hero = Proto(kTypeHero, true, false);
+    MapWriter::AddObject(map, coin, player, 0, 0, 10, 10);
+    MapWriter::AddObject(map, hero, player, 0, 0, 10, 10);
+    Load();
+    EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_ENABLED));
+    EXPECT_TRUE(Object(2)->HasFlag(INSTANCE_ENABLED));
+    EXPECT_EQ(FindHero(&harness.World()), Object(2));
+    EXPECT_EQ(FindPlayerLayer(&harness.World()), harness.World().layers.At<cLayer>(0));
+}
