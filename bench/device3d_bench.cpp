@@ -57,8 +57,19 @@ struct Scene {
     }
 };
 
+// The OpenGL runs measure nothing when no OpenGL context could be made: the
+// software device would stand in for it under the "gl" label.
+bool SkipWithoutTheAskedDevice(benchmark::State& state, const Scene& scene, Device3DKind kind) {
+    if (kind != Device3DKind::Gl || std::strcmp(scene.device->BackendName(), "gl") == 0)
+        return false;
+    state.SkipWithError("skipped: no OpenGL context could be made, so the software device would run");
+    return true;
+}
+
 void SpriteFrame(benchmark::State& state, Device3DKind kind) {
     Scene scene(kind);
+    if (SkipWithoutTheAskedDevice(state, scene, kind))
+        return;
     std::mt19937 rng(7);
     std::vector<TLVertex> quads;
     for (int i = 0; i < 300; ++i) {
@@ -83,6 +94,8 @@ void SpriteFrame(benchmark::State& state, Device3DKind kind) {
 
 void Triangles(benchmark::State& state, Device3DKind kind) {
     Scene scene(kind);
+    if (SkipWithoutTheAskedDevice(state, scene, kind))
+        return;
     std::mt19937 rng(11);
     std::vector<TLVertex> list;
     for (int i = 0; i < 300; ++i) {

@@ -6,6 +6,8 @@
 # may include its own layer and the layers before it; it never includes a
 # later layer, nor tools, tests or anything else outside the layers. A folder
 # of framework/ or game/ that is missing from the lists is reported too.
+# The game program's entry (a source directly in game/) stands above every
+# layer: it may include them all, but nothing outside them.
 # Prints every offending include and fails when there is one.
 cmake_minimum_required(VERSION 3.25)
 
@@ -51,7 +53,10 @@ set(offences "")
 set(checked 0)
 foreach(source ${sources})
   layer_of(${source} folder rank)
-  if(rank EQUAL _outside)
+  if(source MATCHES "^game/[^/]+$")
+    set(folder "the game's entry")
+    math(EXPR rank "${_outside} - 1")
+  elseif(rank EQUAL _outside)
     list(APPEND offences "${source}: its folder ${folder} is not in the layer order")
     continue()
   endif()

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/sound/music_stream_player.hpp"
+#include "fuzz/vorbis_leak_suppression.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,6 +7,7 @@
 #include "framework/sound/dsound_manager.hpp"
 #include "framework/sound/sound_loader.hpp"
 #include "fuzz/fuzz_support.hpp"
+#include "fuzz/vorbis_leak_suppression.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Sets up, builds and runs the program. Until the game itself exists this
-# runs the sample application of the framework's shell.
+# Sets up, builds and runs the game on the generated sample data
+# (build/gamedata, the game's working folder).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -9,5 +9,6 @@ cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "${JOBS:-$(nproc)}" --target sampleapp
-exec ./build/sampleapp "$@"
+cmake --build build -j "${JOBS:-$(nproc)}" --target orvogame gamedata
+cd build/gamedata
+exec ../orvogame "$@"

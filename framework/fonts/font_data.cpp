@@ -35,6 +35,8 @@ FontAppServices DefaultServices() {
 // Numbers of a description converted to int without overflow.
 int ClampToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
 
+int BoundMetric(int value) { return std::clamp(value, -kMaxGlyphMetric, kMaxGlyphMetric); }
+
 // Reads the widths file's integers as the C runtime's "%d" would (leading
 // blanks skipped, optional sign, decimal digits), saturating instead of
 // overflowing.
@@ -442,13 +444,15 @@ bool FontData::CmdLayerSetOffset(Params params) {
     std::vector<int> offset;
     if (!GetLayer(params[1], &layer) || !ValueToInts(params[2], &offset) || offset.size() != 2)
         return BadParameter();
-    layer->mOffsetX = offset[0];
-    layer->mOffsetY = offset[1];
+    layer->mOffsetX = BoundMetric(offset[0]);
+    layer->mOffsetY = BoundMetric(offset[1]);
     return true;
 }
 
 bool FontData::CmdLayerSetCharWidths(Params params) {
-    return ApplyCharInts(params, [](GlyphLayer* layer, uint8_t c, int width) { layer->mCharData[c].mWidth = width; });
+    return ApplyCharInts(params, [](GlyphLayer* layer, uint8_t c, int width) {
+        layer->mCharData[c].mWidth = BoundMetric(width);
+    });
 }
 
 bool FontData::CmdLayerSetSpacing(Params params) { return SetLayerNumber(params, &GlyphLayer::mSpacing); }
@@ -503,8 +507,8 @@ bool FontData::CmdLayerSetCharOffsets(Params params) {
             allGood = false;
             continue;
         }
-        layer->mCharData[code].mOffsetX = offset[0];
-        layer->mCharData[code].mOffsetY = offset[1];
+        layer->mCharData[code].mOffsetX = BoundMetric(offset[0]);
+        layer->mCharData[code].mOffsetY = BoundMetric(offset[1]);
     }
     return allGood || BadParameter();
 }
@@ -557,7 +561,7 @@ bool FontData::LoadImageWithWidths(MemoryImage* image, const std::string& widths
     WidthsReader reader(bytes);
     int spaceWidth = 0, ascent = 0;
     if (reader.ReadInt(&spaceWidth)) {
-        layer->mCharData[uint8_t(' ')].mWidth = spaceWidth;
+        layer->mCharData[uint8_t(' ')].mWidth = BoundMetric(spaceWidth);
         if (reader.ReadInt(&ascent))
             layer->mAscent = ascent;
     }
@@ -569,6 +573,7 @@ bool FontData::LoadImageWithWidths(MemoryImage* image, const std::string& widths
     uint8_t c = 0;
     int width = 0;
     while (reader.ReadChar(&c) && reader.ReadInt(&width)) {
+        width = BoundMetric(width);
         GlyphRecord& glyph = layer->mCharData[c];
         glyph.mWidth = width;
         if (width >= 0 && x >= 0 && x + width <= imageWidth)

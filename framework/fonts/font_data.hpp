@@ -44,6 +44,10 @@ FontAppServices& GetFontAppServices();
 // Puts the default services back.
 void ResetFontAppServices();
 
+// Largest advance or offset of a glyph, either sign: larger values read from
+// a font file are bounded to it, so that no sum of metrics leaves int.
+constexpr int kMaxGlyphMetric = 1 << 16;
+
 // One character of a layer.
 struct GlyphRecord {
     Rect mImageRect;  // the character's cell in the layer image

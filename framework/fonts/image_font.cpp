@@ -29,6 +29,11 @@ int Trunc(double value) {
 
 int ClampToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
 
+int BoundPosition(int64_t value)
+{
+    return int(std::clamp<int64_t>(value, -kImageFontMaxPosition, kImageFontMaxPosition));
+}
+
 // One glyph placed by a draw call.
 struct RenderCommand {
     MemoryImage* image;
@@ -355,8 +360,8 @@ void ImageFont::DrawTextLayered(Graphics* g, int x, int y, const std::string& te
             }
             RenderCommand& command = pool.commands[used++];
             command.image = active.mScaledImage;
-            command.x = ClampToInt(glyphX);
-            command.y = ClampToInt(glyphY);
+            command.x = BoundPosition(glyphX);
+            command.y = BoundPosition(glyphY);
             command.source = active.mScaledCharImageRects[c];
             command.drawMode = layer.mDrawMode;
             command.color = Color(ApplyChannel(color.mRed, layer.mColorMult.mRed, layer.mColorAdd.mRed),

@@ -86,4 +86,9 @@ public:
 // Glyph placements one DrawTextLayered call can hold.
 constexpr int kImageFontPoolSize = 4096;
 
+// Glyphs are placed within this distance of the origin, either sign: a
+// position far off any picture stays exact as a float and leaves room for
+// the graphics' translation.
+constexpr int kImageFontMaxPosition = 1 << 24;
+
 }  // namespace Orvo

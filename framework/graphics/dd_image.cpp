@@ -487,7 +487,7 @@ void DDImage::DrawLineRouted(double x1, double y1, double x2, double y2, const C
 void DDImage::FillScanLinesWithCoverage(const ScanSpan* spans, int count, const Color& color, int drawMode,
                                         const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch,
                                         int coverageRows) {
-    if (count <= 0 || !spans)
+    if (count <= 0 || !spans || !coverage || coveragePitch <= 0 || coverageRows <= 0)
         return;
     if (Check3D()) {
         FillScanLinesThrough3D(spans, count, color, drawMode, coverage, coverageX, coverageY, coveragePitch,
@@ -511,11 +511,15 @@ void DDImage::FillScanLinesWithCoverage(const ScanSpan* spans, int count, const 
     const uint32_t masks[3] = {f.redMask, f.greenMask, f.blueMask};
     for (int i = 0; i < count; ++i) {
         const ScanSpan& span = spans[i];
-        const int row = span.y - coverageY;
+        const int64_t row = int64_t(span.y) - coverageY;
         if (span.y < 0 || span.y >= lockDesc.height || row < 0 || row >= coverageRows)
             continue;
-        const int from = std::max(span.x, 0), to = std::min(span.x + span.width, lockDesc.width);
-        for (int x = from; x < to; ++x) {
+        // Only pixels inside the surface whose coverage byte lies inside
+        // the coverage row are drawn, as on the software path.
+        const int64_t from = std::max({int64_t(span.x), int64_t(coverageX), int64_t(0)});
+        const int64_t to = std::min({int64_t(span.x) + span.width, int64_t(coverageX) + coveragePitch,
+                                     int64_t(lockDesc.width)});
+        for (int x = int(from); x < to; ++x) {
             const int k = coverage[ptrdiff_t(row) * coveragePitch + (x - coverageX)];
             const uint32_t w = uint32_t(((k + 1) * color.GetAlpha()) >> 8);
             const uint32_t d = ReadPixel(lockDesc, x, span.y);

@@ -9,6 +9,7 @@
 
 #include "framework/resources/image_lib_source.hpp"
 #include "framework/resources/tga_image.hpp"
+#include "platform/debug_output.hpp"
 
 namespace ImageLib {
 
@@ -99,6 +100,17 @@ bool IsImageSizeAllowed(int64_t width, int64_t height)
 {
     return width > 0 && height > 0 && width <= kMaxImageDimension && height <= kMaxImageDimension &&
            width * height <= kMaxImagePixels;
+}
+
+bool CheckDeclaredImageSize(int64_t width, int64_t height)
+{
+    if (IsImageSizeAllowed(width, height))
+        return true;
+    if (width > 0 && height > 0)
+        Platform::DebugOutput("ImageLib: image of " + std::to_string(width) + " x " + std::to_string(height) +
+                              " pixels refused: more than " + std::to_string(kMaxImagePixels) +
+                              " pixels or a side over " + std::to_string(kMaxImageDimension) + "\n");
+    return false;
 }
 
 Image* AllocateImage(int width, int height)

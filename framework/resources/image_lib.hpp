@@ -10,12 +10,18 @@
 namespace ImageLib {
 
 // Largest width or height any reader accepts, and the largest pixel count
-// (width x height, computed in 64 bits) it allocates.
+// (width x height, computed in 64 bits) it allocates: 16M pixels, far above
+// any picture a game shows, so that a small damaged or hostile header cannot
+// make a reader take gigabytes.
 constexpr int kMaxImageDimension = 32767;
-constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
+constexpr int64_t kMaxImagePixels = int64_t(1) << 24;
 
 // True when an image of this size may be allocated.
 bool IsImageSizeAllowed(int64_t width, int64_t height);
+
+// IsImageSizeAllowed for the size a file declares, checked before anything
+// is allocated for it; a refused size is named in the debug output.
+bool CheckDeclaredImageSize(int64_t width, int64_t height);
 
 // A decoded image: width x height pixels, row by row from the top, each
 // 0xAARRGGBB (in memory the bytes B, G, R, A). The image owns its pixels

@@ -267,7 +267,7 @@ Image* DecodeGIFSource(ImageSource* source)
     if ((flags & 0x80) && !ReadColourTable(source, flags, colours, colourCount))
         return nullptr;
     const bool interlaced = (flags & 0x40) != 0;
-    if (!IsImageSizeAllowed(width, height))
+    if (!CheckDeclaredImageSize(width, height))
         return nullptr;
     const int minimumCodeSize = ReadByte(source);
     if (minimumCodeSize < 1 || minimumCodeSize > 8)

@@ -145,7 +145,7 @@ Image* DecodeJPEG2000Source(ImageSource* source)
         return nullptr;
     const int64_t width = int64_t(decoded->x1) - decoded->x0;
     const int64_t height = int64_t(decoded->y1) - decoded->y0;
-    if (!IsImageSizeAllowed(width, height) || int64_t(decoded->numcomps) * width * height > kMaxSamples)
+    if (!CheckDeclaredImageSize(width, height) || int64_t(decoded->numcomps) * width * height > kMaxSamples)
         return nullptr;
     if (!opj_decode(codec.get(), stream.get(), decoded.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return nullptr;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -126,9 +127,26 @@ void SetPakSource(j_decompress_ptr cinfo, ImageSource* source)
     cinfo->src = &src->manager;
 }
 
+// A progressive file may hold any number of scans, each of which the
+// library decodes over the whole image: a small file of thousands of empty
+// scans takes seconds. Real files hold about ten.
+constexpr int kJpegMaxScans = 1000;
+
+// Refuses the file once the library starts reading a scan beyond the limit.
+void JpegCountScans(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kJpegMaxScans) {
+        Platform::DebugOutput("JPEG: more than " + std::to_string(kJpegMaxScans) + " scans, file refused\n");
+        std::longjmp(reinterpret_cast<JpegErrorState*>(cinfo->err)->jump, 1);
+    }
+}
+
 struct JpegReadState {
     jpeg_decompress_struct cinfo;
     JpegErrorState error;
+    jpeg_progress_mgr progress;
     ImageSource* source;
     Image* image;  // owned by the caller
 };
@@ -140,9 +158,12 @@ bool DecodeScanlines(JpegReadState* state)
         return false;
     jpeg_create_decompress(cinfo);
     cinfo->mem->max_memory_to_use = kJpegMemoryLimit;
+    state->progress = jpeg_progress_mgr{};
+    state->progress.progress_monitor = JpegCountScans;
+    cinfo->progress = &state->progress;
     SetPakSource(cinfo, state->source);
     jpeg_read_header(cinfo, TRUE);
-    if (!IsImageSizeAllowed(cinfo->image_width, cinfo->image_height))
+    if (!CheckDeclaredImageSize(cinfo->image_width, cinfo->image_height))
         return false;
     // Four-component files cannot be turned into RGB by the library.
     if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK)

@@ -58,7 +58,7 @@ bool DecodeRows(PngReadState* state)
     int colourType = 0;
     int interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-    if (!IsImageSizeAllowed(width, height))
+    if (!CheckDeclaredImageSize(width, height))
         png_error(png, "Image too large");
 
     png_set_expand(png);  // palette to RGB, low grey depths to 8 bits, tRNS to alpha

@@ -60,7 +60,10 @@ bool ParsePakTable(const uint8_t* view, size_t size, std::vector<PakTableEntry>&
         entry.offset = dataOffset;
         entry.size = entrySize;
         dataOffset += entrySize;
-        out.push_back(std::move(entry));
+        // No one can ask for a record without a name (the writer refuses
+        // them); its data still takes its place in the data area.
+        if (nameLength != 0)
+            out.push_back(std::move(entry));
     }
     headerEnd = int64_t(reader.Position());
     return headerEnd + dataOffset <= int64_t(size);
@@ -322,7 +325,7 @@ bool PakInterface::MatchPakEntry(PakSearch* search, PakFindData* data)
         return false;
     std::string head = pattern.substr(0, star);
     std::string tail = pattern.substr(star + 1);
-    auto it = search->lastKey.empty() ? mRecords.begin() : mRecords.upper_bound(search->lastKey);
+    auto it = search->started ? mRecords.upper_bound(search->lastKey) : mRecords.begin();
     for (; it != mRecords.end(); ++it) {
         const std::string& key = it->first;
         if (key.compare(0, head.size(), head) != 0 || key.size() < head.size())
@@ -345,6 +348,7 @@ bool PakInterface::MatchPakEntry(PakSearch* search, PakFindData* data)
         size_t n = std::min(leaf.size(), sizeof(data->fileName) - 1);
         memcpy(data->fileName, leaf.data(), n);
         search->lastKey = key;
+        search->started = true;
         return true;
     }
     return false;

@@ -71,7 +71,8 @@ struct PakFindData {
 // the matching files of the disk folder.
 struct PakSearch {
     bool onDisk = false;
-    std::string lastKey;  // key of the last pak record returned
+    bool started = false;  // a pak record has been returned
+    std::string lastKey;   // key of the last pak record returned
     std::string pattern;  // normalised search pattern
     std::string diskFolder;
     std::vector<Platform::DirEntry> diskEntries;
@@ -145,7 +146,8 @@ struct PakTableEntry {
 
 // Parses and checks the whole (scrambled) table of an archive: magic,
 // version, complete records, the end mark, and every entry's data inside the
-// file. dataStart receives the offset of the data area, just after the table.
+// file. Records without a name are left out. dataStart receives the offset
+// of the data area, just after the table.
 bool ParsePakTable(const uint8_t* view, size_t size, std::vector<PakTableEntry>& out, int64_t& dataStart);
 
 // Every character through toupper.

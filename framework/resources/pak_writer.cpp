@@ -2,6 +2,9 @@
 #include "framework/resources/pak_writer.hpp"
 
 #include <limits>
+#include <set>
+
+#include "platform/atomic_file.hpp"
 
 namespace {
 
@@ -13,16 +16,24 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v)
         PutByte(out, uint8_t(v >> shift));
 }
 
-bool CollectInto(const std::string& folder, const std::string& prefix, std::vector<PakWriterEntry>& out)
+bool CollectInto(const std::string& folder, const std::string& prefix, std::vector<PakWriterEntry>& out,
+                 std::vector<std::string>* skipped)
 {
     std::vector<Platform::DirEntry> entries;
     if (!Platform::ListDirectory(folder, "*", entries))
         return false;
     for (const Platform::DirEntry& entry : entries) {
-        std::string path = folder + "/" + entry.name;
         std::string name = prefix.empty() ? entry.name : prefix + "\\" + entry.name;
+        // A backslash inside a file or folder name would read back as a
+        // folder separator, and the path resolver would take it for one too.
+        if (entry.name.find('\\') != std::string::npos) {
+            if (skipped != nullptr)
+                skipped->push_back(name);
+            continue;
+        }
+        std::string path = folder + "/" + entry.name;
         if (entry.isDirectory) {
-            if (!CollectInto(path, name, out))
+            if (!CollectInto(path, name, out, skipped))
                 return false;
             continue;
         }
@@ -67,10 +78,12 @@ bool BuildPakArchive(const std::vector<PakWriterEntry>& entries, std::vector<uin
     return true;
 }
 
-bool CollectPakFolder(std::string_view folder, std::vector<PakWriterEntry>& out)
+bool CollectPakFolder(std::string_view folder, std::vector<PakWriterEntry>& out, std::vector<std::string>* skipped)
 {
     out.clear();
-    return CollectInto(std::string(folder), "", out);
+    if (skipped != nullptr)
+        skipped->clear();
+    return CollectInto(std::string(folder), "", out, skipped);
 }
 
 bool ReadPakArchive(const std::vector<uint8_t>& bytes, std::vector<PakWriterEntry>& out)
@@ -108,4 +121,34 @@ bool IsSafePakEntryName(std::string_view name)
         start = end + 1;
     }
     return true;
+}
+
+bool ExtractPakEntries(const std::vector<PakWriterEntry>& entries, const std::string& folder,
+                       std::vector<std::string>& problems)
+{
+    problems.clear();
+    // The path resolver matches names case-insensitively, so two entries
+    // whose names differ only in case would land in one file, the second
+    // overwriting the first: the second is refused instead.
+    std::set<std::string> written;
+    for (const PakWriterEntry& entry : entries) {
+        if (!IsSafePakEntryName(entry.name)) {
+            problems.push_back("skipping unsafe entry name '" + entry.name + "'");
+            continue;
+        }
+        std::string relative = entry.name;
+        for (char& c : relative)
+            if (c == '\\')
+                c = '/';
+        if (!written.insert(StringToUpper(relative)).second) {
+            problems.push_back("skipping '" + entry.name + "': another entry was extracted under the same name");
+            continue;
+        }
+        std::string path = folder + "/" + relative;
+        size_t slash = path.rfind('/');
+        Platform::CreateDirectories(path.substr(0, slash));
+        if (!Platform::WriteFileAtomically(path, entry.data.data(), entry.data.size()))
+            problems.push_back("cannot write " + path);
+    }
+    return problems.empty();
 }

@@ -175,7 +175,7 @@ int cTGAImage::Parse(std::vector<uint8_t> data)
     int bits = h[16];
     const uint8_t descriptor = h[17];
 
-    if (mapType > 1 || !IsImageSizeAllowed(width, height))
+    if (mapType > 1 || !CheckDeclaredImageSize(width, height))
         return 2;
     if (bits == 15)
         bits = 16;
@@ -240,6 +240,18 @@ int cTGAImage::Parse(std::vector<uint8_t> data)
         offset = 0;
     } else if (uint64_t(data.size()) < offset + pixelBytes) {
         return 2;
+    }
+
+    // Pixels stored right to left are put in left-to-right order once here,
+    // so every conversion reads rows the same way.
+    if (descriptor & kTgaRightToLeft) {
+        const size_t pixelSize = size_t(bits / 8);
+        const size_t rowBytes = size_t(width) * pixelSize;
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = data.data() + offset + size_t(y) * rowBytes;
+            for (size_t left = 0, right = size_t(width) - 1; left < right; ++left, --right)
+                std::swap_ranges(row + left * pixelSize, row + (left + 1) * pixelSize, row + right * pixelSize);
+        }
     }
 
     mWidth = width;

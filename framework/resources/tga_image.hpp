@@ -80,7 +80,8 @@ constexpr uint8_t kTgaTrueColour = 2;
 constexpr uint8_t kTgaGrey = 3;
 constexpr uint8_t kTgaRunLength = 8;
 constexpr size_t kTgaHeaderSize = 18;
-constexpr uint8_t kTgaTopDown = 0x20;  // descriptor bit: first stored row is the top
+constexpr uint8_t kTgaTopDown = 0x20;     // descriptor bit: first stored row is the top
+constexpr uint8_t kTgaRightToLeft = 0x10;  // descriptor bit: each row is stored from the right
 
 class cTGAImage : public cFileImage {
 public:

@@ -64,6 +64,7 @@ bool XMLParser::OpenDocument(const std::string& path)
 
     mFilePath = path;
     mSection.clear();
+    mSawRoot = false;
     mLine = 1;
     mHadError = false;
     mErrorText.clear();
@@ -214,9 +215,11 @@ bool XMLParser::ReadNode(XMLNode* node)
             if (got != Got::kChar) {
                 // An illegal character is reported as such; the end of the
                 // file inside an element is an error of its own.
+                // A document must hold a root element, closed before the end:
+                // a file cut short anywhere fails.
                 if (got == Got::kIllegal)
                     RecordError("Illegal Character");
-                else if (node->type != XMLNode::kNone)
+                else if (node->type != XMLNode::kNone || !mSawRoot || !mSection.empty())
                     RecordError("Unexpected End of File");
                 return false;
             }
@@ -291,6 +294,7 @@ bool XMLParser::ReadNode(XMLNode* node)
                         }
                     }
                     mSection += (mSection.empty() ? "" : "/") + node->value;
+                    mSawRoot = true;
                     finished = true;
                     continue;
                 }

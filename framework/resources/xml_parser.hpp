@@ -61,6 +61,7 @@ private:
     bool mHadError = false;
     std::vector<uint32_t> mPushBack;  // read again before the file, last first
     std::string mSection;
+    bool mSawRoot = false;  // a start tag has been read
     Reader mReader = Reader::kByte;
     bool mFirstChar = true;
     bool mByteSwap = false;

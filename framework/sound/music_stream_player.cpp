@@ -120,7 +120,7 @@ public:
                     return false;
                 }
             }
-            const int64_t next = body + int64_t(size);
+            const int64_t next = NextRiffChunk(mFile, body, size);
             if (next > length || mFile.Seek(next, SEEK_SET) != 0) {
                 SetError(error, "truncated chunk");
                 return false;
@@ -222,7 +222,7 @@ public:
     {
         if (!OpenFile(path, error))
             return false;
-        if (ov_open_callbacks(&mFile, &mVorbis, nullptr, 0, SoundFileOggCallbacks()) < 0) {
+        if (OpenOggVorbis(mFile, &mVorbis) < 0) {
             SetError(error, "not an Ogg Vorbis stream");
             return false;
         }

@@ -39,6 +39,18 @@ off_t Mp3Seek(void* source, off_t offset, int origin)
 
 ov_callbacks SoundFileOggCallbacks() { return ov_callbacks{&OggRead, &OggSeek, &OggClose, &OggTell}; }
 
+int OpenOggVorbis(SoundFile& file, OggVorbis_File* vf)
+{
+    const int result = ov_open_callbacks(&file, vf, nullptr, 0, SoundFileOggCallbacks());
+    if (result < 0)
+        return result;
+    if (ov_streams(vf) > 1 && ov_raw_seek(vf, 0) != 0) {
+        ov_clear(vf);
+        return OV_EREAD;
+    }
+    return result;
+}
+
 Mp3Handle::Mp3Handle()
 {
     static std::once_flag once;

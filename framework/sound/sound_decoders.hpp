@@ -14,6 +14,11 @@ class SoundFile;
 // decoder leaves the file open: its owner closes it.
 ov_callbacks SoundFileOggCallbacks();
 
+// Opens the decoder on the file (ov_open_callbacks' result: negative on
+// failure). Opening a chained file leaves the decoder in its last link while
+// it measures the links: it is put back at the start of the first.
+int OpenOggVorbis(SoundFile& file, OggVorbis_File* vf);
+
 // An MP3 decoder handle reading from a SoundFile, set to give 16-bit signed
 // samples at every rate it knows, mono or stereo, without printing.
 class Mp3Handle {

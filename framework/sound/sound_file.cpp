@@ -36,6 +36,30 @@ int SoundFile::Seek(int64_t offset, int origin)
     return mFile ? PakFileSeek(mFile, long(offset), origin) : -1;
 }
 
+namespace {
+
+// Four printable characters, as every chunk tag is.
+bool TagAt(SoundFile& file, int64_t at)
+{
+    char tag[4];
+    if (file.Seek(at, SEEK_SET) != 0 || file.Read(tag, 1, 4) != 4)
+        return false;
+    for (char c : tag)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int64_t NextRiffChunk(SoundFile& file, int64_t body, uint32_t size)
+{
+    const int64_t next = body + int64_t(size);
+    if (size % 2 == 1 && !TagAt(file, next) && TagAt(file, next + 1))
+        return next + 1;
+    return next;
+}
+
 int64_t SoundFile::Tell() { return mFile ? int64_t(PakFileTell(mFile)) : -1; }
 
 bool SoundFile::AtEnd() { return !mFile || PakFileEof(mFile); }

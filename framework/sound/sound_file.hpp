@@ -40,6 +40,13 @@ private:
     PakFileHandle* mFile = nullptr;
 };
 
+// Where the RIFF chunk after one whose body starts at |body| and holds |size|
+// bytes begins. A chunk of odd size is normally followed by one pad byte, but
+// some writers leave it out: the pad is skipped only when a chunk tag follows
+// it and none follows the chunk itself. The file position is undefined
+// afterwards.
+int64_t NextRiffChunk(SoundFile& file, int64_t body, uint32_t size);
+
 // A FILETIME-sized stamp (100 ns ticks since 1601) of a source, taken from
 // where SoundFile reads it: a disk file's last-write time; for an archive
 // entry its stored time plus its size, so a rebuilt archive with a changed

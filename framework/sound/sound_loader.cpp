@@ -202,8 +202,7 @@ bool LoadWAV(DSoundManager& manager, int id, const std::string& path)
             if (file.Read(&state.xorMask, 1, 1) != 1)
                 return false;
         }
-        // Chunks are not aligned: the next one starts right after this one.
-        const int64_t next = body + int64_t(size);
+        const int64_t next = NextRiffChunk(file, body, size);
         if (next > length || file.Seek(next, SEEK_SET) != 0)
             return false;
     }
@@ -227,7 +226,7 @@ bool LoadOGG(DSoundManager& manager, int id, const std::string& path)
     if (!file.Open(path))
         return false;
     OggVorbis_File vf;
-    if (ov_open_callbacks(&file, &vf, nullptr, 0, SoundFileOggCallbacks()) < 0)
+    if (OpenOggVorbis(file, &vf) < 0)
         return false;
     struct Clear {
         OggVorbis_File* vf;
@@ -245,6 +244,9 @@ bool LoadOGG(DSoundManager& manager, int id, const std::string& path)
         return false;
     const size_t wanted = size_t(total) * format.BlockAlign();
 
+    // The total counts every link of a chained file. Decoding takes what the
+    // links of the first link's format give, up to that total; a damaged
+    // page ends the sound early rather than losing it.
     std::vector<uint8_t> samples;
     int bitstream = 0;
     while (samples.size() < wanted) {
@@ -252,13 +254,15 @@ bool LoadOGG(DSoundManager& manager, int id, const std::string& path)
         size_t piece = std::min(wanted - start, kDecodeChunk);
         samples.resize(start + piece);
         long got = ov_read(&vf, reinterpret_cast<char*>(samples.data() + start), int(piece), &bitstream);
-        if (got <= 0) {
+        vorbis_info* link = got > 0 ? ov_info(&vf, bitstream) : nullptr;
+        if (link == nullptr || link->channels != info->channels || link->rate != info->rate) {
             samples.resize(start);
             break;
         }
         samples.resize(start + size_t(got));
     }
-    if (samples.size() != wanted)
+    samples.resize(samples.size() - samples.size() % format.BlockAlign());
+    if (samples.empty())
         return false;
     return PublishSound(manager, id, format, samples.data(), samples.size());
 }

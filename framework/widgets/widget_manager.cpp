@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/widgets/widget.hpp"
@@ -460,6 +461,10 @@ bool WidgetManager::DrawScreen()
 
     Graphics g(mImage);
     mCurG = &g;
+    // The screen surface stays locked for the whole pass, so that the
+    // drawing calls inside it do not each lock and unlock it again.
+    DDImage* surfaceImage = dynamic_cast<DDImage*>(mImage);
+    const bool locked = surfaceImage != nullptr && surfaceImage->LockSurface();
     bool drewStuff = false;
     if (dirtyCount > 0) {
         Graphics screen(g);
@@ -480,6 +485,8 @@ bool WidgetManager::DrawScreen()
         }
     }
     FlushDeferredOverlayWidgets(INT_MAX);
+    if (locked)
+        surfaceImage->UnlockSurface();
     mCurG = nullptr;
     return drewStuff;
 }

@@ -2,9 +2,28 @@
 // from. The loading procedure fills it once; from then on it is only read.
 #pragma once
 
+#include <string>
+
 #include "game/effects/particle_preset.hpp"
 
 constexpr int kBuiltinParticlePresetCount = 84;
 
 // By slot; null until created (and slots 49 and 50 always).
 extern cParticlePreset* gBuiltinParticlePresets[kBuiltinParticlePresetCount];
+
+// Finds a preset image by its key in the game's image table; null when the
+// key is missing or its image cannot be loaded. The UI database supplies it
+// at start-up; this layer never reaches the database itself.
+using PresetImageLookup = Orvo::Image* (*)(const std::string& key);
+
+// Builds every preset of the table, taking its image from the lookup (none
+// without one). A preset whose image is not found keeps a null image: its
+// particles live and move but are not drawn. Presets made before are
+// deleted first.
+void CreateBuiltinParticlePresets(PresetImageLookup lookup);
+// Deletes every preset; all slots null.
+void DestroyBuiltinParticlePresets();
+
+// The twenty image keys the presets use.
+constexpr int kBuiltinPresetImageKeyCount = 20;
+extern const char* const kBuiltinPresetImageKeys[kBuiltinPresetImageKeyCount];

@@ -8,6 +8,7 @@
 
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "game/effects/explosion.hpp"
 
 namespace {
 
@@ -408,6 +409,8 @@ void cParticleSystem::Draw(Orvo::Graphics& g)
     g.SetDrawMode(0);
     g.SetTintImages(false);
 }
+
+void cParticleSystem::SpawnRainSparkle(float x, float y) { ::SpawnRainSparkle(this, vec2{x, y}); }
 
 std::unique_ptr<cWorldParticles> MakeWorldParticleSystem(int emitterCount, int particleCount)
 {

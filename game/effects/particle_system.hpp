@@ -115,6 +115,8 @@ public:
         drawOffsetX = x;
         drawOffsetY = y;
     }
+    // The two emitters of a rain coin's sparkle (the shared explosion recipes).
+    void SpawnRainSparkle(float x, float y) override;
     // The first inactive emitter, or the first emitter when all are active
     // (the caller restarts it); null only when the system has no emitters.
     cParticleEmitter* FindFreeEmitter();

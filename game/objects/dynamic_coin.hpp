@@ -4,17 +4,27 @@
 #include <cstdint>
 
 #include "game/world/kinematic.hpp"
+#include "game/world/level_links.hpp"
 #include "game/world/object_handle.hpp"
 
 struct cBonusType;
 
 constexpr int16_t kTypeDynamicCoin = 1118;
 
-class cDynamicCoin : public cKinematic {
+class cDynamicCoin : public cKinematic, public cCollectible, public cRainCoin {
 public:
     cDynamicCoin();
     // The factory's maker: a new object, not yet set up.
     static cInstance* Create();
+
+    // What the level context reads: the kind, and whether taking it counts
+    // (rain coins only).
+    uint8_t GetBonusKind() override { return kind; }
+    bool CountsAsCoinTaken() override { return rainCoin != 0; }
+    // The kind with the level context's record of it, and the velocity.
+    void SetCoinType(uint8_t kindIndex, const vec2& startVelocity) override;
+    // Fade-in 25 ticks, the lifetime, no gravity, the rain flag.
+    void MakeRainCoin(uint32_t lifetimeTicks) override;
 
     uint8_t kind = 0;                   // bonus kind index 0-18 (map property 75)
     cBonusType* kindRecord = nullptr;   // the level context's record of the kind; not owned

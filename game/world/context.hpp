@@ -1,23 +1,149 @@
-// The level context: the owner of a world, to which its objects report and
-// whose random state the world's helpers draw from. The play screen and the
-// world map derive from it.
+// The level context: owns the world of one map and its camera, keeps the
+// counters the play screen shows (score, lives, health, air, coins, secrets,
+// lucky stars), the 19 bonus kind records and the level's preset registry,
+// and hears the reports of the level's objects through its virtual
+// operations. The play screen and the world-map screen derive from it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "game/world/bonus_type.hpp"
+#include "game/world/camera.hpp"
 #include "game/world/math_helpers.hpp"
+#include "game/world/ptr_list.hpp"
 
+class cInstance;
 class cWorld;
+class cLevelHero;
+
+// Data shared by every object of one kind, loaded from an INI file once per
+// level and kept in the context's registry under a short key.
+class cPreset {
+public:
+    cPreset() = default;
+    cPreset(const cPreset&) = delete;
+    cPreset& operator=(const cPreset&) = delete;
+    virtual ~cPreset() = default;
+    // The base keeps the name; each kind reads its own section as well.
+    virtual void Load(const std::string& presetName, const std::string& iniPath);
+
+    std::string name;
+};
+
+// The registry: owned presets in insertion order.
+using cPresetList = std::vector<std::unique_ptr<cPreset>>;
+
+// The first preset whose name is exactly the key (length and case), or null.
+cPreset* FindPreset(const cPresetList& list, const std::string& key);
+// Deletes every preset; the list is left empty.
+void ClearPresetList(cPresetList& list);
+
+class cContext;
+// The level context of the play screen while one exists, else null; the
+// play screen sets and clears it. Ambient sounds run on its play time.
+extern cContext* gPlayScreen;
 
 class cContext {
 public:
-    cContext() = default;
+    cContext();
+    virtual ~cContext();
     // Objects report to their context by address.
     cContext(const cContext&) = delete;
     cContext& operator=(const cContext&) = delete;
-    virtual ~cContext() = default;
 
-    uint32_t playTimeMs = 0;   // play time of the level; the play screen adds 10 per tick
-    cWorld* world = nullptr;   // the level's world
-    int32_t randomSeed = kRandomSeed;  // the context's own linear random state
+    // The virtual operations, in slot order.
+    virtual void Reset();                           // 0
+    virtual void SetScore(int32_t value);           // 1
+    virtual void SetLives(int32_t value);           // 2
+    virtual void SetHealth(float value);            // 3
+    virtual void SetAir(float value);               // 4
+    virtual bool HasBoots();                        // 5
+    virtual bool IsFreezeActive();                  // 6
+    virtual bool IsSleepActive();                   // 7
+    virtual void SetReachedExit(cInstance* gate);   // 8
+    virtual void OnLifeLost();                      // 9
+    virtual void OnLevelWon();                      // 10
+    virtual void OnGameOver();                      // 11
+    virtual void OnTimeOut();                       // 12
+    virtual void OnItemsGathered();                 // 13
+    virtual void OnSecretFound();                   // 14
+    virtual void RequestTutorialTip(const char* tipKey);  // 15
+    virtual bool IsTutorialMessageShown();          // 16
+    virtual void OnItemCollected(cInstance* item);  // 17
+    virtual bool IsPlayStopped();                   // 18
+    virtual void ShowFloatingText(const vec2& worldPosition, const char* text, const vec2& viewFactor);  // 19
+    virtual int32_t GetFreezeTime();                // 20
+    virtual int32_t GetSleepTime();                 // 21
+    virtual bool IsStoryActive();                   // 22
+
+    // Drops the presets and the world, purges the unlocked images, makes a
+    // new empty world, re-reads the bonus kinds and clears the counters.
+    void ResetLevel();
+    // Loads the map into the world, finds the hero, resets, counts the
+    // coins and collectibles and starts the camera on the hero.
+    void LoadLevel(const char* mapPath);
+    // One tick: camera and view, coin rain, the world update.
+    void UpdateLevel();
+    // The level statistics: secrets, coin score, lucky stars, enemies and
+    // the score range of drops and boxes.
+    void CountCollectibles();
+
+    void AddHealth(float delta);
+    // The level is won by taking all static coins and they are all taken.
+    bool AreAllItemsTaken() const;
+    // The hero touched the exit gate and the gate has opened.
+    bool IsExitOpen() const;
+    void ForwardInputToHero(int32_t x, int32_t y, int32_t source);
+    void SetHeroControl(int32_t slot, bool pressed, uint32_t time);
+
+    // The hero's camera point: the centre of its "stand" collision box; (0,
+    // 0) without a hero.
+    vec2 HeroCameraPoint() const;
+    // One rain of coins when the level asks for one.
+    void RainCoins();
+
+    uint32_t playTimeMs = 0;         // the play screen adds 10 per tick
+    // The level's world, owned (the next ResetLevel and the destructor delete
+    // it); null until the first ResetLevel.
+    cWorld* world = nullptr;
+    cCamera camera;
+    int32_t randomSeed = kRandomSeed;  // the context's own linear generator
+    // The first hero of the world; the world owns it and keeps it until the
+    // world is deleted (with this pointer cleared at the same time).
+    cInstance* hero = nullptr;
+    // The gate the hero touched; a loaded map object, kept as long as the hero.
+    cInstance* reachedExit = nullptr;
+    int32_t score = 0;
+    int32_t lives = 0;
+    float health = 0.0f, maxHealth = 0.0f;
+    float air = 0.0f, maxAir = 0.0f;
+    uint32_t rainIndex = 0;          // cyclic index into the rain sources
+    int32_t rainCoinsAlive = 0;      // rain coins not yet taken or expired
+    int32_t coinsTaken = 0;
+    int32_t coinsTotal = 0;          // static coins in the level
+    cPtrList rainSources;            // the static coins, for levels with rain
+    cBonusType bonusKinds[kBonusKindCount];
+    int32_t luckyStarsTaken = 0;
+    int32_t luckyStarsTotal = 0;
+    int32_t levelStarCount = 0;
+    int32_t enemiesDefeated = 0;
+    int32_t enemiesTotal = 0;
+    int32_t secretsFound = 0;
+    int32_t secretsTotal = 0;
+    int32_t coinScoreTotal = 0;
+    int32_t dropScoreMin = 0, dropScoreMax = 0;
+    int32_t boxScoreMin = 0, boxScoreMax = 0;
+    uint8_t playEnded = 0;   // play must stop; the camera stays
+    uint8_t livesKept = 0;   // a death costs no life (bonus levels)
+    uint8_t stage = 0;       // 0-based stage of the level
+    cPresetList presets;
+
+private:
+    // Deletes the presets and the world with everything pointing into it.
+    void DropLevel();
+    cLevelHero* HeroLink() const;
+    uint8_t LevelSetting(int index) const;
 };

@@ -5,6 +5,7 @@
 
 #include "game/world/folder.hpp"
 #include "game/world/layer.hpp"
+#include "game/world/lights.hpp"
 #include "game/world/world.hpp"
 
 namespace {
@@ -37,6 +38,8 @@ cInstance* CreateWorldObject(int16_t type)
         return Make<cLayer>();
     if (type == kTypeFolder)
         return Make<cFolder>();
+    if (type == kTypeOmni)
+        return Make<cOmni>();
     const auto& classes = InstalledClasses();
     const auto found = classes.find(type);
     if (found != classes.end() && found->second != nullptr)

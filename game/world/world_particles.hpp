@@ -1,5 +1,5 @@
-// What the world needs of its particle system: one tick, one draw and the
-// draw offset. The effects layer supplies the system and installs a maker
+// What the world needs of its particle system: one tick, one draw, the
+// draw offset and the sparkle that marks a rain coin. The effects layer supplies the system and installs a maker
 // for it at start-up, so the world never depends on the particle engine.
 #pragma once
 
@@ -18,6 +18,9 @@ public:
     virtual void Draw(Orvo::Graphics& g) = 0;
     // Added to every particle position when drawing.
     virtual void SetDrawOffset(float x, float y) = 0;
+    // Starts the sparkle of a coin of the level's coin rain at a point; a
+    // system without one shows none.
+    virtual void SpawnRainSparkle(float, float) {}
 };
 
 // Makes a particle system with room for the given emitters and particles.

@@ -11,11 +11,14 @@
 #include "framework/resources/pak_interface.hpp"
 #include "framework/sound/dsound_manager.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "game/effects/builtin_presets.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
+#include "game/world/ini_reader.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/res_ids.hpp"
+#include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
@@ -164,6 +167,52 @@ TEST(SampleData, UiDatabaseHoldsTheConfigurationAndTheTestScreen)
 
     DestroyObjectList(screen);
     DestroyObjectList(config);
+    CloseResourceDatabase();
+}
+
+TEST(SampleData, SoundTableNamesEverySoundAndItsGroupsResolve)
+{
+    WorkingFolder cwd(ORVO_GAMEDATA_DIR);
+    IniReleaseCache();
+    gIniCacheFileName.clear();
+    // Distinct stand-in ids in the sound globals.
+    for (int id = kFirstSoundResourceId; id < kResourceIdCount; ++id)
+        *static_cast<int*>(gResourceSlots[id]) = 1000 + id;
+    InitSoundTable();
+    ASSERT_NE(gGameSoundTable, nullptr);
+    EXPECT_EQ(gGameSoundTable->entries.size(), size_t(kResourceIdCount - kFirstSoundResourceId + 8));
+    for (int id = kFirstSoundResourceId; id < kResourceIdCount; ++id) {
+        const std::string name = std::string(GetResourceNameById(id)).substr(6);
+        const SoundEntry* entry = FindSound(gGameSoundTable.get(), name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->soundId, 1000 + id) << name;
+    }
+    for (const char* group : {"BOMB_EXPLOSON_1", "HERO_JUMP", "HERO_DAMAGE", "HERO_RUN"}) {
+        const SoundEntry* entry = FindSound(gGameSoundTable.get(), group);
+        ASSERT_NE(entry, nullptr) << group;
+        EXPECT_GE(entry->links.size(), 2u) << group;
+        for (const SoundEntry* link : entry->links)
+            EXPECT_NE(link, nullptr) << group;
+    }
+    DestroySoundTable();
+    IniReleaseCache();
+    gIniCacheFileName.clear();
+    for (int id = kFirstSoundResourceId; id < kResourceIdCount; ++id)
+        *static_cast<int*>(gResourceSlots[id]) = -1;
+}
+
+TEST(SampleData, BuiltinPresetsTakeEveryImageFromTheUiDatabase)
+{
+    WorkingFolder cwd(ORVO_GAMEDATA_DIR);
+    ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
+    CreateBuiltinParticlePresets(GetDtmImage);
+    for (int slot = 0; slot < kBuiltinParticlePresetCount; ++slot) {
+        if (slot == 49 || slot == 50)
+            continue;
+        ASSERT_NE(gBuiltinParticlePresets[slot], nullptr) << slot;
+        EXPECT_NE(gBuiltinParticlePresets[slot]->image, nullptr) << slot;
+    }
+    DestroyBuiltinParticlePresets();
     CloseResourceDatabase();
 }
 

@@ -1,6 +1,7 @@
 // A sound manager that loads nothing: it records the ids it hands out, the
-// names loaded into them, the base volumes and pans set, and every play of
-// an instance of a loaded sound (id, volume, pan, pitch, looping). Names
+// names loaded into them, the base volumes and pans set, every play of an
+// instance of a loaded sound (id, volume, pan, pitch, looping, auto
+// release), and the instances it handed out with their current settings. Names
 // containing "missing" fail to load; ids are handed out from 0 up to a limit.
 #pragma once
 
@@ -20,6 +21,7 @@ struct RecordedPlay {
     int pan = 0;
     double pitchSteps = 0.0;
     bool looping = false;
+    bool autoRelease = false;
 };
 
 // An instance that keeps its settings and reports each play to its list.
@@ -32,9 +34,9 @@ public:
     void SetPitchSteps(double steps) override { mPitch = steps; }
     void SetVolume(double volume) override { mVolume = volume; }
     void SetPan(int pan) override { mPan = pan; }
-    bool Play(bool looping, bool) override
+    bool Play(bool looping, bool autoRelease) override
     {
-        mPlays->push_back({mId, mVolume, mPan, mPitch, looping});
+        mPlays->push_back({mId, mVolume, mPan, mPitch, looping, autoRelease});
         mPlaying = true;
         return true;
     }
@@ -42,6 +44,8 @@ public:
     bool IsPlaying() override { return mPlaying; }
     bool IsReleased() override { return mReleased; }
     double GetVolume() override { return mVolume; }
+    int Id() const { return mId; }
+    int Pan() const { return mPan; }
 
 private:
     int mId;
@@ -79,9 +83,11 @@ public:
     // An instance of a loaded sound; null for an id with nothing loaded.
     std::shared_ptr<Orvo::SoundInstance> CreateInstance(int id) override
     {
+        ++instanceRequests;
         if (!loaded.count(id))
             return nullptr;
-        return std::make_shared<RecordingSoundInstance>(id, &plays);
+        instances.push_back(std::make_shared<RecordingSoundInstance>(id, &plays));
+        return instances.back();
     }
     void ReleaseAllSounds() override { loaded.clear(); }
     void ReleaseAllInstances() override {}
@@ -104,6 +110,8 @@ public:
     std::map<int, double> baseVolume;
     std::map<int, int> basePan;
     std::vector<RecordedPlay> plays;
+    int instanceRequests = 0;  // loaded or not
+    std::vector<std::shared_ptr<RecordingSoundInstance>> instances;
 };
 
 }  // namespace TestSupport

@@ -13,8 +13,6 @@ namespace TestSupport {
 
 TestContext::TestContext() { world = new cWorld(this); }
 
-TestContext::~TestContext() { delete world; }
-
 LevelHarness::LevelHarness(uint32_t randSeed)
 {
     gRandomState = kRandomSeed;

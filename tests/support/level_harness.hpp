@@ -17,11 +17,11 @@
 
 namespace TestSupport {
 
-// The level context of the tests: the base behaviour, owning its world.
+// The level context of the tests: the base behaviour with a world from the
+// start (the context deletes it).
 class TestContext : public cContext {
 public:
     TestContext();
-    ~TestContext() override;
 };
 
 class LevelHarness {

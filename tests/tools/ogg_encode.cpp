@@ -2,7 +2,7 @@
 // encoder. It runs as a process of its own because the reference decoder
 // library and the integer decoder the program links export the same names.
 //
-//   ogg_encode <out.ogg> <channels> <rate> <frames> <frequency> <amplitude 0..1>
+//   ogg_encode <out.ogg> <channels> <rate> <frames> <frequency> <amplitude 0..1> [serial]
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
@@ -22,8 +22,8 @@ bool WritePage(FILE* out, const ogg_page& page)
 
 int main(int argc, char** argv)
 {
-    if (argc != 7) {
-        fprintf(stderr, "usage: ogg_encode out channels rate frames frequency amplitude\n");
+    if (argc != 7 && argc != 8) {
+        fprintf(stderr, "usage: ogg_encode out channels rate frames frequency amplitude [serial]\n");
         return 2;
     }
     const int channels = atoi(argv[2]);
@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
+    // Links of a chained file need serial numbers of their own.
+    ogg_stream_init(&stream, argc == 8 ? atoi(argv[7]) : 1);
 
     ogg_packet header, headerComment, headerCode;
     vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);

@@ -1,12 +1,16 @@
 #include "tools/datagen/sample_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "game/effects/builtin_presets.hpp"
 #include "game/world/res_ids.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
 #include "tools/datagen/dtm_writer.hpp"
+#include "tools/datagen/front_end_data.hpp"
+#include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
@@ -177,6 +181,55 @@ bool AddSampleImages(GeneratorContext& ctx)
     return true;
 }
 
+std::string BuildSoundTableIni()
+{
+    IniWriter ini;
+    int index = 0;
+    for (int id = kFirstSoundResourceId; id < kResourceIdCount; ++id, ++index) {
+        ini.Section(std::string(GetResourceNameById(id)).substr(6));
+        // Menu and speech sounds play without position; the others fade
+        // over a few screen widths, some louder, some wider.
+        if (index % 5 == 0) {
+            ini.Key("vol", "0.9");
+            ini.Key("min_vol", "0");
+        }
+        if (index % 3 == 1) {
+            ini.Key("rad_vol", "800");
+            ini.Key("pan", "0.5");
+            ini.Key("rad_pan", "600");
+        }
+        if (index % 4 == 2)
+            ini.Key("y_param", "0.5");
+    }
+    struct Group {
+        const char* name;
+        std::vector<const char*> links;
+    };
+    const Group groups[] = {
+        {"BOMB_EXPLOSON_1", {"EXPLOSION0", "EXPLOSION1", "EXPLOSION2"}},
+        {"HERO_RUN", {"HERO_RUN0", "HERO_RUN1", "HERO_RUN2"}},
+        {"HERO_ROPE", {"HERO_ROPE0", "HERO_ROPE1", "HERO_ROPE2"}},
+        {"HERO_STAIR", {"HERO_STAIR0", "HERO_STAIR1", "HERO_STAIR2"}},
+        {"HERO_SWIM", {"HERO_SWIM0", "HERO_SWIM1", "HERO_SWIM2"}},
+        {"HERO_CLIME", {"HERO_CLIME0", "HERO_CLIME1", "HERO_CLIME2"}},
+        {"HERO_JUMP", {"HERO_JUMP0", "HERO_JUMP1", "HERO_JUMP2"}},
+        {"HERO_DAMAGE", {"HERO_DAMAGE0", "HERO_DAMAGE1"}},
+    };
+    for (const Group& group : groups) {
+        ini.Section(group.name);
+        for (size_t i = 0; i < group.links.size(); ++i)
+            ini.Key("link" + std::to_string(i), group.links[i]);
+    }
+    return ini.Text();
+}
+
+bool AddSoundTable(GeneratorContext& ctx)
+{
+    const std::string text = BuildSoundTableIni();
+    ctx.files.Add("data/sound/sound.ini", Bytes(text.begin(), text.end()));
+    return true;
+}
+
 namespace {
 
 // A w x h image of horizontal cells, each filled with its colour and framed
@@ -209,6 +262,34 @@ std::vector<uint32_t> DrawRamp(int w, int h, uint32_t top, uint32_t bottom)
         for (int x = 0; x < w; ++x)
             pixels[size_t(y * w + x)] = c;
     }
+    return pixels;
+}
+
+// A soft round dot: opaque white in the middle, fading to clear at the rim.
+std::vector<uint32_t> DrawSoftDot(int size)
+{
+    std::vector<uint32_t> pixels(size_t(size * size));
+    const float r = float(size) / 2.0f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = float(x) + 0.5f - r, dy = float(y) + 0.5f - r;
+            const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / r);
+            pixels[size_t(y * size + x)] = uint32_t(std::lround(255.0f * t * t)) << 24 | 0xFFFFFFu;
+        }
+    }
+    return pixels;
+}
+
+// A small opaque chip (a splinter or a stone) in one colour with a darker
+// rim, on a clear background.
+std::vector<uint32_t> DrawChip(int size, uint32_t rgb)
+{
+    std::vector<uint32_t> pixels(size_t(size * size));
+    for (int y = 1; y < size - 1; ++y)
+        for (int x = 1; x < size - 1; ++x) {
+            const bool rim = x == 1 || y == 1 || x == size - 2 || y == size - 2;
+            pixels[size_t(y * size + x)] = 0xFF000000u | (rim ? (rgb >> 1) & 0x7F7F7Fu : rgb);
+        }
     return pixels;
 }
 
@@ -252,6 +333,21 @@ bool AddUiDatabase(GeneratorContext& ctx)
                          {"column", std::to_string(image.columns)},
                          {"row", "1"}});
     }
+    // The particle images the built-in presets take by key: chips for the
+    // rocks and wood splinters, soft dots for everything else.
+    for (const char* key : kBuiltinPresetImageKeys) {
+        const std::string name = key;
+        const bool rock = name.rfind("rocks", 0) == 0, wood = name.rfind("wood", 0) == 0;
+        const int size = rock || wood ? 12 : 32;
+        const std::vector<uint32_t> pixels =
+            rock ? DrawChip(size, 0x807870) : wood ? DrawChip(size, 0xA0703C) : DrawSoftDot(size);
+        ctx.files.Add("data/ui/particles/" + name + ".png", EncodePng(size, size, pixels));
+        writer.AddImage({{"key", name},
+                         {"path", "data\\ui\\particles\\" + name + ".png"},
+                         {"preload", "0"},
+                         {"column", "1"},
+                         {"row", "1"}});
+    }
     writer.AddText("TXT_TITLE", "Sample screen");
     writer.AddText("TXT_OK", "OK");
     writer.AddText("TXT_SOUND", "Sound");
@@ -287,6 +383,7 @@ bool AddUiDatabase(GeneratorContext& ctx)
                                      {{"_intX", "336"}, {"_intY", "120"}, {"_intWidth", "128"}, {"_intHeight", "128"},
                                       {"_keyImg", "IMG_PANEL"}, {"_intAlphaSpr", "128"}, {"_strModeDraw", "ADD"}}));
     writer.AddTree(std::move(screen));
+    AddFrontEndScreens(ctx, writer);
 
     Bytes dtm;
     if (!writer.Write(dtm, &ctx.error))
@@ -308,8 +405,8 @@ bool AddSampleLevels(GeneratorContext& ctx)
 
 bool GenerateSampleData(GeneratorContext& ctx)
 {
-    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSampleImages(ctx) || !AddUiDatabase(ctx) ||
-        !AddSampleLevels(ctx))
+    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) ||
+        !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

@@ -32,10 +32,18 @@ bool AddSampleImages(GeneratorContext& ctx);
 // plain sprites of the sample sheet and a floor.
 bool AddSampleLevels(GeneratorContext& ctx);
 
+// "data/sound/sound.ini": one entry per sound of the resource table (its
+// section is the resource name without "SOUND_"), then the random groups
+// the game plays by one name: "BOMB_EXPLOSON_1" over the three explosions
+// and the hero's run, rope, stair, swim, climb, jump and damage sounds.
+std::string BuildSoundTableIni();
+bool AddSoundTable(GeneratorContext& ctx);
+
 // The UI database "data/resources.dtm": the configuration tree "Quoril"
 // (800 x 600), the tree of a test screen with a sprite, a text, a button, a
 // check box and a bar, and the image and text tables they use; the images
-// are drawn by code into "data/ui".
+// are drawn by code into "data/ui"; and the twenty particle images of the
+// built-in presets, by key, in "data/ui/particles".
 bool AddUiDatabase(GeneratorContext& ctx);
 
 // Runs every step and adds the manifest "data/data.xml". False with

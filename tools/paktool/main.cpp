@@ -38,10 +38,14 @@ bool LoadArchive(const std::string& path, std::vector<PakWriterEntry>& entries)
 int Create(const std::string& archive, const std::string& folder)
 {
     std::vector<PakWriterEntry> entries;
-    if (!CollectPakFolder(folder, entries)) {
+    std::vector<std::string> skipped;
+    if (!CollectPakFolder(folder, entries, &skipped)) {
         fprintf(stderr, "paktool: cannot read folder %s\n", folder.c_str());
         return 1;
     }
+    for (const std::string& name : skipped)
+        fprintf(stderr, "paktool: skipping '%s': a backslash in a name would read as a folder separator\n",
+                name.c_str());
     std::vector<uint8_t> bytes;
     if (!BuildPakArchive(entries, bytes)) {
         fprintf(stderr, "paktool: a name or a file is too long for the archive format\n");
@@ -52,7 +56,7 @@ int Create(const std::string& archive, const std::string& folder)
         return 1;
     }
     printf("%zu entries written to %s\n", entries.size(), archive.c_str());
-    return 0;
+    return skipped.empty() ? 0 : 1;
 }
 
 int List(const std::string& archive)
@@ -70,26 +74,11 @@ int Extract(const std::string& archive, const std::string& folder)
     std::vector<PakWriterEntry> entries;
     if (!LoadArchive(archive, entries))
         return 1;
-    int failures = 0;
-    for (const PakWriterEntry& entry : entries) {
-        if (!IsSafePakEntryName(entry.name)) {
-            fprintf(stderr, "paktool: skipping unsafe entry name '%s'\n", entry.name.c_str());
-            ++failures;
-            continue;
-        }
-        std::string relative = entry.name;
-        for (char& c : relative)
-            if (c == '\\')
-                c = '/';
-        std::string path = folder + "/" + relative;
-        size_t slash = path.rfind('/');
-        Platform::CreateDirectories(path.substr(0, slash));
-        if (!Platform::WriteFileAtomically(path, entry.data.data(), entry.data.size())) {
-            fprintf(stderr, "paktool: cannot write %s\n", path.c_str());
-            ++failures;
-        }
-    }
-    return failures == 0 ? 0 : 1;
+    std::vector<std::string> problems;
+    bool ok = ExtractPakEntries(entries, folder, problems);
+    for (const std::string& problem : problems)
+        fprintf(stderr, "paktool: %s\n", problem.c_str());
+    return ok ? 0 : 1;
 }
 
 }  // namespace

@@ -4,15 +4,14 @@
 //
 // Options (besides the framework's switches, such as -record, -play and
 // -demofile=FILE):
-//   --quit-after=N     close the window after N updates (as the user would)
-//   --screenshot=FILE  save the last frame as PNG when quitting
+//   the test switches of framework/app/test_switches.hpp (--quit-after=N,
+//   --screenshot=FILE, --screenshot-at=N:FILE, --input-script=FILE,
+//   --virtual-clock)
 //   --quit-on-notify   end when a second start asks this one to come forward
 //   --scripted-input   feed a fixed sequence of input to the headless window
 //                      (closes the dialog, clicks, keys, the wheel)
 //   --trace=FILE       write every input event the field received, with its
 //                      update count, when quitting
-//   --virtual-clock    time moves only when the loop sleeps (reproducible
-//                      headless runs)
 //   --overlay=KIND     switch the debug keys on (Ctrl+Alt+D) and show the
 //                      developer overlay by its keys: 0 frames per second
 //                      (F3), 1 the pointer position (Shift+F3); headless
@@ -25,14 +24,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/rand.hpp"
+#include "framework/app/test_switches.hpp"
 #include "framework/base/color.hpp"
-#include "framework/crash/crash_catcher.hpp"
+#include "framework/crash/program_start.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
@@ -41,10 +40,7 @@
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/atomic_file.hpp"
-#include "platform/clock.hpp"
 #include "platform/headless/headless_window.hpp"
-#include "platform/message.hpp"
-#include "platform/png_file.hpp"
 #include "platform/threads.hpp"
 #include "platform/window.hpp"
 
@@ -184,10 +180,8 @@ public:
 
     void HandleCmdLineParam(const std::string& name, const std::string& value) override
     {
-        if (name == "--quit-after")
-            quitAfter = std::atoi(value.c_str());
-        else if (name == "--screenshot")
-            screenshot = value;
+        if (testSwitches.Handle(name, value))
+            ;
         else if (name == "--quit-on-notify")
             quitOnNotify = true;
         else if (name == "--scripted-input")
@@ -198,8 +192,6 @@ public:
             overlay = std::atoi(value.c_str());
         else if (name == "--crash-by")
             CrashBy(value);
-        else if (name == "--virtual-clock")
-            ;  // taken by the program entry before the application exists
         else
             OrvoAppBase::HandleCmdLineParam(name, value);
     }
@@ -220,8 +212,7 @@ public:
             FeedScript();
         if (overlay >= 0 && updateCount == 2)
             PressOverlayKeys();
-        if (quitAfter > 0 && updateCount == quitAfter)
-            CloseWindow();
+        testSwitches.AfterUpdate(*this);
     }
 
     void HandleNotifyMessage(uint64_t wparam, int64_t lparam) override
@@ -230,17 +221,12 @@ public:
         std::printf("brought to the front\n");
         std::fflush(stdout);
         if (quitOnNotify)
-            CloseWindow();
+            PostCloseMessage(*this);
     }
 
     void PreTerminate() override
     {
-        if (!screenshot.empty()) {
-            std::vector<uint32_t> argb;
-            int w = 0, h = 0;
-            if (windowSystem->CaptureFrame(argb, w, h) && Platform::SavePng(screenshot, argb, w, h))
-                std::printf("screenshot %s %dx%d\n", screenshot.c_str(), w, h);
-        }
+        testSwitches.AtExit(*this);
         if (!traceFile.empty() && mField != nullptr &&
             !Platform::WriteFileAtomically(traceFile, mField->trace.data(), mField->trace.size()))
             std::printf("could not write %s\n", traceFile.c_str());
@@ -258,15 +244,6 @@ public:
             widgetManager->RemoveWidget(mField);
             delete mField;
         }
-    }
-
-    // What the user's close button does: a close message to the window.
-    void CloseWindow()
-    {
-        Platform::Message m;
-        m.window = hwnd;
-        m.kind = Platform::MessageKind::Close;
-        windowSystem->PostMessage(m);
     }
 
     // The scripted input, by update count: it reaches the application
@@ -336,11 +313,10 @@ public:
         }
     }
 
-    int quitAfter = 0;
+    TestSwitches testSwitches;
     int overlay = -1;
     bool quitOnNotify = false;
     bool scriptedInput = false;
-    std::string screenshot;
     std::string traceFile;
     BounceWidget* mField = nullptr;
     int mOkX = 0;
@@ -353,14 +329,8 @@ int main(int argc, char** argv)
 {
     // Started as the reporter of a crashed run: report and end.
     int reporterExit = 0;
-    if (Orvo::RunCrashReporterIfAsked(argc, argv, reporterExit))
+    if (!Orvo::StartProgram(argc, argv, reporterExit))
         return reporterExit;
-    Orvo::InstallCrashCatcher();
-    Platform::MarkMainThread();
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--virtual-clock") == 0)
-            Platform::UseVirtualClock(true, Platform::TickCount());
-    }
     auto* app = new SampleApp();
     app->SetCommandLine(argc, argv);
     app->Init();

@@ -176,7 +176,8 @@ TEST(ResourceManifest, ErrorsCarryLineAndFile)
         int line;  // 0: no suffix expected
     } cases[] = {
         {"<Other/>", "Expecting ResourceManifest tag", 1},
-        {"\n\n", "", 3},  // no start tag at all: the parser's (empty) text
+        {"\n\n", "Unexpected End of File", 3},  // no start tag at all
+        {"<ResourceManifest>\n<Resources id=\"a\"/>\n", "Unexpected End of File", 3},  // root never closed
         {"<ResourceManifest>\n<Resources id=\"\"/>", "No id specified.", 2},
         {"<ResourceManifest>\n<Resources>", "No id specified.", 2},
         {"<ResourceManifest>\n<Groups/>", "Invalid Section 'Groups'", 2},

@@ -2,7 +2,11 @@
 // deferred widget deletion across nested steps.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
@@ -203,6 +207,154 @@ TEST_F(ShellLoopTest, LoadingCompletionIsHandedOverOnceOnTheMainThread)
     EXPECT_EQ(app.completions, 1);
     EXPECT_FALSE(app.loadingYield);
     EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 1.0);
+}
+
+// An application whose loading thread runs until released, whose updates
+// take a chosen amount of (virtual) time, and which notes the tick of every
+// present.
+class TimedApp : public TestApp {
+public:
+    explicit TimedApp(const TestSupport::TempDir& dir) : TestApp(dir) { autoStartLoading = false; }
+    ~TimedApp() override { FinishLoading(); }
+
+    void UpdateFrames() override
+    {
+        Platform::AdvanceVirtualClock(updateWork);
+        updateWork = 0;
+        TestApp::UpdateFrames();
+    }
+    void PresentScreen(const Rect* dirty) override
+    {
+        presents.push_back(Platform::TickCount());
+        TestApp::PresentScreen(dirty);
+    }
+    void LoadingThreadProc() override
+    {
+        // Real sleeps: virtual time belongs to the main thread's steps.
+        while (!releaseLoading)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void FinishLoading()
+    {
+        releaseLoading = true;
+        WaitForLoadingThread();
+    }
+    // The presents after |from|, as gaps between neighbours.
+    std::vector<uint32_t> PresentGaps(size_t from) const
+    {
+        std::vector<uint32_t> gaps;
+        for (size_t i = from + 1; i < presents.size(); ++i)
+            gaps.push_back(presents[i] - presents[i - 1]);
+        return gaps;
+    }
+    // Steps until |ms| of virtual time have passed.
+    void RunFor(uint32_t ms)
+    {
+        const uint32_t start = Platform::TickCount();
+        while (Platform::TickCount() - start < ms)
+            UpdateAppStep(nullptr);
+    }
+
+    std::atomic<bool> releaseLoading{false};
+    uint64_t updateWork = 0;
+    std::vector<uint32_t> presents;
+};
+
+// A widget that changes at every update, so every draw has something new.
+class BusyWidget : public Widget {
+public:
+    void Update() override
+    {
+        Widget::Update();
+        MarkDirty();
+    }
+};
+
+TEST_F(ShellLoopTest, WhileLoadingPresentsAreSpacedByFiftyMilliseconds)
+{
+    TimedApp app(dir);
+    app.Init();
+    BusyWidget busy;
+    busy.Resize(0, 0, 10, 10);
+    app.widgetManager->AddWidget(&busy);
+    app.StartLoadingThread();
+    app.RunFor(1000);
+    // Every update changes the screen, yet after the first two presents a
+    // new one waits 15 + 35 ms after the last.
+    const std::vector<uint32_t> loading = app.PresentGaps(1);
+    ASSERT_GE(loading.size(), 15u);
+    for (uint32_t gap : loading)
+        EXPECT_EQ(gap, 50u);
+
+    // Once loading is handed over, every update's change is shown.
+    app.FinishLoading();
+    app.StepUntilUpdates(app.updatesRun + 2);
+    ASSERT_TRUE(app.loadingCompletedHandled);
+    const size_t after = app.presents.size();
+    app.RunFor(500);
+    const std::vector<uint32_t> loaded = app.PresentGaps(after);
+    ASSERT_GE(loaded.size(), 40u);
+    for (uint32_t gap : loaded)
+        EXPECT_EQ(gap, 10u);
+    app.widgetManager->RemoveWidget(&busy);
+}
+
+TEST_F(ShellLoopTest, AnUnchangedScreenIsPresentedOncePerSecond)
+{
+    TimedApp app(dir);
+    app.Init();
+    app.StartLoadingThread();
+    app.FinishLoading();
+    app.StepUntilUpdates(app.updatesRun + 2);
+    ASSERT_TRUE(app.loadingCompletedHandled);
+    app.RunFor(1100);  // past the presents of the first changes
+    const size_t from = app.presents.size();
+    app.RunFor(5000);
+    const std::vector<uint32_t> gaps = app.PresentGaps(from > 0 ? from - 1 : 0);
+    ASSERT_GE(gaps.size(), 4u);
+    for (uint32_t gap : gaps) {
+        EXPECT_GE(gap, 1000u);
+        EXPECT_LE(gap, 1010u);  // at the first draw one second after the last
+    }
+}
+
+TEST_F(ShellLoopTest, WhileLoadingEachStepYieldsTwiceItsWorkAtMostAQuarterSecond)
+{
+    TimedApp app(dir);
+    app.Init();
+    app.StartLoadingThread();
+    ASSERT_TRUE(app.loadingYield);
+    struct Case {
+        uint64_t work;
+        uint32_t stepTime;  // the work plus the yield
+    } cases[] = {{0, 0}, {4, 12}, {30, 90}, {125, 375}, {126, 376}, {400, 650}};
+    for (const Case& c : cases) {
+        // Wait for the next step that runs an update, then time it.
+        const int before = app.updatesRun;
+        uint32_t elapsed = 0;
+        for (int i = 0; i < 1000 && app.updatesRun == before; ++i) {
+            app.updateWork = c.work;
+            const uint32_t start = Platform::TickCount();
+            app.UpdateAppStep(nullptr);
+            elapsed = Platform::TickCount() - start;
+        }
+        ASSERT_EQ(app.updatesRun, before + 1) << c.work;
+        EXPECT_EQ(elapsed, c.stepTime) << c.work;
+        app.updateWork = 0;
+    }
+    // Once loading is handed over, the main thread no longer yields.
+    app.FinishLoading();
+    app.StepUntilUpdates(app.updatesRun + 2);
+    EXPECT_FALSE(app.loadingYield);
+    const int before = app.updatesRun;
+    uint32_t elapsed = 0;
+    for (int i = 0; i < 1000 && app.updatesRun == before; ++i) {
+        app.updateWork = 30;
+        const uint32_t start = Platform::TickCount();
+        app.UpdateAppStep(nullptr);
+        elapsed = Platform::TickCount() - start;
+    }
+    EXPECT_EQ(elapsed, 30u);
 }
 
 TEST_F(ShellLoopTest, ShutdownFromAnotherThreadEndsTheLoopAtTheNextStep)

@@ -382,6 +382,24 @@ TEST(FontData, WidthsFilesNeverPlaceGlyphsOutsideTheImage) {
     EXPECT_EQ(l.mCharData[int('e')].mImageRect, Rect());  // 21 + 2 is past the edge
 }
 
+TEST(FontData, GlyphMetricsFromFilesAreBounded) {
+    WidthsFont f("1000000000000 6 a 1000000000000 b -1000000000000");
+    ASSERT_TRUE(f.result);
+    EXPECT_EQ(f.Layer().mCharData[int(' ')].mWidth, kMaxGlyphMetric);
+    EXPECT_EQ(f.Layer().mCharData[int('a')].mWidth, kMaxGlyphMetric);
+    EXPECT_EQ(f.Layer().mCharData[int('b')].mWidth, -kMaxGlyphMetric);
+
+    Loaded d("CreateLayer L; LayerSetCharWidths L ('a' 'b') (2000000000 -2000000000);"
+             "LayerSetCharOffsets L ('a') ((2000000000 -2000000000)); LayerSetOffset L (-2000000000 2000000000);");
+    const GlyphLayer& l = d.data.mFontLayerList.front();
+    EXPECT_EQ(l.mCharData[int('a')].mWidth, kMaxGlyphMetric);
+    EXPECT_EQ(l.mCharData[int('b')].mWidth, -kMaxGlyphMetric);
+    EXPECT_EQ(l.mCharData[int('a')].mOffsetX, kMaxGlyphMetric);
+    EXPECT_EQ(l.mCharData[int('a')].mOffsetY, -kMaxGlyphMetric);
+    EXPECT_EQ(l.mOffsetX, -kMaxGlyphMetric);
+    EXPECT_EQ(l.mOffsetY, kMaxGlyphMetric);
+}
+
 TEST(FontData, TruncatedAndBrokenWidthsFilesLoadWhatTheyHold) {
     const char* files[] = {"", "4", "4 5", "4 5 a", "4 5 a x b 2", "99999999999 -99999999999 a 99999999999",
                            "\xFF\xFE\x00\x01"};

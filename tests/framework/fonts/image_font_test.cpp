@@ -380,18 +380,46 @@ TEST(ImageFont, AFontThatDidNotLoadMeasuresAndDrawsNothing) {
         EXPECT_EQ(canvas->GetBits()[i], 0xFF123456u);
 }
 
-TEST(ImageFont, WidthsFileFontsMeasureAndDraw) {
+// An image font of a widths file over a white 7 x 4 image.
+struct WidthsFileFont {
+    explicit WidthsFileFont(const std::string& widths) {
+        dir.Write("widths.txt", widths);
+        image.SetBits(pixels.data(), 7, 4, true);
+        font = std::make_unique<ImageFont>(&image, dir.File("widths.txt"));
+    }
     TempDir dir;
-    dir.Write("widths.txt", "3 4\nq 2 w 5\n");
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(7 * 4, 0xFFFFFFFF);
     MemoryImage image;
-    std::vector<uint32_t> pixels(7 * 4, 0xFFFFFFFF);
-    image.SetBits(pixels.data(), 7, 4, true);
-    ImageFont font(&image, dir.File("widths.txt"));
+    std::unique_ptr<ImageFont> font;
+};
+
+TEST(ImageFont, WidthsFileFontsMeasureAndDraw) {
+    WidthsFileFont widths("3 4\nq 2 w 5\n");
+    ImageFont& font = *widths.font;
     EXPECT_EQ(font.TextWidth("q wW"), 2 + 3 + 5 + 5);
     EXPECT_EQ(font.GetAscent(), 4);
     std::list<Rect> rects;
     font.DrawTextLayered(nullptr, 0, 4, "wQ", Color::White, Rect(), &rects, nullptr);
     EXPECT_EQ(rects, (std::list<Rect>{Rect(0, 0, 5, 4), Rect(5, 0, 2, 4)}));
+}
+
+TEST(ImageFont, HugeWidthsKeepEveryGlyphPlacedWithinReach) {
+    WidthsFileFont widths("3 6\nH 2 e 1000000000000 l 2 o 1\n");
+    ImageFont& font = *widths.font;
+    auto canvas = Canvas(16, 8);
+    Graphics g(canvas.get());
+    g.Translate(1000, 0);
+    std::list<Rect> rects;
+    int width = 0;
+    font.DrawTextLayered(&g, 0, 4, std::string(300, 'e') + "Hello", Color::White, Rect(), &rects, &width);
+    ASSERT_EQ(rects.size(), 305u);
+    for (const Rect& r : rects) {
+        EXPECT_LE(std::abs(r.mX), kImageFontMaxPosition);
+        EXPECT_LE(std::abs(r.mY), kImageFontMaxPosition);
+    }
+    EXPECT_EQ(rects.front().mX, 0);
+    EXPECT_EQ(rects.back().mX, kImageFontMaxPosition);  // far off the canvas, drawn nowhere
+    EXPECT_EQ(Pixel(*canvas, 0, 0), 0xFF000000u);
 }
 
 // ------------------------------------------------------------ drawing

@@ -314,3 +314,26 @@ TEST(DDImageFillTest, NoLockStopsEveryRoutineAndAdditiveAntiAliasingDrawsNothing
 }
 
 }  // namespace
+
+TEST(DDImageFillTest, CoverageSpansDrawOnlyWhereTheirCoverageRowReaches)
+{
+    DisplayRig rig(32);
+    ASSERT_EQ(rig.Init(), 0);
+    const std::vector<uint32_t> before(8 * 3, 0x000000);
+    auto image = MakeSurfaceImage(rig.dd.get(), 8, 3, before);
+    // One coverage row of 4 bytes for columns 2-5 of row 1, with full
+    // coverage on both sides of it in memory: reading outside the row would
+    // draw there.
+    const std::vector<uint8_t> memory = {255, 255, 255, 255, 128, 128, 128, 128, 255, 255, 255, 255};
+    // Spans as {y, x, width}: wider than the row on both sides, left of it,
+    // reaching past it, and rows above and below the block.
+    const ScanSpan spans[] = {{1, 0, 8}, {1, -5, 3}, {1, 6, 100}, {0, 0, 8}, {2, 0, 8}};
+    image->FillScanLinesWithCoverage(spans, 5, Color(255, 255, 255), DRAWMODE_NORMAL, memory.data() + 4, 2, 1, 4, 1);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool covered = y == 1 && x >= 2 && x < 6;
+            // Half coverage of white (254 on a surface) over black.
+            EXPECT_EQ(RawPixel(*image, x, y), covered ? 0x7F7F7Fu : 0u) << x << "," << y;
+        }
+    }
+}

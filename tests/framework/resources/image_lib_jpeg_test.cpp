@@ -136,3 +136,29 @@ TEST(JpegReader, ShortFilesStillGiveAnImageAndEmptyOrBrokenOnesNone)
         EXPECT_EQ(p.bits.size(), size_t(p.width) * size_t(p.height)) << i;
     }
 }
+
+TEST(JpegReader, ProgressiveFilesWithMoreThanAThousandScansAreRefused)
+{
+    const std::string good = ImageTest::EncodeJpeg(16, 16, 3, Gradient(16, 16), 90, true);
+    ASSERT_EQ(Decode(good).bits.size(), 16u * 16u);
+    // The last scan (a refinement) repeated: the library reads each copy over
+    // the whole image again.
+    const size_t lastScan = good.rfind("\xFF\xDA");
+    const size_t end = good.rfind("\xFF\xD9");
+    ASSERT_LT(lastScan, end);
+    const std::string scan = good.substr(lastScan, end - lastScan);
+    // Markers never occur inside entropy-coded data (0xFF is stuffed).
+    size_t scansBefore = 0;
+    for (size_t at = good.find("\xFF\xDA"); at != std::string::npos; at = good.find("\xFF\xDA", at + 2))
+        ++scansBefore;
+    ASSERT_GT(scansBefore, 2u);
+    auto withCopies = [&](size_t copies) {
+        std::string file = good.substr(0, end);
+        for (size_t i = 0; i < copies; ++i)
+            file += scan;
+        return file + "\xFF\xD9";
+    };
+    EXPECT_EQ(Decode(withCopies(1000 - scansBefore)).bits.size(), 16u * 16u);
+    EXPECT_TRUE(Decode(withCopies(1001 - scansBefore)).bits.empty());
+    EXPECT_TRUE(Decode(withCopies(5000)).bits.empty());
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,9 +198,85 @@ TEST(ImageLibImage, WrapsBorrowedPixelsAndCapsSizes)
         image.mBits = nullptr;  // not ours to free
     }
     EXPECT_TRUE(ImageLib::IsImageSizeAllowed(1, 1));
-    EXPECT_TRUE(ImageLib::IsImageSizeAllowed(ImageLib::kMaxImageDimension, 2048));
+    EXPECT_TRUE(ImageLib::IsImageSizeAllowed(ImageLib::kMaxImageDimension, 512));
+    EXPECT_TRUE(ImageLib::IsImageSizeAllowed(4096, 4096));
+    EXPECT_FALSE(ImageLib::IsImageSizeAllowed(4097, 4096));
     EXPECT_FALSE(ImageLib::IsImageSizeAllowed(0, 5));
     EXPECT_FALSE(ImageLib::IsImageSizeAllowed(ImageLib::kMaxImageDimension + 1, 1));
     EXPECT_FALSE(ImageLib::IsImageSizeAllowed(ImageLib::kMaxImageDimension, ImageLib::kMaxImageDimension));
     EXPECT_EQ(ImageLib::AllocateImage(70000, 70000), nullptr);
+}
+
+namespace {
+
+void PutU16(std::string& bytes, size_t at, int value, bool bigEndian)
+{
+    bytes[at + (bigEndian ? 1 : 0)] = char(value & 0xFF);
+    bytes[at + (bigEndian ? 0 : 1)] = char(value >> 8);
+}
+
+void PutU32BigEndian(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
+}
+
+}  // namespace
+
+// Small files whose headers declare 8192 x 4096 pixels (twice the limit) are
+// refused by every reader before it decodes or allocates, with the size named.
+TEST(ImageLibImage, ReadersRefuseDeclaredSizesOverTheLimitAndSayWhy)
+{
+    using namespace ImageTest;
+    std::string jpeg = EncodeJpeg(8, 8, 1, std::vector<uint8_t>(64, 90));
+    const size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    PutU16(jpeg, sof + 5, 4096, true);
+    PutU16(jpeg, sof + 7, 8192, true);
+
+    GifSpec gifSpec{2, 2, {0, 0, 0, 255, 255, 255}, {0, 1, 1, 0}};
+    std::string gif = EncodeGif(gifSpec);
+    const size_t descriptor = gif.find(',');
+    ASSERT_NE(descriptor, std::string::npos);
+    for (size_t at : {size_t(6), descriptor + 5}) {
+        PutU16(gif, at, 8192, false);
+        PutU16(gif, at + 2, 4096, false);
+    }
+
+    // SIZ: image and tile sizes, one tile.
+    std::string j2k = EncodeJpeg2000(4, 4, 1, std::vector<uint8_t>(16, 7), false);
+    ASSERT_EQ(j2k.substr(0, 4), "\xFF\x4F\xFF\x51");
+    PutU32BigEndian(j2k, 8, 8192);
+    PutU32BigEndian(j2k, 12, 4096);
+    PutU32BigEndian(j2k, 24, 8192);
+    PutU32BigEndian(j2k, 28, 4096);
+
+    // One bit per pixel keeps the rows short.
+    PngSpec pngSpec;
+    pngSpec.width = 8192;
+    pngSpec.height = 4096;
+    pngSpec.bitDepth = 1;
+    pngSpec.colourType = 0;
+    pngSpec.rows.assign(4096, std::vector<uint8_t>(1024, 0x55));
+    const std::string png = EncodePng(pngSpec);
+
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        ImageLib::Image* (*decode)(const uint8_t*, size_t);
+    } cases[] = {
+        {"jpeg", jpeg, ImageLib::DecodeJPEG},
+        {"gif", gif, ImageLib::DecodeGIF},
+        {"jpeg 2000", j2k, ImageLib::DecodeJPEG2000},
+        {"png", png, ImageLib::DecodePNG},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        setenv("ORVO_DEBUG_LOG", dir.File("debug.log").c_str(), 1);
+        ImageLib::Image* image = c.decode(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        unsetenv("ORVO_DEBUG_LOG");
+        EXPECT_EQ(image, nullptr) << c.name;
+        delete image;
+        EXPECT_NE(dir.Read("debug.log").find("8192 x 4096 pixels refused"), std::string::npos) << c.name;
+    }
 }

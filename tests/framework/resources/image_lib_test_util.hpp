@@ -53,9 +53,10 @@ struct PngSpec {
 };
 std::string EncodePng(const PngSpec& spec);
 
-// JPEG through libjpeg: components 1 (grey), 3 (RGB) or 4 (CMYK).
+// JPEG through libjpeg: components 1 (grey), 3 (RGB) or 4 (CMYK); baseline,
+// or progressive in the library's standard scan sequence.
 std::string EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples,
-                       int quality = 90);
+                       int quality = 90, bool progressive = false);
 
 // JPEG 2000 through OpenJPEG, lossless: components 1 or 3 (or 4 with alpha),
 // samples interleaved. jp2 selects the JP2 file format, else a code stream.

@@ -325,6 +325,30 @@ TEST(PakInterface, DirectorySearchListsPakEntriesBeforeDiskFiles)
     pak.FindEnd(search);
 }
 
+TEST(PakInterface, RecordsWithoutANameAreLeftOutAndSearchesEnd)
+{
+    TempDir dir;
+    dir.Write("x.pak", PakBytes().Header().Record("", 2).Record("a", 1).End().Text("--a").File());
+    PakInterface pak;
+    ASSERT_TRUE(pak.MountPakFile(dir.File("x.pak")));
+    EXPECT_EQ(ReadEntry(pak, "a"), "a");  // the nameless record's bytes are skipped
+    for (const char* pattern : {"*", "*.*"}) {
+        PakFindData data;
+        PakSearch* search = pak.FindFirst(pattern, &data);
+        std::vector<std::string> names;
+        while (search != nullptr && !search->onDisk && names.size() < 10) {
+            names.push_back(data.fileName);
+            if (!pak.FindNext(search, &data))
+                break;
+        }
+        pak.FindEnd(search);
+        // The archive's own record and "a"; never a nameless one, never twice.
+        ASSERT_EQ(names.size(), 2u) << pattern;
+        EXPECT_EQ(names[0], dir.File("x.pak"));
+        EXPECT_EQ(names[1], "a");
+    }
+}
+
 TEST(PakFileCalls, UseThePublishedInterfaceAndFallBackToTheDisk)
 {
     ASSERT_NE(gPakInterface, nullptr);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cstdio>
 #include <utime.h>
 
 #include "framework/resources/pak_writer.hpp"
+#include "platform/files.hpp"
 #include "tests/framework/resources/pak_test_util.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -99,4 +101,43 @@ TEST(PakWriter, ExtractionRefusesNamesThatLeaveTheFolder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSafePakEntryName(c.name), c.safe) << c.name;
+}
+
+TEST(PakWriter, FolderFilesWithABackslashInTheirNameAreSkippedAlone)
+{
+    TempDir dir;
+    dir.Write("src/good.txt", "good");
+    // Made without the path resolver, which would read the backslashes as
+    // separators.
+    ASSERT_EQ(mkdir(dir.File("src/odd\\dir").c_str(), 0700), 0);
+    for (const char* name : {"src/bad\\name.txt", "src/odd\\dir/inner.txt"}) {
+        FILE* file = fopen(dir.File(name).c_str(), "wb");
+        ASSERT_NE(file, nullptr) << name;
+        fclose(file);
+    }
+    std::vector<PakWriterEntry> entries;
+    std::vector<std::string> skipped;
+    ASSERT_TRUE(CollectPakFolder(dir.File("src"), entries, &skipped));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "good.txt");
+    EXPECT_EQ(skipped, (std::vector<std::string>{"bad\\name.txt", "odd\\dir"}));
+}
+
+TEST(PakWriter, ExtractionNeverWritesTwoEntriesIntoOneFile)
+{
+    TempDir dir;
+    const std::vector<PakWriterEntry> entries = {
+        {"case\\Twin.TXT", {'o', 'n', 'e'}, {}},
+        {"case\\twin.txt", {'t', 'w', 'o'}, {}},
+        {"case\\other.txt", {'x'}, {}},
+        {"..\\escape.txt", {'e'}, {}},
+    };
+    std::vector<std::string> problems;
+    EXPECT_FALSE(ExtractPakEntries(entries, dir.File("out"), problems));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("case\\twin.txt"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("..\\escape.txt"), std::string::npos) << problems[1];
+    EXPECT_EQ(dir.Read("out/case/Twin.TXT"), "one");
+    EXPECT_EQ(dir.Read("out/case/other.txt"), "x");
+    EXPECT_FALSE(Platform::FileExists(dir.File("escape.txt")));
 }

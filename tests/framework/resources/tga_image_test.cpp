@@ -56,6 +56,26 @@ TEST(TgaReader, BottomUpRowsComeOutTopDownAndTheTopDownBitKeepsStoredOrder)
     EXPECT_EQ(down.bits, (std::vector<uint32_t>{0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF}));
 }
 
+TEST(TgaReader, RowsStoredRightToLeftComeOutLeftToRight)
+{
+    TempDir dir;
+    const uint8_t fromRight = ImageLib::kTgaRightToLeft;
+    const uint8_t fromRightTopDown = ImageLib::kTgaRightToLeft | ImageLib::kTgaTopDown;
+    Pixels up = LoadTga(dir, "up.tga", EncodeTga(TwoByTwo(fromRight)));
+    EXPECT_EQ(up.bits, (std::vector<uint32_t>{0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
+    Pixels down = LoadTga(dir, "down.tga", EncodeTga(TwoByTwo(fromRightTopDown)));
+    EXPECT_EQ(down.bits, (std::vector<uint32_t>{0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFFFF0000}));
+
+    // Odd widths, 16-bit pixels and run-length packets spanning rows.
+    TgaSpec packed{3, 2, 16, 2 + ImageLib::kTgaRunLength, fromRightTopDown, "", {}, 24, 0, {}};
+    const std::string head = EncodeTga(packed);
+    // Row 0: blue, green, red (stored from the right); row 1: three whites.
+    const std::string runs = std::string("\x02\x1F\x00\xE0\x03\x00\x7C\x82\xFF\x7F", 10);
+    Pixels odd = LoadTga(dir, "odd.tga", head + runs);
+    EXPECT_EQ(odd.bits, (std::vector<uint32_t>{0xFFF80000, 0xFF00F800, 0xFF0000F8, 0xFFF8F8F8, 0xFFF8F8F8,
+                                               0xFFF8F8F8}));
+}
+
 TEST(TgaReader, ConvertsEveryDepth)
 {
     TempDir dir;

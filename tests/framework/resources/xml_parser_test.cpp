@@ -158,6 +158,12 @@ TEST(XMLParser, ErrorsAndLineNumbers)
         {"<a>\n1 > 2</a>", "Unexpected '>'", 2},
         {"<a x=\"1\"", "Unexpected End of File", 1},
         {"<a>text", "Unexpected End of File", 1},
+        // A document without a root, or whose root is never closed, is cut short.
+        {"", "Unexpected End of File", 1},
+        {" \n\t\r\n ", "Unexpected End of File", 3},
+        {"<?xml version=\"1.0\"?>\n<!-- only this -->\n", "Unexpected End of File", 3},
+        {"<a>\n<b></b>\n", "Unexpected End of File", 3},
+        {"<a><b/>", "Unexpected End of File", 1},
         {std::string("<a>\x01</a>"), "Illegal Character", 1},
         // An undecodable sequence is reported as such, inside an element too.
         {"\xEF\xBB\xBF<a x=\"\xC0\x80\">", "Illegal Character", 1},
@@ -203,8 +209,10 @@ TEST(XMLParser, TruncatedAndCorruptedDocumentsFailCleanly)
     // (The last byte is a line feed after the closing root tag.)
     for (size_t length = 0; length + 1 < good.size(); ++length) {
         Result r = Parse(good.substr(0, length));
-        // A cut document never reaches the closing root tag.
+        // A cut document never reaches the closing root tag, and says so.
         EXPECT_TRUE(r.nodes.empty() || r.nodes.back() != "E ResourceManifest") << length;
+        EXPECT_TRUE(r.failed) << length;
+        EXPECT_FALSE(r.error.empty()) << length;
     }
     uint32_t seed = 99;
     for (int round = 0; round < 200; ++round) {

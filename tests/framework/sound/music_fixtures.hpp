@@ -75,10 +75,10 @@ inline std::string ConstantWav(int frames, int16_t value, uint32_t rate = Platfo
 
 // Runs the encoder helper; true when the file was written.
 inline bool EncodeOgg(const std::string& path, int channels, int rate, int frames, double frequency,
-                      double amplitude)
+                      double amplitude, int serial = 1)
 {
-    std::string command = Orvo::StrFormat("'%s' '%s' %d %d %d %g %g", ORVO_OGG_ENCODER, path.c_str(), channels,
-                                          rate, frames, frequency, amplitude);
+    std::string command = Orvo::StrFormat("'%s' '%s' %d %d %d %g %g %d", ORVO_OGG_ENCODER, path.c_str(), channels,
+                                          rate, frames, frequency, amplitude, serial);
     return std::system(command.c_str()) == 0;
 }
 

@@ -173,6 +173,22 @@ TEST_F(MusicStreamTest, DamagedWavFilesAreRefusedWithAReason)
     EXPECT_EQ(error, "cannot open the file");
 }
 
+TEST_F(MusicStreamTest, WavChunksOfOddSizeMayBeFollowedByAPadByte)
+{
+    // "fmt ", then an odd "LIST" chunk and its pad byte, then "data".
+    const std::string ramp = RampWav(100);
+    std::string list = "LIST";
+    Put32(list, 3);
+    list += std::string("abc\0", 4);
+    const std::string padded = "RIFF" + ramp.substr(4, 32) + list + ramp.substr(36);
+    auto track = Open("padded.wav", padded);
+    ASSERT_NE(track, 0u);
+    player.Play(track, false);
+    auto out = device->Render(100);
+    EXPECT_EQ(out[0], 100);
+    EXPECT_EQ(out[2 * 99], 100 * 100);
+}
+
 TEST_F(MusicStreamTest, GeneratedOggPlaysAtItsLevelAndTruncatedOggEndsEarly)
 {
     ASSERT_TRUE(EncodeOgg(dir.File("tone.ogg"), 1, 44100, 44100, 441.0, 0.5));
@@ -206,6 +222,18 @@ TEST_F(MusicStreamTest, GeneratedOggPlaysAtItsLevelAndTruncatedOggEndsEarly)
         device->Render(50000);
         EXPECT_EQ(player.State(flippedTrack), MusicChannelState::kStopped);
     }
+}
+
+TEST_F(MusicStreamTest, ChainedOggPlaysFromItsFirstLink)
+{
+    ASSERT_TRUE(EncodeOgg(dir.File("a.ogg"), 1, 44100, 8000, 441.0, 0.5, 1));
+    ASSERT_TRUE(EncodeOgg(dir.File("b.ogg"), 1, 44100, 8000, 441.0, 0.125, 2));
+    auto track = Open("chain.ogg", dir.Read("a.ogg") + dir.Read("b.ogg"));
+    ASSERT_NE(track, 0u);
+    player.Play(track, false);
+    auto out = device->Render(20000);
+    EXPECT_NEAR(LeftRms(out, 1000, 7000), 0.5 / std::sqrt(2.0) * 32767, 600);
+    EXPECT_NEAR(LeftRms(out, 9000, 15000), 0.125 / std::sqrt(2.0) * 32767, 300);
 }
 
 TEST_F(MusicStreamTest, StreamsReadFromTheMountedArchive)

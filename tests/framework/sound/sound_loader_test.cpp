@@ -15,6 +15,7 @@
 #include "framework/sound/sound_file.hpp"
 #include "framework/sound/sound_loader.hpp"
 #include "platform/files.hpp"
+#include "tests/framework/sound/music_fixtures.hpp"
 #include "tests/framework/sound/sound_fixtures.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -132,6 +133,32 @@ TEST_F(SoundLoaderTest, WavReadsFormatAndSamples)
     EXPECT_EQ(buffer->Format().bitsPerSample, 16);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->Data()), 4), "\x01\x02\x03\x04");
     EXPECT_EQ(manager.GetBufferSize(5), 4);
+}
+
+TEST_F(SoundLoaderTest, WavChunksOfOddSizeMayBeFollowedByAPadByte)
+{
+    // The pad byte after an odd chunk, written by most editors, and files
+    // without it (the next tag right after the chunk) both read.
+    const std::string padded = Bytes().Tag("LIST").U32(3).Text("abc").U8(0).Str();
+    const std::string unpadded = Bytes().Tag("LIST").U32(3).Text("abc").Str();
+    const std::string paddedXor = Bytes().Tag("xor ").U32(1).U8(0x0F).U8(0).Str();
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string samples;
+    } cases[] = {
+        {"padded", Riff(Bytes().Fmt(1, 11025, 16).Text(padded).Data("\x01\x02").Str()), "\x01\x02"},
+        {"unpadded", Riff(Bytes().Fmt(1, 11025, 16).Text(unpadded).Data("\x01\x02").Str()), "\x01\x02"},
+        {"padded mask", Riff(Bytes().Text(paddedXor).Fmt(1, 11025, 16).Data("\x01\x02").Str()), "\x0E\x0D"},
+        {"padded twice", Riff(Bytes().Text(padded).Text(padded).Fmt(2, 8000, 8).Data("\x7F\x80").Str()),
+         "\x7F\x80"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("odd.wav", c.file);
+        ASSERT_TRUE(LoadWAV(manager, 3, "odd.wav")) << c.what;
+        auto buffer = manager.GetSoundBuffer(3);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->Data()), buffer->Size()), c.samples) << c.what;
+    }
 }
 
 TEST_F(SoundLoaderTest, WavDataBeforeFmtUsesTheDefaults)
@@ -279,6 +306,24 @@ TEST_F(SoundLoaderTest, OggDecodesThroughTheIntegerDecoder)
     for (size_t i = 0; i < 1102; ++i)
         peak = std::max(peak, std::abs(int(Sample16(*buffer, i))));
     EXPECT_NEAR(peak, 16384, 3000) << "a half-amplitude tone";
+}
+
+TEST_F(SoundLoaderTest, ChainedOggLoadsEveryLink)
+{
+    ASSERT_TRUE(MusicFixtures::EncodeOgg(dir.File("a.ogg"), 1, 22050, 3000, 440.0, 0.5, 1));
+    ASSERT_TRUE(MusicFixtures::EncodeOgg(dir.File("b.ogg"), 1, 22050, 2000, 660.0, 0.25, 2));
+    dir.Write("chain.ogg", dir.Read("a.ogg") + dir.Read("b.ogg"));
+    ASSERT_TRUE(LoadOGG(manager, 7, "chain.ogg"));
+    auto buffer = manager.GetSoundBuffer(7);
+    ASSERT_EQ(buffer->Size(), (3000u + 2000u) * 2);
+    // The second link's quieter tone ends the sound.
+    int firstPeak = 0, secondPeak = 0;
+    for (size_t i = 500; i < 2500; ++i)
+        firstPeak = std::max(firstPeak, std::abs(int(Sample16(*buffer, i))));
+    for (size_t i = 3500; i < 4500; ++i)
+        secondPeak = std::max(secondPeak, std::abs(int(Sample16(*buffer, i))));
+    EXPECT_NEAR(firstPeak, 16384, 3000);
+    EXPECT_NEAR(secondPeak, 8192, 2000);
 }
 
 TEST_F(SoundLoaderTest, Mp3DecodesWhenEnabled)

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/graphics/graphics.hpp"
@@ -135,6 +137,32 @@ TEST(DialogTest, BackgroundWithOutlineFaceAndShadow)
     EXPECT_EQ(PixelAt(screen.get(), 11, 40), 0xFF000000u);  // outside
     // The shadow darkens by half: black stays black, the face is not hit.
     EXPECT_EQ(PixelAt(screen.get(), 95, 40), 0xFF000000u);
+}
+
+TEST(DialogTest, DropShadowHalvesWhatLiesBelowTheRightAndBottomEdges)
+{
+    TestApp app;
+    auto screen = MakeScreen(100, 80);
+    Graphics g(screen.get());
+    g.SetColor(Color(200, 100, 50));
+    g.FillRect(0, 0, 100, 80);
+    TestDialog dialog(1, false, "", "", "", Dialog::BUTTONS_NONE);
+    dialog.Resize(0, 0, 100, 80);
+    dialog.Draw(&g);
+    // Black at alpha 128 over (200, 100, 50): each channel about halved.
+    auto halved = [](uint32_t p) {
+        const int r = int(p >> 16 & 0xFF), gr = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        return (p >> 24) == 0xFF && std::abs(r - 100) <= 1 && std::abs(gr - 50) <= 1 && std::abs(b - 25) <= 1;
+    };
+    const uint32_t untouched = 0xFFC86432u;
+    // The right strip (x 88-99, y 24-67) and the bottom strip (x 24-99,
+    // y 68-79), each darkened once, also where they meet.
+    for (auto [x, y] : {std::pair{88, 24}, {99, 24}, {95, 67}, {88, 50}, {24, 68}, {60, 79}, {99, 79}, {95, 68}})
+        EXPECT_TRUE(halved(PixelAt(screen.get(), x, y))) << x << "," << y << " " << std::hex << PixelAt(screen.get(), x, y);
+    // Next to the strips the background stays as it was.
+    for (auto [x, y] : {std::pair{95, 23}, {99, 0}, {23, 75}, {0, 79}, {5, 40}})
+        EXPECT_EQ(PixelAt(screen.get(), x, y), untouched) << x << "," << y;
+    EXPECT_EQ(PixelAt(screen.get(), 50, 40), 0xFF505050u);  // the face, which the shadow does not reach
 }
 
 TEST(DialogTest, ResizePlacesTheButtonsAlongTheBottom)

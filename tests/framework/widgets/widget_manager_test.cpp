@@ -8,6 +8,7 @@
 
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/widget.hpp"
+#include "tests/framework/graphics/dd_test_support.hpp"
 #include "widget_test_support.hpp"
 
 using namespace Orvo;
@@ -464,6 +465,45 @@ TEST_F(DrawScreenTest, OnlyDirtyVisibleTopLevelWidgetsAreDrawn)
     b->MarkDirty();
     EXPECT_TRUE(manager.DrawScreen());
     EXPECT_EQ(log, (Log{"B:Draw"}));
+}
+
+TEST_F(WidgetManagerTest, DrawScreenHoldsTheScreenSurfaceLockForTheWholePass)
+{
+    DisplayRig rig(32);
+    ASSERT_EQ(rig.Init(), 0);
+    auto screen = MakeSurfaceImage(rig.dd.get(), 40, 20, std::vector<uint32_t>(40 * 20, 0));
+    manager.mImage = screen.get();
+    Platform::Surface* surface = screen->GetSurface();
+
+    // Each widget notes whether the surface is locked while it draws.
+    class LockProbe : public LogWidget {
+    public:
+        using LogWidget::LogWidget;
+        void Draw(Graphics* g) override
+        {
+            lockedWhileDrawing.push_back(surface->LockCount() > 0);
+            LogWidget::Draw(g);
+        }
+        Platform::Surface* surface = nullptr;
+        std::vector<bool> lockedWhileDrawing;
+    };
+    LockProbe a(&log, "A", 0, 0, 10, 10), b(&log, "B", 20, 0, 10, 10);
+    for (LockProbe* probe : {&a, &b}) {
+        probe->surface = surface;
+        probe->mFill = Color(255, 0, 0);
+        manager.AddWidget(probe);
+    }
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(a.lockedWhileDrawing, std::vector<bool>{true});
+    EXPECT_EQ(b.lockedWhileDrawing, std::vector<bool>{true});
+    EXPECT_EQ(surface->LockCount(), 0);
+    EXPECT_EQ(RawPixel(*screen, 25, 5), 0xFE0000u);  // the fills reached the surface (red as 254)
+
+    // Nothing dirty: nothing drawn, and the surface is left unlocked.
+    EXPECT_FALSE(manager.DrawScreen());
+    EXPECT_EQ(surface->LockCount(), 0);
+    manager.RemoveWidget(&a);
+    manager.RemoveWidget(&b);
 }
 
 // A widget that queues an overlay of its own while drawing.

@@ -1,0 +1,84 @@
+// The switches by which tests drive a whole program headless: a virtual
+// clock, a scripted stream of input by update number, screenshots at given
+// updates and at the end, and an end after a number of updates. The sample
+// application and the game share them.
+//
+//   --virtual-clock           time moves only when the loop sleeps (taken by
+//                             the program entry, before the application exists)
+//   --quit-after=N            close the window after update N
+//   --screenshot=FILE         save the last frame as PNG when quitting
+//   --screenshot-at=N:FILE    save the frame after update N (repeatable)
+//   --input-script=FILE       input events by update number (below)
+//
+// The input script is text, one event a line: the update number, a command
+// and its arguments; blank lines and lines starting with '#' are skipped.
+//   N keydown VK | N keyup VK | N key VK    a Windows virtual-key code 1-255
+//   N char TEXT                             typed characters (UTF-8), the rest
+//                                           of the line
+//   N move X Y                              the pointer in client coordinates
+//   N down B X Y | N up B X Y               button B: 1 left, 2 right, 3 middle
+//   N click X Y                             move, left down and left up
+//   N wheel NOTCHES X Y
+//   N wait-loading                          the script's count stops here until
+//                                           the loading thread has completed
+// The update numbers of the script, --screenshot-at and --quit-after count
+// the updates run minus those spent at a wait-loading line, so a run is the
+// same however long loading takes. Input reaches the program through the
+// headless window system's queue; on another window system the script is
+// refused.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Orvo {
+
+class OrvoAppBase;
+
+struct ScriptEvent {
+    enum Kind { KeyDown, KeyUp, Key, Text, Move, Down, Up, Click, Wheel, WaitLoading };
+    int update = 0;
+    Kind kind = Key;
+    int args[4] = {};
+    std::string text;
+};
+
+// Parses an input script; false with "line N: reason" in error on the first
+// bad line. The events come out in update order (lines of one update in file
+// order).
+bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
+
+class TestSwitches {
+public:
+    // Turns the virtual clock on when the command line asks for it.
+    static void ApplyEarly(int argc, const char* const* argv);
+
+    // Takes one switch; false when it is not one of these. A script that
+    // cannot be read or parsed is reported on standard error and ends the
+    // program with code 2.
+    bool Handle(const std::string& name, const std::string& value);
+    // After each update: script events due, screenshots due, the end.
+    void AfterUpdate(OrvoAppBase& app);
+    // When the program ends: the final screenshot.
+    void AtExit(OrvoAppBase& app);
+
+    // The script's update count (updates run minus those spent waiting).
+    int ScriptUpdate() const { return mScriptUpdate; }
+
+private:
+    bool Inject(OrvoAppBase& app, const ScriptEvent& event);
+    void Screenshot(OrvoAppBase& app, const std::string& file, bool redraw);
+
+    int mQuitAfter = 0;
+    std::string mFinalShot;
+    std::vector<std::pair<int, std::string>> mShots;
+    std::vector<ScriptEvent> mEvents;
+    size_t mNextEvent = 0;
+    int mScriptUpdate = 0;
+    bool mQuitPosted = false;
+};
+
+// What the user's close button does: a close message to the window.
+void PostCloseMessage(OrvoAppBase& app);
+
+}  // namespace Orvo

@@ -1,0 +1,35 @@
+// The highscore table: the ten best scores with the players' names, best
+// first, kept in "highscore.dat" (exactly ten 24-byte entries), and the
+// score text with thousands separators.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr const char* kHighscoreFileName = "highscore.dat";
+constexpr int kHighscoreCount = 10;
+constexpr size_t kScoreTextSize = 32;
+
+struct HighscoreEntry {
+    char name[20] = {};
+    uint32_t score = 0;  // 0: an empty entry
+};
+static_assert(sizeof(HighscoreEntry) == 24);
+
+extern HighscoreEntry gHighscores[kHighscoreCount];
+
+// Empties the table and takes at most 240 bytes of the file into it (names
+// cut to 19 bytes); false when the file is missing or empty.
+bool LoadHighscores(const std::string& path = kHighscoreFileName);
+// Writes the whole table atomically; false (reported on the debug output)
+// when it could not be written.
+bool SaveHighscores(const std::string& path = kHighscoreFileName);
+// Enters the current profile's name and score: an equal score stays ahead,
+// the entries below move down one place and the tenth drops out. The place
+// taken (1-10), then the file is written; 0 when the score is 0, there is no
+// current profile or the score did not enter.
+int AddHighscore(const std::string& path = kHighscoreFileName);
+// The score in decimal with "," between groups of three digits, into the
+// caller's buffer.
+void FormatScore(uint32_t score, char (&text)[kScoreTextSize]);

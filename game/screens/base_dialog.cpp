@@ -1,0 +1,177 @@
+#include "game/screens/base_dialog.hpp"
+
+#include "framework/app/orvo_app_base.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "framework/widgets/widget_manager.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "game/ui/obj_button.hpp"
+#include "game/ui/text.hpp"
+
+namespace Orvo {
+
+void DialogFadeUpdate(DialogFade& fade, const std::string& pressed)
+{
+    if (fade.direction < 0)
+        fade.backdropAlpha = std::min(fade.backdropAlpha + 5, 100);
+    else if (fade.direction > 0)
+        fade.backdropAlpha = std::max(fade.backdropAlpha - 5, 0);
+    if (!fade.active)
+        return;
+    if (fade.direction < 0) {
+        fade.objectAlpha += 5;
+        if (fade.objectAlpha >= 255) {
+            fade.objectAlpha = 255;
+            fade.direction = 0;
+        }
+    } else if (fade.direction > 0) {
+        fade.objectAlpha -= 5;
+        if (fade.objectAlpha <= 0) {
+            fade.objectAlpha = 0;
+            fade.direction = 0;
+            if (fade.listener != nullptr)
+                fade.listener->OnCloseRequest(pressed);
+        }
+    }
+}
+
+CBaseDialog::CBaseDialog(const std::string& uiName, int id, Widget* focusOnClose)
+    : Dialog(id, true, "", "", "", BUTTONS_OK_CANCEL), id(id), focusOnClose(focusOnClose)
+{
+    LoadObjectTree(uiName, objects);
+    mClip = false;
+}
+
+CBaseDialog::~CBaseDialog() { DestroyObjectList(objects); }
+
+void CBaseDialog::Show()
+{
+    gAppBase->AddDialog(id, this);
+    Resize(0, 0, gAppBase->width, gAppBase->height);
+    fade = DialogFade{&objects, this, -1, 1, 0, 0};
+}
+
+void CBaseDialog::Close()
+{
+    WidgetManager* manager = mWidgetManager;
+    Widget* focus = focusOnClose;
+    gAppBase->KillDialog(id);
+    // The widget may have left the tree while the dialog was open.
+    if (focus != nullptr && manager != nullptr && manager->HasWidget(focus))
+        manager->SetFocus(focus);
+}
+
+// The framework dialog's own buttons never join the tree.
+void CBaseDialog::AddedToManager(WidgetManager* manager)
+{
+    Widget::AddedToManager(manager);
+    AttachObjectList(objects, this);
+}
+
+void CBaseDialog::RemovedFromManager(WidgetManager* manager) { Widget::RemovedFromManager(manager); }
+
+void CBaseDialog::Update()
+{
+    UpdateObjectList(objects, mUpdateCnt);
+    if (fade.direction != 0)
+        DialogFadeUpdate(fade, pressedButton);
+    Widget::Update();
+    MarkDirty();
+}
+
+void CBaseDialog::Draw(Graphics* g)
+{
+    g->SetColor(Color(0, 0, 0, fade.backdropAlpha));
+    g->FillRect(0, 0, gAppBase->width, gAppBase->height);
+    if (fade.direction != 0)
+        DrawFaded(g);
+    else
+        DrawObjectList(objects, g);
+}
+
+// The objects keep the alphas of the last faded frame afterwards.
+void CBaseDialog::DrawFaded(Graphics* g)
+{
+    if (!fade.active)
+        return;
+    const int alpha = fade.objectAlpha;
+    g->SetTintImages(true);
+    g->SetColor(Color(255, 255, 255, alpha));
+    for (auto& object : objects) {
+        if (auto* text = dynamic_cast<sText*>(object.get())) {
+            text->color = Color(text->color, alpha);
+        } else if (auto* button = dynamic_cast<sObjButton*>(object.get())) {
+            button->captionColor = Color(button->captionColor, alpha);
+            g->SetColor(Color(255, 255, 255, alpha));
+        }
+        object->Draw(g);
+    }
+    g->SetTintImages(false);
+}
+
+void CBaseDialog::Resize(int x, int y, int width, int height)
+{
+    Dialog::Resize(x, y, width, height);
+    if (mWidgetManager != nullptr)
+        mWidgetManager->SetFocus(this);
+}
+
+void CBaseDialog::KeyChar(char c)
+{
+    RouteKeyChar(objects, c);
+    MarkDirty();
+}
+
+void CBaseDialog::KeyDown(int key)
+{
+    RouteKeyDown(objects, key);
+    MarkDirty();
+}
+
+void CBaseDialog::KeyUp(int key)
+{
+    RouteKeyUp(objects, key);
+    MarkDirty();
+}
+
+void CBaseDialog::MouseMove(int x, int y)
+{
+    for (auto& object : objects)
+        object->MouseMove(x, y);
+    MarkDirty();
+}
+
+void CBaseDialog::MouseDrag(int x, int y) { MouseMove(x, y); }
+
+void CBaseDialog::MouseDown(int x, int y, int clickCount)
+{
+    RouteMouseDown(objects, x, y, clickCount);
+    MarkDirty();
+}
+
+void CBaseDialog::MouseUp(int x, int y, int clickCount)
+{
+    RouteMouseUp(objects, x, y, clickCount);
+    MarkDirty();
+}
+
+void CBaseDialog::MouseWheel(int delta)
+{
+    RouteMouseWheel(objects, 0, 0, delta);
+    MarkDirty();
+}
+
+void CBaseDialog::OnButton(std::string name)
+{
+    if (!pressedButton.empty())
+        return;
+    pressedButton = name;
+    fade = DialogFade{&objects, this, 1, 1, 255, 100};
+}
+
+void CBaseDialog::OnCloseRequest(std::string name)
+{
+    (void)name;
+    Close();
+}
+
+}  // namespace Orvo

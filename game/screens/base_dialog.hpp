@@ -1,0 +1,74 @@
+// The dialog base Orvo::CBaseDialog: a modal widget built from a named tree
+// of the UI database, registered with the application under its id, with a
+// dimmed backdrop and a fade of its objects in and out. A button press starts
+// the fade-out; the dialog acts on the pressed button's name once it ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/widgets/dialog.hpp"
+#include "game/ui/object.hpp"
+
+namespace Orvo {
+
+// The fade of a dialog's objects and backdrop.
+struct DialogFade {
+    ObjectList* objects = nullptr;  // not owned
+    sListener* listener = nullptr;  // not owned
+    int8_t direction = 0;           // -1 fading in, 1 fading out, 0 still
+    int active = 0;
+    int objectAlpha = 0;    // 0-255
+    int backdropAlpha = 0;  // 0-100
+};
+
+// One step: the backdrop by 5 toward 100 (in) or 0 (out), the objects by 5;
+// at the end of a fade-out the listener hears OnCloseRequest (pressed).
+void DialogFadeUpdate(DialogFade& fade, const std::string& pressed);
+
+class CBaseDialog : public Dialog, public sListener {
+public:
+    CBaseDialog(const std::string& uiName, int id, Widget* focusOnClose);
+    ~CBaseDialog() override;
+
+    // Registers with the application, covers the window and fades in. The
+    // application owns the dialog from then on.
+    virtual void Show();
+    // Asks the application to remove and delete the dialog after this
+    // update and gives the focus back.
+    virtual void Close();
+
+    void AddedToManager(WidgetManager* manager) override;
+    void RemovedFromManager(WidgetManager* manager) override;
+    void Update() override;
+    void Draw(Graphics* g) override;
+    using Widget::Resize;
+    void Resize(int x, int y, int width, int height) override;
+    void KeyChar(char c) override;
+    void KeyDown(int key) override;
+    void KeyUp(int key) override;
+    void MouseMove(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+    using Widget::MouseDown;
+    using Widget::MouseUp;
+    void MouseDown(int x, int y, int clickCount) override;
+    void MouseDown(int x, int y, int button, int clickCount) override { Widget::MouseDown(x, y, button, clickCount); }
+    void MouseUp(int x, int y, int clickCount) override;
+    void MouseUp(int x, int y, int button, int clickCount) override { Widget::MouseUp(x, y, button, clickCount); }
+    void MouseWheel(int delta) override;
+
+    // The first press starts the fade-out; later ones are ignored.
+    void OnButton(std::string name) override;
+    void OnCloseRequest(std::string name) override;
+
+    ObjectList objects;
+    std::string pressedButton;
+    DialogFade fade;
+    int id;
+    Widget* focusOnClose;  // not owned
+
+private:
+    void DrawFaded(Graphics* g);
+};
+
+}  // namespace Orvo

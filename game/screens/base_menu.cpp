@@ -1,0 +1,87 @@
+#include "game/screens/base_menu.hpp"
+
+#include "framework/widgets/widget_manager.hpp"
+#include "game/screens/fade.hpp"
+#include "game/ui/dtm_database.hpp"
+
+namespace Orvo {
+
+CBaseMenu::CBaseMenu(const std::string& uiName)
+{
+    LoadObjectTree(uiName, objects);
+}
+
+CBaseMenu::~CBaseMenu() { DestroyObjectList(objects); }
+
+void CBaseMenu::AddedToManager(WidgetManager* manager)
+{
+    Widget::AddedToManager(manager);
+    AttachObjectList(objects, this);
+}
+
+void CBaseMenu::RemovedFromManager(WidgetManager* manager) { Widget::RemovedFromManager(manager); }
+
+void CBaseMenu::Update()
+{
+    Widget::Update();
+    const int count = mUpdateCnt;
+    for (auto& object : objects) {
+        object->Update(count);
+        if (mHasFocus && mWidgetManager != nullptr)
+            object->MouseMove(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
+    }
+    if (GetFadeState() != FADE_IDLE || count % 2 == 0)
+        MarkDirty();
+}
+
+void CBaseMenu::Draw(Graphics* g) { DrawObjectList(objects, g); }
+
+void CBaseMenu::KeyChar(char c)
+{
+    RouteKeyChar(objects, c);
+    MarkDirty();
+}
+
+void CBaseMenu::KeyDown(int key)
+{
+    RouteKeyDown(objects, key);
+    MarkDirty();
+}
+
+void CBaseMenu::KeyUp(int key)
+{
+    RouteKeyUp(objects, key);
+    MarkDirty();
+}
+
+void CBaseMenu::RouteScreenMouseMove(int x, int y)
+{
+    RouteMouseMove(objects, x, y);
+    MarkDirty();
+}
+
+void CBaseMenu::MouseMove(int x, int y) { RouteScreenMouseMove(x, y); }
+void CBaseMenu::MouseDrag(int x, int y) { RouteScreenMouseMove(x, y); }
+
+// An empty tree has no root: its presses go to the screen's own handlers.
+void CBaseMenu::MouseDown(int x, int y, int clickCount)
+{
+    MarkDirty();
+    if (!RouteMouseDown(objects, x, y, clickCount))
+        ScreenMouseDown(x, y, clickCount);
+}
+
+void CBaseMenu::MouseUp(int x, int y, int clickCount)
+{
+    MarkDirty();
+    if (!RouteMouseUp(objects, x, y, clickCount))
+        ScreenMouseUp(x, y, clickCount);
+}
+
+void CBaseMenu::MouseWheel(int delta)
+{
+    RouteMouseWheel(objects, 0, 0, delta);
+    MarkDirty();
+}
+
+}  // namespace Orvo

@@ -1,0 +1,50 @@
+// The screen base Orvo::CBaseMenu: a full-window widget built from a named
+// tree of the UI database, which passes updates, drawing, keys and the
+// pointer on to its objects and hears them as their sListener.
+#pragma once
+
+#include <string>
+
+#include "framework/widgets/widget.hpp"
+#include "game/ui/object.hpp"
+
+namespace Orvo {
+
+class CBaseMenu : public Widget, public sListener {
+public:
+    explicit CBaseMenu(const std::string& uiName);
+    ~CBaseMenu() override;
+
+    // A press or release that no object took; empty here.
+    virtual void ScreenMouseDown(int x, int y, int clickCount) { (void)x, (void)y, (void)clickCount; }
+    virtual void ScreenMouseUp(int x, int y, int clickCount) { (void)x, (void)y, (void)clickCount; }
+    virtual void SetFocusLost(bool lost) { focusLost = lost; }
+
+    void AddedToManager(WidgetManager* manager) override;
+    void RemovedFromManager(WidgetManager* manager) override;
+    void Update() override;
+    void Draw(Graphics* g) override;
+    void KeyChar(char c) override;
+    void KeyDown(int key) override;
+    void KeyUp(int key) override;
+    void MouseMove(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+    using Widget::MouseDown;
+    using Widget::MouseUp;
+    // Click codes: 1 left, 2 left double, 3 middle, -1 right, -2 right double.
+    void MouseDown(int x, int y, int clickCount) override;
+    void MouseUp(int x, int y, int clickCount) override;
+    void MouseWheel(int delta) override;
+
+    // The object of the tree with that name, or null.
+    sObject* FindObject(const std::string& name) const { return FindObjectByName(name, objects); }
+
+    ObjectList objects;
+    bool focusLost = false;
+
+protected:
+    // The pointer to every object, with their mouse-leave checks.
+    void RouteScreenMouseMove(int x, int y);
+};
+
+}  // namespace Orvo

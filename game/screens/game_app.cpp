@@ -1,0 +1,350 @@
+#include "game/screens/game_app.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "framework/app/resource_manager.hpp"
+#include "framework/base/debug_printf.hpp"
+#include "framework/graphics/dd_interface.hpp"
+#include "framework/rasterizer/span_types.hpp"
+#include "framework/sound/music_interface.hpp"
+#include "framework/widgets/widget_manager.hpp"
+#include "game/effects/builtin_presets.hpp"
+#include "game/profile/highscores.hpp"
+#include "game/profile/player_profile.hpp"
+#include "game/screens/base_menu.hpp"
+#include "game/screens/fade.hpp"
+#include "game/screens/loading_menu.hpp"
+#include "game/screens/pending_level.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "game/world/image_cache.hpp"
+#include "game/world/ini_reader.hpp"
+#include "game/world/math_helpers.hpp"
+#include "game/world/res_ids.hpp"
+#include "game/world/sound_table.hpp"
+#include "platform/files.hpp"
+
+namespace Orvo {
+
+GameApp* gGameApp = nullptr;
+std::string gTestMapName;
+uint8_t gOption3D = 1;
+int gMusicTrack = -1;
+int gMusicPrevTrack = -1;
+std::atomic<uint8_t> gLoadingDone{0};
+uint8_t gGamePaused = 0;
+uint8_t gSavedPaused = 0;
+Image* gCursorImage = nullptr;
+int gCursorKind = 1;
+
+std::string gPendingMapFile;
+std::string gPendingTipName;
+uint8_t gPendingBonusLevel = 0;
+uint8_t gPendingLastOfMap = 0;
+uint8_t gPendingLastOfStage = 0;
+
+namespace {
+
+constexpr double kMusicFadeSpeed = 0.005;
+constexpr const char* kConfigTree = "Quoril";
+constexpr const char* kTestMapFile = "test.map";
+const char* const kMapImages[] = {"DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MAP01.TGA", "DATA\\DESIGN0\\MAP02.TGA"};
+
+MusicInterface* Music() { return gGameApp != nullptr ? gGameApp->musicInterface : nullptr; }
+
+}  // namespace
+
+GameApp::GameApp()
+{
+    // The game's data lie in the folder it is started in.
+    executableFolder = Platform::GetWorkingDirectory();
+    if (!OpenResourceDatabase() || !LoadObjectTree(kConfigTree, configObjects) || configObjects.empty()) {
+        configError = "The UI database \"" + std::string(kResourceDatabasePath) + "\" has no configuration tree \"" +
+                      kConfigTree + "\": " + GetResourceDatabaseError();
+    }
+    debugKeysEnabled = false;
+    autoEnable3D = true;
+    if (auto* main = configObjects.empty() ? nullptr : dynamic_cast<sMain*>(configObjects[0].get())) {
+        width = main->xResolution;
+        height = main->yResolution;
+        productName = main->gameName;
+        productVersion = main->version;
+        title = main->gameName + " - " + main->version;
+        registryKey = main->gameName;
+    }
+    FillSpanTable();
+    if (FILE* file = Platform::OpenFile(kTestMapFile, "rb")) {
+        std::fclose(file);
+        gTestMapName = kTestMapFile;
+    }
+}
+
+GameApp::~GameApp()
+{
+    // Nothing may still report to a screen that is about to go.
+    JoinLoadingThread();
+    // The screens give their database images back before the database
+    // closes.
+    DeleteAllScreens();
+    for (Image*& cursor : cursorImages) {
+        if (cursor == gCursorImage)
+            cursor = nullptr;
+    }
+    if (ddInterface != nullptr && gCursorImage != nullptr)
+        ddInterface->SetCursorImage(nullptr);
+    gCursorImage = nullptr;
+    DestroyObjectList(configObjects);
+    // The presets hold images of the database: they go first.
+    DestroyBuiltinParticlePresets();
+    CloseResourceDatabase();
+    DestroySoundTable();
+    if (fade != nullptr) {
+        widgetManager->RemoveWidget(fade);
+        delete fade;
+        fade = nullptr;
+    }
+    if (ddInterface != nullptr && bool(windowed) == bool(gOptionFullScreen) && !gProfiles.empty()) {
+        gOptionFullScreen = windowed ? 0 : 1;
+        if (gCurrentProfile != nullptr)
+            gCurrentProfile->fullScreen = gOptionFullScreen;
+    }
+    delete gImageCache;
+    gImageCache = nullptr;
+    // An empty list has nothing to keep (deleting the last profile saved
+    // already), and a damaged file that loaded nothing stays as it is.
+    if (!gProfiles.empty())
+        SaveProfiles();
+    ClearProfiles();
+    IniReleaseCache();
+    if (resourceManager != nullptr)
+        resourceManager->DeleteGroupEntries("");
+    if (gGameApp == this)
+        gGameApp = nullptr;
+}
+
+void GameApp::HandleCmdLineParam(const std::string& name, const std::string& value)
+{
+    if (!testSwitches.Handle(name, value))
+        OrvoAppBase::HandleCmdLineParam(name, value);
+}
+
+void GameApp::UpdateFrames()
+{
+    OrvoAppBase::UpdateFrames();
+    testSwitches.AfterUpdate(*this);
+}
+
+void GameApp::PreTerminate()
+{
+    testSwitches.AtExit(*this);
+    std::printf("updates %d draws %d\n", updateCount, drawCount.load());
+    std::fflush(stdout);
+}
+
+void GameApp::Init()
+{
+    OrvoAppBase::Init();
+    if (shutdown)
+        return;
+    gGameApp = this;
+    if (!configError.empty()) {
+        Popup(configError);
+        DoExit(1);
+        return;
+    }
+
+    if (LoadProfiles()) {
+        gOptionCustomCursor = gCurrentProfile->customCursor;
+        gOptionFullScreen = gCurrentProfile->fullScreen;
+        gOption3D = 1;
+        SetMusicVolume(gCurrentProfile->musicVolume);
+        SetSfxVolume(gCurrentProfile->soundVolume);
+    } else {
+        gOptionFullScreen = 1;
+        gOptionCustomCursor = 1;
+        gOption3D = 1;
+        SetMusicVolume(0.5);
+        SetSfxVolume(0.7);
+    }
+    StartMenuMusic();
+    SwitchScreenMode(!gOptionFullScreen, gOption3D != 0, false);
+    LoadHighscores();
+
+    fade = new CFade(-1, -1);
+    fade->Resize(0, 0, width, height);
+    widgetManager->AddWidget(fade);
+
+    LoadResourceManifest("data/data.xml");
+    if (shutdown)
+        return;
+    if (!resourceManager->LoadGroup("Loading") || !ExtractFontResources(resourceManager)) {
+        shutdownRequested = true;
+        ShowResourceError(true);
+        return;
+    }
+
+    const int first = gTestMapName.empty() ? SCREEN_SPLASH : SCREEN_LOADING;
+    fade->state = FADE_CLEARING;
+    fade->from = -1;
+    fade->to = first;
+    gFadeAlpha = 255;
+    SwitchScreen(-1, first);
+}
+
+void GameApp::LoadingThreadProc()
+{
+    PreloadDtmImages();
+    for (int i = 0; i < 2; ++i)
+        ReportLoadingProgress(0.5f);
+
+    resourceManager->BeginGroupLoad("Game");
+    const int total = resourceManager->CountGroupSounds("Game");
+    loadingTotal = total;
+    while (resourceManager->LoadNextEntry()) {
+        ++loadingProgress;
+        if (shutdown)
+            return;
+        if (total > 0)
+            ReportLoadingProgress(0.5f + 0.3f * float(loadingProgress.load()) / float(total));
+    }
+    if (resourceManager->HasFailed() || !ExtractSoundResources(resourceManager)) {
+        // Message boxes belong to the main thread: the shutdown shows it.
+        loadingError = resourceManager->HasFailed() ? resourceManager->GetFailureText()
+                                                    : "A sound of the group \"Game\" is missing";
+        Shutdown();
+        return;
+    }
+
+    InitSoundTable();
+    LoadMusicThemes();
+    // The particle presets take their images from the UI database's table.
+    CreateBuiltinParticlePresets(GetDtmImage);
+    // The story characters join here as their part is built.
+    BuildSinCosTables();
+
+    gImageCache = new cImageCache();
+    InitImageCache(gImageCache);
+    gImageCache->lockNew = 1;
+    for (const char* name : kMapImages)
+        FindOrLoadImage(gImageCache, name, 0);
+    gImageCache->lockNew = 0;
+    LoadCursorImage();
+    ReportLoadingProgress(1.0f);
+}
+
+void GameApp::Shutdown()
+{
+    // The loading thread's request arrives here on the main thread, while
+    // the window can still show the reason.
+    if (!shutdown && !loadingError.empty() && std::this_thread::get_id() == mainThreadId)
+        Popup(loadingError);
+    OrvoAppBase::Shutdown();
+}
+
+void GameApp::LoadingThreadCompleted()
+{
+    if (shutdownRequested || shutdown)
+        return;
+    SetGameCursor(0);
+    EnableCustomCursors(gOptionCustomCursor != 0);
+    gLoadingDone = 1;
+}
+
+void GameApp::GotFocus()
+{
+    if (CBaseMenu* play = screens[SCREEN_PLAY]) {
+        play->SetFocusLost(false);
+        gGamePaused = gSavedPaused;
+    }
+}
+
+void GameApp::LostFocus()
+{
+    if (CBaseMenu* play = screens[SCREEN_PLAY]) {
+        play->SetFocusLost(true);
+        gSavedPaused = gGamePaused;
+        gGamePaused = 1;
+    }
+}
+
+// ---------------------------------------------------------------- music
+
+void StartMenuMusic()
+{
+    if (MusicInterface* music = Music()) {
+        music->LoadMusic(0, "data/music/menu.ogg");
+        music->FadeIn(0, 0, kMusicFadeSpeed, false);
+    }
+    gMusicTrack = 0;
+    gMusicPrevTrack = 0;
+}
+
+void LoadMusicThemes()
+{
+    MusicInterface* music = Music();
+    if (music == nullptr)
+        return;
+    for (int i = 1; i <= 5; ++i) {
+        char file[64];
+        std::snprintf(file, sizeof file, "data/music/theme%d.ogg", i);
+        music->LoadMusic(i, file);
+    }
+    music->LoadMusic(6, "data/music/bonus.ogg");
+}
+
+namespace {
+
+void ChangeTrack(int track)
+{
+    MusicInterface* music = Music();
+    if (music != nullptr && gMusicPrevTrack != -1)
+        music->FadeOut(gMusicPrevTrack, true, kMusicFadeSpeed);
+    gMusicTrack = track;
+    if (music != nullptr)
+        music->FadeIn(track, 0, kMusicFadeSpeed, false);
+}
+
+}  // namespace
+
+void PlayRandomTheme()
+{
+    gMusicPrevTrack = gMusicTrack;
+    const int r = NextRandom(gRandomState, 32768);  // the 15-bit value itself
+    const int current = gMusicTrack;
+    const int next = current >= 1 && current <= 5 ? (current + r * 3 / 32768) % 4 + 1 : r * 4 / 32768 + 1;
+    ChangeTrack(next);
+}
+
+void PlayMusicTrack(int track)
+{
+    if (gMusicTrack == gMusicPrevTrack)
+        return;
+    gMusicPrevTrack = gMusicTrack;
+    ChangeTrack(track);
+}
+
+void StopMusic()
+{
+    gMusicPrevTrack = gMusicTrack;
+    gMusicTrack = -1;
+    if (MusicInterface* music = Music())
+        music->FadeOutAll(true, kMusicFadeSpeed);
+}
+
+// ---------------------------------------------------------------- cursor
+
+void LoadCursorImage() { gCursorImage = GetDtmImage("cursor"); }
+
+void SetGameCursor(int kind)
+{
+    if (kind > 0 || kind == gCursorKind || gGameApp == nullptr)
+        return;
+    for (int i = 0; i < 4; ++i)
+        gGameApp->cursorImages[i] = gCursorImage;
+    if (gGameApp->ddInterface != nullptr)
+        gGameApp->ddInterface->SetCursorImage(gCursorImage);
+    gCursorKind = kind;
+}
+
+}  // namespace Orvo

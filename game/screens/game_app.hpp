@@ -1,0 +1,105 @@
+// The game's application object Orvo::GameApp: start-up from the UI
+// database's configuration, the loading procedure, the screen table with the
+// fade overlay, the music tracks, the image cursor and the exit; and the
+// program-wide globals of the front end.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "framework/app/orvo_app_base.hpp"
+#include "framework/app/test_switches.hpp"
+#include "game/ui/object.hpp"
+
+namespace Orvo {
+
+class CBaseMenu;
+class CFade;
+class CLoadingMenuGame;
+class Image;
+
+enum ScreenId : int {
+    SCREEN_LOADING = 0,
+    SCREEN_SPLASH = 1,
+    SCREEN_MAIN_MENU = 2,
+    SCREEN_STORY = 3,
+    SCREEN_DIAMOND_FIRST = 4,
+    SCREEN_DIAMOND_LAST = 8,
+    SCREEN_FINAL = 9,
+    SCREEN_GAME_OVER = 10,
+    SCREEN_WIN = 11,
+    SCREEN_SHOP = 12,
+    SCREEN_WORLD_MAP = 13,
+    SCREEN_LOAD_LEVEL = 14,
+    SCREEN_PLAY = 15,
+    SCREEN_QUIT = 16,
+    SCREEN_COUNT = 17,
+};
+
+class GameApp : public OrvoAppBase {
+public:
+    // Opens the UI database, takes the size, name and version from its
+    // configuration tree "Quoril", fills the rasteriser's span table and
+    // notes test-map mode.
+    GameApp();
+    // Releases the configuration, the screens, the shared tables and the
+    // overlay, then saves the profiles.
+    ~GameApp() override;
+
+    void Init() override;
+    void LoadingThreadProc() override;
+    void LoadingThreadCompleted() override;
+    void GotFocus() override;
+    void LostFocus() override;
+    void HandleCmdLineParam(const std::string& name, const std::string& value) override;
+    void UpdateFrames() override;
+    void PreTerminate() override;
+    // Shows the loading thread's error, if any, before shutting down.
+    void Shutdown() override;
+
+    CFade* fade = nullptr;  // owned
+    CBaseMenu* screens[SCREEN_COUNT] = {};  // owned
+    // The loading thread's progress (0..1), written by that thread and shown
+    // by the loading screen whenever it exists (also when it appears after
+    // loading has ended).
+    virtual void ReportLoadingProgress(float value) { loadingBarValue.store(value); }
+    std::atomic<float> loadingBarValue{0.0f};
+    // Screen 0 while it exists.
+    std::atomic<CLoadingMenuGame*> loadingScreen{nullptr};
+    ObjectList configObjects;
+    // What the configuration tree could not give (the program cannot start).
+    std::string configError;
+    // Why the loading thread gave up; written by it before it requests the
+    // shutdown.
+    std::string loadingError;
+    TestSwitches testSwitches;
+};
+
+extern GameApp* gGameApp;
+
+// "test.map" in test-map mode, else empty.
+extern std::string gTestMapName;
+extern uint8_t gOption3D;
+extern int gMusicTrack;
+extern int gMusicPrevTrack;
+// 0 while loading, 1 completed, 2 seen by the loading screen.
+extern std::atomic<uint8_t> gLoadingDone;
+extern uint8_t gGamePaused;
+extern uint8_t gSavedPaused;
+extern Image* gCursorImage;
+extern int gCursorKind;
+
+// Music tracks: 0 menu, 1-5 themes, 6 bonus.
+void StartMenuMusic();
+void LoadMusicThemes();
+void PlayRandomTheme();
+void PlayMusicTrack(int track);
+void StopMusic();
+
+void LoadCursorImage();
+void SetGameCursor(int kind);
+// Removes, deletes and clears every screen of the table, in table order.
+void DeleteAllScreens();
+
+}  // namespace Orvo

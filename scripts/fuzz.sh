@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs one fuzz target from its seed corpus (fuzz/corpus/<target>) for a
+# given number of seconds, at the lowest priority. New inputs go to a scratch
+# corpus beside the build, so the checked-in seeds stay as they are.
+#   scripts/fuzz.sh <target> [seconds] [build dir]
+# The build dir must hold a clang build configured with -DORVO_FUZZ=ON.
+set -eu
+cd "$(dirname "$0")/.."
+target=$1
+seconds=${2:-600}
+build=${3:-build-fuzz}
+binary="$build/fuzz/fuzz_$target"
+seeds="fuzz/corpus/$target"
+work="$build/fuzz-corpus/$target"
+if [ ! -x "$binary" ]; then
+    echo "no fuzz target $binary" >&2
+    exit 2
+fi
+mkdir -p "$work" "$build/fuzz-artifacts"
+exec nice -n 19 "$binary" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$build/fuzz-artifacts/$target-" "$work" "$seeds"

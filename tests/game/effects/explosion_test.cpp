@@ -1,0 +1,197 @@
+#include "game/effects/explosion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "framework/app/rand.hpp"
+#include "game/effects/builtin_presets.hpp"
+#include "game/effects/particle_system.hpp"
+#include "game/world/instance.hpp"
+#include "game/world/res_ids.hpp"
+#include "game/world/sound_table.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/game_sound.hpp"
+
+using TestSupport::GameSoundHarness;
+
+namespace {
+
+// The built-in presets (without images), a particle system, an object of
+// 40 x 30 at (100, 200) in a world viewed at its centre, and a sound table
+// whose "BOMB_EXPLOSON_1" group plays SOUND_EXPLOSION0.
+struct ExplosionRig : ::testing::Test {
+    GameSoundHarness sound;
+    int savedId = SOUND_EXPLOSION0;
+    cParticleSystem system;
+    cWorld world;
+    cInstance object;
+
+    ExplosionRig()
+    {
+        SOUND_EXPLOSION0 = 40;
+        sound.LoadIds({40});
+        sound.WriteData("data/sound/sound.ini", "[EXPLOSION0]\n[BOMB_EXPLOSON_1]\nlink0=EXPLOSION0\n");
+        InitSoundTable();
+        CreateBuiltinParticlePresets(nullptr);
+        SeedRand(9);
+        gRandomState = kRandomSeed;
+        system.Init(250, 5000);
+        world.viewCenterX = 120;  // on the object's centre
+        world.viewCenterY = 215;
+        object.world = &world;
+        object.x = 100;
+        object.y = 200;
+        object.width = 40;
+        object.height = 30;
+    }
+    ~ExplosionRig() override
+    {
+        DestroyBuiltinParticlePresets();
+        DestroySoundTable();
+        SOUND_EXPLOSION0 = savedId;
+    }
+    std::vector<cParticleEmitter*> Active()
+    {
+        std::vector<cParticleEmitter*> active;
+        for (int i = 0; i < system.emitterCount; ++i)
+            if (system.emitters[i].IsActive())
+                active.push_back(&system.emitters[i]);
+        return active;
+    }
+    int PresetSlot(const cParticlePreset* preset) const
+    {
+        for (int i = 0; i < kBuiltinParticlePresetCount; ++i)
+            if (gBuiltinParticlePresets[i] == preset)
+                return i;
+        return -1;
+    }
+};
+
+using Explosion = ExplosionRig;
+
+}  // namespace
+
+TEST_F(Explosion, BombStartsSixEmittersAndPlaysOneSound)
+{
+    SpawnExplosion(4, &object, &system);
+    const auto active = Active();
+    ASSERT_EQ(active.size(), 6u);
+    std::vector<int> slots;
+    for (cParticleEmitter* e : active)
+        slots.push_back(PresetSlot(e->presets[0]));
+    EXPECT_EQ(slots, (std::vector<int>{34, 32, 33, 31, 21, 24}));
+    EXPECT_EQ(active[0]->duration, 120);
+    EXPECT_EQ(active[1]->duration, 200);
+    EXPECT_EQ(active[3]->duration, 0);
+    EXPECT_EQ(active[3]->lifetimeBase, 200);
+    EXPECT_EQ(active[3]->lifetimeRange, 0);
+    EXPECT_EQ(active[3]->positionArea.kind, kAreaPoint);
+    ASSERT_EQ(sound.sounds->plays.size(), 1u);
+    EXPECT_EQ(sound.sounds->plays[0].id, 40);
+    EXPECT_DOUBLE_EQ(sound.sounds->plays[0].volume, 1.0);
+}
+
+TEST_F(Explosion, KindsWithoutARecipeStartNothing)
+{
+    for (int kind : {0, 3, 11, 255}) {
+        SpawnExplosion(uint8_t(kind), &object, &system);
+        EXPECT_TRUE(Active().empty()) << kind;
+    }
+    EXPECT_EQ(sound.sounds->instanceRequests, 0);
+}
+
+TEST_F(Explosion, EachKindStartsItsEmittersInOrder)
+{
+    struct Case {
+        int kind;
+        std::vector<int> slots;
+        float centreDy;  // of the first emitter, from the position (kinds 5-10)
+    };
+    for (const Case& c : {Case{1, {21, 24}, 0}, Case{2, {14, 19, 20}, 0}, Case{5, {69, 68}, 0},
+                          Case{6, {71, 70}, 64}, Case{7, {75, 76, 74}, 32}, Case{8, {72, 73}, 0},
+                          Case{9, {77}, 32}, Case{10, {80}, 32}}) {
+        system.Reset();
+        SpawnExplosion(uint8_t(c.kind), &object, &system);
+        const auto active = Active();
+        std::vector<int> slots;
+        for (cParticleEmitter* e : active)
+            slots.push_back(PresetSlot(e->presets[0]));
+        EXPECT_EQ(slots, c.slots) << c.kind;
+        if (c.kind >= 5) {
+            EXPECT_EQ(active[0]->positionArea.x, 100.0f) << c.kind;
+            EXPECT_EQ(active[0]->positionArea.y, 200.0f + c.centreDy) << c.kind;
+        }
+    }
+    EXPECT_EQ(sound.sounds->instanceRequests, 0);
+    // Kind 7's two dust puffs drift apart.
+    system.Reset();
+    SpawnExplosion(7, &object, &system);
+    EXPECT_EQ(Active()[0]->velocityArea.x, -0.2f);
+    EXPECT_EQ(Active()[1]->velocityArea.x, 0.2f);
+    // Kind 9 squeezes its velocity ring horizontally.
+    system.Reset();
+    SpawnExplosion(9, &object, &system);
+    EXPECT_EQ(Active()[0]->velocityArea.e1x, 0.5f);
+    EXPECT_EQ(Active()[0]->velocityArea.e1y, 1.0f);
+}
+
+TEST_F(Explosion, SplinterBurstsCarrySeveralPresetsPickedAtRandom)
+{
+    SpawnExplosion(1, &object, &system);
+    cParticleEmitter* wood = Active()[0];
+    ASSERT_EQ(wood->presetCount, 3);
+    EXPECT_EQ(PresetSlot(wood->presets[2]), 23);
+    system.Update();
+    int seen[3] = {};
+    int burst = 0;
+    for (int i = 0; i < system.particleCount; ++i) {
+        const cParticle& p = system.particles[i];
+        for (int k = 0; k < 3; ++k)
+            if (p.flags && p.preset == gBuiltinParticlePresets[21 + k]) {
+                ++seen[k];
+                ++burst;
+            }
+    }
+    EXPECT_EQ(burst, 30);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_GT(seen[k], 0) << k;
+
+    system.Reset();
+    SpawnExplosion(2, &object, &system);
+    EXPECT_EQ(Active()[0]->presetCount, 5);
+    EXPECT_EQ(Active()[0]->rate, 20.0f);
+}
+
+TEST_F(Explosion, ObjectWithoutSizeThrowsEverythingFromItsCentre)
+{
+    object.width = object.height = 0;
+    object.offsetX = -4;
+    object.offsetY = 6;
+    SpawnExplosion(1, &object, &system);
+    system.Update();
+    ASSERT_GT(system.LiveCount(), 30);
+    for (const cParticle* p = system.Head(); p != nullptr; p = p->next) {
+        // Born at C = (96, 206) in this tick, not moved yet.
+        EXPECT_EQ(p->x, 96.0f);
+        EXPECT_EQ(p->y, 206.0f);
+    }
+}
+
+TEST_F(Explosion, RainSparkleIsARingOfSparksAndAGlow)
+{
+    SpawnRainSparkle(&system, vec2{50, -20});
+    const auto active = Active();
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_EQ(active[0]->duration, 250);
+    EXPECT_EQ(active[0]->rate, 200.0f);
+    EXPECT_EQ(active[0]->positionArea.kind, kAreaSector);
+    ASSERT_EQ(active[0]->presetCount, 2);
+    EXPECT_EQ(PresetSlot(active[0]->presets[0]), 82);
+    EXPECT_EQ(PresetSlot(active[0]->presets[1]), 81);
+    EXPECT_EQ(PresetSlot(active[1]->presets[0]), 83);
+    EXPECT_EQ(active[1]->lifetimeBase, 700);
+    EXPECT_EQ(active[1]->positionArea.x, 50.0f);
+    EXPECT_EQ(active[1]->positionArea.y, -20.0f);
+}

@@ -1,0 +1,240 @@
+#include "game/profile/player_profile.hpp"
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearProfiles();
+        gCurrentProfile = nullptr;
+        gProfileHeader = ProfileFileHeader{};
+        gOptionFullScreen = 1;
+        gOptionCustomCursor = 0;
+    }
+    void TearDown() override
+    {
+        ClearProfiles();
+        gCurrentProfile = nullptr;
+    }
+    std::string Path() const { return dir.File("profile.dat"); }
+    void AddAll(std::initializer_list<const char*> names)
+    {
+        for (const char* n : names)
+            ASSERT_TRUE(AddProfile(n, Path()));
+    }
+    std::string Current() const { return gCurrentProfile ? gCurrentProfile->name : "(none)"; }
+
+    TestSupport::TempDir dir;
+};
+
+TEST_F(ProfileTest, NewProfileHoldsTheDefaultsAndBecomesCurrent)
+{
+    AddAll({"Ann", "Mia"});
+    const PlayerProfile& p = *gProfiles.back();
+    EXPECT_EQ(gCurrentProfile, &p);
+    EXPECT_STREQ(p.name, "Mia");
+    EXPECT_STREQ(gProfileHeader.currentName, "Mia");
+    EXPECT_EQ(gProfileHeader.count, 2u);
+    EXPECT_EQ(p.fullScreen, 1);
+    EXPECT_EQ(p.customCursor, 0);
+    EXPECT_EQ(p.musicVolume, 0.5f);
+    EXPECT_EQ(p.soundVolume, 0.7f);
+    EXPECT_EQ(p.lives, 3);
+    EXPECT_EQ(p.newGame, 1);
+    for (int8_t s : p.shopItemStages)
+        EXPECT_EQ(s, -1);
+    EXPECT_EQ(std::vector<uint32_t>(p.keys, p.keys + 7), (std::vector<uint32_t>{37, 39, 38, 40, 32, 17, 16}));
+    // Every other byte is zero.
+    PlayerProfile expected;
+    std::memcpy(&expected, &p, sizeof p);
+    std::memset(expected.name, 0, sizeof expected.name);
+    expected.fullScreen = expected.customCursor = expected.newGame = 0;
+    expected.musicVolume = expected.soundVolume = 0;
+    expected.lives = 0;
+    std::memset(expected.shopItemStages, 0, sizeof expected.shopItemStages);
+    std::memset(expected.keys, 0, sizeof expected.keys);
+    const std::vector<uint8_t> zeros(sizeof expected, 0);
+    EXPECT_EQ(std::memcmp(&expected, zeros.data(), sizeof expected), 0);
+}
+
+TEST_F(ProfileTest, DuplicateNamesAreRefusedExactlyAndLongNamesAreCut)
+{
+    AddAll({"Mia"});
+    EXPECT_FALSE(AddProfile("Mia", Path()));
+    EXPECT_EQ(gProfiles.size(), 1u);
+    EXPECT_TRUE(AddProfile("mia", Path()));
+    EXPECT_TRUE(AddProfile("ABCDEFGHIJKLMNOPQRSTUVWXYZ", Path()));
+    EXPECT_STREQ(gCurrentProfile->name, "ABCDEFGHIJKLMNOPQRS");
+    // The cut name is the name: adding the long one again is a duplicate.
+    EXPECT_FALSE(AddProfile("ABCDEFGHIJKLMNOPQRSxyz", Path()));
+}
+
+TEST_F(ProfileTest, DeletingMovesTheCurrentProfileToANeighbour)
+{
+    struct Case {
+        const char* deleted;
+        const char* current;
+    };
+    for (Case c : {Case{"C", "B"}, Case{"A", "B"}, Case{"B", "A"}}) {
+        SetUp();
+        AddAll({"A", "B", "C"});
+        DeleteProfile(c.deleted, Path());
+        EXPECT_EQ(Current(), c.current) << "deleting " << c.deleted;
+        EXPECT_STREQ(gProfileHeader.currentName, c.current);
+        EXPECT_EQ(gProfiles.size(), 2u);
+    }
+}
+
+TEST_F(ProfileTest, DeletingTheOnlyProfileLeavesNoneAndAnEmptyFile)
+{
+    AddAll({"Solo"});
+    DeleteProfile("Solo", Path());
+    EXPECT_EQ(gCurrentProfile, nullptr);
+    EXPECT_TRUE(gProfiles.empty());
+    EXPECT_EQ(dir.Read("profile.dat").size(), 28u);
+    EXPECT_FALSE(LoadProfiles(Path()));
+    EXPECT_EQ(gCurrentProfile, nullptr);
+}
+
+TEST_F(ProfileTest, RoundTripKeepsRecordsAndTheCurrentName)
+{
+    AddAll({"A", "B", "C"});
+    gProfiles[1]->score = 123456;
+    gProfiles[1]->levels[9][19].starMask = 0x3fffffff;
+    gProfiles[0]->reserved[63] = 7;  // carried unchanged
+    PlayerProfile* b = nullptr;
+    ASSERT_TRUE(FindProfile("B", b));
+    gCurrentProfile = b;
+    std::strcpy(gProfileHeader.currentName, "B");
+    ASSERT_TRUE(SaveProfiles(Path()));
+    EXPECT_EQ(dir.Read("profile.dat").size(), 5308u);
+
+    ClearProfiles();
+    gCurrentProfile = nullptr;
+    ASSERT_TRUE(LoadProfiles(Path()));
+    ASSERT_EQ(gProfiles.size(), 3u);
+    EXPECT_EQ(Current(), "B");  // the header's name, not the first record
+    EXPECT_EQ(gProfiles[1]->score, 123456u);
+    EXPECT_EQ(gProfiles[1]->levels[9][19].starMask, 0x3fffffffu);
+    EXPECT_EQ(gProfiles[0]->reserved[63], 7);
+    EXPECT_EQ(dir.Read("profile.dat").substr(28, 1760), std::string(reinterpret_cast<const char*>(gProfiles[0].get()), 1760));
+}
+
+std::string FileImage(uint32_t count, const char* current, uint32_t recordSize, int records)
+{
+    ProfileFileHeader h;
+    h.count = count;
+    std::strncpy(h.currentName, current, 19);
+    h.recordSize = recordSize;
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int i = 0; i < records; ++i) {
+        PlayerProfile p;
+        std::snprintf(p.name, sizeof p.name, "P%d", i);
+        p.lives = 3;
+        bytes.append(reinterpret_cast<const char*>(&p), sizeof p);
+    }
+    return bytes;
+}
+
+TEST_F(ProfileTest, DamagedFilesLoadOnlyWholeValidRecords)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t loaded;
+    };
+    std::string cut = FileImage(3, "P0", 1760, 3);
+    cut.resize(cut.size() - 1);
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"shorter than the header", std::string(27, 'x'), 0},
+        {"wrong record size", FileImage(2, "P0", 1700, 2), 0},
+        {"count 0", FileImage(0, "P0", 1760, 2), 0},
+        {"last record cut short", cut, 2},
+        {"count beyond the records", FileImage(1000000, "P0", 1760, 2), 2},
+    };
+    for (const Case& c : cases) {
+        dir.Write("profile.dat", c.bytes);
+        EXPECT_EQ(LoadProfiles(Path()), c.loaded > 0) << c.what;
+        EXPECT_EQ(gProfiles.size(), c.loaded) << c.what;
+        EXPECT_EQ(gProfileHeader.count, c.loaded) << c.what;
+    }
+}
+
+TEST_F(ProfileTest, LoadedRecordsAreBroughtIntoRange)
+{
+    std::string bytes = FileImage(1, "nobody", 1760, 1);
+    PlayerProfile p;
+    std::memset(p.name, 'N', sizeof p.name);  // no terminator
+    p.musicVolume = 7.0f;
+    p.soundVolume = -1.0f;
+    p.currentStage = 10;
+    p.furthestLevel = 20;
+    p.currentLevel = 19;
+    p.shopItemStages[0] = 5;
+    p.shopItemStages[1] = -2;
+    p.shopItemStages[2] = 4;
+    bytes.replace(28, 1760, reinterpret_cast<const char*>(&p), 1760);
+    dir.Write("profile.dat", bytes);
+    ASSERT_TRUE(LoadProfiles(Path()));
+    const PlayerProfile& q = *gProfiles[0];
+    EXPECT_EQ(std::strlen(q.name), 19u);
+    EXPECT_EQ(q.musicVolume, 1.0f);
+    EXPECT_EQ(q.soundVolume, 0.0f);
+    EXPECT_EQ(q.currentStage, 0u);
+    EXPECT_EQ(q.furthestLevel, 0u);
+    EXPECT_EQ(q.currentLevel, 19u);
+    EXPECT_EQ(q.shopItemStages[0], -1);
+    EXPECT_EQ(q.shopItemStages[1], -1);
+    EXPECT_EQ(q.shopItemStages[2], 4);
+    // "nobody" names no record: the first one is current.
+    EXPECT_EQ(gCurrentProfile, gProfiles[0].get());
+    EXPECT_STREQ(gProfileHeader.currentName, q.name);
+}
+
+TEST_F(ProfileTest, AFailedSaveIsReportedAndLeavesNothingBehind)
+{
+    AddAll({"A"});
+    EXPECT_FALSE(SaveProfiles(dir.File("missing/folder/profile.dat")));
+}
+
+// A save killed at any moment leaves either the old file or the new one,
+// each whole.
+TEST_F(ProfileTest, AKillDuringASaveLeavesTheOldFileWhole)
+{
+    AddAll({"A"});
+    const std::string one = dir.Read("profile.dat");
+    AddAll({"B", "C"});
+    const std::string three = dir.Read("profile.dat");
+    ASSERT_EQ(three.size(), 5308u);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Alternates between the two lists as fast as it can.
+            for (int i = 0;; ++i) {
+                ParseProfiles(reinterpret_cast<const uint8_t*>((i % 2 ? one : three).data()), (i % 2 ? one : three).size());
+                SaveProfiles(Path());
+            }
+        }
+        usleep(useconds_t(2000 + round * 700));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string now = dir.Read("profile.dat");
+        EXPECT_TRUE(now == one || now == three) << "round " << round << ": " << now.size() << " bytes";
+    }
+}
+
+}  // namespace

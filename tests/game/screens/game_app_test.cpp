@@ -1,0 +1,174 @@
+#include "game/screens/game_app.hpp"
+
+#include <cstring>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "framework/rasterizer/span_types.hpp"
+#include "game/screens/base_menu.hpp"
+#include "game/screens/intro_splash.hpp"
+#include "game/effects/builtin_presets.hpp"
+#include "game/world/res_ids.hpp"
+#include "game/world/sound_table.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+
+namespace {
+
+using namespace Orvo;
+using ScreensTest::DataFolder;
+using ScreensTest::TestGameApp;
+
+TEST(GameApp, TakesItsSizeAndNameFromTheConfigurationAndFillsTheSpanTable)
+{
+    DataFolder folder;
+    TestGameApp app(folder);
+    EXPECT_TRUE(app.configError.empty()) << app.configError;
+    EXPECT_EQ(app.width, 800);
+    EXPECT_EQ(app.height, 600);
+    EXPECT_EQ(app.title, "Orvo Cat - 1.0.0");
+    EXPECT_EQ(app.registryKey, "Orvo Cat");
+    EXPECT_TRUE(gTestMapName.empty());
+    int filled = 0;
+    for (const auto& entry : TriangleSpanTable)
+        filled += entry != nullptr;
+    EXPECT_GT(filled, 0);
+}
+
+TEST(GameApp, WithoutProfilesStartsFullScreenWithMusicHalfAndSoundSevenTenths)
+{
+    DataFolder folder;
+    TestGameApp app(folder);
+    app.Init();
+    ASSERT_TRUE(app.exitCodes.empty());
+    EXPECT_EQ(gGameApp, &app);
+    EXPECT_EQ(gOptionFullScreen, 1);
+    EXPECT_EQ(gOptionCustomCursor, 1);
+    EXPECT_DOUBLE_EQ(app.musicVolume, 0.5);
+    EXPECT_DOUBLE_EQ(app.sfxVolume, 0.7);
+    EXPECT_EQ(gCurrentProfile, nullptr);
+    // Fonts of the group "Loading" are in place; the splash is the first
+    // screen and clears in from black.
+    EXPECT_NE(FONT_GENERAL, nullptr);
+    EXPECT_NE(dynamic_cast<cIntroSplash*>(app.screens[SCREEN_SPLASH]), nullptr);
+    EXPECT_EQ(app.fade->state, FADE_CLEARING);
+    EXPECT_EQ(gFadeAlpha, 255);
+    EXPECT_EQ(gMusicTrack, 0);
+}
+
+TEST(GameApp, TakesTheCurrentProfilesOptionsAndSavesProfilesAtExit)
+{
+    DataFolder folder;
+    {
+        ClearProfiles();
+        gOptionFullScreen = 0;
+        ASSERT_TRUE(AddProfile("Ann"));
+        gProfiles[0]->musicVolume = 0.25f;
+        gProfiles[0]->soundVolume = 0.125f;
+        gProfiles[0]->customCursor = 0;
+        ASSERT_TRUE(SaveProfiles());
+        ClearProfiles();
+    }
+    {
+        TestGameApp app(folder);
+        app.Init();
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gOptionFullScreen, 0);
+        EXPECT_EQ(gOptionCustomCursor, 0);
+        EXPECT_DOUBLE_EQ(app.musicVolume, 0.25);
+        EXPECT_DOUBLE_EQ(app.sfxVolume, 0.125);
+        gCurrentProfile->score = 777;
+    }
+    ASSERT_TRUE(LoadProfiles());
+    EXPECT_EQ(gProfiles[0]->score, 777u);
+    ClearProfiles();
+}
+
+TEST(GameApp, LoadingFillsTheBarAndCompletesOnTheMainThread)
+{
+    DataFolder folder;
+    TestGameApp app(folder);
+    app.Init();
+    ASSERT_TRUE(app.exitCodes.empty());
+    app.LoadingThreadProc();  // here on the test's thread
+    ASSERT_FALSE(app.shutdownRequested.load());
+    ASSERT_GE(app.progress.size(), 4u);
+    EXPECT_EQ(app.progress[0], 0.5f);
+    EXPECT_EQ(app.progress.back(), 1.0f);
+    for (size_t i = 1; i + 1 < app.progress.size(); ++i) {
+        EXPECT_GE(app.progress[i], app.progress[i - 1]);
+        EXPECT_LT(app.progress[i], 1.0f);
+    }
+    EXPECT_EQ(app.loadingTotal.load(), 135);
+    EXPECT_NE(SOUND_SPLASH, -1);
+    // The sound table names the extracted sounds; the particle presets have
+    // their images from the UI database.
+    ASSERT_NE(gGameSoundTable, nullptr);
+    const SoundEntry* splash = FindSound(gGameSoundTable.get(), "SPLASH");
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->soundId, SOUND_SPLASH);
+    ASSERT_NE(gBuiltinParticlePresets[83], nullptr);
+    EXPECT_NE(gBuiltinParticlePresets[83]->image, nullptr);
+    EXPECT_NE(gCursorImage, nullptr);
+    EXPECT_EQ(gLoadingDone.load(), 0);
+    app.LoadingThreadCompleted();
+    EXPECT_EQ(gLoadingDone.load(), 1);
+    EXPECT_EQ(gCursorKind, 0);
+    EXPECT_EQ(app.cursorImages[0], gCursorImage);
+}
+
+TEST(GameApp, RandomThemesAndTrackChanges)
+{
+    gMusicTrack = 0;
+    gMusicPrevTrack = 0;
+    PlayMusicTrack(3);  // right after the menu music started: nothing
+    EXPECT_EQ(gMusicTrack, 0);
+    for (int start : {0, -1, 2, 5}) {
+        std::set<int> picked;
+        for (int i = 0; i < 400; ++i) {
+            gMusicTrack = start;
+            PlayRandomTheme();
+            picked.insert(gMusicTrack);
+            EXPECT_EQ(gMusicPrevTrack, start);
+        }
+        const std::set<int> expected = start == 2 ? std::set<int>{1, 3, 4}
+                                     : start == 5 ? std::set<int>{2, 3, 4}
+                                                  : std::set<int>{1, 2, 3, 4};
+        EXPECT_EQ(picked, expected) << "from " << start;
+    }
+    gMusicTrack = 2;
+    gMusicPrevTrack = 0;
+    PlayMusicTrack(0);
+    EXPECT_EQ(gMusicTrack, 0);
+    EXPECT_EQ(gMusicPrevTrack, 2);
+    StopMusic();
+    EXPECT_EQ(gMusicTrack, -1);
+    EXPECT_EQ(gMusicPrevTrack, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameApp, AMissingGameSoundStopsLoadingAndIsShownOnTheMainThread)
+{
+    ScreensTest::DataFolder folder([](std::string manifest) {
+        const size_t at = manifest.find("\"blip\"");
+        EXPECT_NE(at, std::string::npos);
+        return manifest.replace(at, 6, "\"no_such_sound\"");
+    });
+    ScreensTest::TestGameApp app(folder);
+    app.Init();
+    ASSERT_TRUE(app.exitCodes.empty());
+    app.LoadingThreadProc();
+    EXPECT_FALSE(app.loadingError.empty());
+    EXPECT_TRUE(app.shutdown.load());
+    bool shown = false;
+    for (const auto& box : app.headless->MessageBoxLog())
+        shown = shown || box.text == app.loadingError;
+    EXPECT_TRUE(shown);
+    app.LoadingThreadCompleted();
+    EXPECT_EQ(Orvo::gLoadingDone.load(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The game program end to end: headless on the sample data with an input
+// script, from the splash through loading to the main menu.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "framework/resources/image_lib.hpp"
+#include "game/profile/player_profile.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/run_program.hpp"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelOf(const ImageLib::Image& image, int x, int y)
+{
+    const uint32_t p = image.mBits[y * image.mWidth + x];
+    return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+}
+
+void ExpectNear(const Rgb& got, const Rgb& want, int tolerance, const std::string& where)
+{
+    EXPECT_NEAR(got.r, want.r, tolerance) << where;
+    EXPECT_NEAR(got.g, want.g, tolerance) << where;
+    EXPECT_NEAR(got.b, want.b, tolerance) << where;
+}
+
+std::unique_ptr<ImageLib::Image> Shot(const ScreensTest::DataFolder& folder, const std::string& name)
+{
+    std::unique_ptr<ImageLib::Image> image(ImageLib::ReadPNGFile(folder.dir.File(name)));
+    EXPECT_NE(image, nullptr) << name;
+    if (image != nullptr) {
+        EXPECT_EQ(image->mWidth, 800);
+        EXPECT_EQ(image->mHeight, 600);
+    }
+    return image;
+}
+
+TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
+{
+    ScreensTest::DataFolder folder;
+    // A windowed player, so that the frames are the game's own 800 x 600.
+    gOptionFullScreen = 0;
+    ASSERT_TRUE(AddProfile("Tester"));
+    ScreensTest::DataFolder::ForgetProfiles();
+    folder.dir.Write("script.txt",
+                     "# the splash plays for about 150 updates, then the loading screen\n"
+                     "150 wait-loading\n"
+                     "330 click 400 482\n");
+    const std::string command =
+        // The single-instance lock lives in the test's own folder, so that a
+        // game running elsewhere on the machine does not end this one.
+        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
+        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
+        ORVO_GAME_PROGRAM +
+        " --virtual-clock --input-script=script.txt --screenshot-at=40:splash.png"
+        " --screenshot-at=320:loading.png --screenshot-at=470:menu.png --quit-after=480";
+    const TestSupport::RunResult run = TestSupport::RunProgram(command);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("updates 4"), std::string::npos) << run.output;
+
+    // The splash's first picture (640 x 360, centred; warm light inside
+    // rings, black around it) in its show phase, under the start-up fade
+    // that still darkens by 255 - 5 x 40.
+    if (auto splash = Shot(folder, "splash.png")) {
+        const auto dimmed = [](int c) { return c * (255 - 55) / 255; };
+        ExpectNear(PixelOf(*splash, 10, 10), {0, 0, 0}, 4, "splash background");
+        ExpectNear(PixelOf(*splash, 445, 300), {dimmed(190), dimmed(172), dimmed(75)}, 12, "splash picture");
+    }
+    // The loading screen with its full bar and the continue button.
+    if (auto loading = Shot(folder, "loading.png")) {
+        ExpectNear(PixelOf(*loading, 590, 418), {80 + 390 * 150 / 400, 200, 90}, 6, "loading bar end");
+        ExpectNear(PixelOf(*loading, 310, 490), {190, 100, 20}, 6, "continue button");
+    }
+    // The main menu after the click and the fade: its six buttons.
+    if (auto menu = Shot(folder, "menu.png")) {
+        for (int i = 0; i < 5; ++i)
+            ExpectNear(PixelOf(*menu, 320, 200 + 60 * i), {190, 100, 20}, 6, "button " + std::to_string(i));
+        // The pointer rests on the last one, which shows its hover face.
+        ExpectNear(PixelOf(*menu, 320, 500), {230, 150, 40}, 6, "hovered button");
+        ExpectNear(PixelOf(*menu, 20, 20), {30, 40, 110}, 6, "sky");
+    }
+}
+
+}  // namespace

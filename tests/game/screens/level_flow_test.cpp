@@ -1,0 +1,163 @@
+// The splash, the loading screen, the main menu and the game over screen on
+// the sample data.
+#include <gtest/gtest.h>
+
+#include "framework/graphics/image.hpp"
+#include "game/screens/game_over.hpp"
+#include "game/screens/intro_splash.hpp"
+#include "game/screens/loading_menu.hpp"
+#include "game/screens/main_menu.hpp"
+#include "game/screens/pending_level.hpp"
+#include "game/ui/object_bar.hpp"
+#include "game/ui/text.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+
+namespace {
+
+using namespace Orvo;
+using ScreensTest::DataFolder;
+using ScreensTest::TestGameApp;
+
+class LevelFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.Init();
+        ASSERT_TRUE(app.exitCodes.empty());
+        app.TickUntilIdle();
+    }
+    // Switches straight to a screen and lets the overlay clear.
+    template <typename Screen>
+    Screen* Show(int id)
+    {
+        SwitchScreen(-1, id);
+        app.fade->state = FADE_IDLE;
+        return dynamic_cast<Screen*>(app.screens[id]);
+    }
+    int RequestedTo() const { return app.fade->state == FADE_DARKENING ? app.fade->to : -1; }
+
+    DataFolder folder;
+    TestGameApp app{folder};
+};
+
+TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
+{
+    auto* loading = Show<CLoadingMenuGame>(SCREEN_LOADING);
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loading->loadingBar, nullptr);
+    ASSERT_NE(loading->continueButton, nullptr);
+    EXPECT_FALSE(loading->continueButton->visible);
+    app.loadingBarValue = 0.65f;
+    app.Tick(40);
+    EXPECT_FLOAT_EQ(loading->loadingBar->GetValue(), 0.65f);
+    loading->KeyUp(13);
+    EXPECT_EQ(RequestedTo(), -1);
+
+    gLoadingDone = 1;
+    app.Tick();
+    EXPECT_EQ(gLoadingDone.load(), 2);
+    EXPECT_TRUE(loading->continueButton->visible);
+    EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
+    loading->KeyUp(32);
+    EXPECT_EQ(RequestedTo(), SCREEN_MAIN_MENU);
+    EXPECT_EQ(app.fade->from, SCREEN_LOADING);
+}
+
+TEST_F(LevelFlowTest, TheMainMenuGreetsThePlayerAndStartsANewProfileWithTheStory)
+{
+    ASSERT_TRUE(AddProfile("Mia"));
+    auto* menu = Show<CMainMenu>(SCREEN_MAIN_MENU);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->text, "Welcome, Mia");
+
+    menu->OnButton("btnStart");
+    EXPECT_EQ(RequestedTo(), SCREEN_STORY);
+    EXPECT_EQ(gPendingMapFile, "DATA\\MAPS\\map1-1.map");
+    EXPECT_EQ(gPendingTipName, "tu_jump");
+    EXPECT_EQ(gCurrentProfile->newGame, 0);
+    app.fade->state = FADE_IDLE;
+    menu->KeyUp(13);
+    EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
+    app.fade->state = FADE_IDLE;
+    menu->OnButton("btnShop");
+    EXPECT_EQ(RequestedTo(), SCREEN_SHOP);
+}
+
+TEST_F(LevelFlowTest, WithoutAPlayerTheWelcomeKeepsItsTextAndTheNameDialogIsAskedForOnce)
+{
+    auto* menu = Show<CMainMenu>(SCREEN_MAIN_MENU);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->text, "Welcome,");
+    app.fade->state = FADE_DARKENING;
+    app.fade->to = SCREEN_MAIN_MENU;
+    app.fade->from = -1;
+    menu->Update();
+    EXPECT_EQ(menu->nameDialogShown, 0);  // not while the fade runs
+    app.fade->state = FADE_IDLE;
+    menu->Update();
+    EXPECT_EQ(menu->nameDialogShown, 1);
+}
+
+TEST_F(LevelFlowTest, TheGameOverScreenReplaysOrGoesToTheMap)
+{
+    auto* over = Show<CGameOver>(SCREEN_GAME_OVER);
+    ASSERT_NE(over, nullptr);
+    over->OnButton("btnYes");
+    EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
+    over->OnButton("btnNo");
+    EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
+    EXPECT_EQ(app.fade->from, SCREEN_GAME_OVER);
+}
+
+// A clicked button reports through the screen: press and release over it.
+TEST_F(LevelFlowTest, AClickOnAMenuButtonReachesTheScreen)
+{
+    auto* over = Show<CGameOver>(SCREEN_GAME_OVER);
+    ASSERT_NE(over, nullptr);
+    app.widgetManager->SetFocus(over);
+    over->MouseMove(480, 380);
+    over->MouseDown(480, 380, 1);
+    over->MouseUp(480, 380, 1);
+    EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
+}
+
+TEST_F(LevelFlowTest, TheSplashShowsEachPictureForItsPhasesPlusOneUpdateEach)
+{
+    // The sample settings: fade 200 ms, show 300 ms; pictures "dev" and
+    // "splash00".
+    auto* splash = dynamic_cast<cIntroSplash*>(app.screens[SCREEN_SPLASH]);
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->fadeTime, 200);
+    EXPECT_EQ(splash->showTime, 300);
+    EXPECT_EQ(splash->backColor.ToInt() & 0xFFFFFF, 0);
+    ASSERT_NE(splash->currentImage, nullptr);
+    EXPECT_EQ(splash->currentImage->width, 640);
+    // The overlay's 51 updates ran already: the splash is in its show phase.
+    int updates = 51;
+    auto runUntil = [&](int phase) {
+        while (splash->phase != phase && updates < 2000) {
+            app.Tick();
+            ++updates;
+        }
+        return updates;
+    };
+    // Fade in 21 updates, show 31, fade out 21 (210 + 310 + 210 ms): the
+    // second picture starts fading in at update 74.
+    runUntil(SPLASH_FADE_OUT);
+    EXPECT_EQ(updates, 53);
+    runUntil(SPLASH_FADE_IN);
+    EXPECT_EQ(updates, 74);
+    ASSERT_NE(splash->currentImage, nullptr);
+    EXPECT_EQ(splash->currentImage->width, 800);
+    EXPECT_EQ(splash->PictureAlpha(), 10 * 255 / 200);
+    app.Tick(11);
+    EXPECT_EQ(splash->PictureAlpha(), 120 * 255 / 200);
+    runUntil(SPLASH_FADE_OUT);
+    runUntil(SPLASH_FADE_IN);
+    EXPECT_EQ(splash->currentImage, nullptr);
+    app.Tick();
+    EXPECT_EQ(RequestedTo(), SCREEN_LOADING);
+    EXPECT_EQ(app.fade->from, SCREEN_SPLASH);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The game application on the headless window system, in a folder of its
+// own that sees the generated sample data, for the front end's tests.
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+#include <unistd.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/widgets/widget_manager.hpp"
+#include "game/profile/player_profile.hpp"
+#include "game/screens/fade.hpp"
+#include "game/screens/game_app.hpp"
+#include "platform/files.hpp"
+#include "platform/headless/headless_window.hpp"
+#include "platform/settings_store.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace ScreensTest {
+
+// A test folder holding links to the sample data; the test runs in it.
+// With a manifest edit, "data" is a folder of links with the edited
+// "data.xml" beside them.
+class DataFolder {
+public:
+    explicit DataFolder(const std::function<std::string(std::string)>& editManifest = nullptr)
+        : mOld(Platform::GetWorkingDirectory())
+    {
+        const std::string data = ORVO_GAMEDATA_DIR;
+        EXPECT_TRUE(Platform::FileExists(data + "/data/resources.dtm")) << "the build writes the sample data";
+        if (editManifest == nullptr) {
+            EXPECT_EQ(symlink((data + "/data").c_str(), dir.File("data").c_str()), 0);
+        } else {
+            std::vector<uint8_t> manifest;
+            EXPECT_TRUE(Platform::ReadWholeFile(data + "/data/data.xml", manifest));
+            dir.Write("data/data.xml", editManifest(std::string(manifest.begin(), manifest.end())));
+            std::vector<Platform::DirEntry> entries;
+            EXPECT_TRUE(Platform::ListDirectory(data + "/data", "*", entries));
+            for (const Platform::DirEntry& entry : entries) {
+                if (entry.name == "data.xml" || entry.name == "." || entry.name == "..")
+                    continue;
+                const std::string from = data + "/data/" + entry.name, to = dir.File("data/" + entry.name);
+                EXPECT_EQ(symlink(from.c_str(), to.c_str()), 0) << entry.name;
+            }
+        }
+        setenv("XDG_DATA_HOME", dir.File("appdata").c_str(), 1);
+        setenv("ORVO_AUDIO", "offline", 1);
+        EXPECT_TRUE(Platform::SetWorkingDirectory(dir.Path()));
+        ForgetProfiles();
+    }
+    ~DataFolder()
+    {
+        ForgetProfiles();
+        Platform::SetWorkingDirectory(mOld);
+    }
+    static void ForgetProfiles()
+    {
+        ClearProfiles();
+        gCurrentProfile = nullptr;
+        gProfileHeader = ProfileFileHeader{};
+    }
+
+    TestSupport::TempDir dir;
+
+private:
+    std::string mOld;
+};
+
+// Holds the settings store; as the first base it outlives the application
+// part, whose destructor still stores settings.
+struct StoreHolder {
+    explicit StoreHolder(const std::string& path) : store(std::make_unique<Platform::SettingsStore>(path)) {}
+    std::unique_ptr<Platform::SettingsStore> store;
+};
+
+class TestGameApp : private StoreHolder, public Orvo::GameApp {
+public:
+    explicit TestGameApp(const DataFolder& folder) : StoreHolder(folder.dir.File("settings.dat"))
+    {
+        auto ws = std::make_unique<Platform::HeadlessWindowSystem>();
+        headless = ws.get();
+        SetWindowSystem(std::move(ws));
+        SetSettingsStore(store.get());
+        singleInstanceFolder = folder.dir.Path();
+        Orvo::gLoadingDone = 0;
+        Orvo::gFadeAlpha = 255;
+    }
+    void DoExit(int code) override { exitCodes.push_back(code); }
+    void ReportLoadingProgress(float value) override
+    {
+        progress.push_back(value);
+        GameApp::ReportLoadingProgress(value);
+    }
+
+    // One update as the loop runs it, with the deletions queued during it.
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            UpdateFrames();
+            ProcessDeferredDeletes();
+        }
+    }
+    // Updates until the overlay is idle (at most the limit).
+    int TickUntilIdle(int limit = 1000)
+    {
+        int n = 0;
+        while (Orvo::GetFadeState() != Orvo::FADE_IDLE && n < limit) {
+            Tick();
+            ++n;
+        }
+        return n;
+    }
+
+    Platform::HeadlessWindowSystem* headless = nullptr;
+    std::vector<int> exitCodes;
+    std::vector<float> progress;
+};
+
+}  // namespace ScreensTest

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/world/camera.hpp"
+#include "game/world/context.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+// A camera of a context whose world is 4000 x 4000 with an 800 x 600 view.
+struct CameraFixture : ::testing::Test {
+    cContext context;
+    cCamera camera;
+
+    CameraFixture()
+    {
+        context.world = new cWorld();  // the context deletes it
+        context.world->levelWidth = 4000;
+        context.world->levelHeight = 4000;
+        context.world->settings[SETTING_FLAGS] = 0;
+        camera.context = &context;
+        gRandomState = kRandomSeed;
+    }
+};
+
+using Camera = CameraFixture;
+
+}  // namespace
+
+TEST_F(Camera, HorizontalFollowHasADeadZoneACatchUpAndTrailsAt130)
+{
+    struct Case {
+        float distance, moved;
+    };
+    for (const Case& c : {Case{20, 0}, Case{30, 0}, Case{80, 12.5f}, Case{130, 100}, Case{200, 70}, Case{-20, 0},
+                          Case{-80, -12.5f}, Case{-200, -70}}) {
+        camera.position = vec2{100, 50};
+        camera.lookOffset = camera.lookVelocity = camera.lookTarget = vec2{};
+        const vec2 view = UpdateCamera(&camera, vec2{100 + c.distance, 50});
+        EXPECT_FLOAT_EQ(camera.position.x, 100 + c.moved) << c.distance;
+        EXPECT_EQ(camera.position.y, 50.0f);
+        EXPECT_EQ(view.x, camera.position.x);
+    }
+}
+
+TEST_F(Camera, VerticalFollowHasADeadZoneACatchUpAndTrailsAt80)
+{
+    struct Case {
+        float distance, moved;
+    };
+    for (const Case& c : {Case{50, 0}, Case{80, 0}, Case{120, 10}, Case{160, 80}, Case{200, 120}, Case{-120, -10},
+                          Case{-200, -120}}) {
+        camera.position = vec2{0, 0};
+        camera.lookOffset = camera.lookVelocity = camera.lookTarget = vec2{};
+        UpdateCamera(&camera, vec2{0, c.distance});
+        EXPECT_FLOAT_EQ(camera.position.y, c.moved) << c.distance;
+    }
+}
+
+TEST_F(Camera, LookAheadMovesTowardsItsTargetWithACappedDampedVelocity)
+{
+    camera.position = vec2{0, 0};
+    camera.lookTarget = vec2{120, 0};
+    const vec2 view = UpdateCamera(&camera, vec2{0, 0});
+    // The difference 120 is cut to a step of 10: velocity 0.08, then damped
+    // by 0.9 after moving the offset.
+    EXPECT_FLOAT_EQ(camera.lookOffset.x, 0.08f);
+    EXPECT_FLOAT_EQ(camera.lookVelocity.x, 0.072f);
+    EXPECT_FLOAT_EQ(view.x, 0.08f);
+    // The velocity never exceeds 5.
+    camera.lookVelocity = vec2{30, 40};
+    camera.lookOffset = camera.lookTarget = vec2{};
+    UpdateCamera(&camera, vec2{0, 0});
+    EXPECT_NEAR(camera.lookOffset.x, 3.0f, 1e-5);
+    EXPECT_NEAR(camera.lookOffset.y, 4.0f, 1e-5);
+}
+
+TEST_F(Camera, HeldAxisKeepsOnlyTheDampedRemainder)
+{
+    camera.lookTarget = vec2{120, 0};
+    camera.lookVelocity = vec2{2, 0};
+    camera.holdX = 1;
+    UpdateCamera(&camera, vec2{0, 0});
+    EXPECT_FLOAT_EQ(camera.lookOffset.x, 2.0f);
+    EXPECT_FLOAT_EQ(camera.lookVelocity.x, 1.4f);  // |dx| counted as 0: factor 0.7
+}
+
+TEST_F(Camera, ClampKeepsTheViewInsideTheLevel)
+{
+    context.world->levelWidth = 2001;  // halves truncate: 1000 - 400 = 600
+    context.world->levelHeight = 1000;  // 500 - 300 = 200
+    struct Case {
+        vec2 in, out;
+    };
+    for (const Case& c : {Case{{700, 0}, {600, 0}}, Case{{-700, 0}, {-600, 0}}, Case{{100, 250}, {100, 200}},
+                          Case{{100, -250}, {100, -200}}, Case{{600, 200}, {600, 200}}}) {
+        vec2 p = c.in;
+        ClampCamera(p, &camera);
+        EXPECT_EQ(p.x, c.out.x);
+        EXPECT_EQ(p.y, c.out.y);
+    }
+    // A level narrower than the view crosses the bounds: left of 100 gives
+    // 100, anything else -100.
+    context.world->levelWidth = 600;  // half -100
+    vec2 p{50, 0}, q{150, 0};
+    ClampCamera(p, &camera);
+    ClampCamera(q, &camera);
+    EXPECT_EQ(p.x, 100.0f);
+    EXPECT_EQ(q.x, -100.0f);
+}
+
+TEST_F(Camera, LevelFlagCapsTheViewAbove80)
+{
+    context.world->settings[SETTING_FLAGS] = kLevelFlagCapCamera;
+    for (float y : {0.0f, -79.0f, 300.0f}) {
+        vec2 p{0, y};
+        ClampCamera(p, &camera);
+        EXPECT_EQ(p.y, -80.0f) << y;
+    }
+    vec2 high{0, -300};
+    ClampCamera(high, &camera);
+    EXPECT_EQ(high.y, -300.0f);
+}
+
+TEST_F(Camera, WithoutShakeTheResultIsTheClampedFollowPointAndTheGeneratorRests)
+{
+    camera.position = vec2{1700, 0};
+    camera.lookOffset = vec2{50, -20};
+    const vec2 view = UpdateCamera(&camera, vec2{1700, 0});
+    EXPECT_EQ(view.x, 1600.0f);  // 1700 + 50 + look step, clamped to 2000 - 400
+    EXPECT_NEAR(view.y, -20.0f, 0.1f);
+    EXPECT_EQ(gRandomState, kRandomSeed);
+}
+
+TEST_F(Camera, ShakeOffsetsByRandomFractionsOfTheFadingAmplitude)
+{
+    camera.shakeCount = 2;
+    camera.shakeTicks = 5;
+    camera.shakeDuration = 10;
+    camera.shakeAmplitude = vec2{10, 20};
+    const vec2 view = UpdateCamera(&camera, vec2{0, 0});
+    int32_t state = kRandomSeed;
+    auto next = [&state] {
+        state = int32_t(uint32_t(state) * 214013u + 2531011u);
+        return float(state >> 16) / 32767.0f;
+    };
+    const float r1 = next(), r2 = next();
+    const float fade = std::sin(4.0f / 10.0f);
+    EXPECT_EQ(camera.shakeTicks, 4);
+    EXPECT_EQ(camera.shakeCount, 2);
+    EXPECT_FLOAT_EQ(camera.shakeOffset.x, r2 * 10.0f * fade);
+    EXPECT_FLOAT_EQ(camera.shakeOffset.y, r1 * 20.0f * fade);
+    EXPECT_FLOAT_EQ(view.x, camera.shakeOffset.x);
+    EXPECT_FLOAT_EQ(view.y, camera.shakeOffset.y);
+    EXPECT_EQ(gRandomState, state);
+    EXPECT_LE(std::fabs(r1), 1.0f);
+    // The period's last tick ends it; the ticks are not reloaded.
+    camera.shakeTicks = 1;
+    UpdateCamera(&camera, vec2{0, 0});
+    EXPECT_EQ(camera.shakeCount, 1);
+    EXPECT_EQ(camera.shakeTicks, 0);
+}
+
+TEST_F(Camera, SnapSitsOnTheTargetWithoutLookAhead)
+{
+    camera.snap = 1;
+    camera.lookOffset = vec2{40, 40};
+    camera.lookTarget = vec2{120, 0};
+    const vec2 view = UpdateCamera(&camera, vec2{500, -60});
+    EXPECT_EQ(view.x, 500.0f);
+    EXPECT_EQ(view.y, -60.0f);
+    EXPECT_EQ(camera.position.x, 500.0f);
+    EXPECT_EQ(camera.lookOffset.x, 40.0f);
+}

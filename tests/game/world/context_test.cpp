@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/objects/bomb_bird.hpp"
+#include "game/objects/box.hpp"
+#include "game/objects/dynamic_coin.hpp"
+#include "game/objects/fish_warrior.hpp"
+#include "game/objects/secret_trigger.hpp"
+#include "game/objects/warrior.hpp"
+#include "game/world/context.hpp"
+#include "game/world/instance.hpp"
+#include "game/world/level_links.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/game_sound.hpp"
+
+using TestSupport::ScopedWorkingDir;
+using TestSupport::TempDir;
+
+namespace {
+
+// A context that records the reports the base sends through the vtable.
+class RecordingContext : public cContext {
+public:
+    void OnLifeLost() override { reports.push_back("life lost"); }
+    void OnGameOver() override { reports.push_back("game over"); }
+    std::vector<std::string> reports;
+};
+
+// A coin of the given map type carrying a bonus kind.
+class TestCoin : public cDynamic, public cCollectible {
+public:
+    TestCoin(int16_t type, uint8_t kind_, bool rain_ = false) : kind(kind_), rain(rain_)
+    {
+        protoCopy.type = type;
+        proto = &protoCopy;
+    }
+    uint8_t GetBonusKind() override { return kind; }
+    bool CountsAsCoinTaken() override { return rain; }
+    uint8_t kind;
+    bool rain;
+};
+
+class TestWarrior : public cDynamic, public cCoinDropper {
+public:
+    TestWarrior()
+    {
+        protoCopy.type = kTypeWarrior;
+        proto = &protoCopy;
+    }
+    void GetDropRange(int32_t& minimum, int32_t& delta) override
+    {
+        minimum = 2;
+        delta = 3;
+    }
+};
+
+class TestGate : public cDynamic, public cExitGate {
+public:
+    int32_t GetGateState() override { return state; }
+    int32_t state = 0;
+};
+
+class TestHero : public cDynamic, public cLevelHero {
+public:
+    TestHero()
+    {
+        protoCopy.type = 1001;  // the hero's map type
+        proto = &protoCopy;
+        stand.bbx = -10;
+        stand.bby = -40;
+        stand.bbxs = 21;
+        stand.bbys = 40;
+    }
+    void ResetHero() override { ++resets; }
+    const cAnimDesc& GetStandAnimDesc() override { return stand; }
+    vec2 GetCameraLook() override { return look; }
+    void GetCameraHold(int32_t& x, int32_t& y) override
+    {
+        x = holdX;
+        y = holdY;
+    }
+    void TrackMouse(int32_t source, int32_t x, int32_t y) override { mouse = {source, x, y}; }
+    void SetControl(int32_t slot, bool pressed, uint32_t time) override { control = {slot, pressed, int(time)}; }
+
+    cAnimDesc stand;
+    vec2 look;
+    int32_t holdX = 0, holdY = 0;
+    int resets = 0;
+    std::vector<int> mouse, control;
+};
+
+constexpr const char* kBonusIni =
+    "[default]\nframes=1\n"
+    "[coin_small]\nscore=10\nsound=BONUS_COIN_SMALL\n"
+    "[coin_big]\nscore=50\n"
+    "[life]\nscore=5\n"
+    "[armor]\nscore=7\n"
+    "[lucky_star]\nscore=70000\n"
+    // The empty glow0 stands last: the reader takes a value from the next
+    // line when its own is empty.
+    "[diamond1]\nscore=100\nglow_size0=5\nglow1=missing_image\nglow_rotate_period1=1000\nglow_delta_r1=-2.9\n"
+    "glow_color_period1=5\nglow_size1=24\nglow0=";
+
+// A context reset in a working folder that holds the bonus kinds.
+struct ContextFixture : ::testing::Test {
+    TempDir dir;
+    ScopedWorkingDir cwd{dir.Path()};
+    RecordingContext context;
+
+    ContextFixture()
+    {
+        dir.Write("data/objects/bonus/bonus.ini", kBonusIni);
+        context.ResetLevel();
+        context.maxHealth = 5;
+        context.maxAir = 40000;
+        context.lives = 3;
+    }
+    // Puts an object into the world's object list; the test keeps it.
+    template <typename T>
+    T& Add(std::unique_ptr<T> object, std::vector<std::unique_ptr<cInstance>>& keep)
+    {
+        T& ref = *object;
+        PushObject(context.world->objectList, object.get());
+        keep.push_back(std::move(object));
+        return ref;
+    }
+    ~ContextFixture() override
+    {
+        // The test's objects go before the world that lists them.
+        context.world->objectList.count = 0;
+    }
+};
+
+using Context = ContextFixture;
+
+}  // namespace
+
+TEST_F(Context, LosingLivesReportsLifeLostOrGameOver)
+{
+    struct Case {
+        int32_t value;
+        int32_t stored;
+        const char* report;
+    };
+    for (const Case& c : {Case{2, 2, "life lost"}, Case{1, 1, "life lost"}, Case{0, 0, "game over"},
+                          Case{-2, 0, "game over"}, Case{5, 5, nullptr}, Case{3, 3, nullptr}}) {
+        context.lives = 3;
+        context.reports.clear();
+        context.SetLives(c.value);
+        EXPECT_EQ(context.lives, c.stored) << c.value;
+        if (c.report != nullptr)
+            EXPECT_EQ(context.reports, std::vector<std::string>{c.report}) << c.value;
+        else
+            EXPECT_TRUE(context.reports.empty()) << c.value;
+    }
+}
+
+TEST_F(Context, HealthAndAirAreClampedAtBothEnds)
+{
+    struct Case {
+        float value, health, air;
+    };
+    for (const Case& c : {Case{-1, 0, 0}, Case{2.5f, 2.5f, 2.5f}, Case{7, 5, 7}, Case{50000, 5, 40000}}) {
+        context.SetHealth(c.value);
+        context.SetAir(c.value);
+        EXPECT_EQ(context.health, c.health) << c.value;
+        EXPECT_EQ(context.air, c.air) << c.value;
+    }
+    context.SetHealth(5);
+    context.AddHealth(1);
+    EXPECT_EQ(context.health, 5.0f);
+    context.AddHealth(-1.5f);
+    EXPECT_EQ(context.health, 3.5f);
+}
+
+TEST_F(Context, ResetLevelReadsTheBonusKindsAndClearsTheLevel)
+{
+    EXPECT_EQ(context.bonusKinds[0].score, 10);
+    EXPECT_STREQ(context.bonusKinds[0].sound, "BONUS_COIN_SMALL");
+    EXPECT_EQ(context.bonusKinds[1].score, 50);
+    EXPECT_EQ(context.bonusKinds[18].score, int16_t(70000 & 0xFFFF));  // kept in 16 bits
+    EXPECT_EQ(context.bonusKinds[18].index, 18);
+    EXPECT_EQ(context.bonusKinds[17].score, 0);  // missing section
+    EXPECT_EQ(context.bonusKinds[0].animation.frames, 1);  // from [default]
+    // An empty glow0 stops that layer; glow1 is read on.
+    const cBonusType& diamond = context.bonusKinds[2];
+    EXPECT_EQ(diamond.glows[0].image, nullptr);
+    EXPECT_EQ(diamond.glows[0].size, 0.0f);
+    EXPECT_EQ(diamond.glows[1].rotatePeriod, 100);
+    EXPECT_EQ(diamond.glows[1].deltaRed, -2);
+    EXPECT_EQ(diamond.glows[1].colorPeriod, 0);
+    EXPECT_EQ(diamond.glows[1].size, 24.0f);
+
+    ASSERT_NE(context.world, nullptr);
+    EXPECT_EQ(context.world->owner, &context);
+    context.presets.push_back(std::make_unique<cPreset>());
+    context.secretsFound = 4;
+    context.coinsTaken = 9;
+    context.playTimeMs = 1000;
+    context.stage = 2;
+    context.livesKept = 1;
+    context.ResetLevel();
+    EXPECT_TRUE(context.presets.empty());
+    EXPECT_EQ(context.secretsFound, 0);
+    EXPECT_EQ(context.coinsTaken, 0);
+    EXPECT_EQ(context.playTimeMs, 0u);
+    EXPECT_EQ(context.stage, 0);
+    EXPECT_EQ(context.livesKept, 0);
+    EXPECT_NE(context.world, nullptr);
+}
+
+TEST_F(Context, CollectingCoinsCountsScoresLivesHealthAndStars)
+{
+    context.health = 2;
+    std::vector<std::unique_ptr<cInstance>> keep;
+    struct Case {
+        int16_t type;
+        uint8_t kind;
+        bool rain;
+        int coinsTaken, score, lives;
+        float health;
+        int stars;
+    };
+    const Case cases[] = {
+        {kTypeStaticCoin, 0, false, 1, 10, 3, 2, 0},
+        {kTypeDynamicCoin, 1, false, 1, 60, 3, 2, 0},  // an enemy's drop: not counted as taken
+        {kTypeDynamicCoin, 0, true, 2, 70, 3, 2, 0},   // a rain coin counts
+        {kTypeStaticCoin, 12, false, 3, 75, 4, 2, 0},
+        {kTypeStaticCoin, 13, false, 4, 82, 4, 3, 0},
+        {kTypeStaticCoin, 18, false, 5, 82 + int16_t(70000 & 0xFFFF), 4, 3, 1},
+        {kTypeStaticCoin, 19, false, 5, 82 + int16_t(70000 & 0xFFFF), 4, 3, 1},  // no such kind
+        {kTypeBox, 0, false, 5, 82 + int16_t(70000 & 0xFFFF), 4, 3, 1},  // not a coin
+    };
+    for (const Case& c : cases) {
+        auto coin = std::make_unique<TestCoin>(c.type, c.kind, c.rain);
+        context.OnItemCollected(coin.get());
+        EXPECT_EQ(context.coinsTaken, c.coinsTaken) << int(c.kind);
+        EXPECT_EQ(context.score, c.score) << int(c.kind);
+        EXPECT_EQ(context.lives, c.lives) << int(c.kind);
+        EXPECT_EQ(context.health, c.health) << int(c.kind);
+        EXPECT_EQ(context.luckyStarsTaken, c.stars) << int(c.kind);
+        keep.push_back(std::move(coin));
+    }
+    EXPECT_TRUE(context.reports.empty());  // a life gained reports nothing
+    context.OnItemCollected(nullptr);
+}
+
+TEST_F(Context, AllItemsTakenOnlyInLevelsWonByCoins)
+{
+    context.coinsTotal = 3;
+    context.coinsTaken = 3;
+    EXPECT_FALSE(context.AreAllItemsTaken());
+    context.world->settings[SETTING_ITEMS_GOAL] = 1;
+    EXPECT_TRUE(context.AreAllItemsTaken());
+    context.coinsTaken = 2;
+    EXPECT_FALSE(context.AreAllItemsTaken());
+}
+
+TEST_F(Context, CountingWalksTheObjectsOnce)
+{
+    std::vector<std::unique_ptr<cInstance>> keep;
+    Add(std::make_unique<TestCoin>(kTypeStaticCoin, 0), keep);
+    Add(std::make_unique<TestCoin>(kTypeStaticCoin, 1), keep);
+    Add(std::make_unique<TestCoin>(kTypeStaticCoin, 18), keep);
+    Add(std::make_unique<TestCoin>(kTypeDynamicCoin, 1), keep);  // not counted
+    Add(std::make_unique<TestWarrior>(), keep);
+    Add(std::make_unique<TestWarrior>(), keep);
+    for (int16_t type : {kTypeSecretTrigger, kTypeSecretTrigger, kTypeBox, kTypeFishWarrior, kTypeBombBird}) {
+        auto& plain = Add(std::make_unique<cDynamic>(), keep);
+        plain.protoCopy.type = type;
+        plain.proto = &plain.protoCopy;
+    }
+    context.CountCollectibles();
+    EXPECT_EQ(context.secretsTotal, 2);
+    EXPECT_EQ(context.coinScoreTotal, 10 + 50 + int16_t(70000 & 0xFFFF));
+    EXPECT_EQ(context.luckyStarsTotal, 1);
+    EXPECT_EQ(context.enemiesTotal, 4);
+    EXPECT_EQ(context.dropScoreMin, 4 * 10);        // minimum 2 per warrior, in small coins
+    EXPECT_EQ(context.dropScoreMax, 10 * 50);       // 2 + 3 per warrior, in big coins
+    EXPECT_EQ(context.boxScoreMin, 5 * 10);
+    EXPECT_EQ(context.boxScoreMax, 10 * 50);
+    // Totals that the level reset clears keep counting; the scores start over.
+    context.livesKept = 1;
+    context.CountCollectibles();
+    EXPECT_EQ(context.secretsTotal, 4);
+    EXPECT_EQ(context.enemiesTotal, 8);
+    EXPECT_EQ(context.dropScoreMin, 0);  // no drops in a level where lives are kept
+    EXPECT_EQ(context.boxScoreMax, 10 * 50);
+}
+
+TEST_F(Context, ExitOpensWhenTheReachedGateHasFinished)
+{
+    EXPECT_FALSE(context.IsExitOpen());
+    TestGate gate;
+    context.SetReachedExit(&gate);
+    EXPECT_EQ(context.reachedExit, &gate);
+    EXPECT_FALSE(context.IsExitOpen());
+    gate.state = kExitGateOpen;
+    EXPECT_TRUE(context.IsExitOpen());
+    context.reachedExit = nullptr;
+}
+
+TEST_F(Context, HeroReceivesResetInputAndGivesTheCameraPoint)
+{
+    EXPECT_EQ(context.HeroCameraPoint().x, 0.0f);
+    context.ForwardInputToHero(1, 2, 1);  // no hero: nothing
+    TestHero hero;
+    hero.x = 100;
+    hero.y = 50;
+    context.hero = &hero;
+    context.playEnded = 1;
+    context.Reset();
+    EXPECT_EQ(context.playEnded, 0);
+    EXPECT_EQ(hero.resets, 1);
+    const vec2 point = context.HeroCameraPoint();
+    EXPECT_EQ(point.x, 100 - 10 + 10.5f);
+    EXPECT_EQ(point.y, 50 - 40 + 20.0f);
+    context.ForwardInputToHero(0x12345 + 0x70000, -3, -1);  // the low 16 bits of each
+    EXPECT_EQ(hero.mouse, (std::vector<int>{-1, 0x2345, -3}));
+    context.SetHeroControl(4, true, 1230);
+    EXPECT_EQ(hero.control, (std::vector<int>{4, 1, 1230}));
+    hero.control.clear();
+    context.SetHeroControl(9, true, 0);
+    EXPECT_TRUE(hero.control.empty());
+    context.hero = nullptr;
+}
+
+TEST_F(Context, BaseOperationsAnswerTheQuietDefaults)
+{
+    context.OnSecretFound();
+    context.OnSecretFound();
+    EXPECT_EQ(context.secretsFound, 2);
+    EXPECT_FALSE(context.HasBoots());
+    EXPECT_FALSE(context.IsFreezeActive());
+    EXPECT_FALSE(context.IsSleepActive());
+    EXPECT_FALSE(context.IsTutorialMessageShown());
+    EXPECT_FALSE(context.IsPlayStopped());
+    EXPECT_FALSE(context.IsStoryActive());
+    EXPECT_EQ(context.GetFreezeTime(), 0);
+    EXPECT_EQ(context.GetSleepTime(), 0);
+    context.RequestTutorialTip("tip");
+    context.ShowFloatingText(vec2{}, "text", vec2{1, 1});
+    context.SetScore(123);
+    EXPECT_EQ(context.score, 123);
+}
+
+TEST(Presets, FoundByExactNameAndClearedTogether)
+{
+    cPresetList list;
+    for (const char* name : {"ab", "A", "a"}) {
+        list.push_back(std::make_unique<cPreset>());
+        list.back()->Load(name, "data\\objects\\none.ini");
+    }
+    EXPECT_EQ(FindPreset(list, "a"), list[2].get());
+    EXPECT_EQ(FindPreset(list, "A"), list[1].get());
+    EXPECT_EQ(FindPreset(list, "b"), nullptr);
+    EXPECT_EQ(FindPreset(list, ""), nullptr);
+    list.erase(list.begin() + 2);
+    EXPECT_EQ(FindPreset(list, "a"), nullptr);  // neither "ab" nor "A"
+    ClearPresetList(list);
+    EXPECT_TRUE(list.empty());
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/world/layer.hpp"
+#include "game/world/lights.hpp"
+#include "game/world/object_factory.hpp"
+#include "game/world/proto.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+uint8_t Red(uint32_t c) { return uint8_t(c >> 16); }
+uint8_t Alpha(uint32_t c) { return uint8_t(c >> 24); }
+
+// A world with two layers of parallax 1 (index 0 and 1) and one of
+// parallax 0.5, an object of 100 x 100 at the origin in layer 1 and room
+// for lights.
+struct LightsFixture : ::testing::Test {
+    cWorld world;
+    cLayer layers[3];
+    cProto objectProto{200};
+    cInstance object;
+    std::vector<std::unique_ptr<cProto>> lightProtos;
+    std::vector<std::unique_ptr<cOmni>> lights;
+
+    LightsFixture()
+    {
+        for (int i = 0; i < 3; ++i)
+            layers[i].index = uint8_t(i);
+        layers[2].parallaxX = 0.5f;
+        objectProto.flags = PROTO_LIGHT_CHANNEL_2;
+        objectProto.baseColor = 0xFFC86432;   // red 200
+        objectProto.secondColor = 0x00000000;
+        objectProto.lightColor = 0x00FFFFFF;
+        object.proto = &objectProto;
+        object.layer = &layers[1];
+        object.world = &world;
+        object.width = object.height = 100;
+    }
+    // A light of the given radius centred on (cx, cy): red first colour,
+    // red second colour, the falloff byte as alpha.
+    cOmni& AddLight(float cx, float cy, float radius, uint8_t falloff, int layer = 1,
+                    uint16_t flags = PROTO_LIGHT_CHANNEL_2)
+    {
+        auto proto = std::make_unique<cProto>(kTypeOmni);
+        proto->flags = flags;
+        proto->baseColor = uint32_t(falloff) << 24 | 0x00FF0000u;
+        proto->secondColor = 0x00FF0000u;
+        auto light = std::make_unique<cOmni>();
+        light->proto = proto.get();
+        light->layer = &layers[layer];
+        light->x = cx;
+        light->y = cy;
+        light->width = 2 * radius;
+        light->height = 1;
+        light->AfterLoad();
+        PushObject(world.lights, light.get());
+        lightProtos.push_back(std::move(proto));
+        lights.push_back(std::move(light));
+        return *lights.back();
+    }
+};
+
+using Lights = LightsFixture;
+
+}  // namespace
+
+TEST_F(Lights, OmniIsASquareAroundItsPosition)
+{
+    cOmni& light = AddLight(10, 20, 50, 0);
+    EXPECT_EQ(light.height, 100.0f);
+    EXPECT_EQ(light.offsetX, -50.0f);
+    EXPECT_EQ(light.offsetY, -50.0f);
+    EXPECT_EQ(light.AsLight(), &light);
+    EXPECT_EQ(object.AsLight(), nullptr);
+}
+
+TEST_F(Lights, UnlitObjectTakesItsProtoColoursWithScaledAlpha)
+{
+    objectProto.lightColor = 0xFF000000;  // black response: not lit
+    objectProto.secondColor = 0x80102030;
+    AddLight(0, 0, 50, 0);
+    object.cornerColor[2] = 0x12345678;
+    ApplyLights(&object);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(object.cornerColor[i], 0xFEC86432u) << i;  // 255 * 255 >> 8 = 254
+        EXPECT_EQ(object.secondColor[i], 0x80102030u) << i;
+    }
+    // Types below 200 are left alone.
+    cProto plain(199);
+    object.proto = &plain;
+    object.cornerColor[0] = 0x01020304;
+    ApplyLights(&object);
+    EXPECT_EQ(object.cornerColor[0], 0x01020304u);
+}
+
+TEST_F(Lights, LightWithoutFalloffReachesOnlyTheCornersInsideItsCircle)
+{
+    AddLight(0, 0, 50, 0);  // only the top-left corner lies inside
+    ApplyLights(&object);
+    EXPECT_EQ(Red(object.cornerColor[0]), 0);  // fully dimmed by red 255
+    EXPECT_EQ(Red(object.secondColor[0]), 255);
+    EXPECT_EQ(Alpha(object.cornerColor[0]), 254);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(object.cornerColor[i], 0xFEC86432u) << i;
+        EXPECT_EQ(object.secondColor[i], 0u) << i;
+    }
+    // A half response dims half: round((1 - 128/255) * 200) = 100.
+    objectProto.lightColor = 0x00800000;
+    ApplyLights(&object);
+    EXPECT_EQ(Red(object.cornerColor[0]), 100);
+    EXPECT_EQ(Red(object.secondColor[0]), 128);  // 0 + (1 - 0) * 128
+}
+
+TEST_F(Lights, FalloffRaisesTheDistanceTermToItsPower)
+{
+    // Top-left corner at squared distance r2 / 2 from the centre (25, 25).
+    struct Case {
+        uint8_t falloff;
+        uint8_t red;  // 200 dimmed by the intensity
+    };
+    for (const Case& c : {Case{16, 150}, Case{8, 100}, Case{0, 0}}) {
+        world.lights.count = 0;
+        AddLight(25, 25, 50, c.falloff);
+        ApplyLights(&object);
+        EXPECT_EQ(Red(object.cornerColor[0]), c.red) << int(c.falloff);
+        EXPECT_EQ(object.cornerColor[1], 0xFEC86432u);
+    }
+}
+
+TEST_F(Lights, LightsOfEarlierLayersOtherParallaxOrChannelsDoNothing)
+{
+    AddLight(0, 0, 50, 0, 0);                          // drawn before the object
+    AddLight(0, 0, 50, 0, 2);                          // another parallax
+    AddLight(0, 0, 50, 0, 1, PROTO_LIGHT_CHANNEL_1);   // another channel
+    AddLight(300, 300, 50, 0, 1);                      // out of reach
+    ApplyLights(&object);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(object.cornerColor[i], 0xFEC86432u) << i;
+    // A light of a later layer does reach.
+    AddLight(0, 0, 50, 0, 2);
+    layers[2].parallaxX = 1.0f;
+    ApplyLights(&object);
+    EXPECT_EQ(Red(object.cornerColor[0]), 0);
+}
+
+TEST_F(Lights, SumsAreLimitedToOne)
+{
+    LightSum sum;
+    LightAccumulate(0x00FF8000, sum, 0.5f);
+    LightAccumulate(0x00FF8000, sum, 1.0f);
+    EXPECT_EQ(sum.count, 2);
+    EXPECT_EQ(sum.r, 1.0f);
+    EXPECT_FLOAT_EQ(sum.g, 128.0f * 1.5f / 255.0f);
+    EXPECT_EQ(sum.b, 0.0f);
+    // Without a light nothing changes.
+    uint32_t color = 0x80C86432;
+    LightDarken(color, LightSum{}, 0x00FFFFFF);
+    LightBrighten(color, LightSum{}, 0x00FFFFFF);
+    EXPECT_EQ(color, 0x80C86432u);
+}
+
+TEST(OmniFactory, TheMapsLightTypeIsMadeAsAnOmni)
+{
+    std::unique_ptr<cInstance> light(CreateWorldObject(kTypeOmni));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->AsLight(), light.get());
+}

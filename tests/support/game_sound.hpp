@@ -1,0 +1,66 @@
+// The sound side of the game tests: an application on the headless backend
+// whose sound manager is a FakeSoundManager recording every play, with the test's own temporary folder as the working folder (the
+// game reads its INI files by relative path) and a fresh INI cache.
+#pragma once
+
+#include <unistd.h>
+
+#include <climits>
+#include <initializer_list>
+#include <string>
+
+#include "game/world/ini_reader.hpp"
+#include "tests/framework/app/shell_test_support.hpp"
+#include "tests/support/fake_sound_manager.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace TestSupport {
+
+// Makes a folder the working folder until the end of the scope.
+class ScopedWorkingDir {
+public:
+    explicit ScopedWorkingDir(const std::string& path)
+    {
+        char previous[PATH_MAX];
+        if (getcwd(previous, sizeof previous) != nullptr)
+            mPrevious = previous;
+        if (chdir(path.c_str()) != 0)
+            ADD_FAILURE() << "cannot enter " << path;
+        IniReleaseCache();
+        gIniCacheFileName.clear();
+    }
+    ~ScopedWorkingDir()
+    {
+        IniReleaseCache();
+        gIniCacheFileName.clear();
+        if (!mPrevious.empty() && chdir(mPrevious.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << mPrevious;
+    }
+    ScopedWorkingDir(const ScopedWorkingDir&) = delete;
+    ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
+
+private:
+    std::string mPrevious;
+};
+
+struct GameSoundHarness {
+    TempDir dir;
+    ScopedWorkingDir cwd{dir.Path()};
+    ShellTest::TestApp app{dir};
+    FakeSoundManager* sounds = new FakeSoundManager();
+
+    GameSoundHarness()
+    {
+        app.soundManager = sounds;  // the application deletes it
+    }
+    // Makes sound ids playable, as if loaded.
+    void LoadIds(std::initializer_list<int> ids) const
+    {
+        for (int id : ids)
+            sounds->loaded[id] = "sound" + std::to_string(id);
+    }
+    // Writes a file of the game's data under the working folder.
+    void WriteData(const std::string& relative, const std::string& text) const { dir.Write(relative, text); }
+};
+
+}  // namespace TestSupport

@@ -1,0 +1,50 @@
+#include "tools/datagen/front_end_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/ui/dtm_database.hpp"
+#include "game/ui/object.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+TEST(DataGenFrontEnd, SplashSettingsAreByteExact)
+{
+    EXPECT_EQ(DataGen::SplashParamIni(2000, 500, 0x102030),
+              "[main]\r\nshow_time=2000\r\nfade_time=500\r\n\r\n[back_color]\r\nred=16\r\ngreen=32\r\nblue=48\r\n");
+}
+
+TEST(DataGenFrontEnd, ScreenTreesHoldTheObjectsTheScreensLookFor)
+{
+    DataGen::GeneratorContext ctx;
+    DataGen::DtmWriter writer;
+    DataGen::AddFrontEndScreens(ctx, writer);
+    DataGen::Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(writer.Write(bytes, &error)) << error;
+    TestSupport::TempDir dir;
+    dir.Write("ui.dtm", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(OpenResourceDatabase(dir.File("ui.dtm"))) << GetResourceDatabaseError();
+    const std::pair<const char*, std::vector<const char*>> trees[] = {
+        {"mnSplash", {}},
+        {"mnLoading", {"loadingBar", "btnClickHere", "txtLoading"}},
+        {"mnMainMenu", {"welcome_txt", "btnStart", "btnOptions", "btnExit", "btnWelcome", "btnScore", "btnShop"}},
+        {"mnGameOver", {"btnYes", "btnNo"}},
+    };
+    for (const auto& [tree, names] : trees) {
+        ObjectList objects;
+        ASSERT_TRUE(LoadObjectTree(tree, objects)) << tree;
+        for (const char* name : names)
+            EXPECT_NE(FindObjectByName(name, objects), nullptr) << tree << " " << name;
+        DestroyObjectList(objects);
+    }
+    const auto images = GetDtmImageTable();
+    EXPECT_TRUE(std::any_of(images.begin(), images.end(), [](const DtmImageEntry& e) { return e.key == "cursor"; }));
+    for (const DtmImageEntry& image : images)
+        EXPECT_NE(ctx.files.Find("data/ui/" + image.path.substr(8)), nullptr) << image.path;
+    CloseResourceDatabase();
+}
+
+}  // namespace
