@@ -9,6 +9,7 @@
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
 #include "tools/datagen/dtm_writer.hpp"
+#include "tools/datagen/hero_data.hpp"
 #include "tools/datagen/front_end_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/ogg_writer.hpp"
@@ -406,7 +407,8 @@ bool AddSampleLevels(GeneratorContext& ctx)
 bool GenerateSampleData(GeneratorContext& ctx)
 {
     if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) ||
-        !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx))
+        !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) ||
+        !AddHeroData(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;
