@@ -1,6 +1,7 @@
 // The level-object classes by map type id.
 #include "game/objects/level_objects.hpp"
 
+#include "game/hero/hero.hpp"
 #include "game/objects/bomb_bird.hpp"
 #include "game/objects/box.hpp"
 #include "game/objects/bullet.hpp"
@@ -37,6 +38,7 @@ const ObjectFactoryEntry kLevelObjectTable[] = {
     {kTypeDestroySurface, &cDestroySurface::Create},
     {kTypeJumpadBack, &cJumpadBack::Create},
     {kTypeSecretTrigger, &cSecretTrigger::Create},
+    {kTypeHero, &cHero::Create},
     {kTypeElevator, &cElevator::Create},
     {kTypeJumpad, &cJumpad::Create},
     {kTypeStaticCoin, &cStaticCoin::Create},
