@@ -50,6 +50,28 @@ int StageDustPreset(uint8_t stage, int first)
     return first;
 }
 
+// A world coordinate of the hero's layer on the screen, rounded.
+int32_t ScreenCoordinate(float world, float viewCentre, float halfView, float viewOrigin)
+{
+    return int32_t(std::lround(world - viewCentre + halfView + viewOrigin));
+}
+
+// One axis of the pointer against the hero's box on the screen: over the
+// box the steering stops and a hold begins there; beside it the offset from
+// the centre steers, unless a hold is still on.
+void TrackPointerAxis(int16_t mouse, int32_t low, int32_t high, int32_t centre, int16_t& steer, int16_t& offset,
+                      uint8_t& hold, int16_t& last)
+{
+    if (low <= mouse && mouse <= high) {
+        steer = offset = 0;
+        hold = 1;
+        last = mouse;
+    } else {
+        offset = int16_t(mouse - centre);
+        steer = hold ? 0 : offset;
+    }
+}
+
 cEmitterArea RingArea(float cx, float cy, float radius)
 {
     cEmitterArea area;
@@ -275,31 +297,27 @@ void cHero::TrackMouse(int32_t source, int32_t x32, int32_t y32)
         mouseOffsetX = mouseOffsetY = 0;
         pointerOffsetX = pointerOffsetY = 0;
     };
-    if (inputLocked) {
-        keyboardMode = 1;
+    // A change of mode shows its cursor and takes the pointer's place as
+    // the reference point.
+    const auto enterMode = [&](uint8_t keys, int cursor) {
+        if (cursor >= 0)
+            SetAppCursor(cursor);
+        keyboardMode = keys;
         lastMouseX = mouseX;
         lastMouseY = mouseY;
+    };
+    if (inputLocked) {
+        enterMode(1, -1);
         clearSteering();
         return;
     }
-    if (source > 0 && keyboardMode == 0) {
-        SetAppCursor(kCursorKeyboard);
-        keyboardMode = 1;
-        lastMouseX = mouseX;
-        lastMouseY = mouseY;
-    } else if (source < 0 && keyboardMode == 1) {
-        SetAppCursor(kCursorPointer);
-        keyboardMode = 0;
-        lastMouseX = mouseX;
-        lastMouseY = mouseY;
-    }
+    if (source > 0 && keyboardMode == 0)
+        enterMode(1, kCursorKeyboard);
+    else if (source < 0 && keyboardMode == 1)
+        enterMode(0, kCursorPointer);
     if (keyboardMode) {
-        if (std::abs(mouseX - lastMouseX) > 25 || std::abs(mouseY - lastMouseY) > 25) {
-            SetAppCursor(kCursorPointer);
-            keyboardMode = 0;
-            lastMouseX = mouseX;
-            lastMouseY = mouseY;
-        }
+        if (std::abs(mouseX - lastMouseX) > 25 || std::abs(mouseY - lastMouseY) > 25)
+            enterMode(0, kCursorPointer);
         if (keyboardMode) {
             clearSteering();
             return;
@@ -313,32 +331,15 @@ void cHero::TrackMouse(int32_t source, int32_t x32, int32_t y32)
     // The box on the screen, through the layer's parallax.
     const float px = layer != nullptr ? layer->parallaxX : 1.0f;
     const float py = layer != nullptr ? layer->parallaxY : 1.0f;
-    const int32_t left = int32_t(std::lround(x + boxX - gViewCenterX * px + gViewHalfWidth + gViewOriginX));
-    const int32_t right =
-        int32_t(std::lround(x + boxX + boxWidth - gViewCenterX * px + gViewHalfWidth + gViewOriginX));
-    const int32_t top = int32_t(std::lround(y + boxY - gViewCenterY * py + gViewHalfHeight + gViewOriginY));
-    const int32_t bottom =
-        int32_t(std::lround(y + boxY + boxHeight - gViewCenterY * py + gViewHalfHeight + gViewOriginY));
+    const int32_t left = ScreenCoordinate(x + boxX, gViewCenterX * px, gViewHalfWidth, gViewOriginX);
+    const int32_t right = ScreenCoordinate(x + boxX + boxWidth, gViewCenterX * px, gViewHalfWidth, gViewOriginX);
+    const int32_t top = ScreenCoordinate(y + boxY, gViewCenterY * py, gViewHalfHeight, gViewOriginY);
+    const int32_t bottom = ScreenCoordinate(y + boxY + boxHeight, gViewCenterY * py, gViewHalfHeight, gViewOriginY);
     const int32_t centerX = (left + right) / 2, centerY = (top + bottom) / 2;
 
     aimAngle = -std::atan2(float(mouseY - centerY), float(mouseX - centerX));
-
-    if (left <= mouseX && mouseX <= right) {
-        steerX = mouseOffsetX = 0;
-        holdX = 1;
-        lastMouseX = mouseX;
-    } else {
-        mouseOffsetX = int16_t(mouseX - centerX);
-        steerX = holdX ? 0 : mouseOffsetX;
-    }
-    if (top <= mouseY && mouseY <= bottom) {
-        steerY = mouseOffsetY = 0;
-        holdY = 1;
-        lastMouseY = mouseY;
-    } else {
-        mouseOffsetY = int16_t(mouseY - centerY);
-        steerY = holdY ? 0 : mouseOffsetY;
-    }
+    TrackPointerAxis(mouseX, left, right, centerX, steerX, mouseOffsetX, holdX, lastMouseX);
+    TrackPointerAxis(mouseY, top, bottom, centerY, steerY, mouseOffsetY, holdY, lastMouseY);
     pointerOffsetX = int16_t(mouseX - centerX);
     pointerOffsetY = int16_t(mouseY - bottom);
 }
