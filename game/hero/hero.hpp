@@ -253,5 +253,7 @@ private:
     void UpdateIdle(uint32_t keptIdleTime);
     void UpdateSharedTail();
     void KickBullet(cInstance* other);
+    // A life lost: only reported where deaths are free, else taken.
+    void ReportLifeLost();
     cParticleSystem* WorldParticles() const;
 };

@@ -43,13 +43,9 @@ void cHero::OnContact(cInstance* other)
     case kHeroTypeLoseTrigger:
         if (deathState == DEATH_NONE) {
             deathState = DEATH_LOST;
-            if (context != nullptr) {
-                if (context->livesKept)
-                    context->OnLifeLost();
-                else
-                    context->SetLives(context->lives - 1);
+            ReportLifeLost();
+            if (context != nullptr)
                 context->playEnded = 1;
-            }
         }
         return;
     case kHeroTypeBubbleSource:

@@ -174,11 +174,21 @@ void cHero::UpdateWin()
     }
 }
 
+void cHero::ReportLifeLost()
+{
+    cContext* context = Context();
+    if (context == nullptr)
+        return;
+    if (context->livesKept)
+        context->OnLifeLost();
+    else
+        context->SetLives(context->lives - 1);
+}
+
 bool cHero::UpdateDeath()
 {
     if (deathState == DEATH_NONE)
         return false;
-    cContext* context = Context();
     cameraHoldX = cameraHoldY = 1;
     UpdateGroundState();
     ScaleVelocity(velocity, kDamping);
@@ -196,12 +206,7 @@ bool cHero::UpdateDeath()
     }
     if (action == HERO_DIE && AnimationEnded() && deathState != DEATH_DEAD) {
         deathState = DEATH_DEAD;
-        if (context != nullptr) {
-            if (context->livesKept)
-                context->OnLifeLost();
-            else
-                context->SetLives(context->lives - 1);
-        }
+        ReportLifeLost();
     }
     return true;
 }
