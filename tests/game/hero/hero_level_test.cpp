@@ -9,6 +9,8 @@
 #include "game/objects/press_unit.hpp"
 #include "game/hero/hero_links.hpp"
 #include "game/world/object_factory.hpp"
+#include "game/world/res_ids.hpp"
+#include "tests/framework/app/shell_test_support.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 
 using HeroTest::HeroLevel;
@@ -628,6 +630,62 @@ TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)
         level.Release(CONTROL_RIGHT);
         level.Tick(5);
     }
+}
+
+// Sound ids for the hero's sounds while a test records them; the table
+// resolves its entries to them when it is read.
+struct HeroSoundIds {
+    HeroSoundIds()
+    {
+        for (size_t i = 0; i < std::size(slots); ++i) {
+            saved[i] = *slots[i];
+            *slots[i] = kFirstId + int(i);
+        }
+    }
+    ~HeroSoundIds()
+    {
+        for (size_t i = 0; i < std::size(slots); ++i)
+            *slots[i] = saved[i];
+    }
+    static constexpr int kFirstId = 40;
+    int* const slots[6] = {&SOUND_HERO_JUMP0, &SOUND_HERO_JUMP1, &SOUND_HERO_JUMP2,
+                           &SOUND_HERO_DAMAGE0, &SOUND_HERO_DAMAGE1, &SOUND_HERO_LAND};
+    int saved[6] = {};
+};
+
+TEST(HeroLevel, JumpsLandingsAndHitsPlayTheirSoundsEvenInGodMode)
+{
+    TestSupport::TempDir appFolder;
+    ShellTest::TestApp app{appFolder};
+    auto* sounds = new TestSupport::FakeSoundManager();
+    app.soundManager = sounds;  // the application deletes it
+    const HeroSoundIds ids;
+    for (int id = HeroSoundIds::kFirstId; id < HeroSoundIds::kFirstId + 6; ++id)
+        sounds->loaded[id] = "sound" + std::to_string(id);
+    const auto played = [&](int first, int count) {
+        int n = 0;
+        for (const TestSupport::RecordedPlay& play : sounds->plays)
+            n += play.id >= HeroSoundIds::kFirstId + first && play.id < HeroSoundIds::kFirstId + first + count;
+        return n;
+    };
+
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    level.Tick(5);
+    sounds->plays.clear();
+    level.Press(CONTROL_JUMP_KEY);
+    level.Tick();
+    level.Release(CONTROL_JUMP_KEY);
+    EXPECT_EQ(played(0, 3), 1);  // one of HERO_JUMP's three variants
+    EXPECT_EQ(played(5, 1), 0);
+    level.Tick(150);
+    EXPECT_EQ(played(5, 1), 1);  // HERO_LAND once, on touching down
+
+    gGodMode = true;
+    EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
+    EXPECT_EQ(played(3, 2), 1);  // one of HERO_DAMAGE's two variants
+    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
 }
 
 }  // namespace
