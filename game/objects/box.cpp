@@ -1,6 +1,7 @@
 // cBox: breaking open.
 #include "game/objects/box.hpp"
 
+#include "game/hero/hero.hpp"
 #include "game/objects/dynamic_coin.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
@@ -38,6 +39,8 @@ void cBox::OnContact(cInstance* other)
     const bool hero = other->proto != nullptr && other->proto->type == kTypeHero;
     if (!hero && other->collisionCategory != kProjectileCategory && other->collisionCategory != kRollingItemCategory)
         return;
+    if (auto* heroUnit = dynamic_cast<cHero*>(other))
+        heroUnit->ApplyImpulse(vec2{0.0f, -1.7f}, vec2{0.0f, -1.0f}, 200);
     // 5 + r x 5 / 32768: five to nine coins.
     const uint8_t count = uint8_t(5 + NextRandom(gRandomState, 5));
     SpawnCoins(count, vec2{x, y}, world, vec2{1.0f, 3.0f}, vec2{2.0f, 5.0f}, other, layer, 0.0f, kPi);
