@@ -10,6 +10,7 @@
 #include "tests/support/font_fixture.hpp"
 #include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/front_end_data.hpp"
+#include "tools/datagen/play_screen_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
@@ -384,6 +385,7 @@ bool AddUiDatabase(GeneratorContext& ctx)
                                       {"_keyImg", "IMG_PANEL"}, {"_intAlphaSpr", "128"}, {"_strModeDraw", "ADD"}}));
     writer.AddTree(std::move(screen));
     AddFrontEndScreens(ctx, writer);
+    AddPlayScreenData(ctx, writer);
 
     Bytes dtm;
     if (!writer.Write(dtm, &ctx.error))
@@ -397,7 +399,14 @@ bool AddSampleLevels(GeneratorContext& ctx)
     MapWriter::SampleLevelOptions options;
     options.sprites = 120;
     options.segments = 40;
-    const MapWriter::Map level = MapWriter::MakeSampleLevel(options);
+    MapWriter::Map level = MapWriter::MakeSampleLevel(options);
+    // The hero stands on the floor at the start, with a row of coins ahead.
+    const int32_t player = 1;
+    const uint16_t hero = MapWriter::AddProto(level, 1001);
+    MapWriter::AddObject(level, hero, player, -1800.0f, options.floorY - 64.0f, 48, 64);
+    const uint16_t coin = MapWriter::AddProto(level, 1103);
+    for (int i = 0; i < 6; ++i)
+        MapWriter::AddObject(level, coin, player, -1600.0f + 80.0f * float(i), options.floorY - 60.0f, 32, 32);
     ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
     ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
     return true;
