@@ -62,7 +62,12 @@ void CLoadingMenuGame::Continue()
     gPendingBonusLevel = gPendingLastOfMap = gPendingLastOfStage = 0;
     auto* play = new cGame("mnGame", gPendingLastOfMap, gPendingLastOfStage, gPendingMapFile, gPendingBonusLevel);
     if (gGameApp != nullptr) {
-        delete gGameApp->screens[SCREEN_PLAY];
+        // A play screen left from before goes first.
+        if (CBaseMenu* old = gGameApp->screens[SCREEN_PLAY]) {
+            gGameApp->widgetManager->RemoveWidget(old);
+            gGameApp->screens[SCREEN_PLAY] = nullptr;
+            delete old;
+        }
         gGameApp->screens[SCREEN_PLAY] = play;
         play->Resize(0, 0, mWidth, mHeight);
         gGameApp->widgetManager->AddWidget(play);

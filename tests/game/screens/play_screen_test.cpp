@@ -8,6 +8,8 @@
 
 #include "game/effects/flying_pickups.hpp"
 #include "game/objects/static_coin.hpp"
+#include "game/screens/load_level.hpp"
+#include "game/ui/object_bar.hpp"
 #include "game/screens/pending_level.hpp"
 #include "game/screens/play_screen.hpp"
 #include "game/ui/dtm_database.hpp"
@@ -478,6 +480,42 @@ TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
         game->Update();
     EXPECT_FALSE(game->IsFreezeActive());
     EXPECT_EQ(game->activePowerUpCount, 0);
+}
+
+
+TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceItIsBuilt)
+{
+    gPendingMapFile = WriteLevel();
+    gPendingBonusLevel = gPendingLastOfMap = gPendingLastOfStage = 0;
+    gCurrentProfile->currentStage = 2;
+    SwitchScreen(-1, SCREEN_LOAD_LEVEL);
+    auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL]);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(loading->continueButton->visible);
+    EXPECT_TRUE(loading->FindObject("sprLoading3")->visible);
+    EXPECT_FALSE(loading->FindObject("sprLoading1")->visible);
+    app.fade->state = FADE_DARKENING;
+    loading->Update();
+    EXPECT_EQ(loading->state, LOAD_WAITING) << "nothing is built while the fade runs";
+    loading->KeyUp(13);
+    app.fade->state = FADE_IDLE;
+    loading->Update();
+    EXPECT_EQ(RequestedTo(), -1);
+    ASSERT_EQ(loading->state, LOAD_DONE);
+    auto* play = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY]);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(gPlayScreen, play);
+    EXPECT_EQ(play->coinsTotal, 4);
+    EXPECT_FLOAT_EQ(loading->bar->target, 1.0f);
+    EXPECT_GE(loading->directFrames, 2) << "the progress is drawn while the level loads";
+    EXPECT_TRUE(loading->continueButton->visible);
+    EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
+    loading->KeyUp(13);
+    EXPECT_EQ(RequestedTo(), SCREEN_PLAY);
+    EXPECT_EQ(app.fade->from, SCREEN_LOAD_LEVEL);
+    app.TickUntilIdle();
+    EXPECT_EQ(app.screens[SCREEN_LOAD_LEVEL], nullptr);
+    EXPECT_EQ(app.screens[SCREEN_PLAY], play);
 }
 
 }  // namespace
