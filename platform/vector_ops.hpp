@@ -31,6 +31,13 @@ struct OpsSse2 {
     static V AndNot(V mask, V b) { return _mm_andnot_si128(mask, b); }
     static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V CmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    // The 32-bit elements of a then b at even (odd) places, in order.
+    static V Evens32(V a, V b) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0x88));
+    }
+    static V Odds32(V a, V b) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), 0xDD));
+    }
     // One register of 16 bytes at p; the wide form fills its upper lane
     // from laneStride elements further on.
     template <typename T>
@@ -53,6 +60,8 @@ struct OpsSse2 {
     static V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
     static V Srli32(V a, int n) { return _mm_srli_epi32(a, n); }
     static V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
+    // (a + b + 1) >> 1 per byte.
+    static V AvgU8(V a, V b) { return _mm_avg_epu8(a, b); }
     // Each pixel's alpha lane (of 16-bit channels) copied into its four lanes.
     static V BroadcastAlpha16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
     // mask ? a : b, per bit (masks are whole lanes).

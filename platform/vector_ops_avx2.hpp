@@ -29,6 +29,15 @@ struct OpsAvx2 {
     static V AndNot(V mask, V b) { return _mm256_andnot_si256(mask, b); }
     static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    // The 32-bit elements of a then b at even (odd) places, in order.
+    static V Evens32(V a, V b) {
+        const V v = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+        return _mm256_permute4x64_epi64(v, 0xD8);
+    }
+    static V Odds32(V a, V b) {
+        const V v = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
+        return _mm256_permute4x64_epi64(v, 0xD8);
+    }
     // 16 bytes at p in the lower lane, 16 bytes laneStride elements on in
     // the upper: each lane then works as the 4-pixel form does.
     template <typename T>
@@ -57,6 +66,10 @@ struct OpsAvx2 {
     static V Srli16(V a, int n) { return _mm256_srli_epi16(a, n); }
     static V Srli32(V a, int n) { return _mm256_srli_epi32(a, n); }
     static V AddSatU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    // (a + b + 1) >> 1 per byte.
+    static V AvgU8(V a, V b) { return _mm256_avg_epu8(a, b); }
+    // (a b + 0x4000) >> 15 per signed 16-bit lane.
+    static V MulHrs16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
     static V BroadcastAlpha16(V v) {
         // Bytes 6 and 14 (the alpha of each pixel) into every lane of their
         // pixel, the high bytes zero.

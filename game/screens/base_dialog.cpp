@@ -1,5 +1,7 @@
 #include "game/screens/base_dialog.hpp"
 
+#include <vector>
+
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/widget_manager.hpp"
@@ -34,14 +36,43 @@ void DialogFadeUpdate(DialogFade& fade, const std::string& pressed)
     }
 }
 
+namespace {
+
+// Every dialog from its construction to its destruction.
+std::vector<CBaseDialog*>& LiveDialogs()
+{
+    static std::vector<CBaseDialog*> dialogs;
+    return dialogs;
+}
+
+}  // namespace
+
+void ForgetWidgetInDialogs(const Widget* gone)
+{
+    for (CBaseDialog* dialog : LiveDialogs())
+        dialog->ForgetWidget(gone);
+}
+
 CBaseDialog::CBaseDialog(const std::string& uiName, int id, Widget* focusOnClose)
     : Dialog(id, true, "", "", "", BUTTONS_OK_CANCEL), id(id), focusOnClose(focusOnClose)
 {
     LoadObjectTree(uiName, objects);
     mClip = false;
+    LiveDialogs().push_back(this);
 }
 
-CBaseDialog::~CBaseDialog() { DestroyObjectList(objects); }
+CBaseDialog::~CBaseDialog()
+{
+    std::erase(LiveDialogs(), this);
+    ForgetWidgetInDialogs(this);
+    DestroyObjectList(objects);
+}
+
+void CBaseDialog::ForgetWidget(const Widget* gone)
+{
+    if (focusOnClose == gone)
+        focusOnClose = nullptr;
+}
 
 void CBaseDialog::Show()
 {

@@ -57,9 +57,24 @@ public:
     void MouseUp(int x, int y, int button, int clickCount) override { Widget::MouseUp(x, y, button, clickCount); }
     void MouseWheel(int delta) override;
 
+    // The widget is about to be deleted: the dialog forgets every pointer it
+    // holds to it.
+    virtual void ForgetWidget(const Widget* gone);
+
     // The first press starts the fade-out; later ones are ignored.
     void OnButton(std::string name) override;
     void OnCloseRequest(std::string name) override;
+
+    // The object of the tree with that name when it is of that class, else
+    // null.
+    template <typename T>
+    T* FindObjectAs(const std::string& name) const
+    {
+        return dynamic_cast<T*>(FindObjectByName(name, objects));
+    }
+    // A button was pressed and the fade-out runs: further buttons are
+    // ignored.
+    bool Closing() const { return !pressedButton.empty(); }
 
     ObjectList objects;
     std::string pressedButton;
@@ -70,5 +85,9 @@ public:
 private:
     void DrawFaded(Graphics* g);
 };
+
+// Tells every dialog that exists that the widget is about to be deleted;
+// screens and dialogs call it from their destructors.
+void ForgetWidgetInDialogs(const Widget* gone);
 
 }  // namespace Orvo

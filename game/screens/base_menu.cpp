@@ -1,6 +1,7 @@
 #include "game/screens/base_menu.hpp"
 
 #include "framework/widgets/widget_manager.hpp"
+#include "game/screens/base_dialog.hpp"
 #include "game/screens/fade.hpp"
 #include "game/ui/dtm_database.hpp"
 
@@ -11,7 +12,13 @@ CBaseMenu::CBaseMenu(const std::string& uiName)
     LoadObjectTree(uiName, objects);
 }
 
-CBaseMenu::~CBaseMenu() { DestroyObjectList(objects); }
+CBaseMenu::~CBaseMenu()
+{
+    // A dialog over the screen (the game menu over the play screen) may
+    // outlive it.
+    ForgetWidgetInDialogs(this);
+    DestroyObjectList(objects);
+}
 
 void CBaseMenu::AddedToManager(WidgetManager* manager)
 {

@@ -6,6 +6,9 @@
 #include "framework/base/debug_printf.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_dialog.hpp"
+#include "game/screens/game_dialogs.hpp"
+#include "game/screens/player_dialogs.hpp"
+#include "game/screens/settings_dialogs.hpp"
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/screens/pending_level.hpp"
@@ -87,7 +90,25 @@ bool CMainMenu::OpenDialog(int dialogId)
         OutputDebugPrintf("the dialog \"%s\" is not in the UI database\n", dialog->tree);
         return false;
     }
-    (new CBaseDialog(dialog->tree, dialog->id, this))->Show();
+    CBaseDialog* opened = nullptr;
+    switch (dialog->id) {
+    case DIALOG_OPTIONS:
+        opened = new CDialogOptions(dialog->tree, dialog->id);
+        break;
+    case DIALOG_EXIT:
+        opened = new CDialogExit(dialog->tree, dialog->id);
+        break;
+    case DIALOG_PLAYER:
+        opened = new CDialogPlayer(dialog->tree, dialog->id, this);
+        break;
+    case DIALOG_HIGHSCORES:
+        opened = new CDialogHighscore(dialog->tree, dialog->id, 0);
+        break;
+    default:
+        opened = new CDialogName(dialog->tree, dialog->id, nullptr);
+        break;
+    }
+    opened->Show();
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "game/ui/dtm_database.hpp"
+#include "game/ui/edit_box.hpp"
+#include "game/ui/list_box.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
 #include "game/ui/sprite.hpp"
@@ -32,17 +34,16 @@ std::unique_ptr<sObject> CreateObjectByKind(int kind, int subtype)
             return std::make_unique<sObjCheckbox>();
         return std::make_unique<sObjButton>();
     case OBJECT_KIND_BOX:
-        // The list box (1) and the edit box (2) stand as plain boxes until
-        // they exist.
+        if (subtype == 1)
+            return std::make_unique<sListBox>();
+        if (subtype == 2)
+            return std::make_unique<sEditBox>();
         return std::make_unique<sUnkn>();
     default:
         return nullptr;
     }
 }
 
-namespace {
-
-// The rectangle keys every drawing kind reads; true when the key was one.
 bool ApplyRectKey(sObject& object, const ObjectProperty& property)
 {
     if (property.name == "_intX")
@@ -57,6 +58,8 @@ bool ApplyRectKey(sObject& object, const ObjectProperty& property)
         return false;
     return true;
 }
+
+namespace {
 
 void ApplyMainKeys(sMain& main)
 {

@@ -18,6 +18,10 @@ std::unique_ptr<sObject> CreateObjectByKind(int kind, int subtype);
 // the reader calls it once per object, before ReadOwnProperties.
 void ApplyObjectProperties(sObject& object);
 
+// "_intX", "_intY", "_intWidth" and "_intHeight" set the object's rectangle;
+// true when the property was one of them.
+bool ApplyRectKey(sObject& object, const ObjectProperty& property);
+
 // A value read as text-to-number conversion does: leading blanks skipped,
 // an optional sign, the digits up to the first other character; anything
 // else reads as 0. Integers beyond the int range stop at its ends.

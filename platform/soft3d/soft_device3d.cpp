@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "platform/soft3d/soft_spans_simd.hpp"
@@ -661,10 +662,30 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
                 __m128i vx = lanes(tx, dtx), vy = lanes(ty, dty);
                 const __m128i stepX = _mm_set1_epi32(int(4 * dtx)), stepY = _mm_set1_epi32(int(4 * dty));
                 const int start = x;
-                for (; x + 4 <= x1; x += 4) {
+                // Where the processor allows, 8 pixels a step while all
+                // their texels lie inside the texture; a step at the edge
+                // goes 4 pixels at a time, and after two such the rest too.
+                int wideTries = WideSpans() ? 2 : 0;
+                while (x + 4 <= x1) {
+#if ORVO_SOFT_SPANS_AVX2
+                    if (wideTries > 0 && x + 8 <= x1) {
+                        const int done = BilinearSpanAvx2<SpanBlendOf(Mode), D != Diffuse::White>(
+                            row + x, s.texels, s.width, s.height, _mm_cvtsi128_si32(vx), int32_t(dtx),
+                            _mm_cvtsi128_si32(vy), int32_t(dty), x1 - x, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
+                            uint32_t(d.b));
+                        if (done > 0) {
+                            x += done;
+                            vx = _mm_add_epi32(vx, _mm_set1_epi32(int32_t(done * dtx)));
+                            vy = _mm_add_epi32(vy, _mm_set1_epi32(int32_t(done * dty)));
+                            continue;
+                        }
+                        --wideTries;
+                    }
+#endif
                     __m128i samples;
                     if (Bilinear4Inside(s, vx, vy, stepX, stepY, dtx, dty, samples))
                         BlendStore4<Mode, D != Diffuse::White>(row + x, samples, tint);
+                    x += 4;
                 }
                 // The last one to three pixels as a step of four where the
                 // row's memory has room: the pixels past the span are written
@@ -747,6 +768,35 @@ inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, in
     return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
 }
 
+// How a filtered span of count pixels from texel column tx (16.16) goes
+// as a filtered run: it steps a whole number of texels (step, 1 or 2) a
+// pixel along a texture row, so that every pixel's weights are the first
+// one's. [first, last) are the pixels both of whose texels lie inside the
+// row, where no addressing is needed; the pixels [from, first) and [last,
+// to) either side, a few, are drawn one at a time with addressing, and any
+// others by the general sprite loop.
+struct FilteredSpanPlan {
+    int step, from, first, last, to;
+};
+
+// False when the span is no such run or too little of it lies inside.
+inline bool PlanFilteredSpan(const StageSetup& s, int64_t tx, int64_t dtx, int64_t dty, int count,
+                             FilteredSpanPlan& plan) {
+    if ((dtx != 65536 && dtx != 2 * 65536) || dty != 0)
+        return false;
+    const int step = int(dtx >> 16);
+    // Pixel i reads columns c + step i and the one after.
+    const int64_t c = (tx - 32768) >> 16;
+    const auto floorDiv = [step](int64_t v) { return v >= 0 ? v / step : -((-v + step - 1) / step); };
+    const int first = int(std::clamp<int64_t>(-floorDiv(c), 0, count));
+    const int last = int(std::clamp<int64_t>(floorDiv(int64_t(s.width) - 2 - c) + 1, first, count));
+    if (last - first < 4)
+        return false;
+    constexpr int kFewPixels = 3;
+    plan = {step, first > kFewPixels ? first : 0, first, last, count - last > kFewPixels ? last : count};
+    return true;
+}
+
 // FastSpan over a texel run with one diffuse colour for the span, 8 (Wide)
 // or 4 pixels a step where the processor allows (see RunSpanT).
 template <FastBlend Mode, bool Tinted, bool Wide>
@@ -767,15 +817,84 @@ void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) 
 
 using RunSpanFn = void (*)(uint32_t*, const uint32_t*, int, const Color4&);
 
-template <bool Wide>
-RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
-    if (mode == FastBlend::Normal)
-        return tinted ? RunSpan<FastBlend::Normal, true, Wide> : RunSpan<FastBlend::Normal, false, Wide>;
-    return tinted ? RunSpan<FastBlend::Additive, true, Wide> : RunSpan<FastBlend::Additive, false, Wide>;
+// The form of a span loop for the blend mode, tinting and the width of the
+// kernels: pick(mode, tinted, wide) is called with each as a constant.
+template <typename Pick>
+auto PickSpanLoop(FastBlend mode, bool tinted, bool wide, Pick pick) {
+    using Normal = std::integral_constant<FastBlend, FastBlend::Normal>;
+    using Additive = std::integral_constant<FastBlend, FastBlend::Additive>;
+    const auto forWidth = [&](auto m) {
+        if (tinted)
+            return wide ? pick(m, std::true_type{}, std::true_type{}) : pick(m, std::true_type{}, std::false_type{});
+        return wide ? pick(m, std::false_type{}, std::true_type{}) : pick(m, std::false_type{}, std::false_type{});
+    };
+    return mode == FastBlend::Normal ? forWidth(Normal{}) : forWidth(Additive{});
 }
 
 RunSpanFn PickRunSpan(FastBlend mode, bool tinted) {
-    return WideSpans() ? PickRunSpan<true>(mode, tinted) : PickRunSpan<false>(mode, tinted);
+    return PickSpanLoop(mode, tinted, WideSpans(),
+                        [](auto m, auto tint, auto wide) -> RunSpanFn { return RunSpan<m(), tint(), wide()>; });
+}
+
+// A filtered span of pixels [from, to) from row, (tx, ty) the texel
+// coordinates of row[0], stepping a whole number of texels (step, 1 or 2)
+// a pixel along a texture row. The pixels [first, last) are a filtered run:
+// every sample mixes two neighbouring texels of each of two rows with the
+// same weights (see FilteredRunSpanT), 8 or 4 pixels a step where the
+// processor allows; the few pixels either side, whose texels need
+// addressing, go one at a time.
+template <FastBlend Mode, bool Tinted, bool Wide>
+void FilteredRun(uint32_t* row, const StageSetup& s, int64_t tx, int64_t ty, int step, int from, int first, int last,
+                 int to, const Color4& d) {
+    const int64_t fx = tx - 32768, fy = ty - 32768;
+    const uint32_t wx = uint32_t(fx >> 8) & 255, wy = uint32_t(fy >> 8) & 255;
+    const size_t w = size_t(s.width);
+    const uint32_t* upper = s.texels + size_t(Address(int(fy >> 16), s.height, s.wrapV)) * w;
+    const uint32_t* lower = s.texels + size_t(Address(int(fy >> 16) + 1, s.height, s.wrapV)) * w;
+    // Pixel k samples columns c0 + step k and the one after, addressed at
+    // the run's ends.
+    const int64_t c0 = fx >> 16;
+    const auto edge = [&](int k) {
+        const int64_t c = c0 + int64_t(step) * k;
+        const size_t xa = size_t(Address(int(c), s.width, s.wrapU));
+        const size_t xb = size_t(Address(int(c + 1), s.width, s.wrapU));
+        FastPixel<Mode, Tinted>(row[k], Bilinear(upper[xa], upper[xb], lower[xa], lower[xb], wx, wy), d);
+    };
+    for (int k = from; k < first; ++k)
+        edge(k);
+    const size_t column = size_t(c0 + int64_t(step) * first);
+    const uint32_t* rowA = upper + column;
+    const uint32_t* rowB = lower + column;
+    uint32_t* dst = row + first;
+    const int count = last - first;
+#if ORVO_SOFT_SPANS_AVX2
+    if constexpr (Wide)
+        FilteredRunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, rowA, rowB, count, step, wx, wy, uint32_t(d.a),
+                                                       uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
+    else
+#endif
+#if defined(__SSE2__)
+        if (step == 1)
+            FilteredRunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted, 1>(dst, rowA, rowB, count, wx, wy, TintLanes(d));
+        else
+            FilteredRunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted, 2>(dst, rowA, rowB, count, wx, wy, TintLanes(d));
+#else
+        for (int i = 0; i < count; ++i) {
+            const uint32_t* a = rowA + step * i;
+            const uint32_t* b = rowB + step * i;
+            FastPixel<Mode, Tinted>(dst[i], Bilinear(a[0], a[1], b[0], b[1], wx, wy), d);
+        }
+#endif
+    for (int k = last; k < to; ++k)
+        edge(k);
+}
+
+using FilteredRunFn = void (*)(uint32_t*, const StageSetup&, int64_t, int64_t, int, int, int, int, int,
+                               const Color4&);
+
+FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
+    return PickSpanLoop(mode, tinted, WideSpans(),
+                        [](auto m, auto tint, auto wide) -> FilteredRunFn { return FilteredRun<m(), tint(), wide()>; });
 }
 
 // Texel runs over the rows of a rectangle, a texture row pitch apart: the
@@ -794,11 +913,9 @@ void RunRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t t
 // Null where the 8-pixel kernels are not to be used.
 RunRectFn PickRunRect(FastBlend mode, bool tinted) {
 #if ORVO_SOFT_SPANS_AVX2
-    if (WideSpans()) {
-        if (mode == FastBlend::Normal)
-            return tinted ? RunRect<FastBlend::Normal, true> : RunRect<FastBlend::Normal, false>;
-        return tinted ? RunRect<FastBlend::Additive, true> : RunRect<FastBlend::Additive, false>;
-    }
+    if (WideSpans())
+        return PickSpanLoop(mode, tinted, false,
+                            [](auto m, auto tint, auto) -> RunRectFn { return RunRect<m(), tint()>; });
 #endif
     (void)mode;
     (void)tinted;
@@ -917,6 +1034,7 @@ struct Triangle {
     Color4 flat{};  // the diffuse colour when it is the same all over
     FastSpanFn fast = nullptr;
     RunSpanFn run = nullptr;  // texel runs need one diffuse colour for the whole triangle
+    FilteredRunFn filtered = nullptr;  // so do filtered runs
     RunRectFn rect = nullptr;
     FillSpanFn fill = nullptr;
     int64_t fastDtx = 0, fastDty = 0;
@@ -977,6 +1095,8 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
                                                  : PickFastSpan<FastBlend::Additive>(linear, diffuse);
         if (diffuse != Diffuse::Shaded) {
             tri.run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+            if (linear)
+                tri.filtered = PickFilteredRun(fastMode, diffuse == Diffuse::Flat);
             tri.rect = PickRunRect(fastMode, diffuse == Diffuse::Flat);
         }
     }
@@ -1046,10 +1166,22 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
             tri.run ? TexelRun(p.stage[0], tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0) : nullptr;
         if (texels) {
             tri.run(row + x0, texels, x1 - x0, tri.flat);
-        } else {
-            startDiffuse();
-            tri.fast(t, p.stage[0], y, x0, x1, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
+            return;
         }
+        const StageSetup& s = p.stage[0];
+        FilteredSpanPlan f;
+        if (tri.filtered && PlanFilteredSpan(s, tx, tri.fastDtx, tri.fastDty, x1 - x0, f)) {
+            if (f.from > 0 || x0 + f.to < x1)
+                startDiffuse();
+            if (f.from > 0)
+                tri.fast(t, s, y, x0, x0 + f.from, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
+            tri.filtered(row + x0, s, tx, ty, f.step, f.from, f.first, f.last, f.to, tri.flat);
+            if (x0 + f.to < x1)
+                tri.fast(t, s, y, x0 + f.to, x1, tx + f.to * tri.fastDtx, ty, tri.fastDtx, tri.fastDty, c, dc);
+            return;
+        }
+        startDiffuse();
+        tri.fast(t, s, y, x0, x1, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
         return;
     }
     startDiffuse();
@@ -1221,6 +1353,18 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                 return true;
             }
         }
+        // Filtered runs along the rows, all planned alike (u is the same for
+        // every row), where no pixel goes by the general sprite loop.
+        FilteredSpanPlan f;
+        if (a.filtered && PlanFilteredSpan(stage, u0, a.fastDtx, a.fastDty, x1 - x0, f) && f.from == 0 &&
+            f.to == x1 - x0) {
+            for (int y = yStart; y < yEnd; ++y) {
+                const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
+                a.filtered(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, stage, u0, v,
+                           f.step, f.from, f.first, f.last, f.to, a.flat);
+            }
+            return true;
+        }
         for (int y = yStart; y < yEnd; ++y) {
             const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
             const uint32_t* texels = TexelRun(stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, x1 - x0);
@@ -1253,6 +1397,27 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         }
     }
     return true;
+}
+
+// Two triangles of a list that share an edge, drawn as one rectangle
+// where that edge is the diagonal of one (as a sprite's quad is sent).
+bool DrawTrianglePair(const Target& t, Pipeline& p, const Clip& clip, const RVertex (&a)[3], const RVertex (&b)[3]) {
+    if (!p.fastSpans)
+        return false;
+    const auto samePlace = [](const RVertex& x, const RVertex& y) { return x.x == y.x && x.y == y.y; };
+    // The corner of each triangle that the other one lacks.
+    int onlyA = -1, onlyB = -1, shared = 0;
+    for (int i = 0; i < 3; ++i) {
+        const bool inB = samePlace(a[i], b[0]) || samePlace(a[i], b[1]) || samePlace(a[i], b[2]);
+        shared += inB ? 1 : 0;
+        if (!inB)
+            onlyA = i;
+        if (!(samePlace(b[i], a[0]) || samePlace(b[i], a[1]) || samePlace(b[i], a[2])))
+            onlyB = i;
+    }
+    if (shared != 2 || onlyA < 0 || onlyB < 0)
+        return false;
+    return DrawRectangle(t, p, clip, a, b, a[onlyA], a[(onlyA + 1) % 3], a[(onlyA + 2) % 3], b[onlyB]);
 }
 
 // ---- lines ---------------------------------------------------------------------
@@ -1345,8 +1510,18 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
             DrawLineSegment(target, pipeline, clip, vertex(i), vertex(i + 1));
         break;
     case PrimitiveType::TriangleList:
-        for (int i = 0; i + 2 < count; i += 3)
-            DrawTriangle(target, pipeline, clip, vertex(i), vertex(i + 1), vertex(i + 2));
+        for (int i = 0; i + 2 < count;) {
+            const RVertex a[3] = {vertex(i), vertex(i + 1), vertex(i + 2)};
+            if (i + 5 < count) {
+                const RVertex b[3] = {vertex(i + 3), vertex(i + 4), vertex(i + 5)};
+                if (DrawTrianglePair(target, pipeline, clip, a, b)) {
+                    i += 6;
+                    continue;
+                }
+            }
+            DrawTriangle(target, pipeline, clip, a[0], a[1], a[2]);
+            i += 3;
+        }
         break;
     case PrimitiveType::TriangleStrip:
         if (count == 4) {

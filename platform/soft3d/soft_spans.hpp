@@ -28,6 +28,21 @@ int RunSpanAvx2(uint32_t* dst, const uint32_t* texels, int count, uint32_t a, ui
 template <SpanBlend Mode, bool Tinted>
 void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
                  uint32_t a, uint32_t r, uint32_t g, uint32_t b);
+// FilteredRunSpanT 8 pixels a step: pixel i mixes texels step i and step i
+// + 1 (step 1 or 2) of rowA over rowB by the weights wx, wy (0-255). Draws
+// the whole span.
+template <SpanBlend Mode, bool Tinted>
+void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,
+                         uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b);
+// A filtered span stepping (dtx, dty) a pixel from (tx, ty) (texel
+// coordinates in 16.16, every one of the span's inside 32 bits) over a
+// texture of width x height texels: bilinear samples as the device takes
+// them, 8 pixels a step while all eight pixels' texels lie inside the
+// texture. Returns how many pixels it drew (a multiple of 8); the caller
+// draws the rest.
+template <SpanBlend Mode, bool Tinted>
+int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
+                     int32_t ty, int32_t dty, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b);
 // One colour, alpha 1-254 in its top byte, blended normally or added.
 int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive);
 #endif

@@ -46,6 +46,91 @@ ORVO_RUN_RECT(SpanBlend::Additive, false)
 ORVO_RUN_RECT(SpanBlend::Additive, true)
 #undef ORVO_RUN_RECT
 
+template <SpanBlend Mode, bool Tinted>
+void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,
+                         uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    const auto tint = TintLanesT<OpsAvx2>(a, r, g, b);
+    if (step == 1)
+        FilteredRunSpanT<OpsAvx2, Mode, Tinted, 1>(dst, rowA, rowB, count, wx, wy, tint);
+    else
+        FilteredRunSpanT<OpsAvx2, Mode, Tinted, 2>(dst, rowA, rowB, count, wx, wy, tint);
+}
+
+#define ORVO_FILTERED_RUN(mode, tinted)                                                                         \
+    template void FilteredRunSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, const uint32_t*, int, int,    \
+                                                    uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+ORVO_FILTERED_RUN(SpanBlend::Normal, false)
+ORVO_FILTERED_RUN(SpanBlend::Normal, true)
+ORVO_FILTERED_RUN(SpanBlend::Additive, false)
+ORVO_FILTERED_RUN(SpanBlend::Additive, true)
+#undef ORVO_FILTERED_RUN
+
+template <SpanBlend Mode, bool Tinted>
+int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
+                     int32_t ty, int32_t dty, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    using O = OpsAvx2;
+    const auto tint = TintLanesT<O>(a, r, g, b);
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(tx), _mm256_mullo_epi32(k, _mm256_set1_epi32(dtx)));
+    __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(ty), _mm256_mullo_epi32(k, _mm256_set1_epi32(dty)));
+    const __m256i stepX = _mm256_set1_epi32(8 * dtx), stepY = _mm256_set1_epi32(8 * dty);
+    const __m256i centre = _mm256_set1_epi32(32768), minus1 = _mm256_set1_epi32(-1);
+    const __m256i rowLength = _mm256_set1_epi32(width);
+    const __m256i lastColumn = _mm256_set1_epi32(width - 1), lastRow = _mm256_set1_epi32(height - 1);
+    const __m256i byte = _mm256_set1_epi32(255), zero = O::Zero(), alpha = O::Set1x32(0xFF000000u);
+    const auto* pairs = reinterpret_cast<const long long*>(texels);
+    // p + (((q - p) w + 128) >> 8), w << 7 given, in each 16-bit lane.
+    const auto lerp = [&](__m256i p, __m256i q, __m256i w7) { return O::Add16(p, O::MulHrs16(O::Sub16(q, p), w7)); };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i fx = _mm256_sub_epi32(vx, centre), fy = _mm256_sub_epi32(vy, centre);
+        const __m256i x0 = _mm256_srai_epi32(fx, 16), y0 = _mm256_srai_epi32(fy, 16);
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x0, minus1), _mm256_cmpgt_epi32(lastColumn, x0)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(y0, minus1), _mm256_cmpgt_epi32(lastRow, y0)));
+        if (_mm256_movemask_epi8(inside) != -1)
+            break;
+        vx = _mm256_add_epi32(vx, stepX);
+        vy = _mm256_add_epi32(vy, stepY);
+        // Each pixel's texel pair of a row by one 8-byte load, then split
+        // into the first and the second texels.
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y0, rowLength), x0);
+        const __m256i below = _mm256_add_epi32(at, rowLength);
+        const auto gather = [&](__m256i index, int half) {
+            return _mm256_i32gather_epi64(pairs, half == 0 ? _mm256_castsi256_si128(index)
+                                                           : _mm256_extracti128_si256(index, 1), 4);
+        };
+        const __m256i a01 = gather(at, 0), a23 = gather(at, 1), b01 = gather(below, 0), b23 = gather(below, 1);
+        const __m256i a0 = O::Evens32(a01, a23), a1 = O::Odds32(a01, a23);
+        const __m256i b0 = O::Evens32(b01, b23), b1 = O::Odds32(b01, b23);
+        if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), alpha), zero)))
+            continue;
+        // Each pixel's weights (shifted by 7) in its four channel lanes: the
+        // low unpack holds pixels 0, 1, 4 and 5, the high one 2, 3, 6 and 7.
+        const __m256i wx = _mm256_and_si256(_mm256_srai_epi32(fx, 8), byte);
+        const __m256i wy = _mm256_and_si256(_mm256_srai_epi32(fy, 8), byte);
+        const __m256i wx7 = _mm256_slli_epi16(_mm256_or_si256(wx, _mm256_slli_epi32(wx, 16)), 7);
+        const __m256i wy7 = _mm256_slli_epi16(_mm256_or_si256(wy, _mm256_slli_epi32(wy, 16)), 7);
+        const __m256i wxLo = _mm256_unpacklo_epi32(wx7, wx7), wxHi = _mm256_unpackhi_epi32(wx7, wx7);
+        const __m256i wyLo = _mm256_unpacklo_epi32(wy7, wy7), wyHi = _mm256_unpackhi_epi32(wy7, wy7);
+        const __m256i lo = lerp(lerp(O::UnpackLo8(a0, zero), O::UnpackLo8(a1, zero), wxLo),
+                                lerp(O::UnpackLo8(b0, zero), O::UnpackLo8(b1, zero), wxLo), wyLo);
+        const __m256i hi = lerp(lerp(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), wxHi),
+                                lerp(O::UnpackHi8(b0, zero), O::UnpackHi8(b1, zero), wxHi), wyHi);
+        BlendStoreT<O, Mode, Tinted>(dst + i, O::PackUs16(lo, hi), tint);
+    }
+    return i;
+}
+
+#define ORVO_BILINEAR_SPAN(mode, tinted)                                                                          \
+    template int BilinearSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, int, int, int32_t, int32_t, int32_t, \
+                                                int32_t, int, uint32_t, uint32_t, uint32_t, uint32_t);
+ORVO_BILINEAR_SPAN(SpanBlend::Normal, false)
+ORVO_BILINEAR_SPAN(SpanBlend::Normal, true)
+ORVO_BILINEAR_SPAN(SpanBlend::Additive, false)
+ORVO_BILINEAR_SPAN(SpanBlend::Additive, true)
+#undef ORVO_BILINEAR_SPAN
+
 int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive) {
     return additive ? FillSpanT<OpsAvx2, SpanBlend::Additive>(dst, count, colour)
                     : FillSpanT<OpsAvx2, SpanBlend::Normal>(dst, count, colour);

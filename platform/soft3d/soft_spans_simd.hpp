@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/soft3d/soft_spans.hpp"
 
@@ -117,6 +118,89 @@ template <typename O, SpanBlend Mode, bool Tinted>
         BlendStoreT<O, Mode, Tinted>(dst + i, src, tint);
     }
     return i;
+}
+
+// One step of a filtered run (see FilteredRunSpanT) at dst, its first
+// texels at a (upper row) and b (lower row).
+template <typename O, SpanBlend Mode, bool Tinted, int Step>
+[[gnu::always_inline]] inline void FilteredStepT(uint32_t* dst, const uint32_t* a, const uint32_t* b, uint32_t wx,
+                                                 uint32_t wy, typename O::V tint) {
+    typename O::V a0, a1, b0, b1;
+    if constexpr (Step == 1) {
+        a0 = O::Load(a);
+        a1 = O::Load(a + 1);
+        b0 = O::Load(b);
+        b1 = O::Load(b + 1);
+    } else {
+        // Each pixel's texel pair lies side by side: the even texels are
+        // the first of each pair, the odd ones the second.
+        const auto a01 = O::Load(a), a23 = O::Load(a + O::kPixels);
+        const auto b01 = O::Load(b), b23 = O::Load(b + O::kPixels);
+        a0 = O::Evens32(a01, a23);
+        a1 = O::Odds32(a01, a23);
+        b0 = O::Evens32(b01, b23);
+        b1 = O::Odds32(b01, b23);
+    }
+    const auto zero = O::Zero();
+    if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), O::Set1x32(0xFF000000u)), zero)))
+        return;
+    if ((wx & 127) == 0 && (wy & 127) == 0) {
+        // Weights of 0 or one half: (128 p + 128 q + 128) >> 8 is the
+        // rounded-up average (p + q + 1) >> 1, taken on the bytes as they are.
+        const auto top = wx == 0 ? a0 : O::AvgU8(a0, a1);
+        BlendStoreT<O, Mode, Tinted>(dst, wy == 0 ? top : O::AvgU8(top, wx == 0 ? b0 : O::AvgU8(b0, b1)), tint);
+        return;
+    }
+    const auto lerp = [&](typename O::V p, typename O::V q, uint32_t w) {
+        if constexpr (requires { O::MulHrs16(p, q); }) {
+            // (p (256 - w) + q w + 128) >> 8 = p + (((q - p) w + 128) >> 8),
+            // the second term being ((q - p) (w << 7) + 0x4000) >> 15.
+            return O::Add16(p, O::MulHrs16(O::Sub16(q, p), O::Set1x16(uint16_t(w << 7))));
+        } else {
+            const auto keep = O::Set1x16(uint16_t(256 - w)), take = O::Set1x16(uint16_t(w));
+            return O::Srli16(O::Add16(O::Add16(O::Mullo16(p, keep), O::Mullo16(q, take)), O::Set1x16(128)), 8);
+        }
+    };
+    // The samples of the step's pixels in 16-bit lanes (its low or its high
+    // half) from their texels p0 p1 over q0 q1.
+    const auto along = [&](typename O::V p, typename O::V q) { return wx == 0 ? p : lerp(p, q, wx); };
+    const auto mix = [&](typename O::V p0, typename O::V p1, typename O::V q0, typename O::V q1) {
+        const auto top = along(p0, p1);
+        return wy == 0 ? top : lerp(top, along(q0, q1), wy);
+    };
+    const auto low = mix(O::UnpackLo8(a0, zero), O::UnpackLo8(a1, zero), O::UnpackLo8(b0, zero),
+                         O::UnpackLo8(b1, zero));
+    const auto high = mix(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), O::UnpackHi8(b0, zero),
+                          O::UnpackHi8(b1, zero));
+    BlendStoreT<O, Mode, Tinted>(dst, O::PackUs16(low, high), tint);
+}
+
+// A filtered run: pixel i mixes texels Step i and Step i + 1 of the row
+// pair rowA over rowB with the same weights wx, wy (0-255) for every pixel,
+// as a span does that steps a whole number of texels (1 or 2) a pixel
+// along a texture row. The device's bilinear arithmetic: a lerp along each
+// row, then one between the rows, each (p (256 - w) + q w + 128) >> 8, in
+// 16-bit lanes; a weight of 0 gives p back, so that lerp is left out. Reads
+// Step (count - 1) + 2 texels of each row. Steps whose texels are all clear
+// are skipped (their samples have alpha 0). Draws the whole span, the last
+// pixels as one step over copies.
+template <typename O, SpanBlend Mode, bool Tinted, int Step>
+[[gnu::always_inline]] inline void FilteredRunSpanT(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB,
+                                                    int count, uint32_t wx, uint32_t wy, typename O::V tint) {
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels)
+        FilteredStepT<O, Mode, Tinted, Step>(dst + i, rowA + Step * i, rowB + Step * i, wx, wy, tint);
+    if (i < count) {
+        // Clear texels after the last ones, and only the span's own pixels
+        // copied back.
+        const size_t n = size_t(count - i), texels = size_t(Step) * (n - 1) + 2;
+        uint32_t a[Step * O::kPixels + 1] = {}, b[Step * O::kPixels + 1] = {}, d[O::kPixels] = {};
+        std::memcpy(a, rowA + Step * i, texels * 4);
+        std::memcpy(b, rowB + Step * i, texels * 4);
+        std::memcpy(d, dst + i, n * 4);
+        FilteredStepT<O, Mode, Tinted, Step>(d, a, b, wx, wy, tint);
+        std::memcpy(dst + i, d, n * 4);
+    }
 }
 
 // One colour (alpha 1-255 in the top byte) blended over the target; with

@@ -1,7 +1,8 @@
 // The software device's span loops for sprite draws and fills against its
 // general per-pixel pipeline: the same draws with the span loops switched
 // off (which also draws every triangle on its own) must give exactly the
-// same pixels, with the 4- and the 8-pixel kernels.
+// same pixels, with the 4- and the 8-pixel kernels, whether a quad comes as
+// a strip, a fan or a list of two triangles.
 #include "platform/soft3d/soft_device3d.hpp"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,10 @@ struct SpriteCase {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
+// How a case's quad is sent to the device.
+enum class Shape { Strip, Fan, List, ListOtherDiagonal };
+constexpr const char* kShapeNames[] = {" strip", " fan", " list", " list on the other diagonal"};
+
 TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
     constexpr float kTw = kTexW, kTh = kTexH;
     const SpriteCase cases[] = {
@@ -109,6 +114,24 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         {"cut by the far edges", 60.5f, 50.5f, 60.5f + kTw, 50.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         // Pixel centres on texel corners: filtering mixes four texels.
         {"on texel corners", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"on texel corners tinted", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1,
+         {0xC080FF40, 0xC080FF40, 0xC080FF40, 0xC080FF40}},
+        {"on texel corners shaded", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
+        {"on texel corners cut by the target edges", -9, -6, -9 + kTw, -6 + kTh, 0, 0, 1, 1,
+         {kWhite, kWhite, kWhite, kWhite}},
+        {"on texel corners past the texture", 3, 2, 3 + 2 * kTw, 2 + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
+         {kWhite, kWhite, kWhite, kWhite}},
+        // Texel centres a quarter off across and on pixel centres down: one
+        // weight mixes each texel pair along the rows, the rows unmixed.
+        {"a quarter texel across", 3.25f, 4.5f, 3.25f + kTw, 4.5f + kTh, 0, 0, 1, 1,
+         {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF}},
+        {"odd weights tinted", 3.3f, 4.9f, 3.3f + kTw, 4.9f + kTh, 0, 0, 1, 1,
+         {0xFE80FF40, 0xFE80FF40, 0xFE80FF40, 0xFE80FF40}},
+        // Two texels a pixel: each pixel's texel pair sits next to the last one's.
+        {"halved", 4, 5, 4 + kTw / 2, 5 + kTh / 2, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"halved tinted past the texture", 3.25f, 2.5f, 3.25f + kTw, 2.5f + kTh, -0.5f, -0.5f, 1.5f, 1.5f,
+         {0xC080FF40, 0xC080FF40, 0xC080FF40, 0xC080FF40}},
+        {"a quarter texel down", 3.5f, 4.75f, 3.5f + kTw, 4.75f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         // Coordinates beyond the texture: addressing wraps or clamps.
         {"past the texture", 2.5f, 2.5f, 2.5f + 2 * kTw, 2.5f + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
          {kWhite, kWhite, kWhite, kWhite}},
@@ -147,12 +170,12 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         for (const bool linear : {false, true}) {
             for (const bool wrap : {false, true}) {
                 for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
-                  for (const bool fan : {false, true}) {
+                  for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
                    for (const bool wide : {false, true}) {
                     SCOPED_TRACE(testing::Message() << c.name << (linear ? " linear" : " point")
                                                     << (wrap ? " wrap" : " clamp")
                                                     << (destBlend == BlendOne ? " additive" : " normal")
-                                                    << (fan ? " fan" : " strip") << (wide ? " wide" : " narrow"));
+                                                    << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
                     SoftDevice3D::AllowWideSpans(wide);
                     Rig fast(true), general(false);
                     for (Rig* rig : {&fast, &general}) {
@@ -179,12 +202,30 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                             v.x = cx + dx * cs - dy * sn;
                             v.y = cy + dx * sn + dy * cs;
                         }
-                        // The same two triangles as a fan about the top-left corner.
+                        // The same two triangles as a fan about the top-left corner,
+                        // as a list in a sprite quad's order (top-left, top-right,
+                        // bottom-right, then bottom-right, bottom-left, top-left),
+                        // and as a list of the two triangles on the other diagonal.
                         const TLVertex fanOrder[] = {strip[0], strip[1], strip[3], strip[2]};
-                        ASSERT_EQ(rig->device.DrawPrimitive(fan ? PrimitiveType::TriangleFan
-                                                                : PrimitiveType::TriangleStrip,
-                                                            kFormatTLVertex, fan ? fanOrder : strip, 4),
-                                  D3DCode::Ok);
+                        const TLVertex list[] = {strip[0], strip[2], strip[3], strip[3], strip[1], strip[0]};
+                        const TLVertex otherList[] = {strip[1], strip[3], strip[2], strip[2], strip[0], strip[1]};
+                        D3DResult drawn = D3DCode::Ok;
+                        switch (shape) {
+                        case Shape::Strip:
+                            drawn = rig->device.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, strip, 4);
+                            break;
+                        case Shape::Fan:
+                            drawn = rig->device.DrawPrimitive(PrimitiveType::TriangleFan, kFormatTLVertex, fanOrder, 4);
+                            break;
+                        case Shape::List:
+                            drawn = rig->device.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, list, 6);
+                            break;
+                        case Shape::ListOtherDiagonal:
+                            drawn =
+                                rig->device.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, otherList, 6);
+                            break;
+                        }
+                        ASSERT_EQ(drawn, D3DCode::Ok);
                         rig->device.SyncTarget();
                     }
                     int differing = 0, drawn = 0;

@@ -115,6 +115,10 @@ ImageLib::Image* DrawSplashPicture(int w, int h, int seed)
     return image;
 }
 
+DtmNode Backdrop() { return Node("sprBack", 3, 0, With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_MENU_BACK"}})); }
+
+}  // namespace
+
 DtmNode Node(const std::string& name, uint32_t kind, uint32_t subtype, DtmProperties properties)
 {
     return DtmNode{name, kind, subtype, std::move(properties), {}};
@@ -131,11 +135,6 @@ DtmProperties With(DtmProperties a, const DtmProperties& b)
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-
-constexpr const char* kWhite = "16777215";
-constexpr const char* kCream = "12646655";  // red 255, green 248, blue 192
-
-DtmNode Backdrop() { return Node("sprBack", 3, 0, With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_MENU_BACK"}})); }
 
 DtmNode Text(const std::string& name, int x, int y, int w, int h, const std::string& key, const char* font,
              const char* color)
@@ -159,7 +158,15 @@ DtmNode Button(const std::string& name, int x, int y, int w, const std::string& 
                                          {"_colorItem", kWhite}}));
 }
 
-}  // namespace
+void AddUiImage(GeneratorContext& ctx, DtmWriter& writer, const UiImage& image)
+{
+    ctx.files.Add(std::string("data/ui/") + image.file + ".png", EncodePng(image.width, image.height, image.pixels));
+    writer.AddImage({{"key", image.key},
+                     {"path", std::string("data\\ui\\") + image.file + ".png"},
+                     {"preload", "1"},
+                     {"column", std::to_string(image.columns)},
+                     {"row", "1"}});
+}
 
 std::string SplashParamIni(int showTime, int fadeTime, uint32_t backRgb)
 {
@@ -170,13 +177,6 @@ std::string SplashParamIni(int showTime, int fadeTime, uint32_t backRgb)
 
 void AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
 {
-    struct UiImage {
-        const char* key;
-        const char* file;
-        int columns;
-        int width, height;
-        std::vector<uint32_t> pixels;
-    };
     const UiImage images[] = {
         {"IMG_MENU_BACK", "menu_back", 1, 800, 600, DrawMenuBackdrop(800, 600)},
         {"IMG_MENU_BUTTON", "menu_button", 4, 4 * 200, 44, DrawButtonFaces(200, 44)},
@@ -184,14 +184,8 @@ void AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
         {"IMG_LOAD_FILL", "load_fill", 1, 400, 24, DrawBar(400, 24, true)},
         {"cursor", "cursor", 1, 32, 32, DrawPointer()},
     };
-    for (const UiImage& image : images) {
-        ctx.files.Add(std::string("data/ui/") + image.file + ".png", EncodePng(image.width, image.height, image.pixels));
-        writer.AddImage({{"key", image.key},
-                         {"path", std::string("data\\ui\\") + image.file + ".png"},
-                         {"preload", "1"},
-                         {"column", std::to_string(image.columns)},
-                         {"row", "1"}});
-    }
+    for (const UiImage& image : images)
+        AddUiImage(ctx, writer, image);
     const std::pair<const char*, const char*> texts[] = {
         {"TXT_LOADING", "Loading..."},   {"TXT_CLICK_HERE", "Continue"},  {"TXT_GAME_TITLE", "Orvo Cat"},
         {"TXT_WELCOME", "Welcome,"},     {"TXT_START", "Play"},           {"TXT_PLAYER", "Player"},

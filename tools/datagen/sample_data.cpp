@@ -8,6 +8,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
+#include "tools/datagen/dialog_data.hpp"
 #include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/front_end_data.hpp"
 #include "tools/datagen/play_screen_data.hpp"
@@ -82,6 +83,12 @@ bool AddLoadingFonts(GeneratorContext& ctx)
         options.pixelSize = style.pixelSize;
         options.defaultPointSize = style.pixelSize * 3 / 4;
         options.shadowAndGlow = style.shadowAndGlow;
+        // The fonts of typed names also hold the accented letters 192-255.
+        if (std::string(style.id) == "FONT_GENERAL" || std::string(style.id) == "FONT_STAGE") {
+            for (int c = 32; c < 256; ++c)
+                if (c < 127 || c >= 192)
+                    options.characters += char(c);
+        }
         TestSupport::BitmapFont font;
         if (!TestSupport::WriteBitmapFont(options, ctx.workFolder, name, &font, &ctx.error))
             return false;
@@ -385,6 +392,7 @@ bool AddUiDatabase(GeneratorContext& ctx)
                                       {"_keyImg", "IMG_PANEL"}, {"_intAlphaSpr", "128"}, {"_strModeDraw", "ADD"}}));
     writer.AddTree(std::move(screen));
     AddFrontEndScreens(ctx, writer);
+    AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
 
     Bytes dtm;

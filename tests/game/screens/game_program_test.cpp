@@ -42,6 +42,16 @@ std::unique_ptr<ImageLib::Image> Shot(const ScreensTest::DataFolder& folder, con
     return image;
 }
 
+// The game program headless in the folder. The single-instance lock lives
+// there too, so that a game running elsewhere on the machine (or another
+// test's) does not end this one.
+TestSupport::RunResult RunGame(const ScreensTest::DataFolder& folder, const std::string& switches)
+{
+    return TestSupport::RunProgram("cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
+                                   "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
+                                   ORVO_GAME_PROGRAM + " " + switches);
+}
+
 TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
 {
     ScreensTest::DataFolder folder;
@@ -53,17 +63,15 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
                      "# the splash plays for about 150 updates, then the loading screen\n"
                      "150 wait-loading\n"
                      "330 click 400 482\n");
-    const std::string command =
-        // The single-instance lock lives in the test's own folder, so that a
-        // game running elsewhere on the machine does not end this one.
-        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
-        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
-        ORVO_GAME_PROGRAM +
-        " --virtual-clock --input-script=script.txt --screenshot-at=40:splash.png"
-        " --screenshot-at=320:loading.png --screenshot-at=470:menu.png --quit-after=480";
-    const TestSupport::RunResult run = TestSupport::RunProgram(command);
+    const TestSupport::RunResult run =
+        RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=40:splash.png"
+                        " --screenshot-at=320:loading.png --screenshot-at=470:menu.png --quit-after=480");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("updates 4"), std::string::npos) << run.output;
+    // The 480 updates of the script and those spent waiting for loading,
+    // which depend on how busy the machine is.
+    const size_t updates = run.output.find("updates ");
+    ASSERT_NE(updates, std::string::npos) << run.output;
+    EXPECT_GE(std::atoi(run.output.c_str() + updates + 8), 480) << run.output;
 
     // The splash's first picture (640 x 360, centred; warm light inside
     // rings, black around it) in its show phase, under the start-up fade
@@ -153,6 +161,61 @@ TEST(GameProgram, TestMapModeLoadsTheTestMapIntoThePlayScreenWithItsHud)
     // leaves the HUD as it was.
     EXPECT_GT(ChangedPixels(*play, *won, 200, 240, 600, 330), 100);
     EXPECT_EQ(ChangedPixels(*play, *won, 0, 0, 800, 80), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// From the main menu: the player dialog creates "Mia", the options lead to
+// the controls where jump becomes F1, the music bar is dragged, and the exit
+// dialog ends the program. The profile file holds it all.
+TEST(GameProgram, APlayerIsCreatedRebindsJumpDragsTheMusicAndLeaves)
+{
+    ScreensTest::DataFolder folder;
+    gOptionFullScreen = 0;
+    ASSERT_TRUE(AddProfile("Tester"));
+    ScreensTest::DataFolder::ForgetProfiles();
+    folder.dir.Write("script.txt",
+                     "150 wait-loading\n"
+                     "330 click 400 482\n"
+                     "# the player dialog, its new-player button, the name and Enter\n"
+                     "480 click 400 252\n"
+                     "540 click 240 442\n"
+                     "600 char Mia\n"
+                     "605 key 13\n"
+                     "# the player dialog closes; the options, controls, jump\n"
+                     "670 click 560 442\n"
+                     "730 click 400 312\n"
+                     "790 click 280 382\n"
+                     "850 click 490 338\n"
+                     "910 key 112\n"
+                     "915 click 310 362\n"
+                     "975 click 400 510\n"
+                     "# the music bar dragged from its start to 5/6 of its width\n"
+                     "1040 move 365 212\n"
+                     "1041 down 1 365 212\n"
+                     "1042 move 450 212\n"
+                     "1043 move 560 212\n"
+                     "1044 up 1 560 212\n"
+                     "1060 click 400 462\n"
+                     "# the exit dialog and its yes\n"
+                     "1130 click 400 492\n"
+                     "1190 click 310 342\n");
+    const TestSupport::RunResult run =
+        RunGame(folder, "--virtual-clock --input-script=script.txt --quit-after=1500");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The exit dialog ended the program before the safety limit.
+    EXPECT_EQ(run.output.find("updates 1500"), std::string::npos) << run.output;
+
+    ASSERT_TRUE(LoadProfiles(folder.dir.File("profile.dat")));
+    ASSERT_EQ(gProfiles.size(), 2u) << run.output;
+    PlayerProfile* mia = nullptr;
+    ASSERT_TRUE(FindProfile("Mia", mia));
+    EXPECT_EQ(mia->keys[4], 112u);
+    EXPECT_EQ(mia->keys[0], 37u);
+    EXPECT_NEAR(mia->musicVolume, 200.0f / 240.0f, 0.01f);
+    EXPECT_STREQ(gProfileHeader.currentName, "Mia");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "game/ui/dtm_database.hpp"
+#include "game/ui/edit_box.hpp"
+#include "game/ui/list_box.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
 #include "game/ui/object_factory.hpp"
@@ -148,7 +150,8 @@ TEST(UiFactory, KindAndSubtypeSelectTheClass)
         {1, 9, &typeid(sMenu)},        {2, 0, &typeid(sDialog)},       {3, 0, &typeid(sSprite)},
         {3, 1, &typeid(sObjectBar)},   {3, 7, &typeid(sSprite)},       {3, 99, &typeid(sSprite)},
         {4, 3, &typeid(sText)},        {5, 0, &typeid(sObjButton)},    {5, 1, &typeid(sObjCheckbox)},
-        {5, 2, &typeid(sObjButton)},   {6, 5, &typeid(sUnkn)},         {0, 0, nullptr},
+        {5, 2, &typeid(sObjButton)},   {6, 5, &typeid(sUnkn)},         {6, 1, &typeid(sListBox)},
+        {6, 2, &typeid(sEditBox)},     {0, 0, nullptr},
         {7, 0, nullptr},               {-1, 0, nullptr},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,173 @@
+#include "game/screens/player_dialogs.hpp"
+
+#include <algorithm>
+
+#include "game/profile/player_profile.hpp"
+#include "game/screens/game_app.hpp"
+#include "game/screens/main_menu.hpp"
+#include "game/ui/edit_box.hpp"
+#include "game/ui/list_box.hpp"
+
+namespace Orvo {
+
+namespace {
+
+constexpr int kKeyEnter = 13;
+constexpr int kListScrollStep = 32;
+
+enum PlayerDialogId : int {
+    DIALOG_NAME = 103,
+    DIALOG_DELETE = 104,
+    DIALOG_DUPLICATE = 105,
+};
+
+void RefreshMainMenuWelcome()
+{
+    if (gGameApp == nullptr)
+        return;
+    if (auto* menu = dynamic_cast<CMainMenu*>(gGameApp->screens[SCREEN_MAIN_MENU]))
+        menu->RefreshWelcome();
+}
+
+}  // namespace
+
+CDialogPlayer::CDialogPlayer(const std::string& uiName, int id, Widget* focusOnClose)
+    : CBaseDialog(uiName, id, focusOnClose)
+{
+}
+
+void CDialogPlayer::AddedToManager(WidgetManager* manager)
+{
+    CBaseDialog::AddedToManager(manager);
+    listPlayers = FindObjectAs<sListBox>("listPlayers");
+    FillPlayerList();
+}
+
+void CDialogPlayer::FillPlayerList()
+{
+    if (listPlayers == nullptr)
+        return;
+    listPlayers->Clear();
+    if (gProfiles.empty())
+        return;
+    for (const auto& profile : gProfiles)
+        listPlayers->AddItem(profile->name);
+    if (gCurrentProfile != nullptr)
+        listPlayers->SelectByText(gCurrentProfile->name);
+}
+
+void CDialogPlayer::OnButton(std::string name)
+{
+    if (Closing())
+        return;
+    if (name == "btnCreate") {
+        (new CDialogName("dlgName", DIALOG_NAME, this))->Show();
+    } else if (name == "btnUp") {
+        if (listPlayers != nullptr)
+            listPlayers->ScrollUp(kListScrollStep);
+    } else if (name == "btnDown") {
+        if (listPlayers != nullptr)
+            listPlayers->ScrollDown(kListScrollStep);
+    } else if (!gProfiles.empty()) {
+        // Without a player the dialog cannot be left.
+        if (name == "btnDelete")
+            (new CDialogDelete("dlgDelete", DIALOG_DELETE, this))->Show();
+        else
+            CBaseDialog::OnButton(name);
+    }
+}
+
+void CDialogPlayer::OnListSelect(std::string listName, std::string itemText)
+{
+    if (listName != "listPlayers")
+        return;
+    PlayerProfile* profile = nullptr;
+    if (!FindProfile(itemText.c_str(), profile))
+        return;
+    gCurrentProfile = profile;
+    const size_t length = std::min(itemText.size(), size_t(kProfileNameSize - 1));
+    std::fill(std::begin(gProfileHeader.currentName), std::end(gProfileHeader.currentName), '\0');
+    std::copy_n(itemText.begin(), length, gProfileHeader.currentName);
+}
+
+void CDialogPlayer::OnCloseRequest(std::string name)
+{
+    (void)name;
+    RefreshMainMenuWelcome();
+    SaveProfiles();
+    Close();
+}
+
+CDialogName::CDialogName(const std::string& uiName, int id, CDialogPlayer* owner) : CBaseDialog(uiName, id, owner) {}
+
+void CDialogName::AddedToManager(WidgetManager* manager)
+{
+    CBaseDialog::AddedToManager(manager);
+    editName = FindObjectAs<sEditBox>("editName");
+    if (editName == nullptr)
+        return;
+    // A player's name holds at most 19 characters, whatever the tree asks.
+    editName->maxLength = std::min(editName->maxLength, kProfileNameSize - 1);
+    editName->SetText("");
+}
+
+bool CDialogName::TryCreatePlayer()
+{
+    if (editName == nullptr || Closing())
+        return false;
+    const std::string typed = editName->GetText();
+    if (typed.empty())
+        return false;
+    if (!AddProfile(typed.c_str())) {
+        (new CDialogDublicate("dlgDublicate", DIALOG_DUPLICATE, this))->Show();
+        return false;
+    }
+    CBaseDialog::OnButton("btnYes");
+    return true;
+}
+
+void CDialogName::KeyUp(int key)
+{
+    if (key == kKeyEnter)
+        TryCreatePlayer();
+    CBaseDialog::KeyUp(key);
+}
+
+void CDialogName::OnButton(std::string name)
+{
+    // Without an edit box no name can be typed; a button then only closes
+    // the dialog, which could otherwise never be left.
+    if (editName == nullptr)
+        CBaseDialog::OnButton(name);
+    else
+        TryCreatePlayer();
+}
+
+void CDialogName::OnCloseRequest(std::string name)
+{
+    (void)name;
+    if (auto* owner = dynamic_cast<CDialogPlayer*>(focusOnClose))
+        owner->FillPlayerList();
+    else
+        RefreshMainMenuWelcome();
+    Close();
+}
+
+CDialogDelete::CDialogDelete(const std::string& uiName, int id, CDialogPlayer* owner)
+    : CBaseDialog(uiName, id, owner)
+{
+}
+
+void CDialogDelete::OnCloseRequest(std::string name)
+{
+    if (name == "btnYes" && gCurrentProfile != nullptr) {
+        // The name is copied first: deleting frees the record it lies in.
+        const std::string current = gCurrentProfile->name;
+        DeleteProfile(current.c_str());
+    }
+    if (auto* owner = dynamic_cast<CDialogPlayer*>(focusOnClose))
+        owner->FillPlayerList();
+    Close();
+}
+
+}  // namespace Orvo

@@ -1,0 +1,182 @@
+#include "game/screens/settings_dialogs.hpp"
+
+#include "framework/app/key_names.hpp"
+#include "game/screens/game_app.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "game/ui/obj_button.hpp"
+#include "game/ui/object_bar.hpp"
+#include "game/ui/text.hpp"
+
+namespace Orvo {
+
+namespace {
+
+constexpr int kKeyEscape = 27;
+
+enum SettingsDialogId : int {
+    DIALOG_CREDITS = 111,
+    DIALOG_CONTROLS = 114,
+    DIALOG_KEY_CHANGE = 115,
+};
+
+sObjectBar* InteractiveBar(sObjectBar* bar, float value)
+{
+    if (bar != nullptr) {
+        bar->interactive = true;
+        bar->SetValue(value);
+    }
+    return bar;
+}
+
+void SetCheckedIfPresent(sObjCheckbox* box, bool checked)
+{
+    if (box != nullptr)
+        box->SetChecked(checked);
+}
+
+}  // namespace
+
+std::string BindingCaption(int keyCode) { return "< " + GetKeyNameFromCode(keyCode) + " >"; }
+
+CDialogOptions::CDialogOptions(const std::string& uiName, int id) : CBaseDialog(uiName, id, nullptr)
+{
+    const float sound = gCurrentProfile != nullptr ? gCurrentProfile->soundVolume : 0.0f;
+    const float music = gCurrentProfile != nullptr ? gCurrentProfile->musicVolume : 0.0f;
+    barSound = InteractiveBar(FindObjectAs<sObjectBar>("barSound"), sound);
+    barMusic = InteractiveBar(FindObjectAs<sObjectBar>("barMusic"), music);
+    SetCheckedIfPresent(FindObjectAs<sObjCheckbox>("btnChkScreen"), gOptionFullScreen == 0);
+    SetCheckedIfPresent(FindObjectAs<sObjCheckbox>("btnChkCursor"), gOptionCustomCursor == 0);
+}
+
+void CDialogOptions::OnCheckbox(std::string name, bool checked)
+{
+    if (name == "btnChkScreen") {
+        gOptionFullScreen = checked ? 0 : 1;
+        if (gCurrentProfile != nullptr)
+            gCurrentProfile->fullScreen = gOptionFullScreen;
+        if (gAppBase != nullptr)
+            gAppBase->SwitchScreenMode(checked, gOption3D != 0, false);
+    } else if (name == "btnChkCursor") {
+        gOptionCustomCursor = checked ? 0 : 1;
+        if (gCurrentProfile != nullptr)
+            gCurrentProfile->customCursor = gOptionCustomCursor;
+        if (gAppBase != nullptr)
+            gAppBase->EnableCustomCursors(gOptionCustomCursor != 0);
+    }
+}
+
+void CDialogOptions::OnBarChanged(std::string name, float value)
+{
+    (void)value;
+    if (name == "barSound" && barSound != nullptr) {
+        const float volume = barSound->GetValue();
+        if (gCurrentProfile != nullptr)
+            gCurrentProfile->soundVolume = volume;
+        if (gAppBase != nullptr)
+            gAppBase->SetSfxVolume(volume);
+    } else if (name == "barMusic" && barMusic != nullptr) {
+        const float volume = barMusic->GetValue();
+        if (gCurrentProfile != nullptr)
+            gCurrentProfile->musicVolume = volume;
+        if (gAppBase != nullptr)
+            gAppBase->SetMusicVolume(volume);
+    }
+}
+
+void CDialogOptions::OnButton(std::string name)
+{
+    if (Closing())
+        return;
+    if (name == "btnCredits")
+        (new CBaseDialog("dlgCredits", DIALOG_CREDITS, nullptr))->Show();
+    else if (name == "btnControls")
+        (new CDialogControls("dlgControls", DIALOG_CONTROLS))->Show();
+    else
+        CBaseDialog::OnButton(name);
+}
+
+void CDialogOptions::OnCloseRequest(std::string name)
+{
+    (void)name;
+    SaveProfiles();
+    Close();
+}
+
+CDialogControls::CDialogControls(const std::string& uiName, int id) : CBaseDialog(uiName, id, nullptr)
+{
+    for (int i = 0; i < kKeyBindingCount; ++i) {
+        bindingButtons[i] = FindObjectAs<sObjButton>(kBindingButtons[i]);
+        if (bindingButtons[i] != nullptr && gCurrentProfile != nullptr)
+            bindingButtons[i]->caption = BindingCaption(int(gCurrentProfile->keys[i]));
+    }
+}
+
+void CDialogControls::SetKeyBinding(int keyCode, int index)
+{
+    if (index < 0 || index >= kKeyBindingCount)
+        return;
+    if (gCurrentProfile != nullptr)
+        gCurrentProfile->keys[index] = uint32_t(keyCode);
+    if (bindingButtons[index] != nullptr)
+        bindingButtons[index]->caption = BindingCaption(keyCode);
+}
+
+void CDialogControls::OnButton(std::string name)
+{
+    if (Closing())
+        return;
+    for (int i = 0; i < kKeyBindingCount; ++i) {
+        if (name == kBindingButtons[i]) {
+            const int key = gCurrentProfile != nullptr ? int(gCurrentProfile->keys[i]) : 0;
+            (new CDialogKeyChange("dlgKeyChange", DIALOG_KEY_CHANGE, i, key, this))->Show();
+            return;
+        }
+    }
+    CBaseDialog::OnButton(name);
+}
+
+void CDialogControls::OnCloseRequest(std::string name)
+{
+    (void)name;
+    SaveProfiles();
+    Close();
+}
+
+CDialogKeyChange::CDialogKeyChange(const std::string& uiName, int id, int bindingIndex, int keyCode,
+                                   CDialogControls* owner)
+    : CBaseDialog(uiName, id, nullptr), owner(owner), bindingIndex(bindingIndex)
+{
+    SetKey(keyCode);
+}
+
+void CDialogKeyChange::SetKey(int code)
+{
+    keyCode = code;
+    if (auto* text = FindObjectAs<sText>("txtKey"))
+        text->text = GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(code) + " > ";
+}
+
+void CDialogKeyChange::KeyUp(int key)
+{
+    if (key != kKeyEscape)
+        SetKey(key);
+    CBaseDialog::KeyUp(key);
+}
+
+void CDialogKeyChange::OnButton(std::string name)
+{
+    if (Closing())
+        return;
+    if (name == "btnYes" && owner != nullptr)
+        owner->SetKeyBinding(keyCode, bindingIndex);
+    CBaseDialog::OnButton(name);
+}
+
+void CDialogKeyChange::ForgetWidget(const Widget* gone)
+{
+    CBaseDialog::ForgetWidget(gone);
+    if (owner == gone)
+        owner = nullptr;
+}
+
+}  // namespace Orvo

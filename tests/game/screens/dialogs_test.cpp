@@ -1,0 +1,369 @@
+// The player, settings, game-menu, exit, highscore and bonus-level dialogs on
+// the sample data's trees.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "framework/app/key_names.hpp"
+#include "game/profile/highscores.hpp"
+#include "game/profile/player_profile.hpp"
+#include "game/screens/base_menu.hpp"
+#include "game/screens/game_dialogs.hpp"
+#include "game/screens/player_dialogs.hpp"
+#include "game/screens/settings_dialogs.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "game/ui/edit_box.hpp"
+#include "game/ui/list_box.hpp"
+#include "game/ui/obj_button.hpp"
+#include "game/ui/object_bar.hpp"
+#include "game/ui/text.hpp"
+#include "platform/files.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+
+namespace {
+
+using namespace Orvo;
+using ScreensTest::DataFolder;
+using ScreensTest::TestGameApp;
+
+// A fade-out takes 51 updates.
+constexpr int kFadeOut = 52;
+
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.Init();
+        ASSERT_TRUE(app.exitCodes.empty());
+        app.TickUntilIdle();
+        std::fill(std::begin(gHighscores), std::end(gHighscores), HighscoreEntry{});
+    }
+    template <typename D>
+    D* Open(D* dialog)
+    {
+        dialog->Show();
+        app.Tick();
+        return dialog;
+    }
+    void Type(CBaseDialog* dialog, const std::string& s)
+    {
+        for (char c : s)
+            dialog->KeyChar(c);
+    }
+    bool IsOpen(int id) { return app.GetDialog(id) != nullptr; }
+    // The stored record of the profile file at that place.
+    PlayerProfile StoredProfile(int index)
+    {
+        std::vector<uint8_t> bytes;
+        PlayerProfile record;
+        const size_t at = sizeof(ProfileFileHeader) + size_t(index) * sizeof(PlayerProfile);
+        if (Platform::ReadWholeFile(folder.dir.File(kProfileFileName), bytes) && bytes.size() >= at + sizeof record)
+            std::memcpy(&record, bytes.data() + at, sizeof record);
+        return record;
+    }
+
+    DataFolder folder;
+    TestGameApp app{folder};
+};
+
+TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelected)
+{
+    ScreensTest::DataFolder::ForgetProfiles();
+    auto* player = Open(new CDialogPlayer("dlgPlayer", 106, nullptr));
+    ASSERT_NE(player->listPlayers, nullptr);
+    EXPECT_TRUE(player->listPlayers->items.empty());
+    for (const char* name : {"btnOk", "btnDelete", "btnUp"})
+        player->OnButton(name);
+    EXPECT_FALSE(player->Closing());
+    EXPECT_FALSE(IsOpen(104));
+
+    player->OnButton("btnCreate");
+    auto* name = dynamic_cast<CDialogName*>(app.GetDialog(103));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(name->editName, nullptr);
+    name->OnButton("btnOk");  // an empty name creates nobody
+    EXPECT_FALSE(name->Closing());
+    Type(name, "Mia");
+    name->KeyUp(13);
+    ASSERT_EQ(gProfiles.size(), 1u);
+    EXPECT_STREQ(gCurrentProfile->name, "Mia");
+    app.Tick(kFadeOut);
+    EXPECT_FALSE(IsOpen(103));
+    EXPECT_EQ(player->listPlayers->items, std::vector<std::string>{"Mia"});
+    EXPECT_EQ(player->listPlayers->GetSelectedText(), "Mia");
+
+    // A taken name opens the notice and keeps the name dialog and its text.
+    player->OnButton("btnCreate");
+    name = dynamic_cast<CDialogName*>(app.GetDialog(103));
+    ASSERT_NE(name, nullptr);
+    Type(name, "Mia");
+    name->OnButton("btnYes");
+    EXPECT_TRUE(IsOpen(105));
+    EXPECT_FALSE(name->Closing());
+    EXPECT_EQ(name->editName->GetText(), "Mia");
+    EXPECT_EQ(gProfiles.size(), 1u);
+}
+
+TEST_F(DialogsTest, ANameHoldsAtMostNineteenCharactersWhateverTheTreeAsks)
+{
+    auto* name = new CDialogName("dlgName", 103, nullptr);
+    name->FindObjectAs<sEditBox>("editName")->maxLength = 40;
+    Open(name);
+    EXPECT_EQ(name->editName->maxLength, kProfileNameSize - 1);
+    Type(name, "abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(name->editName->GetText(), "abcdefghijklmnopqrs");
+}
+
+TEST_F(DialogsTest, DialogsWhoseTreesLackTheirObjectsLoseOnlyThoseFeatures)
+{
+    // Trees of other dialogs: only a text and buttons.
+    auto* name = Open(new CDialogName("dlgDublicate", 103, nullptr));
+    EXPECT_EQ(name->editName, nullptr);
+    Type(name, "Mia");
+    name->KeyUp(13);
+    PlayerProfile* created = nullptr;
+    EXPECT_FALSE(FindProfile("Mia", created));
+    name->OnButton("btnOk");
+    EXPECT_TRUE(name->Closing());  // it can still be left
+
+    auto* player = Open(new CDialogPlayer("dlgExit", 106, nullptr));
+    EXPECT_EQ(player->listPlayers, nullptr);
+    player->OnButton("btnUp");
+    player->OnListSelect("listPlayers", "nobody");
+    player->FillPlayerList();
+
+    auto* options = Open(new CDialogOptions("dlgDelete", 101));
+    options->OnBarChanged("barMusic", 0.5f);
+    options->OnCheckbox("btnChkScreen", true);
+    auto* controls = Open(new CDialogControls("dlgClearScore", 114));
+    controls->SetKeyBinding(65, 3);
+    controls->SetKeyBinding(65, 9);  // no such binding
+    auto* change = Open(new CDialogKeyChange("dlgCredits", 115, 2, 38, controls));
+    change->KeyUp(112);
+    EXPECT_EQ(change->keyCode, 112);
+    auto* scores = Open(new CDialogHighscore("dlgGame", 102, 0));
+    EXPECT_EQ(scores->rows[0].size(), 0u);
+    EXPECT_EQ(scores->rowPitch, 0);
+    app.Tick(kFadeOut);
+}
+
+TEST_F(DialogsTest, ChoosingAndDeletingPlayersThroughTheList)
+{
+    ScreensTest::DataFolder::ForgetProfiles();
+    ASSERT_TRUE(AddProfile("Ann"));
+    ASSERT_TRUE(AddProfile("Bob"));
+    auto* player = Open(new CDialogPlayer("dlgPlayer", 106, nullptr));
+    EXPECT_EQ(player->listPlayers->GetSelectedText(), "Bob");
+    player->OnListSelect("listPlayers", "Ann");
+    EXPECT_STREQ(gCurrentProfile->name, "Ann");
+    EXPECT_STREQ(gProfileHeader.currentName, "Ann");
+
+    player->OnButton("btnDelete");
+    auto* remove = dynamic_cast<CDialogDelete*>(app.GetDialog(104));
+    ASSERT_NE(remove, nullptr);
+    player->listPlayers->Clear();
+    remove->OnButton("btnNo");
+    app.Tick(kFadeOut);
+    EXPECT_EQ(gProfiles.size(), 2u);
+    EXPECT_EQ(player->listPlayers->items.size(), 2u);  // refilled all the same
+
+    player->OnButton("btnDelete");
+    app.GetDialog(104)->KeyUp(0);
+    dynamic_cast<CDialogDelete*>(app.GetDialog(104))->OnButton("btnYes");
+    app.Tick(kFadeOut);
+    EXPECT_EQ(player->listPlayers->items, std::vector<std::string>{"Bob"});
+    EXPECT_STREQ(gCurrentProfile->name, "Bob");
+}
+
+TEST_F(DialogsTest, OptionsChangeAtOnceAndAreWrittenWhenTheDialogCloses)
+{
+    ScreensTest::DataFolder::ForgetProfiles();
+    ASSERT_TRUE(AddProfile("Mia"));
+    gCurrentProfile->musicVolume = 0.5f;
+    gCurrentProfile->soundVolume = 0.25f;
+    gOptionFullScreen = 1;
+    auto* options = Open(new CDialogOptions("dlgOptions", 101));
+    ASSERT_NE(options->barMusic, nullptr);
+    EXPECT_TRUE(options->barMusic->interactive);
+    EXPECT_FLOAT_EQ(options->barMusic->target, 0.5f);
+    EXPECT_FLOAT_EQ(options->barSound->target, 0.25f);
+    EXPECT_FALSE(options->FindObjectAs<sObjCheckbox>("btnChkScreen")->IsChecked());
+
+    options->barMusic->SetValue(0.75f);
+    options->barMusic->value = 0.75f;
+    options->OnBarChanged("barMusic", 0.75f);
+    EXPECT_FLOAT_EQ(gCurrentProfile->musicVolume, 0.75f);
+    options->OnCheckbox("btnChkCursor", true);
+    EXPECT_EQ(gOptionCustomCursor, 0);
+    EXPECT_EQ(gCurrentProfile->customCursor, 0);
+    EXPECT_FLOAT_EQ(StoredProfile(0).musicVolume, 0.5f);  // not yet written
+
+    options->OnButton("btnOk");
+    app.Tick(kFadeOut);
+    EXPECT_FALSE(IsOpen(101));
+    EXPECT_FLOAT_EQ(StoredProfile(0).musicVolume, 0.75f);
+    EXPECT_EQ(StoredProfile(0).customCursor, 0);
+}
+
+TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
+{
+    ScreensTest::DataFolder::ForgetProfiles();
+    ASSERT_TRUE(AddProfile("Mia"));
+    auto* controls = Open(new CDialogControls("dlgControls", 114));
+    ASSERT_NE(controls->bindingButtons[4], nullptr);
+    EXPECT_EQ(controls->bindingButtons[4]->caption, BindingCaption(32));
+    controls->OnButton("btnJump");
+    auto* change = dynamic_cast<CDialogKeyChange*>(app.GetDialog(115));
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->bindingIndex, 4);
+    auto* shown = change->FindObjectAs<sText>("txtKey");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text, GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(32) + " > ");
+    change->KeyUp(112);
+    change->KeyUp(27);  // Escape cannot be bound
+    EXPECT_EQ(change->keyCode, 112);
+    EXPECT_EQ(shown->text, GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(112) + " > ");
+    change->OnButton("btnYes");
+    EXPECT_EQ(gCurrentProfile->keys[4], 112u);
+    EXPECT_EQ(controls->bindingButtons[4]->caption, "< " + GetKeyNameFromCode(112) + " >");
+    app.Tick(kFadeOut);
+    EXPECT_FALSE(IsOpen(115));
+    EXPECT_TRUE(IsOpen(114));
+
+    // Another capture left by "btnNo" changes nothing.
+    controls->OnButton("btnLeft");
+    change = dynamic_cast<CDialogKeyChange*>(app.GetDialog(115));
+    change->KeyUp(65);
+    change->OnButton("btnNo");
+    EXPECT_EQ(gCurrentProfile->keys[0], 37u);
+    EXPECT_EQ(StoredProfile(0).keys[4], 32u);  // written when the controls close
+    controls->OnButton("btnOk");
+    app.Tick(kFadeOut);
+    EXPECT_EQ(StoredProfile(0).keys[4], 112u);
+}
+
+TEST_F(DialogsTest, HighscoreRowsCountPlaceholdersAndHighlight)
+{
+    struct Case {
+        const char* value;
+        int rows;
+    };
+    for (const Case& c : {Case{"3", 3}, Case{"25", 10}, Case{"", 10}, Case{"-4", 0}, Case{"10", 10}})
+        EXPECT_EQ(CDialogHighscore::HighscoreRowCount(c.value), c.rows) << c.value;
+
+    std::strcpy(gHighscores[0].name, "Ann");
+    gHighscores[0].score = 1234567;
+    std::strcpy(gHighscores[1].name, "Bob");
+    gHighscores[1].score = 90;
+    auto* scores = Open(new CDialogHighscore("dlgScore", 102, 4));
+    ASSERT_EQ(scores->rowCount, 10);
+    ASSERT_EQ(scores->rows[1].size(), 10u);
+    const sText* numTemplate = scores->templates[0];
+    EXPECT_FALSE(numTemplate->visible);
+    EXPECT_EQ(scores->rowPitch, 4 + numTemplate->height);
+    EXPECT_EQ(scores->rows[0][9]->text, "10.");
+    EXPECT_EQ(scores->rows[0][9]->y, numTemplate->y + 9 * scores->rowPitch);
+    EXPECT_EQ(scores->rows[1][0]->text, "Ann");
+    EXPECT_EQ(scores->rows[2][0]->text, "1,234,567");
+    EXPECT_EQ(scores->rows[2][1]->text, "90");
+    EXPECT_EQ(scores->rows[1][2]->text, scores->placeholderName);
+    EXPECT_EQ(scores->rows[2][2]->text, "-");
+
+    app.Tick(60);  // faded in
+    EXPECT_EQ(scores->RowAlpha(3), 255);
+    scores->highlight = true;
+    EXPECT_EQ(scores->RowAlpha(3), 255);
+    EXPECT_EQ(scores->RowAlpha(0), 128);
+    EXPECT_EQ(scores->RowAlpha(9), 128);
+    scores->fade.direction = 1;
+    scores->fade.objectAlpha = 200;
+    EXPECT_EQ(scores->RowAlpha(3), 200);
+    EXPECT_EQ(scores->RowAlpha(4), 200 * 128 / 255);
+    scores->fade.direction = 0;
+
+    scores->OnButton("btnClear");
+    auto* clear = dynamic_cast<CDialogClearScore*>(app.GetDialog(113));
+    ASSERT_NE(clear, nullptr);
+    clear->OnButton("btnYes");
+    app.Tick(kFadeOut);
+    EXPECT_EQ(gHighscores[0].score, 0u);
+    EXPECT_EQ(scores->rows[1][0]->text, scores->placeholderName);
+    EXPECT_EQ(scores->rows[2][0]->text, "-");
+    EXPECT_TRUE(IsOpen(102));
+}
+
+TEST_F(DialogsTest, TheGameMenuKeepsTheGamePausedAndForgetsAScreenDeletedUnderIt)
+{
+    auto* screen = new CBaseMenu("mnGameOver");
+    app.widgetManager->AddWidget(screen);
+    auto* menu = Open(new CDialogGameMenu("dlgGame", 107, screen, SCREEN_GAME_OVER));
+    EXPECT_EQ(gGamePaused, 1);
+    menu->OnButton("btnRestart");
+    EXPECT_FALSE(menu->Closing());
+    menu->OnButton("btnContinue");
+    app.Tick(20);
+    EXPECT_EQ(gGamePaused, 1);  // paused while fading out
+    app.widgetManager->RemoveWidget(screen);
+    delete screen;
+    EXPECT_EQ(menu->focusOnClose, nullptr);
+    app.Tick(kFadeOut);
+    EXPECT_FALSE(IsOpen(107));
+    EXPECT_EQ(gGamePaused, 0);
+}
+
+TEST_F(DialogsTest, ConfirmingTheExitDialogAsksForTheQuitScreen)
+{
+    auto* exit = Open(new CDialogExit("dlgExit", 100));
+    exit->OnButton("btnYes");
+    app.Tick(kFadeOut);
+    EXPECT_FALSE(IsOpen(100));
+    EXPECT_EQ(app.fade->state, FADE_DARKENING);
+    EXPECT_EQ(app.fade->from, SCREEN_MAIN_MENU);
+    EXPECT_EQ(app.fade->to, SCREEN_QUIT);
+}
+
+// Records what the bonus-level dialog asks of the map.
+class FakeMap : public CBaseMenu, public CBuyLevelMap {
+public:
+    FakeMap() : CBaseMenu("mnGameOver") {}
+    Widget* MapWidget() override { return this; }
+    void BuyBonusLevel() override { calls.push_back("buy"); }
+    void ClearPurchasePoint() override { calls.push_back("clear"); }
+    int GetMapState() override { return state; }
+    void SetMapState(int s) override { state = s; }
+    void ChooseCurrentPoint() override { calls.push_back("choose"); }
+    std::vector<std::string> calls;
+    int state = 2;
+};
+
+TEST_F(DialogsTest, TheBonusLevelDialogAsksTheMapToBuyOrToGoOn)
+{
+    EXPECT_EQ(BuyLevelMessage("Open for", 30, "stars?"), "Open for 30 stars?");
+    EXPECT_EQ(BuyLevelMessage(std::string(300, 'a'), 1, "b").size(), 255u);
+
+    FakeMap map;
+    auto* buy = Open(new CDialogBuyLevel("dlgBuyLevel", 109, &map, 30));
+    EXPECT_EQ(buy->FindObjectAs<sText>("txtDlg")->text,
+              GetDtmText("txtBuyLevelMsg0") + " 30 " + GetDtmText("txtBuyLevelMsg1"));
+    buy->OnButton("btnNo");
+    app.Tick(kFadeOut);
+    EXPECT_EQ(map.calls, (std::vector<std::string>{"clear", "choose"}));
+    EXPECT_EQ(map.state, CDialogBuyLevel::kMapStateFree);
+
+    map.calls.clear();
+    buy = Open(new CDialogBuyLevel("dlgBuyLevel", 109, &map, 5));
+    buy->OnButton("btnYes");
+    app.Tick(kFadeOut);
+    EXPECT_EQ(map.calls, std::vector<std::string>{"buy"});
+
+    // A map that goes while the dialog is open is not called.
+    auto* gone = new FakeMap;
+    buy = Open(new CDialogBuyLevel("dlgBuyLevel", 109, gone, 5));
+    delete gone;
+    EXPECT_EQ(buy->map, nullptr);
+    buy->OnButton("btnNo");
+    app.Tick(kFadeOut);
+    EXPECT_FALSE(IsOpen(109));
+}
+
+}  // namespace
