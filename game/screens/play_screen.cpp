@@ -10,11 +10,13 @@
 #include "framework/base/debug_printf.hpp"
 #include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "framework/fonts/image_font.hpp"
 #include "framework/graphics/image.hpp"
 #include "game/effects/flying_pickups.hpp"
 #include "game/objects/static_coin.hpp"
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
+#include "game/screens/game_dialogs.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/text.hpp"
@@ -36,6 +38,7 @@ namespace {
 constexpr const char* kHudFile = "DATA\\game_menu.ini";
 constexpr int kTickMs = 10;
 constexpr int kKeyEscape = 27;
+constexpr int kGameMenuDialogId = 107;
 constexpr int16_t kTypeStaticCoinId = 1103;
 constexpr int16_t kTypeDynamicCoinId = 1118;
 constexpr int kPowerUpKinds[POWER_COUNT] = {14, 15, 16, 17};
@@ -245,8 +248,8 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
         PlayMusicTrack(6);
     else
         PlayRandomTheme();
-    for (BannerLine& line : banners)
-        line = BannerLine{};
+    for (LetterText& line : banners)
+        ResetLetterText(line);
     ReadHudLayout(kHudFile, hud, bonusLayout);
     activePowerUpCount = 0;
     if (hero != nullptr) {
@@ -395,38 +398,70 @@ void cGame::AdvanceLevel()
 
 void cGame::ShowBanners(int event)
 {
+    const bool secret = event == BANNER_SECRET;
+    TextEffect intro, outro;
+    if (secret) {
+        InitTextEffect(intro, TEXT_EFFECT_ZOOM | TEXT_EFFECT_FADE, 0, 0, 300, 40);
+        intro.bounceAmplitude = 0.0f;
+        intro.bounceTime = 0;
+        intro.zoomAmplitude = -1.0f;
+        outro = intro;
+    } else {
+        InitTextEffect(intro, TEXT_EFFECT_ZOOM | TEXT_EFFECT_BOUNCE | TEXT_EFFECT_FADE, 0, 0, 400, 40);
+        intro.sound = SOUND_LETTER;
+        intro.soundEvery = 2;
+        InitTextEffect(outro, TEXT_EFFECT_FADE, 0, 0, 500, 0);
+    }
     for (int i = 0; i < 3; ++i) {
         const BannerSpec& spec = kBanners[event][i];
-        BannerLine& line = banners[i];
-        line = BannerLine{};
-        if (spec.key == nullptr)
+        if (spec.key == nullptr) {
+            ResetLetterText(banners[i]);
             continue;
-        line.text = GetDtmText(spec.key);
-        line.font = FontByResourceName(spec.font, nullptr);
-        line.anchorX = spec.x;
-        line.anchorY = spec.y;
-        line.holdTime = spec.hold;
-        line.active = true;
+        }
+        auto* font = dynamic_cast<ImageFont*>(FontByResourceName(spec.font, nullptr));
+        LayoutLetterText(banners[i], GetDtmText(spec.key), font, spec.x, spec.y, spec.hold, intro, outro);
+        StartLetterTextIntro(banners[i]);
     }
-    if (event == BANNER_SECRET)
+    if (secret)
         return;
     static constexpr int kStates[] = {END_LIFE_LOST, END_TIME_OUT, END_ITEMS_GATHERED, END_GAME_OVER,
                                       END_LEVEL_WON, END_GAME_WON};
     endState = kStates[event];
 }
 
-void cGame::HideBanners()
+namespace {
+
+// A banner takes part while one of its letters is not idle: a reset line
+// keeps its letters but shows none of them.
+bool BannerInPlay(const LetterText& text)
 {
-    for (BannerLine& line : banners)
-        line = BannerLine{};
+    for (int i = 0; i < text.count; ++i)
+        if (text.letters[size_t(i)].state != LETTER_IDLE)
+            return true;
+    return false;
 }
 
-bool cGame::BannersAllShown() const { return true; }
+}  // namespace
+
+void cGame::HideBanners()
+{
+    for (LetterText& line : banners)
+        if (BannerInPlay(line))
+            ResetLetterText(line);
+}
+
+bool cGame::BannersAllShown() const
+{
+    for (const LetterText& line : banners)
+        if (BannerInPlay(line) && !IsLetterTextShown(line))
+            return false;
+    return true;
+}
 
 bool cGame::BannersAllDone() const
 {
-    for (const BannerLine& line : banners)
-        if (line.active && (line.holdTime < 0 || line.timer < line.holdTime))
+    for (const LetterText& line : banners)
+        if (BannerInPlay(line) && !IsLetterTextDone(line))
             return false;
     return true;
 }
@@ -580,9 +615,8 @@ void cGame::Update()
     }
     activePowerUpCount = kept;
 
-    for (BannerLine& line : banners)
-        if (line.active)
-            line.timer += kTickMs;
+    for (LetterText& line : banners)
+        UpdateLetterText(line);
     oxygenFade = std::max(oxygenFade - 1, 0);
 
     const bool confirmed = continueRequested != 0 && BannersAllShown();
@@ -736,11 +770,10 @@ void cGame::Draw(Graphics* g)
         DrawRight(g, hud.starFont, text, hud.starTextX, hud.starTextY);
     }
 
-    for (const BannerLine& line : banners) {
-        if (!line.active || line.font == nullptr)
-            continue;
-        const int width = line.font->TextWidth(line.text);
-        DrawLeft(g, line.font, line.text, line.anchorX - width / 2, line.anchorY);
+    for (LetterText& line : banners) {
+        g->SetTintImages(true);
+        DrawLetterText(g, line);
+        g->SetTintImages(false);
     }
     CBaseMenu::Draw(g);
     if (flyingPickups != nullptr)
@@ -831,9 +864,7 @@ void cGame::OpenGameMenu()
 {
     if (gGameApp != nullptr)
         gGameApp->SetCursor(0);
-    // The in-game menu dialog joins here; until then the play pauses and a
-    // second Escape resumes it.
-    gGamePaused = gGamePaused != 0 ? 0 : 1;
+    (new CDialogGameMenu("dlgGame", kGameMenuDialogId, this, SCREEN_PLAY))->Show();
 }
 
 void cGame::AppendTypedChar(char c)

@@ -11,6 +11,7 @@
 
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_menu.hpp"
+#include "game/screens/letter_text.hpp"
 #include "game/world/context.hpp"
 
 class cFlyingPickups;
@@ -88,18 +89,6 @@ struct PowerUpPlate {
 
 enum PowerUpSlot : int { POWER_FREEZE = 0, POWER_SLEEP = 1, POWER_LAVA_BOOTS = 2, POWER_ICE_BOOTS = 3, POWER_COUNT = 4 };
 
-// One banner line: the text of a UI text key centred on its anchor. A line
-// with a hold time finishes once it has been shown that long; one without
-// waits for the player. Its letters are shown at once.
-struct BannerLine {
-    std::string text;
-    Font* font = nullptr;
-    int anchorX = 0, anchorY = 0;
-    int holdTime = -1;  // ms; -1 never finishes by itself
-    int timer = 0;      // ms since the layout
-    bool active = false;
-};
-
 // The number of lucky stars a level's mask holds (bits 0-29).
 int CountLevelStars(uint32_t mask);
 
@@ -164,7 +153,7 @@ public:
 
     // --- input ------------------------------------------------------------
     // Opens the in-game menu (the dialog pauses play while it is open).
-    virtual void OpenGameMenu();
+    void OpenGameMenu();
     void AppendTypedChar(char c);
     bool TypedCodeMatches(const char* code) const;
 
@@ -185,7 +174,7 @@ public:
     int pointerX = 0, pointerY = 0;
     uint8_t inputHeld = 0;
     uint8_t continueRequested = 0;
-    BannerLine banners[3];
+    LetterText banners[3];
     int endState = END_NONE;
     HudLayout hud;
     uint8_t resultsCommitted = 0;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/datagen/front_end_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
-#include "tools/datagen/png_writer.hpp"
 
 namespace DataGen {
 
@@ -57,26 +57,6 @@ std::vector<uint32_t> Plate(int w, int h)
     });
 }
 
-DtmNode Node(const std::string& name, uint32_t kind, uint32_t subtype, DtmProperties properties)
-{
-    return DtmNode{name, kind, subtype, std::move(properties), {}};
-}
-
-DtmProperties Box(int x, int y, int w, int h, DtmProperties more)
-{
-    DtmProperties p = {{"_intX", std::to_string(x)}, {"_intY", std::to_string(y)},
-                       {"_intWidth", std::to_string(w)}, {"_intHeight", std::to_string(h)}};
-    p.insert(p.end(), more.begin(), more.end());
-    return p;
-}
-
-DtmNode ButtonNode(const std::string& name, int x, int y, int w, const std::string& textKey)
-{
-    return Node(name, 5, 0,
-                Box(x, y, w, 44, {{"_keyImg", "IMG_MENU_BUTTON"}, {"_keyText", textKey}, {"_intDeltaX", "0"},
-                                  {"_intDeltaY", "0"}, {"_strFontName", "FONT_GENERAL"}, {"_colorItem", "16777215"}}));
-}
-
 }  // namespace
 
 std::string GameMenuIni()
@@ -111,29 +91,17 @@ std::string GameMenuIni()
 
 void AddPlayScreenData(GeneratorContext& ctx, DtmWriter& writer)
 {
-    struct HudImage {
-        const char* key;
-        const char* file;
-        int width, height;
-        std::vector<uint32_t> pixels;
+    const UiImage images[] = {
+        {"IMG_HUD_SCORE", "hud_score", 1, 32, 32, Badge(32, 0xF0C030)},
+        {"IMG_HUD_LIFE", "hud_life", 1, 32, 32, Badge(32, 0xF08030)},
+        {"IMG_HUD_LEVEL", "hud_level", 1, 32, 32, Badge(32, 0x40A0F0)},
+        {"IMG_HUD_HEART", "hud_heart", 1, 20, 18, Paint(20, 18, HeartPixel)},
+        {"IMG_HUD_PLATE", "hud_plate", 1, 110, 34, Plate(110, 34)},
+        {"IMG_HUD_OXYGEN", "hud_oxygen", 1, 120, 8, Paint(120, 8, [](int, int) { return Argb(255, 90, 200, 255); })},
+        {"IMG_HUD_OXYGEN_BACK", "hud_oxygen_back", 1, 128, 16, Plate(128, 16)},
     };
-    const HudImage images[] = {
-        {"IMG_HUD_SCORE", "hud_score", 32, 32, Badge(32, 0xF0C030)},
-        {"IMG_HUD_LIFE", "hud_life", 32, 32, Badge(32, 0xF08030)},
-        {"IMG_HUD_LEVEL", "hud_level", 32, 32, Badge(32, 0x40A0F0)},
-        {"IMG_HUD_HEART", "hud_heart", 20, 18, Paint(20, 18, HeartPixel)},
-        {"IMG_HUD_PLATE", "hud_plate", 110, 34, Plate(110, 34)},
-        {"IMG_HUD_OXYGEN", "hud_oxygen", 120, 8, Paint(120, 8, [](int, int) { return Argb(255, 90, 200, 255); })},
-        {"IMG_HUD_OXYGEN_BACK", "hud_oxygen_back", 128, 16, Plate(128, 16)},
-    };
-    for (const HudImage& image : images) {
-        ctx.files.Add(std::string("data/ui/") + image.file + ".png", EncodePng(image.width, image.height, image.pixels));
-        writer.AddImage({{"key", image.key},
-                         {"path", std::string("data\\ui\\") + image.file + ".png"},
-                         {"preload", "0"},
-                         {"column", "1"},
-                         {"row", "1"}});
-    }
+    for (const UiImage& image : images)
+        AddUiImage(ctx, writer, image);
     const std::pair<const char*, const char*> texts[] = {
         {"lost_life", "Ouch!"},           {"try_again", "Press a key"},       {"game_timeout", "Time is up"},
         {"game_item_gather0", "All items"}, {"game_item_gather1", "gathered"}, {"game_over", "Game over"},
@@ -144,24 +112,21 @@ void AddPlayScreenData(GeneratorContext& ctx, DtmWriter& writer)
         writer.AddText(key, text);
 
     DtmNode game = Node("mnGame", 1, 0, {});
-    game.children.push_back(ButtonNode("btnMenu", 690, 548, 100, "TXT_MENU"));
-    game.children.push_back(Node("sprMenu", 3, 0, Box(680, 540, 120, 60, {{"_keyImg", "IMG_HUD_PLATE"}})));
-    game.children.push_back(ButtonNode("btnSkip", 690, 548, 100, "TXT_SKIP"));
+    game.children.push_back(Button("btnMenu", 690, 548, 100, "TXT_MENU"));
+    game.children.push_back(Node("sprMenu", 3, 0, With(Rect(680, 540, 120, 60), {{"_keyImg", "IMG_HUD_PLATE"}})));
+    game.children.push_back(Button("btnSkip", 690, 548, 100, "TXT_SKIP"));
     writer.AddTree(std::move(game));
 
     DtmNode load = Node("mnLoadLevel", 1, 0, {});
-    load.children.push_back(Node("sprBack", 3, 0, Box(0, 0, 800, 600, {{"_keyImg", "IMG_MENU_BACK"}})));
+    load.children.push_back(Node("sprBack", 3, 0, With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_MENU_BACK"}})));
     for (int i = 1; i <= 5; ++i)
         load.children.push_back(Node("sprLoading" + std::to_string(i), 3, 0,
-                                     Box(336, 150, 128, 128, {{"_keyImg", i == 1 ? "IMG_HUD_SCORE" : "IMG_HUD_LEVEL"}})));
-    load.children.push_back(Node("txtLoading", 4, 0,
-                                 Box(0, 340, 800, 40, {{"_keyText", "TXT_LOADING"}, {"_intAlign", "0"},
-                                                       {"_strFontName", "FONT_GENERAL"}, {"_intLineSpacing", "-1"},
-                                                       {"_colorItem", "16777215"}})));
+                                     With(Rect(336, 150, 128, 128), {{"_keyImg", i == 1 ? "IMG_HUD_SCORE" : "IMG_HUD_LEVEL"}})));
+    load.children.push_back(Text("txtLoading", 0, 340, 800, 40, "TXT_LOADING", "FONT_GENERAL", kWhite));
     load.children.push_back(Node("sprBar", 3, 1,
-                                 Box(200, 400, 400, 24, {{"_keyImg", "IMG_LOAD_FILL"}, {"_keyImgBackBar", "IMG_LOAD_GROOVE"},
+                                 With(Rect(200, 400, 400, 24), {{"_keyImg", "IMG_LOAD_FILL"}, {"_keyImgBackBar", "IMG_LOAD_GROOVE"},
                                                          {"_strTypeBar", "HOR_LEFT"}, {"_floatDelta", "1"}})));
-    load.children.push_back(ButtonNode("btnClickHere", 300, 460, 200, "TXT_CLICK_HERE"));
+    load.children.push_back(Button("btnClickHere", 300, 460, 200, "TXT_CLICK_HERE"));
     writer.AddTree(std::move(load));
 
     const std::string ini = GameMenuIni();

@@ -135,18 +135,20 @@ TEST(GameProgram, TestMapModeLoadsTheTestMapIntoThePlayScreenWithItsHud)
     folder.dir.Write("script.txt",
                      "0 wait-loading\n"
                      "100 click 400 482\n"
-                     "300 char quhopstar\n");
+                     "300 char quhopstar\n"
+                     "380 key 27\n");
     const std::string command =
         "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
         "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM +
         " --virtual-clock --input-script=script.txt --screenshot-at=290:play.png --screenshot-at=360:won.png"
-        " --quit-after=370";
+        " --screenshot-at=440:menu.png --quit-after=450";
     const TestSupport::RunResult run = TestSupport::RunProgram(command);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("did not load"), std::string::npos) << run.output;
     auto play = Shot(folder, "play.png");
     auto won = Shot(folder, "won.png");
-    if (play == nullptr || won == nullptr)
+    auto menu = Shot(folder, "menu.png");
+    if (play == nullptr || won == nullptr || menu == nullptr)
         return;
     // Four whole hearts of health 4, and no fifth.
     for (int i = 0; i < 4; ++i)
@@ -161,6 +163,8 @@ TEST(GameProgram, TestMapModeLoadsTheTestMapIntoThePlayScreenWithItsHud)
     // leaves the HUD as it was.
     EXPECT_GT(ChangedPixels(*play, *won, 200, 240, 600, 330), 100);
     EXPECT_EQ(ChangedPixels(*play, *won, 0, 0, 800, 80), 0);
+    // Escape opens the game menu over the play.
+    EXPECT_GT(ChangedPixels(*won, *menu, 260, 140, 540, 240), 1000);
 }
 
 }  // namespace

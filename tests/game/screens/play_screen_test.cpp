@@ -95,6 +95,15 @@ protected:
     }
     void UseHero() { game->hero = &hero; }
     int RequestedTo() const { return app.fade->state == FADE_DARKENING ? app.fade->to : -1; }
+    // Lets the banners come in, then confirms them with a fresh press.
+    void Confirm()
+    {
+        for (int i = 0; i < 200; ++i)
+            game->Update();
+        game->KeyDown(13);
+        game->Update();
+        game->KeyUp(13);
+    }
     void Press(int key)
     {
         game->KeyDown(key);
@@ -183,9 +192,10 @@ TEST_F(PlayScreenTest, EachEventShowsItsBannersAndEndState)
         EXPECT_EQ(game->endState, c.endState) << c.keys[0];
         EXPECT_TRUE(game->IsPlayStopped());
         for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(game->banners[i].active, i < c.keys.size()) << c.keys[0] << " line " << i;
+            const int letters = i < c.keys.size() ? int(GetDtmText(c.keys[i]).size()) : 0;
+            EXPECT_EQ(game->banners[i].count, letters) << c.keys[0] << " line " << i;
             if (i < c.keys.size()) {
-                EXPECT_EQ(game->banners[i].text, GetDtmText(c.keys[i]));
+                EXPECT_GT(letters, 0) << c.keys[i];
                 EXPECT_EQ(game->banners[i].holdTime, c.hold);
             }
         }
@@ -200,8 +210,10 @@ TEST_F(PlayScreenTest, ASecretShowsItsTwoLinesWithoutStoppingThePlay)
     EXPECT_EQ(game->endState, END_NONE);
     EXPECT_EQ(game->banners[0].holdTime, 1300);
     EXPECT_EQ(game->banners[1].holdTime, 1500);
-    EXPECT_EQ(game->banners[0].anchorY, 450);
-    EXPECT_FALSE(game->banners[2].active);
+    EXPECT_EQ(game->banners[2].count, 0);
+    for (int i = 0; i < 300; ++i)
+        game->Update();
+    EXPECT_TRUE(game->BannersAllDone()) << "both lines leave by themselves";
 }
 
 
@@ -228,7 +240,9 @@ TEST_F(PlayScreenTest, TheLifeLostBannersWaitForAFreshPress)
     EXPECT_EQ(game->endState, END_NONE);
     EXPECT_FLOAT_EQ(game->health, 4.0f);
     EXPECT_EQ(hero.resets, resets + 1);
-    EXPECT_FALSE(game->banners[0].active);
+    for (const LetterText& line : game->banners)
+        for (int i = 0; i < line.count; ++i)
+            EXPECT_EQ(line.letters[size_t(i)].state, LETTER_IDLE) << "the banners vanish at once";
 }
 
 TEST_F(PlayScreenTest, GameOverResetsTheProfileWhenItsBannersHaveFinished)
@@ -236,11 +250,14 @@ TEST_F(PlayScreenTest, GameOverResetsTheProfileWhenItsBannersHaveFinished)
     Build();
     gCurrentProfile->score = 4000;
     game->OnGameOver();
-    for (int i = 0; i < 499; ++i)
+    int updates = 0;
+    while (RequestedTo() == -1 && updates < 2000) {
         game->Update();
-    EXPECT_EQ(RequestedTo(), -1);
-    game->Update();
+        ++updates;
+    }
     EXPECT_EQ(RequestedTo(), SCREEN_GAME_OVER);
+    EXPECT_GT(updates, 500) << "the lines are held for five seconds";
+    EXPECT_LT(updates, 600);
     EXPECT_EQ(gCurrentProfile->score, 0u);
     EXPECT_EQ(gCurrentProfile->lives, 3);
 }
@@ -255,6 +272,9 @@ TEST_F(PlayScreenTest, AWonLevelCommitsItsResultsOnce)
     game->OnLevelWon();
     game->KeyDown(13);
     game->Update();
+    EXPECT_EQ(game->resultsCommitted, 0) << "a press before the lines are in does not confirm";
+    game->KeyUp(13);
+    Confirm();
     EXPECT_EQ(game->resultsCommitted, 1);
     EXPECT_EQ(gCurrentProfile->score, 1300u);
     EXPECT_EQ(gCurrentProfile->stars, 9);
@@ -268,8 +288,7 @@ TEST_F(PlayScreenTest, WinningTheLastLevelOfTheMapAdvancesToTheStartAndTheFinalS
 {
     Build(0, 1, 1);
     game->OnLevelWon();
-    game->KeyDown(13);
-    game->Update();
+    Confirm();
     EXPECT_EQ(RequestedTo(), SCREEN_FINAL);
     EXPECT_EQ(gCurrentProfile->currentStage, 0u);
     EXPECT_EQ(gCurrentProfile->currentLevel, 0u);
@@ -307,8 +326,7 @@ TEST_F(PlayScreenTest, ABonusLevelTakesItsEarlierStarsBackOnlyWithNewResults)
     game->coinScoreTotal = 2000;
     game->score = 1500;
     game->OnTimeOut();
-    game->KeyDown(13);
-    game->Update();
+    Confirm();
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0x7fffu);
     EXPECT_EQ(gCurrentProfile->stars, 12 - 10 + 15);
     EXPECT_EQ(game->luckyStarsTotal, 30);
@@ -317,8 +335,7 @@ TEST_F(PlayScreenTest, ABonusLevelTakesItsEarlierStarsBackOnlyWithNewResults)
     gCurrentProfile->stars = 3;
     Build(1);
     game->OnLifeLost();
-    game->KeyDown(13);
-    game->Update();
+    Confirm();
     EXPECT_EQ(gCurrentProfile->stars, 0);
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0u);
 }
@@ -415,17 +432,17 @@ TEST_F(PlayScreenTest, KeysDriveTheHerosSlotsByProfileOrder)
 TEST_F(PlayScreenTest, EscapeOpensTheGameMenuOnlyWhenNotBound)
 {
     Build();
+    gCurrentProfile->keys[5] = 27;
     Press(27);
-    EXPECT_EQ(gGamePaused, 1);
+    EXPECT_EQ(gGamePaused, 0);
+    gCurrentProfile->keys[5] = 17;
+    Press(27);
+    EXPECT_EQ(gGamePaused, 1) << "the game menu pauses the play";
     const uint32_t before = game->playTimeMs;
     UseHero();
     game->Update();
     EXPECT_EQ(game->playTimeMs, before) << "the play stands still while the menu is open";
-    Press(27);
-    EXPECT_EQ(gGamePaused, 0);
-    gCurrentProfile->keys[5] = 27;
-    Press(27);
-    EXPECT_EQ(gGamePaused, 0);
+    gGamePaused = 0;
 }
 
 TEST_F(PlayScreenTest, TypedCodesMatchAtTheEndOfABoundedBuffer)
