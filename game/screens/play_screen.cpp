@@ -77,7 +77,8 @@ bool TestMapMode() { return !gTestMapName.empty(); }
 std::string IniText(const std::string& file, const char* section, const char* key)
 {
     char text[260] = {};
-    if (!IniGetString(file, section, key, text, sizeof text))
+    // The reader writes max + 1 bytes.
+    if (!IniGetString(file, section, key, text, int(sizeof text) - 1))
         return {};
     return text;
 }
@@ -339,8 +340,7 @@ void cGame::CommitLevelResults()
     p.score += uint32_t(score);
     score = 0;
     p.lives = lives;
-    int64_t stars = int64_t(p.stars) - bonusStarsToReturn + luckyStarsTaken;
-    bonusStarsToReturn = 0;
+    const int64_t stars = int64_t(p.stars) + luckyStarsTaken;
     p.stars = int32_t(std::clamp<int64_t>(stars, 0, INT32_MAX));
     resultsCommitted = 1;
 }
@@ -369,7 +369,13 @@ int cGame::BonusStarAward() const
 
 void cGame::ShowBonusResults()
 {
+    if (resultsCommitted != 0)
+        return;
     const int stars = BonusStarAward();
+    // The new award replaces the stars of an earlier play, in the mask and
+    // in the total (which the commit keeps at 0 or above).
+    Profile().stars -= bonusStarsToReturn;
+    bonusStarsToReturn = 0;
     luckyStarsTotal = kMaxLuckyStars;
     luckyStarsTaken = stars;
     CurrentStarMask() = stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
@@ -601,6 +607,8 @@ void cGame::Update()
         return;
     if (hero != nullptr)
         playTimeMs += kTickMs;
+    if (endState != END_NONE && gGameApp != nullptr)
+        gGameApp->SetCursor(0);
     ForwardInputToHero(pointerX, pointerY, endState != END_NONE ? -1 : 0);
     UpdateLevel();
     if (flyingPickups != nullptr)

@@ -189,7 +189,7 @@ public:
     uint8_t hudShown = 1;
     int32_t starsTakenBefore = 0;
     // Stars of an earlier play of this bonus level: they leave the total
-    // only when the new results are committed.
+    // only when the bonus award replaces them.
     int32_t bonusStarsToReturn = 0;
     // The map could not be loaded; the screen leaves at its first update.
     bool loadFailed = false;
