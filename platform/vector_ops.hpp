@@ -64,13 +64,27 @@ struct OpsSse2 {
     static V AvgU8(V a, V b) { return _mm_avg_epu8(a, b); }
     // Each pixel's alpha lane (of 16-bit channels) copied into its four lanes.
     static V BroadcastAlpha16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+    // The alpha of each pixel of the low (AlphaHighLo) or high (AlphaHighHi)
+    // half of packed pixels, times 256, in the four 16-bit lanes of the pixel
+    // as UnpackLo8 / UnpackHi8 lay them out.
+    static V AlphaHighLo(V v) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpacklo_epi8(Zero(), v), 0xFF), 0xFF);
+    }
+    static V AlphaHighHi(V v) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_unpackhi_epi8(Zero(), v), 0xFF), 0xFF);
+    }
+    // The pixels of the low (Lo) or high (Hi) half of packed pixels as 16-bit
+    // lanes laid out as UnpackLo8 / UnpackHi8 lay them out: their colour
+    // with alpha 0 (b, g, r, 0), or with blue moved to alpha (0, g, r, b).
+    static V ColourLanesLo(V v) { return _mm_unpacklo_epi8(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)), Zero()); }
+    static V ColourLanesHi(V v) { return _mm_unpackhi_epi8(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)), Zero()); }
+    static V BlueToAlphaLanesLo(V v) { return _mm_unpacklo_epi8(BlueToAlphaByte(v), Zero()); }
+    static V BlueToAlphaLanesHi(V v) { return _mm_unpackhi_epi8(BlueToAlphaByte(v), Zero()); }
+    static V BlueToAlphaByte(V v) {
+        return _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(0x00FFFF00)), _mm_slli_epi32(v, 24));
+    }
     // mask ? a : b, per bit (masks are whole lanes).
     static V Select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
-    // The first 16-bit lane of each pixel (blue) from a, the others from b.
-    static V BlueFrom(V a, V b) {
-        const V blue = _mm_set1_epi64x(0xFFFF);
-        return _mm_or_si128(_mm_and_si128(blue, a), _mm_andnot_si128(blue, b));
-    }
 };
 
 }  // namespace

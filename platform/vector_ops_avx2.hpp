@@ -77,8 +77,38 @@ struct OpsAvx2 {
                                         -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
         return _mm256_shuffle_epi8(v, pick);
     }
+    // See OpsSse2; one byte shuffle each.
+    static V AlphaHighLo(V v) {
+        const V pick = _mm256_setr_epi8(-1, 3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1,
+                                        3, -1, 7, -1, 7, -1, 7, -1, 7);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V AlphaHighHi(V v) {
+        const V pick = _mm256_setr_epi8(-1, 11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                                        -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V ColourLanesLo(V v) {
+        const V pick = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, -1, -1, 4, -1, 5, -1, 6, -1, -1, -1,
+                                        0, -1, 1, -1, 2, -1, -1, -1, 4, -1, 5, -1, 6, -1, -1, -1);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V ColourLanesHi(V v) {
+        const V pick = _mm256_setr_epi8(8, -1, 9, -1, 10, -1, -1, -1, 12, -1, 13, -1, 14, -1, -1, -1,
+                                        8, -1, 9, -1, 10, -1, -1, -1, 12, -1, 13, -1, 14, -1, -1, -1);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V BlueToAlphaLanesLo(V v) {
+        const V pick = _mm256_setr_epi8(-1, -1, 1, -1, 2, -1, 0, -1, -1, -1, 5, -1, 6, -1, 4, -1,
+                                        -1, -1, 1, -1, 2, -1, 0, -1, -1, -1, 5, -1, 6, -1, 4, -1);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    static V BlueToAlphaLanesHi(V v) {
+        const V pick = _mm256_setr_epi8(-1, -1, 9, -1, 10, -1, 8, -1, -1, -1, 13, -1, 14, -1, 12, -1,
+                                        -1, -1, 9, -1, 10, -1, 8, -1, -1, -1, 13, -1, 14, -1, 12, -1);
+        return _mm256_shuffle_epi8(v, pick);
+    }
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
-    static V BlueFrom(V a, V b) { return _mm256_blend_epi16(b, a, 0x11); }
 };
 
 }  // namespace

@@ -39,6 +39,13 @@ int CopyOrBlendRowOverOpaqueAvx2(uint32_t* d, const uint32_t* s, int n) {
 
 void CopyOrBlendRectOverOpaqueAvx2(uint32_t* d, size_t dPitch, const uint32_t* s, size_t sPitch, int n, int h) {
     for (int j = 0; j < h; ++j, d += dPitch, s += sPitch) {
+        // The next row's destination lies a screen width further on, a step
+        // the processor's own prefetching does not foresee: its first and
+        // last cache lines are asked for now (all of a narrow sprite's row).
+        if (j + 1 < h) {
+            _mm_prefetch(reinterpret_cast<const char*>(d + dPitch), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(d + dPitch + n - 1), _MM_HINT_T0);
+        }
         int i = CopyOrBlendRowOverOpaqueT<OpsAvx2>(d, s, n);
         if (n - i >= 4)
             i += CopyOrBlendRowOverOpaqueT<OpsSse2>(d + i, s + i, n - i);

@@ -48,17 +48,25 @@ inline typename O::V MixOpaqueT(const Wide16<O>& s, const Wide16<O>& d, const Wi
     return O::Or(out, O::Set1x32(0xFF000000u));
 }
 
-// The run-length blend over an opaque destination: blue as the sum of the
-// two truncated products, red and green as the truncated sum.
+// The run-length blend over an opaque destination, colour bytes only (the
+// alpha byte is left for the caller to set). Red and green are
+// (s * a + d * (256 - a)) >> 8 = d + (((s - d) * a) >> 8), blue is
+// ((s * a) >> 8) + ((d * (256 - a)) >> 8): its first term in the blue lane
+// as 0 + (((s - 0) * a) >> 8), its second in the free alpha lane as
+// d + (((0 - d) * a) >> 8), the two added once packed (their sum is at most
+// 255, so nothing carries). One multiply per lane: the high half of
+// (x mod 65536) * (a * 256) is (x * a) >> 8 for x >= 0 and that plus a * 256
+// for x < 0, so its low byte is right either way and the result, a byte, is
+// the low byte of the lane.
 template <typename O>
-inline typename O::V OverOpaque16T(typename O::V s16, typename O::V d16) {
-    const auto w = BroadcastAlphaT<O>(s16);
-    const auto iw = O::Sub16(O::Set1x16(256), w);
-    const auto p1 = O::Mullo16(s16, w);
-    const auto p2 = O::Mullo16(d16, iw);
-    const auto whole = O::Srli16(O::Add16(p1, p2), 8);
-    const auto split = O::Add16(O::Srli16(p1, 8), O::Srli16(p2, 8));
-    return O::BlueFrom(split, whole);
+inline typename O::V OverOpaqueColourT(typename O::V s, typename O::V d) {
+    using V = typename O::V;
+    const V lowByte = O::Set1x16(0xFF);
+    // s16 = (s_b, s_g, s_r, 0), d16 = (0, d_g, d_r, d_b), a8 = a * 256.
+    auto half = [&](V s16, V d16, V a8) { return O::And(O::Add16(O::Mulhi16(O::Sub16(s16, d16), a8), d16), lowByte); };
+    const V p = O::PackUs16(half(O::ColourLanesLo(s), O::BlueToAlphaLanesLo(d), O::AlphaHighLo(s)),
+                         half(O::ColourLanesHi(s), O::BlueToAlphaLanesHi(d), O::AlphaHighHi(s)));
+    return O::Add32(p, O::Srli32(p, 24));
 }
 
 template <typename O>
@@ -120,10 +128,7 @@ template <typename O>
 int BlendRowOverOpaqueT(uint32_t* d, const uint32_t* s, int n) {
     int i = 0;
     for (; i + O::kPixels <= n; i += O::kPixels) {
-        const Wide16<O> sw = WidenT<O>(O::Load(s + i));
-        const Wide16<O> dw = WidenT<O>(O::Load(d + i));
-        const auto out = O::PackUs16(OverOpaque16T<O>(sw.lo, dw.lo), OverOpaque16T<O>(sw.hi, dw.hi));
-        O::Store(d + i, O::Or(out, O::Set1x32(0xFF000000u)));
+        O::Store(d + i, O::Or(OverOpaqueColourT<O>(O::Load(s + i), O::Load(d + i)), O::Set1x32(0xFF000000u)));
     }
     return i;
 }
@@ -144,8 +149,7 @@ template <typename O>
         if (O::AllTrue(clear))
             continue;
         const auto dv = O::Load(d + i);
-        const Wide16<O> sw = WidenT<O>(sv), dw = WidenT<O>(dv);
-        auto out = O::Or(O::PackUs16(OverOpaque16T<O>(sw.lo, dw.lo), OverOpaque16T<O>(sw.hi, dw.hi)), alphaBits);
+        const auto out = O::Or(OverOpaqueColourT<O>(sv, dv), alphaBits);
         O::Store(d + i, O::Select(clear, dv, O::Select(opaque, sv, out)));
     }
     return i;

@@ -9,6 +9,7 @@
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "game/effects/explosion.hpp"
+#include "game/world/world.hpp"
 
 namespace {
 
@@ -420,3 +421,9 @@ std::unique_ptr<cWorldParticles> MakeWorldParticleSystem(int emitterCount, int p
 }
 
 void InstallWorldParticles() { SetWorldParticlesMaker(&MakeWorldParticleSystem); }
+
+cParticleSystem* WorldParticleSystem(cWorld* world)
+{
+    // A test may install a world particle interface of its own.
+    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
+}

@@ -16,6 +16,7 @@ class Graphics;
 }
 
 class cParticleSystem;
+class cWorld;
 
 // One pool slot. Flags 0 mean the slot is free.
 struct cParticle {
@@ -154,3 +155,6 @@ std::unique_ptr<cWorldParticles> MakeWorldParticleSystem(int emitterCount, int p
 // Makes MakeWorldParticleSystem the maker of every world reset; the game
 // calls it at start-up.
 void InstallWorldParticles();
+// The particle system of a world, which objects point their own emitters
+// at; null without a world or when the world has none.
+cParticleSystem* WorldParticleSystem(cWorld* world);

@@ -1,6 +1,13 @@
 // The level-object classes by map type id.
 #include "game/objects/level_objects.hpp"
 
+#include "game/effects/blink_light.hpp"
+#include "game/effects/bubble.hpp"
+#include "game/effects/cloud.hpp"
+#include "game/effects/effect_source.hpp"
+#include "game/effects/skew_tile.hpp"
+#include "game/effects/water_objects.hpp"
+
 #include "game/objects/bomb_bird.hpp"
 #include "game/objects/box.hpp"
 #include "game/objects/bullet.hpp"
@@ -32,11 +39,19 @@
 
 // In order of type id.
 const ObjectFactoryEntry kLevelObjectTable[] = {
+    {kTypeWaterPlane, &cWaterPlane::Create},
+    {kTypeWaterMirror, &cWaterMirror::Create},
+    {kTypeWaterBorder, &cWaterBorder::Create},
+    {kTypeSkewTile, &cSkewTile::Create},
+    {kTypeWaterfall, &cWaterfall::Create},
     {kTypeSpike, &cSpike::Create},
     {kTypeTutorial, &cTutorial::Create},
     {kTypeDestroySurface, &cDestroySurface::Create},
     {kTypeJumpadBack, &cJumpadBack::Create},
+    {kTypeBlinkLight, &cBlinkLight::Create},
     {kTypeSecretTrigger, &cSecretTrigger::Create},
+    {kTypeCloud, &cCloud::Create},
+    {kTypeEffectSource, &cEffectSource::Create},
     {kTypeElevator, &cElevator::Create},
     {kTypeJumpad, &cJumpad::Create},
     {kTypeStaticCoin, &cStaticCoin::Create},
@@ -56,10 +71,13 @@ const ObjectFactoryEntry kLevelObjectTable[] = {
     {kTypeFallSurface, &cFallSurface::Create},
     {kTypeDynamicCoin, &cDynamicCoin::Create},
     {kTypeFishWarrior, &cFishWarrior::Create},
+    {kTypeBubbleSource, &cBubbleSource::Create},
+    {kTypeBubble, &cBubble::Create},
     {kTypeBombBird, &cBombBird::Create},
     {kTypeLaunchStone, &cLaunchStone::Create},
     {kTypeMine, &cMine::Create},
     {kTypeLoseTrigger, &cLoseTrigger::Create},
+    {kTypeWaterCaustic, &cWaterCaustic::Create},
 };
 
 const size_t kLevelObjectCount = sizeof kLevelObjectTable / sizeof kLevelObjectTable[0];

@@ -171,7 +171,7 @@ void cInstance::Draw()
 // phase comes from the rectangle's position, and the rectangle is cut once
 // per axis where the cel wraps, giving one, two or four pieces. Colours at a
 // cut are blended from the corners of that edge.
-void cInstance::DrawTiled(Orvo::Image* image)
+void cInstance::DrawTiled(Orvo::Image* image, const vec2* worldQuad)
 {
     const int cw = image->GetCelWidth(), ch = image->GetCelHeight();
     const long W = std::lrint(width), H = std::lrint(height);
@@ -190,6 +190,19 @@ void cInstance::DrawTiled(Orvo::Image* image)
     const float xs[3] = {left, left + float(cw - pu), left + width};
     const float ys[3] = {top, top + float(ch - pv), top + height};
     const float tx = float(cw - pu) / width, ty = float(ch - pv) / height;
+    // A point of the rectangle on the screen, through the quad when given.
+    auto place = [&](float wx, float wy) {
+        if (worldQuad == nullptr)
+            return ToScreen(wx, wy);
+        const float fx = (wx - left) / width, fy = (wy - top) / height;
+        const vec2& a = worldQuad[CORNER_TL];
+        const vec2& b = worldQuad[CORNER_TR];
+        const vec2& c = worldQuad[CORNER_BR];
+        const vec2& d = worldQuad[CORNER_BL];
+        const vec2 upper{a.x + (b.x - a.x) * fx, a.y + (b.y - a.y) * fx};
+        const vec2 lower{d.x + (c.x - d.x) * fx, d.y + (c.y - d.y) * fx};
+        return ToScreen(upper.x + (lower.x - upper.x) * fy, upper.y + (lower.y - upper.y) * fy);
+    };
 
     // The colours at the grid points: corners, edge cuts and the middle.
     auto colorGrid = [&](const uint32_t c[4], uint32_t grid[3][3]) {
@@ -219,8 +232,8 @@ void cInstance::DrawTiled(Orvo::Image* image)
         for (int col = 0; col < (cutX ? 2 : 1); ++col) {
             const Span& sx = columns[col];
             const Span& sy = rows[r];
-            const vec2 quad[4] = {ToScreen(xs[sx.from], ys[sy.from]), ToScreen(xs[sx.to], ys[sy.from]),
-                                  ToScreen(xs[sx.to], ys[sy.to]), ToScreen(xs[sx.from], ys[sy.to])};
+            const vec2 quad[4] = {place(xs[sx.from], ys[sy.from]), place(xs[sx.to], ys[sy.from]),
+                                  place(xs[sx.to], ys[sy.to]), place(xs[sx.from], ys[sy.to])};
             const uint32_t pieceColors[4] = {colors[sy.from][sx.from], colors[sy.from][sx.to],
                                              colors[sy.to][sx.to], colors[sy.to][sx.from]};
             const uint32_t pieceSeconds[4] = {seconds[sy.from][sx.from], seconds[sy.from][sx.to],

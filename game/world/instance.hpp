@@ -131,8 +131,11 @@ public:
     std::shared_ptr<cInstance*> handleSlot;
 
 protected:
-    // Repeats the image over the rectangle from world coordinates.
-    void DrawTiled(Orvo::Image* image);
+    // Repeats the image over the rectangle from world coordinates. With a
+    // quad (world corners top-left, top-right, bottom-right, bottom-left)
+    // the pieces are placed bilinearly inside it instead of the rectangle;
+    // the texture phase still comes from the rectangle's position.
+    void DrawTiled(Orvo::Image* image, const vec2* worldQuad = nullptr);
 };
 
 // An instance with a private copy of its proto; the base of every other

@@ -8,6 +8,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
+#include "tools/datagen/decor_level.hpp"
 #include "tools/datagen/dialog_data.hpp"
 #include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/front_end_data.hpp"
@@ -415,6 +416,8 @@ bool AddSampleLevels(GeneratorContext& ctx)
     const uint16_t coin = MapWriter::AddProto(level, 1103);
     for (int i = 0; i < 6; ++i)
         MapWriter::AddObject(level, coin, player, -1600.0f + 80.0f * float(i), options.floorY - 60.0f, 32, 32);
+    if (!AddDecorObjects(ctx, level))
+        return false;
     ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
     ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
     return true;

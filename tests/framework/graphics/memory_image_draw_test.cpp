@@ -538,6 +538,48 @@ TEST_F(DrawTest, RunLengthPathOnWideRows) {
     EXPECT_EQ(Pixels(*dst), expect);
 }
 
+TEST(RowKernels, OverOpaqueBlendIsExactForEveryAlphaSourceAndDestination) {
+    // Every (source channel, alpha) pair over every destination channel value,
+    // in all three channels at once (each shifted so that the channels of a
+    // pixel differ), through both row kernels of the run-length blit and in
+    // both vector widths. The destination's alpha varies too: the blend
+    // takes it as opaque, and a transparent source keeps it.
+    constexpr int kRow = 256;
+    std::vector<uint32_t> src(kRow), row(kRow), expect(kRow);
+    auto dstPixel = [](int x) {
+        return (uint32_t(x * 7 & 255) << 24) | (uint32_t((x + 85) & 255) << 16) | (uint32_t((x + 170) & 255) << 8) |
+               uint32_t(x);
+    };
+    ForEachKernelWidth([&] {
+        int failures = 0;
+        for (int a = 0; a < 256 && failures == 0; ++a) {
+            for (int c = 0; c < 256 && failures == 0; ++c) {
+                const uint32_t rgb = (uint32_t((c + 11) & 255) << 16) | (uint32_t((c + 200) & 255) << 8) | uint32_t(c);
+                // Neighbouring pixels of another alpha class keep the
+                // groups of the copying kernel mixed.
+                for (int x = 0; x < kRow; ++x)
+                    src[size_t(x)] = (x % 16 == 5 ? (x % 32 == 5 ? 0u : 255u) : uint32_t(a)) << 24 | rgb;
+                for (bool copying : {false, true}) {
+                    for (int x = 0; x < kRow; ++x) {
+                        row[size_t(x)] = dstPixel(x);
+                        const uint32_t s = src[size_t(x)];
+                        expect[size_t(x)] = copying ? RefNormalBltPixel(row[size_t(x)], s, Color::White, true)
+                                                    : RefOverOpaque(row[size_t(x)], s);
+                    }
+                    if (copying)
+                        CopyOrBlendRowOverOpaque(row.data(), src.data(), kRow);
+                    else
+                        BlendRowOverOpaque(row.data(), src.data(), kRow);
+                    if (row != expect) {
+                        ADD_FAILURE() << "alpha " << a << ", source " << c << (copying ? ", copying kernel" : "");
+                        ++failures;
+                    }
+                }
+            }
+        }
+    });
+}
+
 TEST_F(DrawTest, AbsurdLinesDrawNothing) {
     auto image = Fill(4, 4, 0xFF000000);
     const double nan = std::nan("");

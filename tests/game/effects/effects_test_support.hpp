@@ -17,7 +17,7 @@ namespace EffectsTest {
 
 // One image draw as the destination received it.
 struct Draw {
-    std::string op;  // "BltF", "BltRotated", "BltMatrix", "StretchBlt", "Triangles"
+    std::string op;  // "BltF", "BltRotated", "BltMatrix", "StretchBlt", "StretchUV", "Triangles"
     Orvo::Image* source = nullptr;
     float x = 0, y = 0;
     Orvo::Rect src;   // source rectangle (the destination rectangle for StretchBlt)
@@ -27,6 +27,8 @@ struct Draw {
     float centerX = 0, centerY = 0;
     Orvo::Matrix3 matrix;
     std::vector<Orvo::TexturedVertex> vertices;  // triangle draws
+    float w = 0, h = 0;                  // StretchUV: the destination size
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // StretchUV: the texture range
 };
 
 inline Draw MakeDraw(const char* op, Orvo::Image* source, float x, float y, const Orvo::Rect& src,
@@ -75,6 +77,18 @@ public:
                     const Orvo::Color& c, int mode, bool) override
     {
         draws.push_back(MakeDraw("StretchBlt", s, float(dest.mX), float(dest.mY), dest, c, mode));
+    }
+    void StretchBltUV(Orvo::Image* s, float x, float y, float w, float h, const Orvo::Color& c, int mode, bool,
+                      float u0, float v0, float u1, float v1) override
+    {
+        Draw d = MakeDraw("StretchUV", s, x, y, Orvo::Rect(), c, mode);
+        d.w = w;
+        d.h = h;
+        d.u0 = u0;
+        d.v0 = v0;
+        d.u1 = u1;
+        d.v1 = v1;
+        draws.push_back(d);
     }
     void BltTrianglesTex(Orvo::Image* s, const Orvo::TexturedVertex (*triangles)[3], int count,
                          const Orvo::Rect&, const Orvo::Color& c, int mode, float tx, float ty, bool) override

@@ -1,0 +1,279 @@
+// Water objects: screen rectangles, the three meshes, the caustic and the
+// waterfall.
+#include "game/effects/water_objects.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/graphics/graphics.hpp"
+#include "framework/graphics/image.hpp"
+#include "game/world/layer.hpp"
+#include "game/world/sprite_quad.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+vec2 Parallax(const cInstance& object)
+{
+    return object.layer != nullptr ? vec2{object.layer->parallaxX, object.layer->parallaxY} : vec2{1, 1};
+}
+
+// A world point on the screen with the given parallax.
+vec2 MapPoint(float wx, float wy, float px, float py)
+{
+    return {wx - px * gViewCenterX + gViewHalfWidth + gViewOriginX, wy - py * gViewCenterY + gViewHalfHeight + gViewOriginY};
+}
+
+sScreenRect BoundingBox(const vec2* points, int count)
+{
+    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, points[i].x);
+        maxX = std::max(maxX, points[i].x);
+        minY = std::min(minY, points[i].y);
+        maxY = std::max(maxY, points[i].y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+float ViewCenterX(const cWorld* world) { return world != nullptr ? world->viewCenterX : 0.0f; }
+
+void DrawMesh(const cWaterMesh& mesh)
+{
+    Orvo::Graphics* g = Orvo::gCurrentGraphics;
+    if (g == nullptr || mesh.image == nullptr || mesh.triangleCount <= 0)
+        return;
+    // Drawn plainly whatever the object drawn before left in the Graphics
+    // (an additive sprite would otherwise make the water additive).
+    g->SetTintImages(false);
+    g->SetDrawMode(Orvo::DRAWMODE_NORMAL);
+    g->DrawTrianglesTex(mesh.image, mesh.Triangles(), mesh.triangleCount);
+}
+
+// Each channel of a packed colour as a framework colour.
+Orvo::Color Unpack(uint32_t argb)
+{
+    return Orvo::Color(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF), int(argb >> 24));
+}
+
+}  // namespace
+
+sScreenRect WaterProjectedRect(const cInstance& object)
+{
+    const vec2 p = Parallax(object);
+    const float x0 = object.x + object.offsetX, y0 = object.y + object.offsetY;
+    const float x1 = x0 + object.width, y1 = y0 + object.height;
+    const vec2 corners[4] = {MapPoint(x0, y0, p.x, p.y), MapPoint(x1, y0, p.x, p.y), MapPoint(x1, y1, p.x, p.y),
+                             MapPoint(x0, y1, p.x, p.y)};
+    return BoundingBox(corners, 4);
+}
+
+sScreenRect WaterPlaneRect(const cInstance& object, float nearParallax)
+{
+    const vec2 p = Parallax(object);
+    const float x0 = object.x + object.offsetX, y0 = object.y + object.offsetY;
+    const float x1 = x0 + object.width;
+    const vec2 points[4] = {MapPoint(x0, y0, p.x, p.y), MapPoint(x1, y0, p.x, p.y),
+                            MapPoint(x0, y0, 0, nearParallax), MapPoint(x1, y0, 0, nearParallax)};
+    return BoundingBox(points, 4);
+}
+
+// ---- plane and mirror
+
+cInstance* cWaterPlane::Create() { return new cWaterPlane(); }
+
+bool cWaterPlane::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
+{
+    if (propertyId == 72) {
+        TransferReal(read, text, buffer, nearParallax);
+        return true;
+    }
+    return cInstance::Transfer(propertyId, read, text, buffer, typeCode);
+}
+
+void cWaterPlane::Init()
+{
+    InitAtPosition();
+    const sScreenRect r = WaterPlaneRect(*this, nearParallax);
+    mesh.BuildPlane(5, 5, proto != nullptr ? proto->image : nullptr, r.x, r.y, r.width, r.height,
+                    ViewCenterX(world), 0);
+}
+
+void cWaterPlane::Update()
+{
+    const sScreenRect r = WaterPlaneRect(*this, nearParallax);
+    mesh.UpdatePlane(ViewCenterX(world), 0, r.width, r.height, r.x, r.y);
+}
+
+void cWaterPlane::Draw() { DrawMesh(mesh); }
+
+cInstance* cWaterMirror::Create() { return new cWaterMirror(); }
+
+void cWaterMirror::Init()
+{
+    InitAtPosition();
+    const sScreenRect r = WaterProjectedRect(*this);
+    mesh.BuildMirror(5, 2, proto != nullptr ? proto->image : nullptr, r.x, r.y, r.width, r.height, 0, 0);
+}
+
+void cWaterMirror::Update()
+{
+    const sScreenRect r = WaterProjectedRect(*this);
+    mesh.UpdateMirror(0, 0, r.width, r.height, r.x, r.y);
+}
+
+// ---- border
+
+cInstance* cWaterBorder::Create() { return new cWaterBorder(); }
+
+void cWaterBorder::Init()
+{
+    InitAtPosition();
+    const sScreenRect r = WaterProjectedRect(*this);
+    mesh.BuildBorder(5, 2, proto != nullptr ? proto->image : nullptr, r.x, r.y, r.width, r.height,
+                     ViewCenterX(world), 0);
+}
+
+void cWaterBorder::Update()
+{
+    const sScreenRect r = WaterProjectedRect(*this);
+    mesh.UpdateBorder(ViewCenterX(world), 0, r.width, r.height, r.x, r.y);
+}
+
+void cWaterBorder::Draw() { DrawMesh(mesh); }
+
+// ---- caustic
+
+cInstance* cWaterCaustic::Create() { return new cWaterCaustic(); }
+
+bool cWaterCaustic::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
+{
+    switch (propertyId) {
+    case 53: TransferU32(read, text, buffer, startPhase); return true;
+    case 54: TransferU16(read, text, buffer, amplitude); return true;
+    case 93: TransferReal(read, text, buffer, scaleX); return true;
+    case 94: TransferReal(read, text, buffer, scaleY); return true;
+    case 95: TransferU32(read, text, buffer, period); return true;
+    default: return cInstance::Transfer(propertyId, read, text, buffer, typeCode);
+    }
+}
+
+void cWaterCaustic::Init()
+{
+    InitAtPosition();
+    phase = startPhase;
+}
+
+void cWaterCaustic::Update()
+{
+    if (period != 0)
+        phase = uint32_t((uint64_t(phase) + 10) % (2 * uint64_t(period)));
+}
+
+void cWaterCaustic::Draw()
+{
+    Orvo::Graphics* g = Orvo::gCurrentGraphics;
+    Orvo::Image* image = proto != nullptr ? proto->image : nullptr;
+    // An image without a size would make every texture coordinate NaN.
+    if (g == nullptr || image == nullptr || period == 0 || image->width <= 0 || image->height <= 0)
+        return;
+    const vec2 p = Parallax(*this);
+    const float imageW = float(image->width), imageH = float(image->height);
+    const float mapW = world != nullptr ? float(world->levelWidth) : 0.0f;
+    const float mapH = world != nullptr ? float(world->levelHeight) : 0.0f;
+    const float viewX = world != nullptr ? world->viewCenterX : 0.0f;
+    const float viewY = world != nullptr ? world->viewCenterY : 0.0f;
+
+    const float angle = float(double(phase) * kPi / double(period));
+    const float a = float(amplitude);
+    const float u0 = ((CosF(angle) + 1) * a + std::fmod((mapW + viewX) * scaleX, imageW) * (1 - p.x)) / imageW;
+    const float v0 = ((SinF(angle) + 1) * a + std::fmod((mapH + viewY) * scaleY, imageH) * (1 - p.y)) / imageH;
+    const float u1 = u0 + width / imageW * scaleX;
+    const float v1 = v0 + height / imageH * scaleY;
+
+    const sScreenRect r = WaterProjectedRect(*this);
+    g->SetTintImages(true);
+    g->SetDrawMode(Orvo::DRAWMODE_DOUBLE_MULTIPLY);
+    g->SetColor(Unpack(proto->baseColor));
+    g->DrawImageStretchedUV(image, r.x, r.y, r.width, r.height, u0, v0, u1, v1);
+    g->SetDrawMode(Orvo::DRAWMODE_NORMAL);
+    g->SetTintImages(false);
+}
+
+// ---- waterfall
+
+cInstance* cWaterfall::Create() { return new cWaterfall(); }
+
+bool cWaterfall::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
+{
+    switch (propertyId) {
+    case 92: TransferReal(read, text, buffer, flowAngle); return true;
+    case 93: TransferReal(read, text, buffer, uRepeat); return true;
+    case 94: TransferReal(read, text, buffer, vRepeat); return true;
+    case 95: TransferU16(read, text, buffer, period); return true;
+    case 96: TransferByte(read, text, buffer, overlayAlpha); return true;
+    default: return cInstance::Transfer(propertyId, read, text, buffer, typeCode);
+    }
+}
+
+void cWaterfall::AfterLoad()
+{
+    cInstance::AfterLoad();
+    flowAngle = float(double(flowAngle) * kPi / 180.0);
+}
+
+void cWaterfall::Init()
+{
+    UpdateBounds();
+    timer = 0;
+}
+
+void cWaterfall::Update() { timer += 10; }
+
+vec2 cWaterfall::FlowOffset() const
+{
+    // Along one axis: a full repeat every period divided by the direction's
+    // component; nothing along an axis the flow hardly has.
+    auto along = [&](float component) {
+        if (!(std::fabs(component) > 0.001f))
+            return 0.0f;
+        const float span = float(period) / component;
+        return std::fmod(float(uint32_t(timer)), span) * component / float(period);
+    };
+    return {along(CosF(flowAngle)), along(SinF(flowAngle))};
+}
+
+void cWaterfall::Draw()
+{
+    cInstance::Draw();
+    Orvo::Image* base = proto != nullptr ? proto->image : nullptr;
+    Orvo::Image* overlay = proto != nullptr ? proto->image2 : nullptr;
+    // Without a period or a second image of some size the scroll has no
+    // defined texture coordinates: the overlay is left out.
+    if (base == nullptr || overlay == nullptr || period == 0 || overlay->width <= 0 || overlay->height <= 0)
+        return;
+    const float uCount = uRepeat * width / float(overlay->width);
+    const float vCount = vRepeat * height / float(overlay->height);
+    const vec2 flow = FlowOffset();
+
+    const float local[4][2] = {{offsetX, offsetY},
+                               {offsetX + width, offsetY},
+                               {offsetX + width, offsetY + height},
+                               {offsetX, offsetY + height}};
+    const bool turned = rotation != 0.0f;
+    const float r = float(double(rotation) * kPi / 180.0);
+    const float c = turned ? CosF(r) : 1.0f, s = turned ? SinF(r) : 0.0f;
+    vec2 quad[4];
+    for (int i = 0; i < 4; ++i) {
+        const float dx = local[i][0], dy = local[i][1];
+        quad[i] = turned ? ToScreen(x + dx * c + dy * s, y - dx * s + dy * c) : ToScreen(x + dx, y + dy);
+    }
+    const uint32_t colors[4] = {0, 0, 0, 0};
+    const uint32_t white = uint32_t(overlayAlpha) << 24 | 0x00FFFFFFu;
+    const uint32_t seconds[4] = {white, white, white, white};
+    DrawSpriteQuadDual(quad, colors, seconds, base, proto->flags & PROTO_FLIP_X, proto->flags & PROTO_FLIP_Y,
+                       proto->flags & PROTO_ADDITIVE, overlay, flow.x + uCount, flow.y + vCount, flow.x + 2 * uCount,
+                       flow.y + 2 * vCount, 0);
+}

@@ -1,0 +1,251 @@
+#include "game/effects/bubble.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "decor_test_support.hpp"
+#include "game/effects/builtin_presets.hpp"
+#include "tests/support/world_draw.hpp"
+
+using DecorTest::Level;
+
+namespace {
+
+// An object that records the impacts it takes.
+struct Target : cDynamic {
+    int impacts = 0;
+    float force = 0;
+    cInstance* source = nullptr;
+    vec2 point;
+    uint8_t flag = 0;
+    bool OnImpact(float f, cInstance* s, const vec2& p, uint8_t fl) override
+    {
+        ++impacts;
+        force = f;
+        source = s;
+        point = p;
+        flag = fl;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(BubbleSource, EmitsSixtyBubblesASecondTwoBigOnesForEachSmallOne)
+{
+    Level level;
+    DecorTest::BuiltinPresetPair presets(29, 30);
+    cBubbleSource source;
+    level.Place(source, 0, 0, 64, 64);
+    source.UpdateBox();
+    source.Init();
+    EXPECT_EQ(source.collisionCategory, kBubbleCategory);
+    for (int tick = 0; tick < 100; ++tick)
+        source.Update();
+    // The world's system holds the particles but was never run: all are alive.
+    std::map<const cParticlePreset*, int> byPreset;
+    for (cParticle* p = level.particles.Head(); p != nullptr; p = p->next) {
+        ++byPreset[p->preset];
+        EXPECT_GE(p->lifetime, 700);
+        EXPECT_LT(p->lifetime, 1200);
+    }
+    EXPECT_EQ(level.particles.LiveCount(), 60);
+    EXPECT_EQ(byPreset[&presets.first], 40);
+    EXPECT_EQ(byPreset[&presets.second], 20);
+
+    // Resetting the world's system does not stop the stream.
+    level.particles.Reset();
+    for (int tick = 0; tick < 10; ++tick)
+        source.Update();
+    EXPECT_EQ(level.particles.LiveCount(), 6);
+}
+
+TEST(BubbleSource, VentIsAtTheBottomOrWhenFlippedAtTheTop)
+{
+    struct Case {
+        uint16_t flags;
+        float ventY, speedY;
+    };
+    // Box 40 wide and 100 high at (10, 20): vent x 30.
+    for (const Case& c : {Case{0, 104, -0.7f}, Case{PROTO_FLIP_Y, 36, 1.7f}}) {
+        Level level;
+        cProto proto;
+        proto.flags = c.flags;
+        cBubbleSource source;
+        level.Place(source, 10, 20, 40, 100, &proto);
+        source.UpdateBox();
+        source.Init();
+        for (int i = 0; i < cBubbleSource::kEmitterCount; ++i) {
+            const cParticleEmitter& e = source.emitters[i];
+            EXPECT_TRUE(e.IsActive());
+            EXPECT_EQ(e.system, &level.particles);
+            EXPECT_EQ(e.duration, -1);
+            EXPECT_EQ(e.positionArea.kind, kAreaRing);
+            EXPECT_FLOAT_EQ(e.positionArea.x, 30) << c.flags;
+            EXPECT_FLOAT_EQ(e.positionArea.y, c.ventY) << c.flags;
+            EXPECT_FLOAT_EQ(e.positionArea.outerRadius, 24);
+            EXPECT_EQ(e.velocityArea.kind, kAreaRing);
+            EXPECT_FLOAT_EQ(e.velocityArea.y, c.speedY) << c.flags;
+            EXPECT_FLOAT_EQ(e.velocityArea.outerRadius, 0.5f);
+            EXPECT_FLOAT_EQ(e.velocityArea.e1x, i < 2 ? 0.5f : 1.0f);
+        }
+    }
+}
+
+TEST(BubbleSource, WithoutAParticleSystemItEmitsNothing)
+{
+    Level level;
+    level.world.particles.reset();
+    cBubbleSource source;
+    level.Place(source, 0, 0, 64, 64);
+    source.Init();
+    source.Update();
+    EXPECT_EQ(source.emitters[0].emittedCount, 0);
+}
+
+TEST(Bubble, GrowsInOverTwoSecondsWhilePulsing)
+{
+    Level level;
+    auto body = WorldTest::SizedImage(128, 128);
+    cBubble bubble;
+    level.Place(bubble, 0, 0, 0, 0);
+    bubble.Init();
+    bubble.protoCopy.image = body.get();
+    for (int tick = 0; tick < 100; ++tick)
+        bubble.Update();
+    EXPECT_EQ(bubble.age, 1000);
+    // 0.5 + 0.05 sin(pi) grown by sin(pi/4); the wobble's factor is 0 here.
+    EXPECT_NEAR(bubble.scaleX, 0.5f * std::sin(3.14159265f / 4), 1e-4f);
+    EXPECT_NEAR(bubble.scaleY, 0.35355f, 1e-4f);
+    EXPECT_EQ(bubble.width, 45.0f);
+    EXPECT_EQ(bubble.offsetX, -22.5f);
+    EXPECT_EQ(bubble.boxWidth, 27.0f);
+    EXPECT_EQ(bubble.wobble, 100);
+    // It rises ever faster.
+    EXPECT_NEAR(bubble.velocity.y, -0.5f, 1e-4f);
+    bubble.Advance();
+    EXPECT_NEAR(bubble.y, -0.5f, 1e-4f);
+    // The glints circle at 32 units times the scale, dimmed from their base.
+    const sBubbleGlint& g = bubble.glints[0];
+    EXPECT_NEAR(std::hypot(g.offsetX, g.offsetY), 32 * bubble.scaleX, 1e-3f);
+    EXPECT_EQ(g.color & 0xFF, (g.baseColor & 0xFF) * 255 / 256);
+    EXPECT_EQ(g.color >> 24, 0xFFu);
+    EXPECT_NEAR(g.width, 64 * bubble.scaleX, 1e-4f);
+
+    for (int tick = 0; tick < 200; ++tick)
+        bubble.Update();
+    EXPECT_EQ(bubble.wobble, 0);
+    EXPECT_NEAR(bubble.scaleX, 0.5f + 0.05f * std::sin(3.14159265f * 3), 1e-4f);
+}
+
+TEST(Bubble, PopsOnlyOnFishAndBirdsAndNeverOnItsOwner)
+{
+    struct Case {
+        int16_t type;
+        bool owner;
+        bool pops;
+    };
+    for (const Case& c : {Case{1119, false, true}, Case{1122, false, true}, Case{1001, false, false},
+                          Case{1121, false, false}, Case{1119, true, false}, Case{1122, true, false}}) {
+        Level level;
+        cProto proto(c.type);
+        Target other;
+        level.Place(other, 0, 0, 10, 10, &proto);
+        cBubble bubble;
+        level.Place(bubble, 0, 0, 0, 0);
+        bubble.flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
+        bubble.velocity = {0.25f, -1};
+        if (c.owner)
+            bubble.SetOwner(&other);
+        bubble.OnContact(&other);
+        EXPECT_EQ(other.impacts, c.pops ? 1 : 0) << c.type << " " << c.owner;
+        EXPECT_EQ(bubble.HasFlag(INSTANCE_ENABLED), !c.pops) << c.type << " " << c.owner;
+        if (c.pops) {
+            EXPECT_EQ(other.force, -1.0f);
+            EXPECT_EQ(other.source, &bubble);
+            EXPECT_EQ(other.point.x, 0.25f);
+            EXPECT_EQ(other.point.y, -1.0f);
+            EXPECT_EQ(other.flag, 1);
+        }
+    }
+}
+
+TEST(Bubble, MadeAtRunTimeItJoinsThePlayerLayerSwitchedOn)
+{
+    Level level;
+    auto* player = new cLayer();  // the world owns its layers
+    player->Setup(&level.world, nullptr);
+    std::strcpy(player->name, "player");
+    player->parallaxX = 0.75f;
+    PushObject(level.world.layers, player);
+    cBubble bubble;
+    level.Place(bubble, 5, 6, 30, 30);
+    bubble.layer = nullptr;
+    bubble.flags = INSTANCE_SPAWNED;
+    bubble.Init();
+    EXPECT_EQ(bubble.layer, player);
+    EXPECT_TRUE(bubble.HasFlag(INSTANCE_ENABLED));
+    EXPECT_TRUE(bubble.HasFlag(INSTANCE_ACTIVE));
+    EXPECT_EQ(bubble.protoCopy.flags & 0x1F, 0x1F);
+    EXPECT_EQ(bubble.width, 0.0f);
+    EXPECT_EQ(bubble.spawn.x, 5.0f);
+    EXPECT_EQ(bubble.wobble, 200);
+    EXPECT_EQ(bubble.glints[4].parallaxX, 0.75f);
+}
+
+TEST(Bubble, WithAnEndTimeItShrinksAwayIn200Ms)
+{
+    Level level;
+    cBubble bubble;
+    level.Place(bubble, 0, 0, 0, 0);
+    bubble.Init();
+    bubble.flags = INSTANCE_ENABLED;
+    bubble.endTime = 3000;
+    bubble.age = 3090;
+    bubble.wobble = 0;
+    bubble.Update();  // age 3100: halfway
+    EXPECT_NEAR(bubble.scaleX, (0.5f + 0.05f * std::sin(3.14159265f * 3.1f)) * (1 - std::sin(3.14159265f / 4)),
+                1e-4f);
+    EXPECT_TRUE(bubble.HasFlag(INSTANCE_ENABLED));
+    for (int tick = 0; tick < 10; ++tick)
+        bubble.Update();
+    EXPECT_FALSE(bubble.HasFlag(INSTANCE_ENABLED));
+}
+
+TEST(Bubble, DrawsBodyFiveGlintsAndTheGlow)
+{
+    Level level;
+    auto body = WorldTest::SizedImage(128, 128);
+    auto dust = WorldTest::SizedImage(16, 16);
+    auto glow = WorldTest::SizedImage(64, 64);
+    cBubble bubble;
+    level.Place(bubble, 0, 0, 0, 0);
+    bubble.Init();
+    bubble.protoCopy.image = body.get();
+    bubble.glowImage = glow.get();
+    for (sBubbleGlint& g : bubble.glints)
+        g.image = dust.get();
+    for (int tick = 0; tick < 300; ++tick)
+        bubble.Update();
+    WorldTest::RecordingPass pass;
+    bubble.Draw();
+    ASSERT_EQ(pass.dest.quads.size(), 7u);
+    EXPECT_EQ(pass.dest.quads[0].image, body.get());
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(pass.dest.quads[i].image, dust.get());
+    const auto& glowQuad = pass.dest.quads[6];
+    EXPECT_EQ(glowQuad.image, glow.get());
+    const uint32_t grey = uint32_t(std::lround((std::sin(3.0) + 1) / 2 * 255));
+    EXPECT_EQ(glowQuad.vertices[0].color, 0xFF000000u | grey << 16 | grey << 8 | grey);
+    // Twice the bubble's size about its position (the view centre is at 400, 300).
+    float minX = 1e9f, maxX = -1e9f;
+    for (const SpriteVertex& v : glowQuad.vertices) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+    }
+    EXPECT_FLOAT_EQ(maxX - minX, 2 * bubble.width);
+    EXPECT_FLOAT_EQ(minX, 400 + 2 * bubble.offsetX);
+}

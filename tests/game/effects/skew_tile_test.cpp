@@ -1,0 +1,228 @@
+#include "game/effects/skew_tile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "decor_test_support.hpp"
+#include "game/world/context.hpp"
+#include "game/world/unit.hpp"
+#include "tests/support/world_draw.hpp"
+
+using DecorTest::Level;
+using DecorTest::SetProperty;
+
+namespace {
+
+// Whether a recorded quad has a vertex at the screen point.
+bool HasVertexAt(const WorldTest::RecordedQuad& quad, float x, float y)
+{
+    for (const SpriteVertex& v : quad.vertices) {
+        if (std::fabs(v.x - x) < 1e-3f && std::fabs(v.y - y) < 1e-3f)
+            return true;
+    }
+    return false;
+}
+
+// A tile at (100, 50) of 40 x 80 on the default view (origin on screen at
+// 400, 300).
+struct Tile {
+    Level level;
+    std::unique_ptr<Orvo::Image> image = WorldTest::SizedImage(40, 80);
+    cProto proto;
+    cSkewTile tile;
+    explicit Tile(uint16_t protoFlags = 0)
+    {
+        proto.image = image.get();
+        proto.flags = protoFlags;
+        level.Place(tile, 100, 50, 40, 80, &proto);
+    }
+};
+
+}  // namespace
+
+TEST(SkewTile, ReadsItsPropertiesWithTheirOwnTypes)
+{
+    cSkewTile tile;
+    EXPECT_TRUE(SetProperty(tile, 79, uint8_t(2)));
+    EXPECT_TRUE(SetProperty(tile, 80, int16_t(300)));
+    EXPECT_TRUE(SetProperty(tile, 81, int16_t(-5)));
+    EXPECT_TRUE(SetProperty(tile, 82, 1.5f));
+    EXPECT_TRUE(SetProperty(tile, 86, 0.25f));
+    EXPECT_TRUE(SetProperty(tile, 90, 0.9f));
+    EXPECT_EQ(tile.side, 2);
+    EXPECT_EQ(tile.periodX, 300);
+    EXPECT_EQ(tile.periodY, -5);
+    EXPECT_FLOAT_EQ(tile.amplitudeX, 1.5f);
+    EXPECT_FLOAT_EQ(tile.pushFactor, 0.25f);
+    EXPECT_FLOAT_EQ(tile.damping, 0.9f);
+}
+
+TEST(SkewTile, StartsAtARandomTimeWithinItsPeriods)
+{
+    Tile t;
+    t.tile.periodX = 300;
+    t.tile.periodY = 200;
+    gRandomState = kRandomSeed;
+    int32_t expected = kRandomSeed;
+    t.tile.Init();
+    EXPECT_EQ(t.tile.timeMs, NextRandom(expected, 500));
+    EXPECT_EQ(gRandomState, expected);
+}
+
+TEST(SkewTile, SpringStaysWithinItsLimits)
+{
+    Tile t;
+    t.tile.maxOffsetX = 10;
+    t.tile.maxOffsetY = 4;
+    t.tile.stiffness = 0.2f;
+    t.tile.response = 0.5f;
+    t.tile.damping = 0.95f;
+    t.tile.velocityX = 50;
+    t.tile.velocityY = -30;
+    t.tile.Update();
+    EXPECT_FLOAT_EQ(t.tile.springX, 10.0f);
+    EXPECT_FLOAT_EQ(t.tile.springY, -4.0f);
+    float lowest = 0;
+    for (int i = 0; i < 500; ++i) {
+        t.tile.Update();
+        ASSERT_LE(std::fabs(t.tile.springX), 10.0f);
+        ASSERT_LE(std::fabs(t.tile.springY), 4.0f);
+        lowest = std::min(lowest, t.tile.springX);
+    }
+    // It swings back through the rest point and settles there.
+    EXPECT_LT(lowest, 0.0f);
+    EXPECT_NEAR(t.tile.springX, 0.0f, 0.01f);
+    EXPECT_EQ(t.tile.timeMs, 5010);
+}
+
+TEST(SkewTile, WithoutLimitsTheSpringIsOff)
+{
+    Tile t;
+    t.tile.velocityX = 5;
+    t.tile.stiffness = t.tile.response = t.tile.damping = 1;
+    t.tile.Update();
+    EXPECT_EQ(t.tile.springX, 0.0f);
+    EXPECT_EQ(t.tile.velocityX, 5.0f);
+    EXPECT_EQ(t.tile.timeMs, 10);
+}
+
+TEST(SkewTile, AtRestItDrawsLikeAPlainInstance)
+{
+    for (uint16_t flags : {uint16_t(0), uint16_t(PROTO_FLIP_X), uint16_t(PROTO_TILED)}) {
+        Tile t(flags);
+        t.tile.width = 70;  // wider than the image: tiled in two pieces
+        t.tile.side = 1;
+        cDynamic plain;
+        t.level.Place(plain, 100, 50, 70, 80, &t.proto);
+        WorldTest::RecordingPass pass;
+        t.tile.Draw();
+        const auto skewed = pass.dest.quads;
+        pass.dest.quads.clear();
+        plain.Draw();
+        ASSERT_EQ(skewed.size(), pass.dest.quads.size()) << flags;
+        ASSERT_FALSE(skewed.empty());
+        for (size_t q = 0; q < skewed.size(); ++q) {
+            for (int v = 0; v < 6; ++v) {
+                EXPECT_NEAR(skewed[q].vertices[v].x, pass.dest.quads[q].vertices[v].x, 1e-4f) << flags;
+                EXPECT_NEAR(skewed[q].vertices[v].y, pass.dest.quads[q].vertices[v].y, 1e-4f) << flags;
+                EXPECT_EQ(skewed[q].vertices[v].u, pass.dest.quads[q].vertices[v].u) << flags;
+            }
+        }
+    }
+}
+
+TEST(SkewTile, TheWaveMovesTheSwayingEdgeOnly)
+{
+    // Screen corners of the rectangle: x 500..540, y 350..430.
+    struct Case {
+        uint8_t side;
+        uint16_t flags;
+        float movedX[2], movedY[2];  // the two corners that move
+        float fixedX[2], fixedY[2];  // the two that stay
+    };
+    const Case cases[] = {
+        {1, 0, {540, 540}, {350, 430}, {500, 500}, {350, 430}},             // right edge
+        {1, PROTO_FLIP_X, {500, 500}, {350, 430}, {540, 540}, {350, 430}},  // flipped: the left edge
+        {0, 0, {500, 540}, {350, 350}, {500, 540}, {430, 430}},             // top edge
+        {0, PROTO_FLIP_Y, {500, 540}, {430, 430}, {500, 540}, {350, 350}},  // flipped: the bottom edge
+    };
+    for (const Case& c : cases) {
+        Tile t(c.flags);
+        t.tile.side = c.side;
+        t.tile.periodX = 500;
+        t.tile.amplitudeX = 8;
+        t.tile.timeMs = 250;  // a quarter of the wave: table index 256, the sine's top
+        t.tile.springY = -3;
+        WorldTest::RecordingPass pass;
+        t.tile.Draw();
+        ASSERT_EQ(pass.dest.quads.size(), 1u);
+        const auto& quad = pass.dest.quads[0];
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(HasVertexAt(quad, c.movedX[i] + 8, c.movedY[i] - 3)) << int(c.side) << " " << c.flags;
+            EXPECT_TRUE(HasVertexAt(quad, c.fixedX[i], c.fixedY[i])) << int(c.side) << " " << c.flags;
+        }
+    }
+}
+
+TEST(SkewTile, TiledPiecesFollowTheMovedEdge)
+{
+    Tile t(PROTO_TILED);
+    t.tile.width = 70;  // the texture phase at x 100 cuts it at 20 of 70
+    t.tile.y = 0;       // rows start on the cel's edge: no cut across
+    t.tile.side = 1;
+    t.tile.springX = 14;
+    WorldTest::RecordingPass pass;
+    t.tile.Draw();
+    ASSERT_EQ(pass.dest.quads.size(), 2u);
+    // The right edge moved from 570 to 584; the cut at 520 moves by its
+    // share of the displacement (4), the left edge stays.
+    EXPECT_TRUE(HasVertexAt(pass.dest.quads[1], 584, 300));
+    EXPECT_TRUE(HasVertexAt(pass.dest.quads[1], 584, 380));
+    EXPECT_TRUE(HasVertexAt(pass.dest.quads[0], 524, 300));
+    EXPECT_TRUE(HasVertexAt(pass.dest.quads[0], 500, 380));
+}
+
+TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
+{
+    struct Case {
+        float heroX;  // the hero's box is 20 wide from its position, 80 high
+        float vx;
+        float spring;  // after one tick
+    };
+    // The tile spans x 100..140, its centre at 120; push factor 0.5, bias 1,
+    // response 1, no stiffness: the spring takes the push at once.
+    const Case cases[] = {
+        {95, 3, 2.5f},     // left of the centre, walking right: factor * vx + bias
+        {125, 3, 0.5f},    // right of the centre: the bias pushes back
+        {125, -4, -3.0f},  // walking left
+        {60, 3, 0.0f},     // beside the tile: no push
+        {140, 3, 0.0f},    // touching its right edge only: no overlap
+    };
+    for (const Case& c : cases) {
+        Tile t;
+        t.tile.maxOffsetX = 20;
+        t.tile.maxOffsetY = 20;
+        t.tile.pushFactor = 0.5f;
+        t.tile.pushBias = 1;
+        t.tile.response = 1;
+        t.tile.damping = 1;
+        cProto heroProto(kTypeHero);
+        auto* hero = new cUnit();  // the world owns its objects
+        hero->Setup(&t.level.world, &heroProto);
+        hero->x = c.heroX;
+        hero->y = 50;
+        hero->boxWidth = 20;
+        hero->boxHeight = 80;
+        hero->velocity = {c.vx, 0};
+        PushObject(t.level.world.objectList, hero);
+        cContext context;  // the level's context knows its hero
+        context.hero = hero;
+        t.level.world.owner = &context;
+        t.tile.Update();
+        EXPECT_FLOAT_EQ(t.tile.springX, c.spring) << c.heroX << " " << c.vx;
+        // Vertically the hero's centre lies level with the tile's: pushed down.
+        EXPECT_FLOAT_EQ(t.tile.springY, c.spring != 0 ? -1.0f : 0.0f) << c.heroX;
+    }
+}

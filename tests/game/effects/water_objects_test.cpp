@@ -1,0 +1,280 @@
+#include "game/effects/water_objects.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "decor_test_support.hpp"
+#include "effects_test_support.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "tests/support/world_draw.hpp"
+
+using DecorTest::Level;
+using DecorTest::SetProperty;
+using WorldTest::SizedImage;
+
+namespace {
+
+// Sets gCurrentGraphics to a Graphics over the effects' recording image.
+struct EffectsPass {
+    EffectsTest::RecordingImage dest;
+    Orvo::Graphics graphics{&dest};
+    EffectsPass() { Orvo::gCurrentGraphics = &graphics; }
+    ~EffectsPass() { Orvo::gCurrentGraphics = nullptr; }
+};
+
+struct Caustic {
+    Level level;
+    std::unique_ptr<Orvo::Image> image = SizedImage(128, 64);
+    cProto proto;
+    cWaterCaustic caustic;
+    Caustic()
+    {
+        proto.image = image.get();
+        proto.baseColor = 0x80406080u;
+        level.Place(caustic, 100, 50, 200, 100, &proto);
+    }
+};
+
+}  // namespace
+
+TEST(WaterCaustic, ReadsItsPropertiesWithScalesOfOneByDefault)
+{
+    cWaterCaustic caustic;
+    EXPECT_FLOAT_EQ(caustic.scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(caustic.scaleY, 1.0f);
+    EXPECT_TRUE(SetProperty(caustic, 53, uint32_t(300)));
+    EXPECT_TRUE(SetProperty(caustic, 54, uint16_t(12)));
+    EXPECT_TRUE(SetProperty(caustic, 93, 0.5f));
+    EXPECT_TRUE(SetProperty(caustic, 95, uint32_t(1000)));
+    EXPECT_EQ(caustic.startPhase, 300u);
+    EXPECT_EQ(caustic.amplitude, 12);
+    EXPECT_FLOAT_EQ(caustic.scaleX, 0.5f);
+    EXPECT_EQ(caustic.period, 1000u);
+}
+
+TEST(WaterCaustic, WithPeriodZeroItNeitherAnimatesNorDraws)
+{
+    Caustic c;
+    c.caustic.startPhase = 40;
+    c.caustic.Init();
+    for (int tick = 0; tick < 20; ++tick)
+        c.caustic.Update();
+    EXPECT_EQ(c.caustic.phase, 40u);
+    EffectsPass pass;
+    c.caustic.Draw();
+    EXPECT_TRUE(pass.dest.draws.empty());
+}
+
+TEST(WaterCaustic, AnImageWithoutSizeDrawsNothing)
+{
+    Caustic c;
+    c.caustic.period = 1000;
+    c.image->width = 0;
+    c.caustic.Init();
+    EffectsPass pass;
+    c.caustic.Draw();
+    EXPECT_TRUE(pass.dest.draws.empty());
+}
+
+TEST(WaterCaustic, CirclesOnceEveryTwoPeriodsInDoubleMultiplyMode)
+{
+    Caustic c;
+    c.caustic.period = 1000;
+    c.caustic.amplitude = 10;
+    c.caustic.startPhase = 500;
+    c.caustic.Init();
+    EffectsPass pass;
+    c.caustic.Draw();
+    ASSERT_EQ(pass.dest.draws.size(), 1u);
+    const EffectsTest::Draw first = pass.dest.draws[0];
+    EXPECT_EQ(first.op, "StretchUV");
+    EXPECT_EQ(first.mode, Orvo::DRAWMODE_DOUBLE_MULTIPLY);
+    EXPECT_EQ(first.color, 0x80406080u);
+    // The projected rectangle: the view centre (0, 0) is at the screen's 400, 300.
+    EXPECT_FLOAT_EQ(first.x, 500);
+    EXPECT_FLOAT_EQ(first.y, 350);
+    EXPECT_FLOAT_EQ(first.w, 200);
+    EXPECT_FLOAT_EQ(first.h, 100);
+    // Phase 500 of 1000: a quarter turn. Parallax 1: no camera term.
+    EXPECT_NEAR(first.u0, 10.0f / 128, 1e-5f);
+    EXPECT_NEAR(first.v0, 20.0f / 64, 1e-5f);
+    EXPECT_NEAR(first.u1 - first.u0, 200.0f / 128, 1e-5f);
+    EXPECT_NEAR(first.v1 - first.v0, 100.0f / 64, 1e-5f);
+    EXPECT_EQ(pass.graphics.drawMode, Orvo::DRAWMODE_NORMAL);
+    EXPECT_FALSE(pass.graphics.GetTintImages());
+
+    for (int tick = 0; tick < 200; ++tick)
+        c.caustic.Update();
+    EXPECT_EQ(c.caustic.phase, 500u);
+    pass.dest.draws.clear();
+    c.caustic.Draw();
+    ASSERT_EQ(pass.dest.draws.size(), 1u);
+    EXPECT_EQ(pass.dest.draws[0].u0, first.u0);
+    EXPECT_EQ(pass.dest.draws[0].v0, first.v0);
+}
+
+TEST(WaterCaustic, FollowsTheCameraAgainstTheLayersParallax)
+{
+    Caustic c;
+    c.level.layer.parallaxX = 0.5f;
+    c.level.world.viewCenterX = 100;
+    c.caustic.period = 1000;
+    c.caustic.Init();
+    EffectsPass pass;
+    c.caustic.Draw();
+    ASSERT_EQ(pass.dest.draws.size(), 1u);
+    // (cos 0 + 1) * 0, plus fmod(4000 + 100, 128) = 4 times (1 - 0.5).
+    EXPECT_NEAR(pass.dest.draws[0].u0, 2.0f / 128, 1e-6f);
+}
+
+TEST(Waterfall, ScrollsAlongItsFlowOnly)
+{
+    struct Case {
+        float degrees;
+        float u, v;  // offsets at 250 ms with a period of 1000
+    };
+    for (const Case& c : {Case{0, 0.25f, 0}, Case{90, 0, 0.25f}, Case{180, -0.25f, 0}}) {
+        cWaterfall fall;
+        EXPECT_TRUE(SetProperty(fall, 92, c.degrees));
+        EXPECT_TRUE(SetProperty(fall, 95, uint16_t(1000)));
+        fall.Setup(nullptr, nullptr);
+        fall.AfterLoad();
+        fall.Init();
+        for (int tick = 0; tick < 25; ++tick)
+            fall.Update();
+        const vec2 flow = fall.FlowOffset();
+        EXPECT_NEAR(flow.x, c.u, 1e-5f) << c.degrees;
+        EXPECT_NEAR(flow.y, c.v, 1e-5f) << c.degrees;
+    }
+}
+
+TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
+{
+    Level level;
+    auto base = SizedImage(64, 64);
+    auto overlay = SizedImage(32, 16);
+    cProto proto;
+    proto.image = base.get();
+    proto.image2 = overlay.get();
+    cWaterfall fall;
+    level.Place(fall, 0, 0, 64, 64, &proto);
+    fall.flowAngle = float(3.141592653589793 / 2);
+    fall.period = 1000;
+    fall.uRepeat = 1;
+    fall.vRepeat = 2;
+    fall.overlayAlpha = 0x80;
+    fall.timer = 250;
+    WorldTest::RecordingPass pass;
+    fall.Draw();
+    ASSERT_EQ(pass.dest.quads.size(), 1u);  // the base image
+    ASSERT_EQ(pass.dest.dual.size(), 6u);
+    EXPECT_EQ(pass.dest.dualSecond, overlay.get());
+    // u counts 1 * 64 / 32 = 2 repeats from 2 to 4, v 2 * 64 / 16 = 8 from
+    // 8.25 to 16.25.
+    float minU2 = 1e9f, maxU2 = -1e9f, minV2 = 1e9f, maxV2 = -1e9f;
+    for (const DualSpriteVertex& v : pass.dest.dual) {
+        minU2 = std::min(minU2, v.u2);
+        maxU2 = std::max(maxU2, v.u2);
+        minV2 = std::min(minV2, v.v2);
+        maxV2 = std::max(maxV2, v.v2);
+        EXPECT_EQ(v.color, 0u);
+        EXPECT_EQ(v.specular, 0x80FFFFFFu);
+    }
+    EXPECT_NEAR(minU2, 2, 1e-5f);
+    EXPECT_NEAR(maxU2, 4, 1e-5f);
+    EXPECT_NEAR(minV2, 8.25f, 1e-5f);
+    EXPECT_NEAR(maxV2, 16.25f, 1e-5f);
+}
+
+TEST(Waterfall, WithoutASecondImageOrAPeriodOnlyTheBaseIsDrawn)
+{
+    struct Case {
+        bool second;
+        int secondWidth;
+        uint16_t period;
+    };
+    for (const Case& c : {Case{false, 32, 1000}, Case{true, 32, 0}, Case{true, 0, 1000}}) {
+        Level level;
+        auto base = SizedImage(64, 64);
+        auto overlay = SizedImage(c.secondWidth, 16);
+        cProto proto;
+        proto.image = base.get();
+        proto.image2 = c.second ? overlay.get() : nullptr;
+        cWaterfall fall;
+        level.Place(fall, 0, 0, 64, 64, &proto);
+        fall.period = c.period;
+        fall.uRepeat = fall.vRepeat = 1;
+        fall.flowAngle = 0.5f;
+        fall.timer = 120;
+        WorldTest::RecordingPass pass;
+        fall.Draw();
+        EXPECT_EQ(pass.dest.quads.size(), 1u);
+        EXPECT_TRUE(pass.dest.dual.empty()) << c.second << " " << c.secondWidth << " " << c.period;
+    }
+}
+
+TEST(WaterPlane, ItsHeightIsTheParallaxDifferenceTimesTheViewCentre)
+{
+    struct Case {
+        float layerParallax, nearParallax;
+        float height;
+    };
+    // The view centre is at y 200: the near edge moves by the difference.
+    for (const Case& c : {Case{1, 1, 0}, Case{1, 1.5f, 100}, Case{0.5f, 1, 100}}) {
+        Level level;
+        level.layer.parallaxX = level.layer.parallaxY = c.layerParallax;
+        gViewCenterY = 200;
+        cWaterPlane plane;
+        level.Place(plane, 0, 300, 400, 50);
+        plane.nearParallax = c.nearParallax;
+        const sScreenRect r = WaterPlaneRect(plane, plane.nearParallax);
+        EXPECT_FLOAT_EQ(r.height, c.height) << c.layerParallax << " " << c.nearParallax;
+        EXPECT_FLOAT_EQ(r.y, std::min(300 - c.layerParallax * 200, 300 - c.nearParallax * 200) + 300);
+    }
+}
+
+TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
+{
+    Level level;
+    auto image = SizedImage(64, 64);
+    cProto proto;
+    proto.image = image.get();
+    cWaterPlane plane;
+    cWaterMirror mirror;
+    cWaterBorder border;
+    EXPECT_TRUE(SetProperty(plane, 72, 1.25f));
+    EXPECT_FLOAT_EQ(mirror.nearParallax, 1.0f);
+    gViewCenterY = 100;
+    level.Place(plane, 0, 300, 400, 50, &proto);
+    level.Place(mirror, 0, 300, 400, 50, &proto);
+    level.Place(border, 0, 300, 400, 50, &proto);
+    plane.Init();
+    mirror.Init();
+    border.Init();
+    EXPECT_EQ(plane.mesh.divisionsY, 5);
+    EXPECT_EQ(mirror.mesh.divisionsY, 2);
+    EXPECT_EQ(border.mesh.divisionsY, 2);
+    EXPECT_FLOAT_EQ(plane.mesh.height, 25);  // (1.25 - 1) * 100
+    EXPECT_FLOAT_EQ(mirror.mesh.height, 50);
+    EXPECT_FLOAT_EQ(border.mesh.originY, 500);
+    EXPECT_EQ(plane.spawn.y, 300);
+
+    EffectsPass pass;
+    // An additive sprite drawn before leaves its mode behind.
+    pass.graphics.SetDrawMode(Orvo::DRAWMODE_ADDITIVE);
+    pass.graphics.SetTintImages(true);
+    for (cInstance* water : {static_cast<cInstance*>(&plane), static_cast<cInstance*>(&mirror),
+                             static_cast<cInstance*>(&border)}) {
+        water->Update();
+        water->Draw();
+    }
+    ASSERT_EQ(pass.dest.draws.size(), 3u);
+    for (const EffectsTest::Draw& d : pass.dest.draws) {
+        EXPECT_EQ(d.op, "Triangles");
+        EXPECT_EQ(d.source, image.get());
+        EXPECT_EQ(d.mode, Orvo::DRAWMODE_NORMAL);
+        EXPECT_EQ(d.color, 0xFFFFFFFFu);
+        EXPECT_FALSE(d.vertices.empty());
+    }
+}
