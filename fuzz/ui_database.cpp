@@ -10,6 +10,9 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "game/ui/dtm_database.hpp"
+#include "game/ui/fish_area.hpp"
+#include "game/ui/sprite_horde.hpp"
+#include "game/ui/sprite_water.hpp"
 
 namespace {
 
@@ -58,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RouteMouseDown(list, x, y, 1);
             RouteMouseMove(list, y, x);
             RouteMouseUp(list, y, x, 1);
+            // The pointer as the main menu passes it to its decorations.
+            for (auto& object : list) {
+                ScareFishHorde(dynamic_cast<sSpriteHorde*>(object.get()), float(x), float(y));
+                ScareFishArea(dynamic_cast<cFishArea*>(object.get()), float(x), float(y));
+                PushSkew(dynamic_cast<sSpriteSkew*>(object.get()), float(x), float(y), 5.0f, -3.0f);
+            }
             UpdateObjectList(list, step);
             DrawObjectList(list, &g);
         }

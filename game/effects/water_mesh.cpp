@@ -69,6 +69,12 @@ void cWaterMesh::BuildBorder(int dx, int dy, Orvo::Image* img, float ox, float o
     Build(Variant::Border, dx, dy, img, ox, oy, w, h, su, sv);
 }
 
+void cWaterMesh::BuildCaustic(int dx, int dy, Orvo::Image* img, float ox, float oy, float w, float h, float su,
+                              float sv)
+{
+    Build(Variant::Caustic, dx, dy, img, ox, oy, w, h, su, sv);
+}
+
 void cWaterMesh::UpdatePlane(float su, float sv, float w, float h, float ox, float oy)
 {
     Update(Variant::Plane, su, sv, w, h, ox, oy, false);
@@ -82,6 +88,11 @@ void cWaterMesh::UpdateMirror(float su, float sv, float w, float h, float ox, fl
 void cWaterMesh::UpdateBorder(float su, float sv, float w, float h, float ox, float oy)
 {
     Update(Variant::Border, su, sv, w, h, ox, oy, false);
+}
+
+void cWaterMesh::UpdateCaustic(float su, float sv, float w, float h, float ox, float oy)
+{
+    Update(Variant::Caustic, su, sv, w, h, ox, oy, false);
 }
 
 void cWaterMesh::Build(Variant variant, int dx, int dy, Orvo::Image* img, float ox, float oy, float w, float h,
@@ -180,6 +191,10 @@ void cWaterMesh::Ripple(Variant variant)
                 break;
             case Variant::Border:
                 vertex.y += Wave(8.0f, vertex.phase, time, 2000.0);
+                break;
+            case Variant::Caustic:
+                if (i > 0 && i < rows - 1 && !sideColumn)
+                    vertex.x += Wave(20.0f, vertex.phase, time, 2000.0);
                 break;
             }
         }

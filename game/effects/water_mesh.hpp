@@ -34,19 +34,23 @@ public:
     // Allocates the grid and the triangle array (the only allocations),
     // gives every vertex a random phase and lays the mesh out. The plane
     // ripples its inner vertices up and down, the mirror all but its top
-    // row and side columns sideways, the border every vertex up and down.
+    // row and side columns sideways, the border every vertex up and down,
+    // the caustic its inner vertices sideways.
     void BuildPlane(int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY, float width,
                     float height, float scrollU, float scrollV);
     void BuildMirror(int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY,
                      float width, float height, float scrollU, float scrollV);
     void BuildBorder(int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY,
                      float width, float height, float scrollU, float scrollV);
+    void BuildCaustic(int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY,
+                      float width, float height, float scrollU, float scrollV);
 
     // One 10 ms tick with the owner's new rectangle and scroll (texture
     // pixels): lays the grid out again, moves it by its waves, tessellates.
     void UpdatePlane(float scrollU, float scrollV, float width, float height, float originX, float originY);
     void UpdateMirror(float scrollU, float scrollV, float width, float height, float originX, float originY);
     void UpdateBorder(float scrollU, float scrollV, float width, float height, float originX, float originY);
+    void UpdateCaustic(float scrollU, float scrollV, float width, float height, float originX, float originY);
 
     // Rebuilds the triangle list from the grid, splitting the cells in
     // which the texture wraps.
@@ -77,7 +81,7 @@ public:
     float height = 0.0f;
 
 private:
-    enum class Variant { Plane, Mirror, Border };
+    enum class Variant { Plane, Mirror, Border, Caustic };
 
     void Build(Variant variant, int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY,
                float width, float height, float scrollU, float scrollV);

@@ -13,6 +13,9 @@
 #include "game/screens/game_app.hpp"
 #include "game/screens/pending_level.hpp"
 #include "game/ui/dtm_database.hpp"
+#include "game/ui/fish_area.hpp"
+#include "game/ui/sprite_horde.hpp"
+#include "game/ui/sprite_water.hpp"
 #include "game/ui/text.hpp"
 
 namespace Orvo {
@@ -136,11 +139,22 @@ void CMainMenu::KeyUp(int key)
         StartGame();
 }
 
-// The fish and skew sprites that follow the pointer take its moves here once
-// their classes exist; the menu keeps the pointer's last position for them.
+// The fish flee from the pointer and the skew sprites are pushed by its
+// movement since the last move; the first move is only recorded.
 void CMainMenu::MouseMove(int x, int y)
 {
     CBaseMenu::MouseMove(x, y);
+    if (mouseSeen) {
+        const float px = float(x), py = float(y);
+        for (const auto& object : objects) {
+            if (auto* horde = dynamic_cast<sSpriteHorde*>(object.get()))
+                ScareFishHorde(horde, px, py);
+            else if (auto* area = dynamic_cast<cFishArea*>(object.get()))
+                ScareFishArea(area, px, py);
+            else if (auto* skew = dynamic_cast<sSpriteSkew*>(object.get()))
+                PushSkew(skew, px, py, float(x - lastMouseX), float(y - lastMouseY));
+        }
+    }
     lastMouseX = x;
     lastMouseY = y;
     mouseSeen = 1;

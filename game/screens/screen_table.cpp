@@ -9,6 +9,7 @@
 #include "game/screens/load_level.hpp"
 #include "game/screens/loading_menu.hpp"
 #include "game/screens/main_menu.hpp"
+#include "game/screens/shop_menu.hpp"
 
 namespace Orvo {
 
@@ -20,7 +21,8 @@ const char* const kScreenTrees[SCREEN_COUNT] = {
     "mnFinal",   "mnGameOver", "mnWin",    "mnShop",   "mnMapMenu",  "mnLoadLevel", "mnGame",  nullptr,
 };
 
-CBaseMenu* CreateScreen(int id)
+// The shop remembers whether it was entered from the main menu.
+CBaseMenu* CreateScreen(int id, int from)
 {
     const char* tree = kScreenTrees[id];
     switch (id) {
@@ -37,11 +39,13 @@ CBaseMenu* CreateScreen(int id)
         return new CGameOver(tree);
     case SCREEN_LOAD_LEVEL:
         return new CLoadLevel(tree);
+    case SCREEN_SHOP:
+        return new CShopMenu(tree, from != SCREEN_MAIN_MENU);
     case SCREEN_PLAY:
         OutputDebugPrintf("the play screen must be built before the change to it\n");
         return nullptr;
     default:
-        // The story, win, shop and world map screens are not
+        // The story, win and world map screens are not
         // built yet: an empty screen of their tree stands in.
         OutputDebugPrintf("screen %d (%s) is not built yet\n", id, tree);
         return new CBaseMenu(tree);
@@ -77,7 +81,7 @@ void SwitchScreen(int from, int to)
     if (to < 0 || to >= SCREEN_COUNT)
         return;
     if (gGameApp->screens[to] == nullptr) {
-        CBaseMenu* screen = CreateScreen(to);
+        CBaseMenu* screen = CreateScreen(to, from);
         if (screen != nullptr) {
             gGameApp->screens[to] = screen;
             screen->Resize(0, 0, gGameApp->width, gGameApp->height);

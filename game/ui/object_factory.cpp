@@ -8,11 +8,44 @@
 
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/edit_box.hpp"
+#include "game/ui/fish_area.hpp"
 #include "game/ui/list_box.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
+#include "game/ui/particle_interface.hpp"
 #include "game/ui/sprite.hpp"
+#include "game/ui/sprite_effects.hpp"
+#include "game/ui/sprite_horde.hpp"
+#include "game/ui/sprite_water.hpp"
 #include "game/ui/text.hpp"
+
+namespace {
+
+// The bar (1) and the decorative effect sprites (2 to 15); any other subtype
+// is a plain sprite.
+std::unique_ptr<sObject> CreateSpriteBySubtype(int subtype)
+{
+    switch (subtype) {
+    case 1: return std::make_unique<sObjectBar>();
+    case 2: return std::make_unique<sSpriteLeaf>();
+    case 3: return std::make_unique<sSpriteOblako>();
+    case 4: return std::make_unique<sSpriteWater>();
+    case 5: return std::make_unique<cEmitterInterface>();
+    case 6: return std::make_unique<cParticleInterface>();
+    case 7: return std::make_unique<sSpriteHorde>();
+    case 8: return std::make_unique<sSpriteCaustic>();
+    case 9: return std::make_unique<sSpriteWave>();
+    case 10: return std::make_unique<sSpriteSkew>();
+    case 11: return std::make_unique<sSpriteEyes>();
+    case 12: return std::make_unique<cFishArea>();
+    case 13: return std::make_unique<cMapArrow>();
+    case 14: return std::make_unique<cButtonGlow>();
+    case 15: return std::make_unique<cAnimSprite>();
+    default: return std::make_unique<sSprite>();
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<sObject> CreateObjectByKind(int kind, int subtype)
 {
@@ -22,11 +55,7 @@ std::unique_ptr<sObject> CreateObjectByKind(int kind, int subtype)
     case OBJECT_KIND_DIALOG:
         return std::make_unique<sDialog>();
     case OBJECT_KIND_SPRITE:
-        // Subtypes 2 to 15 are the decorative effect sprites; until they
-        // exist they draw as plain sprites.
-        if (subtype == 1)
-            return std::make_unique<sObjectBar>();
-        return std::make_unique<sSprite>();
+        return CreateSpriteBySubtype(subtype);
     case OBJECT_KIND_TEXT:
         return std::make_unique<sText>();
     case OBJECT_KIND_BUTTON:

@@ -6,6 +6,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "platform/files.hpp"
 #include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/ui_effects_data.hpp"
 
 namespace DataGen {
 
@@ -212,6 +213,7 @@ void AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
 
     DtmNode menu = Node("mnMainMenu", 1, 0, {});
     menu.children.push_back(Backdrop());
+    AddMainMenuEffects(menu);
     menu.children.push_back(Text("txtTitle", 0, 40, 800, 60, "TXT_GAME_TITLE", "FONT_STAGE", kCream));
     menu.children.push_back(Text("welcome_txt", 0, 120, 800, 30, "TXT_WELCOME", "FONT_GENERAL", kWhite));
     const std::pair<const char*, const char*> buttons[] = {

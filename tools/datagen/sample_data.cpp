@@ -17,6 +17,7 @@
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
+#include "tools/datagen/ui_effects_data.hpp"
 #include "tools/datagen/wav_writer.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
@@ -395,6 +396,8 @@ bool AddUiDatabase(GeneratorContext& ctx)
     AddFrontEndScreens(ctx, writer);
     AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
+    if (!AddUiEffectsAndShop(ctx, writer))
+        return false;
 
     Bytes dtm;
     if (!writer.Write(dtm, &ctx.error))

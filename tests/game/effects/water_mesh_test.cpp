@@ -117,7 +117,8 @@ TEST(WaterMesh, PhasesComeFromTheSharedGeneratorByVariant)
     struct Case {
         void (cWaterMesh::*build)(int, int, Orvo::Image*, float, float, float, float, float, float);
         int range;
-    } cases[] = {{&cWaterMesh::BuildPlane, 2000}, {&cWaterMesh::BuildMirror, 1000}, {&cWaterMesh::BuildBorder, 2000}};
+    } cases[] = {{&cWaterMesh::BuildPlane, 2000}, {&cWaterMesh::BuildMirror, 1000}, {&cWaterMesh::BuildBorder, 2000},
+                 {&cWaterMesh::BuildCaustic, 2000}};
     for (const Case& c : cases) {
         gRandomState = 99;
         int32_t state = 99;
@@ -133,8 +134,8 @@ TEST(WaterMesh, EachVariantMovesItsOwnVertices)
 {
     auto image = SizedImage(64, 64);
     constexpr double kPi = 3.14159265358979323846;
-    enum { Plane, Mirror, Border };
-    for (int variant : {Plane, Mirror, Border}) {
+    enum { Plane, Mirror, Border, Caustic };
+    for (int variant : {Plane, Mirror, Border, Caustic}) {
         gRandomState = kRandomSeed;
         cWaterMesh mesh;
         cWaterMesh flat;  // the layout without waves
@@ -151,6 +152,10 @@ TEST(WaterMesh, EachVariantMovesItsOwnVertices)
             mesh.BuildBorder(5, 5, image.get(), 0, 0, 100, 100, 0, 0);
             mesh.UpdateBorder(0, 0, 100, 100, 0, 0);
             break;
+        case Caustic:
+            mesh.BuildCaustic(5, 5, image.get(), 0, 0, 100, 100, 0, 0);
+            mesh.UpdateCaustic(0, 0, 100, 100, 0, 0);
+            break;
         }
         EXPECT_EQ(mesh.time, 20);
         for (int i = 0; i < mesh.rows; ++i) {
@@ -164,6 +169,8 @@ TEST(WaterMesh, EachVariantMovesItsOwnVertices)
                     dy = float(8.0 * std::sin(double(v.phase + 20) * kPi / 2000.0));
                 if (variant == Border)
                     dy = float(8.0 * std::sin(double(v.phase + 20) * kPi / 2000.0));
+                if (variant == Caustic && !edge)
+                    dx = float(20.0 * std::sin(double(v.phase + 20) * kPi / 2000.0));
                 if (variant == Mirror && i > 0 && !side)
                     dx = float(16.0 * std::sin(double(v.phase + 20) * kPi / 1000.0));
                 EXPECT_EQ(v.x, x + dx) << variant << " " << i << "," << j;

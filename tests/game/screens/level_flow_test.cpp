@@ -8,7 +8,10 @@
 #include "game/screens/loading_menu.hpp"
 #include "game/screens/main_menu.hpp"
 #include "game/screens/pending_level.hpp"
+#include "game/ui/fish_area.hpp"
 #include "game/ui/object_bar.hpp"
+#include "game/ui/sprite_horde.hpp"
+#include "game/ui/sprite_water.hpp"
 #include "game/ui/text.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
@@ -81,6 +84,38 @@ TEST_F(LevelFlowTest, TheMainMenuGreetsThePlayerAndStartsANewProfileWithTheStory
     app.fade->state = FADE_IDLE;
     menu->OnButton("btnShop");
     EXPECT_EQ(RequestedTo(), SCREEN_SHOP);
+}
+
+// The first move only records the pointer; later ones reach the fish and
+// the skew sprite with the movement since the move before.
+TEST_F(LevelFlowTest, PointerMovesOverTheMainMenuScareTheFishAndPushTheSkew)
+{
+    auto* menu = Show<CMainMenu>(SCREEN_MAIN_MENU);
+    ASSERT_NE(menu, nullptr);
+    auto* area = dynamic_cast<cFishArea*>(menu->FindObject("fxFishArea"));
+    auto* horde = dynamic_cast<sSpriteHorde*>(menu->FindObject("fxHorde"));
+    auto* skew = dynamic_cast<sSpriteSkew*>(menu->FindObject("fxSkew"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(horde, nullptr);
+    ASSERT_NE(skew, nullptr);
+    AreaFish& fish = area->fish[0];
+    fish.alive = true;
+    fish.scareTimer = 0;
+    HordeFish& hordeFish = horde->horde.squads[0].fish[0];
+    hordeFish.turn = 0;
+    const int px = int(fish.x), py = int(fish.y);
+    menu->MouseMove(px, py);  // recorded only
+    EXPECT_EQ(fish.scareTimer, 0);
+    menu->MouseMove(px + 1, py);
+    EXPECT_EQ(fish.scareTimer, 1500);
+
+    menu->MouseMove(int(hordeFish.x) + 10, int(hordeFish.y) + 10);
+    EXPECT_NE(hordeFish.turn, 0.0f);
+
+    menu->MouseMove(610, 330);
+    const float push = skew->pushY;
+    menu->MouseMove(610, 360);
+    EXPECT_EQ(skew->pushY, push + 30.0f);
 }
 
 TEST_F(LevelFlowTest, WithoutAPlayerTheWelcomeKeepsItsTextAndTheNameDialogIsAskedForOnce)

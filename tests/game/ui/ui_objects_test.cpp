@@ -7,11 +7,16 @@
 #include "framework/graphics/memory_image.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/edit_box.hpp"
+#include "game/ui/fish_area.hpp"
 #include "game/ui/list_box.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
 #include "game/ui/object_factory.hpp"
+#include "game/ui/particle_interface.hpp"
 #include "game/ui/sprite.hpp"
+#include "game/ui/sprite_effects.hpp"
+#include "game/ui/sprite_horde.hpp"
+#include "game/ui/sprite_water.hpp"
 #include "game/ui/text.hpp"
 #include "game/world/res_ids.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
@@ -148,7 +153,12 @@ TEST(UiFactory, KindAndSubtypeSelectTheClass)
     };
     const Case cases[] = {
         {1, 9, &typeid(sMenu)},        {2, 0, &typeid(sDialog)},       {3, 0, &typeid(sSprite)},
-        {3, 1, &typeid(sObjectBar)},   {3, 7, &typeid(sSprite)},       {3, 99, &typeid(sSprite)},
+        {3, 1, &typeid(sObjectBar)},   {3, 2, &typeid(sSpriteLeaf)},   {3, 3, &typeid(sSpriteOblako)},
+        {3, 4, &typeid(sSpriteWater)}, {3, 5, &typeid(cEmitterInterface)}, {3, 6, &typeid(cParticleInterface)},
+        {3, 7, &typeid(sSpriteHorde)}, {3, 8, &typeid(sSpriteCaustic)}, {3, 9, &typeid(sSpriteWave)},
+        {3, 10, &typeid(sSpriteSkew)}, {3, 11, &typeid(sSpriteEyes)},   {3, 12, &typeid(cFishArea)},
+        {3, 13, &typeid(cMapArrow)},   {3, 14, &typeid(cButtonGlow)},   {3, 15, &typeid(cAnimSprite)},
+        {3, 16, &typeid(sSprite)},     {3, 99, &typeid(sSprite)},
         {4, 3, &typeid(sText)},        {5, 0, &typeid(sObjButton)},    {5, 1, &typeid(sObjCheckbox)},
         {5, 2, &typeid(sObjButton)},   {6, 5, &typeid(sUnkn)},         {6, 1, &typeid(sListBox)},
         {6, 2, &typeid(sEditBox)},     {0, 0, nullptr},

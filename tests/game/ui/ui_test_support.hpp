@@ -3,6 +3,7 @@
 // loads, and a listener that records what objects report.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,25 @@ inline DataGen::DtmProperties ImageEntry(const std::string& key, const std::stri
                                          int columns)
 {
     return {{"key", key}, {"path", path}, {"preload", preload}, {"column", std::to_string(columns)}, {"row", "1"}};
+}
+
+// A sprite of class T on the rectangle with the image (not owned) and the
+// keys, white and visible, its own keys read as the tree reader does.
+template <typename T>
+std::unique_ptr<T> MakeSprite(int x, int y, int w, int h, Orvo::Image* image, const DataGen::DtmProperties& keys = {})
+{
+    auto sprite = std::make_unique<T>();
+    sprite->x = x;
+    sprite->y = y;
+    sprite->width = w;
+    sprite->height = h;
+    sprite->image = image;
+    sprite->color = Orvo::Color(255, 255, 255, 255);
+    sprite->visible = true;
+    for (const auto& [name, value] : keys)
+        sprite->properties.push_back({name, value});
+    sprite->ReadOwnProperties();
+    return sprite;
 }
 
 inline uint32_t PixelAt(Orvo::MemoryImage& image, int x, int y) { return image.GetBits()[y * image.width + x]; }

@@ -1,0 +1,259 @@
+// The shop on the sample data: four items of five stages priced 3000, 9000,
+// 15000, 21000 and 27000.
+#include "game/screens/shop_menu.hpp"
+
+#include <gtest/gtest.h>
+
+#include "game/effects/builtin_presets.hpp"
+#include "game/profile/player_profile.hpp"
+#include "game/screens/fade.hpp"
+#include "game/screens/game_dialogs.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "game/ui/sprite.hpp"
+#include "game/ui/text.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+
+namespace {
+
+using namespace Orvo;
+
+constexpr int kHome = 0, kVeran = 3;
+
+class ShopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.Init();
+        ASSERT_TRUE(app.exitCodes.empty());
+        app.TickUntilIdle();
+        ASSERT_TRUE(AddProfile("Buyer"));
+        gCurrentProfile->shopTutorialShown = 1;
+    }
+    // The shop entered from the given screen, with the overlay cleared.
+    CShopMenu* Open(int score, int from = SCREEN_MAIN_MENU)
+    {
+        gCurrentProfile->score = uint32_t(score);
+        SwitchScreen(from, SCREEN_SHOP);
+        app.fade->state = FADE_IDLE;
+        auto* shop = dynamic_cast<CShopMenu*>(app.screens[SCREEN_SHOP]);
+        EXPECT_NE(shop, nullptr);
+        return shop;
+    }
+    // A press and release on the item's buy button.
+    static void Click(CShopMenu* shop, int item)
+    {
+        const sSprite* button = shop->items[item].buttonSprite;
+        const int x = button->x + 10, y = button->y + 10;
+        shop->MouseDown(x, y, 1);
+        shop->MouseUp(x, y, 1);
+    }
+    static void Tick(CShopMenu* shop, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            shop->Update();
+    }
+
+    ScreensTest::DataFolder folder;
+    ScreensTest::TestGameApp app{folder};
+};
+
+TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
+{
+    CShopMenu* shop = Open(3000);
+    for (int i = 0; i < kShopItems; ++i) {
+        const ShopItem& item = shop->items[i];
+        EXPECT_EQ(item.stage, -1);
+        EXPECT_EQ(item.prices[0], 3000);
+        EXPECT_EQ(item.prices[4], 27000);
+        EXPECT_EQ(item.iconSprite->image, item.smallImages[0]);
+        EXPECT_NE(item.smallImages[0], nullptr);
+        EXPECT_EQ(item.iconText->text, "3000");
+        // A score equal to the price is enough.
+        EXPECT_EQ(item.buttonSprite->image, item.greenImage);
+        for (const sSprite* stage : item.stageSprites)
+            EXPECT_FALSE(stage->visible);
+    }
+    EXPECT_EQ(shop->scoreText->text, "0003000");
+    shop->items[kVeran].prices[0] = 3001;
+    shop->RefreshShopButtons();
+    EXPECT_EQ(shop->items[kVeran].buttonSprite->image, shop->items[kVeran].redImage);
+}
+
+TEST_F(ShopTest, BuyingTheFirstStageCommitsAtOnceAndAnimatesTheCounter)
+{
+    // The sparkles' two built-in kinds.
+    cParticlePreset spark;
+    spark.Init(nullptr, 0, 0, kParticleInUse, 1.0f, 0.5f, 1);
+    struct Installed {
+        explicit Installed(cParticlePreset* p) : was{gBuiltinParticlePresets[53], gBuiltinParticlePresets[54]}
+        {
+            gBuiltinParticlePresets[53] = gBuiltinParticlePresets[54] = p;
+        }
+        ~Installed()
+        {
+            gBuiltinParticlePresets[53] = was[0];
+            gBuiltinParticlePresets[54] = was[1];
+        }
+        cParticlePreset* was[2];
+    } installed(&spark);
+    CShopMenu* shop = Open(5000);
+    ShopItem& home = shop->items[kHome];
+    const int buttonX = home.buttonSprite->x;
+    shop->MouseDown(buttonX + 10, home.buttonSprite->y + 10, 1);
+    EXPECT_EQ(home.buttonSprite->x, buttonX + 2);  // pushed in
+    shop->MouseUp(home.buttonSprite->x + 8, home.buttonSprite->y + 8, 1);
+    EXPECT_EQ(home.buttonSprite->x, buttonX);
+    EXPECT_EQ(shop->purchaseState, SHOP_COUNTING);
+    EXPECT_EQ(shop->purchaseDuration, 50);
+    // The profile holds the purchase from the first moment.
+    EXPECT_EQ(gCurrentProfile->score, 2000u);
+    EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
+    EXPECT_EQ(shop->scoreText->text, "0005000");
+    EXPECT_EQ(home.buttonSprite->image, home.redImage);  // stage 2 costs 9000
+    EXPECT_EQ(shop->items[1].buttonSprite->image, shop->items[1].redImage);  // 3000 > 2000 now
+
+    Tick(shop, 1);
+    EXPECT_EQ(shop->flyingCoins->activeList.size(), 1u);  // a coin every 6 ticks
+    Tick(shop, 6);
+    EXPECT_EQ(shop->flyingCoins->activeList.size(), 2u);
+    EXPECT_EQ(shop->scoreText->text, "0004640");  // 5000 - 3000 x 6 / 50
+    EXPECT_GT(shop->sparkles->LiveCount(), 0);
+    for (cParticle* p = shop->sparkles->Head(); p != nullptr; p = p->next) {
+        EXPECT_GE(p->x, float(home.stageSprites[0]->x));  // over the next stage's picture
+        EXPECT_LE(p->x, float(home.stageSprites[0]->x + home.stageSprites[0]->width) + 10.0f);
+    }
+
+    // Counting down for 50 ticks, cross-fading for 70, done once the tick
+    // count has passed both.
+    Tick(shop, 113);
+    EXPECT_EQ(shop->purchaseState, SHOP_FINISHING);
+    EXPECT_EQ(shop->scoreText->text, "0002000");
+    Tick(shop, 2);
+    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+    EXPECT_EQ(home.stage, 0);
+    EXPECT_TRUE(home.stageSprites[0]->visible);
+    EXPECT_EQ(home.stageSprites[0]->color.GetAlpha(), 255);
+    EXPECT_FALSE(home.stageSprites[1]->visible);
+    EXPECT_EQ(home.iconSprite->image, home.smallImages[1]);
+    EXPECT_EQ(home.iconText->text, "9000");
+    EXPECT_EQ(home.buttonSprite->image, home.redImage);
+    EXPECT_EQ(gCurrentProfile->score, 2000u);
+    EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
+}
+
+TEST_F(ShopTest, LeavingDuringAPurchaseKeepsBothTheScoreAndTheStage)
+{
+    CShopMenu* shop = Open(30000);
+    Click(shop, kHome);
+    Tick(shop, 20);
+    SwitchScreen(SCREEN_SHOP, SCREEN_MAIN_MENU);
+    EXPECT_EQ(app.screens[SCREEN_SHOP], nullptr);
+    EXPECT_EQ(gCurrentProfile->score, 27000u);
+    EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
+    // Back in the shop, the item shows its new stage.
+    shop = Open(27000);
+    EXPECT_EQ(shop->items[kHome].stage, 0);
+    EXPECT_EQ(shop->items[kHome].iconText->text, "9000");
+}
+
+TEST_F(ShopTest, TooLittleScoreOrAReleaseElsewhereBuysNothing)
+{
+    CShopMenu* shop = Open(2999);
+    Click(shop, kHome);
+    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+    EXPECT_EQ(shop->pressedItem, kNoShopItem);
+    EXPECT_EQ(gCurrentProfile->score, 2999u);
+
+    gCurrentProfile->score = 3000;
+    const sSprite* button = shop->items[kHome].buttonSprite;
+    shop->MouseDown(button->x + 5, button->y + 5, 1);
+    EXPECT_EQ(shop->pressedItem, kHome);
+    shop->MouseUp(700, 590, 1);
+    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+    EXPECT_EQ(shop->pressedItem, kNoShopItem);
+    EXPECT_EQ(shop->items[kHome].buttonSprite->x, button->x);
+    EXPECT_FALSE(shop->items[kHome].pressed);
+}
+
+TEST_F(ShopTest, HoveringPreviewsTheNextStageAtHalfAlpha)
+{
+    gCurrentProfile->shopItemStages[kHome] = 1;
+    CShopMenu* shop = Open(100);
+    ShopItem& home = shop->items[kHome];
+    const sSprite* icon = home.iconSprite;
+    shop->MouseMove(icon->x + 1, icon->y + 1);
+    EXPECT_TRUE(home.hovered);
+    EXPECT_FALSE(home.stageSprites[1]->visible);
+    EXPECT_TRUE(home.stageSprites[2]->visible);
+    EXPECT_EQ(home.stageSprites[2]->color.GetAlpha(), 128);
+    // The right edge is outside.
+    shop->MouseMove(icon->x + icon->width, icon->y + 1);
+    EXPECT_FALSE(home.hovered);
+    EXPECT_TRUE(home.stageSprites[1]->visible);
+    EXPECT_FALSE(home.stageSprites[2]->visible);
+    EXPECT_EQ(home.stageSprites[2]->color.GetAlpha(), 255);
+}
+
+TEST_F(ShopTest, TheFifthStageCompletesTheItem)
+{
+    gCurrentProfile->shopItemStages[kVeran] = 3;
+    CShopMenu* shop = Open(27000);
+    Click(shop, kVeran);
+    EXPECT_EQ(shop->purchaseDuration, 250);
+    Tick(shop, 322);
+    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+    ShopItem& veran = shop->items[kVeran];
+    EXPECT_EQ(veran.stage, 4);
+    EXPECT_EQ(veran.iconText->text, GetDtmText("shop_complete"));
+    EXPECT_EQ(veran.buttonSprite->image, veran.grayImage);
+    EXPECT_EQ(gCurrentProfile->score, 0u);
+    shop->MouseMove(veran.iconSprite->x + 1, veran.iconSprite->y + 1);
+    EXPECT_FALSE(veran.hovered);
+    Click(shop, kVeran);
+    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+}
+
+TEST_F(ShopTest, StageBytesOutsideTheirRangeAreHeldToIt)
+{
+    gCurrentProfile->shopItemStages[kHome] = 9;
+    gCurrentProfile->shopItemStages[kVeran] = -7;
+    CShopMenu* shop = Open(100000);
+    EXPECT_EQ(shop->items[kHome].stage, 4);
+    EXPECT_EQ(shop->items[kVeran].stage, -1);
+    Click(shop, kHome);
+    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+}
+
+TEST_F(ShopTest, MenuButtonReturnsToTheMainMenuOnlyWhenEnteredFromIt)
+{
+    CShopMenu* shop = Open(0, SCREEN_MAIN_MENU);
+    EXPECT_FALSE(shop->openedInGame);
+    shop->OnButton("button_menu");
+    EXPECT_EQ(app.fade->to, SCREEN_MAIN_MENU);
+    app.fade->state = FADE_IDLE;
+    shop->OnButton("button_next");
+    EXPECT_EQ(app.fade->to, SCREEN_WORLD_MAP);
+    app.fade->state = FADE_IDLE;
+
+    SwitchScreen(SCREEN_SHOP, -1);
+    shop = Open(0, SCREEN_WORLD_MAP);
+    EXPECT_TRUE(shop->openedInGame);
+    app.fade->to = -1;
+    shop->OnButton("button_menu");
+    EXPECT_EQ(app.fade->to, -1);  // the in-game menu instead
+    EXPECT_NE(dynamic_cast<CDialogGameMenu*>(app.GetDialog(107)), nullptr);
+}
+
+TEST_F(ShopTest, TheTutorialShowsOncePerProfileWhenTheFadeIsIdle)
+{
+    gCurrentProfile->shopTutorialShown = 0;
+    CShopMenu* shop = Open(0);
+    app.fade->state = FADE_DARKENING;
+    shop->Update();
+    EXPECT_EQ(gCurrentProfile->shopTutorialShown, 0);
+    app.fade->state = FADE_IDLE;
+    shop->Update();
+    EXPECT_EQ(gCurrentProfile->shopTutorialShown, 1);
+}
+
+}  // namespace

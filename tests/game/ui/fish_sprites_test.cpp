@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "framework/graphics/graphics.hpp"
+#include "game/ui/fish_area.hpp"
+#include "game/ui/sprite_horde.hpp"
+#include "tests/game/effects/effects_test_support.hpp"
+#include "tests/game/ui/ui_test_support.hpp"
+
+using EffectsTest::RecordingImage;
+using UiTest::MakeSprite;
+using WorldTest::SizedImage;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+}  // namespace
+
+TEST(UiFishHorde, WithoutKeysOneSquadOfTenFishAtScaleOne)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(30, 10);
+    auto sprite = MakeSprite<sSpriteHorde>(100, 50, 400, 200, image.get());
+    ASSERT_EQ(sprite->horde.squads.size(), 1u);
+    const FishSquad& squad = sprite->horde.squads[0];
+    ASSERT_EQ(squad.fish.size(), 10u);
+    EXPECT_EQ(squad.target, &squad.ownTarget);
+    EXPECT_GE(squad.retargetTimer, 500);
+    EXPECT_LE(squad.retargetTimer, 999);
+    for (const HordeFish& fish : squad.fish) {
+        EXPECT_EQ(fish.scale, 1.0f);
+        EXPECT_EQ(fish.width, 30.0f);
+        EXPECT_FLOAT_EQ(fish.radius, std::sqrt(1000.0f));
+        EXPECT_EQ(fish.heading, squad.fish[0].heading);  // one common heading
+        EXPECT_LE(std::fabs(fish.x - squad.fish[0].x), 60.0f);
+    }
+    EXPECT_GE(squad.ownTarget.x, 100.0f);
+    EXPECT_LE(squad.ownTarget.x, 500.0f);
+}
+
+TEST(UiFishHorde, FishCountsComeFromTheirRangeAndBadCountsGiveNone)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(30, 10);
+    struct Case {
+        const char *fewest, *most;
+        size_t low, high;
+    } cases[] = {{"10", "5", 6, 10}, {"3", "7", 3, 6}, {"4", "4", 4, 4}};
+    for (const Case& c : cases) {
+        auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(),
+                                               {{"_intNumSquad", "300"}, {"_intNumFish0", c.fewest}, {"_intNumFish1", c.most}});
+        std::set<size_t> seen;
+        for (const FishSquad& squad : sprite->horde.squads)
+            seen.insert(squad.fish.size());
+        EXPECT_EQ(*seen.begin(), c.low) << c.fewest << "-" << c.most;
+        EXPECT_EQ(*seen.rbegin(), c.high) << c.fewest << "-" << c.most;
+    }
+    // Negative counts give no squads or no fish, and nothing to draw.
+    RecordingImage dest;
+    Orvo::Graphics g(&dest);
+    auto noSquads = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumSquad", "-1"}});
+    EXPECT_TRUE(noSquads->horde.squads.empty());
+    auto noFish = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(),
+                                           {{"_intNumSquad", "2"}, {"_intNumFish0", "-5"}, {"_intNumFish1", "-5"}});
+    for (const FishSquad& squad : noFish->horde.squads)
+        EXPECT_TRUE(squad.fish.empty());
+    auto tooMany = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(),
+                                            {{"_intNumSquad", "2000000000"}, {"_intNumFish0", "2000000000"}});
+    EXPECT_EQ(tooMany->horde.squads.size(), size_t(kMaxHordeSquads));
+    EXPECT_EQ(tooMany->horde.squads[0].fish.size(), size_t(kMaxSquadFish));
+    EXPECT_EQ(MakeSprite<cFishArea>(0, 0, 800, 100, image.get(), {{"_intNumFish", "2000000000"}})->fish.size(),
+              size_t(kMaxAreaFish));
+    for (auto* sprite : {noSquads.get(), noFish.get()}) {
+        sprite->Update(0);
+        sprite->Draw(&g);
+    }
+    EXPECT_TRUE(dest.draws.empty());
+}
+
+TEST(UiFishHorde, NeighbourCloserThanTheDiagonalTurnsTheFishAway)
+{
+    auto image = SizedImage(30, 10);
+    auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumFish0", "3"}, {"_intNumFish1", "3"}});
+    FishSquad& squad = sprite->horde.squads[0];
+    squad.ownTarget = {1000.0f, 100.0f};
+    HordeFish& fish = squad.fish[0];
+    fish.x = 100.0f, fish.y = 100.0f, fish.vx = 1.0f, fish.vy = 0.0f, fish.turn = 0.0f, fish.heading = 0.0f;
+    fish.phase = 0.0f;
+    squad.fish[1].x = 500.0f;  // far: no effect
+    squad.fish[2].x = 500.0f;
+    const HordeFish start = fish;
+    auto turnAfterStep = [&](float otherX, float otherY) {
+        fish = start;
+        squad.fish[1].x = otherX;
+        squad.fish[1].y = otherY;
+        gRandomState = 5983;  // its next draw gives no random nudge
+        UpdateHordeFish(fish);
+        return fish.turn;
+    };
+    const float alone = turnAfterStep(500.0f, 100.0f);
+    // A neighbour below and ahead (dy x vx > 0) turns it by -pi/1000, one
+    // above by +pi/1000.
+    EXPECT_NEAR(turnAfterStep(110.0f, 110.0f) - alone, -kPi / 1000.0f, 1e-6f);
+    EXPECT_NEAR(turnAfterStep(110.0f, 90.0f) - alone, kPi / 1000.0f, 1e-6f);
+    // Exactly on the fish or beyond the diagonal: nothing.
+    EXPECT_EQ(turnAfterStep(100.0f, 100.0f), alone);
+    EXPECT_EQ(turnAfterStep(140.0f, 100.0f), alone);
+}
+
+TEST(UiFishHorde, SquadTwoFollowsSquadOneForAWhileAndSquadOneNeverFollows)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(30, 10);
+    auto sprite = MakeSprite<sSpriteHorde>(0, 0, 600, 400, image.get(), {{"_intNumSquad", "3"}});
+    FishHorde& horde = sprite->horde;
+    bool squadTwoFollowed = false;
+    int followLength = 0, longestFollow = 0;
+    for (int i = 0; i < 3000; ++i) {
+        UpdateFishHorde(horde);
+        EXPECT_EQ(horde.squads[0].followIndex, 0);
+        EXPECT_EQ(horde.squads[1].followIndex, 0);
+        EXPECT_EQ(horde.squads[1].target, &horde.squads[1].ownTarget);
+        const FishSquad& two = horde.squads[2];
+        if (two.followIndex == 1) {
+            squadTwoFollowed = true;
+            // The followed target is taken from the update after the switch.
+            if (++followLength > 1)
+                EXPECT_EQ(two.target, horde.squads[1].target);
+            longestFollow = std::max(longestFollow, followLength);
+        } else {
+            EXPECT_EQ(two.target, &two.ownTarget);
+            followLength = 0;
+        }
+    }
+    EXPECT_TRUE(squadTwoFollowed);
+    EXPECT_GE(longestFollow, 500);
+    EXPECT_LE(longestFollow, 1001);
+}
+
+TEST(UiFishHorde, GatheredSquadNearItsTargetPicksANewOneAtOnce)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(30, 10);
+    auto sprite = MakeSprite<sSpriteHorde>(0, 0, 600, 400, image.get(), {{"_intNumFish0", "2"}, {"_intNumFish1", "2"}});
+    FishSquad& squad = sprite->horde.squads[0];
+    for (HordeFish& fish : squad.fish)
+        fish.x = 300.0f, fish.y = 200.0f;
+    squad.ownTarget = {310.0f, 200.0f};
+    squad.wanderCountdown = 450;
+    UpdateFishSquad(squad);
+    EXPECT_NE(squad.ownTarget.x, 310.0f);
+    EXPECT_GE(squad.wanderCountdown, 400);
+    EXPECT_LT(squad.wanderCountdown, 500);
+    // Far from its target it only counts down.
+    squad.ownTarget = {600.0f, 0.0f};
+    const int countdown = squad.wanderCountdown;
+    UpdateFishSquad(squad);
+    EXPECT_EQ(squad.wanderCountdown, countdown - 1);
+}
+
+TEST(UiFishHorde, PointerWithinFiftyPixelsTurnsTheFishAway)
+{
+    HordeFish fish;
+    fish.x = 100.0f, fish.y = 100.0f, fish.vx = 1.0f, fish.vy = 0.0f;
+    TurnFishFromPointer(120.0f, 110.0f, fish);  // below, ahead
+    EXPECT_FLOAT_EQ(fish.turn, -kPi / 200.0f);
+    fish.turn = 0.0f;
+    TurnFishFromPointer(120.0f, 90.0f, fish);
+    EXPECT_FLOAT_EQ(fish.turn, kPi / 200.0f);
+    fish.turn = 0.0f;
+    TurnFishFromPointer(160.0f, 100.0f, fish);
+    TurnFishFromPointer(100.0f, 100.0f, fish);
+    EXPECT_EQ(fish.turn, 0.0f);
+}
+
+TEST(UiFishHorde, GlintOnlyWhenHeadingNearlyRight)
+{
+    auto image = SizedImage(30, 10);
+    auto gloss = SizedImage(30, 10);
+    auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumFish0", "1"}, {"_intNumFish1", "1"}});
+    HordeFish& fish = sprite->horde.squads[0].fish[0];
+    fish.gloss = gloss.get();
+    struct Case {
+        float heading;
+        size_t draws;
+    } cases[] = {{0.1f * kPi, 2}, {1.9f * kPi, 2}, {0.5f * kPi, 1}, {kPi, 1}};
+    for (const Case& c : cases) {
+        fish.heading = c.heading;
+        RecordingImage dest;
+        Orvo::Graphics g(&dest);
+        sprite->Draw(&g);
+        ASSERT_EQ(dest.draws.size(), c.draws) << c.heading;
+        if (c.draws == 2) {
+            EXPECT_EQ(dest.draws[1].source, gloss.get());
+            EXPECT_EQ(dest.draws[1].mode, Orvo::DRAWMODE_ADDITIVE);
+            EXPECT_EQ(dest.draws[1].color >> 24, 254u);  // 255 x 255 / 256
+        }
+    }
+}
+
+// ------------------------------------------------------------------ area
+
+TEST(UiFishArea, FishLeavingOnTheRightComesBackFromTheRightSwimmingLeft)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(40, 20);
+    auto area = MakeSprite<cFishArea>(0, 300, 800, 100, image.get(), {{"_intNumFish", "1"}});
+    ASSERT_EQ(area->fish.size(), 1u);
+    AreaFish& fish = area->fish[0];
+    fish.direction = 1;
+    fish.x = 800.0f + fish.width - 0.01f;
+    UpdateAreaFish(fish);
+    EXPECT_FALSE(fish.alive);
+    int waited = 0;
+    while (!fish.alive && waited < 10000) {
+        area->Update(0);
+        ++waited;
+    }
+    ASSERT_TRUE(fish.alive);
+    EXPECT_EQ(fish.direction, -1);
+    EXPECT_GE(fish.scale, 0.5f);
+    EXPECT_LT(fish.scale, 1.0f);
+    // Just off the right edge, one step in.
+    EXPECT_NEAR(fish.x, fish.width + 800.0f - fish.speed, 1e-3f);
+    EXPECT_GE(fish.y, float(fish.topLimit));
+    EXPECT_LE(fish.y, float(fish.bottomLimit));
+}
+
+TEST(UiFishArea, PointerOverAFishSendsItOffOnceAndKeepsItFleeing)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(40, 20);
+    auto area = MakeSprite<cFishArea>(0, 300, 800, 100, image.get(), {{"_intNumFish", "1"}});
+    AreaFish& fish = area->fish[0];
+    fish.x = 400.0f, fish.y = 350.0f, fish.direction = 1, fish.scareTimer = 0;
+    // A pointer ahead of a fish swimming right reverses it.
+    ScareFishArea(area.get(), 405.0f, 350.0f);
+    EXPECT_EQ(fish.direction, -1);
+    EXPECT_EQ(fish.scareTimer, 1500);
+    // While it flees, the pointer only keeps the timer full.
+    fish.scareTimer = 700;
+    ScareFishArea(area.get(), 395.0f, 350.0f);
+    EXPECT_EQ(fish.direction, -1);
+    EXPECT_EQ(fish.scareTimer, 1500);
+    // Right after the scare it swims four times as fast.
+    const float x = fish.x;
+    UpdateAreaFish(fish);
+    EXPECT_NEAR(x - fish.x, fish.speed * 4.0f, 1e-4f);
+    // A pointer at exactly the fish's rounded x reverses it too.
+    fish.scareTimer = 0;
+    fish.x = 400.2f, fish.y = 350.0f;
+    ScareAreaFish(fish, 400.0f, 350.0f);
+    EXPECT_EQ(fish.direction, 1);
+    // Outside the box nothing happens.
+    fish.scareTimer = 0;
+    ScareAreaFish(fish, 400.0f, 380.0f);
+    EXPECT_EQ(fish.scareTimer, 0);
+}
+
+TEST(UiFishArea, ZeroHeightKeepsFishOnItsLineAndBadCountsGiveNone)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(40, 20);
+    auto flat = MakeSprite<cFishArea>(0, 250, 800, 0, image.get(), {{"_intNumFish", "4"}});
+    for (int i = 0; i < 300; ++i) {
+        flat->Update(0);
+        for (const AreaFish& fish : flat->fish) {
+            if (fish.alive)
+                EXPECT_EQ(fish.y, 250.0f);
+        }
+    }
+    EXPECT_TRUE(MakeSprite<cFishArea>(0, 0, 800, 100, image.get(), {{"_intNumFish", "-3"}})->fish.empty());
+}
+
+TEST(UiFishArea, ShadowsUnderAllFishAndFadingInNearTheBottom)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(40, 20);
+    auto shadow = SizedImage(40, 10);
+    auto area = MakeSprite<cFishArea>(0, 300, 800, 200, image.get(), {{"_intNumFish", "2"}});
+    for (AreaFish& fish : area->fish) {
+        fish.shadow = shadow.get();
+        fish.scale = 0.5f;
+        fish.x = 300.0f;
+        fish.bottomLimit = 450;
+    }
+    area->fish[0].y = 450.0f;  // at the bottom: full shadow
+    area->fish[1].y = 425.0f;  // 25 above: half
+    RecordingImage dest;
+    Orvo::Graphics g(&dest);
+    area->Draw(&g);
+    ASSERT_EQ(dest.draws.size(), 4u);
+    EXPECT_EQ(dest.draws[0].source, shadow.get());
+    EXPECT_EQ(dest.draws[1].source, shadow.get());
+    EXPECT_EQ(dest.draws[2].source, image.get());
+    EXPECT_EQ(dest.draws[0].color >> 24, 190u);
+    EXPECT_EQ(dest.draws[1].color >> 24, 95u);
+    EXPECT_EQ(dest.draws[2].color >> 24, 190u);
+}
