@@ -6,3 +6,8 @@ cBullet::cBullet() = default;
 cInstance* cBullet::Create() { return new cBullet(); }
 
 void cBullet::SetFlags(cBullet* bullet, uint16_t flags) { bullet->bulletFlags = flags; }
+
+bool cBullet::IsOwnedBy(const cInstance* object)
+{
+    return object != nullptr && (launcher.Get() == object || secondOwner.Get() == object);
+}

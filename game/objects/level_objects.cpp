@@ -7,7 +7,7 @@
 #include "game/effects/effect_source.hpp"
 #include "game/effects/skew_tile.hpp"
 #include "game/effects/water_objects.hpp"
-
+#include "game/hero/hero.hpp"
 #include "game/objects/bomb_bird.hpp"
 #include "game/objects/box.hpp"
 #include "game/objects/bullet.hpp"
@@ -52,6 +52,7 @@ const ObjectFactoryEntry kLevelObjectTable[] = {
     {kTypeSecretTrigger, &cSecretTrigger::Create},
     {kTypeCloud, &cCloud::Create},
     {kTypeEffectSource, &cEffectSource::Create},
+    {kTypeHero, &cHero::Create},
     {kTypeElevator, &cElevator::Create},
     {kTypeJumpad, &cJumpad::Create},
     {kTypeStaticCoin, &cStaticCoin::Create},

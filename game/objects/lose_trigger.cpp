@@ -4,3 +4,9 @@
 cLoseTrigger::cLoseTrigger() = default;
 
 cInstance* cLoseTrigger::Create() { return new cLoseTrigger(); }
+
+void cLoseTrigger::Init()
+{
+    cInstance::Init();
+    collisionCategory = 128;
+}

@@ -12,4 +12,6 @@ public:
     cLoseTrigger();
     // The factory's maker: a new object, not yet set up.
     static cInstance* Create();
+    // The bounds, and the category through which the hero meets it.
+    void Init() override;
 };

@@ -13,6 +13,12 @@ namespace TestSupport {
 
 TestContext::TestContext() { world = new cWorld(this); }
 
+void TestContext::OnLifeLost() { ++lifeLostReports; }
+void TestContext::OnLevelWon() { ++levelWonReports; }
+void TestContext::OnGameOver() { ++gameOverReports; }
+void TestContext::OnTimeOut() { ++timeOutReports; }
+void TestContext::OnItemsGathered() { ++itemsGatheredReports; }
+
 LevelHarness::LevelHarness(uint32_t randSeed)
 {
     gRandomState = kRandomSeed;

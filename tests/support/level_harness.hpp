@@ -22,6 +22,19 @@ namespace TestSupport {
 class TestContext : public cContext {
 public:
     TestContext();
+
+    // The reports of the level's objects, counted.
+    void OnLifeLost() override;
+    void OnLevelWon() override;
+    void OnGameOver() override;
+    void OnTimeOut() override;
+    void OnItemsGathered() override;
+
+    int lifeLostReports = 0;
+    int levelWonReports = 0;
+    int gameOverReports = 0;
+    int timeOutReports = 0;
+    int itemsGatheredReports = 0;
 };
 
 class LevelHarness {

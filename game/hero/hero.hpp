@@ -1,0 +1,259 @@
+// The hero: the cat the player steers, a kinematic action unit carrying its
+// input record, with its configuration from "data\objects\hero\cat.ini",
+// the per-tick state machine (spawn, win, death, time out, land and air
+// movement, jumps and impulses, idle animations) and its contacts, terrain
+// collisions and damage.
+#pragma once
+
+#include <cstdint>
+
+#include "game/effects/particle_system.hpp"
+#include "game/hero/hero_controls.hpp"
+#include "game/world/anim_desc.hpp"
+#include "game/world/kinematic.hpp"
+#include "game/world/level_links.hpp"
+#include "game/world/object_handle.hpp"
+#include "game/world/sound_table.hpp"
+
+namespace Orvo {
+class Image;
+}
+class cContext;
+
+constexpr const char* kHeroIniPath = "data\\objects\\hero\\cat.ini";
+
+// Actions: the sections of cat.ini in table order.
+enum HeroAction : uint8_t {
+    HERO_RUN = 0,
+    HERO_STAND = 1,
+    HERO_WALK = 2,
+    HERO_CROUCH = 3,
+    HERO_BRAKE = 4,
+    HERO_IDLE2 = 5,
+    HERO_IDLE3 = 6,
+    HERO_IDLE3_IN = 7,
+    HERO_JUMP_UP = 8,
+    HERO_JUMP_DOWN = 9,
+    HERO_JUMP_DOUBLE = 10,
+    HERO_SWIM = 11,
+    HERO_SWIM_IDLE = 12,
+    HERO_SWIM_IDLE_IN = 13,
+    HERO_TUNNEL = 14,
+    HERO_TUNNEL_IN = 15,
+    HERO_STAIR = 16,
+    HERO_H_ROPE = 17,
+    HERO_V_ROPE = 18,
+    HERO_D_ROPE = 19,
+    HERO_KICK = 20,
+    HERO_DAMAGE = 21,
+    HERO_DIE = 22,
+    HERO_WIN = 23,
+};
+constexpr int kHeroActionCount = 24;
+extern const char* const kHeroActionNames[kHeroActionCount];
+
+// The ambient sound sections of cat.ini, in record order.
+enum HeroAmbient : int {
+    AMBIENT_RUN = 0,
+    AMBIENT_WALK = 1,
+    AMBIENT_CROUCH = 2,
+    AMBIENT_STAIR = 3,
+    AMBIENT_ROPE = 4,
+    AMBIENT_SWIM = 5,
+    AMBIENT_CLIME = 6,
+    AMBIENT_AIR_WARNING = 7,
+};
+constexpr int kHeroAmbientCount = 8;
+extern const char* const kHeroAmbientSections[kHeroAmbientCount];
+
+// The hero's emitters, in record order.
+enum HeroEmitter : int {
+    EMITTER_RUN_DUST = 0,
+    EMITTER_WALK_DUST = 1,
+    EMITTER_SWIM_TRAIL_1 = 2,
+    EMITTER_SWIM_TRAIL_2 = 3,
+    EMITTER_IDLE_BUBBLES_1 = 4,
+    EMITTER_IDLE_BUBBLES_2 = 5,
+    EMITTER_DASH_BUBBLES_1 = 6,
+    EMITTER_DASH_BUBBLES_2 = 7,
+    EMITTER_DASH_BUBBLES_3 = 8,
+};
+constexpr int kHeroEmitterCount = 9;
+
+// Win states: playing, waiting to land and for the exit, the win animation,
+// cheering, reported.
+enum HeroWinState : int32_t { WIN_NONE = 0, WIN_WAITING = 1, WIN_ANIMATION = 2, WIN_CHEERING = 3, WIN_REPORTED = 4 };
+// Death states: alive, dying, dead (reported), out of time, lost through a
+// lose trigger.
+enum HeroDeathState : int32_t { DEATH_NONE = 0, DEATH_DYING = 1, DEATH_DEAD = 2, DEATH_TIME_OUT = 3, DEATH_LOST = 4 };
+
+// Level flag bits the hero reads.
+enum HeroLevelFlag : uint8_t {
+    LEVEL_WATER_SURFACE = 0x1,  // water only below y = 0
+    LEVEL_HAS_WATER = 0x2,
+    LEVEL_LAVA = 0x4,           // lava below y = -1
+};
+
+// Collision masks after a reset: every terrain kind, and the object
+// categories the hero touches and is pushed by.
+constexpr uint16_t kHeroTerrainMask = 0xFFFF;
+constexpr uint16_t kHeroObjectMask = 0x0B72;
+
+// Ticks of the spawn phase; the hero takes control on the update after.
+constexpr int32_t kHeroSpawnTicks = 150;
+// Ticks of invulnerability after a hit.
+constexpr int32_t kHeroInvulnerableTicks = 100;
+// Ticks between two bullet kicks.
+constexpr int32_t kHeroKickCooldown = 15;
+// Ticks of the boost of a jump.
+constexpr uint32_t kHeroJumpBoostTicks = 50;
+// The longest velocity.
+constexpr float kHeroMaxSpeed = 50.0f;
+
+// Set by the play screen's typed code: damage counts as 0.
+extern bool gGodMode;
+
+class cHero : public cKinematic, public cHeroControls, public cLevelHero {
+public:
+    cHero();
+    ~cHero() override;
+
+    // The factory's maker: a new hero, not yet set up.
+    static cInstance* Create();
+
+    // Spawn position, colours, flags and category, the configuration, the
+    // emitters and the shadow and wave images.
+    void Init() override;
+    void Update() override;
+    // Airtime, the per-tick contact flags and the lights.
+    void PostUpdate() override;
+    // The settle sweep when pending, then the terrain collision.
+    void Move() override;
+    // Position, pending damage, arrival at an attached object, the last hung
+    // object.
+    void Advance() override;
+    void OnContact(cInstance* other) override;
+    void OnCollide(cContact* contact, vec2* position, vec2* velocity) override;
+    // A push (amount 0 or more) or damage (below 0) from a source; false when
+    // refused, with nothing changed.
+    bool OnImpact(float amount, cInstance* source, const vec2& impulse, uint8_t flag) override;
+    // The hero is always in range.
+    bool IsInRange() override;
+    // Back to the spawn point in its starting state.
+    void Reset() override;
+
+    // cLevelHero: what the level context asks of the hero.
+    void ResetHero() override;
+    const cAnimDesc& GetStandAnimDesc() override;
+    vec2 GetCameraLook() override;
+    void GetCameraHold(int32_t& holdX, int32_t& holdY) override;
+    void TrackMouse(int32_t source, int32_t x, int32_t y) override;
+    void SetControl(int32_t slot, bool pressed, uint32_t time) override;
+
+    // Adds the impulse and runs the boost for the duration; false while
+    // winning, dying or spawning.
+    bool ApplyImpulse(const vec2& boostPerTick, const vec2& impulse, uint32_t durationMs);
+    // The level-complete command: the win animation and the level won now.
+    void ForceWin();
+
+    // Steps of the tick, public for the tests that check them one by one.
+    void UpdateGroundState();
+    void UpdateGround();
+    void Jump(bool isDouble);
+    // The in-water tests: bottom, and half the box, below the surface.
+    bool IsInWater() const;
+    bool IsFeetInWater() const;
+    bool IsHalfSubmerged() const;
+    // Applies a hit on the owner of a terrain segment lying on an object edge.
+    void HitSegmentOwner(const cContact& contact);
+
+    // The configuration of cat.ini: animations, ambient sounds, sound loops.
+    void LoadHeroIni();
+    void ReleaseHeroLoops();
+
+    cAnimDesc animations[kHeroActionCount] = {};
+    uint32_t airtimeTicks = 0;
+    int32_t facing = 0;  // 0 right, 1 left
+    int8_t usedHorizontal = 0;
+    vec2 previousVelocity;
+    uint8_t airborne = 0;
+    uint8_t onElevator = 0, onWideElevator = 0;
+    uint8_t wasAirborne = 0;
+    uint8_t riding = 0;
+    uint8_t onDustySurface = 0;
+    uint8_t inWater = 0, wasInWater = 0;
+    uint8_t settlePending = 0;
+    uint8_t swimming = 0;
+    uint8_t running = 0;
+    uint8_t doubleJumpUsed = 0;
+    uint8_t onIce = 0;
+    uint8_t inTunnel = 0;
+    uint32_t tunnelRampTicks = 0;
+    int32_t tunnelDirection = 0;
+    uint8_t crouching = 0;
+    uint32_t boostTicksLeft = 0, boostTicksTotal = 0;
+    vec2 boost;
+    int32_t impulseState = 0;
+    cParticleEmitter emitters[kHeroEmitterCount];
+    uint32_t waterAttackTimer = 0;
+    Orvo::Image* shadowImage = nullptr;  // the image cache's
+    uint32_t idleTimeMs = 0, idleDelayMs = 0, idleLoops = 0;
+    uint8_t hurt = 0;
+    int32_t invulnerableTicks = 0;
+    int32_t blinkPhase = 0;
+    int32_t spawning = 0;
+    int32_t stateTicks = 0;
+    int32_t deathState = DEATH_NONE;
+    int32_t winState = WIN_NONE;
+    uint8_t attached = 0;
+    cObjectHandle attachedObject;
+    float attachDistance = 0;
+    cObjectHandle lastHungObject;
+    cObjectHandle touchedLastObject;
+    float ropeAngle = 0, ropeSwing = 0, ropeDrive = 0, pathPosition = 0, pathLength = 0, handOffset = 0;
+    float pendingDamage = 0;
+    cObjectHandle pendingDamageSource;
+    float aimAngle = 0;  // radians
+    float tunnelCenterX = 0;
+    AmbientSound ambientSounds[kHeroAmbientCount];
+    uint8_t airRefilled = 0;
+    SoundLoop airChargeLoop, waterIdleLoop;
+    int32_t kickCooldown = 0;
+    float dashAngle = 0;  // degrees
+    Orvo::Image* waveImage = nullptr;  // the image cache's
+    int32_t cameraLookX = 0, cameraLookY = 0;
+    int32_t cameraHoldX = 0, cameraHoldY = 0;
+    int16_t pointerOffsetX = 0, pointerOffsetY = 0;
+    // The pointer's screen y at the last tracking; a standing hero looks up
+    // or down when it is far from the middle of the screen.
+    int16_t screenMouseY = 300;
+
+private:
+    cContext* Context() const;
+    uint8_t LevelFlags() const;
+    // Plays a sound table entry once at the hero's centre.
+    void PlaySound(const char* name);
+    void PlayAction(HeroAction a, bool loop, bool backwards = false, bool force = false);
+    // The animation wrapped or ended in this tick's step.
+    bool AnimationEnded() const;
+    void FaceRight();
+    void FaceLeft();
+    // Scale and animation speed back to 1.
+    void ResetScale();
+    void StartEmitters();
+    // The spawn and win sparkle over the bottom of the box.
+    void SpawnHeroSparkle();
+    void EmitRunDust();
+    void EmitLandingPuff();
+    // The modes and states of one tick.
+    void UpdateSpawning();
+    void UpdateWin();
+    bool UpdateDeath();
+    void CheckTimeLimit();
+    void UpdateIdle(uint32_t keptIdleTime);
+    void UpdateSharedTail();
+    void KickBullet(cInstance* other);
+    // A life lost: only reported where deaths are free, else taken.
+    void ReportLifeLost();
+    cParticleSystem* WorldParticles() const;
+};

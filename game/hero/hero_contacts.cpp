@@ -1,0 +1,187 @@
+// The hero meeting the level: object contacts (the exit gate, lose
+// triggers, bubble sources, barrels and bullets to kick), terrain and object
+// collisions (floors, press units, elevators, dusty and icy ground, edges of
+// breakable objects) and impacts (pushes and damage), with the damage of a
+// press deferred to the end of the tick.
+#include <cmath>
+
+#include "game/hero/hero.hpp"
+#include "game/hero/hero_links.hpp"
+#include "game/world/context.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+// Terrain segment flags the hero reacts to.
+constexpr uint8_t kSegmentDusty = 0x02;
+constexpr uint8_t kSegmentIce = 0x04;
+
+// An elevator wider than this carries a running hero.
+constexpr float kWideElevatorWidth = 300.0f;
+// A breakable surface breaks only when hit faster than this along its normal.
+constexpr float kBreakingSpeed = -4.0f;
+
+int16_t TypeOf(const cInstance* object)
+{
+    return object != nullptr && object->proto != nullptr ? object->proto->type : 0;
+}
+
+}  // namespace
+
+void cHero::OnContact(cInstance* other)
+{
+    cContext* context = Context();
+    switch (TypeOf(other)) {
+    case kHeroTypeEntrance:
+        if (winState == WIN_NONE) {
+            if (context != nullptr)
+                context->SetReachedExit(other);
+            winState = WIN_WAITING;
+            ResetScale();
+        }
+        return;
+    case kHeroTypeLoseTrigger:
+        if (deathState == DEATH_NONE) {
+            deathState = DEATH_LOST;
+            ReportLifeLost();
+            if (context != nullptr)
+                context->playEnded = 1;
+        }
+        return;
+    case kHeroTypeBubbleSource:
+        airRefilled = 1;
+        if (context != nullptr)
+            context->SetAir(context->air + 100.0f);
+        return;
+    case kHeroTypeRollingBarell:
+        if (auto* barrel = dynamic_cast<cHeroRollable*>(other); barrel != nullptr && !barrel->IsRolling()) {
+            barrel->Kick(this);
+            if (impulseState <= 0) {
+                PlayAction(HERO_KICK, false);
+                PlaySound("HERO_KICK");
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    if (TypeOf(other) == kHeroTypeBullet)
+        KickBullet(other);
+}
+
+void cHero::KickBullet(cInstance* other)
+{
+    auto* bullet = dynamic_cast<cHeroKickable*>(other);
+    cKinematic* body = other->AsKinematic();
+    if (bullet == nullptr || body == nullptr || bullet->IsOwnedBy(this))
+        return;
+    if (!(bullet->GetBulletFlags() & kBulletKickableFromAbove) || !(bullet->GetVerticalAcceleration() > 0.0f) ||
+        kickCooldown > 0)
+        return;
+    const float d = other->GetCenter().x - GetCenter().x;
+    const float dir = d > 0.0f ? 1.0f : d < 0.0f ? -1.0f : 0.0f;
+    bullet->SetBulletFlags(uint16_t(bullet->GetBulletFlags() | kBulletKicked));
+    const float speed = std::fabs(velocity.x) + 5.0f;
+    body->velocity.x += dir * speed;
+    body->velocity.y -= 5.0f;
+    body->bounce = 1.0f;
+    body->friction = 0.7f;
+    kickCooldown = kHeroKickCooldown;
+    if (impulseState <= 0) {
+        PlayAction(HERO_KICK, false);
+        PlaySound("HERO_KICK");
+    }
+}
+
+void cHero::OnCollide(cContact* contact, vec2* position, vec2* newVelocity)
+{
+    if (contact->segment != nullptr && (contact->segment->flags & SEGMENT_SWITCHABLE))
+        HitSegmentOwner(*contact);
+    if (contact->normal.y < -0.2f)
+        airtimeTicks = 0;
+
+    cInstance* object = contact->object;
+    if (TypeOf(object) == kHeroTypePressUnit) {
+        // A press that is already hurting the hero, or one it cannot hurt,
+        // moves nothing; one that overlaps the hero hurts it at the end of
+        // the tick and moves nothing either.
+        if (invulnerableTicks > 0 || pendingDamageSource.Get() != nullptr)
+            return;
+        if (contact->t < 0.0f) {
+            pendingDamage = -1.0f;
+            pendingDamageSource.Set(object);
+            return;
+        }
+    }
+
+    cKinematic::OnCollide(contact, position, newVelocity);
+
+    if (object != nullptr) {
+        if (TypeOf(object) == kHeroTypeElevator) {
+            onElevator = 1;
+            if (object->width > kWideElevatorWidth)
+                onWideElevator = 1;
+        }
+    } else if (contact->segment != nullptr) {
+        if (contact->segment->flags & kSegmentDusty)
+            onDustySurface = 1;
+        if (contact->segment->flags & kSegmentIce)
+            onIce = 1;
+    }
+}
+
+void cHero::HitSegmentOwner(const cContact& contact)
+{
+    if (world == nullptr || contact.segment == nullptr)
+        return;
+    const cCollisionSegment& s = *contact.segment;
+    cInstance* owner = FindSegmentOwner(s.x0, s.y0, s.x1, s.y1, world);
+    if (owner == nullptr)
+        return;
+    if (TypeOf(owner) == kHeroTypeDestroySurface &&
+        !(velocity.x * contact.normal.x + velocity.y * contact.normal.y < kBreakingSpeed))
+        return;
+    owner->OnImpact(0.0f, this, vec2{0, 0}, 1);
+}
+
+bool cHero::OnImpact(float amount, cInstance* source, const vec2& impulse, uint8_t /*flag*/)
+{
+    cContext* context = Context();
+    if (amount < 0.0f && invulnerableTicks > 0)
+        return false;
+    if (deathState != DEATH_NONE || winState != WIN_NONE)
+        return false;
+    if (TypeOf(source) == kHeroTypeSpike && context != nullptr && context->HasBoots()) {
+        if (auto* hazard = dynamic_cast<cHeroHazard*>(source); hazard != nullptr && hazard->IsFlame())
+            return false;
+    }
+    velocity.x += impulse.x;
+    velocity.y += impulse.y;
+    if (amount >= 0.0f)
+        return true;
+
+    PlaySound("HERO_DAMAGE");
+    if (gGodMode)
+        amount = 0.0f;
+    invulnerableTicks = kHeroInvulnerableTicks;
+    blinkPhase = 5;
+    hurt = 1;
+    if (context != nullptr) {
+        context->AddHealth(amount);
+        if (context->health <= 0.0f) {
+            deathState = DEATH_DYING;
+            ResetScale();
+        }
+    }
+    return true;
+}
+
+void cHero::Advance()
+{
+    x += velocity.x;
+    y += velocity.y;
+    if (cInstance* source = pendingDamageSource.Get()) {
+        pendingDamageSource.Clear();
+        OnImpact(pendingDamage, source, vec2{0, 0}, 1);
+    }
+}

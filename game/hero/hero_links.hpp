@@ -1,0 +1,53 @@
+// What the hero reads of and does to the level objects it touches. The
+// level objects live in a higher layer and implement these; the hero finds
+// them on an object with dynamic_cast, so this layer never includes them.
+#pragma once
+
+#include <cstdint>
+
+class cInstance;
+class cHero;
+
+// Map type ids of the objects the hero tells apart.
+constexpr int16_t kHeroTypeElevator = 1101;
+constexpr int16_t kHeroTypeEntrance = 1105;
+constexpr int16_t kHeroTypePressUnit = 1110;
+constexpr int16_t kHeroTypeRollingBarell = 1112;
+constexpr int16_t kHeroTypeBullet = 1114;
+constexpr int16_t kHeroTypeBubbleSource = 1120;
+constexpr int16_t kHeroTypeLoseTrigger = 1126;
+constexpr int16_t kHeroTypeSpike = 206;
+constexpr int16_t kHeroTypeDestroySurface = 208;
+
+// Bullet flag bits the hero reads and sets.
+constexpr uint16_t kBulletKicked = 0x10;
+constexpr uint16_t kBulletKickableFromAbove = 0x200;
+
+// A projectile: the hero kicks the falling ones that allow it.
+class cHeroKickable {
+public:
+    virtual ~cHeroKickable() = default;
+    virtual uint16_t GetBulletFlags() = 0;
+    virtual void SetBulletFlags(uint16_t flags) = 0;
+    // The object is its launcher or its second owner.
+    virtual bool IsOwnedBy(const cInstance* object) = 0;
+    // Added to the vertical speed every tick.
+    virtual float GetVerticalAcceleration() = 0;
+};
+
+// A barrel or stone that rolls once pushed.
+class cHeroRollable {
+public:
+    virtual ~cHeroRollable() = default;
+    virtual bool IsRolling() = 0;
+    // Pushes the item away from the hero.
+    virtual void Kick(cHero* hero) = 0;
+};
+
+// A spike or a flame.
+class cHeroHazard {
+public:
+    virtual ~cHeroHazard() = default;
+    // Flames do no harm while the hero wears boots.
+    virtual bool IsFlame() = 0;
+};

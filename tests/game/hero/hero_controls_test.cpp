@@ -1,0 +1,107 @@
+#include "game/hero/hero_controls.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LatchCase {
+    const char* name;
+    bool negativePressed;
+    uint32_t negativeTime;
+    bool positivePressed;
+    uint32_t positiveTime;
+    int8_t expected;
+};
+
+TEST(HeroControls, LatestPressedKeyWinsTheDirection)
+{
+    const LatchCase cases[] = {
+        {"nothing pressed", false, 0, false, 0, 0},
+        {"left only", true, 5, false, 0, -1},
+        {"right later", true, 100, true, 200, 1},
+        {"left later", true, 300, true, 200, -1},
+        {"a tie goes to left", true, 200, true, 200, -1},
+        {"time 0 is never chosen", true, 0, false, 0, 0},
+        {"time 0 left loses to right", true, 0, true, 7, 1},
+        {"a released key's later time does not count", true, 100, false, 300, -1},
+    };
+    for (const LatchCase& c : cases) {
+        cHeroControls controls;
+        controls.SetKeySlot(CONTROL_LEFT, c.negativePressed, c.negativeTime);
+        controls.SetKeySlot(CONTROL_RIGHT, c.positivePressed, c.positiveTime);
+        controls.SetKeySlot(CONTROL_UP, c.negativePressed, c.negativeTime);
+        controls.SetKeySlot(CONTROL_DOWN, c.positivePressed, c.positiveTime);
+        controls.Latch();
+        EXPECT_EQ(controls.horizontal, c.expected) << c.name;
+        EXPECT_EQ(controls.keyboardHorizontal, c.expected) << c.name;
+        EXPECT_EQ(controls.vertical, c.expected) << c.name;
+    }
+}
+
+TEST(HeroControls, ReleasingTheLaterKeyFallsBackToTheHeldOne)
+{
+    cHeroControls controls;
+    controls.SetKeySlot(CONTROL_LEFT, true, 100);
+    controls.SetKeySlot(CONTROL_RIGHT, true, 200);
+    controls.Latch();
+    EXPECT_EQ(controls.horizontal, 1);
+    controls.SetKeySlot(CONTROL_RIGHT, false, 300);
+    controls.Latch();
+    EXPECT_EQ(controls.horizontal, -1);
+    EXPECT_EQ(controls.previousHorizontal, 1);
+    EXPECT_EQ(controls.previousKeyboardHorizontal, 1);
+}
+
+TEST(HeroControls, ButtonsAreHeldByEitherSlotAndRememberTheirPreviousTick)
+{
+    cHeroControls controls;
+    controls.SetKeySlot(CONTROL_LEFT_BUTTON, true, 10);
+    controls.SetKeySlot(CONTROL_RIGHT_BUTTON, true, 10);
+    controls.SetKeySlot(CONTROL_WALK_KEY, true, 10);
+    controls.Latch();
+    EXPECT_EQ(controls.jump, 1);
+    EXPECT_EQ(controls.slink, 1);
+    EXPECT_EQ(controls.walk, 1);
+    EXPECT_EQ(controls.previousJump, 0);
+
+    controls.SetKeySlot(CONTROL_LEFT_BUTTON, false, 20);
+    controls.SetKeySlot(CONTROL_JUMP_KEY, true, 20);
+    controls.SetKeySlot(CONTROL_RIGHT_BUTTON, false, 20);
+    controls.Latch();
+    EXPECT_EQ(controls.jump, 1);
+    EXPECT_EQ(controls.previousJump, 1);
+    EXPECT_EQ(controls.slink, 0);
+    EXPECT_EQ(controls.previousSlink, 1);
+    EXPECT_EQ(controls.previousWalk, 1);
+}
+
+TEST(HeroControls, ResetReleasesEverythingAndReturnsToKeyboardMode)
+{
+    cHeroControls controls;
+    controls.SetKeySlot(CONTROL_JUMP_KEY, true, 10);
+    controls.Latch();
+    controls.keyboardMode = 0;
+    controls.inputLocked = 1;
+    controls.steerX = 40;
+    controls.holdY = 1;
+    controls.ResetControls();
+    EXPECT_EQ(controls.jump, 0);
+    EXPECT_EQ(controls.keys[CONTROL_JUMP_KEY].pressed, 0);
+    EXPECT_EQ(controls.keys[CONTROL_JUMP_KEY].pressTime, 0u);
+    EXPECT_EQ(controls.keyboardMode, 1);
+    EXPECT_EQ(controls.inputLocked, 0);
+    EXPECT_EQ(controls.steerX, 0);
+    EXPECT_EQ(controls.holdY, 0);
+}
+
+TEST(HeroControls, SlotsOutsideTheNineAreIgnored)
+{
+    cHeroControls controls;
+    controls.SetKeySlot(-1, true, 5);
+    controls.SetKeySlot(kHeroControlSlots, true, 5);
+    controls.Latch();
+    for (const cHeroKeySlot& key : controls.keys)
+        EXPECT_EQ(key.pressed, 0);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The hero standing and jumping on the test level, drawn by the world
+// through the software 3D device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "framework/resources/image_lib.hpp"
+#include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/world_draw.hpp"
+
+using HeroTest::HeroLevel;
+
+namespace {
+
+WorldTest::SoftwarePass* gPass = nullptr;
+
+// Loads an image of the data folder as a texture of the software display.
+Orvo::Image* TextureLoader(const char* name)
+{
+    std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(name, false));
+    if (file == nullptr || gPass == nullptr)
+        return nullptr;
+    const std::vector<uint32_t> argb(file->mBits, file->mBits + size_t(file->mWidth) * size_t(file->mHeight));
+    return gPass->Texture(argb, file->mWidth, file->mHeight).release();
+}
+
+// Pixels of the cat's fur colour (a tolerance for the texture filter)
+// inside and outside a screen rectangle.
+struct FurCount {
+    int inside = 0;
+    int outside = 0;
+};
+
+bool IsFur(uint32_t argb)
+{
+    const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF), b = int(argb & 0xFF);
+    return std::abs(r - 0xE8) < 12 && std::abs(g - 0x91) < 12 && std::abs(b - 0x3A) < 12;
+}
+
+FurCount CountFur(const std::vector<uint32_t>& frame, int width, int left, int top, int right, int bottom)
+{
+    FurCount count;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        if (!IsFur(frame[i]))
+            continue;
+        (x >= left && x < right && y >= top && y < bottom ? count.inside : count.outside)++;
+    }
+    return count;
+}
+
+void SaveFrame(const std::vector<uint32_t>& frame, int width, int height, const std::string& name)
+{
+    ImageLib::Image image;
+    image.mWidth = width;
+    image.mHeight = height;
+    image.mBits = new uint32_t[frame.size()];
+    std::copy(frame.begin(), frame.end(), image.mBits);
+    EXPECT_TRUE(ImageLib::SavePng(std::string(ORVO_GAMEDATA_DIR) + "/../" + name, image));
+}
+
+TEST(HeroDraw, TheHeroShowsStandingOnTheFloorAndHigherUpWhileJumping)
+{
+    WorldTest::SoftwarePass pass(800, 600);
+    gPass = &pass;
+    {
+        HeroLevel level(MapWriter::HeroLevelLayout{}, TextureLoader);
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        level.Tick(10);
+        ASSERT_EQ(hero.airborne, 0);
+
+        // The view stands still with the floor 100 below the middle of
+        // the screen: the hero's feet are at screen y 400, its box from
+        // 356 up, centred on x 400.
+        const float viewX = 0.0f, viewY = 100.0f;
+        level.harness.MoveView(viewX, viewY);
+        DrawWorld(0, 0, &level.harness.World());
+        const std::vector<uint32_t> standing = pass.Frame();
+        SaveFrame(standing, 800, 600, "hero_standing.png");
+        const int feetY = int(hero.y - viewY + 300.0f), centreX = int(hero.x - viewX + 400.0f);
+        const FurCount still = CountFur(standing, 800, centreX - 32, feetY - 64, centreX + 32, feetY + 4);
+        EXPECT_GT(still.inside, 300);
+        EXPECT_EQ(still.outside, 0);
+        // The ground's green edge under the feet (its tiles start at world
+        // y 192, a multiple of their height, with 10 rows of edge).
+        const uint32_t ground = standing[size_t((feetY + 1) * 800 + centreX + 40)];
+        // (the device's texture path may round a channel by one).
+        EXPECT_NEAR(int(ground >> 16 & 0xFF), 0x4C, 1);
+        EXPECT_NEAR(int(ground >> 8 & 0xFF), 0xAF, 1);
+        EXPECT_NEAR(int(ground & 0xFF), 0x3C, 1);
+
+        level.Press(CONTROL_JUMP_KEY);
+        level.Tick();
+        level.Release(CONTROL_JUMP_KEY);
+        level.Tick(20);
+        ASSERT_LT(hero.y, 200.0f - 60.0f);
+        level.harness.MoveView(viewX, viewY);
+        pass.graphics->SetColor(Orvo::Color::Black);
+        pass.graphics->FillRect(0, 0, 800, 600);
+        DrawWorld(0, 0, &level.harness.World());
+        const std::vector<uint32_t> jumping = pass.Frame();
+        SaveFrame(jumping, 800, 600, "hero_jumping.png");
+        const int airY = int(hero.y - viewY + 300.0f);
+        const FurCount up = CountFur(jumping, 800, centreX - 32, airY - 64, centreX + 32, airY + 4);
+        EXPECT_GT(up.inside, 300);
+        EXPECT_EQ(up.outside, 0);
+        // Nothing of the cat is left where it stood.
+        EXPECT_EQ(CountFur(jumping, 800, centreX - 32, feetY - 20, centreX + 32, feetY).inside, 0);
+    }
+    gPass = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The hero on the generated test level: the level harness with the game
+// data folder as the working folder (cat.ini, the animation strips and the
+// sound table are read from it), an image cache whose loader reads the
+// generated images, the context's health and lives set as the play screen
+// sets them, and scripted key presses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/graphics/image.hpp"
+#include "framework/resources/image_lib.hpp"
+#include "game/hero/hero.hpp"
+#include "game/world/image_cache.hpp"
+#include "game/world/object_factory.hpp"
+#include "game/world/sound_table.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/game_sound.hpp"
+#include "tests/support/level_harness.hpp"
+#include "tools/mapwriter/hero_level.hpp"
+
+namespace HeroTest {
+
+// Loads an image of the data folder as a plain image of its size (enough
+// for the animation geometry), or null when the file is missing.
+inline Orvo::Image* SizeOnlyLoader(const char* name)
+{
+    std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(name, false));
+    if (file == nullptr)
+        return nullptr;
+    auto* image = new Orvo::Image();
+    image->width = file->mWidth;
+    image->height = file->mHeight;
+    return image;
+}
+
+struct HeroLevel {
+    explicit HeroLevel(const MapWriter::HeroLevelLayout& layout = MapWriter::HeroLevelLayout{},
+                       ImageCacheLoader loader = SizeOnlyLoader)
+    {
+        InitImageCache(&cache);
+        cache.loader = loader;
+        gImageCache = &cache;
+        InitSoundTable();
+        gGodMode = false;
+        harness.context.health = 4.0f;
+        harness.context.maxHealth = 5.0f;
+        harness.context.lives = 3;
+        Load(MapWriter::MakeHeroTestLevel(layout));
+    }
+    // Loads a map in place of the level and resets its hero, as the
+    // level's loading does.
+    void Load(const MapWriter::Map& map)
+    {
+        std::string error;
+        ASSERT_TRUE(harness.Load(map, 0, 0, &error)) << error;
+        hero = dynamic_cast<cHero*>(FindHero(&harness.World()));
+        ASSERT_NE(hero, nullptr);
+        harness.context.hero = hero;
+        harness.context.Reset();
+    }
+    // A level object of a type, set up in the world but not placed in it
+    // (the test owns it).
+    template <typename T>
+    std::unique_ptr<T> MakeObject(int16_t type)
+    {
+        std::unique_ptr<T> object(dynamic_cast<T*>(CreateWorldObject(type)));
+        EXPECT_NE(object, nullptr);
+        if (object != nullptr) {
+            object->Setup(&harness.World(), nullptr);
+            object->protoCopy.type = type;
+        }
+        return object;
+    }
+    ~HeroLevel()
+    {
+        DestroySoundTable();
+        gImageCache = nullptr;
+        gGodMode = false;
+    }
+    HeroLevel(const HeroLevel&) = delete;
+    HeroLevel& operator=(const HeroLevel&) = delete;
+
+    // One tick with the view on the hero, as the camera would keep it.
+    void Tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            harness.MoveView(hero->x, hero->y);
+            harness.Tick();
+        }
+    }
+    // Ticks through the spawn phase.
+    void SkipSpawn() { Tick(kHeroSpawnTicks + 1); }
+
+    // A key press or release at the current play time.
+    void Press(int slot) { hero->SetControl(slot, true, harness.context.playTimeMs + 1); }
+    void Release(int slot) { hero->SetControl(slot, false, harness.context.playTimeMs + 1); }
+
+    float Bottom() const { return hero->y + hero->boxY + hero->boxHeight; }
+
+    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    cImageCache cache;
+    TestSupport::LevelHarness harness;
+    cHero* hero = nullptr;
+};
+
+}  // namespace HeroTest

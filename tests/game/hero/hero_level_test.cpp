@@ -1,0 +1,691 @@
+// The hero on the generated test level, steered by scripted key presses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "game/objects/bullet.hpp"
+#include "game/objects/lose_trigger.hpp"
+#include "game/objects/press_unit.hpp"
+#include "game/hero/hero_links.hpp"
+#include "game/world/object_factory.hpp"
+#include "game/world/res_ids.hpp"
+#include "tests/framework/app/shell_test_support.hpp"
+#include "tests/game/hero/hero_fixture.hpp"
+
+using HeroTest::HeroLevel;
+
+namespace {
+
+TEST(HeroLevel, ConfigurationComesFromCatIni)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    EXPECT_EQ(hero.animations[HERO_RUN].frames, 8);
+    EXPECT_EQ(hero.animations[HERO_STAND].time, 120);  // 1200 ms in ticks
+    EXPECT_EQ(hero.animations[HERO_CROUCH].bbys, 30);
+    EXPECT_EQ(hero.animations[HERO_WIN].bbys, 44);  // from the section "default"
+    for (const cAnimDesc& desc : hero.animations)
+        EXPECT_NE(desc.image, nullptr);
+    EXPECT_EQ(hero.ambientSounds[AMBIENT_RUN].name, "HERO_RUN");
+    EXPECT_EQ(hero.ambientSounds[AMBIENT_AIR_WARNING].period, 1000);
+    EXPECT_NE(hero.airChargeLoop.entry, nullptr);
+    EXPECT_NE(hero.waterIdleLoop.entry, nullptr);
+    EXPECT_EQ(hero.collisionCategory, 1);
+    EXPECT_EQ(hero.proto->flags & 0x000F, 0x000F);
+    EXPECT_TRUE(hero.emitters[EMITTER_RUN_DUST].IsActive());
+    EXPECT_EQ(hero.emitters[EMITTER_RUN_DUST].duration, -1);
+}
+
+TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.Press(CONTROL_RIGHT);
+    const float startX = hero.x;
+    for (int tick = 1; tick <= 151; ++tick) {
+        level.Tick();
+        ASSERT_EQ(hero.x, startX) << "tick " << tick;
+        EXPECT_EQ(hero.ApplyImpulse(vec2{0, -1}, vec2{0, -1}, 500), tick == 151) << "tick " << tick;
+        if (tick == 151)
+            hero.velocity = {0, 0};  // undo the accepted impulse
+    }
+    EXPECT_EQ(hero.spawning, 0);
+    EXPECT_EQ(hero.airborne, 0);
+    EXPECT_NEAR(level.Bottom(), 200.0f, 0.01f);
+
+    float lastX = hero.x;
+    for (int tick = 0; tick < 30; ++tick) {
+        level.Tick();
+        EXPECT_GT(hero.x, lastX);
+        lastX = hero.x;
+    }
+    // Running speed settles at the cap: 3.0 * 0.9 + 1 clamps to 3.0.
+    EXPECT_FLOAT_EQ(hero.velocity.x, 3.0f);
+    EXPECT_EQ(hero.action, HERO_RUN);
+    EXPECT_EQ(hero.facing, 0);
+
+    // Walking settles where damping takes the 0.1 of each tick away again;
+    // turning stops at once.
+    level.Press(CONTROL_WALK_KEY);
+    level.Tick(100);
+    EXPECT_NEAR(hero.velocity.x, 1.0f, 0.001f);
+    EXPECT_EQ(hero.action, HERO_WALK);
+    level.Press(CONTROL_LEFT);
+    level.Tick();
+    EXPECT_EQ(hero.facing, 1);
+    EXPECT_FLOAT_EQ(hero.velocity.x, -0.1f);
+}
+
+TEST(HeroLevel, OneJumpFollowsTheVelocityAndBoost)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    level.Tick(5);
+    ASSERT_EQ(hero.airborne, 0);
+    ASSERT_EQ(hero.velocity.y, 0.0f);
+
+    level.Press(CONTROL_JUMP_KEY);
+    level.Tick();
+    level.Release(CONTROL_JUMP_KEY);
+    float vy = 0.0f * 0.9f + 0.6f - 3.0f;
+    EXPECT_FLOAT_EQ(hero.velocity.y, vy);
+    EXPECT_EQ(hero.action, HERO_JUMP_UP);
+    EXPECT_EQ(hero.impulseState, 1);
+    EXPECT_EQ(hero.boostTicksLeft, 50u);
+
+    // Damping, gravity and the boost share of the 50 ticks left.
+    float y = hero.y;
+    for (uint32_t left = 50; left >= 1 && vy < 0.0f; --left) {
+        vy = vy * 0.9f + 0.6f;
+        vy += -1.7f * (float(left) / 50.0f);
+        level.Tick();
+        y += vy;
+        ASSERT_FLOAT_EQ(hero.velocity.y, vy) << "boost tick with " << left << " left";
+        ASSERT_FLOAT_EQ(hero.y, y);
+    }
+    EXPECT_EQ(hero.airborne, 1);
+    // It comes down onto the floor again.
+    level.Tick(200);
+    EXPECT_EQ(hero.airborne, 0);
+    EXPECT_EQ(hero.impulseState, 0);
+    EXPECT_NEAR(level.Bottom(), 200.0f, 0.01f);
+}
+
+TEST(HeroLevel, TheDoubleJumpWaitsUntilFewerThan40BoostTicksAreLeft)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    level.Tick(5);
+    level.Press(CONTROL_JUMP_KEY);
+    level.Tick();
+    level.Release(CONTROL_JUMP_KEY);
+    // Up taps while 40 or more ticks are left do nothing; the first tap
+    // after that jumps again.
+    uint32_t leftAtDoubleJump = 0;
+    for (int tap = 0; tap < 10 && !hero.doubleJumpUsed; ++tap) {
+        const uint32_t left = hero.boostTicksLeft;
+        level.Press(CONTROL_UP);
+        level.Tick();
+        level.Release(CONTROL_UP);
+        if (hero.doubleJumpUsed)
+            leftAtDoubleJump = left;
+        else
+            EXPECT_GE(left, 40u);
+        level.Tick();
+    }
+    EXPECT_EQ(leftAtDoubleJump, 38u);  // taps fall on every second tick: 50, 48, ..., 40, 38
+    EXPECT_EQ(hero.doubleJumpUsed, 1);
+    EXPECT_EQ(hero.action, HERO_JUMP_DOUBLE);
+    EXPECT_EQ(hero.boostTicksLeft, 48u);  // its boost started at once, one tick ago
+    EXPECT_FLOAT_EQ(hero.rotation, -16.0f);  // spinning while facing right
+    level.Press(CONTROL_DOWN);
+    level.Tick();
+    EXPECT_EQ(hero.boostTicksLeft, 47u);  // no second double jump
+}
+
+TEST(HeroLevel, FallingSettlesAtSixPerTick)
+{
+    MapWriter::HeroLevelLayout layout;
+    layout.heroX = -600;
+    layout.heroY = -3000;
+    HeroLevel level(layout);
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    level.Tick(200);
+    ASSERT_EQ(hero.airborne, 1);
+    EXPECT_NEAR(hero.velocity.y, 6.0f, 0.001f);
+    EXPECT_EQ(hero.action, HERO_JUMP_DOWN);
+}
+
+TEST(HeroLevel, LandsOnTheRaisedOneWayPlatform)
+{
+    MapWriter::HeroLevelLayout layout;
+    layout.heroX = 280;
+    layout.heroY = -100;
+    HeroLevel level(layout);
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    level.Tick(20);
+    EXPECT_EQ(hero.airborne, 0);
+    EXPECT_NEAR(level.Bottom(), layout.platformY, 0.01f);
+    EXPECT_EQ(hero.action, HERO_STAND);
+
+    // From the floor below, a jump passes up through it and lands on top.
+    MapWriter::HeroLevelLayout below;
+    below.heroX = 280;
+    HeroLevel under(below);
+    under.SkipSpawn();
+    under.Tick(5);
+    under.Press(CONTROL_JUMP_KEY);
+    under.Tick();
+    under.Release(CONTROL_JUMP_KEY);
+    under.Tick(150);
+    EXPECT_EQ(under.hero->airborne, 0);
+    EXPECT_NEAR(under.Bottom(), below.platformY, 0.01f);
+}
+
+TEST(HeroLevel, TheWallsStopTheHero)
+{
+    MapWriter::HeroLevelLayout layout;
+    layout.heroX = 800;
+    HeroLevel level(layout);
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    level.Press(CONTROL_RIGHT);
+    level.Tick(100);
+    EXPECT_NEAR(hero.x + hero.boxX + hero.boxWidth, layout.wallRightX, 0.01f);
+}
+
+TEST(HeroLevel, TheTimeLimitLeadsToDeathState3AndOneTimeOut)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    const uint16_t limitSeconds = 2;
+    std::memcpy(&level.harness.World().settings[SETTING_TIME_LIMIT], &limitSeconds, 2);
+    level.Tick(200);  // play time 2000 ms: not yet past the limit
+    EXPECT_EQ(hero.deathState, DEATH_NONE);
+    level.Tick();
+    EXPECT_EQ(hero.deathState, DEATH_TIME_OUT);
+    EXPECT_EQ(level.harness.context.timeOutReports, 1);
+    level.Tick(300);
+    EXPECT_EQ(level.harness.context.timeOutReports, 1);
+    EXPECT_EQ(level.harness.context.lives, 3);
+    EXPECT_EQ(hero.action, HERO_DIE);
+}
+
+TEST(HeroLevel, TwoHitsWithin100TicksCostOnePoint)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    cContext& context = level.harness.context;
+    level.SkipSpawn();
+    EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
+    EXPECT_FLOAT_EQ(context.health, 3.0f);
+    level.Tick();
+    EXPECT_EQ(hero.action, HERO_DAMAGE);
+    level.Tick(98);
+    EXPECT_FALSE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
+    EXPECT_FLOAT_EQ(context.health, 3.0f);
+    // A push during the invulnerability is still applied.
+    const float vx = hero.velocity.x;
+    EXPECT_TRUE(hero.OnImpact(0.0f, &hero, vec2{2.0f, 0}, 1));
+    EXPECT_FLOAT_EQ(hero.velocity.x, vx + 2.0f);
+    level.Tick();
+    EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
+    EXPECT_FLOAT_EQ(context.health, 2.0f);
+}
+
+TEST(HeroLevel, TheLastHealthPointStartsTheDeathAndCostsALife)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    TestSupport::TestContext& context = level.harness.context;
+    context.health = 1.0f;
+    level.SkipSpawn();
+    EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
+    EXPECT_EQ(hero.deathState, DEATH_DYING);
+    EXPECT_FALSE(hero.OnImpact(0.0f, &hero, vec2{1, 0}, 1));  // no pushes while dying
+    level.Tick(200);
+    EXPECT_EQ(hero.deathState, DEATH_DEAD);
+    EXPECT_EQ(context.lives, 2);
+    EXPECT_EQ(level.harness.context.lifeLostReports, 1);
+}
+
+TEST(HeroLevel, GodModeTakesTheHitButNotTheHealth)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    gGodMode = true;
+    EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
+    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+    EXPECT_EQ(hero.invulnerableTicks, kHeroInvulnerableTicks);
+    EXPECT_EQ(hero.blinkPhase, 5);
+    level.Tick();
+    EXPECT_EQ(hero.action, HERO_DAMAGE);
+    EXPECT_EQ(hero.blinkPhase, 4);
+}
+
+// Proto property of the contact shape flag: the whole box touches.
+constexpr uint16_t kPropContactShape = 4;
+
+// The test level with a lose trigger right of the hero.
+MapWriter::Map LevelWithLoseTrigger(const MapWriter::HeroLevelLayout& layout)
+{
+    MapWriter::Map map = MapWriter::MakeHeroTestLevel(layout);
+    const uint16_t trigger = MapWriter::AddProto(
+        map, kTypeLoseTrigger,
+        {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1), MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
+         MapWriter::Byte(kPropContactShape, 1)});
+    MapWriter::AddObject(map, trigger, 1, 100, 100, 100, 100);
+    return map;
+}
+
+TEST(HeroLevel, TheLoseTriggerCostsOneLifeAndStopsTheCamera)
+{
+    MapWriter::HeroLevelLayout layout;
+    HeroLevel level(layout);
+    level.Load(LevelWithLoseTrigger(layout));
+    cHero& hero = *level.hero;
+    TestSupport::TestContext& context = level.harness.context;
+    level.SkipSpawn();
+    level.Press(CONTROL_RIGHT);
+    level.Tick(60);
+    EXPECT_EQ(hero.deathState, DEATH_LOST);
+    EXPECT_EQ(context.lives, 2);
+    EXPECT_EQ(context.lifeLostReports, 1);
+    EXPECT_EQ(context.playEnded, 1);
+    level.Tick(20);  // still touching: no second life
+    EXPECT_EQ(context.lives, 2);
+
+    // In a level where deaths are free the loss is only reported.
+    hero.Reset();
+    context.livesKept = 1;
+    for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i) {
+        cInstance* object = level.harness.World().objectList.At<cInstance>(i);
+        if (object->proto->type == kTypeLoseTrigger)
+            hero.OnContact(object);
+    }
+    EXPECT_EQ(context.lives, 2);
+    EXPECT_EQ(context.lifeLostReports, 2);
+}
+
+TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    const auto pressUnit = level.MakeObject<cDynamic>(kTypePressUnit);
+    cDynamic* press = pressUnit.get();
+    ASSERT_NE(press, nullptr);
+
+    const vec2 before{hero.x, hero.y};
+    cContact contact;
+    contact.normal = {0, -1};
+    contact.t = -2.0f;
+    contact.object = press;
+    vec2 position{hero.x, hero.y + 5}, velocity{0, 9};
+    hero.OnCollide(&contact, &position, &velocity);
+    EXPECT_EQ(hero.x, before.x);  // the collision result is discarded
+    EXPECT_EQ(hero.y, before.y);
+    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+    hero.OnCollide(&contact, &position, &velocity);  // a second contact while pending: ignored
+    hero.Advance();
+    EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
+    EXPECT_EQ(hero.invulnerableTicks, kHeroInvulnerableTicks);
+    EXPECT_EQ(hero.pendingDamageSource.Get(), nullptr);
+    // While invulnerable a press neither hurts nor moves the hero.
+    hero.OnCollide(&contact, &position, &velocity);
+    hero.Advance();
+    EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
+    EXPECT_EQ(hero.y, before.y);
+}
+
+TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    const auto kicked = level.MakeObject<cBullet>(kTypeBullet);
+    cBullet* bullet = kicked.get();
+    ASSERT_NE(bullet, nullptr);
+    bullet->x = hero.x + 30;
+    bullet->y = hero.y - 20;
+    bullet->bulletFlags = kBulletKickableFromAbove;
+    hero.velocity.x = 2.0f;
+
+    hero.OnContact(bullet);
+    EXPECT_EQ(bullet->bulletFlags, kBulletKickableFromAbove | kBulletKicked);
+    EXPECT_FLOAT_EQ(bullet->velocity.x, 7.0f);
+    EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f);
+    EXPECT_FLOAT_EQ(bullet->bounce, 1.0f);
+    EXPECT_FLOAT_EQ(bullet->friction, 0.7f);
+    EXPECT_EQ(hero.kickCooldown, kHeroKickCooldown);
+    EXPECT_EQ(hero.action, HERO_KICK);
+
+    level.Tick(14);
+    hero.OnContact(bullet);
+    EXPECT_FLOAT_EQ(bullet->velocity.x, 7.0f);  // still waiting
+    level.Tick();
+    hero.velocity.x = 0.0f;
+    hero.OnContact(bullet);
+    EXPECT_FLOAT_EQ(bullet->velocity.x, 12.0f);
+
+    // The hero's own bullets and rising ones are never kicked.
+    const auto owned = level.MakeObject<cBullet>(kTypeBullet);
+    cBullet* own = owned.get();
+    own->bulletFlags = kBulletKickableFromAbove;
+    own->launcher.Set(&hero);
+    level.Tick(20);
+    hero.OnContact(own);
+    EXPECT_EQ(own->velocity.x, 0.0f);
+    own->launcher.Clear();
+    own->verticalAcceleration = 0.0f;
+    hero.OnContact(own);
+    EXPECT_EQ(own->velocity.x, 0.0f);
+}
+
+TEST(HeroLevel, ImpulsesAreRefusedWhileWinningOrDyingAndShortOnesGiveNoBoost)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    EXPECT_TRUE(hero.ApplyImpulse(vec2{0, -1.5f}, vec2{1, -4}, 5));
+    EXPECT_EQ(hero.boostTicksLeft, 0u);
+    EXPECT_EQ(hero.boostTicksTotal, 0u);
+    EXPECT_EQ(hero.impulseState, 0);
+    EXPECT_TRUE(hero.ApplyImpulse(vec2{0, -1.5f}, vec2{0, 0}, 500));
+    EXPECT_EQ(hero.boostTicksTotal, 49u);
+    EXPECT_EQ(hero.impulseState, 1);
+    hero.ForceWin();
+    EXPECT_EQ(level.harness.context.levelWonReports, 1);
+    EXPECT_FALSE(hero.ApplyImpulse(vec2{0, -1.5f}, vec2{0, -4}, 500));
+}
+
+TEST(HeroLevel, WithTheItemsGoalMetTheHeroLandsWinsCheersAndReportsOnce)
+{
+    MapWriter::HeroLevelLayout layout;
+    layout.heroY = 100;  // 100 above the floor
+    HeroLevel level(layout);
+    cHero& hero = *level.hero;
+    TestSupport::TestContext& context = level.harness.context;
+    level.SkipSpawn();
+    level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
+    level.Tick();
+    EXPECT_EQ(hero.winState, WIN_WAITING);
+    int ticks = 1;
+    while (hero.winState == WIN_WAITING && ticks < 200) {
+        EXPECT_NE(hero.action, HERO_WIN);
+        level.Tick();
+        ++ticks;
+    }
+    ASSERT_EQ(hero.winState, WIN_ANIMATION);
+    EXPECT_EQ(hero.airborne, 0);
+    EXPECT_EQ(hero.action, HERO_WIN);
+    while (hero.winState == WIN_ANIMATION && ticks < 400) {
+        level.Tick();
+        ++ticks;
+    }
+    ASSERT_EQ(hero.winState, WIN_CHEERING);
+    EXPECT_EQ(hero.action, HERO_STAND);
+    level.Tick(150);
+    EXPECT_EQ(hero.winState, WIN_CHEERING);
+    EXPECT_EQ(context.itemsGatheredReports, 0);
+    level.Tick();
+    EXPECT_EQ(hero.winState, WIN_REPORTED);
+    level.Tick(50);
+    EXPECT_EQ(context.itemsGatheredReports, 1);
+    EXPECT_EQ(context.levelWonReports, 0);
+}
+
+TEST(HeroLevel, AStandingHeroTurnsToAnIdleAnimationAfterTwoSeconds)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    level.Tick(199);  // 1990 ms of standing
+    EXPECT_EQ(hero.action, HERO_STAND);
+    int32_t state = gRandomState;
+    NextRandom(state, 3);
+    const HeroAction expected = NextRandom(state, 100) < 50 ? HERO_IDLE2 : HERO_IDLE3_IN;
+    level.Tick();
+    EXPECT_EQ(hero.action, expected);
+    // Any key ends the idle at once.
+    level.Press(CONTROL_RIGHT);
+    level.Tick();
+    EXPECT_EQ(hero.action, HERO_RUN);
+    EXPECT_EQ(hero.idleTimeMs, 0u);
+}
+
+TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    cWorld& world = level.harness.World();
+    level.harness.context.maxAir = 40000.0f;
+    world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
+    hero.Reset();
+    EXPECT_EQ(hero.swimming, 1);
+    EXPECT_EQ(hero.action, HERO_SWIM_IDLE);
+    EXPECT_EQ(hero.inWater, 1);
+    EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
+    // With a surface line the spawn point (y 196) is below it: swimming too.
+    world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    hero.Reset();
+    EXPECT_EQ(hero.swimming, 1);
+    // Without water it stands.
+    world.settings[SETTING_FLAGS] = 0;
+    hero.Reset();
+    EXPECT_EQ(hero.swimming, 0);
+    EXPECT_EQ(hero.action, HERO_STAND);
+    EXPECT_EQ(hero.spawning, 1);
+    EXPECT_EQ(hero.mask, kHeroTerrainMask);
+    EXPECT_EQ(hero.responseMask, kHeroObjectMask);
+}
+
+// A level object whose outline carries terrain edges and that counts the
+// impacts it receives.
+class ImpactProbe : public cDynamic {
+public:
+    static cInstance* Create() { return new ImpactProbe(); }
+    bool OnImpact(float force, cInstance* source, const vec2&, uint8_t) override
+    {
+        EXPECT_EQ(force, 0.0f);
+        lastSource = source;
+        ++impacts;
+        return true;
+    }
+    int impacts = 0;
+    cInstance* lastSource = nullptr;
+};
+
+constexpr int16_t kTypeOtherOwner = 951;
+const ObjectFactoryEntry kProbeTable[] = {{kHeroTypeDestroySurface, &ImpactProbe::Create},
+                                          {kTypeOtherOwner, &ImpactProbe::Create}};
+constexpr uint16_t kPropSwitchableEdges = 98;
+
+// A block of the given type from (left, top) to the floor, its top and the
+// side facing the hero as terrain on its edges.
+void AddEdgeBlock(MapWriter::Map& map, int16_t type, float left, float top, float width, bool faceLeft)
+{
+    const uint16_t proto = MapWriter::AddProto(map, type,
+                                               {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
+                                                MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
+                                                MapWriter::Byte(kPropSwitchableEdges, 1)});
+    const float floorY = MapWriter::HeroLevelLayout{}.floorY;
+    MapWriter::AddObject(map, proto, 1, left, top, width, floorY - top);
+    const float right = left + width;
+    const uint8_t edge = SEGMENT_SOLID | SEGMENT_SWITCHABLE;
+    map.segments.push_back({left, top, right, top, 10, edge, 0});
+    if (faceLeft)
+        map.segments.push_back({left, floorY, left, top, 11, edge, 0});
+    else
+        map.segments.push_back({right, top, right, floorY, 12, edge, 0});
+}
+
+TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
+{
+    MapWriter::HeroLevelLayout layout;
+    HeroLevel level(layout);
+    InstallObjectFactory(kProbeTable, 2);
+    MapWriter::Map map = MapWriter::MakeHeroTestLevel(layout);
+    AddEdgeBlock(map, kHeroTypeDestroySurface, 100, 150, 60, true);
+    AddEdgeBlock(map, kTypeOtherOwner, -160, 150, 60, false);
+    level.Load(map);
+    cHero& hero = *level.hero;
+    ImpactProbe* breakable = nullptr;
+    ImpactProbe* other = nullptr;
+    for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i) {
+        cInstance* object = level.harness.World().objectList.At<cInstance>(i);
+        if (auto* probe = dynamic_cast<ImpactProbe*>(object))
+            (object->proto->type == kTypeOtherOwner ? other : breakable) = probe;
+    }
+    ASSERT_NE(breakable, nullptr);
+    ASSERT_NE(other, nullptr);
+    level.SkipSpawn();
+
+    // Running into the breakable side at 3 per tick leaves it whole.
+    level.Press(CONTROL_RIGHT);
+    level.Tick(60);
+    EXPECT_NEAR(hero.x + hero.boxX + hero.boxWidth, 100.0f, 0.01f);
+    EXPECT_EQ(breakable->impacts, 0);
+    // Any other owner is told of every touch.
+    level.Press(CONTROL_LEFT);
+    level.Tick(100);
+    EXPECT_NEAR(hero.x + hero.boxX, -100.0f, 0.01f);
+    EXPECT_GT(other->impacts, 0);
+    EXPECT_EQ(other->lastSource, &hero);
+    level.Release(CONTROL_LEFT);
+    level.Release(CONTROL_RIGHT);
+
+    // Falling onto the breakable top from 100 above (left of the platform)
+    // hits it at more than 4.
+    hero.x = 105;
+    hero.y = 50;
+    hero.velocity = {0, 0};
+    level.Tick(60);
+    EXPECT_EQ(hero.airborne, 0);
+    EXPECT_NEAR(level.Bottom(), 150.0f, 0.01f);
+    EXPECT_EQ(breakable->impacts, 1);  // the landing only; standing on it is slow
+}
+
+TEST(HeroLevel, OnIceTheHeroGathersSpeedSlowlyAndSlidesOn)
+{
+    MapWriter::HeroLevelLayout layout;
+    layout.floorFlags = SEGMENT_SOLID | 0x04;
+    HeroLevel level(layout);
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    level.Press(CONTROL_RIGHT);
+    level.Tick(100);
+    // v = 0.99 v + 0.04 per tick from 0: 4 (1 - 0.99^100) after 100 ticks.
+    EXPECT_NEAR(hero.velocity.x, 4.0f * (1.0f - std::pow(0.99f, 100.0f)), 0.01f);
+    level.Release(CONTROL_RIGHT);
+    const float sliding = hero.velocity.x;
+    level.Tick(50);
+    EXPECT_NEAR(hero.velocity.x, sliding * std::pow(0.99f, 50.0f), 0.01f);
+    EXPECT_GT(hero.velocity.x, 1.0f);
+}
+
+TEST(HeroLevel, RunningOnDustyGroundRaisesDust)
+{
+    MapWriter::HeroLevelLayout layout;
+    layout.floorFlags = SEGMENT_SOLID | 0x02;
+    HeroLevel level(layout);
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    level.Tick(20);
+    EXPECT_EQ(hero.emitters[EMITTER_RUN_DUST].elapsed, 0);
+    level.Press(CONTROL_RIGHT);
+    level.Tick(20);
+    EXPECT_GT(hero.emitters[EMITTER_RUN_DUST].elapsed, 0);
+    EXPECT_EQ(hero.emitters[EMITTER_RUN_DUST].positionArea.kind, kAreaSegment);
+    EXPECT_FLOAT_EQ(hero.emitters[EMITTER_RUN_DUST].positionArea.y, 200.0f);
+    EXPECT_EQ(hero.emitters[EMITTER_WALK_DUST].elapsed, 0);
+}
+
+TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    for (const float width : {200.0f, 400.0f}) {
+        const auto elevator = level.MakeObject<cDynamic>(kHeroTypeElevator);
+        ASSERT_NE(elevator, nullptr);
+        elevator->width = width;
+        level.Press(CONTROL_RIGHT);
+        for (int tick = 0; tick < 20; ++tick) {
+            cContact contact;
+            contact.normal = {0, -1};
+            contact.t = 0.5f;
+            contact.object = elevator.get();
+            vec2 position{hero.x, hero.y}, velocity = hero.velocity;
+            hero.OnCollide(&contact, &position, &velocity);
+            level.Tick();
+        }
+        EXPECT_EQ(hero.action, width > 300 ? HERO_RUN : HERO_WALK) << width;
+        level.Release(CONTROL_RIGHT);
+        level.Tick(5);
+    }
+}
+
+// Sound ids for the hero's sounds while a test records them; the table
+// resolves its entries to them when it is read.
+struct HeroSoundIds {
+    HeroSoundIds()
+    {
+        for (size_t i = 0; i < std::size(slots); ++i) {
+            saved[i] = *slots[i];
+            *slots[i] = kFirstId + int(i);
+        }
+    }
+    ~HeroSoundIds()
+    {
+        for (size_t i = 0; i < std::size(slots); ++i)
+            *slots[i] = saved[i];
+    }
+    static constexpr int kFirstId = 40;
+    int* const slots[6] = {&SOUND_HERO_JUMP0, &SOUND_HERO_JUMP1, &SOUND_HERO_JUMP2,
+                           &SOUND_HERO_DAMAGE0, &SOUND_HERO_DAMAGE1, &SOUND_HERO_LAND};
+    int saved[6] = {};
+};
+
+TEST(HeroLevel, JumpsLandingsAndHitsPlayTheirSoundsEvenInGodMode)
+{
+    TestSupport::TempDir appFolder;
+    ShellTest::TestApp app{appFolder};
+    auto* sounds = new TestSupport::FakeSoundManager();
+    app.soundManager = sounds;  // the application deletes it
+    const HeroSoundIds ids;
+    for (int id = HeroSoundIds::kFirstId; id < HeroSoundIds::kFirstId + 6; ++id)
+        sounds->loaded[id] = "sound" + std::to_string(id);
+    const auto played = [&](int first, int count) {
+        int n = 0;
+        for (const TestSupport::RecordedPlay& play : sounds->plays)
+            n += play.id >= HeroSoundIds::kFirstId + first && play.id < HeroSoundIds::kFirstId + first + count;
+        return n;
+    };
+
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    level.Tick(5);
+    sounds->plays.clear();
+    level.Press(CONTROL_JUMP_KEY);
+    level.Tick();
+    level.Release(CONTROL_JUMP_KEY);
+    EXPECT_EQ(played(0, 3), 1);  // one of HERO_JUMP's three variants
+    EXPECT_EQ(played(5, 1), 0);
+    level.Tick(150);
+    EXPECT_EQ(played(5, 1), 1);  // HERO_LAND once, on touching down
+
+    gGodMode = true;
+    EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
+    EXPECT_EQ(played(3, 2), 1);  // one of HERO_DAMAGE's two variants
+    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+}
+
+}  // namespace

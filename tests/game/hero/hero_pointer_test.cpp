@@ -1,0 +1,101 @@
+// The hero's pointer tracking: keyboard and mouse mode, steering by the
+// pointer's offset from the hero's box on the screen, and the holds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/hero/hero.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+// A hero whose box is 28 x 44 with its feet at the world origin, seen with
+// the view centred on the origin: on the screen the box spans x 386..414
+// and y 256..300, its centre (400, 278).
+struct PointerHero {
+    PointerHero()
+    {
+        gViewCenterX = gViewCenterY = 0.0f;
+        gViewOriginX = gViewOriginY = 0.0f;
+        gViewHalfWidth = 400.0f;
+        gViewHalfHeight = 300.0f;
+        hero.boxX = -14;
+        hero.boxY = -44;
+        hero.boxWidth = 28;
+        hero.boxHeight = 44;
+    }
+    cHero hero;
+};
+
+TEST(HeroPointer, AMouseButtonSwitchesToMouseModeAndTheOffsetSteers)
+{
+    PointerHero p;
+    cHero& hero = p.hero;
+    EXPECT_EQ(hero.keyboardMode, 1);
+    hero.TrackMouse(0, 600, 100);  // more than 25 from the last point: the mouse steers
+    EXPECT_EQ(hero.keyboardMode, 0);
+    hero.TrackMouse(-1, 600, 100);
+    EXPECT_EQ(hero.steerX, 200);
+    EXPECT_EQ(hero.mouseOffsetX, 200);
+    EXPECT_EQ(hero.steerY, 100 - 278);
+    EXPECT_EQ(hero.pointerOffsetX, 200);
+    EXPECT_EQ(hero.pointerOffsetY, 100 - 300);
+    EXPECT_FLOAT_EQ(hero.aimAngle, -std::atan2(float(100 - 278), 200.0f));
+}
+
+TEST(HeroPointer, AKeyReturnsToKeyboardModeUntilTheMouseMovesMoreThan25)
+{
+    PointerHero p;
+    cHero& hero = p.hero;
+    hero.TrackMouse(-1, 500, 278);
+    ASSERT_EQ(hero.keyboardMode, 0);
+    hero.TrackMouse(1, 500, 278);
+    EXPECT_EQ(hero.keyboardMode, 1);
+    EXPECT_EQ(hero.steerX, 0);
+    hero.TrackMouse(0, 525, 278);  // 25 pixels: still the keys
+    EXPECT_EQ(hero.keyboardMode, 1);
+    EXPECT_EQ(hero.steerX, 0);
+    hero.TrackMouse(0, 526, 278);  // 26 pixels: the mouse again
+    EXPECT_EQ(hero.keyboardMode, 0);
+    EXPECT_EQ(hero.steerX, 126);
+}
+
+TEST(HeroPointer, OverTheBoxTheHoldKeepsSteeringAt0Until60PixelsAway)
+{
+    PointerHero p;
+    cHero& hero = p.hero;
+    hero.TrackMouse(-1, 400, 100);
+    EXPECT_EQ(hero.holdX, 1);
+    EXPECT_EQ(hero.steerX, 0);
+    EXPECT_EQ(hero.mouseOffsetX, 0);
+    hero.TrackMouse(0, 460, 100);  // 60 away from where the hold began
+    EXPECT_EQ(hero.holdX, 1);
+    EXPECT_EQ(hero.mouseOffsetX, 60);
+    EXPECT_EQ(hero.steerX, 0);
+    hero.TrackMouse(0, 461, 100);
+    EXPECT_EQ(hero.holdX, 0);
+    EXPECT_EQ(hero.steerX, 61);
+    // The vertical hold ends beyond 25.
+    hero.TrackMouse(0, 461, 280);
+    EXPECT_EQ(hero.holdY, 1);
+    hero.TrackMouse(0, 461, 305);
+    EXPECT_EQ(hero.steerY, 0);
+    hero.TrackMouse(0, 461, 306);
+    EXPECT_EQ(hero.holdY, 0);
+    EXPECT_EQ(hero.steerY, 306 - 278);
+}
+
+TEST(HeroPointer, LockedInputClearsTheSteeringAndKeepsTheKeys)
+{
+    PointerHero p;
+    cHero& hero = p.hero;
+    hero.TrackMouse(-1, 600, 100);
+    hero.inputLocked = 1;
+    hero.TrackMouse(-1, 700, 100);
+    EXPECT_EQ(hero.keyboardMode, 1);
+    EXPECT_EQ(hero.steerX, 0);
+    EXPECT_EQ(hero.pointerOffsetX, 0);
+    EXPECT_EQ(hero.lastMouseX, 700);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The hero's test level.
+#include "tools/mapwriter/hero_level.hpp"
+
+namespace MapWriter {
+
+namespace {
+
+// Proto property of the tiled flag: the image repeats over the rectangle.
+constexpr uint16_t kPropTiled = 71;
+
+}  // namespace
+
+Map MakeHeroTestLevel(const HeroLevelLayout& l)
+{
+    Map map;
+    map.width = l.width;
+    map.height = l.height;
+    AddLayer(map, "back", 0.5f, 0.5f);
+    const int32_t player = AddLayer(map, "player");
+    const auto tiles = [&](const char* image) {
+        return AddProto(map, 200, {String(PROP_IMAGE, image), Byte(kPropTiled, 1)});
+    };
+    const uint16_t ground = tiles(kHeroLevelGroundImage);
+    const uint16_t platform = tiles(kHeroLevelPlatformImage);
+    const uint16_t wall = tiles(kHeroLevelWallImage);
+    const uint16_t hero = AddProto(map, kHeroMapType, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
+
+    const float half = float(l.width) / 2;
+    const float wallWidth = 64;
+    AddObject(map, ground, player, -half, l.floorY, float(l.width), 128);
+    AddObject(map, platform, player, l.platformLeft, l.platformY, l.platformRight - l.platformLeft, 24);
+    AddObject(map, wall, player, l.wallLeftX - wallWidth, l.wallTopY, wallWidth, l.floorY - l.wallTopY);
+    AddObject(map, wall, player, l.wallRightX, l.wallTopY, wallWidth, l.floorY - l.wallTopY);
+    AddObject(map, hero, player, l.heroX, l.heroY, 0, 0);
+
+    // Segment flag 1: solid. The one-way platform is drawn left to right so
+    // that it carries from above; the walls face into the level.
+    map.segments.push_back({-half, l.floorY, half, l.floorY, 0, l.floorFlags, 0});
+    map.segments.push_back({l.platformLeft, l.platformY, l.platformRight, l.platformY, 1, 0, 0});
+    map.segments.push_back({l.wallLeftX, l.floorY, l.wallLeftX, l.wallTopY, 2, 1, 0});
+    map.segments.push_back({l.wallRightX, l.wallTopY, l.wallRightX, l.floorY, 3, 1, 0});
+    return map;
+}
+
+}  // namespace MapWriter
