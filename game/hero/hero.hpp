@@ -139,6 +139,9 @@ public:
     bool OnImpact(float amount, cInstance* source, const vec2& impulse, uint8_t flag) override;
     // The hero is always in range.
     bool IsInRange() override;
+    // The shadow, the body in its placement and the wave ring; reads the
+    // hero only.
+    void Draw() override;
     // Back to the spawn point in its starting state.
     void Reset() override;
 
@@ -164,6 +167,8 @@ public:
     bool IsInWater() const;
     bool IsFeetInWater() const;
     bool IsHalfSubmerged() const;
+    // Riding an active jump pad: the body tilts with the pad.
+    bool IsOnJumpad();
     // Applies a hit on the owner of a terrain segment lying on an object edge.
     void HitSegmentOwner(const cContact& contact);
 
@@ -256,4 +261,11 @@ private:
     // A life lost: only reported where deaths are free, else taken.
     void ReportLifeLost();
     cParticleSystem* WorldParticles() const;
+    // The draw's steps: the spawn and win fade colours (top corners first),
+    // the frame about a pivot (false without an image), the shadow under a
+    // foot point and the wave ring.
+    void FadeColors(uint32_t out[4]) const;
+    bool DrawBody(const vec2& pivot, const vec2& topLeft, const uint32_t colors[4]);
+    void DrawShadowFrom(float footX, float footY);
+    void DrawWaveRing();
 };
