@@ -112,4 +112,58 @@ TEST(HeroDraw, TheHeroShowsStandingOnTheFloorAndHigherUpWhileJumping)
     gPass = nullptr;
 }
 
+TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
+{
+    WorldTest::SoftwarePass pass(800, 600);
+    gPass = &pass;
+    {
+        HeroLevel level(MapWriter::HeroLevelLayout{}, TextureLoader);
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        level.Tick(10);
+        const float viewX = 0.0f, viewY = 100.0f;
+        const int feetY = int(hero.y - viewY + 300.0f), centreX = int(hero.x - viewX + 400.0f);
+        auto draw = [&]() {
+            level.harness.MoveView(viewX, viewY);
+            pass.graphics->SetColor(Orvo::Color::Black);
+            pass.graphics->FillRect(0, 0, 800, 600);
+            hero.Draw();
+            return pass.Frame();
+        };
+        auto fur = [&](const std::vector<uint32_t>& frame, int top, int bottom) {
+            return CountFur(frame, 800, centreX - 40, top, centreX + 40, bottom).inside;
+        };
+
+        // Invulnerable: hidden while the blink phase is 0 or above.
+        hero.invulnerableTicks = 50;
+        hero.blinkPhase = 2;
+        EXPECT_EQ(fur(draw(), 0, 600), 0);
+        hero.blinkPhase = -2;
+        EXPECT_GT(fur(draw(), feetY - 64, feetY + 4), 300);
+        hero.invulnerableTicks = 0;
+
+        // The spawn fade at its first tick shows nothing; at its last the
+        // whole cat.
+        hero.spawning = 1;
+        hero.stateTicks = 0;
+        EXPECT_EQ(fur(draw(), 0, 600), 0);
+        hero.stateTicks = 150;
+        EXPECT_GT(fur(draw(), feetY - 64, feetY + 4), 300);
+        hero.spawning = 0;
+
+        // A double jump spins the cat about the middle of its box: turned by
+        // 90 degrees the fur stays around that point.
+        hero.action = HERO_JUMP_DOUBLE;
+        hero.rotation = 90.0f;
+        const std::vector<uint32_t> spun = draw();
+        SaveFrame(spun, 800, 600, "hero_spinning.png");
+        const int middleY = int(hero.y - hero.boxHeight / 2 - viewY + 300.0f);
+        const FurCount around = CountFur(spun, 800, centreX - int(hero.height / 2) - 2, middleY - int(hero.width / 2) - 2,
+                                         centreX + int(hero.height / 2) + 2, middleY + int(hero.width / 2) + 2);
+        EXPECT_GT(around.inside, 300);
+        EXPECT_EQ(around.outside, 0);
+    }
+    gPass = nullptr;
+}
+
 }  // namespace
