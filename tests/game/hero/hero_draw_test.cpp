@@ -134,6 +134,20 @@ TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
             return CountFur(frame, 800, centreX - 40, top, centreX + 40, bottom).inside;
         };
 
+        // Over a grey backdrop the shadow darkens the floor line under the
+        // feet (centred on it) and nothing beside it.
+        {
+            level.harness.MoveView(viewX, viewY);
+            pass.graphics->SetColor(Orvo::Color(200, 200, 200));
+            pass.graphics->FillRect(0, 0, 800, 600);
+            hero.Draw();
+            const std::vector<uint32_t> frame = pass.Frame();
+            const uint32_t under = frame[size_t((feetY + 3) * 800 + centreX)];
+            const uint32_t beside = frame[size_t((feetY + 3) * 800 + centreX + 50)];
+            EXPECT_LT(int(under & 0xFF), 150);
+            EXPECT_EQ(beside & 0xFFFFFF, 0xC8C8C8u);
+        }
+
         // Invulnerable: hidden while the blink phase is 0 or above.
         hero.invulnerableTicks = 50;
         hero.blinkPhase = 2;
