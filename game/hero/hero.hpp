@@ -167,6 +167,11 @@ public:
     bool IsInWater() const;
     bool IsFeetInWater() const;
     bool IsHalfSubmerged() const;
+    // Swimming: the water's mode of the update, air spent and refilled.
+    void EnterWater();
+    void RefillAir();
+    void ConsumeAir();
+    void UpdateSwim();
     // Riding an active jump pad: the body tilts with the pad.
     bool IsOnJumpad();
     // Applies a hit on the owner of a terrain segment lying on an object edge.

@@ -111,7 +111,13 @@ void cHero::Update()
         return;
     CheckTimeLimit();
 
-    UpdateGround();
+    if (swimming) {
+        UpdateSwim();
+    } else {
+        UpdateGround();
+        if (IsHalfSubmerged() && impulseState == 0)
+            EnterWater();
+    }
     UpdateSharedTail();
 }
 

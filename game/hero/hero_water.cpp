@@ -1,0 +1,197 @@
+// The hero in water: swimming in both axes, floating at the surface, air
+// spent and refilled, and the dash of the water attack.
+#include <cmath>
+
+#include "game/hero/hero.hpp"
+#include "game/world/context.hpp"
+#include "game/world/math_helpers.hpp"
+#include "game/world/sound_table.hpp"
+
+namespace {
+
+constexpr float kSurfaceFallY = 90.0f;   // above it the hero falls back in
+constexpr float kSurfaceCalmY = 120.0f;  // above it upward motion dies out
+constexpr float kSwimAcceleration = 0.1f;
+constexpr float kSwimCapX = 2.0f, kSwimCapY = 1.5f;
+constexpr float kSwimDamping = 0.97f;
+constexpr float kSinking = 0.001f;
+constexpr float kBreathCost = 10.0f;
+constexpr float kAttackAirCost = 20.0f;
+constexpr float kAirWarningShare = 0.25f;
+constexpr float kAirRefillShare = 0.33f;
+constexpr uint32_t kWaterAttackTicks = 100;
+constexpr uint32_t kDashTicks = 50;  // the dash is the attack's first 50 ticks
+constexpr float kDashPush = 0.3f;
+constexpr float kDashAnimationSpeed = 0.3f;
+constexpr float kPi = 3.1415927f;
+
+int8_t SignOf(int v)
+{
+    return int8_t(v > 0 ? 1 : v < 0 ? -1 : 0);
+}
+
+}  // namespace
+
+void cHero::EnterWater()
+{
+    airRefilled = 0;
+    waterAttackTimer = 0;
+    swimming = 1;
+    if (cContext* context = Context())
+        context->SetAir(context->maxAir);
+    airRefilled = 1;
+}
+
+void cHero::RefillAir()
+{
+    if (cContext* context = Context())
+        context->SetAir(context->maxAir);
+    airRefilled = 1;
+}
+
+void cHero::ConsumeAir()
+{
+    cContext* context = Context();
+    if (context == nullptr)
+        return;
+    if (context->air < context->maxAir * kAirWarningShare)
+        UpdateAmbientSound(ambientSounds[AMBIENT_AIR_WARNING]);
+    context->SetAir(context->air - kBreathCost);
+    if (context->air < 0.01f) {
+        OnImpact(-1.0f, this, vec2{0, 0}, 1);
+        context->SetAir(context->air + context->maxAir * kAirRefillShare);
+    }
+}
+
+void cHero::UpdateSwim()
+{
+    cContext* context = Context();
+    const uint8_t levelFlags = LevelFlags();
+    const bool surface = (levelFlags & LEVEL_WATER_SURFACE) != 0;
+    if (surface) {
+        wasInWater = inWater;
+        inWater = IsInWater() ? 1 : 0;
+    }
+
+    if (airRefilled)
+        StartLoopSound(airChargeLoop);
+    else if (airChargeLoop.instance != nullptr)
+        StopLoopSound(airChargeLoop);
+    airRefilled = 0;
+
+    if (!inputLocked && horizontal > 0)
+        FaceRight();
+    else if (!inputLocked && horizontal < 0)
+        FaceLeft();
+    else if (!keyboardMode && mouseOffsetX > 0)
+        FaceRight();
+    else if (!keyboardMode && mouseOffsetX < 0)
+        FaceLeft();
+
+    const int8_t h = inputLocked ? 0 : horizontal;
+    AccelerateClamped(velocity.x, float(h) * kSwimAcceleration, kSwimCapX);
+    int8_t v = inputLocked ? 0 : vertical;
+    if (v == 0 && !keyboardMode)
+        v = SignOf(steerY);
+
+    const bool jumpHeld = !inputLocked && jump;
+    if (surface && y < kSurfaceFallY)
+        velocity.y += 0.6f;
+    else if (surface && y <= kSurfaceCalmY && velocity.y <= -0.1f)
+        velocity.y *= 0.4f;
+    else if (surface && jumpHeld)
+        AccelerateClamped(velocity.y, -kSwimAcceleration, kSwimCapY);
+    else
+        AccelerateClamped(velocity.y, float(v) * kSwimAcceleration, kSwimCapY);
+    velocity.y += kSinking;
+
+    const cAnimDesc& swim = animations[HERO_SWIM];
+    const bool nearSurface = surface && y + float(swim.bby) - 1.5f * float(swim.bbys) < 0.0f;
+    if (nearSurface) {
+        if (jumpHeld) {
+            ResetScale();
+            Jump(false);
+            settlePending = 1;
+            swimming = 0;
+            if (context != nullptr)
+                context->SetAir(0);
+            ReleaseHeroLoops();
+            return;
+        }
+        if (action == HERO_SWIM_IDLE)
+            RefillAir();
+        else
+            ConsumeAir();
+    } else {
+        ConsumeAir();
+    }
+
+    velocity.x *= kSwimDamping;
+    velocity.y *= kSwimDamping;
+
+    if (h != 0) {
+        if (action == HERO_SWIM_IDLE) {
+            PlayAction(HERO_SWIM_IDLE_IN, false, true);
+        } else if (action != HERO_SWIM_IDLE_IN || AnimationEnded()) {
+            PlayAction(HERO_SWIM, true);
+            UpdateAmbientSound(ambientSounds[AMBIENT_SWIM]);
+        }
+    } else {
+        if (action == HERO_SWIM) {
+            PlayAction(HERO_SWIM_IDLE_IN, false);
+        } else if (action != HERO_SWIM_IDLE_IN || AnimationEnded()) {
+            if (action != HERO_SWIM_IDLE)
+                settlePending = 1;
+            PlayAction(HERO_SWIM_IDLE, true);
+        }
+    }
+
+    const bool slinkChanged = slink != previousSlink;
+    const bool newJump = jump && !previousJump;
+    if (!inputLocked && (slinkChanged || (!surface && newJump)) && waterAttackTimer <= kDashTicks) {
+        PlaySound("HERO_WATER_ATTACK");
+        waterAttackTimer = kWaterAttackTicks;
+    }
+
+    if (waterAttackTimer > 0) {
+        if (context != nullptr)
+            context->SetAir(context->air - kAttackAirCost);
+        --waterAttackTimer;
+        const float k = float(waterAttackTimer) / float(kWaterAttackTicks);
+        const float s = std::sin(4.0f * kPi * k);
+        const bool idle = action == HERO_SWIM_IDLE || action == HERO_SWIM_IDLE_IN;
+        SetScaleX(idle ? 1.0f - 0.25f * s * k : 1.0f + 0.5f * s * k);
+        SetScaleY(idle ? 1.0f + 0.5f * s * k : 1.0f - 0.25f * s * k);
+    }
+    if (waterAttackTimer > kDashTicks) {
+        SetAnimSpeed(kDashAnimationSpeed);
+        if (h != 0) {
+            velocity.x += float(h) * kDashPush;
+            dashAngle = h > 0 ? 0.0f : 180.0f;
+        } else if (v != 0) {
+            velocity.y += float(v) * kDashPush;
+            dashAngle = v < 0 ? 90.0f : 270.0f;
+        } else if (action == HERO_SWIM) {
+            dashAngle = 270.0f;
+        } else {
+            velocity.y -= kDashPush;
+            dashAngle = 90.0f;
+        }
+    } else {
+        dashAngle = 0.0f;
+        SetAnimSpeed(1.0f);
+    }
+
+    if (action == HERO_SWIM_IDLE)
+        StartLoopSound(waterIdleLoop);
+    else
+        StopLoopSound(waterIdleLoop);
+
+    if (action == HERO_SWIM_IDLE || action == HERO_SWIM_IDLE_IN) {
+        cameraHoldX = 1;
+        cameraLookY = v;
+    } else {
+        cameraLookY = 0;
+    }
+    cameraLookX = facing == 0 ? 1 : -1;
+}
