@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/effects/particle_system.hpp"
 #include "game/hero/hero_controls.hpp"
@@ -172,6 +173,13 @@ public:
     void RefillAir();
     void ConsumeAir();
     void UpdateSwim();
+    // The splash on entering the water, the trail, idle and dash bubbles,
+    // and the tail's choice among them while in water.
+    void WaterSplash();
+    void EmitSwimTrail();
+    void EmitIdleBubbles();
+    void EmitDashBubbles();
+    void UpdateWaterEffects();
     // Riding an active jump pad: the body tilts with the pad.
     bool IsOnJumpad();
     // Applies a hit on the owner of a terrain segment lying on an object edge.
@@ -269,6 +277,10 @@ private:
     // The draw's steps: the spawn and win fade colours (top corners first),
     // the frame about a pivot (false without an image), the shadow under a
     // foot point and the wave ring.
+    // The box in world coordinates, its top cut at the effects' water line
+    // under a surface; false when it lies wholly above that line.
+    bool WaterBox(float& left, float& top, float& right, float& bottom) const;
+    void EmitInBox(std::initializer_list<HeroEmitter> which);
     void FadeColors(uint32_t out[4]) const;
     bool DrawBody(const vec2& pivot, const vec2& topLeft, const uint32_t colors[4]);
     void DrawShadowFrom(float footX, float footY);

@@ -417,6 +417,7 @@ void cHero::UpdateSharedTail()
         rotation += facing == 1 ? 8.0f : -8.0f;
     else
         rotation = 0.0f;
+    UpdateWaterEffects();
     if (kickCooldown > 0)
         --kickCooldown;
 }

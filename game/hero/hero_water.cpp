@@ -1,7 +1,10 @@
 // The hero in water: swimming in both axes, floating at the surface, air
 // spent and refilled, and the dash of the water attack.
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
+#include "game/effects/builtin_presets.hpp"
 #include "game/hero/hero.hpp"
 #include "game/world/context.hpp"
 #include "game/world/math_helpers.hpp"
@@ -194,4 +197,104 @@ void cHero::UpdateSwim()
         cameraLookY = 0;
     }
     cameraLookX = facing == 0 ? 1 : -1;
+}
+
+// ---- water effects
+
+namespace {
+
+constexpr float kEffectWaterLine = 32.0f;
+
+}  // namespace
+
+void cHero::WaterSplash()
+{
+    cParticleSystem* system = WorldParticles();
+    if (system != nullptr) {
+        cEmitterArea line;
+        line.kind = kAreaSegment;
+        line.x = x + boxX;
+        line.y = kEffectWaterLine;
+        line.dx = boxWidth;
+        line.dy = 0.0f;
+        cEmitterArea spray;
+        spray.SetRing(0.0f, -3.0f, 0.0f, 1.5f, 1.0f, 1.0f);
+        const struct {
+            int preset;
+            float rate;
+        } drops[] = {{2, 40.0f}, {3, 50.0f}};
+        for (const auto& drop : drops)
+            if (cParticleEmitter* emitter = system->FindFreeEmitter())
+                emitter->Start(200, line, spray, drop.rate, gBuiltinParticlePresets[drop.preset], 500, 300, 0);
+    }
+    PlaySound("HERO_WATER_DROP");
+}
+
+bool cHero::WaterBox(float& left, float& top, float& right, float& bottom) const
+{
+    left = x + boxX;
+    top = y + boxY;
+    right = left + boxWidth;
+    bottom = top + boxHeight;
+    if (LevelFlags() & LEVEL_WATER_SURFACE) {
+        if (bottom < kEffectWaterLine)
+            return false;
+        top = std::max(top, kEffectWaterLine);
+    }
+    return true;
+}
+
+void cHero::EmitInBox(std::initializer_list<HeroEmitter> which)
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+    if (!WaterBox(left, top, right, bottom))
+        return;
+    for (HeroEmitter e : which) {
+        cParticleEmitter& emitter = emitters[e];
+        if (emitter.system == nullptr)
+            continue;
+        emitter.positionArea.SetRect(left, top, right, bottom);
+        emitter.Update();
+    }
+}
+
+void cHero::EmitSwimTrail()
+{
+    if (waterAttackTimer > kDashTicks)
+        EmitInBox({EMITTER_DASH_BUBBLES_1, EMITTER_DASH_BUBBLES_2, EMITTER_DASH_BUBBLES_3});
+    else
+        EmitInBox({EMITTER_SWIM_TRAIL_1, EMITTER_SWIM_TRAIL_2});
+}
+
+void cHero::EmitDashBubbles()
+{
+    EmitInBox({EMITTER_DASH_BUBBLES_1, EMITTER_DASH_BUBBLES_2, EMITTER_DASH_BUBBLES_3});
+}
+
+void cHero::EmitIdleBubbles()
+{
+    const float top = y + boxY;
+    if ((LevelFlags() & LEVEL_WATER_SURFACE) && top < kEffectWaterLine)
+        return;
+    for (HeroEmitter e : {EMITTER_IDLE_BUBBLES_1, EMITTER_IDLE_BUBBLES_2}) {
+        cParticleEmitter& emitter = emitters[e];
+        if (emitter.system == nullptr)
+            continue;
+        emitter.positionArea.SetRing(x + boxX + boxWidth / 2, top, 0.0f, 2.0f, 1.0f, 1.0f);
+        emitter.Update();
+    }
+}
+
+void cHero::UpdateWaterEffects()
+{
+    if (!IsInWater())
+        return;
+    if (waterAttackTimer > kDashTicks)
+        EmitDashBubbles();
+    else if (std::fabs(velocity.x) > 0.1f)
+        EmitSwimTrail();
+    else
+        EmitIdleBubbles();
+    if (!wasInWater)
+        WaterSplash();
 }

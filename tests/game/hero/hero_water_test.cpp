@@ -2,6 +2,7 @@
 // start again.
 #include <gtest/gtest.h>
 
+#include "game/effects/particle_system.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 
 using HeroTest::HeroLevel;
@@ -77,6 +78,35 @@ TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
     EXPECT_EQ(hero.swimming, 0);
     EXPECT_FLOAT_EQ(level.harness.context.air, 0.0f);
     EXPECT_LT(hero.velocity.y, 0.0f);
+}
+
+// Emitters of the world's particle system running from the effects'
+// water line.
+int SplashEmitters(cWorld& world)
+{
+    auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+    int n = 0;
+    for (int32_t i = 0; system != nullptr && i < system->emitterCount; ++i)
+        n += system->emitters[i].IsActive() && system->emitters[i].positionArea.y == 32.0f;
+    return n;
+}
+
+TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.harness.context.maxAir = 40000.0f;
+    level.SkipSpawn();
+    level.Tick(5);
+    ASSERT_EQ(hero.swimming, 0);
+    // The water rises over the standing hero.
+    level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    level.Tick();
+    EXPECT_EQ(hero.swimming, 1);
+    EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
+    EXPECT_EQ(SplashEmitters(level.harness.World()), 2);
+    level.Tick(30);  // 300 ms: the splash is over and none follows
+    EXPECT_EQ(SplashEmitters(level.harness.World()), 0);
 }
 
 }  // namespace
