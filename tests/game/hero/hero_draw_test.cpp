@@ -180,4 +180,40 @@ TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
     gPass = nullptr;
 }
 
+TEST(HeroDraw, TheSwimmingHeroShowsWithItsWaveRing)
+{
+    WorldTest::SoftwarePass pass(800, 600);
+    gPass = &pass;
+    {
+        HeroLevel level(MapWriter::HeroLevelLayout{}, TextureLoader);
+        cHero& hero = *level.hero;
+        level.harness.context.maxAir = 40000.0f;
+        level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
+        hero.Reset();
+        level.SkipSpawn();
+        level.Tick(5);
+        ASSERT_EQ(hero.swimming, 1);
+        level.Press(CONTROL_SLINK_KEY);
+        level.Tick(3);
+        ASSERT_GT(hero.waterAttackTimer, 90u);
+        const float viewX = hero.x, viewY = hero.y;
+        level.harness.MoveView(viewX, viewY);
+        DrawWorld(0, 0, &level.harness.World());
+        const std::vector<uint32_t> frame = pass.Frame();
+        SaveFrame(frame, 800, 600, "hero_swimming.png");
+        const int feetY = int(hero.y - viewY + 300.0f), centreX = int(hero.x - viewX + 400.0f);
+        EXPECT_GT(CountFur(frame, 800, centreX - 40, feetY - 70, centreX + 40, feetY + 10).inside, 200);
+        // The ring is drawn additively in blue-white about the box centre:
+        // bright bluish pixels around the cat.
+        int ring = 0;
+        for (int y = feetY - 90; y < feetY + 30; ++y)
+            for (int x = centreX - 80; x < centreX + 80; ++x) {
+                const uint32_t p = frame[size_t(y * 800 + x)];
+                ring += (p & 0xFF) > 150 && (p & 0xFF) >= (p >> 16 & 0xFF) && !IsFur(p);
+            }
+        EXPECT_GT(ring, 50);
+    }
+    gPass = nullptr;
+}
+
 }  // namespace
