@@ -11,6 +11,8 @@
 #include "framework/sound/music_interface.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "game/effects/builtin_presets.hpp"
+#include "game/effects/particle_system.hpp"
+#include "game/objects/level_objects.hpp"
 #include "game/profile/highscores.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_menu.hpp"
@@ -183,6 +185,10 @@ void GameApp::Init()
         ShowResourceError(true);
         return;
     }
+
+    // The map factory makes the level objects, and every world its particles.
+    InstallLevelObjects();
+    InstallWorldParticles();
 
     const int first = gTestMapName.empty() ? SCREEN_SPLASH : SCREEN_LOADING;
     fade->state = FADE_CLEARING;

@@ -1,8 +1,10 @@
 #include "game/screens/loading_menu.hpp"
 
-#include "framework/base/debug_printf.hpp"
+#include "framework/widgets/widget_manager.hpp"
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
+#include "game/screens/pending_level.hpp"
+#include "game/screens/play_screen.hpp"
 #include "game/ui/object_bar.hpp"
 
 namespace Orvo {
@@ -51,11 +53,26 @@ void CLoadingMenuGame::OnButton(std::string name)
 
 void CLoadingMenuGame::Continue()
 {
-    // Test-map mode goes straight into the play screen once it exists; until
-    // then the test map is announced and the menu follows.
-    if (!gTestMapName.empty())
-        OutputDebugPrintf("%s: the play screen is not built, going to the main menu\n", gTestMapName.c_str());
-    RequestScreenChange(SCREEN_LOADING, SCREEN_MAIN_MENU);
+    if (gTestMapName.empty()) {
+        RequestScreenChange(SCREEN_LOADING, SCREEN_MAIN_MENU);
+        return;
+    }
+    // Test-map mode goes straight into the play screen on the test map.
+    gPendingMapFile = gTestMapName;
+    gPendingBonusLevel = gPendingLastOfMap = gPendingLastOfStage = 0;
+    auto* play = new cGame("mnGame", gPendingLastOfMap, gPendingLastOfStage, gPendingMapFile, gPendingBonusLevel);
+    if (gGameApp != nullptr) {
+        // A play screen left from before goes first.
+        if (CBaseMenu* old = gGameApp->screens[SCREEN_PLAY]) {
+            gGameApp->widgetManager->RemoveWidget(old);
+            gGameApp->screens[SCREEN_PLAY] = nullptr;
+            delete old;
+        }
+        gGameApp->screens[SCREEN_PLAY] = play;
+        play->Resize(0, 0, mWidth, mHeight);
+        gGameApp->widgetManager->AddWidget(play);
+    }
+    RequestScreenChange(SCREEN_LOADING, SCREEN_PLAY);
 }
 
 }  // namespace Orvo

@@ -6,6 +6,7 @@
 #include "game/screens/game_app.hpp"
 #include "game/screens/game_over.hpp"
 #include "game/screens/intro_splash.hpp"
+#include "game/screens/load_level.hpp"
 #include "game/screens/loading_menu.hpp"
 #include "game/screens/main_menu.hpp"
 #include "game/screens/shop_menu.hpp"
@@ -36,13 +37,15 @@ CBaseMenu* CreateScreen(int id, int from)
         return new CMainMenu(tree);
     case SCREEN_GAME_OVER:
         return new CGameOver(tree);
+    case SCREEN_LOAD_LEVEL:
+        return new CLoadLevel(tree);
     case SCREEN_SHOP:
         return new CShopMenu(tree, from != SCREEN_MAIN_MENU);
     case SCREEN_PLAY:
         OutputDebugPrintf("the play screen must be built before the change to it\n");
         return nullptr;
     default:
-        // The story, win, world map and level loading screens are not
+        // The story, win and world map screens are not
         // built yet: an empty screen of their tree stands in.
         OutputDebugPrintf("screen %d (%s) is not built yet\n", id, tree);
         return new CBaseMenu(tree);

@@ -206,13 +206,13 @@ void cContext::CountCollectibles()
 
 // --- Loading and updating a level ------------------------------------------
 
-void cContext::LoadLevel(const char* mapPath)
+bool cContext::LoadLevel(const char* mapPath, std::string* error)
 {
     if (world == nullptr)
         world = new cWorld(this);
     // A map that does not load leaves the world without objects: no hero,
     // nothing counted, the camera at (0, 0).
-    LoadMap(world, mapPath != nullptr ? mapPath : "");
+    const bool loaded = LoadMap(world, mapPath != nullptr ? mapPath : "", error);
     hero = FindHero(world);
     Reset();
     rainIndex = 0;
@@ -232,6 +232,7 @@ void cContext::LoadLevel(const char* mapPath)
     CountCollectibles();
     EnableAllObjects(world);
     InitCamera(HeroCameraPoint(), this, &camera);
+    return loaded;
 }
 
 void cContext::UpdateLevel()

@@ -83,8 +83,10 @@ public:
     // new empty world, re-reads the bonus kinds and clears the counters.
     void ResetLevel();
     // Loads the map into the world, finds the hero, resets, counts the
-    // coins and collectibles and starts the camera on the hero.
-    void LoadLevel(const char* mapPath);
+    // coins and collectibles and starts the camera on the hero. False, with
+    // the reader's error in *error, when the map did not load (the level is
+    // then empty).
+    bool LoadLevel(const char* mapPath, std::string* error = nullptr);
     // One tick: camera and view, coin rain, the world update.
     void UpdateLevel();
     // The level statistics: secrets, coin score, lucky stars, enemies and

@@ -122,12 +122,16 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     DrawWorld(0, 0, &world);
     harness.Tick(1);
 
-    // The decor objects by type, each made by the factory as its class.
+    // The decor objects by type, each made by the factory as its class
+    // (the level's hero and coins are not decor).
     std::map<int16_t, cInstance*> decor;
     for (uint32_t i = 0; i < world.objectList.count; ++i) {
         cInstance* object = world.objectList.At<cInstance>(i);
-        if (object != nullptr && object->proto != nullptr && object->proto->type != kTypePlain)
-            decor[object->proto->type] = object;
+        if (object == nullptr || object->proto == nullptr)
+            continue;
+        const int16_t type = object->proto->type;
+        if (type != kTypePlain && type != kTypeHero && type != kTypeStaticCoin)
+            decor[type] = object;
     }
     ASSERT_EQ(decor.size(), 11u);
     EXPECT_NE(dynamic_cast<cCloud*>(decor[kTypeCloud]), nullptr);

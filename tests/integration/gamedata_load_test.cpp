@@ -225,6 +225,8 @@ TEST(SampleData, TheFirstLevelLoadsWithItsLayersSpritesAndTerrain)
     EXPECT_EQ(world.layers.count, 3u);
     EXPECT_NE(FindPlayerLayer(&world), nullptr);
     EXPECT_EQ(world.plainCount, 120u);
-    EXPECT_EQ(world.objectList.count, 131u);  // the sprites and eleven decor objects
+    // The sprites, the hero, six coins and eleven decor objects.
+    EXPECT_EQ(world.objectList.count, 138u);
+    EXPECT_NE(FindHero(&world), nullptr);
     EXPECT_EQ(world.collisionGrid.segments.size(), 41u);
 }

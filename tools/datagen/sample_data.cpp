@@ -13,6 +13,7 @@
 #include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/hero_data.hpp"
 #include "tools/datagen/front_end_data.hpp"
+#include "tools/datagen/play_screen_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
@@ -395,6 +396,7 @@ bool AddUiDatabase(GeneratorContext& ctx)
     writer.AddTree(std::move(screen));
     AddFrontEndScreens(ctx, writer);
     AddDialogTrees(ctx, writer);
+    AddPlayScreenData(ctx, writer);
     if (!AddUiEffectsAndShop(ctx, writer))
         return false;
 
@@ -411,6 +413,13 @@ bool AddSampleLevels(GeneratorContext& ctx)
     options.sprites = 120;
     options.segments = 40;
     MapWriter::Map level = MapWriter::MakeSampleLevel(options);
+    // The hero stands on the floor at the start, with a row of coins ahead.
+    const int32_t player = 1;
+    const uint16_t hero = MapWriter::AddProto(level, 1001);
+    MapWriter::AddObject(level, hero, player, -1800.0f, options.floorY - 64.0f, 48, 64);
+    const uint16_t coin = MapWriter::AddProto(level, 1103);
+    for (int i = 0; i < 6; ++i)
+        MapWriter::AddObject(level, coin, player, -1600.0f + 80.0f * float(i), options.floorY - 60.0f, 32, 32);
     if (!AddDecorObjects(ctx, level))
         return false;
     ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));

@@ -8,6 +8,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "game/profile/player_profile.hpp"
+#include "platform/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/run_program.hpp"
 
@@ -93,6 +94,77 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
         ExpectNear(PixelOf(*menu, 320, 500), {230, 150, 40}, 6, "hovered button");
         ExpectNear(PixelOf(*menu, 20, 20), {30, 40, 110}, 6, "sky");
     }
+}
+
+
+// Pixels in the rectangle that differ from the same rectangle of another
+// frame.
+int ChangedPixels(const ImageLib::Image& a, const ImageLib::Image& b, int x0, int y0, int x1, int y1)
+{
+    int changed = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            changed += a.mBits[y * a.mWidth + x] != b.mBits[y * b.mWidth + x] ? 1 : 0;
+    return changed;
+}
+
+// Bright pixels (text) in the rectangle.
+int BrightPixels(const ImageLib::Image& image, int x0, int y0, int x1, int y1)
+{
+    int bright = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = PixelOf(image, x, y);
+            bright += p.r > 200 && p.g > 200 && p.b > 200 ? 1 : 0;
+        }
+    return bright;
+}
+
+TEST(GameProgram, TestMapModeLoadsTheTestMapIntoThePlayScreenWithItsHud)
+{
+    ScreensTest::DataFolder folder;
+    gOptionFullScreen = 0;
+    ASSERT_TRUE(AddProfile("Tester"));
+    ScreensTest::DataFolder::ForgetProfiles();
+    // "test.map" in the working folder switches the game into test-map mode.
+    std::vector<uint8_t> bytes;
+    for (const char* ext : {".map", ".wrf"}) {
+        ASSERT_TRUE(Platform::ReadWholeFile(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-1" + ext, bytes));
+        folder.dir.Write(std::string("test") + ext, std::string(bytes.begin(), bytes.end()));
+    }
+    folder.dir.Write("script.txt",
+                     "0 wait-loading\n"
+                     "100 click 400 482\n"
+                     "300 char quhopstar\n"
+                     "380 key 27\n");
+    const std::string command =
+        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
+        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM +
+        " --virtual-clock --input-script=script.txt --screenshot-at=290:play.png --screenshot-at=360:won.png"
+        " --screenshot-at=440:menu.png --quit-after=450";
+    const TestSupport::RunResult run = TestSupport::RunProgram(command);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("did not load"), std::string::npos) << run.output;
+    auto play = Shot(folder, "play.png");
+    auto won = Shot(folder, "won.png");
+    auto menu = Shot(folder, "menu.png");
+    if (play == nullptr || won == nullptr || menu == nullptr)
+        return;
+    // Four whole hearts of health 4, and no fifth.
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(PixelOf(*play, 310 + 24 * i, 21), {220, 30, 50}, 6, "heart " + std::to_string(i));
+    EXPECT_NE(PixelOf(*play, 310 + 24 * 4, 21).r, 220);
+    // The score, the lives and the level number are written beside their icons.
+    EXPECT_GT(BrightPixels(*play, 48, 10, 160, 34), 20) << "score";
+    EXPECT_GT(BrightPixels(*play, 48, 46, 120, 70), 10) << "lives";
+    EXPECT_GT(BrightPixels(*play, 690, 10, 742, 34), 10) << "level";
+    ExpectNear(PixelOf(*play, 26, 24), {240, 192, 48}, 6, "score icon");
+    // The level-up code shows its banners in the middle of the screen and
+    // leaves the HUD as it was.
+    EXPECT_GT(ChangedPixels(*play, *won, 200, 240, 600, 330), 100);
+    EXPECT_EQ(ChangedPixels(*play, *won, 0, 0, 800, 80), 0);
+    // Escape opens the game menu over the play.
+    EXPECT_GT(ChangedPixels(*won, *menu, 260, 140, 540, 240), 1000);
 }
 
 }  // namespace

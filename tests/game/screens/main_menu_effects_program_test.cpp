@@ -36,8 +36,9 @@ std::unique_ptr<ImageLib::Image> Frame(const ScreensTest::DataFolder& folder, co
 {
     std::unique_ptr<ImageLib::Image> image(ImageLib::ReadPNGFile(folder.dir.File(file)));
     EXPECT_NE(image, nullptr) << file;
-    if (image != nullptr)
+    if (image != nullptr) {
         EXPECT_EQ(image->mWidth, kWidth);
+    }
     return image;
 }
 

@@ -127,8 +127,9 @@ TEST(UiFishHorde, SquadTwoFollowsSquadOneForAWhileAndSquadOneNeverFollows)
         if (two.followIndex == 1) {
             squadTwoFollowed = true;
             // The followed target is taken from the update after the switch.
-            if (++followLength > 1)
+            if (++followLength > 1) {
                 EXPECT_EQ(two.target, horde.squads[1].target);
+            }
             longestFollow = std::max(longestFollow, followLength);
         } else {
             EXPECT_EQ(two.target, &two.ownTarget);
@@ -268,8 +269,9 @@ TEST(UiFishArea, ZeroHeightKeepsFishOnItsLineAndBadCountsGiveNone)
     for (int i = 0; i < 300; ++i) {
         flat->Update(0);
         for (const AreaFish& fish : flat->fish) {
-            if (fish.alive)
+            if (fish.alive) {
                 EXPECT_EQ(fish.y, 250.0f);
+            }
         }
     }
     EXPECT_TRUE(MakeSprite<cFishArea>(0, 0, 800, 100, image.get(), {{"_intNumFish", "-3"}})->fish.empty());

@@ -1,0 +1,925 @@
+#include "game/screens/play_screen.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "framework/base/debug_printf.hpp"
+#include "framework/graphics/font.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "framework/fonts/image_font.hpp"
+#include "framework/graphics/image.hpp"
+#include "game/effects/flying_pickups.hpp"
+#include "game/objects/static_coin.hpp"
+#include "game/screens/fade.hpp"
+#include "game/screens/game_app.hpp"
+#include "game/screens/game_dialogs.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "game/ui/obj_button.hpp"
+#include "game/ui/text.hpp"
+#include "game/world/image_cache.hpp"
+#include "game/world/ini_reader.hpp"
+#include "game/world/map_file.hpp"
+#include "game/world/res_ids.hpp"
+#include "game/world/sound_table.hpp"
+#include "game/world/world.hpp"
+
+namespace Orvo {
+
+const char* const kTypedCodes[] = {"qumix",    "qubrem",   "quhopstar", "qumelod1", "qumelod2",
+                                   "qumelod3", "qumelod4", "qumelod5",  "qufree"};
+const int kTypedCodeCount = int(sizeof(kTypedCodes) / sizeof(kTypedCodes[0]));
+
+namespace {
+
+constexpr const char* kHudFile = "DATA\\game_menu.ini";
+constexpr int kTickMs = 10;
+constexpr int kKeyEscape = 27;
+constexpr int kGameMenuDialogId = 107;
+constexpr int16_t kTypeStaticCoinId = 1103;
+constexpr int16_t kTypeDynamicCoinId = 1118;
+constexpr int kPowerUpKinds[POWER_COUNT] = {14, 15, 16, 17};
+constexpr int kPowerUpTimes[POWER_COUNT] = {10000, 10000, 15000, 15000};
+// Hero control slots driven by the seven profile keys, in profile order.
+constexpr int kKeySlots[kKeyBindingCount] = {0, 1, 2, 3, 4, 6, 8};
+constexpr int kSlotMouseLeft = 5;
+constexpr int kSlotMouseRight = 7;
+// The longest typed code; the buffer keeps no more than this.
+constexpr size_t kTypedCodeMax = 9;
+
+// The banners of each event: key, font, anchor and hold of up to three
+// lines.
+struct BannerSpec {
+    const char* key;
+    const char* font;
+    int x, y, hold;
+};
+enum BannerEvent { BANNER_LIFE_LOST, BANNER_TIME_OUT, BANNER_ITEMS, BANNER_GAME_OVER, BANNER_LEVEL_UP, BANNER_GAME_WON, BANNER_SECRET };
+const BannerSpec kBanners[][3] = {
+    {{"lost_life", "FONT_STAGE", 400, 280, -1}, {"try_again", "FONT_GENERAL", 400, 320, -1}, {}},
+    {{"game_timeout", "FONT_STAGE", 400, 280, -1}, {"try_again", "FONT_GENERAL", 400, 320, -1}, {}},
+    {{"game_item_gather0", "FONT_STAGE", 400, 260, -1},
+     {"game_item_gather1", "FONT_STAGE", 400, 320, -1},
+     {"try_again", "FONT_GENERAL", 400, 380, -1}},
+    {{"game_over", "FONT_STAGE", 400, 280, 5000}, {"try_again", "FONT_GENERAL", 400, 320, 5000}, {}},
+    {{"level_up", "FONT_STAGE", 400, 280, 5000}, {"try_again", "FONT_GENERAL", 400, 320, 5000}, {}},
+    {{"game_win", "FONT_STAGE", 400, 280, 5000}, {"try_again", "FONT_GENERAL", 400, 320, 5000}, {}},
+    {{"secret1", "FONT_STAGE", 400, 450, 1300}, {"secret2", "FONT_STAGE", 400, 500, 1500}, {}},
+};
+
+cGame* gCurrentPlayScreen = nullptr;
+
+bool TestMapMode() { return !gTestMapName.empty(); }
+
+std::string IniText(const std::string& file, const char* section, const char* key)
+{
+    char text[260] = {};
+    // The reader writes max + 1 bytes.
+    if (!IniGetString(file, section, key, text, int(sizeof text) - 1))
+        return {};
+    return text;
+}
+
+Image* IniImage(const std::string& file, const char* section, const char* key)
+{
+    const std::string name = IniText(file, section, key);
+    return name.empty() ? nullptr : GetDtmImage(name);
+}
+
+Font* IniFont(const std::string& file, const char* section, const char* key)
+{
+    return FontByResourceName(IniText(file, section, key), nullptr);
+}
+
+void DrawLeft(Graphics* g, Font* font, const std::string& text, int x, int y)
+{
+    if (font == nullptr)
+        return;
+    g->SetFont(font);
+    g->DrawString(text, x, y);
+}
+
+void DrawRight(Graphics* g, Font* font, const std::string& text, int x, int y)
+{
+    if (font == nullptr)
+        return;
+    g->SetFont(font);
+    g->DrawString(text, x - font->TextWidth(text), y);
+}
+
+void DrawImageAt(Graphics* g, Image* image, int x, int y)
+{
+    if (image != nullptr)
+        g->DrawImage(image, x, y);
+}
+
+int16_t TypeOfObject(const cInstance* object) { return object->proto != nullptr ? object->proto->type : int16_t(-1); }
+
+}  // namespace
+
+cGame* GetPlayScreen() { return gCurrentPlayScreen; }
+
+int CountLevelStars(uint32_t mask) { return std::popcount(mask & ((1u << kMaxLuckyStars) - 1u)); }
+
+void ReadHudLayout(const std::string& iniPath, HudLayout& h, BonusLayout& b)
+{
+    auto num = [&](const char* section, const char* key) {
+        const std::string text = IniText(iniPath, section, key);
+        return text.empty() ? 0 : std::atoi(text.c_str());
+    };
+    const std::string& f = iniPath;
+    h.conditionTextX = num("condition", "text_x");
+    h.conditionTextY = num("condition", "text_y");
+    h.timeTextX = num("condition", "time_x");
+    h.timeTextY = num("condition", "time_y");
+    h.itemTextX = num("condition", "item_x");
+    h.itemTextY = num("condition", "item_y");
+    h.conditionFont = IniFont(f, "condition", "text_font");
+    h.timePlateX = num("condition", "time_plate_x");
+    h.timePlateY = num("condition", "time_plate_y");
+    h.itemPlateX = num("condition", "item_plate_x");
+    h.itemPlateY = num("condition", "item_plate_y");
+    h.plateX = float(num("condition", "plate_x"));
+    h.plateY = float(num("condition", "plate_y"));
+    h.timePlate = IniImage(f, "condition", "time_plate");
+    h.itemPlate = IniImage(f, "condition", "item_plate");
+    h.starPlateX = num("star", "plate_x");
+    h.starPlateY = num("star", "plate_y");
+    h.starPlate = IniImage(f, "star", "plate");
+    h.starFont = IniFont(f, "star", "font");
+    h.starTextX = num("star", "text_x");
+    h.starTextY = num("star", "text_y");
+    h.lifeIconX = num("life", "icon_x");
+    h.lifeIconY = num("life", "icon_y");
+    h.lifeIcon = IniImage(f, "life", "icon_image");
+    h.lifeTextX = num("life", "text_x");
+    h.lifeTextY = num("life", "text_y");
+    h.lifeFont = IniFont(f, "life", "text_font");
+    h.scoreIconX = num("scores", "icon_x");
+    h.scoreIconY = num("scores", "icon_y");
+    h.scoreIcon = IniImage(f, "scores", "icon_image");
+    h.scoreTextX = num("scores", "text_x");
+    h.scoreTextY = num("scores", "text_y");
+    h.scoreFont = IniFont(f, "scores", "text_font");
+    h.heartX = num("hit", "x");
+    h.heartY = num("hit", "y");
+    h.heartSpace = num("hit", "space");
+    h.heart = IniImage(f, "hit", "image");
+    h.levelIconX = num("level", "icon_x");
+    h.levelIconY = num("level", "icon_y");
+    h.levelIcon = IniImage(f, "level", "icon_image");
+    h.levelTextX = num("level", "text_x");
+    h.levelTextY = num("level", "text_y");
+    h.levelFont = IniFont(f, "level", "text_font");
+    h.oxygenBarX = num("oxygen", "bar_x");
+    h.oxygenBarY = num("oxygen", "bar_y");
+    h.oxygenBar = IniImage(f, "oxygen", "bar_image");
+    h.oxygenBackX = num("oxygen", "back_x");
+    h.oxygenBackY = num("oxygen", "back_y");
+    h.oxygenBack = IniImage(f, "oxygen", "back_image");
+    b.x = num("bonus", "x");
+    b.y = num("bonus", "y");
+    b.step = num("bonus", "step");
+    b.plateX = num("bonus", "plate_x");
+    b.plateY = num("bonus", "plate_y");
+    b.plateImage = IniImage(f, "bonus", "plate_image");
+    b.fontX = num("bonus", "font_x");
+    b.fontY = num("bonus", "font_y");
+    b.font = IniFont(f, "bonus", "font");
+    b.iconX = num("bonus", "icon_x");
+    b.iconY = num("bonus", "icon_y");
+    b.iconSizeX = num("bonus", "icon_sx");
+    b.iconSizeY = num("bonus", "icon_sy");
+}
+
+// --- construction -----------------------------------------------------------
+
+cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfStageFlag, const std::string& mapFile,
+             uint8_t bonus)
+    : CBaseMenu(uiName), lastOfMap(lastOfMapFlag), lastOfStage(lastOfStageFlag), bonusLevel(bonus)
+{
+    for (int i = 0; i < POWER_COUNT; ++i)
+        powerUps[i].bonusKind = kPowerUpKinds[i];
+    // The temporary profile of a test-map run without players: the
+    // defaults, never added to the list, so never saved.
+    std::copy(std::begin(kDefaultKeys), std::end(kDefaultKeys), mTemporaryProfile.keys);
+    mTemporaryProfile.lives = 3;
+
+    ReportLoadProgress(0);
+    menuButton = FindObject("btnMenu");
+    menuSprite = FindObject("sprMenu");
+    skipButton = FindObject("btnSkip");
+    // The level's story joins here with the story dialogue; until then every
+    // level starts without one.
+    if (skipButton != nullptr)
+        skipButton->SetVisible(false);
+    hudShown = 1;
+
+    PlayerProfile& profile = Profile();
+    if (profile.currentStage == 0 && profile.currentLevel == 0) {
+        profile.score = 0;
+        profile.lives = 3;
+    }
+    gGamePaused = 0;
+    ResetLevel();
+    stage = uint8_t(profile.currentStage);
+    livesKept = bonusLevel;
+
+    ReportLoadProgress(0);
+    gImageCacheGeneration += 1;
+    if (gImageCache != nullptr)
+        gImageCache->levelTag = gImageCacheGeneration;
+    loadFailed = !LoadLevel(mapFile.c_str(), &loadError);
+    if (gImageCache != nullptr)
+        gImageCache->levelTag = 0;
+    PurgeOtherLevelImages();
+    if (loadFailed)
+        OutputDebugPrintf("the level %s did not load: %s\n", mapFile.c_str(), loadError.c_str());
+
+    flyingPickups = new cFlyingPickups();
+    score = 0;
+    lives = TestMapMode() ? 3 : profile.lives;
+    // A bonus level keeps its lives (a death costs none).
+    ApplyStarMasks();
+    ReportLoadProgress(90);
+    if (bonusLevel != 0)
+        PlayMusicTrack(6);
+    else
+        PlayRandomTheme();
+    for (LetterText& line : banners)
+        ResetLetterText(line);
+    ReadHudLayout(kHudFile, hud, bonusLayout);
+    activePowerUpCount = 0;
+    if (hero != nullptr) {
+        ForwardInputToHero(pointerX, pointerY, 0);
+        UpdateLevel();
+    }
+    pointerX = pointerY = 0;
+    inputHeld = continueRequested = 0;
+    endState = END_NONE;
+    resultsCommitted = 0;
+    oxygenFade = 0;
+    ReportLoadProgress(100);
+    gCurrentPlayScreen = this;
+    gPlayScreen = this;
+}
+
+cGame::~cGame()
+{
+    if (gCurrentPlayScreen == this)
+        gCurrentPlayScreen = nullptr;
+    if (gPlayScreen == this)
+        gPlayScreen = nullptr;
+    delete flyingPickups;
+    flyingPickups = nullptr;
+    // The world goes with the context part; the level's images after it.
+}
+
+PlayerProfile& cGame::Profile() { return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile; }
+
+uint32_t& cGame::CurrentStarMask()
+{
+    PlayerProfile& p = Profile();
+    const uint32_t s = std::min<uint32_t>(p.currentStage, kStageCount - 1);
+    const uint32_t l = std::min<uint32_t>(p.currentLevel, kLevelsPerStage - 1);
+    return p.levels[s][l].starMask;
+}
+
+int cGame::TimeLimitSeconds() const
+{
+    if (world == nullptr)
+        return 0;
+    return world->settings[SETTING_TIME_LIMIT] | (world->settings[SETTING_TIME_LIMIT + 1] << 8);
+}
+
+// --- results ----------------------------------------------------------------
+
+void cGame::ApplyStarMasks()
+{
+    const uint32_t mask = CurrentStarMask();
+    // Stars numbered outside the mask cannot be recorded: they are refused.
+    if (world != nullptr) {
+        for (uint32_t i = 0; i < world->objectList.count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(world->objectList.At<cInstance>(i));
+            if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber >= kMaxLuckyStars) {
+                OutputDebugPrintf("lucky star number %d is outside 0-%d: it is left out of the level\n",
+                                  int(coin->orderNumber), kMaxLuckyStars - 1);
+                coin->flags &= uint16_t(~INSTANCE_ENABLED);
+            }
+        }
+    }
+    if (bonusLevel != 0) {
+        // The earlier stars leave the total only with the new results.
+        bonusStarsToReturn = CountLevelStars(mask);
+        return;
+    }
+    starsTakenBefore = CountLevelStars(mask);
+    if (world == nullptr)
+        return;
+    for (int bit = 0; bit < kMaxLuckyStars; ++bit) {
+        if ((mask & (1u << bit)) == 0)
+            continue;
+        for (uint32_t i = 0; i < world->objectList.count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(world->objectList.At<cInstance>(i));
+            if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber == bit) {
+                coin->flags &= uint16_t(~INSTANCE_ENABLED);
+                break;
+            }
+        }
+    }
+}
+
+void cGame::CommitLevelResults()
+{
+    if (resultsCommitted != 0)
+        return;
+    PlayerProfile& p = Profile();
+    p.score += uint32_t(score);
+    score = 0;
+    p.lives = lives;
+    const int64_t stars = int64_t(p.stars) + luckyStarsTaken;
+    p.stars = int32_t(std::clamp<int64_t>(stars, 0, INT32_MAX));
+    resultsCommitted = 1;
+}
+
+void cGame::ShowLevelResults()
+{
+    CommitLevelResults();
+    // The results dialog joins here; it offers the replay, the next level,
+    // the shop and the world map.
+    OutputDebugPrintf("level results: stars %d of %d, enemies %d of %d, secrets %d of %d, %u s\n",
+                      starsTakenBefore + luckyStarsTaken, luckyStarsTotal, enemiesDefeated, enemiesTotal, secretsFound,
+                      secretsTotal, playTimeMs / 1000u);
+}
+
+int cGame::BonusStarAward() const
+{
+    const int limit = (endState == END_LIFE_LOST || endState == END_TIME_OUT) ? 20 : 30;
+    const int64_t s = score, t = coinScoreTotal;
+    if (t < s)
+        return limit;
+    // Nothing to win and nothing won: no stars.
+    if (t <= 0 || s <= 0)
+        return 0;
+    return int(std::lround(double(limit) * double(s) / double(t)));
+}
+
+void cGame::ShowBonusResults()
+{
+    if (resultsCommitted != 0)
+        return;
+    const int stars = BonusStarAward();
+    // The new award replaces the stars of an earlier play, in the mask and
+    // in the total (which the commit keeps at 0 or above).
+    Profile().stars -= bonusStarsToReturn;
+    bonusStarsToReturn = 0;
+    luckyStarsTotal = kMaxLuckyStars;
+    luckyStarsTaken = stars;
+    CurrentStarMask() = stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
+    CommitLevelResults();
+    OutputDebugPrintf("bonus results: %d stars\n", stars);
+}
+
+void cGame::AdvanceLevel()
+{
+    PlayerProfile& p = Profile();
+    if (lastOfStage != 0) {
+        p.currentStage = lastOfMap != 0 ? 0u : p.currentStage + 1u;
+        p.currentLevel = 0;
+        if (p.furthestStage < p.currentStage) {
+            p.furthestStage = p.currentStage;
+            p.furthestLevel = p.currentLevel;
+        }
+    } else {
+        p.currentLevel += 1;
+        if (p.furthestStage == p.currentStage && p.furthestLevel < p.currentLevel)
+            p.furthestLevel = p.currentLevel;
+    }
+}
+
+// --- banners ----------------------------------------------------------------
+
+void cGame::ShowBanners(int event)
+{
+    const bool secret = event == BANNER_SECRET;
+    TextEffect intro, outro;
+    if (secret) {
+        InitTextEffect(intro, TEXT_EFFECT_ZOOM | TEXT_EFFECT_FADE, 0, 0, 300, 40);
+        intro.bounceAmplitude = 0.0f;
+        intro.bounceTime = 0;
+        intro.zoomAmplitude = -1.0f;
+        outro = intro;
+    } else {
+        InitTextEffect(intro, TEXT_EFFECT_ZOOM | TEXT_EFFECT_BOUNCE | TEXT_EFFECT_FADE, 0, 0, 400, 40);
+        intro.sound = SOUND_LETTER;
+        intro.soundEvery = 2;
+        InitTextEffect(outro, TEXT_EFFECT_FADE, 0, 0, 500, 0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const BannerSpec& spec = kBanners[event][i];
+        if (spec.key == nullptr) {
+            ResetLetterText(banners[i]);
+            continue;
+        }
+        auto* font = dynamic_cast<ImageFont*>(FontByResourceName(spec.font, nullptr));
+        LayoutLetterText(banners[i], GetDtmText(spec.key), font, spec.x, spec.y, spec.hold, intro, outro);
+        StartLetterTextIntro(banners[i]);
+    }
+    if (secret)
+        return;
+    static constexpr int kStates[] = {END_LIFE_LOST, END_TIME_OUT, END_ITEMS_GATHERED, END_GAME_OVER,
+                                      END_LEVEL_WON, END_GAME_WON};
+    endState = kStates[event];
+}
+
+namespace {
+
+// A banner takes part while one of its letters is not idle: a reset line
+// keeps its letters but shows none of them.
+bool BannerInPlay(const LetterText& text)
+{
+    for (int i = 0; i < text.count; ++i)
+        if (text.letters[size_t(i)].state != LETTER_IDLE)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void cGame::HideBanners()
+{
+    for (LetterText& line : banners)
+        if (BannerInPlay(line))
+            ResetLetterText(line);
+}
+
+bool cGame::BannersAllShown() const
+{
+    for (const LetterText& line : banners)
+        if (BannerInPlay(line) && !IsLetterTextShown(line))
+            return false;
+    return true;
+}
+
+bool cGame::BannersAllDone() const
+{
+    for (const LetterText& line : banners)
+        if (BannerInPlay(line) && !IsLetterTextDone(line))
+            return false;
+    return true;
+}
+
+// --- the level context's reports --------------------------------------------
+
+void cGame::Reset()
+{
+    health = 4.0f;
+    maxHealth = 5.0f;
+    air = 0.0f;
+    maxAir = 40000.0f;
+    cContext::Reset();
+    endState = END_NONE;
+    for (int slot : {POWER_LAVA_BOOTS, POWER_ICE_BOOTS}) {
+        powerUps[slot].timeLeft = 0;
+        powerUps[slot].totalTime = 0;
+    }
+}
+
+bool cGame::HasBoots() { return powerUps[POWER_LAVA_BOOTS].timeLeft > 0 || powerUps[POWER_ICE_BOOTS].timeLeft > 0; }
+bool cGame::IsFreezeActive() { return powerUps[POWER_FREEZE].timeLeft > 0; }
+bool cGame::IsSleepActive() { return powerUps[POWER_SLEEP].timeLeft > 0; }
+
+void cGame::SetReachedExit(cInstance* gate)
+{
+    cContext::SetReachedExit(gate);
+    StopMusic();
+}
+
+void cGame::OnLifeLost() { ShowBanners(BANNER_LIFE_LOST); }
+void cGame::OnLevelWon() { ShowBanners(lastOfMap != 0 && lastOfStage != 0 ? BANNER_GAME_WON : BANNER_LEVEL_UP); }
+void cGame::OnGameOver() { ShowBanners(BANNER_GAME_OVER); }
+void cGame::OnTimeOut() { ShowBanners(BANNER_TIME_OUT); }
+void cGame::OnItemsGathered() { ShowBanners(BANNER_ITEMS); }
+
+void cGame::OnSecretFound()
+{
+    cContext::OnSecretFound();
+    ShowBanners(BANNER_SECRET);
+    PlaySoundByName("SECRET");
+}
+
+void cGame::RequestTutorialTip(const char*) {}
+bool cGame::IsTutorialMessageShown() { return false; }
+
+void cGame::StartPowerUp(int slot, int duration)
+{
+    if (FindActivePowerUp(slot) == nullptr)
+        activePowerUps[activePowerUpCount++] = slot;
+    powerUps[slot].timeLeft = duration;
+    powerUps[slot].totalTime = duration;
+}
+
+PowerUpPlate* cGame::FindActivePowerUp(int slot)
+{
+    for (int i = 0; i < activePowerUpCount; ++i)
+        if (activePowerUps[i] == slot)
+            return &powerUps[slot];
+    return nullptr;
+}
+
+void cGame::OnItemCollected(cInstance* item)
+{
+    cContext::OnItemCollected(item);
+    auto* collectible = item != nullptr ? dynamic_cast<cCollectible*>(item) : nullptr;
+    if (collectible == nullptr)
+        return;
+    const int16_t type = TypeOfObject(item);
+    if (type != kTypeStaticCoinId && type != kTypeDynamicCoinId)
+        return;
+    const uint8_t kind = collectible->GetBonusKind();
+    if (kind >= kBonusKindCount)
+        return;
+    vec2 target{float(hud.scoreTextX), float(hud.scoreTextY)};
+    bool flies = true;
+    if (kind == BONUS_LIFE || kind == BONUS_ARMOR) {
+        target = vec2{float(hud.lifeTextX), float(hud.lifeTextY)};
+    } else if (kind == BONUS_LUCKY_STAR) {
+        auto* coin = dynamic_cast<cStaticCoin*>(item);
+        flies = coin != nullptr;
+        // A star is recorded at once, whatever becomes of the level.
+        if (coin != nullptr && coin->orderNumber < kMaxLuckyStars && bonusLevel == 0)
+            CurrentStarMask() |= 1u << coin->orderNumber;
+        target = vec2{float(hud.starTextX), float(hud.starTextY)};
+    }
+    if (flies && flyingPickups != nullptr) {
+        const cBonusType& record = bonusKinds[kind];
+        cFlyingPickup flight;
+        const vec2 start = item->ToScreen(item->x, item->y);
+        FillFlyingPickup(flight, target, record.animation, 0, 0, 0xffffffffu, start, kind >= 2 ? 1 : 0);
+        flyingPickups->Add(flight);
+    }
+    if (kind >= 14 && kind <= 17)
+        StartPowerUp(kind - 14, kPowerUpTimes[kind - 14]);
+}
+
+bool cGame::IsPlayStopped() { return endState != END_NONE; }
+
+void cGame::ShowFloatingText(const vec2& worldPosition, const char* text, const vec2& viewFactor)
+{
+    Graphics* g = gCurrentGraphics;
+    Font* font = FontByResourceName("FONT_GENERAL", nullptr);
+    if (g == nullptr || font == nullptr || text == nullptr)
+        return;
+    g->SetColor(Color(255, 255, 255, 128));
+    const int x = int(std::lround(worldPosition.x - gViewCenterX * viewFactor.x + gViewHalfWidth));
+    const int y = int(std::lround(worldPosition.y - gViewCenterY * viewFactor.y + gViewHalfHeight));
+    DrawLeft(g, font, text, x, y);
+}
+
+int32_t cGame::GetFreezeTime() { return powerUps[POWER_FREEZE].timeLeft; }
+int32_t cGame::GetSleepTime() { return powerUps[POWER_SLEEP].timeLeft; }
+bool cGame::IsStoryActive() { return false; }
+
+// --- update -----------------------------------------------------------------
+
+void cGame::Update()
+{
+    if (!TestMapMode() && gGameApp != nullptr && gGameApp->screens[SCREEN_LOAD_LEVEL] != nullptr &&
+        GetFadeState() == FADE_DARKENING)
+        return;
+    CBaseMenu::Update();
+    if (loadFailed) {
+        // A level that does not load is not played: the player is told and
+        // goes back to the main menu (the world map once it is built).
+        if (GetFadeState() == FADE_IDLE) {
+            if (gGameApp != nullptr)
+                gGameApp->Popup("The level could not be loaded: " + loadError);
+            loadFailed = false;
+            endState = END_GAME_OVER;
+            RequestScreenChange(SCREEN_PLAY, SCREEN_MAIN_MENU);
+        }
+        return;
+    }
+    if (gGamePaused != 0)
+        return;
+    if (hero != nullptr)
+        playTimeMs += kTickMs;
+    if (endState != END_NONE && gGameApp != nullptr)
+        gGameApp->SetCursor(0);
+    ForwardInputToHero(pointerX, pointerY, endState != END_NONE ? -1 : 0);
+    UpdateLevel();
+    if (flyingPickups != nullptr)
+        flyingPickups->Update();
+
+    int kept = 0;
+    for (int i = 0; i < activePowerUpCount; ++i) {
+        PowerUpPlate& plate = powerUps[activePowerUps[i]];
+        plate.timeLeft = std::max(plate.timeLeft - kTickMs, 0);
+        if (plate.timeLeft > 0)
+            activePowerUps[kept++] = activePowerUps[i];
+    }
+    activePowerUpCount = kept;
+
+    for (LetterText& line : banners)
+        UpdateLetterText(line);
+    oxygenFade = std::max(oxygenFade - 1, 0);
+
+    const bool confirmed = continueRequested != 0 && BannersAllShown();
+    const bool finished = confirmed || BannersAllDone();
+    switch (endState) {
+    case END_LIFE_LOST:
+        if (confirmed) {
+            HideBanners();
+            if (bonusLevel != 0 && !TestMapMode())
+                ShowBonusResults();
+            else
+                Reset();
+        }
+        break;
+    case END_GAME_OVER:
+        if (finished) {
+            if (!TestMapMode()) {
+                Profile().score = 0;
+                Profile().lives = 3;
+            }
+            RequestScreenChange(SCREEN_PLAY, SCREEN_GAME_OVER);
+        }
+        break;
+    case END_LEVEL_WON:
+    case END_TIME_OUT:
+    case END_ITEMS_GATHERED:
+        if (resultsCommitted == 0 && finished && !TestMapMode()) {
+            if (bonusLevel != 0)
+                ShowBonusResults();
+            else
+                ShowLevelResults();
+        }
+        break;
+    case END_GAME_WON:
+        if (finished && resultsCommitted == 0) {
+            if (!TestMapMode()) {
+                CommitLevelResults();
+                AdvanceLevel();
+            }
+            resultsCommitted = 1;
+            RequestScreenChange(SCREEN_PLAY, SCREEN_FINAL);
+        }
+        break;
+    default: break;
+    }
+    continueRequested = 0;
+}
+
+// --- drawing ----------------------------------------------------------------
+
+void cGame::Draw(Graphics* g)
+{
+    if (!TestMapMode() && gGameApp != nullptr && gGameApp->screens[SCREEN_LOAD_LEVEL] != nullptr &&
+        GetFadeState() == FADE_DARKENING)
+        return;
+    g->SetColor(Color(0, 0, 0, 255));
+    g->FillRect(0, 0, mWidth, mHeight);
+    Graphics* previous = gCurrentGraphics;
+    gCurrentGraphics = g;
+    if (world != nullptr)
+        DrawWorld(0, 0, world);
+    g->SetTintImages(false);
+    g->SetDrawMode(0);
+    g->SetColor(Color(255, 255, 255, 255));
+    const PlayerProfile& p = Profile();
+    char text[64];
+
+    DrawImageAt(g, hud.scoreIcon, hud.scoreIconX, hud.scoreIconY);
+    std::snprintf(text, sizeof text, "%07d", int(int64_t(score) + int64_t(p.score)));
+    DrawLeft(g, hud.scoreFont, text, hud.scoreTextX, hud.scoreTextY);
+    DrawImageAt(g, hud.levelIcon, hud.levelIconX, hud.levelIconY);
+    std::snprintf(text, sizeof text, "%u-%u", p.currentStage + 1u, p.currentLevel + 1u);
+    DrawRight(g, hud.levelFont, text, hud.levelTextX, hud.levelTextY);
+    DrawImageAt(g, hud.lifeIcon, hud.lifeIconX, hud.lifeIconY);
+    std::snprintf(text, sizeof text, "x %d", lives);
+    DrawLeft(g, hud.lifeFont, text, hud.lifeTextX, hud.lifeTextY);
+
+    if (oxygenFade > 0) {
+        g->SetTintImages(true);
+        g->SetColor(Color(255, 255, 255, oxygenFade * 255 / 20));
+        DrawImageAt(g, hud.oxygenBack, hud.oxygenBackX, hud.oxygenBackY);
+        if (air > 0.001f && hud.oxygenBar != nullptr && maxAir > 0.0f) {
+            const int w = int(std::lround(float(hud.oxygenBar->GetWidth()) * air / maxAir));
+            g->DrawImagePart(hud.oxygenBar, hud.oxygenBarX, hud.oxygenBarY, Rect(0, 0, w, hud.oxygenBar->GetHeight()));
+        }
+        g->SetColor(Color(255, 255, 255, 255));
+        g->SetTintImages(false);
+    }
+
+    int plateY = bonusLayout.y;
+    for (int i = 0; i < activePowerUpCount; ++i) {
+        const PowerUpPlate& plate = powerUps[activePowerUps[i]];
+        if (plate.totalTime > 0) {
+            const int elapsed = plate.totalTime - plate.timeLeft;
+            int alpha = 255;
+            if (elapsed < 200)
+                alpha = elapsed * 255 / 200;
+            else if (plate.timeLeft <= 999)
+                alpha = (plate.timeLeft / 80) % 2 == 0 ? 255 : 0;
+            g->SetTintImages(true);
+            g->SetColor(Color(255, 255, 255, alpha));
+            DrawImageAt(g, bonusLayout.plateImage, bonusLayout.x + bonusLayout.plateX, plateY + bonusLayout.plateY);
+            std::snprintf(text, sizeof text, "%d:%02d", plate.timeLeft / 1000 / 60, (plate.timeLeft / 1000) % 60);
+            DrawLeft(g, bonusLayout.font, text, bonusLayout.x + bonusLayout.fontX, plateY + bonusLayout.fontY);
+            g->SetTintImages(false);
+            g->SetColor(Color(255, 255, 255, 255));
+        }
+        plateY += bonusLayout.step;
+    }
+
+    if (hud.heart != nullptr) {
+        const int whole = int(std::floor(health));
+        const int width = hud.heart->GetWidth();
+        int x = hud.heartX;
+        for (int i = 0; i < whole; ++i, x += width + hud.heartSpace)
+            g->DrawImage(hud.heart, x, hud.heartY);
+        const int part = int(std::lround((health - float(whole)) * float(width)));
+        if (part > 0)
+            g->DrawImagePart(hud.heart, x, hud.heartY, Rect(0, 0, part, hud.heart->GetHeight()));
+    }
+
+    if (bonusLevel != 0) {
+        const int limit = TimeLimitSeconds();
+        const bool goal = world != nullptr && (world->settings[SETTING_ITEMS_GOAL] != 0 ||
+                                               world->settings[SETTING_COINS_PER_RAIN] != 0);
+        const int remaining = limit * 1000 - int(playTimeMs);
+        char timeText[32];
+        std::snprintf(timeText, sizeof timeText, "%02d:%02d", remaining > 0 ? remaining / 1000 / 60 : 0,
+                      remaining > 0 ? (remaining / 1000) % 60 : 0);
+        char itemText[32];
+        if (world != nullptr && world->settings[SETTING_ITEMS_GOAL] != 0)
+            std::snprintf(itemText, sizeof itemText, "%02d/%02d", coinsTaken, coinsTotal);
+        else
+            std::snprintf(itemText, sizeof itemText, "%02d", coinsTaken);
+        const int px = int(std::lround(hud.plateX)), py = int(std::lround(hud.plateY));
+        if (limit > 0 && !goal) {
+            DrawImageAt(g, hud.timePlate, px, py);
+            DrawLeft(g, hud.conditionFont, timeText, hud.conditionTextX, hud.conditionTextY);
+        } else if (limit > 0) {
+            DrawImageAt(g, hud.timePlate, hud.timePlateX, hud.timePlateY);
+            DrawImageAt(g, hud.itemPlate, hud.itemPlateX, hud.itemPlateY);
+            DrawLeft(g, hud.conditionFont, timeText, hud.timeTextX, hud.timeTextY);
+            DrawLeft(g, hud.conditionFont, itemText, hud.itemTextX, hud.itemTextY);
+        } else if (goal) {
+            DrawImageAt(g, hud.itemPlate, px, py);
+            DrawLeft(g, hud.conditionFont, itemText, hud.conditionTextX, hud.conditionTextY);
+        }
+    } else {
+        DrawImageAt(g, hud.starPlate, hud.starPlateX, hud.starPlateY);
+        std::snprintf(text, sizeof text, "%d", starsTakenBefore + luckyStarsTaken);
+        DrawRight(g, hud.starFont, text, hud.starTextX, hud.starTextY);
+    }
+
+    for (LetterText& line : banners) {
+        g->SetTintImages(true);
+        DrawLetterText(g, line);
+        g->SetTintImages(false);
+    }
+    CBaseMenu::Draw(g);
+    if (flyingPickups != nullptr)
+        flyingPickups->Draw(*g);
+    gCurrentGraphics = previous;
+}
+
+// --- input ------------------------------------------------------------------
+
+void cGame::PressFresh()
+{
+    if (inputHeld == 0)
+        continueRequested = 1;
+    inputHeld = 1;
+}
+
+void cGame::KeyDown(int key)
+{
+    const PlayerProfile& p = Profile();
+    int binding = -1;
+    for (int i = 0; i < kKeyBindingCount && binding < 0; ++i)
+        if (p.keys[i] == uint32_t(key))
+            binding = i;
+    if (binding >= 0 && binding < 4) {
+        SetHeroControl(kKeySlots[binding], true, playTimeMs);
+        ForwardInputToHero(pointerX, pointerY, 1);
+    } else if (binding >= 4) {
+        SetHeroControl(kKeySlots[binding], true, playTimeMs);
+        ForwardInputToHero(pointerX, pointerY, 0);
+    } else if (key == kKeyEscape) {
+        OpenGameMenu();
+    }
+    PressFresh();
+}
+
+void cGame::KeyUp(int key)
+{
+    const PlayerProfile& p = Profile();
+    for (int i = 0; i < kKeyBindingCount; ++i) {
+        if (p.keys[i] == uint32_t(key)) {
+            SetHeroControl(kKeySlots[i], false, playTimeMs);
+            break;
+        }
+    }
+    inputHeld = 0;
+}
+
+void cGame::ScreenMouseDown(int x, int y, int clickCount)
+{
+    pointerX = x;
+    pointerY = y;
+    if (clickCount == 1 || clickCount == 2)
+        SetHeroControl(kSlotMouseLeft, true, playTimeMs);
+    else if (clickCount == -1 || clickCount == -2)
+        SetHeroControl(kSlotMouseRight, true, playTimeMs);
+    ForwardInputToHero(pointerX, pointerY, -1);
+    PressFresh();
+}
+
+void cGame::ScreenMouseUp(int x, int y, int clickCount)
+{
+    pointerX = x;
+    pointerY = y;
+    if (clickCount == 1 || clickCount == 2)
+        SetHeroControl(kSlotMouseLeft, false, playTimeMs);
+    else if (clickCount == -1 || clickCount == -2)
+        SetHeroControl(kSlotMouseRight, false, playTimeMs);
+    inputHeld = 0;
+}
+
+void cGame::MouseMove(int x, int y)
+{
+    CBaseMenu::MouseMove(x, y);
+    auto* button = dynamic_cast<sObjButton*>(menuButton);
+    if (button != nullptr && button->state == sObjButton::STATE_HOVER)
+        return;
+    pointerX = x;
+    pointerY = y;
+}
+
+void cGame::OnButton(std::string name)
+{
+    if (name == "btnMenu" && !IsStoryActive())
+        OpenGameMenu();
+}
+
+void cGame::OpenGameMenu()
+{
+    if (gGameApp != nullptr)
+        gGameApp->SetCursor(0);
+    (new CDialogGameMenu("dlgGame", kGameMenuDialogId, this, SCREEN_PLAY))->Show();
+}
+
+void cGame::AppendTypedChar(char c)
+{
+    typedCode.push_back(c);
+    if (typedCode.size() > kTypedCodeMax)
+        typedCode.erase(0, typedCode.size() - kTypedCodeMax);
+}
+
+bool cGame::TypedCodeMatches(const char* code) const
+{
+    const std::string_view wanted(code);
+    return typedCode.size() >= wanted.size() && std::string_view(typedCode).substr(typedCode.size() - wanted.size()) == wanted;
+}
+
+void cGame::KeyChar(char c)
+{
+    AppendTypedChar(c);
+    int matched = -1;
+    for (int i = 0; i < kTypedCodeCount && matched < 0; ++i)
+        if (TypedCodeMatches(kTypedCodes[i]))
+            matched = i;
+    if (matched < 0)
+        return;
+    typedCode.clear();
+    const std::string code = kTypedCodes[matched];
+    if (code == "qumix") {
+        godMode = !godMode;
+    } else if (code == "qubrem") {
+        score += 100000;
+    } else if (code == "quhopstar") {
+        // The hero's own win sequence joins here; until then the level is
+        // won at once.
+        if (endState == END_NONE)
+            OnLevelWon();
+    } else if (code.rfind("qumelod", 0) == 0) {
+        PlayMusicTrack(code.back() - '0');
+    } else if (code == "qufree") {
+        PlayerProfile& p = Profile();
+        p.furthestStage = 5;
+        p.furthestLevel = 10;
+        for (int s = 0; s < 5; ++s)
+            for (int l = 0; l < 7; ++l)
+                p.levels[s][l].starMask |= 0x7u;
+        score += 1000000;
+        luckyStarsTaken += 60;
+    }
+}
+
+}  // namespace Orvo

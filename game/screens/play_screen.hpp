@@ -1,0 +1,216 @@
+// The play screen Orvo::cGame (screen 15): a screen of the UI tree "mnGame"
+// that is also the level context of the level being played. It loads the
+// level, runs one game tick per update, draws the world with the HUD, turns
+// keys and the pointer into the hero's control slots, answers the level
+// objects' reports, and ends the play with banners, results and the switch
+// to the next screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/profile/player_profile.hpp"
+#include "game/screens/base_menu.hpp"
+#include "game/screens/letter_text.hpp"
+#include "game/world/context.hpp"
+
+class cFlyingPickups;
+
+namespace Orvo {
+
+class Font;
+class Image;
+
+// How the play ends; 0 while it runs.
+enum EndState : int {
+    END_NONE = 0,
+    END_LIFE_LOST = 1,
+    END_GAME_OVER = 2,
+    END_LEVEL_WON = 3,
+    END_TIME_OUT = 4,
+    END_ITEMS_GATHERED = 5,
+    END_GAME_WON = 6,
+};
+
+// The HUD's places, images and fonts from "DATA\game_menu.ini". A missing
+// key gives 0, no image or no font; what is missing is not drawn.
+struct HudLayout {
+    int conditionTextX = 0, conditionTextY = 0;
+    int timeTextX = 0, timeTextY = 0, itemTextX = 0, itemTextY = 0;
+    Font* conditionFont = nullptr;
+    int timePlateX = 0, timePlateY = 0, itemPlateX = 0, itemPlateY = 0;
+    float plateX = 0, plateY = 0;
+    Image* timePlate = nullptr;
+    Image* itemPlate = nullptr;
+    int starPlateX = 0, starPlateY = 0;
+    Image* starPlate = nullptr;
+    Font* starFont = nullptr;
+    int starTextX = 0, starTextY = 0;
+    int lifeIconX = 0, lifeIconY = 0;
+    Image* lifeIcon = nullptr;
+    int lifeTextX = 0, lifeTextY = 0;
+    Font* lifeFont = nullptr;
+    int scoreIconX = 0, scoreIconY = 0;
+    Image* scoreIcon = nullptr;
+    int scoreTextX = 0, scoreTextY = 0;
+    Font* scoreFont = nullptr;
+    int heartX = 0, heartY = 0, heartSpace = 0;
+    Image* heart = nullptr;
+    int levelIconX = 0, levelIconY = 0;
+    Image* levelIcon = nullptr;
+    int levelTextX = 0, levelTextY = 0;
+    Font* levelFont = nullptr;
+    int oxygenBarX = 0, oxygenBarY = 0;
+    Image* oxygenBar = nullptr;
+    int oxygenBackX = 0, oxygenBackY = 0;
+    Image* oxygenBack = nullptr;
+};
+
+// Where the power-up plates sit and how their parts lie on a plate.
+struct BonusLayout {
+    int x = 0, y = 0, step = 0;
+    int plateX = 0, plateY = 0;
+    Image* plateImage = nullptr;
+    int fontX = 0, fontY = 0;
+    Font* font = nullptr;
+    int iconX = 0, iconY = 0, iconSizeX = 0, iconSizeY = 0;
+};
+
+// Reads the HUD and the bonus layout from the file; the image keys are
+// looked up in the UI database, the font names among the font resources.
+void ReadHudLayout(const std::string& iniPath, HudLayout& hud, BonusLayout& bonus);
+
+// One timed power-up shown on the HUD.
+struct PowerUpPlate {
+    int timeLeft = 0;   // ms
+    int totalTime = 0;  // ms; 0 before the first collection
+    int bonusKind = 0;
+};
+
+enum PowerUpSlot : int { POWER_FREEZE = 0, POWER_SLEEP = 1, POWER_LAVA_BOOTS = 2, POWER_ICE_BOOTS = 3, POWER_COUNT = 4 };
+
+// The number of lucky stars a level's mask holds (bits 0-29).
+int CountLevelStars(uint32_t mask);
+
+// Lucky stars are numbered 0-29; the level's mask has no bit for others.
+constexpr int kMaxLuckyStars = 30;
+
+class cGame : public CBaseMenu, public cContext {
+public:
+    // Builds the play screen for the map and loads the level; see
+    // loadFailed for a map that does not load.
+    cGame(const std::string& uiName, uint8_t lastOfMap, uint8_t lastOfStage, const std::string& mapFile,
+          uint8_t bonusLevel);
+    ~cGame() override;
+
+    // --- the screen -------------------------------------------------------
+    void Update() override;
+    void Draw(Graphics* g) override;
+    void KeyDown(int key) override;
+    void KeyUp(int key) override;
+    void KeyChar(char c) override;
+    void MouseMove(int x, int y) override;
+    void MouseDrag(int x, int y) override { MouseMove(x, y); }
+    void ScreenMouseDown(int x, int y, int clickCount) override;
+    void ScreenMouseUp(int x, int y, int clickCount) override;
+    void OnButton(std::string name) override;
+
+    // --- the level context's reports -------------------------------------
+    void Reset() override;
+    bool HasBoots() override;
+    bool IsFreezeActive() override;
+    bool IsSleepActive() override;
+    void SetReachedExit(cInstance* gate) override;
+    void OnLifeLost() override;
+    void OnLevelWon() override;
+    void OnGameOver() override;
+    void OnTimeOut() override;
+    void OnItemsGathered() override;
+    void OnSecretFound() override;
+    void RequestTutorialTip(const char* tipKey) override;
+    bool IsTutorialMessageShown() override;
+    void OnItemCollected(cInstance* item) override;
+    bool IsPlayStopped() override;
+    void ShowFloatingText(const vec2& worldPosition, const char* text, const vec2& viewFactor) override;
+    int32_t GetFreezeTime() override;
+    int32_t GetSleepTime() override;
+    bool IsStoryActive() override;
+
+    // --- results ----------------------------------------------------------
+    // Hides the lucky stars already taken in a regular level and counts
+    // them; a bonus level's earlier stars are only noted, and given back
+    // when its results are committed.
+    void ApplyStarMasks();
+    // Score, lives and stars into the profile; at most once.
+    void CommitLevelResults();
+    void ShowLevelResults();
+    // The stars a bonus level awards for the context score.
+    int BonusStarAward() const;
+    void ShowBonusResults();
+    // The profile to the next level.
+    void AdvanceLevel();
+    void HideBanners();
+
+    // --- input ------------------------------------------------------------
+    // Opens the in-game menu (the dialog pauses play while it is open).
+    void OpenGameMenu();
+    void AppendTypedChar(char c);
+    bool TypedCodeMatches(const char* code) const;
+
+    // The current player's profile, or the temporary default one of a
+    // test-map run without players (never saved).
+    PlayerProfile& Profile();
+    // The star mask of the profile's current stage and level.
+    uint32_t& CurrentStarMask();
+    // The level's time limit in seconds (0 none).
+    int TimeLimitSeconds() const;
+    bool BannersAllShown() const;
+    bool BannersAllDone() const;
+    PowerUpPlate* FindActivePowerUp(int slot);
+
+    sObject* menuButton = nullptr;
+    sObject* skipButton = nullptr;
+    sObject* menuSprite = nullptr;
+    int pointerX = 0, pointerY = 0;
+    uint8_t inputHeld = 0;
+    uint8_t continueRequested = 0;
+    LetterText banners[3];
+    int endState = END_NONE;
+    HudLayout hud;
+    uint8_t resultsCommitted = 0;
+    int oxygenFade = 0;  // 0-20
+    uint8_t lastOfMap = 0, lastOfStage = 0;
+    uint8_t bonusLevel = 0;
+    int activePowerUps[POWER_COUNT] = {};  // slots in collection order
+    int activePowerUpCount = 0;
+    PowerUpPlate powerUps[POWER_COUNT];
+    BonusLayout bonusLayout;
+    cFlyingPickups* flyingPickups = nullptr;  // owned
+    uint8_t hudShown = 1;
+    int32_t starsTakenBefore = 0;
+    // Stars of an earlier play of this bonus level: they leave the total
+    // only when the bonus award replaces them.
+    int32_t bonusStarsToReturn = 0;
+    // The map could not be loaded; the screen leaves at its first update.
+    bool loadFailed = false;
+    std::string loadError;
+    std::string typedCode;
+    // Set by a typed code: the hero ignores damage (taken over by the
+    // hero's own switch once it reads one).
+    bool godMode = false;
+
+private:
+    void ShowBanners(int event);
+    void StartPowerUp(int slot, int duration);
+    void PressFresh();
+    PlayerProfile mTemporaryProfile;
+};
+
+// The play screen while it exists.
+cGame* GetPlayScreen();
+
+// Typed codes, in the order they are tried.
+extern const char* const kTypedCodes[];
+extern const int kTypedCodeCount;
+
+}  // namespace Orvo

@@ -1,0 +1,538 @@
+// The play screen on the sample data, with a map written by the test and a
+// stand-in hero that records what the screen tells it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/effects/flying_pickups.hpp"
+#include "game/objects/static_coin.hpp"
+#include "game/screens/load_level.hpp"
+#include "game/ui/object_bar.hpp"
+#include "game/screens/pending_level.hpp"
+#include "game/screens/play_screen.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "game/world/anim_desc.hpp"
+#include "game/world/level_links.hpp"
+#include "game/world/world.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+#include "tools/mapwriter/sample_level.hpp"
+
+namespace {
+
+using namespace Orvo;
+using ScreensTest::DataFolder;
+using ScreensTest::TestGameApp;
+
+// Records the controls and pointer input the play screen passes on.
+class RecordingHero : public cInstance, public cLevelHero {
+public:
+    struct Control {
+        int32_t slot;
+        bool pressed;
+    };
+    void ResetHero() override { resets += 1; }
+    const cAnimDesc& GetStandAnimDesc() override { return stand; }
+    vec2 GetCameraLook() override { return {}; }
+    void GetCameraHold(int32_t& holdX, int32_t& holdY) override { holdX = holdY = 0; }
+    void TrackMouse(int32_t source, int32_t, int32_t) override { sources.push_back(source); }
+    void SetControl(int32_t slot, bool pressed, uint32_t) override { controls.push_back({slot, pressed}); }
+
+    cAnimDesc stand;
+    int resets = 0;
+    std::vector<int32_t> sources;
+    std::vector<Control> controls;
+};
+
+class PlayScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gTestMapName.clear();
+        app.Init();
+        ASSERT_TRUE(app.exitCodes.empty());
+        app.fade->state = FADE_IDLE;
+        ASSERT_TRUE(AddProfile("Mia"));
+        gCurrentProfile->lives = 5;
+        gCurrentProfile->currentStage = 1;
+        gCurrentProfile->currentLevel = 2;
+    }
+    void TearDown() override
+    {
+        if (game != nullptr && game->hero == &hero)
+            game->hero = nullptr;
+        game.reset();
+        gTestMapName.clear();
+    }
+
+    // A level with a floor and four static coins in the player layer.
+    std::string WriteLevel(int coins = 4)
+    {
+        MapWriter::SampleLevelOptions options;
+        options.sprites = 3;
+        MapWriter::Map map = MapWriter::MakeSampleLevel(options);
+        const uint16_t coin = MapWriter::AddProto(map, 1103);
+        for (int i = 0; i < coins; ++i)
+            MapWriter::AddObject(map, coin, 1, float(100 * i), 400, 32, 32);
+        const std::string path = folder.dir.File("level.map");
+        std::string error;
+        EXPECT_TRUE(MapWriter::WriteMap(map, path, &error)) << error;
+        return path;
+    }
+    void Build(uint8_t bonus = 0, uint8_t lastOfMap = 0, uint8_t lastOfStage = 0)
+    {
+        game = std::make_unique<cGame>("mnGame", lastOfMap, lastOfStage, WriteLevel(), bonus);
+        ASSERT_FALSE(game->loadFailed) << game->loadError;
+    }
+    std::vector<cStaticCoin*> Coins()
+    {
+        std::vector<cStaticCoin*> coins;
+        for (uint32_t i = 0; i < game->world->objectList.count; ++i)
+            if (auto* coin = dynamic_cast<cStaticCoin*>(game->world->objectList.At<cInstance>(i)))
+                coins.push_back(coin);
+        return coins;
+    }
+    void UseHero() { game->hero = &hero; }
+    int RequestedTo() const { return app.fade->state == FADE_DARKENING ? app.fade->to : -1; }
+    // Lets the banners come in, then confirms them with a fresh press.
+    void Confirm()
+    {
+        for (int i = 0; i < 200; ++i)
+            game->Update();
+        game->KeyDown(13);
+        game->Update();
+        game->KeyUp(13);
+    }
+    void Press(int key)
+    {
+        game->KeyDown(key);
+        game->KeyUp(key);
+    }
+
+    DataFolder folder;
+    TestGameApp app{folder};
+    std::unique_ptr<cGame> game;
+    RecordingHero hero;
+};
+
+TEST_F(PlayScreenTest, ConstructionLoadsTheLevelAndTakesTheProfilesLives)
+{
+    Build();
+    EXPECT_EQ(GetPlayScreen(), game.get());
+    EXPECT_EQ(gPlayScreen, game.get());
+    EXPECT_EQ(game->coinsTotal, 4);
+    EXPECT_EQ(game->lives, 5);
+    EXPECT_EQ(game->score, 0);
+    EXPECT_EQ(game->stage, 1);
+    EXPECT_FLOAT_EQ(game->health, 4.0f);
+    EXPECT_FLOAT_EQ(game->maxAir, 40000.0f);
+    EXPECT_EQ(game->endState, END_NONE);
+    game.reset();
+    EXPECT_EQ(GetPlayScreen(), nullptr);
+    EXPECT_EQ(gPlayScreen, nullptr);
+}
+
+TEST_F(PlayScreenTest, TheFirstLevelStartsWithAFreshScoreAndThreeLives)
+{
+    gCurrentProfile->currentStage = 0;
+    gCurrentProfile->currentLevel = 0;
+    gCurrentProfile->score = 777;
+    Build();
+    EXPECT_EQ(gCurrentProfile->score, 0u);
+    EXPECT_EQ(game->lives, 3);
+}
+
+TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheMenu)
+{
+    game = std::make_unique<cGame>("mnGame", 0, 0, folder.dir.File("missing.map"), 0);
+    EXPECT_TRUE(game->loadFailed);
+    EXPECT_FALSE(game->loadError.empty());
+    game->Update();
+    EXPECT_EQ(RequestedTo(), SCREEN_MAIN_MENU);
+    EXPECT_EQ(app.fade->from, SCREEN_PLAY);
+    EXPECT_TRUE(game->IsPlayStopped());
+}
+
+TEST_F(PlayScreenTest, TestMapModeWithoutPlayersPlaysOnATemporaryProfile)
+{
+    DataFolder::ForgetProfiles();
+    gTestMapName = "test.map";
+    Build();
+    EXPECT_EQ(game->lives, 3);
+    EXPECT_EQ(game->Profile().keys[1], 39u);
+    game->score = 500;
+    game->CommitLevelResults();
+    EXPECT_EQ(game->Profile().score, 500u);
+    EXPECT_TRUE(gProfiles.empty());
+    EXPECT_EQ(gCurrentProfile, nullptr);
+}
+
+TEST_F(PlayScreenTest, EachEventShowsItsBannersAndEndState)
+{
+    struct Case {
+        void (cGame::*event)();
+        uint8_t lastOfMap, lastOfStage;
+        int endState;
+        std::vector<std::string> keys;
+        int hold;
+    };
+    const Case cases[] = {
+        {&cGame::OnLifeLost, 0, 0, END_LIFE_LOST, {"lost_life", "try_again"}, -1},
+        {&cGame::OnTimeOut, 0, 0, END_TIME_OUT, {"game_timeout", "try_again"}, -1},
+        {&cGame::OnItemsGathered, 0, 0, END_ITEMS_GATHERED, {"game_item_gather0", "game_item_gather1", "try_again"}, -1},
+        {&cGame::OnGameOver, 0, 0, END_GAME_OVER, {"game_over", "try_again"}, 5000},
+        {&cGame::OnLevelWon, 0, 1, END_LEVEL_WON, {"level_up", "try_again"}, 5000},
+        {&cGame::OnLevelWon, 1, 1, END_GAME_WON, {"game_win", "try_again"}, 5000},
+    };
+    for (const Case& c : cases) {
+        Build(0, c.lastOfMap, c.lastOfStage);
+        EXPECT_FALSE(game->IsPlayStopped());
+        (game.get()->*c.event)();
+        EXPECT_EQ(game->endState, c.endState) << c.keys[0];
+        EXPECT_TRUE(game->IsPlayStopped());
+        for (size_t i = 0; i < 3; ++i) {
+            const int letters = i < c.keys.size() ? int(GetDtmText(c.keys[i]).size()) : 0;
+            EXPECT_EQ(game->banners[i].count, letters) << c.keys[0] << " line " << i;
+            if (i < c.keys.size()) {
+                EXPECT_GT(letters, 0) << c.keys[i];
+                EXPECT_EQ(game->banners[i].holdTime, c.hold);
+            }
+        }
+    }
+}
+
+TEST_F(PlayScreenTest, ASecretShowsItsTwoLinesWithoutStoppingThePlay)
+{
+    Build();
+    game->OnSecretFound();
+    EXPECT_EQ(game->secretsFound, 1);
+    EXPECT_EQ(game->endState, END_NONE);
+    EXPECT_EQ(game->banners[0].holdTime, 1300);
+    EXPECT_EQ(game->banners[1].holdTime, 1500);
+    EXPECT_EQ(game->banners[2].count, 0);
+    for (int i = 0; i < 300; ++i)
+        game->Update();
+    EXPECT_TRUE(game->BannersAllDone()) << "both lines leave by themselves";
+}
+
+
+TEST_F(PlayScreenTest, TheLifeLostBannersWaitForAFreshPress)
+{
+    Build();
+    UseHero();
+    game->KeyDown(32);  // held from before the life was lost
+    game->Update();
+    game->OnLifeLost();
+    for (int i = 0; i < 300; ++i)
+        game->Update();
+    EXPECT_EQ(game->endState, END_LIFE_LOST) << "a held key does not confirm, and the lines never finish";
+    game->KeyDown(32);  // a repeat of the held key
+    game->Update();
+    EXPECT_EQ(game->endState, END_LIFE_LOST);
+    game->KeyUp(32);
+    game->Update();
+    EXPECT_EQ(game->endState, END_LIFE_LOST);
+    game->health = 1.0f;
+    const int resets = hero.resets;
+    game->KeyDown(32);
+    game->Update();
+    EXPECT_EQ(game->endState, END_NONE);
+    EXPECT_FLOAT_EQ(game->health, 4.0f);
+    EXPECT_EQ(hero.resets, resets + 1);
+    for (const LetterText& line : game->banners)
+        for (int i = 0; i < line.count; ++i)
+            EXPECT_EQ(line.letters[size_t(i)].state, LETTER_IDLE) << "the banners vanish at once";
+}
+
+TEST_F(PlayScreenTest, GameOverResetsTheProfileWhenItsBannersHaveFinished)
+{
+    Build();
+    gCurrentProfile->score = 4000;
+    game->OnGameOver();
+    int updates = 0;
+    while (RequestedTo() == -1 && updates < 2000) {
+        game->Update();
+        ++updates;
+    }
+    EXPECT_EQ(RequestedTo(), SCREEN_GAME_OVER);
+    EXPECT_GT(updates, 500) << "the lines are held for five seconds";
+    EXPECT_LT(updates, 600);
+    EXPECT_EQ(gCurrentProfile->score, 0u);
+    EXPECT_EQ(gCurrentProfile->lives, 3);
+}
+
+TEST_F(PlayScreenTest, AWonLevelCommitsItsResultsOnce)
+{
+    Build();
+    game->score = 1200;
+    game->luckyStarsTaken = 2;
+    gCurrentProfile->score = 100;
+    gCurrentProfile->stars = 7;
+    game->OnLevelWon();
+    game->KeyDown(13);
+    game->Update();
+    EXPECT_EQ(game->resultsCommitted, 0) << "a press before the lines are in does not confirm";
+    game->KeyUp(13);
+    Confirm();
+    EXPECT_EQ(game->resultsCommitted, 1);
+    EXPECT_EQ(gCurrentProfile->score, 1300u);
+    EXPECT_EQ(gCurrentProfile->stars, 9);
+    EXPECT_EQ(gCurrentProfile->lives, 5);
+    game->score = 50;
+    game->CommitLevelResults();
+    EXPECT_EQ(gCurrentProfile->score, 1300u) << "results are committed at most once";
+}
+
+TEST_F(PlayScreenTest, WinningTheLastLevelOfTheMapAdvancesToTheStartAndTheFinalScreen)
+{
+    Build(0, 1, 1);
+    game->OnLevelWon();
+    Confirm();
+    EXPECT_EQ(RequestedTo(), SCREEN_FINAL);
+    EXPECT_EQ(gCurrentProfile->currentStage, 0u);
+    EXPECT_EQ(gCurrentProfile->currentLevel, 0u);
+}
+
+TEST_F(PlayScreenTest, TheBonusAwardScalesTheScoreToTheLimit)
+{
+    struct Case {
+        int endState, total, score, stars;
+    };
+    const Case cases[] = {
+        {END_TIME_OUT, 2000, 1500, 15}, {END_LEVEL_WON, 2000, 1500, 23}, {END_LIFE_LOST, 100, 500, 20},
+        {END_ITEMS_GATHERED, 100, 500, 30}, {END_TIME_OUT, 0, 0, 0},     {END_LEVEL_WON, 2000, 0, 0},
+    };
+    Build(1);
+    for (const Case& c : cases) {
+        game->endState = c.endState;
+        game->coinScoreTotal = c.total;
+        game->score = c.score;
+        EXPECT_EQ(game->BonusStarAward(), c.stars) << c.total << " " << c.score;
+    }
+}
+
+TEST_F(PlayScreenTest, ABonusLevelTakesItsEarlierStarsBackOnlyWithNewResults)
+{
+    gCurrentProfile->levels[1][2].starMask = 0x3ff;  // 10 stars of an earlier play
+    gCurrentProfile->stars = 12;
+    Build(1);
+    EXPECT_EQ(gCurrentProfile->stars, 12) << "an abandoned play keeps the stars";
+    game.reset();
+    EXPECT_EQ(gCurrentProfile->stars, 12);
+    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0x3ffu);
+
+    Build(1);
+    game->coinScoreTotal = 2000;
+    game->score = 1500;
+    game->OnTimeOut();
+    Confirm();
+    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0x7fffu);
+    EXPECT_EQ(gCurrentProfile->stars, 12 - 10 + 15);
+    EXPECT_EQ(game->luckyStarsTotal, 30);
+
+    // A total spent in the shop meanwhile never goes below 0.
+    gCurrentProfile->stars = 3;
+    Build(1);
+    game->OnLifeLost();
+    Confirm();
+    EXPECT_EQ(gCurrentProfile->stars, 0);
+    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0u);
+}
+
+TEST_F(PlayScreenTest, ARegularLevelHidesTheStarsTakenBefore)
+{
+    gCurrentProfile->levels[1][2].starMask = (1u << 1) | (1u << 3);
+    game = std::make_unique<cGame>("mnGame", 0, 0, WriteLevel(), 0);
+    std::vector<cStaticCoin*> coins = Coins();
+    ASSERT_EQ(coins.size(), 4u);
+    for (size_t i = 0; i < coins.size(); ++i) {
+        coins[i]->kind = BONUS_LUCKY_STAR;
+        coins[i]->orderNumber = uint16_t(i == 3 ? 31 : i);
+        coins[i]->flags |= INSTANCE_ENABLED;
+    }
+    game->ApplyStarMasks();
+    EXPECT_EQ(game->starsTakenBefore, 2);
+    EXPECT_TRUE(coins[0]->HasFlag(INSTANCE_ENABLED));
+    EXPECT_FALSE(coins[1]->HasFlag(INSTANCE_ENABLED));
+    EXPECT_TRUE(coins[2]->HasFlag(INSTANCE_ENABLED));
+    EXPECT_FALSE(coins[3]->HasFlag(INSTANCE_ENABLED)) << "star number 31 lies outside the mask";
+
+    // A star taken is recorded at once.
+    game->OnItemCollected(coins[2]);
+    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0xeu);
+    EXPECT_EQ(game->luckyStarsTaken, 1);
+    EXPECT_EQ(game->flyingPickups->activeList.size(), 1u);
+}
+
+TEST_F(PlayScreenTest, AdvanceLevelMovesThroughStagesAndTheMap)
+{
+    struct Case {
+        uint8_t lastOfMap, lastOfStage;
+        uint32_t stage, level, furthestStage, furthestLevel;
+        uint32_t wantStage, wantLevel, wantFurthestStage, wantFurthestLevel;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 2, 1, 2, 1, 3, 1, 3},  // the furthest level follows
+        {0, 0, 0, 2, 1, 5, 0, 3, 1, 5},  // a replayed earlier stage leaves it
+        {0, 1, 1, 6, 1, 6, 2, 0, 2, 0},  // the last level of a stage
+        {0, 1, 0, 6, 3, 4, 1, 0, 3, 4},
+        {1, 1, 4, 9, 4, 9, 0, 0, 4, 9},  // the last level of the map
+    };
+    Build();
+    for (const Case& c : cases) {
+        game->lastOfMap = c.lastOfMap;
+        game->lastOfStage = c.lastOfStage;
+        PlayerProfile& p = *gCurrentProfile;
+        p.currentStage = c.stage;
+        p.currentLevel = c.level;
+        p.furthestStage = c.furthestStage;
+        p.furthestLevel = c.furthestLevel;
+        game->AdvanceLevel();
+        EXPECT_EQ(p.currentStage, c.wantStage);
+        EXPECT_EQ(p.currentLevel, c.wantLevel);
+        EXPECT_EQ(p.furthestStage, c.wantFurthestStage);
+        EXPECT_EQ(p.furthestLevel, c.wantFurthestLevel);
+    }
+}
+
+TEST_F(PlayScreenTest, KeysDriveTheHerosSlotsByProfileOrder)
+{
+    Build();
+    UseHero();
+    Press(39);  // right
+    Press(32);  // jump
+    Press(16);  // walk
+    ASSERT_EQ(hero.controls.size(), 6u);
+    EXPECT_EQ(hero.controls[0].slot, 1);
+    EXPECT_TRUE(hero.controls[0].pressed);
+    EXPECT_FALSE(hero.controls[1].pressed);
+    EXPECT_EQ(hero.controls[2].slot, 4);
+    EXPECT_EQ(hero.controls[4].slot, 8);
+    EXPECT_EQ(hero.sources[hero.sources.size() - 1], 0);
+
+    // Jump rebound to the right arrow: the movement binding comes first.
+    gCurrentProfile->keys[4] = 39;
+    hero.controls.clear();
+    Press(39);
+    ASSERT_EQ(hero.controls.size(), 2u);
+    EXPECT_EQ(hero.controls[0].slot, 1);
+
+    hero.controls.clear();
+    game->ScreenMouseDown(10, 20, 1);
+    game->ScreenMouseUp(10, 20, 1);
+    game->ScreenMouseDown(10, 20, -1);
+    ASSERT_EQ(hero.controls.size(), 3u);
+    EXPECT_EQ(hero.controls[0].slot, 5);
+    EXPECT_EQ(hero.controls[2].slot, 7);
+    EXPECT_EQ(game->pointerX, 10);
+    EXPECT_EQ(hero.sources.back(), -1);
+}
+
+TEST_F(PlayScreenTest, EscapeOpensTheGameMenuOnlyWhenNotBound)
+{
+    Build();
+    gCurrentProfile->keys[5] = 27;
+    Press(27);
+    EXPECT_EQ(gGamePaused, 0);
+    gCurrentProfile->keys[5] = 17;
+    Press(27);
+    EXPECT_EQ(gGamePaused, 1) << "the game menu pauses the play";
+    const uint32_t before = game->playTimeMs;
+    UseHero();
+    game->Update();
+    EXPECT_EQ(game->playTimeMs, before) << "the play stands still while the menu is open";
+    gGamePaused = 0;
+}
+
+TEST_F(PlayScreenTest, TypedCodesMatchAtTheEndOfABoundedBuffer)
+{
+    Build();
+    auto type = [&](const std::string& text) {
+        for (char c : text)
+            game->KeyChar(c);
+    };
+    type("hello qubrem");
+    EXPECT_EQ(game->score, 100000);
+    EXPECT_TRUE(game->typedCode.empty());
+    type("qubrem");
+    EXPECT_EQ(game->score, 200000);
+    type("QUBREM");
+    EXPECT_EQ(game->score, 200000);
+    type("qumix");
+    EXPECT_TRUE(game->godMode);
+    type(std::string(1000, 'x'));
+    EXPECT_EQ(game->typedCode.size(), 9u);
+    type("qufree");
+    EXPECT_EQ(gCurrentProfile->furthestStage, 5u);
+    EXPECT_EQ(gCurrentProfile->furthestLevel, 10u);
+    EXPECT_EQ(gCurrentProfile->levels[4][6].starMask, 7u);
+    EXPECT_EQ(gCurrentProfile->levels[5][0].starMask, 0u);
+    EXPECT_EQ(game->luckyStarsTaken, 60);
+    type("quhopstar");
+    EXPECT_EQ(game->endState, END_LEVEL_WON);
+}
+
+TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
+{
+    Build();
+    std::vector<cStaticCoin*> coins = Coins();
+    coins[0]->kind = 14;  // freeze
+    coins[1]->kind = 16;  // lava boots
+    coins[2]->kind = 14;
+    game->OnItemCollected(coins[0]);
+    game->OnItemCollected(coins[1]);
+    for (int i = 0; i < 100; ++i)
+        game->Update();
+    EXPECT_EQ(game->GetFreezeTime(), 9000);
+    game->OnItemCollected(coins[2]);
+    EXPECT_EQ(game->GetFreezeTime(), 10000);
+    ASSERT_EQ(game->activePowerUpCount, 2);
+    EXPECT_EQ(game->activePowerUps[0], POWER_FREEZE);
+    EXPECT_TRUE(game->HasBoots());
+    game->Reset();
+    EXPECT_FALSE(game->HasBoots());
+    EXPECT_TRUE(game->IsFreezeActive());
+    for (int i = 0; i < 1000; ++i)
+        game->Update();
+    EXPECT_FALSE(game->IsFreezeActive());
+    EXPECT_EQ(game->activePowerUpCount, 0);
+}
+
+
+TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceItIsBuilt)
+{
+    gPendingMapFile = WriteLevel();
+    gPendingBonusLevel = gPendingLastOfMap = gPendingLastOfStage = 0;
+    gCurrentProfile->currentStage = 2;
+    SwitchScreen(-1, SCREEN_LOAD_LEVEL);
+    auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL]);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(loading->continueButton->visible);
+    EXPECT_TRUE(loading->FindObject("sprLoading3")->visible);
+    EXPECT_FALSE(loading->FindObject("sprLoading1")->visible);
+    app.fade->state = FADE_DARKENING;
+    loading->Update();
+    EXPECT_EQ(loading->state, LOAD_WAITING) << "nothing is built while the fade runs";
+    loading->KeyUp(13);
+    app.fade->state = FADE_IDLE;
+    loading->Update();
+    EXPECT_EQ(RequestedTo(), -1);
+    ASSERT_EQ(loading->state, LOAD_DONE);
+    auto* play = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY]);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(gPlayScreen, play);
+    EXPECT_EQ(play->coinsTotal, 4);
+    EXPECT_FLOAT_EQ(loading->bar->target, 1.0f);
+    EXPECT_GE(loading->directFrames, 2) << "the progress is drawn while the level loads";
+    EXPECT_TRUE(loading->continueButton->visible);
+    EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
+    loading->KeyUp(13);
+    EXPECT_EQ(RequestedTo(), SCREEN_PLAY);
+    EXPECT_EQ(app.fade->from, SCREEN_LOAD_LEVEL);
+    app.TickUntilIdle();
+    EXPECT_EQ(app.screens[SCREEN_LOAD_LEVEL], nullptr);
+    EXPECT_EQ(app.screens[SCREEN_PLAY], play);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "tools/datagen/play_screen_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include "game/screens/play_screen.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "game/ui/object.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+TEST(DataGenPlayScreen, TheHudLayoutIsByteExactAndReadsBack)
+{
+    const std::string ini = DataGen::GameMenuIni();
+    const std::string start = "[scores]\r\nicon_x=10\r\nicon_y=8\r\nicon_image=IMG_HUD_SCORE\r\ntext_x=48\r\ntext_y=30\r\n"
+              "text_font=FONT_GENERAL\r\n[life]\r\n";
+    EXPECT_EQ(ini.substr(0, start.size()), start);
+    TestSupport::TempDir dir;
+    dir.Write("game_menu.ini", ini);
+    Orvo::HudLayout hud;
+    Orvo::BonusLayout bonus;
+    Orvo::ReadHudLayout(dir.File("game_menu.ini"), hud, bonus);
+    EXPECT_EQ(hud.scoreTextX, 48);
+    EXPECT_EQ(hud.heartX, 300);
+    EXPECT_EQ(hud.heartSpace, 4);
+    EXPECT_EQ(hud.levelTextX, 740);
+    EXPECT_FLOAT_EQ(hud.plateX, 570.0f);
+    EXPECT_EQ(bonus.step, 40);
+    EXPECT_EQ(bonus.iconSizeY, 24);
+}
+
+TEST(DataGenPlayScreen, TheTreesHoldTheObjectsTheScreensLookFor)
+{
+    DataGen::GeneratorContext ctx;
+    DataGen::DtmWriter writer;
+    DataGen::AddPlayScreenData(ctx, writer);
+    DataGen::Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(writer.Write(bytes, &error)) << error;
+    TestSupport::TempDir dir;
+    dir.Write("ui.dtm", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(OpenResourceDatabase(dir.File("ui.dtm"))) << GetResourceDatabaseError();
+    const std::pair<const char*, std::vector<const char*>> trees[] = {
+        {"mnGame", {"btnMenu", "sprMenu", "btnSkip"}},
+        {"mnLoadLevel", {"sprBar", "txtLoading", "btnClickHere", "sprLoading1", "sprLoading5"}},
+    };
+    for (const auto& [tree, names] : trees) {
+        ObjectList objects;
+        ASSERT_TRUE(LoadObjectTree(tree, objects)) << tree;
+        for (const char* name : names)
+            EXPECT_NE(FindObjectByName(name, objects), nullptr) << tree << " " << name;
+        DestroyObjectList(objects);
+    }
+    for (const char* key : {"lost_life", "try_again", "level_up", "game_win", "secret2"})
+        EXPECT_FALSE(GetDtmText(key).empty()) << key;
+    EXPECT_NE(ctx.files.Find("data/game_menu.ini"), nullptr);
+    CloseResourceDatabase();
+}
+
+}  // namespace
