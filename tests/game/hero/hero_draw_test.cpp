@@ -123,8 +123,13 @@ TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
         level.Tick(10);
         const float viewX = 0.0f, viewY = 100.0f;
         const int feetY = int(hero.y - viewY + 300.0f), centreX = int(hero.x - viewX + 400.0f);
+        // The hero is drawn alone: the view the world's draw would publish.
+        gViewCenterX = viewX;
+        gViewCenterY = viewY;
+        gViewOriginX = gViewOriginY = 0.0f;
+        gViewHalfWidth = 400.0f;
+        gViewHalfHeight = 300.0f;
         auto draw = [&]() {
-            level.harness.MoveView(viewX, viewY);
             pass.graphics->SetColor(Orvo::Color::Black);
             pass.graphics->FillRect(0, 0, 800, 600);
             hero.Draw();
@@ -137,7 +142,6 @@ TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
         // Over a grey backdrop the shadow darkens the floor line under the
         // feet (centred on it) and nothing beside it.
         {
-            level.harness.MoveView(viewX, viewY);
             pass.graphics->SetColor(Orvo::Color(200, 200, 200));
             pass.graphics->FillRect(0, 0, 800, 600);
             hero.Draw();
