@@ -256,6 +256,9 @@ private:
     bool AnimationEnded() const;
     void FaceRight();
     void FaceLeft();
+    // Turns to the direction key held, else (steering by pointer) to the
+    // pointer's side.
+    void FaceByInput();
     // Scale and animation speed back to 1.
     void ResetScale();
     void StartEmitters();

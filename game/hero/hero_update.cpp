@@ -243,6 +243,18 @@ void cHero::UpdateGroundState()
     inWater = IsInWater() ? 1 : 0;
 }
 
+void cHero::FaceByInput()
+{
+    if (!inputLocked && horizontal > 0)
+        FaceRight();
+    else if (!inputLocked && horizontal < 0)
+        FaceLeft();
+    else if (!keyboardMode && mouseOffsetX > 0)
+        FaceRight();
+    else if (!keyboardMode && mouseOffsetX < 0)
+        FaceLeft();
+}
+
 void cHero::UpdateGround()
 {
     cContext* context = Context();
@@ -253,14 +265,7 @@ void cHero::UpdateGround()
     const bool slides = onIce && !(context != nullptr && context->HasBoots());
     ScaleVelocity(velocity, slides ? kIceDamping : kDamping);
 
-    if (!inputLocked && horizontal > 0)
-        FaceRight();
-    else if (!inputLocked && horizontal < 0)
-        FaceLeft();
-    else if (!keyboardMode && mouseOffsetX > 0)
-        FaceRight();
-    else if (!keyboardMode && mouseOffsetX < 0)
-        FaceLeft();
+    FaceByInput();
 
     const int8_t h = inputLocked ? 0 : horizontal;
     // A change of direction stops at once, except on ice.

@@ -82,14 +82,7 @@ void cHero::UpdateSwim()
         StopLoopSound(airChargeLoop);
     airRefilled = 0;
 
-    if (!inputLocked && horizontal > 0)
-        FaceRight();
-    else if (!inputLocked && horizontal < 0)
-        FaceLeft();
-    else if (!keyboardMode && mouseOffsetX > 0)
-        FaceRight();
-    else if (!keyboardMode && mouseOffsetX < 0)
-        FaceLeft();
+    FaceByInput();
 
     const int8_t h = inputLocked ? 0 : horizontal;
     AccelerateClamped(velocity.x, float(h) * kSwimAcceleration, kSwimCapX);
