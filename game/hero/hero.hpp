@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/effects/particle_system.hpp"
 #include "game/hero/hero_controls.hpp"
@@ -139,6 +140,9 @@ public:
     bool OnImpact(float amount, cInstance* source, const vec2& impulse, uint8_t flag) override;
     // The hero is always in range.
     bool IsInRange() override;
+    // The shadow, the body in its placement and the wave ring; reads the
+    // hero only.
+    void Draw() override;
     // Back to the spawn point in its starting state.
     void Reset() override;
 
@@ -164,6 +168,20 @@ public:
     bool IsInWater() const;
     bool IsFeetInWater() const;
     bool IsHalfSubmerged() const;
+    // Swimming: the water's mode of the update, air spent and refilled.
+    void EnterWater();
+    void RefillAir();
+    void ConsumeAir();
+    void UpdateSwim();
+    // The splash on entering the water, the trail, idle and dash bubbles,
+    // and the tail's choice among them while in water.
+    void WaterSplash();
+    void EmitSwimTrail();
+    void EmitIdleBubbles();
+    void EmitDashBubbles();
+    void UpdateWaterEffects();
+    // Riding an active jump pad: the body tilts with the pad.
+    bool IsOnJumpad();
     // Applies a hit on the owner of a terrain segment lying on an object edge.
     void HitSegmentOwner(const cContact& contact);
 
@@ -238,6 +256,9 @@ private:
     bool AnimationEnded() const;
     void FaceRight();
     void FaceLeft();
+    // Turns to the direction key held, else (steering by pointer) to the
+    // pointer's side.
+    void FaceByInput();
     // Scale and animation speed back to 1.
     void ResetScale();
     void StartEmitters();
@@ -256,4 +277,15 @@ private:
     // A life lost: only reported where deaths are free, else taken.
     void ReportLifeLost();
     cParticleSystem* WorldParticles() const;
+    // The draw's steps: the spawn and win fade colours (top corners first),
+    // the frame about a pivot (false without an image), the shadow under a
+    // foot point and the wave ring.
+    // The box in world coordinates, its top cut at the effects' water line
+    // under a surface; false when it lies wholly above that line.
+    bool WaterBox(float& left, float& top, float& right, float& bottom) const;
+    void EmitInBox(std::initializer_list<HeroEmitter> which);
+    void FadeColors(uint32_t out[4]) const;
+    bool DrawBody(const vec2& pivot, const vec2& topLeft, const uint32_t colors[4]);
+    void DrawShadowFrom(float footX, float footY);
+    void DrawWaveRing();
 };

@@ -51,3 +51,10 @@ public:
     // Flames do no harm while the hero wears boots.
     virtual bool IsFlame() = 0;
 };
+
+// A jump pad the hero rides: while it is active the hero tilts with it.
+class cHeroJumpad {
+public:
+    virtual ~cHeroJumpad() = default;
+    virtual bool IsJumpadActive() = 0;
+};

@@ -111,7 +111,13 @@ void cHero::Update()
         return;
     CheckTimeLimit();
 
-    UpdateGround();
+    if (swimming) {
+        UpdateSwim();
+    } else {
+        UpdateGround();
+        if (IsHalfSubmerged() && impulseState == 0)
+            EnterWater();
+    }
     UpdateSharedTail();
 }
 
@@ -237,6 +243,18 @@ void cHero::UpdateGroundState()
     inWater = IsInWater() ? 1 : 0;
 }
 
+void cHero::FaceByInput()
+{
+    if (!inputLocked && horizontal > 0)
+        FaceRight();
+    else if (!inputLocked && horizontal < 0)
+        FaceLeft();
+    else if (!keyboardMode && mouseOffsetX > 0)
+        FaceRight();
+    else if (!keyboardMode && mouseOffsetX < 0)
+        FaceLeft();
+}
+
 void cHero::UpdateGround()
 {
     cContext* context = Context();
@@ -247,14 +265,7 @@ void cHero::UpdateGround()
     const bool slides = onIce && !(context != nullptr && context->HasBoots());
     ScaleVelocity(velocity, slides ? kIceDamping : kDamping);
 
-    if (!inputLocked && horizontal > 0)
-        FaceRight();
-    else if (!inputLocked && horizontal < 0)
-        FaceLeft();
-    else if (!keyboardMode && mouseOffsetX > 0)
-        FaceRight();
-    else if (!keyboardMode && mouseOffsetX < 0)
-        FaceLeft();
+    FaceByInput();
 
     const int8_t h = inputLocked ? 0 : horizontal;
     // A change of direction stops at once, except on ice.
@@ -411,6 +422,7 @@ void cHero::UpdateSharedTail()
         rotation += facing == 1 ? 8.0f : -8.0f;
     else
         rotation = 0.0f;
+    UpdateWaterEffects();
     if (kickCooldown > 0)
         --kickCooldown;
 }

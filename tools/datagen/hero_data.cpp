@@ -5,6 +5,7 @@
 
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/tga_writer.hpp"
 #include "tools/mapwriter/hero_level.hpp"
 
 namespace DataGen {
@@ -456,6 +457,36 @@ std::vector<uint32_t> DrawTile(int w, int h, uint32_t top, uint32_t body, int ed
     return pixels;
 }
 
+// The ground shadow: a black ellipse as wide as the image, darkest in the
+// middle and fading to nothing at its rim.
+std::vector<uint32_t> DrawHeroShadowImage(int w, int h)
+{
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+            const double r = dx * dx + dy * dy;
+            const int alpha = r >= 1.0 ? 0 : int(160.0 * (1.0 - r));
+            pixels[size_t(y) * size_t(w) + size_t(x)] = uint32_t(alpha) << 24;
+        }
+    return pixels;
+}
+
+// The wave ring of the water attack: a white elliptic ring, soft on both
+// sides, clear inside and out.
+std::vector<uint32_t> DrawHeroWaveImage(int w, int h)
+{
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+            const double off = std::abs(std::sqrt(dx * dx + dy * dy) - 0.8) / 0.2;
+            const int alpha = off >= 1.0 ? 0 : int(255.0 * (1.0 - off));
+            pixels[size_t(y) * size_t(w) + size_t(x)] = uint32_t(alpha) << 24 | 0xFFFFFFu;
+        }
+    return pixels;
+}
+
 }  // namespace
 
 bool AddHeroData(GeneratorContext& ctx)
@@ -472,6 +503,8 @@ bool AddHeroData(GeneratorContext& ctx)
     for (const HeroAnimation& animation : kHeroAnimations)
         ctx.files.Add(std::string("data/objects/hero/") + animation.action + ".png",
                       EncodePng(kHeroFrameSize, kHeroFrameSize * animation.frames, DrawHeroStrip(animation)));
+    ctx.files.Add("data/objects/hero/shadow.tga", EncodeTga(64, 16, DrawHeroShadowImage(64, 16)));
+    ctx.files.Add("data/objects/hero/wave.tga", EncodeTga(64, 32, DrawHeroWaveImage(64, 32)));
     return true;
 }
 

@@ -112,4 +112,112 @@ TEST(HeroDraw, TheHeroShowsStandingOnTheFloorAndHigherUpWhileJumping)
     gPass = nullptr;
 }
 
+TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
+{
+    WorldTest::SoftwarePass pass(800, 600);
+    gPass = &pass;
+    {
+        HeroLevel level(MapWriter::HeroLevelLayout{}, TextureLoader);
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        level.Tick(10);
+        const float viewX = 0.0f, viewY = 100.0f;
+        const int feetY = int(hero.y - viewY + 300.0f), centreX = int(hero.x - viewX + 400.0f);
+        // The hero is drawn alone: the view the world's draw would publish.
+        gViewCenterX = viewX;
+        gViewCenterY = viewY;
+        gViewOriginX = gViewOriginY = 0.0f;
+        gViewHalfWidth = 400.0f;
+        gViewHalfHeight = 300.0f;
+        auto draw = [&]() {
+            pass.graphics->SetColor(Orvo::Color::Black);
+            pass.graphics->FillRect(0, 0, 800, 600);
+            hero.Draw();
+            return pass.Frame();
+        };
+        auto fur = [&](const std::vector<uint32_t>& frame, int top, int bottom) {
+            return CountFur(frame, 800, centreX - 40, top, centreX + 40, bottom).inside;
+        };
+
+        // Over a grey backdrop the shadow darkens the floor line under the
+        // feet (centred on it) and nothing beside it.
+        {
+            pass.graphics->SetColor(Orvo::Color(200, 200, 200));
+            pass.graphics->FillRect(0, 0, 800, 600);
+            hero.Draw();
+            const std::vector<uint32_t> frame = pass.Frame();
+            const uint32_t under = frame[size_t((feetY + 3) * 800 + centreX)];
+            const uint32_t beside = frame[size_t((feetY + 3) * 800 + centreX + 50)];
+            EXPECT_LT(int(under & 0xFF), 150);
+            EXPECT_EQ(beside & 0xFFFFFF, 0xC8C8C8u);
+        }
+
+        // Invulnerable: hidden while the blink phase is 0 or above.
+        hero.invulnerableTicks = 50;
+        hero.blinkPhase = 2;
+        EXPECT_EQ(fur(draw(), 0, 600), 0);
+        hero.blinkPhase = -2;
+        EXPECT_GT(fur(draw(), feetY - 64, feetY + 4), 300);
+        hero.invulnerableTicks = 0;
+
+        // The spawn fade at its first tick shows nothing; at its last the
+        // whole cat.
+        hero.spawning = 1;
+        hero.stateTicks = 0;
+        EXPECT_EQ(fur(draw(), 0, 600), 0);
+        hero.stateTicks = 150;
+        EXPECT_GT(fur(draw(), feetY - 64, feetY + 4), 300);
+        hero.spawning = 0;
+
+        // A double jump spins the cat about the middle of its box: turned by
+        // 90 degrees the fur stays around that point.
+        hero.action = HERO_JUMP_DOUBLE;
+        hero.rotation = 90.0f;
+        const std::vector<uint32_t> spun = draw();
+        SaveFrame(spun, 800, 600, "hero_spinning.png");
+        const int middleY = int(hero.y - hero.boxHeight / 2 - viewY + 300.0f);
+        const FurCount around = CountFur(spun, 800, centreX - int(hero.height / 2) - 2, middleY - int(hero.width / 2) - 2,
+                                         centreX + int(hero.height / 2) + 2, middleY + int(hero.width / 2) + 2);
+        EXPECT_GT(around.inside, 300);
+        EXPECT_EQ(around.outside, 0);
+    }
+    gPass = nullptr;
+}
+
+TEST(HeroDraw, TheSwimmingHeroShowsWithItsWaveRing)
+{
+    WorldTest::SoftwarePass pass(800, 600);
+    gPass = &pass;
+    {
+        HeroLevel level(MapWriter::HeroLevelLayout{}, TextureLoader);
+        cHero& hero = *level.hero;
+        level.harness.context.maxAir = 40000.0f;
+        level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
+        hero.Reset();
+        level.SkipSpawn();
+        level.Tick(5);
+        ASSERT_EQ(hero.swimming, 1);
+        level.Press(CONTROL_SLINK_KEY);
+        level.Tick(3);
+        ASSERT_GT(hero.waterAttackTimer, 90u);
+        const float viewX = hero.x, viewY = hero.y;
+        level.harness.MoveView(viewX, viewY);
+        DrawWorld(0, 0, &level.harness.World());
+        const std::vector<uint32_t> frame = pass.Frame();
+        SaveFrame(frame, 800, 600, "hero_swimming.png");
+        const int feetY = int(hero.y - viewY + 300.0f), centreX = int(hero.x - viewX + 400.0f);
+        EXPECT_GT(CountFur(frame, 800, centreX - 40, feetY - 70, centreX + 40, feetY + 10).inside, 200);
+        // The ring is drawn additively in blue-white about the box centre:
+        // bright bluish pixels around the cat.
+        int ring = 0;
+        for (int y = feetY - 90; y < feetY + 30; ++y)
+            for (int x = centreX - 80; x < centreX + 80; ++x) {
+                const uint32_t p = frame[size_t(y * 800 + x)];
+                ring += (p & 0xFF) > 150 && (p & 0xFF) >= (p >> 16 & 0xFF) && !IsFur(p);
+            }
+        EXPECT_GT(ring, 50);
+    }
+    gPass = nullptr;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "tools/datagen/manifest_writer.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/tga_writer.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/wav_writer.hpp"
 
@@ -73,6 +76,35 @@ TEST(DataGenPng, LargeImagesSplitIntoStoredBlocksAndDecode)
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->mWidth, w);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), image->mBits));
+}
+
+TEST(DataGenTga, WritesAnUncompressedTopDownImageThatReadsBack)
+{
+    const Bytes expected = {
+        0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // type 2, no map, origin 0
+        0x02, 0x00, 0x01, 0x00, 0x20, 0x28,                                      // 2 x 1, 32 bits, top-down
+        0x30, 0x20, 0x10, 0x80, 0x00, 0x00, 0xFF, 0xFF,                          // B G R A per pixel
+    };
+    const std::vector<uint32_t> pixels = {0x80102030u, 0xFFFF0000u};
+    const Bytes tga = DataGen::EncodeTga(2, 1, pixels);
+    EXPECT_EQ(tga, expected);
+
+    // Two rows, read back by the game's reader in their order.
+    const std::vector<uint32_t> square = {0xFF000001u, 0x80000002u, 0x40000003u, 0x00000004u};
+    TestSupport::TempDir dir;
+    const std::string path = dir.Path() + "/square.tga";
+    const Bytes file = DataGen::EncodeTga(2, 2, square);
+    {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
+        std::fclose(out);
+    }
+    std::unique_ptr<ImageLib::Image> image(ImageLib::ReadTGAFile(path));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->mWidth, 2);
+    ASSERT_EQ(image->mHeight, 2);
+    EXPECT_TRUE(std::equal(square.begin(), square.end(), image->mBits));
 }
 
 TEST(DataGenManifest, WritesGroupsAndEscapedAttributesInOrder)
