@@ -118,8 +118,10 @@ TEST_F(ShopTest, BuyingTheFirstStageCommitsAtOnceAndAnimatesTheCounter)
     EXPECT_EQ(shop->flyingCoins->activeList.size(), 2u);
     EXPECT_EQ(shop->scoreText->text, "0004640");  // 5000 - 3000 x 6 / 50
     EXPECT_GT(shop->sparkles->LiveCount(), 0);
+    // Over the next stage's picture; a sparkle may have drifted a little past
+    // either edge since it was born.
     for (cParticle* p = shop->sparkles->Head(); p != nullptr; p = p->next) {
-        EXPECT_GE(p->x, float(home.stageSprites[0]->x));  // over the next stage's picture
+        EXPECT_GE(p->x, float(home.stageSprites[0]->x) - 10.0f);
         EXPECT_LE(p->x, float(home.stageSprites[0]->x + home.stageSprites[0]->width) + 10.0f);
     }
 

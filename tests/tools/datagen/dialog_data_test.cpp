@@ -12,6 +12,7 @@
 #include "game/ui/object_bar.hpp"
 #include "game/ui/text.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tools/datagen/datagen_test_support.hpp"
 
 namespace {
 
@@ -36,12 +37,8 @@ TEST(DataGenDialogs, DialogTreesHoldTheObjectsTheDialogsLookFor)
     DataGen::GeneratorContext ctx;
     DataGen::DtmWriter writer;
     DataGen::AddDialogTrees(ctx, writer);
-    DataGen::Bytes bytes;
-    std::string error;
-    ASSERT_TRUE(writer.Write(bytes, &error)) << error;
     TestSupport::TempDir dir;
-    dir.Write("ui.dtm", std::string(bytes.begin(), bytes.end()));
-    ASSERT_TRUE(OpenResourceDatabase(dir.File("ui.dtm"))) << GetResourceDatabaseError();
+    ASSERT_TRUE(DataGenTest::OpenWrittenDatabase(writer, dir));
     struct Expect {
         const char* name;
         const std::type_info* type;

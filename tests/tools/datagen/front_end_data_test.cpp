@@ -7,6 +7,7 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/object.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/tools/datagen/datagen_test_support.hpp"
 
 namespace {
 
@@ -21,12 +22,8 @@ TEST(DataGenFrontEnd, ScreenTreesHoldTheObjectsTheScreensLookFor)
     DataGen::GeneratorContext ctx;
     DataGen::DtmWriter writer;
     DataGen::AddFrontEndScreens(ctx, writer);
-    DataGen::Bytes bytes;
-    std::string error;
-    ASSERT_TRUE(writer.Write(bytes, &error)) << error;
     TestSupport::TempDir dir;
-    dir.Write("ui.dtm", std::string(bytes.begin(), bytes.end()));
-    ASSERT_TRUE(OpenResourceDatabase(dir.File("ui.dtm"))) << GetResourceDatabaseError();
+    ASSERT_TRUE(DataGenTest::OpenWrittenDatabase(writer, dir));
     const std::pair<const char*, std::vector<const char*>> trees[] = {
         {"mnSplash", {}},
         {"mnLoading", {"loadingBar", "btnClickHere", "txtLoading"}},
