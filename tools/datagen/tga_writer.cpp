@@ -8,12 +8,6 @@ constexpr uint8_t kTrueColour = 2;
 // Eight attribute (alpha) bits, rows from the top.
 constexpr uint8_t kTopDownWithAlpha = 0x28;
 
-void PutLittle16(Bytes& out, int value)
-{
-    out.push_back(uint8_t(value & 0xFF));
-    out.push_back(uint8_t(value >> 8 & 0xFF));
-}
-
 }  // namespace
 
 Bytes EncodeTga(int width, int height, const std::vector<uint32_t>& pixels)
@@ -23,11 +17,11 @@ Bytes EncodeTga(int width, int height, const std::vector<uint32_t>& pixels)
     out.push_back(0);  // no image id
     out.push_back(0);  // no colour map
     out.push_back(kTrueColour);
-    out.insert(out.end(), 5, 0);  // colour map specification
-    PutLittle16(out, 0);          // x origin
-    PutLittle16(out, 0);          // y origin
-    PutLittle16(out, width);
-    PutLittle16(out, height);
+    out.insert(out.end(), 5, 0);  // colour map first entry, length and entry size: none
+    PutU16LE(out, 0);             // x origin
+    PutU16LE(out, 0);             // y origin
+    PutU16LE(out, uint32_t(width));
+    PutU16LE(out, uint32_t(height));
     out.push_back(32);
     out.push_back(kTopDownWithAlpha);
     for (uint32_t argb : pixels) {
