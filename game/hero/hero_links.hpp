@@ -57,4 +57,22 @@ class cHeroJumpad {
 public:
     virtual ~cHeroJumpad() = default;
     virtual bool IsJumpadActive() = 0;
+    // Throws the riding hero off the pad.
+    virtual void Launch(cHero* hero) = 0;
+};
+
+// A cannon the hero stands on, turns and fires. Angles are radians; the
+// barrel points along (cos a, -sin a) on the screen.
+class cHeroCannon {
+public:
+    virtual ~cHeroCannon() = default;
+    virtual float GetBarrelAngle() = 0;
+    // Keyboard aiming: holds the barrel (its spring is off) and adds the
+    // step to its angular speed.
+    virtual void TurnBarrel(float angularStep) = 0;
+    // Pointer aiming: releases the barrel and moves its rest angle, so the
+    // spring turns it there.
+    virtual void AimBarrel(float restAngle) = 0;
+    // Shoots a stone unless the cannon is still reloading.
+    virtual void Fire() = 0;
 };
