@@ -14,9 +14,11 @@
 #include "framework/graphics/image.hpp"
 #include "game/effects/flying_pickups.hpp"
 #include "game/objects/static_coin.hpp"
+#include "game/objects/tutorial.hpp"
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/screens/game_dialogs.hpp"
+#include "game/screens/story_dialogue.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/text.hpp"
@@ -26,6 +28,7 @@
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
+#include "platform/files.hpp"
 
 namespace Orvo {
 
@@ -212,13 +215,23 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     menuButton = FindObject("btnMenu");
     menuSprite = FindObject("sprMenu");
     skipButton = FindObject("btnSkip");
-    // The level's story joins here with the story dialogue; until then every
-    // level starts without one.
-    if (skipButton != nullptr)
-        skipButton->SetVisible(false);
-    hudShown = 1;
-
     PlayerProfile& profile = Profile();
+    // The level's story, when it has a script: the HUD waits for its end.
+    if (gStoryCharacters != nullptr)
+        ClearStoryLines(*gStoryCharacters);
+    char storyPath[64];
+    std::snprintf(storyPath, sizeof storyPath, "DATA\\STORY\\story%u-%u.ini", profile.currentStage + 1u,
+                  profile.currentLevel + 1u);
+    const bool story = !TestMapMode() && gStoryCharacters != nullptr && Platform::FileExists(storyPath);
+    if (story)
+        LoadStoryScript(*gStoryCharacters, storyPath);
+    for (sObject* hudObject : {menuButton, menuSprite})
+        if (hudObject != nullptr)
+            hudObject->SetVisible(!story);
+    if (skipButton != nullptr)
+        skipButton->SetVisible(story);
+    hudShown = story ? 0 : 1;
+
     if (profile.currentStage == 0 && profile.currentLevel == 0) {
         profile.score = 0;
         profile.lives = 3;
@@ -227,6 +240,8 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     ResetLevel();
     stage = uint8_t(profile.currentStage);
     livesKept = bonusLevel;
+    if (gStoryCharacters != nullptr)
+        StartStory(*gStoryCharacters, true, true);
 
     ReportLoadProgress(0);
     gImageCacheGeneration += 1;
@@ -253,6 +268,7 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
         ResetLetterText(line);
     ReadHudLayout(kHudFile, hud, bonusLayout);
     activePowerUpCount = 0;
+    SetupTutorialPlate();
     if (hero != nullptr) {
         ForwardInputToHero(pointerX, pointerY, 0);
         UpdateLevel();
@@ -275,6 +291,7 @@ cGame::~cGame()
         gPlayScreen = nullptr;
     delete flyingPickups;
     flyingPickups = nullptr;
+    ClearTutorialTips(tutorialPlate);
     // The world goes with the context part; the level's images after it.
 }
 
@@ -511,8 +528,27 @@ void cGame::OnSecretFound()
     PlaySoundByName("SECRET");
 }
 
-void cGame::RequestTutorialTip(const char*) {}
-bool cGame::IsTutorialMessageShown() { return false; }
+void cGame::SetupTutorialPlate()
+{
+    ClearTutorialTips(tutorialPlate);
+    LoadTutorialSettings(tutorialPlate, "main");
+    tutorialPlate.fade = 0;
+    tutorialPlate.hasRequest = false;
+    tutorialPlate.current = -1;
+    if (world == nullptr)
+        return;
+    for (uint32_t i = 0; i < world->objectList.count; ++i)
+        if (auto* guide = dynamic_cast<cTutorial*>(world->objectList.At<cInstance>(i)))
+            AddTutorialTip(tutorialPlate, guide->tipKey);
+}
+
+void cGame::RequestTutorialTip(const char* tipKey)
+{
+    if (!IsStoryActive() && tipKey != nullptr)
+        RequestTutorial(tutorialPlate, tipKey);
+}
+
+bool cGame::IsTutorialMessageShown() { return CurrentTutorialTip(tutorialPlate) != nullptr; }
 
 void cGame::StartPowerUp(int slot, int duration)
 {
@@ -581,7 +617,7 @@ void cGame::ShowFloatingText(const vec2& worldPosition, const char* text, const 
 
 int32_t cGame::GetFreezeTime() { return powerUps[POWER_FREEZE].timeLeft; }
 int32_t cGame::GetSleepTime() { return powerUps[POWER_SLEEP].timeLeft; }
-bool cGame::IsStoryActive() { return false; }
+bool cGame::IsStoryActive() { return gStoryCharacters != nullptr && !IsStoryIdle(*gStoryCharacters); }
 
 // --- update -----------------------------------------------------------------
 
@@ -605,6 +641,7 @@ void cGame::Update()
     }
     if (gGamePaused != 0)
         return;
+    UpdateLevelStory();
     if (hero != nullptr)
         playTimeMs += kTickMs;
     if (endState != END_NONE && gGameApp != nullptr)
@@ -613,6 +650,7 @@ void cGame::Update()
     UpdateLevel();
     if (flyingPickups != nullptr)
         flyingPickups->Update();
+    UpdateTutorialPlate(tutorialPlate);
 
     int kept = 0;
     for (int i = 0; i < activePowerUpCount; ++i) {
@@ -778,11 +816,14 @@ void cGame::Draw(Graphics* g)
         DrawRight(g, hud.starFont, text, hud.starTextX, hud.starTextY);
     }
 
+    DrawTutorialPlateFaded(tutorialPlate, *g);
     for (LetterText& line : banners) {
         g->SetTintImages(true);
         DrawLetterText(g, line);
         g->SetTintImages(false);
     }
+    if (gStoryCharacters != nullptr)
+        DrawStory(*gStoryCharacters, *g);
     CBaseMenu::Draw(g);
     if (flyingPickups != nullptr)
         flyingPickups->Draw(*g);
@@ -864,8 +905,36 @@ void cGame::MouseMove(int x, int y)
 
 void cGame::OnButton(std::string name)
 {
-    if (name == "btnMenu" && !IsStoryActive())
+    if (IsStoryActive()) {
+        if (name == "btnSkip")
+            SkipStory(*gStoryCharacters);
+    } else if (name == "btnMenu") {
         OpenGameMenu();
+    }
+}
+
+void cGame::UpdateLevelStory()
+{
+    if (gStoryCharacters == nullptr)
+        return;
+    StoryDialogue& story = *gStoryCharacters;
+    if (!IsStoryIdle(story)) {
+        UpdateStory(story);
+        auto* skip = dynamic_cast<sObjButton*>(skipButton);
+        if (continueRequested != 0 && (skip == nullptr || skip->state != sObjButton::STATE_HOVER))
+            NextStoryLine(story);
+        return;
+    }
+    if (hudShown != 0)
+        return;
+    if (!objects.empty())
+        objects[0]->focusedChild = nullptr;
+    if (skipButton != nullptr)
+        skipButton->SetVisible(false);
+    for (sObject* hudObject : {menuButton, menuSprite})
+        if (hudObject != nullptr)
+            hudObject->SetVisible(true);
+    hudShown = 1;
 }
 
 void cGame::OpenGameMenu()

@@ -12,6 +12,7 @@
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_menu.hpp"
 #include "game/screens/letter_text.hpp"
+#include "game/screens/tutorial_plate.hpp"
 #include "game/world/context.hpp"
 
 class cFlyingPickups;
@@ -150,6 +151,11 @@ public:
     // The profile to the next level.
     void AdvanceLevel();
     void HideBanners();
+    // The tip of every tutorial guide of the level, on the "main" plate.
+    void SetupTutorialPlate();
+    // The level's story dialogue for one update; once it is over the HUD's
+    // menu comes back and the skip button goes.
+    void UpdateLevelStory();
 
     // --- input ------------------------------------------------------------
     // Opens the in-game menu (the dialog pauses play while it is open).
@@ -177,6 +183,7 @@ public:
     LetterText banners[3];
     int endState = END_NONE;
     HudLayout hud;
+    TutorialPlate tutorialPlate;
     uint8_t resultsCommitted = 0;
     int oxygenFade = 0;  // 0-20
     uint8_t lastOfMap = 0, lastOfStage = 0;
