@@ -303,7 +303,7 @@ bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer)
                                                                           {"_intMaxEmitters", "240"}})));
     win.children.push_back(Node("sprAddPlane", 3, 0,
                                 With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_WIN_FLASH"}, {"_strModeDraw", "ADD"},
-                                                            {"_colorItem", kWhite}})));
+                                                            {"_colorItem", "5263440"}})));
     win.children.push_back(Text("txtWin", 0, 60, 800, 60, "TXT_WIN_TITLE", "FONT_STAGE", kCream));
     win.children.push_back(Button("btnContinue", 300, 520, 200, "TXT_CONTINUE"));
     writer.AddTree(std::move(win));
