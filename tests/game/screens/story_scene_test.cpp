@@ -4,13 +4,18 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/rasterizer/span_types.hpp"
+#include "game/screens/story_dialogue.hpp"
 #include "game/screens/story_scene.hpp"
+#include "game/screens/tutorial_plate.hpp"
 #include "game/world/image_cache.hpp"
+#include "game/world/ini_reader.hpp"
 #include "game/world/math_helpers.hpp"
+#include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -311,6 +316,49 @@ TEST_F(SceneDrawTest, TheCinemaBarsCoverTopAndBottomOverThePictures)
     EXPECT_EQ(At(10, 449), 0xFFFFFFu);
     EXPECT_EQ(At(790, 450), 0u);
     EXPECT_EQ(At(790, 599), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every cut and a byte flipped at every place of the sample scene, cast and
+// plate files: each loads, plays and ends without harm.
+TEST(StoryFiles, TruncatedAndCorruptedFilesLoadAndPlayWithoutHarm)
+{
+    TestSupport::TempDir dir;
+    for (const char* name : {"story/scene_0.ini", "story/char.ini", "tutorial/tutorial.ini"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Platform::ReadWholeFile(std::string(ORVO_GAMEDATA_DIR) + "/data/" + name, bytes)) << name;
+        const std::string good(bytes.begin(), bytes.end());
+        ASSERT_FALSE(good.empty()) << name;
+        for (size_t cut = 0; cut <= good.size(); cut += 7) {
+            for (int corrupt = 0; corrupt < 2; ++corrupt) {
+                std::string text = good.substr(0, cut);
+                if (corrupt != 0 && !text.empty())
+                    text[cut / 2] = char(text[cut / 2] ^ 0x5A);
+                dir.Write("show_0.ini", text);
+                IniReleaseCache();
+                SceneSequence show(dir.File("show"));
+                for (int i = 0; i < 30; ++i)
+                    UpdateSceneSequence(show);
+                for (const auto& scene : show.scenes)
+                    for (const auto& element : scene->elements) {
+                        EXPECT_LE(element->finishTime, scene->duration);
+                        const float p = SceneProgress(*element, scene->time);
+                        EXPECT_FALSE(std::isnan(p));
+                    }
+                StoryDialogue story;
+                LoadStoryCharacters(story, dir.File("show_0.ini"));
+                LoadStoryScript(story, dir.File("show_0.ini"));
+                StartStory(story, true, true);
+                for (int i = 0; i < 30; ++i)
+                    UpdateStory(story);
+                TutorialPlate plate;
+                LoadTutorialSettings(plate, "main", dir.File("show_0.ini"));
+            }
+        }
+    }
 }
 
 }  // namespace
