@@ -300,10 +300,14 @@ void DrawSceneElementText(uint32_t time, const SceneElement& element, Graphics& 
 
 void DrawSceneSequence(SceneSequence& sequence, Graphics& g)
 {
+    // Turned and zoomed pictures are filtered.
+    const bool bilinear = g.bilinear;
+    g.SetBilinear(true);
     for (const auto& scene : sequence.scenes)
         if (scene->active != 0)
             for (const auto& element : scene->elements)
                 DrawSceneElement(scene->time, *element, g, scene->camera);
+    g.SetBilinear(bilinear);
     g.SetDrawMode(0);
     g.SetTintImages(true);
     g.SetColor(Color(0, 0, 0, 255));
