@@ -120,35 +120,32 @@ int BrightPixels(const ImageLib::Image& image, int x0, int y0, int x1, int y1)
     return bright;
 }
 
-// "test.map" in the working folder switches the game into test-map mode:
-// the sample level 1-1 under that name.
-void WriteTestMap(const ScreensTest::DataFolder& folder)
+// A windowed player and "test.map" in the working folder, which switches
+// the game into test-map mode (the sample level 1-1 under that name), with
+// the input script.
+void PrepareTestMapRun(const ScreensTest::DataFolder& folder, const std::string& script)
 {
+    gOptionFullScreen = 0;
+    ASSERT_TRUE(AddProfile("Tester"));
+    ScreensTest::DataFolder::ForgetProfiles();
     std::vector<uint8_t> bytes;
     for (const char* ext : {".map", ".wrf"}) {
         ASSERT_TRUE(Platform::ReadWholeFile(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-1" + ext, bytes));
         folder.dir.Write(std::string("test") + ext, std::string(bytes.begin(), bytes.end()));
     }
+    folder.dir.Write("script.txt", script);
 }
 
 TEST(GameProgram, TestMapModeLoadsTheTestMapIntoThePlayScreenWithItsHud)
 {
     ScreensTest::DataFolder folder;
-    gOptionFullScreen = 0;
-    ASSERT_TRUE(AddProfile("Tester"));
-    ScreensTest::DataFolder::ForgetProfiles();
-    WriteTestMap(folder);
-    folder.dir.Write("script.txt",
-                     "0 wait-loading\n"
-                     "100 click 400 482\n"
-                     "300 char quhopstar\n"
-                     "380 key 27\n");
-    const std::string command =
-        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
-        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM +
-        " --virtual-clock --input-script=script.txt --screenshot-at=290:play.png --screenshot-at=360:won.png"
-        " --screenshot-at=440:menu.png --quit-after=450";
-    const TestSupport::RunResult run = TestSupport::RunProgram(command);
+    PrepareTestMapRun(folder, "0 wait-loading\n"
+                              "100 click 400 482\n"
+                              "300 char quhopstar\n"
+                              "380 key 27\n");
+    const TestSupport::RunResult run =
+        RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=290:play.png"
+                        " --screenshot-at=360:won.png --screenshot-at=440:menu.png --quit-after=450");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("did not load"), std::string::npos) << run.output;
     auto play = Shot(folder, "play.png");
@@ -190,15 +187,10 @@ int CoinRowLeft(const ImageLib::Image& image)
 TEST(GameProgram, AHeldRightArrowRunsTheHeroThroughTheTestMap)
 {
     ScreensTest::DataFolder folder;
-    gOptionFullScreen = 0;
-    ASSERT_TRUE(AddProfile("Tester"));
-    ScreensTest::DataFolder::ForgetProfiles();
-    WriteTestMap(folder);
-    folder.dir.Write("script.txt",
-                     "0 wait-loading\n"
-                     "100 click 400 482\n"
-                     "400 keydown 39\n"
-                     "500 keyup 39\n");
+    PrepareTestMapRun(folder, "0 wait-loading\n"
+                              "100 click 400 482\n"
+                              "400 keydown 39\n"
+                              "500 keyup 39\n");
     const TestSupport::RunResult run =
         RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=300:idle.png"
                         " --screenshot-at=399:before.png --screenshot-at=500:after.png --quit-after=510");
