@@ -184,21 +184,25 @@ int CoinRowLeft(const ImageLib::Image& image)
     return -1;
 }
 
-TEST(GameProgram, AHeldRightArrowRunsTheHeroThroughTheTestMap)
+TEST(GameProgram, AHeldRightArrowRunsTheHeroUntilEscapeOpensTheGameMenu)
 {
     ScreensTest::DataFolder folder;
     PrepareTestMapRun(folder, "0 wait-loading\n"
                               "100 click 400 482\n"
                               "400 keydown 39\n"
-                              "500 keyup 39\n");
+                              "500 key 27\n"
+                              "600 keyup 39\n");
     const TestSupport::RunResult run =
         RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=300:idle.png"
-                        " --screenshot-at=399:before.png --screenshot-at=500:after.png --quit-after=510");
+                        " --screenshot-at=399:before.png --screenshot-at=499:after.png --screenshot-at=560:menu.png"
+                        " --screenshot-at=599:paused.png --quit-after=600");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     auto idle = Shot(folder, "idle.png");
     auto before = Shot(folder, "before.png");
     auto after = Shot(folder, "after.png");
-    if (idle == nullptr || before == nullptr || after == nullptr)
+    auto menu = Shot(folder, "menu.png");
+    auto paused = Shot(folder, "paused.png");
+    if (idle == nullptr || before == nullptr || after == nullptr || menu == nullptr || paused == nullptr)
         return;
     // The camera follows the hero, so the coins ahead of it stand still on
     // the screen while it stands, and pass it by while it runs.
@@ -207,6 +211,12 @@ TEST(GameProgram, AHeldRightArrowRunsTheHeroThroughTheTestMap)
     EXPECT_NEAR(idleLeft, beforeLeft, 2) << "the hero stands without a key";
     ASSERT_GE(afterLeft, 0) << "the coins are still in view";
     EXPECT_GT(beforeLeft - afterLeft, 150) << "the hero ran right for a second";
+    // The game menu stops the play: the key is still held, but the world
+    // beside the menu stands still (the camera would follow a running hero).
+    EXPECT_GT(ChangedPixels(*after, *menu, 260, 140, 540, 240), 1000) << "the menu shows";
+    EXPECT_GT(ChangedPixels(*after, *menu, 0, 80, 245, 540), 1000) << "the play is dimmed behind it";
+    EXPECT_EQ(ChangedPixels(*menu, *paused, 0, 80, 245, 540), 0);
+    EXPECT_EQ(ChangedPixels(*menu, *paused, 555, 80, 800, 530), 0);
 }
 
 }  // namespace
