@@ -74,8 +74,6 @@ void cHero::Update()
     cContext* context = Context();
     cameraLookX = cameraLookY = 0;
     cameraHoldX = cameraHoldY = (context != nullptr && context->IsStoryActive()) ? 1 : 0;
-    // While the story dialogue plays the hero takes no movement input.
-    inputLocked = cameraHoldX != 0 ? 1 : 0;
     crouching = 0;
     previousVelocity = velocity;
     Latch();

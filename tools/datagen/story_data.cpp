@@ -334,7 +334,7 @@ bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer)
     AddFile(ctx, guide + "tutorial.ini", TutorialGuideIni());
     AddPng(ctx, guide + "idle", FaceStrip(64, 4, 0x60A0E0, true, 2.0));
     AddPng(ctx, guide + "speak", FaceStrip(64, 4, 0x60C0A0, true, 5.0));
-    AddPng(ctx, guide + "point", FaceStrip(64, 4, 0xE0C060, true, 8.0));
+    AddPng(ctx, guide + "point", FaceStrip(64, 4, 0xC080E0, true, 8.0));
     return true;
 }
 
