@@ -233,7 +233,7 @@ std::string StoryCastIni()
           {"outro_x", "-80"}, {"outro_y", "300"}, {"outro_alpha", "0"}});
     Keys(ini, "char1",
          {{"name", "owl"}, {"image", "DATA\\STORY\\owl"}, {"ballon_x", "10"}, {"ballon_y", "0"}, {"text_x", "0"},
-          {"text_y", "20"}, {"text_sx", "320"}, {"text_sy", "100"}, {"align", "1"}, {"intro_x", "880"},
+          {"text_y", "20"}, {"text_sx", "190"}, {"text_sy", "100"}, {"align", "1"}, {"intro_x", "880"},
           {"intro_y", "300"}, {"intro_alpha", "0"}, {"show_x", "660"}, {"show_y", "300"}, {"show_alpha", "255"},
           {"outro_x", "880"}, {"outro_y", "300"}, {"outro_alpha", "0"}});
     return ini.Text();

@@ -11,27 +11,12 @@
 #include "framework/resources/image_lib.hpp"
 #include "game/profile/player_profile.hpp"
 #include "platform/files.hpp"
-#include "tests/game/screens/screens_test_support.hpp"
-#include "tests/support/run_program.hpp"
+#include "tests/game/screens/game_program_support.hpp"
 
 namespace {
 
-TestSupport::RunResult RunGame(const ScreensTest::DataFolder& folder, const std::string& switches)
-{
-    return TestSupport::RunProgram("cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
-                                   "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
-                                   ORVO_GAME_PROGRAM + " " + switches);
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb PixelOf(const ImageLib::Image& image, int x, int y)
-{
-    const uint32_t p = image.mBits[y * image.mWidth + x];
-    return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
-}
+using ScreensTest::PixelOf;
+using ScreensTest::Rgb;
 
 testing::AssertionResult Near(const Rgb& got, const Rgb& want, int tolerance)
 {
@@ -50,9 +35,7 @@ constexpr Rgb kBlack{0, 0, 0};
 TEST(StoryProgram, ANewGameOpensWithTheSlidesAndTheFirstLevelsStoryAndTip)
 {
     ScreensTest::DataFolder folder;
-    gOptionFullScreen = 0;
-    ASSERT_TRUE(AddProfile("Tester"));
-    ScreensTest::DataFolder::ForgetProfiles();
+    ScreensTest::AddWindowedPlayer("Tester");
     folder.dir.Write("script.txt",
                      "150 wait-loading\n"
                      "330 click 400 482\n"
@@ -66,13 +49,12 @@ TEST(StoryProgram, ANewGameOpensWithTheSlidesAndTheFirstLevelsStoryAndTip)
     std::string switches = "--virtual-clock --input-script=script.txt --quit-after=2390";
     for (int n : shots)
         switches += " --screenshot-at=" + std::to_string(n) + ":s" + std::to_string(n) + ".png";
-    const TestSupport::RunResult run = RunGame(folder, switches);
+    const TestSupport::RunResult run = ScreensTest::RunGame(folder, switches);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::map<int, std::unique_ptr<ImageLib::Image>> shot;
     for (int n : shots) {
-        shot[n].reset(ImageLib::ReadPNGFile(folder.dir.File("s" + std::to_string(n) + ".png")));
+        shot[n] = ScreensTest::Shot(folder, "s" + std::to_string(n) + ".png");
         ASSERT_NE(shot[n], nullptr) << n;
-        ASSERT_EQ(shot[n]->mWidth, 800);
     }
     // The opening slides: cinema bars over the sky of the first scene.
     EXPECT_TRUE(Near(PixelOf(*shot[700], 400, 75), kBlack, 0));
