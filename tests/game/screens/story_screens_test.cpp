@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "game/effects/particle_system.hpp"
+#include "game/profile/highscores.hpp"
+#include "game/screens/game_dialogs.hpp"
 #include "game/screens/slide_menu.hpp"
 #include "game/screens/story_dialogue.hpp"
 #include "game/screens/win_menu.hpp"
@@ -79,6 +81,15 @@ TEST_F(StoryScreensTest, SkippingRequestsTheChangeOnceAndTheGamesPauseHoldsTheSl
     app.fade->state = FADE_IDLE;
     slides->slides->finished = 1;
     slides->Update();
+    EXPECT_EQ(RequestedTo(), -1);
+}
+
+TEST_F(StoryScreensTest, TheMenuButtonOpensTheGameMenuOverTheSlides)
+{
+    auto* slides = Show<CSlideMenu>(SCREEN_STORY);
+    ASSERT_NE(slides, nullptr);
+    slides->OnButton("btnMenu");
+    EXPECT_NE(dynamic_cast<CDialogGameMenu*>(app.GetDialog(107)), nullptr);
     EXPECT_EQ(RequestedTo(), -1);
 }
 
@@ -183,6 +194,19 @@ protected:
         return win;
     }
 };
+
+TEST_F(WinScreenTest, ContinuingEntersTheScoreAndShowsItHighlightedInTheTable)
+{
+    CWinMenu* win = Win();
+    ASSERT_NE(win, nullptr);
+    gCurrentProfile->score = 12345;
+    win->OnButton("btnContinue");
+    auto* table = dynamic_cast<CDialogHighscore*>(app.GetDialog(102));
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->highlight);
+    EXPECT_EQ(table->highlightRank, 1);
+    EXPECT_EQ(gHighscores[0].score, 12345u);
+}
 
 TEST_F(WinScreenTest, RocketsOfThreeTrailsLeaveHalfASecondApartInAll)
 {
