@@ -31,4 +31,43 @@ uint16_t AddStairChain(Map& map, int32_t layer, const StairChain& chain)
     return folder;
 }
 
+Map MakeHeroPathsLevel(const HeroPathsLayout& l)
+{
+    const HeroLevelLayout hero;
+    Map map = MakeHeroTestLevel(hero);
+    const int32_t player = 1;
+    // The hero (the test level's last object) goes after the chains, so
+    // that it is drawn in front of them.
+    const Object heroObject = map.objects.back();
+    map.objects.pop_back();
+
+    StairChain rope;
+    rope.swinging = true;
+    rope.image = kRopeImage;
+    for (int i = 0; i < l.ropeLinks; ++i)
+        rope.points.push_back({l.ropeX, l.ropeTop + l.ropeLink * float(i)});
+    AddStairChain(map, player, rope);
+
+    StairChain ladder;
+    ladder.isStatic = ladder.swinging = true;
+    ladder.image = kLadderImage;
+    const int rungs = 11;
+    const float bottom = hero.floorY - 10.0f;
+    for (int i = 0; i < rungs; ++i)
+        ladder.points.push_back({l.ladderX, l.ladderTop + (bottom - l.ladderTop) * float(i) / float(rungs - 1)});
+    // A ladder is static: each rung is drawn as its own sprite, touching
+    // the next.
+    ladder.linkSize = (bottom - l.ladderTop) / float(rungs - 1);
+    AddStairChain(map, player, ladder);
+
+    StairChain bridge;
+    bridge.image = kRopeImage;
+    const int planks = 9;
+    for (int i = 0; i < planks; ++i)
+        bridge.points.push_back({l.bridgeLeft + (l.bridgeRight - l.bridgeLeft) * float(i) / float(planks - 1), l.bridgeY});
+    AddStairChain(map, player, bridge);
+    map.objects.push_back(heroObject);
+    return map;
+}
+
 }  // namespace MapWriter
