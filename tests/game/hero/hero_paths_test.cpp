@@ -268,4 +268,90 @@ TEST(HeroPaths, SwingFromMomentumSharesTheSpeedOverTheRope)
     EXPECT_NEAR(hero.ropeSwing, 2.0f * 3.0f / 120.0f, 1e-6f);
 }
 
+TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
+{
+    // A rope from (-800, -300) down to (800, 100): slope 0.25.
+    PathLevel level({StraightRope(Line(-800, -300, 800, 100, 33))});
+    cHero& hero = *level.hero;
+    hero.attachedObject.Set(level.Link(2));
+    hero.x = -700.0f;
+    hero.y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
+    vec2 point;
+    ASSERT_TRUE(hero.FindAttachPoint(point));
+    hero.Attach();
+    hero.attached = 1;
+    hero.velocity = {point.x - hero.x, point.y - hero.y};
+    hero.airtimeTicks = 20;
+    hero.airborne = 1;
+    level.Tick();
+    ASSERT_TRUE(hero.IsOnStair());
+    EXPECT_EQ(hero.action, HERO_D_ROPE);
+    EXPECT_NEAR(hero.ropeSwing, 0.025f, 1e-6f);
+
+    // The slide speeds up by slope / 10 per tick up to 5; right adds 1.5.
+    level.Tick(200);
+    ASSERT_TRUE(hero.IsOnStair());
+    EXPECT_FLOAT_EQ(hero.ropeSwing, 5.0f);
+    float before = hero.x;
+    level.Tick();
+    EXPECT_NEAR(hero.x - before, 5.0f, 0.01f);
+    EXPECT_EQ(hero.facing, 0);
+    level.Press(CONTROL_RIGHT);
+    before = hero.x;
+    level.Tick();
+    EXPECT_NEAR(hero.x - before, 6.5f, 0.01f);
+    level.Release(CONTROL_RIGHT);
+
+    // Knocking into terrain sends the slide back at half its speed.
+    cCollisionSegment wall{0, -100, 0, 100, 0, SEGMENT_SOLID, 0};
+    cContact contact;
+    contact.segment = &wall;
+    contact.normal = {-1.0f, 0.0f};
+    vec2 position{hero.x, hero.y}, velocity = hero.velocity;
+    hero.OnCollide(&contact, &position, &velocity);
+    EXPECT_FLOAT_EQ(hero.ropeSwing, -2.5f);
+}
+
+TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
+{
+    MapWriter::StairChain rope;
+    rope.swinging = true;
+    rope.points = Line(-300, -250, -300, -70, 7);
+    PathLevel level({rope});
+    cHero& hero = *level.hero;
+    hero.x = -300.0f;
+    hero.y = -120.0f - hero.boxY;
+    hero.velocity = {0, 0};
+    hero.airtimeTicks = 20;
+    for (int i = 0; i < 60 && !hero.IsOnStair(); ++i)
+        level.Tick();
+    ASSERT_TRUE(hero.IsOnStair());
+    level.Tick(20);
+    EXPECT_EQ(hero.action, HERO_V_ROPE);
+    EXPECT_NEAR(hero.ropeAngle, 0.0f, 1e-3f);
+
+    // One press to the right: the rope swings out to the right.
+    level.Press(CONTROL_RIGHT);
+    float widest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        level.Tick();
+        widest = std::max(widest, hero.ropeAngle);
+    }
+    level.Release(CONTROL_RIGHT);
+    EXPECT_GT(widest, 0.05f);
+    EXPECT_LT(widest, 1.5707964f);
+    ASSERT_TRUE(hero.IsOnStair());
+
+    // The points down to the hand lie on the line from the anchor to the
+    // hand, each at its stored distance along the rope.
+    const vec2 anchor = level.Link(0)->GetCenter(), hand = level.Hand();
+    vec2 direction{hand.x - anchor.x, hand.y - anchor.y};
+    Vec2Normalize(direction);
+    for (uint32_t i = 1; i < 7 && 30.0f * float(i - 1) <= hero.pathPosition - 2.0f; ++i) {
+        const vec2 c = level.Link(i)->GetCenter();
+        EXPECT_NEAR(c.x, anchor.x + direction.x * 30.0f * float(i), 0.01f) << i;
+        EXPECT_NEAR(c.y, anchor.y + direction.y * 30.0f * float(i), 0.01f) << i;
+    }
+}
+
 }  // namespace
