@@ -89,12 +89,7 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     PathLevel level({Ladder(points)});
     cHero& hero = *level.hero;
 
-    level.Press(CONTROL_JUMP_KEY);
-    level.Tick();
-    level.Release(CONTROL_JUMP_KEY);
-    for (int i = 0; i < 40 && !hero.IsOnStair(); ++i)
-        level.Tick();
-    ASSERT_TRUE(hero.IsOnStair());
+    ASSERT_TRUE(level.JumpOntoPath());
     EXPECT_EQ(hero.handOffset, 0.0f);
     EXPECT_NEAR(level.Hand().x, 0.0f, 0.001f);
     EXPECT_EQ(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
@@ -135,12 +130,7 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     // Landed, a new jump grabs it again; climbing on past the bend the hand
     // follows the slanting segment.
     level.Tick(10);
-    level.Press(CONTROL_JUMP_KEY);
-    level.Tick();
-    level.Release(CONTROL_JUMP_KEY);
-    for (int i = 0; i < 40 && !hero.IsOnStair(); ++i)
-        level.Tick();
-    ASSERT_TRUE(hero.IsOnStair());
+    ASSERT_TRUE(level.JumpOntoPath());
     level.Press(CONTROL_UP);
     level.Tick(330);
     ASSERT_TRUE(hero.IsOnStair());
@@ -319,13 +309,7 @@ TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
     rope.points = Line(-300, -250, -300, -70, 7);
     PathLevel level({rope});
     cHero& hero = *level.hero;
-    hero.x = -300.0f;
-    hero.y = -120.0f - hero.boxY;
-    hero.velocity = {0, 0};
-    hero.airtimeTicks = 20;
-    for (int i = 0; i < 60 && !hero.IsOnStair(); ++i)
-        level.Tick();
-    ASSERT_TRUE(hero.IsOnStair());
+    ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
     level.Tick(20);
     EXPECT_EQ(hero.action, HERO_V_ROPE);
     EXPECT_NEAR(hero.ropeAngle, 0.0f, 1e-3f);
