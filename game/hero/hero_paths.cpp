@@ -22,12 +22,11 @@ constexpr float kRopeSag = 30.0f;
 constexpr float kTinyLength = 0.0001f;
 constexpr float kTinyAlong = 0.001f;
 
-bool IsSwingingRope(uint16_t pathFlags) { return (pathFlags & (kHeroPathStatic | kHeroPathSwinging)) == kHeroPathSwinging; }
-bool IsLadder(uint16_t pathFlags)
-{
-    return (pathFlags & (kHeroPathStatic | kHeroPathSwinging)) == (kHeroPathStatic | kHeroPathSwinging);
-}
-bool IsStraightRope(uint16_t pathFlags) { return (pathFlags & (kHeroPathStatic | kHeroPathSwinging)) == 0; }
+constexpr uint16_t kPathKind = kHeroPathStatic | kHeroPathSwinging;
+
+bool IsSwingingRope(uint16_t pathFlags) { return (pathFlags & kPathKind) == kHeroPathSwinging; }
+bool IsLadder(uint16_t pathFlags) { return (pathFlags & kPathKind) == kPathKind; }
+bool IsStraightRope(uint16_t pathFlags) { return (pathFlags & kPathKind) == 0; }
 
 float Clamp(float value, float limit) { return std::max(-limit, std::min(limit, value)); }
 
@@ -38,7 +37,10 @@ float RopeShare(float position, float length) { return length > kTinyLength ? po
 cInstance* FirstPoint(cFolder* folder) { return folder->children.At<cInstance>(0); }
 cInstance* LastPoint(cFolder* folder) { return folder->children.At<cInstance>(folder->children.count - 1); }
 
-bool SameFolder(cInstance* a, cInstance* b) { return a != nullptr && b != nullptr && a->parent != nullptr && a->parent == b->parent; }
+bool SameFolder(cInstance* a, cInstance* b)
+{
+    return a != nullptr && b != nullptr && a->parent != nullptr && a->parent == b->parent;
+}
 
 }  // namespace
 
@@ -235,7 +237,7 @@ bool cHero::UpdateHanging()
     }
     cFolder* folder = attachedObject.Get()->parent;
     const uint16_t pathFlags = stair->GetPathFlags();
-    const bool alongPolyline = (pathFlags & (kHeroPathStatic | kHeroPathSwinging)) != 0;
+    const bool alongPolyline = (pathFlags & kPathKind) != 0;
     const vec2 p0 = FirstPoint(folder)->GetCenter();
 
     if (alongPolyline) {

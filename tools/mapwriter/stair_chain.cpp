@@ -63,8 +63,9 @@ Map MakeHeroPathsLevel(const HeroPathsLayout& l)
     StairChain bridge;
     bridge.image = kRopeImage;
     const int planks = 9;
+    const float plank = (l.bridgeRight - l.bridgeLeft) / float(planks - 1);
     for (int i = 0; i < planks; ++i)
-        bridge.points.push_back({l.bridgeLeft + (l.bridgeRight - l.bridgeLeft) * float(i) / float(planks - 1), l.bridgeY});
+        bridge.points.push_back({l.bridgeLeft + plank * float(i), l.bridgeY});
     AddStairChain(map, player, bridge);
     map.objects.push_back(heroObject);
     return map;

@@ -42,12 +42,13 @@ bool IsFur(uint32_t argb)
 // Either strand of the generated rope.
 bool IsRope(uint32_t argb)
 {
-    for (uint32_t rgb : {0xB08040u, 0x805828u}) {
-        if (std::abs(int(argb >> 16 & 0xFF) - int(rgb >> 16 & 0xFF)) < 8 &&
-            std::abs(int(argb >> 8 & 0xFF) - int(rgb >> 8 & 0xFF)) < 8 && std::abs(int(argb & 0xFF) - int(rgb & 0xFF)) < 8)
-            return true;
-    }
-    return false;
+    const auto near = [argb](uint32_t rgb) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int(argb >> shift & 0xFF) - int(rgb >> shift & 0xFF)) >= 8)
+                return false;
+        return true;
+    };
+    return near(0xB08040u) || near(0x805828u);
 }
 
 int CountRope(const std::vector<uint32_t>& frame, int width, int left, int top, int right, int bottom)

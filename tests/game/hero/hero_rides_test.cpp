@@ -16,12 +16,12 @@ using HeroTest::HeroLevel;
 namespace {
 
 // The hero test level with a vertical shaft above the hero: walls at the
-// given x from the floor up to y -200 (a side at NAN has no wall).
+// given x from their bottom (the floor unless given) up to y -200 (a side at
+// NAN has no wall).
 struct ShaftLevel : HeroLevel {
-    ShaftLevel(float leftWall, float rightWall)
+    ShaftLevel(float leftWall, float rightWall, float floor = MapWriter::HeroLevelLayout{}.floorY)
     {
         MapWriter::Map map = MapWriter::MakeHeroTestLevel();
-        const float floor = MapWriter::HeroLevelLayout{}.floorY;
         if (!std::isnan(leftWall))
             map.segments.push_back({leftWall, -200.0f, leftWall, floor, 0, SEGMENT_SOLID, 0});
         if (!std::isnan(rightWall))
@@ -81,14 +81,10 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     EXPECT_EQ(hero.doubleJumpUsed, 0);
     EXPECT_EQ(hero.action, HERO_JUMP_UP);
 
-    // Down in a shaft open at the bottom: out without a jump.
-    ShaftLevel low(-50.0f, 50.0f);
+    // Down in a shaft whose walls end 100 above the floor: out of its
+    // bottom without a jump.
+    ShaftLevel low(-50.0f, 50.0f, 100.0f);
     cHero& faller = *low.hero;
-    // The walls end 60 above the floor here: the shaft opens below.
-    MapWriter::Map map = MapWriter::MakeHeroTestLevel();
-    map.segments.push_back({-50.0f, -200.0f, -50.0f, 100.0f, 0, SEGMENT_SOLID, 0});
-    map.segments.push_back({50.0f, 100.0f, 50.0f, -200.0f, 0, SEGMENT_SOLID, 0});
-    low.Load(map);
     faller.x = 0.0f;
     faller.y = 60.0f;
     faller.velocity = {0, 0};
@@ -96,7 +92,6 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     faller.airborne = 1;
     ASSERT_TRUE(faller.IsInTunnelShaft());
     faller.EnterTunnel();
-    faller.spawning = 0;
     low.Press(CONTROL_DOWN);
     for (int i = 0; i < 200 && faller.inTunnel; ++i)
         low.Tick();
