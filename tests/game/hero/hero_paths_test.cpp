@@ -338,4 +338,27 @@ TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
     }
 }
 
+TEST(HeroPaths, StandingAtTheTopOfALadderDownGrabsItAndClimbsThroughTheOneWayFloor)
+{
+    // The ladder stands on the floor and reaches through the one-way
+    // platform (y 80) to the head of a hero standing on it (the grab zone
+    // is the top sixth of the box).
+    PathLevel level({Ladder(Line(300, 40, 300, 190, 6))});
+    cHero& hero = *level.hero;
+    hero.x = 300.0f;
+    hero.y = 79.0f;
+    level.Tick(30);
+    ASSERT_EQ(hero.airborne, 0);
+    ASSERT_NEAR(level.Bottom(), 80.0f, 0.5f);
+    EXPECT_FALSE(hero.attached);
+
+    level.Press(CONTROL_DOWN);
+    ASSERT_TRUE(level.TickUntilOnPath(5));
+    level.Tick(20);
+    ASSERT_TRUE(hero.IsOnStair());
+    EXPECT_GT(level.Hand().y, 40.0f + 20.0f);
+    EXPECT_GT(level.Bottom(), 80.0f + 20.0f);  // below the platform it stood on
+    EXPECT_NEAR(level.Hand().x, 300.0f, 0.001f);
+}
+
 }  // namespace
