@@ -81,14 +81,9 @@ void cRollingItem::Init()
     cParticleSystem* system = WorldParticles();
     if (preset == nullptr || system == nullptr)
         return;
-    cEmitterArea bottom;
-    bottom.kind = kAreaSegment;
-    bottom.x = x + boxX;
-    bottom.y = y + boxY + boxHeight;
-    bottom.dx = boxWidth;
     cEmitterArea spray;
     spray.SetRing(0.0f, -0.5f, 0.0f, 0.25f, 1.0f, 1.0f);
-    dust.Start(-1, bottom, spray, 35.0f, preset, 500, 500, 0);
+    dust.Start(-1, BottomEdge(), spray, 35.0f, preset, 500, 500, 0);
     dust.system = system;
 }
 
@@ -229,15 +224,21 @@ void cRollingItem::Destroy() { StopLoopSound(rollLoop); }
 
 // ---- dust
 
+cEmitterArea cRollingItem::BottomEdge() const
+{
+    cEmitterArea edge;
+    edge.kind = kAreaSegment;
+    edge.x = x + boxX;
+    edge.y = y + boxY + boxHeight;
+    edge.dx = boxWidth;
+    return edge;
+}
+
 void cRollingItem::EmitDust()
 {
     if (!dust.IsActive() || dust.system == nullptr)
         return;
-    dust.positionArea.kind = kAreaSegment;
-    dust.positionArea.x = x + boxX;
-    dust.positionArea.y = y + boxY + boxHeight;
-    dust.positionArea.dx = boxWidth;
-    dust.positionArea.dy = 0.0f;
+    dust.positionArea = BottomEdge();
     dust.vx = dust.vy = 0.0f;
     dust.Update();
 }
@@ -250,14 +251,9 @@ void cRollingItem::LandingDust()
     cParticleEmitter* burst = system != nullptr ? system->FindFreeEmitter() : nullptr;
     if (burst == nullptr || preset == nullptr)
         return;
-    cEmitterArea bottom;
-    bottom.kind = kAreaSegment;
-    bottom.x = x + boxX;
-    bottom.y = y + boxY + boxHeight;
-    bottom.dx = boxWidth;
     cEmitterArea spray;
     spray.SetRing(0.0f, -0.5f, 0.0f, 0.5f, 5.0f, 1.0f);
-    burst->Start(0, bottom, spray, 10.0f, preset, 500, 250, 0);
+    burst->Start(0, BottomEdge(), spray, 10.0f, preset, 500, 250, 0);
 }
 
 // ---- drawing

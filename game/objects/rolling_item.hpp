@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/effects/emitter_area.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/hero/hero_links.hpp"
 #include "game/world/kinematic.hpp"
@@ -86,6 +87,8 @@ public:
     cParticleEmitter dust;
 
 protected:
+    // The segment along the box's bottom edge, where dust rises.
+    cEmitterArea BottomEdge() const;
     // The roll loop's entry from the game sound table.
     void TakeLoopSound(const char* name);
     cParticleSystem* WorldParticles() const;
