@@ -40,12 +40,9 @@ protected:
     template <typename Screen>
     Screen* Show(int id)
     {
-        SwitchScreen(-1, id);
-        app.fade->state = FADE_IDLE;
-        return dynamic_cast<Screen*>(app.screens[id]);
+        return app.ShowScreen<Screen>(id);
     }
-    // The change requested since the overlay was last cleared, or -1.
-    int RequestedTo() const { return app.fade->state == FADE_DARKENING ? app.fade->to : -1; }
+    int RequestedTo() const { return app.RequestedTo(); }
 
     ScreensTest::DataFolder folder;
     ScreensTest::TestGameApp app{folder};
