@@ -217,3 +217,70 @@ INSTANTIATE_TEST_SUITE_P(WidenToScreen, ShellFullScreenTest,
                          });
 
 }  // namespace
+
+namespace {
+
+// A full-screen run recorded into a demo plays back in a window: the press
+// on the stretched display reaches the same widget at the same place.
+TEST(ShellFullScreenDemoTest, APressRecordedOnTheStretchedDisplayReplaysOnTheSameWidgetPoint)
+{
+    for (const bool widen : {false, true}) {
+        SCOPED_TRACE(widen ? "widened" : "between bars");
+        Forced3D forced3D;
+        ShellTest::VirtualClock clock;
+        TestSupport::TempDir dir;
+        const std::string demo = dir.File("full.dmo");
+        OrvoTest::Log recorded, played;
+        {
+            OrvoTest::LogWidget button{&recorded, "button", 100, 200, 160, 40};
+            TestApp app(dir);
+            app.width = 800;
+            app.height = 600;
+            app.windowed = false;
+            app.widenToScreen = widen;
+            app.SetCommandLine("prog -record -demofile=" + demo);
+            app.Init();
+            ASSERT_TRUE(app.recordingDemo);
+            ASSERT_TRUE(app.ddInterface->aspectCorrected);
+            app.widgetManager->AddWidget(&button);
+            app.StepUntilUpdates(10);
+            // Logical (180, 220) on the display: between the bars x is
+            // 240 + 180 x 1.8; widened (180 + 133) x 1920 / 1066, rounded
+            // up, happens to be the same column.
+            const int x = 564, y = 396;
+            app.headless->InjectMouseButton(1, true, x, y);
+            app.headless->InjectMouseButton(1, false, x, y);
+            app.StepUntilUpdates(20);
+            app.headless->InjectClose();
+            app.Steps(50);
+            ASSERT_TRUE(app.shutdown);
+            app.widgetManager->RemoveWidget(&button);
+        }
+        {
+            OrvoTest::LogWidget button{&played, "button", 100, 200, 160, 40};
+            TestApp app(dir);
+            app.width = 800;
+            app.height = 600;
+            app.widenToScreen = widen;
+            app.SetCommandLine("prog -play -demofile=" + demo);
+            app.Init();
+            ASSERT_TRUE(app.playingDemo);
+            app.widgetManager->AddWidget(&button);
+            for (int i = 0; i < 100000 && !app.shutdown; ++i)
+                app.UpdateAppStep(nullptr);
+            ASSERT_TRUE(app.shutdown);
+            app.widgetManager->RemoveWidget(&button);
+        }
+        auto downs = [](const OrvoTest::Log& log) {
+            OrvoTest::Log out;
+            for (const std::string& entry : log)
+                if (entry.find(":Down") != std::string::npos || entry.find(":Up ") != std::string::npos)
+                    out.push_back(entry);
+            return out;
+        };
+        EXPECT_EQ(downs(recorded), (OrvoTest::Log{"button:Down 80,20 b0 c1", "button:Up 80,20 b0 c1"}));
+        EXPECT_EQ(downs(played), downs(recorded));
+    }
+}
+
+}  // namespace
