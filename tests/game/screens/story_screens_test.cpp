@@ -13,6 +13,7 @@
 #include "game/screens/win_menu.hpp"
 #include "game/ui/sprite.hpp"
 #include "game/world/math_helpers.hpp"
+#include "platform/clock.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {
@@ -267,16 +268,17 @@ TEST_F(WinScreenTest, FallingRocketsBurstOnceFromTheirFirstTrail)
         EXPECT_LE(rocket.emitter->vy, 1.5f);
 }
 
-// Bright, saturated pixels of the firework colours over the dark backdrop.
-int FireworkPixels(const std::vector<uint32_t>& argb, int w, int y0, int y1)
+// Pixels of a frame that the fireworks lit up against the frame before the
+// first launch.
+int LitPixels(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& calm)
 {
     int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = argb[size_t(y * w + x)];
-            const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
-            count += std::max({r, g, b}) > 200 ? 1 : 0;
-        }
+    for (size_t i = 0; i < frame.size() && i < calm.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            if (int(frame[i] >> shift & 255) - int(calm[i] >> shift & 255) > 60) {
+                ++count;
+                break;
+            }
     return count;
 }
 
@@ -287,36 +289,38 @@ TEST_F(WinScreenTest, AFrameOfTheWinScreenShowsRisingRocketsAndLaterTheirBursts)
     // Only the rockets and sparks change the picture (the flash is counted
     // above).
     win->flashSprite->SetVisible(false);
-    std::vector<uint32_t> argb;
+    std::vector<uint32_t> calm, argb;
     int w = 0, h = 0;
-    const auto frame = [&] {
+    const auto frame = [&](std::vector<uint32_t>& out) {
+        // A frame now, however soon after the last.
         app.drawPending = true;
+        app.nextDrawTick = Platform::TickCount();
         app.Redraw();
-        return app.headless->CaptureFrame(argb, w, h);
+        return app.headless->CaptureFrame(out, w, h);
     };
     // The screen alone steps: the start-up screens stay as they are.
     const auto step = [&](int n) {
         for (int i = 0; i < n; ++i)
             win->Update();
     };
-    ASSERT_TRUE(frame());
-    const int before = FireworkPixels(argb, w, 0, h - 100);
-    // Half a second in: trails of the first rockets above the launch point.
-    step(50);
-    ASSERT_TRUE(frame());
+    ASSERT_TRUE(frame(calm));
     ASSERT_EQ(w, 800);
-    const int trails = FireworkPixels(argb, w, 0, 350 * h / 600);
-    EXPECT_GT(trails, before + 20);
-    // Two seconds in the first rockets have burst: sparks all around.
+    // Half a second in: the trails of the first rockets.
+    step(50);
+    ASSERT_TRUE(frame(argb));
+    const int trails = LitPixels(argb, calm);
+    EXPECT_GT(trails, 50);
+    // The first burst, and a fifth of a second later its sparks all around.
     int flashSeen = 0;
-    for (int i = 0; i < 150 && flashSeen == 0; ++i) {
+    for (int i = 0; i < 200 && flashSeen == 0; ++i) {
         step(1);
         flashSeen = win->flash;
     }
-    EXPECT_GT(flashSeen, 0);
+    ASSERT_GT(flashSeen, 0);
     step(20);
-    ASSERT_TRUE(frame());
-    EXPECT_GT(FireworkPixels(argb, w, 0, h - 100), trails + 100);
+    ASSERT_TRUE(frame(argb));
+    const int bursts = LitPixels(argb, calm);
+    EXPECT_GT(bursts, 2 * trails) << trails;
 }
 
 }  // namespace
