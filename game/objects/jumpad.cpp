@@ -23,6 +23,10 @@ constexpr float kUpAngle = 4.712389f;
 constexpr uint16_t kTurningCategory = 8;
 constexpr uint16_t kFixedCategory = 0x800;
 constexpr size_t kSoundNameMax = 127;
+// The upper half of a sphere pad reaches to pi/2 on both sides; the wrap of
+// 3 pi / 2 - 0 at float precision lands a hair beyond -pi/2, which still
+// counts as the side.
+constexpr float kSideSlack = 1e-6f;
 
 int32_t IniInt(const std::string& file, const char* section, const char* key)
 {
@@ -193,7 +197,7 @@ void cJumpad::Launch(cHero* hero)
     const float alpha = std::atan2(heroCentre.y - centre.y, heroCentre.x - centre.x);
     // 0 with the hero straight above, -pi/2 to the right, pi/2 to the left.
     const float beta = AngleDifference(kUpAngle, alpha);
-    if (beta >= -kPi / 2 && beta <= kPi / 2) {
+    if (beta >= -kPi / 2 - kSideSlack && beta <= kPi / 2 + kSideSlack) {
         if (hero->ApplyImpulse(Turn(boost, beta), Turn(kick, beta), boostDuration)) {
             thrown();
             if (preset->deformPeriod > 0 && preset->time > 0) {

@@ -30,12 +30,14 @@ struct PlatformSounds {
         const char* name;
     };
     static constexpr int kFirstId = 60;
-    const Slot slots[9] = {{&SOUND_ELEVATOR_START, "ELEVATOR_START"}, {&SOUND_ELEVATOR_FINISH, "ELEVATOR_FINISH"},
+    static constexpr int kCount = 12;
+    const Slot slots[kCount] = {{&SOUND_ELEVATOR_START, "ELEVATOR_START"}, {&SOUND_ELEVATOR_FINISH, "ELEVATOR_FINISH"},
                            {&SOUND_PLATE_START, "PLATE_START"},       {&SOUND_PLATE_FINISH, "PLATE_FINISH"},
                            {&SOUND_BREAK_SURFACE, "BREAK_SURFACE"},   {&SOUND_DESTROY_SURFACE, "DESTROY_SURFACE"},
                            {&SOUND_SHAKE_PLATE, "SHAKE_PLATE"},       {&SOUND_FALL_PLATE, "FALL_PLATE"},
-                           {&SOUND_JUMPAD_1, "JUMPAD_1"}};
-    int saved[9] = {};
+                           {&SOUND_JUMPAD_1, "JUMPAD_1"},             {&SOUND_JUMPAD_4_SPHERE, "JUMPAD_4_SPHERE"},
+                           {&SOUND_JUMPAD_EXPLODE, "JUMPAD_EXPLODE"}, {&SOUND_JUMPAD_5_ROTATE, "JUMPAD_5_ROTATE"}};
+    int saved[kCount] = {};
     TestSupport::TempDir appFolder;
     ShellTest::TestApp app{appFolder};
     TestSupport::FakeSoundManager* sounds = new TestSupport::FakeSoundManager();
@@ -43,7 +45,7 @@ struct PlatformSounds {
     PlatformSounds()
     {
         app.soundManager = sounds;  // the application deletes it
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < kCount; ++i) {
             saved[i] = *slots[i].global;
             *slots[i].global = kFirstId + i;
             sounds->loaded[kFirstId + i] = slots[i].name;
@@ -51,7 +53,7 @@ struct PlatformSounds {
     }
     ~PlatformSounds()
     {
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < kCount; ++i)
             *slots[i].global = saved[i];
     }
     PlatformSounds(const PlatformSounds&) = delete;
@@ -62,7 +64,7 @@ struct PlatformSounds {
     {
         std::vector<std::string> names;
         for (const TestSupport::RecordedPlay& play : sounds->plays)
-            names.push_back(play.id >= kFirstId && play.id < kFirstId + 9 ? slots[play.id - kFirstId].name : "?");
+            names.push_back(play.id >= kFirstId && play.id < kFirstId + kCount ? slots[play.id - kFirstId].name : "?");
         return names;
     }
 };
@@ -107,6 +109,9 @@ struct PlatformLevel {
     }
     void Load() { level.Load(map); }
     void Tick(int count = 1) { level.Tick(count); }
+    // Ticks with the view held where it is (a thrown hero would take it
+    // along, and the objects left behind out of their range).
+    void TickHeld(int count = 1) { level.harness.Tick(count); }
     cWorld& World() { return level.harness.World(); }
     cHero& Hero() { return *level.hero; }
     // The n-th object of the map (1-based).
