@@ -202,7 +202,7 @@ MapWriter::Map MakePlatformsLevel(const PlatformsLevelLayout& l)
     map.objects.back().header.parent = int16_t(route);
     const float points[3][2] = {{120, -80}, {240, -40}, {300, -160}};
     for (const auto& p : points) {
-        AddObject(map, wayPoint, -1, l.pathElevatorX + p[0], l.pathElevatorY + p[1], 8, 8);
+        AddObject(map, wayPoint, player, l.pathElevatorX + p[0], l.pathElevatorY + p[1], 8, 8);
         map.objects.back().header.parent = int16_t(route);
     }
 
