@@ -302,3 +302,25 @@ TEST(Jumpad, ABurstingPadRemovesItselfOnceItsAnimationAndWobbleHaveEnded)
     EXPECT_EQ(ticks, 41);
     EXPECT_EQ(pad->launchTimer, 0u);
 }
+
+TEST(Jumpad, WithoutAWobbleTimeABurstingPadGoesAtTheEndOfItsAnimation)
+{
+    PadLevel p;
+    auto preset = std::make_unique<cJumpadPreset>();
+    preset->Load("j_explode", kJumpadKinds[3].iniPath);
+    preset->time = 0;
+    p.level.harness.context.presets.push_back(std::move(preset));
+    const uint16_t number = p.Pad(3, 200, 168, {MapWriter::I16(103, -500)});
+    p.Start();
+    cJumpad* pad = p.PadAt(number);
+    ASSERT_EQ(pad->preset->time, 0u);
+    pad->OnContact(&p.Hero());
+    EXPECT_EQ(pad->state, JUMPAD_ACTIVE);
+    EXPECT_EQ(pad->launchTimer, 0u);  // no wobble
+    p.TickHeld(40);
+    EXPECT_TRUE(pad->HasFlag(INSTANCE_ENABLED));
+    for (float offset : pad->deformation)
+        EXPECT_FLOAT_EQ(offset, 0.0f);
+    p.TickHeld();
+    EXPECT_FALSE(pad->HasFlag(INSTANCE_ENABLED));
+}
