@@ -21,7 +21,8 @@ constexpr float kPi = 3.1415927f;
 struct PadLevel : PlatformLevel {
     uint16_t padProto = 0;
 
-    PadLevel() { padProto = Proto(kTypeJumpad); }
+    // Pads meet the hero with their whole box.
+    PadLevel() { padProto = Proto(kTypeJumpad, {MapWriter::Byte(PlatformsTest::kPropContactShape, 1)}); }
     // A pad of the kind, 64 x 32, with more properties.
     uint16_t Pad(uint8_t kind, float x, float y, std::vector<MapWriter::Property> properties = {},
                  uint16_t folder = 0)
@@ -323,4 +324,37 @@ TEST(Jumpad, WithoutAWobbleTimeABurstingPadGoesAtTheEndOfItsAnimation)
         EXPECT_FLOAT_EQ(offset, 0.0f);
     p.TickHeld();
     EXPECT_FALSE(pad->HasFlag(INSTANCE_ENABLED));
+}
+
+TEST(Jumpad, TheHeroGrabsATurningPadRidesItAndIsThrownWhenHeJumps)
+{
+    PadLevel p;
+    const uint16_t number =
+        p.Pad(14, -32, 110, {MapWriter::U16(136, 100), MapWriter::I16(103, -1000), MapWriter::U16(69, 200)});
+    p.Start();
+    cJumpad* pad = p.PadAt(number);
+    cHero& hero = p.Hero();
+    // Dropped onto the pad from above.
+    hero.x = 0;
+    hero.y = 0;
+    hero.velocity = {0, 1};
+    for (int i = 0; i < 100 && !hero.IsOnJumpad(); ++i)
+        p.TickHeld();
+    ASSERT_TRUE(hero.IsOnJumpad());
+    p.TickHeld(10);
+    EXPECT_TRUE(hero.IsOnJumpad());
+    // The hero is updated before the pad: he leans by the turn of the tick before.
+    EXPECT_NEAR(hero.rotation, pad->rotation - 1.0f, 1e-3f);
+    EXPECT_EQ(pad->state, JUMPAD_IDLE);
+
+    const float turn = pad->rotation;
+    p.level.Press(CONTROL_JUMP_KEY);
+    p.TickHeld();
+    EXPECT_FALSE(hero.IsOnJumpad());
+    EXPECT_EQ(pad->state, JUMPAD_ACTIVE);
+    EXPECT_EQ(p.sound.Played(), (Strings{"JUMPAD_5_ROTATE"}));
+    // The boost follows the pad's turn at the throw.
+    const float a = turn * kPi / 180.0f;
+    EXPECT_NEAR(hero.boost.x, -10.0f * std::sin(a), 0.05f);
+    EXPECT_NEAR(hero.boost.y, -10.0f * std::cos(a), 0.05f);
 }
