@@ -358,3 +358,20 @@ TEST(Jumpad, TheHeroGrabsATurningPadRidesItAndIsThrownWhenHeJumps)
     EXPECT_NEAR(hero.boost.x, -10.0f * std::sin(a), 0.05f);
     EXPECT_NEAR(hero.boost.y, -10.0f * std::cos(a), 0.05f);
 }
+
+TEST(Jumpad, TheHeroRunningOntoAFixedPadIsThrownOnce)
+{
+    PadLevel p;
+    const uint16_t number = p.Pad(0, 100, 168, {MapWriter::I16(103, -900), MapWriter::U16(69, 300)});
+    p.Start();
+    cJumpad* pad = p.PadAt(number);
+    p.level.Press(CONTROL_RIGHT);
+    int ticks = 0;
+    for (; ticks < 200 && pad->state == JUMPAD_IDLE; ++ticks)
+        p.TickHeld();
+    ASSERT_EQ(pad->state, JUMPAD_ACTIVE);
+    EXPECT_LT(p.Hero().velocity.y, -5.0f);
+    EXPECT_EQ(p.sound.Played(), (Strings{"JUMPAD_1"}));
+    p.TickHeld(30);
+    EXPECT_EQ(p.sound.Played().size(), 1u);
+}
