@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "framework/base/debug_printf.hpp"
 #include "game/hero/hero.hpp"
+#include "game/objects/enemy_unit.hpp"
 #include "game/objects/jumpad_back.hpp"
 #include "game/world/folder.hpp"
 #include "game/world/ini_reader.hpp"
@@ -91,12 +91,7 @@ void cJumpadPreset::Load(const std::string& presetName, const std::string& iniPa
 
 cJumpadPreset* GetJumpadPreset(const std::string& key, cPresetList& presets, const std::string& iniPath)
 {
-    if (auto* found = dynamic_cast<cJumpadPreset*>(FindPreset(presets, key)))
-        return found;
-    auto preset = std::make_unique<cJumpadPreset>();
-    preset->Load(key, iniPath);
-    presets.push_back(std::move(preset));
-    return static_cast<cJumpadPreset*>(presets.back().get());
+    return FindOrLoadPreset<cJumpadPreset>(presets, key, iniPath);
 }
 
 // ---- the pad

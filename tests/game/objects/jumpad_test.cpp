@@ -39,6 +39,13 @@ struct PadLevel : PlatformLevel {
         sound.sounds->plays.clear();
     }
     cJumpad* PadAt(uint16_t number) { return Object<cJumpad>(number); }
+    // The kind's preset, read and registered before the pads look for
+    // theirs, for the test to change.
+    cJumpadPreset& RegisterPreset(uint8_t kind)
+    {
+        return *GetJumpadPreset(kJumpadKinds[kind].presetKey, level.harness.context.presets,
+                                kJumpadKinds[kind].iniPath);
+    }
     // Puts the hero's box centre at the point.
     void CentreHeroAt(float cx, float cy)
     {
@@ -158,13 +165,8 @@ TEST(Jumpad, AFixedPadTurnedBy90ThrowsAlongItsTurnOnceAtATime)
 TEST(Jumpad, ALaunchTimerOffTheTenMillisecondGridStillEnds)
 {
     PadLevel p;
-    // A preset of the level registered before the pads read theirs.
-    auto preset = std::make_unique<cJumpadPreset>();
-    preset->name = "j_ground";
-    preset->time = 15;
-    preset->deformPeriod = 100;
-    preset->deformDelta = 0.5f;
-    p.level.harness.context.presets.push_back(std::move(preset));
+    cJumpadPreset& preset = p.RegisterPreset(0);
+    preset.time = 15;
     const uint16_t number = p.Pad(0, 200, 168, {MapWriter::I16(103, -500)});
     p.Start();
     cJumpad* pad = p.PadAt(number);
@@ -307,10 +309,7 @@ TEST(Jumpad, ABurstingPadRemovesItselfOnceItsAnimationAndWobbleHaveEnded)
 TEST(Jumpad, WithoutAWobbleTimeABurstingPadGoesAtTheEndOfItsAnimation)
 {
     PadLevel p;
-    auto preset = std::make_unique<cJumpadPreset>();
-    preset->Load("j_explode", kJumpadKinds[3].iniPath);
-    preset->time = 0;
-    p.level.harness.context.presets.push_back(std::move(preset));
+    p.RegisterPreset(3).time = 0;
     const uint16_t number = p.Pad(3, 200, 168, {MapWriter::I16(103, -500)});
     p.Start();
     cJumpad* pad = p.PadAt(number);
