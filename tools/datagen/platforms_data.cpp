@@ -244,8 +244,8 @@ bool AddPlatformsData(GeneratorContext& ctx)
     AddImage(ctx, kPlatformsFolder + "plate", DrawBlock(96, 24, 0x907048));
     AddImage(ctx, kPlatformsFolder + "elevator", DrawBlock(96, 24, 0x5070A0));
     const MapWriter::Map level = MakePlatformsLevel();
-    ctx.files.Add("data/maps/map1-3.map", MapWriter::EncodeMap(level));
-    ctx.files.Add("data/maps/map1-3.wrf", MapWriter::EncodeSegments(level));
+    ctx.files.Add("data/maps/platforms.map", MapWriter::EncodeMap(level));
+    ctx.files.Add("data/maps/platforms.wrf", MapWriter::EncodeSegments(level));
     return true;
 }
 

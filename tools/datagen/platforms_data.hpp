@@ -48,7 +48,7 @@ struct PlatformsLevelLayout {
     float padsX = 200, padStep = 300;  // four pads on the floor
 };
 
-// The level "data/maps/map1-3.map" with its segments: the hero; a folder
+// The level "data/maps/platforms.map" with its segments: the hero; a folder
 // of two breakable tiles (edge segments switchable); a falling plate; a
 // straight elevator; a folder of an elevator and three way points; a
 // vanishing plate; the pads of kinds 0, 10 and 3 and, in a folder with a

@@ -33,7 +33,7 @@ enum PlatformObject : uint32_t {
 
 TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
 {
-    Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-3.map");
+    Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/platforms.map");
     ASSERT_NE(Hero(), nullptr);
     context.camera.snap = 1;
     Tick();
