@@ -151,3 +151,28 @@ TEST_F(BomberLevel, AKindBeyondTheTableIsRefusedAndTouchesNothing)
     EXPECT_EQ(context.enemiesDefeated, 0);
     EXPECT_EQ(Object<cBombBird>(good)->flying, 1);
 }
+
+TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounted)
+{
+    const uint16_t number = AddBomber();
+    Start(0.0f, 100.0f);
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    ASSERT_FALSE(bird->birdPreset->HasSleep());
+    const auto coins = [&] {
+        int count = 0;
+        for (uint32_t i = 0; i < context.world->spawnQueue.count; ++i)
+            count += context.world->spawnQueue.At<cInstance>(i) != nullptr;
+        return count;
+    };
+    bird->Freeze();
+    EXPECT_EQ(bird->state, BIRD_DEFEATED);
+    EXPECT_EQ(bird->velocity.y, 5.0f);
+    const int dropped = coins();
+    EXPECT_GE(dropped, 2);  // min 2, delta 2
+    EXPECT_EQ(context.enemiesDefeated, 0);
+    // A rider already falling is not brought down a second time.
+    bird->Freeze();
+    bird->FallAsleep();
+    EXPECT_EQ(coins(), dropped);
+}

@@ -1,11 +1,14 @@
 // Traps on a small level with the generated cone image: the charge that
 // grows a new projectile, the trigger and shake, the launch spread, bursts
 // of reload pauses with a long pause after them, a trap leaving the range
-// while shaking, and a kept projectile that goes away without exploding.
+// while shaking, and a kept projectile that goes away without exploding;
+// and the generated level of riders, fish and traps played for a while.
 #include <cmath>
 #include <vector>
 
+#include "game/objects/bomb_bird.hpp"
 #include "game/objects/bullet.hpp"
+#include "game/objects/fish_warrior.hpp"
 #include "game/objects/trap.hpp"
 #include "tests/game/objects/enemy_level_fixture.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
@@ -248,4 +251,38 @@ TEST_F(TrapLevel, WithoutAReloadTimeATrapWhoseKeptProjectileIsGoneEnds)
     Tick(2);
     EXPECT_EQ(trap->state, TRAP_DONE);
     EXPECT_EQ(trap->HeldProjectile(), nullptr);
+}
+
+using RiderTrapLevel = ObjectsTest::LevelFixture;
+
+TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
+{
+    RiderTrapLevel& level = *this;
+    level.Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-5.map");
+    ASSERT_NE(level.Hero(), nullptr);
+    level.context.camera.snap = 1;
+    int birds = 0, fish = 0, traps = 0;
+    for (uint32_t i = 0; i < level.context.world->objectList.count; ++i) {
+        cInstance* object = level.context.world->objectList.At<cInstance>(i);
+        if (auto* bird = dynamic_cast<cBombBird*>(object)) {
+            ++birds;
+            EXPECT_NE(bird->birdPreset, nullptr);
+            EXPECT_TRUE(bird->birdPreset->HasBomb());
+        } else if (auto* swimmer = dynamic_cast<cFishWarrior*>(object)) {
+            ++fish;
+            ASSERT_NE(swimmer->fishPreset, nullptr);
+            EXPECT_TRUE(swimmer->fishPreset->Has(FISH_SWIM)) << int(swimmer->kind);
+        } else if (auto* trap = dynamic_cast<cTrap*>(object)) {
+            ++traps;
+            EXPECT_FALSE(trap->landSound.empty()) << int(trap->kind);
+            EXPECT_NE(trap->NewProjectile(), nullptr);
+        }
+    }
+    EXPECT_EQ(birds, 1);
+    EXPECT_EQ(fish, 5);
+    EXPECT_EQ(traps, 2);
+    EXPECT_EQ(level.context.enemiesTotal, 6);
+    // A few seconds of play with the hero standing still.
+    level.Tick(600);
+    EXPECT_NE(level.Hero(), nullptr);
 }
