@@ -1,12 +1,13 @@
 // The fish warriors on a small level with the generated fish presets: the
 // band that brings a fish back and the wave that picks up its phase from
 // the height, the jumping fish's leap and landing, the tilt while leaping
-// (mirrored to the left), the kamikaze's explosion on the floor, the bite,
-// and a kind outside the table refused.
+// (mirrored to the left, nose up either way), the kamikaze's explosion on
+// the floor, the bite, and a kind outside the table refused.
 #include <cmath>
 
 #include "game/objects/fish_warrior.hpp"
 #include "tests/game/objects/enemy_level_fixture.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace {
 
@@ -197,4 +198,40 @@ TEST_F(FishLevel, AKindBeyondTheTableIsRefusedAndADefeatIsCountedOnce)
     EXPECT_EQ(fish->collisionCategory, 0);
     Tick(120);
     EXPECT_FALSE(fish->HasFlag(INSTANCE_ENABLED));
+}
+
+TEST_F(FishLevel, ALeapingFishIsDrawnNoseUpWhicheverWayItHeads)
+{
+    const uint16_t number = AddFish(3, 300, 300, {I16(kFishJumpReachProperty, -120)});
+    Start(-100.0f, 500.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    fish->fishPreset->maxVelocityX = 3.0f;
+    gViewCenterX = context.world->viewCenterX;
+    gViewCenterY = context.world->viewCenterY;
+    for (const float direction : {1.0f, -1.0f}) {
+        SCOPED_TRACE(direction);
+        fish->direction = direction;
+        fish->SetFlip(direction > 0.0f);
+        fish->state = FISH_LEAPING_OUT;
+        fish->velocity.y = -3.0f;
+        fish->tilt = fish->TiltTarget();
+        WorldTest::RecordingPass pass;
+        fish->Draw();
+        ASSERT_EQ(pass.dest.quads.size(), 1u);
+        // The image's left edge (u at its smallest) is the nose: it stands
+        // higher on the screen than the tail.
+        const SpriteVertex* v = pass.dest.quads[0].vertices;
+        float uMin = v[0].u, uMax = v[0].u;
+        for (int i = 1; i < 6; ++i) {
+            uMin = std::min(uMin, v[i].u);
+            uMax = std::max(uMax, v[i].u);
+        }
+        float noseY = 0.0f, tailY = 0.0f;
+        for (int i = 0; i < 6; ++i) {
+            noseY += v[i].u == uMin ? v[i].y : 0.0f;
+            tailY += v[i].u == uMax ? v[i].y : 0.0f;
+        }
+        EXPECT_LT(noseY, tailY);
+    }
 }
