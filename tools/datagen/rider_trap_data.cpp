@@ -161,7 +161,15 @@ std::string BuildFishIni()
     Anim(ini, "turn", dir + "fish_turn", 2, 200, 48, 32, 40, 24);
     Anim(ini, "attack", dir + "fish_bite", 2, 300, 48, 32, 40, 24);
     Anim(ini, "sleep", dir + "fish_sleep", 2, 1000, 48, 32, 40, 24);
-    Params(ini, FishParams());
+    auto params = FishParams();
+    params.insert(params.end(), {{"impulse_jump_y", "4"},
+                                 {"start_jump", "0.02"},
+                                 {"finish_jump", "-0.3"},
+                                 {"jump_damp_x", "1"},
+                                 {"jump_damp_y", "1"},
+                                 {"can_jump_attack", "1"},
+                                 {"delta_jump_attack", "20"}});
+    Params(ini, params);
     Sounds(ini, {{"stun", "FISH_STUN"}, {"attack", "FISH_ATTACK"}, {"jump", "FISH_JUMP"}, {"fly", "FISH_MOVE"}});
     return ini.Text();
 }

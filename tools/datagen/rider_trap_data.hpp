@@ -26,7 +26,8 @@ constexpr const char* kAcidImageName = "data\\objects\\trap\\acid";
 std::string BuildRideBombIni();
 // The fish: five animations, a 40 x 24 box centred on its position, bites
 // within 20, patrols at 1.5 (3 near the hero), back into its band at 0.1
-// per update up to 2, no vertical damping.
+// per update up to 2, no vertical damping; with a jump reach it leaps at a
+// hero above or below it (impulse 4).
 std::string BuildFishIni();
 // The jumping fish: idle and swim only; leaps with impulse 6, slowing by
 // 0.05 going up and falling back at 0.3 per update; tilts while leaping.

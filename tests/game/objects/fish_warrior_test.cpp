@@ -235,3 +235,59 @@ TEST_F(FishLevel, ALeapingFishIsDrawnNoseUpWhicheverWayItHeads)
         EXPECT_LT(noseY, tailY);
     }
 }
+
+TEST_F(FishLevel, ASleepPowerUpDuringALeapLetsItLandThenItSleepsUntilTheEnd)
+{
+    // A fish that leaps up at a hero above it.
+    const uint16_t number = AddFish(0, 300, 400, {I16(kFishJumpReachProperty, -100)});
+    Start(300.0f, 330.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    ASSERT_TRUE(fish->fishPreset->Has(FISH_SLEEP));
+    for (int tick = 0; tick < 100 && fish->state != FISH_LEAPING_OUT; ++tick)
+        Tick();
+    ASSERT_EQ(fish->state, FISH_LEAPING_OUT);
+    Hero()->MoveTo(-300.0f, kFloorY);  // out of its reach from now on
+    context.sleepTime = 10000;
+    Tick();
+    EXPECT_EQ(fish->asleep, 1);
+    EXPECT_EQ(fish->state, FISH_LEAPING_OUT);  // the leap goes on
+    for (int tick = 0; tick < 300 && fish->state != FISH_ASLEEP; ++tick) {
+        Tick();
+        EXPECT_NE(fish->state, FISH_DEFEATED);
+    }
+    ASSERT_EQ(fish->state, FISH_ASLEEP);
+    EXPECT_EQ(fish->action, FISH_SLEEP);
+    EXPECT_EQ(fish->velocity.y, 0.0f);
+    Tick(20);
+    EXPECT_EQ(fish->state, FISH_ASLEEP);
+    context.sleepTime = 0;
+    Tick();
+    EXPECT_EQ(fish->state, FISH_IDLING);  // no patrol stretch
+    EXPECT_EQ(context.enemiesDefeated, 0);
+}
+
+TEST_F(FishLevel, AFreezeBringsDownOnlyAFishWithoutASleepAnimation)
+{
+    const uint16_t sleeper = AddFish(0, 200, 300, {I16(kEnemyPatrolXProperty, 100)});
+    const uint16_t jumper = AddFish(3, 400, 300);
+    Start(-100.0f, kFloorY);
+    auto* fish = Object<cFishWarrior>(sleeper);
+    auto* leaper = Object<cFishWarrior>(jumper);
+    ASSERT_NE(fish, nullptr);
+    ASSERT_NE(leaper, nullptr);
+    ASSERT_FALSE(leaper->fishPreset->Has(FISH_SLEEP));
+    Tick(20);
+    const float speed = std::fabs(fish->velocity.x);
+    ASSERT_GT(speed, 0.0f);
+    context.freezeTime = 10000;
+    Tick();
+    EXPECT_EQ(leaper->state, FISH_DEFEATED);
+    EXPECT_EQ(leaper->velocity.y, 5.0f);
+    EXPECT_EQ(fish->state, FISH_PATROLLING);
+    EXPECT_EQ(fish->frozen, 1);
+    EXPECT_LT(std::fabs(fish->velocity.x), speed);  // held back while frozen
+    Tick(10);
+    EXPECT_EQ(fish->state, FISH_PATROLLING);
+    EXPECT_EQ(context.enemiesDefeated, 0);
+}
