@@ -176,3 +176,37 @@ TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounte
     bird->FallAsleep();
     EXPECT_EQ(coins(), dropped);
 }
+
+TEST_F(BomberLevel, AFrozenRiderWithASleepAnimationHoversAndItsWaveStopsWithinHalfASecond)
+{
+    const uint16_t number = AddBomber({I16(kEnemyPatrolYProperty, 30), U16(kBirdHalfPeriodProperty, 1000)});
+    Start(0.0f, 100.0f);
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    // This level's bomber preset gets a sleep animation.
+    bird->birdPreset->anims[BIRD_SLEEP] = bird->birdPreset->anims[BIRD_FLY_EMPTY];
+    Tick(10);
+    const float speed = bird->velocity.x;
+    ASSERT_GT(speed, 0.0f);
+    std::vector<uint32_t> steps;
+    for (int k = 0; k < 60; ++k) {
+        context.freezeTime = 10000 - 10 * k;
+        const uint32_t before = bird->phase;
+        Tick();
+        steps.push_back((bird->phase + 2000u - before) % 2000u);
+        EXPECT_EQ(bird->flying, 1);
+        EXPECT_NE(bird->state, BIRD_DEFEATED);
+    }
+    EXPECT_FLOAT_EQ(bird->velocity.x, speed * std::pow(0.9f, 60.0f));
+    // (t - 9500) / 500 of a step: 10 at the start, none from 9500 ms on.
+    EXPECT_EQ(steps[0], 10u);
+    EXPECT_EQ(steps[25], 5u);
+    for (size_t k = 51; k < steps.size(); ++k)
+        EXPECT_EQ(steps[k], 0u) << k;
+    // In its last half second the wave picks up again.
+    context.freezeTime = 250;
+    const uint32_t before = bird->phase;
+    Tick();
+    EXPECT_EQ(bird->phase, (before + 5u) % 2000u);
+    EXPECT_EQ(context.enemiesDefeated, 0);
+}
