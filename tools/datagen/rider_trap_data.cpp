@@ -327,8 +327,8 @@ bool AddRiderTrapData(GeneratorContext& ctx)
     });
 
     const MapWriter::Map level = MakeRiderTrapLevel();
-    ctx.files.Add("data/maps/map1-5.map", MapWriter::EncodeMap(level));
-    ctx.files.Add("data/maps/map1-5.wrf", MapWriter::EncodeSegments(level));
+    ctx.files.Add("data/maps/riders_traps.map", MapWriter::EncodeMap(level));
+    ctx.files.Add("data/maps/riders_traps.wrf", MapWriter::EncodeSegments(level));
     return true;
 }
 

@@ -1,8 +1,8 @@
 // The sample data of the bomb birds, the fish warriors and the traps: the
 // bomber's preset "ride_bomb.ini" with its bomb, the fish, jumping fish and
 // kamikaze presets, "trap.ini" with its eight kinds, the images of all of
-// them drawn by code, and the level "data/maps/map1-5.map" with a bomber, a
-// pond of fish, a kamikaze and two traps.
+// them drawn by code, and the level "data/maps/riders_traps.map" with a
+// bomber, a pond of fish, a kamikaze and two traps.
 #pragma once
 
 #include <string>

@@ -258,7 +258,7 @@ using RiderTrapLevel = ObjectsTest::LevelFixture;
 TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
 {
     RiderTrapLevel& level = *this;
-    level.Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-5.map");
+    level.Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/riders_traps.map");
     ASSERT_NE(level.Hero(), nullptr);
     level.context.camera.snap = 1;
     int birds = 0, fish = 0, traps = 0;
