@@ -234,24 +234,37 @@ void BM_GameUpdate(benchmark::State& state)
 BENCHMARK(BM_GameUpdate)->Arg(0)->Arg(1)->ArgNames({"densest"})->Unit(benchmark::kMicrosecond);
 
 // One whole 800x600 frame: every widget drawn (the play screen with the
-// world and the HUD) on the software 3D device and presented.
+// world and the HUD) on the software 3D device and presented, in the window
+// or (fullscreen:1) stretched to the whole 1920x1080 desktop.
 void BM_GameFrame(benchmark::State& state)
 {
     if (!CheckRig(state))
         return;
-    PlayLevel level(LevelPath(int(state.range(0))));
     Orvo::GameApp& app = *GameRig::Get().app;
-    for (int i = 0; i < 100; ++i)
-        app.UpdateFrames();
-    for (auto _ : state) {
-        app.widgetManager->MarkAllDirty();
-        app.widgetManager->DrawScreen();
-        app.PresentScreen(nullptr);
+    const bool fullScreen = state.range(1) != 0;
+    if (fullScreen)
+        app.SwitchScreenMode(false, true, true);
+    {
+        PlayLevel level(LevelPath(int(state.range(0))));
+        for (int i = 0; i < 100; ++i)
+            app.UpdateFrames();
+        for (auto _ : state) {
+            app.widgetManager->MarkAllDirty();
+            app.widgetManager->DrawScreen();
+            app.PresentScreen(nullptr);
+        }
     }
     state.counters["width"] = app.width;
     state.counters["height"] = app.height;
+    if (fullScreen)
+        app.SwitchScreenMode(true, true, true);
 }
-BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->ArgNames({"densest"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->ArgNames({"densest", "fullscreen"})
+    ->Unit(benchmark::kMillisecond);
 
 // The peak resident memory of the game (started, on the data) while the
 // level loads and runs 1,000 updates with a frame every second update.
