@@ -8,7 +8,6 @@
 //
 // The target works in a private folder: give libFuzzer absolute corpus
 // paths (scripts/fuzz.sh does).
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -20,7 +19,6 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
 #include "game/effects/particle_system.hpp"
-#include "game/hero/hero_controls.hpp"
 #include "game/objects/level_objects.hpp"
 #include "game/screens/play_screen.hpp"
 #include "game/world/context.hpp"
@@ -31,25 +29,12 @@
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "platform/clock.hpp"
+#include "tests/support/every_object_level.hpp"
 #include "tools/mapwriter/map_writer.hpp"
-#include "tools/mapwriter/sample_level.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every picture the level asks for: a 32 x 32 image without pixels, which
-// is all the sprite maths needs.
-Orvo::Image* SizedImage(const char* name)
-{
-    if (name == nullptr || name[0] == '\0')
-        return nullptr;
-    auto* image = new Orvo::Image();
-    image->width = 32;
-    image->height = 32;
-    image->celRows = 1;
-    return image;
-}
 
 struct Setup {
     std::vector<std::string> iniFiles;  // relative to the private folder
@@ -75,24 +60,9 @@ struct Setup {
         InstallWorldParticles();
         Platform::UseVirtualClock(true, 0);
 
-        // One object of every class on a floor, the hero at the left.
-        MapWriter::SampleLevelOptions options;
-        options.sprites = 3;
-        MapWriter::Map map = MapWriter::MakeSampleLevel(options);
-        MapWriter::AddObject(map, MapWriter::AddProto(map, kTypeHero), 1, -300, float(options.floorY - 64), 48, 64);
-        float x = -200;
-        for (size_t i = 0; i < kLevelObjectCount; ++i) {
-            if (kLevelObjectTable[i].type == kTypeHero)
-                continue;
-            MapWriter::AddObject(map, MapWriter::AddProto(map, kLevelObjectTable[i].type), 1, x,
-                                 float(options.floorY - 48), 48, 48);
-            x += 60;
-        }
-        ready = MapWriter::WriteMap(map, "level.map");
+        ready = MapWriter::WriteMap(TestSupport::MakeEveryObjectLevel(), "level.map");
     }
 };
-
-class FuzzContext : public cContext {};
 
 }  // namespace
 
@@ -113,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     cImageCache cache;
     InitImageCache(&cache);
-    cache.loader = &SizedImage;
+    cache.loader = &TestSupport::SizedImageLoader;
     gImageCache = &cache;
     InitSoundTable();
 
@@ -123,25 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvo::Graphics graphics(&screen);
     Orvo::gCurrentGraphics = &graphics;
     {
-        FuzzContext context;
+        cContext context;
         gPlayScreen = &context;
         context.ResetLevel();
         context.LoadLevel("level.map");
-        uint32_t time = 0;
-        for (int tick = 0; tick < 60; ++tick) {
-            time += 10;
-            Platform::AdvanceVirtualClock(10);
-            context.playTimeMs = time;
-            if (tick % 40 == 0)
-                context.SetHeroControl(CONTROL_RIGHT, true, time);
-            if (tick % 30 == 0)
-                context.SetHeroControl(CONTROL_JUMP_KEY, true, time);
-            if (tick % 30 == 5)
-                context.SetHeroControl(CONTROL_JUMP_KEY, false, time);
-            context.UpdateLevel();
-            if (tick % 20 == 0 && context.world != nullptr)
-                DrawWorld(0, 0, context.world);
-        }
+        TestSupport::PlayRunningAndJumping(context, 60, 20);
         Orvo::HudLayout hud;
         Orvo::BonusLayout bonus;
         Orvo::ReadHudLayout("DATA\\game_menu.ini", hud, bonus);

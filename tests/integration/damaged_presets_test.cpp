@@ -11,7 +11,6 @@
 
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
-#include "game/hero/hero_controls.hpp"
 #include "game/objects/level_objects.hpp"
 #include "game/screens/play_screen.hpp"
 #include "game/world/image_cache.hpp"
@@ -20,25 +19,12 @@
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
+#include "tests/support/every_object_level.hpp"
 #include "tests/support/level_harness.hpp"
-#include "tools/mapwriter/sample_level.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every picture is a 32 x 32 image without pixels: enough for the sprite
-// maths, and the test draws into an image that keeps nothing.
-Orvo::Image* SizedImage(const char* name)
-{
-    if (name == nullptr || name[0] == '\0')
-        return nullptr;
-    auto* image = new Orvo::Image();
-    image->width = 32;
-    image->height = 32;
-    image->celRows = 1;
-    return image;
-}
 
 std::string ReadFile(const fs::path& path)
 {
@@ -106,27 +92,14 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
     }
     ASSERT_GE(iniFiles.size(), 5u) << "the generated data holds the game's INI files";
 
-    // One object of every class on the floor, the hero at the left.
-    MapWriter::SampleLevelOptions options;
-    options.sprites = 3;
-    MapWriter::Map map = MapWriter::MakeSampleLevel(options);
-    MapWriter::AddObject(map, MapWriter::AddProto(map, kTypeHero), 1, -300, float(options.floorY - 64), 48, 64);
-    float x = -200;
-    for (size_t i = 0; i < kLevelObjectCount; ++i) {
-        if (kLevelObjectTable[i].type == kTypeHero)
-            continue;
-        MapWriter::AddObject(map, MapWriter::AddProto(map, kLevelObjectTable[i].type), 1, x,
-                             float(options.floorY - 48), 48, 48);
-        x += 60;
-    }
     const std::string mapPath = harness.folder.File("level.map");
-    ASSERT_TRUE(MapWriter::WriteMap(map, mapPath));
+    ASSERT_TRUE(MapWriter::WriteMap(TestSupport::MakeEveryObjectLevel(), mapPath));
 
     const std::string oldFolder = Platform::GetWorkingDirectory();
     ASSERT_TRUE(Platform::SetWorkingDirectory(harness.folder.Path()));
     cImageCache cache;
     InitImageCache(&cache);
-    cache.loader = &SizedImage;
+    cache.loader = &TestSupport::SizedImageLoader;
     gImageCache = &cache;
     Orvo::Image screen;
     screen.width = 800;
@@ -149,19 +122,7 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
             ASSERT_NE(context.hero, nullptr);
             const uint32_t objects = context.world->objectList.count;
             EXPECT_GE(objects, uint32_t(kLevelObjectCount));
-            for (int tick = 0; tick < 100; ++tick) {
-                harness.context.playTimeMs += 10;
-                const uint32_t time = harness.context.playTimeMs;
-                if (tick == 0)
-                    context.SetHeroControl(CONTROL_RIGHT, true, time);
-                if (tick % 30 == 0)
-                    context.SetHeroControl(CONTROL_JUMP_KEY, true, time);
-                if (tick % 30 == 5)
-                    context.SetHeroControl(CONTROL_JUMP_KEY, false, time);
-                context.UpdateLevel();
-                if (tick % 25 == 0)
-                    DrawWorld(0, 0, context.world);
-            }
+            TestSupport::PlayRunningAndJumping(context, 100, 25);
             // The hero's numbers stay numbers, whatever its file said.
             ASSERT_NE(context.hero, nullptr);
             EXPECT_TRUE(std::isfinite(context.hero->x) && std::isfinite(context.hero->y));
