@@ -76,7 +76,9 @@ bool IsImageType(const std::string& extension)
 
 // The files asked for that the data set lacks. An image is asked for by
 // its base name in several file types and with an optional alpha file
-// ("_" before the name): it is missing only when no type of it exists.
+// ("_" before the name): it is missing only when no type of it exists. An
+// empty name is an animation a preset leaves out (a rider without a sleep
+// animation), not a file.
 std::vector<std::string> MissingFiles(const std::set<std::string>& asked)
 {
     std::vector<std::string> missing;
@@ -89,6 +91,8 @@ std::vector<std::string> MissingFiles(const std::set<std::string>& asked)
             if (path.compare(slash == std::string::npos ? 0 : slash + 1, 1, "_") == 0)
                 continue;
             const std::string base = path.substr(0, dot);
+            if (base.empty() || base.back() == '/')
+                continue;
             bool found = false;
             for (const char* type : {".tga", ".jpg", ".png", ".gif"})
                 found = found || Platform::FileExists(base + type);
@@ -181,7 +185,8 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
         TestSupport::LevelHarness harness;
         TestSupport::TestContext context;
         context.ResetLevel();
-        context.LoadLevel(("data/maps/" + map.name).c_str());
+        std::string error;
+        EXPECT_TRUE(context.LoadLevel(("data/maps/" + map.name).c_str(), &error)) << error;
         for (int i = 0; i < 20; ++i) {
             context.playTimeMs += 10;
             context.UpdateLevel();

@@ -17,8 +17,10 @@
 #include "tools/datagen/play_screen_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/level_objects_data.hpp"
+#include "tools/datagen/music_data.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/platforms_data.hpp"
+#include "tools/datagen/rider_kinds_data.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
 #include "tools/datagen/stair_data.hpp"
@@ -438,6 +440,10 @@ bool GenerateSampleData(GeneratorContext& ctx)
         !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) ||
         !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) ||
         !AddRiderTrapData(ctx))
+        return false;
+    if (!AddRiderKindsData(ctx))
+        return false;
+    if (!AddMusic(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;
