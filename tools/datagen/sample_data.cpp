@@ -323,7 +323,7 @@ DtmNode UiNode(const std::string& name, uint32_t kind, uint32_t subtype, DtmProp
 
 }  // namespace
 
-bool AddUiDatabase(GeneratorContext& ctx)
+bool BuildUiDatabase(GeneratorContext& ctx, DtmWriter& writer)
 {
     struct UiImage {
         const char* key;
@@ -341,7 +341,6 @@ bool AddUiDatabase(GeneratorContext& ctx)
         {"IMG_BAR_FILL", "bar_fill", "0", 1, 200, 16, DrawRamp(200, 16, 0xF0C040, 0xC07010)},
         {"IMG_BAR_KNOB", "bar_knob", "0", 1, 12, 24, DrawCellStrip(12, 24, {0xFFE0E0E0})},
     };
-    DtmWriter writer;
     for (const UiImage& image : images) {
         const std::string path = std::string("data/ui/") + image.file + ".png";
         ctx.files.Add(path, EncodePng(image.width, image.height, image.pixels));
@@ -404,9 +403,14 @@ bool AddUiDatabase(GeneratorContext& ctx)
     AddFrontEndScreens(ctx, writer);
     AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
-    if (!AddUiEffectsAndShop(ctx, writer))
-        return false;
+    return AddUiEffectsAndShop(ctx, writer);
+}
 
+bool AddUiDatabase(GeneratorContext& ctx)
+{
+    DtmWriter writer;
+    if (!BuildUiDatabase(ctx, writer))
+        return false;
     Bytes dtm;
     if (!writer.Write(dtm, &ctx.error))
         return false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/datagen/data_set.hpp"
+#include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/manifest_writer.hpp"
 
 namespace DataGen {
@@ -45,6 +46,9 @@ bool AddSoundTable(GeneratorContext& ctx);
 // are drawn by code into "data/ui"; and the twenty particle images of the
 // built-in presets, by key, in "data/ui/particles".
 bool AddUiDatabase(GeneratorContext& ctx);
+// Every tree and table entry of the database, and the image files they
+// name, added to the writer and the data set.
+bool BuildUiDatabase(GeneratorContext& ctx, DtmWriter& writer);
 
 // Runs every step and adds the manifest "data/data.xml". False with
 // ctx.error set when a step fails.
