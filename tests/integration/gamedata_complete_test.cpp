@@ -1,5 +1,6 @@
 // The generated data set is complete: every file the game asks for while it
-// loads each generated level, the presets of every kind table, the UI
+// loads each generated level and a level with one object of every class,
+// the presets of every kind table, the UI
 // database with its images, the sound table and the music exists in the
 // build's data folder. The files are read from the folder (no archive is
 // mounted), so every open goes through the platform's resolver, which
@@ -33,8 +34,11 @@
 #include "game/world/sound_table.hpp"
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
+#include "tests/support/every_object_level.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tools/mapwriter/map_writer.hpp"
 
 namespace {
 
@@ -79,9 +83,9 @@ bool IsImageType(const std::string& extension)
 // ("_" before the name): it is missing only when no type of it exists. An
 // empty name is an animation a preset leaves out (a rider without a sleep
 // animation), not a file.
-std::vector<std::string> MissingFiles(const std::set<std::string>& asked)
+std::set<std::string> MissingFiles(const std::set<std::string>& asked)
 {
-    std::vector<std::string> missing;
+    std::set<std::string> missing;
     for (const std::string& path : asked) {
         const size_t slash = path.rfind('/');
         const size_t dot = path.rfind('.');
@@ -99,6 +103,7 @@ std::vector<std::string> MissingFiles(const std::set<std::string>& asked)
             if (found)
                 continue;
         }
+        const std::string shown = IsImageType(extension) ? path.substr(0, dot) + " (an image)" : path;
         // Decoded sounds are cached on first use; the cache is not data.
         if (path.rfind("cached/", 0) == 0)
             continue;
@@ -106,7 +111,7 @@ std::vector<std::string> MissingFiles(const std::set<std::string>& asked)
         for (const char* prefix : kNotYetGenerated)
             excluded = excluded || path.rfind(prefix, 0) == 0;
         if (!excluded)
-            missing.push_back(path);
+            missing.insert(shown);
     }
     return missing;
 }
@@ -176,17 +181,25 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
     CreateBuiltinParticlePresets(GetDtmImage);
 
     // Every generated level, loaded as the play screen loads it, with a few
-    // updates for the objects that read their files once running.
+    // updates for the objects that read their files once running; then a
+    // level with one object of every class, for the classes no generated
+    // level places yet.
     std::vector<Platform::DirEntry> maps;
     ASSERT_TRUE(Platform::ListDirectory("data/maps", "*.map", maps));
     EXPECT_GE(maps.size(), 2u);
-    for (const Platform::DirEntry& map : maps) {
-        SCOPED_TRACE(map.name);
+    std::vector<std::string> levels;
+    for (const Platform::DirEntry& map : maps)
+        levels.push_back("data/maps/" + map.name);
+    TestSupport::TempDir scratch;
+    std::string error;
+    ASSERT_TRUE(MapWriter::WriteMap(TestSupport::MakeEveryObjectLevel(), scratch.File("every.map"), &error)) << error;
+    levels.push_back(scratch.File("every.map"));
+    for (const std::string& level : levels) {
+        SCOPED_TRACE(level);
         TestSupport::LevelHarness harness;
         TestSupport::TestContext context;
         context.ResetLevel();
-        std::string error;
-        EXPECT_TRUE(context.LoadLevel(("data/maps/" + map.name).c_str(), &error)) << error;
+        EXPECT_TRUE(context.LoadLevel(level.c_str(), &error)) << error;
         for (int i = 0; i < 20; ++i) {
             context.playTimeMs += 10;
             context.UpdateLevel();
@@ -232,7 +245,7 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
     CloseResourceDatabase();
     ClearImageCache(&mCache);
 
-    const std::vector<std::string> missing = MissingFiles(mAsked);
+    const std::set<std::string> missing = MissingFiles(mAsked);
     std::string list;
     for (const std::string& path : missing)
         list += "\n  " + path;

@@ -14,6 +14,7 @@
 #include "tools/datagen/enemy_data.hpp"
 #include "tools/datagen/hero_data.hpp"
 #include "tools/datagen/front_end_data.hpp"
+#include "tools/datagen/game_sounds_data.hpp"
 #include "tools/datagen/play_screen_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/level_objects_data.hpp"
@@ -52,21 +53,6 @@ std::string Lower(std::string text)
         c = char(tolower(static_cast<unsigned char>(c)));
     return text;
 }
-
-// One short effect file of the sample set.
-struct SoundFile {
-    const char* name;  // in data/sound, without extension
-    bool ogg;
-    ToneSpec tone;
-};
-
-const SoundFile kSoundFiles[] = {
-    {"blip", false, {Wave::kSquare, 880.0, 1320.0, 0.08, 0.4, 0.002, 1}},
-    {"thud", false, {Wave::kSine, 180.0, 60.0, 0.25, 0.8, 0.003, 1}},
-    {"crash", false, {Wave::kNoise, 0.0, 0.0, 0.35, 0.6, 0.001, 12345}},
-    {"chime", true, {Wave::kSine, 660.0, 990.0, 0.4, 0.5, 0.01, 1}},
-    {"swish", true, {Wave::kNoise, 0.0, 0.0, 0.3, 0.4, 0.05, 777}},
-};
 
 struct FontStyle {
     const char* id;
@@ -112,7 +98,7 @@ bool AddLoadingFonts(GeneratorContext& ctx)
 
 bool AddGameSounds(GeneratorContext& ctx)
 {
-    for (const SoundFile& file : kSoundFiles) {
+    for (const SoundEffect& file : SoundEffects()) {
         std::vector<float> samples = Synthesize(file.tone, kSoundRate);
         std::string path = std::string("data/sound/") + file.name;
         if (file.ogg) {
@@ -131,8 +117,7 @@ bool AddGameSounds(GeneratorContext& ctx)
     ctx.manifest.AddEntry("SetDefaults", {{"path", "data/sound"}, {"idprefix", ""}});
     int index = 0;
     for (int id = kFirstSoundResourceId; id < kResourceIdCount; ++id, ++index) {
-        const SoundFile& file = kSoundFiles[index % std::size(kSoundFiles)];
-        Attributes attributes = {{"id", GetResourceNameById(id)}, {"path", file.name}};
+        Attributes attributes = {{"id", GetResourceNameById(id)}, {"path", SoundEffectFor(GetResourceNameById(id))}};
         // A few entries carry a base volume and pan of their own.
         if (index % 7 == 3)
             attributes.push_back({"volume", "0.8"});

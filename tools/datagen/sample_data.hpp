@@ -23,8 +23,8 @@ struct GeneratorContext {
 // Group "Loading": the eight fonts of the game's resource table, as bitmap
 // fonts rendered from a system face into "data/fonts".
 bool AddLoadingFonts(GeneratorContext& ctx);
-// Group "Game": every sound of the resource table, backed by a few
-// synthesised WAV and Ogg Vorbis files in "data/sound".
+// Group "Game": every sound of the resource table, each backed by the
+// synthesised effect that fits its name (game_sounds_data) in "data/sound".
 bool AddGameSounds(GeneratorContext& ctx);
 // Group "Game": images drawn by code in "data/images", one with an alpha
 // file and one sprite sheet with an alpha grid.
