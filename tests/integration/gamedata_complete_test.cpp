@@ -251,3 +251,55 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
         list += "\n  " + path;
     EXPECT_TRUE(missing.empty()) << "the game asks for files the data set lacks:" << list;
 }
+
+namespace {
+
+// Every animation the preset names has its image, cut into as many cels of
+// the sprite's height as the animation has frames.
+void ExpectAnimations(const cAnimDesc* anims, int count, const std::string& kind)
+{
+    for (int i = 0; i < count; ++i) {
+        if (anims[i].image == nullptr)
+            continue;
+        EXPECT_GT(anims[i].frames, 0) << kind << " animation " << i;
+        EXPECT_EQ(anims[i].image->height, anims[i].frames * -2 * anims[i].spry) << kind << " animation " << i;
+    }
+}
+
+void ExpectSounds(const std::vector<std::string>& names, const std::string& kind)
+{
+    for (const std::string& name : names) {
+        if (!name.empty()) {
+            EXPECT_NE(FindSound(gGameSoundTable.get(), name), nullptr) << kind << " " << name;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(GameDataComplete, EveryRiderAndSwimmerKindFliesWithItsCelsAndSounds)
+{
+    InitSoundTable();
+    ASSERT_NE(gGameSoundTable, nullptr);
+    cPresetList presets;
+    for (const FishKind& kind : kFishKinds) {
+        const cFishPreset* preset = GetFishPreset(kind.key, presets, kind.iniPath);
+        ASSERT_NE(preset, nullptr);
+        EXPECT_TRUE(preset->Has(FISH_SWIM)) << kind.key;
+        ExpectAnimations(preset->anims, 5, kind.key);
+        ExpectSounds({preset->stun, preset->attack, preset->jump, preset->fly}, kind.key);
+    }
+    for (const BirdKind& kind : kBirdKinds) {
+        const cBirdPreset* preset = GetBirdPreset(kind.key, presets, kind.iniPath);
+        ASSERT_NE(preset, nullptr);
+        EXPECT_NE(preset->anims[0].image, nullptr) << kind.key;
+        EXPECT_NE(preset->anims[1].image, nullptr) << kind.key;
+        ASSERT_NE(preset->bomb, nullptr) << kind.key;
+        EXPECT_NE(preset->bomb->image, nullptr) << kind.key;
+        ExpectAnimations(preset->anims, 3, kind.key);
+        ExpectSounds({preset->stun, preset->attack, preset->fly}, kind.key);
+    }
+    ClearPresetList(presets);
+    ClearImageCache(&mCache);
+    DestroySoundTable();
+}

@@ -77,6 +77,16 @@ void Anim(IniWriter& ini, const char* section, const std::string& image, int fra
     KeyInt(ini, "bbys", boxH);
 }
 
+void SwimmerAnims(IniWriter& ini, const std::string& prefix, const SwimmerTiming& timing, int w, int h, int boxW,
+                  int boxH)
+{
+    Anim(ini, "idle", prefix + "_idle", 4, timing.idle, w, h, boxW, boxH);
+    Anim(ini, "swim", prefix + "_swim", 4, timing.swim, w, h, boxW, boxH);
+    Anim(ini, "turn", prefix + "_turn", 2, timing.turn, w, h, boxW, boxH);
+    Anim(ini, "attack", prefix + "_bite", 2, timing.bite, w, h, boxW, boxH);
+    Anim(ini, "sleep", prefix + "_sleep", 2, timing.sleep, w, h, boxW, boxH);
+}
+
 void Damage(IniWriter& ini, const char* collDamage, int dropMin, int dropDelta)
 {
     ini.Section("damage");

@@ -43,6 +43,16 @@ void KeyInt(IniWriter& ini, const char* key, int value);
 // and box placed around the position.
 void Anim(IniWriter& ini, const char* section, const std::string& image, int frames, int timeMs, int w, int h,
           int boxW, int boxH);
+// How long a swimmer's animations take, in ms.
+struct SwimmerTiming {
+    int idle, swim, turn, bite, sleep;
+};
+// The five animations of a swimmer, each of w x h cels around a boxW x boxH
+// box: "idle" and "swim" (four cels each) from the strips prefix + "_idle"
+// and "_swim", "turn", "attack" and "sleep" (two cels each) from "_turn",
+// "_bite" and "_sleep".
+void SwimmerAnims(IniWriter& ini, const std::string& prefix, const SwimmerTiming& timing, int w, int h, int boxW,
+                  int boxH);
 // The enemy's [damage] and [drop_item] sections.
 void Damage(IniWriter& ini, const char* collDamage, int dropMin, int dropDelta);
 void Params(IniWriter& ini, const std::vector<std::pair<const char*, const char*>>& values);

@@ -111,12 +111,7 @@ std::string BuildSharkIni()
 {
     IniWriter ini;
     Damage(ini, "1", 2, 3);
-    const std::string dir = kSharkDir;
-    Anim(ini, "idle", dir + "shark_swim", 4, 900, 64, 40, 52, 20);
-    Anim(ini, "swim", dir + "shark_swim", 4, 400, 64, 40, 52, 20);
-    Anim(ini, "turn", dir + "shark_turn", 2, 250, 64, 40, 52, 20);
-    Anim(ini, "attack", dir + "shark_bite", 2, 300, 64, 40, 52, 20);
-    Anim(ini, "sleep", dir + "shark_sleep", 2, 1200, 64, 40, 52, 20);
+    SwimmerAnims(ini, std::string(kSharkDir) + "shark", {900, 400, 250, 300, 1200}, 64, 40, 52, 20);
     auto params = FishParams();
     params.insert(params.end(), {{"can_jump_attack", "0"}});
     for (auto& [key, value] : params) {
@@ -137,12 +132,7 @@ std::string BuildFlyBirdIni()
 {
     IniWriter ini;
     Damage(ini, "1", 1, 2);
-    const std::string dir = kFlyDir;
-    Anim(ini, "idle", dir + "fly_bird", 4, 600, 64, 48, 40, 28);
-    Anim(ini, "swim", dir + "fly_bird", 4, 300, 64, 48, 40, 28);
-    Anim(ini, "turn", dir + "fly_bird_turn", 2, 200, 64, 48, 40, 28);
-    Anim(ini, "attack", dir + "fly_bird_attack", 2, 300, 64, 48, 40, 28);
-    Anim(ini, "sleep", dir + "fly_bird_sleep", 2, 1200, 64, 48, 40, 28);
+    SwimmerAnims(ini, std::string(kFlyDir) + "fly_bird", {600, 300, 200, 300, 1200}, 64, 48, 40, 28);
     auto params = FishParams();
     params.insert(params.end(), {{"impulse_jump_y", "3"},
                                  {"start_jump", "0.2"},
@@ -175,6 +165,7 @@ bool AddRiderKindsData(GeneratorContext& ctx)
 
     AddStrip(ctx, shark + "ride_shark", 64, 40, 4, Shark(false, false, false));
     AddStrip(ctx, shark + "ride_shark_bomb", 64, 40, 4, Shark(false, false, true));
+    AddStrip(ctx, shark + "shark_idle", 64, 40, 4, Shark(false, false, false));
     AddStrip(ctx, shark + "shark_swim", 64, 40, 4, Shark(false, false, false));
     AddStrip(ctx, shark + "shark_turn", 64, 40, 2, [](int f, float x, float y) {
         // Turning: the body narrows toward the middle frame.
@@ -183,12 +174,13 @@ bool AddRiderKindsData(GeneratorContext& ctx)
     AddStrip(ctx, shark + "shark_bite", 64, 40, 2, Shark(true, false, false));
     AddStrip(ctx, shark + "shark_sleep", 64, 40, 2, Shark(false, true, false));
 
-    AddStrip(ctx, fly + "fly_bird", 64, 48, 4, Flyer(kSwimBirdBody, kSwimBirdWing, false));
+    AddStrip(ctx, fly + "fly_bird_idle", 64, 48, 4, Flyer(kSwimBirdBody, kSwimBirdWing, false));
+    AddStrip(ctx, fly + "fly_bird_swim", 64, 48, 4, Flyer(kSwimBirdBody, kSwimBirdWing, false));
     AddStrip(ctx, fly + "fly_bird_turn", 64, 48, 2, [](int f, float x, float y) {
         return Flyer(kSwimBirdBody, kSwimBirdWing, false)(1, 32.0f + (x - 32.0f) * (f == 0 ? 1.2f : 2.0f), y);
     });
     // Swooping: the wings swept back (the up and down strokes).
-    AddStrip(ctx, fly + "fly_bird_attack", 64, 48, 2, [](int f, float x, float y) {
+    AddStrip(ctx, fly + "fly_bird_bite", 64, 48, 2, [](int f, float x, float y) {
         return Flyer(kSwimBirdBody, kSwimBirdWing, false)(f * 2, x, y);
     });
     AddStrip(ctx, fly + "fly_bird_sleep", 64, 48, 2, Dozing(kSwimBirdBody, kSwimBirdWing));

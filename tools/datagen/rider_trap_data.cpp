@@ -30,12 +30,7 @@ std::string BuildFishIni()
 {
     IniWriter ini;
     Damage(ini, "0.5", 1, 2);
-    const std::string dir = kFishDir;
-    Anim(ini, "idle", dir + "fish_idle", 4, 800, 48, 32, 40, 24);
-    Anim(ini, "swim", dir + "fish_swim", 4, 400, 48, 32, 40, 24);
-    Anim(ini, "turn", dir + "fish_turn", 2, 200, 48, 32, 40, 24);
-    Anim(ini, "attack", dir + "fish_bite", 2, 300, 48, 32, 40, 24);
-    Anim(ini, "sleep", dir + "fish_sleep", 2, 1000, 48, 32, 40, 24);
+    SwimmerAnims(ini, std::string(kFishDir) + "fish", {800, 400, 200, 300, 1000}, 48, 32, 40, 24);
     auto params = FishParams();
     params.insert(params.end(), {{"impulse_jump_y", "4"},
                                  {"start_jump", "0.02"},
