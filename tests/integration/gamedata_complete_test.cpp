@@ -179,6 +179,21 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
         DestroyObjectList(objects);
     }
     CreateBuiltinParticlePresets(GetDtmImage);
+    // The play screen's panel takes its images from the database by the
+    // keys its INI file gives.
+    const struct {
+        const char* section;
+        const char* key;
+    } hudImages[] = {{"condition", "time_plate"}, {"condition", "item_plate"}, {"star", "plate"},
+                     {"life", "icon_image"},      {"scores", "icon_image"},    {"hit", "image"},
+                     {"level", "icon_image"},     {"oxygen", "bar_image"},     {"oxygen", "back_image"}};
+    for (const auto& image : hudImages) {
+        char key[260] = {};
+        ASSERT_TRUE(IniGetString("DATA\\game_menu.ini", image.section, image.key, key, int(sizeof key) - 1))
+            << image.section << "/" << image.key;
+        EXPECT_NE(GetDtmImage(key), nullptr) << image.section << "/" << image.key << "=" << key;
+        ReleaseDtmImage(key);
+    }
 
     // Every generated level, loaded as the play screen loads it, with a few
     // updates for the objects that read their files once running; then a
