@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/memory_image.hpp"
-#include "framework/resources/image_lib.hpp"
 #include "framework/sound/bass_music_interface.hpp"
 #include "game/effects/bubble.hpp"
 #include "game/effects/builtin_presets.hpp"
@@ -34,6 +32,7 @@
 #include "game/world/sound_table.hpp"
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
+#include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/every_object_level.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/level_harness.hpp"
@@ -116,22 +115,11 @@ std::set<std::string> MissingFiles(const std::set<std::string>& asked)
     return missing;
 }
 
-// Sprite images by their game names, read from the data folder.
-Orvo::Image* LoadSprite(const char* name)
-{
-    std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(name, true));
-    if (file == nullptr)
-        return nullptr;
-    auto* image = new Orvo::MemoryImage();
-    image->SetBits(file->GetBits(), file->mWidth, file->mHeight, true);
-    return image;
-}
-
-// The UI database's images, read the same way; a file it cannot load is
-// reported to the recorder through the resolver.
+// The UI database's images, read like the sprites from the data folder; a
+// file it cannot load is reported to the recorder through the resolver.
 class QuietDtmHost : public DtmHost {
 public:
-    Orvo::Image* LoadImage(const std::string& basePath) override { return LoadSprite(basePath.c_str()); }
+    Orvo::Image* LoadImage(const std::string& basePath) override { return ObjectsTest::LoadGameDataImage(basePath.c_str()); }
     void ShowMessage(const std::string&, const std::string&) override {}
 };
 
@@ -142,7 +130,7 @@ protected:
         gAsked = &mAsked;
         Platform::SetMissingFileObserver(&RecordMissing);
         InitImageCache(&mCache);
-        mCache.loader = &LoadSprite;
+        mCache.loader = &ObjectsTest::LoadGameDataImage;
         gImageCache = &mCache;
         SetDtmHost(&mDtmHost);
     }
