@@ -17,6 +17,7 @@
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/screens/game_dialogs.hpp"
+#include "game/screens/level_up.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/text.hpp"
@@ -39,6 +40,7 @@ constexpr const char* kHudFile = "DATA\\game_menu.ini";
 constexpr int kTickMs = 10;
 constexpr int kKeyEscape = 27;
 constexpr int kGameMenuDialogId = 107;
+constexpr int kLevelUpDialogId = 108;
 constexpr int16_t kTypeStaticCoinId = 1103;
 constexpr int16_t kTypeDynamicCoinId = 1118;
 constexpr int kPowerUpKinds[POWER_COUNT] = {14, 15, 16, 17};
@@ -348,11 +350,9 @@ void cGame::CommitLevelResults()
 void cGame::ShowLevelResults()
 {
     CommitLevelResults();
-    // The results dialog joins here; it offers the replay, the next level,
-    // the shop and the world map.
-    OutputDebugPrintf("level results: stars %d of %d, enemies %d of %d, secrets %d of %d, %u s\n",
-                      starsTakenBefore + luckyStarsTaken, luckyStarsTotal, enemiesDefeated, enemiesTotal, secretsFound,
-                      secretsTotal, playTimeMs / 1000u);
+    (new CLevelUp("dlgLevelUp", kLevelUpDialogId, luckyStarsTotal, starsTakenBefore + luckyStarsTaken, enemiesTotal,
+                  enemiesDefeated, secretsTotal, secretsFound, int(playTimeMs / 1000u), false))
+        ->Show();
 }
 
 int cGame::BonusStarAward() const
@@ -380,7 +380,9 @@ void cGame::ShowBonusResults()
     luckyStarsTaken = stars;
     CurrentStarMask() = stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
     CommitLevelResults();
-    OutputDebugPrintf("bonus results: %d stars\n", stars);
+    (new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kMaxLuckyStars, stars, enemiesTotal, enemiesDefeated,
+                  secretsTotal, secretsFound, int(playTimeMs / 1000u), true))
+        ->Show();
 }
 
 void cGame::AdvanceLevel()

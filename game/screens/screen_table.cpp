@@ -9,6 +9,7 @@
 #include "game/screens/load_level.hpp"
 #include "game/screens/loading_menu.hpp"
 #include "game/screens/main_menu.hpp"
+#include "game/screens/map_menu.hpp"
 #include "game/screens/shop_menu.hpp"
 
 namespace Orvo {
@@ -19,6 +20,22 @@ namespace {
 const char* const kScreenTrees[SCREEN_COUNT] = {
     "mnLoading", "mnSplash", "mnMainMenu", "mnSlide",  "mnSlide",     "mnSlide",     "mnSlide", "mnSlide", "mnSlide",
     "mnFinal",   "mnGameOver", "mnWin",    "mnShop",   "mnMapMenu",  "mnLoadLevel", "mnGame",  nullptr,
+};
+
+// The opening story slides are not built yet: their screen hands over to
+// the level loading screen as soon as it has faded in.
+class CStorySlidesStandIn : public CBaseMenu {
+public:
+    using CBaseMenu::CBaseMenu;
+    void Update() override
+    {
+        CBaseMenu::Update();
+        if (!left && GetFadeState() == FADE_IDLE) {
+            left = true;
+            RequestScreenChange(SCREEN_STORY, SCREEN_LOAD_LEVEL);
+        }
+    }
+    bool left = false;
 };
 
 // The shop remembers whether it was entered from the main menu.
@@ -39,14 +56,18 @@ CBaseMenu* CreateScreen(int id, int from)
         return new CGameOver(tree);
     case SCREEN_LOAD_LEVEL:
         return new CLoadLevel(tree);
+    case SCREEN_STORY:
+        return new CStorySlidesStandIn(tree);
+    case SCREEN_WORLD_MAP:
+        return new CMapMenu(tree);
     case SCREEN_SHOP:
         return new CShopMenu(tree, from != SCREEN_MAIN_MENU);
     case SCREEN_PLAY:
         OutputDebugPrintf("the play screen must be built before the change to it\n");
         return nullptr;
     default:
-        // The story, win and world map screens are not
-        // built yet: an empty screen of their tree stands in.
+        // The other story and the win screens are not built yet: an
+        // empty screen of their tree stands in.
         OutputDebugPrintf("screen %d (%s) is not built yet\n", id, tree);
         return new CBaseMenu(tree);
     }
