@@ -21,6 +21,7 @@
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/ui_effects_data.hpp"
 #include "tools/datagen/wav_writer.hpp"
+#include "tools/datagen/world_map_data.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
 namespace DataGen {
@@ -398,6 +399,7 @@ bool AddUiDatabase(GeneratorContext& ctx)
     AddFrontEndScreens(ctx, writer);
     AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
+    AddWorldMapData(ctx, writer);
     if (!AddUiEffectsAndShop(ctx, writer))
         return false;
 
@@ -423,6 +425,7 @@ bool AddSampleLevels(GeneratorContext& ctx)
         MapWriter::AddObject(level, coin, player, -1600.0f + 80.0f * float(i), options.floorY - 60.0f, 32, 32);
     if (!AddDecorObjects(ctx, level))
         return false;
+    AddExitGate(level, player, -900.0f, options.floorY - 128.0f);
     ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
     ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
     return true;
