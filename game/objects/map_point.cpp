@@ -152,46 +152,57 @@ void cMapPoint::Draw()
         DrawStarRow();
 }
 
-void cMapPoint::DrawStarRow()
+std::vector<cStarRowIcon> cMapPoint::StarRowLayout(float sx, int textWidth, float* textLeft) const
 {
-    Orvo::Graphics* g = Orvo::gCurrentGraphics;
-    if (g == nullptr || preset == nullptr)
-        return;
-    if (bonus != 0 && bought == 0 && starCost > 0)
-        return;
-    g->SetColor(Orvo::Color(255, 255, 255, 255));
-    g->SetDrawMode(0);
-    const vec2 at = ToScreen(x, y);
-    const float rowY = at.y + kStarRowDrop;
-    const cAnimDesc& full = preset->looks[MAP_LOOK_FULL_STAR];
-    const cAnimDesc& empty = preset->looks[MAP_LOOK_EMPTY_STAR];
-    auto drawIcon = [&](const cAnimDesc& icon, float left) {
-        if (icon.image != nullptr)
-            g->DrawImageF(icon.image, std::round(left + float(icon.sprx)),
-                          std::round(rowY - float(icon.bbys) / 2.0f + float(icon.spry)));
-    };
+    std::vector<cStarRowIcon> icons;
+    if (locked || preset == nullptr || (bonus != 0 && bought == 0 && starCost > 0))
+        return icons;
+    const cAnimDesc* looks = preset->looks;
     if (bonus != 0) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%d/%d", int(starsTaken), kBonusLevelStars);
-        Orvo::Font* font = FONT_TUTORIAL;
-        const int w = font != nullptr ? font->TextWidth(text) : 0;
-        const cAnimDesc& icon = starsTaken > 0 ? full : empty;
-        const float W = float(w + icon.bbxs);
-        const float left = at.x - W / 2.0f;
-        drawIcon(icon, left);
-        if (font != nullptr) {
-            g->SetFont(font);
-            g->WriteString(text, int(std::round(left + float(icon.bbxs))), int(std::round(rowY)), 0, -1);
-        }
-        return;
+        const int look = starsTaken > 0 ? MAP_LOOK_FULL_STAR : MAP_LOOK_EMPTY_STAR;
+        const float left = sx - float(textWidth + looks[look].bbxs) / 2.0f;
+        icons.push_back({look, left});
+        if (textLeft != nullptr)
+            *textLeft = left + float(looks[look].bbxs);
+        return icons;
     }
     // More stars than slots are all drawn full.
     const int n = int(starsTaken);
     const int emptyCount = n < kStarSlots ? kStarSlots - n : 0;
-    float left = at.x - float(n * full.bbxs + emptyCount * empty.bbxs) / 2.0f;
+    float left = sx - float(n * looks[MAP_LOOK_FULL_STAR].bbxs + emptyCount * looks[MAP_LOOK_EMPTY_STAR].bbxs) / 2.0f;
     for (int i = 0; i < n + emptyCount; ++i) {
-        const cAnimDesc& icon = i < n ? full : empty;
-        drawIcon(icon, left);
-        left += float(icon.bbxs);
+        const int look = i < n ? MAP_LOOK_FULL_STAR : MAP_LOOK_EMPTY_STAR;
+        icons.push_back({look, left});
+        left += float(looks[look].bbxs);
+    }
+    return icons;
+}
+
+void cMapPoint::DrawStarRow()
+{
+    Orvo::Graphics* g = Orvo::gCurrentGraphics;
+    if (g == nullptr)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d/%d", int(starsTaken), kBonusLevelStars);
+    Orvo::Font* font = FONT_TUTORIAL;
+    float textLeft = 0.0f;
+    const vec2 at = ToScreen(x, y);
+    const std::vector<cStarRowIcon> icons =
+        StarRowLayout(at.x, bonus != 0 && font != nullptr ? font->TextWidth(text) : 0, &textLeft);
+    if (icons.empty())
+        return;
+    g->SetColor(Orvo::Color(255, 255, 255, 255));
+    g->SetDrawMode(0);
+    const float rowY = at.y + kStarRowDrop;
+    for (const cStarRowIcon& icon : icons) {
+        const cAnimDesc& look = preset->looks[icon.look];
+        if (look.image != nullptr)
+            g->DrawImageF(look.image, std::round(icon.left + float(look.sprx)),
+                          std::round(rowY - float(look.bbys) / 2.0f + float(look.spry)));
+    }
+    if (bonus != 0 && font != nullptr) {
+        g->SetFont(font);
+        g->WriteString(text, int(std::round(textLeft)), int(std::round(rowY)), 0, -1);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/world/anim_desc.hpp"
 #include "game/world/context.hpp"
@@ -42,6 +43,12 @@ public:
 // else a new one loaded from the map point INI file and appended.
 cMapPointPreset* GetMapPointPreset(cPresetList& presets);
 
+// One icon of a point's star row: its look and its left edge on the screen.
+struct cStarRowIcon {
+    int look;
+    float left;
+};
+
 class cMapPoint : public cDynamic {
 public:
     cMapPoint() = default;
@@ -66,6 +73,11 @@ public:
     int BodyLook(bool isLocked) const;
     // The point's tip key.
     std::string TipName() const;
+    // The star row under a point whose screen x is sx: none for a locked or
+    // an unbought priced bonus point; the text "taken/30" beside one icon
+    // for a bonus point (textWidth wide, starting at *textLeft); else a
+    // slot per star, full ones first.
+    std::vector<cStarRowIcon> StarRowLayout(float sx, int textWidth, float* textLeft = nullptr) const;
 
     uint8_t stage = 0;
     uint8_t level = 0;
