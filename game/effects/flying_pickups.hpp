@@ -24,6 +24,7 @@ struct cFlyingPickup {
     int32_t startFrame = 0;
     int32_t timer = 0;  // ms, +10 per tick; while negative the sprite waits
     int32_t kind = 0;   // 0 or 1: the motion table's row
+    bool flipX = false, flipY = false;  // mirrored as the collected object was
     uint8_t active = 0;  // bit 0x1
     cAnimPlayer player;  // plays desc
     float frameOffsetX = 0.0f, frameOffsetY = 0.0f;

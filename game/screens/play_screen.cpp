@@ -13,6 +13,7 @@
 #include "framework/fonts/image_font.hpp"
 #include "framework/graphics/image.hpp"
 #include "game/effects/flying_pickups.hpp"
+#include "game/hero/hero.hpp"
 #include "game/objects/static_coin.hpp"
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
@@ -21,6 +22,7 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/text.hpp"
+#include "game/world/action_unit.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/ini_reader.hpp"
 #include "game/world/map_file.hpp"
@@ -255,6 +257,10 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
         ResetLetterText(line);
     ReadHudLayout(kHudFile, hud, bonusLayout);
     activePowerUpCount = 0;
+    const BonusLayout& b = bonusLayout;
+    for (int i = 0; i < POWER_COUNT; ++i)
+        SetupAnimatedSprite(&bonusKinds[kPowerUpKinds[i]].animation, powerUps[i].icon, b.iconX, b.iconY, b.iconSizeX,
+                            b.iconSizeY, b.plateX, b.plateY, b.plateImage, b.fontX, b.fontY, b.font);
     if (hero != nullptr) {
         ForwardInputToHero(pointerX, pointerY, 0);
         UpdateLevel();
@@ -281,6 +287,8 @@ cGame::~cGame()
 }
 
 PlayerProfile& cGame::Profile() { return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile; }
+
+cHero* cGame::Hero() const { return dynamic_cast<cHero*>(hero); }
 
 uint32_t& cGame::CurrentStarMask()
 {
@@ -342,7 +350,13 @@ void cGame::CommitLevelResults()
     p.score += uint32_t(score);
     score = 0;
     p.lives = lives;
-    const int64_t stars = int64_t(p.stars) + luckyStarsTaken;
+    int64_t stars = int64_t(p.stars) + luckyStarsTaken;
+    if (bonusLevel != 0) {
+        // This play's stars replace those of an earlier play of the level.
+        stars -= bonusStarsToReturn;
+        bonusStarsToReturn = 0;
+        CurrentStarMask() = bonusStarMask;
+    }
     p.stars = int32_t(std::clamp<int64_t>(stars, 0, INT32_MAX));
     resultsCommitted = 1;
 }
@@ -372,13 +386,11 @@ void cGame::ShowBonusResults()
     if (resultsCommitted != 0)
         return;
     const int stars = BonusStarAward();
-    // The new award replaces the stars of an earlier play, in the mask and
-    // in the total (which the commit keeps at 0 or above).
-    Profile().stars -= bonusStarsToReturn;
-    bonusStarsToReturn = 0;
+    // The award takes the place of the stars taken in play; the commit
+    // puts it into the mask and the total in place of an earlier play's.
     luckyStarsTotal = kMaxLuckyStars;
     luckyStarsTaken = stars;
-    CurrentStarMask() = stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
+    bonusStarMask = stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
     CommitLevelResults();
     (new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kMaxLuckyStars, stars, enemiesTotal, enemiesDefeated,
                   secretsTotal, secretsFound, int(playTimeMs / 1000u), true))
@@ -551,16 +563,26 @@ void cGame::OnItemCollected(cInstance* item)
     } else if (kind == BONUS_LUCKY_STAR) {
         auto* coin = dynamic_cast<cStaticCoin*>(item);
         flies = coin != nullptr;
-        // A star is recorded at once, whatever becomes of the level.
-        if (coin != nullptr && coin->orderNumber < kMaxLuckyStars && bonusLevel == 0)
-            CurrentStarMask() |= 1u << coin->orderNumber;
+        // A star is recorded at once, whatever becomes of the level; a
+        // bonus level's only with its results.
+        if (coin != nullptr && coin->orderNumber < kMaxLuckyStars) {
+            if (bonusLevel != 0)
+                bonusStarMask |= 1u << coin->orderNumber;
+            else
+                CurrentStarMask() |= 1u << coin->orderNumber;
+        }
         target = vec2{float(hud.starTextX), float(hud.starTextY)};
     }
     if (flies && flyingPickups != nullptr) {
         const cBonusType& record = bonusKinds[kind];
         cFlyingPickup flight;
         const vec2 start = item->ToScreen(item->x, item->y);
-        FillFlyingPickup(flight, target, record.animation, 0, 0, 0xffffffffu, start, kind >= 2 ? 1 : 0);
+        // The flight starts as the coin looked: its frame and its mirroring.
+        auto* unit = dynamic_cast<cActionUnit*>(item);
+        const int32_t frame = unit != nullptr ? unit->player.position / 1024 : 0;
+        FillFlyingPickup(flight, target, record.animation, frame, 0, 0xffffffffu, start, kind >= 2 ? 1 : 0);
+        flight.flipX = (item->proto->flags & PROTO_FLIP_X) != 0;
+        flight.flipY = (item->proto->flags & PROTO_FLIP_Y) != 0;
         flyingPickups->Add(flight);
     }
     if (kind >= 14 && kind <= 17)
@@ -583,7 +605,7 @@ void cGame::ShowFloatingText(const vec2& worldPosition, const char* text, const 
 
 int32_t cGame::GetFreezeTime() { return powerUps[POWER_FREEZE].timeLeft; }
 int32_t cGame::GetSleepTime() { return powerUps[POWER_SLEEP].timeLeft; }
-bool cGame::IsStoryActive() { return false; }
+bool cGame::IsStoryActive() { return storyActive; }
 
 // --- update -----------------------------------------------------------------
 
@@ -607,7 +629,11 @@ void cGame::Update()
     }
     if (gGamePaused != 0)
         return;
-    if (hero != nullptr)
+    cHero* cat = Hero();
+    if (cat != nullptr)
+        cat->inputLocked = IsStoryActive() ? 1 : 0;
+    // The clock stands while the hero dies or wins.
+    if (hero != nullptr && (cat == nullptr || (cat->deathState == DEATH_NONE && cat->winState == WIN_NONE)))
         playTimeMs += kTickMs;
     if (endState != END_NONE && gGameApp != nullptr)
         gGameApp->SetCursor(0);
@@ -619,6 +645,7 @@ void cGame::Update()
     int kept = 0;
     for (int i = 0; i < activePowerUpCount; ++i) {
         PowerUpPlate& plate = powerUps[activePowerUps[i]];
+        StepAnimation(plate.icon.player);
         plate.timeLeft = std::max(plate.timeLeft - kTickMs, 0);
         if (plate.timeLeft > 0)
             activePowerUps[kept++] = activePowerUps[i];
@@ -627,7 +654,11 @@ void cGame::Update()
 
     for (LetterText& line : banners)
         UpdateLetterText(line);
-    oxygenFade = std::max(oxygenFade - 1, 0);
+    // The air gauge fades in while the hero is in water and out after.
+    if (cat != nullptr && cat->inWater != 0)
+        oxygenFade = std::min(oxygenFade + 1, 20);
+    else
+        oxygenFade = std::max(oxygenFade - 1, 0);
 
     const bool confirmed = continueRequested != 0 && BannersAllShown();
     const bool finished = confirmed || BannersAllDone();
@@ -726,11 +757,14 @@ void cGame::Draw(Graphics* g)
                 alpha = elapsed * 255 / 200;
             else if (plate.timeLeft <= 999)
                 alpha = (plate.timeLeft / 80) % 2 == 0 ? 255 : 0;
+            const cAnimatedSprite& icon = plate.icon;
+            const int plateX = bonusLayout.x;
             g->SetTintImages(true);
             g->SetColor(Color(255, 255, 255, alpha));
-            DrawImageAt(g, bonusLayout.plateImage, bonusLayout.x + bonusLayout.plateX, plateY + bonusLayout.plateY);
+            DrawImageAt(g, icon.plate, plateX + icon.plateX, plateY + icon.plateY);
             std::snprintf(text, sizeof text, "%d:%02d", plate.timeLeft / 1000 / 60, (plate.timeLeft / 1000) % 60);
-            DrawLeft(g, bonusLayout.font, text, bonusLayout.x + bonusLayout.fontX, plateY + bonusLayout.fontY);
+            DrawLeft(g, icon.font, text, plateX + icon.textX, plateY + icon.textY);
+            DrawAnimatedSpriteIcon(icon, float(plateX), float(plateY), uint32_t(alpha) << 24 | 0xffffffu);
             g->SetTintImages(false);
             g->SetColor(Color(255, 255, 255, 255));
         }
@@ -902,14 +936,15 @@ void cGame::KeyChar(char c)
     typedCode.clear();
     const std::string code = kTypedCodes[matched];
     if (code == "qumix") {
-        godMode = !godMode;
+        gGodMode = !gGodMode;
     } else if (code == "qubrem") {
         score += 100000;
     } else if (code == "quhopstar") {
-        // The hero's own win sequence joins here; until then the level is
-        // won at once.
-        if (endState == END_NONE)
-            OnLevelWon();
+        // The hero wins at once, unless the play has already ended or the
+        // hero is dying or winning (its own sequence then reports the end).
+        cHero* cat = Hero();
+        if (cat != nullptr && endState == END_NONE && cat->deathState == DEATH_NONE && cat->winState == WIN_NONE)
+            cat->ForceWin();
     } else if (code.rfind("qumelod", 0) == 0) {
         PlayMusicTrack(code.back() - '0');
     } else if (code == "qufree") {

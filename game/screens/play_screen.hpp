@@ -12,9 +12,11 @@
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_menu.hpp"
 #include "game/screens/letter_text.hpp"
+#include "game/world/animated_sprite.hpp"
 #include "game/world/context.hpp"
 
 class cFlyingPickups;
+class cHero;
 
 namespace Orvo {
 
@@ -80,11 +82,13 @@ struct BonusLayout {
 // looked up in the UI database, the font names among the font resources.
 void ReadHudLayout(const std::string& iniPath, HudLayout& hud, BonusLayout& bonus);
 
-// One timed power-up shown on the HUD.
+// One timed power-up shown on the HUD: its times, and its plate with the
+// kind's animated icon.
 struct PowerUpPlate {
     int timeLeft = 0;   // ms
     int totalTime = 0;  // ms; 0 before the first collection
     int bonusKind = 0;
+    cAnimatedSprite icon;
 };
 
 enum PowerUpSlot : int { POWER_FREEZE = 0, POWER_SLEEP = 1, POWER_LAVA_BOOTS = 2, POWER_ICE_BOOTS = 3, POWER_COUNT = 4 };
@@ -167,6 +171,12 @@ public:
     bool BannersAllShown() const;
     bool BannersAllDone() const;
     PowerUpPlate* FindActivePowerUp(int slot);
+    // The level's hero when it is the game's own (a stand-in of a test is
+    // not), else null.
+    cHero* Hero() const;
+    // The story code says whether its dialogue runs: the hero ignores the
+    // player's input meanwhile.
+    void SetStoryActive(bool active) { storyActive = active; }
 
     sObject* menuButton = nullptr;
     sObject* skipButton = nullptr;
@@ -189,15 +199,16 @@ public:
     uint8_t hudShown = 1;
     int32_t starsTakenBefore = 0;
     // Stars of an earlier play of this bonus level: they leave the total
-    // only when the bonus award replaces them.
+    // only when this play's results replace them.
     int32_t bonusStarsToReturn = 0;
+    // The lucky stars of a bonus level taken in this play; the level's mask
+    // becomes this when the results are committed.
+    uint32_t bonusStarMask = 0;
     // The map could not be loaded; the screen leaves at its first update.
     bool loadFailed = false;
     std::string loadError;
     std::string typedCode;
-    // Set by a typed code: the hero ignores damage (taken over by the
-    // hero's own switch once it reads one).
-    bool godMode = false;
+    bool storyActive = false;
 
 private:
     void ShowBanners(int event);

@@ -11,6 +11,7 @@
 #include "tools/datagen/decor_level.hpp"
 #include "tools/datagen/dialog_data.hpp"
 #include "tools/datagen/dtm_writer.hpp"
+#include "tools/datagen/enemy_data.hpp"
 #include "tools/datagen/hero_data.hpp"
 #include "tools/datagen/front_end_data.hpp"
 #include "tools/datagen/play_screen_data.hpp"
@@ -435,7 +436,7 @@ bool GenerateSampleData(GeneratorContext& ctx)
 {
     if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) ||
         !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) ||
-        !AddLevelObjectData(ctx))
+        !AddLevelObjectData(ctx) || !AddEnemyData(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

@@ -378,12 +378,12 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     const auto owned = level.MakeObject<cBullet>(kTypeBullet);
     cBullet* own = owned.get();
     own->bulletFlags = kBulletKickableFromAbove;
-    own->launcher.Set(&hero);
+    own->owner1.Set(&hero);
     level.Tick(20);
     hero.OnContact(own);
     EXPECT_EQ(own->velocity.x, 0.0f);
-    own->launcher.Clear();
-    own->verticalAcceleration = 0.0f;
+    own->owner1.Clear();
+    own->accelerationY = 0.0f;
     hero.OnContact(own);
     EXPECT_EQ(own->velocity.x, 0.0f);
 }

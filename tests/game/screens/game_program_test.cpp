@@ -120,29 +120,32 @@ int BrightPixels(const ImageLib::Image& image, int x0, int y0, int x1, int y1)
     return bright;
 }
 
-TEST(GameProgram, TestMapModeLoadsTheTestMapIntoThePlayScreenWithItsHud)
+// A windowed player and "test.map" in the working folder, which switches
+// the game into test-map mode (the sample level 1-1 under that name), with
+// the input script.
+void PrepareTestMapRun(const ScreensTest::DataFolder& folder, const std::string& script)
 {
-    ScreensTest::DataFolder folder;
     gOptionFullScreen = 0;
     ASSERT_TRUE(AddProfile("Tester"));
     ScreensTest::DataFolder::ForgetProfiles();
-    // "test.map" in the working folder switches the game into test-map mode.
     std::vector<uint8_t> bytes;
     for (const char* ext : {".map", ".wrf"}) {
         ASSERT_TRUE(Platform::ReadWholeFile(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-1" + ext, bytes));
         folder.dir.Write(std::string("test") + ext, std::string(bytes.begin(), bytes.end()));
     }
-    folder.dir.Write("script.txt",
-                     "0 wait-loading\n"
-                     "100 click 400 482\n"
-                     "300 char quhopstar\n"
-                     "380 key 27\n");
-    const std::string command =
-        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
-        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM +
-        " --virtual-clock --input-script=script.txt --screenshot-at=290:play.png --screenshot-at=360:won.png"
-        " --screenshot-at=440:menu.png --quit-after=450";
-    const TestSupport::RunResult run = TestSupport::RunProgram(command);
+    folder.dir.Write("script.txt", script);
+}
+
+TEST(GameProgram, TestMapModeLoadsTheTestMapIntoThePlayScreenWithItsHud)
+{
+    ScreensTest::DataFolder folder;
+    PrepareTestMapRun(folder, "0 wait-loading\n"
+                              "100 click 400 482\n"
+                              "300 char quhopstar\n"
+                              "380 key 27\n");
+    const TestSupport::RunResult run =
+        RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=290:play.png"
+                        " --screenshot-at=360:won.png --screenshot-at=440:menu.png --quit-after=450");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("did not load"), std::string::npos) << run.output;
     auto play = Shot(folder, "play.png");
@@ -165,6 +168,55 @@ TEST(GameProgram, TestMapModeLoadsTheTestMapIntoThePlayScreenWithItsHud)
     EXPECT_EQ(ChangedPixels(*play, *won, 0, 0, 800, 80), 0);
     // Escape opens the game menu over the play.
     EXPECT_GT(ChangedPixels(*won, *menu, 260, 140, 540, 240), 1000);
+}
+
+
+// The leftmost x of the coin-coloured pixels in the middle band of a frame
+// (the row of coins ahead of the hero on the test map), -1 when none shows.
+int CoinRowLeft(const ImageLib::Image& image)
+{
+    for (int x = 0; x < image.mWidth; ++x)
+        for (int y = 100; y < 500; ++y) {
+            const Rgb p = PixelOf(image, x, y);
+            if (p.r > 200 && p.g > 170 && p.b < 100)
+                return x;
+        }
+    return -1;
+}
+
+TEST(GameProgram, AHeldRightArrowRunsTheHeroUntilEscapeOpensTheGameMenu)
+{
+    ScreensTest::DataFolder folder;
+    PrepareTestMapRun(folder, "0 wait-loading\n"
+                              "100 click 400 482\n"
+                              "400 keydown 39\n"
+                              "500 key 27\n"
+                              "600 keyup 39\n");
+    const TestSupport::RunResult run =
+        RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=300:idle.png"
+                        " --screenshot-at=399:before.png --screenshot-at=499:after.png --screenshot-at=560:menu.png"
+                        " --screenshot-at=599:paused.png --quit-after=600");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto idle = Shot(folder, "idle.png");
+    auto before = Shot(folder, "before.png");
+    auto after = Shot(folder, "after.png");
+    auto menu = Shot(folder, "menu.png");
+    auto paused = Shot(folder, "paused.png");
+    if (idle == nullptr || before == nullptr || after == nullptr || menu == nullptr || paused == nullptr)
+        return;
+    // The camera follows the hero, so the coins ahead of it stand still on
+    // the screen while it stands, and pass it by while it runs.
+    const int idleLeft = CoinRowLeft(*idle), beforeLeft = CoinRowLeft(*before), afterLeft = CoinRowLeft(*after);
+    ASSERT_GT(beforeLeft, 0);
+    EXPECT_NEAR(idleLeft, beforeLeft, 2) << "the hero stands without a key";
+    ASSERT_GE(afterLeft, 0) << "the coins are still in view";
+    EXPECT_GT(beforeLeft - afterLeft, 150) << "the hero ran right for a second";
+    // The game menu stops the play: the key is still held, but the world
+    // beside the menu stands still (the camera would follow a running hero).
+    EXPECT_GT(ChangedPixels(*after, *menu, 260, 140, 540, 240), 1000) << "the menu shows";
+    EXPECT_GT(ChangedPixels(*after, *menu, 0, 80, 245, 540), 1000) << "the play is dimmed behind it";
+    EXPECT_EQ(ChangedPixels(*menu, *paused, 0, 80, 245, 540), 0);
+    EXPECT_EQ(ChangedPixels(*menu, *paused, 555, 80, 800, 530), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/effects/flying_pickups.hpp"
+#include "game/hero/hero.hpp"
 #include "game/objects/static_coin.hpp"
 #include "game/screens/load_level.hpp"
 #include "game/ui/object_bar.hpp"
@@ -17,6 +18,7 @@
 #include "game/world/level_links.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
 namespace {
@@ -66,12 +68,15 @@ protected:
         gTestMapName.clear();
     }
 
-    // A level with a floor and four static coins in the player layer.
-    std::string WriteLevel(int coins = 4)
+    // A level with a floor and four static coins in the player layer, and
+    // when asked the game's hero standing on the floor.
+    std::string WriteLevel(int coins = 4, bool withHero = false)
     {
         MapWriter::SampleLevelOptions options;
         options.sprites = 3;
         MapWriter::Map map = MapWriter::MakeSampleLevel(options);
+        if (withHero)
+            MapWriter::AddObject(map, MapWriter::AddProto(map, kTypeHero), 1, -300, options.floorY - 64, 48, 64);
         const uint16_t coin = MapWriter::AddProto(map, 1103);
         for (int i = 0; i < coins; ++i)
             MapWriter::AddObject(map, coin, 1, float(100 * i), 400, 32, 32);
@@ -84,6 +89,17 @@ protected:
     {
         game = std::make_unique<cGame>("mnGame", lastOfMap, lastOfStage, WriteLevel(), bonus);
         ASSERT_FALSE(game->loadFailed) << game->loadError;
+    }
+    // The level with the game's own hero, past its spawn phase.
+    cHero* BuildWithHero()
+    {
+        game = std::make_unique<cGame>("mnGame", 0, 0, WriteLevel(4, true), 0);
+        EXPECT_FALSE(game->loadFailed) << game->loadError;
+        cHero* cat = game->Hero();
+        EXPECT_NE(cat, nullptr);
+        for (int i = 0; cat != nullptr && i <= kHeroSpawnTicks; ++i)
+            game->Update();
+        return cat;
     }
     std::vector<cStaticCoin*> Coins()
     {
@@ -459,8 +475,6 @@ TEST_F(PlayScreenTest, TypedCodesMatchAtTheEndOfABoundedBuffer)
     EXPECT_EQ(game->score, 200000);
     type("QUBREM");
     EXPECT_EQ(game->score, 200000);
-    type("qumix");
-    EXPECT_TRUE(game->godMode);
     type(std::string(1000, 'x'));
     EXPECT_EQ(game->typedCode.size(), 9u);
     type("qufree");
@@ -469,8 +483,6 @@ TEST_F(PlayScreenTest, TypedCodesMatchAtTheEndOfABoundedBuffer)
     EXPECT_EQ(gCurrentProfile->levels[4][6].starMask, 7u);
     EXPECT_EQ(gCurrentProfile->levels[5][0].starMask, 0u);
     EXPECT_EQ(game->luckyStarsTaken, 60);
-    type("quhopstar");
-    EXPECT_EQ(game->endState, END_LEVEL_WON);
 }
 
 TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
@@ -499,6 +511,170 @@ TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
     EXPECT_EQ(game->activePowerUpCount, 0);
 }
 
+
+TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
+{
+    Build();
+    const PowerUpPlate& freeze = game->powerUps[POWER_FREEZE];
+    const cAnimDesc& desc = game->bonusKinds[14].animation;
+    EXPECT_EQ(freeze.icon.player.desc, &desc);
+    EXPECT_EQ(freeze.icon.player.flags & (ANIM_PLAYING | ANIM_LOOP), ANIM_PLAYING | ANIM_LOOP);
+    EXPECT_EQ(freeze.icon.iconX, 4);
+    EXPECT_EQ(freeze.icon.iconSizeX, 24);
+    EXPECT_EQ(freeze.icon.textX, 40);
+    ASSERT_GT(freeze.icon.player.step, 0);
+    // A stand-in strip for the kind's picture, which the test draws nowhere.
+    std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
+    game->bonusKinds[14].animation.image = strip.get();
+
+    std::vector<cStaticCoin*> coins = Coins();
+    coins[0]->kind = 14;
+    game->OnItemCollected(coins[0]);
+    for (int i = 0; i < 7; ++i)
+        game->Update();
+    EXPECT_EQ(freeze.icon.player.position, (7 * freeze.icon.player.step) % freeze.icon.player.end);
+    EXPECT_EQ(game->powerUps[POWER_SLEEP].icon.player.position, 0) << "a plate not shown stands still";
+
+    // The frame on a 24-pixel quad at the first plate point (10, 90) plus
+    // the icon offset, faded in for 70 of its 200 ms.
+    WorldTest::RecordingPass pass;
+    game->Draw(&pass.graphics);
+    const WorldTest::RecordedQuad* icon = nullptr;
+    for (const WorldTest::RecordedQuad& quad : pass.dest.quads)
+        if (quad.image == desc.image && quad.vertices[0].x == 14.0f && quad.vertices[0].y == 94.0f)
+            icon = &quad;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->vertices[0].color, uint32_t(70 * 255 / 200) << 24 | 0xffffffu);
+    float right = 0, bottom = 0;
+    for (const SpriteVertex& v : icon->vertices) {
+        right = std::max(right, v.x);
+        bottom = std::max(bottom, v.y);
+    }
+    EXPECT_EQ(right, 38.0f);
+    EXPECT_EQ(bottom, 118.0f);
+}
+
+TEST_F(PlayScreenTest, AFlightStartsWithTheCoinsFrameAndMirroring)
+{
+    Build();
+    cStaticCoin* coin = Coins()[0];
+    ASSERT_GE(coin->animation.frames, 2);
+    coin->player.position = 1024 + 300;
+    coin->SetFlip(true);
+    game->OnItemCollected(coin);
+    ASSERT_EQ(game->flyingPickups->activeList.size(), 1u);
+    const cFlyingPickup& flight = *game->flyingPickups->activeList[0];
+    EXPECT_EQ(flight.startFrame, 1);
+    EXPECT_EQ(flight.player.position / 1024, 1);
+    EXPECT_TRUE(flight.flipX);
+    EXPECT_FALSE(flight.flipY);
+    EXPECT_NE(flight.player.flags & ANIM_FLIP_X, 0);
+}
+
+TEST_F(PlayScreenTest, WinningTheMapOnABonusLevelReplacesItsEarlierStarsWithThisPlays)
+{
+    gCurrentProfile->levels[1][2].starMask = 0x3ff;  // 10 stars of an earlier play
+    gCurrentProfile->stars = 12;
+    Build(1, 1, 1);
+    std::vector<cStaticCoin*> coins = Coins();
+    for (int i = 0; i < 2; ++i) {
+        coins[size_t(i)]->kind = BONUS_LUCKY_STAR;
+        coins[size_t(i)]->orderNumber = uint16_t(i == 0 ? 4 : 20);
+        game->OnItemCollected(coins[size_t(i)]);
+    }
+    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0x3ffu) << "recorded only with the results";
+    EXPECT_EQ(gCurrentProfile->stars, 12);
+    game->OnLevelWon();
+    ASSERT_EQ(game->endState, END_GAME_WON);
+    Confirm();
+    EXPECT_EQ(RequestedTo(), SCREEN_FINAL);
+    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, (1u << 4) | (1u << 20));
+    EXPECT_EQ(gCurrentProfile->stars, 12 - 10 + 2);
+}
+
+TEST_F(PlayScreenTest, TheTypedCodesReachTheHerosGodModeAndWin)
+{
+    cHero* cat = BuildWithHero();
+    ASSERT_NE(cat, nullptr);
+    auto type = [&](const std::string& text) {
+        for (char c : text)
+            game->KeyChar(c);
+    };
+    gGodMode = false;
+    type("qumix");
+    EXPECT_TRUE(gGodMode);
+    type("qumix");
+    EXPECT_FALSE(gGodMode);
+
+    // A dying hero does not win: its death reports the end.
+    cat->deathState = DEATH_DYING;
+    type("quhopstar");
+    EXPECT_EQ(cat->winState, WIN_NONE);
+    EXPECT_EQ(game->endState, END_NONE);
+    cat->deathState = DEATH_NONE;
+    type("quhopstar");
+    EXPECT_EQ(cat->winState, WIN_ANIMATION);
+    EXPECT_EQ(game->endState, END_LEVEL_WON);
+}
+
+TEST_F(PlayScreenTest, TheLevelClockStandsWhileTheHeroDiesOrWins)
+{
+    cHero* cat = BuildWithHero();
+    ASSERT_NE(cat, nullptr);
+    struct Case {
+        int32_t death, win;
+        uint32_t tick;
+    };
+    const Case cases[] = {{DEATH_NONE, WIN_NONE, 10},    {DEATH_DYING, WIN_NONE, 0}, {DEATH_TIME_OUT, WIN_NONE, 0},
+                          {DEATH_NONE, WIN_WAITING, 0}, {DEATH_NONE, WIN_CHEERING, 0}};
+    for (const Case& c : cases) {
+        cat->deathState = c.death;
+        cat->winState = c.win;
+        const uint32_t before = game->playTimeMs;
+        game->Update();
+        EXPECT_EQ(game->playTimeMs - before, c.tick) << c.death << " " << c.win;
+    }
+}
+
+TEST_F(PlayScreenTest, WhileAStoryRunsTheHeroIgnoresTheKeys)
+{
+    cHero* cat = BuildWithHero();
+    ASSERT_NE(cat, nullptr);
+    const float x = cat->x;
+    game->SetStoryActive(true);
+    EXPECT_TRUE(game->IsStoryActive());
+    game->KeyDown(39);
+    for (int i = 0; i < 50; ++i)
+        game->Update();
+    EXPECT_EQ(cat->inputLocked, 1);
+    EXPECT_NEAR(cat->x, x, 0.5f);
+    game->SetStoryActive(false);
+    for (int i = 0; i < 50; ++i)
+        game->Update();
+    EXPECT_EQ(cat->inputLocked, 0);
+    EXPECT_GT(cat->x, x + 20.0f) << "the held right arrow runs the hero once the story has ended";
+}
+
+TEST_F(PlayScreenTest, TheAirGaugeFadesInWhileTheHeroIsInWaterAndOutAfter)
+{
+    cHero* cat = BuildWithHero();
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ(game->oxygenFade, 0);
+    // Water below y = 0: the whole floor lies under water, until the water
+    // is taken away.
+    game->world->settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    game->Update();
+    EXPECT_EQ(game->oxygenFade, 1);
+    for (int i = 0; i < 30; ++i)
+        game->Update();
+    EXPECT_EQ(game->oxygenFade, 20);
+    game->world->settings[SETTING_FLAGS] = LEVEL_WATER_SURFACE;
+    game->Update();
+    EXPECT_EQ(game->oxygenFade, 19);
+    for (int i = 0; i < 30; ++i)
+        game->Update();
+    EXPECT_EQ(game->oxygenFade, 0);
+}
 
 TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceItIsBuilt)
 {

@@ -1,0 +1,404 @@
+// The enemy base on the hero's test level with the real hero: the stomp
+// threshold, knock-back, armour and harmlessness, the frozen break, the
+// water attack, the freeze and sleep hooks with the icy tint, the death
+// drop, the preset reader and the steering probes. A test-only kind stands
+// in for the real ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/objects/dynamic_coin.hpp"
+#include "game/objects/enemy_unit.hpp"
+#include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tools/datagen/enemy_data.hpp"
+
+namespace {
+
+constexpr int16_t kTestEnemyType = 3001;
+
+// A kind that counts its hooks and dies as the kinds do: not alive, the
+// defeat counted, the drop thrown.
+class TestEnemy : public cEnemyUnit {
+public:
+    TestEnemy()
+    {
+        collisionCategory = 4;
+        boxFollowsAnimation = 0;
+    }
+    bool OnImpact(float force, cInstance* source, const vec2& point, uint8_t flag) override
+    {
+        ++impacts;
+        alive = 0;
+        cEnemyUnit::OnImpact(force, source, point, flag);
+        DropItems();
+        return true;
+    }
+    bool IsVulnerable() override { return vulnerable; }
+    void OnHeroHurt() override { ++heroHurts; }
+    void Freeze() override
+    {
+        ++freezes;
+        cEnemyUnit::Freeze();
+    }
+    void FallAsleep() override { ++sleeps; }
+    void WakeUp() override { ++wakes; }
+
+    int impacts = 0, heroHurts = 0, freezes = 0, sleeps = 0, wakes = 0;
+    bool vulnerable = false;
+};
+
+// A context whose power-ups the test switches.
+class PowerUpContext : public TestSupport::TestContext {
+public:
+    bool IsFreezeActive() override { return freezeOn; }
+    bool IsSleepActive() override { return sleepOn; }
+    int32_t GetFreezeTime() override { return freezeTime; }
+    bool freezeOn = false, sleepOn = false;
+    int32_t freezeTime = 0;
+};
+
+// An enemy with the box (-25, -50) to (25, 0) under its position, made in a
+// world but not listed in it (the test owns it).
+void PlaceEnemy(TestEnemy& enemy, cWorld* world, float x, float y)
+{
+    enemy.Setup(world, nullptr);
+    enemy.protoCopy.type = kTestEnemyType;
+    enemy.x = x;
+    enemy.y = y;
+    enemy.boxX = -25;
+    enemy.boxY = -50;
+    enemy.boxWidth = 50;
+    enemy.boxHeight = 50;
+    enemy.offsetX = -25;  // the sprite covers the box
+    enemy.offsetY = -50;
+    enemy.width = 50;
+    enemy.height = 50;
+    enemy.Init();
+}
+
+struct EnemyOnHeroLevel : ::testing::Test {
+    HeroTest::HeroLevel level;
+    cHero& hero = *level.hero;
+    TestEnemy enemy;
+
+    void SetUp() override
+    {
+        level.SkipSpawn();
+        PlaceEnemy(enemy, &level.harness.World(), 300, 150);  // box from y 100 to 150
+        enemy.LoadPreset("test_enemy", DataGen::kTestEnemyIniPath);
+        ASSERT_NE(enemy.preset, nullptr);
+    }
+    // The hero's box bottom at the height and its centre at the x; still,
+    // vulnerable, at full health.
+    void PutHero(float centerX, float bottom)
+    {
+        hero.x = centerX - (hero.boxX + hero.boxWidth / 2.0f);
+        hero.y = bottom - (hero.boxY + hero.boxHeight);
+        hero.velocity = vec2{0, 0};
+        hero.invulnerableTicks = 0;
+        hero.impulseState = 0;
+        level.harness.context.health = 4.0f;
+    }
+    float HeroBottom() const { return hero.y + hero.boxY + hero.boxHeight; }
+};
+
+}  // namespace
+
+TEST_F(EnemyOnHeroLevel, AHeroAboveFourFifthsOfTheBoxStompsAndOneLowerIsHurtAndKnockedBack)
+{
+    struct Case {
+        float heroX, bottom;
+        uint8_t armoured;
+        int result;
+        vec2 push;  // the hero's velocity afterwards
+    };
+    // Enemy centre (300, 125); knock-back (6, 4), stomp bounce 5.
+    const Case cases[] = {
+        {310, 139.9f, 0, ENEMY_CONTACT_DEFEATED, {0, -5}},
+        {310, 140.0f, 0, ENEMY_CONTACT_HERO_HURT, {6, 4}},   // feet below the centre: pushed down
+        {310, 120.0f, 1, ENEMY_CONTACT_HERO_HURT, {6, -4}},  // right of and above the centre
+        {280, 160.0f, 0, ENEMY_CONTACT_HERO_HURT, {-6, 4}},
+        {300, 120.0f, 1, ENEMY_CONTACT_HERO_HURT, {0, -4}},  // same x
+        {300, 190.0f, 0, ENEMY_CONTACT_HERO_HURT, {0, 4}},
+    };
+    for (const Case& c : cases) {
+        enemy.Reset();
+        enemy.armoured = c.armoured;
+        PutHero(c.heroX, c.bottom);
+        ASSERT_EQ(HeroBottom(), c.bottom);
+        const int impacts = enemy.impacts;
+        EXPECT_EQ(enemy.OnHeroContact(&hero), c.result) << c.bottom;
+        EXPECT_FLOAT_EQ(hero.velocity.x, c.push.x) << c.bottom;
+        EXPECT_FLOAT_EQ(hero.velocity.y, c.push.y) << c.bottom;
+        if (c.result == ENEMY_CONTACT_DEFEATED) {
+            EXPECT_EQ(enemy.impacts, impacts + 1);
+            EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+            EXPECT_EQ(hero.boostTicksTotal, 29u);  // 300 ms of bounce
+        } else {
+            EXPECT_EQ(enemy.impacts, impacts);
+            EXPECT_FLOAT_EQ(level.harness.context.health, 2.5f);
+        }
+    }
+    EXPECT_EQ(enemy.heroHurts, 5);
+    EXPECT_EQ(level.harness.context.enemiesDefeated, 1);
+}
+
+TEST_F(EnemyOnHeroLevel, ArmourHarmlessnessFreezingAndDeathDecideWhatATouchDoes)
+{
+    struct Case {
+        uint8_t armoured, harmless, frozen, alive;
+        float bottom;  // 120 stomps, 145 touches from the side
+        int result;
+        int impacts;
+        float health;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 1, 120, ENEMY_CONTACT_HERO_HURT, 0, 2.5f},  // armour hurts a stomping hero
+        {1, 1, 0, 1, 120, ENEMY_CONTACT_DEFEATED, 1, 4.0f},   // unless harmless
+        {0, 1, 0, 1, 145, ENEMY_CONTACT_NONE, 0, 4.0f},       // harmless from the side
+        {1, 0, 1, 1, 145, ENEMY_CONTACT_NONE, 1, 4.0f},       // frozen: breaks from any side
+        {0, 0, 0, 0, 145, ENEMY_CONTACT_NONE, 0, 4.0f},       // dead
+    };
+    for (const Case& c : cases) {
+        enemy.Reset();
+        enemy.impacts = 0;
+        enemy.armoured = c.armoured;
+        enemy.harmless = c.harmless;
+        enemy.frozen = c.frozen;
+        enemy.alive = c.alive;
+        PutHero(310, c.bottom);
+        EXPECT_EQ(enemy.OnHeroContact(&hero), c.result) << int(c.armoured) << int(c.harmless) << int(c.frozen);
+        EXPECT_EQ(enemy.impacts, c.impacts) << int(c.armoured) << int(c.harmless) << int(c.frozen);
+        EXPECT_FLOAT_EQ(level.harness.context.health, c.health) << int(c.armoured) << int(c.harmless);
+    }
+}
+
+TEST_F(EnemyOnHeroLevel, TheWaterAttackDefeatsOnlyInItsFirstHalfMovingTowardTheEnemy)
+{
+    enemy.vulnerable = true;
+    struct Case {
+        uint32_t attackTimer;
+        float heroVelocityX;
+        uint8_t harmless;
+        int result;
+    };
+    const Case cases[] = {
+        {80, 2.0f, 0, ENEMY_CONTACT_DEFEATED},
+        {51, 2.0f, 0, ENEMY_CONTACT_DEFEATED},
+        {50, 2.0f, 0, ENEMY_CONTACT_HERO_HURT},  // the second half of the attack
+        {80, -2.0f, 0, ENEMY_CONTACT_HERO_HURT},  // moving away
+        {80, -2.0f, 1, ENEMY_CONTACT_NONE},
+    };
+    for (const Case& c : cases) {
+        enemy.Reset();
+        PutHero(260, 130);  // left of the enemy, centres level
+        hero.inWater = 1;
+        hero.action = HERO_SWIM;
+        hero.waterAttackTimer = c.attackTimer;
+        hero.velocity = vec2{c.heroVelocityX, 0};
+        enemy.harmless = c.harmless;
+        EXPECT_EQ(enemy.OnHeroContact(&hero), c.result) << c.attackTimer << " " << c.heroVelocityX;
+        if (c.result == ENEMY_CONTACT_DEFEATED)
+            EXPECT_FLOAT_EQ(hero.velocity.x, c.heroVelocityX);  // the attack leaves the hero's motion alone
+        if (c.result == ENEMY_CONTACT_HERO_HURT) {
+            // Pushed away from the enemy's centre by damage_vel_x.
+            const vec2 from = enemy.GetCenter(), to = hero.GetCenter();
+            const float length = std::hypot(to.x - from.x, to.y - from.y);
+            EXPECT_NEAR(hero.velocity.x - c.heroVelocityX, 6.0f * (to.x - from.x) / length, 1e-4f);
+            EXPECT_NEAR(hero.velocity.y, 6.0f * (to.y - from.y) / length, 1e-4f);
+        }
+    }
+}
+
+TEST(EnemyUnit, FreezeAndSleepAreHeardOnceAndTheTintBlinksInTheLastSecond)
+{
+    TestSupport::LevelHarness harness;
+    PowerUpContext context;
+    TestEnemy enemy;
+    PlaceEnemy(enemy, context.world, 0, 0);
+    enemy.player.flags |= ANIM_PLAYING;
+
+    context.freezeOn = context.sleepOn = true;
+    enemy.Update();
+    enemy.Update();
+    EXPECT_EQ(enemy.freezes, 1);
+    EXPECT_EQ(enemy.sleeps, 1);
+    EXPECT_EQ(enemy.player.flags & ANIM_PLAYING, 0);
+    context.freezeOn = context.sleepOn = false;
+    enemy.Update();
+    EXPECT_EQ(enemy.frozen, 0);
+    EXPECT_EQ(enemy.asleep, 0);
+    EXPECT_EQ(enemy.wakes, 1);
+    EXPECT_NE(enemy.player.flags & ANIM_PLAYING, 0);
+
+    const uint32_t own = 0xFF204060u, ownSecond = 0x00010203u;
+    struct Case {
+        int32_t time;
+        bool tinted;
+    };
+    const Case cases[] = {{5000, true}, {999, true},  {960, true},  {959, false}, {880, false}, {879, true},
+                          {800, true},  {799, false}, {720, false}, {719, true},  {9800, true}};
+    for (const Case& c : cases) {
+        context.freezeTime = c.time;
+        uint32_t color = own, second = ownSecond;
+        enemy.ApplyFreezeTint(color, second);
+        EXPECT_EQ(color, c.tinted ? kFreezeIceColor : own) << c.time;
+        EXPECT_EQ(second, c.tinted ? kFreezeGlowColor : ownSecond) << c.time;
+    }
+    // The first 200 ms blend from the full tint toward the own colours.
+    context.freezeTime = 10000;
+    uint32_t color = own, second = ownSecond;
+    enemy.ApplyFreezeTint(color, second);
+    EXPECT_EQ(color, kFreezeIceColor);
+    context.freezeTime = 9900;
+    color = own;
+    second = ownSecond;
+    enemy.ApplyFreezeTint(color, second);
+    EXPECT_EQ(color, LerpColor(own, kFreezeIceColor, 0.5f));
+    EXPECT_EQ(second, LerpColor(ownSecond, kFreezeGlowColor, 0.5f));
+}
+
+TEST_F(EnemyOnHeroLevel, DefeatDropsTwoToFourCoinsExceptInABonusLevel)
+{
+    // min 2 + delta 3 x r / 32768.
+    EXPECT_EQ(enemy.DropCount(0), 2);
+    EXPECT_EQ(enemy.DropCount(10922), 2);
+    EXPECT_EQ(enemy.DropCount(10923), 3);
+    EXPECT_EQ(enemy.DropCount(32767), 4);
+
+    cWorld& world = level.harness.World();
+    const auto queued = [&] { return world.spawnQueue.count; };
+    PutHero(-300, 196);
+    const int32_t state = gRandomState;
+    int32_t expected = 0;
+    {
+        int32_t copy = state;
+        expected = enemy.DropCount(NextRandom(copy, 32768));
+    }
+    enemy.OnImpact(-1.0f, &hero, vec2{0, 0}, 1);
+    ASSERT_EQ(queued(), uint32_t(expected));
+    for (uint32_t i = 0; i < queued(); ++i)
+        EXPECT_NE(dynamic_cast<cDynamicCoin*>(world.spawnQueue.At<cInstance>(i)), nullptr);
+    level.Tick();
+
+    level.harness.context.livesKept = 1;  // a bonus level
+    enemy.DropItems();
+    EXPECT_EQ(queued(), 0u);
+}
+
+TEST(EnemyUnit, TheDropCountStaysWithinNoneAndThirtyTwo)
+{
+    TestSupport::LevelHarness harness;
+    TestEnemy enemy;
+    PlaceEnemy(enemy, harness.context.world, 0, 0);
+    cEnemyPreset preset;
+    enemy.preset = &preset;
+    preset.dropMin = -1;
+    preset.dropDelta = 0;
+    EXPECT_EQ(enemy.DropCount(0), 0);  // not 255 coins
+    preset.dropMin = 0;
+    EXPECT_EQ(enemy.DropCount(32767), 0);
+    preset.dropMin = 300;
+    EXPECT_EQ(enemy.DropCount(0), 32);
+    preset.dropMin = 1;
+    preset.dropDelta = -3;  // divided toward zero
+    EXPECT_EQ(enemy.DropCount(16384), 0);
+    EXPECT_EQ(enemy.DropCount(10000), 1);
+    preset.dropDelta = 0;
+    enemy.DropItems();
+    EXPECT_EQ(harness.World().spawnQueue.count, 1u);
+}
+
+TEST(EnemyPreset, MissingKeysReadAsZeroAndOneKeyGivesOnePreset)
+{
+    TestSupport::TempDir dir;
+    dir.Write("kind.ini", "[drop_item]\r\nmin=1\r\n");
+    const std::string path = dir.File("kind.ini");
+    cPresetList list;
+    cEnemyPreset* preset = GetEnemyPreset("kind", list, path);
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->name, "kind");
+    EXPECT_EQ(preset->collDamage, 0.0f);
+    EXPECT_EQ(preset->impulseVel, 0.0f);
+    EXPECT_EQ(preset->impulseTime, 0);
+    EXPECT_EQ(preset->damageVelX, 0.0f);
+    EXPECT_EQ(preset->damageVelY, 0.0f);
+    EXPECT_EQ(preset->dropMin, 1);
+    EXPECT_EQ(GetEnemyPreset("kind", list, path), preset);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_NE(GetEnemyPreset("Kind", list, path), preset);  // keys match exactly
+    EXPECT_EQ(list.size(), 2u);
+
+    // The generated kind: impulse_time "300.7" is kept as 300 ms.
+    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    cEnemyPreset* generated = GetEnemyPreset("test_enemy", list, DataGen::kTestEnemyIniPath);
+    EXPECT_EQ(generated->impulseTime, 300);
+    EXPECT_FLOAT_EQ(generated->collDamage, 1.5f);
+    EXPECT_EQ(generated->dropA1, 135);
+}
+
+TEST_F(EnemyOnHeroLevel, WithoutADamageSectionATouchCostsNothingAndAStompGivesNoBounce)
+{
+    TestSupport::TempDir dir;
+    dir.Write("quiet.ini", "[drop_item]\r\nmin=0\r\n");
+    enemy.LoadPreset("quiet", dir.File("quiet.ini"));
+    PutHero(310, 145);
+    EXPECT_EQ(enemy.OnHeroContact(&hero), ENEMY_CONTACT_HERO_HURT);
+    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+    EXPECT_EQ(hero.velocity.x, 0.0f);
+    EXPECT_EQ(hero.velocity.y, 0.0f);
+    enemy.Reset();
+    PutHero(310, 120);
+    EXPECT_EQ(enemy.OnHeroContact(&hero), ENEMY_CONTACT_DEFEATED);
+    EXPECT_EQ(hero.velocity.y, 0.0f);
+}
+
+TEST_F(EnemyOnHeroLevel, HeroProbesAndThePatrolBounds)
+{
+    // Enemy box x 275..325, y 100..150.
+    PutHero(200, 140);  // box right edge left of the enemy
+    const float heroRight = hero.x + hero.boxX + hero.boxWidth;
+    EXPECT_EQ(enemy.HeroInRange(&hero, 275.0f - heroRight + 1.0f, 0), -1);
+    EXPECT_EQ(enemy.HeroInRange(&hero, 275.0f - heroRight - 1.0f, 0), 0);
+    EXPECT_EQ(enemy.HeroSide(&hero), -1);
+    PutHero(400, 140);
+    EXPECT_EQ(enemy.HeroSide(&hero), 1);
+    EXPECT_EQ(enemy.HeroInRange(&hero, 200, 0), 1);
+    PutHero(400, 40);  // above the enemy: no vertical overlap without a margin
+    EXPECT_EQ(enemy.HeroInRange(&hero, 200, 0), 0);
+    EXPECT_EQ(enemy.HeroInRange(&hero, 200, 70), 1);
+    PutHero(300, 40);
+    EXPECT_EQ(enemy.HeroInRangeVertical(&hero, 100, 0), -1);
+    EXPECT_EQ(enemy.HeroSide(nullptr), 0);
+
+    enemy.patrolExtentX = -400;
+    enemy.patrolExtentY = 60;
+    vec2 min, max;
+    enemy.GetBounds(min, max);
+    EXPECT_FLOAT_EQ(min.x, 300 - 400 - 25);
+    EXPECT_FLOAT_EQ(max.x, 325);
+    EXPECT_FLOAT_EQ(max.y, 150 + 60);
+    EXPECT_EQ(enemy.outOfRangeLimit, 700);
+}
+
+TEST_F(EnemyOnHeroLevel, ThePathIsBlockedByAWallAndByAMissingOrUnevenGroundAhead)
+{
+    // Floor at y 200, a one-way platform 120..440 at y 80, and a wall
+    // added at x 600 facing the level's middle.
+    MapWriter::Map map = MapWriter::MakeHeroTestLevel();
+    map.segments.push_back({600, 200, 600, 100, 9, SEGMENT_SOLID, 0});
+    level.Load(map);
+    PlaceEnemy(enemy, &level.harness.World(), 0, 200);
+    EXPECT_FALSE(enemy.IsPathBlocked(1, 5));
+    EXPECT_FALSE(enemy.IsPathBlocked(-1, 5));
+    PlaceEnemy(enemy, &level.harness.World(), 560, 200);  // box right edge at 585
+    EXPECT_TRUE(enemy.IsPathBlocked(1, 20));
+    EXPECT_FALSE(enemy.IsWayFree(vec2{1, 0}, 20));
+    EXPECT_TRUE(enemy.IsWayFree(vec2{1, 0}, 10));
+    EXPECT_TRUE(enemy.IsWayFree(vec2{-1, 0}, 20));
+    PlaceEnemy(enemy, &level.harness.World(), 400, 80);  // near the platform's right end
+    EXPECT_TRUE(enemy.HasGroundAhead(vec2{-1, 0}, vec2{0, 1}, 50, 20, 0));
+    EXPECT_FALSE(enemy.HasGroundAhead(vec2{1, 0}, vec2{0, 1}, 50, 20, 0));
+    EXPECT_TRUE(enemy.IsPathBlocked(1, 5));
+}
