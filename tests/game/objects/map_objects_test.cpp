@@ -58,6 +58,17 @@ struct MapObjects : ObjectsTest::LevelFixture {
         Tick();
         return token;
     }
+    // A token at (0, 0), appeared, on its way to (x, 0).
+    cMapHero* WalkingToken(float x)
+    {
+        cMapHero* token = SpawnToken(0, 0);
+        if (token != nullptr) {
+            token->mode = MAP_HERO_WALKING;
+            token->target = vec2{x, 0.0f};
+            token->arrived = 0;
+        }
+        return token;
+    }
 };
 
 TEST_F(MapObjects, PointsReadTheirPropertiesAndSortByStageAndLevel)
@@ -145,11 +156,8 @@ TEST_F(MapObjects, TheTokenAppearsUnderFallingSparksForOneHundredFiftySteps)
 
 TEST_F(MapObjects, TheTokenWalksOneUnitAStepOvershootsTheLastAndFacesItsWay)
 {
-    cMapHero* token = SpawnToken(0, 0);
+    cMapHero* token = WalkingToken(10.5f);
     ASSERT_NE(token, nullptr);
-    token->mode = MAP_HERO_WALKING;
-    token->target = vec2{10.5f, 0.0f};
-    token->arrived = 0;
     Tick(10);
     EXPECT_NEAR(token->x, 10.0f, 1e-4f);
     EXPECT_EQ(token->arrived, 0);
@@ -174,11 +182,8 @@ TEST_F(MapObjects, TheTokenWalksOneUnitAStepOvershootsTheLastAndFacesItsWay)
 
 TEST_F(MapObjects, LeavingStopsTheTokenAndWipesItOutTopFirst)
 {
-    cMapHero* token = SpawnToken(0, 0);
+    cMapHero* token = WalkingToken(100.0f);
     ASSERT_NE(token, nullptr);
-    token->mode = MAP_HERO_WALKING;
-    token->target = vec2{100.0f, 0.0f};
-    token->arrived = 0;
     Tick(5);
     const int before = ActiveEmitters();
     MapHeroLeaveBurst(token);

@@ -62,7 +62,7 @@ TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
     TestSupport::TempDir dir;
     ASSERT_TRUE(DataGenTest::OpenWrittenDatabase(writer, dir));
     const char* const resultLines[] = {"txtScoresVal", "txtStarsVal", "txtMonstersVal", "txtSecretsVal", "txtTimeVal"};
-    const std::pair<const char*, std::vector<std::pair<const char*, const std::type_info*>>> trees[] = {
+    const std::pair<const char*, std::vector<DataGenTest::ExpectedObject>> trees[] = {
         {"mnMapMenu",
          {{"txtLevel0", &typeid(sText)},
           {"txtLevel1", &typeid(sText)},
@@ -77,25 +77,15 @@ TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
           {"btnTrophy", &typeid(sObjButton)}}},
         {"dlgNotStar", {{"btnOk", &typeid(sObjButton)}}},
     };
-    for (const auto& [tree, expects] : trees) {
-        ObjectList objects;
-        ASSERT_TRUE(LoadObjectTree(tree, objects)) << tree;
-        for (const auto& [name, type] : expects) {
-            const sObject* object = FindObjectByName(name, objects);
-            ASSERT_NE(object, nullptr) << tree << " " << name;
-            EXPECT_EQ(typeid(*object), *type) << tree << " " << name;
-        }
-        DestroyObjectList(objects);
-    }
-    for (const char* tree : {"dlgLevelUp", "dlgBonusComplete"}) {
-        ObjectList objects;
-        ASSERT_TRUE(LoadObjectTree(tree, objects)) << tree;
-        for (const char* name : resultLines)
-            EXPECT_NE(dynamic_cast<sText*>(FindObjectByName(name, objects)), nullptr) << tree << " " << name;
-        for (const char* name : {"btnReplay", "btnMenu", "btnNextLevel"})
-            EXPECT_NE(dynamic_cast<sObjButton*>(FindObjectByName(name, objects)), nullptr) << tree << " " << name;
-        DestroyObjectList(objects);
-    }
+    for (const auto& [tree, expects] : trees)
+        DataGenTest::ExpectTreeObjects(tree, expects);
+    std::vector<DataGenTest::ExpectedObject> results;
+    for (const char* name : resultLines)
+        results.push_back({name, &typeid(sText)});
+    for (const char* name : {"btnReplay", "btnMenu", "btnNextLevel"})
+        results.push_back({name, &typeid(sObjButton)});
+    for (const char* tree : {"dlgLevelUp", "dlgBonusComplete"})
+        DataGenTest::ExpectTreeObjects(tree, results, &typeid(sDialog));
     for (const char* key : {"map_stage", "map_level", "map_click_for_play", "map_not_available", "map_bonus_level",
                             "map_bonus_cost1", "map_bonus_cost2", "map_not_enought", "map1-1"})
         EXPECT_FALSE(GetDtmText(key).empty()) << key;
