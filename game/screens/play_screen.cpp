@@ -617,13 +617,13 @@ void cGame::Update()
     CBaseMenu::Update();
     if (loadFailed) {
         // A level that does not load is not played: the player is told and
-        // goes back to the main menu (the world map once it is built).
+        // goes back to the world map.
         if (GetFadeState() == FADE_IDLE) {
             if (gGameApp != nullptr)
                 gGameApp->Popup("The level could not be loaded: " + loadError);
             loadFailed = false;
             endState = END_GAME_OVER;
-            RequestScreenChange(SCREEN_PLAY, SCREEN_MAIN_MENU);
+            RequestScreenChange(SCREEN_PLAY, SCREEN_WORLD_MAP);
         }
         return;
     }

@@ -228,6 +228,29 @@ TEST_F(LevelUpPlayTest, NextAdvancesOnceAndReplayNotAtAll)
     EXPECT_EQ(app.fade->to, SCREEN_LOAD_LEVEL);
 }
 
+TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreDone)
+{
+    game->OnLevelWon();
+    int opened = -1;
+    for (int i = 1; i <= 700 && opened < 0; ++i) {
+        game->Update();
+        if (app.GetDialog(kResultsId) != nullptr)
+            opened = i;
+    }
+    // The banners hold for 5 s after their letters have come in.
+    EXPECT_GT(opened, 500);
+    auto* dialog = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsId));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->bonus);
+    EXPECT_EQ(dialog->starsTotal, 2);
+    EXPECT_EQ(dialog->starsCollected, 0);
+    EXPECT_EQ(Line(dialog, "txtStarsVal")->text, "0 / 2");
+    // The profile already holds the level's results; it moves on only with
+    // the dialog's buttons.
+    EXPECT_EQ(game->resultsCommitted, 1);
+    EXPECT_EQ(gCurrentProfile->currentLevel, 2u);
+}
+
 TEST_F(LevelUpPlayTest, TheDialogLeavesWithThePlayScreen)
 {
     Show(false);
