@@ -370,6 +370,67 @@ TEST_F(MapMenuTest, EdgeScrollingAcceleratesToThreeUnitsAStepAndCoasts)
     EXPECT_NEAR(map->cameraVelocity, moving * 0.95f, 1e-4f);
 }
 
+TEST_F(MapMenuTest, TheTooltipTellsWhatAPointOffers)
+{
+    Progress(0, 1, 0, 2, 7);
+    Open();
+    struct Case {
+        int point, stars;
+        uint8_t bought;
+        const char* text;
+        int dy, h;
+    };
+    const Case cases[] = {
+        {1, 7, 0, "Stage 1 Level 2 \nClick to play", -60, 60},
+        {4, 7, 0, "Stage 1 Level 5 \n^ff0000 Not open yet", -60, 60},
+        {3, 7, 0, "Bonus level\nOpens for 5 stars\nClick to play", -120, 120},
+        {3, 4, 0, "Bonus level\nOpens for 5 stars\n^ff0000 Not enough stars", -120, 120},
+        {3, 4, 1, "Bonus level\nClick to play", -60, 60},
+    };
+    P().furthestLevel = 3;
+    for (const Case& c : cases) {
+        P().stars = c.stars;
+        P().levels[0][3].bought = c.bought;
+        int dx = 0, dy = 0, w = 0, h = 0;
+        EXPECT_EQ(map->TooltipText(Point(c.point), dx, dy, w, h), c.text);
+        EXPECT_EQ(dx, -60);
+        EXPECT_EQ(w, 120);
+        EXPECT_EQ(dy, c.dy) << c.text;
+        EXPECT_EQ(h, c.h) << c.text;
+    }
+    // A bonus point beyond the furthest one is not available either.
+    P().furthestLevel = 2;
+    int dx = 0, dy = 0, w = 0, h = 0;
+    EXPECT_EQ(map->TooltipText(Point(3), dx, dy, w, h), "Bonus level\n^ff0000 Not open yet");
+}
+
+TEST_F(MapMenuTest, TheShopTipShowsOnceAndTheShopGlowsWhenAStageIsAffordable)
+{
+    struct Case {
+        uint32_t score;
+        bool glows;
+    };
+    for (const Case& c : {Case{2999, false}, Case{3000, true}}) {
+        P().score = c.score;
+        P().shopOfferState = 2;
+        Open();
+        EXPECT_EQ(map->FindObject("shopGlow0")->visible, c.glows) << c.score;
+        EXPECT_EQ(map->FindObject("shopGlow1")->visible, c.glows) << c.score;
+        EXPECT_EQ(map->scoreText->text, c.score == 3000 ? "0003000" : "0002999");
+        EXPECT_EQ(P().shopOfferState, 3);
+        EXPECT_TRUE(map->FindObject("txtTips")->visible);
+        for (int i = 0; i < 299; ++i)
+            map->Update();
+        EXPECT_TRUE(map->FindObject("sprTips")->visible);
+        map->Update();
+        EXPECT_FALSE(map->FindObject("sprTips")->visible);
+        EXPECT_FALSE(map->FindObject("txtTips")->visible);
+    }
+    // The next visit shows no tip.
+    Open();
+    EXPECT_FALSE(map->FindObject("txtTips")->visible);
+}
+
 // Maps written by the test replace the sample's world map.
 class MapMenuOwnMapTest : public MapMenuTest {
 protected:
