@@ -18,15 +18,17 @@ constexpr int32_t kBurstLifetime = 1000, kBurstLifetimeRange = 500;  // ms
 
 int WipeAlpha(int ticks) { return ticks * 255 / kWipeHalf; }
 
+struct Box {
+    float left, top, right, bottom;
+};
+
 // The token's box in world coordinates.
-void TokenBox(cMapHero* token, float& left, float& top, float& right, float& bottom)
+Box TokenBox(cMapHero* token)
 {
     vec2 origin, size;
     token->GetLocalBox(origin, size);
-    left = token->x + origin.x;
-    top = token->y + origin.y;
-    right = left + size.x;
-    bottom = top + size.y;
+    const float left = token->x + origin.x, top = token->y + origin.y;
+    return {left, top, left + size.x, top + size.y};
 }
 
 // Two emitters of the world's particle system, one per burst preset.
@@ -155,17 +157,10 @@ void MapHeroLeaveBurst(cMapHero* token)
 {
     if (token == nullptr)
         return;
-    float left, top, right, bottom;
-    TokenBox(token, left, top, right, bottom);
-    cEmitterArea where;
-    where.SetRect(left, bottom - 32.0f, right, bottom);
-    cEmitterArea speed;
-    speed.kind = kAreaRing;
-    speed.x = 0.0f;
-    speed.y = -2.0f;
-    speed.e1x = speed.e1y = 1.0f;
-    speed.outerRadius = 0.7f;
-    speed.innerRadius = 0.0f;
+    const Box b = TokenBox(token);
+    cEmitterArea where, speed;
+    where.SetRect(b.left, b.bottom - 32.0f, b.right, b.bottom);
+    speed.SetRing(0.0f, -2.0f, 0.7f, 0.0f, 1.0f, 1.0f);
     StartBurst(token, where, speed);
 }
 
@@ -173,15 +168,12 @@ void MapHeroAppearBurst(cMapHero* token)
 {
     if (token == nullptr)
         return;
-    float left, top, right, bottom;
-    TokenBox(token, left, top, right, bottom);
-    cEmitterArea where;
-    where.SetRect(left - 16.0f, top - 100.0f, right + 16.0f, top);
-    cEmitterArea speed;
+    const Box b = TokenBox(token);
+    cEmitterArea where, speed;
+    where.SetRect(b.left - 16.0f, b.top - 100.0f, b.right + 16.0f, b.top);
+    // A segment from (0, 0.5) along (0, 1).
     speed.kind = kAreaSegment;
-    speed.x = 0.0f;
     speed.y = 0.5f;
-    speed.dx = 0.0f;
     speed.dy = 1.0f;
     StartBurst(token, where, speed);
 }

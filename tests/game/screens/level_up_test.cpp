@@ -27,10 +27,9 @@ class LevelUpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app.Init();
-        ASSERT_TRUE(app.exitCodes.empty());
-        app.fade->state = FADE_IDLE;
-        ASSERT_TRUE(AddProfile("Mia"));
+        ScreensTest::StartWithPlayer(app, "Mia");
+        if (HasFatalFailure())
+            return;
         CreateBuiltinParticlePresets(nullptr);
     }
     void TearDown() override { DestroyBuiltinParticlePresets(); }

@@ -62,10 +62,9 @@ class MapMenuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app.Init();
-        ASSERT_TRUE(app.exitCodes.empty());
-        app.fade->state = FADE_IDLE;
-        ASSERT_TRUE(AddProfile("Mia"));
+        ScreensTest::StartWithPlayer(app, "Mia");
+        if (HasFatalFailure())
+            return;
         // The points' and the token's looks come through the image cache.
         cache = std::make_unique<cImageCache>();
         InitImageCache(cache.get());
