@@ -19,6 +19,7 @@
 #include "tools/datagen/level_objects_data.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/stair_data.hpp"
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/ui_effects_data.hpp"
 #include "tools/datagen/wav_writer.hpp"
@@ -436,7 +437,7 @@ bool GenerateSampleData(GeneratorContext& ctx)
 {
     if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) ||
         !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) ||
-        !AddLevelObjectData(ctx) || !AddEnemyData(ctx))
+        !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;
