@@ -13,6 +13,7 @@
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/screens/pending_level.hpp"
+#include "game/screens/play_screen.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/text.hpp"
 #include "game/world/folder.hpp"
@@ -271,7 +272,7 @@ void CMapMenu::UpdateMapPointStates()
         if (point == nullptr)
             continue;
         const LevelProgress* progress = ProgressOf(point);
-        point->starsTaken = uint8_t(progress != nullptr ? std::popcount(progress->starMask & 0x3FFFFFFFu) : 0);
+        point->starsTaken = uint8_t(progress != nullptr ? CountLevelStars(progress->starMask) : 0);
         point->bought = progress != nullptr ? progress->bought : 0;
         bool locked = IsBeyondFurthest(point);
         if (!locked)
