@@ -278,6 +278,28 @@ TEST_F(MapMenuTest, PlayWaitsForTheTokenToLeave)
     EXPECT_EQ(token->mode, MAP_HERO_GONE);
 }
 
+TEST_F(MapMenuTest, WhileTheFadeRunsTheMapStandsStill)
+{
+    Progress(0, 4, 0, 4, 0);
+    Open();
+    for (int i = 0; i < 200; ++i)
+        map->Update();
+    cMapHero* token = map->Token();
+    ASSERT_NE(token, nullptr);
+    ASSERT_EQ(token->arrived, 0);
+    map->OnButton("btnPlay");
+    map->MouseMove(10, 300);
+    app.fade->state = FADE_DARKENING;
+    const float x = token->x, camera = map->cameraTarget.x;
+    const int ticks = token->modeTicks;
+    for (int i = 0; i < 50; ++i)
+        map->Update();
+    EXPECT_FLOAT_EQ(token->x, x);
+    EXPECT_EQ(token->modeTicks, ticks);
+    EXPECT_FLOAT_EQ(map->cameraTarget.x, camera);
+    EXPECT_EQ(map->startTimer, 0);
+}
+
 TEST_F(MapMenuTest, ABoughtBonusLevelTakesItsStarsAtOnceAndSendsOneEveryElevenSteps)
 {
     Progress(0, 2, 0, 4, 12);
