@@ -427,7 +427,7 @@ bool AddSampleLevels(GeneratorContext& ctx)
         MapWriter::AddObject(level, coin, player, -1600.0f + 80.0f * float(i), options.floorY - 60.0f, 32, 32);
     if (!AddDecorObjects(ctx, level))
         return false;
-    AddExitGate(level, player, -900.0f, options.floorY - 128.0f);
+    AddExitGate(level, player, -1150.0f, options.floorY - 128.0f);
     ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
     ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
     return true;

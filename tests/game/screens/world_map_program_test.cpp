@@ -57,22 +57,22 @@ TEST(WorldMapProgram, FromTheMenuOverTheMapThroughTheFirstLevelBackToTheMap)
     folder.dir.Write("script.txt",
                      "150 wait-loading\n"
                      "330 click 400 482\n"
-                     "# the main menu's Start, then Play on the map\n"
+                     "# the main menu's Start, then Play on the map once the token is in\n"
                      "480 key 13\n"
-                     "900 key 13\n"
+                     "810 key 13\n"
                      "# the level loading screen's continue, then a run to the exit\n"
-                     "1400 key 13\n"
-                     "1550 keydown 39\n"
-                     "2900 keyup 39\n"
+                     "1250 key 13\n"
+                     "1360 keydown 39\n"
+                     "2250 keyup 39\n"
                      "# the banners confirmed, the results shown, Next\n"
-                     "2950 key 13\n"
-                     "3250 key 13\n");
+                     "2430 key 13\n"
+                     "2560 key 13\n");
     const TestSupport::RunResult run = TestSupport::RunProgram(
         "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
         "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM +
         " --virtual-clock --input-script=script.txt --screenshot-at=620:appearing.png --screenshot-at=800:map.png"
-        " --screenshot-at=2990:results1.png --screenshot-at=3200:results.png --screenshot-at=3420:back.png"
-        " --quit-after=3500");
+        " --screenshot-at=2460:results1.png --screenshot-at=2550:results.png --screenshot-at=2730:back.png"
+        " --quit-after=2740");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("did not load"), std::string::npos) << run.output;
 
