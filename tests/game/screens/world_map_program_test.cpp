@@ -23,6 +23,16 @@ bool Near(uint32_t got, uint32_t want, int tolerance)
     return true;
 }
 
+// Pixels in a rectangle within the tolerance of a colour.
+int PixelsNear(const ImageLib::Image& image, int x0, int y0, int x1, int y1, uint32_t rgb, int tolerance)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            count += Near(Rgb(image, x, y), rgb, tolerance) ? 1 : 0;
+    return count;
+}
+
 // Light (text) pixels in a rectangle.
 int LightPixels(const ImageLib::Image& image, int x0, int y0, int x1, int y1)
 {
@@ -59,20 +69,20 @@ TEST(WorldMapProgram, FromTheMenuOverTheMapThroughTheFirstLevelBackToTheMap)
                      "330 click 400 482\n"
                      "# the main menu's Start, then Play on the map once the token is in\n"
                      "480 key 13\n"
-                     "810 key 13\n"
+                     "740 key 13\n"
                      "# the level loading screen's continue, then a run to the exit\n"
-                     "1250 key 13\n"
-                     "1360 keydown 39\n"
-                     "2250 keyup 39\n"
+                     "1160 key 13\n"
+                     "1270 keydown 39\n"
+                     "2150 keyup 39\n"
                      "# the banners confirmed, the results shown, Next\n"
-                     "2430 key 13\n"
-                     "2560 key 13\n");
+                     "2260 key 13\n"
+                     "2380 key 13\n");
     const TestSupport::RunResult run = TestSupport::RunProgram(
         "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
         "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM +
-        " --virtual-clock --input-script=script.txt --screenshot-at=620:appearing.png --screenshot-at=800:map.png"
-        " --screenshot-at=2460:results1.png --screenshot-at=2550:results.png --screenshot-at=2730:back.png"
-        " --quit-after=2740");
+        " --virtual-clock --input-script=script.txt --screenshot-at=620:appearing.png --screenshot-at=735:map.png"
+        " --screenshot-at=2290:results1.png --screenshot-at=2375:results.png --screenshot-at=2550:back.png"
+        " --quit-after=2555");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("did not load"), std::string::npos) << run.output;
 
@@ -85,19 +95,20 @@ TEST(WorldMapProgram, FromTheMenuOverTheMapThroughTheFirstLevelBackToTheMap)
                results = shot("results.png"), back = shot("back.png");
     if (!appearing || !map || !results1 || !results || !back)
         return;
-    // The token fades in on the first point (its head at (200, 384)); the
-    // first point is open (blue), the second locked (grey).
+    // The token fades in on the first point (its head about (200, 384)); the
+    // first point is open (blue), the second locked (grey). Sparks fall over
+    // the token and the first point meanwhile: areas are counted.
     constexpr uint32_t kToken = 0xF09030, kOpen = 0x40B0F0, kLocked = 0x707070;
-    EXPECT_FALSE(Near(Rgb(*appearing, 200, 384), kToken, 40));
-    EXPECT_TRUE(Near(Rgb(*map, 200, 384), kToken, 8));
-    EXPECT_TRUE(Near(Rgb(*map, 200, 412), kOpen, 8));
-    EXPECT_TRUE(Near(Rgb(*map, 420, 320), kLocked, 8));
+    EXPECT_LT(PixelsNear(*appearing, 186, 364, 214, 400, kToken, 40), 200);
+    EXPECT_GT(PixelsNear(*map, 186, 364, 214, 400, kToken, 40), 500);
+    EXPECT_GT(PixelsNear(*map, 186, 404, 214, 418, kOpen, 12), 200);
+    EXPECT_GT(PixelsNear(*map, 406, 306, 434, 334, kLocked, 12), 600);
     // The results dialog reveals its lines one after another.
     EXPECT_LE(ShownResultLines(*results1), 1);
     EXPECT_EQ(ShownResultLines(*results), 5);
-    // Back on the map the second point is open.
-    EXPECT_TRUE(Near(Rgb(*back, 420, 320), kOpen, 8));
-    EXPECT_TRUE(Near(Rgb(*back, 640, 380), kLocked, 8));
+    // Back on the map the second point is open, the third still locked.
+    EXPECT_GT(PixelsNear(*back, 406, 306, 434, 334, kOpen, 12), 600);
+    EXPECT_GT(PixelsNear(*back, 626, 366, 654, 394, kLocked, 12), 600);
 
     ASSERT_TRUE(LoadProfiles(folder.dir.File("profile.dat")));
     ASSERT_NE(gCurrentProfile, nullptr);
