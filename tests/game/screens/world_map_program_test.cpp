@@ -67,22 +67,22 @@ TEST(WorldMapProgram, FromTheMenuOverTheMapThroughTheFirstLevelBackToTheMap)
     folder.dir.Write("script.txt",
                      "150 wait-loading\n"
                      "330 click 400 482\n"
-                     "# the main menu's Start, then Play on the map once the token is in\n"
+                     "# the main menu's Start, then Play on the map once the token is in and its sparks are gone\n"
                      "480 key 13\n"
-                     "740 key 13\n"
+                     "830 key 13\n"
                      "# the level loading screen's continue, then a run to the exit\n"
-                     "1160 key 13\n"
-                     "1270 keydown 39\n"
-                     "2150 keyup 39\n"
+                     "1250 key 13\n"
+                     "1360 keydown 39\n"
+                     "2240 keyup 39\n"
                      "# the banners confirmed, the results shown, Next\n"
-                     "2260 key 13\n"
-                     "2380 key 13\n");
+                     "2350 key 13\n"
+                     "2470 key 13\n");
     const TestSupport::RunResult run = TestSupport::RunProgram(
         "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
         "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM +
-        " --virtual-clock --input-script=script.txt --screenshot-at=620:appearing.png --screenshot-at=735:map.png"
-        " --screenshot-at=2290:results1.png --screenshot-at=2375:results.png --screenshot-at=2550:back.png"
-        " --quit-after=2555");
+        " --virtual-clock --input-script=script.txt --screenshot-at=620:appearing.png --screenshot-at=820:map.png"
+        " --screenshot-at=2380:results1.png --screenshot-at=2465:results.png --screenshot-at=2640:back.png"
+        " --quit-after=2645");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("did not load"), std::string::npos) << run.output;
 
@@ -96,8 +96,7 @@ TEST(WorldMapProgram, FromTheMenuOverTheMapThroughTheFirstLevelBackToTheMap)
     if (!appearing || !map || !results1 || !results || !back)
         return;
     // The token fades in on the first point (its head about (200, 384)); the
-    // first point is open (blue), the second locked (grey). Sparks fall over
-    // the token and the first point meanwhile: areas are counted.
+    // first point is open (blue), the second locked (grey).
     constexpr uint32_t kToken = 0xF09030, kOpen = 0x40B0F0, kLocked = 0x707070;
     EXPECT_LT(PixelsNear(*appearing, 186, 364, 214, 400, kToken, 40), 200);
     EXPECT_GT(PixelsNear(*map, 186, 364, 214, 400, kToken, 40), 500);
