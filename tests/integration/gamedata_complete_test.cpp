@@ -42,12 +42,10 @@
 namespace {
 
 // Files that other work is still adding to the data set, by path prefix
-// (lower case, '/' between folders): the world map and its screens, the
-// story, tutorial and ending screens, and the ground warriors, mines,
-// crushers and spikes. Empty it as those land.
+// (lower case, '/' between folders): the ground warriors and mines. Empty it
+// as they land.
 const char* const kNotYetGenerated[] = {
-    "data/design0/",         "data/maps/map.map",     "data/objects/map_hero/",
-    "data/objects/map_point/", "data/objects/mine/",  "data/objects/archer/",
+    "data/objects/mine/",  "data/objects/archer/",
     "data/objects/bars/",    "data/objects/beaver/",  "data/objects/dog/",
     "data/objects/hedgehog/", "data/objects/hiena/",  "data/objects/hippo/",
     "data/objects/panda/",   "data/objects/turtle/",

@@ -29,6 +29,7 @@
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/ui_effects_data.hpp"
 #include "tools/datagen/wav_writer.hpp"
+#include "tools/datagen/world_map_data.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
 namespace DataGen {
@@ -389,6 +390,7 @@ bool BuildUiDatabase(GeneratorContext& ctx, DtmWriter& writer)
     AddFrontEndScreens(ctx, writer);
     AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
+    AddWorldMapData(ctx, writer);
     if (!AddStoryData(ctx, writer))
         return false;
     return AddUiEffectsAndShop(ctx, writer);
@@ -422,6 +424,7 @@ bool AddSampleLevels(GeneratorContext& ctx)
     AddTutorialGuide(level, player, -1660.0f, options.floorY - 64.0f);
     if (!AddDecorObjects(ctx, level))
         return false;
+    AddExitGate(level, player, -1150.0f, options.floorY - 128.0f);
     ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
     ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
     return true;
