@@ -110,7 +110,7 @@ MapWriter::Map MakeCoastLevel()
 {
     // The bank at -20 (dry: the water lies below 0), a pond from -700 to 700
     // whose bottom is at 200, and the far bank to the gate.
-    constexpr float kBank = -20, kBottom = 200, kHalf = 2600;
+    constexpr float kBank = -20, kBottom = 200, kHalf = 3300;
     Map map = MakeRiderTrapLevel();
     map.width = int32_t(kHalf * 2);
     map.settings[0] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
@@ -124,15 +124,16 @@ MapWriter::Map MakeCoastLevel()
     };
     const int32_t player = 1;
 
-    // The rolling items and the cannon on the far bank (their level's floor
-    // is at 200), without that level's hero, walls and floor.
+    // The rolling items and the cannon behind the hero's start (their
+    // level's floor is at 200), without that level's hero, walls and floor.
     PieceOptions rolling;
-    rolling.dx = 1500;
+    rolling.dx = -2300;
     rolling.dy = kBank - 200.0f;
     rolling.dropTypeObjects = true;
     rolling.dropType = kHeroMapType;
     rolling.dropWalls = true;
-    Map piece = MakeRollingLevel();
+    RollingLevelLayout layout;
+    Map piece = MakeRollingLevel(layout);
     piece.segments.clear();
     AppendPiece(map, piece, rolling);
 
@@ -140,8 +141,9 @@ MapWriter::Map MakeCoastLevel()
     AddPickups(map, player, 2, Row(-300, 100, 6, kBottom - 60.0f));
     AddPickups(map, player, kLuckyStar, {{0, kBottom - 60.0f}, {1100, kBank - 40.0f}});
     AddCheckpoint(map, player, 800, kBank);
-    // Past the cannon, on the far bank, the mines, crushers and spikes will lie.
-    AddExitGate(map, player, 2300, kBank - 128.0f);
+    // Between the checkpoint and the gate the mines, crushers and spikes
+    // will lie.
+    AddExitGate(map, player, 1300, kBank - 128.0f);
     return map;
 }
 

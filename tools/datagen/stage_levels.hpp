@@ -7,9 +7,11 @@
 //    plate, the elevators and the jump pads, a checkpoint and a lucky star;
 //  - "map2-1": a shore with a pond (the level's water lies below y = 0)
 //    holding the fish, the bomb bird, the kamikaze and the traps over it,
-//    then the barrel, the boulder and the cannon on the far bank.
+//    the gate on the far bank; behind the hero's start the barrel, the
+//    boulder and the cannon.
 // Ground warriors, mines, crushers and spikes are not placed yet; the far
-// bank of "map2-1" and the run of "map1-5" after the pads are where they go.
+// bank of "map2-1" before the gate and the run of "map1-5" after the pads
+// are where they go.
 #pragma once
 
 #include "tools/datagen/sample_data.hpp"
