@@ -123,6 +123,13 @@ MapWriter::Map MakeCoastLevel()
         {700, kBank, kHalf, kBank, 4, SEGMENT_SOLID, 0},
     };
     const int32_t player = 1;
+    // The pond's surface and border at the water line (the decor's images).
+    for (int16_t type : {int16_t(201), int16_t(203)}) {
+        const uint16_t water = AddProto(map, type, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
+                                                    String(PROP_IMAGE, "data/images/decor_water.png")});
+        AddObject(map, water, player, -700, 0, 1400, 20, type == 201 ? std::vector<Property>{Float(72, 1.3f)}
+                                                                      : std::vector<Property>{});
+    }
 
     // The rolling items and the cannon behind the hero's start (their
     // level's floor is at 200), without that level's hero, walls and floor.

@@ -103,6 +103,12 @@ TEST_F(LevelExits, TheFirstAndThirdLevelsAreWonByRunningRight)
     for (const char* level : {"map1-1.map", "map1-3.map"}) {
         EXPECT_GT(RunRight(level), 0) << level << ": hero at " << run.hero->x << ", " << run.hero->y;
         EXPECT_EQ(run.lost, 0) << level;
+        // The first level's row of coins lies at the running hero's height.
+        if (std::string(level) == "map1-1.map") {
+            EXPECT_EQ(run.coinsTotal, 6);
+            EXPECT_EQ(run.coinsTaken, 6);
+            EXPECT_GT(run.score, 0);
+        }
         run.won = run.lost = 0;
     }
     // The third level's two lucky stars lie on the way.
