@@ -21,6 +21,7 @@
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/ui_effects_data.hpp"
+#include "tools/datagen/warrior_data.hpp"
 #include "tools/datagen/wav_writer.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
@@ -433,7 +434,7 @@ bool GenerateSampleData(GeneratorContext& ctx)
 {
     if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) ||
         !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) ||
-        !AddLevelObjectData(ctx) || !AddEnemyData(ctx))
+        !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddWarriorData(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

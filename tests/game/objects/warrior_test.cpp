@@ -1,0 +1,411 @@
+// Ground warriors on the hero's test level with the real hero: the stomp
+// and its coins, arrows, patrol turns at ledges, steps and the patrol ends,
+// the heading tie, idle lengths, the hit and throw delays, kinds outside the
+// table or without idles, attack chains without a phase to stop in, and the
+// preset reader. Test kinds are registered under a kind's preset key before
+// the level loads, so their warriors take them in place of the kind's file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/objects/bullet.hpp"
+#include "game/objects/dynamic_coin.hpp"
+#include "game/objects/warrior.hpp"
+#include "tests/game/hero/hero_fixture.hpp"
+#include "tools/datagen/warrior_data.hpp"
+
+namespace {
+
+constexpr uint16_t kPropContactShape = 4;
+
+// INI text of a test kind: each named animation on a one-cel strip that
+// wraps every tick (so phases end on the tick they may), then the "param"
+// keys.
+std::string TestKindIni(const std::vector<std::string>& animations,
+                        const std::vector<std::pair<std::string, std::string>>& params)
+{
+    std::string text =
+        "[default]\r\nsprx=-24\r\nspry=-48\r\nbbx=-18\r\nbby=-36\r\nbbxs=36\r\nbbys=36\r\n";
+    for (const std::string& name : animations)
+        text += "[" + name + "]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=1\r\ntime=10\r\n";
+    text += "[param]\r\n";
+    for (const auto& [key, value] : params)
+        text += key + "=" + value + "\r\n";
+    text += "[damage]\r\ncoll_damage=1\r\ndamage_vel_x=5\r\ndamage_vel_y=5\r\n";
+    return text;
+}
+
+struct WarriorLevel : ::testing::Test {
+    HeroTest::HeroLevel level;
+    TestSupport::TestContext& context = level.harness.context;
+    MapWriter::Map map = MapWriter::MakeHeroTestLevel();
+    uint16_t warriorProto = 0;
+    vec2 view{0, 100};
+
+    WarriorLevel()
+    {
+        // The hero and the warriors collide with their whole boxes.
+        for (MapWriter::Proto& proto : map.protos)
+            if (proto.type == MapWriter::kHeroMapType)
+                proto.properties.push_back(MapWriter::Byte(kPropContactShape, 1));
+        warriorProto = MapWriter::AddProto(map, kTypeWarrior,
+                                           {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
+                                            MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
+                                            MapWriter::Byte(kPropContactShape, 1)});
+        // The bonus kinds, for the coins a warrior drops.
+        context.ResetLevel();
+    }
+    // A warrior standing at (x, y); returns its object number.
+    uint16_t Place(float x, float y, uint8_t kind, std::vector<MapWriter::Property> extra = {})
+    {
+        extra.push_back(MapWriter::Byte(kWarriorKindProperty, kind));
+        return MapWriter::AddObject(map, warriorProto, 1, x, y, 48, 48, extra);
+    }
+    // A test kind under the preset key of the kind's table row.
+    void RegisterKind(uint8_t kind, const std::string& ini)
+    {
+        const std::string name = "kind" + std::to_string(kind) + ".ini";
+        level.harness.folder.Write(name, ini);
+        GetWarriorPreset(kWarriorKinds[kind].presetKey, level.harness.folder.File(name), context.presets);
+    }
+    void Load()
+    {
+        level.Load(map);
+        level.SkipSpawn();
+    }
+    cWarrior* Warrior(uint16_t number)
+    {
+        return dynamic_cast<cWarrior*>(level.harness.World().objectList.At<cInstance>(number - 1u));
+    }
+    // Parks the hero still on the floor at x.
+    void ParkHero(float x)
+    {
+        level.hero->x = x;
+        level.hero->y = 196;
+        level.hero->velocity = vec2{0, 0};
+    }
+    // Ticks with the view held on the warriors' ground.
+    void Tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            level.harness.MoveView(view.x, view.y);
+            level.harness.Tick();
+        }
+    }
+    std::vector<cDynamicCoin*> Coins()
+    {
+        std::vector<cDynamicCoin*> coins;
+        cWorld& world = level.harness.World();
+        for (uint32_t i = 0; i < world.objectList.count; ++i)
+            if (auto* coin = dynamic_cast<cDynamicCoin*>(world.objectList.At<cInstance>(i)))
+                coins.push_back(coin);
+        return coins;
+    }
+};
+
+}  // namespace
+
+TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToTheScore)
+{
+    const uint16_t number = Place(300, 200, 0, {MapWriter::U32(kWarriorIdleTimeProperty, 100000)});
+    Load();
+    cWarrior* dog = Warrior(number);
+    ASSERT_NE(dog, nullptr);
+    ASSERT_NE(dog->warriorPreset, nullptr);
+    EXPECT_EQ(dog->state, WARRIOR_STATE_IDLE);
+    EXPECT_FLOAT_EQ(dog->player.scaleX, 1.2f);  // the dog's scale
+
+    // The hero drops onto the dog from above.
+    level.hero->x = 300;
+    level.hero->y = 100;
+    level.hero->velocity = vec2{0, 0};
+    for (int i = 0; i < 60 && dog->state != WARRIOR_STATE_DEAD; ++i)
+        level.Tick();
+    ASSERT_EQ(dog->state, WARRIOR_STATE_DEAD);
+    EXPECT_EQ(context.enemiesDefeated, 1);
+    EXPECT_FLOAT_EQ(context.health, 4.0f);
+    EXPECT_EQ(dog->collisionCategory, 0);
+    EXPECT_EQ(dog->mask, 0);
+    level.Tick();
+    const std::vector<cDynamicCoin*> coins = Coins();
+    ASSERT_GE(coins.size(), 2u);
+    ASSERT_LE(coins.size(), 4u);
+
+    // The coins land; the hero walks over each of them.
+    level.Tick(150);
+    int32_t expected = 0;
+    const int32_t before = context.score;
+    for (cDynamicCoin* coin : Coins()) {
+        ASSERT_NE(coin->kindRecord, nullptr);
+        expected += coin->kindRecord->score;
+        level.hero->x = coin->x;
+        level.hero->y = 196;
+        level.hero->velocity = vec2{0, 0};
+        level.Tick(3);
+    }
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(context.score - before, expected);
+    EXPECT_TRUE(Coins().empty());
+    // A dead warrior is hit no more.
+    EXPECT_FALSE(dog->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
+    EXPECT_EQ(context.enemiesDefeated, 1);
+}
+
+TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
+{
+    // A wall between the archer and the hero; the archer wakes and shoots.
+    map.segments.push_back({500, 200, 500, 100, 9, SEGMENT_SOLID, 0});
+    const uint16_t number = Place(650, 200, 3);
+    Load();
+    cWarrior* archer = Warrior(number);
+    ASSERT_NE(archer, nullptr);
+    view = {500, 100};
+    ParkHero(420);
+    Tick();
+    cBullet* arrow = nullptr;
+    for (int i = 0; i < 200 && arrow == nullptr; ++i) {
+        Tick();
+        cWorld& world = level.harness.World();
+        for (uint32_t k = 0; k < world.objectList.count; ++k)
+            if (auto* bullet = dynamic_cast<cBullet*>(world.objectList.At<cInstance>(k)))
+                arrow = bullet;
+    }
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(archer->facing, -1);
+    EXPECT_EQ(arrow->bulletFlags, BULLET_EXPLODE_ON_LAND);
+    EXPECT_EQ(arrow->owner1.Get(), archer);
+    EXPECT_EQ(arrow->launcher.Get(), archer);
+    EXPECT_EQ(arrow->mask, kBulletContactMask);
+    EXPECT_EQ(arrow->responseMask, kBulletCollisionMask);
+    EXPECT_EQ(arrow->outOfRangeLimit, 25);
+    EXPECT_FLOAT_EQ(arrow->accelerationY, 0.0f);
+    ASSERT_NE(arrow->protoCopy.image, nullptr);
+    EXPECT_FALSE(arrow->protoCopy.flags & PROTO_FLIP_X);  // the image points left already
+    EXPECT_EQ(arrow->velocity.y, 0.0f);
+    // Spawned at the archer's left box edge, 0.4 of the box down.
+    EXPECT_NEAR(arrow->spawn.x, archer->x + archer->boxX, 10.0f);
+    EXPECT_NEAR(arrow->spawn.y, archer->y + archer->boxY + 0.4f * archer->boxHeight, 1.0f);
+    for (int i = 0; i < 30 && arrow->HasFlag(INSTANCE_ENABLED); ++i) {
+        EXPECT_GE(arrow->x, 500.0f - 1.0f);
+        Tick();
+    }
+    // Gone at the wall: exploded (removed) rather than flying on.
+    cWorld& world = level.harness.World();
+    bool stillThere = false;
+    for (uint32_t k = 0; k < world.objectList.count; ++k)
+        stillThere = stillThere || dynamic_cast<cBullet*>(world.objectList.At<cInstance>(k)) != nullptr;
+    EXPECT_FALSE(stillThere);
+    EXPECT_FLOAT_EQ(context.health, 4.0f);
+}
+
+TEST_F(WarriorLevel, APatrolTurnsAtItsEndsAtLedgesAndAtSteps)
+{
+    // Three walkers: on the open floor (ends at 200 and 400), on the
+    // one-way platform that ends at 440 before the patrol end at 500, and on
+    // a raised floor that steps down by 10 at -340.
+    RegisterKind(4, TestKindIni({"idle0", "move"}, {{"gravity", "0.5"},
+                                                    {"accel", "0.5"},
+                                                    {"max_velocity", "2"},
+                                                    {"damp", "1"},
+                                                    {"idle_damp", "0.5"}}));
+    const uint16_t open = Place(200, 200, 4, {MapWriter::I16(54, 200), MapWriter::U32(140, 100)});
+    const uint16_t ledge = Place(300, 80, 4, {MapWriter::I16(54, 200), MapWriter::U32(140, 100)});
+    const uint16_t step = Place(-500, 190, 4, {MapWriter::I16(54, 300), MapWriter::U32(140, 100)});
+    map.segments.push_back({-700, 190, -340, 190, 10, SEGMENT_SOLID, 0});
+    map.segments.push_back({-340, 190, -340, 200, 11, SEGMENT_SOLID, 0});
+    Load();
+    ParkHero(-800);
+    view = {0, 100};
+    cWarrior* walkers[3] = {Warrior(open), Warrior(ledge), Warrior(step)};
+    for (cWarrior* w : walkers)
+        ASSERT_NE(w, nullptr);
+    float maxX[3] = {-1e9f, -1e9f, -1e9f};
+    int turns[3] = {0, 0, 0};
+    for (int i = 0; i < 1500; ++i) {
+        int facing[3];
+        for (int k = 0; k < 3; ++k)
+            facing[k] = walkers[k]->facing;
+        Tick();
+        for (int k = 0; k < 3; ++k) {
+            maxX[k] = std::max(maxX[k], walkers[k]->x);
+            if (walkers[k]->facing != facing[k] && facing[k] == 1)
+                ++turns[k];
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_GE(turns[k], 2) << k;
+    // Past the right end by a step, then sliding to rest in the idle.
+    EXPECT_GT(maxX[0], 400.0f);
+    EXPECT_LT(maxX[0], 406.0f);
+    // Never over the platform's edge, never down the step.
+    EXPECT_LT(maxX[1] + walkers[1]->boxX + walkers[1]->boxWidth, 440.0f);
+    EXPECT_GT(maxX[1], 380.0f);
+    EXPECT_LT(maxX[2] + walkers[2]->boxX + walkers[2]->boxWidth, -340.0f);
+    EXPECT_GT(maxX[2], -420.0f);
+    EXPECT_NEAR(walkers[1]->y, 80.0f, 0.5f);
+    EXPECT_NEAR(walkers[2]->y, 190.0f, 0.5f);
+}
+
+TEST_F(WarriorLevel, TheNextIdleHeadsForTheFartherEndAndATieHeadsRight)
+{
+    RegisterKind(4, TestKindIni({"idle0", "move"}, {{"accel", "0.5"}, {"max_velocity", "2"}, {"damp", "1"}}));
+    const uint16_t number = Place(0, 200, 4, {MapWriter::I16(54, 200), MapWriter::U32(140, 100)});
+    Load();
+    ParkHero(-600);
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        float x;
+        int heading;
+    };
+    // The ends are 0 and 200.
+    for (const Case& c : {Case{100, 1}, Case{99, 1}, Case{101, 0}, Case{20, 1}, Case{180, 0}}) {
+        w->EnterIdle(false);
+        w->x = c.x;
+        w->stateTimer = 100;  // the idle ends on the next tick
+        Tick();
+        EXPECT_EQ(w->headingRight, c.heading) << c.x;
+        EXPECT_EQ(w->facing, c.heading ? 1 : -1) << c.x;
+        EXPECT_EQ(w->state, WARRIOR_STATE_PATROL) << c.x;
+    }
+}
+
+TEST_F(WarriorLevel, TheFirstIdleLastsTheStartDelayAndLaterOnesTheIdleTime)
+{
+    // Standing still (no patrol extent): every idle ends into the next one.
+    RegisterKind(4, TestKindIni({"idle0", "idle2", "move"}, {}));
+    const uint16_t number = Place(0, 200, 4, {MapWriter::U32(53, 500), MapWriter::U32(140, 1200)});
+    Load();
+    ParkHero(-600);
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    w->Reset();
+    EXPECT_EQ(w->state, WARRIOR_STATE_IDLE);
+    EXPECT_EQ(w->firstIdle, 1);
+    std::vector<int> lengths;
+    int ticks = 0;
+    for (int i = 0; i < 400 && lengths.size() < 3; ++i) {
+        Tick();
+        ++ticks;
+        if (w->stateTimer == 0) {
+            lengths.push_back(ticks);
+            ticks = 0;
+        }
+    }
+    // Ends once the timer is above the length: 510 ms, then 1210 ms.
+    EXPECT_EQ(lengths, (std::vector<int>{51, 121, 121}));
+    EXPECT_EQ(w->state, WARRIOR_STATE_IDLE);
+    EXPECT_TRUE(w->action == WARRIOR_IDLE0 || w->action == WARRIOR_IDLE2);
+}
+
+TEST_F(WarriorLevel, TheHitDelayEndsStrictlyAboveItsTimeAndTheThrowDelayAtIt)
+{
+    RegisterKind(4, TestKindIni({"idle0", "hit_start", "hit_delay", "attack_outro"},
+                                {{"attack_dist", "40"}, {"hit_dist", "40"}, {"damage_power", "1"},
+                                 {"hit_delay", "300"}}));
+    RegisterKind(5, TestKindIni({"idle0", "throw_out", "throw_delay"},
+                                {{"throw_id", "7"}, {"throw_dist", "300"}, {"throw_delay", "300"}}));
+    const uint16_t biter = Place(-300, 200, 4, {MapWriter::U32(140, 100000)});
+    const uint16_t thrower = Place(300, 200, 5, {MapWriter::U32(140, 100000)});
+    Load();
+    cWarrior* b = Warrior(biter);
+    cWarrior* t = Warrior(thrower);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(t, nullptr);
+    // The hero stands right of the biter and within the thrower's reach.
+    ParkHero(-260);
+    const auto ticksIn = [&](cWarrior* w, int state) {
+        for (int i = 0; i < 100 && w->state != state; ++i)
+            Tick();
+        int n = 0;
+        while (w->state == state && n < 200) {
+            Tick();
+            ++n;
+        }
+        return n;
+    };
+    level.hero->invulnerableTicks = 1000000;
+    EXPECT_EQ(ticksIn(b, WARRIOR_STATE_HIT_DELAY), 31);  // timer 310 > 300
+    EXPECT_EQ(b->facing, 1);
+    ParkHero(100);
+    // throw_id 7 throws nothing, but the animations play: 300 >= 300.
+    EXPECT_EQ(ticksIn(t, WARRIOR_STATE_THROW_DELAY), 30);
+    EXPECT_EQ(t->facing, -1);
+}
+
+TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnTheSpot)
+{
+    RegisterKind(4, TestKindIni({"move"}, {}));
+    const uint16_t unknown = Place(-200, 200, 9);
+    const uint16_t noIdle = Place(200, 200, 4, {MapWriter::U32(140, 100000)});
+    Load();
+    // Refused: no preset, touches nothing, never updated again.
+    cWarrior* refused = Warrior(unknown);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->warriorPreset, nullptr);
+    EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
+    EXPECT_EQ(refused->collisionCategory, 0);
+    EXPECT_EQ(refused->alive, 0);
+    Tick(5);
+    EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
+    EXPECT_FALSE(refused->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
+    EXPECT_EQ(context.enemiesDefeated, 0);
+
+    cWarrior* walker = Warrior(noIdle);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(walker->state, WARRIOR_STATE_IDLE);
+    EXPECT_EQ(walker->action, WARRIOR_MOVE);
+    EXPECT_EQ(walker->PickIdleAction(), WARRIOR_MOVE);
+}
+
+TEST_F(WarriorLevel, AnAttackWithoutAHitPhaseEndsInsteadOfRestartingForEver)
+{
+    // Intro and outro only: the hit comes between them in one tick.
+    RegisterKind(4, TestKindIni({"idle0", "attack_intro", "attack_outro"},
+                                {{"attack_dist", "60"}, {"hit_dist", "60"}, {"damage_power", "1"}}));
+    const uint16_t number = Place(300, 200, 4, {MapWriter::U32(140, 100000)});
+    Load();
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->state, WARRIOR_STATE_IDLE);
+    // Within reach but not touching.
+    ParkHero(300 - 18 - 30 - level.hero->boxX - level.hero->boxWidth);
+    std::vector<int> states;
+    for (int i = 0; i < 6; ++i) {
+        Tick();
+        states.push_back(w->state);
+    }
+    // Intro, then the hit and the outro in one tick, then again.
+    EXPECT_EQ(states, (std::vector<int>{6, 12, 6, 12, 6, 12}));
+    EXPECT_FLOAT_EQ(context.health, 3.0f);  // the hit landed (then the hero blinks)
+}
+
+TEST(WarriorPreset, TheReaderTakesEveryKeyAndCutsSoundNames)
+{
+    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    cPresetList list;
+    cWarriorPreset* archer = GetWarriorPreset("w_archer", DataGen::kArcherIniPath, list);
+    ASSERT_NE(archer, nullptr);
+    for (int a = 0; a < kWarriorActionCount; ++a)
+        EXPECT_FALSE(archer->Has(a)) << "no image cache: no images";
+    EXPECT_EQ(archer->throwId, WARRIOR_THROW_ARROW);
+    EXPECT_FLOAT_EQ(archer->throwDist, 300.0f);
+    EXPECT_EQ(archer->throwDelay, 600u);
+    EXPECT_FLOAT_EQ(archer->watchDist, 250.0f);
+    EXPECT_EQ(archer->fireSound, "ARCHER_FIRE");
+    EXPECT_EQ(archer->runSound.name, "MEDIUM_MONSTER_STEP");
+    EXPECT_EQ(archer->runSound.offset, 100);
+    EXPECT_EQ(GetWarriorPreset("w_archer", DataGen::kArcherIniPath, list), archer);
+
+    TestSupport::TempDir dir;
+    dir.Write("k.ini", "[sound]\r\nstun=" + std::string(40, 'S') + "\r\n[damage]\r\ncoll_damage=2\r\n");
+    cWarriorPreset* cut = GetWarriorPreset("k", dir.File("k.ini"), list);
+    EXPECT_EQ(cut->stunSound, std::string(31, 'S'));
+    EXPECT_FLOAT_EQ(cut->collDamage, 2.0f);
+    EXPECT_EQ(cut->damagePower, 0.0f);  // missing keys read as 0
+    EXPECT_EQ(cut->attackSound, "");
+    EXPECT_EQ(list.size(), 2u);
+}
