@@ -1,0 +1,323 @@
+// Mines, crushers and spikes on the hero's test level with the real hero:
+// the mine's path and its blast (who triggers it, who feels it, how hard),
+// the crusher's eased cycle with phase offsets and zero stroke times, and
+// the spikes' pushes, jets and warrior kills.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/effects/builtin_presets.hpp"
+#include "game/objects/mine.hpp"
+#include "game/objects/press_unit.hpp"
+#include "game/objects/spike.hpp"
+#include "game/objects/warrior.hpp"
+#include "tests/game/hero/hero_fixture.hpp"
+
+namespace {
+
+constexpr uint16_t kPropContactShape = 4;
+constexpr float kPi = 3.14159265f;
+
+// A fish warrior or bomb bird as the mine sees it: a body of its type with
+// a 20 x 20 box around its position, touching mines, recording its impacts.
+class ImpactRecorder : public cKinematic {
+public:
+    ImpactRecorder()
+    {
+        mask = kMineCategory;
+        boxFollowsAnimation = 0;
+    }
+    static cInstance* Create() { return new ImpactRecorder(); }
+    void Init() override
+    {
+        InitAtPosition();
+        boxX = boxY = -10;
+        boxWidth = boxHeight = 20;
+    }
+    bool OnImpact(float force, cInstance* source, const vec2& point, uint8_t flag) override
+    {
+        impacts.push_back({force, point, flag});
+        lastSource = source;
+        return true;
+    }
+    struct Impact {
+        float force;
+        vec2 push;
+        uint8_t flag;
+    };
+    std::vector<Impact> impacts;
+    cInstance* lastSource = nullptr;
+};
+
+const ObjectFactoryEntry kRecorders[] = {{1119, &ImpactRecorder::Create}, {1122, &ImpactRecorder::Create}};
+
+struct HazardLevel : ::testing::Test {
+    HeroTest::HeroLevel level;
+    TestSupport::TestContext& context = level.harness.context;
+    MapWriter::Map map = MapWriter::MakeHeroTestLevel();
+
+    HazardLevel()
+    {
+        InstallObjectFactory(kRecorders, 2);
+        CreateBuiltinParticlePresets(nullptr);
+        for (MapWriter::Proto& proto : map.protos)
+            if (proto.type == MapWriter::kHeroMapType)
+                proto.properties.push_back(MapWriter::Byte(kPropContactShape, 1));
+    }
+    ~HazardLevel() override { DestroyBuiltinParticlePresets(); }
+
+    uint16_t Body(int16_t type, std::vector<MapWriter::Property> extra = {})
+    {
+        extra.push_back(MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1));
+        extra.push_back(MapWriter::Byte(MapWriter::PROP_UPDATED, 1));
+        extra.push_back(MapWriter::Byte(kPropContactShape, 1));
+        return MapWriter::AddProto(map, type, extra);
+    }
+    uint16_t Put(uint16_t proto, float x, float y, float w, float h, std::vector<MapWriter::Property> props = {})
+    {
+        return MapWriter::AddObject(map, proto, 1, x, y, w, h, props);
+    }
+    void Load()
+    {
+        level.Load(map);
+        level.SkipSpawn();
+    }
+    template <typename T>
+    T* Object(uint16_t number)
+    {
+        return dynamic_cast<T*>(level.harness.World().objectList.At<cInstance>(number - 1u));
+    }
+    void ParkHero(float x)
+    {
+        level.hero->x = x;
+        level.hero->y = 196;
+        level.hero->velocity = vec2{0, 0};
+    }
+    void Tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            level.harness.MoveView(0, 100);
+            level.harness.Tick();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(HazardLevel, AMineDriftsOnItsCurveAndStandsStillWithoutHalfPeriods)
+{
+    const uint16_t mine = Body(kTypeMine);
+    const uint16_t moving = Put(mine, -200, 50, 32, 32,
+                                {MapWriter::U32(53, 500), MapWriter::I16(54, 40), MapWriter::I16(55, -30),
+                                 MapWriter::I16(158, 2000), MapWriter::I16(159, 1000)});
+    const uint16_t still = Put(mine, 200, 50, 32, 32, {MapWriter::I16(54, 40), MapWriter::I16(55, 30)});
+    Load();
+    ParkHero(-700);
+    auto* m = Object<cMine>(moving);
+    auto* s = Object<cMine>(still);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(s, nullptr);
+    m->Reset();
+    EXPECT_FLOAT_EQ(m->x, -200 + std::cos(500 * kPi / 2000) * 40);
+    EXPECT_FLOAT_EQ(m->y, 50 + std::sin(500 * kPi / 1000) * -30);
+    for (int i = 1; i <= 30; ++i) {
+        Tick();
+        const float t = float(500 + 10 * i);
+        EXPECT_NEAR(m->x, -200 + std::cos(t * kPi / 2000) * 40, 1e-3f) << i;
+        EXPECT_NEAR(m->y, 50 + std::sin(t * kPi / 1000) * -30, 1e-3f) << i;
+        EXPECT_FLOAT_EQ(s->x, 200);
+        EXPECT_FLOAT_EQ(s->y, 50);
+    }
+    // Active while any part of its path is: the spawn point +- the amplitudes.
+    vec2 min, max;
+    m->GetBounds(min, max);
+    EXPECT_FLOAT_EQ(min.x, -240 + m->boundsMinX);
+    EXPECT_FLOAT_EQ(max.y, 80 + m->boundsMaxY);
+    ASSERT_NE(m->preset, nullptr);
+    EXPECT_EQ(m->preset, s->preset);  // one preset per level
+    EXPECT_NE(m->preset->idle.image, nullptr);
+}
+
+TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixels)
+{
+    const uint16_t mine = Body(kTypeMine);
+    const uint16_t fish = Body(1119);
+    const uint16_t bird = Body(1122);
+    const uint16_t warrior = Body(kTypeWarrior);
+    // The mine at (300, 180) with a dog overlapping it; a fish far above;
+    // a bird 100 to the left, another 160 to the left.
+    const uint16_t theMine = Put(mine, 300, 180, 32, 32);
+    const uint16_t touching = Put(fish, 300, -150, 20, 20);
+    const uint16_t near = Put(bird, 200, 180, 20, 20);
+    const uint16_t far = Put(bird, 140, 180, 20, 20);
+    const uint16_t dog = Put(warrior, 310, 200, 48, 48, {MapWriter::Byte(kWarriorKindProperty, 0)});
+    Load();
+    auto* m = Object<cMine>(theMine);
+    ASSERT_NE(m, nullptr);
+    ParkHero(-400);
+    Tick(3);
+    EXPECT_TRUE(m->HasFlag(INSTANCE_ENABLED)) << "a warrior does not set it off";
+
+    // The hero steps up to 120 to the right of the mine's centre; the fish
+    // touches the mine on the next tick.
+    const vec2 centre = m->GetCenter();
+    ParkHero(centre.x + 120 - (level.hero->boxX + level.hero->boxWidth / 2.0f));
+    const vec2 heroCentre = level.hero->GetCenter();
+    const float heroDistance = std::hypot(heroCentre.x - centre.x, heroCentre.y - centre.y);
+    ASSERT_LT(heroDistance, 150.0f);
+    auto* toucher = Object<ImpactRecorder>(touching);
+    toucher->x = centre.x + 8;
+    toucher->y = centre.y;
+    Tick();
+    EXPECT_FALSE(m->HasFlag(INSTANCE_ENABLED));
+    ASSERT_EQ(toucher->impacts.size(), 1u);
+    EXPECT_EQ(toucher->impacts[0].force, -1.0f);
+    EXPECT_EQ(toucher->impacts[0].flag, 1);
+    EXPECT_EQ(toucher->lastSource, m);
+    auto* nearBird = Object<ImpactRecorder>(near);
+    ASSERT_EQ(nearBird->impacts.size(), 1u);
+    // Pushed away by 5 x (150² / r² - 1).
+    const vec2 push = nearBird->impacts[0].push;
+    const vec2 birdCentre = nearBird->GetCenter();
+    const float r = std::hypot(birdCentre.x - centre.x, birdCentre.y - centre.y);
+    EXPECT_NEAR(std::hypot(push.x, push.y), 5.0f * (22500.0f / (r * r) - 1.0f), 0.05f);
+    EXPECT_LT(push.x, 0.0f);
+    EXPECT_TRUE(Object<ImpactRecorder>(far)->impacts.empty());
+    EXPECT_FLOAT_EQ(context.health, 3.0f);
+    EXPECT_GT(level.hero->velocity.x, 0.0f);
+    EXPECT_NE(Object<cWarrior>(dog)->state, WARRIOR_STATE_DEAD);
+    EXPECT_EQ(context.enemiesDefeated, 0);
+}
+
+TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
+{
+    const uint16_t press = Body(kTypePressUnit);
+    // Wait 100, press 200, hold 50, return 300; 100 down; offsets 0 and 150.
+    const auto cycle = [](uint16_t offset, uint8_t start, uint16_t pressMs, uint16_t returnMs) {
+        return std::vector<MapWriter::Property>{MapWriter::I16(105, 100), MapWriter::U16(106, pressMs),
+                                                MapWriter::U16(107, returnMs), MapWriter::U16(108, 50),
+                                                MapWriter::U16(109, 100), MapWriter::U16(110, offset),
+                                                MapWriter::Byte(111, start)};
+    };
+    const uint16_t first = Put(press, -300, -200, 64, 64, cycle(0, PRESS_WAIT, 200, 300));
+    const uint16_t second = Put(press, -200, -200, 64, 64, cycle(150, PRESS_WAIT, 200, 300));
+    const uint16_t instantPress = Put(press, -100, -200, 64, 64, cycle(0, PRESS_PRESS, 0, 300));
+    const uint16_t instantReturn = Put(press, 0, -200, 64, 64, cycle(0, PRESS_RETURN, 200, 0));
+    const uint16_t heldFirst = Put(press, 100, -200, 64, 64, cycle(70, PRESS_HOLD, 200, 300));
+    Load();
+    ParkHero(-700);
+    cPressUnit* units[5] = {Object<cPressUnit>(first), Object<cPressUnit>(second), Object<cPressUnit>(instantPress),
+                            Object<cPressUnit>(instantReturn), Object<cPressUnit>(heldFirst)};
+    for (cPressUnit* unit : units) {
+        ASSERT_NE(unit, nullptr);
+        unit->Reset();
+    }
+    EXPECT_EQ(units[1]->stateTimer, -150);
+    EXPECT_EQ(units[2]->stateTimer, 0);
+    EXPECT_EQ(units[4]->stateTimer, -70);
+
+    // The first tick: a zero press arrives at once, a zero return is home.
+    Tick();
+    EXPECT_FLOAT_EQ(units[2]->y, -100.0f);
+    EXPECT_FLOAT_EQ(units[3]->y, -200.0f);
+    Tick();
+    EXPECT_EQ(units[2]->state, PRESS_HOLD);  // left on the next tick without moving
+    EXPECT_FLOAT_EQ(units[2]->y, -100.0f);
+    EXPECT_EQ(units[3]->state, PRESS_WAIT);
+
+    // Record when each of the first two starts its press and how it moves.
+    int pressStart[2] = {-1, -1};
+    int returnStart = -1;
+    for (int tick = 3; tick <= 80; ++tick) {
+        const int32_t timers[2] = {units[0]->stateTimer, units[1]->stateTimer};
+        Tick();
+        if (returnStart < 0 && units[4]->state == PRESS_RETURN)
+            returnStart = tick;
+        for (int k = 0; k < 2; ++k) {
+            if (units[k]->state != PRESS_PRESS)
+                continue;
+            if (pressStart[k] < 0)
+                pressStart[k] = tick;
+            else if (timers[k] <= 200) {
+                // Eased by 1 - cos(f x pi / 2) of the timer before the step.
+                const float f = float(timers[k]) / 200.0f;
+                EXPECT_NEAR(units[k]->y, -200.0f + (1.0f - std::cos(f * kPi / 2.0f)) * 100.0f, 1e-3f) << tick;
+            }
+        }
+    }
+    // The wait ends once the timer is above 100: 11 ticks after the start,
+    // and 15 ticks later for the offset one.
+    EXPECT_EQ(pressStart[0], 12);
+    EXPECT_EQ(pressStart[1] - pressStart[0], 15);
+    // Started in hold 70 ms behind: the hold ends once the timer is above 50.
+    EXPECT_EQ(returnStart, 14);
+}
+
+TEST_F(HazardLevel, ACrusherPressingOntoTheHeroHurtsIt)
+{
+    const uint16_t press = Body(kTypePressUnit);
+    Put(press, 268, 20, 64, 64,
+        {MapWriter::I16(105, 110), MapWriter::U16(106, 300), MapWriter::U16(109, 0), MapWriter::Byte(111, 0)});
+    Load();
+    ParkHero(300 - (level.hero->boxX + level.hero->boxWidth / 2.0f));
+    for (int i = 0; i < 60 && context.health == 4.0f; ++i)
+        Tick();
+    EXPECT_FLOAT_EQ(context.health, 3.0f);
+}
+
+TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
+{
+    const uint16_t spike = Body(kTypeSpike);
+    const uint16_t warrior = Body(kTypeWarrior);
+    const uint16_t plain = Put(spike, -500, 184, 64, 16, {MapWriter::Byte(145, 0)});
+    const uint16_t jet = Put(spike, -300, 184, 64, 16, {MapWriter::Byte(145, 1)});
+    const uint16_t ring = Put(spike, -100, 184, 64, 16, {MapWriter::Byte(145, 2)});
+    // A dog patrolling from 200 towards spikes at 330.
+    Put(spike, 330, 184, 64, 16, {MapWriter::Byte(145, 0)});
+    const uint16_t dog = Put(warrior, 200, 200, 48, 48,
+                             {MapWriter::Byte(kWarriorKindProperty, 0), MapWriter::I16(54, 200),
+                              MapWriter::U32(kWarriorIdleTimeProperty, 100)});
+    Load();
+    ParkHero(-700);
+    auto* p = Object<cSpike>(plain);
+    auto* j = Object<cSpike>(jet);
+    auto* g = Object<cSpike>(ring);
+    EXPECT_EQ(p->runningCount, 0);
+    EXPECT_EQ(j->runningCount, 2);
+    EXPECT_EQ(g->runningCount, 3);
+    EXPECT_EQ(j->emitters[0].presets[0], gBuiltinParticlePresets[60]);
+    EXPECT_EQ(j->emitters[1].lifetimeBase, 400);
+    EXPECT_EQ(g->emitters[2].presets[0], gBuiltinParticlePresets[64]);
+    EXPECT_TRUE(j->IsFlame());
+
+    struct Case {
+        cSpike* spike;
+        float heroDx;  // the hero's box centre from the spike's
+        vec2 push;
+    };
+    // The spike's box centre is at y 192; the hero's feet at 196 are below it.
+    const Case cases[] = {{p, 20, {10, 10}}, {p, -20, {-10, 10}}, {p, 0, {0, 10}}, {j, 20, {0, 0}}, {g, -5, {-10, 10}}};
+    for (const Case& c : cases) {
+        const vec2 centre = c.spike->GetCenter();
+        ParkHero(centre.x + c.heroDx - (level.hero->boxX + level.hero->boxWidth / 2.0f));
+        level.hero->invulnerableTicks = 0;
+        context.health = 4.0f;
+        c.spike->OnContact(level.hero);
+        EXPECT_FLOAT_EQ(level.hero->velocity.x, c.push.x) << c.heroDx;
+        EXPECT_FLOAT_EQ(level.hero->velocity.y, c.push.y) << c.heroDx;
+        EXPECT_FLOAT_EQ(context.health, 3.0f) << c.heroDx;
+    }
+    ParkHero(-700);
+    level.hero->invulnerableTicks = 0;
+
+    auto* w = Object<cWarrior>(dog);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 400 && w->state != WARRIOR_STATE_DEAD; ++i)
+        Tick();
+    EXPECT_EQ(w->state, WARRIOR_STATE_DEAD);
+    EXPECT_EQ(context.enemiesDefeated, 1);
+    auto* system = WorldParticleSystem(&level.harness.World());
+    ASSERT_NE(system, nullptr);
+    EXPECT_GT(system->LiveCount(), 0);  // the jets spray
+}
