@@ -29,12 +29,16 @@ public:
     void OnGameOver() override;
     void OnTimeOut() override;
     void OnItemsGathered() override;
+    // The freeze and sleep power-ups, switched by the test.
+    bool IsFreezeActive() override { return freezeActive; }
+    bool IsSleepActive() override { return sleepActive; }
 
     int lifeLostReports = 0;
     int levelWonReports = 0;
     int gameOverReports = 0;
     int timeOutReports = 0;
     int itemsGatheredReports = 0;
+    bool freezeActive = false, sleepActive = false;
 };
 
 class LevelHarness {

@@ -70,7 +70,7 @@ uint32_t PaintAnimal(float x, float y, int cel, Pose pose, uint32_t rgb)
 {
     const float phase = float(cel) * 1.5707963f;
     const float bob = pose == POSE_IDLE ? std::sin(phase) : 0.0f;
-    const float lunge = pose == POSE_ATTACK ? 3.0f * float(cel) : 0.0f;
+    const float lunge = pose == POSE_ATTACK ? 1.5f * float(cel) : 0.0f;
     const bool lying = pose == POSE_SLEEP;
     const float bodyY = lying ? 38.0f : 28.0f + bob;
     const float headX = 11.0f - lunge, headY = lying ? 39.0f : 21.0f + bob;

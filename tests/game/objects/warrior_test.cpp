@@ -409,3 +409,189 @@ TEST(WarriorPreset, TheReaderTakesEveryKeyAndCutsSoundNames)
     EXPECT_EQ(cut->attackSound, "");
     EXPECT_EQ(list.size(), 2u);
 }
+
+TEST_F(WarriorLevel, ASleeperWakesWhenItSeesAStandingHeroAndAStartDelayKeepsItAwake)
+{
+    const uint16_t sleeper = Place(300, 200, 3, {MapWriter::U32(140, 100000)});
+    const uint16_t delayed = Place(-300, 200, 3, {MapWriter::U32(53, 5000), MapWriter::U32(140, 100000)});
+    Load();
+    ParkHero(-700);
+    cWarrior* s = Warrior(sleeper);
+    cWarrior* d = Warrior(delayed);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(d, nullptr);
+    s->Reset();
+    d->Reset();
+    EXPECT_EQ(s->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(d->state, WARRIOR_STATE_IDLE);
+    Tick();
+    EXPECT_EQ(s->harmless, 1);  // asleep: a stomp always defeats it, a touch does nothing
+    EXPECT_EQ(d->harmless, 0);
+    Tick(50);
+    EXPECT_EQ(s->state, WARRIOR_STATE_ASLEEP);
+
+    // Within the watch distance of 250: unseen while crouching.
+    ParkHero(100);
+    level.hero->crouching = 1;
+    EXPECT_FALSE(s->SeesHero());
+    level.hero->crouching = 0;
+    EXPECT_TRUE(s->SeesHero());
+    Tick();
+    EXPECT_EQ(s->state, WARRIOR_STATE_WAKING);
+    EXPECT_EQ(s->action, WARRIOR_SLEEP_OUT);
+    for (int i = 0; i < 60 && s->state == WARRIOR_STATE_WAKING; ++i)
+        Tick();
+    EXPECT_NE(s->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_NE(s->state, WARRIOR_STATE_WAKING);
+}
+
+TEST_F(WarriorLevel, AWarriorWithAWatchDistanceBelowAHundredthWakesOnItsFirstTick)
+{
+    RegisterKind(4, TestKindIni({"idle0", "sleep"}, {{"watch_dist", "0.005"}}));
+    const uint16_t number = Place(300, 200, 4, {MapWriter::U32(140, 100000)});
+    Load();
+    ParkHero(-700);
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    w->Reset();
+    EXPECT_EQ(w->state, WARRIOR_STATE_ASLEEP);
+    Tick();
+    EXPECT_EQ(w->state, WARRIOR_STATE_IDLE);  // no sleep_out: straight to idle
+}
+
+TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThatCannotSleep)
+{
+    // A natural sleeper that starts awake (start delay) and a dog.
+    RegisterKind(4, TestKindIni({"idle0", "sleep", "sleep_out"}, {{"watch_dist", "250"}}));
+    const uint16_t dog = Place(-300, 200, 0, {MapWriter::I16(54, 100), MapWriter::U32(140, 100)});
+    const uint16_t archer = Place(300, 200, 4, {MapWriter::U32(53, 100), MapWriter::U32(140, 100000)});
+    Load();
+    // The hero stands within the sleeper's watch: it wakes only by itself.
+    ParkHero(150);
+    level.hero->invulnerableTicks = 1000000;
+    cWarrior* d = Warrior(dog);
+    cWarrior* a = Warrior(archer);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(a, nullptr);
+    context.sleepActive = true;
+    Tick();
+    EXPECT_EQ(d->state, WARRIOR_STATE_ASLEEP);  // the dog has no sleep_out
+    EXPECT_EQ(a->state, WARRIOR_STATE_FALLING_ASLEEP);
+    EXPECT_EQ(a->action, WARRIOR_SLEEP_OUT);
+    Tick(100);
+    // While the bonus lasts nobody wakes, whatever they see.
+    EXPECT_EQ(d->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(a->state, WARRIOR_STATE_ASLEEP);
+    context.sleepActive = false;
+    Tick();
+    EXPECT_EQ(d->state, WARRIOR_STATE_IDLE);
+    // The archer sleeps by nature: it wakes by its own watch test, which
+    // sees the hero within 250 on the same tick.
+    EXPECT_EQ(a->state, WARRIOR_STATE_WAKING);
+}
+
+TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFalling)
+{
+    const uint16_t walker = Place(-300, 200, 0, {MapWriter::I16(54, 300), MapWriter::U32(140, 100)});
+    const uint16_t victim = Place(300, 200, 0, {MapWriter::U32(140, 100000)});
+    Load();
+    ParkHero(-700);
+    cWarrior* w = Warrior(walker);
+    cWarrior* v = Warrior(victim);
+    for (int i = 0; i < 100 && w->state != WARRIOR_STATE_PATROL; ++i)
+        Tick();
+    ASSERT_EQ(w->state, WARRIOR_STATE_PATROL);
+    ASSERT_TRUE(v->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
+    EXPECT_EQ(context.enemiesDefeated, 1);
+    context.freezeActive = true;
+    Tick();
+    ASSERT_EQ(w->frozen, 1);
+    const uint32_t timer = w->stateTimer;
+    const float y = w->y;
+    const float deadSpeed = v->velocity.y;
+    const float speed = w->velocity.x;
+    Tick(20);
+    EXPECT_EQ(w->state, WARRIOR_STATE_PATROL);
+    EXPECT_EQ(w->stateTimer, timer);
+    EXPECT_FLOAT_EQ(w->y, y);
+    EXPECT_NEAR(w->velocity.x, speed * std::pow(0.8f, 20.0f), 1e-5f);  // idle_damp every tick
+    EXPECT_FLOAT_EQ(v->velocity.y, deadSpeed + 20 * 0.5f);  // gravity goes on
+    EXPECT_EQ(v->state, WARRIOR_STATE_DEAD);
+    context.freezeActive = false;
+    // Out of the view it leaves the world.
+    for (int i = 0; i < 200 && v->HasFlag(INSTANCE_ENABLED); ++i)
+        Tick();
+    EXPECT_FALSE(v->HasFlag(INSTANCE_ENABLED));
+    EXPECT_GT(v->y, 400.0f);
+}
+
+TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
+{
+    RegisterKind(4, TestKindIni({"idle0", "throw_out"},
+                                {{"throw_id", "2"}, {"throw_dist", "300"}, {"throw_rapid", "3"}}));
+    RegisterKind(5, TestKindIni({"idle0", "throw_out"},
+                                {{"throw_id", "1"}, {"throw_dist", "300"}, {"throw_rapid", "1"}}));
+    const uint16_t archer = Place(0, 200, 4, {MapWriter::U32(140, 200)});
+    const uint16_t thrower = Place(300, 200, 5, {MapWriter::U32(140, 200)});
+    Load();
+    ParkHero(600);  // behind the archer, which faces left
+    cWarrior* a = Warrior(archer);
+    cWarrior* t = Warrior(thrower);
+    a->Reset();
+    t->Reset();
+    EXPECT_EQ(a->facing, -1);
+    std::vector<cBullet*> arrows;
+    std::vector<cInstance*> stones;
+    cWorld& world = level.harness.World();
+    for (int i = 0; i < 40; ++i) {
+        const uint32_t before = world.objectList.count;
+        Tick();
+        for (uint32_t k = before; k < world.objectList.count; ++k) {
+            cInstance* made = world.objectList.At<cInstance>(k);
+            if (auto* arrow = dynamic_cast<cBullet*>(made))
+                arrows.push_back(arrow);
+            else if (made != nullptr && made->proto->type == 1123)
+                stones.push_back(made);
+        }
+    }
+    ASSERT_EQ(arrows.size(), 3u);
+    for (cBullet* arrow : arrows)
+        EXPECT_FLOAT_EQ(arrow->velocity.x, -10.0f);
+    EXPECT_EQ(a->facing, -1);
+    ASSERT_GE(stones.size(), 1u);
+    const cUnit* stone = dynamic_cast<cUnit*>(stones[0]);
+    ASSERT_NE(stone, nullptr);
+    EXPECT_EQ(stone->outOfRangeLimit, 25);
+    EXPECT_NE(stones[0]->proto->image, nullptr);
+}
+
+TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
+{
+    RegisterKind(4, TestKindIni({"idle0", "move", "run"}, {{"gravity", "0.5"},
+                                                           {"run_dist", "300"},
+                                                           {"run_accel", "0.5"},
+                                                           {"max_run_velocity", "3"},
+                                                           {"run_damp", "1"},
+                                                           {"idle_damp", "0.5"}}));
+    // The hero waits on a ledge across a gap from the platform's end at 440.
+    map.segments.push_back({500, 80, 700, 80, 12, SEGMENT_SOLID, 0});
+    const uint16_t number = Place(300, 80, 4, {MapWriter::I16(54, 40), MapWriter::U32(140, 100000)});
+    Load();
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    level.hero->x = 600;
+    level.hero->y = 76;
+    level.hero->velocity = vec2{0, 0};
+    w->Reset();
+    float maxRight = -1e9f;
+    bool chased = false;
+    for (int i = 0; i < 200; ++i) {
+        Tick();
+        chased = chased || w->state == WARRIOR_STATE_CHASE;
+        maxRight = std::max(maxRight, w->x + w->boxX + w->boxWidth);
+    }
+    EXPECT_TRUE(chased);
+    EXPECT_GT(maxRight, 340.0f + 18.0f);  // beyond the patrol end
+    EXPECT_LT(maxRight, 440.0f);          // but not off the platform
+    EXPECT_NEAR(w->y, 80.0f, 0.5f);
+}
