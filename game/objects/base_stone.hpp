@@ -1,4 +1,5 @@
-// The base of the stones: a rolling item that breaks.
+// The base of the stones: a rolling item that hurts the hero and breaks on
+// it, and kills the warriors in its path.
 #pragma once
 
 #include <cstdint>
@@ -7,5 +8,14 @@
 
 class cBaseStone : public cRollingItem {
 public:
+    // The "STONE_MOVE" loop.
     cBaseStone();
+
+    // Stone splinters and "STONE_DESTROY".
+    void Destroy() override;
+
+protected:
+    // While rolling: the hero is hurt and the stone breaks; a warrior
+    // (category 4) it moves towards is hit.
+    void HitWhileRolling(cInstance* other);
 };

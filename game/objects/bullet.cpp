@@ -5,12 +5,10 @@
 
 #include "framework/graphics/image.hpp"
 #include "game/effects/explosion.hpp"
-#include "game/world/sprite_quad.hpp"
 #include "game/world/world.hpp"
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
 // Spinning stops once the bounce has died down to this.
 constexpr float kSpinMinBounce = 0.1f;
 // Landings play the bounce sound above this bounce, and raise the landing
@@ -249,25 +247,13 @@ void cBullet::Reset() {}
 
 void cBullet::Draw()
 {
-    Orvo::Image* image = protoCopy.image;
-    if (image == nullptr)
-        return;
-    if (protoCopy.flags & PROTO_TILED) {
-        DrawTiled(image);
-        return;
-    }
-    const float local[4][2] = {{offsetX, offsetY},
-                               {offsetX + width, offsetY},
-                               {offsetX + width, offsetY + height},
-                               {offsetX, offsetY + height}};
-    const bool turned = angle != 0.0f;
-    const float a = angle * kDegreesToRadians;
-    const float c = turned ? CosF(a) : 1.0f, s = turned ? SinF(a) : 0.0f;
-    vec2 quad[4];
-    for (int i = 0; i < 4; ++i) {
-        const float cx = local[i][0], cy = local[i][1];
-        quad[i] = turned ? ToScreen(x + cx * c + cy * s, y - cx * s + cy * c) : ToScreen(x + cx, y + cy);
-    }
-    DrawSpriteQuad(quad, cornerColor, secondColor, image, protoCopy.flags & PROTO_FLIP_X,
-                   protoCopy.flags & PROTO_FLIP_Y, protoCopy.flags & PROTO_ADDITIVE, 0);
+    // The instance's own drawing: frame 0, turned by the angle (tiled ones
+    // are never turned).
+    const float placed = rotation;
+    const uint8_t cel = protoCopy.cel;
+    rotation = angle;
+    protoCopy.cel = 0;
+    cInstance::Draw();
+    rotation = placed;
+    protoCopy.cel = cel;
 }

@@ -296,34 +296,37 @@ void cEnemyUnit::Draw()
 
 // ---- steering
 
-int cEnemyUnit::HeroInRange(cInstance* hero, float reach, float margin)
+namespace {
+
+// The hero's side along one axis (0 x, 1 y) when its box lies within the
+// reach along it and overlaps the enemy's box, widened by the margin, across
+// it: the sign of the gap between the facing edges, else 0.
+int HeroWithinReach(cInstance& enemy, cInstance& hero, int axis, float reach, float margin)
 {
-    if (hero == nullptr)
-        return 0;
     vec2 enemyMin, enemyMax, heroMin, heroMax;
-    WorldBox(enemyMin, enemyMax);
-    BoxOf(hero, heroMin, heroMax);
-    if (!(heroMin.y < enemyMax.y + margin && heroMax.y > enemyMin.y - margin))
+    BoxOf(&enemy, enemyMin, enemyMax);
+    BoxOf(&hero, heroMin, heroMax);
+    const auto along = [axis](const vec2& v) { return axis == 0 ? v.x : v.y; };
+    const auto across = [axis](const vec2& v) { return axis == 0 ? v.y : v.x; };
+    if (!(across(heroMin) < across(enemyMax) + margin && across(heroMax) > across(enemyMin) - margin))
         return 0;
-    const float gap = x > hero->x ? heroMax.x - enemyMin.x : heroMin.x - enemyMax.x;
+    const float gap = along(enemy.GetPosition()) > along(hero.GetPosition()) ? along(heroMax) - along(enemyMin)
+                                                                             : along(heroMin) - along(enemyMax);
     if (std::fabs(gap) > reach)
         return 0;
     return gap > 0.0f ? 1 : -1;
 }
 
+}  // namespace
+
+int cEnemyUnit::HeroInRange(cInstance* hero, float reach, float margin)
+{
+    return hero != nullptr ? HeroWithinReach(*this, *hero, 0, reach, margin) : 0;
+}
+
 int cEnemyUnit::HeroInRangeVertical(cInstance* hero, float reach, float margin)
 {
-    if (hero == nullptr)
-        return 0;
-    vec2 enemyMin, enemyMax, heroMin, heroMax;
-    WorldBox(enemyMin, enemyMax);
-    BoxOf(hero, heroMin, heroMax);
-    if (!(heroMin.x < enemyMax.x + margin && heroMax.x > enemyMin.x - margin))
-        return 0;
-    const float gap = y > hero->y ? heroMax.y - enemyMin.y : heroMin.y - enemyMax.y;
-    if (std::fabs(gap) > reach)
-        return 0;
-    return gap > 0.0f ? 1 : -1;
+    return hero != nullptr ? HeroWithinReach(*this, *hero, 1, reach, margin) : 0;
 }
 
 int cEnemyUnit::HeroSide(cInstance* hero)

@@ -1,4 +1,5 @@
-// A barrel that lies still until the hero kicks it.
+// A barrel that lies still until the hero kicks it; rolling, it kills the
+// warriors it meets and never hurts the hero.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,13 @@ constexpr int16_t kTypeRollingBarell = 1112;
 
 class cRollingBarell : public cRollingItem {
 public:
+    // The "BAREL_MOVE" loop.
     cRollingBarell();
     // The factory's maker: a new object, not yet set up.
     static cInstance* Create();
+
+    // While rolling, a warrior (category 4) it touches is hit.
+    void OnContact(cInstance* other) override;
+    // Wood splinters and "BAREL_DESTROY".
+    void Destroy() override;
 };

@@ -1,6 +1,27 @@
-// cRollingStone: construction.
+// cRollingStone: its map properties and its delayed push.
 #include "game/objects/rolling_stone.hpp"
 
 cRollingStone::cRollingStone() = default;
 
 cInstance* cRollingStone::Create() { return new cRollingStone(); }
+
+bool cRollingStone::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
+{
+    switch (propertyId) {
+    case kStoneDelayProperty: TransferU32(read, text, buffer, startDelay); return true;
+    case kStonePushTimeProperty: TransferU32(read, text, buffer, pushTime); return true;
+    case kStonePushXProperty: TransferI16(read, text, buffer, pushX); return true;
+    case kStonePushYProperty: TransferI16(read, text, buffer, pushY); return true;
+    default: return cBaseStone::Transfer(propertyId, read, text, buffer, typeCode);
+    }
+}
+
+void cRollingStone::Update()
+{
+    cBaseStone::Update();
+    stoneTimer += 10;
+    if ((pushX != 0 || pushY != 0) && stoneTimer > startDelay && !rolling)
+        ApplyImpulse(vec2{float(pushX) / 100.0f, float(pushY) / 100.0f}, pushTime);
+}
+
+void cRollingStone::OnContact(cInstance* other) { HitWhileRolling(other); }

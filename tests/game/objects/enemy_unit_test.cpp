@@ -199,8 +199,9 @@ TEST_F(EnemyOnHeroLevel, TheWaterAttackDefeatsOnlyInItsFirstHalfMovingTowardTheE
         hero.velocity = vec2{c.heroVelocityX, 0};
         enemy.harmless = c.harmless;
         EXPECT_EQ(enemy.OnHeroContact(&hero), c.result) << c.attackTimer << " " << c.heroVelocityX;
-        if (c.result == ENEMY_CONTACT_DEFEATED)
+        if (c.result == ENEMY_CONTACT_DEFEATED) {
             EXPECT_FLOAT_EQ(hero.velocity.x, c.heroVelocityX);  // the attack leaves the hero's motion alone
+        }
         if (c.result == ENEMY_CONTACT_HERO_HURT) {
             // Pushed away from the enemy's centre by damage_vel_x.
             const vec2 from = enemy.GetCenter(), to = hero.GetCenter();

@@ -1,0 +1,266 @@
+// Rolling items: a barrel kicked by the real hero rolls, raises dust, stops
+// at a wall and breaks after 200 ms of stillness; the kick's sides and
+// strength; the stones' delayed push and their hits; the sprite's roll; a
+// thrown stone's thrower and size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/effects/builtin_presets.hpp"
+#include "game/effects/particle_system.hpp"
+#include "game/objects/launch_stone.hpp"
+#include "game/objects/rolling_barell.hpp"
+#include "game/objects/rolling_stone.hpp"
+#include "tests/game/hero/hero_fixture.hpp"
+
+namespace {
+
+// The proto property of the body flag: the object meets others with its
+// whole box.
+constexpr uint16_t kPropContactShape = 4;
+
+// Something with a category that records the hits it takes.
+class Struck : public cKinematic {
+public:
+    explicit Struck(uint16_t category) { collisionCategory = category; }
+    bool OnImpact(float force, cInstance* source, const vec2&, uint8_t) override
+    {
+        hits.push_back({force, source});
+        return true;
+    }
+    std::vector<std::pair<float, cInstance*>> hits;
+};
+
+// A loose item outside any world, its box 48 x 48 about the position.
+template <typename T>
+struct Loose {
+    T item;
+    Loose()
+    {
+        item.Setup(nullptr, nullptr);
+        item.boxX = item.boxY = -24;
+        item.boxWidth = item.boxHeight = 48;
+    }
+};
+
+void PlaceBox(cKinematic& object, float x, float y)
+{
+    object.x = x;
+    object.y = y;
+    object.boxX = object.boxY = -5;
+    object.boxWidth = object.boxHeight = 10;
+}
+
+}  // namespace
+
+TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200MsStill)
+{
+    MapWriter::HeroLevelLayout layout;
+    layout.floorFlags = SEGMENT_SOLID | 0x2;  // dusty ground
+    HeroTest::HeroLevel level(layout);
+    CreateBuiltinParticlePresets(nullptr);
+    MapWriter::Map map = MapWriter::MakeHeroTestLevel(layout);
+    // Both bodies meet with their whole boxes.
+    const MapWriter::Property body = MapWriter::Byte(kPropContactShape, 1);
+    for (MapWriter::Proto& proto : map.protos)
+        if (proto.type == MapWriter::kHeroMapType)
+            proto.properties.push_back(body);
+    const uint16_t barrelProto = MapWriter::AddProto(map, kTypeRollingBarell,
+                                                     {body, MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
+                                                      MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
+                                                      MapWriter::String(MapWriter::PROP_IMAGE, "data/objects/other/barrel.tga")});
+    // Touching the hero's right side, resting on the floor; a wall ahead.
+    MapWriter::AddObject(map, barrelProto, 1, 4, 152, 48, 48);
+    map.segments.push_back({400, 200, 400, 100, 9, SEGMENT_SOLID, 0});
+    level.Load(map);
+    cRollingBarell* barrel = nullptr;
+    cWorld& world = level.harness.World();
+    for (uint32_t i = 0; i < world.objectList.count && barrel == nullptr; ++i)
+        barrel = dynamic_cast<cRollingBarell*>(world.objectList.At<cInstance>(i));
+    ASSERT_NE(barrel, nullptr);
+
+    level.Tick();
+    ASSERT_EQ(barrel->rolling, 1);  // kicked at the first touch
+    EXPECT_FLOAT_EQ(barrel->pushVector.x, 0.2f);
+    EXPECT_EQ(barrel->pushDuration, 300u);
+    int firstStill = -1, broken = -1;
+    float fastest = 0.0f;
+    for (int tick = 1; tick < 400 && broken < 0; ++tick) {
+        level.Tick();
+        fastest = std::max(fastest, barrel->velocity.x);
+        if (firstStill < 0 && barrel->restTimer == 10)
+            firstStill = tick;
+        if (!barrel->HasFlag(INSTANCE_ENABLED))
+            broken = tick;
+    }
+    EXPECT_GT(fastest, 2.5f);
+    EXPECT_GT(barrel->dust.emittedCount, 0);
+    EXPECT_NEAR(barrel->x + barrel->boxX + barrel->boxWidth, 400.0f, 1.0f);  // against the wall
+    ASSERT_GT(firstStill, 0);
+    ASSERT_GT(broken, 0);
+    EXPECT_EQ(broken - firstStill, 20);
+    EXPECT_EQ(barrel->restTimer, 200u);
+    // Broken: wood splinters and dust start, and the world no longer runs it.
+    auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+    ASSERT_NE(system, nullptr);
+    int started = 0;
+    for (int i = 0; i < system->emitterCount; ++i)
+        started += system->emitters[i].IsActive() && system->emitters[i].elapsed == 10;
+    EXPECT_GT(started, 0);
+    const float at = barrel->x;
+    level.Tick(10);
+    EXPECT_EQ(barrel->x, at);
+    DestroyBuiltinParticlePresets();
+}
+
+TEST(RollingBarell, AKickPushesAwayFromTheHeroAndAddsTwoPointNineOver300Ms)
+{
+    HeroTest::HeroLevel level;
+    cHero& hero = *level.hero;
+    Loose<cRollingBarell> loose;
+    cRollingBarell& barrel = loose.item;
+    const float heroCentreX = hero.GetCenter().x;
+
+    barrel.x = heroCentreX + 0.5f;  // within a pixel: nothing
+    barrel.y = hero.GetCenter().y;
+    barrel.Kick(&hero);
+    EXPECT_EQ(barrel.rolling, 0);
+    barrel.x = heroCentreX - 30.0f;  // the hero on its right: pushed left
+    barrel.Kick(&hero);
+    EXPECT_EQ(barrel.rolling, 1);
+    EXPECT_FLOAT_EQ(barrel.pushVector.x, -0.2f);
+
+    barrel.Stop();
+    barrel.x = heroCentreX + 30.0f;
+    barrel.Kick(&hero);
+    EXPECT_FLOAT_EQ(barrel.pushVector.x, 0.2f);
+    for (int i = 0; i < 40; ++i)
+        barrel.Update();
+    EXPECT_NEAR(barrel.velocity.x, 2.9f, 1e-4f);
+
+    // A rolling barrel hits warriors (category 4) only, never the hero.
+    Struck warrior(4), other(8);
+    barrel.OnContact(&warrior);
+    barrel.OnContact(&other);
+    barrel.OnContact(&hero);
+    EXPECT_EQ(warrior.hits.size(), 1u);
+    EXPECT_TRUE(other.hits.empty());
+    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+}
+
+TEST(RollingItem, TheSpriteTurnsWithTheSpeedUpToFortyDegreesAndAFastShoveStartsARoll)
+{
+    Loose<cRollingBarell> loose;
+    cRollingBarell& barrel = loose.item;
+    barrel.rolling = 1;
+    barrel.rollAngle = 0.0f;
+    barrel.velocity = vec2{3, 0};
+    barrel.Update();
+    EXPECT_FLOAT_EQ(barrel.rollAngle, -8.0f);
+    barrel.velocity = vec2{-30, 0};
+    barrel.Update();
+    EXPECT_FLOAT_EQ(barrel.rollAngle, 32.0f);
+
+    Loose<cRollingBarell> resting;
+    resting.item.velocity = vec2{0, 5.5f};
+    resting.item.Update();
+    EXPECT_EQ(resting.item.rolling, 1);
+    Loose<cRollingBarell> slow;
+    slow.item.velocity = vec2{4, 0};
+    slow.item.Update();
+    EXPECT_EQ(slow.item.rolling, 0);
+    EXPECT_FLOAT_EQ(slow.item.velocity.x, 3.92f);
+}
+
+TEST(RollingStone, ItStartsOnceItsDelayHasPassedAndOnlyWithAPush)
+{
+    Loose<cRollingStone> idle;
+    for (int i = 0; i < 50; ++i) {
+        idle.item.velocity = vec2{0, 0};  // resting on the ground
+        idle.item.Update();
+    }
+    EXPECT_EQ(idle.item.rolling, 0);  // push (0, 0)
+
+    Loose<cRollingStone> loose;
+    cRollingStone& stone = loose.item;
+    stone.pushX = 300;
+    stone.startDelay = 100;
+    stone.pushTime = 200;
+    for (int update = 1; update <= 10; ++update) {
+        stone.Update();
+        EXPECT_EQ(stone.rolling, 0) << update;
+    }
+    stone.Update();
+    EXPECT_EQ(stone.rolling, 1);
+    EXPECT_FLOAT_EQ(stone.pushVector.x, 3.0f);
+    EXPECT_EQ(stone.pushDuration, 200u);
+    // A stop lets it push again at once.
+    stone.Stop();
+    stone.Update();
+    EXPECT_EQ(stone.rolling, 1);
+}
+
+TEST(RollingStone, RollingItBreaksOnTheHeroAndHitsOnlyTheWarriorsAhead)
+{
+    HeroTest::HeroLevel level;
+    level.SkipSpawn();
+    cHero& hero = *level.hero;
+    Loose<cRollingStone> loose;
+    cRollingStone& stone = loose.item;
+    stone.flags |= INSTANCE_ENABLED;
+    Struck ahead(4), behind(4);
+    PlaceBox(ahead, 60, 0);
+    PlaceBox(behind, -60, 0);
+
+    stone.OnContact(&hero);  // not rolling: touches nothing
+    stone.OnContact(&ahead);
+    EXPECT_TRUE(ahead.hits.empty());
+    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+
+    stone.ApplyImpulse(vec2{3, 0}, 0);
+    stone.OnContact(&ahead);
+    stone.OnContact(&behind);
+    EXPECT_EQ(ahead.hits.size(), 1u);
+    EXPECT_TRUE(behind.hits.empty());
+    stone.OnContact(&hero);
+    EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
+    EXPECT_FALSE(stone.HasFlag(INSTANCE_ENABLED));
+}
+
+TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
+{
+    TestSupport::LevelHarness harness;
+    Struck thrower(4), victim(4);
+    PlaceBox(thrower, 40, 0);
+    PlaceBox(victim, 40, 0);
+    Loose<cLaunchStone> loose;
+    cLaunchStone& stone = loose.item;
+    EXPECT_EQ(stone.collisionCategory, kLaunchStoneCategory);
+    stone.thrower.Set(&thrower);
+    stone.flags |= INSTANCE_ENABLED;
+    stone.ApplyImpulse(vec2{5, -7}, 0);
+    stone.OnContact(&thrower);
+    stone.OnContact(&victim);
+    EXPECT_TRUE(thrower.hits.empty());
+    EXPECT_EQ(victim.hits.size(), 1u);
+    // The thrower is forgotten once it is no longer enabled.
+    stone.Advance();
+    EXPECT_EQ(stone.thrower.Get(), nullptr);
+
+    Orvo::Image image;
+    image.width = 16;
+    image.height = 32;
+    image.celRows = 2;
+    stone.protoCopy.image = &image;
+    stone.SetScale(vec2{2, 1});
+    EXPECT_FLOAT_EQ(stone.width, 32.0f);
+    EXPECT_FLOAT_EQ(stone.height, 16.0f);
+    EXPECT_FLOAT_EQ(stone.offsetX, -16.0f);
+    EXPECT_FLOAT_EQ(stone.boxY, -8.0f);
+    // Reset keeps it rolling; leaving the range removes it.
+    stone.Reset();
+    EXPECT_EQ(stone.rolling, 1);
+    stone.Deactivate();
+    EXPECT_FALSE(stone.HasFlag(INSTANCE_ENABLED));
+}

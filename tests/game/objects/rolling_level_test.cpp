@@ -1,0 +1,66 @@
+// The generated rolling test level read by the factory: the barrel, the
+// boulder with its push, delay and push time from the map, and the cannon
+// with its barrel image; the boulder sets itself rolling after its delay
+// and breaks on the hero.
+#include "game/objects/cannon.hpp"
+#include "game/objects/rolling_barell.hpp"
+#include "game/objects/rolling_stone.hpp"
+#include "tests/game/objects/objects_level_fixture.hpp"
+#include "tools/datagen/enemy_data.hpp"
+
+using ObjectsTest::LevelFixture;
+
+namespace {
+
+template <typename T>
+T* FirstOf(cWorld& world)
+{
+    for (uint32_t i = 0; i < world.objectList.count; ++i)
+        if (auto* object = dynamic_cast<T*>(world.objectList.At<cInstance>(i)))
+            return object;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(LevelFixture, TheRollingLevelsObjectsTakeTheirMapPropertiesAndTheBoulderStartsAfterItsDelay)
+{
+    Load(std::string(ORVO_GAMEDATA_DIR) + "/" + DataGen::kRollingLevelPath);
+    ASSERT_NE(Hero(), nullptr);
+    context.camera.snap = 1;
+    cWorld& world = *context.world;
+    auto* barrel = FirstOf<cRollingBarell>(world);
+    auto* stone = FirstOf<cRollingStone>(world);
+    auto* cannon = FirstOf<cCannon>(world);
+    ASSERT_NE(barrel, nullptr);
+    ASSERT_NE(stone, nullptr);
+    ASSERT_NE(cannon, nullptr);
+    const DataGen::RollingLevelLayout layout;
+    EXPECT_EQ(stone->pushX, layout.stonePushX);
+    EXPECT_EQ(stone->pushY, 0);
+    EXPECT_EQ(stone->startDelay, layout.stoneDelayMs);
+    EXPECT_EQ(stone->pushTime, layout.stonePushMs);
+    EXPECT_EQ(stone->kind, 1);
+    EXPECT_EQ(stone->collisionCategory, kRollingItemCategory);
+    EXPECT_EQ(stone->protoCopy.flags & PROTO_SWITCHABLE_EDGES, 0);
+    ASSERT_NE(cannon->barrelImage, nullptr);
+    EXPECT_EQ(cannon->barrelImage->GetCelWidth(), 64);
+
+    Tick(50);
+    EXPECT_EQ(stone->rolling, 0);
+    EXPECT_EQ(barrel->rolling, 0);
+    Tick(2);
+    EXPECT_EQ(stone->rolling, 1);
+    // It rolls left on the dusty floor to the hero and breaks on it.
+    const float start = stone->x;
+    bool dusty = false;
+    for (int tick = 0; tick < 600 && stone->HasFlag(INSTANCE_ENABLED); ++tick) {
+        Tick();
+        dusty = dusty || stone->dust.emittedCount > 0;
+    }
+    EXPECT_FALSE(stone->HasFlag(INSTANCE_ENABLED));
+    EXPECT_LT(stone->x, start - 100.0f);
+    EXPECT_NEAR(stone->GetCenter().x, Hero()->x, 40.0f);  // broken on the hero
+    EXPECT_TRUE(dusty);
+    EXPECT_EQ(barrel->rolling, 0);
+}
