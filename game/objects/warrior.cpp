@@ -913,12 +913,14 @@ void cWarrior::ThrowStone()
     if (stone == nullptr)
         return;
     stone->layer = layer;
+    stone->thrower.Set(this);
     stone->protoCopy.image = SingleFrameImage(kStoneImage);
     stone->outOfRangeLimit = kThrownOutOfRangeLimit;
-    stone->rolling = 1;
-    stone->flags |= INSTANCE_ENABLED;
+    // Rolling from the start, with no push of its own.
+    stone->ApplyImpulse(vec2{0, 0}, 0);
     stone->velocity = vec2{kStoneSpeedX * float(facing), kStoneSpeedY};
     stone->SetPosition(facing > 0 ? x + boxX + boxWidth : x + boxX, y + boxY + kStoneHeight * boxHeight);
+    stone->SetScale(vec2{1.0f, 1.0f});
 }
 
 // ---- drawing

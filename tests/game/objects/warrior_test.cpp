@@ -13,6 +13,7 @@
 
 #include "game/objects/bullet.hpp"
 #include "game/objects/dynamic_coin.hpp"
+#include "game/objects/launch_stone.hpp"
 #include "game/objects/warrior.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tools/datagen/warrior_data.hpp"
@@ -532,7 +533,8 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     RegisterKind(5, TestKindIni({"idle0", "throw_out"},
                                 {{"throw_id", "1"}, {"throw_dist", "300"}, {"throw_rapid", "1"}}));
     const uint16_t archer = Place(0, 200, 4, {MapWriter::U32(140, 200)});
-    const uint16_t thrower = Place(300, 200, 5, {MapWriter::U32(140, 200)});
+    // The stone thrower patrols to the right: it throws away from the archer.
+    const uint16_t thrower = Place(300, 200, 5, {MapWriter::I16(54, 100), MapWriter::U32(140, 200)});
     Load();
     ParkHero(600);  // behind the archer, which faces left
     cWarrior* a = Warrior(archer);
@@ -541,7 +543,7 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     t->Reset();
     EXPECT_EQ(a->facing, -1);
     std::vector<cBullet*> arrows;
-    std::vector<cInstance*> stones;
+    std::vector<cLaunchStone*> stones;
     cWorld& world = level.harness.World();
     for (int i = 0; i < 40; ++i) {
         const uint32_t before = world.objectList.count;
@@ -550,8 +552,8 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
             cInstance* made = world.objectList.At<cInstance>(k);
             if (auto* arrow = dynamic_cast<cBullet*>(made))
                 arrows.push_back(arrow);
-            else if (made != nullptr && made->proto->type == 1123)
-                stones.push_back(made);
+            else if (auto* stone = dynamic_cast<cLaunchStone*>(made))
+                stones.push_back(stone);
         }
     }
     ASSERT_EQ(arrows.size(), 3u);
@@ -559,10 +561,15 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
         EXPECT_FLOAT_EQ(arrow->velocity.x, -10.0f);
     EXPECT_EQ(a->facing, -1);
     ASSERT_GE(stones.size(), 1u);
-    const cUnit* stone = dynamic_cast<cUnit*>(stones[0]);
-    ASSERT_NE(stone, nullptr);
+    cLaunchStone* stone = stones[0];
+    EXPECT_EQ(stone->thrower.Get(), t);
+    EXPECT_EQ(stone->rolling, 1);
     EXPECT_EQ(stone->outOfRangeLimit, 25);
-    EXPECT_NE(stones[0]->proto->image, nullptr);
+    ASSERT_NE(stone->protoCopy.image, nullptr);
+    EXPECT_FLOAT_EQ(stone->width, 16.0f);  // the stone image at scale 1
+    EXPECT_GT(stone->velocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(stone->spawn.x, t->x + t->boxX + t->boxWidth);
+    EXPECT_FLOAT_EQ(stone->spawn.y, t->y + t->boxY + 0.5f * t->boxHeight);
 }
 
 TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
