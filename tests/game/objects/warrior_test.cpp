@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/objects/bullet.hpp"
 #include "game/objects/dynamic_coin.hpp"
 #include "game/objects/launch_stone.hpp"
+#include "game/objects/mine.hpp"
 #include "game/objects/warrior.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tools/datagen/warrior_data.hpp"
@@ -601,4 +604,41 @@ TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
     EXPECT_GT(maxRight, 340.0f + 18.0f);  // beyond the patrol end
     EXPECT_LT(maxRight, 440.0f);          // but not off the platform
     EXPECT_NEAR(w->y, 80.0f, 0.5f);
+}
+
+TEST(WarriorPreset, TruncatedAndCorruptedPresetFilesReadWithoutHarm)
+{
+    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    const auto contents = [](const char* path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string archer = contents(DataGen::kArcherIniPath);
+    const std::string mine = contents(DataGen::kMineIniFile);
+    ASSERT_FALSE(archer.empty());
+    ASSERT_FALSE(mine.empty());
+    TestSupport::TempDir dir;
+    uint32_t seed = 7;
+    int read = 0;
+    for (const std::string* text : {&archer, &mine}) {
+        for (size_t cut = 0; cut <= text->size(); cut += 13) {
+            std::string damaged = text->substr(0, cut);
+            // Every other cut also gets a few bytes overwritten.
+            for (int i = 0; i < int(cut % 2) * 4 && !damaged.empty(); ++i) {
+                seed = seed * 1103515245u + 12345u;
+                damaged[(seed >> 8) % damaged.size()] = char(seed >> 24);
+            }
+            dir.Write("p.ini", damaged);
+            IniReleaseCache();
+            cPresetList list;
+            cWarriorPreset* preset = GetWarriorPreset("w", dir.File("p.ini"), list);
+            cMinePreset minePreset;
+            minePreset.Load(kMinePresetKey, dir.File("p.ini"));
+            ASSERT_NE(preset, nullptr);
+            EXPECT_LE(preset->stunSound.size(), 31u);
+            EXPECT_LE(preset->fireSound.size(), 31u);
+            ++read;
+        }
+    }
+    EXPECT_GT(read, 100);
 }
