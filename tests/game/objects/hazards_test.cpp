@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "game/effects/builtin_presets.hpp"
@@ -12,7 +15,10 @@
 #include "game/objects/press_unit.hpp"
 #include "game/objects/spike.hpp"
 #include "game/objects/warrior.hpp"
+#include "game/world/res_ids.hpp"
+#include "tests/framework/app/shell_test_support.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/fake_sound_manager.hpp"
 
 namespace {
 
@@ -320,4 +326,104 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     auto* system = WorldParticleSystem(&level.harness.World());
     ASSERT_NE(system, nullptr);
     EXPECT_GT(system->LiveCount(), 0);  // the jets spray
+}
+
+namespace {
+
+// Sound ids for the hazards' and the dog's sounds while a test records
+// them; the table resolves its entries to them when it is read.
+struct HazardSoundIds {
+    HazardSoundIds()
+    {
+        for (size_t i = 0; i < std::size(slots); ++i) {
+            saved[i] = *slots[i];
+            *slots[i] = kFirstId + int(i);
+        }
+    }
+    ~HazardSoundIds()
+    {
+        for (size_t i = 0; i < std::size(slots); ++i)
+            *slots[i] = saved[i];
+    }
+    enum { START, STOP, BACK, STUN, STEP, COUNT };
+    static constexpr int kFirstId = 60;
+    int* const slots[COUNT] = {&SOUND_PRESS_START, &SOUND_PRESS_STOP, &SOUND_PRESS_BACK, &SOUND_DOG_STUN,
+                               &SOUND_SMALL_MONSTER_STEP};
+    int saved[COUNT] = {};
+};
+
+}  // namespace
+
+TEST(HazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStepsAndCries)
+{
+    TestSupport::TempDir appFolder;
+    ShellTest::TestApp app{appFolder};
+    auto* sounds = new TestSupport::FakeSoundManager();
+    app.soundManager = sounds;  // the application deletes it
+    const HazardSoundIds ids;
+    for (int id = HazardSoundIds::kFirstId; id < HazardSoundIds::kFirstId + HazardSoundIds::COUNT; ++id)
+        sounds->loaded[id] = "sound" + std::to_string(id);
+    const auto played = [&](int which) {
+        int n = 0;
+        for (const TestSupport::RecordedPlay& play : sounds->plays)
+            n += play.id == HazardSoundIds::kFirstId + which;
+        return n;
+    };
+
+    HeroTest::HeroLevel level;
+    MapWriter::Map map = MapWriter::MakeHeroTestLevel();
+    const std::vector<MapWriter::Property> body = {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
+                                                   MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
+                                                   MapWriter::Byte(kPropContactShape, 1)};
+    const uint16_t press = MapWriter::AddProto(map, kTypePressUnit, body);
+    const uint16_t warrior = MapWriter::AddProto(map, kTypeWarrior, body);
+    const uint16_t crusher =
+        MapWriter::AddObject(map, press, 1, -200, -100, 64, 64,
+                             {MapWriter::I16(105, 50), MapWriter::U16(106, 200), MapWriter::U16(107, 300),
+                              MapWriter::U16(108, 50), MapWriter::U16(109, 100), MapWriter::Byte(111, 0)});
+    const uint16_t dog = MapWriter::AddObject(map, warrior, 1, 100, 200, 48, 48,
+                                              {MapWriter::Byte(kWarriorKindProperty, 0), MapWriter::I16(54, 200),
+                                               MapWriter::U32(kWarriorIdleTimeProperty, 100)});
+    level.Load(map);
+    level.SkipSpawn();
+    cContext* previous = gPlayScreen;
+    gPlayScreen = &level.harness.context;  // ambient sounds run on its play time
+    auto* c = dynamic_cast<cPressUnit*>(level.harness.World().objectList.At<cInstance>(crusher - 1u));
+    auto* d = dynamic_cast<cWarrior*>(level.harness.World().objectList.At<cInstance>(dog - 1u));
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(c->returnLoop.entry, nullptr);
+    c->Reset();
+    sounds->plays.clear();
+
+    // Wait, press and hold; the return loop sounds through the return.
+    const auto tickUntil = [&](uint32_t state) {
+        for (int i = 0; i < 100 && c->state != state; ++i)
+            level.Tick();
+    };
+    tickUntil(PRESS_PRESS);
+    EXPECT_EQ(played(HazardSoundIds::START), 1);
+    tickUntil(PRESS_HOLD);
+    EXPECT_EQ(played(HazardSoundIds::STOP), 1);
+    EXPECT_EQ(played(HazardSoundIds::BACK), 0);
+    tickUntil(PRESS_RETURN);
+    ASSERT_EQ(played(HazardSoundIds::BACK), 1);
+    ASSERT_NE(c->returnLoop.instance, nullptr);
+    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(c->returnLoop.instance);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_TRUE(sounds->plays.back().looping);
+    tickUntil(PRESS_WAIT);
+    EXPECT_TRUE(loop->IsReleased());
+    EXPECT_EQ(c->returnLoop.instance, nullptr);
+
+    // The dog patrolling: footsteps every 350 ms; its cry when it dies.
+    EXPECT_GE(played(HazardSoundIds::STEP), 1);
+    const int steps = played(HazardSoundIds::STEP);
+    level.Tick(100);
+    EXPECT_GE(played(HazardSoundIds::STEP) - steps, 2);
+    EXPECT_LE(played(HazardSoundIds::STEP) - steps, 3);
+    EXPECT_EQ(played(HazardSoundIds::STUN), 0);
+    EXPECT_TRUE(d->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
+    EXPECT_EQ(played(HazardSoundIds::STUN), 1);
+    gPlayScreen = previous;
 }
