@@ -596,13 +596,26 @@ void cWarrior::AfterThrow()
         stateTimer = 0;
         return;
     }
+    ThrowAgainOrMoveOn();
+    stateTimer = 0;
+}
+
+void cWarrior::ThrowAgainOrMoveOn()
+{
     if (burstLeft > 0) {
         --burstLeft;
         StartThrow();
     } else if (!TryEngage(false, 0, false)) {
         TurnAndPatrol();
     }
-    stateTimer = 0;
+}
+
+void cWarrior::HitAgainOrEndAttack()
+{
+    if (CanAttack(true, true))
+        StartHitPrefix();
+    else
+        EndAttack();
 }
 
 void cWarrior::Die()
@@ -706,12 +719,8 @@ void cWarrior::StepState(bool ended)
         break;
     case WARRIOR_STATE_ATTACK_INTRO:
         Damp();
-        if (ended) {
-            if (CanAttack(true, true))
-                StartHitPrefix();
-            else
-                EndAttack();
-        }
+        if (ended)
+            HitAgainOrEndAttack();
         break;
     case WARRIOR_STATE_HIT_PREFIX:
         Damp();
@@ -736,12 +745,8 @@ void cWarrior::StepState(bool ended)
     case WARRIOR_STATE_HIT_DELAY:
         Damp();
         // The pause lasts strictly longer than hit_delay.
-        if (ended && stateTimer > p.hitDelay) {
-            if (CanAttack(true, true))
-                StartHitPrefix();
-            else
-                EndAttack();
-        }
+        if (ended && stateTimer > p.hitDelay)
+            HitAgainOrEndAttack();
         break;
     case WARRIOR_STATE_ATTACK_OUTRO:
         Damp();
@@ -761,14 +766,8 @@ void cWarrior::StepState(bool ended)
     case WARRIOR_STATE_THROW_DELAY:
         Damp();
         // The pause lasts at least throw_delay.
-        if (ended && stateTimer >= p.throwDelay) {
-            if (burstLeft > 0) {
-                --burstLeft;
-                StartThrow();
-            } else if (!TryEngage(false, 0, false)) {
-                TurnAndPatrol();
-            }
-        }
+        if (ended && stateTimer >= p.throwDelay)
+            ThrowAgainOrMoveOn();
         break;
     case WARRIOR_STATE_DEAD: {
         const vec2 min{x + offsetX, y + offsetY};

@@ -184,6 +184,10 @@ public:
     void StartThrow();
     void ReleaseThrow();
     void AfterThrow();
+    // The next throw of a burst, else another activity, else a patrol.
+    void ThrowAgainOrMoveOn();
+    // Another hit while the hero is in reach, else the attack's end.
+    void HitAgainOrEndAttack();
     void Die();
 
     // Movement and actions.

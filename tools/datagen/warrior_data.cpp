@@ -95,27 +95,24 @@ uint32_t PaintAnimal(float x, float y, int cel, Pose pose, uint32_t rgb)
     return kTransparent;
 }
 
-WarriorImage Strip(const std::string& path, int frames, Pose pose, uint32_t rgb)
+// An image of `frames` cels of width x height stacked vertically, each
+// pixel painted at its centre.
+EnemySprite Paint(const std::string& path, int width, int height,
+                  const std::function<uint32_t(float x, float y, int cel)>& paint, int frames = 1)
 {
-    WarriorImage image{path, kCel, kCel * frames, std::vector<uint32_t>(size_t(kCel) * size_t(kCel * frames))};
-    for (int cel = 0; cel < frames; ++cel)
-        for (int y = 0; y < kCel; ++y)
-            for (int x = 0; x < kCel; ++x)
-                image.pixels[size_t(cel * kCel + y) * kCel + size_t(x)] =
-                    PaintAnimal(float(x) + 0.5f, float(y) + 0.5f, cel, pose, rgb);
-    return image;
-}
-
-WarriorImage Paint(const std::string& path, int width, int height,
-                   const std::function<uint32_t(float x, float y, int cel)>& paint, int frames = 1)
-{
-    WarriorImage image{path, width, height * frames, std::vector<uint32_t>(size_t(width) * size_t(height * frames))};
+    EnemySprite image{path, width, height * frames, std::vector<uint32_t>(size_t(width) * size_t(height * frames))};
     for (int cel = 0; cel < frames; ++cel)
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 image.pixels[size_t(cel * height + y) * size_t(width) + size_t(x)] =
                     paint(float(x) + 0.5f, float(y) + 0.5f, cel);
     return image;
+}
+
+EnemySprite Strip(const std::string& path, int frames, Pose pose, uint32_t rgb)
+{
+    return Paint(
+        path, kCel, kCel, [pose, rgb](float x, float y, int cel) { return PaintAnimal(x, y, cel, pose, rgb); }, frames);
 }
 
 constexpr uint32_t kDogColour = 0xB07840;
@@ -218,9 +215,9 @@ std::string BuildMineIni()
     return ini.Text();
 }
 
-std::vector<WarriorImage> DrawWarriorImages()
+std::vector<EnemySprite> DrawWarriorImages()
 {
-    std::vector<WarriorImage> images;
+    std::vector<EnemySprite> images;
     images.push_back(Strip(kDogIdle, 4, POSE_IDLE, kDogColour));
     images.push_back(Strip(kDogMove, 4, POSE_WALK, kDogColour));
     images.push_back(Strip(kDogBite, 4, POSE_ATTACK, kDogColour));
@@ -309,7 +306,7 @@ MapWriter::Map MakeHazardLevel(const HazardLevelLayout& l)
 
 bool AddWarriorData(GeneratorContext& ctx)
 {
-    for (const WarriorImage& image : DrawWarriorImages())
+    for (const EnemySprite& image : DrawWarriorImages())
         ctx.files.Add(image.path, EncodeTga(image.width, image.height, image.pixels));
     ctx.files.Add(kDogIniPath, BuildDogIni());
     ctx.files.Add(kArcherIniPath, BuildArcherIni());

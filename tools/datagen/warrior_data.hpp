@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/enemy_data.hpp"
 #include "tools/datagen/sample_data.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 
@@ -31,15 +32,9 @@ std::string BuildArcherIni();
 // "mine.ini": the section "idle".
 std::string BuildMineIni();
 
-// One drawn strip or block: its file, size and pixels (0xAARRGGBB, row by
-// row); strips stack their cels vertically.
-struct WarriorImage {
-    std::string path;
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
-// Every image of the set, in file order.
-std::vector<WarriorImage> DrawWarriorImages();
+// Every image of the set, in file order; strips stack their cels
+// vertically.
+std::vector<EnemySprite> DrawWarriorImages();
 
 // Where the hazard level puts its objects (world units, y downwards).
 struct HazardLevelLayout {

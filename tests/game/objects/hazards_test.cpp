@@ -17,12 +17,12 @@
 #include "game/objects/warrior.hpp"
 #include "game/world/res_ids.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
-#include "tests/game/hero/hero_fixture.hpp"
+#include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 
 namespace {
 
-constexpr uint16_t kPropContactShape = 4;
+using ObjectsTest::kPropContactShape;
 constexpr float kPi = 3.14159265f;
 
 // A fish warrior or bomb bird as the mine sees it: a body of its type with
@@ -58,55 +58,13 @@ public:
 
 const ObjectFactoryEntry kRecorders[] = {{1119, &ImpactRecorder::Create}, {1122, &ImpactRecorder::Create}};
 
-struct HazardLevel : ::testing::Test {
-    HeroTest::HeroLevel level;
-    TestSupport::TestContext& context = level.harness.context;
-    MapWriter::Map map = MapWriter::MakeHeroTestLevel();
-
+struct HazardLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
     HazardLevel()
     {
         InstallObjectFactory(kRecorders, 2);
         CreateBuiltinParticlePresets(nullptr);
-        for (MapWriter::Proto& proto : map.protos)
-            if (proto.type == MapWriter::kHeroMapType)
-                proto.properties.push_back(MapWriter::Byte(kPropContactShape, 1));
     }
     ~HazardLevel() override { DestroyBuiltinParticlePresets(); }
-
-    uint16_t Body(int16_t type, std::vector<MapWriter::Property> extra = {})
-    {
-        extra.push_back(MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1));
-        extra.push_back(MapWriter::Byte(MapWriter::PROP_UPDATED, 1));
-        extra.push_back(MapWriter::Byte(kPropContactShape, 1));
-        return MapWriter::AddProto(map, type, extra);
-    }
-    uint16_t Put(uint16_t proto, float x, float y, float w, float h, std::vector<MapWriter::Property> props = {})
-    {
-        return MapWriter::AddObject(map, proto, 1, x, y, w, h, props);
-    }
-    void Load()
-    {
-        level.Load(map);
-        level.SkipSpawn();
-    }
-    template <typename T>
-    T* Object(uint16_t number)
-    {
-        return dynamic_cast<T*>(level.harness.World().objectList.At<cInstance>(number - 1u));
-    }
-    void ParkHero(float x)
-    {
-        level.hero->x = x;
-        level.hero->y = 196;
-        level.hero->velocity = vec2{0, 0};
-    }
-    void Tick(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            level.harness.MoveView(0, 100);
-            level.harness.Tick();
-        }
-    }
 };
 
 }  // namespace
@@ -330,27 +288,9 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
 
 namespace {
 
-// Sound ids for the hazards' and the dog's sounds while a test records
-// them; the table resolves its entries to them when it is read.
-struct HazardSoundIds {
-    HazardSoundIds()
-    {
-        for (size_t i = 0; i < std::size(slots); ++i) {
-            saved[i] = *slots[i];
-            *slots[i] = kFirstId + int(i);
-        }
-    }
-    ~HazardSoundIds()
-    {
-        for (size_t i = 0; i < std::size(slots); ++i)
-            *slots[i] = saved[i];
-    }
-    enum { START, STOP, BACK, STUN, STEP, COUNT };
-    static constexpr int kFirstId = 60;
-    int* const slots[COUNT] = {&SOUND_PRESS_START, &SOUND_PRESS_STOP, &SOUND_PRESS_BACK, &SOUND_DOG_STUN,
-                               &SOUND_SMALL_MONSTER_STEP};
-    int saved[COUNT] = {};
-};
+// The ids the hazards' and the dog's sounds get while a test records them.
+enum HazardSound { START, STOP, BACK, STUN, STEP, SOUND_COUNT };
+constexpr int kHazardSoundFirstId = 60;
 
 }  // namespace
 
@@ -360,13 +300,15 @@ TEST(HazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStepsAndCries)
     ShellTest::TestApp app{appFolder};
     auto* sounds = new TestSupport::FakeSoundManager();
     app.soundManager = sounds;  // the application deletes it
-    const HazardSoundIds ids;
-    for (int id = HazardSoundIds::kFirstId; id < HazardSoundIds::kFirstId + HazardSoundIds::COUNT; ++id)
+    const TestSupport::ScopedSoundIds ids(
+        {&SOUND_PRESS_START, &SOUND_PRESS_STOP, &SOUND_PRESS_BACK, &SOUND_DOG_STUN, &SOUND_SMALL_MONSTER_STEP},
+        kHazardSoundFirstId);
+    for (int id = kHazardSoundFirstId; id < kHazardSoundFirstId + SOUND_COUNT; ++id)
         sounds->loaded[id] = "sound" + std::to_string(id);
     const auto played = [&](int which) {
         int n = 0;
         for (const TestSupport::RecordedPlay& play : sounds->plays)
-            n += play.id == HazardSoundIds::kFirstId + which;
+            n += play.id == kHazardSoundFirstId + which;
         return n;
     };
 
@@ -402,12 +344,12 @@ TEST(HazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStepsAndCries)
             level.Tick();
     };
     tickUntil(PRESS_PRESS);
-    EXPECT_EQ(played(HazardSoundIds::START), 1);
+    EXPECT_EQ(played(START), 1);
     tickUntil(PRESS_HOLD);
-    EXPECT_EQ(played(HazardSoundIds::STOP), 1);
-    EXPECT_EQ(played(HazardSoundIds::BACK), 0);
+    EXPECT_EQ(played(STOP), 1);
+    EXPECT_EQ(played(BACK), 0);
     tickUntil(PRESS_RETURN);
-    ASSERT_EQ(played(HazardSoundIds::BACK), 1);
+    ASSERT_EQ(played(BACK), 1);
     ASSERT_NE(c->returnLoop.instance, nullptr);
     auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(c->returnLoop.instance);
     ASSERT_NE(loop, nullptr);
@@ -417,13 +359,13 @@ TEST(HazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStepsAndCries)
     EXPECT_EQ(c->returnLoop.instance, nullptr);
 
     // The dog patrolling: footsteps every 350 ms; its cry when it dies.
-    EXPECT_GE(played(HazardSoundIds::STEP), 1);
-    const int steps = played(HazardSoundIds::STEP);
+    EXPECT_GE(played(STEP), 1);
+    const int steps = played(STEP);
     level.Tick(100);
-    EXPECT_GE(played(HazardSoundIds::STEP) - steps, 2);
-    EXPECT_LE(played(HazardSoundIds::STEP) - steps, 3);
-    EXPECT_EQ(played(HazardSoundIds::STUN), 0);
+    EXPECT_GE(played(STEP) - steps, 2);
+    EXPECT_LE(played(STEP) - steps, 3);
+    EXPECT_EQ(played(STUN), 0);
     EXPECT_TRUE(d->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
-    EXPECT_EQ(played(HazardSoundIds::STUN), 1);
+    EXPECT_EQ(played(STUN), 1);
     gPlayScreen = previous;
 }

@@ -12,24 +12,7 @@
 
 namespace {
 
-// With this view a world point lands on the same screen point.
-void IdentityView()
-{
-    gViewCenterX = 400;
-    gViewCenterY = 300;
-    gViewHalfWidth = 400;
-    gViewHalfHeight = 300;
-    gViewOriginX = gViewOriginY = 0;
-}
 
-vec2 CornerAt(const WorldTest::RecordedQuad& quad, float u, float v)
-{
-    for (const SpriteVertex& vertex : quad.vertices)
-        if (vertex.u == u && vertex.v == v)
-            return {vertex.x, vertex.y};
-    ADD_FAILURE() << "no vertex at " << u << ", " << v;
-    return {};
-}
 
 struct Extent {
     float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
@@ -52,7 +35,7 @@ Extent ExtentOf(const WorldTest::RecordedQuad& quad)
 TEST(WarriorDrawing, HitStartAndProcessSpinTheSpriteAboutItsCentreAgainstTheFacing)
 {
     TestSupport::LevelHarness harness;
-    IdentityView();
+    WorldTest::IdentityView();
     auto image = WorldTest::SizedImage(32, 48);
     cWarriorPreset preset;
     preset.animations[WARRIOR_HIT_START].image = image.get();
@@ -95,7 +78,7 @@ TEST(WarriorDrawing, HitStartAndProcessSpinTheSpriteAboutItsCentreAgainstTheFaci
         EXPECT_NEAR(e.bottom, 176.0f + 16.0f, 1e-3f);
         // Facing left it rolls left: the top-left of the picture comes down
         // to the left-bottom.
-        const vec2 topLeft = CornerAt(pass.dest.quads[0], 0.0f, 0.0f);
+        const vec2 topLeft = WorldTest::CornerAt(pass.dest.quads[0], 0.0f, 0.0f);
         EXPECT_NEAR(topLeft.x, 176.0f, 1e-3f);
         EXPECT_NEAR(topLeft.y, 192.0f, 1e-3f);
     }

@@ -18,12 +18,10 @@
 #include "game/objects/launch_stone.hpp"
 #include "game/objects/mine.hpp"
 #include "game/objects/warrior.hpp"
-#include "tests/game/hero/hero_fixture.hpp"
+#include "tests/game/objects/hero_map_fixture.hpp"
 #include "tools/datagen/warrior_data.hpp"
 
 namespace {
-
-constexpr uint16_t kPropContactShape = 4;
 
 // INI text of a test kind: each named animation on a one-cel strip that
 // wraps every tick (so phases end on the tick they may), then the "param"
@@ -42,31 +40,16 @@ std::string TestKindIni(const std::vector<std::string>& animations,
     return text;
 }
 
-struct WarriorLevel : ::testing::Test {
-    HeroTest::HeroLevel level;
-    TestSupport::TestContext& context = level.harness.context;
-    MapWriter::Map map = MapWriter::MakeHeroTestLevel();
-    uint16_t warriorProto = 0;
-    vec2 view{0, 100};
+struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
+    uint16_t warriorProto = Body(kTypeWarrior);
 
-    WarriorLevel()
-    {
-        // The hero and the warriors collide with their whole boxes.
-        for (MapWriter::Proto& proto : map.protos)
-            if (proto.type == MapWriter::kHeroMapType)
-                proto.properties.push_back(MapWriter::Byte(kPropContactShape, 1));
-        warriorProto = MapWriter::AddProto(map, kTypeWarrior,
-                                           {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                            MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
-                                            MapWriter::Byte(kPropContactShape, 1)});
-        // The bonus kinds, for the coins a warrior drops.
-        context.ResetLevel();
-    }
+    // The bonus kinds, for the coins a warrior drops.
+    WarriorLevel() { context.ResetLevel(); }
     // A warrior standing at (x, y); returns its object number.
     uint16_t Place(float x, float y, uint8_t kind, std::vector<MapWriter::Property> extra = {})
     {
         extra.push_back(MapWriter::Byte(kWarriorKindProperty, kind));
-        return MapWriter::AddObject(map, warriorProto, 1, x, y, 48, 48, extra);
+        return Put(warriorProto, x, y, 48, 48, extra);
     }
     // A test kind under the preset key of the kind's table row.
     void RegisterKind(uint8_t kind, const std::string& ini)
@@ -75,30 +58,7 @@ struct WarriorLevel : ::testing::Test {
         level.harness.folder.Write(name, ini);
         GetWarriorPreset(kWarriorKinds[kind].presetKey, level.harness.folder.File(name), context.presets);
     }
-    void Load()
-    {
-        level.Load(map);
-        level.SkipSpawn();
-    }
-    cWarrior* Warrior(uint16_t number)
-    {
-        return dynamic_cast<cWarrior*>(level.harness.World().objectList.At<cInstance>(number - 1u));
-    }
-    // Parks the hero still on the floor at x.
-    void ParkHero(float x)
-    {
-        level.hero->x = x;
-        level.hero->y = 196;
-        level.hero->velocity = vec2{0, 0};
-    }
-    // Ticks with the view held on the warriors' ground.
-    void Tick(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            level.harness.MoveView(view.x, view.y);
-            level.harness.Tick();
-        }
-    }
+    cWarrior* Warrior(uint16_t number) { return Object<cWarrior>(number); }
     std::vector<cDynamicCoin*> Coins()
     {
         std::vector<cDynamicCoin*> coins;

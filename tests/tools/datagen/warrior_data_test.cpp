@@ -3,28 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "game/world/ini_reader.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/tools/datagen/datagen_test_support.hpp"
 #include "tools/datagen/warrior_data.hpp"
 
 namespace {
 
-std::vector<std::string> Sections(const std::string& text)
+const DataGen::EnemySprite* Find(const std::vector<DataGen::EnemySprite>& images, const std::string& path)
 {
-    TestSupport::TempDir dir;
-    dir.Write("a.ini", text);
-    std::vector<char> raw;
-    IniListSections(dir.File("a.ini"), raw);
-    IniReleaseCache();
-    std::vector<std::string> names;
-    for (size_t at = 0; at < raw.size() && raw[at] != '\0'; at += names.back().size() + 1)
-        names.emplace_back(&raw[at]);
-    return names;
-}
-
-const DataGen::WarriorImage* Find(const std::vector<DataGen::WarriorImage>& images, const std::string& path)
-{
-    for (const DataGen::WarriorImage& image : images)
+    for (const DataGen::EnemySprite& image : images)
         if (image.path == path)
             return &image;
     return nullptr;
@@ -40,8 +26,9 @@ TEST(WarriorData, TheDogIsASimpleKindWithIdle0MoveAndHitStart)
         "[idle0]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=4\r\ntime=800\r\n"
         "[move]\r\nname=data\\objects\\dog\\dog_move\r\nframes=4\r\ntime=400\r\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
-    EXPECT_EQ(Sections(text), (std::vector<std::string>{"default", "idle0", "move", "hit_start", "param", "sound",
-                                                        "snd_step", "damage", "drop_item"}));
+    EXPECT_EQ(DataGenTest::IniSections(text),
+              (std::vector<std::string>{"default", "idle0", "move", "hit_start", "param", "sound", "snd_step", "damage",
+                                        "drop_item"}));
     EXPECT_NE(text.find("[drop_item]\r\nmin=2\r\ndelta=3\r\n"), std::string::npos);
 }
 
@@ -54,7 +41,7 @@ TEST(WarriorData, TheArcherHasAllEighteenAnimationsArrowsAndSleep)
         "hit_delay",    "attack_outro", "throw_in",  "throw_out",   "throw_delay", "sleep",
         "sleep_out",    "param",      "sound",     "snd_step",    "snd_run",     "damage",
         "drop_item"};
-    EXPECT_EQ(Sections(text), expected);
+    EXPECT_EQ(DataGenTest::IniSections(text), expected);
     EXPECT_NE(text.find("throw_id=2\r\n"), std::string::npos);
     EXPECT_NE(text.find("watch_dist=250\r\n"), std::string::npos);
     EXPECT_NE(text.find("[sleep]\r\nname=data\\objects\\archer\\archer_sleep\r\nframes=2\r\n"), std::string::npos);
@@ -65,13 +52,13 @@ TEST(WarriorData, TheArcherHasAllEighteenAnimationsArrowsAndSleep)
 
 TEST(WarriorData, StripsHoldTheirCelsAndTheMineBlinks)
 {
-    const std::vector<DataGen::WarriorImage> images = DataGen::DrawWarriorImages();
-    const DataGen::WarriorImage* sleep = Find(images, "data/objects/archer/archer_sleep.tga");
+    const std::vector<DataGen::EnemySprite> images = DataGen::DrawWarriorImages();
+    const DataGen::EnemySprite* sleep = Find(images, "data/objects/archer/archer_sleep.tga");
     ASSERT_NE(sleep, nullptr);
     EXPECT_EQ(sleep->width, 48);
     EXPECT_EQ(sleep->height, 96);
     // Every cel of every warrior strip shows something.
-    for (const DataGen::WarriorImage& image : images) {
+    for (const DataGen::EnemySprite& image : images) {
         ASSERT_EQ(image.pixels.size(), size_t(image.width) * size_t(image.height)) << image.path;
         if (image.width != 48)
             continue;
@@ -83,12 +70,12 @@ TEST(WarriorData, StripsHoldTheirCelsAndTheMineBlinks)
         }
     }
     // The mine's light: red at the centre of cels 0 and 1 only.
-    const DataGen::WarriorImage* mine = Find(images, "data/objects/mine/mine.tga");
+    const DataGen::EnemySprite* mine = Find(images, "data/objects/mine/mine.tga");
     ASSERT_NE(mine, nullptr);
     ASSERT_EQ(mine->height, 128);
     for (int cel = 0; cel < 4; ++cel)
         EXPECT_EQ(mine->pixels[size_t(cel * 32 + 16) * 32 + 16], cel < 2 ? 0xFFFF3020u : 0xFF3A3F48u) << cel;
-    const DataGen::WarriorImage* spikes = Find(images, DataGen::kSpikeImage);
+    const DataGen::EnemySprite* spikes = Find(images, DataGen::kSpikeImage);
     ASSERT_NE(spikes, nullptr);
     EXPECT_EQ(spikes->pixels[0], 0u);                      // between two points
     EXPECT_EQ(spikes->pixels[size_t(15) * 64], 0xFF403830u);  // the base
