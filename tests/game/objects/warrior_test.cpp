@@ -98,14 +98,17 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     ASSERT_GE(coins.size(), 2u);
     ASSERT_LE(coins.size(), 4u);
 
-    // The coins land; the hero walks over each of them.
+    // The coins land; the hero walks over each of them in turn (a taken
+    // coin leaves the world).
     level.Tick(150);
     int32_t expected = 0;
-    const int32_t before = context.score;
     for (cDynamicCoin* coin : Coins()) {
         ASSERT_NE(coin->kindRecord, nullptr);
         expected += coin->kindRecord->score;
-        level.hero->x = coin->x;
+    }
+    const int32_t before = context.score;
+    for (int visits = 0; visits < 8 && !Coins().empty(); ++visits) {
+        level.hero->x = Coins().front()->x;
         level.hero->y = 196;
         level.hero->velocity = vec2{0, 0};
         level.Tick(3);
@@ -129,13 +132,19 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     view = {500, 100};
     ParkHero(420);
     Tick();
-    cBullet* arrow = nullptr;
-    for (int i = 0; i < 200 && arrow == nullptr; ++i) {
-        Tick();
+    // The arrow in flight, found afresh each tick (the world deletes it
+    // when it explodes).
+    const auto flying = [&]() -> cBullet* {
         cWorld& world = level.harness.World();
         for (uint32_t k = 0; k < world.objectList.count; ++k)
             if (auto* bullet = dynamic_cast<cBullet*>(world.objectList.At<cInstance>(k)))
-                arrow = bullet;
+                return bullet;
+        return nullptr;
+    };
+    cBullet* arrow = nullptr;
+    for (int i = 0; i < 200 && arrow == nullptr; ++i) {
+        Tick();
+        arrow = flying();
     }
     ASSERT_NE(arrow, nullptr);
     EXPECT_EQ(archer->facing, -1);
@@ -152,16 +161,14 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     // Spawned at the archer's left box edge, 0.4 of the box down.
     EXPECT_NEAR(arrow->spawn.x, archer->x + archer->boxX, 10.0f);
     EXPECT_NEAR(arrow->spawn.y, archer->y + archer->boxY + 0.4f * archer->boxHeight, 1.0f);
-    for (int i = 0; i < 30 && arrow->HasFlag(INSTANCE_ENABLED); ++i) {
+    // It flies to the wall and is gone there, well before its range limit.
+    int ticks = 0;
+    for (; ticks < 20 && (arrow = flying()) != nullptr; ++ticks) {
         EXPECT_GE(arrow->x, 500.0f - 1.0f);
         Tick();
     }
-    // Gone at the wall: exploded (removed) rather than flying on.
-    cWorld& world = level.harness.World();
-    bool stillThere = false;
-    for (uint32_t k = 0; k < world.objectList.count; ++k)
-        stillThere = stillThere || dynamic_cast<cBullet*>(world.objectList.At<cInstance>(k)) != nullptr;
-    EXPECT_FALSE(stillThere);
+    EXPECT_EQ(flying(), nullptr);
+    EXPECT_LT(ticks, 20);
     EXPECT_FLOAT_EQ(context.health, 4.0f);
 }
 
