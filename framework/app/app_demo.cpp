@@ -193,8 +193,18 @@ void OrvoAppBase::RecordDemoMessage(const QueuedMessage& m)
     default:
         break;
     }
-    if (crashed && message.kind >= MessageKind::MouseMove && message.kind <= MessageKind::MButtonUp)
+    const bool pointer = message.kind >= MessageKind::MouseMove && message.kind <= MessageKind::MButtonUp;
+    if (crashed && pointer)
         return;
+    if (pointer && widgetManager != nullptr) {
+        // The replay runs in a window where the display and the logical
+        // screen agree: a position on a stretched full-screen display is
+        // recorded where it lands in the logical screen.
+        int x = Platform::LowWordSigned(m.lparam);
+        int y = Platform::HighWordSigned(m.lparam);
+        widgetManager->RemapMouse(x, y);
+        message.lparam = Platform::MakeLParam(x, y);
+    }
     demoStream.RecordMessage(message, updateCount);
 }
 

@@ -315,9 +315,12 @@ bool OrvoAppBase::Redraw()
     const uint32_t t1 = Platform::TickCount();
     screenBltTime = int32_t(t1 - t0);
 
-    if (loadingStarted && !loadingDone) {
+    if (loadingStarted && !loadingCompletedHandled) {
         // Presents while loading are spaced so the loading thread gets most
-        // of the processor.
+        // of the processor. Loading counts as running until its completion
+        // is handled between two updates: a replayed demo hands it over at
+        // the recorded update, so its presents follow the recorded run's
+        // whenever its own loading thread happens to finish.
         uint32_t next = nextDrawTick.load() + std::max<uint32_t>(t1 - now, 15) + 35;
         if (int32_t(next - t1) <= 0)
             next = t1;

@@ -615,9 +615,15 @@ int OrvoAppBase::InitDisplay()
     RecordDisplayMode();
     if (result != 0)
         return result;
+    // The draw surface in the logical screen: centred on it, wider than it
+    // when the picture is widened to the screen's aspect.
     screenBounds = Rect((width - ddInterface->width) / 2, (height - ddInterface->height) / 2, ddInterface->width,
                         ddInterface->height);
-    widgetManager->SetScreenRects(ddInterface->presentationRect, screenBounds);
+    // The widget manager maps the pointer from where the picture lies on the
+    // display (the presentation rectangle) into the logical screen, draws
+    // the logical screen at its place in the draw surface, and keeps the
+    // logical screen's size.
+    widgetManager->SetScreenRects(screenBounds, ddInterface->presentationRect);
     PostDisplayInitHook();
     return 0;
 }

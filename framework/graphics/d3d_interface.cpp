@@ -134,9 +134,10 @@ bool D3DInterface::InitFromDDInterface(DDInterface& dd) {
     if (!caps.alphaPalette)
         gTextureFormats &= ~uint32_t(kTextureFormatPalette8);
 
-    // The viewport covers the window's client area (the display's size).
-    viewport = {0, 0, dd.displayWidth > 0 ? dd.displayWidth : width, dd.displayHeight > 0 ? dd.displayHeight : height,
-                0.0f, 1.0f};
+    // The viewport covers the render target. The vertices are in the draw
+    // surface's coordinates; the display stretches that surface into its
+    // presentation rectangle, whose size may differ.
+    viewport = {0, 0, drawSurface->Width(), drawSurface->Height(), 0.0f, 1.0f};
     device->SetViewport(viewport);
     device->Clear(0xFF000000);
 

@@ -19,6 +19,7 @@
 #include "framework/graphics/matrix.hpp"
 #include "framework/rasterizer/textured_vertex.hpp"
 #include "platform/device3d.hpp"
+#include "platform/threads.hpp"
 
 namespace Orvo {
 
@@ -38,6 +39,12 @@ extern uint32_t gTextureFormats;
 // store under the application's key. Unset, the text is only kept in
 // gD3DErrorText.
 extern std::function<void(const std::string&, const std::string&)> gD3DSettingsWriter;
+
+// Drops an image's texture record, if it has one, and takes the image out of
+// the textured-image set of the renderer that made the record, whatever
+// registry the image belongs to. Deleting an image does this, so that no
+// renderer keeps a deleted image in its set.
+void ReleaseImageTexture(MemoryImage* image);
 
 // The layout of a texture format: flags (0x40 RGB, 0x01 alpha pixels, 0x20
 // palette-indexed 8-bit), bit count and channel masks.
@@ -131,6 +138,8 @@ public:
 
     // Texture records of images (d3d_texture.cpp).
     bool CreateImageTexture(MemoryImage* image);
+    // Drops the image's texture record at the renderer that made it, which
+    // need not be this one (see ReleaseImageTexture).
     void RemoveImageTexture(MemoryImage* image);
     bool RecoverBits(MemoryImage* image);
     static void GetBestTextureDimensions(int& width, int& height, bool powerOfTwo, uint32_t textureFlags);
@@ -179,6 +188,10 @@ private:
     template <class In, class Out>
     void DrawTrianglePieces(const TextureData& record, const In* vertices, int triangleCount, uint32_t color,
                             float tx, float ty, uint32_t format, bool singleTexture);
+
+    // The display lock that guards the textured-image set.
+    Platform::RecursiveLock& TexturedImagesLock(MemoryImage* image);
+    friend void ReleaseImageTexture(MemoryImage* image);
 
     DDInterface* display = nullptr;
     ImageRegistry* registry = nullptr;

@@ -266,10 +266,11 @@ bool D3DInterface::CreateImageTexture(MemoryImage* image) {
     bool purge = false;
     if (!record) {
         record = new TextureData;
+        record->renderer = this;
         image->textureData = record;
         purge = image->purgeRequested;
         created = true;
-        std::lock_guard<RecursiveLock> guard(image->GetRegistry()->GetDisplayLock());
+        std::lock_guard<RecursiveLock> guard(TexturedImagesLock(image));
         texturedImages.insert(image);
     }
     record->CheckCreateTextures(image, *this);
@@ -278,14 +279,25 @@ bool D3DInterface::CreateImageTexture(MemoryImage* image) {
     return record->format != 0;
 }
 
-void D3DInterface::RemoveImageTexture(MemoryImage* image) {
+void D3DInterface::RemoveImageTexture(MemoryImage* image) { ReleaseImageTexture(image); }
+
+RecursiveLock& D3DInterface::TexturedImagesLock(MemoryImage* image) {
+    return (registry ? registry : image->GetRegistry())->GetDisplayLock();
+}
+
+void ReleaseImageTexture(MemoryImage* image) {
+    if (!image)
+        return;
+    std::lock_guard<RecursiveLock> imageGuard(image->GetRegistry()->GetDisplayLock());
     auto* record = static_cast<TextureData*>(image->textureData);
     if (!record)
         return;
-    delete record;
+    if (D3DInterface* owner = record->renderer) {
+        std::lock_guard<RecursiveLock> setGuard(owner->TexturedImagesLock(image));
+        owner->texturedImages.erase(image);
+    }
     image->textureData = nullptr;
-    std::lock_guard<RecursiveLock> guard(image->GetRegistry()->GetDisplayLock());
-    texturedImages.erase(image);
+    delete record;
 }
 
 std::shared_ptr<Texture3D> D3DInterface::CreateTextureSurface(int w, int h, int format) {

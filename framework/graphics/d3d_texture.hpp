@@ -59,6 +59,8 @@ struct TextureData {
     float maxU = 0, maxV = 0;
     int format = 0;
     uint32_t textureFlags = 0;
+    // The renderer whose textured-image set holds the image.
+    D3DInterface* renderer = nullptr;
 };
 
 // The ordinary piece size of an image side (0-1023).

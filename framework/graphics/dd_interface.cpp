@@ -307,7 +307,7 @@ int DDInterface::Init(Platform::WindowHandle win, bool isWindowed) {
     BuildPixelTables();
     registry->SetDisplay(this);
 
-    SetVideoMemoryDraw(videoMemoryDraw);
+    SetVideoMemoryDraw(videoMemoryDrawWanted);
 
     if (is3D && !InitRenderer3D(*this)) {
         errorText = "3D init error: " + gD3DErrorText;
@@ -412,11 +412,18 @@ int DDInterface::InitWindowed() {
 
 void DDInterface::SetVideoMemoryDraw(bool on) {
     std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    videoMemoryDrawWanted = on;
     videoMemoryDraw = on;
     if (!backBuffer && primary) {
         if (CreateSurface(width, height, true, backBuffer) != Code::Ok)
             videoMemoryDraw = false;
     }
+    // Drawing straight into the back buffer needs it to be the frame's own
+    // size. A full-screen flip chain of an aspect-corrected display has the
+    // display's size instead, and the frame must be stretched into its
+    // presentation rectangle: the draw surface stays the frame then.
+    if (backBuffer && (backBuffer->Width() != width || backBuffer->Height() != height))
+        videoMemoryDraw = false;
     delete screenImage;
     screenImage = nullptr;
     SurfacePtr target = videoMemoryDraw ? backBuffer : drawSurface;

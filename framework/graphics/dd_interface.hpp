@@ -162,6 +162,9 @@ public:
     Platform::WindowHandle window = 0;
     bool windowed = false;
     bool videoMemoryDraw = false;
+    // What the application asked for; each initialisation tries it again,
+    // as the new display may allow what the last one did not.
+    bool videoMemoryDrawWanted = false;
     int initCount = 0;
     int cursorWidth = 64;
     int cursorHeight = 64;

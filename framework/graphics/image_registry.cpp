@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/memory_image.hpp"
 
 namespace Orvo {
@@ -87,6 +88,9 @@ void ImageRegistry::RemoveMemoryImage(MemoryImage* image) {
 void ImageRegistry::Remove3DData(MemoryImage* image) {
     if (removeTextureHook)
         removeTextureHook(image);
+    // A texture made by a renderer that is not this registry's (or after its
+    // hook went) is dropped at that renderer all the same.
+    ReleaseImageTexture(image);
 }
 
 bool ImageRegistry::HasMemoryImage(MemoryImage* image) {

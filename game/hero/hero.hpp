@@ -20,6 +20,7 @@ namespace Orvo {
 class Image;
 }
 class cContext;
+class cHeroStair;
 
 constexpr const char* kHeroIniPath = "data\\objects\\hero\\cat.ini";
 
@@ -182,8 +183,36 @@ public:
     void UpdateWaterEffects();
     // Riding an active jump pad: the body tilts with the pad.
     bool IsOnJumpad();
+    // Hanging on a path's link, and riding a cannon.
+    bool IsOnStair();
+    bool IsOnCannon();
+    // Paths: the candidate of a contact (true when the object is a path
+    // link, jump pad or cannon at all), the grab, the point on the path that
+    // the hand goes to (false when it is off the path), the attachment, and
+    // the swing a swinging rope takes from the hero's speed.
+    bool OfferGrabCandidate(cInstance* other);
+    bool CanGrabPath();
+    bool FindAttachPoint(vec2& out);
+    void Attach();
+    void SwingFromMomentum();
+    // The hang mode (false ends the hang) and the leaving of a path.
+    bool UpdateHanging();
+    bool LeavePath();
+    // Rides: the grab of a jump pad or cannon, their modes and leaving them.
+    bool CanGrabRide();
+    void RideJumpad();
+    void RideCannon();
+    bool LeaveRide();
+    bool LeaveCannon();
+    // Tunnels: a shaft of solid terrain at most 100 wide around the box's
+    // middle (its centre in tunnelCenterX), entering it and climbing it.
+    bool IsInTunnelShaft();
+    void EnterTunnel();
+    void UpdateTunnel();
     // Applies a hit on the owner of a terrain segment lying on an object edge.
     void HitSegmentOwner(const cContact& contact);
+    // A rope the hero hangs on swings (or slides) back off the terrain.
+    void BounceRope();
 
     // The configuration of cat.ini: animations, ambient sounds, sound loops.
     void LoadHeroIni();
@@ -247,6 +276,20 @@ public:
     int16_t screenMouseY = 300;
 
 private:
+    // The attached object as a link of a path with points, else null.
+    cHeroStair* AttachedStair();
+    // (x, y + box y + hand offset).
+    vec2 HandPoint() const;
+    // Dying, winning or spawning.
+    bool IsHelpless() const;
+    bool NewJumpPress() const;
+    bool DownHeld() const;
+    bool UpHeld() const;
+    // The swinging rope's pendulum step: the hand's target about the anchor.
+    vec2 SwingPendulum(const vec2& anchor);
+    // Bends the rope's points to the hand.
+    void BendPath();
+    void DropRide();
     cContext* Context() const;
     uint8_t LevelFlags() const;
     // Plays a sound table entry once at the hero's centre.
@@ -272,6 +315,8 @@ private:
     bool UpdateDeath();
     void CheckTimeLimit();
     void UpdateIdle(uint32_t keptIdleTime);
+    // The mode of the tick: water, a path, a ride, a tunnel or land.
+    void UpdateMode();
     void UpdateSharedTail();
     void KickBullet(cInstance* other);
     // A life lost: only reported where deaths are free, else taken.

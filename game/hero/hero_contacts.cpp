@@ -1,8 +1,8 @@
 // The hero meeting the level: object contacts (the exit gate, lose
-// triggers, bubble sources, barrels and bullets to kick), terrain and object
-// collisions (floors, press units, elevators, dusty and icy ground, edges of
-// breakable objects) and impacts (pushes and damage), with the damage of a
-// press deferred to the end of the tick.
+// triggers, bubble sources, objects to grab, barrels and bullets to kick),
+// terrain and object collisions (floors, press units, elevators, dusty and
+// icy ground, edges of breakable objects, ropes bouncing off walls) and
+// impacts (pushes and damage).
 #include <cmath>
 
 #include "game/hero/hero.hpp"
@@ -20,6 +20,8 @@ constexpr uint8_t kSegmentIce = 0x04;
 constexpr float kWideElevatorWidth = 300.0f;
 // A breakable surface breaks only when hit faster than this along its normal.
 constexpr float kBreakingSpeed = -4.0f;
+// A swinging rope faster than this knocks audibly against the terrain.
+constexpr float kAudibleRopeSwing = 0.0094247786f;
 
 int16_t TypeOf(const cInstance* object)
 {
@@ -63,6 +65,8 @@ void cHero::OnContact(cInstance* other)
         }
         break;
     default:
+        if (OfferGrabCandidate(other))
+            return;
         break;
     }
     if (TypeOf(other) == kHeroTypeBullet)
@@ -127,7 +131,19 @@ void cHero::OnCollide(cContact* contact, vec2* position, vec2* newVelocity)
             onDustySurface = 1;
         if (contact->segment->flags & kSegmentIce)
             onIce = 1;
+        BounceRope();
     }
+}
+
+void cHero::BounceRope()
+{
+    auto* stair = dynamic_cast<cHeroStair*>(attachedObject.Get());
+    if (stair == nullptr || (stair->GetPathFlags() & kHeroPathStatic))
+        return;
+    // The swing, or the slide on a sloped rope, bounces back off the terrain.
+    if ((stair->GetPathFlags() & kHeroPathSwinging) && std::fabs(ropeSwing) > kAudibleRopeSwing)
+        PlaySound("HERO_LAND");
+    ropeSwing = -ropeSwing * 0.5f;
 }
 
 void cHero::HitSegmentOwner(const cContact& contact)
@@ -174,14 +190,4 @@ bool cHero::OnImpact(float amount, cInstance* source, const vec2& impulse, uint8
         }
     }
     return true;
-}
-
-void cHero::Advance()
-{
-    x += velocity.x;
-    y += velocity.y;
-    if (cInstance* source = pendingDamageSource.Get()) {
-        pendingDamageSource.Clear();
-        OnImpact(pendingDamage, source, vec2{0, 0}, 1);
-    }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/world/math_helpers.hpp"
+
 class cInstance;
 class cHero;
 
@@ -75,4 +77,24 @@ public:
     virtual void AimBarrel(float restAngle) = 0;
     // Shoots a stone unless the cannon is still reloading.
     virtual void Fire() = 0;
+};
+
+// Path flag bits of a chain the hero hangs on: both make a ladder, swinging
+// alone a hanging rope, static alone a fixed polyline, neither a straight
+// rope or bridge between its end links.
+constexpr uint16_t kHeroPathStatic = 0x1;
+constexpr uint16_t kHeroPathSwinging = 0x2;
+
+// A link of a ladder, rope or bridge: a way point of its folder, the path.
+class cHeroStair {
+public:
+    virtual ~cHeroStair() = default;
+    // The chain's path flags and, for a straight chain, its slope (dy per dx).
+    virtual uint16_t GetPathFlags() = 0;
+    virtual float GetPathSlope() = 0;
+    // The link's place among its folder's children (0 first).
+    virtual uint32_t GetFolderPosition() = 0;
+    // The hero bends the chain: the link's box centre goes to the point, it
+    // stops, and its next physics step leaves it there.
+    virtual void PlaceByHero(const vec2& centre) = 0;
 };

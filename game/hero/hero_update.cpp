@@ -1,11 +1,13 @@
 // The hero's tick: the state machine (spawn, win, death, time out), the
-// movement on land and in the air with jumps, double jumps and impulses, the
-// idle animations and the tail every mode shares; PostUpdate and Move.
+// choice of mode (water, paths, rides, tunnels, land), the movement on land
+// and in the air with jumps, double jumps and impulses, the idle animations
+// and the tail every mode shares with its grabs; PostUpdate and Move.
 #include <cmath>
 #include <cstring>
 
 #include "game/effects/builtin_presets.hpp"
 #include "game/hero/hero.hpp"
+#include "game/hero/hero_links.hpp"
 #include "game/world/context.hpp"
 #include "game/world/lights.hpp"
 #include "game/world/world.hpp"
@@ -99,26 +101,49 @@ void cHero::Update()
         UpdateSpawning();
         return;
     }
-    if (winState != WIN_NONE) {
-        UpdateWin();
-        return;
+    // On a path no win, death or time checks run.
+    if (!IsOnStair()) {
+        if (winState != WIN_NONE) {
+            UpdateWin();
+            return;
+        }
+        if (context != nullptr && context->AreAllItemsTaken()) {
+            winState = WIN_WAITING;
+            ResetScale();
+        }
+        if (UpdateDeath())
+            return;
+        CheckTimeLimit();
     }
-    if (context != nullptr && context->AreAllItemsTaken()) {
-        winState = WIN_WAITING;
-        ResetScale();
-    }
-    if (UpdateDeath())
-        return;
-    CheckTimeLimit();
+    UpdateMode();
+    UpdateSharedTail();
+}
 
+void cHero::UpdateMode()
+{
     if (swimming) {
         UpdateSwim();
+    } else if (IsOnStair()) {
+        lastHungObject.Set(attachedObject.Get());
+        if (!UpdateHanging()) {
+            mask |= MASK_ONE_WAY_TERRAIN;
+            riding = attached = 0;
+            attachedObject.Clear();
+        }
+    } else if (IsOnJumpad()) {
+        RideJumpad();
+    } else if (IsOnCannon()) {
+        RideCannon();
+    } else if (inTunnel) {
+        UpdateTunnel();
     } else {
         UpdateGround();
+        const bool topOfJump = previousVelocity.y < 0.0f && velocity.y >= 0.0f;
         if (IsHalfSubmerged() && impulseState == 0)
             EnterWater();
+        else if (airborne && ((!inputLocked && jump) || topOfJump) && IsInTunnelShaft())
+            EnterTunnel();
     }
-    UpdateSharedTail();
 }
 
 void cHero::UpdateSpawning()
@@ -413,15 +438,27 @@ void cHero::UpdateSharedTail()
         velocity.y = velocity.y / speed * kHeroMaxSpeed;
     }
 
+    if (CanGrabPath()) {
+        vec2 point;
+        if (FindAttachPoint(point))
+            Attach();
+        else
+            SwingFromMomentum();
+        velocity = {point.x - x, point.y - y};
+        attached = 1;
+    } else if (CanGrabRide()) {
+        const vec2 at = attachedObject.Get()->GetPosition(), centre = GetCenter();
+        velocity = {at.x - centre.x, at.y - centre.y};
+        attached = 1;
+    }
     if (!attached)
         attachedObject.Clear();
     touchedLastObject.Clear();
     usedHorizontal = inputLocked ? 0 : horizontal;
     hurt = 0;
-    if (action == HERO_JUMP_DOUBLE)
-        rotation += facing == 1 ? 8.0f : -8.0f;
-    else
-        rotation = 0.0f;
+    // On a jump pad the body keeps the pad's tilt.
+    if (!IsOnJumpad())
+        rotation = action == HERO_JUMP_DOUBLE ? rotation + (facing == 1 ? 8.0f : -8.0f) : 0.0f;
     UpdateWaterEffects();
     if (kickCooldown > 0)
         --kickCooldown;

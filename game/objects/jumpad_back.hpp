@@ -1,4 +1,5 @@
-// The backdrop of a jump pad, drawn with the pad's turn and wobble.
+// The backdrop of a jump pad: a plain sprite in the pad's folder that the
+// pad turns and deforms with itself every tick.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@ public:
     cJumpadBack();
     // The factory's maker: a new object, not yet set up.
     static cInstance* Create();
+
+    // The proto's image with the corners moved by the pad's deformation.
+    void Draw() override;
 
     float deformation[8] = {};  // corner offsets, in the pad's order
 };

@@ -1,24 +1,59 @@
-// Moving stairs and ropes: a chain of way points that swing or hang
-// straight, which the hero climbs.
+// Moving stairs and ropes: one link of a chain (a ladder, a hanging rope, a
+// rope bridge) whose links are the way points of one folder. The first link
+// drives the chain: a straight chain springs back to the line between its
+// end links, a swinging chain swings like a damped pendulum, a static chain
+// stays. The hero climbs, hangs on and walks along the chain.
 #pragma once
 
 #include <cstdint>
 
+#include "game/hero/hero_links.hpp"
 #include "game/objects/way_point.hpp"
 
 constexpr int16_t kTypeStair = 1109;
 
 // Path flag bits of a stair link.
 enum StairFlag : uint16_t {
-    STAIR_STATIC = 0x1,
-    STAIR_SWINGING = 0x2,
+    STAIR_STATIC = kHeroPathStatic,
+    STAIR_SWINGING = kHeroPathSwinging,
 };
 
-class cStair : public cWayPoint {
+class cStair : public cWayPoint, public cHeroStair {
 public:
     cStair();
     static cInstance* Create();
 
+    // Properties 99 (index), 100 (static) and 101 (swinging).
+    bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
+    // The way point's set-up, then the slope; the inner links of a straight
+    // chain start on the line between its end links.
+    void Init() override;
+    // The anchor (first link) steps every link of its chain.
+    void Update() override;
+    // The physics steps move the links themselves: the velocity they leave
+    // is seen by the others during the tick and cleared here.
+    void Advance() override;
+    // A band from the previous link to this one; static chains draw plain
+    // sprites, the anchor of a moving chain nothing.
+    void Draw() override;
+    void Reset() override;
+
+    // cHeroStair: the chain's flags are its first link's.
+    uint16_t GetPathFlags() override;
+    float GetPathSlope() override;
+    uint32_t GetFolderPosition() override;
+    void PlaceByHero(const vec2& centre) override;
+
+    // One link's step of a straight chain of n links, and of a swinging one.
+    void SpringStep(uint32_t count);
+    void SwingStep();
+
     uint16_t pathFlags = 0;  // StairFlag bits; the first link's decide for the chain
+    float swingAngle = 0;    // radians from straight down, seen from the previous link
+    float speed = 0;         // angular speed (swinging) or vertical speed (straight)
     float slope = 0;         // dy / dx of a straight chain, 1.0 for a swinging one
+
+private:
+    // The folder's child at a position, null beyond its end.
+    cInstance* Sibling(uint32_t position) const;
 };

@@ -138,13 +138,18 @@ static float SegmentLength(cInstance* wayPoint)
 }
 
 // A step of length t along A to B: the direction is divided by the stored
-// segment length when that is not (nearly) zero.
+// segment length when that is not (nearly) zero. A segment stored without
+// length (its points met when the path was set up, and have moved apart
+// since) is walked along its present direction, made a unit vector, so a
+// step never reaches further than t.
 static vec2 PointAlong(const vec2& a, const vec2& b, float length, float t)
 {
     vec2 direction{b.x - a.x, b.y - a.y};
     if (length > 0.0001f) {
         direction.x /= length;
         direction.y /= length;
+    } else {
+        Vec2Normalize(direction);
     }
     return {a.x + direction.x * t, a.y + direction.y * t};
 }

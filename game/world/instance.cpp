@@ -147,24 +147,43 @@ void cInstance::Draw()
 {
     if (proto == nullptr || proto->image == nullptr)
         return;
+    DrawImage(proto->image, proto->cel, nullptr);
+}
+
+void cInstance::DrawImage(Orvo::Image* image, int cel, const float* cornerOffsets)
+{
+    if (proto == nullptr || image == nullptr)
+        return;
     if (proto->flags & PROTO_TILED) {
-        DrawTiled(proto->image);
+        DrawTiled(image);
         return;
     }
-    const float local[4][2] = {{offsetX, offsetY},
-                               {offsetX + width, offsetY},
-                               {offsetX + width, offsetY + height},
-                               {offsetX, offsetY + height}};
-    const bool turned = rotation != 0.0f;
-    const float a = rotation * kDegreesToRadians;
-    const float c = turned ? CosF(a) : 1.0f, s = turned ? SinF(a) : 0.0f;
     vec2 quad[4];
+    BuildSpriteCorners(vec2{x, y}, rotation, cornerOffsets, quad);
+    DrawSpriteQuad(quad, cornerColor, secondColor, image, proto->flags & PROTO_FLIP_X, proto->flags & PROTO_FLIP_Y,
+                   proto->flags & PROTO_ADDITIVE, cel);
+}
+
+void cInstance::BuildSpriteCorners(const vec2& pivot, float degrees, const float* cornerOffsets, vec2 quad[4]) const
+{
+    float local[4][2] = {{offsetX, offsetY},
+                         {offsetX + width, offsetY},
+                         {offsetX + width, offsetY + height},
+                         {offsetX, offsetY + height}};
+    if (cornerOffsets != nullptr) {
+        for (int i = 0; i < 4; ++i) {
+            local[i][0] += cornerOffsets[2 * i];
+            local[i][1] += cornerOffsets[2 * i + 1];
+        }
+    }
+    const bool turned = degrees != 0.0f;
+    const float a = degrees * kDegreesToRadians;
+    const float c = turned ? CosF(a) : 1.0f, s = turned ? SinF(a) : 0.0f;
     for (int i = 0; i < 4; ++i) {
         const float cx = local[i][0], cy = local[i][1];
-        quad[i] = turned ? ToScreen(x + cx * c + cy * s, y - cx * s + cy * c) : ToScreen(x + cx, y + cy);
+        quad[i] = turned ? ToScreen(pivot.x + cx * c + cy * s, pivot.y - cx * s + cy * c)
+                         : ToScreen(pivot.x + cx, pivot.y + cy);
     }
-    DrawSpriteQuad(quad, cornerColor, secondColor, proto->image, proto->flags & PROTO_FLIP_X,
-                   proto->flags & PROTO_FLIP_Y, proto->flags & PROTO_ADDITIVE, proto->cel);
 }
 
 // The image repeats over the rectangle from world coordinates: the texture

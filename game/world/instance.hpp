@@ -106,6 +106,16 @@ public:
     void UpdateBounds();
     // A world point of this instance's layer on the screen.
     vec2 ToScreen(float wx, float wy) const;
+    // The screen corners of the rectangle (offset, size) placed at the
+    // pivot, in corner order: each local corner first moved by its pair of
+    // cornerOffsets (eight floats, when given), then turned by `degrees`
+    // about the pivot as Draw turns the sprite.
+    void BuildSpriteCorners(const vec2& pivot, float degrees, const float* cornerOffsets, vec2 quad[4]) const;
+    // The picture of Draw with another image and cel: tiled when the proto
+    // asks for it (the offsets are then ignored), else one quad turned by
+    // the rotation, its local corners first moved by the eight offsets when
+    // given.
+    void DrawImage(Orvo::Image* image, int cel, const float* cornerOffsets);
     bool HasFlag(uint16_t flag) const { return (flags & flag) != 0; }
 
     cFolder* parent = nullptr;

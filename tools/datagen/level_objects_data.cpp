@@ -107,10 +107,9 @@ GeneratedImage DrawRays(int size)
     return image;
 }
 
-// A strip of `frames` cels of w x h stacked vertically, each drawn by the
-// painter from (cel, x, y) to a pixel.
-template <typename Painter>
-GeneratedImage DrawStrip(int w, int h, int frames, Painter paint)
+}  // namespace
+
+GeneratedImage DrawStrip(int w, int h, int frames, const std::function<uint32_t(int, int, int)>& paint)
 {
     GeneratedImage image = Blank(w, h * frames);
     for (int f = 0; f < frames; ++f)
@@ -124,8 +123,6 @@ void AddImage(GeneratorContext& ctx, const std::string& path, const GeneratedIma
 {
     ctx.files.Add(path + ".png", EncodePng(image.width, image.height, image.pixels));
 }
-
-}  // namespace
 
 std::string BuildBonusIni()
 {

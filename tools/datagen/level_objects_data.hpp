@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct GeneratedImage {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
 };
+
+// A strip of `frames` cels of w x h stacked vertically, each pixel
+// (0xAARRGGBB) painted by paint(frame, x, y).
+GeneratedImage DrawStrip(int w, int h, int frames, const std::function<uint32_t(int, int, int)>& paint);
+// The image as "<path>.png" in the data set.
+void AddImage(GeneratorContext& ctx, const std::string& path, const GeneratedImage& image);
 
 // "bonus.ini": the section "default" (the animation numbers every kind
 // shares), then the 19 kinds in index order.

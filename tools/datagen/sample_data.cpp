@@ -18,7 +18,9 @@
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/level_objects_data.hpp"
 #include "tools/datagen/ogg_writer.hpp"
+#include "tools/datagen/platforms_data.hpp"
 #include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/stair_data.hpp"
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/ui_effects_data.hpp"
 #include "tools/datagen/warrior_data.hpp"
@@ -434,7 +436,8 @@ bool GenerateSampleData(GeneratorContext& ctx)
 {
     if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) ||
         !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) ||
-        !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddWarriorData(ctx))
+        !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) ||
+        !AddWarriorData(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

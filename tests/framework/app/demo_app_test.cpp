@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <chrono>
 #include <csignal>
@@ -68,6 +69,16 @@ public:
     Trace* mTrace;
 };
 
+// A widget that changes in every update, so that every draw presents.
+class Ticker : public Widget {
+public:
+    void Update() override
+    {
+        Widget::Update();
+        MarkDirty();
+    }
+};
+
 // The shell's test application with a trace widget, a loading thread that
 // may take a while, and the 3D test's results passed through the stream at
 // every display initialisation.
@@ -92,7 +103,13 @@ public:
         widgetManager->AddWidget(widget.get());
         widgetManager->SetFocus(widget.get());
     }
-    void LoadingThreadProc() override { std::this_thread::sleep_for(std::chrono::milliseconds(loadingMs)); }
+    void LoadingThreadProc() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(loadingMs));
+        // Held until the test lets loading end (at most 10 seconds).
+        for (int i = 0; i < 10000 && loadingGate != nullptr && !loadingGate->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     void LoadingThreadCompleted() override
     {
         TestApp::LoadingThreadCompleted();
@@ -106,7 +123,11 @@ public:
     bool Redraw() override
     {
         ++redraws;
-        return TestApp::Redraw();
+        const int presented = drawCount.load();
+        const bool result = TestApp::Redraw();
+        if (drawCount.load() != presented)
+            presentedAt.push_back(updateCount);
+        return result;
     }
     void RunUntilShutdown()
     {
@@ -123,6 +144,8 @@ public:
     Trace trace;
     std::unique_ptr<TraceWidget> widget;
     int loadingMs = 0;
+    const std::atomic<bool>* loadingGate = nullptr;
+    std::vector<int32_t> presentedAt;  // the update count at each present
     std::string testFailure;
     bool testFresh = false;
     int redraws = 0;
@@ -240,6 +263,51 @@ TEST_F(DemoAppTest, ARecordedRunReplaysTheSameInputSettingsAndRandomNumbersAtThe
     EXPECT_TRUE(has("u40 char 97"));
     EXPECT_TRUE(has("u40 wheel -1"));
     EXPECT_TRUE(has("u75 down 12,7 1 1"));
+}
+
+TEST_F(DemoAppTest, AReplayPresentsAtTheRecordedUpdatesHoweverLongItsOwnLoadingTakes)
+{
+    // Recorded while loading took until update 60; the replay's own loading
+    // is done at once. Presents are spaced while loading runs, and that
+    // must follow the recording, not the replay's own loading thread.
+    const std::string demo = dir.File("loading.dmo");
+    std::vector<int32_t> recorded;
+    {
+        std::atomic<bool> loaded{false};
+        Ticker ticker;
+        DemoApp app(dir);
+        app.loadingGate = &loaded;
+        app.InitWithWidget("prog -record -demofile=" + demo);
+        ASSERT_TRUE(app.recordingDemo);
+        app.widgetManager->AddWidget(&ticker);
+        app.StartLoadingThread();
+        app.RunUntilUpdate(60);
+        loaded = true;
+        app.WaitForLoadingThread();
+        app.RunUntilUpdate(100);
+        app.headless->InjectClose();
+        app.RunUntilShutdown();
+        ASSERT_TRUE(app.shutdown);
+        recorded = app.presentedAt;
+        const auto loadedAt = std::find_if(app.trace.begin(), app.trace.end(), [](const std::string& entry) {
+            return entry.find(" loaded") != std::string::npos;
+        });
+        ASSERT_NE(loadedAt, app.trace.end());
+        EXPECT_GE(std::atoi(loadedAt->c_str() + 1), 60);
+    }
+    Ticker ticker;
+    DemoApp app(dir);
+    app.InitWithWidget("prog -play -demofile=" + demo);
+    ASSERT_TRUE(app.playingDemo);
+    app.widgetManager->AddWidget(&ticker);
+    app.StartLoadingThread();
+    app.RunUntilShutdown();
+    EXPECT_EQ(app.updateCount, 100);
+    EXPECT_EQ(app.presentedAt, recorded);
+    // Before loading ended the presents were spaced: fewer than one per
+    // update.
+    EXPECT_LT(std::count_if(recorded.begin(), recorded.end(), [](int32_t u) { return u < 60; }), 30)
+        << ::testing::PrintToString(recorded);
 }
 
 TEST_F(DemoAppTest, PlaybackKeysSkipToTheEndWithoutDrawingAndStepOneUpdate)

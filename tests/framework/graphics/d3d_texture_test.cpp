@@ -327,6 +327,42 @@ TEST(D3DTextureTest, RegionLookupFindsThePieceAndItsCoordinates) {
     EXPECT_FLOAT_EQ(u2, 1.0f);
 }
 
+TEST(D3DTextureTest, ADeletedImageLeavesTheSetOfTheRendererThatTexturedIt) {
+    // The image belongs to a registry that is not the renderer's: its
+    // deletion cannot reach the renderer through that registry's hook.
+    {
+        ImageRig rig;
+        ImageRegistry elsewhere;
+        auto image = std::make_unique<MemoryImage>(&elsewhere);
+        const uint32_t pixels[4] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
+        image->SetBits(pixels, 2, 2, true);
+        ASSERT_TRUE(rig.renderer.CreateImageTexture(image.get()));
+        EXPECT_EQ(rig.renderer.TexturedImageCount(), 1u);
+        image.reset();
+        EXPECT_EQ(rig.renderer.TexturedImageCount(), 0u);
+        rig.renderer.Cleanup();  // walks the set: a freed image there is a use after free
+    }
+    // A second renderer on the same registry took the registry's hooks away
+    // when it was cleaned up.
+    {
+        ImageRig rig;
+        D3DInterface other;
+        other.deviceFactory = [] { return std::make_unique<RecordingDevice3D>(Device3DCaps{}); };
+        ASSERT_TRUE(other.InitFromDDInterface(*rig.display.dd));
+        other.Cleanup();
+        EXPECT_FALSE(rig.display.registry.removeTextureHook);
+        auto image = rig.Image(4, 4, Opaque);
+        ASSERT_TRUE(rig.renderer.CreateImageTexture(image.get()));
+        image->Delete3DBuffers();
+        EXPECT_EQ(image->textureData, nullptr);
+        EXPECT_EQ(rig.renderer.TexturedImageCount(), 0u);
+        ASSERT_TRUE(rig.renderer.CreateImageTexture(image.get()));
+        image.reset();
+        EXPECT_EQ(rig.renderer.TexturedImageCount(), 0u);
+        rig.renderer.Cleanup();
+    }
+}
+
 TEST(D3DTextureTest, CleanupDropsEveryRecord) {
     ImageRig rig;
     auto a = rig.Image(4, 4, Opaque);

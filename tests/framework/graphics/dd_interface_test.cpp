@@ -192,6 +192,22 @@ TEST(DDInterfaceTest, FullScreenAspectCorrectionOnlyForAWiderDesktop)
         ASSERT_NE(rig.dd->GetPrimary(), nullptr);
         EXPECT_EQ(rig.dd->GetPrimary()->Width(), c.corrected ? c.deskW : 640);
         EXPECT_EQ(rig.dd->GetDrawSurface()->Width(), c.drawWidth);
+        // The 3D viewport is the draw surface, not the display it is
+        // stretched onto.
+        const Platform::Viewport3D& viewport = rig.dd->GetD3DInterface()->viewport;
+        EXPECT_EQ(viewport.width, c.drawWidth);
+        EXPECT_EQ(viewport.height, 480);
+        // Drawing straight into the flip chain's back buffer is possible
+        // only while that buffer has the frame's size.
+        rig.dd->SetVideoMemoryDraw(true);
+        EXPECT_EQ(rig.dd->videoMemoryDraw, !c.corrected);
+        EXPECT_EQ(rig.dd->GetScreenImage()->surface.get(),
+                  c.corrected ? rig.dd->GetDrawSurface() : rig.dd->GetBackBuffer());
+        EXPECT_EQ(rig.dd->GetScreenImage()->width, c.drawWidth);
+        // The wish stays for the next initialisation.
+        EXPECT_EQ(rig.Init(true), DDInterface::RESULT_OK);
+        EXPECT_TRUE(rig.dd->videoMemoryDraw);
+        EXPECT_EQ(rig.dd->GetScreenImage()->surface.get(), rig.dd->GetBackBuffer());
     }
 }
 

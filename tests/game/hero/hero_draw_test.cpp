@@ -1,5 +1,5 @@
-// The hero standing and jumping on the test level, drawn by the world
-// through the software 3D device.
+// The hero standing, jumping, swimming and hanging on a rope, drawn by the
+// world through the software 3D device.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tools/mapwriter/stair_chain.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -36,6 +37,28 @@ bool IsFur(uint32_t argb)
 {
     const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF), b = int(argb & 0xFF);
     return std::abs(r - 0xE8) < 12 && std::abs(g - 0x91) < 12 && std::abs(b - 0x3A) < 12;
+}
+
+// Either strand of the generated rope.
+bool IsRope(uint32_t argb)
+{
+    const auto near = [argb](uint32_t rgb) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int(argb >> shift & 0xFF) - int(rgb >> shift & 0xFF)) >= 8)
+                return false;
+        return true;
+    };
+    return near(0xB08040u) || near(0x805828u);
+}
+
+int CountRope(const std::vector<uint32_t>& frame, int width, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        count += IsRope(frame[i]) && x >= left && x < right && y >= top && y < bottom ? 1 : 0;
+    }
+    return count;
 }
 
 FurCount CountFur(const std::vector<uint32_t>& frame, int width, int left, int top, int right, int bottom)
@@ -221,3 +244,39 @@ TEST(HeroDraw, TheSwimmingHeroShowsWithItsWaveRing)
 }
 
 }  // namespace
+
+TEST(HeroDraw, TheHeroHangingOnTheRopeShowsInFrontOfItsBand)
+{
+    WorldTest::SoftwarePass pass(800, 600);
+    gPass = &pass;
+    {
+        HeroLevel level(MapWriter::HeroLevelLayout{}, TextureLoader);
+        const MapWriter::HeroPathsLayout paths;
+        level.Load(MapWriter::MakeHeroPathsLevel(paths));
+        level.SkipSpawn();
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.DropOntoPath(paths.ropeX, -120.0f));
+        level.Tick(30);
+        ASSERT_TRUE(hero.IsOnStair());
+        EXPECT_EQ(hero.action, HERO_V_ROPE);
+
+        const float viewX = paths.ropeX, viewY = -100.0f;
+        level.harness.MoveView(viewX, viewY);
+        DrawWorld(0, 0, &level.harness.World());
+        const std::vector<uint32_t> frame = pass.Frame();
+        SaveFrame(frame, 800, 600, "hero_on_rope.png");
+        const int centreX = int(hero.x - viewX + 400.0f), feetY = int(hero.y - viewY + 300.0f);
+        const int handY = int(hero.y + hero.boxY - viewY + 300.0f);
+        const int anchorY = int(paths.ropeTop - viewY + 300.0f);
+        // The cat in its box, nowhere else.
+        const FurCount cat = CountFur(frame, 800, centreX - 32, feetY - 64, centreX + 32, feetY + 4);
+        EXPECT_GT(cat.inside, 200);
+        EXPECT_EQ(cat.outside, 0);
+        // The rope from the anchor down to the hand, 10 wide about the
+        // rope's line, and none of it beside that.
+        const int ropeX = int(paths.ropeX - viewX + 400.0f);
+        EXPECT_GT(CountRope(frame, 800, ropeX - 8, anchorY, ropeX + 8, handY), (handY - anchorY) * 6);
+        EXPECT_EQ(CountRope(frame, 800, ropeX + 40, 0, 800, 600), 0);
+    }
+    gPass = nullptr;
+}

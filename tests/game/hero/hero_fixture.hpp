@@ -99,6 +99,33 @@ struct HeroLevel {
 
     float Bottom() const { return hero->y + hero->boxY + hero->boxHeight; }
 
+    // Ticks until the hero hangs on a path, at most `ticks`; true when it
+    // does.
+    bool TickUntilOnPath(int ticks)
+    {
+        for (int i = 0; i < ticks && !hero->IsOnStair(); ++i)
+            Tick();
+        return hero->IsOnStair();
+    }
+    // Drops the hero from a standstill in the air, its box top at the
+    // point, until it grabs a path there.
+    bool DropOntoPath(float x, float boxTop)
+    {
+        hero->x = x;
+        hero->y = boxTop - hero->boxY;
+        hero->velocity = {0, 0};
+        hero->airtimeTicks = 20;
+        return TickUntilOnPath(60);
+    }
+    // A jump pressed for one tick, until the hero grabs a path.
+    bool JumpOntoPath()
+    {
+        Press(CONTROL_JUMP_KEY);
+        Tick();
+        Release(CONTROL_JUMP_KEY);
+        return TickUntilOnPath(40);
+    }
+
     TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
     cImageCache cache;
     TestSupport::LevelHarness harness;

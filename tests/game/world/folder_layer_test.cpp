@@ -245,6 +245,26 @@ TEST(FolderPath, DistanceOfPointFindsTheClosestCandidate)
     EXPECT_FALSE(PathDistanceOfPoint(&empty, {0, 0}, distance));
 }
 
+TEST(FolderPath, ASegmentStoredWithoutLengthIsWalkedAlongItsUnitDirection)
+{
+    // The points stood together when the lengths were taken and have moved
+    // apart since: the segment's stored length is 0.
+    cFolder path;
+    WayPoint a(0, 0, 0), b(10, 0, 0);
+    for (WayPoint* p : {&a, &b})
+        path.AddChild(p);
+    float distance = -1;
+    EXPECT_TRUE(PathDistanceOfPoint(&path, {4, 0.5f}, distance));
+    EXPECT_EQ(distance, 4.0f);
+    // Points that still coincide: the candidate is the point itself.
+    cFolder together;
+    WayPoint c(5, 5, 0), d(5, 5, 0);
+    together.AddChild(&c);
+    together.AddChild(&d);
+    EXPECT_TRUE(PathDistanceOfPoint(&together, {5.5f, 5}, distance));
+    EXPECT_FALSE(PathDistanceOfPoint(&together, {8, 5}, distance));
+}
+
 TEST(Layer, HeaderNamesItsMembersAndDrawsTheEnabledOnes)
 {
     cWorld world;

@@ -1,0 +1,364 @@
+// The hero on paths: climbing a ladder along its way points, hanging on a
+// straight rope that sags under him, letting go and not grabbing the same
+// path again before landing, and the guards of a rope without length.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/hero/hero_links.hpp"
+#include "game/world/folder.hpp"
+#include "tests/game/hero/hero_fixture.hpp"
+#include "tools/mapwriter/stair_chain.hpp"
+
+using HeroTest::HeroLevel;
+
+namespace {
+
+constexpr int32_t kPlayerLayer = 1;
+
+// The hero test level with chains added.
+struct PathLevel : HeroLevel {
+    explicit PathLevel(const std::vector<MapWriter::StairChain>& chains,
+                       const MapWriter::HeroLevelLayout& layout = MapWriter::HeroLevelLayout{})
+        : HeroLevel(layout)
+    {
+        MapWriter::Map map = MapWriter::MakeHeroTestLevel(layout);
+        for (const MapWriter::StairChain& chain : chains)
+            MapWriter::AddStairChain(map, kPlayerLayer, chain);
+        Load(map);
+        SkipSpawn();
+    }
+    // The n-th link (0 first) of the chain whose first link is the map's
+    // object `first`.
+    cInstance* Link(uint32_t n)
+    {
+        cFolder* folder = Folder();
+        return folder != nullptr && n < folder->children.count ? folder->children.At<cInstance>(n) : nullptr;
+    }
+    // The folder of the first chain.
+    cFolder* Folder()
+    {
+        for (uint32_t i = 0; i < harness.World().objectList.count; ++i)
+            if (cFolder* folder = harness.World().objectList.At<cInstance>(i)->AsFolder())
+                return folder;
+        return nullptr;
+    }
+    vec2 Hand() const { return {hero->x, hero->y + hero->boxY + hero->handOffset}; }
+    // Puts the hero in the air, still, with its feet at the point.
+    void PlaceInAir(float feetX, float feetY)
+    {
+        hero->x = feetX;
+        hero->y = feetY;
+        hero->velocity = {0, 0};
+    }
+};
+
+// Points from a to b, `count` of them, evenly spaced.
+std::vector<std::array<float, 2>> Line(float ax, float ay, float bx, float by, int count)
+{
+    std::vector<std::array<float, 2>> points;
+    for (int i = 0; i < count; ++i) {
+        const float f = float(i) / float(count - 1);
+        points.push_back({ax + (bx - ax) * f, ay + (by - ay) * f});
+    }
+    return points;
+}
+
+MapWriter::StairChain Ladder(std::vector<std::array<float, 2>> points)
+{
+    MapWriter::StairChain chain;
+    chain.points = std::move(points);
+    chain.isStatic = chain.swinging = true;
+    return chain;
+}
+
+MapWriter::StairChain StraightRope(std::vector<std::array<float, 2>> points)
+{
+    MapWriter::StairChain chain;
+    chain.points = std::move(points);
+    return chain;
+}
+
+TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
+{
+    // A ladder from the floor up to (0, -250), then slanting up-left to
+    // (-80, -330); its first point is the top.
+    std::vector<std::array<float, 2>> points{{-80, -330}, {-40, -290}};
+    for (const auto& p : Line(0, -250, 0, 180, 22))
+        points.push_back(p);
+    PathLevel level({Ladder(points)});
+    cHero& hero = *level.hero;
+
+    ASSERT_TRUE(level.JumpOntoPath());
+    EXPECT_EQ(hero.handOffset, 0.0f);
+    EXPECT_NEAR(level.Hand().x, 0.0f, 0.001f);
+    EXPECT_EQ(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
+
+    // Hanging still: no gravity.
+    level.Tick(20);
+    const vec2 still = level.Hand();
+    level.Tick(20);
+    EXPECT_NEAR(level.Hand().y, still.y, 0.001f);
+    EXPECT_EQ(hero.action, HERO_STAIR);
+
+    // Up: 1.5 per tick along the vertical part.
+    level.Press(CONTROL_UP);
+    level.Tick(10);
+    level.Release(CONTROL_UP);
+    EXPECT_NEAR(level.Hand().y, still.y - 15.0f, 0.01f);
+    EXPECT_NEAR(level.Hand().x, 0.0f, 0.001f);
+
+    // Let go with a jump: up and down along the ladder, touching it all the
+    // way, without grabbing it again before the hero lands.
+    level.Tick();
+    level.Press(CONTROL_JUMP_KEY);
+    level.Tick();
+    level.Release(CONTROL_JUMP_KEY);
+    EXPECT_FALSE(hero.IsOnStair());
+    EXPECT_EQ(hero.attached, 0);
+    EXPECT_NE(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
+    EXPECT_LT(hero.velocity.y, 0.0f);
+    bool regrabbed = false;
+    for (int i = 0; i < 300 && hero.airtimeTicks != 0; ++i) {
+        level.Tick();
+        regrabbed = regrabbed || hero.attached;
+    }
+    EXPECT_FALSE(regrabbed);
+    EXPECT_EQ(hero.airtimeTicks, 0u);
+    EXPECT_EQ(hero.lastHungObject.Get(), nullptr);
+
+    // Landed, a new jump grabs it again; climbing on past the bend the hand
+    // follows the slanting segment.
+    level.Tick(10);
+    ASSERT_TRUE(level.JumpOntoPath());
+    level.Press(CONTROL_UP);
+    level.Tick(330);
+    ASSERT_TRUE(hero.IsOnStair());
+    const vec2 high = level.Hand();
+    EXPECT_LT(high.x, -10.0f);
+    EXPECT_NEAR(high.y, high.x - 250.0f, 0.01f);
+    EXPECT_GE(high.x, -80.001f);
+    // The ladder's links never move.
+    EXPECT_NEAR(level.Link(0)->GetCenter().x, -80.0f, 0.001f);
+    EXPECT_NEAR(level.Link(2)->GetCenter().y, -250.0f, 0.001f);
+}
+
+TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
+{
+    MapWriter::HeroLevelLayout layout;
+    layout.floorY = 400;
+    layout.heroY = 396;
+    PathLevel level({StraightRope(Line(-200, 100, 200, 100, 9))}, layout);
+    cHero& hero = *level.hero;
+
+    // Thrown up past the rope with jump held it is not taken; falling back
+    // it is, jump still held.
+    level.PlaceInAir(0, 180);
+    level.Press(CONTROL_JUMP_KEY);
+    hero.velocity.y = -9.0f;
+    bool takenRising = false;
+    for (int i = 0; i < 200 && !hero.IsOnStair(); ++i) {
+        level.Tick();
+        takenRising = takenRising || (hero.attached && hero.previousVelocity.y < 0.0f);
+    }
+    EXPECT_FALSE(takenRising);
+    ASSERT_TRUE(hero.IsOnStair());
+    level.Release(CONTROL_JUMP_KEY);
+    EXPECT_EQ(hero.handOffset, -15.0f);
+
+    level.Tick(5);
+    EXPECT_EQ(hero.action, HERO_H_ROPE);
+    EXPECT_NEAR(level.Hand().x, 0.0f, 0.001f);
+    EXPECT_NEAR(level.Hand().y, 130.0f, 0.01f);
+    // The inner links lie on the lines from the ends to the hand.
+    EXPECT_NEAR(level.Link(4)->GetCenter().y, 130.0f, 0.01f);
+    EXPECT_NEAR(level.Link(2)->GetCenter().y, 115.0f, 0.01f);
+    EXPECT_NEAR(level.Link(7)->GetCenter().y, 107.5f, 0.01f);
+    EXPECT_NEAR(level.Link(8)->GetCenter().y, 100.0f, 0.001f);
+
+    // A hundred to the right of the middle the rope sags 15.
+    level.Press(CONTROL_RIGHT);
+    for (int i = 0; i < 200 && level.Hand().x < 100.0f - 0.75f; ++i)
+        level.Tick();
+    level.Release(CONTROL_RIGHT);
+    level.Tick();
+    EXPECT_NEAR(level.Hand().x, 100.0f, 0.75f);
+    EXPECT_NEAR(level.Hand().y, 100.0f + 30.0f * (1.0f - (level.Hand().x - 0.0f) / 200.0f), 0.01f);
+    EXPECT_EQ(hero.facing, 0);
+
+    // Down lets go.
+    level.Press(CONTROL_DOWN);
+    level.Tick();
+    EXPECT_FALSE(hero.IsOnStair());
+    EXPECT_EQ(hero.attached, 0);
+}
+
+TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
+{
+    // A swinging rope whose last point is back at its first, and a straight
+    // one standing upright (its ends share x).
+    MapWriter::StairChain loop;
+    loop.points = {{0, -100}, {20, -80}, {0, -100}};
+    loop.swinging = true;
+    PathLevel level({loop, StraightRope({{300, -200}, {300, -150}, {300, -100}})});
+    cHero& hero = *level.hero;
+    cInstance* ropeLink = level.Link(1);
+    ASSERT_NE(ropeLink, nullptr);
+
+    // The chain swung since the level started: its ends are put together.
+    cInstance* last = level.Link(2);
+    last->x = level.Link(0)->x;
+    last->y = level.Link(0)->y;
+    hero.attachedObject.Set(ropeLink);
+    hero.x = 0;
+    hero.y = -50 - hero.boxY;  // the hand 50 below the anchor
+    hero.velocity = {3.0f, 0.0f};
+    vec2 point;
+    hero.FindAttachPoint(point);
+    EXPECT_FLOAT_EQ(hero.pathLength, 0.0f);
+    hero.pathPosition = 50.0f;
+    hero.SwingFromMomentum();
+    EXPECT_EQ(hero.ropeSwing, 0.0f);
+
+    // The upright straight rope: the hand exactly at its x.
+    cFolder* upright = nullptr;
+    for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i)
+        if (cFolder* folder = level.harness.World().objectList.At<cInstance>(i)->AsFolder())
+            upright = folder;
+    ASSERT_NE(upright, nullptr);
+    hero.attachedObject.Set(upright->children.At<cInstance>(1));
+    hero.x = 300.0f;
+    hero.y = -120.0f;
+    ASSERT_TRUE(hero.FindAttachPoint(point));
+    hero.Attach();
+    hero.attached = 1;
+    EXPECT_FLOAT_EQ(hero.pathLength, 0.0f);
+    ASSERT_TRUE(hero.UpdateHanging());
+    EXPECT_TRUE(std::isfinite(hero.velocity.x) && std::isfinite(hero.velocity.y));
+}
+
+TEST(HeroPaths, SwingFromMomentumSharesTheSpeedOverTheRope)
+{
+    MapWriter::StairChain rope;
+    rope.points = Line(0, -200, 0, -80, 5);
+    rope.swinging = true;
+    PathLevel level({rope});
+    cHero& hero = *level.hero;
+    hero.attachedObject.Set(level.Link(2));
+    hero.x = 0;
+    hero.y = -140 - hero.boxY;
+    vec2 point;
+    ASSERT_TRUE(hero.FindAttachPoint(point));
+    EXPECT_FLOAT_EQ(hero.pathPosition, 60.0f);
+    EXPECT_FLOAT_EQ(hero.pathLength, 120.0f);
+    hero.velocity = {3.0f, 0.0f};
+    hero.SwingFromMomentum();
+    // Straight down: angle 0, swing 2 vx / position * position / length.
+    EXPECT_NEAR(hero.ropeAngle, 0.0f, 1e-6f);
+    EXPECT_NEAR(hero.ropeSwing, 2.0f * 3.0f / 120.0f, 1e-6f);
+}
+
+TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
+{
+    // A rope from (-800, -300) down to (800, 100): slope 0.25.
+    PathLevel level({StraightRope(Line(-800, -300, 800, 100, 33))});
+    cHero& hero = *level.hero;
+    hero.attachedObject.Set(level.Link(2));
+    hero.x = -700.0f;
+    hero.y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
+    vec2 point;
+    ASSERT_TRUE(hero.FindAttachPoint(point));
+    hero.Attach();
+    hero.attached = 1;
+    hero.velocity = {point.x - hero.x, point.y - hero.y};
+    hero.airtimeTicks = 20;
+    hero.airborne = 1;
+    level.Tick();
+    ASSERT_TRUE(hero.IsOnStair());
+    EXPECT_EQ(hero.action, HERO_D_ROPE);
+    EXPECT_NEAR(hero.ropeSwing, 0.025f, 1e-6f);
+
+    // The slide speeds up by slope / 10 per tick up to 5; right adds 1.5.
+    level.Tick(200);
+    ASSERT_TRUE(hero.IsOnStair());
+    EXPECT_FLOAT_EQ(hero.ropeSwing, 5.0f);
+    float before = hero.x;
+    level.Tick();
+    EXPECT_NEAR(hero.x - before, 5.0f, 0.01f);
+    EXPECT_EQ(hero.facing, 0);
+    level.Press(CONTROL_RIGHT);
+    before = hero.x;
+    level.Tick();
+    EXPECT_NEAR(hero.x - before, 6.5f, 0.01f);
+    level.Release(CONTROL_RIGHT);
+
+    // Knocking into terrain sends the slide back at half its speed.
+    cCollisionSegment wall{0, -100, 0, 100, 0, SEGMENT_SOLID, 0};
+    cContact contact;
+    contact.segment = &wall;
+    contact.normal = {-1.0f, 0.0f};
+    vec2 position{hero.x, hero.y}, velocity = hero.velocity;
+    hero.OnCollide(&contact, &position, &velocity);
+    EXPECT_FLOAT_EQ(hero.ropeSwing, -2.5f);
+}
+
+TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
+{
+    MapWriter::StairChain rope;
+    rope.swinging = true;
+    rope.points = Line(-300, -250, -300, -70, 7);
+    PathLevel level({rope});
+    cHero& hero = *level.hero;
+    ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
+    level.Tick(20);
+    EXPECT_EQ(hero.action, HERO_V_ROPE);
+    EXPECT_NEAR(hero.ropeAngle, 0.0f, 1e-3f);
+
+    // One press to the right: the rope swings out to the right.
+    level.Press(CONTROL_RIGHT);
+    float widest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        level.Tick();
+        widest = std::max(widest, hero.ropeAngle);
+    }
+    level.Release(CONTROL_RIGHT);
+    EXPECT_GT(widest, 0.05f);
+    EXPECT_LT(widest, 1.5707964f);
+    ASSERT_TRUE(hero.IsOnStair());
+
+    // The points down to the hand lie on the line from the anchor to the
+    // hand, each at its stored distance along the rope.
+    const vec2 anchor = level.Link(0)->GetCenter(), hand = level.Hand();
+    vec2 direction{hand.x - anchor.x, hand.y - anchor.y};
+    Vec2Normalize(direction);
+    for (uint32_t i = 1; i < 7 && 30.0f * float(i - 1) <= hero.pathPosition - 2.0f; ++i) {
+        const vec2 c = level.Link(i)->GetCenter();
+        EXPECT_NEAR(c.x, anchor.x + direction.x * 30.0f * float(i), 0.01f) << i;
+        EXPECT_NEAR(c.y, anchor.y + direction.y * 30.0f * float(i), 0.01f) << i;
+    }
+}
+
+TEST(HeroPaths, StandingAtTheTopOfALadderDownGrabsItAndClimbsThroughTheOneWayFloor)
+{
+    // The ladder stands on the floor and reaches through the one-way
+    // platform (y 80) to the head of a hero standing on it (the grab zone
+    // is the top sixth of the box).
+    PathLevel level({Ladder(Line(300, 40, 300, 190, 6))});
+    cHero& hero = *level.hero;
+    hero.x = 300.0f;
+    hero.y = 79.0f;
+    level.Tick(30);
+    ASSERT_EQ(hero.airborne, 0);
+    ASSERT_NEAR(level.Bottom(), 80.0f, 0.5f);
+    EXPECT_FALSE(hero.attached);
+
+    level.Press(CONTROL_DOWN);
+    ASSERT_TRUE(level.TickUntilOnPath(5));
+    level.Tick(20);
+    ASSERT_TRUE(hero.IsOnStair());
+    EXPECT_GT(level.Hand().y, 40.0f + 20.0f);
+    EXPECT_GT(level.Bottom(), 80.0f + 20.0f);  // below the platform it stood on
+    EXPECT_NEAR(level.Hand().x, 300.0f, 0.001f);
+}
+
+}  // namespace

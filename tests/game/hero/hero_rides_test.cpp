@@ -1,0 +1,220 @@
+// The hero in tunnels and on rides: the shaft test's width limit, climbing
+// out of the top with a jump, and the jump pad and cannon seen through
+// small stand-ins of their links.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/hero/hero_links.hpp"
+#include "game/world/unit.hpp"
+#include "tests/game/hero/hero_fixture.hpp"
+
+using HeroTest::HeroLevel;
+
+namespace {
+
+// The hero test level with a vertical shaft above the hero: walls at the
+// given x from their bottom (the floor unless given) up to y -200 (a side at
+// NAN has no wall).
+struct ShaftLevel : HeroLevel {
+    ShaftLevel(float leftWall, float rightWall, float floor = MapWriter::HeroLevelLayout{}.floorY)
+    {
+        MapWriter::Map map = MapWriter::MakeHeroTestLevel();
+        if (!std::isnan(leftWall))
+            map.segments.push_back({leftWall, -200.0f, leftWall, floor, 0, SEGMENT_SOLID, 0});
+        if (!std::isnan(rightWall))
+            map.segments.push_back({rightWall, floor, rightWall, -200.0f, 0, SEGMENT_SOLID, 0});
+        Load(map);
+        SkipSpawn();
+    }
+    // Holds jump from the floor until the hero is airborne a while; true
+    // when it entered the tunnel.
+    bool JumpIntoShaft()
+    {
+        Press(CONTROL_JUMP_KEY);
+        for (int i = 0; i < 30 && !hero->inTunnel; ++i)
+            Tick();
+        return hero->inTunnel != 0;
+    }
+};
+
+TEST(HeroTunnel, AShaftOfAHundredIsClimbableAndOneOfAHundredAndOneIsNot)
+{
+    struct Case {
+        float left, right;
+        bool climbable;
+    };
+    const Case cases[] = {
+        {-50.0f, 50.0f, true},    {-30.0f, 70.0f, true},   {-50.5f, 50.5f, false},
+        {-30.0f, 71.0f, false},   {-50.0f, NAN, false},    {NAN, 50.0f, false},
+    };
+    for (const Case& c : cases) {
+        ShaftLevel level(c.left, c.right);
+        EXPECT_EQ(level.JumpIntoShaft(), c.climbable) << c.left << " " << c.right;
+        if (c.climbable) {
+            // Entered, the hero's middle is snapped to the shaft's.
+            level.Tick();
+            const float middle = level.hero->x + level.hero->boxX + level.hero->boxWidth / 2.0f;
+            EXPECT_NEAR(middle, (c.left + c.right) / 2.0f, 0.01f);
+            EXPECT_EQ(level.hero->action, HERO_TUNNEL);
+        }
+    }
+}
+
+TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
+{
+    ShaftLevel level(-50.0f, 50.0f);
+    cHero& hero = *level.hero;
+    ASSERT_TRUE(level.JumpIntoShaft());
+    // Without gravity the hero hangs in the shaft between pushes.
+    level.Tick(60);
+    ASSERT_TRUE(hero.inTunnel);
+    for (int i = 0; i < 600 && hero.inTunnel; ++i)
+        level.Tick();
+    ASSERT_EQ(hero.inTunnel, 0);
+    // Out when the box's top passed the walls' top.
+    EXPECT_LT(hero.y + hero.boxY, -200.0f);
+    EXPECT_GT(hero.y + hero.boxY + hero.boxHeight, -200.0f);
+    EXPECT_EQ(hero.impulseState, 1);
+    EXPECT_EQ(hero.doubleJumpUsed, 0);
+    EXPECT_EQ(hero.action, HERO_JUMP_UP);
+
+    // Down in a shaft whose walls end 100 above the floor: out of its
+    // bottom without a jump.
+    ShaftLevel low(-50.0f, 50.0f, 100.0f);
+    cHero& faller = *low.hero;
+    faller.x = 0.0f;
+    faller.y = 60.0f;
+    faller.velocity = {0, 0};
+    faller.airtimeTicks = 20;
+    faller.airborne = 1;
+    ASSERT_TRUE(faller.IsInTunnelShaft());
+    faller.EnterTunnel();
+    low.Press(CONTROL_DOWN);
+    for (int i = 0; i < 200 && faller.inTunnel; ++i)
+        low.Tick();
+    EXPECT_EQ(faller.inTunnel, 0);
+    EXPECT_EQ(faller.impulseState, 0);
+    EXPECT_NE(faller.action, HERO_JUMP_UP);
+}
+
+// ---- rides
+
+class FakeJumpad : public cUnit, public cHeroJumpad {
+public:
+    bool IsJumpadActive() override { return active; }
+    void Launch(cHero* hero) override
+    {
+        ++launches;
+        hero->ApplyImpulse(vec2{0.0f, -1.0f}, vec2{0.0f, -8.0f}, 300);
+    }
+    bool active = true;
+    int launches = 0;
+};
+
+class FakeCannon : public cUnit, public cHeroCannon {
+public:
+    float GetBarrelAngle() override { return angle; }
+    void TurnBarrel(float step) override { turns.push_back(step); }
+    void AimBarrel(float rest) override { aims.push_back(rest); }
+    void Fire() override { ++shots; }
+    float angle = 0.0f;
+    std::vector<float> turns, aims;
+    int shots = 0;
+};
+
+// The hero in the air over the floor with a ride chosen as its candidate.
+template <typename Ride>
+struct RideLevel : HeroLevel {
+    RideLevel()
+    {
+        SkipSpawn();
+        ride.Setup(&harness.World(), nullptr);
+        ride.x = 0.0f;
+        ride.y = 100.0f;
+        hero->airtimeTicks = 20;
+        hero->airborne = 1;
+        hero->velocity = {0.0f, 1.0f};
+        hero->attachedObject.Set(&ride);
+    }
+    Ride ride;
+};
+
+TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
+{
+    RideLevel<FakeJumpad> level;
+    cHero& hero = *level.hero;
+    level.ride.rotation = 12.0f;
+    level.Tick();
+    ASSERT_TRUE(hero.IsOnJumpad());
+    const vec2 centre = hero.GetCenter();
+    EXPECT_NEAR(centre.x, 0.0f, 0.001f);
+    EXPECT_NEAR(centre.y, 100.0f, 0.001f);
+    level.Tick(30);
+    EXPECT_TRUE(hero.IsOnJumpad());
+    EXPECT_NEAR(hero.GetCenter().y, 100.0f, 0.001f);
+    EXPECT_EQ(hero.rotation, 12.0f);
+    EXPECT_EQ(hero.lastHungObject.Get(), &level.ride);
+    EXPECT_EQ(level.ride.launches, 0);
+
+    level.Press(CONTROL_JUMP_KEY);
+    level.Tick();
+    EXPECT_EQ(level.ride.launches, 1);
+    EXPECT_FALSE(hero.IsOnJumpad());
+    EXPECT_EQ(hero.rotation, 0.0f);
+    EXPECT_LT(hero.velocity.y, -5.0f);
+    // The pad stays the last one hung on: touching it in the air again does
+    // not grab it.
+    level.Release(CONTROL_JUMP_KEY);
+    hero.attachedObject.Set(&level.ride);
+    EXPECT_FALSE(hero.CanGrabRide());
+}
+
+TEST(HeroRides, OnACannonKeysTurnThePointerAimsSlinkFiresAndJumpLeaves)
+{
+    RideLevel<FakeCannon> level;
+    cHero& hero = *level.hero;
+    level.ride.angle = 2.5f;  // pointing up-left
+    level.Tick();
+    ASSERT_TRUE(hero.IsOnCannon());
+    level.Tick();
+    EXPECT_EQ(hero.facing, 1);
+    EXPECT_TRUE(level.ride.turns.empty());
+
+    // Keys: of both, the vertical one decides; right alone turns clockwise.
+    level.Press(CONTROL_RIGHT);
+    level.Press(CONTROL_UP);
+    level.Tick();
+    level.Release(CONTROL_UP);
+    level.Tick();
+    level.Release(CONTROL_RIGHT);
+    level.Tick();
+    ASSERT_EQ(level.ride.turns.size(), 2u);
+    EXPECT_FLOAT_EQ(level.ride.turns[0], 0.0021991148f);
+    EXPECT_FLOAT_EQ(level.ride.turns[1], -0.0021991148f);
+    EXPECT_TRUE(level.ride.aims.empty());
+
+    // The pointer: the barrel's rest angle follows the hero's aim.
+    hero.keyboardMode = 0;
+    hero.aimAngle = 0.7f;
+    level.Tick();
+    ASSERT_FALSE(level.ride.aims.empty());
+    EXPECT_FLOAT_EQ(level.ride.aims.back(), 0.7f);
+    EXPECT_EQ(level.ride.turns.size(), 2u);
+
+    // Slink held fires every tick; the cannon decides when it shoots.
+    level.Press(CONTROL_SLINK_KEY);
+    level.Tick(3);
+    EXPECT_EQ(level.ride.shots, 3);
+    level.Release(CONTROL_SLINK_KEY);
+
+    level.Press(CONTROL_JUMP_KEY);
+    level.Tick();
+    EXPECT_FALSE(hero.IsOnCannon());
+    EXPECT_EQ(hero.attached, 0);
+    EXPECT_LT(hero.velocity.y, -2.0f);
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// Elevators on the hero's test level: a straight trip with its sounds and
+// the hero riding along, sinking under the hero, a vanishing plate, a trip
+// along a curve through its folder's points, and the easing.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/objects/elevator.hpp"
+#include "tests/game/objects/platforms_fixture.hpp"
+
+using PlatformsTest::PlatformLevel;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+MapWriter::HeroLevelLayout HeroAbove()
+{
+    MapWriter::HeroLevelLayout layout;
+    layout.heroY = 170;  // just above an elevator lying on the floor
+    return layout;
+}
+
+}  // namespace
+
+TEST(Elevator, EaseInOutPowIsSymmetricAndLinearAtPowerOne)
+{
+    const struct {
+        float t, p, expected;
+    } cases[] = {{0.0f, 2.0f, 0.0f},   {0.25f, 2.0f, 0.125f}, {0.5f, 2.0f, 0.5f},
+                 {0.75f, 2.0f, 0.875f}, {1.0f, 2.0f, 1.0f},   {0.3f, 1.0f, 0.3f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(EaseInOutPow(c.t, c.p), c.expected) << c.t << " " << c.p;
+}
+
+TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
+{
+    PlatformLevel p(HeroAbove());
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), -48, 176, 96, 24,
+              {MapWriter::Byte(57, 1), MapWriter::I16(54, 0), MapWriter::I16(55, -200), MapWriter::I32(56, 2000),
+               MapWriter::I32(61, 1000)});
+    p.Load();
+    auto* elevator = p.Object<cElevator>(number);
+    ASSERT_NE(elevator, nullptr);
+    EXPECT_EQ(elevator->collisionCategory, 2);
+    EXPECT_EQ(elevator->easePower, 100);
+
+    // It waits until the hero lands on it.
+    p.Tick(3);
+    EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_HERO);
+    EXPECT_FLOAT_EQ(elevator->y, 176.0f);
+    for (int i = 0; i < 100 && elevator->mode == ELEVATOR_WAIT_HERO; ++i)
+        p.Tick();
+    EXPECT_NEAR(p.level.Bottom(), 176.0f, 0.01f);
+    EXPECT_EQ(elevator->waitForHero, 0);
+    // With an end wait it waits at the start first, here for one tick.
+    EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_START);
+    p.Tick();
+    ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
+    EXPECT_EQ(elevator->clock, 0u);
+    EXPECT_TRUE(p.sound.Played().empty());
+
+    std::vector<uint32_t> clocks;
+    size_t heard = 0;
+    while (elevator->mode == ELEVATOR_TRAVEL && elevator->direction == 0) {
+        p.Tick();
+        if (p.sound.Played().size() != heard) {
+            heard = p.sound.Played().size();
+            clocks.push_back(elevator->clock);
+        }
+        if (elevator->clock == 1000) {
+            EXPECT_FLOAT_EQ(elevator->x - elevator->spawn.x, 0.0f);
+            EXPECT_FLOAT_EQ(elevator->y - elevator->spawn.y, -100.0f);
+            // The hero rides on top.
+            EXPECT_NEAR(p.level.Bottom(), elevator->y, 0.5f);
+        }
+    }
+    EXPECT_EQ(p.sound.Played(), (Strings{"ELEVATOR_START", "ELEVATOR_FINISH"}));
+    EXPECT_EQ(clocks, (std::vector<uint32_t>{10, 1500}));
+    EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_END);
+    EXPECT_FLOAT_EQ(elevator->y, 176.0f - 200.0f);
+    EXPECT_NEAR(p.level.Bottom(), elevator->y, 0.5f);
+}
+
+TEST(Elevator, AShortTripIsSilent)
+{
+    PlatformLevel p;
+    p.Add(p.Proto(kTypeElevator), 300, 176, 96, 24, {MapWriter::I16(54, 100), MapWriter::I32(56, 400)});
+    p.Load();
+    p.Tick(100);
+    EXPECT_TRUE(p.sound.Played().empty());
+}
+
+TEST(Elevator, ItSinksUnderTheHeroAndRisesWhenHeLeaves)
+{
+    PlatformLevel p(HeroAbove());
+    // Travel time 0: it never leaves its start.
+    const uint16_t number = p.Add(p.Proto(kTypeElevator), -48, 176, 96, 24,
+                                  {MapWriter::I32(56, 0), MapWriter::I16(58, 10), MapWriter::I32(59, 200)});
+    p.Load();
+    auto* elevator = p.Object<cElevator>(number);
+    EXPECT_EQ(elevator->sinkTime, 20);
+    p.level.SkipSpawn();
+    p.Tick(60);
+    EXPECT_EQ(elevator->sinkCounter, 20);
+    EXPECT_FLOAT_EQ(elevator->y, 186.0f);
+    EXPECT_NEAR(p.level.Bottom(), 186.0f, 0.5f);
+    // Without the hero the counter runs back down the eased curve.
+    // (The contact of the tick before the move still counts once.)
+    p.Hero().x = 600;
+    p.Tick(5);
+    EXPECT_EQ(elevator->sinkCounter, 16);
+    EXPECT_FLOAT_EQ(elevator->y, 176.0f + 10.0f * EaseInOutPow(16.0f / 20.0f, 2.0f));
+    p.Tick(20);
+    EXPECT_FLOAT_EQ(elevator->y, 176.0f);
+}
+
+TEST(Elevator, AVanishingPlateNarrowsFadesAndComesBack)
+{
+    PlatformLevel p;
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), 300, 100, 64, 16,
+              {MapWriter::I32(56, 1000), MapWriter::I32(61, 500), MapWriter::I16(62, -64), MapWriter::Byte(64, 1)});
+    p.Load();
+    auto* plate = p.Object<cElevator>(number);
+    EXPECT_EQ(plate->mode, ELEVATOR_WAIT_START);  // an end wait waits first
+    p.Tick();
+    EXPECT_EQ(plate->mode, ELEVATOR_TRAVEL);
+    EXPECT_EQ(p.sound.Played(), (Strings{"PLATE_FINISH"}));
+    p.Tick(50);
+    ASSERT_EQ(plate->clock, 500u);
+    EXPECT_FLOAT_EQ(plate->width, 32.0f);
+    EXPECT_FLOAT_EQ(plate->offsetX, 16.0f);
+    EXPECT_EQ(plate->cornerColor[0] >> 24, 128u);  // round(255 x 0.5)
+    EXPECT_EQ(plate->collisionCategory, 2);
+    // Solid while the alpha is above 16: 255 (1 - e) > 16 up to clock 930.
+    p.Tick(43);
+    EXPECT_EQ(plate->collisionCategory, 2);
+    p.Tick();
+    EXPECT_EQ(plate->cornerColor[0] >> 24, 15u);
+    EXPECT_EQ(plate->collisionCategory, 0);
+    p.Tick(7);
+    EXPECT_EQ(plate->mode, ELEVATOR_WAIT_END);
+    EXPECT_FLOAT_EQ(plate->width, 0.0f);
+    EXPECT_FLOAT_EQ(plate->x, 300.0f);
+    // After the end wait it comes back.
+    p.Tick(51);
+    EXPECT_EQ(plate->mode, ELEVATOR_TRAVEL);
+    EXPECT_EQ(p.sound.Played(), (Strings{"PLATE_FINISH", "PLATE_START"}));
+    p.Tick(101);
+    EXPECT_EQ(plate->mode, ELEVATOR_WAIT_START);
+    EXPECT_FLOAT_EQ(plate->width, 64.0f);
+    EXPECT_EQ(plate->cornerColor[3] >> 24, 255u);
+    EXPECT_EQ(plate->collisionCategory, 2);
+}
+
+TEST(Elevator, AFollowPathElevatorRunsThroughItsFoldersPointsAndFacesItsWay)
+{
+    PlatformLevel p;
+    const uint16_t folder = p.Folder();
+    const uint16_t point = p.Proto(1108);
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), 300, 0, 64, 16,
+              {MapWriter::Byte(65, 1), MapWriter::Byte(66, 1), MapWriter::I32(56, 1000), MapWriter::I32(61, 500)},
+              folder);
+    const vec2 points[4] = {{0, 0}, {-100, -50}, {-200, 0}, {-250, -120}};
+    for (int i = 1; i < 4; ++i)
+        p.Add(point, 300 + points[i].x, points[i].y, 8, 8, {}, folder);
+    p.Load();
+    auto* elevator = p.Object<cElevator>(number);
+    ASSERT_TRUE(elevator->HasPath());
+    EXPECT_FLOAT_EQ(elevator->FarEnd().x, -250.0f);
+    EXPECT_FLOAT_EQ(elevator->FarEnd().y, -120.0f);
+    // Linear easing: at clock 500 the parameter is 1.5, half way between
+    // the second and third point: (-P0 + 9 P1 + 9 P2 - P3) / 16.
+    p.Tick(51);
+    ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
+    ASSERT_EQ(elevator->clock, 500u);
+    const auto mid = [&](float vec2::*axis) {
+        return (-(points[0].*axis) + 9 * (points[1].*axis) + 9 * (points[2].*axis) - (points[3].*axis)) / 16.0f;
+    };
+    EXPECT_NEAR(elevator->x - 300.0f, mid(&vec2::x), 1e-3f);
+    EXPECT_NEAR(elevator->y, mid(&vec2::y), 1e-3f);
+    EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    p.Tick(51);
+    EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_END);
+    EXPECT_FLOAT_EQ(elevator->x, 50.0f);
+    EXPECT_FLOAT_EQ(elevator->y, -120.0f);
+    // Standing still keeps the facing; on the way back it turns.
+    EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    p.Tick(60);
+    EXPECT_FALSE(elevator->protoCopy.flags & PROTO_FLIP_X);
+}
+
+TEST(Elevator, WithTooFewPointsItTravelsStraight)
+{
+    PlatformLevel p;
+    const uint16_t folder = p.Folder();
+    const uint16_t number = p.Add(p.Proto(kTypeElevator), 300, 0, 64, 16,
+                                  {MapWriter::Byte(65, 1), MapWriter::I16(54, 40), MapWriter::I32(56, 100)}, folder);
+    p.Add(p.Proto(1108), 200, 0, 8, 8, {}, folder);
+    p.Load();
+    auto* elevator = p.Object<cElevator>(number);
+    EXPECT_FALSE(elevator->HasPath());
+    p.Tick(12);
+    EXPECT_FLOAT_EQ(elevator->x, 340.0f);
+}
+
+TEST(Elevator, ResetPutsItBackWholeAtTheStart)
+{
+    PlatformLevel p;
+    const uint16_t number = p.Add(p.Proto(kTypeElevator), 300, 100, 64, 16,
+                                  {MapWriter::I32(56, 1000), MapWriter::I16(55, -100), MapWriter::I16(62, 32),
+                                   MapWriter::Byte(64, 1)});
+    p.Load();
+    auto* elevator = p.Object<cElevator>(number);
+    p.Tick(60);
+    EXPECT_NE(elevator->y, 100.0f);
+    elevator->Reset();
+    EXPECT_FLOAT_EQ(elevator->y, 100.0f);
+    EXPECT_FLOAT_EQ(elevator->width, 64.0f);
+    EXPECT_EQ(elevator->cornerColor[1] >> 24, 255u);
+    EXPECT_EQ(elevator->mode, ELEVATOR_TRAVEL);
+    EXPECT_EQ(elevator->clock, 0u);
+    // The route keeps it in range while any part of it is in view.
+    vec2 min, max;
+    elevator->GetBounds(min, max);
+    EXPECT_FLOAT_EQ(min.y, 0.0f);
+    EXPECT_FLOAT_EQ(max.y, 116.0f);
+}

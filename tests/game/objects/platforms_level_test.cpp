@@ -1,0 +1,78 @@
+// The generated platforms level: every platform is made from its map
+// record, finds its data and runs.
+#include <string>
+
+#include "game/objects/destroy_surface.hpp"
+#include "game/objects/elevator.hpp"
+#include "game/objects/fall_surface.hpp"
+#include "game/objects/jumpad.hpp"
+#include "game/objects/jumpad_back.hpp"
+#include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/world_draw.hpp"
+
+using ObjectsTest::LevelFixture;
+
+namespace {
+
+// The numbers of the level's objects (1-based, in map order).
+enum PlatformObject : uint32_t {
+    WALL_FIRST = 3,
+    WALL_SECOND = 4,
+    PLATE = 5,
+    ELEVATOR = 6,
+    PATH_ELEVATOR = 8,
+    VANISHING = 12,
+    GROUND_PAD = 13,
+    SPHERE_PAD = 14,
+    BURSTING_PAD = 15,
+    BACKDROP = 17,
+    TURNING_PAD = 18,
+};
+
+}  // namespace
+
+TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
+{
+    Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/platforms.map");
+    ASSERT_NE(Hero(), nullptr);
+    context.camera.snap = 1;
+    Tick();
+
+    for (uint32_t n : {WALL_FIRST, WALL_SECOND}) {
+        auto* surface = Object<cDestroySurface>(n);
+        ASSERT_NE(surface, nullptr) << n;
+        EXPECT_NE(surface->crackImage, nullptr);
+        // Its left edge is terrain it owns.
+        EXPECT_EQ(FindSegmentOwner(surface->x, surface->y + 64, surface->x, surface->y, context.world), surface);
+    }
+    ASSERT_NE(Object<cFallSurface>(PLATE), nullptr);
+    EXPECT_EQ(Object<cFallSurface>(PLATE)->shakeTime, 1000u);
+    ASSERT_NE(Object<cElevator>(PATH_ELEVATOR), nullptr);
+    EXPECT_TRUE(Object<cElevator>(PATH_ELEVATOR)->HasPath());
+    EXPECT_EQ(Object<cElevator>(VANISHING)->fade, 1);
+    const uint8_t kinds[4] = {0, 10, 3, 14};
+    const uint32_t pads[4] = {GROUND_PAD, SPHERE_PAD, BURSTING_PAD, TURNING_PAD};
+    for (int i = 0; i < 4; ++i) {
+        auto* pad = Object<cJumpad>(pads[i]);
+        ASSERT_NE(pad, nullptr) << i;
+        EXPECT_EQ(pad->kind, kinds[i]);
+        ASSERT_NE(pad->preset, nullptr) << i;
+        EXPECT_NE(pad->preset->idle.image, nullptr) << i;
+    }
+    ASSERT_NE(Object<cJumpadBack>(BACKDROP), nullptr);
+
+    // The straight elevator runs while the view is on it.
+    cElevator* elevator = Object<cElevator>(ELEVATOR);
+    context.camera.snap = 1;
+    Hero()->MoveTo(elevator->x, 0);
+    Tick(110);
+    EXPECT_LT(elevator->y, elevator->spawn.y - 50.0f);
+    // The turning pad turns its backdrop with it.
+    Hero()->MoveTo(Object<cJumpad>(TURNING_PAD)->x, Object<cJumpad>(TURNING_PAD)->y);
+    Tick(20);
+    EXPECT_NE(Object<cJumpad>(TURNING_PAD)->rotation, 0.0f);
+    EXPECT_EQ(Object<cJumpadBack>(BACKDROP)->rotation, Object<cJumpad>(TURNING_PAD)->rotation);
+    WorldTest::RecordingPass pass;
+    DrawWorld(0, 0, context.world);
+    EXPECT_FALSE(pass.dest.quads.empty());
+}

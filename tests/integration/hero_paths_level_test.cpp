@@ -1,0 +1,52 @@
+// The generated paths level: its rope, ladder and bridge load as chains of
+// stair links with their kinds, images and straight-chain slopes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/objects/stair.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/map_file.hpp"
+#include "game/world/world.hpp"
+#include "tests/support/level_harness.hpp"
+
+TEST(SampleData, ThePathsLevelHoldsARopeALadderAndABridge)
+{
+    TestSupport::LevelHarness harness;
+    cWorld& world = harness.World();
+    std::string error;
+    ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/hero_paths.map", &error)) << error;
+    EXPECT_NE(FindHero(&world), nullptr);
+
+    struct Chain {
+        uint32_t links;
+        uint16_t flags;
+        float slope;
+    };
+    std::vector<Chain> chains;
+    for (uint32_t i = 0; i < world.objectList.count; ++i) {
+        cFolder* folder = world.objectList.At<cInstance>(i)->AsFolder();
+        if (folder == nullptr || folder->children.count == 0)
+            continue;
+        auto* first = dynamic_cast<cStair*>(folder->children.At<cInstance>(0));
+        ASSERT_NE(first, nullptr);
+        for (uint32_t k = 0; k < folder->children.count; ++k) {
+            auto* link = dynamic_cast<cStair*>(folder->children.At<cInstance>(k));
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(link->folderPosition, k);
+            ASSERT_NE(link->proto, nullptr);
+            EXPECT_EQ(link->proto->type, kTypeStair);
+        }
+        chains.push_back({folder->children.count, first->pathFlags, first->slope});
+    }
+    ASSERT_EQ(chains.size(), 3u);
+    EXPECT_EQ(chains[0].links, 7u);  // the hanging rope
+    EXPECT_EQ(chains[0].flags, STAIR_SWINGING);
+    EXPECT_EQ(chains[0].slope, 1.0f);
+    EXPECT_EQ(chains[1].links, 11u);  // the ladder
+    EXPECT_EQ(chains[1].flags, STAIR_SWINGING | STAIR_STATIC);
+    EXPECT_EQ(chains[2].links, 9u);  // the bridge, level
+    EXPECT_EQ(chains[2].flags, 0);
+    EXPECT_EQ(chains[2].slope, 0.0f);
+}
