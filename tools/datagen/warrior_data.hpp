@@ -3,7 +3,7 @@
 // with idle0, move and hit_start only; the archer, a full kind with all 18
 // animations that shoots arrows and sleeps), the mine's "mine.ini" and
 // strip, the crusher's block, the spikes' row, and a level that holds them
-// all ("data/maps/map1-5.map").
+// all ("data/maps/hazards.map").
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace DataGen {
 constexpr const char* kDogIniPath = "data/objects/dog/dog.ini";
 constexpr const char* kArcherIniPath = "data/objects/archer/archer.ini";
 constexpr const char* kMineIniFile = "data/objects/mine/mine.ini";
-constexpr const char* kHazardLevelPath = "data/maps/map1-5.map";
+constexpr const char* kHazardLevelPath = "data/maps/hazards.map";
 constexpr const char* kPressImage = "data/objects/press/press.tga";
 constexpr const char* kSpikeImage = "data/objects/spike/spike.tga";
 
