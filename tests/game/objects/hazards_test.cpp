@@ -288,50 +288,56 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
 
 namespace {
 
-// The ids the hazards' and the dog's sounds get while a test records them.
-enum HazardSound { START, STOP, BACK, STUN, STEP, SOUND_COUNT };
+// The hazards' and the warriors' sounds recorded: an application whose sound
+// manager records every play, and the sounds' ids given out before the
+// level reads the sound table.
+enum HazardSound { START, STOP, BACK, STUN, STEP, ROLL, SOUND_COUNT };
 constexpr int kHazardSoundFirstId = 60;
 
-}  // namespace
-
-TEST(HazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStepsAndCries)
-{
+struct RecordedHazardSounds : ::testing::Test {
     TestSupport::TempDir appFolder;
     ShellTest::TestApp app{appFolder};
-    auto* sounds = new TestSupport::FakeSoundManager();
-    app.soundManager = sounds;  // the application deletes it
-    const TestSupport::ScopedSoundIds ids(
-        {&SOUND_PRESS_START, &SOUND_PRESS_STOP, &SOUND_PRESS_BACK, &SOUND_DOG_STUN, &SOUND_SMALL_MONSTER_STEP},
-        kHazardSoundFirstId);
-    for (int id = kHazardSoundFirstId; id < kHazardSoundFirstId + SOUND_COUNT; ++id)
-        sounds->loaded[id] = "sound" + std::to_string(id);
-    const auto played = [&](int which) {
+    TestSupport::FakeSoundManager* sounds = new TestSupport::FakeSoundManager();
+    TestSupport::ScopedSoundIds ids{{&SOUND_PRESS_START, &SOUND_PRESS_STOP, &SOUND_PRESS_BACK, &SOUND_DOG_STUN,
+                                     &SOUND_SMALL_MONSTER_STEP, &SOUND_HEDGEHOG_ATTACK},
+                                    kHazardSoundFirstId};
+    ObjectsTest::HeroMapLevel world;
+    cContext* previousPlayScreen = gPlayScreen;
+
+    RecordedHazardSounds()
+    {
+        app.soundManager = sounds;  // the application deletes it
+        for (int id = kHazardSoundFirstId; id < kHazardSoundFirstId + SOUND_COUNT; ++id)
+            sounds->loaded[id] = "sound" + std::to_string(id);
+        gPlayScreen = &world.context;  // ambient sounds run on its play time
+    }
+    ~RecordedHazardSounds() override { gPlayScreen = previousPlayScreen; }
+    int Played(int which) const
+    {
         int n = 0;
         for (const TestSupport::RecordedPlay& play : sounds->plays)
             n += play.id == kHazardSoundFirstId + which;
         return n;
-    };
+    }
+};
 
-    HeroTest::HeroLevel level;
-    MapWriter::Map map = MapWriter::MakeHeroTestLevel();
-    const std::vector<MapWriter::Property> body = {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                                   MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
-                                                   MapWriter::Byte(kPropContactShape, 1)};
-    const uint16_t press = MapWriter::AddProto(map, kTypePressUnit, body);
-    const uint16_t warrior = MapWriter::AddProto(map, kTypeWarrior, body);
+}  // namespace
+
+TEST_F(RecordedHazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStepsAndCries)
+{
+    const uint16_t press = world.Body(kTypePressUnit);
+    const uint16_t warrior = world.Body(kTypeWarrior);
     const uint16_t crusher =
-        MapWriter::AddObject(map, press, 1, -200, -100, 64, 64,
-                             {MapWriter::I16(105, 50), MapWriter::U16(106, 200), MapWriter::U16(107, 300),
-                              MapWriter::U16(108, 50), MapWriter::U16(109, 100), MapWriter::Byte(111, 0)});
-    const uint16_t dog = MapWriter::AddObject(map, warrior, 1, 100, 200, 48, 48,
-                                              {MapWriter::Byte(kWarriorKindProperty, 0), MapWriter::I16(54, 200),
-                                               MapWriter::U32(kWarriorIdleTimeProperty, 100)});
-    level.Load(map);
-    level.SkipSpawn();
-    cContext* previous = gPlayScreen;
-    gPlayScreen = &level.harness.context;  // ambient sounds run on its play time
-    auto* c = dynamic_cast<cPressUnit*>(level.harness.World().objectList.At<cInstance>(crusher - 1u));
-    auto* d = dynamic_cast<cWarrior*>(level.harness.World().objectList.At<cInstance>(dog - 1u));
+        world.Put(press, -200, -100, 64, 64,
+                  {MapWriter::I16(105, 50), MapWriter::U16(106, 200), MapWriter::U16(107, 300),
+                   MapWriter::U16(108, 50), MapWriter::U16(109, 100), MapWriter::Byte(111, 0)});
+    const uint16_t dog = world.Put(warrior, 100, 200, 48, 48,
+                                   {MapWriter::Byte(kWarriorKindProperty, 0), MapWriter::I16(54, 200),
+                                    MapWriter::U32(kWarriorIdleTimeProperty, 100)});
+    world.Load();
+    world.ParkHero(-600);
+    auto* c = world.Object<cPressUnit>(crusher);
+    auto* d = world.Object<cWarrior>(dog);
     ASSERT_NE(c, nullptr);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(c->returnLoop.entry, nullptr);
@@ -341,15 +347,15 @@ TEST(HazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStepsAndCries)
     // Wait, press and hold; the return loop sounds through the return.
     const auto tickUntil = [&](uint32_t state) {
         for (int i = 0; i < 100 && c->state != state; ++i)
-            level.Tick();
+            world.Tick();
     };
     tickUntil(PRESS_PRESS);
-    EXPECT_EQ(played(START), 1);
+    EXPECT_EQ(Played(START), 1);
     tickUntil(PRESS_HOLD);
-    EXPECT_EQ(played(STOP), 1);
-    EXPECT_EQ(played(BACK), 0);
+    EXPECT_EQ(Played(STOP), 1);
+    EXPECT_EQ(Played(BACK), 0);
     tickUntil(PRESS_RETURN);
-    ASSERT_EQ(played(BACK), 1);
+    ASSERT_EQ(Played(BACK), 1);
     ASSERT_NE(c->returnLoop.instance, nullptr);
     auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(c->returnLoop.instance);
     ASSERT_NE(loop, nullptr);
@@ -359,13 +365,53 @@ TEST(HazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStepsAndCries)
     EXPECT_EQ(c->returnLoop.instance, nullptr);
 
     // The dog patrolling: footsteps every 350 ms; its cry when it dies.
-    EXPECT_GE(played(STEP), 1);
-    const int steps = played(STEP);
-    level.Tick(100);
-    EXPECT_GE(played(STEP) - steps, 2);
-    EXPECT_LE(played(STEP) - steps, 3);
-    EXPECT_EQ(played(STUN), 0);
-    EXPECT_TRUE(d->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
-    EXPECT_EQ(played(STUN), 1);
-    gPlayScreen = previous;
+    EXPECT_GE(Played(STEP), 1);
+    const int steps = Played(STEP);
+    world.Tick(100);
+    EXPECT_GE(Played(STEP) - steps, 2);
+    EXPECT_LE(Played(STEP) - steps, 3);
+    EXPECT_EQ(Played(STUN), 0);
+    EXPECT_TRUE(d->OnImpact(-1.0f, world.level.hero, vec2{0, 0}, 1));
+    EXPECT_EQ(Played(STUN), 1);
+}
+
+TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfFootsteps)
+{
+    // A hedgehog whose run sound is a sound table entry; it attacks while
+    // the hero is within 40.
+    world.level.harness.folder.Write(
+        "hedgehog.ini",
+        "[default]\r\nsprx=-24\r\nspry=-48\r\nbbx=-18\r\nbby=-36\r\nbbxs=36\r\nbbys=36\r\n"
+        "[idle0]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=1\r\ntime=10\r\n"
+        "[hit_start]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=1\r\ntime=40\r\n"
+        "[param]\r\nattack_dist=40\r\nhit_dist=40\r\nmax_attack_velocity=2\r\n"
+        "[snd_run]\r\nname=HEDGEHOG_ATTACK\r\nperiod=100\r\n");
+    GetWarriorPreset(kWarriorKinds[kWarriorHedgehog].presetKey, world.level.harness.folder.File("hedgehog.ini"),
+                     world.context.presets);
+    const uint16_t proto = world.Body(kTypeWarrior);
+    const uint16_t number = world.Put(proto, 300, 200, 48, 48,
+                                      {MapWriter::Byte(kWarriorKindProperty, kWarriorHedgehog),
+                                       MapWriter::U32(kWarriorIdleTimeProperty, 100000)});
+    world.Load();
+    world.ParkHero(-600);
+    auto* h = world.Object<cWarrior>(number);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->rollLoop.entry, nullptr);
+    world.level.hero->invulnerableTicks = 1000000;
+    sounds->plays.clear();
+    world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
+    world.Tick(10);
+    EXPECT_EQ(h->state, WARRIOR_STATE_HIT_START);
+    ASSERT_NE(h->rollLoop.instance, nullptr);
+    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(h->rollLoop.instance);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_GE(Played(ROLL), 1);
+    for (const TestSupport::RecordedPlay& play : sounds->plays)
+        EXPECT_TRUE(play.id != kHazardSoundFirstId + ROLL || play.looping);  // never as footsteps
+    // The hero leaves: the attack ends and the roll stops.
+    world.ParkHero(-600);
+    world.Tick(10);
+    EXPECT_EQ(h->state, WARRIOR_STATE_IDLE);
+    EXPECT_TRUE(loop->IsReleased());
+    EXPECT_EQ(h->rollLoop.instance, nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -309,10 +310,18 @@ TEST_F(WarriorLevel, TheHitDelayEndsStrictlyAboveItsTimeAndTheThrowDelayAtIt)
 
 TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnTheSpot)
 {
+    // Both are logged.
+    const std::string log = level.harness.folder.File("debug.log");
+    setenv("ORVO_DEBUG_LOG", log.c_str(), 1);
     RegisterKind(4, TestKindIni({"move"}, {}));
     const uint16_t unknown = Place(-200, 200, 9);
     const uint16_t noIdle = Place(200, 200, 4, {MapWriter::U32(140, 100000)});
     Load();
+    unsetenv("ORVO_DEBUG_LOG");
+    std::ifstream in(log);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("kind 9 is not a warrior kind (0-8); the warrior is left out"), std::string::npos);
+    EXPECT_NE(logged.find("warrior w_hippo: no idle0 to idle3"), std::string::npos);
     // Refused: no preset, touches nothing, never updated again.
     cWarrior* refused = Warrior(unknown);
     ASSERT_NE(refused, nullptr);
@@ -351,6 +360,8 @@ TEST_F(WarriorLevel, AnAttackWithoutAHitPhaseEndsInsteadOfRestartingForEver)
     }
     // Intro, then the hit and the outro in one tick, then again.
     EXPECT_EQ(states, (std::vector<int>{6, 12, 6, 12, 6, 12}));
+    // Knocked away from the warrior (the hero stands left of it).
+    EXPECT_LT(level.hero->velocity.x, 0.0f);
     EXPECT_FLOAT_EQ(context.health, 3.0f);  // the hit landed (then the hero blinks)
 }
 
