@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,6 +32,21 @@ void StorePixel(uint8_t* p, int bytes, uint32_t v)
         std::memcpy(p, &s, 2);
     } else {
         std::memcpy(p, &v, 4);
+    }
+}
+
+// One destination row from the source row through the column table, the
+// pixels equal to the key left out when keyed.
+template <typename Word>
+void StretchRow(const uint8_t* srcRow, uint8_t* dstRow, const std::vector<int>& columns, bool keyed, uint32_t key)
+{
+    const size_t count = columns.size();
+    for (size_t x = 0; x < count; ++x) {
+        Word v;
+        std::memcpy(&v, srcRow + size_t(columns[x]) * sizeof(Word), sizeof(Word));
+        if (keyed && v == key)
+            continue;
+        std::memcpy(dstRow + x * sizeof(Word), &v, sizeof(Word));
     }
 }
 
@@ -181,23 +197,31 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const Surfa
     }
     const size_t srcPitch = size_t(src->mPitch);
 
+    // Nearest source column of each destination column: the source pixel
+    // whose span covers the start of the destination pixel (integer,
+    // truncating), worked out once for all rows.
+    std::vector<int> columns(static_cast<size_t>(dw));
+    for (int x = 0; x < dw; ++x)
+        columns[size_t(x)] = (dw == sw) ? s.left + x : s.left + int(int64_t(x) * sw / dw);
+
+    const uint8_t* lastSrcRow = nullptr;
+    const uint8_t* lastDstRow = nullptr;
     for (int y = 0; y < dh; ++y) {
-        // Nearest source row: the source pixel whose span covers the start
-        // of the destination pixel (integer, truncating).
+        // Nearest source row, the same way.
         const int sy = s.top + int(int64_t(y) * sh / dh);
         const uint8_t* srcRow = srcBase + size_t(sy) * srcPitch;
         uint8_t* dstRow = Row(d.top + y) + size_t(d.left) * bpp;
-        if (dw == sw && !keyed) {
-            std::memcpy(dstRow, srcRow + size_t(s.left) * bpp, size_t(dw) * bpp);
+        if (!keyed && (dw == sw || srcRow == lastSrcRow)) {
+            // A straight copy, or a stretched row repeated from the one above.
+            std::memcpy(dstRow, dw == sw ? srcRow + size_t(s.left) * bpp : lastDstRow, size_t(dw) * bpp);
             continue;
         }
-        for (int x = 0; x < dw; ++x) {
-            const int sx = (dw == sw) ? s.left + x : s.left + int(int64_t(x) * sw / dw);
-            const uint32_t v = LoadPixel(srcRow + size_t(sx) * bpp, bpp);
-            if (keyed && v == src->mKey)
-                continue;
-            StorePixel(dstRow + size_t(x) * bpp, bpp, v);
-        }
+        if (bpp == 4)
+            StretchRow<uint32_t>(srcRow, dstRow, columns, keyed, src->mKey);
+        else
+            StretchRow<uint16_t>(srcRow, dstRow, columns, keyed, src->mKey);
+        lastSrcRow = srcRow;
+        lastDstRow = dstRow;
     }
     ContentChanged();
     return SurfaceCode::Ok;

@@ -4,18 +4,22 @@
 # corpus beside the build, so the checked-in seeds stay as they are.
 #   scripts/fuzz.sh <target> [seconds] [build dir]
 # The build dir must hold a clang build configured with -DORVO_FUZZ=ON.
+# The folders are passed as absolute paths: some targets work in a private
+# folder of their own, and libFuzzer reads the corpus after the first run.
 set -eu
 cd "$(dirname "$0")/.."
 target=$1
 seconds=${2:-600}
-build=${3:-build-fuzz}
+build=$(cd "${3:-build-fuzz}" && pwd)
 binary="$build/fuzz/fuzz_$target"
-seeds="fuzz/corpus/$target"
+seeds="$PWD/fuzz/corpus/$target"
 work="$build/fuzz-corpus/$target"
 if [ ! -x "$binary" ]; then
     echo "no fuzz target $binary" >&2
     exit 2
 fi
 mkdir -p "$work" "$build/fuzz-artifacts"
+# A target without seeds starts from the empty input.
+[ -d "$seeds" ] || seeds=
 exec nice -n 19 "$binary" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$build/fuzz-artifacts/$target-" "$work" "$seeds"
+    -artifact_prefix="$build/fuzz-artifacts/$target-" "$work" $seeds

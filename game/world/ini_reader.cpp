@@ -123,15 +123,27 @@ const char* IniFindSection(const std::string& section)
 {
     if (gIniCacheText == nullptr)
         return nullptr;
-    const char* header = nullptr;
-    for (const char* p = gIniCacheText; p < CacheEnd(); ++p) {
-        if (*p == '[') {
-            header = p + 1;
-        } else if (*p == ']' && header != nullptr) {
-            if (IniNameMatches(section, int(p - header), header))
-                return p + 1;
-            header = nullptr;
+    // A header's name runs from just after the last '[' before a ']' to
+    // that ']'; a ']' without a '[' since the last header is plain text.
+    // Every lookup scans from the top, so the scan jumps from bracket to
+    // bracket.
+    const char* end = CacheEnd();
+    auto next = [end](const char* from, char c, const char* limit) {
+        return from < limit ? static_cast<const char*>(std::memchr(from, c, size_t(limit - from))) : nullptr;
+    };
+    const char* open = next(gIniCacheText, '[', end);
+    while (open != nullptr) {
+        const char* header = open + 1;
+        const char* close = next(header, ']', end);
+        if (close == nullptr)
+            return nullptr;
+        if (const char* later = next(header, '[', close)) {
+            open = later;
+            continue;
         }
+        if (IniNameMatches(section, int(close - header), header))
+            return close + 1;
+        open = next(close + 1, '[', end);
     }
     return nullptr;
 }

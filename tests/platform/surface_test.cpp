@@ -198,6 +198,13 @@ TEST_P(SurfaceBlitTest, StretchTakesTheNearestSourcePixel)
     keyed.SetColorKey(d);
     ASSERT_EQ(wide.Blt(nullptr, &keyed, nullptr, BltKeySrc), SurfaceCode::Ok);
     EXPECT_EQ(Read(wide), (std::vector<uint32_t>{a, a, b, b}));
+
+    // Stretched rows repeat the row above, keyed ones not: the key shows
+    // each row's own background.
+    Surface twoRows(4, 2, f);
+    Fill(twoRows, {a, a, a, a, c, c, c, c});
+    ASSERT_EQ(twoRows.Blt(nullptr, &keyed, nullptr, BltKeySrc), SurfaceCode::Ok);
+    EXPECT_EQ(Read(twoRows), (std::vector<uint32_t>{a, a, a, a, a, a, c, c}));
 }
 
 TEST_P(SurfaceBlitTest, OverlappingCopyWithinOneSurfaceReadsTheOriginal)

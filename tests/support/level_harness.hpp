@@ -29,16 +29,19 @@ public:
     void OnGameOver() override;
     void OnTimeOut() override;
     void OnItemsGathered() override;
-    // The freeze and sleep power-ups, switched by the test.
-    bool IsFreezeActive() override { return freezeActive; }
-    bool IsSleepActive() override { return sleepActive; }
+    // The freeze and sleep power-ups as the test switches them, with the
+    // time they have left.
+    bool IsFreezeActive() override { return freezeTime > 0; }
+    bool IsSleepActive() override { return sleepTime > 0; }
+    int32_t GetFreezeTime() override { return freezeTime; }
+    int32_t GetSleepTime() override { return sleepTime; }
 
     int lifeLostReports = 0;
     int levelWonReports = 0;
     int gameOverReports = 0;
     int timeOutReports = 0;
     int itemsGatheredReports = 0;
-    bool freezeActive = false, sleepActive = false;
+    int32_t freezeTime = 0, sleepTime = 0;  // ms; above 0 while running
 };
 
 class LevelHarness {

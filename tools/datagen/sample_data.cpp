@@ -20,6 +20,7 @@
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/platforms_data.hpp"
 #include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/rider_trap_data.hpp"
 #include "tools/datagen/stair_data.hpp"
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/ui_effects_data.hpp"
@@ -437,7 +438,7 @@ bool GenerateSampleData(GeneratorContext& ctx)
     if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) ||
         !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) ||
         !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) ||
-        !AddWarriorData(ctx))
+        !AddRiderTrapData(ctx) || !AddWarriorData(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

@@ -268,8 +268,9 @@ TEST_F(BulletOnHeroLevel, AKickedProjectileFallsThroughTheGroundAndGoesOnceOutOf
         lowest = kicked->y;
         level.Tick();
         ++ticks;
-        if (ticks == 1)
+        if (ticks == 1) {
             EXPECT_NE(passing->bulletFlags & BULLET_THROUGH_TERRAIN, 0);  // still in the floor
+        }
     }
     EXPECT_EQ(shot.Get(), nullptr);
     EXPECT_GT(lowest, 400.0f);  // far below the floor at 200, never stopped by it

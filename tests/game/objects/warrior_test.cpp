@@ -455,7 +455,7 @@ TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThat
     cWarrior* a = Warrior(archer);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(a, nullptr);
-    context.sleepActive = true;
+    context.sleepTime = 5000;
     Tick();
     EXPECT_EQ(d->state, WARRIOR_STATE_ASLEEP);  // the dog has no sleep_out
     EXPECT_EQ(a->state, WARRIOR_STATE_FALLING_ASLEEP);
@@ -464,7 +464,7 @@ TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThat
     // While the bonus lasts nobody wakes, whatever they see.
     EXPECT_EQ(d->state, WARRIOR_STATE_ASLEEP);
     EXPECT_EQ(a->state, WARRIOR_STATE_ASLEEP);
-    context.sleepActive = false;
+    context.sleepTime = 0;
     Tick();
     EXPECT_EQ(d->state, WARRIOR_STATE_IDLE);
     // The archer sleeps by nature: it wakes by its own watch test, which
@@ -485,7 +485,7 @@ TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFa
     ASSERT_EQ(w->state, WARRIOR_STATE_PATROL);
     ASSERT_TRUE(v->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
     EXPECT_EQ(context.enemiesDefeated, 1);
-    context.freezeActive = true;
+    context.freezeTime = 5000;
     Tick();
     ASSERT_EQ(w->frozen, 1);
     const uint32_t timer = w->stateTimer;
@@ -499,7 +499,7 @@ TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFa
     EXPECT_NEAR(w->velocity.x, speed * std::pow(0.8f, 20.0f), 1e-5f);  // idle_damp every tick
     EXPECT_FLOAT_EQ(v->velocity.y, deadSpeed + 20 * 0.5f);  // gravity goes on
     EXPECT_EQ(v->state, WARRIOR_STATE_DEAD);
-    context.freezeActive = false;
+    context.freezeTime = 0;
     // Out of the view it leaves the world.
     for (int i = 0; i < 200 && v->HasFlag(INSTANCE_ENABLED); ++i)
         Tick();

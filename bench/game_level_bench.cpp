@@ -1,0 +1,297 @@
+// The game itself on the generated data: the game application on the
+// headless window system, drawing on the software 3D device at 800x600, with
+// the play screen built on level 1-1 and on the densest generated level (the
+// map with the most objects, found when the run starts). Per level: the level
+// load (building the play screen with its images from a cold image cache),
+// one game update, one frame drawn and presented, and the peak memory of the
+// process while the level loads and runs.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/d3d_interface.hpp"
+#include "framework/graphics/dd_interface.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "framework/widgets/widget_manager.hpp"
+#include "game/screens/fade.hpp"
+#include "game/screens/game_app.hpp"
+#include "game/screens/play_screen.hpp"
+#include "game/world/image_cache.hpp"
+#include "game/world/map_file.hpp"
+#include "game/world/world.hpp"
+#include "platform/files.hpp"
+#include "platform/headless/headless_window.hpp"
+#include "platform/settings_store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Peak resident memory of the process in kB (VmHWM); ResetPeakMemory starts
+// the peak again from the present size.
+long PeakMemoryKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The settings store outlives the application part, whose destructor still
+// stores settings.
+struct StoreHolder {
+    explicit StoreHolder(const std::string& path) : store(std::make_unique<Platform::SettingsStore>(path)) {}
+    std::unique_ptr<Platform::SettingsStore> store;
+};
+
+class BenchGameApp : private StoreHolder, public Orvo::GameApp {
+public:
+    BenchGameApp(const std::string& folder) : StoreHolder(folder + "/settings.dat")
+    {
+        SetWindowSystem(std::make_unique<Platform::HeadlessWindowSystem>());
+        SetSettingsStore(store.get());
+        singleInstanceFolder = folder;
+    }
+    void DoExit(int code) override { exitCode = code; }
+    int exitCode = -1;
+};
+
+// The game started once for the whole run in a scratch folder that sees the
+// generated data: initialised, its loading thread finished, the overlay idle.
+class GameRig {
+public:
+    static GameRig& Get()
+    {
+        static GameRig rig;
+        return rig;
+    }
+    bool Ready() const { return app != nullptr && app->exitCode == -1 && gImageCache != nullptr; }
+
+    // The generated maps by their data path; the densest is the one with
+    // the most objects.
+    std::string densestMap, densestName;
+    uint32_t densestObjects = 0;
+    std::unique_ptr<BenchGameApp> app;
+
+private:
+    GameRig()
+    {
+        char pattern[] = "/tmp/orvo_bench_game_XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        folder = pattern;
+        const std::string data = std::string(ORVO_GAMEDATA_DIR) + "/data";
+        if (symlink(data.c_str(), (folder + "/data").c_str()) != 0)
+            return;
+        setenv("XDG_DATA_HOME", (folder + "/appdata").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        setenv("ORVO_AUDIO", "offline", 1);
+        oldFolder = Platform::GetWorkingDirectory();
+        Platform::SetWorkingDirectory(folder);
+        FindDensestMap();
+        app = std::make_unique<BenchGameApp>(folder);
+        app->Init();
+        // Without a player the game starts in full screen, which headless is
+        // a stretch of the frame to the 1920x1080 desktop: the bench measures
+        // the 800x600 window.
+        app->SwitchScreenMode(true, true, true);
+        app->StartLoadingThread();
+        app->WaitForLoadingThread();
+        app->LoadingThreadCompleted();
+        if (app->fade != nullptr)
+            app->fade->state = Orvo::FADE_IDLE;
+    }
+    ~GameRig()
+    {
+        app.reset();
+        Platform::SetWorkingDirectory(oldFolder);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    void FindDensestMap()
+    {
+        for (const auto& entry : fs::directory_iterator("data/maps")) {
+            if (entry.path().extension() != ".map")
+                continue;
+            const std::string path = "data/maps/" + entry.path().filename().string();
+            cWorld world;
+            if (!LoadMap(&world, path))
+                continue;
+            if (world.objectList.count > densestObjects || densestMap.empty()) {
+                densestObjects = world.objectList.count;
+                densestMap = path;
+                densestName = entry.path().stem().string();
+            }
+        }
+    }
+
+    std::string folder, oldFolder;
+};
+
+std::string LevelPath(int which)
+{
+    return which == 0 ? std::string("data/maps/map1-1.map") : GameRig::Get().densestMap;
+}
+
+// The play screen on the level, shown as the game shows it: on the screen
+// list, with the overlay idle.
+struct PlayLevel {
+    Orvo::cGame* game = nullptr;
+    explicit PlayLevel(const std::string& path)
+    {
+        Orvo::GameApp& app = *GameRig::Get().app;
+        game = new Orvo::cGame("mnGame", 0, 0, path, 0);
+        app.screens[Orvo::SCREEN_PLAY] = game;
+        game->Resize(0, 0, app.width, app.height);
+        app.widgetManager->AddWidget(game);
+        if (app.fade != nullptr)
+            app.widgetManager->BringToFront(app.fade);
+    }
+    ~PlayLevel()
+    {
+        Orvo::GameApp& app = *GameRig::Get().app;
+        app.widgetManager->RemoveWidget(game);
+        app.screens[Orvo::SCREEN_PLAY] = nullptr;
+        delete game;
+    }
+    PlayLevel(const PlayLevel&) = delete;
+    PlayLevel& operator=(const PlayLevel&) = delete;
+};
+
+// A later level purges what this one loaded: the next load finds none of
+// its images in the cache.
+void ForgetLevelImages()
+{
+    gImageCacheGeneration += 1;
+    PurgeOtherLevelImages();
+}
+
+bool CheckRig(benchmark::State& state)
+{
+    GameRig& rig = GameRig::Get();
+    if (!rig.Ready()) {
+        state.SkipWithError("the game did not start on the generated data");
+        return false;
+    }
+    state.SetLabel(state.range(0) == 0 ? "map1-1" : rig.densestName + " (densest)");
+    return true;
+}
+
+void BM_GameLevelLoad(benchmark::State& state)
+{
+    if (!CheckRig(state))
+        return;
+    const std::string path = LevelPath(int(state.range(0)));
+    uint32_t objects = 0;
+    for (auto _ : state) {
+        auto level = std::make_unique<PlayLevel>(path);
+        state.PauseTiming();
+        if (level->game->loadFailed)
+            state.SkipWithError(level->game->loadError.c_str());
+        objects = level->game->world->objectList.count;
+        level.reset();
+        ForgetLevelImages();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = double(objects);
+}
+BENCHMARK(BM_GameLevelLoad)->Arg(0)->Arg(1)->ArgNames({"densest"})->Unit(benchmark::kMillisecond);
+
+// One update of the whole game (the play screen's tick with the world, the
+// camera and the HUD) after the hero has entered the level.
+void BM_GameUpdate(benchmark::State& state)
+{
+    if (!CheckRig(state))
+        return;
+    PlayLevel level(LevelPath(int(state.range(0))));
+    Orvo::GameApp& app = *GameRig::Get().app;
+    for (int i = 0; i < 100; ++i)
+        app.UpdateFrames();
+    const uint32_t startMs = level.game->playTimeMs;
+    for (auto _ : state)
+        app.UpdateFrames();
+    // Each update is one 10 ms tick of the level's clock.
+    if (level.game->playTimeMs - startMs != 10 * uint32_t(state.iterations()))
+        state.SkipWithError("the level did not tick once per update");
+    state.counters["objects"] = double(level.game->world->objectList.count);
+}
+BENCHMARK(BM_GameUpdate)->Arg(0)->Arg(1)->ArgNames({"densest"})->Unit(benchmark::kMicrosecond);
+
+// One whole 800x600 frame: every widget drawn (the play screen with the
+// world and the HUD) on the software 3D device and presented, in the window
+// or (fullscreen:1) stretched to the whole 1920x1080 desktop.
+void BM_GameFrame(benchmark::State& state)
+{
+    if (!CheckRig(state))
+        return;
+    Orvo::GameApp& app = *GameRig::Get().app;
+    const bool fullScreen = state.range(1) != 0;
+    if (fullScreen)
+        app.SwitchScreenMode(false, true, true);
+    {
+        PlayLevel level(LevelPath(int(state.range(0))));
+        for (int i = 0; i < 100; ++i)
+            app.UpdateFrames();
+        for (auto _ : state) {
+            app.widgetManager->MarkAllDirty();
+            app.widgetManager->DrawScreen();
+            app.PresentScreen(nullptr);
+        }
+    }
+    state.counters["width"] = app.width;
+    state.counters["height"] = app.height;
+    if (fullScreen)
+        app.SwitchScreenMode(true, true, true);
+}
+BENCHMARK(BM_GameFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->ArgNames({"densest", "fullscreen"})
+    ->Unit(benchmark::kMillisecond);
+
+// The peak resident memory of the game (started, on the data) while the
+// level loads and runs 1,000 updates with a frame every second update.
+void BM_GamePeakMemory(benchmark::State& state)
+{
+    if (!CheckRig(state))
+        return;
+    Orvo::GameApp& app = *GameRig::Get().app;
+    long peakKb = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        {
+            PlayLevel level(LevelPath(int(state.range(0))));
+            for (int i = 0; i < 1000; ++i) {
+                app.UpdateFrames();
+                if (i % 2 == 0) {
+                    app.widgetManager->MarkAllDirty();
+                    app.widgetManager->DrawScreen();
+                    app.PresentScreen(nullptr);
+                }
+            }
+            peakKb = std::max(peakKb, PeakMemoryKb());
+        }
+        ForgetLevelImages();
+    }
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+}
+BENCHMARK(BM_GamePeakMemory)->Arg(0)->Arg(1)->ArgNames({"densest"})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The bomb bird on a small level with the generated bomber: it enters at the
+// view's edge on its wave, drops its bomb on a hero below, the bomb
+// explodes on the floor as a bomb, the rider comes back after its wait, a
+// defeat is counted once and the fall leaves the level, and a kind outside
+// the table is refused.
+#include <cmath>
+
+#include "game/objects/bomb_bird.hpp"
+#include "game/objects/bullet.hpp"
+#include "tests/game/objects/enemy_level_fixture.hpp"
+
+namespace {
+
+using MapWriter::Byte;
+using MapWriter::I16;
+using MapWriter::U16;
+using MapWriter::U32;
+
+struct BomberLevel : ObjectsTest::EnemyLevel {
+    // A bomber heading right at height 300 (patrol extent x 1).
+    uint16_t AddBomber(std::vector<MapWriter::Property> extra = {})
+    {
+        std::vector<MapWriter::Property> properties{Byte(kBirdKindProperty, 0), I16(kEnemyPatrolXProperty, 1)};
+        properties.insert(properties.end(), extra.begin(), extra.end());
+        return Add(kTypeBombBird, 0, 300, 64, 48, properties);
+    }
+    // The first projectile in the level, if any.
+    cBullet* FindBullet()
+    {
+        for (uint32_t i = 0; i < context.world->objectList.count; ++i)
+            if (auto* bullet = dynamic_cast<cBullet*>(context.world->objectList.At<cInstance>(i)))
+                return bullet;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
+{
+    const uint16_t number =
+        AddBomber({I16(kEnemyPatrolYProperty, 30), U16(kBirdHalfPeriodProperty, 1000), U32(kEnemyStartDelayProperty, 250)});
+    Start();
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    ASSERT_NE(bird->birdPreset, nullptr);
+    ASSERT_TRUE(bird->birdPreset->HasBomb());
+    ASSERT_EQ(bird->flying, 1);
+    // Activated two ticks ago: its sprite stood just left of the view, on
+    // its wave a quarter of a half period in (about 21 px below its
+    // height), and has flown two steps at the cruising speed.
+    EXPECT_FLOAT_EQ(bird->x + bird->offsetX + bird->width, context.world->viewLeft + 6.0f);
+    EXPECT_NEAR(bird->y, 300.0f + 30.0f * std::sin(3.14159265f * 260.0f / 1000.0f), 1e-3f);
+    EXPECT_EQ(bird->phase, 270u);
+    EXPECT_EQ(bird->state, BIRD_WITH_BOMB);
+    EXPECT_EQ(bird->action, BIRD_FLY_BOMB);
+
+    cBullet* bomb = nullptr;
+    for (int tick = 0; tick < 400 && bomb == nullptr; ++tick) {
+        Tick();
+        bomb = FindBullet();
+    }
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(bird->state, BIRD_WITHOUT_BOMB);
+    EXPECT_EQ(bird->hasBomb, 0);
+    EXPECT_EQ(bird->action, BIRD_FLY_EMPTY);
+    // Over the hero: the boxes overlap horizontally.
+    const vec2 heroCentre = Hero()->GetCenter();
+    EXPECT_LT(std::fabs(bird->GetCenter().x - heroCentre.x), (bird->boxWidth + 20.0f) / 2.0f);
+    // From under its feet with its velocity, falling at 0.3 per update.
+    EXPECT_EQ(bomb->velocity.x, bird->velocity.x);
+    EXPECT_EQ(bomb->accelerationY, 0.3f);
+    EXPECT_EQ(bomb->hitExplosion, 4);
+    EXPECT_EQ(bomb->bulletFlags, BULLET_EXPLODE_ON_LAND);
+    // Placed before the rider's last step: centred under its box, half the
+    // bomb's height below it.
+    EXPECT_FLOAT_EQ(bomb->y, bird->y - bird->velocity.y + bird->boxY + bird->boxHeight + 8.0f);
+    EXPECT_FLOAT_EQ(bomb->x, bird->x - bird->velocity.x + bird->boxX + bird->boxWidth / 2.0f);
+
+    const cObjectHandle shot(bomb);
+    float lastBottom = 0.0f;
+    int ticks = 0, explosions = 0;
+    while (shot.Get() != nullptr && ticks < 200) {
+        lastBottom = bomb->y + bomb->offsetY + bomb->height;
+        Tick();
+        ++ticks;
+        explosions = FreshEmitters();
+    }
+    ASSERT_EQ(shot.Get(), nullptr);
+    // It fell through the hero's height to the floor and burst there.
+    EXPECT_GT(lastBottom, kFloorY - 20.0f);
+    EXPECT_GT(explosions, 0);
+}
+
+TEST_F(BomberLevel, WithAWaitOf3000ItEntersAgain301UpdatesAfterLeaving)
+{
+    const uint16_t number = AddBomber({U16(kBirdWaitProperty, 3000)});
+    Start(0.0f, 100.0f);  // the hero above its path: it keeps its bomb
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    int left = -1;
+    for (int tick = 0; tick < 1000 && left < 0; ++tick) {
+        Tick();
+        if (!bird->flying)
+            left = tick;
+    }
+    ASSERT_GE(left, 0);
+    EXPECT_GT(bird->x + bird->boxX, context.world->viewRight);
+    Tick(300);
+    EXPECT_EQ(bird->flying, 0);
+    Tick();
+    EXPECT_EQ(bird->flying, 1);
+    EXPECT_LE(bird->x + bird->offsetX + bird->width, context.world->viewLeft + 3.0f);
+    EXPECT_EQ(bird->state, BIRD_WITH_BOMB);
+}
+
+TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
+{
+    const uint16_t number = AddBomber();
+    Start(0.0f, 100.0f);
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    Tick(60);
+    EXPECT_TRUE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
+    EXPECT_FALSE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
+    EXPECT_EQ(context.enemiesDefeated, 1);
+    EXPECT_EQ(bird->state, BIRD_DEFEATED);
+    EXPECT_EQ(bird->collisionCategory, 0);
+    EXPECT_EQ(bird->velocity.y, 5.0f);
+    Tick();
+    EXPECT_FLOAT_EQ(bird->velocity.y, 5.01f);
+    for (int tick = 0; tick < 200 && bird->HasFlag(INSTANCE_ENABLED); ++tick)
+        Tick();
+    EXPECT_FALSE(bird->HasFlag(INSTANCE_ENABLED));
+    EXPECT_GT(bird->y + bird->offsetY, context.world->viewBottom);
+}
+
+TEST_F(BomberLevel, AKindBeyondTheTableIsRefusedAndTouchesNothing)
+{
+    const uint16_t bad = Add(kTypeBombBird, 0, 300, 64, 48, {Byte(kBirdKindProperty, 4), I16(kEnemyPatrolXProperty, 1)});
+    const uint16_t good = AddBomber();
+    Start();
+    auto* refused = Object<cBombBird>(bad);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->preset, nullptr);
+    EXPECT_EQ(refused->collisionCategory, 0);
+    EXPECT_EQ(refused->alive, 0);
+    EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
+    EXPECT_FALSE(refused->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
+    Tick(10);
+    EXPECT_EQ(context.enemiesDefeated, 0);
+    EXPECT_EQ(Object<cBombBird>(good)->flying, 1);
+}
+
+TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounted)
+{
+    const uint16_t number = AddBomber();
+    Start(0.0f, 100.0f);
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    ASSERT_FALSE(bird->birdPreset->HasSleep());
+    const auto coins = [&] {
+        int count = 0;
+        for (uint32_t i = 0; i < context.world->spawnQueue.count; ++i)
+            count += context.world->spawnQueue.At<cInstance>(i) != nullptr;
+        return count;
+    };
+    bird->Freeze();
+    EXPECT_EQ(bird->state, BIRD_DEFEATED);
+    EXPECT_EQ(bird->velocity.y, 5.0f);
+    const int dropped = coins();
+    EXPECT_GE(dropped, 2);  // min 2, delta 2
+    EXPECT_EQ(context.enemiesDefeated, 0);
+    // A rider already falling is not brought down a second time.
+    bird->Freeze();
+    bird->FallAsleep();
+    EXPECT_EQ(coins(), dropped);
+}
+
+TEST_F(BomberLevel, AFrozenRiderWithASleepAnimationHoversAndItsWaveStopsWithinHalfASecond)
+{
+    const uint16_t number = AddBomber({I16(kEnemyPatrolYProperty, 30), U16(kBirdHalfPeriodProperty, 1000)});
+    Start(0.0f, 100.0f);
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    // This level's bomber preset gets a sleep animation.
+    bird->birdPreset->anims[BIRD_SLEEP] = bird->birdPreset->anims[BIRD_FLY_EMPTY];
+    Tick(10);
+    const float speed = bird->velocity.x;
+    ASSERT_GT(speed, 0.0f);
+    std::vector<uint32_t> steps;
+    for (int k = 0; k < 60; ++k) {
+        context.freezeTime = 10000 - 10 * k;
+        const uint32_t before = bird->phase;
+        Tick();
+        steps.push_back((bird->phase + 2000u - before) % 2000u);
+        EXPECT_EQ(bird->flying, 1);
+        EXPECT_NE(bird->state, BIRD_DEFEATED);
+    }
+    EXPECT_FLOAT_EQ(bird->velocity.x, speed * std::pow(0.9f, 60.0f));
+    // (t - 9500) / 500 of a step: 10 at the start, none from 9500 ms on.
+    EXPECT_EQ(steps[0], 10u);
+    EXPECT_EQ(steps[25], 5u);
+    for (size_t k = 51; k < steps.size(); ++k)
+        EXPECT_EQ(steps[k], 0u) << k;
+    // In its last half second the wave picks up again.
+    context.freezeTime = 250;
+    const uint32_t before = bird->phase;
+    Tick();
+    EXPECT_EQ(bird->phase, (before + 5u) % 2000u);
+    EXPECT_EQ(context.enemiesDefeated, 0);
+}

@@ -1,0 +1,293 @@
+// The fish warriors on a small level with the generated fish presets: the
+// band that brings a fish back and the wave that picks up its phase from
+// the height, the jumping fish's leap and landing, the tilt while leaping
+// (mirrored to the left, nose up either way), the kamikaze's explosion on
+// the floor, the bite, and a kind outside the table refused.
+#include <cmath>
+
+#include "game/objects/fish_warrior.hpp"
+#include "tests/game/objects/enemy_level_fixture.hpp"
+#include "tests/support/world_draw.hpp"
+
+namespace {
+
+using MapWriter::Byte;
+using MapWriter::I16;
+using MapWriter::U16;
+
+struct FishLevel : ObjectsTest::EnemyLevel {
+    uint16_t AddFish(uint8_t kind, float x, float y, std::vector<MapWriter::Property> extra = {})
+    {
+        std::vector<MapWriter::Property> properties{Byte(kFishKindProperty, kind)};
+        properties.insert(properties.end(), extra.begin(), extra.end());
+        return Add(kTypeFishWarrior, x, y, 48, 32, properties);
+    }
+};
+
+}  // namespace
+
+TEST_F(FishLevel, AFishOutsideItsBandIsBroughtBackAndResumesTheWaveFromItsHeight)
+{
+    // Spawn height 200, band 160 to 240, half period 1000; patrolling.
+    const uint16_t number =
+        AddFish(0, 300, 200, {I16(kEnemyPatrolXProperty, 100), I16(kEnemyPatrolYProperty, 40), U16(kFishHalfPeriodProperty, 1000)});
+    Start(-100.0f, 300.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    ASSERT_NE(fish->fishPreset, nullptr);
+    ASSERT_EQ(fish->state, FISH_PATROLLING);
+
+    fish->y = 150.0f;
+    fish->velocity.y = 0.0f;
+    int ticks = 0;
+    float expected = 0.0f;
+    while (fish->y + fish->velocity.y < 160.0f && ticks < 100) {
+        Tick();
+        ++ticks;
+        expected = std::min(expected + 0.1f, 2.0f);
+        ASSERT_NEAR(fish->velocity.y, expected, 1e-4f) << ticks;
+        EXPECT_EQ(fish->resync, 1);
+    }
+    ASSERT_LT(ticks, 100);
+    // Inside the band it follows the wave again from where it is.
+    while (fish->y < 160.0f)
+        Tick();
+    Tick();
+    EXPECT_EQ(fish->resync, 0);
+    const float onWave = 200.0f + 40.0f * std::sin(float(fish->phase - 10) * 3.14159265f / 1000.0f);
+    EXPECT_NEAR(fish->y + fish->velocity.y, onWave, 1e-3f);
+}
+
+TEST_F(FishLevel, ReenteringAtTheBandsTopPicksUpOneAndAHalfHalfPeriodsSmoothly)
+{
+    const uint16_t number =
+        AddFish(0, 300, 200, {I16(kEnemyPatrolXProperty, 100), I16(kEnemyPatrolYProperty, 40), U16(kFishHalfPeriodProperty, 1000)});
+    Start(-100.0f, 300.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    fish->y = 160.0f;  // asin(-1)
+    fish->velocity.y = 0.0f;
+    fish->resync = 1;
+    fish->SwimVertical();
+    EXPECT_EQ(fish->resync, 0);
+    EXPECT_EQ(fish->phase, 1500u + 10u);
+    EXPECT_NEAR(fish->velocity.y, 0.0f, 1e-3f);  // on the wave already: no jump
+    // The middle of the band resumes at phase 0.
+    fish->y = 200.0f;
+    fish->resync = 1;
+    fish->SwimVertical();
+    EXPECT_EQ(fish->phase, 10u);
+}
+
+TEST_F(FishLevel, AJumpingFishIdlesTwoSecondsThenLeapsUpAndLandsAtItsStartHeight)
+{
+    // Reach -120 (upward), wait 2000, no band, no patrol.
+    const uint16_t number = AddFish(3, 300, 300, {I16(kFishJumpReachProperty, -120), U16(kFishWaitProperty, 2000)});
+    Start(-100.0f, 500.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    ASSERT_EQ(fish->state, FISH_IDLING);
+    const float direction = fish->direction;
+    int idled = 0;
+    while (fish->state == FISH_IDLING && idled < 400) {
+        Tick();
+        ++idled;
+    }
+    ASSERT_EQ(fish->state, FISH_LEAPING_OUT);
+    // Two ticks of the start went by before the count; the timer passed
+    // 2000 on its 201st update.
+    EXPECT_EQ(idled + 2, 201);
+    const float startY = fish->jumpStartY;
+    EXPECT_NEAR(startY, 300.0f, 1.0f);
+    EXPECT_EQ(fish->armoured, 1);  // damage_on_jump
+    EXPECT_EQ(fish->tilt, 0.0f);
+    Tick();
+    EXPECT_FLOAT_EQ(fish->tilt, 5.0f);  // heading right, the nose turns up
+
+    float top = startY;
+    int ticks = 0;
+    while (fish->state != FISH_IDLING && ticks < 500) {
+        Tick();
+        ++ticks;
+        top = std::min(top, fish->y);
+    }
+    ASSERT_EQ(fish->state, FISH_IDLING);
+    EXPECT_LT(top, startY - 120.0f);
+    EXPECT_EQ(fish->velocity.y, 0.0f);
+    EXPECT_GT(fish->y, startY);
+    EXPECT_LT(fish->y, startY + 10.0f);
+    EXPECT_EQ(fish->resync, 1);
+    EXPECT_EQ(fish->armoured, 0);
+    // It cannot patrol: it turns to leap the other way next time.
+    EXPECT_EQ(fish->direction, -direction);
+}
+
+TEST_F(FishLevel, TheLeapTiltsTowardItsPathAndIsMirroredToTheLeft)
+{
+    const uint16_t number = AddFish(3, 300, 300, {I16(kFishJumpReachProperty, -120)});
+    Start(-100.0f, 500.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    fish->fishPreset->maxVelocityX = 3.0f;
+    fish->state = FISH_LEAPING_OUT;
+    fish->velocity.y = -3.0f;
+    fish->direction = 1.0f;
+    EXPECT_NEAR(fish->TiltTarget(), 45.0f, 1e-4f);
+    fish->direction = -1.0f;
+    EXPECT_NEAR(fish->TiltTarget(), -45.0f, 1e-4f);
+    fish->state = FISH_PATROLLING;
+    EXPECT_EQ(fish->TiltTarget(), 0.0f);
+}
+
+TEST_F(FishLevel, AKamikazeDivingAtTheHeroExplodesOnTheFloorUncounted)
+{
+    const uint16_t number = AddFish(4, 0, 300, {I16(kEnemyPatrolXProperty, 200), I16(kFishJumpReachProperty, 340)});
+    Start(0.0f, kFloorY);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    EXPECT_EQ(fish->mask, 1120);
+    EXPECT_EQ(fish->responseMask, 96);
+    int ticks = 0, explosions = 0;
+    bool leapt = false;
+    while (fish->HasFlag(INSTANCE_ENABLED) && ticks < 300) {
+        Tick();
+        ++ticks;
+        leapt = leapt || fish->state == FISH_LEAPING_OUT;
+        explosions = FreshEmitters();
+    }
+    EXPECT_TRUE(leapt);
+    EXPECT_FALSE(fish->HasFlag(INSTANCE_ENABLED));
+    EXPECT_GT(explosions, 0);
+    EXPECT_GT(fish->y + fish->boxY + fish->boxHeight, kFloorY - 10.0f);
+    EXPECT_EQ(context.enemiesDefeated, 0);
+}
+
+TEST_F(FishLevel, AHeroInFrontIsBittenAndTheFishReturnsToItsStateWhenItLeaves)
+{
+    // An idle fish with the hero just right of it: once it has turned to
+    // face the hero it bites.
+    const uint16_t number = AddFish(0, 300, 400);
+    Start(345.0f, 430.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    Tick(60);
+    EXPECT_EQ(fish->direction, 1.0f);
+    EXPECT_EQ(fish->action, FISH_ATTACK);
+    Hero()->MoveTo(800.0f, 430.0f);
+    Tick(40);
+    EXPECT_EQ(fish->action, FISH_IDLE);
+    EXPECT_EQ(fish->state, FISH_IDLING);
+}
+
+TEST_F(FishLevel, AKindBeyondTheTableIsRefusedAndADefeatIsCountedOnce)
+{
+    const uint16_t bad = AddFish(5, 300, 300);
+    const uint16_t good = AddFish(0, 200, 300);
+    Start(-100.0f, 500.0f);
+    auto* refused = Object<cFishWarrior>(bad);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->preset, nullptr);
+    EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
+    EXPECT_FALSE(refused->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
+    auto* fish = Object<cFishWarrior>(good);
+    EXPECT_TRUE(fish->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
+    EXPECT_FALSE(fish->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
+    EXPECT_EQ(context.enemiesDefeated, 1);
+    EXPECT_EQ(fish->state, FISH_DEFEATED);
+    EXPECT_EQ(fish->alive, 0);
+    EXPECT_EQ(fish->collisionCategory, 0);
+    Tick(120);
+    EXPECT_FALSE(fish->HasFlag(INSTANCE_ENABLED));
+}
+
+TEST_F(FishLevel, ALeapingFishIsDrawnNoseUpWhicheverWayItHeads)
+{
+    const uint16_t number = AddFish(3, 300, 300, {I16(kFishJumpReachProperty, -120)});
+    Start(-100.0f, 500.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    fish->fishPreset->maxVelocityX = 3.0f;
+    gViewCenterX = context.world->viewCenterX;
+    gViewCenterY = context.world->viewCenterY;
+    for (const float direction : {1.0f, -1.0f}) {
+        SCOPED_TRACE(direction);
+        fish->direction = direction;
+        fish->SetFlip(direction > 0.0f);
+        fish->state = FISH_LEAPING_OUT;
+        fish->velocity.y = -3.0f;
+        fish->tilt = fish->TiltTarget();
+        WorldTest::RecordingPass pass;
+        fish->Draw();
+        ASSERT_EQ(pass.dest.quads.size(), 1u);
+        // The image's left edge (u at its smallest) is the nose: it stands
+        // higher on the screen than the tail.
+        const SpriteVertex* v = pass.dest.quads[0].vertices;
+        float uMin = v[0].u, uMax = v[0].u;
+        for (int i = 1; i < 6; ++i) {
+            uMin = std::min(uMin, v[i].u);
+            uMax = std::max(uMax, v[i].u);
+        }
+        float noseY = 0.0f, tailY = 0.0f;
+        for (int i = 0; i < 6; ++i) {
+            noseY += v[i].u == uMin ? v[i].y : 0.0f;
+            tailY += v[i].u == uMax ? v[i].y : 0.0f;
+        }
+        EXPECT_LT(noseY, tailY);
+    }
+}
+
+TEST_F(FishLevel, ASleepPowerUpDuringALeapLetsItLandThenItSleepsUntilTheEnd)
+{
+    // A fish that leaps up at a hero above it.
+    const uint16_t number = AddFish(0, 300, 400, {I16(kFishJumpReachProperty, -100)});
+    Start(300.0f, 330.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    ASSERT_TRUE(fish->fishPreset->Has(FISH_SLEEP));
+    for (int tick = 0; tick < 100 && fish->state != FISH_LEAPING_OUT; ++tick)
+        Tick();
+    ASSERT_EQ(fish->state, FISH_LEAPING_OUT);
+    Hero()->MoveTo(-300.0f, kFloorY);  // out of its reach from now on
+    context.sleepTime = 10000;
+    Tick();
+    EXPECT_EQ(fish->asleep, 1);
+    EXPECT_EQ(fish->state, FISH_LEAPING_OUT);  // the leap goes on
+    for (int tick = 0; tick < 300 && fish->state != FISH_ASLEEP; ++tick) {
+        Tick();
+        EXPECT_NE(fish->state, FISH_DEFEATED);
+    }
+    ASSERT_EQ(fish->state, FISH_ASLEEP);
+    EXPECT_EQ(fish->action, FISH_SLEEP);
+    EXPECT_EQ(fish->velocity.y, 0.0f);
+    Tick(20);
+    EXPECT_EQ(fish->state, FISH_ASLEEP);
+    context.sleepTime = 0;
+    Tick();
+    EXPECT_EQ(fish->state, FISH_IDLING);  // no patrol stretch
+    EXPECT_EQ(context.enemiesDefeated, 0);
+}
+
+TEST_F(FishLevel, AFreezeBringsDownOnlyAFishWithoutASleepAnimation)
+{
+    const uint16_t sleeper = AddFish(0, 200, 300, {I16(kEnemyPatrolXProperty, 100)});
+    const uint16_t jumper = AddFish(3, 400, 300);
+    Start(-100.0f, kFloorY);
+    auto* fish = Object<cFishWarrior>(sleeper);
+    auto* leaper = Object<cFishWarrior>(jumper);
+    ASSERT_NE(fish, nullptr);
+    ASSERT_NE(leaper, nullptr);
+    ASSERT_FALSE(leaper->fishPreset->Has(FISH_SLEEP));
+    Tick(20);
+    const float speed = std::fabs(fish->velocity.x);
+    ASSERT_GT(speed, 0.0f);
+    context.freezeTime = 10000;
+    Tick();
+    EXPECT_EQ(leaper->state, FISH_DEFEATED);
+    EXPECT_EQ(leaper->velocity.y, 5.0f);
+    EXPECT_EQ(fish->state, FISH_PATROLLING);
+    EXPECT_EQ(fish->frozen, 1);
+    EXPECT_LT(std::fabs(fish->velocity.x), speed);  // held back while frozen
+    Tick(10);
+    EXPECT_EQ(fish->state, FISH_PATROLLING);
+    EXPECT_EQ(context.enemiesDefeated, 0);
+}

@@ -1,0 +1,288 @@
+// Traps on a small level with the generated cone image: the charge that
+// grows a new projectile, the trigger and shake, the launch spread, bursts
+// of reload pauses with a long pause after them, a trap leaving the range
+// while shaking, and a kept projectile that goes away without exploding;
+// and the generated level of riders, fish and traps played for a while.
+#include <cmath>
+#include <vector>
+
+#include "game/objects/bomb_bird.hpp"
+#include "game/objects/bullet.hpp"
+#include "game/objects/fish_warrior.hpp"
+#include "game/objects/trap.hpp"
+#include "tests/game/objects/enemy_level_fixture.hpp"
+#include "tools/datagen/rider_trap_data.hpp"
+
+namespace {
+
+using MapWriter::Byte;
+using MapWriter::I16;
+using MapWriter::I32;
+using MapWriter::U16;
+using MapWriter::U32;
+
+// The state that makes a linear generator step of the game's constants
+// land on the target: the step inverted.
+int32_t StateBefore(uint32_t target)
+{
+    // 214013 is odd: its inverse modulo 2^32 by Newton's iteration.
+    uint32_t inverse = 214013u;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - 214013u * inverse;
+    return int32_t((target - 2531011u) * inverse);
+}
+
+struct TrapLevel : ObjectsTest::EnemyLevel {
+    // A forest cone trap (kind 1) at (300, 200) with the given properties,
+    // out of reach of the hero's first place.
+    uint16_t AddTrap(std::vector<MapWriter::Property> properties)
+    {
+        properties.push_back(Byte(TRAP_KIND, 1));
+        return Add(kTypeTrap, 300, 200, 24, 32, properties, {MapWriter::String(MapWriter::PROP_IMAGE, DataGen::kConeImageName)});
+    }
+    cTrap* StartTrap(uint16_t number, float heroX = 100.0f)
+    {
+        Start(heroX, kFloorY);
+        auto* trap = Object<cTrap>(number);
+        EXPECT_NE(trap, nullptr);
+        return trap;
+    }
+    // Kept after the launch, flung sideways out of the view, never
+    // exploding by time.
+    uint16_t AddKeptTrap(int32_t reload)
+    {
+        return AddTrap({I32(TRAP_AUTO_FIRE_TIME, 50), I32(TRAP_SHAKE_TIME, 0), Byte(TRAP_KEEP, 1),
+                        I16(TRAP_LAUNCH_X, 3000), I32(TRAP_RELOAD_TIME, reload)});
+    }
+    // Ticks until the trap's state is the given one; false after the limit.
+    bool TickUntil(cTrap* trap, int32_t state, int limit = 1000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (trap->state == state)
+                return true;
+            Tick();
+        }
+        return trap->state == state;
+    }
+};
+
+}  // namespace
+
+TEST_F(TrapLevel, ANewProjectileGrowsOverTheChargeTime)
+{
+    const uint16_t number = AddTrap({I32(TRAP_CHARGE_TIME, 1000), I32(TRAP_AUTO_FIRE_TIME, 100), I32(TRAP_SHAKE_TIME, 0),
+                                     I32(TRAP_RELOAD_TIME, 500), I32(TRAP_EXPLODE_TIME, 2000)});
+    cTrap* trap = StartTrap(number);
+    ASSERT_NE(trap, nullptr);
+    // Init arms it with a full-size projectile whatever the charge time.
+    ASSERT_NE(trap->HeldProjectile(), nullptr);
+    EXPECT_EQ(trap->HeldProjectile()->width, 24.0f);
+    EXPECT_EQ(trap->HeldProjectile()->height, 32.0f);
+    ASSERT_TRUE(TickUntil(trap, TRAP_CHARGE));
+    int charged = 0;
+    while (trap->state == TRAP_CHARGE) {
+        Tick();
+        cBullet* held = trap->HeldProjectile();
+        ASSERT_NE(held, nullptr);
+        if (trap->state == TRAP_CHARGE) {
+            EXPECT_FLOAT_EQ(held->width, 24.0f * float(trap->stateTimer) / 1000.0f) << trap->stateTimer;
+            ++charged;
+        }
+    }
+    EXPECT_EQ(charged, 100);
+    EXPECT_EQ(trap->state, TRAP_ARMED);
+    EXPECT_EQ(trap->HeldProjectile()->width, 24.0f);
+}
+
+TEST_F(TrapLevel, AHeroBelowMakesItShakeThenFire)
+{
+    const uint16_t number = AddTrap({I16(TRAP_TRIGGER_X, 60), I16(TRAP_TRIGGER_Y, 400), I32(TRAP_SHAKE_TIME, 500),
+                                     I16(TRAP_SHAKE_X, 3), I16(TRAP_SHAKE_Y, 2), I16(TRAP_ACCELERATION_Y, 30),
+                                     I16(TRAP_LAUNCH_Y, 50), I32(TRAP_RELOAD_TIME, 1000), I32(TRAP_EXPLODE_TIME, 3000)});
+    cTrap* trap = StartTrap(number);
+    ASSERT_NE(trap, nullptr);
+    Tick(50);
+    EXPECT_EQ(trap->state, TRAP_ARMED);  // the hero is 200 px to the side
+    const vec2 centre = trap->GetCenter();
+    Hero()->MoveTo(centre.x + 20.0f, kFloorY);
+    ASSERT_TRUE(TickUntil(trap, TRAP_SHAKE, 5));
+    cBullet* held = trap->HeldProjectile();
+    ASSERT_NE(held, nullptr);
+    bool moved = false;
+    int shook = 0;
+    while (trap->state == TRAP_SHAKE && shook < 100) {
+        Tick();
+        ++shook;
+        EXPECT_LE(std::fabs(held->x - centre.x), 3.0f);
+        EXPECT_LE(std::fabs(held->y - centre.y), 2.0f);
+        moved = moved || held->x != centre.x || held->y != centre.y;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(shook, 50);
+    // Fired at the shake time: launched from the centre, and the trap already
+    // waits for its reload.
+    EXPECT_EQ(trap->state, TRAP_RELOAD_PAUSE);
+    EXPECT_EQ(trap->HeldProjectile(), nullptr);
+    EXPECT_EQ(held->accelerationY, 0.3f);
+    EXPECT_TRUE(held->bulletFlags & BULLET_TIMED);
+    EXPECT_TRUE(held->bulletFlags & BULLET_SURFACING);
+    EXPECT_FALSE(held->bulletFlags & BULLET_KEEP_OUT_OF_RANGE);
+    EXPECT_EQ(held->explodeTime, 3000);
+    EXPECT_EQ(held->landingExplosion, 8);  // the forest cone's
+}
+
+TEST_F(TrapLevel, TheLaunchSpreadStaysWithinLaunchMinus100AndLaunchPlus99)
+{
+    const uint16_t number = AddTrap({I16(TRAP_LAUNCH_X, 150), I16(TRAP_RANDOM_X, 100), I16(TRAP_LAUNCH_Y, -200),
+                                     I16(TRAP_RANDOM_Y, 50), I32(TRAP_RELOAD_TIME, 1000)});
+    cTrap* trap = StartTrap(number);
+    ASSERT_NE(trap, nullptr);
+    cBullet* bullet = trap->HeldProjectile();
+    ASSERT_NE(bullet, nullptr);
+    const auto fire = [&](int32_t randomState) {
+        gRandomState = randomState;
+        trap->heldProjectile.Set(bullet);
+        trap->Fire();
+        return vec2{bullet->velocity.x * 100.0f, bullet->velocity.y * 100.0f};
+    };
+    // The horizontal spread is drawn second: its extremes.
+    const int32_t lowest = StateBefore(uint32_t(StateBefore(0x80000000u)));
+    const int32_t highest = StateBefore(uint32_t(StateBefore(0x7FFFFFFFu)));
+    EXPECT_NEAR(fire(lowest).x, 50.0f, 1e-3f);
+    EXPECT_NEAR(fire(highest).x, 249.0f, 1e-3f);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (int i = 0; i < 2000; ++i) {
+        const vec2 v = fire(gRandomState);
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+        ASSERT_NEAR(v.x, std::round(v.x), 1e-3f);
+    }
+    EXPECT_GE(minX, 49.999f);
+    EXPECT_LE(maxX, 249.001f);
+    EXPECT_GT(maxX - minX, 190.0f);
+    EXPECT_GE(minY, -250.001f);
+    EXPECT_LE(maxY, -150.999f);
+}
+
+TEST_F(TrapLevel, ABurstOfTwoWaitsTwoReloadPausesThenALongOne)
+{
+    const uint16_t number = AddTrap({I32(TRAP_AUTO_FIRE_TIME, 50), I32(TRAP_SHAKE_TIME, 0), I32(TRAP_RELOAD_TIME, 100),
+                                     U16(TRAP_BURST_COUNT, 2), U32(TRAP_LONG_PAUSE_TIME, 500), I32(TRAP_EXPLODE_TIME, 100)});
+    cTrap* trap = StartTrap(number);
+    ASSERT_NE(trap, nullptr);
+    std::vector<int32_t> pauses;
+    std::vector<int> lengths;
+    int32_t previous = trap->state;
+    int since = 0;
+    for (int tick = 0; tick < 2000 && pauses.size() < 7; ++tick) {
+        Tick();
+        ++since;
+        if (trap->state == previous)
+            continue;
+        if (previous == TRAP_RELOAD_PAUSE || previous == TRAP_LONG_PAUSE)
+            lengths.push_back(since);
+        if (trap->state == TRAP_RELOAD_PAUSE || trap->state == TRAP_LONG_PAUSE)
+            pauses.push_back(trap->state);
+        previous = trap->state;
+        since = 0;
+    }
+    const std::vector<int32_t> expected{TRAP_RELOAD_PAUSE, TRAP_RELOAD_PAUSE, TRAP_LONG_PAUSE, TRAP_RELOAD_PAUSE,
+                                        TRAP_RELOAD_PAUSE, TRAP_LONG_PAUSE,   TRAP_RELOAD_PAUSE};
+    EXPECT_EQ(pauses, expected);
+    // A pause ends once its timer exceeds its time: 11 and 51 updates.
+    ASSERT_GE(lengths.size(), 6u);
+    const std::vector<int> expectedLengths{11, 11, 51, 11, 11, 51};
+    EXPECT_EQ(std::vector<int>(lengths.begin(), lengths.begin() + 6), expectedLengths);
+}
+
+TEST_F(TrapLevel, LeavingTheRangeWhileShakingTakesTheProjectileAwayAndReloads)
+{
+    const uint16_t number = AddTrap({I16(TRAP_TRIGGER_X, 60), I16(TRAP_TRIGGER_Y, 400), I32(TRAP_SHAKE_TIME, 2000),
+                                     I32(TRAP_RELOAD_TIME, 300)});
+    cTrap* trap = StartTrap(number, 320.0f);
+    ASSERT_NE(trap, nullptr);
+    ASSERT_TRUE(TickUntil(trap, TRAP_SHAKE, 5));
+    const cObjectHandle shot(trap->HeldProjectile());
+    ASSERT_NE(shot.Get(), nullptr);
+    Hero()->MoveTo(2500.0f, kFloorY);
+    Tick(2);
+    EXPECT_FALSE(trap->HasFlag(INSTANCE_ACTIVE));
+    EXPECT_EQ(trap->state, TRAP_RELOAD_PAUSE);
+    EXPECT_EQ(trap->HeldProjectile(), nullptr);
+    EXPECT_EQ(shot.Get(), nullptr);  // removed by the world
+    // Back in range it finishes the pause and arms a new projectile.
+    Hero()->MoveTo(100.0f, kFloorY);
+    ASSERT_TRUE(TickUntil(trap, TRAP_ARMED, 100));
+    Tick();
+    EXPECT_NE(trap->HeldProjectile(), nullptr);
+}
+
+TEST_F(TrapLevel, AKeptProjectileRemovedWithoutExplodingLetsTheTrapReload)
+{
+    cTrap* trap = StartTrap(AddKeptTrap(300));
+    ASSERT_NE(trap, nullptr);
+    ASSERT_TRUE(TickUntil(trap, TRAP_FIRED, 20));
+    const cObjectHandle shot(trap->HeldProjectile());
+    ASSERT_NE(shot.Get(), nullptr);
+    // It leaves the range 300 updates after the view and is removed without
+    // exploding; the trap learns of it and reloads.
+    for (int tick = 0; tick < 600 && shot.Get() != nullptr; ++tick)
+        Tick();
+    EXPECT_EQ(shot.Get(), nullptr);
+    Tick();
+    EXPECT_EQ(trap->state, TRAP_RELOAD_PAUSE);
+    EXPECT_EQ(trap->HeldProjectile(), nullptr);
+    EXPECT_TRUE(TickUntil(trap, TRAP_ARMED, 100));
+}
+
+TEST_F(TrapLevel, WithoutAReloadTimeATrapWhoseKeptProjectileIsGoneEnds)
+{
+    cTrap* trap = StartTrap(AddKeptTrap(0));
+    ASSERT_NE(trap, nullptr);
+    ASSERT_TRUE(TickUntil(trap, TRAP_FIRED, 20));
+    auto* shot = trap->HeldProjectile();
+    ASSERT_NE(shot, nullptr);
+    // Kept out of range for good; taken away by other means (a kick that
+    // leaves the view), the trap shoots no more.
+    ASSERT_TRUE(shot->bulletFlags & BULLET_KEEP_OUT_OF_RANGE);
+    shot->flags &= uint16_t(~INSTANCE_ENABLED);
+    Tick(2);
+    EXPECT_EQ(trap->state, TRAP_DONE);
+    EXPECT_EQ(trap->HeldProjectile(), nullptr);
+}
+
+using RiderTrapLevel = ObjectsTest::LevelFixture;
+
+TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
+{
+    RiderTrapLevel& level = *this;
+    level.Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/riders_traps.map");
+    ASSERT_NE(level.Hero(), nullptr);
+    level.context.camera.snap = 1;
+    int birds = 0, fish = 0, traps = 0;
+    for (uint32_t i = 0; i < level.context.world->objectList.count; ++i) {
+        cInstance* object = level.context.world->objectList.At<cInstance>(i);
+        if (auto* bird = dynamic_cast<cBombBird*>(object)) {
+            ++birds;
+            EXPECT_NE(bird->birdPreset, nullptr);
+            EXPECT_TRUE(bird->birdPreset->HasBomb());
+        } else if (auto* swimmer = dynamic_cast<cFishWarrior*>(object)) {
+            ++fish;
+            ASSERT_NE(swimmer->fishPreset, nullptr);
+            EXPECT_TRUE(swimmer->fishPreset->Has(FISH_SWIM)) << int(swimmer->kind);
+        } else if (auto* trap = dynamic_cast<cTrap*>(object)) {
+            ++traps;
+            EXPECT_FALSE(trap->landSound.empty()) << int(trap->kind);
+            EXPECT_NE(trap->NewProjectile(), nullptr);
+        }
+    }
+    EXPECT_EQ(birds, 1);
+    EXPECT_EQ(fish, 5);
+    EXPECT_EQ(traps, 2);
+    EXPECT_EQ(level.context.enemiesTotal, 6);
+    // A few seconds of play with the hero standing still.
+    level.Tick(600);
+    EXPECT_NE(level.Hero(), nullptr);
+}
