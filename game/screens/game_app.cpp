@@ -19,6 +19,7 @@
 #include "game/screens/fade.hpp"
 #include "game/screens/loading_menu.hpp"
 #include "game/screens/pending_level.hpp"
+#include "game/screens/story_dialogue.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/ini_reader.hpp"
@@ -111,6 +112,8 @@ GameApp::~GameApp()
         if (gCurrentProfile != nullptr)
             gCurrentProfile->fullScreen = gOptionFullScreen;
     }
+    delete gStoryCharacters;
+    gStoryCharacters = nullptr;
     delete gImageCache;
     gImageCache = nullptr;
     // An empty list has nothing to keep (deleting the last profile saved
@@ -226,7 +229,6 @@ void GameApp::LoadingThreadProc()
     LoadMusicThemes();
     // The particle presets take their images from the UI database's table.
     CreateBuiltinParticlePresets(GetDtmImage);
-    // The story characters join here as their part is built.
     BuildSinCosTables();
 
     gImageCache = new cImageCache();
@@ -234,6 +236,9 @@ void GameApp::LoadingThreadProc()
     gImageCache->lockNew = 1;
     for (const char* name : kMapImages)
         FindOrLoadImage(gImageCache, name, 0);
+    // The cast's pictures stay cached for the whole run.
+    gStoryCharacters = new StoryDialogue();
+    LoadStoryCharacters(*gStoryCharacters);
     gImageCache->lockNew = 0;
     LoadCursorImage();
     ReportLoadingProgress(1.0f);

@@ -1,5 +1,6 @@
 #include "game/screens/intro_splash.hpp"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "framework/graphics/graphics.hpp"
@@ -81,9 +82,9 @@ void cIntroSplash::Update()
 int cIntroSplash::PictureAlpha() const
 {
     if (phase == SPLASH_FADE_IN)
-        return timer < fadeTime ? timer * 255 / fadeTime : 255;
+        return timer < fadeTime ? int(int64_t(timer) * 255 / fadeTime) : 255;
     if (phase == SPLASH_FADE_OUT)
-        return timer < fadeTime ? (fadeTime - timer) * 255 / fadeTime : 0;
+        return timer < fadeTime ? int(int64_t(fadeTime - timer) * 255 / fadeTime) : 0;
     return 255;
 }
 

@@ -44,13 +44,15 @@ CLoadLevel::CLoadLevel(const std::string& uiName) : CBaseMenu(uiName)
     for (int i = 1; i <= 5; ++i)
         if (sObject* picture = FindObject("sprLoading" + std::to_string(i)))
             picture->SetVisible(uint32_t(i) == stage + 1);
-    // The tip plate of the pending tip joins here with the tutorial plates.
+    LoadTutorialSettings(tipPlate, "tips");
+    LoadTutorialTip(gPendingTipName, tip);
     gLoadLevelScreen = this;
     SetLoadProgressHandler(ForwardProgress);
 }
 
 CLoadLevel::~CLoadLevel()
 {
+    ReleaseTutorialTip(tip);
     if (gLoadLevelScreen == this) {
         gLoadLevelScreen = nullptr;
         SetLoadProgressHandler(nullptr);
@@ -73,6 +75,15 @@ void CLoadLevel::Update()
     }
     gGameApp->screens[SCREEN_PLAY] =
         new cGame("mnGame", gPendingLastOfMap, gPendingLastOfStage, gPendingMapFile, gPendingBonusLevel);
+}
+
+void CLoadLevel::Draw(Graphics* g)
+{
+    CBaseMenu::Draw(g);
+    g->SetColor(Color(255, 255, 255, 255));
+    g->SetTintImages(true);
+    DrawTutorialPlate(tipPlate, *g, tip);
+    g->SetTintImages(false);
 }
 
 void CLoadLevel::SetProgress(int percent)

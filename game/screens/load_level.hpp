@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/screens/base_menu.hpp"
+#include "game/screens/tutorial_plate.hpp"
 
 class sObjectBar;
 
@@ -19,6 +20,8 @@ public:
     ~CLoadLevel() override;
 
     void Update() override;
+    // The objects, then the pending level's tip plate at full opacity.
+    void Draw(Graphics* g) override;
     void KeyUp(int key) override;
     void OnButton(std::string name) override;
     // While the play screen is built: the bar shows the percent and the
@@ -32,6 +35,9 @@ public:
     int state = LOAD_WAITING;
     // Frames drawn straight to the display while the level loaded.
     int directFrames = 0;
+    // The tip of the level being loaded, on the "tips" plate.
+    TutorialPlate tipPlate;
+    TutorialTip tip;
 };
 
 }  // namespace Orvo

@@ -15,9 +15,11 @@
 #include "game/effects/flying_pickups.hpp"
 #include "game/hero/hero.hpp"
 #include "game/objects/static_coin.hpp"
+#include "game/objects/tutorial.hpp"
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/screens/game_dialogs.hpp"
+#include "game/screens/story_dialogue.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/text.hpp"
@@ -28,6 +30,7 @@
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
+#include "platform/files.hpp"
 
 namespace Orvo {
 
@@ -214,13 +217,23 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     menuButton = FindObject("btnMenu");
     menuSprite = FindObject("sprMenu");
     skipButton = FindObject("btnSkip");
-    // The level's story joins here with the story dialogue; until then every
-    // level starts without one.
-    if (skipButton != nullptr)
-        skipButton->SetVisible(false);
-    hudShown = 1;
-
     PlayerProfile& profile = Profile();
+    // The level's story, when it has a script: the HUD waits for its end.
+    if (gStoryCharacters != nullptr)
+        ClearStoryLines(*gStoryCharacters);
+    char storyPath[64];
+    std::snprintf(storyPath, sizeof storyPath, "DATA\\STORY\\story%u-%u.ini", profile.currentStage + 1u,
+                  profile.currentLevel + 1u);
+    const bool story = !TestMapMode() && gStoryCharacters != nullptr && Platform::FileExists(storyPath);
+    if (story)
+        LoadStoryScript(*gStoryCharacters, storyPath);
+    for (sObject* hudObject : {menuButton, menuSprite})
+        if (hudObject != nullptr)
+            hudObject->SetVisible(!story);
+    if (skipButton != nullptr)
+        skipButton->SetVisible(story);
+    hudShown = story ? 0 : 1;
+
     if (profile.currentStage == 0 && profile.currentLevel == 0) {
         profile.score = 0;
         profile.lives = 3;
@@ -229,6 +242,10 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     ResetLevel();
     stage = uint8_t(profile.currentStage);
     livesKept = bonusLevel;
+    if (gStoryCharacters != nullptr) {
+        StartStory(*gStoryCharacters, true, true);
+        SetStoryActive(!IsStoryIdle(*gStoryCharacters));
+    }
 
     ReportLoadProgress(0);
     gImageCacheGeneration += 1;
@@ -259,6 +276,7 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     for (int i = 0; i < POWER_COUNT; ++i)
         SetupAnimatedSprite(&bonusKinds[kPowerUpKinds[i]].animation, powerUps[i].icon, b.iconX, b.iconY, b.iconSizeX,
                             b.iconSizeY, b.plateX, b.plateY, b.plateImage, b.fontX, b.fontY, b.font);
+    SetupTutorialPlate();
     if (hero != nullptr) {
         ForwardInputToHero(pointerX, pointerY, 0);
         UpdateLevel();
@@ -281,6 +299,7 @@ cGame::~cGame()
         gPlayScreen = nullptr;
     delete flyingPickups;
     flyingPickups = nullptr;
+    ClearTutorialTips(tutorialPlate);
     // The world goes with the context part; the level's images after it.
 }
 
@@ -523,8 +542,27 @@ void cGame::OnSecretFound()
     PlaySoundByName("SECRET");
 }
 
-void cGame::RequestTutorialTip(const char*) {}
-bool cGame::IsTutorialMessageShown() { return false; }
+void cGame::SetupTutorialPlate()
+{
+    ClearTutorialTips(tutorialPlate);
+    LoadTutorialSettings(tutorialPlate, "main");
+    tutorialPlate.fade = 0;
+    tutorialPlate.hasRequest = false;
+    tutorialPlate.current = -1;
+    if (world == nullptr)
+        return;
+    for (uint32_t i = 0; i < world->objectList.count; ++i)
+        if (auto* guide = dynamic_cast<cTutorial*>(world->objectList.At<cInstance>(i)))
+            AddTutorialTip(tutorialPlate, guide->tipKey);
+}
+
+void cGame::RequestTutorialTip(const char* tipKey)
+{
+    if (!IsStoryActive() && tipKey != nullptr)
+        RequestTutorial(tutorialPlate, tipKey);
+}
+
+bool cGame::IsTutorialMessageShown() { return CurrentTutorialTip(tutorialPlate) != nullptr; }
 
 void cGame::StartPowerUp(int slot, int duration)
 {
@@ -630,6 +668,7 @@ void cGame::Update()
     cHero* cat = Hero();
     if (cat != nullptr)
         cat->inputLocked = IsStoryActive() ? 1 : 0;
+    UpdateLevelStory();
     // The clock stands while the hero dies or wins.
     if (hero != nullptr && (cat == nullptr || (cat->deathState == DEATH_NONE && cat->winState == WIN_NONE)))
         playTimeMs += kTickMs;
@@ -639,6 +678,7 @@ void cGame::Update()
     UpdateLevel();
     if (flyingPickups != nullptr)
         flyingPickups->Update();
+    UpdateTutorialPlate(tutorialPlate);
 
     int kept = 0;
     for (int i = 0; i < activePowerUpCount; ++i) {
@@ -812,11 +852,14 @@ void cGame::Draw(Graphics* g)
         DrawRight(g, hud.starFont, text, hud.starTextX, hud.starTextY);
     }
 
+    DrawTutorialPlateFaded(tutorialPlate, *g);
     for (LetterText& line : banners) {
         g->SetTintImages(true);
         DrawLetterText(g, line);
         g->SetTintImages(false);
     }
+    if (gStoryCharacters != nullptr)
+        DrawStory(*gStoryCharacters, *g);
     CBaseMenu::Draw(g);
     if (flyingPickups != nullptr)
         flyingPickups->Draw(*g);
@@ -898,8 +941,36 @@ void cGame::MouseMove(int x, int y)
 
 void cGame::OnButton(std::string name)
 {
-    if (name == "btnMenu" && !IsStoryActive())
+    if (IsStoryActive()) {
+        if (name == "btnSkip" && gStoryCharacters != nullptr)
+            SkipStory(*gStoryCharacters);
+    } else if (name == "btnMenu") {
         OpenGameMenu();
+    }
+}
+
+void cGame::UpdateLevelStory()
+{
+    if (gStoryCharacters == nullptr)
+        return;
+    StoryDialogue& story = *gStoryCharacters;
+    if (!IsStoryIdle(story)) {
+        UpdateStory(story);
+        auto* skip = dynamic_cast<sObjButton*>(skipButton);
+        if (continueRequested != 0 && (skip == nullptr || skip->state != sObjButton::STATE_HOVER))
+            NextStoryLine(story);
+    }
+    SetStoryActive(!IsStoryIdle(story));
+    if (IsStoryActive() || hudShown != 0)
+        return;
+    if (!objects.empty())
+        objects[0]->focusedChild = nullptr;
+    if (skipButton != nullptr)
+        skipButton->SetVisible(false);
+    for (sObject* hudObject : {menuButton, menuSprite})
+        if (hudObject != nullptr)
+            hudObject->SetVisible(true);
+    hudShown = 1;
 }
 
 void cGame::OpenGameMenu()

@@ -12,6 +12,7 @@
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_menu.hpp"
 #include "game/screens/letter_text.hpp"
+#include "game/screens/tutorial_plate.hpp"
 #include "game/world/animated_sprite.hpp"
 #include "game/world/context.hpp"
 
@@ -154,6 +155,11 @@ public:
     // The profile to the next level.
     void AdvanceLevel();
     void HideBanners();
+    // The tip of every tutorial guide of the level, on the "main" plate.
+    void SetupTutorialPlate();
+    // The level's story dialogue for one update; once it is over the HUD's
+    // menu comes back and the skip button goes.
+    void UpdateLevelStory();
 
     // --- input ------------------------------------------------------------
     // Opens the in-game menu (the dialog pauses play while it is open).
@@ -187,6 +193,7 @@ public:
     LetterText banners[3];
     int endState = END_NONE;
     HudLayout hud;
+    TutorialPlate tutorialPlate;
     uint8_t resultsCommitted = 0;
     int oxygenFade = 0;  // 0-20
     uint8_t lastOfMap = 0, lastOfStage = 0;

@@ -10,6 +10,8 @@
 #include "game/screens/loading_menu.hpp"
 #include "game/screens/main_menu.hpp"
 #include "game/screens/shop_menu.hpp"
+#include "game/screens/slide_menu.hpp"
+#include "game/screens/win_menu.hpp"
 
 namespace Orvo {
 
@@ -20,6 +22,11 @@ const char* const kScreenTrees[SCREEN_COUNT] = {
     "mnLoading", "mnSplash", "mnMainMenu", "mnSlide",  "mnSlide",     "mnSlide",     "mnSlide", "mnSlide", "mnSlide",
     "mnFinal",   "mnGameOver", "mnWin",    "mnShop",   "mnMapMenu",  "mnLoadLevel", "mnGame",  nullptr,
 };
+
+// The scene of each slide screen, from the opening story (3) to the last
+// diamond (8).
+const char* const kSlideScenes[] = {"scene", "diamond_red", "diamond_yellow", "diamond_green", "diamond_blue",
+                                    "diamond_magenta"};
 
 // The shop remembers whether it was entered from the main menu.
 CBaseMenu* CreateScreen(int id, int from)
@@ -35,6 +42,18 @@ CBaseMenu* CreateScreen(int id, int from)
         return new cIntroSplash(tree);
     case SCREEN_MAIN_MENU:
         return new CMainMenu(tree);
+    case SCREEN_STORY:
+        return new CSlideMenu(tree, kSlideScenes[0], id, SCREEN_LOAD_LEVEL);
+    case SCREEN_DIAMOND_FIRST:
+    case SCREEN_DIAMOND_FIRST + 1:
+    case SCREEN_DIAMOND_FIRST + 2:
+    case SCREEN_DIAMOND_FIRST + 3:
+    case SCREEN_DIAMOND_LAST:
+        return new CSlideMenu(tree, kSlideScenes[id - SCREEN_STORY], id, SCREEN_WORLD_MAP);
+    case SCREEN_FINAL:
+        return new CFinalMenu(tree);
+    case SCREEN_WIN:
+        return new CWinMenu(tree);
     case SCREEN_GAME_OVER:
         return new CGameOver(tree);
     case SCREEN_LOAD_LEVEL:
@@ -45,8 +64,8 @@ CBaseMenu* CreateScreen(int id, int from)
         OutputDebugPrintf("the play screen must be built before the change to it\n");
         return nullptr;
     default:
-        // The story, win and world map screens are not
-        // built yet: an empty screen of their tree stands in.
+        // The world map is not built yet: an empty screen of its tree
+        // stands in.
         OutputDebugPrintf("screen %d (%s) is not built yet\n", id, tree);
         return new CBaseMenu(tree);
     }

@@ -20,6 +20,7 @@
 #include "game/effects/effect_source.hpp"
 #include "game/effects/skew_tile.hpp"
 #include "game/effects/water_objects.hpp"
+#include "game/objects/tutorial.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/layer.hpp"
@@ -123,14 +124,14 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     harness.Tick(1);
 
     // The decor objects by type, each made by the factory as its class
-    // (the level's hero and coins are not decor).
+    // (the level's hero, coins and tutorial guide are not decor).
     std::map<int16_t, cInstance*> decor;
     for (uint32_t i = 0; i < world.objectList.count; ++i) {
         cInstance* object = world.objectList.At<cInstance>(i);
         if (object == nullptr || object->proto == nullptr)
             continue;
         const int16_t type = object->proto->type;
-        if (type != kTypePlain && type != kTypeHero && type != kTypeStaticCoin)
+        if (type != kTypePlain && type != kTypeHero && type != kTypeStaticCoin && type != kTypeTutorial)
             decor[type] = object;
     }
     ASSERT_EQ(decor.size(), 11u);

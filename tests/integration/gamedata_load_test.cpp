@@ -225,8 +225,9 @@ TEST(SampleData, TheFirstLevelLoadsWithItsLayersSpritesAndTerrain)
     EXPECT_EQ(world.layers.count, 3u);
     EXPECT_NE(FindPlayerLayer(&world), nullptr);
     EXPECT_EQ(world.plainCount, 120u);
-    // The sprites, the hero, six coins and eleven decor objects.
-    EXPECT_EQ(world.objectList.count, 138u);
+    // The sprites, the hero, six coins, eleven decor objects and a
+    // tutorial guide.
+    EXPECT_EQ(world.objectList.count, 139u);
     EXPECT_NE(FindHero(&world), nullptr);
     EXPECT_EQ(world.collisionGrid.segments.size(), 41u);
 }

@@ -22,6 +22,7 @@
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
 #include "tools/datagen/stair_data.hpp"
+#include "tools/datagen/story_data.hpp"
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/ui_effects_data.hpp"
 #include "tools/datagen/warrior_data.hpp"
@@ -403,6 +404,8 @@ bool AddUiDatabase(GeneratorContext& ctx)
     AddFrontEndScreens(ctx, writer);
     AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
+    if (!AddStoryData(ctx, writer))
+        return false;
     if (!AddUiEffectsAndShop(ctx, writer))
         return false;
 
@@ -426,6 +429,7 @@ bool AddSampleLevels(GeneratorContext& ctx)
     const uint16_t coin = MapWriter::AddProto(level, 1103);
     for (int i = 0; i < 6; ++i)
         MapWriter::AddObject(level, coin, player, -1600.0f + 80.0f * float(i), options.floorY - 60.0f, 32, 32);
+    AddTutorialGuide(level, player, -1660.0f, options.floorY - 64.0f);
     if (!AddDecorObjects(ctx, level))
         return false;
     ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));

@@ -9,47 +9,22 @@
 #include "framework/resources/image_lib.hpp"
 #include "game/profile/player_profile.hpp"
 #include "platform/files.hpp"
+#include "tests/game/screens/game_program_support.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/run_program.hpp"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb PixelOf(const ImageLib::Image& image, int x, int y)
-{
-    const uint32_t p = image.mBits[y * image.mWidth + x];
-    return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
-}
+using ScreensTest::PixelOf;
+using ScreensTest::Rgb;
+using ScreensTest::RunGame;
+using ScreensTest::Shot;
 
 void ExpectNear(const Rgb& got, const Rgb& want, int tolerance, const std::string& where)
 {
     EXPECT_NEAR(got.r, want.r, tolerance) << where;
     EXPECT_NEAR(got.g, want.g, tolerance) << where;
     EXPECT_NEAR(got.b, want.b, tolerance) << where;
-}
-
-std::unique_ptr<ImageLib::Image> Shot(const ScreensTest::DataFolder& folder, const std::string& name)
-{
-    std::unique_ptr<ImageLib::Image> image(ImageLib::ReadPNGFile(folder.dir.File(name)));
-    EXPECT_NE(image, nullptr) << name;
-    if (image != nullptr) {
-        EXPECT_EQ(image->mWidth, 800);
-        EXPECT_EQ(image->mHeight, 600);
-    }
-    return image;
-}
-
-// The game program headless in the folder. The single-instance lock lives
-// there too, so that a game running elsewhere on the machine (or another
-// test's) does not end this one.
-TestSupport::RunResult RunGame(const ScreensTest::DataFolder& folder, const std::string& switches)
-{
-    return TestSupport::RunProgram("cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
-                                   "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
-                                   ORVO_GAME_PROGRAM + " " + switches);
 }
 
 TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)

@@ -193,6 +193,14 @@ TEST_F(LevelFlowTest, TheSplashShowsEachPictureForItsPhasesPlusOneUpdateEach)
     app.Tick();
     EXPECT_EQ(RequestedTo(), SCREEN_LOADING);
     EXPECT_EQ(app.fade->from, SCREEN_SPLASH);
+
+    // Fades of hours keep their alpha in range instead of overflowing.
+    splash->fadeTime = 2000000000;
+    splash->timer = 1500000000;
+    splash->phase = SPLASH_FADE_IN;
+    EXPECT_EQ(splash->PictureAlpha(), 191);
+    splash->phase = SPLASH_FADE_OUT;
+    EXPECT_EQ(splash->PictureAlpha(), 63);
 }
 
 }  // namespace

@@ -115,6 +115,17 @@ public:
         return n;
     }
 
+    // Switches straight to a screen and lets the overlay clear.
+    template <typename Screen>
+    Screen* ShowScreen(int id)
+    {
+        Orvo::SwitchScreen(-1, id);
+        fade->state = Orvo::FADE_IDLE;
+        return dynamic_cast<Screen*>(screens[id]);
+    }
+    // The change requested since the overlay was last cleared, or -1.
+    int RequestedTo() const { return fade->state == Orvo::FADE_DARKENING ? fade->to : -1; }
+
     Platform::HeadlessWindowSystem* headless = nullptr;
     std::vector<int> exitCodes;
     std::vector<float> progress;

@@ -1,0 +1,47 @@
+// Fuzzes the readers of the story and tutorial files: the input is read as a
+// slide scene, a cast, a story script, a tutorial plate layout and the
+// guide's animation file, and the scene and the dialogue are then played.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "game/objects/tutorial.hpp"
+#include "game/screens/story_dialogue.hpp"
+#include "game/screens/story_scene.hpp"
+#include "game/screens/tutorial_plate.hpp"
+#include "game/world/ini_reader.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string base = "/tmp/orvo_fuzz_story_" + std::to_string(getpid());
+    const std::string path = base + "_0.ini";
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return 0;
+    fwrite(data, 1, size, file);
+    fclose(file);
+    IniReleaseCache();  // the same name would otherwise keep the last input
+
+    SceneSequence show(base);
+    for (int i = 0; i < 50 && show.finished == 0; ++i)
+        UpdateSceneSequence(show);
+    for (const auto& scene : show.scenes)
+        for (const auto& element : scene->elements)
+            EvaluateSceneKey(element->key0, element->key1, SceneProgress(*element, scene->time));
+
+    StoryDialogue story;
+    LoadStoryCharacters(story, path);
+    LoadStoryScript(story, path);
+    StartStory(story, true, true);
+    for (int i = 0; i < 50; ++i)
+        UpdateStory(story);
+    NextStoryLine(story);
+    SkipStory(story);
+
+    TutorialPlate plate;
+    LoadTutorialSettings(plate, "main", path);
+    cTutorialPreset preset;
+    preset.Load("o_tutorial", path);
+    return 0;
+}

@@ -1,0 +1,147 @@
+// The play screen's story and tutorial tips on the sample data: the first
+// level's story hides the menu and shows the skip button, holds the tips
+// back and ends on a skip; the guides' tips are registered once; and the
+// level loading screen shows the pending tip.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/objects/tutorial.hpp"
+#include "game/screens/load_level.hpp"
+#include "game/screens/pending_level.hpp"
+#include "game/screens/play_screen.hpp"
+#include "game/screens/story_dialogue.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+#include "tools/mapwriter/sample_level.hpp"
+
+namespace {
+
+using namespace Orvo;
+
+class PlayStoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gTestMapName.clear();
+        app.Init();
+        ASSERT_TRUE(app.exitCodes.empty());
+        app.fade->state = FADE_IDLE;
+        ASSERT_TRUE(AddProfile("Mia"));
+        // The application deletes the cast when it ends.
+        gStoryCharacters = new StoryDialogue();
+        LoadStoryCharacters(*gStoryCharacters);
+        ASSERT_EQ(gStoryCharacters->characters.size(), 2u);
+    }
+    void TearDown() override
+    {
+        game.reset();
+        gTestMapName.clear();
+    }
+    // A level with two guides of the same tip and one of another.
+    std::string WriteLevel()
+    {
+        MapWriter::SampleLevelOptions options;
+        options.sprites = 3;
+        MapWriter::Map map = MapWriter::MakeSampleLevel(options);
+        const uint16_t guide = MapWriter::AddProto(map, kTypeTutorial);
+        for (const char* tip : {"tu_jump", "tu_swim", "tu_jump"})
+            MapWriter::AddObject(map, guide, 1, 0, 0, 64, 64, {MapWriter::String(kPropTutorialTip, tip)});
+        const std::string path = folder.dir.File("level.map");
+        std::string error;
+        EXPECT_TRUE(MapWriter::WriteMap(map, path, &error)) << error;
+        return path;
+    }
+    void Build()
+    {
+        game = std::make_unique<cGame>("mnGame", 0, 0, WriteLevel(), 0);
+        ASSERT_FALSE(game->loadFailed) << game->loadError;
+    }
+
+    ScreensTest::DataFolder folder;
+    ScreensTest::TestGameApp app{folder};
+    std::unique_ptr<cGame> game;
+};
+
+TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipped)
+{
+    Build();
+    ASSERT_EQ(gStoryCharacters->lines.size(), 2u);
+    EXPECT_TRUE(game->IsStoryActive());
+    EXPECT_EQ(game->hudShown, 0);
+    EXPECT_TRUE(game->skipButton->visible);
+    EXPECT_FALSE(game->menuButton->visible);
+    EXPECT_FALSE(game->menuSprite->visible);
+    EXPECT_EQ(gStoryCharacters->state, STORY_BARS_IN);
+    // The guides' tips, once per key, in world order.
+    ASSERT_EQ(game->tutorialPlate.tips.size(), 2u);
+    EXPECT_EQ(game->tutorialPlate.tips[0].key, "tu_jump");
+    EXPECT_EQ(game->tutorialPlate.tips[1].key, "tu_swim");
+    EXPECT_FALSE(game->tutorialPlate.tips[0].text.empty());
+
+    // A tip asked for during the story is not shown.
+    game->RequestTutorialTip("tu_jump");
+    game->Update();
+    EXPECT_FALSE(game->IsTutorialMessageShown());
+    // A fresh press ends the shown line.
+    while (gStoryCharacters->state != STORY_LINE_SHOWN)
+        game->Update();
+    game->KeyDown(65);
+    game->Update();
+    game->KeyUp(65);
+    EXPECT_EQ(gStoryCharacters->state, STORY_CHANGE);
+    EXPECT_EQ(gStoryCharacters->currentLine, 1u);
+
+    // The skip button: the speaker leaves, the bars slide out, the menu
+    // comes back.
+    game->OnButton("btnSkip");
+    EXPECT_EQ(gStoryCharacters->currentLine, 2u);
+    int updates = 0;
+    while (game->IsStoryActive() && updates < 1000) {
+        game->Update();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 150);
+    EXPECT_EQ(game->hudShown, 1);
+    EXPECT_FALSE(game->skipButton->visible);
+    EXPECT_TRUE(game->menuButton->visible);
+    EXPECT_TRUE(game->menuSprite->visible);
+
+    // Now the tip shows, and the plate fades in by one step an update.
+    game->RequestTutorialTip("tu_jump");
+    game->Update();
+    EXPECT_TRUE(game->IsTutorialMessageShown());
+    EXPECT_EQ(game->tutorialPlate.fade, 1);
+}
+
+TEST_F(PlayStoryTest, ALevelWithoutAStoryFileAndTestMapModeStartWithoutStory)
+{
+    gCurrentProfile->currentStage = 1;
+    gCurrentProfile->currentLevel = 2;
+    Build();
+    EXPECT_FALSE(game->IsStoryActive());
+    EXPECT_TRUE(gStoryCharacters->lines.empty());
+    EXPECT_EQ(game->hudShown, 1);
+    EXPECT_FALSE(game->skipButton->visible);
+    game.reset();
+
+    gCurrentProfile->currentStage = 0;
+    gCurrentProfile->currentLevel = 0;
+    gTestMapName = "test.map";
+    Build();
+    EXPECT_FALSE(game->IsStoryActive());
+    EXPECT_EQ(game->hudShown, 1);
+}
+
+TEST_F(PlayStoryTest, TheLevelLoadingScreenShowsThePendingTip)
+{
+    gPendingTipName = "tu_jump";
+    auto* loading = new CLoadLevel("mnLoadLevel");
+    EXPECT_EQ(loading->tip.key, "tu_jump");
+    EXPECT_FALSE(loading->tip.text.empty());
+    EXPECT_NE(loading->tipPlate.plateImage, nullptr);
+    EXPECT_NE(loading->tipPlate.font, nullptr);
+    delete loading;
+}
+
+}  // namespace

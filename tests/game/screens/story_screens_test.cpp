@@ -1,0 +1,326 @@
+// The slide, final and win screens on the sample data: the change after
+// the slides (with the shop offer), skipping, the final screen's phases
+// between the epilogues, and the win screen's rockets, bursts and flash.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/effects/particle_system.hpp"
+#include "game/profile/highscores.hpp"
+#include "game/screens/game_dialogs.hpp"
+#include "game/screens/slide_menu.hpp"
+#include "game/screens/story_dialogue.hpp"
+#include "game/screens/win_menu.hpp"
+#include "game/ui/sprite.hpp"
+#include "game/world/math_helpers.hpp"
+#include "platform/clock.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+
+namespace {
+
+using namespace Orvo;
+
+class StoryScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A windowed player, so that the frames are the game's own 800 x 600.
+        gOptionFullScreen = 0;
+        ASSERT_TRUE(AddProfile("Reader"));
+        app.Init();
+        ASSERT_TRUE(app.exitCodes.empty());
+        // The loading procedure makes the cast, the image cache and the
+        // particle presets these screens use.
+        app.StartLoadingThread();
+        app.WaitForLoadingThread();
+        app.TickUntilIdle();
+        ASSERT_NE(gStoryCharacters, nullptr);
+        ASSERT_NE(gCurrentProfile, nullptr);
+        gRandomState = kRandomSeed;
+    }
+    template <typename Screen>
+    Screen* Show(int id)
+    {
+        return app.ShowScreen<Screen>(id);
+    }
+    int RequestedTo() const { return app.RequestedTo(); }
+
+    ScreensTest::DataFolder folder;
+    ScreensTest::TestGameApp app{folder};
+};
+
+TEST_F(StoryScreensTest, TheOpeningSlidesPlayBothScenesAndLeadToTheLevelLoading)
+{
+    auto* slides = Show<CSlideMenu>(SCREEN_STORY);
+    ASSERT_NE(slides, nullptr);
+    ASSERT_EQ(slides->slides->scenes.size(), 2u);
+    // Scene 0 lasts 5000 ms and hands over 1000 ms early; scene 1 lasts
+    // 3000 ms: the show finishes after 7000 ms.
+    for (int i = 0; i < 699; ++i)
+        slides->Update();
+    EXPECT_EQ(slides->done, 0);
+    EXPECT_EQ(RequestedTo(), -1);
+    slides->Update();
+    EXPECT_EQ(slides->done, 1);
+    EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
+    EXPECT_EQ(app.fade->from, SCREEN_STORY);
+}
+
+TEST_F(StoryScreensTest, SkippingRequestsTheChangeOnceAndTheGamesPauseHoldsTheSlides)
+{
+    auto* slides = Show<CSlideMenu>(SCREEN_STORY);
+    ASSERT_NE(slides, nullptr);
+    gGamePaused = 1;
+    slides->Update();
+    EXPECT_EQ(slides->slides->scenes[0]->time, 0u);
+    gGamePaused = 0;
+    slides->OnButton("btnSkip");
+    EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
+    app.fade->state = FADE_IDLE;
+    slides->slides->finished = 1;
+    slides->Update();
+    EXPECT_EQ(RequestedTo(), -1);
+}
+
+TEST_F(StoryScreensTest, TheMenuButtonOpensTheGameMenuOverTheSlides)
+{
+    auto* slides = Show<CSlideMenu>(SCREEN_STORY);
+    ASSERT_NE(slides, nullptr);
+    slides->OnButton("btnMenu");
+    EXPECT_NE(dynamic_cast<CDialogGameMenu*>(app.GetDialog(107)), nullptr);
+    EXPECT_EQ(RequestedTo(), -1);
+}
+
+TEST_F(StoryScreensTest, AfterTheDiamondSlidesAPlayerWith3000PointsIsOfferedTheShopOnce)
+{
+    gCurrentProfile->score = 3000;
+    gCurrentProfile->shopOfferState = 0;
+    // The diamond shows have no files here: each finishes at its first update.
+    auto* red = Show<CSlideMenu>(SCREEN_DIAMOND_FIRST);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->slides->finished, 1);
+    red->Update();
+    EXPECT_EQ(RequestedTo(), SCREEN_SHOP);
+    EXPECT_EQ(gCurrentProfile->shopOfferState, 1);
+    app.fade->state = FADE_IDLE;
+    auto* yellow = Show<CSlideMenu>(SCREEN_DIAMOND_FIRST + 1);
+    yellow->Update();
+    EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
+    EXPECT_EQ(app.fade->from, SCREEN_DIAMOND_FIRST + 1);
+    EXPECT_EQ(gCurrentProfile->shopOfferState, 2);
+    // Below 3000 points the map follows at once and the state stays.
+    app.fade->state = FADE_IDLE;
+    gCurrentProfile->shopOfferState = 0;
+    gCurrentProfile->score = 2999;
+    auto* green = Show<CSlideMenu>(SCREEN_DIAMOND_FIRST + 2);
+    green->Update();
+    EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
+    EXPECT_EQ(gCurrentProfile->shopOfferState, 0);
+}
+
+TEST_F(StoryScreensTest, TheFinalSlidesStandStillForEachEpilogueThenLeadToTheWinScreen)
+{
+    auto* final = Show<CFinalMenu>(SCREEN_FINAL);
+    ASSERT_NE(final, nullptr);
+    SceneSequence& show = *final->slides;
+    ASSERT_EQ(show.scenes.size(), 3u);
+    EXPECT_EQ(show.paused, 1);
+    EXPECT_FALSE(IsStoryIdle(*gStoryCharacters));
+    // Each phase change with the update it happened in and the scene shown.
+    struct Step {
+        int update, phase;
+        uint32_t scene;
+        uint8_t paused;
+    };
+    std::vector<Step> steps;
+    int update = 0;
+    for (; update < 5000 && RequestedTo() == -1; ++update) {
+        const int phase = final->phase;
+        final->Update();
+        if (final->phase != phase)
+            steps.push_back({update, final->phase, show.current, show.paused});
+    }
+    ASSERT_EQ(RequestedTo(), SCREEN_WIN);
+    EXPECT_EQ(app.fade->from, SCREEN_FINAL);
+    ASSERT_EQ(steps.size(), 5u);
+    // Epilogue 0 (one line) on scene 0, then 200 steps of play on scene 1.
+    EXPECT_EQ(steps[0].phase, FINAL_PLAY_ON);
+    EXPECT_EQ(steps[0].scene, 1u);
+    EXPECT_EQ(steps[0].paused, 0);
+    EXPECT_EQ(steps[1].phase, FINAL_EPILOGUE);
+    EXPECT_EQ(steps[1].update - steps[0].update, 201);
+    EXPECT_EQ(steps[1].paused, 1);
+    // Epilogue 1, then 300 steps of play on scene 2, then epilogue 2.
+    EXPECT_EQ(steps[2].phase, FINAL_PLAY_ON_LAST);
+    EXPECT_EQ(steps[2].scene, 2u);
+    EXPECT_EQ(steps[3].phase, FINAL_EPILOGUE);
+    EXPECT_EQ(steps[3].update - steps[2].update, 301);
+    // The third skip passes the last scene: finished, the win screen next.
+    EXPECT_EQ(steps[4].phase, FINAL_PLAY_ON_LAST);
+    EXPECT_EQ(steps[4].scene, 3u);
+    EXPECT_EQ(show.finished, 1);
+    EXPECT_EQ(update, steps[4].update + 2);
+    EXPECT_EQ(final->done, 1);
+}
+
+TEST_F(StoryScreensTest, KeysAndClicksAdvanceTheEpilogueAndSkipLeadsToTheWinScreen)
+{
+    auto* final = Show<CFinalMenu>(SCREEN_FINAL);
+    ASSERT_NE(final, nullptr);
+    for (int i = 0; i < 60; ++i)
+        final->Update();
+    ASSERT_EQ(gStoryCharacters->state, STORY_LINE_SHOWN);
+    final->KeyUp(65);
+    EXPECT_EQ(gStoryCharacters->state, STORY_CHANGE);
+    EXPECT_EQ(gStoryCharacters->currentLine, 1u);
+    final->OnButton("btnSkip");
+    EXPECT_EQ(RequestedTo(), SCREEN_WIN);
+    app.fade->state = FADE_IDLE;
+    final->slides->finished = 1;
+    final->Update();
+    EXPECT_EQ(RequestedTo(), -1);
+}
+
+class WinScreenTest : public StoryScreensTest {
+protected:
+    CWinMenu* Win()
+    {
+        auto* win = Show<CWinMenu>(SCREEN_WIN);
+        EXPECT_NE(win, nullptr);
+        EXPECT_NE(win->fireworks, nullptr);
+        EXPECT_NE(win->flashSprite, nullptr);
+        return win;
+    }
+};
+
+TEST_F(WinScreenTest, ContinuingEntersTheScoreAndShowsItHighlightedInTheTable)
+{
+    CWinMenu* win = Win();
+    ASSERT_NE(win, nullptr);
+    gCurrentProfile->score = 12345;
+    win->OnButton("btnContinue");
+    auto* table = dynamic_cast<CDialogHighscore*>(app.GetDialog(102));
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->highlight);
+    EXPECT_EQ(table->highlightRank, 1);
+    EXPECT_EQ(gHighscores[0].score, 12345u);
+}
+
+TEST_F(WinScreenTest, RocketsOfThreeTrailsLeaveHalfASecondApartInAll)
+{
+    CWinMenu* win = Win();
+    ASSERT_NE(win, nullptr);
+    win->LaunchRockets(2);
+    ASSERT_EQ(win->rockets.size(), 6u);
+    std::vector<int> delays;
+    for (const RocketTrail& rocket : win->rockets)
+        delays.push_back(rocket.emitter->delay);
+    EXPECT_EQ(delays, (std::vector<int>{0, 0, 0, 250, 250, 250}));
+    EXPECT_EQ(win->rockets[4].trail, 1);
+    // The first rocket leans left of straight up, the second right.
+    EXPECT_LT(win->rockets[1].emitter->vx, 0.0f);
+    EXPECT_GT(win->rockets[4].emitter->vx, 0.0f);
+    EXPECT_LT(win->rockets[0].emitter->vy, -4.0f);
+    win->rockets.clear();
+    win->LaunchRockets(3);
+    EXPECT_EQ(win->rockets[3].emitter->delay, 166);
+    EXPECT_EQ(win->rockets[8].emitter->delay, 332);
+    win->rockets.clear();
+    win->LaunchRockets(0);
+    EXPECT_TRUE(win->rockets.empty());
+}
+
+TEST_F(WinScreenTest, EachBurstRaisesTheFlashByTwentyUpToFiftyWhichFadesOverFiftySteps)
+{
+    CWinMenu* win = Win();
+    ASSERT_NE(win, nullptr);
+    win->launchTimer = 1000;  // no rockets of its own
+    win->ExplodeRocket(0, 300, 200);
+    EXPECT_EQ(win->flash, 20);
+    win->ExplodeRocket(1, 300, 200);
+    win->ExplodeRocket(2, 300, 200);
+    EXPECT_EQ(win->flash, 50);
+    win->Update();
+    EXPECT_EQ(win->flash, 49);
+    EXPECT_EQ(win->flashSprite->color.GetAlpha(), 249);  // 49 x 255 / 50
+    for (int i = 0; i < 49; ++i)
+        win->Update();
+    EXPECT_EQ(win->flash, 0);
+    EXPECT_EQ(win->flashSprite->color.GetAlpha(), 0);
+}
+
+TEST_F(WinScreenTest, FallingRocketsBurstOnceFromTheirFirstTrail)
+{
+    CWinMenu* win = Win();
+    ASSERT_NE(win, nullptr);
+    int bursts = 0, launches = 0;
+    for (int i = 0; i < 600; ++i) {
+        const size_t before = win->rockets.size();
+        const int flash = win->flash;
+        win->Update();
+        launches += win->rockets.size() > before ? 1 : 0;
+        bursts += win->flash > flash ? 1 : 0;
+    }
+    // Launches at updates 0, 150, 300 and 450.
+    EXPECT_EQ(launches, 4);
+    EXPECT_GT(bursts, 0);
+    for (const RocketTrail& rocket : win->rockets)
+        EXPECT_LE(rocket.emitter->vy, 1.5f);
+}
+
+// Pixels of a frame that the fireworks lit up against the frame before the
+// first launch.
+int LitPixels(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& calm)
+{
+    int count = 0;
+    for (size_t i = 0; i < frame.size() && i < calm.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            if (int(frame[i] >> shift & 255) - int(calm[i] >> shift & 255) > 60) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+TEST_F(WinScreenTest, AFrameOfTheWinScreenShowsRisingRocketsAndLaterTheirBursts)
+{
+    CWinMenu* win = Win();
+    ASSERT_NE(win, nullptr);
+    // Only the rockets and sparks change the picture (the flash is counted
+    // above).
+    win->flashSprite->SetVisible(false);
+    std::vector<uint32_t> calm, argb;
+    int w = 0, h = 0;
+    const auto frame = [&](std::vector<uint32_t>& out) {
+        // A frame now, however soon after the last.
+        app.drawPending = true;
+        app.nextDrawTick = Platform::TickCount();
+        app.Redraw();
+        return app.headless->CaptureFrame(out, w, h);
+    };
+    // The screen alone steps: the start-up screens stay as they are.
+    const auto step = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            win->Update();
+    };
+    ASSERT_TRUE(frame(calm));
+    ASSERT_EQ(w, 800);
+    // Half a second in: the trails of the first rockets.
+    step(50);
+    ASSERT_TRUE(frame(argb));
+    const int trails = LitPixels(argb, calm);
+    EXPECT_GT(trails, 50);
+    // The first burst, and a fifth of a second later its sparks all around.
+    int flashSeen = 0;
+    for (int i = 0; i < 200 && flashSeen == 0; ++i) {
+        step(1);
+        flashSeen = win->flash;
+    }
+    ASSERT_GT(flashSeen, 0);
+    step(20);
+    ASSERT_TRUE(frame(argb));
+    const int bursts = LitPixels(argb, calm);
+    EXPECT_GT(bursts, 2 * trails) << trails;
+}
+
+}  // namespace
