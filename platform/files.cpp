@@ -92,12 +92,24 @@ std::string ResolvePath(std::string_view path)
     return resolved;
 }
 
+namespace {
+
+MissingFileObserver sMissingFileObserver = nullptr;
+
+}  // namespace
+
+void SetMissingFileObserver(MissingFileObserver observer) { sMissingFileObserver = observer; }
+
 FILE* OpenFile(std::string_view path, const char* mode)
 {
     std::string resolved = ResolvePath(path);
     if (resolved.empty())
         return nullptr;
-    return fopen(resolved.c_str(), mode);
+    FILE* file = fopen(resolved.c_str(), mode);
+    if (file == nullptr && sMissingFileObserver != nullptr && mode != nullptr && mode[0] == 'r' &&
+        (errno == ENOENT || errno == ENOTDIR))
+        sMissingFileObserver(path);
+    return file;
 }
 
 bool FileExists(std::string_view path)

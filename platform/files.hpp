@@ -26,6 +26,13 @@ std::string ResolvePath(std::string_view path);
 // fopen through the resolver.
 FILE* OpenFile(std::string_view path, const char* mode);
 
+// Called with the path (as asked for) of every open for reading that finds
+// no file, so that a check of a data set can list what a program asked for
+// and did not get. Null (the default) reports nothing. Set it while no other
+// thread opens files.
+using MissingFileObserver = void (*)(std::string_view path);
+void SetMissingFileObserver(MissingFileObserver observer);
+
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);
 

@@ -24,6 +24,8 @@
 #include "game/objects/jumpad_back.hpp"
 #include "game/objects/launch_stone.hpp"
 #include "game/objects/lose_trigger.hpp"
+#include "game/objects/map_hero.hpp"
+#include "game/objects/map_point.hpp"
 #include "game/objects/mine.hpp"
 #include "game/objects/press_unit.hpp"
 #include "game/objects/rolling_barell.hpp"
@@ -49,6 +51,7 @@ const ObjectFactoryEntry kLevelObjectTable[] = {
     {kTypeDestroySurface, &cDestroySurface::Create},
     {kTypeJumpadBack, &cJumpadBack::Create},
     {kTypeBlinkLight, &cBlinkLight::Create},
+    {kTypeMapPoint, &cMapPoint::Create},
     {kTypeSecretTrigger, &cSecretTrigger::Create},
     {kTypeCloud, &cCloud::Create},
     {kTypeEffectSource, &cEffectSource::Create},
@@ -77,6 +80,7 @@ const ObjectFactoryEntry kLevelObjectTable[] = {
     {kTypeBombBird, &cBombBird::Create},
     {kTypeLaunchStone, &cLaunchStone::Create},
     {kTypeMine, &cMine::Create},
+    {kTypeMapHero, &cMapHero::Create},
     {kTypeLoseTrigger, &cLoseTrigger::Create},
     {kTypeWaterCaustic, &cWaterCaustic::Create},
 };

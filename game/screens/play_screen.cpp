@@ -19,6 +19,7 @@
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/screens/game_dialogs.hpp"
+#include "game/screens/level_up.hpp"
 #include "game/screens/story_dialogue.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
@@ -44,6 +45,7 @@ constexpr const char* kHudFile = "DATA\\game_menu.ini";
 constexpr int kTickMs = 10;
 constexpr int kKeyEscape = 27;
 constexpr int kGameMenuDialogId = 107;
+constexpr int kLevelUpDialogId = 108;
 constexpr int16_t kTypeStaticCoinId = 1103;
 constexpr int16_t kTypeDynamicCoinId = 1118;
 constexpr int kPowerUpKinds[POWER_COUNT] = {14, 15, 16, 17};
@@ -381,11 +383,9 @@ void cGame::CommitLevelResults()
 void cGame::ShowLevelResults()
 {
     CommitLevelResults();
-    // The results dialog joins here; it offers the replay, the next level,
-    // the shop and the world map.
-    OutputDebugPrintf("level results: stars %d of %d, enemies %d of %d, secrets %d of %d, %u s\n",
-                      starsTakenBefore + luckyStarsTaken, luckyStarsTotal, enemiesDefeated, enemiesTotal, secretsFound,
-                      secretsTotal, playTimeMs / 1000u);
+    (new CLevelUp("dlgLevelUp", kLevelUpDialogId, luckyStarsTotal, starsTakenBefore + luckyStarsTaken, enemiesTotal,
+                  enemiesDefeated, secretsTotal, secretsFound, int(playTimeMs / 1000u), false))
+        ->Show();
 }
 
 int cGame::BonusStarAward() const
@@ -411,7 +411,9 @@ void cGame::ShowBonusResults()
     luckyStarsTaken = stars;
     bonusStarMask = stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
     CommitLevelResults();
-    OutputDebugPrintf("bonus results: %d stars\n", stars);
+    (new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kMaxLuckyStars, stars, enemiesTotal, enemiesDefeated,
+                  secretsTotal, secretsFound, int(playTimeMs / 1000u), true))
+        ->Show();
 }
 
 void cGame::AdvanceLevel()
@@ -653,13 +655,13 @@ void cGame::Update()
     CBaseMenu::Update();
     if (loadFailed) {
         // A level that does not load is not played: the player is told and
-        // goes back to the main menu (the world map once it is built).
+        // goes back to the world map.
         if (GetFadeState() == FADE_IDLE) {
             if (gGameApp != nullptr)
                 gGameApp->Popup("The level could not be loaded: " + loadError);
             loadFailed = false;
             endState = END_GAME_OVER;
-            RequestScreenChange(SCREEN_PLAY, SCREEN_MAIN_MENU);
+            RequestScreenChange(SCREEN_PLAY, SCREEN_WORLD_MAP);
         }
         return;
     }

@@ -9,6 +9,7 @@
 #include "game/screens/load_level.hpp"
 #include "game/screens/loading_menu.hpp"
 #include "game/screens/main_menu.hpp"
+#include "game/screens/map_menu.hpp"
 #include "game/screens/shop_menu.hpp"
 #include "game/screens/slide_menu.hpp"
 #include "game/screens/win_menu.hpp"
@@ -58,14 +59,16 @@ CBaseMenu* CreateScreen(int id, int from)
         return new CGameOver(tree);
     case SCREEN_LOAD_LEVEL:
         return new CLoadLevel(tree);
+    case SCREEN_WORLD_MAP:
+        return new CMapMenu(tree);
     case SCREEN_SHOP:
         return new CShopMenu(tree, from != SCREEN_MAIN_MENU);
     case SCREEN_PLAY:
         OutputDebugPrintf("the play screen must be built before the change to it\n");
         return nullptr;
     default:
-        // The world map is not built yet: an empty screen of its tree
-        // stands in.
+        // Every screen id has its screen; an unknown one gets an empty
+        // screen of its tree.
         OutputDebugPrintf("screen %d (%s) is not built yet\n", id, tree);
         return new CBaseMenu(tree);
     }

@@ -20,6 +20,8 @@
 #include "game/effects/effect_source.hpp"
 #include "game/effects/skew_tile.hpp"
 #include "game/effects/water_objects.hpp"
+#include "game/objects/entrance.hpp"
+#include "game/objects/entrance_flag.hpp"
 #include "game/objects/tutorial.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/world/image_cache.hpp"
@@ -124,14 +126,15 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     harness.Tick(1);
 
     // The decor objects by type, each made by the factory as its class
-    // (the level's hero, coins and tutorial guide are not decor).
+    // (the level's hero, coins, tutorial guide and exit gate are not decor).
     std::map<int16_t, cInstance*> decor;
     for (uint32_t i = 0; i < world.objectList.count; ++i) {
         cInstance* object = world.objectList.At<cInstance>(i);
         if (object == nullptr || object->proto == nullptr)
             continue;
         const int16_t type = object->proto->type;
-        if (type != kTypePlain && type != kTypeHero && type != kTypeStaticCoin && type != kTypeTutorial)
+        if (type != kTypePlain && type != kTypeHero && type != kTypeStaticCoin && type != kTypeFolder &&
+            type != kTypeEntrance && type != kTypeEntranceFlag && type != kTypeTutorial)
             decor[type] = object;
     }
     ASSERT_EQ(decor.size(), 11u);

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -63,6 +67,36 @@ TEST(PathResolver, OpenFileGoesThroughTheResolver)
     fclose(file);
     EXPECT_STREQ(buf, "hello");
     EXPECT_EQ(OpenFile(dir.Path() + "/missing", "rb"), nullptr);
+}
+
+namespace {
+
+std::vector<std::string> gMissing;
+void RecordMissing(std::string_view path) { gMissing.emplace_back(path); }
+
+}  // namespace
+
+TEST(PathResolver, ReportsEveryReadOpenThatFindsNoFileAsAsked)
+{
+    TempDir dir;
+    dir.Write("Data/Hero.ini", "x");
+    gMissing.clear();
+    SetMissingFileObserver(&RecordMissing);
+    FILE* found = OpenFile(dir.File("data\\hero.ini"), "rb");
+    FILE* absent = OpenFile(dir.File("data\\cat.ini"), "r");
+    FILE* noFolder = OpenFile(dir.File("nothing/here.ini"), "rb");
+    // A write creates the file: nothing was missing.
+    FILE* written = OpenFile(dir.File("data/new.ini"), "wb");
+    SetMissingFileObserver(nullptr);
+    FILE* unobserved = OpenFile(dir.File("data/gone.ini"), "rb");
+    ASSERT_NE(found, nullptr);
+    ASSERT_NE(written, nullptr);
+    fclose(found);
+    fclose(written);
+    EXPECT_EQ(absent, nullptr);
+    EXPECT_EQ(noFolder, nullptr);
+    EXPECT_EQ(unobserved, nullptr);
+    EXPECT_EQ(gMissing, (std::vector<std::string>{dir.File("data\\cat.ini"), dir.File("nothing/here.ini")}));
 }
 
 TEST(Wildcards, MatchLikeTheFileSearch)

@@ -45,20 +45,6 @@ DtmNode Bar(const std::string& name, int x, int y)
                                            {"_floatDelta", "0.05"}}));
 }
 
-// A message over its buttons, each 160 wide: a question (yes and no) or a
-// notice (OK).
-DtmNode Message(const std::string& name, const std::string& textKey, bool question)
-{
-    DtmNode dialog = Dialog(name, {}, 200, 200, 400, 200);
-    dialog.children.push_back(Text("txtDlg", 220, 220, 360, 80, textKey, "FONT_GENERAL", kWhite));
-    if (question) {
-        dialog.children.push_back(Button("btnYes", 230, 320, 160, "TXT_YES"));
-        dialog.children.push_back(Button("btnNo", 410, 320, 160, "TXT_NO"));
-    } else {
-        dialog.children.push_back(Button("btnOk", 320, 320, 160, "TXT_OK"));
-    }
-    return dialog;
-}
 
 DtmNode PlayerDialog()
 {
@@ -177,6 +163,19 @@ DtmNode GameMenuDialog()
 }
 
 }  // namespace
+
+DtmNode Message(const std::string& name, const std::string& textKey, bool question)
+{
+    DtmNode dialog = Dialog(name, {}, 200, 200, 400, 200);
+    dialog.children.push_back(Text("txtDlg", 220, 220, 360, 80, textKey, "FONT_GENERAL", kWhite));
+    if (question) {
+        dialog.children.push_back(Button("btnYes", 230, 320, 160, "TXT_YES"));
+        dialog.children.push_back(Button("btnNo", 410, 320, 160, "TXT_NO"));
+    } else {
+        dialog.children.push_back(Button("btnOk", 320, 320, 160, "TXT_OK"));
+    }
+    return dialog;
+}
 
 std::vector<uint32_t> DrawDialogPanel(int w, int h)
 {

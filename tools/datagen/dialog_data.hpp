@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/datagen/dtm_writer.hpp"
@@ -14,6 +15,10 @@ namespace DataGen {
 // Adds the dialog trees, their texts and images to the database; the images
 // go to "data/ui".
 void AddDialogTrees(GeneratorContext& ctx, DtmWriter& writer);
+
+// A message over its buttons, each 160 wide: a question (yes and no) or a
+// notice (OK).
+DtmNode Message(const std::string& name, const std::string& textKey, bool question);
 
 // A w x h dialog panel: a deep blue plate, lighter toward the top, with a
 // two-pixel pale rim.

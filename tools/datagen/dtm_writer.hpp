@@ -38,6 +38,9 @@ public:
     // bits, table entries of different property counts, or no tree.
     bool Write(Bytes& out, std::string* error) const;
 
+    const std::vector<DtmNode>& Trees() const { return mTrees; }
+    const std::vector<DtmProperties>& Images() const { return mImages; }
+
 private:
     std::vector<DtmNode> mTrees;
     std::vector<DtmProperties> mImages;

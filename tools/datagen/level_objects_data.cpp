@@ -276,6 +276,23 @@ GeneratedImage DrawBonusStrip(int size, int frames, int shape, uint32_t rgb)
     });
 }
 
+void AddExitGate(MapWriter::Map& map, int32_t layer, float x, float y)
+{
+    using namespace MapWriter;
+    const std::vector<Property> updated{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)};
+    std::vector<Property> wall = updated;
+    wall.push_back(Byte(kPropContactShape, 1));
+    wall.push_back(String(PROP_IMAGE, "data/objects/entrance/wall.png"));
+    const uint16_t folder = AddProto(map, 100);
+    const uint16_t gate = AddProto(map, 1105, wall);
+    const uint16_t flag = AddProto(map, 1106, updated);
+    const uint16_t gateFolder = AddObject(map, folder, -1, 0, 0, 0, 0);
+    AddObject(map, gate, layer, x, y, 128, 128);
+    map.objects.back().header.parent = int16_t(gateFolder);
+    AddObject(map, flag, layer, x - 40.0f, y, 32, 128);
+    map.objects.back().header.parent = int16_t(gateFolder);
+}
+
 MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
 {
     using namespace MapWriter;
@@ -301,8 +318,6 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
     const uint16_t secret = AddProto(map, 212, moving({}));
     const uint16_t checkpoint = AddProto(map, 1104, moving({body}));
     const uint16_t lose = AddProto(map, 1126, moving({body}));
-    const uint16_t gate = AddProto(map, 1105, moving({body, String(PROP_IMAGE, "data/objects/entrance/wall.png")}));
-    const uint16_t flag = AddProto(map, 1106, moving({}));
 
     AddObject(map, hero, player, l.heroX, l.heroY, 40, 60);
     for (size_t i = 0; i < l.coinKinds.size(); ++i)
@@ -318,11 +333,7 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
     AddObject(map, checkpoint, player, l.checkpointX, l.checkpointY, 48, 48);
     AddObject(map, lose, player, l.pitLeft, l.floorY + 60.0f, l.pitRight - l.pitLeft, 100);
 
-    const uint16_t gateFolder = AddObject(map, folder, -1, 0, 0, 0, 0);
-    AddObject(map, gate, player, l.gateX, l.gateY, 128, 128);
-    map.objects.back().header.parent = int16_t(gateFolder);
-    AddObject(map, flag, player, l.gateX - 40.0f, l.gateY, 32, 128);
-    map.objects.back().header.parent = int16_t(gateFolder);
+    AddExitGate(map, player, l.gateX, l.gateY);
 
     const float half = float(map.width) / 2.0f;
     const float bottom = l.floorY + 300.0f;

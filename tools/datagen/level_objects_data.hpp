@@ -54,6 +54,10 @@ struct ObjectsLevelLayout {
     std::vector<uint8_t> coinKinds{0, 1, 2, 6, 10};  // the static coins, left to right
 };
 
+// The exit gate with its flag, in a folder of their own: the gate's wall
+// (128 x 128) has its top-left corner at (x, y), the flag stands left of it.
+void AddExitGate(MapWriter::Map& map, int32_t layer, float x, float y);
+
 // The level "data/maps/map1-2.map": layers "back", "player" and "front"; the
 // hero; a static coin of each kind of the layout; a bonus box; a folder of
 // two secret triggers; a checkpoint; a lose trigger in the pit; a folder of

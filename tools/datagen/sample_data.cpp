@@ -14,11 +14,14 @@
 #include "tools/datagen/enemy_data.hpp"
 #include "tools/datagen/hero_data.hpp"
 #include "tools/datagen/front_end_data.hpp"
+#include "tools/datagen/game_sounds_data.hpp"
 #include "tools/datagen/play_screen_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/level_objects_data.hpp"
+#include "tools/datagen/music_data.hpp"
 #include "tools/datagen/ogg_writer.hpp"
 #include "tools/datagen/platforms_data.hpp"
+#include "tools/datagen/rider_kinds_data.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
 #include "tools/datagen/stair_data.hpp"
@@ -27,6 +30,7 @@
 #include "tools/datagen/ui_effects_data.hpp"
 #include "tools/datagen/warrior_data.hpp"
 #include "tools/datagen/wav_writer.hpp"
+#include "tools/datagen/world_map_data.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
 namespace DataGen {
@@ -52,21 +56,6 @@ std::string Lower(std::string text)
         c = char(tolower(static_cast<unsigned char>(c)));
     return text;
 }
-
-// One short effect file of the sample set.
-struct SoundFile {
-    const char* name;  // in data/sound, without extension
-    bool ogg;
-    ToneSpec tone;
-};
-
-const SoundFile kSoundFiles[] = {
-    {"blip", false, {Wave::kSquare, 880.0, 1320.0, 0.08, 0.4, 0.002, 1}},
-    {"thud", false, {Wave::kSine, 180.0, 60.0, 0.25, 0.8, 0.003, 1}},
-    {"crash", false, {Wave::kNoise, 0.0, 0.0, 0.35, 0.6, 0.001, 12345}},
-    {"chime", true, {Wave::kSine, 660.0, 990.0, 0.4, 0.5, 0.01, 1}},
-    {"swish", true, {Wave::kNoise, 0.0, 0.0, 0.3, 0.4, 0.05, 777}},
-};
 
 struct FontStyle {
     const char* id;
@@ -112,7 +101,7 @@ bool AddLoadingFonts(GeneratorContext& ctx)
 
 bool AddGameSounds(GeneratorContext& ctx)
 {
-    for (const SoundFile& file : kSoundFiles) {
+    for (const SoundEffect& file : SoundEffects()) {
         std::vector<float> samples = Synthesize(file.tone, kSoundRate);
         std::string path = std::string("data/sound/") + file.name;
         if (file.ogg) {
@@ -131,8 +120,7 @@ bool AddGameSounds(GeneratorContext& ctx)
     ctx.manifest.AddEntry("SetDefaults", {{"path", "data/sound"}, {"idprefix", ""}});
     int index = 0;
     for (int id = kFirstSoundResourceId; id < kResourceIdCount; ++id, ++index) {
-        const SoundFile& file = kSoundFiles[index % std::size(kSoundFiles)];
-        Attributes attributes = {{"id", GetResourceNameById(id)}, {"path", file.name}};
+        Attributes attributes = {{"id", GetResourceNameById(id)}, {"path", SoundEffectFor(GetResourceNameById(id))}};
         // A few entries carry a base volume and pan of their own.
         if (index % 7 == 3)
             attributes.push_back({"volume", "0.8"});
@@ -323,7 +311,7 @@ DtmNode UiNode(const std::string& name, uint32_t kind, uint32_t subtype, DtmProp
 
 }  // namespace
 
-bool AddUiDatabase(GeneratorContext& ctx)
+bool BuildUiDatabase(GeneratorContext& ctx, DtmWriter& writer)
 {
     struct UiImage {
         const char* key;
@@ -341,7 +329,6 @@ bool AddUiDatabase(GeneratorContext& ctx)
         {"IMG_BAR_FILL", "bar_fill", "0", 1, 200, 16, DrawRamp(200, 16, 0xF0C040, 0xC07010)},
         {"IMG_BAR_KNOB", "bar_knob", "0", 1, 12, 24, DrawCellStrip(12, 24, {0xFFE0E0E0})},
     };
-    DtmWriter writer;
     for (const UiImage& image : images) {
         const std::string path = std::string("data/ui/") + image.file + ".png";
         ctx.files.Add(path, EncodePng(image.width, image.height, image.pixels));
@@ -404,11 +391,17 @@ bool AddUiDatabase(GeneratorContext& ctx)
     AddFrontEndScreens(ctx, writer);
     AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
+    AddWorldMapData(ctx, writer);
     if (!AddStoryData(ctx, writer))
         return false;
-    if (!AddUiEffectsAndShop(ctx, writer))
-        return false;
+    return AddUiEffectsAndShop(ctx, writer);
+}
 
+bool AddUiDatabase(GeneratorContext& ctx)
+{
+    DtmWriter writer;
+    if (!BuildUiDatabase(ctx, writer))
+        return false;
     Bytes dtm;
     if (!writer.Write(dtm, &ctx.error))
         return false;
@@ -432,6 +425,7 @@ bool AddSampleLevels(GeneratorContext& ctx)
     AddTutorialGuide(level, player, -1660.0f, options.floorY - 64.0f);
     if (!AddDecorObjects(ctx, level))
         return false;
+    AddExitGate(level, player, -1150.0f, options.floorY - 128.0f);
     ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
     ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
     return true;
@@ -443,6 +437,10 @@ bool GenerateSampleData(GeneratorContext& ctx)
         !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) ||
         !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) ||
         !AddRiderTrapData(ctx) || !AddWarriorData(ctx))
+        return false;
+    if (!AddRiderKindsData(ctx))
+        return false;
+    if (!AddMusic(ctx))
         return false;
     ctx.files.Add("data/data.xml", ctx.manifest.Text());
     return true;

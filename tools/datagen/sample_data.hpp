@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/datagen/data_set.hpp"
+#include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/manifest_writer.hpp"
 
 namespace DataGen {
@@ -22,8 +23,8 @@ struct GeneratorContext {
 // Group "Loading": the eight fonts of the game's resource table, as bitmap
 // fonts rendered from a system face into "data/fonts".
 bool AddLoadingFonts(GeneratorContext& ctx);
-// Group "Game": every sound of the resource table, backed by a few
-// synthesised WAV and Ogg Vorbis files in "data/sound".
+// Group "Game": every sound of the resource table, each backed by the
+// synthesised effect that fits its name (game_sounds_data) in "data/sound".
 bool AddGameSounds(GeneratorContext& ctx);
 // Group "Game": images drawn by code in "data/images", one with an alpha
 // file and one sprite sheet with an alpha grid.
@@ -45,6 +46,9 @@ bool AddSoundTable(GeneratorContext& ctx);
 // are drawn by code into "data/ui"; and the twenty particle images of the
 // built-in presets, by key, in "data/ui/particles".
 bool AddUiDatabase(GeneratorContext& ctx);
+// Every tree and table entry of the database, and the image files they
+// name, added to the writer and the data set.
+bool BuildUiDatabase(GeneratorContext& ctx, DtmWriter& writer);
 
 // Runs every step and adds the manifest "data/data.xml". False with
 // ctx.error set when a step fails.

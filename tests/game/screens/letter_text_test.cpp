@@ -54,8 +54,9 @@ TEST_F(LetterTextTest, NineLettersFortyApartAreShownAfter720MsAndEverySecondPlay
         UpdateLetterText(text);
         const size_t expected = std::min(update / 8, 4);
         ASSERT_EQ(sounds.plays.size(), expected) << update;
-        if (update == 32)
+        if (update == 32) {
             EXPECT_EQ(text.letters[8].timer, 0);
+        }
     }
     EXPECT_FALSE(IsLetterTextShown(text));
     EXPECT_EQ(text.letters[8].state, LETTER_INTRO);

@@ -159,13 +159,13 @@ TEST_F(PlayScreenTest, TheFirstLevelStartsWithAFreshScoreAndThreeLives)
     EXPECT_EQ(game->lives, 3);
 }
 
-TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheMenu)
+TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheWorldMap)
 {
     game = std::make_unique<cGame>("mnGame", 0, 0, folder.dir.File("missing.map"), 0);
     EXPECT_TRUE(game->loadFailed);
     EXPECT_FALSE(game->loadError.empty());
     game->Update();
-    EXPECT_EQ(RequestedTo(), SCREEN_MAIN_MENU);
+    EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
     EXPECT_EQ(app.fade->from, SCREEN_PLAY);
     EXPECT_TRUE(game->IsPlayStopped());
 }

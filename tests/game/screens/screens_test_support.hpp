@@ -131,4 +131,13 @@ public:
     std::vector<float> progress;
 };
 
+// Starts the application with its overlay idle and a new current player.
+inline void StartWithPlayer(TestGameApp& app, const char* name)
+{
+    app.Init();
+    ASSERT_TRUE(app.exitCodes.empty());
+    app.fade->state = Orvo::FADE_IDLE;
+    ASSERT_TRUE(AddProfile(name));
+}
+
 }  // namespace ScreensTest

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "game/ui/dtm_database.hpp"
+#include "game/ui/object.hpp"
 #include "game/world/ini_reader.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/datagen/dtm_writer.hpp"
@@ -40,6 +42,32 @@ inline std::vector<std::string> IniSections(const std::string& text)
     for (size_t at = 0; at < raw.size() && raw[at] != '\0'; at += names.back().size() + 1)
         names.emplace_back(&raw[at]);
     return names;
+}
+
+// An object a tree must hold, by name and exact class.
+struct ExpectedObject {
+    const char* name;
+    const std::type_info* type;
+};
+
+// Loads the tree from the open database and checks its objects (and, when
+// given, the class of its root).
+inline void ExpectTreeObjects(const char* tree, const std::vector<ExpectedObject>& expects,
+                              const std::type_info* root = nullptr)
+{
+    ObjectList objects;
+    ASSERT_TRUE(LoadObjectTree(tree, objects)) << tree;
+    if (root != nullptr) {
+        EXPECT_EQ(typeid(*objects[0]), *root) << tree;
+    }
+    for (const ExpectedObject& e : expects) {
+        const sObject* object = FindObjectByName(e.name, objects);
+        EXPECT_NE(object, nullptr) << tree << " " << e.name;
+        if (object != nullptr) {
+            EXPECT_EQ(typeid(*object), *e.type) << tree << " " << e.name;
+        }
+    }
+    DestroyObjectList(objects);
 }
 
 }  // namespace DataGenTest

@@ -39,11 +39,7 @@ TEST(DataGenDialogs, DialogTreesHoldTheObjectsTheDialogsLookFor)
     DataGen::AddDialogTrees(ctx, writer);
     TestSupport::TempDir dir;
     ASSERT_TRUE(DataGenTest::OpenWrittenDatabase(writer, dir));
-    struct Expect {
-        const char* name;
-        const std::type_info* type;
-    };
-    const std::pair<const char*, std::vector<Expect>> trees[] = {
+    const std::pair<const char*, std::vector<DataGenTest::ExpectedObject>> trees[] = {
         {"dlgPlayer", {{"listPlayers", &typeid(sListBox)}, {"btnCreate", &typeid(sObjButton)}}},
         {"dlgName", {{"editName", &typeid(sEditBox)}}},
         {"dlgDublicate", {{"btnOk", &typeid(sObjButton)}}},
@@ -74,17 +70,8 @@ TEST(DataGenDialogs, DialogTreesHoldTheObjectsTheDialogsLookFor)
          {{"btnMenu", &typeid(sObjButton)}, {"btnRestart", &typeid(sObjButton)}, {"btnOptions", &typeid(sObjButton)}}},
         {"dlgBuyLevel", {{"txtDlg", &typeid(sText)}}},
     };
-    for (const auto& [tree, expects] : trees) {
-        ObjectList objects;
-        ASSERT_TRUE(LoadObjectTree(tree, objects)) << tree;
-        EXPECT_EQ(typeid(*objects[0]), typeid(sDialog)) << tree;
-        for (const Expect& e : expects) {
-            const sObject* object = FindObjectByName(e.name, objects);
-            ASSERT_NE(object, nullptr) << tree << " " << e.name;
-            EXPECT_EQ(typeid(*object), *e.type) << tree << " " << e.name;
-        }
-        DestroyObjectList(objects);
-    }
+    for (const auto& [tree, expects] : trees)
+        DataGenTest::ExpectTreeObjects(tree, expects, &typeid(sDialog));
     EXPECT_EQ(GetDtmText("txtCurrKey"), "Key:");
     for (const DtmImageEntry& image : GetDtmImageTable())
         EXPECT_NE(ctx.files.Find("data/ui/" + image.path.substr(8)), nullptr) << image.path;

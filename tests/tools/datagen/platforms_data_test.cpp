@@ -36,13 +36,15 @@ TEST(PlatformsData, TheCrackGrowsOverItsNineCels)
     ASSERT_EQ(crack.height, 16 * 9);
     // Cel 0 is clear; every later cel covers what the one before did and more.
     std::vector<int> covered(9, 0);
-    for (int cel = 0; cel < 9; ++cel)
+    for (int cel = 0; cel < 9; ++cel) {
         for (int i = 0; i < 16 * 16; ++i) {
             const uint32_t pixel = crack.pixels[size_t(cel * 256 + i)];
             covered[size_t(cel)] += pixel != 0;
-            if (cel > 0 && crack.pixels[size_t((cel - 1) * 256 + i)] != 0)
+            if (cel > 0 && crack.pixels[size_t((cel - 1) * 256 + i)] != 0) {
                 EXPECT_EQ(pixel, 0xE6201810u) << cel << " " << i;
+            }
         }
+    }
     EXPECT_EQ(covered[0], 0);
     for (int cel = 1; cel < 9; ++cel)
         EXPECT_GE(covered[size_t(cel)], covered[size_t(cel - 1)]) << cel;

@@ -1,0 +1,53 @@
+// The hero's token on the world map: spawned by the map screen, it fades in
+// under falling sparks, walks one unit per step to the point the screen
+// names, and fades out over rising sparks when a level starts.
+#pragma once
+
+#include <cstdint>
+
+#include "game/world/action_unit.hpp"
+
+constexpr int16_t kTypeMapHero = 1125;
+constexpr const char* kMapHeroIniPath = "DATA\\OBJECTS\\MAP_HERO\\map_hero.ini";
+
+enum eMapHeroMode : int {
+    MAP_HERO_WALKING = 0,
+    MAP_HERO_APPEARING = 1,
+    MAP_HERO_LEAVING = 2,
+    MAP_HERO_GONE = 3,
+};
+// The steps of an appearance or a departure; each half of the wipe takes
+// half of them.
+constexpr int kMapHeroFadeSteps = 150;
+
+enum eMapHeroAction : uint8_t { MAP_HERO_IDLE = 0, MAP_HERO_MOVE = 1 };
+
+class cMapHero : public cActionUnit {
+public:
+    cMapHero() = default;
+    static cInstance* Create();
+
+    // The base set-up, the two animations, spawned flags, the appear burst
+    // and the appearing mode.
+    void Init() override;
+    void Draw() override;
+    void Update() override;
+    // The velocity added to the position once per step.
+    void Advance() override;
+    // Units move by their own rules: the token has none.
+    void Move() override {}
+
+    // The corner alphas of the wipe of a fading mode at its step count.
+    static void WipeAlphas(int mode, int ticks, uint8_t alphas[4]);
+
+    cAnimDesc animations[2];  // idle, move
+    vec2 target;
+    uint8_t arrived = 1;
+    int mode = MAP_HERO_WALKING;
+    int modeTicks = 0;
+};
+
+// Sparks that rise from the token's feet (a level starts).
+void MapHeroLeaveBurst(cMapHero* token);
+// Sparks that fall onto the token from above (it appears).
+void MapHeroAppearBurst(cMapHero* token);

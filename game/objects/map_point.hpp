@@ -1,0 +1,106 @@
+// A level point of the world map: one per level, placed by the map
+// designer. The map screen decides whether it is open, locked, bought or
+// selected; the point animates its look, grows while hovered, shrinks while
+// pressed, waves a flag while it is the current level and shows its stars.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/world/anim_desc.hpp"
+#include "game/world/context.hpp"
+#include "game/world/instance.hpp"
+
+constexpr int16_t kTypeMapPoint = 211;
+constexpr const char* kMapPointIniPath = "DATA\\OBJECTS\\MAP_POINT\\map_point.ini";
+constexpr const char* kMapPointPresetKey = "o_mappoint";
+// The stars a bonus level can award, shown as the second number of its row.
+constexpr int kBonusLevelStars = 30;
+
+// The looks of the points, each read from the INI section of its name.
+enum eMapPointLook : int {
+    MAP_LOOK_ENABLE = 0,        // "enable": an open point
+    MAP_LOOK_STAR_ENABLE = 1,   // "star_enable": open, with its star price
+    MAP_LOOK_DISABLE = 2,       // "disable": locked
+    MAP_LOOK_STAR_DISABLE = 3,  // "star_disable": locked, with its star price
+    MAP_LOOK_EMPTY_STAR = 4,    // "empty_star": a star slot not taken
+    MAP_LOOK_FULL_STAR = 5,     // "full_star": a star slot taken
+    MAP_LOOK_FLAG_STOCK = 6,    // "flag_stock": the still image under the flag
+    MAP_LOOK_FLAG = 7,          // "flag": the flag of the selected point
+    MAP_LOOK_COUNT = 8,
+};
+
+class cMapPointPreset : public cPreset {
+public:
+    // Keeps the name, then reads the eight looks in order.
+    void Load(const std::string& presetName, const std::string& iniPath) override;
+
+    cAnimDesc looks[MAP_LOOK_COUNT];
+};
+
+// The context's map point preset: the one registered under "o_mappoint",
+// else a new one loaded from the map point INI file and appended.
+cMapPointPreset* GetMapPointPreset(cPresetList& presets);
+
+// One icon of a point's star row: its look and its left edge on the screen.
+struct cStarRowIcon {
+    int look;
+    float left;
+};
+
+class cMapPoint : public cDynamic {
+public:
+    cMapPoint() = default;
+    // The factory's maker: a new object, not yet set up.
+    static cInstance* Create();
+
+    // Ids 160 stage, 161 level, 162 star cost, 164 bonus flag (bytes) and
+    // 163 tip name; every other id is the instance's.
+    bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
+    // The shared preset, the body look by the star cost alone, the flag.
+    void Init() override;
+    void Draw() override;
+    // The body, and the flag while selected.
+    void Update() override;
+    // stage * 100 + level: a folder sorting by key keeps the map's order.
+    uint32_t GetSortKey() override;
+
+    // Stores the flag and switches the body to the look of the lock and the
+    // star price, restarted from its first frame.
+    void SetLocked(bool isLocked);
+    // The look the body shows for a lock state.
+    int BodyLook(bool isLocked) const;
+    // The point's tip key.
+    std::string TipName() const;
+    // The star row under a point whose screen x is sx: none for a locked or
+    // an unbought priced bonus point; the text "taken/30" beside one icon
+    // for a bonus point (textWidth wide, starting at *textLeft); else a
+    // slot per star, full ones first.
+    std::vector<cStarRowIcon> StarRowLayout(float sx, int textWidth, float* textLeft = nullptr) const;
+
+    uint8_t stage = 0;
+    uint8_t level = 0;
+    uint8_t starCost = 0;
+    uint8_t selected = 0;
+    uint8_t pressed = 0;
+    uint8_t hovered = 0;
+    uint8_t locked = 0;
+    uint8_t bought = 0;
+    uint8_t bonus = 0;
+    char tipName[128] = {};
+    uint8_t starsTaken = 0;
+    cAnimPlayer body;
+    cAnimPlayer flag;
+    vec2 flagOffset, flagSize;
+    cMapPointPreset* preset = nullptr;  // the context's; not owned
+
+private:
+    // Takes the look into the body player, its geometry into the point and
+    // restarts it looping.
+    void ShowLook(int look);
+    // The current frame of a player over the world rectangle (offset, size)
+    // from the position.
+    void DrawFrame(const cAnimPlayer& player, const vec2& offset, const vec2& size);
+    void DrawStarRow();
+};

@@ -1,0 +1,699 @@
+#include "game/screens/map_menu.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "framework/base/debug_printf.hpp"
+#include "framework/graphics/font.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "game/objects/map_hero.hpp"
+#include "game/objects/map_point.hpp"
+#include "game/screens/base_dialog.hpp"
+#include "game/screens/fade.hpp"
+#include "game/screens/game_app.hpp"
+#include "game/screens/pending_level.hpp"
+#include "game/screens/play_screen.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "game/ui/text.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/image_cache.hpp"
+#include "game/world/layer.hpp"
+#include "game/world/object_factory.hpp"
+#include "game/world/res_ids.hpp"
+#include "game/world/world.hpp"
+
+namespace Orvo {
+
+namespace {
+
+constexpr int kKeyEnter = 13;
+constexpr int kKeySpace = 32;
+constexpr int kBuyLevelDialogId = 109;
+constexpr int kNotStarDialogId = 110;
+constexpr int kTickMs = 10;
+constexpr int kEdgeLeft = 50, kEdgeRight = 750;
+constexpr float kPanAcceleration = 0.05f, kPanCoast = 0.95f, kPanMaxSpeed = 3.0f;
+constexpr int kStarInterval = 10;     // steps between two flying stars, besides the one that sends
+constexpr int kStartDelayMs = 2000;   // the token's departure before a level starts
+constexpr int kShopTipSteps = 300;
+constexpr int kShopStagePrices[5] = {3000, 9000, 15000, 21000, 27000};
+
+float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+
+std::string Formatted(const char* format, auto... args)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+void SetText(sText* text, const std::string& value)
+{
+    if (text != nullptr)
+        text->text = value;
+}
+
+void SetObjectVisible(sObject* object, bool on)
+{
+    if (object != nullptr)
+        object->SetVisible(on);
+}
+
+}  // namespace
+
+CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
+{
+    ClearBonusType(luckyStarKind);
+    ResetLevel();
+    std::string error;
+    if (!LoadLevel(kWorldMapFile, &error))
+        OutputDebugPrintf("the world map %s did not load: %s\n", kWorldMapFile, error.c_str());
+
+    InitCamera(vec2{float(-(world->levelWidth / 2)), 0.0f}, this, &camera);
+    camera.snap = 1;
+    score = 0;
+    lives = 0;
+    UpdateLevel();
+
+    levelText = dynamic_cast<sText*>(FindObject("txtLevel0"));
+    levelNameText = dynamic_cast<sText*>(FindObject("txtLevel1"));
+    scoreText = dynamic_cast<sText*>(FindObject("txt_scores"));
+    starsText = dynamic_cast<sText*>(FindObject("txt_stars"));
+
+    for (uint32_t i = 0; i < world->objectList.count && pointFolder == nullptr; ++i) {
+        auto* object = world->objectList.At<cInstance>(i);
+        if (object != nullptr && dynamic_cast<cMapPoint*>(object) != nullptr && object->parent != nullptr)
+            pointFolder = object->parent->AsFolder();
+    }
+    cMapPoint* previous = nullptr;
+    if (pointFolder == nullptr || PointSlots() == 0 || CurrentPoint() == nullptr) {
+        // Nothing to choose or to walk to: the map is only shown.
+        playDisabled = true;
+        pointFolder = nullptr;
+        OutputDebugPrintf("the world map %s holds no level points inside a folder: nothing can be played\n",
+                          kWorldMapFile);
+    } else {
+        PlayerProfile& p = Profile();
+        // The nearest normal point before the current one: the token appears
+        // there and walks on.
+        uint32_t current = PointSlots();
+        for (uint32_t i = 0; i < PointSlots() && current == PointSlots(); ++i)
+            if (cMapPoint* point = PointAt(i); point != nullptr && point->stage == p.currentStage &&
+                                               point->level == p.currentLevel)
+                current = i;
+        for (uint32_t i = current; i-- > 0 && current != PointSlots();) {
+            cMapPoint* point = PointAt(i);
+            if (point != nullptr && point->starCost == 0) {
+                previous = point;
+                break;
+            }
+        }
+        // After a bonus level the next normal point is open.
+        if (current != PointSlots() && PointAt(current)->starCost > 0) {
+            for (uint32_t i = current + 1; i < PointSlots(); ++i) {
+                cMapPoint* point = PointAt(i);
+                if (point == nullptr || point->starCost != 0)
+                    continue;
+                if (IsBeyondFurthest(point)) {
+                    p.furthestStage = point->stage;
+                    p.furthestLevel = point->level;
+                }
+                break;
+            }
+        }
+    }
+
+    cameraSettled = 1;
+    autoPan = 0;
+    purchasePoint = nullptr;
+    starsToFly = starDelay = 0;
+    starFlightActive = 0;
+
+    if (!playDisabled) {
+        cInstance* spawned = SpawnObject(kTypeMapHero, world);
+        spawned->layer = FindPlayerLayer(world);
+        if (spawned->layer == nullptr)
+            OutputDebugPrintf("the world map has no layer \"player\": the token is not drawn\n");
+        heroToken.Set(spawned);
+    }
+    ChooseCurrentPoint();
+    cMapHero* token = Token();
+    cMapPoint* start = previous != nullptr ? previous : selectedPoint;
+    if (token != nullptr && start != nullptr)
+        token->SetPosition(start->x, start->y);
+    const vec2 tokenAt = token != nullptr ? vec2{token->x, token->y} : vec2{0.0f, 0.0f};
+    UpdateCameraAndView(&camera, tokenAt);
+    cameraTarget = tokenAt;
+    cameraVelocity = 0.0f;
+    mouseX = 400;
+    mouseY = 300;
+    cameraGoalX = tokenAt.x;
+
+    flyingStars = std::make_unique<cFlyingPickups>();
+    flyingStars->Reset();
+    LoadBonusType(BONUS_LUCKY_STAR, "lucky_star", luckyStarKind);
+
+    ShowMapScore();
+    ShowMapStars(Profile().stars);
+    if (Profile().shopOfferState == 2) {
+        tipsShown = 1;
+        tipsTimer = kShopTipSteps;
+        SetObjectVisible(FindObject("txtTips"), true);
+        SetObjectVisible(FindObject("sprTips"), true);
+        Profile().shopOfferState = 3;
+    } else {
+        HideMapTips();
+    }
+    startRequested = 0;
+    startTimer = 0;
+    startAfterPurchase = 0;
+
+    int cheapest = 4;
+    for (int8_t stage : Profile().shopItemStages)
+        cheapest = std::min(cheapest, int(stage));
+    const bool affordable = cheapest + 1 < 5 && cheapest + 1 >= 0 &&
+                            int64_t(Profile().score) >= kShopStagePrices[cheapest + 1];
+    if (!affordable) {
+        SetObjectVisible(FindObject("shopGlow0"), false);
+        SetObjectVisible(FindObject("shopGlow1"), false);
+    }
+}
+
+CMapMenu::~CMapMenu()
+{
+    ClearPresetList(presets);
+    heroToken.Clear();
+    selectedPoint = hoveredPoint = pressedPoint = purchasePoint = nullptr;
+    pointFolder = nullptr;
+    delete world;
+    world = nullptr;
+    flyingStars.reset();
+    PurgeUnlockedImages();
+}
+
+PlayerProfile& CMapMenu::Profile() { return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile; }
+const PlayerProfile& CMapMenu::Profile() const
+{
+    return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile;
+}
+
+cMapHero* CMapMenu::Token() const { return dynamic_cast<cMapHero*>(heroToken.Get()); }
+
+uint32_t CMapMenu::PointSlots() const { return pointFolder != nullptr ? pointFolder->children.count : 0; }
+
+cMapPoint* CMapMenu::PointAt(uint32_t index) const
+{
+    if (index >= PointSlots())
+        return nullptr;
+    auto* object = pointFolder->children.At<cInstance>(index);
+    if (object == nullptr || object->proto == nullptr || object->proto->type != kTypeMapPoint)
+        return nullptr;
+    return dynamic_cast<cMapPoint*>(object);
+}
+
+cMapPoint* CMapMenu::CurrentPoint(bool* fallback) const
+{
+    const PlayerProfile& p = Profile();
+    cMapPoint* last = nullptr;
+    for (uint32_t i = 0; i < PointSlots(); ++i) {
+        cMapPoint* point = PointAt(i);
+        if (point == nullptr)
+            continue;
+        if (point->stage == p.currentStage && point->level == p.currentLevel) {
+            if (fallback != nullptr)
+                *fallback = false;
+            return point;
+        }
+        last = point;
+    }
+    if (fallback != nullptr)
+        *fallback = true;
+    return last;
+}
+
+LevelProgress* CMapMenu::ProgressOf(const cMapPoint* point) const
+{
+    // Points outside the profile's table have no progress to read or keep.
+    if (point == nullptr || point->stage >= kStageCount || point->level >= kLevelsPerStage)
+        return nullptr;
+    return &const_cast<PlayerProfile&>(Profile()).levels[point->stage][point->level];
+}
+
+bool CMapMenu::IsBought(const cMapPoint* point) const
+{
+    const LevelProgress* progress = ProgressOf(point);
+    return progress != nullptr && progress->bought != 0;
+}
+
+bool CMapMenu::IsBeyondFurthest(const cMapPoint* point) const
+{
+    const PlayerProfile& p = Profile();
+    return point->stage > p.furthestStage || (point->stage == p.furthestStage && point->level > p.furthestLevel);
+}
+
+float CMapMenu::ClampGoalX(float x) const
+{
+    if (world == nullptr)
+        return x;
+    const float low = float(world->viewWidth / 2 - world->levelWidth / 2);
+    const float high = float(world->levelWidth / 2 - world->viewWidth / 2);
+    // A map narrower than the view has its middle as the only goal.
+    if (low > high)
+        return 0.0f;
+    return std::clamp(x, low, high);
+}
+
+void CMapMenu::UpdateMapPointStates()
+{
+    const PlayerProfile& p = Profile();
+    for (uint32_t i = 0; i < PointSlots(); ++i) {
+        cMapPoint* point = PointAt(i);
+        if (point == nullptr)
+            continue;
+        const LevelProgress* progress = ProgressOf(point);
+        point->starsTaken = uint8_t(progress != nullptr ? CountLevelStars(progress->starMask) : 0);
+        point->bought = progress != nullptr ? progress->bought : 0;
+        bool locked = IsBeyondFurthest(point);
+        if (!locked)
+            locked = int32_t(point->starCost) > p.stars && point->bought == 0;
+        point->SetLocked(locked);
+    }
+    SetText(levelText, Formatted("%s %d %s %d", GetDtmText("map_stage").c_str(), int(p.currentStage) + 1,
+                                 GetDtmText("map_level").c_str(), int(p.currentLevel) + 1));
+    const std::string key = Formatted("map%d-%d", int(p.currentStage) + 1, int(p.currentLevel) + 1);
+    const std::string name = GetDtmText(key);
+    SetText(levelNameText, name.empty() ? key : name);
+}
+
+void CMapMenu::ChooseCurrentPoint()
+{
+    if (PointSlots() == 0)
+        return;
+    PlayerProfile& p = Profile();
+    cMapPoint* P = CurrentPoint();
+    if (P == nullptr)
+        return;
+    if (P->starCost == 0 || IsBought(P)) {
+        mapState = MAP_STATE_FREE;
+    } else if (mapState == MAP_STATE_ENTERING && int32_t(P->starCost) <= p.stars) {
+        purchasePoint = P;
+        mapState = MAP_STATE_OFFER;
+    } else {
+        mapState = MAP_STATE_FREE;
+        // The next playable point, else the nearest earlier one.
+        uint32_t at = 0;
+        while (at < PointSlots() && PointAt(at) != P)
+            ++at;
+        auto playable = [this](const cMapPoint* point) {
+            return point != nullptr && (point->starCost == 0 || IsBought(point));
+        };
+        cMapPoint* neighbour = nullptr;
+        for (uint32_t i = at + 1; i < PointSlots() && neighbour == nullptr; ++i)
+            if (playable(PointAt(i)))
+                neighbour = PointAt(i);
+        for (uint32_t i = at; i-- > 0 && neighbour == nullptr;)
+            if (playable(PointAt(i)))
+                neighbour = PointAt(i);
+        if (neighbour != nullptr) {
+            p.currentStage = neighbour->stage;
+            p.currentLevel = neighbour->level;
+            if (IsBeyondFurthest(neighbour)) {
+                p.furthestStage = neighbour->stage;
+                p.furthestLevel = neighbour->level;
+            }
+            neighbour->SetLocked(false);
+            P = neighbour;
+        } else {
+            OutputDebugPrintf("the world map has no playable point for stage %u level %u\n",
+                              unsigned(p.currentStage) + 1, unsigned(p.currentLevel) + 1);
+        }
+    }
+    SelectMapPoint(P);
+    cMapHero* token = Token();
+    if (mapState == MAP_STATE_FREE && token != nullptr) {
+        token->target = vec2{P->x, P->y};
+        token->arrived = 0;
+    }
+    cameraGoalX = ClampGoalX(P->x);
+}
+
+void CMapMenu::SelectMapPoint(cMapPoint* point)
+{
+    if (point != nullptr && point == selectedPoint)
+        return;
+    if (selectedPoint != nullptr)
+        selectedPoint->selected = 0;
+    selectedPoint = point;
+    if (point == nullptr)
+        return;
+    point->selected = 1;
+    if (cameraSettled) {
+        autoPan = 1;
+        cameraSettled = 0;
+        cMapHero* token = Token();
+        cameraGoalX = ClampGoalX(token != nullptr ? token->target.x : point->x);
+    }
+    UpdateMapPointStates();
+}
+
+vec2 CMapMenu::PointOnScreen(const cMapPoint* point) const
+{
+    const float px = point->layer != nullptr ? point->layer->parallaxX : 1.0f;
+    const float py = point->layer != nullptr ? point->layer->parallaxY : 1.0f;
+    return vec2{point->x - px * world->viewCenterX + float(world->viewWidth) * 0.5f,
+                point->y - py * world->viewCenterY + float(world->viewHeight) * 0.5f};
+}
+
+cMapPoint* CMapMenu::FindMapPointAt(int x, int y) const
+{
+    for (uint32_t i = 0; i < PointSlots(); ++i) {
+        cMapPoint* point = PointAt(i);
+        if (point == nullptr)
+            continue;
+        const vec2 at = PointOnScreen(point);
+        const long left = std::lround(at.x + point->offsetX), top = std::lround(at.y + point->offsetY);
+        const long right = std::lround(at.x + point->offsetX + point->width);
+        const long bottom = std::lround(at.y + point->offsetY + point->height);
+        if (x >= left && x < right && y >= top && y < bottom)
+            return point;
+    }
+    return nullptr;
+}
+
+void CMapMenu::UpdateHoveredPoint(int x, int y)
+{
+    cMapPoint* under = FindMapPointAt(x, y);
+    if (pressedPoint != nullptr && pressedPoint != under) {
+        pressedPoint->pressed = 0;
+        pressedPoint = nullptr;
+    }
+    if (under != hoveredPoint) {
+        if (hoveredPoint != nullptr)
+            hoveredPoint->hovered = 0;
+        hoveredPoint = under;
+        if (under != nullptr)
+            under->hovered = 1;
+    }
+    mouseX = x;
+    mouseY = y;
+}
+
+void CMapMenu::MouseMove(int x, int y)
+{
+    CBaseMenu::MouseMove(x, y);
+    UpdateHoveredPoint(x, y);
+}
+
+void CMapMenu::MouseDrag(int x, int y)
+{
+    CBaseMenu::MouseDrag(x, y);
+    UpdateHoveredPoint(x, y);
+}
+
+void CMapMenu::MouseDown(int x, int y, int clickCount)
+{
+    CBaseMenu::MouseDown(x, y, clickCount);
+    if (mapState != MAP_STATE_FREE)
+        return;
+    cMapPoint* point = FindMapPointAt(x, y);
+    if (point == nullptr)
+        return;
+    if (pressedPoint != nullptr)
+        pressedPoint->pressed = 0;
+    pressedPoint = nullptr;
+    if (!point->locked) {
+        pressedPoint = point;
+        point->pressed = 1;
+    } else if (point->bonus != 0 &&
+               (point->stage < Profile().furthestStage || point->level <= Profile().furthestLevel)) {
+        (new CBaseDialog("dlgNotStar", kNotStarDialogId, nullptr))->Show();
+    }
+}
+
+void CMapMenu::MouseUp(int x, int y, int clickCount)
+{
+    CBaseMenu::MouseUp(x, y, clickCount);
+    if (mapState != MAP_STATE_FREE || pressedPoint == nullptr)
+        return;
+    cMapPoint* point = FindMapPointAt(x, y);
+    if (point == nullptr)
+        return;
+    if (point == pressedPoint && purchasePoint == nullptr) {
+        PlayerProfile& p = Profile();
+        if (point->starCost == 0 || IsBought(point)) {
+            p.currentStage = point->stage;
+            p.currentLevel = point->level;
+            ChooseCurrentPoint();
+            StartMapPlay();
+        } else if (p.stars >= int32_t(point->starCost)) {
+            purchasePoint = point;
+            (new CDialogBuyLevel("dlgBuyLevel", kBuyLevelDialogId, this, point->starCost))->Show();
+            startAfterPurchase = 1;
+        }
+    }
+    pressedPoint->pressed = 0;
+    pressedPoint = nullptr;
+}
+
+void CMapMenu::KeyUp(int key)
+{
+    CBaseMenu::KeyUp(key);
+    if (key == kKeyEnter || key == kKeySpace)
+        OnButton("btnPlay");
+}
+
+void CMapMenu::OnButton(std::string name)
+{
+    if (name == "btnPlay") {
+        StartMapPlay();
+    } else if (name == "btnMenu") {
+        RequestScreenChange(SCREEN_WORLD_MAP, SCREEN_MAIN_MENU);
+    } else if (name == "btnTrophy") {
+        HideMapTips();
+        RequestScreenChange(SCREEN_WORLD_MAP, SCREEN_SHOP);
+    }
+}
+
+void CMapMenu::StartMapPlay()
+{
+    if (playDisabled) {
+        OutputDebugPrintf("the world map has no level to start\n");
+        return;
+    }
+    // A map whose only points left are unbought bonus levels offers nothing
+    // that may be played for free.
+    const cMapPoint* current = CurrentPoint();
+    if (current == nullptr || (current->starCost > 0 && !IsBought(current))) {
+        OutputDebugPrintf("the current point of the world map is an unbought bonus level: it is not started\n");
+        return;
+    }
+    startRequested = 1;
+    cMapHero* token = Token();
+    if (token != nullptr && token->mode != MAP_HERO_LEAVING && token->mode != MAP_HERO_GONE) {
+        MapHeroLeaveBurst(token);
+        token->mode = MAP_HERO_LEAVING;
+        token->modeTicks = 0;
+    }
+}
+
+void CMapMenu::StartMapLevel()
+{
+    bool fallback = false;
+    cMapPoint* P = CurrentPoint(&fallback);
+    if (P == nullptr)
+        return;
+    cMapPoint* next = nullptr;
+    if (!fallback) {
+        uint32_t at = 0;
+        while (at < PointSlots() && PointAt(at) != P)
+            ++at;
+        for (uint32_t i = at + 1; i < PointSlots() && next == nullptr; ++i)
+            next = PointAt(i);
+    }
+    gPendingMapFile = Formatted("DATA\\MAPS\\map%d-%d.map", int(P->stage) + 1, int(P->level) + 1);
+    gPendingTipName = P->TipName();
+    gPendingBonusLevel = P->bonus;
+    gPendingLastOfMap = next == nullptr ? 1 : 0;
+    gPendingLastOfStage = next == nullptr || next->stage != P->stage ? 1 : 0;
+    const PlayerProfile& p = Profile();
+    RequestScreenChange(SCREEN_WORLD_MAP, p.currentStage == 0 && p.currentLevel == 0 ? SCREEN_STORY
+                                                                                   : SCREEN_LOAD_LEVEL);
+}
+
+void CMapMenu::BuyBonusLevel()
+{
+    if (purchasePoint == nullptr)
+        return;
+    starFlightActive = 1;
+    starsToFly = purchasePoint->starCost;
+    Profile().stars -= int32_t(purchasePoint->starCost);
+    if (LevelProgress* progress = ProgressOf(purchasePoint))
+        progress->bought = 1;
+    else
+        OutputDebugPrintf("bonus level %d-%d lies outside the progress table: its purchase is not kept\n",
+                          int(purchasePoint->stage) + 1, int(purchasePoint->level) + 1);
+    mapState = MAP_STATE_FREE;
+}
+
+void CMapMenu::ShowMapScore() { SetText(scoreText, Formatted("%07d", int(Profile().score))); }
+void CMapMenu::ShowMapStars(int count) { SetText(starsText, Formatted("%d", count)); }
+
+void CMapMenu::HideMapTips()
+{
+    tipsTimer = 0;
+    tipsShown = 0;
+    SetObjectVisible(FindObject("txtTips"), false);
+    SetObjectVisible(FindObject("sprTips"), false);
+}
+
+void CMapMenu::Update()
+{
+    if (GetFadeState() == FADE_IDLE) {
+        if (mapState == MAP_STATE_OFFER && purchasePoint != nullptr) {
+            (new CDialogBuyLevel("dlgBuyLevel", kBuyLevelDialogId, this, purchasePoint->starCost))->Show();
+            mapState = MAP_STATE_BUYING;
+        }
+
+        const float low = ClampGoalX(-1e30f), high = ClampGoalX(1e30f);
+        if (mouseX < kEdgeLeft || mouseX > kEdgeRight) {
+            cameraGoalX = mouseX < kEdgeLeft ? low : high;
+            cameraSettled = 0;
+            autoPan = 0;
+        } else if (!autoPan) {
+            cameraSettled = 1;
+        }
+
+        const float d = cameraGoalX - cameraTarget.x;
+        if (std::fabs(d) > 0.1f && !cameraSettled) {
+            cameraVelocity += kPanAcceleration * Sign(d);
+        } else {
+            cameraSettled = 1;
+            autoPan = 0;
+        }
+        if (cameraSettled)
+            cameraVelocity *= kPanCoast;
+        cameraVelocity = std::clamp(cameraVelocity, -kPanMaxSpeed, kPanMaxSpeed);
+        if (cameraVelocity > std::fabs(d)) {
+            cameraTarget.x = cameraGoalX;
+            cameraVelocity = 0.0f;
+        } else if (Sign(d) == Sign(cameraVelocity) && std::fabs(d) < 100.0f) {
+            const float r = std::fabs(d) / 100.0f;
+            const float cap = kPanMaxSpeed * r * r;
+            if (std::fabs(cameraVelocity) > cap)
+                cameraVelocity = cap * Sign(d);
+        }
+        if (!starFlightActive && purchasePoint == nullptr)
+            cameraTarget.x += cameraVelocity;
+        const vec2 view = UpdateCamera(&camera, cameraTarget);
+        SetViewCenter(view.x, view.y, world);
+
+        if (starFlightActive) {
+            if (starDelay > 0) {
+                starDelay -= 1;
+            } else {
+                ShowMapStars(Profile().stars + starsToFly);
+                if (starsToFly > 0) {
+                    starDelay = kStarInterval;
+                    starsToFly -= 1;
+                    cFlyingPickup star;
+                    const vec2 from = purchasePoint != nullptr ? PointOnScreen(purchasePoint) : vec2{0.0f, 0.0f};
+                    FillFlyingPickup(star, vec2{kStarCounterX, kStarCounterY}, luckyStarKind.animation, 0, 0,
+                                     0xFFFFFFFFu, from, 1);
+                    flyingStars->Add(star);
+                } else {
+                    if (purchasePoint != nullptr) {
+                        Profile().currentStage = purchasePoint->stage;
+                        Profile().currentLevel = purchasePoint->level;
+                    }
+                    ChooseCurrentPoint();
+                    purchasePoint = nullptr;
+                    starFlightActive = 0;
+                    UpdateMapPointStates();
+                    if (startAfterPurchase)
+                        StartMapPlay();
+                    startAfterPurchase = 0;
+                }
+            }
+        }
+
+        if (startRequested) {
+            startTimer += kTickMs;
+            cMapHero* token = Token();
+            bool offView = token == nullptr;
+            if (token != nullptr) {
+                const vec2 min{token->x + token->offsetX, token->y + token->offsetY};
+                const vec2 max{min.x + token->width, min.y + token->height};
+                offView = !RectIntersectsView(world, min, max);
+            }
+            if ((startTimer > kStartDelayMs && token != nullptr && token->mode == MAP_HERO_GONE) || offView)
+                StartMapLevel();
+        }
+        flyingStars->Update();
+        UpdateLevel();
+    }
+    if (tipsShown) {
+        tipsTimer -= 1;
+        if (tipsTimer <= 0)
+            HideMapTips();
+    }
+    CBaseMenu::Update();
+    MarkDirty();
+}
+
+std::string CMapMenu::TooltipText(const cMapPoint* point, int& dx, int& dy, int& w, int& h) const
+{
+    dx = -60;
+    dy = -60;
+    w = 120;
+    h = 60;
+    const std::string bonusLevel = GetDtmText("map_bonus_level");
+    const std::string play = GetDtmText("map_click_for_play");
+    const std::string stageKey = GetDtmText("map_stage"), levelKey = GetDtmText("map_level");
+    const int stage = int(point->stage) + 1, level = int(point->level) + 1;
+    if (IsBeyondFurthest(point)) {
+        if (point->bonus)
+            return Formatted("%s\n^ff0000 %s", bonusLevel.c_str(), GetDtmText("map_not_available").c_str());
+        return Formatted("%s %d %s %d \n^ff0000 %s", stageKey.c_str(), stage, levelKey.c_str(), level,
+                         GetDtmText("map_not_available").c_str());
+    }
+    if (IsBought(point))
+        return Formatted("%s\n%s", bonusLevel.c_str(), play.c_str());
+    if (point->bonus) {
+        dy = -120;
+        h = 120;
+        const int cost = point->starCost;
+        if (cost > 0 && Profile().stars >= cost)
+            return Formatted("%s\n%s %d %s\n%s", bonusLevel.c_str(), GetDtmText("map_bonus_cost1").c_str(), cost,
+                             GetDtmText("map_bonus_cost2").c_str(), play.c_str());
+        if (cost > 0)
+            return Formatted("%s\n%s %d %s\n^ff0000 %s", bonusLevel.c_str(), GetDtmText("map_bonus_cost1").c_str(),
+                             cost, GetDtmText("map_bonus_cost2").c_str(), GetDtmText("map_not_enought").c_str());
+        return Formatted("%s\n%s", bonusLevel.c_str(), play.c_str());
+    }
+    return Formatted("%s %d %s %d \n%s", stageKey.c_str(), stage, levelKey.c_str(), level, play.c_str());
+}
+
+void CMapMenu::Draw(Graphics* g)
+{
+    g->SetColor(Color(0, 0, 0, 255));
+    g->FillRect(0, 0, mWidth, mHeight);
+    gCurrentGraphics = g;
+    if (world != nullptr)
+        DrawWorld(0, 0, world);
+    if (hoveredPoint != nullptr && FONT_STAT_LIGHT != nullptr) {
+        int dx, dy, w, h;
+        const std::string text = TooltipText(hoveredPoint, dx, dy, w, h);
+        const vec2 at = PointOnScreen(hoveredPoint);
+        const int px = int(std::lround(at.x)), py = int(std::lround(at.y));
+        g->SetTintImages(false);
+        g->SetDrawMode(0);
+        g->SetFont(FONT_STAT_LIGHT);
+        g->SetColor(Color(255, 255, 255, 255));
+        g->WriteWordWrapped(Rect(px + dx, py + dy, w, h), text, FONT_STAT_LIGHT->GetLineSpacing(), 0);
+    }
+    CBaseMenu::Draw(g);
+    flyingStars->Draw(*g);
+}
+
+}  // namespace Orvo

@@ -1,0 +1,138 @@
+// The world map Orvo::CMapMenu (screen 13): a screen of the UI tree
+// "mnMapMenu" that is also the level context of the map world
+// "DATA\MAPS\map.map". It decides from the current profile which level
+// points are open, locked or bought, walks the hero's token to the current
+// point, scrolls the map at the window's edges, sells bonus levels for stars
+// and starts the chosen level.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "game/effects/flying_pickups.hpp"
+#include "game/profile/player_profile.hpp"
+#include "game/screens/base_menu.hpp"
+#include "game/screens/game_dialogs.hpp"
+#include "game/world/bonus_type.hpp"
+#include "game/world/context.hpp"
+#include "game/world/object_handle.hpp"
+
+class cFolder;
+class cMapHero;
+class cMapPoint;
+class sText;
+
+namespace Orvo {
+
+enum MapState : int {
+    MAP_STATE_ENTERING = 0,
+    MAP_STATE_OFFER = 1,      // a purchase is offered once the screen has faded in
+    MAP_STATE_BUYING = 2,     // the purchase dialog is open
+    MAP_STATE_FREE = 3,       // free interaction
+};
+
+constexpr const char* kWorldMapFile = "DATA\\MAPS\\map.map";
+// Where the star counter stands, which the bought stars fly to.
+constexpr float kStarCounterX = 713.0f, kStarCounterY = 16.0f;
+
+class CMapMenu : public CBaseMenu, public cContext, public CBuyLevelMap {
+public:
+    explicit CMapMenu(const std::string& uiName);
+    ~CMapMenu() override;
+
+    void Update() override;
+    void Draw(Graphics* g) override;
+    void KeyUp(int key) override;
+    void MouseMove(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+    using CBaseMenu::MouseDown;
+    using CBaseMenu::MouseUp;
+    void MouseDown(int x, int y, int clickCount) override;
+    void MouseUp(int x, int y, int clickCount) override;
+    void OnButton(std::string name) override;
+
+    // --- for the purchase dialog -----------------------------------------
+    Widget* MapWidget() override { return this; }
+    // Takes the stars of the purchase point from the profile at once, marks
+    // the level bought and sends the stars off.
+    void BuyBonusLevel() override;
+    void ClearPurchasePoint() override { purchasePoint = nullptr; }
+    int GetMapState() override { return mapState; }
+    void SetMapState(int state) override { mapState = state; }
+    // The point of the profile's current level becomes the selection and the
+    // token's goal; an unaffordable or declined bonus point gives way to the
+    // next playable point.
+    void ChooseCurrentPoint() override;
+
+    // Locks, purchases and taken stars of every point from the profile; the
+    // level line and name.
+    void UpdateMapPointStates();
+    void SelectMapPoint(cMapPoint* point);
+    void UpdateHoveredPoint(int x, int y);
+    cMapPoint* FindMapPointAt(int x, int y) const;
+    // The token leaves; the level starts once it is gone.
+    void StartMapPlay();
+    // Fills the pending level from the current point and switches to the
+    // level loading screen (the opening story before the very first level).
+    void StartMapLevel();
+    void ShowMapScore();
+    void ShowMapStars(int count);
+    void HideMapTips();
+
+    // The level points of the folder, in folder order.
+    cMapPoint* PointAt(uint32_t index) const;
+    uint32_t PointSlots() const;
+    // The first point of the profile's current level, else the last point;
+    // null without points. `fallback` tells which.
+    cMapPoint* CurrentPoint(bool* fallback = nullptr) const;
+    // The point's screen position, as the world draw maps it.
+    vec2 PointOnScreen(const cMapPoint* point) const;
+    // A point's entry of the profile's progress table; null outside it.
+    LevelProgress* ProgressOf(const cMapPoint* point) const;
+    bool IsBought(const cMapPoint* point) const;
+    bool IsBeyondFurthest(const cMapPoint* point) const;
+    // The camera goal held inside the map.
+    float ClampGoalX(float x) const;
+    // The tooltip of a point: its text and rectangle relative to the point.
+    std::string TooltipText(const cMapPoint* point, int& dx, int& dy, int& w, int& h) const;
+    cMapHero* Token() const;
+    PlayerProfile& Profile();
+    const PlayerProfile& Profile() const;
+
+    cMapPoint* selectedPoint = nullptr;
+    cMapPoint* hoveredPoint = nullptr;
+    cMapPoint* pressedPoint = nullptr;
+    cObjectHandle heroToken;  // the world's; reads null once it is gone
+    cFolder* pointFolder = nullptr;  // the world's
+    sText* levelText = nullptr;      // "txtLevel0"
+    sText* levelNameText = nullptr;  // "txtLevel1"
+    sText* scoreText = nullptr;      // "txt_scores"
+    sText* starsText = nullptr;      // "txt_stars"
+    float cameraVelocity = 0.0f;
+    vec2 cameraTarget;
+    float cameraGoalX = 0.0f;
+    uint8_t cameraSettled = 1;
+    uint8_t autoPan = 0;
+    uint8_t startAfterPurchase = 0;
+    int mapState = MAP_STATE_ENTERING;
+    int mouseX = 400, mouseY = 300;
+    std::unique_ptr<cFlyingPickups> flyingStars;
+    cBonusType luckyStarKind;
+    cMapPoint* purchasePoint = nullptr;
+    int starDelay = 0;
+    int starsToFly = 0;
+    uint8_t starFlightActive = 0;
+    uint8_t tipsShown = 0;
+    int tipsTimer = 0;
+    uint8_t startRequested = 0;
+    int startTimer = 0;  // ms
+    // The map has no level points (or none inside a folder): it is shown,
+    // but nothing can be played from it.
+    bool playDisabled = false;
+
+private:
+    PlayerProfile mTemporaryProfile;
+};
+
+}  // namespace Orvo

@@ -1,0 +1,219 @@
+// The world map's objects on the generated looks: level points read from a
+// map built here and the hero's token spawned into it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/effects/particle_system.hpp"
+#include "game/objects/map_hero.hpp"
+#include "game/objects/map_point.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/object_factory.hpp"
+#include "tests/game/objects/objects_level_fixture.hpp"
+
+namespace {
+
+struct MapObjects : ObjectsTest::LevelFixture {
+    void SetUp() override
+    {
+        using namespace MapWriter;
+        map.width = 1600;
+        map.height = 600;
+        const int32_t player = AddLayer(map, "player");
+        const uint16_t folder = AddProto(map, 100);
+        const uint16_t point = AddProto(map, kTypeMapPoint, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
+        const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
+        // A bonus point for 5 stars, and a priced point without the bonus flag.
+        AddObject(map, point, player, 100, 0, 10, 10,
+                  {Byte(160, 2), Byte(161, 4), Byte(162, 5), Byte(164, 1), String(163, "tu_stars")});
+        map.objects.back().header.parent = int16_t(points);
+        AddObject(map, point, player, -100, 0, 10, 10, {Byte(160, 0), Byte(161, 1), Byte(162, 3)});
+        map.objects.back().header.parent = int16_t(points);
+        Load();
+        ASSERT_NE(Bonus(), nullptr);
+        ASSERT_NE(Priced(), nullptr);
+    }
+    cFolder* Folder() { return Object<cFolder>(1); }
+    cMapPoint* Bonus() { return Object<cMapPoint>(2); }
+    cMapPoint* Priced() { return Object<cMapPoint>(3); }
+    cMapPointPreset* Preset() { return GetMapPointPreset(context.presets); }
+    const cAnimDesc* Look(int look) { return &Preset()->looks[look]; }
+    int ActiveEmitters()
+    {
+        cParticleSystem* system = WorldParticleSystem(context.world);
+        int active = 0;
+        for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
+            active += system->emitters[size_t(i)].IsActive() ? 1 : 0;
+        return active;
+    }
+    // A token spawned at the point and taken in by one update.
+    cMapHero* SpawnToken(float px, float py)
+    {
+        auto* token = dynamic_cast<cMapHero*>(SpawnObject(kTypeMapHero, context.world));
+        EXPECT_NE(token, nullptr);
+        if (token == nullptr)
+            return nullptr;
+        token->layer = FindPlayerLayer(context.world);
+        token->SetPosition(px, py);
+        Tick();
+        return token;
+    }
+    // A token at (0, 0), appeared, on its way to (x, 0).
+    cMapHero* WalkingToken(float x)
+    {
+        cMapHero* token = SpawnToken(0, 0);
+        if (token != nullptr) {
+            token->mode = MAP_HERO_WALKING;
+            token->target = vec2{x, 0.0f};
+            token->arrived = 0;
+        }
+        return token;
+    }
+};
+
+TEST_F(MapObjects, PointsReadTheirPropertiesAndSortByStageAndLevel)
+{
+    EXPECT_EQ(Bonus()->stage, 2);
+    EXPECT_EQ(Bonus()->level, 4);
+    EXPECT_EQ(Bonus()->starCost, 5);
+    EXPECT_EQ(Bonus()->bonus, 1);
+    EXPECT_EQ(Bonus()->TipName(), "tu_stars");
+    EXPECT_EQ(Bonus()->GetSortKey(), 204u);
+    ASSERT_EQ(Folder()->children.count, 2u);
+    EXPECT_EQ(Folder()->children.At<cInstance>(0), Priced());
+    EXPECT_EQ(Folder()->children.At<cInstance>(1), Bonus());
+    // The look's frame gives the point its size (48 x 48 about its position).
+    EXPECT_FLOAT_EQ(Bonus()->width, 48.0f);
+    EXPECT_FLOAT_EQ(Bonus()->offsetX, -24.0f);
+}
+
+TEST_F(MapObjects, TheFirstLookFollowsTheCostAndEveryLaterOneTheLockAndThePurchase)
+{
+    EXPECT_EQ(Bonus()->body.desc, Look(MAP_LOOK_STAR_ENABLE));
+    EXPECT_EQ(Priced()->body.desc, Look(MAP_LOOK_STAR_ENABLE));
+    Priced()->SetLocked(false);
+    EXPECT_EQ(Priced()->body.desc, Look(MAP_LOOK_ENABLE));
+    struct Case {
+        bool locked;
+        uint8_t bought;
+        int look;
+    };
+    const Case cases[] = {{false, 0, MAP_LOOK_STAR_ENABLE},
+                          {true, 0, MAP_LOOK_STAR_DISABLE},
+                          {false, 1, MAP_LOOK_ENABLE},
+                          {true, 1, MAP_LOOK_DISABLE}};
+    for (const Case& c : cases) {
+        Bonus()->bought = c.bought;
+        Bonus()->SetLocked(c.locked);
+        EXPECT_EQ(Bonus()->locked, c.locked ? 1 : 0);
+        EXPECT_EQ(Bonus()->body.desc, Look(c.look)) << c.locked << " " << int(c.bought);
+    }
+}
+
+TEST_F(MapObjects, TheStarRowShowsThreeSlotsOrABonusCountAndNothingWhenLockedOrForSale)
+{
+    Priced()->SetLocked(false);
+    const float slot = float(Look(MAP_LOOK_FULL_STAR)->bbxs);
+    ASSERT_GT(slot, 0.0f);
+    for (int taken = 0; taken <= 4; ++taken) {
+        Priced()->starsTaken = uint8_t(taken);
+        const std::vector<cStarRowIcon> icons = Priced()->StarRowLayout(400.0f, 0);
+        ASSERT_EQ(icons.size(), size_t(taken > 3 ? taken : 3)) << taken;
+        EXPECT_FLOAT_EQ(icons[0].left, 400.0f - slot * float(icons.size()) / 2.0f);
+        for (size_t i = 0; i < icons.size(); ++i)
+            EXPECT_EQ(icons[i].look, int(i) < taken ? MAP_LOOK_FULL_STAR : MAP_LOOK_EMPTY_STAR) << taken;
+    }
+    // A bonus point for sale has no row; bought, one icon beside its count.
+    Bonus()->SetLocked(false);
+    EXPECT_TRUE(Bonus()->StarRowLayout(400.0f, 30).empty());
+    Bonus()->bought = 1;
+    float textLeft = 0.0f;
+    std::vector<cStarRowIcon> icons = Bonus()->StarRowLayout(400.0f, 30, &textLeft);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].look, MAP_LOOK_EMPTY_STAR);
+    EXPECT_FLOAT_EQ(icons[0].left, 400.0f - (30.0f + slot) / 2.0f);
+    EXPECT_FLOAT_EQ(textLeft, icons[0].left + slot);
+    Bonus()->starsTaken = 1;
+    EXPECT_EQ(Bonus()->StarRowLayout(400.0f, 30)[0].look, MAP_LOOK_FULL_STAR);
+    Bonus()->SetLocked(true);
+    EXPECT_TRUE(Bonus()->StarRowLayout(400.0f, 30).empty());
+}
+
+TEST_F(MapObjects, TheTokenAppearsUnderFallingSparksForOneHundredFiftySteps)
+{
+    const int before = ActiveEmitters();
+    cMapHero* token = SpawnToken(0, 0);
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(token->mode, MAP_HERO_APPEARING);
+    EXPECT_TRUE(token->HasFlag(INSTANCE_ENABLED));
+    EXPECT_EQ(ActiveEmitters(), before + 2);
+    Tick(150);
+    EXPECT_EQ(token->mode, MAP_HERO_APPEARING);
+    Tick();
+    EXPECT_EQ(token->mode, MAP_HERO_WALKING);
+    EXPECT_EQ(token->modeTicks, 0);
+}
+
+TEST_F(MapObjects, TheTokenWalksOneUnitAStepOvershootsTheLastAndFacesItsWay)
+{
+    cMapHero* token = WalkingToken(10.5f);
+    ASSERT_NE(token, nullptr);
+    Tick(10);
+    EXPECT_NEAR(token->x, 10.0f, 1e-4f);
+    EXPECT_EQ(token->arrived, 0);
+    EXPECT_EQ(token->action, MAP_HERO_MOVE);
+    EXPECT_EQ(token->protoCopy.flags & PROTO_FLIP_X, 0);
+    Tick();
+    EXPECT_NEAR(token->x, 11.0f, 1e-4f);
+    EXPECT_EQ(token->arrived, 1);
+    Tick(5);
+    EXPECT_NEAR(token->x, 11.0f, 1e-4f);
+    EXPECT_EQ(token->action, MAP_HERO_IDLE);
+    // Left, the token is mirrored; the last thousandth is walked as it is.
+    token->target = vec2{5.0f, 0.0f};
+    token->arrived = 0;
+    Tick();
+    EXPECT_NE(token->protoCopy.flags & PROTO_FLIP_X, 0);
+    token->x = 5.0005f;
+    token->arrived = 0;
+    Tick();
+    EXPECT_FLOAT_EQ(token->x, 5.0f);
+}
+
+TEST_F(MapObjects, LeavingStopsTheTokenAndWipesItOutTopFirst)
+{
+    cMapHero* token = WalkingToken(100.0f);
+    ASSERT_NE(token, nullptr);
+    Tick(5);
+    const int before = ActiveEmitters();
+    MapHeroLeaveBurst(token);
+    EXPECT_EQ(ActiveEmitters(), before + 2);
+    token->mode = MAP_HERO_LEAVING;
+    token->modeTicks = 0;
+    const float x = token->x;
+    Tick(150);
+    EXPECT_FLOAT_EQ(token->x, x);
+    EXPECT_EQ(token->mode, MAP_HERO_LEAVING);
+    Tick();
+    EXPECT_EQ(token->mode, MAP_HERO_GONE);
+
+    struct Case {
+        int mode, ticks;
+        uint8_t top, bottom;
+    };
+    const Case cases[] = {
+        {MAP_HERO_APPEARING, 0, 0, 0},    {MAP_HERO_APPEARING, 74, 0, 251}, {MAP_HERO_APPEARING, 75, 0, 255},
+        {MAP_HERO_APPEARING, 150, 255, 255}, {MAP_HERO_LEAVING, 0, 255, 255}, {MAP_HERO_LEAVING, 74, 4, 255},
+        {MAP_HERO_LEAVING, 75, 0, 255},   {MAP_HERO_LEAVING, 149, 0, 4},
+    };
+    for (const Case& c : cases) {
+        uint8_t alphas[4];
+        cMapHero::WipeAlphas(c.mode, c.ticks, alphas);
+        EXPECT_EQ(alphas[0], c.top) << c.mode << " " << c.ticks;
+        EXPECT_EQ(alphas[1], c.top);
+        EXPECT_EQ(alphas[2], c.bottom) << c.mode << " " << c.ticks;
+        EXPECT_EQ(alphas[3], c.bottom);
+    }
+}
+
+}  // namespace

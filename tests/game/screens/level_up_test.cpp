@@ -1,0 +1,261 @@
+// The level results dialog on the sample data's trees "dlgLevelUp" and
+// "dlgBonusComplete".
+#include "game/screens/level_up.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/effects/builtin_presets.hpp"
+#include "game/profile/player_profile.hpp"
+#include "game/screens/fade.hpp"
+#include "game/screens/game_app.hpp"
+#include "game/screens/play_screen.hpp"
+#include "game/ui/text.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+
+namespace {
+
+using namespace Orvo;
+
+constexpr int kResultsId = 108;
+const char* const kLines[] = {"txtScoresVal", "txtStarsVal", "txtSecretsVal", "txtMonstersVal", "txtTimeVal"};
+
+class LevelUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::StartWithPlayer(app, "Mia");
+        if (HasFatalFailure())
+            return;
+        CreateBuiltinParticlePresets(nullptr);
+    }
+    void TearDown() override { DestroyBuiltinParticlePresets(); }
+    // The dialog, shown: the application owns it from then on.
+    CLevelUp* Show(bool bonus, int starsTotal = 12, int starsCollected = 5, int seconds = 125)
+    {
+        auto* dialog = new CLevelUp(bonus ? "dlgBonusComplete" : "dlgLevelUp", kResultsId, starsTotal, starsCollected,
+                                    7, 3, 2, 1, seconds, bonus);
+        dialog->Show();
+        return dialog;
+    }
+    static sText* Line(CLevelUp* dialog, const char* name) { return dialog->FindObjectAs<sText>(name); }
+    // The updates at which each result line became visible.
+    static std::vector<int> RevealTimes(CLevelUp* dialog, int updates)
+    {
+        std::vector<int> at(std::size(kLines), -1);
+        for (int u = 1; u <= updates; ++u) {
+            dialog->Update();
+            for (size_t i = 0; i < std::size(kLines); ++i)
+                if (at[i] < 0 && Line(dialog, kLines[i])->visible)
+                    at[i] = u;
+        }
+        return at;
+    }
+
+    ScreensTest::DataFolder folder;
+    ScreensTest::TestGameApp app{folder};
+};
+
+TEST(LevelUpNextScreen, TheDiamondShowsTheShopOfferAndTheMap)
+{
+    struct Case {
+        uint32_t stage, level, score;
+        uint8_t offer;
+        int screen;
+        uint8_t offerAfter;
+    };
+    const Case cases[] = {
+        {0, 6, 0, 0, SCREEN_DIAMOND_FIRST, 0},
+        {1, 7, 0, 0, SCREEN_DIAMOND_FIRST + 1, 0},
+        {2, 8, 5000, 0, SCREEN_DIAMOND_FIRST + 2, 0},
+        {3, 7, 0, 1, SCREEN_DIAMOND_FIRST + 3, 1},
+        {4, 6, 0, 2, SCREEN_DIAMOND_LAST, 2},
+        {0, 5, 2999, 0, SCREEN_WORLD_MAP, 0},
+        {0, 5, 3000, 0, SCREEN_SHOP, 1},
+        {0, 5, 9000, 1, SCREEN_WORLD_MAP, 2},
+        {0, 5, 9000, 3, SCREEN_WORLD_MAP, 3},
+    };
+    for (const Case& c : cases) {
+        PlayerProfile p;
+        p.currentStage = c.stage;
+        p.currentLevel = c.level;
+        p.score = c.score;
+        p.shopOfferState = c.offer;
+        EXPECT_EQ(ResultsNextScreen(p), c.screen) << c.stage << "-" << c.level << " score " << c.score;
+        EXPECT_EQ(p.shopOfferState, c.offerAfter) << c.stage << "-" << c.level << " score " << c.score;
+    }
+}
+
+TEST_F(LevelUpTest, TheLinesAreFilledHiddenAndRevealedEveryTwentyOneUpdates)
+{
+    gCurrentProfile->score = 4200;
+    CLevelUp* dialog = Show(false);
+    const std::pair<const char*, const char*> texts[] = {{"txtScoresVal", "0004200"},
+                                                         {"txtStarsVal", "5 / 12"},
+                                                         {"txtMonstersVal", "3 / 7"},
+                                                         {"txtSecretsVal", "1 / 2"},
+                                                         {"txtTimeVal", "2 : 05"}};
+    for (const auto& [name, text] : texts) {
+        ASSERT_NE(Line(dialog, name), nullptr) << name;
+        EXPECT_EQ(Line(dialog, name)->text, text);
+        EXPECT_FALSE(Line(dialog, name)->visible);
+    }
+    EXPECT_EQ(RevealTimes(dialog, 120), (std::vector<int>{21, 42, 63, 84, 105}));
+    EXPECT_EQ(dialog->revealStep, CLevelUp::kRevealDone);
+    // Each reveal starts a glow and two kinds of sparks.
+    EXPECT_GT(dialog->particles.LiveCount(), 0);
+}
+
+TEST_F(LevelUpTest, AKeyHeldDownRevealsTheRestEverySixUpdates)
+{
+    CLevelUp* dialog = Show(false);
+    const std::vector<int> first = RevealTimes(dialog, 21);
+    EXPECT_EQ(first[0], 21);
+    dialog->KeyDown(65);
+    std::vector<int> rest = RevealTimes(dialog, 30);
+    EXPECT_EQ((std::vector<int>{rest[1], rest[2], rest[3], rest[4]}), (std::vector<int>{6, 12, 18, 24}));
+}
+
+TEST_F(LevelUpTest, ABonusLevelSkipsTheStarLineAndCountsItsStarsUp)
+{
+    CLevelUp* dialog = Show(true, 12, 5);
+    // The star line's turn comes and shows nothing; as no reveal resets the
+    // timer, the secrets follow at the next update.
+    const std::vector<int> at = RevealTimes(dialog, 85);
+    EXPECT_EQ(at[0], 21);
+    EXPECT_EQ(at[2], 43);
+    EXPECT_EQ(at[3], 64);
+    EXPECT_EQ(at[4], 85);
+    std::vector<std::string> counted;
+    std::vector<int> countedAt;
+    for (int u = 1; u <= 120; ++u) {
+        const int before = dialog->starsCounted;
+        dialog->Update();
+        if (dialog->starsCounted != before) {
+            counted.push_back(Line(dialog, "txtStarsVal")->text);
+            countedAt.push_back(u);
+        }
+    }
+    ASSERT_EQ(counted.size(), 12u);
+    EXPECT_EQ(counted[0], "1 / 12");
+    EXPECT_EQ(counted[4], "5 / 12");
+    EXPECT_EQ(counted[11], "5 / 12");
+    EXPECT_TRUE(Line(dialog, "txtStarsVal")->visible);
+    for (size_t i = 1; i < countedAt.size(); ++i)
+        EXPECT_EQ(countedAt[i] - countedAt[i - 1], 6);
+}
+
+TEST_F(LevelUpTest, EnterGoesOnOnlyOnceTheDialogHasFadedIn)
+{
+    CLevelUp* dialog = Show(false);
+    dialog->Update();
+    dialog->KeyUp(13);
+    EXPECT_TRUE(dialog->pressedButton.empty());
+    for (int i = 0; i < 60; ++i)
+        dialog->Update();
+    dialog->KeyUp(65);
+    EXPECT_TRUE(dialog->pressedButton.empty());
+    dialog->KeyUp(32);
+    EXPECT_EQ(dialog->pressedButton, "btnNextLevel");
+}
+
+class LevelUpPlayTest : public LevelUpTest {
+protected:
+    void SetUp() override
+    {
+        LevelUpTest::SetUp();
+        gCurrentProfile->currentStage = 1;
+        gCurrentProfile->currentLevel = 2;
+        game = std::make_unique<cGame>("mnGame", 0, 0, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-3.map", 0);
+        ASSERT_FALSE(game->loadFailed) << game->loadError;
+    }
+    void TearDown() override
+    {
+        game.reset();
+        LevelUpTest::TearDown();
+    }
+    // Updates until the dialog is gone (at most the limit).
+    void RunUntilClosed(int limit = 200)
+    {
+        for (int i = 0; i < limit && app.GetDialog(kResultsId) != nullptr; ++i)
+            app.Tick();
+    }
+    std::unique_ptr<cGame> game;
+};
+
+TEST_F(LevelUpPlayTest, TheMenuAndThenNextAdvanceTheProfileOnlyOnce)
+{
+    CLevelUp* dialog = Show(false);
+    for (int i = 0; i < 60; ++i)
+        dialog->Update();
+    dialog->OnButton("btnMenu");
+    EXPECT_EQ(gCurrentProfile->currentLevel, 3u);
+    auto* menu = dynamic_cast<CBaseDialog*>(app.GetDialog(107));
+    ASSERT_NE(menu, nullptr);
+    // The game menu closes with a button that stays in the play.
+    menu->OnCloseRequest("btnContinue");
+    EXPECT_EQ(app.GetDialog(107), nullptr);
+    dialog->OnButton("btnNextLevel");
+    RunUntilClosed();
+    EXPECT_EQ(app.GetDialog(kResultsId), nullptr);
+    EXPECT_EQ(gCurrentProfile->currentLevel, 3u);
+    EXPECT_EQ(app.fade->from, SCREEN_PLAY);
+    EXPECT_EQ(app.fade->to, SCREEN_WORLD_MAP);
+}
+
+TEST_F(LevelUpPlayTest, NextAdvancesOnceAndReplayNotAtAll)
+{
+    CLevelUp* dialog = Show(false);
+    for (int i = 0; i < 60; ++i)
+        dialog->Update();
+    dialog->OnButton("btnNextLevel");
+    dialog->OnButton("btnMenu");
+    RunUntilClosed();
+    EXPECT_EQ(gCurrentProfile->currentLevel, 3u);
+    EXPECT_EQ(app.GetDialog(107), nullptr);
+
+    app.fade->state = FADE_IDLE;
+    dialog = Show(false);
+    for (int i = 0; i < 60; ++i)
+        dialog->Update();
+    dialog->OnButton("btnReplay");
+    RunUntilClosed();
+    EXPECT_EQ(gCurrentProfile->currentLevel, 3u);
+    EXPECT_EQ(app.fade->to, SCREEN_LOAD_LEVEL);
+}
+
+TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreDone)
+{
+    game->OnLevelWon();
+    int opened = -1;
+    for (int i = 1; i <= 700 && opened < 0; ++i) {
+        game->Update();
+        if (app.GetDialog(kResultsId) != nullptr)
+            opened = i;
+    }
+    // The banners hold for 5 s after their letters have come in.
+    EXPECT_GT(opened, 500);
+    auto* dialog = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsId));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->bonus);
+    EXPECT_EQ(dialog->starsTotal, 2);
+    EXPECT_EQ(dialog->starsCollected, 0);
+    EXPECT_EQ(Line(dialog, "txtStarsVal")->text, "0 / 2");
+    // The profile already holds the level's results; it moves on only with
+    // the dialog's buttons.
+    EXPECT_EQ(game->resultsCommitted, 1);
+    EXPECT_EQ(gCurrentProfile->currentLevel, 2u);
+}
+
+TEST_F(LevelUpPlayTest, TheDialogLeavesWithThePlayScreen)
+{
+    Show(false);
+    game.reset();
+    app.Tick();
+    EXPECT_EQ(app.GetDialog(kResultsId), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,505 @@
+// The world map on the sample data: six level points (stages and levels 1-1
+// to 1-5 and 2-1; 1-4 a bonus level for 5 stars), and maps written by the
+// test for the cases the sample leaves out.
+#include "game/screens/map_menu.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "framework/graphics/graphics.hpp"
+#include "framework/graphics/memory_image.hpp"
+#include "game/objects/map_hero.hpp"
+#include "game/objects/map_point.hpp"
+#include "game/screens/fade.hpp"
+#include "game/screens/game_dialogs.hpp"
+#include "game/screens/pending_level.hpp"
+#include "game/ui/text.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/image_cache.hpp"
+#include "game/world/world.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+#include "tools/mapwriter/map_writer.hpp"
+
+namespace {
+
+using namespace Orvo;
+
+// The sample map's points in folder order: stage, level, cost, bonus, tip.
+struct PointSpec {
+    int stage, level, cost, bonus;
+    const char* tip;
+};
+const PointSpec kSamplePoints[] = {{0, 0, 0, 0, "tu_jump"}, {0, 1, 0, 0, "tu_run"},   {0, 2, 0, 0, "tu_jump"},
+                                   {0, 3, 5, 1, "tu_stars"}, {0, 4, 0, 0, "tu_run"}, {1, 0, 0, 0, "tu_jump"}};
+constexpr int kSamplePointCount = 6;
+
+// A world map of three points in the layer "player", inside a folder that
+// sorts them or loose.
+MapWriter::Map ThreePointMap(bool inFolder, bool withPoints)
+{
+    using namespace MapWriter;
+    Map map;
+    map.width = 1600;
+    map.height = 600;
+    const int32_t player = AddLayer(map, "player");
+    const uint16_t folder = AddProto(map, 100);
+    const uint16_t point = AddProto(map, 211, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
+    const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
+    for (int i = 0; withPoints && i < 3; ++i) {
+        AddObject(map, point, player, float(200 * i), 0, 48, 48, {Byte(160, 0), Byte(161, uint8_t(i))});
+        map.objects.back().header.parent = inFolder ? int16_t(points) : int16_t(0);
+    }
+    return map;
+}
+
+class MapMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::StartWithPlayer(app, "Mia");
+        if (HasFatalFailure())
+            return;
+        // The points' and the token's looks come through the image cache.
+        cache = std::make_unique<cImageCache>();
+        InitImageCache(cache.get());
+        gImageCache = cache.get();
+    }
+    void TearDown() override
+    {
+        map.reset();
+        gImageCache = nullptr;
+        cache.reset();
+    }
+
+    PlayerProfile& P() { return *gCurrentProfile; }
+    void Progress(uint32_t stage, uint32_t level, uint32_t furthestStage, uint32_t furthestLevel, int stars)
+    {
+        P().currentStage = stage;
+        P().currentLevel = level;
+        P().furthestStage = furthestStage;
+        P().furthestLevel = furthestLevel;
+        P().stars = stars;
+    }
+    CMapMenu* Open()
+    {
+        map = std::make_unique<CMapMenu>("mnMapMenu");
+        return map.get();
+    }
+    cMapPoint* Point(int i) { return map->PointAt(uint32_t(i)); }
+    // A press and release in the middle of a point.
+    void Click(cMapPoint* point)
+    {
+        const vec2 at = map->PointOnScreen(point);
+        const int x = int(at.x + point->offsetX + point->width / 2), y = int(at.y + point->offsetY + point->height / 2);
+        map->MouseDown(x, y, 1);
+        map->MouseUp(x, y, 1);
+    }
+    std::string Stars() const { return map->starsText != nullptr ? map->starsText->text : "?"; }
+
+    // "data" is a folder of links, so that a test can put a map of its own
+    // in place of the sample's.
+    ScreensTest::DataFolder folder{[](std::string manifest) { return manifest; }};
+    ScreensTest::TestGameApp app{folder};
+    std::unique_ptr<cImageCache> cache;
+    std::unique_ptr<CMapMenu> map;
+};
+
+TEST_F(MapMenuTest, TheSamplePointsSortByStageAndLevelInTheirFolder)
+{
+    Open();
+    ASSERT_NE(map->pointFolder, nullptr);
+    EXPECT_EQ(map->pointFolder->sortMode, FOLDER_SORT_KEY);
+    ASSERT_EQ(map->PointSlots(), uint32_t(kSamplePointCount));
+    for (int i = 0; i < kSamplePointCount; ++i) {
+        const PointSpec& spec = kSamplePoints[i];
+        ASSERT_NE(Point(i), nullptr);
+        EXPECT_EQ(Point(i)->GetSortKey(), uint32_t(spec.stage * 100 + spec.level));
+        EXPECT_EQ(Point(i)->starCost, spec.cost);
+        EXPECT_EQ(Point(i)->bonus, spec.bonus);
+        EXPECT_EQ(Point(i)->TipName(), spec.tip);
+    }
+    EXPECT_FALSE(map->playDisabled);
+    EXPECT_EQ(map->selectedPoint, Point(0));
+    EXPECT_EQ(map->mapState, MAP_STATE_FREE);
+    EXPECT_EQ(map->levelText->text, "Stage 1 Level 1");
+    EXPECT_EQ(map->levelNameText->text, "Green Meadow");
+}
+
+TEST_F(MapMenuTest, LocksFollowTheFurthestPointTheStarsAndThePurchase)
+{
+    Progress(0, 0, 0, 4, 3);
+    Open();
+    struct Case {
+        int stars;
+        uint8_t bought;
+        std::vector<int> locked;  // per point
+    };
+    const Case cases[] = {
+        // 1-4 costs 5 stars: locked with 3, open with 5 or once bought;
+        // 2-1 lies beyond the furthest point whatever the stars.
+        {3, 0, {0, 0, 0, 1, 0, 1}},
+        {5, 0, {0, 0, 0, 0, 0, 1}},
+        {0, 1, {0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        P().stars = c.stars;
+        P().levels[0][3].bought = c.bought;
+        map->UpdateMapPointStates();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Point(i)->locked, c.locked[size_t(i)]) << "stars " << c.stars << " point " << i;
+    }
+    // A locked, unbought bonus point shows its price; bought, the plain look.
+    P().stars = 0;
+    P().levels[0][3].bought = 0;
+    map->UpdateMapPointStates();
+    EXPECT_EQ(Point(3)->body.desc, &Point(3)->preset->looks[MAP_LOOK_STAR_DISABLE]);
+    P().levels[0][3].bought = 1;
+    map->UpdateMapPointStates();
+    EXPECT_EQ(Point(3)->body.desc, &Point(3)->preset->looks[MAP_LOOK_ENABLE]);
+    // The stars taken come from the level's mask.
+    P().levels[0][1].starMask = 0x5u | (1u << 30);
+    map->UpdateMapPointStates();
+    EXPECT_EQ(Point(1)->starsTaken, 2);
+}
+
+TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaisesTheFurthest)
+{
+    Progress(0, 3, 0, 3, 2);
+    Open();
+    EXPECT_EQ(map->mapState, MAP_STATE_FREE);
+    EXPECT_EQ(P().currentLevel, 4u);
+    EXPECT_EQ(P().furthestLevel, 4u);
+    EXPECT_EQ(map->selectedPoint, Point(4));
+    EXPECT_EQ(Point(4)->locked, 0);
+    // The token appears on the nearest earlier normal point and walks on.
+    cMapHero* token = map->Token();
+    ASSERT_NE(token, nullptr);
+    EXPECT_FLOAT_EQ(token->x, Point(2)->x);
+    EXPECT_FLOAT_EQ(token->target.x, Point(4)->x);
+    EXPECT_EQ(token->arrived, 0);
+
+    // Without a later playable point the nearest earlier one stands in.
+    Point(4)->starCost = 9;
+    Point(5)->starCost = 9;
+    P().currentLevel = 3;
+    map->ChooseCurrentPoint();
+    EXPECT_EQ(map->selectedPoint, Point(2));
+    EXPECT_EQ(P().currentLevel, 2u);
+    EXPECT_EQ(P().furthestLevel, 4u);
+
+    // A level the map does not hold: the last point stands in.
+    Point(5)->starCost = 0;
+    P().currentStage = 7;
+    map->ChooseCurrentPoint();
+    EXPECT_EQ(map->selectedPoint, Point(5));
+}
+
+TEST_F(MapMenuTest, AnAffordableBonusPointIsOfferedOnceTheScreenHasFadedIn)
+{
+    Progress(0, 3, 0, 3, 5);
+    app.fade->state = FADE_CLEARING;
+    Open();
+    EXPECT_EQ(map->mapState, MAP_STATE_OFFER);
+    EXPECT_EQ(map->purchasePoint, Point(3));
+    map->Update();
+    EXPECT_EQ(app.GetDialog(109), nullptr);
+    app.fade->state = FADE_IDLE;
+    map->Update();
+    auto* dialog = dynamic_cast<CDialogBuyLevel*>(app.GetDialog(109));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(map->mapState, MAP_STATE_BUYING);
+    // Declined: the current level moves on to the next normal point.
+    dialog->OnCloseRequest("btnNo");
+    EXPECT_EQ(map->mapState, MAP_STATE_FREE);
+    EXPECT_EQ(map->purchasePoint, nullptr);
+    EXPECT_EQ(P().currentLevel, 4u);
+    EXPECT_EQ(P().furthestLevel, 4u);
+}
+
+TEST_F(MapMenuTest, StartingALevelFillsThePendingLevelAndItsLastFlags)
+{
+    struct Case {
+        uint32_t stage, level;
+        const char* file;
+        uint8_t lastOfMap, lastOfStage, bonus;
+        const char* tip;
+        int screen;
+    };
+    const Case cases[] = {
+        {0, 0, "DATA\\MAPS\\map1-1.map", 0, 0, 0, "tu_jump", SCREEN_STORY},
+        {0, 1, "DATA\\MAPS\\map1-2.map", 0, 0, 0, "tu_run", SCREEN_LOAD_LEVEL},
+        {0, 3, "DATA\\MAPS\\map1-4.map", 0, 0, 1, "tu_stars", SCREEN_LOAD_LEVEL},
+        {0, 4, "DATA\\MAPS\\map1-5.map", 0, 1, 0, "tu_run", SCREEN_LOAD_LEVEL},
+        {1, 0, "DATA\\MAPS\\map2-1.map", 1, 1, 0, "tu_jump", SCREEN_LOAD_LEVEL},
+    };
+    for (const Case& c : cases) {
+        Progress(c.stage, c.level, 1, 0, 0);
+        P().levels[0][3].bought = 1;
+        Open();
+        app.fade->state = FADE_IDLE;
+        map->StartMapLevel();
+        EXPECT_EQ(gPendingMapFile, c.file);
+        EXPECT_EQ(gPendingLastOfMap, c.lastOfMap) << c.file;
+        EXPECT_EQ(gPendingLastOfStage, c.lastOfStage) << c.file;
+        EXPECT_EQ(gPendingBonusLevel, c.bonus) << c.file;
+        EXPECT_EQ(gPendingTipName, c.tip);
+        EXPECT_EQ(app.fade->from, SCREEN_WORLD_MAP);
+        EXPECT_EQ(app.fade->to, c.screen) << c.file;
+    }
+}
+
+TEST_F(MapMenuTest, PlayWaitsForTheTokenToLeave)
+{
+    Progress(0, 1, 0, 1, 0);
+    Open();
+    for (int i = 0; i < 400; ++i)
+        map->Update();
+    cMapHero* token = map->Token();
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(token->mode, MAP_HERO_WALKING);
+    EXPECT_EQ(token->arrived, 1);
+    EXPECT_NEAR(token->x, Point(1)->x, 1.0f);
+    map->KeyUp(13);
+    EXPECT_EQ(token->mode, MAP_HERO_LEAVING);
+    // Gone after 150 steps, started after 2000 ms.
+    int started = -1;
+    for (int i = 1; i <= 300 && started < 0; ++i) {
+        map->Update();
+        if (app.fade->state == FADE_DARKENING)
+            started = i;
+    }
+    EXPECT_EQ(started, 201);
+    EXPECT_EQ(token->mode, MAP_HERO_GONE);
+}
+
+TEST_F(MapMenuTest, WhileTheFadeRunsTheMapStandsStill)
+{
+    Progress(0, 4, 0, 4, 0);
+    Open();
+    for (int i = 0; i < 200; ++i)
+        map->Update();
+    cMapHero* token = map->Token();
+    ASSERT_NE(token, nullptr);
+    ASSERT_EQ(token->arrived, 0);
+    map->OnButton("btnPlay");
+    map->MouseMove(10, 300);
+    app.fade->state = FADE_DARKENING;
+    const float x = token->x, camera = map->cameraTarget.x;
+    const int ticks = token->modeTicks;
+    for (int i = 0; i < 50; ++i)
+        map->Update();
+    EXPECT_FLOAT_EQ(token->x, x);
+    EXPECT_EQ(token->modeTicks, ticks);
+    EXPECT_FLOAT_EQ(map->cameraTarget.x, camera);
+    EXPECT_EQ(map->startTimer, 0);
+}
+
+TEST_F(MapMenuTest, ABoughtBonusLevelTakesItsStarsAtOnceAndSendsOneEveryElevenSteps)
+{
+    Progress(0, 2, 0, 4, 12);
+    Open();
+    for (int i = 0; i < 10; ++i)
+        map->Update();
+    ASSERT_EQ(Point(3)->locked, 0);
+    ASSERT_EQ(map->FindMapPointAt(int(map->PointOnScreen(Point(3)).x), int(map->PointOnScreen(Point(3)).y)), Point(3));
+    Click(Point(3));
+    auto* dialog = dynamic_cast<CDialogBuyLevel*>(app.GetDialog(109));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(map->purchasePoint, Point(3));
+    EXPECT_EQ(map->startAfterPurchase, 1);
+    dialog->OnCloseRequest("btnYes");
+    EXPECT_EQ(P().stars, 7);
+    EXPECT_EQ(P().levels[0][3].bought, 1);
+    EXPECT_EQ(map->mapState, MAP_STATE_FREE);
+
+    std::vector<std::pair<int, std::string>> shown;
+    std::vector<int> sent;
+    for (int step = 1; step <= 60; ++step) {
+        const int before = map->starsToFly;
+        const std::string text = Stars();
+        map->Update();
+        if (Stars() != text || step == 1)
+            shown.push_back({step, Stars()});
+        if (map->starsToFly < before)
+            sent.push_back(step);
+    }
+    EXPECT_EQ(sent, (std::vector<int>{1, 12, 23, 34, 45}));
+    const std::vector<std::pair<int, std::string>> counter{{1, "12"}, {12, "11"}, {23, "10"},
+                                                           {34, "9"}, {45, "8"},  {56, "7"}};
+    EXPECT_EQ(shown, counter);
+    // Then the bought level is current and, bought by a click, it starts.
+    EXPECT_EQ(map->starFlightActive, 0);
+    EXPECT_EQ(P().currentLevel, 3u);
+    EXPECT_EQ(map->selectedPoint, Point(3));
+    EXPECT_EQ(map->startRequested, 1);
+}
+
+TEST_F(MapMenuTest, ALockedBonusPointWithinReachTellsThatStarsAreMissing)
+{
+    Progress(0, 2, 0, 4, 1);
+    Open();
+    ASSERT_EQ(Point(3)->locked, 1);
+    Click(Point(3));
+    EXPECT_NE(app.GetDialog(110), nullptr);
+    EXPECT_EQ(app.GetDialog(109), nullptr);
+    // A point beyond the furthest one stays silent.
+    app.KillDialog(110);
+    Click(Point(5));
+    EXPECT_EQ(app.GetDialog(110), nullptr);
+}
+
+TEST_F(MapMenuTest, TheTokenGoingFirstLeavesNoReferenceBehind)
+{
+    Open();
+    map->Update();
+    cMapHero* token = map->Token();
+    ASSERT_NE(token, nullptr);
+    RemoveWorldObject(map->world, token, true);
+    EXPECT_EQ(map->Token(), nullptr);
+    map->OnButton("btnPlay");
+    map->Update();
+    // Without a token to wait for, the level starts at once.
+    EXPECT_EQ(app.fade->state, FADE_DARKENING);
+}
+
+TEST_F(MapMenuTest, EdgeScrollingAcceleratesToThreeUnitsAStepAndCoasts)
+{
+    Progress(0, 5, 1, 0, 0);
+    Open();
+    for (int i = 0; i < 300; ++i)
+        map->Update();
+    const float start = map->cameraTarget.x;
+    map->MouseMove(10, 300);
+    std::vector<float> speeds;
+    for (int i = 0; i < 80; ++i) {
+        map->Update();
+        speeds.push_back(map->cameraVelocity);
+    }
+    EXPECT_NEAR(speeds[0], -0.05f, 1e-5f);
+    EXPECT_NEAR(speeds[1], -0.10f, 1e-5f);
+    EXPECT_LT(map->cameraTarget.x, start);
+    EXPECT_GE(*std::min_element(speeds.begin(), speeds.end()), -3.0f);
+    map->MouseMove(400, 300);
+    const float moving = map->cameraVelocity;
+    map->Update();
+    EXPECT_NEAR(map->cameraVelocity, moving * 0.95f, 1e-4f);
+}
+
+TEST_F(MapMenuTest, TheTooltipTellsWhatAPointOffers)
+{
+    Progress(0, 1, 0, 2, 7);
+    Open();
+    struct Case {
+        int point, stars;
+        uint8_t bought;
+        const char* text;
+        int dy, h;
+    };
+    const Case cases[] = {
+        {1, 7, 0, "Stage 1 Level 2 \nClick to play", -60, 60},
+        {4, 7, 0, "Stage 1 Level 5 \n^ff0000 Not open yet", -60, 60},
+        {3, 7, 0, "Bonus level\nOpens for 5 stars\nClick to play", -120, 120},
+        {3, 4, 0, "Bonus level\nOpens for 5 stars\n^ff0000 Not enough stars", -120, 120},
+        {3, 4, 1, "Bonus level\nClick to play", -60, 60},
+    };
+    P().furthestLevel = 3;
+    for (const Case& c : cases) {
+        P().stars = c.stars;
+        P().levels[0][3].bought = c.bought;
+        int dx = 0, dy = 0, w = 0, h = 0;
+        EXPECT_EQ(map->TooltipText(Point(c.point), dx, dy, w, h), c.text);
+        EXPECT_EQ(dx, -60);
+        EXPECT_EQ(w, 120);
+        EXPECT_EQ(dy, c.dy) << c.text;
+        EXPECT_EQ(h, c.h) << c.text;
+    }
+    // A bonus point beyond the furthest one is not available either.
+    P().furthestLevel = 2;
+    int dx = 0, dy = 0, w = 0, h = 0;
+    EXPECT_EQ(map->TooltipText(Point(3), dx, dy, w, h), "Bonus level\n^ff0000 Not open yet");
+}
+
+TEST_F(MapMenuTest, TheShopTipShowsOnceAndTheShopGlowsWhenAStageIsAffordable)
+{
+    struct Case {
+        uint32_t score;
+        bool glows;
+    };
+    for (const Case& c : {Case{2999, false}, Case{3000, true}}) {
+        P().score = c.score;
+        P().shopOfferState = 2;
+        Open();
+        EXPECT_EQ(map->FindObject("shopGlow0")->visible, c.glows) << c.score;
+        EXPECT_EQ(map->FindObject("shopGlow1")->visible, c.glows) << c.score;
+        EXPECT_EQ(map->scoreText->text, c.score == 3000 ? "0003000" : "0002999");
+        EXPECT_EQ(P().shopOfferState, 3);
+        EXPECT_TRUE(map->FindObject("txtTips")->visible);
+        for (int i = 0; i < 299; ++i)
+            map->Update();
+        EXPECT_TRUE(map->FindObject("sprTips")->visible);
+        map->Update();
+        EXPECT_FALSE(map->FindObject("sprTips")->visible);
+        EXPECT_FALSE(map->FindObject("txtTips")->visible);
+    }
+    // The next visit shows no tip.
+    Open();
+    EXPECT_FALSE(map->FindObject("txtTips")->visible);
+}
+
+// Maps written by the test replace the sample's world map.
+class MapMenuOwnMapTest : public MapMenuTest {
+protected:
+    void WriteWorldMap(const MapWriter::Map& worldMap)
+    {
+        const std::string maps = folder.dir.File("data/maps");
+        ASSERT_EQ(unlink(maps.c_str()), 0);
+        ASSERT_EQ(mkdir(maps.c_str(), 0755), 0);
+        std::string error;
+        ASSERT_TRUE(MapWriter::WriteMap(worldMap, maps + "/map.map", &error)) << error;
+    }
+};
+
+TEST_F(MapMenuOwnMapTest, PointsInASortingFolderArePlayable)
+{
+    WriteWorldMap(ThreePointMap(true, true));
+    Open();
+    EXPECT_FALSE(map->playDisabled);
+    EXPECT_EQ(map->PointSlots(), 3u);
+    EXPECT_EQ(map->selectedPoint, Point(0));
+}
+
+TEST_F(MapMenuOwnMapTest, AMapWithoutPointsOrWithoutTheirFolderIsShownButNothingStarts)
+{
+    const MapWriter::Map noFolder = ThreePointMap(false, true);
+    const MapWriter::Map noPoints = ThreePointMap(true, false);
+    const std::string maps = folder.dir.File("data/maps");
+    ASSERT_EQ(unlink(maps.c_str()), 0);
+    ASSERT_EQ(mkdir(maps.c_str(), 0755), 0);
+    for (const MapWriter::Map* written : {&noFolder, &noPoints}) {
+        std::string error;
+        ASSERT_TRUE(MapWriter::WriteMap(*written, maps + "/map.map", &error)) << error;
+        Open();
+        EXPECT_TRUE(map->playDisabled);
+        EXPECT_EQ(map->selectedPoint, nullptr);
+        EXPECT_EQ(map->Token(), nullptr);
+        map->OnButton("btnPlay");
+        map->KeyUp(13);
+        for (int i = 0; i < 300; ++i)
+            map->Update();
+        EXPECT_EQ(map->startRequested, 0);
+        EXPECT_NE(app.fade->state, FADE_DARKENING);
+        MemoryImage image;
+        image.Create(800, 600);
+        Graphics g(&image);
+        map->Draw(&g);
+        map.reset();
+    }
+}
+
+}  // namespace

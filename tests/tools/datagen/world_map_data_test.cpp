@@ -1,0 +1,99 @@
+#include "tools/datagen/world_map_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "game/ui/dtm_database.hpp"
+#include "game/ui/obj_button.hpp"
+#include "game/ui/object.hpp"
+#include "game/ui/sprite.hpp"
+#include "game/ui/text.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/tools/datagen/datagen_test_support.hpp"
+
+namespace {
+
+TEST(DataGenWorldMap, TheTokenIniIsExact)
+{
+    EXPECT_EQ(DataGen::BuildMapHeroIni(),
+              "[idle]\r\nname=data\\objects\\map_hero\\idle\r\nframes=2\r\ntime=800\r\nsprx=-20\r\nspry=-44\r\n"
+              "bbx=-20\r\nbby=-44\r\nbbxs=40\r\nbbys=48\r\n"
+              "[move]\r\nname=data\\objects\\map_hero\\move\r\nframes=4\r\ntime=400\r\nsprx=-20\r\nspry=-44\r\n"
+              "bbx=-20\r\nbby=-44\r\nbbxs=40\r\nbbys=48\r\n");
+}
+
+TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
+{
+    const MapWriter::Map map = DataGen::MakeWorldMap();
+    ASSERT_EQ(map.layers.size(), 2u);
+    EXPECT_EQ(map.layers[1].name, "player");
+    int points = 0;
+    int16_t folder = 0;
+    for (const MapWriter::Object& object : map.objects) {
+        if (map.protos[object.proto].type != 211)
+            continue;
+        ++points;
+        EXPECT_EQ(object.layer, 1);
+        EXPECT_NE(object.header.parent, 0);
+        folder = object.header.parent;
+    }
+    EXPECT_EQ(points, DataGen::kSampleMapPoints);
+    ASSERT_GT(folder, 0);
+    const MapWriter::Object& holder = map.objects[size_t(folder - 1)];
+    EXPECT_EQ(map.protos[holder.proto].type, 100);
+    const auto sortMode = std::find_if(holder.properties.begin(), holder.properties.end(),
+                                       [](const MapWriter::Property& p) { return p.id == 48; });
+    ASSERT_NE(sortMode, holder.properties.end());
+    EXPECT_EQ(sortMode->value, MapWriter::Bytes{3});
+    // One bonus point, for 5 stars.
+    int bonus = 0;
+    for (const DataGen::MapPointSpec& spec : DataGen::kSampleMapPointSpecs)
+        bonus += spec.bonus && spec.starCost == 5 ? 1 : 0;
+    EXPECT_EQ(bonus, 1);
+}
+
+TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
+{
+    DataGen::GeneratorContext ctx;
+    DataGen::DtmWriter writer;
+    DataGen::AddWorldMapData(ctx, writer);
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(DataGenTest::OpenWrittenDatabase(writer, dir));
+    const char* const resultLines[] = {"txtScoresVal", "txtStarsVal", "txtMonstersVal", "txtSecretsVal", "txtTimeVal"};
+    const std::pair<const char*, std::vector<DataGenTest::ExpectedObject>> trees[] = {
+        {"mnMapMenu",
+         {{"txtLevel0", &typeid(sText)},
+          {"txtLevel1", &typeid(sText)},
+          {"txt_scores", &typeid(sText)},
+          {"txt_stars", &typeid(sText)},
+          {"txtTips", &typeid(sText)},
+          {"sprTips", &typeid(sSprite)},
+          {"shopGlow0", &typeid(sSprite)},
+          {"shopGlow1", &typeid(sSprite)},
+          {"btnPlay", &typeid(sObjButton)},
+          {"btnMenu", &typeid(sObjButton)},
+          {"btnTrophy", &typeid(sObjButton)}}},
+        {"dlgNotStar", {{"btnOk", &typeid(sObjButton)}}},
+    };
+    for (const auto& [tree, expects] : trees)
+        DataGenTest::ExpectTreeObjects(tree, expects);
+    std::vector<DataGenTest::ExpectedObject> results;
+    for (const char* name : resultLines)
+        results.push_back({name, &typeid(sText)});
+    for (const char* name : {"btnReplay", "btnMenu", "btnNextLevel"})
+        results.push_back({name, &typeid(sObjButton)});
+    for (const char* tree : {"dlgLevelUp", "dlgBonusComplete"})
+        DataGenTest::ExpectTreeObjects(tree, results, &typeid(sDialog));
+    for (const char* key : {"map_stage", "map_level", "map_click_for_play", "map_not_available", "map_bonus_level",
+                            "map_bonus_cost1", "map_bonus_cost2", "map_not_enought", "map1-1"})
+        EXPECT_FALSE(GetDtmText(key).empty()) << key;
+    for (const char* file : {"data/maps/map.map", "data/maps/map1-3.map", "data/objects/map_point/map_point.ini",
+                             "data/objects/map_hero/map_hero.ini", "data/objects/map_point/full_star.png",
+                             "data/objects/map_hero/move.png", "data/ui/stats_star.png"})
+        EXPECT_NE(ctx.files.Find(file), nullptr) << file;
+    CloseResourceDatabase();
+}
+
+}  // namespace
