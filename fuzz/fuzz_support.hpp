@@ -15,6 +15,19 @@
 
 namespace OrvoFuzz {
 
+// Writes the input to a per-process file under /tmp named with the stem
+// and ending in the extension; its path, or empty when it cannot be written.
+inline std::string WriteInputFile(const uint8_t* data, size_t size, const std::string& stem, const char* extension)
+{
+    const std::string path = "/tmp/orvo_fuzz_" + stem + "_" + std::to_string(getpid()) + extension;
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return {};
+    fwrite(data, 1, size, file);
+    fclose(file);
+    return path;
+}
+
 using SoundLoader = bool (*)(Orvo::DSoundManager& manager, int id, const std::string& path);
 
 // Writes the input to a per-process file named with |extension| and loads it
@@ -22,12 +35,9 @@ using SoundLoader = bool (*)(Orvo::DSoundManager& manager, int id, const std::st
 inline int FuzzSoundFile(const uint8_t* data, size_t size, const char* extension,
                          Orvo::DSoundManager& manager, SoundLoader load)
 {
-    const std::string path = "/tmp/orvo_fuzz_sound_" + std::to_string(getpid()) + extension;
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = WriteInputFile(data, size, "sound", extension);
+    if (path.empty())
         return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
 
     if (load(manager, 0, path)) {
         auto buffer = manager.GetSoundBuffer(0);

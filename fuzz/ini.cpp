@@ -1,11 +1,10 @@
 // Fuzzes the INI reader: the input is an INI file whose first two lines also
 // name the section and key to look up.
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "fuzz/fuzz_support.hpp"
 #include "game/world/ini_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -16,12 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string section = first == std::string::npos ? "s" : text.substr(0, first);
     std::string key = second == std::string::npos ? "k" : text.substr(first + 1, second - first - 1);
 
-    static const std::string path = "/tmp/orvo_fuzz_ini_" + std::to_string(getpid()) + ".ini";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "ini", ".ini");
+    if (path.empty())
         return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
 
     IniReleaseCache();  // the same name would otherwise keep the last input
     char out[17];

@@ -1,9 +1,148 @@
-// cMine: construction.
+// cMine: the drifting path, the explosion and the blast.
 #include "game/objects/mine.hpp"
 
-cMine::cMine()
+#include <cmath>
+#include <vector>
+
+#include "game/effects/explosion.hpp"
+#include "game/effects/particle_system.hpp"
+#include "game/objects/enemy_unit.hpp"
+#include "game/world/sound_table.hpp"
+#include "game/world/world.hpp"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr int16_t kTypeHeroTarget = 1001;
+constexpr int16_t kTypeFishWarriorTarget = 1119;
+constexpr int16_t kTypeBombBirdTarget = 1122;
+constexpr uint8_t kMineExplosion = 4;
+
+}  // namespace
+
+void cMinePreset::Load(const std::string& presetName, const std::string& iniPath)
 {
-    collisionCategory = 1024;
+    cPreset::Load(presetName, iniPath);
+    ReadAnimDesc(iniPath, "idle", idle);
 }
 
+cMinePreset* GetMinePreset(cPresetList& list) { return FindOrLoadPreset<cMinePreset>(list, kMinePresetKey, kMineIniPath); }
+
+bool IsMineTarget(const cInstance* object)
+{
+    if (object == nullptr || object->proto == nullptr)
+        return false;
+    const int16_t type = object->proto->type;
+    return type == kTypeHeroTarget || type == kTypeFishWarriorTarget || type == kTypeBombBirdTarget;
+}
+
+cMine::cMine() { collisionCategory = kMineCategory; }
+
 cInstance* cMine::Create() { return new cMine(); }
+
+bool cMine::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
+{
+    switch (propertyId) {
+    case 53: TransferU32(read, text, buffer, startTime); return true;
+    case 54: TransferI16(read, text, buffer, amplitudeX); return true;
+    case 55: TransferI16(read, text, buffer, amplitudeY); return true;
+    case 158: TransferI16(read, text, buffer, halfPeriodX); return true;
+    case 159: TransferI16(read, text, buffer, halfPeriodY); return true;
+    default: return cActionUnit::Transfer(propertyId, read, text, buffer, typeCode);
+    }
+}
+
+void cMine::Init()
+{
+    cActionUnit::Init();
+    collisionCategory = kMineCategory;
+    cContext* context = world != nullptr ? world->owner : nullptr;
+    preset = context != nullptr ? GetMinePreset(context->presets) : nullptr;
+    if (preset == nullptr)
+        return;
+    SetAnimTable(&preset->idle);
+    SetAction(0, true, false, true);
+}
+
+vec2 cMine::PathPosition(uint32_t time) const
+{
+    vec2 at = spawn;
+    if (halfPeriodX != 0)
+        at.x += std::cos(float(time) * kPi / float(halfPeriodX)) * float(amplitudeX);
+    if (halfPeriodY != 0)
+        at.y += std::sin(float(time) * kPi / float(halfPeriodY)) * float(amplitudeY);
+    return at;
+}
+
+void cMine::Update()
+{
+    cActionUnit::Update();
+    pathTime += 10;
+    const vec2 next = PathPosition(pathTime);
+    velocity = vec2{next.x - x, next.y - y};
+}
+
+void cMine::Advance()
+{
+    x += velocity.x;
+    y += velocity.y;
+}
+
+void cMine::OnContact(cInstance* other)
+{
+    // Once exploded (disabled) further touches in the same tick do nothing.
+    if (!HasFlag(INSTANCE_ENABLED) || !IsMineTarget(other))
+        return;
+    PlayObjectSound(this, "MINE_EXPLOSION", 1.0f);
+    Blast();
+    SpawnExplosion(kMineExplosion, this, WorldParticleSystem(world));
+    flags &= uint16_t(~INSTANCE_ENABLED);
+}
+
+void cMine::Blast()
+{
+    if (world == nullptr)
+        return;
+    const float reachSquared = kMineBlastRadius * kMineBlastRadius;
+    const vec2 centre = GetCenter();
+    const uint16_t running = INSTANCE_ENABLED | INSTANCE_ACTIVE;
+    // The list is copied: a struck object may spawn others (coins, drops).
+    std::vector<cInstance*> struck;
+    for (uint32_t i = 0; i < world->activeList.count; ++i) {
+        cInstance* object = world->activeList.At<cInstance>(i);
+        if (object != nullptr && object != this && (object->flags & running) == running && IsMineTarget(object))
+            struck.push_back(object);
+    }
+    for (cInstance* object : struck) {
+        const vec2 at = object->GetCenter();
+        vec2 push{at.x - centre.x, at.y - centre.y};
+        const float squared = push.x * push.x + push.y * push.y;
+        if (!(squared < reachSquared))
+            continue;
+        const float r = std::sqrt(squared);
+        if (r > 0.001f) {
+            // Length kMineBlastPush x (reach² / r² - 1): 0 at the rim.
+            const float scale = (reachSquared - squared) * kMineBlastPush / (r * squared);
+            push.x *= scale;
+            push.y *= scale;
+        }
+        object->OnImpact(-1.0f, this, push, 1);
+    }
+}
+
+void cMine::GetBounds(vec2& min, vec2& max)
+{
+    const float ax = std::fabs(float(amplitudeX)), ay = std::fabs(float(amplitudeY));
+    min = {spawn.x - ax + boundsMinX, spawn.y - ay + boundsMinY};
+    max = {spawn.x + ax + boundsMaxX, spawn.y + ay + boundsMaxY};
+}
+
+void cMine::Reset()
+{
+    x = spawn.x;
+    y = spawn.y;
+    pathTime = startTime;
+    const vec2 at = PathPosition(pathTime);
+    x = at.x;
+    y = at.y;
+}

@@ -8,6 +8,8 @@
 #include <climits>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/world/ini_reader.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
@@ -61,6 +63,30 @@ struct GameSoundHarness {
     }
     // Writes a file of the game's data under the working folder.
     void WriteData(const std::string& relative, const std::string& text) const { dir.Write(relative, text); }
+};
+
+// Gives sound resource slots (the SOUND_... globals) the ids first,
+// first + 1, ... while it lives, so that a sound table read meanwhile
+// resolves its entries to them; the slots get their values back at the end.
+class ScopedSoundIds {
+public:
+    ScopedSoundIds(std::initializer_list<int*> slots, int first)
+    {
+        for (int* slot : slots) {
+            mSaved.emplace_back(slot, *slot);
+            *slot = first++;
+        }
+    }
+    ~ScopedSoundIds()
+    {
+        for (const auto& [slot, value] : mSaved)
+            *slot = value;
+    }
+    ScopedSoundIds(const ScopedSoundIds&) = delete;
+    ScopedSoundIds& operator=(const ScopedSoundIds&) = delete;
+
+private:
+    std::vector<std::pair<int*, int>> mSaved;
 };
 
 }  // namespace TestSupport

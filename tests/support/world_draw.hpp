@@ -17,6 +17,7 @@
 #include "framework/graphics/image.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "game/world/sprite_quad.hpp"
+#include "game/world/world.hpp"
 #include "platform/soft3d/soft_device3d.hpp"
 #include "tests/framework/graphics/dd_test_support.hpp"
 
@@ -85,6 +86,26 @@ struct RecordingPass {
     RecordingPass() { Orvo::gCurrentGraphics = &graphics; }
     ~RecordingPass() { Orvo::gCurrentGraphics = nullptr; }
 };
+
+// The view that draws a world point on the same screen point.
+inline void IdentityView()
+{
+    gViewCenterX = 400;
+    gViewCenterY = 300;
+    gViewHalfWidth = 400;
+    gViewHalfHeight = 300;
+    gViewOriginX = gViewOriginY = 0;
+}
+
+// The screen point drawn at a texture corner (u, v) of a recorded quad.
+inline vec2 CornerAt(const RecordedQuad& quad, float u, float v)
+{
+    for (const SpriteVertex& vertex : quad.vertices)
+        if (vertex.u == u && vertex.v == v)
+            return {vertex.x, vertex.y};
+    ADD_FAILURE() << "no vertex at " << u << ", " << v;
+    return {};
+}
 
 // An image with only a size and a cel grid (enough for the quad maths).
 inline std::unique_ptr<Orvo::Image> SizedImage(int w, int h, int celRows = 1)

@@ -29,6 +29,7 @@
 #include "tools/datagen/story_data.hpp"
 #include "tools/datagen/synth.hpp"
 #include "tools/datagen/ui_effects_data.hpp"
+#include "tools/datagen/warrior_data.hpp"
 #include "tools/datagen/wav_writer.hpp"
 #include "tools/datagen/world_map_data.hpp"
 #include "tools/mapwriter/sample_level.hpp"
@@ -445,7 +446,7 @@ bool GenerateSampleData(GeneratorContext& ctx)
     if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) ||
         !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) ||
         !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) ||
-        !AddRiderTrapData(ctx))
+        !AddRiderTrapData(ctx) || !AddWarriorData(ctx))
         return false;
     if (!AddStageLevels(ctx))
         return false;

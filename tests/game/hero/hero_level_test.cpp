@@ -632,26 +632,9 @@ TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)
     }
 }
 
-// Sound ids for the hero's sounds while a test records them; the table
-// resolves its entries to them when it is read.
-struct HeroSoundIds {
-    HeroSoundIds()
-    {
-        for (size_t i = 0; i < std::size(slots); ++i) {
-            saved[i] = *slots[i];
-            *slots[i] = kFirstId + int(i);
-        }
-    }
-    ~HeroSoundIds()
-    {
-        for (size_t i = 0; i < std::size(slots); ++i)
-            *slots[i] = saved[i];
-    }
-    static constexpr int kFirstId = 40;
-    int* const slots[6] = {&SOUND_HERO_JUMP0, &SOUND_HERO_JUMP1, &SOUND_HERO_JUMP2,
-                           &SOUND_HERO_DAMAGE0, &SOUND_HERO_DAMAGE1, &SOUND_HERO_LAND};
-    int saved[6] = {};
-};
+// The first of the ids the hero's sounds get while a test records them:
+// jump (three), damage (two), land.
+constexpr int kHeroSoundFirstId = 40;
 
 TEST(HeroLevel, JumpsLandingsAndHitsPlayTheirSoundsEvenInGodMode)
 {
@@ -659,13 +642,15 @@ TEST(HeroLevel, JumpsLandingsAndHitsPlayTheirSoundsEvenInGodMode)
     ShellTest::TestApp app{appFolder};
     auto* sounds = new TestSupport::FakeSoundManager();
     app.soundManager = sounds;  // the application deletes it
-    const HeroSoundIds ids;
-    for (int id = HeroSoundIds::kFirstId; id < HeroSoundIds::kFirstId + 6; ++id)
+    const TestSupport::ScopedSoundIds ids({&SOUND_HERO_JUMP0, &SOUND_HERO_JUMP1, &SOUND_HERO_JUMP2, &SOUND_HERO_DAMAGE0,
+                                           &SOUND_HERO_DAMAGE1, &SOUND_HERO_LAND},
+                                          kHeroSoundFirstId);
+    for (int id = kHeroSoundFirstId; id < kHeroSoundFirstId + 6; ++id)
         sounds->loaded[id] = "sound" + std::to_string(id);
     const auto played = [&](int first, int count) {
         int n = 0;
         for (const TestSupport::RecordedPlay& play : sounds->plays)
-            n += play.id >= HeroSoundIds::kFirstId + first && play.id < HeroSoundIds::kFirstId + first + count;
+            n += play.id >= kHeroSoundFirstId + first && play.id < kHeroSoundFirstId + first + count;
         return n;
     };
 

@@ -23,25 +23,7 @@ public:
     int32_t freezeTime = 5000;
 };
 
-// The world point drawn at a texture corner (u, v) of a recorded quad.
-vec2 CornerAt(const WorldTest::RecordedQuad& quad, float u, float v)
-{
-    for (const SpriteVertex& vertex : quad.vertices)
-        if (vertex.u == u && vertex.v == v)
-            return {vertex.x, vertex.y};
-    ADD_FAILURE() << "no vertex at " << u << ", " << v;
-    return {};
-}
 
-// With this view a world point lands on the same screen point.
-void IdentityView()
-{
-    gViewCenterX = 400;
-    gViewCenterY = 300;
-    gViewHalfWidth = 400;
-    gViewHalfHeight = 300;
-    gViewOriginX = gViewOriginY = 0;
-}
 
 void ExpectPoint(const vec2& actual, float x, float y)
 {
@@ -55,7 +37,7 @@ TEST(ObjectDrawing, AFrozenEnemyDrawsIcyExceptInTheOffStepsOfItsLastSecond)
 {
     TestSupport::LevelHarness harness;
     FreezeContext context;
-    IdentityView();
+    WorldTest::IdentityView();
     auto image = WorldTest::SizedImage(32, 32);
     cAnimDesc desc{};
     desc.frames = 1;
@@ -88,7 +70,7 @@ TEST(ObjectDrawing, AFrozenEnemyDrawsIcyExceptInTheOffStepsOfItsLastSecond)
 TEST(ObjectDrawing, ProjectilesAndRollingItemsTurnAboutTheirPositions)
 {
     TestSupport::LevelHarness harness;
-    IdentityView();
+    WorldTest::IdentityView();
     auto image = WorldTest::SizedImage(20, 10);
     cBullet bullet;
     bullet.Setup(harness.context.world, nullptr);
@@ -113,16 +95,16 @@ TEST(ObjectDrawing, ProjectilesAndRollingItemsTurnAboutTheirPositions)
     barrel.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 2u);
     // The top-left corner (-10, -5) turned by +90: (-5, 10); by -90: (5, -10).
-    ExpectPoint(CornerAt(pass.dest.quads[0], 0, 0), 195, 110);
-    ExpectPoint(CornerAt(pass.dest.quads[0], 1, 1), 205, 90);
-    ExpectPoint(CornerAt(pass.dest.quads[1], 0, 0), 305, 90);
+    ExpectPoint(WorldTest::CornerAt(pass.dest.quads[0], 0, 0), 195, 110);
+    ExpectPoint(WorldTest::CornerAt(pass.dest.quads[0], 1, 1), 205, 90);
+    ExpectPoint(WorldTest::CornerAt(pass.dest.quads[1], 0, 0), 305, 90);
     EXPECT_EQ(barrel.rotation, 0.0f);  // the placed rotation is left alone
 }
 
 TEST(ObjectDrawing, TheCannonDrawsItsRecoilingBarrelUnderItsBody)
 {
     TestSupport::LevelHarness harness;
-    IdentityView();
+    WorldTest::IdentityView();
     auto body = WorldTest::SizedImage(64, 48);
     auto barrelImage = WorldTest::SizedImage(64, 24);
     cCannon cannon;
@@ -143,6 +125,6 @@ TEST(ObjectDrawing, TheCannonDrawsItsRecoilingBarrelUnderItsBody)
     EXPECT_EQ(pass.dest.quads[0].image, barrelImage.get());
     EXPECT_EQ(pass.dest.quads[1].image, body.get());
     // Local (0, -12) turned up: (-12, 0); the muzzle end (64, 12): (12, -64).
-    ExpectPoint(CornerAt(pass.dest.quads[0], 0, 0), 388, 300);
-    ExpectPoint(CornerAt(pass.dest.quads[0], 1, 1), 412, 236);
+    ExpectPoint(WorldTest::CornerAt(pass.dest.quads[0], 0, 0), 388, 300);
+    ExpectPoint(WorldTest::CornerAt(pass.dest.quads[0], 1, 1), 412, 236);
 }

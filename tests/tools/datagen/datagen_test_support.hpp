@@ -1,5 +1,6 @@
 // Shared steps of the generator's tests: writing what a generator step added
-// to a UI database into a file and opening it as the game does.
+// to a UI database into a file and opening it as the game does, and listing
+// the sections of generated INI text as the game's reader sees them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/object.hpp"
+#include "game/world/ini_reader.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/datagen/dtm_writer.hpp"
 
@@ -26,6 +28,20 @@ inline ::testing::AssertionResult OpenWrittenDatabase(DataGen::DtmWriter& writer
     if (!OpenResourceDatabase(dir.File("ui.dtm")))
         return ::testing::AssertionFailure() << "opening the database: " << GetResourceDatabaseError();
     return ::testing::AssertionSuccess();
+}
+
+// The section names of INI text, in file order.
+inline std::vector<std::string> IniSections(const std::string& text)
+{
+    TestSupport::TempDir dir;
+    dir.Write("a.ini", text);
+    std::vector<char> raw;
+    IniListSections(dir.File("a.ini"), raw);
+    IniReleaseCache();
+    std::vector<std::string> names;
+    for (size_t at = 0; at < raw.size() && raw[at] != '\0'; at += names.back().size() + 1)
+        names.emplace_back(&raw[at]);
+    return names;
 }
 
 // An object a tree must hold, by name and exact class.

@@ -4,27 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/world/ini_reader.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/tools/datagen/datagen_test_support.hpp"
 #include "tools/datagen/level_objects_data.hpp"
-
-namespace {
-
-// The section names of INI text, in file order.
-std::vector<std::string> Sections(const std::string& text)
-{
-    TestSupport::TempDir dir;
-    dir.Write("a.ini", text);
-    std::vector<char> raw;
-    IniListSections(dir.File("a.ini"), raw);
-    IniReleaseCache();
-    std::vector<std::string> names;
-    for (size_t at = 0; at < raw.size() && raw[at] != '\0'; at += names.back().size() + 1)
-        names.emplace_back(&raw[at]);
-    return names;
-}
-
-}  // namespace
 
 TEST(LevelObjectData, EntranceIniIsByteExact)
 {
@@ -44,8 +25,8 @@ TEST(LevelObjectData, CheckpointIniHoldsTheEightActionsInOrder)
         "[sleep]\r\nname=data\\objects\\checkpoint\\sleep\r\nframes=4\r\ntime=1200\r\nsprx=0\r\nspry=0\r\n"
         "bbx=0\r\nbby=0\r\nbbxs=48\r\nbbys=48\r\n[wake_up]\r\n";
     EXPECT_EQ(text.substr(0, first.size()), first);
-    EXPECT_EQ(Sections(text), (std::vector<std::string>{"sleep", "wake_up", "idle1", "idle2", "idle3", "idle4",
-                                                        "idle5", "idle6"}));
+    EXPECT_EQ(DataGenTest::IniSections(text),
+              (std::vector<std::string>{"sleep", "wake_up", "idle1", "idle2", "idle3", "idle4", "idle5", "idle6"}));
 }
 
 TEST(LevelObjectData, BonusIniHasTheDefaultThenTheNineteenKinds)
@@ -59,7 +40,7 @@ TEST(LevelObjectData, BonusIniHasTheDefaultThenTheNineteenKinds)
         "glow_rotate_period0=0\r\nglow_r0=240\r\nglow_g0=208\r\nglow_b0=80\r\nglow_a0=120\r\n"
         "glow_delta_a0=80.0\r\nglow_color_period0=700\r\nglow_size0=40.0\r\n[diamond1]\r\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
-    EXPECT_EQ(Sections(text),
+    EXPECT_EQ(DataGenTest::IniSections(text),
               (std::vector<std::string>{"default", "coin_small", "coin_big", "diamond1", "diamond2", "diamond3",
                                         "diamond4", "eye", "ring", "crown", "goblet", "star1", "star2", "life",
                                         "armor", "freeze", "sleep", "lava_boots", "ice_boots", "lucky_star"}));

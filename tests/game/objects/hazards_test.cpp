@@ -1,0 +1,417 @@
+// Mines, crushers and spikes on the hero's test level with the real hero:
+// the mine's path and its blast (who triggers it, who feels it, how hard),
+// the crusher's eased cycle with phase offsets and zero stroke times, and
+// the spikes' pushes, jets and warrior kills.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/effects/builtin_presets.hpp"
+#include "game/objects/mine.hpp"
+#include "game/objects/press_unit.hpp"
+#include "game/objects/spike.hpp"
+#include "game/objects/warrior.hpp"
+#include "game/world/res_ids.hpp"
+#include "tests/framework/app/shell_test_support.hpp"
+#include "tests/game/objects/hero_map_fixture.hpp"
+#include "tests/support/fake_sound_manager.hpp"
+
+namespace {
+
+using ObjectsTest::kPropContactShape;
+constexpr float kPi = 3.14159265f;
+
+// A fish warrior or bomb bird as the mine sees it: a body of its type with
+// a 20 x 20 box around its position, touching mines, recording its impacts.
+class ImpactRecorder : public cKinematic {
+public:
+    ImpactRecorder()
+    {
+        mask = kMineCategory;
+        boxFollowsAnimation = 0;
+    }
+    static cInstance* Create() { return new ImpactRecorder(); }
+    void Init() override
+    {
+        InitAtPosition();
+        boxX = boxY = -10;
+        boxWidth = boxHeight = 20;
+    }
+    bool OnImpact(float force, cInstance* source, const vec2& point, uint8_t flag) override
+    {
+        impacts.push_back({force, point, flag});
+        lastSource = source;
+        return true;
+    }
+    struct Impact {
+        float force;
+        vec2 push;
+        uint8_t flag;
+    };
+    std::vector<Impact> impacts;
+    cInstance* lastSource = nullptr;
+};
+
+const ObjectFactoryEntry kRecorders[] = {{1119, &ImpactRecorder::Create}, {1122, &ImpactRecorder::Create}};
+
+struct HazardLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
+    HazardLevel()
+    {
+        InstallObjectFactory(kRecorders, 2);
+        CreateBuiltinParticlePresets(nullptr);
+    }
+    ~HazardLevel() override { DestroyBuiltinParticlePresets(); }
+};
+
+}  // namespace
+
+TEST_F(HazardLevel, AMineDriftsOnItsCurveAndStandsStillWithoutHalfPeriods)
+{
+    const uint16_t mine = Body(kTypeMine);
+    const uint16_t moving = Put(mine, -200, 50, 32, 32,
+                                {MapWriter::U32(53, 500), MapWriter::I16(54, 40), MapWriter::I16(55, -30),
+                                 MapWriter::I16(158, 2000), MapWriter::I16(159, 1000)});
+    const uint16_t still = Put(mine, 200, 50, 32, 32, {MapWriter::I16(54, 40), MapWriter::I16(55, 30)});
+    Load();
+    ParkHero(-700);
+    auto* m = Object<cMine>(moving);
+    auto* s = Object<cMine>(still);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(s, nullptr);
+    m->Reset();
+    EXPECT_FLOAT_EQ(m->x, -200 + std::cos(500 * kPi / 2000) * 40);
+    EXPECT_FLOAT_EQ(m->y, 50 + std::sin(500 * kPi / 1000) * -30);
+    for (int i = 1; i <= 30; ++i) {
+        Tick();
+        const float t = float(500 + 10 * i);
+        EXPECT_NEAR(m->x, -200 + std::cos(t * kPi / 2000) * 40, 1e-3f) << i;
+        EXPECT_NEAR(m->y, 50 + std::sin(t * kPi / 1000) * -30, 1e-3f) << i;
+        EXPECT_FLOAT_EQ(s->x, 200);
+        EXPECT_FLOAT_EQ(s->y, 50);
+    }
+    // Active while any part of its path is: the spawn point +- the amplitudes.
+    vec2 min, max;
+    m->GetBounds(min, max);
+    EXPECT_FLOAT_EQ(min.x, -240 + m->boundsMinX);
+    EXPECT_FLOAT_EQ(max.y, 80 + m->boundsMaxY);
+    ASSERT_NE(m->preset, nullptr);
+    EXPECT_EQ(m->preset, s->preset);  // one preset per level
+    EXPECT_NE(m->preset->idle.image, nullptr);
+}
+
+TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixels)
+{
+    const uint16_t mine = Body(kTypeMine);
+    const uint16_t fish = Body(1119);
+    const uint16_t bird = Body(1122);
+    const uint16_t warrior = Body(kTypeWarrior);
+    // The mine at (300, 180) with a dog overlapping it; a fish far above;
+    // a bird 100 to the left, another 160 to the left.
+    const uint16_t theMine = Put(mine, 300, 180, 32, 32);
+    const uint16_t touching = Put(fish, 300, -150, 20, 20);
+    const uint16_t near = Put(bird, 200, 180, 20, 20);
+    const uint16_t far = Put(bird, 140, 180, 20, 20);
+    const uint16_t dog = Put(warrior, 310, 200, 48, 48, {MapWriter::Byte(kWarriorKindProperty, 0)});
+    Load();
+    auto* m = Object<cMine>(theMine);
+    ASSERT_NE(m, nullptr);
+    ParkHero(-400);
+    Tick(3);
+    EXPECT_TRUE(m->HasFlag(INSTANCE_ENABLED)) << "a warrior does not set it off";
+
+    // The hero steps up to 120 to the right of the mine's centre; the fish
+    // touches the mine on the next tick.
+    const vec2 centre = m->GetCenter();
+    ParkHero(centre.x + 120 - (level.hero->boxX + level.hero->boxWidth / 2.0f));
+    const vec2 heroCentre = level.hero->GetCenter();
+    const float heroDistance = std::hypot(heroCentre.x - centre.x, heroCentre.y - centre.y);
+    ASSERT_LT(heroDistance, 150.0f);
+    auto* toucher = Object<ImpactRecorder>(touching);
+    toucher->x = centre.x + 8;
+    toucher->y = centre.y;
+    Tick();
+    EXPECT_FALSE(m->HasFlag(INSTANCE_ENABLED));
+    ASSERT_EQ(toucher->impacts.size(), 1u);
+    EXPECT_EQ(toucher->impacts[0].force, -1.0f);
+    EXPECT_EQ(toucher->impacts[0].flag, 1);
+    EXPECT_EQ(toucher->lastSource, m);
+    auto* nearBird = Object<ImpactRecorder>(near);
+    ASSERT_EQ(nearBird->impacts.size(), 1u);
+    // Pushed away by 5 x (150² / r² - 1).
+    const vec2 push = nearBird->impacts[0].push;
+    const vec2 birdCentre = nearBird->GetCenter();
+    const float r = std::hypot(birdCentre.x - centre.x, birdCentre.y - centre.y);
+    EXPECT_NEAR(std::hypot(push.x, push.y), 5.0f * (22500.0f / (r * r) - 1.0f), 0.05f);
+    EXPECT_LT(push.x, 0.0f);
+    EXPECT_TRUE(Object<ImpactRecorder>(far)->impacts.empty());
+    EXPECT_FLOAT_EQ(context.health, 3.0f);
+    EXPECT_GT(level.hero->velocity.x, 0.0f);
+    EXPECT_NE(Object<cWarrior>(dog)->state, WARRIOR_STATE_DEAD);
+    EXPECT_EQ(context.enemiesDefeated, 0);
+}
+
+TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
+{
+    const uint16_t press = Body(kTypePressUnit);
+    // Wait 100, press 200, hold 50, return 300; 100 down; offsets 0 and 150.
+    const auto cycle = [](uint16_t offset, uint8_t start, uint16_t pressMs, uint16_t returnMs) {
+        return std::vector<MapWriter::Property>{MapWriter::I16(105, 100), MapWriter::U16(106, pressMs),
+                                                MapWriter::U16(107, returnMs), MapWriter::U16(108, 50),
+                                                MapWriter::U16(109, 100), MapWriter::U16(110, offset),
+                                                MapWriter::Byte(111, start)};
+    };
+    const uint16_t first = Put(press, -300, -200, 64, 64, cycle(0, PRESS_WAIT, 200, 300));
+    const uint16_t second = Put(press, -200, -200, 64, 64, cycle(150, PRESS_WAIT, 200, 300));
+    const uint16_t instantPress = Put(press, -100, -200, 64, 64, cycle(0, PRESS_PRESS, 0, 300));
+    const uint16_t instantReturn = Put(press, 0, -200, 64, 64, cycle(0, PRESS_RETURN, 200, 0));
+    const uint16_t heldFirst = Put(press, 100, -200, 64, 64, cycle(70, PRESS_HOLD, 200, 300));
+    Load();
+    ParkHero(-700);
+    cPressUnit* units[5] = {Object<cPressUnit>(first), Object<cPressUnit>(second), Object<cPressUnit>(instantPress),
+                            Object<cPressUnit>(instantReturn), Object<cPressUnit>(heldFirst)};
+    for (cPressUnit* unit : units) {
+        ASSERT_NE(unit, nullptr);
+        unit->Reset();
+    }
+    EXPECT_EQ(units[1]->stateTimer, -150);
+    EXPECT_EQ(units[2]->stateTimer, 0);
+    EXPECT_EQ(units[4]->stateTimer, -70);
+
+    // The first tick: a zero press arrives at once, a zero return is home.
+    Tick();
+    EXPECT_FLOAT_EQ(units[2]->y, -100.0f);
+    EXPECT_FLOAT_EQ(units[3]->y, -200.0f);
+    Tick();
+    EXPECT_EQ(units[2]->state, PRESS_HOLD);  // left on the next tick without moving
+    EXPECT_FLOAT_EQ(units[2]->y, -100.0f);
+    EXPECT_EQ(units[3]->state, PRESS_WAIT);
+
+    // Record when each of the first two starts its press and how it moves.
+    int pressStart[2] = {-1, -1};
+    int returnStart = -1;
+    for (int tick = 3; tick <= 80; ++tick) {
+        const int32_t timers[2] = {units[0]->stateTimer, units[1]->stateTimer};
+        Tick();
+        if (returnStart < 0 && units[4]->state == PRESS_RETURN)
+            returnStart = tick;
+        for (int k = 0; k < 2; ++k) {
+            if (units[k]->state != PRESS_PRESS)
+                continue;
+            if (pressStart[k] < 0)
+                pressStart[k] = tick;
+            else if (timers[k] <= 200) {
+                // Eased by 1 - cos(f x pi / 2) of the timer before the step.
+                const float f = float(timers[k]) / 200.0f;
+                EXPECT_NEAR(units[k]->y, -200.0f + (1.0f - std::cos(f * kPi / 2.0f)) * 100.0f, 1e-3f) << tick;
+            }
+        }
+    }
+    // The wait ends once the timer is above 100: 11 ticks after the start,
+    // and 15 ticks later for the offset one.
+    EXPECT_EQ(pressStart[0], 12);
+    EXPECT_EQ(pressStart[1] - pressStart[0], 15);
+    // Started in hold 70 ms behind: the hold ends once the timer is above 50.
+    EXPECT_EQ(returnStart, 14);
+}
+
+TEST_F(HazardLevel, ACrusherPressingOntoTheHeroHurtsIt)
+{
+    const uint16_t press = Body(kTypePressUnit);
+    Put(press, 268, 20, 64, 64,
+        {MapWriter::I16(105, 110), MapWriter::U16(106, 300), MapWriter::U16(109, 0), MapWriter::Byte(111, 0)});
+    Load();
+    ParkHero(300 - (level.hero->boxX + level.hero->boxWidth / 2.0f));
+    for (int i = 0; i < 60 && context.health == 4.0f; ++i)
+        Tick();
+    EXPECT_FLOAT_EQ(context.health, 3.0f);
+}
+
+TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
+{
+    const uint16_t spike = Body(kTypeSpike);
+    const uint16_t warrior = Body(kTypeWarrior);
+    const uint16_t plain = Put(spike, -500, 184, 64, 16, {MapWriter::Byte(145, 0)});
+    const uint16_t jet = Put(spike, -300, 184, 64, 16, {MapWriter::Byte(145, 1)});
+    const uint16_t ring = Put(spike, -100, 184, 64, 16, {MapWriter::Byte(145, 2)});
+    // A dog patrolling from 200 towards spikes at 330.
+    Put(spike, 330, 184, 64, 16, {MapWriter::Byte(145, 0)});
+    const uint16_t dog = Put(warrior, 200, 200, 48, 48,
+                             {MapWriter::Byte(kWarriorKindProperty, 0), MapWriter::I16(54, 200),
+                              MapWriter::U32(kWarriorIdleTimeProperty, 100)});
+    Load();
+    ParkHero(-700);
+    auto* p = Object<cSpike>(plain);
+    auto* j = Object<cSpike>(jet);
+    auto* g = Object<cSpike>(ring);
+    EXPECT_EQ(p->runningCount, 0);
+    EXPECT_EQ(j->runningCount, 2);
+    EXPECT_EQ(g->runningCount, 3);
+    EXPECT_EQ(j->emitters[0].presets[0], gBuiltinParticlePresets[60]);
+    EXPECT_EQ(j->emitters[1].lifetimeBase, 400);
+    EXPECT_EQ(g->emitters[2].presets[0], gBuiltinParticlePresets[64]);
+    EXPECT_TRUE(j->IsFlame());
+
+    struct Case {
+        cSpike* spike;
+        float heroDx;  // the hero's box centre from the spike's
+        vec2 push;
+    };
+    // The spike's box centre is at y 192; the hero's feet at 196 are below it.
+    const Case cases[] = {{p, 20, {10, 10}}, {p, -20, {-10, 10}}, {p, 0, {0, 10}}, {j, 20, {0, 0}}, {g, -5, {-10, 10}}};
+    for (const Case& c : cases) {
+        const vec2 centre = c.spike->GetCenter();
+        ParkHero(centre.x + c.heroDx - (level.hero->boxX + level.hero->boxWidth / 2.0f));
+        level.hero->invulnerableTicks = 0;
+        context.health = 4.0f;
+        c.spike->OnContact(level.hero);
+        EXPECT_FLOAT_EQ(level.hero->velocity.x, c.push.x) << c.heroDx;
+        EXPECT_FLOAT_EQ(level.hero->velocity.y, c.push.y) << c.heroDx;
+        EXPECT_FLOAT_EQ(context.health, 3.0f) << c.heroDx;
+    }
+    ParkHero(-700);
+    level.hero->invulnerableTicks = 0;
+
+    auto* w = Object<cWarrior>(dog);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 400 && w->state != WARRIOR_STATE_DEAD; ++i)
+        Tick();
+    EXPECT_EQ(w->state, WARRIOR_STATE_DEAD);
+    EXPECT_EQ(context.enemiesDefeated, 1);
+    auto* system = WorldParticleSystem(&level.harness.World());
+    ASSERT_NE(system, nullptr);
+    EXPECT_GT(system->LiveCount(), 0);  // the jets spray
+}
+
+namespace {
+
+// The hazards' and the warriors' sounds recorded: an application whose sound
+// manager records every play, and the sounds' ids given out before the
+// level reads the sound table.
+enum HazardSound { START, STOP, BACK, STUN, STEP, ROLL, SOUND_COUNT };
+constexpr int kHazardSoundFirstId = 60;
+
+struct RecordedHazardSounds : ::testing::Test {
+    TestSupport::TempDir appFolder;
+    ShellTest::TestApp app{appFolder};
+    TestSupport::FakeSoundManager* sounds = new TestSupport::FakeSoundManager();
+    TestSupport::ScopedSoundIds ids{{&SOUND_PRESS_START, &SOUND_PRESS_STOP, &SOUND_PRESS_BACK, &SOUND_DOG_STUN,
+                                     &SOUND_SMALL_MONSTER_STEP, &SOUND_HEDGEHOG_ATTACK},
+                                    kHazardSoundFirstId};
+    ObjectsTest::HeroMapLevel world;
+    cContext* previousPlayScreen = gPlayScreen;
+
+    RecordedHazardSounds()
+    {
+        app.soundManager = sounds;  // the application deletes it
+        for (int id = kHazardSoundFirstId; id < kHazardSoundFirstId + SOUND_COUNT; ++id)
+            sounds->loaded[id] = "sound" + std::to_string(id);
+        gPlayScreen = &world.context;  // ambient sounds run on its play time
+    }
+    ~RecordedHazardSounds() override { gPlayScreen = previousPlayScreen; }
+    int Played(int which) const
+    {
+        int n = 0;
+        for (const TestSupport::RecordedPlay& play : sounds->plays)
+            n += play.id == kHazardSoundFirstId + which;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(RecordedHazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStepsAndCries)
+{
+    const uint16_t press = world.Body(kTypePressUnit);
+    const uint16_t warrior = world.Body(kTypeWarrior);
+    const uint16_t crusher =
+        world.Put(press, -200, -100, 64, 64,
+                  {MapWriter::I16(105, 50), MapWriter::U16(106, 200), MapWriter::U16(107, 300),
+                   MapWriter::U16(108, 50), MapWriter::U16(109, 100), MapWriter::Byte(111, 0)});
+    const uint16_t dog = world.Put(warrior, 100, 200, 48, 48,
+                                   {MapWriter::Byte(kWarriorKindProperty, 0), MapWriter::I16(54, 200),
+                                    MapWriter::U32(kWarriorIdleTimeProperty, 100)});
+    world.Load();
+    world.ParkHero(-600);
+    auto* c = world.Object<cPressUnit>(crusher);
+    auto* d = world.Object<cWarrior>(dog);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(c->returnLoop.entry, nullptr);
+    c->Reset();
+    sounds->plays.clear();
+
+    // Wait, press and hold; the return loop sounds through the return.
+    const auto tickUntil = [&](uint32_t state) {
+        for (int i = 0; i < 100 && c->state != state; ++i)
+            world.Tick();
+    };
+    tickUntil(PRESS_PRESS);
+    EXPECT_EQ(Played(START), 1);
+    tickUntil(PRESS_HOLD);
+    EXPECT_EQ(Played(STOP), 1);
+    EXPECT_EQ(Played(BACK), 0);
+    tickUntil(PRESS_RETURN);
+    ASSERT_EQ(Played(BACK), 1);
+    ASSERT_NE(c->returnLoop.instance, nullptr);
+    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(c->returnLoop.instance);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_TRUE(sounds->plays.back().looping);
+    tickUntil(PRESS_WAIT);
+    EXPECT_TRUE(loop->IsReleased());
+    EXPECT_EQ(c->returnLoop.instance, nullptr);
+
+    // The dog patrolling: footsteps every 350 ms; its cry when it dies.
+    EXPECT_GE(Played(STEP), 1);
+    const int steps = Played(STEP);
+    world.Tick(100);
+    EXPECT_GE(Played(STEP) - steps, 2);
+    EXPECT_LE(Played(STEP) - steps, 3);
+    EXPECT_EQ(Played(STUN), 0);
+    EXPECT_TRUE(d->OnImpact(-1.0f, world.level.hero, vec2{0, 0}, 1));
+    EXPECT_EQ(Played(STUN), 1);
+}
+
+TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfFootsteps)
+{
+    // A hedgehog whose run sound is a sound table entry; it attacks while
+    // the hero is within 40.
+    world.level.harness.folder.Write(
+        "hedgehog.ini",
+        "[default]\r\nsprx=-24\r\nspry=-48\r\nbbx=-18\r\nbby=-36\r\nbbxs=36\r\nbbys=36\r\n"
+        "[idle0]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=1\r\ntime=10\r\n"
+        "[hit_start]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=1\r\ntime=40\r\n"
+        "[param]\r\nattack_dist=40\r\nhit_dist=40\r\nmax_attack_velocity=2\r\n"
+        "[snd_run]\r\nname=HEDGEHOG_ATTACK\r\nperiod=100\r\n");
+    GetWarriorPreset(kWarriorKinds[kWarriorHedgehog].presetKey, world.level.harness.folder.File("hedgehog.ini"),
+                     world.context.presets);
+    const uint16_t proto = world.Body(kTypeWarrior);
+    const uint16_t number = world.Put(proto, 300, 200, 48, 48,
+                                      {MapWriter::Byte(kWarriorKindProperty, kWarriorHedgehog),
+                                       MapWriter::U32(kWarriorIdleTimeProperty, 100000)});
+    world.Load();
+    world.ParkHero(-600);
+    auto* h = world.Object<cWarrior>(number);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->rollLoop.entry, nullptr);
+    world.level.hero->invulnerableTicks = 1000000;
+    sounds->plays.clear();
+    world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
+    world.Tick(10);
+    EXPECT_EQ(h->state, WARRIOR_STATE_HIT_START);
+    ASSERT_NE(h->rollLoop.instance, nullptr);
+    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(h->rollLoop.instance);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_GE(Played(ROLL), 1);
+    for (const TestSupport::RecordedPlay& play : sounds->plays)
+        EXPECT_TRUE(play.id != kHazardSoundFirstId + ROLL || play.looping);  // never as footsteps
+    // The hero leaves: the attack ends and the roll stops.
+    world.ParkHero(-600);
+    world.Tick(10);
+    EXPECT_EQ(h->state, WARRIOR_STATE_IDLE);
+    EXPECT_TRUE(loop->IsReleased());
+    EXPECT_EQ(h->rollLoop.instance, nullptr);
+}

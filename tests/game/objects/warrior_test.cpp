@@ -1,0 +1,622 @@
+// Ground warriors on the hero's test level with the real hero: the stomp
+// and its coins, arrows, patrol turns at ledges, steps and the patrol ends,
+// the heading tie, idle lengths, the hit and throw delays, kinds outside the
+// table or without idles, attack chains without a phase to stop in, and the
+// preset reader. Test kinds are registered under a kind's preset key before
+// the level loads, so their warriors take them in place of the kind's file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/objects/bullet.hpp"
+#include "game/objects/dynamic_coin.hpp"
+#include "game/objects/launch_stone.hpp"
+#include "game/objects/mine.hpp"
+#include "game/objects/warrior.hpp"
+#include "tests/game/objects/hero_map_fixture.hpp"
+#include "tools/datagen/warrior_data.hpp"
+
+namespace {
+
+// INI text of a test kind: each named animation on a one-cel strip that
+// wraps every tick (so phases end on the tick they may), then the "param"
+// keys.
+std::string TestKindIni(const std::vector<std::string>& animations,
+                        const std::vector<std::pair<std::string, std::string>>& params)
+{
+    std::string text =
+        "[default]\r\nsprx=-24\r\nspry=-48\r\nbbx=-18\r\nbby=-36\r\nbbxs=36\r\nbbys=36\r\n";
+    for (const std::string& name : animations)
+        text += "[" + name + "]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=1\r\ntime=10\r\n";
+    text += "[param]\r\n";
+    for (const auto& [key, value] : params)
+        text += key + "=" + value + "\r\n";
+    text += "[damage]\r\ncoll_damage=1\r\ndamage_vel_x=5\r\ndamage_vel_y=5\r\n";
+    return text;
+}
+
+struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
+    uint16_t warriorProto = Body(kTypeWarrior);
+
+    // The bonus kinds, for the coins a warrior drops.
+    WarriorLevel() { context.ResetLevel(); }
+    // A warrior standing at (x, y); returns its object number.
+    uint16_t Place(float x, float y, uint8_t kind, std::vector<MapWriter::Property> extra = {})
+    {
+        extra.push_back(MapWriter::Byte(kWarriorKindProperty, kind));
+        return Put(warriorProto, x, y, 48, 48, extra);
+    }
+    // A test kind under the preset key of the kind's table row.
+    void RegisterKind(uint8_t kind, const std::string& ini)
+    {
+        const std::string name = "kind" + std::to_string(kind) + ".ini";
+        level.harness.folder.Write(name, ini);
+        GetWarriorPreset(kWarriorKinds[kind].presetKey, level.harness.folder.File(name), context.presets);
+    }
+    cWarrior* Warrior(uint16_t number) { return Object<cWarrior>(number); }
+    std::vector<cDynamicCoin*> Coins()
+    {
+        std::vector<cDynamicCoin*> coins;
+        cWorld& world = level.harness.World();
+        for (uint32_t i = 0; i < world.objectList.count; ++i)
+            if (auto* coin = dynamic_cast<cDynamicCoin*>(world.objectList.At<cInstance>(i)))
+                coins.push_back(coin);
+        return coins;
+    }
+};
+
+}  // namespace
+
+TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToTheScore)
+{
+    const uint16_t number = Place(300, 200, 0, {MapWriter::U32(kWarriorIdleTimeProperty, 100000)});
+    Load();
+    cWarrior* dog = Warrior(number);
+    ASSERT_NE(dog, nullptr);
+    ASSERT_NE(dog->warriorPreset, nullptr);
+    EXPECT_EQ(dog->state, WARRIOR_STATE_IDLE);
+    EXPECT_FLOAT_EQ(dog->player.scaleX, 1.2f);  // the dog's scale
+
+    // The hero drops onto the dog from above.
+    level.hero->x = 300;
+    level.hero->y = 100;
+    level.hero->velocity = vec2{0, 0};
+    for (int i = 0; i < 60 && dog->state != WARRIOR_STATE_DEAD; ++i)
+        level.Tick();
+    ASSERT_EQ(dog->state, WARRIOR_STATE_DEAD);
+    EXPECT_EQ(context.enemiesDefeated, 1);
+    EXPECT_FLOAT_EQ(context.health, 4.0f);
+    EXPECT_EQ(dog->collisionCategory, 0);
+    EXPECT_EQ(dog->mask, 0);
+    level.Tick();
+    const std::vector<cDynamicCoin*> coins = Coins();
+    ASSERT_GE(coins.size(), 2u);
+    ASSERT_LE(coins.size(), 4u);
+
+    // The coins land; the hero walks over each of them in turn (a taken
+    // coin leaves the world).
+    level.Tick(150);
+    int32_t expected = 0;
+    for (cDynamicCoin* coin : Coins()) {
+        ASSERT_NE(coin->kindRecord, nullptr);
+        expected += coin->kindRecord->score;
+    }
+    const int32_t before = context.score;
+    for (int visits = 0; visits < 8 && !Coins().empty(); ++visits) {
+        level.hero->x = Coins().front()->x;
+        level.hero->y = 196;
+        level.hero->velocity = vec2{0, 0};
+        level.Tick(3);
+    }
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(context.score - before, expected);
+    EXPECT_TRUE(Coins().empty());
+    // A dead warrior is hit no more.
+    EXPECT_FALSE(dog->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
+    EXPECT_EQ(context.enemiesDefeated, 1);
+}
+
+TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
+{
+    // A wall between the archer and the hero; the archer wakes and shoots.
+    map.segments.push_back({500, 200, 500, 100, 9, SEGMENT_SOLID, 0});
+    const uint16_t number = Place(650, 200, 3);
+    Load();
+    cWarrior* archer = Warrior(number);
+    ASSERT_NE(archer, nullptr);
+    view = {500, 100};
+    ParkHero(420);
+    Tick();
+    // The arrow in flight, found afresh each tick (the world deletes it
+    // when it explodes).
+    const auto flying = [&]() -> cBullet* {
+        cWorld& world = level.harness.World();
+        for (uint32_t k = 0; k < world.objectList.count; ++k)
+            if (auto* bullet = dynamic_cast<cBullet*>(world.objectList.At<cInstance>(k)))
+                return bullet;
+        return nullptr;
+    };
+    cBullet* arrow = nullptr;
+    for (int i = 0; i < 200 && arrow == nullptr; ++i) {
+        Tick();
+        arrow = flying();
+    }
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(archer->facing, -1);
+    EXPECT_EQ(arrow->bulletFlags, BULLET_EXPLODE_ON_LAND);
+    EXPECT_EQ(arrow->owner1.Get(), archer);
+    EXPECT_EQ(arrow->launcher.Get(), archer);
+    EXPECT_EQ(arrow->mask, kBulletContactMask);
+    EXPECT_EQ(arrow->responseMask, kBulletCollisionMask);
+    EXPECT_EQ(arrow->outOfRangeLimit, 25);
+    EXPECT_FLOAT_EQ(arrow->accelerationY, 0.0f);
+    ASSERT_NE(arrow->protoCopy.image, nullptr);
+    EXPECT_FALSE(arrow->protoCopy.flags & PROTO_FLIP_X);  // the image points left already
+    EXPECT_EQ(arrow->velocity.y, 0.0f);
+    // Spawned at the archer's left box edge, 0.4 of the box down.
+    EXPECT_NEAR(arrow->spawn.x, archer->x + archer->boxX, 10.0f);
+    EXPECT_NEAR(arrow->spawn.y, archer->y + archer->boxY + 0.4f * archer->boxHeight, 1.0f);
+    // It flies to the wall and is gone there, well before its range limit.
+    int ticks = 0;
+    for (; ticks < 20 && (arrow = flying()) != nullptr; ++ticks) {
+        EXPECT_GE(arrow->x, 500.0f - 1.0f);
+        Tick();
+    }
+    EXPECT_EQ(flying(), nullptr);
+    EXPECT_LT(ticks, 20);
+    EXPECT_FLOAT_EQ(context.health, 4.0f);
+}
+
+TEST_F(WarriorLevel, APatrolTurnsAtItsEndsAtLedgesAndAtSteps)
+{
+    // Three walkers: on the open floor (ends at 200 and 400), on the
+    // one-way platform that ends at 440 before the patrol end at 500, and on
+    // a raised floor that steps down by 10 at -340.
+    RegisterKind(4, TestKindIni({"idle0", "move"}, {{"gravity", "0.5"},
+                                                    {"accel", "0.5"},
+                                                    {"max_velocity", "2"},
+                                                    {"damp", "1"},
+                                                    {"idle_damp", "0.5"}}));
+    const uint16_t open = Place(200, 200, 4, {MapWriter::I16(54, 200), MapWriter::U32(140, 100)});
+    const uint16_t ledge = Place(300, 80, 4, {MapWriter::I16(54, 200), MapWriter::U32(140, 100)});
+    const uint16_t step = Place(-500, 190, 4, {MapWriter::I16(54, 300), MapWriter::U32(140, 100)});
+    map.segments.push_back({-700, 190, -340, 190, 10, SEGMENT_SOLID, 0});
+    map.segments.push_back({-340, 190, -340, 200, 11, SEGMENT_SOLID, 0});
+    Load();
+    ParkHero(-800);
+    view = {0, 100};
+    cWarrior* walkers[3] = {Warrior(open), Warrior(ledge), Warrior(step)};
+    for (cWarrior* w : walkers)
+        ASSERT_NE(w, nullptr);
+    float maxX[3] = {-1e9f, -1e9f, -1e9f};
+    int turns[3] = {0, 0, 0};
+    for (int i = 0; i < 1500; ++i) {
+        int facing[3];
+        for (int k = 0; k < 3; ++k)
+            facing[k] = walkers[k]->facing;
+        Tick();
+        for (int k = 0; k < 3; ++k) {
+            maxX[k] = std::max(maxX[k], walkers[k]->x);
+            if (walkers[k]->facing != facing[k] && facing[k] == 1)
+                ++turns[k];
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_GE(turns[k], 2) << k;
+    // Past the right end by a step, then sliding to rest in the idle.
+    EXPECT_GT(maxX[0], 400.0f);
+    EXPECT_LT(maxX[0], 406.0f);
+    // Never over the platform's edge, never down the step.
+    EXPECT_LT(maxX[1] + walkers[1]->boxX + walkers[1]->boxWidth, 440.0f);
+    EXPECT_GT(maxX[1], 380.0f);
+    EXPECT_LT(maxX[2] + walkers[2]->boxX + walkers[2]->boxWidth, -340.0f);
+    EXPECT_GT(maxX[2], -420.0f);
+    EXPECT_NEAR(walkers[1]->y, 80.0f, 0.5f);
+    EXPECT_NEAR(walkers[2]->y, 190.0f, 0.5f);
+}
+
+TEST_F(WarriorLevel, TheNextIdleHeadsForTheFartherEndAndATieHeadsRight)
+{
+    RegisterKind(4, TestKindIni({"idle0", "move"}, {{"accel", "0.5"}, {"max_velocity", "2"}, {"damp", "1"}}));
+    const uint16_t number = Place(0, 200, 4, {MapWriter::I16(54, 200), MapWriter::U32(140, 100)});
+    Load();
+    ParkHero(-600);
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        float x;
+        int heading;
+    };
+    // The ends are 0 and 200.
+    for (const Case& c : {Case{100, 1}, Case{99, 1}, Case{101, 0}, Case{20, 1}, Case{180, 0}}) {
+        w->EnterIdle(false);
+        w->x = c.x;
+        w->stateTimer = 100;  // the idle ends on the next tick
+        Tick();
+        EXPECT_EQ(w->headingRight, c.heading) << c.x;
+        EXPECT_EQ(w->facing, c.heading ? 1 : -1) << c.x;
+        EXPECT_EQ(w->state, WARRIOR_STATE_PATROL) << c.x;
+    }
+}
+
+TEST_F(WarriorLevel, TheFirstIdleLastsTheStartDelayAndLaterOnesTheIdleTime)
+{
+    // Standing still (no patrol extent): every idle ends into the next one.
+    RegisterKind(4, TestKindIni({"idle0", "idle2", "move"}, {}));
+    const uint16_t number = Place(0, 200, 4, {MapWriter::U32(53, 500), MapWriter::U32(140, 1200)});
+    Load();
+    ParkHero(-600);
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    w->Reset();
+    EXPECT_EQ(w->state, WARRIOR_STATE_IDLE);
+    EXPECT_EQ(w->firstIdle, 1);
+    std::vector<int> lengths;
+    int ticks = 0;
+    for (int i = 0; i < 400 && lengths.size() < 3; ++i) {
+        Tick();
+        ++ticks;
+        if (w->stateTimer == 0) {
+            lengths.push_back(ticks);
+            ticks = 0;
+        }
+    }
+    // Ends once the timer is above the length: 510 ms, then 1210 ms.
+    EXPECT_EQ(lengths, (std::vector<int>{51, 121, 121}));
+    EXPECT_EQ(w->state, WARRIOR_STATE_IDLE);
+    EXPECT_TRUE(w->action == WARRIOR_IDLE0 || w->action == WARRIOR_IDLE2);
+}
+
+TEST_F(WarriorLevel, TheHitDelayEndsStrictlyAboveItsTimeAndTheThrowDelayAtIt)
+{
+    RegisterKind(4, TestKindIni({"idle0", "hit_start", "hit_delay", "attack_outro"},
+                                {{"attack_dist", "40"}, {"hit_dist", "40"}, {"damage_power", "1"},
+                                 {"hit_delay", "300"}}));
+    RegisterKind(5, TestKindIni({"idle0", "throw_out", "throw_delay"},
+                                {{"throw_id", "7"}, {"throw_dist", "300"}, {"throw_delay", "300"}}));
+    const uint16_t biter = Place(-300, 200, 4, {MapWriter::U32(140, 100000)});
+    const uint16_t thrower = Place(300, 200, 5, {MapWriter::U32(140, 100000)});
+    Load();
+    cWarrior* b = Warrior(biter);
+    cWarrior* t = Warrior(thrower);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(t, nullptr);
+    // The hero stands right of the biter and within the thrower's reach.
+    ParkHero(-260);
+    const auto ticksIn = [&](cWarrior* w, int state) {
+        for (int i = 0; i < 100 && w->state != state; ++i)
+            Tick();
+        int n = 0;
+        while (w->state == state && n < 200) {
+            Tick();
+            ++n;
+        }
+        return n;
+    };
+    level.hero->invulnerableTicks = 1000000;
+    EXPECT_EQ(ticksIn(b, WARRIOR_STATE_HIT_DELAY), 31);  // timer 310 > 300
+    EXPECT_EQ(b->facing, 1);
+    ParkHero(100);
+    // throw_id 7 throws nothing, but the animations play: 300 >= 300.
+    EXPECT_EQ(ticksIn(t, WARRIOR_STATE_THROW_DELAY), 30);
+    EXPECT_EQ(t->facing, -1);
+}
+
+TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnTheSpot)
+{
+    // Both are logged.
+    const std::string log = level.harness.folder.File("debug.log");
+    setenv("ORVO_DEBUG_LOG", log.c_str(), 1);
+    RegisterKind(4, TestKindIni({"move"}, {}));
+    const uint16_t unknown = Place(-200, 200, 9);
+    const uint16_t noIdle = Place(200, 200, 4, {MapWriter::U32(140, 100000)});
+    Load();
+    unsetenv("ORVO_DEBUG_LOG");
+    std::ifstream in(log);
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("kind 9 is not a warrior kind (0-8); the warrior is left out"), std::string::npos);
+    EXPECT_NE(logged.find("warrior w_hippo: no idle0 to idle3"), std::string::npos);
+    // Refused: no preset, touches nothing, never updated again.
+    cWarrior* refused = Warrior(unknown);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->warriorPreset, nullptr);
+    EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
+    EXPECT_EQ(refused->collisionCategory, 0);
+    EXPECT_EQ(refused->alive, 0);
+    Tick(5);
+    EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
+    EXPECT_FALSE(refused->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
+    EXPECT_EQ(context.enemiesDefeated, 0);
+
+    cWarrior* walker = Warrior(noIdle);
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(walker->state, WARRIOR_STATE_IDLE);
+    EXPECT_EQ(walker->action, WARRIOR_MOVE);
+    EXPECT_EQ(walker->PickIdleAction(), WARRIOR_MOVE);
+}
+
+TEST_F(WarriorLevel, AnAttackWithoutAHitPhaseEndsInsteadOfRestartingForEver)
+{
+    // Intro and outro only: the hit comes between them in one tick.
+    RegisterKind(4, TestKindIni({"idle0", "attack_intro", "attack_outro"},
+                                {{"attack_dist", "60"}, {"hit_dist", "60"}, {"damage_power", "1"}}));
+    const uint16_t number = Place(300, 200, 4, {MapWriter::U32(140, 100000)});
+    Load();
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->state, WARRIOR_STATE_IDLE);
+    // Within reach but not touching.
+    ParkHero(300 - 18 - 30 - level.hero->boxX - level.hero->boxWidth);
+    std::vector<int> states;
+    for (int i = 0; i < 6; ++i) {
+        Tick();
+        states.push_back(w->state);
+    }
+    // Intro, then the hit and the outro in one tick, then again.
+    EXPECT_EQ(states, (std::vector<int>{6, 12, 6, 12, 6, 12}));
+    // Knocked away from the warrior (the hero stands left of it).
+    EXPECT_LT(level.hero->velocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(context.health, 3.0f);  // the hit landed (then the hero blinks)
+}
+
+TEST(WarriorPreset, TheReaderTakesEveryKeyAndCutsSoundNames)
+{
+    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    cPresetList list;
+    cWarriorPreset* archer = GetWarriorPreset("w_archer", DataGen::kArcherIniPath, list);
+    ASSERT_NE(archer, nullptr);
+    for (int a = 0; a < kWarriorActionCount; ++a)
+        EXPECT_FALSE(archer->Has(a)) << "no image cache: no images";
+    EXPECT_EQ(archer->throwId, WARRIOR_THROW_ARROW);
+    EXPECT_FLOAT_EQ(archer->throwDist, 300.0f);
+    EXPECT_EQ(archer->throwDelay, 600u);
+    EXPECT_FLOAT_EQ(archer->watchDist, 250.0f);
+    EXPECT_EQ(archer->fireSound, "ARCHER_FIRE");
+    EXPECT_EQ(archer->runSound.name, "MEDIUM_MONSTER_STEP");
+    EXPECT_EQ(archer->runSound.offset, 100);
+    EXPECT_EQ(GetWarriorPreset("w_archer", DataGen::kArcherIniPath, list), archer);
+
+    TestSupport::TempDir dir;
+    dir.Write("k.ini", "[sound]\r\nstun=" + std::string(40, 'S') + "\r\n[damage]\r\ncoll_damage=2\r\n");
+    cWarriorPreset* cut = GetWarriorPreset("k", dir.File("k.ini"), list);
+    EXPECT_EQ(cut->stunSound, std::string(31, 'S'));
+    EXPECT_FLOAT_EQ(cut->collDamage, 2.0f);
+    EXPECT_EQ(cut->damagePower, 0.0f);  // missing keys read as 0
+    EXPECT_EQ(cut->attackSound, "");
+    EXPECT_EQ(list.size(), 2u);
+}
+
+TEST_F(WarriorLevel, ASleeperWakesWhenItSeesAStandingHeroAndAStartDelayKeepsItAwake)
+{
+    const uint16_t sleeper = Place(300, 200, 3, {MapWriter::U32(140, 100000)});
+    const uint16_t delayed = Place(-300, 200, 3, {MapWriter::U32(53, 5000), MapWriter::U32(140, 100000)});
+    Load();
+    ParkHero(-700);
+    cWarrior* s = Warrior(sleeper);
+    cWarrior* d = Warrior(delayed);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(d, nullptr);
+    s->Reset();
+    d->Reset();
+    EXPECT_EQ(s->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(d->state, WARRIOR_STATE_IDLE);
+    Tick();
+    EXPECT_EQ(s->harmless, 1);  // asleep: a stomp always defeats it, a touch does nothing
+    EXPECT_EQ(d->harmless, 0);
+    Tick(50);
+    EXPECT_EQ(s->state, WARRIOR_STATE_ASLEEP);
+
+    // Within the watch distance of 250: unseen while crouching.
+    ParkHero(100);
+    level.hero->crouching = 1;
+    EXPECT_FALSE(s->SeesHero());
+    level.hero->crouching = 0;
+    EXPECT_TRUE(s->SeesHero());
+    Tick();
+    EXPECT_EQ(s->state, WARRIOR_STATE_WAKING);
+    EXPECT_EQ(s->action, WARRIOR_SLEEP_OUT);
+    for (int i = 0; i < 60 && s->state == WARRIOR_STATE_WAKING; ++i)
+        Tick();
+    EXPECT_NE(s->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_NE(s->state, WARRIOR_STATE_WAKING);
+}
+
+TEST_F(WarriorLevel, AWarriorWithAWatchDistanceBelowAHundredthWakesOnItsFirstTick)
+{
+    RegisterKind(4, TestKindIni({"idle0", "sleep"}, {{"watch_dist", "0.005"}}));
+    const uint16_t number = Place(300, 200, 4, {MapWriter::U32(140, 100000)});
+    Load();
+    ParkHero(-700);
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    w->Reset();
+    EXPECT_EQ(w->state, WARRIOR_STATE_ASLEEP);
+    Tick();
+    EXPECT_EQ(w->state, WARRIOR_STATE_IDLE);  // no sleep_out: straight to idle
+}
+
+TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThatCannotSleep)
+{
+    // A natural sleeper that starts awake (start delay) and a dog.
+    RegisterKind(4, TestKindIni({"idle0", "sleep", "sleep_out"}, {{"watch_dist", "250"}}));
+    const uint16_t dog = Place(-300, 200, 0, {MapWriter::I16(54, 100), MapWriter::U32(140, 100)});
+    const uint16_t archer = Place(300, 200, 4, {MapWriter::U32(53, 100), MapWriter::U32(140, 100000)});
+    Load();
+    // The hero stands within the sleeper's watch: it wakes only by itself.
+    ParkHero(150);
+    level.hero->invulnerableTicks = 1000000;
+    cWarrior* d = Warrior(dog);
+    cWarrior* a = Warrior(archer);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(a, nullptr);
+    context.sleepTime = 5000;
+    Tick();
+    EXPECT_EQ(d->state, WARRIOR_STATE_ASLEEP);  // the dog has no sleep_out
+    EXPECT_EQ(a->state, WARRIOR_STATE_FALLING_ASLEEP);
+    EXPECT_EQ(a->action, WARRIOR_SLEEP_OUT);
+    Tick(100);
+    // While the bonus lasts nobody wakes, whatever they see.
+    EXPECT_EQ(d->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(a->state, WARRIOR_STATE_ASLEEP);
+    context.sleepTime = 0;
+    Tick();
+    EXPECT_EQ(d->state, WARRIOR_STATE_IDLE);
+    // The archer sleeps by nature: it wakes by its own watch test, which
+    // sees the hero within 250 on the same tick.
+    EXPECT_EQ(a->state, WARRIOR_STATE_WAKING);
+}
+
+TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFalling)
+{
+    const uint16_t walker = Place(-300, 200, 0, {MapWriter::I16(54, 300), MapWriter::U32(140, 100)});
+    const uint16_t victim = Place(300, 200, 0, {MapWriter::U32(140, 100000)});
+    Load();
+    ParkHero(-700);
+    cWarrior* w = Warrior(walker);
+    cWarrior* v = Warrior(victim);
+    for (int i = 0; i < 100 && w->state != WARRIOR_STATE_PATROL; ++i)
+        Tick();
+    ASSERT_EQ(w->state, WARRIOR_STATE_PATROL);
+    ASSERT_TRUE(v->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
+    EXPECT_EQ(context.enemiesDefeated, 1);
+    context.freezeTime = 5000;
+    Tick();
+    ASSERT_EQ(w->frozen, 1);
+    const uint32_t timer = w->stateTimer;
+    const float y = w->y;
+    const float deadSpeed = v->velocity.y;
+    const float speed = w->velocity.x;
+    Tick(20);
+    EXPECT_EQ(w->state, WARRIOR_STATE_PATROL);
+    EXPECT_EQ(w->stateTimer, timer);
+    EXPECT_FLOAT_EQ(w->y, y);
+    EXPECT_NEAR(w->velocity.x, speed * std::pow(0.8f, 20.0f), 1e-5f);  // idle_damp every tick
+    EXPECT_FLOAT_EQ(v->velocity.y, deadSpeed + 20 * 0.5f);  // gravity goes on
+    EXPECT_EQ(v->state, WARRIOR_STATE_DEAD);
+    context.freezeTime = 0;
+    // Out of the view it leaves the world.
+    for (int i = 0; i < 200 && v->HasFlag(INSTANCE_ENABLED); ++i)
+        Tick();
+    EXPECT_FALSE(v->HasFlag(INSTANCE_ENABLED));
+    EXPECT_GT(v->y, 400.0f);
+}
+
+TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
+{
+    RegisterKind(4, TestKindIni({"idle0", "throw_out"},
+                                {{"throw_id", "2"}, {"throw_dist", "300"}, {"throw_rapid", "3"}}));
+    RegisterKind(5, TestKindIni({"idle0", "throw_out"},
+                                {{"throw_id", "1"}, {"throw_dist", "300"}, {"throw_rapid", "1"}}));
+    const uint16_t archer = Place(0, 200, 4, {MapWriter::U32(140, 200)});
+    // The stone thrower patrols to the right: it throws away from the archer.
+    const uint16_t thrower = Place(300, 200, 5, {MapWriter::I16(54, 100), MapWriter::U32(140, 200)});
+    Load();
+    ParkHero(600);  // behind the archer, which faces left
+    cWarrior* a = Warrior(archer);
+    cWarrior* t = Warrior(thrower);
+    a->Reset();
+    t->Reset();
+    EXPECT_EQ(a->facing, -1);
+    std::vector<cBullet*> arrows;
+    std::vector<cLaunchStone*> stones;
+    cWorld& world = level.harness.World();
+    for (int i = 0; i < 40; ++i) {
+        const uint32_t before = world.objectList.count;
+        Tick();
+        for (uint32_t k = before; k < world.objectList.count; ++k) {
+            cInstance* made = world.objectList.At<cInstance>(k);
+            if (auto* arrow = dynamic_cast<cBullet*>(made))
+                arrows.push_back(arrow);
+            else if (auto* stone = dynamic_cast<cLaunchStone*>(made))
+                stones.push_back(stone);
+        }
+    }
+    ASSERT_EQ(arrows.size(), 3u);
+    for (cBullet* arrow : arrows)
+        EXPECT_FLOAT_EQ(arrow->velocity.x, -10.0f);
+    EXPECT_EQ(a->facing, -1);
+    ASSERT_GE(stones.size(), 1u);
+    cLaunchStone* stone = stones[0];
+    EXPECT_EQ(stone->thrower.Get(), t);
+    EXPECT_EQ(stone->rolling, 1);
+    EXPECT_EQ(stone->outOfRangeLimit, 25);
+    ASSERT_NE(stone->protoCopy.image, nullptr);
+    EXPECT_FLOAT_EQ(stone->width, 16.0f);  // the stone image at scale 1
+    EXPECT_GT(stone->velocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(stone->spawn.x, t->x + t->boxX + t->boxWidth);
+    EXPECT_FLOAT_EQ(stone->spawn.y, t->y + t->boxY + 0.5f * t->boxHeight);
+}
+
+TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
+{
+    RegisterKind(4, TestKindIni({"idle0", "move", "run"}, {{"gravity", "0.5"},
+                                                           {"run_dist", "300"},
+                                                           {"run_accel", "0.5"},
+                                                           {"max_run_velocity", "3"},
+                                                           {"run_damp", "1"},
+                                                           {"idle_damp", "0.5"}}));
+    // The hero waits on a ledge across a gap from the platform's end at 440.
+    map.segments.push_back({500, 80, 700, 80, 12, SEGMENT_SOLID, 0});
+    const uint16_t number = Place(300, 80, 4, {MapWriter::I16(54, 40), MapWriter::U32(140, 100000)});
+    Load();
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    level.hero->x = 600;
+    level.hero->y = 76;
+    level.hero->velocity = vec2{0, 0};
+    w->Reset();
+    float maxRight = -1e9f;
+    bool chased = false;
+    for (int i = 0; i < 200; ++i) {
+        Tick();
+        chased = chased || w->state == WARRIOR_STATE_CHASE;
+        maxRight = std::max(maxRight, w->x + w->boxX + w->boxWidth);
+    }
+    EXPECT_TRUE(chased);
+    EXPECT_GT(maxRight, 340.0f + 18.0f);  // beyond the patrol end
+    EXPECT_LT(maxRight, 440.0f);          // but not off the platform
+    EXPECT_NEAR(w->y, 80.0f, 0.5f);
+}
+
+TEST(WarriorPreset, TruncatedAndCorruptedPresetFilesReadWithoutHarm)
+{
+    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    const auto contents = [](const char* path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string archer = contents(DataGen::kArcherIniPath);
+    const std::string mine = contents(DataGen::kMineIniFile);
+    ASSERT_FALSE(archer.empty());
+    ASSERT_FALSE(mine.empty());
+    TestSupport::TempDir dir;
+    uint32_t seed = 7;
+    int read = 0;
+    for (const std::string* text : {&archer, &mine}) {
+        for (size_t cut = 0; cut <= text->size(); cut += 13) {
+            std::string damaged = text->substr(0, cut);
+            // Every other cut also gets a few bytes overwritten.
+            for (int i = 0; i < int(cut % 2) * 4 && !damaged.empty(); ++i) {
+                seed = seed * 1103515245u + 12345u;
+                damaged[(seed >> 8) % damaged.size()] = char(seed >> 24);
+            }
+            dir.Write("p.ini", damaged);
+            IniReleaseCache();
+            cPresetList list;
+            cWarriorPreset* preset = GetWarriorPreset("w", dir.File("p.ini"), list);
+            cMinePreset minePreset;
+            minePreset.Load(kMinePresetKey, dir.File("p.ini"));
+            ASSERT_NE(preset, nullptr);
+            EXPECT_LE(preset->stunSound.size(), 31u);
+            EXPECT_LE(preset->fireSound.size(), 31u);
+            ++read;
+        }
+    }
+    EXPECT_GT(read, 100);
+}
