@@ -1,7 +1,7 @@
 // The generated stage: its levels together hold every kind of level object
-// a map places (those spawned at run time, the world map's own and the
-// kinds still to come aside), each level holds a hero and an exit gate, and
-// the coast's pond lies in the level's water.
+// a map places (those spawned at run time and the world map's own aside),
+// each level holds a hero and an exit gate, and the coast's pond lies in the
+// level's water.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -53,12 +53,11 @@ TEST(StageLevels, TogetherTheyHoldEveryKindOfLevelObject)
         all.insert(kinds.begin(), kinds.end());
     }
     // Every type the factory makes from a map, but for the bullets, thrown
-    // stones and dropped coins the objects spawn, the world map's
-    // points and token, and the ground warriors, crushers, spikes and mines
-    // still to come.
-    const int16_t placed[] = {100,  200,  201,  202,  203,  204,  205,  207,  208,  209,  210,  212,  213,  214,
-                              1101, 1102, 1103, 1104, 1105, 1106, 1108, 1109, 1111, 1112, 1113, 1115, 1116, 1117,
-                              1119, 1120, 1121, 1122, 1126, 1127};
+    // stones and dropped coins the objects spawn and the world map's points
+    // and token.
+    const int16_t placed[] = {100,  200,  201,  202,  203,  204,  205,  206,  207,  208,  209,  210,  212,
+                              213,  214,  1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1111,
+                              1112, 1113, 1115, 1116, 1117, 1119, 1120, 1121, 1122, 1124, 1126, 1127};
     for (int16_t type : placed)
         EXPECT_EQ(all.count(type), 1u) << "no level holds an object of type " << type;
 }

@@ -426,12 +426,14 @@ bool AddSampleLevels(GeneratorContext& ctx)
                                                    MapWriter::Byte(MapWriter::PROP_UPDATED, 1), MapWriter::Byte(4, 1)};
     const uint16_t coin = MapWriter::AddProto(level, 1103, touched);
     for (int i = 0; i < 6; ++i)
-        MapWriter::AddObject(level, coin, player, -1620.0f + 60.0f * float(i), options.floorY - 40.0f, 24, 24,
+        MapWriter::AddObject(level, coin, player, -1620.0f + 50.0f * float(i), options.floorY - 40.0f, 24, 24,
                              {MapWriter::Byte(75, 0), MapWriter::U16(157, uint16_t(i))});
     const uint16_t checkpoint = MapWriter::AddProto(level, 1104, touched);
-    MapWriter::AddObject(level, checkpoint, player, -1260.0f, options.floorY - 48.0f, 48, 48);
-    // A ground enemy to stomp goes between the coins and the checkpoint
-    // once the walking warriors exist.
+    MapWriter::AddObject(level, checkpoint, player, -1225.0f, options.floorY - 48.0f, 48, 48);
+    // Between the coins and the checkpoint a dog patrols, to be stomped.
+    const uint16_t dog = MapWriter::AddProto(level, 1107, touched);
+    MapWriter::AddObject(level, dog, player, -1330.0f, options.floorY, 48, 48,
+                         {MapWriter::Byte(145, 0), MapWriter::I16(54, 50), MapWriter::U32(140, 1000)});
     AddTutorialGuide(level, player, -1660.0f, options.floorY - 64.0f);
     if (!AddDecorObjects(ctx, level))
         return false;

@@ -7,6 +7,7 @@
 #include "tools/datagen/level_objects_data.hpp"
 #include "tools/datagen/platforms_data.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
+#include "tools/datagen/warrior_data.hpp"
 #include "tools/mapwriter/map_pieces.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 
@@ -98,11 +99,23 @@ MapWriter::Map MakeHillLevel()
     AddLayer(map, "front");
     const float floorY = layout.floorY;
     AddPickups(map, player, 0, Row(-1700, 80, 4, floorY - 40.0f));
-    AddPickups(map, player, 1, Row(1300, 80, 4, floorY - 40.0f));
     AddPickups(map, player, kLuckyStar, {{-100, floorY - 40.0f}});
     AddCheckpoint(map, player, 0, floorY);
-    // Here, between the pads and the gate, the ground warriors will walk.
-    AddExitGate(map, player, 1750, floorY - 128.0f);
+
+    // After the pads the hazards' run: the dog, a mine, two crushers, the
+    // spikes, a spark jet and the archer (their level's floor is also at
+    // 400), without that level's hero, walls and floor.
+    PieceOptions hazards;
+    hazards.dx = 1900;
+    hazards.dropTypeObjects = true;
+    hazards.dropType = kHeroMapType;
+    Map piece = MakeHazardLevel();
+    piece.segments.clear();
+    AppendPiece(map, piece, hazards);
+    AddPickups(map, player, 1, Row(2700, 60, 3, floorY - 40.0f));
+    map.width = 6400;
+    map.segments.push_back({2000, floorY, 3200, floorY, 1, SEGMENT_SOLID, 0});
+    AddExitGate(map, player, 2900, floorY - 128.0f);
     return map;
 }
 
@@ -148,8 +161,6 @@ MapWriter::Map MakeCoastLevel()
     AddPickups(map, player, 2, Row(-300, 100, 6, kBottom - 60.0f));
     AddPickups(map, player, kLuckyStar, {{0, kBottom - 60.0f}, {1100, kBank - 40.0f}});
     AddCheckpoint(map, player, 800, kBank);
-    // Between the checkpoint and the gate the mines, crushers and spikes
-    // will lie.
     AddExitGate(map, player, 1300, kBank - 128.0f);
     return map;
 }

@@ -4,14 +4,13 @@
 //  - "map1-4" (the bonus level): the rope, the ladder and the rope bridge,
 //    a long row of coins, three lucky stars and two bonus boxes;
 //  - "map1-5": the breakable wall (lifted over the path), the falling
-//    plate, the elevators and the jump pads, a checkpoint and a lucky star;
+//    plate, the elevators and the jump pads, a checkpoint and a lucky star,
+//    then the ground warriors (a dog and an archer), a mine, two crushers,
+//    spikes and a spark jet;
 //  - "map2-1": a shore with a pond (the level's water lies below y = 0)
 //    holding the fish, the bomb bird, the kamikaze and the traps over it,
 //    the gate on the far bank; behind the hero's start the barrel, the
 //    boulder and the cannon.
-// Ground warriors, mines, crushers and spikes are not placed yet; the far
-// bank of "map2-1" before the gate and the run of "map1-5" after the pads
-// are where they go.
 #pragma once
 
 #include "tools/datagen/sample_data.hpp"

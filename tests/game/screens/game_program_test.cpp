@@ -146,10 +146,10 @@ TEST(GameProgram, TestMapModeLoadsTheTestMapIntoThePlayScreenWithItsHud)
 }
 
 
-// The leftmost x of the coin-coloured pixels in the middle band of a frame
-// (the row of coins ahead of the hero on the test map), -1 when none shows.
-// The middle of the coins' gold pixels: the coins spin about their centres
-// in step, so it holds still while the view does (-1 with no coin in view).
+// The middle x of the coin-coloured pixels in the middle band of a frame
+// (the row of coins ahead of the hero on the test map): the coins spin about
+// their centres in step, so it holds still while the view does (-1 with no
+// coin in view).
 int CoinRowMiddle(const ImageLib::Image& image)
 {
     long sum = 0, count = 0;
