@@ -41,14 +41,11 @@
 
 namespace {
 
-// Files that other work is still adding to the data set, by path prefix
-// (lower case, '/' between folders): the ground warriors and mines. Empty it
-// as they land.
+// Files the sample data does not hold yet, by path prefix (lower case, '/'
+// between folders): the ground warrior kinds no level places.
 const char* const kNotYetGenerated[] = {
-    "data/objects/mine/",  "data/objects/archer/",
-    "data/objects/bars/",    "data/objects/beaver/",  "data/objects/dog/",
-    "data/objects/hedgehog/", "data/objects/hiena/",  "data/objects/hippo/",
-    "data/objects/panda/",   "data/objects/turtle/",
+    "data/objects/bars/",  "data/objects/beaver/", "data/objects/hedgehog/", "data/objects/hiena/",
+    "data/objects/hippo/", "data/objects/panda/",  "data/objects/turtle/",
 };
 
 std::set<std::string>* gAsked = nullptr;
