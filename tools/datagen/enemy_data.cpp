@@ -7,6 +7,7 @@
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/tga_writer.hpp"
 #include "tools/mapwriter/hero_level.hpp"
+#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 
@@ -142,8 +143,7 @@ MapWriter::Map MakeRollingLevel(const RollingLevelLayout& l)
 bool AddEnemyData(GeneratorContext& ctx)
 {
     const MapWriter::Map level = MakeRollingLevel();
-    ctx.files.Add(kRollingLevelPath, MapWriter::EncodeMap(level));
-    ctx.files.Add("data/maps/rolling_test.wrf", MapWriter::EncodeSegments(level));
+    AddLevelWithGround(ctx, "data/maps/rolling_test", level);
     for (const EnemySprite& sprite : DrawEnemySprites())
         ctx.files.Add(sprite.path, EncodeTga(sprite.width, sprite.height, sprite.pixels));
     const std::string ini = BuildTestEnemyIni();

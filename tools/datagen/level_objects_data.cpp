@@ -5,6 +5,7 @@
 
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 
@@ -423,8 +424,7 @@ bool AddLevelObjectData(GeneratorContext& ctx)
     }
 
     const MapWriter::Map level = MakeObjectsLevel();
-    ctx.files.Add("data/maps/map1-2.map", MapWriter::EncodeMap(level));
-    ctx.files.Add("data/maps/map1-2.wrf", MapWriter::EncodeSegments(level));
+    AddLevelWithGround(ctx, "data/maps/map1-2", level);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "game/world/collision_grid.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/tga_writer.hpp"
+#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 
@@ -244,8 +245,7 @@ bool AddPlatformsData(GeneratorContext& ctx)
     AddImage(ctx, kPlatformsFolder + "plate", DrawBlock(96, 24, 0x907048));
     AddImage(ctx, kPlatformsFolder + "elevator", DrawBlock(96, 24, 0x5070A0));
     const MapWriter::Map level = MakePlatformsLevel();
-    ctx.files.Add("data/maps/platforms.map", MapWriter::EncodeMap(level));
-    ctx.files.Add("data/maps/platforms.wrf", MapWriter::EncodeSegments(level));
+    AddLevelWithGround(ctx, "data/maps/platforms", level);
     return true;
 }
 

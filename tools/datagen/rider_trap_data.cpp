@@ -9,6 +9,7 @@
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/rider_art.hpp"
+#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 
@@ -197,8 +198,7 @@ bool AddRiderTrapData(GeneratorContext& ctx)
     });
 
     const MapWriter::Map level = MakeRiderTrapLevel();
-    ctx.files.Add("data/maps/riders_traps.map", MapWriter::EncodeMap(level));
-    ctx.files.Add("data/maps/riders_traps.wrf", MapWriter::EncodeSegments(level));
+    AddLevelWithGround(ctx, "data/maps/riders_traps", level);
     return true;
 }
 

@@ -33,6 +33,7 @@
 #include "tools/datagen/wav_writer.hpp"
 #include "tools/datagen/world_map_data.hpp"
 #include "tools/mapwriter/sample_level.hpp"
+#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 
@@ -445,7 +446,7 @@ bool AddSampleLevels(GeneratorContext& ctx)
 
 bool GenerateSampleData(GeneratorContext& ctx)
 {
-    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) ||
+    if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) || !AddGroundImages(ctx) ||
         !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) ||
         !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) ||
         !AddRiderTrapData(ctx) || !AddWarriorData(ctx))

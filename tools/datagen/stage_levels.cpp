@@ -10,6 +10,7 @@
 #include "tools/datagen/warrior_data.hpp"
 #include "tools/mapwriter/map_pieces.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
+#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 
@@ -172,10 +173,8 @@ bool AddStageLevels(GeneratorContext& ctx)
         {"data/maps/map1-5", MakeHillLevel()},
         {"data/maps/map2-1", MakeCoastLevel()},
     };
-    for (const auto& [path, level] : levels) {
-        ctx.files.Add(std::string(path) + ".map", EncodeMap(level));
-        ctx.files.Add(std::string(path) + ".wrf", EncodeSegments(level));
-    }
+    for (const auto& [path, level] : levels)
+        AddLevelWithGround(ctx, path, level);
     return true;
 }
 

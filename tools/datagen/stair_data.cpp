@@ -4,6 +4,7 @@
 
 #include "tools/datagen/png_writer.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
+#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 
@@ -40,8 +41,7 @@ bool AddStairData(GeneratorContext& ctx)
     ctx.files.Add(MapWriter::kRopeImage, EncodePng(16, 16, DrawRope()));
     ctx.files.Add(MapWriter::kLadderImage, EncodePng(16, 16, DrawLadder()));
     const MapWriter::Map level = MapWriter::MakeHeroPathsLevel();
-    ctx.files.Add("data/maps/hero_paths.map", MapWriter::EncodeMap(level));
-    ctx.files.Add("data/maps/hero_paths.wrf", MapWriter::EncodeSegments(level));
+    AddLevelWithGround(ctx, "data/maps/hero_paths", level);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/tga_writer.hpp"
+#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 
@@ -312,10 +313,8 @@ bool AddWarriorData(GeneratorContext& ctx)
     ctx.files.Add(kArcherIniPath, BuildArcherIni());
     ctx.files.Add(kMineIniFile, BuildMineIni());
     const MapWriter::Map level = MakeHazardLevel();
-    ctx.files.Add(kHazardLevelPath, MapWriter::EncodeMap(level));
-    std::string segments = kHazardLevelPath;
-    segments.replace(segments.size() - 4, 4, ".wrf");
-    ctx.files.Add(segments, MapWriter::EncodeSegments(level));
+    std::string path = kHazardLevelPath;
+    AddLevelWithGround(ctx, path.substr(0, path.size() - 4), level);
     return true;
 }
 

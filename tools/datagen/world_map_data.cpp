@@ -10,6 +10,7 @@
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/level_objects_data.hpp"
 #include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 
@@ -236,8 +237,7 @@ void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
     ctx.files.Add("data/maps/map.map", MapWriter::EncodeMap(worldMap));
     ctx.files.Add("data/maps/map.wrf", MapWriter::EncodeSegments(worldMap));
     const MapWriter::Map third = MakeThirdLevel();
-    ctx.files.Add("data/maps/map1-3.map", MapWriter::EncodeMap(third));
-    ctx.files.Add("data/maps/map1-3.wrf", MapWriter::EncodeSegments(third));
+    AddLevelWithGround(ctx, "data/maps/map1-3", third);
 
     // The land: meadow green with darker waves and a sandy path band, each
     // repeating within a tile.

@@ -1,0 +1,38 @@
+// The drawn ground of a level made of collision segments alone: plain
+// sprites under its floors and platforms in a layer behind the hero's, and
+// a sky backdrop in a slow layer at the back.
+#pragma once
+
+#include "tools/mapwriter/map_writer.hpp"
+
+namespace MapWriter {
+
+// The images the ground sprites show (the sample-data generator draws them):
+// a grass-topped tile repeated along each floor, an earth tile repeated
+// below it, and a sky gradient stretched over the backdrop.
+constexpr const char* kGroundTopImage = "data/images/ground_top.png";
+constexpr const char* kGroundFillImage = "data/images/ground_fill.png";
+constexpr const char* kBackdropSkyImage = "data/images/backdrop_sky.png";
+
+// Layer names and sizes of the drawn ground.
+constexpr const char* kGroundLayerName = "ground";
+constexpr const char* kSkyLayerName = "sky";
+constexpr float kSkyParallax = 0.25f;
+constexpr float kGroundTopHeight = 32;   // the grass strip along a floor
+constexpr float kPlatformHeight = 24;    // a one-way platform's plank
+constexpr float kMinFillDepth = 256;     // earth below a floor at least this deep
+constexpr float kSlopeStep = 16;         // sloped floors are drawn in columns this wide
+
+// Adds the drawn ground to the map: a layer "ground" (parallax 1) just
+// before the layer "player" (or last when there is none) holding, for every
+// floor segment (drawn left to right, not steeper than 45 degrees), a strip
+// of the top tile along it and the fill tile below it down to the map's
+// bottom (or to the depth of the block when walls hang from both its ends,
+// or to a ceiling under it), and for every one-way platform a plank of the
+// top tile; a layer "sky" first with one backdrop sprite covering every view.
+// Segments that lie on an object's edge (switchable or off) are left out:
+// their objects draw themselves. Objects keep their numbers: the sprites
+// come after them.
+void AddGroundSprites(Map& map);
+
+}  // namespace MapWriter
