@@ -135,7 +135,12 @@ TEST_F(GateDrawing, MidCrumbleTheGateShowsWhereTheWallHasGone)
     const auto at = [&](int dx, int dy) { return frame[size_t((top + dy) * 800 + left + dx)]; };
     const auto red = [](uint32_t c) { return int(c >> 16 & 255); };
     const auto blue = [](uint32_t c) { return int(c & 255); };
-    EXPECT_EQ(at(64, 4) & 0xFFFFFF, 0x706050u);  // the gate's frame, where the wall is gone
+    // The gate's frame, where the wall is gone (its edge filtering lets a
+    // trace of the sky behind through).
+    const uint32_t frameColour = at(64, 4);
+    EXPECT_NEAR(red(frameColour), 0x70, 2);
+    EXPECT_NEAR(int(frameColour >> 8 & 255), 0x60, 2);
+    EXPECT_NEAR(blue(frameColour), 0x50, 2);
     EXPECT_GT(blue(at(64, 60)), red(at(64, 60)) + 64);  // the crystal's tip
     EXPECT_GT(red(at(64, 125)), 0x40);  // brick
     EXPECT_GT(red(at(64, 125)), blue(at(64, 125)));
