@@ -4,10 +4,10 @@
 #include <cmath>
 #include <functional>
 
+#include "tools/datagen/ground_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/tga_writer.hpp"
 #include "tools/mapwriter/hero_level.hpp"
-#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/datagen/ground_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
-#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 

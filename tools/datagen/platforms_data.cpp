@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "game/world/collision_grid.hpp"
+#include "tools/datagen/ground_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/tga_writer.hpp"
-#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 

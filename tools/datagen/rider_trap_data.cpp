@@ -6,10 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "tools/datagen/ground_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/rider_art.hpp"
-#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 

@@ -12,6 +12,7 @@
 #include "tools/datagen/dialog_data.hpp"
 #include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/enemy_data.hpp"
+#include "tools/datagen/ground_data.hpp"
 #include "tools/datagen/hero_data.hpp"
 #include "tools/datagen/front_end_data.hpp"
 #include "tools/datagen/game_sounds_data.hpp"
@@ -33,7 +34,6 @@
 #include "tools/datagen/wav_writer.hpp"
 #include "tools/datagen/world_map_data.hpp"
 #include "tools/mapwriter/sample_level.hpp"
-#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 

@@ -4,13 +4,13 @@
 
 #include "game/hero/hero.hpp"
 #include "tools/datagen/enemy_data.hpp"
+#include "tools/datagen/ground_data.hpp"
 #include "tools/datagen/level_objects_data.hpp"
 #include "tools/datagen/platforms_data.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
 #include "tools/datagen/warrior_data.hpp"
 #include "tools/mapwriter/map_pieces.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
-#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 

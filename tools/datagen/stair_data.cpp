@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "tools/datagen/ground_data.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
-#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <utility>
 
+#include "tools/datagen/ground_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/tga_writer.hpp"
-#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 

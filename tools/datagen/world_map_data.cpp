@@ -7,10 +7,10 @@
 
 #include "tools/datagen/dialog_data.hpp"
 #include "tools/datagen/front_end_data.hpp"
+#include "tools/datagen/ground_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/level_objects_data.hpp"
 #include "tools/datagen/png_writer.hpp"
-#include "tools/datagen/ground_data.hpp"
 
 namespace DataGen {
 

@@ -1,0 +1,144 @@
+#include "tools/mapwriter/ground_sprites.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace MapWriter;
+
+using Rect = std::array<float, 4>;  // x, y, width, height
+
+float FloatOf(const Object& object, uint16_t id)
+{
+    for (const Property& p : object.properties)
+        if (p.id == id && p.value.size() == sizeof(float)) {
+            float value = 0;
+            std::memcpy(&value, p.value.data(), sizeof value);
+            return value;
+        }
+    return -1e9f;
+}
+
+std::string ImageOf(const Map& map, const Object& object)
+{
+    for (const Property& p : map.protos[object.proto].properties)
+        if (p.id == PROP_IMAGE)
+            return std::string(reinterpret_cast<const char*>(p.value.data()));  // written with its 0
+    return {};
+}
+
+// The rectangles of the sprites showing the image, in order.
+std::vector<Rect> SpritesOf(const Map& map, const char* image)
+{
+    std::vector<Rect> rects;
+    for (const Object& object : map.objects)
+        if (ImageOf(map, object) == image)
+            rects.push_back({FloatOf(object, PROP_X), FloatOf(object, PROP_Y), FloatOf(object, PROP_WIDTH),
+                             FloatOf(object, PROP_HEIGHT)});
+    return rects;
+}
+
+Map Level(std::vector<cCollisionSegment> segments)
+{
+    Map map;
+    map.width = 2000;
+    map.height = 1000;  // its bottom at 500
+    map.segments = std::move(segments);
+    return map;
+}
+
+TEST(GroundSprites, TheGroundLayerGoesBeforeThePlayersAndTheSkyFirstWhileObjectsKeepTheirNumbersAndLayers)
+{
+    Map map = Level({{-500, 100, 500, 100, 0, SEGMENT_SOLID, 0}});
+    AddLayer(map, "back", 0.5f, 0.5f);
+    const int32_t player = AddLayer(map, "player");
+    const int32_t front = AddLayer(map, "front");
+    const uint16_t box = AddProto(map, 300);
+    AddObject(map, box, player, 10, 20, 8, 8);
+    AddObject(map, box, front, 30, 40, 8, 8);
+    AddGroundSprites(map);
+
+    std::vector<std::string> names;
+    for (const Layer& layer : map.layers)
+        names.push_back(layer.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"sky", "back", "ground", "player", "front"}));
+    EXPECT_EQ(map.layers[2].parallaxX, 1.0f);
+    EXPECT_EQ(map.layers[0].parallaxX, kSkyParallax);
+    ASSERT_EQ(map.objects.size(), 5u);  // the two, the backdrop, a strip and its earth
+    EXPECT_EQ(map.layers[size_t(map.objects[0].layer)].name, "player");
+    EXPECT_EQ(FloatOf(map.objects[0], PROP_X), 10.0f);
+    EXPECT_EQ(map.layers[size_t(map.objects[1].layer)].name, "front");
+    for (size_t i = 2; i < map.objects.size(); ++i) {
+        EXPECT_EQ(map.protos[map.objects[i].proto].type, 200);
+        EXPECT_EQ(map.layers[size_t(map.objects[i].layer)].name, i == 2 ? "sky" : "ground");
+    }
+    // The backdrop covers every view of the slow layer: its travel over the
+    // map and a full-screen view around it.
+    const std::vector<Rect> sky = SpritesOf(map, kBackdropSkyImage);
+    ASSERT_EQ(sky.size(), 1u);
+    EXPECT_LE(sky[0][0], -(2000 * kSkyParallax / 2 + 960));
+    EXPECT_GE(sky[0][0] + sky[0][2], 2000 * kSkyParallax / 2 + 960);
+    EXPECT_LE(sky[0][1], -(1000 * kSkyParallax / 2 + 540));
+    EXPECT_GE(sky[0][1] + sky[0][3], 1000 * kSkyParallax / 2 + 540);
+}
+
+TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
+{
+    const struct {
+        const char* what;
+        std::vector<cCollisionSegment> segments;
+        std::vector<Rect> tops, fills;
+    } cases[] = {
+        {"a floor: grass, then earth to the map's bottom",
+         {{-500, 100, 500, 100, 0, SEGMENT_SOLID, 0}},
+         {{-500, 100, 1000, kGroundTopHeight}},
+         {{-500, 100 + kGroundTopHeight, 1000, 400 - kGroundTopHeight}}},
+        {"a floor near the bottom: earth at least the least depth",
+         {{0, 450, 100, 450, 0, SEGMENT_SOLID, 0}},
+         {{0, 450, 100, kGroundTopHeight}},
+         {{0, 450 + kGroundTopHeight, 100, kMinFillDepth - kGroundTopHeight}}},
+        {"a one-way platform: a plank",
+         {{-100, 0, 100, 0, 0, 0, 0}},
+         {{-100, 0, 200, kPlatformHeight}},
+         {}},
+        {"a block with walls hanging from both ends: earth to its depth",
+         {{200, -200, 300, -200, 0, SEGMENT_SOLID, 0},
+          {200, -150, 200, -200, 1, SEGMENT_SOLID, 0},
+          {300, -200, 300, -150, 2, SEGMENT_SOLID, 0}},
+         {{200, -200, 100, kGroundTopHeight}},
+         {{200, -200 + kGroundTopHeight, 100, 50 - kGroundTopHeight}}},
+        {"a floor over a ceiling: earth down to the ceiling",
+         {{0, 100, 100, 100, 0, SEGMENT_SOLID, 0}, {150, 300, -50, 300, 1, SEGMENT_SOLID, 0}},
+         {{0, 100, 100, kGroundTopHeight}},
+         {{0, 100 + kGroundTopHeight, 100, 200 - kGroundTopHeight}}},
+        {"a slope: columns as high as its middle",
+         {{0, 0, 2 * kSlopeStep, 2 * kSlopeStep, 0, SEGMENT_SOLID, 0}},
+         {{0, kSlopeStep / 2, kSlopeStep, kGroundTopHeight},
+          {kSlopeStep, kSlopeStep * 1.5f, kSlopeStep, kGroundTopHeight}},
+         {{0, kSlopeStep / 2 + kGroundTopHeight, kSlopeStep, 500 - kSlopeStep / 2 - kGroundTopHeight},
+          {kSlopeStep, kSlopeStep * 1.5f + kGroundTopHeight, kSlopeStep, 500 - kSlopeStep * 1.5f - kGroundTopHeight}}},
+        {"walls, ceilings, an object's edges, a switched-off floor and a point: nothing",
+         {{0, 0, 0, 100, 0, SEGMENT_SOLID, 0},
+          {100, 0, 0, 0, 1, SEGMENT_SOLID, 0},
+          {0, 50, 100, 50, 2, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0},
+          {0, 60, 100, 60, 3, SEGMENT_SOLID | SEGMENT_OFF, 0},
+          {5, 5, 5, 5, 4, SEGMENT_SOLID, 0}},
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        Map map = Level(c.segments);
+        AddLayer(map, "player");
+        AddGroundSprites(map);
+        EXPECT_EQ(SpritesOf(map, kGroundTopImage), c.tops) << c.what;
+        EXPECT_EQ(SpritesOf(map, kGroundFillImage), c.fills) << c.what;
+        EXPECT_EQ(map.segments.size(), c.segments.size()) << c.what;  // the terrain is left as it was
+    }
+}
+
+}  // namespace
