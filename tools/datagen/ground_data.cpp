@@ -10,7 +10,7 @@ namespace DataGen {
 
 namespace {
 
-constexpr int kTile = 64;
+constexpr int kWide = MapWriter::kGroundImageWidth, kTile = 64;
 
 // Earth: brown with darker pebbles so that the repeat shows.
 uint32_t Earth(int x, int y)
@@ -20,22 +20,22 @@ uint32_t Earth(int x, int y)
 
 std::vector<uint32_t> DrawGroundTop()
 {
-    std::vector<uint32_t> pixels(size_t(kTile * kTile));
+    std::vector<uint32_t> pixels(size_t(kWide * kTile));
     for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x) {
+        for (int x = 0; x < kWide; ++x) {
             // A wavy grass edge over the earth.
             const int edge = 10 + (x * 3 % 7) - 3;
-            pixels[size_t(y * kTile + x)] = y < edge - 2 ? 0xFF4CAF3Cu : y < edge ? 0xFF3A8A2Eu : Earth(x, y);
+            pixels[size_t(y * kWide + x)] = y < edge - 2 ? 0xFF4CAF3Cu : y < edge ? 0xFF3A8A2Eu : Earth(x, y);
         }
     return pixels;
 }
 
 std::vector<uint32_t> DrawGroundFill()
 {
-    std::vector<uint32_t> pixels(size_t(kTile * kTile));
+    std::vector<uint32_t> pixels(size_t(kWide * kTile));
     for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x)
-            pixels[size_t(y * kTile + x)] = Earth(x, y);
+        for (int x = 0; x < kWide; ++x)
+            pixels[size_t(y * kWide + x)] = Earth(x, y);
     return pixels;
 }
 
@@ -57,9 +57,9 @@ std::vector<uint32_t> DrawSky(int w, int h)
 
 bool AddGroundImages(GeneratorContext& ctx)
 {
-    ctx.files.Add(MapWriter::kGroundTopImage, EncodePng(kTile, kTile, DrawGroundTop()));
-    ctx.files.Add(MapWriter::kGroundFillImage, EncodePng(kTile, kTile, DrawGroundFill()));
-    ctx.files.Add(MapWriter::kBackdropSkyImage, EncodePng(8, 256, DrawSky(8, 256)));
+    ctx.files.Add(MapWriter::kGroundTopImage, EncodePng(kWide, kTile, DrawGroundTop()));
+    ctx.files.Add(MapWriter::kGroundFillImage, EncodePng(kWide, kTile, DrawGroundFill()));
+    ctx.files.Add(MapWriter::kBackdropSkyImage, EncodePng(kWide, kTile, DrawSky(kWide, kTile)));
     return true;
 }
 

@@ -59,6 +59,18 @@ int32_t InsertLayer(Map& map, size_t at, const std::string& name, float parallax
     return int32_t(at);
 }
 
+// Sprites of the proto over [left, right) x [top, top + height), cut where x
+// crosses a multiple of the image width.
+void AddRow(Map& map, uint16_t proto, int32_t layer, float left, float right, float top, float height)
+{
+    const float width = float(kGroundImageWidth);
+    while (left < right) {
+        const float cut = std::min(right, (std::floor(left / width) + 1.0f) * width);
+        AddObject(map, proto, layer, left, top, cut - left, height);
+        left = cut;
+    }
+}
+
 }  // namespace
 
 void AddGroundSprites(Map& map)
@@ -73,11 +85,12 @@ void AddGroundSprites(Map& map)
     const int32_t ground = InsertLayer(map, playerAt, kGroundLayerName, 1.0f);
 
     // The backdrop covers the slow layer's whole travel and a full-screen
-    // view around it.
-    const float halfW = float(map.width) * 0.5f * kSkyParallax + 1200.0f;
+    // view around it, in pieces as wide as its image (stretched only down).
+    const float width = float(kGroundImageWidth);
+    const float halfW = std::ceil((float(map.width) * kSkyParallax * 0.5f + 1200.0f) / width) * width;
     const float halfH = float(map.height) * 0.5f * kSkyParallax + 800.0f;
     const uint16_t backdrop = AddProto(map, 200, {String(PROP_IMAGE, kBackdropSkyImage)});
-    AddObject(map, backdrop, sky, -halfW, -halfH, 2 * halfW, 2 * halfH);
+    AddRow(map, backdrop, sky, -halfW, halfW, -halfH, 2 * halfH);
 
     const uint16_t top = AddProto(map, 200, {String(PROP_IMAGE, kGroundTopImage), Byte(kPropTiled, 1)});
     const uint16_t fill = AddProto(map, 200, {String(PROP_IMAGE, kGroundFillImage), Byte(kPropTiled, 1)});
@@ -88,7 +101,7 @@ void AddGroundSprites(Map& map)
             continue;
         if (!(s.flags & SEGMENT_SOLID)) {
             const float y = std::min(s.y0, s.y1);
-            AddObject(map, top, ground, s.x0, y, s.x1 - s.x0, kPlatformHeight + std::fabs(s.y1 - s.y0));
+            AddRow(map, top, ground, s.x0, s.x1, y, kPlatformHeight + std::fabs(s.y1 - s.y0));
             continue;
         }
         // The earth reaches the block's depth when walls hang from both
@@ -106,9 +119,9 @@ void AddGroundSprites(Map& map)
                                           : CeilingBelow(segments, left, left + step, y,
                                                          std::max(mapBottom, y + kMinFillDepth));
             const float strip = std::min(kGroundTopHeight, bottom - y);
-            AddObject(map, top, ground, left, y, step, strip);
+            AddRow(map, top, ground, left, left + step, y, strip);
             if (bottom > y + strip)
-                AddObject(map, fill, ground, left, y + strip, step, bottom - y - strip);
+                AddRow(map, fill, ground, left, left + step, y + strip, bottom - y - strip);
         }
     }
 }

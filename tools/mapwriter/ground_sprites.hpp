@@ -22,6 +22,11 @@ constexpr float kGroundTopHeight = 32;   // the grass strip along a floor
 constexpr float kPlatformHeight = 24;    // a one-way platform's plank
 constexpr float kMinFillDepth = 256;     // earth below a floor at least this deep
 constexpr float kSlopeStep = 16;         // sloped floors are drawn in columns this wide
+// The images are this wide and the sprites are cut where world x is a
+// multiple of it: each sprite then shows its image one texel to a pixel
+// across without wrapping, which the software device draws as straight runs
+// of texels (a wrapped or stretched texture costs it several times as much).
+constexpr int kGroundImageWidth = 1024;
 
 // Adds the drawn ground to the map: a layer "ground" (parallax 1) just
 // before the layer "player" (or last when there is none) holding, for every

@@ -69,20 +69,30 @@ TEST(GroundSprites, TheGroundLayerGoesBeforeThePlayersAndTheSkyFirstWhileObjects
     EXPECT_EQ(names, (std::vector<std::string>{"sky", "back", "ground", "player", "front"}));
     EXPECT_EQ(map.layers[2].parallaxX, 1.0f);
     EXPECT_EQ(map.layers[0].parallaxX, kSkyParallax);
-    ASSERT_EQ(map.objects.size(), 5u);  // the two, the backdrop, a strip and its earth
+    const size_t skyPieces = SpritesOf(map, kBackdropSkyImage).size();
+    // The two, the backdrop, and the floor's strip and earth, cut at x = 0.
+    ASSERT_EQ(map.objects.size(), 2u + skyPieces + 4u);
     EXPECT_EQ(map.layers[size_t(map.objects[0].layer)].name, "player");
     EXPECT_EQ(FloatOf(map.objects[0], PROP_X), 10.0f);
     EXPECT_EQ(map.layers[size_t(map.objects[1].layer)].name, "front");
     for (size_t i = 2; i < map.objects.size(); ++i) {
         EXPECT_EQ(map.protos[map.objects[i].proto].type, 200);
-        EXPECT_EQ(map.layers[size_t(map.objects[i].layer)].name, i == 2 ? "sky" : "ground");
+        EXPECT_EQ(map.layers[size_t(map.objects[i].layer)].name, i < 2 + skyPieces ? "sky" : "ground");
     }
-    // The backdrop covers every view of the slow layer: its travel over the
-    // map and a full-screen view around it.
+    // The backdrop covers every view of the slow layer (its travel over the
+    // map and a full-screen view around it) in pieces side by side, each as
+    // wide as its image.
     const std::vector<Rect> sky = SpritesOf(map, kBackdropSkyImage);
-    ASSERT_EQ(sky.size(), 1u);
-    EXPECT_LE(sky[0][0], -(2000 * kSkyParallax / 2 + 960));
-    EXPECT_GE(sky[0][0] + sky[0][2], 2000 * kSkyParallax / 2 + 960);
+    ASSERT_FALSE(sky.empty());
+    for (size_t i = 0; i < sky.size(); ++i) {
+        EXPECT_EQ(sky[i][2], float(kGroundImageWidth));
+        EXPECT_EQ(sky[i][1], sky[0][1]);
+        EXPECT_EQ(sky[i][3], sky[0][3]);
+        if (i > 0)
+            EXPECT_EQ(sky[i][0], sky[i - 1][0] + sky[i - 1][2]);
+    }
+    EXPECT_LE(sky.front()[0], -(2000 * kSkyParallax / 2 + 960));
+    EXPECT_GE(sky.back()[0] + sky.back()[2], 2000 * kSkyParallax / 2 + 960);
     EXPECT_LE(sky[0][1], -(1000 * kSkyParallax / 2 + 540));
     EXPECT_GE(sky[0][1] + sky[0][3], 1000 * kSkyParallax / 2 + 540);
 }
@@ -94,17 +104,21 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
         std::vector<cCollisionSegment> segments;
         std::vector<Rect> tops, fills;
     } cases[] = {
-        {"a floor: grass, then earth to the map's bottom",
-         {{-500, 100, 500, 100, 0, SEGMENT_SOLID, 0}},
-         {{-500, 100, 1000, kGroundTopHeight}},
-         {{-500, 100 + kGroundTopHeight, 1000, 400 - kGroundTopHeight}}},
+        {"a floor: grass, then earth to the map's bottom, cut where x is a multiple of the images' width",
+         {{-500, 100, kGroundImageWidth + 100.0f, 100, 0, SEGMENT_SOLID, 0}},
+         {{-500, 100, 500, kGroundTopHeight},
+          {0, 100, kGroundImageWidth, kGroundTopHeight},
+          {kGroundImageWidth, 100, 100, kGroundTopHeight}},
+         {{-500, 100 + kGroundTopHeight, 500, 400 - kGroundTopHeight},
+          {0, 100 + kGroundTopHeight, kGroundImageWidth, 400 - kGroundTopHeight},
+          {kGroundImageWidth, 100 + kGroundTopHeight, 100, 400 - kGroundTopHeight}}},
         {"a floor near the bottom: earth at least the least depth",
          {{0, 450, 100, 450, 0, SEGMENT_SOLID, 0}},
          {{0, 450, 100, kGroundTopHeight}},
          {{0, 450 + kGroundTopHeight, 100, kMinFillDepth - kGroundTopHeight}}},
         {"a one-way platform: a plank",
-         {{-100, 0, 100, 0, 0, 0, 0}},
-         {{-100, 0, 200, kPlatformHeight}},
+         {{-100, 0, -20, 0, 0, 0, 0}},
+         {{-100, 0, 80, kPlatformHeight}},
          {}},
         {"a block with walls hanging from both ends: earth to its depth",
          {{200, -200, 300, -200, 0, SEGMENT_SOLID, 0},
