@@ -31,6 +31,7 @@
 #include "game/world/map_file.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
+#include "tests/integration/gamedata_scene.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/datagen/decor_level.hpp"
@@ -38,23 +39,6 @@
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-
-WorldTest::SoftwarePass* gPass = nullptr;
-
-// The image cache's loader for the test: the file from the data folder as a
-// texture of the software device.
-Orvo::Image* LoadFromGameData(const char* name)
-{
-    std::unique_ptr<ImageLib::Image> decoded(
-        ImageLib::LoadImageFile(std::string(ORVO_GAMEDATA_DIR) + "/" + name, false));
-    if (decoded == nullptr || gPass == nullptr)
-        return nullptr;
-    auto* image = new Orvo::MemoryImage(&gPass->rig.registry);
-    image->SetBits(decoded->GetBits(), decoded->mWidth, decoded->mHeight, true);
-    image->textureFlags = Orvo::kTextureA8R8G8B8;
-    image->celRows = 1;
-    return image;
-}
 
 struct Box {
     int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;  // inclusive
@@ -84,37 +68,9 @@ void SavePng(const std::vector<uint32_t>& frame, const std::string& path)
 TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
 {
     TestSupport::LevelHarness harness;
-    // The display goes before the UI database: its device keeps textures of
-    // the database's images until it is cleaned up.
-    auto display = std::make_unique<WorldTest::SoftwarePass>(kWidth, kHeight);
-    WorldTest::SoftwarePass& pass = *display;
-    gPass = &pass;
-    cImageCache cache;
-    InitImageCache(&cache);
-    cache.loader = &LoadFromGameData;
-    gImageCache = &cache;
-    const std::string oldFolder = Platform::GetWorkingDirectory();
-    // Undone in this order however the test ends.
-    struct TearDown {
-        std::function<void()> run;
-        ~TearDown() { run(); }
-    } tearDown{[&] {
-        gImageCache = nullptr;
-        delete harness.context.world;  // its objects go before the images they draw
-        harness.context.world = nullptr;
-        ClearImageCache(&cache);
-        gPass = nullptr;
-        display.reset();
-        DestroyBuiltinParticlePresets();
-        CloseResourceDatabase();
-        Platform::SetWorkingDirectory(oldFolder);
-    }};
-
-    // The fire and the bubble vent stream particles of the built-in presets,
-    // whose images come from the UI database.
-    ASSERT_TRUE(Platform::SetWorkingDirectory(ORVO_GAMEDATA_DIR));
-    ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
-    CreateBuiltinParticlePresets(GetDtmImage);
+    IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
+    ASSERT_TRUE(scene.ready);
+    WorldTest::SoftwarePass& pass = *scene.display;
 
     cWorld& world = harness.World();
     std::string error;

@@ -5,43 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/graphics/memory_image.hpp"
-#include "framework/resources/image_lib.hpp"
-#include "game/effects/builtin_presets.hpp"
-#include "game/ui/dtm_database.hpp"
 #include "game/world/collision_grid.hpp"
-#include "game/world/image_cache.hpp"
 #include "game/world/instance.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
+#include "tests/integration/gamedata_scene.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-
-WorldTest::SoftwarePass* gPass = nullptr;
-
-Orvo::Image* LoadFromGameData(const char* name)
-{
-    std::unique_ptr<ImageLib::Image> decoded(
-        ImageLib::LoadImageFile(std::string(ORVO_GAMEDATA_DIR) + "/" + name, false));
-    if (decoded == nullptr || gPass == nullptr)
-        return nullptr;
-    auto* image = new Orvo::MemoryImage(&gPass->rig.registry);
-    image->SetBits(decoded->GetBits(), decoded->mWidth, decoded->mHeight, true);
-    image->textureFlags = Orvo::kTextureA8R8G8B8;
-    image->celRows = 1;
-    return image;
-}
 
 struct Rgb {
     int r, g, b;
@@ -79,31 +59,9 @@ class LevelGround : public testing::TestWithParam<const char*> {};
 TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
 {
     TestSupport::LevelHarness harness;
-    auto display = std::make_unique<WorldTest::SoftwarePass>(kWidth, kHeight);
-    WorldTest::SoftwarePass& pass = *display;
-    gPass = &pass;
-    cImageCache cache;
-    InitImageCache(&cache);
-    cache.loader = &LoadFromGameData;
-    gImageCache = &cache;
-    const std::string oldFolder = Platform::GetWorkingDirectory();
-    struct TearDown {
-        std::function<void()> run;
-        ~TearDown() { run(); }
-    } tearDown{[&] {
-        gImageCache = nullptr;
-        delete harness.context.world;  // its objects go before the images they draw
-        harness.context.world = nullptr;
-        ClearImageCache(&cache);
-        gPass = nullptr;
-        display.reset();
-        DestroyBuiltinParticlePresets();
-        CloseResourceDatabase();
-        Platform::SetWorkingDirectory(oldFolder);
-    }};
-    ASSERT_TRUE(Platform::SetWorkingDirectory(ORVO_GAMEDATA_DIR));
-    ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
-    CreateBuiltinParticlePresets(GetDtmImage);
+    IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
+    ASSERT_TRUE(scene.ready);
+    WorldTest::SoftwarePass& pass = *scene.display;
 
     const std::string map = std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + GetParam() + ".map";
     cWorld& world = harness.World();

@@ -7,22 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/mapwriter/property_values.hpp"
+
 namespace {
 
 using namespace MapWriter;
 
 using Rect = std::array<float, 4>;  // x, y, width, height
 
-float FloatOf(const Object& object, uint16_t id)
-{
-    for (const Property& p : object.properties)
-        if (p.id == id && p.value.size() == sizeof(float)) {
-            float value = 0;
-            std::memcpy(&value, p.value.data(), sizeof value);
-            return value;
-        }
-    return -1e9f;
-}
+using MapWriterTest::FloatOf;
 
 std::string ImageOf(const Map& map, const Object& object)
 {
@@ -88,8 +81,9 @@ TEST(GroundSprites, TheGroundLayerGoesBeforeThePlayersAndTheSkyFirstWhileObjects
         EXPECT_EQ(sky[i][2], float(kGroundImageWidth));
         EXPECT_EQ(sky[i][1], sky[0][1]);
         EXPECT_EQ(sky[i][3], sky[0][3]);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(sky[i][0], sky[i - 1][0] + sky[i - 1][2]);
+        }
     }
     EXPECT_LE(sky.front()[0], -(2000 * kSkyParallax / 2 + 960));
     EXPECT_GE(sky.back()[0] + sky.back()[2], 2000 * kSkyParallax / 2 + 960);

@@ -4,20 +4,13 @@
 
 #include <cstring>
 
+#include "tests/tools/mapwriter/property_values.hpp"
+
 namespace {
 
 using namespace MapWriter;
 
-float FloatOf(const Object& object, uint16_t id)
-{
-    for (const Property& p : object.properties)
-        if (p.id == id && p.value.size() == sizeof(float)) {
-            float value = 0;
-            std::memcpy(&value, p.value.data(), sizeof value);
-            return value;
-        }
-    return -1e9f;
-}
+using MapWriterTest::FloatOf;
 
 // A piece with a hero to leave out, a folder after it holding a box, a
 // floor and a wall; appended to a map that already has an object and its
