@@ -10,7 +10,8 @@ namespace DataGen {
 
 namespace {
 
-constexpr int kWide = MapWriter::kGroundImageWidth, kTile = 64;
+constexpr int kWide = MapWriter::kGroundImageWidth;
+constexpr int kTop = int(MapWriter::kGroundTopHeight), kFill = MapWriter::kGroundFillImageHeight, kSky = 64;
 
 // Earth: brown with darker pebbles so that the repeat shows.
 uint32_t Earth(int x, int y)
@@ -20,8 +21,8 @@ uint32_t Earth(int x, int y)
 
 std::vector<uint32_t> DrawGroundTop()
 {
-    std::vector<uint32_t> pixels(size_t(kWide * kTile));
-    for (int y = 0; y < kTile; ++y)
+    std::vector<uint32_t> pixels(size_t(kWide * kTop));
+    for (int y = 0; y < kTop; ++y)
         for (int x = 0; x < kWide; ++x) {
             // A wavy grass edge over the earth.
             const int edge = 10 + (x * 3 % 7) - 3;
@@ -32,8 +33,8 @@ std::vector<uint32_t> DrawGroundTop()
 
 std::vector<uint32_t> DrawGroundFill()
 {
-    std::vector<uint32_t> pixels(size_t(kWide * kTile));
-    for (int y = 0; y < kTile; ++y)
+    std::vector<uint32_t> pixels(size_t(kWide * kFill));
+    for (int y = 0; y < kFill; ++y)
         for (int x = 0; x < kWide; ++x)
             pixels[size_t(y * kWide + x)] = Earth(x, y);
     return pixels;
@@ -57,9 +58,9 @@ std::vector<uint32_t> DrawSky(int w, int h)
 
 bool AddGroundImages(GeneratorContext& ctx)
 {
-    ctx.files.Add(MapWriter::kGroundTopImage, EncodePng(kWide, kTile, DrawGroundTop()));
-    ctx.files.Add(MapWriter::kGroundFillImage, EncodePng(kWide, kTile, DrawGroundFill()));
-    ctx.files.Add(MapWriter::kBackdropSkyImage, EncodePng(kWide, kTile, DrawSky(kWide, kTile)));
+    ctx.files.Add(MapWriter::kGroundTopImage, EncodePng(kWide, kTop, DrawGroundTop()));
+    ctx.files.Add(MapWriter::kGroundFillImage, EncodePng(kWide, kFill, DrawGroundFill()));
+    ctx.files.Add(MapWriter::kBackdropSkyImage, EncodePng(kWide, kSky, DrawSky(kWide, kSky)));
     return true;
 }
 

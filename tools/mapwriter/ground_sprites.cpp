@@ -59,15 +59,21 @@ int32_t InsertLayer(Map& map, size_t at, const std::string& name, float parallax
     return int32_t(at);
 }
 
-// Sprites of the proto over [left, right) x [top, top + height), cut where x
-// crosses a multiple of the image width.
-void AddRow(Map& map, uint16_t proto, int32_t layer, float left, float right, float top, float height)
+// Sprites of the proto over [left, right) x [top, bottom), cut where x
+// crosses a multiple of the image width and, with a row height, where y
+// crosses a multiple of that.
+void AddPieces(Map& map, uint16_t proto, int32_t layer, float left, float right, float top, float bottom,
+               float rowHeight = 0)
 {
     const float width = float(kGroundImageWidth);
-    while (left < right) {
-        const float cut = std::min(right, (std::floor(left / width) + 1.0f) * width);
-        AddObject(map, proto, layer, left, top, cut - left, height);
-        left = cut;
+    for (float y = top; y < bottom;) {
+        const float nextY = rowHeight > 0 ? std::min(bottom, (std::floor(y / rowHeight) + 1.0f) * rowHeight) : bottom;
+        for (float x = left; x < right;) {
+            const float nextX = std::min(right, (std::floor(x / width) + 1.0f) * width);
+            AddObject(map, proto, layer, x, y, nextX - x, nextY - y);
+            x = nextX;
+        }
+        y = nextY;
     }
 }
 
@@ -90,9 +96,9 @@ void AddGroundSprites(Map& map)
     const float halfW = std::ceil((float(map.width) * kSkyParallax * 0.5f + 1200.0f) / width) * width;
     const float halfH = float(map.height) * 0.5f * kSkyParallax + 800.0f;
     const uint16_t backdrop = AddProto(map, 200, {String(PROP_IMAGE, kBackdropSkyImage)});
-    AddRow(map, backdrop, sky, -halfW, halfW, -halfH, 2 * halfH);
+    AddPieces(map, backdrop, sky, -halfW, halfW, -halfH, halfH);
 
-    const uint16_t top = AddProto(map, 200, {String(PROP_IMAGE, kGroundTopImage), Byte(kPropTiled, 1)});
+    const uint16_t top = AddProto(map, 200, {String(PROP_IMAGE, kGroundTopImage)});
     const uint16_t fill = AddProto(map, 200, {String(PROP_IMAGE, kGroundFillImage), Byte(kPropTiled, 1)});
     const float mapBottom = float(map.height) * 0.5f;
     const std::vector<cCollisionSegment> segments = map.segments;
@@ -101,28 +107,42 @@ void AddGroundSprites(Map& map)
             continue;
         if (!(s.flags & SEGMENT_SOLID)) {
             const float y = std::min(s.y0, s.y1);
-            AddRow(map, top, ground, s.x0, s.x1, y, kPlatformHeight + std::fabs(s.y1 - s.y0));
+            AddPieces(map, top, ground, s.x0, s.x1, y, y + kPlatformHeight + std::fabs(s.y1 - s.y0));
             continue;
         }
         // The earth reaches the block's depth when walls hang from both
         // ends, else the map's bottom (or a ceiling under the floor).
         const float wallL = WallBelow(segments, s.x0, s.y0), wallR = WallBelow(segments, s.x1, s.y1);
         const float blockDepth = wallL > 0 && wallR > 0 ? std::min(wallL, wallR) : 0;
-        // A sloped floor goes in columns, each as high as the slope at its middle.
-        const int columns = s.y0 == s.y1 ? 1 : std::max(1, int(std::ceil((s.x1 - s.x0) / kSlopeStep)));
+        const auto bottomAt = [&](float left, float right, float y) {
+            return blockDepth > 0 ? y + blockDepth
+                                  : CeilingBelow(segments, left, right, y, std::max(mapBottom, y + kMinFillDepth));
+        };
+        const auto addEarth = [&](float left, float right, float y, float bottom) {
+            if (bottom > y)
+                AddPieces(map, fill, ground, left, right, y, bottom, float(kGroundFillImageHeight));
+        };
+        if (s.y0 == s.y1) {
+            const float bottom = bottomAt(s.x0, s.x1, s.y0);
+            const float strip = std::min(kGroundTopHeight, bottom - s.y0);
+            AddPieces(map, top, ground, s.x0, s.x1, s.y0, s.y0 + strip);
+            addEarth(s.x0, s.x1, s.y0 + strip, bottom);
+            continue;
+        }
+        // A slope goes in columns, each as high as the slope at its middle,
+        // down to its lower end's grass; the earth below that is one piece.
+        const float low = std::max(s.y0, s.y1) + kGroundTopHeight;
+        const int columns = std::max(1, int(std::ceil((s.x1 - s.x0) / kSlopeStep)));
         const float step = (s.x1 - s.x0) / float(columns);
         for (int c = 0; c < columns; ++c) {
             const float left = s.x0 + step * float(c);
-            const float middle = left + step * 0.5f;
-            const float y = s.y0 + (s.y1 - s.y0) * (middle - s.x0) / (s.x1 - s.x0);
-            float bottom = blockDepth > 0 ? y + blockDepth
-                                          : CeilingBelow(segments, left, left + step, y,
-                                                         std::max(mapBottom, y + kMinFillDepth));
+            const float y = s.y0 + (s.y1 - s.y0) * (left + step * 0.5f - s.x0) / (s.x1 - s.x0);
+            const float bottom = std::min(low, bottomAt(left, left + step, y));
             const float strip = std::min(kGroundTopHeight, bottom - y);
-            AddRow(map, top, ground, left, left + step, y, strip);
-            if (bottom > y + strip)
-                AddRow(map, fill, ground, left, left + step, y + strip, bottom - y - strip);
+            AddPieces(map, top, ground, left, left + step, y, y + strip);
+            addEarth(left, left + step, y + strip, bottom);
         }
+        addEarth(s.x0, s.x1, low, bottomAt(s.x0, s.x1, low));
     }
 }
 

@@ -8,8 +8,8 @@
 namespace MapWriter {
 
 // The images the ground sprites show (the sample-data generator draws them):
-// a grass-topped tile repeated along each floor, an earth tile repeated
-// below it, and a sky gradient stretched over the backdrop.
+// a grass-topped strip along each floor, an earth tile repeated below it,
+// and a sky gradient stretched over the backdrop.
 constexpr const char* kGroundTopImage = "data/images/ground_top.png";
 constexpr const char* kGroundFillImage = "data/images/ground_fill.png";
 constexpr const char* kBackdropSkyImage = "data/images/backdrop_sky.png";
@@ -27,6 +27,10 @@ constexpr float kSlopeStep = 16;         // sloped floors are drawn in columns t
 // across without wrapping, which the software device draws as straight runs
 // of texels (a wrapped or stretched texture costs it several times as much).
 constexpr int kGroundImageWidth = 1024;
+// The earth repeats down in pieces this high, cut where world y is a
+// multiple of it (a tiled sprite repeats its image only once across).
+// The grass strip and the sky are stretched over their rectangles.
+constexpr int kGroundFillImageHeight = 256;
 
 // Adds the drawn ground to the map: a layer "ground" (parallax 1) just
 // before the layer "player" (or last when there is none) holding, for every

@@ -63,8 +63,9 @@ TEST(GroundSprites, TheGroundLayerGoesBeforeThePlayersAndTheSkyFirstWhileObjects
     EXPECT_EQ(map.layers[2].parallaxX, 1.0f);
     EXPECT_EQ(map.layers[0].parallaxX, kSkyParallax);
     const size_t skyPieces = SpritesOf(map, kBackdropSkyImage).size();
-    // The two, the backdrop, and the floor's strip and earth, cut at x = 0.
-    ASSERT_EQ(map.objects.size(), 2u + skyPieces + 4u);
+    // The two, the backdrop, and the floor's strip and earth, cut at x = 0
+    // (the earth also at y = 256).
+    ASSERT_EQ(map.objects.size(), 2u + skyPieces + 6u);
     EXPECT_EQ(map.layers[size_t(map.objects[0].layer)].name, "player");
     EXPECT_EQ(FloatOf(map.objects[0], PROP_X), 10.0f);
     EXPECT_EQ(map.layers[size_t(map.objects[1].layer)].name, "front");
@@ -98,18 +99,22 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
         std::vector<cCollisionSegment> segments;
         std::vector<Rect> tops, fills;
     } cases[] = {
-        {"a floor: grass, then earth to the map's bottom, cut where x is a multiple of the images' width",
+        {"a floor: grass, then earth to the map's bottom, cut where x is a multiple of the images' width and "
+         "the earth where y is one of its height",
          {{-500, 100, kGroundImageWidth + 100.0f, 100, 0, SEGMENT_SOLID, 0}},
          {{-500, 100, 500, kGroundTopHeight},
           {0, 100, kGroundImageWidth, kGroundTopHeight},
           {kGroundImageWidth, 100, 100, kGroundTopHeight}},
-         {{-500, 100 + kGroundTopHeight, 500, 400 - kGroundTopHeight},
-          {0, 100 + kGroundTopHeight, kGroundImageWidth, 400 - kGroundTopHeight},
-          {kGroundImageWidth, 100 + kGroundTopHeight, 100, 400 - kGroundTopHeight}}},
+         {{-500, 132, 500, 124},
+          {0, 132, kGroundImageWidth, 124},
+          {kGroundImageWidth, 132, 100, 124},
+          {-500, 256, 500, 244},
+          {0, 256, kGroundImageWidth, 244},
+          {kGroundImageWidth, 256, 100, 244}}},
         {"a floor near the bottom: earth at least the least depth",
          {{0, 450, 100, 450, 0, SEGMENT_SOLID, 0}},
          {{0, 450, 100, kGroundTopHeight}},
-         {{0, 450 + kGroundTopHeight, 100, kMinFillDepth - kGroundTopHeight}}},
+         {{0, 482, 100, 30}, {0, 512, 100, 450 + kMinFillDepth - 512}}},
         {"a one-way platform: a plank",
          {{-100, 0, -20, 0, 0, 0, 0}},
          {{-100, 0, 80, kPlatformHeight}},
@@ -123,13 +128,15 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
         {"a floor over a ceiling: earth down to the ceiling",
          {{0, 100, 100, 100, 0, SEGMENT_SOLID, 0}, {150, 300, -50, 300, 1, SEGMENT_SOLID, 0}},
          {{0, 100, 100, kGroundTopHeight}},
-         {{0, 100 + kGroundTopHeight, 100, 200 - kGroundTopHeight}}},
-        {"a slope: columns as high as its middle",
+         {{0, 132, 100, 124}, {0, 256, 100, 44}}},
+        {"a slope: columns as high as its middle down to its lower end's grass, the earth below in one",
          {{0, 0, 2 * kSlopeStep, 2 * kSlopeStep, 0, SEGMENT_SOLID, 0}},
          {{0, kSlopeStep / 2, kSlopeStep, kGroundTopHeight},
           {kSlopeStep, kSlopeStep * 1.5f, kSlopeStep, kGroundTopHeight}},
-         {{0, kSlopeStep / 2 + kGroundTopHeight, kSlopeStep, 500 - kSlopeStep / 2 - kGroundTopHeight},
-          {kSlopeStep, kSlopeStep * 1.5f + kGroundTopHeight, kSlopeStep, 500 - kSlopeStep * 1.5f - kGroundTopHeight}}},
+         {{0, kSlopeStep / 2 + kGroundTopHeight, kSlopeStep, kSlopeStep * 1.5f},
+          {kSlopeStep, kSlopeStep * 1.5f + kGroundTopHeight, kSlopeStep, kSlopeStep / 2},
+          {0, 2 * kSlopeStep + kGroundTopHeight, 2 * kSlopeStep, 256 - 2 * kSlopeStep - kGroundTopHeight},
+          {0, 256, 2 * kSlopeStep, 244}}},
         {"walls, ceilings, an object's edges, a switched-off floor and a point: nothing",
          {{0, 0, 0, 100, 0, SEGMENT_SOLID, 0},
           {100, 0, 0, 0, 1, SEGMENT_SOLID, 0},
