@@ -16,6 +16,8 @@
 #include "game/effects/blink_light.hpp"
 #include "game/effects/builtin_presets.hpp"
 #include "game/effects/bubble.hpp"
+#include "game/objects/checkpoint.hpp"
+#include "game/objects/warrior.hpp"
 #include "game/effects/cloud.hpp"
 #include "game/effects/effect_source.hpp"
 #include "game/effects/skew_tile.hpp"
@@ -134,7 +136,8 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
             continue;
         const int16_t type = object->proto->type;
         if (type != kTypePlain && type != kTypeHero && type != kTypeStaticCoin && type != kTypeFolder &&
-            type != kTypeEntrance && type != kTypeEntranceFlag && type != kTypeTutorial)
+            type != kTypeEntrance && type != kTypeEntranceFlag && type != kTypeTutorial && type != kTypeCheckpoint &&
+            type != kTypeWarrior)
             decor[type] = object;
     }
     ASSERT_EQ(decor.size(), 11u);

@@ -225,9 +225,10 @@ TEST(SampleData, TheFirstLevelLoadsWithItsLayersSpritesAndTerrain)
     EXPECT_EQ(world.layers.count, 3u);
     EXPECT_NE(FindPlayerLayer(&world), nullptr);
     EXPECT_EQ(world.plainCount, 120u);
-    // The sprites, the hero, six coins, eleven decor objects, a tutorial
-    // guide and the exit gate with its flag in their folder.
-    EXPECT_EQ(world.objectList.count, 142u);
+    // The sprites, the hero, six coins, a checkpoint, a dog, eleven decor
+    // objects, a tutorial guide and the exit gate with its flag in their
+    // folder.
+    EXPECT_EQ(world.objectList.count, 144u);
     EXPECT_NE(FindHero(&world), nullptr);
     EXPECT_EQ(world.collisionGrid.segments.size(), 41u);
 }

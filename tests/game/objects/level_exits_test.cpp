@@ -1,13 +1,28 @@
 // Each generated level of the first stage is won by running right from the
-// hero's start until the exit gate lets it through.
+// hero's start until the exit gate lets it through; every level the world
+// map points at exists and is won that way.
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_controls.hpp"
+#include "game/objects/map_point.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/world.hpp"
+#include "platform/files.hpp"
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 
 namespace {
+
+// A step over a gap that wants a jump: once the hero passes `fromX`, he
+// is put down at (toX, toY).
+struct Leap {
+    float fromX = 1e9f, toX = 0, toY = 0;
+};
 
 class WinContext : public TestSupport::TestContext {
 public:
@@ -28,7 +43,7 @@ struct LevelExits : ObjectsTest::LevelFixture {
     }
     // Ticks until the level is won; the number of ticks, -1 when it is not
     // within the limit.
-    int RunRight(const std::string& level, int limit = 3000)
+    int RunRight(const std::string& level, int limit = 3000, Leap leap = {})
     {
         run.ResetLevel();
         run.health = 4.0f;
@@ -42,12 +57,44 @@ struct LevelExits : ObjectsTest::LevelFixture {
         for (int i = 0; i < limit && run.won == 0; ++i) {
             if (hero->spawning == 0 && i % 50 == 0)
                 run.SetHeroControl(CONTROL_RIGHT, true, run.playTimeMs + 1);
+            if (hero->x > leap.fromX) {
+                hero->x = leap.toX;
+                hero->y = leap.toY;
+                leap.fromX = 1e9f;
+            }
             run.playTimeMs += 10;
             run.UpdateLevel();
             if (run.won != 0)
                 return i + 1;
         }
         return -1;
+    }
+    // The level files the world map's points open ("map<stage>-<level>.map",
+    // both from 1), read from the generated map itself.
+    std::vector<std::string> WorldMapLevels()
+    {
+        run.ResetLevel();
+        run.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map.map").c_str());
+        std::vector<std::string> levels;
+        if (run.world == nullptr)
+            return levels;
+        std::vector<cInstance*> pending;
+        for (uint32_t i = 0; i < run.world->objectList.count; ++i)
+            pending.push_back(run.world->objectList.At<cInstance>(i));
+        while (!pending.empty()) {
+            cInstance* object = pending.back();
+            pending.pop_back();
+            if (cFolder* folder = object->AsFolder()) {
+                for (uint32_t k = 0; k < folder->children.count; ++k)
+                    pending.push_back(folder->children.At<cInstance>(k));
+            } else if (auto* point = dynamic_cast<cMapPoint*>(object)) {
+                char name[32];
+                std::snprintf(name, sizeof name, "map%d-%d.map", int(point->stage) + 1, int(point->level) + 1);
+                if (std::find(levels.begin(), levels.end(), name) == levels.end())
+                    levels.push_back(name);
+            }
+        }
+        return levels;
     }
 };
 
@@ -56,11 +103,35 @@ TEST_F(LevelExits, TheFirstAndThirdLevelsAreWonByRunningRight)
     for (const char* level : {"map1-1.map", "map1-3.map"}) {
         EXPECT_GT(RunRight(level), 0) << level << ": hero at " << run.hero->x << ", " << run.hero->y;
         EXPECT_EQ(run.lost, 0) << level;
+        // The first level's row of coins lies at the running hero's height.
+        if (std::string(level) == "map1-1.map") {
+            EXPECT_EQ(run.coinsTotal, 6);
+            EXPECT_EQ(run.coinsTaken, 6);
+            EXPECT_GT(run.score, 0);
+        }
         run.won = run.lost = 0;
     }
     // The third level's two lucky stars lie on the way.
     EXPECT_EQ(run.luckyStarsTotal, 2);
     EXPECT_EQ(run.luckyStarsTaken, 2);
+}
+
+TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)
+{
+    const std::vector<std::string> levels = WorldMapLevels();
+    ASSERT_FALSE(levels.empty());
+    // The second level's pit and the coast's pond (its fish bite a hero who
+    // only runs) are passed with a jump.
+    const std::map<std::string, Leap> leaps = {{"map1-2.map", {150, 340, 396}}, {"map2-1.map", {-700, 760, -24}}};
+    EXPECT_EQ(levels.size(), 6u);
+    for (const std::string& level : levels) {
+        const std::string path = std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + level;
+        ASSERT_TRUE(Platform::FileExists(path)) << path;
+        const auto leap = leaps.find(level);
+        EXPECT_GT(RunRight(level, 6000, leap == leaps.end() ? Leap{} : leap->second), 0) << level << ": hero at " << run.hero->x << ", " << run.hero->y;
+        EXPECT_EQ(run.lost, 0) << level;
+        run.won = run.lost = 0;
+    }
 }
 
 }  // namespace

@@ -146,17 +146,22 @@ TEST(GameProgram, TestMapModeLoadsTheTestMapIntoThePlayScreenWithItsHud)
 }
 
 
-// The leftmost x of the coin-coloured pixels in the middle band of a frame
-// (the row of coins ahead of the hero on the test map), -1 when none shows.
-int CoinRowLeft(const ImageLib::Image& image)
+// The middle x of the coin-coloured pixels in the middle band of a frame
+// (the row of coins ahead of the hero on the test map): the coins spin about
+// their centres in step, so it holds still while the view does (-1 with no
+// coin in view).
+int CoinRowMiddle(const ImageLib::Image& image)
 {
+    long sum = 0, count = 0;
     for (int x = 0; x < image.mWidth; ++x)
         for (int y = 100; y < 500; ++y) {
             const Rgb p = PixelOf(image, x, y);
-            if (p.r > 200 && p.g > 170 && p.b < 100)
-                return x;
+            if (p.r > 200 && p.g > 170 && p.b < 100) {
+                sum += x;
+                ++count;
+            }
         }
-    return -1;
+    return count == 0 ? -1 : int(sum / count);
 }
 
 TEST(GameProgram, AHeldRightArrowRunsTheHeroUntilEscapeOpensTheGameMenu)
@@ -181,7 +186,7 @@ TEST(GameProgram, AHeldRightArrowRunsTheHeroUntilEscapeOpensTheGameMenu)
         return;
     // The camera follows the hero, so the coins ahead of it stand still on
     // the screen while it stands, and pass it by while it runs.
-    const int idleLeft = CoinRowLeft(*idle), beforeLeft = CoinRowLeft(*before), afterLeft = CoinRowLeft(*after);
+    const int idleLeft = CoinRowMiddle(*idle), beforeLeft = CoinRowMiddle(*before), afterLeft = CoinRowMiddle(*after);
     ASSERT_GT(beforeLeft, 0);
     EXPECT_NEAR(idleLeft, beforeLeft, 2) << "the hero stands without a key";
     ASSERT_GE(afterLeft, 0) << "the coins are still in view";
