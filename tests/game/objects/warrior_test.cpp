@@ -61,6 +61,18 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
         GetWarriorPreset(kWarriorKinds[kind].presetKey, level.harness.folder.File(name), context.presets);
     }
     cWarrior* Warrior(uint16_t number) { return Object<cWarrior>(number); }
+    // One warrior of the kind's generated preset at (300, 200), reset, with
+    // the hero parked at heroX.
+    cWarrior* PlaceAlone(uint8_t kind, float heroX, uint32_t idleTime = 100000)
+    {
+        const uint16_t number = Place(300, 200, kind, {MapWriter::U32(kWarriorIdleTimeProperty, idleTime)});
+        Load();
+        ParkHero(heroX);
+        cWarrior* w = Warrior(number);
+        if (w != nullptr)
+            w->Reset();
+        return w;
+    }
     std::vector<cDynamicCoin*> Coins()
     {
         std::vector<cDynamicCoin*> coins;
@@ -668,20 +680,15 @@ TEST_F(WarriorLevel, ThePandaAndTurtleSleepUntilTheHeroComesAndTheOthersStartAwa
 
 TEST_F(WarriorLevel, TheHippoLobsStonesAtTheHeroAheadOfIt)
 {
-    const uint16_t hippo = Place(300, 200, kHippo, {MapWriter::U32(kWarriorIdleTimeProperty, 100000)});
-    Load();
-    ParkHero(80);  // 200 pixels ahead of the hippo, which faces left
-    Warrior(hippo)->Reset();
+    cWarrior* hippo = PlaceAlone(kHippo, 80);  // 200 pixels ahead of the hippo, which faces left
+    ASSERT_NE(hippo, nullptr);
     EXPECT_GE(StonesThrown(*this, 150), 1);
-    EXPECT_EQ(Warrior(hippo)->facing, -1);
+    EXPECT_EQ(hippo->facing, -1);
 }
 
 TEST_F(WarriorLevel, TheBeaverThrowsBurstsOfThreeAtTheEndOfItsIdle)
 {
-    const uint16_t beaver = Place(300, 200, kBeaver, {MapWriter::U32(kWarriorIdleTimeProperty, 500)});
-    Load();
-    ParkHero(-1500);
-    Warrior(beaver)->Reset();
+    ASSERT_NE(PlaceAlone(kBeaver, -1500, 500), nullptr);
     // One idle of half a second, then three throws of 0.4 s each; the next
     // burst comes after another idle.
     EXPECT_EQ(StonesThrown(*this, 200), 3);
@@ -689,11 +696,8 @@ TEST_F(WarriorLevel, TheBeaverThrowsBurstsOfThreeAtTheEndOfItsIdle)
 
 TEST_F(WarriorLevel, TheHedgehogRollsAtTheHeroSpinningAndHurtsToTouchWhileRolled)
 {
-    const uint16_t number = Place(300, 200, kWarriorHedgehog, {MapWriter::U32(kWarriorIdleTimeProperty, 100000)});
-    Load();
-    ParkHero(180);
-    cWarrior* hedgehog = Warrior(number);
-    hedgehog->Reset();
+    cWarrior* hedgehog = PlaceAlone(kWarriorHedgehog, 180);
+    ASSERT_NE(hedgehog, nullptr);
     bool rolled = false;
     float fastest = 0;
     for (int i = 0; i < 80 && !rolled; ++i) {
@@ -714,11 +718,8 @@ TEST_F(WarriorLevel, TheHedgehogRollsAtTheHeroSpinningAndHurtsToTouchWhileRolled
 
 TEST_F(WarriorLevel, TheJaguarPouncesWithALeap)
 {
-    const uint16_t number = Place(300, 200, kJaguar, {MapWriter::U32(kWarriorIdleTimeProperty, 100000)});
-    Load();
-    ParkHero(230);
-    cWarrior* jaguar = Warrior(number);
-    jaguar->Reset();
+    cWarrior* jaguar = PlaceAlone(kJaguar, 230);
+    ASSERT_NE(jaguar, nullptr);
     float highest = jaguar->y;
     bool pounced = false;
     for (int i = 0; i < 120; ++i) {
