@@ -278,20 +278,30 @@ void cEnemyUnit::ApplyFreezeTint(uint32_t& color, uint32_t& second)
     second = kFreezeGlowColor;
 }
 
+void cEnemyUnit::DrawnCornerColors(uint32_t colors[4], uint32_t seconds[4])
+{
+    std::copy(std::begin(cornerColor), std::end(cornerColor), colors);
+    std::copy(std::begin(secondColor), std::end(secondColor), seconds);
+    if (frozen) {
+        for (int i = 0; i < 4; ++i)
+            ApplyFreezeTint(colors[i], seconds[i]);
+    }
+}
+
 void cEnemyUnit::Draw()
 {
     if (!frozen) {
         cKinematic::Draw();
         return;
     }
-    uint32_t ownColors[4], ownSeconds[4];
-    std::copy(std::begin(cornerColor), std::end(cornerColor), ownColors);
-    std::copy(std::begin(secondColor), std::end(secondColor), ownSeconds);
-    for (int i = 0; i < 4; ++i)
-        ApplyFreezeTint(cornerColor[i], secondColor[i]);
+    // The tinted colours are lent to the instance's drawing, then given back.
+    uint32_t colors[4], seconds[4];
+    DrawnCornerColors(colors, seconds);
+    std::swap(colors, cornerColor);
+    std::swap(seconds, secondColor);
     cKinematic::Draw();
-    std::copy(ownColors, ownColors + 4, cornerColor);
-    std::copy(ownSeconds, ownSeconds + 4, secondColor);
+    std::swap(colors, cornerColor);
+    std::swap(seconds, secondColor);
 }
 
 // ---- steering

@@ -131,6 +131,8 @@ public:
     bool HasGroundAhead(const vec2& direction, const vec2& down, float length, float ahead, float tolerance);
     // The frozen look of one corner for the freeze time left.
     void ApplyFreezeTint(uint32_t& color, uint32_t& second);
+    // The corner colours to draw with: the own ones, tinted while frozen.
+    void DrawnCornerColors(uint32_t colors[4], uint32_t seconds[4]);
 
     // The preset's tuning, or the constructor's values without a preset.
     const cEnemyPreset& Tuning() const;

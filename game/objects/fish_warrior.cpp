@@ -566,11 +566,7 @@ void cFishWarrior::Draw()
         return;
     }
     uint32_t colors[4], seconds[4];
-    std::copy(std::begin(cornerColor), std::end(cornerColor), colors);
-    std::copy(std::begin(secondColor), std::end(secondColor), seconds);
-    if (frozen)
-        for (int i = 0; i < 4; ++i)
-            ApplyFreezeTint(colors[i], seconds[i]);
+    DrawnCornerColors(colors, seconds);
     const float local[4][2] = {{offsetX, offsetY},
                                {offsetX + width, offsetY},
                                {offsetX + width, offsetY + height},

@@ -956,11 +956,7 @@ void cWarrior::Draw()
         quad[i] = ToScreen(world4[i].x, world4[i].y);
     }
     uint32_t colors[4], seconds[4];
-    std::copy(std::begin(cornerColor), std::end(cornerColor), colors);
-    std::copy(std::begin(secondColor), std::end(secondColor), seconds);
-    if (frozen)
-        for (int i = 0; i < 4; ++i)
-            ApplyFreezeTint(colors[i], seconds[i]);
+    DrawnCornerColors(colors, seconds);
     if (protoCopy.flags & PROTO_TILED) {
         std::swap(colors, cornerColor);
         std::swap(seconds, secondColor);
