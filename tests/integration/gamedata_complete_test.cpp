@@ -317,12 +317,10 @@ TEST_F(GameDataComplete, EveryWarriorKindHasItsCelsSoundsAndAnIdle)
             EXPECT_EQ(anim.image->height, anim.frames * -anim.spry) << kWarriorActionNames[action];
         }
         // What each activity needs to start: its reach and an animation.
-        if (preset->throwDist > 0.0f)
-            EXPECT_TRUE(preset->Has(WARRIOR_THROW_IN) || preset->Has(WARRIOR_THROW_OUT));
-        if (preset->watchDist > 0.0f)
-            EXPECT_TRUE(preset->Has(WARRIOR_SLEEP));
-        if (preset->runDist > 0.0f)
-            EXPECT_TRUE(preset->Has(WARRIOR_RUN));
+        EXPECT_TRUE(preset->throwDist <= 0.0f || preset->Has(WARRIOR_THROW_IN) || preset->Has(WARRIOR_THROW_OUT))
+            << kind.presetKey;
+        EXPECT_TRUE(preset->watchDist <= 0.0f || preset->Has(WARRIOR_SLEEP)) << kind.presetKey;
+        EXPECT_TRUE(preset->runDist <= 0.0f || preset->Has(WARRIOR_RUN)) << kind.presetKey;
         ExpectSounds({preset->stunSound, preset->fireSound, preset->attackSound, preset->sleepSound,
                       preset->stepSound.name, preset->runSound.name},
                      kind.presetKey);
