@@ -633,8 +633,13 @@ void cWarrior::Die()
 
 void cWarrior::FallAsleep()
 {
-    if (warriorPreset != nullptr && state != WARRIOR_STATE_DEAD)
-        GoToSleep();
+    if (warriorPreset == nullptr || state == WARRIOR_STATE_DEAD)
+        return;
+    // A hedgehog put to sleep mid-roll leaves its attack without passing
+    // its end: the roll stops here, or it would loop on through the sleep.
+    if (IsHedgehog())
+        StopLoopSound(rollLoop);
+    GoToSleep();
 }
 
 void cWarrior::WakeUp()

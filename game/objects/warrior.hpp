@@ -145,7 +145,8 @@ public:
     bool OnImpact(float force, cInstance* source, const vec2& point, uint8_t flag) override;
     // Back to the spawn position, asleep or idle, set down on the ground.
     void Reset() override;
-    // The sleep bonus started: asleep whatever the state.
+    // The sleep bonus started: asleep whatever the state (a rolling
+    // hedgehog's roll stops).
     void FallAsleep() override;
     // The sleep bonus ended: only warriors that cannot sleep by themselves wake.
     void WakeUp() override;

@@ -24,6 +24,7 @@
 #include "game/objects/fish_warrior.hpp"
 #include "game/objects/jumpad.hpp"
 #include "game/objects/trap.hpp"
+#include "game/objects/warrior.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/world/bonus_type.hpp"
 #include "game/world/image_cache.hpp"
@@ -40,13 +41,6 @@
 #include "tools/mapwriter/map_writer.hpp"
 
 namespace {
-
-// Files the sample data does not hold yet, by path prefix (lower case, '/'
-// between folders): the ground warrior kinds no level places.
-const char* const kNotYetGenerated[] = {
-    "data/objects/bars/",  "data/objects/beaver/", "data/objects/hedgehog/", "data/objects/hiena/",
-    "data/objects/hippo/", "data/objects/panda/",  "data/objects/turtle/",
-};
 
 std::set<std::string>* gAsked = nullptr;
 
@@ -100,11 +94,7 @@ std::set<std::string> MissingFiles(const std::set<std::string>& asked)
         // Decoded sounds are cached on first use; the cache is not data.
         if (path.rfind("cached/", 0) == 0)
             continue;
-        bool excluded = false;
-        for (const char* prefix : kNotYetGenerated)
-            excluded = excluded || path.rfind(prefix, 0) == 0;
-        if (!excluded)
-            missing.insert(shown);
+        missing.insert(shown);
     }
     return missing;
 }
@@ -213,6 +203,8 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
         EXPECT_NE(GetBirdPreset(kind.key, presets, kind.iniPath), nullptr) << kind.key;
     for (const JumpadKind& kind : kJumpadKinds)
         EXPECT_NE(GetJumpadPreset(kind.presetKey, presets, kind.iniPath), nullptr) << kind.presetKey;
+    for (const WarriorKind& kind : kWarriorKinds)
+        EXPECT_NE(GetWarriorPreset(kind.presetKey, kind.iniPath, presets), nullptr) << kind.presetKey;
     ClearPresetList(presets);
 
     // The files the game opens by fixed name.
@@ -295,6 +287,44 @@ TEST_F(GameDataComplete, EveryRiderAndSwimmerKindFliesWithItsCelsAndSounds)
         EXPECT_NE(preset->bomb->image, nullptr) << kind.key;
         ExpectAnimations(preset->anims, 3, kind.key);
         ExpectSounds({preset->stun, preset->attack, preset->fly}, kind.key);
+    }
+    ClearPresetList(presets);
+    ClearImageCache(&mCache);
+    DestroySoundTable();
+}
+
+TEST_F(GameDataComplete, EveryWarriorKindHasItsCelsSoundsAndAnIdle)
+{
+    InitSoundTable();
+    ASSERT_NE(gGameSoundTable, nullptr);
+    cPresetList presets;
+    for (const WarriorKind& kind : kWarriorKinds) {
+        SCOPED_TRACE(kind.presetKey);
+        const cWarriorPreset* preset = GetWarriorPreset(kind.presetKey, kind.iniPath, presets);
+        ASSERT_NE(preset, nullptr);
+        EXPECT_TRUE(preset->Has(WARRIOR_IDLE0) || preset->Has(WARRIOR_IDLE1) || preset->Has(WARRIOR_IDLE2) ||
+                    preset->Has(WARRIOR_IDLE3));
+        EXPECT_TRUE(preset->Has(WARRIOR_MOVE));
+        // A warrior stands on its position: each cel is as high as the
+        // sprite reaches above it, and the strip holds as many cels as the
+        // animation's frames (an image shared by two animations with
+        // different counts would be cut wrongly for one of them).
+        for (int action = 0; action < kWarriorActionCount; ++action) {
+            const cAnimDesc& anim = preset->animations[action];
+            if (anim.image == nullptr)
+                continue;
+            EXPECT_GT(anim.frames, 0) << kWarriorActionNames[action];
+            EXPECT_EQ(anim.image->height, anim.frames * -anim.spry) << kWarriorActionNames[action];
+        }
+        // What each activity needs to start: its reach and an animation.
+        EXPECT_TRUE(preset->throwDist <= 0.0f || preset->Has(WARRIOR_THROW_IN) || preset->Has(WARRIOR_THROW_OUT))
+            << kind.presetKey;
+        EXPECT_TRUE(preset->watchDist <= 0.0f || preset->Has(WARRIOR_SLEEP)) << kind.presetKey;
+        EXPECT_TRUE(preset->runDist <= 0.0f || preset->Has(WARRIOR_RUN)) << kind.presetKey;
+        ExpectSounds({preset->stunSound, preset->fireSound, preset->attackSound, preset->sleepSound,
+                      preset->stepSound.name, preset->runSound.name},
+                     kind.presetKey);
+        EXPECT_FALSE(preset->stunSound.empty());
     }
     ClearPresetList(presets);
     ClearImageCache(&mCache);

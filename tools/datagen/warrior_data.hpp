@@ -1,9 +1,12 @@
-// The sample data of the ground warriors and the static hazards: two warrior
-// kinds with their INI files and animation strips (the dog, a simple kind
-// with idle0, move and hit_start only; the archer, a full kind with all 18
-// animations that shoots arrows and sleeps), the mine's "mine.ini" and
-// strip, the crusher's block, the spikes' row, and a level that holds them
-// all ("data/maps/hazards.map").
+// The sample data of the ground warriors and the static hazards: every
+// warrior kind's INI file and animation strips (the dog, a simple kind with
+// idle0, move and hit_start only; the archer, a full kind with all 18
+// animations that shoots arrows and sleeps; a panda and a turtle that sleep,
+// a hyena and a jaguar that chase, the jaguar pouncing, a hippo that lobs
+// stones, a beaver that throws them in bursts, a hedgehog that rolls into a
+// spinning ball), the mine's "mine.ini" and strip, the crusher's block, the
+// spikes' row, and a level that holds the dog, the archer and the hazards
+// ("data/maps/hazards.map").
 #pragma once
 
 #include <cstdint>

@@ -414,4 +414,15 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
     EXPECT_EQ(h->state, WARRIOR_STATE_IDLE);
     EXPECT_TRUE(loop->IsReleased());
     EXPECT_EQ(h->rollLoop.instance, nullptr);
+    // Rolling again when the sleep bonus starts: it falls asleep mid-roll,
+    // and the roll stops with it.
+    world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
+    world.Tick(10);
+    ASSERT_EQ(h->state, WARRIOR_STATE_HIT_START);
+    auto again = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(h->rollLoop.instance);
+    ASSERT_NE(again, nullptr);
+    h->FallAsleep();
+    EXPECT_EQ(h->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_TRUE(again->IsReleased());
+    EXPECT_EQ(h->rollLoop.instance, nullptr);
 }

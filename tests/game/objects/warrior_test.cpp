@@ -1,8 +1,9 @@
 // Ground warriors on the hero's test level with the real hero: the stomp
 // and its coins, arrows, patrol turns at ledges, steps and the patrol ends,
 // the heading tie, idle lengths, the hit and throw delays, kinds outside the
-// table or without idles, attack chains without a phase to stop in, and the
-// preset reader. Test kinds are registered under a kind's preset key before
+// table or without idles, attack chains without a phase to stop in, the
+// preset reader, and what the generated kinds do (sleep, lob stones, throw
+// bursts, roll, pounce). Test kinds are registered under a kind's preset key before
 // the level loads, so their warriors take them in place of the kind's file.
 #include <gtest/gtest.h>
 
@@ -60,6 +61,18 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
         GetWarriorPreset(kWarriorKinds[kind].presetKey, level.harness.folder.File(name), context.presets);
     }
     cWarrior* Warrior(uint16_t number) { return Object<cWarrior>(number); }
+    // One warrior of the kind's generated preset at (300, 200), reset, with
+    // the hero parked at heroX.
+    cWarrior* PlaceAlone(uint8_t kind, float heroX, uint32_t idleTime = 100000)
+    {
+        const uint16_t number = Place(300, 200, kind, {MapWriter::U32(kWarriorIdleTimeProperty, idleTime)});
+        Load();
+        ParkHero(heroX);
+        cWarrior* w = Warrior(number);
+        if (w != nullptr)
+            w->Reset();
+        return w;
+    }
     std::vector<cDynamicCoin*> Coins()
     {
         std::vector<cDynamicCoin*> coins;
@@ -619,4 +632,101 @@ TEST(WarriorPreset, TruncatedAndCorruptedPresetFilesReadWithoutHarm)
         }
     }
     EXPECT_GT(read, 100);
+}
+
+namespace {
+
+// The generated kinds' table rows.
+constexpr uint8_t kPanda = 1, kHippo = 4, kBeaver = 5, kTurtle = 7, kJaguar = 8;
+
+// Stones thrown while ticking `count` times.
+int StonesThrown(ObjectsTest::HeroMapLevel& fixture, int count)
+{
+    cWorld& world = fixture.level.harness.World();
+    int stones = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t before = world.objectList.count;
+        fixture.Tick();
+        for (uint32_t k = before; k < world.objectList.count; ++k)
+            stones += dynamic_cast<cLaunchStone*>(world.objectList.At<cInstance>(k)) != nullptr;
+    }
+    return stones;
+}
+
+}  // namespace
+
+TEST_F(WarriorLevel, ThePandaAndTurtleSleepUntilTheHeroComesAndTheOthersStartAwake)
+{
+    std::vector<std::pair<uint8_t, uint16_t>> placed;
+    for (uint8_t kind = 0; kind < kWarriorKindCount; ++kind)
+        placed.emplace_back(kind, Place(-400.0f + 100.0f * float(kind), 200, kind,
+                                        {MapWriter::U32(kWarriorIdleTimeProperty, 100000)}));
+    Load();
+    ParkHero(-2000);
+    for (const auto& [kind, number] : placed) {
+        cWarrior* w = Warrior(number);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->warriorPreset, nullptr) << kWarriorKinds[kind].presetKey;
+        w->Reset();
+        const bool sleeper = kind == kPanda || kind == kTurtle || kind == 3;  // 3: the archer
+        EXPECT_EQ(w->state, sleeper ? WARRIOR_STATE_ASLEEP : WARRIOR_STATE_IDLE) << kWarriorKinds[kind].presetKey;
+    }
+    // The turtle wakes when the hero stands near.
+    cWarrior* turtle = Warrior(placed[kTurtle].second);
+    ParkHero(turtle->x - 120.0f);
+    Tick();
+    EXPECT_EQ(turtle->state, WARRIOR_STATE_WAKING);
+}
+
+TEST_F(WarriorLevel, TheHippoLobsStonesAtTheHeroAheadOfIt)
+{
+    cWarrior* hippo = PlaceAlone(kHippo, 80);  // 200 pixels ahead of the hippo, which faces left
+    ASSERT_NE(hippo, nullptr);
+    EXPECT_GE(StonesThrown(*this, 150), 1);
+    EXPECT_EQ(hippo->facing, -1);
+}
+
+TEST_F(WarriorLevel, TheBeaverThrowsBurstsOfThreeAtTheEndOfItsIdle)
+{
+    ASSERT_NE(PlaceAlone(kBeaver, -1500, 500), nullptr);
+    // One idle of half a second, then three throws of 0.4 s each; the next
+    // burst comes after another idle.
+    EXPECT_EQ(StonesThrown(*this, 200), 3);
+}
+
+TEST_F(WarriorLevel, TheHedgehogRollsAtTheHeroSpinningAndHurtsToTouchWhileRolled)
+{
+    cWarrior* hedgehog = PlaceAlone(kWarriorHedgehog, 180);
+    ASSERT_NE(hedgehog, nullptr);
+    bool rolled = false;
+    float fastest = 0;
+    for (int i = 0; i < 80 && !rolled; ++i) {
+        Tick();
+        if (hedgehog->state == WARRIOR_STATE_HIT_START) {
+            rolled = true;
+            EXPECT_EQ(hedgehog->armoured, 1);
+            EXPECT_GT(hedgehog->warriorPreset->attackRotate, 0.0f);
+        }
+    }
+    ASSERT_TRUE(rolled);
+    for (int i = 0; i < 20; ++i) {
+        Tick();
+        fastest = std::min(fastest, hedgehog->velocity.x);
+    }
+    EXPECT_LT(fastest, -2.0f);  // towards the hero on its left
+}
+
+TEST_F(WarriorLevel, TheJaguarPouncesWithALeap)
+{
+    cWarrior* jaguar = PlaceAlone(kJaguar, 230);
+    ASSERT_NE(jaguar, nullptr);
+    float highest = jaguar->y;
+    bool pounced = false;
+    for (int i = 0; i < 120; ++i) {
+        Tick();
+        pounced = pounced || jaguar->state == WARRIOR_STATE_HIT_START;
+        highest = std::min(highest, jaguar->y);
+    }
+    EXPECT_TRUE(pounced);
+    EXPECT_LT(highest, 200.0f - 20.0f);
 }
