@@ -159,28 +159,21 @@ void ReadHudLayout(const std::string& iniPath, HudLayout& h, BonusLayout& b)
     h.starFont = IniFont(f, "star", "font");
     h.starTextX = num("star", "text_x");
     h.starTextY = num("star", "text_y");
-    h.lifeIconX = num("life", "icon_x");
-    h.lifeIconY = num("life", "icon_y");
-    h.lifeIcon = IniImage(f, "life", "icon_image");
-    h.lifeTextX = num("life", "text_x");
-    h.lifeTextY = num("life", "text_y");
-    h.lifeFont = IniFont(f, "life", "text_font");
-    h.scoreIconX = num("scores", "icon_x");
-    h.scoreIconY = num("scores", "icon_y");
-    h.scoreIcon = IniImage(f, "scores", "icon_image");
-    h.scoreTextX = num("scores", "text_x");
-    h.scoreTextY = num("scores", "text_y");
-    h.scoreFont = IniFont(f, "scores", "text_font");
+    auto counter = [&](const char* section, HudCounter& c) {
+        c.iconX = num(section, "icon_x");
+        c.iconY = num(section, "icon_y");
+        c.icon = IniImage(f, section, "icon_image");
+        c.textX = num(section, "text_x");
+        c.textY = num(section, "text_y");
+        c.font = IniFont(f, section, "text_font");
+    };
+    counter("life", h.life);
+    counter("scores", h.score);
     h.heartX = num("hit", "x");
     h.heartY = num("hit", "y");
     h.heartSpace = num("hit", "space");
     h.heart = IniImage(f, "hit", "image");
-    h.levelIconX = num("level", "icon_x");
-    h.levelIconY = num("level", "icon_y");
-    h.levelIcon = IniImage(f, "level", "icon_image");
-    h.levelTextX = num("level", "text_x");
-    h.levelTextY = num("level", "text_y");
-    h.levelFont = IniFont(f, "level", "text_font");
+    counter("level", h.level);
     h.oxygenBarX = num("oxygen", "bar_x");
     h.oxygenBarY = num("oxygen", "bar_y");
     h.oxygenBar = IniImage(f, "oxygen", "bar_image");
@@ -594,10 +587,10 @@ void cGame::OnItemCollected(cInstance* item)
     const uint8_t kind = collectible->GetBonusKind();
     if (kind >= kBonusKindCount)
         return;
-    vec2 target{float(hud.scoreTextX), float(hud.scoreTextY)};
+    vec2 target{float(hud.score.textX), float(hud.score.textY)};
     bool flies = true;
     if (kind == BONUS_LIFE || kind == BONUS_ARMOR) {
-        target = vec2{float(hud.lifeTextX), float(hud.lifeTextY)};
+        target = vec2{float(hud.life.textX), float(hud.life.textY)};
     } else if (kind == BONUS_LUCKY_STAR) {
         auto* coin = dynamic_cast<cStaticCoin*>(item);
         flies = coin != nullptr;
@@ -765,15 +758,15 @@ void cGame::Draw(Graphics* g)
     const PlayerProfile& p = Profile();
     char text[64];
 
-    DrawImageAt(g, hud.scoreIcon, hud.scoreIconX, hud.scoreIconY);
+    DrawImageAt(g, hud.score.icon, hud.score.iconX, hud.score.iconY);
     std::snprintf(text, sizeof text, "%07d", int(int64_t(score) + int64_t(p.score)));
-    DrawLeft(g, hud.scoreFont, text, hud.scoreTextX, hud.scoreTextY);
-    DrawImageAt(g, hud.levelIcon, hud.levelIconX, hud.levelIconY);
+    DrawLeft(g, hud.score.font, text, hud.score.textX, hud.score.textY);
+    DrawImageAt(g, hud.level.icon, hud.level.iconX, hud.level.iconY);
     std::snprintf(text, sizeof text, "%u-%u", p.currentStage + 1u, p.currentLevel + 1u);
-    DrawRight(g, hud.levelFont, text, hud.levelTextX, hud.levelTextY);
-    DrawImageAt(g, hud.lifeIcon, hud.lifeIconX, hud.lifeIconY);
+    DrawRight(g, hud.level.font, text, hud.level.textX, hud.level.textY);
+    DrawImageAt(g, hud.life.icon, hud.life.iconX, hud.life.iconY);
     std::snprintf(text, sizeof text, "x %d", lives);
-    DrawLeft(g, hud.lifeFont, text, hud.lifeTextX, hud.lifeTextY);
+    DrawLeft(g, hud.life.font, text, hud.life.textX, hud.life.textY);
 
     if (oxygenFade > 0) {
         g->SetTintImages(true);

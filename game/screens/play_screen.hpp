@@ -35,6 +35,14 @@ enum EndState : int {
     END_GAME_WON = 6,
 };
 
+// An icon with a counter beside it: the score, the lives, the level.
+struct HudCounter {
+    int iconX = 0, iconY = 0;
+    Image* icon = nullptr;
+    int textX = 0, textY = 0;
+    Font* font = nullptr;
+};
+
 // The HUD's places, images and fonts from "DATA\game_menu.ini". A missing
 // key gives 0, no image or no font; what is missing is not drawn.
 struct HudLayout {
@@ -49,20 +57,10 @@ struct HudLayout {
     Image* starPlate = nullptr;
     Font* starFont = nullptr;
     int starTextX = 0, starTextY = 0;
-    int lifeIconX = 0, lifeIconY = 0;
-    Image* lifeIcon = nullptr;
-    int lifeTextX = 0, lifeTextY = 0;
-    Font* lifeFont = nullptr;
-    int scoreIconX = 0, scoreIconY = 0;
-    Image* scoreIcon = nullptr;
-    int scoreTextX = 0, scoreTextY = 0;
-    Font* scoreFont = nullptr;
+    HudCounter life, score;
     int heartX = 0, heartY = 0, heartSpace = 0;
     Image* heart = nullptr;
-    int levelIconX = 0, levelIconY = 0;
-    Image* levelIcon = nullptr;
-    int levelTextX = 0, levelTextY = 0;
-    Font* levelFont = nullptr;
+    HudCounter level;
     int oxygenBarX = 0, oxygenBarY = 0;
     Image* oxygenBar = nullptr;
     int oxygenBackX = 0, oxygenBackY = 0;

@@ -21,10 +21,10 @@ TEST(DataGenPlayScreen, TheHudLayoutIsByteExactAndReadsBack)
     Orvo::HudLayout hud;
     Orvo::BonusLayout bonus;
     Orvo::ReadHudLayout(dir.File("game_menu.ini"), hud, bonus);
-    EXPECT_EQ(hud.scoreTextX, 48);
+    EXPECT_EQ(hud.score.textX, 48);
     EXPECT_EQ(hud.heartX, 300);
     EXPECT_EQ(hud.heartSpace, 4);
-    EXPECT_EQ(hud.levelTextX, 740);
+    EXPECT_EQ(hud.level.textX, 740);
     EXPECT_FLOAT_EQ(hud.plateX, 570.0f);
     EXPECT_EQ(bonus.step, 40);
     EXPECT_EQ(bonus.iconSizeY, 24);
