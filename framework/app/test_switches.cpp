@@ -235,9 +235,13 @@ void TestSwitches::AtExit(OrvoAppBase& app)
 
 void TestSwitches::Screenshot(OrvoAppBase& app, const std::string& file, bool redraw)
 {
-    // The frame of the state after this update, not the last one drawn.
+    // The frame of the state after this update, not the last one drawn:
+    // presented now, even where the scheduler would space its presents (a
+    // replay skipping ahead draws nothing between its own presents, and the
+    // virtual clock does not move while it skips).
     if (redraw && !app.shutdown) {
         app.drawPending = true;
+        app.nextDrawTick = Platform::TickCount();
         app.Redraw();
     }
     std::vector<uint32_t> argb;

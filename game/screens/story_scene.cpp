@@ -26,13 +26,16 @@ namespace {
 constexpr float kScenePi = 3.1415927f;
 constexpr int kTickMs = 10;
 
-// The next shake of the shared generator: the new state's upper 16 bits as
-// a signed number, -32768 to 32767.
-float NextShake()
+// The next shake of a generator of the shared kind: the new state's upper
+// 16 bits as a signed number, -32768 to 32767.
+float NextShake(int32_t& state)
 {
-    gRandomState = int32_t(uint32_t(gRandomState) * 214013u + 2531011u);
-    return float(int16_t(uint32_t(gRandomState) >> 16));
+    state = int32_t(uint32_t(state) * 214013u + 2531011u);
+    return float(int16_t(uint32_t(state) >> 16));
 }
+
+// The generator of the shakes drawn with the elements (see EvaluateSceneKey).
+int32_t drawShakeState = kRandomSeed;
 
 bool InWindow(const SceneElement& element, uint32_t t) { return element.startTime <= t && t <= element.finishTime; }
 
@@ -139,7 +142,7 @@ void ResetScene(Scene& scene)
     scene.time = 0;
     for (const auto& camera : scene.cameras)
         if (InWindow(*camera, 0))
-            scene.camera = EvaluateSceneKey(camera->key0, camera->key1, 0.0f);
+            scene.camera = EvaluateSceneKey(camera->key0, camera->key1, 0.0f, gRandomState);
     for (const auto* list : {&scene.cameras, &scene.elements})
         for (const auto& element : *list)
             scene.duration = std::max(scene.duration, element->finishTime);
@@ -192,7 +195,7 @@ void UpdateScene(Scene& scene)
         return;
     for (const auto& camera : scene.cameras) {
         if (InWindow(*camera, scene.time)) {
-            scene.camera = EvaluateSceneKey(camera->key0, camera->key1, SceneProgress(*camera, scene.time));
+            scene.camera = EvaluateSceneKey(camera->key0, camera->key1, SceneProgress(*camera, scene.time), gRandomState);
             break;
         }
     }
@@ -242,7 +245,7 @@ float SceneEase(int type, float t)
     }
 }
 
-SceneKey EvaluateSceneKey(const SceneKey& key0, const SceneKey& key1, float t)
+SceneKey EvaluateSceneKey(const SceneKey& key0, const SceneKey& key1, float t, int32_t& noiseState)
 {
     SceneKey out = key0;
     float e = 0.0f;
@@ -255,8 +258,8 @@ SceneKey EvaluateSceneKey(const SceneKey& key0, const SceneKey& key1, float t)
         out.alpha = key0.alpha + e * (key1.alpha - key0.alpha);
         out.frame = key0.frame + int(std::lround(e * float(key1.frame - key0.frame)));
     }
-    const float r1 = NextShake();
-    const float r2 = NextShake();
+    const float r1 = NextShake(noiseState);
+    const float r2 = NextShake(noiseState);
     out.x = key0.x + e * (key1.x - key0.x) + r1 * out.noiseX / 32768.0f;
     out.y = key0.y + e * (key1.y - key0.y) + r2 * out.noiseY / 32768.0f;
     return out;
@@ -266,7 +269,7 @@ void DrawSceneElement(uint32_t time, const SceneElement& element, Graphics& g, c
 {
     if (!InWindow(element, time))
         return;
-    const SceneKey v = EvaluateSceneKey(element.key0, element.key1, SceneProgress(element, time));
+    const SceneKey v = EvaluateSceneKey(element.key0, element.key1, SceneProgress(element, time), drawShakeState);
     if (element.image == nullptr)
         return;
     g.SetDrawMode(0);
@@ -290,7 +293,7 @@ void DrawSceneElementText(uint32_t time, const SceneElement& element, Graphics& 
 {
     if (!InWindow(element, time) || element.font == nullptr)
         return;
-    const SceneKey v = EvaluateSceneKey(element.key0, element.key1, SceneProgress(element, time));
+    const SceneKey v = EvaluateSceneKey(element.key0, element.key1, SceneProgress(element, time), drawShakeState);
     g.SetColor(Color(255, 255, 255, RoundAlpha(camera.alpha, v.alpha)));
     g.SetFont(element.font);
     const Rect box(int(v.x - element.textX * 0.5f), int(v.y - element.textY * 0.5f), int(element.textWidth),

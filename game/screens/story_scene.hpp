@@ -97,8 +97,12 @@ void ClearScenes(SceneSequence& sequence);
 // 1 at the finish. A window of no length counts as finished (1).
 float SceneProgress(const SceneElement& element, uint32_t t);
 // The eased value between two keys at progress t, shaken by the keys'
-// noise (two draws of gRandomState per evaluation).
-SceneKey EvaluateSceneKey(const SceneKey& key0, const SceneKey& key1, float t);
+// noise (two draws of the given generator state per evaluation). The
+// scene's update shakes its camera with gRandomState; drawing shakes the
+// elements with a generator of its own, so that how many frames are drawn
+// never changes the game's random sequence (a replayed demo draws its
+// frames at other moments than the recorded run did).
+SceneKey EvaluateSceneKey(const SceneKey& key0, const SceneKey& key1, float t, int32_t& noiseState);
 // The easing factor of a key type at progress t.
 float SceneEase(int type, float t);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,12 +121,12 @@ TEST_F(SceneTest, EachEaseTypeBendsTheWayBetweenTheKeys)
         b.x = 100.0f;
         b.alpha = 0.0f;
         b.scale = 3.0f;
-        EXPECT_NEAR(EvaluateSceneKey(a, b, 0.25f).x, 100 * c.quarter, 1e-3) << c.type;
-        const SceneKey half = EvaluateSceneKey(a, b, 0.5f);
+        EXPECT_NEAR(EvaluateSceneKey(a, b, 0.25f, gRandomState).x, 100 * c.quarter, 1e-3) << c.type;
+        const SceneKey half = EvaluateSceneKey(a, b, 0.5f, gRandomState);
         EXPECT_NEAR(half.x, 100 * c.half, 1e-3) << c.type;
         EXPECT_NEAR(half.alpha, 255 - 255 * c.half, 1e-3) << c.type;
         EXPECT_NEAR(half.scale, 1 + 2 * c.half, 1e-4) << c.type;
-        EXPECT_NEAR(EvaluateSceneKey(a, b, 1.0f).x, 100.0f, 1e-3) << c.type;
+        EXPECT_NEAR(EvaluateSceneKey(a, b, 1.0f, gRandomState).x, 100.0f, 1e-3) << c.type;
     }
     EXPECT_GT(SceneEase(SCENE_KEY_SIN, 0.25f), 0.25f);
     EXPECT_LT(SceneEase(SCENE_KEY_COS, 0.25f), 0.25f);
@@ -141,7 +143,7 @@ TEST_F(SceneTest, AnImpulseKeyHoldsKeyZeroWithItsShakeForTheWholeWindow)
     b.noiseX = 100.0f;
     bool moved = false;
     for (float t : {0.0f, 0.3f, 0.7f, 1.0f}) {
-        const SceneKey v = EvaluateSceneKey(a, b, t);
+        const SceneKey v = EvaluateSceneKey(a, b, t, gRandomState);
         EXPECT_GE(v.x, 46.0f);
         EXPECT_LT(v.x, 54.0f);
         EXPECT_EQ(v.y, 20.0f);  // no y noise
@@ -151,7 +153,7 @@ TEST_F(SceneTest, AnImpulseKeyHoldsKeyZeroWithItsShakeForTheWholeWindow)
     EXPECT_TRUE(moved);
     // Two draws of the shared generator per evaluation.
     gRandomState = kRandomSeed;
-    EvaluateSceneKey(a, b, 0.5f);
+    EvaluateSceneKey(a, b, 0.5f, gRandomState);
     int32_t twice = kRandomSeed;
     NextRandom(twice, 2);
     NextRandom(twice, 2);
@@ -259,6 +261,47 @@ TEST_F(SceneDrawTest, AStripOfFourFramesCyclesTwiceFromFrameZeroToEight)
     dest.Clear();
     DrawSceneElement(801, e, g, camera);
     EXPECT_EQ(At(400, 300), 0u);
+}
+
+TEST_F(SceneDrawTest, DrawingAShakingElementJittersWithoutTouchingTheSharedGenerator)
+{
+    // A single red pixel shaken by 20 pixels sideways: its drawn place moves
+    // from frame to frame, but how often it is drawn leaves the game's random
+    // sequence as it was (a replay draws other frames than its recording).
+    Orvo::MemoryImage dot;
+    dot.Create(1, 1);
+    dot.GetBits()[0] = 0xFFFF0000u;
+    dot.BitsChanged();
+    SceneElement e;
+    e.image = &dot;
+    e.frameWidth = e.frameHeight = 1;
+    e.finishTime = 100;
+    e.key0.x = 400.0f;
+    e.key0.y = 300.0f;
+    e.key0.noiseX = 20.0f;
+    SceneKey camera;
+    Orvo::Graphics g(&dest);
+    gRandomState = kRandomSeed;
+    std::set<int> places;
+    for (int i = 0; i < 8; ++i) {
+        dest.Clear();
+        DrawSceneElement(0, e, g, camera);
+        for (int x = 370; x < 430; ++x)
+            if (At(x, 300) != 0)
+                places.insert(x);
+    }
+    EXPECT_GT(places.size(), 2u);
+    EXPECT_EQ(gRandomState, kRandomSeed);
+    // The scene's update still shakes its camera with the shared generator.
+    Scene scene;
+    scene.active = 1;
+    scene.duration = 1000;
+    auto shaking = std::make_unique<SceneElement>();
+    shaking->finishTime = 1000;
+    shaking->key0.noiseX = 5.0f;
+    scene.cameras.push_back(std::move(shaking));
+    UpdateScene(scene);
+    EXPECT_NE(gRandomState, kRandomSeed);
 }
 
 TEST_F(SceneDrawTest, FlipMirrorsInPlaceAndTheCameraPansAndZoomsAboutTheCentre)
