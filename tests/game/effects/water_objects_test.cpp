@@ -178,8 +178,9 @@ TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
         maxU2 = std::max(maxU2, v.u2);
         minV2 = std::min(minV2, v.v2);
         maxV2 = std::max(maxV2, v.v2);
-        EXPECT_EQ(v.color, 0u);
-        EXPECT_EQ(v.specular, 0x80FFFFFFu);
+        // White at the overlay alpha; nothing added.
+        EXPECT_EQ(v.color, 0x80FFFFFFu);
+        EXPECT_EQ(v.specular, 0u);
     }
     EXPECT_NEAR(minU2, 2, 1e-5f);
     EXPECT_NEAR(maxU2, 4, 1e-5f);
