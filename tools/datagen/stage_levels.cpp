@@ -135,6 +135,10 @@ MapWriter::Map MakeCoastLevel()
         {-kHalf, kBank, -700, kBank, 0, SEGMENT_SOLID, 0},      {-700, kBank, -400, kBottom, 1, SEGMENT_SOLID, 0},
         {-400, kBottom, 400, kBottom, 2, SEGMENT_SOLID, 0},    {400, kBottom, 700, kBank, 3, SEGMENT_SOLID, 0},
         {700, kBank, kHalf, kBank, 4, SEGMENT_SOLID, 0},
+        // A rock hanging from the top over the far bank before the gate:
+        // its sides and its ceiling, 170 above the bank.
+        {950, -190, 950, -600, 5, SEGMENT_SOLID, 0},           {1200, -600, 1200, -190, 6, SEGMENT_SOLID, 0},
+        {1200, -190, 950, -190, 7, SEGMENT_SOLID, 0},
     };
     const int32_t player = 1;
     // The pond's surface and border at the water line (the decor's images).
