@@ -309,6 +309,9 @@ void CShopMenu::StartPurchase(int index)
     shownScore = startScore;
     gCurrentProfile->score = uint32_t(endScore);
     gCurrentProfile->shopItemStages[index] = int8_t(item.stage + 1);
+    // The purchase goes to disk at once, so that a game that ends without its
+    // exit (killed, crashed) keeps it too.
+    SaveProfiles();
 
     ClearShopItemHover(item);
     const Rect r = GetShopItemRect(item);
