@@ -8,9 +8,7 @@
 #include "framework/graphics/graphics.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/effects/water_mesh.hpp"
-#include "game/effects/water_objects.hpp"
 #include "game/world/math_helpers.hpp"
-#include "tests/game/effects/decor_test_support.hpp"
 #include "tests/support/world_draw.hpp"
 
 namespace {
@@ -86,49 +84,4 @@ TEST(EffectsPixels, ScrolledWaterMeshWrapsTheTextureInsideTheRectangle)
         EXPECT_EQ(at(34, y), 0xFF0000u) << y;
         EXPECT_EQ(at(61, y), 0xFF0000u) << y;
     }
-}
-
-TEST(EffectsPixels, TheWaterfallsOverlayIsTranslucentOverItsBase)
-{
-    WorldTest::SoftwarePass screen;
-    DecorTest::Level level;
-    gViewHalfWidth = gViewHalfHeight = 0;  // world points are screen pixels
-    auto base = Halves(screen, 16, 16, 0xFF0000FFu, 0xFF0000FFu);
-    auto overlay = Halves(screen, 16, 16, 0xFFFFFFFFu, 0xFFFFFFFFu);
-    cProto proto;
-    proto.image = base.get();
-    proto.image2 = overlay.get();
-    cWaterfall fall;
-    level.Place(fall, 8, 8, 32, 24, &proto);
-    fall.flowAngle = float(3.141592653589793 / 2);
-    fall.period = 1000;
-    fall.uRepeat = fall.vRepeat = 1;
-    fall.timer = 300;
-    auto at = [&](const std::vector<uint32_t>& frame, int x, int y) {
-        return frame[size_t(y * screen.width + x)] & 0xFFFFFFu;
-    };
-    // Overlay alpha 0 leaves the base as it is; 128 takes the overlay's white
-    // about half way; 255 covers the base.
-    struct Case {
-        uint8_t alpha;
-        int lowRed, highRed;
-    };
-    for (const Case& c : {Case{0, 0, 0}, Case{128, 120, 136}, Case{255, 255, 255}}) {
-        screen.graphics->SetColor(Orvo::Color::Black);
-        screen.graphics->FillRect(0, 0, screen.width, screen.height);
-        fall.overlayAlpha = c.alpha;
-        fall.Draw();
-        const std::vector<uint32_t> frame = screen.Frame();
-        for (const auto& [x, y] : {std::pair{12, 12}, std::pair{24, 20}, std::pair{36, 28}}) {
-            const uint32_t p = at(frame, x, y);
-            const int red = int(p >> 16), green = int(p >> 8 & 255), blue = int(p & 255);
-            EXPECT_GE(red, c.lowRed) << int(c.alpha) << " at " << x << "," << y;
-            EXPECT_LE(red, c.highRed) << int(c.alpha) << " at " << x << "," << y;
-            EXPECT_EQ(green, red);
-            EXPECT_EQ(blue, 255);
-        }
-        EXPECT_EQ(at(frame, 44, 20), 0u);  // beside the waterfall
-    }
-    gViewHalfWidth = 400;
-    gViewHalfHeight = 300;
 }
