@@ -5,6 +5,7 @@
 // their solid side and the sky on their open one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -37,10 +38,10 @@ Rgb At(const std::vector<uint32_t>& frame, int x, int y)
 // Grass or earth: lit, with less blue than red and green (the sky is blue).
 bool GroundColoured(const Rgb& p) { return p.r + p.g > 60 && p.b < p.r && p.b < p.g; }
 
-// Rock: a lit grey, its channels close together.
+// Rock: a grey (its darker face too), its channels close together.
 bool RockColoured(const Rgb& p)
 {
-    return p.r + p.g + p.b > 180 && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) <= 16;
+    return p.r + p.g + p.b > 100 && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) <= 16;
 }
 
 // The sky: blue over red and green.
@@ -157,7 +158,6 @@ TEST(LevelWallsAndCeilings, ShowRockOnTheirSolidSideAndTheSkyOnTheirOpenSide)
     const TerrainCase cases[] = {
         {"rolling_test", "the room's right wall, drawn downwards", true, 900, -190, 190, 1},
         {"rolling_test", "the room's left wall, drawn upwards", true, -900, -190, 190, -1},
-        // (The pond's water plane, drawn in front, lies below these views.)
         {"map2-1", "the hanging rock's ceiling", false, -190, 960, 1190, -1},
         {"map2-1", "the hanging rock's left side", true, 950, -590, -300, 1},
     };
@@ -165,11 +165,18 @@ TEST(LevelWallsAndCeilings, ShowRockOnTheirSolidSideAndTheSkyOnTheirOpenSide)
         TestSupport::LevelHarness harness;
         IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
         ASSERT_TRUE(scene.ready);
-        ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, c.level));
-        cWorld& world = harness.World();
-        // The view's middle on the stretch's middle.
+        // The view's middle on the stretch's middle, already while the
+        // level loads: objects laid out on the screen when they start (the
+        // pond's water plane) lie where that view puts them.
         const float middle = (c.from + c.to) * 0.5f;
         const float cx = c.wall ? c.at : middle, cy = c.wall ? middle : c.at;
+        gViewCenterX = cx;
+        gViewCenterY = cy;
+        gViewOriginX = gViewOriginY = 0;
+        gViewHalfWidth = kWidth / 2;
+        gViewHalfHeight = kHeight / 2;
+        ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, c.level));
+        cWorld& world = harness.World();
         SetView(kWidth, kHeight, &world, cx, cy);
         WorldTest::SoftwarePass& pass = *scene.display;
         pass.graphics->SetColor(Orvo::Color::Black);

@@ -140,11 +140,30 @@ private:
         AddPieces(mMap, proto, mLayer, box.left, box.right, box.top, box.bottom, rowHeight);
         mCovered.push_back(box);
     }
-    void AddRock(const Box& box)
+    // Rock over the box, its face (the edge facing the open side: -1 left,
+    // +1 right, 0 the bottom) a band of darker rock, so that the edge the
+    // hero meets shows.
+    void AddRock(const Box& box, int face)
     {
         if (mRock == 0)
             mRock = AddProto(mMap, 200, {String(PROP_IMAGE, kGroundRockImage), Byte(kPropTiled, 1)});
-        AddSolid(mRock, box, float(kGroundRockImageHeight));
+        if (box.right <= box.left || box.bottom <= box.top)
+            return;
+        Box band = box, rest = box;
+        if (face < 0)
+            band.right = rest.left = std::min(box.right, box.left + kRockFaceWidth);
+        else if (face > 0)
+            band.left = rest.right = std::max(box.left, box.right - kRockFaceWidth);
+        else
+            band.top = rest.bottom = std::max(box.top, box.bottom - kRockFaceWidth);
+        const float row = float(kGroundRockImageHeight);
+        AddPieces(mMap, mRock, mLayer, rest.left, rest.right, rest.top, rest.bottom, row);
+        const size_t firstBand = mMap.objects.size();
+        AddPieces(mMap, mRock, mLayer, band.left, band.right, band.top, band.bottom, row);
+        for (size_t i = firstBand; i < mMap.objects.size(); ++i)
+            for (auto& corner : mMap.objects[i].header.corners)
+                corner[0] = corner[1] = corner[2] = kRockFaceShade;
+        mCovered.push_back(box);
     }
     // The distance from (x, y) along a ray in direction (dx, dy) (one of
     // them 0, the other 1 or -1) to the first solid segment crossing it, the
@@ -315,7 +334,7 @@ void GroundBuilder::AddWallRock(float top, float bottom, float faceX, int side)
     float reach = Reach(faceX, middle, side, 0);
     if (reach > kFreeWallReach)
         reach = kWallThickness;
-    AddRock(side > 0 ? Box{faceX, top, faceX + reach, bottom} : Box{faceX - reach, top, faceX, bottom});
+    AddRock(side > 0 ? Box{faceX, top, faceX + reach, bottom} : Box{faceX - reach, top, faceX, bottom}, -side);
 }
 
 void GroundBuilder::AddCeilings()
@@ -329,7 +348,7 @@ void GroundBuilder::AddCeilings()
             const float middle = (left + right) * 0.5f;
             if (IsCovered(middle, y - 1.0f))
                 return;
-            AddRock({left, y - Reach(middle, y, 0, -1), right, y});
+            AddRock({left, y - Reach(middle, y, 0, -1), right, y}, 0);
         };
         if (s.y0 == s.y1) {
             std::vector<std::pair<float, float>> covers;

@@ -39,6 +39,10 @@ constexpr int kGroundRockImageHeight = 256;
 // or the map's edge stands free: it gets a band of rock this thick.
 constexpr float kFreeWallReach = 1024;
 constexpr float kWallThickness = 64;
+// The rock's face (beside a wall, above a ceiling) is a band this wide of
+// the rock tinted darker by this shade (of 255 in each colour channel).
+constexpr float kRockFaceWidth = 6;
+constexpr uint8_t kRockFaceShade = 140;
 
 // Adds the drawn ground to the map: a layer "ground" (parallax 1) just
 // before the layer "player" (or last when there is none) holding, for every

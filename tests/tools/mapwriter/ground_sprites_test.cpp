@@ -25,12 +25,14 @@ std::string ImageOf(const Map& map, const Object& object)
     return {};
 }
 
-// The rectangles of the sprites showing the image, in order.
-std::vector<Rect> SpritesOf(const Map& map, const char* image)
+// The rectangles of the sprites showing the image, in order; with a shade,
+// only those whose corners are that grey.
+std::vector<Rect> SpritesOf(const Map& map, const char* image, uint8_t shade = 0)
 {
     std::vector<Rect> rects;
     for (const Object& object : map.objects)
-        if (ImageOf(map, object) == image)
+        if (ImageOf(map, object) == image &&
+            (shade == 0 || (object.header.corners[0][0] == shade && object.header.corners[3][2] == shade)))
             rects.push_back({FloatOf(object, PROP_X), FloatOf(object, PROP_Y), FloatOf(object, PROP_WIDTH),
                              FloatOf(object, PROP_HEIGHT)});
     return rects;
@@ -97,7 +99,7 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
     const struct {
         const char* what;
         std::vector<cCollisionSegment> segments;
-        std::vector<Rect> tops, fills, rocks;
+        std::vector<Rect> tops, fills, rocks;  // the rock's face bands last
     } cases[] = {
         {"a floor: grass, then earth to the map's bottom, cut where x is a multiple of the images' width and "
          "the earth where y is one of its height",
@@ -150,19 +152,26 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
           {900, 100, 900, -200, 2, SEGMENT_SOLID, 0}},
          {{-1000, 100, 1000, kGroundTopHeight}, {0, 100, 1000, kGroundTopHeight}},
          {{-1000, 132, 1000, 124}, {0, 132, 1000, 124}, {-1000, 256, 1000, 244}, {0, 256, 1000, 244}},
-         {{-1000, -200, 100, 200}, {-1000, 0, 100, 100}, {900, -200, 100, 200}, {900, 0, 100, 100}}},
+         {{-1000, -200, 94, 200},
+          {-1000, 0, 94, 100},
+          {-906, -200, 6, 200},
+          {-906, 0, 6, 100},
+          {906, -200, 94, 200},
+          {906, 0, 94, 100},
+          {900, -200, 6, 200},
+          {900, 0, 6, 100}}},
         {"walls rising from a floor's ends: rock away from the floor, though the other wall is nearer",
          {{-100, 100, 100, 100, 0, SEGMENT_SOLID, 0},
           {-100, 100, -100, 0, 1, SEGMENT_SOLID, 0},
           {100, 0, 100, 100, 2, SEGMENT_SOLID, 0}},
          {{-100, 100, 100, kGroundTopHeight}, {0, 100, 100, kGroundTopHeight}},
          {{-100, 132, 100, 124}, {0, 132, 100, 124}, {-100, 256, 100, 244}, {0, 256, 100, 244}},
-         {{-1000, 0, 900, 100}, {100, 0, 900, 100}}},
-        {"a ceiling under nothing: rock up to the map's top",
+         {{-1000, 0, 894, 100}, {-106, 0, 6, 100}, {106, 0, 894, 100}, {100, 0, 6, 100}}},
+        {"a ceiling under nothing: rock up to the map's top, its face along the ceiling",
          {{300, -100, 100, -100, 0, SEGMENT_SOLID, 0}},
          {},
          {},
-         {{100, -500, 200, 244}, {100, -256, 200, 156}}},
+         {{100, -500, 200, 244}, {100, -256, 200, 150}, {100, -106, 200, 6}}},
         {"a steep step between two floors: rows of rock from the slope to the upper floor's earth",
          {{-100, 0, 0, 0, 0, SEGMENT_SOLID, 0},
           {0, 0, 8, -32, 1, SEGMENT_SOLID, 0},
@@ -193,7 +202,15 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
         AddGroundSprites(map);
         EXPECT_EQ(SpritesOf(map, kGroundTopImage), c.tops) << c.what;
         EXPECT_EQ(SpritesOf(map, kGroundFillImage), c.fills) << c.what;
-        EXPECT_EQ(SpritesOf(map, kGroundRockImage), c.rocks) << c.what;
+        const std::vector<Rect> rocks = SpritesOf(map, kGroundRockImage);
+        EXPECT_EQ(rocks, c.rocks) << c.what;
+        // Each stretch of rock ends in its face band, shaded darker; the
+        // rest keeps its colour.
+        const std::vector<Rect> faces = SpritesOf(map, kGroundRockImage, kRockFaceShade);
+        EXPECT_EQ(faces.empty(), rocks.empty()) << c.what;
+        for (const Rect& face : faces)
+            EXPECT_TRUE(face[2] <= kRockFaceWidth || face[3] <= kRockFaceWidth) << c.what;
+        EXPECT_EQ(rocks.size() - faces.size(), SpritesOf(map, kGroundRockImage, 255).size()) << c.what;
         EXPECT_EQ(map.segments.size(), c.segments.size()) << c.what;  // the terrain is left as it was
     }
 }
