@@ -53,10 +53,11 @@ constexpr uint8_t kRockFaceShade = 140;
 // top tile; then rock over the solid side of every part of a solid wall
 // (steeper than 45 degrees) or ceiling (drawn right to left, its solid
 // above) that the grass and earth do not already cover, as far as the next
-// terrain or the map's edge. A straight wall's solid side is the one where
-// that is nearer; a slope's is on the right going from its first point to
-// its second. A layer "sky" comes first with one backdrop sprite covering
-// every view. Segments that lie on an object's edge (switchable or off) are
+// terrain or the map's edge, its face a darker band. A straight wall's
+// solid side is that of the ground it continues, else the one where the
+// next terrain or the edge is nearer; a slope's is on the right going from
+// its first point to its second. A layer "sky" comes first with one
+// backdrop sprite covering every view. Segments that lie on an object's edge (switchable or off) are
 // left out: their objects draw themselves. Objects keep their numbers: the
 // sprites come after them.
 void AddGroundSprites(Map& map);
