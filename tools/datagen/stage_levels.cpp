@@ -83,6 +83,11 @@ MapWriter::Map MakeBonusLevel()
     const int32_t player = 1;
     const float floorY = 200;
     PlaceHero(map, -820, floorY - 4.0f);
+    // A bonus run against the clock: the HUD counts the time down and the
+    // level ends when it is out.
+    constexpr uint16_t kTimeLimitSeconds = 90;
+    map.settings[2] = uint8_t(kTimeLimitSeconds & 0xFF);
+    map.settings[3] = uint8_t(kTimeLimitSeconds >> 8);
     AddPickups(map, player, 0, Row(-760, 60, 24, floorY - 40.0f));
     AddPickups(map, player, 6, Row(140, 100, 3, 50));  // on the one-way platform
     AddPickups(map, player, kLuckyStar, {{-450, floorY - 80.0f}, {-100, floorY - 40.0f}, {560, floorY - 40.0f}});
