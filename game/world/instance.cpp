@@ -242,12 +242,12 @@ void cInstance::DrawTiled(Orvo::Image* image, const vec2* worldQuad)
     // The colour at grid point (i, j): a corner, a blend along an edge, or
     // inside a blend of the two edge blends above and below it.
     auto colorAt = [&](const uint32_t c[4], long i, long j) {
-        const auto top = [&] {
-            return i == 0 ? c[CORNER_TL] : i == nx ? c[CORNER_TR] : LerpColor(c[CORNER_TR], c[CORNER_TL], ax.Fraction(i));
+        // Along the top or bottom edge, from its left corner to its right.
+        const auto along = [&](uint32_t leftCorner, uint32_t rightCorner) {
+            return i == 0 ? leftCorner : i == nx ? rightCorner : LerpColor(rightCorner, leftCorner, ax.Fraction(i));
         };
-        const auto bottom = [&] {
-            return i == 0 ? c[CORNER_BL] : i == nx ? c[CORNER_BR] : LerpColor(c[CORNER_BR], c[CORNER_BL], ax.Fraction(i));
-        };
+        const auto top = [&] { return along(c[CORNER_TL], c[CORNER_TR]); };
+        const auto bottom = [&] { return along(c[CORNER_BL], c[CORNER_BR]); };
         if (j == 0)
             return top();
         if (j == ny)
