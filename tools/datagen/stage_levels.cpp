@@ -9,6 +9,7 @@
 #include "tools/datagen/platforms_data.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
 #include "tools/datagen/warrior_data.hpp"
+#include "tools/mapwriter/hero_level.hpp"
 #include "tools/mapwriter/map_pieces.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 
@@ -78,8 +79,14 @@ void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
 
 MapWriter::Map MakeBonusLevel()
 {
-    // The paths level: floor at 200 between walls at -900 and 900.
+    // The paths level: floor at 200 between walls at -900 and 900. Its own
+    // test tiles are left undrawn: the stage's drawn ground shows instead.
     Map map = MakeHeroPathsLevel();
+    for (Proto& proto : map.protos)
+        for (Property& property : proto.properties)
+            for (const char* tiles : {kHeroLevelGroundImage, kHeroLevelPlatformImage, kHeroLevelWallImage})
+                if (property.id == PROP_IMAGE && property.value == String(PROP_IMAGE, tiles).value)
+                    property = String(PROP_IMAGE, "");
     const int32_t player = 1;
     const float floorY = 200;
     PlaceHero(map, -820, floorY - 4.0f);
