@@ -9,6 +9,7 @@
 #include "tools/datagen/platforms_data.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
 #include "tools/datagen/warrior_data.hpp"
+#include "tools/mapwriter/hero_level.hpp"
 #include "tools/mapwriter/map_pieces.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 
@@ -78,11 +79,22 @@ void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
 
 MapWriter::Map MakeBonusLevel()
 {
-    // The paths level: floor at 200 between walls at -900 and 900.
+    // The paths level: floor at 200 between walls at -900 and 900. Its own
+    // test tiles are left undrawn: the stage's drawn ground shows instead.
     Map map = MakeHeroPathsLevel();
+    for (Proto& proto : map.protos)
+        for (Property& property : proto.properties)
+            for (const char* tiles : {kHeroLevelGroundImage, kHeroLevelPlatformImage, kHeroLevelWallImage})
+                if (property.id == PROP_IMAGE && property.value == String(PROP_IMAGE, tiles).value)
+                    property = String(PROP_IMAGE, "");
     const int32_t player = 1;
     const float floorY = 200;
     PlaceHero(map, -820, floorY - 4.0f);
+    // A bonus run against the clock: the HUD counts the time down and the
+    // level ends when it is out.
+    constexpr uint16_t kTimeLimitSeconds = 90;
+    map.settings[2] = uint8_t(kTimeLimitSeconds & 0xFF);
+    map.settings[3] = uint8_t(kTimeLimitSeconds >> 8);
     AddPickups(map, player, 0, Row(-760, 60, 24, floorY - 40.0f));
     AddPickups(map, player, 6, Row(140, 100, 3, 50));  // on the one-way platform
     AddPickups(map, player, kLuckyStar, {{-450, floorY - 80.0f}, {-100, floorY - 40.0f}, {560, floorY - 40.0f}});
@@ -135,6 +147,10 @@ MapWriter::Map MakeCoastLevel()
         {-kHalf, kBank, -700, kBank, 0, SEGMENT_SOLID, 0},      {-700, kBank, -400, kBottom, 1, SEGMENT_SOLID, 0},
         {-400, kBottom, 400, kBottom, 2, SEGMENT_SOLID, 0},    {400, kBottom, 700, kBank, 3, SEGMENT_SOLID, 0},
         {700, kBank, kHalf, kBank, 4, SEGMENT_SOLID, 0},
+        // A rock hanging from the top over the far bank before the gate:
+        // its sides and its ceiling, 170 above the bank.
+        {950, -190, 950, -600, 5, SEGMENT_SOLID, 0},           {1200, -600, 1200, -190, 6, SEGMENT_SOLID, 0},
+        {1200, -190, 950, -190, 7, SEGMENT_SOLID, 0},
     };
     const int32_t player = 1;
     // The pond's surface and border at the water line (the decor's images).
