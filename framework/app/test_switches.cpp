@@ -155,6 +155,8 @@ bool TestSwitches::Handle(const std::string& name, const std::string& value)
             std::fprintf(stderr, "%s: %s\n", value.c_str(), error.c_str());
             std::exit(2);
         }
+    } else if (name == "--draw-only-shots") {
+        mShotsOnly = true;
     } else if (name == "--virtual-clock") {
         // taken by ApplyEarly
     } else {
@@ -242,7 +244,9 @@ void TestSwitches::Screenshot(OrvoAppBase& app, const std::string& file, bool re
     if (redraw && !app.shutdown) {
         app.drawPending = true;
         app.nextDrawTick = Platform::TickCount();
+        mInShot = true;
         app.Redraw();
+        mInShot = false;
     }
     std::vector<uint32_t> argb;
     int w = 0, h = 0;

@@ -9,6 +9,9 @@
 //   --screenshot=FILE         save the last frame as PNG when quitting
 //   --screenshot-at=N:FILE    save the frame after update N (repeatable)
 //   --input-script=FILE       input events by update number (below)
+//   --draw-only-shots         no frame is drawn but those the screenshots
+//                             take: a long scripted run (a demo recording)
+//                             goes fast; the updates run as they would
 //
 // The input script is text, one event a line: the update number, a command
 // and its arguments; blank lines and lines starting with '#' are skipped.
@@ -64,6 +67,9 @@ public:
 
     // The script's update count (updates run minus those spent waiting).
     int ScriptUpdate() const { return mScriptUpdate; }
+    // Whether the scheduler's frame is drawn: always, unless only the
+    // screenshots' frames are.
+    bool DrawsFrame() const { return !mShotsOnly || mInShot; }
 
 private:
     bool Inject(OrvoAppBase& app, const ScriptEvent& event);
@@ -76,6 +82,8 @@ private:
     size_t mNextEvent = 0;
     int mScriptUpdate = 0;
     bool mQuitPosted = false;
+    bool mShotsOnly = false;
+    bool mInShot = false;
 };
 
 // What the user's close button does: a close message to the window.

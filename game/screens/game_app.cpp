@@ -140,6 +140,16 @@ void GameApp::UpdateFrames()
     testSwitches.AfterUpdate(*this);
 }
 
+bool GameApp::Redraw()
+{
+    if (!testSwitches.DrawsFrame()) {
+        // As after a frame with nothing new: the scheduler's timing is the same.
+        drawPending = false;
+        return false;
+    }
+    return OrvoAppBase::Redraw();
+}
+
 void GameApp::PreTerminate()
 {
     testSwitches.AtExit(*this);

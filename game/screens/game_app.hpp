@@ -54,6 +54,8 @@ public:
     void LostFocus() override;
     void HandleCmdLineParam(const std::string& name, const std::string& value) override;
     void UpdateFrames() override;
+    // The scheduler's frame, unless the test switches draw only their screenshots.
+    bool Redraw() override;
     void PreTerminate() override;
     // Shows the loading thread's error, if any, before shutting down.
     void Shutdown() override;

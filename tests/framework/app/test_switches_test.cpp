@@ -67,4 +67,15 @@ TEST(InputScript, RefusesBadLinesWithTheirNumber)
     }
 }
 
+TEST(TestSwitches, EveryFrameIsDrawnUnlessOnlyTheScreenshotsAreAskedFor)
+{
+    Orvo::TestSwitches plain;
+    EXPECT_TRUE(plain.Handle("--virtual-clock", ""));
+    EXPECT_TRUE(plain.DrawsFrame());
+    Orvo::TestSwitches shotsOnly;
+    EXPECT_TRUE(shotsOnly.Handle("--draw-only-shots", ""));
+    EXPECT_FALSE(shotsOnly.DrawsFrame());
+    EXPECT_FALSE(shotsOnly.Handle("--draw-only", ""));
+}
+
 }  // namespace

@@ -138,11 +138,14 @@ struct GameRun {
 };
 
 // The recording: the script drives the game, which records its own demo.
+// It draws no frame (what is drawn never changes what is played), so that
+// the run is fast.
 void Record(GameRun& run, const std::string& demo)
 {
     run.folder->dir.Write("script.txt", RecordingScript());
-    run.result = ScreensTest::RunGame(*run.folder, "--virtual-clock --input-script=script.txt -record -demofile='" +
-                                                      demo + "' --quit-after=" + std::to_string(kRecordedUpdates));
+    run.result = ScreensTest::RunGame(*run.folder, "--virtual-clock --draw-only-shots --input-script=script.txt"
+                                                   " -record -demofile='" + demo + "' --quit-after=" +
+                                                   std::to_string(kRecordedUpdates));
 }
 
 // A replay of the demo, skipping ahead from its first update (the demo
