@@ -11,7 +11,9 @@
 //   --input-script=FILE       input events by update number (below)
 //   --draw-only-shots         no frame is drawn but those the screenshots
 //                             take: a long scripted run (a demo recording)
-//                             goes fast; the updates run as they would
+//                             goes fast; the updates run as they would (a
+//                             program acts on it through DrawsFrame; the
+//                             game does)
 //
 // The input script is text, one event a line: the update number, a command
 // and its arguments; blank lines and lines starting with '#' are skipped.

@@ -21,8 +21,6 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "game/hero/hero.hpp"
-#include "game/profile/highscores.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/world/ini_reader.hpp"
 #include "game/world/sound_table.hpp"
@@ -44,9 +42,10 @@ int DisplayY(int y) { return (y * 9 + 4) / 5; }
 
 // The input of the recorded run, by the script's update numbers. The opening
 // slides' and the level story's skip buttons, the level loading screen's and
-// the banners' continue keys; right held from 1420, a jump at 1604 lands on
-// the dog patrolling behind the row of coins, the bounce carries the cat
-// above the checkpoint, and running on takes him into the gate.
+// the banners' continue keys; right held from 1420 through the row of coins,
+// a jump at 1604 lands on the dog patrolling behind it, and the cat, let go
+// while the stomp throws him up, comes down before the gate and runs on
+// past the checkpoint into it.
 std::string RecordingScript()
 {
     auto click = [](int x, int y) { return "click " + std::to_string(DisplayX(x)) + " " + std::to_string(DisplayY(y)); };
