@@ -1,5 +1,6 @@
 #include "game/screens/game_app.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -145,6 +146,11 @@ bool GameApp::Redraw()
     if (!testSwitches.DrawsFrame()) {
         // As after a frame with nothing new: the scheduler's timing is the same.
         drawPending = false;
+        // The loading thread gets the processor that drawing would have left
+        // it: a real pause, not the clock's, or the updates would race ahead
+        // of it by the thousand.
+        if (loadingStarted && !loadingCompletedHandled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return false;
     }
     return OrvoAppBase::Redraw();
