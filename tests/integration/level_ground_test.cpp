@@ -212,3 +212,46 @@ TEST(LevelWallsAndCeilings, ShowRockOnTheirSolidSideAndTheSkyOnTheirOpenSide)
 }
 
 }  // namespace
+
+namespace {
+
+// Points of the coast level's pond body, away from its surface band, are
+// water: a deep blue with less red than even the sky high above the pond
+// (the sky lightens towards the horizon); under the bottom lies earth.
+TEST(LevelWater, ThePondShowsWaterBetweenItsBanksUnderTheSurface)
+{
+    TestSupport::LevelHarness harness;
+    IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
+    ASSERT_TRUE(scene.ready);
+    const float cx = 0, cy = 60;
+    gViewCenterX = cx;
+    gViewCenterY = cy;
+    gViewOriginX = gViewOriginY = 0;
+    gViewHalfWidth = kWidth / 2;
+    gViewHalfHeight = kHeight / 2;
+    ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, "map2-1"));
+    cWorld& world = harness.World();
+    SetView(kWidth, kHeight, &world, cx, cy);
+    WorldTest::SoftwarePass& pass = *scene.display;
+    pass.graphics->SetColor(Orvo::Color::Black);
+    pass.graphics->FillRect(0, 0, kWidth, kHeight);
+    DrawWorld(0, 0, &world);
+    const std::vector<uint32_t> frame = pass.Frame();
+    const auto screen = [&](float wx, float wy) {
+        return At(frame, int(std::lround(wx - cx)) + kWidth / 2, int(std::lround(wy - cy)) + kHeight / 2);
+    };
+    const Rgb sky = screen(0, -200);
+    ASSERT_TRUE(SkyColoured(sky));
+    int water = 0, points = 0;
+    for (float wx = -360; wx <= 360; wx += 40)
+        for (float wy = 60; wy <= 180; wy += 30) {
+            const Rgb p = screen(wx, wy);
+            water += p.r < sky.r - 15 && p.b > p.r + 100 ? 1 : 0;
+            ++points;
+        }
+    // Fish and pickups may hide a few points.
+    EXPECT_GE(water, points * 8 / 10);
+    EXPECT_TRUE(GroundColoured(screen(-380, 215)));  // under the bottom
+}
+
+}  // namespace

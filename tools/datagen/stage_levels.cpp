@@ -9,6 +9,7 @@
 #include "tools/datagen/platforms_data.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
 #include "tools/datagen/warrior_data.hpp"
+#include "tools/mapwriter/ground_sprites.hpp"
 #include "tools/mapwriter/hero_level.hpp"
 #include "tools/mapwriter/map_pieces.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
@@ -179,6 +180,8 @@ MapWriter::Map MakeCoastLevel()
     AddPickups(map, player, kLuckyStar, {{0, kBottom - 60.0f}, {1100, kBank - 40.0f}});
     AddCheckpoint(map, player, 800, kBank);
     AddExitGate(map, player, 1300, kBank - 128.0f);
+    // The pond's water under its surface, down to the bottom.
+    AddWaterBody(map, -700, 700, 0, kBottom);
     return map;
 }
 
