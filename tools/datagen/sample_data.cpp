@@ -25,6 +25,7 @@
 #include "tools/datagen/rider_kinds_data.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
+#include "tools/datagen/stage_end_levels.hpp"
 #include "tools/datagen/stage_levels.hpp"
 #include "tools/datagen/stair_data.hpp"
 #include "tools/datagen/story_data.hpp"
@@ -451,7 +452,7 @@ bool GenerateSampleData(GeneratorContext& ctx)
         !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) ||
         !AddRiderTrapData(ctx) || !AddWarriorData(ctx))
         return false;
-    if (!AddStageLevels(ctx))
+    if (!AddStageLevels(ctx) || !AddStageEndLevels(ctx))
         return false;
     if (!AddRiderKindsData(ctx))
         return false;
