@@ -166,4 +166,24 @@ TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)
     }
 }
 
+TEST_F(LevelExits, ThePiersLanternsWarmTheHeroOnlyNearThem)
+{
+    // The hero starts far from the lanterns; the first stands at -1250.
+    RunRight("map1-6.map", 200);
+    auto* hero = dynamic_cast<cHero*>(run.hero);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->secondColor[0] & 0xFFFFFFu, 0u);
+    const auto red = [](uint32_t color) { return int(color >> 16 & 255); };
+    const auto blue = [](uint32_t color) { return int(color & 255); };
+    hero->x = -1250;
+    hero->y = -24;
+    run.UpdateLevel();
+    EXPECT_GT(red(hero->secondColor[0]), 40);
+    EXPECT_GT(red(hero->secondColor[0]), blue(hero->secondColor[0]));
+    // Between the lanterns' reach the glow is gone.
+    hero->x = -2200;
+    run.UpdateLevel();
+    EXPECT_EQ(hero->secondColor[0] & 0xFFFFFFu, 0u);
+}
+
 }  // namespace
