@@ -9,6 +9,7 @@
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
 #include "tools/datagen/decor_level.hpp"
+#include "tools/datagen/diamond_slides_data.hpp"
 #include "tools/datagen/dialog_data.hpp"
 #include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/enemy_data.hpp"
@@ -395,6 +396,7 @@ bool BuildUiDatabase(GeneratorContext& ctx, DtmWriter& writer)
     AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
     AddWorldMapData(ctx, writer);
+    AddDiamondSlides(ctx, writer);
     if (!AddStoryData(ctx, writer))
         return false;
     return AddUiEffectsAndShop(ctx, writer);

@@ -65,8 +65,9 @@ void AddLantern(Map& map, int32_t layer, float x, float y, float reach, uint32_t
     const uint16_t light = AddProto(
         map, kTypeOmni,
         {Byte(kPropNoImage, 1), Byte(PROP_DYNAMIC, 1), Byte(kPropLightChannel2, 1), Byte(kPropBaseRed, 0),
-         Byte(kPropBaseGreen, 0), Byte(kPropBaseBlue, 0), Byte(kPropFalloff, 8), Byte(kPropSecondRed, uint8_t(rgb >> 16)),
-         Byte(kPropSecondGreen, uint8_t(rgb >> 8)), Byte(kPropSecondBlue, uint8_t(rgb))});
+         Byte(kPropBaseGreen, 0), Byte(kPropBaseBlue, 0), Byte(kPropFalloff, 8),
+         Byte(kPropSecondRed, uint8_t(rgb >> 16)), Byte(kPropSecondGreen, uint8_t(rgb >> 8)),
+         Byte(kPropSecondBlue, uint8_t(rgb))});
     AddObject(map, light, layer, x, y, reach, reach);
     const uint16_t glow = AddProto(map, 210, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
                                               String(PROP_IMAGE, kGlowImage), Byte(kPropAdditive, 1)});
