@@ -128,12 +128,12 @@ GeneratedImage DrawLanternPost()
 
 MapWriter::Map MakeHarbourLevel()
 {
-    // Dry banks at -20 (the water lies below 0), the sea from -1400 to 1400
+    // Dry banks at -100 (the water lies below 0), the sea from -1400 to 1400
     // with its bed at 280, and a plank pier across it at the banks' height.
-    constexpr float kBank = -20, kSeaBed = 280, kSeaLeft = -1400, kSeaRight = 1400;
+    constexpr float kBank = -100, kSeaBed = 280, kSeaLeft = -1400, kSeaRight = 1400;
     LevelStart start = StartLevel(7200, 1600, -3300, kBank - 4.0f);
     Map& map = start.map;
-    const int32_t player = start.player;
+    const int32_t player = start.player, front = player + 1;
     map.settings[0] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     const float half = float(map.width) / 2.0f;
     map.segments = {
@@ -147,13 +147,17 @@ MapWriter::Map MakeHarbourLevel()
         map.segments.push_back({x, kBank, x + 700.0f, kBank, 0, 0, 0});
     AddEndWalls(map, kBank, 800);
 
-    // The sea's surface and border at the water line.
-    for (int16_t type : {int16_t(201), int16_t(203)}) {
-        const uint16_t water = AddProto(map, type, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
-                                                    String(PROP_IMAGE, kWaterImage)});
-        AddObject(map, water, player, kSeaLeft, 0, kSeaRight - kSeaLeft, 20,
-                  type == 201 ? std::vector<Property>{Float(72, 1.3f)} : std::vector<Property>{});
-    }
+    // The sea's surface and border at the water line, the water's body
+    // under them and the light playing over it in front.
+    const auto water = [&](int16_t type, const char* image) {
+        return AddProto(map, type, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), String(PROP_IMAGE, image)});
+    };
+    const float seaWidth = kSeaRight - kSeaLeft;
+    AddObject(map, water(201, kWaterImage), player, kSeaLeft, 0, seaWidth, 20, {Float(72, 1.3f)});
+    AddObject(map, water(203, kWaterImage), player, kSeaLeft, 0, seaWidth, 20);
+    AddObject(map, water(202, kWaterImage), player, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f);
+    AddObject(map, water(1127, "data/images/decor_caustic.png"), front, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f,
+              {U32(95, 2000), U16(54, 16), Float(93, 1), Float(94, 1), U32(53, 0)});
     const uint16_t vent = AddProto(map, 1120, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
                                                String(PROP_IMAGE, "data/images/decor_vent.png")});
     AddObject(map, vent, player, -200, kSeaBed - 20.0f, 48, 20);
@@ -162,14 +166,14 @@ MapWriter::Map MakeHarbourLevel()
     // its band and swoops at a hero below it.
     AddSwimmer(map, player, 1, -1000, 170, 700, 40);
     AddSwimmer(map, player, 0, 300, 120, 500, 30);
-    AddSwimmer(map, player, 2, 200, -300, 600, 20, 260);
+    AddSwimmer(map, player, 2, 200, kBank - 280.0f, 600, 20, 260);
     // The riders cross the view with their bombs, one after the other.
-    AddRider(map, player, 1, -1800, -330, 1, 2500);
-    AddRider(map, player, 2, -200, -260, -1, 3000);
-    AddRider(map, player, 3, 900, -300, 1, 3500);
+    AddRider(map, player, 1, -1800, kBank - 310.0f, 1, 2500);
+    AddRider(map, player, 2, -200, kBank - 240.0f, -1, 3000);
+    AddRider(map, player, 3, 900, kBank - 280.0f, 1, 3500);
 
     for (float x : {-1250.0f, -450.0f, 350.0f, 1150.0f})
-        AddLanternPost(map, player, x, kBank, 0xFFB050);
+        AddLanternPost(map, player, x, kBank, 0x704010);
     AddPickups(map, player, 0, Row(-3000, 80, 5, kBank - 40.0f));
     AddPickups(map, player, 2, Row(-1150, 200, 5, kBank - 40.0f));
     AddPickups(map, player, 2, Row(250, 200, 5, kBank - 40.0f), 5);
@@ -211,7 +215,7 @@ MapWriter::Map MakeWoodsLevel()
                                               String(PROP_IMAGE, "data/images/decor_brazier.png")});
     for (float x : {-2950.0f, -2100.0f, -1250.0f, 450.0f, 1300.0f}) {
         AddObject(map, fire, player, x - 24.0f, kFloor - 24.0f, 48, 24, {Byte(kPropKind, 0)});
-        AddLantern(map, player, x, kFloor - 60.0f, 420, 0xFF8030);
+        AddLantern(map, player, x, kFloor - 60.0f, 420, 0x803010);
     }
     AddPickups(map, player, 0, Row(-4000, 80, 6, kFloor - 40.0f));
     AddCheckpoint(map, player, -400, kFloor);

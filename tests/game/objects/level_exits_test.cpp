@@ -176,9 +176,9 @@ TEST_F(LevelExits, ThePiersLanternsWarmTheHeroOnlyNearThem)
     const auto red = [](uint32_t color) { return int(color >> 16 & 255); };
     const auto blue = [](uint32_t color) { return int(color & 255); };
     hero->x = -1250;
-    hero->y = -24;
+    hero->y = -104;
     run.UpdateLevel();
-    EXPECT_GT(red(hero->secondColor[0]), 40);
+    EXPECT_GT(red(hero->secondColor[0]), 20);
     EXPECT_GT(red(hero->secondColor[0]), blue(hero->secondColor[0]));
     // Between the lanterns' reach the glow is gone.
     hero->x = -2200;
