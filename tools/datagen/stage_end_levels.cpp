@@ -105,6 +105,8 @@ void AddSwimmer(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t
     AddObject(map, swimmer, layer, x, y, 64, 48, properties);
 }
 
+// A ground warrior of the kind standing on the floor at x, patrolling
+// `patrol` pixels to the right and idling idleMs at each end.
 void AddWarrior(Map& map, int32_t layer, uint8_t kind, float x, float floorY, int16_t patrol, uint32_t idleMs)
 {
     const uint16_t warrior = AddProto(map, 1107, Touched());
@@ -205,10 +207,14 @@ MapWriter::Map MakeWoodsLevel()
     };
     const Beast beasts[] = {{1, -3400, 120}, {2, -2550, 200}, {4, -1700, 150}, {5, -850, 150},
                             {6, 0, 160},     {7, 850, 100},    {8, 1700, 200}};
+    // The coins are numbered left to right (the order a coin rain visits).
+    AddPickups(map, player, 0, Row(-4000, 80, 6, kFloor - 40.0f));
+    uint16_t number = 6;
     for (const Beast& beast : beasts) {
         AddWarrior(map, player, beast.kind, beast.x, kFloor, beast.patrol, 1500);
         map.segments.push_back({beast.x - 140.0f, kFloor - 130.0f, beast.x + 240.0f, kFloor - 130.0f, 0, 0, 0});
-        AddPickups(map, player, 1, Row(beast.x - 60.0f, 80, 4, kFloor - 170.0f));
+        AddPickups(map, player, 1, Row(beast.x - 60.0f, 80, 4, kFloor - 170.0f), number);
+        number = uint16_t(number + 4);
     }
     // The grove between the beasts, lit by braziers.
     const uint16_t fire = AddProto(map, 214, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
@@ -217,7 +223,6 @@ MapWriter::Map MakeWoodsLevel()
         AddObject(map, fire, player, x - 24.0f, kFloor - 24.0f, 48, 24, {Byte(kPropKind, 0)});
         AddLantern(map, player, x, kFloor - 60.0f, 420, 0x803010);
     }
-    AddPickups(map, player, 0, Row(-4000, 80, 6, kFloor - 40.0f));
     AddCheckpoint(map, player, -400, kFloor);
     AddBoxes(map, player, {{-2150, kFloor - 120.0f}, {1300, kFloor - 120.0f}});
 
