@@ -170,8 +170,8 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
 
     // Every generated level, loaded as the play screen loads it, with a few
     // updates for the objects that read their files once running; then a
-    // level with one object of every class, for the classes no generated
-    // level places yet.
+    // level with one object of every class, for the classes the objects
+    // only make while a level runs.
     std::vector<Platform::DirEntry> maps;
     ASSERT_TRUE(Platform::ListDirectory("data/maps", "*.map", maps));
     EXPECT_GE(maps.size(), 2u);
