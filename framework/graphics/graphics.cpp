@@ -18,8 +18,17 @@ bool IsDirect3DDrawSurface(const Image* image) {
 
 namespace {
 
-// Float pixel positions become ints by truncation toward zero.
-int Trunc(float v) { return int(v); }
+// Float pixel positions become ints by truncation toward zero. Positions
+// beyond +-2^30 (and NaN) are far off any image: they are held there, so that
+// the conversion stays defined and later sums with sizes cannot overflow.
+int Trunc(float v) {
+    constexpr int kFar = 1 << 30;
+    if (v >= float(kFar))
+        return kFar;
+    if (!(v > -float(kFar)))
+        return -kFar;
+    return int(v);
+}
 
 Rect WholeImage(const Image* image) { return Rect(0, 0, image->GetWidth(), image->GetHeight()); }
 

@@ -424,6 +424,9 @@ void cGame::AdvanceLevel()
         if (p.furthestStage == p.currentStage && p.furthestLevel < p.currentLevel)
             p.furthestLevel = p.currentLevel;
     }
+    // The level's results and the progress go to disk at once, so that a game
+    // that ends without its exit (killed, crashed) keeps them too.
+    SaveProfiles();
 }
 
 // --- banners ----------------------------------------------------------------

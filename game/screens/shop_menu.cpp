@@ -66,6 +66,8 @@ CShopMenu::CShopMenu(const std::string& uiName, bool openedInGame_)
 {
     scoreText = dynamic_cast<sText*>(FindObject("txt_scores"));
     flyingCoins = std::make_unique<cFlyingPickups>();
+    ClearBonusType(coinKind);
+    LoadBonusType(BONUS_COIN_SMALL, "coin_small", coinKind);
     for (int i = 0; i < kShopItems; ++i) {
         LoadShopItem(items[i], kShopItemNames[i]);
         SetShopItemStage(items[i], ProfileStage(i));
@@ -307,6 +309,9 @@ void CShopMenu::StartPurchase(int index)
     shownScore = startScore;
     gCurrentProfile->score = uint32_t(endScore);
     gCurrentProfile->shopItemStages[index] = int8_t(item.stage + 1);
+    // The purchase goes to disk at once, so that a game that ends without its
+    // exit (killed, crashed) keeps it too.
+    SaveProfiles();
 
     ClearShopItemHover(item);
     const Rect r = GetShopItemRect(item);
@@ -346,7 +351,7 @@ void CShopMenu::StepPurchase()
             const sSprite* icon = item.iconSprite;
             const vec2 from = icon != nullptr ? vec2{float(icon->x + icon->width / 2), float(icon->y + icon->height / 2)}
                                               : vec2{0.0f, 0.0f};
-            FillFlyingPickup(coin, vec2{kScoreCounterX, kScoreCounterY}, coinAnim, 0, 0u, 0xFFFFFFFFu, from, 0);
+            FillFlyingPickup(coin, vec2{kScoreCounterX, kScoreCounterY}, coinKind.animation, 0, 0u, 0xFFFFFFFFu, from, 0);
             flyingCoins->Add(coin);
             shownScore = startScore + (endScore - startScore) * t / d;
             coinDelay = kCoinInterval;

@@ -14,7 +14,7 @@
 #include "game/effects/flying_pickups.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/screens/base_menu.hpp"
-#include "game/world/anim_desc.hpp"
+#include "game/world/bonus_type.hpp"
 
 class sSprite;
 class sText;
@@ -85,7 +85,7 @@ public:
     ShopItem items[kShopItems];
     int pressedItem = kNoShopItem;
     std::unique_ptr<cFlyingPickups> flyingCoins;
-    cAnimDesc coinAnim;  // the flying coin's animation
+    cBonusType coinKind;  // the small coin: its animation is the flying coin's
     int purchaseState = SHOP_IDLE;
     int purchaseItem = 0;
     int64_t startScore = 0;

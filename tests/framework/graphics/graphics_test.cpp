@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,24 @@ TEST(Graphics, FractionalTranslationTruncatesTowardZero) {
         g.transX = c.trans;
         g.DrawImage(&src, 0, 0);
         EXPECT_EQ(dest.calls, Calls({c.call}));
+    }
+}
+
+TEST(Graphics, PositionsFarBeyondTheIntRangeDrawNothing) {
+    const float far[] = {3e9f, -3e9f, 1e30f, -1e30f, std::nanf("")};
+    for (float trans : far) {
+        SCOPED_TRACE(trans);
+        RecordingImage dest(100, 50);
+        Image src = MakeSource(8, 6);
+        Graphics g(&dest);
+        g.transX = trans;
+        g.transY = trans;
+        g.DrawImage(&src, 0, 0);
+        g.SetColor(Color(255, 0, 0, 255));
+        g.FillRect(0, 0, 10, 10);
+        EXPECT_TRUE(dest.calls.empty());
+        g.IntersectClipRect(0, 0, 10, 10);
+        EXPECT_EQ(g.clipRect.mWidth * g.clipRect.mHeight, 0);
     }
 }
 

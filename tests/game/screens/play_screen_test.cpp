@@ -409,6 +409,8 @@ TEST_F(PlayScreenTest, AdvanceLevelMovesThroughStagesAndTheMap)
         EXPECT_EQ(p.currentLevel, c.wantLevel);
         EXPECT_EQ(p.furthestStage, c.wantFurthestStage);
         EXPECT_EQ(p.furthestLevel, c.wantFurthestLevel);
+        // The progress is on disk at once.
+        EXPECT_TRUE(ScreensTest::ProfilesOnDiskMatchMemory());
     }
 }
 

@@ -131,6 +131,15 @@ public:
     std::vector<float> progress;
 };
 
+// The profile file in the working folder holds the players as they are in
+// memory now (compared with a fresh save of them).
+inline bool ProfilesOnDiskMatchMemory()
+{
+    std::vector<uint8_t> onDisk, fresh;
+    return Platform::ReadWholeFile(kProfileFileName, onDisk) && SaveProfiles("profile_now.dat") &&
+           Platform::ReadWholeFile("profile_now.dat", fresh) && onDisk == fresh;
+}
+
 // Starts the application with its overlay idle and a new current player.
 inline void StartWithPlayer(TestGameApp& app, const char* name)
 {

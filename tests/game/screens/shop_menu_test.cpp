@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/effects/builtin_presets.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/fade.hpp"
@@ -11,6 +13,7 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/sprite.hpp"
 #include "game/ui/text.hpp"
+#include "game/world/image_cache.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {
@@ -28,6 +31,15 @@ protected:
         app.TickUntilIdle();
         ASSERT_TRUE(AddProfile("Buyer"));
         gCurrentProfile->shopTutorialShown = 1;
+        // The flying coin's picture comes through the image cache.
+        cache = std::make_unique<cImageCache>();
+        InitImageCache(cache.get());
+        gImageCache = cache.get();
+    }
+    void TearDown() override
+    {
+        gImageCache = nullptr;
+        cache.reset();
     }
     // The shop entered from the given screen, with the overlay cleared.
     CShopMenu* Open(int score, int from = SCREEN_MAIN_MENU)
@@ -55,6 +67,7 @@ protected:
 
     ScreensTest::DataFolder folder;
     ScreensTest::TestGameApp app{folder};
+    std::unique_ptr<cImageCache> cache;
 };
 
 TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
@@ -114,6 +127,9 @@ TEST_F(ShopTest, BuyingTheFirstStageCommitsAtOnceAndAnimatesTheCounter)
 
     Tick(shop, 1);
     EXPECT_EQ(shop->flyingCoins->activeList.size(), 1u);  // a coin every 6 ticks
+    // The coin flies with the small coin's picture.
+    EXPECT_NE(shop->flyingCoins->activeList.front()->desc.image, nullptr);
+    EXPECT_GT(shop->flyingCoins->activeList.front()->desc.frames, 0);
     Tick(shop, 6);
     EXPECT_EQ(shop->flyingCoins->activeList.size(), 2u);
     EXPECT_EQ(shop->scoreText->text, "0004640");  // 5000 - 3000 x 6 / 50
