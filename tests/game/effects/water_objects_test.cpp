@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "decor_test_support.hpp"
@@ -277,4 +278,57 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
         EXPECT_EQ(d.color, 0xFFFFFFFFu);
         EXPECT_FALSE(d.vertices.empty());
     }
+}
+
+TEST(WaterPlane, MeshesDrawnAfterTheViewMovedLieOnTheNewRectangleWithTheirWavesHeld)
+{
+    // Far from the view the meshes are not updated, yet a view that comes
+    // near draws them: each is laid on the rectangle of the view it is
+    // drawn in, without a tick of its waves.
+    Level level;
+    auto image = SizedImage(64, 64);
+    cProto proto;
+    proto.image = image.get();
+    cWaterPlane plane;
+    cWaterMirror mirror;
+    cWaterBorder border;
+    EXPECT_TRUE(SetProperty(plane, 72, 1.25f));
+    gViewCenterX = 0;
+    gViewCenterY = 100;
+    level.Place(plane, 0, 300, 400, 50, &proto);
+    level.Place(mirror, 0, 300, 400, 50, &proto);
+    level.Place(border, 0, 300, 400, 50, &proto);
+    plane.Init();
+    mirror.Init();
+    border.Init();
+    const int32_t times[3] = {plane.mesh.time, mirror.mesh.time, border.mesh.time};
+
+    gViewCenterX = -900;
+    gViewCenterY = 250;
+    EffectsPass pass;
+    plane.Draw();
+    mirror.Draw();
+    border.Draw();
+    const sScreenRect planeRect = WaterPlaneRect(plane, plane.nearParallax);
+    const sScreenRect mirrorRect = WaterProjectedRect(mirror), borderRect = WaterProjectedRect(border);
+    EXPECT_FLOAT_EQ(plane.mesh.originX, planeRect.x);
+    EXPECT_FLOAT_EQ(plane.mesh.originY, planeRect.y);
+    EXPECT_FLOAT_EQ(plane.mesh.height, planeRect.height);  // (1.25 - 1) * 250
+    EXPECT_FLOAT_EQ(mirror.mesh.originX, mirrorRect.x);
+    EXPECT_FLOAT_EQ(mirror.mesh.originY, mirrorRect.y);
+    EXPECT_FLOAT_EQ(border.mesh.originX, borderRect.x);
+    EXPECT_FLOAT_EQ(border.mesh.originY, 350);  // 300 - 250 + 300
+    EXPECT_EQ(plane.mesh.time, times[0]);
+    EXPECT_EQ(mirror.mesh.time, times[1]);
+    EXPECT_EQ(border.mesh.time, times[2]);
+    // The mirror's corners (its top row and side columns stand still) are
+    // drawn where the new rectangle puts them.
+    ASSERT_EQ(pass.dest.draws.size(), 3u);
+    float left = 1e9f, top = 1e9f;
+    for (const auto& v : pass.dest.draws[1].vertices) {
+        left = std::min(left, v.x);
+        top = std::min(top, v.y);
+    }
+    EXPECT_FLOAT_EQ(left, mirrorRect.x);
+    EXPECT_FLOAT_EQ(top, mirrorRect.y);
 }
