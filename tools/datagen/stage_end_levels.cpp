@@ -149,13 +149,13 @@ MapWriter::Map MakeHarbourLevel()
         map.segments.push_back({x, kBank, x + 700.0f, kBank, 0, 0, 0});
     AddEndWalls(map, kBank, 800);
 
-    // The sea's surface and border at the water line, the water's body
-    // under them and the light playing over it in front.
+    // The sea's surface line, the water's body under it and the light
+    // playing over it in front (no plane seen from above: its near edge
+    // would lie over the banks).
     const auto water = [&](int16_t type, const char* image) {
         return AddProto(map, type, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), String(PROP_IMAGE, image)});
     };
     const float seaWidth = kSeaRight - kSeaLeft;
-    AddObject(map, water(201, kWaterImage), player, kSeaLeft, 0, seaWidth, 20, {Float(72, 1.3f)});
     AddObject(map, water(203, kWaterImage), player, kSeaLeft, 0, seaWidth, 20);
     AddObject(map, water(202, kWaterImage), player, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f);
     AddObject(map, water(1127, "data/images/decor_caustic.png"), front, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f,

@@ -1,7 +1,7 @@
 // The last two levels of the first stage, with the kinds the earlier ones
 // leave out, each with coins and an exit gate at its right end:
 //  - "map1-6" (the harbour): a plank pier over a sea (the level's water
-//    lies below y = 0; its surface, body and light drawn) with lanterns
+//    lies below y = 0; its surface line, body and light drawn) with lanterns
 //    (lights that warm the hero as he passes); the bird, fish and shark
 //    riders cross over it, a shark and a fish swim beneath it and a flying
 //    bird swoops from above; a bubble vent on the sea bed; coins, a bonus
