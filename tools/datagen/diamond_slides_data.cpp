@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "tools/datagen/level_objects_data.hpp"
 #include "tools/datagen/scene_writer.hpp"
@@ -11,6 +12,10 @@ namespace DataGen {
 
 namespace {
 
+// The shows' names, in stage order.
+constexpr const char* kDiamondShows[5] = {"diamond_red", "diamond_yellow", "diamond_green", "diamond_blue",
+                                          "diamond_magenta"};
+constexpr int kDiamondScenes = 2;
 constexpr int kGemSize = 128, kGemFrames = 4;
 constexpr int kFoundDuration = 4500, kFoundOverlap = 700, kHomeDuration = 3800;
 
@@ -98,8 +103,7 @@ uint32_t CavePixel(int, int x, int y)
                 int(40 + 20 * rock + 110 * opening));
 }
 
-}  // namespace
-
+// The text of scene `scene` of the show of stage `stage` (0-4).
 std::string DiamondSceneIni(int stage, int scene)
 {
     IniWriter ini;
@@ -128,6 +132,8 @@ std::string DiamondSceneIni(int stage, int scene)
     }
     return ini.Text();
 }
+
+}  // namespace
 
 void AddDiamondSlides(GeneratorContext& ctx, DtmWriter& writer)
 {
