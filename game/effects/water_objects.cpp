@@ -287,9 +287,13 @@ void cWaterfall::Draw()
         const float dx = local[i][0], dy = local[i][1];
         quad[i] = turned ? ToScreen(x + dx * c + dy * s, y - dx * s + dy * c) : ToScreen(x + dx, y + dy);
     }
-    const uint32_t colors[4] = {0, 0, 0, 0};
+    // The overlay's colour over the base, at the overlay alpha: white
+    // vertices carrying that alpha, nothing added. (An added white would
+    // turn every pixel white, and a vertex colour of 0 stands for the draw's
+    // own opaque colour.)
     const uint32_t white = uint32_t(overlayAlpha) << 24 | 0x00FFFFFFu;
-    const uint32_t seconds[4] = {white, white, white, white};
+    const uint32_t colors[4] = {white, white, white, white};
+    const uint32_t seconds[4] = {0, 0, 0, 0};
     DrawSpriteQuadDual(quad, colors, seconds, base, proto->flags & PROTO_FLIP_X, proto->flags & PROTO_FLIP_Y,
                        proto->flags & PROTO_ADDITIVE, overlay, flow.x + uCount, flow.y + vCount, flow.x + 2 * uCount,
                        flow.y + 2 * vCount, 0);

@@ -14,6 +14,8 @@
 int32_t gNextInstanceId = 0;
 
 static constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+// A tiled rectangle this large or larger draws nothing.
+static constexpr float kMaxTiledSize = 1.0e9f;
 
 vec2 TableRotate(float rotation, float px, float py)
 {
@@ -187,9 +189,11 @@ void cInstance::BuildSpriteCorners(const vec2& pivot, float degrees, const float
 }
 
 // The image repeats over the rectangle from world coordinates: the texture
-// phase comes from the rectangle's position, and the rectangle is cut once
-// per axis where the cel wraps, giving one, two or four pieces. Colours at a
-// cut are blended from the corners of that edge.
+// phase comes from the rectangle's position, and the rectangle is cut
+// wherever the cel wraps, so that every piece shows texels of the cel only
+// (one, two or four pieces while the rectangle is no larger than the cel;
+// more for larger ones). Colours at a cut are blended from the corners of
+// that edge.
 void cInstance::DrawTiled(Orvo::Image* image, const vec2* worldQuad)
 {
     const int cw = image->GetCelWidth(), ch = image->GetCelHeight();
@@ -197,18 +201,31 @@ void cInstance::DrawTiled(Orvo::Image* image, const vec2* worldQuad)
     // An empty cel or rectangle has nothing to repeat (and nothing to divide by).
     if (cw <= 0 || ch <= 0 || W <= 0 || H <= 0 || !(width > 0) || !(height > 0))
         return;
+    // Sizes beyond any map keep the piece arithmetic far from overflowing.
+    if (!(width < kMaxTiledSize) || !(height < kMaxTiledSize))
+        return;
     const float left = x + offsetX, top = y + offsetY;
     long pu = std::lrint(left) % cw, pv = std::lrint(top) % ch;
     if (pu < 0)
         pu += cw;
     if (pv < 0)
         pv += ch;
-    const bool cutX = pu + W > cw, cutY = pv + H > ch;
 
-    // Cut lines in world coordinates and texture pixels, per axis.
-    const float xs[3] = {left, left + float(cw - pu), left + width};
-    const float ys[3] = {top, top + float(ch - pv), top + height};
-    const float tx = float(cw - pu) / width, ty = float(ch - pv) / height;
+    // One axis of the grid of pieces: `size` texture pixels from `phase`
+    // on, counted without wrapping, cut at every multiple of the cel size;
+    // grid point i is the piece edge at that unwrapped position (the ends
+    // are the rectangle's own edges).
+    struct Axis {
+        long phase, size, cel;
+        float start, length;
+        long Count() const { return (phase + size - 1) / cel + 1; }  // pieces
+        long Unwrapped(long i) const { return i == 0 ? phase : i == Count() ? phase + size : i * cel; }
+        float World(long i) const { return i == Count() ? start + length : start + float(Unwrapped(i) - phase); }
+        float Fraction(long i) const { return float(Unwrapped(i) - phase) / length; }
+    };
+    const Axis ax{pu, W, cw, left, width}, ay{pv, H, ch, top, height};
+    const long nx = ax.Count(), ny = ay.Count();
+
     // A point of the rectangle on the screen, through the quad when given.
     auto place = [&](float wx, float wy) {
         if (worldQuad == nullptr)
@@ -222,45 +239,84 @@ void cInstance::DrawTiled(Orvo::Image* image, const vec2* worldQuad)
         const vec2 lower{d.x + (c.x - d.x) * fx, d.y + (c.y - d.y) * fx};
         return ToScreen(upper.x + (lower.x - upper.x) * fy, upper.y + (lower.y - upper.y) * fy);
     };
-
-    // The colours at the grid points: corners, edge cuts and the middle.
-    auto colorGrid = [&](const uint32_t c[4], uint32_t grid[3][3]) {
-        grid[0][0] = c[CORNER_TL];
-        grid[0][2] = c[CORNER_TR];
-        grid[2][2] = c[CORNER_BR];
-        grid[2][0] = c[CORNER_BL];
-        grid[0][1] = LerpColor(c[CORNER_TR], c[CORNER_TL], tx);
-        grid[2][1] = LerpColor(c[CORNER_BR], c[CORNER_BL], tx);
-        grid[1][0] = LerpColor(c[CORNER_BL], c[CORNER_TL], ty);
-        grid[1][2] = LerpColor(c[CORNER_BR], c[CORNER_TR], ty);
-        grid[1][1] = LerpColor(grid[2][1], grid[0][1], ty);
+    // The colour at grid point (i, j): a corner, a blend along an edge, or
+    // inside a blend of the two edge blends above and below it.
+    auto colorAt = [&](const uint32_t c[4], long i, long j) {
+        // Along the top or bottom edge, from its left corner to its right.
+        const auto along = [&](uint32_t leftCorner, uint32_t rightCorner) {
+            return i == 0 ? leftCorner : i == nx ? rightCorner : LerpColor(rightCorner, leftCorner, ax.Fraction(i));
+        };
+        const auto top = [&] { return along(c[CORNER_TL], c[CORNER_TR]); };
+        const auto bottom = [&] { return along(c[CORNER_BL], c[CORNER_BR]); };
+        if (j == 0)
+            return top();
+        if (j == ny)
+            return bottom();
+        const float fy = ay.Fraction(j);
+        if (i == 0)
+            return LerpColor(c[CORNER_BL], c[CORNER_TL], fy);
+        if (i == nx)
+            return LerpColor(c[CORNER_BR], c[CORNER_TR], fy);
+        return LerpColor(bottom(), top(), fy);
     };
-    uint32_t colors[3][3], seconds[3][3];
-    colorGrid(cornerColor, colors);
-    colorGrid(secondColor, seconds);
 
-    struct Span {
-        int from, to;           // grid indices
-        long texFrom, texTo;    // texture pixels
-    };
-    const Span columns[2] = {{0, cutX ? 1 : 2, pu, cutX ? cw : pu + W}, {1, 2, 0, pu + W - cw}};
-    const Span rows[2] = {{0, cutY ? 1 : 2, pv, cutY ? ch : pv + H}, {1, 2, 0, pv + H - ch}};
     const bool flipX = proto->flags & PROTO_FLIP_X, flipY = proto->flags & PROTO_FLIP_Y;
     const bool additive = proto->flags & PROTO_ADDITIVE;
-    for (int r = 0; r < (cutY ? 2 : 1); ++r) {
-        for (int col = 0; col < (cutX ? 2 : 1); ++col) {
-            const Span& sx = columns[col];
-            const Span& sy = rows[r];
-            const vec2 quad[4] = {place(xs[sx.from], ys[sy.from]), place(xs[sx.to], ys[sy.from]),
-                                  place(xs[sx.to], ys[sy.to]), place(xs[sx.from], ys[sy.to])};
-            const uint32_t pieceColors[4] = {colors[sy.from][sx.from], colors[sy.from][sx.to],
-                                             colors[sy.to][sx.to], colors[sy.to][sx.from]};
-            const uint32_t pieceSeconds[4] = {seconds[sy.from][sx.from], seconds[sy.from][sx.to],
-                                              seconds[sy.to][sx.to], seconds[sy.to][sx.from]};
-            DrawSpriteQuadPart(quad, pieceColors, pieceSeconds, image, flipX, flipY, additive,
-                               float(sx.texFrom), int(sy.texFrom), float(sx.texTo), float(sy.texTo));
+    auto drawPiece = [&](long i, long j) {
+        const vec2 quad[4] = {place(ax.World(i), ay.World(j)), place(ax.World(i + 1), ay.World(j)),
+                              place(ax.World(i + 1), ay.World(j + 1)), place(ax.World(i), ay.World(j + 1))};
+        const uint32_t colors[4] = {colorAt(cornerColor, i, j), colorAt(cornerColor, i + 1, j),
+                                    colorAt(cornerColor, i + 1, j + 1), colorAt(cornerColor, i, j + 1)};
+        const uint32_t seconds[4] = {colorAt(secondColor, i, j), colorAt(secondColor, i + 1, j),
+                                     colorAt(secondColor, i + 1, j + 1), colorAt(secondColor, i, j + 1)};
+        // Texture pixels of the piece: its unwrapped range moved into the cel.
+        const long u0 = ax.Unwrapped(i) - i * cw, u1 = ax.Unwrapped(i + 1) - i * cw;
+        const long v0 = ay.Unwrapped(j) - j * ch, v1 = ay.Unwrapped(j + 1) - j * ch;
+        DrawSpriteQuadPart(quad, colors, seconds, image, flipX, flipY, additive, float(u0), int(v0), float(u1),
+                           float(v1));
+    };
+
+    // Blocks of pieces wholly outside the clip rectangle are left out, and
+    // larger blocks are halved until single pieces remain: a large
+    // rectangle over a small cel costs only the pieces on the screen. A
+    // block's picture lies inside the box of its four corners (the placement
+    // is bilinear).
+    const Orvo::Graphics* g = Orvo::gCurrentGraphics;
+    if (g == nullptr)
+        return;
+    const float clipLeft = float(g->clipRect.mX) - g->transX, clipTop = float(g->clipRect.mY) - g->transY;
+    const float clipRight = clipLeft + float(g->clipRect.mWidth), clipBottom = clipTop + float(g->clipRect.mHeight);
+    auto drawBlock = [&](auto&& self, long i0, long i1, long j0, long j1) -> void {
+        if (nx * ny > 4) {
+            const vec2 corners[4] = {place(ax.World(i0), ay.World(j0)), place(ax.World(i1), ay.World(j0)),
+                                     place(ax.World(i1), ay.World(j1)), place(ax.World(i0), ay.World(j1))};
+            float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+            for (const vec2& p : corners) {
+                minX = std::min(minX, p.x);
+                maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
+            }
+            if (maxX < clipLeft || minX > clipRight || maxY < clipTop || minY > clipBottom)
+                return;
         }
-    }
+        if (i1 - i0 == 1 && j1 - j0 == 1) {
+            drawPiece(i0, j0);
+            return;
+        }
+        // Rows are halved first on a tie, so that up to four pieces go out
+        // row by row.
+        if (j1 - j0 >= i1 - i0) {
+            const long mid = j0 + (j1 - j0) / 2;
+            self(self, i0, i1, j0, mid);
+            self(self, i0, i1, mid, j1);
+        } else {
+            const long mid = i0 + (i1 - i0) / 2;
+            self(self, i0, mid, j0, j1);
+            self(self, mid, i1, j0, j1);
+        }
+    };
+    drawBlock(drawBlock, 0, nx, 0, ny);
 }
 
 void cInstance::DebugDrawRect(uint32_t color)

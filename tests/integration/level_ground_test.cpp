@@ -1,9 +1,11 @@
 // Every generated level, loaded from the build's data folder and drawn by
 // the software 3D device with the view on the hero's start: the ground
 // shows under the hero's feet and a sky behind (the frame is cleared to
-// black first, so nothing undrawn passes).
+// black first, so nothing undrawn passes). Walls and ceilings show rock on
+// their solid side and the sky on their open one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -36,6 +38,15 @@ Rgb At(const std::vector<uint32_t>& frame, int x, int y)
 // Grass or earth: lit, with less blue than red and green (the sky is blue).
 bool GroundColoured(const Rgb& p) { return p.r + p.g > 60 && p.b < p.r && p.b < p.g; }
 
+// Rock: a grey (its darker face too), its channels close together.
+bool RockColoured(const Rgb& p)
+{
+    return p.r + p.g + p.b > 100 && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) <= 16;
+}
+
+// The sky: blue over red and green.
+bool SkyColoured(const Rgb& p) { return p.b > p.r + 40 && p.b > p.g + 20; }
+
 // The top of the floor under (x, y): the nearest segment across x, drawn
 // left to right, whose height there is at or below y - 80 (the hero may
 // start a little above the ground or with its middle at the given point).
@@ -54,6 +65,15 @@ bool FloorUnder(const std::vector<cCollisionSegment>& segments, float x, float y
     return found;
 }
 
+// The level of the build's data folder loaded into the harness's world.
+void LoadLevel(TestSupport::LevelHarness& harness, const std::string& name)
+{
+    cWorld& world = harness.World();
+    std::string error;
+    ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + name + ".map", &error)) << error;
+    EnableAllObjects(&world);
+}
+
 class LevelGround : public testing::TestWithParam<const char*> {};
 
 TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
@@ -63,11 +83,8 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
     ASSERT_TRUE(scene.ready);
     WorldTest::SoftwarePass& pass = *scene.display;
 
-    const std::string map = std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + GetParam() + ".map";
+    ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, GetParam()));
     cWorld& world = harness.World();
-    std::string error;
-    ASSERT_TRUE(LoadMap(&world, map, &error)) << error;
-    EnableAllObjects(&world);
     const cInstance* hero = nullptr;
     for (uint32_t i = 0; i < world.objectList.count && hero == nullptr; ++i) {
         const cInstance* object = world.objectList.At<cInstance>(i);
@@ -119,5 +136,79 @@ INSTANTIATE_TEST_SUITE_P(GeneratedLevels, LevelGround,
                                      c = '_';
                              return name;
                          });
+
+}  // namespace
+
+namespace {
+
+// A stretch of terrain seen from its open side: a wall (the points run
+// along y from `from` to `to` at x = `at`) or a ceiling (along x at
+// y = `at`), with its solid side towards `solidSide` (+1 right or below,
+// -1 left or above).
+struct TerrainCase {
+    const char* level;
+    const char* what;
+    bool wall;
+    float at, from, to;
+    int solidSide;
+};
+
+TEST(LevelWallsAndCeilings, ShowRockOnTheirSolidSideAndTheSkyOnTheirOpenSide)
+{
+    const TerrainCase cases[] = {
+        {"rolling_test", "the room's right wall, drawn downwards", true, 900, -190, 190, 1},
+        {"rolling_test", "the room's left wall, drawn upwards", true, -900, -190, 190, -1},
+        {"map2-1", "the hanging rock's ceiling", false, -190, 960, 1190, -1},
+        {"map2-1", "the hanging rock's left side", true, 950, -590, -300, 1},
+    };
+    for (const TerrainCase& c : cases) {
+        TestSupport::LevelHarness harness;
+        IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
+        ASSERT_TRUE(scene.ready);
+        // The view's middle on the stretch's middle, already while the
+        // level loads: objects laid out on the screen when they start (the
+        // pond's water plane) lie where that view puts them.
+        const float middle = (c.from + c.to) * 0.5f;
+        const float cx = c.wall ? c.at : middle, cy = c.wall ? middle : c.at;
+        gViewCenterX = cx;
+        gViewCenterY = cy;
+        gViewOriginX = gViewOriginY = 0;
+        gViewHalfWidth = kWidth / 2;
+        gViewHalfHeight = kHeight / 2;
+        ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, c.level));
+        cWorld& world = harness.World();
+        SetView(kWidth, kHeight, &world, cx, cy);
+        WorldTest::SoftwarePass& pass = *scene.display;
+        pass.graphics->SetColor(Orvo::Color::Black);
+        pass.graphics->FillRect(0, 0, kWidth, kHeight);
+        DrawWorld(0, 0, &world);
+        const std::vector<uint32_t> frame = pass.Frame();
+
+        // Points 4 to 36 pixels either side of the stretch, along it.
+        int rock = 0, sky = 0, solidRock = 0, openSky = 0, points = 0;
+        for (float along = c.from; along <= c.to; along += (c.to - c.from) / 10) {
+            for (int away = 4; away <= 36; away += 8) {
+                for (int side : {-1, 1}) {
+                    const float wx = c.wall ? c.at + float(side * away) : along;
+                    const float wy = c.wall ? along : c.at + float(side * away);
+                    const Rgb p =
+                        At(frame, int(std::lround(wx - cx)) + kWidth / 2, int(std::lround(wy - cy)) + kHeight / 2);
+                    rock += RockColoured(p) ? 1 : 0;
+                    sky += SkyColoured(p) ? 1 : 0;
+                    if (side == c.solidSide)
+                        solidRock += RockColoured(p) ? 1 : 0;
+                    else
+                        openSky += SkyColoured(p) ? 1 : 0;
+                }
+            }
+            ++points;
+        }
+        const int perSide = points * 5;
+        EXPECT_GE(solidRock, perSide * 9 / 10) << c.level << ": " << c.what;
+        EXPECT_EQ(rock, solidRock) << c.level << ": " << c.what << " (rock on the open side)";
+        EXPECT_GE(openSky, perSide * 9 / 10) << c.level << ": " << c.what;
+        EXPECT_EQ(sky, openSky) << c.level << ": " << c.what << " (sky on the solid side)";
+    }
+}
 
 }  // namespace

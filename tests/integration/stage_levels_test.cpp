@@ -64,6 +64,10 @@ LevelKinds KindsOf(const std::string& level)
     if (level == "map2-1.map" || level == "map1-6.map") {
         EXPECT_EQ(world.settings[SETTING_FLAGS], LEVEL_HAS_WATER | LEVEL_WATER_SURFACE) << level;
     }
+    // The bonus level runs against the clock (its HUD shows the time left).
+    if (level == "map1-4.map") {
+        EXPECT_EQ(world.settings[SETTING_TIME_LIMIT] | world.settings[SETTING_TIME_LIMIT + 1] << 8, 90);
+    }
     return kinds;
 }
 

@@ -9,11 +9,12 @@
 
 namespace DataGen {
 
-// The ground's top and fill tiles and the sky gradient.
+// The ground's top, fill and rock tiles and the sky gradient.
 bool AddGroundImages(GeneratorContext& ctx);
 
 // The level written as "<path>.map" and "<path>.wrf" (the path without its
-// extension), with ground sprites along its floors and a sky backdrop.
+// extension), with ground sprites along its floors, walls and ceilings and
+// a sky backdrop.
 void AddLevelWithGround(GeneratorContext& ctx, const std::string& path, MapWriter::Map level);
 
 }  // namespace DataGen

@@ -78,6 +78,11 @@ MapWriter::Map MakeBonusLevel()
     const int32_t player = 1;
     const float floorY = 200;
     PlaceHero(map, -820, floorY - 4.0f);
+    // A bonus run against the clock: the HUD counts the time down and the
+    // level ends when it is out.
+    constexpr uint16_t kTimeLimitSeconds = 90;
+    map.settings[2] = uint8_t(kTimeLimitSeconds & 0xFF);
+    map.settings[3] = uint8_t(kTimeLimitSeconds >> 8);
     AddPickups(map, player, 0, Row(-760, 60, 24, floorY - 40.0f));
     AddPickups(map, player, 6, Row(140, 100, 3, 50));  // on the one-way platform
     AddPickups(map, player, kLuckyStar, {{-450, floorY - 80.0f}, {-100, floorY - 40.0f}, {560, floorY - 40.0f}});
@@ -130,6 +135,10 @@ MapWriter::Map MakeCoastLevel()
         {-kHalf, kBank, -700, kBank, 0, SEGMENT_SOLID, 0},      {-700, kBank, -400, kBottom, 1, SEGMENT_SOLID, 0},
         {-400, kBottom, 400, kBottom, 2, SEGMENT_SOLID, 0},    {400, kBottom, 700, kBank, 3, SEGMENT_SOLID, 0},
         {700, kBank, kHalf, kBank, 4, SEGMENT_SOLID, 0},
+        // A rock hanging from the top over the far bank before the gate:
+        // its sides and its ceiling, 170 above the bank.
+        {950, -190, 950, -600, 5, SEGMENT_SOLID, 0},           {1200, -600, 1200, -190, 6, SEGMENT_SOLID, 0},
+        {1200, -190, 950, -190, 7, SEGMENT_SOLID, 0},
     };
     const int32_t player = 1;
     // The pond's surface and border at the water line (the decor's images).

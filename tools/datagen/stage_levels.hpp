@@ -9,8 +9,8 @@
 //    spikes and a spark jet;
 //  - "map2-1": a shore with a pond (the level's water lies below y = 0)
 //    holding the fish, the bomb bird, the kamikaze and the traps over it,
-//    the gate on the far bank; behind the hero's start the barrel, the
-//    boulder and the cannon.
+//    the gate on the far bank under a hanging rock; behind the hero's
+//    start the barrel, the boulder and the cannon.
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 // The drawn ground of a level made of collision segments alone: plain
-// sprites under its floors and platforms in a layer behind the hero's, and
-// a sky backdrop in a slow layer at the back.
+// sprites under its floors and platforms and beside its walls and ceilings
+// in a layer behind the hero's, and a sky backdrop in a slow layer at the
+// back.
 #pragma once
 
 #include "tools/mapwriter/map_writer.hpp"
@@ -9,9 +10,11 @@ namespace MapWriter {
 
 // The images the ground sprites show (the sample-data generator draws them):
 // a grass-topped strip along each floor, an earth tile repeated below it,
-// and a sky gradient stretched over the backdrop.
+// a rock tile repeated beside walls and above ceilings, and a sky gradient
+// stretched over the backdrop.
 constexpr const char* kGroundTopImage = "data/images/ground_top.png";
 constexpr const char* kGroundFillImage = "data/images/ground_fill.png";
+constexpr const char* kGroundRockImage = "data/images/ground_rock.png";
 constexpr const char* kBackdropSkyImage = "data/images/backdrop_sky.png";
 
 // Layer names and sizes of the drawn ground.
@@ -27,10 +30,19 @@ constexpr float kSlopeStep = 16;         // sloped floors are drawn in columns t
 // across without wrapping, which the software device draws as straight runs
 // of texels (a wrapped or stretched texture costs it several times as much).
 constexpr int kGroundImageWidth = 1024;
-// The earth repeats down in pieces this high, cut where world y is a
-// multiple of it (a tiled sprite repeats its image only once across).
-// The grass strip and the sky are stretched over their rectangles.
+// The earth and the rock repeat down in pieces this high, cut where world
+// y is a multiple of it, so that each piece shows its image once. The
+// grass strip and the sky are stretched over their rectangles.
 constexpr int kGroundFillImageHeight = 256;
+constexpr int kGroundRockImageHeight = 256;
+// A wall whose solid side runs on further than this before other terrain
+// or the map's edge stands free: it gets a band of rock this thick.
+constexpr float kFreeWallReach = 1024;
+constexpr float kWallThickness = 64;
+// The rock's face (beside a wall, above a ceiling) is a band this wide of
+// the rock tinted darker by this shade (of 255 in each colour channel).
+constexpr float kRockFaceWidth = 6;
+constexpr uint8_t kRockFaceShade = 140;
 
 // Adds the drawn ground to the map: a layer "ground" (parallax 1) just
 // before the layer "player" (or last when there is none) holding, for every
@@ -38,10 +50,16 @@ constexpr int kGroundFillImageHeight = 256;
 // of the top tile along it and the fill tile below it down to the map's
 // bottom (or to the depth of the block when walls hang from both its ends,
 // or to a ceiling under it), and for every one-way platform a plank of the
-// top tile; a layer "sky" first with one backdrop sprite covering every view.
-// Segments that lie on an object's edge (switchable or off) are left out:
-// their objects draw themselves. Objects keep their numbers: the sprites
-// come after them.
+// top tile; then rock over the solid side of every part of a solid wall
+// (steeper than 45 degrees) or ceiling (drawn right to left, its solid
+// above) that the grass and earth do not already cover, as far as the next
+// terrain or the map's edge, its face a darker band. A straight wall's
+// solid side is that of the ground it continues, else the one where the
+// next terrain or the edge is nearer; a slope's is on the right going from
+// its first point to its second. A layer "sky" comes first with one
+// backdrop sprite covering every view. Segments that lie on an object's edge (switchable or off) are
+// left out: their objects draw themselves. Objects keep their numbers: the
+// sprites come after them.
 void AddGroundSprites(Map& map);
 
 }  // namespace MapWriter

@@ -169,17 +169,20 @@ TEST(SkewTile, TheWaveMovesTheSwayingEdgeOnly)
 TEST(SkewTile, TiledPiecesFollowTheMovedEdge)
 {
     Tile t(PROTO_TILED);
-    t.tile.width = 70;  // the texture phase at x 100 cuts it at 20 of 70
+    t.tile.width = 70;  // the texture phase at x 100 cuts it at 20 and 60 of 70
     t.tile.y = 0;       // rows start on the cel's edge: no cut across
     t.tile.side = 1;
     t.tile.springX = 14;
     WorldTest::RecordingPass pass;
     t.tile.Draw();
-    ASSERT_EQ(pass.dest.quads.size(), 2u);
-    // The right edge moved from 570 to 584; the cut at 520 moves by its
-    // share of the displacement (4), the left edge stays.
-    EXPECT_TRUE(HasVertexAt(pass.dest.quads[1], 584, 300));
-    EXPECT_TRUE(HasVertexAt(pass.dest.quads[1], 584, 380));
+    // Texture x 20..40, 0..40 and 0..10: cut at world x 120 and 160.
+    ASSERT_EQ(pass.dest.quads.size(), 3u);
+    // The right edge moved from 570 to 584; the cuts at 520 and 560 move by
+    // their shares of the displacement (4 and 12), the left edge stays.
+    EXPECT_TRUE(HasVertexAt(pass.dest.quads[2], 584, 300));
+    EXPECT_TRUE(HasVertexAt(pass.dest.quads[2], 584, 380));
+    EXPECT_TRUE(HasVertexAt(pass.dest.quads[1], 524, 300));
+    EXPECT_TRUE(HasVertexAt(pass.dest.quads[1], 572, 380));
     EXPECT_TRUE(HasVertexAt(pass.dest.quads[0], 524, 300));
     EXPECT_TRUE(HasVertexAt(pass.dest.quads[0], 500, 380));
 }

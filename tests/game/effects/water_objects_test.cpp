@@ -26,6 +26,22 @@ struct EffectsPass {
     ~EffectsPass() { Orvo::gCurrentGraphics = nullptr; }
 };
 
+// A waterfall flowing down, one repeat of its overlay a second, with the
+// two images.
+struct Fall {
+    cProto proto;
+    cWaterfall fall;
+    Fall(Level& level, Orvo::Image* base, Orvo::Image* overlay, float x, float y, float w, float h)
+    {
+        proto.image = base;
+        proto.image2 = overlay;
+        level.Place(fall, x, y, w, h, &proto);
+        fall.flowAngle = float(3.141592653589793 / 2);
+        fall.period = 1000;
+        fall.uRepeat = fall.vRepeat = 1;
+    }
+};
+
 struct Caustic {
     Level level;
     std::unique_ptr<Orvo::Image> image = SizedImage(128, 64);
@@ -157,14 +173,8 @@ TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
     Level level;
     auto base = SizedImage(64, 64);
     auto overlay = SizedImage(32, 16);
-    cProto proto;
-    proto.image = base.get();
-    proto.image2 = overlay.get();
-    cWaterfall fall;
-    level.Place(fall, 0, 0, 64, 64, &proto);
-    fall.flowAngle = float(3.141592653589793 / 2);
-    fall.period = 1000;
-    fall.uRepeat = 1;
+    Fall f(level, base.get(), overlay.get(), 0, 0, 64, 64);
+    cWaterfall& fall = f.fall;
     fall.vRepeat = 2;
     fall.overlayAlpha = 0x80;
     fall.timer = 250;
@@ -181,13 +191,50 @@ TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
         maxU2 = std::max(maxU2, v.u2);
         minV2 = std::min(minV2, v.v2);
         maxV2 = std::max(maxV2, v.v2);
-        EXPECT_EQ(v.color, 0u);
-        EXPECT_EQ(v.specular, 0x80FFFFFFu);
+        // White at the overlay alpha; nothing added.
+        EXPECT_EQ(v.color, 0x80FFFFFFu);
+        EXPECT_EQ(v.specular, 0u);
     }
     EXPECT_NEAR(minU2, 2, 1e-5f);
     EXPECT_NEAR(maxU2, 4, 1e-5f);
     EXPECT_NEAR(minV2, 8.25f, 1e-5f);
     EXPECT_NEAR(maxV2, 16.25f, 1e-5f);
+}
+
+TEST(Waterfall, TheOverlayIsTranslucentOverTheBaseOnTheSoftwareDevice)
+{
+    WorldTest::SoftwarePass screen;
+    Level level;
+    gViewHalfWidth = gViewHalfHeight = 0;  // world points are screen pixels
+    auto base = screen.Texture(std::vector<uint32_t>(16 * 16, 0xFF0000FFu), 16, 16);
+    auto overlay = screen.Texture(std::vector<uint32_t>(16 * 16, 0xFFFFFFFFu), 16, 16);
+    Fall f(level, base.get(), overlay.get(), 8, 8, 32, 24);
+    f.fall.timer = 300;
+    // Overlay alpha 0 leaves the blue base as it is; 128 takes the
+    // overlay's white about half way; 255 covers the base.
+    struct Case {
+        uint8_t alpha;
+        int lowRed, highRed;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{128, 120, 136}, Case{255, 255, 255}}) {
+        screen.graphics->SetColor(Orvo::Color::Black);
+        screen.graphics->FillRect(0, 0, screen.width, screen.height);
+        f.fall.overlayAlpha = c.alpha;
+        f.fall.Draw();
+        const std::vector<uint32_t> frame = screen.Frame();
+        const auto at = [&](int x, int y) { return frame[size_t(y * screen.width + x)] & 0xFFFFFFu; };
+        for (const auto& [x, y] : {std::pair{12, 12}, std::pair{24, 20}, std::pair{36, 28}}) {
+            const uint32_t p = at(x, y);
+            const int red = int(p >> 16), green = int(p >> 8 & 255), blue = int(p & 255);
+            EXPECT_GE(red, c.lowRed) << int(c.alpha) << " at " << x << "," << y;
+            EXPECT_LE(red, c.highRed) << int(c.alpha) << " at " << x << "," << y;
+            EXPECT_EQ(green, red);
+            EXPECT_EQ(blue, 255);
+        }
+        EXPECT_EQ(at(44, 20), 0u);  // beside the waterfall
+    }
+    gViewHalfWidth = 400;
+    gViewHalfHeight = 300;
 }
 
 TEST(Waterfall, WithoutASecondImageOrAPeriodOnlyTheBaseIsDrawn)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -360,6 +361,58 @@ TEST_F(InstanceDraw, TiledFourWayCutBlendsTheMiddle)
     EXPECT_EQ(pass.dest.quads[3].vertices[2].color, c[2]);
 }
 
+TEST_F(InstanceDraw, TiledRectangleLargerThanItsCelIsCutAtEveryWrap)
+{
+    sprite.proto.flags = PROTO_TILED;
+    sprite.instance.x = 50;  // phase 50: texture x 50..64, three whole cels, 0..36
+    sprite.instance.y = 0;
+    sprite.instance.width = 14 + 3 * 64 + 36;
+    sprite.instance.height = 20;
+    sprite.instance.Draw();
+    ASSERT_EQ(pass.dest.quads.size(), 5u);
+    const float u[5][2] = {{50, 64}, {0, 64}, {0, 64}, {0, 64}, {0, 36}};
+    float left = 50 + 400.0f;
+    for (size_t i = 0; i < 5; ++i) {
+        const SpriteVertex* v = pass.dest.quads[i].vertices;
+        EXPECT_EQ(v[0].u * 64, u[i][0]) << i;
+        EXPECT_EQ(v[2].u * 64, u[i][1]) << i;
+        // Each piece shows its texels one to a pixel, touching the last.
+        EXPECT_EQ(v[0].x, left) << i;
+        left += u[i][1] - u[i][0];
+        EXPECT_EQ(v[2].x, left) << i;
+    }
+    // The corner colours stay at the corners; a cut blends the edge's two.
+    EXPECT_EQ(pass.dest.quads[0].vertices[0].color, sprite.instance.cornerColor[CORNER_TL]);
+    EXPECT_EQ(pass.dest.quads[4].vertices[2].color, sprite.instance.cornerColor[CORNER_BR]);
+    EXPECT_EQ(pass.dest.quads[2].vertices[0].color,
+              LerpColor(sprite.instance.cornerColor[CORNER_TR], sprite.instance.cornerColor[CORNER_TL], 78.0f / 242));
+}
+
+TEST_F(InstanceDraw, TiledRectangleFarLargerThanTheScreenDrawsOnlyTheVisiblePieces)
+{
+    sprite.proto.flags = PROTO_TILED;
+    sprite.instance.x = -100000;
+    sprite.instance.y = -100000;
+    sprite.instance.width = sprite.instance.height = 200000;
+    sprite.instance.Draw();
+    // The 800 x 600 screen meets at most 14 x 11 cels of 64 (the texture
+    // phase is 32 on both axes).
+    EXPECT_GE(pass.dest.quads.size(), 13u * 10u);
+    EXPECT_LE(pass.dest.quads.size(), 14u * 11u);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const auto& q : pass.dest.quads)
+        for (const SpriteVertex& v : q.vertices) {
+            minX = std::min(minX, v.x);
+            maxX = std::max(maxX, v.x);
+            minY = std::min(minY, v.y);
+            maxY = std::max(maxY, v.y);
+        }
+    EXPECT_GE(minX, -64.0f);
+    EXPECT_LE(maxX, 800 + 64.0f);
+    EXPECT_GE(minY, -64.0f);
+    EXPECT_LE(maxY, 600 + 64.0f);
+}
+
 TEST_F(InstanceDraw, TiledDrawsNothingForEmptySizes)
 {
     sprite.proto.flags = PROTO_TILED;
@@ -400,37 +453,60 @@ TEST_F(InstanceDraw, DebugDrawsOutlineTheRectangleAndTheShape)
     EXPECT_EQ(pass.dest.fillColor, 0xFFFFFFFFu);
 }
 
-TEST(InstanceDrawPixels, TiledImageContinuesAcrossTheCut)
+namespace {
+
+// Four stripes of 4 columns: red, green, blue, white.
+constexpr uint32_t kStripes[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+
+// A tiled instance of a 16 x 16 texture of the stripes over the rectangle,
+// drawn by the software device with world points as screen pixels: the
+// pixel at (x, y) of the frame, opaque.
+std::function<uint32_t(int, int)> DrawStripedTiles(float x, float y, float width, float height)
 {
     BuildSinCosTables();
     WorldTest::SoftwarePass pass;
-    // Four stripes of 4 columns: red, green, blue, white.
-    const uint32_t stripes[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     std::vector<uint32_t> pixels(16 * 16);
     for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = stripes[(i % 16) / 4];
+        pixels[i] = kStripes[(i % 16) / 4];
     auto texture = pass.Texture(pixels, 16, 16);
     gViewCenterX = gViewCenterY = gViewOriginX = gViewOriginY = 0;
-    gViewHalfWidth = gViewHalfHeight = 0;  // world points are screen pixels
+    gViewHalfWidth = gViewHalfHeight = 0;
     cProto proto;
     proto.image = texture.get();
     proto.flags = PROTO_TILED;
     cInstance tiles;
     tiles.Setup(nullptr, &proto);
-    tiles.x = 6;  // phase 6: cut at x 16
-    tiles.y = 4;
-    tiles.width = 20;
-    tiles.height = 8;
+    tiles.x = x;
+    tiles.y = y;
+    tiles.width = width;
+    tiles.height = height;
     tiles.Draw();
-    const std::vector<uint32_t> frame = pass.Frame();
-    auto at = [&](int x, int y) { return frame[size_t(y * pass.width + x)] | 0xFF000000u; };
-    // Each sample lies inside a stripe, away from its edges.
-    EXPECT_EQ(at(9, 8), stripes[2]);
-    EXPECT_EQ(at(13, 8), stripes[3]);
-    EXPECT_EQ(at(17, 8), stripes[0]);  // texture x 1, right of the cut
-    EXPECT_EQ(at(22, 8), stripes[1]);
-    EXPECT_EQ(at(30, 8), 0xFF000000u);  // beyond the rectangle
-    EXPECT_EQ(at(9, 14), 0xFF000000u);
     gViewHalfWidth = 400;
     gViewHalfHeight = 300;
+    return [frame = pass.Frame(), w = pass.width](int px, int py) { return frame[size_t(py * w + px)] | 0xFF000000u; };
+}
+
+}  // namespace
+
+TEST(InstanceDrawPixels, TiledImageContinuesAcrossTheCut)
+{
+    const auto at = DrawStripedTiles(6, 4, 20, 8);  // phase 6: cut at x 16
+    // Each sample lies inside a stripe, away from its edges.
+    EXPECT_EQ(at(9, 8), kStripes[2]);
+    EXPECT_EQ(at(13, 8), kStripes[3]);
+    EXPECT_EQ(at(17, 8), kStripes[0]);  // texture x 1, right of the cut
+    EXPECT_EQ(at(22, 8), kStripes[1]);
+    EXPECT_EQ(at(30, 8), 0xFF000000u);  // beyond the rectangle
+    EXPECT_EQ(at(9, 14), 0xFF000000u);
+}
+
+TEST(InstanceDrawPixels, TiledImageRepeatsOverARectangleOfSeveralCels)
+{
+    // Texture x 6..16, 0..16, 0..14: the image two and a half times.
+    const auto at = DrawStripedTiles(6, 4, 40, 8);
+    // Every stripe shows where the texture's phase puts it, inside the
+    // stripe away from its edges.
+    for (int x = 10; x < 46; x += 4)
+        EXPECT_EQ(at(x, 8), kStripes[(x % 16) / 4]) << x;
+    EXPECT_EQ(at(47, 8), 0xFF000000u);  // beyond the rectangle
 }

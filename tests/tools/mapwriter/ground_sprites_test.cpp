@@ -25,12 +25,14 @@ std::string ImageOf(const Map& map, const Object& object)
     return {};
 }
 
-// The rectangles of the sprites showing the image, in order.
-std::vector<Rect> SpritesOf(const Map& map, const char* image)
+// The rectangles of the sprites showing the image, in order; with a shade,
+// only those whose corners are that grey.
+std::vector<Rect> SpritesOf(const Map& map, const char* image, uint8_t shade = 0)
 {
     std::vector<Rect> rects;
     for (const Object& object : map.objects)
-        if (ImageOf(map, object) == image)
+        if (ImageOf(map, object) == image &&
+            (shade == 0 || (object.header.corners[0][0] == shade && object.header.corners[3][2] == shade)))
             rects.push_back({FloatOf(object, PROP_X), FloatOf(object, PROP_Y), FloatOf(object, PROP_WIDTH),
                              FloatOf(object, PROP_HEIGHT)});
     return rects;
@@ -97,7 +99,7 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
     const struct {
         const char* what;
         std::vector<cCollisionSegment> segments;
-        std::vector<Rect> tops, fills;
+        std::vector<Rect> tops, fills, rocks;  // the rock's face bands last
     } cases[] = {
         {"a floor: grass, then earth to the map's bottom, cut where x is a multiple of the images' width and "
          "the earth where y is one of its height",
@@ -110,25 +112,30 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
           {kGroundImageWidth, 132, 100, 124},
           {-500, 256, 500, 244},
           {0, 256, kGroundImageWidth, 244},
-          {kGroundImageWidth, 256, 100, 244}}},
+          {kGroundImageWidth, 256, 100, 244}},
+         {}},
         {"a floor near the bottom: earth at least the least depth",
          {{0, 450, 100, 450, 0, SEGMENT_SOLID, 0}},
          {{0, 450, 100, kGroundTopHeight}},
-         {{0, 482, 100, 30}, {0, 512, 100, 450 + kMinFillDepth - 512}}},
+         {{0, 482, 100, 30}, {0, 512, 100, 450 + kMinFillDepth - 512}},
+         {}},
         {"a one-way platform: a plank",
          {{-100, 0, -20, 0, 0, 0, 0}},
          {{-100, 0, 80, kPlatformHeight}},
+         {},
          {}},
         {"a block with walls hanging from both ends: earth to its depth",
          {{200, -200, 300, -200, 0, SEGMENT_SOLID, 0},
           {200, -150, 200, -200, 1, SEGMENT_SOLID, 0},
           {300, -200, 300, -150, 2, SEGMENT_SOLID, 0}},
          {{200, -200, 100, kGroundTopHeight}},
-         {{200, -200 + kGroundTopHeight, 100, 50 - kGroundTopHeight}}},
+         {{200, -200 + kGroundTopHeight, 100, 50 - kGroundTopHeight}},
+         {}},
         {"a floor over a ceiling: earth down to the ceiling",
-         {{0, 100, 100, 100, 0, SEGMENT_SOLID, 0}, {150, 300, -50, 300, 1, SEGMENT_SOLID, 0}},
+         {{0, 100, 100, 100, 0, SEGMENT_SOLID, 0}, {100, 300, 0, 300, 1, SEGMENT_SOLID, 0}},
          {{0, 100, 100, kGroundTopHeight}},
-         {{0, 132, 100, 124}, {0, 256, 100, 44}}},
+         {{0, 132, 100, 124}, {0, 256, 100, 44}},
+         {}},
         {"a slope: columns as high as its middle down to its lower end's grass, the earth below in one",
          {{0, 0, 2 * kSlopeStep, 2 * kSlopeStep, 0, SEGMENT_SOLID, 0}},
          {{0, kSlopeStep / 2, kSlopeStep, kGroundTopHeight},
@@ -136,13 +143,56 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
          {{0, kSlopeStep / 2 + kGroundTopHeight, kSlopeStep, kSlopeStep * 1.5f},
           {kSlopeStep, kSlopeStep * 1.5f + kGroundTopHeight, kSlopeStep, kSlopeStep / 2},
           {0, 2 * kSlopeStep + kGroundTopHeight, 2 * kSlopeStep, 256 - 2 * kSlopeStep - kGroundTopHeight},
-          {0, 256, 2 * kSlopeStep, 244}}},
-        {"walls, ceilings, an object's edges, a switched-off floor and a point: nothing",
-         {{0, 0, 0, 100, 0, SEGMENT_SOLID, 0},
-          {100, 0, 0, 0, 1, SEGMENT_SOLID, 0},
-          {0, 50, 100, 50, 2, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0},
-          {0, 60, 100, 60, 3, SEGMENT_SOLID | SEGMENT_OFF, 0},
+          {0, 256, 2 * kSlopeStep, 244}},
+         {}},
+        {"a room's walls rising from its floor, drawn either way round: rock from the floor up, out to the "
+         "map's edge",
+         {{-1000, 100, 1000, 100, 0, SEGMENT_SOLID, 0},
+          {-900, 100, -900, -200, 1, SEGMENT_SOLID, 0},
+          {900, 100, 900, -200, 2, SEGMENT_SOLID, 0}},
+         {{-1000, 100, 1000, kGroundTopHeight}, {0, 100, 1000, kGroundTopHeight}},
+         {{-1000, 132, 1000, 124}, {0, 132, 1000, 124}, {-1000, 256, 1000, 244}, {0, 256, 1000, 244}},
+         {{-1000, -200, 94, 200},
+          {-1000, 0, 94, 100},
+          {-906, -200, 6, 200},
+          {-906, 0, 6, 100},
+          {906, -200, 94, 200},
+          {906, 0, 94, 100},
+          {900, -200, 6, 200},
+          {900, 0, 6, 100}}},
+        {"walls rising from a floor's ends: rock away from the floor, though the other wall is nearer",
+         {{-100, 100, 100, 100, 0, SEGMENT_SOLID, 0},
+          {-100, 100, -100, 0, 1, SEGMENT_SOLID, 0},
+          {100, 0, 100, 100, 2, SEGMENT_SOLID, 0}},
+         {{-100, 100, 100, kGroundTopHeight}, {0, 100, 100, kGroundTopHeight}},
+         {{-100, 132, 100, 124}, {0, 132, 100, 124}, {-100, 256, 100, 244}, {0, 256, 100, 244}},
+         {{-1000, 0, 894, 100}, {-106, 0, 6, 100}, {106, 0, 894, 100}, {100, 0, 6, 100}}},
+        {"a ceiling under nothing: rock up to the map's top, its face along the ceiling",
+         {{300, -100, 100, -100, 0, SEGMENT_SOLID, 0}},
+         {},
+         {},
+         {{100, -500, 200, 244}, {100, -256, 200, 150}, {100, -106, 200, 6}}},
+        {"a steep step between two floors: rows of rock from the slope to the upper floor's earth",
+         {{-100, 0, 0, 0, 0, SEGMENT_SOLID, 0},
+          {0, 0, 8, -32, 1, SEGMENT_SOLID, 0},
+          {8, -32, 100, -32, 2, SEGMENT_SOLID, 0}},
+         {{-100, 0, 100, kGroundTopHeight}, {8, -32, 92, kGroundTopHeight}},
+         {{-100, 32, 100, 224}, {-100, 256, 100, 244}, {8, 0, 92, 256}, {8, 256, 92, 244}},
+         {{6, -32, 2, 16}, {2, -16, 6, 16}}},
+        {"a pit's walls under the floors' earth: no rock",
+         {{-500, 0, -100, 0, 0, SEGMENT_SOLID, 0},
+          {-100, 0, -100, 300, 1, SEGMENT_SOLID, 0},
+          {100, 300, 100, 0, 2, SEGMENT_SOLID, 0},
+          {100, 0, 500, 0, 3, SEGMENT_SOLID, 0}},
+         {{-500, 0, 400, kGroundTopHeight}, {100, 0, 400, kGroundTopHeight}},
+         {{-500, 32, 400, 224}, {-500, 256, 400, 244}, {100, 32, 400, 224}, {100, 256, 400, 244}},
+         {}},
+        {"an object's edges, a switched-off wall and a point: nothing",
+         {{0, 50, 100, 50, 2, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0},
+          {0, 0, 0, 100, 2, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0},
+          {50, 0, 50, 100, 3, SEGMENT_SOLID | SEGMENT_OFF, 0},
           {5, 5, 5, 5, 4, SEGMENT_SOLID, 0}},
+         {},
          {},
          {}},
     };
@@ -152,6 +202,15 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
         AddGroundSprites(map);
         EXPECT_EQ(SpritesOf(map, kGroundTopImage), c.tops) << c.what;
         EXPECT_EQ(SpritesOf(map, kGroundFillImage), c.fills) << c.what;
+        const std::vector<Rect> rocks = SpritesOf(map, kGroundRockImage);
+        EXPECT_EQ(rocks, c.rocks) << c.what;
+        // Each stretch of rock ends in its face band, shaded darker; the
+        // rest keeps its colour.
+        const std::vector<Rect> faces = SpritesOf(map, kGroundRockImage, kRockFaceShade);
+        EXPECT_EQ(faces.empty(), rocks.empty()) << c.what;
+        for (const Rect& face : faces)
+            EXPECT_TRUE(face[2] <= kRockFaceWidth || face[3] <= kRockFaceWidth) << c.what;
+        EXPECT_EQ(rocks.size() - faces.size(), SpritesOf(map, kGroundRockImage, 255).size()) << c.what;
         EXPECT_EQ(map.segments.size(), c.segments.size()) << c.what;  // the terrain is left as it was
     }
 }
