@@ -16,27 +16,24 @@
 
 namespace DataGen {
 
-namespace {
-
 using namespace MapWriter;
+
+namespace {
 
 constexpr uint16_t kPropContactShape = 4;
 constexpr uint16_t kPropBonusKind = 75, kPropBonusNumber = 157;
-constexpr uint8_t kLuckyStar = 18;
 
-// The level objects a run meets: updated, and meeting the hero with their
-// whole box.
-std::vector<Property> Touched(std::vector<Property> extra = {})
+}  // namespace
+
+std::vector<Property> Touched(std::vector<Property> extra)
 {
     std::vector<Property> properties{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), Byte(kPropContactShape, 1)};
     properties.insert(properties.end(), extra.begin(), extra.end());
     return properties;
 }
 
-// Adds the bonus pickups: coins of `kind` at the points, numbered on from
-// `number` (lucky stars count their own numbers).
 void AddPickups(Map& map, int32_t layer, uint8_t kind, const std::vector<std::array<float, 2>>& points,
-                uint16_t number = 0)
+                uint16_t number)
 {
     const uint16_t coin = AddProto(map, 1103, Touched());
     for (const auto& p : points)
@@ -75,8 +72,6 @@ void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
 {
     AddObject(map, AddProto(map, 1104, Touched()), layer, x, floorY - 48.0f, 48, 48);
 }
-
-}  // namespace
 
 MapWriter::Map MakeBonusLevel()
 {
