@@ -99,6 +99,7 @@ void cWaterMesh::Build(Variant variant, int dx, int dy, Orvo::Image* img, float 
                        float su, float sv)
 {
     image = img;
+    mVariant = variant;
     divisionsX = std::max(dx, 0);
     divisionsY = std::max(dy, 0);
     time = 0;
@@ -115,13 +116,23 @@ bool cWaterMesh::HasTexture() const { return image && image->width > 0 && image-
 
 void cWaterMesh::Update(Variant variant, float su, float sv, float w, float h, float ox, float oy, bool build)
 {
+    time += kTickMs;
+    LayOut(variant, su, sv, w, h, ox, oy, build);
+}
+
+void cWaterMesh::Place(float su, float sv, float w, float h, float ox, float oy)
+{
+    LayOut(mVariant, su, sv, w, h, ox, oy, false);
+}
+
+void cWaterMesh::LayOut(Variant variant, float su, float sv, float w, float h, float ox, float oy, bool build)
+{
     scrollU = su;
     scrollV = sv;
     originX = ox;
     originY = oy;
     width = w;
     height = h;
-    time += kTickMs;
     if (!vertices)
         return;
     // The layout and the wrap divide by the image size: an image without

@@ -52,6 +52,11 @@ public:
     void UpdateBorder(float scrollU, float scrollV, float width, float height, float originX, float originY);
     void UpdateCaustic(float scrollU, float scrollV, float width, float height, float originX, float originY);
 
+    // The grid laid out again on the rectangle and scroll the owner is drawn
+    // with, its waves where the last tick left them: for a view that moved
+    // after the owner's last tick, or while it was not updated at all.
+    void Place(float scrollU, float scrollV, float width, float height, float originX, float originY);
+
     // Rebuilds the triangle list from the grid, splitting the cells in
     // which the texture wraps.
     void Tessellate();
@@ -85,11 +90,17 @@ private:
 
     void Build(Variant variant, int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY,
                float width, float height, float scrollU, float scrollV);
+    // A tick: the waves move on, then the layout.
     void Update(Variant variant, float scrollU, float scrollV, float width, float height, float originX,
+                float originY, bool build);
+    // The rectangle and scroll taken, the grid laid out on them and moved by
+    // its waves (given their random phases first when building).
+    void LayOut(Variant variant, float scrollU, float scrollV, float width, float height, float originX,
                 float originY, bool build);
     bool HasTexture() const;
     void LayOutGrid();
     void Ripple(Variant variant);
 
     int32_t mCapacity = 0;
+    Variant mVariant = Variant::Plane;
 };

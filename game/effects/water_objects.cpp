@@ -101,13 +101,22 @@ void cWaterPlane::Init()
                     ViewCenterX(world), 0);
 }
 
-void cWaterPlane::Update()
+void cWaterPlane::Update() { LayOutMesh(true); }
+
+void cWaterPlane::Draw()
 {
-    const sScreenRect r = WaterPlaneRect(*this, nearParallax);
-    mesh.UpdatePlane(ViewCenterX(world), 0, r.width, r.height, r.x, r.y);
+    LayOutMesh(false);
+    DrawMesh(mesh);
 }
 
-void cWaterPlane::Draw() { DrawMesh(mesh); }
+void cWaterPlane::LayOutMesh(bool tick)
+{
+    const sScreenRect r = WaterPlaneRect(*this, nearParallax);
+    if (tick)
+        mesh.UpdatePlane(ViewCenterX(world), 0, r.width, r.height, r.x, r.y);
+    else
+        mesh.Place(ViewCenterX(world), 0, r.width, r.height, r.x, r.y);
+}
 
 cInstance* cWaterMirror::Create() { return new cWaterMirror(); }
 
@@ -118,10 +127,13 @@ void cWaterMirror::Init()
     mesh.BuildMirror(5, 2, proto != nullptr ? proto->image : nullptr, r.x, r.y, r.width, r.height, 0, 0);
 }
 
-void cWaterMirror::Update()
+void cWaterMirror::LayOutMesh(bool tick)
 {
     const sScreenRect r = WaterProjectedRect(*this);
-    mesh.UpdateMirror(0, 0, r.width, r.height, r.x, r.y);
+    if (tick)
+        mesh.UpdateMirror(0, 0, r.width, r.height, r.x, r.y);
+    else
+        mesh.Place(0, 0, r.width, r.height, r.x, r.y);
 }
 
 // ---- border
@@ -142,7 +154,12 @@ void cWaterBorder::Update()
     mesh.UpdateBorder(ViewCenterX(world), 0, r.width, r.height, r.x, r.y);
 }
 
-void cWaterBorder::Draw() { DrawMesh(mesh); }
+void cWaterBorder::Draw()
+{
+    const sScreenRect r = WaterProjectedRect(*this);
+    mesh.Place(ViewCenterX(world), 0, r.width, r.height, r.x, r.y);
+    DrawMesh(mesh);
+}
 
 // ---- caustic
 

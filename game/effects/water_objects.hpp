@@ -36,9 +36,15 @@ public:
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // The bounds, the spawn position and the mesh.
     void Init() override;
-    // The mesh laid out on the current screen rectangle.
+    // The mesh's waves move on; it is laid out on the current screen
+    // rectangle.
     void Update() override;
+    // Laid out again on the screen rectangle of the view it is drawn in,
+    // then drawn.
     void Draw() override;
+    // The mesh on the current screen rectangle: a tick of its waves, or
+    // only its layout.
+    virtual void LayOutMesh(bool tick);
 
     float nearParallax = 1.0f;
     cWaterMesh mesh;
@@ -50,7 +56,7 @@ class cWaterMirror : public cWaterPlane {
 public:
     static cInstance* Create();
     void Init() override;
-    void Update() override;
+    void LayOutMesh(bool tick) override;
 };
 
 // The band of the surface line: a mesh rippling up and down over the
@@ -60,6 +66,8 @@ public:
     static cInstance* Create();
     void Init() override;
     void Update() override;
+    // Laid out again on the screen rectangle of the view it is drawn in,
+    // then drawn.
     void Draw() override;
 
     cWaterMesh mesh;

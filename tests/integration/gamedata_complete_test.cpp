@@ -1,6 +1,6 @@
 // The generated data set is complete: every file the game asks for while it
 // loads each generated level and a level with one object of every class,
-// the presets of every kind table, the UI
+// the presets of every kind table, the slide shows, the UI
 // database with its images, the sound table and the music exists in the
 // build's data folder. The files are read from the folder (no archive is
 // mounted), so every open goes through the platform's resolver, which
@@ -25,6 +25,7 @@
 #include "game/objects/jumpad.hpp"
 #include "game/objects/trap.hpp"
 #include "game/objects/warrior.hpp"
+#include "game/screens/story_scene.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/world/bonus_type.hpp"
 #include "game/world/image_cache.hpp"
@@ -169,8 +170,8 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
 
     // Every generated level, loaded as the play screen loads it, with a few
     // updates for the objects that read their files once running; then a
-    // level with one object of every class, for the classes no generated
-    // level places yet.
+    // level with one object of every class, for the classes the objects
+    // only make while a level runs.
     std::vector<Platform::DirEntry> maps;
     ASSERT_TRUE(Platform::ListDirectory("data/maps", "*.map", maps));
     EXPECT_GE(maps.size(), 2u);
@@ -221,6 +222,19 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
                               kCannonBarrelImage, kCannonShotImage, "DATA\\FX\\bubble_body.jpg",
                               "DATA\\FX\\bubble_dust.tga", "DATA\\FX\\bubble_glow.tga"})
         EXPECT_NE(FindOrLoadImage(&mCache, image, 0)->image, nullptr) << image;
+
+    // The slide shows: the opening story, the five diamonds and the final
+    // show, each with its scenes, and every element with its picture or its
+    // text in the database.
+    for (const char* show : {"scene", "diamond_red", "diamond_yellow", "diamond_green", "diamond_blue",
+                             "diamond_magenta", "final"}) {
+        SceneSequence slides(std::string("DATA\\STORY\\") + show);
+        EXPECT_GE(slides.scenes.size(), 2u) << show;
+        for (const auto& scene : slides.scenes)
+            for (const auto& element : scene->elements)
+                EXPECT_TRUE(element->image != nullptr || !element->text.empty()) << show;
+        ClearScenes(slides);
+    }
 
     // The music: the menu, five level themes and the bonus level's.
     Orvo::BassMusicInterface music(std::make_shared<Platform::OfflineAudioDevice>());

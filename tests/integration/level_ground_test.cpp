@@ -74,6 +74,27 @@ void LoadLevel(TestSupport::LevelHarness& harness, const std::string& name)
     EnableAllObjects(&world);
 }
 
+// The level loaded and drawn by the scene's software device with the view's
+// middle on (cx, cy), already while it loads: objects laid out on the screen
+// when they start (a pond's water plane) lie where that view puts them.
+void DrawLevelAt(TestSupport::LevelHarness& harness, IntegrationTest::GameDataScene& scene, const std::string& name,
+                 float cx, float cy, std::vector<uint32_t>& frame)
+{
+    gViewCenterX = cx;
+    gViewCenterY = cy;
+    gViewOriginX = gViewOriginY = 0;
+    gViewHalfWidth = kWidth / 2;
+    gViewHalfHeight = kHeight / 2;
+    ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, name));
+    cWorld& world = harness.World();
+    SetView(kWidth, kHeight, &world, cx, cy);
+    WorldTest::SoftwarePass& pass = *scene.display;
+    pass.graphics->SetColor(Orvo::Color::Black);
+    pass.graphics->FillRect(0, 0, kWidth, kHeight);
+    DrawWorld(0, 0, &world);
+    frame = pass.Frame();
+}
+
 class LevelGround : public testing::TestWithParam<const char*> {};
 
 TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
@@ -127,8 +148,8 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratedLevels, LevelGround,
-                         testing::Values("map1-2", "map1-3", "map1-4", "map1-5", "map2-1", "hazards", "platforms",
-                                         "rolling_test", "riders_traps", "hero_paths"),
+                         testing::Values("map1-2", "map1-3", "map1-4", "map1-5", "map1-6", "map1-7", "map2-1", "hazards",
+                                         "platforms", "rolling_test", "riders_traps", "hero_paths"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -165,24 +186,11 @@ TEST(LevelWallsAndCeilings, ShowRockOnTheirSolidSideAndTheSkyOnTheirOpenSide)
         TestSupport::LevelHarness harness;
         IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
         ASSERT_TRUE(scene.ready);
-        // The view's middle on the stretch's middle, already while the
-        // level loads: objects laid out on the screen when they start (the
-        // pond's water plane) lie where that view puts them.
+        // The view's middle on the stretch's middle.
         const float middle = (c.from + c.to) * 0.5f;
         const float cx = c.wall ? c.at : middle, cy = c.wall ? middle : c.at;
-        gViewCenterX = cx;
-        gViewCenterY = cy;
-        gViewOriginX = gViewOriginY = 0;
-        gViewHalfWidth = kWidth / 2;
-        gViewHalfHeight = kHeight / 2;
-        ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, c.level));
-        cWorld& world = harness.World();
-        SetView(kWidth, kHeight, &world, cx, cy);
-        WorldTest::SoftwarePass& pass = *scene.display;
-        pass.graphics->SetColor(Orvo::Color::Black);
-        pass.graphics->FillRect(0, 0, kWidth, kHeight);
-        DrawWorld(0, 0, &world);
-        const std::vector<uint32_t> frame = pass.Frame();
+        std::vector<uint32_t> frame;
+        ASSERT_NO_FATAL_FAILURE(DrawLevelAt(harness, scene, c.level, cx, cy, frame));
 
         // Points 4 to 36 pixels either side of the stretch, along it.
         int rock = 0, sky = 0, solidRock = 0, openSky = 0, points = 0;
@@ -209,6 +217,38 @@ TEST(LevelWallsAndCeilings, ShowRockOnTheirSolidSideAndTheSkyOnTheirOpenSide)
         EXPECT_GE(openSky, perSide * 9 / 10) << c.level << ": " << c.what;
         EXPECT_EQ(sky, openSky) << c.level << ": " << c.what << " (sky on the solid side)";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Points of the coast level's pond body, away from its surface band, are
+// water: a deep blue with less red than even the sky high above the pond
+// (the sky lightens towards the horizon); under the bottom lies earth.
+TEST(LevelWater, ThePondShowsWaterBetweenItsBanksUnderTheSurface)
+{
+    TestSupport::LevelHarness harness;
+    IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
+    ASSERT_TRUE(scene.ready);
+    const float cx = 0, cy = 60;
+    std::vector<uint32_t> frame;
+    ASSERT_NO_FATAL_FAILURE(DrawLevelAt(harness, scene, "map2-1", cx, cy, frame));
+    const auto screen = [&](float wx, float wy) {
+        return At(frame, int(std::lround(wx - cx)) + kWidth / 2, int(std::lround(wy - cy)) + kHeight / 2);
+    };
+    const Rgb sky = screen(0, -200);
+    ASSERT_TRUE(SkyColoured(sky));
+    int water = 0, points = 0;
+    for (float wx = -360; wx <= 360; wx += 40)
+        for (float wy = 60; wy <= 180; wy += 30) {
+            const Rgb p = screen(wx, wy);
+            water += p.r < sky.r - 15 && p.b > p.r + 100 ? 1 : 0;
+            ++points;
+        }
+    // Fish and pickups may hide a few points.
+    EXPECT_GE(water, points * 8 / 10);
+    EXPECT_TRUE(GroundColoured(screen(-380, 215)));  // under the bottom
 }
 
 }  // namespace

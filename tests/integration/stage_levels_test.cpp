@@ -1,7 +1,8 @@
 // The generated stage: its levels together hold every kind of level object
 // a map places (those spawned at run time and the world map's own aside),
-// each level holds a hero and an exit gate, and the coast's pond lies in the
-// level's water.
+// lights, and every kind of rider, swimmer and ground warrior; each level
+// holds a hero and an exit gate, and the coast's pond and the harbour's sea
+// lie in the level's water.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,21 +10,38 @@
 #include <vector>
 
 #include "game/hero/hero.hpp"
+#include "game/objects/bomb_bird.hpp"
+#include "game/objects/bullet.hpp"
+#include "game/objects/dynamic_coin.hpp"
+#include "game/objects/entrance.hpp"
+#include "game/objects/fish_warrior.hpp"
+#include "game/objects/launch_stone.hpp"
+#include "game/objects/level_objects.hpp"
+#include "game/objects/map_hero.hpp"
+#include "game/objects/map_point.hpp"
+#include "game/objects/warrior.hpp"
 #include "game/world/folder.hpp"
 #include "game/world/map_file.hpp"
+#include "game/world/proto.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/level_harness.hpp"
 
 namespace {
 
-// The proto types of a level's objects, folders' children included.
-std::set<int16_t> KindsOf(const std::string& level)
+// What a level holds: the proto types of its objects (folders' children
+// included), and the kinds of its riders, swimmers and warriors.
+struct LevelKinds {
+    std::set<int16_t> types;
+    std::set<int> riders, swimmers, warriors;
+};
+
+LevelKinds KindsOf(const std::string& level)
 {
     TestSupport::LevelHarness harness;
     cWorld& world = harness.World();
     std::string error;
     EXPECT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + level, &error)) << error;
-    std::set<int16_t> kinds;
+    LevelKinds kinds;
     std::vector<cInstance*> pending;
     for (uint32_t i = 0; i < world.objectList.count; ++i)
         pending.push_back(world.objectList.At<cInstance>(i));
@@ -32,13 +50,19 @@ std::set<int16_t> KindsOf(const std::string& level)
         pending.pop_back();
         if (object == nullptr || object->proto == nullptr)
             continue;
-        kinds.insert(object->proto->type);
+        kinds.types.insert(object->proto->type);
+        if (auto* rider = dynamic_cast<cBombBird*>(object))
+            kinds.riders.insert(rider->kind);
+        if (auto* swimmer = dynamic_cast<cFishWarrior*>(object))
+            kinds.swimmers.insert(swimmer->kind);
+        if (auto* warrior = dynamic_cast<cWarrior*>(object))
+            kinds.warriors.insert(warrior->kind);
         if (cFolder* folder = object->AsFolder())
             for (uint32_t k = 0; k < folder->children.count; ++k)
                 pending.push_back(folder->children.At<cInstance>(k));
     }
-    if (level == "map2-1.map") {
-        EXPECT_EQ(world.settings[SETTING_FLAGS], LEVEL_HAS_WATER | LEVEL_WATER_SURFACE);
+    if (level == "map2-1.map" || level == "map1-6.map") {
+        EXPECT_EQ(world.settings[SETTING_FLAGS], LEVEL_HAS_WATER | LEVEL_WATER_SURFACE) << level;
     }
     // The bonus level runs against the clock (its HUD shows the time left).
     if (level == "map1-4.map") {
@@ -47,23 +71,40 @@ std::set<int16_t> KindsOf(const std::string& level)
     return kinds;
 }
 
+// Every kind in 0..count-1 is in the set.
+void ExpectEveryKind(const std::set<int>& held, int count, const char* what)
+{
+    for (int kind = 0; kind < count; ++kind)
+        EXPECT_EQ(held.count(kind), 1u) << "no level holds a " << what << " of kind " << kind;
+}
+
 TEST(StageLevels, TogetherTheyHoldEveryKindOfLevelObject)
 {
-    std::set<int16_t> all;
-    for (const char* level : {"map1-1.map", "map1-2.map", "map1-3.map", "map1-4.map", "map1-5.map", "map2-1.map"}) {
-        const std::set<int16_t> kinds = KindsOf(level);
-        EXPECT_EQ(kinds.count(1001), 1u) << level << " has no hero";
-        EXPECT_EQ(kinds.count(1105), 1u) << level << " has no exit gate";
-        all.insert(kinds.begin(), kinds.end());
+    LevelKinds all;
+    for (const char* level : {"map1-1.map", "map1-2.map", "map1-3.map", "map1-4.map", "map1-5.map", "map1-6.map",
+                              "map1-7.map", "map2-1.map"}) {
+        const LevelKinds kinds = KindsOf(level);
+        EXPECT_EQ(kinds.types.count(kTypeHero), 1u) << level << " has no hero";
+        EXPECT_EQ(kinds.types.count(kTypeEntrance), 1u) << level << " has no exit gate";
+        all.types.insert(kinds.types.begin(), kinds.types.end());
+        all.riders.insert(kinds.riders.begin(), kinds.riders.end());
+        all.swimmers.insert(kinds.swimmers.begin(), kinds.swimmers.end());
+        all.warriors.insert(kinds.warriors.begin(), kinds.warriors.end());
     }
-    // Every type the factory makes from a map, but for the bullets, thrown
-    // stones and dropped coins the objects spawn and the world map's points
-    // and token.
-    const int16_t placed[] = {100,  200,  201,  202,  203,  204,  205,  206,  207,  208,  209,  210,  212,
-                              213,  214,  1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110, 1111,
-                              1112, 1113, 1115, 1116, 1117, 1119, 1120, 1121, 1122, 1124, 1126, 1127};
+    // Every type the factory makes from a map, and lights; but for the
+    // bullets, thrown stones and dropped coins the objects make while the
+    // level runs, and the world map's points and token.
+    const std::set<int16_t> madeAtRunTime = {kTypeBullet, kTypeLaunchStone, kTypeDynamicCoin, kTypeMapPoint,
+                                             kTypeMapHero};
+    std::set<int16_t> placed = {kTypeOmni, kTypeFolder, kTypePlain};
+    for (size_t i = 0; i < kLevelObjectCount; ++i)
+        if (madeAtRunTime.count(kLevelObjectTable[i].type) == 0)
+            placed.insert(kLevelObjectTable[i].type);
     for (int16_t type : placed)
-        EXPECT_EQ(all.count(type), 1u) << "no level holds an object of type " << type;
+        EXPECT_EQ(all.types.count(type), 1u) << "no level holds an object of type " << type;
+    ExpectEveryKind(all.riders, kBirdKindCount, "rider");
+    ExpectEveryKind(all.swimmers, kFishKindCount, "swimmer");
+    ExpectEveryKind(all.warriors, kWarriorKindCount, "warrior");
 }
 
 }  // namespace

@@ -96,6 +96,23 @@ std::vector<uint32_t> DrawSky(int w, int h)
     return pixels;
 }
 
+// Water: a translucent blue that darkens with depth, with faint lighter
+// streaks, seamless sideways.
+std::vector<uint32_t> DrawWaterBody()
+{
+    const int h = MapWriter::kWaterBodyImageHeight;
+    std::vector<uint32_t> pixels(size_t(kWide * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < kWide; ++x) {
+            const int depth = y * 40 / h;
+            const bool streak = ((x * 3 + y * 17) % 97) < 2;
+            const uint32_t alpha = uint32_t(150 + depth), red = streak ? 70u : 30u,
+                           green = uint32_t((streak ? 150 : 110) - depth), blue = uint32_t(200 - depth);
+            pixels[size_t(y * kWide + x)] = alpha << 24 | red << 16 | green << 8 | blue;
+        }
+    return pixels;
+}
+
 }  // namespace
 
 bool AddGroundImages(GeneratorContext& ctx)
@@ -104,6 +121,8 @@ bool AddGroundImages(GeneratorContext& ctx)
     ctx.files.Add(MapWriter::kGroundFillImage, EncodePng(kWide, kFill, DrawGroundFill()));
     ctx.files.Add(MapWriter::kGroundRockImage,
                   EncodePng(kWide, MapWriter::kGroundRockImageHeight, DrawGroundRock()));
+    ctx.files.Add(MapWriter::kWaterBodyImage,
+                  EncodePng(kWide, MapWriter::kWaterBodyImageHeight, DrawWaterBody()));
     ctx.files.Add(MapWriter::kBackdropSkyImage, EncodePng(kWide, kSky, DrawSky(kWide, kSky)));
     return true;
 }

@@ -1,8 +1,8 @@
-// The sample data of the rider and swimmer kinds no level places yet, so
-// that every kind of the game's tables loads: the bird, fish and shark
-// riders ("ride_bird.ini", "ride_fish.ini", "ride_shark.ini") and the shark
-// and flying bird swimmers ("shark.ini", "fly_bird.ini"), with their
-// sprites drawn by code.
+// The sample data of the rider and swimmer kinds the harbour level places
+// beside the bomber and the fish: the bird, fish and shark riders
+// ("ride_bird.ini", "ride_fish.ini", "ride_shark.ini") and the shark and
+// flying bird swimmers ("shark.ini", "fly_bird.ini"), with their sprites
+// drawn by code.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
 #include "tools/datagen/decor_level.hpp"
+#include "tools/datagen/diamond_slides_data.hpp"
 #include "tools/datagen/dialog_data.hpp"
 #include "tools/datagen/dtm_writer.hpp"
 #include "tools/datagen/enemy_data.hpp"
@@ -25,6 +26,7 @@
 #include "tools/datagen/rider_kinds_data.hpp"
 #include "tools/datagen/png_writer.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
+#include "tools/datagen/stage_end_levels.hpp"
 #include "tools/datagen/stage_levels.hpp"
 #include "tools/datagen/stair_data.hpp"
 #include "tools/datagen/story_data.hpp"
@@ -394,6 +396,7 @@ bool BuildUiDatabase(GeneratorContext& ctx, DtmWriter& writer)
     AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
     AddWorldMapData(ctx, writer);
+    AddDiamondSlides(ctx, writer);
     if (!AddStoryData(ctx, writer))
         return false;
     return AddUiEffectsAndShop(ctx, writer);
@@ -451,7 +454,7 @@ bool GenerateSampleData(GeneratorContext& ctx)
         !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) ||
         !AddRiderTrapData(ctx) || !AddWarriorData(ctx))
         return false;
-    if (!AddStageLevels(ctx))
+    if (!AddStageLevels(ctx) || !AddStageEndLevels(ctx))
         return false;
     if (!AddRiderKindsData(ctx))
         return false;

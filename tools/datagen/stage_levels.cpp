@@ -9,33 +9,31 @@
 #include "tools/datagen/platforms_data.hpp"
 #include "tools/datagen/rider_trap_data.hpp"
 #include "tools/datagen/warrior_data.hpp"
+#include "tools/mapwriter/ground_sprites.hpp"
 #include "tools/mapwriter/hero_level.hpp"
 #include "tools/mapwriter/map_pieces.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 
 namespace DataGen {
 
-namespace {
-
 using namespace MapWriter;
+
+namespace {
 
 constexpr uint16_t kPropContactShape = 4;
 constexpr uint16_t kPropBonusKind = 75, kPropBonusNumber = 157;
-constexpr uint8_t kLuckyStar = 18;
 
-// The level objects a run meets: updated, and meeting the hero with their
-// whole box.
-std::vector<Property> Touched(std::vector<Property> extra = {})
+}  // namespace
+
+std::vector<Property> Touched(std::vector<Property> extra)
 {
     std::vector<Property> properties{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), Byte(kPropContactShape, 1)};
     properties.insert(properties.end(), extra.begin(), extra.end());
     return properties;
 }
 
-// Adds the bonus pickups: coins of `kind` at the points, numbered on from
-// `number` (lucky stars count their own numbers).
 void AddPickups(Map& map, int32_t layer, uint8_t kind, const std::vector<std::array<float, 2>>& points,
-                uint16_t number = 0)
+                uint16_t number)
 {
     const uint16_t coin = AddProto(map, 1103, Touched());
     for (const auto& p : points)
@@ -74,8 +72,6 @@ void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
 {
     AddObject(map, AddProto(map, 1104, Touched()), layer, x, floorY - 48.0f, 48, 48);
 }
-
-}  // namespace
 
 MapWriter::Map MakeBonusLevel()
 {
@@ -179,6 +175,8 @@ MapWriter::Map MakeCoastLevel()
     AddPickups(map, player, kLuckyStar, {{0, kBottom - 60.0f}, {1100, kBank - 40.0f}});
     AddCheckpoint(map, player, 800, kBank);
     AddExitGate(map, player, 1300, kBank - 128.0f);
+    // The pond's water under its surface, down to the bottom.
+    AddWaterBody(map, -700, 700, 0, kBottom);
     return map;
 }
 

@@ -13,10 +13,33 @@
 //    start the barrel, the boulder and the cannon.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "tools/datagen/sample_data.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 
 namespace DataGen {
+
+// The bonus kind of a lucky star.
+constexpr uint8_t kLuckyStar = 18;
+
+// The proto properties of a level object a run meets: updated, and meeting
+// the hero with its whole box; the extra ones after them.
+std::vector<MapWriter::Property> Touched(std::vector<MapWriter::Property> extra = {});
+// Bonus pickups of `kind` at the points, numbered on from `number` (lucky
+// stars count their own numbers).
+void AddPickups(MapWriter::Map& map, int32_t layer, uint8_t kind, const std::vector<std::array<float, 2>>& points,
+                uint16_t number = 0);
+// `count` points from `left` on, `step` apart, at height y.
+std::vector<std::array<float, 2>> Row(float left, float step, int count, float y);
+// The level's hero moved to stand at x with his feet at feetY.
+void PlaceHero(MapWriter::Map& map, float x, float feetY);
+// Bonus boxes (32 x 32, top-left at the points).
+void AddBoxes(MapWriter::Map& map, int32_t layer, const std::vector<std::array<float, 2>>& points);
+// A checkpoint standing on the floor at x.
+void AddCheckpoint(MapWriter::Map& map, int32_t layer, float x, float floorY);
 
 MapWriter::Map MakeBonusLevel();
 MapWriter::Map MakeHillLevel();

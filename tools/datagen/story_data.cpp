@@ -11,26 +11,11 @@
 #include "tools/datagen/front_end_data.hpp"
 #include "tools/datagen/ini_writer.hpp"
 #include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/scene_writer.hpp"
 
 namespace DataGen {
 
 namespace {
-
-using KeyList = std::initializer_list<std::pair<const char*, std::string>>;
-
-void Keys(IniWriter& ini, const std::string& section, KeyList keys)
-{
-    ini.Section(section);
-    for (const auto& [key, value] : keys)
-        ini.Key(key, value);
-}
-
-std::string N(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 uint32_t Argb(int a, int r, int g, int b)
 {
@@ -157,56 +142,18 @@ void AddFile(GeneratorContext& ctx, const std::string& path, const std::string& 
     ctx.files.Add(path, Bytes(text.begin(), text.end()));
 }
 
-// One picture element of a scene: a strip moving between two points.
-struct ElementSpec {
-    const char* section;
-    const char* image;
-    int frames;
-    int start, finish;
-    double x0, y0, x1, y1;
-    double scale0, scale1, alpha0, alpha1, angle1;
-    int frame1;
-    const char* type;
-};
-
-void WriteElement(IniWriter& ini, const ElementSpec& e)
-{
-    Keys(ini, e.section,
-         {{"image", std::string("DATA\\STORY\\") + e.image}, {"max_frame", N(e.frames)}, {"start_time", N(e.start)},
-          {"finish_time", N(e.finish)}, {"c_x", "0"}, {"c_y", "0"}, {"(0)x", N(e.x0)}, {"(0)y", N(e.y0)},
-          {"(0)scale", N(e.scale0)}, {"(0)alpha", N(e.alpha0)}, {"(0)angle", "0"}, {"(0)frame", "0"},
-          {"(0)type", e.type}, {"(1)x", N(e.x1)}, {"(1)y", N(e.y1)}, {"(1)scale", N(e.scale1)},
-          {"(1)alpha", N(e.alpha1)}, {"(1)angle", N(e.angle1)}, {"(1)frame", N(e.frame1)}});
-}
-
-void WriteText(IniWriter& ini, const char* section, const char* key, int start, int finish)
-{
-    Keys(ini, section,
-         {{"text", key}, {"font", "FONT_STORY"}, {"text_x", "600"}, {"text_y", "40"}, {"text_sx", "600"},
-          {"text_sy", "60"}, {"text_align", "0"}, {"start_time", N(start)}, {"finish_time", N(finish)},
-          {"(0)x", "400"}, {"(0)y", "500"}, {"(0)alpha", "0"}, {"(0)scale", "1"}, {"(0)type", "sin"},
-          {"(1)x", "400"}, {"(1)y", "490"}, {"(1)alpha", "255"}, {"(1)scale", "1"}});
-}
-
-void WriteCamera(IniWriter& ini, int finish, double zoom)
-{
-    Keys(ini, "camera0",
-         {{"start_time", "0"}, {"finish_time", N(finish)}, {"(0)x", "0"}, {"(0)y", "0"}, {"(0)scale", "1"},
-          {"(0)alpha", "0"}, {"(0)type", "tan"}, {"(1)x", "20"}, {"(1)y", "0"}, {"(1)scale", N(zoom)},
-          {"(1)alpha", "255"}});
-}
-
 std::string SceneIni(int tone, int duration, int nextSceneTime, const char* textKey)
 {
     IniWriter ini;
-    Keys(ini, "main", {{"next_scene_time", N(nextSceneTime)}});
-    WriteCamera(ini, duration / 2, 1.05);
+    WriteSceneMain(ini, nextSceneTime);
+    WriteSceneCamera(ini, duration / 2, 1.05);
     const char* back = tone == 0 ? "scene_day" : tone == 1 ? "scene_dusk" : "scene_night";
-    WriteElement(ini, {"back", back, 1, 0, duration, 0, 0, -10, 0, 1, 1, 255, 255, 0, 0, "linear"});
-    WriteElement(ini, {"cat", "cat_walk", 4, 300, duration - 300, 80, 330, 520, 330, 1, 1, 255, 255, 0, 8, "linear"});
-    WriteElement(ini,
-                 {"owl", "owl", 1, 800, duration, 620, 120, 600, 140, 0.5, 1, 0, 255, 10, 0, tone == 2 ? "cos" : "sin"});
-    WriteText(ini, "title", textKey, 0, duration);
+    WriteSceneElement(ini, {"back", back, 1, 0, duration, 0, 0, -10, 0, 1, 1, 255, 255, 0, 0, "linear"});
+    WriteSceneElement(ini,
+                      {"cat", "cat_walk", 4, 300, duration - 300, 80, 330, 520, 330, 1, 1, 255, 255, 0, 8, "linear"});
+    WriteSceneElement(
+        ini, {"owl", "owl", 1, 800, duration, 620, 120, 600, 140, 0.5, 1, 0, 255, 10, 0, tone == 2 ? "cos" : "sin"});
+    WriteSceneText(ini, "title", textKey, 0, duration);
     return ini.Text();
 }
 
@@ -215,7 +162,7 @@ std::string ScriptIni(std::initializer_list<std::pair<const char*, const char*>>
     IniWriter ini;
     int i = 0;
     for (const auto& [who, key] : lines)
-        Keys(ini, std::to_string(i++), {{"char", who}, {"text", key}});
+        IniSection(ini, std::to_string(i++), {{"char", who}, {"text", key}});
     return ini.Text();
 }
 
@@ -224,18 +171,18 @@ std::string ScriptIni(std::initializer_list<std::pair<const char*, const char*>>
 std::string StoryCastIni()
 {
     IniWriter ini;
-    Keys(ini, "main", {{"baloon", "DATA\\STORY\\balloon"}, {"font", "FONT_STORY"}});
-    Keys(ini, "change", {{"time", "500"}});
-    Keys(ini, "char0",
-         {{"name", "cat"}, {"image", "DATA\\STORY\\cat"}, {"ballon_x", "10"}, {"ballon_y", "0"}, {"text_x", "10"},
-          {"text_y", "20"}, {"text_sx", "320"}, {"text_sy", "100"}, {"align", "0"}, {"intro_x", "-80"},
-          {"intro_y", "300"}, {"intro_alpha", "0"}, {"show_x", "140"}, {"show_y", "300"}, {"show_alpha", "255"},
-          {"outro_x", "-80"}, {"outro_y", "300"}, {"outro_alpha", "0"}});
-    Keys(ini, "char1",
-         {{"name", "owl"}, {"image", "DATA\\STORY\\owl"}, {"ballon_x", "10"}, {"ballon_y", "0"}, {"text_x", "0"},
-          {"text_y", "20"}, {"text_sx", "190"}, {"text_sy", "100"}, {"align", "1"}, {"intro_x", "880"},
-          {"intro_y", "300"}, {"intro_alpha", "0"}, {"show_x", "660"}, {"show_y", "300"}, {"show_alpha", "255"},
-          {"outro_x", "880"}, {"outro_y", "300"}, {"outro_alpha", "0"}});
+    IniSection(ini, "main", {{"baloon", "DATA\\STORY\\balloon"}, {"font", "FONT_STORY"}});
+    IniSection(ini, "change", {{"time", "500"}});
+    IniSection(ini, "char0",
+               {{"name", "cat"}, {"image", "DATA\\STORY\\cat"}, {"ballon_x", "10"}, {"ballon_y", "0"},
+                {"text_x", "10"}, {"text_y", "20"}, {"text_sx", "320"}, {"text_sy", "100"}, {"align", "0"},
+                {"intro_x", "-80"}, {"intro_y", "300"}, {"intro_alpha", "0"}, {"show_x", "140"}, {"show_y", "300"},
+                {"show_alpha", "255"}, {"outro_x", "-80"}, {"outro_y", "300"}, {"outro_alpha", "0"}});
+    IniSection(ini, "char1",
+               {{"name", "owl"}, {"image", "DATA\\STORY\\owl"}, {"ballon_x", "10"}, {"ballon_y", "0"},
+                {"text_x", "0"}, {"text_y", "20"}, {"text_sx", "190"}, {"text_sy", "100"}, {"align", "1"},
+                {"intro_x", "880"}, {"intro_y", "300"}, {"intro_alpha", "0"}, {"show_x", "660"}, {"show_y", "300"},
+                {"show_alpha", "255"}, {"outro_x", "880"}, {"outro_y", "300"}, {"outro_alpha", "0"}});
     return ini.Text();
 }
 
@@ -243,10 +190,10 @@ std::string TutorialPlatesIni()
 {
     IniWriter ini;
     for (const auto& [section, y] : {std::pair{"main", 440}, std::pair{"tips", 10}})
-        Keys(ini, section,
-             {{"plate_x", "180"}, {"plate_y", N(y)}, {"plate_image", "IMG_TUTORIAL_PLATE"}, {"text_x", "120"},
-              {"text_y", "10"}, {"text_size_x", "300"}, {"text_size_y", "100"}, {"image_x", "60"}, {"image_y", "60"},
-              {"font", "FONT_TUTORIAL"}});
+        IniSection(ini, section,
+                   {{"plate_x", "180"}, {"plate_y", IniNumber(y)}, {"plate_image", "IMG_TUTORIAL_PLATE"},
+                    {"text_x", "120"}, {"text_y", "10"}, {"text_size_x", "300"}, {"text_size_y", "100"},
+                    {"image_x", "60"}, {"image_y", "60"}, {"font", "FONT_TUTORIAL"}});
     return ini.Text();
 }
 
@@ -257,12 +204,12 @@ std::string TutorialGuideIni()
                               "speak4", "speak5", "direct_left", "direct_right", "direct_up"};
     for (int i = 0; i < 10; ++i) {
         const char* image = i == 0 ? "idle" : i < 7 ? "speak" : "point";
-        Keys(ini, sections[i],
-             {{"name", std::string("data\\objects\\tutorial\\") + image}, {"frames", "4"},
-              {"time", N(i == 0 ? 1200 : 600 + 50 * i)}, {"bbx", "0"}, {"bby", "0"}, {"bbxs", "64"}, {"bbys", "64"},
-              {"sprx", "0"}, {"spry", "0"}, {"reverse", "0"}});
+        IniSection(ini, sections[i],
+                   {{"name", std::string("data\\objects\\tutorial\\") + image}, {"frames", "4"},
+                    {"time", IniNumber(i == 0 ? 1200 : 600 + 50 * i)}, {"bbx", "0"}, {"bby", "0"}, {"bbxs", "64"},
+                    {"bbys", "64"}, {"sprx", "0"}, {"spry", "0"}, {"reverse", "0"}});
     }
-    Keys(ini, "snd_talk", {{"name", "TUTORIAL_SPEECH1"}, {"period", "3000"}, {"offset", "500"}});
+    IniSection(ini, "snd_talk", {{"name", "TUTORIAL_SPEECH1"}, {"period", "3000"}, {"offset", "500"}});
     return ini.Text();
 }
 

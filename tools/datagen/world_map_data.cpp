@@ -17,7 +17,8 @@ namespace DataGen {
 const MapPointSpec kSampleMapPointSpecs[kSampleMapPoints] = {
     {0, 0, -600, 100, 0, false, "tu_jump"}, {0, 1, -380, 20, 0, false, "tu_run"},
     {0, 2, -160, 80, 0, false, "tu_jump"},  {0, 3, 60, -40, 5, true, "tu_stars"},
-    {0, 4, 280, 60, 0, false, "tu_run"},    {1, 0, 520, -20, 0, false, "tu_jump"},
+    {0, 4, 280, 60, 0, false, "tu_run"},    {0, 5, 470, -50, 0, false, "tu_jump"},
+    {0, 6, 610, 70, 0, false, "tu_run"},    {1, 0, 730, -80, 0, false, "tu_jump"},
 };
 
 namespace {
@@ -310,6 +311,8 @@ void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
         {"map1-3", "Long Run"},
         {"map1-4", "Star Cave"},
         {"map1-5", "Windy Hill"},
+        {"map1-6", "Lantern Pier"},
+        {"map1-7", "Beast Woods"},
         {"map2-1", "Blue Coast"},
         {"TXT_NOT_STAR", "Collect more lucky stars to open this bonus level."},
         {"TXT_LEVEL_DONE", "Level complete"},

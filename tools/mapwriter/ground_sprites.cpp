@@ -6,7 +6,43 @@
 
 namespace MapWriter {
 
+int32_t InsertLayer(Map& map, size_t at, const std::string& name, float parallax)
+{
+    Layer layer;
+    layer.name = name;
+    layer.parallaxX = layer.parallaxY = parallax;
+    map.layers.insert(map.layers.begin() + std::ptrdiff_t(at), layer);
+    for (Object& object : map.objects)
+        if (object.layer >= int32_t(at))
+            ++object.layer;
+    return int32_t(at);
+}
+
+void AddPieces(Map& map, uint16_t proto, int32_t layer, float left, float right, float top, float bottom,
+               float rowHeight)
+{
+    const float width = float(kGroundImageWidth);
+    for (float y = top; y < bottom;) {
+        const float nextY = rowHeight > 0 ? std::min(bottom, (std::floor(y / rowHeight) + 1.0f) * rowHeight) : bottom;
+        for (float x = left; x < right;) {
+            const float nextX = std::min(right, (std::floor(x / width) + 1.0f) * width);
+            AddObject(map, proto, layer, x, y, nextX - x, nextY - y);
+            x = nextX;
+        }
+        y = nextY;
+    }
+}
+
 namespace {
+
+// The index of the layer "player", or the layer count when there is none.
+size_t PlayerLayerAt(const Map& map)
+{
+    for (size_t i = 0; i < map.layers.size(); ++i)
+        if (map.layers[i].name == "player")
+            return i;
+    return map.layers.size();
+}
 
 // Proto property of the tiled flag: the image repeats over the rectangle.
 constexpr uint16_t kPropTiled = 71;
@@ -53,36 +89,6 @@ float CeilingBelow(const std::vector<cCollisionSegment>& segments, float left, f
             bottom = std::min(bottom, top);
     }
     return bottom;
-}
-
-int32_t InsertLayer(Map& map, size_t at, const std::string& name, float parallax)
-{
-    Layer layer;
-    layer.name = name;
-    layer.parallaxX = layer.parallaxY = parallax;
-    map.layers.insert(map.layers.begin() + std::ptrdiff_t(at), layer);
-    for (Object& object : map.objects)
-        if (object.layer >= int32_t(at))
-            ++object.layer;
-    return int32_t(at);
-}
-
-// Sprites of the proto over [left, right) x [top, bottom), cut where x
-// crosses a multiple of the image width and, with a row height, where y
-// crosses a multiple of that.
-void AddPieces(Map& map, uint16_t proto, int32_t layer, float left, float right, float top, float bottom,
-               float rowHeight = 0)
-{
-    const float width = float(kGroundImageWidth);
-    for (float y = top; y < bottom;) {
-        const float nextY = rowHeight > 0 ? std::min(bottom, (std::floor(y / rowHeight) + 1.0f) * rowHeight) : bottom;
-        for (float x = left; x < right;) {
-            const float nextX = std::min(right, (std::floor(x / width) + 1.0f) * width);
-            AddObject(map, proto, layer, x, y, nextX - x, nextY - y);
-            x = nextX;
-        }
-        y = nextY;
-    }
 }
 
 struct Box {
@@ -373,15 +379,18 @@ void GroundBuilder::AddCeilings()
 
 }  // namespace
 
+void AddWaterBody(Map& map, float left, float right, float top, float bottom)
+{
+    const size_t playerAt = PlayerLayerAt(map);
+    const int32_t water = InsertLayer(map, playerAt, kWaterBodyLayerName, 1.0f);
+    const uint16_t body = AddProto(map, 200, {String(PROP_IMAGE, kWaterBodyImage), Byte(kPropTiled, 1)});
+    AddPieces(map, body, water, left, right, top, bottom, float(kWaterBodyImageHeight));
+}
+
 void AddGroundSprites(Map& map)
 {
     const int32_t sky = InsertLayer(map, 0, kSkyLayerName, kSkyParallax);
-    size_t playerAt = map.layers.size();
-    for (size_t i = 0; i < map.layers.size(); ++i)
-        if (map.layers[i].name == "player") {
-            playerAt = i;
-            break;
-        }
+    const size_t playerAt = PlayerLayerAt(map);
     const int32_t ground = InsertLayer(map, playerAt, kGroundLayerName, 1.0f);
 
     // The backdrop covers the slow layer's whole travel and a full-screen

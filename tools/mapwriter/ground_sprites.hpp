@@ -16,6 +16,10 @@ constexpr const char* kGroundTopImage = "data/images/ground_top.png";
 constexpr const char* kGroundFillImage = "data/images/ground_fill.png";
 constexpr const char* kGroundRockImage = "data/images/ground_rock.png";
 constexpr const char* kBackdropSkyImage = "data/images/backdrop_sky.png";
+// Translucent water, repeated over a pond's body behind the ground.
+constexpr const char* kWaterBodyImage = "data/images/water_body.png";
+constexpr const char* kWaterBodyLayerName = "water";
+constexpr int kWaterBodyImageHeight = 256;
 
 // Layer names and sizes of the drawn ground.
 constexpr const char* kGroundLayerName = "ground";
@@ -61,5 +65,19 @@ constexpr uint8_t kRockFaceShade = 140;
 // left out: their objects draw themselves. Objects keep their numbers: the
 // sprites come after them.
 void AddGroundSprites(Map& map);
+
+// Inserts a layer at the index; the objects of that layer and later ones
+// move one on. Returns the index.
+int32_t InsertLayer(Map& map, size_t at, const std::string& name, float parallax);
+// Sprites of the proto over [left, right) x [top, bottom), cut where x
+// crosses a multiple of the image width and, with a row height, where y
+// crosses a multiple of that.
+void AddPieces(Map& map, uint16_t proto, int32_t layer, float left, float right, float top, float bottom,
+               float rowHeight = 0);
+// The body of a pond over the rectangle: the translucent water image in a
+// layer of its own just before the layer "player", so that the drawn ground
+// (added later, just before "player" too) covers it where the pond's banks
+// and bottom are, and the hero and the fish swim in front of it.
+void AddWaterBody(Map& map, float left, float right, float top, float bottom);
 
 }  // namespace MapWriter

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 #include "decor_test_support.hpp"
 #include "effects_test_support.hpp"
@@ -281,24 +284,42 @@ TEST(WaterPlane, ItsHeightIsTheParallaxDifferenceTimesTheViewCentre)
     }
 }
 
-TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
-{
+namespace {
+
+// A plane (near parallax 1.25), a mirror and a border on one rectangle
+// (0, 300, 400 x 50) with a 64 x 64 image, built with the view centre at
+// (0, 100).
+struct WaterSet {
     Level level;
-    auto image = SizedImage(64, 64);
+    std::unique_ptr<Orvo::Image> image = SizedImage(64, 64);
     cProto proto;
-    proto.image = image.get();
     cWaterPlane plane;
     cWaterMirror mirror;
     cWaterBorder border;
-    EXPECT_TRUE(SetProperty(plane, 72, 1.25f));
+    WaterSet()
+    {
+        proto.image = image.get();
+        EXPECT_TRUE(SetProperty(plane, 72, 1.25f));
+        gViewCenterX = 0;
+        gViewCenterY = 100;
+        for (cInstance* water : All())
+            level.Place(*water, 0, 300, 400, 50, &proto);
+        plane.Init();
+        mirror.Init();
+        border.Init();
+    }
+    std::array<cInstance*, 3> All() { return {&plane, &mirror, &border}; }
+};
+
+}  // namespace
+
+TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
+{
+    WaterSet set;
+    cWaterPlane& plane = set.plane;
+    cWaterMirror& mirror = set.mirror;
+    cWaterBorder& border = set.border;
     EXPECT_FLOAT_EQ(mirror.nearParallax, 1.0f);
-    gViewCenterY = 100;
-    level.Place(plane, 0, 300, 400, 50, &proto);
-    level.Place(mirror, 0, 300, 400, 50, &proto);
-    level.Place(border, 0, 300, 400, 50, &proto);
-    plane.Init();
-    mirror.Init();
-    border.Init();
     EXPECT_EQ(plane.mesh.divisionsY, 5);
     EXPECT_EQ(mirror.mesh.divisionsY, 2);
     EXPECT_EQ(border.mesh.divisionsY, 2);
@@ -311,17 +332,56 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     // An additive sprite drawn before leaves its mode behind.
     pass.graphics.SetDrawMode(Orvo::DRAWMODE_ADDITIVE);
     pass.graphics.SetTintImages(true);
-    for (cInstance* water : {static_cast<cInstance*>(&plane), static_cast<cInstance*>(&mirror),
-                             static_cast<cInstance*>(&border)}) {
+    for (cInstance* water : set.All()) {
         water->Update();
         water->Draw();
     }
     ASSERT_EQ(pass.dest.draws.size(), 3u);
     for (const EffectsTest::Draw& d : pass.dest.draws) {
         EXPECT_EQ(d.op, "Triangles");
-        EXPECT_EQ(d.source, image.get());
+        EXPECT_EQ(d.source, set.image.get());
         EXPECT_EQ(d.mode, Orvo::DRAWMODE_NORMAL);
         EXPECT_EQ(d.color, 0xFFFFFFFFu);
         EXPECT_FALSE(d.vertices.empty());
     }
+}
+
+TEST(WaterPlane, MeshesDrawnAfterTheViewMovedLieOnTheNewRectangleWithTheirWavesHeld)
+{
+    // Far from the view the meshes are not updated, yet a view that comes
+    // near draws them: each is laid on the rectangle of the view it is
+    // drawn in, without a tick of its waves.
+    WaterSet set;
+    cWaterPlane& plane = set.plane;
+    cWaterMirror& mirror = set.mirror;
+    cWaterBorder& border = set.border;
+    const int32_t times[3] = {plane.mesh.time, mirror.mesh.time, border.mesh.time};
+
+    gViewCenterX = -900;
+    gViewCenterY = 250;
+    EffectsPass pass;
+    for (cInstance* water : set.All())
+        water->Draw();
+    const sScreenRect planeRect = WaterPlaneRect(plane, plane.nearParallax);
+    const sScreenRect mirrorRect = WaterProjectedRect(mirror), borderRect = WaterProjectedRect(border);
+    EXPECT_FLOAT_EQ(plane.mesh.originX, planeRect.x);
+    EXPECT_FLOAT_EQ(plane.mesh.originY, planeRect.y);
+    EXPECT_FLOAT_EQ(plane.mesh.height, planeRect.height);  // (1.25 - 1) * 250
+    EXPECT_FLOAT_EQ(mirror.mesh.originX, mirrorRect.x);
+    EXPECT_FLOAT_EQ(mirror.mesh.originY, mirrorRect.y);
+    EXPECT_FLOAT_EQ(border.mesh.originX, borderRect.x);
+    EXPECT_FLOAT_EQ(border.mesh.originY, 350);  // 300 - 250 + 300
+    EXPECT_EQ(plane.mesh.time, times[0]);
+    EXPECT_EQ(mirror.mesh.time, times[1]);
+    EXPECT_EQ(border.mesh.time, times[2]);
+    // The mirror's corners (its top row and side columns stand still) are
+    // drawn where the new rectangle puts them.
+    ASSERT_EQ(pass.dest.draws.size(), 3u);
+    float left = 1e9f, top = 1e9f;
+    for (const auto& v : pass.dest.draws[1].vertices) {
+        left = std::min(left, v.x);
+        top = std::min(top, v.y);
+    }
+    EXPECT_FLOAT_EQ(left, mirrorRect.x);
+    EXPECT_FLOAT_EQ(top, mirrorRect.y);
 }

@@ -1,6 +1,7 @@
 // Each generated level of the first stage is won by running right from the
 // hero's start until the exit gate lets it through; every level the world
-// map points at exists and is won that way.
+// map points at exists and is won that way, jumping at set places where
+// beasts bar the way.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -15,6 +16,7 @@
 #include "platform/files.hpp"
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tools/datagen/world_map_data.hpp"
 
 namespace {
 
@@ -42,8 +44,9 @@ struct LevelExits : ObjectsTest::LevelFixture {
         DestroySoundTable();
     }
     // Ticks until the level is won; the number of ticks, -1 when it is not
-    // within the limit.
-    int RunRight(const std::string& level, int limit = 3000, Leap leap = {})
+    // within the limit. The jump key is held for 0.4 s as the hero passes
+    // each of the places in `jumps` (left to right).
+    int RunRight(const std::string& level, int limit = 3000, Leap leap = {}, const std::vector<float>& jumps = {})
     {
         run.ResetLevel();
         run.health = 4.0f;
@@ -54,9 +57,18 @@ struct LevelExits : ObjectsTest::LevelFixture {
         EXPECT_NE(hero, nullptr) << level;
         if (hero == nullptr)
             return -1;
+        size_t nextJump = 0;
+        int releaseAt = -1;
         for (int i = 0; i < limit && run.won == 0; ++i) {
             if (hero->spawning == 0 && i % 50 == 0)
                 run.SetHeroControl(CONTROL_RIGHT, true, run.playTimeMs + 1);
+            if (nextJump < jumps.size() && hero->x > jumps[nextJump]) {
+                run.SetHeroControl(CONTROL_JUMP_KEY, true, run.playTimeMs + 1);
+                releaseAt = i + 40;
+                ++nextJump;
+            }
+            if (i == releaseAt)
+                run.SetHeroControl(CONTROL_JUMP_KEY, false, run.playTimeMs + 1);
             if (hero->x > leap.fromX) {
                 hero->x = leap.toX;
                 hero->y = leap.toY;
@@ -121,17 +133,57 @@ TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)
     const std::vector<std::string> levels = WorldMapLevels();
     ASSERT_FALSE(levels.empty());
     // The second level's pit and the coast's pond (its fish bite a hero who
-    // only runs) are passed with a jump.
-    const std::map<std::string, Leap> leaps = {{"map1-2.map", {150, 340, 396}}, {"map2-1.map", {-700, 760, -24}}};
-    EXPECT_EQ(levels.size(), 6u);
+    // only runs) are passed with a leap. On the pier the hero jumps for the
+    // lucky star over it and over the dog on the far bank; in the woods onto
+    // the plank over each of the seven beasts and, from the jump pad's
+    // ledge, takes the lucky star.
+    struct Script {
+        Leap leap;
+        std::vector<float> jumps;
+    };
+    const std::map<std::string, Script> scripts = {
+        {"map1-2.map", {{150, 340, 396}, {}}},
+        {"map2-1.map", {{-700, 760, -24}, {}}},
+        {"map1-6.map", {{}, {-130, 1800}}},
+        {"map1-7.map", {{}, {-3600, -2750, -1900, -1050, -200, 650, 1500}}},
+    };
+    EXPECT_EQ(levels.size(), size_t(DataGen::kSampleMapPoints));
     for (const std::string& level : levels) {
         const std::string path = std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + level;
         ASSERT_TRUE(Platform::FileExists(path)) << path;
-        const auto leap = leaps.find(level);
-        EXPECT_GT(RunRight(level, 6000, leap == leaps.end() ? Leap{} : leap->second), 0) << level << ": hero at " << run.hero->x << ", " << run.hero->y;
+        const auto script = scripts.find(level);
+        const Script plan = script == scripts.end() ? Script{} : script->second;
+        EXPECT_GT(RunRight(level, 6000, plan.leap, plan.jumps), 0)
+            << level << ": hero at " << run.hero->x << ", " << run.hero->y;
         EXPECT_EQ(run.lost, 0) << level;
+        // The jumps take the last two levels' lucky stars, and in the woods
+        // every coin on the planks.
+        if (level == "map1-6.map" || level == "map1-7.map")
+            EXPECT_EQ(run.luckyStarsTaken, run.luckyStarsTotal) << level;
+        if (level == "map1-7.map")
+            EXPECT_EQ(run.coinsTaken, run.coinsTotal) << level;
         run.won = run.lost = 0;
     }
+}
+
+TEST_F(LevelExits, ThePiersLanternsWarmTheHeroOnlyNearThem)
+{
+    // The hero starts far from the lanterns; the first stands at -1250.
+    RunRight("map1-6.map", 200);
+    auto* hero = dynamic_cast<cHero*>(run.hero);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->secondColor[0] & 0xFFFFFFu, 0u);
+    const auto red = [](uint32_t color) { return int(color >> 16 & 255); };
+    const auto blue = [](uint32_t color) { return int(color & 255); };
+    hero->x = -1250;
+    hero->y = -104;
+    run.UpdateLevel();
+    EXPECT_GT(red(hero->secondColor[0]), 20);
+    EXPECT_GT(red(hero->secondColor[0]), blue(hero->secondColor[0]));
+    // Between the lanterns' reach the glow is gone.
+    hero->x = -2200;
+    run.UpdateLevel();
+    EXPECT_EQ(hero->secondColor[0] & 0xFFFFFFu, 0u);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// The world map on the sample data: six level points (stages and levels 1-1
-// to 1-5 and 2-1; 1-4 a bonus level for 5 stars), and maps written by the
-// test for the cases the sample leaves out.
+// The world map on the sample data: eight level points (stages and levels
+// 1-1 to 1-7 and 2-1; 1-4 a bonus level for 5 stars), and maps written by
+// the test for the cases the sample leaves out.
 #include "game/screens/map_menu.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "game/world/image_cache.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tools/datagen/world_map_data.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 
 namespace {
@@ -35,9 +37,13 @@ struct PointSpec {
     int stage, level, cost, bonus;
     const char* tip;
 };
-const PointSpec kSamplePoints[] = {{0, 0, 0, 0, "tu_jump"}, {0, 1, 0, 0, "tu_run"},   {0, 2, 0, 0, "tu_jump"},
-                                   {0, 3, 5, 1, "tu_stars"}, {0, 4, 0, 0, "tu_run"}, {1, 0, 0, 0, "tu_jump"}};
-constexpr int kSamplePointCount = 6;
+const PointSpec kSamplePoints[] = {{0, 0, 0, 0, "tu_jump"}, {0, 1, 0, 0, "tu_run"}, {0, 2, 0, 0, "tu_jump"},
+                                   {0, 3, 5, 1, "tu_stars"}, {0, 4, 0, 0, "tu_run"}, {0, 5, 0, 0, "tu_jump"},
+                                   {0, 6, 0, 0, "tu_run"},   {1, 0, 0, 0, "tu_jump"}};
+constexpr int kSamplePointCount = DataGen::kSampleMapPoints;
+static_assert(std::size(kSamplePoints) == size_t(kSamplePointCount));
+// The last point, 2-1.
+constexpr int kLastPoint = kSamplePointCount - 1;
 
 // A world map of three points in the layer "player", inside a folder that
 // sorts them or loose.
@@ -142,16 +148,16 @@ TEST_F(MapMenuTest, LocksFollowTheFurthestPointTheStarsAndThePurchase)
     };
     const Case cases[] = {
         // 1-4 costs 5 stars: locked with 3, open with 5 or once bought;
-        // 2-1 lies beyond the furthest point whatever the stars.
-        {3, 0, {0, 0, 0, 1, 0, 1}},
-        {5, 0, {0, 0, 0, 0, 0, 1}},
-        {0, 1, {0, 0, 0, 0, 0, 1}},
+        // 1-6, 1-7 and 2-1 lie beyond the furthest point whatever the stars.
+        {3, 0, {0, 0, 0, 1, 0, 1, 1, 1}},
+        {5, 0, {0, 0, 0, 0, 0, 1, 1, 1}},
+        {0, 1, {0, 0, 0, 0, 0, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         P().stars = c.stars;
         P().levels[0][3].bought = c.bought;
         map->UpdateMapPointStates();
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kSamplePointCount; ++i)
             EXPECT_EQ(Point(i)->locked, c.locked[size_t(i)]) << "stars " << c.stars << " point " << i;
     }
     // A locked, unbought bonus point shows its price; bought, the plain look.
@@ -185,8 +191,8 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
     EXPECT_EQ(token->arrived, 0);
 
     // Without a later playable point the nearest earlier one stands in.
-    Point(4)->starCost = 9;
-    Point(5)->starCost = 9;
+    for (int i = 4; i < kSamplePointCount; ++i)
+        Point(i)->starCost = 9;
     P().currentLevel = 3;
     map->ChooseCurrentPoint();
     EXPECT_EQ(map->selectedPoint, Point(2));
@@ -194,10 +200,10 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
     EXPECT_EQ(P().furthestLevel, 4u);
 
     // A level the map does not hold: the last point stands in.
-    Point(5)->starCost = 0;
+    Point(kLastPoint)->starCost = 0;
     P().currentStage = 7;
     map->ChooseCurrentPoint();
-    EXPECT_EQ(map->selectedPoint, Point(5));
+    EXPECT_EQ(map->selectedPoint, Point(kLastPoint));
 }
 
 TEST_F(MapMenuTest, AnAffordableBonusPointIsOfferedOnceTheScreenHasFadedIn)
@@ -235,7 +241,8 @@ TEST_F(MapMenuTest, StartingALevelFillsThePendingLevelAndItsLastFlags)
         {0, 0, "DATA\\MAPS\\map1-1.map", 0, 0, 0, "tu_jump", SCREEN_STORY},
         {0, 1, "DATA\\MAPS\\map1-2.map", 0, 0, 0, "tu_run", SCREEN_LOAD_LEVEL},
         {0, 3, "DATA\\MAPS\\map1-4.map", 0, 0, 1, "tu_stars", SCREEN_LOAD_LEVEL},
-        {0, 4, "DATA\\MAPS\\map1-5.map", 0, 1, 0, "tu_run", SCREEN_LOAD_LEVEL},
+        {0, 4, "DATA\\MAPS\\map1-5.map", 0, 0, 0, "tu_run", SCREEN_LOAD_LEVEL},
+        {0, 6, "DATA\\MAPS\\map1-7.map", 0, 1, 0, "tu_run", SCREEN_LOAD_LEVEL},
         {1, 0, "DATA\\MAPS\\map2-1.map", 1, 1, 0, "tu_jump", SCREEN_LOAD_LEVEL},
     };
     for (const Case& c : cases) {

@@ -1,13 +1,20 @@
 // The slide, final and win screens on the sample data: the change after
-// the slides (with the shop offer), skipping, the final screen's phases
-// between the epilogues, and the win screen's rockets, bursts and flash.
+// the slides (with the shop offer), skipping, the diamond show after the
+// stage's sixth level is won, the final screen's phases between the
+// epilogues, and the win screen's rockets, bursts and flash.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "game/effects/particle_system.hpp"
 #include "game/profile/highscores.hpp"
+#include "game/screens/fade.hpp"
 #include "game/screens/game_dialogs.hpp"
+#include "game/screens/level_up.hpp"
+#include "game/screens/load_level.hpp"
+#include "game/screens/map_menu.hpp"
+#include "game/screens/pending_level.hpp"
+#include "game/screens/play_screen.hpp"
 #include "game/screens/slide_menu.hpp"
 #include "game/screens/story_dialogue.hpp"
 #include "game/screens/win_menu.hpp"
@@ -44,6 +51,18 @@ protected:
         return app.ShowScreen<Screen>(id);
     }
     int RequestedTo() const { return app.RequestedTo(); }
+    // Runs the application's updates until the condition holds; false when
+    // it does not within the limit.
+    template <typename Condition>
+    bool TickUntil(Condition done, int limit = 1000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            app.Tick();
+        }
+        return done();
+    }
 
     ScreensTest::DataFolder folder;
     ScreensTest::TestGameApp app{folder};
@@ -95,16 +114,16 @@ TEST_F(StoryScreensTest, AfterTheDiamondSlidesAPlayerWith3000PointsIsOfferedTheS
 {
     gCurrentProfile->score = 3000;
     gCurrentProfile->shopOfferState = 0;
-    // The diamond shows have no files here: each finishes at its first update.
+    // Each diamond show is skipped.
     auto* red = Show<CSlideMenu>(SCREEN_DIAMOND_FIRST);
     ASSERT_NE(red, nullptr);
-    EXPECT_EQ(red->slides->finished, 1);
-    red->Update();
+    EXPECT_EQ(red->slides->finished, 0);
+    red->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_SHOP);
     EXPECT_EQ(gCurrentProfile->shopOfferState, 1);
     app.fade->state = FADE_IDLE;
     auto* yellow = Show<CSlideMenu>(SCREEN_DIAMOND_FIRST + 1);
-    yellow->Update();
+    yellow->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
     EXPECT_EQ(app.fade->from, SCREEN_DIAMOND_FIRST + 1);
     EXPECT_EQ(gCurrentProfile->shopOfferState, 2);
@@ -113,9 +132,78 @@ TEST_F(StoryScreensTest, AfterTheDiamondSlidesAPlayerWith3000PointsIsOfferedTheS
     gCurrentProfile->shopOfferState = 0;
     gCurrentProfile->score = 2999;
     auto* green = Show<CSlideMenu>(SCREEN_DIAMOND_FIRST + 2);
-    green->Update();
+    green->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
     EXPECT_EQ(gCurrentProfile->shopOfferState, 0);
+}
+
+TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldMap)
+{
+    constexpr int kResultsDialogId = 108;
+    PlayerProfile& p = *gCurrentProfile;
+    p.newGame = 0;
+    p.currentStage = p.furthestStage = 0;
+    p.currentLevel = p.furthestLevel = 5;
+    p.shopOfferState = 2;  // the shop was offered before
+    auto* map = Show<CMapMenu>(SCREEN_WORLD_MAP);
+    ASSERT_NE(map, nullptr);
+    map->StartMapLevel();
+    EXPECT_EQ(gPendingMapFile, "DATA\\MAPS\\map1-6.map");
+    EXPECT_EQ(gPendingLastOfStage, 0);
+    ASSERT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
+
+    // The loading screen builds the level; its continue starts the play.
+    ASSERT_TRUE(TickUntil([&] {
+        auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL]);
+        return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
+    }));
+    app.screens[SCREEN_LOAD_LEVEL]->KeyUp(13);
+    ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_LOAD_LEVEL] == nullptr && GetFadeState() == FADE_IDLE; }));
+    auto* game = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY]);
+    ASSERT_NE(game, nullptr);
+
+    // Held right, the hero runs over the pier to the gate: the results
+    // follow, and their Next leads to the red diamond's show.
+    int held = 0;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            if (held++ % 50 == 0)
+                game->KeyDown(39);
+            return app.GetDialog(kResultsDialogId) != nullptr;
+        },
+        8000));
+    ASSERT_TRUE(TickUntil([&] {
+        if (auto* results = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsDialogId)))
+            results->KeyUp(13);
+        return app.screens[SCREEN_DIAMOND_FIRST] != nullptr && GetFadeState() == FADE_IDLE;
+    }));
+    EXPECT_EQ(p.currentStage, 0u);
+    EXPECT_EQ(p.currentLevel, 6u);
+
+    // The show plays its two generated scenes, the second after the first,
+    // for over six seconds, and then the world map follows.
+    auto* show = dynamic_cast<CSlideMenu*>(app.screens[SCREEN_DIAMOND_FIRST]);
+    ASSERT_NE(show, nullptr);
+    ASSERT_EQ(show->slides->scenes.size(), 2u);
+    for (const auto& scene : show->slides->scenes)
+        for (const auto& element : scene->elements)
+            EXPECT_TRUE(element->image != nullptr || element->font != nullptr);
+    int updates = 0;
+    bool secondShown = false;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            if (app.screens[SCREEN_DIAMOND_FIRST] == show) {
+                secondShown = secondShown || show->slides->scenes[1]->active != 0;
+                ++updates;
+            }
+            return RequestedTo() == SCREEN_WORLD_MAP;
+        },
+        2000));
+    EXPECT_TRUE(secondShown);
+    EXPECT_GT(updates, 600);
+    EXPECT_EQ(app.fade->from, SCREEN_DIAMOND_FIRST);
+    ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_WORLD_MAP] != nullptr && GetFadeState() == FADE_IDLE; }));
+    EXPECT_EQ(app.screens[SCREEN_DIAMOND_FIRST], nullptr);
 }
 
 TEST_F(StoryScreensTest, TheFinalSlidesStandStillForEachEpilogueThenLeadToTheWinScreen)
