@@ -8,6 +8,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/font_fixture.hpp"
+#include "tools/datagen/composed_levels.hpp"
 #include "tools/datagen/decor_level.hpp"
 #include "tools/datagen/diamond_slides_data.hpp"
 #include "tools/datagen/dialog_data.hpp"
@@ -454,7 +455,7 @@ bool GenerateSampleData(GeneratorContext& ctx)
         !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) ||
         !AddRiderTrapData(ctx) || !AddWarriorData(ctx))
         return false;
-    if (!AddStageLevels(ctx) || !AddStageEndLevels(ctx))
+    if (!AddStageLevels(ctx) || !AddStageEndLevels(ctx) || !AddComposedLevels(ctx))
         return false;
     if (!AddRiderKindsData(ctx))
         return false;

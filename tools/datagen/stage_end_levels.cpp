@@ -27,13 +27,7 @@ const std::string kLanternImage = std::string(kLanternPath) + ".png";
 constexpr const char* kGlowImage = "data/images/decor_light.png";
 constexpr const char* kWaterImage = "data/images/decor_water.png";
 
-// A level of its own: layers "back" (half speed), "player" and "front",
-// the given size, and the hero in the player layer with his feet at
-// (x, feetY). The hero's proto shares the lights' channel.
-struct LevelStart {
-    Map map;
-    int32_t player = 0;
-};
+}  // namespace
 
 LevelStart StartLevel(int32_t width, int32_t height, float heroX, float feetY)
 {
@@ -57,6 +51,8 @@ void AddEndWalls(Map& map, float floorY, float height)
     map.segments.push_back({half, floorY - height, half, floorY, 0, SEGMENT_SOLID, 0});
 }
 
+namespace {
+
 // A round light of the given reach centred on (x, y) that leaves what it
 // reaches as bright as it is and warms it toward the colour, fading
 // linearly to its rim; with a blinking glow over it.
@@ -73,6 +69,8 @@ void AddLantern(Map& map, int32_t layer, float x, float y, float reach, uint32_t
                                               String(PROP_IMAGE, kGlowImage), Byte(kPropAdditive, 1)});
     AddObject(map, glow, layer, x - 32.0f, y - 32.0f, 64, 64, {U32(155, 1400), Byte(156, 120), I32(149, -150)});
 }
+
+}  // namespace
 
 // A lantern on a post standing on the floor at x.
 void AddLanternPost(Map& map, int32_t layer, float x, float floorY, uint32_t rgb)
@@ -92,6 +90,8 @@ void AddRider(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t h
                U16(kPropHalfPeriod, 1200)});
 }
 
+namespace {
+
 // A swimmer of the kind patrolling `patrol` pixels to the right in a band
 // of +-band around y; a jump reach lets it leap or swoop at a hero.
 void AddSwimmer(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t patrol, int16_t band,
@@ -105,6 +105,8 @@ void AddSwimmer(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t
     AddObject(map, swimmer, layer, x, y, 64, 48, properties);
 }
 
+}  // namespace
+
 // A ground warrior of the kind standing on the floor at x, patrolling
 // `patrol` pixels to the right and idling idleMs at each end.
 void AddWarrior(Map& map, int32_t layer, uint8_t kind, float x, float floorY, int16_t patrol, uint32_t idleMs)
@@ -113,6 +115,8 @@ void AddWarrior(Map& map, int32_t layer, uint8_t kind, float x, float floorY, in
     AddObject(map, warrior, layer, x, floorY, 48, 48,
               {Byte(kPropKind, kind), I16(kPropPatrolX, patrol), U32(kPropIdleTime, idleMs)});
 }
+
+namespace {
 
 // A lantern post: a dark pole with a cap, 16 x 96.
 GeneratedImage DrawLanternPost()
@@ -127,6 +131,15 @@ GeneratedImage DrawLanternPost()
 }
 
 }  // namespace
+
+void AddPadLedge(Map& map, int32_t layer, float x, float floorY, uint16_t starNumber)
+{
+    const uint16_t pad = AddProto(map, 1102, Touched());
+    AddObject(map, pad, layer, x, floorY - 32.0f, 64, 32,
+              {Byte(70, 4), I16(102, 0), I16(103, -400), I16(67, 0), I16(68, -300), U16(69, 300)});
+    map.segments.push_back({x - 50.0f, floorY - 300.0f, x + 350.0f, floorY - 300.0f, 0, 0, 0});
+    AddPickups(map, layer, kLuckyStar, {{x + 140.0f, floorY - 340.0f}}, starNumber);
+}
 
 MapWriter::Map MakeHarbourLevel()
 {
@@ -228,11 +241,7 @@ MapWriter::Map MakeWoodsLevel()
 
     // Before the gate a jump pad throws the hero up to a ledge with a lucky
     // star.
-    const uint16_t pad = AddProto(map, 1102, Touched());
-    AddObject(map, pad, player, 2500, kFloor - 32.0f, 64, 32,
-              {Byte(70, 4), I16(102, 0), I16(103, -400), I16(67, 0), I16(68, -300), U16(69, 300)});
-    map.segments.push_back({2450, kFloor - 300.0f, 2850, kFloor - 300.0f, 0, 0, 0});
-    AddPickups(map, player, kLuckyStar, {{2640, kFloor - 340.0f}});
+    AddPadLedge(map, player, 2500, kFloor, 0);
     AddExitGate(map, player, 3300, kFloor - 128.0f);
     return map;
 }

@@ -18,6 +18,30 @@
 
 namespace DataGen {
 
+// A level of its own: layers "back" (half speed), "player" and "front",
+// the given size, and the hero in the player layer with his feet at
+// (x, feetY). The hero's proto shares the lights' channel.
+struct LevelStart {
+    MapWriter::Map map;
+    int32_t player = 0;
+};
+LevelStart StartLevel(int32_t width, int32_t height, float heroX, float feetY);
+// The walls at both ends of the map, `height` above the floor at y.
+void AddEndWalls(MapWriter::Map& map, float floorY, float height);
+// A lantern on a post standing on the floor at x, warming what it reaches
+// toward the colour.
+void AddLanternPost(MapWriter::Map& map, int32_t layer, float x, float floorY, uint32_t rgb);
+// A rider of the kind crossing the view to the heading's side on a wave,
+// back after waitMs out of view.
+void AddRider(MapWriter::Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t heading, uint16_t waitMs);
+// A ground warrior of the kind standing on the floor at x, patrolling
+// `patrol` pixels to the right and idling idleMs at each end.
+void AddWarrior(MapWriter::Map& map, int32_t layer, uint8_t kind, float x, float floorY, int16_t patrol,
+                uint32_t idleMs);
+// A jump pad on the floor at x throwing a hero running over it up to a
+// ledge 300 above the floor with a lucky star (of the number) on it.
+void AddPadLedge(MapWriter::Map& map, int32_t layer, float x, float floorY, uint16_t starNumber);
+
 MapWriter::Map MakeHarbourLevel();
 MapWriter::Map MakeWoodsLevel();
 

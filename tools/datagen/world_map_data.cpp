@@ -19,13 +19,24 @@ const MapPointSpec kSampleMapPointSpecs[kSampleMapPoints] = {
     {0, 2, -160, 80, 0, false, "tu_jump"},  {0, 3, 60, -40, 5, true, "tu_stars"},
     {0, 4, 280, 60, 0, false, "tu_run"},    {0, 5, 470, -50, 0, false, "tu_jump"},
     {0, 6, 610, 70, 0, false, "tu_run"},    {1, 0, 730, -80, 0, false, "tu_jump"},
+    {1, 1, 860, -60, 0, false, "tu_run"}, {1, 2, 990, 70, 0, false, "tu_jump"}, {1, 3, 1120, -10, 0, false, "tu_run"},
+    {1, 4, 1250, 110, 0, false, "tu_jump"}, {1, 5, 1380, -80, 0, false, "tu_run"}, {1, 6, 1510, 30, 0, false, "tu_jump"},
+    {1, 7, 1640, -60, 0, false, "tu_run"}, {2, 0, 1830, 70, 0, false, "tu_jump"}, {2, 1, 1960, -10, 0, false, "tu_run"},
+    {2, 2, 2090, 110, 0, false, "tu_jump"}, {2, 3, 2220, -80, 0, false, "tu_run"}, {2, 4, 2350, 30, 0, false, "tu_jump"},
+    {2, 5, 2480, -60, 0, false, "tu_run"}, {2, 6, 2610, 70, 0, false, "tu_jump"}, {2, 7, 2740, -10, 0, false, "tu_run"},
+    {2, 8, 2870, 110, 0, false, "tu_jump"}, {3, 0, 3060, -80, 0, false, "tu_run"}, {3, 1, 3190, 30, 0, false, "tu_jump"},
+    {3, 2, 3320, -60, 0, false, "tu_run"}, {3, 3, 3450, 70, 0, false, "tu_jump"}, {3, 4, 3580, -10, 0, false, "tu_run"},
+    {3, 5, 3710, 110, 0, false, "tu_jump"}, {3, 6, 3840, -80, 0, false, "tu_run"}, {3, 7, 3970, 30, 0, false, "tu_jump"},
+    {4, 0, 4160, -60, 0, false, "tu_run"}, {4, 1, 4290, 70, 0, false, "tu_jump"}, {4, 2, 4420, -10, 0, false, "tu_run"},
+    {4, 3, 4550, 110, 0, false, "tu_jump"}, {4, 4, 4680, -80, 0, false, "tu_run"}, {4, 5, 4810, 30, 0, false, "tu_jump"},
+    {4, 6, 4940, -60, 0, false, "tu_run"},
 };
 
 namespace {
 
 using Painter = std::function<uint32_t(int frame, int x, int y)>;
 
-constexpr int kMapWidth = 1600, kMapHeight = 600;
+constexpr int kMapWidth = 10240, kMapHeight = 600;
 constexpr int kLandTile = 256;
 constexpr int kPointSize = 48, kPointFrames = 4;
 constexpr int kStarSize = 16;
@@ -314,6 +325,37 @@ void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
         {"map1-6", "Lantern Pier"},
         {"map1-7", "Beast Woods"},
         {"map2-1", "Blue Coast"},
+        {"map2-2", "Salt Marsh"},
+        {"map2-3", "Reed Bay"},
+        {"map2-4", "Gull Rocks"},
+        {"map2-5", "Driftwood Beach"},
+        {"map2-6", "Crab Hollow"},
+        {"map2-7", "Tide Caves"},
+        {"map2-8", "Lighthouse Cliff"},
+        {"map3-1", "Pine Slope"},
+        {"map3-2", "Fox Trail"},
+        {"map3-3", "Mossy Steps"},
+        {"map3-4", "Old Mill"},
+        {"map3-5", "Hollow Oak"},
+        {"map3-6", "Misty Ford"},
+        {"map3-7", "Bramble Pass"},
+        {"map3-8", "Owl Ridge"},
+        {"map3-9", "Deep Forest"},
+        {"map4-1", "Dusty Road"},
+        {"map4-2", "Red Canyon"},
+        {"map4-3", "Sunstone Mesa"},
+        {"map4-4", "Dry Well"},
+        {"map4-5", "Cactus Row"},
+        {"map4-6", "Windmill Flats"},
+        {"map4-7", "Copper Hills"},
+        {"map4-8", "Sand Gate"},
+        {"map5-1", "Snow Field"},
+        {"map5-2", "Frozen Lake"},
+        {"map5-3", "Ice Bridge"},
+        {"map5-4", "Crystal Cave"},
+        {"map5-5", "Summit Path"},
+        {"map5-6", "Cloud Steps"},
+        {"map5-7", "High Peak"},
         {"TXT_NOT_STAR", "Collect more lucky stars to open this bonus level."},
         {"TXT_LEVEL_DONE", "Level complete"},
         {"TXT_BONUS_DONE", "Bonus level complete"},

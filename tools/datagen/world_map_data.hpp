@@ -1,6 +1,6 @@
 // The sample data of the world map and the level results: the map
-// "data/maps/map.map" with a folder of eight level points (one a bonus level
-// for 5 stars) and a layer "player", the points' and the token's INI files
+// "data/maps/map.map" with a folder of the level points of five stages (one
+// a bonus level for 5 stars) and a layer "player", the points' and the token's INI files
 // and images, the trees "mnMapMenu", "dlgLevelUp", "dlgBonusComplete" and
 // "dlgNotStar" with their texts, the star image "stats-star", and the level
 // "data/maps/map1-3.map".
@@ -22,7 +22,7 @@ struct MapPointSpec {
     bool bonus;
     const char* tip;
 };
-constexpr int kSampleMapPoints = 8;
+constexpr int kSampleMapPoints = 39;
 extern const MapPointSpec kSampleMapPointSpecs[kSampleMapPoints];
 
 // The world map: a backdrop in the layer "back", the points in a folder

@@ -11,6 +11,7 @@
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_controls.hpp"
 #include "game/objects/map_point.hpp"
+#include "game/objects/warrior.hpp"
 #include "game/world/folder.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
@@ -19,6 +20,8 @@
 #include "tools/datagen/world_map_data.hpp"
 
 namespace {
+
+constexpr uint8_t kDogKind = 0, kArcherKind = 3;
 
 // A step over a gap that wants a jump: once the hero passes `fromX`, he
 // is put down at (toX, toY).
@@ -46,7 +49,11 @@ struct LevelExits : ObjectsTest::LevelFixture {
     // Ticks until the level is won; the number of ticks, -1 when it is not
     // within the limit. The jump key is held for 0.4 s as the hero passes
     // each of the places in `jumps` (left to right).
-    int RunRight(const std::string& level, int limit = 3000, Leap leap = {}, const std::vector<float>& jumps = {})
+    // With `beforeWarriors` the hero also jumps 200 pixels before each
+    // beast's start (the dog and the archer of the hazards' run are passed
+    // running, as on the hill).
+    int RunRight(const std::string& level, int limit = 3000, Leap leap = {}, std::vector<float> jumps = {},
+                 bool beforeWarriors = false)
     {
         run.ResetLevel();
         run.health = 4.0f;
@@ -57,6 +64,11 @@ struct LevelExits : ObjectsTest::LevelFixture {
         EXPECT_NE(hero, nullptr) << level;
         if (hero == nullptr)
             return -1;
+        for (uint32_t i = 0; beforeWarriors && i < run.world->objectList.count; ++i)
+            if (auto* warrior = dynamic_cast<cWarrior*>(run.world->objectList.At<cInstance>(i)))
+                if (warrior->kind != kDogKind && warrior->kind != kArcherKind)
+                    jumps.push_back(warrior->x - 200.0f);
+        std::sort(jumps.begin(), jumps.end());
         size_t nextJump = 0;
         int releaseAt = -1;
         for (int i = 0; i < limit && run.won == 0; ++i) {
@@ -153,7 +165,10 @@ TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)
         ASSERT_TRUE(Platform::FileExists(path)) << path;
         const auto script = scripts.find(level);
         const Script plan = script == scripts.end() ? Script{} : script->second;
-        EXPECT_GT(RunRight(level, 6000, plan.leap, plan.jumps), 0)
+        // The composed levels of the later stages put a plank over each
+        // beast to hop over it by.
+        const bool composed = level >= "map2-2.map";
+        EXPECT_GT(RunRight(level, 6000, plan.leap, plan.jumps, composed), 0)
             << level << ": hero at " << run.hero->x << ", " << run.hero->y;
         EXPECT_EQ(run.lost, 0) << level;
         // The jumps take the last two levels' lucky stars, and in the woods

@@ -39,10 +39,18 @@ struct PointSpec {
 };
 const PointSpec kSamplePoints[] = {{0, 0, 0, 0, "tu_jump"}, {0, 1, 0, 0, "tu_run"}, {0, 2, 0, 0, "tu_jump"},
                                    {0, 3, 5, 1, "tu_stars"}, {0, 4, 0, 0, "tu_run"}, {0, 5, 0, 0, "tu_jump"},
-                                   {0, 6, 0, 0, "tu_run"},   {1, 0, 0, 0, "tu_jump"}};
+                                   {0, 6, 0, 0, "tu_run"},   {1, 0, 0, 0, "tu_jump"},
+                                   {1, 1, 0, 0, "tu_run"}, {1, 2, 0, 0, "tu_jump"}, {1, 3, 0, 0, "tu_run"}, {1, 4, 0, 0, "tu_jump"},
+                                   {1, 5, 0, 0, "tu_run"}, {1, 6, 0, 0, "tu_jump"}, {1, 7, 0, 0, "tu_run"}, {2, 0, 0, 0, "tu_jump"},
+                                   {2, 1, 0, 0, "tu_run"}, {2, 2, 0, 0, "tu_jump"}, {2, 3, 0, 0, "tu_run"}, {2, 4, 0, 0, "tu_jump"},
+                                   {2, 5, 0, 0, "tu_run"}, {2, 6, 0, 0, "tu_jump"}, {2, 7, 0, 0, "tu_run"}, {2, 8, 0, 0, "tu_jump"},
+                                   {3, 0, 0, 0, "tu_run"}, {3, 1, 0, 0, "tu_jump"}, {3, 2, 0, 0, "tu_run"}, {3, 3, 0, 0, "tu_jump"},
+                                   {3, 4, 0, 0, "tu_run"}, {3, 5, 0, 0, "tu_jump"}, {3, 6, 0, 0, "tu_run"}, {3, 7, 0, 0, "tu_jump"},
+                                   {4, 0, 0, 0, "tu_run"}, {4, 1, 0, 0, "tu_jump"}, {4, 2, 0, 0, "tu_run"}, {4, 3, 0, 0, "tu_jump"},
+                                   {4, 4, 0, 0, "tu_run"}, {4, 5, 0, 0, "tu_jump"}, {4, 6, 0, 0, "tu_run"},};
 constexpr int kSamplePointCount = DataGen::kSampleMapPoints;
 static_assert(std::size(kSamplePoints) == size_t(kSamplePointCount));
-// The last point, 2-1.
+// The last point, 5-7.
 constexpr int kLastPoint = kSamplePointCount - 1;
 
 // A world map of three points in the layer "player", inside a folder that
@@ -148,17 +156,19 @@ TEST_F(MapMenuTest, LocksFollowTheFurthestPointTheStarsAndThePurchase)
     };
     const Case cases[] = {
         // 1-4 costs 5 stars: locked with 3, open with 5 or once bought;
-        // 1-6, 1-7 and 2-1 lie beyond the furthest point whatever the stars.
-        {3, 0, {0, 0, 0, 1, 0, 1, 1, 1}},
-        {5, 0, {0, 0, 0, 0, 0, 1, 1, 1}},
-        {0, 1, {0, 0, 0, 0, 0, 1, 1, 1}},
+        // the points from 1-6 on lie beyond the furthest point whatever the
+        // stars.
+        {3, 0, {0, 0, 0, 1, 0}},
+        {5, 0, {0, 0, 0, 0, 0}},
+        {0, 1, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         P().stars = c.stars;
         P().levels[0][3].bought = c.bought;
         map->UpdateMapPointStates();
         for (int i = 0; i < kSamplePointCount; ++i)
-            EXPECT_EQ(Point(i)->locked, c.locked[size_t(i)]) << "stars " << c.stars << " point " << i;
+            EXPECT_EQ(Point(i)->locked, i < int(c.locked.size()) ? c.locked[size_t(i)] : 1)
+                << "stars " << c.stars << " point " << i;
     }
     // A locked, unbought bonus point shows its price; bought, the plain look.
     P().stars = 0;
@@ -243,7 +253,10 @@ TEST_F(MapMenuTest, StartingALevelFillsThePendingLevelAndItsLastFlags)
         {0, 3, "DATA\\MAPS\\map1-4.map", 0, 0, 1, "tu_stars", SCREEN_LOAD_LEVEL},
         {0, 4, "DATA\\MAPS\\map1-5.map", 0, 0, 0, "tu_run", SCREEN_LOAD_LEVEL},
         {0, 6, "DATA\\MAPS\\map1-7.map", 0, 1, 0, "tu_run", SCREEN_LOAD_LEVEL},
-        {1, 0, "DATA\\MAPS\\map2-1.map", 1, 1, 0, "tu_jump", SCREEN_LOAD_LEVEL},
+        {1, 0, "DATA\\MAPS\\map2-1.map", 0, 0, 0, "tu_jump", SCREEN_LOAD_LEVEL},
+        {1, 7, "DATA\\MAPS\\map2-8.map", 0, 1, 0, "tu_run", SCREEN_LOAD_LEVEL},
+        {2, 8, "DATA\\MAPS\\map3-9.map", 0, 1, 0, "tu_jump", SCREEN_LOAD_LEVEL},
+        {4, 6, "DATA\\MAPS\\map5-7.map", 1, 1, 0, "tu_run", SCREEN_LOAD_LEVEL},
     };
     for (const Case& c : cases) {
         Progress(c.stage, c.level, 1, 0, 0);

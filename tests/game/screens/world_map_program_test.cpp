@@ -98,19 +98,21 @@ TEST(WorldMapProgram, FromTheMenuOverTheMapThroughTheFirstLevelBackToTheMap)
                results = shot("results.png"), back = shot("back.png");
     if (!appearing || !map || !results1 || !results || !back)
         return;
-    // The token fades in on the first point (its head about (200, 384)); the
+    // The token fades in on the first point (its head about (400, 384): the view is
+    // centred on it); the
     // first point is open (blue), the second locked (grey).
     constexpr uint32_t kToken = 0xF09030, kOpen = 0x40B0F0, kLocked = 0x707070;
-    EXPECT_LT(PixelsNear(*appearing, 186, 364, 214, 400, kToken, 40), 200);
-    EXPECT_GT(PixelsNear(*map, 186, 364, 214, 400, kToken, 40), 500);
-    EXPECT_GT(PixelsNear(*map, 186, 404, 214, 418, kOpen, 12), 200);
-    EXPECT_GT(PixelsNear(*map, 406, 306, 434, 334, kLocked, 12), 600);
+    EXPECT_LT(PixelsNear(*appearing, 386, 364, 414, 400, kToken, 40), 200);
+    EXPECT_GT(PixelsNear(*map, 386, 364, 414, 400, kToken, 40), 500);
+    EXPECT_GT(PixelsNear(*map, 386, 404, 414, 418, kOpen, 12), 200);
+    EXPECT_GT(PixelsNear(*map, 606, 306, 634, 334, kLocked, 12), 600);
     // The results dialog reveals its lines one after another.
     EXPECT_LE(ShownResultLines(*results1), 1);
     EXPECT_EQ(ShownResultLines(*results), 5);
-    // Back on the map the second point is open, the third still locked.
-    EXPECT_GT(PixelsNear(*back, 406, 306, 434, 334, kOpen, 12), 600);
-    EXPECT_GT(PixelsNear(*back, 626, 366, 654, 394, kLocked, 12), 600);
+    // Back on the map the second point is open (the third lies right of
+    // the view; the profile below holds it locked).
+    EXPECT_GT(PixelsNear(*back, 606, 306, 634, 334, kOpen, 12), 600);
+    EXPECT_LT(PixelsNear(*back, 606, 306, 634, 334, kLocked, 12), 100);
 
     ASSERT_TRUE(LoadProfiles(folder.dir.File("profile.dat")));
     ASSERT_NE(gCurrentProfile, nullptr);
