@@ -1,12 +1,16 @@
 // The slide, final and win screens on the sample data: the change after
-// the slides (with the shop offer), skipping, the diamond show after the
-// stage's sixth level is won, the final screen's phases between the
-// epilogues, and the win screen's rockets, bursts and flash.
+// the slides (with the shop offer), skipping, the diamond shows after the
+// level before each stage's last is won, the final story after the map's
+// last level, the final screen's phases between the epilogues, and the win
+// screen's rockets, bursts and flash.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/effects/particle_system.hpp"
+#include "game/objects/entrance.hpp"
+#include "game/world/world.hpp"
 #include "game/profile/highscores.hpp"
 #include "game/screens/fade.hpp"
 #include "game/screens/game_dialogs.hpp"
@@ -51,6 +55,60 @@ protected:
         return app.ShowScreen<Screen>(id);
     }
     int RequestedTo() const { return app.RequestedTo(); }
+    // From the world map with the profile at the level (stage and level
+    // from 0), the level `file` is loaded and played to its results, the
+    // hero put down just before its exit gate with `nearGate`, else running
+    // right from his start; Next on the results leads to the screen `next`.
+    void PlayFromTheMap(uint32_t stage, uint32_t level, const std::string& file, bool nearGate, int next)
+    {
+        constexpr int kResultsDialogId = 108;
+        PlayerProfile& p = *gCurrentProfile;
+        p.newGame = 0;
+        p.currentStage = p.furthestStage = stage;
+        p.currentLevel = p.furthestLevel = level;
+        p.shopOfferState = 2;  // the shop was offered before
+        auto* map = Show<CMapMenu>(SCREEN_WORLD_MAP);
+        ASSERT_NE(map, nullptr);
+        map->StartMapLevel();
+        EXPECT_EQ(gPendingMapFile, "DATA\\MAPS\\" + file + ".map");
+        ASSERT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
+
+        // The loading screen builds the level; its continue starts the play.
+        ASSERT_TRUE(TickUntil([&] {
+            auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL]);
+            return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
+        }));
+        app.screens[SCREEN_LOAD_LEVEL]->KeyUp(13);
+        ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_LOAD_LEVEL] == nullptr && GetFadeState() == FADE_IDLE; }));
+        auto* game = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY]);
+        ASSERT_NE(game, nullptr);
+        if (nearGate) {
+            ASSERT_NE(game->world, nullptr);
+            ASSERT_NE(game->hero, nullptr);
+            const cEntrance* gate = nullptr;
+            for (uint32_t i = 0; i < game->world->objectList.count && gate == nullptr; ++i)
+                gate = dynamic_cast<cEntrance*>(game->world->objectList.At<cInstance>(i));
+            ASSERT_NE(gate, nullptr) << file;
+            game->hero->x = gate->x - 200.0f;
+        }
+
+        // The map's last level shows no results: its win leads on by itself.
+        int held = 0;
+        ASSERT_TRUE(TickUntil(
+            [&] {
+                if (app.screens[SCREEN_PLAY] == game && held++ % 50 == 0)
+                    game->KeyDown(39);
+                return app.GetDialog(kResultsDialogId) != nullptr || app.screens[next] != nullptr;
+            },
+            8000))
+            << file;
+        ASSERT_TRUE(TickUntil([&] {
+            if (auto* results = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsDialogId)))
+                results->KeyUp(13);
+            return app.screens[next] != nullptr && GetFadeState() == FADE_IDLE;
+        }))
+            << file;
+    }
     // Runs the application's updates until the condition holds; false when
     // it does not within the limit.
     template <typename Condition>
@@ -139,44 +197,11 @@ TEST_F(StoryScreensTest, AfterTheDiamondSlidesAPlayerWith3000PointsIsOfferedTheS
 
 TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldMap)
 {
-    constexpr int kResultsDialogId = 108;
     PlayerProfile& p = *gCurrentProfile;
-    p.newGame = 0;
-    p.currentStage = p.furthestStage = 0;
-    p.currentLevel = p.furthestLevel = 5;
-    p.shopOfferState = 2;  // the shop was offered before
-    auto* map = Show<CMapMenu>(SCREEN_WORLD_MAP);
-    ASSERT_NE(map, nullptr);
-    map->StartMapLevel();
-    EXPECT_EQ(gPendingMapFile, "DATA\\MAPS\\map1-6.map");
-    EXPECT_EQ(gPendingLastOfStage, 0);
-    ASSERT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
-
-    // The loading screen builds the level; its continue starts the play.
-    ASSERT_TRUE(TickUntil([&] {
-        auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL]);
-        return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
-    }));
-    app.screens[SCREEN_LOAD_LEVEL]->KeyUp(13);
-    ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_LOAD_LEVEL] == nullptr && GetFadeState() == FADE_IDLE; }));
-    auto* game = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY]);
-    ASSERT_NE(game, nullptr);
-
     // Held right, the hero runs over the pier to the gate: the results
     // follow, and their Next leads to the red diamond's show.
-    int held = 0;
-    ASSERT_TRUE(TickUntil(
-        [&] {
-            if (held++ % 50 == 0)
-                game->KeyDown(39);
-            return app.GetDialog(kResultsDialogId) != nullptr;
-        },
-        8000));
-    ASSERT_TRUE(TickUntil([&] {
-        if (auto* results = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsDialogId)))
-            results->KeyUp(13);
-        return app.screens[SCREEN_DIAMOND_FIRST] != nullptr && GetFadeState() == FADE_IDLE;
-    }));
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheMap(0, 5, "map1-6", false, SCREEN_DIAMOND_FIRST));
+    EXPECT_EQ(gPendingLastOfStage, 0);
     EXPECT_EQ(p.currentStage, 0u);
     EXPECT_EQ(p.currentLevel, 6u);
 
@@ -204,6 +229,42 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
     EXPECT_EQ(app.fade->from, SCREEN_DIAMOND_FIRST);
     ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_WORLD_MAP] != nullptr && GetFadeState() == FADE_IDLE; }));
     EXPECT_EQ(app.screens[SCREEN_DIAMOND_FIRST], nullptr);
+}
+
+TEST_F(StoryScreensTest, TheLaterStagesLevelsBeforeTheirLastLeadToTheirDiamondShows)
+{
+    struct Case {
+        uint32_t stage, level;
+        const char* file;
+        int show;
+    };
+    const Case cases[] = {
+        {1, 6, "map2-7", SCREEN_DIAMOND_FIRST + 1},
+        {2, 7, "map3-8", SCREEN_DIAMOND_FIRST + 2},
+        {3, 6, "map4-7", SCREEN_DIAMOND_FIRST + 3},
+        {4, 5, "map5-6", SCREEN_DIAMOND_LAST},
+    };
+    for (const Case& c : cases) {
+        gCurrentProfile->score = 0;  // no shop offer between
+        ASSERT_NO_FATAL_FAILURE(PlayFromTheMap(c.stage, c.level, c.file, true, c.show));
+        EXPECT_EQ(gPendingLastOfStage, 0);
+        EXPECT_EQ(gCurrentProfile->currentStage, c.stage) << c.file;
+        EXPECT_EQ(gCurrentProfile->currentLevel, c.level + 1) << c.file;
+        auto* show = dynamic_cast<CSlideMenu*>(app.screens[c.show]);
+        ASSERT_NE(show, nullptr) << c.file;
+        show->OnButton("btnSkip");
+        ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_WORLD_MAP] != nullptr && GetFadeState() == FADE_IDLE; }));
+    }
+}
+
+TEST_F(StoryScreensTest, WinningTheMapsLastLevelLeadsToTheFinalStory)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheMap(4, 6, "map5-7", true, SCREEN_FINAL));
+    EXPECT_EQ(gPendingLastOfMap, 1);
+    EXPECT_EQ(gPendingLastOfStage, 1);
+    // The game starts over from the first stage.
+    EXPECT_EQ(gCurrentProfile->currentStage, 0u);
+    EXPECT_EQ(gCurrentProfile->currentLevel, 0u);
 }
 
 TEST_F(StoryScreensTest, TheFinalSlidesStandStillForEachEpilogueThenLeadToTheWinScreen)
