@@ -39,6 +39,21 @@ struct Seeded {
     }
 };
 
+int BeastCount(int hardness) { return std::min(3, 1 + hardness / 2); }
+
+// How much of the floor a piece takes.
+float PieceWidth(PieceKind kind, int hardness)
+{
+    switch (kind) {
+    case PIECE_BEASTS: return float(BeastCount(hardness)) * 850.0f + 100.0f;
+    case PIECE_PAD: return 800;
+    case PIECE_LADDER: return 900;
+    case PIECE_HAZARDS: return 2100;
+    case PIECE_RIDERS: return 1400;
+    }
+    return 0;
+}
+
 struct Composer {
     Map& map;
     int32_t player;
@@ -54,19 +69,6 @@ struct Composer {
     }
     void Star(float x, float y) { AddPickups(map, player, kLuckyStar, {{x, y}}, stars++); }
 
-    float Width(PieceKind kind) const
-    {
-        switch (kind) {
-        case PIECE_BEASTS: return float(BeastCount()) * 850.0f + 100.0f;
-        case PIECE_PAD: return 800;
-        case PIECE_LADDER: return 900;
-        case PIECE_HAZARDS: return 2100;
-        case PIECE_RIDERS: return 1400;
-        default: return 0;
-        }
-    }
-    int BeastCount() const { return std::min(3, 1 + hardness / 2); }
-
     void Place(PieceKind kind, float left)
     {
         switch (kind) {
@@ -75,7 +77,6 @@ struct Composer {
         case PIECE_LADDER: Ladder(left); break;
         case PIECE_HAZARDS: Hazards(left); break;
         case PIECE_RIDERS: Riders(left); break;
-        default: break;
         }
     }
 
@@ -85,7 +86,7 @@ struct Composer {
         static constexpr uint8_t kBeastKinds[] = {1, 2, 4, 5, 6, 7, 8};
         const auto patrol = int16_t(std::min(200, 100 + 30 * hardness));
         const auto idle = uint32_t(1700 - 200 * hardness);
-        for (int i = 0; i < BeastCount(); ++i) {
+        for (int i = 0; i < BeastCount(hardness); ++i) {
             const float x = left + 300.0f + 850.0f * float(i);
             AddWarrior(map, player, kBeastKinds[random.Next(7)], x, floorY, patrol, idle);
             map.segments.push_back({x - 140.0f, floorY - 130.0f, x + 240.0f, floorY - 130.0f, 0, 0, 0});
@@ -93,11 +94,12 @@ struct Composer {
         }
     }
 
-    // A ladder from the floor up to a ledge of coins, a rope hanging out of
-    // reach over the path and boxes over the hero's head.
+    // A ladder from the floor up to a ledge of coins (of a seeded height),
+    // a rope hanging out of reach over the path and a box over the hero's
+    // head.
     void Ladder(float left)
     {
-        const float x = left + 200.0f, top = floorY - 260.0f;
+        const float x = left + 200.0f, top = floorY - 220.0f - 20.0f * float(random.Next(4));
         StairChain ladder;
         ladder.isStatic = ladder.swinging = true;
         ladder.image = kLadderImage;
@@ -163,34 +165,36 @@ MapWriter::Map ComposeLevel(int stage, int level)
         if (std::find(pieces.begin(), pieces.end(), kind) == pieces.end())
             pieces.push_back(kind);
     }
-    const float floorY = kFloorY;
+    // Seeded gaps before the pieces.
+    std::vector<float> gaps;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        gaps.push_back(100.0f * float(random.Next(5)));
 
-    // The start with a row of coins, the pieces with the checkpoint before
-    // the middle one, and the gate 300 past the last.
-    Map sizing;
-    Composer measure{sizing, 0, floorY, hardness, random};
+    // The start with a row of coins, the pieces with the checkpoint and a
+    // lucky star before the middle one, and the gate 300 past the last.
     constexpr float kStart = 900, kCheckpoint = 300, kEnd = 900;
     float length = kStart + kCheckpoint + kEnd;
-    for (PieceKind kind : pieces)
-        length += measure.Width(kind);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        length += gaps[i] + PieceWidth(pieces[i], hardness);
     const float half = std::ceil(length / 2.0f);
-    LevelStart start = StartLevel(int32_t(half * 2.0f), 1400, -half + 300.0f, floorY - 4.0f);
+    LevelStart start = StartLevel(int32_t(half * 2.0f), 1400, -half + 300.0f, kFloorY - 4.0f);
     Map& map = start.map;
-    map.segments.push_back({-half, floorY, half, floorY, 0, SEGMENT_SOLID, 0});
-    Composer composer{map, start.player, floorY, hardness, random};
-    composer.Coins(Row(-half + 500.0f, 80, 5, floorY - 40.0f));
+    map.segments.push_back({-half, kFloorY, half, kFloorY, 0, SEGMENT_SOLID, 0});
+    Composer composer{map, start.player, kFloorY, hardness, random};
+    composer.Coins(Row(-half + 500.0f, 80, int(4 + random.Next(4)), kFloorY - 40.0f));
     float x = -half + kStart;
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i == pieces.size() / 2) {
-            AddCheckpoint(map, start.player, x + 100.0f, floorY);
-            composer.Star(x + 220.0f, floorY - 40.0f);
+            AddCheckpoint(map, start.player, x + 100.0f, kFloorY);
+            composer.Star(x + 220.0f, kFloorY - 40.0f);
             x += kCheckpoint;
         }
+        x += gaps[i];
         composer.Place(pieces[i], x);
-        x += composer.Width(pieces[i]);
+        x += PieceWidth(pieces[i], hardness);
     }
-    AddExitGate(map, start.player, x + 300.0f, floorY - 128.0f);
-    AddEndWalls(map, floorY, 800);
+    AddExitGate(map, start.player, x + 300.0f, kFloorY - 128.0f);
+    AddEndWalls(map, kFloorY, 800);
     return map;
 }
 

@@ -1,13 +1,13 @@
 // The levels of the second to fifth stages, each composed of a seeded
-// choice of two to four pieces laid out left to right on one floor: beasts
-// under planks to hop over them by, the hazards' run (a dog, a mine,
-// crushers, spikes, a spark jet and an archer), a jump pad throwing the
-// hero up to a ledge with a lucky star, a ladder up to a ledge of coins
-// under a hanging rope, riders crossing with their bombs, a pond to swim
-// through. Each level starts with a row of coins, has a checkpoint between
-// its middle pieces and a lucky star on the way, and ends at an exit gate.
-// Later stages choose from more kinds of piece, take more of them and make
-// the beasts patrol further and rest less.
+// choice of two to four pieces laid out left to right on one floor, with
+// seeded gaps: beasts of seeded kinds under planks to hop over them by, the
+// hazards' run (a mine, crushers, spikes, a spark jet and an archer), a jump
+// pad throwing the hero up to a ledge with a lucky star, a ladder up to a
+// ledge of coins under a hanging rope, riders crossing with their bombs.
+// Each level starts with a row of coins, has a checkpoint and a lucky star
+// before its middle piece, and ends at an exit gate. Later stages choose
+// from more kinds of piece, take more of them, and put more beasts in a row
+// that patrol further and rest less.
 #pragma once
 
 #include <string>

@@ -24,6 +24,27 @@ TEST(DataGenWorldMap, TheTokenIniIsExact)
               "bbx=-20\r\nbby=-44\r\nbbxs=40\r\nbbys=48\r\n");
 }
 
+TEST(DataGenWorldMap, ThePointsLieOnTheLandLeftToRightInPlayOrder)
+{
+    const MapWriter::Map map = DataGen::MakeWorldMap();
+    const float half = float(map.width) / 2.0f;
+    for (int i = 0; i < DataGen::kSampleMapPoints; ++i) {
+        const DataGen::MapPointSpec& p = DataGen::kSampleMapPointSpecs[i];
+        EXPECT_GT(p.x, -half + 60.0f) << i;
+        EXPECT_LT(p.x, half - 60.0f) << i;
+        EXPECT_GT(p.y, -float(map.height) / 2.0f + 100.0f) << i;
+        EXPECT_LT(p.y, float(map.height) / 2.0f - 100.0f) << i;
+        if (i > 0) {
+            const DataGen::MapPointSpec& q = DataGen::kSampleMapPointSpecs[i - 1];
+            EXPECT_LT(q.stage * 100 + q.level, p.stage * 100 + p.level) << i;
+            EXPECT_GE(p.x - q.x, 100.0f) << i;
+        }
+    }
+    // The last point is the fifth stage's seventh level.
+    EXPECT_EQ(DataGen::kSampleMapPointSpecs[DataGen::kSampleMapPoints - 1].stage, 4);
+    EXPECT_EQ(DataGen::kSampleMapPointSpecs[DataGen::kSampleMapPoints - 1].level, 6);
+}
+
 TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
 {
     const MapWriter::Map map = DataGen::MakeWorldMap();

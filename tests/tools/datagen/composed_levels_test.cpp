@@ -1,0 +1,69 @@
+#include "tools/datagen/composed_levels.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/datagen/stage_levels.hpp"
+#include "tools/datagen/world_map_data.hpp"
+
+namespace {
+
+using MapWriter::Map;
+
+// The number of objects of each proto type in the map.
+std::map<int16_t, int> TypeCounts(const Map& map)
+{
+    std::map<int16_t, int> counts;
+    for (const MapWriter::Object& object : map.objects)
+        counts[map.protos[object.proto].type] += 1;
+    return counts;
+}
+
+TEST(DataGenComposedLevels, EachLevelIsItsOwnAndTheSameOnEveryRun)
+{
+    std::set<std::vector<uint8_t>> seen;
+    int levels = 0;
+    for (int stage = 1; stage < DataGen::kStageCount; ++stage)
+        for (int level = stage == 1 ? 1 : 0; level < DataGen::kStageLevelCounts[stage]; ++level) {
+            const auto bytes = MapWriter::EncodeMap(DataGen::ComposeLevel(stage, level));
+            EXPECT_EQ(bytes, MapWriter::EncodeMap(DataGen::ComposeLevel(stage, level))) << stage << "-" << level;
+            EXPECT_TRUE(seen.insert(bytes).second) << "level " << stage + 1 << "-" << level + 1 << " repeats one";
+            ++levels;
+        }
+    // With 1-1 to 1-7 and 2-1 they make up the world map's points.
+    EXPECT_EQ(levels + 8, DataGen::kSampleMapPoints);
+}
+
+TEST(DataGenComposedLevels, EveryLevelHasAHeroCheckpointGateAndLuckyStarAndLaterStagesHaveMoreBeasts)
+{
+    constexpr uint16_t kPropBonusKind = 75;
+    constexpr int16_t kHero = 1001, kCoin = 1103, kCheckpoint = 1104, kGate = 1105, kWarrior = 1107;
+    double previousBeasts = -1;
+    for (int stage = 1; stage < DataGen::kStageCount; ++stage) {
+        int warriors = 0, levels = 0;
+        for (int level = stage == 1 ? 1 : 0; level < DataGen::kStageLevelCounts[stage]; ++level, ++levels) {
+            const Map map = DataGen::ComposeLevel(stage, level);
+            const auto counts = TypeCounts(map);
+            const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
+            EXPECT_EQ(counts.count(kHero) ? counts.at(kHero) : 0, 1) << name;
+            EXPECT_EQ(counts.count(kCheckpoint) ? counts.at(kCheckpoint) : 0, 1) << name;
+            EXPECT_EQ(counts.count(kGate) ? counts.at(kGate) : 0, 1) << name;
+            EXPECT_GE(counts.count(kCoin) ? counts.at(kCoin) : 0, 6) << name;
+            int stars = 0;
+            for (const MapWriter::Object& object : map.objects)
+                for (const MapWriter::Property& property : object.properties)
+                    stars += property.id == kPropBonusKind && property.value == MapWriter::Bytes{DataGen::kLuckyStar};
+            EXPECT_GE(stars, 1) << name;
+            warriors += counts.count(kWarrior) ? counts.at(kWarrior) : 0;
+        }
+        const double beasts = double(warriors) / double(levels);
+        EXPECT_GT(beasts, previousBeasts) << "stage " << stage + 1;
+        previousBeasts = beasts;
+    }
+}
+
+}  // namespace
