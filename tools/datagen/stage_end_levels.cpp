@@ -27,6 +27,48 @@ const std::string kLanternImage = std::string(kLanternPath) + ".png";
 constexpr const char* kGlowImage = "data/images/decor_light.png";
 constexpr const char* kWaterImage = "data/images/decor_water.png";
 
+// A round light of the given reach centred on (x, y) that leaves what it
+// reaches as bright as it is and warms it toward the colour, fading
+// linearly to its rim; with a blinking glow over it.
+void AddLantern(Map& map, int32_t layer, float x, float y, float reach, uint32_t rgb)
+{
+    const uint16_t light = AddProto(
+        map, kTypeOmni,
+        {Byte(kPropNoImage, 1), Byte(PROP_DYNAMIC, 1), Byte(kPropLightChannel2, 1), Byte(kPropBaseRed, 0),
+         Byte(kPropBaseGreen, 0), Byte(kPropBaseBlue, 0), Byte(kPropFalloff, 8),
+         Byte(kPropSecondRed, uint8_t(rgb >> 16)), Byte(kPropSecondGreen, uint8_t(rgb >> 8)),
+         Byte(kPropSecondBlue, uint8_t(rgb))});
+    AddObject(map, light, layer, x, y, reach, reach);
+    const uint16_t glow = AddProto(map, 210, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
+                                              String(PROP_IMAGE, kGlowImage), Byte(kPropAdditive, 1)});
+    AddObject(map, glow, layer, x - 32.0f, y - 32.0f, 64, 64, {U32(155, 1400), Byte(156, 120), I32(149, -150)});
+}
+
+// A swimmer of the kind patrolling `patrol` pixels to the right in a band
+// of +-band around y; a jump reach lets it leap or swoop at a hero.
+void AddSwimmer(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t patrol, int16_t band,
+                int16_t jumpReach = 0)
+{
+    const uint16_t swimmer = AddProto(map, 1119, Touched());
+    std::vector<Property> properties{Byte(kPropRiderKind, kind), I16(kPropPatrolX, patrol), I16(kPropPatrolY, band),
+                                     U16(kPropHalfPeriod, 1400), U16(kPropWait, 600)};
+    if (jumpReach != 0)
+        properties.push_back(I16(kPropJumpReach, jumpReach));
+    AddObject(map, swimmer, layer, x, y, 64, 48, properties);
+}
+
+// A lantern post: a dark pole with a cap, 16 x 96.
+GeneratedImage DrawLanternPost()
+{
+    return DrawStrip(16, 96, 1, [](int, int x, int y) -> uint32_t {
+        if (y < 14)
+            return std::abs(x - 8) <= 7 - y / 3 ? 0xFF3A3028u : 0u;  // the cap
+        if (y < 18)
+            return 0xFF2A2420u;
+        return std::abs(x - 8) <= 2 ? 0xFF4A3A2Cu : 0u;  // the pole
+    });
+}
+
 }  // namespace
 
 LevelStart StartLevel(int32_t width, int32_t height, float heroX, float feetY)
@@ -51,27 +93,6 @@ void AddEndWalls(Map& map, float floorY, float height)
     map.segments.push_back({half, floorY - height, half, floorY, 0, SEGMENT_SOLID, 0});
 }
 
-namespace {
-
-// A round light of the given reach centred on (x, y) that leaves what it
-// reaches as bright as it is and warms it toward the colour, fading
-// linearly to its rim; with a blinking glow over it.
-void AddLantern(Map& map, int32_t layer, float x, float y, float reach, uint32_t rgb)
-{
-    const uint16_t light = AddProto(
-        map, kTypeOmni,
-        {Byte(kPropNoImage, 1), Byte(PROP_DYNAMIC, 1), Byte(kPropLightChannel2, 1), Byte(kPropBaseRed, 0),
-         Byte(kPropBaseGreen, 0), Byte(kPropBaseBlue, 0), Byte(kPropFalloff, 8),
-         Byte(kPropSecondRed, uint8_t(rgb >> 16)), Byte(kPropSecondGreen, uint8_t(rgb >> 8)),
-         Byte(kPropSecondBlue, uint8_t(rgb))});
-    AddObject(map, light, layer, x, y, reach, reach);
-    const uint16_t glow = AddProto(map, 210, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
-                                              String(PROP_IMAGE, kGlowImage), Byte(kPropAdditive, 1)});
-    AddObject(map, glow, layer, x - 32.0f, y - 32.0f, 64, 64, {U32(155, 1400), Byte(156, 120), I32(149, -150)});
-}
-
-}  // namespace
-
 // A lantern on a post standing on the floor at x.
 void AddLanternPost(Map& map, int32_t layer, float x, float floorY, uint32_t rgb)
 {
@@ -90,23 +111,6 @@ void AddRider(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t h
                U16(kPropHalfPeriod, 1200)});
 }
 
-namespace {
-
-// A swimmer of the kind patrolling `patrol` pixels to the right in a band
-// of +-band around y; a jump reach lets it leap or swoop at a hero.
-void AddSwimmer(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t patrol, int16_t band,
-                int16_t jumpReach = 0)
-{
-    const uint16_t swimmer = AddProto(map, 1119, Touched());
-    std::vector<Property> properties{Byte(kPropRiderKind, kind), I16(kPropPatrolX, patrol), I16(kPropPatrolY, band),
-                                     U16(kPropHalfPeriod, 1400), U16(kPropWait, 600)};
-    if (jumpReach != 0)
-        properties.push_back(I16(kPropJumpReach, jumpReach));
-    AddObject(map, swimmer, layer, x, y, 64, 48, properties);
-}
-
-}  // namespace
-
 // A ground warrior of the kind standing on the floor at x, patrolling
 // `patrol` pixels to the right and idling idleMs at each end.
 void AddWarrior(Map& map, int32_t layer, uint8_t kind, float x, float floorY, int16_t patrol, uint32_t idleMs)
@@ -115,22 +119,6 @@ void AddWarrior(Map& map, int32_t layer, uint8_t kind, float x, float floorY, in
     AddObject(map, warrior, layer, x, floorY, 48, 48,
               {Byte(kPropKind, kind), I16(kPropPatrolX, patrol), U32(kPropIdleTime, idleMs)});
 }
-
-namespace {
-
-// A lantern post: a dark pole with a cap, 16 x 96.
-GeneratedImage DrawLanternPost()
-{
-    return DrawStrip(16, 96, 1, [](int, int x, int y) -> uint32_t {
-        if (y < 14)
-            return std::abs(x - 8) <= 7 - y / 3 ? 0xFF3A3028u : 0u;  // the cap
-        if (y < 18)
-            return 0xFF2A2420u;
-        return std::abs(x - 8) <= 2 ? 0xFF4A3A2Cu : 0u;  // the pole
-    });
-}
-
-}  // namespace
 
 void AddPadLedge(Map& map, int32_t layer, float x, float floorY, uint16_t starNumber)
 {
