@@ -173,10 +173,12 @@ TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)
         EXPECT_EQ(run.lost, 0) << level;
         // The jumps take the last two levels' lucky stars, and in the woods
         // every coin on the planks.
-        if (level == "map1-6.map" || level == "map1-7.map")
+        if (level == "map1-6.map" || level == "map1-7.map") {
             EXPECT_EQ(run.luckyStarsTaken, run.luckyStarsTotal) << level;
-        if (level == "map1-7.map")
+        }
+        if (level == "map1-7.map") {
             EXPECT_EQ(run.coinsTaken, run.coinsTotal) << level;
+        }
         run.won = run.lost = 0;
     }
 }
