@@ -650,12 +650,12 @@ void cGame::Update()
         return;
     CBaseMenu::Update();
     if (loadFailed) {
-        // A level that does not load is not played: the player is told and
-        // goes back to the world map.
-        if (GetFadeState() == FADE_IDLE) {
+        // A level that does not load is not played: the player is told once
+        // and goes back to the world map. The screen does nothing more until
+        // it is replaced, so the player's score and lives stay as they were.
+        if (GetFadeState() == FADE_IDLE && endState == END_NONE) {
             if (gGameApp != nullptr)
                 gGameApp->Popup("The level could not be loaded: " + loadError);
-            loadFailed = false;
             endState = END_GAME_OVER;
             RequestScreenChange(SCREEN_PLAY, SCREEN_WORLD_MAP);
         }

@@ -209,7 +209,8 @@ public:
     // The lucky stars of a bonus level taken in this play; the level's mask
     // becomes this when the results are committed.
     uint32_t bonusStarMask = 0;
-    // The map could not be loaded; the screen leaves at its first update.
+    // The map could not be loaded: the screen reports it at its first idle
+    // update, asks for the world map and then only waits to be replaced.
     bool loadFailed = false;
     std::string loadError;
     std::string typedCode;

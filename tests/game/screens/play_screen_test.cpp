@@ -161,6 +161,10 @@ TEST_F(PlayScreenTest, TheFirstLevelStartsWithAFreshScoreAndThreeLives)
 
 TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheWorldMap)
 {
+    gCurrentProfile->currentStage = 0;
+    gCurrentProfile->currentLevel = 2;
+    gCurrentProfile->score = 4200;
+    gCurrentProfile->lives = 2;
     game = std::make_unique<cGame>("mnGame", 0, 0, folder.dir.File("missing.map"), 0);
     EXPECT_TRUE(game->loadFailed);
     EXPECT_FALSE(game->loadError.empty());
@@ -168,6 +172,13 @@ TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheWorldMap)
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
     EXPECT_EQ(app.fade->from, SCREEN_PLAY);
     EXPECT_TRUE(game->IsPlayStopped());
+    // Until the switch the screen goes on updating: the player loses
+    // nothing and is not sent to the game over screen instead.
+    for (int i = 0; i < 300; ++i)
+        game->Update();
+    EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
+    EXPECT_EQ(gCurrentProfile->score, 4200u);
+    EXPECT_EQ(gCurrentProfile->lives, 2u);
 }
 
 TEST_F(PlayScreenTest, TestMapModeWithoutPlayersPlaysOnATemporaryProfile)
