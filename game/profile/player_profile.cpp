@@ -110,7 +110,19 @@ bool LoadProfiles(const std::string& path)
     std::vector<uint8_t> bytes;
     if (!Platform::ReadWholeFile(path, bytes) || bytes.empty())
         return false;
-    return ParseProfiles(bytes.data(), bytes.size());
+    const bool loaded = ParseProfiles(bytes.data(), bytes.size());
+    // The file is replaced by the profiles read from it at the next save: a
+    // damaged one is kept beside it first, so that what could not be read is
+    // not lost.
+    const size_t read = bytes.size() < sizeof(ProfileFileHeader)
+                            ? 0
+                            : sizeof(ProfileFileHeader) + size_t(gProfileHeader.count) * kProfileRecordSize;
+    if (read != bytes.size()) {
+        const std::string kept = path + ".bad";
+        if (Platform::WriteFileAtomically(kept, bytes.data(), bytes.size()))
+            OutputDebugPrintf("%s was not read whole: a copy is kept as %s\n", path.c_str(), kept.c_str());
+    }
+    return loaded;
 }
 
 bool SaveProfiles(const std::string& path)

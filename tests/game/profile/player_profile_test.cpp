@@ -1,6 +1,7 @@
 #include "game/profile/player_profile.hpp"
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -153,22 +155,37 @@ TEST_F(ProfileTest, DamagedFilesLoadOnlyWholeValidRecords)
         const char* what;
         std::string bytes;
         size_t loaded;
+        bool keptBeside;  // bytes the load left unread
     };
     std::string cut = FileImage(3, "P0", 1760, 3);
     cut.resize(cut.size() - 1);
     const Case cases[] = {
-        {"empty", "", 0},
-        {"shorter than the header", std::string(27, 'x'), 0},
-        {"wrong record size", FileImage(2, "P0", 1700, 2), 0},
-        {"count 0", FileImage(0, "P0", 1760, 2), 0},
-        {"last record cut short", cut, 2},
-        {"count beyond the records", FileImage(1000000, "P0", 1760, 2), 2},
+        {"empty", "", 0, false},
+        {"shorter than the header", std::string(27, 'x'), 0, true},
+        {"wrong record size", FileImage(2, "P0", 1700, 2), 0, true},
+        {"count 0", FileImage(0, "P0", 1760, 2), 0, true},
+        {"last record cut short", cut, 2, true},
+        {"count beyond the records", FileImage(1000000, "P0", 1760, 2), 2, false},
     };
     for (const Case& c : cases) {
+        std::remove(dir.File("profile.dat.bad").c_str());
         dir.Write("profile.dat", c.bytes);
         EXPECT_EQ(LoadProfiles(Path()), c.loaded > 0) << c.what;
         EXPECT_EQ(gProfiles.size(), c.loaded) << c.what;
         EXPECT_EQ(gProfileHeader.count, c.loaded) << c.what;
+        // What was not read survives the next save beside the file.
+        if (c.keptBeside) {
+            EXPECT_EQ(dir.Read("profile.dat.bad"), c.bytes) << c.what;
+        } else {
+            EXPECT_FALSE(Platform::FileExists(dir.File("profile.dat.bad"))) << c.what;
+        }
+    }
+    // A whole file, or one with no profile left, keeps no copy.
+    for (const std::string& whole : {FileImage(2, "P0", 1760, 2), FileImage(0, "", 1760, 0)}) {
+        std::remove(dir.File("profile.dat.bad").c_str());
+        dir.Write("profile.dat", whole);
+        LoadProfiles(Path());
+        EXPECT_FALSE(Platform::FileExists(dir.File("profile.dat.bad")));
     }
 }
 
