@@ -283,9 +283,11 @@ std::vector<uint8_t> EncodeCollisionFile(const std::vector<cCollisionSegment>& s
     return out;
 }
 
-bool DecodeCollisionFile(const uint8_t* data, size_t size, std::vector<cCollisionSegment>& segments)
+bool DecodeCollisionFile(const uint8_t* data, size_t size, std::vector<cCollisionSegment>& segments, bool* cut)
 {
     segments.clear();
+    if (cut != nullptr)
+        *cut = false;
     Platform::ByteReader reader(data, size);
     uint8_t version = 0;
     uint32_t rawCount = 0;
@@ -295,6 +297,8 @@ bool DecodeCollisionFile(const uint8_t* data, size_t size, std::vector<cCollisio
     const int64_t announced = std::max<int64_t>(int32_t(rawCount), 0);
     const int64_t held = int64_t((size - kCollisionHeaderSize) / kCollisionRecordSize);
     segments.resize(size_t(std::min(announced, held)));
+    if (cut != nullptr)
+        *cut = held < announced;
     for (cCollisionSegment& segment : segments) {
         uint32_t tag = 0;
         GetF32(reader, segment.x0);
@@ -319,7 +323,9 @@ bool ReadCollisionFile(cCollisionGrid& grid, std::string_view mapPath)
     const std::unique_ptr<char, decltype(&free)> data(raw, &free);
     if (length <= 0 || data == nullptr)
         return false;
-    return DecodeCollisionFile(reinterpret_cast<const uint8_t*>(data.get()), size_t(length), grid.segments);
+    bool cut = false;
+    return DecodeCollisionFile(reinterpret_cast<const uint8_t*>(data.get()), size_t(length), grid.segments, &cut) &&
+           !cut;
 }
 
 bool WriteCollisionFile(const cCollisionGrid& grid, std::string_view mapPath)
@@ -345,7 +351,7 @@ bool LoadCollisionSegments(std::string_view mapPath, cCollisionGrid& grid, int32
     if (FILE* file = Platform::OpenFile(*path, "rb")) {
         fclose(file);
         if (!ReadCollisionFile(grid, mapPath)) {
-            Log("collision grid: '" + *path + "' is shorter than its header; no terrain collision");
+            Log("collision grid: '" + *path + "' is shorter than its header or its records; no terrain collision");
             return false;
         }
     } else if (!WriteCollisionFile(grid, mapPath)) {

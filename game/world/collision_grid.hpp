@@ -94,8 +94,12 @@ std::vector<uint8_t> EncodeCollisionFile(const std::vector<cCollisionSegment>& s
 // Reads the records of a file image into segments (stamps 0). The count is
 // clamped to the whole records the image holds; the version byte is not
 // checked. False, with no segments, for an image shorter than its header.
-bool DecodeCollisionFile(const uint8_t* data, size_t size, std::vector<cCollisionSegment>& segments);
-// Reads the ".wrf" file of the map into the grid's segments.
+// With `cut`: set when the image holds fewer records than its count says.
+bool DecodeCollisionFile(const uint8_t* data, size_t size, std::vector<cCollisionSegment>& segments,
+                         bool* cut = nullptr);
+// Reads the ".wrf" file of the map into the grid's segments; false for a
+// file shorter than its header or than its count of records (a cut file
+// would leave the level with only part of its terrain).
 bool ReadCollisionFile(cCollisionGrid& grid, std::string_view mapPath);
 // Writes the grid's segments as the ".wrf" file of the map, atomically.
 bool WriteCollisionFile(const cCollisionGrid& grid, std::string_view mapPath);

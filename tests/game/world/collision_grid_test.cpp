@@ -217,23 +217,28 @@ TEST(CollisionFile, ReaderClampsTheCountToTheRecordsHeld)
         std::vector<uint8_t> bytes;
         bool ok;
         size_t segments;
+        bool cut;
     } cases[] = {
-        {"whole", whole, true, 2},
-        {"last record cut", std::vector<uint8_t>(whole.begin(), whole.end() - 1), true, 1},
-        {"header only", std::vector<uint8_t>(whole.begin(), whole.begin() + 5), true, 0},
-        {"header cut", std::vector<uint8_t>(whole.begin(), whole.begin() + 4), false, 0},
-        {"empty", {}, false, 0},
-        {"count too large", {3, 0xff, 0xff, 0xff, 0x7f}, true, 0},
-        {"negative count", {3, 0xff, 0xff, 0xff, 0xff}, true, 0},
-        {"other version", {9, 0, 0, 0, 0}, true, 0},
+        {"whole", whole, true, 2, false},
+        {"last record cut", std::vector<uint8_t>(whole.begin(), whole.end() - 1), true, 1, true},
+        {"header only", std::vector<uint8_t>(whole.begin(), whole.begin() + 5), true, 0, true},
+        {"header cut", std::vector<uint8_t>(whole.begin(), whole.begin() + 4), false, 0, false},
+        {"empty", {}, false, 0, false},
+        {"count too large", {3, 0xff, 0xff, 0xff, 0x7f}, true, 0, true},
+        {"negative count", {3, 0xff, 0xff, 0xff, 0xff}, true, 0, false},
+        {"other version", {9, 0, 0, 0, 0}, true, 0, false},
     };
     // A huge count over two whole records reads the two.
     cases[5].bytes.insert(cases[5].bytes.end(), whole.begin() + 5, whole.end());
     cases[5].segments = 2;
     for (const Case& c : cases) {
         std::vector<cCollisionSegment> out(3);
-        EXPECT_EQ(DecodeCollisionFile(c.bytes.data(), c.bytes.size(), out), c.ok) << c.name;
+        bool cut = !c.cut;
+        EXPECT_EQ(DecodeCollisionFile(c.bytes.data(), c.bytes.size(), out, &cut), c.ok) << c.name;
         EXPECT_EQ(out.size(), c.segments) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(cut, c.cut) << c.name;
+        }
     }
 }
 
@@ -274,6 +279,22 @@ TEST(CollisionFile, MissingFileIsWrittenEmptyDuringTheLoad)
     // The file written reads back as an empty list.
     ASSERT_TRUE(ReadCollisionFile(grid, dir.File("LEVEL.MAP")));
     EXPECT_TRUE(grid.segments.empty());
+}
+
+TEST(CollisionFile, ACutFileFailsTheLoadAndIsLeftAsItWas)
+{
+    TestSupport::TempDir dir;
+    cCollisionGrid source;
+    source.segments = {Segment(-100, 50, 100, 50), Segment(-10, 118, 10, 138, 0)};
+    ASSERT_TRUE(WriteCollisionFile(source, dir.File("a.map")));
+    std::string bytes = dir.Read("a.wrf");
+    bytes.resize(bytes.size() - 3);
+    dir.Write("a.wrf", bytes);
+
+    cCollisionGrid grid;
+    EXPECT_FALSE(ReadCollisionFile(grid, dir.File("a.map")));
+    EXPECT_FALSE(LoadCollisionSegments(dir.File("a.map"), grid, 1000, 600));
+    EXPECT_EQ(dir.Read("a.wrf"), bytes);
 }
 
 TEST(CollisionFile, LoadReadsTheFileAndFillsTheCells)
