@@ -118,7 +118,7 @@ bool LoadProfiles(const std::string& path)
                             ? 0
                             : sizeof(ProfileFileHeader) + size_t(gProfileHeader.count) * kProfileRecordSize;
     if (read != bytes.size()) {
-        const std::string kept = path + ".bad";
+        const std::string kept = path + ".damaged";
         if (Platform::WriteFileAtomically(kept, bytes.data(), bytes.size()))
             OutputDebugPrintf("%s was not read whole: a copy is kept as %s\n", path.c_str(), kept.c_str());
     }

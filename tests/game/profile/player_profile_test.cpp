@@ -168,24 +168,24 @@ TEST_F(ProfileTest, DamagedFilesLoadOnlyWholeValidRecords)
         {"count beyond the records", FileImage(1000000, "P0", 1760, 2), 2, false},
     };
     for (const Case& c : cases) {
-        std::remove(dir.File("profile.dat.bad").c_str());
+        std::remove(dir.File("profile.dat.damaged").c_str());
         dir.Write("profile.dat", c.bytes);
         EXPECT_EQ(LoadProfiles(Path()), c.loaded > 0) << c.what;
         EXPECT_EQ(gProfiles.size(), c.loaded) << c.what;
         EXPECT_EQ(gProfileHeader.count, c.loaded) << c.what;
         // What was not read survives the next save beside the file.
         if (c.keptBeside) {
-            EXPECT_EQ(dir.Read("profile.dat.bad"), c.bytes) << c.what;
+            EXPECT_EQ(dir.Read("profile.dat.damaged"), c.bytes) << c.what;
         } else {
-            EXPECT_FALSE(Platform::FileExists(dir.File("profile.dat.bad"))) << c.what;
+            EXPECT_FALSE(Platform::FileExists(dir.File("profile.dat.damaged"))) << c.what;
         }
     }
     // A whole file, or one with no profile left, keeps no copy.
     for (const std::string& whole : {FileImage(2, "P0", 1760, 2), FileImage(0, "", 1760, 0)}) {
-        std::remove(dir.File("profile.dat.bad").c_str());
+        std::remove(dir.File("profile.dat.damaged").c_str());
         dir.Write("profile.dat", whole);
         LoadProfiles(Path());
-        EXPECT_FALSE(Platform::FileExists(dir.File("profile.dat.bad")));
+        EXPECT_FALSE(Platform::FileExists(dir.File("profile.dat.damaged")));
     }
 }
 
