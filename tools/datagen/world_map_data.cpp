@@ -15,28 +15,28 @@
 namespace DataGen {
 
 const MapPointSpec kSampleMapPointSpecs[kSampleMapPoints] = {
-    {0, 0, -600, 100, 0, false, "tu_jump"}, {0, 1, -380, 20, 0, false, "tu_run"},
-    {0, 2, -160, 80, 0, false, "tu_jump"},  {0, 3, 60, -40, 5, true, "tu_stars"},
-    {0, 4, 280, 60, 0, false, "tu_run"},    {0, 5, 470, -50, 0, false, "tu_jump"},
-    {0, 6, 610, 70, 0, false, "tu_run"},    {1, 0, 730, -80, 0, false, "tu_jump"},
-    {1, 1, 860, -60, 0, false, "tu_run"}, {1, 2, 990, 70, 0, false, "tu_jump"}, {1, 3, 1120, -10, 0, false, "tu_run"},
-    {1, 4, 1250, 110, 0, false, "tu_jump"}, {1, 5, 1380, -80, 0, false, "tu_run"}, {1, 6, 1510, 30, 0, false, "tu_jump"},
-    {1, 7, 1640, -60, 0, false, "tu_run"}, {2, 0, 1830, 70, 0, false, "tu_jump"}, {2, 1, 1960, -10, 0, false, "tu_run"},
-    {2, 2, 2090, 110, 0, false, "tu_jump"}, {2, 3, 2220, -80, 0, false, "tu_run"}, {2, 4, 2350, 30, 0, false, "tu_jump"},
-    {2, 5, 2480, -60, 0, false, "tu_run"}, {2, 6, 2610, 70, 0, false, "tu_jump"}, {2, 7, 2740, -10, 0, false, "tu_run"},
-    {2, 8, 2870, 110, 0, false, "tu_jump"}, {3, 0, 3060, -80, 0, false, "tu_run"}, {3, 1, 3190, 30, 0, false, "tu_jump"},
-    {3, 2, 3320, -60, 0, false, "tu_run"}, {3, 3, 3450, 70, 0, false, "tu_jump"}, {3, 4, 3580, -10, 0, false, "tu_run"},
-    {3, 5, 3710, 110, 0, false, "tu_jump"}, {3, 6, 3840, -80, 0, false, "tu_run"}, {3, 7, 3970, 30, 0, false, "tu_jump"},
-    {4, 0, 4160, -60, 0, false, "tu_run"}, {4, 1, 4290, 70, 0, false, "tu_jump"}, {4, 2, 4420, -10, 0, false, "tu_run"},
-    {4, 3, 4550, 110, 0, false, "tu_jump"}, {4, 4, 4680, -80, 0, false, "tu_run"}, {4, 5, 4810, 30, 0, false, "tu_jump"},
-    {4, 6, 4940, -60, 0, false, "tu_run"},
+    {0, 0, -2904, 100, 0, false, "tu_jump"}, {0, 1, -2684, 20, 0, false, "tu_run"},
+    {0, 2, -2464, 80, 0, false, "tu_jump"},  {0, 3, -2244, -40, 5, true, "tu_stars"},
+    {0, 4, -2024, 60, 0, false, "tu_run"},    {0, 5, -1834, -50, 0, false, "tu_jump"},
+    {0, 6, -1694, 70, 0, false, "tu_run"},    {1, 0, -1574, -80, 0, false, "tu_jump"},
+    {1, 1, -1444, -60, 0, false, "tu_run"}, {1, 2, -1314, 70, 0, false, "tu_jump"}, {1, 3, -1184, -10, 0, false, "tu_run"},
+    {1, 4, -1054, 110, 0, false, "tu_jump"}, {1, 5, -924, -80, 0, false, "tu_run"}, {1, 6, -794, 30, 0, false, "tu_jump"},
+    {1, 7, -664, -60, 0, false, "tu_run"}, {2, 0, -474, 70, 0, false, "tu_jump"}, {2, 1, -344, -10, 0, false, "tu_run"},
+    {2, 2, -214, 110, 0, false, "tu_jump"}, {2, 3, -84, -80, 0, false, "tu_run"}, {2, 4, 46, 30, 0, false, "tu_jump"},
+    {2, 5, 176, -60, 0, false, "tu_run"}, {2, 6, 306, 70, 0, false, "tu_jump"}, {2, 7, 436, -10, 0, false, "tu_run"},
+    {2, 8, 566, 110, 0, false, "tu_jump"}, {3, 0, 756, -80, 0, false, "tu_run"}, {3, 1, 886, 30, 0, false, "tu_jump"},
+    {3, 2, 1016, -60, 0, false, "tu_run"}, {3, 3, 1146, 70, 0, false, "tu_jump"}, {3, 4, 1276, -10, 0, false, "tu_run"},
+    {3, 5, 1406, 110, 0, false, "tu_jump"}, {3, 6, 1536, -80, 0, false, "tu_run"}, {3, 7, 1666, 30, 0, false, "tu_jump"},
+    {4, 0, 1856, -60, 0, false, "tu_run"}, {4, 1, 1986, 70, 0, false, "tu_jump"}, {4, 2, 2116, -10, 0, false, "tu_run"},
+    {4, 3, 2246, 110, 0, false, "tu_jump"}, {4, 4, 2376, -80, 0, false, "tu_run"}, {4, 5, 2506, 30, 0, false, "tu_jump"},
+    {4, 6, 2636, -60, 0, false, "tu_run"},
 };
 
 namespace {
 
 using Painter = std::function<uint32_t(int frame, int x, int y)>;
 
-constexpr int kMapWidth = 10240, kMapHeight = 600;
+constexpr int kMapWidth = 6912, kMapHeight = 600;
 constexpr int kLandTile = 256;
 constexpr int kPointSize = 48, kPointFrames = 4;
 constexpr int kStarSize = 16;
