@@ -74,3 +74,25 @@ TEST(AudioSdlDisk, TwoPannedSoundsReachTheirOwnSides)
     EXPECT_EQ(rightFrames, size_t(kMixRate / 10));
     EXPECT_EQ(strayFrames, 0u);
 }
+
+// Without a sound card (here: a driver that does not exist) the output is
+// SDL's silent driver, which still pulls the mix at the card's pace, so
+// sounds play to their end.
+TEST(AudioSdlDisk, WithoutASoundCardSoundsPlaySilentlyToTheirEnd)
+{
+    setenv("SDL_AUDIODRIVER", "no_such_sound_card", 1);
+    {
+        auto device = OpenSdlAudioDevice();
+        ASSERT_NE(device, nullptr);
+        auto voice = device->Mixer().CreateVoice(ConstantBuffer(1000, kMixRate / 20));
+        voice->Play(false);
+        for (int i = 0; i < 200 && voice->IsPlaying(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(voice->IsPlaying());
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    // SDL's own choice works again afterwards.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_NE(OpenSdlAudioDevice(), nullptr);
+    unsetenv("SDL_AUDIODRIVER");
+}
