@@ -386,10 +386,12 @@ TEST_F(PlaythroughDemo, AFreshPlayerReachesTheSecondLevelAndTwoReplaysEndWhereTh
     EXPECT_LT(TextMismatch(*frames[kSecondLevel], hud.levelFont, "1-2", hud.levelX, hud.levelY, true),
               TextMismatch(*frames[kSecondLevel], hud.levelFont, "1-1", hud.levelX, hud.levelY, true));
     // The dog patrols behind the coins until it is stomped, and is gone
-    // when the cat reaches the gate.
+    // when the cat reaches the gate. (A spark of the level's effects, whose
+    // random seed differs from recording to recording, may share the dog's
+    // colour in a pixel or two; the dog covers well over a hundred.)
     gDogColour = DogColour();
     EXPECT_GT(CountAround(*frames[kCoinsTaken], 400, 300, 400, DogColoured), 100);
-    EXPECT_EQ(CountAround(*frames[kInTheGate], 400, 300, 400, DogColoured), 0);
+    EXPECT_LT(CountAround(*frames[kInTheGate], 400, 300, 400, DogColoured), 10);
     // The cat stands where the camera shows him at his start.
     int catX = -1, catY = -1;
     EXPECT_GT(CountAround(*frames[kStanding], level.heroX, level.heroY, 60, CatColoured, &catX, &catY), 150);
