@@ -52,10 +52,9 @@ protected:
     void SetUp() override
     {
         gTestMapName.clear();
-        app.Init();
-        ASSERT_TRUE(app.exitCodes.empty());
-        app.fade->state = FADE_IDLE;
-        ASSERT_TRUE(AddProfile("Mia"));
+        ScreensTest::StartWithPlayer(app, "Mia");
+        if (HasFatalFailure())
+            return;
         gCurrentProfile->lives = 5;
         gCurrentProfile->currentStage = 1;
         gCurrentProfile->currentLevel = 2;

@@ -24,10 +24,9 @@ protected:
     void SetUp() override
     {
         gTestMapName.clear();
-        app.Init();
-        ASSERT_TRUE(app.exitCodes.empty());
-        app.fade->state = FADE_IDLE;
-        ASSERT_TRUE(AddProfile("Mia"));
+        ScreensTest::StartWithPlayer(app, "Mia");
+        if (HasFatalFailure())
+            return;
         // The application deletes the cast when it ends.
         gStoryCharacters = new StoryDialogue();
         LoadStoryCharacters(*gStoryCharacters);
