@@ -172,11 +172,9 @@ Property Real(uint16_t id, float value) { return Float(id, value); }
 
 uint16_t DecorProto(Map& map, int16_t type, const std::string& image, std::vector<Property> extra = {})
 {
-    std::vector<Property> properties = {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)};
     if (!image.empty())
-        properties.push_back(String(PROP_IMAGE, image));
-    properties.insert(properties.end(), extra.begin(), extra.end());
-    return AddProto(map, type, std::move(properties));
+        extra.insert(extra.begin(), String(PROP_IMAGE, image));
+    return AddProto(map, type, Updated(std::move(extra)));
 }
 
 int32_t FindLayer(const Map& map, const std::string& name)

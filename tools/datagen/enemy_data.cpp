@@ -106,18 +106,15 @@ std::vector<EnemySprite> DrawEnemySprites()
 MapWriter::Map MakeRollingLevel(const RollingLevelLayout& l)
 {
     using namespace MapWriter;
-    // Proto properties: the whole box meets others; the image repeats.
-    constexpr uint16_t kPropContactShape = 4, kPropTiled = 71;
+    // Proto properties: the ground's image repeats.
+    constexpr uint16_t kPropTiled = 71;
     Map map;
     map.width = 2000;
     map.height = 1200;
     AddLayer(map, "back", 0.5f, 0.5f);
     const int32_t player = AddLayer(map, "player");
     const auto moving = [&](int16_t type, const char* image) {
-        std::vector<Property> properties{Byte(kPropContactShape, 1), Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)};
-        if (image != nullptr)
-            properties.push_back(String(PROP_IMAGE, image));
-        return AddProto(map, type, properties);
+        return AddProto(map, type, image != nullptr ? Touched({String(PROP_IMAGE, image)}) : Touched());
     };
     const uint16_t ground = AddProto(map, 200, {String(PROP_IMAGE, kHeroLevelGroundImage), Byte(kPropTiled, 1)});
     const uint16_t hero = moving(kHeroMapType, nullptr);

@@ -47,7 +47,6 @@ const BonusKind kBonusKinds[] = {
 };
 
 // The proto property that moves the contact shape flag (0x1).
-constexpr uint16_t kPropContactShape = 4;
 
 constexpr int kBonusSize = 24;
 constexpr int kBonusFrames = 6;
@@ -280,13 +279,9 @@ GeneratedImage DrawBonusStrip(int size, int frames, int shape, uint32_t rgb)
 void AddExitGate(MapWriter::Map& map, int32_t layer, float x, float y)
 {
     using namespace MapWriter;
-    const std::vector<Property> updated{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)};
-    std::vector<Property> wall = updated;
-    wall.push_back(Byte(kPropContactShape, 1));
-    wall.push_back(String(PROP_IMAGE, "data/objects/entrance/wall.png"));
     const uint16_t folder = AddProto(map, 100);
-    const uint16_t gate = AddProto(map, 1105, wall);
-    const uint16_t flag = AddProto(map, 1106, updated);
+    const uint16_t gate = AddProto(map, 1105, Touched({String(PROP_IMAGE, "data/objects/entrance/wall.png")}));
+    const uint16_t flag = AddProto(map, 1106, Updated());
     const uint16_t gateFolder = AddObject(map, folder, -1, 0, 0, 0, 0);
     AddObject(map, gate, layer, x, y, 128, 128);
     map.objects.back().header.parent = int16_t(gateFolder);
@@ -305,20 +300,14 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
     AddLayer(map, "front");
 
     // Every object here is updated; those the hero touches collide with
-    // their whole box (the contact shape flag).
-    const auto moving = [](std::vector<Property> extra) {
-        std::vector<Property> properties{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)};
-        properties.insert(properties.end(), extra.begin(), extra.end());
-        return properties;
-    };
-    const Property body = Byte(kPropContactShape, 1);
-    const uint16_t hero = AddProto(map, 1001, moving({body}));
-    const uint16_t coin = AddProto(map, 1103, moving({body}));
-    const uint16_t box = AddProto(map, 1116, moving({body, String(PROP_IMAGE, "data/objects/bonus/box.png")}));
+    // their whole box.
+    const uint16_t hero = AddProto(map, 1001, Touched());
+    const uint16_t coin = AddProto(map, 1103, Touched());
+    const uint16_t box = AddProto(map, 1116, Touched({String(PROP_IMAGE, "data/objects/bonus/box.png")}));
     const uint16_t folder = AddProto(map, 100);
-    const uint16_t secret = AddProto(map, 212, moving({}));
-    const uint16_t checkpoint = AddProto(map, 1104, moving({body}));
-    const uint16_t lose = AddProto(map, 1126, moving({body}));
+    const uint16_t secret = AddProto(map, 212, Updated());
+    const uint16_t checkpoint = AddProto(map, 1104, Touched());
+    const uint16_t lose = AddProto(map, 1126, Touched());
 
     AddObject(map, hero, player, l.heroX, l.heroY, 40, 60);
     for (size_t i = 0; i < l.coinKinds.size(); ++i)

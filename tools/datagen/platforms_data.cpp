@@ -32,7 +32,7 @@ constexpr int kPadWidth = 64, kPadHeight = 32, kPadFrames = 4;
 constexpr int kCrackSize = 64, kCrackCels = 9;
 // Proto property ids: the whole-box contact (0x1), the crack flag (0x40) and
 // the switchable edges (0x8000).
-constexpr uint16_t kPropContactShape = 4, kPropCrack = 7, kPropSwitchableEdges = 98;
+constexpr uint16_t kPropCrack = 7, kPropSwitchableEdges = 98;
 const std::string kJumpadFolder = "data/objects/jumpad/";
 const std::string kPlatformsFolder = "data/objects/platforms/";
 
@@ -165,22 +165,17 @@ MapWriter::Map MakePlatformsLevel(const PlatformsLevelLayout& l)
     AddLayer(map, "back", 0.5f, 0.5f);
     const int32_t player = AddLayer(map, "player");
 
-    const auto moving = [](std::vector<Property> extra) {
-        std::vector<Property> properties{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)};
-        properties.insert(properties.end(), extra.begin(), extra.end());
-        return properties;
-    };
     const auto image = [](const char* name) { return String(PROP_IMAGE, kPlatformsFolder + name + ".png"); };
-    const uint16_t hero = AddProto(map, 1001, moving({Byte(kPropContactShape, 1)}));
+    const uint16_t hero = AddProto(map, 1001, Touched());
     const uint16_t folder = AddProto(map, 100);
     const uint16_t surface =
-        AddProto(map, 208, moving({image("wall"), Byte(kPropCrack, 1), Byte(kPropSwitchableEdges, 1)}));
-    const uint16_t plate = AddProto(map, 1117, moving({image("plate"), Byte(kPropSwitchableEdges, 1)}));
-    const uint16_t elevator = AddProto(map, 1101, moving({image("elevator")}));
+        AddProto(map, 208, Updated({image("wall"), Byte(kPropCrack, 1), Byte(kPropSwitchableEdges, 1)}));
+    const uint16_t plate = AddProto(map, 1117, Updated({image("plate"), Byte(kPropSwitchableEdges, 1)}));
+    const uint16_t elevator = AddProto(map, 1101, Updated({image("elevator")}));
     const uint16_t wayPoint = AddProto(map, 1108);
     // Pads meet the hero with their whole box.
-    const uint16_t pad = AddProto(map, 1102, moving({Byte(kPropContactShape, 1)}));
-    const uint16_t padBack = AddProto(map, 209, moving({String(PROP_IMAGE, kJumpadFolder + "back.png")}));
+    const uint16_t pad = AddProto(map, 1102, Touched());
+    const uint16_t padBack = AddProto(map, 209, Updated({String(PROP_IMAGE, kJumpadFolder + "back.png")}));
     int32_t tag = 100;
 
     AddObject(map, hero, player, l.heroX, l.heroY, 40, 60);

@@ -114,24 +114,18 @@ std::string BuildTrapIni()
 MapWriter::Map MakeRiderTrapLevel()
 {
     using namespace MapWriter;
-    constexpr uint16_t kContactShape = 4;
     Map map;
     map.width = 3200;
     map.height = 1200;
     AddLayer(map, "back", 0.5f, 0.5f);
     const int32_t player = AddLayer(map, "player");
     AddLayer(map, "front");
-    const auto moving = [](std::vector<Property> extra) {
-        std::vector<Property> properties{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), Byte(kContactShape, 1)};
-        properties.insert(properties.end(), extra.begin(), extra.end());
-        return properties;
-    };
     const float floor = 500.0f;
-    const uint16_t hero = AddProto(map, 1001, moving({}));
-    const uint16_t bird = AddProto(map, 1122, moving({}));
-    const uint16_t fish = AddProto(map, 1119, moving({}));
-    const uint16_t cone = AddProto(map, 1113, moving({String(PROP_IMAGE, kConeImageName)}));
-    const uint16_t acid = AddProto(map, 1113, moving({String(PROP_IMAGE, kAcidImageName)}));
+    const uint16_t hero = AddProto(map, 1001, Touched());
+    const uint16_t bird = AddProto(map, 1122, Touched());
+    const uint16_t fish = AddProto(map, 1119, Touched());
+    const uint16_t cone = AddProto(map, 1113, Touched({String(PROP_IMAGE, kConeImageName)}));
+    const uint16_t acid = AddProto(map, 1113, Touched({String(PROP_IMAGE, kAcidImageName)}));
 
     AddObject(map, hero, player, -600, floor - 10.0f, 40, 60);
     AddObject(map, bird, player, 0, 200, 64, 48,

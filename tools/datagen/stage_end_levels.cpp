@@ -39,8 +39,7 @@ void AddLantern(Map& map, int32_t layer, float x, float y, float reach, uint32_t
          Byte(kPropSecondRed, uint8_t(rgb >> 16)), Byte(kPropSecondGreen, uint8_t(rgb >> 8)),
          Byte(kPropSecondBlue, uint8_t(rgb))});
     AddObject(map, light, layer, x, y, reach, reach);
-    const uint16_t glow = AddProto(map, 210, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
-                                              String(PROP_IMAGE, kGlowImage), Byte(kPropAdditive, 1)});
+    const uint16_t glow = AddProto(map, 210, Updated({String(PROP_IMAGE, kGlowImage), Byte(kPropAdditive, 1)}));
     AddObject(map, glow, layer, x - 32.0f, y - 32.0f, 64, 64, {U32(155, 1400), Byte(156, 120), I32(149, -150)});
 }
 
@@ -154,15 +153,14 @@ MapWriter::Map MakeHarbourLevel()
     // playing over it in front (no plane seen from above: its near edge
     // would lie over the banks).
     const auto water = [&](int16_t type, const char* image) {
-        return AddProto(map, type, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), String(PROP_IMAGE, image)});
+        return AddProto(map, type, Updated({String(PROP_IMAGE, image)}));
     };
     const float seaWidth = kSeaRight - kSeaLeft;
     AddObject(map, water(203, kWaterImage), player, kSeaLeft, 0, seaWidth, 20);
     AddObject(map, water(202, kWaterImage), player, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f);
     AddObject(map, water(1127, "data/images/decor_caustic.png"), front, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f,
               {U32(95, 2000), U16(54, 16), Float(93, 1), Float(94, 1), U32(53, 0)});
-    const uint16_t vent = AddProto(map, 1120, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
-                                               String(PROP_IMAGE, "data/images/decor_vent.png")});
+    const uint16_t vent = AddProto(map, 1120, Updated({String(PROP_IMAGE, "data/images/decor_vent.png")}));
     AddObject(map, vent, player, -200, kSeaBed - 20.0f, 48, 20);
 
     // Under the pier a shark and a fish patrol; over it a flying bird keeps
@@ -218,8 +216,7 @@ MapWriter::Map MakeWoodsLevel()
         number = uint16_t(number + 4);
     }
     // The grove between the beasts, lit by braziers.
-    const uint16_t fire = AddProto(map, 214, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
-                                              String(PROP_IMAGE, "data/images/decor_brazier.png")});
+    const uint16_t fire = AddProto(map, 214, Updated({String(PROP_IMAGE, "data/images/decor_brazier.png")}));
     for (float x : {-2950.0f, -2100.0f, -1250.0f, 450.0f, 1300.0f}) {
         AddObject(map, fire, player, x - 24.0f, kFloor - 24.0f, 48, 24, {Byte(kPropKind, 0)});
         AddLantern(map, player, x, kFloor - 60.0f, 420, 0x803010);

@@ -20,17 +20,9 @@ using namespace MapWriter;
 
 namespace {
 
-constexpr uint16_t kPropContactShape = 4;
 constexpr uint16_t kPropBonusKind = 75, kPropBonusNumber = 157;
 
 }  // namespace
-
-std::vector<Property> Touched(std::vector<Property> extra)
-{
-    std::vector<Property> properties{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), Byte(kPropContactShape, 1)};
-    properties.insert(properties.end(), extra.begin(), extra.end());
-    return properties;
-}
 
 void AddPickups(Map& map, int32_t layer, uint8_t kind, const std::vector<std::array<float, 2>>& points,
                 uint16_t number)
@@ -151,8 +143,7 @@ MapWriter::Map MakeCoastLevel()
     const int32_t player = 1;
     // The pond's surface and border at the water line (the decor's images).
     for (int16_t type : {int16_t(201), int16_t(203)}) {
-        const uint16_t water = AddProto(map, type, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1),
-                                                    String(PROP_IMAGE, "data/images/decor_water.png")});
+        const uint16_t water = AddProto(map, type, Updated({String(PROP_IMAGE, "data/images/decor_water.png")}));
         AddObject(map, water, player, -700, 0, 1400, 20, type == 201 ? std::vector<Property>{Float(72, 1.3f)}
                                                                       : std::vector<Property>{});
     }

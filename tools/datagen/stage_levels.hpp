@@ -25,9 +25,6 @@ namespace DataGen {
 // The bonus kind of a lucky star.
 constexpr uint8_t kLuckyStar = 18;
 
-// The proto properties of a level object a run meets: updated, and meeting
-// the hero with its whole box; the extra ones after them.
-std::vector<MapWriter::Property> Touched(std::vector<MapWriter::Property> extra = {});
 // Bonus pickups of `kind` at the points, numbered on from `number` (lucky
 // stars count their own numbers).
 void AddPickups(MapWriter::Map& map, int32_t layer, uint8_t kind, const std::vector<std::array<float, 2>>& points,

@@ -486,7 +486,6 @@ std::string BuildKindIni(const KindSpec& kind)
 }
 
 // Proto properties: the contact shape flag and the tiled flag.
-constexpr uint16_t kPropContactShape = 4;
 constexpr uint16_t kPropTiled = 71;
 
 }  // namespace
@@ -619,19 +618,14 @@ MapWriter::Map MakeHazardLevel(const HazardLevelLayout& l)
     const int32_t player = AddLayer(map, "player");
 
     // Every object here is updated and touches with its whole box.
-    const auto moving = [](std::vector<Property> extra) {
-        std::vector<Property> properties{Byte(MapWriter::PROP_DYNAMIC, 1), Byte(MapWriter::PROP_UPDATED, 1),
-                                         Byte(kPropContactShape, 1)};
-        properties.insert(properties.end(), extra.begin(), extra.end());
-        return properties;
-    };
-    const uint16_t hero = AddProto(map, 1001, moving({}));
-    const uint16_t warrior = AddProto(map, 1107, moving({}));
-    const uint16_t mine = AddProto(map, 1124, moving({}));
-    const uint16_t press = AddProto(map, 1110, moving({String(MapWriter::PROP_IMAGE, kPressImage)}));
+    using MapWriter::Touched;
+    const uint16_t hero = AddProto(map, 1001, Touched());
+    const uint16_t warrior = AddProto(map, 1107, Touched());
+    const uint16_t mine = AddProto(map, 1124, Touched());
+    const uint16_t press = AddProto(map, 1110, Touched({String(MapWriter::PROP_IMAGE, kPressImage)}));
     const uint16_t spikes =
-        AddProto(map, 206, moving({String(MapWriter::PROP_IMAGE, kSpikeImage), Byte(kPropTiled, 1)}));
-    const uint16_t jet = AddProto(map, 206, moving({}));
+        AddProto(map, 206, Touched({String(MapWriter::PROP_IMAGE, kSpikeImage), Byte(kPropTiled, 1)}));
+    const uint16_t jet = AddProto(map, 206, Touched());
 
     AddObject(map, hero, player, l.heroX, l.floorY - 4.0f, 40, 60);
     AddObject(map, warrior, player, l.dogX, l.floorY, 48, 48,

@@ -170,7 +170,7 @@ MapWriter::Map MakeWorldMap()
         for (int x = -kMapWidth / 2; x < kMapWidth / 2; x += kLandTile)
             AddObject(map, land, back, float(x), float(y), kLandTile, kLandTile);
     const uint16_t folder = AddProto(map, 100);
-    const uint16_t point = AddProto(map, 211, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
+    const uint16_t point = AddProto(map, 211, Updated());
     const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
     // Written out of order: the folder sorts them by stage and level.
     for (int i = kSampleMapPoints; i-- > 0;) {
@@ -227,9 +227,8 @@ MapWriter::Map MakeThirdLevel()
     const int32_t player = AddLayer(map, "player");
     AddLayer(map, "front");
     const float floorY = 400.0f;
-    const std::vector<Property> updated{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), Byte(4, 1)};
-    const uint16_t hero = AddProto(map, 1001, updated);
-    const uint16_t coin = AddProto(map, 1103, updated);
+    const uint16_t hero = AddProto(map, 1001, Touched());
+    const uint16_t coin = AddProto(map, 1103, Touched());
     AddObject(map, hero, player, -1000, floorY - 10.0f, 40, 60);
     // Coins, then two lucky stars (kind 18, numbers 0 and 1) on the way.
     for (int i = 0; i < 4; ++i)

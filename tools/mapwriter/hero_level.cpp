@@ -23,7 +23,7 @@ Map MakeHeroTestLevel(const HeroLevelLayout& l)
     const uint16_t ground = tiles(kHeroLevelGroundImage);
     const uint16_t platform = tiles(kHeroLevelPlatformImage);
     const uint16_t wall = tiles(kHeroLevelWallImage);
-    const uint16_t hero = AddProto(map, kHeroMapType, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
+    const uint16_t hero = AddProto(map, kHeroMapType, Updated());
 
     const float half = float(l.width) / 2;
     const float wallWidth = 64;

@@ -2,6 +2,7 @@
 #include "tools/mapwriter/map_writer.hpp"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/atomic_file.hpp"
 
@@ -75,6 +76,19 @@ Property String(uint16_t id, const std::string& value)
     Property p{id, TYPE_STRING, Bytes(value.begin(), value.end())};
     p.value.push_back(0);
     return p;
+}
+
+std::vector<Property> Updated(std::vector<Property> extra)
+{
+    std::vector<Property> properties{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)};
+    properties.insert(properties.end(), extra.begin(), extra.end());
+    return properties;
+}
+
+std::vector<Property> Touched(std::vector<Property> extra)
+{
+    extra.insert(extra.begin(), Byte(PROP_CONTACT_SHAPE, 1));
+    return Updated(std::move(extra));
 }
 
 uint16_t AddProto(Map& map, int16_t type, std::vector<Property> properties)

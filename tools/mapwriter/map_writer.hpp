@@ -49,8 +49,14 @@ enum InstanceProperty : uint16_t {
 };
 // Proto property ids used by the helpers.
 enum ProtoProperty : uint16_t {
-    PROP_DYNAMIC = 2, PROP_UPDATED = 3, PROP_IMAGE = 12, PROP_ALWAYS_UPDATED = 76,
+    PROP_DYNAMIC = 2, PROP_UPDATED = 3, PROP_CONTACT_SHAPE = 4, PROP_IMAGE = 12, PROP_ALWAYS_UPDATED = 76,
 };
+// The proto properties of a level object updated every tick, the extra
+// ones after them.
+std::vector<Property> Updated(std::vector<Property> extra = {});
+// The same for an object a run meets: it also meets the hero with its whole
+// box (the contact shape flag).
+std::vector<Property> Touched(std::vector<Property> extra = {});
 constexpr uint16_t kLayerParallaxX = 49, kLayerParallaxY = 50;
 
 // The 30-byte object header: parent number and per corner R, G, B, A of

@@ -27,7 +27,7 @@ Map MakeSampleLevel(const SampleLevelOptions& o)
     const int32_t player = AddLayer(map, "player");
     AddLayer(map, "front");
     const uint16_t sprite = AddProto(map, 200, {String(PROP_IMAGE, o.spriteImage)});
-    const uint16_t box = AddProto(map, o.boxType, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
+    const uint16_t box = AddProto(map, o.boxType, Updated());
     Lcg random{o.seed};
     const uint32_t w = uint32_t(o.width), h = uint32_t(o.height);
     for (int32_t i = 0; i < o.sprites; ++i)

@@ -6,7 +6,6 @@ namespace {
 
 constexpr int16_t kFolderType = 100;
 constexpr int16_t kStairType = 1109;
-constexpr uint16_t kPropContactShape = 4;
 constexpr uint16_t kPropFolderSort = 48;
 constexpr uint8_t kSortByKey = 3;
 constexpr uint16_t kPropIndex = 99, kPropStatic = 100, kPropSwinging = 101;
@@ -16,7 +15,7 @@ constexpr uint16_t kPropIndex = 99, kPropStatic = 100, kPropSwinging = 101;
 uint16_t AddStairChain(Map& map, int32_t layer, const StairChain& chain)
 {
     const uint16_t folderProto = AddProto(map, kFolderType);
-    std::vector<Property> linkProto{Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), Byte(kPropContactShape, 1)};
+    std::vector<Property> linkProto = Touched();
     if (!chain.image.empty())
         linkProto.push_back(String(PROP_IMAGE, chain.image));
     const uint16_t link = AddProto(map, kStairType, linkProto);
