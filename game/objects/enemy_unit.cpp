@@ -7,7 +7,9 @@
 
 #include "game/hero/hero.hpp"
 #include "game/objects/dynamic_coin.hpp"
+#include "game/objects/preset_ini.hpp"
 #include "game/world/ini_reader.hpp"
+#include "game/world/math_helpers.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 
@@ -25,18 +27,6 @@ constexpr uint16_t kEnemyOutOfRangeLimit = 700;
 constexpr int32_t kMaxDropCount = 32;
 constexpr float kPi = 3.14159265f;
 
-float Sign(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
-
-float IniFloat(const std::string& file, const char* section, const char* key)
-{
-    return IniGetFloat(file, section, key) ? gIniFloat : 0.0f;
-}
-
-int32_t IniInt(const std::string& file, const char* section, const char* key)
-{
-    return IniGetInt(file, section, key) ? gIniInt : 0;
-}
-
 void BoxOf(cInstance* object, vec2& min, vec2& max)
 {
     vec2 origin, size;
@@ -53,16 +43,16 @@ void BoxOf(cInstance* object, vec2& min, vec2& max)
 void cEnemyPreset::Load(const std::string& presetName, const std::string& iniPath)
 {
     cPreset::Load(presetName, iniPath);
-    collDamage = IniFloat(iniPath, "damage", "coll_damage");
-    impulseVel = IniFloat(iniPath, "damage", "impulse_vel");
+    collDamage = PresetIniFloat(iniPath, "damage", "coll_damage");
+    impulseVel = PresetIniFloat(iniPath, "damage", "impulse_vel");
     // Read as a float, kept in whole milliseconds (truncated toward zero).
-    impulseTime = int32_t(IniFloat(iniPath, "damage", "impulse_time"));
-    damageVelX = IniFloat(iniPath, "damage", "damage_vel_x");
-    damageVelY = IniFloat(iniPath, "damage", "damage_vel_y");
-    dropMin = IniInt(iniPath, "drop_item", "min");
-    dropDelta = IniInt(iniPath, "drop_item", "delta");
-    dropA0 = IniInt(iniPath, "drop_item", "a0");
-    dropA1 = IniInt(iniPath, "drop_item", "a1");
+    impulseTime = int32_t(PresetIniFloat(iniPath, "damage", "impulse_time"));
+    damageVelX = PresetIniFloat(iniPath, "damage", "damage_vel_x");
+    damageVelY = PresetIniFloat(iniPath, "damage", "damage_vel_y");
+    dropMin = PresetIniInt(iniPath, "drop_item", "min");
+    dropDelta = PresetIniInt(iniPath, "drop_item", "delta");
+    dropA0 = PresetIniInt(iniPath, "drop_item", "a0");
+    dropA1 = PresetIniInt(iniPath, "drop_item", "a1");
 }
 
 cEnemyPreset* GetEnemyPreset(const std::string& key, cPresetList& list, const std::string& iniPath)
@@ -202,7 +192,7 @@ int cEnemyUnit::OnHeroContact(cHero* hero)
         return ENEMY_CONTACT_NONE;
     const vec2 enemyCentre = GetCenter(), heroCentre = hero->GetCenter();
     const float knockY = enemyCentre.y > heroMax.y ? -Tuning().damageVelY : Tuning().damageVelY;
-    const float knockX = Tuning().damageVelX * Sign(heroCentre.x - enemyCentre.x);
+    const float knockX = Tuning().damageVelX * SignF(heroCentre.x - enemyCentre.x);
     return HurtHero(hero, vec2{knockX, knockY});
 }
 
@@ -210,8 +200,8 @@ int cEnemyUnit::MeetInWater(cHero* hero)
 {
     const vec2 enemyCentre = GetCenter(), heroCentre = hero->GetCenter();
     const bool swimming = hero->action == HERO_SWIM;
-    const float d = Sign(swimming ? enemyCentre.x - heroCentre.x : enemyCentre.y - heroCentre.y);
-    const float v = Sign(swimming ? hero->velocity.x : hero->velocity.y);
+    const float d = SignF(swimming ? enemyCentre.x - heroCentre.x : enemyCentre.y - heroCentre.y);
+    const float v = SignF(swimming ? hero->velocity.x : hero->velocity.y);
     if (hero->waterAttackTimer > kWaterAttackStrongTicks && (!armoured || harmless) && d == v) {
         OnImpact(-1.0f, hero, vec2{0, 0}, 1);
         PlayObjectSound(this, "HERO_MONSTER", 1.0f);

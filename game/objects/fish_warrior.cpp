@@ -10,6 +10,7 @@
 #include "game/effects/explosion.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/objects/preset_ini.hpp"
+#include "game/world/math_helpers.hpp"
 #include "game/world/sprite_quad.hpp"
 #include "game/world/world.hpp"
 
@@ -25,8 +26,6 @@ constexpr uint16_t kKamikazeContactMask = 1120;
 constexpr uint16_t kKamikazeCollisionMask = 96;
 constexpr float kFallSpeed = 5.0f;
 constexpr uint8_t kKamikazeExplosion = 4;
-
-float SignOf(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
 
 }  // namespace
 
@@ -207,7 +206,7 @@ void cFishWarrior::StartJump()
 {
     state = FISH_LEAPING_OUT;
     SetAction(fishPreset->Has(FISH_SWIM) ? FISH_SWIM : FISH_IDLE, true, false, false);
-    const float s = SignOf(float(jumpReach));
+    const float s = SignF(float(jumpReach));
     velocity.x += fishPreset->impulseJumpX * direction;
     velocity.y += fishPreset->impulseJumpY * float(jumpStrength) * 0.01f * s;
     jumpStartY = y;
@@ -260,7 +259,7 @@ bool cFishWarrior::CanJumpAttack()
     cContext* context = Context();
     const int side = HeroInRangeVertical(context != nullptr ? context->hero : nullptr, std::fabs(float(jumpReach)),
                                          float(fishPreset->deltaJumpAttack));
-    return float(side) == SignOf(fishPreset->startJump) * (jumpReach > 0 ? 1.0f : -1.0f);
+    return float(side) == SignF(fishPreset->startJump) * (jumpReach > 0 ? 1.0f : -1.0f);
 }
 
 bool cFishWarrior::NearHome()
@@ -382,7 +381,7 @@ void cFishWarrior::UpdateState(int)
     cContext* context = Context();
     cInstance* hero = context != nullptr ? context->hero : nullptr;
     const cFishPreset& p = *fishPreset;
-    const float s = SignOf(float(jumpReach));
+    const float s = SignF(float(jumpReach));
     switch (state) {
     case FISH_ASLEEP:
         Damp(p.delayDampX);
@@ -399,7 +398,7 @@ void cFishWarrior::UpdateState(int)
             break;
         const int heroSide = HeroSide(hero);
         // Without a hero there is no side to face.
-        if (action != FISH_ATTACK && !JumpsByItself() && heroSide != 0 && float(heroSide) != SignOf(direction)) {
+        if (action != FISH_ATTACK && !JumpsByItself() && heroSide != 0 && float(heroSide) != SignF(direction)) {
             TurnAround();
             break;
         }

@@ -9,6 +9,7 @@
 #include "game/hero/hero.hpp"
 #include "game/objects/enemy_unit.hpp"
 #include "game/objects/jumpad_back.hpp"
+#include "game/objects/preset_ini.hpp"
 #include "game/world/folder.hpp"
 #include "game/world/ini_reader.hpp"
 #include "game/world/sound_table.hpp"
@@ -27,16 +28,6 @@ constexpr size_t kSoundNameMax = 127;
 // 3 pi / 2 - 0 at float precision lands a hair beyond -pi/2, which still
 // counts as the side.
 constexpr float kSideSlack = 1e-6f;
-
-int32_t IniInt(const std::string& file, const char* section, const char* key)
-{
-    return IniGetInt(file, section, key) ? gIniInt : 0;
-}
-
-float IniFloat(const std::string& file, const char* section, const char* key)
-{
-    return IniGetFloat(file, section, key) ? gIniFloat : 0.0f;
-}
 
 // The turn with which the pad's sprite is drawn at angle a (radians).
 vec2 Turn(const vec2& v, float a)
@@ -72,17 +63,17 @@ void cJumpadPreset::Load(const std::string& presetName, const std::string& iniPa
     cPreset::Load(presetName, iniPath);
     ReadAnimDesc(iniPath, "idle", idle);
     ReadAnimDesc(iniPath, "active", active);
-    offsetSkew = uint8_t(IniInt(iniPath, "offset", "skew"));
-    offsetPeriod = uint32_t(IniInt(iniPath, "offset", "period"));
-    offsetDelta = IniFloat(iniPath, "offset", "delta");
-    deformPeriod = uint32_t(IniInt(iniPath, "deform", "period"));
-    deformDelta = IniFloat(iniPath, "deform", "delta");
-    breathPeriod = uint32_t(IniInt(iniPath, "breath", "period"));
-    breathDelta = IniFloat(iniPath, "breath", "delta");
-    destroy = uint8_t(IniInt(iniPath, "options", "destroy"));
-    animate = uint8_t(IniInt(iniPath, "options", "animate"));
-    sphere = uint8_t(IniInt(iniPath, "options", "sphere"));
-    time = uint32_t(IniInt(iniPath, "options", "time"));
+    offsetSkew = uint8_t(PresetIniInt(iniPath, "offset", "skew"));
+    offsetPeriod = uint32_t(PresetIniInt(iniPath, "offset", "period"));
+    offsetDelta = PresetIniFloat(iniPath, "offset", "delta");
+    deformPeriod = uint32_t(PresetIniInt(iniPath, "deform", "period"));
+    deformDelta = PresetIniFloat(iniPath, "deform", "delta");
+    breathPeriod = uint32_t(PresetIniInt(iniPath, "breath", "period"));
+    breathDelta = PresetIniFloat(iniPath, "breath", "delta");
+    destroy = uint8_t(PresetIniInt(iniPath, "options", "destroy"));
+    animate = uint8_t(PresetIniInt(iniPath, "options", "animate"));
+    sphere = uint8_t(PresetIniInt(iniPath, "options", "sphere"));
+    time = uint32_t(PresetIniInt(iniPath, "options", "time"));
     char text[513];
     sound.clear();
     if (IniGetString(iniPath, "options", "sound", text, 512))

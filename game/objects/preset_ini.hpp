@@ -1,4 +1,4 @@
-// Typed reads of a kind's preset INI file for the enemy presets: a missing
+// Typed reads of a kind's preset INI file for the level objects: a missing
 // key reads as 0 or empty, never as the constructor's value.
 #pragma once
 

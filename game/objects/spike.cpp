@@ -2,6 +2,7 @@
 #include "game/objects/spike.hpp"
 
 #include "game/effects/builtin_presets.hpp"
+#include "game/world/math_helpers.hpp"
 #include "game/world/world.hpp"
 
 namespace {
@@ -24,8 +25,6 @@ constexpr uint16_t kEnemyCategoryBit = 4;
 
 constexpr JetEmitter kBoxJet[] = {{60, 1.0f, 0.5f, 200, 100}, {61, 0.5f, 0.5f, 400, 100}};
 constexpr JetEmitter kRingJet[] = {{62, 2.0f, 1.0f, 400, 100}, {63, 1.0f, 0.5f, 400, 100}, {64, 2.0f, 1.0f, 400, 100}};
-
-float Sign(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
 
 }  // namespace
 
@@ -101,7 +100,7 @@ void cSpike::OnContact(cInstance* other)
             const vec2 at = other->GetPosition();
             const float heroCentreX = at.x + origin.x + size.x / 2.0f;
             const float heroBottom = at.y + origin.y + size.y;
-            push.x = kSpikePush * Sign(heroCentreX - (min.x + max.x) / 2.0f);
+            push.x = kSpikePush * SignF(heroCentreX - (min.x + max.x) / 2.0f);
             push.y = (min.y + max.y) / 2.0f > heroBottom ? -kSpikePush : kSpikePush;
         }
         other->OnImpact(-1.0f, this, push, 1);

@@ -12,6 +12,7 @@
 #include "game/objects/launch_stone.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/ini_reader.hpp"
+#include "game/world/math_helpers.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/sprite_quad.hpp"
 #include "game/world/world.hpp"
@@ -56,8 +57,6 @@ constexpr float kArrowHeight = 0.4f;  // share of the box height below its top
 constexpr float kStoneSpeedX = 5.0f, kStoneSpeedY = -7.0f;
 constexpr float kStoneHeight = 0.5f;
 constexpr float kDeathJump = -10.0f;
-
-float Sign(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
 
 float ParamFloat(const std::string& file, const char* key)
 {
@@ -869,7 +868,7 @@ void cWarrior::DealHit()
     hero->GetLocalBox(heroOrigin, heroSize);
     const float heroBottom = hero->GetPosition().y + heroOrigin.y + heroSize.y;
     const vec2 own = GetCenter(), theirs = hero->GetCenter();
-    const float side = Sign(theirs.x - own.x);
+    const float side = SignF(theirs.x - own.x);
     const float up = own.y > heroBottom ? -p.damageVelY : p.damageVelY;
     hero->OnImpact(-p.damagePower, this, vec2{p.damageVelX * side, up}, 1);
 }

@@ -19,6 +19,7 @@
 #include "game/world/folder.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/layer.hpp"
+#include "game/world/math_helpers.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/world.hpp"
@@ -38,8 +39,6 @@ constexpr int kStarInterval = 10;     // steps between two flying stars, besides
 constexpr int kStartDelayMs = 2000;   // the token's departure before a level starts
 constexpr int kShopTipSteps = 300;
 constexpr int kShopStagePrices[5] = {3000, 9000, 15000, 21000, 27000};
-
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 std::string Formatted(const char* format, auto... args)
 {
@@ -566,7 +565,7 @@ void CMapMenu::Update()
 
         const float d = cameraGoalX - cameraTarget.x;
         if (std::fabs(d) > 0.1f && !cameraSettled) {
-            cameraVelocity += kPanAcceleration * Sign(d);
+            cameraVelocity += kPanAcceleration * SignF(d);
         } else {
             cameraSettled = 1;
             autoPan = 0;
@@ -577,11 +576,11 @@ void CMapMenu::Update()
         if (cameraVelocity > std::fabs(d)) {
             cameraTarget.x = cameraGoalX;
             cameraVelocity = 0.0f;
-        } else if (Sign(d) == Sign(cameraVelocity) && std::fabs(d) < 100.0f) {
+        } else if (SignF(d) == SignF(cameraVelocity) && std::fabs(d) < 100.0f) {
             const float r = std::fabs(d) / 100.0f;
             const float cap = kPanMaxSpeed * r * r;
             if (std::fabs(cameraVelocity) > cap)
-                cameraVelocity = cap * Sign(d);
+                cameraVelocity = cap * SignF(d);
         }
         if (!starFlightActive && purchasePoint == nullptr)
             cameraTarget.x += cameraVelocity;

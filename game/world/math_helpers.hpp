@@ -41,6 +41,8 @@ float CosF(float angle);
 float SinF(float angle);
 float SqrtF(float value);
 float AbsF(float value);
+// -1, 0 or 1 by the sign of the value.
+inline float SignF(float value) { return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 0.0f; }
 
 void Vec2Set(vec2& out, float x, float y);
 float Vec2Length(const vec2& v);
