@@ -2,6 +2,7 @@
 // from. The loading procedure fills it once; from then on it is only read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "game/effects/particle_preset.hpp"
@@ -10,6 +11,24 @@ constexpr int kBuiltinParticlePresetCount = 84;
 
 // By slot; null until created (and slots 49 and 50 always).
 extern cParticlePreset* gBuiltinParticlePresets[kBuiltinParticlePresetCount];
+
+// The preset in a slot; null for an empty slot or an index outside the table.
+inline const cParticlePreset* BuiltinPreset(int index)
+{
+    return index >= 0 && index < kBuiltinParticlePresetCount ? gBuiltinParticlePresets[index] : nullptr;
+}
+
+// The dust presets come in groups by a level's stage: of the group starting
+// at `first`, stage 0 and stages above 3 take `first`, stages 1 and 2
+// `first` + 3, stage 3 `first` + 6.
+inline int StageDustPreset(uint8_t stage, int first)
+{
+    if (stage == 1 || stage == 2)
+        return first + 3;
+    if (stage == 3)
+        return first + 6;
+    return first;
+}
 
 // Finds a preset image by its key in the game's image table; null when the
 // key is missing or its image cannot be loaded. The UI database supplies it

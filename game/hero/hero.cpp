@@ -35,21 +35,6 @@ void SetAppCursor(int kind)
         Orvo::gAppBase->SetCursor(kind);
 }
 
-const cParticlePreset* BuiltinPreset(int index)
-{
-    return index >= 0 && index < kBuiltinParticlePresetCount ? gBuiltinParticlePresets[index] : nullptr;
-}
-
-// The dust presets by stage: stage 0 and stages above 3 share the first.
-int StageDustPreset(uint8_t stage, int first)
-{
-    if (stage == 1 || stage == 2)
-        return first + 3;
-    if (stage == 3)
-        return first + 6;
-    return first;
-}
-
 // A world coordinate of the hero's layer on the screen, rounded.
 int32_t ScreenCoordinate(float world, float viewCentre, float halfView, float viewOrigin)
 {

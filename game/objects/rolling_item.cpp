@@ -29,16 +29,7 @@ constexpr float kKickPush = 0.2f;
 constexpr uint8_t kSegmentDusty = 0x2;
 
 // The dust presets of the level's stage: the trail and the landing burst.
-int StageDust(uint8_t stage, bool landing)
-{
-    const int base = stage == 1 || stage == 2 ? 43 : stage == 3 ? 46 : 40;
-    return base + (landing ? 1 : 0);
-}
-
-const cParticlePreset* BuiltinPreset(int index)
-{
-    return index >= 0 && index < kBuiltinParticlePresetCount ? gBuiltinParticlePresets[index] : nullptr;
-}
+constexpr int kTrailDust = 40, kLandingDust = 41;
 
 }  // namespace
 
@@ -77,7 +68,7 @@ void cRollingItem::Init()
     cKinematic::Init();
     rollAngle = kTwoPi * float(NextRandom(gRandomState, 32768)) / 32768.0f;
     const cContext* context = world != nullptr ? world->owner : nullptr;
-    const cParticlePreset* preset = BuiltinPreset(StageDust(context != nullptr ? context->stage : 0, false));
+    const cParticlePreset* preset = BuiltinPreset(StageDustPreset(context != nullptr ? context->stage : 0, kTrailDust));
     cParticleSystem* system = WorldParticles();
     if (preset == nullptr || system == nullptr)
         return;
@@ -247,7 +238,7 @@ void cRollingItem::LandingDust()
 {
     cParticleSystem* system = WorldParticles();
     const cContext* context = world != nullptr ? world->owner : nullptr;
-    const cParticlePreset* preset = BuiltinPreset(StageDust(context != nullptr ? context->stage : 0, true));
+    const cParticlePreset* preset = BuiltinPreset(StageDustPreset(context != nullptr ? context->stage : 0, kLandingDust));
     cParticleEmitter* burst = system != nullptr ? system->FindFreeEmitter() : nullptr;
     if (burst == nullptr || preset == nullptr)
         return;
