@@ -22,7 +22,6 @@
 #include "game/screens/pending_level.hpp"
 #include "game/ui/text.hpp"
 #include "game/world/folder.hpp"
-#include "game/world/image_cache.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tools/datagen/world_map_data.hpp"
@@ -63,7 +62,7 @@ MapWriter::Map ThreePointMap(bool inFolder, bool withPoints)
     map.height = 600;
     const int32_t player = AddLayer(map, "player");
     const uint16_t folder = AddProto(map, 100);
-    const uint16_t point = AddProto(map, 211, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
+    const uint16_t point = AddProto(map, 211, Updated());
     const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
     for (int i = 0; withPoints && i < 3; ++i) {
         AddObject(map, point, player, float(200 * i), 0, 48, 48, {Byte(160, 0), Byte(161, uint8_t(i))});
@@ -80,14 +79,11 @@ protected:
         if (HasFatalFailure())
             return;
         // The points' and the token's looks come through the image cache.
-        cache = std::make_unique<cImageCache>();
-        InitImageCache(cache.get());
-        gImageCache = cache.get();
+        cache = std::make_unique<ScreensTest::InstalledImageCache>();
     }
     void TearDown() override
     {
         map.reset();
-        gImageCache = nullptr;
         cache.reset();
     }
 
@@ -120,7 +116,7 @@ protected:
     // in place of the sample's.
     ScreensTest::DataFolder folder{[](std::string manifest) { return manifest; }};
     ScreensTest::TestGameApp app{folder};
-    std::unique_ptr<cImageCache> cache;
+    std::unique_ptr<ScreensTest::InstalledImageCache> cache;
     std::unique_ptr<CMapMenu> map;
 };
 

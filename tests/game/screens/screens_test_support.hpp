@@ -15,6 +15,7 @@
 #include "game/profile/player_profile.hpp"
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
+#include "game/world/image_cache.hpp"
 #include "platform/files.hpp"
 #include "platform/headless/headless_window.hpp"
 #include "platform/settings_store.hpp"
@@ -139,6 +140,23 @@ inline bool ProfilesOnDiskMatchMemory()
     return Platform::ReadWholeFile(kProfileFileName, onDisk) && SaveProfiles("profile_now.dat") &&
            Platform::ReadWholeFile("profile_now.dat", fresh) && onDisk == fresh;
 }
+
+// An image cache of its own, the game's while it lives: screens that draw
+// level objects take their pictures through it.
+class InstalledImageCache {
+public:
+    InstalledImageCache()
+    {
+        InitImageCache(&mCache);
+        gImageCache = &mCache;
+    }
+    ~InstalledImageCache() { gImageCache = nullptr; }
+    InstalledImageCache(const InstalledImageCache&) = delete;
+    InstalledImageCache& operator=(const InstalledImageCache&) = delete;
+
+private:
+    cImageCache mCache;
+};
 
 // Starts the application with its overlay idle and a new current player.
 inline void StartWithPlayer(TestGameApp& app, const char* name)

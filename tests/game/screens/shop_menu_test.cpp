@@ -13,7 +13,6 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/sprite.hpp"
 #include "game/ui/text.hpp"
-#include "game/world/image_cache.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {
@@ -32,15 +31,9 @@ protected:
         ASSERT_TRUE(AddProfile("Buyer"));
         gCurrentProfile->shopTutorialShown = 1;
         // The flying coin's picture comes through the image cache.
-        cache = std::make_unique<cImageCache>();
-        InitImageCache(cache.get());
-        gImageCache = cache.get();
+        cache = std::make_unique<ScreensTest::InstalledImageCache>();
     }
-    void TearDown() override
-    {
-        gImageCache = nullptr;
-        cache.reset();
-    }
+    void TearDown() override { cache.reset(); }
     // The shop entered from the given screen, with the overlay cleared.
     CShopMenu* Open(int score, int from = SCREEN_MAIN_MENU)
     {
@@ -67,7 +60,7 @@ protected:
 
     ScreensTest::DataFolder folder;
     ScreensTest::TestGameApp app{folder};
-    std::unique_ptr<cImageCache> cache;
+    std::unique_ptr<ScreensTest::InstalledImageCache> cache;
 };
 
 TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
