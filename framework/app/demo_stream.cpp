@@ -284,10 +284,10 @@ void DemoStream::Dispatch(DemoPlaybackSink& sink)
     case DEMO_FILLER: break;
     default:
         // A synchronisation record whose call did not take it: its payload
-        // is stepped over so the records after it stay readable.
+        // is stepped over so the records after it stay readable. A record
+        // of an unassigned number has no payload and is consumed.
         if (!SkipPayload(mCommand)) {
-            StopPlayback(mStopReason.empty() ? "Demo stream damaged: unknown record " + std::to_string(mCommand)
-                                             : mStopReason);
+            StopPlayback(mStopReason);
             sink.DemoPlaybackStopped(mStopReason);
         }
         break;
@@ -325,7 +325,7 @@ bool DemoStream::SkipPayload(int command)
     case DEMO_SYNC_BUFFER:
         return SkipBytes(uint32_t(mBuffer.ReadLong()));
     default:
-        return false;
+        return true;
     }
 }
 

@@ -160,7 +160,8 @@ private:
     bool TakeSyncRecord(int32_t updateCount);
     void RecordMouse(const Platform::Message& message, int32_t updateCount);
     // Reads past a synchronisation record's payload that fell due in the
-    // dispatcher; false when its command has no known layout.
+    // dispatcher (an unassigned command has none); false, with the stop
+    // reason, when the payload runs past the end of the stream.
     bool SkipPayload(int command);
     bool SkipBytes(int64_t count);
     void Dispatch(DemoPlaybackSink& sink);
