@@ -304,6 +304,8 @@ bool DemoStream::SkipBytes(int64_t count)
     return true;
 }
 
+// An unassigned command has no payload; false, with the stop reason, when a
+// payload runs past the end of the stream.
 bool DemoStream::SkipPayload(int command)
 {
     switch (command) {

@@ -160,8 +160,7 @@ private:
     bool TakeSyncRecord(int32_t updateCount);
     void RecordMouse(const Platform::Message& message, int32_t updateCount);
     // Reads past a synchronisation record's payload that fell due in the
-    // dispatcher (an unassigned command has none); false, with the stop
-    // reason, when the payload runs past the end of the stream.
+    // dispatcher; false when its command has no known layout.
     bool SkipPayload(int command);
     bool SkipBytes(int64_t count);
     void Dispatch(DemoPlaybackSink& sink);
