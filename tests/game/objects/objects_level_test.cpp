@@ -207,6 +207,32 @@ TEST_F(GeneratedLevel, TheCheckpointWakesAndBecomesTheSpawnPosition)
     EXPECT_GE(checkpoint->action, CHECKPOINT_IDLE1);
 }
 
+TEST_F(GeneratedLevel, TheRaisedFlagUnfoldsOverHalfASecond)
+{
+    auto* gate = Object<cEntrance>(GATE);
+    auto* flag = Object<cEntranceFlag>(FLAG);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->player.scaleX, 0.0f);
+    context.SetReachedExit(gate);
+    Visit(gate);
+    ASSERT_EQ(flag->raised, 1);
+    // Its scale is the timer over 500 ms, taken before the timer steps.
+    const uint32_t start = flag->timer;
+    while (flag->timer < 250u)
+        Tick();
+    Tick();
+    EXPECT_FLOAT_EQ(flag->player.scaleX, 0.5f);
+    EXPECT_FLOAT_EQ(flag->player.scaleY, 0.5f);
+    while (flag->timer < 490u)
+        Tick();
+    Tick();
+    EXPECT_FLOAT_EQ(flag->player.scaleX, 0.98f);
+    Tick();
+    EXPECT_FLOAT_EQ(flag->player.scaleX, 1.0f);
+    EXPECT_LE(start, 10u);
+}
+
 TEST_F(GeneratedLevel, TheGateOpensOnTickCeilNOverFivePlusTwentyFiveOfItsCrumbling)
 {
     auto* gate = Object<cEntrance>(GATE);
