@@ -84,7 +84,7 @@ CShopMenu::~CShopMenu()
         ReleaseShopButton(item);
     // Leaving during a purchase does not lose it: the profile takes its end
     // at once, as the file already holds it.
-    if (purchaseState != SHOP_IDLE)
+    if (purchaseState != SHOP_IDLE && gCurrentProfile != nullptr)
         CompletePurchase(*gCurrentProfile);
 }
 
@@ -358,6 +358,11 @@ void CShopMenu::StartPurchase(int index)
 
 void CShopMenu::StepPurchase()
 {
+    // The buyer's profile went away meanwhile (its file holds the purchase).
+    if (gCurrentProfile == nullptr) {
+        purchaseState = SHOP_IDLE;
+        return;
+    }
     ShopItem& item = items[purchaseItem];
     const int t = purchaseTicks, d = purchaseDuration;
     const int b = t * 255 / (d + kFinishTicks);
