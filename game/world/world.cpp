@@ -268,11 +268,14 @@ void BuildWorldLists(cWorld* world)
     for (uint32_t i = 0; i < world->objectList.count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
         // Dynamic objects, folders among them, are listed with or without a
-        // layer; static ones go into their layer's grid.
+        // layer; static ones other than folders go into their layer's grid
+        // (the cells counted above).
         if (object == nullptr)
             continue;
         if (IsDynamic(object))
             ListWorldObject(world, object);
+        else if (object->proto->type == kTypeFolder)
+            continue;
         else if (cViewGrid* grid = GridOf(object))
             InsertViewGridObject(*grid, CellRangeOf(object), object);
     }
