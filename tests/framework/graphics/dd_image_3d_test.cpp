@@ -82,6 +82,10 @@ std::vector<uint32_t> DrawScene(bool in3D, uint32_t depth) {
     // Full-depth textures: a 5-6-5 texture would round the colours.
     gradient->textureFlags = kTextureA8R8G8B8;
     auto disc = Disc(d.rig.registry, 24);
+    // The renderer takes stretched coordinates on the texture, which it pads
+    // to a power of two: this image is one already.
+    auto square = Gradient(d.rig.registry, 64, 64);
+    square->textureFlags = kTextureA8R8G8B8;
     {
         Graphics g(d.Screen());
         g.SetColor(Color(30, 60, 90));
@@ -121,7 +125,7 @@ std::vector<uint32_t> DrawScene(bool in3D, uint32_t depth) {
                                              {44, 118, 0, 1, tint, 0}, {44, 100, 0, 0, tint, 0}};
         DrawQuadTex(gradient.get(), quad);
         gCurrentGraphics = nullptr;
-        g.DrawImageStretchedUV(gradient.get(), 96, 102, 30, 16, 0.25f, 0.25f, 0.75f, 0.75f);
+        g.DrawImageStretchedUV(square.get(), 96, 102, 30, 16, 0.25f, 0.25f, 0.75f, 0.75f);
     }
     EXPECT_TRUE(d.rig.dd->Redraw());
     std::vector<uint32_t> argb;
