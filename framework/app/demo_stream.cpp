@@ -282,14 +282,21 @@ void DemoStream::Dispatch(DemoPlaybackSink& sink)
         break;
     }
     case DEMO_FILLER: break;
-    default:
+    case DEMO_REGISTRY_READ:
+    case DEMO_REGISTRY_WRITE:
+    case DEMO_HTTP_RESULT:
+    case DEMO_SYNC_BUFFER:
         // A synchronisation record whose call did not take it: its payload
-        // is stepped over so the records after it stay readable. A record
-        // of an unassigned number has no payload and is consumed.
+        // is stepped over so the records after it stay readable.
         if (!SkipPayload(mCommand)) {
-            StopPlayback(mStopReason);
+            StopPlayback(mStopReason.empty() ? "Demo stream damaged: unknown record " + std::to_string(mCommand)
+                                             : mStopReason);
             sink.DemoPlaybackStopped(mStopReason);
         }
+        break;
+    default:
+        // A record of an unassigned number has no payload: it is consumed
+        // and playback goes on.
         break;
     }
 }
@@ -304,8 +311,6 @@ bool DemoStream::SkipBytes(int64_t count)
     return true;
 }
 
-// An unassigned command has no payload; false, with the stop reason, when a
-// payload runs past the end of the stream.
 bool DemoStream::SkipPayload(int command)
 {
     switch (command) {
@@ -327,7 +332,7 @@ bool DemoStream::SkipPayload(int command)
     case DEMO_SYNC_BUFFER:
         return SkipBytes(uint32_t(mBuffer.ReadLong()));
     default:
-        return true;
+        return false;
     }
 }
 
