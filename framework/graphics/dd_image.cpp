@@ -32,12 +32,16 @@ struct PixelConverter {
     uint32_t rMask, gMask, bMask;
 };
 
-// The triangles of Direct3D vertex lists for the software rasteriser: every
-// vertex kind leads with x, y, u, v and the colour; a colour of 0 stands for
-// the draw's colour. The specular add and a second texture have no software
-// form and are left out.
+// Direct3D vertex lists drawn as triangles by the software rasteriser:
+// every vertex kind leads with x, y, u, v and the colour; a colour of 0
+// stands for the draw's colour. The specular add and a second texture have
+// no software form and are left out.
 template <typename Vertex>
-std::unique_ptr<TexturedVertex[][3]> SoftwareTriangles(const Vertex* vertices, int count, const Color& color) {
+void BltSoftwareTriangles(DDImage& dest, Image* source, const void* vertexData, int count, const Rect& clip,
+                          const Color& color, int drawMode, float tx, float ty, bool bilinear) {
+    if (vertexData == nullptr || count <= 0)
+        return;
+    const Vertex* vertices = static_cast<const Vertex*>(vertexData);
     std::unique_ptr<TexturedVertex[][3]> triangles(new TexturedVertex[count][3]);
     bool coloured = false;
     for (int i = 0; i < count * 3; ++i)
@@ -47,7 +51,7 @@ std::unique_ptr<TexturedVertex[][3]> SoftwareTriangles(const Vertex* vertices, i
         const uint32_t c = v.color != 0 || !coloured ? v.color : uint32_t(color.ToInt());
         triangles[i / 3][i % 3] = TexturedVertex{v.x, v.y, v.u, v.v, c};
     }
-    return triangles;
+    dest.BltTrianglesTex(source, triangles.get(), count, clip, color, drawMode, tx, ty, bilinear);
 }
 
 uint8_t* RowOf(const Platform::SurfaceLock& lock, int y) {
@@ -732,11 +736,8 @@ void DDImage::BltTrianglesTexColor(Image* source, const void* vertices, int tria
                                    const Color& color, int drawMode, float tx, float ty, bool bilinear) {
     source->drawn = true;
     if (!Check3D()) {
-        if (vertices != nullptr && triangleCount > 0)
-            BltTrianglesTex(source,
-                            SoftwareTriangles(static_cast<const TexturedColorVertex*>(vertices), triangleCount, color)
-                                .get(),
-                            triangleCount, clip, color, drawMode, tx, ty, bilinear);
+        BltSoftwareTriangles<TexturedColorVertex>(*this, source, vertices, triangleCount, clip, color, drawMode, tx,
+                                                  ty, bilinear);
         return;
     }
     if (MemoryImage* src = dynamic_cast<MemoryImage*>(source); src && vertices)
@@ -749,11 +750,8 @@ void DDImage::BltTrianglesTexColorDual(Image* source, const void* vertices, int 
                                        Image* second, int secondMode) {
     source->drawn = true;
     if (!Check3D()) {
-        if (vertices != nullptr && triangleCount > 0)
-            BltTrianglesTex(source,
-                            SoftwareTriangles(static_cast<const TexturedDualVertex*>(vertices), triangleCount, color)
-                                .get(),
-                            triangleCount, clip, color, drawMode, tx, ty, bilinear);
+        BltSoftwareTriangles<TexturedDualVertex>(*this, source, vertices, triangleCount, clip, color, drawMode, tx,
+                                                 ty, bilinear);
         return;
     }
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);
