@@ -34,7 +34,7 @@
 #include "tests/integration/gamedata_scene.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
-#include "tools/datagen/decor_level.hpp"
+#include "tools/datagen/levels/decor_level.hpp"
 
 namespace {
 

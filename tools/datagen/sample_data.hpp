@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "tools/datagen/data_set.hpp"
-#include "tools/datagen/dtm_writer.hpp"
-#include "tools/datagen/manifest_writer.hpp"
+#include "tools/datagen/formats/data_set.hpp"
+#include "tools/datagen/formats/dtm_writer.hpp"
+#include "tools/datagen/formats/manifest_writer.hpp"
 
 namespace DataGen {
 

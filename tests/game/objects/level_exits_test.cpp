@@ -17,7 +17,7 @@
 #include "platform/files.hpp"
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
-#include "tools/datagen/world_map_data.hpp"
+#include "tools/datagen/content/world_map_data.hpp"
 
 namespace {
 

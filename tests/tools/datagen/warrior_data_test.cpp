@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/tools/datagen/datagen_test_support.hpp"
-#include "tools/datagen/warrior_data.hpp"
+#include "tools/datagen/content/warrior_data.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/datagen/world_map_data.hpp"
+#include "tools/datagen/content/world_map_data.hpp"
 
 #include <gtest/gtest.h>
 
