@@ -7,7 +7,7 @@
 #include "game/world/res_ids.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
-#include "tests/support/font_fixture.hpp"
+#include "tools/datagen/formats/font_writer.hpp"
 #include "tools/datagen/levels/composed_levels.hpp"
 #include "tools/datagen/levels/decor_level.hpp"
 #include "tools/datagen/content/diamond_slides_data.hpp"
@@ -83,7 +83,7 @@ bool AddLoadingFonts(GeneratorContext& ctx)
     for (const FontStyle& style : kFonts) {
         // "FONT_STAT_DARK" is written as "stat_dark.txt" and "stat_dark.png".
         std::string name = Lower(std::string(style.id).substr(5));
-        TestSupport::BitmapFontOptions options;
+        DataGen::BitmapFontOptions options;
         options.pixelSize = style.pixelSize;
         options.defaultPointSize = style.pixelSize * 3 / 4;
         options.shadowAndGlow = style.shadowAndGlow;
@@ -93,8 +93,8 @@ bool AddLoadingFonts(GeneratorContext& ctx)
                 if (c < 127 || c >= 192)
                     options.characters += char(c);
         }
-        TestSupport::BitmapFont font;
-        if (!TestSupport::WriteBitmapFont(options, ctx.workFolder, name, &font, &ctx.error))
+        DataGen::BitmapFont font;
+        if (!DataGen::WriteBitmapFont(options, ctx.workFolder, name, &font, &ctx.error))
             return false;
         if (!TakeFile(ctx, font.descriptionPath, "data/fonts/" + name + ".txt") ||
             !TakeFile(ctx, font.imagePath, "data/fonts/" + name + ".png"))

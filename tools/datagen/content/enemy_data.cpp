@@ -108,11 +108,9 @@ MapWriter::Map MakeRollingLevel(const RollingLevelLayout& l)
     using namespace MapWriter;
     // Proto properties: the ground's image repeats.
     constexpr uint16_t kPropTiled = 71;
-    Map map;
-    map.width = 2000;
-    map.height = 1200;
-    AddLayer(map, "back", 0.5f, 0.5f);
-    const int32_t player = AddLayer(map, "player");
+    LevelStart start = StartLevel(2000, 1200, LevelLayers::kBackAndPlayer);
+    Map& map = start.map;
+    const int32_t player = start.player;
     const auto moving = [&](int16_t type, const char* image) {
         return AddProto(map, type, image != nullptr ? Touched({String(PROP_IMAGE, image)}) : Touched());
     };
@@ -134,7 +132,7 @@ MapWriter::Map MakeRollingLevel(const RollingLevelLayout& l)
     map.segments.push_back({-1000, l.floorY, 1000, l.floorY, 0, 0x3, 0});
     map.segments.push_back({-900, l.floorY - 400, -900, l.floorY, 1, 0x1, 0});
     map.segments.push_back({900, l.floorY, 900, l.floorY - 400, 2, 0x1, 0});
-    return map;
+    return start.map;
 }
 
 bool AddEnemyData(GeneratorContext& ctx)

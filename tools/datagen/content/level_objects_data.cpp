@@ -292,12 +292,9 @@ void AddExitGate(MapWriter::Map& map, int32_t layer, float x, float y)
 MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
 {
     using namespace MapWriter;
-    Map map;
-    map.width = 3200;
-    map.height = 1200;
-    AddLayer(map, "back", 0.5f, 0.5f);
-    const int32_t player = AddLayer(map, "player");
-    AddLayer(map, "front");
+    LevelStart start = StartLevel(3200, 1200);
+    Map& map = start.map;
+    const int32_t player = start.player;
 
     // Every object here is updated; those the hero touches collide with
     // their whole box.
@@ -331,7 +328,7 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
     map.segments.push_back({l.pitLeft, l.floorY, l.pitLeft, bottom, 1, 1, 0});
     map.segments.push_back({l.pitRight, bottom, l.pitRight, l.floorY, 2, 1, 0});
     map.segments.push_back({l.pitRight, l.floorY, half, l.floorY, 3, 1, 0});
-    return map;
+    return start.map;
 }
 
 bool AddLevelObjectData(GeneratorContext& ctx)

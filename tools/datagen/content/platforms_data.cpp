@@ -159,11 +159,9 @@ GeneratedImage DrawCrackStrip(int size)
 MapWriter::Map MakePlatformsLevel(const PlatformsLevelLayout& l)
 {
     using namespace MapWriter;
-    Map map;
-    map.width = 4000;
-    map.height = 1200;
-    AddLayer(map, "back", 0.5f, 0.5f);
-    const int32_t player = AddLayer(map, "player");
+    LevelStart start = StartLevel(4000, 1200, LevelLayers::kBackAndPlayer);
+    Map& map = start.map;
+    const int32_t player = start.player;
 
     const auto image = [](const char* name) { return String(PROP_IMAGE, kPlatformsFolder + name + ".png"); };
     const uint16_t hero = AddProto(map, 1001, Touched());
@@ -223,7 +221,7 @@ MapWriter::Map MakePlatformsLevel(const PlatformsLevelLayout& l)
 
     const float half = float(map.width) / 2.0f;
     map.segments.push_back({-half, l.floorY, half, l.floorY, 0, SEGMENT_SOLID, 0});
-    return map;
+    return start.map;
 }
 
 bool AddPlatformsData(GeneratorContext& ctx)

@@ -114,12 +114,9 @@ std::string BuildTrapIni()
 MapWriter::Map MakeRiderTrapLevel()
 {
     using namespace MapWriter;
-    Map map;
-    map.width = 3200;
-    map.height = 1200;
-    AddLayer(map, "back", 0.5f, 0.5f);
-    const int32_t player = AddLayer(map, "player");
-    AddLayer(map, "front");
+    LevelStart start = StartLevel(3200, 1200);
+    Map& map = start.map;
+    const int32_t player = start.player;
     const float floor = 500.0f;
     const uint16_t hero = AddProto(map, 1001, Touched());
     const uint16_t bird = AddProto(map, 1122, Touched());
@@ -148,7 +145,7 @@ MapWriter::Map MakeRiderTrapLevel()
 
     const float half = float(map.width) / 2.0f;
     map.segments.push_back({-half, floor, half, floor, 0, 1, 0});
-    return map;
+    return start.map;
 }
 
 bool AddRiderTrapData(GeneratorContext& ctx)

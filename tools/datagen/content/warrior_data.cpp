@@ -608,14 +608,11 @@ std::vector<EnemySprite> DrawWarriorImages()
 
 MapWriter::Map MakeHazardLevel(const HazardLevelLayout& l)
 {
-    using MapWriter::AddLayer;
     using MapWriter::AddObject;
     using MapWriter::AddProto;
-    MapWriter::Map map;
-    map.width = 3200;
-    map.height = 1200;
-    AddLayer(map, "back", 0.5f, 0.5f);
-    const int32_t player = AddLayer(map, "player");
+    MapWriter::LevelStart start = MapWriter::StartLevel(3200, 1200, MapWriter::LevelLayers::kBackAndPlayer);
+    MapWriter::Map& map = start.map;
+    const int32_t player = start.player;
 
     // Every object here is updated and touches with its whole box.
     using MapWriter::Touched;
@@ -645,7 +642,7 @@ MapWriter::Map MakeHazardLevel(const HazardLevelLayout& l)
     map.segments.push_back({-half, l.floorY, half, l.floorY, 0, 1, 0});
     map.segments.push_back({-half, l.floorY, -half, l.floorY - 600.0f, 1, 1, 0});
     map.segments.push_back({half, l.floorY - 600.0f, half, l.floorY, 2, 1, 0});
-    return map;
+    return start.map;
 }
 
 bool AddWarriorData(GeneratorContext& ctx)

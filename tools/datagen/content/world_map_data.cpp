@@ -220,12 +220,9 @@ std::string BuildMapHeroIni()
 MapWriter::Map MakeThirdLevel()
 {
     using namespace MapWriter;
-    Map map;
-    map.width = 2400;
-    map.height = 1200;
-    AddLayer(map, "back", 0.5f, 0.5f);
-    const int32_t player = AddLayer(map, "player");
-    AddLayer(map, "front");
+    LevelStart start = StartLevel(2400, 1200);
+    Map& map = start.map;
+    const int32_t player = start.player;
     const float floorY = 400.0f;
     const uint16_t hero = AddProto(map, 1001, Touched());
     const uint16_t coin = AddProto(map, 1103, Touched());
@@ -239,7 +236,7 @@ MapWriter::Map MakeThirdLevel()
     AddExitGate(map, player, 300.0f, floorY - 128.0f);
     const float half = float(map.width) / 2.0f;
     map.segments.push_back({-half, floorY, half, floorY, 0, 1, 0});
-    return map;
+    return start.map;
 }
 
 void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)

@@ -177,7 +177,7 @@ MapWriter::Map ComposeLevel(int stage, int level)
     for (size_t i = 0; i < pieces.size(); ++i)
         length += gaps[i] + PieceWidth(pieces[i], hardness);
     const float half = std::ceil(length / 2.0f);
-    LevelStart start = StartLevel(int32_t(half * 2.0f), 1400, -half + 300.0f, kFloorY - 4.0f);
+    LevelStart start = StartLevelWithHero(int32_t(half * 2.0f), 1400, -half + 300.0f, kFloorY - 4.0f);
     Map& map = start.map;
     map.segments.push_back({-half, kFloorY, half, kFloorY, 0, SEGMENT_SOLID, 0});
     Composer composer{map, start.player, kFloorY, hardness, random};

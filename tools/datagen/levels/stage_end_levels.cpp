@@ -70,15 +70,10 @@ GeneratedImage DrawLanternPost()
 
 }  // namespace
 
-LevelStart StartLevel(int32_t width, int32_t height, float heroX, float feetY)
+LevelStart StartLevelWithHero(int32_t width, int32_t height, float heroX, float feetY)
 {
-    LevelStart start;
+    LevelStart start = StartLevel(width, height);
     Map& map = start.map;
-    map.width = width;
-    map.height = height;
-    AddLayer(map, "back", 0.5f, 0.5f);
-    start.player = AddLayer(map, "player");
-    AddLayer(map, "front");
     const uint16_t hero = AddProto(map, kHeroMapType, Touched({Byte(kPropLightChannel2, 1)}));
     AddObject(map, hero, start.player, heroX, feetY, 40, 60);
     return start;
@@ -133,7 +128,7 @@ MapWriter::Map MakeHarbourLevel()
     // Dry banks at -100 (the water lies below 0), the sea from -1400 to 1400
     // with its bed at 280, and a plank pier across it at the banks' height.
     constexpr float kBank = -100, kSeaBed = 280, kSeaLeft = -1400, kSeaRight = 1400;
-    LevelStart start = StartLevel(7200, 1600, -3300, kBank - 4.0f);
+    LevelStart start = StartLevelWithHero(7200, 1600, -3300, kBank - 4.0f);
     Map& map = start.map;
     const int32_t player = start.player, front = player + 1;
     map.settings[0] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
@@ -189,7 +184,7 @@ MapWriter::Map MakeHarbourLevel()
 MapWriter::Map MakeWoodsLevel()
 {
     constexpr float kFloor = 400;
-    LevelStart start = StartLevel(9000, 1200, -4200, kFloor - 4.0f);
+    LevelStart start = StartLevelWithHero(9000, 1200, -4200, kFloor - 4.0f);
     Map& map = start.map;
     const int32_t player = start.player;
     const float half = float(map.width) / 2.0f;

@@ -18,14 +18,10 @@
 
 namespace DataGen {
 
-// A level of its own: layers "back" (half speed), "player" and "front",
-// the given size, and the hero in the player layer with his feet at
-// (x, feetY). The hero's proto shares the lights' channel.
-struct LevelStart {
-    MapWriter::Map map;
-    int32_t player = 0;
-};
-LevelStart StartLevel(int32_t width, int32_t height, float heroX, float feetY);
+// A level of its own: the shared start (layers "back", "player" and
+// "front", the given size) and the hero in the player layer with his feet
+// at (x, feetY). The hero's proto shares the lights' channel.
+MapWriter::LevelStart StartLevelWithHero(int32_t width, int32_t height, float heroX, float feetY);
 // The walls at both ends of the map, `height` above the floor at y.
 void AddEndWalls(MapWriter::Map& map, float floorY, float height);
 // A lantern on a post standing on the floor at x, warming what it reaches

@@ -1,4 +1,4 @@
-#include "tests/support/font_fixture.hpp"
+#include "tools/datagen/formats/font_writer.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -11,7 +11,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "platform/atomic_file.hpp"
 
-namespace TestSupport {
+namespace DataGen {
 
 namespace {
 
@@ -223,4 +223,4 @@ bool WriteBitmapFont(const BitmapFontOptions& options, const std::string& folder
     return true;
 }
 
-}  // namespace TestSupport
+}  // namespace DataGen

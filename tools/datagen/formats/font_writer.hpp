@@ -1,7 +1,8 @@
-// Makes bitmap fonts for tests (and for the sample data): renders characters
-// of a system face (found through fontconfig, drawn by FreeType) side by
-// side into one image strip, written as PNG, and writes a font description
-// that maps the strip with the description commands.
+// Bitmap fonts of the sample data (the font tests make their fixtures with
+// it too): renders characters of a system face (found through fontconfig,
+// drawn by FreeType) side by side into one image strip, written as PNG, and
+// writes a font description that maps the strip with the description
+// commands.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace TestSupport {
+namespace DataGen {
 
 struct BitmapFontOptions {
     std::string family = "DejaVu Sans";
@@ -23,7 +24,7 @@ struct BitmapFontOptions {
     bool shadowAndGlow = false;
 };
 
-// What was written, for the expectations of a test.
+// What was written, for the manifest and for the expectations of a test.
 struct BitmapFont {
     struct Glyph {
         bool present = false;
@@ -54,4 +55,4 @@ bool WriteBitmapFont(const BitmapFontOptions& options, const std::string& folder
 // The description's notation for a one-character string.
 std::string QuoteCharacter(char c);
 
-}  // namespace TestSupport
+}  // namespace DataGen
