@@ -10,8 +10,8 @@
 #include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
 #include "tests/support/fake_sound_manager.hpp"
-#include "tools/datagen/formats/font_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tools/datagen/formats/font_writer.hpp"
 
 using Orvo::Font;
 using Orvo::ImageRegistry;

@@ -8,8 +8,8 @@
 
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "tools/datagen/formats/font_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tools/datagen/formats/font_writer.hpp"
 
 using namespace Orvo;
 using TestSupport::TempDir;

@@ -8,6 +8,7 @@
 #include "game/objects/warrior.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
+#include "tools/datagen/levels/hazard_level.hpp"
 
 using ObjectsTest::LevelFixture;
 

@@ -12,6 +12,7 @@
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/levels/objects_level.hpp"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "game/objects/rolling_stone.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tools/datagen/content/enemy_data.hpp"
+#include "tools/datagen/levels/rolling_level.hpp"
 
 using ObjectsTest::LevelFixture;
 

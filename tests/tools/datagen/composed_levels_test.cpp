@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/datagen/levels/stage_levels.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
+#include "tools/datagen/levels/stage_levels.hpp"
 
 namespace {
 

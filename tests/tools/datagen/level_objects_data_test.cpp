@@ -6,6 +6,7 @@
 
 #include "tests/tools/datagen/datagen_test_support.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/levels/objects_level.hpp"
 
 TEST(LevelObjectData, EntranceIniIsByteExact)
 {

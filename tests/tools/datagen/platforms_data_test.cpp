@@ -6,6 +6,7 @@
 
 #include "game/world/collision_grid.hpp"
 #include "tools/datagen/content/platforms_data.hpp"
+#include "tools/datagen/levels/platforms_level.hpp"
 
 TEST(PlatformsData, AJumpadIniIsByteExact)
 {

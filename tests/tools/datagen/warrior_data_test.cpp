@@ -5,6 +5,7 @@
 
 #include "tests/tools/datagen/datagen_test_support.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
+#include "tools/datagen/levels/hazard_level.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "platform/files.hpp"
-#include "tools/datagen/formats/png_writer.hpp"
 #include "tools/datagen/content/ui_effects_data.hpp"
+#include "tools/datagen/formats/png_writer.hpp"
 
 namespace DataGen {
 

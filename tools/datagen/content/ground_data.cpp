@@ -127,11 +127,4 @@ bool AddGroundImages(GeneratorContext& ctx)
     return true;
 }
 
-void AddLevelWithGround(GeneratorContext& ctx, const std::string& path, MapWriter::Map level)
-{
-    MapWriter::AddGroundSprites(level);
-    ctx.files.Add(path + ".map", MapWriter::EncodeMap(level));
-    ctx.files.Add(path + ".wrf", MapWriter::EncodeSegments(level));
-}
-
 }  // namespace DataGen

@@ -1,5 +1,5 @@
-// The drawn ground of the generated levels: its images, and the levels
-// written with their ground sprites.
+// The drawn ground of the generated levels: its images (the levels lay
+// them along their terrain when they are written, levels/level_files).
 #pragma once
 
 #include <string>
@@ -11,10 +11,5 @@ namespace DataGen {
 
 // The ground's top, fill and rock tiles and the sky gradient.
 bool AddGroundImages(GeneratorContext& ctx);
-
-// The level written as "<path>.map" and "<path>.wrf" (the path without its
-// extension), with ground sprites along its floors, walls and ceilings and
-// a sky backdrop.
-void AddLevelWithGround(GeneratorContext& ctx, const std::string& path, MapWriter::Map level);
 
 }  // namespace DataGen

@@ -491,9 +491,6 @@ std::vector<uint32_t> DrawHeroWaveImage(int w, int h)
 
 bool AddHeroData(GeneratorContext& ctx)
 {
-    const MapWriter::Map level = MapWriter::MakeHeroTestLevel();
-    ctx.files.Add("data/maps/hero_test.map", MapWriter::EncodeMap(level));
-    ctx.files.Add("data/maps/hero_test.wrf", MapWriter::EncodeSegments(level));
     ctx.files.Add(MapWriter::kHeroLevelGroundImage, EncodePng(64, 64, DrawTile(64, 64, 0xFF4CAF3Cu, 0xFF7A5230u, 10)));
     ctx.files.Add(MapWriter::kHeroLevelPlatformImage, EncodePng(64, 24, DrawTile(64, 24, 0xFFC8A060u, 0xFF8A6A3Au, 4)));
     ctx.files.Add(MapWriter::kHeroLevelWallImage, EncodePng(64, 64, DrawTile(64, 64, 0xFF8A8A96u, 0xFF8A8A96u, 0)));

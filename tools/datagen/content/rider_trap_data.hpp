@@ -1,8 +1,7 @@
 // The sample data of the bomb birds, the fish warriors and the traps: the
 // bomber's preset "ride_bomb.ini" with its bomb, the fish, jumping fish and
 // kamikaze presets, "trap.ini" with its eight kinds, the images of all of
-// them drawn by code, and the level "data/maps/riders_traps.map" with a
-// bomber, a pond of fish, a kamikaze and two traps.
+// them drawn by code; their test level is levels/rider_trap_level.
 #pragma once
 
 #include <string>
@@ -37,11 +36,6 @@ std::string BuildJumpFishIni();
 std::string BuildKamikazeIni();
 // The eight trap kinds with their sound names.
 std::string BuildTrapIni();
-
-// The level: a floor at y 500, the hero, a bomber, three fish and a
-// jumping fish in a pond, a kamikaze and two traps (a cone that falls on a
-// hero below, an acid drop that charges and fires by itself in bursts).
-MapWriter::Map MakeRiderTrapLevel();
 
 bool AddRiderTrapData(GeneratorContext& ctx);
 

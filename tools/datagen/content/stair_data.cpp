@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "tools/datagen/content/ground_data.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 
@@ -40,8 +39,6 @@ bool AddStairData(GeneratorContext& ctx)
 {
     ctx.files.Add(MapWriter::kRopeImage, EncodePng(16, 16, DrawRope()));
     ctx.files.Add(MapWriter::kLadderImage, EncodePng(16, 16, DrawLadder()));
-    const MapWriter::Map level = MapWriter::MakeHeroPathsLevel();
-    AddLevelWithGround(ctx, "data/maps/hero_paths", level);
     return true;
 }
 

@@ -5,8 +5,8 @@
 // a hyena and a jaguar that chase, the jaguar pouncing, a hippo that lobs
 // stones, a beaver that throws them in bursts, a hedgehog that rolls into a
 // spinning ball), the mine's "mine.ini" and strip, the crusher's block, the
-// spikes' row, and a level that holds the dog, the archer and the hazards
-// ("data/maps/hazards.map").
+// spikes' row; the level that holds the dog, the archer and the hazards is
+// levels/hazard_level.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,6 @@ namespace DataGen {
 constexpr const char* kDogIniPath = "data/objects/dog/dog.ini";
 constexpr const char* kArcherIniPath = "data/objects/archer/archer.ini";
 constexpr const char* kMineIniFile = "data/objects/mine/mine.ini";
-constexpr const char* kHazardLevelPath = "data/maps/hazards.map";
 constexpr const char* kPressImage = "data/objects/press/press.tga";
 constexpr const char* kSpikeImage = "data/objects/spike/spike.tga";
 
@@ -38,25 +37,6 @@ std::string BuildMineIni();
 // Every image of the set, in file order; strips stack their cels
 // vertically.
 std::vector<EnemySprite> DrawWarriorImages();
-
-// Where the hazard level puts its objects (world units, y downwards).
-struct HazardLevelLayout {
-    float floorY = 400;
-    float heroX = -1200;
-    float dogX = -800;           // patrols 200 pixels to the right
-    int16_t dogPatrol = 200;
-    uint32_t dogIdleTime = 1000;  // ms
-    float archerX = 700;
-    float mineX = -300, mineY = 250;
-    float pressX = 0, pressY = 150;  // presses 150 pixels down onto the floor
-    float spikeX = 250;
-    float jetX = 400;
-};
-
-// Layers "back" and "player"; the hero; the dog and the archer; a mine on a
-// small circle; a crusher with a phase offset; a row of spikes and a spark
-// jet on the floor.
-MapWriter::Map MakeHazardLevel(const HazardLevelLayout& layout = {});
 
 // Adds every file above to the data set.
 bool AddWarriorData(GeneratorContext& ctx);

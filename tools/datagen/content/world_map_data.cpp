@@ -7,9 +7,8 @@
 
 #include "tools/datagen/content/dialog_data.hpp"
 #include "tools/datagen/content/front_end_data.hpp"
-#include "tools/datagen/content/ground_data.hpp"
-#include "tools/datagen/formats/ini_writer.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/formats/ini_writer.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
 
 namespace DataGen {
@@ -217,35 +216,11 @@ std::string BuildMapHeroIni()
     return ini.Text();
 }
 
-MapWriter::Map MakeThirdLevel()
-{
-    using namespace MapWriter;
-    LevelStart start = StartLevel(2400, 1200);
-    Map& map = start.map;
-    const int32_t player = start.player;
-    const float floorY = 400.0f;
-    const uint16_t hero = AddProto(map, 1001, Touched());
-    const uint16_t coin = AddProto(map, 1103, Touched());
-    AddObject(map, hero, player, -1000, floorY - 10.0f, 40, 60);
-    // Coins, then two lucky stars (kind 18, numbers 0 and 1) on the way.
-    for (int i = 0; i < 4; ++i)
-        AddObject(map, coin, player, -800.0f + 80.0f * float(i), floorY - 40.0f, 24, 24, {Byte(75, 0), U16(157, 0)});
-    for (int i = 0; i < 2; ++i)
-        AddObject(map, coin, player, -300.0f + 120.0f * float(i), floorY - 40.0f, 24, 24,
-                  {Byte(75, 18), U16(157, uint16_t(i))});
-    AddExitGate(map, player, 300.0f, floorY - 128.0f);
-    const float half = float(map.width) / 2.0f;
-    map.segments.push_back({-half, floorY, half, floorY, 0, 1, 0});
-    return start.map;
-}
-
 void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
 {
     const MapWriter::Map worldMap = MakeWorldMap();
     ctx.files.Add("data/maps/map.map", MapWriter::EncodeMap(worldMap));
     ctx.files.Add("data/maps/map.wrf", MapWriter::EncodeSegments(worldMap));
-    const MapWriter::Map third = MakeThirdLevel();
-    AddLevelWithGround(ctx, "data/maps/map1-3", third);
 
     // The land: meadow green with darker waves and a sandy path band, each
     // repeating within a tile.

@@ -2,8 +2,7 @@
 // "data/maps/map.map" with a folder of the level points of five stages (one
 // a bonus level for 5 stars) and a layer "player", the points' and the token's INI files
 // and images, the trees "mnMapMenu", "dlgLevelUp", "dlgBonusComplete" and
-// "dlgNotStar" with their texts, the star image "stats-star", and the level
-// "data/maps/map1-3.map".
+// "dlgNotStar" with their texts and the star image "stats-star".
 #pragma once
 
 #include <string>
@@ -32,9 +31,6 @@ MapWriter::Map MakeWorldMap();
 std::string BuildMapPointIni();
 // "map_hero.ini": the token's "idle" and "move".
 std::string BuildMapHeroIni();
-// The third level: a flat run from the hero to the exit gate past a few
-// coins and two lucky stars.
-MapWriter::Map MakeThirdLevel();
 
 // Adds all of it to the files and the database.
 void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer);

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "game/hero/hero.hpp"
-#include "tools/datagen/content/ground_data.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/content/warrior_data.hpp"
+#include "tools/datagen/levels/level_files.hpp"
+#include "tools/datagen/levels/hazard_level.hpp"
+#include "tools/datagen/levels/objects_level.hpp"
 #include "tools/datagen/levels/stage_end_levels.hpp"
 #include "tools/datagen/levels/stage_levels.hpp"
-#include "tools/datagen/content/warrior_data.hpp"
 #include "tools/mapwriter/map_pieces.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 

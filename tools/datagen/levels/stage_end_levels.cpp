@@ -6,8 +6,9 @@
 
 #include "game/hero/hero.hpp"
 #include "game/world/proto.hpp"
-#include "tools/datagen/content/ground_data.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/levels/level_files.hpp"
+#include "tools/datagen/levels/objects_level.hpp"
 #include "tools/datagen/levels/stage_levels.hpp"
 #include "tools/mapwriter/hero_level.hpp"
 

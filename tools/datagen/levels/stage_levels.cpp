@@ -4,11 +4,16 @@
 
 #include "game/hero/hero.hpp"
 #include "tools/datagen/content/enemy_data.hpp"
-#include "tools/datagen/content/ground_data.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/content/platforms_data.hpp"
 #include "tools/datagen/content/rider_trap_data.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
+#include "tools/datagen/levels/level_files.hpp"
+#include "tools/datagen/levels/hazard_level.hpp"
+#include "tools/datagen/levels/rolling_level.hpp"
+#include "tools/datagen/levels/rider_trap_level.hpp"
+#include "tools/datagen/levels/platforms_level.hpp"
+#include "tools/datagen/levels/objects_level.hpp"
 #include "tools/mapwriter/ground_sprites.hpp"
 #include "tools/mapwriter/hero_level.hpp"
 #include "tools/mapwriter/map_pieces.hpp"
@@ -63,6 +68,28 @@ void AddBoxes(Map& map, int32_t layer, const std::vector<std::array<float, 2>>& 
 void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
 {
     AddObject(map, AddProto(map, 1104, Touched()), layer, x, floorY - 48.0f, 48, 48);
+}
+
+MapWriter::Map MakeThirdLevel()
+{
+    using namespace MapWriter;
+    LevelStart start = StartLevel(2400, 1200);
+    Map& map = start.map;
+    const int32_t player = start.player;
+    const float floorY = 400.0f;
+    const uint16_t hero = AddProto(map, 1001, Touched());
+    const uint16_t coin = AddProto(map, 1103, Touched());
+    AddObject(map, hero, player, -1000, floorY - 10.0f, 40, 60);
+    // Coins, then two lucky stars (kind 18, numbers 0 and 1) on the way.
+    for (int i = 0; i < 4; ++i)
+        AddObject(map, coin, player, -800.0f + 80.0f * float(i), floorY - 40.0f, 24, 24, {Byte(75, 0), U16(157, 0)});
+    for (int i = 0; i < 2; ++i)
+        AddObject(map, coin, player, -300.0f + 120.0f * float(i), floorY - 40.0f, 24, 24,
+                  {Byte(75, 18), U16(157, uint16_t(i))});
+    AddExitGate(map, player, 300.0f, floorY - 128.0f);
+    const float half = float(map.width) / 2.0f;
+    map.segments.push_back({-half, floorY, half, floorY, 0, 1, 0});
+    return start.map;
 }
 
 MapWriter::Map MakeBonusLevel()
@@ -174,6 +201,7 @@ MapWriter::Map MakeCoastLevel()
 bool AddStageLevels(GeneratorContext& ctx)
 {
     const std::pair<const char*, Map> levels[] = {
+        {"data/maps/map1-3", MakeThirdLevel()},
         {"data/maps/map1-4", MakeBonusLevel()},
         {"data/maps/map1-5", MakeHillLevel()},
         {"data/maps/map2-1", MakeCoastLevel()},
