@@ -52,6 +52,15 @@ void PlaceBox(cKinematic& object, float x, float y)
     object.boxWidth = object.boxHeight = 10;
 }
 
+// The first barrel of the world; null when there is none.
+cRollingBarell* FirstBarrel(cWorld& world)
+{
+    for (uint32_t i = 0; i < world.objectList.count; ++i)
+        if (auto* barrel = dynamic_cast<cRollingBarell*>(world.objectList.At<cInstance>(i)))
+            return barrel;
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200MsStill)
@@ -74,10 +83,8 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     MapWriter::AddObject(map, barrelProto, 1, 4, 152, 48, 48);
     map.segments.push_back({400, 200, 400, 100, 9, SEGMENT_SOLID, 0});
     level.Load(map);
-    cRollingBarell* barrel = nullptr;
     cWorld& world = level.harness.World();
-    for (uint32_t i = 0; i < world.objectList.count && barrel == nullptr; ++i)
-        barrel = dynamic_cast<cRollingBarell*>(world.objectList.At<cInstance>(i));
+    cRollingBarell* barrel = FirstBarrel(world);
     ASSERT_NE(barrel, nullptr);
 
     level.Tick();
@@ -284,10 +291,8 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         MapWriter::AddObject(map, barrelProto, 1, 300, 152, 48, 48);
         level.harness.context.stage = c.stage;
         level.Load(map);
-        cRollingBarell* barrel = nullptr;
         cWorld& world = level.harness.World();
-        for (uint32_t i = 0; i < world.objectList.count && barrel == nullptr; ++i)
-            barrel = dynamic_cast<cRollingBarell*>(world.objectList.At<cInstance>(i));
+        cRollingBarell* barrel = FirstBarrel(world);
         ASSERT_NE(barrel, nullptr);
         EXPECT_EQ(barrel->dust.presets[0], gBuiltinParticlePresets[c.trail]) << int(c.stage);
 

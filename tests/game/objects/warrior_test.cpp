@@ -61,6 +61,17 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
         GetWarriorPreset(kWarriorKinds[kind].presetKey, level.harness.folder.File(name), context.presets);
     }
     cWarrior* Warrior(uint16_t number) { return Object<cWarrior>(number); }
+    // One warrior of a test kind at (300, 200), reset.
+    cWarrior* PlaceTestKind(const std::string& ini)
+    {
+        RegisterKind(4, ini);
+        const uint16_t number = Place(300, 200, 4);
+        Load();
+        cWarrior* w = Warrior(number);
+        if (w != nullptr)
+            w->Reset();
+        return w;
+    }
     // One warrior of the kind's generated preset at (300, 200), reset, with
     // the hero parked at heroX.
     cWarrior* PlaceAlone(uint8_t kind, float heroX, uint32_t idleTime = 100000)
@@ -733,12 +744,8 @@ TEST_F(WarriorLevel, TheJaguarPouncesWithALeap)
 
 TEST_F(WarriorLevel, AHitThrowsTheHeroUpWhenItsFeetAreAboveTheWarriorsMiddleElseDown)
 {
-    RegisterKind(4, TestKindIni({"idle0"}, {{"hit_dist", "60"}}));
-    const uint16_t number = Place(300, 200, 4);
-    Load();
-    cWarrior* w = Warrior(number);
+    cWarrior* w = PlaceTestKind(TestKindIni({"idle0"}, {{"hit_dist", "60"}}));
     ASSERT_NE(w, nullptr);
-    w->Reset();
     cHero& hero = *level.hero;
     const vec2 middle = w->GetCenter();
     struct Case {
@@ -760,12 +767,8 @@ TEST_F(WarriorLevel, AHitThrowsTheHeroUpWhenItsFeetAreAboveTheWarriorsMiddleElse
 
 TEST_F(WarriorLevel, AChaseOrAttackHoldsAtOnePointOneTimesItsReachWhereNoneStarts)
 {
-    RegisterKind(4, TestKindIni({"idle0", "run", "hit_start"}, {{"run_dist", "200"}, {"attack_dist", "50"}}));
-    const uint16_t number = Place(300, 200, 4);
-    Load();
-    cWarrior* w = Warrior(number);
+    cWarrior* w = PlaceTestKind(TestKindIni({"idle0", "run", "hit_start"}, {{"run_dist", "200"}, {"attack_dist", "50"}}));
     ASSERT_NE(w, nullptr);
-    w->Reset();
     cHero& hero = *level.hero;
     // The hero's box edge a gap away from the warrior's, on its right.
     auto heroAtGap = [&](float gap) {
