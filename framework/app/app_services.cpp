@@ -105,6 +105,48 @@ void OrvoAppBase::Popup(const std::string& text)
 
 void OrvoAppBase::Popup(const std::wstring& text) { Popup(WStringToString(text)); }
 
+void OrvoAppBase::ShowFileProblem(const Platform::FileProblem& problem)
+{
+    if (std::this_thread::get_id() != mainThreadId) {
+        std::lock_guard<std::mutex> guard(fileProblemLock);
+        fileProblemsWaiting.push_back(problem);
+        return;
+    }
+    std::string text;
+    switch (problem.kind) {
+    case Platform::FileProblem::SaveFailed:
+        text = StrFormat(GetString("FILE_SAVE_FAILED", "\"%s\" could not be saved: %s.\nWhat was saved before is "
+                                                       "kept; the changes since are kept only while the game runs.")
+                             .c_str(),
+                         problem.path.c_str(), problem.detail.c_str());
+        break;
+    case Platform::FileProblem::Unreadable:
+        text = StrFormat(GetString("FILE_UNREADABLE", "\"%s\" exists but could not be read: %s.\nThe game goes on "
+                                                      "without it and does not save over it.")
+                             .c_str(),
+                         problem.path.c_str(), problem.detail.c_str());
+        break;
+    case Platform::FileProblem::SetAside:
+        text = StrFormat(GetString("FILE_SET_ASIDE", "\"%s\" was damaged and could not be read whole.\nA copy of "
+                                                     "it is kept as \"%s\"; the game goes on with what it could read.")
+                             .c_str(),
+                         problem.path.c_str(), problem.detail.c_str());
+        break;
+    }
+    MsgBox(text, title, int(Platform::MsgBox::IconWarning));
+}
+
+void OrvoAppBase::ShowWaitingFileProblems()
+{
+    std::vector<Platform::FileProblem> waiting;
+    {
+        std::lock_guard<std::mutex> guard(fileProblemLock);
+        waiting.swap(fileProblemsWaiting);
+    }
+    for (const Platform::FileProblem& problem : waiting)
+        ShowFileProblem(problem);
+}
+
 void OrvoAppBase::LogScreenSaverError(const std::string& text)
 {
     FILE* file = Platform::OpenFile("ScrError.txt", screenSaverLogStarted ? "a+" : "w");
