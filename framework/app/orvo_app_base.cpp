@@ -23,10 +23,12 @@
 #include "framework/sound/music_interface.hpp"
 #include "framework/widgets/dialog.hpp"
 #include "framework/widgets/widget_manager.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/audio.hpp"
 #include "platform/clock.hpp"
 #include "platform/debug_output.hpp"
 #include "platform/files.hpp"
+#include "platform/settings_store.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/window.hpp"
 
@@ -52,6 +54,8 @@ OrvoAppBase::OrvoAppBase()
 {
     gAppBase = this;
     gWidgetHost = this;
+    // Each file problem is told once a run.
+    Platform::ResetFileProblems();
 
     // The application's own image registry: every image made while it lives
     // registers here, under the display lock.
@@ -90,6 +94,9 @@ OrvoAppBase::OrvoAppBase()
 
 OrvoAppBase::~OrvoAppBase()
 {
+    // The game's part has saved what it keeps; later problems wait for the
+    // next application.
+    Platform::SetFileProblemHandler(nullptr);
     Shutdown();
     // The worker threads end before anything they may reach is deleted.
     JoinCursorThread();
@@ -239,6 +246,10 @@ void OrvoAppBase::Init()
 
     PreInitHook();
 
+    // Temporary files of settings writes that a killed run left behind.
+    if (const std::string settings = GetSettingsStore()->Path(); !settings.empty())
+        Platform::RemoveStaleTemporaryFiles(settings);
+
     // The application-data folder: per user on this system.
     {
         std::string base;
@@ -349,6 +360,9 @@ void OrvoAppBase::Init()
     MakeWindow();
     if (shutdown)
         return;
+    // File problems met so far (the settings read above) and from now on
+    // are shown in the window's message boxes.
+    Platform::SetFileProblemHandler([this](const Platform::FileProblem& problem) { ShowFileProblem(problem); });
 
     if (soundManager == nullptr) {
         // Disabled sound gives a manager that plays nothing; without a

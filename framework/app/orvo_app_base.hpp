@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "framework/widgets/button_listener.hpp"
 #include "framework/widgets/dialog_listener.hpp"
 #include "framework/widgets/widget_host.hpp"
+#include "platform/file_problems.hpp"
 
 namespace Platform {
 class AudioDevice;
@@ -241,6 +243,12 @@ public:
     virtual void Popup(const std::string& text);
     virtual void Popup(const std::wstring& text);
     virtual void LogScreenSaverError(const std::string& text);
+    // Tells the player of a problem with a file kept for them (a save that
+    // failed, a file that could not be read, a damaged one set aside), in a
+    // message box with the game's title. Off the main thread the box waits
+    // for the next update.
+    virtual void ShowFileProblem(const Platform::FileProblem& problem);
+    void ShowWaitingFileProblems();
 
     // ---- cursors
     void SetCursor(int kind) override;
@@ -460,6 +468,9 @@ public:
     std::map<int, Dialog*> dialogs;
     std::list<Dialog*> dialogList;  // in the order added
     std::thread::id mainThreadId;
+    // File problems reported off the main thread, shown at the next update.
+    std::mutex fileProblemLock;
+    std::vector<Platform::FileProblem> fileProblemsWaiting;
     bool crashed = false;
     // Read by the worker threads.
     std::atomic<bool> shutdown{false};

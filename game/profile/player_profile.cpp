@@ -6,6 +6,7 @@
 
 #include "framework/app/key_names.hpp"
 #include "framework/base/debug_printf.hpp"
+#include "game/profile/player_files.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 
@@ -136,7 +137,7 @@ bool LoadProfiles(const std::string& path)
 {
     ClearProfiles();
     std::vector<uint8_t> bytes;
-    if (!Platform::ReadWholeFile(path, bytes) || bytes.empty())
+    if (!ReadPlayerFile(path, bytes) || bytes.empty())
         return false;
     const bool loaded = ParseProfiles(bytes.data(), bytes.size());
     // The file is replaced by the profiles read from it at the next save: a
@@ -145,11 +146,8 @@ bool LoadProfiles(const std::string& path)
     const size_t read = bytes.size() < sizeof(ProfileFileHeader)
                             ? 0
                             : sizeof(ProfileFileHeader) + size_t(gProfileHeader.count) * kProfileRecordSize;
-    if (read != bytes.size()) {
-        const std::string kept = path + ".damaged";
-        if (Platform::WriteFileAtomically(kept, bytes.data(), bytes.size()))
-            OutputDebugPrintf("%s was not read whole: a copy is kept as %s\n", path.c_str(), kept.c_str());
-    }
+    if (read != bytes.size())
+        SetAsideDamagedFile(path, bytes);
     return loaded;
 }
 
@@ -157,13 +155,15 @@ bool SaveProfiles(const std::string& path)
 {
     gProfileHeader.recordSize = kProfileRecordSize;
     gProfileHeader.count = uint32_t(gProfiles.size());
+    if (!MayReplacePlayerFile(path))
+        return false;
     Platform::AtomicFileWriter writer;
     bool ok = writer.Open(path) && writer.Write(&gProfileHeader, sizeof gProfileHeader);
     for (size_t i = 0; ok && i < gProfiles.size(); ++i)
         ok = writer.Write(gProfiles[i].get(), kProfileRecordSize);
     ok = ok && writer.Commit();
     if (!ok)
-        OutputDebugPrintf("could not write %s: the profiles are kept in memory only\n", path.c_str());
+        ReportFailedSave(path, writer.ErrorText());
     return ok;
 }
 

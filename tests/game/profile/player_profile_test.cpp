@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -261,6 +263,13 @@ TEST_F(ProfileTest, AKillDuringASaveLeavesTheOldFileWhole)
         const std::string now = dir.Read("profile.dat");
         EXPECT_TRUE(now == one || now == three) << "round " << round << ": " << now.size() << " bytes";
     }
+    // What the killed saves left behind goes at the next start; the file
+    // stays whole.
+    Platform::RemoveStaleTemporaryFiles(Path());
+    std::vector<Platform::DirEntry> left;
+    ASSERT_TRUE(Platform::ListDirectory(dir.Path(), "*", left));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "profile.dat");
 }
 
 }  // namespace
