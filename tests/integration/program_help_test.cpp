@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,16 +22,11 @@ struct Program {
 std::vector<Program> Programs()
 {
     std::vector<Program> programs;
-    const std::string list = ORVO_HELP_PROGRAMS;
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t end = list.find('|', start);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string item = list.substr(start, end - start);
+    std::istringstream list(ORVO_HELP_PROGRAMS);
+    std::string item;
+    while (std::getline(list, item, '|')) {
         const size_t eq = item.find('=');
         programs.push_back({item.substr(0, eq), item.substr(eq + 1)});
-        start = end + 1;
     }
     return programs;
 }

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,17 +31,6 @@ std::string GameCommand(const DataFolder& folder, const TestSupport::TempDir& ru
            switches + " 2>&1";
 }
 
-TestSupport::RunResult Finish(FILE* run)
-{
-    TestSupport::RunResult r;
-    char line[512];
-    while (std::fgets(line, sizeof line, run))
-        r.output += line;
-    const int status = pclose(run);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 bool HasSocket(const std::string& folder)
 {
     std::vector<Platform::DirEntry> entries;
@@ -54,14 +43,26 @@ TEST(GameProgramInstance, ASecondStartInTheFolderSaysSoAndEndsWith3WhileRunsElse
     DataFolder first, second, third;
     TestSupport::TempDir runtime;
 
-    // The first game runs on the real clock until the test ends it; its
-    // shell says its process number first.
-    FILE* running = popen(("echo $$; " + GameCommand(first, runtime, "--quit-after=100000") + " >/dev/null").c_str(), "r");
-    ASSERT_NE(running, nullptr);
+    // The first game runs on the real clock until the test ends it (also
+    // when the test stops early); its shell says its process number first.
+    struct RunningGame {
+        FILE* pipe = nullptr;
+        pid_t pid = 0;
+        ~RunningGame()
+        {
+            if (pid > 0)
+                kill(pid, SIGTERM);
+            if (pipe != nullptr)
+                TestSupport::FinishProgram(pipe);
+        }
+    } running;
+    running.pipe =
+        popen(("echo $$; " + GameCommand(first, runtime, "--quit-after=100000") + " >/dev/null").c_str(), "r");
+    ASSERT_NE(running.pipe, nullptr);
     char pidLine[64] = {};
-    ASSERT_NE(std::fgets(pidLine, sizeof pidLine, running), nullptr);
-    const pid_t pid = pid_t(std::atoi(pidLine));
-    ASSERT_GT(pid, 0);
+    ASSERT_NE(std::fgets(pidLine, sizeof pidLine, running.pipe), nullptr);
+    running.pid = pid_t(std::atoi(pidLine));
+    ASSERT_GT(running.pid, 0);
     // It listens for later starts once its window system is up.
     for (int i = 0; i < 600 && !HasSocket(runtime.Path()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -74,12 +75,9 @@ TEST(GameProgramInstance, ASecondStartInTheFolderSaysSoAndEndsWith3WhileRunsElse
     FILE* inThird = popen(GameCommand(third, runtime, scripted).c_str(), "r");
     FILE* again = popen(GameCommand(first, runtime, scripted).c_str(), "r");
     ASSERT_TRUE(inSecond != nullptr && inThird != nullptr && again != nullptr);
-    const TestSupport::RunResult secondRun = Finish(inSecond);
-    const TestSupport::RunResult thirdRun = Finish(inThird);
-    const TestSupport::RunResult againRun = Finish(again);
-
-    kill(pid, SIGTERM);
-    Finish(running);
+    const TestSupport::RunResult secondRun = TestSupport::FinishProgram(inSecond);
+    const TestSupport::RunResult thirdRun = TestSupport::FinishProgram(inThird);
+    const TestSupport::RunResult againRun = TestSupport::FinishProgram(again);
 
     EXPECT_EQ(secondRun.exitCode, 0) << secondRun.output;
     EXPECT_EQ(thirdRun.exitCode, 0) << thirdRun.output;
