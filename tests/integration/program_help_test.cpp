@@ -1,7 +1,8 @@
 // Every program the build makes answers --help (and -h, where the program
 // is ours) with its usage on standard output and status 0, and changes
 // nothing: run in an empty folder, with its home, settings, data and
-// instance folders inside it, the folder stays empty.
+// instance folders inside it, the folder stays empty. (The data generator's
+// command line has tests of its own.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
