@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -309,10 +310,13 @@ void OrvoAppBase::Init()
 
     notifyMessage = uint32_t(Platform::MessageKind::Notify);
 
-    // One running instance per user and product.
+    // One running instance per user, product and working folder: runs in
+    // other folders read and write other player files.
     if (enforceSingleInstance) {
+        singleInstanceName = Platform::SingleInstance::FolderName(productName, Platform::GetWorkingDirectory());
         singleInstance = std::make_unique<Platform::SingleInstance>();
-        const Platform::SingleInstance::Outcome outcome = singleInstance->Acquire(productName, singleInstanceFolder);
+        const Platform::SingleInstance::Outcome outcome =
+            singleInstance->Acquire(singleInstanceName, singleInstanceFolder);
         if (outcome == Platform::SingleInstance::Outcome::AlreadyRunning) {
             singleInstance.reset();
             HandleAlreadyRunning();
@@ -388,8 +392,17 @@ void OrvoAppBase::HandleAlreadyRunning()
 {
     if (!enforceSingleInstance)
         return;
-    Platform::SingleInstance::NotifyRunning(productName, singleInstanceFolder);
-    DoExit(0);
+    // Said on standard error for whoever started it from a script or a
+    // terminal, and in the window system's message box for the player; the
+    // box comes first, so that the first run, once brought forward, does
+    // not cover it.
+    const std::string text = productName + " is already running in " + Platform::GetWorkingDirectory() + ".";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (EnsureWindowSystem())
+        MsgBox(text, title, int(Platform::MsgBox::Ok | Platform::MsgBox::IconInformation));
+    Platform::SingleInstance::NotifyRunning(singleInstanceName, singleInstanceFolder);
+    DoExit(kExitAlreadyRunning);
     shutdown = true;
 }
 

@@ -103,7 +103,11 @@ public:
     virtual void Init();
     virtual void Start();
     virtual void Shutdown();
+    // A second start in the folder of a running one: tells the player (on
+    // standard error and in a message box), asks the first to come forward
+    // and ends with kExitAlreadyRunning.
     virtual void HandleAlreadyRunning();
+    static constexpr int kExitAlreadyRunning = 3;
     // Ends the process with the code (fatal start-up errors).
     virtual void DoExit(int code);
 
@@ -595,6 +599,8 @@ public:
     // Where the single-instance lock lives; empty takes the user's private
     // folder (tests give a folder of their own).
     std::string singleInstanceFolder;
+    // The instance's name: the product and the working folder it runs in.
+    std::string singleInstanceName;
     std::map<std::string, std::wstring> stringTable;
     ResourceManager* resourceManager = nullptr;
 

@@ -55,6 +55,17 @@ SdlWindowSystem::SdlWindowSystem()
         return;
     }
     mStarted = true;
+    // With no display SDL falls back to a video driver that shows nothing;
+    // a program nobody asked to run unseen would then spin invisibly. Only
+    // a driver named by SDL_VIDEODRIVER may be one of those.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!ShownToUser() && (asked == nullptr || *asked == '\0')) {
+        DebugOutput("No display: run it in a desktop session (DISPLAY or WAYLAND_DISPLAY set), or headless "
+                    "with ORVO_VIDEO=headless, or under a virtual X server (xvfb-run -a ...)\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        mStarted = false;
+        return;
+    }
     mBlankingAllowed = SDL_IsScreenSaverEnabled() == SDL_TRUE;
 }
 
