@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "framework/app/orvo_app_base.hpp"
 #include "game/effects/builtin_presets.hpp"
 #include "game/world/context.hpp"
+#include "game/world/game_services.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
@@ -31,8 +31,8 @@ constexpr int kCursorKeyboard = 11;
 
 void SetAppCursor(int kind)
 {
-    if (Orvo::gAppBase != nullptr)
-        Orvo::gAppBase->SetCursor(kind);
+    if (gGameServices != nullptr)
+        gGameServices->SetCursor(kind);
 }
 
 // A world coordinate of the hero's layer on the screen, rounded.

@@ -10,6 +10,7 @@
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/test_switches.hpp"
+#include "game/screens/app_services.hpp"
 #include "game/ui/object.hpp"
 
 namespace Orvo {
@@ -60,6 +61,9 @@ public:
     // Shows the loading thread's error, if any, before shutting down.
     void Shutdown() override;
 
+    // What the layers below the screens use of this application; published
+    // from before the constructor's body to after the destructor's.
+    AppGameServices services{*this};
     CFade* fade = nullptr;  // owned
     CBaseMenu* screens[SCREEN_COUNT] = {};  // owned
     // The loading thread's progress (0..1), written by that thread and shown

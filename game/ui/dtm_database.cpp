@@ -4,13 +4,13 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/app/orvo_app_base.hpp"
 #include "framework/base/common.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/graphics/shared_image_loader.hpp"
 #include "game/ui/object_factory.hpp"
+#include "game/world/game_services.hpp"
 #include "platform/byte_reader.hpp"
 #include "platform/debug_output.hpp"
 #include "platform/files.hpp"
@@ -305,16 +305,16 @@ void BuildObjects(const DtmRecord& record, sObject* parent, ObjectList& out, Obj
 
 Orvo::Image* DtmHost::LoadImage(const std::string& basePath)
 {
-    if (Orvo::gAppBase != nullptr && Orvo::gAppBase->ddInterface != nullptr)
-        return Orvo::gAppBase->GetImage(basePath, true);
+    if (gGameServices != nullptr && gGameServices->Display() != nullptr)
+        return gGameServices->LoadImage(basePath).release();
     return Orvo::SharedImageLoader(Orvo::ImageRegistry::Current()).LoadImage(basePath, true);
 }
 
 void DtmHost::ShowMessage(const std::string& text, const std::string& caption)
 {
     // Message boxes belong to the main thread.
-    if (Orvo::gAppBase != nullptr && Platform::IsMainThread())
-        Orvo::gAppBase->MsgBox(text, caption, 0);
+    if (gGameServices != nullptr && Platform::IsMainThread())
+        gGameServices->ShowMessage(text, caption);
     else
         Platform::DebugOutput(caption + ": " + text + "\n");
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/world/ini_reader.hpp"
-#include "tests/framework/app/shell_test_support.hpp"
+#include "tests/support/game_test_app.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -48,7 +48,7 @@ private:
 struct GameSoundHarness {
     TempDir dir;
     ScopedWorkingDir cwd{dir.Path()};
-    ShellTest::TestApp app{dir};
+    TestSupport::GameTestApp app{dir};
     FakeSoundManager* sounds = new FakeSoundManager();
 
     GameSoundHarness()

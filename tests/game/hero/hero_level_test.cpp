@@ -10,7 +10,7 @@
 #include "game/hero/hero_links.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/res_ids.hpp"
-#include "tests/framework/app/shell_test_support.hpp"
+#include "tests/support/game_test_app.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 
 using HeroTest::HeroLevel;
@@ -639,7 +639,7 @@ constexpr int kHeroSoundFirstId = 40;
 TEST(HeroLevel, JumpsLandingsAndHitsPlayTheirSoundsEvenInGodMode)
 {
     TestSupport::TempDir appFolder;
-    ShellTest::TestApp app{appFolder};
+    TestSupport::GameTestApp app{appFolder};
     auto* sounds = new TestSupport::FakeSoundManager();
     app.soundManager = sounds;  // the application deletes it
     const TestSupport::ScopedSoundIds ids({&SOUND_HERO_JUMP0, &SOUND_HERO_JUMP1, &SOUND_HERO_JUMP2, &SOUND_HERO_DAMAGE0,

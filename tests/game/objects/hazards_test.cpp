@@ -16,7 +16,7 @@
 #include "game/objects/spike.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/world/res_ids.hpp"
-#include "tests/framework/app/shell_test_support.hpp"
+#include "tests/support/game_test_app.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 
@@ -296,7 +296,7 @@ constexpr int kHazardSoundFirstId = 60;
 
 struct RecordedHazardSounds : ::testing::Test {
     TestSupport::TempDir appFolder;
-    ShellTest::TestApp app{appFolder};
+    TestSupport::GameTestApp app{appFolder};
     TestSupport::FakeSoundManager* sounds = new TestSupport::FakeSoundManager();
     TestSupport::ScopedSoundIds ids{{&SOUND_PRESS_START, &SOUND_PRESS_STOP, &SOUND_PRESS_BACK, &SOUND_DOG_STUN,
                                      &SOUND_SMALL_MONSTER_STEP, &SOUND_HEDGEHOG_ATTACK},
