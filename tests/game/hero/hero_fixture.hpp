@@ -114,7 +114,7 @@ struct HeroLevel {
         hero->x = x;
         hero->y = boxTop - hero->boxY;
         hero->velocity = {0, 0};
-        hero->airtimeTicks = 20;
+        hero->land.airtimeTicks = 20;
         return TickUntilOnPath(60);
     }
     // A jump pressed for one tick, until the hero grabs a path.

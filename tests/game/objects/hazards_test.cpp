@@ -265,7 +265,7 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     for (const Case& c : cases) {
         const vec2 centre = c.spike->GetCenter();
         ParkHero(centre.x + c.heroDx - (level.hero->boxX + level.hero->boxWidth / 2.0f));
-        level.hero->invulnerableTicks = 0;
+        level.hero->life.invulnerableTicks = 0;
         context.health = 4.0f;
         c.spike->OnContact(level.hero);
         EXPECT_FLOAT_EQ(level.hero->velocity.x, c.push.x) << c.heroDx;
@@ -273,7 +273,7 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
         EXPECT_FLOAT_EQ(context.health, 3.0f) << c.heroDx;
     }
     ParkHero(-700);
-    level.hero->invulnerableTicks = 0;
+    level.hero->life.invulnerableTicks = 0;
 
     auto* w = Object<cWarrior>(dog);
     ASSERT_NE(w, nullptr);
@@ -397,7 +397,7 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
     auto* h = world.Object<cWarrior>(number);
     ASSERT_NE(h, nullptr);
     ASSERT_NE(h->rollLoop.entry, nullptr);
-    world.level.hero->invulnerableTicks = 1000000;
+    world.level.hero->life.invulnerableTicks = 1000000;
     sounds->plays.clear();
     world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
     world.Tick(10);

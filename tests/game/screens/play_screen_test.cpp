@@ -619,13 +619,13 @@ TEST_F(PlayScreenTest, TheTypedCodesReachTheHerosGodModeAndWin)
     EXPECT_FALSE(gGodMode);
 
     // A dying hero does not win: its death reports the end.
-    cat->deathState = DEATH_DYING;
+    cat->life.deathState = DEATH_DYING;
     type("quhopstar");
-    EXPECT_EQ(cat->winState, WIN_NONE);
+    EXPECT_EQ(cat->life.winState, WIN_NONE);
     EXPECT_EQ(game->endState, END_NONE);
-    cat->deathState = DEATH_NONE;
+    cat->life.deathState = DEATH_NONE;
     type("quhopstar");
-    EXPECT_EQ(cat->winState, WIN_ANIMATION);
+    EXPECT_EQ(cat->life.winState, WIN_ANIMATION);
     EXPECT_EQ(game->endState, END_LEVEL_WON);
 }
 
@@ -640,8 +640,8 @@ TEST_F(PlayScreenTest, TheLevelClockStandsWhileTheHeroDiesOrWins)
     const Case cases[] = {{DEATH_NONE, WIN_NONE, 10},    {DEATH_DYING, WIN_NONE, 0}, {DEATH_TIME_OUT, WIN_NONE, 0},
                           {DEATH_NONE, WIN_WAITING, 0}, {DEATH_NONE, WIN_CHEERING, 0}};
     for (const Case& c : cases) {
-        cat->deathState = c.death;
-        cat->winState = c.win;
+        cat->life.deathState = c.death;
+        cat->life.winState = c.win;
         const uint32_t before = game->playTimeMs;
         game->Update();
         EXPECT_EQ(game->playTimeMs - before, c.tick) << c.death << " " << c.win;
