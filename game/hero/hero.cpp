@@ -78,7 +78,7 @@ cHero::cHero()
 
 cHero::~cHero() { ReleaseHeroLoops(); }
 
-cInstance* cHero::Create() { return new cHero(); }
+std::unique_ptr<cInstance> cHero::Create() { return std::make_unique<cHero>(); }
 
 cContext* cHero::Context() const { return world != nullptr ? world->owner : nullptr; }
 

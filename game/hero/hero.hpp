@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include "game/effects/particle_system.hpp"
 #include "game/hero/hero_controls.hpp"
@@ -206,7 +207,7 @@ public:
     ~cHero() override;
 
     // The factory's maker: a new hero, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Spawn position, colours, flags and category, the configuration, the
     // emitters and the shadow and wave images.

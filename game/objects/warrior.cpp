@@ -151,7 +151,7 @@ cWarrior::cWarrior() = default;
 
 cWarrior::~cWarrior() { StopLoopSound(rollLoop); }
 
-cInstance* cWarrior::Create() { return new cWarrior(); }
+std::unique_ptr<cInstance> cWarrior::Create() { return std::make_unique<cWarrior>(); }
 
 bool cWarrior::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
