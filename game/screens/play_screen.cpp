@@ -253,7 +253,7 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     if (loadFailed)
         OutputDebugPrintf("the level %s did not load: %s\n", mapFile.c_str(), loadError.c_str());
 
-    flyingPickups = new cFlyingPickups();
+    flyingPickups = std::make_unique<cFlyingPickups>();
     score = 0;
     lives = TestMapMode() ? 3 : profile.lives;
     // A bonus level keeps its lives (a death costs none).
@@ -292,8 +292,7 @@ cGame::~cGame()
         gCurrentPlayScreen = nullptr;
     if (gPlayScreen == this)
         gPlayScreen = nullptr;
-    delete flyingPickups;
-    flyingPickups = nullptr;
+    flyingPickups.reset();
     ClearTutorialTips(tutorialPlate);
     // The world goes with the context part; the level's images after it.
 }
@@ -754,7 +753,7 @@ void cGame::Draw(Graphics* g)
     Graphics* previous = gCurrentGraphics;
     gCurrentGraphics = g;
     if (world != nullptr)
-        DrawWorld(0, 0, world);
+        DrawWorld(0, 0, world.get());
     g->SetTintImages(false);
     g->SetDrawMode(0);
     g->SetColor(Color(255, 255, 255, 255));

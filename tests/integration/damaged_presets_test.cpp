@@ -136,8 +136,7 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
 
     gPlayScreen = nullptr;
     Orvo::gCurrentGraphics = nullptr;
-    delete harness.context.world;  // its objects go before the images they draw
-    harness.context.world = nullptr;
+    harness.context.world.reset();  // its objects go before the images they draw
     harness.context.hero = nullptr;
     gImageCache = nullptr;
     ClearImageCache(&cache);

@@ -46,8 +46,7 @@ public:
     ~GameDataScene()
     {
         gImageCache = nullptr;
-        delete mHarness.context.world;  // its objects go before the images they draw
-        mHarness.context.world = nullptr;
+        mHarness.context.world.reset();  // its objects go before the images they draw
         ClearImageCache(&mCache);
         Current() = nullptr;
         display.reset();

@@ -65,7 +65,7 @@ struct HeroLevel {
     template <typename T>
     std::unique_ptr<T> MakeObject(int16_t type)
     {
-        std::unique_ptr<T> object(dynamic_cast<T*>(CreateWorldObject(type)));
+        std::unique_ptr<T> object(dynamic_cast<T*>(CreateWorldObject(type).release()));
         EXPECT_NE(object, nullptr);
         if (object != nullptr) {
             object->Setup(&harness.World(), nullptr);

@@ -490,7 +490,7 @@ TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
 // impacts it receives.
 class ImpactProbe : public cDynamic {
 public:
-    static cInstance* Create() { return new ImpactProbe(); }
+    static std::unique_ptr<cInstance> Create() { return std::make_unique<ImpactProbe>(); }
     bool OnImpact(float force, cInstance* source, const vec2&, uint8_t) override
     {
         EXPECT_EQ(force, 0.0f);

@@ -217,7 +217,7 @@ TEST(EnemyUnit, FreezeAndSleepAreHeardOnceAndTheTintBlinksInTheLastSecond)
     TestSupport::LevelHarness harness;
     PowerUpContext context;
     TestEnemy enemy;
-    PlaceEnemy(enemy, context.world, 0, 0);
+    PlaceEnemy(enemy, context.world.get(), 0, 0);
     enemy.player.flags |= ANIM_PLAYING;
 
     context.freezeOn = context.sleepOn = true;
@@ -292,7 +292,7 @@ TEST(EnemyUnit, TheDropCountStaysWithinNoneAndThirtyTwo)
 {
     TestSupport::LevelHarness harness;
     TestEnemy enemy;
-    PlaceEnemy(enemy, harness.context.world, 0, 0);
+    PlaceEnemy(enemy, harness.context.world.get(), 0, 0);
     cEnemyPreset preset;
     enemy.preset = &preset;
     preset.dropMin = -1;

@@ -34,7 +34,7 @@ public:
         mask = kMineCategory;
         boxFollowsAnimation = 0;
     }
-    static cInstance* Create() { return new ImpactRecorder(); }
+    static std::unique_ptr<cInstance> Create() { return std::make_unique<ImpactRecorder>(); }
     void Init() override
     {
         InitAtPosition();

@@ -51,8 +51,7 @@ struct HeroRun : ObjectsTest::LevelFixture {
     }
     void TearDown() override
     {
-        delete run.world;
-        run.world = nullptr;
+        run.world.reset();
         DestroySoundTable();
     }
     void Step()

@@ -42,8 +42,7 @@ struct LevelExits : ObjectsTest::LevelFixture {
     void SetUp() override { InitSoundTable(); }
     void TearDown() override
     {
-        delete run.world;
-        run.world = nullptr;
+        run.world.reset();
         DestroySoundTable();
     }
     // Ticks until the level is won; the number of ticks, -1 when it is not

@@ -694,7 +694,7 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     gPendingBonusLevel = gPendingLastOfMap = gPendingLastOfStage = 0;
     gCurrentProfile->currentStage = 2;
     SwitchScreen(-1, SCREEN_LOAD_LEVEL);
-    auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL]);
+    auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
     ASSERT_NE(loading, nullptr);
     EXPECT_FALSE(loading->continueButton->visible);
     EXPECT_TRUE(loading->FindObject("sprLoading3")->visible);
@@ -707,7 +707,7 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     loading->Update();
     EXPECT_EQ(RequestedTo(), -1);
     ASSERT_EQ(loading->state, LOAD_DONE);
-    auto* play = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY]);
+    auto* play = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(gPlayScreen, play);
     EXPECT_EQ(play->coinsTotal, 4);
@@ -719,8 +719,8 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     EXPECT_EQ(RequestedTo(), SCREEN_PLAY);
     EXPECT_EQ(app.fade->from, SCREEN_LOAD_LEVEL);
     app.TickUntilIdle();
-    EXPECT_EQ(app.screens[SCREEN_LOAD_LEVEL], nullptr);
-    EXPECT_EQ(app.screens[SCREEN_PLAY], play);
+    EXPECT_EQ(app.screens[SCREEN_LOAD_LEVEL].get(), nullptr);
+    EXPECT_EQ(app.screens[SCREEN_PLAY].get(), play);
 }
 
 }  // namespace

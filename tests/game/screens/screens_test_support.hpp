@@ -122,7 +122,7 @@ public:
     {
         Orvo::SwitchScreen(-1, id);
         fade->state = Orvo::FADE_IDLE;
-        return dynamic_cast<Screen*>(screens[id]);
+        return dynamic_cast<Screen*>(screens[id].get());
     }
     // The change requested since the overlay was last cleared, or -1.
     int RequestedTo() const { return fade->state == Orvo::FADE_DARKENING ? fade->to : -1; }
