@@ -21,6 +21,7 @@
 #include "platform/files.hpp"
 #include "tests/support/every_object_level.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/working_folder.hpp"
 
 namespace {
 
@@ -95,8 +96,8 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
     const std::string mapPath = harness.folder.File("level.map");
     ASSERT_TRUE(MapWriter::WriteMap(TestSupport::MakeEveryObjectLevel(), mapPath));
 
-    const std::string oldFolder = Platform::GetWorkingDirectory();
-    ASSERT_TRUE(Platform::SetWorkingDirectory(harness.folder.Path()));
+    TestSupport::WorkingFolder cwd;
+    ASSERT_TRUE(cwd.Enter(harness.folder.Path()));
     cImageCache cache;
     InitImageCache(&cache);
     cache.loader = &TestSupport::SizedImageLoader;
@@ -141,5 +142,4 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
     gImageCache = nullptr;
     ClearImageCache(&cache);
     IniReleaseCache();
-    Platform::SetWorkingDirectory(oldFolder);
 }
