@@ -11,7 +11,7 @@
 #include "game/objects/fish_warrior.hpp"
 #include "game/objects/trap.hpp"
 #include "tests/game/objects/enemy_level_fixture.hpp"
-#include "tools/datagen/rider_trap_data.hpp"
+#include "tools/datagen/content/rider_trap_data.hpp"
 
 namespace {
 

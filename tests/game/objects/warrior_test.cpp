@@ -21,7 +21,7 @@
 #include "game/objects/mine.hpp"
 #include "game/objects/warrior.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
-#include "tools/datagen/warrior_data.hpp"
+#include "tools/datagen/content/warrior_data.hpp"
 
 namespace {
 
