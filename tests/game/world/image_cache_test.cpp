@@ -168,7 +168,7 @@ TEST_F(ImageCache, RemoveAndClear)
 TEST(ImageCacheLoader, NeedsAnApplicationAndAName)
 {
     EXPECT_EQ(LoadImageByName(nullptr), nullptr);
-    EXPECT_EQ(LoadImageByName("data/none.png"), nullptr);  // no application object
+    EXPECT_EQ(LoadImageByName("data/none.png"), nullptr);  // no game services
     // Without a cache nothing is purged or removed.
     PurgeUnlockedImages();
     PurgeOtherLevelImages();
