@@ -292,8 +292,9 @@ bool cHero::UpdateHanging()
 
     vec2 target;
     if (alongPolyline) {
-        float distance = rope.pathPosition;
-        PathPointAtDistance(distance, folder, target);
+        // The position stays within the path: the pendulum below hangs the
+        // hero at that length.
+        PathPointAtDistance(rope.pathPosition, folder, target);
     } else {
         rope.pathPosition = std::max(0.0f, std::min(rope.pathPosition, rope.pathLength));
         const float targetX = p0.x + rope.pathPosition;
