@@ -156,19 +156,18 @@ struct PlayLevel {
     explicit PlayLevel(const std::string& path)
     {
         Orvo::GameApp& app = *GameRig::Get().app;
-        game = new Orvo::cGame("mnGame", 0, 0, path, 0);
-        app.screens[Orvo::SCREEN_PLAY] = game;
+        app.screens[Orvo::SCREEN_PLAY] = std::make_unique<Orvo::cGame>("mnGame", 0, 0, path, 0);
+        game = static_cast<Orvo::cGame*>(app.screens[Orvo::SCREEN_PLAY].get());
         game->Resize(0, 0, app.width, app.height);
         app.widgetManager->AddWidget(game);
         if (app.fade != nullptr)
-            app.widgetManager->BringToFront(app.fade);
+            app.widgetManager->BringToFront(app.fade.get());
     }
     ~PlayLevel()
     {
         Orvo::GameApp& app = *GameRig::Get().app;
         app.widgetManager->RemoveWidget(game);
-        app.screens[Orvo::SCREEN_PLAY] = nullptr;
-        delete game;
+        app.screens[Orvo::SCREEN_PLAY].reset();
     }
     PlayLevel(const PlayLevel&) = delete;
     PlayLevel& operator=(const PlayLevel&) = delete;

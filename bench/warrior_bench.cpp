@@ -30,7 +30,7 @@ struct PatrolLevel {
 
     explicit PatrolLevel(int count)
     {
-        context.world = new cWorld(&context);
+        context.world = std::make_unique<cWorld>(&context);
         cWorld& world = *context.world;
         InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.collisionGrid);
         world.collisionGrid.segments = MakeTerrain();
@@ -80,8 +80,7 @@ struct PatrolLevel {
     {
         // The warriors are the benchmark's, not the world's.
         context.world->activeList.count = 0;
-        delete context.world;
-        context.world = nullptr;
+        context.world.reset();
     }
     void Tick()
     {

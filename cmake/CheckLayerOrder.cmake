@@ -8,7 +8,10 @@
 # of framework/ or game/ that is missing from the lists is reported too.
 # The game program's entry (a source directly in game/) stands above every
 # layer: it may include them all, but nothing outside them.
-# Prints every offending include and fails when there is one.
+# The application object (gAppBase and its header) belongs to the last game
+# layer, the screens, and the entry: the game's layers below them reach the
+# application through the game services (game/world/game_services.hpp).
+# Prints every offending include or use and fails when there is one.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT ROOT OR NOT FRAMEWORK_LAYERS OR NOT GAME_LAYERS)
@@ -25,6 +28,8 @@ foreach(layer ${_game})
   list(APPEND order game/${layer})
 endforeach()
 list(LENGTH order _outside)  # the rank of anything above every layer
+list(GET _game -1 _top_game)
+list(FIND order game/${_top_game} _top_game_rank)
 
 # The layer folder of a path relative to ROOT ("" outside the layers) and its
 # rank in the order (_outside for a folder that is not a layer).
@@ -60,6 +65,15 @@ foreach(source ${sources})
     list(APPEND offences "${source}: its folder ${folder} is not in the layer order")
     continue()
   endif()
+  if(folder MATCHES "^game/" AND rank LESS _top_game_rank)
+    file(STRINGS ${ROOT}/${source} uses REGEX "gAppBase|framework/app/orvo_app_base[.]hpp")
+    foreach(line ${uses})
+      # Shown without its semicolons, which would split the list entry.
+      string(REPLACE ";" "" line "${line}")
+      string(STRIP "${line}" line)
+      list(APPEND offences "${source}: ${line}  (${folder} must not use the application object)")
+    endforeach()
+  endif()
   get_filename_component(dir ${source} DIRECTORY)
   file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
   foreach(line ${lines})
@@ -85,7 +99,7 @@ if(offences)
   list(LENGTH offences _bad)
   list(JOIN offences "\n  " _text)
   list(JOIN order " < " _order)
-  message(FATAL_ERROR "${_bad} include(s) run against the layer order "
+  message(FATAL_ERROR "${_bad} include(s) or use(s) run against the layer order "
     "(${_order}):\n  ${_text}")
 endif()
 message(STATUS "layer order holds: ${checked} includes in ${_count} files")

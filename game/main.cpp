@@ -4,6 +4,7 @@
 // framework/app/test_switches.hpp. The game reads its data from the working
 // folder (or the -changedir folder).
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "framework/app/command_line.hpp"
@@ -45,10 +46,10 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "-changedir=", 11) == 0)
             Platform::SetWorkingDirectory(argv[i] + 11);
     }
-    auto* app = new Orvo::GameApp();
+    auto app = std::make_unique<Orvo::GameApp>();
     app->SetCommandLine(argc, argv);
     app->Init();
     app->Start();
-    delete app;
+    app.reset();
     return 0;
 }

@@ -15,7 +15,7 @@ int Channel(uint32_t color, int shift) { return int((color >> shift) & 0xFF); }
 
 }  // namespace
 
-cInstance* cBlinkLight::Create() { return new cBlinkLight(); }
+std::unique_ptr<cInstance> cBlinkLight::Create() { return std::make_unique<cBlinkLight>(); }
 
 bool cBlinkLight::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/instance.hpp"
 
@@ -14,7 +15,7 @@ public:
     // Full amplitudes for the first colour, none for the second, no period.
     cBlinkLight() = default;
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Phase offset (53), amplitudes (147-153), depth (156) and period (155);
     // other ids the instance's.

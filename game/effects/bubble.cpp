@@ -45,7 +45,7 @@ uint32_t DimColor(uint32_t color)
 
 // ---- the source
 
-cInstance* cBubbleSource::Create() { return new cBubbleSource(); }
+std::unique_ptr<cInstance> cBubbleSource::Create() { return std::make_unique<cBubbleSource>(); }
 
 void cBubbleSource::Init()
 {
@@ -90,7 +90,7 @@ cBubble::cBubble()
     glintAngleBase = RandomAngle();
 }
 
-cInstance* cBubble::Create() { return new cBubble(); }
+std::unique_ptr<cInstance> cBubble::Create() { return std::make_unique<cBubble>(); }
 
 void cBubble::Init()
 {

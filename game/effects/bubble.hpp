@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/effects/particle_system.hpp"
 #include "game/world/object_handle.hpp"
@@ -23,7 +24,7 @@ public:
     static constexpr int kEmitterCount = 3;
 
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Starts the three endless emitters at the vent (its box's bottom, or
     // its top when flipped vertically) and points them at the world's
@@ -55,7 +56,7 @@ public:
     // 0x400, velocity 0, a grow time of 2 seconds.
     cBubble();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // The body, dust and glow images from the image cache; a bubble made at
     // run time is switched on in the "player" layer with an empty rectangle.

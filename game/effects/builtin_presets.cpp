@@ -2,6 +2,7 @@
 #include "game/effects/builtin_presets.hpp"
 
 #include <cstdint>
+#include <memory>
 
 cParticlePreset* gBuiltinParticlePresets[kBuiltinParticlePresetCount] = {};
 
@@ -12,6 +13,10 @@ const char* const kBuiltinPresetImageKeys[kBuiltinPresetImageKeyCount] = {
 };
 
 namespace {
+
+// The presets that CreateBuiltinParticlePresets made, published in
+// gBuiltinParticlePresets.
+std::unique_ptr<cParticlePreset> gMadePresets[kBuiltinParticlePresetCount];
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -191,9 +196,9 @@ const Row kRows[] = {
 };
 // clang-format on
 
-cParticlePreset* MakePreset(const Row& row, const char* imageKey, PresetImageLookup lookup)
+std::unique_ptr<cParticlePreset> MakePreset(const Row& row, const char* imageKey, PresetImageLookup lookup)
 {
-    auto* preset = new cParticlePreset();
+    auto preset = std::make_unique<cParticlePreset>();
     Orvo::Image* image = lookup != nullptr ? lookup(imageKey) : nullptr;
     preset->Init(image, 0.0f, row.gravityY, row.flags, row.damping, row.middle, row.cycles);
     for (int k = 0; k < 3; ++k) {
@@ -213,15 +218,17 @@ void CreateBuiltinParticlePresets(PresetImageLookup lookup)
 {
     DestroyBuiltinParticlePresets();
     for (const Row& row : kRows) {
-        for (int i = 0; i < 5 && row.images[i] != nullptr; ++i)
-            gBuiltinParticlePresets[row.slot + i] = MakePreset(row, row.images[i], lookup);
+        for (int i = 0; i < 5 && row.images[i] != nullptr; ++i) {
+            gMadePresets[row.slot + i] = MakePreset(row, row.images[i], lookup);
+            gBuiltinParticlePresets[row.slot + i] = gMadePresets[row.slot + i].get();
+        }
     }
 }
 
 void DestroyBuiltinParticlePresets()
 {
-    for (cParticlePreset*& preset : gBuiltinParticlePresets) {
-        delete preset;
-        preset = nullptr;
+    for (int i = 0; i < kBuiltinParticlePresetCount; ++i) {
+        gBuiltinParticlePresets[i] = nullptr;
+        gMadePresets[i].reset();
     }
 }

@@ -38,7 +38,7 @@ void WrapAxis(float& position, float offset, float size, float speed, float low,
 
 cCloud::cCloud() { collisionCategory = 0; }
 
-cInstance* cCloud::Create() { return new cCloud(); }
+std::unique_ptr<cInstance> cCloud::Create() { return std::make_unique<cCloud>(); }
 
 bool cCloud::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/instance.hpp"
 
@@ -15,7 +16,7 @@ public:
     // 200, every field 0.
     cCloud();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Speeds (124, 125) and sway amplitudes (167, 168) as reals, the sway
     // half periods (165, 166) as 32-bit integers; other ids the instance's.

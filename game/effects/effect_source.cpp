@@ -22,7 +22,7 @@ constexpr FireEmitter kFire[cEffectSource::kEmitterCount] = {
 
 }  // namespace
 
-cInstance* cEffectSource::Create() { return new cEffectSource(); }
+std::unique_ptr<cInstance> cEffectSource::Create() { return std::make_unique<cEffectSource>(); }
 
 bool cEffectSource::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

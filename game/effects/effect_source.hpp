@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/effects/particle_system.hpp"
 #include "game/world/bound_instance.hpp"
@@ -17,7 +18,7 @@ public:
 
     cEffectSource() = default;
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // The effect kind (145) as a byte; other ids the instance's.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;

@@ -37,7 +37,7 @@ float Wave(int32_t timeMs, int16_t halfPeriod, float amplitude)
 
 }  // namespace
 
-cInstance* cSkewTile::Create() { return new cSkewTile(); }
+std::unique_ptr<cInstance> cSkewTile::Create() { return std::make_unique<cSkewTile>(); }
 
 bool cSkewTile::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/instance.hpp"
 
@@ -14,7 +15,7 @@ public:
     // Every field 0.
     cSkewTile() = default;
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Ids 79-90: the side as a byte, the periods as 16-bit integers, the
     // rest as floats; other ids the instance's.

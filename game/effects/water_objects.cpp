@@ -82,7 +82,7 @@ sScreenRect WaterPlaneRect(const cInstance& object, float nearParallax)
 
 // ---- plane and mirror
 
-cInstance* cWaterPlane::Create() { return new cWaterPlane(); }
+std::unique_ptr<cInstance> cWaterPlane::Create() { return std::make_unique<cWaterPlane>(); }
 
 bool cWaterPlane::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
@@ -118,7 +118,7 @@ void cWaterPlane::LayOutMesh(bool tick)
         mesh.Place(ViewCenterX(world), 0, r.width, r.height, r.x, r.y);
 }
 
-cInstance* cWaterMirror::Create() { return new cWaterMirror(); }
+std::unique_ptr<cInstance> cWaterMirror::Create() { return std::make_unique<cWaterMirror>(); }
 
 void cWaterMirror::Init()
 {
@@ -138,7 +138,7 @@ void cWaterMirror::LayOutMesh(bool tick)
 
 // ---- border
 
-cInstance* cWaterBorder::Create() { return new cWaterBorder(); }
+std::unique_ptr<cInstance> cWaterBorder::Create() { return std::make_unique<cWaterBorder>(); }
 
 void cWaterBorder::Init()
 {
@@ -163,7 +163,7 @@ void cWaterBorder::Draw()
 
 // ---- caustic
 
-cInstance* cWaterCaustic::Create() { return new cWaterCaustic(); }
+std::unique_ptr<cInstance> cWaterCaustic::Create() { return std::make_unique<cWaterCaustic>(); }
 
 bool cWaterCaustic::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
@@ -221,7 +221,7 @@ void cWaterCaustic::Draw()
 
 // ---- waterfall
 
-cInstance* cWaterfall::Create() { return new cWaterfall(); }
+std::unique_ptr<cInstance> cWaterfall::Create() { return std::make_unique<cWaterfall>(); }
 
 bool cWaterfall::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

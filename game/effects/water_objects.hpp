@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/effects/water_mesh.hpp"
 #include "game/world/unit.hpp"
@@ -30,7 +31,7 @@ sScreenRect WaterPlaneRect(const cInstance& object, float nearParallax);
 // follows the camera with its own parallax.
 class cWaterPlane : public cUnit {
 public:
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // The near parallax (72); other ids the instance's.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
@@ -54,7 +55,7 @@ public:
 // projected rectangle. Its near parallax is kept but not used.
 class cWaterMirror : public cWaterPlane {
 public:
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
     void Init() override;
     void LayOutMesh(bool tick) override;
 };
@@ -63,7 +64,7 @@ public:
 // projected rectangle, scrolling with the camera.
 class cWaterBorder : public cUnit {
 public:
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
     void Init() override;
     void Update() override;
     // Laid out again on the screen rectangle of the view it is drawn in,
@@ -78,7 +79,7 @@ public:
 // following the camera against the layer's parallax.
 class cWaterCaustic : public cUnit {
 public:
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Start phase (53), amplitude (54), scales (93, 94) and period (95);
     // other ids the instance's.
@@ -101,7 +102,7 @@ public:
 // second image over it scrolling along the flow direction.
 class cWaterfall : public cDynamic {
 public:
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Flow angle (92), repeats (93, 94), period (95) and overlay alpha (96);
     // other ids the instance's.

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "framework/app/orvo_app_base.hpp"
 #include "game/effects/builtin_presets.hpp"
 #include "game/world/context.hpp"
+#include "game/world/game_services.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
@@ -31,8 +31,8 @@ constexpr int kCursorKeyboard = 11;
 
 void SetAppCursor(int kind)
 {
-    if (Orvo::gAppBase != nullptr)
-        Orvo::gAppBase->SetCursor(kind);
+    if (gGameServices != nullptr)
+        gGameServices->SetCursor(kind);
 }
 
 // A world coordinate of the hero's layer on the screen, rounded.
@@ -78,7 +78,7 @@ cHero::cHero()
 
 cHero::~cHero() { ReleaseHeroLoops(); }
 
-cInstance* cHero::Create() { return new cHero(); }
+std::unique_ptr<cInstance> cHero::Create() { return std::make_unique<cHero>(); }
 
 cContext* cHero::Context() const { return world != nullptr ? world->owner : nullptr; }
 
@@ -105,13 +105,13 @@ void cHero::Init()
     protoCopy.type = kTypeHero;
     LoadHeroIni();
     SetAnimTable(animations);
-    facing = 0;
+    land.facing = 0;
     StartEmitters();
     if (gImageCache != nullptr) {
         shadowImage = FindOrLoadImage(gImageCache, "data\\objects\\hero\\shadow.tga", 0)->image;
         waveImage = FindOrLoadImage(gImageCache, "data\\objects\\hero\\wave.tga", 0)->image;
     }
-    aimAngle = 0;
+    ride.aimAngle = 0;
 }
 
 void cHero::LoadHeroIni()
@@ -173,63 +173,63 @@ void cHero::Reset()
     mask = kHeroTerrainMask;
     responseMask = kHeroObjectMask;
     ResetControls();
-    pointerOffsetX = pointerOffsetY = 0;
+    view.pointerOffsetX = view.pointerOffsetY = 0;
     ResetScale();
 
     velocity = {0, 0};
-    usedHorizontal = 0;
-    airtimeTicks = 0;
-    airborne = wasAirborne = onElevator = onWideElevator = 0;
-    impulseState = 0;
-    onDustySurface = inWater = wasInWater = 0;
-    previousVelocity = velocity;
-    swimming = running = doubleJumpUsed = 0;
-    inTunnel = 0;
-    tunnelRampTicks = 0;
-    tunnelDirection = 0;
-    onIce = 0;
-    ropeAngle = ropeSwing = ropeDrive = pathPosition = pathLength = handOffset = 0;
-    pendingDamage = 0;
-    idleTimeMs = 0;
-    idleDelayMs = 2000;
-    idleLoops = 0;
-    hurt = 0;
-    invulnerableTicks = 0;
-    blinkPhase = 0;
-    crouching = 0;
-    deathState = DEATH_NONE;
-    winState = WIN_NONE;
-    riding = 0;
-    attached = 0;
-    attachedObject.Clear();
-    lastHungObject.Clear();
-    touchedLastObject.Clear();
-    pendingDamageSource.Clear();
+    land.usedHorizontal = 0;
+    land.airtimeTicks = 0;
+    land.airborne = land.wasAirborne = land.onElevator = land.onWideElevator = 0;
+    land.impulseState = 0;
+    land.onDustySurface = swim.inWater = swim.wasInWater = 0;
+    land.previousVelocity = velocity;
+    swim.swimming = land.running = land.doubleJumpUsed = 0;
+    tunnel.inTunnel = 0;
+    tunnel.rampTicks = 0;
+    tunnel.direction = 0;
+    land.onIce = 0;
+    rope.angle = rope.swing = rope.drive = rope.pathPosition = rope.pathLength = rope.handOffset = 0;
+    life.pendingDamage = 0;
+    idle.timeMs = 0;
+    idle.delayMs = 2000;
+    idle.loops = 0;
+    life.hurt = 0;
+    life.invulnerableTicks = 0;
+    life.blinkPhase = 0;
+    land.crouching = 0;
+    life.deathState = DEATH_NONE;
+    life.winState = WIN_NONE;
+    ride.riding = 0;
+    ride.attached = 0;
+    ride.attachedObject.Clear();
+    ride.lastHungObject.Clear();
+    ride.touchedLastObject.Clear();
+    life.pendingDamageSource.Clear();
 
     const uint8_t levelFlags = LevelFlags();
     const bool startsInWater = (levelFlags & LEVEL_HAS_WATER) && (!(levelFlags & LEVEL_WATER_SURFACE) || spawn.y > 0);
     if (startsInWater) {
         SetAction(HERO_SWIM_IDLE, true, false, true);
-        swimming = 1;
-        waterAttackTimer = 0;
+        swim.swimming = 1;
+        swim.waterAttackTimer = 0;
         if (cContext* context = Context())
             context->SetAir(context->maxAir);
-        airRefilled = 1;
-        inWater = wasInWater = 1;
+        swim.airRefilled = 1;
+        swim.inWater = swim.wasInWater = 1;
     } else {
         SetAction(HERO_STAND, true, false, true);
     }
 
-    settlePending = 0;
-    tunnelCenterX = 0;
-    waterAttackTimer = 0;
-    dashAngle = 0;
-    airRefilled = 0;
-    kickCooldown = 0;
-    spawning = 1;
-    stateTicks = 0;
-    cameraLookX = cameraLookY = 0;
-    cameraHoldX = cameraHoldY = 0;
+    land.settlePending = 0;
+    tunnel.centerX = 0;
+    swim.waterAttackTimer = 0;
+    swim.dashAngle = 0;
+    swim.airRefilled = 0;
+    swim.kickCooldown = 0;
+    life.spawning = 1;
+    life.stateTicks = 0;
+    view.cameraLookX = view.cameraLookY = 0;
+    view.cameraHoldX = view.cameraHoldY = 0;
     ReleaseHeroLoops();
     x = spawn.x;
     y = spawn.y;
@@ -263,12 +263,12 @@ void cHero::ResetHero() { Reset(); }
 
 const cAnimDesc& cHero::GetStandAnimDesc() { return animations[HERO_STAND]; }
 
-vec2 cHero::GetCameraLook() { return {float(cameraLookX), float(cameraLookY)}; }
+vec2 cHero::GetCameraLook() { return {float(view.cameraLookX), float(view.cameraLookY)}; }
 
 void cHero::GetCameraHold(int32_t& holdX, int32_t& holdY)
 {
-    holdX = cameraHoldX;
-    holdY = cameraHoldY;
+    holdX = view.cameraHoldX;
+    holdY = view.cameraHoldY;
 }
 
 void cHero::SetControl(int32_t slot, bool pressed, uint32_t time) { SetKeySlot(slot, pressed, time); }
@@ -276,11 +276,11 @@ void cHero::SetControl(int32_t slot, bool pressed, uint32_t time) { SetKeySlot(s
 void cHero::TrackMouse(int32_t source, int32_t x32, int32_t y32)
 {
     const int16_t mouseX = int16_t(x32), mouseY = int16_t(y32);
-    screenMouseY = mouseY;
+    view.screenMouseY = mouseY;
     const auto clearSteering = [this] {
         steerX = steerY = 0;
         mouseOffsetX = mouseOffsetY = 0;
-        pointerOffsetX = pointerOffsetY = 0;
+        view.pointerOffsetX = view.pointerOffsetY = 0;
     };
     // A change of mode shows its cursor and takes the pointer's place as
     // the reference point.
@@ -322,9 +322,9 @@ void cHero::TrackMouse(int32_t source, int32_t x32, int32_t y32)
     const int32_t bottom = ScreenCoordinate(y + boxY + boxHeight, gViewCenterY * py, gViewHalfHeight, gViewOriginY);
     const int32_t centerX = (left + right) / 2, centerY = (top + bottom) / 2;
 
-    aimAngle = -std::atan2(float(mouseY - centerY), float(mouseX - centerX));
+    ride.aimAngle = -std::atan2(float(mouseY - centerY), float(mouseX - centerX));
     TrackPointerAxis(mouseX, left, right, centerX, steerX, mouseOffsetX, holdX, lastMouseX);
     TrackPointerAxis(mouseY, top, bottom, centerY, steerY, mouseOffsetY, holdY, lastMouseY);
-    pointerOffsetX = int16_t(mouseX - centerX);
-    pointerOffsetY = int16_t(mouseY - bottom);
+    view.pointerOffsetX = int16_t(mouseX - centerX);
+    view.pointerOffsetY = int16_t(mouseY - bottom);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 #include "game/effects/particle_system.hpp"
 #include "game/hero/hero_controls.hpp"
@@ -115,13 +116,98 @@ constexpr float kHeroMaxSpeed = 50.0f;
 // Set by the play screen's typed code: damage counts as 0.
 extern bool gGodMode;
 
+// The hero's state on land and in the air: the contacts of the tick, the
+// jumps and the impulse boost.
+struct cHeroLand {
+    uint32_t airtimeTicks = 0;
+    int32_t facing = 0;  // 0 right, 1 left
+    int8_t usedHorizontal = 0;
+    vec2 previousVelocity;
+    uint8_t airborne = 0;
+    uint8_t onElevator = 0, onWideElevator = 0;
+    uint8_t wasAirborne = 0;
+    uint8_t onDustySurface = 0;
+    uint8_t settlePending = 0;
+    uint8_t running = 0;
+    uint8_t doubleJumpUsed = 0;
+    uint8_t onIce = 0;
+    uint8_t crouching = 0;
+    uint32_t boostTicksLeft = 0, boostTicksTotal = 0;
+    vec2 boost;
+    int32_t impulseState = 0;
+};
+
+// The hero in water: swimming, the air refill, the attack and the dash.
+struct cHeroSwim {
+    uint8_t inWater = 0, wasInWater = 0;
+    uint8_t swimming = 0;
+    uint32_t waterAttackTimer = 0;
+    uint8_t airRefilled = 0;
+    int32_t kickCooldown = 0;
+    float dashAngle = 0;  // degrees
+};
+
+// The hero climbing a tunnel.
+struct cHeroTunnel {
+    uint8_t inTunnel = 0;
+    uint32_t rampTicks = 0;
+    int32_t direction = 0;  // -1 up, 0, +1 down
+    float centerX = 0;
+};
+
+// What the hero is bound to: a path's link, a jump pad or a cannon, the
+// cannon's aim, and the path it last left.
+struct cHeroRide {
+    uint8_t attached = 0;
+    cObjectHandle attachedObject;
+    float attachDistance = 0;
+    uint8_t riding = 0;  // arrived on the point of the attached object
+    cObjectHandle lastHungObject;
+    cObjectHandle touchedLastObject;
+    float aimAngle = 0;  // radians
+};
+
+// The hero's place on a ladder or rope and the rope's swing.
+struct cHeroRope {
+    float angle = 0, swing = 0, drive = 0;
+    float pathPosition = 0, pathLength = 0, handOffset = 0;
+};
+
+// Spawning, winning, dying, the damage taken and the blink after it.
+struct cHeroLife {
+    uint8_t hurt = 0;
+    int32_t invulnerableTicks = 0;
+    int32_t blinkPhase = 0;
+    int32_t spawning = 0;
+    int32_t stateTicks = 0;
+    int32_t deathState = DEATH_NONE;
+    int32_t winState = WIN_NONE;
+    float pendingDamage = 0;
+    cObjectHandle pendingDamageSource;
+};
+
+// The idle animations' timing.
+struct cHeroIdle {
+    uint32_t timeMs = 0, delayMs = 0, loops = 0;
+};
+
+// The camera's look and hold and the pointer's place about the hero.
+struct cHeroView {
+    int32_t cameraLookX = 0, cameraLookY = 0;
+    int32_t cameraHoldX = 0, cameraHoldY = 0;
+    int16_t pointerOffsetX = 0, pointerOffsetY = 0;
+    // The pointer's screen y at the last tracking; a standing hero looks up
+    // or down when it is far from the middle of the screen.
+    int16_t screenMouseY = 300;
+};
+
 class cHero : public cKinematic, public cHeroControls, public cLevelHero {
 public:
     cHero();
     ~cHero() override;
 
     // The factory's maker: a new hero, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Spawn position, colours, flags and category, the configuration, the
     // emitters and the shadow and wave images.
@@ -205,7 +291,7 @@ public:
     bool LeaveRide();
     bool LeaveCannon();
     // Tunnels: a shaft of solid terrain at most 100 wide around the box's
-    // middle (its centre in tunnelCenterX), entering it and climbing it.
+    // middle (its centre in tunnel.centerX), entering it and climbing it.
     bool IsInTunnelShaft();
     void EnterTunnel();
     void UpdateTunnel();
@@ -218,62 +304,23 @@ public:
     void LoadHeroIni();
     void ReleaseHeroLoops();
 
+    // The configuration of cat.ini, the emitters and the images.
     cAnimDesc animations[kHeroActionCount] = {};
-    uint32_t airtimeTicks = 0;
-    int32_t facing = 0;  // 0 right, 1 left
-    int8_t usedHorizontal = 0;
-    vec2 previousVelocity;
-    uint8_t airborne = 0;
-    uint8_t onElevator = 0, onWideElevator = 0;
-    uint8_t wasAirborne = 0;
-    uint8_t riding = 0;
-    uint8_t onDustySurface = 0;
-    uint8_t inWater = 0, wasInWater = 0;
-    uint8_t settlePending = 0;
-    uint8_t swimming = 0;
-    uint8_t running = 0;
-    uint8_t doubleJumpUsed = 0;
-    uint8_t onIce = 0;
-    uint8_t inTunnel = 0;
-    uint32_t tunnelRampTicks = 0;
-    int32_t tunnelDirection = 0;
-    uint8_t crouching = 0;
-    uint32_t boostTicksLeft = 0, boostTicksTotal = 0;
-    vec2 boost;
-    int32_t impulseState = 0;
     cParticleEmitter emitters[kHeroEmitterCount];
-    uint32_t waterAttackTimer = 0;
     Orvo::Image* shadowImage = nullptr;  // the image cache's
-    uint32_t idleTimeMs = 0, idleDelayMs = 0, idleLoops = 0;
-    uint8_t hurt = 0;
-    int32_t invulnerableTicks = 0;
-    int32_t blinkPhase = 0;
-    int32_t spawning = 0;
-    int32_t stateTicks = 0;
-    int32_t deathState = DEATH_NONE;
-    int32_t winState = WIN_NONE;
-    uint8_t attached = 0;
-    cObjectHandle attachedObject;
-    float attachDistance = 0;
-    cObjectHandle lastHungObject;
-    cObjectHandle touchedLastObject;
-    float ropeAngle = 0, ropeSwing = 0, ropeDrive = 0, pathPosition = 0, pathLength = 0, handOffset = 0;
-    float pendingDamage = 0;
-    cObjectHandle pendingDamageSource;
-    float aimAngle = 0;  // radians
-    float tunnelCenterX = 0;
+    Orvo::Image* waveImage = nullptr;    // the image cache's
     AmbientSound ambientSounds[kHeroAmbientCount];
-    uint8_t airRefilled = 0;
     SoundLoop airChargeLoop, waterIdleLoop;
-    int32_t kickCooldown = 0;
-    float dashAngle = 0;  // degrees
-    Orvo::Image* waveImage = nullptr;  // the image cache's
-    int32_t cameraLookX = 0, cameraLookY = 0;
-    int32_t cameraHoldX = 0, cameraHoldY = 0;
-    int16_t pointerOffsetX = 0, pointerOffsetY = 0;
-    // The pointer's screen y at the last tracking; a standing hero looks up
-    // or down when it is far from the middle of the screen.
-    int16_t screenMouseY = 300;
+
+    // The state by mode.
+    cHeroLand land;
+    cHeroSwim swim;
+    cHeroTunnel tunnel;
+    cHeroRide ride;
+    cHeroRope rope;
+    cHeroLife life;
+    cHeroIdle idle;
+    cHeroView view;
 
 private:
     // The attached object as a link of a path with points, else null.

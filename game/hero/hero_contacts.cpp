@@ -35,30 +35,30 @@ void cHero::OnContact(cInstance* other)
     cContext* context = Context();
     switch (TypeOf(other)) {
     case kHeroTypeEntrance:
-        if (winState == WIN_NONE) {
+        if (life.winState == WIN_NONE) {
             if (context != nullptr)
                 context->SetReachedExit(other);
-            winState = WIN_WAITING;
+            life.winState = WIN_WAITING;
             ResetScale();
         }
         return;
     case kHeroTypeLoseTrigger:
-        if (deathState == DEATH_NONE) {
-            deathState = DEATH_LOST;
+        if (life.deathState == DEATH_NONE) {
+            life.deathState = DEATH_LOST;
             ReportLifeLost();
             if (context != nullptr)
                 context->playEnded = 1;
         }
         return;
     case kHeroTypeBubbleSource:
-        airRefilled = 1;
+        swim.airRefilled = 1;
         if (context != nullptr)
             context->SetAir(context->air + 100.0f);
         return;
     case kHeroTypeRollingBarell:
         if (auto* barrel = dynamic_cast<cHeroRollable*>(other); barrel != nullptr && !barrel->IsRolling()) {
             barrel->Kick(this);
-            if (impulseState <= 0) {
+            if (land.impulseState <= 0) {
                 PlayAction(HERO_KICK, false);
                 PlaySound("HERO_KICK");
             }
@@ -80,7 +80,7 @@ void cHero::KickBullet(cInstance* other)
     if (bullet == nullptr || body == nullptr || bullet->IsOwnedBy(this))
         return;
     if (!(bullet->GetBulletFlags() & kBulletKickableFromAbove) || !(bullet->GetVerticalAcceleration() > 0.0f) ||
-        kickCooldown > 0)
+        swim.kickCooldown > 0)
         return;
     const float d = other->GetCenter().x - GetCenter().x;
     const float dir = d > 0.0f ? 1.0f : d < 0.0f ? -1.0f : 0.0f;
@@ -90,8 +90,8 @@ void cHero::KickBullet(cInstance* other)
     body->velocity.y -= 5.0f;
     body->bounce = 1.0f;
     body->friction = 0.7f;
-    kickCooldown = kHeroKickCooldown;
-    if (impulseState <= 0) {
+    swim.kickCooldown = kHeroKickCooldown;
+    if (land.impulseState <= 0) {
         PlayAction(HERO_KICK, false);
         PlaySound("HERO_KICK");
     }
@@ -102,18 +102,18 @@ void cHero::OnCollide(cContact* contact, vec2* position, vec2* newVelocity)
     if (contact->segment != nullptr && (contact->segment->flags & SEGMENT_SWITCHABLE))
         HitSegmentOwner(*contact);
     if (contact->normal.y < -0.2f)
-        airtimeTicks = 0;
+        land.airtimeTicks = 0;
 
     cInstance* object = contact->object;
     if (TypeOf(object) == kHeroTypePressUnit) {
         // A press that is already hurting the hero, or one it cannot hurt,
         // moves nothing; one that overlaps the hero hurts it at the end of
         // the tick and moves nothing either.
-        if (invulnerableTicks > 0 || pendingDamageSource.Get() != nullptr)
+        if (life.invulnerableTicks > 0 || life.pendingDamageSource.Get() != nullptr)
             return;
         if (contact->t < 0.0f) {
-            pendingDamage = -1.0f;
-            pendingDamageSource.Set(object);
+            life.pendingDamage = -1.0f;
+            life.pendingDamageSource.Set(object);
             return;
         }
     }
@@ -122,28 +122,28 @@ void cHero::OnCollide(cContact* contact, vec2* position, vec2* newVelocity)
 
     if (object != nullptr) {
         if (TypeOf(object) == kHeroTypeElevator) {
-            onElevator = 1;
+            land.onElevator = 1;
             if (object->width > kWideElevatorWidth)
-                onWideElevator = 1;
+                land.onWideElevator = 1;
         }
     } else if (contact->segment != nullptr) {
         if (contact->segment->flags & kSegmentDusty)
-            onDustySurface = 1;
+            land.onDustySurface = 1;
         if (contact->segment->flags & kSegmentIce)
-            onIce = 1;
+            land.onIce = 1;
         BounceRope();
     }
 }
 
 void cHero::BounceRope()
 {
-    auto* stair = dynamic_cast<cHeroStair*>(attachedObject.Get());
+    auto* stair = dynamic_cast<cHeroStair*>(ride.attachedObject.Get());
     if (stair == nullptr || (stair->GetPathFlags() & kHeroPathStatic))
         return;
     // The swing, or the slide on a sloped rope, bounces back off the terrain.
-    if ((stair->GetPathFlags() & kHeroPathSwinging) && std::fabs(ropeSwing) > kAudibleRopeSwing)
+    if ((stair->GetPathFlags() & kHeroPathSwinging) && std::fabs(rope.swing) > kAudibleRopeSwing)
         PlaySound("HERO_LAND");
-    ropeSwing = -ropeSwing * 0.5f;
+    rope.swing = -rope.swing * 0.5f;
 }
 
 void cHero::HitSegmentOwner(const cContact& contact)
@@ -163,9 +163,9 @@ void cHero::HitSegmentOwner(const cContact& contact)
 bool cHero::OnImpact(float amount, cInstance* source, const vec2& impulse, uint8_t /*flag*/)
 {
     cContext* context = Context();
-    if (amount < 0.0f && invulnerableTicks > 0)
+    if (amount < 0.0f && life.invulnerableTicks > 0)
         return false;
-    if (deathState != DEATH_NONE || winState != WIN_NONE)
+    if (life.deathState != DEATH_NONE || life.winState != WIN_NONE)
         return false;
     if (TypeOf(source) == kHeroTypeSpike && context != nullptr && context->HasBoots()) {
         if (auto* hazard = dynamic_cast<cHeroHazard*>(source); hazard != nullptr && hazard->IsFlame())
@@ -179,13 +179,13 @@ bool cHero::OnImpact(float amount, cInstance* source, const vec2& impulse, uint8
     PlaySound("HERO_DAMAGE");
     if (gGodMode)
         amount = 0.0f;
-    invulnerableTicks = kHeroInvulnerableTicks;
-    blinkPhase = 5;
-    hurt = 1;
+    life.invulnerableTicks = kHeroInvulnerableTicks;
+    life.blinkPhase = 5;
+    life.hurt = 1;
     if (context != nullptr) {
         context->AddHealth(amount);
         if (context->health <= 0.0f) {
-            deathState = DEATH_DYING;
+            life.deathState = DEATH_DYING;
             ResetScale();
         }
     }

@@ -31,17 +31,17 @@ uint32_t WhiteWithAlpha(int alpha)
 
 bool cHero::IsOnJumpad()
 {
-    if (!attached || !riding)
+    if (!ride.attached || !ride.riding)
         return false;
-    auto* pad = dynamic_cast<cHeroJumpad*>(attachedObject.Get());
+    auto* pad = dynamic_cast<cHeroJumpad*>(ride.attachedObject.Get());
     return pad != nullptr && pad->IsJumpadActive();
 }
 
 void cHero::FadeColors(uint32_t out[4]) const
 {
-    const int32_t t = stateTicks;
+    const int32_t t = life.stateTicks;
     int top = 0, bottom = 0;
-    if (winState == WIN_CHEERING) {
+    if (life.winState == WIN_CHEERING) {
         top = t < kFadeTicks ? 255 - t * 255 / kFadeTicks : 0;
         bottom = t < kFadeTicks ? 255 : 255 - (t - kFadeTicks) * 255 / kFadeTicks;
     } else {
@@ -93,9 +93,9 @@ void cHero::DrawShadowFrom(float footX, float footY)
 
 void cHero::DrawWaveRing()
 {
-    if (!swimming || waterAttackTimer <= kWaveRingTicks || waveImage == nullptr)
+    if (!swim.swimming || swim.waterAttackTimer <= kWaveRingTicks || waveImage == nullptr)
         return;
-    const int t = int(waterAttackTimer - kWaveRingTicks);
+    const int t = int(swim.waterAttackTimer - kWaveRingTicks);
     const float k = float(int(kWaveRingTicks) - t) / float(kWaveRingTicks);
     const vec2 size{float(waveImage->GetCelWidth()) * (1.5f * k + 1.0f),
                     float(waveImage->GetCelHeight()) * (1.2f * k + 0.7f)};
@@ -106,20 +106,20 @@ void cHero::DrawWaveRing()
     std::memcpy(&packed, &color, sizeof(packed));
     const vec2 parallax{layer != nullptr ? layer->parallaxX : 1.0f, layer != nullptr ? layer->parallaxY : 1.0f};
     const vec2 centre{x + boxX + boxWidth / 2, y + boxY + boxHeight / 2};
-    DrawRotatedSprite(waveImage, size, {-size.x / 2, -size.y / 2}, centre, dashAngle, parallax, packed, 0);
+    DrawRotatedSprite(waveImage, size, {-size.x / 2, -size.y / 2}, centre, swim.dashAngle, parallax, packed, 0);
 }
 
 void cHero::Draw()
 {
-    if (winState == WIN_REPORTED)
+    if (life.winState == WIN_REPORTED)
         return;
-    if (spawning || winState == WIN_CHEERING) {
+    if (life.spawning || life.winState == WIN_CHEERING) {
         uint32_t colors[4];
         FadeColors(colors);
         DrawBody({x, y}, {offsetX, offsetY}, colors);
         return;
     }
-    const bool hidden = invulnerableTicks > 0 && blinkPhase >= 0;
+    const bool hidden = life.invulnerableTicks > 0 && life.blinkPhase >= 0;
     if (!hidden) {
         const float centreX = x + boxX + boxWidth / 2, centreY = y + boxY + boxHeight / 2;
         const float bottom = y + boxY + boxHeight;

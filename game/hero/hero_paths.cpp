@@ -48,19 +48,19 @@ bool SameFolder(cInstance* a, cInstance* b)
 
 cHeroStair* cHero::AttachedStair()
 {
-    cInstance* object = attachedObject.Get();
+    cInstance* object = ride.attachedObject.Get();
     if (object == nullptr || object->parent == nullptr || object->parent->children.count == 0)
         return nullptr;
     return dynamic_cast<cHeroStair*>(object);
 }
 
-vec2 cHero::HandPoint() const { return {x, y + boxY + handOffset}; }
+vec2 cHero::HandPoint() const { return {x, y + boxY + rope.handOffset}; }
 
-bool cHero::IsOnStair() { return attached && riding && AttachedStair() != nullptr; }
+bool cHero::IsOnStair() { return ride.attached && ride.riding && AttachedStair() != nullptr; }
 
-bool cHero::IsOnCannon() { return attached && riding && dynamic_cast<cHeroCannon*>(attachedObject.Get()) != nullptr; }
+bool cHero::IsOnCannon() { return ride.attached && ride.riding && dynamic_cast<cHeroCannon*>(ride.attachedObject.Get()) != nullptr; }
 
-bool cHero::IsHelpless() const { return deathState != DEATH_NONE || winState != WIN_NONE || spawning; }
+bool cHero::IsHelpless() const { return life.deathState != DEATH_NONE || life.winState != WIN_NONE || life.spawning; }
 
 bool cHero::NewJumpPress() const { return !inputLocked && jump && jump != previousJump; }
 
@@ -74,9 +74,9 @@ bool cHero::OfferGrabCandidate(cInstance* other)
 {
     bool qualifies = false;
     if (dynamic_cast<cHeroStair*>(other) != nullptr) {
-        if (SameFolder(lastHungObject.Get(), other))
-            touchedLastObject.Set(lastHungObject.Get());
-        qualifies = !attached && other->parent != nullptr && other->parent->children.count > 1;
+        if (SameFolder(ride.lastHungObject.Get(), other))
+            ride.touchedLastObject.Set(ride.lastHungObject.Get());
+        qualifies = !ride.attached && other->parent != nullptr && other->parent->children.count > 1;
     } else if (auto* pad = dynamic_cast<cHeroJumpad*>(other)) {
         qualifies = pad->IsJumpadActive();
     } else if (dynamic_cast<cHeroCannon*>(other) != nullptr) {
@@ -85,7 +85,7 @@ bool cHero::OfferGrabCandidate(cInstance* other)
         return false;
     }
     // While the hero rides something, nothing else takes its place.
-    if (!qualifies || attached)
+    if (!qualifies || ride.attached)
         return true;
 
     const vec2 at = other->GetPosition();
@@ -95,15 +95,15 @@ bool cHero::OfferGrabCandidate(cInstance* other)
     const float right = left + size.x, bottom = top + size.y;
     const float dx = right - (x + boxX + boxWidth), dy = bottom - (y + boxY + boxHeight);
     const float d2 = dx * dx + dy * dy;
-    if (attachedObject.Get() != nullptr && !(d2 < attachDistance))
+    if (ride.attachedObject.Get() != nullptr && !(d2 < ride.attachDistance))
         return true;
 
     float zoneLeft = 0, zoneRight = 0, zoneTop = 0, zoneBottom = 0;
     SweptSpan(zoneLeft, zoneRight, x, velocity.x, 0.25f * boxX, 0.25f * boxWidth);
     SweptSpan(zoneTop, zoneBottom, y, velocity.y, boxY, boxHeight / 6.0f);
     if (zoneLeft < right && left < zoneRight && zoneTop < bottom && top < zoneBottom) {
-        attachedObject.Set(other);
-        attachDistance = d2;
+        ride.attachedObject.Set(other);
+        ride.attachDistance = d2;
     }
     return true;
 }
@@ -114,13 +114,13 @@ bool cHero::CanGrabPath()
         return false;
     if (!inputLocked && jump && velocity.y <= 0.0f)
         return false;
-    cInstance* candidate = attachedObject.Get();
+    cInstance* candidate = ride.attachedObject.Get();
     cHeroStair* stair = AttachedStair();
-    if (candidate == nullptr || attached || stair == nullptr)
+    if (candidate == nullptr || ride.attached || stair == nullptr)
         return false;
     const uint16_t pathFlags = stair->GetPathFlags();
-    const bool hungHere = SameFolder(lastHungObject.Get(), candidate);
-    if (airborne)
+    const bool hungHere = SameFolder(ride.lastHungObject.Get(), candidate);
+    if (land.airborne)
         return !hungHere && ((pathFlags & kHeroPathSwinging) || velocity.y > 0.0f);
     const bool down = vertical > 0 || steerY > 0;
     return IsLadder(pathFlags) && !hungHere && down &&
@@ -134,60 +134,60 @@ bool cHero::FindAttachPoint(vec2& out)
         out = {x, y};
         return false;
     }
-    cFolder* folder = attachedObject.Get()->parent;
+    cFolder* folder = ride.attachedObject.Get()->parent;
     const uint16_t pathFlags = stair->GetPathFlags();
     bool onPath = false;
     if (pathFlags & kHeroPathSwinging) {
-        handOffset = 0.0f;
+        rope.handOffset = 0.0f;
         float distance = 0.0f;
         onPath = PathDistanceOfPoint(folder, HandPoint(), distance);
         PathPointAtDistance(distance, folder, out);
-        pathPosition = distance;
+        rope.pathPosition = distance;
         const vec2 first = FirstPoint(folder)->GetCenter(), last = LastPoint(folder)->GetCenter();
-        pathLength = Vec2Length(vec2{last.x - first.x, last.y - first.y});
+        rope.pathLength = Vec2Length(vec2{last.x - first.x, last.y - first.y});
     } else {
-        handOffset = kStraightRopeHandOffset;
+        rope.handOffset = kStraightRopeHandOffset;
         const vec2 p0 = FirstPoint(folder)->GetCenter(), p1 = LastPoint(folder)->GetCenter();
-        pathPosition = x - p0.x;
+        rope.pathPosition = x - p0.x;
         if (x < p0.x) {
             out = p0;
         } else if (x > p1.x) {
             out = p1;
         } else {
-            out = {x, p0.y + stair->GetPathSlope() * pathPosition};
+            out = {x, p0.y + stair->GetPathSlope() * rope.pathPosition};
             onPath = true;
         }
-        pathLength = p1.x - p0.x;
+        rope.pathLength = p1.x - p0.x;
     }
-    out.y -= boxY + handOffset;
+    out.y -= boxY + rope.handOffset;
     return onPath;
 }
 
 void cHero::Attach()
 {
     mask = uint16_t(mask & ~MASK_ONE_WAY_TERRAIN);
-    riding = 1;
+    ride.riding = 1;
     cHeroStair* stair = AttachedStair();
     if (stair != nullptr && !(stair->GetPathFlags() & kHeroPathSwinging))
-        ropeAngle = ropeSwing = ropeDrive = 0.0f;
+        rope.angle = rope.swing = rope.drive = 0.0f;
 }
 
 void cHero::SwingFromMomentum()
 {
-    ropeAngle = ropeSwing = ropeDrive = 0.0f;
+    rope.angle = rope.swing = rope.drive = 0.0f;
     cHeroStair* stair = AttachedStair();
     if (stair == nullptr || !IsSwingingRope(stair->GetPathFlags()))
         return;
-    const vec2 anchor = FirstPoint(attachedObject.Get()->parent)->GetCenter();
+    const vec2 anchor = FirstPoint(ride.attachedObject.Get()->parent)->GetCenter();
     const vec2 hand = HandPoint();
-    ropeAngle = kHalfPi - std::atan2(hand.y - anchor.y, hand.x - anchor.x);
-    if (ropeAngle > kPi)
-        ropeAngle = kPi - ropeAngle;
+    rope.angle = kHalfPi - std::atan2(hand.y - anchor.y, hand.x - anchor.x);
+    if (rope.angle > kPi)
+        rope.angle = kPi - rope.angle;
     // A rope whose first and last points coincide has no length to share
     // the momentum over: it takes none.
-    if (std::fabs(ropeAngle) < kHalfPi && pathPosition > 0.1f && pathLength > kTinyLength)
-        ropeSwing += (2.0f * velocity.x / pathPosition) * (1.0f - std::fabs(ropeAngle) / kHalfPi) * pathPosition /
-                     pathLength;
+    if (std::fabs(rope.angle) < kHalfPi && rope.pathPosition > 0.1f && rope.pathLength > kTinyLength)
+        rope.swing += (2.0f * velocity.x / rope.pathPosition) * (1.0f - std::fabs(rope.angle) / kHalfPi) * rope.pathPosition /
+                     rope.pathLength;
 }
 
 // ---- hanging
@@ -198,12 +198,12 @@ bool cHero::LeavePath()
         return true;
     cHeroStair* stair = AttachedStair();
     const uint16_t pathFlags = stair != nullptr ? stair->GetPathFlags() : 0;
-    const vec2 swingOff{std::sin(ropeSwing) * pathLength, -3.0f};
+    const vec2 swingOff{std::sin(rope.swing) * rope.pathLength, -3.0f};
     if (NewJumpPress()) {
         if (pathFlags & kHeroPathSwinging) {
             if (steerY <= 0)
                 ApplyImpulse(vec2{0.0f, -1.7f}, swingOff, 500);
-        } else if (pointerOffsetY <= 0) {
+        } else if (view.pointerOffsetY <= 0) {
             ApplyImpulse(vec2{0.0f, -2.0f}, vec2{0.0f, -3.0f}, 500);
         }
         return true;
@@ -235,17 +235,17 @@ bool cHero::UpdateHanging()
         PlaySound("HERO_JUMP");
         return false;
     }
-    cFolder* folder = attachedObject.Get()->parent;
+    cFolder* folder = ride.attachedObject.Get()->parent;
     const uint16_t pathFlags = stair->GetPathFlags();
     const bool alongPolyline = (pathFlags & kPathKind) != 0;
     const vec2 p0 = FirstPoint(folder)->GetCenter();
 
     if (alongPolyline) {
-        if (!PathDistanceOfPoint(folder, HandPoint(), pathPosition))
+        if (!PathDistanceOfPoint(folder, HandPoint(), rope.pathPosition))
             return false;
     } else {
-        pathPosition = x - p0.x;
-        if (pathPosition < 0.0f || pathPosition > pathLength)
+        rope.pathPosition = x - p0.x;
+        if (rope.pathPosition < 0.0f || rope.pathPosition > rope.pathLength)
             return false;
     }
     // The climbing animations step only with movement.
@@ -257,17 +257,17 @@ bool cHero::UpdateHanging()
     if (pathFlags & kHeroPathSwinging) {
         PlayAction((pathFlags & kHeroPathStatic) ? HERO_STAIR : HERO_V_ROPE, true);
         const float step = down ? kClimbStep : up ? -kClimbStep : 0.0f;
-        pathPosition += step;
+        rope.pathPosition += step;
         if (step != 0.0f) {
             StepAnimForwardLoop(player);
             UpdateAmbientSound(climbSound);
         }
     } else if (std::fabs(stair->GetPathSlope()) > 0.01f) {
         PlayAction(HERO_D_ROPE, true);
-        ropeSwing = Clamp(ropeSwing + stair->GetPathSlope() * 0.1f, 5.0f);
-        const float step = ropeSwing + (h > 0 ? kClimbStep : h < 0 ? -kClimbStep : 0.0f);
-        pathPosition += step;
-        if (pathPosition <= 0.0f || pathPosition >= pathLength) {
+        rope.swing = Clamp(rope.swing + stair->GetPathSlope() * 0.1f, 5.0f);
+        const float step = rope.swing + (h > 0 ? kClimbStep : h < 0 ? -kClimbStep : 0.0f);
+        rope.pathPosition += step;
+        if (rope.pathPosition <= 0.0f || rope.pathPosition >= rope.pathLength) {
             if (h > 0)
                 FaceRight();
             else if (h < 0)
@@ -280,7 +280,7 @@ bool cHero::UpdateHanging()
     } else {
         PlayAction(HERO_H_ROPE, true);
         if (h != 0) {
-            pathPosition += h > 0 ? kClimbStep : -kClimbStep;
+            rope.pathPosition += h > 0 ? kClimbStep : -kClimbStep;
             StepAnimForwardLoop(player);
             if (h > 0)
                 FaceRight();
@@ -294,11 +294,11 @@ bool cHero::UpdateHanging()
     if (alongPolyline) {
         // The position stays within the path: the pendulum below hangs the
         // hero at that length.
-        PathPointAtDistance(pathPosition, folder, target);
+        PathPointAtDistance(rope.pathPosition, folder, target);
     } else {
-        pathPosition = std::max(0.0f, std::min(pathPosition, pathLength));
-        const float targetX = p0.x + pathPosition;
-        const float dx = std::fabs(p0.x - targetX), half = pathLength / 2.0f;
+        rope.pathPosition = std::max(0.0f, std::min(rope.pathPosition, rope.pathLength));
+        const float targetX = p0.x + rope.pathPosition;
+        const float dx = std::fabs(p0.x - targetX), half = rope.pathLength / 2.0f;
         // A rope without length (its ends share x) does not sag.
         float sag = 0.0f;
         if (half > kTinyLength)
@@ -313,45 +313,45 @@ bool cHero::UpdateHanging()
 
     if (!(pathFlags & kHeroPathSwinging)) {
         if (h != 0)
-            cameraLookX = facing == 0 ? 1 : -1;
+            view.cameraLookX = land.facing == 0 ? 1 : -1;
         else
-            cameraHoldX = 1;
+            view.cameraHoldX = 1;
     } else if (down) {
-        cameraLookY = 1;
+        view.cameraLookY = 1;
     } else if (up) {
-        cameraLookY = -1;
+        view.cameraLookY = -1;
     } else {
-        cameraHoldY = 1;
+        view.cameraHoldY = 1;
     }
     return true;
 }
 
 vec2 cHero::SwingPendulum(const vec2& anchor)
 {
-    ropeSwing *= 0.97f;
-    ropeDrive *= 0.986f;
+    rope.swing *= 0.97f;
+    rope.drive *= 0.986f;
     const vec2 hand = HandPoint();
-    ropeAngle = AngleDifference(kHalfPi, std::atan2(hand.y - anchor.y, hand.x - anchor.x));
-    if (pathPosition <= 0.1f) {
-        ropeSwing = ropeDrive = 0.0f;
+    rope.angle = AngleDifference(kHalfPi, std::atan2(hand.y - anchor.y, hand.x - anchor.x));
+    if (rope.pathPosition <= 0.1f) {
+        rope.swing = rope.drive = 0.0f;
     } else if (!inputLocked && horizontal != previousHorizontal && horizontal != 0) {
         // A new press pumps the swing; short ropes and the rope's upper 50
         // units pump less.
         const float push = 0.02f * float(horizontal);
-        if (pathLength <= 50.0f)
-            ropeDrive += push * std::sqrt(RopeShare(pathPosition, pathLength));
-        else if (pathPosition >= 50.0f)
-            ropeDrive += push;
+        if (rope.pathLength <= 50.0f)
+            rope.drive += push * std::sqrt(RopeShare(rope.pathPosition, rope.pathLength));
+        else if (rope.pathPosition >= 50.0f)
+            rope.drive += push;
         else
-            ropeDrive += push * std::sqrt(pathPosition / 50.0f);
+            rope.drive += push * std::sqrt(rope.pathPosition / 50.0f);
     }
-    ropeDrive -= ropeAngle * 0.002f / kHalfPi;
-    ropeDrive = Clamp(ropeDrive, 0.06283186f);
-    ropeSwing = Clamp(ropeSwing, 0.31415927f);
-    ropeAngle = Clamp(ropeAngle, kHalfPi);
-    ropeSwing += ropeDrive * 0.014f;
-    ropeAngle += ropeSwing;
-    return {anchor.x + std::sin(ropeAngle) * pathPosition, anchor.y + std::cos(ropeAngle) * pathPosition};
+    rope.drive -= rope.angle * 0.002f / kHalfPi;
+    rope.drive = Clamp(rope.drive, 0.06283186f);
+    rope.swing = Clamp(rope.swing, 0.31415927f);
+    rope.angle = Clamp(rope.angle, kHalfPi);
+    rope.swing += rope.drive * 0.014f;
+    rope.angle += rope.swing;
+    return {anchor.x + std::sin(rope.angle) * rope.pathPosition, anchor.y + std::cos(rope.angle) * rope.pathPosition};
 }
 
 // ---- the end of the tick
@@ -360,13 +360,13 @@ void cHero::Advance()
 {
     x += velocity.x;
     y += velocity.y;
-    if (cInstance* source = pendingDamageSource.Get()) {
-        pendingDamageSource.Clear();
-        OnImpact(pendingDamage, source, vec2{0, 0}, 1);
+    if (cInstance* source = life.pendingDamageSource.Get()) {
+        life.pendingDamageSource.Clear();
+        OnImpact(life.pendingDamage, source, vec2{0, 0}, 1);
     }
 
-    cInstance* object = attachedObject.Get();
-    if (object != nullptr && attached && !riding) {
+    cInstance* object = ride.attachedObject.Get();
+    if (object != nullptr && ride.attached && !ride.riding) {
         bool arrived = false;
         if (AttachedStair() != nullptr) {
             vec2 point;
@@ -377,11 +377,11 @@ void cHero::Advance()
             const vec2 centre = GetCenter(), at = object->GetPosition();
             arrived = std::fabs(centre.x - at.x) <= 0.001f && std::fabs(centre.y - at.y) <= 0.001f;
             if (arrived)
-                riding = 1;
+                ride.riding = 1;
         }
         if (!arrived) {
-            attached = 0;
-            attachedObject.Clear();
+            ride.attached = 0;
+            ride.attachedObject.Clear();
         }
         velocity = {0, 0};
     }
@@ -389,17 +389,17 @@ void cHero::Advance()
     if (IsOnStair())
         BendPath();
 
-    if (!attached && lastHungObject.Get() != nullptr) {
-        lastHungObject.Set(touchedLastObject.Get());
-        if (airtimeTicks == 0 || (previousVelocity.y > 0.0f && velocity.y <= 0.0f))
-            lastHungObject.Clear();
+    if (!ride.attached && ride.lastHungObject.Get() != nullptr) {
+        ride.lastHungObject.Set(ride.touchedLastObject.Get());
+        if (land.airtimeTicks == 0 || (land.previousVelocity.y > 0.0f && velocity.y <= 0.0f))
+            ride.lastHungObject.Clear();
     }
 }
 
 void cHero::BendPath()
 {
     cHeroStair* stair = AttachedStair();
-    cFolder* folder = attachedObject.Get()->parent;
+    cFolder* folder = ride.attachedObject.Get()->parent;
     const uint16_t pathFlags = stair->GetPathFlags();
     const cPtrList& points = folder->children;
     const vec2 hand = HandPoint();
@@ -417,7 +417,7 @@ void cHero::BendPath()
             const cPathPoint* before = points.At<cInstance>(i - 1)->AsWayPoint();
             along += before != nullptr ? before->segmentLength : 0.0f;
             place(points.At<cInstance>(i), vec2{p0.x + direction.x * along, p0.y + direction.y * along});
-            if (along > pathPosition - 2.0f)
+            if (along > rope.pathPosition - 2.0f)
                 break;
         }
         return;

@@ -21,34 +21,34 @@ constexpr uint32_t kTunnelRampTicks = 50;
 
 bool cHero::CanGrabRide()
 {
-    cInstance* candidate = attachedObject.Get();
-    if (IsHelpless() || candidate == nullptr || attached || dynamic_cast<cHeroStair*>(candidate) != nullptr)
+    cInstance* candidate = ride.attachedObject.Get();
+    if (IsHelpless() || candidate == nullptr || ride.attached || dynamic_cast<cHeroStair*>(candidate) != nullptr)
         return false;
     if (!inputLocked && jump && velocity.y <= 0.0f)
         return false;
-    if (candidate == lastHungObject.Get())
+    if (candidate == ride.lastHungObject.Get())
         return false;
-    return airborne || vertical > 0 || steerY > 0;
+    return land.airborne || vertical > 0 || steerY > 0;
 }
 
 bool cHero::LeaveRide() { return IsHelpless() || NewJumpPress(); }
 
 void cHero::DropRide()
 {
-    attached = 0;
-    attachedObject.Clear();
-    riding = 0;
+    ride.attached = 0;
+    ride.attachedObject.Clear();
+    ride.riding = 0;
 }
 
 void cHero::RideJumpad()
 {
-    cInstance* object = attachedObject.Get();
+    cInstance* object = ride.attachedObject.Get();
     auto* pad = dynamic_cast<cHeroJumpad*>(object);
     if (pad == nullptr)
         return;
     PlayAction(HERO_STAND, true);
     rotation = object->rotation;
-    lastHungObject.Set(object);
+    ride.lastHungObject.Set(object);
     if (LeaveRide()) {
         pad->Launch(this);
         rotation = 0.0f;
@@ -68,7 +68,7 @@ bool cHero::LeaveCannon()
 
 void cHero::RideCannon()
 {
-    auto* cannon = dynamic_cast<cHeroCannon*>(attachedObject.Get());
+    auto* cannon = dynamic_cast<cHeroCannon*>(ride.attachedObject.Get());
     if (cannon == nullptr)
         return;
     PlayAction(HERO_STAND, true);
@@ -85,7 +85,7 @@ void cHero::RideCannon()
         else if (!inputLocked && horizontal != 0)
             cannon->TurnBarrel(horizontal > 0 ? -kBarrelStep : kBarrelStep);
     } else {
-        cannon->AimBarrel(aimAngle);
+        cannon->AimBarrel(ride.aimAngle);
     }
     if (!inputLocked && slink)
         cannon->Fire();
@@ -97,7 +97,7 @@ void cHero::RideCannon()
 
 bool cHero::IsInTunnelShaft()
 {
-    tunnelCenterX = 0.0f;
+    tunnel.centerX = 0.0f;
     if (world == nullptr)
         return false;
     const float middle = x + boxX + boxWidth / 2.0f;
@@ -116,18 +116,18 @@ bool cHero::IsInTunnelShaft()
     }
     if (left + right > kTunnelWidth)
         return false;
-    tunnelCenterX = middle + (right - left) / 2.0f;
+    tunnel.centerX = middle + (right - left) / 2.0f;
     return true;
 }
 
 void cHero::EnterTunnel()
 {
-    inTunnel = 1;
+    tunnel.inTunnel = 1;
     PlayAction(HERO_TUNNEL_IN, false);
-    impulseState = 0;
-    tunnelRampTicks = 0;
-    tunnelDirection = 0;
-    velocity.x = tunnelCenterX - (x + boxX + boxWidth / 2.0f);
+    land.impulseState = 0;
+    tunnel.rampTicks = 0;
+    tunnel.direction = 0;
+    velocity.x = tunnel.centerX - (x + boxX + boxWidth / 2.0f);
     PlaySound("HERO_LAND");
 }
 
@@ -135,43 +135,43 @@ void cHero::UpdateTunnel()
 {
     UpdateGroundState();
     velocity.x = 0.0f;
-    idleTimeMs = 0;
+    idle.timeMs = 0;
     velocity.y *= 0.9f;
     FaceByInput();
 
     // Out of the shaft the tunnel mode ends; out of its top after climbing
     // the hero pops out with a jump.
     if (!IsInTunnelShaft()) {
-        inTunnel = 0;
-        if (tunnelDirection == -1)
+        tunnel.inTunnel = 0;
+        if (tunnel.direction == -1)
             Jump(false);
         return;
     }
 
     const bool down = DownHeld() || (!inputLocked && slink);
     const bool up = UpHeld() || (!inputLocked && jump);
-    const bool ramping = tunnelRampTicks > 0;
+    const bool ramping = tunnel.rampTicks > 0;
     if (down) {
-        if (!(ramping && tunnelDirection == 1)) {
+        if (!(ramping && tunnel.direction == 1)) {
             PlayAction(HERO_TUNNEL, false, false, true);
-            tunnelRampTicks = kTunnelRampTicks;
-            tunnelDirection = 1;
+            tunnel.rampTicks = kTunnelRampTicks;
+            tunnel.direction = 1;
             UpdateAmbientSound(ambientSounds[AMBIENT_CLIME]);
         }
-        cameraLookY = 1;
+        view.cameraLookY = 1;
     } else if (up) {
-        if (!(ramping && tunnelDirection == -1)) {
+        if (!(ramping && tunnel.direction == -1)) {
             PlayAction(HERO_TUNNEL, false, true, true);
-            tunnelRampTicks = kTunnelRampTicks;
-            tunnelDirection = -1;
+            tunnel.rampTicks = kTunnelRampTicks;
+            tunnel.direction = -1;
             UpdateAmbientSound(ambientSounds[AMBIENT_CLIME]);
         }
-        cameraLookY = -1;
+        view.cameraLookY = -1;
     }
     // Gravity does not act in a tunnel: each press pushes, fading out.
-    if (tunnelRampTicks > 0) {
-        --tunnelRampTicks;
-        AccelerateClamped(velocity.y, float(tunnelDirection) * 0.2f * float(tunnelRampTicks) / float(kTunnelRampTicks),
+    if (tunnel.rampTicks > 0) {
+        --tunnel.rampTicks;
+        AccelerateClamped(velocity.y, float(tunnel.direction) * 0.2f * float(tunnel.rampTicks) / float(kTunnelRampTicks),
                           3.0f);
     }
 }

@@ -39,16 +39,16 @@ bool cHero::AnimationEnded() const { return player.loops != player.previousLoops
 
 void cHero::FaceRight()
 {
-    if (facing != 0) {
-        facing = 0;
+    if (land.facing != 0) {
+        land.facing = 0;
         SetFlip(false);
     }
 }
 
 void cHero::FaceLeft()
 {
-    if (facing != 1) {
-        facing = 1;
+    if (land.facing != 1) {
+        land.facing = 1;
         SetFlip(true);
     }
 }
@@ -74,41 +74,41 @@ void cHero::Update()
 {
     StepAnimation(player);
     cContext* context = Context();
-    cameraLookX = cameraLookY = 0;
-    cameraHoldX = cameraHoldY = (context != nullptr && context->IsStoryActive()) ? 1 : 0;
-    crouching = 0;
-    previousVelocity = velocity;
+    view.cameraLookX = view.cameraLookY = 0;
+    view.cameraHoldX = view.cameraHoldY = (context != nullptr && context->IsStoryActive()) ? 1 : 0;
+    land.crouching = 0;
+    land.previousVelocity = velocity;
     Latch();
 
     // Mouse steering fills in when no key gives a direction.
     if (horizontal == 0) {
         horizontal = Sign(steerX);
         if (std::abs(mouseOffsetY) >= 120)
-            running = 1;
+            land.running = 1;
         else
-            running = running ? std::abs(mouseOffsetX) > 100 : std::abs(mouseOffsetX) > 140;
+            land.running = land.running ? std::abs(mouseOffsetX) > 100 : std::abs(mouseOffsetX) > 140;
     } else {
-        running = 1;
+        land.running = 1;
     }
-    if ((!inputLocked && walk) || (onElevator && !onWideElevator))
-        running = 0;
+    if ((!inputLocked && walk) || (land.onElevator && !land.onWideElevator))
+        land.running = 0;
 
-    if (invulnerableTicks > 0)
-        --invulnerableTicks;
-    blinkPhase = blinkPhase <= -5 ? 5 : blinkPhase - 1;
+    if (life.invulnerableTicks > 0)
+        --life.invulnerableTicks;
+    life.blinkPhase = life.blinkPhase <= -5 ? 5 : life.blinkPhase - 1;
 
-    if (spawning) {
+    if (life.spawning) {
         UpdateSpawning();
         return;
     }
     // On a path no win, death or time checks run.
     if (!IsOnStair()) {
-        if (winState != WIN_NONE) {
+        if (life.winState != WIN_NONE) {
             UpdateWin();
             return;
         }
         if (context != nullptr && context->AreAllItemsTaken()) {
-            winState = WIN_WAITING;
+            life.winState = WIN_WAITING;
             ResetScale();
         }
         if (UpdateDeath())
@@ -121,27 +121,27 @@ void cHero::Update()
 
 void cHero::UpdateMode()
 {
-    if (swimming) {
+    if (swim.swimming) {
         UpdateSwim();
     } else if (IsOnStair()) {
-        lastHungObject.Set(attachedObject.Get());
+        ride.lastHungObject.Set(ride.attachedObject.Get());
         if (!UpdateHanging()) {
             mask |= MASK_ONE_WAY_TERRAIN;
-            riding = attached = 0;
-            attachedObject.Clear();
+            ride.riding = ride.attached = 0;
+            ride.attachedObject.Clear();
         }
     } else if (IsOnJumpad()) {
         RideJumpad();
     } else if (IsOnCannon()) {
         RideCannon();
-    } else if (inTunnel) {
+    } else if (tunnel.inTunnel) {
         UpdateTunnel();
     } else {
         UpdateGround();
-        const bool topOfJump = previousVelocity.y < 0.0f && velocity.y >= 0.0f;
-        if (IsHalfSubmerged() && impulseState == 0)
+        const bool topOfJump = land.previousVelocity.y < 0.0f && velocity.y >= 0.0f;
+        if (IsHalfSubmerged() && land.impulseState == 0)
             EnterWater();
-        else if (airborne && ((!inputLocked && jump) || topOfJump) && IsInTunnelShaft())
+        else if (land.airborne && ((!inputLocked && jump) || topOfJump) && IsInTunnelShaft())
             EnterTunnel();
     }
 }
@@ -150,29 +150,29 @@ void cHero::UpdateSpawning()
 {
     UpdateGroundState();
     ScaleVelocity(velocity, kDamping);
-    ++stateTicks;
+    ++life.stateTicks;
     const uint8_t levelFlags = LevelFlags();
     const bool floats =
         (levelFlags & LEVEL_HAS_WATER) && (!(levelFlags & LEVEL_WATER_SURFACE) || y + boxY > 0.0f);
     if (!floats)
         velocity.y += kGravity;
-    if (stateTicks > kHeroSpawnTicks)
-        spawning = 0;
+    if (life.stateTicks > kHeroSpawnTicks)
+        life.spawning = 0;
 }
 
 void cHero::UpdateWin()
 {
     cContext* context = Context();
-    cameraHoldX = cameraHoldY = 1;
+    view.cameraHoldX = view.cameraHoldY = 1;
     UpdateGroundState();
     ScaleVelocity(velocity, kDamping);
     velocity.y += kGravity;
-    switch (winState) {
+    switch (life.winState) {
     case WIN_WAITING:
-        if (airborne)
+        if (land.airborne)
             break;
         if (context != nullptr && (context->IsExitOpen() || context->AreAllItemsTaken())) {
-            winState = WIN_ANIMATION;
+            life.winState = WIN_ANIMATION;
             PlayAction(HERO_WIN, false);
             PlaySound("HERO_WIN");
         } else {
@@ -182,17 +182,17 @@ void cHero::UpdateWin()
     case WIN_ANIMATION:
         if (AnimationEnded()) {
             PlayAction(HERO_STAND, true);
-            winState = WIN_CHEERING;
-            stateTicks = 0;
+            life.winState = WIN_CHEERING;
+            life.stateTicks = 0;
             SpawnHeroSparkle();
         }
         break;
     case WIN_CHEERING:
-        if (stateTicks < kHeroSpawnTicks) {
-            ++stateTicks;
+        if (life.stateTicks < kHeroSpawnTicks) {
+            ++life.stateTicks;
             break;
         }
-        winState = WIN_REPORTED;
+        life.winState = WIN_REPORTED;
         if (context == nullptr)
             break;
         if (context->AreAllItemsTaken())
@@ -218,25 +218,25 @@ void cHero::ReportLifeLost()
 
 bool cHero::UpdateDeath()
 {
-    if (deathState == DEATH_NONE)
+    if (life.deathState == DEATH_NONE)
         return false;
-    cameraHoldX = cameraHoldY = 1;
+    view.cameraHoldX = view.cameraHoldY = 1;
     UpdateGroundState();
     ScaleVelocity(velocity, kDamping);
     velocity.y += kGravity;
-    if (deathState == DEATH_TIME_OUT || deathState == DEATH_LOST) {
-        if (airborne)
+    if (life.deathState == DEATH_TIME_OUT || life.deathState == DEATH_LOST) {
+        if (land.airborne)
             PlayAction(HERO_JUMP_DOWN, false);
         else
             PlayAction(HERO_DIE, true);
         return true;
     }
-    if (!airborne && action != HERO_DIE) {
+    if (!land.airborne && action != HERO_DIE) {
         PlayAction(HERO_DIE, false);
         PlaySound("HERO_DEATH");
     }
-    if (action == HERO_DIE && AnimationEnded() && deathState != DEATH_DEAD) {
-        deathState = DEATH_DEAD;
+    if (action == HERO_DIE && AnimationEnded() && life.deathState != DEATH_DEAD) {
+        life.deathState = DEATH_DEAD;
         ReportLifeLost();
     }
     return true;
@@ -251,7 +251,7 @@ void cHero::CheckTimeLimit()
     std::memcpy(&limitSeconds, &world->settings[SETTING_TIME_LIMIT], sizeof limitSeconds);
     const uint32_t limitMs = uint32_t(limitSeconds) * 1000u;
     if (limitMs != 0 && context->playTimeMs > limitMs) {
-        deathState = DEATH_TIME_OUT;
+        life.deathState = DEATH_TIME_OUT;
         context->OnTimeOut();
         ResetScale();
     }
@@ -259,13 +259,13 @@ void cHero::CheckTimeLimit()
 
 void cHero::UpdateGroundState()
 {
-    wasAirborne = airborne;
-    if (!airborne && airtimeTicks > 6)
-        airborne = 1;
-    else if (airborne && airtimeTicks == 0)
-        airborne = 0;
-    wasInWater = inWater;
-    inWater = IsInWater() ? 1 : 0;
+    land.wasAirborne = land.airborne;
+    if (!land.airborne && land.airtimeTicks > 6)
+        land.airborne = 1;
+    else if (land.airborne && land.airtimeTicks == 0)
+        land.airborne = 0;
+    swim.wasInWater = swim.inWater;
+    swim.inWater = IsInWater() ? 1 : 0;
 }
 
 void cHero::FaceByInput()
@@ -283,87 +283,87 @@ void cHero::FaceByInput()
 void cHero::UpdateGround()
 {
     cContext* context = Context();
-    const uint32_t keptIdleTime = idleTimeMs;
-    idleTimeMs = 0;
+    const uint32_t keptIdleTime = idle.timeMs;
+    idle.timeMs = 0;
     UpdateGroundState();
 
-    const bool slides = onIce && !(context != nullptr && context->HasBoots());
+    const bool slides = land.onIce && !(context != nullptr && context->HasBoots());
     ScaleVelocity(velocity, slides ? kIceDamping : kDamping);
 
     FaceByInput();
 
     const int8_t h = inputLocked ? 0 : horizontal;
     // A change of direction stops at once, except on ice.
-    if (!slides && h != usedHorizontal)
+    if (!slides && h != land.usedHorizontal)
         velocity.x = 0;
 
     const float grip = slides ? 0.04f : 1.0f;
-    if (airborne) {
+    if (land.airborne) {
         AccelerateClamped(velocity.x, float(h) * 1.0f, 3.0f);
     } else if (!inputLocked && slink) {
-        crouching = 1;
+        land.crouching = 1;
         AccelerateClamped(velocity.x, float(h) * 0.1f * grip, 0.75f);
-    } else if (running) {
+    } else if (land.running) {
         AccelerateClamped(velocity.x, float(h) * grip, 3.0f);
     } else {
         AccelerateClamped(velocity.x, float(h) * 0.1f * grip, 1.5f);
     }
 
     velocity.y += kGravity;
-    cameraLookX = facing == 0 ? 1 : -1;
+    view.cameraLookX = land.facing == 0 ? 1 : -1;
 
-    if (!airborne && velocity.y >= 0.0f) {
-        impulseState = 0;
-        if (wasAirborne && !IsFeetInWater()) {
+    if (!land.airborne && velocity.y >= 0.0f) {
+        land.impulseState = 0;
+        if (land.wasAirborne && !IsFeetInWater()) {
             PlaySound("HERO_LAND");
             EmitLandingPuff();
         }
     }
 
-    if (hurt)
+    if (life.hurt)
         PlayAction(HERO_DAMAGE, false);
     if (action == HERO_DAMAGE && !AnimationEnded())
         return;
 
-    if (impulseState == 0) {
-        if (!inputLocked && (jump || vertical < 0) && !airborne) {
+    if (land.impulseState == 0) {
+        if (!inputLocked && (jump || vertical < 0) && !land.airborne) {
             Jump(false);
             return;
         }
-    } else if (impulseState == 1) {
+    } else if (land.impulseState == 1) {
         const bool newJump = jump != previousJump && jump;
         const bool newVertical = vertical != previousVertical && vertical != 0;
-        if (!doubleJumpUsed && !inputLocked && (newJump || newVertical) &&
-            boostTicksLeft < boostTicksTotal * 80 / 100)
+        if (!land.doubleJumpUsed && !inputLocked && (newJump || newVertical) &&
+            land.boostTicksLeft < land.boostTicksTotal * 80 / 100)
             Jump(true);
-        if (boostTicksLeft > 0) {
-            const float share = float(boostTicksLeft) / float(boostTicksTotal);
-            velocity.x += boost.x * share;
-            velocity.y += boost.y * share;
-            --boostTicksLeft;
+        if (land.boostTicksLeft > 0) {
+            const float share = float(land.boostTicksLeft) / float(land.boostTicksTotal);
+            velocity.x += land.boost.x * share;
+            velocity.y += land.boost.y * share;
+            --land.boostTicksLeft;
         } else {
-            impulseState = 0;
+            land.impulseState = 0;
         }
     }
 
-    if (airborne && velocity.y >= 0.0f) {
+    if (land.airborne && velocity.y >= 0.0f) {
         PlayAction(HERO_JUMP_DOWN, false);
         return;
     }
-    if (onDustySurface && std::fabs(velocity.x) > 0.0f && !IsFeetInWater())
+    if (land.onDustySurface && std::fabs(velocity.x) > 0.0f && !IsFeetInWater())
         EmitRunDust();
     if (action == HERO_KICK && !AnimationEnded())
         return;
-    if (impulseState > 0)
+    if (land.impulseState > 0)
         return;
-    if (!running)
-        cameraHoldX = 1;
+    if (!land.running)
+        view.cameraHoldX = 1;
 
     if (!inputLocked && horizontal != 0) {
         if (slink) {
             UpdateAmbientSound(ambientSounds[AMBIENT_CROUCH]);
             PlayAction(HERO_CROUCH, true);
-        } else if (running) {
+        } else if (land.running) {
             UpdateAmbientSound(ambientSounds[AMBIENT_RUN]);
             PlayAction(HERO_RUN, true);
         } else {
@@ -373,43 +373,43 @@ void cHero::UpdateGround()
         return;
     }
 
-    cameraHoldX = 1;
+    view.cameraHoldX = 1;
     if (!inputLocked && vertical > 0) {
-        cameraLookY = 1;
-    } else if (!keyboardMode && !onElevator) {
-        const int32_t fromMiddle = int32_t(screenMouseY) - 300;
+        view.cameraLookY = 1;
+    } else if (!keyboardMode && !land.onElevator) {
+        const int32_t fromMiddle = int32_t(view.screenMouseY) - 300;
         if (std::abs(fromMiddle) > 150)
-            cameraLookY = Sign(fromMiddle);
+            view.cameraLookY = Sign(fromMiddle);
     }
     UpdateIdle(keptIdleTime);
 }
 
 void cHero::UpdateIdle(uint32_t keptIdleTime)
 {
-    idleTimeMs = keptIdleTime + 10;
-    if (idleTimeMs < idleDelayMs) {
+    idle.timeMs = keptIdleTime + 10;
+    if (idle.timeMs < idle.delayMs) {
         PlayAction(HERO_STAND, true);
         return;
     }
     const auto backToStand = [this] {
         PlayAction(HERO_STAND, true);
-        idleTimeMs = 0;
-        idleDelayMs = 2000 + uint32_t(NextRandom(gRandomState, 2000));
+        idle.timeMs = 0;
+        idle.delayMs = 2000 + uint32_t(NextRandom(gRandomState, 2000));
     };
     switch (action) {
     case HERO_STAND:
-        idleLoops = uint32_t(NextRandom(gRandomState, 3) + 1);
+        idle.loops = uint32_t(NextRandom(gRandomState, 3) + 1);
         if (NextRandom(gRandomState, 100) < 50)
             PlayAction(HERO_IDLE2, true);
         else
             PlayAction(HERO_IDLE3_IN, false);
         break;
     case HERO_IDLE2:
-        if (uint32_t(player.loops) >= idleLoops)
+        if (uint32_t(player.loops) >= idle.loops)
             backToStand();
         break;
     case HERO_IDLE3:
-        if (uint32_t(player.loops) >= idleLoops)
+        if (uint32_t(player.loops) >= idle.loops)
             PlayAction(HERO_IDLE3_IN, false, true);
         break;
     case HERO_IDLE3_IN:
@@ -445,64 +445,64 @@ void cHero::UpdateSharedTail()
         else
             SwingFromMomentum();
         velocity = {point.x - x, point.y - y};
-        attached = 1;
+        ride.attached = 1;
     } else if (CanGrabRide()) {
-        const vec2 at = attachedObject.Get()->GetPosition(), centre = GetCenter();
+        const vec2 at = ride.attachedObject.Get()->GetPosition(), centre = GetCenter();
         velocity = {at.x - centre.x, at.y - centre.y};
-        attached = 1;
+        ride.attached = 1;
     }
-    if (!attached)
-        attachedObject.Clear();
-    touchedLastObject.Clear();
-    usedHorizontal = inputLocked ? 0 : horizontal;
-    hurt = 0;
+    if (!ride.attached)
+        ride.attachedObject.Clear();
+    ride.touchedLastObject.Clear();
+    land.usedHorizontal = inputLocked ? 0 : horizontal;
+    life.hurt = 0;
     // On a jump pad the body keeps the pad's tilt.
     if (!IsOnJumpad())
-        rotation = action == HERO_JUMP_DOUBLE ? rotation + (facing == 1 ? 8.0f : -8.0f) : 0.0f;
+        rotation = action == HERO_JUMP_DOUBLE ? rotation + (land.facing == 1 ? 8.0f : -8.0f) : 0.0f;
     UpdateWaterEffects();
-    if (kickCooldown > 0)
-        --kickCooldown;
+    if (swim.kickCooldown > 0)
+        --swim.kickCooldown;
 }
 
 void cHero::Jump(bool isDouble)
 {
-    impulseState = 1;
-    doubleJumpUsed = isDouble ? 1 : 0;
+    land.impulseState = 1;
+    land.doubleJumpUsed = isDouble ? 1 : 0;
     if (isDouble) {
         PlaySound("HERO_DOUBLE_JUMP");
         velocity.y -= 2.0f;
-        boost = {0.0f, -1.3f};
+        land.boost = {0.0f, -1.3f};
         PlayAction(HERO_JUMP_DOUBLE, false, false, true);
     } else {
         PlaySound("HERO_JUMP");
         velocity.y -= 3.0f;
-        boost = {0.0f, -1.7f};
+        land.boost = {0.0f, -1.7f};
         PlayAction(HERO_JUMP_UP, false, false, true);
     }
-    boostTicksLeft = boostTicksTotal = kHeroJumpBoostTicks;
+    land.boostTicksLeft = land.boostTicksTotal = kHeroJumpBoostTicks;
 }
 
 bool cHero::ApplyImpulse(const vec2& boostPerTick, const vec2& impulse, uint32_t durationMs)
 {
-    if (winState != WIN_NONE || deathState != DEATH_NONE || spawning)
+    if (life.winState != WIN_NONE || life.deathState != DEATH_NONE || life.spawning)
         return false;
     velocity.x += impulse.x;
     velocity.y += impulse.y;
-    boost = boostPerTick;
+    land.boost = boostPerTick;
     PlayAction(HERO_JUMP_UP, false);
     // One tick per 10 ms, less the tick of the impulse itself; a duration
     // under one tick gives no boost at all (never a count below 0).
     const uint64_t ticks = uint64_t(durationMs) * 100u / 1000u;
     const uint32_t n = ticks > 0 ? uint32_t(ticks - 1) : 0u;
-    boostTicksLeft = boostTicksTotal = n;
-    impulseState = n != 0 ? 1 : 0;
-    doubleJumpUsed = 0;
+    land.boostTicksLeft = land.boostTicksTotal = n;
+    land.impulseState = n != 0 ? 1 : 0;
+    land.doubleJumpUsed = 0;
     return true;
 }
 
 void cHero::ForceWin()
 {
-    winState = WIN_ANIMATION;
+    life.winState = WIN_ANIMATION;
     PlayAction(HERO_WIN, false);
     PlaySound("HERO_WIN");
     if (cContext* context = Context())
@@ -512,23 +512,23 @@ void cHero::ForceWin()
 
 void cHero::PostUpdate()
 {
-    ++airtimeTicks;
-    onElevator = onWideElevator = 0;
-    onDustySurface = 0;
-    onIce = 0;
+    ++land.airtimeTicks;
+    land.onElevator = land.onWideElevator = 0;
+    land.onDustySurface = 0;
+    land.onIce = 0;
     ApplyLights(this);
 }
 
 void cHero::Move()
 {
-    if (settlePending && world != nullptr) {
+    if (land.settlePending && world != nullptr) {
         const float left = x + boxX, right = left + boxWidth, bottom = y + boxY + boxHeight;
         cContact hit;
         if (SweepAndCollide(hit, vec2{left, bottom}, vec2{right, bottom}, vec2{0.0f, boxY}, MASK_SOLID_TERRAIN, this,
                             true, *world, false))
             y += hit.t * boxY - boxY;
     }
-    settlePending = 0;
+    land.settlePending = 0;
     cKinematic::Move();
 }
 
@@ -536,9 +536,9 @@ void cHero::Move()
 
 void cHero::EmitRunDust()
 {
-    if (crouching)
+    if (land.crouching)
         return;
-    cParticleEmitter& emitter = emitters[running ? EMITTER_RUN_DUST : EMITTER_WALK_DUST];
+    cParticleEmitter& emitter = emitters[land.running ? EMITTER_RUN_DUST : EMITTER_WALK_DUST];
     if (emitter.system == nullptr)
         return;
     cEmitterArea& area = emitter.positionArea;

@@ -37,19 +37,19 @@ int8_t SignOf(int v)
 
 void cHero::EnterWater()
 {
-    airRefilled = 0;
-    waterAttackTimer = 0;
-    swimming = 1;
+    swim.airRefilled = 0;
+    swim.waterAttackTimer = 0;
+    swim.swimming = 1;
     if (cContext* context = Context())
         context->SetAir(context->maxAir);
-    airRefilled = 1;
+    swim.airRefilled = 1;
 }
 
 void cHero::RefillAir()
 {
     if (cContext* context = Context())
         context->SetAir(context->maxAir);
-    airRefilled = 1;
+    swim.airRefilled = 1;
 }
 
 void cHero::ConsumeAir()
@@ -72,15 +72,15 @@ void cHero::UpdateSwim()
     const uint8_t levelFlags = LevelFlags();
     const bool surface = (levelFlags & LEVEL_WATER_SURFACE) != 0;
     if (surface) {
-        wasInWater = inWater;
-        inWater = IsInWater() ? 1 : 0;
+        swim.wasInWater = swim.inWater;
+        swim.inWater = IsInWater() ? 1 : 0;
     }
 
-    if (airRefilled)
+    if (swim.airRefilled)
         StartLoopSound(airChargeLoop);
     else if (airChargeLoop.instance != nullptr)
         StopLoopSound(airChargeLoop);
-    airRefilled = 0;
+    swim.airRefilled = 0;
 
     FaceByInput();
 
@@ -101,14 +101,14 @@ void cHero::UpdateSwim()
         AccelerateClamped(velocity.y, float(v) * kSwimAcceleration, kSwimCapY);
     velocity.y += kSinking;
 
-    const cAnimDesc& swim = animations[HERO_SWIM];
-    const bool nearSurface = surface && y + float(swim.bby) - 1.5f * float(swim.bbys) < 0.0f;
+    const cAnimDesc& swimAnim = animations[HERO_SWIM];
+    const bool nearSurface = surface && y + float(swimAnim.bby) - 1.5f * float(swimAnim.bbys) < 0.0f;
     if (nearSurface) {
         if (jumpHeld) {
             ResetScale();
             Jump(false);
-            settlePending = 1;
-            swimming = 0;
+            land.settlePending = 1;
+            swim.swimming = 0;
             if (context != nullptr)
                 context->SetAir(0);
             ReleaseHeroLoops();
@@ -137,44 +137,44 @@ void cHero::UpdateSwim()
             PlayAction(HERO_SWIM_IDLE_IN, false);
         } else if (action != HERO_SWIM_IDLE_IN || AnimationEnded()) {
             if (action != HERO_SWIM_IDLE)
-                settlePending = 1;
+                land.settlePending = 1;
             PlayAction(HERO_SWIM_IDLE, true);
         }
     }
 
     const bool slinkChanged = slink != previousSlink;
     const bool newJump = jump && !previousJump;
-    if (!inputLocked && (slinkChanged || (!surface && newJump)) && waterAttackTimer <= kDashTicks) {
+    if (!inputLocked && (slinkChanged || (!surface && newJump)) && swim.waterAttackTimer <= kDashTicks) {
         PlaySound("HERO_WATER_ATTACK");
-        waterAttackTimer = kWaterAttackTicks;
+        swim.waterAttackTimer = kWaterAttackTicks;
     }
 
-    if (waterAttackTimer > 0) {
+    if (swim.waterAttackTimer > 0) {
         if (context != nullptr)
             context->SetAir(context->air - kAttackAirCost);
-        --waterAttackTimer;
-        const float k = float(waterAttackTimer) / float(kWaterAttackTicks);
+        --swim.waterAttackTimer;
+        const float k = float(swim.waterAttackTimer) / float(kWaterAttackTicks);
         const float s = std::sin(4.0f * kPi * k);
-        const bool idle = action == HERO_SWIM_IDLE || action == HERO_SWIM_IDLE_IN;
-        SetScaleX(idle ? 1.0f - 0.25f * s * k : 1.0f + 0.5f * s * k);
-        SetScaleY(idle ? 1.0f + 0.5f * s * k : 1.0f - 0.25f * s * k);
+        const bool idling = action == HERO_SWIM_IDLE || action == HERO_SWIM_IDLE_IN;
+        SetScaleX(idling ? 1.0f - 0.25f * s * k : 1.0f + 0.5f * s * k);
+        SetScaleY(idling ? 1.0f + 0.5f * s * k : 1.0f - 0.25f * s * k);
     }
-    if (waterAttackTimer > kDashTicks) {
+    if (swim.waterAttackTimer > kDashTicks) {
         SetAnimSpeed(kDashAnimationSpeed);
         if (h != 0) {
             velocity.x += float(h) * kDashPush;
-            dashAngle = h > 0 ? 0.0f : 180.0f;
+            swim.dashAngle = h > 0 ? 0.0f : 180.0f;
         } else if (v != 0) {
             velocity.y += float(v) * kDashPush;
-            dashAngle = v < 0 ? 90.0f : 270.0f;
+            swim.dashAngle = v < 0 ? 90.0f : 270.0f;
         } else if (action == HERO_SWIM) {
-            dashAngle = 270.0f;
+            swim.dashAngle = 270.0f;
         } else {
             velocity.y -= kDashPush;
-            dashAngle = 90.0f;
+            swim.dashAngle = 90.0f;
         }
     } else {
-        dashAngle = 0.0f;
+        swim.dashAngle = 0.0f;
         SetAnimSpeed(1.0f);
     }
 
@@ -184,12 +184,12 @@ void cHero::UpdateSwim()
         StopLoopSound(waterIdleLoop);
 
     if (action == HERO_SWIM_IDLE || action == HERO_SWIM_IDLE_IN) {
-        cameraHoldX = 1;
-        cameraLookY = v;
+        view.cameraHoldX = 1;
+        view.cameraLookY = v;
     } else {
-        cameraLookY = 0;
+        view.cameraLookY = 0;
     }
-    cameraLookX = facing == 0 ? 1 : -1;
+    view.cameraLookX = land.facing == 0 ? 1 : -1;
 }
 
 // ---- water effects
@@ -253,7 +253,7 @@ void cHero::EmitInBox(std::initializer_list<HeroEmitter> which)
 
 void cHero::EmitSwimTrail()
 {
-    if (waterAttackTimer > kDashTicks)
+    if (swim.waterAttackTimer > kDashTicks)
         EmitInBox({EMITTER_DASH_BUBBLES_1, EMITTER_DASH_BUBBLES_2, EMITTER_DASH_BUBBLES_3});
     else
         EmitInBox({EMITTER_SWIM_TRAIL_1, EMITTER_SWIM_TRAIL_2});
@@ -282,12 +282,12 @@ void cHero::UpdateWaterEffects()
 {
     if (!IsInWater())
         return;
-    if (waterAttackTimer > kDashTicks)
+    if (swim.waterAttackTimer > kDashTicks)
         EmitDashBubbles();
     else if (std::fabs(velocity.x) > 0.1f)
         EmitSwimTrail();
     else
         EmitIdleBubbles();
-    if (!wasInWater)
+    if (!swim.wasInWater)
         WaterSplash();
 }

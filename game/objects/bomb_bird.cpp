@@ -85,7 +85,7 @@ cBombBird::cBombBird() = default;
 
 cBombBird::~cBombBird() { StopLoopSound(flightLoop); }
 
-cInstance* cBombBird::Create() { return new cBombBird(); }
+std::unique_ptr<cInstance> cBombBird::Create() { return std::make_unique<cBombBird>(); }
 
 bool cBombBird::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

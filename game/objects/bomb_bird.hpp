@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/objects/enemy_unit.hpp"
@@ -58,7 +59,7 @@ public:
     cBombBird();
     ~cBombBird() override;
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // 139 kind, 140 wait, 141 half period; the rest to the enemy base.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;

@@ -20,7 +20,7 @@ cBox::cBox()
     collisionCategory = 256;
 }
 
-cInstance* cBox::Create() { return new cBox(); }
+std::unique_ptr<cInstance> cBox::Create() { return std::make_unique<cBox>(); }
 
 void cBox::Init() { InitAtPosition(); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/unit.hpp"
 
@@ -12,7 +13,7 @@ class cBox : public cUnit {
 public:
     cBox();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Bounds; it returns to where the map put it whenever it is activated.
     void Init() override;

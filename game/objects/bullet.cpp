@@ -32,7 +32,7 @@ cBullet::cBullet()
 
 cBullet::~cBullet() { StopLoopSound(flightLoop); }
 
-cInstance* cBullet::Create() { return new cBullet(); }
+std::unique_ptr<cInstance> cBullet::Create() { return std::make_unique<cBullet>(); }
 
 void cBullet::SetFlags(cBullet* bullet, uint16_t flags)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/effects/particle_system.hpp"
@@ -44,7 +45,7 @@ public:
     cBullet();
     ~cBullet() override;
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Spawned at run time: enables and activates itself. Then the bounds
     // and the spawn position (the launcher's colours are kept).

@@ -37,7 +37,7 @@ Orvo::Image* CachedImage(const char* name)
 
 cCannon::cCannon() { collisionCategory = kCannonCategory; }
 
-cInstance* cCannon::Create() { return new cCannon(); }
+std::unique_ptr<cInstance> cCannon::Create() { return std::make_unique<cCannon>(); }
 
 void cCannon::Init()
 {

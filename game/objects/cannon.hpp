@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/hero/hero_links.hpp"
 #include "game/world/unit.hpp"
@@ -23,7 +24,7 @@ class cCannon : public cUnit, public cHeroCannon {
 public:
     cCannon();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Bounds, spawn position, the barrel image; pointing right, at rest,
     // loaded and free; category 8.

@@ -31,7 +31,7 @@ cCheckpoint::cCheckpoint()
     collisionCategory = 8;
 }
 
-cInstance* cCheckpoint::Create() { return new cCheckpoint(); }
+std::unique_ptr<cInstance> cCheckpoint::Create() { return std::make_unique<cCheckpoint>(); }
 
 void cCheckpoint::Init()
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/world/action_unit.hpp"
@@ -39,7 +40,7 @@ class cCheckpoint : public cActionUnit {
 public:
     cCheckpoint();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // The base set-up, the shared preset's table, "sleep" looping.
     void Init() override;

@@ -18,7 +18,7 @@ int32_t CrackTarget(int32_t hitsLeft) { return kCrackFull - hitsLeft * kCrackFul
 
 cDestroySurface::cDestroySurface() = default;
 
-cInstance* cDestroySurface::Create() { return new cDestroySurface(); }
+std::unique_ptr<cInstance> cDestroySurface::Create() { return std::make_unique<cDestroySurface>(); }
 
 void cDestroySurface::Init()
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/instance.hpp"
 
@@ -27,7 +28,7 @@ class cDestroySurface : public cDynamic {
 public:
     cDestroySurface();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // The bounds, the crack image (9 cels) and three hits to go.
     void Init() override;

@@ -46,7 +46,7 @@ cDynamicCoin::cDynamicCoin()
     friction = 0.5f;
 }
 
-cInstance* cDynamicCoin::Create() { return new cDynamicCoin(); }
+std::unique_ptr<cInstance> cDynamicCoin::Create() { return std::make_unique<cDynamicCoin>(); }
 
 bool cDynamicCoin::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/kinematic.hpp"
 #include "game/world/level_links.hpp"
@@ -29,7 +30,7 @@ public:
     // elevators (98); no mass, bounce 1.0, friction 0.5.
     cDynamicCoin();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Property 75 (the kind); others to the base. A kind outside the table
     // is logged and the coin refused.

@@ -77,7 +77,7 @@ cElevator::cElevator()
     outOfRangeLimit = kOutOfRangeTicks;
 }
 
-cInstance* cElevator::Create() { return new cElevator(); }
+std::unique_ptr<cInstance> cElevator::Create() { return std::make_unique<cElevator>(); }
 
 bool cElevator::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

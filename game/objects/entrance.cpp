@@ -240,7 +240,7 @@ cEntrance::cEntrance()
     collisionCategory = 8;
 }
 
-cInstance* cEntrance::Create() { return new cEntrance(); }
+std::unique_ptr<cInstance> cEntrance::Create() { return std::make_unique<cEntrance>(); }
 
 void cEntrance::ReadSettings()
 {

@@ -70,7 +70,7 @@ class cEntrance : public cGatePart, public cExitGate {
 public:
     cEntrance();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Reads the face, crystal and gate from the entrance INI file and cuts
     // the wall into its grids.

@@ -54,7 +54,7 @@ cEntranceFlag::cEntranceFlag()
     player.scaleX = player.scaleY = 0.0f;
 }
 
-cInstance* cEntranceFlag::Create() { return new cEntranceFlag(); }
+std::unique_ptr<cInstance> cEntranceFlag::Create() { return std::make_unique<cEntranceFlag>(); }
 
 void cEntranceFlag::Init()
 {

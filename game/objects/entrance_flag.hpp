@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/anim_desc.hpp"
 #include "game/world/unit.hpp"
@@ -34,7 +35,7 @@ class cEntranceFlag : public cGatePart {
 public:
     cEntranceFlag();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Bounds, the "flag" animation started looping, scale 0, not raised.
     void Init() override;

@@ -25,7 +25,7 @@ float NextSignedRandom()
 
 cFallSurface::cFallSurface() = default;
 
-cInstance* cFallSurface::Create() { return new cFallSurface(); }
+std::unique_ptr<cInstance> cFallSurface::Create() { return std::make_unique<cFallSurface>(); }
 
 bool cFallSurface::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/unit.hpp"
 
@@ -14,7 +15,7 @@ class cFallSurface : public cUnit {
 public:
     cFallSurface();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Properties 126, 127 (shake amplitudes) and 137 (shake time).
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;

@@ -86,7 +86,7 @@ cFishWarrior::cFishWarrior() = default;
 
 cFishWarrior::~cFishWarrior() { StopLoopSound(flightLoop); }
 
-cInstance* cFishWarrior::Create() { return new cFishWarrior(); }
+std::unique_ptr<cInstance> cFishWarrior::Create() { return std::make_unique<cFishWarrior>(); }
 
 bool cFishWarrior::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/objects/enemy_unit.hpp"
@@ -84,7 +85,7 @@ public:
     cFishWarrior();
     ~cFishWarrior() override;
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // 67, 140, 141, 142 (16-bit), 139 kind, 146 jump reach; the rest to the
     // enemy base.

@@ -89,7 +89,7 @@ cJumpadPreset* GetJumpadPreset(const std::string& key, cPresetList& presets, con
 
 cJumpad::cJumpad() = default;
 
-cInstance* cJumpad::Create() { return new cJumpad(); }
+std::unique_ptr<cInstance> cJumpad::Create() { return std::make_unique<cJumpad>(); }
 
 bool cJumpad::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/hero/hero_links.hpp"
@@ -60,7 +61,7 @@ class cJumpad : public cUnit, public cHeroJumpad {
 public:
     cJumpad();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Properties 67 to 70, 102, 103 and 136. A kind outside the table is
     // reported here; the pad then stays inert.

@@ -3,7 +3,7 @@
 
 cJumpadBack::cJumpadBack() = default;
 
-cInstance* cJumpadBack::Create() { return new cJumpadBack(); }
+std::unique_ptr<cInstance> cJumpadBack::Create() { return std::make_unique<cJumpadBack>(); }
 
 void cJumpadBack::Draw()
 {

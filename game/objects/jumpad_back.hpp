@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/instance.hpp"
 
@@ -12,7 +13,7 @@ class cJumpadBack : public cDynamic {
 public:
     cJumpadBack();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // The proto's image with the corners moved by the pad's deformation.
     void Draw() override;

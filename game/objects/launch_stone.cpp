@@ -11,7 +11,7 @@ cLaunchStone::cLaunchStone()
     Stop();
 }
 
-cInstance* cLaunchStone::Create() { return new cLaunchStone(); }
+std::unique_ptr<cInstance> cLaunchStone::Create() { return std::make_unique<cLaunchStone>(); }
 
 void cLaunchStone::Init()
 {

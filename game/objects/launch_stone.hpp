@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/objects/base_stone.hpp"
 #include "game/world/object_handle.hpp"
@@ -19,7 +20,7 @@ public:
     // Category 4096, masks 4215 and 4211, stopped.
     cLaunchStone();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Spawned at run time: enables and activates itself; then the rolling
     // item's set-up.

@@ -3,7 +3,7 @@
 
 cLoseTrigger::cLoseTrigger() = default;
 
-cInstance* cLoseTrigger::Create() { return new cLoseTrigger(); }
+std::unique_ptr<cInstance> cLoseTrigger::Create() { return std::make_unique<cLoseTrigger>(); }
 
 void cLoseTrigger::Init()
 {

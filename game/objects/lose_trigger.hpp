@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/bound_instance.hpp"
 
@@ -12,7 +13,7 @@ class cLoseTrigger : public cBoundInstance {
 public:
     cLoseTrigger();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Bounds; category 128, which the hero's contact pass meets.
     void Init() override;

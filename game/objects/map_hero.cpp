@@ -48,7 +48,7 @@ void StartBurst(cMapHero* token, const cEmitterArea& where, const cEmitterArea& 
 
 }  // namespace
 
-cInstance* cMapHero::Create() { return new cMapHero(); }
+std::unique_ptr<cInstance> cMapHero::Create() { return std::make_unique<cMapHero>(); }
 
 void cMapHero::Init()
 {

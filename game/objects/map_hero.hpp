@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/action_unit.hpp"
 
@@ -25,7 +26,7 @@ enum eMapHeroAction : uint8_t { MAP_HERO_IDLE = 0, MAP_HERO_MOVE = 1 };
 class cMapHero : public cActionUnit {
 public:
     cMapHero() = default;
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // The base set-up, the two animations, spawned flags, the appear burst
     // and the appearing mode.

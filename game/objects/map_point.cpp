@@ -46,7 +46,7 @@ cMapPointPreset* GetMapPointPreset(cPresetList& presets)
     return static_cast<cMapPointPreset*>(presets.back().get());
 }
 
-cInstance* cMapPoint::Create() { return new cMapPoint(); }
+std::unique_ptr<cInstance> cMapPoint::Create() { return std::make_unique<cMapPoint>(); }
 
 bool cMapPoint::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ class cMapPoint : public cDynamic {
 public:
     cMapPoint() = default;
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Ids 160 stage, 161 level, 162 star cost, 164 bonus flag (bytes) and
     // 163 tip name; every other id is the instance's.

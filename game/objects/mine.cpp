@@ -38,7 +38,7 @@ bool IsMineTarget(const cInstance* object)
 
 cMine::cMine() { collisionCategory = kMineCategory; }
 
-cInstance* cMine::Create() { return new cMine(); }
+std::unique_ptr<cInstance> cMine::Create() { return std::make_unique<cMine>(); }
 
 bool cMine::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

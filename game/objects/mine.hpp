@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/world/action_unit.hpp"
@@ -36,7 +37,7 @@ class cMine : public cActionUnit {
 public:
     cMine();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Properties 53 (start time), 54 and 55 (amplitudes), 158 and 159
     // (half periods); others to the base.

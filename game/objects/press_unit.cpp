@@ -19,7 +19,7 @@ cPressUnit::cPressUnit()
 
 cPressUnit::~cPressUnit() { StopLoopSound(returnLoop); }
 
-cInstance* cPressUnit::Create() { return new cPressUnit(); }
+std::unique_ptr<cInstance> cPressUnit::Create() { return std::make_unique<cPressUnit>(); }
 
 bool cPressUnit::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -13,7 +13,7 @@ constexpr uint8_t kWoodExplosion = 1;
 
 cRollingBarell::cRollingBarell() { TakeLoopSound("BAREL_MOVE"); }
 
-cInstance* cRollingBarell::Create() { return new cRollingBarell(); }
+std::unique_ptr<cInstance> cRollingBarell::Create() { return std::make_unique<cRollingBarell>(); }
 
 void cRollingBarell::OnContact(cInstance* other)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/objects/rolling_item.hpp"
 
@@ -13,7 +14,7 @@ public:
     // The "BAREL_MOVE" loop.
     cRollingBarell();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // While rolling, a warrior (category 4) it touches is hit.
     void OnContact(cInstance* other) override;

@@ -3,7 +3,7 @@
 
 cRollingStone::cRollingStone() = default;
 
-cInstance* cRollingStone::Create() { return new cRollingStone(); }
+std::unique_ptr<cInstance> cRollingStone::Create() { return std::make_unique<cRollingStone>(); }
 
 bool cRollingStone::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

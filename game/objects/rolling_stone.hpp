@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/objects/base_stone.hpp"
 
@@ -18,7 +19,7 @@ class cRollingStone : public cBaseStone {
 public:
     cRollingStone();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Properties 53 and 114 (ms), 112 and 113 (the push), 145; others to
     // the base.

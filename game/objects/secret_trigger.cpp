@@ -18,7 +18,7 @@ bool RectsOverlap(float ax, float ay, float aw, float ah, float bx, float by, fl
 
 cSecretTrigger::cSecretTrigger() = default;
 
-cInstance* cSecretTrigger::Create() { return new cSecretTrigger(); }
+std::unique_ptr<cInstance> cSecretTrigger::Create() { return std::make_unique<cSecretTrigger>(); }
 
 void cSecretTrigger::Init()
 {

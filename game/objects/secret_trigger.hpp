@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/instance.hpp"
 
@@ -13,7 +14,7 @@ class cSecretTrigger : public cDynamic {
 public:
     cSecretTrigger();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Bounds; armed; touches nothing.
     void Init() override;

@@ -30,7 +30,7 @@ constexpr JetEmitter kRingJet[] = {{62, 2.0f, 1.0f, 400, 100}, {63, 1.0f, 0.5f, 
 
 cSpike::cSpike() { collisionCategory = kSpikeCategory; }
 
-cInstance* cSpike::Create() { return new cSpike(); }
+std::unique_ptr<cInstance> cSpike::Create() { return std::make_unique<cSpike>(); }
 
 bool cSpike::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

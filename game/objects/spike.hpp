@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/effects/particle_system.hpp"
 #include "game/hero/hero_links.hpp"
@@ -22,7 +23,7 @@ class cSpike : public cBoundInstance, public cHeroHazard {
 public:
     cSpike();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
     // The jet does no harm while the hero wears boots.
     bool IsFlame() override { return kind == SPIKE_JET; }
 

@@ -29,7 +29,7 @@ vec2 BandSide(const vec2& from, const vec2& to)
 
 cStair::cStair() { collisionCategory = 8; }
 
-cInstance* cStair::Create() { return new cStair(); }
+std::unique_ptr<cInstance> cStair::Create() { return std::make_unique<cStair>(); }
 
 bool cStair::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

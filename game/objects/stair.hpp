@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/hero/hero_links.hpp"
 #include "game/objects/way_point.hpp"
@@ -21,7 +22,7 @@ enum StairFlag : uint16_t {
 class cStair : public cWayPoint, public cHeroStair {
 public:
     cStair();
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Properties 99 (index), 100 (static) and 101 (swinging).
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;

@@ -13,7 +13,7 @@ cStaticCoin::cStaticCoin()
     collisionCategory = kCoinCategory;
 }
 
-cInstance* cStaticCoin::Create() { return new cStaticCoin(); }
+std::unique_ptr<cInstance> cStaticCoin::Create() { return std::make_unique<cStaticCoin>(); }
 
 uint16_t cStaticCoin::OrderOf(cInstance* coin)
 {

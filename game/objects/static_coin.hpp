@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/action_unit.hpp"
 #include "game/world/level_links.hpp"
@@ -15,7 +16,7 @@ class cStaticCoin : public cActionUnit, public cCollectible {
 public:
     cStaticCoin();
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
     // The order number of a static coin (0 for any other object).
     static uint16_t OrderOf(cInstance* coin);
 

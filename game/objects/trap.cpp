@@ -77,7 +77,7 @@ const char* const kTrapKindSections[kTrapKindCount] = {"acid",         "forest_c
 
 cTrap::cTrap() = default;
 
-cInstance* cTrap::Create() { return new cTrap(); }
+std::unique_ptr<cInstance> cTrap::Create() { return std::make_unique<cTrap>(); }
 
 bool cTrap::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

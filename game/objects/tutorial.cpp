@@ -30,7 +30,7 @@ cTutorialPreset* GetTutorialPreset(cPresetList& presets)
 
 cTutorial::cTutorial() = default;
 
-cInstance* cTutorial::Create() { return new cTutorial(); }
+std::unique_ptr<cInstance> cTutorial::Create() { return std::make_unique<cTutorial>(); }
 
 bool cTutorial::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {

@@ -151,7 +151,7 @@ cWarrior::cWarrior() = default;
 
 cWarrior::~cWarrior() { StopLoopSound(rollLoop); }
 
-cInstance* cWarrior::Create() { return new cWarrior(); }
+std::unique_ptr<cInstance> cWarrior::Create() { return std::make_unique<cWarrior>(); }
 
 bool cWarrior::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
@@ -313,7 +313,7 @@ bool cWarrior::SeesHero()
     cInstance* hero = Hero();
     if (hero == nullptr)
         return false;
-    if (auto* cat = dynamic_cast<cHero*>(hero); cat != nullptr && cat->crouching)
+    if (auto* cat = dynamic_cast<cHero*>(hero); cat != nullptr && cat->land.crouching)
         return false;
     return HeroInRange(hero, warriorPreset->watchDist, 0.0f) != 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/objects/enemy_unit.hpp"
@@ -127,7 +128,7 @@ public:
     // Releases the roll loop.
     ~cWarrior() override;
     // The factory's maker: a new object, not yet set up.
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Properties 140 (idle time) and 145 (kind); others to the enemy.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;

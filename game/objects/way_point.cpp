@@ -5,7 +5,7 @@
 
 cWayPoint::cWayPoint() = default;
 
-cInstance* cWayPoint::Create() { return new cWayPoint(); }
+std::unique_ptr<cInstance> cWayPoint::Create() { return std::make_unique<cWayPoint>(); }
 
 namespace {
 

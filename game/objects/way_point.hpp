@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "game/world/unit.hpp"
 
@@ -11,7 +12,7 @@ constexpr int16_t kTypeWayPoint = 1108;
 class cWayPoint : public cUnit, public cPathPoint {
 public:
     cWayPoint();
-    static cInstance* Create();
+    static std::unique_ptr<cInstance> Create();
 
     // Bounds and spawn position; then its position among its folder's
     // children and the distance from its box centre to the next child's.

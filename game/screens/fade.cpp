@@ -32,7 +32,7 @@ void CFade::Update()
             if (mWidgetManager != nullptr) {
                 mWidgetManager->SendToBack(this);
                 if (gGameApp != nullptr && to >= 0 && to < SCREEN_COUNT && gGameApp->screens[to] != nullptr)
-                    mWidgetManager->SetFocus(gGameApp->screens[to]);
+                    mWidgetManager->SetFocus(gGameApp->screens[to].get());
             }
         }
         MarkDirty();
@@ -54,7 +54,7 @@ int GetFadeState()
 
 void RequestScreenChange(int from, int to)
 {
-    CFade* fade = gGameApp != nullptr ? gGameApp->fade : nullptr;
+    CFade* fade = gGameApp != nullptr ? gGameApp->fade.get() : nullptr;
     if (fade == nullptr)
         return;
     fade->from = from;

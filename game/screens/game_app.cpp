@@ -106,19 +106,18 @@ GameApp::~GameApp()
     CloseResourceDatabase();
     DestroySoundTable();
     if (fade != nullptr) {
-        widgetManager->RemoveWidget(fade);
-        delete fade;
-        fade = nullptr;
+        widgetManager->RemoveWidget(fade.get());
+        fade.reset();
     }
     if (ddInterface != nullptr && bool(windowed) == bool(gOptionFullScreen) && !gProfiles.empty()) {
         gOptionFullScreen = windowed ? 0 : 1;
         if (gCurrentProfile != nullptr)
             gCurrentProfile->fullScreen = gOptionFullScreen;
     }
-    delete gStoryCharacters;
     gStoryCharacters = nullptr;
-    delete gImageCache;
+    storyCharacters.reset();
     gImageCache = nullptr;
+    imageCache.reset();
     // An empty list has nothing to keep (deleting the last profile saved
     // already), and a damaged file that loaded nothing stays as it is.
     if (!gProfiles.empty())
@@ -199,9 +198,9 @@ void GameApp::Init()
     SwitchScreenMode(!gOptionFullScreen, gOption3D != 0, false);
     LoadHighscores();
 
-    fade = new CFade(-1, -1);
+    fade = std::make_unique<CFade>(-1, -1);
     fade->Resize(0, 0, width, height);
-    widgetManager->AddWidget(fade);
+    widgetManager->AddWidget(fade.get());
 
     LoadResourceManifest("data/data.xml");
     if (shutdown)
@@ -254,13 +253,15 @@ void GameApp::LoadingThreadProc()
     CreateBuiltinParticlePresets(GetDtmImage);
     BuildSinCosTables();
 
-    gImageCache = new cImageCache();
+    imageCache = std::make_unique<cImageCache>();
+    gImageCache = imageCache.get();
     InitImageCache(gImageCache);
     gImageCache->lockNew = 1;
     for (const char* name : kMapImages)
         FindOrLoadImage(gImageCache, name, 0);
     // The cast's pictures stay cached for the whole run.
-    gStoryCharacters = new StoryDialogue();
+    storyCharacters = std::make_unique<StoryDialogue>();
+    gStoryCharacters = storyCharacters.get();
     LoadStoryCharacters(*gStoryCharacters);
     gImageCache->lockNew = 0;
     LoadCursorImage();
@@ -287,7 +288,7 @@ void GameApp::LoadingThreadCompleted()
 
 void GameApp::GotFocus()
 {
-    if (CBaseMenu* play = screens[SCREEN_PLAY]) {
+    if (CBaseMenu* play = screens[SCREEN_PLAY].get()) {
         play->SetFocusLost(false);
         gGamePaused = gSavedPaused;
     }
@@ -295,7 +296,7 @@ void GameApp::GotFocus()
 
 void GameApp::LostFocus()
 {
-    if (CBaseMenu* play = screens[SCREEN_PLAY]) {
+    if (CBaseMenu* play = screens[SCREEN_PLAY].get()) {
         play->SetFocusLost(true);
         gSavedPaused = gGamePaused;
         gGamePaused = 1;

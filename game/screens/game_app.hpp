@@ -6,11 +6,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/test_switches.hpp"
+#include "game/screens/app_services.hpp"
 #include "game/ui/object.hpp"
+
+struct cImageCache;
+struct StoryDialogue;
 
 namespace Orvo {
 
@@ -60,8 +65,11 @@ public:
     // Shows the loading thread's error, if any, before shutting down.
     void Shutdown() override;
 
-    CFade* fade = nullptr;  // owned
-    CBaseMenu* screens[SCREEN_COUNT] = {};  // owned
+    // What the layers below the screens use of this application; published
+    // from before the constructor's body to after the destructor's.
+    AppGameServices services{*this};
+    std::unique_ptr<CFade> fade;
+    std::unique_ptr<CBaseMenu> screens[SCREEN_COUNT];
     // The loading thread's progress (0..1), written by that thread and shown
     // by the loading screen whenever it exists (also when it appears after
     // loading has ended).
@@ -76,6 +84,10 @@ public:
     // shutdown.
     std::string loadingError;
     TestSwitches testSwitches;
+    // Made by the loading thread and published as gImageCache and
+    // gStoryCharacters until the application ends.
+    std::unique_ptr<cImageCache> imageCache;
+    std::unique_ptr<StoryDialogue> storyCharacters;
 };
 
 extern GameApp* gGameApp;

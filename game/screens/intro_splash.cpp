@@ -32,23 +32,19 @@ cIntroSplash::cIntroSplash(const std::string& uiName) : CBaseMenu(uiName)
     currentImage = NextSplashImage();
 }
 
-cIntroSplash::~cIntroSplash()
-{
-    delete currentImage;
-    delete nextImage;
-}
+cIntroSplash::~cIntroSplash() = default;
 
-Image* cIntroSplash::NextSplashImage()
+std::unique_ptr<Image> cIntroSplash::NextSplashImage()
 {
     char path[64];
     while (pictureCounter < 3) {
         std::snprintf(path, sizeof path, "DATA\\SPLASH\\%s.jpg", kNamedPictures[pictureCounter++]);
         if (Platform::FileExists(path))
-            return LoadImageByName(path);
+            return std::unique_ptr<Image>(LoadImageByName(path));
     }
     std::snprintf(path, sizeof path, "DATA\\SPLASH\\%s%02d.jpg", "splash", pictureCounter++ - 3);
     // A picture that exists but does not load ends the series too.
-    return Platform::FileExists(path) ? LoadImageByName(path) : nullptr;
+    return std::unique_ptr<Image>(Platform::FileExists(path) ? LoadImageByName(path) : nullptr);
 }
 
 void cIntroSplash::Update()
@@ -71,9 +67,7 @@ void cIntroSplash::Update()
     } else if (phase == SPLASH_FADE_OUT && timer > fadeTime) {
         phase = SPLASH_FADE_IN;
         timer = 0;
-        delete currentImage;
-        currentImage = nextImage;
-        nextImage = nullptr;
+        currentImage = std::move(nextImage);
     }
     timer += 10;
     MarkDirty();
@@ -97,7 +91,7 @@ void cIntroSplash::Draw(Graphics* g)
     g->FillRect(0, 0, 800, 600);
     if (currentImage != nullptr) {
         g->SetColor(Color(255, 255, 255, PictureAlpha()));
-        g->DrawImage(currentImage, (800 - currentImage->width) / 2, (600 - currentImage->height) / 2);
+        g->DrawImage(currentImage.get(), (800 - currentImage->width) / 2, (600 - currentImage->height) / 2);
     }
     g->SetTintImages(false);
 }

@@ -3,6 +3,7 @@
 // colour, then the change to the loading screen.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "framework/base/color.hpp"
@@ -32,12 +33,12 @@ public:
     // The next picture of the series as a new image, or null when the
     // series is over: "distr", "pub" and "dev" (each skipped when missing),
     // then "splash00", "splash01", ... up to the first missing one.
-    Image* NextSplashImage();
+    std::unique_ptr<Image> NextSplashImage();
     // The alpha the current picture is drawn with.
     int PictureAlpha() const;
 
-    Image* currentImage = nullptr;  // owned
-    Image* nextImage = nullptr;     // owned
+    std::unique_ptr<Image> currentImage;
+    std::unique_ptr<Image> nextImage;
     int pictureCounter = 0;
     int showTime = 0;  // ms
     int fadeTime = 0;  // ms

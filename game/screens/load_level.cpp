@@ -68,13 +68,10 @@ void CLoadLevel::Update()
     state = LOAD_BUILDING;
     // The play screen joins the widget manager only when the player goes on.
     // A play screen left from before goes first.
-    if (CBaseMenu* old = gGameApp->screens[SCREEN_PLAY]) {
-        gGameApp->widgetManager->RemoveWidget(old);
-        gGameApp->screens[SCREEN_PLAY] = nullptr;
-        delete old;
-    }
+    if (std::unique_ptr<CBaseMenu> old = std::move(gGameApp->screens[SCREEN_PLAY]))
+        gGameApp->widgetManager->RemoveWidget(old.get());
     gGameApp->screens[SCREEN_PLAY] =
-        new cGame("mnGame", gPendingLastOfMap, gPendingLastOfStage, gPendingMapFile, gPendingBonusLevel);
+        std::make_unique<cGame>("mnGame", gPendingLastOfMap, gPendingLastOfStage, gPendingMapFile, gPendingBonusLevel);
 }
 
 void CLoadLevel::Draw(Graphics* g)
@@ -126,7 +123,7 @@ void CLoadLevel::OnButton(std::string name)
 
 void CLoadLevel::Continue()
 {
-    CBaseMenu* play = gGameApp != nullptr ? gGameApp->screens[SCREEN_PLAY] : nullptr;
+    CBaseMenu* play = gGameApp != nullptr ? gGameApp->screens[SCREEN_PLAY].get() : nullptr;
     if (play == nullptr)
         return;
     play->Resize(0, 0, mWidth, mHeight);

@@ -60,17 +60,16 @@ void CLoadingMenuGame::Continue()
     // Test-map mode goes straight into the play screen on the test map.
     gPendingMapFile = gTestMapName;
     gPendingBonusLevel = gPendingLastOfMap = gPendingLastOfStage = 0;
-    auto* play = new cGame("mnGame", gPendingLastOfMap, gPendingLastOfStage, gPendingMapFile, gPendingBonusLevel);
+    auto play = std::make_unique<cGame>("mnGame", gPendingLastOfMap, gPendingLastOfStage, gPendingMapFile,
+                                        gPendingBonusLevel);
     if (gGameApp != nullptr) {
         // A play screen left from before goes first.
-        if (CBaseMenu* old = gGameApp->screens[SCREEN_PLAY]) {
-            gGameApp->widgetManager->RemoveWidget(old);
-            gGameApp->screens[SCREEN_PLAY] = nullptr;
-            delete old;
-        }
-        gGameApp->screens[SCREEN_PLAY] = play;
-        play->Resize(0, 0, mWidth, mHeight);
-        gGameApp->widgetManager->AddWidget(play);
+        if (std::unique_ptr<CBaseMenu> old = std::move(gGameApp->screens[SCREEN_PLAY]))
+            gGameApp->widgetManager->RemoveWidget(old.get());
+        CBaseMenu* screen = play.get();
+        gGameApp->screens[SCREEN_PLAY] = std::move(play);
+        screen->Resize(0, 0, mWidth, mHeight);
+        gGameApp->widgetManager->AddWidget(screen);
     }
     RequestScreenChange(SCREEN_LOADING, SCREEN_PLAY);
 }

@@ -130,8 +130,8 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     starFlightActive = 0;
 
     if (!playDisabled) {
-        cInstance* spawned = SpawnObject(kTypeMapHero, world);
-        spawned->layer = FindPlayerLayer(world);
+        cInstance* spawned = SpawnObject(kTypeMapHero, world.get());
+        spawned->layer = FindPlayerLayer(world.get());
         if (spawned->layer == nullptr)
             OutputDebugPrintf("the world map has no layer \"player\": the token is not drawn\n");
         heroToken.Set(spawned);
@@ -185,8 +185,7 @@ CMapMenu::~CMapMenu()
     heroToken.Clear();
     selectedPoint = hoveredPoint = pressedPoint = purchasePoint = nullptr;
     pointFolder = nullptr;
-    delete world;
-    world = nullptr;
+    world.reset();
     flyingStars.reset();
     PurgeUnlockedImages();
 }
@@ -585,7 +584,7 @@ void CMapMenu::Update()
         if (!starFlightActive && purchasePoint == nullptr)
             cameraTarget.x += cameraVelocity;
         const vec2 view = UpdateCamera(&camera, cameraTarget);
-        SetViewCenter(view.x, view.y, world);
+        SetViewCenter(view.x, view.y, world.get());
 
         if (starFlightActive) {
             if (starDelay > 0) {
@@ -623,7 +622,7 @@ void CMapMenu::Update()
             if (token != nullptr) {
                 const vec2 min{token->x + token->offsetX, token->y + token->offsetY};
                 const vec2 max{min.x + token->width, min.y + token->height};
-                offView = !RectIntersectsView(world, min, max);
+                offView = !RectIntersectsView(world.get(), min, max);
             }
             if ((startTimer > kStartDelayMs && token != nullptr && token->mode == MAP_HERO_GONE) || offView)
                 StartMapLevel();
@@ -679,7 +678,7 @@ void CMapMenu::Draw(Graphics* g)
     g->FillRect(0, 0, mWidth, mHeight);
     gCurrentGraphics = g;
     if (world != nullptr)
-        DrawWorld(0, 0, world);
+        DrawWorld(0, 0, world.get());
     if (hoveredPoint != nullptr && FONT_STAT_LIGHT != nullptr) {
         int dx, dy, w, h;
         const std::string text = TooltipText(hoveredPoint, dx, dy, w, h);

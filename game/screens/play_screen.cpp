@@ -253,7 +253,7 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     if (loadFailed)
         OutputDebugPrintf("the level %s did not load: %s\n", mapFile.c_str(), loadError.c_str());
 
-    flyingPickups = new cFlyingPickups();
+    flyingPickups = std::make_unique<cFlyingPickups>();
     score = 0;
     lives = TestMapMode() ? 3 : profile.lives;
     // A bonus level keeps its lives (a death costs none).
@@ -292,8 +292,7 @@ cGame::~cGame()
         gCurrentPlayScreen = nullptr;
     if (gPlayScreen == this)
         gPlayScreen = nullptr;
-    delete flyingPickups;
-    flyingPickups = nullptr;
+    flyingPickups.reset();
     ClearTutorialTips(tutorialPlate);
     // The world goes with the context part; the level's images after it.
 }
@@ -661,7 +660,7 @@ void cGame::Update()
         cat->inputLocked = IsStoryActive() ? 1 : 0;
     UpdateLevelStory();
     // The clock stands while the hero dies or wins.
-    if (hero != nullptr && (cat == nullptr || (cat->deathState == DEATH_NONE && cat->winState == WIN_NONE)))
+    if (hero != nullptr && (cat == nullptr || (cat->life.deathState == DEATH_NONE && cat->life.winState == WIN_NONE)))
         playTimeMs += kTickMs;
     if (endState != END_NONE && gGameApp != nullptr)
         gGameApp->SetCursor(0);
@@ -684,7 +683,7 @@ void cGame::Update()
     for (LetterText& line : banners)
         UpdateLetterText(line);
     // The air gauge fades in while the hero is in water and out after.
-    if (cat != nullptr && cat->inWater != 0)
+    if (cat != nullptr && cat->swim.inWater != 0)
         oxygenFade = std::min(oxygenFade + 1, 20);
     else
         oxygenFade = std::max(oxygenFade - 1, 0);
@@ -747,7 +746,7 @@ void cGame::Draw(Graphics* g)
     Graphics* previous = gCurrentGraphics;
     gCurrentGraphics = g;
     if (world != nullptr)
-        DrawWorld(0, 0, world);
+        DrawWorld(0, 0, world.get());
     g->SetTintImages(false);
     g->SetDrawMode(0);
     g->SetColor(Color(255, 255, 255, 255));
@@ -1003,7 +1002,7 @@ void cGame::KeyChar(char c)
         // The hero wins at once, unless the play has already ended or the
         // hero is dying or winning (its own sequence then reports the end).
         cHero* cat = Hero();
-        if (cat != nullptr && endState == END_NONE && cat->deathState == DEATH_NONE && cat->winState == WIN_NONE)
+        if (cat != nullptr && endState == END_NONE && cat->life.deathState == DEATH_NONE && cat->life.winState == WIN_NONE)
             cat->ForceWin();
     } else if (code.rfind("qumelod", 0) == 0) {
         PlayMusicTrack(code.back() - '0');

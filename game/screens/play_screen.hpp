@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/profile/player_profile.hpp"
@@ -200,7 +201,7 @@ public:
     int activePowerUpCount = 0;
     PowerUpPlate powerUps[POWER_COUNT];
     BonusLayout bonusLayout;
-    cFlyingPickups* flyingPickups = nullptr;  // owned
+    std::unique_ptr<cFlyingPickups> flyingPickups;
     uint8_t hudShown = 1;
     int32_t starsTakenBefore = 0;
     // The map could not be loaded: the screen reports it at its first idle

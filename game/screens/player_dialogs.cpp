@@ -25,7 +25,7 @@ void RefreshMainMenuWelcome()
 {
     if (gGameApp == nullptr)
         return;
-    if (auto* menu = dynamic_cast<CMainMenu*>(gGameApp->screens[SCREEN_MAIN_MENU]))
+    if (auto* menu = dynamic_cast<CMainMenu*>(gGameApp->screens[SCREEN_MAIN_MENU].get()))
         menu->RefreshWelcome();
 }
 

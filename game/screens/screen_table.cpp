@@ -30,39 +30,39 @@ const char* const kSlideScenes[] = {"scene", "diamond_red", "diamond_yellow", "d
                                     "diamond_magenta"};
 
 // The shop remembers whether it was entered from the main menu.
-CBaseMenu* CreateScreen(int id, int from)
+std::unique_ptr<CBaseMenu> CreateScreen(int id, int from)
 {
     const char* tree = kScreenTrees[id];
     switch (id) {
     case SCREEN_LOADING: {
-        auto* screen = new CLoadingMenuGame(tree);
-        gGameApp->loadingScreen = screen;
+        auto screen = std::make_unique<CLoadingMenuGame>(tree);
+        gGameApp->loadingScreen = screen.get();
         return screen;
     }
     case SCREEN_SPLASH:
-        return new cIntroSplash(tree);
+        return std::make_unique<cIntroSplash>(tree);
     case SCREEN_MAIN_MENU:
-        return new CMainMenu(tree);
+        return std::make_unique<CMainMenu>(tree);
     case SCREEN_STORY:
-        return new CSlideMenu(tree, kSlideScenes[0], id, SCREEN_LOAD_LEVEL);
+        return std::make_unique<CSlideMenu>(tree, kSlideScenes[0], id, SCREEN_LOAD_LEVEL);
     case SCREEN_DIAMOND_FIRST:
     case SCREEN_DIAMOND_FIRST + 1:
     case SCREEN_DIAMOND_FIRST + 2:
     case SCREEN_DIAMOND_FIRST + 3:
     case SCREEN_DIAMOND_LAST:
-        return new CSlideMenu(tree, kSlideScenes[id - SCREEN_STORY], id, SCREEN_WORLD_MAP);
+        return std::make_unique<CSlideMenu>(tree, kSlideScenes[id - SCREEN_STORY], id, SCREEN_WORLD_MAP);
     case SCREEN_FINAL:
-        return new CFinalMenu(tree);
+        return std::make_unique<CFinalMenu>(tree);
     case SCREEN_WIN:
-        return new CWinMenu(tree);
+        return std::make_unique<CWinMenu>(tree);
     case SCREEN_GAME_OVER:
-        return new CGameOver(tree);
+        return std::make_unique<CGameOver>(tree);
     case SCREEN_LOAD_LEVEL:
-        return new CLoadLevel(tree);
+        return std::make_unique<CLoadLevel>(tree);
     case SCREEN_WORLD_MAP:
-        return new CMapMenu(tree);
+        return std::make_unique<CMapMenu>(tree);
     case SCREEN_SHOP:
-        return new CShopMenu(tree, from != SCREEN_MAIN_MENU);
+        return std::make_unique<CShopMenu>(tree, from != SCREEN_MAIN_MENU);
     case SCREEN_PLAY:
         OutputDebugPrintf("the play screen must be built before the change to it\n");
         return nullptr;
@@ -70,21 +70,19 @@ CBaseMenu* CreateScreen(int id, int from)
         // Every screen id has its screen; an unknown one gets an empty
         // screen of its tree.
         OutputDebugPrintf("screen %d (%s) is not built yet\n", id, tree);
-        return new CBaseMenu(tree);
+        return std::make_unique<CBaseMenu>(tree);
     }
 }
 
 void RemoveScreen(int id)
 {
-    CBaseMenu* screen = gGameApp->screens[id];
+    std::unique_ptr<CBaseMenu> screen = std::move(gGameApp->screens[id]);
     if (screen == nullptr)
         return;
-    if (gGameApp->loadingScreen.load() == screen)
+    if (gGameApp->loadingScreen.load() == screen.get())
         gGameApp->loadingScreen = nullptr;
     if (gGameApp->widgetManager != nullptr)
-        gGameApp->widgetManager->RemoveWidget(screen);
-    gGameApp->screens[id] = nullptr;
-    delete screen;
+        gGameApp->widgetManager->RemoveWidget(screen.get());
 }
 
 }  // namespace
@@ -106,15 +104,15 @@ void SwitchScreen(int from, int to)
     if (to < 0 || to >= SCREEN_COUNT)
         return;
     if (gGameApp->screens[to] == nullptr) {
-        CBaseMenu* screen = CreateScreen(to, from);
-        if (screen != nullptr) {
-            gGameApp->screens[to] = screen;
+        if (std::unique_ptr<CBaseMenu> made = CreateScreen(to, from)) {
+            CBaseMenu* screen = made.get();
+            gGameApp->screens[to] = std::move(made);
             screen->Resize(0, 0, gGameApp->width, gGameApp->height);
             gGameApp->widgetManager->AddWidget(screen);
         }
     }
     if (gGameApp->fade != nullptr)
-        gGameApp->widgetManager->BringToFront(gGameApp->fade);
+        gGameApp->widgetManager->BringToFront(gGameApp->fade.get());
 }
 
 void DeleteAllScreens()

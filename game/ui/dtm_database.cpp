@@ -4,13 +4,13 @@
 #include <memory>
 #include <mutex>
 
-#include "framework/app/orvo_app_base.hpp"
 #include "framework/base/common.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/graphics/shared_image_loader.hpp"
 #include "game/ui/object_factory.hpp"
+#include "game/world/game_services.hpp"
 #include "platform/byte_reader.hpp"
 #include "platform/debug_output.hpp"
 #include "platform/files.hpp"
@@ -235,15 +235,15 @@ PendingLoad TakePendingLoad(const DtmState& state, int index)
 }
 
 // Loads an entry's file; null when it does not load.
-Orvo::Image* LoadEntryImage(const PendingLoad& load)
+std::unique_ptr<Orvo::Image> LoadEntryImage(const PendingLoad& load)
 {
-    Orvo::Image* image = load.host->LoadImage(BasePath(load.path));
+    std::unique_ptr<Orvo::Image> image = load.host->LoadImage(BasePath(load.path));
     if (image == nullptr)
         return nullptr;
     // A cel count below 1 would divide the image into no cels.
     image->celRows = std::max(load.row, 1);
     image->celColumns = std::max(load.column, 1);
-    if (auto* memory = dynamic_cast<Orvo::MemoryImage*>(image))
+    if (auto* memory = dynamic_cast<Orvo::MemoryImage*>(image.get()))
         memory->Palettize();
     return image;
 }
@@ -260,24 +260,22 @@ int FindImageEntry(const DtmState& state, const std::string& key)
 // Stores a freshly loaded image into its entry unless the tables changed or
 // another thread stored one first; returns the entry's image (null when the
 // tables changed) and deletes the image that lost.
-Orvo::Image* StoreLoadedImage(DtmState& state, const PendingLoad& load, Orvo::Image* image, bool countUser)
+Orvo::Image* StoreLoadedImage(DtmState& state, const PendingLoad& load, std::unique_ptr<Orvo::Image> image,
+                              bool countUser)
 {
     Orvo::Image* stored = nullptr;
     {
         std::lock_guard<std::mutex> guard(state.lock);
         if (state.generation == load.generation) {
             DtmImageEntry& entry = state.images[size_t(load.index)];
-            if (entry.image == nullptr) {
-                entry.image = image;
-                image = nullptr;
-            }
+            if (entry.image == nullptr)
+                entry.image = image.release();
             stored = entry.image;
             if (countUser)
                 ++entry.users;
         }
     }
-    delete image;
-    return stored;
+    return stored;  // an image the entry did not take goes here
 }
 
 // Builds the objects of a record and its children into out; a record the
@@ -306,18 +304,19 @@ void BuildObjects(const DtmRecord& record, sObject* parent, ObjectList& out, Obj
 
 }  // namespace
 
-Orvo::Image* DtmHost::LoadImage(const std::string& basePath)
+std::unique_ptr<Orvo::Image> DtmHost::LoadImage(const std::string& basePath)
 {
-    if (Orvo::gAppBase != nullptr && Orvo::gAppBase->ddInterface != nullptr)
-        return Orvo::gAppBase->GetImage(basePath, true);
-    return Orvo::SharedImageLoader(Orvo::ImageRegistry::Current()).LoadImage(basePath, true);
+    if (gGameServices != nullptr && gGameServices->Display() != nullptr)
+        return gGameServices->LoadImage(basePath);
+    return std::unique_ptr<Orvo::Image>(
+        Orvo::SharedImageLoader(Orvo::ImageRegistry::Current()).LoadImage(basePath, true));
 }
 
 void DtmHost::ShowMessage(const std::string& text, const std::string& caption)
 {
     // Message boxes belong to the main thread.
-    if (Orvo::gAppBase != nullptr && Platform::IsMainThread())
-        Orvo::gAppBase->MsgBox(text, caption, 0);
+    if (gGameServices != nullptr && Platform::IsMainThread())
+        gGameServices->ShowMessage(text, caption);
     else
         Platform::DebugOutput(caption + ": " + text + "\n");
 }
@@ -405,7 +404,7 @@ const std::string& GetResourceDatabaseError() { return State().error; }
 void CloseResourceDatabase()
 {
     DtmState& state = State();
-    std::vector<Orvo::Image*> loaded;
+    std::vector<std::unique_ptr<Orvo::Image>> loaded;
     {
         std::lock_guard<std::mutex> guard(state.lock);
         ++state.generation;
@@ -413,13 +412,12 @@ void CloseResourceDatabase()
         state.directory.clear();
         for (DtmImageEntry& entry : state.images) {
             if (entry.image != nullptr)
-                loaded.push_back(entry.image);
+                loaded.emplace_back(entry.image);
             entry.image = nullptr;
             entry.users = 0;
         }
     }
-    for (Orvo::Image* image : loaded)
-        delete image;
+    // The images go after the lock is released.
 }
 
 bool LoadObjectTree(const std::string& name, ObjectList& list)
@@ -492,13 +490,13 @@ void PreloadDtmImages()
                 continue;
             load = TakePendingLoad(state, int(i));
         }
-        Orvo::Image* image = LoadEntryImage(load);
+        std::unique_ptr<Orvo::Image> image = LoadEntryImage(load);
         if (image == nullptr) {
             std::string text = Orvo::StrFormat("%s - resource\n %s - not found", load.key.c_str(), load.path.c_str());
             load.host->ShowMessage(text.substr(0, 255), "Error");
             continue;
         }
-        StoreLoadedImage(state, load, image, false);
+        StoreLoadedImage(state, load, std::move(image), false);
     }
 }
 
@@ -520,12 +518,12 @@ Orvo::Image* GetDtmImage(const std::string& key)
     }
     // Loaded without the lock, so that the other thread is not held up; when
     // both load the same entry at once, the first stored image wins.
-    Orvo::Image* image = LoadEntryImage(load);
+    std::unique_ptr<Orvo::Image> image = LoadEntryImage(load);
     if (image == nullptr) {
         load.host->ShowMessage("Not Found Item!", load.path);
         return nullptr;
     }
-    return StoreLoadedImage(state, load, image, true);
+    return StoreLoadedImage(state, load, std::move(image), true);
 }
 
 std::string GetDtmText(const std::string& key)
@@ -542,7 +540,7 @@ std::string GetDtmText(const std::string& key)
 void ReleaseDtmImage(const std::string& key)
 {
     DtmState& state = State();
-    Orvo::Image* unused = nullptr;
+    std::unique_ptr<Orvo::Image> unused;  // deleted after the lock is released
     {
         std::lock_guard<std::mutex> guard(state.lock);
         int index = FindImageEntry(state, key);
@@ -552,11 +550,10 @@ void ReleaseDtmImage(const std::string& key)
         if (entry.image == nullptr || entry.users == 0)
             return;
         if (--entry.users == 0 && !entry.preload) {
-            unused = entry.image;
+            unused.reset(entry.image);
             entry.image = nullptr;
         }
     }
-    delete unused;
 }
 
 std::vector<DtmImageEntry> GetDtmImageTable()

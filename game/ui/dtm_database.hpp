@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,8 @@ class DtmHost {
 public:
     virtual ~DtmHost() = default;
     // A new image of the file with that path minus its extension, trying the
-    // supported formats; null when none loads. The caller owns it.
-    virtual Orvo::Image* LoadImage(const std::string& basePath);
+    // supported formats; null when none loads.
+    virtual std::unique_ptr<Orvo::Image> LoadImage(const std::string& basePath);
     virtual void ShowMessage(const std::string& text, const std::string& caption);
 };
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "framework/app/orvo_app_base.hpp"
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
 #include "framework/graphics/matrix.hpp"
 #include "game/ui/object_factory.hpp"
+#include "game/world/game_services.hpp"
 #include "game/world/math_helpers.hpp"
 
 namespace {
@@ -36,7 +36,7 @@ bool UiImageHasPixels(const Orvo::Image* image)
 int UiApplicationWidth()
 {
     constexpr int kConfiguredWidth = 800;
-    return Orvo::gAppBase != nullptr ? Orvo::gAppBase->width : kConfiguredWidth;
+    return gGameServices != nullptr ? gGameServices->ScreenWidth() : kConfiguredWidth;
 }
 
 // ------------------------------------------------------------------ cloud

@@ -13,8 +13,8 @@ constexpr float kUiDegreesToRadians = 3.1415927f / 180.0f;
 // image's size, so a sprite without one is left unscaled and not drawn.
 bool UiImageHasPixels(const Orvo::Image* image);
 
-// The application's drawing width, which the clouds wrap by; 800 (the
-// game's configured width) while no application exists.
+// The application's drawing width (from the game services), which the
+// clouds wrap by; 800 (the game's configured width) without game services.
 int UiApplicationWidth();
 
 // A cloud drifting sideways at a constant speed; the part that leaves one

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/app/orvo_app_base.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "game/ui/object_factory.hpp"
 #include "game/ui/sprite_effects.hpp"
+#include "game/world/game_services.hpp"
 #include "game/world/math_helpers.hpp"
 
 namespace {
@@ -55,8 +55,8 @@ std::unique_ptr<Orvo::Image> MakeMaskedImage(Orvo::Image* image, Orvo::Image* ma
         }
     }
     std::unique_ptr<Orvo::MemoryImage> made;
-    if (Orvo::gAppBase != nullptr && Orvo::gAppBase->ddInterface != nullptr)
-        made = std::make_unique<Orvo::DDImage>(Orvo::gAppBase->ddInterface);
+    if (gGameServices != nullptr && gGameServices->Display() != nullptr)
+        made = std::make_unique<Orvo::DDImage>(gGameServices->Display());
     else
         made = std::make_unique<Orvo::MemoryImage>(memory->GetRegistry());
     made->SetBits(pixels.data(), w, h, true);

@@ -152,7 +152,7 @@ void InitCamera(const vec2& start, cContext* context, cCamera* camera)
     c.lookVelocity = vec2{};
     const vec2 view = UpdateCamera(camera, start);
     if (context != nullptr && context->world != nullptr)
-        SetView(context->world->viewWidth, context->world->viewHeight, context->world, view.x, view.y);
+        SetView(context->world->viewWidth, context->world->viewHeight, context->world.get(), view.x, view.y);
     c.shakeCount = 0;
     c.shakeOffset = vec2{};
     c.shakeAmplitude = vec2{};
@@ -167,5 +167,5 @@ void UpdateCameraAndView(cCamera* camera, const vec2& target)
 {
     const vec2 view = UpdateCamera(camera, target);
     if (camera->context != nullptr && camera->context->world != nullptr)
-        SetViewCenter(view.x, view.y, camera->context->world);
+        SetViewCenter(view.x, view.y, camera->context->world.get());
 }

@@ -57,8 +57,7 @@ void cContext::DropLevel()
     hero = nullptr;
     reachedExit = nullptr;
     ReleaseObjectList(rainSources);
-    delete world;
-    world = nullptr;
+    world.reset();
 }
 
 // --- The virtual operations -------------------------------------------------
@@ -139,7 +138,7 @@ void cContext::ResetLevel()
     DropLevel();
     stage = 0;
     PurgeUnlockedImages();
-    world = new cWorld(this);
+    world = std::make_unique<cWorld>(this);
     coinsTotal = 0;
     coinsTaken = 0;
     playTimeMs = 0;
@@ -209,11 +208,11 @@ void cContext::CountCollectibles()
 bool cContext::LoadLevel(const char* mapPath, std::string* error)
 {
     if (world == nullptr)
-        world = new cWorld(this);
+        world = std::make_unique<cWorld>(this);
     // A map that does not load leaves the world without objects: no hero,
     // nothing counted, the camera at (0, 0).
-    const bool loaded = LoadMap(world, mapPath != nullptr ? mapPath : "", error);
-    hero = FindHero(world);
+    const bool loaded = LoadMap(world.get(), mapPath != nullptr ? mapPath : "", error);
+    hero = FindHero(world.get());
     Reset();
     rainIndex = 0;
     rainCoinsAlive = 0;
@@ -228,10 +227,10 @@ bool cContext::LoadLevel(const char* mapPath, std::string* error)
     }
     if (LevelSetting(SETTING_COINS_PER_RAIN) > 0) {
         ReserveObjectList(rainSources, uint32_t(coinsTotal), 0);
-        CollectStaticCoins(rainSources, world);
+        CollectStaticCoins(rainSources, world.get());
     }
     CountCollectibles();
-    EnableAllObjects(world);
+    EnableAllObjects(world.get());
     InitCamera(HeroCameraPoint(), this, &camera);
     return loaded;
 }
@@ -243,7 +242,7 @@ void cContext::UpdateLevel()
     cLevelHero* link = HeroLink();
     if (link != nullptr && playEnded == 0) {
         const vec2 view = UpdateCamera(&camera, HeroCameraPoint());
-        SetViewCenter(view.x, view.y, world);
+        SetViewCenter(view.x, view.y, world.get());
         // Stored after the camera step: they act from the next tick.
         const vec2 look = link->GetCameraLook();
         camera.lookTarget = vec2{look.x * kCameraLookDistance, look.y * kCameraLookDistance};
@@ -251,7 +250,7 @@ void cContext::UpdateLevel()
     }
     if (!IsPlayStopped())
         RainCoins();
-    UpdateWorld(world);
+    UpdateWorld(world.get());
 }
 
 void cContext::RainCoins()
@@ -266,7 +265,7 @@ void cContext::RainCoins()
         return;
     const uint32_t lifetime = uint32_t(LevelSetting(SETTING_COIN_LIFETIME)) * 100u;
     for (int32_t i = 0; i < n; ++i) {
-        cInstance* coin = SpawnObject(kTypeDynamicCoinObject, world);
+        cInstance* coin = SpawnObject(kTypeDynamicCoinObject, world.get());
         cInstance* source = rainSources.At<cInstance>(rainIndex % rainSources.count);
         const vec2 at = source->GetPosition();
         coin->layer = source->layer;

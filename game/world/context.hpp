@@ -108,9 +108,9 @@ public:
     void RainCoins();
 
     uint32_t playTimeMs = 0;         // the play screen adds 10 per tick
-    // The level's world, owned (the next ResetLevel and the destructor delete
-    // it); null until the first ResetLevel.
-    cWorld* world = nullptr;
+    // The level's world (the next ResetLevel and the destructor delete it);
+    // null until the first ResetLevel.
+    std::unique_ptr<cWorld> world;
     cCamera camera;
     int32_t randomSeed = kRandomSeed;  // the context's own linear generator
     // The first hero of the world; the world owns it and keeps it until the

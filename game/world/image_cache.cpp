@@ -3,23 +3,23 @@
 
 #include <cstring>
 
-#include "framework/app/orvo_app_base.hpp"
 #include "framework/graphics/dd_image.hpp"
+#include "game/world/game_services.hpp"
 
 cImageCache* gImageCache = nullptr;
 int32_t gImageCacheGeneration = 1;
 
 Orvo::Image* LoadImageByName(const char* name)
 {
-    if (name == nullptr || Orvo::gAppBase == nullptr)
+    if (name == nullptr || gGameServices == nullptr)
         return nullptr;
-    Orvo::DDImage* image = Orvo::gAppBase->GetImage(name, true);
+    std::unique_ptr<Orvo::DDImage> image = gGameServices->LoadImage(name);
     if (image == nullptr)
         return nullptr;
     image->textureFlags |= Orvo::kTextureA8R8G8B8;
     image->celRows = 1;
     image->Palettize();
-    return image;
+    return image.release();
 }
 
 static void DeleteEntry(cImageCacheEntry* entry)

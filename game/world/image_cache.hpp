@@ -43,9 +43,9 @@ extern cImageCache* gImageCache;
 // Raised by one before each level loads.
 extern int32_t gImageCacheGeneration;
 
-// The application's image loader with the name: the image gets texture flag
-// 0x8, one cel row and its palette form. Null for a null name, without an
-// application or when the file cannot be read.
+// The application's image loader (through the game services) with the name:
+// the image gets texture flag 0x8, one cel row and its palette form. Null
+// for a null name, without game services or when the file cannot be read.
 Orvo::Image* LoadImageByName(const char* name);
 
 void InitImageCache(cImageCache* cache);

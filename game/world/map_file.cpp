@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "framework/base/debug_printf.hpp"
@@ -129,9 +130,9 @@ cInstance* MakeObject(cWorld* world, uint16_t protoIndex, uint32_t& nextPlain, u
     } else {
         cProto* proto = &world->protos[protoIndex];
         if (proto->type != kTypePlain) {
-            cInstance* object = CreateWorldObject(proto->type);
+            std::unique_ptr<cInstance> object = CreateWorldObject(proto->type);
             object->Setup(world, proto);
-            return object;
+            return object.release();  // the world takes it
         }
         if (nextPlain < world->plainCount) {
             cInstance* object = &world->plainObjects[nextPlain++];
@@ -144,9 +145,9 @@ cInstance* MakeObject(cWorld* world, uint16_t protoIndex, uint32_t& nextPlain, u
     placeholder = true;
     cProto empty(kTypePlaceholder);
     empty.flags = PROTO_NO_IMAGE;
-    cInstance* object = new cDynamic();
+    auto object = std::make_unique<cDynamic>();
     object->Setup(world, &empty);
-    return object;
+    return object.release();  // the world takes it
 }
 
 bool ReadObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, const std::string& name)

@@ -10,15 +10,11 @@
 
 namespace {
 
-template <typename T>
-cInstance* Make()
-{
-    return new T();
-}
+using Maker = std::unique_ptr<cInstance> (*)();
 
-std::map<int16_t, cInstance* (*)()>& InstalledClasses()
+std::map<int16_t, Maker>& InstalledClasses()
 {
-    static std::map<int16_t, cInstance* (*)()> classes;
+    static std::map<int16_t, Maker> classes;
     return classes;
 }
 
@@ -32,27 +28,28 @@ void InstallObjectFactory(const ObjectFactoryEntry* table, size_t count)
 
 void ResetObjectFactory() { InstalledClasses().clear(); }
 
-cInstance* CreateWorldObject(int16_t type)
+std::unique_ptr<cInstance> CreateWorldObject(int16_t type)
 {
     if (type == kTypeLayer)
-        return Make<cLayer>();
+        return std::make_unique<cLayer>();
     if (type == kTypeFolder)
-        return Make<cFolder>();
+        return std::make_unique<cFolder>();
     if (type == kTypeOmni)
-        return Make<cOmni>();
+        return std::make_unique<cOmni>();
     const auto& classes = InstalledClasses();
     const auto found = classes.find(type);
     if (found != classes.end() && found->second != nullptr)
         return found->second();
-    return Make<cDynamic>();
+    return std::make_unique<cDynamic>();
 }
 
 cInstance* SpawnObject(int16_t type, cWorld* world)
 {
-    cInstance* object = CreateWorldObject(type);
+    std::unique_ptr<cInstance> made = CreateWorldObject(type);
     cProto fresh(type);
-    object->Setup(world, &fresh);
-    object->flags |= INSTANCE_SPAWNED;
+    made->Setup(world, &fresh);
+    made->flags |= INSTANCE_SPAWNED;
+    cInstance* object = made.release();  // the world's spawn queue takes it
     if (world != nullptr)
         PushObject(world->spawnQueue, object);
     return object;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "framework/app/orvo_app_base.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "game/world/context.hpp"
+#include "game/world/game_services.hpp"
 #include "game/world/ini_reader.hpp"
 #include "game/world/instance.hpp"
 #include "game/world/res_ids.hpp"
@@ -18,7 +18,7 @@ namespace {
 
 Orvo::SoundManager* TheSoundManager()
 {
-    return Orvo::gAppBase != nullptr ? Orvo::gAppBase->soundManager : nullptr;
+    return gGameServices != nullptr ? gGameServices->Sounds() : nullptr;
 }
 
 // A float key, 0 when missing.

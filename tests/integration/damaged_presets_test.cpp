@@ -21,6 +21,7 @@
 #include "platform/files.hpp"
 #include "tests/support/every_object_level.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/working_folder.hpp"
 
 namespace {
 
@@ -95,8 +96,8 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
     const std::string mapPath = harness.folder.File("level.map");
     ASSERT_TRUE(MapWriter::WriteMap(TestSupport::MakeEveryObjectLevel(), mapPath));
 
-    const std::string oldFolder = Platform::GetWorkingDirectory();
-    ASSERT_TRUE(Platform::SetWorkingDirectory(harness.folder.Path()));
+    TestSupport::WorkingFolder cwd;
+    ASSERT_TRUE(cwd.Enter(harness.folder.Path()));
     cImageCache cache;
     InitImageCache(&cache);
     cache.loader = &TestSupport::SizedImageLoader;
@@ -136,11 +137,9 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
 
     gPlayScreen = nullptr;
     Orvo::gCurrentGraphics = nullptr;
-    delete harness.context.world;  // its objects go before the images they draw
-    harness.context.world = nullptr;
+    harness.context.world.reset();  // its objects go before the images they draw
     harness.context.hero = nullptr;
     gImageCache = nullptr;
     ClearImageCache(&cache);
     IniReleaseCache();
-    Platform::SetWorkingDirectory(oldFolder);
 }

@@ -104,7 +104,10 @@ std::set<std::string> MissingFiles(const std::set<std::string>& asked)
 // file it cannot load is reported to the recorder through the resolver.
 class QuietDtmHost : public DtmHost {
 public:
-    Orvo::Image* LoadImage(const std::string& basePath) override { return ObjectsTest::LoadGameDataImage(basePath.c_str()); }
+    std::unique_ptr<Orvo::Image> LoadImage(const std::string& basePath) override
+    {
+        return std::unique_ptr<Orvo::Image>(ObjectsTest::LoadGameDataImage(basePath.c_str()));
+    }
     void ShowMessage(const std::string&, const std::string&) override {}
 };
 
@@ -192,8 +195,7 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
             context.playTimeMs += 10;
             context.UpdateLevel();
         }
-        delete context.world;
-        context.world = nullptr;
+        context.world.reset();
     }
 
     // Every kind of the kind tables, whether a level uses it or not.

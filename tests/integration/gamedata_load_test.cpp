@@ -24,22 +24,9 @@
 #include "platform/files.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/working_folder.hpp"
 
 namespace {
-
-// Runs the test in an empty folder, so that every file must come from the
-// archive (decoded sounds are cached below it).
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::string& path) : mOld(Platform::GetWorkingDirectory())
-    {
-        EXPECT_TRUE(Platform::SetWorkingDirectory(path));
-    }
-    ~WorkingFolder() { Platform::SetWorkingDirectory(mOld); }
-
-private:
-    std::string mOld;
-};
 
 uint32_t AlphaAt(Orvo::MemoryImage* image, int x, int y) { return image->GetBits()[y * image->width + x] >> 24; }
 
@@ -50,7 +37,7 @@ TEST(SampleData, LoadsTheGroupsLoadingAndGameWithEveryFontAndSound)
     const std::string pakPath = std::string(ORVO_GAMEDATA_DIR) + "/main.pak";
     ASSERT_TRUE(Platform::FileExists(pakPath)) << "the build writes " << pakPath;
     TestSupport::TempDir dir;
-    WorkingFolder cwd(dir.Path());
+    TestSupport::WorkingFolder cwd(dir.Path());
     // The file calls go through the process's published pak interface.
     std::unique_ptr<PakInterface> own;
     if (gPakInterface == nullptr)
@@ -118,7 +105,7 @@ TEST(SampleData, LoadsTheGroupsLoadingAndGameWithEveryFontAndSound)
 
 TEST(SampleData, UiDatabaseHoldsTheConfigurationAndTheTestScreen)
 {
-    WorkingFolder cwd(ORVO_GAMEDATA_DIR);
+    TestSupport::WorkingFolder cwd(ORVO_GAMEDATA_DIR);
     ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
     ObjectList config;
     ASSERT_TRUE(LoadObjectTree("Quoril", config));
@@ -172,7 +159,7 @@ TEST(SampleData, UiDatabaseHoldsTheConfigurationAndTheTestScreen)
 
 TEST(SampleData, SoundTableNamesEverySoundAndItsGroupsResolve)
 {
-    WorkingFolder cwd(ORVO_GAMEDATA_DIR);
+    TestSupport::WorkingFolder cwd(ORVO_GAMEDATA_DIR);
     IniReleaseCache();
     gIniCacheFileName.clear();
     // Distinct stand-in ids in the sound globals.
@@ -203,7 +190,7 @@ TEST(SampleData, SoundTableNamesEverySoundAndItsGroupsResolve)
 
 TEST(SampleData, BuiltinPresetsTakeEveryImageFromTheUiDatabase)
 {
-    WorkingFolder cwd(ORVO_GAMEDATA_DIR);
+    TestSupport::WorkingFolder cwd(ORVO_GAMEDATA_DIR);
     ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
     CreateBuiltinParticlePresets(GetDtmImage);
     for (int slot = 0; slot < kBuiltinParticlePresetCount; ++slot) {

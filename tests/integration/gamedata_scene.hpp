@@ -19,13 +19,14 @@
 #include "platform/files.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/working_folder.hpp"
 
 namespace IntegrationTest {
 
 class GameDataScene {
 public:
     GameDataScene(TestSupport::LevelHarness& harness, int width, int height)
-        : mHarness(harness), mOldFolder(Platform::GetWorkingDirectory())
+        : mHarness(harness)
     {
         // The display goes before the UI database: its device keeps
         // textures of the database's images until it is cleaned up.
@@ -34,7 +35,7 @@ public:
         InitImageCache(&mCache);
         mCache.loader = &LoadFromGameData;
         gImageCache = &mCache;
-        ready = Platform::SetWorkingDirectory(ORVO_GAMEDATA_DIR);
+        ready = mFolder.Enter(ORVO_GAMEDATA_DIR);
         EXPECT_TRUE(ready);
         // The fire and the bubble vent stream particles of the built-in
         // presets, whose images come from the UI database.
@@ -46,14 +47,12 @@ public:
     ~GameDataScene()
     {
         gImageCache = nullptr;
-        delete mHarness.context.world;  // its objects go before the images they draw
-        mHarness.context.world = nullptr;
+        mHarness.context.world.reset();  // its objects go before the images they draw
         ClearImageCache(&mCache);
         Current() = nullptr;
         display.reset();
         DestroyBuiltinParticlePresets();
         CloseResourceDatabase();
-        Platform::SetWorkingDirectory(mOldFolder);
     }
     GameDataScene(const GameDataScene&) = delete;
     GameDataScene& operator=(const GameDataScene&) = delete;
@@ -84,7 +83,7 @@ private:
 
     TestSupport::LevelHarness& mHarness;
     cImageCache mCache;
-    std::string mOldFolder;
+    TestSupport::WorkingFolder mFolder;
 };
 
 }  // namespace IntegrationTest

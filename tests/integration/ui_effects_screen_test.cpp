@@ -15,6 +15,7 @@
 #include "platform/files.hpp"
 #include "tests/support/dtm_image_host.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/working_folder.hpp"
 
 namespace {
 
@@ -26,8 +27,7 @@ class EffectsScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mOldFolder = Platform::GetWorkingDirectory();
-        ASSERT_TRUE(Platform::SetWorkingDirectory(ORVO_GAMEDATA_DIR));
+        ASSERT_TRUE(mFolder.Enter(ORVO_GAMEDATA_DIR));
         host = std::make_unique<TestSupport::DtmDisplayImages>(&pass.rig.registry);
         ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
     }
@@ -36,7 +36,6 @@ protected:
         DestroyObjectList(list);
         CloseResourceDatabase();
         host.reset();
-        Platform::SetWorkingDirectory(mOldFolder);
     }
     void Load()
     {
@@ -72,7 +71,7 @@ protected:
     sListener listener;
 
 private:
-    std::string mOldFolder;
+    TestSupport::WorkingFolder mFolder;
 };
 
 // Pixels that differ between two frames inside a rectangle.

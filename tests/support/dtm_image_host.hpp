@@ -2,6 +2,7 @@
 // the database's images load into that display's image registry.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "framework/graphics/memory_image.hpp"
@@ -15,9 +16,9 @@ class DtmDisplayImages : public DtmHost {
 public:
     explicit DtmDisplayImages(Orvo::ImageRegistry* registry) : mRegistry(registry) { SetDtmHost(this); }
     ~DtmDisplayImages() override { SetDtmHost(nullptr); }
-    Orvo::Image* LoadImage(const std::string& basePath) override
+    std::unique_ptr<Orvo::Image> LoadImage(const std::string& basePath) override
     {
-        return Orvo::SharedImageLoader(mRegistry).LoadImage(basePath, true);
+        return std::unique_ptr<Orvo::Image>(Orvo::SharedImageLoader(mRegistry).LoadImage(basePath, true));
     }
 
 private:

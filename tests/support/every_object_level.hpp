@@ -62,7 +62,7 @@ inline void PlayRunningAndJumping(cContext& context, int ticks, int drawEvery)
             context.SetHeroControl(CONTROL_JUMP_KEY, false, time);
         context.UpdateLevel();
         if (tick % drawEvery == 0 && context.world != nullptr)
-            DrawWorld(0, 0, context.world);
+            DrawWorld(0, 0, context.world.get());
     }
 }
 

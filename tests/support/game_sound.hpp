@@ -3,52 +3,42 @@
 // game reads its INI files by relative path) and a fresh INI cache.
 #pragma once
 
-#include <unistd.h>
-
-#include <climits>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/world/ini_reader.hpp"
-#include "tests/framework/app/shell_test_support.hpp"
 #include "tests/support/fake_sound_manager.hpp"
+#include "tests/support/game_test_app.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/working_folder.hpp"
 
 namespace TestSupport {
 
-// Makes a folder the working folder until the end of the scope.
+// Makes a folder the working folder until the end of the scope, with the
+// INI cache forgotten on the way in and out (the game reads its INI files
+// by relative path).
 class ScopedWorkingDir {
 public:
-    explicit ScopedWorkingDir(const std::string& path)
-    {
-        char previous[PATH_MAX];
-        if (getcwd(previous, sizeof previous) != nullptr)
-            mPrevious = previous;
-        if (chdir(path.c_str()) != 0)
-            ADD_FAILURE() << "cannot enter " << path;
-        IniReleaseCache();
-        gIniCacheFileName.clear();
-    }
-    ~ScopedWorkingDir()
-    {
-        IniReleaseCache();
-        gIniCacheFileName.clear();
-        if (!mPrevious.empty() && chdir(mPrevious.c_str()) != 0)
-            ADD_FAILURE() << "cannot return to " << mPrevious;
-    }
+    explicit ScopedWorkingDir(const std::string& path) : mFolder(path) { ForgetIniCache(); }
+    ~ScopedWorkingDir() { ForgetIniCache(); }
     ScopedWorkingDir(const ScopedWorkingDir&) = delete;
     ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
 
 private:
-    std::string mPrevious;
+    static void ForgetIniCache()
+    {
+        IniReleaseCache();
+        gIniCacheFileName.clear();
+    }
+    WorkingFolder mFolder;
 };
 
 struct GameSoundHarness {
     TempDir dir;
     ScopedWorkingDir cwd{dir.Path()};
-    ShellTest::TestApp app{dir};
+    TestSupport::GameTestApp app{dir};
     FakeSoundManager* sounds = new FakeSoundManager();
 
     GameSoundHarness()

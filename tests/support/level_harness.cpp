@@ -11,7 +11,7 @@
 
 namespace TestSupport {
 
-TestContext::TestContext() { world = new cWorld(this); }
+TestContext::TestContext() { world = std::make_unique<cWorld>(this); }
 
 void TestContext::OnLifeLost() { ++lifeLostReports; }
 void TestContext::OnLevelWon() { ++levelWonReports; }
@@ -33,8 +33,7 @@ LevelHarness::LevelHarness(uint32_t randSeed)
 LevelHarness::~LevelHarness()
 {
     // Objects go before the classes are forgotten.
-    delete context.world;
-    context.world = nullptr;
+    context.world.reset();
     ResetObjectFactory();
     SetWorldParticlesMaker(nullptr);
     SetStaticCoinOrderReader(nullptr);
@@ -46,10 +45,10 @@ bool LevelHarness::Load(const MapWriter::Map& map, float centerX, float centerY,
     mMapPath = folder.File("level.map");
     if (!MapWriter::WriteMap(map, mMapPath, error))
         return false;
-    if (!LoadMap(context.world, mMapPath, error))
+    if (!LoadMap(context.world.get(), mMapPath, error))
         return false;
-    EnableAllObjects(context.world);
-    SetView(800, 600, context.world, centerX, centerY);
+    EnableAllObjects(context.world.get());
+    SetView(800, 600, context.world.get(), centerX, centerY);
     return true;
 }
 
@@ -58,11 +57,11 @@ void LevelHarness::Tick(int count)
     for (int i = 0; i < count; ++i) {
         Platform::AdvanceVirtualClock(10);
         context.playTimeMs += 10;
-        SetViewCenter(context.world->viewCenterX, context.world->viewCenterY, context.world);
-        UpdateWorld(context.world);
+        SetViewCenter(context.world->viewCenterX, context.world->viewCenterY, context.world.get());
+        UpdateWorld(context.world.get());
     }
 }
 
-void LevelHarness::MoveView(float centerX, float centerY) { SetViewCenter(centerX, centerY, context.world); }
+void LevelHarness::MoveView(float centerX, float centerY) { SetViewCenter(centerX, centerY, context.world.get()); }
 
 }  // namespace TestSupport

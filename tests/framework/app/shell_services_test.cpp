@@ -8,6 +8,7 @@
 #include "framework/sound/music_interface.hpp"
 #include "platform/files.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
+#include "tests/support/working_folder.hpp"
 
 using namespace Orvo;
 using ShellTest::TestApp;
@@ -75,12 +76,13 @@ TEST_F(ShellServicesTest, PopupsShowAFatalBoxAndScreenSaverModeLogsInstead)
     EXPECT_EQ(app.headless->MessageBoxLog()[0].text, "Broken data");
     EXPECT_EQ(app.MsgBox(std::string("Keep?"), std::string("Q"), Platform::MsgBox::YesNo), Platform::MsgBox::IdYes);
 
-    const std::string cwd = Platform::GetWorkingDirectory();
-    ASSERT_TRUE(Platform::SetWorkingDirectory(dir.Path()));
-    app.screenSaverMode = true;
-    app.Popup("first");
-    EXPECT_EQ(app.MsgBox(std::string("second"), std::string("c"), 0), 1);
-    Platform::SetWorkingDirectory(cwd);
+    {
+        TestSupport::WorkingFolder cwd;
+        ASSERT_TRUE(cwd.Enter(dir.Path()));
+        app.screenSaverMode = true;
+        app.Popup("first");
+        EXPECT_EQ(app.MsgBox(std::string("second"), std::string("c"), 0), 1);
+    }
     EXPECT_EQ(app.headless->MessageBoxLog().size(), 2u);
     const std::string log = dir.Read("ScrError.txt");
     EXPECT_EQ(log.rfind("first ", 0), 0u);

@@ -9,6 +9,7 @@
 #include "framework/base/common.hpp"
 #include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/working_folder.hpp"
 
 using namespace Orvo;
 using TestSupport::TempDir;
@@ -261,16 +262,17 @@ TEST(Files, DeleteDirectoryTreeRefusesDangerousPaths)
     TempDir dir;
     dir.Write("file.txt", "f");
     dir.Write("work/inner.txt", "i");
-    std::string oldDir = Platform::GetWorkingDirectory();
-    ASSERT_TRUE(Platform::SetWorkingDirectory(dir.File("work")));
-    // Every path here names the temporary folder or a folder inside it (or
-    // the root, which the platform refuses as well), so a broken refusal
-    // could only ever lose the test's own files.
-    for (const char* path : {"", "c", "/", "//", "\\", ".", "..", "./", "a/..", "../..", "./.", "..\\"})
-        EXPECT_FALSE(DeleteDirectoryTree(path)) << path;
-    for (const char* path : {"work/..", "work/.", "work/sub/../..", "work/./"})
-        EXPECT_FALSE(DeleteDirectoryTree(dir.File(path))) << path;
-    EXPECT_TRUE(Platform::SetWorkingDirectory(oldDir));
+    {
+        TestSupport::WorkingFolder inside;
+        ASSERT_TRUE(inside.Enter(dir.File("work")));
+        // Every path here names the temporary folder or a folder inside it (or
+        // the root, which the platform refuses as well), so a broken refusal
+        // could only ever lose the test's own files.
+        for (const char* path : {"", "c", "/", "//", "\\", ".", "..", "./", "a/..", "../..", "./.", "..\\"})
+            EXPECT_FALSE(DeleteDirectoryTree(path)) << path;
+        for (const char* path : {"work/..", "work/.", "work/sub/../..", "work/./"})
+            EXPECT_FALSE(DeleteDirectoryTree(dir.File(path))) << path;
+    }
     EXPECT_EQ(dir.Read("work/inner.txt"), "i");
 
     // A plain file or a missing folder: false, nothing touched.

@@ -7,23 +7,12 @@
 #include "platform/files.hpp"
 #include "tests/framework/resources/pak_test_util.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/working_folder.hpp"
 
 using TestSupport::TempDir;
+using TestSupport::WorkingFolder;
 
 namespace {
-
-// Runs a test inside a folder, restoring the working folder afterwards.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::string& path) : mOld(Platform::GetWorkingDirectory())
-    {
-        EXPECT_TRUE(Platform::SetWorkingDirectory(path));
-    }
-    ~WorkingFolder() { Platform::SetWorkingDirectory(mOld); }
-
-private:
-    std::string mOld;
-};
 
 std::string ReadAll(PakInterface& pak, PakFileHandle* h)
 {

@@ -16,6 +16,7 @@
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/working_folder.hpp"
 
 namespace MusicFixtures {
 
@@ -150,21 +151,19 @@ class MusicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mOldDir = Platform::GetWorkingDirectory();
-        ASSERT_TRUE(Platform::SetWorkingDirectory(dir.Path()));
+        ASSERT_TRUE(mFolder.Enter(dir.Path()));
         Orvo::SetAppDataFolder(dir.Path() + "/appdata/");
     }
     void TearDown() override
     {
         Orvo::SetAppDataFolder("");
-        Platform::SetWorkingDirectory(mOldDir);
     }
 
     TestSupport::TempDir dir;
     std::shared_ptr<Platform::OfflineAudioDevice> device = std::make_shared<Platform::OfflineAudioDevice>();
 
 private:
-    std::string mOldDir;
+    TestSupport::WorkingFolder mFolder;
 };
 
 }  // namespace MusicFixtures

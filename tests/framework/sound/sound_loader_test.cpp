@@ -18,6 +18,7 @@
 #include "tests/framework/sound/music_fixtures.hpp"
 #include "tests/framework/sound/sound_fixtures.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/working_folder.hpp"
 
 using namespace Orvo;
 
@@ -94,14 +95,12 @@ class SoundLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mOldDir = Platform::GetWorkingDirectory();
-        ASSERT_TRUE(Platform::SetWorkingDirectory(dir.Path()));
+        ASSERT_TRUE(mFolder.Enter(dir.Path()));
         SetAppDataFolder(dir.Path() + "/appdata/");
     }
     void TearDown() override
     {
         SetAppDataFolder("");
-        Platform::SetWorkingDirectory(mOldDir);
     }
 
     void SetTime(const std::string& relative, time_t seconds)
@@ -117,7 +116,7 @@ protected:
     DSoundManager manager{device, true};
 
 private:
-    std::string mOldDir;
+    TestSupport::WorkingFolder mFolder;
 };
 
 }  // namespace

@@ -90,20 +90,20 @@ TEST(HeroDrawRecord, SpawnAndWinFadesGrowFromTheFeetAndVanishFromTheHead)
         // The win fade wins over the spawn fade.
         {1, WIN_CHEERING, 75, 0, 255},
     };
-    hero.swimming = 1;
-    hero.waterAttackTimer = 90;  // no ring during a fade
+    hero.swim.swimming = 1;
+    hero.swim.waterAttackTimer = 90;  // no ring during a fade
     for (const Case& c : cases) {
         ShadowPass pass;
-        hero.spawning = c.spawning;
-        hero.winState = c.winState;
-        hero.stateTicks = c.ticks;
+        hero.life.spawning = c.spawning;
+        hero.life.winState = c.winState;
+        hero.life.stateTicks = c.ticks;
         hero.Draw();
         ASSERT_EQ(pass.dest.quads.size(), 1u) << c.ticks;
         EXPECT_TRUE(pass.dest.blits.empty());
         EXPECT_EQ(TopAndBottomAlpha(pass.dest.quads[0]), std::make_pair(c.top, c.bottom)) << c.ticks;
     }
     ShadowPass pass;
-    hero.winState = WIN_REPORTED;
+    hero.life.winState = WIN_REPORTED;
     hero.Draw();
     EXPECT_TRUE(pass.dest.quads.empty());
     EXPECT_TRUE(pass.dest.blits.empty());
@@ -113,11 +113,11 @@ TEST(HeroDrawRecord, AnInvulnerableHeroBlinksButItsWaveRingStays)
 {
     DrawnHero level;
     cHero& hero = *level.hero;
-    hero.invulnerableTicks = 50;
+    hero.life.invulnerableTicks = 50;
     std::vector<int> shown;
     for (int phase = 5; phase >= -5; --phase) {
         ShadowPass pass;
-        hero.blinkPhase = phase;
+        hero.life.blinkPhase = phase;
         hero.Draw();
         EXPECT_EQ(pass.dest.quads.size(), pass.dest.blits.size()) << phase;  // body and shadow together
         if (!pass.dest.quads.empty())
@@ -128,9 +128,9 @@ TEST(HeroDrawRecord, AnInvulnerableHeroBlinksButItsWaveRingStays)
     // Hidden, in the dash of a water attack: the ring alone, additive, in
     // the ring's blue-white at full strength on the attack's first tick.
     ShadowPass pass;
-    hero.blinkPhase = 3;
-    hero.swimming = 1;
-    hero.waterAttackTimer = 100;
+    hero.life.blinkPhase = 3;
+    hero.swim.swimming = 1;
+    hero.swim.waterAttackTimer = 100;
     hero.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 1u);
     EXPECT_EQ(pass.dest.quads[0].image, level.wave.get());
@@ -142,8 +142,8 @@ TEST(HeroDrawRecord, TheWaveRingWidensAndFadesAlongTheDash)
 {
     DrawnHero level;
     cHero& hero = *level.hero;
-    hero.swimming = 1;
-    hero.dashAngle = 0;
+    hero.swim.swimming = 1;
+    hero.swim.dashAngle = 0;
     struct Case {
         uint32_t timer;
         float width, height;
@@ -152,7 +152,7 @@ TEST(HeroDrawRecord, TheWaveRingWidensAndFadesAlongTheDash)
     // k = (50 - t) / 50 with t = timer - 50; width 40 (1 + 1.5 k), height 20 (0.7 + 1.2 k).
     for (const Case c : {Case{100, 40, 14, 255}, Case{75, 70, 26, 127}, Case{51, 98.8f, 37.52f, 5}}) {
         ShadowPass pass;
-        hero.waterAttackTimer = c.timer;
+        hero.swim.waterAttackTimer = c.timer;
         hero.Draw();
         ASSERT_EQ(pass.dest.quads.size(), 2u);  // the body, then the ring
         const auto& ring = pass.dest.quads[1];
@@ -166,7 +166,7 @@ TEST(HeroDrawRecord, TheWaveRingWidensAndFadesAlongTheDash)
         EXPECT_EQ(Alpha(ring.vertices[0].color), c.alpha) << c.timer;
     }
     ShadowPass pass;
-    hero.waterAttackTimer = 50;  // the dash is over
+    hero.swim.waterAttackTimer = 50;  // the dash is over
     hero.Draw();
     EXPECT_EQ(pass.dest.quads.size(), 1u);
 }

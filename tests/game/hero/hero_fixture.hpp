@@ -65,7 +65,7 @@ struct HeroLevel {
     template <typename T>
     std::unique_ptr<T> MakeObject(int16_t type)
     {
-        std::unique_ptr<T> object(dynamic_cast<T*>(CreateWorldObject(type)));
+        std::unique_ptr<T> object(dynamic_cast<T*>(CreateWorldObject(type).release()));
         EXPECT_NE(object, nullptr);
         if (object != nullptr) {
             object->Setup(&harness.World(), nullptr);
@@ -114,7 +114,7 @@ struct HeroLevel {
         hero->x = x;
         hero->y = boxTop - hero->boxY;
         hero->velocity = {0, 0};
-        hero->airtimeTicks = 20;
+        hero->land.airtimeTicks = 20;
         return TickUntilOnPath(60);
     }
     // A jump pressed for one tick, until the hero grabs a path.

@@ -10,7 +10,7 @@
 #include "game/hero/hero_links.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/res_ids.hpp"
-#include "tests/framework/app/shell_test_support.hpp"
+#include "tests/support/game_test_app.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 
 using HeroTest::HeroLevel;
@@ -50,8 +50,8 @@ TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
         if (tick == 151)
             hero.velocity = {0, 0};  // undo the accepted impulse
     }
-    EXPECT_EQ(hero.spawning, 0);
-    EXPECT_EQ(hero.airborne, 0);
+    EXPECT_EQ(hero.life.spawning, 0);
+    EXPECT_EQ(hero.land.airborne, 0);
     EXPECT_NEAR(level.Bottom(), 200.0f, 0.01f);
 
     float lastX = hero.x;
@@ -63,7 +63,7 @@ TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
     // Running speed settles at the cap: 3.0 * 0.9 + 1 clamps to 3.0.
     EXPECT_FLOAT_EQ(hero.velocity.x, 3.0f);
     EXPECT_EQ(hero.action, HERO_RUN);
-    EXPECT_EQ(hero.facing, 0);
+    EXPECT_EQ(hero.land.facing, 0);
 
     // Walking settles where damping takes the 0.1 of each tick away again;
     // turning stops at once.
@@ -73,7 +73,7 @@ TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
     EXPECT_EQ(hero.action, HERO_WALK);
     level.Press(CONTROL_LEFT);
     level.Tick();
-    EXPECT_EQ(hero.facing, 1);
+    EXPECT_EQ(hero.land.facing, 1);
     EXPECT_FLOAT_EQ(hero.velocity.x, -0.1f);
 }
 
@@ -83,7 +83,7 @@ TEST(HeroLevel, OneJumpFollowsTheVelocityAndBoost)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     level.Tick(5);
-    ASSERT_EQ(hero.airborne, 0);
+    ASSERT_EQ(hero.land.airborne, 0);
     ASSERT_EQ(hero.velocity.y, 0.0f);
 
     level.Press(CONTROL_JUMP_KEY);
@@ -92,8 +92,8 @@ TEST(HeroLevel, OneJumpFollowsTheVelocityAndBoost)
     float vy = 0.0f * 0.9f + 0.6f - 3.0f;
     EXPECT_FLOAT_EQ(hero.velocity.y, vy);
     EXPECT_EQ(hero.action, HERO_JUMP_UP);
-    EXPECT_EQ(hero.impulseState, 1);
-    EXPECT_EQ(hero.boostTicksLeft, 50u);
+    EXPECT_EQ(hero.land.impulseState, 1);
+    EXPECT_EQ(hero.land.boostTicksLeft, 50u);
 
     // Damping, gravity and the boost share of the 50 ticks left.
     float y = hero.y;
@@ -105,11 +105,11 @@ TEST(HeroLevel, OneJumpFollowsTheVelocityAndBoost)
         ASSERT_FLOAT_EQ(hero.velocity.y, vy) << "boost tick with " << left << " left";
         ASSERT_FLOAT_EQ(hero.y, y);
     }
-    EXPECT_EQ(hero.airborne, 1);
+    EXPECT_EQ(hero.land.airborne, 1);
     // It comes down onto the floor again.
     level.Tick(200);
-    EXPECT_EQ(hero.airborne, 0);
-    EXPECT_EQ(hero.impulseState, 0);
+    EXPECT_EQ(hero.land.airborne, 0);
+    EXPECT_EQ(hero.land.impulseState, 0);
     EXPECT_NEAR(level.Bottom(), 200.0f, 0.01f);
 }
 
@@ -125,25 +125,25 @@ TEST(HeroLevel, TheDoubleJumpWaitsUntilFewerThan40BoostTicksAreLeft)
     // Up taps while 40 or more ticks are left do nothing; the first tap
     // after that jumps again.
     uint32_t leftAtDoubleJump = 0;
-    for (int tap = 0; tap < 10 && !hero.doubleJumpUsed; ++tap) {
-        const uint32_t left = hero.boostTicksLeft;
+    for (int tap = 0; tap < 10 && !hero.land.doubleJumpUsed; ++tap) {
+        const uint32_t left = hero.land.boostTicksLeft;
         level.Press(CONTROL_UP);
         level.Tick();
         level.Release(CONTROL_UP);
-        if (hero.doubleJumpUsed)
+        if (hero.land.doubleJumpUsed)
             leftAtDoubleJump = left;
         else
             EXPECT_GE(left, 40u);
         level.Tick();
     }
     EXPECT_EQ(leftAtDoubleJump, 38u);  // taps fall on every second tick: 50, 48, ..., 40, 38
-    EXPECT_EQ(hero.doubleJumpUsed, 1);
+    EXPECT_EQ(hero.land.doubleJumpUsed, 1);
     EXPECT_EQ(hero.action, HERO_JUMP_DOUBLE);
-    EXPECT_EQ(hero.boostTicksLeft, 48u);  // its boost started at once, one tick ago
+    EXPECT_EQ(hero.land.boostTicksLeft, 48u);  // its boost started at once, one tick ago
     EXPECT_FLOAT_EQ(hero.rotation, -16.0f);  // spinning while facing right
     level.Press(CONTROL_DOWN);
     level.Tick();
-    EXPECT_EQ(hero.boostTicksLeft, 47u);  // no second double jump
+    EXPECT_EQ(hero.land.boostTicksLeft, 47u);  // no second double jump
 }
 
 TEST(HeroLevel, FallingSettlesAtSixPerTick)
@@ -155,7 +155,7 @@ TEST(HeroLevel, FallingSettlesAtSixPerTick)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     level.Tick(200);
-    ASSERT_EQ(hero.airborne, 1);
+    ASSERT_EQ(hero.land.airborne, 1);
     EXPECT_NEAR(hero.velocity.y, 6.0f, 0.001f);
     EXPECT_EQ(hero.action, HERO_JUMP_DOWN);
 }
@@ -169,7 +169,7 @@ TEST(HeroLevel, LandsOnTheRaisedOneWayPlatform)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     level.Tick(20);
-    EXPECT_EQ(hero.airborne, 0);
+    EXPECT_EQ(hero.land.airborne, 0);
     EXPECT_NEAR(level.Bottom(), layout.platformY, 0.01f);
     EXPECT_EQ(hero.action, HERO_STAND);
 
@@ -183,7 +183,7 @@ TEST(HeroLevel, LandsOnTheRaisedOneWayPlatform)
     under.Tick();
     under.Release(CONTROL_JUMP_KEY);
     under.Tick(150);
-    EXPECT_EQ(under.hero->airborne, 0);
+    EXPECT_EQ(under.hero->land.airborne, 0);
     EXPECT_NEAR(under.Bottom(), below.platformY, 0.01f);
 }
 
@@ -206,9 +206,9 @@ TEST(HeroLevel, TheTimeLimitLeadsToDeathState3AndOneTimeOut)
     const uint16_t limitSeconds = 2;
     std::memcpy(&level.harness.World().settings[SETTING_TIME_LIMIT], &limitSeconds, 2);
     level.Tick(200);  // play time 2000 ms: not yet past the limit
-    EXPECT_EQ(hero.deathState, DEATH_NONE);
+    EXPECT_EQ(hero.life.deathState, DEATH_NONE);
     level.Tick();
-    EXPECT_EQ(hero.deathState, DEATH_TIME_OUT);
+    EXPECT_EQ(hero.life.deathState, DEATH_TIME_OUT);
     EXPECT_EQ(level.harness.context.timeOutReports, 1);
     level.Tick(300);
     EXPECT_EQ(level.harness.context.timeOutReports, 1);
@@ -246,10 +246,10 @@ TEST(HeroLevel, TheLastHealthPointStartsTheDeathAndCostsALife)
     context.health = 1.0f;
     level.SkipSpawn();
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
-    EXPECT_EQ(hero.deathState, DEATH_DYING);
+    EXPECT_EQ(hero.life.deathState, DEATH_DYING);
     EXPECT_FALSE(hero.OnImpact(0.0f, &hero, vec2{1, 0}, 1));  // no pushes while dying
     level.Tick(200);
-    EXPECT_EQ(hero.deathState, DEATH_DEAD);
+    EXPECT_EQ(hero.life.deathState, DEATH_DEAD);
     EXPECT_EQ(context.lives, 2);
     EXPECT_EQ(level.harness.context.lifeLostReports, 1);
 }
@@ -262,11 +262,11 @@ TEST(HeroLevel, GodModeTakesTheHitButNotTheHealth)
     gGodMode = true;
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
     EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
-    EXPECT_EQ(hero.invulnerableTicks, kHeroInvulnerableTicks);
-    EXPECT_EQ(hero.blinkPhase, 5);
+    EXPECT_EQ(hero.life.invulnerableTicks, kHeroInvulnerableTicks);
+    EXPECT_EQ(hero.life.blinkPhase, 5);
     level.Tick();
     EXPECT_EQ(hero.action, HERO_DAMAGE);
-    EXPECT_EQ(hero.blinkPhase, 4);
+    EXPECT_EQ(hero.life.blinkPhase, 4);
 }
 
 // Proto property of the contact shape flag: the whole box touches.
@@ -294,7 +294,7 @@ TEST(HeroLevel, TheLoseTriggerCostsOneLifeAndStopsTheCamera)
     level.SkipSpawn();
     level.Press(CONTROL_RIGHT);
     level.Tick(60);
-    EXPECT_EQ(hero.deathState, DEATH_LOST);
+    EXPECT_EQ(hero.life.deathState, DEATH_LOST);
     EXPECT_EQ(context.lives, 2);
     EXPECT_EQ(context.lifeLostReports, 1);
     EXPECT_EQ(context.playEnded, 1);
@@ -335,8 +335,8 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     hero.OnCollide(&contact, &position, &velocity);  // a second contact while pending: ignored
     hero.Advance();
     EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
-    EXPECT_EQ(hero.invulnerableTicks, kHeroInvulnerableTicks);
-    EXPECT_EQ(hero.pendingDamageSource.Get(), nullptr);
+    EXPECT_EQ(hero.life.invulnerableTicks, kHeroInvulnerableTicks);
+    EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
     // While invulnerable a press neither hurts nor moves the hero.
     hero.OnCollide(&contact, &position, &velocity);
     hero.Advance();
@@ -363,7 +363,7 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f);
     EXPECT_FLOAT_EQ(bullet->bounce, 1.0f);
     EXPECT_FLOAT_EQ(bullet->friction, 0.7f);
-    EXPECT_EQ(hero.kickCooldown, kHeroKickCooldown);
+    EXPECT_EQ(hero.swim.kickCooldown, kHeroKickCooldown);
     EXPECT_EQ(hero.action, HERO_KICK);
 
     level.Tick(14);
@@ -394,12 +394,12 @@ TEST(HeroLevel, ImpulsesAreRefusedWhileWinningOrDyingAndShortOnesGiveNoBoost)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     EXPECT_TRUE(hero.ApplyImpulse(vec2{0, -1.5f}, vec2{1, -4}, 5));
-    EXPECT_EQ(hero.boostTicksLeft, 0u);
-    EXPECT_EQ(hero.boostTicksTotal, 0u);
-    EXPECT_EQ(hero.impulseState, 0);
+    EXPECT_EQ(hero.land.boostTicksLeft, 0u);
+    EXPECT_EQ(hero.land.boostTicksTotal, 0u);
+    EXPECT_EQ(hero.land.impulseState, 0);
     EXPECT_TRUE(hero.ApplyImpulse(vec2{0, -1.5f}, vec2{0, 0}, 500));
-    EXPECT_EQ(hero.boostTicksTotal, 49u);
-    EXPECT_EQ(hero.impulseState, 1);
+    EXPECT_EQ(hero.land.boostTicksTotal, 49u);
+    EXPECT_EQ(hero.land.impulseState, 1);
     hero.ForceWin();
     EXPECT_EQ(level.harness.context.levelWonReports, 1);
     EXPECT_FALSE(hero.ApplyImpulse(vec2{0, -1.5f}, vec2{0, -4}, 500));
@@ -415,27 +415,27 @@ TEST(HeroLevel, WithTheItemsGoalMetTheHeroLandsWinsCheersAndReportsOnce)
     level.SkipSpawn();
     level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
     level.Tick();
-    EXPECT_EQ(hero.winState, WIN_WAITING);
+    EXPECT_EQ(hero.life.winState, WIN_WAITING);
     int ticks = 1;
-    while (hero.winState == WIN_WAITING && ticks < 200) {
+    while (hero.life.winState == WIN_WAITING && ticks < 200) {
         EXPECT_NE(hero.action, HERO_WIN);
         level.Tick();
         ++ticks;
     }
-    ASSERT_EQ(hero.winState, WIN_ANIMATION);
-    EXPECT_EQ(hero.airborne, 0);
+    ASSERT_EQ(hero.life.winState, WIN_ANIMATION);
+    EXPECT_EQ(hero.land.airborne, 0);
     EXPECT_EQ(hero.action, HERO_WIN);
-    while (hero.winState == WIN_ANIMATION && ticks < 400) {
+    while (hero.life.winState == WIN_ANIMATION && ticks < 400) {
         level.Tick();
         ++ticks;
     }
-    ASSERT_EQ(hero.winState, WIN_CHEERING);
+    ASSERT_EQ(hero.life.winState, WIN_CHEERING);
     EXPECT_EQ(hero.action, HERO_STAND);
     level.Tick(150);
-    EXPECT_EQ(hero.winState, WIN_CHEERING);
+    EXPECT_EQ(hero.life.winState, WIN_CHEERING);
     EXPECT_EQ(context.itemsGatheredReports, 0);
     level.Tick();
-    EXPECT_EQ(hero.winState, WIN_REPORTED);
+    EXPECT_EQ(hero.life.winState, WIN_REPORTED);
     level.Tick(50);
     EXPECT_EQ(context.itemsGatheredReports, 1);
     EXPECT_EQ(context.levelWonReports, 0);
@@ -457,7 +457,7 @@ TEST(HeroLevel, AStandingHeroTurnsToAnIdleAnimationAfterTwoSeconds)
     level.Press(CONTROL_RIGHT);
     level.Tick();
     EXPECT_EQ(hero.action, HERO_RUN);
-    EXPECT_EQ(hero.idleTimeMs, 0u);
+    EXPECT_EQ(hero.idle.timeMs, 0u);
 }
 
 TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
@@ -468,20 +468,20 @@ TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
     level.harness.context.maxAir = 40000.0f;
     world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
     hero.Reset();
-    EXPECT_EQ(hero.swimming, 1);
+    EXPECT_EQ(hero.swim.swimming, 1);
     EXPECT_EQ(hero.action, HERO_SWIM_IDLE);
-    EXPECT_EQ(hero.inWater, 1);
+    EXPECT_EQ(hero.swim.inWater, 1);
     EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
     // With a surface line the spawn point (y 196) is below it: swimming too.
     world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     hero.Reset();
-    EXPECT_EQ(hero.swimming, 1);
+    EXPECT_EQ(hero.swim.swimming, 1);
     // Without water it stands.
     world.settings[SETTING_FLAGS] = 0;
     hero.Reset();
-    EXPECT_EQ(hero.swimming, 0);
+    EXPECT_EQ(hero.swim.swimming, 0);
     EXPECT_EQ(hero.action, HERO_STAND);
-    EXPECT_EQ(hero.spawning, 1);
+    EXPECT_EQ(hero.life.spawning, 1);
     EXPECT_EQ(hero.mask, kHeroTerrainMask);
     EXPECT_EQ(hero.responseMask, kHeroObjectMask);
 }
@@ -490,7 +490,7 @@ TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
 // impacts it receives.
 class ImpactProbe : public cDynamic {
 public:
-    static cInstance* Create() { return new ImpactProbe(); }
+    static std::unique_ptr<cInstance> Create() { return std::make_unique<ImpactProbe>(); }
     bool OnImpact(float force, cInstance* source, const vec2&, uint8_t) override
     {
         EXPECT_EQ(force, 0.0f);
@@ -567,7 +567,7 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     hero.y = 50;
     hero.velocity = {0, 0};
     level.Tick(60);
-    EXPECT_EQ(hero.airborne, 0);
+    EXPECT_EQ(hero.land.airborne, 0);
     EXPECT_NEAR(level.Bottom(), 150.0f, 0.01f);
     EXPECT_EQ(breakable->impacts, 1);  // the landing only; standing on it is slow
 }
@@ -639,7 +639,7 @@ constexpr int kHeroSoundFirstId = 40;
 TEST(HeroLevel, JumpsLandingsAndHitsPlayTheirSoundsEvenInGodMode)
 {
     TestSupport::TempDir appFolder;
-    ShellTest::TestApp app{appFolder};
+    TestSupport::GameTestApp app{appFolder};
     auto* sounds = new TestSupport::FakeSoundManager();
     app.soundManager = sounds;  // the application deletes it
     const TestSupport::ScopedSoundIds ids({&SOUND_HERO_JUMP0, &SOUND_HERO_JUMP1, &SOUND_HERO_JUMP2, &SOUND_HERO_DAMAGE0,

@@ -43,7 +43,7 @@ struct PathLevel : HeroLevel {
                 return folder;
         return nullptr;
     }
-    vec2 Hand() const { return {hero->x, hero->y + hero->boxY + hero->handOffset}; }
+    vec2 Hand() const { return {hero->x, hero->y + hero->boxY + hero->rope.handOffset}; }
     // Puts the hero in the air, still, with its feet at the point.
     void PlaceInAir(float feetX, float feetY)
     {
@@ -90,7 +90,7 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     cHero& hero = *level.hero;
 
     ASSERT_TRUE(level.JumpOntoPath());
-    EXPECT_EQ(hero.handOffset, 0.0f);
+    EXPECT_EQ(hero.rope.handOffset, 0.0f);
     EXPECT_NEAR(level.Hand().x, 0.0f, 0.001f);
     EXPECT_EQ(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
 
@@ -115,17 +115,17 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     level.Tick();
     level.Release(CONTROL_JUMP_KEY);
     EXPECT_FALSE(hero.IsOnStair());
-    EXPECT_EQ(hero.attached, 0);
+    EXPECT_EQ(hero.ride.attached, 0);
     EXPECT_NE(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
     EXPECT_LT(hero.velocity.y, 0.0f);
     bool regrabbed = false;
-    for (int i = 0; i < 300 && hero.airtimeTicks != 0; ++i) {
+    for (int i = 0; i < 300 && hero.land.airtimeTicks != 0; ++i) {
         level.Tick();
-        regrabbed = regrabbed || hero.attached;
+        regrabbed = regrabbed || hero.ride.attached;
     }
     EXPECT_FALSE(regrabbed);
-    EXPECT_EQ(hero.airtimeTicks, 0u);
-    EXPECT_EQ(hero.lastHungObject.Get(), nullptr);
+    EXPECT_EQ(hero.land.airtimeTicks, 0u);
+    EXPECT_EQ(hero.ride.lastHungObject.Get(), nullptr);
 
     // Landed, a new jump grabs it again; climbing on past the bend the hand
     // follows the slanting segment.
@@ -159,12 +159,12 @@ TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
     bool takenRising = false;
     for (int i = 0; i < 200 && !hero.IsOnStair(); ++i) {
         level.Tick();
-        takenRising = takenRising || (hero.attached && hero.previousVelocity.y < 0.0f);
+        takenRising = takenRising || (hero.ride.attached && hero.land.previousVelocity.y < 0.0f);
     }
     EXPECT_FALSE(takenRising);
     ASSERT_TRUE(hero.IsOnStair());
     level.Release(CONTROL_JUMP_KEY);
-    EXPECT_EQ(hero.handOffset, -15.0f);
+    EXPECT_EQ(hero.rope.handOffset, -15.0f);
 
     level.Tick(5);
     EXPECT_EQ(hero.action, HERO_H_ROPE);
@@ -184,13 +184,13 @@ TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
     level.Tick();
     EXPECT_NEAR(level.Hand().x, 100.0f, 0.75f);
     EXPECT_NEAR(level.Hand().y, 100.0f + 30.0f * (1.0f - (level.Hand().x - 0.0f) / 200.0f), 0.01f);
-    EXPECT_EQ(hero.facing, 0);
+    EXPECT_EQ(hero.land.facing, 0);
 
     // Down lets go.
     level.Press(CONTROL_DOWN);
     level.Tick();
     EXPECT_FALSE(hero.IsOnStair());
-    EXPECT_EQ(hero.attached, 0);
+    EXPECT_EQ(hero.ride.attached, 0);
 }
 
 TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
@@ -209,16 +209,16 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
     cInstance* last = level.Link(2);
     last->x = level.Link(0)->x;
     last->y = level.Link(0)->y;
-    hero.attachedObject.Set(ropeLink);
+    hero.ride.attachedObject.Set(ropeLink);
     hero.x = 0;
     hero.y = -50 - hero.boxY;  // the hand 50 below the anchor
     hero.velocity = {3.0f, 0.0f};
     vec2 point;
     hero.FindAttachPoint(point);
-    EXPECT_FLOAT_EQ(hero.pathLength, 0.0f);
-    hero.pathPosition = 50.0f;
+    EXPECT_FLOAT_EQ(hero.rope.pathLength, 0.0f);
+    hero.rope.pathPosition = 50.0f;
     hero.SwingFromMomentum();
-    EXPECT_EQ(hero.ropeSwing, 0.0f);
+    EXPECT_EQ(hero.rope.swing, 0.0f);
 
     // The upright straight rope: the hand exactly at its x.
     cFolder* upright = nullptr;
@@ -226,13 +226,13 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
         if (cFolder* folder = level.harness.World().objectList.At<cInstance>(i)->AsFolder())
             upright = folder;
     ASSERT_NE(upright, nullptr);
-    hero.attachedObject.Set(upright->children.At<cInstance>(1));
+    hero.ride.attachedObject.Set(upright->children.At<cInstance>(1));
     hero.x = 300.0f;
     hero.y = -120.0f;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     hero.Attach();
-    hero.attached = 1;
-    EXPECT_FLOAT_EQ(hero.pathLength, 0.0f);
+    hero.ride.attached = 1;
+    EXPECT_FLOAT_EQ(hero.rope.pathLength, 0.0f);
     ASSERT_TRUE(hero.UpdateHanging());
     EXPECT_TRUE(std::isfinite(hero.velocity.x) && std::isfinite(hero.velocity.y));
 }
@@ -244,18 +244,18 @@ TEST(HeroPaths, SwingFromMomentumSharesTheSpeedOverTheRope)
     rope.swinging = true;
     PathLevel level({rope});
     cHero& hero = *level.hero;
-    hero.attachedObject.Set(level.Link(2));
+    hero.ride.attachedObject.Set(level.Link(2));
     hero.x = 0;
     hero.y = -140 - hero.boxY;
     vec2 point;
     ASSERT_TRUE(hero.FindAttachPoint(point));
-    EXPECT_FLOAT_EQ(hero.pathPosition, 60.0f);
-    EXPECT_FLOAT_EQ(hero.pathLength, 120.0f);
+    EXPECT_FLOAT_EQ(hero.rope.pathPosition, 60.0f);
+    EXPECT_FLOAT_EQ(hero.rope.pathLength, 120.0f);
     hero.velocity = {3.0f, 0.0f};
     hero.SwingFromMomentum();
     // Straight down: angle 0, swing 2 vx / position * position / length.
-    EXPECT_NEAR(hero.ropeAngle, 0.0f, 1e-6f);
-    EXPECT_NEAR(hero.ropeSwing, 2.0f * 3.0f / 120.0f, 1e-6f);
+    EXPECT_NEAR(hero.rope.angle, 0.0f, 1e-6f);
+    EXPECT_NEAR(hero.rope.swing, 2.0f * 3.0f / 120.0f, 1e-6f);
 }
 
 TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
@@ -263,29 +263,29 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     // A rope from (-800, -300) down to (800, 100): slope 0.25.
     PathLevel level({StraightRope(Line(-800, -300, 800, 100, 33))});
     cHero& hero = *level.hero;
-    hero.attachedObject.Set(level.Link(2));
+    hero.ride.attachedObject.Set(level.Link(2));
     hero.x = -700.0f;
     hero.y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
     vec2 point;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     hero.Attach();
-    hero.attached = 1;
+    hero.ride.attached = 1;
     hero.velocity = {point.x - hero.x, point.y - hero.y};
-    hero.airtimeTicks = 20;
-    hero.airborne = 1;
+    hero.land.airtimeTicks = 20;
+    hero.land.airborne = 1;
     level.Tick();
     ASSERT_TRUE(hero.IsOnStair());
     EXPECT_EQ(hero.action, HERO_D_ROPE);
-    EXPECT_NEAR(hero.ropeSwing, 0.025f, 1e-6f);
+    EXPECT_NEAR(hero.rope.swing, 0.025f, 1e-6f);
 
     // The slide speeds up by slope / 10 per tick up to 5; right adds 1.5.
     level.Tick(200);
     ASSERT_TRUE(hero.IsOnStair());
-    EXPECT_FLOAT_EQ(hero.ropeSwing, 5.0f);
+    EXPECT_FLOAT_EQ(hero.rope.swing, 5.0f);
     float before = hero.x;
     level.Tick();
     EXPECT_NEAR(hero.x - before, 5.0f, 0.01f);
-    EXPECT_EQ(hero.facing, 0);
+    EXPECT_EQ(hero.land.facing, 0);
     level.Press(CONTROL_RIGHT);
     before = hero.x;
     level.Tick();
@@ -299,7 +299,7 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     contact.normal = {-1.0f, 0.0f};
     vec2 position{hero.x, hero.y}, velocity = hero.velocity;
     hero.OnCollide(&contact, &position, &velocity);
-    EXPECT_FLOAT_EQ(hero.ropeSwing, -2.5f);
+    EXPECT_FLOAT_EQ(hero.rope.swing, -2.5f);
 }
 
 TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
@@ -312,14 +312,14 @@ TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
     ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
     level.Tick(20);
     EXPECT_EQ(hero.action, HERO_V_ROPE);
-    EXPECT_NEAR(hero.ropeAngle, 0.0f, 1e-3f);
+    EXPECT_NEAR(hero.rope.angle, 0.0f, 1e-3f);
 
     // One press to the right: the rope swings out to the right.
     level.Press(CONTROL_RIGHT);
     float widest = 0.0f;
     for (int i = 0; i < 60; ++i) {
         level.Tick();
-        widest = std::max(widest, hero.ropeAngle);
+        widest = std::max(widest, hero.rope.angle);
     }
     level.Release(CONTROL_RIGHT);
     EXPECT_GT(widest, 0.05f);
@@ -331,7 +331,7 @@ TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
     const vec2 anchor = level.Link(0)->GetCenter(), hand = level.Hand();
     vec2 direction{hand.x - anchor.x, hand.y - anchor.y};
     Vec2Normalize(direction);
-    for (uint32_t i = 1; i < 7 && 30.0f * float(i - 1) <= hero.pathPosition - 2.0f; ++i) {
+    for (uint32_t i = 1; i < 7 && 30.0f * float(i - 1) <= hero.rope.pathPosition - 2.0f; ++i) {
         const vec2 c = level.Link(i)->GetCenter();
         EXPECT_NEAR(c.x, anchor.x + direction.x * 30.0f * float(i), 0.01f) << i;
         EXPECT_NEAR(c.y, anchor.y + direction.y * 30.0f * float(i), 0.01f) << i;
@@ -348,9 +348,9 @@ TEST(HeroPaths, StandingAtTheTopOfALadderDownGrabsItAndClimbsThroughTheOneWayFlo
     hero.x = 300.0f;
     hero.y = 79.0f;
     level.Tick(30);
-    ASSERT_EQ(hero.airborne, 0);
+    ASSERT_EQ(hero.land.airborne, 0);
     ASSERT_NEAR(level.Bottom(), 80.0f, 0.5f);
-    EXPECT_FALSE(hero.attached);
+    EXPECT_FALSE(hero.ride.attached);
 
     level.Press(CONTROL_DOWN);
     ASSERT_TRUE(level.TickUntilOnPath(5));
@@ -375,7 +375,7 @@ TEST(HeroPaths, HoldingDownOnAHangingRopeStopsTheHandAtItsLastLink)
     level.Press(CONTROL_DOWN);
     level.Tick(200);
     ASSERT_TRUE(hero.IsOnStair());
-    EXPECT_LE(hero.pathPosition, 180.001f);
+    EXPECT_LE(hero.rope.pathPosition, 180.001f);
     EXPECT_NEAR(level.Hand().x, -300.0f, 0.01f);
     EXPECT_NEAR(level.Hand().y, -70.0f, 0.01f);
 }

@@ -38,9 +38,9 @@ TEST(HeroPointer, AMouseButtonSwitchesToMouseModeAndTheOffsetSteers)
     EXPECT_EQ(hero.steerX, 200);
     EXPECT_EQ(hero.mouseOffsetX, 200);
     EXPECT_EQ(hero.steerY, 100 - 278);
-    EXPECT_EQ(hero.pointerOffsetX, 200);
-    EXPECT_EQ(hero.pointerOffsetY, 100 - 300);
-    EXPECT_FLOAT_EQ(hero.aimAngle, -std::atan2(float(100 - 278), 200.0f));
+    EXPECT_EQ(hero.view.pointerOffsetX, 200);
+    EXPECT_EQ(hero.view.pointerOffsetY, 100 - 300);
+    EXPECT_FLOAT_EQ(hero.ride.aimAngle, -std::atan2(float(100 - 278), 200.0f));
 }
 
 TEST(HeroPointer, AKeyReturnsToKeyboardModeUntilTheMouseMovesMoreThan25)
@@ -94,7 +94,7 @@ TEST(HeroPointer, LockedInputClearsTheSteeringAndKeepsTheKeys)
     hero.TrackMouse(-1, 700, 100);
     EXPECT_EQ(hero.keyboardMode, 1);
     EXPECT_EQ(hero.steerX, 0);
-    EXPECT_EQ(hero.pointerOffsetX, 0);
+    EXPECT_EQ(hero.view.pointerOffsetX, 0);
     EXPECT_EQ(hero.lastMouseX, 700);
 }
 

@@ -34,9 +34,9 @@ struct ShaftLevel : HeroLevel {
     bool JumpIntoShaft()
     {
         Press(CONTROL_JUMP_KEY);
-        for (int i = 0; i < 30 && !hero->inTunnel; ++i)
+        for (int i = 0; i < 30 && !hero->tunnel.inTunnel; ++i)
             Tick();
-        return hero->inTunnel != 0;
+        return hero->tunnel.inTunnel != 0;
     }
 };
 
@@ -70,15 +70,15 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     ASSERT_TRUE(level.JumpIntoShaft());
     // Without gravity the hero hangs in the shaft between pushes.
     level.Tick(60);
-    ASSERT_TRUE(hero.inTunnel);
-    for (int i = 0; i < 600 && hero.inTunnel; ++i)
+    ASSERT_TRUE(hero.tunnel.inTunnel);
+    for (int i = 0; i < 600 && hero.tunnel.inTunnel; ++i)
         level.Tick();
-    ASSERT_EQ(hero.inTunnel, 0);
+    ASSERT_EQ(hero.tunnel.inTunnel, 0);
     // Out when the box's top passed the walls' top.
     EXPECT_LT(hero.y + hero.boxY, -200.0f);
     EXPECT_GT(hero.y + hero.boxY + hero.boxHeight, -200.0f);
-    EXPECT_EQ(hero.impulseState, 1);
-    EXPECT_EQ(hero.doubleJumpUsed, 0);
+    EXPECT_EQ(hero.land.impulseState, 1);
+    EXPECT_EQ(hero.land.doubleJumpUsed, 0);
     EXPECT_EQ(hero.action, HERO_JUMP_UP);
 
     // Down in a shaft whose walls end 100 above the floor: out of its
@@ -88,15 +88,15 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     faller.x = 0.0f;
     faller.y = 60.0f;
     faller.velocity = {0, 0};
-    faller.airtimeTicks = 20;
-    faller.airborne = 1;
+    faller.land.airtimeTicks = 20;
+    faller.land.airborne = 1;
     ASSERT_TRUE(faller.IsInTunnelShaft());
     faller.EnterTunnel();
     low.Press(CONTROL_DOWN);
-    for (int i = 0; i < 200 && faller.inTunnel; ++i)
+    for (int i = 0; i < 200 && faller.tunnel.inTunnel; ++i)
         low.Tick();
-    EXPECT_EQ(faller.inTunnel, 0);
-    EXPECT_EQ(faller.impulseState, 0);
+    EXPECT_EQ(faller.tunnel.inTunnel, 0);
+    EXPECT_EQ(faller.land.impulseState, 0);
     EXPECT_NE(faller.action, HERO_JUMP_UP);
 }
 
@@ -134,10 +134,10 @@ struct RideLevel : HeroLevel {
         ride.Setup(&harness.World(), nullptr);
         ride.x = 0.0f;
         ride.y = 100.0f;
-        hero->airtimeTicks = 20;
-        hero->airborne = 1;
+        hero->land.airtimeTicks = 20;
+        hero->land.airborne = 1;
         hero->velocity = {0.0f, 1.0f};
-        hero->attachedObject.Set(&ride);
+        hero->ride.attachedObject.Set(&ride);
     }
     Ride ride;
 };
@@ -156,7 +156,7 @@ TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
     EXPECT_TRUE(hero.IsOnJumpad());
     EXPECT_NEAR(hero.GetCenter().y, 100.0f, 0.001f);
     EXPECT_EQ(hero.rotation, 12.0f);
-    EXPECT_EQ(hero.lastHungObject.Get(), &level.ride);
+    EXPECT_EQ(hero.ride.lastHungObject.Get(), &level.ride);
     EXPECT_EQ(level.ride.launches, 0);
 
     level.Press(CONTROL_JUMP_KEY);
@@ -168,7 +168,7 @@ TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
     // The pad stays the last one hung on: touching it in the air again does
     // not grab it.
     level.Release(CONTROL_JUMP_KEY);
-    hero.attachedObject.Set(&level.ride);
+    hero.ride.attachedObject.Set(&level.ride);
     EXPECT_FALSE(hero.CanGrabRide());
 }
 
@@ -180,7 +180,7 @@ TEST(HeroRides, OnACannonKeysTurnThePointerAimsSlinkFiresAndJumpLeaves)
     level.Tick();
     ASSERT_TRUE(hero.IsOnCannon());
     level.Tick();
-    EXPECT_EQ(hero.facing, 1);
+    EXPECT_EQ(hero.land.facing, 1);
     EXPECT_TRUE(level.ride.turns.empty());
 
     // Keys: of both, the vertical one decides; right alone turns clockwise.
@@ -198,7 +198,7 @@ TEST(HeroRides, OnACannonKeysTurnThePointerAimsSlinkFiresAndJumpLeaves)
 
     // The pointer: the barrel's rest angle follows the hero's aim.
     hero.keyboardMode = 0;
-    hero.aimAngle = 0.7f;
+    hero.ride.aimAngle = 0.7f;
     level.Tick();
     ASSERT_FALSE(level.ride.aims.empty());
     EXPECT_FLOAT_EQ(level.ride.aims.back(), 0.7f);
@@ -213,7 +213,7 @@ TEST(HeroRides, OnACannonKeysTurnThePointerAimsSlinkFiresAndJumpLeaves)
     level.Press(CONTROL_JUMP_KEY);
     level.Tick();
     EXPECT_FALSE(hero.IsOnCannon());
-    EXPECT_EQ(hero.attached, 0);
+    EXPECT_EQ(hero.ride.attached, 0);
     EXPECT_LT(hero.velocity.y, -2.0f);
 }
 

@@ -25,14 +25,14 @@ TEST(HeroWater, AirLastsFourThousandTicksThenCostsOneHealthAndRefills)
 {
     Swimming level;
     cHero& hero = *level.hero;
-    ASSERT_EQ(hero.swimming, 1);
+    ASSERT_EQ(hero.swim.swimming, 1);
     level.Tick(3999);
     EXPECT_FLOAT_EQ(level.harness.context.air, 10.0f);
     EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
     level.Tick();
     EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
     EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f * 0.33f);
-    EXPECT_GT(hero.invulnerableTicks, 0);
+    EXPECT_GT(hero.life.invulnerableTicks, 0);
 
     // Running out again while invulnerable: no health lost, air still given.
     level.harness.context.SetAir(5.0f);
@@ -47,19 +47,19 @@ TEST(HeroWater, TheAttackRestartsOnlyWithFiftyTicksOrLessLeftAndCostsThirtyAirPe
     cHero& hero = *level.hero;
     level.Press(CONTROL_SLINK_KEY);
     level.Tick();
-    EXPECT_EQ(hero.waterAttackTimer, 99u);
+    EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
     const float air = level.harness.context.air;
     level.Tick(48);  // 51 ticks left
     EXPECT_FLOAT_EQ(level.harness.context.air, air - 48 * 30.0f);
-    EXPECT_EQ(hero.waterAttackTimer, 51u);
+    EXPECT_EQ(hero.swim.waterAttackTimer, 51u);
     EXPECT_LT(hero.velocity.y, -1.0f);  // the dash pushes an idle hero up
     level.Release(CONTROL_SLINK_KEY);   // a release counts, but not yet
     level.Tick();
-    EXPECT_EQ(hero.waterAttackTimer, 50u);
+    EXPECT_EQ(hero.swim.waterAttackTimer, 50u);
     level.Press(CONTROL_SLINK_KEY);
     level.Tick();
-    EXPECT_EQ(hero.waterAttackTimer, 99u);
-    EXPECT_EQ(hero.dashAngle, 90.0f);
+    EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
+    EXPECT_EQ(hero.swim.dashAngle, 90.0f);
 }
 
 TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
@@ -70,12 +70,12 @@ TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
     level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     hero.Reset();
     level.SkipSpawn();
-    ASSERT_EQ(hero.swimming, 1);
+    ASSERT_EQ(hero.swim.swimming, 1);
     hero.y = 10.0f;
     hero.velocity = {0, 0};
     level.Press(CONTROL_JUMP_KEY);
     level.Tick();
-    EXPECT_EQ(hero.swimming, 0);
+    EXPECT_EQ(hero.swim.swimming, 0);
     EXPECT_FLOAT_EQ(level.harness.context.air, 0.0f);
     EXPECT_LT(hero.velocity.y, 0.0f);
 }
@@ -98,11 +98,11 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     level.harness.context.maxAir = 40000.0f;
     level.SkipSpawn();
     level.Tick(5);
-    ASSERT_EQ(hero.swimming, 0);
+    ASSERT_EQ(hero.swim.swimming, 0);
     // The water rises over the standing hero.
     level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     level.Tick();
-    EXPECT_EQ(hero.swimming, 1);
+    EXPECT_EQ(hero.swim.swimming, 1);
     EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
     EXPECT_EQ(SplashEmitters(level.harness.World()), 2);
     // Its drops live 200 to 799 ms.

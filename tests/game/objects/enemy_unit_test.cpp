@@ -96,8 +96,8 @@ struct EnemyOnHeroLevel : ::testing::Test {
         hero.x = centerX - (hero.boxX + hero.boxWidth / 2.0f);
         hero.y = bottom - (hero.boxY + hero.boxHeight);
         hero.velocity = vec2{0, 0};
-        hero.invulnerableTicks = 0;
-        hero.impulseState = 0;
+        hero.life.invulnerableTicks = 0;
+        hero.land.impulseState = 0;
         level.harness.context.health = 4.0f;
     }
     float HeroBottom() const { return hero.y + hero.boxY + hero.boxHeight; }
@@ -134,7 +134,7 @@ TEST_F(EnemyOnHeroLevel, AHeroAboveFourFifthsOfTheBoxStompsAndOneLowerIsHurtAndK
         if (c.result == ENEMY_CONTACT_DEFEATED) {
             EXPECT_EQ(enemy.impacts, impacts + 1);
             EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
-            EXPECT_EQ(hero.boostTicksTotal, 29u);  // 300 ms of bounce
+            EXPECT_EQ(hero.land.boostTicksTotal, 29u);  // 300 ms of bounce
         } else {
             EXPECT_EQ(enemy.impacts, impacts);
             EXPECT_FLOAT_EQ(level.harness.context.health, 2.5f);
@@ -193,9 +193,9 @@ TEST_F(EnemyOnHeroLevel, TheWaterAttackDefeatsOnlyInItsFirstHalfMovingTowardTheE
     for (const Case& c : cases) {
         enemy.Reset();
         PutHero(260, 130);  // left of the enemy, centres level
-        hero.inWater = 1;
+        hero.swim.inWater = 1;
         hero.action = HERO_SWIM;
-        hero.waterAttackTimer = c.attackTimer;
+        hero.swim.waterAttackTimer = c.attackTimer;
         hero.velocity = vec2{c.heroVelocityX, 0};
         enemy.harmless = c.harmless;
         EXPECT_EQ(enemy.OnHeroContact(&hero), c.result) << c.attackTimer << " " << c.heroVelocityX;
@@ -217,7 +217,7 @@ TEST(EnemyUnit, FreezeAndSleepAreHeardOnceAndTheTintBlinksInTheLastSecond)
     TestSupport::LevelHarness harness;
     PowerUpContext context;
     TestEnemy enemy;
-    PlaceEnemy(enemy, context.world, 0, 0);
+    PlaceEnemy(enemy, context.world.get(), 0, 0);
     enemy.player.flags |= ANIM_PLAYING;
 
     context.freezeOn = context.sleepOn = true;
@@ -292,7 +292,7 @@ TEST(EnemyUnit, TheDropCountStaysWithinNoneAndThirtyTwo)
 {
     TestSupport::LevelHarness harness;
     TestEnemy enemy;
-    PlaceEnemy(enemy, harness.context.world, 0, 0);
+    PlaceEnemy(enemy, harness.context.world.get(), 0, 0);
     cEnemyPreset preset;
     enemy.preset = &preset;
     preset.dropMin = -1;

@@ -118,7 +118,7 @@ TEST_F(GateDrawing, MidCrumbleTheGateShowsWhereTheWallHasGone)
     Tick(120);  // more than half the wall has started to fall
     ASSERT_EQ(gate->state, ENTRANCE_CRUMBLING);
     WorldTest::SoftwarePass pass(800, 600);
-    DrawWorld(0, 0, context.world);
+    DrawWorld(0, 0, context.world.get());
     std::vector<uint32_t> frame = pass.Frame();
     if (const char* folder = std::getenv("ORVO_SCREENSHOT_DIR")) {
         ImageLib::Image shot;

@@ -16,7 +16,7 @@
 #include "game/objects/spike.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/world/res_ids.hpp"
-#include "tests/framework/app/shell_test_support.hpp"
+#include "tests/support/game_test_app.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 
@@ -34,7 +34,7 @@ public:
         mask = kMineCategory;
         boxFollowsAnimation = 0;
     }
-    static cInstance* Create() { return new ImpactRecorder(); }
+    static std::unique_ptr<cInstance> Create() { return std::make_unique<ImpactRecorder>(); }
     void Init() override
     {
         InitAtPosition();
@@ -265,7 +265,7 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     for (const Case& c : cases) {
         const vec2 centre = c.spike->GetCenter();
         ParkHero(centre.x + c.heroDx - (level.hero->boxX + level.hero->boxWidth / 2.0f));
-        level.hero->invulnerableTicks = 0;
+        level.hero->life.invulnerableTicks = 0;
         context.health = 4.0f;
         c.spike->OnContact(level.hero);
         EXPECT_FLOAT_EQ(level.hero->velocity.x, c.push.x) << c.heroDx;
@@ -273,7 +273,7 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
         EXPECT_FLOAT_EQ(context.health, 3.0f) << c.heroDx;
     }
     ParkHero(-700);
-    level.hero->invulnerableTicks = 0;
+    level.hero->life.invulnerableTicks = 0;
 
     auto* w = Object<cWarrior>(dog);
     ASSERT_NE(w, nullptr);
@@ -296,7 +296,7 @@ constexpr int kHazardSoundFirstId = 60;
 
 struct RecordedHazardSounds : ::testing::Test {
     TestSupport::TempDir appFolder;
-    ShellTest::TestApp app{appFolder};
+    TestSupport::GameTestApp app{appFolder};
     TestSupport::FakeSoundManager* sounds = new TestSupport::FakeSoundManager();
     TestSupport::ScopedSoundIds ids{{&SOUND_PRESS_START, &SOUND_PRESS_STOP, &SOUND_PRESS_BACK, &SOUND_DOG_STUN,
                                      &SOUND_SMALL_MONSTER_STEP, &SOUND_HEDGEHOG_ATTACK},
@@ -397,7 +397,7 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
     auto* h = world.Object<cWarrior>(number);
     ASSERT_NE(h, nullptr);
     ASSERT_NE(h->rollLoop.entry, nullptr);
-    world.level.hero->invulnerableTicks = 1000000;
+    world.level.hero->life.invulnerableTicks = 1000000;
     sounds->plays.clear();
     world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
     world.Tick(10);

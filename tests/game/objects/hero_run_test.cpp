@@ -52,8 +52,7 @@ struct HeroRun : ObjectsTest::LevelFixture {
     }
     void TearDown() override
     {
-        delete run.world;
-        run.world = nullptr;
+        run.world.reset();
         DestroySoundTable();
     }
     void Step()
@@ -65,7 +64,7 @@ struct HeroRun : ObjectsTest::LevelFixture {
             gateCrumblingAt = run.tick;
         if (gate->state == ENTRANCE_OPEN && gateOpenAt < 0)
             gateOpenAt = run.tick;
-        if (hero->winState == WIN_CHEERING && cheeringAt < 0)
+        if (hero->life.winState == WIN_CHEERING && cheeringAt < 0)
             cheeringAt = run.tick;
     }
     void Press(int slot) { run.SetHeroControl(slot, true, run.playTimeMs + 1); }
@@ -100,7 +99,7 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     ASSERT_NE(checkpoint, nullptr);
 
     // Through the spawn phase, then right until the pit takes a life.
-    ASSERT_TRUE(RunUntil([&] { return hero->spawning == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return hero->life.spawning == 0; }));
     Press(CONTROL_RIGHT);
     ASSERT_TRUE(RunUntil([&] { return run.lives < 3; })) << "hero at " << hero->x << ", " << hero->y;
     EXPECT_EQ(run.score, coinScores);
@@ -118,13 +117,13 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     run.Reset();
     EXPECT_EQ(hero->x, checkpoint->x);
     EXPECT_EQ(hero->y, checkpoint->y);
-    ASSERT_TRUE(RunUntil([&] { return hero->spawning == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return hero->life.spawning == 0; }));
 
     // Over the pit this time, on to the gate.
     Press(CONTROL_RIGHT);
     ASSERT_TRUE(RunUntil([&] { return hero->x + hero->boxX + hero->boxWidth >= layout.pitLeft - 4.0f; }));
     Press(CONTROL_JUMP_KEY);
-    ASSERT_TRUE(RunUntil([&] { return hero->winState != WIN_NONE || run.lives < 2; }))
+    ASSERT_TRUE(RunUntil([&] { return hero->life.winState != WIN_NONE || run.lives < 2; }))
         << "hero at " << hero->x << ", " << hero->y;
     EXPECT_EQ(run.lives, 2);
     EXPECT_EQ(run.reachedExit, gate);
@@ -171,15 +170,15 @@ TEST_F(HeroAndBox, TheHeroBreaksABoxAndIsBouncedUp)
     auto* hero = dynamic_cast<cHero*>(context.hero);
     ASSERT_NE(hero, nullptr);
     cInstance* box = Object<cInstance>(boxNumber);
-    for (int i = 0; i < 400 && hero->spawning != 0; ++i)
+    for (int i = 0; i < 400 && hero->life.spawning != 0; ++i)
         Tick();
     context.SetHeroControl(CONTROL_RIGHT, true, context.playTimeMs + 1);
     for (int i = 0; i < 300 && box->HasFlag(INSTANCE_ENABLED); ++i)
         Tick();
     ASSERT_FALSE(box->HasFlag(INSTANCE_ENABLED));
     // Bounced: the boost of 200 ms runs for 19 ticks after the impulse.
-    EXPECT_EQ(hero->boostTicksTotal, 19u);
-    EXPECT_EQ(hero->boost.y, -1.7f);
+    EXPECT_EQ(hero->land.boostTicksTotal, 19u);
+    EXPECT_EQ(hero->land.boost.y, -1.7f);
     EXPECT_LT(hero->velocity.y, 0.0f);
     int coins = 0;
     for (uint32_t i = 0; i < context.world->objectList.count; ++i)

@@ -42,8 +42,7 @@ struct LevelExits : ObjectsTest::LevelFixture {
     void SetUp() override { InitSoundTable(); }
     void TearDown() override
     {
-        delete run.world;
-        run.world = nullptr;
+        run.world.reset();
         DestroySoundTable();
     }
     // Ticks until the level is won; the number of ticks, -1 when it is not
@@ -72,7 +71,7 @@ struct LevelExits : ObjectsTest::LevelFixture {
         size_t nextJump = 0;
         int releaseAt = -1;
         for (int i = 0; i < limit && run.won == 0; ++i) {
-            if (hero->spawning == 0 && i % 50 == 0)
+            if (hero->life.spawning == 0 && i % 50 == 0)
                 run.SetHeroControl(CONTROL_RIGHT, true, run.playTimeMs + 1);
             if (nextJump < jumps.size() && hero->x > jumps[nextJump]) {
                 run.SetHeroControl(CONTROL_JUMP_KEY, true, run.playTimeMs + 1);

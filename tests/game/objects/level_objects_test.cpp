@@ -89,7 +89,7 @@ struct SmallLevel : ObjectsTest::LevelFixture {
 TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
 {
     Start();
-    SpawnCoins(5, vec2{10, 20}, context.world, vec2{1.0f, 1.0f}, vec2{0.0f, 0.0f}, Hero(), nullptr, 0.0f, kPi);
+    SpawnCoins(5, vec2{10, 20}, context.world.get(), vec2{1.0f, 1.0f}, vec2{0.0f, 0.0f}, Hero(), nullptr, 0.0f, kPi);
     const std::vector<cDynamicCoin*> coins = SpawnedCoins();
     ASSERT_EQ(coins.size(), 5u);
     for (size_t i = 0; i < coins.size(); ++i) {
@@ -102,14 +102,14 @@ TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
         const bool glides = coins[i]->kind == 12 || coins[i]->kind == 13;
         EXPECT_EQ(coins[i]->gravityY, glides ? 0.0f : 0.3f);
     }
-    SpawnCoins(0, vec2{}, context.world, vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
+    SpawnCoins(0, vec2{}, context.world.get(), vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
     EXPECT_EQ(SpawnedCoins().size(), 5u);
     // With few lives and little health the drops favour lives and armour.
     context.lives = 0;
     context.health = 0.0f;
     int favoured = 0;
     for (int i = 0; i < 1000; ++i) {
-        const uint8_t kind = PickDropType(context.world);
+        const uint8_t kind = PickDropType(context.world.get());
         favoured += kind == 12 || kind == 13;
     }
     EXPECT_GT(favoured, 60);
@@ -119,7 +119,7 @@ TEST_F(SmallLevel, OnlyRainCoinsLeaveTheRainCount)
 {
     Start();
     context.rainCoinsAlive = 2;
-    SpawnCoins(2, vec2{0, 0}, context.world, vec2{0, 0}, vec2{}, nullptr, nullptr, 0.0f, kPi);
+    SpawnCoins(2, vec2{0, 0}, context.world.get(), vec2{0, 0}, vec2{}, nullptr, nullptr, 0.0f, kPi);
     std::vector<cDynamicCoin*> coins = SpawnedCoins();
     ASSERT_EQ(coins.size(), 2u);
     coins[0]->lifetime = 3;
@@ -212,7 +212,7 @@ TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
     cFolder* folder = Object<cFolder>(path);
     cProto proto(kTypeWayPoint);
     cWayPoint stray;
-    stray.Setup(context.world, &proto);
+    stray.Setup(context.world.get(), &proto);
     stray.parent = folder;
     stray.Init();
     EXPECT_EQ(stray.folderPosition, 3u);
@@ -392,7 +392,7 @@ TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
         Tick();
     EXPECT_EQ(exit->state, ENTRANCE_OPEN);
     WorldTest::RecordingPass pass;
-    DrawWorld(0, 0, context.world);
+    DrawWorld(0, 0, context.world.get());
     EXPECT_TRUE(pass.dest.quads.empty());
 }
 

@@ -40,7 +40,7 @@ struct MapObjects : ObjectsTest::LevelFixture {
     const cAnimDesc* Look(int look) { return &Preset()->looks[look]; }
     int ActiveEmitters()
     {
-        cParticleSystem* system = WorldParticleSystem(context.world);
+        cParticleSystem* system = WorldParticleSystem(context.world.get());
         int active = 0;
         for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
             active += system->emitters[size_t(i)].IsActive() ? 1 : 0;
@@ -49,11 +49,11 @@ struct MapObjects : ObjectsTest::LevelFixture {
     // A token spawned at the point and taken in by one update.
     cMapHero* SpawnToken(float px, float py)
     {
-        auto* token = dynamic_cast<cMapHero*>(SpawnObject(kTypeMapHero, context.world));
+        auto* token = dynamic_cast<cMapHero*>(SpawnObject(kTypeMapHero, context.world.get()));
         EXPECT_NE(token, nullptr);
         if (token == nullptr)
             return nullptr;
-        token->layer = FindPlayerLayer(context.world);
+        token->layer = FindPlayerLayer(context.world.get());
         token->SetPosition(px, py);
         Tick();
         return token;

@@ -52,7 +52,7 @@ public:
         stand.bbxs = 20;
         stand.bbys = 40;
     }
-    static cInstance* Create() { return new StandInHero(); }
+    static std::unique_ptr<cInstance> Create() { return std::make_unique<StandInHero>(); }
     void Init() override
     {
         InitAtPosition();
@@ -104,8 +104,7 @@ struct LevelFixture : ::testing::Test {
     }
     ~LevelFixture() override
     {
-        delete context.world;
-        context.world = nullptr;
+        context.world.reset();
         DestroyBuiltinParticlePresets();
         gImageCache = nullptr;
     }

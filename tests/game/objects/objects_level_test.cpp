@@ -12,10 +12,10 @@
 #include "game/objects/static_coin.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
-#include "tests/framework/app/shell_test_support.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/game_sound.hpp"
+#include "tests/support/game_test_app.hpp"
 
 using ObjectsTest::LevelFixture;
 
@@ -128,7 +128,7 @@ namespace {
 // recorded under ids of their own.
 struct SoundedLevel : GeneratedLevel {
     TestSupport::TempDir appDir;
-    ShellTest::TestApp app{appDir};
+    TestSupport::GameTestApp app{appDir};
     TestSupport::FakeSoundManager* sounds = new TestSupport::FakeSoundManager();
     TestSupport::ScopedSoundIds ids{{&SOUND_BONUS_COIN_SMALL, &SOUND_BONUS_COIN_BIG, &SOUND_BONUS_DIAMOND,
                                      &SOUND_BONUS_STUFF, &SOUND_BONUS_STAR, &SOUND_BOX},

@@ -12,7 +12,7 @@
 #include "game/world/folder.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/world.hpp"
-#include "tests/framework/app/shell_test_support.hpp"
+#include "tests/support/game_test_app.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 
@@ -39,7 +39,7 @@ struct PlatformSounds {
                            {&SOUND_JUMPAD_EXPLODE, "JUMPAD_EXPLODE"}, {&SOUND_JUMPAD_5_ROTATE, "JUMPAD_5_ROTATE"}};
     int saved[kCount] = {};
     TestSupport::TempDir appFolder;
-    ShellTest::TestApp app{appFolder};
+    TestSupport::GameTestApp app{appFolder};
     TestSupport::FakeSoundManager* sounds = new TestSupport::FakeSoundManager();
 
     PlatformSounds()

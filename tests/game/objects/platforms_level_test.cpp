@@ -43,7 +43,7 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
         ASSERT_NE(surface, nullptr) << n;
         EXPECT_NE(surface->crackImage, nullptr);
         // Its left edge is terrain it owns.
-        EXPECT_EQ(FindSegmentOwner(surface->x, surface->y + 64, surface->x, surface->y, context.world), surface);
+        EXPECT_EQ(FindSegmentOwner(surface->x, surface->y + 64, surface->x, surface->y, context.world.get()), surface);
     }
     ASSERT_NE(Object<cFallSurface>(PLATE), nullptr);
     EXPECT_EQ(Object<cFallSurface>(PLATE)->shakeTime, 1000u);
@@ -73,6 +73,6 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
     EXPECT_NE(Object<cJumpad>(TURNING_PAD)->rotation, 0.0f);
     EXPECT_EQ(Object<cJumpadBack>(BACKDROP)->rotation, Object<cJumpad>(TURNING_PAD)->rotation);
     WorldTest::RecordingPass pass;
-    DrawWorld(0, 0, context.world);
+    DrawWorld(0, 0, context.world.get());
     EXPECT_FALSE(pass.dest.quads.empty());
 }

@@ -45,8 +45,7 @@ struct GuideLevel : ::testing::Test {
     ~GuideLevel() override
     {
         gPlayScreen = nullptr;
-        delete context.world;
-        context.world = nullptr;
+        context.world.reset();
         gImageCache = nullptr;
     }
     void AddHero()

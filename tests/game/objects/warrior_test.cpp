@@ -323,7 +323,7 @@ TEST_F(WarriorLevel, TheHitDelayEndsStrictlyAboveItsTimeAndTheThrowDelayAtIt)
         }
         return n;
     };
-    level.hero->invulnerableTicks = 1000000;
+    level.hero->life.invulnerableTicks = 1000000;
     EXPECT_EQ(ticksIn(b, WARRIOR_STATE_HIT_DELAY), 31);  // timer 310 > 300
     EXPECT_EQ(b->facing, 1);
     ParkHero(100);
@@ -438,9 +438,9 @@ TEST_F(WarriorLevel, ASleeperWakesWhenItSeesAStandingHeroAndAStartDelayKeepsItAw
 
     // Within the watch distance of 250: unseen while crouching.
     ParkHero(100);
-    level.hero->crouching = 1;
+    level.hero->land.crouching = 1;
     EXPECT_FALSE(s->SeesHero());
-    level.hero->crouching = 0;
+    level.hero->land.crouching = 0;
     EXPECT_TRUE(s->SeesHero());
     Tick();
     EXPECT_EQ(s->state, WARRIOR_STATE_WAKING);
@@ -474,7 +474,7 @@ TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThat
     Load();
     // The hero stands within the sleeper's watch: it wakes only by itself.
     ParkHero(150);
-    level.hero->invulnerableTicks = 1000000;
+    level.hero->life.invulnerableTicks = 1000000;
     cWarrior* d = Warrior(dog);
     cWarrior* a = Warrior(archer);
     ASSERT_NE(d, nullptr);
@@ -758,7 +758,7 @@ TEST_F(WarriorLevel, AHitThrowsTheHeroUpWhenItsFeetAreAboveTheWarriorsMiddleElse
         hero.x = middle.x + c.dx;
         hero.y = middle.y + c.feetBelowMiddle - (hero.boxY + hero.boxHeight);
         hero.velocity = vec2{0, 0};
-        hero.invulnerableTicks = 0;
+        hero.life.invulnerableTicks = 0;
         w->DealHit();
         EXPECT_EQ(hero.velocity.x, c.vx) << c.dx << " " << c.feetBelowMiddle;
         EXPECT_EQ(hero.velocity.y, c.vy) << c.dx << " " << c.feetBelowMiddle;

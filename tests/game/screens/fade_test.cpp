@@ -31,50 +31,50 @@ TEST_F(FadeTest, AChangeDarkensFor51UpdatesThenClearsFor51AndFocusesTheNewScreen
 {
     // The first screen clears in from black.
     EXPECT_EQ(app.TickUntilIdle(), 51);
-    EXPECT_EQ(app.widgetManager->mFocusWidget, app.screens[SCREEN_SPLASH]);
+    EXPECT_EQ(app.widgetManager->mFocusWidget, app.screens[SCREEN_SPLASH].get());
 
     RequestScreenChange(SCREEN_SPLASH, SCREEN_GAME_OVER);
-    EXPECT_EQ(app.widgetManager->mWidgets.back(), app.fade);  // in front
-    CBaseMenu* splash = app.screens[SCREEN_SPLASH];
+    EXPECT_EQ(app.widgetManager->mWidgets.back(), app.fade.get());  // in front
+    CBaseMenu* splash = app.screens[SCREEN_SPLASH].get();
     app.Tick(50);
     EXPECT_EQ(gFadeAlpha, 250);
-    EXPECT_EQ(app.screens[SCREEN_SPLASH], splash);
-    EXPECT_EQ(app.screens[SCREEN_GAME_OVER], nullptr);
+    EXPECT_EQ(app.screens[SCREEN_SPLASH].get(), splash);
+    EXPECT_EQ(app.screens[SCREEN_GAME_OVER].get(), nullptr);
     app.Tick();
     EXPECT_EQ(gFadeAlpha, 255);
-    EXPECT_EQ(app.screens[SCREEN_SPLASH], nullptr);
-    ASSERT_NE(dynamic_cast<CGameOver*>(app.screens[SCREEN_GAME_OVER]), nullptr);
+    EXPECT_EQ(app.screens[SCREEN_SPLASH].get(), nullptr);
+    ASSERT_NE(dynamic_cast<CGameOver*>(app.screens[SCREEN_GAME_OVER].get()), nullptr);
     EXPECT_FALSE(app.widgetManager->HasWidget(splash));
     EXPECT_EQ(app.fade->state, FADE_CLEARING);
     app.Tick(50);
     EXPECT_EQ(gFadeAlpha, 5);
-    EXPECT_NE(app.widgetManager->mFocusWidget, app.screens[SCREEN_GAME_OVER]);
+    EXPECT_NE(app.widgetManager->mFocusWidget, app.screens[SCREEN_GAME_OVER].get());
     app.Tick();
     EXPECT_EQ(gFadeAlpha, 0);
     EXPECT_EQ(app.fade->state, FADE_IDLE);
-    EXPECT_EQ(app.widgetManager->mFocusWidget, app.screens[SCREEN_GAME_OVER]);
-    EXPECT_EQ(app.widgetManager->mWidgets.front(), app.fade);  // behind
+    EXPECT_EQ(app.widgetManager->mFocusWidget, app.screens[SCREEN_GAME_OVER].get());
+    EXPECT_EQ(app.widgetManager->mWidgets.front(), app.fade.get());  // behind
 }
 
 TEST_F(FadeTest, SwitchScreenDeletesTheOldScreenAndMakesTheNewOne)
 {
     SwitchScreen(SCREEN_SPLASH, SCREEN_LOADING);
-    EXPECT_EQ(app.screens[SCREEN_SPLASH], nullptr);
-    auto* loading = dynamic_cast<CLoadingMenuGame*>(app.screens[SCREEN_LOADING]);
+    EXPECT_EQ(app.screens[SCREEN_SPLASH].get(), nullptr);
+    auto* loading = dynamic_cast<CLoadingMenuGame*>(app.screens[SCREEN_LOADING].get());
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(app.loadingScreen.load(), loading);
     EXPECT_EQ(loading->mWidth, 800);
     EXPECT_TRUE(app.widgetManager->HasWidget(loading));
     // The same screen again is a fresh one; an existing one is kept.
     SwitchScreen(SCREEN_LOADING, SCREEN_LOADING);
-    EXPECT_NE(app.screens[SCREEN_LOADING], nullptr);
-    CBaseMenu* fresh = app.screens[SCREEN_LOADING];
+    EXPECT_NE(app.screens[SCREEN_LOADING].get(), nullptr);
+    CBaseMenu* fresh = app.screens[SCREEN_LOADING].get();
     SwitchScreen(-1, SCREEN_LOADING);
-    EXPECT_EQ(app.screens[SCREEN_LOADING], fresh);
-    EXPECT_EQ(app.widgetManager->mWidgets.back(), app.fade);
+    EXPECT_EQ(app.screens[SCREEN_LOADING].get(), fresh);
+    EXPECT_EQ(app.widgetManager->mWidgets.back(), app.fade.get());
     DeleteAllScreens();
-    for (CBaseMenu* screen : app.screens)
-        EXPECT_EQ(screen, nullptr);
+    for (const std::unique_ptr<CBaseMenu>& screen : app.screens)
+        EXPECT_EQ(screen.get(), nullptr);
     EXPECT_EQ(app.loadingScreen.load(), nullptr);
 }
 
@@ -83,7 +83,7 @@ TEST_F(FadeTest, QuittingDeletesTheScreenAndShutsDown)
     app.TickUntilIdle();
     RequestScreenChange(SCREEN_SPLASH, SCREEN_QUIT);
     app.Tick(51);
-    EXPECT_EQ(app.screens[SCREEN_SPLASH], nullptr);
+    EXPECT_EQ(app.screens[SCREEN_SPLASH].get(), nullptr);
     EXPECT_TRUE(app.shutdown.load());
     EXPECT_EQ(gMusicTrack, -1);
 }
@@ -103,7 +103,7 @@ TEST_F(FadeTest, ADialogFadesInThenClosesFiftyOneUpdatesAfterThePressIgnoringASe
 {
     app.TickUntilIdle();
     std::vector<std::string> closed;
-    auto* dialog = new RecordingDialog("mnGameOver", 109, app.screens[SCREEN_SPLASH]);
+    auto* dialog = new RecordingDialog("mnGameOver", 109, app.screens[SCREEN_SPLASH].get());
     dialog->closedWith = &closed;
     dialog->Show();
     EXPECT_EQ(app.GetDialog(109), dialog);
@@ -123,7 +123,7 @@ TEST_F(FadeTest, ADialogFadesInThenClosesFiftyOneUpdatesAfterThePressIgnoringASe
     app.Tick();
     EXPECT_EQ(closed, std::vector<std::string>{"btnYes"});
     EXPECT_EQ(app.GetDialog(109), nullptr);
-    EXPECT_EQ(app.widgetManager->mFocusWidget, app.screens[SCREEN_SPLASH]);
+    EXPECT_EQ(app.widgetManager->mFocusWidget, app.screens[SCREEN_SPLASH].get());
 }
 
 TEST_F(FadeTest, ScreensAndDialogsWithAnEmptyTreeTakeNoPointerInput)

@@ -55,7 +55,7 @@ TEST(GameApp, WithoutProfilesStartsFullScreenWithMusicHalfAndSoundSevenTenths)
     // Fonts of the group "Loading" are in place; the splash is the first
     // screen and clears in from black.
     EXPECT_NE(FONT_GENERAL, nullptr);
-    EXPECT_NE(dynamic_cast<cIntroSplash*>(app.screens[SCREEN_SPLASH]), nullptr);
+    EXPECT_NE(dynamic_cast<cIntroSplash*>(app.screens[SCREEN_SPLASH].get()), nullptr);
     EXPECT_EQ(app.fade->state, FADE_CLEARING);
     EXPECT_EQ(gFadeAlpha, 255);
     EXPECT_EQ(gMusicTrack, 0);

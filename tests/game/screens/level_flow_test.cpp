@@ -36,7 +36,7 @@ protected:
     {
         SwitchScreen(-1, id);
         app.fade->state = FADE_IDLE;
-        return dynamic_cast<Screen*>(app.screens[id]);
+        return dynamic_cast<Screen*>(app.screens[id].get());
     }
     int RequestedTo() const { return app.fade->state == FADE_DARKENING ? app.fade->to : -1; }
 
@@ -173,7 +173,7 @@ TEST_F(LevelFlowTest, TheSplashShowsEachPictureForItsPhasesPlusOneUpdateEach)
 {
     // The sample settings: fade 200 ms, show 300 ms; pictures "dev" and
     // "splash00".
-    auto* splash = dynamic_cast<cIntroSplash*>(app.screens[SCREEN_SPLASH]);
+    auto* splash = dynamic_cast<cIntroSplash*>(app.screens[SCREEN_SPLASH].get());
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->fadeTime, 200);
     EXPECT_EQ(splash->showTime, 300);

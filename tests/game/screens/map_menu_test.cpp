@@ -376,7 +376,7 @@ TEST_F(MapMenuTest, TheTokenGoingFirstLeavesNoReferenceBehind)
     map->Update();
     cMapHero* token = map->Token();
     ASSERT_NE(token, nullptr);
-    RemoveWorldObject(map->world, token, true);
+    RemoveWorldObject(map->world.get(), token, true);
     EXPECT_EQ(map->Token(), nullptr);
     map->OnButton("btnPlay");
     map->Update();

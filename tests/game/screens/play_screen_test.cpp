@@ -628,13 +628,13 @@ TEST_F(PlayScreenTest, TheTypedCodesReachTheHerosGodModeAndWin)
     EXPECT_FALSE(gGodMode);
 
     // A dying hero does not win: its death reports the end.
-    cat->deathState = DEATH_DYING;
+    cat->life.deathState = DEATH_DYING;
     type("quhopstar");
-    EXPECT_EQ(cat->winState, WIN_NONE);
+    EXPECT_EQ(cat->life.winState, WIN_NONE);
     EXPECT_EQ(game->endState, END_NONE);
-    cat->deathState = DEATH_NONE;
+    cat->life.deathState = DEATH_NONE;
     type("quhopstar");
-    EXPECT_EQ(cat->winState, WIN_ANIMATION);
+    EXPECT_EQ(cat->life.winState, WIN_ANIMATION);
     EXPECT_EQ(game->endState, END_LEVEL_WON);
 }
 
@@ -649,8 +649,8 @@ TEST_F(PlayScreenTest, TheLevelClockStandsWhileTheHeroDiesOrWins)
     const Case cases[] = {{DEATH_NONE, WIN_NONE, 10},    {DEATH_DYING, WIN_NONE, 0}, {DEATH_TIME_OUT, WIN_NONE, 0},
                           {DEATH_NONE, WIN_WAITING, 0}, {DEATH_NONE, WIN_CHEERING, 0}};
     for (const Case& c : cases) {
-        cat->deathState = c.death;
-        cat->winState = c.win;
+        cat->life.deathState = c.death;
+        cat->life.winState = c.win;
         const uint32_t before = game->playTimeMs;
         game->Update();
         EXPECT_EQ(game->playTimeMs - before, c.tick) << c.death << " " << c.win;
@@ -703,7 +703,7 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     gPendingBonusLevel = gPendingLastOfMap = gPendingLastOfStage = 0;
     gCurrentProfile->currentStage = 2;
     SwitchScreen(-1, SCREEN_LOAD_LEVEL);
-    auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL]);
+    auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
     ASSERT_NE(loading, nullptr);
     EXPECT_FALSE(loading->continueButton->visible);
     EXPECT_TRUE(loading->FindObject("sprLoading3")->visible);
@@ -716,7 +716,7 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     loading->Update();
     EXPECT_EQ(RequestedTo(), -1);
     ASSERT_EQ(loading->state, LOAD_DONE);
-    auto* play = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY]);
+    auto* play = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(gPlayScreen, play);
     EXPECT_EQ(play->coinsTotal, 4);
@@ -728,8 +728,8 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     EXPECT_EQ(RequestedTo(), SCREEN_PLAY);
     EXPECT_EQ(app.fade->from, SCREEN_LOAD_LEVEL);
     app.TickUntilIdle();
-    EXPECT_EQ(app.screens[SCREEN_LOAD_LEVEL], nullptr);
-    EXPECT_EQ(app.screens[SCREEN_PLAY], play);
+    EXPECT_EQ(app.screens[SCREEN_LOAD_LEVEL].get(), nullptr);
+    EXPECT_EQ(app.screens[SCREEN_PLAY].get(), play);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/headless/headless_window.hpp"
 #include "platform/settings_store.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/working_folder.hpp"
 
 namespace ScreensTest {
 
@@ -29,7 +30,6 @@ namespace ScreensTest {
 class DataFolder {
 public:
     explicit DataFolder(const std::function<std::string(std::string)>& editManifest = nullptr)
-        : mOld(Platform::GetWorkingDirectory())
     {
         const std::string data = ORVO_GAMEDATA_DIR;
         EXPECT_TRUE(Platform::FileExists(data + "/data/resources.dtm")) << "the build writes the sample data";
@@ -50,14 +50,10 @@ public:
         }
         setenv("XDG_DATA_HOME", dir.File("appdata").c_str(), 1);
         setenv("ORVO_AUDIO", "offline", 1);
-        EXPECT_TRUE(Platform::SetWorkingDirectory(dir.Path()));
+        EXPECT_TRUE(mFolder.Enter(dir.Path()));
         ForgetProfiles();
     }
-    ~DataFolder()
-    {
-        ForgetProfiles();
-        Platform::SetWorkingDirectory(mOld);
-    }
+    ~DataFolder() { ForgetProfiles(); }
     static void ForgetProfiles()
     {
         ClearProfiles();
@@ -68,7 +64,7 @@ public:
     TestSupport::TempDir dir;
 
 private:
-    std::string mOld;
+    TestSupport::WorkingFolder mFolder;
 };
 
 // Holds the settings store; as the first base it outlives the application
@@ -125,7 +121,7 @@ public:
     {
         Orvo::SwitchScreen(-1, id);
         fade->state = Orvo::FADE_IDLE;
-        return dynamic_cast<Screen*>(screens[id]);
+        return dynamic_cast<Screen*>(screens[id].get());
     }
     // The change requested since the overlay was last cleared, or -1.
     int RequestedTo() const { return fade->state == Orvo::FADE_DARKENING ? fade->to : -1; }

@@ -43,7 +43,7 @@ protected:
         gCurrentProfile->score = uint32_t(score);
         SwitchScreen(from, SCREEN_SHOP);
         app.fade->state = FADE_IDLE;
-        auto* shop = dynamic_cast<CShopMenu*>(app.screens[SCREEN_SHOP]);
+        auto* shop = dynamic_cast<CShopMenu*>(app.screens[SCREEN_SHOP].get());
         EXPECT_NE(shop, nullptr);
         return shop;
     }
@@ -181,7 +181,7 @@ TEST_F(ShopTest, LeavingDuringAPurchaseKeepsBothTheScoreAndTheStage)
     Click(shop, kHome);
     Tick(shop, 20);
     SwitchScreen(SCREEN_SHOP, SCREEN_MAIN_MENU);
-    EXPECT_EQ(app.screens[SCREEN_SHOP], nullptr);
+    EXPECT_EQ(app.screens[SCREEN_SHOP].get(), nullptr);
     EXPECT_EQ(gCurrentProfile->score, 27000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
     EXPECT_TRUE(ScreensTest::ProfilesOnDiskMatchMemory());

@@ -75,12 +75,12 @@ protected:
 
         // The loading screen builds the level; its continue starts the play.
         ASSERT_TRUE(TickUntil([&] {
-            auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL]);
+            auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
             return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
         }));
         app.screens[SCREEN_LOAD_LEVEL]->KeyUp(13);
-        ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_LOAD_LEVEL] == nullptr && GetFadeState() == FADE_IDLE; }));
-        auto* game = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY]);
+        ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_LOAD_LEVEL].get() == nullptr && GetFadeState() == FADE_IDLE; }));
+        auto* game = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
         ASSERT_NE(game, nullptr);
         if (nearGate) {
             ASSERT_NE(game->world, nullptr);
@@ -96,16 +96,16 @@ protected:
         int held = 0;
         ASSERT_TRUE(TickUntil(
             [&] {
-                if (app.screens[SCREEN_PLAY] == game && held++ % 50 == 0)
+                if (app.screens[SCREEN_PLAY].get() == game && held++ % 50 == 0)
                     game->KeyDown(39);
-                return app.GetDialog(kResultsDialogId) != nullptr || app.screens[next] != nullptr;
+                return app.GetDialog(kResultsDialogId) != nullptr || app.screens[next].get() != nullptr;
             },
             8000))
             << file;
         ASSERT_TRUE(TickUntil([&] {
             if (auto* results = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsDialogId)))
                 results->KeyUp(13);
-            return app.screens[next] != nullptr && GetFadeState() == FADE_IDLE;
+            return app.screens[next].get() != nullptr && GetFadeState() == FADE_IDLE;
         }))
             << file;
     }
@@ -207,7 +207,7 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
 
     // The show plays its two generated scenes, the second after the first,
     // for over six seconds, and then the world map follows.
-    auto* show = dynamic_cast<CSlideMenu*>(app.screens[SCREEN_DIAMOND_FIRST]);
+    auto* show = dynamic_cast<CSlideMenu*>(app.screens[SCREEN_DIAMOND_FIRST].get());
     ASSERT_NE(show, nullptr);
     ASSERT_EQ(show->slides->scenes.size(), 2u);
     for (const auto& scene : show->slides->scenes)
@@ -217,7 +217,7 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
     bool secondShown = false;
     ASSERT_TRUE(TickUntil(
         [&] {
-            if (app.screens[SCREEN_DIAMOND_FIRST] == show) {
+            if (app.screens[SCREEN_DIAMOND_FIRST].get() == show) {
                 secondShown = secondShown || show->slides->scenes[1]->active != 0;
                 ++updates;
             }
@@ -227,8 +227,8 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
     EXPECT_TRUE(secondShown);
     EXPECT_GT(updates, 600);
     EXPECT_EQ(app.fade->from, SCREEN_DIAMOND_FIRST);
-    ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_WORLD_MAP] != nullptr && GetFadeState() == FADE_IDLE; }));
-    EXPECT_EQ(app.screens[SCREEN_DIAMOND_FIRST], nullptr);
+    ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_WORLD_MAP].get() != nullptr && GetFadeState() == FADE_IDLE; }));
+    EXPECT_EQ(app.screens[SCREEN_DIAMOND_FIRST].get(), nullptr);
 }
 
 TEST_F(StoryScreensTest, TheLaterStagesLevelsBeforeTheirLastLeadToTheirDiamondShows)
@@ -250,10 +250,10 @@ TEST_F(StoryScreensTest, TheLaterStagesLevelsBeforeTheirLastLeadToTheirDiamondSh
         EXPECT_EQ(gPendingLastOfStage, 0);
         EXPECT_EQ(gCurrentProfile->currentStage, c.stage) << c.file;
         EXPECT_EQ(gCurrentProfile->currentLevel, c.level + 1) << c.file;
-        auto* show = dynamic_cast<CSlideMenu*>(app.screens[c.show]);
+        auto* show = dynamic_cast<CSlideMenu*>(app.screens[c.show].get());
         ASSERT_NE(show, nullptr) << c.file;
         show->OnButton("btnSkip");
-        ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_WORLD_MAP] != nullptr && GetFadeState() == FADE_IDLE; }));
+        ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_WORLD_MAP].get() != nullptr && GetFadeState() == FADE_IDLE; }));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "game/screens/app_services.hpp"
 #include "game/world/math_helpers.hpp"
 #include "tests/game/effects/effects_test_support.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
@@ -73,6 +74,7 @@ TEST(UiCloud, WrapsFromCentre98AndJumpsByTheApplicationWidth)
 TEST(UiCloud, ApplicationWidthComesFromTheApplication)
 {
     Orvo::OrvoAppBase app;
+    Orvo::AppGameServices services{app};
     app.width = 640;
     auto image = SizedImage(10, 10);
     auto cloud = MakeSprite<sSpriteOblako>(-30, 0, 20, 10, image.get(), {{"_floatVelocity", "-1"}});

@@ -20,7 +20,7 @@ class RecordingHost : public DtmHost {
 public:
     RecordingHost() { SetDtmHost(this); }
     ~RecordingHost() override { SetDtmHost(nullptr); }
-    Orvo::Image* LoadImage(const std::string& basePath) override
+    std::unique_ptr<Orvo::Image> LoadImage(const std::string& basePath) override
     {
         loads.push_back(basePath);
         return DtmHost::LoadImage(basePath);

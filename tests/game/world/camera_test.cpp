@@ -15,7 +15,7 @@ struct CameraFixture : ::testing::Test {
 
     CameraFixture()
     {
-        context.world = new cWorld();  // the context deletes it
+        context.world = std::make_unique<cWorld>();  // the context deletes it
         context.world->levelWidth = 4000;
         context.world->levelHeight = 4000;
         context.world->settings[SETTING_FLAGS] = 0;

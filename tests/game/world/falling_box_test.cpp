@@ -14,7 +14,7 @@ namespace {
 // A box that falls under gravity and collides with solid terrain.
 class FallingBox : public cKinematic {
 public:
-    static cInstance* Create() { return new FallingBox(); }
+    static std::unique_ptr<cInstance> Create() { return std::make_unique<FallingBox>(); }
     void Init() override
     {
         cInstance::Init();

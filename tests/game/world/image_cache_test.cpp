@@ -7,7 +7,7 @@
 #include "framework/graphics/memory_image.hpp"
 #include "game/world/image_cache.hpp"
 #include "platform/png_file.hpp"
-#include "tests/framework/app/shell_test_support.hpp"
+#include "tests/support/game_test_app.hpp"
 #include "tests/support/world_draw.hpp"
 
 namespace {
@@ -168,7 +168,7 @@ TEST_F(ImageCache, RemoveAndClear)
 TEST(ImageCacheLoader, NeedsAnApplicationAndAName)
 {
     EXPECT_EQ(LoadImageByName(nullptr), nullptr);
-    EXPECT_EQ(LoadImageByName("data/none.png"), nullptr);  // no application object
+    EXPECT_EQ(LoadImageByName("data/none.png"), nullptr);  // no game services
     // Without a cache nothing is purged or removed.
     PurgeUnlockedImages();
     PurgeOtherLevelImages();
@@ -179,7 +179,7 @@ TEST(ImageCacheLoader, LoadsThroughTheApplicationAndPreparesTheSprite)
 {
     TestSupport::TempDir dir;
     ShellTest::VirtualClock clock;
-    ShellTest::TestApp app(dir);
+    TestSupport::GameTestApp app(dir);
     app.Init();
     const std::vector<uint32_t> pixels = {0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFFFF0000};
     ASSERT_TRUE(Platform::SavePng(dir.File("sprite.png"), pixels, 2, 2));

@@ -28,7 +28,7 @@ public:
         stand.bbxs = 20;
         stand.bbys = 40;
     }
-    static cInstance* Create() { return new StandInHero(); }
+    static std::unique_ptr<cInstance> Create() { return std::make_unique<StandInHero>(); }
     void ResetHero() override { ++resets; }
     const cAnimDesc& GetStandAnimDesc() override { return stand; }
     vec2 GetCameraLook() override { return look; }
@@ -73,8 +73,7 @@ struct LevelFixture : ::testing::Test {
     ~LevelFixture() override
     {
         // The level's objects go while their classes are still installed.
-        delete context.world;
-        context.world = nullptr;
+        context.world.reset();
     }
     uint16_t AddHero(float x, float y)
     {

@@ -149,19 +149,15 @@ TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
 TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
 {
     for (size_t i = 0; i < kLevelObjectCount; ++i) {
-        cInstance* made = CreateWorldObject(kLevelObjectTable[i].type);
-        cInstance* direct = kLevelObjectTable[i].create();
+        std::unique_ptr<cInstance> made = CreateWorldObject(kLevelObjectTable[i].type);
+        std::unique_ptr<cInstance> direct = kLevelObjectTable[i].create();
         EXPECT_EQ(typeid(*made), typeid(*direct)) << kLevelObjectTable[i].type;
         EXPECT_NE(typeid(*made), typeid(cDynamic)) << kLevelObjectTable[i].type;
-        delete made;
-        delete direct;
     }
-    cInstance* layer = CreateWorldObject(kTypeLayer);
-    cInstance* folder = CreateWorldObject(kTypeFolder);
+    std::unique_ptr<cInstance> layer = CreateWorldObject(kTypeLayer);
+    std::unique_ptr<cInstance> folder = CreateWorldObject(kTypeFolder);
     EXPECT_EQ(typeid(*layer), typeid(cLayer));
     EXPECT_EQ(typeid(*folder), typeid(cFolder));
-    delete layer;
-    delete folder;
 
     // Type 300 has no class: a plain cDynamic drawing its proto's image.
     MapWriter::Map map = SmallMap(1, 1, 300);

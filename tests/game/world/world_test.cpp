@@ -26,7 +26,7 @@ std::vector<std::string> gLog;
 // its x position.
 class Recorder : public cDynamic {
 public:
-    static cInstance* Create() { return new Recorder(); }
+    static std::unique_ptr<cInstance> Create() { return std::make_unique<Recorder>(); }
     std::string Name() const { return std::to_string(int(x)); }
     void Update() override { gLog.push_back("update " + Name()); }
     void PostUpdate() override { gLog.push_back("post " + Name()); }
@@ -41,7 +41,7 @@ public:
 // A recorder that disables itself in its first update.
 class Quitter : public Recorder {
 public:
-    static cInstance* Create() { return new Quitter(); }
+    static std::unique_ptr<cInstance> Create() { return std::make_unique<Quitter>(); }
     void Update() override
     {
         Recorder::Update();
@@ -114,12 +114,12 @@ TEST(WorldRandom, RandomSignedAdvancesTheOwnersSeed)
 {
     TestSupport::TestContext context;
     context.randomSeed = 0;
-    const float value = RandomSigned(context.world, 2.0f);
+    const float value = RandomSigned(context.world.get(), 2.0f);
     EXPECT_EQ(context.randomSeed, 2531011);
     EXPECT_EQ(value, 38.0f * 2.0f / 32768.0f);
     // A negative state shifts arithmetically: the value is negative.
     context.randomSeed = 10034;  // the next state passes 2^31
-    EXPECT_LT(RandomSigned(context.world, 1.0f), 0.0f);
+    EXPECT_LT(RandomSigned(context.world.get(), 1.0f), 0.0f);
 }
 
 TEST_F(World, TheResetGivesTheWorldTheEffectsParticleSystem)
