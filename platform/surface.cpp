@@ -1,6 +1,7 @@
 #include "platform/surface.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -172,15 +173,23 @@ Surface::Surface(int width, int height, const PixelFormat& format) : mFormat(for
     mHeight = height;
     mPitch = int32_t(pitch);
     mPixels.assign(size_t(pitch) * size_t(height), 0);
+    Touched();
 }
 
 Surface::~Surface() = default;
+
+void Surface::Touched()
+{
+    static std::atomic<uint64_t> next{1};
+    mVersion = next.fetch_add(1, std::memory_order_relaxed);
+}
 
 SurfaceResult Surface::Lock(SurfaceLock& out)
 {
     if (!IsValid())
         return SurfaceCode::InvalidObject;
     Settle();
+    Touched();  // the lock holder may write
     ++mLockCount;
     out.pixels = mPixels.data();
     out.pitch = mPitch;
@@ -269,6 +278,7 @@ void Surface::Settle(const SurfaceRect* area)
                         Row(y) + size_t(part.left) * bpp, size_t(part.Width()) * bpp);
         kept.emplace_back(part, std::move(bytes));
     }
+    Touched();
     StretchPart(mPixels.data(), pitch, st.to, r, st.picture.data(), size_t(st.width) * bpp,
                 SurfaceRect{0, 0, st.width, st.height}, bpp, false, 0);
     for (const auto& [part, bytes] : kept) {
@@ -349,6 +359,7 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const Surfa
         snapshot = mPixels;
         srcBase = snapshot.data();
     }
+    Touched();
     StretchPart(mPixels.data(), size_t(mPitch), d, d, srcBase, size_t(src->mPitch), s, mFormat.BytesPerPixel(),
                 keyed, src->mKey);
     ContentChanged();
@@ -365,6 +376,7 @@ SurfaceResult Surface::ColorFill(const SurfaceRect* dstRect, uint32_t pixel)
     if (mLockCount > 0)
         return SurfaceCode::SurfaceBusy;
     Settle(&d);
+    Touched();
     const int bpp = mFormat.BytesPerPixel();
     for (int y = d.top; y < d.bottom; ++y) {
         uint8_t* row = Row(y);
@@ -381,6 +393,7 @@ void Surface::SwapPixels(Surface& other)
 {
     mPixels.swap(other.mPixels);
     mDeferred.swap(other.mDeferred);
+    std::swap(mVersion, other.mVersion);
 }
 
 PrimarySurface::PrimarySurface(int width, int height, const PixelFormat& format, bool withBackBuffer,
@@ -487,22 +500,55 @@ RowConverter ConverterFor(const PixelFormat& f)
 
 void PresentedFrame::CopyFrom(const Surface& surface)
 {
+    const DeferredStretch* deferred = surface.Deferred();
+    const auto same = [](const SurfaceRect& a, const SurfaceRect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    // Whether pixels copied at a version with that stretch are the
+    // surface's own pixels as they show now.
+    const auto holds = [&](uint64_t atVersion, const SurfaceRect& to, const std::vector<SurfaceRect>& current) {
+        return atVersion == surface.PixelsVersion() && same(to, deferred->to) &&
+               current.size() == deferred->current.size() &&
+               std::equal(current.begin(), current.end(), deferred->current.begin(), same);
+    };
     width = surface.Width();
     height = surface.Height();
     pitch = surface.Pitch();
     format = surface.Format();
-    pixels.resize(size_t(pitch) * size_t(height));
-    const DeferredStretch* deferred = surface.Deferred();
-    stretched = deferred != nullptr;
-    if (!stretched) {
+    if (deferred == nullptr) {
+        stretched = false;
+        version = surface.PixelsVersion();
+        pixels.resize(size_t(pitch) * size_t(height));
         std::memcpy(pixels.data(), surface.Pixels(), pixels.size());
         return;
     }
     stretch.picture.assign(deferred->picture.begin(), deferred->picture.end());
     stretch.width = deferred->width;
     stretch.height = deferred->height;
+    // The surface's own pixels around a stretched frame (the bars) stay as
+    // they are from frame to frame: those of the last two versions are kept
+    // (a flip chain swaps two surfaces' pixels), and only a new version is
+    // copied.
+    if (stretched && holds(version, stretch.to, stretch.current))
+        return;
+    if (spare.stretched && holds(spare.version, spare.to, spare.current)) {
+        std::swap(pixels, spare.pixels);
+        std::swap(version, spare.version);
+        std::swap(stretch.to, spare.to);
+        std::swap(stretch.current, spare.current);
+        std::swap(stretched, spare.stretched);
+        return;
+    }
+    std::swap(pixels, spare.pixels);
+    spare.version = version;
+    spare.to = stretch.to;
+    spare.current = stretch.current;
+    spare.stretched = stretched;
+    stretched = true;
+    version = surface.PixelsVersion();
     stretch.to = deferred->to;
     stretch.current = deferred->current;
+    pixels.resize(size_t(pitch) * size_t(height));
     // Only what shows of the surface's own pixels: around the stretch and
     // its current parts.
     const int bpp = format.BytesPerPixel();

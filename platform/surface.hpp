@@ -160,6 +160,10 @@ public:
     // read or drawn on, exactly as Blt would have done it.
     void AllowDeferredStretch(bool allowed);
     const DeferredStretch* Deferred() const { return mDeferred.get(); }
+    // Changes (to a number never used before) whenever the surface's own
+    // pixels may have changed; it moves with the pixels when a flip swaps
+    // them, so a presenter can tell pixels it already holds.
+    uint64_t PixelsVersion() const { return mVersion; }
 
 protected:
     // Called after a blit, fill or the final unlock changed the pixels.
@@ -184,6 +188,8 @@ private:
     uint32_t mKey = 0;
     bool mMayDefer = false;
     std::unique_ptr<DeferredStretch> mDeferred;
+    uint64_t mVersion = 0;
+    void Touched();
 };
 
 // Shows a primary surface's pixels; implemented by each window backend.
@@ -237,6 +243,16 @@ struct PresentedFrame {
     std::vector<uint8_t> pixels;
     bool stretched = false;
     DeferredStretch stretch;
+    // The surface pixels version the pixels were copied at.
+    uint64_t version = 0;
+    // The copy of a stretched frame's own pixels before this one.
+    struct Held {
+        std::vector<uint8_t> pixels;
+        uint64_t version = 0;
+        bool stretched = false;
+        SurfaceRect to;
+        std::vector<SurfaceRect> current;
+    } spare;
 
     void CopyFrom(const Surface& surface);
     // The whole picture as 0xAARRGGBB, row by row, the stretch carried out.

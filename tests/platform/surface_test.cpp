@@ -405,19 +405,34 @@ TEST(PrimarySurface, AFlipChainLeavesTheStretchOfTheFrameToItsPresenter)
     };
     auto presenter = std::make_shared<KeepingPresenter>();
     PrimarySurface primary(16, 9, PixelFormat::Xrgb8888(), true, presenter);
-    Surface frame(4, 3, PixelFormat::Xrgb8888()), expected(16, 9, PixelFormat::Xrgb8888());
+    // The two surfaces of the chain with bars of their own colours, and
+    // what each should hold.
+    Surface frame(4, 3, PixelFormat::Xrgb8888());
+    Surface expected[2] = {Surface(16, 9, PixelFormat::Xrgb8888()), Surface(16, 9, PixelFormat::Xrgb8888())};
+    ASSERT_EQ(primary.ColorFill(nullptr, 0x111111), SurfaceCode::Ok);
+    ASSERT_EQ(primary.BackBuffer()->ColorFill(nullptr, 0x222222), SurfaceCode::Ok);
+    ASSERT_EQ(expected[0].ColorFill(nullptr, 0x111111), SurfaceCode::Ok);
+    ASSERT_EQ(expected[1].ColorFill(nullptr, 0x222222), SurfaceCode::Ok);
+    int front = 0;
     const SurfaceRect to{2, 0, 14, 9};
-    for (uint32_t round = 1; round <= 3; ++round) {
+    for (uint32_t round = 1; round <= 5; ++round) {
         Fill(frame, Pattern(4, 3, round, 0xFFFFFF));
         ASSERT_EQ(primary.BackBuffer()->Blt(&to, &frame, nullptr, 0), SurfaceCode::Ok);
-        ASSERT_EQ(expected.Blt(&to, &frame, nullptr, 0), SurfaceCode::Ok);
+        ASSERT_EQ(expected[1 - front].Blt(&to, &frame, nullptr, 0), SurfaceCode::Ok);
+        if (round == 4) {
+            // Something drawn beside the picture shows with it.
+            const SurfaceRect dot{0, 4, 1, 5};
+            ASSERT_EQ(primary.BackBuffer()->ColorFill(&dot, 0x333333), SurfaceCode::Ok);
+            ASSERT_EQ(expected[1 - front].ColorFill(&dot, 0x333333), SurfaceCode::Ok);
+        }
         ASSERT_EQ(primary.Flip(), SurfaceCode::Ok);
+        front = 1 - front;
         // The presenter was handed the small picture, not the stretch.
         ASSERT_TRUE(presenter->frame.stretched);
         EXPECT_EQ(presenter->frame.stretch.width, 4);
         std::vector<uint32_t> shown;
         presenter->frame.ToArgb(shown);
-        EXPECT_EQ(shown, SurfaceToArgb(expected)) << "round " << round;
-        EXPECT_EQ(Read(primary), Read(expected));
+        EXPECT_EQ(shown, SurfaceToArgb(expected[front])) << "round " << round;
+        EXPECT_EQ(Read(primary), Read(expected[front])) << "round " << round;
     }
 }
