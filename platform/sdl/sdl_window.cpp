@@ -107,12 +107,21 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const WindowDesc& desc)
     uint32_t flags = SDL_WINDOW_HIDDEN;
     int x = desc.x == kCentredPosition ? int(SDL_WINDOWPOS_CENTERED) : desc.x;
     int y = desc.y == kCentredPosition ? int(SDL_WINDOWPOS_CENTERED) : desc.y;
+    int w = desc.clientWidth, h = desc.clientHeight;
     if (desc.fullScreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         x = y = int(SDL_WINDOWPOS_UNDEFINED);
+        // Made at the desktop's size: where no window manager enlarges it,
+        // a smaller window would show only a corner of the picture that is
+        // scaled to the whole desktop.
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            w = desktop.w;
+            h = desktop.h;
+        }
     }
     const std::string title = Cp1252ToUtf8(desc.title);
-    mWindow = SDL_CreateWindow(title.c_str(), x, y, desc.clientWidth, desc.clientHeight, flags);
+    mWindow = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
     if (!mWindow) {
         DebugOutput(std::string("SDL window could not be made: ") + SDL_GetError() + "\n");
         return 0;

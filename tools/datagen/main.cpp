@@ -1,16 +1,31 @@
 // datagen: writes the sample data set (a "data" folder and "main.pak") into
 // the given folder.
 //   datagen <output folder>
+//   datagen --help
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/files.hpp"
 #include "tools/datagen/sample_data.hpp"
 
+namespace {
+
+constexpr const char* kUsage = "usage: datagen <output folder>\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: datagen <output folder>\n");
+    const std::string_view argument = argc == 2 ? argv[1] : "";
+    if (argument == "--help" || argument == "-h") {
+        printf("%s", kUsage);
+        return 0;
+    }
+    // Anything that looks like a switch is refused rather than taken as
+    // the output folder.
+    if (argc != 2 || argument.empty() || argument[0] == '-') {
+        fprintf(stderr, "%s", kUsage);
         return 2;
     }
     const std::string folder = argv[1];

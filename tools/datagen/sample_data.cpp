@@ -7,35 +7,42 @@
 #include "game/world/res_ids.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
-#include "tests/support/font_fixture.hpp"
-#include "tools/datagen/composed_levels.hpp"
-#include "tools/datagen/decor_level.hpp"
-#include "tools/datagen/diamond_slides_data.hpp"
-#include "tools/datagen/dialog_data.hpp"
-#include "tools/datagen/dtm_writer.hpp"
-#include "tools/datagen/enemy_data.hpp"
-#include "tools/datagen/ground_data.hpp"
-#include "tools/datagen/hero_data.hpp"
-#include "tools/datagen/front_end_data.hpp"
-#include "tools/datagen/game_sounds_data.hpp"
-#include "tools/datagen/play_screen_data.hpp"
-#include "tools/datagen/ini_writer.hpp"
-#include "tools/datagen/level_objects_data.hpp"
-#include "tools/datagen/music_data.hpp"
-#include "tools/datagen/ogg_writer.hpp"
-#include "tools/datagen/platforms_data.hpp"
-#include "tools/datagen/rider_kinds_data.hpp"
-#include "tools/datagen/png_writer.hpp"
-#include "tools/datagen/rider_trap_data.hpp"
-#include "tools/datagen/stage_end_levels.hpp"
-#include "tools/datagen/stage_levels.hpp"
-#include "tools/datagen/stair_data.hpp"
-#include "tools/datagen/story_data.hpp"
-#include "tools/datagen/synth.hpp"
-#include "tools/datagen/ui_effects_data.hpp"
-#include "tools/datagen/warrior_data.hpp"
-#include "tools/datagen/wav_writer.hpp"
-#include "tools/datagen/world_map_data.hpp"
+#include "tools/datagen/content/dialog_data.hpp"
+#include "tools/datagen/content/diamond_slides_data.hpp"
+#include "tools/datagen/content/enemy_data.hpp"
+#include "tools/datagen/content/front_end_data.hpp"
+#include "tools/datagen/content/game_sounds_data.hpp"
+#include "tools/datagen/content/ground_data.hpp"
+#include "tools/datagen/content/hero_data.hpp"
+#include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/content/music_data.hpp"
+#include "tools/datagen/content/platforms_data.hpp"
+#include "tools/datagen/content/play_screen_data.hpp"
+#include "tools/datagen/content/rider_kinds_data.hpp"
+#include "tools/datagen/content/rider_trap_data.hpp"
+#include "tools/datagen/content/stair_data.hpp"
+#include "tools/datagen/content/story_data.hpp"
+#include "tools/datagen/content/synth.hpp"
+#include "tools/datagen/content/ui_effects_data.hpp"
+#include "tools/datagen/content/warrior_data.hpp"
+#include "tools/datagen/content/world_map_data.hpp"
+#include "tools/datagen/formats/dtm_writer.hpp"
+#include "tools/datagen/formats/font_writer.hpp"
+#include "tools/datagen/formats/ini_writer.hpp"
+#include "tools/datagen/formats/ogg_writer.hpp"
+#include "tools/datagen/formats/png_writer.hpp"
+#include "tools/datagen/formats/wav_writer.hpp"
+#include "tools/datagen/levels/composed_levels.hpp"
+#include "tools/datagen/levels/decor_level.hpp"
+#include "tools/datagen/levels/first_level.hpp"
+#include "tools/datagen/levels/hazard_level.hpp"
+#include "tools/datagen/levels/hero_levels.hpp"
+#include "tools/datagen/levels/objects_level.hpp"
+#include "tools/datagen/levels/platforms_level.hpp"
+#include "tools/datagen/levels/rider_trap_level.hpp"
+#include "tools/datagen/levels/rolling_level.hpp"
+#include "tools/datagen/levels/stage_end_levels.hpp"
+#include "tools/datagen/levels/stage_levels.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
 namespace DataGen {
@@ -83,7 +90,7 @@ bool AddLoadingFonts(GeneratorContext& ctx)
     for (const FontStyle& style : kFonts) {
         // "FONT_STAT_DARK" is written as "stat_dark.txt" and "stat_dark.png".
         std::string name = Lower(std::string(style.id).substr(5));
-        TestSupport::BitmapFontOptions options;
+        DataGen::BitmapFontOptions options;
         options.pixelSize = style.pixelSize;
         options.defaultPointSize = style.pixelSize * 3 / 4;
         options.shadowAndGlow = style.shadowAndGlow;
@@ -93,8 +100,8 @@ bool AddLoadingFonts(GeneratorContext& ctx)
                 if (c < 127 || c >= 192)
                     options.characters += char(c);
         }
-        TestSupport::BitmapFont font;
-        if (!TestSupport::WriteBitmapFont(options, ctx.workFolder, name, &font, &ctx.error))
+        DataGen::BitmapFont font;
+        if (!DataGen::WriteBitmapFont(options, ctx.workFolder, name, &font, &ctx.error))
             return false;
         if (!TakeFile(ctx, font.descriptionPath, "data/fonts/" + name + ".txt") ||
             !TakeFile(ctx, font.imagePath, "data/fonts/" + name + ".png"))
@@ -415,47 +422,16 @@ bool AddUiDatabase(GeneratorContext& ctx)
     return true;
 }
 
-bool AddSampleLevels(GeneratorContext& ctx)
-{
-    MapWriter::SampleLevelOptions options;
-    options.sprites = 120;
-    options.segments = 40;
-    MapWriter::Map level = MapWriter::MakeSampleLevel(options);
-    // The hero stands on the floor at the start, with a row of coins ahead
-    // at the height of his body (updated and met with their whole box, so
-    // that running takes them) and a checkpoint before the gate.
-    const int32_t player = 1;
-    const uint16_t hero = MapWriter::AddProto(level, 1001);
-    MapWriter::AddObject(level, hero, player, -1800.0f, options.floorY - 64.0f, 48, 64);
-    const std::vector<MapWriter::Property> touched{MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                                   MapWriter::Byte(MapWriter::PROP_UPDATED, 1), MapWriter::Byte(4, 1)};
-    const uint16_t coin = MapWriter::AddProto(level, 1103, touched);
-    for (int i = 0; i < 6; ++i)
-        MapWriter::AddObject(level, coin, player, -1620.0f + 50.0f * float(i), options.floorY - 40.0f, 24, 24,
-                             {MapWriter::Byte(75, 0), MapWriter::U16(157, uint16_t(i))});
-    const uint16_t checkpoint = MapWriter::AddProto(level, 1104, touched);
-    MapWriter::AddObject(level, checkpoint, player, -1225.0f, options.floorY - 48.0f, 48, 48);
-    // Between the coins and the checkpoint a dog patrols, to be stomped.
-    const uint16_t dog = MapWriter::AddProto(level, 1107, touched);
-    MapWriter::AddObject(level, dog, player, -1330.0f, options.floorY, 48, 48,
-                         {MapWriter::Byte(145, 0), MapWriter::I16(54, 50), MapWriter::U32(140, 1000)});
-    AddTutorialGuide(level, player, -1660.0f, options.floorY - 64.0f);
-    if (!AddDecorObjects(ctx, level))
-        return false;
-    AddExitGate(level, player, -1150.0f, options.floorY - 128.0f);
-    ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
-    ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
-    return true;
-}
-
 bool GenerateSampleData(GeneratorContext& ctx)
 {
     if (!AddLoadingFonts(ctx) || !AddGameSounds(ctx) || !AddSoundTable(ctx) || !AddSampleImages(ctx) || !AddGroundImages(ctx) ||
-        !AddUiDatabase(ctx) || !AddSampleLevels(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) ||
-        !AddLevelObjectData(ctx) || !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) ||
-        !AddRiderTrapData(ctx) || !AddWarriorData(ctx))
+        !AddUiDatabase(ctx) || !AddSplashData(ctx) || !AddHeroData(ctx) || !AddLevelObjectData(ctx) ||
+        !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) || !AddRiderTrapData(ctx) ||
+        !AddWarriorData(ctx))
         return false;
-    if (!AddStageLevels(ctx) || !AddStageEndLevels(ctx) || !AddComposedLevels(ctx))
+    if (!AddFirstLevel(ctx) || !AddHeroLevels(ctx) || !AddObjectsLevel(ctx) || !AddRollingLevel(ctx) ||
+        !AddPlatformsLevel(ctx) || !AddRiderTrapLevel(ctx) || !AddHazardLevel(ctx) || !AddStageLevels(ctx) ||
+        !AddStageEndLevels(ctx) || !AddComposedLevels(ctx))
         return false;
     if (!AddRiderKindsData(ctx))
         return false;

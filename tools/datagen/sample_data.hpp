@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "tools/datagen/data_set.hpp"
-#include "tools/datagen/dtm_writer.hpp"
-#include "tools/datagen/manifest_writer.hpp"
+#include "tools/datagen/formats/data_set.hpp"
+#include "tools/datagen/formats/dtm_writer.hpp"
+#include "tools/datagen/formats/manifest_writer.hpp"
 
 namespace DataGen {
 
@@ -29,9 +29,6 @@ bool AddGameSounds(GeneratorContext& ctx);
 // Group "Game": images drawn by code in "data/images", one with an alpha
 // file and one sprite sheet with an alpha grid.
 bool AddSampleImages(GeneratorContext& ctx);
-// The first level, "data/maps/map1-1.map" with its ".wrf" file: layers,
-// plain sprites of the sample sheet and a floor.
-bool AddSampleLevels(GeneratorContext& ctx);
 
 // "data/sound/sound.ini": one entry per sound of the resource table (its
 // section is the resource name without "SOUND_"), then the random groups

@@ -12,11 +12,9 @@ constexpr uint16_t kPropTiled = 71;
 
 Map MakeHeroTestLevel(const HeroLevelLayout& l)
 {
-    Map map;
-    map.width = l.width;
-    map.height = l.height;
-    AddLayer(map, "back", 0.5f, 0.5f);
-    const int32_t player = AddLayer(map, "player");
+    LevelStart start = StartLevel(l.width, l.height, LevelLayers::kBackAndPlayer);
+    Map& map = start.map;
+    const int32_t player = start.player;
     const auto tiles = [&](const char* image) {
         return AddProto(map, 200, {String(PROP_IMAGE, image), Byte(kPropTiled, 1)});
     };
@@ -39,7 +37,7 @@ Map MakeHeroTestLevel(const HeroLevelLayout& l)
     map.segments.push_back({l.platformLeft, l.platformY, l.platformRight, l.platformY, 1, 0, 0});
     map.segments.push_back({l.wallLeftX, l.floorY, l.wallLeftX, l.wallTopY, 2, 1, 0});
     map.segments.push_back({l.wallRightX, l.wallTopY, l.wallRightX, l.floorY, 3, 1, 0});
-    return map;
+    return start.map;
 }
 
 }  // namespace MapWriter

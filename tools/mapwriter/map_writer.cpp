@@ -119,6 +119,18 @@ int32_t AddLayer(Map& map, const std::string& name, float parallaxX, float paral
     return int32_t(map.layers.size() - 1);
 }
 
+LevelStart StartLevel(int32_t width, int32_t height, LevelLayers layers)
+{
+    LevelStart start;
+    start.map.width = width;
+    start.map.height = height;
+    start.back = AddLayer(start.map, "back", 0.5f, 0.5f);
+    start.player = AddLayer(start.map, "player");
+    if (layers == LevelLayers::kWithFront)
+        AddLayer(start.map, "front");
+    return start;
+}
+
 Bytes EncodeMap(const Map& map)
 {
     Bytes out(std::begin("MAP_V3.0"), std::begin("MAP_V3.0") + 8);

@@ -111,6 +111,15 @@ uint16_t AddObject(Map& map, uint16_t proto, int32_t layer, float x, float y, fl
 // A layer appended, returning its index.
 int32_t AddLayer(Map& map, const std::string& name, float parallaxX = 1.0f, float parallaxY = 1.0f);
 
+// The start every level shares: its size and the layers "back" (at half
+// speed) and "player", then "front" unless it is left out.
+enum class LevelLayers { kBackAndPlayer, kWithFront };
+struct LevelStart {
+    Map map;
+    int32_t back = 0, player = 1;
+};
+LevelStart StartLevel(int32_t width, int32_t height, LevelLayers layers = LevelLayers::kWithFront);
+
 // The map file's bytes. The plain count is the number of objects whose
 // proto is of type 200; each layer lists the objects that name it, then its
 // extra members.

@@ -20,12 +20,9 @@ struct Lcg {
 
 Map MakeSampleLevel(const SampleLevelOptions& o)
 {
-    Map map;
-    map.width = o.width;
-    map.height = o.height;
-    const int32_t back = AddLayer(map, "back", 0.5f, 0.5f);
-    const int32_t player = AddLayer(map, "player");
-    AddLayer(map, "front");
+    LevelStart start = StartLevel(o.width, o.height);
+    Map& map = start.map;
+    const int32_t back = start.back, player = start.player;
     const uint16_t sprite = AddProto(map, 200, {String(PROP_IMAGE, o.spriteImage)});
     const uint16_t box = AddProto(map, o.boxType, Updated());
     Lcg random{o.seed};
@@ -44,7 +41,7 @@ Map MakeSampleLevel(const SampleLevelOptions& o)
         const float y = o.floorY - 40.0f - float(random.Next(h / 2));
         map.segments.push_back({x, y, x + 48.0f, y, i, 0, 0});
     }
-    return map;
+    return start.map;
 }
 
 }  // namespace MapWriter

@@ -10,8 +10,8 @@
 #include "framework/graphics/image_registry.hpp"
 #include "framework/resources/image_lib.hpp"
 #include "tests/support/fake_sound_manager.hpp"
-#include "tests/support/font_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tools/datagen/formats/font_writer.hpp"
 
 using Orvo::Font;
 using Orvo::ImageRegistry;
@@ -273,12 +273,12 @@ TEST(ResourceLoading, OutOfSoundIds)
 TEST(ResourceLoading, FontsOfEveryKindWithTags)
 {
     Loader l;
-    TestSupport::BitmapFontOptions options;
+    DataGen::BitmapFontOptions options;
     options.characters = "AaBb";
     options.shadowAndGlow = true;
-    TestSupport::BitmapFont bitmap;
+    DataGen::BitmapFont bitmap;
     std::string error;
-    ASSERT_TRUE(TestSupport::WriteBitmapFont(options, l.dir.Path(), "main", &bitmap, &error)) << error;
+    ASSERT_TRUE(DataGen::WriteBitmapFont(options, l.dir.Path(), "main", &bitmap, &error)) << error;
     l.Parse("<Resources id=\"F\">"
             "<Font id=\"SYS\" path=\"!sys:Sans\" size=\"12\" bold=\"1\" shadow=\"1\"/>"
             "<Font id=\"IMG\" path=\"main.txt\" tags=\"big,\tred  \r\nshadow,,x\"/>"

@@ -8,8 +8,8 @@
 
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "tests/support/font_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tools/datagen/formats/font_writer.hpp"
 
 using namespace Orvo;
 using TestSupport::TempDir;
@@ -424,12 +424,12 @@ TEST(FontData, TruncatedAndBrokenWidthsFilesLoadWhatTheyHold) {
 // line.
 TEST(FontData, TruncatedAndCorruptedDescriptionsFailWithAMessage) {
     TempDir dir;
-    TestSupport::BitmapFontOptions options;
+    DataGen::BitmapFontOptions options;
     options.characters = "Hel'o\\, W\"rd";
     options.shadowAndGlow = true;
-    TestSupport::BitmapFont font;
+    DataGen::BitmapFont font;
     std::string error;
-    ASSERT_TRUE(TestSupport::WriteBitmapFont(options, dir.Path(), "font", &font, &error)) << error;
+    ASSERT_TRUE(DataGen::WriteBitmapFont(options, dir.Path(), "font", &font, &error)) << error;
     const std::string full = dir.Read("font.txt");
     ASSERT_FALSE(full.empty());
 

@@ -14,8 +14,8 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "tests/support/font_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tools/datagen/formats/font_writer.hpp"
 
 using namespace Orvo;
 using TestSupport::TempDir;
@@ -78,11 +78,11 @@ std::vector<std::string> ActiveNames(ImageFont& font) {
 
 TEST(ImageFont, GeneratedFontDrawsHelloWorld) {
     TempDir dir;
-    TestSupport::BitmapFontOptions options;
+    DataGen::BitmapFontOptions options;
     options.pixelSize = 20;
-    TestSupport::BitmapFont generated;
+    DataGen::BitmapFont generated;
     std::string error;
-    ASSERT_TRUE(TestSupport::WriteBitmapFont(options, dir.Path(), "sans", &generated, &error)) << error;
+    ASSERT_TRUE(DataGen::WriteBitmapFont(options, dir.Path(), "sans", &generated, &error)) << error;
 
     ImageFont font(kNoApp, generated.descriptionPath);
     ASSERT_TRUE(font.mFontData->mInitialized);
@@ -151,13 +151,13 @@ TEST(ImageFont, GeneratedFontDrawsHelloWorld) {
 
 TEST(ImageFont, ThreeLayerFontDrawsShadowBelowAndGlowAbove) {
     TempDir dir;
-    TestSupport::BitmapFontOptions options;
+    DataGen::BitmapFontOptions options;
     options.characters = "I";
     options.pixelSize = 24;
     options.shadowAndGlow = true;
-    TestSupport::BitmapFont generated;
+    DataGen::BitmapFont generated;
     std::string error;
-    ASSERT_TRUE(TestSupport::WriteBitmapFont(options, dir.Path(), "sans", &generated, &error)) << error;
+    ASSERT_TRUE(DataGen::WriteBitmapFont(options, dir.Path(), "sans", &generated, &error)) << error;
     ImageFont font(kNoApp, generated.descriptionPath);
     EXPECT_EQ(ActiveNames(font), (std::vector<std::string>{"MAIN", "SHADOW", "GLOW"}));
 
@@ -523,11 +523,11 @@ TEST(ImageFont, EmptyTextDrawsNothing) {
 
 TEST(ImageFont, DrawsFromSeveralThreadsGiveTheSamePictures) {
     TempDir dir;
-    TestSupport::BitmapFontOptions options;
+    DataGen::BitmapFontOptions options;
     options.shadowAndGlow = true;
-    TestSupport::BitmapFont generated;
+    DataGen::BitmapFont generated;
     std::string error;
-    ASSERT_TRUE(TestSupport::WriteBitmapFont(options, dir.Path(), "sans", &generated, &error)) << error;
+    ASSERT_TRUE(DataGen::WriteBitmapFont(options, dir.Path(), "sans", &generated, &error)) << error;
     ImageFont font(kNoApp, generated.descriptionPath);
     const std::string text = "Hello, World";
 

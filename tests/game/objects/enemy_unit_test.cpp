@@ -11,7 +11,7 @@
 #include "game/objects/enemy_unit.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tools/datagen/enemy_data.hpp"
+#include "tools/datagen/content/enemy_data.hpp"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "game/objects/press_unit.hpp"
 #include "game/objects/warrior.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
-#include "tools/datagen/warrior_data.hpp"
+#include "tools/datagen/content/warrior_data.hpp"
+#include "tools/datagen/levels/hazard_level.hpp"
 
 using ObjectsTest::LevelFixture;
 

@@ -11,7 +11,8 @@
 #include "game/objects/static_coin.hpp"
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
-#include "tools/datagen/level_objects_data.hpp"
+#include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/levels/objects_level.hpp"
 
 namespace {
 

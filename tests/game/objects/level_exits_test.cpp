@@ -13,11 +13,11 @@
 #include "game/objects/map_point.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/world/folder.hpp"
+#include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
-#include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
-#include "tools/datagen/world_map_data.hpp"
+#include "tools/datagen/content/world_map_data.hpp"
 
 namespace {
 

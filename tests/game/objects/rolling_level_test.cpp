@@ -6,7 +6,8 @@
 #include "game/objects/rolling_barell.hpp"
 #include "game/objects/rolling_stone.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
-#include "tools/datagen/enemy_data.hpp"
+#include "tools/datagen/content/enemy_data.hpp"
+#include "tools/datagen/levels/rolling_level.hpp"
 
 using ObjectsTest::LevelFixture;
 

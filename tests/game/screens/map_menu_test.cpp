@@ -24,7 +24,7 @@
 #include "game/world/folder.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
-#include "tools/datagen/world_map_data.hpp"
+#include "tools/datagen/content/world_map_data.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "framework/graphics/memory_image.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tools/datagen/dtm_writer.hpp"
-#include "tools/datagen/png_writer.hpp"
+#include "tools/datagen/formats/dtm_writer.hpp"
+#include "tools/datagen/formats/png_writer.hpp"
 
 namespace UiTest {
 

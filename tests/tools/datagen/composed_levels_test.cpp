@@ -1,4 +1,4 @@
-#include "tools/datagen/composed_levels.hpp"
+#include "tools/datagen/levels/composed_levels.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/datagen/stage_levels.hpp"
-#include "tools/datagen/world_map_data.hpp"
+#include "tools/datagen/content/world_map_data.hpp"
+#include "tools/datagen/levels/stage_levels.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/ui/object.hpp"
 #include "game/world/ini_reader.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tools/datagen/dtm_writer.hpp"
+#include "tools/datagen/formats/dtm_writer.hpp"
 
 namespace DataGenTest {
 

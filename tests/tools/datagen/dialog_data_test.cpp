@@ -1,4 +1,4 @@
-#include "tools/datagen/dialog_data.hpp"
+#include "tools/datagen/content/dialog_data.hpp"
 
 #include <gtest/gtest.h>
 

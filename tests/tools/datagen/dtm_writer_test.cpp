@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/datagen/dtm_writer.hpp"
+#include "tools/datagen/formats/dtm_writer.hpp"
 
 using DataGen::Bytes;
 using DataGen::DtmNode;

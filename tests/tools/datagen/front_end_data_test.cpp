@@ -1,4 +1,4 @@
-#include "tools/datagen/front_end_data.hpp"
+#include "tools/datagen/content/front_end_data.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/world/res_ids.hpp"
-#include "tools/datagen/game_sounds_data.hpp"
+#include "tools/datagen/content/game_sounds_data.hpp"
 
 TEST(GameSoundsData, EachResourceTakesTheEffectOfItsNameAndEveryEffectIsUsed)
 {

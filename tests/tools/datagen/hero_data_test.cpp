@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/datagen/hero_data.hpp"
+#include "tools/datagen/content/hero_data.hpp"
 
 TEST(DataGenHero, CatIniOpensWithTheSharedDefaultsAndTheRunAnimation)
 {

@@ -1,4 +1,4 @@
-#include "tools/datagen/ini_writer.hpp"
+#include "tools/datagen/formats/ini_writer.hpp"
 
 #include <gtest/gtest.h>
 

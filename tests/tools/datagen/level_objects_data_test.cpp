@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "tests/tools/datagen/datagen_test_support.hpp"
-#include "tools/datagen/level_objects_data.hpp"
+#include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/levels/objects_level.hpp"
 
 TEST(LevelObjectData, EntranceIniIsByteExact)
 {

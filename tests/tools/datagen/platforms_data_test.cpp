@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "game/world/collision_grid.hpp"
-#include "tools/datagen/platforms_data.hpp"
+#include "tools/datagen/content/platforms_data.hpp"
+#include "tools/datagen/levels/platforms_level.hpp"
 
 TEST(PlatformsData, AJumpadIniIsByteExact)
 {

@@ -1,4 +1,4 @@
-#include "tools/datagen/play_screen_data.hpp"
+#include "tools/datagen/content/play_screen_data.hpp"
 
 #include <gtest/gtest.h>
 

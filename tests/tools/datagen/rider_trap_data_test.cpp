@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/datagen/rider_trap_data.hpp"
+#include "tools/datagen/content/rider_trap_data.hpp"
 
 TEST(RiderTrapData, RideBombIniIsByteExact)
 {

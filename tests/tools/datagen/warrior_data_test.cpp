@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "tests/tools/datagen/datagen_test_support.hpp"
-#include "tools/datagen/warrior_data.hpp"
+#include "tools/datagen/content/warrior_data.hpp"
+#include "tools/datagen/levels/hazard_level.hpp"
 
 namespace {
 

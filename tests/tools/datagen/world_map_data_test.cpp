@@ -1,4 +1,4 @@
-#include "tools/datagen/world_map_data.hpp"
+#include "tools/datagen/content/world_map_data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "game/ui/text.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/datagen/datagen_test_support.hpp"
+#include "tools/datagen/levels/stage_levels.hpp"
 
 namespace {
 
@@ -80,6 +81,8 @@ TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
     DataGen::GeneratorContext ctx;
     DataGen::DtmWriter writer;
     DataGen::AddWorldMapData(ctx, writer);
+    // The third level, whose point the map shows, is one of the stage levels.
+    ASSERT_TRUE(DataGen::AddStageLevels(ctx));
     TestSupport::TempDir dir;
     ASSERT_TRUE(DataGenTest::OpenWrittenDatabase(writer, dir));
     const char* const resultLines[] = {"txtScoresVal", "txtStarsVal", "txtMonstersVal", "txtSecretsVal", "txtTimeVal"};

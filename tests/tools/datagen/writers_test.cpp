@@ -7,14 +7,14 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/pak_writer.hpp"
-#include "tools/datagen/data_set.hpp"
-#include "tools/datagen/manifest_writer.hpp"
-#include "tools/datagen/ogg_writer.hpp"
-#include "tools/datagen/png_writer.hpp"
-#include "tools/datagen/tga_writer.hpp"
 #include "tests/support/temp_dir.hpp"
-#include "tools/datagen/synth.hpp"
-#include "tools/datagen/wav_writer.hpp"
+#include "tools/datagen/content/synth.hpp"
+#include "tools/datagen/formats/data_set.hpp"
+#include "tools/datagen/formats/manifest_writer.hpp"
+#include "tools/datagen/formats/ogg_writer.hpp"
+#include "tools/datagen/formats/png_writer.hpp"
+#include "tools/datagen/formats/tga_writer.hpp"
+#include "tools/datagen/formats/wav_writer.hpp"
 
 using DataGen::Bytes;
 

@@ -1,0 +1,15 @@
+// The drawn ground of the generated levels: its images (the levels lay
+// them along their terrain when they are written, levels/level_files).
+#pragma once
+
+#include <string>
+
+#include "tools/datagen/sample_data.hpp"
+#include "tools/mapwriter/map_writer.hpp"
+
+namespace DataGen {
+
+// The ground's top, fill and rock tiles and the sky gradient.
+bool AddGroundImages(GeneratorContext& ctx);
+
+}  // namespace DataGen

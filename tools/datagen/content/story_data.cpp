@@ -1,0 +1,295 @@
+#include "tools/datagen/content/story_data.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "framework/resources/image_lib.hpp"
+#include "platform/files.hpp"
+#include "tools/datagen/content/front_end_data.hpp"
+#include "tools/datagen/formats/ini_writer.hpp"
+#include "tools/datagen/formats/png_writer.hpp"
+#include "tools/datagen/formats/scene_writer.hpp"
+
+namespace DataGen {
+
+namespace {
+
+uint32_t Argb(int a, int r, int g, int b)
+{
+    const auto c = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
+    return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+template <typename Shade>
+Picture Paint(int w, int h, Shade shade)
+{
+    Picture p{w, h, std::vector<uint32_t>(size_t(w) * size_t(h))};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.pixels[size_t(y) * size_t(w) + size_t(x)] = shade(x, y);
+    return p;
+}
+
+// A full-screen landscape: a sky of the given tone over rolling hills and a
+// bright disc (sun or moon).
+Picture Backdrop(int tone)
+{
+    return Paint(800, 600, [tone](int x, int y) {
+        const double t = y / 600.0;
+        const double hill = 420 + 40 * std::sin(x * 0.012 + tone) + 20 * std::sin(x * 0.031 + 2.0 * tone);
+        if (y > hill)
+            return Argb(255, 40 + 20 * tone, 120 - 10 * tone + int(40 * (1 - t)), 50);
+        const double dx = x - (200 + 150 * tone), dy = y - 200;
+        if (dx * dx + dy * dy < 50 * 50)
+            return Argb(255, 255, 240 - 30 * tone, 180);
+        return Argb(255, 60 + int(100 * t) - 20 * tone, 110 + int(90 * t) - 30 * tone, 220 - 40 * tone);
+    });
+}
+
+// A round character face: ears for the cat, big eyes for the owl.
+uint32_t FacePixel(int x, int y, int size, uint32_t rgb, bool owl, double bob)
+{
+    const double cx = size / 2.0, cy = size * 0.55 + bob, r = size * 0.38;
+    const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+    const int cr = int(rgb >> 16 & 255), cg = int(rgb >> 8 & 255), cb = int(rgb & 255);
+    for (int side : {-1, 1}) {
+        const double ex = x + 0.5 - (cx + side * r * 0.4), ey = y + 0.5 - (cy - r * 0.15);
+        const double eye = owl ? r * 0.28 : r * 0.14;
+        if (ex * ex + ey * ey < eye * eye)
+            return ex * ex + ey * ey < eye * eye * 0.3 ? Argb(255, 20, 20, 20) : Argb(255, 250, 250, 230);
+        // The ears: triangles above the head.
+        const double ax = x + 0.5 - (cx + side * r * 0.6), ay = cy - r * 0.7 - (y + 0.5);
+        if (!owl && ay > 0 && ay < r * 0.6 && std::abs(ax) < (r * 0.6 - ay) * 0.5)
+            return Argb(255, cr, cg, cb);
+    }
+    if (dx * dx + dy * dy < r * r)
+        return Argb(255, cr, cg, cb);
+    return 0u;
+}
+
+Picture Face(int size, uint32_t rgb, bool owl)
+{
+    return Paint(size, size, [&](int x, int y) { return FacePixel(x, y, size, rgb, owl, 0.0); });
+}
+
+// A vertical strip of frames of one face bobbing up and down.
+Picture FaceStrip(int size, int frames, uint32_t rgb, bool owl, double bobHeight)
+{
+    return Paint(size, size * frames, [&](int x, int y) {
+        const int frame = y / size;
+        const double bob = bobHeight * std::sin(frame * 2.0 * 3.14159265 / frames);
+        return FacePixel(x, y % size, size, rgb, owl, bob);
+    });
+}
+
+Picture Panel(int w, int h, int alpha)
+{
+    return Paint(w, h, [&](int x, int y) {
+        const bool edge = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
+        return edge ? Argb(255, 250, 240, 200) : Argb(alpha, 30, 40, 80);
+    });
+}
+
+void AddPng(GeneratorContext& ctx, const std::string& path, const Picture& p)
+{
+    ctx.files.Add(path + ".png", EncodePng(p.width, p.height, p.pixels));
+}
+
+// The tip picture: an arrow jumping over a gap, as JPEG.
+bool AddTipPicture(GeneratorContext& ctx, const std::string& key)
+{
+    const int size = 96;
+    ImageLib::Image* picture = ImageLib::AllocateImage(size, size);
+    if (picture == nullptr) {
+        ctx.error = "cannot make the tip picture";
+        return false;
+    }
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const bool ground = y > 70 && (x < 30 || x > 66);
+            // The jump's path: a parabola from one edge of the gap to the other.
+            const bool path = x > 16 && x < 80 && std::abs(y - (30 + 0.035 * (x - 48) * (x - 48))) < 3;
+            uint32_t c = Argb(255, 150, 200, 240);
+            if (ground)
+                c = Argb(255, 90, 150, 60);
+            if (path)
+                c = Argb(255, 240, 80, 40);
+            picture->GetBits()[size_t(y * size + x)] = c;
+        }
+    }
+    const std::string work = ctx.workFolder + "/" + key + ".jpg";
+    std::vector<uint8_t> bytes;
+    const bool ok = ImageLib::SaveJpeg(work, *picture) && Platform::ReadWholeFile(work, bytes);
+    delete picture;
+    if (!ok) {
+        ctx.error = "cannot write the tip picture " + key;
+        return false;
+    }
+    ctx.files.Add("data/tutorial/" + key + ".jpg", std::move(bytes));
+    return true;
+}
+
+void AddFile(GeneratorContext& ctx, const std::string& path, const std::string& text)
+{
+    ctx.files.Add(path, Bytes(text.begin(), text.end()));
+}
+
+std::string SceneIni(int tone, int duration, int nextSceneTime, const char* textKey)
+{
+    IniWriter ini;
+    WriteSceneMain(ini, nextSceneTime);
+    WriteSceneCamera(ini, duration / 2, 1.05);
+    const char* back = tone == 0 ? "scene_day" : tone == 1 ? "scene_dusk" : "scene_night";
+    WriteSceneElement(ini, {"back", back, 1, 0, duration, 0, 0, -10, 0, 1, 1, 255, 255, 0, 0, "linear"});
+    WriteSceneElement(ini,
+                      {"cat", "cat_walk", 4, 300, duration - 300, 80, 330, 520, 330, 1, 1, 255, 255, 0, 8, "linear"});
+    WriteSceneElement(
+        ini, {"owl", "owl", 1, 800, duration, 620, 120, 600, 140, 0.5, 1, 0, 255, 10, 0, tone == 2 ? "cos" : "sin"});
+    WriteSceneText(ini, "title", textKey, 0, duration);
+    return ini.Text();
+}
+
+std::string ScriptIni(std::initializer_list<std::pair<const char*, const char*>> lines)
+{
+    IniWriter ini;
+    int i = 0;
+    for (const auto& [who, key] : lines)
+        IniSection(ini, std::to_string(i++), {{"char", who}, {"text", key}});
+    return ini.Text();
+}
+
+}  // namespace
+
+std::string StoryCastIni()
+{
+    IniWriter ini;
+    IniSection(ini, "main", {{"baloon", "DATA\\STORY\\balloon"}, {"font", "FONT_STORY"}});
+    IniSection(ini, "change", {{"time", "500"}});
+    IniSection(ini, "char0",
+               {{"name", "cat"}, {"image", "DATA\\STORY\\cat"}, {"ballon_x", "10"}, {"ballon_y", "0"},
+                {"text_x", "10"}, {"text_y", "20"}, {"text_sx", "320"}, {"text_sy", "100"}, {"align", "0"},
+                {"intro_x", "-80"}, {"intro_y", "300"}, {"intro_alpha", "0"}, {"show_x", "140"}, {"show_y", "300"},
+                {"show_alpha", "255"}, {"outro_x", "-80"}, {"outro_y", "300"}, {"outro_alpha", "0"}});
+    IniSection(ini, "char1",
+               {{"name", "owl"}, {"image", "DATA\\STORY\\owl"}, {"ballon_x", "10"}, {"ballon_y", "0"},
+                {"text_x", "0"}, {"text_y", "20"}, {"text_sx", "190"}, {"text_sy", "100"}, {"align", "1"},
+                {"intro_x", "880"}, {"intro_y", "300"}, {"intro_alpha", "0"}, {"show_x", "660"}, {"show_y", "300"},
+                {"show_alpha", "255"}, {"outro_x", "880"}, {"outro_y", "300"}, {"outro_alpha", "0"}});
+    return ini.Text();
+}
+
+std::string TutorialPlatesIni()
+{
+    IniWriter ini;
+    for (const auto& [section, y] : {std::pair{"main", 440}, std::pair{"tips", 10}})
+        IniSection(ini, section,
+                   {{"plate_x", "180"}, {"plate_y", IniNumber(y)}, {"plate_image", "IMG_TUTORIAL_PLATE"},
+                    {"text_x", "120"}, {"text_y", "10"}, {"text_size_x", "300"}, {"text_size_y", "100"},
+                    {"image_x", "60"}, {"image_y", "60"}, {"font", "FONT_TUTORIAL"}});
+    return ini.Text();
+}
+
+std::string TutorialGuideIni()
+{
+    IniWriter ini;
+    const char* sections[] = {"idle",   "speak0", "speak1",      "speak2",       "speak3",
+                              "speak4", "speak5", "direct_left", "direct_right", "direct_up"};
+    for (int i = 0; i < 10; ++i) {
+        const char* image = i == 0 ? "idle" : i < 7 ? "speak" : "point";
+        IniSection(ini, sections[i],
+                   {{"name", std::string("data\\objects\\tutorial\\") + image}, {"frames", "4"},
+                    {"time", IniNumber(i == 0 ? 1200 : 600 + 50 * i)}, {"bbx", "0"}, {"bby", "0"}, {"bbxs", "64"},
+                    {"bbys", "64"}, {"sprx", "0"}, {"spry", "0"}, {"reverse", "0"}});
+    }
+    IniSection(ini, "snd_talk", {{"name", "TUTORIAL_SPEECH1"}, {"period", "3000"}, {"offset", "500"}});
+    return ini.Text();
+}
+
+bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer)
+{
+    const std::pair<const char*, const char*> texts[] = {
+        {"STORY1_1_0", "Where has the fish gone?"},
+        {"STORY1_1_1", "Follow the river down to the sea, little cat."},
+        {"EPILOG_0", "The sea at last!"},
+        {"EPILOG_1", "And all the fish came back."},
+        {"EPILOG_2", "Home again, with a full belly."},
+        {"SCENE_0", "Once upon a time..."},
+        {"SCENE_1", "...the river ran dry."},
+        {"FINAL_0", "The journey ends"},
+        {"FINAL_1", "Friends meet again"},
+        {"FINAL_2", "The end"},
+        {kSampleTipKey, "Press the jump key to leap over gaps. Hold it longer to jump higher."},
+        {"TXT_WIN_TITLE", "Well done!"},
+        {"TXT_CONTINUE", "Continue"},
+    };
+    for (const auto& [key, text] : texts)
+        writer.AddText(key, text);
+
+    AddUiImage(ctx, writer, {"IMG_TUTORIAL_PLATE", "tutorial_plate", 1, 440, 120, Panel(440, 120, 200).pixels});
+    AddUiImage(ctx, writer, {"IMG_WIN_FLASH", "win_flash", 1, 16, 16, std::vector<uint32_t>(256, 0xFFFFFFFFu)});
+    AddUiImage(ctx, writer, {"IMG_WIN_BACK", "win_back", 1, 800, 600, Backdrop(2).pixels});
+
+    DtmNode slide = Node("mnSlide", 1, 0, {});
+    slide.children.push_back(Button("btnSkip", 680, 556, 100, "TXT_SKIP"));
+    slide.children.push_back(Button("btnMenu", 20, 556, 100, "TXT_MENU"));
+    writer.AddTree(std::move(slide));
+    DtmNode final = Node("mnFinal", 1, 0, {});
+    final.children.push_back(Button("btnSkip", 680, 556, 100, "TXT_SKIP"));
+    writer.AddTree(std::move(final));
+    DtmNode win = Node("mnWin", 1, 0, {});
+    win.children.push_back(Node("sprBack", 3, 0, With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_WIN_BACK"}})));
+    win.children.push_back(Node("firework", 3, 6, With(Rect(0, 0, 0, 0), {{"_intMaxParticles", "8000"},
+                                                                          {"_intMaxEmitters", "240"}})));
+    win.children.push_back(Node("sprAddPlane", 3, 0,
+                                With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_WIN_FLASH"}, {"_strModeDraw", "ADD"},
+                                                            {"_colorItem", "5263440"}})));
+    win.children.push_back(Text("txtWin", 0, 60, 800, 60, "TXT_WIN_TITLE", "FONT_STAGE", kCream));
+    win.children.push_back(Button("btnContinue", 300, 520, 200, "TXT_CONTINUE"));
+    writer.AddTree(std::move(win));
+
+    const std::string story = "data/story/";
+    AddFile(ctx, story + "char.ini", StoryCastIni());
+    AddFile(ctx, story + "story1-1.ini", ScriptIni({{"cat", "STORY1_1_0"}, {"owl", "STORY1_1_1"}}));
+    AddFile(ctx, story + "epilog0.ini", ScriptIni({{"cat", "EPILOG_0"}}));
+    AddFile(ctx, story + "epilog1.ini", ScriptIni({{"owl", "EPILOG_1"}}));
+    AddFile(ctx, story + "epilog2.ini", ScriptIni({{"cat", "EPILOG_2"}, {"owl", "EPILOG_1"}}));
+    AddFile(ctx, story + "scene_0.ini", SceneIni(0, 5000, 1000, "SCENE_0"));
+    AddFile(ctx, story + "scene_1.ini", SceneIni(1, 3000, 0, "SCENE_1"));
+    for (int i = 0; i < 3; ++i)
+        AddFile(ctx, story + "final_" + std::to_string(i) + ".ini",
+                SceneIni(i, 4000, 0, i == 0 ? "FINAL_0" : i == 1 ? "FINAL_1" : "FINAL_2"));
+    AddPng(ctx, story + "scene_day", Backdrop(0));
+    AddPng(ctx, story + "scene_dusk", Backdrop(1));
+    AddPng(ctx, story + "scene_night", Backdrop(2));
+    AddPng(ctx, story + "cat", Face(96, 0xF0A040, false));
+    AddPng(ctx, story + "owl", Face(96, 0x907050, true));
+    AddPng(ctx, story + "cat_walk", FaceStrip(96, 4, 0xF0A040, false, 6.0));
+    AddPng(ctx, story + "balloon", Panel(200, 100, 230));
+
+    AddFile(ctx, "data/tutorial/tutorial.ini", TutorialPlatesIni());
+    if (!AddTipPicture(ctx, kSampleTipKey))
+        return false;
+    const std::string guide = "data/objects/tutorial/";
+    AddFile(ctx, guide + "tutorial.ini", TutorialGuideIni());
+    AddPng(ctx, guide + "idle", FaceStrip(64, 4, 0x60A0E0, true, 2.0));
+    AddPng(ctx, guide + "speak", FaceStrip(64, 4, 0x60C0A0, true, 5.0));
+    AddPng(ctx, guide + "point", FaceStrip(64, 4, 0xC080E0, true, 8.0));
+    return true;
+}
+
+void AddTutorialGuide(MapWriter::Map& level, int32_t layer, float x, float y)
+{
+    const uint16_t proto = MapWriter::AddProto(
+        level, 207, {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1), MapWriter::Byte(MapWriter::PROP_UPDATED, 1)});
+    MapWriter::AddObject(level, proto, layer, x, y, 64, 64, {MapWriter::String(97, kSampleTipKey)});
+}
+
+}  // namespace DataGen

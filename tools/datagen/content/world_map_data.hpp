@@ -1,0 +1,38 @@
+// The sample data of the world map and the level results: the map
+// "data/maps/map.map" with a folder of the level points of five stages (one
+// a bonus level for 5 stars) and a layer "player", the points' and the token's INI files
+// and images, the trees "mnMapMenu", "dlgLevelUp", "dlgBonusComplete" and
+// "dlgNotStar" with their texts and the star image "stats-star".
+#pragma once
+
+#include <string>
+
+#include "tools/datagen/formats/dtm_writer.hpp"
+#include "tools/datagen/sample_data.hpp"
+#include "tools/mapwriter/map_writer.hpp"
+
+namespace DataGen {
+
+// One level point of the sample map.
+struct MapPointSpec {
+    int stage, level;  // from 0
+    float x, y;
+    int starCost;
+    bool bonus;
+    const char* tip;
+};
+constexpr int kSampleMapPoints = 39;
+extern const MapPointSpec kSampleMapPointSpecs[kSampleMapPoints];
+
+// The world map: a backdrop in the layer "back", the points in a folder
+// sorting by stage and level in the layer "player".
+MapWriter::Map MakeWorldMap();
+// "map_point.ini": the eight looks of a point.
+std::string BuildMapPointIni();
+// "map_hero.ini": the token's "idle" and "move".
+std::string BuildMapHeroIni();
+
+// Adds all of it to the files and the database.
+void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer);
+
+}  // namespace DataGen

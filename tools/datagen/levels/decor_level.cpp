@@ -1,0 +1,256 @@
+// The sample level's decor objects and their images.
+#include "tools/datagen/levels/decor_level.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "framework/resources/image_lib.hpp"
+#include "platform/files.hpp"
+#include "tools/datagen/formats/png_writer.hpp"
+
+namespace DataGen {
+
+namespace {
+
+using namespace MapWriter;
+
+// ---- images
+
+struct Canvas {
+    int width, height;
+    std::vector<uint32_t> pixels;
+    Canvas(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+    uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+uint32_t Argb(int a, int r, int g, int b)
+{
+    auto c = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
+    return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// A soft round blob: colour at full alpha in the middle fading to 0 at the
+// ellipse's edge.
+Canvas Blob(int w, int h, int r, int g, int b)
+{
+    Canvas c(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+            const double d = std::sqrt(dx * dx + dy * dy);
+            c.At(x, y) = Argb(int(std::lround(255 * std::max(0.0, 1 - d * d))), r, g, b);
+        }
+    }
+    return c;
+}
+
+// A cloud: three overlapping white blobs.
+Canvas Cloud()
+{
+    Canvas c(128, 48);
+    const int centres[3][3] = {{36, 30, 26}, {64, 22, 22}, {94, 30, 24}};
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            double alpha = 0;
+            for (const auto& k : centres) {
+                const double d = std::hypot(x - k[0], (y - k[1]) * 1.2) / k[2];
+                alpha = std::max(alpha, 1 - d * d);
+            }
+            c.At(x, y) = Argb(int(std::lround(255 * std::max(0.0, alpha))), 250, 250, 255);
+        }
+    }
+    return c;
+}
+
+// A tuft of grass blades, green on transparent.
+Canvas Grass()
+{
+    Canvas c(64, 96);
+    for (int blade = 0; blade < 7; ++blade) {
+        const int root = 6 + blade * 9;
+        for (int y = 0; y < c.height; ++y) {
+            const int x = root + int(std::lround(std::sin(y * 0.05 + blade) * 3));
+            for (int dx = -2; dx <= 2; ++dx) {
+                if (x + dx >= 0 && x + dx < c.width && y > 8 + (blade % 3) * 10)
+                    c.At(x + dx, y) = Argb(255, 40 + blade * 10, 150 + y, 40);
+            }
+        }
+    }
+    return c;
+}
+
+// Horizontal bands of two colours.
+Canvas Stripes(int w, int h, int period, uint32_t a, uint32_t b, bool vertical)
+{
+    Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            c.At(x, y) = (((vertical ? x : y) / period) % 2) != 0 ? b : a;
+    return c;
+}
+
+// Water: a blue gradient with lighter wave lines.
+Canvas Water()
+{
+    Canvas c(64, 64);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const bool crest = (y + int(std::lround(std::sin(x * 0.2) * 3))) % 16 == 0;
+            c.At(x, y) = crest ? Argb(255, 140, 200, 255) : Argb(230, 20, 70 + y, 160 + y);
+        }
+    return c;
+}
+
+// Caustic light: a mesh of bright cells around grey (the neutral of the
+// double multiply).
+Canvas Caustic()
+{
+    Canvas c(64, 64);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const double v = std::sin(x * 0.3) + std::sin(y * 0.25) + std::sin((x + y) * 0.15);
+            const int level = 128 + int(std::lround(v * 30));
+            c.At(x, y) = Argb(255, level, level, level);
+        }
+    return c;
+}
+
+// A dark stone vent or brazier.
+Canvas Block(int w, int h, int r, int g, int b)
+{
+    Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            c.At(x, y) = edge ? Argb(255, r / 2, g / 2, b / 2) : Argb(255, r, g, b);
+        }
+    return c;
+}
+
+void AddPng(GeneratorContext& ctx, const std::string& path, const Canvas& c)
+{
+    ctx.files.Add(path, EncodePng(c.width, c.height, c.pixels));
+}
+
+// A JPEG through the image library's writer (the bubble images are named
+// as JPEG and TGA files; the image loader always tries JPEG).
+bool AddJpeg(GeneratorContext& ctx, const std::string& path, const Canvas& c)
+{
+    ImageLib::Image image;
+    image.mWidth = c.width;
+    image.mHeight = c.height;
+    image.mBits = const_cast<uint32_t*>(c.pixels.data());
+    const std::string scratch = ctx.workFolder + "/decor_scratch.jpg";
+    const bool saved = ImageLib::SaveJpeg(scratch, image);
+    image.mBits = nullptr;  // borrowed
+    Bytes bytes;
+    if (!saved || !Platform::ReadWholeFile(scratch, bytes)) {
+        ctx.error = "cannot write the JPEG image " + path;
+        return false;
+    }
+    ctx.files.Add(path, std::move(bytes));
+    return true;
+}
+
+// A blob on black for the additive bubble images (JPEG has no alpha).
+Canvas GlowOnBlack(int size, int r, int g, int b)
+{
+    Canvas c = Blob(size, size, r, g, b);
+    for (uint32_t& p : c.pixels) {
+        const int a = int(p >> 24);
+        p = Argb(255, r * a / 255, g * a / 255, b * a / 255);
+    }
+    return c;
+}
+
+// ---- map records
+
+Property Real(uint16_t id, float value) { return Float(id, value); }
+
+uint16_t DecorProto(Map& map, int16_t type, const std::string& image, std::vector<Property> extra = {})
+{
+    if (!image.empty())
+        extra.insert(extra.begin(), String(PROP_IMAGE, image));
+    return AddProto(map, type, Updated(std::move(extra)));
+}
+
+int32_t FindLayer(const Map& map, const std::string& name)
+{
+    for (size_t i = 0; i < map.layers.size(); ++i)
+        if (map.layers[i].name == name)
+            return int32_t(i);
+    return -1;
+}
+
+}  // namespace
+
+bool AddDecorObjects(GeneratorContext& ctx, Map& level)
+{
+    AddPng(ctx, "data/images/decor_cloud.png", Cloud());
+    AddPng(ctx, "data/images/decor_grass.png", Grass());
+    AddPng(ctx, "data/images/decor_light.png", Blob(64, 64, 255, 220, 120));
+    AddPng(ctx, "data/images/decor_vent.png", Block(48, 20, 90, 90, 100));
+    AddPng(ctx, "data/images/decor_brazier.png", Block(48, 24, 120, 70, 40));
+    AddPng(ctx, "data/images/decor_water.png", Water());
+    AddPng(ctx, "data/images/decor_caustic.png", Caustic());
+    AddPng(ctx, "data/images/decor_fall.png", Stripes(32, 32, 4, Argb(255, 30, 90, 200), Argb(255, 40, 120, 220), true));
+    AddPng(ctx, "data/images/decor_fall_foam.png", Stripes(32, 32, 8, Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), false));
+    if (!AddJpeg(ctx, "data/fx/bubble_body.jpg", GlowOnBlack(128, 90, 160, 255)) ||
+        !AddJpeg(ctx, "data/fx/bubble_dust.jpg", GlowOnBlack(16, 255, 255, 255)) ||
+        !AddJpeg(ctx, "data/fx/bubble_glow.jpg", GlowOnBlack(64, 120, 180, 255)))
+        return false;
+
+    // The view centre is (0, 200): a player-layer point (x, y) is on the
+    // screen at (x + 400, y + 100).
+    // The cloud drifts in "back" (parallax 0.5: on the screen at (x + 400,
+    // y + 200)); the caustic lies in "front" over the mirror.
+    const int32_t sky = FindLayer(level, "back");
+    const int32_t player = FindLayer(level, "player");
+    const int32_t front = FindLayer(level, "front");
+    if (sky < 0 || player < 0 || front < 0) {
+        ctx.error = "the sample level has no layers \"back\", \"player\" and \"front\"";
+        return false;
+    }
+
+    const uint16_t cloud = DecorProto(level, 213, "data/images/decor_cloud.png");
+    AddObject(level, cloud, sky, -360, -180, 160, 60,
+              {Real(124, 30), I32(165, 1500), Real(167, 12)});
+
+    const uint16_t tile = DecorProto(level, 204, "data/images/decor_grass.png");
+    AddObject(level, tile, player, -340, 150, 64, 96,
+              {Byte(79, 0), I16(80, 700), Real(82, 10), Real(84, 12), Real(85, 4), Real(86, 0.5f), Real(87, 1),
+               Real(88, 0.2f), Real(89, 0.3f), Real(90, 0.9f)});
+
+    const uint16_t fire = DecorProto(level, 214, "data/images/decor_brazier.png");
+    AddObject(level, fire, player, -200, 230, 48, 24, {Byte(145, 0)});
+
+    const uint16_t vent = DecorProto(level, 1120, "data/images/decor_vent.png");
+    AddObject(level, vent, player, -100, 280, 48, 20);
+
+    const uint16_t bubble = DecorProto(level, 1121, "");
+    AddObject(level, bubble, player, 20, 150, 0, 0);
+
+    const uint16_t light = DecorProto(level, 210, "data/images/decor_light.png", {Byte(5, 1)});
+    AddObject(level, light, player, 250, -60, 64, 64, {U32(155, 1200), Byte(156, 96), I32(149, -200)});
+
+    const uint16_t fall = DecorProto(level, 205, "data/images/decor_fall.png",
+                                     {String(13, "data/images/decor_fall_foam.png")});
+    AddObject(level, fall, player, 120, 50, 96, 250,
+              {Real(92, 90), Real(93, 1), Real(94, 1), U16(95, 800), Byte(96, 140)});
+
+    const uint16_t plane = DecorProto(level, 201, "data/images/decor_water.png");
+    AddObject(level, plane, player, -400, 380, 800, 20, {Real(72, 1.3f)});
+    const uint16_t border = DecorProto(level, 203, "data/images/decor_water.png");
+    AddObject(level, border, player, -400, 380, 800, 20);
+    const uint16_t mirror = DecorProto(level, 202, "data/images/decor_water.png");
+    AddObject(level, mirror, player, -400, 400, 800, 100);
+    const uint16_t caustic = DecorProto(level, 1127, "data/images/decor_caustic.png");
+    AddObject(level, caustic, front, -400, 400, 800, 100,
+              {U32(95, 2000), U16(54, 16), Real(93, 1), Real(94, 1), U32(53, 0)});
+    return true;
+}
+
+}  // namespace DataGen

@@ -1,0 +1,69 @@
+// The level objects' level and the exit gate.
+#include "tools/datagen/levels/objects_level.hpp"
+
+#include "tools/datagen/levels/level_files.hpp"
+
+namespace DataGen {
+
+void AddExitGate(MapWriter::Map& map, int32_t layer, float x, float y)
+{
+    using namespace MapWriter;
+    const uint16_t folder = AddProto(map, 100);
+    const uint16_t gate = AddProto(map, 1105, Touched({String(PROP_IMAGE, "data/objects/entrance/wall.png")}));
+    const uint16_t flag = AddProto(map, 1106, Updated());
+    const uint16_t gateFolder = AddObject(map, folder, -1, 0, 0, 0, 0);
+    AddObject(map, gate, layer, x, y, 128, 128);
+    map.objects.back().header.parent = int16_t(gateFolder);
+    AddObject(map, flag, layer, x - 40.0f, y, 32, 128);
+    map.objects.back().header.parent = int16_t(gateFolder);
+}
+
+MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
+{
+    using namespace MapWriter;
+    LevelStart start = StartLevel(3200, 1200);
+    Map& map = start.map;
+    const int32_t player = start.player;
+
+    // Every object here is updated; those the hero touches collide with
+    // their whole box.
+    const uint16_t hero = AddProto(map, 1001, Touched());
+    const uint16_t coin = AddProto(map, 1103, Touched());
+    const uint16_t box = AddProto(map, 1116, Touched({String(PROP_IMAGE, "data/objects/bonus/box.png")}));
+    const uint16_t folder = AddProto(map, 100);
+    const uint16_t secret = AddProto(map, 212, Updated());
+    const uint16_t checkpoint = AddProto(map, 1104, Touched());
+    const uint16_t lose = AddProto(map, 1126, Touched());
+
+    AddObject(map, hero, player, l.heroX, l.heroY, 40, 60);
+    for (size_t i = 0; i < l.coinKinds.size(); ++i)
+        AddObject(map, coin, player, -1200.0f + 100.0f * float(i), l.floorY - 40.0f, 24, 24,
+                  {Byte(75, l.coinKinds[i]), U16(157, uint16_t(i))});
+    AddObject(map, box, player, l.boxX, l.boxY, 32, 32, {Byte(145, 0)});
+
+    const uint16_t secretFolder = AddObject(map, folder, -1, 0, 0, 0, 0);
+    for (float x : {-400.0f, -340.0f}) {
+        AddObject(map, secret, player, x, l.floorY - 120.0f, 60, 120);
+        map.objects.back().header.parent = int16_t(secretFolder);
+    }
+    AddObject(map, checkpoint, player, l.checkpointX, l.checkpointY, 48, 48);
+    AddObject(map, lose, player, l.pitLeft, l.floorY + 60.0f, l.pitRight - l.pitLeft, 100);
+
+    AddExitGate(map, player, l.gateX, l.gateY);
+
+    const float half = float(map.width) / 2.0f;
+    const float bottom = l.floorY + 300.0f;
+    map.segments.push_back({-half, l.floorY, l.pitLeft, l.floorY, 0, 1, 0});
+    map.segments.push_back({l.pitLeft, l.floorY, l.pitLeft, bottom, 1, 1, 0});
+    map.segments.push_back({l.pitRight, bottom, l.pitRight, l.floorY, 2, 1, 0});
+    map.segments.push_back({l.pitRight, l.floorY, half, l.floorY, 3, 1, 0});
+    return start.map;
+}
+
+bool AddObjectsLevel(GeneratorContext& ctx)
+{
+    AddLevelWithGround(ctx, "data/maps/map1-2", MakeObjectsLevel());
+    return true;
+}
+
+}  // namespace DataGen

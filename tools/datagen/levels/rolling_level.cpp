@@ -1,0 +1,47 @@
+// The rolling items' test level.
+#include "tools/datagen/levels/rolling_level.hpp"
+
+#include "tools/datagen/levels/level_files.hpp"
+#include "tools/mapwriter/hero_level.hpp"
+
+namespace DataGen {
+
+MapWriter::Map MakeRollingLevel(const RollingLevelLayout& l)
+{
+    using namespace MapWriter;
+    // Proto properties: the ground's image repeats.
+    constexpr uint16_t kPropTiled = 71;
+    LevelStart start = StartLevel(2000, 1200, LevelLayers::kBackAndPlayer);
+    Map& map = start.map;
+    const int32_t player = start.player;
+    const auto moving = [&](int16_t type, const char* image) {
+        return AddProto(map, type, image != nullptr ? Touched({String(PROP_IMAGE, image)}) : Touched());
+    };
+    const uint16_t ground = AddProto(map, 200, {String(PROP_IMAGE, kHeroLevelGroundImage), Byte(kPropTiled, 1)});
+    const uint16_t hero = moving(kHeroMapType, nullptr);
+    const uint16_t barrel = moving(1112, "data/objects/other/barrel.tga");
+    const uint16_t stone = moving(1111, "data/objects/other/boulder.tga");
+    const uint16_t cannon = moving(1115, "data/objects/other/cannon.tga");
+
+    AddObject(map, ground, player, -1000, l.floorY, 2000, 128);
+    AddObject(map, hero, player, l.heroX, l.floorY - 4, 0, 0);
+    AddObject(map, barrel, player, l.barrelX, l.floorY - 48, 48, 48, {Byte(145, 0)});
+    AddObject(map, stone, player, l.stoneX, l.floorY - 48, 48, 48,
+              {I16(112, l.stonePushX), I16(113, 0), U32(53, l.stoneDelayMs), U32(114, l.stonePushMs), Byte(145, 1)});
+    AddObject(map, cannon, player, l.cannonX, l.cannonY, 64, 48,
+              {Float(PROP_OFFSET_X, -32), Float(PROP_OFFSET_Y, -24)});
+
+    // Solid (1) and dusty (2) ground; walls facing into the level.
+    map.segments.push_back({-1000, l.floorY, 1000, l.floorY, 0, 0x3, 0});
+    map.segments.push_back({-900, l.floorY - 400, -900, l.floorY, 1, 0x1, 0});
+    map.segments.push_back({900, l.floorY, 900, l.floorY - 400, 2, 0x1, 0});
+    return start.map;
+}
+
+bool AddRollingLevel(GeneratorContext& ctx)
+{
+    AddLevelWithGround(ctx, "data/maps/rolling_test", MakeRollingLevel());
+    return true;
+}
+
+}  // namespace DataGen

@@ -1,0 +1,214 @@
+#include "tools/datagen/levels/stage_levels.hpp"
+
+#include <vector>
+
+#include "game/hero/hero.hpp"
+#include "tools/datagen/content/enemy_data.hpp"
+#include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/content/platforms_data.hpp"
+#include "tools/datagen/content/rider_trap_data.hpp"
+#include "tools/datagen/content/warrior_data.hpp"
+#include "tools/datagen/levels/level_files.hpp"
+#include "tools/datagen/levels/hazard_level.hpp"
+#include "tools/datagen/levels/rolling_level.hpp"
+#include "tools/datagen/levels/rider_trap_level.hpp"
+#include "tools/datagen/levels/platforms_level.hpp"
+#include "tools/datagen/levels/objects_level.hpp"
+#include "tools/mapwriter/ground_sprites.hpp"
+#include "tools/mapwriter/hero_level.hpp"
+#include "tools/mapwriter/map_pieces.hpp"
+#include "tools/mapwriter/stair_chain.hpp"
+
+namespace DataGen {
+
+using namespace MapWriter;
+
+namespace {
+
+constexpr uint16_t kPropBonusKind = 75, kPropBonusNumber = 157;
+
+}  // namespace
+
+void AddPickups(Map& map, int32_t layer, uint8_t kind, const std::vector<std::array<float, 2>>& points,
+                uint16_t number)
+{
+    const uint16_t coin = AddProto(map, 1103, Touched());
+    for (const auto& p : points)
+        AddObject(map, coin, layer, p[0], p[1], 24, 24, {Byte(kPropBonusKind, kind), U16(kPropBonusNumber, number++)});
+}
+
+std::vector<std::array<float, 2>> Row(float left, float step, int count, float y)
+{
+    std::vector<std::array<float, 2>> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back({left + step * float(i), y});
+    return points;
+}
+
+void PlaceHero(Map& map, float x, float feetY)
+{
+    for (uint16_t number : ObjectsOfType(map, kHeroMapType)) {
+        Object& hero = map.objects[size_t(number - 1)];
+        for (Property& property : hero.properties) {
+            if (property.id == PROP_X)
+                property = Float(PROP_X, x);
+            else if (property.id == PROP_Y)
+                property = Float(PROP_Y, feetY);
+        }
+    }
+}
+
+void AddBoxes(Map& map, int32_t layer, const std::vector<std::array<float, 2>>& points)
+{
+    const uint16_t box = AddProto(map, 1116, Touched({String(PROP_IMAGE, "data/objects/bonus/box.png")}));
+    for (const auto& p : points)
+        AddObject(map, box, layer, p[0], p[1], 32, 32, {Byte(145, 0)});
+}
+
+void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
+{
+    AddObject(map, AddProto(map, 1104, Touched()), layer, x, floorY - 48.0f, 48, 48);
+}
+
+MapWriter::Map MakeThirdLevel()
+{
+    using namespace MapWriter;
+    LevelStart start = StartLevel(2400, 1200);
+    Map& map = start.map;
+    const int32_t player = start.player;
+    const float floorY = 400.0f;
+    const uint16_t hero = AddProto(map, 1001, Touched());
+    const uint16_t coin = AddProto(map, 1103, Touched());
+    AddObject(map, hero, player, -1000, floorY - 10.0f, 40, 60);
+    // Coins, then two lucky stars (kind 18, numbers 0 and 1) on the way.
+    for (int i = 0; i < 4; ++i)
+        AddObject(map, coin, player, -800.0f + 80.0f * float(i), floorY - 40.0f, 24, 24, {Byte(75, 0), U16(157, 0)});
+    for (int i = 0; i < 2; ++i)
+        AddObject(map, coin, player, -300.0f + 120.0f * float(i), floorY - 40.0f, 24, 24,
+                  {Byte(75, 18), U16(157, uint16_t(i))});
+    AddExitGate(map, player, 300.0f, floorY - 128.0f);
+    const float half = float(map.width) / 2.0f;
+    map.segments.push_back({-half, floorY, half, floorY, 0, 1, 0});
+    return start.map;
+}
+
+MapWriter::Map MakeBonusLevel()
+{
+    // The paths level: floor at 200 between walls at -900 and 900. Its own
+    // test tiles are left undrawn: the stage's drawn ground shows instead.
+    Map map = MakeHeroPathsLevel();
+    for (Proto& proto : map.protos)
+        for (Property& property : proto.properties)
+            for (const char* tiles : {kHeroLevelGroundImage, kHeroLevelPlatformImage, kHeroLevelWallImage})
+                if (property.id == PROP_IMAGE && property.value == String(PROP_IMAGE, tiles).value)
+                    property = String(PROP_IMAGE, "");
+    const int32_t player = 1;
+    const float floorY = 200;
+    PlaceHero(map, -820, floorY - 4.0f);
+    // A bonus run against the clock: the HUD counts the time down and the
+    // level ends when it is out.
+    constexpr uint16_t kTimeLimitSeconds = 90;
+    map.settings[2] = uint8_t(kTimeLimitSeconds & 0xFF);
+    map.settings[3] = uint8_t(kTimeLimitSeconds >> 8);
+    AddPickups(map, player, 0, Row(-760, 60, 24, floorY - 40.0f));
+    AddPickups(map, player, 6, Row(140, 100, 3, 50));  // on the one-way platform
+    AddPickups(map, player, kLuckyStar, {{-450, floorY - 80.0f}, {-100, floorY - 40.0f}, {560, floorY - 40.0f}});
+    AddBoxes(map, player, {{-250, floorY - 110.0f}, {350, floorY - 110.0f}});
+    AddExitGate(map, player, 720, floorY - 128.0f);
+    return map;
+}
+
+MapWriter::Map MakeHillLevel()
+{
+    PlatformsLevelLayout layout;
+    layout.wallTop = 170;  // the two tiles hang over the path
+    Map map = MakePlatformsLevel(layout);
+    const int32_t player = 1;
+    AddLayer(map, "front");
+    const float floorY = layout.floorY;
+    AddPickups(map, player, 0, Row(-1700, 80, 4, floorY - 40.0f));
+    AddPickups(map, player, kLuckyStar, {{-100, floorY - 40.0f}});
+    AddCheckpoint(map, player, 0, floorY);
+
+    // After the pads the hazards' run: the dog, a mine, two crushers, the
+    // spikes, a spark jet and the archer (their level's floor is also at
+    // 400), without that level's hero, walls and floor.
+    PieceOptions hazards;
+    hazards.dx = 1900;
+    hazards.dropTypeObjects = true;
+    hazards.dropType = kHeroMapType;
+    Map piece = MakeHazardLevel();
+    piece.segments.clear();
+    AppendPiece(map, piece, hazards);
+    AddPickups(map, player, 1, Row(2700, 60, 3, floorY - 40.0f));
+    map.width = 6400;
+    map.segments.push_back({2000, floorY, 3200, floorY, 1, SEGMENT_SOLID, 0});
+    AddExitGate(map, player, 2900, floorY - 128.0f);
+    return map;
+}
+
+MapWriter::Map MakeCoastLevel()
+{
+    // The bank at -20 (dry: the water lies below 0), a pond from -700 to 700
+    // whose bottom is at 200, and the far bank to the gate.
+    constexpr float kBank = -20, kBottom = 200, kHalf = 3300;
+    Map map = MakeRiderTrapLevel();
+    map.width = int32_t(kHalf * 2);
+    map.settings[0] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    // Its floor at 500 comes to 100, the fish into the pond.
+    MoveMap(map, 0, -400);
+    PlaceHero(map, -1400, kBank - 4.0f);
+    map.segments = {
+        {-kHalf, kBank, -700, kBank, 0, SEGMENT_SOLID, 0},      {-700, kBank, -400, kBottom, 1, SEGMENT_SOLID, 0},
+        {-400, kBottom, 400, kBottom, 2, SEGMENT_SOLID, 0},    {400, kBottom, 700, kBank, 3, SEGMENT_SOLID, 0},
+        {700, kBank, kHalf, kBank, 4, SEGMENT_SOLID, 0},
+        // A rock hanging from the top over the far bank before the gate:
+        // its sides and its ceiling, 170 above the bank.
+        {950, -190, 950, -600, 5, SEGMENT_SOLID, 0},           {1200, -600, 1200, -190, 6, SEGMENT_SOLID, 0},
+        {1200, -190, 950, -190, 7, SEGMENT_SOLID, 0},
+    };
+    const int32_t player = 1;
+    // The pond's surface and border at the water line (the decor's images).
+    for (int16_t type : {int16_t(201), int16_t(203)}) {
+        const uint16_t water = AddProto(map, type, Updated({String(PROP_IMAGE, "data/images/decor_water.png")}));
+        AddObject(map, water, player, -700, 0, 1400, 20, type == 201 ? std::vector<Property>{Float(72, 1.3f)}
+                                                                      : std::vector<Property>{});
+    }
+
+    // The rolling items and the cannon behind the hero's start (their
+    // level's floor is at 200), without that level's hero, walls and floor.
+    PieceOptions rolling;
+    rolling.dx = -2300;
+    rolling.dy = kBank - 200.0f;
+    rolling.dropTypeObjects = true;
+    rolling.dropType = kHeroMapType;
+    rolling.dropWalls = true;
+    RollingLevelLayout layout;
+    Map piece = MakeRollingLevel(layout);
+    piece.segments.clear();
+    AppendPiece(map, piece, rolling);
+
+    AddPickups(map, player, 0, Row(-1300, 80, 6, kBank - 40.0f));
+    AddPickups(map, player, 2, Row(-300, 100, 6, kBottom - 60.0f));
+    AddPickups(map, player, kLuckyStar, {{0, kBottom - 60.0f}, {1100, kBank - 40.0f}});
+    AddCheckpoint(map, player, 800, kBank);
+    AddExitGate(map, player, 1300, kBank - 128.0f);
+    // The pond's water under its surface, down to the bottom.
+    AddWaterBody(map, -700, 700, 0, kBottom);
+    return map;
+}
+
+bool AddStageLevels(GeneratorContext& ctx)
+{
+    const std::pair<const char*, Map> levels[] = {
+        {"data/maps/map1-3", MakeThirdLevel()},
+        {"data/maps/map1-4", MakeBonusLevel()},
+        {"data/maps/map1-5", MakeHillLevel()},
+        {"data/maps/map2-1", MakeCoastLevel()},
+    };
+    for (const auto& [path, level] : levels)
+        AddLevelWithGround(ctx, path, level);
+    return true;
+}
+
+}  // namespace DataGen

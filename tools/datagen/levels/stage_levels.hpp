@@ -1,0 +1,53 @@
+// The later levels of the first stage and the first of the second, built
+// from the pieces the objects' own test levels show, each with coins and
+// an exit gate at its right end:
+//  - "map1-3": a flat run from the hero to the exit gate past a few coins
+//    and two lucky stars;
+//  - "map1-4" (the bonus level): the rope, the ladder and the rope bridge,
+//    a long row of coins, three lucky stars and two bonus boxes;
+//  - "map1-5": the breakable wall (lifted over the path), the falling
+//    plate, the elevators and the jump pads, a checkpoint and a lucky star,
+//    then the ground warriors (a dog and an archer), a mine, two crushers,
+//    spikes and a spark jet;
+//  - "map2-1": a shore with a pond (the level's water lies below y = 0)
+//    holding the fish, the bomb bird, the kamikaze and the traps over it,
+//    the gate on the far bank under a hanging rock; behind the hero's
+//    start the barrel, the boulder and the cannon.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tools/datagen/sample_data.hpp"
+#include "tools/mapwriter/map_writer.hpp"
+
+namespace DataGen {
+
+// The bonus kind of a lucky star.
+constexpr uint8_t kLuckyStar = 18;
+
+// Bonus pickups of `kind` at the points, numbered on from `number` (lucky
+// stars count their own numbers).
+void AddPickups(MapWriter::Map& map, int32_t layer, uint8_t kind, const std::vector<std::array<float, 2>>& points,
+                uint16_t number = 0);
+// `count` points from `left` on, `step` apart, at height y.
+std::vector<std::array<float, 2>> Row(float left, float step, int count, float y);
+// The level's hero moved to stand at x with his feet at feetY.
+void PlaceHero(MapWriter::Map& map, float x, float feetY);
+// Bonus boxes (32 x 32, top-left at the points).
+void AddBoxes(MapWriter::Map& map, int32_t layer, const std::vector<std::array<float, 2>>& points);
+// A checkpoint standing on the floor at x.
+void AddCheckpoint(MapWriter::Map& map, int32_t layer, float x, float floorY);
+
+// The third level: a flat run from the hero to the exit gate past a few
+// coins and two lucky stars.
+MapWriter::Map MakeThirdLevel();
+MapWriter::Map MakeBonusLevel();
+MapWriter::Map MakeHillLevel();
+MapWriter::Map MakeCoastLevel();
+
+// Adds the four levels with their ".wrf" files to the data set.
+bool AddStageLevels(GeneratorContext& ctx);
+
+}  // namespace DataGen
