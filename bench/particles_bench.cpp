@@ -101,11 +101,11 @@ BENCHMARK(BM_Particles5000UpdateAndDrawIntoNothing)->Unit(benchmark::kMicrosecon
 
 // Through the 3D renderer at 800x600: on the null device (the engine's and
 // the renderer's own work) and on the software device (adding its fill).
-void Particles5000Through3D(benchmark::State& state, bool soft)
+void ParticlesThrough3D(benchmark::State& state, bool soft, int live = kParticles)
 {
     OrvoBench::HeadlessDisplay display(800, 600, 32);
     display.InitIn3D(soft);
-    ParticleRig rig(&display.registry, kParticles);
+    ParticleRig rig(&display.registry, live);
     Orvo::Graphics g(display.dd->GetScreenImage());
     for (auto _ : state) {
         rig.system.Update();
@@ -115,28 +115,15 @@ void Particles5000Through3D(benchmark::State& state, bool soft)
     state.SetItemsProcessed(state.iterations() * rig.system.LiveCount());
 }
 
-void BM_Particles5000UpdateAndDrawNullDevice(benchmark::State& state) { Particles5000Through3D(state, false); }
+void BM_Particles5000UpdateAndDrawNullDevice(benchmark::State& state) { ParticlesThrough3D(state, false); }
 BENCHMARK(BM_Particles5000UpdateAndDrawNullDevice)->Unit(benchmark::kMicrosecond);
 
-void BM_Particles5000UpdateAndDrawSoftDevice(benchmark::State& state) { Particles5000Through3D(state, true); }
+void BM_Particles5000UpdateAndDrawSoftDevice(benchmark::State& state) { ParticlesThrough3D(state, true); }
 BENCHMARK(BM_Particles5000UpdateAndDrawSoftDevice)->Unit(benchmark::kMillisecond);
 
 // The same on the software device for 100, 1,000 and 10,000 live
 // particles: a steady items/s shows the cost growing linearly with them.
-void BM_ParticlesGrowthSoftDevice(benchmark::State& state)
-{
-    OrvoBench::HeadlessDisplay display(800, 600, 32);
-    display.InitIn3D(true);
-    ParticleRig rig(&display.registry, int(state.range(0)));
-    Orvo::Graphics g(display.dd->GetScreenImage());
-    for (auto _ : state) {
-        rig.system.Update();
-        rig.system.Draw(g);
-        display.dd->GetD3DInterface()->Flush();
-    }
-    state.SetItemsProcessed(state.iterations() * rig.system.LiveCount());
-    state.counters["live"] = double(rig.system.LiveCount());
-}
+void BM_ParticlesGrowthSoftDevice(benchmark::State& state) { ParticlesThrough3D(state, true, int(state.range(0))); }
 BENCHMARK(BM_ParticlesGrowthSoftDevice)->Arg(100)->Arg(1000)->Arg(10000)->ArgNames({"live"})->Unit(benchmark::kMillisecond);
 
 // 4,990 of 5,000 slots taken by particles that never die, and 50 endless

@@ -215,7 +215,8 @@ bool DDInterface::RunD3DTest(Platform::WindowHandle) {
     if (d3dTestDeviceFactory) {
         env.makeDevice = d3dTestDeviceFactory;
     } else {
-        const Platform::Device3DKind kind = Platform::Device3DKindFromEnvironment(Device3DKindForWindow());
+        const auto named = Platform::NamedDevice3DKind();
+        const Platform::Device3DKind kind = named ? *named : Device3DKindForWindow();
         if (kind != Platform::Device3DKind::Off)
             env.makeDevice = [kind] { return Platform::CreateDevice3D(kind); };
     }
