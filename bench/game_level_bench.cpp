@@ -3,16 +3,21 @@
 // the play screen built on level 1-1 and on the densest generated level (the
 // map with the most objects, found when the run starts). Per level: the level
 // load (building the play screen with its images from a cold image cache),
-// one game update, one frame drawn and presented, and the peak memory of the
-// process while the level loads and runs.
+// one game update, one frame drawn and presented (in the window and full
+// screen, whose processor times are printed side by side with their ratio
+// when the run ends; the goal is a full-screen frame within 1.25 times the
+// windowed one), and the peak memory of the process while the level loads
+// and runs.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +237,40 @@ void BM_GameUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_GameUpdate)->Arg(0)->Arg(1)->ArgNames({"densest"})->Unit(benchmark::kMicrosecond);
 
+// Processor time of a frame by level and window mode, printed side by side
+// when the run ends (the best of the repetitions: other work on the machine
+// only ever slows a run down).
+struct FrameTable {
+    std::map<std::string, double> windowed, fullScreen;
+    void Record(const std::string& level, bool full, double ms)
+    {
+        double& slot = (full ? fullScreen : windowed)[level];
+        if (slot == 0 || ms < slot)
+            slot = ms;
+    }
+    ~FrameTable()
+    {
+        if (windowed.empty())
+            return;
+        std::printf("\n%-22s %12s %12s %8s\n", "game frame (CPU ms)", "windowed", "full screen", "ratio");
+        for (const auto& [level, ms] : windowed) {
+            const auto it = fullScreen.find(level);
+            if (it == fullScreen.end())
+                std::printf("%-22s %12.3f %12s %8s\n", level.c_str(), ms, "-", "-");
+            else
+                std::printf("%-22s %12.3f %12.3f %8.2f\n", level.c_str(), ms, it->second, it->second / ms);
+        }
+    }
+};
+FrameTable gFrames;
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 // One whole 800x600 frame: every widget drawn (the play screen with the
 // world and the HUD) on the software 3D device and presented, in the window
 // or (fullscreen:1) stretched to the whole 1920x1080 desktop.
@@ -247,11 +286,15 @@ void BM_GameFrame(benchmark::State& state)
         PlayLevel level(LevelPath(int(state.range(0))));
         for (int i = 0; i < 100; ++i)
             app.UpdateFrames();
+        const double start = ThreadCpuMs();
         for (auto _ : state) {
             app.widgetManager->MarkAllDirty();
             app.widgetManager->DrawScreen();
             app.PresentScreen(nullptr);
         }
+        if (state.iterations() > 0)
+            gFrames.Record(state.range(0) == 0 ? "map1-1" : GameRig::Get().densestName + " (densest)", fullScreen,
+                           (ThreadCpuMs() - start) / double(state.iterations()));
     }
     state.counters["width"] = app.width;
     state.counters["height"] = app.height;
@@ -262,6 +305,7 @@ BENCHMARK(BM_GameFrame)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 1})
+    ->Args({1, 1})
     ->ArgNames({"densest", "fullscreen"})
     ->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 // and a full pool costs emitters next to nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -69,7 +70,7 @@ struct ParticleRig {
     ParticleRig(Orvo::ImageRegistry* registry, int live) : sprite(Sprite(registry)), presets(sprite.get())
     {
         SeedRand(1);
-        system.Init(250, kParticles);
+        system.Init(250, std::max(live, kParticles));
         cEmitterArea screen;
         screen.SetRect(0, 0, 800, 600);
         cEmitterArea speed;
@@ -100,11 +101,11 @@ BENCHMARK(BM_Particles5000UpdateAndDrawIntoNothing)->Unit(benchmark::kMicrosecon
 
 // Through the 3D renderer at 800x600: on the null device (the engine's and
 // the renderer's own work) and on the software device (adding its fill).
-void Particles5000Through3D(benchmark::State& state, bool soft)
+void ParticlesThrough3D(benchmark::State& state, bool soft, int live = kParticles)
 {
     OrvoBench::HeadlessDisplay display(800, 600, 32);
     display.InitIn3D(soft);
-    ParticleRig rig(&display.registry, kParticles);
+    ParticleRig rig(&display.registry, live);
     Orvo::Graphics g(display.dd->GetScreenImage());
     for (auto _ : state) {
         rig.system.Update();
@@ -114,11 +115,16 @@ void Particles5000Through3D(benchmark::State& state, bool soft)
     state.SetItemsProcessed(state.iterations() * rig.system.LiveCount());
 }
 
-void BM_Particles5000UpdateAndDrawNullDevice(benchmark::State& state) { Particles5000Through3D(state, false); }
+void BM_Particles5000UpdateAndDrawNullDevice(benchmark::State& state) { ParticlesThrough3D(state, false); }
 BENCHMARK(BM_Particles5000UpdateAndDrawNullDevice)->Unit(benchmark::kMicrosecond);
 
-void BM_Particles5000UpdateAndDrawSoftDevice(benchmark::State& state) { Particles5000Through3D(state, true); }
+void BM_Particles5000UpdateAndDrawSoftDevice(benchmark::State& state) { ParticlesThrough3D(state, true); }
 BENCHMARK(BM_Particles5000UpdateAndDrawSoftDevice)->Unit(benchmark::kMillisecond);
+
+// The same on the software device for 100, 1,000 and 10,000 live
+// particles: a steady items/s shows the cost growing linearly with them.
+void BM_ParticlesGrowthSoftDevice(benchmark::State& state) { ParticlesThrough3D(state, true, int(state.range(0))); }
+BENCHMARK(BM_ParticlesGrowthSoftDevice)->Arg(100)->Arg(1000)->Arg(10000)->ArgNames({"live"})->Unit(benchmark::kMillisecond);
 
 // 4,990 of 5,000 slots taken by particles that never die, and 50 endless
 // emitters that each ask for many particles per tick: per step ten slots

@@ -1,7 +1,8 @@
 // The software 3D device under the renderer at the game's 800x600 against
 // pixman doing the same work in the same run: a frame of a backdrop and N
 // sprites of 64 px (one in three additive), straight and each turned by its
-// own angle, for N = 100, 300, 1000 and 3000; full-screen fills, opaque and
+// own angle, for N = 100, 300, 1000, 3000 and 10,000 (a steady Mpixel/s
+// shows the cost growing linearly with the sprites); full-screen fills, opaque and
 // at 50% alpha. The headless window system's present of a frame is set
 // against a plain loop copying the frame's words. Each case reports
 // Mpixel/s; the ratio table (ours / reference, above 1 is faster) is
@@ -228,7 +229,7 @@ void PixmanFill(benchmark::State& state, const std::string& name, uint8_t alpha)
 
 void RegisterAll() {
     for (bool turned : {false, true})
-        for (int count : {100, 300, 1000, 3000}) {
+        for (int count : {100, 300, 1000, 3000, 10000}) {
             const std::string tag = std::string(turned ? "Turned/" : "/") + std::to_string(count);
             benchmark::RegisterBenchmark(("BM_SoftFrame" + tag).c_str(),
                                          [=](benchmark::State& st) { OursFrame(st, count, turned); })

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <time.h>
+
 #include "platform/gl/gl_device3d.hpp"
 #include "platform/soft3d/soft_device3d.hpp"
 
@@ -344,6 +346,104 @@ std::unique_ptr<Device3D> CreateDevice3D(Device3DKind kind, const Device3DCaps& 
     case Device3DKind::Soft: return std::make_unique<SoftDevice3D>(caps);
     }
     return nullptr;
+}
+
+// ---- the faster device ---------------------------------------------------------
+
+bool IsSoftwareRasterizer(std::string_view description) {
+    std::string lower(description);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    for (std::string_view name : {"llvmpipe", "softpipe", "software rasterizer", "swrast", "swiftshader"}) {
+        if (lower.find(name) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Processor time of the test draw on a device (the best of a few rounds,
+// so that a busy machine disturbs it less). The device keeps a pointer to
+// the target: it must be dropped before the target goes.
+double TestDrawSeconds(Device3D& device, Surface& target) {
+    const int width = target.Width(), height = target.Height();
+    constexpr double kFailed = 1e9;  // a device that cannot draw the test is never the faster
+    std::shared_ptr<Texture3D> texture;
+    if (device.SetRenderTarget(&target) != D3DCode::Ok ||
+        device.CreateTexture(64, 64, TextureA8R8G8B8, texture) != D3DCode::Ok)
+        return kFailed;
+    TextureLock lock;
+    if (texture->Lock(lock) != D3DCode::Ok)
+        return kFailed;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t argb = (uint32_t(x * 4) << 24) | (uint32_t(y * 4) << 16) | uint32_t((x ^ y) * 4);
+            std::memcpy(lock.pixels + size_t(y) * size_t(lock.pitch) + size_t(x) * 4, &argb, 4);
+        }
+    }
+    texture->Unlock();
+    device.SetViewport(Viewport3D{0, 0, width, height});
+    device.SetTexture(0, texture.get());
+    device.SetStageState(0, StageState::MagFilter, FilterLinear);
+    device.SetStageState(0, StageState::MinFilter, FilterLinear);
+    device.SetRenderState(RenderState::AlphaBlendEnable, 1);
+    device.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+    device.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+
+    // A frame covered about twice over by sixteen quads of a quarter of its
+    // size, as a menu or a level covers it with sprites.
+    const float qw = float(width) / 2.0f, qh = float(height) / 2.0f;
+    auto frame = [&] {
+        device.BeginScene();
+        device.Clear(0xFF203040u);
+        for (int i = 0; i < 16; ++i) {
+            const float x = float(i % 4) * qw / 2.0f, y = float(i / 4) * qh / 2.0f;
+            const TLVertex quad[4] = {{x, y, 0.5f, 1.0f, 0xC0FFFFFFu, 0, 0.0f, 0.0f},
+                                      {x + qw, y, 0.5f, 1.0f, 0xC0FFFFFFu, 0, 1.0f, 0.0f},
+                                      {x, y + qh, 0.5f, 1.0f, 0xC0FFFFFFu, 0, 0.0f, 1.0f},
+                                      {x + qw, y + qh, 0.5f, 1.0f, 0xC0FFFFFFu, 0, 1.0f, 1.0f}};
+            device.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, quad, 4);
+        }
+        device.EndScene();
+        device.SyncTarget();
+    };
+    frame();  // the first frame uploads the texture and warms the caches
+    double best = kFailed;
+    for (int round = 0; round < 3; ++round) {
+        const double start = ProcessSeconds();
+        for (int i = 0; i < 3; ++i)
+            frame();
+        best = std::min(best, ProcessSeconds() - start);
+    }
+    device.SetTexture(0, nullptr);
+    return best;
+}
+
+}  // namespace
+
+Device3DKind FasterDevice3D(const Device3DFactory& makeGl, const Device3DFactory& makeSoft, int width, int height) {
+    std::unique_ptr<Device3D> gl = makeGl ? makeGl() : nullptr;
+    if (!gl)
+        return Device3DKind::Soft;
+    Device3DCaps caps;
+    if (gl->GetCaps(caps) == D3DCode::Ok && IsSoftwareRasterizer(caps.description))
+        return Device3DKind::Soft;
+    std::unique_ptr<Device3D> soft = makeSoft ? makeSoft() : nullptr;
+    Surface target(width, height, PixelFormat::Xrgb8888());
+    if (!soft || !target.IsValid())
+        return Device3DKind::Gl;
+    const double glSeconds = TestDrawSeconds(*gl, target);
+    gl.reset();
+    const double softSeconds = TestDrawSeconds(*soft, target);
+    soft.reset();
+    return softSeconds < glSeconds ? Device3DKind::Soft : Device3DKind::Gl;
 }
 
 }  // namespace Platform

@@ -14,9 +14,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/surface.hpp"
@@ -362,5 +364,19 @@ Device3DKind Device3DKindFromEnvironment(Device3DKind fallback);
 // A device of the kind: null for Off; the software device when the OpenGL
 // one cannot be made.
 std::unique_ptr<Device3D> CreateDevice3D(Device3DKind kind, const Device3DCaps& caps = Device3DCaps());
+
+// True when a device's description (an OpenGL renderer's own name for
+// itself) names a rasterizer that runs on the processor: Mesa's llvmpipe and
+// softpipe, its generic software rasterizer, SwiftShader.
+bool IsSoftwareRasterizer(std::string_view description);
+
+// The device that costs the processor less in a real window. The OpenGL
+// device, unless none can be made, its renderer reports itself as a software
+// rasterizer, or its test draw takes more processor time than the software
+// device's: frames of width x height covered with translucent, filtered
+// textured quads, each made current in CPU memory as a presented one is.
+// Both devices are dropped before this returns.
+using Device3DFactory = std::function<std::unique_ptr<Device3D>()>;
+Device3DKind FasterDevice3D(const Device3DFactory& makeGl, const Device3DFactory& makeSoft, int width, int height);
 
 }  // namespace Platform

@@ -1,5 +1,7 @@
 #include "platform/surface.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -38,16 +40,75 @@ void StorePixel(uint8_t* p, int bytes, uint32_t v)
 // One destination row from the source row through the column table, the
 // pixels equal to the key left out when keyed.
 template <typename Word>
-void StretchRow(const uint8_t* srcRow, uint8_t* dstRow, const std::vector<int>& columns, bool keyed, uint32_t key)
+void StretchRow(const uint8_t* srcRow, uint8_t* dstRow, const int* columns, int count, bool keyed, uint32_t key)
 {
-    const size_t count = columns.size();
-    for (size_t x = 0; x < count; ++x) {
+    for (int x = 0; x < count; ++x) {
         Word v;
         std::memcpy(&v, srcRow + size_t(columns[x]) * sizeof(Word), sizeof(Word));
         if (keyed && v == key)
             continue;
-        std::memcpy(dstRow + x * sizeof(Word), &v, sizeof(Word));
+        std::memcpy(dstRow + size_t(x) * sizeof(Word), &v, sizeof(Word));
     }
+}
+
+SurfaceRect Intersect(const SurfaceRect& a, const SurfaceRect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+bool IsEmpty(const SurfaceRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+bool Contains(const SurfaceRect& outer, const SurfaceRect& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// The part of destination rectangle d (in a picture of bpp bytes a pixel at
+// dstBase, dstPitch) that source rectangle s stretches over, to the nearest
+// source pixel: the source pixel whose span covers the start of the
+// destination pixel (integer, truncating), for columns and rows alike.
+// Equal sizes copy. Any part gives the pixels the whole stretch would give
+// there.
+void StretchPart(uint8_t* dstBase, size_t dstPitch, const SurfaceRect& d, const SurfaceRect& part,
+                 const uint8_t* srcBase, size_t srcPitch, const SurfaceRect& s, int bpp, bool keyed, uint32_t key)
+{
+    const int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+    const int count = part.Width();
+    // Worked out once for all rows.
+    thread_local std::vector<int> columns;
+    columns.resize(size_t(count));
+    for (int x = 0; x < count; ++x) {
+        const int64_t dx = part.left - d.left + x;
+        columns[size_t(x)] = (dw == sw) ? s.left + int(dx) : s.left + int(dx * sw / dw);
+    }
+    const uint8_t* lastSrcRow = nullptr;
+    const uint8_t* lastDstRow = nullptr;
+    for (int y = part.top; y < part.bottom; ++y) {
+        const int sy = s.top + int(int64_t(y - d.top) * sh / dh);
+        const uint8_t* srcRow = srcBase + size_t(sy) * srcPitch;
+        uint8_t* dstRow = dstBase + size_t(y) * dstPitch + size_t(part.left) * bpp;
+        if (!keyed && (dw == sw || srcRow == lastSrcRow)) {
+            // A straight copy, or a stretched row repeated from the one above.
+            std::memcpy(dstRow, dw == sw ? srcRow + size_t(columns[0]) * bpp : lastDstRow, size_t(count) * bpp);
+            continue;
+        }
+        if (bpp == 4)
+            StretchRow<uint32_t>(srcRow, dstRow, columns.data(), count, keyed, key);
+        else
+            StretchRow<uint16_t>(srcRow, dstRow, columns.data(), count, keyed, key);
+        lastSrcRow = srcRow;
+        lastDstRow = dstRow;
+    }
+}
+
+// Copies rectangle r between two pictures of the same layout.
+void CopyRect(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, const SurfaceRect& r, int bpp)
+{
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(dst + size_t(y) * dstPitch + size_t(r.left) * bpp,
+                    src + size_t(y) * srcPitch + size_t(r.left) * bpp, size_t(r.Width()) * bpp);
 }
 
 // Pixels wider than a channel mask can hold never match a key: compare only
@@ -112,14 +173,23 @@ Surface::Surface(int width, int height, const PixelFormat& format) : mFormat(for
     mHeight = height;
     mPitch = int32_t(pitch);
     mPixels.assign(size_t(pitch) * size_t(height), 0);
+    Touched();
 }
 
 Surface::~Surface() = default;
+
+void Surface::Touched()
+{
+    static std::atomic<uint64_t> next{1};
+    mVersion = next.fetch_add(1, std::memory_order_relaxed);
+}
 
 SurfaceResult Surface::Lock(SurfaceLock& out)
 {
     if (!IsValid())
         return SurfaceCode::InvalidObject;
+    Settle();
+    Touched();  // the lock holder may write
     ++mLockCount;
     out.pixels = mPixels.data();
     out.pitch = mPitch;
@@ -159,7 +229,96 @@ uint32_t Surface::PixelAt(int x, int y) const
 {
     if (!IsValid() || x < 0 || y < 0 || x >= mWidth || y >= mHeight)
         return 0;
-    return LoadPixel(Row(y) + size_t(x) * mFormat.BytesPerPixel(), mFormat.BytesPerPixel());
+    const int bpp = mFormat.BytesPerPixel();
+    if (mDeferred) {
+        const DeferredStretch& st = *mDeferred;
+        const SurfaceRect pixel{x, y, x + 1, y + 1};
+        const bool current = std::any_of(st.current.begin(), st.current.end(),
+                                         [&](const SurfaceRect& c) { return Contains(c, pixel); });
+        if (Contains(st.to, pixel) && !current) {
+            const int sx = int(int64_t(x - st.to.left) * st.width / st.to.Width());
+            const int sy = int(int64_t(y - st.to.top) * st.height / st.to.Height());
+            return LoadPixel(st.picture.data() + (size_t(sy) * size_t(st.width) + size_t(sx)) * bpp, bpp);
+        }
+    }
+    return LoadPixel(Row(y) + size_t(x) * bpp, bpp);
+}
+
+void Surface::AllowDeferredStretch(bool allowed)
+{
+    mMayDefer = allowed;
+    if (!allowed)
+        Settle();
+}
+
+void Surface::Settle(const SurfaceRect* area)
+{
+    if (!mDeferred)
+        return;
+    DeferredStretch& st = *mDeferred;
+    const SurfaceRect r = area ? Intersect(*area, st.to) : st.to;
+    if (IsEmpty(r))
+        return;
+    for (const SurfaceRect& c : st.current) {
+        if (Contains(c, r))
+            return;
+    }
+    // The parts already current may have been drawn on since: they are
+    // kept through the stretch.
+    const int bpp = mFormat.BytesPerPixel();
+    const size_t pitch = size_t(mPitch);
+    std::vector<std::pair<SurfaceRect, std::vector<uint8_t>>> kept;
+    for (const SurfaceRect& c : st.current) {
+        const SurfaceRect part = Intersect(c, r);
+        if (IsEmpty(part))
+            continue;
+        std::vector<uint8_t> bytes(size_t(part.Width()) * size_t(part.Height()) * bpp);
+        for (int y = part.top; y < part.bottom; ++y)
+            std::memcpy(bytes.data() + size_t(y - part.top) * size_t(part.Width()) * bpp,
+                        Row(y) + size_t(part.left) * bpp, size_t(part.Width()) * bpp);
+        kept.emplace_back(part, std::move(bytes));
+    }
+    Touched();
+    StretchPart(mPixels.data(), pitch, st.to, r, st.picture.data(), size_t(st.width) * bpp,
+                SurfaceRect{0, 0, st.width, st.height}, bpp, false, 0);
+    for (const auto& [part, bytes] : kept) {
+        for (int y = part.top; y < part.bottom; ++y)
+            std::memcpy(Row(y) + size_t(part.left) * bpp,
+                        bytes.data() + size_t(y - part.top) * size_t(part.Width()) * bpp, size_t(part.Width()) * bpp);
+    }
+    // A few small parts (a cursor's) stay listed; past that the whole
+    // rectangle is made current and the stretch is done with.
+    constexpr size_t kMaxCurrentParts = 16;
+    if (Contains(r, st.to) || st.current.size() >= kMaxCurrentParts) {
+        if (!Contains(r, st.to))
+            Settle(&st.to);
+        mDeferred.reset();
+        return;
+    }
+    st.current.push_back(r);
+}
+
+bool Surface::DeferStretch(const SurfaceRect& d, const Surface& src, const SurfaceRect& s)
+{
+    if (src.mDeferred)
+        return false;
+    // A stretch that leaves part of the earlier one showing carries that
+    // one out first.
+    if (mDeferred && !Contains(d, mDeferred->to))
+        Settle();
+    if (!mDeferred)
+        mDeferred = std::make_unique<DeferredStretch>();
+    DeferredStretch& st = *mDeferred;
+    const int bpp = mFormat.BytesPerPixel();
+    st.width = s.Width();
+    st.height = s.Height();
+    st.to = d;
+    st.current.clear();
+    st.picture.resize(size_t(st.width) * size_t(st.height) * bpp);
+    const size_t rowBytes = size_t(st.width) * bpp;
+    for (int y = 0; y < st.height; ++y)
+        std::memcpy(st.picture.data() + size_t(y) * rowBytes, src.Row(s.top + y) + size_t(s.left) * bpp, rowBytes);
+    return true;
 }
 
 bool Surface::RectInside(const SurfaceRect& r) const
@@ -184,8 +343,13 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const Surfa
     if (keyed && !src->mHasKey)
         return SurfaceCode::NoColorKey;
 
-    const int bpp = mFormat.BytesPerPixel();
-    const int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+    const bool stretched = d.Width() != s.Width() || d.Height() != s.Height();
+    if (mMayDefer && stretched && !keyed && src != this && DeferStretch(d, *src, s)) {
+        ContentChanged();
+        return SurfaceCode::Ok;
+    }
+    Settle(&d);
+    src->Settle(&s);
 
     // A copy within one surface reads from a snapshot of the source rows so
     // that overlapping areas come out as if copied through a temporary.
@@ -195,34 +359,9 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const Surfa
         snapshot = mPixels;
         srcBase = snapshot.data();
     }
-    const size_t srcPitch = size_t(src->mPitch);
-
-    // Nearest source column of each destination column: the source pixel
-    // whose span covers the start of the destination pixel (integer,
-    // truncating), worked out once for all rows.
-    std::vector<int> columns(static_cast<size_t>(dw));
-    for (int x = 0; x < dw; ++x)
-        columns[size_t(x)] = (dw == sw) ? s.left + x : s.left + int(int64_t(x) * sw / dw);
-
-    const uint8_t* lastSrcRow = nullptr;
-    const uint8_t* lastDstRow = nullptr;
-    for (int y = 0; y < dh; ++y) {
-        // Nearest source row, the same way.
-        const int sy = s.top + int(int64_t(y) * sh / dh);
-        const uint8_t* srcRow = srcBase + size_t(sy) * srcPitch;
-        uint8_t* dstRow = Row(d.top + y) + size_t(d.left) * bpp;
-        if (!keyed && (dw == sw || srcRow == lastSrcRow)) {
-            // A straight copy, or a stretched row repeated from the one above.
-            std::memcpy(dstRow, dw == sw ? srcRow + size_t(s.left) * bpp : lastDstRow, size_t(dw) * bpp);
-            continue;
-        }
-        if (bpp == 4)
-            StretchRow<uint32_t>(srcRow, dstRow, columns, keyed, src->mKey);
-        else
-            StretchRow<uint16_t>(srcRow, dstRow, columns, keyed, src->mKey);
-        lastSrcRow = srcRow;
-        lastDstRow = dstRow;
-    }
+    Touched();
+    StretchPart(mPixels.data(), size_t(mPitch), d, d, srcBase, size_t(src->mPitch), s, mFormat.BytesPerPixel(),
+                keyed, src->mKey);
     ContentChanged();
     return SurfaceCode::Ok;
 }
@@ -236,6 +375,8 @@ SurfaceResult Surface::ColorFill(const SurfaceRect* dstRect, uint32_t pixel)
         return SurfaceCode::InvalidRect;
     if (mLockCount > 0)
         return SurfaceCode::SurfaceBusy;
+    Settle(&d);
+    Touched();
     const int bpp = mFormat.BytesPerPixel();
     for (int y = d.top; y < d.bottom; ++y) {
         uint8_t* row = Row(y);
@@ -248,7 +389,12 @@ SurfaceResult Surface::ColorFill(const SurfaceRect* dstRect, uint32_t pixel)
 
 SurfaceResult Surface::Flip() { return IsValid() ? SurfaceCode::NotFlippable : SurfaceCode::InvalidObject; }
 
-void Surface::SwapPixels(Surface& other) { mPixels.swap(other.mPixels); }
+void Surface::SwapPixels(Surface& other)
+{
+    mPixels.swap(other.mPixels);
+    mDeferred.swap(other.mDeferred);
+    std::swap(mVersion, other.mVersion);
+}
 
 PrimarySurface::PrimarySurface(int width, int height, const PixelFormat& format, bool withBackBuffer,
                                std::weak_ptr<Presenter> presenter)
@@ -256,6 +402,11 @@ PrimarySurface::PrimarySurface(int width, int height, const PixelFormat& format,
 {
     if (withBackBuffer && IsValid())
         mBackBuffer = std::make_unique<Surface>(width, height, format);
+    // The screen's content is shown, not read back: a stretch of the frame
+    // into it is left to the window system.
+    AllowDeferredStretch(true);
+    if (mBackBuffer)
+        mBackBuffer->AllowDeferredStretch(true);
 }
 
 PrimarySurface::~PrimarySurface() = default;
@@ -336,7 +487,111 @@ void RowToArgb(const uint8_t* row, int width, uint32_t* out)
     }
 }
 
+using RowConverter = void (*)(const uint8_t*, int, uint32_t*);
+
+RowConverter ConverterFor(const PixelFormat& f)
+{
+    return f == PixelFormat::Xrgb8888() ? RowToArgb<uint32_t, 0xFF0000, 0xFF00, 0xFF>
+           : f == PixelFormat::Rgb565() ? RowToArgb<uint16_t, 0xF800, 0x07E0, 0x001F>
+                                        : RowToArgb<uint16_t, 0x7C00, 0x03E0, 0x001F>;
+}
+
 }  // namespace
+
+void PresentedFrame::CopyFrom(const Surface& surface)
+{
+    const DeferredStretch* deferred = surface.Deferred();
+    const auto same = [](const SurfaceRect& a, const SurfaceRect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    // Whether pixels copied at a version with that stretch are the
+    // surface's own pixels as they show now.
+    const auto holds = [&](uint64_t atVersion, const SurfaceRect& to, const std::vector<SurfaceRect>& current) {
+        return atVersion == surface.PixelsVersion() && same(to, deferred->to) &&
+               current.size() == deferred->current.size() &&
+               std::equal(current.begin(), current.end(), deferred->current.begin(), same);
+    };
+    width = surface.Width();
+    height = surface.Height();
+    pitch = surface.Pitch();
+    format = surface.Format();
+    if (deferred == nullptr) {
+        stretched = false;
+        version = surface.PixelsVersion();
+        pixels.resize(size_t(pitch) * size_t(height));
+        std::memcpy(pixels.data(), surface.Pixels(), pixels.size());
+        return;
+    }
+    stretch.picture.assign(deferred->picture.begin(), deferred->picture.end());
+    stretch.width = deferred->width;
+    stretch.height = deferred->height;
+    // The surface's own pixels around a stretched frame (the bars) stay as
+    // they are from frame to frame: those of the last two versions are kept
+    // (a flip chain swaps two surfaces' pixels), and only a new version is
+    // copied.
+    if (stretched && holds(version, stretch.to, stretch.current))
+        return;
+    if (spare.stretched && holds(spare.version, spare.to, spare.current)) {
+        std::swap(pixels, spare.pixels);
+        std::swap(version, spare.version);
+        std::swap(stretch.to, spare.to);
+        std::swap(stretch.current, spare.current);
+        std::swap(stretched, spare.stretched);
+        return;
+    }
+    std::swap(pixels, spare.pixels);
+    spare.version = version;
+    spare.to = stretch.to;
+    spare.current = stretch.current;
+    spare.stretched = stretched;
+    stretched = true;
+    version = surface.PixelsVersion();
+    stretch.to = deferred->to;
+    stretch.current = deferred->current;
+    pixels.resize(size_t(pitch) * size_t(height));
+    // Only what shows of the surface's own pixels: around the stretch and
+    // its current parts.
+    const int bpp = format.BytesPerPixel();
+    const SurfaceRect& to = stretch.to;
+    const SurfaceRect areas[] = {{0, 0, width, to.top},
+                                 {0, to.bottom, width, height},
+                                 {0, to.top, to.left, to.bottom},
+                                 {to.right, to.top, width, to.bottom}};
+    for (const SurfaceRect& r : areas) {
+        if (!IsEmpty(r))
+            CopyRect(pixels.data(), size_t(pitch), surface.Pixels(), size_t(pitch), r, bpp);
+    }
+    for (const SurfaceRect& r : stretch.current)
+        CopyRect(pixels.data(), size_t(pitch), surface.Pixels(), size_t(pitch), r, bpp);
+}
+
+void PresentedFrame::ToArgb(std::vector<uint32_t>& out) const
+{
+    if (width <= 0 || height <= 0 || !format.IsSupported()) {
+        out.clear();
+        return;
+    }
+    out.resize(size_t(width) * size_t(height));  // every word is written below
+    const RowConverter convert = ConverterFor(format);
+    for (int y = 0; y < height; ++y)
+        convert(pixels.data() + size_t(y) * size_t(pitch), width, out.data() + size_t(y) * size_t(width));
+    if (!stretched)
+        return;
+    const int bpp = format.BytesPerPixel();
+    std::vector<uint32_t> picture(size_t(stretch.width) * size_t(stretch.height));
+    for (int y = 0; y < stretch.height; ++y)
+        convert(stretch.picture.data() + size_t(y) * size_t(stretch.width) * bpp, stretch.width,
+                picture.data() + size_t(y) * size_t(stretch.width));
+    uint8_t* outBytes = reinterpret_cast<uint8_t*>(out.data());
+    const size_t outPitch = size_t(width) * 4;
+    StretchPart(outBytes, outPitch, stretch.to, stretch.to, reinterpret_cast<const uint8_t*>(picture.data()),
+                size_t(stretch.width) * 4, SurfaceRect{0, 0, stretch.width, stretch.height}, 4, false, 0);
+    for (const SurfaceRect& r : stretch.current) {
+        for (int y = r.top; y < r.bottom; ++y)
+            convert(pixels.data() + size_t(y) * size_t(pitch) + size_t(r.left) * bpp, r.Width(),
+                    out.data() + size_t(y) * size_t(width) + size_t(r.left));
+    }
+}
 
 void SurfaceToArgb(const Surface& surface, std::vector<uint32_t>& out)
 {
@@ -345,11 +600,15 @@ void SurfaceToArgb(const Surface& surface, std::vector<uint32_t>& out)
         out.clear();
         return;
     }
+    if (surface.Deferred()) {
+        PresentedFrame frame;
+        frame.CopyFrom(surface);
+        frame.ToArgb(out);
+        return;
+    }
     const int w = surface.Width(), h = surface.Height();
     out.resize(size_t(w) * size_t(h));  // every word is written below
-    const auto convert = f == PixelFormat::Xrgb8888() ? RowToArgb<uint32_t, 0xFF0000, 0xFF00, 0xFF>
-                         : f == PixelFormat::Rgb565() ? RowToArgb<uint16_t, 0xF800, 0x07E0, 0x001F>
-                                                      : RowToArgb<uint16_t, 0x7C00, 0x03E0, 0x001F>;
+    const RowConverter convert = ConverterFor(f);
     for (int y = 0; y < h; ++y)
         convert(surface.Pixels() + size_t(y) * size_t(surface.Pitch()), w, out.data() + size_t(y) * size_t(w));
 }

@@ -87,6 +87,19 @@ struct SurfaceLock {
     PixelFormat format;
 };
 
+// A stretch that a surface recorded instead of doing it: the source
+// rectangle's pixels (rows of width pixels, tightly packed) and the
+// rectangle of the surface they cover, to the nearest source pixel as Blt
+// stretches. Inside that rectangle the surface's own pixels are current
+// only in the listed parts (made current because something read or drew
+// there); elsewhere they are.
+struct DeferredStretch {
+    std::vector<uint8_t> picture;
+    int width = 0, height = 0;
+    SurfaceRect to;
+    std::vector<SurfaceRect> current;
+};
+
 class Surface {
 public:
     // A surface of the given size and layout, all pixels zero. Check
@@ -134,9 +147,23 @@ public:
     virtual SurfaceResult Flip();
     virtual Surface* BackBuffer() { return nullptr; }
 
-    // Pixel access for presenting (no lock involved).
+    // Pixel access for presenting (no lock involved). With a deferred
+    // stretch (below), the pixels inside its rectangle are current only in
+    // its listed parts: presenters read both.
     const uint8_t* Pixels() const { return mPixels.data(); }
     uint32_t PixelAt(int x, int y) const;
+
+    // A surface whose content is shown rather than read (the screen and its
+    // back buffer) may keep a stretched blit into it as the source picture
+    // and its place: the stretch is then left to whoever shows it (a window
+    // system scales a texture), and done here only for the parts that are
+    // read or drawn on, exactly as Blt would have done it.
+    void AllowDeferredStretch(bool allowed);
+    const DeferredStretch* Deferred() const { return mDeferred.get(); }
+    // Changes (to a number never used before) whenever the surface's own
+    // pixels may have changed; it moves with the pixels when a flip swaps
+    // them, so a presenter can tell pixels it already holds.
+    uint64_t PixelsVersion() const { return mVersion; }
 
 protected:
     // Called after a blit, fill or the final unlock changed the pixels.
@@ -145,6 +172,10 @@ protected:
 
 private:
     bool RectInside(const SurfaceRect& r) const;
+    // Makes the pixels of the area current (all of them when null),
+    // carrying out the deferred stretch there.
+    void Settle(const SurfaceRect* area = nullptr);
+    bool DeferStretch(const SurfaceRect& d, const Surface& src, const SurfaceRect& s);
     uint8_t* Row(int y) { return mPixels.data() + size_t(y) * size_t(mPitch); }
     const uint8_t* Row(int y) const { return mPixels.data() + size_t(y) * size_t(mPitch); }
 
@@ -155,6 +186,10 @@ private:
     int mLockCount = 0;
     bool mHasKey = false;
     uint32_t mKey = 0;
+    bool mMayDefer = false;
+    std::unique_ptr<DeferredStretch> mDeferred;
+    uint64_t mVersion = 0;
+    void Touched();
 };
 
 // Shows a primary surface's pixels; implemented by each window backend.
@@ -197,8 +232,36 @@ private:
     std::weak_ptr<Presenter> mPresenter;
 };
 
+// What a presenter keeps of a presented surface: its pixels and, when its
+// content holds a deferred stretch, that stretch (the pixels inside its
+// rectangle are then kept only in its current parts). Memory is kept from
+// frame to frame.
+struct PresentedFrame {
+    int width = 0, height = 0;
+    int32_t pitch = 0;
+    PixelFormat format;
+    std::vector<uint8_t> pixels;
+    bool stretched = false;
+    DeferredStretch stretch;
+    // The surface pixels version the pixels were copied at.
+    uint64_t version = 0;
+    // The copy of a stretched frame's own pixels before this one.
+    struct Held {
+        std::vector<uint8_t> pixels;
+        uint64_t version = 0;
+        bool stretched = false;
+        SurfaceRect to;
+        std::vector<SurfaceRect> current;
+    } spare;
+
+    void CopyFrom(const Surface& surface);
+    // The whole picture as 0xAARRGGBB, row by row, the stretch carried out.
+    void ToArgb(std::vector<uint32_t>& out) const;
+};
+
 // The pixels of a surface as 0xAARRGGBB, row by row (for screenshots), as
-// a new vector or into out, which keeps its memory from frame to frame.
+// a new vector or into out, which keeps its memory from frame to frame. A
+// deferred stretch is carried out in the copy.
 std::vector<uint32_t> SurfaceToArgb(const Surface& surface);
 void SurfaceToArgb(const Surface& surface, std::vector<uint32_t>& out);
 

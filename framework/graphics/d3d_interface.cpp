@@ -93,10 +93,14 @@ bool D3DInterface::InitFromDDInterface(DDInterface& dd) {
     if (!drawSurface && CheckDXError("Query DrawSurface", int32_t(0x88760082u)))  // invalid object
         return false;
 
-    if (deviceFactory)
+    if (deviceFactory) {
         device = deviceFactory();
-    else
-        device = CreateDevice3D(Device3DKindFromEnvironment(dd.Device3DKindForWindow()));
+    } else {
+        // The window's own choice only when ORVO_3D names none: it may
+        // measure both devices.
+        const auto named = NamedDevice3DKind();
+        device = CreateDevice3D(named ? *named : dd.Device3DKindForWindow());
+    }
     if (!device) {
         CheckDXError("CreateDevice IID_IDirect3DHALDevice", D3DCode::Unsupported);
         return false;

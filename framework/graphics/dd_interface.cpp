@@ -13,6 +13,7 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "platform/device3d.hpp"
+#include "platform/gl/gl_device3d.hpp"
 #include "platform/window.hpp"
 
 namespace Orvo {
@@ -188,7 +189,20 @@ void DDInterface::Cleanup() {
 Platform::Device3DKind DDInterface::Device3DKindForWindow() const {
     const Platform::WindowSystem* ws = app ? app->windowSystem : nullptr;
     const bool realWindow = ws != nullptr && std::string_view(ws->BackendName()) != "headless";
-    return realWindow ? Platform::Device3DKind::Gl : Platform::Device3DKind::Soft;
+    if (!realWindow)
+        return Platform::Device3DKind::Soft;
+    if (!windowDeviceKind) {
+        const Platform::Device3DFactory makeGl =
+            glDeviceFactory ? glDeviceFactory : [] { return Platform::CreateGlDevice3D(Platform::Device3DCaps()); };
+        const Platform::Device3DFactory makeSoft =
+            softDeviceFactory ? softDeviceFactory
+                              : [] { return Platform::CreateDevice3D(Platform::Device3DKind::Soft); };
+        const int w = app && app->width > 0 ? app->width : 800, h = app && app->height > 0 ? app->height : 600;
+        windowDeviceKind = Platform::FasterDevice3D(makeGl, makeSoft, w, h);
+        OutputDebugPrintf("3D device behind the window: %s\n",
+                          *windowDeviceKind == Platform::Device3DKind::Gl ? "OpenGL" : "software");
+    }
+    return *windowDeviceKind;
 }
 
 bool DDInterface::RunD3DTest(Platform::WindowHandle) {
@@ -201,7 +215,8 @@ bool DDInterface::RunD3DTest(Platform::WindowHandle) {
     if (d3dTestDeviceFactory) {
         env.makeDevice = d3dTestDeviceFactory;
     } else {
-        const Platform::Device3DKind kind = Platform::Device3DKindFromEnvironment(Device3DKindForWindow());
+        const auto named = Platform::NamedDevice3DKind();
+        const Platform::Device3DKind kind = named ? *named : Device3DKindForWindow();
         if (kind != Platform::Device3DKind::Off)
             env.makeDevice = [kind] { return Platform::CreateDevice3D(kind); };
     }

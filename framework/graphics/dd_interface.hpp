@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,9 +89,14 @@ public:
     // names, else Device3DKindForWindow().
     std::function<std::unique_ptr<Platform::Device3D>()> d3dTestDeviceFactory;
     // The 3D device the test and the renderer use when ORVO_3D names none:
-    // OpenGL behind a real window (the software device where no OpenGL
-    // context can be made), the software device without one.
+    // behind a real window the one that costs the processor less (OpenGL,
+    // unless its renderer is a software rasterizer or draws the test slower
+    // than the software device), the software device without one. Chosen
+    // once for the display's life.
     Platform::Device3DKind Device3DKindForWindow() const;
+    // Makes the OpenGL and the software device for that choice (unset: the
+    // platform's own).
+    Platform::Device3DFactory glDeviceFactory, softDeviceFactory;
     void ClearSurface(Platform::Surface* surface);
 
     Platform::RecursiveLock& GetDisplayLock();
@@ -205,6 +211,8 @@ private:
     std::set<DDImage*> images;
     bool modeSet = false;
     std::unique_ptr<D3DTester> d3dTester;
+    // The device chosen behind a real window, once measured.
+    mutable std::optional<Platform::Device3DKind> windowDeviceKind;
 };
 
 }  // namespace Orvo

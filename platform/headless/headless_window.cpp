@@ -245,11 +245,10 @@ SurfaceResult HeadlessWindowSystem::CreatePrimary(bool withBackBuffer, std::uniq
 
 void HeadlessWindowSystem::Present(const Surface& frame)
 {
-    // Converted into the kept frame: no allocation per present.
+    // Kept as it is (no allocation per present; a deferred stretch stays
+    // deferred) and converted when someone looks at it.
     std::lock_guard<std::mutex> lock(mFrameMutex);
-    SurfaceToArgb(frame, mFrame);
-    mFrameWidth = frame.Width();
-    mFrameHeight = frame.Height();
+    mFrame.CopyFrom(frame);
     ++mPresentCount;
 }
 
@@ -258,9 +257,9 @@ bool HeadlessWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width,
     std::lock_guard<std::mutex> lock(mFrameMutex);
     if (mPresentCount == 0)
         return false;
-    argb = mFrame;
-    width = mFrameWidth;
-    height = mFrameHeight;
+    mFrame.ToArgb(argb);
+    width = mFrame.width;
+    height = mFrame.height;
     return true;
 }
 

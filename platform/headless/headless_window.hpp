@@ -159,8 +159,7 @@ private:
     std::vector<std::string> mOpenedUrls;
 
     mutable std::mutex mFrameMutex;  // frames may be shown from any thread
-    std::vector<uint32_t> mFrame;
-    int mFrameWidth = 0, mFrameHeight = 0;
+    PresentedFrame mFrame;
     int mPresentCount = 0;
     std::shared_ptr<PresenterLink> mLink;
 };

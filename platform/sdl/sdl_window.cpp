@@ -158,11 +158,8 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const WindowDesc& desc)
 
 void SdlWindowSystem::DestroyRenderer()
 {
-    if (mTexture)
-        SDL_DestroyTexture(mTexture);
-    mTexture = nullptr;
-    mTextureWidth = mTextureHeight = 0;
-    mTextureFormat = 0;
+    mTexture.Drop();
+    mPictureTexture.Drop();
     if (mRenderer)
         SDL_DestroyRenderer(mRenderer);
     mRenderer = nullptr;
@@ -427,9 +424,8 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         // The texture's contents (or the texture) are gone: ask for a repaint.
-        if (mTexture)
-            SDL_DestroyTexture(mTexture);
-        mTexture = nullptr;
+        mTexture.Drop();
+        mPictureTexture.Drop();
         Emit(MessageKind::Paint, 0, 0);
         break;
     case SDL_QUIT:
@@ -719,17 +715,11 @@ uint32_t SdlWindowSystem::RefreshRate()
 
 void SdlWindowSystem::Present(const Surface& surface)
 {
-    Frame frame;
-    frame.width = surface.Width();
-    frame.height = surface.Height();
-    frame.pitch = surface.Pitch();
-    frame.format = surface.Format();
-    frame.pixels.assign(surface.Pixels(), surface.Pixels() + size_t(surface.Pitch()) * size_t(surface.Height()));
     if (!OnSdlThread()) {
         // Shown by the main thread's next PeekMessage.
         {
             std::lock_guard<std::mutex> lock(mFrameMutex);
-            mPendingFrame = std::move(frame);
+            mPendingFrame.CopyFrom(surface);
             mHasPending = true;
         }
         mQueue.Wake();
@@ -739,42 +729,80 @@ void SdlWindowSystem::Present(const Surface& surface)
         std::lock_guard<std::mutex> lock(mFrameMutex);
         mHasPending = false;  // this frame is newer
     }
-    ShowFrame(frame);
-    mLastFrame = std::move(frame);
+    mLastFrame.CopyFrom(surface);
+    ShowFrame(mLastFrame);
 }
 
 void SdlWindowSystem::ShowPendingFrame()
 {
-    Frame frame;
     {
         std::lock_guard<std::mutex> lock(mFrameMutex);
         if (!mHasPending)
             return;
-        frame = std::move(mPendingFrame);
+        std::swap(mLastFrame, mPendingFrame);
         mHasPending = false;
     }
-    ShowFrame(frame);
-    mLastFrame = std::move(frame);
+    ShowFrame(mLastFrame);
 }
 
-void SdlWindowSystem::ShowFrame(const Frame& frame)
+void SdlWindowSystem::StreamingTexture::Drop()
+{
+    if (texture)
+        SDL_DestroyTexture(texture);
+    texture = nullptr;
+    width = height = 0;
+    format = 0;
+}
+
+bool SdlWindowSystem::UpdateTexture(StreamingTexture& texture, uint32_t sdlFormat, int width, int height,
+                                    const SDL_Rect* area, const uint8_t* pixels, int32_t pitch)
+{
+    if (!texture.texture || texture.width != width || texture.height != height || texture.format != sdlFormat) {
+        if (texture.texture)
+            SDL_DestroyTexture(texture.texture);
+        texture.texture = SDL_CreateTexture(mRenderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture.texture) {
+            DebugOutput(std::string("SDL texture could not be made: ") + SDL_GetError() + "\n");
+            return false;
+        }
+        texture.width = width;
+        texture.height = height;
+        texture.format = sdlFormat;
+    }
+    return SDL_UpdateTexture(texture.texture, area, pixels, pitch) == 0;
+}
+
+void SdlWindowSystem::ShowFrame(const PresentedFrame& frame)
 {
     if (!mRenderer || frame.width <= 0 || frame.height <= 0)
         return;
     const uint32_t sdlFormat = SdlFormatOf(frame.format);
-    if (!mTexture || mTextureWidth != frame.width || mTextureHeight != frame.height || mTextureFormat != sdlFormat) {
-        if (mTexture)
-            SDL_DestroyTexture(mTexture);
-        mTexture = SDL_CreateTexture(mRenderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
-        if (!mTexture) {
-            DebugOutput(std::string("SDL texture could not be made: ") + SDL_GetError() + "\n");
+    const int bpp = frame.format.BytesPerPixel();
+    if (!frame.stretched) {
+        if (!UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, nullptr, frame.pixels.data(), frame.pitch))
             return;
+    } else {
+        // The frame's own pixels only where they show (around the stretch
+        // and in its current parts), the stretched picture as a texture of
+        // its own that the renderer scales.
+        const SurfaceRect& to = frame.stretch.to;
+        std::vector<SurfaceRect> shown = {{0, 0, frame.width, to.top},
+                                          {0, to.bottom, frame.width, frame.height},
+                                          {0, to.top, to.left, to.bottom},
+                                          {to.right, to.top, frame.width, to.bottom}};
+        shown.insert(shown.end(), frame.stretch.current.begin(), frame.stretch.current.end());
+        for (const SurfaceRect& r : shown) {
+            if (r.Width() <= 0 || r.Height() <= 0)
+                continue;
+            const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
+            const uint8_t* first = frame.pixels.data() + size_t(r.top) * size_t(frame.pitch) + size_t(r.left) * bpp;
+            if (!UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, &area, first, frame.pitch))
+                return;
         }
-        mTextureWidth = frame.width;
-        mTextureHeight = frame.height;
-        mTextureFormat = sdlFormat;
+        if (!UpdateTexture(mPictureTexture, sdlFormat, frame.stretch.width, frame.stretch.height, nullptr,
+                           frame.stretch.picture.data(), frame.stretch.width * bpp))
+            return;
     }
-    SDL_UpdateTexture(mTexture, nullptr, frame.pixels.data(), frame.pitch);
 
     // The picture fills the output when the sizes agree; otherwise it is
     // scaled to fit, keeping its aspect, and centred between black bars.
@@ -798,6 +826,9 @@ void SdlWindowSystem::ShowFrame(const Frame& frame)
     mDestH = dest.h;
     mFrameW = frame.width;
     mFrameH = frame.height;
+    mShownStretched = frame.stretched;
+    mShownTo = frame.stretch.to;
+    mShownCurrent = frame.stretch.current;
     mHasShown = true;
     DrawFrameToOutput();
     SDL_RenderPresent(mRenderer);
@@ -808,13 +839,30 @@ void SdlWindowSystem::DrawFrameToOutput()
     const SDL_Rect dest{mDestX, mDestY, mDestW, mDestH};
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);
-    SDL_RenderCopy(mRenderer, mTexture, nullptr, &dest);
+    SDL_RenderCopy(mRenderer, mTexture.texture, nullptr, &dest);
+    if (!mShownStretched || mFrameW <= 0 || mFrameH <= 0)
+        return;
+    // A rectangle of the frame to the output.
+    const auto toOutput = [&](const SurfaceRect& r) {
+        const int left = mDestX + int(int64_t(r.left) * mDestW / mFrameW);
+        const int top = mDestY + int(int64_t(r.top) * mDestH / mFrameH);
+        const int right = mDestX + int(int64_t(r.right) * mDestW / mFrameW);
+        const int bottom = mDestY + int(int64_t(r.bottom) * mDestH / mFrameH);
+        return SDL_Rect{left, top, right - left, bottom - top};
+    };
+    const SDL_Rect picture = toOutput(mShownTo);
+    SDL_RenderCopy(mRenderer, mPictureTexture.texture, nullptr, &picture);
+    for (const SurfaceRect& r : mShownCurrent) {
+        const SDL_Rect from{r.left, r.top, r.Width(), r.Height()};
+        const SDL_Rect onto = toOutput(r);
+        SDL_RenderCopy(mRenderer, mTexture.texture, &from, &onto);
+    }
 }
 
 bool SdlWindowSystem::ReadBackOutput(std::vector<uint32_t>& argb, int& width, int& height)
 {
     ShowPendingFrame();
-    if (!mRenderer || !mTexture || !mHasShown)
+    if (!mRenderer || !mTexture.texture || !mHasShown)
         return false;
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(mRenderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0)
@@ -835,25 +883,9 @@ bool SdlWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width, int&
     ShowPendingFrame();
     if (mLastFrame.width <= 0)
         return false;
-    const Frame& f = mLastFrame;
-    const int bpp = f.format.BytesPerPixel();
-    argb.resize(size_t(f.width) * size_t(f.height));
-    for (int y = 0; y < f.height; ++y) {
-        const uint8_t* row = f.pixels.data() + size_t(y) * size_t(f.pitch);
-        for (int x = 0; x < f.width; ++x) {
-            uint32_t v = 0;
-            if (bpp == 2) {
-                uint16_t s;
-                std::memcpy(&s, row + size_t(x) * 2, 2);
-                v = s;
-            } else {
-                std::memcpy(&v, row + size_t(x) * 4, 4);
-            }
-            argb[size_t(y) * size_t(f.width) + size_t(x)] = f.format.ToArgb(v);
-        }
-    }
-    width = f.width;
-    height = f.height;
+    mLastFrame.ToArgb(argb);
+    width = mLastFrame.width;
+    height = mLastFrame.height;
     return true;
 }
 

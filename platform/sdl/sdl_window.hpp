@@ -22,6 +22,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 struct SDL_Cursor;
 union SDL_Event;
 
@@ -88,15 +89,19 @@ public:
     void HandleEvent(const SDL_Event& event);
 
 private:
-    struct Frame {
-        std::vector<uint8_t> pixels;
+    struct StreamingTexture {
+        SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
-        int32_t pitch = 0;
-        PixelFormat format;
+        uint32_t format = 0;
+        void Drop();
     };
 
     void Present(const Surface& frame) override;
-    void ShowFrame(const Frame& frame);
+    // Updates the area (all when null) of the texture, made anew when its
+    // size or format changes; false when it cannot be made.
+    bool UpdateTexture(StreamingTexture& texture, uint32_t sdlFormat, int width, int height, const SDL_Rect* area,
+                       const uint8_t* pixels, int32_t pitch);
+    void ShowFrame(const PresentedFrame& frame);
     void DrawFrameToOutput();
     void ShowPendingFrame();
     void Emit(MessageKind kind, uint64_t wparam, int64_t lparam);
@@ -117,9 +122,9 @@ private:
 
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
-    SDL_Texture* mTexture = nullptr;
-    int mTextureWidth = 0, mTextureHeight = 0;
-    uint32_t mTextureFormat = 0;
+    // The frame; with a deferred stretch the stretched picture has a
+    // texture of its own, which the renderer scales into place.
+    StreamingTexture mTexture, mPictureTexture;
     WindowHandle mHandle = 0;
     WindowHandle mNextHandle = 0x100;
     bool mFullScreen = false;
@@ -134,11 +139,14 @@ private:
     // the mouse back into the picture.
     int mDestX = 0, mDestY = 0, mDestW = 0, mDestH = 0;
     int mFrameW = 0, mFrameH = 0;
+    bool mShownStretched = false;
+    SurfaceRect mShownTo;
+    std::vector<SurfaceRect> mShownCurrent;
 
     std::shared_ptr<PresenterLink> mLink;
     std::mutex mFrameMutex;
-    Frame mLastFrame;       // main thread only
-    Frame mPendingFrame;    // guarded by mFrameMutex
+    PresentedFrame mLastFrame;     // main thread only
+    PresentedFrame mPendingFrame;  // guarded by mFrameMutex
     bool mHasPending = false;
     bool mHasShown = false;
 

@@ -951,6 +951,10 @@ void FillSpan(uint32_t* dst, int count, uint32_t colour) {
     if constexpr (Mode == FillMode::Replace) {
         const uint32_t rgb = colour & 0x00FFFFFF;
         int i = 0;
+#if ORVO_SOFT_SPANS_AVX2
+        if (WideSpans())
+            i = ReplaceSpanAvx2(dst, count, rgb);
+#endif
 #if defined(__SSE2__)
         const __m128i v = _mm_set1_epi32(int(rgb));
         for (; i < count && (reinterpret_cast<uintptr_t>(dst + i) & 15) != 0; ++i)

@@ -45,6 +45,8 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
                      int32_t ty, int32_t dty, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b);
 // One colour, alpha 1-254 in its top byte, blended normally or added.
 int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive);
+// The pixels set to rgb (its top byte clear), as opaque fills replace them.
+int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb);
 #endif
 
 }  // namespace Platform

@@ -3,6 +3,8 @@
 // calls them only on processors that have it.
 #include "platform/soft3d/soft_spans.hpp"
 
+#include <cstdint>
+
 #if ORVO_SOFT_SPANS_AVX2
 #include <immintrin.h>
 
@@ -134,6 +136,23 @@ ORVO_BILINEAR_SPAN(SpanBlend::Additive, true)
 int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive) {
     return additive ? FillSpanT<OpsAvx2, SpanBlend::Additive>(dst, count, colour)
                     : FillSpanT<OpsAvx2, SpanBlend::Normal>(dst, count, colour);
+}
+
+int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
+    const __m256i v = _mm256_set1_epi32(int(rgb));
+    int i = 0;
+    // Aligned stores from the first 32-byte boundary, four a step.
+    for (; i < count && (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0; ++i)
+        dst[i] = rgb;
+    for (; i + 32 <= count; i += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 8), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 16), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 24), v);
+    }
+    for (; i + 8 <= count; i += 8)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    return i;
 }
 
 }  // namespace Platform

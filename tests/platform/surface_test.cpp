@@ -270,3 +270,169 @@ TEST(PrimarySurface, BlitsFinalUnlocksAndFlipsPresent)
     presenter.reset();
     EXPECT_EQ(primary.Blt(nullptr, &frame, nullptr, 0), SurfaceCode::Ok);
 }
+
+namespace {
+
+// One step done on a surface that may leave a stretch into it to its
+// presenter and on one that never does; "frame" is the picture stretched.
+struct DeferStep {
+    enum Kind { Stretch, StretchKeyed, CopyOut, CopyIn, Fill, LockWrite, CopyWithin } kind;
+    SurfaceRect rect;  // destination (CopyOut: the part read)
+    SurfaceRect from;  // source part, where one is used
+};
+
+// A picture whose every pixel differs from its neighbours.
+std::vector<uint32_t> Pattern(int w, int h, uint32_t seed, uint32_t mask)
+{
+    std::vector<uint32_t> v(size_t(w) * size_t(h));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = uint32_t((i * 2654435761u + seed) >> 7) & mask;
+    return v;
+}
+
+// Every pixel of the surface as the presenter sees it, as a screenshot
+// converts it, and as a lock hands it out (which makes them current).
+void ExpectSamePictures(Surface& deferring, Surface& plain, const std::string& what)
+{
+    EXPECT_EQ(Read(deferring), Read(plain)) << what << ": pixel by pixel";
+    PresentedFrame a, b;
+    a.CopyFrom(deferring);
+    b.CopyFrom(plain);
+    std::vector<uint32_t> argbA, argbB;
+    a.ToArgb(argbA);
+    b.ToArgb(argbB);
+    EXPECT_EQ(argbA, argbB) << what << ": as presented";
+    EXPECT_EQ(SurfaceToArgb(deferring), SurfaceToArgb(plain)) << what << ": as converted";
+}
+
+}  // namespace
+
+TEST(Surface, ADeferredStretchShowsReadsAndDrawsAsTheStretchDoneAtOnce)
+{
+    const SurfaceRect whole{0, 0, 32, 18}, centred{4, 0, 28, 18}, inner{6, 2, 20, 14};
+    struct Case {
+        const char* name;
+        std::vector<DeferStep> steps;
+    } cases[] = {
+        {"one stretch between bars", {{DeferStep::Stretch, centred, {}}}},
+        {"stretch over the whole surface", {{DeferStep::Stretch, whole, {}}}},
+        {"a part of the frame stretched", {{DeferStep::Stretch, centred, {1, 1, 7, 5}}}},
+        {"a cursor saved, drawn, and the next frame over it",
+         {{DeferStep::Stretch, centred, {}},
+          {DeferStep::CopyOut, {10, 5, 14, 9}, {}},
+          {DeferStep::CopyIn, {10, 5, 14, 9}, {0, 0, 4, 4}},
+          {DeferStep::CopyOut, {2, 3, 6, 7}, {}},
+          {DeferStep::CopyIn, {2, 3, 6, 7}, {0, 0, 4, 4}},
+          {DeferStep::Stretch, centred, {}},
+          {DeferStep::CopyIn, {26, 15, 30, 18}, {0, 0, 4, 3}}}},
+        {"a fill across the edge of the stretch", {{DeferStep::Stretch, centred, {}}, {DeferStep::Fill, {0, 4, 9, 8}, {}}}},
+        {"a smaller stretch over a larger one",
+         {{DeferStep::Stretch, centred, {}}, {DeferStep::Stretch, inner, {}}, {DeferStep::Stretch, whole, {}}}},
+        {"a keyed stretch and a lock", {{DeferStep::Stretch, centred, {}}, {DeferStep::StretchKeyed, inner, {}},
+                                        {DeferStep::LockWrite, {}, {}}}},
+        {"a copy within the surface", {{DeferStep::Stretch, centred, {}}, {DeferStep::CopyWithin, {0, 0, 8, 6}, {5, 3, 13, 9}}}},
+        {"many small draws", {}},
+    };
+    // Twenty cursor-sized draws: more parts than are kept apart.
+    for (int i = 0; i < 20; ++i)
+        cases[std::size(cases) - 1].steps.push_back({DeferStep::CopyIn, {4 + i, i % 15, 6 + i, i % 15 + 3}, {0, 0, 2, 3}});
+    cases[std::size(cases) - 1].steps.insert(cases[std::size(cases) - 1].steps.begin(), {DeferStep::Stretch, centred, {}});
+
+    for (const PixelFormat& format : {PixelFormat::Xrgb8888(), PixelFormat::Rgb565(), PixelFormat::Rgb555()}) {
+        const uint32_t mask = format.bitCount == 16 ? 0xFFFFu : 0xFFFFFFu;
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.name) + " at " + std::to_string(format.bitCount) + " bits";
+            Surface frame(8, 6, format), sprite(4, 4, format), scratch(4, 4, format);
+            Fill(frame, Pattern(8, 6, 1, mask));
+            Fill(sprite, Pattern(4, 4, 2, mask));
+            frame.SetColorKey(frame.PixelAt(3, 3));
+            Surface deferring(32, 18, format), plain(32, 18, format);
+            Fill(deferring, Pattern(32, 18, 3, mask));
+            Fill(plain, Pattern(32, 18, 3, mask));
+            deferring.AllowDeferredStretch(true);
+            std::vector<uint32_t> reads[2];
+            for (size_t i = 0; i < c.steps.size(); ++i) {
+                const DeferStep& step = c.steps[i];
+                const SurfaceRect* from = step.from.right > 0 ? &step.from : nullptr;
+                for (Surface* target : {&deferring, &plain}) {
+                    SCOPED_TRACE(what + ", step " + std::to_string(i));
+                    switch (step.kind) {
+                    case DeferStep::Stretch:
+                        ASSERT_EQ(target->Blt(&step.rect, &frame, from, 0), SurfaceCode::Ok);
+                        break;
+                    case DeferStep::StretchKeyed:
+                        ASSERT_EQ(target->Blt(&step.rect, &frame, from, BltKeySrc), SurfaceCode::Ok);
+                        break;
+                    case DeferStep::CopyOut: {
+                        const SurfaceRect to{0, 0, step.rect.Width(), step.rect.Height()};
+                        ASSERT_EQ(scratch.Blt(&to, target, &step.rect, 0), SurfaceCode::Ok);
+                        reads[target == &plain] = Read(scratch);
+                        break;
+                    }
+                    case DeferStep::CopyIn:
+                        ASSERT_EQ(target->Blt(&step.rect, &sprite, from, 0), SurfaceCode::Ok);
+                        break;
+                    case DeferStep::Fill:
+                        ASSERT_EQ(target->ColorFill(&step.rect, 0x1234), SurfaceCode::Ok);
+                        break;
+                    case DeferStep::LockWrite: {
+                        SurfaceLock lock;
+                        ASSERT_EQ(target->Lock(lock), SurfaceCode::Ok);
+                        lock.pixels[lock.pitch * 9 + 10 * format.BytesPerPixel()] ^= 0x5A;
+                        ASSERT_EQ(target->Unlock(), SurfaceCode::Ok);
+                        break;
+                    }
+                    case DeferStep::CopyWithin:
+                        ASSERT_EQ(target->Blt(&step.rect, target, from, 0), SurfaceCode::Ok);
+                        break;
+                    }
+                }
+                if (i == 0) {
+                    EXPECT_NE(deferring.Deferred(), nullptr) << what << ": the stretch was kept, not done";
+                }
+                EXPECT_EQ(reads[0], reads[1]) << what << ", step " << i << ": read back";
+                ExpectSamePictures(deferring, plain, what + ", step " + std::to_string(i));
+            }
+        }
+    }
+}
+
+TEST(PrimarySurface, AFlipChainLeavesTheStretchOfTheFrameToItsPresenter)
+{
+    struct KeepingPresenter : Presenter {
+        PresentedFrame frame;
+        void Present(const Surface& s) override { frame.CopyFrom(s); }
+    };
+    auto presenter = std::make_shared<KeepingPresenter>();
+    PrimarySurface primary(16, 9, PixelFormat::Xrgb8888(), true, presenter);
+    // The two surfaces of the chain with bars of their own colours, and
+    // what each should hold.
+    Surface frame(4, 3, PixelFormat::Xrgb8888());
+    Surface expected[2] = {Surface(16, 9, PixelFormat::Xrgb8888()), Surface(16, 9, PixelFormat::Xrgb8888())};
+    ASSERT_EQ(primary.ColorFill(nullptr, 0x111111), SurfaceCode::Ok);
+    ASSERT_EQ(primary.BackBuffer()->ColorFill(nullptr, 0x222222), SurfaceCode::Ok);
+    ASSERT_EQ(expected[0].ColorFill(nullptr, 0x111111), SurfaceCode::Ok);
+    ASSERT_EQ(expected[1].ColorFill(nullptr, 0x222222), SurfaceCode::Ok);
+    int front = 0;
+    const SurfaceRect to{2, 0, 14, 9};
+    for (uint32_t round = 1; round <= 5; ++round) {
+        Fill(frame, Pattern(4, 3, round, 0xFFFFFF));
+        ASSERT_EQ(primary.BackBuffer()->Blt(&to, &frame, nullptr, 0), SurfaceCode::Ok);
+        ASSERT_EQ(expected[1 - front].Blt(&to, &frame, nullptr, 0), SurfaceCode::Ok);
+        if (round == 4) {
+            // Something drawn beside the picture shows with it.
+            const SurfaceRect dot{0, 4, 1, 5};
+            ASSERT_EQ(primary.BackBuffer()->ColorFill(&dot, 0x333333), SurfaceCode::Ok);
+            ASSERT_EQ(expected[1 - front].ColorFill(&dot, 0x333333), SurfaceCode::Ok);
+        }
+        ASSERT_EQ(primary.Flip(), SurfaceCode::Ok);
+        front = 1 - front;
+        // The presenter was handed the small picture, not the stretch.
+        ASSERT_TRUE(presenter->frame.stretched);
+        EXPECT_EQ(presenter->frame.stretch.width, 4);
+        std::vector<uint32_t> shown;
+        presenter->frame.ToArgb(shown);
+        EXPECT_EQ(shown, SurfaceToArgb(expected[front])) << "round " << round;
+        EXPECT_EQ(Read(primary), Read(expected[front])) << "round " << round;
+    }
+}

@@ -4,6 +4,7 @@
 #include "tests/framework/graphics/dd_test_support.hpp"
 
 #include "framework/graphics/d3d_interface.hpp"
+#include "platform/soft3d/soft_device3d.hpp"
 
 #include <gtest/gtest.h>
 
@@ -330,13 +331,67 @@ public:
 
 }  // namespace
 
-TEST(DDInterfaceTest, Without3DSwitchARealWindowDrawsThroughOpenGLAndHeadlessThroughSoftware)
+// An OpenGL device as the test sees it: the software device under the
+// renderer name an OpenGL driver reports, drawing each primitive `repeat`
+// times so that its draws cost that many times the processor time (none:
+// a graphics card does the work).
+class OpenGlStandIn : public Platform::SoftDevice3D {
+public:
+    OpenGlStandIn(const std::string& renderer, int repeat) : SoftDevice3D(Caps(renderer)), mRepeat(repeat) {}
+    const char* BackendName() const override { return "gl"; }
+
+protected:
+    void DoDraw(Platform::PrimitiveType type, uint32_t format, const void* vertices, int count) override
+    {
+        for (int i = 0; i < mRepeat; ++i)
+            SoftDevice3D::DoDraw(type, format, vertices, count);
+    }
+
+private:
+    static Platform::Device3DCaps Caps(const std::string& renderer)
+    {
+        Platform::Device3DCaps caps;
+        caps.description = renderer;
+        return caps;
+    }
+    int mRepeat;
+};
+
+TEST(DDInterfaceTest, ARealWindowDrawsOnTheDeviceThatCostsLessAndHeadlessOnSoftware)
 {
-    DisplayRig rig;
-    EXPECT_EQ(rig.dd->Device3DKindForWindow(), Platform::Device3DKind::Soft);
-    RealWindowStandIn real;
-    rig.host.windowSystem = &real;
-    EXPECT_EQ(rig.dd->Device3DKindForWindow(), Platform::Device3DKind::Gl);
-    rig.host.windowSystem = nullptr;
-    EXPECT_EQ(rig.dd->Device3DKindForWindow(), Platform::Device3DKind::Soft);
+    struct Case {
+        const char* renderer;  // null: no OpenGL context can be made
+        int repeat;
+        Platform::Device3DKind expected;
+    } cases[] = {
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 0, Platform::Device3DKind::Gl},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49)", 0, Platform::Device3DKind::Gl},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 1, Platform::Device3DKind::Soft},
+        {"softpipe", 1, Platform::Device3DKind::Soft},
+        {"Software Rasterizer", 1, Platform::Device3DKind::Soft},
+        {"Google SwiftShader", 1, Platform::Device3DKind::Soft},
+        // An unknown name: its test draw, twenty times the software
+        // device's work, decides.
+        {"Unnamed Rasterizer 2.0", 20, Platform::Device3DKind::Soft},
+        {nullptr, 1, Platform::Device3DKind::Soft},
+    };
+    for (const Case& c : cases) {
+        DisplayRig rig;
+        EXPECT_EQ(rig.dd->Device3DKindForWindow(), Platform::Device3DKind::Soft);
+        int made = 0;
+        rig.dd->glDeviceFactory = [&]() -> std::unique_ptr<Platform::Device3D> {
+            ++made;
+            if (c.renderer == nullptr)
+                return nullptr;
+            return std::make_unique<OpenGlStandIn>(c.renderer, c.repeat);
+        };
+        RealWindowStandIn real;
+        rig.host.windowSystem = &real;
+        EXPECT_EQ(rig.dd->Device3DKindForWindow(), c.expected) << (c.renderer ? c.renderer : "no OpenGL");
+        // Chosen once for the display.
+        EXPECT_EQ(rig.dd->Device3DKindForWindow(), c.expected);
+        EXPECT_EQ(made, 1);
+        rig.host.windowSystem = nullptr;
+        EXPECT_EQ(rig.dd->Device3DKindForWindow(), Platform::Device3DKind::Soft);
+    }
 }
