@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "game/world/instance.hpp"
-
-constexpr int16_t kTypeCloud = 213;
+#include "game/world/map_types.hpp"
 
 class cCloud : public cDynamic {
 public:

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "game/objects/rolling_item.hpp"
-
-constexpr int16_t kTypeRollingBarell = 1112;
+#include "game/world/map_types.hpp"
 
 class cRollingBarell : public cRollingItem {
 public:

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
+#include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
-
-constexpr int16_t kTypeWayPoint = 1108;
 
 class cWayPoint : public cUnit, public cPathPoint {
 public:

@@ -44,7 +44,7 @@ MapWriter::Map SmallMap(int protoCount, int objectCount, int16_t type = 300)
     map.height = 1000;
     const int32_t layer = MapWriter::AddLayer(map, "player");
     for (int i = 0; i < protoCount; ++i)
-        MapWriter::AddProto(map, i == 0 ? type : int16_t(200));
+        MapWriter::AddProto(map, i == 0 ? type : int16_t(kTypePlain));
     for (int i = 0; i < objectCount; ++i)
         MapWriter::AddObject(map, uint16_t(i % protoCount), layer, float(i + 1), 0, 10, 10);
     return map;
