@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SceneSequence show(base);
     for (int i = 0; i < 50 && show.finished == 0; ++i)
         UpdateSceneSequence(show);
+    int32_t shake = 1;
     for (const auto& scene : show.scenes)
         for (const auto& element : scene->elements)
-            EvaluateSceneKey(element->key0, element->key1, SceneProgress(*element, scene->time));
+            EvaluateSceneKey(element->key0, element->key1, SceneProgress(*element, scene->time), shake);
 
     StoryDialogue story;
     LoadStoryCharacters(story, path);

@@ -1,6 +1,9 @@
 #include "platform/atomic_file.hpp"
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +15,38 @@ namespace {
 
 std::atomic<unsigned> gTempCounter{0};
 
+// Temporary files are named target + ".tmp" + writer's process id + "_" +
+// counter.
+constexpr const char* kTempMark = ".tmp";
+
+std::string TempName(const std::string& target)
+{
+    return target + kTempMark + std::to_string(getpid()) + "_" + std::to_string(gTempCounter.fetch_add(1));
+}
+
+// The process id of a temporary file's name for the target's base name, or
+// 0 when the name is not one.
+pid_t TempFileWriter(std::string_view name, std::string_view base)
+{
+    const std::string prefix = std::string(base) + kTempMark;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+        return 0;
+    std::string_view rest = name.substr(prefix.size());
+    const size_t split = rest.find('_');
+    if (split == 0 || split == std::string_view::npos || split + 1 == rest.size())
+        return 0;
+    long long pid = 0;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (i == split)
+            continue;
+        if (rest[i] < '0' || rest[i] > '9')
+            return 0;
+        if (i < split && pid < (1LL << 31))
+            pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid > 0 && pid < (1LL << 31) ? pid_t(pid) : 0;
+}
+
 }  // namespace
 
 AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
@@ -20,28 +55,46 @@ bool AtomicFileWriter::Open(std::string_view path)
 {
     Abandon();
     mTarget = ResolvePath(path);
-    if (mTarget.empty() || mTarget.back() == '/')
-        return false;
-    mTemp = mTarget + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(gTempCounter.fetch_add(1));
-    int fd = open(mTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    mFile = fdopen(fd, "wb");
-    if (mFile == nullptr) {
-        close(fd);
-        unlink(mTemp.c_str());
+    mFailed = false;
+    mError = 0;
+    if (mTarget.empty() || mTarget.back() == '/') {
+        errno = EISDIR;
+        Fail();
         return false;
     }
-    mFailed = false;
+    mTemp = TempName(mTarget);
+    int fd = open(mTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        Fail();
+        mTemp.clear();
+        return false;
+    }
+    mFile = fdopen(fd, "wb");
+    if (mFile == nullptr) {
+        Fail();
+        close(fd);
+        unlink(mTemp.c_str());
+        mTemp.clear();
+        return false;
+    }
     return true;
 }
+
+void AtomicFileWriter::Fail()
+{
+    if (!mFailed)
+        mError = errno != 0 ? errno : EIO;
+    mFailed = true;
+}
+
+std::string AtomicFileWriter::ErrorText() const { return mError != 0 ? strerror(mError) : std::string(); }
 
 bool AtomicFileWriter::Write(const void* data, size_t size)
 {
     if (mFile == nullptr || mFailed)
         return false;
     if (size != 0 && fwrite(data, 1, size, mFile) != size)
-        mFailed = true;
+        Fail();
     return !mFailed;
 }
 
@@ -50,10 +103,17 @@ bool AtomicFileWriter::Commit()
     if (mFile == nullptr)
         return false;
     bool ok = !mFailed && fflush(mFile) == 0 && fsync(fileno(mFile)) == 0;
-    ok = fclose(mFile) == 0 && ok;
+    if (!ok)
+        Fail();
+    if (fclose(mFile) != 0) {
+        Fail();
+        ok = false;
+    }
     mFile = nullptr;
-    if (ok)
-        ok = rename(mTemp.c_str(), mTarget.c_str()) == 0;
+    if (ok && rename(mTemp.c_str(), mTarget.c_str()) != 0) {
+        Fail();
+        ok = false;
+    }
     if (!ok)
         unlink(mTemp.c_str());
     mTemp.clear();
@@ -72,10 +132,37 @@ void AtomicFileWriter::Abandon()
     }
 }
 
-bool WriteFileAtomically(std::string_view path, const void* data, size_t size)
+bool WriteFileAtomically(std::string_view path, const void* data, size_t size, std::string* error)
 {
     AtomicFileWriter writer;
-    return writer.Open(path) && writer.Write(data, size) && writer.Commit();
+    if (writer.Open(path) && writer.Write(data, size) && writer.Commit())
+        return true;
+    if (error != nullptr)
+        *error = writer.ErrorText();
+    return false;
+}
+
+int RemoveStaleTemporaryFiles(std::string_view path)
+{
+    const std::string target = ResolvePath(path);
+    const size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty())
+        return 0;
+    std::vector<DirEntry> entries;
+    if (!ListDirectory(dir, base + kTempMark + "*", entries))
+        return 0;
+    int removed = 0;
+    for (const DirEntry& entry : entries) {
+        const pid_t writer = TempFileWriter(entry.name, base);
+        // A writer that still runs may be about to commit it.
+        if (entry.isDirectory || writer == 0 || writer == getpid() || kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        if (unlink((dir + "/" + entry.name).c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 }  // namespace Platform

@@ -29,15 +29,28 @@ public:
     void Abandon();
 
     bool IsOpen() const { return mFile != nullptr; }
+    // The system's description of the first failure since Open (empty when
+    // nothing failed).
+    std::string ErrorText() const;
 
 private:
+    void Fail();
+
     FILE* mFile = nullptr;
     std::string mTarget;
     std::string mTemp;
     bool mFailed = false;
+    int mError = 0;
 };
 
-// The whole file in one call.
-bool WriteFileAtomically(std::string_view path, const void* data, size_t size);
+// The whole file in one call; on failure, error (when given) holds the
+// system's description of it.
+bool WriteFileAtomically(std::string_view path, const void* data, size_t size, std::string* error = nullptr);
+
+// Removes the temporary files that writes of the target left behind when
+// their program was killed before it could commit or abandon them: those
+// named after the target whose writing process no longer runs. The number
+// removed.
+int RemoveStaleTemporaryFiles(std::string_view path);
 
 }  // namespace Platform

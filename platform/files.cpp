@@ -95,6 +95,7 @@ std::string ResolvePath(std::string_view path)
 namespace {
 
 MissingFileObserver sMissingFileObserver = nullptr;
+ReadFaultInjector sReadFaultInjector = nullptr;
 
 }  // namespace
 
@@ -145,6 +146,41 @@ bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out)
     fclose(file);
     return ok;
 }
+
+FileRead ReadKeptFile(std::string_view path, std::vector<uint8_t>& out, std::string& error)
+{
+    out.clear();
+    error.clear();
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty())
+        return FileRead::Missing;
+    FILE* file = fopen(resolved.c_str(), "rb");
+    if (file == nullptr) {
+        if (errno == ENOENT)
+            return FileRead::Missing;
+        error = strerror(errno);
+        return FileRead::Unreadable;
+    }
+    int failure = sReadFaultInjector != nullptr ? sReadFaultInjector(resolved) : 0;
+    uint8_t chunk[65536];
+    while (failure == 0) {
+        const size_t got = fread(chunk, 1, sizeof(chunk), file);
+        out.insert(out.end(), chunk, chunk + got);
+        if (got < sizeof(chunk)) {
+            if (ferror(file) != 0)
+                failure = errno != 0 ? errno : EIO;
+            break;
+        }
+    }
+    fclose(file);
+    if (failure == 0)
+        return FileRead::Read;
+    out.clear();
+    error = strerror(failure);
+    return FileRead::Unreadable;
+}
+
+void SetReadFaultInjector(ReadFaultInjector injector) { sReadFaultInjector = injector; }
 
 bool MatchWildcard(std::string_view pattern, std::string_view name)
 {

@@ -40,6 +40,22 @@ bool DirectoryExists(std::string_view path);
 // read.
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out);
 
+// What a read of a file the program keeps found: the file was read whole,
+// there is no such file, or it exists and could not be read (no permission,
+// a folder in its place, a read error). Only a missing file may be written
+// afresh without losing anything.
+enum class FileRead { Read, Missing, Unreadable };
+// ReadWholeFile that tells a missing file from an unreadable one; for an
+// unreadable one, error holds the system's description of why.
+FileRead ReadKeptFile(std::string_view path, std::vector<uint8_t>& out, std::string& error);
+
+// Test hook: called with the resolved path of every ReadKeptFile; a non-zero
+// answer is taken as the error number of a failed read (as a disk that
+// cannot deliver the file's bytes gives). Null (the default) injects
+// nothing. Set it while no other thread reads files.
+using ReadFaultInjector = int (*)(std::string_view resolvedPath);
+void SetReadFaultInjector(ReadFaultInjector injector);
+
 struct DirEntry {
     std::string name;
     bool isDirectory = false;

@@ -1,5 +1,6 @@
 #include "platform/settings_store.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/byte_reader.hpp"
 #include "platform/debug_output.hpp"
+#include "platform/file_problems.hpp"
 #include "platform/files.hpp"
 
 namespace Platform {
@@ -192,17 +194,26 @@ std::vector<uint8_t> SettingsStore::Serialize(const SettingsContents& contents)
 bool SettingsStore::Load(SettingsContents& out)
 {
     mError.clear();
+    mUnreadable = false;
     out = SettingsContents();
     if (mPath.empty()) {
         mError = "no settings file (neither XDG_CONFIG_HOME nor HOME is set)";
         return false;
     }
-    if (!FileExists(mPath))
-        return true;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(mPath, bytes)) {
-        mError = "cannot read the settings file " + mPath;
+    std::string why;
+    switch (ReadKeptFile(mPath, bytes, why)) {
+    case FileRead::Missing:
+        return true;
+    case FileRead::Unreadable:
+        // Nothing is known of what it holds: it is neither overwritten nor
+        // set aside.
+        mError = "cannot read the settings file " + mPath + ": " + why;
+        mUnreadable = true;
+        ReportFileProblem(FileProblem::Unreadable, mPath, why);
         return false;
+    case FileRead::Read:
+        break;
     }
     std::string error;
     if (!Parse(bytes.data(), bytes.size(), out, error)) {
@@ -218,7 +229,11 @@ bool SettingsStore::Save(const SettingsContents& contents)
     if (!dir.empty() && !DirectoryExists(dir) && !CreateDirectories(dir))
         return false;
     const std::vector<uint8_t> bytes = Serialize(contents);
-    return WriteFileAtomically(mPath, bytes.data(), bytes.size());
+    std::string error;
+    if (WriteFileAtomically(mPath, bytes.data(), bytes.size(), &error))
+        return true;
+    ReportFileProblem(FileProblem::SaveFailed, mPath, error);
+    return false;
 }
 
 bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, uint32_t type, const void* data,
@@ -234,13 +249,17 @@ bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, ui
     std::lock_guard<std::mutex> guard(mMutex);
     SettingsContents contents;
     if (!Load(contents)) {
-        if (mPath.empty() || !FileExists(mPath))
+        if (mPath.empty() || mUnreadable || !FileExists(mPath))
             return false;
         // A damaged file is set aside, not overwritten, so that whatever it
         // still holds can be recovered by hand; the store starts afresh.
-        DebugOutput("settings: " + mError + "; keeping it as " + mPath + ".damaged\n");
-        if (!RenameFile(mPath, mPath + ".damaged"))
+        DebugOutput("settings: " + mError + "\n");
+        const std::string kept = mPath + ".damaged";
+        if (!RenameFile(mPath, kept)) {
+            ReportFileProblem(FileProblem::SaveFailed, mPath, strerror(errno));
             return false;
+        }
+        ReportFileProblem(FileProblem::SetAside, mPath, kept);
         contents = SettingsContents();
     }
     AddKeyChain(contents, key);

@@ -92,13 +92,15 @@ public:
 
 private:
     // Loads the file; a missing file is an empty store. False (with
-    // mError) when the file exists but is unreadable or malformed.
+    // mError) when the file exists but is unreadable (mUnreadable, reported
+    // to the player) or malformed.
     bool Load(SettingsContents& out);
     bool Save(const SettingsContents& contents);
 
     std::string mPath;
     std::mutex mMutex;
     std::string mError;
+    bool mUnreadable = false;  // the last load found the file but could not read it
 };
 
 }  // namespace Platform

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -74,6 +76,20 @@ std::string SingleInstance::DefaultFolder()
             return std::string(runtime);
     }
     return "/tmp/orvo-" + std::to_string(getuid());
+}
+
+std::string SingleInstance::FolderName(std::string_view product, std::string_view workingFolder)
+{
+    // 64-bit FNV-1a: the name stays short enough for a socket address
+    // whatever the folder's path, and two folders practically never meet.
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : workingFolder) {
+        hash ^= uint8_t(c);
+        hash *= 1099511628211ull;
+    }
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(hash));
+    return SafeName(product).substr(0, 30) + "-" + digest;
 }
 
 std::string SingleInstance::SocketPath(std::string_view name, std::string_view folder)

@@ -40,6 +40,11 @@ public:
     // when the request was delivered.
     static bool NotifyRunning(std::string_view name, std::string_view folder = {});
 
+    // The instance name of a product run in a working folder: the product's
+    // name and a digest of the folder's path. Runs in different folders keep
+    // the files they write apart, so each folder has an instance of its own.
+    static std::string FolderName(std::string_view product, std::string_view workingFolder);
+
     // The folder and file names in use (for diagnostics and tests).
     static std::string DefaultFolder();
     static std::string SocketPath(std::string_view name, std::string_view folder);

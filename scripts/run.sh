@@ -3,6 +3,20 @@
 # (build/gamedata, the game's working folder).
 set -eu
 cd "$(dirname "$0")/.."
+
+# Without a display the game could only run unseen: say so before building.
+# Asking for the headless window system or an SDL video driver by name
+# (SDL_VIDEODRIVER=offscreen, as the tests do) runs it anyway, and the
+# game's usage needs no display.
+wants_display=yes
+for arg in "$@"; do
+  case $arg in --help|-h) wants_display= ;; esac
+done
+if [ -n "$wants_display" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
+   [ "${ORVO_VIDEO:-}" != headless ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it in a desktop session, under a virtual X server (xvfb-run -a ./scripts/run.sh) or headless (ORVO_VIDEO=headless ./scripts/run.sh --quit-after=1000 --screenshot=shot.png)" >&2
+  exit 1
+fi
 ./scripts/setup.sh
 
 # Let ccache share results between checkouts in different folders.

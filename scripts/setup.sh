@@ -27,7 +27,42 @@ done
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+# Another install (on a fresh machine often the automatic updates) may hold
+# the package lock. Wait for it up to ORVO_SETUP_LOCK_WAIT seconds (600),
+# then fail with a clear error. apt-get waits for the dpkg lock itself
+# (DPkg::Lock::Timeout); the lists and archive locks it does not wait for,
+# so a run refused for a lock is tried again until the time is up.
+lock_wait=${ORVO_SETUP_LOCK_WAIT:-600}
+deadline=$(( $(date +%s) + lock_wait ))
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+
+apt_get() {
+  while :; do
+    left=$(( deadline - $(date +%s) ))
+    [ "$left" -gt 0 ] || left=0
+    if $SUDO env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get -o DPkg::Lock::Timeout="$left" "$@" \
+         >/dev/null 2>"$errors"; then
+      return 0
+    fi
+    if ! grep -q -i -e 'could not get lock' -e 'unable to lock' -e 'unable to acquire' "$errors"; then
+      cat "$errors" >&2
+      echo "setup: apt-get $1 failed" >&2
+      exit 1
+    fi
+    if [ "$(date +%s)" -ge "$deadline" ]; then
+      echo "setup: another program still holds the package lock after ${lock_wait} s" \
+           "(an install or the automatic updates); let it finish and run setup again" >&2
+      exit 1
+    fi
+    [ -n "${waiting:-}" ] || echo "setup: waiting up to ${lock_wait} s for another install to release the package lock"
+    waiting=1
+    sleep 5
+  done
+}
+
 echo "setup: installing$missing"
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null
+apt_get update -qq
 # shellcheck disable=SC2086
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+apt_get install -y -qq --no-install-recommends $missing

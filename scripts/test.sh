@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up, builds and runs every test: a normal build, then the same tests
-# built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
+# target built and run briefly from its seed corpus.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -25,5 +26,21 @@ cmake --build build-asan -j "$JOBS"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest -j "$JOBS" --timeout 900) || status=1
+
+# Every fuzz target is built and run for a few seconds from its seed corpus,
+# so that a target that stops compiling or a seed that crashes fails here.
+# clang brings libFuzzer; without it the targets only replay their seeds.
+fuzz_compilers=
+if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
+    fuzz_compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+fi
+# shellcheck disable=SC2086
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON -DORVO_BENCH=OFF \
+    $fuzz_compilers >/dev/null
+if cmake --build build-fuzz -j "$JOBS" --target fuzz_targets; then
+    ./scripts/fuzz_round.sh "${FUZZ_SECONDS:-3}" "$JOBS" build-fuzz || status=1
+else
+    status=1
+fi
 
 exit $status

@@ -255,6 +255,7 @@ bool OrvoAppBase::ProcessUpdate()
 void OrvoAppBase::UpdateFrames()
 {
     ++updateCount;
+    ShowWaitingFileProblems();
     if (!minimized && widgetManager != nullptr)
         widgetManager->UpdateFrame();
     if (musicInterface != nullptr)

@@ -105,6 +105,44 @@ void OrvoAppBase::Popup(const std::string& text)
 
 void OrvoAppBase::Popup(const std::wstring& text) { Popup(WStringToString(text)); }
 
+void OrvoAppBase::ShowFileProblem(const Platform::FileProblem& problem)
+{
+    if (std::this_thread::get_id() != mainThreadId) {
+        std::lock_guard<std::mutex> guard(fileProblemLock);
+        fileProblemsWaiting.push_back(problem);
+        return;
+    }
+    // Each text takes the file, then the system's words (or where the copy
+    // of a damaged file is kept); in the order of the kinds.
+    struct Text {
+        const char* id;
+        const char* text;
+    };
+    static const Text kTexts[] = {
+        {"FILE_SAVE_FAILED", "\"%s\" could not be saved: %s.\nWhat was saved before is kept; the changes since are "
+                             "kept only while the game runs."},
+        {"FILE_UNREADABLE", "\"%s\" exists but could not be read: %s.\nThe game goes on without it and does not save "
+                            "over it."},
+        {"FILE_SET_ASIDE", "\"%s\" was damaged and could not be read whole.\nA copy of it is kept as \"%s\"; the game "
+                           "goes on with what it could read."},
+    };
+    const Text& format = kTexts[problem.kind];
+    const std::string text =
+        StrFormat(GetString(format.id, format.text).c_str(), problem.path.c_str(), problem.detail.c_str());
+    MsgBox(text, title, int(Platform::MsgBox::IconWarning));
+}
+
+void OrvoAppBase::ShowWaitingFileProblems()
+{
+    std::vector<Platform::FileProblem> waiting;
+    {
+        std::lock_guard<std::mutex> guard(fileProblemLock);
+        waiting.swap(fileProblemsWaiting);
+    }
+    for (const Platform::FileProblem& problem : waiting)
+        ShowFileProblem(problem);
+}
+
 void OrvoAppBase::LogScreenSaverError(const std::string& text)
 {
     FILE* file = Platform::OpenFile("ScrError.txt", screenSaverLogStarted ? "a+" : "w");

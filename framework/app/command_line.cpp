@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/app/demo_file.hpp"
 
@@ -128,5 +129,25 @@ CommandLineResult ApplyCommandLineParam(const std::string& name, const std::stri
     }
     return CommandLineResult::Handled;
 }
+
+bool AsksForHelp(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return true;
+    }
+    return false;
+}
+
+const char kFrameworkSwitchesUsage[] =
+    "  -record                 record a demo of the whole run\n"
+    "  -play                   replay the demo (typed keys steer it: + - = speed, p pause,\n"
+    "                          n one step, m to the end, s sound)\n"
+    "  -demofile=FILE          the demo file (orvoapp.dmo in the application-data folder)\n"
+    "  -recnum=N               record to the next numbered demo, keeping N of them\n"
+    "  -playnum=N              replay the Nth newest numbered demo\n"
+    "  -screensaver            run as a screen saver\n"
+    "  -changedir=FOLDER       work in FOLDER\n"
+    "  -crash                  end as a crash would, through the crash catcher\n";
 
 }  // namespace Orvo

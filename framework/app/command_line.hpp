@@ -55,4 +55,11 @@ enum class CommandLineResult {
 CommandLineResult ApplyCommandLineParam(const std::string& name, const std::string& value,
                                         CommandLineSettings& settings);
 
+// Whether an argument asks for the program's usage: "--help" or "-h".
+bool AsksForHelp(int argc, const char* const* argv);
+
+// The framework's switches, one a line, for the usage text of a program on
+// the application shell.
+extern const char kFrameworkSwitchesUsage[];
+
 }  // namespace Orvo

@@ -72,6 +72,9 @@ private:
 // Every point must lie wholly inside the table.
 bool ParseJumpTable(const uint8_t* data, size_t size, std::vector<DemoJumpPoint>& points)
 {
+    // A table of no bytes holds no jump points.
+    if (size == 0)
+        return true;
     ByteReader reader(data, size);
     uint32_t count = 0;
     if (!reader.U32(count) || int32_t(count) < 0)
@@ -162,16 +165,16 @@ bool ParseDemoFile(const uint8_t* data, size_t size, const std::string& expected
     out.version = int32_t(version);
     out.randomSeed = int32_t(seed);
 
-    // The recorded version string is taken up to its first NUL, at most
-    // kMaxVersionCompared bytes of it; the whole field is skipped so that
-    // the fields after it are read where they lie.
+    // The recorded version string is read for at most kMaxVersionCompared
+    // bytes and taken up to its first NUL; the fields after it are read
+    // from there, so a longer string leaves the rest of the file unreadable.
     const uint8_t* text = nullptr;
-    if (!reader.Bytes(versionLength, text)) {
+    const size_t textRead = std::min<size_t>(versionLength, kMaxVersionCompared);
+    if (!reader.Bytes(textRead, text)) {
         error = kInvalidDemo;
         return false;
     }
-    size_t textLength = std::min<size_t>(versionLength, kMaxVersionCompared);
-    textLength = size_t(std::find(text, text + textLength, uint8_t(0)) - text);
+    const size_t textLength = size_t(std::find(text, text + textRead, uint8_t(0)) - text);
     out.productVersion.assign(reinterpret_cast<const char*>(text), textLength);
     if (out.productVersion != expectedVersion) {
         error = "This demo file appears to be for '" + out.productVersion + "'";

@@ -282,7 +282,10 @@ void DemoStream::Dispatch(DemoPlaybackSink& sink)
         break;
     }
     case DEMO_FILLER: break;
-    default:
+    case DEMO_REGISTRY_READ:
+    case DEMO_REGISTRY_WRITE:
+    case DEMO_HTTP_RESULT:
+    case DEMO_SYNC_BUFFER:
         // A synchronisation record whose call did not take it: its payload
         // is stepped over so the records after it stay readable.
         if (!SkipPayload(mCommand)) {
@@ -290,6 +293,10 @@ void DemoStream::Dispatch(DemoPlaybackSink& sink)
                                              : mStopReason);
             sink.DemoPlaybackStopped(mStopReason);
         }
+        break;
+    default:
+        // A record of an unassigned number has no payload: it is consumed
+        // and playback goes on.
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -23,10 +24,12 @@
 #include "framework/sound/music_interface.hpp"
 #include "framework/widgets/dialog.hpp"
 #include "framework/widgets/widget_manager.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/audio.hpp"
 #include "platform/clock.hpp"
 #include "platform/debug_output.hpp"
 #include "platform/files.hpp"
+#include "platform/settings_store.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/window.hpp"
 
@@ -52,6 +55,8 @@ OrvoAppBase::OrvoAppBase()
 {
     gAppBase = this;
     gWidgetHost = this;
+    // Each file problem is told once a run.
+    Platform::ResetFileProblems();
 
     // The application's own image registry: every image made while it lives
     // registers here, under the display lock.
@@ -90,6 +95,9 @@ OrvoAppBase::OrvoAppBase()
 
 OrvoAppBase::~OrvoAppBase()
 {
+    // The game's part has saved what it keeps; later problems wait for the
+    // next application.
+    Platform::SetFileProblemHandler(nullptr);
     Shutdown();
     // The worker threads end before anything they may reach is deleted.
     JoinCursorThread();
@@ -239,6 +247,10 @@ void OrvoAppBase::Init()
 
     PreInitHook();
 
+    // Temporary files of settings writes that a killed run left behind.
+    if (const std::string settings = GetSettingsStore()->Path(); !settings.empty())
+        Platform::RemoveStaleTemporaryFiles(settings);
+
     // The application-data folder: per user on this system.
     {
         std::string base;
@@ -298,10 +310,13 @@ void OrvoAppBase::Init()
 
     notifyMessage = uint32_t(Platform::MessageKind::Notify);
 
-    // One running instance per user and product.
+    // One running instance per user, product and working folder: runs in
+    // other folders read and write other player files.
     if (enforceSingleInstance) {
+        singleInstanceName = Platform::SingleInstance::FolderName(productName, Platform::GetWorkingDirectory());
         singleInstance = std::make_unique<Platform::SingleInstance>();
-        const Platform::SingleInstance::Outcome outcome = singleInstance->Acquire(productName, singleInstanceFolder);
+        const Platform::SingleInstance::Outcome outcome =
+            singleInstance->Acquire(singleInstanceName, singleInstanceFolder);
         if (outcome == Platform::SingleInstance::Outcome::AlreadyRunning) {
             singleInstance.reset();
             HandleAlreadyRunning();
@@ -349,6 +364,9 @@ void OrvoAppBase::Init()
     MakeWindow();
     if (shutdown)
         return;
+    // File problems met so far (the settings read above) and from now on
+    // are shown in the window's message boxes.
+    Platform::SetFileProblemHandler([this](const Platform::FileProblem& problem) { ShowFileProblem(problem); });
 
     if (soundManager == nullptr) {
         // Disabled sound gives a manager that plays nothing; without a
@@ -374,8 +392,17 @@ void OrvoAppBase::HandleAlreadyRunning()
 {
     if (!enforceSingleInstance)
         return;
-    Platform::SingleInstance::NotifyRunning(productName, singleInstanceFolder);
-    DoExit(0);
+    // Said on standard error for whoever started it from a script or a
+    // terminal, and in the window system's message box for the player; the
+    // box comes first, so that the first run, once brought forward, does
+    // not cover it.
+    const std::string text = productName + " is already running in " + Platform::GetWorkingDirectory() + ".";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (EnsureWindowSystem())
+        MsgBox(text, title, int(Platform::MsgBox::Ok | Platform::MsgBox::IconInformation));
+    Platform::SingleInstance::NotifyRunning(singleInstanceName, singleInstanceFolder);
+    DoExit(kExitAlreadyRunning);
     shutdown = true;
 }
 

@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "framework/widgets/button_listener.hpp"
 #include "framework/widgets/dialog_listener.hpp"
 #include "framework/widgets/widget_host.hpp"
+#include "platform/file_problems.hpp"
 
 namespace Platform {
 class AudioDevice;
@@ -101,7 +103,11 @@ public:
     virtual void Init();
     virtual void Start();
     virtual void Shutdown();
+    // A second start in the folder of a running one: tells the player (on
+    // standard error and in a message box), asks the first to come forward
+    // and ends with kExitAlreadyRunning.
     virtual void HandleAlreadyRunning();
+    static constexpr int kExitAlreadyRunning = 3;
     // Ends the process with the code (fatal start-up errors).
     virtual void DoExit(int code);
 
@@ -241,6 +247,12 @@ public:
     virtual void Popup(const std::string& text);
     virtual void Popup(const std::wstring& text);
     virtual void LogScreenSaverError(const std::string& text);
+    // Tells the player of a problem with a file kept for them (a save that
+    // failed, a file that could not be read, a damaged one set aside), in a
+    // message box with the game's title. Off the main thread the box waits
+    // for the next update.
+    virtual void ShowFileProblem(const Platform::FileProblem& problem);
+    void ShowWaitingFileProblems();
 
     // ---- cursors
     void SetCursor(int kind) override;
@@ -460,6 +472,9 @@ public:
     std::map<int, Dialog*> dialogs;
     std::list<Dialog*> dialogList;  // in the order added
     std::thread::id mainThreadId;
+    // File problems reported off the main thread, shown at the next update.
+    std::mutex fileProblemLock;
+    std::vector<Platform::FileProblem> fileProblemsWaiting;
     bool crashed = false;
     // Read by the worker threads.
     std::atomic<bool> shutdown{false};
@@ -584,6 +599,8 @@ public:
     // Where the single-instance lock lives; empty takes the user's private
     // folder (tests give a folder of their own).
     std::string singleInstanceFolder;
+    // The instance's name: the product and the working folder it runs in.
+    std::string singleInstanceName;
     std::map<std::string, std::wstring> stringTable;
     ResourceManager* resourceManager = nullptr;
 

@@ -63,6 +63,17 @@ void ArgRange(ScriptEvent::Kind kind, int i, int& low, int& high)
 
 }  // namespace
 
+const char TestSwitches::kUsage[] =
+    "  --virtual-clock         time moves only when the main loop sleeps\n"
+    "  --quit-after=N          close the window after update N\n"
+    "  --screenshot=FILE       save the last frame as PNG\n"
+    "  --screenshot-at=N:FILE  save the frame after update N (repeatable)\n"
+    "  --input-script=FILE     input events by update number (needs ORVO_VIDEO=headless):\n"
+    "                          N keydown|keyup|key VK, N char TEXT, N move X Y,\n"
+    "                          N down|up B X Y, N click X Y, N wheel NOTCHES X Y,\n"
+    "                          N wait-loading\n"
+    "  --draw-only-shots       draw no frame but the screenshots' (fast long runs)\n";
+
 bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error)
 {
     events.clear();

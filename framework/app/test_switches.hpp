@@ -55,6 +55,9 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events,
 
 class TestSwitches {
 public:
+    // The switches, one a line, for a program's usage text.
+    static const char kUsage[];
+
     // Turns the virtual clock on when the command line asks for it.
     static void ApplyEarly(int argc, const char* const* argv);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "framework/base/point.hpp"
@@ -30,6 +31,28 @@ struct PixelConverter {
     int rBits, gBits, bBits, rShift, gShift, bShift;
     uint32_t rMask, gMask, bMask;
 };
+
+// Direct3D vertex lists drawn as triangles by the software rasteriser:
+// every vertex kind leads with x, y, u, v and the colour; a colour of 0
+// stands for the draw's colour. The specular add and a second texture have
+// no software form and are left out.
+template <typename Vertex>
+void BltSoftwareTriangles(DDImage& dest, Image* source, const void* vertexData, int count, const Rect& clip,
+                          const Color& color, int drawMode, float tx, float ty, bool bilinear) {
+    if (vertexData == nullptr || count <= 0)
+        return;
+    const Vertex* vertices = static_cast<const Vertex*>(vertexData);
+    std::unique_ptr<TexturedVertex[][3]> triangles(new TexturedVertex[count][3]);
+    bool coloured = false;
+    for (int i = 0; i < count * 3; ++i)
+        coloured = coloured || vertices[i].color != 0;
+    for (int i = 0; i < count * 3; ++i) {
+        const Vertex& v = vertices[i];
+        const uint32_t c = v.color != 0 || !coloured ? v.color : uint32_t(color.ToInt());
+        triangles[i / 3][i % 3] = TexturedVertex{v.x, v.y, v.u, v.v, c};
+    }
+    dest.BltTrianglesTex(source, triangles.get(), count, clip, color, drawMode, tx, ty, bilinear);
+}
 
 uint8_t* RowOf(const Platform::SurfaceLock& lock, int y) {
     return lock.pixels + ptrdiff_t(y) * lock.pitch;
@@ -683,39 +706,54 @@ void DDImage::BltDualTexture(Image* source, float x, float y, float, float, cons
                              const Color& color, int drawMode, Image* second, float u0, float v0, float u1, float v1,
                              int secondMode) {
     CommitBits();
-    if (!Check3D())
+    if (!Check3D()) {
+        // In 2D the first texture alone.
+        Blt(source, int(x), int(y), srcRect, color, drawMode);
         return;
+    }
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);
     MemoryImage* secondImage = dynamic_cast<MemoryImage*>(second);
     if (src && secondImage)
         Renderer()->BltDualTexture(src, secondImage, x, y, srcRect, color, drawMode, u0, v0, u1, v1, secondMode);
 }
 
-void DDImage::StretchBltUV(Image* source, float x, float y, float w, float h, const Color& color, int drawMode, bool,
-                           float u0, float v0, float u1, float v1) {
+void DDImage::StretchBltUV(Image* source, float x, float y, float w, float h, const Color& color, int drawMode,
+                           bool bilinear, float u0, float v0, float u1, float v1) {
     CommitBits();
-    if (!Check3D())
+    if (!Check3D()) {
+        // In 2D two triangles through the software rasteriser.
+        const TexturedVertex triangles[2][3] = {
+            {{x, y, u0, v0, 0}, {x + w, y, u1, v0, 0}, {x + w, y + h, u1, v1, 0}},
+            {{x + w, y + h, u1, v1, 0}, {x, y + h, u0, v1, 0}, {x, y, u0, v0, 0}}};
+        BltTrianglesTex(source, triangles, 2, Rect(0, 0, width, height), color, drawMode, 0.0f, 0.0f, bilinear);
         return;
+    }
     if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
         Renderer()->StretchBltUV(src, x, y, w, h, color, drawMode, u0, v0, u1, v1);
 }
 
-void DDImage::BltTrianglesTexColor(Image* source, const void* vertices, int triangleCount, const Rect&,
-                                   const Color& color, int drawMode, float tx, float ty, bool) {
+void DDImage::BltTrianglesTexColor(Image* source, const void* vertices, int triangleCount, const Rect& clip,
+                                   const Color& color, int drawMode, float tx, float ty, bool bilinear) {
     source->drawn = true;
-    if (!Check3D())
+    if (!Check3D()) {
+        BltSoftwareTriangles<TexturedColorVertex>(*this, source, vertices, triangleCount, clip, color, drawMode, tx,
+                                                  ty, bilinear);
         return;
+    }
     if (MemoryImage* src = dynamic_cast<MemoryImage*>(source); src && vertices)
         Renderer()->BltTrianglesTexColor(src, static_cast<const TexturedColorVertex*>(vertices), triangleCount,
                                          color, drawMode, tx, ty);
 }
 
-void DDImage::BltTrianglesTexColorDual(Image* source, const void* vertices, int triangleCount, const Rect&,
-                                       const Color& color, int drawMode, float tx, float ty, bool, Image* second,
-                                       int secondMode) {
+void DDImage::BltTrianglesTexColorDual(Image* source, const void* vertices, int triangleCount, const Rect& clip,
+                                       const Color& color, int drawMode, float tx, float ty, bool bilinear,
+                                       Image* second, int secondMode) {
     source->drawn = true;
-    if (!Check3D())
+    if (!Check3D()) {
+        BltSoftwareTriangles<TexturedDualVertex>(*this, source, vertices, triangleCount, clip, color, drawMode, tx,
+                                                 ty, bilinear);
         return;
+    }
     MemoryImage* src = dynamic_cast<MemoryImage*>(source);
     MemoryImage* secondImage = dynamic_cast<MemoryImage*>(second);
     if (src && secondImage && vertices)

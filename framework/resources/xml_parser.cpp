@@ -1,6 +1,8 @@
 // The XML reader: character decoding and the element state machine.
 #include "framework/resources/xml_parser.hpp"
 
+#include <string_view>
+
 #include "framework/base/common.hpp"
 
 namespace Orvo {
@@ -203,6 +205,13 @@ bool XMLParser::ReadNode(XMLNode* node)
         node->attributes.clear();
 
         bool pendingSpace = false, inQuote = false, quoteClosed = false, inAttributes = false, afterEquals = false;
+        // A declaration ("<!DOCTYPE ...>" and any other "<!" tag but a
+        // comment) is skipped whole, with its quoted parts and its bracketed
+        // internal subset, as comments are.
+        bool declaration = false, declarationComment = false;
+        uint32_t declarationQuote = 0;
+        int declarationDepth = 0;
+        std::string declarationTail;  // its last characters, to find comments
         std::wstring attrName, attrValue, lastAttrName;
         auto addAttribute = [&]() {
             node->attributes[DecodeAttribute(attrName)] = DecodeAttribute(attrValue);
@@ -227,6 +236,30 @@ bool XMLParser::ReadNode(XMLNode* node)
                 ++mLine;
             char low = char(c & 0xFF);
 
+            if (declaration) {
+                declarationTail += low;
+                if (declarationTail.size() > 4)
+                    declarationTail.erase(0, 1);
+                if (declarationComment) {
+                    if (EndsWith(declarationTail, "-->"))
+                        declarationComment = false;
+                } else if (declarationQuote != 0) {
+                    if (c == declarationQuote)
+                        declarationQuote = 0;
+                } else if (c == '"' || c == '\'') {
+                    declarationQuote = c;
+                } else if (declarationDepth > 0 && EndsWith(declarationTail, "<!--")) {
+                    declarationComment = true;
+                    declarationTail.clear();
+                } else if (c == '[') {
+                    ++declarationDepth;
+                } else if (c == ']' && declarationDepth > 0) {
+                    --declarationDepth;
+                } else if (c == '>' && declarationDepth == 0) {
+                    finished = true;
+                }
+                continue;
+            }
             if (node->type == XMLNode::kComment) {
                 node->instruction += low;
                 std::string& text = node->instruction;
@@ -354,6 +387,12 @@ bool XMLParser::ReadNode(XMLNode* node)
                 }
                 if (!inAttributes) {
                     node->value += low;
+                    // "<!" starts a declaration unless "!--" (a comment)
+                    // follows.
+                    const std::string_view name = node->value;
+                    if (name[0] == '!' && name.size() > 1 && name.size() <= 3 &&
+                        std::string_view("!--").substr(0, name.size()) != name)
+                        declaration = true;
                 } else if (c == '=' && !inQuote) {
                     afterEquals = true;
                     quoteClosed = false;
@@ -374,7 +413,7 @@ bool XMLParser::ReadNode(XMLNode* node)
         if (!attrName.empty())
             addAttribute();
         node->value = XMLDecodeString(node->value);
-        if (node->type != XMLNode::kComment)
+        if (node->type != XMLNode::kComment && !declaration)
             return true;
     }
 }

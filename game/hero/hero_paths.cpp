@@ -292,8 +292,9 @@ bool cHero::UpdateHanging()
 
     vec2 target;
     if (alongPolyline) {
-        float distance = pathPosition;
-        PathPointAtDistance(distance, folder, target);
+        // The position stays within the path: the pendulum below hangs the
+        // hero at that length.
+        PathPointAtDistance(pathPosition, folder, target);
     } else {
         pathPosition = std::max(0.0f, std::min(pathPosition, pathLength));
         const float targetX = p0.x + pathPosition;

@@ -218,7 +218,7 @@ void cHero::WaterSplash()
         } drops[] = {{2, 40.0f}, {3, 50.0f}};
         for (const auto& drop : drops)
             if (cParticleEmitter* emitter = system->FindFreeEmitter())
-                emitter->Start(200, line, spray, drop.rate, gBuiltinParticlePresets[drop.preset], 500, 300, 0);
+                emitter->Start(200, line, spray, drop.rate, gBuiltinParticlePresets[drop.preset], 200, 600, 0);
     }
     PlaySound("HERO_WATER_DROP");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/base/debug_printf.hpp"
+#include "game/profile/player_files.hpp"
 #include "game/profile/player_profile.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
@@ -16,9 +17,13 @@ bool LoadHighscores(const std::string& path)
 {
     std::fill(std::begin(gHighscores), std::end(gHighscores), HighscoreEntry{});
     std::vector<uint8_t> bytes;
-    if (!Platform::ReadWholeFile(path, bytes) || bytes.empty())
+    if (!ReadPlayerFile(path, bytes) || bytes.empty())
         return false;
     std::memcpy(gHighscores, bytes.data(), std::min(bytes.size(), sizeof gHighscores));
+    // A table of another size was not read whole: it is kept beside the file
+    // before the next entry replaces it.
+    if (bytes.size() != sizeof gHighscores)
+        SetAsideDamagedFile(path, bytes);
     for (HighscoreEntry& entry : gHighscores)
         entry.name[sizeof entry.name - 1] = 0;
     return true;
@@ -26,9 +31,12 @@ bool LoadHighscores(const std::string& path)
 
 bool SaveHighscores(const std::string& path)
 {
-    if (Platform::WriteFileAtomically(path, gHighscores, sizeof gHighscores))
+    if (!MayReplacePlayerFile(path))
+        return false;
+    std::string error;
+    if (Platform::WriteFileAtomically(path, gHighscores, sizeof gHighscores, &error))
         return true;
-    OutputDebugPrintf("could not write %s: the highscores are kept in memory only\n", path.c_str());
+    ReportFailedSave(path, error);
     return false;
 }
 

@@ -20,10 +20,12 @@ static_assert(sizeof(HighscoreEntry) == 24);
 extern HighscoreEntry gHighscores[kHighscoreCount];
 
 // Empties the table and takes at most 240 bytes of the file into it (names
-// cut to 19 bytes); false when the file is missing or empty.
+// cut to 19 bytes); false when the file is missing, empty or unreadable (an
+// unreadable one is then never saved over). A file of another size is copied
+// aside first, as damaged.
 bool LoadHighscores(const std::string& path = kHighscoreFileName);
-// Writes the whole table atomically; false (reported on the debug output)
-// when it could not be written.
+// Writes the whole table atomically; false (told to the player) when it
+// could not be written, and false when the file was found unreadable.
 bool SaveHighscores(const std::string& path = kHighscoreFileName);
 // Enters the current profile's name and score: an equal score stays ahead,
 // the entries below move down one place and the tenth drops out. The place

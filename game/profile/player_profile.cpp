@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/app/key_names.hpp"
 #include "framework/base/debug_printf.hpp"
+#include "game/profile/player_files.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 
@@ -31,6 +33,31 @@ float ValidVolume(float v, float fallback)
     return std::clamp(v, 0.0f, 1.0f);
 }
 
+constexpr int32_t kNewProfileLives = 3;
+
+// Resets the counts and key bindings that no play can produce: lives and
+// stars below 0 (a new profile's values take their place) and key codes
+// that name no key (the slot's default key). True when something changed.
+bool ResetOutOfRangeCounts(PlayerProfile& p)
+{
+    bool changed = false;
+    if (p.lives < 0) {
+        p.lives = kNewProfileLives;
+        changed = true;
+    }
+    if (p.stars < 0) {
+        p.stars = 0;
+        changed = true;
+    }
+    for (int i = 0; i < kKeyBindingCount; ++i) {
+        if (p.keys[i] > 255 || GetKeyNameFromCode(int(p.keys[i])) == "UNKNOWN") {
+            p.keys[i] = kDefaultKeys[i];
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 // Brings a loaded record's fields into the ranges the game indexes with, so
 // that a damaged file cannot send a stage or level past the progress table.
 void SanitiseProfile(PlayerProfile& p)
@@ -55,6 +82,8 @@ void SanitiseProfile(PlayerProfile& p)
             changed = true;
         }
     }
+    if (ResetOutOfRangeCounts(p))
+        changed = true;
     if (changed)
         OutputDebugPrintf("profile \"%s\": progress values out of range were reset\n", p.name);
 }
@@ -108,7 +137,7 @@ bool LoadProfiles(const std::string& path)
 {
     ClearProfiles();
     std::vector<uint8_t> bytes;
-    if (!Platform::ReadWholeFile(path, bytes) || bytes.empty())
+    if (!ReadPlayerFile(path, bytes) || bytes.empty())
         return false;
     const bool loaded = ParseProfiles(bytes.data(), bytes.size());
     // The file is replaced by the profiles read from it at the next save: a
@@ -117,11 +146,8 @@ bool LoadProfiles(const std::string& path)
     const size_t read = bytes.size() < sizeof(ProfileFileHeader)
                             ? 0
                             : sizeof(ProfileFileHeader) + size_t(gProfileHeader.count) * kProfileRecordSize;
-    if (read != bytes.size()) {
-        const std::string kept = path + ".damaged";
-        if (Platform::WriteFileAtomically(kept, bytes.data(), bytes.size()))
-            OutputDebugPrintf("%s was not read whole: a copy is kept as %s\n", path.c_str(), kept.c_str());
-    }
+    if (read != bytes.size())
+        SetAsideDamagedFile(path, bytes);
     return loaded;
 }
 
@@ -129,13 +155,15 @@ bool SaveProfiles(const std::string& path)
 {
     gProfileHeader.recordSize = kProfileRecordSize;
     gProfileHeader.count = uint32_t(gProfiles.size());
+    if (!MayReplacePlayerFile(path))
+        return false;
     Platform::AtomicFileWriter writer;
     bool ok = writer.Open(path) && writer.Write(&gProfileHeader, sizeof gProfileHeader);
     for (size_t i = 0; ok && i < gProfiles.size(); ++i)
         ok = writer.Write(gProfiles[i].get(), kProfileRecordSize);
     ok = ok && writer.Commit();
     if (!ok)
-        OutputDebugPrintf("could not write %s: the profiles are kept in memory only\n", path.c_str());
+        ReportFailedSave(path, writer.ErrorText());
     return ok;
 }
 
@@ -161,7 +189,7 @@ bool AddProfile(const char* name, const std::string& path)
     profile->customCursor = gOptionCustomCursor;
     profile->musicVolume = 0.5f;
     profile->soundVolume = 0.7f;
-    profile->lives = 3;
+    profile->lives = kNewProfileLives;
     std::fill(std::begin(profile->shopItemStages), std::end(profile->shopItemStages), int8_t(-1));
     profile->newGame = 1;
     std::copy(std::begin(kDefaultKeys), std::end(kDefaultKeys), profile->keys);

@@ -84,12 +84,14 @@ extern uint8_t gOptionCustomCursor;
 // 0..1, shop item stages -1..4). A current name that matches no record
 // selects the first one. False when no profile was taken.
 bool ParseProfiles(const uint8_t* data, size_t size);
-// Reads the file (ParseProfiles); false when it is missing, empty or holds
-// no profile.
+// Reads the file (ParseProfiles); false when it is missing, empty,
+// unreadable or holds no profile. A file that exists but cannot be read is
+// told to the player and never saved over; one that was not read whole is
+// copied aside (path + ".damaged") first, and the player told.
 bool LoadProfiles(const std::string& path = kProfileFileName);
 // Writes the header and the records atomically: a failed or interrupted
-// write leaves the old file whole. False (reported on the debug output) when
-// the file could not be written.
+// write leaves the old file whole. False when the file could not be written
+// (told to the player) or was found unreadable (left as it is).
 bool SaveProfiles(const std::string& path = kProfileFileName);
 // Frees every record and forgets the current one (it pointed into the
 // list); the header is left alone.

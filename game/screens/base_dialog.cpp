@@ -6,6 +6,8 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "game/ui/dtm_database.hpp"
+#include "game/ui/edit_box.hpp"
+#include "game/ui/list_box.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/text.hpp"
 
@@ -133,6 +135,13 @@ void CBaseDialog::DrawFaded(Graphics* g)
         } else if (auto* button = dynamic_cast<sObjButton*>(object.get())) {
             button->captionColor = Color(button->captionColor, alpha);
             g->SetColor(Color(255, 255, 255, alpha));
+        } else if (auto* listBox = dynamic_cast<sListBox*>(object.get())) {
+            listBox->itemColor = Color(listBox->itemColor, alpha);
+            listBox->hoverColor = Color(listBox->hoverColor, alpha);
+            listBox->selectedColor = Color(listBox->selectedColor, alpha);
+        } else if (auto* editBox = dynamic_cast<sEditBox*>(object.get())) {
+            // The caret is drawn in the text colour too.
+            editBox->color = Color(editBox->color, alpha);
         }
         object->Draw(g);
     }

@@ -15,6 +15,7 @@
 #include "game/effects/particle_system.hpp"
 #include "game/objects/level_objects.hpp"
 #include "game/profile/highscores.hpp"
+#include "game/profile/player_files.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_menu.hpp"
 #include "game/screens/fade.hpp"
@@ -27,6 +28,7 @@
 #include "game/world/math_helpers.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 
 namespace Orvo {
@@ -175,6 +177,11 @@ void GameApp::Init()
         return;
     }
 
+    // Saves that a killed run left unfinished leave nothing behind.
+    for (const std::string file : {kProfileFileName, kHighscoreFileName}) {
+        Platform::RemoveStaleTemporaryFiles(file);
+        Platform::RemoveStaleTemporaryFiles(file + kDamagedCopySuffix);
+    }
     if (LoadProfiles()) {
         gOptionCustomCursor = gCurrentProfile->customCursor;
         gOptionFullScreen = gCurrentProfile->fullScreen;

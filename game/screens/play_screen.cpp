@@ -332,8 +332,12 @@ void cGame::ApplyStarMasks()
         }
     }
     if (bonusLevel != 0) {
-        // The earlier stars leave the total only with the new results.
-        bonusStarsToReturn = CountLevelStars(mask);
+        // A bonus level's stars are won again from scratch: an earlier
+        // play's leave the total now (never below 0) and its mask is
+        // emptied. The file keeps them until the profile is next written.
+        PlayerProfile& p = Profile();
+        p.stars = std::max(0, p.stars - CountLevelStars(mask));
+        CurrentStarMask() = 0;
         return;
     }
     starsTakenBefore = CountLevelStars(mask);
@@ -360,13 +364,7 @@ void cGame::CommitLevelResults()
     p.score += uint32_t(score);
     score = 0;
     p.lives = lives;
-    int64_t stars = int64_t(p.stars) + luckyStarsTaken;
-    if (bonusLevel != 0) {
-        // This play's stars replace those of an earlier play of the level.
-        stars -= bonusStarsToReturn;
-        bonusStarsToReturn = 0;
-        CurrentStarMask() = bonusStarMask;
-    }
+    const int64_t stars = int64_t(p.stars) + luckyStarsTaken;
     p.stars = int32_t(std::clamp<int64_t>(stars, 0, INT32_MAX));
     resultsCommitted = 1;
 }
@@ -396,11 +394,11 @@ void cGame::ShowBonusResults()
     if (resultsCommitted != 0)
         return;
     const int stars = BonusStarAward();
-    // The award takes the place of the stars taken in play; the commit
-    // puts it into the mask and the total in place of an earlier play's.
+    // The award takes the place of the stars taken in play in the total;
+    // its bits join the level's mask.
     luckyStarsTotal = kMaxLuckyStars;
     luckyStarsTaken = stars;
-    bonusStarMask = stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
+    CurrentStarMask() |= stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
     CommitLevelResults();
     (new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kMaxLuckyStars, stars, enemiesTotal, enemiesDefeated,
                   secretsTotal, secretsFound, int(playTimeMs / 1000u), true))
@@ -595,14 +593,9 @@ void cGame::OnItemCollected(cInstance* item)
     } else if (kind == BONUS_LUCKY_STAR) {
         auto* coin = dynamic_cast<cStaticCoin*>(item);
         flies = coin != nullptr;
-        // A star is recorded at once, whatever becomes of the level; a
-        // bonus level's only with its results.
-        if (coin != nullptr && coin->orderNumber < kMaxLuckyStars) {
-            if (bonusLevel != 0)
-                bonusStarMask |= 1u << coin->orderNumber;
-            else
-                CurrentStarMask() |= 1u << coin->orderNumber;
-        }
+        // A star is recorded at once, whatever becomes of the level.
+        if (coin != nullptr && coin->orderNumber < kMaxLuckyStars)
+            CurrentStarMask() |= 1u << coin->orderNumber;
         target = vec2{float(hud.starTextX), float(hud.starTextY)};
     }
     if (flies && flyingPickups != nullptr) {

@@ -203,12 +203,6 @@ public:
     cFlyingPickups* flyingPickups = nullptr;  // owned
     uint8_t hudShown = 1;
     int32_t starsTakenBefore = 0;
-    // Stars of an earlier play of this bonus level: they leave the total
-    // only when this play's results replace them.
-    int32_t bonusStarsToReturn = 0;
-    // The lucky stars of a bonus level taken in this play; the level's mask
-    // becomes this when the results are committed.
-    uint32_t bonusStarMask = 0;
     // The map could not be loaded: the screen reports it at its first idle
     // update, asks for the world map and then only waits to be replaced.
     bool loadFailed = false;

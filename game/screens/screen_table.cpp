@@ -95,6 +95,9 @@ void SwitchScreen(int from, int to)
         return;
     if (from >= 0 && from < SCREEN_COUNT)
         RemoveScreen(from);
+    // Every key starts released on the new screen: a release that reached
+    // the old one, a dialog or the overlay meanwhile is not waited for.
+    gGameApp->ResetKeyStates();
     if (to == SCREEN_QUIT) {
         StopMusic();
         gGameApp->Shutdown();

@@ -72,7 +72,6 @@ CShopMenu::CShopMenu(const std::string& uiName, bool openedInGame_)
         LoadShopItem(items[i], kShopItemNames[i]);
         SetShopItemStage(items[i], ProfileStage(i));
     }
-    shownScore = ProfileScore();
     RefreshShopButtons();
     pressedItem = kNoShopItem;
     sparkles = std::make_unique<cParticleSystem>();
@@ -83,6 +82,10 @@ CShopMenu::~CShopMenu()
 {
     for (ShopItem& item : items)
         ReleaseShopButton(item);
+    // Leaving during a purchase does not lose it: the profile takes its end
+    // at once, as the file already holds it.
+    if (purchaseState != SHOP_IDLE && gCurrentProfile != nullptr)
+        CompletePurchase(*gCurrentProfile);
 }
 
 int CShopMenu::ProfileStage(int item)
@@ -184,7 +187,8 @@ Rect CShopMenu::GetShopItemRect(const ShopItem& item) const
 
 void CShopMenu::RefreshShopButtons()
 {
-    // The buttons follow the profile, which holds a purchase from its start.
+    // The buttons and the counter follow the profile, whose score counts
+    // down during a purchase.
     const int64_t score = ProfileScore();
     for (int i = 0; i < kShopItems; ++i) {
         ShopItem& item = items[i];
@@ -200,7 +204,7 @@ void CShopMenu::RefreshShopButtons()
     }
     if (scoreText != nullptr) {
         char text[32];
-        std::snprintf(text, sizeof text, "%07lld", static_cast<long long>(shownScore));
+        std::snprintf(text, sizeof text, "%07lld", static_cast<long long>(score));
         scoreText->text = text;
     }
 }
@@ -266,8 +270,9 @@ void CShopMenu::MouseDown(int x, int y, int clickCount)
     if (pressedItem == kNoShopItem)
         return;
     ShopItem& item = items[pressedItem];
-    // The same test as the green button: a score equal to the price buys.
-    if (item.stage < kShopStages - 1 && NextPrice(item) <= ProfileScore()) {
+    // Only a score above the price buys, although the button is green when
+    // they are equal.
+    if (item.stage < kShopStages - 1 && NextPrice(item) < ProfileScore()) {
         if (!item.pressed && item.buttonSprite != nullptr) {
             item.buttonSprite->x += 2;
             item.buttonSprite->y += 2;
@@ -289,9 +294,26 @@ void CShopMenu::MouseUp(int x, int y, int clickCount)
     pressedItem = kNoShopItem;
 }
 
-// The profile takes the purchase at once: leaving the screen during the
-// count-down keeps both the lower score and the new stage. Only the shown
-// score and the pictures follow over the next ticks.
+void CShopMenu::CompletePurchase(PlayerProfile& profile) const
+{
+    profile.score = uint32_t(endScore);
+    profile.shopItemStages[purchaseItem] = int8_t(items[purchaseItem].stage + 1);
+}
+
+// The profile in memory follows the screen: its score counts down and the
+// item's stage rises at the end. The file takes the whole purchase at once,
+// so that a game that ends during it (killed, crashed) keeps it too.
+void CShopMenu::SaveCompletedPurchase()
+{
+    PlayerProfile& profile = *gCurrentProfile;
+    const uint32_t score = profile.score;
+    const int8_t stage = profile.shopItemStages[purchaseItem];
+    CompletePurchase(profile);
+    SaveProfiles();
+    profile.score = score;
+    profile.shopItemStages[purchaseItem] = stage;
+}
+
 void CShopMenu::StartPurchase(int index)
 {
     ShopItem& item = items[index];
@@ -306,12 +328,7 @@ void CShopMenu::StartPurchase(int index)
     coinDelay = 0;
     purchaseTicks = 0;
     purchaseState = SHOP_COUNTING;
-    shownScore = startScore;
-    gCurrentProfile->score = uint32_t(endScore);
-    gCurrentProfile->shopItemStages[index] = int8_t(item.stage + 1);
-    // The purchase goes to disk at once, so that a game that ends without its
-    // exit (killed, crashed) keeps it too.
-    SaveProfiles();
+    SaveCompletedPurchase();
 
     ClearShopItemHover(item);
     const Rect r = GetShopItemRect(item);
@@ -341,6 +358,11 @@ void CShopMenu::StartPurchase(int index)
 
 void CShopMenu::StepPurchase()
 {
+    // The buyer's profile went away meanwhile (its file holds the purchase).
+    if (gCurrentProfile == nullptr) {
+        purchaseState = SHOP_IDLE;
+        return;
+    }
     ShopItem& item = items[purchaseItem];
     const int t = purchaseTicks, d = purchaseDuration;
     const int b = t * 255 / (d + kFinishTicks);
@@ -353,14 +375,14 @@ void CShopMenu::StepPurchase()
                                               : vec2{0.0f, 0.0f};
             FillFlyingPickup(coin, vec2{kScoreCounterX, kScoreCounterY}, coinKind.animation, 0, 0u, 0xFFFFFFFFu, from, 0);
             flyingCoins->Add(coin);
-            shownScore = startScore + (endScore - startScore) * t / d;
+            gCurrentProfile->score = uint32_t(startScore + (endScore - startScore) * t / d);
             coinDelay = kCoinInterval;
             RefreshShopButtons();
         } else {
             coinDelay -= 1;
         }
     } else if (purchaseState == SHOP_COUNTING) {
-        shownScore = endScore;
+        gCurrentProfile->score = uint32_t(endScore);
         RefreshShopButtons();
         purchaseState = SHOP_FINISHING;
     } else if (t > d + kFinishTicks) {
@@ -368,6 +390,7 @@ void CShopMenu::StepPurchase()
             ShowSprite(item.stageSprites[item.stage], false, 0);
         if (item.stage < kShopStages - 1)
             ShowSprite(item.stageSprites[item.stage + 1], true, 255);
+        CompletePurchase(*gCurrentProfile);
         SetShopItemStage(item, item.stage + 1);
         RefreshShopButtons();
         purchaseState = SHOP_IDLE;

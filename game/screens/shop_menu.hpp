@@ -18,6 +18,7 @@
 
 class sSprite;
 class sText;
+struct PlayerProfile;
 
 namespace Orvo {
 
@@ -93,13 +94,15 @@ public:
     int purchaseTicks = 0;
     int purchaseDuration = 0;  // ticks
     int coinDelay = 0;         // ticks
-    int64_t shownScore = 0;    // what the score counter shows
     std::unique_ptr<cParticleSystem> sparkles;
     bool openedInGame = false;
 
 private:
     void ReleaseShopButton(ShopItem& item);
     void StartPurchase(int index);
+    // The purchase's end in the profile: the end score and the next stage.
+    void CompletePurchase(PlayerProfile& profile) const;
+    void SaveCompletedPurchase();
     void StepPurchase();
 };
 

@@ -138,6 +138,9 @@ bool ReadObjectRecord(Platform::ByteReader& reader, DtmRecord& record, int depth
         error = "the properties of \"" + record.name + "\" are cut short";
         return false;
     }
+    // The configuration tree is read without its children.
+    if (depth == 0 && record.kind == OBJECT_KIND_MAIN)
+        return true;
     record.children.resize(childCount);
     for (DtmRecord& child : record.children) {
         if (!ReadObjectRecord(reader, child, depth + 1, error))

@@ -324,8 +324,11 @@ bool ReadCollisionFile(cCollisionGrid& grid, std::string_view mapPath)
     if (length <= 0 || data == nullptr)
         return false;
     bool cut = false;
-    return DecodeCollisionFile(reinterpret_cast<const uint8_t*>(data.get()), size_t(length), grid.segments, &cut) &&
-           !cut;
+    if (DecodeCollisionFile(reinterpret_cast<const uint8_t*>(data.get()), size_t(length), grid.segments, &cut) && !cut)
+        return true;
+    // A cut file leaves no segments behind: the level has no terrain.
+    grid.segments.clear();
+    return false;
 }
 
 bool WriteCollisionFile(const cCollisionGrid& grid, std::string_view mapPath)

@@ -212,6 +212,7 @@ bool cContext::LoadLevel(const char* mapPath, std::string* error)
     rainCoinsAlive = 0;
     coinsTaken = 0;
     ReleaseObjectList(rainSources);
+    rainSources.count = 0;
     coinsTotal = 0;
     for (uint32_t i = 0; i < world->objectList.count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);

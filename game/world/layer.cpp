@@ -33,6 +33,8 @@ void cLayer::ReadHeader(cTransferBuffer* buffer)
         // Numbers outside the object list name nothing.
         if (world != nullptr && number >= 1 && number <= world->objectList.count)
             world->objectList.At<cInstance>(number - 1u)->layer = this;
+        else
+            ++unknownMembers;
     }
 }
 

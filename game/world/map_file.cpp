@@ -57,10 +57,18 @@ bool BeginRecord(cTransferBuffer* buffer, int32_t minimum, const char* what, Rec
     return true;
 }
 
-// Reads the property records up to the record end and moves there.
-void ReadRecordProperties(const Record& record, cTransferBuffer* buffer, cTransfer* object)
+// Reads the property records up to the record end and moves there. A block
+// that stops early (a property of a type code without a size, or one cut
+// short) leaves the rest of it out, which the debug output names.
+void ReadRecordProperties(const Record& record, cTransferBuffer* buffer, cTransfer* object, const std::string& name,
+                          const char* what, uint32_t number)
 {
-    ReadPropertyBlock(record.end, buffer, object);
+    PropertyBlockStop stop;
+    if (!ReadPropertyBlock(record.end, buffer, object, &stop))
+        OutputDebugPrintf("%s: the properties of %s %u stop at property %u (type code %u), byte %d of the record's "
+                          "%d; the rest is left out\n",
+                          name.c_str(), what, number, stop.id, stop.typeCode, stop.position - record.start,
+                          record.end - record.start);
     buffer->failed = 0;
     buffer->position = record.end;
 }
@@ -88,7 +96,7 @@ bool ReadCount(cTransferBuffer* buffer, uint16_t& count)
     return ok;
 }
 
-bool ReadProtos(cWorld* world, cTransferBuffer* buffer, std::string* error)
+bool ReadProtos(cWorld* world, cTransferBuffer* buffer, std::string* error, const std::string& name)
 {
     uint16_t count = 0;
     if (!ReadCount(buffer, count))
@@ -101,7 +109,7 @@ bool ReadProtos(cWorld* world, cTransferBuffer* buffer, std::string* error)
             return false;
         cProto& proto = world->protos[i];
         ReadInside(record, buffer, [&] { TransferI16(true, false, buffer, proto.type); });
-        ReadRecordProperties(record, buffer, &proto);
+        ReadRecordProperties(record, buffer, &proto, name, "proto", i);
         proto.AfterLoad(world);
         ReportLoadProgress(int32_t(i * 30 / count + 10));
     }
@@ -111,11 +119,13 @@ bool ReadProtos(cWorld* world, cTransferBuffer* buffer, std::string* error)
 // The object a record makes: the next plain sprite for a plain proto, a
 // factory object for any other, or an empty placeholder that keeps the
 // numbering when the record cannot be used.
-cInstance* MakeObject(cWorld* world, uint16_t protoIndex, uint32_t& nextPlain, uint32_t number, bool& placeholder)
+cInstance* MakeObject(cWorld* world, uint16_t protoIndex, uint32_t& nextPlain, uint32_t number, bool& placeholder,
+                      const std::string& name)
 {
     placeholder = false;
     if (protoIndex >= world->protoCount) {
-        OutputDebugPrintf("map: object %u names proto %u of %u; left empty\n", number, protoIndex, world->protoCount);
+        OutputDebugPrintf("%s: object %u names proto %u of %u; left empty\n", name.c_str(), number, protoIndex,
+                          world->protoCount);
     } else {
         cProto* proto = &world->protos[protoIndex];
         if (proto->type != kTypePlain) {
@@ -128,8 +138,8 @@ cInstance* MakeObject(cWorld* world, uint16_t protoIndex, uint32_t& nextPlain, u
             object->Setup(world, proto);
             return object;
         }
-        OutputDebugPrintf("map: object %u is a plain sprite beyond the %u announced; left empty\n", number,
-                          world->plainCount);
+        OutputDebugPrintf("%s: object %u is a plain sprite beyond the %u announced; left empty\n", name.c_str(),
+                          number, world->plainCount);
     }
     placeholder = true;
     cProto empty(kTypePlaceholder);
@@ -139,7 +149,7 @@ cInstance* MakeObject(cWorld* world, uint16_t protoIndex, uint32_t& nextPlain, u
     return object;
 }
 
-bool ReadObjects(cWorld* world, cTransferBuffer* buffer, std::string* error)
+bool ReadObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, const std::string& name)
 {
     uint16_t n = 0, p = 0;
     if (!ReadCount(buffer, n) || !ReadCount(buffer, p))
@@ -157,21 +167,24 @@ bool ReadObjects(cWorld* world, cTransferBuffer* buffer, std::string* error)
         uint16_t protoIndex = 0;
         ReadInside(record, buffer, [&] { TransferU16(true, false, buffer, protoIndex); });
         bool placeholder = false;
-        cInstance* object = MakeObject(world, protoIndex, nextPlain, i + 1, placeholder);
+        cInstance* object = MakeObject(world, protoIndex, nextPlain, i + 1, placeholder, name);
         PushObject(world->objectList, object);
         if (placeholder) {
             buffer->position = record.end;
             continue;
         }
         ReadInside(record, buffer, [&] { object->ReadHeader(buffer); });
-        ReadRecordProperties(record, buffer, object);
+        ReadRecordProperties(record, buffer, object, name, "object", i + 1);
         object->AfterLoad();
         ReportLoadProgress(int32_t(i * 30 / total + 40));
     }
+    if (nextPlain < p)
+        OutputDebugPrintf("%s: %u plain sprites announced, %u found; the other %u are left out\n", name.c_str(), p,
+                          nextPlain, p - nextPlain);
     return true;
 }
 
-bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error)
+bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error, const std::string& name)
 {
     uint16_t count = 0;
     if (!ReadCount(buffer, count))
@@ -184,7 +197,7 @@ bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error)
             return false;
         cProto proto(kTypePlain);
         ReadInside(protoPart, buffer, [&] { TransferI16(true, false, buffer, proto.type); });
-        ReadRecordProperties(protoPart, buffer, &proto);
+        ReadRecordProperties(protoPart, buffer, &proto, name, "layer proto", i);
 
         auto* layer = new cLayer();
         layer->Setup(world, &proto);
@@ -192,12 +205,18 @@ bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error)
         Record objectPart;
         if (!BeginRecord(buffer, kObjectRecordHeader, "layer", objectPart, error))
             return false;
-        ReadInside(objectPart, buffer, [&] {
+        const bool whole = ReadInside(objectPart, buffer, [&] {
             uint16_t unused = 0;
             TransferU16(true, false, buffer, unused);
             layer->ReadHeader(buffer);
         });
-        ReadRecordProperties(objectPart, buffer, layer);
+        if (!whole)
+            OutputDebugPrintf("%s: the member list of layer %u is cut short; the members after the cut are left out\n",
+                              name.c_str(), i);
+        if (layer->unknownMembers != 0)
+            OutputDebugPrintf("%s: layer %u lists %u member numbers that name no object; left out\n", name.c_str(), i,
+                              layer->unknownMembers);
+        ReadRecordProperties(objectPart, buffer, layer, name, "layer", i);
         layer->AfterLoad();
         layer->index = uint8_t(i);
         layer->Init();
@@ -236,27 +255,34 @@ void ReportLoadProgress(int32_t percent)
         gProgressHandler(percent);
 }
 
-void LinkParents(cWorld* world)
+void LinkParents(cWorld* world, const std::string& name)
 {
     const uint32_t count = world->objectList.count;
     for (uint32_t i = 0; i < count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
         const int32_t number = object->parentNumber;
-        if (number <= 0 || uint32_t(number) > count)
+        if (number == 0)
             continue;
+        if (number < 0 || uint32_t(number) > count) {
+            OutputDebugPrintf("%s: object %u names parent %d of %u objects; not linked\n", name.c_str(), i + 1, number,
+                              count);
+            continue;
+        }
         cFolder* folder = world->objectList.At<cInstance>(uint32_t(number) - 1)->AsFolder();
-        if (folder == nullptr)
+        if (folder == nullptr) {
+            OutputDebugPrintf("%s: the parent %d of object %u is no folder; not linked\n", name.c_str(), number, i + 1);
             continue;
+        }
         if (IsAncestorOrSelf(object, folder)) {
-            OutputDebugPrintf("map: object %u would be its own ancestor through folder %d; not linked\n", i + 1,
-                              number);
+            OutputDebugPrintf("%s: object %u would be its own ancestor through folder %d; not linked\n", name.c_str(),
+                              i + 1, number);
             continue;
         }
         folder->AddChild(object);
     }
 }
 
-bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error)
+bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, const std::string& name)
 {
     const int32_t start = buffer->position;
     if (int64_t(start) + kRawHeaderSize + 8 > buffer->capacity)
@@ -267,9 +293,10 @@ bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error)
     TransferI32(true, false, buffer, world->levelHeight);
     if (world->levelWidth < 0 || world->levelHeight < 0)
         return Fail(error, "map corrupt: negative level size");
-    if (!ReadProtos(world, buffer, error) || !ReadObjects(world, buffer, error) || !ReadLayers(world, buffer, error))
+    if (!ReadProtos(world, buffer, error, name) || !ReadObjects(world, buffer, error, name) ||
+        !ReadLayers(world, buffer, error, name))
         return false;
-    LinkParents(world);
+    LinkParents(world, name);
     const uint32_t count = world->objectList.count;
     for (uint32_t i = 0; i < count; ++i) {
         world->objectList.At<cInstance>(i)->Init();
@@ -278,7 +305,7 @@ bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error)
     return true;
 }
 
-bool ReadMapImage(cWorld* world, const uint8_t* data, int32_t size, std::string* error)
+bool ReadMapImage(cWorld* world, const uint8_t* data, int32_t size, std::string* error, const std::string& name)
 {
     std::string problem;
     cTransferBuffer buffer;
@@ -300,7 +327,7 @@ bool ReadMapImage(cWorld* world, const uint8_t* data, int32_t size, std::string*
             buffer.position += kLevelSettingsSize;
         }
         if (problem.empty())
-            ReadMapObjects(world, &buffer, &problem);
+            ReadMapObjects(world, &buffer, &problem, name);
     }
     if (problem.empty())
         return true;
@@ -316,7 +343,7 @@ bool LoadMap(cWorld* world, const std::string& path, std::string* error)
     char* data = nullptr;
     const int32_t size = ReadWholeFile(path, &data);
     std::string problem;
-    if (!ReadMapImage(world, reinterpret_cast<const uint8_t*>(data), size, &problem)) {
+    if (!ReadMapImage(world, reinterpret_cast<const uint8_t*>(data), size, &problem, path)) {
         problem += ": " + path;
         OutputDebugPrintf("%s\n", problem.c_str());
     }

@@ -34,14 +34,18 @@ constexpr int kObjectRecordHeader = 36;  // size, proto index and the object hea
 bool LoadMap(cWorld* world, const std::string& path, std::string* error = nullptr);
 // Reads a whole map file image (header, settings and body) into a world
 // that was just reset. False, with the world reset again and without the
-// map's data, when the image is not a complete map.
-bool ReadMapImage(cWorld* world, const uint8_t* data, int32_t size, std::string* error = nullptr);
+// map's data, when the image is not a complete map. Every part of a damaged
+// map that the reader leaves out writes one debug line naming the file.
+bool ReadMapImage(cWorld* world, const uint8_t* data, int32_t size, std::string* error = nullptr,
+                  const std::string& name = "map");
 // Reads the map body from the buffer's position. Records that name a proto
 // outside the table, or plain sprites beyond the announced count, become
 // empty placeholders that keep the numbering; a record that runs past the
 // end or is shorter than its header stops the read with false.
-bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error = nullptr);
+bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error = nullptr,
+                    const std::string& name = "map");
 // Puts every object whose parent number names a folder into that folder. A
 // number of 0 or past the object count, a parent that is not a folder, and a
-// link that would make an object its own ancestor are ignored.
-void LinkParents(cWorld* world);
+// link that would make an object its own ancestor are ignored (each but 0
+// with a debug line naming the map).
+void LinkParents(cWorld* world, const std::string& name = "map");

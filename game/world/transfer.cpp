@@ -314,20 +314,22 @@ bool SkipProperty(uint8_t typeCode, cTransferBuffer* buffer)
     }
 }
 
-bool ReadPropertyBlock(int32_t end, cTransferBuffer* buffer, cTransfer* object)
+bool ReadPropertyBlock(int32_t end, cTransferBuffer* buffer, cTransfer* object, PropertyBlockStop* stop)
 {
     const int32_t outerEnd = buffer->readEnd;
     buffer->readEnd = std::min(end, outerEnd);
     buffer->failed = 0;
+    PropertyBlockStop at;
     while (!buffer->failed && buffer->position < buffer->readEnd) {
-        uint16_t id = 0;
-        uint8_t typeCode = 0;
-        ReadLittleEndian(buffer, id);
-        ReadLittleEndian(buffer, typeCode);
+        at = PropertyBlockStop{buffer->position, 0, 0};
+        ReadLittleEndian(buffer, at.id);
+        ReadLittleEndian(buffer, at.typeCode);
         if (buffer->failed)
             break;
-        object->Transfer(id, true, false, buffer, typeCode);
+        object->Transfer(at.id, true, false, buffer, at.typeCode);
     }
+    if (stop != nullptr)
+        *stop = at;
     // A record that claims more than its block (or the file) holds also
     // counts as read short.
     if (buffer->position > BufferReadLimit(buffer) || end > buffer->capacity)

@@ -70,7 +70,13 @@ void TransferString(bool read, cTransferBuffer* buffer, char name[128]);
 // end, handing each to object->Transfer. Reads are bounded by end and the
 // buffer's capacity; an overrun stops the block. False when it stopped
 // early. The caller sets the position to end afterwards.
-bool ReadPropertyBlock(int32_t end, cTransferBuffer* buffer, cTransfer* object);
+// Where a block stopped early: the record that stopped it.
+struct PropertyBlockStop {
+    int32_t position = 0;  // of the record's id
+    uint16_t id = 0;
+    uint8_t typeCode = 0;
+};
+bool ReadPropertyBlock(int32_t end, cTransferBuffer* buffer, cTransfer* object, PropertyBlockStop* stop = nullptr);
 // Steps over one value by the width of its type code; an unknown code
 // cannot be skipped: the block is stopped (position at the read end, failed
 // set) and false returned.

@@ -221,18 +221,15 @@ static cViewGrid* GridForParallax(cWorld* world, float px, float py)
     return grid;
 }
 
-// Objects the grids and lists take: everything but folders, and only
-// objects with a layer.
-static bool TakesPart(cInstance* object)
+// A static object stands in its layer's view grid; one without a layer has
+// no grid and is never listed.
+static cViewGrid* StaticGridOf(cInstance* object)
 {
-    if (object == nullptr || object->proto->type == kTypeFolder)
-        return false;
-    if (object->layer == nullptr) {
-        OutputDebugPrintf("world: object %d (type %d) has no layer and is not listed\n", object->id,
+    cViewGrid* grid = GridOf(object);
+    if (grid == nullptr)
+        OutputDebugPrintf("world: static object %d (type %d) has no layer and is not listed\n", object->id,
                           int(object->proto->type));
-        return false;
-    }
-    return true;
+    return grid;
 }
 
 void BuildWorldLists(cWorld* world)
@@ -244,7 +241,7 @@ void BuildWorldLists(cWorld* world)
     uint32_t always = 0, active = 0, lights = 0;
     for (uint32_t i = 0; i < world->objectList.count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
-        if (!TakesPart(object))
+        if (object == nullptr || object->proto->type == kTypeFolder)
             continue;
         UpdateCellRange(object);
         const uint16_t f = object->proto->flags;
@@ -255,7 +252,7 @@ void BuildWorldLists(cWorld* world)
                 ++active;
             else if (object->proto->type == kTypeOmni && (f & PROTO_LIGHT_CHANNEL_2))
                 ++lights;
-        } else if (cViewGrid* grid = GridOf(object)) {
+        } else if (cViewGrid* grid = StaticGridOf(object)) {
             CountViewGridCells(*grid, CellRangeOf(object));
         }
     }
@@ -270,10 +267,15 @@ void BuildWorldLists(cWorld* world)
     fresh(world->alwaysList, always + kAlwaysListHeadroom);
     for (uint32_t i = 0; i < world->objectList.count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
-        if (object == nullptr || object->proto->type == kTypeFolder || object->layer == nullptr)
+        // Dynamic objects, folders among them, are listed with or without a
+        // layer; static ones other than folders go into their layer's grid
+        // (the cells counted above).
+        if (object == nullptr)
             continue;
         if (IsDynamic(object))
             ListWorldObject(world, object);
+        else if (object->proto->type == kTypeFolder)
+            continue;
         else if (cViewGrid* grid = GridOf(object))
             InsertViewGridObject(*grid, CellRangeOf(object), object);
     }

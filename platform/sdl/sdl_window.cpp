@@ -55,6 +55,17 @@ SdlWindowSystem::SdlWindowSystem()
         return;
     }
     mStarted = true;
+    // With no display SDL falls back to a video driver that shows nothing;
+    // a program nobody asked to run unseen would then spin invisibly. Only
+    // a driver named by SDL_VIDEODRIVER may be one of those.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!ShownToUser() && (asked == nullptr || *asked == '\0')) {
+        DebugOutput("No display: run it in a desktop session (DISPLAY or WAYLAND_DISPLAY set), or headless "
+                    "with ORVO_VIDEO=headless, or under a virtual X server (xvfb-run -a ...)\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        mStarted = false;
+        return;
+    }
     mBlankingAllowed = SDL_IsScreenSaverEnabled() == SDL_TRUE;
 }
 
@@ -107,12 +118,21 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const WindowDesc& desc)
     uint32_t flags = SDL_WINDOW_HIDDEN;
     int x = desc.x == kCentredPosition ? int(SDL_WINDOWPOS_CENTERED) : desc.x;
     int y = desc.y == kCentredPosition ? int(SDL_WINDOWPOS_CENTERED) : desc.y;
+    int w = desc.clientWidth, h = desc.clientHeight;
     if (desc.fullScreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         x = y = int(SDL_WINDOWPOS_UNDEFINED);
+        // Made at the desktop's size: where no window manager enlarges it,
+        // a smaller window would show only a corner of the picture that is
+        // scaled to the whole desktop.
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            w = desktop.w;
+            h = desktop.h;
+        }
     }
     const std::string title = Cp1252ToUtf8(desc.title);
-    mWindow = SDL_CreateWindow(title.c_str(), x, y, desc.clientWidth, desc.clientHeight, flags);
+    mWindow = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
     if (!mWindow) {
         DebugOutput(std::string("SDL window could not be made: ") + SDL_GetError() + "\n");
         return 0;

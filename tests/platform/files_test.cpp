@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <string>
 #include <string_view>
@@ -201,8 +204,56 @@ TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit)
 TEST(AtomicFile, FailsCleanlyWhereItCannotWrite)
 {
     TempDir dir;
-    EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/folder/file"), "x", 1));
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/folder/file"), "x", 1, &error));
+    EXPECT_EQ(error, strerror(ENOENT));
     EXPECT_FALSE(WriteFileAtomically(dir.Path() + "/", "x", 1));
     AtomicFileWriter writer;
     EXPECT_FALSE(writer.Commit());
+}
+
+// Temporary files of writers that were killed go; those of a writer that
+// still runs, and every other file, stay.
+TEST(AtomicFile, StaleTemporaryFilesOfKilledWritersAreRemoved)
+{
+    TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), alive = std::to_string(getppid());
+    const std::vector<std::string> gone = {"profile.dat.tmp" + dead + "_0", "profile.dat.tmp" + dead + "_17"};
+    const std::vector<std::string> kept = {"profile.dat",          "profile.dat.tmp" + alive + "_3",
+                                           "profile.dat.tmpx_1",   "profile.dat.tmp" + dead,
+                                           "other.dat.tmp" + dead + "_0", "profile.dat.damaged"};
+    for (const auto& name : gone)
+        dir.Write(name, "half");
+    for (const auto& name : kept)
+        dir.Write(name, "keep");
+    EXPECT_EQ(RemoveStaleTemporaryFiles(dir.File("profile.dat")), 2);
+    for (const auto& name : gone)
+        EXPECT_FALSE(FileExists(dir.File(name))) << name;
+    for (const auto& name : kept)
+        EXPECT_EQ(dir.Read(name), "keep") << name;
+}
+
+// A missing file is told apart from one that exists but cannot be read.
+TEST(KeptFile, MissingAndUnreadableFilesAreToldApart)
+{
+    TempDir dir;
+    dir.Write("good", "bytes");
+    ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_EQ(ReadKeptFile(dir.File("good"), bytes, error), FileRead::Read);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bytes");
+    EXPECT_EQ(ReadKeptFile(dir.File("none"), bytes, error), FileRead::Missing);
+    EXPECT_EQ(ReadKeptFile(dir.File("folder"), bytes, error), FileRead::Unreadable);
+    EXPECT_EQ(error, strerror(EISDIR));
+    SetReadFaultInjector([](std::string_view) { return EIO; });
+    EXPECT_EQ(ReadKeptFile(dir.File("good"), bytes, error), FileRead::Unreadable);
+    SetReadFaultInjector(nullptr);
+    EXPECT_EQ(error, strerror(EIO));
+    EXPECT_TRUE(bytes.empty());
 }

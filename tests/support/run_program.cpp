@@ -8,14 +8,19 @@ namespace TestSupport {
 
 RunResult RunProgram(const std::string& command)
 {
-    RunResult r;
     FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
     if (p == nullptr)
-        return r;
+        return RunResult{};
+    return FinishProgram(p);
+}
+
+RunResult FinishProgram(FILE* pipe)
+{
+    RunResult r;
     char line[512];
-    while (std::fgets(line, sizeof line, p))
+    while (std::fgets(line, sizeof line, pipe))
         r.output += line;
-    const int status = pclose(p);
+    const int status = pclose(pipe);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }

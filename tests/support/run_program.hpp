@@ -1,6 +1,7 @@
 // Runs a shell command line for a test and collects what it printed.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace TestSupport {
@@ -11,5 +12,9 @@ struct RunResult {
 };
 
 RunResult RunProgram(const std::string& command);
+
+// Reads what a program started with popen prints until it ends, and closes
+// it with its exit code.
+RunResult FinishProgram(FILE* pipe);
 
 }  // namespace TestSupport

@@ -60,6 +60,14 @@ bool Edit(const char* replacement)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("usage: mod_val_program [show] [reparse] [edit=FILE] ...\n"
+                        "A test helper with tunable values: shows them, re-reads its source, or puts\n"
+                        "FILE in place of its source, in the order given. --help, -h: this text.\n");
+            return 0;
+        }
+    }
     Orvo::SetModValueMessageBox([](const std::string& text, const std::string& caption, uint32_t) {
         std::printf("box %s: %s\n", caption.c_str(), text.c_str());
     });

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -20,10 +21,19 @@ bool WritePage(FILE* out, const ogg_page& page)
 
 }  // namespace
 
+const char kUsage[] = "usage: ogg_encode out channels rate frames frequency amplitude [serial]\n"
+                      "Writes a sine tone as an Ogg Vorbis file (a test helper). --help, -h: this text.\n";
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     if (argc != 7 && argc != 8) {
-        fprintf(stderr, "usage: ogg_encode out channels rate frames frequency amplitude [serial]\n");
+        fputs(kUsage, stderr);
         return 2;
     }
     const int channels = atoi(argv[2]);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/app/command_line.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
 namespace {
@@ -20,13 +21,24 @@ bool ReadOption(const char* arg, const char* name, long& value)
     return end != arg + n + 1 && *end == 0;
 }
 
+const char kUsage[] =
+    "usage: mapwriter OUT.map [--width=N] [--height=N] [--sprites=N] [--boxes=N]\n"
+    "                 [--box-type=N] [--segments=N] [--seed=N]\n"
+    "Writes a generated level OUT.map and its collision file OUT.wrf: a level of the given\n"
+    "width and height in pixels (4000 x 2000) with a floor, static sprites (100), updated\n"
+    "objects of a type id (0 of type 300), terrain steps above the floor (0), placed by the\n"
+    "seed (1). --help, -h: show this text.\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (Orvo::AsksForHelp(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT.map [--width=N] [--height=N] [--sprites=N] [--boxes=N] "
-                             "[--box-type=N] [--segments=N] [--seed=N]\n", argv[0]);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     MapWriter::SampleLevelOptions options;

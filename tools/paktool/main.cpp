@@ -6,18 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/command_line.hpp"
 #include "framework/resources/pak_writer.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 
 namespace {
 
+const char kUsage[] =
+    "usage: paktool create <archive> <folder>\n"
+    "       paktool list <archive>\n"
+    "       paktool extract <archive> <folder>\n"
+    "Writes a pak archive of a folder's files, lists an archive's entries with their sizes,\n"
+    "or extracts them into a folder. --help, -h: show this text.\n";
+
 int Usage()
 {
-    fprintf(stderr,
-            "usage: paktool create <archive> <folder>\n"
-            "       paktool list <archive>\n"
-            "       paktool extract <archive> <folder>\n");
+    fputs(kUsage, stderr);
     return 2;
 }
 
@@ -85,6 +90,10 @@ int Extract(const std::string& archive, const std::string& folder)
 
 int main(int argc, char** argv)
 {
+    if (Orvo::AsksForHelp(argc, argv)) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 3)
         return Usage();
     std::string command = argv[1];

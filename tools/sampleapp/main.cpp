@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/command_line.hpp"
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/rand.hpp"
 #include "framework/app/test_switches.hpp"
@@ -323,14 +324,32 @@ public:
     int mOkY = 0;
 };
 
+std::string Usage()
+{
+    return std::string("usage: sampleapp [switches]\n"
+                       "The framework's sample application: a window with an animated field and a dialog.\n"
+                       "\n"
+                       "Switches (-name or -name=value):\n") +
+           kFrameworkSwitchesUsage + "\nTest switches:\n" + TestSwitches::kUsage +
+           "  --quit-on-notify        end when a second start asks this one to come forward\n"
+           "  --scripted-input        feed a fixed sequence of input to the headless window\n"
+           "  --trace=FILE            write every input event the field received when quitting\n"
+           "  --overlay=0|1           show the frames-per-second (0) or pointer (1) overlay\n"
+           "  --crash-by=KIND         crash at once: overflow, divide, illegal or abort\n"
+           "  --help, -h              show this text and end\n"
+           "\n"
+           "Environment: ORVO_VIDEO=sdl|headless, ORVO_SETTINGS_FILE, ORVO_3D=off|soft|gl.\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // Started as the reporter of a crashed run: report and end.
-    int reporterExit = 0;
-    if (!Orvo::StartProgram(argc, argv, reporterExit))
-        return reporterExit;
+    // Asked for its usage, or started as the reporter of a crashed run:
+    // answer and end.
+    int earlyExit = 0;
+    if (!Orvo::StartProgram(argc, argv, Usage().c_str(), earlyExit))
+        return earlyExit;
     auto* app = new SampleApp();
     app->SetCommandLine(argc, argv);
     app->Init();

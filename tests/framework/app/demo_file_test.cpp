@@ -89,12 +89,16 @@ TEST(DemoFileTest, LoaderMessages)
         Bytes({0x78, 0xEF, 0xBE, 0x42, 1, 0, 0, 0, 7, 0, 0, 0, 3, 0, '1', '.', '0', 50, 0, 0, 0, 0x11});
     std::vector<uint8_t> noStream(version1.begin(), version1.end() - 1);
 
-    // A version string of 300 bytes: the first 255 name the recording program
-    // and the rest is skipped, not read as the table size.
-    std::vector<uint8_t> longVersion = Bytes({0x78, 0xEF, 0xBE, 0x42, 1, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01});
+    // A version string of 300 bytes: the first 255 are read as the
+    // recording program's and the rest is read as the table size, which
+    // then overruns the file.
+    std::vector<uint8_t> longVersion = Bytes({0x78, 0xEF, 0xBE, 0x42, 2, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01});
     longVersion.insert(longVersion.end(), 300, 'x');
-    const std::vector<uint8_t> tail = Bytes({1, 0, 0, 0, 9});
+    const std::vector<uint8_t> tail = Bytes({0, 0, 0, 0, 1, 0, 0, 0, 9});
     longVersion.insert(longVersion.end(), tail.begin(), tail.end());
+    // A version-2 file whose jump-point table has no bytes at all.
+    const std::vector<uint8_t> emptyTable = Bytes(
+        {0x78, 0xEF, 0xBE, 0x42, 2, 0, 0, 0, 7, 0, 0, 0, 3, 0, '1', '.', '0', 0, 0, 0, 0, 50, 0, 0, 0, 0x11});
 
     // Jump-point table size that swallows the rest of the file.
     std::vector<uint8_t> hugeTable = SampleFile();
@@ -116,7 +120,8 @@ TEST(DemoFileTest, LoaderMessages)
         {"empty", {}, "1.0", "Invalid demo file."},
         {"version 1", version1, "1.0", "ok"},
         {"no stream byte", noStream, "1.0", "Invalid demo file."},
-        {"long version", longVersion, std::string(255, 'x'), "ok"},
+        {"long version", longVersion, std::string(255, 'x'), "Invalid demo file."},
+        {"table of no bytes", emptyTable, "1.0", "ok"},
         {"long version mismatch", longVersion, "1.0", "This demo file appears to be for '" + std::string(255, 'x') + "'"},
         {"huge table", hugeTable, "1.0", "Invalid demo file."},
         {"short table", shortTable, "1.0", "Invalid demo file."},
@@ -124,11 +129,13 @@ TEST(DemoFileTest, LoaderMessages)
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.bytes, c.version), c.expected) << c.name;
 
-    DemoFileData data;
-    ASSERT_EQ(Parse(version1, "1.0", &data), "ok");
-    EXPECT_TRUE(data.jumpPoints.empty());
-    EXPECT_EQ(data.endTick, 50);
-    EXPECT_EQ(data.stream, Bytes({0x11}));
+    for (const std::vector<uint8_t>* file : {&version1, &emptyTable}) {
+        DemoFileData data;
+        ASSERT_EQ(Parse(*file, "1.0", &data), "ok");
+        EXPECT_TRUE(data.jumpPoints.empty());
+        EXPECT_EQ(data.endTick, 50);
+        EXPECT_EQ(data.stream, Bytes({0x11}));
+    }
 }
 
 TEST(DemoFileTest, TruncatedAndCorruptedFilesFailCleanly)

@@ -317,15 +317,16 @@ TEST(DemoStreamTest, DamagedStreamsEndThePlaybackCleanly)
         EXPECT_FALSE(sink.stopped.empty());
     }
     {
-        // An unassigned command has no known payload.
+        // An unassigned command has no payload: it is consumed and the
+        // records after it are delivered.
         Buffer buffer;
         DemoStream recorder(buffer);
         recorder.RecordMessage(Msg(MessageKind::KeyDown, 0x20), 0);
         recorder.BeginRecord(1, false, 13);
         recorder.RecordMessage(Msg(MessageKind::KeyUp, 0x20), 2);
         TraceSink sink = Play(buffer, 3);
-        EXPECT_EQ(sink.trace, (std::vector<std::string>{"0 keydown 32"}));
-        EXPECT_EQ(sink.stopped, "Demo stream damaged: unknown record 13");
+        EXPECT_EQ(sink.trace, (std::vector<std::string>{"0 keydown 32", "2 keyup 32"}));
+        EXPECT_TRUE(sink.stopped.empty());
     }
 }
 

@@ -75,7 +75,7 @@ TEST(ShellSampleTest, RunsHeadlessShowsItsDialogAndStoresItsSettingsOnClose)
     ExpectDialogInScreenshot(dir.File("shot.png"));
 }
 
-TEST(ShellSampleTest, ASecondStartExitsAndBringsTheFirstToTheFront)
+TEST(ShellSampleTest, ASecondStartSaysSoEndsWithStatus3AndBringsTheFirstToTheFront)
 {
     TestSupport::TempDir dir;
     FILE* first = popen((Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-on-notify --quit-after=6000 2>/dev/null").c_str(), "r");
@@ -86,9 +86,19 @@ TEST(ShellSampleTest, ASecondStartExitsAndBringsTheFirstToTheFront)
         output += line;
     ASSERT_NE(output.find("ready"), std::string::npos);
 
-    const RunResult second = RunProgram(Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-after=6000");
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_EQ(second.output.find("ready"), std::string::npos);  // it never started its window
+    // Its standard error joins the output: the player is told there and in
+    // the headless window system's message box (which goes to the debug
+    // output), and a script tells the status from success.
+    const RunResult second =
+        RunProgram("{ " + Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-after=6000 2>&1; }");
+    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_EQ(second.output.find("ready\n"), std::string::npos);  // it never started its window
+    // The sample application works in its program's folder.
+    const std::string program = ORVO_SAMPLEAPP;
+    const std::string said = "OrvoSample is already running in " + program.substr(0, program.rfind('/')) + ".";
+    EXPECT_NE(second.output.find(said + "\n"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("message box \"Orvo sample application\": " + said), std::string::npos)
+        << second.output;
 
     while (std::fgets(line, sizeof line, first))
         output += line;

@@ -4,7 +4,9 @@
 
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/widgets/widget_manager.hpp"
+#include "platform/files.hpp"
 #include "platform/message.hpp"
+#include "platform/window.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;
@@ -155,7 +157,7 @@ TEST_F(ShellWindowTest, MouseMessagesReachTheWidgetsAndTakeTheCapture)
     EXPECT_FALSE(app.headless->IsCaptured());
 }
 
-TEST_F(ShellWindowTest, ASecondInstanceExitsAndRaisesTheFirst)
+TEST_F(ShellWindowTest, ASecondInstanceSaysSoExitsWith3AndRaisesTheFirst)
 {
     TestApp first(dir);
     first.Init();
@@ -165,9 +167,14 @@ TEST_F(ShellWindowTest, ASecondInstanceExitsAndRaisesTheFirst)
     {
         TestApp second(dir);
         second.Init();
-        EXPECT_EQ(second.exitCodes, std::vector<int>{0});
+        EXPECT_EQ(second.exitCodes, std::vector<int>{Orvo::OrvoAppBase::kExitAlreadyRunning});
         EXPECT_TRUE(second.shutdown);
         EXPECT_EQ(second.hwnd, 0u);  // it never made a window
+        // The player is told in the window system's message box.
+        const auto& boxes = second.headless->MessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "ShellTest is already running in " + Platform::GetWorkingDirectory() + ".");
+        EXPECT_EQ(boxes[0].flags, Platform::MsgBox::Ok | Platform::MsgBox::IconInformation);
     }
     gAppBase = &first;
     gWidgetHost = &first;

@@ -73,7 +73,8 @@ std::unique_ptr<MemoryImage> Disc(ImageRegistry& registry, int size) {
 
 // The scene: fills in both modes, opaque and translucent blits, a tinted
 // additive blit, a rotated, a stretched and a sub-pixel draw, clipped at
-// the frame's edges.
+// the frame's edges, textured triangles, a tinted sprite quad and a
+// stretched part of an image.
 std::vector<uint32_t> DrawScene(bool in3D, uint32_t depth) {
     FillSpanTable();  // the software triangle draws
     Display3D d(in3D, false, depth);
@@ -81,6 +82,10 @@ std::vector<uint32_t> DrawScene(bool in3D, uint32_t depth) {
     // Full-depth textures: a 5-6-5 texture would round the colours.
     gradient->textureFlags = kTextureA8R8G8B8;
     auto disc = Disc(d.rig.registry, 24);
+    // The renderer takes stretched coordinates on the texture, which it pads
+    // to a power of two: this image is one already.
+    auto square = Gradient(d.rig.registry, 64, 64);
+    square->textureFlags = kTextureA8R8G8B8;
     {
         Graphics g(d.Screen());
         g.SetColor(Color(30, 60, 90));
@@ -111,6 +116,16 @@ std::vector<uint32_t> DrawScene(bool in3D, uint32_t depth) {
         const TexturedVertex tris[2][3] = {{{4, 100, 0, 0, 0}, {36, 100, 1, 0, 0}, {4, 118, 0, 1, 0}},
                                            {{36, 100, 1, 0, 0}, {36, 118, 1, 1, 0}, {4, 118, 0, 1, 0}}};
         g.DrawTrianglesTex(gradient.get(), tris, 2);
+        // A sprite quad with its corner colours and a stretched part of an
+        // image: drawn by the renderer in 3D, by the rasteriser in 2D.
+        gCurrentGraphics = &g;
+        const uint32_t tint = 0xFF80FF80u;
+        const TexturedColorVertex quad[6] = {{44, 100, 0, 0, tint, 0}, {68, 100, 1, 0, tint, 0},
+                                             {68, 118, 1, 1, tint, 0}, {68, 118, 1, 1, tint, 0},
+                                             {44, 118, 0, 1, tint, 0}, {44, 100, 0, 0, tint, 0}};
+        DrawQuadTex(gradient.get(), quad);
+        gCurrentGraphics = nullptr;
+        g.DrawImageStretchedUV(square.get(), 96, 102, 30, 16, 0.25f, 0.25f, 0.75f, 0.75f);
     }
     EXPECT_TRUE(d.rig.dd->Redraw());
     std::vector<uint32_t> argb;
@@ -155,11 +170,14 @@ TEST(DDImage3DTest, TheSameSceneInTwoDAndThreeDAgrees) {
         // the additive fill), the turned part, the stretched copy, the sub-pixel
         // disc, the part cut by the frame and the triangles. The matrix draw
         // samples half a source pixel apart: the software path shifts its
-        // vertices by half a pixel, the renderer's centred draw does not.
+        // vertices by half a pixel, the renderer's centred draw does not. The
+        // tinted sprite quad and the stretched part sample the gradient by
+        // point in 2D and filtered in 3D.
         const struct {
             int x, y, tolerance;
         } inside[] = {{2, 2, 3},   {30, 30, 3},  {125, 15, 3},  {52, 52, 3}, {82, 82, 3},  {31, 88, 3}, {36, 88, 3},
-                      {100, 60, 3}, {132, 32, 3}, {150, 110, 3}, {20, 110, 3}, {70, 20, 8}};
+                      {100, 60, 3}, {132, 32, 3}, {150, 110, 3}, {20, 110, 3}, {70, 20, 8}, {56, 109, 8},
+                      {111, 110, 8}};
         for (const auto& p : inside) {
             const size_t i = size_t(p.y * kW + p.x);
             for (int shift = 0; shift < 24; shift += 8)
@@ -274,7 +292,8 @@ TEST(DDImage3DTest, ScreenImageDrawsTheThreeDOnlyOperations) {
     EXPECT_EQ(draws[2].vertexFormat, kFormatTLVertex);
     EXPECT_EQ(draws[3].vertexFormat, kFormatTLVertex2);
 
-    // Into any other image they draw nothing.
+    // Into any other image they are drawn by the software rasteriser, not
+    // the renderer.
     DDImage other(d.rig.dd.get());
     other.Create(16, 16);
     other.BltDualTexture(image.get(), 3, 4, 20, 10, Rect(0, 0, 20, 10), Color::White, 0, second.get(), 0, 0, 1, 1, 2);

@@ -122,6 +122,10 @@ TEST(XMLParser, TextAttributesInstructionsAndComments)
         {"<?target?>", {"P target|"}},
         {"<!-- note --><a><!-- x > y --></a>", {"S a", "E a"}},
         {"<!--x-->", {"S !--x--"}},
+        // Declarations are skipped whole, quoted '>' and internal subsets too.
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE data SYSTEM \"a>b.dtd\">\n<a/>", {"P xml| version=\"1.0\"", "S a", "E a"}},
+        {"<!DOCTYPE a [ <!ENTITY x 'y>'> <!-- ] --> ]><a>t</a>", {"S a", "T t", "E a"}},
+        {"<a><!ELEMENT b ANY><b/></a>", {"S a", "S b", "E b", "E a"}},
         {"say \"<b>\" now<a/>", {"T say \"<b>\" now", "S a", "E a"}},  // quotes hide tags in text
         {"end text", {}},  // text cut by the end of the file is an error
     };
@@ -164,6 +168,9 @@ TEST(XMLParser, ErrorsAndLineNumbers)
         {"<?xml version=\"1.0\"?>\n<!-- only this -->\n", "Unexpected End of File", 3},
         {"<a>\n<b></b>\n", "Unexpected End of File", 3},
         {"<a><b/>", "Unexpected End of File", 1},
+        {"<!DOCTYPE a>\n", "Unexpected End of File", 2},
+        {"<!DOCTYPE a [\n<!ENTITY x \"y\">\n", "Unexpected End of File", 3},
+        {"<!DOCTYPE a SYSTEM \"x>\n<a/>", "Unexpected End of File", 2},
         {std::string("<a>\x01</a>"), "Illegal Character", 1},
         // An undecodable sequence is reported as such, inside an element too.
         {"\xEF\xBB\xBF<a x=\"\xC0\x80\">", "Illegal Character", 1},

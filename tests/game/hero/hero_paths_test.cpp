@@ -362,3 +362,20 @@ TEST(HeroPaths, StandingAtTheTopOfALadderDownGrabsItAndClimbsThroughTheOneWayFlo
 }
 
 }  // namespace
+
+TEST(HeroPaths, HoldingDownOnAHangingRopeStopsTheHandAtItsLastLink)
+{
+    // A rope of 180 units; down held long after the hand reached its end.
+    MapWriter::StairChain rope;
+    rope.swinging = true;
+    rope.points = Line(-300, -250, -300, -70, 7);
+    PathLevel level({rope});
+    cHero& hero = *level.hero;
+    ASSERT_TRUE(level.DropOntoPath(-300.0f, -200.0f));
+    level.Press(CONTROL_DOWN);
+    level.Tick(200);
+    ASSERT_TRUE(hero.IsOnStair());
+    EXPECT_LE(hero.pathPosition, 180.001f);
+    EXPECT_NEAR(level.Hand().x, -300.0f, 0.01f);
+    EXPECT_NEAR(level.Hand().y, -70.0f, 0.01f);
+}

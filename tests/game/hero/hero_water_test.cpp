@@ -105,6 +105,15 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     EXPECT_EQ(hero.swimming, 1);
     EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
     EXPECT_EQ(SplashEmitters(level.harness.World()), 2);
+    // Its drops live 200 to 799 ms.
+    auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
+    for (int32_t i = 0; i < system->emitterCount; ++i) {
+        const cParticleEmitter& emitter = system->emitters[i];
+        if (emitter.IsActive() && emitter.positionArea.y == 32.0f) {
+            EXPECT_EQ(emitter.lifetimeBase, 200);
+            EXPECT_EQ(emitter.lifetimeRange, 600);
+        }
+    }
     level.Tick(30);  // 300 ms: the splash is over and none follows
     EXPECT_EQ(SplashEmitters(level.harness.World()), 0);
 }

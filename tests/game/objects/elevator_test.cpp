@@ -155,6 +155,26 @@ TEST(Elevator, AVanishingPlateNarrowsFadesAndComesBack)
     EXPECT_EQ(plate->collisionCategory, 2);
 }
 
+TEST(Elevator, AFadingPlateStopsBeingSolidAtAlpha16OnItsWay)
+{
+    // A trip of 2550 ms: the alpha is 255 - clock / 10, exactly 16 at 2390.
+    PlatformLevel p;
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), 300, 100, 64, 16,
+              {MapWriter::I32(56, 2550), MapWriter::I32(61, 500), MapWriter::I16(62, -64), MapWriter::Byte(64, 1)});
+    p.Load();
+    auto* plate = p.Object<cElevator>(number);
+    p.Tick();
+    ASSERT_EQ(plate->mode, ELEVATOR_TRAVEL);
+    p.Tick(238);
+    ASSERT_EQ(plate->clock, 2380u);
+    EXPECT_EQ(plate->cornerColor[0] >> 24, 17u);
+    EXPECT_EQ(plate->collisionCategory, 2);
+    p.Tick();
+    EXPECT_EQ(plate->cornerColor[0] >> 24, 16u);
+    EXPECT_EQ(plate->collisionCategory, 0);
+}
+
 TEST(Elevator, AFollowPathElevatorRunsThroughItsFoldersPointsAndFacesItsWay)
 {
     PlatformLevel p;

@@ -291,3 +291,33 @@ TEST_F(FishLevel, AFreezeBringsDownOnlyAFishWithoutASleepAnimation)
     EXPECT_EQ(fish->state, FISH_PATROLLING);
     EXPECT_EQ(context.enemiesDefeated, 0);
 }
+
+TEST_F(FishLevel, AFishRestsAtItsPatrolEndsForItsWaitThenTurnsBack)
+{
+    // Patrol from 300 to 400 with a wait of 300 ms at the ends, no band.
+    const uint16_t number =
+        AddFish(0, 300, 200, {I16(kEnemyPatrolXProperty, 100), U16(kFishWaitProperty, 300)});
+    Start(-100.0f, 300.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    ASSERT_EQ(fish->state, FISH_PATROLLING);
+    int ticks = 0;
+    while (fish->state == FISH_PATROLLING && ticks < 2000) {
+        Tick();
+        ++ticks;
+    }
+    ASSERT_EQ(fish->state, FISH_RESTING);
+    EXPECT_GT(fish->x, 400.0f);  // past the right end
+    EXPECT_EQ(fish->direction, -1.0f);
+    // At rest for more than the wait; the speed dies out meanwhile.
+    int resting = 0;
+    while (fish->state == FISH_RESTING && resting < 1000) {
+        Tick();
+        ++resting;
+    }
+    EXPECT_GT(resting, 30);
+    EXPECT_EQ(fish->state, FISH_PATROLLING);
+    const float turnedAt = fish->x;
+    Tick(20);
+    EXPECT_LT(fish->x, turnedAt);  // heading left now
+}

@@ -10,7 +10,12 @@
 #include "game/objects/entrance.hpp"
 #include "game/objects/secret_trigger.hpp"
 #include "game/objects/static_coin.hpp"
+#include "game/world/res_ids.hpp"
+#include "game/world/sound_table.hpp"
+#include "tests/framework/app/shell_test_support.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/fake_sound_manager.hpp"
+#include "tests/support/game_sound.hpp"
 
 using ObjectsTest::LevelFixture;
 
@@ -116,6 +121,55 @@ TEST_F(GeneratedLevel, TheBoxBouncesOpenIntoFiveToNineCoinsThatIgnoreTheHeroAtFi
     EXPECT_EQ(context.score, score);
 }
 
+namespace {
+
+// The generated level with the game's sound table and an application whose
+// sound manager records the plays; the coins' and the box's sounds are
+// recorded under ids of their own.
+struct SoundedLevel : GeneratedLevel {
+    TestSupport::TempDir appDir;
+    ShellTest::TestApp app{appDir};
+    TestSupport::FakeSoundManager* sounds = new TestSupport::FakeSoundManager();
+    TestSupport::ScopedSoundIds ids{{&SOUND_BONUS_COIN_SMALL, &SOUND_BONUS_COIN_BIG, &SOUND_BONUS_DIAMOND,
+                                     &SOUND_BONUS_STUFF, &SOUND_BONUS_STAR, &SOUND_BOX},
+                                    kFirstId};
+    static constexpr int kFirstId = 60;
+
+    void SetUp() override
+    {
+        app.soundManager = sounds;  // the application deletes it
+        for (int id = kFirstId; id < kFirstId + 6; ++id)
+            sounds->loaded[id] = "sound" + std::to_string(id);
+        InitSoundTable();
+        GeneratedLevel::SetUp();
+        sounds->plays.clear();
+    }
+    void TearDown() override { DestroySoundTable(); }
+    // The recorded ids, in order.
+    std::vector<int> Played() const
+    {
+        std::vector<int> played;
+        for (const TestSupport::RecordedPlay& play : sounds->plays)
+            played.push_back(play.id);
+        return played;
+    }
+};
+
+}  // namespace
+
+TEST_F(SoundedLevel, EachTakenCoinPlaysItsKindsSoundAndTheBoxItsOwn)
+{
+    // The five coins are a small coin, a big coin, a diamond, an eye and a
+    // star.
+    for (uint32_t n = FIRST_COIN; n < FIRST_COIN + 5; ++n)
+        Visit(Object<cStaticCoin>(n));
+    EXPECT_EQ(Played(), (std::vector<int>{60, 61, 62, 63, 64}));
+    sounds->plays.clear();
+    Visit(Object<cBox>(BOX));
+    ASSERT_FALSE(Played().empty());
+    EXPECT_EQ(Played().front(), 65);
+}
+
 TEST_F(GeneratedLevel, TwoTriggersInOneFolderCountOneSecret)
 {
     EXPECT_EQ(context.secretsTotal, 2);
@@ -151,6 +205,32 @@ TEST_F(GeneratedLevel, TheCheckpointWakesAndBecomesTheSpawnPosition)
         }
     }
     EXPECT_GE(checkpoint->action, CHECKPOINT_IDLE1);
+}
+
+TEST_F(GeneratedLevel, TheRaisedFlagUnfoldsOverHalfASecond)
+{
+    auto* gate = Object<cEntrance>(GATE);
+    auto* flag = Object<cEntranceFlag>(FLAG);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->player.scaleX, 0.0f);
+    context.SetReachedExit(gate);
+    Visit(gate);
+    ASSERT_EQ(flag->raised, 1);
+    // Its scale is the timer over 500 ms, taken before the timer steps.
+    const uint32_t start = flag->timer;
+    while (flag->timer < 250u)
+        Tick();
+    Tick();
+    EXPECT_FLOAT_EQ(flag->player.scaleX, 0.5f);
+    EXPECT_FLOAT_EQ(flag->player.scaleY, 0.5f);
+    while (flag->timer < 490u)
+        Tick();
+    Tick();
+    EXPECT_FLOAT_EQ(flag->player.scaleX, 0.98f);
+    Tick();
+    EXPECT_FLOAT_EQ(flag->player.scaleX, 1.0f);
+    EXPECT_LE(start, 10u);
 }
 
 TEST_F(GeneratedLevel, TheGateOpensOnTickCeilNOverFivePlusTwentyFiveOfItsCrumbling)

@@ -48,6 +48,15 @@ void PlaceBox(cKinematic& object, float x, float y)
     object.boxWidth = object.boxHeight = 10;
 }
 
+// The first barrel of the world; null when there is none.
+cRollingBarell* FirstBarrel(cWorld& world)
+{
+    for (uint32_t i = 0; i < world.objectList.count; ++i)
+        if (auto* barrel = dynamic_cast<cRollingBarell*>(world.objectList.At<cInstance>(i)))
+            return barrel;
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200MsStill)
@@ -70,10 +79,8 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     MapWriter::AddObject(map, barrelProto, 1, 4, 152, 48, 48);
     map.segments.push_back({400, 200, 400, 100, 9, SEGMENT_SOLID, 0});
     level.Load(map);
-    cRollingBarell* barrel = nullptr;
     cWorld& world = level.harness.World();
-    for (uint32_t i = 0; i < world.objectList.count && barrel == nullptr; ++i)
-        barrel = dynamic_cast<cRollingBarell*>(world.objectList.At<cInstance>(i));
+    cRollingBarell* barrel = FirstBarrel(world);
     ASSERT_NE(barrel, nullptr);
 
     level.Tick();
@@ -259,4 +266,40 @@ TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
     EXPECT_EQ(stone.rolling, 1);
     stone.Deactivate();
     EXPECT_FALSE(stone.HasFlag(INSTANCE_ENABLED));
+}
+
+TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
+{
+    struct Case {
+        uint8_t stage;
+        int trail, landing;
+    };
+    const Case cases[] = {{0, 40, 41}, {1, 43, 44}, {2, 43, 44}, {3, 46, 47}, {4, 40, 41}, {7, 40, 41}};
+    for (const Case& c : cases) {
+        HeroTest::HeroLevel level;
+        CreateBuiltinParticlePresets(nullptr);
+        for (int i = 40; i <= 47; ++i)
+            ASSERT_NE(gBuiltinParticlePresets[i], nullptr) << i;
+        MapWriter::Map map = MapWriter::MakeHeroTestLevel(MapWriter::HeroLevelLayout{});
+        const uint16_t barrelProto = MapWriter::AddProto(map, kTypeRollingBarell,
+                                                         {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
+                                                          MapWriter::Byte(MapWriter::PROP_UPDATED, 1)});
+        MapWriter::AddObject(map, barrelProto, 1, 300, 152, 48, 48);
+        level.harness.context.stage = c.stage;
+        level.Load(map);
+        cWorld& world = level.harness.World();
+        cRollingBarell* barrel = FirstBarrel(world);
+        ASSERT_NE(barrel, nullptr);
+        EXPECT_EQ(barrel->dust.presets[0], gBuiltinParticlePresets[c.trail]) << int(c.stage);
+
+        barrel->LandingDust();
+        auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+        ASSERT_NE(system, nullptr);
+        bool landed = false;
+        for (int32_t i = 0; i < system->emitterCount; ++i)
+            landed = landed || (system->emitters[i].IsActive() &&
+                                system->emitters[i].presets[0] == gBuiltinParticlePresets[c.landing]);
+        EXPECT_TRUE(landed) << int(c.stage);
+        DestroyBuiltinParticlePresets();
+    }
 }

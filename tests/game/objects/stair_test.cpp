@@ -96,6 +96,23 @@ TEST_F(StairLevel, ASwingingChainKeepsItsLinkDistancesAndSwingsBackUnder)
     EXPECT_FLOAT_EQ(Link(0)->GetCenter().y, -200.0f);
 }
 
+TEST_F(StairLevel, OneSwingStepOfALinkTurnedSixTenthsOfARadian)
+{
+    // The link hangs 30 below the anchor turned 0.6 rad to the right, at
+    // rest. By hand: speed = -0.02 x 0.6 / (pi/2) = -0.0076394; swing
+    // angle = speed + 0.4 x 0.6 = 0.2323606; the centre goes to the anchor
+    // + 30 x (sin, cos) of that: (6.90826, -170.80623).
+    MapWriter::StairChain chain;
+    chain.swinging = true;
+    chain.points = {{0, -200}, {30.0f * std::sin(0.6f), -200.0f + 30.0f * std::cos(0.6f)}};
+    LoadChain(chain);
+    Tick();
+    EXPECT_NEAR(Link(1)->speed, -0.0076394f, 1e-6f);
+    EXPECT_NEAR(Link(1)->swingAngle, 0.2323606f, 1e-6f);
+    EXPECT_NEAR(Link(1)->GetCenter().x, 6.90826f, 1e-3f);
+    EXPECT_NEAR(Link(1)->GetCenter().y, -170.80623f, 1e-3f);
+}
+
 TEST_F(StairLevel, AHangingChainStaysStillAndAPlacedLinkKeepsItsPlaceForOneStep)
 {
     MapWriter::StairChain chain;

@@ -131,6 +131,26 @@ TEST_F(TrapLevel, AHeroBelowMakesItShakeThenFire)
     EXPECT_EQ(held->landingExplosion, 8);  // the forest cone's
 }
 
+TEST_F(TrapLevel, TheTriggerAreaEndsStrictlyBeforeItsDistanceAfterRounding)
+{
+    const uint16_t number = AddTrap({I16(TRAP_TRIGGER_X, 60), I16(TRAP_TRIGGER_Y, 400), I32(TRAP_SHAKE_TIME, 500)});
+    cTrap* trap = StartTrap(number);
+    ASSERT_NE(trap, nullptr);
+    const vec2 centre = trap->GetCenter();
+    vec2 origin, size;
+    Hero()->GetLocalBox(origin, size);
+    // The hero's box corner this far to the right of the trap's centre.
+    struct Case {
+        float dx;
+        bool triggered;
+    };
+    for (const Case& c : {Case{59.4f, true}, Case{59.6f, false}, Case{60.0f, false}, Case{-59.4f, true},
+                          Case{-60.0f, false}}) {
+        Hero()->MoveTo(centre.x + c.dx - origin.x, centre.y + 100.0f - origin.y);
+        EXPECT_EQ(trap->IsTriggered(), c.triggered) << c.dx;
+    }
+}
+
 TEST_F(TrapLevel, TheLaunchSpreadStaysWithinLaunchMinus100AndLaunchPlus99)
 {
     const uint16_t number = AddTrap({I16(TRAP_LAUNCH_X, 150), I16(TRAP_RANDOM_X, 100), I16(TRAP_LAUNCH_Y, -200),

@@ -61,6 +61,17 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
         GetWarriorPreset(kWarriorKinds[kind].presetKey, level.harness.folder.File(name), context.presets);
     }
     cWarrior* Warrior(uint16_t number) { return Object<cWarrior>(number); }
+    // One warrior of a test kind at (300, 200), reset.
+    cWarrior* PlaceTestKind(const std::string& ini)
+    {
+        RegisterKind(4, ini);
+        const uint16_t number = Place(300, 200, 4);
+        Load();
+        cWarrior* w = Warrior(number);
+        if (w != nullptr)
+            w->Reset();
+        return w;
+    }
     // One warrior of the kind's generated preset at (300, 200), reset, with
     // the hero parked at heroX.
     cWarrior* PlaceAlone(uint8_t kind, float heroX, uint32_t idleTime = 100000)
@@ -729,4 +740,47 @@ TEST_F(WarriorLevel, TheJaguarPouncesWithALeap)
     }
     EXPECT_TRUE(pounced);
     EXPECT_LT(highest, 200.0f - 20.0f);
+}
+
+TEST_F(WarriorLevel, AHitThrowsTheHeroUpWhenItsFeetAreAboveTheWarriorsMiddleElseDown)
+{
+    cWarrior* w = PlaceTestKind(TestKindIni({"idle0"}, {{"hit_dist", "60"}}));
+    ASSERT_NE(w, nullptr);
+    cHero& hero = *level.hero;
+    const vec2 middle = w->GetCenter();
+    struct Case {
+        float dx, feetBelowMiddle, vx, vy;
+    };
+    // damage_vel_x and damage_vel_y are 5: the side follows the hero, the
+    // vertical push depends on where his feet are.
+    const Case cases[] = {{-40, 10, -5, 5}, {40, 10, 5, 5}, {-40, -10, -5, -5}, {40, -10, 5, -5}};
+    for (const Case& c : cases) {
+        hero.x = middle.x + c.dx;
+        hero.y = middle.y + c.feetBelowMiddle - (hero.boxY + hero.boxHeight);
+        hero.velocity = vec2{0, 0};
+        hero.invulnerableTicks = 0;
+        w->DealHit();
+        EXPECT_EQ(hero.velocity.x, c.vx) << c.dx << " " << c.feetBelowMiddle;
+        EXPECT_EQ(hero.velocity.y, c.vy) << c.dx << " " << c.feetBelowMiddle;
+    }
+}
+
+TEST_F(WarriorLevel, AChaseOrAttackHoldsAtOnePointOneTimesItsReachWhereNoneStarts)
+{
+    cWarrior* w = PlaceTestKind(TestKindIni({"idle0", "run", "hit_start"}, {{"run_dist", "200"}, {"attack_dist", "50"}}));
+    ASSERT_NE(w, nullptr);
+    cHero& hero = *level.hero;
+    // The hero's box edge a gap away from the warrior's, on its right.
+    auto heroAtGap = [&](float gap) {
+        hero.x = w->x + w->boxX + w->boxWidth + gap - hero.boxX;
+        hero.y = w->y + w->boxY + w->boxHeight - (hero.boxY + hero.boxHeight);
+    };
+    for (const float reach : {200.0f, 50.0f}) {
+        heroAtGap(1.1f * reach);
+        const bool chase = reach == 200.0f;
+        EXPECT_FALSE(chase ? w->CanChase(true, false, false) : w->CanAttack(true, false)) << reach;
+        EXPECT_TRUE(chase ? w->CanChase(true, true, false) : w->CanAttack(true, true)) << reach;
+        heroAtGap(1.25f * reach);
+        EXPECT_FALSE(chase ? w->CanChase(true, true, false) : w->CanAttack(true, true)) << reach;
+    }
 }

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -202,6 +204,10 @@ TEST_F(ProfileTest, LoadedRecordsAreBroughtIntoRange)
     p.shopItemStages[0] = 5;
     p.shopItemStages[1] = -2;
     p.shopItemStages[2] = 4;
+    p.lives = -5;
+    p.stars = -100;
+    const uint32_t keys[kKeyBindingCount] = {37, 0, 999, 58, 0x41, 0x80000020u, 16};
+    std::copy(std::begin(keys), std::end(keys), p.keys);
     bytes.replace(28, 1760, reinterpret_cast<const char*>(&p), 1760);
     dir.Write("profile.dat", bytes);
     ASSERT_TRUE(LoadProfiles(Path()));
@@ -215,6 +221,11 @@ TEST_F(ProfileTest, LoadedRecordsAreBroughtIntoRange)
     EXPECT_EQ(q.shopItemStages[0], -1);
     EXPECT_EQ(q.shopItemStages[1], -1);
     EXPECT_EQ(q.shopItemStages[2], 4);
+    EXPECT_EQ(q.lives, 3);
+    EXPECT_EQ(q.stars, 0);
+    // Codes that name no key take the slot's default; named ones stay.
+    EXPECT_EQ(std::vector<uint32_t>(q.keys, q.keys + kKeyBindingCount),
+              (std::vector<uint32_t>{37, 39, 38, 58, 0x41, 17, 16}));
     // "nobody" names no record: the first one is current.
     EXPECT_EQ(gCurrentProfile, gProfiles[0].get());
     EXPECT_STREQ(gProfileHeader.currentName, q.name);
@@ -252,6 +263,13 @@ TEST_F(ProfileTest, AKillDuringASaveLeavesTheOldFileWhole)
         const std::string now = dir.Read("profile.dat");
         EXPECT_TRUE(now == one || now == three) << "round " << round << ": " << now.size() << " bytes";
     }
+    // What the killed saves left behind goes at the next start; the file
+    // stays whole.
+    Platform::RemoveStaleTemporaryFiles(Path());
+    std::vector<Platform::DirEntry> left;
+    ASSERT_TRUE(Platform::ListDirectory(dir.Path(), "*", left));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "profile.dat");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "framework/app/key_names.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "framework/graphics/memory_image.hpp"
 #include "game/profile/highscores.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_menu.hpp"
@@ -102,6 +104,29 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
     EXPECT_FALSE(name->Closing());
     EXPECT_EQ(name->editName->GetText(), "Mia");
     EXPECT_EQ(gProfiles.size(), 1u);
+}
+
+TEST_F(DialogsTest, TheFadeReachesTheListAndTheEditBox)
+{
+    auto* player = Open(new CDialogPlayer("dlgPlayer", 106, nullptr));
+    auto* name = Open(new CDialogName("dlgName", 103, player));
+    ASSERT_NE(player->listPlayers, nullptr);
+    ASSERT_NE(name->editName, nullptr);
+    app.Tick(9);  // ten fade steps in: alpha 50
+    MemoryImage image;
+    image.Create(800, 600);
+    Graphics g(&image);
+    player->Draw(&g);
+    name->Draw(&g);
+    const int alpha = name->fade.objectAlpha;
+    ASSERT_GT(alpha, 0);
+    ASSERT_LT(alpha, 255);
+    // The edit box's text and caret share its colour.
+    EXPECT_EQ(name->editName->color.mAlpha, alpha);
+    const sListBox& list = *player->listPlayers;
+    EXPECT_EQ(list.itemColor.mAlpha, player->fade.objectAlpha);
+    EXPECT_EQ(list.hoverColor.mAlpha, player->fade.objectAlpha);
+    EXPECT_EQ(list.selectedColor.mAlpha, player->fade.objectAlpha);
 }
 
 TEST_F(DialogsTest, ANameHoldsAtMostNineteenCharactersWhateverTheTreeAsks)

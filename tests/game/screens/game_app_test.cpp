@@ -1,5 +1,8 @@
 #include "game/screens/game_app.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <set>
 
@@ -11,6 +14,8 @@
 #include "game/effects/builtin_presets.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
+#include "platform/files.hpp"
+#include "platform/window.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {
@@ -169,6 +174,49 @@ TEST(GameApp, AMissingGameSoundStopsLoadingAndIsShownOnTheMainThread)
     EXPECT_TRUE(shown);
     app.LoadingThreadCompleted();
     EXPECT_EQ(Orvo::gLoadingDone.load(), 0);
+}
+
+// A damaged profile file set aside and a save that fails are told in the
+// window system's message box, once per cause; what killed saves of an
+// earlier run left behind is gone at the next start.
+TEST(GameApp, TellsOfADamagedProfileAndAFailedSaveAndCleansUpKilledSaves)
+{
+    ScreensTest::DataFolder folder;
+    ASSERT_TRUE(AddProfile("Ann"));
+    ClearProfiles();
+    std::string damaged = folder.dir.Read("profile.dat") + "cut";
+    folder.dir.Write("profile.dat", damaged);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string killed[] = {"profile.dat.tmp" + std::to_string(child) + "_0",
+                                  "highscore.dat.tmp" + std::to_string(child) + "_4"};
+    for (const std::string& name : killed)
+        folder.dir.Write(name, "half");
+
+    ScreensTest::TestGameApp app(folder);
+    app.Init();
+    ASSERT_TRUE(app.exitCodes.empty());
+    for (const std::string& name : killed)
+        EXPECT_FALSE(Platform::FileExists(folder.dir.File(name))) << name;
+    ASSERT_NE(gCurrentProfile, nullptr);
+    EXPECT_STREQ(gCurrentProfile->name, "Ann");
+    EXPECT_EQ(folder.dir.Read("profile.dat.damaged"), damaged);
+    // A save that cannot be written, twice for one cause.
+    EXPECT_FALSE(SaveProfiles("no/such/folder/profile.dat"));
+    EXPECT_FALSE(SaveProfiles("no/such/folder/profile.dat"));
+    const auto& boxes = app.headless->MessageBoxLog();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "\"profile.dat\" was damaged and could not be read whole.\nA copy of it is kept as "
+                             "\"profile.dat.damaged\"; the game goes on with what it could read.");
+    EXPECT_EQ(boxes[1].text, "\"no/such/folder/profile.dat\" could not be saved: " + std::string(strerror(ENOENT)) +
+                                 ".\nWhat was saved before is kept; the changes since are kept only while the game runs.");
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.caption, app.title);
+        EXPECT_EQ(box.flags & Platform::MsgBox::IconMask, Platform::MsgBox::IconWarning);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/image.hpp"
+#include "framework/widgets/widget_manager.hpp"
 #include "game/screens/game_over.hpp"
 #include "game/screens/intro_splash.hpp"
 #include "game/screens/loading_menu.hpp"
@@ -64,6 +65,18 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     loading->KeyUp(32);
     EXPECT_EQ(RequestedTo(), SCREEN_MAIN_MENU);
     EXPECT_EQ(app.fade->from, SCREEN_LOADING);
+}
+
+TEST_F(LevelFlowTest, EveryKeyStartsReleasedAfterAScreenSwitch)
+{
+    Show<CBaseMenu>(SCREEN_MAIN_MENU);
+    // Right and Shift held as the screen goes; their releases went elsewhere.
+    app.widgetManager->KeyDown(39);
+    app.widgetManager->KeyDown(16);
+    ASSERT_TRUE(app.widgetManager->mKeyDown[39]);
+    SwitchScreen(SCREEN_MAIN_MENU, SCREEN_MAIN_MENU);
+    for (int key = 0; key < 255; ++key)
+        EXPECT_FALSE(app.widgetManager->mKeyDown[key]) << key;
 }
 
 TEST_F(LevelFlowTest, TheMainMenuGreetsThePlayerAndStartsANewProfileWithTheStory)

@@ -338,28 +338,36 @@ TEST_F(PlayScreenTest, TheBonusAwardScalesTheScoreToTheLimit)
     }
 }
 
-TEST_F(PlayScreenTest, ABonusLevelTakesItsEarlierStarsBackOnlyWithNewResults)
+TEST_F(PlayScreenTest, ABonusLevelTakesItsEarlierStarsBackWhenItStarts)
 {
     gCurrentProfile->levels[1][2].starMask = 0x3ff;  // 10 stars of an earlier play
     gCurrentProfile->stars = 12;
     Build(1);
-    EXPECT_EQ(gCurrentProfile->stars, 12) << "an abandoned play keeps the stars";
+    EXPECT_EQ(gCurrentProfile->stars, 2);
+    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0u);
     game.reset();
-    EXPECT_EQ(gCurrentProfile->stars, 12);
-    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0x3ffu);
+    EXPECT_EQ(gCurrentProfile->stars, 2) << "an abandoned play has given them back";
 
     Build(1);
+    EXPECT_EQ(gCurrentProfile->stars, 2);
+    // A star taken in play is recorded at once; the award's bits join it.
+    cStaticCoin* star = Coins().front();
+    star->kind = BONUS_LUCKY_STAR;
+    star->orderNumber = 20;
+    game->OnItemCollected(star);
+    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 1u << 20);
     game->coinScoreTotal = 2000;
     game->score = 1500;
     game->OnTimeOut();
     Confirm();
-    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0x7fffu);
-    EXPECT_EQ(gCurrentProfile->stars, 12 - 10 + 15);
+    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0x7fffu | (1u << 20));
+    EXPECT_EQ(gCurrentProfile->stars, 2 + 15);
     EXPECT_EQ(game->luckyStarsTotal, 30);
 
     // A total spent in the shop meanwhile never goes below 0.
     gCurrentProfile->stars = 3;
     Build(1);
+    EXPECT_EQ(gCurrentProfile->stars, 0);
     game->OnLifeLost();
     Confirm();
     EXPECT_EQ(gCurrentProfile->stars, 0);
@@ -593,8 +601,9 @@ TEST_F(PlayScreenTest, WinningTheMapOnABonusLevelReplacesItsEarlierStarsWithThis
         coins[size_t(i)]->orderNumber = uint16_t(i == 0 ? 4 : 20);
         game->OnItemCollected(coins[size_t(i)]);
     }
-    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0x3ffu) << "recorded only with the results";
-    EXPECT_EQ(gCurrentProfile->stars, 12);
+    // Recorded at once; the total takes them with the results.
+    EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, (1u << 4) | (1u << 20));
+    EXPECT_EQ(gCurrentProfile->stars, 2);
     game->OnLevelWon();
     ASSERT_EQ(game->endState, END_GAME_WON);
     Confirm();

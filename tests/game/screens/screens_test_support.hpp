@@ -89,6 +89,9 @@ public:
         singleInstanceFolder = folder.dir.Path();
         Orvo::gLoadingDone = 0;
         Orvo::gFadeAlpha = 255;
+        // Play starts unpaused, as in a new process, whatever a dialog of an
+        // earlier test left behind.
+        Orvo::gGamePaused = 0;
     }
     void DoExit(int code) override { exitCodes.push_back(code); }
     void ReportLoadingProgress(float value) override

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "game/effects/builtin_presets.hpp"
 #include "game/profile/player_profile.hpp"
@@ -13,6 +15,7 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/sprite.hpp"
 #include "game/ui/text.hpp"
+#include "platform/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {
@@ -57,6 +60,20 @@ protected:
         for (int i = 0; i < n; ++i)
             shop->Update();
     }
+    // The current player's record as the profile file holds it.
+    static PlayerProfile Stored()
+    {
+        std::vector<uint8_t> bytes;
+        PlayerProfile record;
+        EXPECT_TRUE(Platform::ReadWholeFile(kProfileFileName, bytes));
+        for (size_t at = sizeof(ProfileFileHeader); at + sizeof record <= bytes.size(); at += sizeof record) {
+            std::memcpy(&record, bytes.data() + at, sizeof record);
+            if (std::strcmp(record.name, gCurrentProfile->name) == 0)
+                return record;
+        }
+        ADD_FAILURE() << "no stored record of " << gCurrentProfile->name;
+        return record;
+    }
 
     ScreensTest::DataFolder folder;
     ScreensTest::TestGameApp app{folder};
@@ -74,7 +91,7 @@ TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
         EXPECT_EQ(item.iconSprite->image, item.smallImages[0]);
         EXPECT_NE(item.smallImages[0], nullptr);
         EXPECT_EQ(item.iconText->text, "3000");
-        // A score equal to the price is enough.
+        // A score equal to the price shows green (but does not buy).
         EXPECT_EQ(item.buttonSprite->image, item.greenImage);
         for (const sSprite* stage : item.stageSprites)
             EXPECT_FALSE(stage->visible);
@@ -85,7 +102,7 @@ TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
     EXPECT_EQ(shop->items[kVeran].buttonSprite->image, shop->items[kVeran].redImage);
 }
 
-TEST_F(ShopTest, BuyingTheFirstStageCommitsAtOnceAndAnimatesTheCounter)
+TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
 {
     // The sparkles' two built-in kinds.
     cParticlePreset spark;
@@ -111,12 +128,14 @@ TEST_F(ShopTest, BuyingTheFirstStageCommitsAtOnceAndAnimatesTheCounter)
     EXPECT_EQ(home.buttonSprite->x, buttonX);
     EXPECT_EQ(shop->purchaseState, SHOP_COUNTING);
     EXPECT_EQ(shop->purchaseDuration, 50);
-    // The profile holds the purchase from the first moment.
-    EXPECT_EQ(gCurrentProfile->score, 2000u);
-    EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
+    // The file holds the whole purchase from the first moment; the profile
+    // in memory counts down with the screen.
+    EXPECT_EQ(Stored().score, 2000u);
+    EXPECT_EQ(Stored().shopItemStages[kHome], 0);
+    EXPECT_EQ(gCurrentProfile->score, 5000u);
+    EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], -1);
     EXPECT_EQ(shop->scoreText->text, "0005000");
-    EXPECT_EQ(home.buttonSprite->image, home.redImage);  // stage 2 costs 9000
-    EXPECT_EQ(shop->items[1].buttonSprite->image, shop->items[1].redImage);  // 3000 > 2000 now
+    EXPECT_EQ(shop->items[1].buttonSprite->image, shop->items[1].greenImage);  // 3000 <= 5000 still
 
     Tick(shop, 1);
     EXPECT_EQ(shop->flyingCoins->activeList.size(), 1u);  // a coin every 6 ticks
@@ -126,6 +145,7 @@ TEST_F(ShopTest, BuyingTheFirstStageCommitsAtOnceAndAnimatesTheCounter)
     Tick(shop, 6);
     EXPECT_EQ(shop->flyingCoins->activeList.size(), 2u);
     EXPECT_EQ(shop->scoreText->text, "0004640");  // 5000 - 3000 x 6 / 50
+    EXPECT_EQ(gCurrentProfile->score, 4640u);
     EXPECT_GT(shop->sparkles->LiveCount(), 0);
     // Over the next stage's picture; a sparkle may have drifted a little past
     // either edge since it was born.
@@ -139,6 +159,9 @@ TEST_F(ShopTest, BuyingTheFirstStageCommitsAtOnceAndAnimatesTheCounter)
     Tick(shop, 113);
     EXPECT_EQ(shop->purchaseState, SHOP_FINISHING);
     EXPECT_EQ(shop->scoreText->text, "0002000");
+    EXPECT_EQ(gCurrentProfile->score, 2000u);
+    EXPECT_EQ(shop->items[1].buttonSprite->image, shop->items[1].redImage);  // 3000 > 2000 now
+    EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], -1);  // until the pictures have changed
     Tick(shop, 2);
     EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
     EXPECT_EQ(home.stage, 0);
@@ -161,6 +184,7 @@ TEST_F(ShopTest, LeavingDuringAPurchaseKeepsBothTheScoreAndTheStage)
     EXPECT_EQ(app.screens[SCREEN_SHOP], nullptr);
     EXPECT_EQ(gCurrentProfile->score, 27000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
+    EXPECT_TRUE(ScreensTest::ProfilesOnDiskMatchMemory());
     // Back in the shop, the item shows its new stage.
     shop = Open(27000);
     EXPECT_EQ(shop->items[kHome].stage, 0);
@@ -175,7 +199,17 @@ TEST_F(ShopTest, TooLittleScoreOrAReleaseElsewhereBuysNothing)
     EXPECT_EQ(shop->pressedItem, kNoShopItem);
     EXPECT_EQ(gCurrentProfile->score, 2999u);
 
+    // A score equal to the price: the button is green but a press does
+    // nothing.
     gCurrentProfile->score = 3000;
+    shop->RefreshShopButtons();
+    EXPECT_EQ(shop->items[kHome].buttonSprite->image, shop->items[kHome].greenImage);
+    Click(shop, kHome);
+    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+    EXPECT_EQ(gCurrentProfile->score, 3000u);
+    EXPECT_EQ(Stored().score, 0u);  // nothing written either
+
+    gCurrentProfile->score = 3001;
     const sSprite* button = shop->items[kHome].buttonSprite;
     shop->MouseDown(button->x + 5, button->y + 5, 1);
     EXPECT_EQ(shop->pressedItem, kHome);
@@ -208,7 +242,7 @@ TEST_F(ShopTest, HoveringPreviewsTheNextStageAtHalfAlpha)
 TEST_F(ShopTest, TheFifthStageCompletesTheItem)
 {
     gCurrentProfile->shopItemStages[kVeran] = 3;
-    CShopMenu* shop = Open(27000);
+    CShopMenu* shop = Open(27001);
     Click(shop, kVeran);
     EXPECT_EQ(shop->purchaseDuration, 250);
     Tick(shop, 322);
@@ -217,7 +251,8 @@ TEST_F(ShopTest, TheFifthStageCompletesTheItem)
     EXPECT_EQ(veran.stage, 4);
     EXPECT_EQ(veran.iconText->text, GetDtmText("shop_complete"));
     EXPECT_EQ(veran.buttonSprite->image, veran.grayImage);
-    EXPECT_EQ(gCurrentProfile->score, 0u);
+    EXPECT_EQ(gCurrentProfile->score, 1u);
+    EXPECT_EQ(gCurrentProfile->shopItemStages[kVeran], 4);
     shop->MouseMove(veran.iconSprite->x + 1, veran.iconSprite->y + 1);
     EXPECT_FALSE(veran.hovered);
     Click(shop, kVeran);

@@ -120,6 +120,33 @@ TEST(DtmDatabase, ConfigurationTreeYieldsOneMainObject)
     EXPECT_EQ(main->subtype, 0);
 }
 
+TEST(DtmDatabase, ConfigurationTreeChildrenAreNeverRead)
+{
+    // The configuration tree counts one child but its stored bytes end with
+    // its properties: the child's 36-byte record is cut from its directory
+    // size.
+    TempDir dir;
+    DtmWriter writer = WriterWithTables();
+    DtmNode quoril{"Quoril", 0, 0, {{"_intXResolution", "640"}}, {}};
+    quoril.children.push_back(DtmNode{"Gone", 3, 0, {}, {}});
+    writer.AddTree(quoril);
+    DataGen::Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(writer.Write(bytes, &error)) << error;
+    const size_t sizeField = 36 + 24 + 4;  // the first directory entry's size
+    bytes[sizeField] = uint8_t(bytes[sizeField] - 36);
+    dir.Write("ui.dtm", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(OpenResourceDatabase(dir.File("ui.dtm"))) << GetResourceDatabaseError();
+
+    ObjectList list;
+    EXPECT_TRUE(LoadObjectTree("Quoril", list));
+    ASSERT_EQ(list.size(), 1u);
+    auto* main = dynamic_cast<sMain*>(list[0].get());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->xResolution, 640);
+    CloseResourceDatabase();
+}
+
 TEST(DtmDatabase, TablesCarryFieldsAnEntryDoesNotNameAndFindTheFirstKey)
 {
     TempDir dir;

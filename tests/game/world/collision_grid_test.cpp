@@ -293,7 +293,10 @@ TEST(CollisionFile, ACutFileFailsTheLoadAndIsLeftAsItWas)
 
     cCollisionGrid grid;
     EXPECT_FALSE(ReadCollisionFile(grid, dir.File("a.map")));
+    EXPECT_TRUE(grid.segments.empty());
     EXPECT_FALSE(LoadCollisionSegments(dir.File("a.map"), grid, 1000, 600));
+    EXPECT_TRUE(grid.segments.empty());
+    EXPECT_EQ(grid.total, 0);
     EXPECT_EQ(dir.Read("a.wrf"), bytes);
 }
 

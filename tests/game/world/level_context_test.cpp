@@ -201,6 +201,20 @@ TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
     EXPECT_EQ(context.world->spawnQueue.At<cDynamicCoin>(3)->x, 200.0f);  // the cycle goes on
 }
 
+TEST_F(LevelContext, ARainLevelLoadedAgainListsEachCoinOnce)
+{
+    map.settings[SETTING_COINS_PER_RAIN] = 2;
+    AddCoin(100, 10);
+    AddCoin(200, 20);
+    Load();
+    Load();
+    ASSERT_EQ(context.rainSources.count, 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(context.rainSources.At<cInstance>(i), nullptr) << i;
+        EXPECT_EQ(context.rainSources.At<cInstance>(i)->x, 100.0f * float(i + 1)) << i;
+    }
+}
+
 TEST_F(LevelContext, RainInAGatheringLevelIsLimitedToTheCoinsStillMissing)
 {
     map.settings[SETTING_COINS_PER_RAIN] = 3;

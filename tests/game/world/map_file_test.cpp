@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -296,4 +297,53 @@ TEST_F(MapFile, LoadMapReportsAMissingFileAndStillMakesTheSegmentFile)
     ASSERT_TRUE(harness.Load(SmallMap(1, 3), 0, 0, &error)) << error;
     EXPECT_EQ(harness.World().objectList.count, 3u);
     EXPECT_EQ(harness.World().collisionGrid.segments.size(), 0u);
+}
+
+// Each part a damaged map loses is named on the debug output, once, with
+// the file: a property block stopped by a type code without a size (0 and
+// 10), a parent that cannot be linked, a plain sprite announced but missing
+// and layer member numbers that name no object.
+TEST_F(MapFile, EveryRecoveryFromADamagedMapWritesOneDebugLineNamingTheFile)
+{
+    MapWriter::Map map;
+    map.width = map.height = 1000;
+    const int32_t layer = MapWriter::AddLayer(map, "player");
+    const uint16_t thing = MapWriter::AddProto(map, 300);
+    const uint16_t plain = MapWriter::AddProto(map, 200);
+    MapWriter::AddObject(map, thing, layer, 1, 0, 10, 10, {MapWriter::Property{900, 0, {1, 2}}});
+    MapWriter::AddObject(map, thing, layer, 2, 0, 10, 10, {MapWriter::Property{901, 10, {}}});
+    MapWriter::AddObject(map, thing, layer, 3, 0, 10, 10);
+    MapWriter::AddObject(map, plain, layer, 4, 0, 10, 10);
+    map.objects[2].header.parent = -5;
+    map.layers[0].extraMembers = {77, 0};
+    Bytes bytes = MapWriter::EncodeMap(map);
+    // Two plain sprites announced, one written.
+    const size_t counts = ObjectCountsOffset(map);
+    bytes[counts] = uint8_t(bytes[counts] - 1);
+    bytes[counts + 2] = uint8_t(bytes[counts + 2] + 1);
+
+    const std::string log = harness.folder.File("debug.log");
+    setenv("ORVO_DEBUG_LOG", log.c_str(), 1);
+    cWorld world;
+    std::string error;
+    const bool ok = ReadMapImage(&world, bytes.data(), int32_t(bytes.size()), &error, "levels/broken.map");
+    unsetenv("ORVO_DEBUG_LOG");
+    ASSERT_TRUE(ok) << error;
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        "levels/broken.map: the properties of object 1 stop at property 900 (type code 0), byte 64 of the record's "
+        "69; the rest is left out",
+        "levels/broken.map: the properties of object 2 stop at property 901 (type code 10), byte 64 of the record's "
+        "67; the rest is left out",
+        "levels/broken.map: 2 plain sprites announced, 1 found; the other 1 are left out",
+        "levels/broken.map: layer 0 lists 2 member numbers that name no object; left out",
+        "levels/broken.map: object 3 names parent -5 of 4 objects; not linked",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(world.objectList.At<cInstance>(2)->parent, nullptr);
 }

@@ -297,14 +297,19 @@ TEST_F(World, AnUpdatedStaticObjectStaysListedUntilTheRangeTestDeactivatesIt)
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
 }
 
-TEST_F(World, ObjectsWithoutALayerAreSkippedAndWideGridsKeepTheirColumns)
+TEST_F(World, OnlyStaticObjectsWithoutALayerStayOutAndWideGridsKeepTheirColumns)
 {
     map.width = 256 * 600;
     const uint16_t updated = Proto(kRecorder, false, true);
+    const uint16_t moving = Proto(kRecorder, true, true);
     const uint16_t sprite = Proto(kRecorder, false, false);
-    MapWriter::AddObject(map, updated, -1, 0, 0, 10, 10);        // no layer
+    const uint16_t folder = MapWriter::AddProto(map, kTypeFolder, {MapWriter::Byte(MapWriter::PROP_UPDATED, 1)});
+    MapWriter::AddObject(map, updated, -1, 0, 0, 10, 10);         // static, no layer
     MapWriter::AddObject(map, sprite, player, 76000, 0, 10, 10);  // column 597 of 601
+    MapWriter::AddObject(map, moving, -1, 5, 0, 10, 10);          // dynamic, no layer
+    MapWriter::AddObject(map, folder, player, 0, 0, 0, 0);        // an updated folder
     Load();
+    cWorld& world = harness.World();
     EXPECT_EQ(Object(1)->layer, nullptr);
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
     EXPECT_EQ(Object(2)->cellX0, 597);
@@ -312,8 +317,16 @@ TEST_F(World, ObjectsWithoutALayerAreSkippedAndWideGridsKeepTheirColumns)
     harness.MoveView(76000, 0);
     EXPECT_TRUE(Object(2)->HasFlag(INSTANCE_LISTED));
     harness.MoveView(0, 0);
-    harness.Tick();  // the layerless object is never listed nor updated
+    // The dynamic layerless object and the folder are listed from the start.
+    ASSERT_EQ(world.activeList.count, 2u);
+    EXPECT_EQ(world.activeList.At<cInstance>(0), Object(3));
+    EXPECT_EQ(world.activeList.At<cInstance>(1), Object(4));
+    cLayer* layer = FindPlayerLayer(&world);
+    ASSERT_EQ(layer->drawList.count, 1u);
+    EXPECT_EQ(layer->drawList.At<cInstance>(0), Object(4));
+    harness.Tick();  // the static layerless object is never listed nor updated, the dynamic one is
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "update 0"), 0);
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "update 5"), 1);
 }
 
 TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)

@@ -1,0 +1,25 @@
+// The files the game keeps for its players ("profile.dat", "highscore.dat"):
+// reading them so that a file that exists but cannot be read is never
+// written over, keeping a copy of a damaged one before it is replaced, and
+// telling the player of each such problem and of a failed save.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Ending of the copy kept of a damaged file.
+constexpr const char* kDamagedCopySuffix = ".damaged";
+
+// Reads the whole file. True when it was read (bytes may be empty); false
+// when it is missing, or when it exists but cannot be read: the player is
+// told, and the file is kept from being written over until it is read again.
+bool ReadPlayerFile(const std::string& path, std::vector<uint8_t>& bytes);
+// Keeps a copy of a file that was read and found damaged beside it (path +
+// ".damaged") before the game replaces it, and tells the player. When no
+// copy can be made, the file is kept from being written over instead.
+void SetAsideDamagedFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// False (with a debug line) for a file that may not be written over.
+bool MayReplacePlayerFile(const std::string& path);
+// Tells the player that the file could not be saved, in the system's words.
+void ReportFailedSave(const std::string& path, const std::string& error);

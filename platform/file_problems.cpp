@@ -1,0 +1,84 @@
+#include "platform/file_problems.hpp"
+
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "platform/debug_output.hpp"
+
+namespace Platform {
+
+namespace {
+
+struct ProblemState {
+    std::mutex mutex;
+    FileProblemHandler handler;
+    std::set<std::tuple<int, std::string, std::string>> told;
+    std::vector<FileProblem> waiting;
+};
+
+ProblemState& State()
+{
+    static ProblemState state;
+    return state;
+}
+
+const char* KindName(FileProblem::Kind kind)
+{
+    switch (kind) {
+    case FileProblem::SaveFailed:
+        return "could not be saved";
+    case FileProblem::Unreadable:
+        return "could not be read";
+    case FileProblem::SetAside:
+        return "was damaged and set aside as";
+    }
+    return "";
+}
+
+}  // namespace
+
+void ReportFileProblem(FileProblem::Kind kind, std::string_view path, std::string_view detail)
+{
+    DebugOutput(std::string(path) + " " + KindName(kind) + ": " + std::string(detail) + "\n");
+    FileProblem problem{kind, std::string(path), std::string(detail)};
+    FileProblemHandler handler;
+    {
+        ProblemState& state = State();
+        std::lock_guard<std::mutex> guard(state.mutex);
+        if (!state.told.emplace(int(kind), problem.path, problem.detail).second)
+            return;
+        if (!state.handler) {
+            state.waiting.push_back(std::move(problem));
+            return;
+        }
+        handler = state.handler;
+    }
+    // Outside the lock: the handler may show a modal box.
+    handler(problem);
+}
+
+void SetFileProblemHandler(FileProblemHandler handler)
+{
+    std::vector<FileProblem> waiting;
+    {
+        ProblemState& state = State();
+        std::lock_guard<std::mutex> guard(state.mutex);
+        state.handler = handler;
+        if (handler)
+            waiting.swap(state.waiting);
+    }
+    for (const FileProblem& problem : waiting)
+        handler(problem);
+}
+
+void ResetFileProblems()
+{
+    ProblemState& state = State();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    state.told.clear();
+    state.waiting.clear();
+}
+
+}  // namespace Platform

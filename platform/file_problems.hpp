@@ -1,0 +1,35 @@
+// Problems with the files the program keeps for the player (settings,
+// profiles, highscores) that the player has to be told about: a file that
+// could not be saved, one that exists but could not be read, and a damaged
+// one that was set aside. The code that meets a problem reports it here; the
+// application shows each cause once, in its own message box, as soon as it
+// has one (problems met before that wait for it).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+struct FileProblem {
+    enum Kind { SaveFailed, Unreadable, SetAside };
+    Kind kind = SaveFailed;
+    std::string path;    // the file as the program names it
+    std::string detail;  // the system's description of the error; for SetAside, where the copy is
+};
+
+// Receives each problem once per cause (kind, path and detail); called on
+// the reporting thread.
+using FileProblemHandler = std::function<void(const FileProblem& problem)>;
+
+// Reports a problem: the first of its cause goes to the handler, or waits
+// for one; repeats are left out. Every report is written to the debug output.
+void ReportFileProblem(FileProblem::Kind kind, std::string_view path, std::string_view detail);
+// Installs the handler (null: problems wait again) and hands it every
+// problem that was waiting.
+void SetFileProblemHandler(FileProblemHandler handler);
+// Forgets the causes told and the problems waiting (tests, a new run).
+void ResetFileProblems();
+
+}  // namespace Platform

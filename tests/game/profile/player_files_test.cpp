@@ -1,0 +1,198 @@
+// The files kept for the player when they exist but cannot be read: never
+// written over, never set aside as damaged, and told to the player once.
+#include "game/profile/player_files.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/profile/highscores.hpp"
+#include "game/profile/player_profile.hpp"
+#include "platform/file_problems.hpp"
+#include "platform/files.hpp"
+#include "platform/settings_store.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+// The file whose reads fail with EIO (the injected read error).
+std::string gFaultyFile;
+int InjectReadError(std::string_view path) { return path == gFaultyFile ? EIO : 0; }
+
+// How a test makes an existing file unreadable. A folder in its place and an
+// injected read error also work for root, whom mode 000 does not stop.
+enum class Unreadable { ReadError, Folder, NoPermission };
+
+class PlayerFilesTest : public ::testing::TestWithParam<Unreadable> {
+protected:
+    void SetUp() override
+    {
+        Platform::ResetFileProblems();
+        Platform::SetFileProblemHandler([this](const Platform::FileProblem& p) { problems.push_back(p); });
+        ClearProfiles();
+        gProfileHeader = ProfileFileHeader{};
+        if (GetParam() == Unreadable::NoPermission && geteuid() == 0)
+            GTEST_SKIP() << "mode 000 does not stop root";
+    }
+    void TearDown() override
+    {
+        Platform::SetReadFaultInjector(nullptr);
+        Platform::SetFileProblemHandler(nullptr);
+        Platform::ResetFileProblems();
+        for (const char* name : {"profile.dat", "highscore.dat", "settings.dat"})
+            chmod(dir.File(name).c_str(), 0644);
+        ClearProfiles();
+        gProfileHeader = ProfileFileHeader{};
+    }
+    // Puts the bytes in place as a file that cannot be read; what a reader
+    // must leave as it is afterwards: the bytes, or the folder.
+    void MakeUnreadable(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = dir.File(name);
+        switch (GetParam()) {
+        case Unreadable::ReadError:
+            dir.Write(name, bytes);
+            gFaultyFile = path;
+            Platform::SetReadFaultInjector(InjectReadError);
+            break;
+        case Unreadable::Folder:
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+            dir.Write(name + "/inside", bytes);
+            break;
+        case Unreadable::NoPermission:
+            dir.Write(name, bytes);
+            ASSERT_EQ(chmod(path.c_str(), 0), 0);
+            break;
+        }
+    }
+    // The file (or the folder's content) is byte for byte as it was, and
+    // nothing was set aside.
+    void ExpectKept(const std::string& name, const std::string& bytes)
+    {
+        chmod(dir.File(name).c_str(), 0644);
+        Platform::SetReadFaultInjector(nullptr);
+        EXPECT_EQ(dir.Read(GetParam() == Unreadable::Folder ? name + "/inside" : name), bytes) << name;
+        EXPECT_FALSE(Platform::FileExists(dir.File(name + ".damaged"))) << name;
+        // One message, of the file that could not be read, with the system's reason.
+        ASSERT_EQ(problems.size(), 1u) << name;
+        EXPECT_EQ(problems[0].kind, Platform::FileProblem::Unreadable);
+        EXPECT_EQ(problems[0].path, dir.File(name));
+        EXPECT_FALSE(problems[0].detail.empty());
+    }
+
+    TestSupport::TempDir dir;
+    std::vector<Platform::FileProblem> problems;
+};
+
+TEST_P(PlayerFilesTest, AnUnreadableProfileFileIsNeitherSavedOverNorSetAside)
+{
+    const std::string path = dir.File("profile.dat");
+    for (const char* name : {"Ann", "Bo", "Cy"})
+        ASSERT_TRUE(AddProfile(name, path));
+    const std::string three = dir.Read("profile.dat");
+    ASSERT_EQ(three.size(), 28u + 3 * 1760);
+    std::remove(path.c_str());
+    MakeUnreadable("profile.dat", three);
+
+    EXPECT_FALSE(LoadProfiles(path));
+    EXPECT_TRUE(gProfiles.empty());
+    // The game plays on with a new player in memory; nothing is written.
+    EXPECT_TRUE(AddProfile("New", path));
+    EXPECT_EQ(gProfiles.size(), 1u);
+    EXPECT_FALSE(SaveProfiles(path));
+    ExpectKept("profile.dat", three);
+}
+
+TEST_P(PlayerFilesTest, AnUnreadableHighscoreFileIsNeitherSavedOverNorSetAside)
+{
+    const std::string path = dir.File("highscore.dat");
+    const std::string table(240, '\x07');
+    MakeUnreadable("highscore.dat", table);
+    EXPECT_FALSE(LoadHighscores(path));
+    PlayerProfile player;
+    std::strcpy(player.name, "Ann");
+    player.score = 500;
+    gCurrentProfile = &player;
+    EXPECT_EQ(AddHighscore(path), 1);  // in memory
+    gCurrentProfile = nullptr;
+    EXPECT_EQ(gHighscores[0].score, 500u);
+    ExpectKept("highscore.dat", table);
+}
+
+TEST_P(PlayerFilesTest, AnUnreadableSettingsFileIsNeitherSavedOverNorSetAside)
+{
+    const std::string path = dir.File("settings.dat");
+    std::string settings;
+    {
+        Platform::SettingsStore good(path);
+        ASSERT_TRUE(good.SetValue("Game", "Volume", Platform::SettingType::Integer, "\x01\x00\x00\x00", 4));
+        settings = dir.Read("settings.dat");
+        std::remove(path.c_str());
+    }
+    MakeUnreadable("settings.dat", settings);
+    Platform::SettingsStore store(path);
+    Platform::SettingValue value;
+    EXPECT_FALSE(store.GetValue("Game", "Volume", value));
+    EXPECT_FALSE(store.SetValue("Game", "Volume", Platform::SettingType::Integer, "\x02\x00\x00\x00", 4));
+    EXPECT_FALSE(store.CreateKey("Other"));
+    ExpectKept("settings.dat", settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PlayerFilesTest,
+                         ::testing::Values(Unreadable::ReadError, Unreadable::Folder, Unreadable::NoPermission),
+                         [](const ::testing::TestParamInfo<Unreadable>& info) {
+                             switch (info.param) {
+                             case Unreadable::ReadError: return std::string("ReadError");
+                             case Unreadable::Folder: return std::string("FolderInItsPlace");
+                             case Unreadable::NoPermission: return std::string("ModeZero");
+                             }
+                             return std::string();
+                         });
+
+// A damaged file read whole is copied aside before anything replaces it, and
+// the player is told once; a failed save is told once per cause.
+TEST(PlayerFiles, DamagedFilesAreSetAsideAndFailedSavesToldOncePerCause)
+{
+    TestSupport::TempDir dir;
+    std::vector<Platform::FileProblem> problems;
+    Platform::ResetFileProblems();
+    Platform::SetFileProblemHandler([&problems](const Platform::FileProblem& p) { problems.push_back(p); });
+
+    const std::string shortTable(100, '\x01');
+    dir.Write("highscore.dat", shortTable);
+    EXPECT_TRUE(LoadHighscores(dir.File("highscore.dat")));
+    EXPECT_EQ(dir.Read("highscore.dat.damaged"), shortTable);
+    dir.Write("settings.dat", "ORVOSET1 but nothing after");
+    Platform::SettingsStore store(dir.File("settings.dat"));
+    EXPECT_TRUE(store.SetValue("Game", "Volume", Platform::SettingType::Integer, "\x02\x00\x00\x00", 4));
+    EXPECT_EQ(dir.Read("settings.dat.damaged"), "ORVOSET1 but nothing after");
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].kind, Platform::FileProblem::SetAside);
+    EXPECT_EQ(problems[0].detail, dir.File("highscore.dat.damaged"));
+    EXPECT_EQ(problems[1].kind, Platform::FileProblem::SetAside);
+    EXPECT_EQ(problems[1].path, dir.File("settings.dat"));
+
+    // Twice the same failure, then another: two messages.
+    problems.clear();
+    ClearProfiles();
+    ASSERT_TRUE(AddProfile("Ann", dir.File("profile.dat")));
+    EXPECT_FALSE(SaveProfiles(dir.File("no/folder/profile.dat")));
+    EXPECT_FALSE(SaveProfiles(dir.File("no/folder/profile.dat")));
+    EXPECT_FALSE(SaveHighscores(dir.File("no/folder/highscore.dat")));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].kind, Platform::FileProblem::SaveFailed);
+    EXPECT_EQ(problems[0].detail, std::strerror(ENOENT));
+    EXPECT_EQ(problems[1].path, dir.File("no/folder/highscore.dat"));
+    ClearProfiles();
+    gProfileHeader = ProfileFileHeader{};
+    Platform::SetFileProblemHandler(nullptr);
+    Platform::ResetFileProblems();
+}
+
+}  // namespace

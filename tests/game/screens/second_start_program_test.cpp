@@ -1,0 +1,97 @@
+// The game program's single instance: one running game per working folder
+// and user. A second start in the folder of a running game tells so and ends
+// with status 3; scripted runs started at the same time in other folders run
+// to their end beside it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/run_program.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+using ScreensTest::DataFolder;
+
+// The game headless in the folder, its instance lock in the shared runtime
+// folder, as for runs of one user; standard error joins the output.
+std::string GameCommand(const DataFolder& folder, const TestSupport::TempDir& runtime, const std::string& switches)
+{
+    return "cd '" + folder.dir.Path() + "' && exec env XDG_RUNTIME_DIR='" + runtime.Path() +
+           "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM + " " +
+           switches + " 2>&1";
+}
+
+bool HasSocket(const std::string& folder)
+{
+    std::vector<Platform::DirEntry> entries;
+    Platform::ListDirectory(folder, "*.sock", entries);
+    return !entries.empty();
+}
+
+TEST(GameProgramInstance, ASecondStartInTheFolderSaysSoAndEndsWith3WhileRunsElsewhereGoOn)
+{
+    DataFolder first, second, third;
+    TestSupport::TempDir runtime;
+
+    // The first game runs on the real clock until the test ends it (also
+    // when the test stops early); its shell says its process number first.
+    struct RunningGame {
+        FILE* pipe = nullptr;
+        pid_t pid = 0;
+        ~RunningGame()
+        {
+            if (pid > 0)
+                kill(pid, SIGTERM);
+            if (pipe != nullptr)
+                TestSupport::FinishProgram(pipe);
+        }
+    } running;
+    running.pipe =
+        popen(("echo $$; " + GameCommand(first, runtime, "--quit-after=100000") + " >/dev/null").c_str(), "r");
+    ASSERT_NE(running.pipe, nullptr);
+    char pidLine[64] = {};
+    ASSERT_NE(std::fgets(pidLine, sizeof pidLine, running.pipe), nullptr);
+    running.pid = pid_t(std::atoi(pidLine));
+    ASSERT_GT(running.pid, 0);
+    // It listens for later starts once its window system is up.
+    for (int i = 0; i < 600 && !HasSocket(runtime.Path()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(HasSocket(runtime.Path()));
+
+    // Three starts together: scripted runs in two other folders and one more
+    // in the first's folder.
+    const std::string scripted = "--virtual-clock --quit-after=30 --screenshot=shot.png";
+    FILE* inSecond = popen(GameCommand(second, runtime, scripted).c_str(), "r");
+    FILE* inThird = popen(GameCommand(third, runtime, scripted).c_str(), "r");
+    FILE* again = popen(GameCommand(first, runtime, scripted).c_str(), "r");
+    ASSERT_TRUE(inSecond != nullptr && inThird != nullptr && again != nullptr);
+    const TestSupport::RunResult secondRun = TestSupport::FinishProgram(inSecond);
+    const TestSupport::RunResult thirdRun = TestSupport::FinishProgram(inThird);
+    const TestSupport::RunResult againRun = TestSupport::FinishProgram(again);
+
+    EXPECT_EQ(secondRun.exitCode, 0) << secondRun.output;
+    EXPECT_EQ(thirdRun.exitCode, 0) << thirdRun.output;
+    EXPECT_TRUE(Platform::FileExists(second.dir.File("shot.png")));
+    EXPECT_TRUE(Platform::FileExists(third.dir.File("shot.png")));
+
+    EXPECT_EQ(againRun.exitCode, 3) << againRun.output;
+    EXPECT_FALSE(Platform::FileExists(first.dir.File("shot.png")));
+    // Told on standard error, and in the message box, which headless goes to
+    // the debug output (here standard error too).
+    const std::string said = " is already running in " + first.dir.Path() + ".";
+    EXPECT_NE(againRun.output.find(said + "\n"), std::string::npos) << againRun.output;
+    EXPECT_NE(againRun.output.find("message box \""), std::string::npos) << againRun.output;
+    EXPECT_NE(againRun.output.find(said + " -> 1"), std::string::npos) << againRun.output;
+}
+
+}  // namespace
