@@ -309,7 +309,7 @@ TEST_F(MapFile, EveryRecoveryFromADamagedMapWritesOneDebugLineNamingTheFile)
     map.width = map.height = 1000;
     const int32_t layer = MapWriter::AddLayer(map, "player");
     const uint16_t thing = MapWriter::AddProto(map, 300);
-    const uint16_t plain = MapWriter::AddProto(map, 200);
+    const uint16_t plain = MapWriter::AddProto(map, kTypePlain);
     MapWriter::AddObject(map, thing, layer, 1, 0, 10, 10, {MapWriter::Property{900, 0, {1, 2}}});
     MapWriter::AddObject(map, thing, layer, 2, 0, 10, 10, {MapWriter::Property{901, 10, {}}});
     MapWriter::AddObject(map, thing, layer, 3, 0, 10, 10);
