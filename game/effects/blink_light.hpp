@@ -7,8 +7,7 @@
 #include <memory>
 
 #include "game/world/instance.hpp"
-
-constexpr int16_t kTypeBlinkLight = 210;
+#include "game/world/map_types.hpp"
 
 class cBlinkLight : public cDynamic {
 public:

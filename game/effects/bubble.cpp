@@ -15,10 +15,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 
-// The objects a bubble pops against: the fish warrior and the bomb bird.
-constexpr int16_t kPoppedByFish = 1119;
-constexpr int16_t kPoppedByBird = 1122;
-
 // The built-in particle presets of the stream, one per emitter.
 constexpr int kSourcePresets[cBubbleSource::kEmitterCount] = {29, 30, 29};
 
@@ -190,7 +186,7 @@ void cBubble::OnContact(cInstance* other)
 {
     if (other == nullptr || other == owner.Get() || other->proto == nullptr)
         return;
-    if (other->proto->type != kPoppedByFish && other->proto->type != kPoppedByBird)
+    if (other->proto->type != kTypeFishWarrior && other->proto->type != kTypeBombBird)
         return;
     other->OnImpact(-1.0f, this, velocity, 1);
     flags &= uint16_t(~INSTANCE_ENABLED);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "game/effects/particle_system.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/object_handle.hpp"
 #include "game/world/unit.hpp"
 
@@ -14,8 +15,6 @@ namespace Orvo {
 class Image;
 }
 
-constexpr int16_t kTypeBubbleSource = 1120;
-constexpr int16_t kTypeBubble = 1121;
 // The collision category of both bubble objects.
 constexpr uint16_t kBubbleCategory = 0x400;
 

@@ -7,8 +7,7 @@
 #include <memory>
 
 #include "game/world/instance.hpp"
-
-constexpr int16_t kTypeCloud = 213;
+#include "game/world/map_types.hpp"
 
 class cCloud : public cDynamic {
 public:

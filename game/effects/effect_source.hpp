@@ -7,8 +7,7 @@
 
 #include "game/effects/particle_system.hpp"
 #include "game/world/bound_instance.hpp"
-
-constexpr int16_t kTypeEffectSource = 214;
+#include "game/world/map_types.hpp"
 
 class cEffectSource : public cBoundInstance {
 public:

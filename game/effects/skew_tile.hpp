@@ -7,8 +7,7 @@
 #include <memory>
 
 #include "game/world/instance.hpp"
-
-constexpr int16_t kTypeSkewTile = 204;
+#include "game/world/map_types.hpp"
 
 class cSkewTile : public cDynamic {
 public:

@@ -8,13 +8,8 @@
 #include <memory>
 
 #include "game/effects/water_mesh.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
-
-constexpr int16_t kTypeWaterPlane = 201;
-constexpr int16_t kTypeWaterMirror = 202;
-constexpr int16_t kTypeWaterBorder = 203;
-constexpr int16_t kTypeWaterfall = 205;
-constexpr int16_t kTypeWaterCaustic = 1127;
 
 // A rectangle on the screen: origin and size.
 struct sScreenRect {

@@ -34,7 +34,7 @@ void cHero::OnContact(cInstance* other)
 {
     cContext* context = Context();
     switch (TypeOf(other)) {
-    case kHeroTypeEntrance:
+    case kTypeEntrance:
         if (life.winState == WIN_NONE) {
             if (context != nullptr)
                 context->SetReachedExit(other);
@@ -42,7 +42,7 @@ void cHero::OnContact(cInstance* other)
             ResetScale();
         }
         return;
-    case kHeroTypeLoseTrigger:
+    case kTypeLoseTrigger:
         if (life.deathState == DEATH_NONE) {
             life.deathState = DEATH_LOST;
             ReportLifeLost();
@@ -50,12 +50,12 @@ void cHero::OnContact(cInstance* other)
                 context->playEnded = 1;
         }
         return;
-    case kHeroTypeBubbleSource:
+    case kTypeBubbleSource:
         swim.airRefilled = 1;
         if (context != nullptr)
             context->SetAir(context->air + 100.0f);
         return;
-    case kHeroTypeRollingBarell:
+    case kTypeRollingBarell:
         if (auto* barrel = dynamic_cast<cHeroRollable*>(other); barrel != nullptr && !barrel->IsRolling()) {
             barrel->Kick(this);
             if (land.impulseState <= 0) {
@@ -69,7 +69,7 @@ void cHero::OnContact(cInstance* other)
             return;
         break;
     }
-    if (TypeOf(other) == kHeroTypeBullet)
+    if (TypeOf(other) == kTypeBullet)
         KickBullet(other);
 }
 
@@ -105,7 +105,7 @@ void cHero::OnCollide(cContact* contact, vec2* position, vec2* newVelocity)
         land.airtimeTicks = 0;
 
     cInstance* object = contact->object;
-    if (TypeOf(object) == kHeroTypePressUnit) {
+    if (TypeOf(object) == kTypePressUnit) {
         // A press that is already hurting the hero, or one it cannot hurt,
         // moves nothing; one that overlaps the hero hurts it at the end of
         // the tick and moves nothing either.
@@ -121,7 +121,7 @@ void cHero::OnCollide(cContact* contact, vec2* position, vec2* newVelocity)
     cKinematic::OnCollide(contact, position, newVelocity);
 
     if (object != nullptr) {
-        if (TypeOf(object) == kHeroTypeElevator) {
+        if (TypeOf(object) == kTypeElevator) {
             land.onElevator = 1;
             if (object->width > kWideElevatorWidth)
                 land.onWideElevator = 1;
@@ -154,7 +154,7 @@ void cHero::HitSegmentOwner(const cContact& contact)
     cInstance* owner = FindSegmentOwner(s.x0, s.y0, s.x1, s.y1, world);
     if (owner == nullptr)
         return;
-    if (TypeOf(owner) == kHeroTypeDestroySurface &&
+    if (TypeOf(owner) == kTypeDestroySurface &&
         !(velocity.x * contact.normal.x + velocity.y * contact.normal.y < kBreakingSpeed))
         return;
     owner->OnImpact(0.0f, this, vec2{0, 0}, 1);
@@ -167,7 +167,7 @@ bool cHero::OnImpact(float amount, cInstance* source, const vec2& impulse, uint8
         return false;
     if (life.deathState != DEATH_NONE || life.winState != WIN_NONE)
         return false;
-    if (TypeOf(source) == kHeroTypeSpike && context != nullptr && context->HasBoots()) {
+    if (TypeOf(source) == kTypeSpike && context != nullptr && context->HasBoots()) {
         if (auto* hazard = dynamic_cast<cHeroHazard*>(source); hazard != nullptr && hazard->IsFlame())
             return false;
     }

@@ -5,21 +5,11 @@
 
 #include <cstdint>
 
+#include "game/world/map_types.hpp"
 #include "game/world/math_helpers.hpp"
 
 class cInstance;
 class cHero;
-
-// Map type ids of the objects the hero tells apart.
-constexpr int16_t kHeroTypeElevator = 1101;
-constexpr int16_t kHeroTypeEntrance = 1105;
-constexpr int16_t kHeroTypePressUnit = 1110;
-constexpr int16_t kHeroTypeRollingBarell = 1112;
-constexpr int16_t kHeroTypeBullet = 1114;
-constexpr int16_t kHeroTypeBubbleSource = 1120;
-constexpr int16_t kHeroTypeLoseTrigger = 1126;
-constexpr int16_t kHeroTypeSpike = 206;
-constexpr int16_t kHeroTypeDestroySurface = 208;
 
 // Bullet flag bits the hero reads and sets.
 constexpr uint16_t kBulletKicked = 0x10;

@@ -10,9 +10,8 @@
 #include "game/objects/enemy_unit.hpp"
 #include "game/world/anim_desc.hpp"
 #include "game/world/image_cache.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/sound_table.hpp"
-
-constexpr int16_t kTypeBombBird = 1122;
 
 // The rider's actions, in the order of its animation table.
 enum BirdAction : uint8_t { BIRD_FLY_EMPTY = 0, BIRD_FLY_BOMB = 1, BIRD_SLEEP = 2 };

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
-
-constexpr int16_t kTypeBox = 1116;
 
 class cBox : public cUnit {
 public:

@@ -12,10 +12,9 @@
 #include "game/effects/particle_system.hpp"
 #include "game/hero/hero_links.hpp"
 #include "game/world/kinematic.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/object_handle.hpp"
 #include "game/world/sound_table.hpp"
-
-constexpr int16_t kTypeBullet = 1114;
 
 // The flag word of a projectile.
 enum BulletFlag : uint16_t {

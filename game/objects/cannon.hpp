@@ -7,13 +7,12 @@
 #include <memory>
 
 #include "game/hero/hero_links.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
 
 namespace Orvo {
 class Image;
 }
-
-constexpr int16_t kTypeCannon = 1115;
 
 constexpr const char* kCannonBarrelImage = "DATA\\OBJECTS\\OTHER\\gun.tga";
 constexpr const char* kCannonShotImage = "DATA\\OBJECTS\\OTHER\\stone1.tga";

@@ -10,8 +10,8 @@
 
 #include "game/world/action_unit.hpp"
 #include "game/world/context.hpp"
+#include "game/world/map_types.hpp"
 
-constexpr int16_t kTypeCheckpoint = 1104;
 constexpr const char* kCheckpointIniPath = "DATA\\OBJECTS\\CHECKPOINT\\checkpoint.ini";
 constexpr const char* kCheckpointPresetKey = "o_checkpoint";
 

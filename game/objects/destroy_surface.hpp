@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "game/world/instance.hpp"
+#include "game/world/map_types.hpp"
 
 namespace Orvo {
 class Image;
 }
 
-constexpr int16_t kTypeDestroySurface = 208;
 constexpr const char* kCrackImagePath = "DATA\\OBJECTS\\CRACK\\crack.tga";
 constexpr int32_t kCrackCels = 9;
 constexpr int32_t kCrackFull = 500;  // crack units of a finished crack

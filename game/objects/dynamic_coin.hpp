@@ -9,12 +9,12 @@
 
 #include "game/world/kinematic.hpp"
 #include "game/world/level_links.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/object_handle.hpp"
 
 struct cBonusType;
 class cWorld;
 
-constexpr int16_t kTypeDynamicCoin = 1118;
 // The collision category of coins, static and dynamic.
 constexpr uint16_t kCoinCategory = 8;
 // The map property that holds a coin's bonus kind.

@@ -10,9 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
-
-constexpr int16_t kTypeElevator = 1101;
 
 // The elevator's modes.
 enum eElevatorMode : int32_t {

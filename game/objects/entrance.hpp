@@ -12,13 +12,12 @@
 #include "game/effects/particle_system.hpp"
 #include "game/objects/entrance_flag.hpp"
 #include "game/world/level_links.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/object_handle.hpp"
 
 namespace Orvo {
 class Image;
 }
-
-constexpr int16_t kTypeEntrance = 1105;
 
 struct CrumbleGrid;
 

@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "game/world/anim_desc.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
 
 namespace Orvo {
 class Image;
 }
 
-constexpr int16_t kTypeEntranceFlag = 1106;
 constexpr const char* kEntranceIniPath = "data\\objects\\entrance\\entrance.ini";
 
 // A unit that draws images of its own on rectangles of their own by the

@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
-
-constexpr int16_t kTypeFallSurface = 1117;
 
 class cFallSurface : public cUnit {
 public:

@@ -10,9 +10,8 @@
 
 #include "game/objects/enemy_unit.hpp"
 #include "game/world/anim_desc.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/sound_table.hpp"
-
-constexpr int16_t kTypeFishWarrior = 1119;
 
 // The fish's actions, in the order of its animation table.
 enum FishAction : uint8_t { FISH_IDLE = 0, FISH_SWIM = 1, FISH_TURN = 2, FISH_ATTACK = 3, FISH_SLEEP = 4 };

@@ -13,9 +13,9 @@
 #include "game/hero/hero_links.hpp"
 #include "game/world/anim_desc.hpp"
 #include "game/world/context.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
 
-constexpr int16_t kTypeJumpad = 1102;
 constexpr uint8_t kJumpadKindCount = 15;
 
 // One kind: its preset key and INI file.

@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "game/world/instance.hpp"
-
-constexpr int16_t kTypeJumpadBack = 209;
+#include "game/world/map_types.hpp"
 
 class cJumpadBack : public cDynamic {
 public:

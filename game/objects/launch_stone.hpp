@@ -6,9 +6,8 @@
 #include <memory>
 
 #include "game/objects/base_stone.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/object_handle.hpp"
-
-constexpr int16_t kTypeLaunchStone = 1123;
 
 // Category and masks of thrown stones.
 constexpr uint16_t kLaunchStoneCategory = 4096;

@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "game/world/bound_instance.hpp"
-
-constexpr int16_t kTypeLoseTrigger = 1126;
+#include "game/world/map_types.hpp"
 
 class cLoseTrigger : public cBoundInstance {
 public:

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "game/world/action_unit.hpp"
+#include "game/world/map_types.hpp"
 
-constexpr int16_t kTypeMapHero = 1125;
 constexpr const char* kMapHeroIniPath = "DATA\\OBJECTS\\MAP_HERO\\map_hero.ini";
 
 enum eMapHeroMode : int {

@@ -12,8 +12,8 @@
 #include "game/world/anim_desc.hpp"
 #include "game/world/context.hpp"
 #include "game/world/instance.hpp"
+#include "game/world/map_types.hpp"
 
-constexpr int16_t kTypeMapPoint = 211;
 constexpr const char* kMapPointIniPath = "DATA\\OBJECTS\\MAP_POINT\\map_point.ini";
 constexpr const char* kMapPointPresetKey = "o_mappoint";
 // The stars a bonus level can award, shown as the second number of its row.

@@ -7,15 +7,13 @@
 #include "game/effects/explosion.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/objects/enemy_unit.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr int16_t kTypeHeroTarget = 1001;
-constexpr int16_t kTypeFishWarriorTarget = 1119;
-constexpr int16_t kTypeBombBirdTarget = 1122;
 constexpr uint8_t kMineExplosion = 4;
 
 }  // namespace
@@ -33,7 +31,7 @@ bool IsMineTarget(const cInstance* object)
     if (object == nullptr || object->proto == nullptr)
         return false;
     const int16_t type = object->proto->type;
-    return type == kTypeHeroTarget || type == kTypeFishWarriorTarget || type == kTypeBombBirdTarget;
+    return type == kTypeHero || type == kTypeFishWarrior || type == kTypeBombBird;
 }
 
 cMine::cMine() { collisionCategory = kMineCategory; }

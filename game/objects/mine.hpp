@@ -10,8 +10,7 @@
 #include "game/world/action_unit.hpp"
 #include "game/world/anim_desc.hpp"
 #include "game/world/context.hpp"
-
-constexpr int16_t kTypeMine = 1124;
+#include "game/world/map_types.hpp"
 
 constexpr uint16_t kMineCategory = 1024;
 constexpr const char* kMinePresetKey = "o_mine";

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/world/map_types.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/unit.hpp"
-
-constexpr int16_t kTypePressUnit = 1110;
 
 constexpr uint16_t kPressUnitCategory = 512;
 

@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "game/objects/rolling_item.hpp"
-
-constexpr int16_t kTypeRollingBarell = 1112;
+#include "game/world/map_types.hpp"
 
 class cRollingBarell : public cRollingItem {
 public:

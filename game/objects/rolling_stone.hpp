@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "game/objects/base_stone.hpp"
-
-constexpr int16_t kTypeRollingStone = 1111;
+#include "game/world/map_types.hpp"
 
 // Map properties of the stone.
 constexpr uint16_t kStoneDelayProperty = 53;

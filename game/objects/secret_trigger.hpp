@@ -7,8 +7,7 @@
 #include <memory>
 
 #include "game/world/instance.hpp"
-
-constexpr int16_t kTypeSecretTrigger = 212;
+#include "game/world/map_types.hpp"
 
 class cSecretTrigger : public cDynamic {
 public:

@@ -2,6 +2,7 @@
 #include "game/objects/spike.hpp"
 
 #include "game/effects/builtin_presets.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/math_helpers.hpp"
 #include "game/world/world.hpp"
 
@@ -19,7 +20,6 @@ struct JetEmitter {
 constexpr float kJetRate = 20.0f;  // particles per second
 constexpr float kRingJetRadius = 24.0f;
 constexpr float kSpikePush = 10.0f;
-constexpr int16_t kTypeHeroTarget = 1001;
 // Warriors and the other enemies walking into spikes.
 constexpr uint16_t kEnemyCategoryBit = 4;
 
@@ -91,7 +91,7 @@ void cSpike::OnContact(cInstance* other)
 {
     if (other == nullptr)
         return;
-    if (other->proto != nullptr && other->proto->type == kTypeHeroTarget) {
+    if (other->proto != nullptr && other->proto->type == kTypeHero) {
         vec2 push{0, 0};
         if (kind != SPIKE_JET) {
             vec2 min, max, origin, size;

@@ -8,8 +8,7 @@
 #include "game/effects/particle_system.hpp"
 #include "game/hero/hero_links.hpp"
 #include "game/world/bound_instance.hpp"
-
-constexpr int16_t kTypeSpike = 206;
+#include "game/world/map_types.hpp"
 
 constexpr uint16_t kSpikeCategory = 128;
 // The kinds (map property 145); other values are plain spikes.

@@ -10,8 +10,7 @@
 
 #include "game/hero/hero_links.hpp"
 #include "game/objects/way_point.hpp"
-
-constexpr int16_t kTypeStair = 1109;
+#include "game/world/map_types.hpp"
 
 // Path flag bits of a stair link.
 enum StairFlag : uint16_t {

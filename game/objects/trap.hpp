@@ -8,12 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "game/world/map_types.hpp"
 #include "game/world/object_handle.hpp"
 #include "game/world/unit.hpp"
 
 class cBullet;
-
-constexpr int16_t kTypeTrap = 1113;
 
 enum TrapState : int32_t {
     TRAP_LONG_PAUSE = 0,

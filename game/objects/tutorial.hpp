@@ -10,9 +10,9 @@
 
 #include "game/world/action_unit.hpp"
 #include "game/world/context.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/sound_table.hpp"
 
-constexpr int16_t kTypeTutorial = 207;
 constexpr const char* kTutorialIniPath = "DATA\\OBJECTS\\TUTORIAL\\tutorial.ini";
 constexpr const char* kTutorialPresetKey = "o_tutorial";
 // The map property of the tip key.

@@ -10,9 +10,8 @@
 
 #include "game/objects/enemy_unit.hpp"
 #include "game/world/anim_desc.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/sound_table.hpp"
-
-constexpr int16_t kTypeWarrior = 1107;
 
 // The actions of a warrior's animation table; the INI section of each is
 // its name.

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
-
-constexpr int16_t kTypeWayPoint = 1108;
 
 class cWayPoint : public cUnit, public cPathPoint {
 public:

@@ -28,6 +28,7 @@
 #include "game/world/image_cache.hpp"
 #include "game/world/ini_reader.hpp"
 #include "game/world/map_file.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
@@ -46,14 +47,11 @@ constexpr int kTickMs = 10;
 constexpr int kKeyEscape = 27;
 constexpr int kGameMenuDialogId = 107;
 constexpr int kLevelUpDialogId = 108;
-constexpr int16_t kTypeStaticCoinId = 1103;
-constexpr int16_t kTypeDynamicCoinId = 1118;
-constexpr int kPowerUpKinds[POWER_COUNT] = {14, 15, 16, 17};
+constexpr int kPowerUpKinds[POWER_COUNT] = {BONUS_FREEZE, BONUS_SLEEP, BONUS_LAVA_BOOTS, BONUS_ICE_BOOTS};
 constexpr int kPowerUpTimes[POWER_COUNT] = {10000, 10000, 15000, 15000};
 // Hero control slots driven by the seven profile keys, in profile order.
-constexpr int kKeySlots[kKeyBindingCount] = {0, 1, 2, 3, 4, 6, 8};
-constexpr int kSlotMouseLeft = 5;
-constexpr int kSlotMouseRight = 7;
+constexpr int kKeySlots[kKeyBindingCount] = {CONTROL_LEFT,     CONTROL_RIGHT,     CONTROL_UP,      CONTROL_DOWN,
+                                              CONTROL_JUMP_KEY, CONTROL_SLINK_KEY, CONTROL_WALK_KEY};
 // The longest typed code; the buffer keeps no more than this.
 constexpr size_t kTypedCodeMax = 9;
 
@@ -582,7 +580,7 @@ void cGame::OnItemCollected(cInstance* item)
     if (collectible == nullptr)
         return;
     const int16_t type = TypeOfObject(item);
-    if (type != kTypeStaticCoinId && type != kTypeDynamicCoinId)
+    if (type != kTypeStaticCoin && type != kTypeDynamicCoin)
         return;
     const uint8_t kind = collectible->GetBonusKind();
     if (kind >= kBonusKindCount)
@@ -611,8 +609,8 @@ void cGame::OnItemCollected(cInstance* item)
         flight.flipY = (item->proto->flags & PROTO_FLIP_Y) != 0;
         flyingPickups->Add(flight);
     }
-    if (kind >= 14 && kind <= 17)
-        StartPowerUp(kind - 14, kPowerUpTimes[kind - 14]);
+    if (kind >= BONUS_FREEZE && kind <= BONUS_ICE_BOOTS)
+        StartPowerUp(kind - BONUS_FREEZE, kPowerUpTimes[kind - BONUS_FREEZE]);
 }
 
 bool cGame::IsPlayStopped() { return endState != END_NONE; }
@@ -901,9 +899,9 @@ void cGame::ScreenMouseDown(int x, int y, int clickCount)
     pointerX = x;
     pointerY = y;
     if (clickCount == 1 || clickCount == 2)
-        SetHeroControl(kSlotMouseLeft, true, playTimeMs);
+        SetHeroControl(CONTROL_LEFT_BUTTON, true, playTimeMs);
     else if (clickCount == -1 || clickCount == -2)
-        SetHeroControl(kSlotMouseRight, true, playTimeMs);
+        SetHeroControl(CONTROL_RIGHT_BUTTON, true, playTimeMs);
     ForwardInputToHero(pointerX, pointerY, -1);
     PressFresh();
 }
@@ -913,9 +911,9 @@ void cGame::ScreenMouseUp(int x, int y, int clickCount)
     pointerX = x;
     pointerY = y;
     if (clickCount == 1 || clickCount == 2)
-        SetHeroControl(kSlotMouseLeft, false, playTimeMs);
+        SetHeroControl(CONTROL_LEFT_BUTTON, false, playTimeMs);
     else if (clickCount == -1 || clickCount == -2)
-        SetHeroControl(kSlotMouseRight, false, playTimeMs);
+        SetHeroControl(CONTROL_RIGHT_BUTTON, false, playTimeMs);
     inputHeld = 0;
 }
 

@@ -15,12 +15,17 @@ class Image;
 constexpr int kBonusKindCount = 19;
 constexpr const char* kBonusIniPath = "data\\objects\\bonus\\bonus.ini";
 
-// The kinds the level context treats itself.
+// The kinds the level context and the play screen treat themselves.
 enum eBonusKind : uint8_t {
     BONUS_COIN_SMALL = 0,
     BONUS_COIN_BIG = 1,
     BONUS_LIFE = 12,
     BONUS_ARMOR = 13,
+    // The four power-ups, in the order of the play screen's plates.
+    BONUS_FREEZE = 14,
+    BONUS_SLEEP = 15,
+    BONUS_LAVA_BOOTS = 16,
+    BONUS_ICE_BOOTS = 17,
     BONUS_LUCKY_STAR = 18,
 };
 

@@ -7,6 +7,7 @@
 #include "game/world/instance.hpp"
 #include "game/world/level_links.hpp"
 #include "game/world/map_file.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/world.hpp"
@@ -14,14 +15,6 @@
 cContext* gPlayScreen = nullptr;
 
 namespace {
-
-// Map type ids the context counts.
-constexpr int16_t kTypeSecretTrigger = 212;
-constexpr int16_t kTypeWarrior = 1107;
-constexpr int16_t kTypeBox = 1116;
-constexpr int16_t kTypeDynamicCoinObject = 1118;
-constexpr int16_t kTypeFishWarrior = 1119;
-constexpr int16_t kTypeBombBird = 1122;
 
 int16_t TypeOf(const cInstance* object)
 {
@@ -107,7 +100,7 @@ void cContext::OnItemCollected(cInstance* item)
         return;
     auto* collectible = dynamic_cast<cCollectible*>(item);
     const int16_t type = TypeOf(item);
-    if (collectible == nullptr || (type != kTypeStaticCoin && type != kTypeDynamicCoinObject))
+    if (collectible == nullptr || (type != kTypeStaticCoin && type != kTypeDynamicCoin))
         return;
     const uint8_t kind = collectible->GetBonusKind();
     // A kind outside the table has no record: nothing is counted.
@@ -265,7 +258,7 @@ void cContext::RainCoins()
         return;
     const uint32_t lifetime = uint32_t(LevelSetting(SETTING_COIN_LIFETIME)) * 100u;
     for (int32_t i = 0; i < n; ++i) {
-        cInstance* coin = SpawnObject(kTypeDynamicCoinObject, world.get());
+        cInstance* coin = SpawnObject(kTypeDynamicCoin, world.get());
         cInstance* source = rainSources.At<cInstance>(rainIndex % rainSources.count);
         const vec2 at = source->GetPosition();
         coin->layer = source->layer;

@@ -2,17 +2,18 @@
 // along folders of way points.
 #include "game/world/folder.hpp"
 
+#include "game/world/property_ids.hpp"
 #include "game/world/world.hpp"
 
 cFolder::cFolder() { protoCopy.flags &= uint16_t(~PROTO_DYNAMIC); }
 
 bool cFolder::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (propertyId == 47) {
+    if (propertyId == PROP_FOLDER_EXTRA_BYTE) {
         TransferByte(read, text, buffer, extraByte);
         return true;
     }
-    if (propertyId == 48) {
+    if (propertyId == PROP_FOLDER_SORT) {
         TransferByte(read, text, buffer, sortMode);
         return true;
     }

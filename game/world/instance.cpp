@@ -8,6 +8,7 @@
 #include "framework/graphics/image.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/layer.hpp"
+#include "game/world/property_ids.hpp"
 #include "game/world/sprite_quad.hpp"
 #include "game/world/world.hpp"
 
@@ -50,8 +51,8 @@ cInstance::~cInstance()
 bool cInstance::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     float* const fields[] = {&x, &y, &offsetX, &offsetY, &width, &height, &rotation};
-    if (propertyId >= 39 && propertyId <= 45) {
-        TransferFloat(read, text, buffer, *fields[propertyId - 39]);
+    if (propertyId >= PROP_X && propertyId <= PROP_ROTATION) {
+        TransferFloat(read, text, buffer, *fields[propertyId - PROP_X]);
         return true;
     }
     if (proto != nullptr && proto->Transfer(propertyId, read, text, buffer, typeCode))

@@ -1,17 +1,18 @@
 // Layers: parallax properties, the header with name and members, drawing.
 #include "game/world/layer.hpp"
 
+#include "game/world/property_ids.hpp"
 #include "game/world/world.hpp"
 
 cLayer::cLayer() {}
 
 bool cLayer::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (propertyId == 49) {
+    if (propertyId == PROP_LAYER_PARALLAX_X) {
         TransferReal(read, text, buffer, parallaxX);
         return true;
     }
-    if (propertyId == 50) {
+    if (propertyId == PROP_LAYER_PARALLAX_Y) {
         TransferReal(read, text, buffer, parallaxY);
         return true;
     }

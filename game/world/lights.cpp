@@ -103,7 +103,7 @@ void LightBrighten(uint32_t& color, const LightSum& sum, uint32_t k)
 
 void ApplyLights(cInstance* object)
 {
-    if (object == nullptr || object->proto == nullptr || object->proto->type < 200)
+    if (object == nullptr || object->proto == nullptr || object->proto->type < kTypePlain)
         return;
     const cProto& proto = *object->proto;
     LightSum dim[4], bright[4];

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/world/map_types.hpp"
 #include "game/world/transfer.hpp"
 
 namespace Orvo {
@@ -30,12 +31,6 @@ enum ProtoFlag : uint16_t {
     PROTO_STORED_4000 = 0x4000,
     PROTO_SWITCHABLE_EDGES = 0x8000,
 };
-
-// Map type ids the object model itself tests.
-constexpr int16_t kTypeLayer = 1;
-constexpr int16_t kTypeOmni = 10;
-constexpr int16_t kTypeFolder = 100;
-constexpr int16_t kTypePlain = 200;
 
 class cProto : public cTransfer {
 public:

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "game/world/collision_grid.hpp"
+#include "game/world/map_types.hpp"
 #include "game/world/math_helpers.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/ptr_list.hpp"
@@ -146,7 +147,3 @@ void DisableObjectCollision(cInstance* object, cWorld* world);
 // The first active object with switchable edges one of whose outline edges
 // is exactly the segment, in either direction; null when none is.
 cInstance* FindSegmentOwner(float x0, float y0, float x1, float y1, cWorld* world);
-
-// Map type ids the world itself tests.
-constexpr int16_t kTypeHero = 1001;
-constexpr int16_t kTypeStaticCoin = 1103;

@@ -44,9 +44,6 @@ size_t PlayerLayerAt(const Map& map)
     return map.layers.size();
 }
 
-// Proto property of the tiled flag: the image repeats over the rectangle.
-constexpr uint16_t kPropTiled = 71;
-
 // Steeper than 45 degrees.
 bool Vertical(const cCollisionSegment& s) { return std::fabs(s.x1 - s.x0) < std::fabs(s.y1 - s.y0); }
 
@@ -127,8 +124,8 @@ public:
         : mMap(map), mLayer(layer), mSegments(map.segments), mHalfWidth(float(map.width) * 0.5f),
           mHalfHeight(float(map.height) * 0.5f)
     {
-        mTop = AddProto(map, 200, {String(PROP_IMAGE, kGroundTopImage)});
-        mFill = AddProto(map, 200, {String(PROP_IMAGE, kGroundFillImage), Byte(kPropTiled, 1)});
+        mTop = AddProto(map, kTypePlain, {String(PROP_IMAGE, kGroundTopImage)});
+        mFill = AddProto(map, kTypePlain, {String(PROP_IMAGE, kGroundFillImage), Byte(PROP_TILED, 1)});
     }
 
     void AddFloors();
@@ -152,7 +149,7 @@ private:
     void AddRock(const Box& box, int face)
     {
         if (mRock == 0)
-            mRock = AddProto(mMap, 200, {String(PROP_IMAGE, kGroundRockImage), Byte(kPropTiled, 1)});
+            mRock = AddProto(mMap, kTypePlain, {String(PROP_IMAGE, kGroundRockImage), Byte(PROP_TILED, 1)});
         if (box.right <= box.left || box.bottom <= box.top)
             return;
         Box band = box, rest = box;
@@ -383,7 +380,7 @@ void AddWaterBody(Map& map, float left, float right, float top, float bottom)
 {
     const size_t playerAt = PlayerLayerAt(map);
     const int32_t water = InsertLayer(map, playerAt, kWaterBodyLayerName, 1.0f);
-    const uint16_t body = AddProto(map, 200, {String(PROP_IMAGE, kWaterBodyImage), Byte(kPropTiled, 1)});
+    const uint16_t body = AddProto(map, kTypePlain, {String(PROP_IMAGE, kWaterBodyImage), Byte(PROP_TILED, 1)});
     AddPieces(map, body, water, left, right, top, bottom, float(kWaterBodyImageHeight));
 }
 
@@ -398,7 +395,7 @@ void AddGroundSprites(Map& map)
     const float width = float(kGroundImageWidth);
     const float halfW = std::ceil((float(map.width) * kSkyParallax * 0.5f + 1200.0f) / width) * width;
     const float halfH = float(map.height) * 0.5f * kSkyParallax + 800.0f;
-    const uint16_t backdrop = AddProto(map, 200, {String(PROP_IMAGE, kBackdropSkyImage)});
+    const uint16_t backdrop = AddProto(map, kTypePlain, {String(PROP_IMAGE, kBackdropSkyImage)});
     AddPieces(map, backdrop, sky, -halfW, halfW, -halfH, halfH);
 
     GroundBuilder builder(map, ground);

@@ -3,25 +3,18 @@
 
 namespace MapWriter {
 
-namespace {
-
-// Proto property of the tiled flag: the image repeats over the rectangle.
-constexpr uint16_t kPropTiled = 71;
-
-}  // namespace
-
 Map MakeHeroTestLevel(const HeroLevelLayout& l)
 {
     LevelStart start = StartLevel(l.width, l.height, LevelLayers::kBackAndPlayer);
     Map& map = start.map;
     const int32_t player = start.player;
     const auto tiles = [&](const char* image) {
-        return AddProto(map, 200, {String(PROP_IMAGE, image), Byte(kPropTiled, 1)});
+        return AddProto(map, kTypePlain, {String(PROP_IMAGE, image), Byte(PROP_TILED, 1)});
     };
     const uint16_t ground = tiles(kHeroLevelGroundImage);
     const uint16_t platform = tiles(kHeroLevelPlatformImage);
     const uint16_t wall = tiles(kHeroLevelWallImage);
-    const uint16_t hero = AddProto(map, kHeroMapType, Updated());
+    const uint16_t hero = AddProto(map, kTypeHero, Updated());
 
     const float half = float(l.width) / 2;
     const float wallWidth = 64;

@@ -18,9 +18,6 @@ struct HeroLevelLayout {
     int32_t width = 2000, height = 1200;
 };
 
-// The hero's map type.
-constexpr int16_t kHeroMapType = 1001;
-
 // The level: layers "back" and "player"; the tiles and the hero in
 // "player"; the images are those the sample data writes.
 Map MakeHeroTestLevel(const HeroLevelLayout& layout = HeroLevelLayout{});

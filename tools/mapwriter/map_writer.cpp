@@ -59,7 +59,7 @@ void EndRecord(Bytes& out, size_t start)
 
 bool IsPlain(const Map& map, const Object& object)
 {
-    return object.proto < map.protos.size() && map.protos[object.proto].type == 200;
+    return object.proto < map.protos.size() && map.protos[object.proto].type == kTypePlain;
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ Bytes EncodeMap(const Map& map)
         Put(out, uint16_t(members.size()));
         for (uint16_t number : members)
             Put(out, number);
-        PutProperties(out, {Float(kLayerParallaxX, layer.parallaxX), Float(kLayerParallaxY, layer.parallaxY)});
+        PutProperties(out, {Float(PROP_LAYER_PARALLAX_X, layer.parallaxX), Float(PROP_LAYER_PARALLAX_Y, layer.parallaxY)});
         PutProperties(out, layer.properties);
         EndRecord(out, start);
     }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "game/world/collision_grid.hpp"
+#include "game/world/map_types.hpp"
+#include "game/world/property_ids.hpp"
 
 namespace MapWriter {
 
@@ -42,22 +44,12 @@ Property I32(uint16_t id, int32_t value);
 Property Float(uint16_t id, float value);
 Property String(uint16_t id, const std::string& value);
 
-// Instance property ids.
-enum InstanceProperty : uint16_t {
-    PROP_X = 39, PROP_Y = 40, PROP_OFFSET_X = 41, PROP_OFFSET_Y = 42,
-    PROP_WIDTH = 43, PROP_HEIGHT = 44, PROP_ROTATION = 45,
-};
-// Proto property ids used by the helpers.
-enum ProtoProperty : uint16_t {
-    PROP_DYNAMIC = 2, PROP_UPDATED = 3, PROP_CONTACT_SHAPE = 4, PROP_IMAGE = 12, PROP_ALWAYS_UPDATED = 76,
-};
 // The proto properties of a level object updated every tick, the extra
 // ones after them.
 std::vector<Property> Updated(std::vector<Property> extra = {});
 // The same for an object a run meets: it also meets the hero with its whole
 // box (the contact shape flag).
 std::vector<Property> Touched(std::vector<Property> extra = {});
-constexpr uint16_t kLayerParallaxX = 49, kLayerParallaxY = 50;
 
 // The 30-byte object header: parent number and per corner R, G, B, A of
 // the colour and R, G, B of the second colour (default opaque white, black).
@@ -70,7 +62,7 @@ struct ObjectHeader {
 };
 
 struct Proto {
-    int16_t type = 200;
+    int16_t type = kTypePlain;
     std::vector<Property> properties;
 };
 
@@ -82,7 +74,7 @@ struct Object {
 };
 
 struct Layer {
-    int16_t type = 1;
+    int16_t type = kTypeLayer;
     std::vector<Property> protoProperties;
     ObjectHeader header;
     std::string name;

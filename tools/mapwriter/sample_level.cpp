@@ -23,7 +23,7 @@ Map MakeSampleLevel(const SampleLevelOptions& o)
     LevelStart start = StartLevel(o.width, o.height);
     Map& map = start.map;
     const int32_t back = start.back, player = start.player;
-    const uint16_t sprite = AddProto(map, 200, {String(PROP_IMAGE, o.spriteImage)});
+    const uint16_t sprite = AddProto(map, kTypePlain, {String(PROP_IMAGE, o.spriteImage)});
     const uint16_t box = AddProto(map, o.boxType, Updated());
     Lcg random{o.seed};
     const uint32_t w = uint32_t(o.width), h = uint32_t(o.height);

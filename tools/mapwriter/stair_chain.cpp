@@ -4,9 +4,6 @@ namespace MapWriter {
 
 namespace {
 
-constexpr int16_t kFolderType = 100;
-constexpr int16_t kStairType = 1109;
-constexpr uint16_t kPropFolderSort = 48;
 constexpr uint8_t kSortByKey = 3;
 constexpr uint16_t kPropIndex = 99, kPropStatic = 100, kPropSwinging = 101;
 
@@ -14,12 +11,12 @@ constexpr uint16_t kPropIndex = 99, kPropStatic = 100, kPropSwinging = 101;
 
 uint16_t AddStairChain(Map& map, int32_t layer, const StairChain& chain)
 {
-    const uint16_t folderProto = AddProto(map, kFolderType);
+    const uint16_t folderProto = AddProto(map, kTypeFolder);
     std::vector<Property> linkProto = Touched();
     if (!chain.image.empty())
         linkProto.push_back(String(PROP_IMAGE, chain.image));
-    const uint16_t link = AddProto(map, kStairType, linkProto);
-    const uint16_t folder = AddObject(map, folderProto, -1, 0, 0, 0, 0, {Byte(kPropFolderSort, kSortByKey)});
+    const uint16_t link = AddProto(map, kTypeStair, linkProto);
+    const uint16_t folder = AddObject(map, folderProto, -1, 0, 0, 0, 0, {Byte(PROP_FOLDER_SORT, kSortByKey)});
     const float half = chain.linkSize / 2.0f;
     for (size_t i = 0; i < chain.points.size(); ++i) {
         AddObject(map, link, layer, chain.points[i][0], chain.points[i][1], chain.linkSize, chain.linkSize,

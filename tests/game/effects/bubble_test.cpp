@@ -148,8 +148,8 @@ TEST(Bubble, PopsOnlyOnFishAndBirdsAndNeverOnItsOwner)
         bool owner;
         bool pops;
     };
-    for (const Case& c : {Case{1119, false, true}, Case{1122, false, true}, Case{1001, false, false},
-                          Case{1121, false, false}, Case{1119, true, false}, Case{1122, true, false}}) {
+    for (const Case& c : {Case{kTypeFishWarrior, false, true}, Case{kTypeBombBird, false, true}, Case{kTypeHero, false, false},
+                          Case{kTypeBubble, false, false}, Case{kTypeFishWarrior, true, false}, Case{kTypeBombBird, true, false}}) {
         Level level;
         cProto proto(c.type);
         Target other;

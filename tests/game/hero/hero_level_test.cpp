@@ -269,17 +269,14 @@ TEST(HeroLevel, GodModeTakesTheHitButNotTheHealth)
     EXPECT_EQ(hero.life.blinkPhase, 4);
 }
 
-// Proto property of the contact shape flag: the whole box touches.
-constexpr uint16_t kPropContactShape = 4;
-
 // The test level with a lose trigger right of the hero.
 MapWriter::Map LevelWithLoseTrigger(const MapWriter::HeroLevelLayout& layout)
 {
     MapWriter::Map map = MapWriter::MakeHeroTestLevel(layout);
     const uint16_t trigger = MapWriter::AddProto(
         map, kTypeLoseTrigger,
-        {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1), MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
-         MapWriter::Byte(kPropContactShape, 1)});
+        {MapWriter::Byte(PROP_DYNAMIC, 1), MapWriter::Byte(PROP_UPDATED, 1),
+         MapWriter::Byte(PROP_CONTACT_SHAPE, 1)});
     MapWriter::AddObject(map, trigger, 1, 100, 100, 100, 100);
     return map;
 }
@@ -503,18 +500,17 @@ public:
 };
 
 constexpr int16_t kTypeOtherOwner = 951;
-const ObjectFactoryEntry kProbeTable[] = {{kHeroTypeDestroySurface, &ImpactProbe::Create},
+const ObjectFactoryEntry kProbeTable[] = {{kTypeDestroySurface, &ImpactProbe::Create},
                                           {kTypeOtherOwner, &ImpactProbe::Create}};
-constexpr uint16_t kPropSwitchableEdges = 98;
 
 // A block of the given type from (left, top) to the floor, its top and the
 // side facing the hero as terrain on its edges.
 void AddEdgeBlock(MapWriter::Map& map, int16_t type, float left, float top, float width, bool faceLeft)
 {
     const uint16_t proto = MapWriter::AddProto(map, type,
-                                               {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                                MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
-                                                MapWriter::Byte(kPropSwitchableEdges, 1)});
+                                               {MapWriter::Byte(PROP_DYNAMIC, 1),
+                                                MapWriter::Byte(PROP_UPDATED, 1),
+                                                MapWriter::Byte(PROP_SWITCHABLE_EDGES, 1)});
     const float floorY = MapWriter::HeroLevelLayout{}.floorY;
     MapWriter::AddObject(map, proto, 1, left, top, width, floorY - top);
     const float right = left + width;
@@ -532,7 +528,7 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     HeroLevel level(layout);
     InstallObjectFactory(kProbeTable, 2);
     MapWriter::Map map = MapWriter::MakeHeroTestLevel(layout);
-    AddEdgeBlock(map, kHeroTypeDestroySurface, 100, 150, 60, true);
+    AddEdgeBlock(map, kTypeDestroySurface, 100, 150, 60, true);
     AddEdgeBlock(map, kTypeOtherOwner, -160, 150, 60, false);
     level.Load(map);
     cHero& hero = *level.hero;
@@ -613,7 +609,7 @@ TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     for (const float width : {200.0f, 400.0f}) {
-        const auto elevator = level.MakeObject<cDynamic>(kHeroTypeElevator);
+        const auto elevator = level.MakeObject<cDynamic>(kTypeElevator);
         ASSERT_NE(elevator, nullptr);
         elevator->width = width;
         level.Press(CONTROL_RIGHT);

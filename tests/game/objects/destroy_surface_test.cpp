@@ -22,16 +22,16 @@ struct BreakableWall : PlatformLevel {
 
     explicit BreakableWall(bool crackFlag = true)
     {
-        std::vector<MapWriter::Property> flags{MapWriter::Byte(PlatformsTest::kPropSwitchableEdges, 1),
-                                               MapWriter::String(MapWriter::PROP_IMAGE, MapWriter::kHeroLevelWallImage)};
+        std::vector<MapWriter::Property> flags{MapWriter::Byte(PROP_SWITCHABLE_EDGES, 1),
+                                               MapWriter::String(PROP_IMAGE, MapWriter::kHeroLevelWallImage)};
         if (crackFlag)
-            flags.push_back(MapWriter::Byte(PlatformsTest::kPropCrack, 1));
+            flags.push_back(MapWriter::Byte(PROP_OBJECT_FLAG, 1));
         const uint16_t surface = Proto(kTypeDestroySurface, flags);
         const uint16_t folder = Folder();
         first = Add(surface, 200, 136, 64, 64, {}, folder);
         AddEdges(200, 136, 64, 64);
         second = Add(surface, 264, 136, 64, 64, {}, folder);
-        point = Add(Proto(1108), 328, 136, 64, 64, {}, folder);
+        point = Add(Proto(kTypeWayPoint), 328, 136, 64, 64, {}, folder);
         map.segments.push_back({328, 136, 392, 136, 60, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0});
         lone = Add(surface, -300, 136, 64, 64);
         Load();

@@ -179,7 +179,7 @@ TEST(Elevator, AFollowPathElevatorRunsThroughItsFoldersPointsAndFacesItsWay)
 {
     PlatformLevel p;
     const uint16_t folder = p.Folder();
-    const uint16_t point = p.Proto(1108);
+    const uint16_t point = p.Proto(kTypeWayPoint);
     const uint16_t number =
         p.Add(p.Proto(kTypeElevator), 300, 0, 64, 16,
               {MapWriter::Byte(65, 1), MapWriter::Byte(66, 1), MapWriter::I32(56, 1000), MapWriter::I32(61, 500)},
@@ -219,7 +219,7 @@ TEST(Elevator, WithTooFewPointsItTravelsStraight)
     const uint16_t folder = p.Folder();
     const uint16_t number = p.Add(p.Proto(kTypeElevator), 300, 0, 64, 16,
                                   {MapWriter::Byte(65, 1), MapWriter::I16(54, 40), MapWriter::I32(56, 100)}, folder);
-    p.Add(p.Proto(1108), 200, 0, 8, 8, {}, folder);
+    p.Add(p.Proto(kTypeWayPoint), 200, 0, 8, 8, {}, folder);
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
     EXPECT_FALSE(elevator->HasPath());

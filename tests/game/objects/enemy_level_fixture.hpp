@@ -25,8 +25,8 @@ struct EnemyLevel : LevelFixture {
     // An updated proto of the type touched by its whole box.
     uint16_t Proto(int16_t type, std::vector<MapWriter::Property> extra = {})
     {
-        std::vector<MapWriter::Property> properties{MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                                    MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
+        std::vector<MapWriter::Property> properties{MapWriter::Byte(PROP_DYNAMIC, 1),
+                                                    MapWriter::Byte(PROP_UPDATED, 1),
                                                     MapWriter::Byte(4, 1)};
         properties.insert(properties.end(), extra.begin(), extra.end());
         return MapWriter::AddProto(map, type, properties);

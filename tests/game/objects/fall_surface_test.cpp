@@ -29,8 +29,8 @@ struct FallingPlate : PlatformLevel {
     explicit FallingPlate(uint32_t shakeTime = 1000) : PlatformLevel(HeroOverThePlate())
     {
         const uint16_t proto =
-            Proto(kTypeFallSurface, {MapWriter::Byte(PlatformsTest::kPropSwitchableEdges, 1),
-                                     MapWriter::String(MapWriter::PROP_IMAGE, MapWriter::kHeroLevelPlatformImage)});
+            Proto(kTypeFallSurface, {MapWriter::Byte(PROP_SWITCHABLE_EDGES, 1),
+                                     MapWriter::String(PROP_IMAGE, MapWriter::kHeroLevelPlatformImage)});
         number = Add(proto, 200, 100, 96, 24,
                      {MapWriter::I16(126, 300), MapWriter::I16(127, 200), MapWriter::U32(137, shakeTime)});
         AddEdges(200, 100, 96, 24);

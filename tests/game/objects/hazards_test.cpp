@@ -22,7 +22,6 @@
 
 namespace {
 
-using ObjectsTest::kPropContactShape;
 constexpr float kPi = 3.14159265f;
 
 // A fish warrior or bomb bird as the mine sees it: a body of its type with
@@ -56,7 +55,7 @@ public:
     cInstance* lastSource = nullptr;
 };
 
-const ObjectFactoryEntry kRecorders[] = {{1119, &ImpactRecorder::Create}, {1122, &ImpactRecorder::Create}};
+const ObjectFactoryEntry kRecorders[] = {{kTypeFishWarrior, &ImpactRecorder::Create}, {kTypeBombBird, &ImpactRecorder::Create}};
 
 struct HazardLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
     HazardLevel()
@@ -106,8 +105,8 @@ TEST_F(HazardLevel, AMineDriftsOnItsCurveAndStandsStillWithoutHalfPeriods)
 TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixels)
 {
     const uint16_t mine = Body(kTypeMine);
-    const uint16_t fish = Body(1119);
-    const uint16_t bird = Body(1122);
+    const uint16_t fish = Body(kTypeFishWarrior);
+    const uint16_t bird = Body(kTypeBombBird);
     const uint16_t warrior = Body(kTypeWarrior);
     // The mine at (300, 180) with a dog overlapping it; a fish far above;
     // a bird 100 to the left, another 160 to the left.

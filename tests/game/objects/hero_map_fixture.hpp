@@ -11,10 +11,6 @@
 
 namespace ObjectsTest {
 
-// The proto property of the contact shape flag: the object collides with
-// its whole box.
-constexpr uint16_t kPropContactShape = 4;
-
 struct HeroMapLevel {
     HeroTest::HeroLevel level;
     TestSupport::TestContext& context = level.harness.context;
@@ -24,15 +20,15 @@ struct HeroMapLevel {
     HeroMapLevel()
     {
         for (MapWriter::Proto& proto : map.protos)
-            if (proto.type == MapWriter::kHeroMapType)
-                proto.properties.push_back(MapWriter::Byte(kPropContactShape, 1));
+            if (proto.type == kTypeHero)
+                proto.properties.push_back(MapWriter::Byte(PROP_CONTACT_SHAPE, 1));
     }
     // A proto of an updated object of the type that collides with its box.
     uint16_t Body(int16_t type, std::vector<MapWriter::Property> extra = {})
     {
-        extra.push_back(MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1));
-        extra.push_back(MapWriter::Byte(MapWriter::PROP_UPDATED, 1));
-        extra.push_back(MapWriter::Byte(kPropContactShape, 1));
+        extra.push_back(MapWriter::Byte(PROP_DYNAMIC, 1));
+        extra.push_back(MapWriter::Byte(PROP_UPDATED, 1));
+        extra.push_back(MapWriter::Byte(PROP_CONTACT_SHAPE, 1));
         return MapWriter::AddProto(map, type, extra);
     }
     // An object in the layer "player"; returns its number.

@@ -157,11 +157,11 @@ TEST_F(HeroAndBox, TheHeroBreaksABoxAndIsBouncedUp)
     const int32_t player = MapWriter::AddLayer(map, "player");
     const auto proto = [&](int16_t type) {
         return MapWriter::AddProto(map, type,
-                                   {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                    MapWriter::Byte(MapWriter::PROP_UPDATED, 1), MapWriter::Byte(4, 1)});
+                                   {MapWriter::Byte(PROP_DYNAMIC, 1),
+                                    MapWriter::Byte(PROP_UPDATED, 1), MapWriter::Byte(4, 1)});
     };
     MapWriter::AddObject(map, proto(kTypeHero), player, 0, 390, 0, 0);
-    const uint16_t boxNumber = MapWriter::AddObject(map, proto(1116), player, 60, 368, 32, 32);
+    const uint16_t boxNumber = MapWriter::AddObject(map, proto(kTypeBox), player, 60, 368, 32, 32);
     map.segments.push_back({-1000, 400, 1000, 400, 0, 1, 0});
     context.lives = 3;
     context.health = 4.0f;

@@ -22,7 +22,7 @@ struct PadLevel : PlatformLevel {
     uint16_t padProto = 0;
 
     // Pads meet the hero with their whole box.
-    PadLevel() { padProto = Proto(kTypeJumpad, {MapWriter::Byte(PlatformsTest::kPropContactShape, 1)}); }
+    PadLevel() { padProto = Proto(kTypeJumpad, {MapWriter::Byte(PROP_CONTACT_SHAPE, 1)}); }
     // A pad of the kind, 64 x 32, with more properties.
     uint16_t Pad(uint8_t kind, float x, float y, std::vector<MapWriter::Property> properties = {},
                  uint16_t folder = 0)
@@ -114,7 +114,7 @@ TEST(Jumpad, AFixedPadTurnedBy90ThrowsAlongItsTurnOnceAtATime)
 {
     PadLevel p;
     const uint16_t number =
-        p.Pad(0, 200, 168, {MapWriter::Float(MapWriter::PROP_ROTATION, 90.0f), MapWriter::I16(102, 0),
+        p.Pad(0, 200, 168, {MapWriter::Float(PROP_ROTATION, 90.0f), MapWriter::I16(102, 0),
                             MapWriter::I16(103, -500), MapWriter::I16(67, 900), MapWriter::I16(68, 900)});
     const uint16_t other = p.Pad(0, 300, 168);
     p.Start();
@@ -245,7 +245,7 @@ TEST(Jumpad, ATurningPadTurnsItsBackdropAndThrowsOnlyWhenRidden)
     PadLevel p;
     const uint16_t folder = p.Folder();
     const uint16_t back =
-        p.Add(p.Proto(kTypeJumpadBack, {MapWriter::String(MapWriter::PROP_IMAGE, MapWriter::kHeroLevelWallImage)}),
+        p.Add(p.Proto(kTypeJumpadBack, {MapWriter::String(PROP_IMAGE, MapWriter::kHeroLevelWallImage)}),
               200, 60, 64, 32, {}, folder);
     const uint16_t number = p.Pad(14, 200, 60, {MapWriter::U16(136, 15000), MapWriter::I16(103, -500)}, folder);
     p.Start();

@@ -35,8 +35,8 @@ struct SmallLevel : ObjectsTest::LevelFixture {
     // A proto of the type, updated every tick; with body, touched by its box.
     uint16_t Proto(int16_t type, bool body, std::vector<MapWriter::Property> extra = {})
     {
-        std::vector<MapWriter::Property> properties{MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                                    MapWriter::Byte(MapWriter::PROP_UPDATED, 1)};
+        std::vector<MapWriter::Property> properties{MapWriter::Byte(PROP_DYNAMIC, 1),
+                                                    MapWriter::Byte(PROP_UPDATED, 1)};
         if (body)
             properties.push_back(MapWriter::Byte(4, 1));
         properties.insert(properties.end(), extra.begin(), extra.end());
@@ -54,7 +54,7 @@ struct SmallLevel : ObjectsTest::LevelFixture {
     uint16_t AddWalledGate()
     {
         const std::string wall = "data/objects/entrance/wall.png";
-        return Add(Proto(kTypeEntrance, true, {MapWriter::String(MapWriter::PROP_IMAGE, wall)}), 0, 0, 128, 128);
+        return Add(Proto(kTypeEntrance, true, {MapWriter::String(PROP_IMAGE, wall)}), 0, 0, 128, 128);
     }
     void Start()
     {

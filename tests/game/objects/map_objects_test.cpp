@@ -20,7 +20,7 @@ struct MapObjects : ObjectsTest::LevelFixture {
         map.width = 1600;
         map.height = 600;
         const int32_t player = AddLayer(map, "player");
-        const uint16_t folder = AddProto(map, 100);
+        const uint16_t folder = AddProto(map, kTypeFolder);
         const uint16_t point = AddProto(map, kTypeMapPoint, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
         const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
         // A bonus point for 5 stars, and a priced point without the bonus flag.

@@ -18,9 +18,6 @@
 
 namespace PlatformsTest {
 
-// Proto property ids of the flags the platforms read.
-constexpr uint16_t kPropContactShape = 4, kPropCrack = 7, kPropTiled = 71, kPropSwitchableEdges = 98;
-
 // The application with a recording sound manager; the platforms' sound
 // ids are given numbers of their own while it lives (the sound table takes
 // them when it is read, so it must exist before the level).
@@ -84,8 +81,8 @@ struct PlatformLevel {
     // A proto of the type that the world updates, with more flags.
     uint16_t Proto(int16_t type, std::vector<MapWriter::Property> extra = {})
     {
-        std::vector<MapWriter::Property> properties{MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                                    MapWriter::Byte(MapWriter::PROP_UPDATED, 1)};
+        std::vector<MapWriter::Property> properties{MapWriter::Byte(PROP_DYNAMIC, 1),
+                                                    MapWriter::Byte(PROP_UPDATED, 1)};
         properties.insert(properties.end(), extra.begin(), extra.end());
         return MapWriter::AddProto(map, type, properties);
     }

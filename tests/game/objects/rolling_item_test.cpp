@@ -16,10 +16,6 @@
 
 namespace {
 
-// The proto property of the body flag: the object meets others with its
-// whole box.
-constexpr uint16_t kPropContactShape = 4;
-
 // Something with a category that records the hits it takes.
 class Struck : public cKinematic {
 public:
@@ -71,14 +67,14 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     CreateBuiltinParticlePresets(nullptr);
     MapWriter::Map map = MapWriter::MakeHeroTestLevel(layout);
     // Both bodies meet with their whole boxes.
-    const MapWriter::Property body = MapWriter::Byte(kPropContactShape, 1);
+    const MapWriter::Property body = MapWriter::Byte(PROP_CONTACT_SHAPE, 1);
     for (MapWriter::Proto& proto : map.protos)
-        if (proto.type == MapWriter::kHeroMapType)
+        if (proto.type == kTypeHero)
             proto.properties.push_back(body);
     const uint16_t barrelProto = MapWriter::AddProto(map, kTypeRollingBarell,
-                                                     {body, MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                                      MapWriter::Byte(MapWriter::PROP_UPDATED, 1),
-                                                      MapWriter::String(MapWriter::PROP_IMAGE, "data/objects/other/barrel.tga")});
+                                                     {body, MapWriter::Byte(PROP_DYNAMIC, 1),
+                                                      MapWriter::Byte(PROP_UPDATED, 1),
+                                                      MapWriter::String(PROP_IMAGE, "data/objects/other/barrel.tga")});
     // Touching the hero's right side, resting on the floor; a wall ahead.
     MapWriter::AddObject(map, barrelProto, 1, 4, 152, 48, 48);
     map.segments.push_back({400, 200, 400, 100, 9, SEGMENT_SOLID, 0});

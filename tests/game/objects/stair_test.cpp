@@ -21,7 +21,7 @@ struct StairLevel : ObjectsTest::LevelFixture {
         using namespace MapWriter;
         AddLayer(map, "back");
         const int32_t player = AddLayer(map, "player");
-        const uint16_t hero = AddProto(map, 1001, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
+        const uint16_t hero = AddProto(map, kTypeHero, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
         AddObject(map, hero, player, 0, -50, 20, 40);
         map.width = 2000;
         map.height = 1200;

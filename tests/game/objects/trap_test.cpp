@@ -38,7 +38,7 @@ struct TrapLevel : ObjectsTest::EnemyLevel {
     uint16_t AddTrap(std::vector<MapWriter::Property> properties)
     {
         properties.push_back(Byte(TRAP_KIND, 1));
-        return Add(kTypeTrap, 300, 200, 24, 32, properties, {MapWriter::String(MapWriter::PROP_IMAGE, DataGen::kConeImageName)});
+        return Add(kTypeTrap, 300, 200, 24, 32, properties, {MapWriter::String(PROP_IMAGE, DataGen::kConeImageName)});
     }
     cTrap* StartTrap(uint16_t number, float heroX = 100.0f)
     {

@@ -39,7 +39,7 @@ struct GuideLevel : ::testing::Test {
         map.height = 2000;
         player = MapWriter::AddLayer(map, "player");
         guideProto = MapWriter::AddProto(
-            map, kTypeTutorial, {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1), MapWriter::Byte(MapWriter::PROP_UPDATED, 1)});
+            map, kTypeTutorial, {MapWriter::Byte(PROP_DYNAMIC, 1), MapWriter::Byte(PROP_UPDATED, 1)});
         gPlayScreen = &context;
     }
     ~GuideLevel() override
@@ -51,7 +51,7 @@ struct GuideLevel : ::testing::Test {
     void AddHero()
     {
         const uint16_t hero = MapWriter::AddProto(
-            map, kTypeHero, {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1), MapWriter::Byte(MapWriter::PROP_UPDATED, 1)});
+            map, kTypeHero, {MapWriter::Byte(PROP_DYNAMIC, 1), MapWriter::Byte(PROP_UPDATED, 1)});
         MapWriter::AddObject(map, hero, player, -300, 40, 20, 40);
     }
     // A 64 x 64 guide with its top-left corner at (x, y).

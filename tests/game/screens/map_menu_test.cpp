@@ -61,8 +61,8 @@ MapWriter::Map ThreePointMap(bool inFolder, bool withPoints)
     map.width = 1600;
     map.height = 600;
     const int32_t player = AddLayer(map, "player");
-    const uint16_t folder = AddProto(map, 100);
-    const uint16_t point = AddProto(map, 211, Updated());
+    const uint16_t folder = AddProto(map, kTypeFolder);
+    const uint16_t point = AddProto(map, kTypeMapPoint, Updated());
     const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
     for (int i = 0; withPoints && i < 3; ++i) {
         AddObject(map, point, player, float(200 * i), 0, 48, 48, {Byte(160, 0), Byte(161, uint8_t(i))});

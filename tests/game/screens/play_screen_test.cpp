@@ -76,7 +76,7 @@ protected:
         MapWriter::Map map = MapWriter::MakeSampleLevel(options);
         if (withHero)
             MapWriter::AddObject(map, MapWriter::AddProto(map, kTypeHero), 1, -300, options.floorY - 64, 48, 64);
-        const uint16_t coin = MapWriter::AddProto(map, 1103);
+        const uint16_t coin = MapWriter::AddProto(map, kTypeStaticCoin);
         for (int i = 0; i < coins; ++i)
             MapWriter::AddObject(map, coin, 1, float(100 * i), 400, 32, 32);
         const std::string path = folder.dir.File("level.map");
@@ -530,7 +530,6 @@ TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
     EXPECT_FALSE(game->IsFreezeActive());
     EXPECT_EQ(game->activePowerUpCount, 0);
 }
-
 
 TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
 {

@@ -67,7 +67,7 @@ class TestHero : public cDynamic, public cLevelHero {
 public:
     TestHero()
     {
-        protoCopy.type = 1001;  // the hero's map type
+        protoCopy.type = kTypeHero;  // the hero's map type
         proto = &protoCopy;
         stand.bbx = -10;
         stand.bby = -40;

@@ -14,7 +14,7 @@ namespace {
 // A child with a centre, a sort key and a record of impacts and activations.
 class Child : public cDynamic {
 public:
-    Child(float cx, float cy, uint32_t key = 0, int16_t type = 1107) : key(key)
+    Child(float cx, float cy, uint32_t key = 0, int16_t type = kTypeWarrior) : key(key)
     {
         cProto p(type);
         Setup(nullptr, &p);

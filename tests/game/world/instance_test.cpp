@@ -210,12 +210,12 @@ TEST(Instance, AfterLoadTakesItsImagesFromTheCache)
 
 TEST(Instance, DynamicObjectsCopyTheirProto)
 {
-    cProto shared(1107);
+    cProto shared(kTypeWarrior);
     shared.flags = PROTO_DYNAMIC;
     cDynamic object;
     object.Setup(nullptr, &shared);
     EXPECT_EQ(object.proto, &object.protoCopy);
-    EXPECT_EQ(object.protoCopy.type, 1107);
+    EXPECT_EQ(object.protoCopy.type, kTypeWarrior);
     object.protoCopy.flags = 0;
     EXPECT_EQ(shared.flags, PROTO_DYNAMIC);
 

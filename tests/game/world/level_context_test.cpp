@@ -68,7 +68,7 @@ struct LevelFixture : ::testing::Test {
         map.width = 4000;
         map.height = 4000;
         player = MapWriter::AddLayer(map, "player");
-        coinProto = MapWriter::AddProto(map, kTypeStaticCoin, {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1)});
+        coinProto = MapWriter::AddProto(map, kTypeStaticCoin, {MapWriter::Byte(PROP_DYNAMIC, 1)});
     }
     ~LevelFixture() override
     {
@@ -78,8 +78,8 @@ struct LevelFixture : ::testing::Test {
     uint16_t AddHero(float x, float y)
     {
         const uint16_t proto = MapWriter::AddProto(map, kTypeHero,
-                                                   {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                                    MapWriter::Byte(MapWriter::PROP_UPDATED, 1)});
+                                                   {MapWriter::Byte(PROP_DYNAMIC, 1),
+                                                    MapWriter::Byte(PROP_UPDATED, 1)});
         return MapWriter::AddObject(map, proto, player, x, y, 20, 40);
     }
     void AddCoin(float x, float y) { MapWriter::AddObject(map, coinProto, player, x, y, 16, 16); }

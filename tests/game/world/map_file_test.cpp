@@ -45,7 +45,7 @@ MapWriter::Map SmallMap(int protoCount, int objectCount, int16_t type = 300)
     map.height = 1000;
     const int32_t layer = MapWriter::AddLayer(map, "player");
     for (int i = 0; i < protoCount; ++i)
-        MapWriter::AddProto(map, i == 0 ? type : int16_t(200));
+        MapWriter::AddProto(map, i == 0 ? type : int16_t(kTypePlain));
     for (int i = 0; i < objectCount; ++i)
         MapWriter::AddObject(map, uint16_t(i % protoCount), layer, float(i + 1), 0, 10, 10);
     return map;
@@ -305,7 +305,7 @@ TEST_F(MapFile, EveryRecoveryFromADamagedMapWritesOneDebugLineNamingTheFile)
     map.width = map.height = 1000;
     const int32_t layer = MapWriter::AddLayer(map, "player");
     const uint16_t thing = MapWriter::AddProto(map, 300);
-    const uint16_t plain = MapWriter::AddProto(map, 200);
+    const uint16_t plain = MapWriter::AddProto(map, kTypePlain);
     MapWriter::AddObject(map, thing, layer, 1, 0, 10, 10, {MapWriter::Property{900, 0, {1, 2}}});
     MapWriter::AddObject(map, thing, layer, 2, 0, 10, 10, {MapWriter::Property{901, 10, {}}});
     MapWriter::AddObject(map, thing, layer, 3, 0, 10, 10);

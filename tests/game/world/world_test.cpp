@@ -88,11 +88,11 @@ protected:
     {
         std::vector<MapWriter::Property> p;
         if (dynamic)
-            p.push_back(MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1));
+            p.push_back(MapWriter::Byte(PROP_DYNAMIC, 1));
         if (updated)
-            p.push_back(MapWriter::Byte(MapWriter::PROP_UPDATED, 1));
+            p.push_back(MapWriter::Byte(PROP_UPDATED, 1));
         if (always)
-            p.push_back(MapWriter::Byte(MapWriter::PROP_ALWAYS_UPDATED, 1));
+            p.push_back(MapWriter::Byte(PROP_ALWAYS_UPDATED, 1));
         return MapWriter::AddProto(map, type, p);
     }
     void Load()
@@ -331,8 +331,8 @@ TEST_F(World, OnlyStaticObjectsWithoutALayerStayOutAndWideGridsKeepTheirColumns)
 
 TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)
 {
-    std::vector<MapWriter::Property> flags = {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                              MapWriter::Byte(MapWriter::PROP_UPDATED, 1), MapWriter::Byte(98, 1)};
+    std::vector<MapWriter::Property> flags = {MapWriter::Byte(PROP_DYNAMIC, 1),
+                                              MapWriter::Byte(PROP_UPDATED, 1), MapWriter::Byte(98, 1)};
     const uint16_t plate = MapWriter::AddProto(map, kRecorder, flags);
     MapWriter::AddObject(map, plate, player, 100, 0, 50, 20);
     map.segments.push_back({100, 0, 150, 0, 0, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0});  // its top edge

@@ -41,7 +41,6 @@ TEST(DataGenComposedLevels, EachLevelIsItsOwnAndTheSameOnEveryRun)
 TEST(DataGenComposedLevels, EveryLevelHasAHeroCheckpointGateAndLuckyStarAndLaterStagesHaveMoreBeasts)
 {
     constexpr uint16_t kPropBonusKind = 75;
-    constexpr int16_t kHero = 1001, kCoin = 1103, kCheckpoint = 1104, kGate = 1105, kWarrior = 1107;
     double previousBeasts = -1;
     for (int stage = 1; stage < DataGen::kStageCount; ++stage) {
         int warriors = 0, levels = 0;
@@ -49,16 +48,16 @@ TEST(DataGenComposedLevels, EveryLevelHasAHeroCheckpointGateAndLuckyStarAndLater
             const Map map = DataGen::ComposeLevel(stage, level);
             const auto counts = TypeCounts(map);
             const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
-            EXPECT_EQ(counts.count(kHero) ? counts.at(kHero) : 0, 1) << name;
-            EXPECT_EQ(counts.count(kCheckpoint) ? counts.at(kCheckpoint) : 0, 1) << name;
-            EXPECT_EQ(counts.count(kGate) ? counts.at(kGate) : 0, 1) << name;
-            EXPECT_GE(counts.count(kCoin) ? counts.at(kCoin) : 0, 6) << name;
+            EXPECT_EQ(counts.count(kTypeHero) ? counts.at(kTypeHero) : 0, 1) << name;
+            EXPECT_EQ(counts.count(kTypeCheckpoint) ? counts.at(kTypeCheckpoint) : 0, 1) << name;
+            EXPECT_EQ(counts.count(kTypeEntrance) ? counts.at(kTypeEntrance) : 0, 1) << name;
+            EXPECT_GE(counts.count(kTypeStaticCoin) ? counts.at(kTypeStaticCoin) : 0, 6) << name;
             int stars = 0;
             for (const MapWriter::Object& object : map.objects)
                 for (const MapWriter::Property& property : object.properties)
                     stars += property.id == kPropBonusKind && property.value == MapWriter::Bytes{DataGen::kLuckyStar};
             EXPECT_GE(stars, 1) << name;
-            warriors += counts.count(kWarrior) ? counts.at(kWarrior) : 0;
+            warriors += counts.count(kTypeWarrior) ? counts.at(kTypeWarrior) : 0;
         }
         const double beasts = double(warriors) / double(levels);
         EXPECT_GT(beasts, previousBeasts) << "stage " << stage + 1;

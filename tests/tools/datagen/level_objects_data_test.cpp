@@ -76,8 +76,10 @@ TEST(LevelObjectData, TheLevelHoldsOneOfEveryObjectWithItsFolders)
     std::vector<int16_t> types;
     for (const MapWriter::Object& object : map.objects)
         types.push_back(map.protos[object.proto].type);
-    EXPECT_EQ(types, (std::vector<int16_t>{1001, 1103, 1103, 1103, 1103, 1103, 1116, 100, 212, 212, 1104, 1126, 100,
-                                           1105, 1106}));
+    EXPECT_EQ(types, (std::vector<int16_t>{kTypeHero, kTypeStaticCoin, kTypeStaticCoin, kTypeStaticCoin,
+                                           kTypeStaticCoin, kTypeStaticCoin, kTypeBox, kTypeFolder,
+                                           kTypeSecretTrigger, kTypeSecretTrigger, kTypeCheckpoint, kTypeLoseTrigger,
+                                           kTypeFolder, kTypeEntrance, kTypeEntranceFlag}));
     // The two triggers share the first folder, the gate and its flag the second.
     EXPECT_EQ(map.objects[8].header.parent, 8);
     EXPECT_EQ(map.objects[9].header.parent, 8);

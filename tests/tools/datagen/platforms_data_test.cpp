@@ -58,8 +58,8 @@ TEST(PlatformsData, TheLevelHoldsThePlatformsWithTheirFoldersAndEdges)
     std::vector<int16_t> types;
     for (const MapWriter::Object& object : map.objects)
         types.push_back(map.protos[object.proto].type);
-    EXPECT_EQ(types, (std::vector<int16_t>{1001, 100, 208, 208, 1117, 1101, 100, 1101, 1108, 1108, 1108, 1101, 1102,
-                                           1102, 1102, 100, 209, 1102}));
+    EXPECT_EQ(types, (std::vector<int16_t>{kTypeHero, kTypeFolder, kTypeDestroySurface, kTypeDestroySurface, kTypeFallSurface, kTypeElevator, kTypeFolder, kTypeElevator, kTypeWayPoint, kTypeWayPoint, kTypeWayPoint, kTypeElevator, kTypeJumpad,
+                                           kTypeJumpad, kTypeJumpad, kTypeFolder, kTypeJumpadBack, kTypeJumpad}));
     for (size_t i : {2, 3})
         EXPECT_EQ(map.objects[i].header.parent, 2);
     for (size_t i : {7, 8, 9, 10})

@@ -88,7 +88,7 @@ TEST(WarriorData, TheHazardLevelHoldsAPatrollingDogAndEveryHazard)
     std::vector<int16_t> types;
     for (const MapWriter::Object& object : map.objects)
         types.push_back(map.protos[object.proto].type);
-    EXPECT_EQ(types, (std::vector<int16_t>{1001, 1107, 1107, 1124, 1110, 1110, 206, 206}));
+    EXPECT_EQ(types, (std::vector<int16_t>{kTypeHero, kTypeWarrior, kTypeWarrior, kTypeMine, kTypePressUnit, kTypePressUnit, kTypeSpike, kTypeSpike}));
     // The dog (kind 0) patrols 200 pixels.
     const MapWriter::Object& dog = map.objects[1];
     bool patrol = false;

@@ -54,7 +54,7 @@ TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
     int points = 0;
     int16_t folder = 0;
     for (const MapWriter::Object& object : map.objects) {
-        if (map.protos[object.proto].type != 211)
+        if (map.protos[object.proto].type != kTypeMapPoint)
             continue;
         ++points;
         EXPECT_EQ(object.layer, 1);

@@ -16,6 +16,6 @@ TEST(HeroLevelMap, TheTestLevelHasAFloorARaisedOneWayPlatformAndTwoWalls)
     EXPECT_EQ(map.segments[3].x0, layout.wallRightX);
     int heroes = 0;
     for (const MapWriter::Object& object : map.objects)
-        heroes += map.protos[object.proto].type == MapWriter::kHeroMapType;
+        heroes += map.protos[object.proto].type == kTypeHero;
     EXPECT_EQ(heroes, 1);
 }

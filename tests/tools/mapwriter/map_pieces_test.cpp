@@ -24,9 +24,9 @@ TEST(MapPieces, AppendedObjectsKeepTheirFoldersLayersAndMoveWithTheirTerrain)
     Map piece;
     AddLayer(piece, "back", 0.5f, 0.5f);
     const int32_t piecePlayer = AddLayer(piece, "player");
-    AddObject(piece, AddProto(piece, 1001), piecePlayer, 5, 5, 40, 60);
-    const uint16_t folder = AddObject(piece, AddProto(piece, 100), -1, 0, 0, 0, 0);
-    AddObject(piece, AddProto(piece, 1116), piecePlayer, 10, 20, 32, 32);
+    AddObject(piece, AddProto(piece, kTypeHero), piecePlayer, 5, 5, 40, 60);
+    const uint16_t folder = AddObject(piece, AddProto(piece, kTypeFolder), -1, 0, 0, 0, 0);
+    AddObject(piece, AddProto(piece, kTypeBox), piecePlayer, 10, 20, 32, 32);
     piece.objects.back().header.parent = int16_t(folder);
     piece.segments.push_back({-100, 50, 100, 50, 7, 1, 0});
     piece.segments.push_back({100, 50, 100, -50, 8, 1, 0});
@@ -35,14 +35,14 @@ TEST(MapPieces, AppendedObjectsKeepTheirFoldersLayersAndMoveWithTheirTerrain)
     options.dx = 1000;
     options.dy = -30;
     options.dropTypeObjects = true;
-    options.dropType = 1001;
+    options.dropType = kTypeHero;
     options.dropWalls = true;
     AppendPiece(map, piece, options);
 
     ASSERT_EQ(map.objects.size(), 3u);
-    EXPECT_TRUE(ObjectsOfType(map, 1001).empty());
+    EXPECT_TRUE(ObjectsOfType(map, kTypeHero).empty());
     const Object& box = map.objects[2];
-    EXPECT_EQ(map.protos[box.proto].type, 1116);
+    EXPECT_EQ(map.protos[box.proto].type, kTypeBox);
     EXPECT_EQ(box.header.parent, 2) << "the folder is the map's second object now";
     EXPECT_EQ(map.protos[map.objects[1].proto].type, 100);
     EXPECT_EQ(box.layer, player);

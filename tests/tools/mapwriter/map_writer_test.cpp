@@ -38,8 +38,8 @@ TEST(MapWriter, SmallMapMatchesTheHandBuiltBytes)
     map.width = 100;
     map.height = 50;
     const int32_t player = MapWriter::AddLayer(map, "player");
-    const uint16_t plain = MapWriter::AddProto(map, 200, {MapWriter::String(12, "a")});
-    const uint16_t coin = MapWriter::AddProto(map, 1103);
+    const uint16_t plain = MapWriter::AddProto(map, kTypePlain, {MapWriter::String(12, "a")});
+    const uint16_t coin = MapWriter::AddProto(map, kTypeStaticCoin);
     MapWriter::Object sprite;
     sprite.proto = plain;
     sprite.layer = player;

@@ -288,7 +288,7 @@ bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer)
 void AddTutorialGuide(MapWriter::Map& level, int32_t layer, float x, float y)
 {
     const uint16_t proto = MapWriter::AddProto(
-        level, 207, {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1), MapWriter::Byte(MapWriter::PROP_UPDATED, 1)});
+        level, kTypeTutorial, {MapWriter::Byte(PROP_DYNAMIC, 1), MapWriter::Byte(PROP_UPDATED, 1)});
     MapWriter::AddObject(level, proto, layer, x, y, 64, 64, {MapWriter::String(97, kSampleTipKey)});
 }
 

@@ -164,12 +164,12 @@ MapWriter::Map MakeWorldMap()
     const int32_t back = AddLayer(map, "back");
     const int32_t player = AddLayer(map, "player");
     // The land in tiles of 256 x 256 from the top-left corner.
-    const uint16_t land = AddProto(map, 200, {String(PROP_IMAGE, "data/maps/world_land.png")});
+    const uint16_t land = AddProto(map, kTypePlain, {String(PROP_IMAGE, "data/maps/world_land.png")});
     for (int y = -kMapHeight / 2; y < kMapHeight / 2; y += kLandTile)
         for (int x = -kMapWidth / 2; x < kMapWidth / 2; x += kLandTile)
             AddObject(map, land, back, float(x), float(y), kLandTile, kLandTile);
-    const uint16_t folder = AddProto(map, 100);
-    const uint16_t point = AddProto(map, 211, Updated());
+    const uint16_t folder = AddProto(map, kTypeFolder);
+    const uint16_t point = AddProto(map, kTypeMapPoint, Updated());
     const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
     // Written out of order: the folder sorts them by stage and level.
     for (int i = kSampleMapPoints; i-- > 0;) {

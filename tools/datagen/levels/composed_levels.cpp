@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/hero/hero.hpp"
+#include "game/world/map_types.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/level_files.hpp"
@@ -24,7 +25,6 @@ namespace {
 using namespace MapWriter;
 
 constexpr float kFloorY = 400;
-constexpr int16_t kWarriorMapType = 1107;
 constexpr uint16_t kPropWarriorKind = 145;
 
 enum PieceKind { PIECE_BEASTS, PIECE_PAD, PIECE_LADDER, PIECE_HAZARDS, PIECE_RIDERS };
@@ -132,8 +132,8 @@ struct Composer {
         std::erase_if(piece.objects, [&](const Object& object) {
             const int16_t type = piece.protos[object.proto].type;
             const auto isDog = [&](const Property& p) { return p.id == dog.id && p.value == dog.value; };
-            return type == kHeroMapType ||
-                   (type == kWarriorMapType && std::any_of(object.properties.begin(), object.properties.end(), isDog));
+            return type == kTypeHero ||
+                   (type == kTypeWarrior && std::any_of(object.properties.begin(), object.properties.end(), isDog));
         });
         PieceOptions options;
         options.dx = left + 1100.0f;

@@ -16,9 +16,6 @@ using MapWriter::String;
 using MapWriter::U16;
 using MapWriter::U32;
 
-// Proto property of the tiled flag: the image repeats over the rectangle.
-constexpr uint16_t kPropTiled = 71;
-
 }  // namespace
 
 MapWriter::Map MakeHazardLevel(const HazardLevelLayout& l)
@@ -31,13 +28,13 @@ MapWriter::Map MakeHazardLevel(const HazardLevelLayout& l)
 
     // Every object here is updated and touches with its whole box.
     using MapWriter::Touched;
-    const uint16_t hero = AddProto(map, 1001, Touched());
-    const uint16_t warrior = AddProto(map, 1107, Touched());
-    const uint16_t mine = AddProto(map, 1124, Touched());
-    const uint16_t press = AddProto(map, 1110, Touched({String(MapWriter::PROP_IMAGE, kPressImage)}));
+    const uint16_t hero = AddProto(map, kTypeHero, Touched());
+    const uint16_t warrior = AddProto(map, kTypeWarrior, Touched());
+    const uint16_t mine = AddProto(map, kTypeMine, Touched());
+    const uint16_t press = AddProto(map, kTypePressUnit, Touched({String(PROP_IMAGE, kPressImage)}));
     const uint16_t spikes =
-        AddProto(map, 206, Touched({String(MapWriter::PROP_IMAGE, kSpikeImage), Byte(kPropTiled, 1)}));
-    const uint16_t jet = AddProto(map, 206, Touched());
+        AddProto(map, kTypeSpike, Touched({String(PROP_IMAGE, kSpikeImage), Byte(PROP_TILED, 1)}));
+    const uint16_t jet = AddProto(map, kTypeSpike, Touched());
 
     AddObject(map, hero, player, l.heroX, l.floorY - 4.0f, 40, 60);
     AddObject(map, warrior, player, l.dogX, l.floorY, 48, 48,

@@ -8,9 +8,9 @@ namespace DataGen {
 void AddExitGate(MapWriter::Map& map, int32_t layer, float x, float y)
 {
     using namespace MapWriter;
-    const uint16_t folder = AddProto(map, 100);
-    const uint16_t gate = AddProto(map, 1105, Touched({String(PROP_IMAGE, "data/objects/entrance/wall.png")}));
-    const uint16_t flag = AddProto(map, 1106, Updated());
+    const uint16_t folder = AddProto(map, kTypeFolder);
+    const uint16_t gate = AddProto(map, kTypeEntrance, Touched({String(PROP_IMAGE, "data/objects/entrance/wall.png")}));
+    const uint16_t flag = AddProto(map, kTypeEntranceFlag, Updated());
     const uint16_t gateFolder = AddObject(map, folder, -1, 0, 0, 0, 0);
     AddObject(map, gate, layer, x, y, 128, 128);
     map.objects.back().header.parent = int16_t(gateFolder);
@@ -27,13 +27,13 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
 
     // Every object here is updated; those the hero touches collide with
     // their whole box.
-    const uint16_t hero = AddProto(map, 1001, Touched());
-    const uint16_t coin = AddProto(map, 1103, Touched());
-    const uint16_t box = AddProto(map, 1116, Touched({String(PROP_IMAGE, "data/objects/bonus/box.png")}));
-    const uint16_t folder = AddProto(map, 100);
-    const uint16_t secret = AddProto(map, 212, Updated());
-    const uint16_t checkpoint = AddProto(map, 1104, Touched());
-    const uint16_t lose = AddProto(map, 1126, Touched());
+    const uint16_t hero = AddProto(map, kTypeHero, Touched());
+    const uint16_t coin = AddProto(map, kTypeStaticCoin, Touched());
+    const uint16_t box = AddProto(map, kTypeBox, Touched({String(PROP_IMAGE, "data/objects/bonus/box.png")}));
+    const uint16_t folder = AddProto(map, kTypeFolder);
+    const uint16_t secret = AddProto(map, kTypeSecretTrigger, Updated());
+    const uint16_t checkpoint = AddProto(map, kTypeCheckpoint, Touched());
+    const uint16_t lose = AddProto(map, kTypeLoseTrigger, Touched());
 
     AddObject(map, hero, player, l.heroX, l.heroY, 40, 60);
     for (size_t i = 0; i < l.coinKinds.size(); ++i)

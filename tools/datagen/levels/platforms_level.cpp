@@ -9,10 +9,6 @@ namespace DataGen {
 
 namespace {
 
-// Proto property ids: the whole-box contact (0x1), the crack flag (0x40) and
-// the switchable edges (0x8000).
-constexpr uint16_t kPropCrack = 7, kPropSwitchableEdges = 98;
-
 // The level's edges of a rectangle that the hero meets: top, left and
 // right, switchable.
 void AddEdges(MapWriter::Map& map, float left, float top, float w, float h, bool sides, int32_t& tag)
@@ -35,16 +31,16 @@ MapWriter::Map MakePlatformsLevel(const PlatformsLevelLayout& l)
     const int32_t player = start.player;
 
     const auto image = [](const char* name) { return String(PROP_IMAGE, kPlatformsFolder + name + ".png"); };
-    const uint16_t hero = AddProto(map, 1001, Touched());
-    const uint16_t folder = AddProto(map, 100);
+    const uint16_t hero = AddProto(map, kTypeHero, Touched());
+    const uint16_t folder = AddProto(map, kTypeFolder);
     const uint16_t surface =
-        AddProto(map, 208, Updated({image("wall"), Byte(kPropCrack, 1), Byte(kPropSwitchableEdges, 1)}));
-    const uint16_t plate = AddProto(map, 1117, Updated({image("plate"), Byte(kPropSwitchableEdges, 1)}));
-    const uint16_t elevator = AddProto(map, 1101, Updated({image("elevator")}));
-    const uint16_t wayPoint = AddProto(map, 1108);
+        AddProto(map, kTypeDestroySurface, Updated({image("wall"), Byte(PROP_OBJECT_FLAG, 1), Byte(PROP_SWITCHABLE_EDGES, 1)}));
+    const uint16_t plate = AddProto(map, kTypeFallSurface, Updated({image("plate"), Byte(PROP_SWITCHABLE_EDGES, 1)}));
+    const uint16_t elevator = AddProto(map, kTypeElevator, Updated({image("elevator")}));
+    const uint16_t wayPoint = AddProto(map, kTypeWayPoint);
     // Pads meet the hero with their whole box.
-    const uint16_t pad = AddProto(map, 1102, Touched());
-    const uint16_t padBack = AddProto(map, 209, Updated({String(PROP_IMAGE, kJumpadFolder + "back.png")}));
+    const uint16_t pad = AddProto(map, kTypeJumpad, Touched());
+    const uint16_t padBack = AddProto(map, kTypeJumpadBack, Updated({String(PROP_IMAGE, kJumpadFolder + "back.png")}));
     int32_t tag = 100;
 
     AddObject(map, hero, player, l.heroX, l.heroY, 40, 60);

@@ -13,11 +13,11 @@ MapWriter::Map MakeRiderTrapLevel()
     Map& map = start.map;
     const int32_t player = start.player;
     const float floor = 500.0f;
-    const uint16_t hero = AddProto(map, 1001, Touched());
-    const uint16_t bird = AddProto(map, 1122, Touched());
-    const uint16_t fish = AddProto(map, 1119, Touched());
-    const uint16_t cone = AddProto(map, 1113, Touched({String(PROP_IMAGE, kConeImageName)}));
-    const uint16_t acid = AddProto(map, 1113, Touched({String(PROP_IMAGE, kAcidImageName)}));
+    const uint16_t hero = AddProto(map, kTypeHero, Touched());
+    const uint16_t bird = AddProto(map, kTypeBombBird, Touched());
+    const uint16_t fish = AddProto(map, kTypeFishWarrior, Touched());
+    const uint16_t cone = AddProto(map, kTypeTrap, Touched({String(PROP_IMAGE, kConeImageName)}));
+    const uint16_t acid = AddProto(map, kTypeTrap, Touched({String(PROP_IMAGE, kAcidImageName)}));
 
     AddObject(map, hero, player, -600, floor - 10.0f, 40, 60);
     AddObject(map, bird, player, 0, 200, 64, 48,

@@ -9,16 +9,14 @@ namespace DataGen {
 MapWriter::Map MakeRollingLevel(const RollingLevelLayout& l)
 {
     using namespace MapWriter;
-    // Proto properties: the ground's image repeats.
-    constexpr uint16_t kPropTiled = 71;
     LevelStart start = StartLevel(2000, 1200, LevelLayers::kBackAndPlayer);
     Map& map = start.map;
     const int32_t player = start.player;
     const auto moving = [&](int16_t type, const char* image) {
         return AddProto(map, type, image != nullptr ? Touched({String(PROP_IMAGE, image)}) : Touched());
     };
-    const uint16_t ground = AddProto(map, 200, {String(PROP_IMAGE, kHeroLevelGroundImage), Byte(kPropTiled, 1)});
-    const uint16_t hero = moving(kHeroMapType, nullptr);
+    const uint16_t ground = AddProto(map, kTypePlain, {String(PROP_IMAGE, kHeroLevelGroundImage), Byte(PROP_TILED, 1)});
+    const uint16_t hero = moving(kTypeHero, nullptr);
     const uint16_t barrel = moving(1112, "data/objects/other/barrel.tga");
     const uint16_t stone = moving(1111, "data/objects/other/boulder.tga");
     const uint16_t cannon = moving(1115, "data/objects/other/cannon.tga");

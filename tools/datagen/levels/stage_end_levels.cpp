@@ -18,9 +18,6 @@ namespace {
 
 using namespace MapWriter;
 
-constexpr uint16_t kPropNoImage = 1, kPropAdditive = 5, kPropLightChannel2 = 74;
-constexpr uint16_t kPropBaseRed = 14, kPropBaseGreen = 15, kPropBaseBlue = 16, kPropFalloff = 17;
-constexpr uint16_t kPropSecondRed = 22, kPropSecondGreen = 23, kPropSecondBlue = 24;
 constexpr uint16_t kPropKind = 145, kPropPatrolX = 54, kPropPatrolY = 55, kPropIdleTime = 140;
 constexpr uint16_t kPropRiderKind = 139, kPropWait = 140, kPropHalfPeriod = 141, kPropJumpReach = 146;
 constexpr const char* kLanternPath = "data/images/lantern_post";
@@ -35,12 +32,12 @@ void AddLantern(Map& map, int32_t layer, float x, float y, float reach, uint32_t
 {
     const uint16_t light = AddProto(
         map, kTypeOmni,
-        {Byte(kPropNoImage, 1), Byte(PROP_DYNAMIC, 1), Byte(kPropLightChannel2, 1), Byte(kPropBaseRed, 0),
-         Byte(kPropBaseGreen, 0), Byte(kPropBaseBlue, 0), Byte(kPropFalloff, 8),
-         Byte(kPropSecondRed, uint8_t(rgb >> 16)), Byte(kPropSecondGreen, uint8_t(rgb >> 8)),
-         Byte(kPropSecondBlue, uint8_t(rgb))});
+        {Byte(PROP_NO_IMAGE, 1), Byte(PROP_DYNAMIC, 1), Byte(PROP_LIGHT_CHANNEL_2, 1), Byte(PROP_BASE_RED, 0),
+         Byte(PROP_BASE_GREEN, 0), Byte(PROP_BASE_BLUE, 0), Byte(PROP_BASE_ALPHA, 8) /* the light's falloff */,
+         Byte(PROP_SECOND_RED, uint8_t(rgb >> 16)), Byte(PROP_SECOND_GREEN, uint8_t(rgb >> 8)),
+         Byte(PROP_SECOND_BLUE, uint8_t(rgb))});
     AddObject(map, light, layer, x, y, reach, reach);
-    const uint16_t glow = AddProto(map, 210, Updated({String(PROP_IMAGE, kGlowImage), Byte(kPropAdditive, 1)}));
+    const uint16_t glow = AddProto(map, kTypeBlinkLight, Updated({String(PROP_IMAGE, kGlowImage), Byte(PROP_ADDITIVE, 1)}));
     AddObject(map, glow, layer, x - 32.0f, y - 32.0f, 64, 64, {U32(155, 1400), Byte(156, 120), I32(149, -150)});
 }
 
@@ -49,7 +46,7 @@ void AddLantern(Map& map, int32_t layer, float x, float y, float reach, uint32_t
 void AddSwimmer(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t patrol, int16_t band,
                 int16_t jumpReach = 0)
 {
-    const uint16_t swimmer = AddProto(map, 1119, Touched());
+    const uint16_t swimmer = AddProto(map, kTypeFishWarrior, Touched());
     std::vector<Property> properties{Byte(kPropRiderKind, kind), I16(kPropPatrolX, patrol), I16(kPropPatrolY, band),
                                      U16(kPropHalfPeriod, 1400), U16(kPropWait, 600)};
     if (jumpReach != 0)
@@ -75,7 +72,7 @@ LevelStart StartLevelWithHero(int32_t width, int32_t height, float heroX, float 
 {
     LevelStart start = StartLevel(width, height);
     Map& map = start.map;
-    const uint16_t hero = AddProto(map, kHeroMapType, Touched({Byte(kPropLightChannel2, 1)}));
+    const uint16_t hero = AddProto(map, kTypeHero, Touched({Byte(PROP_LIGHT_CHANNEL_2, 1)}));
     AddObject(map, hero, start.player, heroX, feetY, 40, 60);
     return start;
 }
@@ -100,7 +97,7 @@ void AddLanternPost(Map& map, int32_t layer, float x, float floorY, uint32_t rgb
 // back after waitMs out of view.
 void AddRider(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t heading, uint16_t waitMs)
 {
-    const uint16_t rider = AddProto(map, 1122, Touched());
+    const uint16_t rider = AddProto(map, kTypeBombBird, Touched());
     AddObject(map, rider, layer, x, y, 64, 48,
               {Byte(kPropRiderKind, kind), I16(kPropPatrolX, heading), I16(kPropPatrolY, 20), U16(kPropWait, waitMs),
                U16(kPropHalfPeriod, 1200)});
@@ -110,14 +107,14 @@ void AddRider(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t h
 // `patrol` pixels to the right and idling idleMs at each end.
 void AddWarrior(Map& map, int32_t layer, uint8_t kind, float x, float floorY, int16_t patrol, uint32_t idleMs)
 {
-    const uint16_t warrior = AddProto(map, 1107, Touched());
+    const uint16_t warrior = AddProto(map, kTypeWarrior, Touched());
     AddObject(map, warrior, layer, x, floorY, 48, 48,
               {Byte(kPropKind, kind), I16(kPropPatrolX, patrol), U32(kPropIdleTime, idleMs)});
 }
 
 void AddPadLedge(Map& map, int32_t layer, float x, float floorY, uint16_t starNumber)
 {
-    const uint16_t pad = AddProto(map, 1102, Touched());
+    const uint16_t pad = AddProto(map, kTypeJumpad, Touched());
     AddObject(map, pad, layer, x, floorY - 32.0f, 64, 32,
               {Byte(70, 4), I16(102, 0), I16(103, -400), I16(67, 0), I16(68, -300), U16(69, 300)});
     map.segments.push_back({x - 50.0f, floorY - 300.0f, x + 350.0f, floorY - 300.0f, 0, 0, 0});
@@ -156,7 +153,7 @@ MapWriter::Map MakeHarbourLevel()
     AddObject(map, water(202, kWaterImage), player, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f);
     AddObject(map, water(1127, "data/images/decor_caustic.png"), front, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f,
               {U32(95, 2000), U16(54, 16), Float(93, 1), Float(94, 1), U32(53, 0)});
-    const uint16_t vent = AddProto(map, 1120, Updated({String(PROP_IMAGE, "data/images/decor_vent.png")}));
+    const uint16_t vent = AddProto(map, kTypeBubbleSource, Updated({String(PROP_IMAGE, "data/images/decor_vent.png")}));
     AddObject(map, vent, player, -200, kSeaBed - 20.0f, 48, 20);
 
     // Under the pier a shark and a fish patrol; over it a flying bird keeps
@@ -212,7 +209,7 @@ MapWriter::Map MakeWoodsLevel()
         number = uint16_t(number + 4);
     }
     // The grove between the beasts, lit by braziers.
-    const uint16_t fire = AddProto(map, 214, Updated({String(PROP_IMAGE, "data/images/decor_brazier.png")}));
+    const uint16_t fire = AddProto(map, kTypeEffectSource, Updated({String(PROP_IMAGE, "data/images/decor_brazier.png")}));
     for (float x : {-2950.0f, -2100.0f, -1250.0f, 450.0f, 1300.0f}) {
         AddObject(map, fire, player, x - 24.0f, kFloor - 24.0f, 48, 24, {Byte(kPropKind, 0)});
         AddLantern(map, player, x, kFloor - 60.0f, 420, 0x803010);

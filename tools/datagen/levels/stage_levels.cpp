@@ -32,7 +32,7 @@ constexpr uint16_t kPropBonusKind = 75, kPropBonusNumber = 157;
 void AddPickups(Map& map, int32_t layer, uint8_t kind, const std::vector<std::array<float, 2>>& points,
                 uint16_t number)
 {
-    const uint16_t coin = AddProto(map, 1103, Touched());
+    const uint16_t coin = AddProto(map, kTypeStaticCoin, Touched());
     for (const auto& p : points)
         AddObject(map, coin, layer, p[0], p[1], 24, 24, {Byte(kPropBonusKind, kind), U16(kPropBonusNumber, number++)});
 }
@@ -47,7 +47,7 @@ std::vector<std::array<float, 2>> Row(float left, float step, int count, float y
 
 void PlaceHero(Map& map, float x, float feetY)
 {
-    for (uint16_t number : ObjectsOfType(map, kHeroMapType)) {
+    for (uint16_t number : ObjectsOfType(map, kTypeHero)) {
         Object& hero = map.objects[size_t(number - 1)];
         for (Property& property : hero.properties) {
             if (property.id == PROP_X)
@@ -60,14 +60,14 @@ void PlaceHero(Map& map, float x, float feetY)
 
 void AddBoxes(Map& map, int32_t layer, const std::vector<std::array<float, 2>>& points)
 {
-    const uint16_t box = AddProto(map, 1116, Touched({String(PROP_IMAGE, "data/objects/bonus/box.png")}));
+    const uint16_t box = AddProto(map, kTypeBox, Touched({String(PROP_IMAGE, "data/objects/bonus/box.png")}));
     for (const auto& p : points)
         AddObject(map, box, layer, p[0], p[1], 32, 32, {Byte(145, 0)});
 }
 
 void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
 {
-    AddObject(map, AddProto(map, 1104, Touched()), layer, x, floorY - 48.0f, 48, 48);
+    AddObject(map, AddProto(map, kTypeCheckpoint, Touched()), layer, x, floorY - 48.0f, 48, 48);
 }
 
 MapWriter::Map MakeThirdLevel()
@@ -77,8 +77,8 @@ MapWriter::Map MakeThirdLevel()
     Map& map = start.map;
     const int32_t player = start.player;
     const float floorY = 400.0f;
-    const uint16_t hero = AddProto(map, 1001, Touched());
-    const uint16_t coin = AddProto(map, 1103, Touched());
+    const uint16_t hero = AddProto(map, kTypeHero, Touched());
+    const uint16_t coin = AddProto(map, kTypeStaticCoin, Touched());
     AddObject(map, hero, player, -1000, floorY - 10.0f, 40, 60);
     // Coins, then two lucky stars (kind 18, numbers 0 and 1) on the way.
     for (int i = 0; i < 4; ++i)
@@ -136,7 +136,7 @@ MapWriter::Map MakeHillLevel()
     PieceOptions hazards;
     hazards.dx = 1900;
     hazards.dropTypeObjects = true;
-    hazards.dropType = kHeroMapType;
+    hazards.dropType = kTypeHero;
     Map piece = MakeHazardLevel();
     piece.segments.clear();
     AppendPiece(map, piece, hazards);
@@ -169,9 +169,9 @@ MapWriter::Map MakeCoastLevel()
     };
     const int32_t player = 1;
     // The pond's surface and border at the water line (the decor's images).
-    for (int16_t type : {int16_t(201), int16_t(203)}) {
+    for (int16_t type : {kTypeWaterPlane, kTypeWaterBorder}) {
         const uint16_t water = AddProto(map, type, Updated({String(PROP_IMAGE, "data/images/decor_water.png")}));
-        AddObject(map, water, player, -700, 0, 1400, 20, type == 201 ? std::vector<Property>{Float(72, 1.3f)}
+        AddObject(map, water, player, -700, 0, 1400, 20, type == kTypeWaterPlane ? std::vector<Property>{Float(72, 1.3f)}
                                                                       : std::vector<Property>{});
     }
 
@@ -181,7 +181,7 @@ MapWriter::Map MakeCoastLevel()
     rolling.dx = -2300;
     rolling.dy = kBank - 200.0f;
     rolling.dropTypeObjects = true;
-    rolling.dropType = kHeroMapType;
+    rolling.dropType = kTypeHero;
     rolling.dropWalls = true;
     RollingLevelLayout layout;
     Map piece = MakeRollingLevel(layout);
