@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "framework/graphics/graphics.hpp"
@@ -19,11 +20,11 @@ namespace {
 // Every path gives a 6 x 4 image; nothing is read from the disk.
 class StandInHost : public DtmHost {
 public:
-    Orvo::Image* LoadImage(const std::string& basePath) override
+    std::unique_ptr<Orvo::Image> LoadImage(const std::string& basePath) override
     {
         if (basePath.size() % 7 == 3)  // now and then a file is missing
             return nullptr;
-        auto* image = new Orvo::MemoryImage();
+        auto image = std::make_unique<Orvo::MemoryImage>();
         image->Create(6, 4);
         return image;
     }
