@@ -282,8 +282,8 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
             ASSERT_NE(gBuiltinParticlePresets[i], nullptr) << i;
         MapWriter::Map map = MapWriter::MakeHeroTestLevel(MapWriter::HeroLevelLayout{});
         const uint16_t barrelProto = MapWriter::AddProto(map, kTypeRollingBarell,
-                                                         {MapWriter::Byte(MapWriter::PROP_DYNAMIC, 1),
-                                                          MapWriter::Byte(MapWriter::PROP_UPDATED, 1)});
+                                                         {MapWriter::Byte(PROP_DYNAMIC, 1),
+                                                          MapWriter::Byte(PROP_UPDATED, 1)});
         MapWriter::AddObject(map, barrelProto, 1, 300, 152, 48, 48);
         level.harness.context.stage = c.stage;
         level.Load(map);

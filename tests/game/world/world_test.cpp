@@ -303,7 +303,7 @@ TEST_F(World, OnlyStaticObjectsWithoutALayerStayOutAndWideGridsKeepTheirColumns)
     const uint16_t updated = Proto(kRecorder, false, true);
     const uint16_t moving = Proto(kRecorder, true, true);
     const uint16_t sprite = Proto(kRecorder, false, false);
-    const uint16_t folder = MapWriter::AddProto(map, kTypeFolder, {MapWriter::Byte(MapWriter::PROP_UPDATED, 1)});
+    const uint16_t folder = MapWriter::AddProto(map, kTypeFolder, {MapWriter::Byte(PROP_UPDATED, 1)});
     MapWriter::AddObject(map, updated, -1, 0, 0, 10, 10);         // static, no layer
     MapWriter::AddObject(map, sprite, player, 76000, 0, 10, 10);  // column 597 of 601
     MapWriter::AddObject(map, moving, -1, 5, 0, 10, 10);          // dynamic, no layer
