@@ -27,14 +27,17 @@ protected:
         ScreensTest::StartWithPlayer(app, "Mia");
         if (HasFatalFailure())
             return;
-        // The application deletes the cast when it ends.
-        gStoryCharacters = new StoryDialogue();
+        // The test owns the cast it publishes; TearDown takes it back.
+        cast = std::make_unique<StoryDialogue>();
+        gStoryCharacters = cast.get();
         LoadStoryCharacters(*gStoryCharacters);
         ASSERT_EQ(gStoryCharacters->characters.size(), 2u);
     }
     void TearDown() override
     {
         game.reset();
+        if (gStoryCharacters == cast.get())
+            gStoryCharacters = nullptr;
         gTestMapName.clear();
     }
     // A level with two guides of the same tip and one of another.
@@ -58,6 +61,7 @@ protected:
     }
 
     ScreensTest::DataFolder folder;
+    std::unique_ptr<StoryDialogue> cast;
     ScreensTest::TestGameApp app{folder};
     std::unique_ptr<cGame> game;
 };
