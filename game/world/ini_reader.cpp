@@ -128,7 +128,7 @@ const char* IniFindSection(const std::string& section)
     // Every lookup scans from the top, so the scan jumps from bracket to
     // bracket.
     const char* end = CacheEnd();
-    auto next = [end](const char* from, char c, const char* limit) {
+    auto next = [](const char* from, char c, const char* limit) {
         return from < limit ? static_cast<const char*>(std::memchr(from, c, size_t(limit - from))) : nullptr;
     };
     const char* open = next(gIniCacheText, '[', end);

@@ -27,7 +27,6 @@ WorldParticlesMaker gParticlesMaker = nullptr;
 StaticCoinOrderReader gCoinOrder = nullptr;
 
 // Headroom of the lists beyond what the map counts.
-constexpr uint32_t kObjectListHeadroom = 1000;
 constexpr uint32_t kActiveListHeadroom = 1500;
 constexpr uint32_t kLightsHeadroom = 20;
 constexpr uint32_t kAlwaysListHeadroom = 100;

@@ -665,7 +665,9 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
                 // Where the processor allows, 8 pixels a step while all
                 // their texels lie inside the texture; a step at the edge
                 // goes 4 pixels at a time, and after two such the rest too.
+#if ORVO_SOFT_SPANS_AVX2
                 int wideTries = WideSpans() ? 2 : 0;
+#endif
                 while (x + 4 <= x1) {
 #if ORVO_SOFT_SPANS_AVX2
                     if (wideTries > 0 && x + 8 <= x1) {
