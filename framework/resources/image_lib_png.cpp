@@ -24,6 +24,23 @@ void PngError(png_structp png, png_const_charp)
 
 void PngWarning(png_structp, png_const_charp) {}
 
+// The largest block libpng may take for one request. A valid file needs far
+// less: a row of the widest image allowed (under 300 KB), the inflater's
+// state, and chunk data, which libpng caps at 8,000,000 bytes but not for
+// every chunk it reads whole: a chunk header that declares 2 GB would
+// otherwise be allocated before the reader finds the file is much shorter.
+constexpr png_alloc_size_t kMaxLibpngBlock = 16u << 20;
+
+png_voidp PngAllocate(png_structp, png_alloc_size_t size)
+{
+    return size <= kMaxLibpngBlock ? std::malloc(size) : nullptr;
+}
+
+void PngFree(png_structp, png_voidp block)
+{
+    std::free(block);
+}
+
 // Reads exactly the asked number of bytes; a short read is an error.
 void PakPngRead(png_structp png, png_bytep data, size_t length)
 {
@@ -148,7 +165,8 @@ Image* DecodePNGSource(ImageSource* source)
         return nullptr;
     PngReadState state;
     state.source = source;
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    state.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning, nullptr, PngAllocate,
+                                         PngFree);
     if (state.png == nullptr)
         return nullptr;
     state.info = png_create_info_struct(state.png);

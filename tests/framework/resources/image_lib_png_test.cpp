@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,19 @@ PngSpec Spec(int w, int h, int depth, int type, bool interlaced = false)
     s.interlaced = interlaced;
     s.rows.assign(size_t(h), {});
     return s;
+}
+
+// The peak of the process's address space in KB, which a block allocated and
+// freed again still shows afterwards.
+long PeakAddressSpaceKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmPeak:", 0) == 0)
+            return std::stol(line.substr(7));
+    }
+    return -1;
 }
 
 }  // namespace
@@ -173,4 +187,25 @@ TEST(PngReader, TruncatedCorruptedAndOversizedFilesFailCleanly)
     wide.rows[0].assign(5000, 0);
     EXPECT_TRUE(Decode(ImageTest::EncodePng(wide)).bits.empty());
     EXPECT_EQ(ImageLib::ReadPNGFile("no/such/file.png"), nullptr);
+}
+
+TEST(PngReader, AChunkLongerThanTheFileFailsWithoutAllocatingItsLength)
+{
+    PngSpec spec = Spec(5, 4, 8, 0);
+    for (auto& row : spec.rows)
+        row.assign(5, 0x80);
+    const std::string good = ImageTest::EncodePng(spec);
+    ASSERT_FALSE(Decode(good).bits.empty());
+    const size_t afterHeader = 8 + 25;  // the signature and the IHDR chunk
+
+    // Each of these chunks is read whole before it is looked at; the file
+    // ends a few bytes into the 2 GB its header declares.
+    for (const char* type : {"sPLT", "iTXt", "zTXt", "tEXt", "iCCP", "eXIf", "ruSt"}) {
+        const std::string chunk = std::string("\x7F\xFF\xFF\x00", 4) + type + "payload";
+        const std::string bad = good.substr(0, afterHeader) + chunk;
+        const long before = PeakAddressSpaceKb();
+        ASSERT_GT(before, 0);
+        EXPECT_TRUE(Decode(bad).bits.empty()) << type;
+        EXPECT_LT(PeakAddressSpaceKb() - before, 256L * 1024) << type;
+    }
 }
