@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/image_lib_source.hpp"
+#include "platform/debug_output.hpp"
 
 namespace ImageLib {
 
@@ -22,6 +24,11 @@ constexpr uint8_t kJ2kSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};  // start of code
 // inside the library).
 constexpr int kMaxComponents = 16;
 constexpr int64_t kMaxSamples = 4 * kMaxImagePixels;
+// Tiles a file may be cut into: the largest image allowed in tiles of
+// 64 x 64 pixels. The library sets up every tile the header declares, data
+// or none, so a short file with a grid of tiny tiles would keep it busy for
+// seconds.
+constexpr int64_t kMaxTiles = 4096;
 
 void QuietMessage(const char*, void*) {}
 
@@ -147,6 +154,16 @@ Image* DecodeJPEG2000Source(ImageSource* source)
     const int64_t height = int64_t(decoded->y1) - decoded->y0;
     if (!CheckDeclaredImageSize(width, height) || int64_t(decoded->numcomps) * width * height > kMaxSamples)
         return nullptr;
+    opj_codestream_info_v2_t* layout = opj_get_cstr_info(codec.get());
+    if (layout == nullptr)
+        return nullptr;
+    const int64_t tiles = int64_t(layout->tw) * int64_t(layout->th);
+    opj_destroy_cstr_info(&layout);
+    if (tiles > kMaxTiles) {
+        Platform::DebugOutput("ImageLib: JPEG 2000 image of " + std::to_string(tiles) + " tiles refused: more than " +
+                              std::to_string(kMaxTiles) + "\n");
+        return nullptr;
+    }
     if (!opj_decode(codec.get(), stream.get(), decoded.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return nullptr;
 

@@ -69,3 +69,29 @@ TEST(Jpeg2000Reader, TruncatedAndCorruptedFilesFailCleanly)
     }
     EXPECT_TRUE(Decode("not a jpeg 2000 file").bits.empty());
 }
+
+TEST(Jpeg2000Reader, AFileCutIntoMoreTilesThanTheLargestImageNeedsIsRefused)
+{
+    // The library sets up every tile a header declares, filled or not, so a
+    // few hundred bytes could keep it busy for seconds; 4096 tiles cover the
+    // largest image allowed in tiles of 64 x 64 pixels.
+    struct Case {
+        int width, height;
+        bool decodes;
+    };
+    for (const Case& c : {Case{64, 64, true}, Case{65, 64, false}}) {
+        std::vector<uint8_t> samples(size_t(c.width) * size_t(c.height));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = uint8_t(i * 7);
+        const std::string file = ImageTest::EncodeJpeg2000(c.width, c.height, 1, samples, false, 1);
+        ASSERT_FALSE(file.empty());
+        const Pixels p = Decode(file);
+        if (!c.decodes) {
+            EXPECT_TRUE(p.bits.empty()) << c.width;
+            continue;
+        }
+        ASSERT_EQ(p.bits.size(), samples.size());
+        for (size_t i = 0; i < samples.size(); i += 97)
+            EXPECT_EQ(p.bits[i], 0xFF000000u | uint32_t(samples[i]) * 0x010101u) << i;
+    }
+}

@@ -327,7 +327,8 @@ void OpjQuiet(const char*, void*) {}
 
 }  // namespace
 
-std::string EncodeJpeg2000(int width, int height, int components, const std::vector<uint8_t>& samples, bool jp2)
+std::string EncodeJpeg2000(int width, int height, int components, const std::vector<uint8_t>& samples, bool jp2,
+                           int tileSide)
 {
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
@@ -335,8 +336,13 @@ std::string EncodeJpeg2000(int width, int height, int components, const std::vec
     parameters.tcp_rates[0] = 0;  // lossless
     parameters.cp_disto_alloc = 1;
     parameters.tcp_mct = components >= 3 ? 1 : 0;
+    if (tileSide > 0) {
+        parameters.tile_size_on = OPJ_TRUE;
+        parameters.cp_tdx = parameters.cp_tdy = tileSide;
+    }
+    const int side = tileSide > 0 ? std::min({width, height, tileSide}) : std::min(width, height);
     int resolutions = 6;
-    while (resolutions > 1 && (1 << (resolutions - 1)) > std::min(width, height))
+    while (resolutions > 1 && (1 << (resolutions - 1)) > side)
         --resolutions;
     parameters.numresolution = resolutions;
 

@@ -60,7 +60,9 @@ std::string EncodeJpeg(int width, int height, int components, const std::vector<
 
 // JPEG 2000 through OpenJPEG, lossless: components 1 or 3 (or 4 with alpha),
 // samples interleaved. jp2 selects the JP2 file format, else a code stream.
-std::string EncodeJpeg2000(int width, int height, int components, const std::vector<uint8_t>& samples, bool jp2);
+// tileSide > 0 cuts the image into square tiles of that side.
+std::string EncodeJpeg2000(int width, int height, int components, const std::vector<uint8_t>& samples, bool jp2,
+                           int tileSide = 0);
 
 // An uncompressed TGA file.
 struct TgaSpec {
