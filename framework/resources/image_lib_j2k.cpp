@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -84,6 +85,60 @@ uint8_t Clamp8(int v)
     return uint8_t(std::clamp(v, 0, 255));
 }
 
+uint64_t BigEndian(const uint8_t* bytes, int count)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// The number of tiles the code stream's image and tile size marker declares,
+// read before the library sees the file, since the library sets every tile
+// up while it reads the header. JP2 files are walked box by box to their
+// code stream. -1 when the marker cannot be read (the library then fails on
+// it too); the position afterwards is anywhere.
+int64_t DeclaredTiles(ImageSource* source, int64_t start, OPJ_CODEC_FORMAT format)
+{
+    int64_t at = start;
+    if (format == OPJ_CODEC_JP2) {
+        for (;;) {
+            uint8_t box[16];
+            if (!SeekSource(source, at) || ReadSource(source, box, 8) != 8)
+                return -1;
+            uint64_t length = BigEndian(box, 4);
+            int64_t header = 8;
+            if (length == 1) {
+                if (ReadSource(source, box + 8, 8) != 8)
+                    return -1;
+                length = BigEndian(box + 8, 8);
+                header = 16;
+            }
+            if (std::memcmp(box + 4, "jp2c", 4) == 0) {
+                at += header;
+                break;
+            }
+            if (length < uint64_t(header) || length > uint64_t(INT64_MAX - at))
+                return -1;
+            at += int64_t(length);
+        }
+    }
+    // Start of code stream, the marker, its length and capabilities, then
+    // the image's and the tiles' sizes and offsets.
+    uint8_t siz[40];
+    if (!SeekSource(source, at) || ReadSource(source, siz, sizeof(siz)) != sizeof(siz) ||
+        std::memcmp(siz, kJ2kSignature, sizeof(kJ2kSignature)) != 0)
+        return -1;
+    const uint64_t imageRight = BigEndian(siz + 8, 4), imageBottom = BigEndian(siz + 12, 4);
+    const uint64_t tileWidth = BigEndian(siz + 24, 4), tileHeight = BigEndian(siz + 28, 4);
+    const uint64_t tileLeft = BigEndian(siz + 32, 4), tileTop = BigEndian(siz + 36, 4);
+    if (tileWidth == 0 || tileHeight == 0 || imageRight <= tileLeft || imageBottom <= tileTop)
+        return -1;
+    const uint64_t across = (imageRight - tileLeft + tileWidth - 1) / tileWidth;
+    const uint64_t down = (imageBottom - tileTop + tileHeight - 1) / tileHeight;
+    return int64_t(across * down);
+}
+
 bool ComponentUsable(const opj_image_comp_t& c)
 {
     return c.data != nullptr && c.w > 0 && c.h > 0 && c.dx > 0 && c.dy > 0 && c.prec >= 1 && c.prec <= 31;
@@ -122,6 +177,14 @@ Image* DecodeJPEG2000Source(ImageSource* source)
     const int64_t size = SourceSize(source);
     if (size <= start)
         return nullptr;
+    const int64_t tiles = DeclaredTiles(source, start, format);
+    if (!SeekSource(source, start))
+        return nullptr;
+    if (tiles > kMaxTiles) {
+        Platform::DebugOutput("ImageLib: JPEG 2000 image of " + std::to_string(tiles) + " tiles refused: more than " +
+                              std::to_string(kMaxTiles) + "\n");
+        return nullptr;
+    }
 
     std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
     if (!stream)
@@ -154,16 +217,6 @@ Image* DecodeJPEG2000Source(ImageSource* source)
     const int64_t height = int64_t(decoded->y1) - decoded->y0;
     if (!CheckDeclaredImageSize(width, height) || int64_t(decoded->numcomps) * width * height > kMaxSamples)
         return nullptr;
-    opj_codestream_info_v2_t* layout = opj_get_cstr_info(codec.get());
-    if (layout == nullptr)
-        return nullptr;
-    const int64_t tiles = int64_t(layout->tw) * int64_t(layout->th);
-    opj_destroy_cstr_info(&layout);
-    if (tiles > kMaxTiles) {
-        Platform::DebugOutput("ImageLib: JPEG 2000 image of " + std::to_string(tiles) + " tiles refused: more than " +
-                              std::to_string(kMaxTiles) + "\n");
-        return nullptr;
-    }
     if (!opj_decode(codec.get(), stream.get(), decoded.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return nullptr;
 

@@ -77,17 +77,18 @@ TEST(Jpeg2000Reader, AFileCutIntoMoreTilesThanTheLargestImageNeedsIsRefused)
     // largest image allowed in tiles of 64 x 64 pixels.
     struct Case {
         int width, height;
+        bool jp2;
         bool decodes;
     };
-    for (const Case& c : {Case{64, 64, true}, Case{65, 64, false}}) {
+    for (const Case& c : {Case{64, 64, false, true}, Case{65, 64, false, false}, Case{64, 65, true, false}}) {
         std::vector<uint8_t> samples(size_t(c.width) * size_t(c.height));
         for (size_t i = 0; i < samples.size(); ++i)
             samples[i] = uint8_t(i * 7);
-        const std::string file = ImageTest::EncodeJpeg2000(c.width, c.height, 1, samples, false, 1);
+        const std::string file = ImageTest::EncodeJpeg2000(c.width, c.height, 1, samples, c.jp2, 1);
         ASSERT_FALSE(file.empty());
         const Pixels p = Decode(file);
         if (!c.decodes) {
-            EXPECT_TRUE(p.bits.empty()) << c.width;
+            EXPECT_TRUE(p.bits.empty()) << c.width << (c.jp2 ? " jp2" : " j2k");
             continue;
         }
         ASSERT_EQ(p.bits.size(), samples.size());
