@@ -161,7 +161,7 @@ TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
 
     // Type 300 has no class: a plain cDynamic drawing its proto's image.
     MapWriter::Map map = SmallMap(1, 1, 300);
-    map.protos[0].properties = {MapWriter::String(12, "data/objects/x.png")};
+    map.protos[0].properties = {MapWriter::String(PROP_IMAGE, "data/objects/x.png")};
     Loaded loaded(MapWriter::EncodeMap(map));
     ASSERT_TRUE(loaded.ok) << loaded.error;
     cInstance* object = loaded.Object(1);
@@ -174,7 +174,7 @@ TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
 TEST_F(MapFile, ObjectsReadTheirClassProperties)
 {
     MapWriter::Map map = SmallMap(1, 1, kTypeWayPoint);
-    map.objects[0].properties.push_back(MapWriter::U32(99, 7));
+    map.objects[0].properties.push_back(MapWriter::U32(PROP_WAY_POINT_INDEX, 7));
     Loaded loaded(MapWriter::EncodeMap(map));
     ASSERT_TRUE(loaded.ok) << loaded.error;
     auto* point = dynamic_cast<cWayPoint*>(loaded.Object(1));
