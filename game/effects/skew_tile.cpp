@@ -43,6 +43,7 @@ bool cSkewTile::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuf
 {
     float* const floats[] = {&amplitudeX, &amplitudeY, &maxOffsetX, &maxOffsetY, &pushFactor,
                              &pushBias,   &stiffness,  &response,   &damping};
+    static_assert(PROP_SKEW_TILE_DAMPING - PROP_SKEW_TILE_AMPLITUDE_X + 1 == int(sizeof floats / sizeof floats[0]));
     switch (propertyId) {
     case PROP_SKEW_TILE_SIDE: TransferByte(read, text, buffer, side); return true;
     case PROP_SKEW_TILE_PERIOD_X: TransferI16(read, text, buffer, periodX); return true;
