@@ -161,11 +161,13 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
     const uint16_t press = Body(kTypePressUnit);
     // Wait 100, press 200, hold 50, return 300; 100 down; offsets 0 and 150.
     const auto cycle = [](uint16_t offset, uint8_t start, uint16_t pressMs, uint16_t returnMs) {
-        return std::vector<MapWriter::Property>{
-            MapWriter::I16(PROP_PRESS_UNIT_STROKE_Y, 100),         MapWriter::U16(PROP_PRESS_UNIT_PRESS_TIME, pressMs),
-            MapWriter::U16(PROP_PRESS_UNIT_RETURN_TIME, returnMs), MapWriter::U16(PROP_PRESS_UNIT_HOLD_TIME, 50),
-            MapWriter::U16(PROP_PRESS_UNIT_WAIT_TIME, 100),        MapWriter::U16(PROP_PRESS_UNIT_PHASE_OFFSET, offset),
-            MapWriter::Byte(PROP_PRESS_UNIT_START_STATE, start)};
+        return std::vector<MapWriter::Property>{MapWriter::I16(PROP_PRESS_UNIT_STROKE_Y, 100),
+                                                MapWriter::U16(PROP_PRESS_UNIT_PRESS_TIME, pressMs),
+                                                MapWriter::U16(PROP_PRESS_UNIT_RETURN_TIME, returnMs),
+                                                MapWriter::U16(PROP_PRESS_UNIT_HOLD_TIME, 50),
+                                                MapWriter::U16(PROP_PRESS_UNIT_WAIT_TIME, 100),
+                                                MapWriter::U16(PROP_PRESS_UNIT_PHASE_OFFSET, offset),
+                                                MapWriter::Byte(PROP_PRESS_UNIT_START_STATE, start)};
     };
     const uint16_t first = Put(press, -300, -200, 64, 64, cycle(0, PRESS_WAIT, 200, 300));
     const uint16_t second = Put(press, -200, -200, 64, 64, cycle(150, PRESS_WAIT, 200, 300));
