@@ -241,6 +241,9 @@ TEST_F(DialogsTest, OptionsSlidersAndCheckBoxesAnswerOverWhatTheyDraw)
     ASSERT_TRUE(AddProfile("Mia"));
     auto* options = Open(new CDialogOptions("dlgOptions", 101));
     app.Tick(kFadeOut);
+    MemoryImage image;
+    image.Create(800, 600);
+    Graphics g(&image);
     auto* panel = options->FindObjectAs<sSprite>("sprPanel");
     ASSERT_NE(panel, nullptr);
     auto insidePanel = [&](int x, int y, int w, int h) {
@@ -264,6 +267,7 @@ TEST_F(DialogsTest, OptionsSlidersAndCheckBoxesAnswerOverWhatTheyDraw)
             options->MouseUp(px, middle, 1);
             EXPECT_NEAR(bar->GetValue(), click.value, 1.5f / float(trackWidth)) << bar->name << " at " << px;
             app.Tick();
+            options->Draw(&g);
             // The fill shows the same share of the drawn track, and the knob
             // sits at the fill's end, on the track.
             EXPECT_NEAR(float(bar->fill.mWidth), click.value * float(trackWidth), 1.5f) << bar->name;

@@ -184,7 +184,7 @@ std::vector<uint32_t> DrawTitleBackdrop(int w, int h)
             // A dark bush on the right shore.
             const double bx = (x - 735) / 80.0, by = (y - 420) / 45.0;
             if (bx * bx + by * by < 1 && y < 440)
-                c = Rgb(20, int(60 + 20 * std::sin(x * 0.3) * std::sin(y * 0.3)), 35);
+                c = Rgb(20, int(62 + 14 * std::sin(x * 0.21 + std::sin(y * 0.17) * 2.0)), 35);
             pixels[size_t(y * w + x)] = c;
         }
     }
@@ -211,14 +211,14 @@ std::vector<uint32_t> DrawTitleCat(int w, int h)
     };
     auto body = [&](double x, double y) { return inEllipse(x, y, 82, 118, 50, 46) || inEllipse(x, y, 110, 95, 22, 30); };
     auto tail = [&](double x, double y) {
-        // Round the front feet: a band along an ellipse's lower rim.
-        const double dx = (x - 80) / 62, dy = (y - 140) / 26;
+        // Curling up behind the back: a band along an ellipse's left rim.
+        const double dx = (x - 40) / 26, dy = (y - 128) / 36;
         const double r = std::sqrt(dx * dx + dy * dy);
-        return r > 0.82 && r < 1.0 && y > 140;
+        return r > 0.7 && r < 1.0 && (x < 40 || y > 150);
     };
     auto cat = [&](double x, double y) {
         return head(x, y) || ear(x, y, 100) || ear(x, y, 136) || body(x, y) || tail(x, y) ||
-               inEllipse(x, y, 112, 156, 14, 8);
+               inEllipse(x, y, 106, 160, 12, 7) || inEllipse(x, y, 126, 160, 12, 7);
     };
     std::vector<uint32_t> pixels(size_t(w * h), 0);
     for (int y = 0; y < h; ++y) {

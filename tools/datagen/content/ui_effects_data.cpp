@@ -199,7 +199,7 @@ void AddTitleScreenEffects(DtmNode& menu)
     add(Sprite("fxGlow", 14, 520, 270, 160, 160, "fx_glow",
                {{"_intRotatePeriod", "6000"}, {"_intOpacityPeriod", "900"}, {"_intOpacityMin", "90"},
                 {"_intScalePeriod", "700"}, {"_floatScaleMin", "0.9"}, {"_floatScaleMax", "1.0"}}));
-    add(Sprite("fxWave", 9, 0, 426, 800, 24, "fx_wave"));
+    add(Sprite("fxWave", 9, 260, 426, 540, 24, "fx_wave"));
     add(Sprite("fxFishArea", 12, 0, 480, 800, 100, "fx_fish", {{"_intNumFish", "6"}, {"_keyImgShadow", "fx_shadow"}}));
     add(Sprite("fxEyes", 11, 716, 404, 32, 12, "fx_eyes",
                {{"_intShowBaseDelay", "600"}, {"_intShowNoiseDelay", "400"}, {"_intHideBaseDelay", "300"},
@@ -368,10 +368,10 @@ std::vector<uint32_t> DrawShopButton(int w, int h, uint32_t upper, uint32_t lowe
 std::vector<UiImageSpec> ShopImages()
 {
     std::vector<UiImageSpec> images = {
-        {"shop_back", "shop/back", 200, 150, 1,
+        {"shop_back", "shop/back", 800, 600, 1,
          [](int x, int y) {
-             const double hill = 100 + 12 * std::sin(x * 0.05) + 6 * std::sin(x * 0.13);
-             return y > hill ? Argb(1, 70, 140 - (y - 100) / 2, 60) : Sky(y, 150);
+             const double hill = 400 + 40 * std::sin(x * 0.0125) + 20 * std::sin(x * 0.0325);
+             return y > hill ? Argb(1, 70, 150 - (y - 380) / 4, 60) : Sky(y, 600);
          }},
         {"shop_coin", "shop/coin", 24, 24, 1,
          [](int x, int y) {
@@ -379,11 +379,6 @@ std::vector<UiImageSpec> ShopImages()
                  return 0u;
              return InEllipse(x + 0.5, y + 0.5, 12, 12, 8, 8) ? Argb(1, 255, 215, 60) : Argb(1, 200, 140, 20);
          }},
-        // The two built-in particle kinds of the purchase sparkles.
-        {"rocket_spark", "shop/rocket_spark", 8, 8, 1,
-         [](int x, int y) { return Argb(Falloff(x, y, 8, 8) * 1.5, 255, 240, 200); }},
-        {"firework_spark", "shop/firework_spark", 6, 6, 1,
-         [](int x, int y) { return Argb(Falloff(x, y, 6, 6) * 2.0, 255, 255, 255); }},
     };
     for (int item = 0; item < 4; ++item) {
         const std::string name = kShopItems[item];
