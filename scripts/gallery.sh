@@ -108,7 +108,7 @@ for map in "$data"/data/maps/map[0-9]-[0-9].map; do
   folder "$name" profile
   cp "$map" "$work/$name/test.map"
   cp "${map%.map}.wrf" "$work/$name/test.wrf"
-  run "$name" 460 '150 wait-loading\n330 key 13\n' "450:level_${name#map}"
+  run "$name" 570 '150 wait-loading\n330 key 13\n' "560:level_${name#map}"
 done
 
 # The page: the pictures under their names, screens, dialogs, levels.

@@ -179,7 +179,7 @@ std::vector<uint32_t> DrawTitleBackdrop(int w, int h)
             }
             // The rock the cat sits on and its shadow in the water.
             const double rx = (x - 130) / 120.0, ry = (y - 470) / 55.0;
-            if (rx * rx + ry * ry < 1 && y > 425)
+            if (rx * rx + ry * ry < 1)
                 c = Rgb(int(120 - 30 * ry), int(110 - 30 * ry), int(100 - 20 * ry));
             // A dark bush on the right shore.
             const double bx = (x - 735) / 80.0, by = (y - 420) / 45.0;
@@ -418,7 +418,8 @@ bool AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
 
     DtmNode loading = Node("mnLoading", 1, 0, {});
     loading.children.push_back(Backdrop());
-    loading.children.push_back(Text("txtTitle", 0, 150, 800, 60, "TXT_GAME_TITLE", "FONT_STAGE", kCream));
+    loading.children.push_back(
+        Node("sprLogo", 3, 0, With(Rect((800 - logoW) / 2, 130, logoW, logoH), {{"_keyImg", "IMG_TITLE_LOGO"}})));
     loading.children.push_back(Text("txtLoading", 0, 340, 800, 40, "TXT_LOADING", "FONT_GENERAL", kWhite));
     loading.children.push_back(Node("loadingBar", 3, 1,
                                     With(Rect(200, 400, 400, 24), {{"_keyImg", "IMG_LOAD_FILL"},
