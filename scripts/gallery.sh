@@ -94,8 +94,8 @@ folder k profile
 run k 570 "$menu$(click 470 400 492)" 560:dialog_exit
 # The shop's first visit opens its tutorial; its OK, then the world map.
 folder l profile
-run l 1000 "$menu$(click 470 400 432)$(click 620 400 402)$(click 800 680 554)" \
-  600:dialog_shop_tutorial 760:screen_shop 990:screen_world_map
+run l 1050 "$menu$(click 470 400 432)$(click 660 400 402)$(click 840 680 554)" \
+  650:dialog_shop_tutorial 800:screen_shop 1040:screen_world_map
 # A new game: the opening slides, the first level's loading with its tip,
 # the level with its story, the game menu.
 folder m profile
