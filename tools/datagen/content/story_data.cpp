@@ -197,13 +197,18 @@ struct LoadingTip {
 const LoadingTip kLoadingTips[] = {
     {"tu_jump",
      "Press Space to jump over gaps and onto ledges. Press it again while the cat is still rising for a second "
-     "jump that carries it further.",
+     "jump that carries it higher.",
      JumpTipPixel},
-    {"tu_run", "Hold Left or Right to run. Hold Shift as well to walk slowly; Ctrl crouches and slides down slopes.",
+    {"tu_run",
+     "Hold Left or Right to run; hold Shift as well to walk. Hold Ctrl to crouch: moving while crouched, the cat "
+     "creeps along slowly.",
      RunTipPixel},
     {"tu_stars", "Lucky stars hide in the levels. Collect them: on the world map the bonus levels open for stars.",
      StarTipPixel},
-    {"tu_stomp", "Jump onto an enemy from above to stomp it.", StompTipPixel},
+    {"tu_stomp",
+     "Jump onto an enemy from above to stomp it; the cat bounces off. Beware of armoured ones: landing on them "
+     "hurts, as running into most enemies does.",
+     StompTipPixel},
     {"tu_checkpoint",
      "Touch the sleeping checkpoint creature to wake it: after losing a life, the cat starts again beside it.",
      CheckpointTipPixel},
