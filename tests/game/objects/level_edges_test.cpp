@@ -1,0 +1,283 @@
+// No level the world map points at has a dead end: a hero who walks off
+// either end of it, or falls into any of its holes (found from the level's
+// own terrain), loses a life or is stopped by a wall within a few seconds.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/hero/hero.hpp"
+#include "game/hero/hero_controls.hpp"
+#include "game/objects/map_point.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/proto.hpp"
+#include "game/world/sound_table.hpp"
+#include "game/world/world.hpp"
+#include "tests/game/objects/objects_level_fixture.hpp"
+
+namespace {
+
+// How long a hero may wander before the level must have caught him.
+constexpr int kCatchTicks = 500;
+// A hero counts as stopped when he has not moved this far in this many
+// ticks, standing.
+constexpr int kStillTicks = 50;
+constexpr float kStillDistance = 0.5f;
+// Terrain is sampled in columns this far apart; a hole must be wider than
+// the hero to let him through.
+constexpr float kColumnStep = 8;
+constexpr float kMinHoleWidth = 48;
+
+class EdgeContext : public TestSupport::TestContext {
+public:
+    void OnLifeLost() override { lost += 1; }
+    void SetLives(int32_t value) override
+    {
+        if (value < lives)
+            lost += 1;
+        TestContext::SetLives(value);
+    }
+    int lost = 0;
+};
+
+// The surfaces of a level that stop a falling hero: its floors, platforms
+// and ceilings, without the walls and the segments of plates and walls that
+// may break or fall away.
+struct Terrain {
+    std::vector<cCollisionSegment> surfaces;
+    float halfWidth = 0, halfHeight = 0;
+
+    explicit Terrain(const cWorld& world)
+        : halfWidth(float(world.levelWidth) / 2.0f), halfHeight(float(world.levelHeight) / 2.0f)
+    {
+        for (const cCollisionSegment& s : world.collisionGrid.segments)
+            if (s.x0 != s.x1 && (s.flags & (SEGMENT_SWITCHABLE | SEGMENT_OFF)) == 0)
+                surfaces.push_back(s);
+    }
+    // The heights of the surfaces crossing the column at x inside the map,
+    // top first.
+    std::vector<float> Column(float x) const
+    {
+        std::vector<float> heights;
+        for (const cCollisionSegment& s : surfaces) {
+            if (x < std::min(s.x0, s.x1) || x > std::max(s.x0, s.x1))
+                continue;
+            const float y = s.y0 + (s.y1 - s.y0) * (x - s.x0) / (s.x1 - s.x0);
+            if (y > -halfHeight && y < halfHeight)
+                heights.push_back(y);
+        }
+        std::sort(heights.begin(), heights.end());
+        return heights;
+    }
+};
+
+// A stretch of the map with nothing to land on, and the height of the
+// ground beside it.
+struct Hole {
+    float left, right, rimY;
+};
+
+std::vector<Hole> FindHoles(const Terrain& terrain)
+{
+    std::vector<Hole> holes;
+    std::optional<float> start, leftRim;
+    std::optional<float> lastRim;  // the lowest surface of the last column that has one
+    const auto close = [&](float right, std::optional<float> rightRim) {
+        // The drop starts level with the lower rim (or the only one).
+        const float rim = std::max(leftRim.value_or(-terrain.halfHeight), rightRim.value_or(-terrain.halfHeight));
+        if (right - *start >= kMinHoleWidth)
+            holes.push_back({*start, right, rim});
+        start.reset();
+    };
+    for (float x = -terrain.halfWidth + kColumnStep / 2.0f; x < terrain.halfWidth; x += kColumnStep) {
+        const std::vector<float> column = terrain.Column(x);
+        if (column.empty() && !start) {
+            start = x - kColumnStep / 2.0f;
+            leftRim = lastRim;
+        } else if (!column.empty() && start) {
+            close(x - kColumnStep / 2.0f, column.back());
+        }
+        if (!column.empty())
+            lastRim = column.back();
+    }
+    if (start)
+        close(terrain.halfWidth, std::nullopt);
+    return holes;
+}
+
+struct LevelEdges : ObjectsTest::LevelFixture {
+    EdgeContext run;
+    cHero* hero = nullptr;
+    LevelEdges() : LevelFixture(false) {}
+    void SetUp() override { InitSoundTable(); }
+    void TearDown() override
+    {
+        run.world.reset();
+        DestroySoundTable();
+    }
+
+    bool LoadLevel(const std::string& level)
+    {
+        run.ResetLevel();
+        run.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + level).c_str());
+        hero = dynamic_cast<cHero*>(run.hero);
+        return hero != nullptr;
+    }
+
+    // The level files the world map's points open, read from the map.
+    std::vector<std::string> WorldMapLevels()
+    {
+        std::vector<std::string> levels;
+        run.ResetLevel();
+        run.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map.map").c_str());
+        std::vector<cInstance*> pending;
+        for (uint32_t i = 0; run.world != nullptr && i < run.world->objectList.count; ++i)
+            pending.push_back(run.world->objectList.At<cInstance>(i));
+        while (!pending.empty()) {
+            cInstance* object = pending.back();
+            pending.pop_back();
+            if (cFolder* folder = object->AsFolder()) {
+                for (uint32_t k = 0; k < folder->children.count; ++k)
+                    pending.push_back(folder->children.At<cInstance>(k));
+            } else if (auto* point = dynamic_cast<cMapPoint*>(object)) {
+                char name[32];
+                std::snprintf(name, sizeof name, "map%d-%d.map", int(point->stage) + 1, int(point->level) + 1);
+                if (std::find(levels.begin(), levels.end(), name) == levels.end())
+                    levels.push_back(name);
+            }
+        }
+        std::sort(levels.begin(), levels.end());
+        return levels;
+    }
+
+    // Whether a hero standing at x would touch an exit gate, which lets him
+    // win instead.
+    bool NearGate(float x) const
+    {
+        for (uint32_t i = 0; i < run.world->objectList.count; ++i) {
+            const cInstance* object = run.world->objectList.At<cInstance>(i);
+            if (object == nullptr || object->proto == nullptr || object->proto->type != kTypeEntrance)
+                continue;
+            if (x + 40.0f > object->x && x - 40.0f < object->x + object->width)
+                return true;
+        }
+        return false;
+    }
+
+    // Puts the hero, ready to move, with his feet at (x, feetY), the camera
+    // on him and no key held.
+    void PlaceHero(float x, float feetY)
+    {
+        hero->spawn = {x, feetY};
+        hero->Reset();
+        hero->life.spawning = 0;
+        run.playEnded = 0;
+        run.lives = 3;
+        run.lost = 0;
+        InitCamera(run.HeroCameraPoint(), &run, &run.camera);
+    }
+
+    // Ticks with the key held (none for -1) until the hero has lost a life
+    // or stands still; what became of him.
+    std::string Wander(int control)
+    {
+        if (control >= 0)
+            run.SetHeroControl(control, true, run.playTimeMs + 1);
+        std::vector<float> xs;
+        for (int tick = 0; tick < kCatchTicks; ++tick) {
+            run.playTimeMs += 10;
+            run.UpdateLevel();
+            if (run.lost > 0)
+                break;
+            xs.push_back(hero->x);
+            if (int(xs.size()) > kStillTicks && hero->land.airborne == 0 && !hero->swim.swimming &&
+                std::fabs(xs.back() - xs[xs.size() - 1 - kStillTicks]) < kStillDistance)
+                break;
+        }
+        if (control >= 0)
+            run.SetHeroControl(control, false, run.playTimeMs + 1);
+        const float halfWidth = float(run.world->levelWidth) / 2.0f;
+        const float left = hero->x + hero->boxX, right = left + hero->boxWidth;
+        char state[160];
+        std::snprintf(state, sizeof state, "%s at (%.0f, %.0f)%s",
+                      run.lost > 0 ? "lost a life" : "kept his life", hero->x, hero->y,
+                      left < -halfWidth || right > halfWidth ? " outside the map" : "");
+        return state;
+    }
+    bool Caught(const std::string& outcome, bool wallAllowed) const
+    {
+        if (run.lost > 0)
+            return true;
+        return wallAllowed && outcome.find("outside") == std::string::npos && hero->land.airborne == 0 &&
+               !hero->swim.swimming && hero->life.winState == WIN_NONE;
+    }
+};
+
+TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
+{
+    const std::vector<std::string> levels = WorldMapLevels();
+    ASSERT_FALSE(levels.empty());
+    int holesDropped = 0;
+    for (const std::string& level : levels) {
+        ASSERT_TRUE(LoadLevel(level)) << level;
+        const Terrain terrain(*run.world);
+        // Off each end: from the top surface a little way in from the map's
+        // edge (clear of an exit gate there), walking out.
+        for (int side : {-1, 1}) {
+            float x = float(side) * (terrain.halfWidth - 150.0f);
+            while (NearGate(x) && std::fabs(x) < terrain.halfWidth - 30.0f)
+                x += float(side) * kColumnStep;
+            std::vector<float> column = terrain.Column(x);
+            while (column.empty() && std::fabs(x) > 0)
+                column = terrain.Column(x -= float(side) * kColumnStep);
+            ASSERT_FALSE(column.empty()) << level << " has no ground";
+            PlaceHero(x, column.front() - 1.0f);
+            const std::string outcome = Wander(side < 0 ? CONTROL_LEFT : CONTROL_RIGHT);
+            EXPECT_TRUE(Caught(outcome, true))
+                << level << ": walking " << (side < 0 ? "left" : "right") << " from " << x << ", the hero "
+                << outcome;
+        }
+        // Into every hole, from level with its rim.
+        for (const Hole& hole : FindHoles(terrain)) {
+            ++holesDropped;
+            PlaceHero((hole.left + hole.right) / 2.0f, hole.rimY - 2.0f);
+            const std::string outcome = Wander(-1);
+            EXPECT_TRUE(Caught(outcome, false))
+                << level << ": dropped into the hole " << hole.left << " to " << hole.right << ", the hero "
+                << outcome;
+        }
+    }
+    // The second level's pit at least is one.
+    EXPECT_GT(holesDropped, 0);
+}
+
+TEST(LevelEdgesHoles, HolesAreTheStretchesWithoutAnythingToLandOn)
+{
+    // A floor with a pit, a plank over part of it and a gap at the right
+    // end; switchable segments (a plate that may fall) do not count.
+    cWorld world(nullptr);
+    world.levelWidth = 2000;
+    world.levelHeight = 1000;
+    world.collisionGrid.segments = {
+        {-1000, 100, -300, 100, 0, SEGMENT_SOLID, 0},   {-300, 100, -300, 400, 0, SEGMENT_SOLID, 0},
+        {-100, 400, -100, 100, 0, SEGMENT_SOLID, 0},     {-100, 100, 800, 120, 0, SEGMENT_SOLID, 0},
+        {-280, 60, -200, 60, 0, 0, 0},                   {-200, 100, -120, 100, 0, SEGMENT_SWITCHABLE, 0},
+        {800, 900, 1000, 900, 0, SEGMENT_SOLID, 0},
+    };
+    const std::vector<Hole> holes = FindHoles(Terrain(world));
+    ASSERT_EQ(holes.size(), 2u);
+    // The pit right of the plank: the plate over it may fall away; the drop
+    // starts at the floor beside it, below the plank. The strip left of the
+    // plank is narrower than the hero.
+    EXPECT_NEAR(holes[0].left, -200.0f, kColumnStep);
+    EXPECT_NEAR(holes[0].right, -100.0f, kColumnStep);
+    EXPECT_NEAR(holes[0].rimY, 100.0f, 0.5f);
+    // The floor below the map's bottom at the right end holds nobody.
+    EXPECT_NEAR(holes[1].left, 800.0f, kColumnStep);
+    EXPECT_EQ(holes[1].right, 1000.0f);
+    EXPECT_NEAR(holes[1].rimY, 120.0f, 0.5f);
+}
+
+}  // namespace
