@@ -223,6 +223,11 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
     for (const std::string& level : levels) {
         ASSERT_TRUE(LoadLevel(level)) << level;
         const Terrain terrain(*run.world);
+        // Where the level starts him the hero is safe: standing still there
+        // costs nothing.
+        PlaceHero(hero->spawn.x, hero->spawn.y);
+        const std::string start = Wander(-1);
+        EXPECT_EQ(run.lost, 0) << level << ": standing at the start, the hero " << start;
         // Off each end: from the top surface a little way in from the map's
         // edge (clear of an exit gate there), walking out.
         for (int side : {-1, 1}) {

@@ -181,10 +181,20 @@ Skyline SkylineAt(Horizon horizon, int x)
         return {band - 110.0f - Crowns(x, 32, 40.0f, 90.0f, 0x9E3779B9u),
                 band - 40.0f - Crowns((x + 13) % kWide, 64, 70.0f, 150.0f, 0x7F4A7C15u)};
     case Horizon::kMesas: {
-        // Flat-topped mesas with steep sides far off, low dunes near.
-        const float t = Ridge(x, 2, 4, 1.3f);
-        const float mesa = t > 0.62f ? 1.0f : t > 0.52f ? (t - 0.52f) / 0.10f : 0.0f;
-        return {band - 90.0f - 90.0f * mesa, band - 40.0f - 30.0f * Ridge(x, 5, 9, 0.4f)};
+        // Flat-topped mesas with steep sides far off (left end, right end
+        // and height of each top), low dunes near.
+        struct Mesa {
+            float left, right, height;
+        };
+        static constexpr Mesa kMesas[] = {{40, 250, 90}, {430, 520, 60}, {640, 860, 110}};
+        constexpr float kSide = 24;
+        float rise = 0;
+        for (const Mesa& m : kMesas) {
+            const float fx = float(x) + 0.5f;
+            const float inside = std::min(fx - (m.left - kSide), (m.right + kSide) - fx) / kSide;
+            rise = std::max(rise, m.height * std::clamp(inside, 0.0f, 1.0f));
+        }
+        return {band - 90.0f - rise, band - 40.0f - 30.0f * Ridge(x, 5, 9, 0.4f)};
     }
     case Horizon::kPeaks:
         return {band - 70.0f - Crowns(x, 128, 90.0f, 170.0f, 0x51ED270Bu) - 10.0f * Ridge(x, 8, 16, 0.0f),

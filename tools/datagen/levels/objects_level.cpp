@@ -1,6 +1,7 @@
 // The level objects' level and the exit gate.
 #include "tools/datagen/levels/objects_level.hpp"
 
+#include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 
 namespace DataGen {
@@ -62,7 +63,7 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
 
 bool AddObjectsLevel(GeneratorContext& ctx)
 {
-    AddLevelWithGround(ctx, "data/maps/map1-2", MakeObjectsLevel());
+    AddLevelWithGround(ctx, "data/maps/map1-2", MakeObjectsLevel(), StageGroundLook(0));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/content/platforms_data.hpp"
 #include "tools/datagen/content/rider_trap_data.hpp"
+#include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/levels/hazard_level.hpp"
@@ -225,7 +226,7 @@ bool AddStageLevels(GeneratorContext& ctx)
         {"data/maps/map2-1", MakeCoastLevel(), 1},
     };
     for (const Level& level : levels)
-        AddLevelWithGround(ctx, level.path, level.map, level.stage);
+        AddLevelWithGround(ctx, level.path, level.map, StageGroundLook(level.stage));
     return true;
 }
 
