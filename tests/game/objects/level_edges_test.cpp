@@ -1,6 +1,7 @@
 // No level the world map points at has a dead end: a hero who walks off
-// either end of it, or falls into any of its holes (found from the level's
-// own terrain), loses a life or is stopped by a wall within a few seconds.
+// either end of it, falls into any of its holes (found from the level's own
+// terrain) or swims off out of its water loses a life or is stopped by a
+// wall within a few seconds.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,6 +108,34 @@ std::vector<Hole> FindHoles(const Terrain& terrain)
     return holes;
 }
 
+// The middle of the widest stretch of water at least a hero deep in a level
+// whose water lies below y = 0, and the height of a swimmer's feet there.
+struct Pool {
+    float x, feetY;
+};
+
+std::optional<Pool> FindPool(const Terrain& terrain, uint8_t levelFlags)
+{
+    constexpr float kFeetY = 70, kDepth = 100;
+    if ((levelFlags & LEVEL_HAS_WATER) == 0 || (levelFlags & LEVEL_WATER_SURFACE) == 0)
+        return std::nullopt;
+    std::optional<Pool> best;
+    float bestWidth = 0, start = 0;
+    bool open = false;
+    for (float x = -terrain.halfWidth + kColumnStep / 2.0f; x < terrain.halfWidth; x += kColumnStep) {
+        const std::vector<float> column = terrain.Column(x);
+        const bool deep = !column.empty() && column.front() > kDepth;
+        if (deep && !open)
+            start = x;
+        open = deep;
+        if (deep && x - start > bestWidth) {
+            bestWidth = x - start;
+            best = Pool{(start + x) / 2.0f, kFeetY};
+        }
+    }
+    return bestWidth >= kMinHoleWidth ? best : std::nullopt;
+}
+
 struct LevelEdges : ObjectsTest::LevelFixture {
     EdgeContext run;
     cHero* hero = nullptr;
@@ -199,11 +228,13 @@ struct LevelEdges : ObjectsTest::LevelFixture {
         if (control >= 0)
             run.SetHeroControl(control, false, run.playTimeMs + 1);
         const float halfWidth = float(run.world->levelWidth) / 2.0f;
+        const float halfHeight = float(run.world->levelHeight) / 2.0f;
         const float left = hero->x + hero->boxX, right = left + hero->boxWidth;
+        const bool outside = left < -halfWidth || right > halfWidth || hero->y > halfHeight;
         char state[160];
         std::snprintf(state, sizeof state, "%s at (%.0f, %.0f)%s",
                       run.lost > 0 ? "lost a life" : "kept his life", hero->x, hero->y,
-                      left < -halfWidth || right > halfWidth ? " outside the map" : "");
+                      outside ? " outside the map" : "");
         return state;
     }
     bool Caught(const std::string& outcome, bool wallAllowed) const
@@ -219,7 +250,7 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
 {
     const std::vector<std::string> levels = WorldMapLevels();
     ASSERT_FALSE(levels.empty());
-    int holesDropped = 0;
+    int holesDropped = 0, poolsSwum = 0;
     for (const std::string& level : levels) {
         ASSERT_TRUE(LoadLevel(level)) << level;
         const Terrain terrain(*run.world);
@@ -253,9 +284,23 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
                 << level << ": dropped into the hole " << hole.left << " to " << hole.right << ", the hero "
                 << outcome;
         }
+        // Out of the water: from the middle of its widest pool, swimming
+        // off to either side or down, the hero stays in the map or loses a
+        // life.
+        if (const std::optional<Pool> pool = FindPool(terrain, run.world->settings[SETTING_FLAGS])) {
+            ++poolsSwum;
+            for (int control : {CONTROL_LEFT, CONTROL_RIGHT, CONTROL_DOWN}) {
+                PlaceHero(pool->x, pool->feetY);
+                const std::string outcome = Wander(control);
+                EXPECT_TRUE(run.lost > 0 || outcome.find("outside") == std::string::npos)
+                    << level << ": swimming from " << pool->x << " with control " << control << ", the hero "
+                    << outcome;
+            }
+        }
     }
-    // The second level's pit at least is one.
+    // The second level's pit at least is one, and the coast's pond a pool.
     EXPECT_GT(holesDropped, 0);
+    EXPECT_GT(poolsSwum, 0);
 }
 
 TEST(LevelEdgesHoles, HolesAreTheStretchesWithoutAnythingToLandOn)
