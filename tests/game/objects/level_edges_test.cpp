@@ -208,41 +208,43 @@ struct LevelEdges : ObjectsTest::LevelFixture {
         InitCamera(run.HeroCameraPoint(), &run, &run.camera);
     }
 
+    // What became of a wandering hero.
+    struct Outcome {
+        bool lost = false;     // he lost a life
+        bool stopped = false;  // he stands still on the ground
+        bool outside = false;  // he has left the map's box
+        std::string text;
+    };
+
     // Ticks with the key held (none for -1) until the hero has lost a life
-    // or stands still; what became of him.
-    std::string Wander(int control)
+    // or stands still, at most kCatchTicks.
+    Outcome Wander(int control)
     {
         if (control >= 0)
             run.SetHeroControl(control, true, run.playTimeMs + 1);
+        Outcome outcome;
         std::vector<float> xs;
-        for (int tick = 0; tick < kCatchTicks; ++tick) {
+        for (int tick = 0; tick < kCatchTicks && !outcome.lost && !outcome.stopped; ++tick) {
             run.playTimeMs += 10;
             run.UpdateLevel();
-            if (run.lost > 0)
-                break;
+            outcome.lost = run.lost > 0;
             xs.push_back(hero->x);
-            if (int(xs.size()) > kStillTicks && hero->land.airborne == 0 && !hero->swim.swimming &&
-                std::fabs(xs.back() - xs[xs.size() - 1 - kStillTicks]) < kStillDistance)
-                break;
+            outcome.stopped = int(xs.size()) > kStillTicks && hero->land.airborne == 0 && !hero->swim.swimming &&
+                              hero->life.winState == WIN_NONE &&
+                              std::fabs(xs.back() - xs[xs.size() - 1 - kStillTicks]) < kStillDistance;
         }
         if (control >= 0)
             run.SetHeroControl(control, false, run.playTimeMs + 1);
         const float halfWidth = float(run.world->levelWidth) / 2.0f;
         const float halfHeight = float(run.world->levelHeight) / 2.0f;
         const float left = hero->x + hero->boxX, right = left + hero->boxWidth;
-        const bool outside = left < -halfWidth || right > halfWidth || hero->y > halfHeight;
-        char state[160];
-        std::snprintf(state, sizeof state, "%s at (%.0f, %.0f)%s",
-                      run.lost > 0 ? "lost a life" : "kept his life", hero->x, hero->y,
-                      outside ? " outside the map" : "");
-        return state;
-    }
-    bool Caught(const std::string& outcome, bool wallAllowed) const
-    {
-        if (run.lost > 0)
-            return true;
-        return wallAllowed && outcome.find("outside") == std::string::npos && hero->land.airborne == 0 &&
-               !hero->swim.swimming && hero->life.winState == WIN_NONE;
+        outcome.outside = left < -halfWidth || right > halfWidth || hero->y > halfHeight;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s at (%.0f, %.0f)%s%s", outcome.lost ? "lost a life" : "kept his life",
+                      hero->x, hero->y, outcome.stopped ? ", standing still" : "",
+                      outcome.outside ? ", outside the map" : "");
+        outcome.text = text;
+        return outcome;
     }
 };
 
@@ -257,8 +259,8 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
         // Where the level starts him the hero is safe: standing still there
         // costs nothing.
         PlaceHero(hero->spawn.x, hero->spawn.y);
-        const std::string start = Wander(-1);
-        EXPECT_EQ(run.lost, 0) << level << ": standing at the start, the hero " << start;
+        const Outcome start = Wander(-1);
+        EXPECT_FALSE(start.lost) << level << ": standing at the start, the hero " << start.text;
         // Off each end: from the top surface a little way in from the map's
         // edge (clear of an exit gate there), walking out.
         for (int side : {-1, 1}) {
@@ -270,19 +272,18 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
                 column = terrain.Column(x -= float(side) * kColumnStep);
             ASSERT_FALSE(column.empty()) << level << " has no ground";
             PlaceHero(x, column.front() - 1.0f);
-            const std::string outcome = Wander(side < 0 ? CONTROL_LEFT : CONTROL_RIGHT);
-            EXPECT_TRUE(Caught(outcome, true))
+            const Outcome walk = Wander(side < 0 ? CONTROL_LEFT : CONTROL_RIGHT);
+            EXPECT_TRUE(walk.lost || (walk.stopped && !walk.outside))
                 << level << ": walking " << (side < 0 ? "left" : "right") << " from " << x << ", the hero "
-                << outcome;
+                << walk.text;
         }
         // Into every hole, from level with its rim.
         for (const Hole& hole : FindHoles(terrain)) {
             ++holesDropped;
             PlaceHero((hole.left + hole.right) / 2.0f, hole.rimY - 2.0f);
-            const std::string outcome = Wander(-1);
-            EXPECT_TRUE(Caught(outcome, false))
-                << level << ": dropped into the hole " << hole.left << " to " << hole.right << ", the hero "
-                << outcome;
+            const Outcome drop = Wander(-1);
+            EXPECT_TRUE(drop.lost) << level << ": dropped into the hole " << hole.left << " to " << hole.right
+                                   << ", the hero " << drop.text;
         }
         // Out of the water: from the middle of its widest pool, swimming
         // off to either side or down, the hero stays in the map or loses a
@@ -291,10 +292,10 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
             ++poolsSwum;
             for (int control : {CONTROL_LEFT, CONTROL_RIGHT, CONTROL_DOWN}) {
                 PlaceHero(pool->x, pool->feetY);
-                const std::string outcome = Wander(control);
-                EXPECT_TRUE(run.lost > 0 || outcome.find("outside") == std::string::npos)
+                const Outcome swim = Wander(control);
+                EXPECT_TRUE(swim.lost || !swim.outside)
                     << level << ": swimming from " << pool->x << " with control " << control << ", the hero "
-                    << outcome;
+                    << swim.text;
             }
         }
     }
