@@ -63,9 +63,10 @@ MapWriter::Map ThreePointMap(bool inFolder, bool withPoints)
     const int32_t player = AddLayer(map, "player");
     const uint16_t folder = AddProto(map, kTypeFolder);
     const uint16_t point = AddProto(map, kTypeMapPoint, Updated());
-    const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
+    const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(PROP_FOLDER_SORT, 3)});
     for (int i = 0; withPoints && i < 3; ++i) {
-        AddObject(map, point, player, float(200 * i), 0, 48, 48, {Byte(160, 0), Byte(161, uint8_t(i))});
+        AddObject(map, point, player, float(200 * i), 0, 48, 48,
+                  {Byte(PROP_MAP_POINT_STAGE, 0), Byte(PROP_MAP_POINT_LEVEL, uint8_t(i))});
         map.objects.back().header.parent = inFolder ? int16_t(points) : int16_t(0);
     }
     return map;

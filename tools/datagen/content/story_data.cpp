@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/resources/image_lib.hpp"
+#include "game/objects/tutorial.hpp"
 #include "platform/files.hpp"
 #include "tools/datagen/content/front_end_data.hpp"
 #include "tools/datagen/formats/ini_writer.hpp"
@@ -289,7 +290,7 @@ void AddTutorialGuide(MapWriter::Map& level, int32_t layer, float x, float y)
 {
     const uint16_t proto = MapWriter::AddProto(
         level, kTypeTutorial, {MapWriter::Byte(PROP_DYNAMIC, 1), MapWriter::Byte(PROP_UPDATED, 1)});
-    MapWriter::AddObject(level, proto, layer, x, y, 64, 64, {MapWriter::String(97, kSampleTipKey)});
+    MapWriter::AddObject(level, proto, layer, x, y, 64, 64, {MapWriter::String(PROP_TUTORIAL_TIP_KEY, kSampleTipKey)});
 }
 
 }  // namespace DataGen

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/objects/map_point.hpp"
 #include "tools/datagen/content/dialog_data.hpp"
 #include "tools/datagen/content/front_end_data.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
@@ -170,13 +171,14 @@ MapWriter::Map MakeWorldMap()
             AddObject(map, land, back, float(x), float(y), kLandTile, kLandTile);
     const uint16_t folder = AddProto(map, kTypeFolder);
     const uint16_t point = AddProto(map, kTypeMapPoint, Updated());
-    const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
+    const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(PROP_FOLDER_SORT, 3)});
     // Written out of order: the folder sorts them by stage and level.
     for (int i = kSampleMapPoints; i-- > 0;) {
         const MapPointSpec& p = kSampleMapPointSpecs[i];
         AddObject(map, point, player, p.x, p.y, kPointSize, kPointSize,
-                  {Byte(160, uint8_t(p.stage)), Byte(161, uint8_t(p.level)), Byte(162, uint8_t(p.starCost)),
-                   String(163, p.tip), Byte(164, p.bonus ? 1 : 0)});
+                  {Byte(PROP_MAP_POINT_STAGE, uint8_t(p.stage)), Byte(PROP_MAP_POINT_LEVEL, uint8_t(p.level)),
+                   Byte(PROP_MAP_POINT_STAR_COST, uint8_t(p.starCost)), String(PROP_MAP_POINT_TIP_NAME, p.tip),
+                   Byte(PROP_MAP_POINT_BONUS, p.bonus ? 1 : 0)});
         map.objects.back().header.parent = int16_t(points);
     }
     return map;

@@ -10,6 +10,8 @@
 #include "game/ui/object.hpp"
 #include "game/ui/sprite.hpp"
 #include "game/ui/text.hpp"
+#include "game/world/map_types.hpp"
+#include "game/world/property_ids.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/datagen/datagen_test_support.hpp"
 #include "tools/datagen/levels/stage_levels.hpp"
@@ -64,9 +66,9 @@ TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
     EXPECT_EQ(points, DataGen::kSampleMapPoints);
     ASSERT_GT(folder, 0);
     const MapWriter::Object& holder = map.objects[size_t(folder - 1)];
-    EXPECT_EQ(map.protos[holder.proto].type, 100);
+    EXPECT_EQ(map.protos[holder.proto].type, kTypeFolder);
     const auto sortMode = std::find_if(holder.properties.begin(), holder.properties.end(),
-                                       [](const MapWriter::Property& p) { return p.id == 48; });
+                                       [](const MapWriter::Property& p) { return p.id == PROP_FOLDER_SORT; });
     ASSERT_NE(sortMode, holder.properties.end());
     EXPECT_EQ(sortMode->value, MapWriter::Bytes{3});
     // One bonus point, for 5 stars.
