@@ -10,6 +10,7 @@
 #include "game/objects/warrior.hpp"
 #include "game/world/map_types.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/levels/hazard_level.hpp"
@@ -206,7 +207,7 @@ bool AddComposedLevels(GeneratorContext& ctx)
         for (int level = stage == 1 ? 1 : 0; level < kStageLevelCounts[stage]; ++level)
             AddLevelWithGround(ctx,
                                "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
-                               ComposeLevel(stage, level));
+                               ComposeLevel(stage, level), StageGroundLook(stage));
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "game/objects/box.hpp"
 #include "game/objects/static_coin.hpp"
+#include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 
 namespace DataGen {
@@ -64,7 +65,7 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
 
 bool AddObjectsLevel(GeneratorContext& ctx)
 {
-    AddLevelWithGround(ctx, "data/maps/map1-2", MakeObjectsLevel());
+    AddLevelWithGround(ctx, "data/maps/map1-2", MakeObjectsLevel(), StageGroundLook(0));
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "game/objects/warrior.hpp"
 #include "game/world/proto.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
 #include "tools/datagen/levels/stage_levels.hpp"
@@ -242,8 +243,8 @@ MapWriter::Map MakeWoodsLevel()
 bool AddStageEndLevels(GeneratorContext& ctx)
 {
     AddImage(ctx, kLanternPath, DrawLanternPost());
-    AddLevelWithGround(ctx, "data/maps/map1-6", MakeHarbourLevel());
-    AddLevelWithGround(ctx, "data/maps/map1-7", MakeWoodsLevel());
+    AddLevelWithGround(ctx, "data/maps/map1-6", MakeHarbourLevel(), StageGroundLook(0));
+    AddLevelWithGround(ctx, "data/maps/map1-7", MakeWoodsLevel(), StageGroundLook(0));
     return true;
 }
 
