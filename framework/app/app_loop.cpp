@@ -302,7 +302,8 @@ bool OrvoAppBase::Redraw()
     // comparison, above all when the picture is scaled to a full screen).
     // Once a second it is presented all the same, as a screen without
     // changes always was.
-    if (!cursorDirty && now - lastDrawTick < 1000 && ddInterface != nullptr && ddInterface->FrameUnchanged()) {
+    if (!cursorDirty && !showOverlay && now - lastDrawTick < 1000 && ddInterface != nullptr &&
+        ddInterface->FrameUnchanged()) {
         ++unchangedFrames;
         drawPending = false;
         return false;

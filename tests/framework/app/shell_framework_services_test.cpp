@@ -14,6 +14,7 @@
 #include "framework/sound/bass_music_interface.hpp"
 #include "framework/sound/fmod_music_interface.hpp"
 #include "framework/sound/music_interface.hpp"
+#include "framework/sound/sound_manager.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;
