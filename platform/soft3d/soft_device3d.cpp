@@ -100,6 +100,9 @@ struct StageSetup {
     bool linearMag = false, linearMin = false;
     int uAttr = U0, vAttr = V0;
     bool linear = false;  // chosen per primitive from its texel footprint
+    // Addressing clamps on both axes and the texture's outermost texels are
+    // clear: a sample whose texels reach past the texture is clear.
+    bool clearOutside = false;
 };
 
 struct Pipeline {
@@ -135,6 +138,7 @@ Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const 
         s.wrapV = state.Stage(i, StageState::AddressV) != AddressClamp;
         s.linearMag = state.Stage(i, StageState::MagFilter) == FilterLinear;
         s.linearMin = state.Stage(i, StageState::MinFilter) == FilterLinear;
+        s.clearOutside = !s.wrapU && !s.wrapV && texture->ClearRim();
         const bool second = twoSets && (state.Stage(i, StageState::TexCoordIndex) & 1);
         s.uAttr = second ? U1 : U0;
         s.vAttr = second ? V1 : V0;
@@ -672,7 +676,7 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
                         const int done = BilinearSpanAvx2<SpanBlendOf(Mode), D != Diffuse::White>(
                             row + x, s.texels, s.width, s.height, _mm_cvtsi128_si32(vx), int32_t(dtx),
                             _mm_cvtsi128_si32(vy), int32_t(dty), x1 - x, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
-                            uint32_t(d.b));
+                            uint32_t(d.b), s.clearOutside);
                         if (done > 0) {
                             x += done;
                             vx = _mm_add_epi32(vx, _mm_set1_epi32(int32_t(done * dtx)));

@@ -21,8 +21,9 @@ constexpr int kTexW = 32, kTexH = 24;
 
 // A round sprite: clear outside, opaque inside with a few soft texels, and
 // a soft edge with every kind of partial alpha, in a frame of texels that
-// are not clear; colours vary on both axes.
-std::vector<uint32_t> SpriteTexels() {
+// are not clear (or, clearRim, all clear, as a particle's are); colours
+// vary on both axes.
+std::vector<uint32_t> SpriteTexels(bool clearRim) {
     std::vector<uint32_t> t(size_t(kTexW * kTexH));
     const uint32_t soft[] = {128, 1, 254, 77, 200, 30};
     for (int y = 0; y < kTexH; ++y) {
@@ -33,7 +34,7 @@ std::vector<uint32_t> SpriteTexels() {
                 a = soft[x % 6];
             // A frame of varied texels round the edge, where addressing shows.
             if (x == 0 || y == 0 || x == kTexW - 1 || y == kTexH - 1)
-                a = (x + y) % 3 == 0 ? 255u : soft[(x * 5 + y) % 6];
+                a = clearRim ? 0u : (x + y) % 3 == 0 ? 255u : soft[(x * 5 + y) % 6];
             t[size_t(y * kTexW + x)] = a << 24 | uint32_t(x * 8 + 7) << 16 | uint32_t(255 - y * 10) << 8 |
                                        uint32_t((x * y * 13) & 255);
         }
@@ -48,7 +49,7 @@ struct Rig {
     Surface target{kW, kH, PixelFormat::Xrgb8888()};
     std::shared_ptr<Texture3D> texture;
 
-    explicit Rig(bool fastSpans) {
+    explicit Rig(bool fastSpans, bool clearRim = false) {
         device.SetFastSpans(fastSpans);
         EXPECT_EQ(device.SetRenderTarget(&target), D3DCode::Ok);
         device.SetViewport({0, 0, kW, kH, 0, 1});
@@ -59,7 +60,7 @@ struct Rig {
         EXPECT_EQ(device.CreateTexture(kTexW, kTexH, TextureA8R8G8B8, texture), D3DCode::Ok);
         TextureLock lock;
         EXPECT_EQ(texture->Lock(lock), D3DCode::Ok);
-        const auto texels = SpriteTexels();
+        const auto texels = SpriteTexels(clearRim);
         for (int y = 0; y < kTexH; ++y)
             std::memcpy(lock.pixels + y * lock.pitch, &texels[size_t(y * kTexW)], size_t(kTexW) * 4);
         texture->Unlock();
@@ -182,12 +183,17 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                 for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
                   for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
                    for (const bool wide : {false, true}) {
+                    for (const bool clearRim : {false, true}) {
+                    // A clear rim only counts where filtering reaches past the texture.
+                    if (clearRim && !linear)
+                        continue;
                     SCOPED_TRACE(testing::Message() << c.name << (linear ? " linear" : " point")
                                                     << (wrap ? " wrap" : " clamp")
                                                     << (destBlend == BlendOne ? " additive" : " normal")
-                                                    << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
+                                                    << kShapeNames[int(shape)] << (wide ? " wide" : " narrow")
+                                                    << (clearRim ? " clear rim" : ""));
                     SoftDevice3D::AllowWideSpans(wide);
-                    Rig fast(true), general(false);
+                    Rig fast(true, clearRim), general(false, clearRim);
                     for (Rig* rig : {&fast, &general}) {
                         if (!c.textured)
                             rig->device.SetTexture(0, nullptr);
@@ -249,6 +255,7 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                         }
                     EXPECT_EQ(differing, 0);
                     EXPECT_GT(drawn, 0);
+                    }
                    }
                   }
                 }
