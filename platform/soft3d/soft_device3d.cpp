@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -1343,6 +1344,21 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     const int x0 = ColumnOf(left, clip), x1 = ColumnOf(right, clip);
     if (x0 >= x1)
         return true;
+    if (filled) {
+        // One colour for every pixel: the rows one after the other, or as
+        // one run where they follow each other in memory without a gap.
+        const Color4& f = a.flat;
+        const uint32_t colour = uint32_t(f.a) << 24 | uint32_t(f.r) << 16 | uint32_t(f.g) << 8 | uint32_t(f.b);
+        uint8_t* start = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
+        const int n = x1 - x0, rows = yEnd - yStart;
+        if (int64_t(t.pitch) == int64_t(n) * 4 && int64_t(n) * rows <= INT32_MAX) {
+            a.fill(reinterpret_cast<uint32_t*>(start), n * rows, colour);
+        } else {
+            for (int y = 0; y < rows; ++y)
+                a.fill(reinterpret_cast<uint32_t*>(start + size_t(y) * size_t(t.pitch)), n, colour);
+        }
+        return true;
+    }
     // Unturned, the texture's u does not change down the rectangle nor its v
     // across it (a zero term adds nothing to a sum rounded to fixed point);
     // when stepping u from x0 then gives every column's own value, any split
