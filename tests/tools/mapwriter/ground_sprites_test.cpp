@@ -72,7 +72,7 @@ TEST(GroundSprites, TheGroundLayerGoesBeforeThePlayersAndTheSkyFirstWhileObjects
     EXPECT_EQ(FloatOf(map.objects[0], PROP_X), 10.0f);
     EXPECT_EQ(map.layers[size_t(map.objects[1].layer)].name, "front");
     for (size_t i = 2; i < map.objects.size(); ++i) {
-        EXPECT_EQ(map.protos[map.objects[i].proto].type, 200);
+        EXPECT_EQ(map.protos[map.objects[i].proto].type, kTypePlain);
         EXPECT_EQ(map.layers[size_t(map.objects[i].layer)].name, i < 2 + skyPieces ? "sky" : "ground");
     }
     // The backdrop covers every view of the slow layer (its travel over the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/hero/hero.hpp"
+#include "game/objects/warrior.hpp"
 #include "game/world/map_types.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
@@ -25,7 +26,6 @@ namespace {
 using namespace MapWriter;
 
 constexpr float kFloorY = 400;
-constexpr uint16_t kPropWarriorKind = 145;
 
 enum PieceKind { PIECE_BEASTS, PIECE_PAD, PIECE_LADDER, PIECE_HAZARDS, PIECE_RIDERS };
 // The kinds each stage (from the second) chooses from.
@@ -128,7 +128,7 @@ struct Composer {
         const HazardLevelLayout layout;
         Map piece = MakeHazardLevel(layout);
         piece.segments.clear();
-        const auto dog = Byte(kPropWarriorKind, 0);
+        const auto dog = Byte(PROP_WARRIOR_KIND, 0);
         std::erase_if(piece.objects, [&](const Object& object) {
             const int16_t type = piece.protos[object.proto].type;
             const auto isDog = [&](const Property& p) { return p.id == dog.id && p.value == dog.value; };

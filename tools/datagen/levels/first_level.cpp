@@ -3,6 +3,9 @@
 
 #include <vector>
 
+#include "game/objects/enemy_unit.hpp"
+#include "game/objects/static_coin.hpp"
+#include "game/objects/warrior.hpp"
 #include "tools/datagen/content/story_data.hpp"
 #include "tools/datagen/levels/decor_level.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
@@ -22,18 +25,20 @@ bool AddFirstLevel(GeneratorContext& ctx)
     const int32_t player = 1;
     const uint16_t hero = MapWriter::AddProto(level, kTypeHero);
     MapWriter::AddObject(level, hero, player, -1800.0f, options.floorY - 64.0f, 48, 64);
-    const std::vector<MapWriter::Property> touched{MapWriter::Byte(PROP_DYNAMIC, 1),
-                                                   MapWriter::Byte(PROP_UPDATED, 1), MapWriter::Byte(4, 1)};
+    const std::vector<MapWriter::Property> touched{MapWriter::Byte(PROP_DYNAMIC, 1), MapWriter::Byte(PROP_UPDATED, 1),
+                                                   MapWriter::Byte(PROP_CONTACT_SHAPE, 1)};
     const uint16_t coin = MapWriter::AddProto(level, kTypeStaticCoin, touched);
     for (int i = 0; i < 6; ++i)
         MapWriter::AddObject(level, coin, player, -1620.0f + 50.0f * float(i), options.floorY - 40.0f, 24, 24,
-                             {MapWriter::Byte(75, 0), MapWriter::U16(157, uint16_t(i))});
+                             {MapWriter::Byte(PROP_STATIC_COIN_KIND, 0),
+                              MapWriter::U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, uint16_t(i))});
     const uint16_t checkpoint = MapWriter::AddProto(level, kTypeCheckpoint, touched);
     MapWriter::AddObject(level, checkpoint, player, -1225.0f, options.floorY - 48.0f, 48, 48);
     // Between the coins and the checkpoint a dog patrols, to be stomped.
     const uint16_t dog = MapWriter::AddProto(level, kTypeWarrior, touched);
     MapWriter::AddObject(level, dog, player, -1330.0f, options.floorY, 48, 48,
-                         {MapWriter::Byte(145, 0), MapWriter::I16(54, 50), MapWriter::U32(140, 1000)});
+                         {MapWriter::Byte(PROP_WARRIOR_KIND, 0), MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 50),
+                          MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 1000)});
     AddTutorialGuide(level, player, -1660.0f, options.floorY - 64.0f);
     if (!AddDecorObjects(ctx, level))
         return false;

@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "game/effects/water_objects.hpp"
 #include "game/hero/hero.hpp"
+#include "game/objects/box.hpp"
+#include "game/objects/static_coin.hpp"
 #include "tools/datagen/content/enemy_data.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/content/platforms_data.hpp"
@@ -25,7 +28,6 @@ using namespace MapWriter;
 
 namespace {
 
-constexpr uint16_t kPropBonusKind = 75, kPropBonusNumber = 157;
 
 }  // namespace
 
@@ -34,7 +36,8 @@ void AddPickups(Map& map, int32_t layer, uint8_t kind, const std::vector<std::ar
 {
     const uint16_t coin = AddProto(map, kTypeStaticCoin, Touched());
     for (const auto& p : points)
-        AddObject(map, coin, layer, p[0], p[1], 24, 24, {Byte(kPropBonusKind, kind), U16(kPropBonusNumber, number++)});
+        AddObject(map, coin, layer, p[0], p[1], 24, 24,
+                  {Byte(PROP_STATIC_COIN_KIND, kind), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, number++)});
 }
 
 std::vector<std::array<float, 2>> Row(float left, float step, int count, float y)
@@ -62,7 +65,7 @@ void AddBoxes(Map& map, int32_t layer, const std::vector<std::array<float, 2>>& 
 {
     const uint16_t box = AddProto(map, kTypeBox, Touched({String(PROP_IMAGE, "data/objects/bonus/box.png")}));
     for (const auto& p : points)
-        AddObject(map, box, layer, p[0], p[1], 32, 32, {Byte(145, 0)});
+        AddObject(map, box, layer, p[0], p[1], 32, 32, {Byte(PROP_BOX_KIND, 0)});
 }
 
 void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
@@ -82,10 +85,11 @@ MapWriter::Map MakeThirdLevel()
     AddObject(map, hero, player, -1000, floorY - 10.0f, 40, 60);
     // Coins, then two lucky stars (kind 18, numbers 0 and 1) on the way.
     for (int i = 0; i < 4; ++i)
-        AddObject(map, coin, player, -800.0f + 80.0f * float(i), floorY - 40.0f, 24, 24, {Byte(75, 0), U16(157, 0)});
+        AddObject(map, coin, player, -800.0f + 80.0f * float(i), floorY - 40.0f, 24, 24,
+                  {Byte(PROP_STATIC_COIN_KIND, 0), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, 0)});
     for (int i = 0; i < 2; ++i)
         AddObject(map, coin, player, -300.0f + 120.0f * float(i), floorY - 40.0f, 24, 24,
-                  {Byte(75, 18), U16(157, uint16_t(i))});
+                  {Byte(PROP_STATIC_COIN_KIND, 18), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, uint16_t(i))});
     AddExitGate(map, player, 300.0f, floorY - 128.0f);
     const float half = float(map.width) / 2.0f;
     map.segments.push_back({-half, floorY, half, floorY, 0, 1, 0});
@@ -171,8 +175,9 @@ MapWriter::Map MakeCoastLevel()
     // The pond's surface and border at the water line (the decor's images).
     for (int16_t type : {kTypeWaterPlane, kTypeWaterBorder}) {
         const uint16_t water = AddProto(map, type, Updated({String(PROP_IMAGE, "data/images/decor_water.png")}));
-        AddObject(map, water, player, -700, 0, 1400, 20, type == kTypeWaterPlane ? std::vector<Property>{Float(72, 1.3f)}
-                                                                      : std::vector<Property>{});
+        AddObject(map, water, player, -700, 0, 1400, 20,
+                  type == kTypeWaterPlane ? std::vector<Property>{Float(PROP_WATER_PLANE_NEAR_PARALLAX, 1.3f)}
+                                          : std::vector<Property>{});
     }
 
     // The rolling items and the cannon behind the hero's start (their
