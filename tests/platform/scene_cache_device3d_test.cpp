@@ -110,8 +110,9 @@ TEST(SceneCacheDevice3DTest, ARepeatedSceneIsLeftOutAndEveryDifferenceIsDrawn)
         EXPECT_EQ(rig.cache->SkippedScenes(), c.drawnAgain ? 0u : 1u) << c.what;
         // The scene after a drawn one repeats that one: it is left out.
         c.second(rig);
-        if (std::string(c.what) != "a texture not made by it")
+        if (std::string(c.what) != "a texture not made by it") {
             EXPECT_EQ(rig.Scenes(), c.drawnAgain ? 3u : 2u) << c.what << ", third frame";
+        }
     }
 }
 
