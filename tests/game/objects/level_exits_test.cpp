@@ -123,7 +123,7 @@ struct LevelExits : ObjectsTest::LevelFixture {
 
 // The first level's jumps: over its first ditch, up onto the step and over
 // its second ditch.
-const std::vector<float> kFirstLevelJumps{-1110, -700, 290};
+const std::vector<float> kFirstLevelJumps{-510, -100, 890};
 
 TEST_F(LevelExits, TheFirstAndThirdLevelsAreWonByRunningRight)
 {
@@ -152,8 +152,8 @@ TEST_F(LevelExits, RunningIntoTheFirstLevelsDitchCostsALife)
     EXPECT_EQ(RunRight("map1-1.map", 1500), -1);
     EXPECT_EQ(run.lost, 1);
     EXPECT_EQ(run.won, 0);
-    EXPECT_GT(run.hero->x, -1050.0f);
-    EXPECT_LT(run.hero->x, -930.0f);
+    EXPECT_GT(run.hero->x, -450.0f);
+    EXPECT_LT(run.hero->x, -330.0f);
 }
 
 TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)

@@ -94,7 +94,9 @@ void AddFloor(Map& map, const FirstLevelLayout& l)
 void AddMeadowDecor(Map& map, int32_t back, int32_t player, const FirstLevelLayout& l)
 {
     const uint16_t cloud = AddProto(map, kTypeCloud, Updated({String(PROP_IMAGE, kCloudImage)}));
-    const float clouds[][3] = {{-1500, -60, 20}, {-900, -160, 14}, {-200, -40, 24}, {500, -130, 16}, {1100, -70, 18}};
+    // Low enough in the sky that none drifts behind the counters at the
+    // top of the screen (the camera never shows more below the floor).
+    const float clouds[][3] = {{-1500, 10, 20}, {-900, -30, 14}, {-200, 30, 24}, {500, -20, 16}, {1100, 0, 18}};
     for (const auto& c : clouds)
         AddObject(map, cloud, back, c[0], c[1], 160, 60,
                   {Float(kPropCloudSpeedX, c[2]), I32(kPropCloudSwayPeriodY, 2500), Float(kPropCloudSwayY, 6)});

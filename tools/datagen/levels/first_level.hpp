@@ -14,18 +14,18 @@ namespace DataGen {
 struct FirstLevelLayout {
     int32_t width = 4000, height = 1200;  // the map spans x -2000..2000, y -600..600
     float floorY = 400;
-    float heroX = -1800;
-    float coinsLeft = -1620;  // the first row of coins, 50 apart
+    float heroX = -1600;  // where the camera, held inside the map, has him in the middle
+    float coinsLeft = -1420;  // the first row of coins, 50 apart
     int firstCoins = 6;
-    float dogX = -1330;  // patrols 50 to the right
-    float gap1Left = -1050, gap1Right = -930;
-    float stepLeft = -600, stepRight = -250, stepHeight = 80;  // a raised block with coins on it
+    float dogX = -730;  // patrols 50 to the right, well after the coins
+    float gap1Left = -450, gap1Right = -330;
+    float stepLeft = 0, stepRight = 350, stepHeight = 80;  // a raised block with coins on it
     int stepCoins = 3;
-    float checkpointX = 0;
-    float gap2Left = 350, gap2Right = 510;
+    float checkpointX = 600;
+    float gap2Left = 950, gap2Right = 1110;
     float ditchDepth = 150;  // below each gap
-    float gateX = 1100;  // the gate's wall's left edge; 128 wide
-    std::vector<float> grassTufts{-1950, -1150, -800, -150, 150, 700, 900, 1350, 1700};
+    float gateX = 1600;  // the gate's wall's left edge; 128 wide
+    std::vector<float> grassTufts{-1950, -1800, -1000, -550, -200, 450, 750, 1300, 1850};
 };
 
 // The level: the sky and the drawn ground (added when it is written), walls
