@@ -29,10 +29,15 @@ function(orvo_layer target folder)
   set(ORVO_LAYER_TARGETS ${ORVO_LAYER_TARGETS} ${target} PARENT_SCOPE)
 endfunction()
 
-# orvo_test_dir(<folder>) builds one GoogleTest binary from the .cpp files of
-# a tests folder, linked against every layer.
+# orvo_test_dir(<folder> [RECURSE]) builds one GoogleTest binary from the .cpp
+# files of a tests folder (and of its subfolders with RECURSE), linked against
+# every layer.
 function(orvo_test_dir folder)
-  file(GLOB srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if("RECURSE" IN_LIST ARGN)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+  endif()
   if(NOT srcs)
     return()
   endif()

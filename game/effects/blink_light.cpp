@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -17,19 +18,26 @@ int Channel(uint32_t color, int shift) { return int((color >> shift) & 0xFF); }
 
 std::unique_ptr<cInstance> cBlinkLight::Create() { return std::make_unique<cBlinkLight>(); }
 
+// The amplitude ids run without a gap over the amplitude arrays.
+static_assert(PROP_BLINK_LIGHT_ALPHA_AMPLITUDE - PROP_BLINK_LIGHT_RED_AMPLITUDE + 1 ==
+              int(std::extent_v<decltype(cBlinkLight::amplitude)>));
+static_assert(PROP_BLINK_LIGHT_SECOND_BLUE_AMPLITUDE - PROP_BLINK_LIGHT_SECOND_RED_AMPLITUDE + 1 ==
+              int(std::extent_v<decltype(cBlinkLight::secondAmplitude)>));
+
 bool cBlinkLight::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case 53: TransferU32(read, text, buffer, phaseOffset); return true;
-    case 155: TransferU32(read, text, buffer, period); return true;
-    case 156: TransferByte(read, text, buffer, depth); return true;
+    case PROP_BLINK_LIGHT_PHASE_OFFSET: TransferU32(read, text, buffer, phaseOffset); return true;
+    case PROP_BLINK_LIGHT_PERIOD: TransferU32(read, text, buffer, period); return true;
+    case PROP_BLINK_LIGHT_DARKENING_DEPTH: TransferByte(read, text, buffer, depth); return true;
     default:
-        if (propertyId >= 147 && propertyId <= 150) {
-            TransferI32(read, text, buffer, amplitude[propertyId - 147]);
+        if (propertyId >= PROP_BLINK_LIGHT_RED_AMPLITUDE && propertyId <= PROP_BLINK_LIGHT_ALPHA_AMPLITUDE) {
+            TransferI32(read, text, buffer, amplitude[propertyId - PROP_BLINK_LIGHT_RED_AMPLITUDE]);
             return true;
         }
-        if (propertyId >= 151 && propertyId <= 153) {
-            TransferI32(read, text, buffer, secondAmplitude[propertyId - 151]);
+        if (propertyId >= PROP_BLINK_LIGHT_SECOND_RED_AMPLITUDE &&
+            propertyId <= PROP_BLINK_LIGHT_SECOND_BLUE_AMPLITUDE) {
+            TransferI32(read, text, buffer, secondAmplitude[propertyId - PROP_BLINK_LIGHT_SECOND_RED_AMPLITUDE]);
             return true;
         }
         return cInstance::Transfer(propertyId, read, text, buffer, typeCode);

@@ -9,6 +9,20 @@
 #include "game/world/instance.hpp"
 #include "game/world/map_types.hpp"
 
+// The blinking light's own map properties.
+enum BlinkLightProperty : uint16_t {
+    PROP_BLINK_LIGHT_PHASE_OFFSET = 53,
+    PROP_BLINK_LIGHT_RED_AMPLITUDE = 147,
+    PROP_BLINK_LIGHT_GREEN_AMPLITUDE = 148,
+    PROP_BLINK_LIGHT_BLUE_AMPLITUDE = 149,
+    PROP_BLINK_LIGHT_ALPHA_AMPLITUDE = 150,
+    PROP_BLINK_LIGHT_SECOND_RED_AMPLITUDE = 151,
+    PROP_BLINK_LIGHT_SECOND_GREEN_AMPLITUDE = 152,
+    PROP_BLINK_LIGHT_SECOND_BLUE_AMPLITUDE = 153,
+    PROP_BLINK_LIGHT_PERIOD = 155,
+    PROP_BLINK_LIGHT_DARKENING_DEPTH = 156,
+};
+
 class cBlinkLight : public cDynamic {
 public:
     // Full amplitudes for the first colour, none for the second, no period.

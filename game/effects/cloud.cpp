@@ -43,12 +43,12 @@ std::unique_ptr<cInstance> cCloud::Create() { return std::make_unique<cCloud>();
 bool cCloud::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case 124: TransferReal(read, text, buffer, speedX); return true;
-    case 125: TransferReal(read, text, buffer, speedY); return true;
-    case 165: TransferI32(read, text, buffer, swayPeriodX); return true;
-    case 166: TransferI32(read, text, buffer, swayPeriodY); return true;
-    case 167: TransferReal(read, text, buffer, swayAmplitudeX); return true;
-    case 168: TransferReal(read, text, buffer, swayAmplitudeY); return true;
+    case PROP_CLOUD_SPEED_X: TransferReal(read, text, buffer, speedX); return true;
+    case PROP_CLOUD_SPEED_Y: TransferReal(read, text, buffer, speedY); return true;
+    case PROP_CLOUD_SWAY_HALF_PERIOD_X: TransferI32(read, text, buffer, swayPeriodX); return true;
+    case PROP_CLOUD_SWAY_HALF_PERIOD_Y: TransferI32(read, text, buffer, swayPeriodY); return true;
+    case PROP_CLOUD_SWAY_AMPLITUDE_X: TransferReal(read, text, buffer, swayAmplitudeX); return true;
+    case PROP_CLOUD_SWAY_AMPLITUDE_Y: TransferReal(read, text, buffer, swayAmplitudeY); return true;
     default: return cInstance::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

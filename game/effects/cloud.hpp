@@ -9,6 +9,16 @@
 #include "game/world/instance.hpp"
 #include "game/world/map_types.hpp"
 
+// The cloud's own map properties.
+enum CloudProperty : uint16_t {
+    PROP_CLOUD_SPEED_X = 124,
+    PROP_CLOUD_SPEED_Y = 125,
+    PROP_CLOUD_SWAY_HALF_PERIOD_X = 165,
+    PROP_CLOUD_SWAY_HALF_PERIOD_Y = 166,
+    PROP_CLOUD_SWAY_AMPLITUDE_X = 167,
+    PROP_CLOUD_SWAY_AMPLITUDE_Y = 168,
+};
+
 class cCloud : public cDynamic {
 public:
     // A fresh instance id, collision category 0, a private proto of type

@@ -26,7 +26,7 @@ std::unique_ptr<cInstance> cEffectSource::Create() { return std::make_unique<cEf
 
 bool cEffectSource::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (propertyId == 145) {
+    if (propertyId == PROP_EFFECT_SOURCE_KIND) {
         TransferByte(read, text, buffer, kind);
         return true;
     }

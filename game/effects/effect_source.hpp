@@ -9,6 +9,11 @@
 #include "game/world/bound_instance.hpp"
 #include "game/world/map_types.hpp"
 
+// The effect source's own map property.
+enum EffectSourceProperty : uint16_t {
+    PROP_EFFECT_SOURCE_KIND = 145,
+};
+
 class cEffectSource : public cBoundInstance {
 public:
     static constexpr int kEmitterCount = 2;

@@ -43,13 +43,14 @@ bool cSkewTile::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuf
 {
     float* const floats[] = {&amplitudeX, &amplitudeY, &maxOffsetX, &maxOffsetY, &pushFactor,
                              &pushBias,   &stiffness,  &response,   &damping};
+    static_assert(PROP_SKEW_TILE_DAMPING - PROP_SKEW_TILE_AMPLITUDE_X + 1 == int(sizeof floats / sizeof floats[0]));
     switch (propertyId) {
-    case 79: TransferByte(read, text, buffer, side); return true;
-    case 80: TransferI16(read, text, buffer, periodX); return true;
-    case 81: TransferI16(read, text, buffer, periodY); return true;
+    case PROP_SKEW_TILE_SIDE: TransferByte(read, text, buffer, side); return true;
+    case PROP_SKEW_TILE_PERIOD_X: TransferI16(read, text, buffer, periodX); return true;
+    case PROP_SKEW_TILE_PERIOD_Y: TransferI16(read, text, buffer, periodY); return true;
     default:
-        if (propertyId >= 82 && propertyId <= 90) {
-            TransferFloat(read, text, buffer, *floats[propertyId - 82]);
+        if (propertyId >= PROP_SKEW_TILE_AMPLITUDE_X && propertyId <= PROP_SKEW_TILE_DAMPING) {
+            TransferFloat(read, text, buffer, *floats[propertyId - PROP_SKEW_TILE_AMPLITUDE_X]);
             return true;
         }
         return cInstance::Transfer(propertyId, read, text, buffer, typeCode);

@@ -9,6 +9,23 @@
 #include "game/world/instance.hpp"
 #include "game/world/map_types.hpp"
 
+// The swaying tile's own map properties; the amplitudes to the damping are
+// floats, in this order.
+enum SkewTileProperty : uint16_t {
+    PROP_SKEW_TILE_SIDE = 79,
+    PROP_SKEW_TILE_PERIOD_X = 80,
+    PROP_SKEW_TILE_PERIOD_Y = 81,
+    PROP_SKEW_TILE_AMPLITUDE_X = 82,
+    PROP_SKEW_TILE_AMPLITUDE_Y = 83,
+    PROP_SKEW_TILE_MAX_OFFSET_X = 84,
+    PROP_SKEW_TILE_MAX_OFFSET_Y = 85,
+    PROP_SKEW_TILE_PUSH_FACTOR = 86,
+    PROP_SKEW_TILE_PUSH_BIAS = 87,
+    PROP_SKEW_TILE_STIFFNESS = 88,
+    PROP_SKEW_TILE_RESPONSE = 89,
+    PROP_SKEW_TILE_DAMPING = 90,
+};
+
 class cSkewTile : public cDynamic {
 public:
     // Every field 0.

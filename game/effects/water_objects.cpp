@@ -86,7 +86,7 @@ std::unique_ptr<cInstance> cWaterPlane::Create() { return std::make_unique<cWate
 
 bool cWaterPlane::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (propertyId == 72) {
+    if (propertyId == PROP_WATER_PLANE_NEAR_PARALLAX) {
         TransferReal(read, text, buffer, nearParallax);
         return true;
     }
@@ -168,11 +168,11 @@ std::unique_ptr<cInstance> cWaterCaustic::Create() { return std::make_unique<cWa
 bool cWaterCaustic::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case 53: TransferU32(read, text, buffer, startPhase); return true;
-    case 54: TransferU16(read, text, buffer, amplitude); return true;
-    case 93: TransferReal(read, text, buffer, scaleX); return true;
-    case 94: TransferReal(read, text, buffer, scaleY); return true;
-    case 95: TransferU32(read, text, buffer, period); return true;
+    case PROP_WATER_CAUSTIC_START_PHASE: TransferU32(read, text, buffer, startPhase); return true;
+    case PROP_WATER_CAUSTIC_AMPLITUDE: TransferU16(read, text, buffer, amplitude); return true;
+    case PROP_WATER_CAUSTIC_SCALE_X: TransferReal(read, text, buffer, scaleX); return true;
+    case PROP_WATER_CAUSTIC_SCALE_Y: TransferReal(read, text, buffer, scaleY); return true;
+    case PROP_WATER_CAUSTIC_PERIOD: TransferU32(read, text, buffer, period); return true;
     default: return cInstance::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }
@@ -226,11 +226,11 @@ std::unique_ptr<cInstance> cWaterfall::Create() { return std::make_unique<cWater
 bool cWaterfall::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case 92: TransferReal(read, text, buffer, flowAngle); return true;
-    case 93: TransferReal(read, text, buffer, uRepeat); return true;
-    case 94: TransferReal(read, text, buffer, vRepeat); return true;
-    case 95: TransferU16(read, text, buffer, period); return true;
-    case 96: TransferByte(read, text, buffer, overlayAlpha); return true;
+    case PROP_WATERFALL_FLOW_ANGLE: TransferReal(read, text, buffer, flowAngle); return true;
+    case PROP_WATERFALL_U_REPEAT: TransferReal(read, text, buffer, uRepeat); return true;
+    case PROP_WATERFALL_V_REPEAT: TransferReal(read, text, buffer, vRepeat); return true;
+    case PROP_WATERFALL_PERIOD: TransferU16(read, text, buffer, period); return true;
+    case PROP_WATERFALL_OVERLAY_ALPHA: TransferByte(read, text, buffer, overlayAlpha); return true;
     default: return cInstance::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

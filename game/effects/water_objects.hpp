@@ -22,6 +22,26 @@ sScreenRect WaterProjectedRect(const cInstance& object);
 // parallax) and from near (x parallax 0, y parallax nearParallax).
 sScreenRect WaterPlaneRect(const cInstance& object, float nearParallax);
 
+// The water objects' own map properties: the plane's (the mirror's too),
+// the caustic's and the waterfall's.
+enum WaterPlaneProperty : uint16_t {
+    PROP_WATER_PLANE_NEAR_PARALLAX = 72,
+};
+enum WaterCausticProperty : uint16_t {
+    PROP_WATER_CAUSTIC_START_PHASE = 53,
+    PROP_WATER_CAUSTIC_AMPLITUDE = 54,
+    PROP_WATER_CAUSTIC_SCALE_X = 93,
+    PROP_WATER_CAUSTIC_SCALE_Y = 94,
+    PROP_WATER_CAUSTIC_PERIOD = 95,
+};
+enum WaterfallProperty : uint16_t {
+    PROP_WATERFALL_FLOW_ANGLE = 92,
+    PROP_WATERFALL_U_REPEAT = 93,
+    PROP_WATERFALL_V_REPEAT = 94,
+    PROP_WATERFALL_PERIOD = 95,
+    PROP_WATERFALL_OVERLAY_ALPHA = 96,
+};
+
 // The water surface seen from above: a rippling mesh whose near edge
 // follows the camera with its own parallax.
 class cWaterPlane : public cUnit {

@@ -90,9 +90,9 @@ std::unique_ptr<cInstance> cBombBird::Create() { return std::make_unique<cBombBi
 bool cBombBird::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case kBirdKindProperty: TransferByte(read, text, buffer, kind); return true;
-    case kBirdWaitProperty: TransferU16(read, text, buffer, wait); return true;
-    case kBirdHalfPeriodProperty: TransferU16(read, text, buffer, halfPeriod); return true;
+    case PROP_BOMB_BIRD_KIND: TransferByte(read, text, buffer, kind); return true;
+    case PROP_BOMB_BIRD_WAIT: TransferU16(read, text, buffer, wait); return true;
+    case PROP_BOMB_BIRD_HALF_PERIOD: TransferU16(read, text, buffer, halfPeriod); return true;
     default: return cEnemyUnit::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

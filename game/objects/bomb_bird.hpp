@@ -48,10 +48,12 @@ extern const BirdKind kBirdKinds[kBirdKindCount];
 
 enum BirdState : int32_t { BIRD_WITH_BOMB = 0, BIRD_WITHOUT_BOMB = 1, BIRD_DEFEATED = 2 };
 
-// Map properties of the rider.
-constexpr uint16_t kBirdKindProperty = 139;
-constexpr uint16_t kBirdWaitProperty = 140;
-constexpr uint16_t kBirdHalfPeriodProperty = 141;
+// The bomb bird's own map properties.
+enum BombBirdProperty : uint16_t {
+    PROP_BOMB_BIRD_KIND = 139,
+    PROP_BOMB_BIRD_WAIT = 140,
+    PROP_BOMB_BIRD_HALF_PERIOD = 141,
+};
 
 class cBombBird : public cEnemyUnit {
 public:

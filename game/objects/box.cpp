@@ -26,7 +26,7 @@ void cBox::Init() { InitAtPosition(); }
 
 bool cBox::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (propertyId != 145)
+    if (propertyId != PROP_BOX_KIND)
         return cUnit::Transfer(propertyId, read, text, buffer, typeCode);
     TransferByte(read, text, buffer, boxByte);
     return true;

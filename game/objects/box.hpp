@@ -8,6 +8,11 @@
 #include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
 
+// The box's own map property: a byte kept, no behaviour depends on it.
+enum BoxProperty : uint16_t {
+    PROP_BOX_KIND = 145,
+};
+
 class cBox : public cUnit {
 public:
     cBox();
@@ -16,10 +21,10 @@ public:
 
     // Bounds; it returns to where the map put it whenever it is activated.
     void Init() override;
-    // Property 145 (kept, nothing depends on it); others to the base.
+    // Its kind byte (kept, nothing depends on it); others to the base.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // Breaks when the hero, a projectile or a rolling item touches it.
     void OnContact(cInstance* other) override;
 
-    uint8_t boxByte = 0;  // map property 145
+    uint8_t boxByte = 0;  // PROP_BOX_KIND
 };

@@ -50,7 +50,7 @@ std::unique_ptr<cInstance> cDynamicCoin::Create() { return std::make_unique<cDyn
 
 bool cDynamicCoin::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (propertyId != kCoinKindProperty)
+    if (propertyId != PROP_DYNAMIC_COIN_KIND)
         return cKinematic::Transfer(propertyId, read, text, buffer, typeCode);
     TransferByte(read, text, buffer, kind);
     if (read && kind >= kBonusKindCount)

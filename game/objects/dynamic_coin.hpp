@@ -17,12 +17,15 @@ class cWorld;
 
 // The collision category of coins, static and dynamic.
 constexpr uint16_t kCoinCategory = 8;
-// The map property that holds a coin's bonus kind.
-constexpr uint16_t kCoinKindProperty = 75;
 
 // The level context's record of a bonus kind, or null when the world has
 // no context or the kind lies outside the table.
 cBonusType* LevelBonusKind(cWorld* world, uint8_t kind);
+
+// The dynamic coin's own map property.
+enum DynamicCoinProperty : uint16_t {
+    PROP_DYNAMIC_COIN_KIND = 75,
+};
 
 class cDynamicCoin : public cKinematic, public cCollectible, public cRainCoin {
 public:
@@ -32,7 +35,7 @@ public:
     // The factory's maker: a new object, not yet set up.
     static std::unique_ptr<cInstance> Create();
 
-    // Property 75 (the kind); others to the base. A kind outside the table
+    // The kind; others to the base. A kind outside the table
     // is logged and the coin refused.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // The base set-up, the kind and its animation, age 0. A coin made at
@@ -69,7 +72,7 @@ public:
     int32_t FadeInAlpha() const;
 
     cAnimDesc animation;                // the kind's, copied
-    uint8_t kind = 0;                   // bonus kind index 0-18 (map property 75)
+    uint8_t kind = 0;                   // bonus kind index 0-18 (PROP_DYNAMIC_COIN_KIND)
     cBonusType* kindRecord = nullptr;   // the level context's record of the kind; not owned
     cObjectHandle owner;                // the object that released it; may be none
     uint8_t touchingOwner = 1;          // a contact with the owner this tick

@@ -82,20 +82,20 @@ std::unique_ptr<cInstance> cElevator::Create() { return std::make_unique<cElevat
 bool cElevator::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (id) {
-    case 53: TransferU32(read, text, buffer, firstDelay); return true;
-    case 54: TransferI16(read, text, buffer, travelX); return true;
-    case 55: TransferI16(read, text, buffer, travelY); return true;
-    case 56: TransferI32(read, text, buffer, travelTime); return true;
-    case 57: TransferByte(read, text, buffer, waitForHero); return true;
-    case 58: TransferI16(read, text, buffer, sinkDepth); return true;
-    case 59: TransferI32(read, text, buffer, sinkTime); return true;
-    case 60: TransferI16(read, text, buffer, easePower); return true;
-    case 61: TransferI32(read, text, buffer, endWait); return true;
-    case 62: TransferI16(read, text, buffer, growX); return true;
-    case 63: TransferI16(read, text, buffer, growY); return true;
-    case 64: TransferByte(read, text, buffer, fade); return true;
-    case 65: TransferByte(read, text, buffer, followPath); return true;
-    case 66: TransferByte(read, text, buffer, faceMotion); return true;
+    case PROP_ELEVATOR_FIRST_DELAY: TransferU32(read, text, buffer, firstDelay); return true;
+    case PROP_ELEVATOR_TRAVEL_X: TransferI16(read, text, buffer, travelX); return true;
+    case PROP_ELEVATOR_TRAVEL_Y: TransferI16(read, text, buffer, travelY); return true;
+    case PROP_ELEVATOR_TRAVEL_TIME: TransferI32(read, text, buffer, travelTime); return true;
+    case PROP_ELEVATOR_WAIT_FOR_HERO: TransferByte(read, text, buffer, waitForHero); return true;
+    case PROP_ELEVATOR_SINK_DEPTH: TransferI16(read, text, buffer, sinkDepth); return true;
+    case PROP_ELEVATOR_SINK_TIME: TransferI32(read, text, buffer, sinkTime); return true;
+    case PROP_ELEVATOR_EASE_POWER: TransferI16(read, text, buffer, easePower); return true;
+    case PROP_ELEVATOR_END_WAIT: TransferI32(read, text, buffer, endWait); return true;
+    case PROP_ELEVATOR_GROW_X: TransferI16(read, text, buffer, growX); return true;
+    case PROP_ELEVATOR_GROW_Y: TransferI16(read, text, buffer, growY); return true;
+    case PROP_ELEVATOR_FADE: TransferByte(read, text, buffer, fade); return true;
+    case PROP_ELEVATOR_FOLLOW_PATH: TransferByte(read, text, buffer, followPath); return true;
+    case PROP_ELEVATOR_FACE_MOTION: TransferByte(read, text, buffer, faceMotion); return true;
     default: return cUnit::Transfer(id, read, text, buffer, typeCode);
     }
 }

@@ -51,13 +51,31 @@ public:
     int32_t segment = -1;  // -1: none yet
 };
 
+// The elevator's own map properties.
+enum ElevatorProperty : uint16_t {
+    PROP_ELEVATOR_FIRST_DELAY = 53,
+    PROP_ELEVATOR_TRAVEL_X = 54,
+    PROP_ELEVATOR_TRAVEL_Y = 55,
+    PROP_ELEVATOR_TRAVEL_TIME = 56,
+    PROP_ELEVATOR_WAIT_FOR_HERO = 57,
+    PROP_ELEVATOR_SINK_DEPTH = 58,
+    PROP_ELEVATOR_SINK_TIME = 59,
+    PROP_ELEVATOR_EASE_POWER = 60,
+    PROP_ELEVATOR_END_WAIT = 61,
+    PROP_ELEVATOR_GROW_X = 62,
+    PROP_ELEVATOR_GROW_Y = 63,
+    PROP_ELEVATOR_FADE = 64,
+    PROP_ELEVATOR_FOLLOW_PATH = 65,
+    PROP_ELEVATOR_FACE_MOTION = 66,
+};
+
 class cElevator : public cUnit {
 public:
     cElevator();
     // The factory's maker: a new object, not yet set up.
     static std::unique_ptr<cInstance> Create();
 
-    // Properties 53 to 66.
+    // The elevator's own properties; others to the base.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // Spawn position, sink ticks, category 2, the saved shape and alpha, the
     // first mode, the path.

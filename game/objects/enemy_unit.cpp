@@ -67,9 +67,9 @@ cEnemyUnit::cEnemyUnit() { mass = 10.0f; }
 bool cEnemyUnit::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case kEnemyStartDelayProperty: TransferU32(read, text, buffer, startDelay); return true;
-    case kEnemyPatrolXProperty: TransferI16(read, text, buffer, patrolExtentX); return true;
-    case kEnemyPatrolYProperty: TransferI16(read, text, buffer, patrolExtentY); return true;
+    case PROP_ENEMY_START_DELAY: TransferU32(read, text, buffer, startDelay); return true;
+    case PROP_ENEMY_PATROL_EXTENT_X: TransferI16(read, text, buffer, patrolExtentX); return true;
+    case PROP_ENEMY_PATROL_EXTENT_Y: TransferI16(read, text, buffer, patrolExtentY); return true;
     default: return cKinematic::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

@@ -66,17 +66,18 @@ constexpr uint32_t kFreezeIceColor = 0xFF8080FFu;
 constexpr uint32_t kFreezeGlowColor = 0x00181820u;
 
 // Map properties of every enemy.
-constexpr uint16_t kEnemyStartDelayProperty = 53;
-constexpr uint16_t kEnemyPatrolXProperty = 54;
-constexpr uint16_t kEnemyPatrolYProperty = 55;
+enum EnemyUnitProperty : uint16_t {
+    PROP_ENEMY_START_DELAY = 53,
+    PROP_ENEMY_PATROL_EXTENT_X = 54,
+    PROP_ENEMY_PATROL_EXTENT_Y = 55,
+};
 
 class cEnemyUnit : public cKinematic {
 public:
     // Alive; mass 10; no category or masks until the kind sets them.
     cEnemyUnit();
 
-    // Properties 53 (start delay), 54 and 55 (patrol extents); others to
-    // the base.
+    // The start delay and the patrol extents; others to the base.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // The action unit's set-up, a range grace of 700 ticks, not frozen or
     // asleep.

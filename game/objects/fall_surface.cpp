@@ -30,9 +30,9 @@ std::unique_ptr<cInstance> cFallSurface::Create() { return std::make_unique<cFal
 bool cFallSurface::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (id) {
-    case 126: TransferI16(read, text, buffer, shakeX); return true;
-    case 127: TransferI16(read, text, buffer, shakeY); return true;
-    case 137: TransferU32(read, text, buffer, shakeTime); return true;
+    case PROP_FALL_SURFACE_SHAKE_AMPLITUDE_X: TransferI16(read, text, buffer, shakeX); return true;
+    case PROP_FALL_SURFACE_SHAKE_AMPLITUDE_Y: TransferI16(read, text, buffer, shakeY); return true;
+    case PROP_FALL_SURFACE_SHAKE_TIME: TransferU32(read, text, buffer, shakeTime); return true;
     default: return cUnit::Transfer(id, read, text, buffer, typeCode);
     }
 }

@@ -10,13 +10,20 @@
 #include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
 
+// The falling plate's own map properties.
+enum FallSurfaceProperty : uint16_t {
+    PROP_FALL_SURFACE_SHAKE_AMPLITUDE_X = 126,
+    PROP_FALL_SURFACE_SHAKE_AMPLITUDE_Y = 127,
+    PROP_FALL_SURFACE_SHAKE_TIME = 137,
+};
+
 class cFallSurface : public cUnit {
 public:
     cFallSurface();
     // The factory's maker: a new object, not yet set up.
     static std::unique_ptr<cInstance> Create();
 
-    // Properties 126, 127 (shake amplitudes) and 137 (shake time).
+    // The shake amplitudes and the shake time; others to the base.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // The bounds and spawn position; active for 5 s after leaving the view.
     void Init() override;

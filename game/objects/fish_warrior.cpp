@@ -91,12 +91,12 @@ std::unique_ptr<cInstance> cFishWarrior::Create() { return std::make_unique<cFis
 bool cFishWarrior::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case kFishJumpStrengthProperty: TransferU16(read, text, buffer, jumpStrength); return true;
-    case kFishWaitProperty: TransferU16(read, text, buffer, wait); return true;
-    case kFishHalfPeriodProperty: TransferU16(read, text, buffer, halfPeriod); return true;
-    case kFishChaseReachProperty: TransferU16(read, text, buffer, chaseReach); return true;
-    case kFishKindProperty: TransferByte(read, text, buffer, kind); return true;
-    case kFishJumpReachProperty: TransferI16(read, text, buffer, jumpReach); return true;
+    case PROP_FISH_WARRIOR_JUMP_STRENGTH: TransferU16(read, text, buffer, jumpStrength); return true;
+    case PROP_FISH_WARRIOR_WAIT: TransferU16(read, text, buffer, wait); return true;
+    case PROP_FISH_WARRIOR_HALF_PERIOD: TransferU16(read, text, buffer, halfPeriod); return true;
+    case PROP_FISH_WARRIOR_CHASE_REACH: TransferU16(read, text, buffer, chaseReach); return true;
+    case PROP_FISH_WARRIOR_KIND: TransferByte(read, text, buffer, kind); return true;
+    case PROP_FISH_WARRIOR_JUMP_REACH: TransferI16(read, text, buffer, jumpReach); return true;
     default: return cEnemyUnit::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

@@ -68,16 +68,18 @@ enum FishState : int32_t {
     FISH_DEFEATED = 7,
 };
 
-// Map properties of the fish.
-constexpr uint16_t kFishJumpStrengthProperty = 67;
-constexpr uint16_t kFishKindProperty = 139;
-constexpr uint16_t kFishWaitProperty = 140;
-constexpr uint16_t kFishHalfPeriodProperty = 141;
-constexpr uint16_t kFishChaseReachProperty = 142;
-constexpr uint16_t kFishJumpReachProperty = 146;
-
 // The tilt moves toward its target by this many degrees per update.
 constexpr float kFishTiltStep = 5.0f;
+
+// The fish warrior's own map properties.
+enum FishWarriorProperty : uint16_t {
+    PROP_FISH_WARRIOR_JUMP_STRENGTH = 67,
+    PROP_FISH_WARRIOR_KIND = 139,
+    PROP_FISH_WARRIOR_WAIT = 140,
+    PROP_FISH_WARRIOR_HALF_PERIOD = 141,
+    PROP_FISH_WARRIOR_CHASE_REACH = 142,
+    PROP_FISH_WARRIOR_JUMP_REACH = 146,
+};
 
 class cFishWarrior : public cEnemyUnit {
 public:

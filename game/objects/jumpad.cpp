@@ -94,17 +94,17 @@ std::unique_ptr<cInstance> cJumpad::Create() { return std::make_unique<cJumpad>(
 bool cJumpad::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (id) {
-    case 67: TransferI16(read, text, buffer, kickX); return true;
-    case 68: TransferI16(read, text, buffer, kickY); return true;
-    case 69: TransferU16(read, text, buffer, boostDuration); return true;
-    case 70:
+    case PROP_JUMPAD_KICK_X: TransferI16(read, text, buffer, kickX); return true;
+    case PROP_JUMPAD_KICK_Y: TransferI16(read, text, buffer, kickY); return true;
+    case PROP_JUMPAD_BOOST_DURATION: TransferU16(read, text, buffer, boostDuration); return true;
+    case PROP_JUMPAD_KIND:
         TransferByte(read, text, buffer, kind);
         if (read && kind >= kJumpadKindCount)
             OutputDebugPrintf("jump pad: kind %u is not a pad kind; the pad is left out\n", unsigned(kind));
         return true;
-    case 102: TransferI16(read, text, buffer, boostX); return true;
-    case 103: TransferI16(read, text, buffer, boostY); return true;
-    case 136: TransferU16(read, text, buffer, turnSpeed); return true;
+    case PROP_JUMPAD_BOOST_X: TransferI16(read, text, buffer, boostX); return true;
+    case PROP_JUMPAD_BOOST_Y: TransferI16(read, text, buffer, boostY); return true;
+    case PROP_JUMPAD_TURN_SPEED: TransferU16(read, text, buffer, turnSpeed); return true;
     default: return cUnit::Transfer(id, read, text, buffer, typeCode);
     }
 }

@@ -57,13 +57,24 @@ enum eJumpadState : int32_t {
     JUMPAD_ACTIVE = 1,
 };
 
+// The jump pad's own map properties.
+enum JumpadProperty : uint16_t {
+    PROP_JUMPAD_KICK_X = 67,
+    PROP_JUMPAD_KICK_Y = 68,
+    PROP_JUMPAD_BOOST_DURATION = 69,
+    PROP_JUMPAD_KIND = 70,
+    PROP_JUMPAD_BOOST_X = 102,
+    PROP_JUMPAD_BOOST_Y = 103,
+    PROP_JUMPAD_TURN_SPEED = 136,
+};
+
 class cJumpad : public cUnit, public cHeroJumpad {
 public:
     cJumpad();
     // The factory's maker: a new object, not yet set up.
     static std::unique_ptr<cInstance> Create();
 
-    // Properties 67 to 70, 102, 103 and 136. A kind outside the table is
+    // The pad's own properties; others to the base. A kind outside the table is
     // reported here; the pad then stays inert.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // The kind's preset, the idle animation and the category: 8 for a

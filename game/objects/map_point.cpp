@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr uint16_t kPropStage = 160;
-constexpr uint16_t kPropLevel = 161;
-constexpr uint16_t kPropStarCost = 162;
-constexpr uint16_t kPropTipName = 163;
-constexpr uint16_t kPropBonus = 164;
 // The star row's middle line lies this far below the point's position.
 constexpr float kStarRowDrop = 40.0f;
 constexpr int kStarSlots = 3;
@@ -51,11 +46,11 @@ std::unique_ptr<cInstance> cMapPoint::Create() { return std::make_unique<cMapPoi
 bool cMapPoint::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (id) {
-    case kPropStage: TransferByte(read, text, buffer, stage); return true;
-    case kPropLevel: TransferByte(read, text, buffer, level); return true;
-    case kPropStarCost: TransferByte(read, text, buffer, starCost); return true;
-    case kPropBonus: TransferByte(read, text, buffer, bonus); return true;
-    case kPropTipName:
+    case PROP_MAP_POINT_STAGE: TransferByte(read, text, buffer, stage); return true;
+    case PROP_MAP_POINT_LEVEL: TransferByte(read, text, buffer, level); return true;
+    case PROP_MAP_POINT_STAR_COST: TransferByte(read, text, buffer, starCost); return true;
+    case PROP_MAP_POINT_BONUS: TransferByte(read, text, buffer, bonus); return true;
+    case PROP_MAP_POINT_TIP_NAME:
         TransferString(read, buffer, tipName);
         tipName[sizeof tipName - 1] = '\0';
         return true;

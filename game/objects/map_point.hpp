@@ -50,6 +50,15 @@ struct cStarRowIcon {
     float left;
 };
 
+// The level point's own map properties.
+enum MapPointProperty : uint16_t {
+    PROP_MAP_POINT_STAGE = 160,
+    PROP_MAP_POINT_LEVEL = 161,
+    PROP_MAP_POINT_STAR_COST = 162,
+    PROP_MAP_POINT_TIP_NAME = 163,
+    PROP_MAP_POINT_BONUS = 164,
+};
+
 class cMapPoint : public cDynamic {
 public:
     cMapPoint() = default;

@@ -41,11 +41,11 @@ std::unique_ptr<cInstance> cMine::Create() { return std::make_unique<cMine>(); }
 bool cMine::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case 53: TransferU32(read, text, buffer, startTime); return true;
-    case 54: TransferI16(read, text, buffer, amplitudeX); return true;
-    case 55: TransferI16(read, text, buffer, amplitudeY); return true;
-    case 158: TransferI16(read, text, buffer, halfPeriodX); return true;
-    case 159: TransferI16(read, text, buffer, halfPeriodY); return true;
+    case PROP_MINE_START_TIME: TransferU32(read, text, buffer, startTime); return true;
+    case PROP_MINE_AMPLITUDE_X: TransferI16(read, text, buffer, amplitudeX); return true;
+    case PROP_MINE_AMPLITUDE_Y: TransferI16(read, text, buffer, amplitudeY); return true;
+    case PROP_MINE_HALF_PERIOD_X: TransferI16(read, text, buffer, halfPeriodX); return true;
+    case PROP_MINE_HALF_PERIOD_Y: TransferI16(read, text, buffer, halfPeriodY); return true;
     default: return cActionUnit::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

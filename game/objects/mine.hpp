@@ -32,14 +32,23 @@ public:
 // The level's mine preset, loaded on first use.
 cMinePreset* GetMinePreset(cPresetList& list);
 
+// The mine's own map properties.
+enum MineProperty : uint16_t {
+    PROP_MINE_START_TIME = 53,
+    PROP_MINE_AMPLITUDE_X = 54,
+    PROP_MINE_AMPLITUDE_Y = 55,
+    PROP_MINE_HALF_PERIOD_X = 158,
+    PROP_MINE_HALF_PERIOD_Y = 159,
+};
+
 class cMine : public cActionUnit {
 public:
     cMine();
     // The factory's maker: a new object, not yet set up.
     static std::unique_ptr<cInstance> Create();
 
-    // Properties 53 (start time), 54 and 55 (amplitudes), 158 and 159
-    // (half periods); others to the base.
+    // The start time, the amplitudes and the half periods; others to the
+    // base.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // Bounds, spawn position, the shared animation, looping.
     void Init() override;

@@ -24,14 +24,14 @@ std::unique_ptr<cInstance> cPressUnit::Create() { return std::make_unique<cPress
 bool cPressUnit::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case 104: TransferI16(read, text, buffer, strokeX); return true;
-    case 105: TransferI16(read, text, buffer, strokeY); return true;
-    case 106: TransferU16(read, text, buffer, pressTime); return true;
-    case 107: TransferU16(read, text, buffer, returnTime); return true;
-    case 108: TransferU16(read, text, buffer, holdTime); return true;
-    case 109: TransferU16(read, text, buffer, waitTime); return true;
-    case 110: TransferU16(read, text, buffer, phaseOffset); return true;
-    case 111: TransferByte(read, text, buffer, startState); return true;
+    case PROP_PRESS_UNIT_STROKE_X: TransferI16(read, text, buffer, strokeX); return true;
+    case PROP_PRESS_UNIT_STROKE_Y: TransferI16(read, text, buffer, strokeY); return true;
+    case PROP_PRESS_UNIT_PRESS_TIME: TransferU16(read, text, buffer, pressTime); return true;
+    case PROP_PRESS_UNIT_RETURN_TIME: TransferU16(read, text, buffer, returnTime); return true;
+    case PROP_PRESS_UNIT_HOLD_TIME: TransferU16(read, text, buffer, holdTime); return true;
+    case PROP_PRESS_UNIT_WAIT_TIME: TransferU16(read, text, buffer, waitTime); return true;
+    case PROP_PRESS_UNIT_PHASE_OFFSET: TransferU16(read, text, buffer, phaseOffset); return true;
+    case PROP_PRESS_UNIT_START_STATE: TransferByte(read, text, buffer, startState); return true;
     default: return cUnit::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

@@ -20,6 +20,18 @@ enum PressState : uint32_t {
     PRESS_RETURN = 3,
 };
 
+// The crusher's own map properties.
+enum PressUnitProperty : uint16_t {
+    PROP_PRESS_UNIT_STROKE_X = 104,
+    PROP_PRESS_UNIT_STROKE_Y = 105,
+    PROP_PRESS_UNIT_PRESS_TIME = 106,
+    PROP_PRESS_UNIT_RETURN_TIME = 107,
+    PROP_PRESS_UNIT_HOLD_TIME = 108,
+    PROP_PRESS_UNIT_WAIT_TIME = 109,
+    PROP_PRESS_UNIT_PHASE_OFFSET = 110,
+    PROP_PRESS_UNIT_START_STATE = 111,
+};
+
 class cPressUnit : public cUnit {
 public:
     // Category 512; press and return times of a second; the return loop's
@@ -29,7 +41,7 @@ public:
     // The factory's maker: a new object, not yet set up.
     static std::unique_ptr<cInstance> Create();
 
-    // Properties 104 to 111; others to the base.
+    // The crusher's own properties; others to the base.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     void Init() override;
     // One step of the cycle.

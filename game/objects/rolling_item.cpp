@@ -57,7 +57,7 @@ cParticleSystem* cRollingItem::WorldParticles() const
 
 bool cRollingItem::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (propertyId != kRollingItemKindProperty)
+    if (propertyId != PROP_ROLLING_ITEM_KIND)
         return cKinematic::Transfer(propertyId, read, text, buffer, typeCode);
     TransferByte(read, text, buffer, kind);
     return true;

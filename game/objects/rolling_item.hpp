@@ -17,10 +17,14 @@
 constexpr uint16_t kRollingItemCategory = 16;
 constexpr uint16_t kRollingItemContactMask = 4471;
 constexpr uint16_t kRollingItemCollisionMask = 4215;
-// The map property of the kind byte.
-constexpr uint16_t kRollingItemKindProperty = 145;
 // An item that has stood still this long while rolling breaks.
 constexpr uint32_t kRollingItemRestMs = 200;
+
+// The rolling item's own map property: a kind byte kept, no behaviour
+// depends on it.
+enum RollingItemProperty : uint16_t {
+    PROP_ROLLING_ITEM_KIND = 145,
+};
 
 class cRollingItem : public cKinematic, public cHeroRollable {
 public:
@@ -30,7 +34,7 @@ public:
     // Releases the roll loop.
     ~cRollingItem() override;
 
-    // Property 145 (the kind, kept); others to the base.
+    // The kind (kept); others to the base.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // Bounds, spawn position, white and black corners, a random roll angle
     // and the dust emitter of the level's stage.
@@ -80,7 +84,7 @@ public:
     vec2 pushVector;
     uint32_t pushDuration = 0;  // ms
     SoundLoop rollLoop;
-    uint8_t kind = 0;         // map property 145; nothing depends on it
+    uint8_t kind = 0;         // PROP_ROLLING_ITEM_KIND; nothing depends on it
     uint8_t onGround = 0;     // the last Move touched dusty ground
     uint8_t airborne = 0, wasAirborne = 0;
     uint32_t ticksSinceStanding = 0;

@@ -8,10 +8,10 @@ std::unique_ptr<cInstance> cRollingStone::Create() { return std::make_unique<cRo
 bool cRollingStone::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case kStoneDelayProperty: TransferU32(read, text, buffer, startDelay); return true;
-    case kStonePushTimeProperty: TransferU32(read, text, buffer, pushTime); return true;
-    case kStonePushXProperty: TransferI16(read, text, buffer, pushX); return true;
-    case kStonePushYProperty: TransferI16(read, text, buffer, pushY); return true;
+    case PROP_ROLLING_STONE_START_DELAY: TransferU32(read, text, buffer, startDelay); return true;
+    case PROP_ROLLING_STONE_PUSH_DURATION: TransferU32(read, text, buffer, pushTime); return true;
+    case PROP_ROLLING_STONE_PUSH_X: TransferI16(read, text, buffer, pushX); return true;
+    case PROP_ROLLING_STONE_PUSH_Y: TransferI16(read, text, buffer, pushY); return true;
     default: return cBaseStone::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

@@ -8,11 +8,13 @@
 #include "game/objects/base_stone.hpp"
 #include "game/world/map_types.hpp"
 
-// Map properties of the stone.
-constexpr uint16_t kStoneDelayProperty = 53;
-constexpr uint16_t kStonePushXProperty = 112;
-constexpr uint16_t kStonePushYProperty = 113;
-constexpr uint16_t kStonePushTimeProperty = 114;
+// The rolling stone's own map properties.
+enum RollingStoneProperty : uint16_t {
+    PROP_ROLLING_STONE_START_DELAY = 53,
+    PROP_ROLLING_STONE_PUSH_X = 112,
+    PROP_ROLLING_STONE_PUSH_Y = 113,
+    PROP_ROLLING_STONE_PUSH_DURATION = 114,
+};
 
 class cRollingStone : public cBaseStone {
 public:
@@ -20,8 +22,8 @@ public:
     // The factory's maker: a new object, not yet set up.
     static std::unique_ptr<cInstance> Create();
 
-    // Properties 53 and 114 (ms), 112 and 113 (the push), 145; others to
-    // the base.
+    // The start delay, the push and its duration; others to the rolling
+    // item.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // The rolling item's tick; once the delay has passed, a stone that does
     // not roll is pushed.

@@ -34,7 +34,7 @@ std::unique_ptr<cInstance> cSpike::Create() { return std::make_unique<cSpike>();
 
 bool cSpike::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (propertyId != 145)
+    if (propertyId != PROP_SPIKE_KIND)
         return cBoundInstance::Transfer(propertyId, read, text, buffer, typeCode);
     TransferByte(read, text, buffer, kind);
     return true;

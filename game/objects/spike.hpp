@@ -11,11 +11,16 @@
 #include "game/world/map_types.hpp"
 
 constexpr uint16_t kSpikeCategory = 128;
-// The kinds (map property 145); other values are plain spikes.
+// The kinds (PROP_SPIKE_KIND); other values are plain spikes.
 enum SpikeKind : uint8_t {
     SPIKE_PLAIN = 0,
     SPIKE_JET = 1,         // sparks and dust from the whole box; no push
     SPIKE_RING_JET = 2,    // sparks, cloud and dust around the centre
+};
+
+// The spikes' own map property.
+enum SpikeProperty : uint16_t {
+    PROP_SPIKE_KIND = 145,
 };
 
 class cSpike : public cBoundInstance, public cHeroHazard {
@@ -26,7 +31,7 @@ public:
     // The jet does no harm while the hero wears boots.
     bool IsFlame() override { return kind == SPIKE_JET; }
 
-    // Property 145 (the kind); others to the base.
+    // The kind; others to the base.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // Bounds, category 128 and the kind's endless emitters.
     void Init() override;

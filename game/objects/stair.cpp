@@ -33,11 +33,11 @@ std::unique_ptr<cInstance> cStair::Create() { return std::make_unique<cStair>();
 
 bool cStair::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (propertyId == 100) {
+    if (propertyId == PROP_STAIR_STATIC) {
         TransferFlag(STAIR_STATIC, read, text, buffer, pathFlags);
         return true;
     }
-    if (propertyId == 101) {
+    if (propertyId == PROP_STAIR_SWINGING) {
         TransferFlag(STAIR_SWINGING, read, text, buffer, pathFlags);
         return true;
     }

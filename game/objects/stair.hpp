@@ -18,12 +18,18 @@ enum StairFlag : uint16_t {
     STAIR_SWINGING = kHeroPathSwinging,
 };
 
+// The stair's own map properties: each sets one flag of the path flags.
+enum StairProperty : uint16_t {
+    PROP_STAIR_STATIC = 100,
+    PROP_STAIR_SWINGING = 101,
+};
+
 class cStair : public cWayPoint, public cHeroStair {
 public:
     cStair();
     static std::unique_ptr<cInstance> Create();
 
-    // Properties 99 (index), 100 (static) and 101 (swinging).
+    // The static and swinging flags; the index and others to the way point.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // The way point's set-up, then the slope; the inner links of a straight
     // chain start on the line between its end links.

@@ -24,12 +24,12 @@ uint16_t cStaticCoin::OrderOf(cInstance* coin)
 bool cStaticCoin::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case kCoinKindProperty:
+    case PROP_STATIC_COIN_KIND:
         TransferByte(read, text, buffer, kind);
         if (read && kind >= kBonusKindCount)
             OutputDebugPrintf("static coin: kind %u is not a bonus kind; the coin is left out\n", unsigned(kind));
         return true;
-    case 157: TransferU16(read, text, buffer, orderNumber); return true;
+    case PROP_STATIC_COIN_LUCKY_STAR_NUMBER: TransferU16(read, text, buffer, orderNumber); return true;
     default: return cActionUnit::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

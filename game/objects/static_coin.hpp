@@ -12,6 +12,12 @@
 
 struct cBonusType;
 
+// The static coin's own map properties.
+enum StaticCoinProperty : uint16_t {
+    PROP_STATIC_COIN_KIND = 75,
+    PROP_STATIC_COIN_LUCKY_STAR_NUMBER = 157,
+};
+
 class cStaticCoin : public cActionUnit, public cCollectible {
 public:
     cStaticCoin();
@@ -20,8 +26,7 @@ public:
     // The order number of a static coin (0 for any other object).
     static uint16_t OrderOf(cInstance* coin);
 
-    // Properties 75 (the kind) and 157 (the order number); others to the
-    // base. A kind outside the table is logged: the coin is refused.
+    // The kind and the lucky-star number; others to the base. A kind outside the table is logged: the coin is refused.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // The base set-up, the kind's record and a copy of its animation,
     // played looping. A refused coin gets no record and touches nothing.
@@ -40,7 +45,7 @@ public:
     cAnimDesc animation;               // the kind's, copied: the coin's one-entry table
     uint8_t kind = 0;                  // bonus kind index 0-18
     cBonusType* kindRecord = nullptr;  // the level context's record of the kind; not owned
-    // Property 157: the coin rain visits its sources in this order, and a
+    // The lucky-star number: the coin rain visits its sources in this order, and a
     // lucky star (kind 18) is the level's star of this number.
     uint16_t orderNumber = 0;
     uint32_t ticks = 0;                // updates so far; the glow's clock

@@ -82,29 +82,29 @@ std::unique_ptr<cInstance> cTrap::Create() { return std::make_unique<cTrap>(); }
 bool cTrap::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case TRAP_ACCELERATION_X: TransferI16(read, text, buffer, accelerationX); return true;
-    case TRAP_ACCELERATION_Y: TransferI16(read, text, buffer, accelerationY); return true;
-    case TRAP_MAX_SPEED: TransferI16(read, text, buffer, maxSpeed); return true;
-    case TRAP_LAUNCH_X: TransferI16(read, text, buffer, launchX); return true;
-    case TRAP_LAUNCH_Y: TransferI16(read, text, buffer, launchY); return true;
-    case TRAP_SHAKE_X: TransferI16(read, text, buffer, shakeX); return true;
-    case TRAP_SHAKE_Y: TransferI16(read, text, buffer, shakeY); return true;
-    case TRAP_TRIGGER_X: TransferI16(read, text, buffer, triggerX); return true;
-    case TRAP_TRIGGER_Y: TransferI16(read, text, buffer, triggerY); return true;
-    case TRAP_RANDOM_X: TransferI16(read, text, buffer, randomX); return true;
-    case TRAP_RANDOM_Y: TransferI16(read, text, buffer, randomY); return true;
-    case TRAP_AUTO_FIRE_TIME: TransferI32(read, text, buffer, autoFireTime); return true;
-    case TRAP_RELOAD_TIME: TransferI32(read, text, buffer, reloadTime); return true;
-    case TRAP_CHARGE_TIME: TransferI32(read, text, buffer, chargeTime); return true;
-    case TRAP_EXPLODE_TIME: TransferI32(read, text, buffer, explodeTime); return true;
-    case TRAP_SHAKE_TIME: TransferI32(read, text, buffer, shakeTime); return true;
-    case TRAP_BURST_COUNT: TransferU16(read, text, buffer, burstCount); return true;
-    case TRAP_LONG_PAUSE_TIME: TransferU32(read, text, buffer, longPause); return true;
-    case TRAP_SPIN: TransferByte(read, text, buffer, spinFlag); return true;
-    case TRAP_BOUNCE: TransferByte(read, text, buffer, bounceFlag); return true;
-    case TRAP_KEEP: TransferByte(read, text, buffer, keepFlag); return true;
-    case TRAP_KICKABLE: TransferByte(read, text, buffer, kickableFlag); return true;
-    case TRAP_KIND: TransferByte(read, text, buffer, kind); return true;
+    case PROP_TRAP_ACCELERATION_X: TransferI16(read, text, buffer, accelerationX); return true;
+    case PROP_TRAP_ACCELERATION_Y: TransferI16(read, text, buffer, accelerationY); return true;
+    case PROP_TRAP_MAX_SPEED: TransferI16(read, text, buffer, maxSpeed); return true;
+    case PROP_TRAP_LAUNCH_VELOCITY_X: TransferI16(read, text, buffer, launchX); return true;
+    case PROP_TRAP_LAUNCH_VELOCITY_Y: TransferI16(read, text, buffer, launchY); return true;
+    case PROP_TRAP_SHAKE_AMPLITUDE_X: TransferI16(read, text, buffer, shakeX); return true;
+    case PROP_TRAP_SHAKE_AMPLITUDE_Y: TransferI16(read, text, buffer, shakeY); return true;
+    case PROP_TRAP_TRIGGER_DISTANCE_X: TransferI16(read, text, buffer, triggerX); return true;
+    case PROP_TRAP_TRIGGER_DISTANCE_Y: TransferI16(read, text, buffer, triggerY); return true;
+    case PROP_TRAP_LAUNCH_RANDOM_X: TransferI16(read, text, buffer, randomX); return true;
+    case PROP_TRAP_LAUNCH_RANDOM_Y: TransferI16(read, text, buffer, randomY); return true;
+    case PROP_TRAP_AUTO_FIRE_TIME: TransferI32(read, text, buffer, autoFireTime); return true;
+    case PROP_TRAP_RELOAD_TIME: TransferI32(read, text, buffer, reloadTime); return true;
+    case PROP_TRAP_CHARGE_TIME: TransferI32(read, text, buffer, chargeTime); return true;
+    case PROP_TRAP_EXPLODE_TIME: TransferI32(read, text, buffer, explodeTime); return true;
+    case PROP_TRAP_SHAKE_TIME: TransferI32(read, text, buffer, shakeTime); return true;
+    case PROP_TRAP_BURST_COUNT: TransferU16(read, text, buffer, burstCount); return true;
+    case PROP_TRAP_LONG_PAUSE: TransferU32(read, text, buffer, longPause); return true;
+    case PROP_TRAP_SPIN: TransferByte(read, text, buffer, spinFlag); return true;
+    case PROP_TRAP_BOUNCE: TransferByte(read, text, buffer, bounceFlag); return true;
+    case PROP_TRAP_KEEP: TransferByte(read, text, buffer, keepFlag); return true;
+    case PROP_TRAP_KICKABLE: TransferByte(read, text, buffer, kickableFlag); return true;
+    case PROP_TRAP_KIND: TransferByte(read, text, buffer, kind); return true;
     default: return cUnit::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

@@ -24,36 +24,36 @@ enum TrapState : int32_t {
     TRAP_DONE = 6,
 };
 
-// The kinds, by map property 145: the sections of the trap INI file.
+// The kinds, by PROP_TRAP_KIND: the sections of the trap INI file.
 constexpr int kTrapKindCount = 8;
 extern const char* const kTrapKindSections[kTrapKindCount];
 constexpr const char* kTrapIniPath = "DATA\\OBJECTS\\TRAP\\trap.ini";
 
-// Map properties of the trap.
+// The trap's own map properties.
 enum TrapProperty : uint16_t {
-    TRAP_ACCELERATION_X = 112,
-    TRAP_ACCELERATION_Y = 113,
-    TRAP_SPIN = 115,
-    TRAP_BOUNCE = 116,
-    TRAP_MAX_SPEED = 117,
-    TRAP_AUTO_FIRE_TIME = 119,
-    TRAP_RELOAD_TIME = 120,
-    TRAP_CHARGE_TIME = 121,
-    TRAP_EXPLODE_TIME = 122,
-    TRAP_SHAKE_TIME = 123,
-    TRAP_LAUNCH_X = 124,
-    TRAP_LAUNCH_Y = 125,
-    TRAP_SHAKE_X = 126,
-    TRAP_SHAKE_Y = 127,
-    TRAP_TRIGGER_X = 128,
-    TRAP_TRIGGER_Y = 129,
-    TRAP_KEEP = 130,
-    TRAP_BURST_COUNT = 131,
-    TRAP_LONG_PAUSE_TIME = 132,
-    TRAP_RANDOM_X = 133,
-    TRAP_RANDOM_Y = 134,
-    TRAP_KICKABLE = 135,
-    TRAP_KIND = 145,
+    PROP_TRAP_ACCELERATION_X = 112,
+    PROP_TRAP_ACCELERATION_Y = 113,
+    PROP_TRAP_SPIN = 115,
+    PROP_TRAP_BOUNCE = 116,
+    PROP_TRAP_MAX_SPEED = 117,
+    PROP_TRAP_AUTO_FIRE_TIME = 119,
+    PROP_TRAP_RELOAD_TIME = 120,
+    PROP_TRAP_CHARGE_TIME = 121,
+    PROP_TRAP_EXPLODE_TIME = 122,
+    PROP_TRAP_SHAKE_TIME = 123,
+    PROP_TRAP_LAUNCH_VELOCITY_X = 124,
+    PROP_TRAP_LAUNCH_VELOCITY_Y = 125,
+    PROP_TRAP_SHAKE_AMPLITUDE_X = 126,
+    PROP_TRAP_SHAKE_AMPLITUDE_Y = 127,
+    PROP_TRAP_TRIGGER_DISTANCE_X = 128,
+    PROP_TRAP_TRIGGER_DISTANCE_Y = 129,
+    PROP_TRAP_KEEP = 130,
+    PROP_TRAP_BURST_COUNT = 131,
+    PROP_TRAP_LONG_PAUSE = 132,
+    PROP_TRAP_LAUNCH_RANDOM_X = 133,
+    PROP_TRAP_LAUNCH_RANDOM_Y = 134,
+    PROP_TRAP_KICKABLE = 135,
+    PROP_TRAP_KIND = 145,
 };
 
 class cTrap : public cUnit {

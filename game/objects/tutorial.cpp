@@ -34,7 +34,7 @@ std::unique_ptr<cInstance> cTutorial::Create() { return std::make_unique<cTutori
 
 bool cTutorial::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (id == kPropTutorialTip) {
+    if (id == PROP_TUTORIAL_TIP_KEY) {
         TransferString(read, buffer, tipKey);
         return true;
     }

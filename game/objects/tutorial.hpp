@@ -15,8 +15,11 @@
 
 constexpr const char* kTutorialIniPath = "DATA\\OBJECTS\\TUTORIAL\\tutorial.ini";
 constexpr const char* kTutorialPresetKey = "o_tutorial";
-// The map property of the tip key.
-constexpr uint16_t kPropTutorialTip = 97;
+
+// The tutorial guide's own map property: the key of its tip text.
+enum TutorialProperty : uint16_t {
+    PROP_TUTORIAL_TIP_KEY = 97,
+};
 
 // The actions of a guide, in table order: 1 to 9 are the talk animations.
 enum eTutorialAction : uint8_t {
@@ -52,7 +55,7 @@ public:
     // The factory's maker: a new object, not yet set up.
     static std::unique_ptr<cInstance> Create();
 
-    // Property 97 is the tip key.
+    // The tip key; others to the base.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // The base set-up, the shared table, "idle" looping, the talk sound.
     void Init() override;

@@ -156,8 +156,8 @@ std::unique_ptr<cInstance> cWarrior::Create() { return std::make_unique<cWarrior
 bool cWarrior::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
     switch (propertyId) {
-    case kWarriorIdleTimeProperty: TransferU32(read, text, buffer, idleTime); return true;
-    case kWarriorKindProperty: TransferByte(read, text, buffer, kind); return true;
+    case PROP_WARRIOR_IDLE_TIME: TransferU32(read, text, buffer, idleTime); return true;
+    case PROP_WARRIOR_KIND: TransferByte(read, text, buffer, kind); return true;
     default: return cEnemyUnit::Transfer(propertyId, read, text, buffer, typeCode);
     }
 }

@@ -65,7 +65,7 @@ enum WarriorThrow : int32_t {
     WARRIOR_THROW_ARROW = 2,
 };
 
-// One kind: its preset key, INI file and sprite scale (map property 145).
+// One kind: its preset key, INI file and sprite scale (by PROP_WARRIOR_KIND).
 struct WarriorKind {
     const char* presetKey;
     const char* iniPath;
@@ -75,10 +75,6 @@ constexpr int kWarriorKindCount = 9;
 extern const WarriorKind kWarriorKinds[kWarriorKindCount];
 // The hedgehog rolls: its run sound is a loop during attacks.
 constexpr uint8_t kWarriorHedgehog = 6;
-
-// Map properties of a warrior.
-constexpr uint16_t kWarriorIdleTimeProperty = 140;
-constexpr uint16_t kWarriorKindProperty = 145;
 
 // Collision category of warriors, and the masks they walk with (terrain,
 // rolling items and elevators).
@@ -121,6 +117,12 @@ public:
 // file and appended.
 cWarriorPreset* GetWarriorPreset(const std::string& key, const std::string& iniPath, cPresetList& list);
 
+// The ground warrior's own map properties.
+enum WarriorProperty : uint16_t {
+    PROP_WARRIOR_IDLE_TIME = 140,
+    PROP_WARRIOR_KIND = 145,
+};
+
 class cWarrior : public cEnemyUnit {
 public:
     cWarrior();
@@ -129,7 +131,7 @@ public:
     // The factory's maker: a new object, not yet set up.
     static std::unique_ptr<cInstance> Create();
 
-    // Properties 140 (idle time) and 145 (kind); others to the enemy.
+    // The idle time and the kind; others to the enemy.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     // The enemy's set-up, the map's flip, the kind's preset, scale,
     // animations and sounds. A kind outside the table is refused: logged,

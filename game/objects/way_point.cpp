@@ -36,7 +36,7 @@ void cWayPoint::Init()
 
 bool cWayPoint::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
-    if (propertyId == 99) {
+    if (propertyId == PROP_WAY_POINT_INDEX) {
         TransferU32(read, text, buffer, index);
         return true;
     }

@@ -8,6 +8,11 @@
 #include "game/world/map_types.hpp"
 #include "game/world/unit.hpp"
 
+// The way point's own map property: its index, the sort key of its folder.
+enum WayPointProperty : uint16_t {
+    PROP_WAY_POINT_INDEX = 99,
+};
+
 class cWayPoint : public cUnit, public cPathPoint {
 public:
     cWayPoint();
@@ -16,13 +21,13 @@ public:
     // Bounds and spawn position; then its position among its folder's
     // children and the distance from its box centre to the next child's.
     void Init() override;
-    // Property 99 (the index), else the instance's.
+    // The index, else the instance's.
     bool Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode) override;
     cPathPoint* AsWayPoint() override;
     // The index: a folder of sort mode 3 orders its points by it.
     uint32_t GetSortKey() override;
 
-    uint32_t index = 0;           // map property 99
+    uint32_t index = 0;           // PROP_WAY_POINT_INDEX
     // Position among the folder's children (the child count when it is not
     // among them); the distance to the next child is the path point's
     // segment length, 0 for the last.

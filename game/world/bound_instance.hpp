@@ -7,7 +7,7 @@
 class cBoundInstance : public cDynamic {
 public:
     // A fresh instance id, collision category 0, a private proto copy of
-    // type 200 and a zero box.
+    // type kTypePlain and a zero box.
     cBoundInstance();
 
     // cInstance::AfterLoad, then UpdateBox.

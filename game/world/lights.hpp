@@ -31,5 +31,5 @@ void LightDarken(uint32_t& color, const LightSum& sum, uint32_t k);
 void LightBrighten(uint32_t& color, const LightSum& sum, uint32_t k);
 // Recomputes an object's corner and second colours from its proto colours
 // and the world's lights that share a light channel with it. Objects whose
-// proto type is below 200 are left alone.
+// proto type is below kTypePlain are left alone.
 void ApplyLights(cInstance* object);

@@ -55,7 +55,7 @@ public:
     uint32_t protoCount = 0;
     std::unique_ptr<cProto[]> protos;        // the map's proto table
     uint32_t plainCount = 0;
-    std::unique_ptr<cInstance[]> plainObjects;  // the map's plain sprites (type 200)
+    std::unique_ptr<cInstance[]> plainObjects;  // the map's plain sprites (kTypePlain)
     cPtrList objectList;   // every object in file order, then the spawned ones
     cPtrList activeList;   // listed, updated (0x0008) and not always updated
     cPtrList layers;       // cLayer, in drawing order; owned

@@ -2,7 +2,8 @@
 // the software 3D device with the view on the hero's start: the ground
 // shows under the hero's feet and a sky behind (the frame is cleared to
 // black first, so nothing undrawn passes). Walls and ceilings show rock on
-// their solid side and the sky on their open one.
+// their solid side and the sky on their open one. Each stage's levels show
+// a ground or sky of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,6 +251,70 @@ TEST(LevelWater, ThePondShowsWaterBetweenItsBanksUnderTheSurface)
     // Fish and pickups may hide a few points.
     EXPECT_GE(water, points * 8 / 10);
     EXPECT_TRUE(GroundColoured(screen(-380, 215)));  // under the bottom
+}
+
+}  // namespace
+
+namespace {
+
+// The mean colour of a square of the frame.
+Rgb Mean(const std::vector<uint32_t>& frame, int left, int top, int size)
+{
+    Rgb sum{0, 0, 0};
+    for (int y = top; y < top + size; ++y)
+        for (int x = left; x < left + size; ++x) {
+            const Rgb p = At(frame, x, y);
+            sum.r += p.r;
+            sum.g += p.g;
+            sum.b += p.b;
+        }
+    const int n = size * size;
+    return {sum.r / n, sum.g / n, sum.b / n};
+}
+
+bool Differs(const Rgb& a, const Rgb& b)
+{
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 30;
+}
+
+// One level of each stage, drawn with the view on the hero's start: the
+// earth under the hero or the sky high above differs from every other
+// stage's, so that a player sees the journey go on.
+TEST(LevelScenery, EachStageShowsGroundOrSkyOfItsOwn)
+{
+    const char* const levels[] = {"map1-3", "map2-2", "map3-1", "map4-1", "map5-1"};
+    std::vector<Rgb> earth, sky;
+    for (const char* level : levels) {
+        TestSupport::LevelHarness harness;
+        IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
+        ASSERT_TRUE(scene.ready);
+        ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, level));
+        const cInstance* hero = nullptr;
+        cWorld& world = harness.World();
+        for (uint32_t i = 0; i < world.objectList.count && hero == nullptr; ++i) {
+            const cInstance* object = world.objectList.At<cInstance>(i);
+            if (object != nullptr && object->proto != nullptr && object->proto->type == kTypeHero)
+                hero = object;
+        }
+        ASSERT_NE(hero, nullptr) << level;
+        gViewCenterX = hero->x;
+        gViewCenterY = hero->y;
+        gViewOriginX = gViewOriginY = 0;
+        gViewHalfWidth = kWidth / 2;
+        gViewHalfHeight = kHeight / 2;
+        SetView(kWidth, kHeight, &world, hero->x, hero->y);
+        scene.display->graphics->SetColor(Orvo::Color::Black);
+        scene.display->graphics->FillRect(0, 0, kWidth, kHeight);
+        DrawWorld(0, 0, &world);
+        const std::vector<uint32_t> frame = scene.display->Frame();
+        // Below the grass strip under the hero's feet, and the top left.
+        earth.push_back(Mean(frame, kWidth / 2 - 40, kHeight / 2 + 80, 64));
+        sky.push_back(Mean(frame, 8, 8, 32));
+    }
+    for (size_t a = 0; a < earth.size(); ++a)
+        for (size_t b = a + 1; b < earth.size(); ++b)
+            EXPECT_TRUE(Differs(earth[a], earth[b]) || Differs(sky[a], sky[b]))
+                << levels[a] << " and " << levels[b] << " look alike";
 }
 
 }  // namespace

@@ -400,7 +400,8 @@ bool BuildUiDatabase(GeneratorContext& ctx, DtmWriter& writer)
                                      {{"_intX", "336"}, {"_intY", "120"}, {"_intWidth", "128"}, {"_intHeight", "128"},
                                       {"_keyImg", "IMG_PANEL"}, {"_intAlphaSpr", "128"}, {"_strModeDraw", "ADD"}}));
     writer.AddTree(std::move(screen));
-    AddFrontEndScreens(ctx, writer);
+    if (!AddFrontEndScreens(ctx, writer))
+        return false;
     AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
     AddWorldMapData(ctx, writer);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "tools/mapwriter/map_pieces.hpp"
 
 namespace MapWriter {
 
@@ -120,12 +123,12 @@ std::vector<std::pair<float, float>> Uncovered(float from, float to, std::vector
 // not covered yet, in rock.
 class GroundBuilder {
 public:
-    GroundBuilder(Map& map, int32_t layer)
-        : mMap(map), mLayer(layer), mSegments(map.segments), mHalfWidth(float(map.width) * 0.5f),
+    GroundBuilder(Map& map, int32_t layer, const GroundLook& look)
+        : mMap(map), mLayer(layer), mLook(look), mSegments(map.segments), mHalfWidth(float(map.width) * 0.5f),
           mHalfHeight(float(map.height) * 0.5f)
     {
-        mTop = AddProto(map, kTypePlain, {String(PROP_IMAGE, kGroundTopImage)});
-        mFill = AddProto(map, kTypePlain, {String(PROP_IMAGE, kGroundFillImage), Byte(PROP_TILED, 1)});
+        mTop = AddProto(map, kTypePlain, {String(PROP_IMAGE, look.top)});
+        mFill = AddProto(map, kTypePlain, {String(PROP_IMAGE, look.fill), Byte(PROP_TILED, 1)});
     }
 
     void AddFloors();
@@ -149,7 +152,7 @@ private:
     void AddRock(const Box& box, int face)
     {
         if (mRock == 0)
-            mRock = AddProto(mMap, kTypePlain, {String(PROP_IMAGE, kGroundRockImage), Byte(PROP_TILED, 1)});
+            mRock = AddProto(mMap, kTypePlain, {String(PROP_IMAGE, mLook.rock), Byte(PROP_TILED, 1)});
         if (box.right <= box.left || box.bottom <= box.top)
             return;
         Box band = box, rest = box;
@@ -200,6 +203,7 @@ private:
 
     Map& mMap;
     int32_t mLayer;
+    const GroundLook& mLook;
     const std::vector<cCollisionSegment> mSegments;  // a copy: the sprites are added to the map
     float mHalfWidth, mHalfHeight;
     uint16_t mTop = 0, mFill = 0, mRock = 0;
@@ -384,7 +388,24 @@ void AddWaterBody(Map& map, float left, float right, float top, float bottom)
     AddPieces(map, body, water, left, right, top, bottom, float(kWaterBodyImageHeight));
 }
 
-void AddGroundSprites(Map& map)
+namespace {
+
+// The height of the feet of the level's first hero, 0 without one.
+float HeroFeetY(const Map& map)
+{
+    const std::vector<uint16_t> heroes = ObjectsOfType(map, kTypeHero);
+    float y = 0;
+    if (heroes.empty())
+        return y;
+    for (const Property& p : map.objects[size_t(heroes.front() - 1)].properties)
+        if (p.id == PROP_Y && p.value.size() == sizeof y)
+            std::memcpy(&y, p.value.data(), sizeof y);
+    return y;
+}
+
+}  // namespace
+
+void AddGroundSprites(Map& map, const GroundLook& look)
 {
     const int32_t sky = InsertLayer(map, 0, kSkyLayerName, kSkyParallax);
     const size_t playerAt = PlayerLayerAt(map);
@@ -395,10 +416,28 @@ void AddGroundSprites(Map& map)
     const float width = float(kGroundImageWidth);
     const float halfW = std::ceil((float(map.width) * kSkyParallax * 0.5f + 1200.0f) / width) * width;
     const float halfH = float(map.height) * 0.5f * kSkyParallax + 800.0f;
-    const uint16_t backdrop = AddProto(map, kTypePlain, {String(PROP_IMAGE, kBackdropSkyImage)});
+    const uint16_t backdrop = AddProto(map, kTypePlain, {String(PROP_IMAGE, look.sky)});
     AddPieces(map, backdrop, sky, -halfW, halfW, -halfH, halfH);
 
-    GroundBuilder builder(map, ground);
+    if (!look.horizon.empty()) {
+        // The view's centre when the level starts: on the hero's middle,
+        // kept inside the level. A point of the sky layer shows at its y
+        // less a quarter of that, one of the hero's layer at its y less all
+        // of it: the band's foot goes where the floor shows, a little lower.
+        const float feetY = HeroFeetY(map);
+        const float limit = std::max(0.0f, float(map.height / 2 - 300));
+        const float centerY = std::clamp(feetY - 30.0f, -limit, limit);
+        const float foot = feetY - (1.0f - kSkyParallax) * centerY + kHorizonBaseDepth;
+        const float bandTop = foot - float(kHorizonImageHeight);
+        const uint16_t band = AddProto(map, kTypePlain, {String(PROP_IMAGE, look.horizon)});
+        AddPieces(map, band, sky, -halfW, halfW, bandTop, foot);
+        if (!look.horizonBase.empty() && foot < halfH) {
+            const uint16_t base = AddProto(map, kTypePlain, {String(PROP_IMAGE, look.horizonBase)});
+            AddPieces(map, base, sky, -halfW, halfW, foot, halfH);
+        }
+    }
+
+    GroundBuilder builder(map, ground, look);
     builder.AddFloors();
     builder.AddWalls();
     builder.AddCeilings();

@@ -4,6 +4,8 @@
 // back.
 #pragma once
 
+#include <string>
+
 #include "tools/mapwriter/map_writer.hpp"
 
 namespace MapWriter {
@@ -48,6 +50,21 @@ constexpr float kWallThickness = 64;
 constexpr float kRockFaceWidth = 6;
 constexpr uint8_t kRockFaceShade = 140;
 
+// The far scenery along the horizon (hills, the sea, a wood...) is a band
+// this high, its upper part clear; its base stands this far below the
+// level's floor as the view first shows it, hidden by the ground.
+constexpr int kHorizonImageHeight = 256;
+constexpr float kHorizonBaseDepth = 24;
+
+// The images one level's ground is drawn with (the meadow's by default).
+struct GroundLook {
+    std::string top = kGroundTopImage, fill = kGroundFillImage, rock = kGroundRockImage;
+    std::string sky = kBackdropSkyImage;
+    // The band of far scenery in the sky's layer and the image stretched
+    // below it (the colour of the band's foot); none when empty.
+    std::string horizon, horizonBase;
+};
+
 // Adds the drawn ground to the map: a layer "ground" (parallax 1) just
 // before the layer "player" (or last when there is none) holding, for every
 // floor segment (drawn left to right, not steeper than 45 degrees), a strip
@@ -63,8 +80,11 @@ constexpr uint8_t kRockFaceShade = 140;
 // its first point to its second. A layer "sky" comes first with one
 // backdrop sprite covering every view. Segments that lie on an object's edge (switchable or off) are
 // left out: their objects draw themselves. Objects keep their numbers: the
-// sprites come after them.
-void AddGroundSprites(Map& map);
+// sprites come after them. With a horizon the sky layer also holds that
+// band across the level, placed by the hero's start so that its foot lies
+// just under the floor he stands on when the level starts, and its base
+// image below it down to the sky's bottom.
+void AddGroundSprites(Map& map, const GroundLook& look = {});
 
 // Inserts a layer at the index; the objects of that layer and later ones
 // move one on. Returns the index.

@@ -113,7 +113,7 @@ struct LevelStart {
 LevelStart StartLevel(int32_t width, int32_t height, LevelLayers layers = LevelLayers::kWithFront);
 
 // The map file's bytes. The plain count is the number of objects whose
-// proto is of type 200; each layer lists the objects that name it, then its
+// proto is of type kTypePlain; each layer lists the objects that name it, then its
 // extra members.
 Bytes EncodeMap(const Map& map);
 // The ".wrf" file's bytes.

@@ -1,11 +1,13 @@
 #include "tools/mapwriter/stair_chain.hpp"
 
+#include "game/objects/stair.hpp"
+#include "game/objects/way_point.hpp"
+
 namespace MapWriter {
 
 namespace {
 
 constexpr uint8_t kSortByKey = 3;
-constexpr uint16_t kPropIndex = 99, kPropStatic = 100, kPropSwinging = 101;
 
 }  // namespace
 
@@ -20,8 +22,8 @@ uint16_t AddStairChain(Map& map, int32_t layer, const StairChain& chain)
     const float half = chain.linkSize / 2.0f;
     for (size_t i = 0; i < chain.points.size(); ++i) {
         AddObject(map, link, layer, chain.points[i][0], chain.points[i][1], chain.linkSize, chain.linkSize,
-                  {Float(PROP_OFFSET_X, -half), Float(PROP_OFFSET_Y, -half), U32(kPropIndex, uint32_t(i)),
-                   Byte(kPropStatic, chain.isStatic ? 1 : 0), Byte(kPropSwinging, chain.swinging ? 1 : 0)});
+                  {Float(PROP_OFFSET_X, -half), Float(PROP_OFFSET_Y, -half), U32(PROP_WAY_POINT_INDEX, uint32_t(i)),
+                   Byte(PROP_STAIR_STATIC, chain.isStatic ? 1 : 0), Byte(PROP_STAIR_SWINGING, chain.swinging ? 1 : 0)});
         map.objects.back().header.parent = int16_t(folder);
     }
     return folder;

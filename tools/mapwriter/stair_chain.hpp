@@ -13,8 +13,8 @@ namespace MapWriter {
 
 struct StairChain {
     std::vector<std::array<float, 2>> points;  // the links' centres, first (the anchor) to last
-    bool isStatic = false;                     // property 100
-    bool swinging = false;                     // property 101
+    bool isStatic = false;                     // the stair's static flag
+    bool swinging = false;                     // the stair's swinging flag
     float linkSize = 16;                       // each link's box, centred on its point
     std::string image;                         // the links' proto image, none when empty
 };

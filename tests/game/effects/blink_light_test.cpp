@@ -26,11 +26,11 @@ struct Light {
 TEST(BlinkLight, ReadsItsProperties)
 {
     cBlinkLight light;
-    EXPECT_TRUE(SetProperty(light, 53, uint32_t(250)));
-    EXPECT_TRUE(SetProperty(light, 155, uint32_t(1000)));
-    EXPECT_TRUE(SetProperty(light, 156, uint8_t(200)));
-    EXPECT_TRUE(SetProperty(light, 148, int32_t(-40)));
-    EXPECT_TRUE(SetProperty(light, 153, int32_t(90)));
+    EXPECT_TRUE(SetProperty(light, PROP_BLINK_LIGHT_PHASE_OFFSET, uint32_t(250)));
+    EXPECT_TRUE(SetProperty(light, PROP_BLINK_LIGHT_PERIOD, uint32_t(1000)));
+    EXPECT_TRUE(SetProperty(light, PROP_BLINK_LIGHT_DARKENING_DEPTH, uint8_t(200)));
+    EXPECT_TRUE(SetProperty(light, PROP_BLINK_LIGHT_GREEN_AMPLITUDE, int32_t(-40)));
+    EXPECT_TRUE(SetProperty(light, PROP_BLINK_LIGHT_SECOND_BLUE_AMPLITUDE, int32_t(90)));
     EXPECT_EQ(light.phaseOffset, 250u);
     EXPECT_EQ(light.period, 1000u);
     EXPECT_EQ(light.depth, 200);

@@ -28,10 +28,10 @@ vec2 TopLeft(const WorldTest::RecordedQuad& quad)
 TEST(Cloud, SpeedPropertiesAreHundredthsOfAUnitPerTick)
 {
     cCloud cloud;
-    EXPECT_TRUE(SetProperty(cloud, 124, 150.0f));
-    EXPECT_TRUE(SetProperty(cloud, 125, -25.0f));
-    EXPECT_TRUE(SetProperty(cloud, 165, int32_t(1000)));
-    EXPECT_TRUE(SetProperty(cloud, 168, 7.5f));
+    EXPECT_TRUE(SetProperty(cloud, PROP_CLOUD_SPEED_X, 150.0f));
+    EXPECT_TRUE(SetProperty(cloud, PROP_CLOUD_SPEED_Y, -25.0f));
+    EXPECT_TRUE(SetProperty(cloud, PROP_CLOUD_SWAY_HALF_PERIOD_X, int32_t(1000)));
+    EXPECT_TRUE(SetProperty(cloud, PROP_CLOUD_SWAY_AMPLITUDE_Y, 7.5f));
     cloud.Setup(nullptr, nullptr);
     cloud.AfterLoad();
     EXPECT_FLOAT_EQ(cloud.speedX, 1.5f);

@@ -16,7 +16,7 @@ TEST(EffectSource, AFireBurnsFlamesAndSmokeFromTheCentreOfItsBox)
     Level level;
     DecorTest::BuiltinPresetPair presets(65, 66);
     cEffectSource fire;
-    EXPECT_TRUE(SetProperty(fire, 145, uint8_t(0)));
+    EXPECT_TRUE(SetProperty(fire, PROP_EFFECT_SOURCE_KIND, uint8_t(0)));
     level.Place(fire, 100, 200, 40, 20);
     fire.AfterLoad();
     fire.Init();
@@ -59,7 +59,7 @@ TEST(EffectSource, AnyOtherKindStartsNothingAndDrawsNothing)
         DecorTest::BuiltinPresetPair presets(65, 66);
         cEffectSource source;
         if (kind >= 0)
-            SetProperty(source, 145, uint8_t(kind));
+            SetProperty(source, PROP_EFFECT_SOURCE_KIND, uint8_t(kind));
         EXPECT_EQ(source.kind, kind >= 0 ? kind : 1);
         level.Place(source, 0, 0, 40, 20);
         source.Init();

@@ -45,12 +45,12 @@ struct Tile {
 TEST(SkewTile, ReadsItsPropertiesWithTheirOwnTypes)
 {
     cSkewTile tile;
-    EXPECT_TRUE(SetProperty(tile, 79, uint8_t(2)));
-    EXPECT_TRUE(SetProperty(tile, 80, int16_t(300)));
-    EXPECT_TRUE(SetProperty(tile, 81, int16_t(-5)));
-    EXPECT_TRUE(SetProperty(tile, 82, 1.5f));
-    EXPECT_TRUE(SetProperty(tile, 86, 0.25f));
-    EXPECT_TRUE(SetProperty(tile, 90, 0.9f));
+    EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_SIDE, uint8_t(2)));
+    EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_PERIOD_X, int16_t(300)));
+    EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_PERIOD_Y, int16_t(-5)));
+    EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_AMPLITUDE_X, 1.5f));
+    EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_PUSH_FACTOR, 0.25f));
+    EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_DAMPING, 0.9f));
     EXPECT_EQ(tile.side, 2);
     EXPECT_EQ(tile.periodX, 300);
     EXPECT_EQ(tile.periodY, -5);

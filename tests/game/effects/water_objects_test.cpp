@@ -62,10 +62,10 @@ TEST(WaterCaustic, ReadsItsPropertiesWithScalesOfOneByDefault)
     cWaterCaustic caustic;
     EXPECT_FLOAT_EQ(caustic.scaleX, 1.0f);
     EXPECT_FLOAT_EQ(caustic.scaleY, 1.0f);
-    EXPECT_TRUE(SetProperty(caustic, 53, uint32_t(300)));
-    EXPECT_TRUE(SetProperty(caustic, 54, uint16_t(12)));
-    EXPECT_TRUE(SetProperty(caustic, 93, 0.5f));
-    EXPECT_TRUE(SetProperty(caustic, 95, uint32_t(1000)));
+    EXPECT_TRUE(SetProperty(caustic, PROP_WATER_CAUSTIC_START_PHASE, uint32_t(300)));
+    EXPECT_TRUE(SetProperty(caustic, PROP_WATER_CAUSTIC_AMPLITUDE, uint16_t(12)));
+    EXPECT_TRUE(SetProperty(caustic, PROP_WATER_CAUSTIC_SCALE_X, 0.5f));
+    EXPECT_TRUE(SetProperty(caustic, PROP_WATER_CAUSTIC_PERIOD, uint32_t(1000)));
     EXPECT_EQ(caustic.startPhase, 300u);
     EXPECT_EQ(caustic.amplitude, 12);
     EXPECT_FLOAT_EQ(caustic.scaleX, 0.5f);
@@ -155,8 +155,8 @@ TEST(Waterfall, ScrollsAlongItsFlowOnly)
     };
     for (const Case& c : {Case{0, 0.25f, 0}, Case{90, 0, 0.25f}, Case{180, -0.25f, 0}}) {
         cWaterfall fall;
-        EXPECT_TRUE(SetProperty(fall, 92, c.degrees));
-        EXPECT_TRUE(SetProperty(fall, 95, uint16_t(1000)));
+        EXPECT_TRUE(SetProperty(fall, PROP_WATERFALL_FLOW_ANGLE, c.degrees));
+        EXPECT_TRUE(SetProperty(fall, PROP_WATERFALL_PERIOD, uint16_t(1000)));
         fall.Setup(nullptr, nullptr);
         fall.AfterLoad();
         fall.Init();
@@ -299,7 +299,7 @@ struct WaterSet {
     WaterSet()
     {
         proto.image = image.get();
-        EXPECT_TRUE(SetProperty(plane, 72, 1.25f));
+        EXPECT_TRUE(SetProperty(plane, PROP_WATER_PLANE_NEAR_PARALLAX, 1.25f));
         gViewCenterX = 0;
         gViewCenterY = 100;
         for (cInstance* water : All())

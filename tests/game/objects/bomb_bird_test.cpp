@@ -20,7 +20,7 @@ struct BomberLevel : ObjectsTest::EnemyLevel {
     // A bomber heading right at height 300 (patrol extent x 1).
     uint16_t AddBomber(std::vector<MapWriter::Property> extra = {})
     {
-        std::vector<MapWriter::Property> properties{Byte(kBirdKindProperty, 0), I16(kEnemyPatrolXProperty, 1)};
+        std::vector<MapWriter::Property> properties{Byte(PROP_BOMB_BIRD_KIND, 0), I16(PROP_ENEMY_PATROL_EXTENT_X, 1)};
         properties.insert(properties.end(), extra.begin(), extra.end());
         return Add(kTypeBombBird, 0, 300, 64, 48, properties);
     }
@@ -38,8 +38,8 @@ struct BomberLevel : ObjectsTest::EnemyLevel {
 
 TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
 {
-    const uint16_t number =
-        AddBomber({I16(kEnemyPatrolYProperty, 30), U16(kBirdHalfPeriodProperty, 1000), U32(kEnemyStartDelayProperty, 250)});
+    const uint16_t number = AddBomber(
+        {I16(PROP_ENEMY_PATROL_EXTENT_Y, 30), U16(PROP_BOMB_BIRD_HALF_PERIOD, 1000), U32(PROP_ENEMY_START_DELAY, 250)});
     Start();
     auto* bird = Object<cBombBird>(number);
     ASSERT_NE(bird, nullptr);
@@ -94,7 +94,7 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
 
 TEST_F(BomberLevel, WithAWaitOf3000ItEntersAgain301UpdatesAfterLeaving)
 {
-    const uint16_t number = AddBomber({U16(kBirdWaitProperty, 3000)});
+    const uint16_t number = AddBomber({U16(PROP_BOMB_BIRD_WAIT, 3000)});
     Start(0.0f, 100.0f);  // the hero above its path: it keeps its bomb
     auto* bird = Object<cBombBird>(number);
     ASSERT_NE(bird, nullptr);
@@ -137,7 +137,8 @@ TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
 
 TEST_F(BomberLevel, AKindBeyondTheTableIsRefusedAndTouchesNothing)
 {
-    const uint16_t bad = Add(kTypeBombBird, 0, 300, 64, 48, {Byte(kBirdKindProperty, 4), I16(kEnemyPatrolXProperty, 1)});
+    const uint16_t bad =
+        Add(kTypeBombBird, 0, 300, 64, 48, {Byte(PROP_BOMB_BIRD_KIND, 4), I16(PROP_ENEMY_PATROL_EXTENT_X, 1)});
     const uint16_t good = AddBomber();
     Start();
     auto* refused = Object<cBombBird>(bad);
@@ -179,7 +180,7 @@ TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounte
 
 TEST_F(BomberLevel, AFrozenRiderWithASleepAnimationHoversAndItsWaveStopsWithinHalfASecond)
 {
-    const uint16_t number = AddBomber({I16(kEnemyPatrolYProperty, 30), U16(kBirdHalfPeriodProperty, 1000)});
+    const uint16_t number = AddBomber({I16(PROP_ENEMY_PATROL_EXTENT_Y, 30), U16(PROP_BOMB_BIRD_HALF_PERIOD, 1000)});
     Start(0.0f, 100.0f);
     auto* bird = Object<cBombBird>(number);
     ASSERT_NE(bird, nullptr);

@@ -38,8 +38,9 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
     PlatformLevel p(HeroAbove());
     const uint16_t number =
         p.Add(p.Proto(kTypeElevator), -48, 176, 96, 24,
-              {MapWriter::Byte(57, 1), MapWriter::I16(54, 0), MapWriter::I16(55, -200), MapWriter::I32(56, 2000),
-               MapWriter::I32(61, 1000)});
+              {MapWriter::Byte(PROP_ELEVATOR_WAIT_FOR_HERO, 1), MapWriter::I16(PROP_ELEVATOR_TRAVEL_X, 0),
+               MapWriter::I16(PROP_ELEVATOR_TRAVEL_Y, -200), MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 2000),
+               MapWriter::I32(PROP_ELEVATOR_END_WAIT, 1000)});
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
     ASSERT_NE(elevator, nullptr);
@@ -86,7 +87,8 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
 TEST(Elevator, AShortTripIsSilent)
 {
     PlatformLevel p;
-    p.Add(p.Proto(kTypeElevator), 300, 176, 96, 24, {MapWriter::I16(54, 100), MapWriter::I32(56, 400)});
+    p.Add(p.Proto(kTypeElevator), 300, 176, 96, 24,
+          {MapWriter::I16(PROP_ELEVATOR_TRAVEL_X, 100), MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 400)});
     p.Load();
     p.Tick(100);
     EXPECT_TRUE(p.sound.Played().empty());
@@ -96,8 +98,10 @@ TEST(Elevator, ItSinksUnderTheHeroAndRisesWhenHeLeaves)
 {
     PlatformLevel p(HeroAbove());
     // Travel time 0: it never leaves its start.
-    const uint16_t number = p.Add(p.Proto(kTypeElevator), -48, 176, 96, 24,
-                                  {MapWriter::I32(56, 0), MapWriter::I16(58, 10), MapWriter::I32(59, 200)});
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), -48, 176, 96, 24,
+              {MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 0), MapWriter::I16(PROP_ELEVATOR_SINK_DEPTH, 10),
+               MapWriter::I32(PROP_ELEVATOR_SINK_TIME, 200)});
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
     EXPECT_EQ(elevator->sinkTime, 20);
@@ -121,7 +125,8 @@ TEST(Elevator, AVanishingPlateNarrowsFadesAndComesBack)
     PlatformLevel p;
     const uint16_t number =
         p.Add(p.Proto(kTypeElevator), 300, 100, 64, 16,
-              {MapWriter::I32(56, 1000), MapWriter::I32(61, 500), MapWriter::I16(62, -64), MapWriter::Byte(64, 1)});
+              {MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 1000), MapWriter::I32(PROP_ELEVATOR_END_WAIT, 500),
+               MapWriter::I16(PROP_ELEVATOR_GROW_X, -64), MapWriter::Byte(PROP_ELEVATOR_FADE, 1)});
     p.Load();
     auto* plate = p.Object<cElevator>(number);
     EXPECT_EQ(plate->mode, ELEVATOR_WAIT_START);  // an end wait waits first
@@ -161,7 +166,8 @@ TEST(Elevator, AFadingPlateStopsBeingSolidAtAlpha16OnItsWay)
     PlatformLevel p;
     const uint16_t number =
         p.Add(p.Proto(kTypeElevator), 300, 100, 64, 16,
-              {MapWriter::I32(56, 2550), MapWriter::I32(61, 500), MapWriter::I16(62, -64), MapWriter::Byte(64, 1)});
+              {MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 2550), MapWriter::I32(PROP_ELEVATOR_END_WAIT, 500),
+               MapWriter::I16(PROP_ELEVATOR_GROW_X, -64), MapWriter::Byte(PROP_ELEVATOR_FADE, 1)});
     p.Load();
     auto* plate = p.Object<cElevator>(number);
     p.Tick();
@@ -182,7 +188,8 @@ TEST(Elevator, AFollowPathElevatorRunsThroughItsFoldersPointsAndFacesItsWay)
     const uint16_t point = p.Proto(kTypeWayPoint);
     const uint16_t number =
         p.Add(p.Proto(kTypeElevator), 300, 0, 64, 16,
-              {MapWriter::Byte(65, 1), MapWriter::Byte(66, 1), MapWriter::I32(56, 1000), MapWriter::I32(61, 500)},
+              {MapWriter::Byte(PROP_ELEVATOR_FOLLOW_PATH, 1), MapWriter::Byte(PROP_ELEVATOR_FACE_MOTION, 1),
+               MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 1000), MapWriter::I32(PROP_ELEVATOR_END_WAIT, 500)},
               folder);
     const vec2 points[4] = {{0, 0}, {-100, -50}, {-200, 0}, {-250, -120}};
     for (int i = 1; i < 4; ++i)
@@ -217,8 +224,11 @@ TEST(Elevator, WithTooFewPointsItTravelsStraight)
 {
     PlatformLevel p;
     const uint16_t folder = p.Folder();
-    const uint16_t number = p.Add(p.Proto(kTypeElevator), 300, 0, 64, 16,
-                                  {MapWriter::Byte(65, 1), MapWriter::I16(54, 40), MapWriter::I32(56, 100)}, folder);
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), 300, 0, 64, 16,
+              {MapWriter::Byte(PROP_ELEVATOR_FOLLOW_PATH, 1), MapWriter::I16(PROP_ELEVATOR_TRAVEL_X, 40),
+               MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 100)},
+              folder);
     p.Add(p.Proto(kTypeWayPoint), 200, 0, 8, 8, {}, folder);
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
@@ -230,9 +240,10 @@ TEST(Elevator, WithTooFewPointsItTravelsStraight)
 TEST(Elevator, ResetPutsItBackWholeAtTheStart)
 {
     PlatformLevel p;
-    const uint16_t number = p.Add(p.Proto(kTypeElevator), 300, 100, 64, 16,
-                                  {MapWriter::I32(56, 1000), MapWriter::I16(55, -100), MapWriter::I16(62, 32),
-                                   MapWriter::Byte(64, 1)});
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), 300, 100, 64, 16,
+              {MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 1000), MapWriter::I16(PROP_ELEVATOR_TRAVEL_Y, -100),
+               MapWriter::I16(PROP_ELEVATOR_GROW_X, 32), MapWriter::Byte(PROP_ELEVATOR_FADE, 1)});
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
     p.Tick(60);

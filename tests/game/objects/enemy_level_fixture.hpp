@@ -27,7 +27,7 @@ struct EnemyLevel : LevelFixture {
     {
         std::vector<MapWriter::Property> properties{MapWriter::Byte(PROP_DYNAMIC, 1),
                                                     MapWriter::Byte(PROP_UPDATED, 1),
-                                                    MapWriter::Byte(4, 1)};
+                                                    MapWriter::Byte(PROP_CONTACT_SHAPE, 1)};
         properties.insert(properties.end(), extra.begin(), extra.end());
         return MapWriter::AddProto(map, type, properties);
     }

@@ -32,7 +32,9 @@ struct FallingPlate : PlatformLevel {
             Proto(kTypeFallSurface, {MapWriter::Byte(PROP_SWITCHABLE_EDGES, 1),
                                      MapWriter::String(PROP_IMAGE, MapWriter::kHeroLevelPlatformImage)});
         number = Add(proto, 200, 100, 96, 24,
-                     {MapWriter::I16(126, 300), MapWriter::I16(127, 200), MapWriter::U32(137, shakeTime)});
+                     {MapWriter::I16(PROP_FALL_SURFACE_SHAKE_AMPLITUDE_X, 300),
+                      MapWriter::I16(PROP_FALL_SURFACE_SHAKE_AMPLITUDE_Y, 200),
+                      MapWriter::U32(PROP_FALL_SURFACE_SHAKE_TIME, shakeTime)});
         AddEdges(200, 100, 96, 24);
         Load();
     }

@@ -18,7 +18,7 @@ using MapWriter::U16;
 struct FishLevel : ObjectsTest::EnemyLevel {
     uint16_t AddFish(uint8_t kind, float x, float y, std::vector<MapWriter::Property> extra = {})
     {
-        std::vector<MapWriter::Property> properties{Byte(kFishKindProperty, kind)};
+        std::vector<MapWriter::Property> properties{Byte(PROP_FISH_WARRIOR_KIND, kind)};
         properties.insert(properties.end(), extra.begin(), extra.end());
         return Add(kTypeFishWarrior, x, y, 48, 32, properties);
     }
@@ -29,8 +29,9 @@ struct FishLevel : ObjectsTest::EnemyLevel {
 TEST_F(FishLevel, AFishOutsideItsBandIsBroughtBackAndResumesTheWaveFromItsHeight)
 {
     // Spawn height 200, band 160 to 240, half period 1000; patrolling.
-    const uint16_t number =
-        AddFish(0, 300, 200, {I16(kEnemyPatrolXProperty, 100), I16(kEnemyPatrolYProperty, 40), U16(kFishHalfPeriodProperty, 1000)});
+    const uint16_t number = AddFish(0, 300, 200,
+                                    {I16(PROP_ENEMY_PATROL_EXTENT_X, 100), I16(PROP_ENEMY_PATROL_EXTENT_Y, 40),
+                                     U16(PROP_FISH_WARRIOR_HALF_PERIOD, 1000)});
     Start(-100.0f, 300.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
@@ -60,8 +61,9 @@ TEST_F(FishLevel, AFishOutsideItsBandIsBroughtBackAndResumesTheWaveFromItsHeight
 
 TEST_F(FishLevel, ReenteringAtTheBandsTopPicksUpOneAndAHalfHalfPeriodsSmoothly)
 {
-    const uint16_t number =
-        AddFish(0, 300, 200, {I16(kEnemyPatrolXProperty, 100), I16(kEnemyPatrolYProperty, 40), U16(kFishHalfPeriodProperty, 1000)});
+    const uint16_t number = AddFish(0, 300, 200,
+                                    {I16(PROP_ENEMY_PATROL_EXTENT_X, 100), I16(PROP_ENEMY_PATROL_EXTENT_Y, 40),
+                                     U16(PROP_FISH_WARRIOR_HALF_PERIOD, 1000)});
     Start(-100.0f, 300.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
@@ -82,7 +84,8 @@ TEST_F(FishLevel, ReenteringAtTheBandsTopPicksUpOneAndAHalfHalfPeriodsSmoothly)
 TEST_F(FishLevel, AJumpingFishIdlesTwoSecondsThenLeapsUpAndLandsAtItsStartHeight)
 {
     // Reach -120 (upward), wait 2000, no band, no patrol.
-    const uint16_t number = AddFish(3, 300, 300, {I16(kFishJumpReachProperty, -120), U16(kFishWaitProperty, 2000)});
+    const uint16_t number =
+        AddFish(3, 300, 300, {I16(PROP_FISH_WARRIOR_JUMP_REACH, -120), U16(PROP_FISH_WARRIOR_WAIT, 2000)});
     Start(-100.0f, 500.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
@@ -124,7 +127,7 @@ TEST_F(FishLevel, AJumpingFishIdlesTwoSecondsThenLeapsUpAndLandsAtItsStartHeight
 
 TEST_F(FishLevel, TheLeapTiltsTowardItsPathAndIsMirroredToTheLeft)
 {
-    const uint16_t number = AddFish(3, 300, 300, {I16(kFishJumpReachProperty, -120)});
+    const uint16_t number = AddFish(3, 300, 300, {I16(PROP_FISH_WARRIOR_JUMP_REACH, -120)});
     Start(-100.0f, 500.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
@@ -141,7 +144,8 @@ TEST_F(FishLevel, TheLeapTiltsTowardItsPathAndIsMirroredToTheLeft)
 
 TEST_F(FishLevel, AKamikazeDivingAtTheHeroExplodesOnTheFloorUncounted)
 {
-    const uint16_t number = AddFish(4, 0, 300, {I16(kEnemyPatrolXProperty, 200), I16(kFishJumpReachProperty, 340)});
+    const uint16_t number =
+        AddFish(4, 0, 300, {I16(PROP_ENEMY_PATROL_EXTENT_X, 200), I16(PROP_FISH_WARRIOR_JUMP_REACH, 340)});
     Start(0.0f, kFloorY);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
@@ -202,7 +206,7 @@ TEST_F(FishLevel, AKindBeyondTheTableIsRefusedAndADefeatIsCountedOnce)
 
 TEST_F(FishLevel, ALeapingFishIsDrawnNoseUpWhicheverWayItHeads)
 {
-    const uint16_t number = AddFish(3, 300, 300, {I16(kFishJumpReachProperty, -120)});
+    const uint16_t number = AddFish(3, 300, 300, {I16(PROP_FISH_WARRIOR_JUMP_REACH, -120)});
     Start(-100.0f, 500.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
@@ -239,7 +243,7 @@ TEST_F(FishLevel, ALeapingFishIsDrawnNoseUpWhicheverWayItHeads)
 TEST_F(FishLevel, ASleepPowerUpDuringALeapLetsItLandThenItSleepsUntilTheEnd)
 {
     // A fish that leaps up at a hero above it.
-    const uint16_t number = AddFish(0, 300, 400, {I16(kFishJumpReachProperty, -100)});
+    const uint16_t number = AddFish(0, 300, 400, {I16(PROP_FISH_WARRIOR_JUMP_REACH, -100)});
     Start(300.0f, 330.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
@@ -269,7 +273,7 @@ TEST_F(FishLevel, ASleepPowerUpDuringALeapLetsItLandThenItSleepsUntilTheEnd)
 
 TEST_F(FishLevel, AFreezeBringsDownOnlyAFishWithoutASleepAnimation)
 {
-    const uint16_t sleeper = AddFish(0, 200, 300, {I16(kEnemyPatrolXProperty, 100)});
+    const uint16_t sleeper = AddFish(0, 200, 300, {I16(PROP_ENEMY_PATROL_EXTENT_X, 100)});
     const uint16_t jumper = AddFish(3, 400, 300);
     Start(-100.0f, kFloorY);
     auto* fish = Object<cFishWarrior>(sleeper);
@@ -296,7 +300,7 @@ TEST_F(FishLevel, AFishRestsAtItsPatrolEndsForItsWaitThenTurnsBack)
 {
     // Patrol from 300 to 400 with a wait of 300 ms at the ends, no band.
     const uint16_t number =
-        AddFish(0, 300, 200, {I16(kEnemyPatrolXProperty, 100), U16(kFishWaitProperty, 300)});
+        AddFish(0, 300, 200, {I16(PROP_ENEMY_PATROL_EXTENT_X, 100), U16(PROP_FISH_WARRIOR_WAIT, 300)});
     Start(-100.0f, 300.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);

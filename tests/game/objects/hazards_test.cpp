@@ -71,10 +71,13 @@ struct HazardLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
 TEST_F(HazardLevel, AMineDriftsOnItsCurveAndStandsStillWithoutHalfPeriods)
 {
     const uint16_t mine = Body(kTypeMine);
-    const uint16_t moving = Put(mine, -200, 50, 32, 32,
-                                {MapWriter::U32(53, 500), MapWriter::I16(54, 40), MapWriter::I16(55, -30),
-                                 MapWriter::I16(158, 2000), MapWriter::I16(159, 1000)});
-    const uint16_t still = Put(mine, 200, 50, 32, 32, {MapWriter::I16(54, 40), MapWriter::I16(55, 30)});
+    const uint16_t moving =
+        Put(mine, -200, 50, 32, 32,
+            {MapWriter::U32(PROP_MINE_START_TIME, 500), MapWriter::I16(PROP_MINE_AMPLITUDE_X, 40),
+             MapWriter::I16(PROP_MINE_AMPLITUDE_Y, -30), MapWriter::I16(PROP_MINE_HALF_PERIOD_X, 2000),
+             MapWriter::I16(PROP_MINE_HALF_PERIOD_Y, 1000)});
+    const uint16_t still = Put(mine, 200, 50, 32, 32,
+                               {MapWriter::I16(PROP_MINE_AMPLITUDE_X, 40), MapWriter::I16(PROP_MINE_AMPLITUDE_Y, 30)});
     Load();
     ParkHero(-700);
     auto* m = Object<cMine>(moving);
@@ -114,7 +117,7 @@ TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixel
     const uint16_t touching = Put(fish, 300, -150, 20, 20);
     const uint16_t near = Put(bird, 200, 180, 20, 20);
     const uint16_t far = Put(bird, 140, 180, 20, 20);
-    const uint16_t dog = Put(warrior, 310, 200, 48, 48, {MapWriter::Byte(kWarriorKindProperty, 0)});
+    const uint16_t dog = Put(warrior, 310, 200, 48, 48, {MapWriter::Byte(PROP_WARRIOR_KIND, 0)});
     Load();
     auto* m = Object<cMine>(theMine);
     ASSERT_NE(m, nullptr);
@@ -158,10 +161,13 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
     const uint16_t press = Body(kTypePressUnit);
     // Wait 100, press 200, hold 50, return 300; 100 down; offsets 0 and 150.
     const auto cycle = [](uint16_t offset, uint8_t start, uint16_t pressMs, uint16_t returnMs) {
-        return std::vector<MapWriter::Property>{MapWriter::I16(105, 100), MapWriter::U16(106, pressMs),
-                                                MapWriter::U16(107, returnMs), MapWriter::U16(108, 50),
-                                                MapWriter::U16(109, 100), MapWriter::U16(110, offset),
-                                                MapWriter::Byte(111, start)};
+        return std::vector<MapWriter::Property>{MapWriter::I16(PROP_PRESS_UNIT_STROKE_Y, 100),
+                                                MapWriter::U16(PROP_PRESS_UNIT_PRESS_TIME, pressMs),
+                                                MapWriter::U16(PROP_PRESS_UNIT_RETURN_TIME, returnMs),
+                                                MapWriter::U16(PROP_PRESS_UNIT_HOLD_TIME, 50),
+                                                MapWriter::U16(PROP_PRESS_UNIT_WAIT_TIME, 100),
+                                                MapWriter::U16(PROP_PRESS_UNIT_PHASE_OFFSET, offset),
+                                                MapWriter::Byte(PROP_PRESS_UNIT_START_STATE, start)};
     };
     const uint16_t first = Put(press, -300, -200, 64, 64, cycle(0, PRESS_WAIT, 200, 300));
     const uint16_t second = Put(press, -200, -200, 64, 64, cycle(150, PRESS_WAIT, 200, 300));
@@ -221,7 +227,8 @@ TEST_F(HazardLevel, ACrusherPressingOntoTheHeroHurtsIt)
 {
     const uint16_t press = Body(kTypePressUnit);
     Put(press, 268, 20, 64, 64,
-        {MapWriter::I16(105, 110), MapWriter::U16(106, 300), MapWriter::U16(109, 0), MapWriter::Byte(111, 0)});
+        {MapWriter::I16(PROP_PRESS_UNIT_STROKE_Y, 110), MapWriter::U16(PROP_PRESS_UNIT_PRESS_TIME, 300),
+         MapWriter::U16(PROP_PRESS_UNIT_WAIT_TIME, 0), MapWriter::Byte(PROP_PRESS_UNIT_START_STATE, 0)});
     Load();
     ParkHero(300 - (level.hero->boxX + level.hero->boxWidth / 2.0f));
     for (int i = 0; i < 60 && context.health == 4.0f; ++i)
@@ -233,14 +240,14 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
 {
     const uint16_t spike = Body(kTypeSpike);
     const uint16_t warrior = Body(kTypeWarrior);
-    const uint16_t plain = Put(spike, -500, 184, 64, 16, {MapWriter::Byte(145, 0)});
-    const uint16_t jet = Put(spike, -300, 184, 64, 16, {MapWriter::Byte(145, 1)});
-    const uint16_t ring = Put(spike, -100, 184, 64, 16, {MapWriter::Byte(145, 2)});
+    const uint16_t plain = Put(spike, -500, 184, 64, 16, {MapWriter::Byte(PROP_SPIKE_KIND, 0)});
+    const uint16_t jet = Put(spike, -300, 184, 64, 16, {MapWriter::Byte(PROP_SPIKE_KIND, 1)});
+    const uint16_t ring = Put(spike, -100, 184, 64, 16, {MapWriter::Byte(PROP_SPIKE_KIND, 2)});
     // A dog patrolling from 200 towards spikes at 330.
-    Put(spike, 330, 184, 64, 16, {MapWriter::Byte(145, 0)});
+    Put(spike, 330, 184, 64, 16, {MapWriter::Byte(PROP_SPIKE_KIND, 0)});
     const uint16_t dog = Put(warrior, 200, 200, 48, 48,
-                             {MapWriter::Byte(kWarriorKindProperty, 0), MapWriter::I16(54, 200),
-                              MapWriter::U32(kWarriorIdleTimeProperty, 100)});
+                             {MapWriter::Byte(PROP_WARRIOR_KIND, 0), MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 200),
+                              MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100)});
     Load();
     ParkHero(-700);
     auto* p = Object<cSpike>(plain);
@@ -328,11 +335,13 @@ TEST_F(RecordedHazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStep
     const uint16_t warrior = world.Body(kTypeWarrior);
     const uint16_t crusher =
         world.Put(press, -200, -100, 64, 64,
-                  {MapWriter::I16(105, 50), MapWriter::U16(106, 200), MapWriter::U16(107, 300),
-                   MapWriter::U16(108, 50), MapWriter::U16(109, 100), MapWriter::Byte(111, 0)});
-    const uint16_t dog = world.Put(warrior, 100, 200, 48, 48,
-                                   {MapWriter::Byte(kWarriorKindProperty, 0), MapWriter::I16(54, 200),
-                                    MapWriter::U32(kWarriorIdleTimeProperty, 100)});
+                  {MapWriter::I16(PROP_PRESS_UNIT_STROKE_Y, 50), MapWriter::U16(PROP_PRESS_UNIT_PRESS_TIME, 200),
+                   MapWriter::U16(PROP_PRESS_UNIT_RETURN_TIME, 300), MapWriter::U16(PROP_PRESS_UNIT_HOLD_TIME, 50),
+                   MapWriter::U16(PROP_PRESS_UNIT_WAIT_TIME, 100), MapWriter::Byte(PROP_PRESS_UNIT_START_STATE, 0)});
+    const uint16_t dog =
+        world.Put(warrior, 100, 200, 48, 48,
+                  {MapWriter::Byte(PROP_WARRIOR_KIND, 0), MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 200),
+                   MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100)});
     world.Load();
     world.ParkHero(-600);
     auto* c = world.Object<cPressUnit>(crusher);
@@ -389,8 +398,8 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
                      world.context.presets);
     const uint16_t proto = world.Body(kTypeWarrior);
     const uint16_t number = world.Put(proto, 300, 200, 48, 48,
-                                      {MapWriter::Byte(kWarriorKindProperty, kWarriorHedgehog),
-                                       MapWriter::U32(kWarriorIdleTimeProperty, 100000)});
+                                      {MapWriter::Byte(PROP_WARRIOR_KIND, kWarriorHedgehog),
+                                       MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
     world.Load();
     world.ParkHero(-600);
     auto* h = world.Object<cWarrior>(number);

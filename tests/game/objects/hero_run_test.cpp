@@ -158,7 +158,7 @@ TEST_F(HeroAndBox, TheHeroBreaksABoxAndIsBouncedUp)
     const auto proto = [&](int16_t type) {
         return MapWriter::AddProto(map, type,
                                    {MapWriter::Byte(PROP_DYNAMIC, 1),
-                                    MapWriter::Byte(PROP_UPDATED, 1), MapWriter::Byte(4, 1)});
+                                    MapWriter::Byte(PROP_UPDATED, 1), MapWriter::Byte(PROP_CONTACT_SHAPE, 1)});
     };
     MapWriter::AddObject(map, proto(kTypeHero), player, 0, 390, 0, 0);
     const uint16_t boxNumber = MapWriter::AddObject(map, proto(kTypeBox), player, 60, 368, 32, 32);

@@ -27,7 +27,7 @@ struct PadLevel : PlatformLevel {
     uint16_t Pad(uint8_t kind, float x, float y, std::vector<MapWriter::Property> properties = {},
                  uint16_t folder = 0)
     {
-        properties.push_back(MapWriter::Byte(70, kind));
+        properties.push_back(MapWriter::Byte(PROP_JUMPAD_KIND, kind));
         return Add(padProto, x, y, 64, 32, properties, folder);
     }
     // Loads and lets the hero's spawn phase pass (a spawning hero takes no
@@ -113,9 +113,10 @@ TEST(Jumpad, APadOfAnUnknownKindIsLeftOut)
 TEST(Jumpad, AFixedPadTurnedBy90ThrowsAlongItsTurnOnceAtATime)
 {
     PadLevel p;
-    const uint16_t number =
-        p.Pad(0, 200, 168, {MapWriter::Float(PROP_ROTATION, 90.0f), MapWriter::I16(102, 0),
-                            MapWriter::I16(103, -500), MapWriter::I16(67, 900), MapWriter::I16(68, 900)});
+    const uint16_t number = p.Pad(0, 200, 168,
+                                  {MapWriter::Float(PROP_ROTATION, 90.0f), MapWriter::I16(PROP_JUMPAD_BOOST_X, 0),
+                                   MapWriter::I16(PROP_JUMPAD_BOOST_Y, -500), MapWriter::I16(PROP_JUMPAD_KICK_X, 900),
+                                   MapWriter::I16(PROP_JUMPAD_KICK_Y, 900)});
     const uint16_t other = p.Pad(0, 300, 168);
     p.Start();
     cJumpad* pad = p.PadAt(number);
@@ -167,7 +168,7 @@ TEST(Jumpad, ALaunchTimerOffTheTenMillisecondGridStillEnds)
     PadLevel p;
     cJumpadPreset& preset = p.RegisterPreset(0);
     preset.time = 15;
-    const uint16_t number = p.Pad(0, 200, 168, {MapWriter::I16(103, -500)});
+    const uint16_t number = p.Pad(0, 200, 168, {MapWriter::I16(PROP_JUMPAD_BOOST_Y, -500)});
     p.Start();
     cJumpad* pad = p.PadAt(number);
     EXPECT_EQ(pad->preset->time, 15u);
@@ -183,8 +184,9 @@ TEST(Jumpad, ALaunchTimerOffTheTenMillisecondGridStillEnds)
 TEST(Jumpad, ASpherePadThrowsFromAboveAndTheSidesAndOnlyWobblesFromBelow)
 {
     PadLevel p;
-    const uint16_t number =
-        p.Pad(10, 200, 60, {MapWriter::I16(102, 0), MapWriter::I16(103, -600), MapWriter::I16(68, -800)});
+    const uint16_t number = p.Pad(10, 200, 60,
+                                  {MapWriter::I16(PROP_JUMPAD_BOOST_X, 0), MapWriter::I16(PROP_JUMPAD_BOOST_Y, -600),
+                                   MapWriter::I16(PROP_JUMPAD_KICK_Y, -800)});
     p.Start();
     cJumpad* pad = p.PadAt(number);
     cHero& hero = p.Hero();
@@ -247,7 +249,9 @@ TEST(Jumpad, ATurningPadTurnsItsBackdropAndThrowsOnlyWhenRidden)
     const uint16_t back =
         p.Add(p.Proto(kTypeJumpadBack, {MapWriter::String(PROP_IMAGE, MapWriter::kHeroLevelWallImage)}),
               200, 60, 64, 32, {}, folder);
-    const uint16_t number = p.Pad(14, 200, 60, {MapWriter::U16(136, 15000), MapWriter::I16(103, -500)}, folder);
+    const uint16_t number =
+        p.Pad(14, 200, 60, {MapWriter::U16(PROP_JUMPAD_TURN_SPEED, 15000), MapWriter::I16(PROP_JUMPAD_BOOST_Y, -500)},
+              folder);
     p.Start();
     cJumpad* pad = p.PadAt(number);
     auto* backdrop = p.Object<cJumpadBack>(back);
@@ -289,7 +293,7 @@ TEST(Jumpad, ATurningPadTurnsItsBackdropAndThrowsOnlyWhenRidden)
 TEST(Jumpad, ABurstingPadRemovesItselfOnceItsAnimationAndWobbleHaveEnded)
 {
     PadLevel p;
-    const uint16_t number = p.Pad(3, 200, 168, {MapWriter::I16(103, -500)});
+    const uint16_t number = p.Pad(3, 200, 168, {MapWriter::I16(PROP_JUMPAD_BOOST_Y, -500)});
     p.Start();
     cJumpad* pad = p.PadAt(number);
     pad->OnContact(&p.Hero());
@@ -310,7 +314,7 @@ TEST(Jumpad, WithoutAWobbleTimeABurstingPadGoesAtTheEndOfItsAnimation)
 {
     PadLevel p;
     p.RegisterPreset(3).time = 0;
-    const uint16_t number = p.Pad(3, 200, 168, {MapWriter::I16(103, -500)});
+    const uint16_t number = p.Pad(3, 200, 168, {MapWriter::I16(PROP_JUMPAD_BOOST_Y, -500)});
     p.Start();
     cJumpad* pad = p.PadAt(number);
     ASSERT_EQ(pad->preset->time, 0u);
@@ -329,7 +333,9 @@ TEST(Jumpad, TheHeroGrabsATurningPadRidesItAndIsThrownWhenHeJumps)
 {
     PadLevel p;
     const uint16_t number =
-        p.Pad(14, -32, 110, {MapWriter::U16(136, 100), MapWriter::I16(103, -1000), MapWriter::U16(69, 200)});
+        p.Pad(14, -32, 110,
+              {MapWriter::U16(PROP_JUMPAD_TURN_SPEED, 100), MapWriter::I16(PROP_JUMPAD_BOOST_Y, -1000),
+               MapWriter::U16(PROP_JUMPAD_BOOST_DURATION, 200)});
     p.Start();
     cJumpad* pad = p.PadAt(number);
     cHero& hero = p.Hero();
@@ -361,7 +367,8 @@ TEST(Jumpad, TheHeroGrabsATurningPadRidesItAndIsThrownWhenHeJumps)
 TEST(Jumpad, TheHeroRunningOntoAFixedPadIsThrownOnce)
 {
     PadLevel p;
-    const uint16_t number = p.Pad(0, 100, 168, {MapWriter::I16(103, -900), MapWriter::U16(69, 300)});
+    const uint16_t number = p.Pad(
+        0, 100, 168, {MapWriter::I16(PROP_JUMPAD_BOOST_Y, -900), MapWriter::U16(PROP_JUMPAD_BOOST_DURATION, 300)});
     p.Start();
     cJumpad* pad = p.PadAt(number);
     p.level.Press(CONTROL_RIGHT);

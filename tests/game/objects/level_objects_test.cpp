@@ -38,7 +38,7 @@ struct SmallLevel : ObjectsTest::LevelFixture {
         std::vector<MapWriter::Property> properties{MapWriter::Byte(PROP_DYNAMIC, 1),
                                                     MapWriter::Byte(PROP_UPDATED, 1)};
         if (body)
-            properties.push_back(MapWriter::Byte(4, 1));
+            properties.push_back(MapWriter::Byte(PROP_CONTACT_SHAPE, 1));
         properties.insert(properties.end(), extra.begin(), extra.end());
         return MapWriter::AddProto(map, type, properties);
     }
@@ -135,8 +135,8 @@ TEST_F(SmallLevel, OnlyRainCoinsLeaveTheRainCount)
 TEST_F(SmallLevel, ACoinOfAKindBeyondTheTableIsRefused)
 {
     const uint16_t coin = Proto(kTypeStaticCoin, true);
-    const uint16_t bad = Add(coin, 0, 0, 24, 24, 0, {MapWriter::Byte(kCoinKindProperty, 19)});
-    const uint16_t good = Add(coin, 100, 0, 24, 24, 0, {MapWriter::Byte(kCoinKindProperty, 18)});
+    const uint16_t bad = Add(coin, 0, 0, 24, 24, 0, {MapWriter::Byte(PROP_STATIC_COIN_KIND, 19)});
+    const uint16_t good = Add(coin, 100, 0, 24, 24, 0, {MapWriter::Byte(PROP_STATIC_COIN_KIND, 18)});
     Start();
     auto* refused = Object<cStaticCoin>(bad);
     ASSERT_NE(refused, nullptr);
@@ -189,9 +189,9 @@ TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
 {
     const uint16_t point = Proto(kTypeWayPoint, false);
     const uint16_t path = Folder();
-    const uint16_t p0 = Add(point, 0, 0, 10, 10, path, {MapWriter::U32(99, 0)});
-    const uint16_t p1 = Add(point, 30, 40, 10, 10, path, {MapWriter::U32(99, 1)});
-    const uint16_t p2 = Add(point, 30, 100, 10, 10, path, {MapWriter::U32(99, 2)});
+    const uint16_t p0 = Add(point, 0, 0, 10, 10, path, {MapWriter::U32(PROP_WAY_POINT_INDEX, 0)});
+    const uint16_t p1 = Add(point, 30, 40, 10, 10, path, {MapWriter::U32(PROP_WAY_POINT_INDEX, 1)});
+    const uint16_t p2 = Add(point, 30, 100, 10, 10, path, {MapWriter::U32(PROP_WAY_POINT_INDEX, 2)});
     const uint16_t single = Folder();
     const uint16_t alone = Add(point, 500, 0, 10, 10, single);
     Start();
@@ -367,7 +367,8 @@ TEST_F(SmallLevel, TheDustOfTheCrumblingWallFollowsTheStage)
 
 TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
 {
-    const uint16_t coin = Add(Proto(kTypeStaticCoin, true), 0, 0, 24, 24, 0, {MapWriter::Byte(kCoinKindProperty, 1)});
+    const uint16_t coin =
+        Add(Proto(kTypeStaticCoin, true), 0, 0, 24, 24, 0, {MapWriter::Byte(PROP_STATIC_COIN_KIND, 1)});
     const uint16_t checkpoint = Add(Proto(kTypeCheckpoint, true), 200, 0, 48, 48);
     const uint16_t folder = Folder();
     const uint16_t gate = Add(Proto(kTypeEntrance, true), 400, 0, 128, 128, folder);

@@ -22,12 +22,14 @@ struct MapObjects : ObjectsTest::LevelFixture {
         const int32_t player = AddLayer(map, "player");
         const uint16_t folder = AddProto(map, kTypeFolder);
         const uint16_t point = AddProto(map, kTypeMapPoint, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
-        const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
+        const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(PROP_FOLDER_SORT, 3)});
         // A bonus point for 5 stars, and a priced point without the bonus flag.
         AddObject(map, point, player, 100, 0, 10, 10,
-                  {Byte(160, 2), Byte(161, 4), Byte(162, 5), Byte(164, 1), String(163, "tu_stars")});
+                  {Byte(PROP_MAP_POINT_STAGE, 2), Byte(PROP_MAP_POINT_LEVEL, 4), Byte(PROP_MAP_POINT_STAR_COST, 5),
+                   Byte(PROP_MAP_POINT_BONUS, 1), String(PROP_MAP_POINT_TIP_NAME, "tu_stars")});
         map.objects.back().header.parent = int16_t(points);
-        AddObject(map, point, player, -100, 0, 10, 10, {Byte(160, 0), Byte(161, 1), Byte(162, 3)});
+        AddObject(map, point, player, -100, 0, 10, 10,
+                  {Byte(PROP_MAP_POINT_STAGE, 0), Byte(PROP_MAP_POINT_LEVEL, 1), Byte(PROP_MAP_POINT_STAR_COST, 3)});
         map.objects.back().header.parent = int16_t(points);
         Load();
         ASSERT_NE(Bonus(), nullptr);

@@ -39,8 +39,8 @@ inline Orvo::Image* LoadGameDataImage(const char* name)
 }
 
 // The hero as far as the level objects see it: a kinematic body of map type
-// 1001 whose contact mask takes in every object category (no terrain, no
-// pushing), with a 20 x 40 box above its position.
+// kTypeHero whose contact mask takes in every object category (no terrain,
+// no pushing), with a 20 x 40 box above its position.
 class StandInHero : public cKinematic, public cLevelHero {
 public:
     StandInHero()

@@ -37,7 +37,7 @@ struct TrapLevel : ObjectsTest::EnemyLevel {
     // out of reach of the hero's first place.
     uint16_t AddTrap(std::vector<MapWriter::Property> properties)
     {
-        properties.push_back(Byte(TRAP_KIND, 1));
+        properties.push_back(Byte(PROP_TRAP_KIND, 1));
         return Add(kTypeTrap, 300, 200, 24, 32, properties, {MapWriter::String(PROP_IMAGE, DataGen::kConeImageName)});
     }
     cTrap* StartTrap(uint16_t number, float heroX = 100.0f)
@@ -51,8 +51,8 @@ struct TrapLevel : ObjectsTest::EnemyLevel {
     // exploding by time.
     uint16_t AddKeptTrap(int32_t reload)
     {
-        return AddTrap({I32(TRAP_AUTO_FIRE_TIME, 50), I32(TRAP_SHAKE_TIME, 0), Byte(TRAP_KEEP, 1),
-                        I16(TRAP_LAUNCH_X, 3000), I32(TRAP_RELOAD_TIME, reload)});
+        return AddTrap({I32(PROP_TRAP_AUTO_FIRE_TIME, 50), I32(PROP_TRAP_SHAKE_TIME, 0), Byte(PROP_TRAP_KEEP, 1),
+                        I16(PROP_TRAP_LAUNCH_VELOCITY_X, 3000), I32(PROP_TRAP_RELOAD_TIME, reload)});
     }
     // Ticks until the trap's state is the given one; false after the limit.
     bool TickUntil(cTrap* trap, int32_t state, int limit = 1000)
@@ -70,8 +70,9 @@ struct TrapLevel : ObjectsTest::EnemyLevel {
 
 TEST_F(TrapLevel, ANewProjectileGrowsOverTheChargeTime)
 {
-    const uint16_t number = AddTrap({I32(TRAP_CHARGE_TIME, 1000), I32(TRAP_AUTO_FIRE_TIME, 100), I32(TRAP_SHAKE_TIME, 0),
-                                     I32(TRAP_RELOAD_TIME, 500), I32(TRAP_EXPLODE_TIME, 2000)});
+    const uint16_t number =
+        AddTrap({I32(PROP_TRAP_CHARGE_TIME, 1000), I32(PROP_TRAP_AUTO_FIRE_TIME, 100), I32(PROP_TRAP_SHAKE_TIME, 0),
+                 I32(PROP_TRAP_RELOAD_TIME, 500), I32(PROP_TRAP_EXPLODE_TIME, 2000)});
     cTrap* trap = StartTrap(number);
     ASSERT_NE(trap, nullptr);
     // Init arms it with a full-size projectile whatever the charge time.
@@ -96,9 +97,10 @@ TEST_F(TrapLevel, ANewProjectileGrowsOverTheChargeTime)
 
 TEST_F(TrapLevel, AHeroBelowMakesItShakeThenFire)
 {
-    const uint16_t number = AddTrap({I16(TRAP_TRIGGER_X, 60), I16(TRAP_TRIGGER_Y, 400), I32(TRAP_SHAKE_TIME, 500),
-                                     I16(TRAP_SHAKE_X, 3), I16(TRAP_SHAKE_Y, 2), I16(TRAP_ACCELERATION_Y, 30),
-                                     I16(TRAP_LAUNCH_Y, 50), I32(TRAP_RELOAD_TIME, 1000), I32(TRAP_EXPLODE_TIME, 3000)});
+    const uint16_t number = AddTrap(
+        {I16(PROP_TRAP_TRIGGER_DISTANCE_X, 60), I16(PROP_TRAP_TRIGGER_DISTANCE_Y, 400), I32(PROP_TRAP_SHAKE_TIME, 500),
+         I16(PROP_TRAP_SHAKE_AMPLITUDE_X, 3), I16(PROP_TRAP_SHAKE_AMPLITUDE_Y, 2), I16(PROP_TRAP_ACCELERATION_Y, 30),
+         I16(PROP_TRAP_LAUNCH_VELOCITY_Y, 50), I32(PROP_TRAP_RELOAD_TIME, 1000), I32(PROP_TRAP_EXPLODE_TIME, 3000)});
     cTrap* trap = StartTrap(number);
     ASSERT_NE(trap, nullptr);
     Tick(50);
@@ -133,7 +135,8 @@ TEST_F(TrapLevel, AHeroBelowMakesItShakeThenFire)
 
 TEST_F(TrapLevel, TheTriggerAreaEndsStrictlyBeforeItsDistanceAfterRounding)
 {
-    const uint16_t number = AddTrap({I16(TRAP_TRIGGER_X, 60), I16(TRAP_TRIGGER_Y, 400), I32(TRAP_SHAKE_TIME, 500)});
+    const uint16_t number = AddTrap({I16(PROP_TRAP_TRIGGER_DISTANCE_X, 60), I16(PROP_TRAP_TRIGGER_DISTANCE_Y, 400),
+                                     I32(PROP_TRAP_SHAKE_TIME, 500)});
     cTrap* trap = StartTrap(number);
     ASSERT_NE(trap, nullptr);
     const vec2 centre = trap->GetCenter();
@@ -153,8 +156,9 @@ TEST_F(TrapLevel, TheTriggerAreaEndsStrictlyBeforeItsDistanceAfterRounding)
 
 TEST_F(TrapLevel, TheLaunchSpreadStaysWithinLaunchMinus100AndLaunchPlus99)
 {
-    const uint16_t number = AddTrap({I16(TRAP_LAUNCH_X, 150), I16(TRAP_RANDOM_X, 100), I16(TRAP_LAUNCH_Y, -200),
-                                     I16(TRAP_RANDOM_Y, 50), I32(TRAP_RELOAD_TIME, 1000)});
+    const uint16_t number = AddTrap({I16(PROP_TRAP_LAUNCH_VELOCITY_X, 150), I16(PROP_TRAP_LAUNCH_RANDOM_X, 100),
+                                     I16(PROP_TRAP_LAUNCH_VELOCITY_Y, -200), I16(PROP_TRAP_LAUNCH_RANDOM_Y, 50),
+                                     I32(PROP_TRAP_RELOAD_TIME, 1000)});
     cTrap* trap = StartTrap(number);
     ASSERT_NE(trap, nullptr);
     cBullet* bullet = trap->HeldProjectile();
@@ -188,8 +192,9 @@ TEST_F(TrapLevel, TheLaunchSpreadStaysWithinLaunchMinus100AndLaunchPlus99)
 
 TEST_F(TrapLevel, ABurstOfTwoWaitsTwoReloadPausesThenALongOne)
 {
-    const uint16_t number = AddTrap({I32(TRAP_AUTO_FIRE_TIME, 50), I32(TRAP_SHAKE_TIME, 0), I32(TRAP_RELOAD_TIME, 100),
-                                     U16(TRAP_BURST_COUNT, 2), U32(TRAP_LONG_PAUSE_TIME, 500), I32(TRAP_EXPLODE_TIME, 100)});
+    const uint16_t number =
+        AddTrap({I32(PROP_TRAP_AUTO_FIRE_TIME, 50), I32(PROP_TRAP_SHAKE_TIME, 0), I32(PROP_TRAP_RELOAD_TIME, 100),
+                 U16(PROP_TRAP_BURST_COUNT, 2), U32(PROP_TRAP_LONG_PAUSE, 500), I32(PROP_TRAP_EXPLODE_TIME, 100)});
     cTrap* trap = StartTrap(number);
     ASSERT_NE(trap, nullptr);
     std::vector<int32_t> pauses;
@@ -219,8 +224,8 @@ TEST_F(TrapLevel, ABurstOfTwoWaitsTwoReloadPausesThenALongOne)
 
 TEST_F(TrapLevel, LeavingTheRangeWhileShakingTakesTheProjectileAwayAndReloads)
 {
-    const uint16_t number = AddTrap({I16(TRAP_TRIGGER_X, 60), I16(TRAP_TRIGGER_Y, 400), I32(TRAP_SHAKE_TIME, 2000),
-                                     I32(TRAP_RELOAD_TIME, 300)});
+    const uint16_t number = AddTrap({I16(PROP_TRAP_TRIGGER_DISTANCE_X, 60), I16(PROP_TRAP_TRIGGER_DISTANCE_Y, 400),
+                                     I32(PROP_TRAP_SHAKE_TIME, 2000), I32(PROP_TRAP_RELOAD_TIME, 300)});
     cTrap* trap = StartTrap(number, 320.0f);
     ASSERT_NE(trap, nullptr);
     ASSERT_TRUE(TickUntil(trap, TRAP_SHAKE, 5));

@@ -57,7 +57,7 @@ struct GuideLevel : ::testing::Test {
     // A 64 x 64 guide with its top-left corner at (x, y).
     void AddGuide(float x, float y, const std::string& tip)
     {
-        MapWriter::AddObject(map, guideProto, player, x, y, 64, 64, {MapWriter::String(kPropTutorialTip, tip)});
+        MapWriter::AddObject(map, guideProto, player, x, y, 64, 64, {MapWriter::String(PROP_TUTORIAL_TIP_KEY, tip)});
     }
     void Start()
     {

@@ -50,7 +50,7 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
     // A warrior standing at (x, y); returns its object number.
     uint16_t Place(float x, float y, uint8_t kind, std::vector<MapWriter::Property> extra = {})
     {
-        extra.push_back(MapWriter::Byte(kWarriorKindProperty, kind));
+        extra.push_back(MapWriter::Byte(PROP_WARRIOR_KIND, kind));
         return Put(warriorProto, x, y, 48, 48, extra);
     }
     // A test kind under the preset key of the kind's table row.
@@ -76,7 +76,7 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
     // the hero parked at heroX.
     cWarrior* PlaceAlone(uint8_t kind, float heroX, uint32_t idleTime = 100000)
     {
-        const uint16_t number = Place(300, 200, kind, {MapWriter::U32(kWarriorIdleTimeProperty, idleTime)});
+        const uint16_t number = Place(300, 200, kind, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, idleTime)});
         Load();
         ParkHero(heroX);
         cWarrior* w = Warrior(number);
@@ -99,7 +99,7 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
 
 TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToTheScore)
 {
-    const uint16_t number = Place(300, 200, 0, {MapWriter::U32(kWarriorIdleTimeProperty, 100000)});
+    const uint16_t number = Place(300, 200, 0, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
     Load();
     cWarrior* dog = Warrior(number);
     ASSERT_NE(dog, nullptr);
@@ -207,9 +207,12 @@ TEST_F(WarriorLevel, APatrolTurnsAtItsEndsAtLedgesAndAtSteps)
                                                     {"max_velocity", "2"},
                                                     {"damp", "1"},
                                                     {"idle_damp", "0.5"}}));
-    const uint16_t open = Place(200, 200, 4, {MapWriter::I16(54, 200), MapWriter::U32(140, 100)});
-    const uint16_t ledge = Place(300, 80, 4, {MapWriter::I16(54, 200), MapWriter::U32(140, 100)});
-    const uint16_t step = Place(-500, 190, 4, {MapWriter::I16(54, 300), MapWriter::U32(140, 100)});
+    const uint16_t open = Place(
+        200, 200, 4, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 200), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100)});
+    const uint16_t ledge = Place(
+        300, 80, 4, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 200), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100)});
+    const uint16_t step = Place(
+        -500, 190, 4, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 300), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100)});
     map.segments.push_back({-700, 190, -340, 190, 10, SEGMENT_SOLID, 0});
     map.segments.push_back({-340, 190, -340, 200, 11, SEGMENT_SOLID, 0});
     Load();
@@ -248,7 +251,8 @@ TEST_F(WarriorLevel, APatrolTurnsAtItsEndsAtLedgesAndAtSteps)
 TEST_F(WarriorLevel, TheNextIdleHeadsForTheFartherEndAndATieHeadsRight)
 {
     RegisterKind(4, TestKindIni({"idle0", "move"}, {{"accel", "0.5"}, {"max_velocity", "2"}, {"damp", "1"}}));
-    const uint16_t number = Place(0, 200, 4, {MapWriter::I16(54, 200), MapWriter::U32(140, 100)});
+    const uint16_t number = Place(
+        0, 200, 4, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 200), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100)});
     Load();
     ParkHero(-600);
     cWarrior* w = Warrior(number);
@@ -273,7 +277,8 @@ TEST_F(WarriorLevel, TheFirstIdleLastsTheStartDelayAndLaterOnesTheIdleTime)
 {
     // Standing still (no patrol extent): every idle ends into the next one.
     RegisterKind(4, TestKindIni({"idle0", "idle2", "move"}, {}));
-    const uint16_t number = Place(0, 200, 4, {MapWriter::U32(53, 500), MapWriter::U32(140, 1200)});
+    const uint16_t number =
+        Place(0, 200, 4, {MapWriter::U32(PROP_ENEMY_START_DELAY, 500), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 1200)});
     Load();
     ParkHero(-600);
     cWarrior* w = Warrior(number);
@@ -304,8 +309,8 @@ TEST_F(WarriorLevel, TheHitDelayEndsStrictlyAboveItsTimeAndTheThrowDelayAtIt)
                                  {"hit_delay", "300"}}));
     RegisterKind(5, TestKindIni({"idle0", "throw_out", "throw_delay"},
                                 {{"throw_id", "7"}, {"throw_dist", "300"}, {"throw_delay", "300"}}));
-    const uint16_t biter = Place(-300, 200, 4, {MapWriter::U32(140, 100000)});
-    const uint16_t thrower = Place(300, 200, 5, {MapWriter::U32(140, 100000)});
+    const uint16_t biter = Place(-300, 200, 4, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
+    const uint16_t thrower = Place(300, 200, 5, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
     Load();
     cWarrior* b = Warrior(biter);
     cWarrior* t = Warrior(thrower);
@@ -339,7 +344,7 @@ TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnThe
     setenv("ORVO_DEBUG_LOG", log.c_str(), 1);
     RegisterKind(4, TestKindIni({"move"}, {}));
     const uint16_t unknown = Place(-200, 200, 9);
-    const uint16_t noIdle = Place(200, 200, 4, {MapWriter::U32(140, 100000)});
+    const uint16_t noIdle = Place(200, 200, 4, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
     Load();
     unsetenv("ORVO_DEBUG_LOG");
     std::ifstream in(log);
@@ -370,7 +375,7 @@ TEST_F(WarriorLevel, AnAttackWithoutAHitPhaseEndsInsteadOfRestartingForEver)
     // Intro and outro only: the hit comes between them in one tick.
     RegisterKind(4, TestKindIni({"idle0", "attack_intro", "attack_outro"},
                                 {{"attack_dist", "60"}, {"hit_dist", "60"}, {"damage_power", "1"}}));
-    const uint16_t number = Place(300, 200, 4, {MapWriter::U32(140, 100000)});
+    const uint16_t number = Place(300, 200, 4, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
     Load();
     cWarrior* w = Warrior(number);
     ASSERT_NE(w, nullptr);
@@ -418,8 +423,9 @@ TEST(WarriorPreset, TheReaderTakesEveryKeyAndCutsSoundNames)
 
 TEST_F(WarriorLevel, ASleeperWakesWhenItSeesAStandingHeroAndAStartDelayKeepsItAwake)
 {
-    const uint16_t sleeper = Place(300, 200, 3, {MapWriter::U32(140, 100000)});
-    const uint16_t delayed = Place(-300, 200, 3, {MapWriter::U32(53, 5000), MapWriter::U32(140, 100000)});
+    const uint16_t sleeper = Place(300, 200, 3, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
+    const uint16_t delayed = Place(
+        -300, 200, 3, {MapWriter::U32(PROP_ENEMY_START_DELAY, 5000), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
     Load();
     ParkHero(-700);
     cWarrior* s = Warrior(sleeper);
@@ -454,7 +460,7 @@ TEST_F(WarriorLevel, ASleeperWakesWhenItSeesAStandingHeroAndAStartDelayKeepsItAw
 TEST_F(WarriorLevel, AWarriorWithAWatchDistanceBelowAHundredthWakesOnItsFirstTick)
 {
     RegisterKind(4, TestKindIni({"idle0", "sleep"}, {{"watch_dist", "0.005"}}));
-    const uint16_t number = Place(300, 200, 4, {MapWriter::U32(140, 100000)});
+    const uint16_t number = Place(300, 200, 4, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
     Load();
     ParkHero(-700);
     cWarrior* w = Warrior(number);
@@ -469,8 +475,10 @@ TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThat
 {
     // A natural sleeper that starts awake (start delay) and a dog.
     RegisterKind(4, TestKindIni({"idle0", "sleep", "sleep_out"}, {{"watch_dist", "250"}}));
-    const uint16_t dog = Place(-300, 200, 0, {MapWriter::I16(54, 100), MapWriter::U32(140, 100)});
-    const uint16_t archer = Place(300, 200, 4, {MapWriter::U32(53, 100), MapWriter::U32(140, 100000)});
+    const uint16_t dog = Place(
+        -300, 200, 0, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 100), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100)});
+    const uint16_t archer = Place(
+        300, 200, 4, {MapWriter::U32(PROP_ENEMY_START_DELAY, 100), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
     Load();
     // The hero stands within the sleeper's watch: it wakes only by itself.
     ParkHero(150);
@@ -498,8 +506,9 @@ TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThat
 
 TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFalling)
 {
-    const uint16_t walker = Place(-300, 200, 0, {MapWriter::I16(54, 300), MapWriter::U32(140, 100)});
-    const uint16_t victim = Place(300, 200, 0, {MapWriter::U32(140, 100000)});
+    const uint16_t walker = Place(
+        -300, 200, 0, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 300), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100)});
+    const uint16_t victim = Place(300, 200, 0, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
     Load();
     ParkHero(-700);
     cWarrior* w = Warrior(walker);
@@ -537,9 +546,10 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
                                 {{"throw_id", "2"}, {"throw_dist", "300"}, {"throw_rapid", "3"}}));
     RegisterKind(5, TestKindIni({"idle0", "throw_out"},
                                 {{"throw_id", "1"}, {"throw_dist", "300"}, {"throw_rapid", "1"}}));
-    const uint16_t archer = Place(0, 200, 4, {MapWriter::U32(140, 200)});
+    const uint16_t archer = Place(0, 200, 4, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 200)});
     // The stone thrower patrols to the right: it throws away from the archer.
-    const uint16_t thrower = Place(300, 200, 5, {MapWriter::I16(54, 100), MapWriter::U32(140, 200)});
+    const uint16_t thrower = Place(
+        300, 200, 5, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 100), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 200)});
     Load();
     ParkHero(600);  // behind the archer, which faces left
     cWarrior* a = Warrior(archer);
@@ -587,7 +597,8 @@ TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
                                                            {"idle_damp", "0.5"}}));
     // The hero waits on a ledge across a gap from the platform's end at 440.
     map.segments.push_back({500, 80, 700, 80, 12, SEGMENT_SOLID, 0});
-    const uint16_t number = Place(300, 80, 4, {MapWriter::I16(54, 40), MapWriter::U32(140, 100000)});
+    const uint16_t number = Place(
+        300, 80, 4, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 40), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
     Load();
     cWarrior* w = Warrior(number);
     ASSERT_NE(w, nullptr);
@@ -671,7 +682,7 @@ TEST_F(WarriorLevel, ThePandaAndTurtleSleepUntilTheHeroComesAndTheOthersStartAwa
     std::vector<std::pair<uint8_t, uint16_t>> placed;
     for (uint8_t kind = 0; kind < kWarriorKindCount; ++kind)
         placed.emplace_back(kind, Place(-400.0f + 100.0f * float(kind), 200, kind,
-                                        {MapWriter::U32(kWarriorIdleTimeProperty, 100000)}));
+                                        {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)}));
     Load();
     ParkHero(-2000);
     for (const auto& [kind, number] : placed) {

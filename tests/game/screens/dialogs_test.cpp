@@ -230,6 +230,66 @@ TEST_F(DialogsTest, OptionsChangeAtOnceAndAreWrittenWhenTheDialogCloses)
     EXPECT_EQ(StoredProfile(0).customCursor, 0);
 }
 
+// The options dialog as drawn: a click on a slider's track sets the value of
+// the place clicked, measured along the track as drawn (the groove, whole,
+// at the bar's corner), and the fill then covers that part of it; sliders
+// and check boxes lie inside the dialog's panel, and a check box draws one
+// whole cell of its own size for each state.
+TEST_F(DialogsTest, OptionsSlidersAndCheckBoxesAnswerOverWhatTheyDraw)
+{
+    ScreensTest::DataFolder::ForgetProfiles();
+    ASSERT_TRUE(AddProfile("Mia"));
+    auto* options = Open(new CDialogOptions("dlgOptions", 101));
+    app.Tick(kFadeOut);
+    MemoryImage image;
+    image.Create(800, 600);
+    Graphics g(&image);
+    auto* panel = options->FindObjectAs<sSprite>("sprPanel");
+    ASSERT_NE(panel, nullptr);
+    auto insidePanel = [&](int x, int y, int w, int h) {
+        return x >= panel->x && y >= panel->y && x + w <= panel->x + panel->width &&
+               y + h <= panel->y + panel->height;
+    };
+
+    for (sObjectBar* bar : {options->barSound, options->barMusic}) {
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(bar->backImage, nullptr) << bar->name;
+        const int trackLeft = bar->x, trackWidth = bar->backImage->width, middle = bar->y + bar->height / 2;
+        EXPECT_TRUE(insidePanel(trackLeft, bar->y, trackWidth, bar->backImage->height)) << bar->name;
+        const struct {
+            float along;  // of the drawn track, from its left end
+            float value;
+        } clicks[] = {{0.0f, 0.0f}, {0.25f, 0.25f}, {0.7f, 0.7f}, {1.0f, 1.0f}, {0.5f, 0.5f}};
+        for (const auto& click : clicks) {
+            const int px = trackLeft + int(click.along * float(trackWidth - 1) + 0.5f);
+            options->MouseMove(px, middle);
+            options->MouseDown(px, middle, 1);
+            options->MouseUp(px, middle, 1);
+            EXPECT_NEAR(bar->GetValue(), click.value, 1.5f / float(trackWidth)) << bar->name << " at " << px;
+            app.Tick();
+            options->Draw(&g);
+            // The fill shows the same share of the drawn track, and the knob
+            // sits at the fill's end, on the track.
+            EXPECT_NEAR(float(bar->fill.mWidth), click.value * float(trackWidth), 1.5f) << bar->name;
+            EXPECT_NEAR(float(bar->knobX + bar->knobWidth / 2), float(trackLeft + bar->fill.mWidth), 1.0f);
+            EXPECT_TRUE(insidePanel(bar->knobX, bar->knobY, bar->knobWidth, bar->knobHeight)) << bar->name;
+        }
+    }
+    EXPECT_FLOAT_EQ(gCurrentProfile->musicVolume, options->barMusic->GetValue());
+
+    for (const char* name : {"btnChkScreen", "btnChkCursor"}) {
+        auto* box = options->FindObjectAs<sObjCheckbox>(name);
+        ASSERT_NE(box, nullptr) << name;
+        ASSERT_NE(box->image, nullptr) << name;
+        EXPECT_TRUE(insidePanel(box->x, box->y, box->width, box->height)) << name;
+        // Unticked and ticked: two cells side by side, each the box's size.
+        EXPECT_EQ(box->image->width, 2 * box->width) << name;
+        EXPECT_EQ(box->image->height, box->height) << name;
+        EXPECT_EQ(box->cells[1], Orvo::Rect(0, 0, box->width, box->height)) << name;
+        EXPECT_EQ(box->cells[2], Orvo::Rect(box->width, 0, box->width, box->height)) << name;
+    }
+}
+
 TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
 {
     ScreensTest::DataFolder::ForgetProfiles();

@@ -67,7 +67,7 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
             ExpectNear(PixelOf(*menu, 320, 200 + 60 * i), {190, 100, 20}, 6, "button " + std::to_string(i));
         // The pointer rests on the last one, which shows its hover face.
         ExpectNear(PixelOf(*menu, 320, 500), {230, 150, 40}, 6, "hovered button");
-        ExpectNear(PixelOf(*menu, 20, 20), {30, 40, 110}, 6, "sky");
+        ExpectNear(PixelOf(*menu, 20, 20), {40, 60, 130}, 6, "the title screen's evening sky");
     }
 }
 

@@ -2,6 +2,8 @@
 // the sample data.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "framework/graphics/image.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "game/screens/game_over.hpp"
@@ -101,10 +103,12 @@ TEST_F(LevelFlowTest, TheMainMenuGreetsThePlayerAndStartsANewProfileWithTheStory
 
 // The first move only records the pointer; later ones reach the fish and
 // the skew sprite with the movement since the move before.
+// The menu passes pointer moves to every kind of sprite that answers them;
+// the effects tree holds one of each.
 TEST_F(LevelFlowTest, PointerMovesOverTheMainMenuScareTheFishAndPushTheSkew)
 {
-    auto* menu = Show<CMainMenu>(SCREEN_MAIN_MENU);
-    ASSERT_NE(menu, nullptr);
+    auto owned = std::make_unique<CMainMenu>("mnEffects");
+    CMainMenu* menu = owned.get();
     auto* area = dynamic_cast<cFishArea*>(menu->FindObject("fxFishArea"));
     auto* horde = dynamic_cast<sSpriteHorde*>(menu->FindObject("fxHorde"));
     auto* skew = dynamic_cast<sSpriteSkew*>(menu->FindObject("fxSkew"));

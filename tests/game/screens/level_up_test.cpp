@@ -13,6 +13,7 @@
 #include "game/screens/fade.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/screens/play_screen.hpp"
+#include "game/world/instance.hpp"
 #include "game/ui/text.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
@@ -229,6 +230,10 @@ TEST_F(LevelUpPlayTest, NextAdvancesOnceAndReplayNotAtAll)
 
 TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreDone)
 {
+    // The hero takes no part: left to himself here he drops through the
+    // floor into the lose trigger under the level, and a lost life would
+    // show its own banners.
+    game->hero->flags &= uint16_t(~INSTANCE_ENABLED);
     game->OnLevelWon();
     int opened = -1;
     for (int i = 1; i <= 700 && opened < 0; ++i) {

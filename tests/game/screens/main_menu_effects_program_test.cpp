@@ -1,6 +1,7 @@
-// The main menu's effect sprites in the running game program, headless with
-// the virtual clock: its frames move where the effects move, the same run
-// gives the same frames, and the pointer scares the fish.
+// The title screen's effect sprites in the running game program, headless
+// with the virtual clock: its frames move where the effects move and stand
+// still elsewhere, the same run gives the same frames, and the pointer
+// scares the fish in the lake.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -61,7 +62,7 @@ TEST(GameProgramMainMenu, EffectsMoveBetweenFramesAndThePointerScaresTheFish)
 
     // The pointer goes to the sky and stays there.
     RunToTheMainMenu(folder, "still", "460 move 20 20\n");
-    // The same, then rows of pointer moves sweep the fish band (470 to
+    // The same, then rows of pointer moves sweep the lake's fish (470 to
     // 550), one row per update, before the pointer comes to rest.
     std::string sweep = "460 move 20 20\n";
     for (int row = 0; row <= 16; ++row) {
@@ -81,21 +82,21 @@ TEST(GameProgramMainMenu, EffectsMoveBetweenFramesAndThePointerScaresTheFish)
         const char* effect;
         int x, y, w, h;
     } moving[] = {
-        {"clouds", 100, 30, 200, 100}, {"leaf", 650, 80, 96, 48},     {"water", 480, 160, 200, 80},
-        {"caustic", 40, 160, 200, 80}, {"skew", 560, 300, 100, 110}, {"fish area", 0, 470, 300, 80},
-        {"wave", 0, 560, 800, 40},
+        {"left cloud", 40, 60, 220, 90}, {"right cloud", 560, 110, 180, 70}, {"sun's glow", 520, 270, 160, 160},
+        {"ripple", 520, 426, 280, 24},   {"fish", 0, 480, 300, 100},
     };
     for (const Region& r : moving)
         EXPECT_GT(Changed(*stillA, *stillB, r.x, r.y, r.w, r.h), 20) << r.effect;
-    // The arrow does not move.
-    EXPECT_EQ(Changed(*stillA, *stillB, 720, 420, 32, 32), 0);
+    // The cat on its rock and the title do not move.
+    EXPECT_EQ(Changed(*stillA, *stillB, 60, 300, 140, 110), 0);
+    EXPECT_EQ(Changed(*stillA, *stillB, 300, 20, 200, 80), 0);
 
     // The fish draw from the game's own generator, so up to the sweep the
     // two runs show them alike; after it the fish band differs (beside the
-    // buttons and the sparkles in the middle), while the clouds, which no
-    // pointer moves, do not.
+    // buttons in the middle), while the clouds, which no pointer moves, do
+    // not.
     auto fishBand = [](const ImageLib::Image& a, const ImageLib::Image& b) {
-        return Changed(a, b, 0, 460, 300, 100) + Changed(a, b, 500, 460, 300, 100);
+        return Changed(a, b, 0, 480, 300, 100) + Changed(a, b, 500, 480, 300, 100);
     };
     EXPECT_EQ(fishBand(*stillA, *sweptA), 0);
     EXPECT_GT(fishBand(*stillB, *sweptB), 0);

@@ -36,17 +36,17 @@ struct PointSpec {
     int stage, level, cost, bonus;
     const char* tip;
 };
-const PointSpec kSamplePoints[] = {{0, 0, 0, 0, "tu_jump"}, {0, 1, 0, 0, "tu_run"}, {0, 2, 0, 0, "tu_jump"},
-                                   {0, 3, 5, 1, "tu_stars"}, {0, 4, 0, 0, "tu_run"}, {0, 5, 0, 0, "tu_jump"},
-                                   {0, 6, 0, 0, "tu_run"},   {1, 0, 0, 0, "tu_jump"},
-                                   {1, 1, 0, 0, "tu_run"}, {1, 2, 0, 0, "tu_jump"}, {1, 3, 0, 0, "tu_run"}, {1, 4, 0, 0, "tu_jump"},
-                                   {1, 5, 0, 0, "tu_run"}, {1, 6, 0, 0, "tu_jump"}, {1, 7, 0, 0, "tu_run"}, {2, 0, 0, 0, "tu_jump"},
-                                   {2, 1, 0, 0, "tu_run"}, {2, 2, 0, 0, "tu_jump"}, {2, 3, 0, 0, "tu_run"}, {2, 4, 0, 0, "tu_jump"},
-                                   {2, 5, 0, 0, "tu_run"}, {2, 6, 0, 0, "tu_jump"}, {2, 7, 0, 0, "tu_run"}, {2, 8, 0, 0, "tu_jump"},
-                                   {3, 0, 0, 0, "tu_run"}, {3, 1, 0, 0, "tu_jump"}, {3, 2, 0, 0, "tu_run"}, {3, 3, 0, 0, "tu_jump"},
-                                   {3, 4, 0, 0, "tu_run"}, {3, 5, 0, 0, "tu_jump"}, {3, 6, 0, 0, "tu_run"}, {3, 7, 0, 0, "tu_jump"},
-                                   {4, 0, 0, 0, "tu_run"}, {4, 1, 0, 0, "tu_jump"}, {4, 2, 0, 0, "tu_run"}, {4, 3, 0, 0, "tu_jump"},
-                                   {4, 4, 0, 0, "tu_run"}, {4, 5, 0, 0, "tu_jump"}, {4, 6, 0, 0, "tu_run"},};
+const PointSpec kSamplePoints[] = {{0, 0, 0, 0, "tu_jump"}, {0, 1, 0, 0, "tu_run"}, {0, 2, 0, 0, "tu_stomp"},
+                                   {0, 3, 5, 1, "tu_stars"}, {0, 4, 0, 0, "tu_checkpoint"}, {0, 5, 0, 0, "tu_jump"},
+                                   {0, 6, 0, 0, "tu_swim"},   {1, 0, 0, 0, "tu_run"},
+                                   {1, 1, 0, 0, "tu_stomp"}, {1, 2, 0, 0, "tu_checkpoint"}, {1, 3, 0, 0, "tu_swim"}, {1, 4, 0, 0, "tu_jump"},
+                                   {1, 5, 0, 0, "tu_stars"}, {1, 6, 0, 0, "tu_run"}, {1, 7, 0, 0, "tu_stomp"}, {2, 0, 0, 0, "tu_checkpoint"},
+                                   {2, 1, 0, 0, "tu_swim"}, {2, 2, 0, 0, "tu_jump"}, {2, 3, 0, 0, "tu_stars"}, {2, 4, 0, 0, "tu_run"},
+                                   {2, 5, 0, 0, "tu_stomp"}, {2, 6, 0, 0, "tu_checkpoint"}, {2, 7, 0, 0, "tu_swim"}, {2, 8, 0, 0, "tu_jump"},
+                                   {3, 0, 0, 0, "tu_stars"}, {3, 1, 0, 0, "tu_run"}, {3, 2, 0, 0, "tu_stomp"}, {3, 3, 0, 0, "tu_checkpoint"},
+                                   {3, 4, 0, 0, "tu_swim"}, {3, 5, 0, 0, "tu_jump"}, {3, 6, 0, 0, "tu_stars"}, {3, 7, 0, 0, "tu_run"},
+                                   {4, 0, 0, 0, "tu_stomp"}, {4, 1, 0, 0, "tu_checkpoint"}, {4, 2, 0, 0, "tu_swim"}, {4, 3, 0, 0, "tu_jump"},
+                                   {4, 4, 0, 0, "tu_stars"}, {4, 5, 0, 0, "tu_run"}, {4, 6, 0, 0, "tu_stomp"},};
 constexpr int kSamplePointCount = DataGen::kSampleMapPoints;
 static_assert(std::size(kSamplePoints) == size_t(kSamplePointCount));
 // The last point, 5-7.
@@ -63,9 +63,10 @@ MapWriter::Map ThreePointMap(bool inFolder, bool withPoints)
     const int32_t player = AddLayer(map, "player");
     const uint16_t folder = AddProto(map, kTypeFolder);
     const uint16_t point = AddProto(map, kTypeMapPoint, Updated());
-    const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
+    const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(PROP_FOLDER_SORT, 3)});
     for (int i = 0; withPoints && i < 3; ++i) {
-        AddObject(map, point, player, float(200 * i), 0, 48, 48, {Byte(160, 0), Byte(161, uint8_t(i))});
+        AddObject(map, point, player, float(200 * i), 0, 48, 48,
+                  {Byte(PROP_MAP_POINT_STAGE, 0), Byte(PROP_MAP_POINT_LEVEL, uint8_t(i))});
         map.objects.back().header.parent = inFolder ? int16_t(points) : int16_t(0);
     }
     return map;
@@ -247,12 +248,12 @@ TEST_F(MapMenuTest, StartingALevelFillsThePendingLevelAndItsLastFlags)
         {0, 0, "DATA\\MAPS\\map1-1.map", 0, 0, 0, "tu_jump", SCREEN_STORY},
         {0, 1, "DATA\\MAPS\\map1-2.map", 0, 0, 0, "tu_run", SCREEN_LOAD_LEVEL},
         {0, 3, "DATA\\MAPS\\map1-4.map", 0, 0, 1, "tu_stars", SCREEN_LOAD_LEVEL},
-        {0, 4, "DATA\\MAPS\\map1-5.map", 0, 0, 0, "tu_run", SCREEN_LOAD_LEVEL},
-        {0, 6, "DATA\\MAPS\\map1-7.map", 0, 1, 0, "tu_run", SCREEN_LOAD_LEVEL},
-        {1, 0, "DATA\\MAPS\\map2-1.map", 0, 0, 0, "tu_jump", SCREEN_LOAD_LEVEL},
-        {1, 7, "DATA\\MAPS\\map2-8.map", 0, 1, 0, "tu_run", SCREEN_LOAD_LEVEL},
+        {0, 4, "DATA\\MAPS\\map1-5.map", 0, 0, 0, "tu_checkpoint", SCREEN_LOAD_LEVEL},
+        {0, 6, "DATA\\MAPS\\map1-7.map", 0, 1, 0, "tu_swim", SCREEN_LOAD_LEVEL},
+        {1, 0, "DATA\\MAPS\\map2-1.map", 0, 0, 0, "tu_run", SCREEN_LOAD_LEVEL},
+        {1, 7, "DATA\\MAPS\\map2-8.map", 0, 1, 0, "tu_stomp", SCREEN_LOAD_LEVEL},
         {2, 8, "DATA\\MAPS\\map3-9.map", 0, 1, 0, "tu_jump", SCREEN_LOAD_LEVEL},
-        {4, 6, "DATA\\MAPS\\map5-7.map", 1, 1, 0, "tu_run", SCREEN_LOAD_LEVEL},
+        {4, 6, "DATA\\MAPS\\map5-7.map", 1, 1, 0, "tu_stomp", SCREEN_LOAD_LEVEL},
     };
     for (const Case& c : cases) {
         Progress(c.stage, c.level, 1, 0, 0);

@@ -48,7 +48,7 @@ protected:
         MapWriter::Map map = MapWriter::MakeSampleLevel(options);
         const uint16_t guide = MapWriter::AddProto(map, kTypeTutorial);
         for (const char* tip : {"tu_jump", "tu_swim", "tu_jump"})
-            MapWriter::AddObject(map, guide, 1, 0, 0, 64, 64, {MapWriter::String(kPropTutorialTip, tip)});
+            MapWriter::AddObject(map, guide, 1, 0, 0, 64, 64, {MapWriter::String(PROP_TUTORIAL_TIP_KEY, tip)});
         const std::string path = folder.dir.File("level.map");
         std::string error;
         EXPECT_TRUE(MapWriter::WriteMap(map, path, &error)) << error;

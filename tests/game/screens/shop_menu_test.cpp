@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/graphics/image.hpp"
 #include "game/effects/builtin_presets.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/fade.hpp"
@@ -100,6 +101,51 @@ TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
     shop->items[kVeran].prices[0] = 3001;
     shop->RefreshShopButtons();
     EXPECT_EQ(shop->items[kVeran].buttonSprite->image, shop->items[kVeran].redImage);
+}
+
+// Before anything is bought each place shows what it is: its name and a
+// picture where its stages will stand, inside its own card with its offer
+// and its button; the buy button draws its face over exactly the place a
+// click counts, in each of its three looks.
+TEST_F(ShopTest, EachPlaceShowsItsNameAndPictureOnItsCardBeforeAnythingIsBought)
+{
+    CShopMenu* shop = Open(0);
+    const char* const names[] = {"home", "land", "ship", "veran"};
+    int previousRight = 0;
+    for (int i = 0; i < kShopItems; ++i) {
+        const std::string name = names[i];
+        const ShopItem& item = shop->items[i];
+        const auto* card = dynamic_cast<const sSprite*>(shop->FindObject("spr_card_" + name));
+        const auto* title = dynamic_cast<const sText*>(shop->FindObject("txt_name_" + name));
+        const auto* plot = dynamic_cast<const sSprite*>(shop->FindObject("spr_plot_" + name));
+        ASSERT_TRUE(card && title && plot) << name;
+        auto inCard = [&](const sObject* o) {
+            return o->x >= card->x && o->y >= card->y && o->x + o->width <= card->x + card->width &&
+                   o->y + o->height <= card->y + card->height;
+        };
+        EXPECT_GE(card->x, previousRight) << name << ": cards overlap";
+        previousRight = card->x + card->width;
+        EXPECT_FALSE(title->text.empty()) << name;
+        EXPECT_TRUE(plot->visible && plot->image != nullptr) << name;
+        for (const sObject* part : {static_cast<const sObject*>(title), static_cast<const sObject*>(plot),
+                                    static_cast<const sObject*>(item.iconSprite),
+                                    static_cast<const sObject*>(item.iconText),
+                                    static_cast<const sObject*>(item.buttonSprite)})
+            EXPECT_TRUE(inCard(part)) << name << " " << part->name;
+        // The stages grow over the picture.
+        for (const sSprite* stage : item.stageSprites) {
+            EXPECT_EQ(stage->x, plot->x) << stage->name;
+            EXPECT_EQ(stage->y, plot->y) << stage->name;
+            EXPECT_EQ(stage->width, plot->width) << stage->name;
+            EXPECT_EQ(stage->height, plot->height) << stage->name;
+        }
+        EXPECT_EQ(item.buttonSprite->image, item.redImage) << name;
+        for (const Image* face : {item.greenImage, item.redImage, item.grayImage}) {
+            ASSERT_NE(face, nullptr) << name;
+            EXPECT_EQ(face->width, item.buttonSprite->width) << name;
+            EXPECT_EQ(face->height, item.buttonSprite->height) << name;
+        }
+    }
 }
 
 TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)

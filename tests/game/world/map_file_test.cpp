@@ -36,9 +36,13 @@ struct Loaded {
     std::string error;
 };
 
+// A type id the map's vocabulary does not list: the factory makes a plain
+// cDynamic of it.
+constexpr int16_t kTypeWithoutClass = 300;
+
 // A map of n plain sprites and factory objects of the given types, each in
 // layer "player", at x = its number.
-MapWriter::Map SmallMap(int protoCount, int objectCount, int16_t type = 300)
+MapWriter::Map SmallMap(int protoCount, int objectCount, int16_t type = kTypeWithoutClass)
 {
     MapWriter::Map map;
     map.width = 1000;
@@ -159,22 +163,22 @@ TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
     EXPECT_EQ(typeid(*layer), typeid(cLayer));
     EXPECT_EQ(typeid(*folder), typeid(cFolder));
 
-    // Type 300 has no class: a plain cDynamic drawing its proto's image.
-    MapWriter::Map map = SmallMap(1, 1, 300);
-    map.protos[0].properties = {MapWriter::String(12, "data/objects/x.png")};
+    // A type without a class: a plain cDynamic drawing its proto's image.
+    MapWriter::Map map = SmallMap(1, 1, kTypeWithoutClass);
+    map.protos[0].properties = {MapWriter::String(PROP_IMAGE, "data/objects/x.png")};
     Loaded loaded(MapWriter::EncodeMap(map));
     ASSERT_TRUE(loaded.ok) << loaded.error;
     cInstance* object = loaded.Object(1);
     EXPECT_EQ(typeid(*object), typeid(cDynamic));
     EXPECT_STREQ(object->proto->imageName, "data/objects/x.png");
     EXPECT_EQ(object->proto, &static_cast<cDynamic*>(object)->protoCopy);
-    EXPECT_EQ(object->proto->type, 300);
+    EXPECT_EQ(object->proto->type, kTypeWithoutClass);
 }
 
 TEST_F(MapFile, ObjectsReadTheirClassProperties)
 {
     MapWriter::Map map = SmallMap(1, 1, kTypeWayPoint);
-    map.objects[0].properties.push_back(MapWriter::U32(99, 7));
+    map.objects[0].properties.push_back(MapWriter::U32(PROP_WAY_POINT_INDEX, 7));
     Loaded loaded(MapWriter::EncodeMap(map));
     ASSERT_TRUE(loaded.ok) << loaded.error;
     auto* point = dynamic_cast<cWayPoint*>(loaded.Object(1));
@@ -256,7 +260,7 @@ TEST_F(MapFile, ParentsLinkIntoFoldersAndCyclesAreRefused)
     map.width = map.height = 1000;
     const int32_t layer = MapWriter::AddLayer(map, "player");
     const uint16_t folder = MapWriter::AddProto(map, kTypeFolder);
-    const uint16_t thing = MapWriter::AddProto(map, 300);
+    const uint16_t thing = MapWriter::AddProto(map, kTypeWithoutClass);
     MapWriter::AddObject(map, folder, -1, 0, 0, 0, 0);     // 1: in folder 2
     MapWriter::AddObject(map, folder, -1, 0, 0, 0, 0);     // 2: in folder 1: a cycle
     MapWriter::AddObject(map, folder, -1, 0, 0, 0, 0);     // 3: its own parent
@@ -304,7 +308,7 @@ TEST_F(MapFile, EveryRecoveryFromADamagedMapWritesOneDebugLineNamingTheFile)
     MapWriter::Map map;
     map.width = map.height = 1000;
     const int32_t layer = MapWriter::AddLayer(map, "player");
-    const uint16_t thing = MapWriter::AddProto(map, 300);
+    const uint16_t thing = MapWriter::AddProto(map, kTypeWithoutClass);
     const uint16_t plain = MapWriter::AddProto(map, kTypePlain);
     MapWriter::AddObject(map, thing, layer, 1, 0, 10, 10, {MapWriter::Property{900, 0, {1, 2}}});
     MapWriter::AddObject(map, thing, layer, 2, 0, 10, 10, {MapWriter::Property{901, 10, {}}});

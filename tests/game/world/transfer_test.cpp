@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/world/instance.hpp"
+#include "game/world/property_ids.hpp"
 #include "game/world/transfer.hpp"
 
 namespace {
@@ -34,6 +35,10 @@ struct Bytes {
     Bytes& Record(uint16_t id, uint8_t type) { return U16(id).U8(type); }
 };
 
+// An id that neither a plain instance nor its proto owns: the reader steps
+// over its value by the type code.
+constexpr uint16_t kUnownedId = 200;
+
 cTransferBuffer Over(std::vector<uint8_t>& bytes)
 {
     cTransferBuffer b;
@@ -54,10 +59,11 @@ struct PlainInstance {
 TEST(PropertyBlock, UnknownIdsAreSkippedByTheirTypeCode)
 {
     Bytes in;
-    in.Record(120, 9).Str("skipped text").Record(39, 1).F32(12.5f)  // x
-        .Record(121, 5).U16(0xFFFF).Record(122, 7).U32(1).Record(123, 3).U8(9)
-        .Record(40, 1).F32(-3.0f)                                     // y
-        .Record(8, 6).U8(2);                                          // flip x
+    in.Record(kUnownedId, 9).Str("skipped text")
+        .Record(PROP_X, 1).F32(12.5f)
+        .Record(kUnownedId, 5).U16(0xFFFF).Record(kUnownedId, 7).U32(1).Record(kUnownedId, 3).U8(9)
+        .Record(PROP_Y, 1).F32(-3.0f)
+        .Record(PROP_FLIP_X, 6).U8(2);
     PlainInstance p;
     cTransferBuffer b = Over(in.data);
     EXPECT_TRUE(ReadPropertyBlock(int32_t(in.data.size()), &b, &p.instance));
@@ -70,7 +76,11 @@ TEST(PropertyBlock, UnknownIdsAreSkippedByTheirTypeCode)
 TEST(PropertyBlock, FlagBytesSetAndClearTheirBit)
 {
     Bytes in;
-    in.Record(8, 3).U8(2).Record(9, 3).U8(1).Record(9, 3).U8(0).Record(98, 3).U8(1).Record(71, 3).U8(1);
+    in.Record(PROP_FLIP_X, 3).U8(2)
+        .Record(PROP_FLIP_Y, 3).U8(1)
+        .Record(PROP_FLIP_Y, 3).U8(0)
+        .Record(PROP_SWITCHABLE_EDGES, 3).U8(1)
+        .Record(PROP_TILED, 3).U8(1);
     cProto proto;
     proto.flags = PROTO_UPDATED;
     cTransferBuffer b = Over(in.data);
@@ -81,10 +91,18 @@ TEST(PropertyBlock, FlagBytesSetAndClearTheirBit)
 TEST(PropertyBlock, ProtoColoursShapeAndNames)
 {
     Bytes in;
-    in.Record(14, 3).U8(0x11).Record(15, 3).U8(0x22).Record(16, 3).U8(0x33).Record(17, 3).U8(0x44)
-        .Record(22, 3).U8(0x55).Record(26, 3).U8(0x66).Record(19, 3).U8(128)
-        .Record(30, 1).F32(-2.5f).Record(38, 1).F32(7.0f)
-        .Record(12, 9).Str("data\\objects\\tree.png").Record(10, 3).U8(4).Record(52, 3).U8(3);
+    in.Record(PROP_BASE_RED, 3).U8(0x11)
+        .Record(PROP_BASE_GREEN, 3).U8(0x22)
+        .Record(PROP_BASE_BLUE, 3).U8(0x33)
+        .Record(PROP_BASE_ALPHA, 3).U8(0x44)
+        .Record(PROP_SECOND_RED, 3).U8(0x55)
+        .Record(PROP_LIGHT_GREEN, 3).U8(0x66)
+        .Record(PROP_CORNER_ALPHA_FIRST + 1, 3).U8(128)
+        .Record(PROP_SHAPE_FIRST + 1, 1).F32(-2.5f)
+        .Record(PROP_SHAPE_LAST, 1).F32(7.0f)
+        .Record(PROP_IMAGE, 9).Str("data\\objects\\tree.png")
+        .Record(PROP_CEL_ROWS, 3).U8(4)
+        .Record(PROP_CEL, 3).U8(3);
     cProto proto;
     cTransferBuffer b = Over(in.data);
     ReadPropertyBlock(int32_t(in.data.size()), &b, &proto);
@@ -103,7 +121,7 @@ TEST(PropertyBlock, LongImageNamesKeep127Characters)
 {
     const std::string longName(200, 'a');
     Bytes in;
-    in.Record(12, 9).Str(longName).Record(39, 1).F32(5.0f);
+    in.Record(PROP_IMAGE, 9).Str(longName).Record(PROP_X, 1).F32(5.0f);
     PlainInstance p;
     cTransferBuffer b = Over(in.data);
     ReadPropertyBlock(int32_t(in.data.size()), &b, &p.instance);
@@ -119,10 +137,11 @@ TEST(PropertyBlock, OverrunsStopTheBlockInsideItsBounds)
         int32_t end;
     };
     std::vector<Case> cases;
-    cases.push_back({"value cut by the file end", Bytes().Record(39, 1).U16(0), 100});
-    cases.push_back({"value cut by the block end", Bytes().Record(39, 1).F32(1.0f), 5});
-    cases.push_back({"string without NUL", Bytes().Record(12, 9).U8('a').U8('b'), 100});
-    cases.push_back({"unknown id with an unknown type code", Bytes().Record(200, 42).U32(0).Record(39, 1).F32(1), 100});
+    cases.push_back({"value cut by the file end", Bytes().Record(PROP_X, 1).U16(0), 100});
+    cases.push_back({"value cut by the block end", Bytes().Record(PROP_X, 1).F32(1.0f), 5});
+    cases.push_back({"string without NUL", Bytes().Record(PROP_IMAGE, 9).U8('a').U8('b'), 100});
+    cases.push_back(
+        {"unknown id with an unknown type code", Bytes().Record(kUnownedId, 42).U32(0).Record(PROP_X, 1).F32(1), 100});
     cases.push_back({"header cut in the middle", Bytes().U16(1), 100});
     for (Case& c : cases) {
         // The bytes sit in a buffer of exactly their size.
@@ -137,12 +156,12 @@ TEST(PropertyBlock, OverrunsStopTheBlockInsideItsBounds)
 
 TEST(PropertyBlock, OwnedIdWithAWrongTypeCodeDesynchronisesOnlyItsBlock)
 {
-    // Id 39 carries a one-byte value here but is read as a float: the rest
+    // The x carries a one-byte value here but is read as a float: the rest
     // of the block is garbage, the caller's reset to the block end recovers.
     Bytes in;
-    in.Record(39, 3).U8(1).Record(40, 1).F32(2.0f);
+    in.Record(PROP_X, 3).U8(1).Record(PROP_Y, 1).F32(2.0f);
     const int32_t end = int32_t(in.data.size());
-    in.Record(41, 1).F32(6.0f);
+    in.Record(PROP_OFFSET_X, 1).F32(6.0f);
     PlainInstance p;
     cTransferBuffer b = Over(in.data);
     ReadPropertyBlock(end, &b, &p.instance);
@@ -274,8 +293,11 @@ TEST(PropertyBlock, EveryTruncationAndCorruptionOfARecordStaysInBounds)
     Bytes good;
     for (int i = 0; i < 30; ++i)
         good.U8(uint8_t(i));
-    good.Record(12, 9).Str("image").Record(39, 1).F32(1.0f).Record(150, 9).Str("x").Record(10, 3).U8(2)
-        .Record(160, 8).U32(7);
+    good.Record(PROP_IMAGE, 9).Str("image")
+        .Record(PROP_X, 1).F32(1.0f)
+        .Record(kUnownedId, 9).Str("x")
+        .Record(PROP_CEL_ROWS, 3).U8(2)
+        .Record(kUnownedId, 8).U32(7);
     auto readAll = [](std::vector<uint8_t> bytes, int32_t end) {
         // An exact-size heap copy: a read past the end would be caught.
         std::vector<uint8_t> exact(bytes);

@@ -331,8 +331,8 @@ TEST_F(World, OnlyStaticObjectsWithoutALayerStayOutAndWideGridsKeepTheirColumns)
 
 TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)
 {
-    std::vector<MapWriter::Property> flags = {MapWriter::Byte(PROP_DYNAMIC, 1),
-                                              MapWriter::Byte(PROP_UPDATED, 1), MapWriter::Byte(98, 1)};
+    std::vector<MapWriter::Property> flags = {MapWriter::Byte(PROP_DYNAMIC, 1), MapWriter::Byte(PROP_UPDATED, 1),
+                                              MapWriter::Byte(PROP_SWITCHABLE_EDGES, 1)};
     const uint16_t plate = MapWriter::AddProto(map, kRecorder, flags);
     MapWriter::AddObject(map, plate, player, 100, 0, 50, 20);
     map.segments.push_back({100, 0, 150, 0, 0, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0});  // its top edge

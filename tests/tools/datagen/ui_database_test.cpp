@@ -1,6 +1,6 @@
 // The generated UI database names only what it holds: every image key a
 // tree's object names is in the image table, and every image of the table
-// has its file in the data set.
+// has its file in the data set, each key and file once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,13 +41,17 @@ TEST(UiDatabase, EveryImageKeyOfTheTreesAndTheGameIsInTheTableWithItsFile)
     DataGen::DtmWriter writer;
     ASSERT_TRUE(DataGen::BuildUiDatabase(ctx, writer)) << ctx.error;
 
-    std::set<std::string> table;
+    // Each key and each file once: the game finds the first entry of a key,
+    // and the data set keeps the last file written to a path, so a second
+    // entry would draw one image with another's cell layout.
+    std::set<std::string> table, paths;
     for (const DataGen::DtmProperties& image : writer.Images()) {
         const std::string key = Value(image, "key");
-        table.insert(key);
+        EXPECT_TRUE(table.insert(key).second) << "twice in the table: " << key;
         std::string path = Value(image, "path");
         std::replace(path.begin(), path.end(), '\\', '/');
         std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return char(tolower(c)); });
+        EXPECT_TRUE(paths.insert(path).second) << "two entries read " << path;
         EXPECT_NE(ctx.files.Find(path), nullptr) << key << " " << path;
     }
 

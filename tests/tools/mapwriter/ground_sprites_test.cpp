@@ -72,7 +72,7 @@ TEST(GroundSprites, TheGroundLayerGoesBeforeThePlayersAndTheSkyFirstWhileObjects
     EXPECT_EQ(FloatOf(map.objects[0], PROP_X), 10.0f);
     EXPECT_EQ(map.layers[size_t(map.objects[1].layer)].name, "front");
     for (size_t i = 2; i < map.objects.size(); ++i) {
-        EXPECT_EQ(map.protos[map.objects[i].proto].type, 200);
+        EXPECT_EQ(map.protos[map.objects[i].proto].type, kTypePlain);
         EXPECT_EQ(map.layers[size_t(map.objects[i].layer)].name, i < 2 + skyPieces ? "sky" : "ground");
     }
     // The backdrop covers every view of the slow layer (its travel over the
@@ -212,6 +212,58 @@ TEST(GroundSprites, EachKindOfSegmentGetsItsOwnSprites)
             EXPECT_TRUE(face[2] <= kRockFaceWidth || face[3] <= kRockFaceWidth) << c.what;
         EXPECT_EQ(rocks.size() - faces.size(), SpritesOf(map, kGroundRockImage, 255).size()) << c.what;
         EXPECT_EQ(map.segments.size(), c.segments.size()) << c.what;  // the terrain is left as it was
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A level 1000 high whose hero starts with his feet at the given height:
+// the view the level starts with centres 30 above them, kept 200 from the
+// map's top and bottom edges (half the view's 600 inside).
+struct HorizonCase {
+    const char* what;
+    float feetY, viewCenterY;
+};
+
+TEST(GroundSprites, TheHorizonBandStandsOnTheFloorTheHeroStartsOnAndItsBaseFillsTheSkyBelow)
+{
+    const HorizonCase cases[] = {
+        {"the view centred on the hero", 100, 70},
+        {"the view held above the map's bottom", 450, 200},
+        {"the view held below the map's top", -400, -200},
+    };
+    for (const HorizonCase& c : cases) {
+        Map map = Level({{-1000, c.feetY, 1000, c.feetY, 0, SEGMENT_SOLID, 0}});
+        const int32_t player = AddLayer(map, "player");
+        AddObject(map, AddProto(map, kTypeHero), player, 0, c.feetY, 40, 60);
+        GroundLook look;
+        look.horizon = "data/images/band.png";
+        look.horizonBase = "data/images/base.png";
+        AddGroundSprites(map, look);
+
+        const std::vector<Rect> sky = SpritesOf(map, kBackdropSkyImage);
+        const std::vector<Rect> band = SpritesOf(map, "data/images/band.png");
+        const std::vector<Rect> base = SpritesOf(map, "data/images/base.png");
+        ASSERT_EQ(band.size(), sky.size()) << c.what;
+        ASSERT_EQ(base.size(), sky.size()) << c.what;
+        const float foot = band[0][1] + band[0][3];
+        EXPECT_EQ(band[0][3], float(kHorizonImageHeight)) << c.what;
+        // On the screen of the first view the foot lies just under the
+        // floor line, hidden by the ground.
+        const float footOnScreen = foot - kSkyParallax * c.viewCenterY;
+        const float floorOnScreen = c.feetY - c.viewCenterY;
+        EXPECT_NEAR(footOnScreen - floorOnScreen, kHorizonBaseDepth, 0.01f) << c.what;
+        // The band and its base run the backdrop's width, the base from the
+        // foot to the backdrop's bottom.
+        for (size_t i = 0; i < sky.size(); ++i) {
+            EXPECT_EQ(band[i][0], sky[i][0]) << c.what;
+            EXPECT_EQ(band[i][2], sky[i][2]) << c.what;
+            EXPECT_EQ(base[i][0], sky[i][0]) << c.what;
+            EXPECT_EQ(base[i][1], foot) << c.what;
+            EXPECT_EQ(base[i][1] + base[i][3], sky[i][1] + sky[i][3]) << c.what;
+        }
     }
 }
 

@@ -44,7 +44,7 @@ TEST(MapPieces, AppendedObjectsKeepTheirFoldersLayersAndMoveWithTheirTerrain)
     const Object& box = map.objects[2];
     EXPECT_EQ(map.protos[box.proto].type, kTypeBox);
     EXPECT_EQ(box.header.parent, 2) << "the folder is the map's second object now";
-    EXPECT_EQ(map.protos[map.objects[1].proto].type, 100);
+    EXPECT_EQ(map.protos[map.objects[1].proto].type, kTypeFolder);
     EXPECT_EQ(box.layer, player);
     EXPECT_FLOAT_EQ(FloatOf(box, PROP_X), 1010);
     EXPECT_FLOAT_EQ(FloatOf(box, PROP_Y), -10);

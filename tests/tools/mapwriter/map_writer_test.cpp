@@ -38,12 +38,12 @@ TEST(MapWriter, SmallMapMatchesTheHandBuiltBytes)
     map.width = 100;
     map.height = 50;
     const int32_t player = MapWriter::AddLayer(map, "player");
-    const uint16_t plain = MapWriter::AddProto(map, kTypePlain, {MapWriter::String(12, "a")});
+    const uint16_t plain = MapWriter::AddProto(map, kTypePlain, {MapWriter::String(PROP_IMAGE, "a")});
     const uint16_t coin = MapWriter::AddProto(map, kTypeStaticCoin);
     MapWriter::Object sprite;
     sprite.proto = plain;
     sprite.layer = player;
-    sprite.properties = {MapWriter::Float(39, 1.0f)};
+    sprite.properties = {MapWriter::Float(PROP_X, 1.0f)};
     map.objects.push_back(sprite);
     MapWriter::Object coinObject;
     coinObject.proto = coin;

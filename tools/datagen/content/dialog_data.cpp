@@ -1,6 +1,7 @@
 #include "tools/datagen/content/dialog_data.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -33,16 +34,19 @@ DtmNode Dialog(const std::string& name, DtmProperties root, int x, int y, int w,
 
 DtmNode CheckBox(const std::string& name, int x, int y)
 {
-    return Node(name, 5, 1, With(Rect(x, y, 32, 32), {{"_keyImg", "IMG_CHECKBOX"}}));
+    return Node(name, 5, 1, With(Rect(x, y, kCheckBoxSize, kCheckBoxSize), {{"_keyImg", "IMG_DLG_CHECKBOX"}}));
 }
 
+// A volume slider: its groove and fill are exactly the bar's size, so a
+// click counts wherever the track is drawn, and the knob stays on the track.
 DtmNode Bar(const std::string& name, int x, int y)
 {
     return Node(name, 3, 1,
-                With(Rect(x, y, 240, 24), {{"_keyImg", "IMG_LOAD_FILL"},
-                                           {"_keyImgBackBar", "IMG_LOAD_GROOVE"},
-                                           {"_strTypeBar", "HOR_LEFT"},
-                                           {"_floatDelta", "0.05"}}));
+                With(Rect(x, y, kSliderWidth, kSliderHeight), {{"_keyImg", "IMG_SLIDER_FILL"},
+                                                               {"_keyImgBackBar", "IMG_SLIDER_GROOVE"},
+                                                               {"_keyImgCenterBar", "IMG_SLIDER_KNOB"},
+                                                               {"_strTypeBar", "HOR_LEFT"},
+                                                               {"_floatDelta", "0.05"}}));
 }
 
 
@@ -212,10 +216,58 @@ std::vector<uint32_t> DrawCheckBoxCells(int size)
     return pixels;
 }
 
+std::vector<uint32_t> DrawSliderTrack(int w, int h, bool lit)
+{
+    std::vector<uint32_t> pixels(size_t(w * h), 0);
+    const double radius = h / 2.0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Distance outside the straight middle part of a rounded bar.
+            const double dx = std::max({radius - (x + 0.5), (x + 0.5) - (w - radius), 0.0});
+            const double dy = (y + 0.5) - radius;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d > radius)
+                continue;
+            uint32_t c;
+            if (d > radius - 2)
+                c = Rgb(230, 230, 250);
+            else if (lit)
+                c = y < h / 2 ? Rgb(250, 190, 70) : Rgb(225, 140, 30);
+            else
+                c = Rgb(20, 26, 44);
+            pixels[size_t(y * w + x)] = c;
+        }
+    }
+    return pixels;
+}
+
+std::vector<uint32_t> DrawSliderKnob(int w, int h)
+{
+    std::vector<uint32_t> pixels(size_t(w * h), 0);
+    const double rx = w / 2.0, ry = h / 2.0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x + 0.5 - rx) / rx, dy = (y + 0.5 - ry) / ry;
+            const double d = dx * dx + dy * dy;
+            if (d > 1.0)
+                continue;
+            pixels[size_t(y * w + x)] = d > 0.7 ? Rgb(120, 60, 10) : y < h / 2 ? Rgb(255, 245, 220) : Rgb(235, 215, 170);
+        }
+    }
+    return pixels;
+}
+
 void AddDialogTrees(GeneratorContext& ctx, DtmWriter& writer)
 {
     AddUiImage(ctx, writer, {"IMG_DLG_PANEL", "dlg_panel", 1, 100, 80, DrawDialogPanel(100, 80)});
-    AddUiImage(ctx, writer, {"IMG_CHECKBOX", "checkbox", 2, 64, 32, DrawCheckBoxCells(32)});
+    AddUiImage(ctx, writer,
+               {"IMG_DLG_CHECKBOX", "dlg_checkbox", 2, 2 * kCheckBoxSize, kCheckBoxSize, DrawCheckBoxCells(kCheckBoxSize)});
+    AddUiImage(ctx, writer, {"IMG_SLIDER_GROOVE", "slider_groove", 1, kSliderWidth, kSliderHeight,
+                             DrawSliderTrack(kSliderWidth, kSliderHeight, false)});
+    AddUiImage(ctx, writer, {"IMG_SLIDER_FILL", "slider_fill", 1, kSliderWidth, kSliderHeight,
+                             DrawSliderTrack(kSliderWidth, kSliderHeight, true)});
+    AddUiImage(ctx, writer, {"IMG_SLIDER_KNOB", "slider_knob", 1, kSliderKnobWidth, kSliderKnobHeight,
+                             DrawSliderKnob(kSliderKnobWidth, kSliderKnobHeight)});
     const std::pair<const char*, const char*> texts[] = {
         {"TXT_OK", "OK"},
         {"TXT_CANCEL", "Cancel"},

@@ -23,7 +23,17 @@ DtmNode Message(const std::string& name, const std::string& textKey, bool questi
 // A w x h dialog panel: a deep blue plate, lighter toward the top, with a
 // two-pixel pale rim.
 std::vector<uint32_t> DrawDialogPanel(int w, int h);
+// The options dialog's check boxes and volume sliders.
+constexpr int kCheckBoxSize = 32;
+constexpr int kSliderWidth = 240, kSliderHeight = 24;
+constexpr int kSliderKnobWidth = 16, kSliderKnobHeight = 32;
+
 // Two check box cells of size x size side by side: empty, then ticked.
 std::vector<uint32_t> DrawCheckBoxCells(int size);
+// A slider's rounded track of w x h with a pale rim: dark when empty, warm
+// orange where filled.
+std::vector<uint32_t> DrawSliderTrack(int w, int h, bool lit);
+// The slider's oval knob.
+std::vector<uint32_t> DrawSliderKnob(int w, int h);
 
 }  // namespace DataGen

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "framework/resources/image_lib.hpp"
 #include "platform/files.hpp"
 #include "tools/datagen/content/ui_effects_data.hpp"
+#include "tools/datagen/formats/font_writer.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
 
 namespace DataGen {
 
 namespace {
+
+constexpr int kTitleCatSize = 180;
 
 uint32_t Rgb(int r, int g, int b)
 {
@@ -94,6 +98,156 @@ std::vector<uint32_t> DrawPointer()
     return pixels;
 }
 
+// Mixes rgb over the pixel by alpha (0-255); the result is opaque where
+// either is.
+uint32_t Over(uint32_t dst, uint32_t rgb, int alpha)
+{
+    alpha = std::clamp(alpha, 0, 255);
+    const int da = int(dst >> 24);
+    const int oa = alpha + da * (255 - alpha) / 255;
+    if (oa == 0)
+        return 0;
+    auto mix = [&](int shift) {
+        const int s = int(rgb >> shift & 255), d = int(dst >> shift & 255);
+        return (s * alpha + d * da * (255 - alpha) / 255) / oa;
+    };
+    return uint32_t(oa) << 24 | uint32_t(mix(16)) << 16 | uint32_t(mix(8)) << 8 | uint32_t(mix(0));
+}
+
+// The title "Orvo Cat": warm letters from yellow to orange in a dark brown
+// outline over a soft shadow, on a clear field.
+std::vector<uint32_t> DrawTitleLogo(const Lettering& text, int w, int h)
+{
+    std::vector<uint32_t> pixels(size_t(w * h), 0);
+    const int left = (w - text.width) / 2, top = (h - text.height) / 2 - 3;
+    auto coverage = [&](int x, int y) {
+        x -= left;
+        y -= top;
+        return x < 0 || y < 0 || x >= text.width || y >= text.height ? 0 : int(text.coverage[size_t(y * text.width + x)]);
+    };
+    constexpr int kOutline = 4, kShadowX = 5, kShadowY = 6;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // The outline: the strongest coverage within a disc around.
+            int around = 0, shadow = 0;
+            for (int dy = -kOutline; dy <= kOutline; ++dy)
+                for (int dx = -kOutline; dx <= kOutline; ++dx)
+                    if (dx * dx + dy * dy <= kOutline * kOutline) {
+                        around = std::max(around, coverage(x + dx, y + dy));
+                        shadow = std::max(shadow, coverage(x + dx - kShadowX, y + dy - kShadowY));
+                    }
+            uint32_t c = Over(0, Rgb(20, 10, 30), shadow * 110 / 255);
+            c = Over(c, Rgb(70, 35, 10), around);
+            const double t = double(y - top) / std::max(1, text.height);
+            c = Over(c, Rgb(255, int(225 - 110 * t), int(100 - 70 * t)), coverage(x, y));
+            pixels[size_t(y * w + x)] = c;
+        }
+    }
+    return pixels;
+}
+
+// The title screen's landscape: an evening sky over far hills and a lake
+// that mirrors a low sun, a rock on the left shore and a bush on the right.
+std::vector<uint32_t> DrawTitleBackdrop(int w, int h)
+{
+    std::vector<uint32_t> pixels(size_t(w * h));
+    const int horizon = 430;
+    const double sunX = 600, sunY = 350, sunR = 38;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t c;
+            if (y < horizon) {
+                const double t = double(y) / horizon;
+                c = Rgb(int(40 + 215 * t * t), int(60 + 120 * t * t), int(130 - 10 * t));
+                const double dx = x - sunX, dy = y - sunY, d = std::sqrt(dx * dx + dy * dy);
+                if (d < sunR)
+                    c = Rgb(255, 240, 190);
+                else if (d < sunR * 3)
+                    c = Over(c, Rgb(255, 220, 150), int(120 * (1 - (d - sunR) / (sunR * 2))));
+                const double far = 360 + 22 * std::sin(x * 0.013 + 0.5) + 12 * std::sin(x * 0.041);
+                if (y > far)
+                    c = Rgb(int(110 + 40 * (y - far) / 70), 80, 120);
+            } else {
+                const double t = double(y - horizon) / (h - horizon);
+                c = Rgb(int(60 - 30 * t), int(100 - 40 * t), int(160 - 50 * t));
+                // The sun's broken reflection and light ripples.
+                const bool glint = std::fabs(x - sunX) < 30 + 40 * t && std::sin(y * 0.9 + x * 0.05) > 0.3;
+                if (glint)
+                    c = Over(c, Rgb(255, 230, 170), int(200 * (1 - t)));
+                else if (std::sin(y * 0.5 + std::sin(x * 0.02) * 3) > 0.92)
+                    c = Over(c, Rgb(200, 220, 255), 60);
+            }
+            // The rock the cat sits on and its shadow in the water.
+            const double rx = (x - 130) / 120.0, ry = (y - 470) / 55.0;
+            if (rx * rx + ry * ry < 1)
+                c = Rgb(int(120 - 30 * ry), int(110 - 30 * ry), int(100 - 20 * ry));
+            // A dark bush on the right shore.
+            const double bx = (x - 735) / 80.0, by = (y - 420) / 45.0;
+            if (bx * bx + by * by < 1 && y < 440)
+                c = Rgb(20, int(62 + 14 * std::sin(x * 0.21 + std::sin(y * 0.17) * 2.0)), 35);
+            pixels[size_t(y * w + x)] = c;
+        }
+    }
+    return pixels;
+}
+
+// A ginger cat sitting side-on, looking right, its tail curled round its
+// feet: outlined shapes with darker stripes.
+std::vector<uint32_t> DrawTitleCat(int w, int h)
+{
+    auto inEllipse = [](double x, double y, double cx, double cy, double rx, double ry) {
+        const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1;
+    };
+    auto head = [&](double x, double y) { return inEllipse(x, y, 118, 58, 34, 30); };
+    auto ear = [&](double x, double y, double tipX) {
+        // A triangle from the head's top to a tip above it.
+        const double base = 44, top = 14;
+        if (y < top || y > base)
+            return false;
+        const double half = 11 * (y - top) / (base - top);
+        const double mid = tipX + (y - top) * (tipX < 118 ? 0.25 : -0.25);
+        return std::fabs(x - mid) <= half;
+    };
+    auto body = [&](double x, double y) { return inEllipse(x, y, 82, 118, 50, 46) || inEllipse(x, y, 110, 95, 22, 30); };
+    auto tail = [&](double x, double y) {
+        // Curling up behind the back: a band along an ellipse's left rim.
+        const double dx = (x - 40) / 26, dy = (y - 128) / 36;
+        const double r = std::sqrt(dx * dx + dy * dy);
+        return r > 0.7 && r < 1.0 && (x < 40 || y > 150);
+    };
+    auto cat = [&](double x, double y) {
+        return head(x, y) || ear(x, y, 100) || ear(x, y, 136) || body(x, y) || tail(x, y) ||
+               inEllipse(x, y, 106, 160, 12, 7) || inEllipse(x, y, 126, 160, 12, 7);
+    };
+    std::vector<uint32_t> pixels(size_t(w * h), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            if (!cat(px, py)) {
+                bool rim = false;
+                for (int dy = -2; dy <= 2 && !rim; ++dy)
+                    for (int dx = -2; dx <= 2 && !rim; ++dx)
+                        rim = cat(px + dx, py + dy);
+                if (rim)
+                    pixels[size_t(y * w + x)] = Rgb(60, 30, 10);
+                continue;
+            }
+            uint32_t c = Rgb(240, 150, 50);
+            if (body(px, py) && !head(px, py) && std::sin(px * 0.22 + py * 0.05) > 0.55)
+                c = Rgb(200, 110, 30);
+            if (inEllipse(px, py, 132, 70, 14, 10))
+                c = Rgb(255, 225, 180);  // the muzzle
+            if (inEllipse(px, py, 128, 52, 4, 6))
+                c = Rgb(30, 40, 20);  // the eye
+            if (inEllipse(px, py, 145, 66, 3, 2.5))
+                c = Rgb(200, 80, 90);  // the nose
+            pixels[size_t(y * w + x)] = c;
+        }
+    }
+    return pixels;
+}
+
 // A picture for the splash: a disc of warm light on a cool field, with
 // concentric rings; the seed shifts its colours.
 ImageLib::Image* DrawSplashPicture(int w, int h, int seed)
@@ -115,6 +269,62 @@ ImageLib::Image* DrawSplashPicture(int w, int h, int seed)
     }
     return image;
 }
+
+}  // namespace
+
+bool Letter(GeneratorContext& ctx, const std::string& text, int pixelSize, Lettering& out)
+{
+    BitmapFontOptions options;
+    options.pixelSize = pixelSize;
+    options.characters = text;
+    BitmapFont font;
+    const std::string folder =
+        ctx.workFolder.empty() ? std::filesystem::temp_directory_path().string() : ctx.workFolder;
+    if (!WriteBitmapFont(options, folder, "lettering", &font, &ctx.error))
+        return false;
+    std::error_code ignored;
+    std::filesystem::remove(font.descriptionPath, ignored);
+    std::filesystem::remove(font.imagePath, ignored);
+    int pen = 0, right = 0;
+    for (char c : text) {
+        const BitmapFont::Glyph& glyph = font.glyphs[static_cast<unsigned char>(c)];
+        right = std::max(right, pen + glyph.offsetX + glyph.cellWidth);
+        pen += glyph.advance;
+    }
+    out.width = std::max(pen, right) + 1;
+    out.height = font.height;
+    out.coverage.assign(size_t(out.width * out.height), 0);
+    pen = 0;
+    for (char c : text) {
+        const BitmapFont::Glyph& glyph = font.glyphs[static_cast<unsigned char>(c)];
+        for (int y = 0; y < font.height; ++y)
+            for (int x = 0; x < glyph.cellWidth; ++x) {
+                const int to = pen + glyph.offsetX + x;
+                if (to < 0 || to >= out.width)
+                    continue;
+                const uint8_t a = uint8_t(font.strip[size_t(y * font.stripWidth + glyph.cellX + x)] >> 24);
+                uint8_t& cell = out.coverage[size_t(y * out.width + to)];
+                cell = std::max(cell, a);
+            }
+        pen += glyph.advance;
+    }
+    return true;
+}
+
+void StampLettering(std::vector<uint32_t>& pixels, int w, int h, const Lettering& text, int cx, int cy, uint32_t rgb)
+{
+    const int left = cx - text.width / 2, top = cy - text.height / 2;
+    for (int y = 0; y < text.height; ++y)
+        for (int x = 0; x < text.width; ++x) {
+            const int px = left + x, py = top + y;
+            if (px < 0 || py < 0 || px >= w || py >= h)
+                continue;
+            uint32_t& dst = pixels[size_t(py * w + px)];
+            dst = Over(dst, rgb, text.coverage[size_t(y * text.width + x)]);
+        }
+}
+
+namespace {
 
 DtmNode Backdrop() { return Node("sprBack", 3, 0, With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_MENU_BACK"}})); }
 
@@ -176,13 +386,20 @@ std::string SplashParamIni(int showTime, int fadeTime, uint32_t backRgb)
            "\r\ngreen=" + std::to_string(backRgb >> 8 & 255) + "\r\nblue=" + std::to_string(backRgb & 255) + "\r\n";
 }
 
-void AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
+bool AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
 {
+    Lettering title;
+    if (!Letter(ctx, "Orvo Cat", 88, title))
+        return false;
+    const int logoW = title.width + 40, logoH = title.height + 24;
     const UiImage images[] = {
         {"IMG_MENU_BACK", "menu_back", 1, 800, 600, DrawMenuBackdrop(800, 600)},
         {"IMG_MENU_BUTTON", "menu_button", 4, 4 * 200, 44, DrawButtonFaces(200, 44)},
         {"IMG_LOAD_GROOVE", "load_groove", 1, 400, 24, DrawBar(400, 24, false)},
         {"IMG_LOAD_FILL", "load_fill", 1, 400, 24, DrawBar(400, 24, true)},
+        {"IMG_TITLE_BACK", "title_back", 1, 800, 600, DrawTitleBackdrop(800, 600)},
+        {"IMG_TITLE_LOGO", "title_logo", 1, logoW, logoH, DrawTitleLogo(title, logoW, logoH)},
+        {"IMG_TITLE_CAT", "title_cat", 1, kTitleCatSize, kTitleCatSize, DrawTitleCat(kTitleCatSize, kTitleCatSize)},
         {"cursor", "cursor", 1, 32, 32, DrawPointer()},
     };
     for (const UiImage& image : images)
@@ -201,7 +418,8 @@ void AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
 
     DtmNode loading = Node("mnLoading", 1, 0, {});
     loading.children.push_back(Backdrop());
-    loading.children.push_back(Text("txtTitle", 0, 150, 800, 60, "TXT_GAME_TITLE", "FONT_STAGE", kCream));
+    loading.children.push_back(
+        Node("sprLogo", 3, 0, With(Rect((800 - logoW) / 2, 130, logoW, logoH), {{"_keyImg", "IMG_TITLE_LOGO"}})));
     loading.children.push_back(Text("txtLoading", 0, 340, 800, 40, "TXT_LOADING", "FONT_GENERAL", kWhite));
     loading.children.push_back(Node("loadingBar", 3, 1,
                                     With(Rect(200, 400, 400, 24), {{"_keyImg", "IMG_LOAD_FILL"},
@@ -211,11 +429,16 @@ void AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
     loading.children.push_back(Button("btnClickHere", 300, 460, 200, "TXT_CLICK_HERE"));
     writer.AddTree(std::move(loading));
 
+    // The title screen: the evening lake with its living decorations, the
+    // cat on its rock, the title and the menu in a column.
     DtmNode menu = Node("mnMainMenu", 1, 0, {});
-    menu.children.push_back(Backdrop());
-    AddMainMenuEffects(menu);
-    menu.children.push_back(Text("txtTitle", 0, 40, 800, 60, "TXT_GAME_TITLE", "FONT_STAGE", kCream));
-    menu.children.push_back(Text("welcome_txt", 0, 120, 800, 30, "TXT_WELCOME", "FONT_GENERAL", kWhite));
+    menu.children.push_back(Node("sprBack", 3, 0, With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_TITLE_BACK"}})));
+    AddTitleScreenEffects(menu);
+    menu.children.push_back(
+        Node("sprCat", 3, 0, With(Rect(40, 300, kTitleCatSize, kTitleCatSize), {{"_keyImg", "IMG_TITLE_CAT"}})));
+    menu.children.push_back(
+        Node("sprLogo", 3, 0, With(Rect((800 - logoW) / 2, 8, logoW, logoH), {{"_keyImg", "IMG_TITLE_LOGO"}})));
+    menu.children.push_back(Text("welcome_txt", 0, 128, 800, 30, "TXT_WELCOME", "FONT_GENERAL", kCream));
     const std::pair<const char*, const char*> buttons[] = {
         {"btnStart", "TXT_START"},  {"btnWelcome", "TXT_PLAYER"}, {"btnOptions", "TXT_OPTIONS"},
         {"btnScore", "TXT_SCORES"}, {"btnShop", "TXT_SHOP"},      {"btnExit", "TXT_EXIT"},
@@ -234,6 +457,7 @@ void AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
     over.children.push_back(Button("btnYes", 180, 360, 200, "TXT_YES"));
     over.children.push_back(Button("btnNo", 420, 360, 200, "TXT_NO"));
     writer.AddTree(std::move(over));
+    return true;
 }
 
 bool AddSplashData(GeneratorContext& ctx)

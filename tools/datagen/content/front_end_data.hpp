@@ -12,10 +12,11 @@
 
 namespace DataGen {
 
-// Adds the trees "mnSplash", "mnLoading", "mnMainMenu" and "mnGameOver", the
-// "cursor" image and what they draw to the database; the images go to
-// "data/ui".
-void AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer);
+// Adds the trees "mnSplash", "mnLoading", "mnMainMenu" (the title screen)
+// and "mnGameOver", the "cursor" image and what they draw to the database;
+// the images go to "data/ui". False with ctx.error when the title's
+// lettering cannot be made.
+bool AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer);
 
 // "data/splash/param.ini" and the pictures "dev.jpg" and "splash00.jpg".
 bool AddSplashData(GeneratorContext& ctx);
@@ -43,6 +44,18 @@ struct UiImage {
 };
 // Writes the image as PNG and enters it into the database's image table.
 void AddUiImage(GeneratorContext& ctx, DtmWriter& writer, const UiImage& image);
+
+// A line of text drawn by a system face for lettering baked into a picture:
+// its coverage (0-255) per pixel.
+struct Lettering {
+    int width = 0, height = 0;
+    std::vector<uint8_t> coverage;
+};
+// Draws the text at the pixel size; false with ctx.error when no face can
+// be found. Works in ctx.workFolder (or the system's temporary folder).
+bool Letter(GeneratorContext& ctx, const std::string& text, int pixelSize, Lettering& out);
+// Stamps lettering into a w x h picture, centred on (cx, cy), in the colour.
+void StampLettering(std::vector<uint32_t>& pixels, int w, int h, const Lettering& text, int cx, int cy, uint32_t rgb);
 
 // The settings file's text.
 std::string SplashParamIni(int showTime, int fadeTime, uint32_t backRgb);

@@ -9,7 +9,8 @@
 
 namespace DataGen {
 
-// The ground's top, fill and rock tiles and the sky gradient.
+// The water's body, and every stage's ground, sky and far scenery
+// (stage_scenery).
 bool AddGroundImages(GeneratorContext& ctx);
 
 }  // namespace DataGen

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "framework/resources/image_lib.hpp"
+#include "game/objects/tutorial.hpp"
 #include "platform/files.hpp"
 #include "tools/datagen/content/front_end_data.hpp"
 #include "tools/datagen/formats/ini_writer.hpp"
@@ -103,37 +105,138 @@ void AddPng(GeneratorContext& ctx, const std::string& path, const Picture& p)
     ctx.files.Add(path + ".png", EncodePng(p.width, p.height, p.pixels));
 }
 
-// The tip picture: an arrow jumping over a gap, as JPEG.
-bool AddTipPicture(GeneratorContext& ctx, const std::string& key)
+// The tips' pictures, 96 x 96 pictograms on a pale sky.
+constexpr int kTipPictureSize = 96;
+
+uint32_t TipSky() { return Argb(255, 150, 200, 240); }
+uint32_t TipGround() { return Argb(255, 90, 150, 60); }
+uint32_t TipMark() { return Argb(255, 240, 80, 40); }
+
+bool InStar(double x, double y, double cx, double cy, double r)
 {
-    const int size = 96;
+    const double dx = x - cx, dy = y - cy;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double a = std::atan2(dy, dx);
+    return d < r * (0.5 + 0.5 * std::pow(std::fabs(std::cos(2.5 * a + 1.5708)), 3.0));
+}
+
+// A jump's path: a parabola from one edge of a gap to the other.
+uint32_t JumpTipPixel(int x, int y)
+{
+    if (x > 16 && x < 80 && std::abs(y - (30 + 0.035 * (x - 48) * (x - 48))) < 3)
+        return TipMark();
+    return y > 70 && (x < 30 || x > 66) ? TipGround() : TipSky();
+}
+
+// Running: speed lines behind an arrow pointing right, over the ground.
+uint32_t RunTipPixel(int x, int y)
+{
+    if (y > 70)
+        return TipGround();
+    const bool head = x >= 60 && x < 84 && std::abs(y - 45) <= (84 - x) / 2;
+    const bool shaft = x >= 36 && x < 60 && std::abs(y - 45) <= 4;
+    const bool lines = x >= 10 && x < 30 && (std::abs(y - 33) <= 1 || std::abs(y - 57) <= 1);
+    return head || shaft || lines ? TipMark() : TipSky();
+}
+
+// A lucky star.
+uint32_t StarTipPixel(int x, int y)
+{
+    if (InStar(x + 0.5, y + 0.5, 48, 48, 40))
+        return InStar(x + 0.5, y + 0.5, 48, 48, 32) ? Argb(255, 255, 224, 64) : Argb(255, 200, 140, 20);
+    return TipSky();
+}
+
+// Stomping: an arrow coming down onto a round enemy.
+uint32_t StompTipPixel(int x, int y)
+{
+    if (y > 80)
+        return TipGround();
+    const double dx = x + 0.5 - 48, dy = y + 0.5 - 80;
+    if (dx * dx + dy * dy < 22 * 22)
+        return Argb(255, 120, 80, 50);
+    const bool shaft = std::abs(x - 48) <= 4 && y >= 8 && y < 34;
+    const bool head = y >= 34 && y < 54 && std::abs(x - 48) <= (54 - y) * 3 / 4;
+    return shaft || head ? TipMark() : TipSky();
+}
+
+// A checkpoint: a flag on a pole.
+uint32_t CheckpointTipPixel(int x, int y)
+{
+    if (y > 80)
+        return TipGround();
+    if (x >= 30 && x < 35 && y >= 14)
+        return Argb(255, 90, 60, 30);
+    if (x >= 35 && x < 72 && y >= 14 && y < 40 - (x - 35) / 3)
+        return TipMark();
+    return TipSky();
+}
+
+// Swimming: rising bubbles in water under the surface line.
+uint32_t SwimTipPixel(int x, int y)
+{
+    if (y < 20)
+        return TipSky();
+    if (y < 24)
+        return Argb(255, 230, 245, 255);
+    for (const auto& [cx, cy, r] : {std::tuple{40.0, 70.0, 9.0}, std::tuple{56.0, 46.0, 6.0}, std::tuple{46.0, 32.0, 4.0}}) {
+        const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+        if (dx * dx + dy * dy < r * r)
+            return dx * dx + dy * dy > (r - 2) * (r - 2) ? Argb(255, 235, 250, 255) : Argb(255, 90, 160, 220);
+    }
+    return Argb(255, 40, 110, 190);
+}
+
+struct LoadingTip {
+    const char* key;
+    const char* text;
+    uint32_t (*pixel)(int x, int y);
+};
+
+// What the tips say holds for the default keys; the controls dialog can
+// bind others.
+const LoadingTip kLoadingTips[] = {
+    {"tu_jump",
+     "Press Space to jump over gaps and onto ledges. Press it again while the cat is still rising for a second "
+     "jump that carries it higher.",
+     JumpTipPixel},
+    {"tu_run",
+     "Hold Left or Right to run; hold Shift as well to walk. Hold Ctrl to crouch: moving while crouched, the cat "
+     "creeps along slowly.",
+     RunTipPixel},
+    {"tu_stars", "Lucky stars hide in the levels. Collect them: on the world map the bonus levels open for stars.",
+     StarTipPixel},
+    {"tu_stomp",
+     "Jump onto an enemy from above to stomp it; the cat bounces off. Beware of armoured ones: landing on them "
+     "hurts, as running into most enemies does.",
+     StompTipPixel},
+    {"tu_checkpoint",
+     "Touch the sleeping checkpoint creature to wake it: after losing a life, the cat starts again beside it.",
+     CheckpointTipPixel},
+    {"tu_swim", "In the water Space swims upwards. Watch the air meter and come up for air in time.", SwimTipPixel},
+};
+
+// Writes a tip's picture as JPEG.
+bool AddTipPicture(GeneratorContext& ctx, const LoadingTip& tip)
+{
+    const int size = kTipPictureSize;
     ImageLib::Image* picture = ImageLib::AllocateImage(size, size);
     if (picture == nullptr) {
         ctx.error = "cannot make the tip picture";
         return false;
     }
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const bool ground = y > 70 && (x < 30 || x > 66);
-            // The jump's path: a parabola from one edge of the gap to the other.
-            const bool path = x > 16 && x < 80 && std::abs(y - (30 + 0.035 * (x - 48) * (x - 48))) < 3;
-            uint32_t c = Argb(255, 150, 200, 240);
-            if (ground)
-                c = Argb(255, 90, 150, 60);
-            if (path)
-                c = Argb(255, 240, 80, 40);
-            picture->GetBits()[size_t(y * size + x)] = c;
-        }
-    }
-    const std::string work = ctx.workFolder + "/" + key + ".jpg";
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            picture->GetBits()[size_t(y * size + x)] = tip.pixel(x, y);
+    const std::string work = ctx.workFolder + "/" + tip.key + ".jpg";
     std::vector<uint8_t> bytes;
     const bool ok = ImageLib::SaveJpeg(work, *picture) && Platform::ReadWholeFile(work, bytes);
     delete picture;
     if (!ok) {
-        ctx.error = "cannot write the tip picture " + key;
+        ctx.error = std::string("cannot write the tip picture ") + tip.key;
         return false;
     }
-    ctx.files.Add("data/tutorial/" + key + ".jpg", std::move(bytes));
+    ctx.files.Add(std::string("data/tutorial/") + tip.key + ".jpg", std::move(bytes));
     return true;
 }
 
@@ -226,7 +329,6 @@ bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer)
         {"FINAL_0", "The journey ends"},
         {"FINAL_1", "Friends meet again"},
         {"FINAL_2", "The end"},
-        {kSampleTipKey, "Press the jump key to leap over gaps. Hold it longer to jump higher."},
         {"TXT_WIN_TITLE", "Well done!"},
         {"TXT_CONTINUE", "Continue"},
     };
@@ -275,8 +377,11 @@ bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer)
     AddPng(ctx, story + "balloon", Panel(200, 100, 230));
 
     AddFile(ctx, "data/tutorial/tutorial.ini", TutorialPlatesIni());
-    if (!AddTipPicture(ctx, kSampleTipKey))
-        return false;
+    for (const LoadingTip& tip : kLoadingTips) {
+        writer.AddText(tip.key, tip.text);
+        if (!AddTipPicture(ctx, tip))
+            return false;
+    }
     const std::string guide = "data/objects/tutorial/";
     AddFile(ctx, guide + "tutorial.ini", TutorialGuideIni());
     AddPng(ctx, guide + "idle", FaceStrip(64, 4, 0x60A0E0, true, 2.0));
@@ -285,11 +390,19 @@ bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer)
     return true;
 }
 
-void AddTutorialGuide(MapWriter::Map& level, int32_t layer, float x, float y)
+std::vector<std::string> TipKeys()
+{
+    std::vector<std::string> keys;
+    for (const LoadingTip& tip : kLoadingTips)
+        keys.push_back(tip.key);
+    return keys;
+}
+
+void AddTutorialGuide(MapWriter::Map& level, int32_t layer, float x, float y, const char* tipKey)
 {
     const uint16_t proto = MapWriter::AddProto(
         level, kTypeTutorial, {MapWriter::Byte(PROP_DYNAMIC, 1), MapWriter::Byte(PROP_UPDATED, 1)});
-    MapWriter::AddObject(level, proto, layer, x, y, 64, 64, {MapWriter::String(97, kSampleTipKey)});
+    MapWriter::AddObject(level, proto, layer, x, y, 64, 64, {MapWriter::String(PROP_TUTORIAL_TIP_KEY, tipKey)});
 }
 
 }  // namespace DataGen

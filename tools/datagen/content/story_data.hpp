@@ -1,11 +1,12 @@
 // The sample data of the story and the tutorial: the cast, the first level's
 // story and the epilogues, the opening and final slide shows with their
-// pictures, the tutorial plates with a tip picture, the tutorial guide's
+// pictures, the tutorial plates with the tips' texts and pictures, the tutorial guide's
 // animations, and the trees "mnSlide", "mnFinal" and "mnWin".
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/datagen/formats/dtm_writer.hpp"
 #include "tools/datagen/sample_data.hpp"
@@ -26,7 +27,12 @@ std::string TutorialGuideIni();
 // cannot be written.
 bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer);
 
-// A tutorial guide carrying the sample tip, standing at (x, y) in the layer.
-void AddTutorialGuide(MapWriter::Map& level, int32_t layer, float x, float y);
+// The keys of the tips (text and picture) the data hold, for the guides and
+// the world map's level points: "tu_jump", "tu_run", "tu_stars", "tu_stomp",
+// "tu_checkpoint", "tu_swim".
+std::vector<std::string> TipKeys();
+
+// A tutorial guide carrying a tip, standing at (x, y) in the layer.
+void AddTutorialGuide(MapWriter::Map& level, int32_t layer, float x, float y, const char* tipKey = kSampleTipKey);
 
 }  // namespace DataGen

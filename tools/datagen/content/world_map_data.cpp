@@ -1,10 +1,12 @@
 #include "tools/datagen/content/world_map_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "game/objects/map_point.hpp"
 #include "tools/datagen/content/dialog_data.hpp"
 #include "tools/datagen/content/front_end_data.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
@@ -14,21 +16,19 @@
 namespace DataGen {
 
 const MapPointSpec kSampleMapPointSpecs[kSampleMapPoints] = {
-    {0, 0, -2904, 100, 0, false, "tu_jump"}, {0, 1, -2684, 20, 0, false, "tu_run"},
-    {0, 2, -2464, 80, 0, false, "tu_jump"},  {0, 3, -2244, -40, 5, true, "tu_stars"},
-    {0, 4, -2024, 60, 0, false, "tu_run"},    {0, 5, -1834, -50, 0, false, "tu_jump"},
-    {0, 6, -1694, 70, 0, false, "tu_run"},    {1, 0, -1574, -80, 0, false, "tu_jump"},
-    {1, 1, -1444, -60, 0, false, "tu_run"}, {1, 2, -1314, 70, 0, false, "tu_jump"}, {1, 3, -1184, -10, 0, false, "tu_run"},
-    {1, 4, -1054, 110, 0, false, "tu_jump"}, {1, 5, -924, -80, 0, false, "tu_run"}, {1, 6, -794, 30, 0, false, "tu_jump"},
-    {1, 7, -664, -60, 0, false, "tu_run"}, {2, 0, -474, 70, 0, false, "tu_jump"}, {2, 1, -344, -10, 0, false, "tu_run"},
-    {2, 2, -214, 110, 0, false, "tu_jump"}, {2, 3, -84, -80, 0, false, "tu_run"}, {2, 4, 46, 30, 0, false, "tu_jump"},
-    {2, 5, 176, -60, 0, false, "tu_run"}, {2, 6, 306, 70, 0, false, "tu_jump"}, {2, 7, 436, -10, 0, false, "tu_run"},
-    {2, 8, 566, 110, 0, false, "tu_jump"}, {3, 0, 756, -80, 0, false, "tu_run"}, {3, 1, 886, 30, 0, false, "tu_jump"},
-    {3, 2, 1016, -60, 0, false, "tu_run"}, {3, 3, 1146, 70, 0, false, "tu_jump"}, {3, 4, 1276, -10, 0, false, "tu_run"},
-    {3, 5, 1406, 110, 0, false, "tu_jump"}, {3, 6, 1536, -80, 0, false, "tu_run"}, {3, 7, 1666, 30, 0, false, "tu_jump"},
-    {4, 0, 1856, -60, 0, false, "tu_run"}, {4, 1, 1986, 70, 0, false, "tu_jump"}, {4, 2, 2116, -10, 0, false, "tu_run"},
-    {4, 3, 2246, 110, 0, false, "tu_jump"}, {4, 4, 2376, -80, 0, false, "tu_run"}, {4, 5, 2506, 30, 0, false, "tu_jump"},
-    {4, 6, 2636, -60, 0, false, "tu_run"},
+    {0, 0, -2904, 100, 0, false, "tu_jump"}, {0, 1, -2684, 20, 0, false, "tu_run"}, {0, 2, -2464, 80, 0, false, "tu_stomp"},
+    {0, 3, -2244, -40, 5, true, "tu_stars"}, {0, 4, -2024, 60, 0, false, "tu_checkpoint"}, {0, 5, -1834, -50, 0, false, "tu_jump"},
+    {0, 6, -1694, 70, 0, false, "tu_swim"}, {1, 0, -1574, -80, 0, false, "tu_run"}, {1, 1, -1444, -60, 0, false, "tu_stomp"},
+    {1, 2, -1314, 70, 0, false, "tu_checkpoint"}, {1, 3, -1184, -10, 0, false, "tu_swim"}, {1, 4, -1054, 110, 0, false, "tu_jump"},
+    {1, 5, -924, -80, 0, false, "tu_stars"}, {1, 6, -794, 30, 0, false, "tu_run"}, {1, 7, -664, -60, 0, false, "tu_stomp"},
+    {2, 0, -474, 70, 0, false, "tu_checkpoint"}, {2, 1, -344, -10, 0, false, "tu_swim"}, {2, 2, -214, 110, 0, false, "tu_jump"},
+    {2, 3, -84, -80, 0, false, "tu_stars"}, {2, 4, 46, 30, 0, false, "tu_run"}, {2, 5, 176, -60, 0, false, "tu_stomp"},
+    {2, 6, 306, 70, 0, false, "tu_checkpoint"}, {2, 7, 436, -10, 0, false, "tu_swim"}, {2, 8, 566, 110, 0, false, "tu_jump"},
+    {3, 0, 756, -80, 0, false, "tu_stars"}, {3, 1, 886, 30, 0, false, "tu_run"}, {3, 2, 1016, -60, 0, false, "tu_stomp"},
+    {3, 3, 1146, 70, 0, false, "tu_checkpoint"}, {3, 4, 1276, -10, 0, false, "tu_swim"}, {3, 5, 1406, 110, 0, false, "tu_jump"},
+    {3, 6, 1536, -80, 0, false, "tu_stars"}, {3, 7, 1666, 30, 0, false, "tu_run"}, {4, 0, 1856, -60, 0, false, "tu_stomp"},
+    {4, 1, 1986, 70, 0, false, "tu_checkpoint"}, {4, 2, 2116, -10, 0, false, "tu_swim"}, {4, 3, 2246, 110, 0, false, "tu_jump"},
+    {4, 4, 2376, -80, 0, false, "tu_stars"}, {4, 5, 2506, 30, 0, false, "tu_run"}, {4, 6, 2636, -60, 0, false, "tu_stomp"},
 };
 
 namespace {
@@ -155,6 +155,22 @@ DtmNode MapMenuTree()
 
 }  // namespace
 
+std::vector<TrailPatch> WorldMapTrail()
+{
+    std::vector<TrailPatch> patches;
+    for (int i = 0; i + 1 < kSampleMapPoints; ++i) {
+        const MapPointSpec& from = kSampleMapPointSpecs[i];
+        const MapPointSpec& to = kSampleMapPointSpecs[i + 1];
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        const int steps = std::max(1, int(std::ceil(std::sqrt(dx * dx + dy * dy) / kTrailSpacing)));
+        // The last patch of a stretch is the first of the next one.
+        const int last = i + 2 == kSampleMapPoints ? steps : steps - 1;
+        for (int k = 0; k <= last; ++k)
+            patches.push_back({from.x + dx * float(k) / float(steps), from.y + dy * float(k) / float(steps)});
+    }
+    return patches;
+}
+
 MapWriter::Map MakeWorldMap()
 {
     using namespace MapWriter;
@@ -168,15 +184,22 @@ MapWriter::Map MakeWorldMap()
     for (int y = -kMapHeight / 2; y < kMapHeight / 2; y += kLandTile)
         for (int x = -kMapWidth / 2; x < kMapWidth / 2; x += kLandTile)
             AddObject(map, land, back, float(x), float(y), kLandTile, kLandTile);
+    // The trail: overlapping dirt patches along the straight line from each
+    // point to the next, the way the token walks, so every point sits on it.
+    const uint16_t trail = AddProto(map, kTypePlain, {String(PROP_IMAGE, "data/maps/world_trail.png")});
+    for (const TrailPatch& patch : WorldMapTrail())
+        AddObject(map, trail, back, patch.x - kTrailPatch / 2.0f, patch.y - kTrailPatch / 2.0f, kTrailPatch,
+                  kTrailPatch);
     const uint16_t folder = AddProto(map, kTypeFolder);
     const uint16_t point = AddProto(map, kTypeMapPoint, Updated());
-    const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(48, 3)});
+    const uint16_t points = AddObject(map, folder, -1, 0, 0, 0, 0, {Byte(PROP_FOLDER_SORT, 3)});
     // Written out of order: the folder sorts them by stage and level.
     for (int i = kSampleMapPoints; i-- > 0;) {
         const MapPointSpec& p = kSampleMapPointSpecs[i];
         AddObject(map, point, player, p.x, p.y, kPointSize, kPointSize,
-                  {Byte(160, uint8_t(p.stage)), Byte(161, uint8_t(p.level)), Byte(162, uint8_t(p.starCost)),
-                   String(163, p.tip), Byte(164, p.bonus ? 1 : 0)});
+                  {Byte(PROP_MAP_POINT_STAGE, uint8_t(p.stage)), Byte(PROP_MAP_POINT_LEVEL, uint8_t(p.level)),
+                   Byte(PROP_MAP_POINT_STAR_COST, uint8_t(p.starCost)), String(PROP_MAP_POINT_TIP_NAME, p.tip),
+                   Byte(PROP_MAP_POINT_BONUS, p.bonus ? 1 : 0)});
         map.objects.back().header.parent = int16_t(points);
     }
     return map;
@@ -222,14 +245,25 @@ void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
     ctx.files.Add("data/maps/map.map", MapWriter::EncodeMap(worldMap));
     ctx.files.Add("data/maps/map.wrf", MapWriter::EncodeSegments(worldMap));
 
-    // The land: meadow green with darker waves and a sandy path band, each
-    // repeating within a tile.
+    // The land: meadow green with darker waves and a few flowers, repeating
+    // within a tile; the trail is drawn over it.
     AddPicture(ctx, "data/maps/world_land", kLandTile, kLandTile, 1, [](int, int x, int y) -> uint32_t {
         constexpr float kTurn = 6.2831853f / float(kLandTile);
         const float wave = std::sin(float(x) * kTurn * 2.0f) * 12.0f + std::sin(float(y) * kTurn) * 8.0f;
-        if (std::fabs(float(y) - 160.0f - wave) < 12.0f)
-            return Argb(255, 0xC8A868);
+        const int fx = x % 64 - 32 + (y / 64 % 2) * 16, fy = y % 64 - 20;
+        if (fx * fx + fy * fy < 5)
+            return Argb(255, (x / 64 + y / 64) % 2 ? 0xF0E060 : 0xF0A0C0);
         return Argb(255, (int(wave + 20.0f) & 8) != 0 ? 0x3C8C3C : 0x48A048);
+    });
+    // A patch of the trail: packed dirt, soft at the rim so that the
+    // overlapping patches read as one path.
+    AddPicture(ctx, "data/maps/world_trail", kTrailPatch, kTrailPatch, 1, [](int, int x, int y) -> uint32_t {
+        const float r = kTrailPatch / 2.0f, dx = float(x) + 0.5f - r, dy = float(y) + 0.5f - r;
+        const float d = std::sqrt(dx * dx + dy * dy) / r;
+        if (d >= 1.0f)
+            return 0u;
+        const uint32_t alpha = d < 0.75f ? 255u : uint32_t(std::lround(255.0f * (1.0f - d) / 0.25f));
+        return Argb(alpha, (x * 7 + y * 13) % 11 == 0 ? 0xA88850 : 0xD0B078);
     });
 
     ctx.files.Add("data/objects/map_point/map_point.ini", BuildMapPointIni());

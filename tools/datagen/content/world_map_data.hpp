@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/datagen/formats/dtm_writer.hpp"
 #include "tools/datagen/sample_data.hpp"
@@ -24,7 +25,18 @@ struct MapPointSpec {
 constexpr int kSampleMapPoints = 39;
 extern const MapPointSpec kSampleMapPointSpecs[kSampleMapPoints];
 
-// The world map: a backdrop in the layer "back", the points in a folder
+// The trail between the points: round patches of kTrailPatch x kTrailPatch
+// centred on these places, at most kTrailSpacing apart along the straight
+// line from each point to the next (the token's way), the first and last on
+// the points themselves.
+struct TrailPatch {
+    float x, y;
+};
+constexpr int kTrailPatch = 28;
+constexpr float kTrailSpacing = 12.0f;
+std::vector<TrailPatch> WorldMapTrail();
+
+// The world map: a backdrop and the trail in the layer "back", the points in a folder
 // sorting by stage and level in the layer "player".
 MapWriter::Map MakeWorldMap();
 // "map_point.ini": the eight looks of a point.

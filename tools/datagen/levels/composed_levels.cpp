@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "game/hero/hero.hpp"
+#include "game/objects/warrior.hpp"
 #include "game/world/map_types.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/levels/hazard_level.hpp"
@@ -25,7 +27,6 @@ namespace {
 using namespace MapWriter;
 
 constexpr float kFloorY = 400;
-constexpr uint16_t kPropWarriorKind = 145;
 
 enum PieceKind { PIECE_BEASTS, PIECE_PAD, PIECE_LADDER, PIECE_HAZARDS, PIECE_RIDERS };
 // The kinds each stage (from the second) chooses from.
@@ -128,7 +129,7 @@ struct Composer {
         const HazardLevelLayout layout;
         Map piece = MakeHazardLevel(layout);
         piece.segments.clear();
-        const auto dog = Byte(kPropWarriorKind, 0);
+        const auto dog = Byte(PROP_WARRIOR_KIND, 0);
         std::erase_if(piece.objects, [&](const Object& object) {
             const int16_t type = piece.protos[object.proto].type;
             const auto isDog = [&](const Property& p) { return p.id == dog.id && p.value == dog.value; };
@@ -206,7 +207,7 @@ bool AddComposedLevels(GeneratorContext& ctx)
         for (int level = stage == 1 ? 1 : 0; level < kStageLevelCounts[stage]; ++level)
             AddLevelWithGround(ctx,
                                "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
-                               ComposeLevel(stage, level));
+                               ComposeLevel(stage, level), StageGroundLook(stage));
     return true;
 }
 

@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "framework/resources/image_lib.hpp"
+#include "game/effects/blink_light.hpp"
+#include "game/effects/cloud.hpp"
+#include "game/effects/effect_source.hpp"
+#include "game/effects/skew_tile.hpp"
+#include "game/effects/water_objects.hpp"
 #include "platform/files.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
 
@@ -215,41 +220,50 @@ bool AddDecorObjects(GeneratorContext& ctx, Map& level)
         return false;
     }
 
-    const uint16_t cloud = DecorProto(level, 213, "data/images/decor_cloud.png");
+    const uint16_t cloud = DecorProto(level, kTypeCloud, "data/images/decor_cloud.png");
     AddObject(level, cloud, sky, -360, -180, 160, 60,
-              {Real(124, 30), I32(165, 1500), Real(167, 12)});
+              {Real(PROP_CLOUD_SPEED_X, 30), I32(PROP_CLOUD_SWAY_HALF_PERIOD_X, 1500),
+               Real(PROP_CLOUD_SWAY_AMPLITUDE_X, 12)});
 
-    const uint16_t tile = DecorProto(level, 204, "data/images/decor_grass.png");
+    const uint16_t tile = DecorProto(level, kTypeSkewTile, "data/images/decor_grass.png");
     AddObject(level, tile, player, -340, 150, 64, 96,
-              {Byte(79, 0), I16(80, 700), Real(82, 10), Real(84, 12), Real(85, 4), Real(86, 0.5f), Real(87, 1),
-               Real(88, 0.2f), Real(89, 0.3f), Real(90, 0.9f)});
+              {Byte(PROP_SKEW_TILE_SIDE, 0), I16(PROP_SKEW_TILE_PERIOD_X, 700), Real(PROP_SKEW_TILE_AMPLITUDE_X, 10),
+               Real(PROP_SKEW_TILE_MAX_OFFSET_X, 12), Real(PROP_SKEW_TILE_MAX_OFFSET_Y, 4),
+               Real(PROP_SKEW_TILE_PUSH_FACTOR, 0.5f), Real(PROP_SKEW_TILE_PUSH_BIAS, 1),
+               Real(PROP_SKEW_TILE_STIFFNESS, 0.2f), Real(PROP_SKEW_TILE_RESPONSE, 0.3f),
+               Real(PROP_SKEW_TILE_DAMPING, 0.9f)});
 
-    const uint16_t fire = DecorProto(level, 214, "data/images/decor_brazier.png");
-    AddObject(level, fire, player, -200, 230, 48, 24, {Byte(145, 0)});
+    const uint16_t fire = DecorProto(level, kTypeEffectSource, "data/images/decor_brazier.png");
+    AddObject(level, fire, player, -200, 230, 48, 24, {Byte(PROP_EFFECT_SOURCE_KIND, 0)});
 
-    const uint16_t vent = DecorProto(level, 1120, "data/images/decor_vent.png");
+    const uint16_t vent = DecorProto(level, kTypeBubbleSource, "data/images/decor_vent.png");
     AddObject(level, vent, player, -100, 280, 48, 20);
 
-    const uint16_t bubble = DecorProto(level, 1121, "");
+    const uint16_t bubble = DecorProto(level, kTypeBubble, "");
     AddObject(level, bubble, player, 20, 150, 0, 0);
 
-    const uint16_t light = DecorProto(level, 210, "data/images/decor_light.png", {Byte(5, 1)});
-    AddObject(level, light, player, 250, -60, 64, 64, {U32(155, 1200), Byte(156, 96), I32(149, -200)});
+    const uint16_t light = DecorProto(level, kTypeBlinkLight, "data/images/decor_light.png", {Byte(PROP_ADDITIVE, 1)});
+    AddObject(level, light, player, 250, -60, 64, 64,
+              {U32(PROP_BLINK_LIGHT_PERIOD, 1200), Byte(PROP_BLINK_LIGHT_DARKENING_DEPTH, 96),
+               I32(PROP_BLINK_LIGHT_BLUE_AMPLITUDE, -200)});
 
-    const uint16_t fall = DecorProto(level, 205, "data/images/decor_fall.png",
-                                     {String(13, "data/images/decor_fall_foam.png")});
+    const uint16_t fall = DecorProto(level, kTypeWaterfall, "data/images/decor_fall.png",
+                                     {String(PROP_IMAGE2, "data/images/decor_fall_foam.png")});
     AddObject(level, fall, player, 120, 50, 96, 250,
-              {Real(92, 90), Real(93, 1), Real(94, 1), U16(95, 800), Byte(96, 140)});
+              {Real(PROP_WATERFALL_FLOW_ANGLE, 90), Real(PROP_WATERFALL_U_REPEAT, 1), Real(PROP_WATERFALL_V_REPEAT, 1),
+               U16(PROP_WATERFALL_PERIOD, 800), Byte(PROP_WATERFALL_OVERLAY_ALPHA, 140)});
 
-    const uint16_t plane = DecorProto(level, 201, "data/images/decor_water.png");
-    AddObject(level, plane, player, -400, 380, 800, 20, {Real(72, 1.3f)});
-    const uint16_t border = DecorProto(level, 203, "data/images/decor_water.png");
+    const uint16_t plane = DecorProto(level, kTypeWaterPlane, "data/images/decor_water.png");
+    AddObject(level, plane, player, -400, 380, 800, 20, {Real(PROP_WATER_PLANE_NEAR_PARALLAX, 1.3f)});
+    const uint16_t border = DecorProto(level, kTypeWaterBorder, "data/images/decor_water.png");
     AddObject(level, border, player, -400, 380, 800, 20);
-    const uint16_t mirror = DecorProto(level, 202, "data/images/decor_water.png");
+    const uint16_t mirror = DecorProto(level, kTypeWaterMirror, "data/images/decor_water.png");
     AddObject(level, mirror, player, -400, 400, 800, 100);
-    const uint16_t caustic = DecorProto(level, 1127, "data/images/decor_caustic.png");
+    const uint16_t caustic = DecorProto(level, kTypeWaterCaustic, "data/images/decor_caustic.png");
     AddObject(level, caustic, front, -400, 400, 800, 100,
-              {U32(95, 2000), U16(54, 16), Real(93, 1), Real(94, 1), U32(53, 0)});
+              {U32(PROP_WATER_CAUSTIC_PERIOD, 2000), U16(PROP_WATER_CAUSTIC_AMPLITUDE, 16),
+               Real(PROP_WATER_CAUSTIC_SCALE_X, 1), Real(PROP_WATER_CAUSTIC_SCALE_Y, 1),
+               U32(PROP_WATER_CAUSTIC_START_PHASE, 0)});
     return true;
 }
 

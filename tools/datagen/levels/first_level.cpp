@@ -3,6 +3,9 @@
 
 #include <vector>
 
+#include "game/effects/cloud.hpp"
+#include "game/effects/skew_tile.hpp"
+#include "game/objects/spike.hpp"
 #include "tools/datagen/content/story_data.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/decor_level.hpp"
@@ -19,16 +22,6 @@ namespace {
 
 using namespace MapWriter;
 
-// The cloud's drift speed (hundredths of a unit per tick) and its sway (a
-// half period in ms and an amplitude).
-constexpr uint16_t kPropCloudSpeedX = 124, kPropCloudSwayPeriodY = 166, kPropCloudSwayY = 168;
-// The swaying tile: the side that sways, the wave's periods and its
-// amplitudes, and the spring the hero pushes.
-constexpr uint16_t kPropSkewSide = 79, kPropSkewPeriodX = 80, kPropSkewAmplitudeX = 82, kPropSkewAmplitudeY = 84,
-                   kPropSkewPush = 85, kPropSkewSpring = 86, kPropSkewDamping = 87, kPropSkewWaveX = 88,
-                   kPropSkewWaveY = 89, kPropSkewWeight = 90;
-// A spike strip's kind: plain spikes.
-constexpr uint16_t kPropSpikeKind = 145;
 // How dark the earth behind a ditch is drawn (of 255 in each channel).
 constexpr uint8_t kDitchShade = 110;
 constexpr const char* kCloudImage = "data/images/decor_cloud.png";
@@ -47,9 +40,9 @@ void AddGap(Map& map, int32_t layer, const Gap& gap, const FirstLevelLayout& l)
     map.segments.push_back({gap.left, bottom, gap.right, bottom, 0, SEGMENT_SOLID, 0});
     map.segments.push_back({gap.right, bottom, gap.right, l.floorY, 0, SEGMENT_SOLID, 0});
     const uint16_t spikes = AddProto(map, kTypeSpike, Touched({String(PROP_IMAGE, kSpikeImage), Byte(PROP_TILED, 1)}));
-    AddObject(map, spikes, layer, gap.left, bottom - 16.0f, gap.right - gap.left, 16, {Byte(kPropSpikeKind, 0)});
+    AddObject(map, spikes, layer, gap.left, bottom - 16.0f, gap.right - gap.left, 16, {Byte(PROP_SPIKE_KIND, 0)});
     const uint16_t lose = AddProto(map, kTypeLoseTrigger, Touched());
-    AddObject(map, lose, layer, gap.left, l.floorY + 40.0f, gap.right - gap.left, l.ditchDepth - 60.0f);
+    AddObject(map, lose, layer, gap.left, l.floorY + 10.0f, gap.right - gap.left, l.ditchDepth - 20.0f);
 }
 
 // The earth behind the ditches, in shade: a layer of its own just before
@@ -73,20 +66,22 @@ void AddDitchBacks(Map& map, const std::vector<Gap>& gaps, const FirstLevelLayou
 }
 
 // The floor from the left end to the right one: level ground broken by the
-// two gaps and raised by the step, a block whose sides reach down to the
-// map's bottom (so that its earth is drawn all the way down).
+// two gaps and raised by the step, a block whose sides rise from the floor.
+// Its top stops half a pixel short of them, so that the drawn ground takes
+// the step for ground standing on the floor (its earth drawn all the way
+// down), not for a block hanging from them.
 void AddFloor(Map& map, const FirstLevelLayout& l)
 {
-    const float half = float(map.width) / 2.0f, bottom = float(map.height) / 2.0f, top = l.floorY - l.stepHeight;
+    const float half = float(map.width) / 2.0f, top = l.floorY - l.stepHeight;
     const float stops[][2] = {{-half, l.gap1Left},
                               {l.gap1Right, l.stepLeft},
                               {l.stepRight, l.gap2Left},
                               {l.gap2Right, half}};
     for (const auto& s : stops)
         map.segments.push_back({s[0], l.floorY, s[1], l.floorY, 0, SEGMENT_SOLID, 0});
-    map.segments.push_back({l.stepLeft, bottom, l.stepLeft, top, 0, SEGMENT_SOLID, 0});
-    map.segments.push_back({l.stepLeft, top, l.stepRight, top, 0, SEGMENT_SOLID, 0});
-    map.segments.push_back({l.stepRight, top, l.stepRight, bottom, 0, SEGMENT_SOLID, 0});
+    map.segments.push_back({l.stepLeft, l.floorY, l.stepLeft, top, 0, SEGMENT_SOLID, 0});
+    map.segments.push_back({l.stepLeft + 0.5f, top, l.stepRight - 0.5f, top, 0, SEGMENT_SOLID, 0});
+    map.segments.push_back({l.stepRight, top, l.stepRight, l.floorY, 0, SEGMENT_SOLID, 0});
 }
 
 // Clouds drifting slowly in the layer behind the hero's, and tufts of grass
@@ -99,14 +94,16 @@ void AddMeadowDecor(Map& map, int32_t back, int32_t player, const FirstLevelLayo
     const float clouds[][3] = {{-1500, 10, 20}, {-900, -30, 14}, {-200, 30, 24}, {500, -20, 16}, {1100, 0, 18}};
     for (const auto& c : clouds)
         AddObject(map, cloud, back, c[0], c[1], 160, 60,
-                  {Float(kPropCloudSpeedX, c[2]), I32(kPropCloudSwayPeriodY, 2500), Float(kPropCloudSwayY, 6)});
+                  {Float(PROP_CLOUD_SPEED_X, c[2]), I32(PROP_CLOUD_SWAY_HALF_PERIOD_Y, 2500),
+                   Float(PROP_CLOUD_SWAY_AMPLITUDE_Y, 6)});
     const uint16_t grass = AddProto(map, kTypeSkewTile, Updated({String(PROP_IMAGE, kGrassImage)}));
     for (float x : l.grassTufts)
         AddObject(map, grass, player, x, l.floorY - 70.0f, 48, 72,
-                  {Byte(kPropSkewSide, 0), I16(kPropSkewPeriodX, 900), Float(kPropSkewAmplitudeX, 6),
-                   Float(kPropSkewAmplitudeY, 2), Float(kPropSkewPush, 4), Float(kPropSkewSpring, 0.5f),
-                   Float(kPropSkewDamping, 1), Float(kPropSkewWaveX, 0.2f), Float(kPropSkewWaveY, 0.3f),
-                   Float(kPropSkewWeight, 0.9f)});
+                  {Byte(PROP_SKEW_TILE_SIDE, 0), I16(PROP_SKEW_TILE_PERIOD_X, 900), Float(PROP_SKEW_TILE_AMPLITUDE_X, 6),
+                   Float(PROP_SKEW_TILE_MAX_OFFSET_X, 12), Float(PROP_SKEW_TILE_MAX_OFFSET_Y, 4),
+                   Float(PROP_SKEW_TILE_PUSH_FACTOR, 0.5f), Float(PROP_SKEW_TILE_PUSH_BIAS, 1),
+                   Float(PROP_SKEW_TILE_STIFFNESS, 0.2f), Float(PROP_SKEW_TILE_RESPONSE, 0.3f),
+                   Float(PROP_SKEW_TILE_DAMPING, 0.9f)});
 }
 
 }  // namespace
@@ -116,17 +113,13 @@ MapWriter::Map MakeFirstLevel(const FirstLevelLayout& l)
     LevelStart start = StartLevelWithHero(l.width, l.height, l.heroX, l.floorY - 4.0f);
     Map& map = start.map;
     const int32_t player = start.player;
-    const float half = float(map.width) / 2.0f, bottom = float(map.height) / 2.0f;
 
+    // The walls at the map's ends and the lose area along its bottom come
+    // with the drawn ground when the level is written.
     AddFloor(map, l);
-    // Walls at both ends up to the top of the map: no way out sideways.
-    map.segments.push_back({-half, -bottom, -half, l.floorY, 0, SEGMENT_SOLID, 0});
-    map.segments.push_back({half, l.floorY, half, -bottom, 0, SEGMENT_SOLID, 0});
     const std::vector<Gap> gaps{{l.gap1Left, l.gap1Right}, {l.gap2Left, l.gap2Right}};
     for (const Gap& gap : gaps)
         AddGap(map, player, gap, l);
-    // Below everything a lose area along the whole map's bottom.
-    AddObject(map, AddProto(map, kTypeLoseTrigger, Touched()), player, -half, bottom - 40.0f, float(map.width), 40);
 
     AddMeadowDecor(map, start.back, player, l);
     // The guide stands behind the hero's start and tells how to jump; the

@@ -23,15 +23,15 @@ struct FirstLevelLayout {
     int stepCoins = 3;
     float checkpointX = 600;
     float gap2Left = 950, gap2Right = 1110;
-    float ditchDepth = 150;  // below each gap
+    // Below each gap; the lose area along the map's bottom stays clear of the
+    // ditches' bottoms, so the map keeps its height.
+    float ditchDepth = 60;
     float gateX = 1600;  // the gate's wall's left edge; 128 wide
     std::vector<float> grassTufts{-1950, -1800, -1000, -550, -200, 450, 750, 1300, 1850};
 };
 
-// The level: the sky and the drawn ground (added when it is written), walls
-// at both ends, the floor with two gaps (each a ditch with spikes at its
-// bottom and a lose area over them) and a
-// raised step, a lose area along the map's bottom; clouds drifting behind
+// The level: the floor with two gaps (each a ditch with spikes at its bottom
+// and a lose area over them) and a raised step; clouds drifting behind
 // and grass tufts swaying on the ground; the tutorial guide behind the
 // hero's start, a row of coins, a dog, coins on the step, a checkpoint and
 // the exit gate.

@@ -3,6 +3,11 @@
 
 #include <string>
 
+#include "game/objects/enemy_unit.hpp"
+#include "game/objects/mine.hpp"
+#include "game/objects/press_unit.hpp"
+#include "game/objects/spike.hpp"
+#include "game/objects/warrior.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 
@@ -38,17 +43,22 @@ MapWriter::Map MakeHazardLevel(const HazardLevelLayout& l)
 
     AddObject(map, hero, player, l.heroX, l.floorY - 4.0f, 40, 60);
     AddObject(map, warrior, player, l.dogX, l.floorY, 48, 48,
-              {Byte(145, 0), I16(54, l.dogPatrol), U32(140, l.dogIdleTime)});
-    AddObject(map, warrior, player, l.archerX, l.floorY, 48, 48, {Byte(145, 3), I16(54, -150), U32(140, 1500)});
+              {Byte(PROP_WARRIOR_KIND, 0), I16(PROP_ENEMY_PATROL_EXTENT_X, l.dogPatrol),
+               U32(PROP_WARRIOR_IDLE_TIME, l.dogIdleTime)});
+    AddObject(map, warrior, player, l.archerX, l.floorY, 48, 48,
+              {Byte(PROP_WARRIOR_KIND, 3), I16(PROP_ENEMY_PATROL_EXTENT_X, -150), U32(PROP_WARRIOR_IDLE_TIME, 1500)});
     AddObject(map, mine, player, l.mineX, l.mineY, 32, 32,
-              {I16(54, 40), I16(55, 30), I16(158, 2000), I16(159, 2000)});
+              {I16(PROP_MINE_AMPLITUDE_X, 40), I16(PROP_MINE_AMPLITUDE_Y, 30), I16(PROP_MINE_HALF_PERIOD_X, 2000),
+               I16(PROP_MINE_HALF_PERIOD_Y, 2000)});
     // Two crushers side by side, half a cycle apart.
     for (int i = 0; i < 2; ++i)
         AddObject(map, press, player, l.pressX + 64.0f * float(i), l.pressY, 64, 64,
-                  {I16(105, 150), U16(106, 800), U16(107, 1500), U16(108, 300), U16(109, 1000),
-                   U16(110, uint16_t(1800 * i)), Byte(111, 0)});
-    AddObject(map, spikes, player, l.spikeX, l.floorY - 16.0f, 64, 16, {Byte(145, 0)});
-    AddObject(map, jet, player, l.jetX, l.floorY - 16.0f, 48, 16, {Byte(145, 1)});
+                  {I16(PROP_PRESS_UNIT_STROKE_Y, 150), U16(PROP_PRESS_UNIT_PRESS_TIME, 800),
+                   U16(PROP_PRESS_UNIT_RETURN_TIME, 1500), U16(PROP_PRESS_UNIT_HOLD_TIME, 300),
+                   U16(PROP_PRESS_UNIT_WAIT_TIME, 1000), U16(PROP_PRESS_UNIT_PHASE_OFFSET, uint16_t(1800 * i)),
+                   Byte(PROP_PRESS_UNIT_START_STATE, 0)});
+    AddObject(map, spikes, player, l.spikeX, l.floorY - 16.0f, 64, 16, {Byte(PROP_SPIKE_KIND, 0)});
+    AddObject(map, jet, player, l.jetX, l.floorY - 16.0f, 48, 16, {Byte(PROP_SPIKE_KIND, 1)});
 
     const float half = float(map.width) / 2.0f;
     map.segments.push_back({-half, l.floorY, half, l.floorY, 0, 1, 0});

@@ -1,6 +1,9 @@
 // The level objects' level and the exit gate.
 #include "tools/datagen/levels/objects_level.hpp"
 
+#include "game/objects/box.hpp"
+#include "game/objects/static_coin.hpp"
+#include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 
 namespace DataGen {
@@ -38,8 +41,8 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
     AddObject(map, hero, player, l.heroX, l.heroY, 40, 60);
     for (size_t i = 0; i < l.coinKinds.size(); ++i)
         AddObject(map, coin, player, -1200.0f + 100.0f * float(i), l.floorY - 40.0f, 24, 24,
-                  {Byte(75, l.coinKinds[i]), U16(157, uint16_t(i))});
-    AddObject(map, box, player, l.boxX, l.boxY, 32, 32, {Byte(145, 0)});
+                  {Byte(PROP_STATIC_COIN_KIND, l.coinKinds[i]), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, uint16_t(i))});
+    AddObject(map, box, player, l.boxX, l.boxY, 32, 32, {Byte(PROP_BOX_KIND, 0)});
 
     const uint16_t secretFolder = AddObject(map, folder, -1, 0, 0, 0, 0);
     for (float x : {-400.0f, -340.0f}) {
@@ -62,7 +65,7 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
 
 bool AddObjectsLevel(GeneratorContext& ctx)
 {
-    AddLevelWithGround(ctx, "data/maps/map1-2", MakeObjectsLevel());
+    AddLevelWithGround(ctx, "data/maps/map1-2", MakeObjectsLevel(), StageGroundLook(0));
     return true;
 }
 

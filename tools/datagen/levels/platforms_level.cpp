@@ -1,6 +1,9 @@
 // The platforms' test level.
 #include "tools/datagen/levels/platforms_level.hpp"
 
+#include "game/objects/elevator.hpp"
+#include "game/objects/fall_surface.hpp"
+#include "game/objects/jumpad.hpp"
 #include "game/world/collision_grid.hpp"
 #include "tools/datagen/content/platforms_data.hpp"
 #include "tools/datagen/levels/level_files.hpp"
@@ -53,15 +56,20 @@ MapWriter::Map MakePlatformsLevel(const PlatformsLevelLayout& l)
         AddEdges(map, l.wallX, top, 64, 64, true, tag);
     }
 
-    AddObject(map, plate, player, l.plateX, l.plateY, 96, 24, {I16(126, 300), I16(127, 200), U32(137, 1000)});
+    AddObject(map, plate, player, l.plateX, l.plateY, 96, 24,
+              {I16(PROP_FALL_SURFACE_SHAKE_AMPLITUDE_X, 300), I16(PROP_FALL_SURFACE_SHAKE_AMPLITUDE_Y, 200),
+               U32(PROP_FALL_SURFACE_SHAKE_TIME, 1000)});
     AddEdges(map, l.plateX, l.plateY, 96, 24, false, tag);
 
     AddObject(map, elevator, player, l.elevatorX, l.elevatorY, 96, 24,
-              {I16(54, 0), I16(55, -200), I32(56, 2000), I32(61, 1000), I16(58, 6), I32(59, 200)});
+              {I16(PROP_ELEVATOR_TRAVEL_X, 0), I16(PROP_ELEVATOR_TRAVEL_Y, -200), I32(PROP_ELEVATOR_TRAVEL_TIME, 2000),
+               I32(PROP_ELEVATOR_END_WAIT, 1000), I16(PROP_ELEVATOR_SINK_DEPTH, 6), I32(PROP_ELEVATOR_SINK_TIME, 200)});
 
     const uint16_t route = AddObject(map, folder, -1, 0, 0, 0, 0);
-    AddObject(map, elevator, player, l.pathElevatorX, l.pathElevatorY, 96, 24,
-              {Byte(65, 1), I32(56, 3000), I32(61, 800), I16(60, 200), Byte(66, 1)});
+    AddObject(
+        map, elevator, player, l.pathElevatorX, l.pathElevatorY, 96, 24,
+        {Byte(PROP_ELEVATOR_FOLLOW_PATH, 1), I32(PROP_ELEVATOR_TRAVEL_TIME, 3000), I32(PROP_ELEVATOR_END_WAIT, 800),
+         I16(PROP_ELEVATOR_EASE_POWER, 200), Byte(PROP_ELEVATOR_FACE_MOTION, 1)});
     map.objects.back().header.parent = int16_t(route);
     const float points[3][2] = {{120, -80}, {240, -40}, {300, -160}};
     for (const auto& p : points) {
@@ -70,20 +78,23 @@ MapWriter::Map MakePlatformsLevel(const PlatformsLevelLayout& l)
     }
 
     AddObject(map, elevator, player, l.vanishingX, l.vanishingY, 96, 24,
-              {I32(56, 1000), I32(61, 1500), I16(62, -96), Byte(64, 1)});
+              {I32(PROP_ELEVATOR_TRAVEL_TIME, 1000), I32(PROP_ELEVATOR_END_WAIT, 1500), I16(PROP_ELEVATOR_GROW_X, -96),
+               Byte(PROP_ELEVATOR_FADE, 1)});
 
     // Kinds 0 (a ground pad), 10 (a sphere), 3 (one that bursts) and, with
     // a backdrop, 14 (a turning pad).
     const uint8_t kinds[3] = {0, 10, 3};
     for (int i = 0; i < 3; ++i)
         AddObject(map, pad, player, l.padsX + l.padStep * float(i), l.floorY - 32.0f, 64, 32,
-                  {Byte(70, kinds[i]), I16(102, 0), I16(103, -1200), I16(67, 0), I16(68, -900), U16(69, 300)});
+                  {Byte(PROP_JUMPAD_KIND, kinds[i]), I16(PROP_JUMPAD_BOOST_X, 0), I16(PROP_JUMPAD_BOOST_Y, -1200),
+                   I16(PROP_JUMPAD_KICK_X, 0), I16(PROP_JUMPAD_KICK_Y, -900), U16(PROP_JUMPAD_BOOST_DURATION, 300)});
     const uint16_t turning = AddObject(map, folder, -1, 0, 0, 0, 0);
     const float turnX = l.padsX + l.padStep * 3.0f, turnY = l.floorY - 120.0f;
     AddObject(map, padBack, player, turnX, turnY, 64, 32);
     map.objects.back().header.parent = int16_t(turning);
     AddObject(map, pad, player, turnX, turnY, 64, 32,
-              {Byte(70, 14), I16(103, -1000), U16(69, 300), U16(136, 150)});
+              {Byte(PROP_JUMPAD_KIND, 14), I16(PROP_JUMPAD_BOOST_Y, -1000), U16(PROP_JUMPAD_BOOST_DURATION, 300),
+               U16(PROP_JUMPAD_TURN_SPEED, 150)});
     map.objects.back().header.parent = int16_t(turning);
 
     const float half = float(map.width) / 2.0f;

@@ -4,9 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "game/effects/blink_light.hpp"
+#include "game/effects/effect_source.hpp"
+#include "game/effects/water_objects.hpp"
 #include "game/hero/hero.hpp"
+#include "game/objects/bomb_bird.hpp"
+#include "game/objects/enemy_unit.hpp"
+#include "game/objects/fish_warrior.hpp"
+#include "game/objects/jumpad.hpp"
+#include "game/objects/warrior.hpp"
 #include "game/world/proto.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
 #include "tools/datagen/levels/stage_levels.hpp"
@@ -18,8 +27,6 @@ namespace {
 
 using namespace MapWriter;
 
-constexpr uint16_t kPropKind = 145, kPropPatrolX = 54, kPropPatrolY = 55, kPropIdleTime = 140;
-constexpr uint16_t kPropRiderKind = 139, kPropWait = 140, kPropHalfPeriod = 141, kPropJumpReach = 146;
 constexpr const char* kLanternPath = "data/images/lantern_post";
 const std::string kLanternImage = std::string(kLanternPath) + ".png";
 constexpr const char* kGlowImage = "data/images/decor_light.png";
@@ -38,7 +45,9 @@ void AddLantern(Map& map, int32_t layer, float x, float y, float reach, uint32_t
          Byte(PROP_SECOND_BLUE, uint8_t(rgb))});
     AddObject(map, light, layer, x, y, reach, reach);
     const uint16_t glow = AddProto(map, kTypeBlinkLight, Updated({String(PROP_IMAGE, kGlowImage), Byte(PROP_ADDITIVE, 1)}));
-    AddObject(map, glow, layer, x - 32.0f, y - 32.0f, 64, 64, {U32(155, 1400), Byte(156, 120), I32(149, -150)});
+    AddObject(map, glow, layer, x - 32.0f, y - 32.0f, 64, 64,
+              {U32(PROP_BLINK_LIGHT_PERIOD, 1400), Byte(PROP_BLINK_LIGHT_DARKENING_DEPTH, 120),
+               I32(PROP_BLINK_LIGHT_BLUE_AMPLITUDE, -150)});
 }
 
 // A swimmer of the kind patrolling `patrol` pixels to the right in a band
@@ -47,10 +56,11 @@ void AddSwimmer(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t
                 int16_t jumpReach = 0)
 {
     const uint16_t swimmer = AddProto(map, kTypeFishWarrior, Touched());
-    std::vector<Property> properties{Byte(kPropRiderKind, kind), I16(kPropPatrolX, patrol), I16(kPropPatrolY, band),
-                                     U16(kPropHalfPeriod, 1400), U16(kPropWait, 600)};
+    std::vector<Property> properties{Byte(PROP_FISH_WARRIOR_KIND, kind), I16(PROP_ENEMY_PATROL_EXTENT_X, patrol),
+                                     I16(PROP_ENEMY_PATROL_EXTENT_Y, band), U16(PROP_FISH_WARRIOR_HALF_PERIOD, 1400),
+                                     U16(PROP_FISH_WARRIOR_WAIT, 600)};
     if (jumpReach != 0)
-        properties.push_back(I16(kPropJumpReach, jumpReach));
+        properties.push_back(I16(PROP_FISH_WARRIOR_JUMP_REACH, jumpReach));
     AddObject(map, swimmer, layer, x, y, 64, 48, properties);
 }
 
@@ -98,9 +108,10 @@ void AddLanternPost(Map& map, int32_t layer, float x, float floorY, uint32_t rgb
 void AddRider(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t heading, uint16_t waitMs)
 {
     const uint16_t rider = AddProto(map, kTypeBombBird, Touched());
-    AddObject(map, rider, layer, x, y, 64, 48,
-              {Byte(kPropRiderKind, kind), I16(kPropPatrolX, heading), I16(kPropPatrolY, 20), U16(kPropWait, waitMs),
-               U16(kPropHalfPeriod, 1200)});
+    AddObject(
+        map, rider, layer, x, y, 64, 48,
+        {Byte(PROP_BOMB_BIRD_KIND, kind), I16(PROP_ENEMY_PATROL_EXTENT_X, heading), I16(PROP_ENEMY_PATROL_EXTENT_Y, 20),
+         U16(PROP_BOMB_BIRD_WAIT, waitMs), U16(PROP_BOMB_BIRD_HALF_PERIOD, 1200)});
 }
 
 // A ground warrior of the kind standing on the floor at x, patrolling
@@ -108,15 +119,17 @@ void AddRider(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t h
 void AddWarrior(Map& map, int32_t layer, uint8_t kind, float x, float floorY, int16_t patrol, uint32_t idleMs)
 {
     const uint16_t warrior = AddProto(map, kTypeWarrior, Touched());
-    AddObject(map, warrior, layer, x, floorY, 48, 48,
-              {Byte(kPropKind, kind), I16(kPropPatrolX, patrol), U32(kPropIdleTime, idleMs)});
+    AddObject(
+        map, warrior, layer, x, floorY, 48, 48,
+        {Byte(PROP_WARRIOR_KIND, kind), I16(PROP_ENEMY_PATROL_EXTENT_X, patrol), U32(PROP_WARRIOR_IDLE_TIME, idleMs)});
 }
 
 void AddPadLedge(Map& map, int32_t layer, float x, float floorY, uint16_t starNumber)
 {
     const uint16_t pad = AddProto(map, kTypeJumpad, Touched());
     AddObject(map, pad, layer, x, floorY - 32.0f, 64, 32,
-              {Byte(70, 4), I16(102, 0), I16(103, -400), I16(67, 0), I16(68, -300), U16(69, 300)});
+              {Byte(PROP_JUMPAD_KIND, 4), I16(PROP_JUMPAD_BOOST_X, 0), I16(PROP_JUMPAD_BOOST_Y, -400),
+               I16(PROP_JUMPAD_KICK_X, 0), I16(PROP_JUMPAD_KICK_Y, -300), U16(PROP_JUMPAD_BOOST_DURATION, 300)});
     map.segments.push_back({x - 50.0f, floorY - 300.0f, x + 350.0f, floorY - 300.0f, 0, 0, 0});
     AddPickups(map, layer, kLuckyStar, {{x + 140.0f, floorY - 340.0f}}, starNumber);
 }
@@ -149,10 +162,13 @@ MapWriter::Map MakeHarbourLevel()
         return AddProto(map, type, Updated({String(PROP_IMAGE, image)}));
     };
     const float seaWidth = kSeaRight - kSeaLeft;
-    AddObject(map, water(203, kWaterImage), player, kSeaLeft, 0, seaWidth, 20);
-    AddObject(map, water(202, kWaterImage), player, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f);
-    AddObject(map, water(1127, "data/images/decor_caustic.png"), front, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f,
-              {U32(95, 2000), U16(54, 16), Float(93, 1), Float(94, 1), U32(53, 0)});
+    AddObject(map, water(kTypeWaterBorder, kWaterImage), player, kSeaLeft, 0, seaWidth, 20);
+    AddObject(map, water(kTypeWaterMirror, kWaterImage), player, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f);
+    AddObject(map, water(kTypeWaterCaustic, "data/images/decor_caustic.png"), front, kSeaLeft, 20, seaWidth,
+              kSeaBed - 20.0f,
+              {U32(PROP_WATER_CAUSTIC_PERIOD, 2000), U16(PROP_WATER_CAUSTIC_AMPLITUDE, 16),
+               Float(PROP_WATER_CAUSTIC_SCALE_X, 1), Float(PROP_WATER_CAUSTIC_SCALE_Y, 1),
+               U32(PROP_WATER_CAUSTIC_START_PHASE, 0)});
     const uint16_t vent = AddProto(map, kTypeBubbleSource, Updated({String(PROP_IMAGE, "data/images/decor_vent.png")}));
     AddObject(map, vent, player, -200, kSeaBed - 20.0f, 48, 20);
 
@@ -211,7 +227,7 @@ MapWriter::Map MakeWoodsLevel()
     // The grove between the beasts, lit by braziers.
     const uint16_t fire = AddProto(map, kTypeEffectSource, Updated({String(PROP_IMAGE, "data/images/decor_brazier.png")}));
     for (float x : {-2950.0f, -2100.0f, -1250.0f, 450.0f, 1300.0f}) {
-        AddObject(map, fire, player, x - 24.0f, kFloor - 24.0f, 48, 24, {Byte(kPropKind, 0)});
+        AddObject(map, fire, player, x - 24.0f, kFloor - 24.0f, 48, 24, {Byte(PROP_EFFECT_SOURCE_KIND, 0)});
         AddLantern(map, player, x, kFloor - 60.0f, 420, 0x803010);
     }
     AddCheckpoint(map, player, -400, kFloor);
@@ -227,8 +243,8 @@ MapWriter::Map MakeWoodsLevel()
 bool AddStageEndLevels(GeneratorContext& ctx)
 {
     AddImage(ctx, kLanternPath, DrawLanternPost());
-    AddLevelWithGround(ctx, "data/maps/map1-6", MakeHarbourLevel());
-    AddLevelWithGround(ctx, "data/maps/map1-7", MakeWoodsLevel());
+    AddLevelWithGround(ctx, "data/maps/map1-6", MakeHarbourLevel(), StageGroundLook(0));
+    AddLevelWithGround(ctx, "data/maps/map1-7", MakeWoodsLevel(), StageGroundLook(0));
     return true;
 }
 

@@ -2,11 +2,15 @@
 
 #include <vector>
 
+#include "game/effects/water_objects.hpp"
 #include "game/hero/hero.hpp"
+#include "game/objects/box.hpp"
+#include "game/objects/static_coin.hpp"
 #include "tools/datagen/content/enemy_data.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/content/platforms_data.hpp"
 #include "tools/datagen/content/rider_trap_data.hpp"
+#include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/levels/hazard_level.hpp"
@@ -25,7 +29,6 @@ using namespace MapWriter;
 
 namespace {
 
-constexpr uint16_t kPropBonusKind = 75, kPropBonusNumber = 157;
 
 }  // namespace
 
@@ -34,7 +37,8 @@ void AddPickups(Map& map, int32_t layer, uint8_t kind, const std::vector<std::ar
 {
     const uint16_t coin = AddProto(map, kTypeStaticCoin, Touched());
     for (const auto& p : points)
-        AddObject(map, coin, layer, p[0], p[1], 24, 24, {Byte(kPropBonusKind, kind), U16(kPropBonusNumber, number++)});
+        AddObject(map, coin, layer, p[0], p[1], 24, 24,
+                  {Byte(PROP_STATIC_COIN_KIND, kind), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, number++)});
 }
 
 std::vector<std::array<float, 2>> Row(float left, float step, int count, float y)
@@ -62,7 +66,7 @@ void AddBoxes(Map& map, int32_t layer, const std::vector<std::array<float, 2>>& 
 {
     const uint16_t box = AddProto(map, kTypeBox, Touched({String(PROP_IMAGE, "data/objects/bonus/box.png")}));
     for (const auto& p : points)
-        AddObject(map, box, layer, p[0], p[1], 32, 32, {Byte(145, 0)});
+        AddObject(map, box, layer, p[0], p[1], 32, 32, {Byte(PROP_BOX_KIND, 0)});
 }
 
 void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
@@ -82,10 +86,11 @@ MapWriter::Map MakeThirdLevel()
     AddObject(map, hero, player, -1000, floorY - 10.0f, 40, 60);
     // Coins, then two lucky stars (kind 18, numbers 0 and 1) on the way.
     for (int i = 0; i < 4; ++i)
-        AddObject(map, coin, player, -800.0f + 80.0f * float(i), floorY - 40.0f, 24, 24, {Byte(75, 0), U16(157, 0)});
+        AddObject(map, coin, player, -800.0f + 80.0f * float(i), floorY - 40.0f, 24, 24,
+                  {Byte(PROP_STATIC_COIN_KIND, 0), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, 0)});
     for (int i = 0; i < 2; ++i)
         AddObject(map, coin, player, -300.0f + 120.0f * float(i), floorY - 40.0f, 24, 24,
-                  {Byte(75, 18), U16(157, uint16_t(i))});
+                  {Byte(PROP_STATIC_COIN_KIND, 18), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, uint16_t(i))});
     AddExitGate(map, player, 300.0f, floorY - 128.0f);
     const float half = float(map.width) / 2.0f;
     map.segments.push_back({-half, floorY, half, floorY, 0, 1, 0});
@@ -141,8 +146,18 @@ MapWriter::Map MakeHillLevel()
     piece.segments.clear();
     AppendPiece(map, piece, hazards);
     AddPickups(map, player, 1, Row(2700, 60, 3, floorY - 40.0f));
+    // The floor, which ran from -2000 to 2000, reaches both ends of the
+    // wider map.
     map.width = 6400;
+    map.segments.push_back({-3200, floorY, -2000, floorY, 1, SEGMENT_SOLID, 0});
     map.segments.push_back({2000, floorY, 3200, floorY, 1, SEGMENT_SOLID, 0});
+    // The breakable tiles hang from a column of rock reaching up out of
+    // the view: its sides, and its foot on the upper tile's top, which stays
+    // when the tiles break.
+    const float top = -float(map.height) / 2.0f, right = layout.wallX + 64.0f;
+    map.segments.push_back({layout.wallX, layout.wallTop, layout.wallX, top, 1, SEGMENT_SOLID, 0});
+    map.segments.push_back({right, top, right, layout.wallTop, 1, SEGMENT_SOLID, 0});
+    map.segments.push_back({right, layout.wallTop, layout.wallX, layout.wallTop, 1, SEGMENT_SOLID, 0});
     AddExitGate(map, player, 2900, floorY - 128.0f);
     return map;
 }
@@ -168,12 +183,10 @@ MapWriter::Map MakeCoastLevel()
         {1200, -190, 950, -190, 7, SEGMENT_SOLID, 0},
     };
     const int32_t player = 1;
-    // The pond's surface and border at the water line (the decor's images).
-    for (int16_t type : {kTypeWaterPlane, kTypeWaterBorder}) {
-        const uint16_t water = AddProto(map, type, Updated({String(PROP_IMAGE, "data/images/decor_water.png")}));
-        AddObject(map, water, player, -700, 0, 1400, 20, type == kTypeWaterPlane ? std::vector<Property>{Float(72, 1.3f)}
-                                                                      : std::vector<Property>{});
-    }
+    // The pond's border at the water line (the decor's image); no plane
+    // seen from above: its near edge would lie over the banks.
+    const uint16_t water = AddProto(map, kTypeWaterBorder, Updated({String(PROP_IMAGE, "data/images/decor_water.png")}));
+    AddObject(map, water, player, -700, 0, 1400, 20);
 
     // The rolling items and the cannon behind the hero's start (their
     // level's floor is at 200), without that level's hero, walls and floor.
@@ -186,6 +199,11 @@ MapWriter::Map MakeCoastLevel()
     RollingLevelLayout layout;
     Map piece = MakeRollingLevel(layout);
     piece.segments.clear();
+    // Its floor's test tile is left undrawn: the bank's drawn ground shows.
+    for (Proto& proto : piece.protos)
+        for (Property& property : proto.properties)
+            if (property.id == PROP_IMAGE && property.value == String(PROP_IMAGE, kHeroLevelGroundImage).value)
+                property = String(PROP_IMAGE, "");
     AppendPiece(map, piece, rolling);
 
     AddPickups(map, player, 0, Row(-1300, 80, 6, kBank - 40.0f));
@@ -200,14 +218,19 @@ MapWriter::Map MakeCoastLevel()
 
 bool AddStageLevels(GeneratorContext& ctx)
 {
-    const std::pair<const char*, Map> levels[] = {
-        {"data/maps/map1-3", MakeThirdLevel()},
-        {"data/maps/map1-4", MakeBonusLevel()},
-        {"data/maps/map1-5", MakeHillLevel()},
-        {"data/maps/map2-1", MakeCoastLevel()},
+    struct Level {
+        const char* path;
+        Map map;
+        int stage;
     };
-    for (const auto& [path, level] : levels)
-        AddLevelWithGround(ctx, path, level);
+    const Level levels[] = {
+        {"data/maps/map1-3", MakeThirdLevel(), 0},
+        {"data/maps/map1-4", MakeBonusLevel(), 0},
+        {"data/maps/map1-5", MakeHillLevel(), 0},
+        {"data/maps/map2-1", MakeCoastLevel(), 1},
+    };
+    for (const Level& level : levels)
+        AddLevelWithGround(ctx, level.path, level.map, StageGroundLook(level.stage));
     return true;
 }
 

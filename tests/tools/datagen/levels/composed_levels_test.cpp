@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/static_coin.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
 #include "tools/datagen/levels/stage_levels.hpp"
 
@@ -40,7 +41,6 @@ TEST(DataGenComposedLevels, EachLevelIsItsOwnAndTheSameOnEveryRun)
 
 TEST(DataGenComposedLevels, EveryLevelHasAHeroCheckpointGateAndLuckyStarAndLaterStagesHaveMoreBeasts)
 {
-    constexpr uint16_t kPropBonusKind = 75;
     double previousBeasts = -1;
     for (int stage = 1; stage < DataGen::kStageCount; ++stage) {
         int warriors = 0, levels = 0;
@@ -55,7 +55,8 @@ TEST(DataGenComposedLevels, EveryLevelHasAHeroCheckpointGateAndLuckyStarAndLater
             int stars = 0;
             for (const MapWriter::Object& object : map.objects)
                 for (const MapWriter::Property& property : object.properties)
-                    stars += property.id == kPropBonusKind && property.value == MapWriter::Bytes{DataGen::kLuckyStar};
+                    stars +=
+                        property.id == PROP_STATIC_COIN_KIND && property.value == MapWriter::Bytes{DataGen::kLuckyStar};
             EXPECT_GE(stars, 1) << name;
             warriors += counts.count(kTypeWarrior) ? counts.at(kTypeWarrior) : 0;
         }

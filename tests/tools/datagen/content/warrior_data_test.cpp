@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/enemy_unit.hpp"
 #include "tests/tools/datagen/datagen_test_support.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/hazard_level.hpp"
@@ -93,8 +94,8 @@ TEST(WarriorData, TheHazardLevelHoldsAPatrollingDogAndEveryHazard)
     const MapWriter::Object& dog = map.objects[1];
     bool patrol = false;
     for (const MapWriter::Property& property : dog.properties)
-        if (property.id == 54)
-            patrol = property.value == MapWriter::I16(54, 200).value;
+        if (property.id == PROP_ENEMY_PATROL_EXTENT_X)
+            patrol = property.value == MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 200).value;
     EXPECT_TRUE(patrol);
     EXPECT_FALSE(map.segments.empty());
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/static_coin.hpp"
 #include "tests/tools/datagen/datagen_test_support.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
@@ -85,9 +86,10 @@ TEST(LevelObjectData, TheLevelHoldsOneOfEveryObjectWithItsFolders)
     EXPECT_EQ(map.objects[9].header.parent, 8);
     EXPECT_EQ(map.objects[13].header.parent, 13);
     EXPECT_EQ(map.objects[14].header.parent, 13);
-    // The coins carry their kinds in property 75.
+    // The coins carry their kinds.
     const std::vector<MapWriter::Property>& third = map.objects[3].properties;
-    const auto kind = std::find_if(third.begin(), third.end(), [](const auto& p) { return p.id == 75; });
+    const auto kind =
+        std::find_if(third.begin(), third.end(), [](const auto& p) { return p.id == PROP_STATIC_COIN_KIND; });
     ASSERT_NE(kind, third.end());
     EXPECT_EQ(kind->value, (MapWriter::Bytes{2}));
     EXPECT_EQ(map.segments.size(), 4u);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 #include <typeinfo>
 
 #include "game/ui/dtm_database.hpp"
@@ -10,8 +13,11 @@
 #include "game/ui/object.hpp"
 #include "game/ui/sprite.hpp"
 #include "game/ui/text.hpp"
+#include "game/world/map_types.hpp"
+#include "game/world/property_ids.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/datagen/datagen_test_support.hpp"
+#include "tools/datagen/content/story_data.hpp"
 #include "tools/datagen/levels/stage_levels.hpp"
 
 namespace {
@@ -46,6 +52,65 @@ TEST(DataGenWorldMap, ThePointsLieOnTheLandLeftToRightInPlayOrder)
     EXPECT_EQ(DataGen::kSampleMapPointSpecs[DataGen::kSampleMapPoints - 1].level, 6);
 }
 
+// The trail the map draws runs through every point and covers the whole
+// straight way between neighbours (the token's way), with the opaque middle
+// of its patches: no point stands beside it and no stretch has a gap.
+TEST(DataGenWorldMap, EveryPointSitsOnTheTrailThatLeadsToTheNext)
+{
+    const std::vector<DataGen::TrailPatch> trail = DataGen::WorldMapTrail();
+    const float opaque = DataGen::kTrailPatch / 2.0f * 0.75f;
+    auto covered = [&](float x, float y) {
+        return std::any_of(trail.begin(), trail.end(), [&](const DataGen::TrailPatch& p) {
+            return (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) < opaque * opaque;
+        });
+    };
+    for (int i = 0; i < DataGen::kSampleMapPoints; ++i) {
+        const DataGen::MapPointSpec& p = DataGen::kSampleMapPointSpecs[i];
+        EXPECT_TRUE(covered(p.x, p.y)) << "point " << i;
+        if (i + 1 == DataGen::kSampleMapPoints)
+            break;
+        const DataGen::MapPointSpec& q = DataGen::kSampleMapPointSpecs[i + 1];
+        const float length = std::hypot(q.x - p.x, q.y - p.y);
+        for (float t = 0; t <= length; t += 1.0f)
+            ASSERT_TRUE(covered(p.x + (q.x - p.x) * t / length, p.y + (q.y - p.y) * t / length))
+                << "between points " << i << " and " << i + 1 << " at " << t;
+    }
+    // The map holds exactly these patches.
+    const MapWriter::Map map = DataGen::MakeWorldMap();
+    size_t patches = 0;
+    for (const MapWriter::Object& object : map.objects) {
+        for (const MapWriter::Property& property : map.protos[object.proto].properties) {
+            const std::string value(property.value.begin(), property.value.end());
+            patches += value.find("world_trail.png") != std::string::npos ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(patches, trail.size());
+}
+
+// The level loading screen shows the tip its point names: every one of
+// them, and the first level's of a new game, has a text and a picture.
+TEST(DataGenWorldMap, EveryTipAPointNamesHasItsTextAndPicture)
+{
+    TestSupport::TempDir dir;
+    DataGen::GeneratorContext ctx;
+    ctx.workFolder = dir.Path();
+    DataGen::DtmWriter writer;
+    ASSERT_TRUE(DataGen::AddStoryData(ctx, writer)) << ctx.error;
+    ASSERT_TRUE(DataGenTest::OpenWrittenDatabase(writer, dir));
+    std::vector<std::string> tips = {"tu_jump"};
+    for (const DataGen::MapPointSpec& spec : DataGen::kSampleMapPointSpecs)
+        tips.push_back(spec.tip);
+    for (const std::string& tip : tips) {
+        EXPECT_GT(GetDtmText(tip).size(), 20u) << tip;
+        EXPECT_NE(ctx.files.Find("data/tutorial/" + tip + ".jpg"), nullptr) << tip;
+    }
+    // No tip promises a higher jump for a longer press: a jump is as high
+    // however long the key is held.
+    for (const std::string& tip : DataGen::TipKeys())
+        EXPECT_EQ(GetDtmText(tip).find("longer"), std::string::npos) << tip;
+    CloseResourceDatabase();
+}
+
 TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
 {
     const MapWriter::Map map = DataGen::MakeWorldMap();
@@ -64,9 +129,9 @@ TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
     EXPECT_EQ(points, DataGen::kSampleMapPoints);
     ASSERT_GT(folder, 0);
     const MapWriter::Object& holder = map.objects[size_t(folder - 1)];
-    EXPECT_EQ(map.protos[holder.proto].type, 100);
+    EXPECT_EQ(map.protos[holder.proto].type, kTypeFolder);
     const auto sortMode = std::find_if(holder.properties.begin(), holder.properties.end(),
-                                       [](const MapWriter::Property& p) { return p.id == 48; });
+                                       [](const MapWriter::Property& p) { return p.id == PROP_FOLDER_SORT; });
     ASSERT_NE(sortMode, holder.properties.end());
     EXPECT_EQ(sortMode->value, MapWriter::Bytes{3});
     // One bonus point, for 5 stars.

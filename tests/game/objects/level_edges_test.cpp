@@ -1,0 +1,334 @@
+// No level the world map points at has a dead end: a hero who walks off
+// either end of it, falls into any of its holes (found from the level's own
+// terrain) or swims off out of its water loses a life or is stopped by a
+// wall within a few seconds.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/hero/hero.hpp"
+#include "game/hero/hero_controls.hpp"
+#include "game/objects/map_point.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/proto.hpp"
+#include "game/world/sound_table.hpp"
+#include "game/world/world.hpp"
+#include "tests/game/objects/objects_level_fixture.hpp"
+
+namespace {
+
+// How long a hero may wander before the level must have caught him.
+constexpr int kCatchTicks = 500;
+// A hero counts as stopped when he has not moved this far in this many
+// ticks, standing.
+constexpr int kStillTicks = 50;
+constexpr float kStillDistance = 0.5f;
+// Terrain is sampled in columns this far apart; a hole must be wider than
+// the hero to let him through.
+constexpr float kColumnStep = 8;
+constexpr float kMinHoleWidth = 48;
+
+class EdgeContext : public TestSupport::TestContext {
+public:
+    void OnLifeLost() override { lost += 1; }
+    void SetLives(int32_t value) override
+    {
+        if (value < lives)
+            lost += 1;
+        TestContext::SetLives(value);
+    }
+    int lost = 0;
+};
+
+// The surfaces of a level that stop a falling hero: its floors, platforms
+// and ceilings, without the walls and the segments of plates and walls that
+// may break or fall away.
+struct Terrain {
+    std::vector<cCollisionSegment> surfaces;
+    float halfWidth = 0, halfHeight = 0;
+
+    explicit Terrain(const cWorld& world)
+        : halfWidth(float(world.levelWidth) / 2.0f), halfHeight(float(world.levelHeight) / 2.0f)
+    {
+        for (const cCollisionSegment& s : world.collisionGrid.segments)
+            if (s.x0 != s.x1 && (s.flags & (SEGMENT_SWITCHABLE | SEGMENT_OFF)) == 0)
+                surfaces.push_back(s);
+    }
+    // The heights of the surfaces crossing the column at x inside the map,
+    // top first.
+    std::vector<float> Column(float x) const
+    {
+        std::vector<float> heights;
+        for (const cCollisionSegment& s : surfaces) {
+            if (x < std::min(s.x0, s.x1) || x > std::max(s.x0, s.x1))
+                continue;
+            const float y = s.y0 + (s.y1 - s.y0) * (x - s.x0) / (s.x1 - s.x0);
+            if (y > -halfHeight && y < halfHeight)
+                heights.push_back(y);
+        }
+        std::sort(heights.begin(), heights.end());
+        return heights;
+    }
+};
+
+// A stretch of the map with nothing to land on, and the height of the
+// ground beside it.
+struct Hole {
+    float left, right, rimY;
+};
+
+std::vector<Hole> FindHoles(const Terrain& terrain)
+{
+    std::vector<Hole> holes;
+    std::optional<float> start, leftRim;
+    std::optional<float> lastRim;  // the lowest surface of the last column that has one
+    const auto close = [&](float right, std::optional<float> rightRim) {
+        // The drop starts level with the lower rim (or the only one).
+        const float rim = std::max(leftRim.value_or(-terrain.halfHeight), rightRim.value_or(-terrain.halfHeight));
+        if (right - *start >= kMinHoleWidth)
+            holes.push_back({*start, right, rim});
+        start.reset();
+    };
+    for (float x = -terrain.halfWidth + kColumnStep / 2.0f; x < terrain.halfWidth; x += kColumnStep) {
+        const std::vector<float> column = terrain.Column(x);
+        if (column.empty() && !start) {
+            start = x - kColumnStep / 2.0f;
+            leftRim = lastRim;
+        } else if (!column.empty() && start) {
+            close(x - kColumnStep / 2.0f, column.back());
+        }
+        if (!column.empty())
+            lastRim = column.back();
+    }
+    if (start)
+        close(terrain.halfWidth, std::nullopt);
+    return holes;
+}
+
+// The middle of the widest stretch of water at least a hero deep in a level
+// whose water lies below y = 0, and the height of a swimmer's feet there.
+struct Pool {
+    float x, feetY;
+};
+
+std::optional<Pool> FindPool(const Terrain& terrain, uint8_t levelFlags)
+{
+    constexpr float kFeetY = 70, kDepth = 100;
+    if ((levelFlags & LEVEL_HAS_WATER) == 0 || (levelFlags & LEVEL_WATER_SURFACE) == 0)
+        return std::nullopt;
+    std::optional<Pool> best;
+    float bestWidth = 0, start = 0;
+    bool open = false;
+    for (float x = -terrain.halfWidth + kColumnStep / 2.0f; x < terrain.halfWidth; x += kColumnStep) {
+        const std::vector<float> column = terrain.Column(x);
+        const bool deep = !column.empty() && column.front() > kDepth;
+        if (deep && !open)
+            start = x;
+        open = deep;
+        if (deep && x - start > bestWidth) {
+            bestWidth = x - start;
+            best = Pool{(start + x) / 2.0f, kFeetY};
+        }
+    }
+    return bestWidth >= kMinHoleWidth ? best : std::nullopt;
+}
+
+struct LevelEdges : ObjectsTest::LevelFixture {
+    EdgeContext run;
+    cHero* hero = nullptr;
+    LevelEdges() : LevelFixture(false) {}
+    void SetUp() override { InitSoundTable(); }
+    void TearDown() override
+    {
+        run.world.reset();
+        DestroySoundTable();
+    }
+
+    bool LoadLevel(const std::string& level)
+    {
+        run.ResetLevel();
+        run.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + level).c_str());
+        hero = dynamic_cast<cHero*>(run.hero);
+        return hero != nullptr;
+    }
+
+    // The level files the world map's points open, read from the map.
+    std::vector<std::string> WorldMapLevels()
+    {
+        std::vector<std::string> levels;
+        run.ResetLevel();
+        run.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map.map").c_str());
+        std::vector<cInstance*> pending;
+        for (uint32_t i = 0; run.world != nullptr && i < run.world->objectList.count; ++i)
+            pending.push_back(run.world->objectList.At<cInstance>(i));
+        while (!pending.empty()) {
+            cInstance* object = pending.back();
+            pending.pop_back();
+            if (cFolder* folder = object->AsFolder()) {
+                for (uint32_t k = 0; k < folder->children.count; ++k)
+                    pending.push_back(folder->children.At<cInstance>(k));
+            } else if (auto* point = dynamic_cast<cMapPoint*>(object)) {
+                char name[32];
+                std::snprintf(name, sizeof name, "map%d-%d.map", int(point->stage) + 1, int(point->level) + 1);
+                if (std::find(levels.begin(), levels.end(), name) == levels.end())
+                    levels.push_back(name);
+            }
+        }
+        std::sort(levels.begin(), levels.end());
+        return levels;
+    }
+
+    // Whether a hero standing at x would touch an exit gate, which lets him
+    // win instead.
+    bool NearGate(float x) const
+    {
+        for (uint32_t i = 0; i < run.world->objectList.count; ++i) {
+            const cInstance* object = run.world->objectList.At<cInstance>(i);
+            if (object == nullptr || object->proto == nullptr || object->proto->type != kTypeEntrance)
+                continue;
+            if (x + 40.0f > object->x && x - 40.0f < object->x + object->width)
+                return true;
+        }
+        return false;
+    }
+
+    // Puts the hero, ready to move, with his feet at (x, feetY), the camera
+    // on him and no key held.
+    void PlaceHero(float x, float feetY)
+    {
+        hero->spawn = {x, feetY};
+        hero->Reset();
+        hero->life.spawning = 0;
+        run.playEnded = 0;
+        run.lives = 3;
+        run.lost = 0;
+        InitCamera(run.HeroCameraPoint(), &run, &run.camera);
+    }
+
+    // What became of a wandering hero.
+    struct Outcome {
+        bool lost = false;     // he lost a life
+        bool stopped = false;  // he stands still on the ground
+        bool outside = false;  // he has left the map's box
+        std::string text;
+    };
+
+    // Ticks with the key held (none for -1) until the hero has lost a life
+    // or stands still, at most kCatchTicks.
+    Outcome Wander(int control)
+    {
+        if (control >= 0)
+            run.SetHeroControl(control, true, run.playTimeMs + 1);
+        Outcome outcome;
+        std::vector<float> xs;
+        for (int tick = 0; tick < kCatchTicks && !outcome.lost && !outcome.stopped; ++tick) {
+            run.playTimeMs += 10;
+            run.UpdateLevel();
+            outcome.lost = run.lost > 0;
+            xs.push_back(hero->x);
+            outcome.stopped = int(xs.size()) > kStillTicks && hero->land.airborne == 0 && !hero->swim.swimming &&
+                              hero->life.winState == WIN_NONE &&
+                              std::fabs(xs.back() - xs[xs.size() - 1 - kStillTicks]) < kStillDistance;
+        }
+        if (control >= 0)
+            run.SetHeroControl(control, false, run.playTimeMs + 1);
+        const float halfWidth = float(run.world->levelWidth) / 2.0f;
+        const float halfHeight = float(run.world->levelHeight) / 2.0f;
+        const float left = hero->x + hero->boxX, right = left + hero->boxWidth;
+        outcome.outside = left < -halfWidth || right > halfWidth || hero->y > halfHeight;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s at (%.0f, %.0f)%s%s", outcome.lost ? "lost a life" : "kept his life",
+                      hero->x, hero->y, outcome.stopped ? ", standing still" : "",
+                      outcome.outside ? ", outside the map" : "");
+        outcome.text = text;
+        return outcome;
+    }
+};
+
+TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
+{
+    const std::vector<std::string> levels = WorldMapLevels();
+    ASSERT_FALSE(levels.empty());
+    int holesDropped = 0, poolsSwum = 0;
+    for (const std::string& level : levels) {
+        ASSERT_TRUE(LoadLevel(level)) << level;
+        const Terrain terrain(*run.world);
+        // Where the level starts him the hero is safe: standing still there
+        // costs nothing.
+        PlaceHero(hero->spawn.x, hero->spawn.y);
+        const Outcome start = Wander(-1);
+        EXPECT_FALSE(start.lost) << level << ": standing at the start, the hero " << start.text;
+        // Off each end: from the top surface a little way in from the map's
+        // edge (clear of an exit gate there), walking out.
+        for (int side : {-1, 1}) {
+            float x = float(side) * (terrain.halfWidth - 150.0f);
+            while (NearGate(x) && std::fabs(x) < terrain.halfWidth - 30.0f)
+                x += float(side) * kColumnStep;
+            std::vector<float> column = terrain.Column(x);
+            while (column.empty() && std::fabs(x) > 0)
+                column = terrain.Column(x -= float(side) * kColumnStep);
+            ASSERT_FALSE(column.empty()) << level << " has no ground";
+            PlaceHero(x, column.front() - 1.0f);
+            const Outcome walk = Wander(side < 0 ? CONTROL_LEFT : CONTROL_RIGHT);
+            EXPECT_TRUE(walk.lost || (walk.stopped && !walk.outside))
+                << level << ": walking " << (side < 0 ? "left" : "right") << " from " << x << ", the hero "
+                << walk.text;
+        }
+        // Into every hole, from level with its rim.
+        for (const Hole& hole : FindHoles(terrain)) {
+            ++holesDropped;
+            PlaceHero((hole.left + hole.right) / 2.0f, hole.rimY - 2.0f);
+            const Outcome drop = Wander(-1);
+            EXPECT_TRUE(drop.lost) << level << ": dropped into the hole " << hole.left << " to " << hole.right
+                                   << ", the hero " << drop.text;
+        }
+        // Out of the water: from the middle of its widest pool, swimming
+        // off to either side or down, the hero stays in the map or loses a
+        // life.
+        if (const std::optional<Pool> pool = FindPool(terrain, run.world->settings[SETTING_FLAGS])) {
+            ++poolsSwum;
+            for (int control : {CONTROL_LEFT, CONTROL_RIGHT, CONTROL_DOWN}) {
+                PlaceHero(pool->x, pool->feetY);
+                const Outcome swim = Wander(control);
+                EXPECT_TRUE(swim.lost || !swim.outside)
+                    << level << ": swimming from " << pool->x << " with control " << control << ", the hero "
+                    << swim.text;
+            }
+        }
+    }
+    // The second level's pit at least is one, and the coast's pond a pool.
+    EXPECT_GT(holesDropped, 0);
+    EXPECT_GT(poolsSwum, 0);
+}
+
+TEST(LevelEdgesHoles, HolesAreTheStretchesWithoutAnythingToLandOn)
+{
+    // A floor with a pit, a plank over part of it and a gap at the right
+    // end; switchable segments (a plate that may fall) do not count.
+    cWorld world(nullptr);
+    world.levelWidth = 2000;
+    world.levelHeight = 1000;
+    world.collisionGrid.segments = {
+        {-1000, 100, -300, 100, 0, SEGMENT_SOLID, 0},   {-300, 100, -300, 400, 0, SEGMENT_SOLID, 0},
+        {-100, 400, -100, 100, 0, SEGMENT_SOLID, 0},     {-100, 100, 800, 120, 0, SEGMENT_SOLID, 0},
+        {-280, 60, -200, 60, 0, 0, 0},                   {-200, 100, -120, 100, 0, SEGMENT_SWITCHABLE, 0},
+        {800, 900, 1000, 900, 0, SEGMENT_SOLID, 0},
+    };
+    const std::vector<Hole> holes = FindHoles(Terrain(world));
+    ASSERT_EQ(holes.size(), 2u);
+    // The pit right of the plank: the plate over it may fall away; the drop
+    // starts at the floor beside it, below the plank. The strip left of the
+    // plank is narrower than the hero.
+    EXPECT_NEAR(holes[0].left, -200.0f, kColumnStep);
+    EXPECT_NEAR(holes[0].right, -100.0f, kColumnStep);
+    EXPECT_NEAR(holes[0].rimY, 100.0f, 0.5f);
+    // The floor below the map's bottom at the right end holds nobody.
+    EXPECT_NEAR(holes[1].left, 800.0f, kColumnStep);
+    EXPECT_EQ(holes[1].right, 1000.0f);
+    EXPECT_NEAR(holes[1].rimY, 120.0f, 0.5f);
+}
+
+}  // namespace
