@@ -73,9 +73,11 @@ void AddDitchBacks(Map& map, const std::vector<Gap>& gaps, const FirstLevelLayou
 void AddFloor(Map& map, const FirstLevelLayout& l)
 {
     const float half = float(map.width) / 2.0f, top = l.floorY - l.stepHeight;
+    // The floor reaches half a pixel under the step on each side, so that
+    // its earth meets the step's without a seam.
     const float stops[][2] = {{-half, l.gap1Left},
-                              {l.gap1Right, l.stepLeft},
-                              {l.stepRight, l.gap2Left},
+                              {l.gap1Right, l.stepLeft + 0.5f},
+                              {l.stepRight - 0.5f, l.gap2Left},
                               {l.gap2Right, half}};
     for (const auto& s : stops)
         map.segments.push_back({s[0], l.floorY, s[1], l.floorY, 0, SEGMENT_SOLID, 0});

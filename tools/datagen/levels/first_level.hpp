@@ -19,7 +19,9 @@ struct FirstLevelLayout {
     int firstCoins = 6;
     float dogX = -730;  // patrols 50 to the right, well after the coins
     float gap1Left = -450, gap1Right = -330;
-    float stepLeft = 0, stepRight = 350, stepHeight = 80;  // a raised block with coins on it
+    // A raised block with coins on it; its sides away from where the drawn
+    // ground cuts its pieces (multiples of 1024), so that no seam shows.
+    float stepLeft = 10, stepRight = 360, stepHeight = 80;
     int stepCoins = 3;
     float checkpointX = 600;
     float gap2Left = 950, gap2Right = 1110;
