@@ -155,12 +155,21 @@ std::string LevelPath(int which)
 }
 
 // The play screen on the level, shown as the game shows it: on the screen
-// list, with the overlay idle.
+// list, with the overlay idle, and the only screen (the game takes the
+// screen it leaves off the list; the rig's start screen is hidden while
+// the level plays, so that no frame draws it under the level).
 struct PlayLevel {
     Orvo::cGame* game = nullptr;
+    std::vector<int> hidden;  // screen ids, as the game may delete a screen meanwhile
     explicit PlayLevel(const std::string& path)
     {
         Orvo::GameApp& app = *GameRig::Get().app;
+        for (int id = 0; id < Orvo::SCREEN_COUNT; ++id) {
+            if (app.screens[id] != nullptr && app.screens[id]->mVisible) {
+                app.screens[id]->SetVisible(false);
+                hidden.push_back(id);
+            }
+        }
         app.screens[Orvo::SCREEN_PLAY] = std::make_unique<Orvo::cGame>("mnGame", 0, 0, path, 0);
         game = static_cast<Orvo::cGame*>(app.screens[Orvo::SCREEN_PLAY].get());
         game->Resize(0, 0, app.width, app.height);
@@ -173,6 +182,9 @@ struct PlayLevel {
         Orvo::GameApp& app = *GameRig::Get().app;
         app.widgetManager->RemoveWidget(game);
         app.screens[Orvo::SCREEN_PLAY].reset();
+        for (const int id : hidden)
+            if (app.screens[id] != nullptr)
+                app.screens[id]->SetVisible(true);
     }
     PlayLevel(const PlayLevel&) = delete;
     PlayLevel& operator=(const PlayLevel&) = delete;

@@ -100,6 +100,22 @@ uint64_t Texture3D::ContentVersion() const {
     return mVersion + (mPalette ? mPalette->Version() << 32 : 0);
 }
 
+bool Texture3D::ClearRim() const {
+    const uint64_t version = ContentVersion();
+    if (mRimVersion != version) {
+        const uint32_t* t = ArgbPixels();
+        const size_t w = size_t(mWidth), last = size_t(mHeight - 1) * w;
+        bool clear = true;
+        for (size_t x = 0; x < w && clear; ++x)
+            clear = (t[x] | t[last + x]) >> 24 == 0;
+        for (size_t y = 0; y < size_t(mHeight) && clear; ++y)
+            clear = (t[y * w] | t[y * w + w - 1]) >> 24 == 0;
+        mRimClear = clear;
+        mRimVersion = version;
+    }
+    return mRimClear;
+}
+
 namespace {
 
 // Widens an n-bit channel value to 8 bits by repeating its bits.

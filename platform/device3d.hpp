@@ -258,6 +258,9 @@ public:
     const uint32_t* ArgbPixels() const;
     // Changes whenever the texels or the palette change.
     uint64_t ContentVersion() const;
+    // Whether every texel of the outermost rows and columns has alpha 0
+    // (kept until the content changes).
+    bool ClearRim() const;
     const uint8_t* RawPixels() const { return mPixels.data(); }
 
 private:
@@ -272,6 +275,8 @@ private:
     std::shared_ptr<TexturePalette> mPalette;
     mutable std::vector<uint32_t> mArgb;
     mutable uint64_t mArgbVersion = 0;
+    mutable uint64_t mRimVersion = 0;
+    mutable bool mRimClear = false;
 };
 
 struct Viewport3D {

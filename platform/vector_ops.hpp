@@ -60,6 +60,11 @@ struct OpsSse2 {
     static V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
     static V Srli32(V a, int n) { return _mm_srli_epi32(a, n); }
     static V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
+    static V SubSatU8(V a, V b) { return _mm_subs_epu8(a, b); }
+    static V Add8(V a, V b) { return _mm_add_epi8(a, b); }
+    static V Sub8(V a, V b) { return _mm_sub_epi8(a, b); }
+    // All ones in each byte of a that is greater than b's (as signed bytes).
+    static V CmpGt8(V a, V b) { return _mm_cmpgt_epi8(a, b); }
     // (a + b + 1) >> 1 per byte.
     static V AvgU8(V a, V b) { return _mm_avg_epu8(a, b); }
     // Each pixel's alpha lane (of 16-bit channels) copied into its four lanes.

@@ -66,6 +66,11 @@ struct OpsAvx2 {
     static V Srli16(V a, int n) { return _mm256_srli_epi16(a, n); }
     static V Srli32(V a, int n) { return _mm256_srli_epi32(a, n); }
     static V AddSatU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    static V SubSatU8(V a, V b) { return _mm256_subs_epu8(a, b); }
+    static V Add8(V a, V b) { return _mm256_add_epi8(a, b); }
+    static V Sub8(V a, V b) { return _mm256_sub_epi8(a, b); }
+    // All ones in each byte of a that is greater than b's (as signed bytes).
+    static V CmpGt8(V a, V b) { return _mm256_cmpgt_epi8(a, b); }
     // (a + b + 1) >> 1 per byte.
     static V AvgU8(V a, V b) { return _mm256_avg_epu8(a, b); }
     // (a b + 0x4000) >> 15 per signed 16-bit lane.

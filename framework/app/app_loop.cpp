@@ -297,13 +297,26 @@ bool OrvoAppBase::Redraw()
         drawPending = false;
         return false;
     }
+    // A still screen rests: a frame that shows exactly what the last present
+    // showed is not presented again (a present costs far more than the
+    // comparison, above all when the picture is scaled to a full screen).
+    // Once a second it is presented all the same, as a screen without
+    // changes always was.
+    if (!cursorDirty && !showOverlay && now - lastDrawTick < 1000 && ddInterface != nullptr &&
+        ddInterface->FrameUnchanged()) {
+        ++unchangedFrames;
+        drawPending = false;
+        return false;
+    }
 
     ++drawCount;
     drawTime += int32_t(Platform::TickCount() - now);
     if (showOverlay)
         DrawOverlays();
 
-    if (waitForVSync && physWindowed && ddInterface != nullptr) {
+    // One pace in a window and full screen alike: with the wait for the
+    // display's refresh, presents are at least one refresh period apart.
+    if (waitForVSync && ddInterface != nullptr) {
         const uint32_t since = Platform::TickCount() - lastDrawTick;
         if (since < ddInterface->millisecondsPerFrame)
             Platform::SleepMs(ddInterface->millisecondsPerFrame - since);

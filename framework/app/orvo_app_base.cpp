@@ -369,12 +369,11 @@ void OrvoAppBase::Init()
     Platform::SetFileProblemHandler([this](const Platform::FileProblem& problem) { ShowFileProblem(problem); });
 
     if (soundManager == nullptr) {
-        // Disabled sound gives a manager that plays nothing; without a
-        // sound device there is no sound manager at all.
+        // Disabled sound, or no sound device, gives a manager that accepts
+        // every load and plays nothing: a player without sound still plays.
         if (!soundDisabled)
             audioDevice = std::shared_ptr<Platform::AudioDevice>(Platform::OpenAudioDevice());
-        if (soundDisabled || audioDevice)
-            soundManager = new DSoundManager(audioDevice, useFModMusic);
+        soundManager = new DSoundManager(audioDevice, useFModMusic);
     }
 
     SetSfxVolume(sfxVolume);

@@ -518,6 +518,8 @@ public:
     uint32_t lastInputTick = 0;
     int32_t sleepCount = 0;
     std::atomic<int32_t> drawCount{0};
+    // Frames drawn but not presented, because they showed the last present.
+    int32_t unchangedFrames = 0;
     int32_t updateCount = 0;
     int32_t updateState = 0;
     int32_t updateDepth = 0;

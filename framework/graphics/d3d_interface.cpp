@@ -93,6 +93,7 @@ bool D3DInterface::InitFromDDInterface(DDInterface& dd) {
     if (!drawSurface && CheckDXError("Query DrawSurface", int32_t(0x88760082u)))  // invalid object
         return false;
 
+    sceneCache = nullptr;
     if (deviceFactory) {
         device = deviceFactory();
     } else {
@@ -100,6 +101,12 @@ bool D3DInterface::InitFromDDInterface(DDInterface& dd) {
         // measure both devices.
         const auto named = NamedDevice3DKind();
         device = CreateDevice3D(named ? *named : dd.Device3DKindForWindow());
+        // A still screen repeats its scene frame after frame: drawn once.
+        if (device) {
+            auto cache = std::make_unique<SceneCacheDevice3D>(std::move(device));
+            sceneCache = cache.get();
+            device = std::move(cache);
+        }
     }
     if (!device) {
         CheckDXError("CreateDevice IID_IDirect3DHALDevice", D3DCode::Unsupported);
@@ -161,6 +168,7 @@ void D3DInterface::Cleanup() {
         texturedImages.clear();
         RemoveImageHooks();
     }
+    sceneCache = nullptr;
     device.reset();
     drawSurface = nullptr;
 }
@@ -253,6 +261,11 @@ void D3DInterface::Flush() {
     device->SyncTarget();
     sceneOpen = false;
     gD3DErrorText.clear();
+}
+
+void D3DInterface::BeforeTextureChange() {
+    if (sceneCache != nullptr)
+        sceneCache->DrawPending();
 }
 
 void D3DInterface::SetDrawMode(int drawMode) {

@@ -19,6 +19,7 @@
 #include "framework/graphics/matrix.hpp"
 #include "framework/rasterizer/textured_vertex.hpp"
 #include "platform/device3d.hpp"
+#include "platform/scene_cache_device3d.hpp"
 #include "platform/threads.hpp"
 
 namespace Orvo {
@@ -77,6 +78,9 @@ public:
     bool PreDraw();
     // Ends the open scene (and brings the target's pixels into CPU memory).
     void Flush();
+    // Called before a texture changes: the open scene's draws so far must
+    // reach the device while they can still see its old content.
+    void BeforeTextureChange();
     // Blend factors of draw modes 0-3; other values keep the last ones.
     void SetDrawMode(int drawMode);
 
@@ -197,6 +201,9 @@ private:
     ImageRegistry* registry = nullptr;
     Platform::Surface* drawSurface = nullptr;
     std::unique_ptr<Platform::Device3D> device;
+    // The device itself when it leaves out repeated scenes (the devices made
+    // here; a factory's device is used as it is).
+    Platform::SceneCacheDevice3D* sceneCache = nullptr;
     bool sceneOpen = false;
     std::set<MemoryImage*> texturedImages;
 };

@@ -169,6 +169,7 @@ void TextureData::CheckCreateTextures(MemoryImage* image, D3DInterface& renderer
 }
 
 void TextureData::CreateTextures(MemoryImage* image, D3DInterface& renderer) {
+    renderer.BeforeTextureChange();
     image->DeleteSWBuffers();
     image->CommitBits();
     // An image that cannot give its pixels (a surface that cannot be read

@@ -178,6 +178,7 @@ void DDInterface::Cleanup() {
     delete screenImage;
     screenImage = nullptr;
     drawSurface.reset();
+    shownFrame.clear();
     backBuffer.reset();
     primary.reset();
     // Leaving exclusive mode gives the desktop its own mode back.
@@ -533,7 +534,30 @@ bool DDInterface::Redraw(const Rect* dirty) {
         failed = CheckResult("Redraw FullScreen Blt", PresentBlt(primary.get(), dst, drawSurface.get(), src));
     }
     inRedraw = false;
+    // What a whole present from the draw surface showed, for telling the
+    // next frame apart from it.
+    if (!failed && !videoMemoryDraw && dirty == nullptr) {
+        const uint8_t* pixels = drawSurface->Pixels();
+        shownFrame.assign(pixels, pixels + size_t(drawSurface->Pitch()) * size_t(drawSurface->Height()));
+    } else {
+        shownFrame.clear();
+    }
     return !failed;
+}
+
+bool DDInterface::FrameUnchanged() {
+    std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    if (!initialized || videoMemoryDraw || shownFrame.empty() || !drawSurface)
+        return false;
+    if (is3D)
+        d3dInterface->Flush();
+    // A cursor that moved or animates changes the picture by itself.
+    if (cursorX != drawnCursorX || cursorY != drawnCursorY)
+        return false;
+    if (cursorImage != nullptr && cursorImage->celRows > 1)
+        return false;
+    const size_t size = size_t(drawSurface->Pitch()) * size_t(drawSurface->Height());
+    return size == shownFrame.size() && std::memcmp(shownFrame.data(), drawSurface->Pixels(), size) == 0;
 }
 
 }  // namespace Orvo

@@ -65,6 +65,11 @@ public:
     // Presents the draw surface (the dirty part of it when given). False
     // when not initialised, after a 3D error, or when the final copy failed.
     bool Redraw(const Rect* dirty = nullptr);
+    // True when the frame drawn since the last whole present shows exactly
+    // what that present showed, with the software cursor (if any) still and
+    // at the same place: presenting it again would change nothing on the
+    // screen. Ends the 3D scene first, so the frame is in the draw surface.
+    bool FrameUnchanged();
     DDImage* GetScreenImage() { return screenImage; }
     // Draws the frame straight into a video-memory back buffer.
     void SetVideoMemoryDraw(bool on);
@@ -204,6 +209,9 @@ private:
     std::shared_ptr<Platform::PrimarySurface> primary;
     SurfacePtr backBuffer;  // the flip chain's, or a video-memory surface of our own
     SurfacePtr drawSurface;
+    // The draw surface's pixels as the last whole present showed them
+    // (empty when that present was partial or drew from a back buffer).
+    std::vector<uint8_t> shownFrame;
     SurfacePtr oldCursorArea, newCursorArea;
     DDImage* oldCursorImage = nullptr;
     DDImage* newCursorImage = nullptr;

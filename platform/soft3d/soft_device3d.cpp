@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -100,6 +101,9 @@ struct StageSetup {
     bool linearMag = false, linearMin = false;
     int uAttr = U0, vAttr = V0;
     bool linear = false;  // chosen per primitive from its texel footprint
+    // Addressing clamps on both axes and the texture's outermost texels are
+    // clear: a sample whose texels reach past the texture is clear.
+    bool clearOutside = false;
 };
 
 struct Pipeline {
@@ -135,6 +139,7 @@ Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const 
         s.wrapV = state.Stage(i, StageState::AddressV) != AddressClamp;
         s.linearMag = state.Stage(i, StageState::MagFilter) == FilterLinear;
         s.linearMin = state.Stage(i, StageState::MinFilter) == FilterLinear;
+        s.clearOutside = !s.wrapU && !s.wrapV && texture->ClearRim();
         const bool second = twoSets && (state.Stage(i, StageState::TexCoordIndex) & 1);
         s.uAttr = second ? U1 : U0;
         s.vAttr = second ? V1 : V0;
@@ -468,12 +473,12 @@ bool WideSpans() {
 }
 
 #if defined(__SSE2__)
-inline __m128i TintLanes(const Color4& d) {
+inline TintT<OpsSse2> TintLanes(const Color4& d) {
     return TintLanesT<OpsSse2>(uint32_t(d.a), uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
 }
 
 template <FastBlend Mode, bool Tinted>
-inline void BlendStore4(uint32_t* dst, __m128i src, __m128i tint) {
+inline void BlendStore4(uint32_t* dst, __m128i src, const TintT<OpsSse2>& tint) {
     BlendStoreT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst, src, tint);
 }
 #endif
@@ -646,7 +651,7 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
     int x = x0;
 #if defined(__SSE2__)
     if constexpr (D != Diffuse::Shaded) {
-        const __m128i tint = TintLanes(d);
+        const TintT<OpsSse2> tint = TintLanes(d);
         if constexpr (Linear) {
             // Coordinates in 32-bit lanes where every one of the span fits
             // with room to spare, texel indices in 16-bit halves where the
@@ -672,7 +677,7 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
                         const int done = BilinearSpanAvx2<SpanBlendOf(Mode), D != Diffuse::White>(
                             row + x, s.texels, s.width, s.height, _mm_cvtsi128_si32(vx), int32_t(dtx),
                             _mm_cvtsi128_si32(vy), int32_t(dty), x1 - x, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
-                            uint32_t(d.b));
+                            uint32_t(d.b), s.clearOutside);
                         if (done > 0) {
                             x += done;
                             vx = _mm_add_epi32(vx, _mm_set1_epi32(int32_t(done * dtx)));
@@ -1093,6 +1098,10 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
         if (!tri.specular && p.fastSpans)
             tri.fill = PickFillSpan(FillPathMode(p, targetBytes, f));
     }
+    // A sprite whose diffuse alpha is 0 all over modulates every texel to
+    // alpha 0, which blending leaves out: the sprite loops draw nothing.
+    if (fastMode != FastBlend::None && diffuse != Diffuse::Shaded && tri.flat.a == 0)
+        return false;
     if (fastMode != FastBlend::None) {
         const bool linear = tri.linear[0];
         tri.fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, diffuse)
@@ -1231,8 +1240,27 @@ void UseFilters(Pipeline& p, const Triangle& tri) {
         p.stage[i].linear = tri.linear[i];
 }
 
+// Whether points lie so far outside the clip that no triangle between them
+// covers a pixel centre inside it: a span or a row starts at the next whole
+// column or row, so a margin of one keeps any rounding of the edges off.
+// NaN coordinates count as outside (their triangles draw nothing either).
+template <size_t N>
+bool WhollyOutside(const RVertex* const (&v)[N], const Clip& clip) {
+    double minX = v[0]->x, maxX = minX, minY = v[0]->y, maxY = minY;
+    for (const RVertex* p : v) {
+        minX = std::min(minX, double(p->x));
+        maxX = std::max(maxX, double(p->x));
+        minY = std::min(minY, double(p->y));
+        maxY = std::max(maxY, double(p->y));
+    }
+    return !(maxX > clip.left - 1.0) || !(minX < clip.right + 1.0) || !(maxY > clip.top - 1.0) ||
+           !(minY < clip.bottom + 1.0);
+}
+
 void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex& v0, const RVertex& v1,
                   const RVertex& v2) {
+    if (WhollyOutside({&v0, &v1, &v2}, clip))
+        return;
     Triangle tri;
     if (!SetUpTriangle(p, t.bytes, v0, v1, v2, tri))
         return;
@@ -1283,6 +1311,9 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                    const RVertex& w) {
     if (!p.fastSpans || pv.x == qv.x || pv.y == qv.y)
         return false;
+    // Both triangles lie inside the box of the four corners.
+    if (WhollyOutside({&u, &pv, &qv, &w}, clip))
+        return true;
     const bool uOnP = u.x == pv.x && u.y == qv.y && w.x == qv.x && w.y == pv.y;
     const bool uOnQ = u.x == qv.x && u.y == pv.y && w.x == pv.x && w.y == qv.y;
     if (!uOnP && !uOnQ)
@@ -1313,6 +1344,21 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     const int x0 = ColumnOf(left, clip), x1 = ColumnOf(right, clip);
     if (x0 >= x1)
         return true;
+    if (filled) {
+        // One colour for every pixel: the rows one after the other, or as
+        // one run where they follow each other in memory without a gap.
+        const Color4& f = a.flat;
+        const uint32_t colour = uint32_t(f.a) << 24 | uint32_t(f.r) << 16 | uint32_t(f.g) << 8 | uint32_t(f.b);
+        uint8_t* start = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
+        const int n = x1 - x0, rows = yEnd - yStart;
+        if (int64_t(t.pitch) == int64_t(n) * 4 && int64_t(n) * rows <= INT32_MAX) {
+            a.fill(reinterpret_cast<uint32_t*>(start), n * rows, colour);
+        } else {
+            for (int y = 0; y < rows; ++y)
+                a.fill(reinterpret_cast<uint32_t*>(start + size_t(y) * size_t(t.pitch)), n, colour);
+        }
+        return true;
+    }
     // Unturned, the texture's u does not change down the rectangle nor its v
     // across it (a zero term adds nothing to a sum rounded to fixed point);
     // when stepping u from x0 then gives every column's own value, any split
@@ -1403,8 +1449,75 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     return true;
 }
 
+// Whether the pixels [xm, end) of row y of `right` come out the same when
+// drawn as the continuation of a span of `left` from x0: both are drawn by
+// the same span loop with one diffuse colour (or the same fill), and the
+// texel coordinates stepped from x0 meet those `right` starts from at xm
+// with the same step. Every span loop gives each pixel from its own
+// stepped coordinates alone, so the joined span draws the same pixels.
+bool SpansJoin(const Triangle& left, const Triangle& right, int y, int x0, int xm) {
+    const auto sameColour = [](const Color4& c, const Color4& d) {
+        return c.a == d.a && c.r == d.r && c.g == d.g && c.b == d.b;
+    };
+    if (left.gouraud || right.gouraud || !sameColour(left.flat, right.flat))
+        return false;
+    if (left.fill || right.fill)
+        return left.fill == right.fill && !left.fast && !right.fast;
+    if (!left.fast || left.fast != right.fast || left.run != right.run || left.filtered != right.filtered ||
+        left.linear[0] != right.linear[0] || left.fastDtx != right.fastDtx || left.fastDty != right.fastDty)
+        return false;
+    const double fy = y;
+    const int64_t steps = xm - x0;
+    return FixedAt(left.tu[0], x0, fy) + steps * left.fastDtx == FixedAt(right.tu[0], xm, fy) &&
+           FixedAt(left.tv[0], x0, fy) + steps * left.fastDty == FixedAt(right.tv[0], xm, fy);
+}
+
+// Two triangles drawn a row at a time: in each row the first one's span,
+// then the second one's, so that a pixel both cover still gets the first
+// before the second. Where the two spans meet (at a shared edge, as in a
+// turned sprite's quad) and join (SpansJoin), the row goes as one span.
+// False, drawing nothing, where the sprite and fill loops do not apply or
+// a triangle has nothing to draw.
+bool DrawTriangleRows(const Target& t, Pipeline& p, const Clip& clip, const RVertex (&first)[3],
+                      const RVertex (&second)[3]) {
+    if (p.fastSpans && WhollyOutside({&first[0], &first[1], &first[2], &second[0], &second[1], &second[2]}, clip))
+        return true;
+    Triangle a, b;
+    if (!p.fastSpans || !SetUpTriangle(p, t.bytes, first[0], first[1], first[2], a) ||
+        !SetUpTriangle(p, t.bytes, second[0], second[1], second[2], b))
+        return false;
+    if ((!a.fast && !a.fill) || (!b.fast && !b.fill) || a.linear[0] != b.linear[0])
+        return false;
+    UseFilters(p, a);
+    int aStart, aEnd, bStart, bEnd;
+    TriangleRows(a, clip, aStart, aEnd);
+    TriangleRows(b, clip, bStart, bEnd);
+    const int yStart = std::min(aStart, bStart), yEnd = std::max(aEnd, bEnd);
+    for (int y = yStart; y < yEnd; ++y) {
+        int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+        const bool inA = y >= aStart && y < aEnd && TriangleSpan(a, clip, y, a0, a1);
+        const bool inB = y >= bStart && y < bEnd && TriangleSpan(b, clip, y, b0, b1);
+        if (inA && inB) {
+            if (a1 == b0 && SpansJoin(a, b, y, a0, b0)) {
+                DrawSpan(t, p, a, y, a0, b1);
+                continue;
+            }
+            if (b1 == a0 && SpansJoin(b, a, y, b0, a0)) {
+                DrawSpan(t, p, b, y, b0, a1);
+                continue;
+            }
+        }
+        if (inA)
+            DrawSpan(t, p, a, y, a0, a1);
+        if (inB)
+            DrawSpan(t, p, b, y, b0, b1);
+    }
+    return true;
+}
+
 // Two triangles of a list that share an edge, drawn as one rectangle
-// where that edge is the diagonal of one (as a sprite's quad is sent).
+// where that edge is the diagonal of one (as a sprite's quad is sent), or
+// else a row at a time.
 bool DrawTrianglePair(const Target& t, Pipeline& p, const Clip& clip, const RVertex (&a)[3], const RVertex (&b)[3]) {
     if (!p.fastSpans)
         return false;
@@ -1421,7 +1534,8 @@ bool DrawTrianglePair(const Target& t, Pipeline& p, const Clip& clip, const RVer
     }
     if (shared != 2 || onlyA < 0 || onlyB < 0)
         return false;
-    return DrawRectangle(t, p, clip, a, b, a[onlyA], a[(onlyA + 1) % 3], a[(onlyA + 2) % 3], b[onlyB]);
+    return DrawRectangle(t, p, clip, a, b, a[onlyA], a[(onlyA + 1) % 3], a[(onlyA + 2) % 3], b[onlyB]) ||
+           DrawTriangleRows(t, p, clip, a, b);
 }
 
 // ---- lines ---------------------------------------------------------------------
@@ -1530,7 +1644,8 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     case PrimitiveType::TriangleStrip:
         if (count == 4) {
             const RVertex v[4] = {vertex(0), vertex(1), vertex(2), vertex(3)};
-            if (DrawRectangle(target, pipeline, clip, {v[0], v[1], v[2]}, {v[1], v[2], v[3]}, v[0], v[1], v[2], v[3]))
+            if (DrawRectangle(target, pipeline, clip, {v[0], v[1], v[2]}, {v[1], v[2], v[3]}, v[0], v[1], v[2], v[3]) ||
+                DrawTriangleRows(target, pipeline, clip, {v[0], v[1], v[2]}, {v[1], v[2], v[3]}))
                 break;
         }
         for (int i = 0; i + 2 < count; ++i)
@@ -1540,7 +1655,8 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
         const RVertex centre = vertex(0);
         if (count == 4) {
             const RVertex v1 = vertex(1), v2 = vertex(2), v3 = vertex(3);
-            if (DrawRectangle(target, pipeline, clip, {centre, v1, v2}, {centre, v2, v3}, v1, centre, v2, v3))
+            if (DrawRectangle(target, pipeline, clip, {centre, v1, v2}, {centre, v2, v3}, v1, centre, v2, v3) ||
+                DrawTriangleRows(target, pipeline, clip, {centre, v1, v2}, {centre, v2, v3}))
                 break;
         }
         for (int i = 1; i + 1 < count; ++i)

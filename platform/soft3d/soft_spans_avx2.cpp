@@ -69,7 +69,8 @@ ORVO_FILTERED_RUN(SpanBlend::Additive, true)
 
 template <SpanBlend Mode, bool Tinted>
 int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
-                     int32_t ty, int32_t dty, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+                     int32_t ty, int32_t dty, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b,
+                     bool clearOutside) {
     using O = OpsAvx2;
     const auto tint = TintLanesT<O>(a, r, g, b);
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -90,17 +91,24 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
         const __m256i inside =
             _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x0, minus1), _mm256_cmpgt_epi32(lastColumn, x0)),
                              _mm256_and_si256(_mm256_cmpgt_epi32(y0, minus1), _mm256_cmpgt_epi32(lastRow, y0)));
-        if (_mm256_movemask_epi8(inside) != -1)
+        const int insideMask = _mm256_movemask_epi8(inside);
+        if (insideMask != -1 && !clearOutside)
             break;
         vx = _mm256_add_epi32(vx, stepX);
         vy = _mm256_add_epi32(vy, stepY);
+        if (insideMask == 0)
+            continue;  // every pixel samples clear texels only
         // Each pixel's texel pair of a row by one 8-byte load, then split
-        // into the first and the second texels.
+        // into the first and the second texels; a pixel outside reads as
+        // clear texels without a load.
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y0, rowLength), x0);
         const __m256i below = _mm256_add_epi32(at, rowLength);
         const auto gather = [&](__m256i index, int half) {
-            return _mm256_i32gather_epi64(pairs, half == 0 ? _mm256_castsi256_si128(index)
-                                                           : _mm256_extracti128_si256(index, 1), 4);
+            const __m128i part = half == 0 ? _mm256_castsi256_si128(index) : _mm256_extracti128_si256(index, 1);
+            if (insideMask == -1)
+                return _mm256_i32gather_epi64(pairs, part, 4);
+            const __m128i lanes = half == 0 ? _mm256_castsi256_si128(inside) : _mm256_extracti128_si256(inside, 1);
+            return _mm256_mask_i32gather_epi64(zero, pairs, part, _mm256_cvtepi32_epi64(lanes), 4);
         };
         const __m256i a01 = gather(at, 0), a23 = gather(at, 1), b01 = gather(below, 0), b23 = gather(below, 1);
         const __m256i a0 = O::Evens32(a01, a23), a1 = O::Odds32(a01, a23);
@@ -126,7 +134,7 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
 
 #define ORVO_BILINEAR_SPAN(mode, tinted)                                                                          \
     template int BilinearSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, int, int, int32_t, int32_t, int32_t, \
-                                                int32_t, int, uint32_t, uint32_t, uint32_t, uint32_t);
+                                                int32_t, int, uint32_t, uint32_t, uint32_t, uint32_t, bool);
 ORVO_BILINEAR_SPAN(SpanBlend::Normal, false)
 ORVO_BILINEAR_SPAN(SpanBlend::Normal, true)
 ORVO_BILINEAR_SPAN(SpanBlend::Additive, false)

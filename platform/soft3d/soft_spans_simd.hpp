@@ -28,21 +28,32 @@ inline typename O::V AlphaLanesT(typename O::V v16) {
     return O::BroadcastAlpha16(v16);
 }
 
-// The channels (b, g, r, a) of a diffuse colour in the lanes of every pixel.
+// A diffuse colour as the span loops modulate by it: its channels (b, g,
+// r, a) in the lanes of every pixel, and for a colour whose red, green and
+// blue are all 255 (which leave a texel's colour as it is) its alpha and
+// 255 less it in every 16-bit lane.
 template <typename O>
-inline typename O::V TintLanesT(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    return O::Set1x64(uint64_t(a) << 48 | uint64_t(r) << 32 | uint64_t(g) << 16 | b);
+struct TintT {
+    typename O::V lanes, alpha16, keep16;
+    uint32_t alpha;
+    bool plainRgb;
+};
+
+template <typename O>
+inline TintT<O> TintLanesT(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return {O::Set1x64(uint64_t(a) << 48 | uint64_t(r) << 32 | uint64_t(g) << 16 | b), O::Set1x16(uint16_t(a)),
+            O::Set1x16(uint16_t(255 - a)), a, r == 255 && g == 255 && b == 255};
 }
 
 // Each channel x of the pixels times the tint's y, rounded, as
 // (t + (t >> 8)) >> 8 with t = x y + 128 (at most 65407: no overflow).
 template <typename O, bool Tinted>
-inline typename O::V TintPixelsT(typename O::V src, typename O::V tint) {
+inline typename O::V TintPixelsT(typename O::V src, const TintT<O>& tint) {
     if constexpr (!Tinted) {
         return src;
     } else {
         const auto mul = [&](typename O::V s16) {
-            const auto t = O::Add16(O::Mullo16(s16, tint), O::Set1x16(128));
+            const auto t = O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128));
             return O::Srli16(O::Add16(t, O::Srli16(t, 8)), 8);
         };
         return O::PackUs16(mul(O::UnpackLo8(src, O::Zero())), mul(O::UnpackHi8(src, O::Zero())));
@@ -75,8 +86,36 @@ inline typename O::V BlendPixelsT(typename O::V dst, typename O::V src) {
     return O::Or(O::And(keep, dst), O::AndNot(keep, out));
 }
 
+// Opaque source pixels under a tint that changes only alpha, to a (1-254)
+// for every pixel: BlendPixelsT's normal blend with one alpha, which needs
+// no alpha lanes of its own and no modulation. At a = 254, the alpha every
+// world sprite has, (254 s + d + 127) / 255 is s less one where s - d >=
+// 128 and s plus one where d - s >= 128 (the sum lies 128 below to 382
+// above 255 s), which bytes give by saturating differences.
+template <typename O>
+inline typename O::V BlendOpaqueT(typename O::V dst, typename O::V src, const TintT<O>& tint) {
+    const auto rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
+    if (tint.alpha == 254) {
+        const auto down = O::CmpGt8(zero, O::SubSatU8(src, dst)), up = O::CmpGt8(zero, O::SubSatU8(dst, src));
+        return O::And(O::Sub8(O::Add8(src, down), up), rgb);
+    }
+    const auto mix = [&](typename O::V s16, typename O::V d16) {
+        return Div255RoundedT<O>(O::Add16(O::Mullo16(s16, tint.alpha16), O::Mullo16(d16, tint.keep16)));
+    };
+    return O::And(O::PackUs16(mix(O::UnpackLo8(src, zero), O::UnpackLo8(dst, zero)),
+                              mix(O::UnpackHi8(src, zero), O::UnpackHi8(dst, zero))),
+                  rgb);
+}
+
 template <typename O, SpanBlend Mode, bool Tinted>
-inline void BlendStoreT(uint32_t* dst, typename O::V src, typename O::V tint) {
+[[gnu::always_inline]] inline void BlendStoreT(uint32_t* dst, typename O::V src, const TintT<O>& tint) {
+    if constexpr (Mode == SpanBlend::Normal && Tinted) {
+        const auto alpha = O::Set1x32(0xFF000000u);
+        if (tint.plainRgb && tint.alpha - 1 < 254 && O::AllTrue(O::CmpEq32(O::And(src, alpha), alpha))) {
+            O::Store(dst, BlendOpaqueT<O>(O::Load(dst), src, tint));
+            return;
+        }
+    }
     O::Store(dst, BlendPixelsT<O, Mode>(O::Load(dst), TintPixelsT<O, Tinted>(src, tint)));
 }
 
@@ -86,7 +125,8 @@ inline void BlendStoreT(uint32_t* dst, typename O::V src, typename O::V tint) {
 // few. Draws from the start and returns how many pixels it drew; the caller
 // draws the rest.
 template <typename O, SpanBlend Mode, bool Tinted>
-[[gnu::always_inline]] inline int RunSpanT(uint32_t* dst, const uint32_t* texels, int count, typename O::V tint) {
+[[gnu::always_inline]] inline int RunSpanT(uint32_t* dst, const uint32_t* texels, int count,
+                                           const TintT<O>& tint) {
     const auto alpha = O::Set1x32(0xFF000000u), rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels) {
@@ -124,7 +164,7 @@ template <typename O, SpanBlend Mode, bool Tinted>
 // texels at a (upper row) and b (lower row).
 template <typename O, SpanBlend Mode, bool Tinted, int Step>
 [[gnu::always_inline]] inline void FilteredStepT(uint32_t* dst, const uint32_t* a, const uint32_t* b, uint32_t wx,
-                                                 uint32_t wy, typename O::V tint) {
+                                                 uint32_t wy, const TintT<O>& tint) {
     typename O::V a0, a1, b0, b1;
     if constexpr (Step == 1) {
         a0 = O::Load(a);
@@ -186,7 +226,8 @@ template <typename O, SpanBlend Mode, bool Tinted, int Step>
 // pixels as one step over copies.
 template <typename O, SpanBlend Mode, bool Tinted, int Step>
 [[gnu::always_inline]] inline void FilteredRunSpanT(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB,
-                                                    int count, uint32_t wx, uint32_t wy, typename O::V tint) {
+                                                    int count, uint32_t wx, uint32_t wy,
+                                                    const TintT<O>& tint) {
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels)
         FilteredStepT<O, Mode, Tinted, Step>(dst + i, rowA + Step * i, rowB + Step * i, wx, wy, tint);

@@ -21,8 +21,9 @@ constexpr int kTexW = 32, kTexH = 24;
 
 // A round sprite: clear outside, opaque inside with a few soft texels, and
 // a soft edge with every kind of partial alpha, in a frame of texels that
-// are not clear; colours vary on both axes.
-std::vector<uint32_t> SpriteTexels() {
+// are not clear (or, clearRim, all clear, as a particle's are); colours
+// vary on both axes.
+std::vector<uint32_t> SpriteTexels(bool clearRim) {
     std::vector<uint32_t> t(size_t(kTexW * kTexH));
     const uint32_t soft[] = {128, 1, 254, 77, 200, 30};
     for (int y = 0; y < kTexH; ++y) {
@@ -33,7 +34,7 @@ std::vector<uint32_t> SpriteTexels() {
                 a = soft[x % 6];
             // A frame of varied texels round the edge, where addressing shows.
             if (x == 0 || y == 0 || x == kTexW - 1 || y == kTexH - 1)
-                a = (x + y) % 3 == 0 ? 255u : soft[(x * 5 + y) % 6];
+                a = clearRim ? 0u : (x + y) % 3 == 0 ? 255u : soft[(x * 5 + y) % 6];
             t[size_t(y * kTexW + x)] = a << 24 | uint32_t(x * 8 + 7) << 16 | uint32_t(255 - y * 10) << 8 |
                                        uint32_t((x * y * 13) & 255);
         }
@@ -48,7 +49,7 @@ struct Rig {
     Surface target{kW, kH, PixelFormat::Xrgb8888()};
     std::shared_ptr<Texture3D> texture;
 
-    explicit Rig(bool fastSpans) {
+    explicit Rig(bool fastSpans, bool clearRim = false) {
         device.SetFastSpans(fastSpans);
         EXPECT_EQ(device.SetRenderTarget(&target), D3DCode::Ok);
         device.SetViewport({0, 0, kW, kH, 0, 1});
@@ -59,7 +60,7 @@ struct Rig {
         EXPECT_EQ(device.CreateTexture(kTexW, kTexH, TextureA8R8G8B8, texture), D3DCode::Ok);
         TextureLock lock;
         EXPECT_EQ(texture->Lock(lock), D3DCode::Ok);
-        const auto texels = SpriteTexels();
+        const auto texels = SpriteTexels(clearRim);
         for (int y = 0; y < kTexH; ++y)
             std::memcpy(lock.pixels + y * lock.pitch, &texels[size_t(y * kTexW)], size_t(kTexW) * 4);
         texture->Unlock();
@@ -127,6 +128,16 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
          {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF}},
         {"odd weights tinted", 3.3f, 4.9f, 3.3f + kTw, 4.9f + kTh, 0, 0, 1, 1,
          {0xFE80FF40, 0xFE80FF40, 0xFE80FF40, 0xFE80FF40}},
+        // Alpha 254 and white, as world sprites are drawn: opaque texels
+        // blend with one alpha and no modulation of their colour.
+        {"aligned nearly opaque", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1,
+         {0xFEFFFFFF, 0xFEFFFFFF, 0xFEFFFFFF, 0xFEFFFFFF}},
+        {"on texel corners nearly opaque", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1,
+         {0xFEFFFFFF, 0xFEFFFFFF, 0xFEFFFFFF, 0xFEFFFFFF}},
+        {"stretched down nearly opaque", 3.5f, 1.5f, 3.5f + kTw, 61.5f, 0, 0, 1, 1,
+         {0xFEFFFFFF, 0xFEFFFFFF, 0xFEFFFFFF, 0xFEFFFFFF}},
+        {"turned nearly opaque", 20.5f, 20.5f, 20.5f + kTw, 20.5f + kTh, 0, 0, 1, 1,
+         {0xFEFFFFFF, 0xFEFFFFFF, 0xFEFFFFFF, 0xFEFFFFFF}, 0.3f},
         // Two texels a pixel: each pixel's texel pair sits next to the last one's.
         {"halved", 4, 5, 4 + kTw / 2, 5 + kTh / 2, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"halved tinted past the texture", 3.25f, 2.5f, 3.25f + kTw, 2.5f + kTh, -0.5f, -0.5f, 1.5f, 1.5f,
@@ -172,12 +183,17 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                 for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
                   for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
                    for (const bool wide : {false, true}) {
+                    for (const bool clearRim : {false, true}) {
+                    // A clear rim only counts where filtering reaches past the texture.
+                    if (clearRim && !linear)
+                        continue;
                     SCOPED_TRACE(testing::Message() << c.name << (linear ? " linear" : " point")
                                                     << (wrap ? " wrap" : " clamp")
                                                     << (destBlend == BlendOne ? " additive" : " normal")
-                                                    << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
+                                                    << kShapeNames[int(shape)] << (wide ? " wide" : " narrow")
+                                                    << (clearRim ? " clear rim" : ""));
                     SoftDevice3D::AllowWideSpans(wide);
-                    Rig fast(true), general(false);
+                    Rig fast(true, clearRim), general(false, clearRim);
                     for (Rig* rig : {&fast, &general}) {
                         if (!c.textured)
                             rig->device.SetTexture(0, nullptr);
@@ -239,6 +255,7 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                         }
                     EXPECT_EQ(differing, 0);
                     EXPECT_GT(drawn, 0);
+                    }
                    }
                   }
                 }
@@ -246,6 +263,72 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         }
     }
     SoftDevice3D::AllowWideSpans(true);
+}
+
+// Sprites of alpha 0 and quads beside the target cover no pixel with a
+// visible texel: with the span loops or without, the target stays as it
+// was, also where a quad ends a fraction of a pixel from it; one that
+// reaches a fraction of a pixel into it draws the same either way.
+TEST(SoftDevice3DTest, DrawsThatShowNothingLeaveTheTargetAsItWas) {
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;
+        uint32_t diffuse;
+        float turn;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"clear", 3.5f, 4.5f, 40.5f, 30.5f, 0x00FFFFFF, 0, false},
+        {"clear, tinted and turned", 10, 10, 50, 40, 0x0080FF40, 0.7f, false},
+        {"left of the target", -40.5f, 4.5f, -0.5f, 30.5f, 0xFFFFFFFF, 0, false},
+        {"far left of the target", -90.5f, 4.5f, -50.5f, 30.5f, 0xFFFFFFFF, 0, false},
+        {"just inside the left edge", -30.5f, 4.5f, 0.2f, 30.5f, 0xFFFFFFFF, 0, true},
+        {"just right of the target", kW + 0.2f, 4.5f, kW + 30.2f, 30.5f, 0xFFFFFFFF, 0, false},
+        {"just inside the right edge", kW - 1.2f, 4.5f, kW + 30.2f, 30.5f, 0xFFFFFFFF, 0, true},
+        {"above the target", 3.5f, -30.5f, 40.5f, -0.3f, 0xC080FF40, 0, false},
+        {"just inside the top", 3.5f, -30.5f, 40.5f, 0.1f, 0xC080FF40, 0, true},
+        {"far below the target", 3.5f, kH + 3.0f, 40.5f, kH + 30.0f, 0xFFFFFFFF, 0, false},
+        {"turned beyond a corner", -60, -60, -20, -30, 0xFFFFFFFF, 0.8f, false},
+    };
+    const Rig untouched(false);
+    for (const auto& c : cases) {
+        for (const bool list : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (list ? " list" : " strip"));
+            Rig fast(true), general(false);
+            for (Rig* rig : {&fast, &general}) {
+                rig->device.SetStageState(0, StageState::MagFilter, FilterLinear);
+                rig->device.SetStageState(0, StageState::MinFilter, FilterLinear);
+                rig->device.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+                TLVertex strip[] = {
+                    {c.x0, c.y0, 0, 1, c.diffuse, 0, 0, 0},
+                    {c.x0, c.y1, 0, 1, c.diffuse, 0, 0, 1},
+                    {c.x1, c.y0, 0, 1, c.diffuse, 0, 1, 0},
+                    {c.x1, c.y1, 0, 1, c.diffuse, 0, 1, 1},
+                };
+                const float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+                for (TLVertex& v : strip) {
+                    const float dx = v.x - cx, dy = v.y - cy;
+                    v.x = cx + dx * std::cos(c.turn) - dy * std::sin(c.turn);
+                    v.y = cy + dx * std::sin(c.turn) + dy * std::cos(c.turn);
+                }
+                const TLVertex triangles[] = {strip[0], strip[2], strip[3], strip[3], strip[1], strip[0]};
+                ASSERT_EQ(list ? rig->device.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, triangles, 6)
+                               : rig->device.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, strip, 4),
+                          D3DCode::Ok);
+                rig->device.SyncTarget();
+            }
+            int differing = 0, changed = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    changed += general.target.PixelAt(x, y) != untouched.target.PixelAt(x, y);
+                    if (fast.target.PixelAt(x, y) != general.target.PixelAt(x, y) && ++differing <= 4)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " fast " << std::hex
+                                      << fast.target.PixelAt(x, y) << " general " << general.target.PixelAt(x, y);
+                }
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(changed > 0, c.shows) << changed << " pixels changed";
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "framework/sound/bass_music_interface.hpp"
 #include "framework/sound/fmod_music_interface.hpp"
 #include "framework/sound/music_interface.hpp"
+#include "framework/sound/sound_manager.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;
@@ -106,13 +107,20 @@ TEST_F(ShellFrameworkServicesTest, TheMusicInterfaceFollowsTheSoundSettingsAndPl
         EXPECT_NE(app.soundManager, nullptr);
         EXPECT_NE(dynamic_cast<BassMusicInterface*>(app.musicInterface), nullptr);
     }
-    // No device: no sound manager, and music keeps working unheard.
+    // No device: a silent sound manager that accepts the loads of the
+    // resource manager (a sound file it never reads), and music keeps
+    // working unheard.
     setenv("ORVO_AUDIO", "none", 1);
     {
         TestApp app(dir);
         app.soundDisabled = false;
         app.Init();
-        EXPECT_EQ(app.soundManager, nullptr);
+        ASSERT_NE(app.soundManager, nullptr);
+        EXPECT_FALSE(app.soundManager->IsReady());
+        const int id = app.soundManager->FindFreeSoundId();
+        ASSERT_GE(id, 0);
+        EXPECT_TRUE(app.soundManager->LoadSound(id, "data/sound/none_such"));
+        EXPECT_NE(app.soundManager->CreateInstance(id), nullptr) << "a silent instance accepts every call";
         EXPECT_NE(dynamic_cast<BassMusicInterface*>(app.musicInterface), nullptr);
     }
     unsetenv("ORVO_AUDIO");

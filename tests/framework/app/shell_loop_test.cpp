@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/graphics/graphics.hpp"
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
@@ -268,6 +269,39 @@ public:
         Widget::Update();
         MarkDirty();
     }
+    void Draw(Graphics* g) override
+    {
+        g->SetColor(Color(mUpdateCnt % 2 ? 255 : 0, 0, 0));
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
+};
+
+// A widget that asks to be drawn at every other update, as the game's
+// screens do, but shows something new only while it animates or after the
+// pointer moved over it.
+class LampWidget : public Widget {
+public:
+    void Update() override
+    {
+        Widget::Update();
+        if (animating)
+            ++shade;
+        if (mUpdateCnt % 2 == 0)
+            MarkDirty();
+    }
+    void MouseMove(int x, int y) override
+    {
+        Widget::MouseMove(x, y);
+        shade += 40;
+        MarkDirty();
+    }
+    void Draw(Graphics* g) override
+    {
+        g->SetColor(Color(shade % 256, 100, 0));
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
+    bool animating = false;
+    int shade = 0;
 };
 
 TEST_F(ShellLoopTest, WhileLoadingPresentsAreSpacedByFiftyMilliseconds)
@@ -316,6 +350,53 @@ TEST_F(ShellLoopTest, AnUnchangedScreenIsPresentedOncePerSecond)
         EXPECT_GE(gap, 1000u);
         EXPECT_LE(gap, 1010u);  // at the first draw one second after the last
     }
+}
+
+TEST_F(ShellLoopTest, AStillScreenRestsAndWakesAtOnceOnAnimationOrInput)
+{
+    TimedApp app(dir);
+    app.Init();
+    LampWidget lamp;
+    lamp.Resize(0, 0, 40, 40);
+    app.widgetManager->AddWidget(&lamp);
+    app.StartLoadingThread();
+    app.FinishLoading();
+    app.StepUntilUpdates(app.updatesRun + 2);
+    ASSERT_TRUE(app.loadingCompletedHandled);
+    app.RunFor(1100);
+
+    // Still: drawn every other update as asked, but only the once-a-second
+    // present reaches the screen; the updates keep their pace.
+    const size_t still = app.presents.size();
+    const int updates = app.updatesRun;
+    const int unchanged = app.unchangedFrames;
+    app.RunFor(3000);
+    EXPECT_NEAR(app.updatesRun - updates, 300, 2);
+    EXPECT_GE(app.unchangedFrames - unchanged, 140);
+    EXPECT_GE(app.presents.size() - still, 2u);
+    EXPECT_LE(app.presents.size() - still, 3u);
+
+    // An animation is shown from its first changed frame, at the pace the
+    // widget asks for (every other update).
+    lamp.animating = true;
+    const uint32_t started = Platform::TickCount();
+    const size_t moving = app.presents.size();
+    app.RunFor(1000);
+    ASSERT_GT(app.presents.size(), moving);
+    EXPECT_LE(app.presents[moving] - started, 20u);
+    for (uint32_t gap : app.PresentGaps(moving))
+        EXPECT_EQ(gap, 20u);
+
+    // Still again, then the pointer moves over it: shown at the next draw.
+    lamp.animating = false;
+    app.RunFor(1100);
+    const size_t beforeInput = app.presents.size();
+    const uint32_t moved = Platform::TickCount();
+    app.headless->InjectMouseMove(10, 10);
+    app.RunFor(30);
+    ASSERT_GT(app.presents.size(), beforeInput);
+    EXPECT_LE(app.presents[beforeInput] - moved, 10u);
+    app.widgetManager->RemoveWidget(&lamp);
 }
 
 TEST_F(ShellLoopTest, WhileLoadingEachStepYieldsTwiceItsWorkAtMostAQuarterSecond)
