@@ -199,6 +199,7 @@ void cHero::Reset()
     land.crouching = 0;
     life.deathState = DEATH_NONE;
     life.winState = WIN_NONE;
+    life.caughtWinning = 0;
     ride.riding = 0;
     ride.attached = 0;
     ride.attachedObject.Clear();

@@ -182,6 +182,9 @@ struct cHeroLife {
     int32_t stateTicks = 0;
     int32_t deathState = DEATH_NONE;
     int32_t winState = WIN_NONE;
+    // A lose area met while winning caught the hero: he stays where it
+    // caught him and the win goes on, landed or not.
+    uint8_t caughtWinning = 0;
     float pendingDamage = 0;
     cObjectHandle pendingDamageSource;
 };

@@ -43,6 +43,13 @@ void cHero::OnContact(cInstance* other)
         }
         return;
     case kTypeLoseTrigger:
+        // A hero who has won (the gate touched, the items gathered) keeps
+        // the win: the lose area only stops his fall.
+        if (life.winState != WIN_NONE) {
+            life.caughtWinning = 1;
+            velocity = vec2{0.0f, 0.0f};
+            return;
+        }
         if (life.deathState == DEATH_NONE) {
             life.deathState = DEATH_LOST;
             ReportLifeLost();

@@ -167,9 +167,11 @@ void cHero::UpdateWin()
     UpdateGroundState();
     ScaleVelocity(velocity, kDamping);
     velocity.y += kGravity;
+    if (life.caughtWinning)
+        velocity = vec2{0.0f, 0.0f};
     switch (life.winState) {
     case WIN_WAITING:
-        if (land.airborne)
+        if (land.airborne && !life.caughtWinning)
             break;
         if (context != nullptr && (context->IsExitOpen() || context->AreAllItemsTaken())) {
             life.winState = WIN_ANIMATION;

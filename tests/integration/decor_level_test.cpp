@@ -1,4 +1,4 @@
-// The decor objects of the generated sample level, loaded from the build's
+// The decor objects of the generated test scene, loaded from the build's
 // data folder and drawn by the software 3D device into a screenshot
 // ("decor_screenshot.png" beside the data folder). Each object must change
 // the frame, and only within its own screen rectangle.
@@ -20,11 +20,6 @@
 #include "game/effects/effect_source.hpp"
 #include "game/effects/skew_tile.hpp"
 #include "game/effects/water_objects.hpp"
-#include "game/objects/checkpoint.hpp"
-#include "game/objects/entrance.hpp"
-#include "game/objects/entrance_flag.hpp"
-#include "game/objects/tutorial.hpp"
-#include "game/objects/warrior.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/layer.hpp"
@@ -74,7 +69,7 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
 
     cWorld& world = harness.World();
     std::string error;
-    ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-1.map", &error)) << error;
+    ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/decor_test.map", &error)) << error;
     EnableAllObjects(&world);
     SetView(kWidth, kHeight, &world, DataGen::kDecorViewCenterX, DataGen::kDecorViewCenterY);
     // The water objects lay their meshes out on the view the last frame
@@ -84,17 +79,12 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     harness.Tick(1);
 
     // The decor objects by type, each made by the factory as its class
-    // (the level's hero, coins, tutorial guide and exit gate are not decor).
+    // (the scene's sample sprites are not decor).
     std::map<int16_t, cInstance*> decor;
     for (uint32_t i = 0; i < world.objectList.count; ++i) {
         cInstance* object = world.objectList.At<cInstance>(i);
-        if (object == nullptr || object->proto == nullptr)
-            continue;
-        const int16_t type = object->proto->type;
-        if (type != kTypePlain && type != kTypeHero && type != kTypeStaticCoin && type != kTypeFolder &&
-            type != kTypeEntrance && type != kTypeEntranceFlag && type != kTypeTutorial && type != kTypeCheckpoint &&
-            type != kTypeWarrior)
-            decor[type] = object;
+        if (object != nullptr && object->proto != nullptr && object->proto->type != kTypePlain)
+            decor[object->proto->type] = object;
     }
     ASSERT_EQ(decor.size(), 11u);
     EXPECT_NE(dynamic_cast<cCloud*>(decor[kTypeCloud]), nullptr);

@@ -3,6 +3,8 @@
 // group "Game" entry by entry with its sounds, all headless.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -16,6 +18,7 @@
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
 #include "game/world/ini_reader.hpp"
+#include "game/world/layer.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
@@ -203,19 +206,35 @@ TEST(SampleData, BuiltinPresetsTakeEveryImageFromTheUiDatabase)
     CloseResourceDatabase();
 }
 
-TEST(SampleData, TheFirstLevelLoadsWithItsLayersSpritesAndTerrain)
+TEST(SampleData, TheFirstLevelLoadsWithItsLayersObjectsAndTerrain)
 {
     TestSupport::LevelHarness harness;
     cWorld& world = harness.World();
     std::string error;
     ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-1.map", &error)) << error;
-    EXPECT_EQ(world.layers.count, 3u);
-    EXPECT_NE(FindPlayerLayer(&world), nullptr);
-    EXPECT_EQ(world.plainCount, 120u);
-    // The sprites, the hero, six coins, a checkpoint, a dog, eleven decor
-    // objects, a tutorial guide and the exit gate with its flag in their
-    // folder.
-    EXPECT_EQ(world.objectList.count, 144u);
+    // The sky behind the clouds, the earth behind the ditches, the drawn
+    // ground, the play and the front, in drawing order.
+    const char* const layers[] = {"sky", "back", "ditches", "ground", "player", "front"};
+    ASSERT_EQ(world.layers.count, std::size(layers));
+    for (uint32_t i = 0; i < world.layers.count; ++i)
+        EXPECT_STREQ(world.layers.At<cLayer>(i)->name, layers[i]) << i;
     EXPECT_NE(FindHero(&world), nullptr);
-    EXPECT_EQ(world.collisionGrid.segments.size(), 41u);
+    // What a run meets: nine coins, the dog, the guide, a checkpoint, the
+    // gate; a lose area in each ditch over its spikes and one along the
+    // bottom; five clouds.
+    std::map<int16_t, int> counts;
+    for (uint32_t i = 0; i < world.objectList.count; ++i) {
+        const cInstance* object = world.objectList.At<cInstance>(i);
+        if (object != nullptr && object->proto != nullptr)
+            counts[object->proto->type] += 1;
+    }
+    const std::pair<int16_t, int> expected[] = {
+        {kTypeHero, 1},     {kTypeStaticCoin, 9},  {kTypeWarrior, 1}, {kTypeTutorial, 1}, {kTypeCheckpoint, 1},
+        {kTypeEntrance, 1}, {kTypeLoseTrigger, 3}, {kTypeSpike, 2},   {kTypeCloud, 5},
+    };
+    for (const auto& [type, count] : expected)
+        EXPECT_EQ(counts[type], count) << "type " << type;
+    // The floor in four pieces, the step's three sides, each ditch's three,
+    // the walls at both ends.
+    EXPECT_EQ(world.collisionGrid.segments.size(), 15u);
 }

@@ -149,9 +149,9 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratedLevels, LevelGround,
-                         testing::Values("map1-2", "map1-3", "map1-4", "map1-5", "map1-6", "map1-7", "map2-1", "map2-8",
-                                         "map3-9", "map4-8", "map5-7", "hazards", "platforms", "rolling_test",
-                                         "riders_traps", "hero_paths"),
+                         testing::Values("map1-1", "map1-2", "map1-3", "map1-4", "map1-5", "map1-6", "map1-7",
+                                         "map2-1", "map2-8", "map3-9", "map4-8", "map5-7", "hazards", "platforms",
+                                         "rolling_test", "riders_traps", "hero_paths"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)

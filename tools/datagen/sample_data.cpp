@@ -430,9 +430,9 @@ bool GenerateSampleData(GeneratorContext& ctx)
         !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) || !AddRiderTrapData(ctx) ||
         !AddWarriorData(ctx))
         return false;
-    if (!AddFirstLevel(ctx) || !AddHeroLevels(ctx) || !AddObjectsLevel(ctx) || !AddRollingLevel(ctx) ||
-        !AddPlatformsLevel(ctx) || !AddRiderTrapLevel(ctx) || !AddHazardLevel(ctx) || !AddStageLevels(ctx) ||
-        !AddStageEndLevels(ctx) || !AddComposedLevels(ctx))
+    if (!AddFirstLevel(ctx) || !AddDecorTestLevel(ctx) || !AddHeroLevels(ctx) || !AddObjectsLevel(ctx) ||
+        !AddRollingLevel(ctx) || !AddPlatformsLevel(ctx) || !AddRiderTrapLevel(ctx) || !AddHazardLevel(ctx) ||
+        !AddStageLevels(ctx) || !AddStageEndLevels(ctx) || !AddComposedLevels(ctx))
         return false;
     if (!AddRiderKindsData(ctx))
         return false;

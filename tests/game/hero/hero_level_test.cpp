@@ -438,6 +438,45 @@ TEST(HeroLevel, WithTheItemsGoalMetTheHeroLandsWinsCheersAndReportsOnce)
     EXPECT_EQ(context.levelWonReports, 0);
 }
 
+// A hero who has won and then falls into a lose area keeps the win: no
+// life is lost and the win is reported, whether a floor under the area
+// would end his fall or none would (there the area holds him).
+TEST(HeroLevel, ALoseAreaMetAfterTheWinCostsNoLifeAndTheWinIsReported)
+{
+    for (const bool floorBelow : {true, false}) {
+        SCOPED_TRACE(floorBelow ? "a floor under the lose area" : "no floor under it");
+        MapWriter::HeroLevelLayout layout;
+        HeroLevel level(layout);
+        // The lose area lies 500 to 700 right of the hero's start (beyond the
+        // platform), from 60 to 10 above the floor; without a floor there
+        // the floor ends at 400.
+        MapWriter::Map map = LevelWithLoseTrigger(layout);
+        map.objects.back().properties = {MapWriter::Float(PROP_X, 500), MapWriter::Float(PROP_Y, layout.floorY - 60),
+                                         MapWriter::Float(PROP_WIDTH, 200), MapWriter::Float(PROP_HEIGHT, 50)};
+        if (!floorBelow)
+            for (cCollisionSegment& s : map.segments)
+                if (s.y0 == layout.floorY && s.y1 == s.y0)
+                    s.x1 = std::min(s.x1, 400.0f);
+        level.Load(map);
+        cHero& hero = *level.hero;
+        TestSupport::TestContext& context = level.harness.context;
+        level.SkipSpawn();
+        level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
+        level.Tick();
+        ASSERT_EQ(hero.life.winState, WIN_WAITING);
+        // Thrown up over the lose area, as by a jump into the gate.
+        hero.x = 600;
+        hero.y = layout.floorY - 150;
+        for (int i = 0; i < 600 && context.itemsGatheredReports == 0; ++i)
+            level.Tick();
+        EXPECT_EQ(context.itemsGatheredReports, 1);
+        EXPECT_EQ(context.lifeLostReports, 0);
+        EXPECT_EQ(context.lives, 3);
+        EXPECT_EQ(hero.life.deathState, DEATH_NONE);
+        EXPECT_LT(hero.y, layout.floorY + 50);
+    }
+}
+
 TEST(HeroLevel, AStandingHeroTurnsToAnIdleAnimationAfterTwoSeconds)
 {
     HeroLevel level;

@@ -121,15 +121,22 @@ struct LevelExits : ObjectsTest::LevelFixture {
     }
 };
 
+// The first level's jumps: over its first ditch, up onto the step and over
+// its second ditch.
+const std::vector<float> kFirstLevelJumps{-510, -100, 890};
+
 TEST_F(LevelExits, TheFirstAndThirdLevelsAreWonByRunningRight)
 {
     for (const char* level : {"map1-1.map", "map1-3.map"}) {
-        EXPECT_GT(RunRight(level), 0) << level << ": hero at " << run.hero->x << ", " << run.hero->y;
+        const bool first = std::string(level) == "map1-1.map";
+        EXPECT_GT(RunRight(level, 3000, {}, first ? kFirstLevelJumps : std::vector<float>{}), 0)
+            << level << ": hero at " << run.hero->x << ", " << run.hero->y;
         EXPECT_EQ(run.lost, 0) << level;
-        // The first level's row of coins lies at the running hero's height.
-        if (std::string(level) == "map1-1.map") {
-            EXPECT_EQ(run.coinsTotal, 6);
-            EXPECT_EQ(run.coinsTaken, 6);
+        // The first level's row of coins lies at the running hero's height,
+        // and so do the three on its step.
+        if (first) {
+            EXPECT_EQ(run.coinsTotal, 9);
+            EXPECT_EQ(run.coinsTaken, 9);
             EXPECT_GT(run.score, 0);
         }
         run.won = run.lost = 0;
@@ -137,6 +144,16 @@ TEST_F(LevelExits, TheFirstAndThirdLevelsAreWonByRunningRight)
     // The third level's two lucky stars lie on the way.
     EXPECT_EQ(run.luckyStarsTotal, 2);
     EXPECT_EQ(run.luckyStarsTaken, 2);
+}
+
+TEST_F(LevelExits, RunningIntoTheFirstLevelsDitchCostsALife)
+{
+    // Without the jumps the hero runs into the first ditch.
+    EXPECT_EQ(RunRight("map1-1.map", 1500), -1);
+    EXPECT_EQ(run.lost, 1);
+    EXPECT_EQ(run.won, 0);
+    EXPECT_GT(run.hero->x, -450.0f);
+    EXPECT_LT(run.hero->x, -330.0f);
 }
 
 TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)
@@ -153,6 +170,7 @@ TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)
         std::vector<float> jumps;
     };
     const std::map<std::string, Script> scripts = {
+        {"map1-1.map", {{}, kFirstLevelJumps}},
         {"map1-2.map", {{150, 340, 396}, {}}},
         {"map2-1.map", {{-700, 760, -24}, {}}},
         {"map1-6.map", {{}, {-130, 1800}}},

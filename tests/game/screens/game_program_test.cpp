@@ -167,15 +167,17 @@ int CoinRowMiddle(const ImageLib::Image& image)
 TEST(GameProgram, AHeldRightArrowRunsTheHeroUntilEscapeOpensTheGameMenu)
 {
     ScreensTest::DataFolder folder;
+    // The hero stands until the camera, which looks ahead of him once his
+    // arrival is over, has come to rest.
     PrepareTestMapRun(folder, "0 wait-loading\n"
                               "100 click 400 482\n"
-                              "400 keydown 39\n"
-                              "500 key 27\n"
-                              "600 keyup 39\n");
+                              "800 keydown 39\n"
+                              "900 key 27\n"
+                              "1000 keyup 39\n");
     const TestSupport::RunResult run =
-        RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=300:idle.png"
-                        " --screenshot-at=399:before.png --screenshot-at=499:after.png --screenshot-at=560:menu.png"
-                        " --screenshot-at=599:paused.png --quit-after=600");
+        RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=700:idle.png"
+                        " --screenshot-at=799:before.png --screenshot-at=899:after.png --screenshot-at=960:menu.png"
+                        " --screenshot-at=999:paused.png --quit-after=1000");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     auto idle = Shot(folder, "idle.png");
     auto before = Shot(folder, "before.png");

@@ -1,7 +1,7 @@
 // A playthrough from a fresh profile, recorded as a demo by the game program
 // itself and replayed: the main menu, a new player, the opening slides, the
 // first level played to its gate (its row of coins, its dog stomped, its
-// checkpoint), the results, the world map and the second level started. The
+// ditches and step jumped, its checkpoint), the results, the world map and the second level started. The
 // recording is made from an input script while the test runs, so it follows
 // the data as they are; two replays of it (skipping ahead, drawing only the
 // frames looked at) end in the recorded run's files, show the same frames,
@@ -43,9 +43,10 @@ int DisplayY(int y) { return (y * 9 + 4) / 5; }
 // The input of the recorded run, by the script's update numbers. The opening
 // slides' and the level story's skip buttons, the level loading screen's and
 // the banners' continue keys; right held from 1420 through the row of coins,
-// a jump at 1604 lands on the dog patrolling behind it, and the cat, let go
-// while the stomp throws him up, comes down before the gate and runs on
-// past the checkpoint into it.
+// a jump at 1716 lands on the dog patrolling well behind it; the cat, let go
+// while the stomp throws him up, lands, runs on from 1900 and jumps over the
+// first ditch, up onto the step and over the second ditch, past the
+// checkpoint into the gate.
 std::string RecordingScript()
 {
     auto click = [](int x, int y) { return "click " + std::to_string(DisplayX(x)) + " " + std::to_string(DisplayY(y)); };
@@ -59,26 +60,35 @@ std::string RecordingScript()
            "1290 move " + std::to_string(DisplayX(733)) + " " + std::to_string(DisplayY(567)) + "\n"
            "1300 " + click(740, 568) + "\n"
            "1420 keydown 39\n"
-           "1604 keydown 32\n"
-           "1614 keyup 32\n"
-           "1620 keyup 39\n"
-           "1720 keydown 39\n"
-           "1900 keyup 39\n"
-           "2550 key 13\n"
-           "2800 key 13\n"
-           "3450 key 13\n"
-           "3850 key 13\n";
+           "1716 keydown 32\n"
+           "1726 keyup 32\n"
+           "1732 keyup 39\n"
+           "1900 keydown 39\n"
+           "1968 keydown 32\n"
+           "1978 keyup 32\n"
+           "2108 keydown 32\n"
+           "2118 keyup 32\n"
+           "2438 keydown 32\n"
+           "2448 keyup 32\n"
+           "2700 keyup 39\n"
+           "3500 key 13\n"
+           "4300 key 13\n"
+           "4800 key 13\n"
+           "5200 key 13\n";
 }
-constexpr int kRecordedUpdates = 4050;
+constexpr int kRecordedUpdates = 5400;
 
-// The frames looked at, by the script's update numbers.
+// The frames looked at, by the script's update numbers. The coins are taken
+// well before 1700: the sparks where they reach the score counter are gone.
 enum Frame { kStanding, kRunning, kCoinsTaken, kInTheGate, kResults, kOnTheMap, kSecondLevel, kFrameCount };
-constexpr int kFrameUpdates[kFrameCount] = {1400, 1500, 1600, 2000, 2990, 3400, 4040};
+constexpr int kFrameUpdates[kFrameCount] = {1400, 1470, 1700, 2750, 4200, 4700, 5390};
 
 // What the first level's own files say, read by loading it as the play
 // screen does.
 struct FirstLevel {
     int coins = 0, coinScore = 0, enemies = 0, luckyStars = 0;
+    // The coins of the row before the dog.
+    int rowCoins = 0;
     // The dog drops fewer coins than this (its minimum and random extra).
     int dogDrop = 0;
     // The hero's centre on the screen once the camera has settled on him
@@ -106,6 +116,16 @@ struct PlaythroughDemo : ObjectsTest::LevelFixture {
             return IniGetInt("DATA\\OBJECTS\\DOG\\dog.ini", "drop_item", key) ? gIniInt : 0;
         };
         level.dogDrop = dogKey("min") + dogKey("delta");
+        float dogX = 0;
+        for (uint32_t i = 0; i < context.world->objectList.count; ++i)
+            if (const cInstance* object = context.world->objectList.At<cInstance>(i);
+                object != nullptr && object->proto != nullptr && object->proto->type == kTypeWarrior)
+                dogX = object->x;
+        for (uint32_t i = 0; i < context.world->objectList.count; ++i)
+            if (const cInstance* object = context.world->objectList.At<cInstance>(i);
+                object != nullptr && object->proto != nullptr && object->proto->type == kTypeStaticCoin &&
+                object->x < dogX)
+                level.rowCoins += 1;
         Tick(300);
         const vec2 centre = context.hero->GetCenter();
         level.heroX = int(centre.x - context.world->viewCenterX + 400.0f);
@@ -350,7 +370,8 @@ TEST_F(PlaythroughDemo, AFreshPlayerReachesTheSecondLevelAndTwoReplaysEndWhereTh
     }
 
     // The player: the first level won, the second the current one; its score
-    // is the row of coins and what the dog dropped when it was stomped; the
+    // is every coin of the level (the row and those on the step) and what
+    // the dog dropped when it was stomped; the
     // first level has no lucky star; no life was lost.
     DataFolder::ForgetProfiles();
     ASSERT_TRUE(LoadProfiles(recording.folder->dir.File("profile.dat")));
@@ -379,8 +400,9 @@ TEST_F(PlaythroughDemo, AFreshPlayerReachesTheSecondLevelAndTwoReplaysEndWhereTh
     // The HUD's score: nothing before the coins, the row of coins once they
     // are taken, the player's score on the second level, whose number the
     // level counter shows.
+    ASSERT_GT(level.rowCoins, 0);
     hud.ExpectScore(*frames[kRunning], 0, coinValue, "before the coins");
-    hud.ExpectScore(*frames[kCoinsTaken], level.coinScore, coinValue, "coins taken");
+    hud.ExpectScore(*frames[kCoinsTaken], level.rowCoins * coinValue, coinValue, "coins taken");
     hud.ExpectScore(*frames[kSecondLevel], score, coinValue, "second level");
     EXPECT_LT(TextMismatch(*frames[kSecondLevel], hud.levelFont, "1-2", hud.levelX, hud.levelY, true), kTextTolerance);
     EXPECT_LT(TextMismatch(*frames[kSecondLevel], hud.levelFont, "1-2", hud.levelX, hud.levelY, true),

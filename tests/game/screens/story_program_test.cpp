@@ -73,11 +73,12 @@ TEST(StoryProgram, ANewGameOpensWithTheSlidesAndTheFirstLevelsStoryAndTip)
     // the HUD shows.
     EXPECT_TRUE(Near(PixelOf(*shot[2350], 26, 24), {240, 192, 48}, 2));
     // The guide beside the hero asks for its tip: the plate fades in over
-    // 30 steps from the story's end.
-    EXPECT_TRUE(Near(PixelOf(*shot[2350], 181, 441), kBlack, 0));
-    const int half = PixelOf(*shot[2365], 181, 441).r;
-    EXPECT_GT(half, 110);
-    EXPECT_LT(half, 150);
+    // 30 steps from the story's end, over the level's ground.
+    const Rgb ground = PixelOf(*shot[2350], 181, 441);
+    EXPECT_LT(ground.r, 200);
+    const double half = double(PixelOf(*shot[2365], 181, 441).r - ground.r) / double(250 - ground.r);
+    EXPECT_GT(half, 0.44);
+    EXPECT_LT(half, 0.6);
     EXPECT_LT(PixelOf(*shot[2375], 181, 441).r, 240);
     EXPECT_TRUE(Near(PixelOf(*shot[2380], 181, 441), {250, 240, 200}, 2));
 }

@@ -1,5 +1,5 @@
 // The whole game loop with the game program: from the main menu to the world
-// map, into the first level, through its exit to the results and back to the
+// map, into the first level, won at once by its code, to the results and back to the
 // map with the second level open.
 #include <gtest/gtest.h>
 
@@ -71,12 +71,12 @@ TEST(WorldMapProgram, FromTheMenuOverTheMapThroughTheFirstLevelBackToTheMap)
                      "480 key 13\n"
                      "830 key 13\n"
                      "# the opening slides of the very first level skipped, the level loading screen's continue,\n"
-                     "# the level's story skipped, then a run to the exit\n"
+                     "# the level's story skipped, then the level won by its code (playing it is the\n"
+                     "# recorded playthrough's part)\n"
                      "1300 click 730 578\n"
                      "1500 key 13\n"
                      "1660 click 740 568\n"
-                     "1700 keydown 39\n"
-                     "2580 keyup 39\n"
+                     "2450 char quhopstar\n"
                      "# the banners confirmed, the results shown, Next\n"
                      "2690 key 13\n"
                      "2810 key 13\n");

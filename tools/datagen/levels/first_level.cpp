@@ -3,48 +3,157 @@
 
 #include <vector>
 
-#include "game/objects/enemy_unit.hpp"
-#include "game/objects/static_coin.hpp"
-#include "game/objects/warrior.hpp"
+#include "game/effects/cloud.hpp"
+#include "game/effects/skew_tile.hpp"
+#include "game/objects/spike.hpp"
 #include "tools/datagen/content/story_data.hpp"
+#include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/decor_level.hpp"
+#include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
+#include "tools/datagen/levels/stage_end_levels.hpp"
+#include "tools/datagen/levels/stage_levels.hpp"
+#include "tools/mapwriter/ground_sprites.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
 namespace DataGen {
 
+namespace {
+
+using namespace MapWriter;
+
+// How dark the earth behind a ditch is drawn (of 255 in each channel).
+constexpr uint8_t kDitchShade = 110;
+constexpr const char* kCloudImage = "data/images/decor_cloud.png";
+constexpr const char* kGrassImage = "data/images/decor_grass.png";
+
+// A gap in the floor: a ditch with spikes at its bottom, and a lose area
+// over the spikes that a hero falling in meets first.
+struct Gap {
+    float left, right;
+};
+
+void AddGap(Map& map, int32_t layer, const Gap& gap, const FirstLevelLayout& l)
+{
+    const float bottom = l.floorY + l.ditchDepth;
+    map.segments.push_back({gap.left, l.floorY, gap.left, bottom, 0, SEGMENT_SOLID, 0});
+    map.segments.push_back({gap.left, bottom, gap.right, bottom, 0, SEGMENT_SOLID, 0});
+    map.segments.push_back({gap.right, bottom, gap.right, l.floorY, 0, SEGMENT_SOLID, 0});
+    const uint16_t spikes = AddProto(map, kTypeSpike, Touched({String(PROP_IMAGE, kSpikeImage), Byte(PROP_TILED, 1)}));
+    AddObject(map, spikes, layer, gap.left, bottom - 16.0f, gap.right - gap.left, 16, {Byte(PROP_SPIKE_KIND, 0)});
+    const uint16_t lose = AddProto(map, kTypeLoseTrigger, Touched());
+    AddObject(map, lose, layer, gap.left, l.floorY + 10.0f, gap.right - gap.left, l.ditchDepth - 20.0f);
+}
+
+// The earth behind the ditches, in shade: a layer of its own just before
+// the hero's, which the drawn ground (added later, also just before the
+// hero's layer) covers where the ditches' sides and bottoms are. The
+// layers from the hero's on move one on.
+void AddDitchBacks(Map& map, const std::vector<Gap>& gaps, const FirstLevelLayout& l)
+{
+    size_t at = 0;
+    while (at < map.layers.size() && map.layers[at].name != "player")
+        ++at;
+    const int32_t layer = InsertLayer(map, at, "ditches", 1.0f);
+    const uint16_t earth = AddProto(map, kTypePlain, {String(PROP_IMAGE, kGroundFillImage)});
+    const size_t first = map.objects.size();
+    for (const Gap& gap : gaps)
+        AddPieces(map, earth, layer, gap.left, gap.right, l.floorY, l.floorY + l.ditchDepth,
+                  float(kGroundFillImageHeight));
+    for (size_t i = first; i < map.objects.size(); ++i)
+        for (auto& corner : map.objects[i].header.corners)
+            corner[0] = corner[1] = corner[2] = kDitchShade;
+}
+
+// The floor from the left end to the right one: level ground broken by the
+// two gaps and raised by the step, a block whose sides rise from the floor.
+// Its top stops half a pixel short of them, so that the drawn ground takes
+// the step for ground standing on the floor (its earth drawn all the way
+// down), not for a block hanging from them.
+void AddFloor(Map& map, const FirstLevelLayout& l)
+{
+    const float half = float(map.width) / 2.0f, top = l.floorY - l.stepHeight;
+    // The floor reaches half a pixel under the step on each side, so that
+    // its earth meets the step's without a seam.
+    const float stops[][2] = {{-half, l.gap1Left},
+                              {l.gap1Right, l.stepLeft + 0.5f},
+                              {l.stepRight - 0.5f, l.gap2Left},
+                              {l.gap2Right, half}};
+    for (const auto& s : stops)
+        map.segments.push_back({s[0], l.floorY, s[1], l.floorY, 0, SEGMENT_SOLID, 0});
+    map.segments.push_back({l.stepLeft, l.floorY, l.stepLeft, top, 0, SEGMENT_SOLID, 0});
+    map.segments.push_back({l.stepLeft + 0.5f, top, l.stepRight - 0.5f, top, 0, SEGMENT_SOLID, 0});
+    map.segments.push_back({l.stepRight, top, l.stepRight, l.floorY, 0, SEGMENT_SOLID, 0});
+}
+
+// Clouds drifting slowly in the layer behind the hero's, and tufts of grass
+// swaying on the ground as he runs through them.
+void AddMeadowDecor(Map& map, int32_t back, int32_t player, const FirstLevelLayout& l)
+{
+    const uint16_t cloud = AddProto(map, kTypeCloud, Updated({String(PROP_IMAGE, kCloudImage)}));
+    // Low enough in the sky that none drifts behind the counters at the
+    // top of the screen (the camera never shows more below the floor).
+    const float clouds[][3] = {{-1500, 10, 20}, {-900, -30, 14}, {-200, 30, 24}, {500, -20, 16}, {1100, 0, 18}};
+    for (const auto& c : clouds)
+        AddObject(map, cloud, back, c[0], c[1], 160, 60,
+                  {Float(PROP_CLOUD_SPEED_X, c[2]), I32(PROP_CLOUD_SWAY_HALF_PERIOD_Y, 2500),
+                   Float(PROP_CLOUD_SWAY_AMPLITUDE_Y, 6)});
+    const uint16_t grass = AddProto(map, kTypeSkewTile, Updated({String(PROP_IMAGE, kGrassImage)}));
+    for (float x : l.grassTufts)
+        AddObject(map, grass, player, x, l.floorY - 70.0f, 48, 72,
+                  {Byte(PROP_SKEW_TILE_SIDE, 0), I16(PROP_SKEW_TILE_PERIOD_X, 900), Float(PROP_SKEW_TILE_AMPLITUDE_X, 6),
+                   Float(PROP_SKEW_TILE_MAX_OFFSET_X, 12), Float(PROP_SKEW_TILE_MAX_OFFSET_Y, 4),
+                   Float(PROP_SKEW_TILE_PUSH_FACTOR, 0.5f), Float(PROP_SKEW_TILE_PUSH_BIAS, 1),
+                   Float(PROP_SKEW_TILE_STIFFNESS, 0.2f), Float(PROP_SKEW_TILE_RESPONSE, 0.3f),
+                   Float(PROP_SKEW_TILE_DAMPING, 0.9f)});
+}
+
+}  // namespace
+
+MapWriter::Map MakeFirstLevel(const FirstLevelLayout& l)
+{
+    LevelStart start = StartLevelWithHero(l.width, l.height, l.heroX, l.floorY - 4.0f);
+    Map& map = start.map;
+    const int32_t player = start.player;
+
+    // The walls at the map's ends and the lose area along its bottom come
+    // with the drawn ground when the level is written.
+    AddFloor(map, l);
+    const std::vector<Gap> gaps{{l.gap1Left, l.gap1Right}, {l.gap2Left, l.gap2Right}};
+    for (const Gap& gap : gaps)
+        AddGap(map, player, gap, l);
+
+    AddMeadowDecor(map, start.back, player, l);
+    // The guide stands behind the hero's start and tells how to jump; the
+    // row of coins lies ahead at the height of the running hero's body, a
+    // dog patrols behind it, three more coins lie on the step.
+    AddTutorialGuide(map, player, l.heroX - 110.0f, l.floorY - 64.0f);
+    AddPickups(map, player, 0, Row(l.coinsLeft, 50, l.firstCoins, l.floorY - 40.0f));
+    AddWarrior(map, player, 0, l.dogX, l.floorY, 50, 1000);
+    AddPickups(map, player, 0, Row(l.stepLeft + 80.0f, 90, l.stepCoins, l.floorY - l.stepHeight - 40.0f),
+               uint16_t(l.firstCoins));
+    AddCheckpoint(map, player, l.checkpointX, l.floorY);
+    AddExitGate(map, player, l.gateX, l.floorY - 128.0f);
+    AddDitchBacks(map, gaps, l);
+    return map;
+}
+
 bool AddFirstLevel(GeneratorContext& ctx)
 {
-    MapWriter::SampleLevelOptions options;
+    AddLevelWithGround(ctx, "data/maps/map1-1", MakeFirstLevel());
+    return true;
+}
+
+bool AddDecorTestLevel(GeneratorContext& ctx)
+{
+    SampleLevelOptions options;
     options.sprites = 120;
     options.segments = 40;
-    MapWriter::Map level = MapWriter::MakeSampleLevel(options);
-    // The hero stands on the floor at the start, with a row of coins ahead
-    // at the height of his body (updated and met with their whole box, so
-    // that running takes them) and a checkpoint before the gate.
-    const int32_t player = 1;
-    const uint16_t hero = MapWriter::AddProto(level, kTypeHero);
-    MapWriter::AddObject(level, hero, player, -1800.0f, options.floorY - 64.0f, 48, 64);
-    const std::vector<MapWriter::Property> touched{MapWriter::Byte(PROP_DYNAMIC, 1), MapWriter::Byte(PROP_UPDATED, 1),
-                                                   MapWriter::Byte(PROP_CONTACT_SHAPE, 1)};
-    const uint16_t coin = MapWriter::AddProto(level, kTypeStaticCoin, touched);
-    for (int i = 0; i < 6; ++i)
-        MapWriter::AddObject(level, coin, player, -1620.0f + 50.0f * float(i), options.floorY - 40.0f, 24, 24,
-                             {MapWriter::Byte(PROP_STATIC_COIN_KIND, 0),
-                              MapWriter::U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, uint16_t(i))});
-    const uint16_t checkpoint = MapWriter::AddProto(level, kTypeCheckpoint, touched);
-    MapWriter::AddObject(level, checkpoint, player, -1225.0f, options.floorY - 48.0f, 48, 48);
-    // Between the coins and the checkpoint a dog patrols, to be stomped.
-    const uint16_t dog = MapWriter::AddProto(level, kTypeWarrior, touched);
-    MapWriter::AddObject(level, dog, player, -1330.0f, options.floorY, 48, 48,
-                         {MapWriter::Byte(PROP_WARRIOR_KIND, 0), MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 50),
-                          MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 1000)});
-    AddTutorialGuide(level, player, -1660.0f, options.floorY - 64.0f);
+    Map level = MakeSampleLevel(options);
     if (!AddDecorObjects(ctx, level))
         return false;
-    AddExitGate(level, player, -1150.0f, options.floorY - 128.0f);
-    ctx.files.Add("data/maps/map1-1.map", MapWriter::EncodeMap(level));
-    ctx.files.Add("data/maps/map1-1.wrf", MapWriter::EncodeSegments(level));
+    ctx.files.Add("data/maps/decor_test.map", EncodeMap(level));
+    ctx.files.Add("data/maps/decor_test.wrf", EncodeSegments(level));
     return true;
 }
 
