@@ -13,14 +13,13 @@
 #include <vector>
 
 #include "framework/resources/image_lib.hpp"
-#include "game/objects/map_point.hpp"
-#include "game/world/folder.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
 #include "tests/integration/gamedata_scene.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/world_map_levels.hpp"
 
 namespace {
 
@@ -29,29 +28,11 @@ constexpr int kWidth = 800, kHeight = 600;
 constexpr double kMost = 0.5;
 
 // The level files the world map's points open ("map<stage>-<level>", both
-// from 1), in the order the map lists them.
+// from 1), read from the generated world map.
 std::vector<std::string> WorldMapLevels(TestSupport::LevelHarness& harness)
 {
-    std::vector<std::string> levels;
     harness.context.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map.map").c_str());
-    std::vector<cInstance*> pending;
-    for (uint32_t i = 0; i < harness.World().objectList.count; ++i)
-        pending.push_back(harness.World().objectList.At<cInstance>(i));
-    while (!pending.empty()) {
-        cInstance* object = pending.back();
-        pending.pop_back();
-        if (cFolder* folder = object->AsFolder()) {
-            for (uint32_t k = 0; k < folder->children.count; ++k)
-                pending.push_back(folder->children.At<cInstance>(k));
-        } else if (auto* point = dynamic_cast<cMapPoint*>(object)) {
-            char name[32];
-            std::snprintf(name, sizeof name, "map%d-%d", int(point->stage) + 1, int(point->level) + 1);
-            if (std::find(levels.begin(), levels.end(), name) == levels.end())
-                levels.push_back(name);
-        }
-    }
-    std::sort(levels.begin(), levels.end());
-    return levels;
+    return TestSupport::WorldMapLevels(harness.World());
 }
 
 // The shares of the frame's pixels that are black (every channel under 32)

@@ -10,14 +10,13 @@
 
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_controls.hpp"
-#include "game/objects/map_point.hpp"
 #include "game/objects/warrior.hpp"
-#include "game/world/folder.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
+#include "tests/support/world_map_levels.hpp"
 
 namespace {
 
@@ -99,24 +98,9 @@ struct LevelExits : ObjectsTest::LevelFixture {
         run.ResetLevel();
         run.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map.map").c_str());
         std::vector<std::string> levels;
-        if (run.world == nullptr)
-            return levels;
-        std::vector<cInstance*> pending;
-        for (uint32_t i = 0; i < run.world->objectList.count; ++i)
-            pending.push_back(run.world->objectList.At<cInstance>(i));
-        while (!pending.empty()) {
-            cInstance* object = pending.back();
-            pending.pop_back();
-            if (cFolder* folder = object->AsFolder()) {
-                for (uint32_t k = 0; k < folder->children.count; ++k)
-                    pending.push_back(folder->children.At<cInstance>(k));
-            } else if (auto* point = dynamic_cast<cMapPoint*>(object)) {
-                char name[32];
-                std::snprintf(name, sizeof name, "map%d-%d.map", int(point->stage) + 1, int(point->level) + 1);
-                if (std::find(levels.begin(), levels.end(), name) == levels.end())
-                    levels.push_back(name);
-            }
-        }
+        if (run.world != nullptr)
+            for (const std::string& level : TestSupport::WorldMapLevels(*run.world))
+                levels.push_back(level + ".map");
         return levels;
     }
 };
