@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,8 @@ public:
     }
     bool Ready() const { return app != nullptr && app->exitCode == -1 && gImageCache != nullptr; }
 
-    // The generated maps by their data path; the densest is the one with
-    // the most objects.
+    // The generated levels by their data path; the densest is the one with
+    // the most objects (the world map and the test scenes are no levels).
     std::string densestMap, densestName;
     uint32_t densestObjects = 0;
     std::unique_ptr<BenchGameApp> app;
@@ -132,7 +133,8 @@ private:
     void FindDensestMap()
     {
         for (const auto& entry : fs::directory_iterator("data/maps")) {
-            if (entry.path().extension() != ".map")
+            if (entry.path().extension() != ".map" ||
+                !std::regex_match(entry.path().stem().string(), std::regex("map[0-9]+-[0-9]+")))
                 continue;
             const std::string path = "data/maps/" + entry.path().filename().string();
             cWorld world;
