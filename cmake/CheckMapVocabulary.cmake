@@ -25,6 +25,15 @@ function(add_offence source line why)
   set(offences ${offences} "${source}: ${line}  (${why})" PARENT_SCOPE)
 endfunction()
 
+# Every line of the source that matches the pattern is an offence.
+function(add_matching_lines source pattern)
+  file(STRINGS ${ROOT}/${source} lines REGEX "${pattern}")
+  foreach(line ${lines})
+    add_offence(${source} "${line}" "a property id by number")
+  endforeach()
+  set(offences ${offences} PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE readers RELATIVE ${ROOT} ${ROOT}/game/*.cpp)
 list(SORT readers)
 set(reader_count 0)
@@ -34,11 +43,7 @@ foreach(source ${readers})
     continue()
   endif()
   math(EXPR reader_count "${reader_count} + 1")
-  file(STRINGS ${ROOT}/${source} lines
-    REGEX "case [0-9]+:|(propertyId|[^A-Za-z0-9_]id) *[!=<>]=? *[0-9]")
-  foreach(line ${lines})
-    add_offence(${source} "${line}" "a property id by number")
-  endforeach()
+  add_matching_lines(${source} "case [0-9]+:|(propertyId|[^A-Za-z0-9_]id) *[!=<>]=? *[0-9]")
 endforeach()
 
 set(writers "")
@@ -48,11 +53,8 @@ foreach(folder tools/datagen tools/mapwriter tests/game tests/tools tests/integr
 endforeach()
 list(SORT writers)
 foreach(source ${writers})
-  file(STRINGS ${ROOT}/${source} lines
-    REGEX "(^|[^A-Za-z0-9_])(Byte|U16|I16|U32|I32|Float|String|Real)[(] *[0-9]+ *,|SetProperty[(][^,()]+, *[0-9]+ *,")
-  foreach(line ${lines})
-    add_offence(${source} "${line}" "a property id by number")
-  endforeach()
+  add_matching_lines(${source}
+    "(^|[^A-Za-z0-9_])(Byte|U16|I16|U32|I32|Float|String|Real)[(] *[0-9]+ *,|SetProperty[(][^,()]+, *[0-9]+ *,")
 endforeach()
 
 list(LENGTH writers writer_count)
