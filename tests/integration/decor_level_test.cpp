@@ -48,16 +48,6 @@ struct Box {
     }
 };
 
-void SavePng(const std::vector<uint32_t>& frame, const std::string& path)
-{
-    ImageLib::Image image;
-    image.mWidth = kWidth;
-    image.mHeight = kHeight;
-    image.mBits = const_cast<uint32_t*>(frame.data());
-    EXPECT_TRUE(ImageLib::SavePng(path, image)) << path;
-    image.mBits = nullptr;  // borrowed
-}
-
 }  // namespace
 
 TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
@@ -114,7 +104,7 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
         return pass.Frame();
     };
     const std::vector<uint32_t> full = draw();
-    SavePng(full, std::string(ORVO_GAMEDATA_DIR) + "/../decor_screenshot.png");
+    IntegrationTest::SaveFramePng(full, kWidth, kHeight, std::string(ORVO_GAMEDATA_DIR) + "/../decor_screenshot.png");
 
     for (const auto& [type, object] : decor) {
         // Where the object lies on the screen (the view globals are the

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
@@ -85,5 +86,17 @@ private:
     cImageCache mCache;
     TestSupport::WorkingFolder mFolder;
 };
+
+// Saves a captured frame (ARGB, row by row) as a PNG file for a person to
+// look at when a test fails.
+inline void SaveFramePng(const std::vector<uint32_t>& frame, int width, int height, const std::string& path)
+{
+    ImageLib::Image image;
+    image.mWidth = width;
+    image.mHeight = height;
+    image.mBits = const_cast<uint32_t*>(frame.data());
+    EXPECT_TRUE(ImageLib::SavePng(path, image)) << path;
+    image.mBits = nullptr;  // borrowed
+}
 
 }  // namespace IntegrationTest

@@ -58,16 +58,6 @@ FrameColours MeasureColours(const std::vector<uint32_t>& frame)
     return {double(black) / n, double(commonest) / n};
 }
 
-void SavePng(const std::vector<uint32_t>& frame, const std::string& path)
-{
-    ImageLib::Image image;
-    image.mWidth = kWidth;
-    image.mHeight = kHeight;
-    image.mBits = const_cast<uint32_t*>(frame.data());
-    EXPECT_TRUE(ImageLib::SavePng(path, image)) << path;
-    image.mBits = nullptr;  // borrowed
-}
-
 // The measure itself on made frames: it must tell a void and a flat colour
 // from a scene, and not take a sky's gradient for one colour.
 TEST(LevelFrames, TheMeasureTellsAVoidAndAFlatColourFromAScene)
@@ -129,7 +119,7 @@ TEST(LevelFrames, EveryLevelOfTheWorldMapStartsOnAScene)
         EXPECT_LT(colours.black, kMost) << level << " is mostly black";
         EXPECT_LT(colours.commonest, kMost) << level << " is mostly one colour";
         if (colours.black >= kMost || colours.commonest >= kMost)
-            SavePng(frame, folder + "/" + level + ".png");
+            IntegrationTest::SaveFramePng(frame, kWidth, kHeight, folder + "/" + level + ".png");
     }
     DestroySoundTable();
 }
