@@ -41,10 +41,8 @@ namespace {
 // The index of the layer "player", or the layer count when there is none.
 size_t PlayerLayerAt(const Map& map)
 {
-    for (size_t i = 0; i < map.layers.size(); ++i)
-        if (map.layers[i].name == "player")
-            return i;
-    return map.layers.size();
+    const int32_t player = FindLayer(map, "player");
+    return player < 0 ? map.layers.size() : size_t(player);
 }
 
 // Steeper than 45 degrees.

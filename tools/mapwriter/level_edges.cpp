@@ -10,10 +10,8 @@ namespace {
 
 int32_t PlayerLayer(const Map& map)
 {
-    for (size_t i = 0; i < map.layers.size(); ++i)
-        if (map.layers[i].name == "player")
-            return int32_t(i);
-    return int32_t(map.layers.size()) - 1;
+    const int32_t player = FindLayer(map, "player");
+    return player < 0 ? int32_t(map.layers.size()) - 1 : player;
 }
 
 }  // namespace

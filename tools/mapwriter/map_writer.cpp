@@ -119,6 +119,14 @@ int32_t AddLayer(Map& map, const std::string& name, float parallaxX, float paral
     return int32_t(map.layers.size() - 1);
 }
 
+int32_t FindLayer(const Map& map, const std::string& name)
+{
+    for (size_t i = 0; i < map.layers.size(); ++i)
+        if (map.layers[i].name == name)
+            return int32_t(i);
+    return -1;
+}
+
 LevelStart StartLevel(int32_t width, int32_t height, LevelLayers layers)
 {
     LevelStart start;

@@ -102,6 +102,8 @@ uint16_t AddObject(Map& map, uint16_t proto, int32_t layer, float x, float y, fl
                    std::vector<Property> properties = {});
 // A layer appended, returning its index.
 int32_t AddLayer(Map& map, const std::string& name, float parallaxX = 1.0f, float parallaxY = 1.0f);
+// The index of the first layer of that name, or -1 when there is none.
+int32_t FindLayer(const Map& map, const std::string& name);
 
 // The start every level shares: its size and the layers "back" (at half
 // speed) and "player", then "front" unless it is left out.

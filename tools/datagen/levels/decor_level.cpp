@@ -182,14 +182,6 @@ uint16_t DecorProto(Map& map, int16_t type, const std::string& image, std::vecto
     return AddProto(map, type, Updated(std::move(extra)));
 }
 
-int32_t FindLayer(const Map& map, const std::string& name)
-{
-    for (size_t i = 0; i < map.layers.size(); ++i)
-        if (map.layers[i].name == name)
-            return int32_t(i);
-    return -1;
-}
-
 }  // namespace
 
 bool AddDecorObjects(GeneratorContext& ctx, Map& level)
