@@ -104,6 +104,8 @@ struct StageSetup {
     // Addressing clamps on both axes and the texture's outermost texels are
     // clear: a sample whose texels reach past the texture is clear.
     bool clearOutside = false;
+    // Every texel row is one value: samples along a row are all the same.
+    bool uniformRows = false;
 };
 
 struct Pipeline {
@@ -140,6 +142,7 @@ Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const 
         s.linearMag = state.Stage(i, StageState::MagFilter) == FilterLinear;
         s.linearMin = state.Stage(i, StageState::MinFilter) == FilterLinear;
         s.clearOutside = !s.wrapU && !s.wrapV && texture->ClearRim();
+        s.uniformRows = texture->UniformRows();
         const bool second = twoSets && (state.Stage(i, StageState::TexCoordIndex) & 1);
         s.uAttr = second ? U1 : U0;
         s.vAttr = second ? V1 : V0;
@@ -854,10 +857,13 @@ template <FastBlend Mode, bool Tinted, bool Wide>
 void FilteredRun(uint32_t* row, const StageSetup& s, int64_t tx, int64_t ty, int step, int from, int first, int last,
                  int to, const Color4& d) {
     const int64_t fx = tx - 32768, fy = ty - 32768;
-    const uint32_t wx = uint32_t(fx >> 8) & 255, wy = uint32_t(fy >> 8) & 255;
     const size_t w = size_t(s.width);
     const uint32_t* upper = s.texels + size_t(Address(int(fy >> 16), s.height, s.wrapV)) * w;
     const uint32_t* lower = s.texels + size_t(Address(int(fy >> 16) + 1, s.height, s.wrapV)) * w;
+    // Where addressing takes both rows to the same one (a texture one texel
+    // high, or a clamped edge), the lerp between them gives its first value
+    // whatever the weight: with weight 0 the kernels leave it out.
+    const uint32_t wx = uint32_t(fx >> 8) & 255, wy = upper == lower ? 0 : uint32_t(fy >> 8) & 255;
     // Pixel k samples columns c0 + step k and the one after, addressed at
     // the run's ends.
     const int64_t c0 = fx >> 16;
@@ -1048,6 +1054,10 @@ struct Triangle {
     FilteredRunFn filtered = nullptr;  // so do filtered runs
     RunRectFn rect = nullptr;
     FillSpanFn fill = nullptr;
+    // Sprite spans that sample one colour each (a texture of uniform rows,
+    // stepped along a row), drawn as fills of it; the blend they use.
+    bool uniform = false;
+    FastBlend uniformBlend = FastBlend::None;
     int64_t fastDtx = 0, fastDty = 0;
     RVertex v0, v1, v2;  // sorted by y
     bool longOnLeft = false;
@@ -1113,6 +1123,8 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
             if (linear)
                 tri.filtered = PickFilteredRun(fastMode, diffuse == Diffuse::Flat);
             tri.rect = PickRunRect(fastMode, diffuse == Diffuse::Flat);
+            tri.uniform = p.stage[0].uniformRows && tri.fastDty == 0;
+            tri.uniformBlend = fastMode;
         }
     }
 
@@ -1158,6 +1170,24 @@ bool TriangleSpan(const Triangle& tri, const Clip& clip, int y, int& x0, int& x1
     return x0 < x1;
 }
 
+// A sprite span every pixel of which samples the one texel value: each
+// pixel then gets what the sprite loops give it (the texel modulated by the
+// diffuse colour d, then blended), which is a fill of that modulated colour.
+void UniformSpan(uint32_t* dst, int count, FastBlend mode, uint32_t texel, const Color4& d) {
+    const Color4 t = Unpack(texel);
+    const uint32_t a = uint32_t(Mul255(t.a, d.a));
+    if (a == 0)
+        return;  // blending leaves the target as it is
+    const uint32_t colour = a << 24 | uint32_t(Mul255(t.r, d.r)) << 16 | uint32_t(Mul255(t.g, d.g)) << 8 |
+                            uint32_t(Mul255(t.b, d.b));
+    if (mode == FastBlend::Additive)
+        FillSpan<FillMode::Additive>(dst, count, colour);
+    else if (a == 255)
+        FillSpan<FillMode::Replace>(dst, count, colour);
+    else
+        FillSpan<FillMode::Normal>(dst, count, colour);
+}
+
 // Draws the pixels [x0, x1) of row y of a triangle set up, with p's stages
 // filtering as the triangle chose.
 void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, int x0, int x1) {
@@ -1177,6 +1207,12 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
     };
     if (tri.fast) {
         const int64_t tx = FixedAt(tri.tu[0], x0, fy), ty = FixedAt(tri.tv[0], x0, fy);
+        if (tri.uniform) {
+            // Every step stays on the texture row of the first pixel, and
+            // every texel of a row (any column, however addressed) is one.
+            UniformSpan(row + x0, x1 - x0, tri.uniformBlend, Sample(p.stage[0], tx, ty, tri.linear[0]), tri.flat);
+            return;
+        }
         const uint32_t* texels =
             tri.run ? TexelRun(p.stage[0], tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0) : nullptr;
         if (texels) {
@@ -1359,6 +1395,13 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
             for (int y = 0; y < rows; ++y)
                 a.fill(reinterpret_cast<uint32_t*>(start + size_t(y) * size_t(t.pitch)), n, colour);
         }
+        return true;
+    }
+    if (a.uniform && a.tv[0].b == 0) {
+        // Each row samples one colour (see UniformSpan), from a v that is the
+        // same all along the row in both triangles: the row as one span.
+        for (int y = yStart; y < yEnd; ++y)
+            DrawSpan(t, p, a, y, x0, x1);
         return true;
     }
     // Unturned, the texture's u does not change down the rectangle nor its v
