@@ -676,13 +676,13 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
 #if ORVO_SOFT_SPANS_AVX2
                 int wideTries = WideSpans() ? 2 : 0;
 #endif
-                while (x + 4 <= x1) {
+                while (x < x1) {
 #if ORVO_SOFT_SPANS_AVX2
-                    if (wideTries > 0 && x + 8 <= x1) {
+                    if (wideTries > 0) {
                         const int done = BilinearSpanAvx2<SpanBlendOf(Mode), D != Diffuse::White>(
                             row + x, s.texels, s.width, s.height, _mm_cvtsi128_si32(vx), int32_t(dtx),
-                            _mm_cvtsi128_si32(vy), int32_t(dty), x1 - x, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
-                            uint32_t(d.b), s.clearOutside);
+                            _mm_cvtsi128_si32(vy), int32_t(dty), x1 - x, x1 - x, 0, 0, uint32_t(d.a), uint32_t(d.r),
+                            uint32_t(d.g), uint32_t(d.b), s.clearOutside);
                         if (done > 0) {
                             x += done;
                             vx = _mm_add_epi32(vx, _mm_set1_epi32(int32_t(done * dtx)));
@@ -692,6 +692,8 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
                         --wideTries;
                     }
 #endif
+                    if (x + 4 > x1)
+                        break;
                     __m128i samples;
                     if (Bilinear4Inside(s, vx, vy, stepX, stepY, dtx, dty, samples))
                         BlendStore4<Mode, D != Diffuse::White>(row + x, samples, tint);
@@ -1042,6 +1044,22 @@ inline double EdgeX(const RVertex& a, const RVertex& b, double y) {
     return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
 }
 
+#if ORVO_SOFT_SPANS_AVX2
+using PairSpanFn = decltype(&BilinearSpanAvx2<SpanBlend::Normal, true>);
+
+// The 8-pixel filtered loop for sprite spans of one diffuse colour, where
+// the processor allows.
+PairSpanFn PickPairSpan(FastBlend mode, bool tinted) {
+    if (!WideSpans())
+        return nullptr;
+    return PickSpanLoop(mode, tinted, false, [](auto m, auto tint, auto) -> PairSpanFn {
+        return BilinearSpanAvx2<SpanBlendOf(m()), tint()>;
+    });
+}
+#else
+using PairSpanFn = void*;
+#endif
+
 // A triangle made ready to draw: its attribute planes, the span loop its
 // pipeline takes and its corners from the top down for the row walk.
 struct Triangle {
@@ -1058,6 +1076,7 @@ struct Triangle {
     // stepped along a row), drawn as fills of it; the blend they use.
     bool uniform = false;
     FastBlend uniformBlend = FastBlend::None;
+    PairSpanFn pair = nullptr;  // filtered sprite spans of one diffuse colour, 8 pixels a step
     int64_t fastDtx = 0, fastDty = 0;
     RVertex v0, v1, v2;  // sorted by y
     bool longOnLeft = false;
@@ -1125,6 +1144,10 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
             tri.rect = PickRunRect(fastMode, diffuse == Diffuse::Flat);
             tri.uniform = p.stage[0].uniformRows && tri.fastDty == 0;
             tri.uniformBlend = fastMode;
+#if ORVO_SOFT_SPANS_AVX2
+            if (linear)
+                tri.pair = PickPairSpan(fastMode, diffuse == Diffuse::Flat);
+#endif
         }
     }
 
@@ -1517,6 +1540,55 @@ bool SpansJoin(const Triangle& left, const Triangle& right, int y, int x0, int x
            FixedAt(left.tv[0], x0, fy) + steps * left.fastDty == FixedAt(right.tv[0], xm, fy);
 }
 
+// Two spans of row y that meet at xm, [x0, xm) of `left` and [xm, x1) of
+// `right`, both filtered sprite spans of one diffuse colour stepping the
+// same (dtx, dty) across texture rows, drawn by one call of the 8-pixel
+// filtered loop: each part's pixels from the coordinates its own span
+// starts with, as DrawSpan gives them. The loop stops where a step would
+// need addressing; the rest of each part goes by its own span loop. False,
+// drawing nothing, where this does not apply.
+bool DrawSpanPair(const Target& t, const Pipeline& p, const Triangle& left, const Triangle& right, int y, int x0,
+                  int xm, int x1) {
+#if ORVO_SOFT_SPANS_AVX2
+    const Color4 &d = left.flat, &e = right.flat;
+    if (!left.pair || left.pair != right.pair || left.fast != right.fast || left.fastDty == 0 ||
+        left.fastDtx != right.fastDtx || left.fastDty != right.fastDty || d.a != e.a || d.r != e.r || d.g != e.g ||
+        d.b != e.b)
+        return false;
+    const StageSetup& s = p.stage[0];
+    const double fy = y;
+    const int64_t dtx = left.fastDtx, dty = left.fastDty, m = xm - x0, n = x1 - x0;
+    const int64_t txL = FixedAt(left.tu[0], x0, fy), tyL = FixedAt(left.tv[0], x0, fy);
+    const int64_t txR = FixedAt(right.tu[0], xm, fy), tyR = FixedAt(right.tv[0], xm, fy);
+    // Every lane's coordinates, stepped from the left start over the span
+    // and a step past it, and the right part's offset from them, well
+    // inside 32 bits.
+    const int64_t limit = int64_t(1) << 29;
+    const auto small = [&](int64_t v) { return std::abs(v) < limit; };
+    if (!small(txL) || !small(tyL) || !small(txR) || !small(tyR) || !small((n + 8) * dtx) || !small((n + 8) * dty) ||
+        s.width >= 32768 || s.height >= 32768)
+        return false;
+    const int64_t ddx = txR - (txL + m * dtx), ddy = tyR - (tyL + m * dty);
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
+    const int done = left.pair(row + x0, s.texels, s.width, s.height, int32_t(txL), int32_t(dtx), int32_t(tyL),
+                               int32_t(dty), int(n), int(m), int32_t(ddx), int32_t(ddy), uint32_t(d.a), uint32_t(d.r),
+                               uint32_t(d.g), uint32_t(d.b), s.clearOutside);
+    if (done < n) {
+        int64_t c[4], dc[4] = {};
+        for (int i = 0; i < 4; ++i)
+            c[i] = FixedAt(left.diff[i], x0, fy);
+        if (done < m)
+            left.fast(t, s, y, x0 + done, xm, txL + done * dtx, tyL + done * dty, dtx, dty, c, dc);
+        const int64_t from = std::max(m, int64_t(done));
+        right.fast(t, s, y, int(x0 + from), x1, txR + (from - m) * dtx, tyR + (from - m) * dty, dtx, dty, c, dc);
+    }
+    return true;
+#else
+    (void)t, (void)p, (void)left, (void)right, (void)y, (void)x0, (void)xm, (void)x1;
+    return false;
+#endif
+}
+
 // Two triangles drawn a row at a time: in each row the first one's span,
 // then the second one's, so that a pixel both cover still gets the first
 // before the second. Where the two spans meet (at a shared edge, as in a
@@ -1543,6 +1615,9 @@ bool DrawTriangleRows(const Target& t, Pipeline& p, const Clip& clip, const RVer
         const bool inA = y >= aStart && y < aEnd && TriangleSpan(a, clip, y, a0, a1);
         const bool inB = y >= bStart && y < bEnd && TriangleSpan(b, clip, y, b0, b1);
         if (inA && inB) {
+            if ((a1 == b0 && DrawSpanPair(t, p, a, b, y, a0, b0, b1)) ||
+                (b1 == a0 && DrawSpanPair(t, p, b, a, y, b0, a0, a1)))
+                continue;
             if (a1 == b0 && SpansJoin(a, b, y, a0, b0)) {
                 DrawSpan(t, p, a, y, a0, b1);
                 continue;

@@ -107,16 +107,21 @@ inline typename O::V BlendOpaqueT(typename O::V dst, typename O::V src, const Ti
                   rgb);
 }
 
+// Source pixels modulated by the tint, then blended over the target pixels
+// dst: the pixels to store.
 template <typename O, SpanBlend Mode, bool Tinted>
-[[gnu::always_inline]] inline void BlendStoreT(uint32_t* dst, typename O::V src, const TintT<O>& tint) {
+[[gnu::always_inline]] inline typename O::V BlendT(typename O::V dst, typename O::V src, const TintT<O>& tint) {
     if constexpr (Mode == SpanBlend::Normal && Tinted) {
         const auto alpha = O::Set1x32(0xFF000000u);
-        if (tint.plainRgb && tint.alpha - 1 < 254 && O::AllTrue(O::CmpEq32(O::And(src, alpha), alpha))) {
-            O::Store(dst, BlendOpaqueT<O>(O::Load(dst), src, tint));
-            return;
-        }
+        if (tint.plainRgb && tint.alpha - 1 < 254 && O::AllTrue(O::CmpEq32(O::And(src, alpha), alpha)))
+            return BlendOpaqueT<O>(dst, src, tint);
     }
-    O::Store(dst, BlendPixelsT<O, Mode>(O::Load(dst), TintPixelsT<O, Tinted>(src, tint)));
+    return BlendPixelsT<O, Mode>(dst, TintPixelsT<O, Tinted>(src, tint));
+}
+
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline void BlendStoreT(uint32_t* dst, typename O::V src, const TintT<O>& tint) {
+    O::Store(dst, BlendT<O, Mode, Tinted>(O::Load(dst), src, tint));
 }
 
 // A texel run over the target, one vector a step. Untinted, steps all
