@@ -1065,6 +1065,9 @@ using PairSpanFn = void*;
 struct Triangle {
     Plane diff[4], spec[3], tu[kTextureStages], tv[kTextureStages];
     bool gouraud = false, specular = false;
+    // Shaded down but not across: each span has one diffuse colour, its
+    // own, and goes by the loops for one colour.
+    bool rowFlat = false;
     bool linear[kTextureStages] = {};
     Color4 flat{};  // the diffuse colour when it is the same all over
     FastSpanFn fast = nullptr;
@@ -1135,12 +1138,19 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
         return false;
     if (fastMode != FastBlend::None) {
         const bool linear = tri.linear[0];
-        tri.fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, diffuse)
-                                                 : PickFastSpan<FastBlend::Additive>(linear, diffuse);
-        if (diffuse != Diffuse::Shaded) {
-            tri.run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+        // A colour that does not change across the rows steps by zero
+        // along each span: the span loops keep its first value.
+        tri.rowFlat = diffuse == Diffuse::Shaded && ToFixed(diff[0].b) == 0 && ToFixed(diff[1].b) == 0 &&
+                      ToFixed(diff[2].b) == 0 && ToFixed(diff[3].b) == 0;
+        const Diffuse loop = tri.rowFlat ? Diffuse::Flat : diffuse;
+        tri.fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, loop)
+                                                 : PickFastSpan<FastBlend::Additive>(linear, loop);
+        if (loop != Diffuse::Shaded) {
+            tri.run = PickRunSpan(fastMode, loop == Diffuse::Flat);
             if (linear)
-                tri.filtered = PickFilteredRun(fastMode, diffuse == Diffuse::Flat);
+                tri.filtered = PickFilteredRun(fastMode, loop == Diffuse::Flat);
+        }
+        if (diffuse != Diffuse::Shaded) {
             tri.rect = PickRunRect(fastMode, diffuse == Diffuse::Flat);
             tri.uniform = p.stage[0].uniformRows && tri.fastDty == 0;
             tri.uniformBlend = fastMode;
@@ -1236,10 +1246,19 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
             UniformSpan(row + x0, x1 - x0, tri.uniformBlend, Sample(p.stage[0], tx, ty, tri.linear[0]), tri.flat);
             return;
         }
+        // The span's one diffuse colour: the triangle's, or where it is
+        // shaded only down the rows, the one at the span's start.
+        Color4 spanColour = tri.flat;
+        if (tri.rowFlat) {
+            startDiffuse();
+            spanColour = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+            if (spanColour.a == 0)
+                return;  // every sample modulated to alpha 0: blending leaves the target
+        }
         const uint32_t* texels =
             tri.run ? TexelRun(p.stage[0], tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0) : nullptr;
         if (texels) {
-            tri.run(row + x0, texels, x1 - x0, tri.flat);
+            tri.run(row + x0, texels, x1 - x0, spanColour);
             return;
         }
         const StageSetup& s = p.stage[0];
@@ -1249,7 +1268,7 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
                 startDiffuse();
             if (f.from > 0)
                 tri.fast(t, s, y, x0, x0 + f.from, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
-            tri.filtered(row + x0, s, tx, ty, f.step, f.from, f.first, f.last, f.to, tri.flat);
+            tri.filtered(row + x0, s, tx, ty, f.step, f.from, f.first, f.last, f.to, spanColour);
             if (x0 + f.to < x1)
                 tri.fast(t, s, y, x0 + f.to, x1, tx + f.to * tri.fastDtx, ty, tri.fastDtx, tri.fastDty, c, dc);
             return;

@@ -219,6 +219,15 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         {"shrunk", 5.5f, 5.5f, 21.5f, 17.5f, 0, 0, 1, 1, {0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0}},
         {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"shaded", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
+        // Shaded down the rows only, as a fade: each row has one colour.
+        {"faded in down the rows", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1,
+         {0x58FFFFFF, kWhite, 0x58FFFFFF, kWhite}},
+        {"faded out and tinted down the rows on texel corners", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1,
+         {0xC080FF40, 0x002080C0, 0xC080FF40, 0x002080C0}},
+        {"faded down the rows, stretched past the texture", 2.3f, 1.5f, 77.9f, 61.5f, -0.25f, 0, 1.25f, 1,
+         {0xFE102030, 0x30FFFFFF, 0xFE102030, 0x30FFFFFF}},
+        {"faded down the rows and turned", 20.5f, 20.5f, 20.5f + kTw, 20.5f + kTh, 0, 0, 1, 1,
+         {0x58FFFFFF, kWhite, 0x58FFFFFF, kWhite}, 0.4f},
         // Turned: every step moves across texture rows and columns at once.
         {"turned a little", 20.5f, 20.5f, 20.5f + kTw, 20.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite},
          0.3f},
