@@ -67,6 +67,28 @@ ORVO_FILTERED_RUN(SpanBlend::Additive, false)
 ORVO_FILTERED_RUN(SpanBlend::Additive, true)
 #undef ORVO_FILTERED_RUN
 
+// TintPixelsT then BlendPixelsT's additive blend of samples whose channels
+// are given in 16-bit lanes (lo and hi: the low and the high byte unpack),
+// over the target pixels dst. Every value between the steps is a byte, so
+// leaving out the packing and unpacking between them changes nothing.
+inline __m256i AddTintedLanes(__m256i dst, __m256i lo, __m256i hi, const TintT<OpsAvx2>& tint) {
+    using O = OpsAvx2;
+    const auto mul = [&](__m256i s16) {
+        const __m256i t = O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128));
+        return O::Srli16(O::Add16(t, O::Srli16(t, 8)), 8);
+    };
+    const __m256i tintedLo = mul(lo), tintedHi = mul(hi);
+    const __m256i alphaLo = O::BroadcastAlpha16(tintedLo), alphaHi = O::BroadcastAlpha16(tintedHi);
+    const __m256i added = O::PackUs16(Div255RoundedT<O>(O::Mullo16(tintedLo, alphaLo)),
+                                      Div255RoundedT<O>(O::Mullo16(tintedHi, alphaHi)));
+    const __m256i rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
+    const __m256i out = O::And(O::AddSatU8(dst, O::And(added, rgb)), rgb);
+    // Alpha 0 keeps the target pixel: each pixel's alpha lanes are all
+    // alike, so their comparison packs to a whole pixel's bytes.
+    const __m256i keep = _mm256_packs_epi16(O::CmpEq16(alphaLo, zero), O::CmpEq16(alphaHi, zero));
+    return O::Select(keep, dst, out);
+}
+
 template <SpanBlend Mode, bool Tinted>
 int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
                      int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
@@ -140,13 +162,17 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
                                 lerp(O::UnpackLo8(b0, zero), O::UnpackLo8(b1, zero), wxLo), wyLo);
         const __m256i hi = lerp(lerp(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), wxHi),
                                 lerp(O::UnpackHi8(b0, zero), O::UnpackHi8(b1, zero), wxHi), wyHi);
-        const __m256i samples = O::PackUs16(lo, hi);
+        const auto blend = [&](__m256i before) {
+            if constexpr (Mode == SpanBlend::Additive && Tinted)
+                return AddTintedLanes(before, lo, hi, tint);
+            else
+                return BlendT<O, Mode, Tinted>(before, O::PackUs16(lo, hi), tint);
+        };
         if (validMask == -1) {
-            BlendStoreT<O, Mode, Tinted>(dst + i, samples, tint);
+            O::Store(dst + i, blend(O::Load(dst + i)));
         } else {
             int* at32 = reinterpret_cast<int*>(dst + i);
-            const __m256i before = _mm256_maskload_epi32(at32, valid);
-            _mm256_maskstore_epi32(at32, valid, BlendT<O, Mode, Tinted>(before, samples, tint));
+            _mm256_maskstore_epi32(at32, valid, blend(_mm256_maskload_epi32(at32, valid)));
         }
     }
     return i < count ? i : count;
