@@ -1584,8 +1584,8 @@ bool DrawSpanPair(const Target& t, const Pipeline& p, const Triangle& left, cons
     // inside 32 bits.
     const int64_t limit = int64_t(1) << 29;
     const auto small = [&](int64_t v) { return std::abs(v) < limit; };
-    if (!small(txL) || !small(tyL) || !small(txR) || !small(tyR) || !small((n + 8) * dtx) || !small((n + 8) * dty) ||
-        s.width >= 32768 || s.height >= 32768)
+    if (!small(txL) || !small(tyL) || !small(txR) || !small(tyR) || !small(dtx) || !small(dty) ||
+        !small((n + 8) * dtx) || !small((n + 8) * dty) || s.width >= 32768 || s.height >= 32768)
         return false;
     const int64_t ddx = txR - (txL + m * dtx), ddy = tyR - (tyL + m * dty);
     uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));

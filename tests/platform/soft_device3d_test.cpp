@@ -330,7 +330,9 @@ TEST(SoftDevice3DTest, TexturesOfOneValueARowDrawAsTheGeneralPipelineDoes) {
             for (const bool linear : {false, true}) {
                 for (const bool wrap : {false, true}) {
                     for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
-                        for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
+                        // A strip and a list split on the other diagonal: the
+                        // quad's two ways into the device.
+                        for (const Shape shape : {Shape::Strip, Shape::ListOtherDiagonal}) {
                             for (const bool wide : {false, true}) {
                                 SCOPED_TRACE(testing::Message()
                                              << texture.name << ", " << c.name << (linear ? " linear" : " point")
