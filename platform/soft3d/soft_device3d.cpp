@@ -1213,9 +1213,23 @@ void UniformSpan(uint32_t* dst, int count, FastBlend mode, uint32_t texel, const
         return;  // blending leaves the target as it is
     const uint32_t colour = a << 24 | uint32_t(Mul255(t.r, d.r)) << 16 | uint32_t(Mul255(t.g, d.g)) << 8 |
                             uint32_t(Mul255(t.b, d.b));
-    if (mode == FastBlend::Additive)
+    if (mode == FastBlend::Additive) {
         FillSpan<FillMode::Additive>(dst, count, colour);
-    else if (a == 255)
+    } else if (a == 254) {
+        // Alpha 254, as the world's sprites are drawn (a band of sky): the
+        // blend by byte differences.
+        int i = 0;
+#if ORVO_SOFT_SPANS_AVX2
+        if (WideSpans())
+            i = NearlyOpaqueSpanAvx2(dst, count, colour & 0x00FFFFFF);
+#endif
+#if defined(__SSE2__)
+        i += NearlyOpaqueSpanT<OpsSse2>(dst + i, count - i, colour & 0x00FFFFFF);
+#endif
+        const Color4 white{255, 255, 255, 255};
+        for (; i < count; ++i)
+            FastPixel<FastBlend::Normal, false>(dst[i], colour, white);
+    } else if (a == 255)
         FillSpan<FillMode::Replace>(dst, count, colour);
     else
         FillSpan<FillMode::Normal>(dst, count, colour);

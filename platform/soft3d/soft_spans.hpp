@@ -51,6 +51,8 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
                      uint32_t g, uint32_t b, bool clearOutside);
 // One colour, alpha 1-254 in its top byte, blended normally or added.
 int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive);
+// NearlyOpaqueSpanT 8 pixels a step.
+int NearlyOpaqueSpanAvx2(uint32_t* dst, int count, uint32_t rgb);
 // The pixels set to rgb (its top byte clear), as opaque fills replace them.
 int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb);
 #endif

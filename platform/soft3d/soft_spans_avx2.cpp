@@ -193,6 +193,8 @@ int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive) {
                     : FillSpanT<OpsAvx2, SpanBlend::Normal>(dst, count, colour);
 }
 
+int NearlyOpaqueSpanAvx2(uint32_t* dst, int count, uint32_t rgb) { return NearlyOpaqueSpanT<OpsAvx2>(dst, count, rgb); }
+
 int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
     const __m256i v = _mm256_set1_epi32(int(rgb));
     int i = 0;

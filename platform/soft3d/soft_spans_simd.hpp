@@ -249,6 +249,19 @@ template <typename O, SpanBlend Mode, bool Tinted, int Step>
     }
 }
 
+// An opaque colour rgb blended over the target at alpha 254, as a texel
+// of a sprite drawn nearly opaque (see BlendOpaqueT). Draws from the start
+// and returns how many pixels it drew.
+template <typename O>
+int NearlyOpaqueSpanT(uint32_t* dst, int count, uint32_t rgb) {
+    const auto tint = TintLanesT<O>(254, 255, 255, 255);
+    const auto src = O::Set1x32(rgb);
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels)
+        O::Store(dst + i, BlendOpaqueT<O>(O::Load(dst + i), src, tint));
+    return i;
+}
+
 // One colour (alpha 1-255 in the top byte) blended over the target; with
 // one colour the source terms are the same for every pixel. Draws from the
 // start and returns how many pixels it drew.
