@@ -100,6 +100,18 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 enum class Shape { Strip, Fan, List, ListOtherDiagonal };
 constexpr const char* kShapeNames[] = {" strip", " fan", " list", " list on the other diagonal"};
 
+// The target's pixels, row after row.
+std::vector<uint32_t> PixelsOf(Surface& target) {
+    std::vector<uint32_t> pixels(size_t(target.Width()) * size_t(target.Height()));
+    SurfaceLock lock;
+    EXPECT_EQ(target.Lock(lock), SurfaceCode::Ok);
+    for (int y = 0; y < lock.height; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(lock.width)], lock.pixels + size_t(y) * size_t(lock.pitch),
+                    size_t(lock.width) * 4);
+    target.Unlock();
+    return pixels;
+}
+
 // Sends the quad of a strip's four corners as the shape says: the strip
 // itself, the same two triangles as a fan about the top-left corner, as a
 // list in a sprite quad's order (top-left, top-right, bottom-right, then
@@ -281,37 +293,40 @@ TEST(SoftDevice3DTest, OpaqueFillsOfWholeRowsGiveThePixelsOfTheGeneralPipeline) 
         {"whole rows on odd corners", -3.3f, 2.7f, kWide + 0.2f, 290.1f},
         {"rows one pixel short of the target's", 0.5f, -0.5f, kWide - 0.5f, kTall - 0.5f},
     };
-    const Rig untouched(false, false, kWide, kTall);
+    Rig untouched(false, false, kWide, kTall);
+    const std::vector<uint32_t> before = PixelsOf(untouched.target);
     for (const auto& c : cases) {
         for (const bool blend : {false, true}) {
+            const uint32_t colour = 0xFF4080C0;
+            const TLVertex strip[] = {
+                {c.x0, c.y0, 0, 1, colour, 0, 0, 0},
+                {c.x0, c.y1, 0, 1, colour, 0, 0, 1},
+                {c.x1, c.y0, 0, 1, colour, 0, 1, 0},
+                {c.x1, c.y1, 0, 1, colour, 0, 1, 1},
+            };
+            // The general pipeline draws each triangle on its own, whatever
+            // shape the quad comes in.
+            const auto draw = [&](bool fastSpans, Shape shape) {
+                Rig rig(fastSpans, false, kWide, kTall);
+                rig.device.SetTexture(0, nullptr);
+                rig.device.SetRenderState(RenderState::AlphaBlendEnable, blend ? 1 : 0);
+                rig.device.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+                EXPECT_EQ(DrawQuad(rig.device, strip, shape), D3DCode::Ok);
+                rig.device.SyncTarget();
+                return PixelsOf(rig.target);
+            };
+            const std::vector<uint32_t> general = draw(false, Shape::Strip);
+            EXPECT_NE(general, before) << c.name;
             for (const Shape shape : {Shape::Strip, Shape::List}) {
                 SCOPED_TRACE(testing::Message() << c.name << (blend ? " blended" : " replaced")
                                                 << kShapeNames[int(shape)]);
-                Rig fast(true, false, kWide, kTall), general(false, false, kWide, kTall);
-                for (Rig* rig : {&fast, &general}) {
-                    rig->device.SetTexture(0, nullptr);
-                    rig->device.SetRenderState(RenderState::AlphaBlendEnable, blend ? 1 : 0);
-                    rig->device.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
-                    const uint32_t colour = 0xFF4080C0;
-                    const TLVertex strip[] = {
-                        {c.x0, c.y0, 0, 1, colour, 0, 0, 0},
-                        {c.x0, c.y1, 0, 1, colour, 0, 0, 1},
-                        {c.x1, c.y0, 0, 1, colour, 0, 1, 0},
-                        {c.x1, c.y1, 0, 1, colour, 0, 1, 1},
-                    };
-                    ASSERT_EQ(DrawQuad(rig->device, strip, shape), D3DCode::Ok);
-                    rig->device.SyncTarget();
-                }
-                int differing = 0, drawn = 0;
-                for (int y = 0; y < kTall; ++y)
-                    for (int x = 0; x < kWide; ++x) {
-                        drawn += general.target.PixelAt(x, y) != untouched.target.PixelAt(x, y);
-                        if (fast.target.PixelAt(x, y) != general.target.PixelAt(x, y) && ++differing <= 4)
-                            ADD_FAILURE() << "pixel " << x << "," << y << " fast " << std::hex
-                                          << fast.target.PixelAt(x, y) << " general " << general.target.PixelAt(x, y);
-                    }
+                const std::vector<uint32_t> fast = draw(true, shape);
+                int differing = 0;
+                for (size_t i = 0; i < fast.size(); ++i)
+                    if (fast[i] != general[i] && ++differing <= 4)
+                        ADD_FAILURE() << "pixel " << i % kWide << "," << i / kWide << " fast " << std::hex << fast[i]
+                                      << " general " << general[i];
                 EXPECT_EQ(differing, 0);
-                EXPECT_GT(drawn, 0);
             }
         }
     }
