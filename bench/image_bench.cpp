@@ -1,6 +1,7 @@
 // The software image's drawing paths against pixman doing the same work.
 // Each case is measured for both and reported in Mpixel/s; the ratio table
-// (ours / pixman, above 1 is faster) is printed when the run ends.
+// (ours / pixman, above 1 is faster) is printed when the run ends. The
+// fills' pixels are checked against pixman's after the first fill.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

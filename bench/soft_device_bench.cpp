@@ -2,12 +2,14 @@
 // pixman doing the same work in the same run: a frame of a backdrop and N
 // sprites of 64 px (one in three additive), straight and each turned by its
 // own angle, for N = 100, 300, 1000, 3000 and 10,000 (a steady Mpixel/s
-// shows the cost growing linearly with the sprites); full-screen fills, opaque and
-// at 50% alpha. The headless window system's present of a frame is set
-// against a plain loop copying the frame's words. Each case reports
-// Mpixel/s; the ratio table (ours / reference, above 1 is faster) is
-// printed when the run ends. The frame cases also report the time of one
-// frame, which the 10 ms update step bounds.
+// shows the cost growing linearly with the sprites); full-screen fills,
+// opaque and at 50% alpha, whose pixels are checked against pixman's after
+// the first fill (a case whose pixels differ reports an error). The
+// headless window system's present of a frame is set against a plain loop
+// copying the frame's words. Each case reports Mpixel/s; the ratio table
+// (ours / reference, above 1 is faster) is printed when the run ends. The
+// frame cases also report the time of one frame, which the 10 ms update
+// step bounds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
