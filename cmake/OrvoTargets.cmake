@@ -45,6 +45,13 @@ function(orvo_test_dir folder)
   string(REPLACE "/" "_" name "test_${rel}")
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE orvo_all testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test's own limit wins over ctest's --timeout: the sanitizer build runs
+  # the longest program tests several times slower, so it gets the longer one.
+  if(ORVO_SANITIZE)
+    set(test_timeout 900)
+  else()
+    set(test_timeout 300)
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${test_timeout})
 endfunction()
