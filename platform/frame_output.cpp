@@ -1,7 +1,12 @@
 #include "platform/frame_output.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Platform {
 
@@ -24,18 +29,19 @@ SurfaceRect Cut(const SurfaceRect& a, const SurfaceRect& b)
             std::min(a.bottom, b.bottom)};
 }
 
-// Index of the first byte where a and b differ (n when none), compared
-// eight bytes at a time.
+// Index of the first byte where a and b differ (n when none).
 size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t n)
 {
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y)
-            break;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
+        if (equal != 0xFFFF)
+            return i + size_t(std::countr_one(unsigned(equal)));
     }
+#endif
     while (i < n && a[i] == b[i])
         ++i;
     return i;
@@ -45,13 +51,15 @@ size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t n)
 size_t LastDifference(const uint8_t* a, const uint8_t* b, size_t n)
 {
     size_t i = n;
-    for (; i >= 8; i -= 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i - 8, 8);
-        std::memcpy(&y, b + i - 8, 8);
-        if (x != y)
-            break;
+#if defined(__SSE2__)
+    for (; i >= 16; i -= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i - 16));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 16));
+        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        if (equal != 0xFFFF)
+            return i - size_t(std::countl_one(uint16_t(equal)));
     }
+#endif
     while (i > 0 && a[i - 1] == b[i - 1])
         --i;
     return i;
