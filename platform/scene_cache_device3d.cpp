@@ -287,6 +287,8 @@ D3DResult SceneCacheDevice3D::StartPassing()
             }
             mBeginning.valid = same;
             mBeginning.trial = false;
+            if (!same)
+                mRefused = mBeginning.key;
             mInner->BeginScene();
         }
     }
@@ -308,6 +310,12 @@ size_t SceneCacheDevice3D::CommonCalls() const
            mCallKeyEnd[count] == mLastCallKeyEnd[count])
         ++count;
     return count;
+}
+
+bool SceneCacheDevice3D::Refused(size_t count) const
+{
+    const size_t end = mCallKeyEnd[count - 1];
+    return mRefused.size() == end && std::equal(mRefused.begin(), mRefused.end(), mKey.begin());
 }
 
 bool SceneCacheDevice3D::BeginningMatches() const
@@ -484,7 +492,8 @@ D3DResult SceneCacheDevice3D::EndScene()
         // A beginning shared by the last three scenes is tried: drawn aside
         // now, kept if the real target shows the same picture after it.
         mBeginning.valid = false;
-        if (common > 0 && common == mLastCommon && WorthKeeping(common) && DrawBeginningAside(common)) {
+        const bool tried = common > 0 && common == mLastCommon && !Refused(common) && WorthKeeping(common);
+        if (tried && DrawBeginningAside(common)) {
             mBeginning.trial = true;
             mBeginning.calls = common;
             mBeginning.key.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[common - 1]));
@@ -493,6 +502,8 @@ D3DResult SceneCacheDevice3D::EndScene()
             mBeginning.pitch = target->Pitch();
             mBeginning.format = target->Format();
             mBeginning.picture.swap(mOverBlack);
+        } else if (tried) {
+            mRefused.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[common - 1]));
         }
         first = StartPassing();
     }

@@ -108,6 +108,9 @@ private:
     // white (every bit set); true when the two pictures agree, which then
     // is the beginning's picture whatever the target held.
     bool DrawBeginningAside(size_t count);
+    // Whether the first count calls are the beginning last found to depend
+    // on what the target held (it is not tried again).
+    bool Refused(size_t count) const;
     // Sets every state of the inner device to the scene's starting ones.
     void ApplyBeginState();
     // Puts the kept picture into the target and passes on the beginning's
@@ -150,6 +153,7 @@ private:
         PixelFormat format;
         std::vector<uint8_t> picture;
     } mBeginning;
+    std::vector<uint8_t> mRefused;  // the key of that beginning
     std::unique_ptr<Surface> mAside;
     std::vector<uint8_t> mOverBlack;
     uint64_t mReused = 0;
