@@ -1,8 +1,10 @@
 // The software image's drawing paths against pixman doing the same work.
 // Each case is measured for both and reported in Mpixel/s; the ratio table
-// (ours / pixman, above 1 is faster) is printed when the run ends.
+// (ours / pixman, above 1 is faster) is printed when the run ends. The
+// fills' pixels are checked against pixman's after the first fill.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,26 +170,61 @@ BENCHMARK(BM_PixmanSprite256);
 
 // ---------------------------------------------------------------- fill
 
-void BM_TranslucentFill(benchmark::State& state) {
+// The whole screen filled with (30, 60, 90) at the given alpha.
+const Color kFillColour(30, 60, 90, 255);
+
+#ifdef ORVO_HAVE_PIXMAN
+void PixmanFillScreen(PixmanImage& screen, uint8_t alpha) {
+    const pixman_color_t c = {uint16_t(30 * alpha / 255 * 257), uint16_t(60 * alpha / 255 * 257),
+                              uint16_t(90 * alpha / 255 * 257), uint16_t(alpha * 257)};
+    const pixman_rectangle16_t rect = {0, 0, kScreenW, kScreenH};
+    pixman_image_fill_rectangles(PIXMAN_OP_OVER, screen.image, &c, 1, &rect);
+}
+#endif
+
+void FillCase(benchmark::State& state, const std::string& name, uint8_t alpha) {
     auto screen = MakeScreen();
-    Measure(state, "50% fill 800x600", false, double(kScreenW) * kScreenH, [&] {
-        screen->FillRect(Rect(0, 0, kScreenW, kScreenH), Color(30, 60, 90, 128), 0);
+    const Color colour(kFillColour.GetRed(), kFillColour.GetGreen(), kFillColour.GetBlue(), alpha);
+    const auto fill = [&] { screen->FillRect(Rect(0, 0, kScreenW, kScreenH), colour, 0); };
+    fill();
+#ifdef ORVO_HAVE_PIXMAN
+    // After one fill the screen is pixman's after one: the same pixels for
+    // an opaque fill; a translucent one within 1 a channel, as pixman rounds
+    // the colour's premultiplied channels and then the blend, where ours
+    // rounds once. Every pixel stays opaque, so premultiplied and straight
+    // pixels are the same.
+    auto reference = PixmanScreen();
+    PixmanFillScreen(*reference, alpha);
+    const uint32_t* ours = screen->GetBits();
+    const int tolerance = alpha == 255 ? 0 : 1;
+    for (size_t i = 0; i < size_t(kScreenW) * kScreenH; ++i)
+        for (int shift : {0, 8, 16, 24})
+            if (std::abs(int(ours[i] >> shift & 255) - int(reference->pixels[i] >> shift & 255)) > tolerance) {
+                state.SkipWithError("the fill's pixels differ from pixman's");
+                return;
+            }
+#endif
+    Measure(state, name, false, double(kScreenW) * kScreenH, [&] {
+        fill();
         benchmark::DoNotOptimize(screen->bits.get());
     });
 }
+void BM_OpaqueFill(benchmark::State& s) { FillCase(s, "opaque fill 800x600", 255); }
+void BM_TranslucentFill(benchmark::State& s) { FillCase(s, "50% fill 800x600", 128); }
+BENCHMARK(BM_OpaqueFill);
 BENCHMARK(BM_TranslucentFill);
 
 #ifdef ORVO_HAVE_PIXMAN
-void BM_PixmanTranslucentFill(benchmark::State& state) {
+void PixmanFillCase(benchmark::State& state, const std::string& name, uint8_t alpha) {
     auto screen = PixmanScreen();
-    const pixman_color_t c = {uint16_t(30 * 128 / 255 * 257), uint16_t(60 * 128 / 255 * 257),
-                              uint16_t(90 * 128 / 255 * 257), uint16_t(128 * 257)};
-    const pixman_rectangle16_t rect = {0, 0, kScreenW, kScreenH};
-    Measure(state, "50% fill 800x600", true, double(kScreenW) * kScreenH, [&] {
-        pixman_image_fill_rectangles(PIXMAN_OP_OVER, screen->image, &c, 1, &rect);
+    Measure(state, name, true, double(kScreenW) * kScreenH, [&] {
+        PixmanFillScreen(*screen, alpha);
         benchmark::DoNotOptimize(screen->pixels.data());
     });
 }
+void BM_PixmanOpaqueFill(benchmark::State& s) { PixmanFillCase(s, "opaque fill 800x600", 255); }
+void BM_PixmanTranslucentFill(benchmark::State& s) { PixmanFillCase(s, "50% fill 800x600", 128); }
+BENCHMARK(BM_PixmanOpaqueFill);
 BENCHMARK(BM_PixmanTranslucentFill);
 #endif
 

@@ -2,15 +2,19 @@
 // pixman doing the same work in the same run: a frame of a backdrop and N
 // sprites of 64 px (one in three additive), straight and each turned by its
 // own angle, for N = 100, 300, 1000, 3000 and 10,000 (a steady Mpixel/s
-// shows the cost growing linearly with the sprites); full-screen fills, opaque and
-// at 50% alpha. The headless window system's present of a frame is set
-// against a plain loop copying the frame's words. Each case reports
-// Mpixel/s; the ratio table (ours / reference, above 1 is faster) is
-// printed when the run ends. The frame cases also report the time of one
-// frame, which the 10 ms update step bounds.
+// shows the cost growing linearly with the sprites); full-screen fills,
+// opaque and at 50% alpha, whose pixels are checked against pixman's after
+// the first fill (a case whose pixels differ reports an error). The
+// headless window system's present of a frame is set against a plain loop
+// copying the frame's words. Each case reports Mpixel/s; the ratio table
+// (ours / reference, above 1 is faster) is printed when the run ends. The
+// frame cases also report the time of one frame, which the 10 ms update
+// step bounds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -106,13 +110,48 @@ void OursFrame(benchmark::State& state, int count, bool turned) {
     });
 }
 
+#ifdef ORVO_HAVE_PIXMAN
+std::vector<uint32_t> PixmanFilledOnce(uint8_t alpha);
+#endif
+
 void OursFill(benchmark::State& state, const std::string& name, uint8_t alpha) {
     Rig rig;
+    // The frame starts as pixman's screen does.
+    Platform::Surface& target = *rig.display.dd->GetDrawSurface();
+    Platform::SurfaceLock lock;
+    if (target.Lock(lock) != Platform::SurfaceCode::Ok) {
+        state.SkipWithError("the frame does not lock");
+        return;
+    }
+    const std::vector<uint32_t> start = ImagePixels(kScreenW, kScreenH, false);
+    for (int y = 0; y < kScreenH; ++y)
+        std::memcpy(lock.pixels + size_t(y) * size_t(lock.pitch), &start[size_t(y) * kScreenW], kScreenW * 4);
+    target.Unlock();
     const Color colour(30, 60, 90, alpha);
-    OrvoBench::Measure(state, gResults, name, false, double(kScreenW) * kScreenH, [&] {
+    const auto fill = [&] {
         rig.renderer->FillRect(Rect(0, 0, kScreenW, kScreenH), colour, 0);
         rig.renderer->Flush();
-    });
+    };
+    fill();
+#ifdef ORVO_HAVE_PIXMAN
+    // After one fill, the frame is pixman's screen after one (the top byte,
+    // unused in either, left out): the same pixels for an opaque fill; a
+    // translucent one within 1 a channel, as pixman rounds the colour's
+    // premultiplied channels and then the blend, where ours rounds once.
+    const std::vector<uint32_t> expected = PixmanFilledOnce(alpha);
+    const int tolerance = alpha == 255 ? 0 : 1;
+    for (int y = 0; y < kScreenH; ++y)
+        for (int x = 0; x < kScreenW; ++x)
+            for (int shift : {0, 8, 16}) {
+                const int ours = int(target.PixelAt(x, y) >> shift & 255);
+                const int theirs = int(expected[size_t(y) * kScreenW + size_t(x)] >> shift & 255);
+                if (std::abs(ours - theirs) > tolerance) {
+                    state.SkipWithError("the fill's pixels differ from pixman's");
+                    return;
+                }
+            }
+#endif
+    OrvoBench::Measure(state, gResults, name, false, double(kScreenW) * kScreenH, fill);
 }
 
 // The flip of a headless display of the given depth, which presents the
@@ -215,13 +254,24 @@ void PixmanFrame(benchmark::State& state, int count, bool turned) {
     });
 }
 
-void PixmanFill(benchmark::State& state, const std::string& name, uint8_t alpha) {
-    PixmanImage screen(kScreenW, kScreenH, ImagePixels(kScreenW, kScreenH, false), PIXMAN_x8r8g8b8);
+// The whole screen filled with (30, 60, 90) at the given alpha, laid over it.
+void PixmanFillScreen(PixmanImage& screen, uint8_t alpha) {
     const pixman_color_t c = {uint16_t(30 * alpha / 255 * 257), uint16_t(60 * alpha / 255 * 257),
                               uint16_t(90 * alpha / 255 * 257), uint16_t(alpha * 257)};
     const pixman_rectangle16_t rect = {0, 0, kScreenW, kScreenH};
+    pixman_image_fill_rectangles(PIXMAN_OP_OVER, screen.image, &c, 1, &rect);
+}
+
+std::vector<uint32_t> PixmanFilledOnce(uint8_t alpha) {
+    PixmanImage screen(kScreenW, kScreenH, ImagePixels(kScreenW, kScreenH, false), PIXMAN_x8r8g8b8);
+    PixmanFillScreen(screen, alpha);
+    return screen.pixels;
+}
+
+void PixmanFill(benchmark::State& state, const std::string& name, uint8_t alpha) {
+    PixmanImage screen(kScreenW, kScreenH, ImagePixels(kScreenW, kScreenH, false), PIXMAN_x8r8g8b8);
     OrvoBench::Measure(state, gResults, name, true, double(kScreenW) * kScreenH, [&] {
-        pixman_image_fill_rectangles(PIXMAN_OP_OVER, screen.image, &c, 1, &rect);
+        PixmanFillScreen(screen, alpha);
         benchmark::DoNotOptimize(screen.pixels.data());
     });
 }

@@ -1,10 +1,12 @@
 // The display surface blits (5-6-5 and 32-bit surfaces, untinted and
 // tinted, opaque, half-transparent and typical sprite sources) against
-// pixman compositing the same images into a surface of the same layout.
-// Each case reports Mpixel/s; the ratio table (ours / pixman, above 1 is
-// faster) is printed when the run ends.
+// pixman compositing the same images into a surface of the same layout,
+// and a full-screen opaque fill against pixman's. Each case reports
+// Mpixel/s; the ratio table (ours / pixman, above 1 is faster) is printed
+// when the run ends.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -127,6 +129,52 @@ void PixmanCase(benchmark::State& state, const std::string& name, uint32_t depth
     pixman_image_unref(screen);
     pixman_image_unref(sprite);
 }
+#endif
+
+// A full-screen opaque fill of a 32-bit screen in black (the colour a frame
+// is cleared to: its channels are the same in the surface's fill rule, which
+// takes 255 to 0xFE, and in pixman's), against pixman filling a screen of
+// the same layout; the pixels are checked after the first fill.
+void BM_SurfaceFill(benchmark::State& state) {
+    Display& display = DisplayOf(32);
+    DDImage* screen = display.dd->GetScreenImage();
+    const auto fill = [&] { screen->NormalFillRect(Rect(0, 0, kScreenW, kScreenH), Color(0, 0, 0, 255)); };
+    Platform::SurfaceLock lock;
+    if (screen->surface->Lock(lock) != Platform::SurfaceCode::Ok) {
+        state.SkipWithError("the screen does not lock");
+        return;
+    }
+    for (int y = 0; y < kScreenH; ++y)
+        std::memset(lock.pixels + size_t(y) * size_t(lock.pitch), 0x5A, size_t(kScreenW) * 4);
+    screen->surface->Unlock();
+    fill();
+    for (int y = 0; y < kScreenH; ++y)
+        for (int x = 0; x < kScreenW; ++x)
+            if ((screen->surface->PixelAt(x, y) & 0xFFFFFF) != 0) {
+                state.SkipWithError("the fill's pixels are not black");
+                return;
+            }
+    Measure(state, "8888 opaque fill", false, double(kScreenW) * kScreenH, [&] {
+        fill();
+        benchmark::DoNotOptimize(screen->surface->Pixels());
+    });
+}
+BENCHMARK(BM_SurfaceFill);
+
+#ifdef ORVO_HAVE_PIXMAN
+void BM_PixmanSurfaceFill(benchmark::State& state) {
+    std::vector<uint32_t> screenPixels(size_t(kScreenW) * kScreenH, 0x5A5A5A5Au);
+    pixman_image_t* screen =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenW, kScreenH, screenPixels.data(), kScreenW * 4);
+    const pixman_color_t black = {0, 0, 0, 0xFFFF};
+    const pixman_rectangle16_t rect = {0, 0, kScreenW, kScreenH};
+    Measure(state, "8888 opaque fill", true, double(kScreenW) * kScreenH, [&] {
+        pixman_image_fill_rectangles(PIXMAN_OP_OVER, screen, &black, 1, &rect);
+        benchmark::DoNotOptimize(screenPixels.data());
+    });
+    pixman_image_unref(screen);
+}
+BENCHMARK(BM_PixmanSurfaceFill);
 #endif
 
 struct CaseDesc {

@@ -7,6 +7,7 @@
 
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
+#include "platform/word_fill.hpp"
 
 namespace Orvo {
 
@@ -142,6 +143,22 @@ void ForEachPixelOfRect(const Platform::SurfaceLock& lock, const Rect& r, auto o
     }
 }
 
+// The clipped rectangle of a 32-bit surface set to one pixel value; rows
+// that follow each other without a gap go as one run.
+void FillWordsOfRect(const Platform::SurfaceLock& lock, const Rect& r, uint32_t value) {
+    const int x0 = std::max(r.mX, 0), y0 = std::max(r.mY, 0);
+    const int x1 = std::min(r.mX + r.mWidth, lock.width), y1 = std::min(r.mY + r.mHeight, lock.height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const size_t n = size_t(x1 - x0);
+    if (int64_t(lock.pitch) == int64_t(n) * 4) {
+        Platform::FillWords(SurfaceRow<uint32_t>(lock, y0) + x0, n * size_t(y1 - y0), value);
+        return;
+    }
+    for (int y = y0; y < y1; ++y)
+        Platform::FillWords(SurfaceRow<uint32_t>(lock, y) + x0, n, value);
+}
+
 template <typename Pixel>
 void FillNormal(const Platform::SurfaceLock& lock, const Rect& rect, const Color& color) {
     constexpr bool kSixteen = sizeof(Pixel) == 2;
@@ -156,7 +173,10 @@ void FillNormal(const Platform::SurfaceLock& lock, const Rect& rect, const Color
             const uint32_t v = kSixteen ? uint32_t(k.value + 1) : uint32_t(k.value);
             c |= ((v * k.mask) >> 8) & k.mask;
         }
-        ForEachPixelOfRect<Pixel>(lock, rect, [c](uint32_t) { return c; });
+        if constexpr (kSixteen)
+            ForEachPixelOfRect<Pixel>(lock, rect, [c](uint32_t) { return c; });
+        else
+            FillWordsOfRect(lock, rect, c);
         return;
     }
     uint32_t src = 0;

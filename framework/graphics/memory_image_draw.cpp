@@ -11,6 +11,7 @@
 #include "framework/graphics/memory_image.hpp"
 #include "framework/graphics/pixel_blend.hpp"
 #include "framework/graphics/pixel_rows.hpp"
+#include "platform/word_fill.hpp"
 
 namespace Orvo {
 
@@ -203,8 +204,13 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int) {
     const int alpha = color.GetAlpha();
     if (alpha == 255) {
         const uint32_t v = color.ToInt();
-        for (int j = 0; j < r.mHeight; ++j)
-            std::fill_n(p + size_t(r.mY + j) * size_t(width) + r.mX, r.mWidth, v);
+        // Rows that span the image follow each other without a gap: one run.
+        if (r.mWidth == width) {
+            Platform::FillWords(p + size_t(r.mY) * size_t(width), size_t(width) * size_t(r.mHeight), v);
+        } else {
+            for (int j = 0; j < r.mHeight; ++j)
+                Platform::FillWords(p + size_t(r.mY + j) * size_t(width) + r.mX, size_t(r.mWidth), v);
+        }
     } else if (alpha > 0) {
         const uint32_t rgb = ColorRgb(color);
         const uint32_t sa = Clamp8(alpha);

@@ -10,6 +10,7 @@
 
 #include "platform/soft3d/soft_spans_simd.hpp"
 #include "platform/vector_ops.hpp"
+#include "platform/word_fill.hpp"
 
 namespace Platform {
 
@@ -957,6 +958,10 @@ template <FillMode Mode>
 void FillSpan(uint32_t* dst, int count, uint32_t colour) {
     if constexpr (Mode == FillMode::Replace) {
         const uint32_t rgb = colour & 0x00FFFFFF;
+        if (size_t(count) >= kLongFillWords) {
+            FillWords(dst, size_t(count), rgb);
+            return;
+        }
         int i = 0;
 #if ORVO_SOFT_SPANS_AVX2
         if (WideSpans())

@@ -46,13 +46,14 @@ std::vector<uint32_t> SpriteTexels(bool clearRim) {
 // background, set up as sprite draws are.
 struct Rig {
     SoftDevice3D device;
-    Surface target{kW, kH, PixelFormat::Xrgb8888()};
+    Surface target;
     std::shared_ptr<Texture3D> texture;
 
-    explicit Rig(bool fastSpans, bool clearRim = false) {
+    explicit Rig(bool fastSpans, bool clearRim = false, int width = kW, int height = kH)
+        : target(width, height, PixelFormat::Xrgb8888()) {
         device.SetFastSpans(fastSpans);
         EXPECT_EQ(device.SetRenderTarget(&target), D3DCode::Ok);
-        device.SetViewport({0, 0, kW, kH, 0, 1});
+        device.SetViewport({0, 0, width, height, 0, 1});
         device.SetRenderState(RenderState::CullMode, CullNone);
         device.SetRenderState(RenderState::Lighting, 0);
         device.SetRenderState(RenderState::AlphaBlendEnable, 1);
@@ -73,9 +74,9 @@ struct Rig {
         device.SetStageState(0, StageState::AlphaArg2, ArgDiffuse);
         SurfaceLock s;
         EXPECT_EQ(target.Lock(s), SurfaceCode::Ok);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const uint32_t v = uint32_t(x * 3) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 9 & 255);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = uint32_t(x * 3 & 255) << 16 | uint32_t(y * 4 & 255) << 8 | uint32_t((x ^ y) * 9 & 255);
                 std::memcpy(s.pixels + y * s.pitch + x * 4, &v, 4);
             }
         target.Unlock();
@@ -98,6 +99,37 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 // How a case's quad is sent to the device.
 enum class Shape { Strip, Fan, List, ListOtherDiagonal };
 constexpr const char* kShapeNames[] = {" strip", " fan", " list", " list on the other diagonal"};
+
+// The target's pixels, row after row.
+std::vector<uint32_t> PixelsOf(Surface& target) {
+    std::vector<uint32_t> pixels(size_t(target.Width()) * size_t(target.Height()));
+    SurfaceLock lock;
+    EXPECT_EQ(target.Lock(lock), SurfaceCode::Ok);
+    for (int y = 0; y < lock.height; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(lock.width)], lock.pixels + size_t(y) * size_t(lock.pitch),
+                    size_t(lock.width) * 4);
+    target.Unlock();
+    return pixels;
+}
+
+// Sends the quad of a strip's four corners as the shape says: the strip
+// itself, the same two triangles as a fan about the top-left corner, as a
+// list in a sprite quad's order (top-left, top-right, bottom-right, then
+// bottom-right, bottom-left, top-left), or as a list of the two triangles
+// on the other diagonal.
+D3DResult DrawQuad(SoftDevice3D& device, const TLVertex (&strip)[4], Shape shape) {
+    const TLVertex fanOrder[] = {strip[0], strip[1], strip[3], strip[2]};
+    const TLVertex list[] = {strip[0], strip[2], strip[3], strip[3], strip[1], strip[0]};
+    const TLVertex otherList[] = {strip[1], strip[3], strip[2], strip[2], strip[0], strip[1]};
+    switch (shape) {
+    case Shape::Strip: return device.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, strip, 4);
+    case Shape::Fan: return device.DrawPrimitive(PrimitiveType::TriangleFan, kFormatTLVertex, fanOrder, 4);
+    case Shape::List: return device.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, list, 6);
+    case Shape::ListOtherDiagonal:
+        return device.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, otherList, 6);
+    }
+    return D3DCode::InvalidParams;
+}
 
 TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
     constexpr float kTw = kTexW, kTh = kTexH;
@@ -218,29 +250,7 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                             v.x = cx + dx * cs - dy * sn;
                             v.y = cy + dx * sn + dy * cs;
                         }
-                        // The same two triangles as a fan about the top-left corner,
-                        // as a list in a sprite quad's order (top-left, top-right,
-                        // bottom-right, then bottom-right, bottom-left, top-left),
-                        // and as a list of the two triangles on the other diagonal.
-                        const TLVertex fanOrder[] = {strip[0], strip[1], strip[3], strip[2]};
-                        const TLVertex list[] = {strip[0], strip[2], strip[3], strip[3], strip[1], strip[0]};
-                        const TLVertex otherList[] = {strip[1], strip[3], strip[2], strip[2], strip[0], strip[1]};
-                        D3DResult drawn = D3DCode::Ok;
-                        switch (shape) {
-                        case Shape::Strip:
-                            drawn = rig->device.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, strip, 4);
-                            break;
-                        case Shape::Fan:
-                            drawn = rig->device.DrawPrimitive(PrimitiveType::TriangleFan, kFormatTLVertex, fanOrder, 4);
-                            break;
-                        case Shape::List:
-                            drawn = rig->device.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, list, 6);
-                            break;
-                        case Shape::ListOtherDiagonal:
-                            drawn =
-                                rig->device.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, otherList, 6);
-                            break;
-                        }
+                        const D3DResult drawn = DrawQuad(rig->device, strip, shape);
                         ASSERT_EQ(drawn, D3DCode::Ok);
                         rig->device.SyncTarget();
                     }
@@ -263,6 +273,63 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         }
     }
     SoftDevice3D::AllowWideSpans(true);
+}
+
+// Opaque fills on a target of a screen's size: where a fill covers whole
+// rows, it goes out as one run of the rows, long enough to be written by
+// the processor's string store; the pixels are those of the general
+// pipeline all the same, and the rows above and below stay as they were.
+TEST(SoftDevice3DTest, OpaqueFillsOfWholeRowsGiveThePixelsOfTheGeneralPipeline) {
+    constexpr int kWide = 1024, kTall = 300;  // 1.2 MB of pixels
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"the whole target", -0.5f, -0.5f, kWide - 0.5f, kTall - 0.5f},
+        {"cut by every edge", -20.5f, -7.5f, kWide + 60.5f, kTall + 9.5f},
+        {"whole rows, most of them", -0.5f, 10.5f, kWide - 0.5f, 280.5f},
+        {"whole rows, just too few for one long run", -0.5f, 10.5f, kWide - 0.5f, 265.5f},
+        {"whole rows on odd corners", -3.3f, 2.7f, kWide + 0.2f, 290.1f},
+        {"rows one pixel short of the target's", 0.5f, -0.5f, kWide - 0.5f, kTall - 0.5f},
+    };
+    Rig untouched(false, false, kWide, kTall);
+    const std::vector<uint32_t> before = PixelsOf(untouched.target);
+    for (const auto& c : cases) {
+        for (const bool blend : {false, true}) {
+            const uint32_t colour = 0xFF4080C0;
+            const TLVertex strip[] = {
+                {c.x0, c.y0, 0, 1, colour, 0, 0, 0},
+                {c.x0, c.y1, 0, 1, colour, 0, 0, 1},
+                {c.x1, c.y0, 0, 1, colour, 0, 1, 0},
+                {c.x1, c.y1, 0, 1, colour, 0, 1, 1},
+            };
+            // The general pipeline draws each triangle on its own, whatever
+            // shape the quad comes in.
+            const auto draw = [&](bool fastSpans, Shape shape) {
+                Rig rig(fastSpans, false, kWide, kTall);
+                rig.device.SetTexture(0, nullptr);
+                rig.device.SetRenderState(RenderState::AlphaBlendEnable, blend ? 1 : 0);
+                rig.device.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+                EXPECT_EQ(DrawQuad(rig.device, strip, shape), D3DCode::Ok);
+                rig.device.SyncTarget();
+                return PixelsOf(rig.target);
+            };
+            const std::vector<uint32_t> general = draw(false, Shape::Strip);
+            EXPECT_NE(general, before) << c.name;
+            for (const Shape shape : {Shape::Strip, Shape::List}) {
+                SCOPED_TRACE(testing::Message() << c.name << (blend ? " blended" : " replaced")
+                                                << kShapeNames[int(shape)]);
+                const std::vector<uint32_t> fast = draw(true, shape);
+                int differing = 0;
+                for (size_t i = 0; i < fast.size(); ++i)
+                    if (fast[i] != general[i] && ++differing <= 4)
+                        ADD_FAILURE() << "pixel " << i % kWide << "," << i / kWide << " fast " << std::hex << fast[i]
+                                      << " general " << general[i];
+                EXPECT_EQ(differing, 0);
+            }
+        }
+    }
 }
 
 // Sprites of alpha 0 and quads beside the target cover no pixel with a

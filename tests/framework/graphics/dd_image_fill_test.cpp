@@ -138,6 +138,44 @@ TEST(DDImageFillTest, NormalAndAdditiveFillsMatchTheReferenceInEveryLayout)
     }
 }
 
+// Opaque fills of a 32-bit surface of a screen's size: rectangles of whole
+// rows go as one run (long enough for the processor's string store), the
+// others a row at a time; either way exactly the clipped rectangle changes.
+TEST(DDImageFillTest, OpaqueFillsOfALargeSurfaceCoverTheClippedRectangleOnly)
+{
+    constexpr int kWide = 1024, kTall = 300;  // 1.2 MB of pixels
+    const Layout& l = kLayouts[2];
+    const Rect rects[] = {
+        Rect(0, 0, kWide, kTall),             // the whole surface
+        Rect(-9, -4, kWide + 40, kTall + 7),  // cut by every edge
+        Rect(0, 7, kWide, 280),               // whole rows, most of them
+        Rect(1, 0, kWide - 1, kTall),         // rows one pixel short
+        Rect(5, 3, 803, 290),                 // an odd width at an odd place
+        Rect(kWide - 1, kTall - 1, 9, 9),     // the last pixel
+    };
+    DisplayRig rig(l.depth);
+    ASSERT_EQ(rig.Init(), 0);
+    std::mt19937 rng(11);
+    const std::vector<uint32_t> before = RandomPixels(rng, kWide * kTall, l.sixteen);
+    const Color colour(200, 100, 7, 255);
+    for (const Rect& r : rects) {
+        SCOPED_TRACE(testing::Message() << r.mX << "," << r.mY << " " << r.mWidth << "x" << r.mHeight);
+        auto image = MakeSurfaceImage(rig.dd.get(), kWide, kTall, before);
+        ASSERT_TRUE(image->NormalFillRect(r, colour));
+        int wrong = 0;
+        for (int y = 0; y < kTall; ++y)
+            for (int x = 0; x < kWide; ++x) {
+                const uint32_t p = before[size_t(y) * kWide + size_t(x)];
+                const bool inside = x >= r.mX && x < r.mX + r.mWidth && y >= r.mY && y < r.mY + r.mHeight;
+                const uint32_t expected = inside ? RefFill(l, p, colour) : p;
+                if (RawPixel(*image, x, y) != expected && ++wrong <= 4)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << RawPixel(*image, x, y) << ", not "
+                                  << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(DDImageFillTest, GoldenFillValues)
 {
     DisplayRig rig565(16), rig32(32);

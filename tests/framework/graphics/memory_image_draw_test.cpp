@@ -2,6 +2,7 @@
 // its arithmetic, plus the golden values of the drawing rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -169,6 +170,38 @@ TEST_F(DrawTest, FillRectMatchesReference) {
             EXPECT_EQ(Pixels(*image), expect) << alpha;
         }
     });
+}
+
+// Opaque fills replace the pixels of the clipped rectangle with the colour
+// and leave the rest: on an image of a screen's size, rectangles of whole
+// rows go as one run (long enough for the processor's string store), the
+// others a row at a time.
+TEST_F(DrawTest, OpaqueFillRectReplacesTheClippedRectangle) {
+    constexpr int kWide = 1024, kTall = 300;  // 1.2 MB of pixels
+    const Rect rects[] = {
+        Rect(0, 0, kWide, kTall),          // the whole image
+        Rect(-9, -4, kWide + 40, kTall + 7),  // cut by every edge
+        Rect(0, 7, kWide, 280),            // whole rows, most of them
+        Rect(0, 7, kWide, 1),              // one whole row
+        Rect(1, 0, kWide - 1, kTall),      // rows one pixel short
+        Rect(5, 3, 803, 290),              // an odd width at an odd place
+        Rect(kWide - 1, kTall - 1, 9, 9),  // the last pixel
+    };
+    std::mt19937 rng(5);
+    const auto start = Random(kWide, kTall, rng);
+    const std::vector<uint32_t> before = Pixels(*start);
+    const Color colour(30, 60, 90, 255);
+    for (const Rect& r : rects) {
+        SCOPED_TRACE(testing::Message() << r.mX << "," << r.mY << " " << r.mWidth << "x" << r.mHeight);
+        auto image = Make(kWide, kTall, before);
+        image->FillRect(r, colour, 0);
+        std::vector<uint32_t> expect = before;
+        for (int y = std::max(r.mY, 0); y < std::min(r.mY + r.mHeight, kTall); ++y)
+            for (int x = std::max(r.mX, 0); x < std::min(r.mX + r.mWidth, kWide); ++x)
+                expect[size_t(y) * kWide + size_t(x)] = 0xFF1E3C5Au;
+        EXPECT_TRUE(Pixels(*image) == expect);
+        EXPECT_EQ(image->bits[size_t(kWide) * kTall], kMemoryImageGuardWord);
+    }
 }
 
 TEST_F(DrawTest, DrawingOutsideTheImageIsClipped) {
