@@ -157,13 +157,14 @@ void PutPixels(uint8_t* dst, const PixelFormat& dstFormat, const uint8_t* src, c
 
 FrameView FrameView::Of(const Surface& surface)
 {
-    return {surface.Width(), surface.Height(), surface.Pitch(), surface.Format(), surface.Pixels(), surface.Deferred()};
+    return {surface.Width(),  surface.Height(),   surface.Pitch(),       surface.Format(),
+            surface.Pixels(), surface.Deferred(), surface.PixelsVersion()};
 }
 
 FrameView FrameView::Of(const PresentedFrame& frame)
 {
     return {frame.width,         frame.height, frame.pitch, frame.format, frame.pixels.data(),
-            frame.stretched ? &frame.stretch : nullptr};
+            frame.stretched ? &frame.stretch : nullptr, frame.version};
 }
 
 SurfaceRect FrameOutput::Placement(int frameWidth, int frameHeight, int outputWidth, int outputHeight)
@@ -214,6 +215,8 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
     } else {
         k.stretch = DeferredStretch{};
     }
+    mSameVersions[0] = frame.version;
+    mSameVersions[1] = 0;
     mDest = Placement(frame.width, frame.height, output.width, output.height);
     mFrameColumn.resize(size_t(std::max(0, mDest.Width())));
     for (int x = 0; x < mDest.Width(); ++x)
@@ -235,14 +238,29 @@ SurfaceRect FrameOutput::FrameToOutput(const SurfaceRect& r) const
     return {mDest.left + left, mDest.top + top, mDest.left + right, mDest.top + bottom};
 }
 
+void FrameOutput::NoteVersion(uint64_t version, bool known, bool ownChanged)
+{
+    if (version == 0 || known)
+        return;
+    if (ownChanged) {
+        mSameVersions[0] = version;
+        mSameVersions[1] = 0;
+    } else {
+        mSameVersions[1] = mSameVersions[0];
+        mSameVersions[0] = version;
+    }
+}
+
 void FrameOutput::FindChanges(const FrameView& frame, std::vector<SurfaceRect>& out)
 {
     const int bpp = frame.format.BytesPerPixel();
     uint8_t* kept = mShown.pixels.data();
     thread_local std::vector<SurfaceRect> changed;
     changed.clear();
+    const bool ownSame = frame.version != 0 && (frame.version == mSameVersions[0] || frame.version == mSameVersions[1]);
     if (!frame.stretch) {
-        ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, {0, 0, frame.width, frame.height}, changed);
+        if (!ownSame)
+            ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, {0, 0, frame.width, frame.height}, changed);
     } else {
         // The frame's own pixels only where they show: around the stretch
         // and in its current parts.
@@ -251,10 +269,13 @@ void FrameOutput::FindChanges(const FrameView& frame, std::vector<SurfaceRect>& 
                                    {0, to.bottom, frame.width, frame.height},
                                    {0, to.top, to.left, to.bottom},
                                    {to.right, to.top, frame.width, to.bottom}};
-        for (const SurfaceRect& r : own)
-            ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, r, changed);
-        for (const SurfaceRect& r : frame.stretch->current)
-            ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, r, changed);
+        if (!ownSame) {
+            for (const SurfaceRect& r : own)
+                ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, r, changed);
+            for (const SurfaceRect& r : frame.stretch->current)
+                ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, r, changed);
+        }
+        NoteVersion(frame.version, ownSame, !changed.empty());
         thread_local std::vector<SurfaceRect> inPicture;
         inPicture.clear();
         const int pw = frame.stretch->width, ph = frame.stretch->height;
@@ -266,6 +287,8 @@ void FrameOutput::FindChanges(const FrameView& frame, std::vector<SurfaceRect>& 
             changed.push_back({to.left + left, to.top + top, to.left + right, to.top + bottom});
         }
     }
+    if (!frame.stretch)
+        NoteVersion(frame.version, ownSame, !changed.empty());
     for (const SurfaceRect& r : changed) {
         const SurfaceRect o = FrameToOutput(r);
         if (!IsEmptyRect(o))
@@ -298,6 +321,19 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
         const auto begin = mFrameColumn.begin() + (left - mDest.left), end = mFrameColumn.begin() + (right - mDest.left);
         return mDest.left + int(std::lower_bound(begin, end, fx) - mFrameColumn.begin());
     };
+    // The stretch's columns: output [a, b) shows picture columns[x - a].
+    const int a = s.stretched ? outputColumn(to.left) : left, b = s.stretched ? outputColumn(to.right) : left;
+    thread_local std::vector<int> columns;
+    columns.resize(size_t(std::max(0, b - a)));
+    for (int x = a; x < b; ++x)
+        columns[size_t(x - a)] = mPictureColumn[size_t(mFrameColumn[size_t(x - mDest.left)] - to.left)];
+    // A row showing the same frame row (or picture row) as the one above is
+    // a copy of it.
+    const uint8_t* above = nullptr;
+    int aboveFy = -1, abovePy = -1;
+    const auto repeat = [&](uint8_t* row, int from, int to) {
+        std::memcpy(row + size_t(from) * ob, above + size_t(from) * ob, size_t(to - from) * ob);
+    };
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* row = output.pixels + size_t(y) * size_t(output.pitch);
         if (y < mDest.top || y >= mDest.bottom || left >= right) {
@@ -307,6 +343,11 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
         fill(row, r.left, std::min(r.right, mDest.left));
         fill(row, std::max(r.left, mDest.right), r.right);
         const int fy = int(int64_t(y - mDest.top) * s.height / mDest.Height());
+        if (above != nullptr && fy == aboveFy) {
+            repeat(row, left, right);
+            above = row;
+            continue;
+        }
         const uint8_t* own = s.pixels.data() + size_t(fy) * size_t(s.pitch);
         const auto ownPart = [&](int a, int b) {
             const int k = a - mDest.left;
@@ -314,19 +355,19 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
         };
         if (!s.stretched || fy < to.top || fy >= to.bottom) {
             ownPart(left, right);
+            above = row;
+            aboveFy = fy;
+            abovePy = -1;
             continue;
         }
         // Own pixels left and right of the stretch, the picture between.
-        const int a = outputColumn(to.left), b = outputColumn(to.right);
         ownPart(left, a);
         ownPart(b, right);
-        if (a < b) {
-            const int py = int(int64_t(fy - to.top) * s.stretch.height / to.Height());
+        const int py = int(int64_t(fy - to.top) * s.stretch.height / to.Height());
+        if (a < b && above != nullptr && py == abovePy && s.stretch.current.empty()) {
+            repeat(row, a, b);
+        } else if (a < b) {
             const uint8_t* picture = s.stretch.picture.data() + size_t(py) * size_t(s.stretch.width) * size_t(sb);
-            thread_local std::vector<int> columns;
-            columns.resize(size_t(b - a));
-            for (int x = a; x < b; ++x)
-                columns[size_t(x - a)] = mPictureColumn[size_t(mFrameColumn[size_t(x - mDest.left)] - to.left)];
             put(row, picture, s.format, a, b, columns.data(), 0);
         }
         // The stretch's current parts show the frame's own pixels.
@@ -334,6 +375,9 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
             if (fy >= c.top && fy < c.bottom)
                 ownPart(std::max(a, outputColumn(c.left)), std::min(b, outputColumn(c.right)));
         }
+        above = row;
+        aboveFy = fy;
+        abovePy = py;
     }
 }
 

@@ -28,6 +28,9 @@ struct FrameView {
     PixelFormat format;
     const uint8_t* pixels = nullptr;
     const DeferredStretch* stretch = nullptr;  // null when not stretched
+    // The surface's pixels version (0: unknown): equal versions hold equal
+    // pixels, so own pixels already compared need not be compared again.
+    uint64_t version = 0;
 
     static FrameView Of(const Surface& surface);
     static FrameView Of(const PresentedFrame& frame);
@@ -62,6 +65,8 @@ private:
     // The frame's changes since the last Show, as rectangles of the output;
     // the kept copy is brought up to date on the way.
     void FindChanges(const FrameView& frame, std::vector<SurfaceRect>& out);
+    // Remembers whether a frame of that version showed the kept own pixels.
+    void NoteVersion(uint64_t version, bool known, bool ownChanged);
     // Draws output rectangle r from the kept copy.
     void Draw(const OutputPicture& output, const SurfaceRect& r) const;
     // Frame rectangle to the output rectangle of the pixels showing it.
@@ -73,6 +78,9 @@ private:
     // The frame as last shown: its own pixels (inside a stretch only its
     // current parts) and its stretched picture.
     PresentedFrame mShown;
+    // Versions of frames whose own pixels (where they show) equal the kept
+    // ones: a flip chain alternates two.
+    uint64_t mSameVersions[2] = {0, 0};
     // Frame column of each output column of mDest, picture column of each
     // frame column of the stretch's rectangle.
     std::vector<int> mFrameColumn, mPictureColumn;

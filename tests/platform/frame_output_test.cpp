@@ -100,8 +100,9 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
         int ow, oh;
         PixelFormat outputFormat;
         bool stretched;  // the frame holds a deferred stretch of a picture
-        // The change between the two frames (none: nothing changes) and a
-        // pixel of the output that must lie in a drawn rectangle.
+        // The change between the two frames and a pixel of the output that
+        // must lie in a drawn rectangle (-1: nothing changes; -2: all is
+        // drawn).
         std::function<void(Surface& frame, Surface& picture)> change;
         int seenX, seenY;
     };
@@ -131,6 +132,10 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
          10 + 6, 2 + 6},
         {"the bar beside a stretch changes", 60, 34, PixelFormat::Xrgb8888(), 120, 68, PixelFormat::Xrgb8888(),
          true, [](Surface& f, Surface&) { Fill(f, {1, 1, 3, 3}, 0xFFFF0000); }, 3, 3},
+        // Drawing into the stretch makes a part of it current: the stretch
+        // lands elsewhere now, so all of the output is drawn again.
+        {"a part of a stretch made current", 60, 34, PixelFormat::Xrgb8888(), 120, 68, PixelFormat::Xrgb8888(),
+         true, [](Surface& f, Surface&) { Fill(f, {20, 10, 24, 13}, 0xFF00FFFF); }, -2, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +171,10 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
                 if (!inDrawn)
                     ASSERT_EQ(out.ArgbAt(x, y), before.ArgbAt(x, y)) << "written outside: " << x << "," << y;
             }
-        if (c.seenX < 0) {
+        if (c.seenX == -2) {
+            ASSERT_EQ(frame.Deferred()->current.size(), 1u);
+            EXPECT_EQ(drawn.size(), 1u);
+        } else if (c.seenX < 0) {
             EXPECT_TRUE(drawn.empty());
         } else {
             EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
@@ -213,4 +221,27 @@ TEST(FrameOutput, InvalidateOrANewOutputDrawsAllAndBadInputIsRefused)
     shortPitch.pitch = 8;
     EXPECT_FALSE(kept.Show(shortPitch, out.Picture(), drawn));
     EXPECT_EQ(out.pixels, untouched);
+}
+
+TEST(FrameOutput, AFlipChainsTwoBuffersShowEveryChangeOfEither)
+{
+    // A full-screen chain: the picture stretched into the back buffer, then
+    // flipped; the two buffers' own pixels (the bars) take turns.
+    PrimarySurface screen(60, 34, PixelFormat::Xrgb8888(), true, std::weak_ptr<Presenter>());
+    Surface picture(20, 15, PixelFormat::Xrgb8888());
+    Paint(picture);
+    FrameOutput kept;
+    Output out(60, 34, PixelFormat::Xrgb8888());
+    std::vector<SurfaceRect> drawn;
+    const SurfaceRect to{10, 2, 50, 32};
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        Fill(picture, {frame, 0, frame + 1, 1}, 0xFFFFFFFF);
+        if (frame == 5)
+            Fill(*screen.BackBuffer(), {0, 0, 4, 4}, 0xFF0000FF);  // a bar of one buffer only
+        ASSERT_EQ(screen.BackBuffer()->Blt(&to, &picture, nullptr, 0), 0);
+        ASSERT_EQ(screen.Flip(), 0);
+        ASSERT_TRUE(kept.Show(FrameView::Of(screen), out.Picture(), drawn));
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(screen, out));
+    }
 }
