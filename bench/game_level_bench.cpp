@@ -86,7 +86,7 @@ public:
         static GameRig rig;
         return rig;
     }
-    bool Ready() const { return app != nullptr && app->exitCode == -1 && gImageCache != nullptr; }
+    bool Ready() const { return app != nullptr && app->exitCode == -1 && gImageCache != nullptr && StartShown(); }
 
     // The generated levels by their data path; the densest is the one with
     // the most objects (the world map and the test scenes are no levels).
@@ -119,8 +119,19 @@ private:
         app->StartLoadingThread();
         app->WaitForLoadingThread();
         app->LoadingThreadCompleted();
+        // The start plays on until the splash has handed over to the loading
+        // screen: a level shown earlier would have that screen faded in over it.
+        for (int i = 0; i < 3000 && !StartShown(); ++i)
+            app->UpdateFrames();
         if (app->fade != nullptr)
             app->fade->state = Orvo::FADE_IDLE;
+    }
+    bool StartShown() const
+    {
+        const auto& loading = app->screens[Orvo::SCREEN_LOADING];
+        const auto& splash = app->screens[Orvo::SCREEN_SPLASH];
+        return loading != nullptr && loading->mVisible && (splash == nullptr || !splash->mVisible) &&
+               (app->fade == nullptr || app->fade->state == Orvo::FADE_IDLE);
     }
     ~GameRig()
     {
@@ -192,6 +203,21 @@ struct PlayLevel {
     PlayLevel& operator=(const PlayLevel&) = delete;
 };
 
+// Plays the level's first second as a player who skips its story: the
+// story's bars and speakers are gone, the HUD is up and the hero has entered.
+// False when the story does not end.
+bool EnterLevel(PlayLevel& level)
+{
+    Orvo::GameApp& app = *GameRig::Get().app;
+    if (level.game->IsStoryActive())
+        level.game->OnButton("btnSkip");
+    for (int i = 0; i < 1000 && (level.game->IsStoryActive() || level.game->hudShown == 0); ++i)
+        app.UpdateFrames();
+    for (int i = 0; i < 100; ++i)
+        app.UpdateFrames();
+    return !level.game->IsStoryActive() && level.game->hudShown != 0;
+}
+
 // A later level purges what this one loaded: the next load finds none of
 // its images in the cache.
 void ForgetLevelImages()
@@ -239,8 +265,10 @@ void BM_GameUpdate(benchmark::State& state)
         return;
     PlayLevel level(LevelPath(int(state.range(0))));
     Orvo::GameApp& app = *GameRig::Get().app;
-    for (int i = 0; i < 100; ++i)
-        app.UpdateFrames();
+    if (!EnterLevel(level)) {
+        state.SkipWithError("the level's story did not end");
+        return;
+    }
     const uint32_t startMs = level.game->playTimeMs;
     for (auto _ : state)
         app.UpdateFrames();
@@ -298,15 +326,16 @@ void BM_GameFrame(benchmark::State& state)
         app.SwitchScreenMode(false, true, true);
     {
         PlayLevel level(LevelPath(int(state.range(0))));
-        for (int i = 0; i < 100; ++i)
-            app.UpdateFrames();
+        const bool entered = EnterLevel(level);
+        if (!entered)
+            state.SkipWithError("the level's story did not end");
         const double start = ThreadCpuMs();
         for (auto _ : state) {
             app.widgetManager->MarkAllDirty();
             app.widgetManager->DrawScreen();
             app.PresentScreen(nullptr);
         }
-        if (state.iterations() > 0)
+        if (entered && state.iterations() > 0)
             gFrames.Record(state.range(0) == 0 ? "map1-1" : GameRig::Get().densestName + " (densest)", fullScreen,
                            (ThreadCpuMs() - start) / double(state.iterations()));
     }

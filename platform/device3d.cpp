@@ -116,6 +116,23 @@ bool Texture3D::ClearRim() const {
     return mRimClear;
 }
 
+bool Texture3D::UniformRows() const {
+    const uint64_t version = ContentVersion();
+    if (mUniformVersion != version) {
+        const uint32_t* t = ArgbPixels();
+        const size_t w = size_t(mWidth);
+        bool uniform = true;
+        for (size_t y = 0; y < size_t(mHeight) && uniform; ++y) {
+            const uint32_t* row = t + y * w;
+            for (size_t x = 1; x < w && uniform; ++x)
+                uniform = row[x] == row[0];
+        }
+        mUniformRows = uniform;
+        mUniformVersion = version;
+    }
+    return mUniformRows;
+}
+
 namespace {
 
 // Widens an n-bit channel value to 8 bits by repeating its bits.

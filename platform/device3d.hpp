@@ -261,6 +261,10 @@ public:
     // Whether every texel of the outermost rows and columns has alpha 0
     // (kept until the content changes).
     bool ClearRim() const;
+    // Whether the texels of each row are all one value, as in a texture of
+    // horizontal bands or a vertical gradient (kept until the content
+    // changes).
+    bool UniformRows() const;
     const uint8_t* RawPixels() const { return mPixels.data(); }
 
 private:
@@ -277,6 +281,8 @@ private:
     mutable uint64_t mArgbVersion = 0;
     mutable uint64_t mRimVersion = 0;
     mutable bool mRimClear = false;
+    mutable uint64_t mUniformVersion = 0;
+    mutable bool mUniformRows = false;
 };
 
 struct Viewport3D {

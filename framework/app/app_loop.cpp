@@ -497,10 +497,23 @@ void OrvoAppBase::StartCursorThread()
 
 void OrvoAppBase::MoveSoftwareCursor()
 {
-    if (!cursorMoved.exchange(false) || ddInterface == nullptr)
+    const bool flagged = cursorMoved.exchange(false);
+    if (ddInterface == nullptr)
         return;
     const int x = playingDemo ? demoMouseX.load() : pointerX.load();
     const int y = playingDemo ? demoMouseY.load() : pointerY.load();
+    // The step that first sees the pointer away from the cursor moves it,
+    // whether the cursor thread has looked yet or not: where a frame shows
+    // the cursor does not hang on when that thread ran. Its flag for a place
+    // the cursor already shows changes nothing (a pointer that went back
+    // there before the present also stays).
+    if (x == ddInterface->drawnCursorX && y == ddInterface->drawnCursorY) {
+        ddInterface->cursorX = x;
+        ddInterface->cursorY = y;
+        return;
+    }
+    if (!flagged && x == ddInterface->cursorX && y == ddInterface->cursorY)
+        return;
     // While frames follow each other closely the next present draws the
     // cursor at the new place; only a quiet screen gets it moved at once.
     const int32_t sincePresent = int32_t(Platform::TickCount() - nextDrawTick.load());

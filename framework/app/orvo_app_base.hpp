@@ -175,8 +175,8 @@ public:
     void StartCursorThread();
     void StartLoadingThread();
     void WaitForLoadingThread();
-    // Moves the software cursor to the pointer when the cursor thread saw
-    // it move (main thread).
+    // Moves the software cursor to the pointer when the pointer is away
+    // from it, or the cursor thread saw a move (main thread).
     void MoveSoftwareCursor();
 
     // ---- window and message queue

@@ -64,7 +64,8 @@ void ArgRange(ScriptEvent::Kind kind, int i, int& low, int& high)
 }  // namespace
 
 const char TestSwitches::kUsage[] =
-    "  --virtual-clock         time moves only when the main loop sleeps\n"
+    "  --virtual-clock         time moves only when the main loop sleeps, from the\n"
+    "                          same start in every run\n"
     "  --quit-after=N          close the window after update N\n"
     "  --screenshot=FILE       save the last frame as PNG\n"
     "  --screenshot-at=N:FILE  save the frame after update N (repeatable)\n"
@@ -135,7 +136,7 @@ void TestSwitches::ApplyEarly(int argc, const char* const* argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--virtual-clock") == 0)
-            Platform::UseVirtualClock(true, Platform::TickCount());
+            Platform::UseVirtualClock(true, kVirtualClockStartMs);
     }
 }
 

@@ -5,6 +5,9 @@
 //
 //   --virtual-clock           time moves only when the loop sleeps (taken by
 //                             the program entry, before the application exists)
+//                             and starts at the same point in every run, so
+//                             that the random seed taken from it, and with it
+//                             every frame of a scripted run, repeats
 //   --quit-after=N            close the window after update N
 //   --screenshot=FILE         save the last frame as PNG when quitting
 //   --screenshot-at=N:FILE    save the frame after update N (repeatable)
@@ -33,12 +36,17 @@
 // refused.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace Orvo {
 
 class OrvoAppBase;
+
+// Where the virtual clock starts, in milliseconds: a fixed point some hours
+// after a system start, as a real tick count would read.
+constexpr uint32_t kVirtualClockStartMs = 10000000;
 
 struct ScriptEvent {
     enum Kind { KeyDown, KeyUp, Key, Text, Move, Down, Up, Click, Wheel, WaitLoading };
@@ -58,7 +66,8 @@ public:
     // The switches, one a line, for a program's usage text.
     static const char kUsage[];
 
-    // Turns the virtual clock on when the command line asks for it.
+    // Turns the virtual clock on, at kVirtualClockStartMs, when the command
+    // line asks for it.
     static void ApplyEarly(int argc, const char* const* argv);
 
     // Takes one switch; false when it is not one of these. A script that

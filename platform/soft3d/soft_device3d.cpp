@@ -105,6 +105,8 @@ struct StageSetup {
     // Addressing clamps on both axes and the texture's outermost texels are
     // clear: a sample whose texels reach past the texture is clear.
     bool clearOutside = false;
+    // Every texel row is one value: samples along a row are all the same.
+    bool uniformRows = false;
 };
 
 struct Pipeline {
@@ -141,6 +143,7 @@ Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const 
         s.linearMag = state.Stage(i, StageState::MagFilter) == FilterLinear;
         s.linearMin = state.Stage(i, StageState::MinFilter) == FilterLinear;
         s.clearOutside = !s.wrapU && !s.wrapV && texture->ClearRim();
+        s.uniformRows = texture->UniformRows();
         const bool second = twoSets && (state.Stage(i, StageState::TexCoordIndex) & 1);
         s.uAttr = second ? U1 : U0;
         s.vAttr = second ? V1 : V0;
@@ -674,13 +677,13 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
 #if ORVO_SOFT_SPANS_AVX2
                 int wideTries = WideSpans() ? 2 : 0;
 #endif
-                while (x + 4 <= x1) {
+                while (x < x1) {
 #if ORVO_SOFT_SPANS_AVX2
-                    if (wideTries > 0 && x + 8 <= x1) {
+                    if (wideTries > 0) {
                         const int done = BilinearSpanAvx2<SpanBlendOf(Mode), D != Diffuse::White>(
                             row + x, s.texels, s.width, s.height, _mm_cvtsi128_si32(vx), int32_t(dtx),
-                            _mm_cvtsi128_si32(vy), int32_t(dty), x1 - x, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
-                            uint32_t(d.b), s.clearOutside);
+                            _mm_cvtsi128_si32(vy), int32_t(dty), x1 - x, x1 - x, 0, 0, uint32_t(d.a), uint32_t(d.r),
+                            uint32_t(d.g), uint32_t(d.b), s.clearOutside);
                         if (done > 0) {
                             x += done;
                             vx = _mm_add_epi32(vx, _mm_set1_epi32(int32_t(done * dtx)));
@@ -690,6 +693,8 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
                         --wideTries;
                     }
 #endif
+                    if (x + 4 > x1)
+                        break;
                     __m128i samples;
                     if (Bilinear4Inside(s, vx, vy, stepX, stepY, dtx, dty, samples))
                         BlendStore4<Mode, D != Diffuse::White>(row + x, samples, tint);
@@ -855,10 +860,13 @@ template <FastBlend Mode, bool Tinted, bool Wide>
 void FilteredRun(uint32_t* row, const StageSetup& s, int64_t tx, int64_t ty, int step, int from, int first, int last,
                  int to, const Color4& d) {
     const int64_t fx = tx - 32768, fy = ty - 32768;
-    const uint32_t wx = uint32_t(fx >> 8) & 255, wy = uint32_t(fy >> 8) & 255;
     const size_t w = size_t(s.width);
     const uint32_t* upper = s.texels + size_t(Address(int(fy >> 16), s.height, s.wrapV)) * w;
     const uint32_t* lower = s.texels + size_t(Address(int(fy >> 16) + 1, s.height, s.wrapV)) * w;
+    // Where addressing takes both rows to the same one (a texture one texel
+    // high, or a clamped edge), the lerp between them gives its first value
+    // whatever the weight: with weight 0 the kernels leave it out.
+    const uint32_t wx = uint32_t(fx >> 8) & 255, wy = upper == lower ? 0 : uint32_t(fy >> 8) & 255;
     // Pixel k samples columns c0 + step k and the one after, addressed at
     // the run's ends.
     const int64_t c0 = fx >> 16;
@@ -1041,11 +1049,30 @@ inline double EdgeX(const RVertex& a, const RVertex& b, double y) {
     return double(a.x) + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
 }
 
+#if ORVO_SOFT_SPANS_AVX2
+using PairSpanFn = decltype(&BilinearSpanAvx2<SpanBlend::Normal, true>);
+
+// The 8-pixel filtered loop for sprite spans of one diffuse colour, where
+// the processor allows.
+PairSpanFn PickPairSpan(FastBlend mode, bool tinted) {
+    if (!WideSpans())
+        return nullptr;
+    return PickSpanLoop(mode, tinted, false, [](auto m, auto tint, auto) -> PairSpanFn {
+        return BilinearSpanAvx2<SpanBlendOf(m()), tint()>;
+    });
+}
+#else
+using PairSpanFn = void*;
+#endif
+
 // A triangle made ready to draw: its attribute planes, the span loop its
 // pipeline takes and its corners from the top down for the row walk.
 struct Triangle {
     Plane diff[4], spec[3], tu[kTextureStages], tv[kTextureStages];
     bool gouraud = false, specular = false;
+    // Shaded down but not across: each span has one diffuse colour, its
+    // own, and goes by the loops for one colour.
+    bool rowFlat = false;
     bool linear[kTextureStages] = {};
     Color4 flat{};  // the diffuse colour when it is the same all over
     FastSpanFn fast = nullptr;
@@ -1053,6 +1080,11 @@ struct Triangle {
     FilteredRunFn filtered = nullptr;  // so do filtered runs
     RunRectFn rect = nullptr;
     FillSpanFn fill = nullptr;
+    // Sprite spans that sample one colour each (a texture of uniform rows,
+    // stepped along a row), drawn as fills of it; the blend they use.
+    bool uniform = false;
+    FastBlend uniformBlend = FastBlend::None;
+    PairSpanFn pair = nullptr;  // filtered sprite spans of one diffuse colour, 8 pixels a step
     int64_t fastDtx = 0, fastDty = 0;
     RVertex v0, v1, v2;  // sorted by y
     bool longOnLeft = false;
@@ -1111,13 +1143,26 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
         return false;
     if (fastMode != FastBlend::None) {
         const bool linear = tri.linear[0];
-        tri.fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, diffuse)
-                                                 : PickFastSpan<FastBlend::Additive>(linear, diffuse);
-        if (diffuse != Diffuse::Shaded) {
-            tri.run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+        // A colour that does not change across the rows steps by zero
+        // along each span: the span loops keep its first value.
+        tri.rowFlat = diffuse == Diffuse::Shaded && ToFixed(diff[0].b) == 0 && ToFixed(diff[1].b) == 0 &&
+                      ToFixed(diff[2].b) == 0 && ToFixed(diff[3].b) == 0;
+        const Diffuse loop = tri.rowFlat ? Diffuse::Flat : diffuse;
+        tri.fast = fastMode == FastBlend::Normal ? PickFastSpan<FastBlend::Normal>(linear, loop)
+                                                 : PickFastSpan<FastBlend::Additive>(linear, loop);
+        if (loop != Diffuse::Shaded) {
+            tri.run = PickRunSpan(fastMode, loop == Diffuse::Flat);
             if (linear)
-                tri.filtered = PickFilteredRun(fastMode, diffuse == Diffuse::Flat);
+                tri.filtered = PickFilteredRun(fastMode, loop == Diffuse::Flat);
+        }
+        if (diffuse != Diffuse::Shaded) {
             tri.rect = PickRunRect(fastMode, diffuse == Diffuse::Flat);
+            tri.uniform = p.stage[0].uniformRows && tri.fastDty == 0;
+            tri.uniformBlend = fastMode;
+#if ORVO_SOFT_SPANS_AVX2
+            if (linear)
+                tri.pair = PickPairSpan(fastMode, diffuse == Diffuse::Flat);
+#endif
         }
     }
 
@@ -1163,6 +1208,38 @@ bool TriangleSpan(const Triangle& tri, const Clip& clip, int y, int& x0, int& x1
     return x0 < x1;
 }
 
+// A sprite span every pixel of which samples the one texel value: each
+// pixel then gets what the sprite loops give it (the texel modulated by the
+// diffuse colour d, then blended), which is a fill of that modulated colour.
+void UniformSpan(uint32_t* dst, int count, FastBlend mode, uint32_t texel, const Color4& d) {
+    const Color4 t = Unpack(texel);
+    const uint32_t a = uint32_t(Mul255(t.a, d.a));
+    if (a == 0)
+        return;  // blending leaves the target as it is
+    const uint32_t colour = a << 24 | uint32_t(Mul255(t.r, d.r)) << 16 | uint32_t(Mul255(t.g, d.g)) << 8 |
+                            uint32_t(Mul255(t.b, d.b));
+    if (mode == FastBlend::Additive) {
+        FillSpan<FillMode::Additive>(dst, count, colour);
+    } else if (a == 254) {
+        // Alpha 254, as the world's sprites are drawn (a band of sky): the
+        // blend by byte differences.
+        int i = 0;
+#if ORVO_SOFT_SPANS_AVX2
+        if (WideSpans())
+            i = NearlyOpaqueSpanAvx2(dst, count, colour & 0x00FFFFFF);
+#endif
+#if defined(__SSE2__)
+        i += NearlyOpaqueSpanT<OpsSse2>(dst + i, count - i, colour & 0x00FFFFFF);
+#endif
+        const Color4 white{255, 255, 255, 255};
+        for (; i < count; ++i)
+            FastPixel<FastBlend::Normal, false>(dst[i], colour, white);
+    } else if (a == 255)
+        FillSpan<FillMode::Replace>(dst, count, colour);
+    else
+        FillSpan<FillMode::Normal>(dst, count, colour);
+}
+
 // Draws the pixels [x0, x1) of row y of a triangle set up, with p's stages
 // filtering as the triangle chose.
 void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, int x0, int x1) {
@@ -1182,10 +1259,25 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
     };
     if (tri.fast) {
         const int64_t tx = FixedAt(tri.tu[0], x0, fy), ty = FixedAt(tri.tv[0], x0, fy);
+        if (tri.uniform) {
+            // Every step stays on the texture row of the first pixel, and
+            // every texel of a row (any column, however addressed) is one.
+            UniformSpan(row + x0, x1 - x0, tri.uniformBlend, Sample(p.stage[0], tx, ty, tri.linear[0]), tri.flat);
+            return;
+        }
+        // The span's one diffuse colour: the triangle's, or where it is
+        // shaded only down the rows, the one at the span's start.
+        Color4 spanColour = tri.flat;
+        if (tri.rowFlat) {
+            startDiffuse();
+            spanColour = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
+            if (spanColour.a == 0)
+                return;  // every sample modulated to alpha 0: blending leaves the target
+        }
         const uint32_t* texels =
             tri.run ? TexelRun(p.stage[0], tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0) : nullptr;
         if (texels) {
-            tri.run(row + x0, texels, x1 - x0, tri.flat);
+            tri.run(row + x0, texels, x1 - x0, spanColour);
             return;
         }
         const StageSetup& s = p.stage[0];
@@ -1195,7 +1287,7 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
                 startDiffuse();
             if (f.from > 0)
                 tri.fast(t, s, y, x0, x0 + f.from, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
-            tri.filtered(row + x0, s, tx, ty, f.step, f.from, f.first, f.last, f.to, tri.flat);
+            tri.filtered(row + x0, s, tx, ty, f.step, f.from, f.first, f.last, f.to, spanColour);
             if (x0 + f.to < x1)
                 tri.fast(t, s, y, x0 + f.to, x1, tx + f.to * tri.fastDtx, ty, tri.fastDtx, tri.fastDty, c, dc);
             return;
@@ -1366,6 +1458,13 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         }
         return true;
     }
+    if (a.uniform && a.tv[0].b == 0) {
+        // Each row samples one colour (see UniformSpan), from a v that is the
+        // same all along the row in both triangles: the row as one span.
+        for (int y = yStart; y < yEnd; ++y)
+            DrawSpan(t, p, a, y, x0, x1);
+        return true;
+    }
     // Unturned, the texture's u does not change down the rectangle nor its v
     // across it (a zero term adds nothing to a sum rounded to fixed point);
     // when stepping u from x0 then gives every column's own value, any split
@@ -1479,6 +1578,55 @@ bool SpansJoin(const Triangle& left, const Triangle& right, int y, int x0, int x
            FixedAt(left.tv[0], x0, fy) + steps * left.fastDty == FixedAt(right.tv[0], xm, fy);
 }
 
+// Two spans of row y that meet at xm, [x0, xm) of `left` and [xm, x1) of
+// `right`, both filtered sprite spans of one diffuse colour stepping the
+// same (dtx, dty) across texture rows, drawn by one call of the 8-pixel
+// filtered loop: each part's pixels from the coordinates its own span
+// starts with, as DrawSpan gives them. The loop stops where a step would
+// need addressing; the rest of each part goes by its own span loop. False,
+// drawing nothing, where this does not apply.
+bool DrawSpanPair(const Target& t, const Pipeline& p, const Triangle& left, const Triangle& right, int y, int x0,
+                  int xm, int x1) {
+#if ORVO_SOFT_SPANS_AVX2
+    const Color4 &d = left.flat, &e = right.flat;
+    if (!left.pair || left.pair != right.pair || left.fast != right.fast || left.fastDty == 0 ||
+        left.fastDtx != right.fastDtx || left.fastDty != right.fastDty || d.a != e.a || d.r != e.r || d.g != e.g ||
+        d.b != e.b)
+        return false;
+    const StageSetup& s = p.stage[0];
+    const double fy = y;
+    const int64_t dtx = left.fastDtx, dty = left.fastDty, m = xm - x0, n = x1 - x0;
+    const int64_t txL = FixedAt(left.tu[0], x0, fy), tyL = FixedAt(left.tv[0], x0, fy);
+    const int64_t txR = FixedAt(right.tu[0], xm, fy), tyR = FixedAt(right.tv[0], xm, fy);
+    // Every lane's coordinates, stepped from the left start over the span
+    // and a step past it, and the right part's offset from them, well
+    // inside 32 bits.
+    const int64_t limit = int64_t(1) << 29;
+    const auto small = [&](int64_t v) { return std::abs(v) < limit; };
+    if (!small(txL) || !small(tyL) || !small(txR) || !small(tyR) || !small(dtx) || !small(dty) ||
+        !small((n + 8) * dtx) || !small((n + 8) * dty) || s.width >= 32768 || s.height >= 32768)
+        return false;
+    const int64_t ddx = txR - (txL + m * dtx), ddy = tyR - (tyL + m * dty);
+    uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
+    const int done = left.pair(row + x0, s.texels, s.width, s.height, int32_t(txL), int32_t(dtx), int32_t(tyL),
+                               int32_t(dty), int(n), int(m), int32_t(ddx), int32_t(ddy), uint32_t(d.a), uint32_t(d.r),
+                               uint32_t(d.g), uint32_t(d.b), s.clearOutside);
+    if (done < n) {
+        int64_t c[4], dc[4] = {};
+        for (int i = 0; i < 4; ++i)
+            c[i] = FixedAt(left.diff[i], x0, fy);
+        if (done < m)
+            left.fast(t, s, y, x0 + done, xm, txL + done * dtx, tyL + done * dty, dtx, dty, c, dc);
+        const int64_t from = std::max(m, int64_t(done));
+        right.fast(t, s, y, int(x0 + from), x1, txR + (from - m) * dtx, tyR + (from - m) * dty, dtx, dty, c, dc);
+    }
+    return true;
+#else
+    (void)t, (void)p, (void)left, (void)right, (void)y, (void)x0, (void)xm, (void)x1;
+    return false;
+#endif
+}
+
 // Two triangles drawn a row at a time: in each row the first one's span,
 // then the second one's, so that a pixel both cover still gets the first
 // before the second. Where the two spans meet (at a shared edge, as in a
@@ -1505,6 +1653,9 @@ bool DrawTriangleRows(const Target& t, Pipeline& p, const Clip& clip, const RVer
         const bool inA = y >= aStart && y < aEnd && TriangleSpan(a, clip, y, a0, a1);
         const bool inB = y >= bStart && y < bEnd && TriangleSpan(b, clip, y, b0, b1);
         if (inA && inB) {
+            if ((a1 == b0 && DrawSpanPair(t, p, a, b, y, a0, b0, b1)) ||
+                (b1 == a0 && DrawSpanPair(t, p, b, a, y, b0, a0, a1)))
+                continue;
             if (a1 == b0 && SpansJoin(a, b, y, a0, b0)) {
                 DrawSpan(t, p, a, y, a0, b1);
                 continue;

@@ -38,17 +38,21 @@ void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* ro
 // coordinates in 16.16, every one of the span's inside 32 bits) over a
 // texture of width x height texels: bilinear samples as the device takes
 // them, 8 pixels a step while all eight pixels' texels lie inside the
-// texture. clearOutside: the texture's outermost texels are all clear and
+// texture. The pixels from split on take their coordinates moved by (ddx,
+// ddy): two spans of a row that meet, each stepped from its own start, in
+// one call. clearOutside: the texture's outermost texels are all clear and
 // addressing clamps, so that a pixel whose texels reach past the texture
 // samples only clear texels and stays as it is; such pixels then do not
-// end the run. Returns how many pixels it drew (a multiple of 8); the
-// caller draws the rest.
+// end the run. Returns how many pixels it drew: count, or a multiple of 8
+// where a step reached past the texture; the caller draws the rest.
 template <SpanBlend Mode, bool Tinted>
 int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
-                     int32_t ty, int32_t dty, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b,
-                     bool clearOutside);
+                     int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
+                     uint32_t g, uint32_t b, bool clearOutside);
 // One colour, alpha 1-254 in its top byte, blended normally or added.
 int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive);
+// NearlyOpaqueSpanT 8 pixels a step.
+int NearlyOpaqueSpanAvx2(uint32_t* dst, int count, uint32_t rgb);
 // The pixels set to rgb (its top byte clear), as opaque fills replace them.
 int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb);
 #endif

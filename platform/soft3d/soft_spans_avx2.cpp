@@ -67,10 +67,32 @@ ORVO_FILTERED_RUN(SpanBlend::Additive, false)
 ORVO_FILTERED_RUN(SpanBlend::Additive, true)
 #undef ORVO_FILTERED_RUN
 
+// TintPixelsT then BlendPixelsT's additive blend of samples whose channels
+// are given in 16-bit lanes (lo and hi: the low and the high byte unpack),
+// over the target pixels dst. Every value between the steps is a byte, so
+// leaving out the packing and unpacking between them changes nothing.
+inline __m256i AddTintedLanes(__m256i dst, __m256i lo, __m256i hi, const TintT<OpsAvx2>& tint) {
+    using O = OpsAvx2;
+    const auto mul = [&](__m256i s16) {
+        const __m256i t = O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128));
+        return O::Srli16(O::Add16(t, O::Srli16(t, 8)), 8);
+    };
+    const __m256i tintedLo = mul(lo), tintedHi = mul(hi);
+    const __m256i alphaLo = O::BroadcastAlpha16(tintedLo), alphaHi = O::BroadcastAlpha16(tintedHi);
+    const __m256i added = O::PackUs16(Div255RoundedT<O>(O::Mullo16(tintedLo, alphaLo)),
+                                      Div255RoundedT<O>(O::Mullo16(tintedHi, alphaHi)));
+    const __m256i rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
+    const __m256i out = O::And(O::AddSatU8(dst, O::And(added, rgb)), rgb);
+    // Alpha 0 keeps the target pixel: each pixel's alpha lanes are all
+    // alike, so their comparison packs to a whole pixel's bytes.
+    const __m256i keep = _mm256_packs_epi16(O::CmpEq16(alphaLo, zero), O::CmpEq16(alphaHi, zero));
+    return O::Select(keep, dst, out);
+}
+
 template <SpanBlend Mode, bool Tinted>
 int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
-                     int32_t ty, int32_t dty, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b,
-                     bool clearOutside) {
+                     int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
+                     uint32_t g, uint32_t b, bool clearOutside) {
     using O = OpsAvx2;
     const auto tint = TintLanesT<O>(a, r, g, b);
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -81,18 +103,31 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
     const __m256i rowLength = _mm256_set1_epi32(width);
     const __m256i lastColumn = _mm256_set1_epi32(width - 1), lastRow = _mm256_set1_epi32(height - 1);
     const __m256i byte = _mm256_set1_epi32(255), zero = O::Zero(), alpha = O::Set1x32(0xFF000000u);
+    // Pixel numbers of the step, the last pixel before the second part and
+    // the last of the span, and the second part's offsets.
+    __m256i pixel = k;
+    const __m256i lastFirst = _mm256_set1_epi32(split - 1), pixels = _mm256_set1_epi32(count);
+    const __m256i offsetX = _mm256_set1_epi32(ddx), offsetY = _mm256_set1_epi32(ddy), eight = _mm256_set1_epi32(8);
     const auto* pairs = reinterpret_cast<const long long*>(texels);
     // p + (((q - p) w + 128) >> 8), w << 7 given, in each 16-bit lane.
     const auto lerp = [&](__m256i p, __m256i q, __m256i w7) { return O::Add16(p, O::MulHrs16(O::Sub16(q, p), w7)); };
     int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i fx = _mm256_sub_epi32(vx, centre), fy = _mm256_sub_epi32(vy, centre);
+    for (; i < count; i += 8, pixel = _mm256_add_epi32(pixel, eight)) {
+        const __m256i second = _mm256_cmpgt_epi32(pixel, lastFirst);
+        const __m256i px = _mm256_add_epi32(vx, _mm256_and_si256(second, offsetX));
+        const __m256i py = _mm256_add_epi32(vy, _mm256_and_si256(second, offsetY));
+        const __m256i fx = _mm256_sub_epi32(px, centre), fy = _mm256_sub_epi32(py, centre);
         const __m256i x0 = _mm256_srai_epi32(fx, 16), y0 = _mm256_srai_epi32(fy, 16);
-        const __m256i inside =
+        // Pixels past the span's end take no part: they are neither read
+        // nor written.
+        const __m256i valid = _mm256_cmpgt_epi32(pixels, pixel);
+        const __m256i inside = _mm256_and_si256(
+            valid,
             _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x0, minus1), _mm256_cmpgt_epi32(lastColumn, x0)),
-                             _mm256_and_si256(_mm256_cmpgt_epi32(y0, minus1), _mm256_cmpgt_epi32(lastRow, y0)));
+                             _mm256_and_si256(_mm256_cmpgt_epi32(y0, minus1), _mm256_cmpgt_epi32(lastRow, y0))));
+        const int validMask = _mm256_movemask_epi8(valid);
         const int insideMask = _mm256_movemask_epi8(inside);
-        if (insideMask != -1 && !clearOutside)
+        if (insideMask != validMask && !clearOutside)
             break;
         vx = _mm256_add_epi32(vx, stepX);
         vy = _mm256_add_epi32(vy, stepY);
@@ -127,14 +162,26 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
                                 lerp(O::UnpackLo8(b0, zero), O::UnpackLo8(b1, zero), wxLo), wyLo);
         const __m256i hi = lerp(lerp(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), wxHi),
                                 lerp(O::UnpackHi8(b0, zero), O::UnpackHi8(b1, zero), wxHi), wyHi);
-        BlendStoreT<O, Mode, Tinted>(dst + i, O::PackUs16(lo, hi), tint);
+        const auto blend = [&](__m256i before) {
+            if constexpr (Mode == SpanBlend::Additive && Tinted)
+                return AddTintedLanes(before, lo, hi, tint);
+            else
+                return BlendT<O, Mode, Tinted>(before, O::PackUs16(lo, hi), tint);
+        };
+        if (validMask == -1) {
+            O::Store(dst + i, blend(O::Load(dst + i)));
+        } else {
+            int* at32 = reinterpret_cast<int*>(dst + i);
+            _mm256_maskstore_epi32(at32, valid, blend(_mm256_maskload_epi32(at32, valid)));
+        }
     }
-    return i;
+    return i < count ? i : count;
 }
 
 #define ORVO_BILINEAR_SPAN(mode, tinted)                                                                          \
     template int BilinearSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, int, int, int32_t, int32_t, int32_t, \
-                                                int32_t, int, uint32_t, uint32_t, uint32_t, uint32_t, bool);
+                                                int32_t, int, int, int32_t, int32_t, uint32_t, uint32_t, uint32_t,  \
+                                                uint32_t, bool);
 ORVO_BILINEAR_SPAN(SpanBlend::Normal, false)
 ORVO_BILINEAR_SPAN(SpanBlend::Normal, true)
 ORVO_BILINEAR_SPAN(SpanBlend::Additive, false)
@@ -145,6 +192,8 @@ int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive) {
     return additive ? FillSpanT<OpsAvx2, SpanBlend::Additive>(dst, count, colour)
                     : FillSpanT<OpsAvx2, SpanBlend::Normal>(dst, count, colour);
 }
+
+int NearlyOpaqueSpanAvx2(uint32_t* dst, int count, uint32_t rgb) { return NearlyOpaqueSpanT<OpsAvx2>(dst, count, rgb); }
 
 int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
     const __m256i v = _mm256_set1_epi32(int(rgb));

@@ -107,16 +107,21 @@ inline typename O::V BlendOpaqueT(typename O::V dst, typename O::V src, const Ti
                   rgb);
 }
 
+// Source pixels modulated by the tint, then blended over the target pixels
+// dst: the pixels to store.
 template <typename O, SpanBlend Mode, bool Tinted>
-[[gnu::always_inline]] inline void BlendStoreT(uint32_t* dst, typename O::V src, const TintT<O>& tint) {
+[[gnu::always_inline]] inline typename O::V BlendT(typename O::V dst, typename O::V src, const TintT<O>& tint) {
     if constexpr (Mode == SpanBlend::Normal && Tinted) {
         const auto alpha = O::Set1x32(0xFF000000u);
-        if (tint.plainRgb && tint.alpha - 1 < 254 && O::AllTrue(O::CmpEq32(O::And(src, alpha), alpha))) {
-            O::Store(dst, BlendOpaqueT<O>(O::Load(dst), src, tint));
-            return;
-        }
+        if (tint.plainRgb && tint.alpha - 1 < 254 && O::AllTrue(O::CmpEq32(O::And(src, alpha), alpha)))
+            return BlendOpaqueT<O>(dst, src, tint);
     }
-    O::Store(dst, BlendPixelsT<O, Mode>(O::Load(dst), TintPixelsT<O, Tinted>(src, tint)));
+    return BlendPixelsT<O, Mode>(dst, TintPixelsT<O, Tinted>(src, tint));
+}
+
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline void BlendStoreT(uint32_t* dst, typename O::V src, const TintT<O>& tint) {
+    O::Store(dst, BlendT<O, Mode, Tinted>(O::Load(dst), src, tint));
 }
 
 // A texel run over the target, one vector a step. Untinted, steps all
@@ -242,6 +247,19 @@ template <typename O, SpanBlend Mode, bool Tinted, int Step>
         FilteredStepT<O, Mode, Tinted, Step>(d, a, b, wx, wy, tint);
         std::memcpy(dst + i, d, n * 4);
     }
+}
+
+// An opaque colour rgb blended over the target at alpha 254, as a texel
+// of a sprite drawn nearly opaque (see BlendOpaqueT). Draws from the start
+// and returns how many pixels it drew.
+template <typename O>
+int NearlyOpaqueSpanT(uint32_t* dst, int count, uint32_t rgb) {
+    const auto tint = TintLanesT<O>(254, 255, 255, 255);
+    const auto src = O::Set1x32(rgb);
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels)
+        O::Store(dst + i, BlendOpaqueT<O>(O::Load(dst + i), src, tint));
+    return i;
 }
 
 // One colour (alpha 1-255 in the top byte) blended over the target; with

@@ -92,7 +92,10 @@ TEST(SingleInstance, GarbageFromAPeerIsNotARequest)
     send(fd, "xx", 2, MSG_NOSIGNAL);
     close(fd);
     ASSERT_TRUE(SingleInstance::NotifyRunning("Game", folder));
-    for (int i = 0; i < 200 && notified == 0; ++i)
+    // The listener's thread takes the request; the wait ends with it, and a
+    // loaded machine may be slow to run that thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (notified == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(notified, 1);

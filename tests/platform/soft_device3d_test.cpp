@@ -42,14 +42,23 @@ std::vector<uint32_t> SpriteTexels(bool clearRim) {
     return t;
 }
 
+// Texels width x height, row by row.
+struct Texels {
+    int width, height;
+    std::vector<uint32_t> argb;
+};
+
 // One device drawing onto its own 32-bit target over a patterned
-// background, set up as sprite draws are.
+// background, set up as sprite draws are, with the sprite texture or the
+// texels given.
 struct Rig {
     SoftDevice3D device;
     Surface target;
     std::shared_ptr<Texture3D> texture;
 
     explicit Rig(bool fastSpans, bool clearRim = false, int width = kW, int height = kH)
+        : Rig(fastSpans, Texels{kTexW, kTexH, SpriteTexels(clearRim)}, width, height) {}
+    Rig(bool fastSpans, const Texels& texels, int width = kW, int height = kH)
         : target(width, height, PixelFormat::Xrgb8888()) {
         device.SetFastSpans(fastSpans);
         EXPECT_EQ(device.SetRenderTarget(&target), D3DCode::Ok);
@@ -58,12 +67,12 @@ struct Rig {
         device.SetRenderState(RenderState::Lighting, 0);
         device.SetRenderState(RenderState::AlphaBlendEnable, 1);
         device.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
-        EXPECT_EQ(device.CreateTexture(kTexW, kTexH, TextureA8R8G8B8, texture), D3DCode::Ok);
+        EXPECT_EQ(device.CreateTexture(texels.width, texels.height, TextureA8R8G8B8, texture), D3DCode::Ok);
         TextureLock lock;
         EXPECT_EQ(texture->Lock(lock), D3DCode::Ok);
-        const auto texels = SpriteTexels(clearRim);
-        for (int y = 0; y < kTexH; ++y)
-            std::memcpy(lock.pixels + y * lock.pitch, &texels[size_t(y * kTexW)], size_t(kTexW) * 4);
+        for (int y = 0; y < texels.height; ++y)
+            std::memcpy(lock.pixels + y * lock.pitch, &texels.argb[size_t(y * texels.width)],
+                        size_t(texels.width) * 4);
         texture->Unlock();
         device.SetTexture(0, texture.get());
         device.SetStageState(0, StageState::ColorOp, OpModulate);
@@ -131,6 +140,51 @@ D3DResult DrawQuad(SoftDevice3D& device, const TLVertex (&strip)[4], Shape shape
     return D3DCode::InvalidParams;
 }
 
+// The case's quad, turned about its centre, sent as the shape says.
+void DrawCase(Rig& rig, const SpriteCase& c, Shape shape) {
+    TLVertex strip[] = {
+        {c.x0, c.y0, 0, 1, c.corner[0], 0, c.u0, c.v0},
+        {c.x0, c.y1, 0, 1, c.corner[1], 0, c.u0, c.v1},
+        {c.x1, c.y0, 0, 1, c.corner[2], 0, c.u1, c.v0},
+        {c.x1, c.y1, 0, 1, c.corner[3], 0, c.u1, c.v1},
+    };
+    const float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+    const float cs = std::cos(c.turn), sn = std::sin(c.turn);
+    for (TLVertex& v : strip) {
+        const float dx = v.x - cx, dy = v.y - cy;
+        v.x = cx + dx * cs - dy * sn;
+        v.y = cy + dx * sn + dy * cs;
+    }
+    ASSERT_EQ(DrawQuad(rig.device, strip, shape), D3DCode::Ok);
+    rig.device.SyncTarget();
+}
+
+// The span loops' target against the general pipeline's, pixel for pixel;
+// the general one must have drawn something over the untouched target.
+void ExpectSamePixels(const Rig& fast, const Rig& general, const Rig& untouched) {
+    int differing = 0, drawn = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            drawn += general.target.PixelAt(x, y) != untouched.target.PixelAt(x, y);
+            if (fast.target.PixelAt(x, y) != general.target.PixelAt(x, y) && ++differing <= 4)
+                ADD_FAILURE() << "pixel " << x << "," << y << " fast " << std::hex << fast.target.PixelAt(x, y)
+                              << " general " << general.target.PixelAt(x, y);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(drawn, 0);
+}
+
+// Sets the rig's filter, addressing and blend.
+void SetSampling(Rig& rig, bool linear, bool wrap, uint32_t destBlend) {
+    const uint32_t filter = linear ? FilterLinear : FilterPoint;
+    const uint32_t address = wrap ? AddressWrap : AddressClamp;
+    rig.device.SetStageState(0, StageState::MagFilter, filter);
+    rig.device.SetStageState(0, StageState::MinFilter, filter);
+    rig.device.SetStageState(0, StageState::AddressU, address);
+    rig.device.SetStageState(0, StageState::AddressV, address);
+    rig.device.SetRenderState(RenderState::DestBlend, destBlend);
+}
+
 TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
     constexpr float kTw = kTexW, kTh = kTexH;
     const SpriteCase cases[] = {
@@ -182,6 +236,15 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         {"shrunk", 5.5f, 5.5f, 21.5f, 17.5f, 0, 0, 1, 1, {0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0}},
         {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"shaded", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
+        // Shaded down the rows only, as a fade: each row has one colour.
+        {"faded in down the rows", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1,
+         {0x58FFFFFF, kWhite, 0x58FFFFFF, kWhite}},
+        {"faded out and tinted down the rows on texel corners", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1,
+         {0xC080FF40, 0x002080C0, 0xC080FF40, 0x002080C0}},
+        {"faded down the rows, stretched past the texture", 2.3f, 1.5f, 77.9f, 61.5f, -0.25f, 0, 1.25f, 1,
+         {0xFE102030, 0x30FFFFFF, 0xFE102030, 0x30FFFFFF}},
+        {"faded down the rows and turned", 20.5f, 20.5f, 20.5f + kTw, 20.5f + kTh, 0, 0, 1, 1,
+         {0x58FFFFFF, kWhite, 0x58FFFFFF, kWhite}, 0.4f},
         // Turned: every step moves across texture rows and columns at once.
         {"turned a little", 20.5f, 20.5f, 20.5f + kTw, 20.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite},
          0.3f},
@@ -230,44 +293,79 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                         if (!c.textured)
                             rig->device.SetTexture(0, nullptr);
                         rig->device.SetRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
-                        const uint32_t filter = linear ? FilterLinear : FilterPoint;
-                        const uint32_t address = wrap ? AddressWrap : AddressClamp;
-                        rig->device.SetStageState(0, StageState::MagFilter, filter);
-                        rig->device.SetStageState(0, StageState::MinFilter, filter);
-                        rig->device.SetStageState(0, StageState::AddressU, address);
-                        rig->device.SetStageState(0, StageState::AddressV, address);
-                        rig->device.SetRenderState(RenderState::DestBlend, destBlend);
-                        TLVertex strip[] = {
-                            {c.x0, c.y0, 0, 1, c.corner[0], 0, c.u0, c.v0},
-                            {c.x0, c.y1, 0, 1, c.corner[1], 0, c.u0, c.v1},
-                            {c.x1, c.y0, 0, 1, c.corner[2], 0, c.u1, c.v0},
-                            {c.x1, c.y1, 0, 1, c.corner[3], 0, c.u1, c.v1},
-                        };
-                        const float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
-                        const float cs = std::cos(c.turn), sn = std::sin(c.turn);
-                        for (TLVertex& v : strip) {
-                            const float dx = v.x - cx, dy = v.y - cy;
-                            v.x = cx + dx * cs - dy * sn;
-                            v.y = cy + dx * sn + dy * cs;
-                        }
-                        const D3DResult drawn = DrawQuad(rig->device, strip, shape);
-                        ASSERT_EQ(drawn, D3DCode::Ok);
-                        rig->device.SyncTarget();
+                        SetSampling(*rig, linear, wrap, destBlend);
+                        DrawCase(*rig, c, shape);
                     }
-                    int differing = 0, drawn = 0;
-                    for (int y = 0; y < kH; ++y)
-                        for (int x = 0; x < kW; ++x) {
-                            drawn += general.target.PixelAt(x, y) != untouched.target.PixelAt(x, y);
-                            if (fast.target.PixelAt(x, y) != general.target.PixelAt(x, y) && ++differing <= 4)
-                                ADD_FAILURE() << "pixel " << x << "," << y << " fast " << std::hex
-                                              << fast.target.PixelAt(x, y) << " general "
-                                              << general.target.PixelAt(x, y);
-                        }
-                    EXPECT_EQ(differing, 0);
-                    EXPECT_GT(drawn, 0);
+                    ExpectSamePixels(fast, general, untouched);
                     }
                    }
                   }
+                }
+            }
+        }
+    }
+    SoftDevice3D::AllowWideSpans(true);
+}
+
+// Textures whose rows are each one value (bands, a vertical gradient), a
+// texture one texel high, and bands with one texel out of line: drawn
+// stretched, shrunk, turned and past their edges, the span loops give the
+// pixels of the general pipeline.
+TEST(SoftDevice3DTest, TexturesOfOneValueARowDrawAsTheGeneralPipelineDoes) {
+    Texels bands{kTexW, kTexH, {}}, brokenBands{kTexW, kTexH, {}}, oneHigh{kTexW, 1, {}};
+    const uint32_t alphas[] = {255, 0, 254, 128, 1, 255, 77, 0, 200};
+    for (int y = 0; y < kTexH; ++y)
+        for (int x = 0; x < kTexW; ++x)
+            bands.argb.push_back(alphas[y % 9] << 24 | uint32_t(y * 10) << 16 | uint32_t(255 - y * 7) << 8 |
+                                 uint32_t(y * 37 & 255));
+    brokenBands.argb = bands.argb;
+    brokenBands.argb[size_t(5 * kTexW + 17)] = 0xFF102030;
+    for (int x = 0; x < kTexW; ++x)
+        oneHigh.argb.push_back(alphas[x % 9] << 24 | uint32_t(x * 8) << 16 | uint32_t(x * 5) << 8 | 0x40);
+    const struct {
+        const char* name;
+        const Texels& texels;
+    } textures[] = {{"bands", bands}, {"bands with a texel out of line", brokenBands}, {"one texel high", oneHigh}};
+
+    constexpr float kTw = kTexW, kTh = kTexH;
+    const uint32_t tint = 0xC080FF40, nearlyOpaque = 0xFEFFFFFF;
+    const SpriteCase cases[] = {
+        {"aligned", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"stretched down past the target, nearly opaque", -2.5f, -30.5f, 77.5f, 90.5f, 0, 0, 1, 1,
+         {nearlyOpaque, nearlyOpaque, nearlyOpaque, nearlyOpaque}},
+        {"on texel corners tinted", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1, {tint, tint, tint, tint}},
+        {"shrunk on odd corners", 5.3f, 6.8f, 21.1f, 17.4f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"past the texture", 2.5f, 2.5f, 2.5f + 2 * kTw, 2.5f + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
+         {tint, tint, tint, tint}},
+        {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"turned", 20.5f, 20.5f, 20.5f + kTw, 20.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}, 0.3f},
+        {"shaded", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
+    };
+    for (const auto& texture : textures) {
+        const Rig untouched(false, texture.texels);
+        for (const auto& c : cases) {
+            for (const bool linear : {false, true}) {
+                for (const bool wrap : {false, true}) {
+                    for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+                        // A strip and a list split on the other diagonal: the
+                        // quad's two ways into the device.
+                        for (const Shape shape : {Shape::Strip, Shape::ListOtherDiagonal}) {
+                            for (const bool wide : {false, true}) {
+                                SCOPED_TRACE(testing::Message()
+                                             << texture.name << ", " << c.name << (linear ? " linear" : " point")
+                                             << (wrap ? " wrap" : " clamp")
+                                             << (destBlend == BlendOne ? " additive" : " normal")
+                                             << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
+                                SoftDevice3D::AllowWideSpans(wide);
+                                Rig fast(true, texture.texels), general(false, texture.texels);
+                                for (Rig* rig : {&fast, &general}) {
+                                    SetSampling(*rig, linear, wrap, destBlend);
+                                    DrawCase(*rig, c, shape);
+                                }
+                                ExpectSamePixels(fast, general, untouched);
+                            }
+                        }
+                    }
                 }
             }
         }

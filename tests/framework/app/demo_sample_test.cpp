@@ -1,10 +1,14 @@
 // A whole run of the sample application recorded with "-record -demofile"
 // and replayed with "-play -demofile": the replay's widgets receive the same
-// input at the same updates and it ends on the same frame.
+// input at the same updates and it ends on the same frame. Scripted runs on
+// the virtual clock repeat in the same way without a recording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/resources/image_lib.hpp"
@@ -77,6 +81,34 @@ TEST(DemoSampleTest, AScriptedRunRecordedToAFileReplaysToTheSameEventsAndFinalFr
     const uint32_t marker = playedFrame->GetBits()[400 * playedFrame->mWidth + 500];
     for (int shift = 0; shift < 24; shift += 8)
         EXPECT_NEAR(int((marker >> shift) & 0xFF), 240, 2) << std::hex << marker;
+}
+
+// The random seed comes from the clock; on the virtual clock it is the same
+// in every run, so two scripted runs, started some time apart, draw the same
+// random colours and end on the same frame.
+TEST(DemoSampleTest, ScriptedRunsOnTheVirtualClockRepeatTheirRandomColours)
+{
+    std::string traces[2];
+    std::unique_ptr<ImageLib::Image> frames[2];
+    for (int run = 0; run < 2; ++run) {
+        TestSupport::TempDir dir;
+        const RunResult result =
+            RunProgram(Env(dir, "headless") + ORVO_SAMPLEAPP " --virtual-clock --scripted-input --quit-after=60 --trace='" +
+                       dir.File("trace.txt") + "' --screenshot='" + dir.File("last.png") + "'");
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        traces[run] = ReadText(dir.File("trace.txt"));
+        frames[run] = LoadFrame(dir.File("last.png"));
+        ASSERT_NE(frames[run], nullptr);
+        // The second run starts on another millisecond of the real clock.
+        if (run == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const size_t colour = traces[0].find("colour ");
+    ASSERT_NE(colour, std::string::npos) << traces[0];
+    EXPECT_EQ(traces[1], traces[0]);
+    ASSERT_EQ(frames[0]->mWidth * frames[0]->mHeight, frames[1]->mWidth * frames[1]->mHeight);
+    const size_t pixels = size_t(frames[0]->mWidth) * size_t(frames[0]->mHeight);
+    EXPECT_TRUE(std::equal(frames[0]->GetBits(), frames[0]->GetBits() + pixels, frames[1]->GetBits()));
 }
 
 #endif

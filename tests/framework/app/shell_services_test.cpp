@@ -177,4 +177,52 @@ TEST_F(ShellServicesTest, TheSoftwareCursorMovesAtOnceOnlyWhenNoPresentIsClose)
     app.EnforceCursor();
 }
 
+// The cursor thread only looks every 10 ms: the step that sees the pointer
+// elsewhere moves the cursor without waiting for it, so that where a frame
+// shows the cursor never depends on when the thread ran.
+TEST_F(ShellServicesTest, TheStepThatSeesThePointerMoveMovesTheCursorWithoutTheThreadsFlag)
+{
+    TestApp app(dir);
+    app.Init();
+    DDImage cursor(app.ddInterface);
+    cursor.Create(16, 16);
+    app.cursorImages[CURSOR_POINTER] = &cursor;
+    app.mouseInWindow = true;
+    app.EnableCustomCursors(true);
+    DDInterface& display = *app.ddInterface;
+
+    // A quiet screen: moved at once, with no flag set.
+    Platform::AdvanceVirtualClock(display.millisecondsPerFrame + 6);
+    app.pointerX = 100;
+    app.pointerY = 90;
+    int presents = app.headless->PresentCount();
+    app.MoveSoftwareCursor();
+    EXPECT_EQ(display.drawnCursorX, 100);
+    EXPECT_EQ(display.drawnCursorY, 90);
+    EXPECT_GT(app.headless->PresentCount(), presents);
+
+    // The thread's flag for the same move, coming late, changes nothing.
+    app.cursorMoved = true;
+    presents = app.headless->PresentCount();
+    app.MoveSoftwareCursor();
+    EXPECT_EQ(app.headless->PresentCount(), presents);
+    EXPECT_FALSE(app.cursorMoved);
+
+    // Away and back before the next present: the cursor stays where it is
+    // drawn, and the present draws it there.
+    app.nextDrawTick = Platform::TickCount();
+    app.pointerX = 300;
+    app.MoveSoftwareCursor();
+    EXPECT_EQ(display.cursorX, 300);
+    EXPECT_EQ(display.drawnCursorX, 100);
+    app.pointerX = 100;
+    app.MoveSoftwareCursor();
+    EXPECT_EQ(display.cursorX, 100);
+    EXPECT_EQ(display.cursorY, 90);
+    EXPECT_FALSE(app.cursorMoved);
+
+    app.cursorImages[CURSOR_POINTER] = nullptr;
+    app.EnforceCursor();
+}
+
 }  // namespace

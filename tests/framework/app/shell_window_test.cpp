@@ -2,6 +2,9 @@
 // window placement, mode switches, focus and mute, and the single instance.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/files.hpp"
@@ -178,8 +181,10 @@ TEST_F(ShellWindowTest, ASecondInstanceSaysSoExitsWith3AndRaisesTheFirst)
     }
     gAppBase = &first;
     gWidgetHost = &first;
-    // The request arrives on the listener's thread as a notify message.
-    for (int i = 0; i < 200 && !first.headless->Placement().active; ++i) {
+    // The request arrives on the listener's thread as a notify message; the
+    // wait ends with it, and a loaded machine may be slow to run that thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!first.headless->Placement().active && std::chrono::steady_clock::now() < deadline) {
         first.Steps(5);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
