@@ -1,6 +1,8 @@
 #include "platform/scene_cache_device3d.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace Platform {
 
@@ -85,8 +87,10 @@ D3DResult SceneCacheDevice3D::SetRenderTarget(Surface* target)
     if (result != D3DCode::Ok)
         return result;
     result = mInner->SetRenderTarget(target);
-    if (target != before)
+    if (target != before) {
         Forget();
+        mBeginning = Beginning{};
+    }
     return result;
 }
 
@@ -102,6 +106,7 @@ D3DResult SceneCacheDevice3D::SetViewport(const Viewport3D& viewport)
     AddKey(call.kind);
     AddKey(viewport);
     mCalls.push_back(std::move(call));
+    mCallKeyEnd.push_back(mKey.size());
     return result;
 }
 
@@ -119,6 +124,7 @@ D3DResult SceneCacheDevice3D::Clear(uint32_t argb)
     AddKey(call.kind);
     AddKey(argb);
     mCalls.push_back(std::move(call));
+    mCallKeyEnd.push_back(mKey.size());
     return D3DCode::Ok;
 }
 
@@ -136,6 +142,7 @@ D3DResult SceneCacheDevice3D::SetRenderState(RenderState state, uint32_t value)
     AddKey(call.state);
     AddKey(value);
     mCalls.push_back(std::move(call));
+    mCallKeyEnd.push_back(mKey.size());
     return result;
 }
 
@@ -155,6 +162,7 @@ D3DResult SceneCacheDevice3D::SetStageState(int stage, StageState state, uint32_
     AddKey(call.state);
     AddKey(value);
     mCalls.push_back(std::move(call));
+    mCallKeyEnd.push_back(mKey.size());
     return result;
 }
 
@@ -176,6 +184,7 @@ D3DResult SceneCacheDevice3D::SetTexture(int stage, Texture3D* texture)
     AddKey(stage);
     AddTextureKey(texture);
     mCalls.push_back(std::move(call));
+    mCallKeyEnd.push_back(mKey.size());
     return result;
 }
 
@@ -206,6 +215,7 @@ D3DResult SceneCacheDevice3D::DrawPrimitive(PrimitiveType type, uint32_t vertexF
     for (const Texture3D* t : State().texture)
         AddTextureKey(t);
     mCalls.push_back(std::move(call));
+    mCallKeyEnd.push_back(mKey.size());
     return result;
 }
 
@@ -217,6 +227,7 @@ D3DResult SceneCacheDevice3D::BeginScene()
     mCalls.clear();
     mVertices.clear();
     mKey.clear();
+    mCallKeyEnd.clear();
     // Only a scene whose every texture this device made can wait; it starts
     // from the states in force and the textures bound now.
     mKeeping = true;
@@ -229,6 +240,8 @@ D3DResult SceneCacheDevice3D::BeginScene()
         Forget();
         return mInner->BeginScene();
     }
+    mBeginState = State();
+    mBeginTextures = mBound;
     AddKey(State().render);
     AddKey(State().stage);
     AddKey(State().viewport);
@@ -255,12 +268,192 @@ D3DResult SceneCacheDevice3D::PassOn(const Call& call)
 D3DResult SceneCacheDevice3D::StartPassing()
 {
     D3DResult first = mInner->BeginScene();
-    for (const Call& call : mCalls) {
-        const D3DResult r = PassOn(call);
+    for (size_t i = 0; i < mCalls.size(); ++i) {
+        const D3DResult r = PassOn(mCalls[i]);
+        if (first == D3DCode::Ok)
+            first = r;
+        if (mBeginning.trial && i + 1 == mBeginning.calls) {
+            // The beginning over the real target must give the picture it
+            // gave over black and white.
+            mInner->EndScene();
+            mInner->SyncTarget();
+            const Surface* target = GetRenderTarget();
+            const size_t rowBytes = size_t(mBeginning.width) * size_t(mBeginning.format.BytesPerPixel());
+            bool same = target != nullptr && target->Width() == mBeginning.width &&
+                        target->Height() == mBeginning.height && target->Pitch() == mBeginning.pitch;
+            for (int y = 0; same && y < mBeginning.height; ++y) {
+                const size_t at = size_t(y) * size_t(mBeginning.pitch);
+                same = std::memcmp(target->Pixels() + at, mBeginning.picture.data() + at, rowBytes) == 0;
+            }
+            mBeginning.valid = same;
+            mBeginning.trial = false;
+            if (!same)
+                mRefused = mBeginning.key;
+            mInner->BeginScene();
+        }
+    }
+    mBeginning.trial = false;
+    mCalls.clear();
+    return first;
+}
+
+size_t SceneCacheDevice3D::CommonCalls() const
+{
+    if (!mHaveLast)
+        return 0;
+    const size_t length = std::min(mKey.size(), mLastKey.size());
+    const size_t differs =
+        size_t(std::mismatch(mKey.begin(), mKey.begin() + ptrdiff_t(length), mLastKey.begin()).first - mKey.begin());
+    // Equal keys up to a call's end mean equal calls up to there.
+    size_t count = 0;
+    while (count < mCallKeyEnd.size() && count < mLastCallKeyEnd.size() && mCallKeyEnd[count] <= differs &&
+           mCallKeyEnd[count] == mLastCallKeyEnd[count])
+        ++count;
+    return count;
+}
+
+bool SceneCacheDevice3D::Refused(size_t count) const
+{
+    const size_t end = mCallKeyEnd[count - 1];
+    return mRefused.size() == end && std::equal(mRefused.begin(), mRefused.end(), mKey.begin());
+}
+
+bool SceneCacheDevice3D::BeginningMatches() const
+{
+    const Surface* target = GetRenderTarget();
+    return mBeginning.valid && target != nullptr && target->Width() == mBeginning.width &&
+           target->Height() == mBeginning.height && target->Pitch() == mBeginning.pitch &&
+           target->Format() == mBeginning.format && mBeginning.calls <= mCalls.size() &&
+           mKey.size() >= mBeginning.key.size() &&
+           std::equal(mBeginning.key.begin(), mBeginning.key.end(), mKey.begin());
+}
+
+bool SceneCacheDevice3D::WorthKeeping(size_t count) const
+{
+    const Surface* target = GetRenderTarget();
+    if (target == nullptr || count == 0 || count > mCalls.size() ||
+        std::string_view(mInner->BackendName()) != "soft")
+        return false;
+    // Blend factors under which the result never falls as the target's
+    // value rises: then a beginning that gives the same picture over black
+    // and over white gives it over anything between.
+    const auto risingSource = [](uint32_t f) {
+        return f == BlendZero || f == BlendOne || f == BlendSrcColor || f == BlendInvSrcColor || f == BlendSrcAlpha ||
+               f == BlendInvSrcAlpha || f == BlendDestColor;
+    };
+    const auto risingDest = [](uint32_t f) {
+        return f == BlendZero || f == BlendOne || f == BlendSrcColor || f == BlendInvSrcColor || f == BlendSrcAlpha ||
+               f == BlendInvSrcAlpha;
+    };
+    std::array<uint32_t, kRenderStateCount> render = mBeginState.render;
+    double area = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Call& call = mCalls[i];
+        if (call.kind == Kind::RenderState && call.state < kRenderStateCount)
+            render[call.state] = call.value;
+        if (call.kind != Kind::Draw)
+            continue;
+        const auto state = [&](RenderState r) { return render[size_t(r)]; };
+        if (state(RenderState::DitherEnable) != 0)
+            return false;
+        if (state(RenderState::AlphaBlendEnable) != 0 &&
+            (!risingSource(state(RenderState::SrcBlend)) || !risingDest(state(RenderState::DestBlend))))
+            return false;
+        // Every layout starts with the position.
+        const size_t size = VertexSize(call.vertexFormat);
+        float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+        for (int v = 0; v < call.count; ++v) {
+            float xy[2];
+            std::memcpy(xy, mVertices.data() + call.vertexOffset + size_t(v) * size, sizeof xy);
+            left = std::min(left, xy[0]);
+            right = std::max(right, xy[0]);
+            top = std::min(top, xy[1]);
+            bottom = std::max(bottom, xy[1]);
+        }
+        left = std::max(left, 0.0f);
+        top = std::max(top, 0.0f);
+        right = std::min(right, float(target->Width()));
+        bottom = std::min(bottom, float(target->Height()));
+        if (right > left && bottom > top)
+            area += double(right - left) * double(bottom - top);
+    }
+    return area * 2 >= double(target->Width()) * double(target->Height());
+}
+
+void SceneCacheDevice3D::ApplyBeginState()
+{
+    for (size_t r = 0; r < mBeginState.render.size(); ++r)
+        mInner->SetRenderState(RenderState(uint32_t(r)), mBeginState.render[r]);
+    for (int stage = 0; stage < kTextureStages; ++stage) {
+        for (size_t s = 0; s < mBeginState.stage[size_t(stage)].size(); ++s)
+            mInner->SetStageState(stage, StageState(uint32_t(s)), mBeginState.stage[size_t(stage)][s]);
+        mInner->SetTexture(stage, mBeginTextures[size_t(stage)].get());
+    }
+    mInner->SetViewport(mBeginState.viewport);
+}
+
+bool SceneCacheDevice3D::DrawBeginningAside(size_t count)
+{
+    Surface* target = GetRenderTarget();
+    if (target == nullptr)
+        return false;
+    if (!mAside || mAside->Width() != target->Width() || mAside->Height() != target->Height() ||
+        !(mAside->Format() == target->Format()))
+        mAside = std::make_unique<Surface>(target->Width(), target->Height(), target->Format());
+    if (!mAside->IsValid() || mAside->Pitch() != target->Pitch())
+        return false;
+    const size_t rowBytes = size_t(target->Width()) * size_t(target->Format().BytesPerPixel());
+    bool same = true;
+    for (const uint8_t fill : {uint8_t(0x00), uint8_t(0xFF)}) {
+        SurfaceLock lock;
+        if (mAside->Lock(lock) != SurfaceCode::Ok)
+            return false;
+        std::memset(lock.pixels, fill, size_t(lock.pitch) * size_t(lock.height));
+        mAside->Unlock();
+        mInner->SetRenderTarget(mAside.get());
+        mInner->BeginScene();
+        ApplyBeginState();
+        for (size_t i = 0; i < count; ++i)
+            PassOn(mCalls[i]);
+        mInner->EndScene();
+        mInner->SyncTarget();
+        const uint8_t* pixels = mAside->Pixels();
+        if (fill == 0x00) {
+            mOverBlack.assign(pixels, pixels + size_t(mAside->Pitch()) * size_t(mAside->Height()));
+            continue;
+        }
+        for (int y = 0; same && y < mAside->Height(); ++y) {
+            const size_t at = size_t(y) * size_t(mAside->Pitch());
+            same = std::memcmp(pixels + at, mOverBlack.data() + at, rowBytes) == 0;
+        }
+    }
+    mInner->SetRenderTarget(target);
+    ApplyBeginState();
+    return same;
+}
+
+D3DResult SceneCacheDevice3D::PassOnFromBeginning()
+{
+    Surface* target = GetRenderTarget();
+    SurfaceLock lock;
+    if (target->Lock(lock) != SurfaceCode::Ok)
+        return StartPassing();
+    const size_t rowBytes = size_t(lock.width) * size_t(lock.format.BytesPerPixel());
+    for (int y = 0; y < lock.height; ++y)
+        std::memcpy(lock.pixels + size_t(y) * size_t(lock.pitch),
+                    mBeginning.picture.data() + size_t(y) * size_t(mBeginning.pitch), rowBytes);
+    target->Unlock();
+    D3DResult first = mInner->BeginScene();
+    for (size_t i = 0; i < mCalls.size(); ++i) {
+        const Kind kind = mCalls[i].kind;
+        if (i < mBeginning.calls && (kind == Kind::Draw || kind == Kind::Clear))
+            continue;  // their picture is in place
+        const D3DResult r = PassOn(mCalls[i]);
         if (first == D3DCode::Ok)
             first = r;
     }
     mCalls.clear();
+    ++mReused;
     return first;
 }
 
@@ -291,10 +484,34 @@ D3DResult SceneCacheDevice3D::EndScene()
         ++mSkipped;
         return D3DCode::Ok;
     }
-    D3DResult first = StartPassing();
+    const size_t common = CommonCalls();
+    D3DResult first;
+    if (BeginningMatches()) {
+        first = PassOnFromBeginning();
+    } else {
+        // A beginning shared by the last three scenes is tried: drawn aside
+        // now, kept if the real target shows the same picture after it.
+        mBeginning.valid = false;
+        const bool tried = common > 0 && common == mLastCommon && !Refused(common) && WorthKeeping(common);
+        if (tried && DrawBeginningAside(common)) {
+            mBeginning.trial = true;
+            mBeginning.calls = common;
+            mBeginning.key.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[common - 1]));
+            mBeginning.width = target->Width();
+            mBeginning.height = target->Height();
+            mBeginning.pitch = target->Pitch();
+            mBeginning.format = target->Format();
+            mBeginning.picture.swap(mOverBlack);
+        } else if (tried) {
+            mRefused.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[common - 1]));
+        }
+        first = StartPassing();
+    }
+    mLastCommon = common;
     const D3DResult ended = mInner->EndScene();
     if (first == D3DCode::Ok)
         first = ended;
+    mLastCallKeyEnd.swap(mCallKeyEnd);
     mLastKey.swap(mKey);
     mHaveLast = first == D3DCode::Ok;
     // Known once the picture is in the target (SyncTarget).

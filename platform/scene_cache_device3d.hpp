@@ -1,5 +1,9 @@
 // A 3D device in front of another that leaves out a scene repeating the last
-// one it drew: a still screen is then drawn once, not once a frame.
+// one it drew: a still screen is then drawn once, not once a frame. A scene
+// that begins as the last ones began (a still background under moving
+// things) has the picture of those leading calls put back instead of drawn
+// again, when that picture is known not to depend on what the target held
+// before the scene.
 //
 // Calls inside a scene are kept, not passed on; at EndScene the scene is
 // compared with the last one drawn (the states it started from, every call
@@ -51,6 +55,8 @@ public:
     Device3D& Inner() { return *mInner; }
     // Scenes left out so far.
     uint64_t SkippedScenes() const { return mSkipped; }
+    // Scenes whose leading calls' picture was put back instead of drawn.
+    uint64_t ReusedBeginnings() const { return mReused; }
 
 protected:
     void DoClear(uint32_t) override {}
@@ -83,9 +89,33 @@ private:
     }
     void AddTextureKey(const Texture3D* texture);
     D3DResult PassOn(const Call& call);
-    // Passes the kept calls on after the inner BeginScene.
+    // Passes the kept calls on after the inner BeginScene; with a new
+    // beginning on trial, takes the target's picture after its calls.
     D3DResult StartPassing();
     void Forget();
+
+    // ---- the beginning's picture
+    // How many leading calls of the open scene the last scene had too.
+    size_t CommonCalls() const;
+    // Whether the kept beginning is the open scene's (its calls and the
+    // states and textures they start from) on a target of its shape.
+    bool BeginningMatches() const;
+    // Whether the first count calls' picture may stand in for drawing them:
+    // they draw over at least half the target, on the processor, with blend
+    // factors that never make a brighter target give a darker result.
+    bool WorthKeeping(size_t count) const;
+    // Draws the first count calls into a spare surface over black and over
+    // white (every bit set); true when the two pictures agree, which then
+    // is the beginning's picture whatever the target held.
+    bool DrawBeginningAside(size_t count);
+    // Whether the first count calls are the beginning last found to depend
+    // on what the target held (it is not tried again).
+    bool Refused(size_t count) const;
+    // Sets every state of the inner device to the scene's starting ones.
+    void ApplyBeginState();
+    // Puts the kept picture into the target and passes on the beginning's
+    // state calls only, then the rest of the scene.
+    D3DResult PassOnFromBeginning();
 
     std::unique_ptr<Device3D> mInner;
     std::map<Texture3D*, std::weak_ptr<Texture3D>> mMade;
@@ -104,6 +134,29 @@ private:
     uint64_t mTargetVersion = 0;
     bool mSyncDue = false;
     uint64_t mSkipped = 0;
+
+    // The key's length at the end of each kept call, for the open scene and
+    // for the last one passed on.
+    std::vector<size_t> mCallKeyEnd, mLastCallKeyEnd;
+    // Leading calls the last two scenes passed on had in common.
+    size_t mLastCommon = 0;
+    Device3DState mBeginState;
+    std::array<std::shared_ptr<Texture3D>, kTextureStages> mBeginTextures;
+    // A beginning: its call count, its key, the target shape and the
+    // picture; `trial` while its picture over the real target is awaited.
+    struct Beginning {
+        bool valid = false, trial = false;
+        size_t calls = 0;
+        std::vector<uint8_t> key;
+        int width = 0, height = 0;
+        int32_t pitch = 0;
+        PixelFormat format;
+        std::vector<uint8_t> picture;
+    } mBeginning;
+    std::vector<uint8_t> mRefused;  // the key of that beginning
+    std::unique_ptr<Surface> mAside;
+    std::vector<uint8_t> mOverBlack;
+    uint64_t mReused = 0;
 };
 
 }  // namespace Platform

@@ -9,6 +9,7 @@
 #include "platform/browser.hpp"
 #include "platform/clock.hpp"
 #include "platform/debug_output.hpp"
+#include "platform/device3d.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/text_encoding.hpp"
 
@@ -40,7 +41,42 @@ bool IsAltGr(SDL_Scancode scancode, SDL_Keycode keycode)
     return keycode == SDLK_MODE && (scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_MODE);
 }
 
+// The layout of a window surface's pixels, or an empty format for one the
+// frame output cannot write.
+PixelFormat LayoutOf(const SDL_PixelFormat* f)
+{
+    if (!f)
+        return {};
+    const PixelFormat p{f->BitsPerPixel == 24 ? 0u : uint32_t(f->BytesPerPixel * 8), f->Rmask, f->Gmask, f->Bmask};
+    return p.IsSupported() ? p : PixelFormat{};
+}
+
+// The renderer text of the OpenGL context current now (empty without one).
+std::string CurrentGlRenderer()
+{
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    if (SDL_GL_GetCurrentContext() == nullptr)
+        return {};
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
 }  // namespace
+
+WindowPresent ChooseWindowPresent(std::string_view rendererName, std::string_view glRenderer, std::string_view asked)
+{
+    if (asked == "surface")
+        return WindowPresent::Surface;
+    if (asked == "renderer")
+        return WindowPresent::Renderer;
+    if (rendererName == "software")
+        return WindowPresent::Surface;
+    if (rendererName.substr(0, 6) == "opengl" && IsSoftwareRasterizer(glRenderer))
+        return WindowPresent::Surface;
+    return WindowPresent::Renderer;
+}
 
 SdlWindowSystem::SdlWindowSystem()
     : mSdlThread(std::this_thread::get_id()),
@@ -137,11 +173,7 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const WindowDesc& desc)
         DebugOutput(std::string("SDL window could not be made: ") + SDL_GetError() + "\n");
         return 0;
     }
-    mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
-    if (!mRenderer)
-        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!mRenderer) {
-        DebugOutput(std::string("SDL renderer could not be made: ") + SDL_GetError() + "\n");
+    if (!ChoosePresent()) {
         SDL_DestroyWindow(mWindow);
         mWindow = nullptr;
         return 0;
@@ -154,6 +186,52 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const WindowDesc& desc)
     mLastSizeValid = false;
     SDL_StartTextInput();
     return mHandle;
+}
+
+bool SdlWindowSystem::ChoosePresent()
+{
+    mOutput.Invalidate();
+    mPresentWay = WindowPresent::Renderer;
+    mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
+    if (!mRenderer)
+        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    SDL_RendererInfo info{};
+    const std::string name = mRenderer && SDL_GetRendererInfo(mRenderer, &info) == 0 && info.name ? info.name : "";
+    const std::string glRenderer = name.rfind("opengl", 0) == 0 ? CurrentGlRenderer() : std::string();
+    const char* asked = std::getenv("ORVO_PRESENT");
+    if (!mRenderer || ChooseWindowPresent(name, glRenderer, asked ? asked : "") == WindowPresent::Surface) {
+        DestroyRenderer();
+        // The window's pixels are sent to the display as they are, never
+        // through a renderer of SDL's own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(mWindow) != nullptr && LayoutOf(SDL_GetWindowSurface(mWindow)->format).bitCount) {
+            mPresentWay = WindowPresent::Surface;
+            DebugOutput("frames go to the window's pixels (renderer: " + (name.empty() ? "none" : name) +
+                        (glRenderer.empty() ? "" : ", " + glRenderer) + ")\n");
+            return true;
+        }
+        if (!mRenderer)
+            mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!mRenderer) {
+        DebugOutput(std::string("SDL renderer could not be made: ") + SDL_GetError() + "\n");
+        return false;
+    }
+    return true;
+}
+
+void SdlWindowSystem::OutputSize(int& width, int& height) const
+{
+    width = height = 0;
+    if (mRenderer) {
+        SDL_GetRendererOutputSize(mRenderer, &width, &height);
+    } else if (mWindow) {
+        SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+        if (surface) {
+            width = surface->w;
+            height = surface->h;
+        }
+    }
 }
 
 void SdlWindowSystem::DestroyRenderer()
@@ -172,6 +250,7 @@ void SdlWindowSystem::DestroyMainWindow()
     mQueue.KillAllTimers();
     mLink.reset();
     DestroyRenderer();
+    mOutput.Invalidate();
     SDL_DestroyWindow(mWindow);
     mWindow = nullptr;
     mKeys.Reset();
@@ -280,7 +359,7 @@ void SdlWindowSystem::ToClient(int wx, int wy, int& cx, int& cy) const
         return;
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(mWindow, &ww, &wh);
-    SDL_GetRendererOutputSize(mRenderer, &ow, &oh);
+    OutputSize(ow, oh);
     // Window points to output pixels (they differ on high-density screens).
     int64_t px = (ww > 0) ? int64_t(wx) * ow / ww : wx;
     int64_t py = (wh > 0) ? int64_t(wy) * oh / wh : wy;
@@ -388,6 +467,7 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             const uint32_t flags = SDL_GetWindowFlags(mWindow);
             const uint64_t kind = (flags & SDL_WINDOW_MAXIMIZED) ? SizeMaximized : SizeRestored;
+            mOutput.Invalidate();
             Emit(MessageKind::Size, kind, MakeLParam(e.window.data1, e.window.data2));
             break;
         }
@@ -409,6 +489,8 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
             Emit(MessageKind::SetCursor, mHandle, 0);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
+            // The window's pixels are sent again whole with the next frame.
+            mOutput.Invalidate();
             Emit(MessageKind::Paint, 0, 0);
             break;
         default:
@@ -729,6 +811,10 @@ void SdlWindowSystem::Present(const Surface& surface)
         std::lock_guard<std::mutex> lock(mFrameMutex);
         mHasPending = false;  // this frame is newer
     }
+    // The window's pixels are drawn from the surface at once: the frame
+    // output keeps the copy of what it showed.
+    if (mPresentWay == WindowPresent::Surface && ShowOnSurface(FrameView::Of(surface)))
+        return;
     mLastFrame.CopyFrom(surface);
     ShowFrame(mLastFrame);
 }
@@ -772,9 +858,47 @@ bool SdlWindowSystem::UpdateTexture(StreamingTexture& texture, uint32_t sdlForma
     return SDL_UpdateTexture(texture.texture, area, pixels, pitch) == 0;
 }
 
+bool SdlWindowSystem::ShowOnSurface(const FrameView& frame)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    if (!surface)
+        return false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return false;
+    const OutputPicture output{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+                               LayoutOf(surface->format)};
+    const bool shown = mOutput.Show(frame, output, mSent);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    if (!shown)
+        return false;
+    const SurfaceRect dest = FrameOutput::Placement(frame.width, frame.height, surface->w, surface->h);
+    mDestX = dest.left;
+    mDestY = dest.top;
+    mDestW = dest.Width();
+    mDestH = dest.Height();
+    mFrameW = frame.width;
+    mFrameH = frame.height;
+    mHasShown = true;
+    if (mSent.empty())
+        return true;
+    mSdlRects.clear();
+    for (const SurfaceRect& r : mSent)
+        mSdlRects.push_back(SDL_Rect{r.left, r.top, r.Width(), r.Height()});
+    if (SDL_UpdateWindowSurfaceRects(mWindow, mSdlRects.data(), int(mSdlRects.size())) != 0)
+        mOutput.Invalidate();  // sent whole next time
+    return true;
+}
+
 void SdlWindowSystem::ShowFrame(const PresentedFrame& frame)
 {
-    if (!mRenderer || frame.width <= 0 || frame.height <= 0)
+    if (frame.width <= 0 || frame.height <= 0)
+        return;
+    if (mPresentWay == WindowPresent::Surface) {
+        ShowOnSurface(FrameView::Of(frame));
+        return;
+    }
+    if (!mRenderer)
         return;
     const uint32_t sdlFormat = SdlFormatOf(frame.format);
     const int bpp = frame.format.BytesPerPixel();
@@ -862,6 +986,27 @@ void SdlWindowSystem::DrawFrameToOutput()
 bool SdlWindowSystem::ReadBackOutput(std::vector<uint32_t>& argb, int& width, int& height)
 {
     ShowPendingFrame();
+    if (mPresentWay == WindowPresent::Surface) {
+        SDL_Surface* surface = mWindow && mHasShown ? SDL_GetWindowSurface(mWindow) : nullptr;
+        const PixelFormat layout = surface ? LayoutOf(surface->format) : PixelFormat{};
+        if (!surface || !layout.bitCount || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
+            return false;
+        width = surface->w;
+        height = surface->h;
+        argb.resize(size_t(width) * size_t(height));
+        const int bpp = layout.BytesPerPixel();
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+            for (int x = 0; x < width; ++x) {
+                uint32_t p = 0;
+                std::memcpy(&p, row + size_t(x) * bpp, size_t(bpp));
+                argb[size_t(y) * size_t(width) + size_t(x)] = layout.ToArgb(p);
+            }
+        }
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        return true;
+    }
     if (!mRenderer || !mTexture.texture || !mHasShown)
         return false;
     int ow = 0, oh = 0;
@@ -881,11 +1026,13 @@ bool SdlWindowSystem::ReadBackOutput(std::vector<uint32_t>& argb, int& width, in
 bool SdlWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height)
 {
     ShowPendingFrame();
-    if (mLastFrame.width <= 0)
+    const PresentedFrame& last =
+        mPresentWay == WindowPresent::Surface && mOutput.Shown().width > 0 ? mOutput.Shown() : mLastFrame;
+    if (last.width <= 0)
         return false;
-    mLastFrame.ToArgb(argb);
-    width = mLastFrame.width;
-    height = mLastFrame.height;
+    last.ToArgb(argb);
+    width = last.width;
+    height = last.height;
     return true;
 }
 

@@ -1,6 +1,9 @@
-// The SDL window system: one SDL window with a renderer, SDL input turned
-// into window messages (through the shared key translation), and the
-// primary surface shown through a streaming texture of its own pixel format.
+// The SDL window system: one SDL window, SDL input turned into window
+// messages (through the shared key translation), and the primary surface
+// shown either through a renderer's streaming texture of its own pixel
+// format or, where the renderer would draw on the processor anyway (SDL's
+// software renderer, OpenGL on a software rasterizer), in the window's own
+// pixels, of which only the parts that changed are sent to the display.
 // A full-screen window covers the desktop and shows the display mode's
 // picture scaled to fit, keeping its aspect; mouse positions are mapped
 // back into that picture. No SDL logical scaling is used.
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/frame_output.hpp"
 #include "platform/keys.hpp"
 #include "platform/message_queue.hpp"
 #include "platform/window.hpp"
@@ -27,6 +31,20 @@ struct SDL_Cursor;
 union SDL_Event;
 
 namespace Platform {
+
+// How frames reach the window: through an SDL renderer, or written into
+// the window's own pixels.
+enum class WindowPresent { Renderer, Surface };
+
+// The way for a window whose SDL renderer has that name ("opengl",
+// "software", ...) and, for an OpenGL one, reports that renderer text (its
+// GL_RENDERER string): the window's pixels where the renderer draws on the
+// processor (SDL's software renderer, or OpenGL on a software rasterizer),
+// which then costs more than copying the changed pixels; the renderer
+// otherwise (it scales and draws on the graphics card). `asked` ("surface"
+// or "renderer", from ORVO_PRESENT) overrides the choice.
+WindowPresent ChooseWindowPresent(std::string_view rendererName, std::string_view glRenderer,
+                                  std::string_view asked = {});
 
 class SdlWindowSystem : public WindowSystem, private Presenter {
 public:
@@ -79,10 +97,16 @@ public:
     uint32_t RefreshRate() override;
     bool CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height) override;
 
-    // Draws the last frame again and reads the renderer's output back as
+    // Draws the last frame again and reads the window's output back as
     // 0xAARRGGBB (a screenshot of the window's contents). False when no
     // frame was shown or the renderer cannot read back.
     bool ReadBackOutput(std::vector<uint32_t>& argb, int& width, int& height);
+
+    // How this window's frames are shown (decided when it is made).
+    WindowPresent PresentWay() const { return mPresentWay; }
+    // The output rectangles sent to the display by the last frame shown in
+    // the window's pixels (none when it changed nothing).
+    const std::vector<SurfaceRect>& LastSentRects() const { return mSent; }
 
     // Feeds one SDL event through the translation, as PeekMessage does with
     // the events it pumps (tests push events through SDL's own queue).
@@ -102,6 +126,12 @@ private:
     bool UpdateTexture(StreamingTexture& texture, uint32_t sdlFormat, int width, int height, const SDL_Rect* area,
                        const uint8_t* pixels, int32_t pitch);
     void ShowFrame(const PresentedFrame& frame);
+    // ShowFrame in the window's pixels; false when they cannot be had.
+    bool ShowOnSurface(const FrameView& frame);
+    // Makes the renderer for the window and chooses how frames are shown.
+    bool ChoosePresent();
+    // The size of the output in pixels.
+    void OutputSize(int& width, int& height) const;
     void DrawFrameToOutput();
     void ShowPendingFrame();
     void Emit(MessageKind kind, uint64_t wparam, int64_t lparam);
@@ -125,6 +155,10 @@ private:
     // The frame; with a deferred stretch the stretched picture has a
     // texture of its own, which the renderer scales into place.
     StreamingTexture mTexture, mPictureTexture;
+    WindowPresent mPresentWay = WindowPresent::Renderer;
+    FrameOutput mOutput;
+    std::vector<SurfaceRect> mSent;
+    std::vector<SDL_Rect> mSdlRects;
     WindowHandle mHandle = 0;
     WindowHandle mNextHandle = 0x100;
     bool mFullScreen = false;

@@ -1,5 +1,6 @@
-// The device that leaves out a scene repeating the last one drawn: which
-// differences make it draw again, and pictures equal to a plain device's.
+// The device that leaves out a scene repeating the last one drawn and puts
+// back the picture of a repeated beginning: which differences make it draw
+// again, and pictures equal to a plain device's.
 #include "platform/scene_cache_device3d.hpp"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,109 @@ TEST(SceneCacheDevice3DTest, PicturesEqualAPlainDevicesThroughRepeatsAndChanges)
     both(repeat);
     both(repeat);
     EXPECT_EQ(cached.SkippedScenes(), 3u);
+}
+
+// A scene over the whole 32 x 32 target: a background drawn without
+// blending (or blended: then it depends on what the target held), a
+// translucent band over it, then a small sprite.
+struct SceneParts {
+    float backgroundX = 0;
+    uint32_t destBlend = BlendInvSrcAlpha;
+    float spriteX = 2;
+    bool blendBackground = false;
+};
+
+void BeginningScene(Device3D& d, Texture3D& background, Texture3D& sprite, const SceneParts& parts)
+{
+    const auto rect = [&](float x, float y, float w, float h, uint32_t diffuse) {
+        const TLVertex v[4] = {{x, y, 0, 1, diffuse, 0, 0, 0},
+                               {x, y + h, 0, 1, diffuse, 0, 0, 1},
+                               {x + w, y, 0, 1, diffuse, 0, 1, 0},
+                               {x + w, y + h, 0, 1, diffuse, 0, 1, 1}};
+        ASSERT_EQ(d.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, v, 4), D3DCode::Ok);
+    };
+    ASSERT_EQ(d.BeginScene(), D3DCode::Ok);
+    d.SetRenderState(RenderState::AlphaBlendEnable, parts.blendBackground ? 1 : 0);
+    d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+    d.SetRenderState(RenderState::DestBlend, parts.destBlend);
+    d.SetTexture(0, &background);
+    rect(parts.backgroundX, 0, 32, 32, 0xFFFFFFFF);
+    d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+    rect(0, 8, 32, 12, 0x80FFFFFF);
+    d.SetTexture(0, &sprite);
+    rect(parts.spriteX, 10, 6, 6, 0xFFFFFFFF);
+    ASSERT_EQ(d.EndScene(), D3DCode::Ok);
+    d.SyncTarget();
+}
+
+void FillPattern(Texture3D& texture, uint32_t alpha, uint32_t seed)
+{
+    TextureLock lock;
+    ASSERT_EQ(texture.Lock(lock), D3DCode::Ok);
+    for (int y = 0; y < lock.height; ++y)
+        for (int x = 0; x < lock.width; ++x) {
+            const uint32_t argb = (alpha << 24) | ((uint32_t(x * 37 + y * 11) * seed) & 0xFFFFFF);
+            std::memcpy(lock.pixels + y * lock.pitch + 4 * x, &argb, 4);
+        }
+    ASSERT_EQ(texture.Unlock(), D3DCode::Ok);
+}
+
+TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheSameAndEqualsAPlainDevices)
+{
+    struct Case {
+        const char* what;
+        bool blendBackground;
+        // The sixth frame's scene, and what changes before it.
+        SceneParts fifth;
+        bool changeBackgroundTexture;
+        bool putBack;  // the sixth frame's beginning is put back
+    };
+    const Case cases[] = {
+        {"the same scene again", false, {0, BlendInvSrcAlpha, 10}, false, false},
+        {"a change in the last call", false, {0, BlendInvSrcAlpha, 20}, false, true},
+        {"a change in the first draw", false, {1, BlendInvSrcAlpha, 20}, false, false},
+        {"the background texture's content changed", false, {0, BlendInvSrcAlpha, 20}, true, false},
+        {"a render state of the beginning changed", false, {0, BlendOne, 20}, false, false},
+        {"a blended background depends on what was there", true, {0, BlendInvSrcAlpha, 20, true}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface plainTarget(32, 32, PixelFormat::Xrgb8888());
+        Surface cachedTarget(32, 32, PixelFormat::Xrgb8888());
+        SoftDevice3D plain;
+        SceneCacheDevice3D cached(std::make_unique<SoftDevice3D>());
+        ASSERT_EQ(plain.SetRenderTarget(&plainTarget), D3DCode::Ok);
+        ASSERT_EQ(cached.SetRenderTarget(&cachedTarget), D3DCode::Ok);
+        ASSERT_EQ(plain.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
+        ASSERT_EQ(cached.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
+        std::shared_ptr<Texture3D> textures[2][2];  // [plain, cached][background, sprite]
+        for (int device = 0; device < 2; ++device) {
+            Device3D& d = device == 0 ? static_cast<Device3D&>(plain) : cached;
+            ASSERT_EQ(d.CreateTexture(8, 8, TextureA8R8G8B8, textures[device][0]), D3DCode::Ok);
+            ASSERT_EQ(d.CreateTexture(8, 8, TextureA8R8G8B8, textures[device][1]), D3DCode::Ok);
+            FillPattern(*textures[device][0], c.blendBackground ? 0x80 : 0xFF, 3);
+            FillPattern(*textures[device][1], 0xFF, 5);
+        }
+        const auto frame = [&](const SceneParts& parts) {
+            BeginningScene(plain, *textures[0][0], *textures[0][1], parts);
+            BeginningScene(cached, *textures[1][0], *textures[1][1], parts);
+            ASSERT_EQ(std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(),
+                                  size_t(plainTarget.Pitch()) * size_t(plainTarget.Height())),
+                      0);
+        };
+        // The sprite moves over a still beginning.
+        for (float x : {2.0f, 4.0f, 6.0f, 8.0f, 10.0f})
+            frame(SceneParts{0, BlendInvSrcAlpha, x, c.blendBackground});
+        const uint64_t before = cached.ReusedBeginnings();
+        EXPECT_EQ(before, c.blendBackground ? 0u : 1u) << "the fifth frame puts the beginning back";
+        if (c.changeBackgroundTexture) {
+            FillPattern(*textures[0][0], 0xFF, 7);
+            FillPattern(*textures[1][0], 0xFF, 7);
+        }
+        frame(c.fifth);
+        EXPECT_EQ(cached.ReusedBeginnings() - before, c.putBack ? 1u : 0u);
+        frame(SceneParts{0, BlendInvSrcAlpha, 12, c.blendBackground});
+    }
 }
 
 }  // namespace

@@ -379,3 +379,87 @@ TEST(SdlWindow, ScreenBlankingFollowsTheProgramsAnswerToTheScreenSaverCommand)
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
     UseVirtualClock(false);
 }
+
+TEST(SdlWindowPresent, TheWindowsPixelsAreUsedWhereTheRendererDrawsOnTheProcessor)
+{
+    struct Case {
+        const char* renderer;
+        const char* glRenderer;
+        const char* asked;
+        WindowPresent expected;
+    };
+    const Case cases[] = {
+        {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", "", WindowPresent::Surface},
+        {"opengles2", "softpipe", "", WindowPresent::Surface},
+        {"opengl", "Software Rasterizer", "", WindowPresent::Surface},
+        {"software", "", "", WindowPresent::Surface},
+        {"opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "", WindowPresent::Renderer},
+        {"opengl", "", "", WindowPresent::Renderer},  // nothing reported: the renderer stays
+        {"direct3d", "", "", WindowPresent::Renderer},
+        {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", "renderer", WindowPresent::Renderer},
+        {"opengl", "AMD Radeon RX 6600", "surface", WindowPresent::Surface},
+        {"opengl", "AMD Radeon RX 6600", "bogus", WindowPresent::Renderer},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseWindowPresent(c.renderer, c.glRenderer, c.asked), c.expected)
+            << c.renderer << " / " << c.glRenderer << " / " << c.asked;
+}
+
+TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    unsetenv("ORVO_DESKTOP_BPP");
+    for (const char* asked : {"", "renderer"}) {
+        SCOPED_TRACE(std::string("ORVO_PRESENT=") + asked);
+        setenv("ORVO_PRESENT", asked, 1);
+        SdlWindowSystem ws;
+        ASSERT_TRUE(ws.Started());
+        WindowDesc desc;
+        desc.clientWidth = 96;
+        desc.clientHeight = 64;
+        ASSERT_NE(ws.CreateMainWindow(desc), 0u);
+        // SDL's software renderer draws on the processor: the window's pixels serve.
+        EXPECT_EQ(ws.PresentWay(), *asked ? WindowPresent::Renderer : WindowPresent::Surface);
+        std::unique_ptr<PrimarySurface> primary;
+        ASSERT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::Ok);
+        Surface frame(96, 64, primary->Format());
+        for (int i = 0; i < 8; ++i) {
+            const SurfaceRect band{0, i * 8, 96, i * 8 + 8};
+            frame.ColorFill(&band, frame.Format().FromArgb(0xFF000000u | uint32_t(i * 30) << 16 | 0x4080));
+        }
+        const auto present = [&] {
+            ASSERT_EQ(primary->Blt(nullptr, &frame, nullptr, BltWait), SurfaceCode::Ok);
+            std::vector<uint32_t> shown, expected = SurfaceToArgb(frame);
+            int w = 0, h = 0;
+            ASSERT_TRUE(ws.ReadBackOutput(shown, w, h)) << SDL_GetError();
+            ASSERT_EQ(w, 96);
+            ASSERT_EQ(h, 64);
+            for (size_t i = 0; i < shown.size(); ++i)
+                ASSERT_EQ(shown[i] & 0xFFFFFF, expected[i] & 0xFFFFFF) << "pixel " << i;
+        };
+        present();
+        if (ws.PresentWay() == WindowPresent::Surface) {
+            ASSERT_EQ(ws.LastSentRects().size(), 1u);
+            EXPECT_EQ(ws.LastSentRects()[0].Width(), 96);
+        }
+        const SurfaceRect dot{40, 30, 42, 31};
+        frame.ColorFill(&dot, frame.Format().FromArgb(0xFFFFFFFF));
+        present();
+        if (ws.PresentWay() == WindowPresent::Surface) {
+            ASSERT_EQ(ws.LastSentRects().size(), 1u);
+            const SurfaceRect sent = ws.LastSentRects()[0];
+            EXPECT_EQ(sent.left, 40);
+            EXPECT_EQ(sent.top, 30);
+            EXPECT_EQ(sent.right, 42);
+            EXPECT_EQ(sent.bottom, 31);
+            present();
+            EXPECT_TRUE(ws.LastSentRects().empty()) << "an unchanged frame sends nothing";
+        }
+        // The picture kept for screenshots is the last frame's.
+        std::vector<uint32_t> captured;
+        int w = 0, h = 0;
+        ASSERT_TRUE(ws.CaptureFrame(captured, w, h));
+        EXPECT_EQ(captured[size_t(30 * 96 + 41)] & 0xFFFFFF, 0xFFFFFFu);
+    }
+    unsetenv("ORVO_PRESENT");
+}

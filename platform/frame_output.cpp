@@ -1,0 +1,408 @@
+#include "platform/frame_output.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Platform {
+
+namespace {
+
+// Rows are compared in bands of this many; each band that changed becomes
+// one rectangle from its first to its last changed row and column.
+constexpr int kBandRows = 16;
+
+bool SameRect(const SurfaceRect& a, const SurfaceRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool IsEmptyRect(const SurfaceRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+SurfaceRect Cut(const SurfaceRect& a, const SurfaceRect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+// Index of the first byte where a and b differ (n when none).
+size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
+        if (equal != 0xFFFF)
+            return i + size_t(std::countr_one(unsigned(equal)));
+    }
+#endif
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// One past the index of the last byte where a and b differ (0 when none).
+size_t LastDifference(const uint8_t* a, const uint8_t* b, size_t n)
+{
+    size_t i = n;
+#if defined(__SSE2__)
+    for (; i >= 16; i -= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i - 16));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 16));
+        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        if (equal != 0xFFFF)
+            return i - size_t(std::countl_one(uint16_t(equal)));
+    }
+#endif
+    while (i > 0 && a[i - 1] == b[i - 1])
+        --i;
+    return i;
+}
+
+// Compares area of the kept picture with the next one (same layout), copies
+// what changed into the kept one and adds a rectangle for each band of rows
+// that changed.
+void ChangedBands(uint8_t* kept, const uint8_t* next, size_t pitch, int bpp, const SurfaceRect& area,
+                  std::vector<SurfaceRect>& out)
+{
+    if (IsEmptyRect(area))
+        return;
+    const size_t rowBytes = size_t(area.Width()) * size_t(bpp);
+    for (int top = area.top; top < area.bottom; top += kBandRows) {
+        const int bottom = std::min(top + kBandRows, area.bottom);
+        SurfaceRect band{area.right, bottom, area.left, top};
+        for (int y = top; y < bottom; ++y) {
+            uint8_t* a = kept + size_t(y) * pitch + size_t(area.left) * size_t(bpp);
+            const uint8_t* b = next + size_t(y) * pitch + size_t(area.left) * size_t(bpp);
+            if (std::memcmp(a, b, rowBytes) == 0)
+                continue;
+            const size_t first = FirstDifference(a, b, rowBytes);
+            const size_t last = LastDifference(a, b, rowBytes);
+            const int left = int(first / size_t(bpp)), right = int((last + size_t(bpp) - 1) / size_t(bpp));
+            std::memcpy(a + size_t(left) * bpp, b + size_t(left) * bpp, size_t(right - left) * bpp);
+            band.left = std::min(band.left, area.left + left);
+            band.right = std::max(band.right, area.left + right);
+            band.top = std::min(band.top, y);
+            band.bottom = std::max(band.bottom, y + 1);
+        }
+        if (!IsEmptyRect(band))
+            out.push_back(band);
+    }
+}
+
+// ceil(a / b) for a >= 0, b > 0.
+int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+// The part [from, to) of a span of `length` pixels showing source pixels
+// [first, last) of a source of `sourceLength` pixels, each pixel at k taking
+// source pixel k * sourceLength / length.
+std::pair<int, int> ScaledSpan(int first, int last, int sourceLength, int length)
+{
+    return {int(CeilDiv(int64_t(first) * length, sourceLength)), int(CeilDiv(int64_t(last) * length, sourceLength))};
+}
+
+uint32_t LoadPixel(const uint8_t* p, int bpp)
+{
+    if (bpp == 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+void StorePixel(uint8_t* p, int bpp, uint32_t v)
+{
+    if (bpp == 4) {
+        std::memcpy(p, &v, 4);
+        return;
+    }
+    const uint16_t w = uint16_t(v);
+    std::memcpy(p, &w, 2);
+}
+
+// Puts count source pixels (source column columns[i] of row src, or
+// first + i when columns is null) into the output row.
+void PutPixels(uint8_t* dst, const PixelFormat& dstFormat, const uint8_t* src, const PixelFormat& srcFormat,
+               const int* columns, int first, int count)
+{
+    const int sb = srcFormat.BytesPerPixel(), db = dstFormat.BytesPerPixel();
+    if (srcFormat == dstFormat) {
+        if (!columns) {
+            std::memcpy(dst, src + size_t(first) * sb, size_t(count) * sb);
+        } else if (sb == 4) {
+            for (int i = 0; i < count; ++i)
+                std::memcpy(dst + size_t(i) * 4, src + size_t(columns[i]) * 4, 4);
+        } else {
+            for (int i = 0; i < count; ++i)
+                std::memcpy(dst + size_t(i) * 2, src + size_t(columns[i]) * 2, 2);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int x = columns ? columns[i] : first + i;
+        StorePixel(dst + size_t(i) * db, db, dstFormat.FromArgb(srcFormat.ToArgb(LoadPixel(src + size_t(x) * sb, sb))));
+    }
+}
+
+}  // namespace
+
+FrameView FrameView::Of(const Surface& surface)
+{
+    return {surface.Width(),  surface.Height(),   surface.Pitch(),       surface.Format(),
+            surface.Pixels(), surface.Deferred(), surface.PixelsVersion()};
+}
+
+FrameView FrameView::Of(const PresentedFrame& frame)
+{
+    return {frame.width,         frame.height, frame.pitch, frame.format, frame.pixels.data(),
+            frame.stretched ? &frame.stretch : nullptr, frame.version};
+}
+
+SurfaceRect FrameOutput::Placement(int frameWidth, int frameHeight, int outputWidth, int outputHeight)
+{
+    if (frameWidth <= 0 || frameHeight <= 0 || (frameWidth == outputWidth && frameHeight == outputHeight))
+        return {0, 0, outputWidth, outputHeight};
+    int w = outputWidth, h = outputHeight;
+    if (int64_t(outputWidth) * frameHeight > int64_t(outputHeight) * frameWidth)
+        w = int(int64_t(outputHeight) * frameWidth / frameHeight);
+    else
+        h = int(int64_t(outputWidth) * frameHeight / frameWidth);
+    const int x = (outputWidth - w) / 2, y = (outputHeight - h) / 2;
+    return {x, y, x + w, y + h};
+}
+
+bool FrameOutput::SameShape(const FrameView& frame, const OutputPicture& output) const
+{
+    const PresentedFrame& k = mShown;
+    if (!mValid || output.pixels != mOutput.pixels || output.pitch != mOutput.pitch ||
+        output.width != mOutput.width || output.height != mOutput.height || !(output.format == mOutput.format) ||
+        frame.width != k.width || frame.height != k.height || frame.pitch != k.pitch || !(frame.format == k.format) ||
+        (frame.stretch != nullptr) != k.stretched)
+        return false;
+    if (!frame.stretch)
+        return true;
+    const DeferredStretch& st = *frame.stretch;
+    return st.width == k.stretch.width && st.height == k.stretch.height && SameRect(st.to, k.stretch.to) &&
+           st.current.size() == k.stretch.current.size() &&
+           std::equal(st.current.begin(), st.current.end(), k.stretch.current.begin(), SameRect);
+}
+
+void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
+{
+    mOutput = output;
+    PresentedFrame& k = mShown;
+    k.width = frame.width;
+    k.height = frame.height;
+    k.pitch = frame.pitch;
+    k.format = frame.format;
+    k.pixels.assign(frame.pixels, frame.pixels + size_t(frame.pitch) * size_t(frame.height));
+    k.stretched = frame.stretch != nullptr;
+    if (frame.stretch) {
+        k.stretch.picture = frame.stretch->picture;
+        k.stretch.width = frame.stretch->width;
+        k.stretch.height = frame.stretch->height;
+        k.stretch.to = frame.stretch->to;
+        k.stretch.current = frame.stretch->current;
+    } else {
+        k.stretch = DeferredStretch{};
+    }
+    mSameVersions[0] = frame.version;
+    mSameVersions[1] = 0;
+    mDest = Placement(frame.width, frame.height, output.width, output.height);
+    mFrameColumn.resize(size_t(std::max(0, mDest.Width())));
+    for (int x = 0; x < mDest.Width(); ++x)
+        mFrameColumn[size_t(x)] = int(int64_t(x) * frame.width / mDest.Width());
+    mPictureColumn.clear();
+    if (k.stretched) {
+        const int toWidth = k.stretch.to.Width();
+        mPictureColumn.resize(size_t(toWidth));
+        for (int x = 0; x < toWidth; ++x)
+            mPictureColumn[size_t(x)] = int(int64_t(x) * k.stretch.width / toWidth);
+    }
+    mValid = true;
+}
+
+SurfaceRect FrameOutput::FrameToOutput(const SurfaceRect& r) const
+{
+    const auto [left, right] = ScaledSpan(r.left, r.right, mShown.width, mDest.Width());
+    const auto [top, bottom] = ScaledSpan(r.top, r.bottom, mShown.height, mDest.Height());
+    return {mDest.left + left, mDest.top + top, mDest.left + right, mDest.top + bottom};
+}
+
+void FrameOutput::NoteVersion(uint64_t version, bool known, bool ownChanged)
+{
+    if (version == 0 || known)
+        return;
+    if (ownChanged) {
+        mSameVersions[0] = version;
+        mSameVersions[1] = 0;
+    } else {
+        mSameVersions[1] = mSameVersions[0];
+        mSameVersions[0] = version;
+    }
+}
+
+void FrameOutput::FindChanges(const FrameView& frame, std::vector<SurfaceRect>& out)
+{
+    const int bpp = frame.format.BytesPerPixel();
+    uint8_t* kept = mShown.pixels.data();
+    thread_local std::vector<SurfaceRect> changed;
+    changed.clear();
+    const bool ownSame = frame.version != 0 && (frame.version == mSameVersions[0] || frame.version == mSameVersions[1]);
+    if (!frame.stretch) {
+        if (!ownSame)
+            ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, {0, 0, frame.width, frame.height}, changed);
+    } else {
+        // The frame's own pixels only where they show: around the stretch
+        // and in its current parts.
+        const SurfaceRect& to = frame.stretch->to;
+        const SurfaceRect own[] = {{0, 0, frame.width, to.top},
+                                   {0, to.bottom, frame.width, frame.height},
+                                   {0, to.top, to.left, to.bottom},
+                                   {to.right, to.top, frame.width, to.bottom}};
+        if (!ownSame) {
+            for (const SurfaceRect& r : own)
+                ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, r, changed);
+            for (const SurfaceRect& r : frame.stretch->current)
+                ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, r, changed);
+        }
+        NoteVersion(frame.version, ownSame, !changed.empty());
+        thread_local std::vector<SurfaceRect> inPicture;
+        inPicture.clear();
+        const int pw = frame.stretch->width, ph = frame.stretch->height;
+        ChangedBands(mShown.stretch.picture.data(), frame.stretch->picture.data(), size_t(pw) * size_t(bpp), bpp,
+                     {0, 0, pw, ph}, inPicture);
+        for (const SurfaceRect& p : inPicture) {
+            const auto [left, right] = ScaledSpan(p.left, p.right, pw, to.Width());
+            const auto [top, bottom] = ScaledSpan(p.top, p.bottom, ph, to.Height());
+            changed.push_back({to.left + left, to.top + top, to.left + right, to.top + bottom});
+        }
+    }
+    if (!frame.stretch)
+        NoteVersion(frame.version, ownSame, !changed.empty());
+    for (const SurfaceRect& r : changed) {
+        const SurfaceRect o = FrameToOutput(r);
+        if (!IsEmptyRect(o))
+            out.push_back(o);
+    }
+}
+
+void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
+{
+    const PixelFormat& of = output.format;
+    const int ob = of.BytesPerPixel();
+    const uint32_t black = of.FromArgb(0xFF000000u);
+    const auto fill = [&](uint8_t* row, int from, int to) {
+        for (int x = from; x < to; ++x)
+            StorePixel(row + size_t(x) * ob, ob, black);
+    };
+    const PresentedFrame& s = mShown;
+    const SurfaceRect& to = s.stretch.to;
+    const int sb = s.format.BytesPerPixel();
+    const bool sameWidth = mDest.Width() == s.width;
+    const int left = std::max(r.left, mDest.left), right = std::min(r.right, mDest.right);
+    // The output columns [a, b) of r showing frame columns from first on.
+    const auto put = [&](uint8_t* row, const uint8_t* src, const PixelFormat& format, int a, int b,
+                         const int* columns, int firstColumn) {
+        if (a < b)
+            PutPixels(row + size_t(a) * ob, of, src, format, columns, firstColumn, b - a);
+    };
+    // The first output column of [left, right) whose frame column is at least fx.
+    const auto outputColumn = [&](int fx) {
+        const auto begin = mFrameColumn.begin() + (left - mDest.left), end = mFrameColumn.begin() + (right - mDest.left);
+        return mDest.left + int(std::lower_bound(begin, end, fx) - mFrameColumn.begin());
+    };
+    // The stretch's columns: output [a, b) shows picture columns[x - a].
+    const int a = s.stretched ? outputColumn(to.left) : left, b = s.stretched ? outputColumn(to.right) : left;
+    thread_local std::vector<int> columns;
+    columns.resize(size_t(std::max(0, b - a)));
+    for (int x = a; x < b; ++x)
+        columns[size_t(x - a)] = mPictureColumn[size_t(mFrameColumn[size_t(x - mDest.left)] - to.left)];
+    // A row showing the same frame row (or picture row) as the one above is
+    // a copy of it.
+    const uint8_t* above = nullptr;
+    int aboveFy = -1, abovePy = -1;
+    const auto repeat = [&](uint8_t* row, int from, int to) {
+        std::memcpy(row + size_t(from) * ob, above + size_t(from) * ob, size_t(to - from) * ob);
+    };
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint8_t* row = output.pixels + size_t(y) * size_t(output.pitch);
+        if (y < mDest.top || y >= mDest.bottom || left >= right) {
+            fill(row, r.left, r.right);
+            continue;
+        }
+        fill(row, r.left, std::min(r.right, mDest.left));
+        fill(row, std::max(r.left, mDest.right), r.right);
+        const int fy = int(int64_t(y - mDest.top) * s.height / mDest.Height());
+        if (above != nullptr && fy == aboveFy) {
+            repeat(row, left, right);
+            above = row;
+            continue;
+        }
+        const uint8_t* own = s.pixels.data() + size_t(fy) * size_t(s.pitch);
+        const auto ownPart = [&](int a, int b) {
+            const int k = a - mDest.left;
+            put(row, own, s.format, a, b, sameWidth ? nullptr : mFrameColumn.data() + k, k);
+        };
+        if (!s.stretched || fy < to.top || fy >= to.bottom) {
+            ownPart(left, right);
+            above = row;
+            aboveFy = fy;
+            abovePy = -1;
+            continue;
+        }
+        // Own pixels left and right of the stretch, the picture between.
+        ownPart(left, a);
+        ownPart(b, right);
+        const int py = int(int64_t(fy - to.top) * s.stretch.height / to.Height());
+        if (a < b && above != nullptr && py == abovePy && s.stretch.current.empty()) {
+            repeat(row, a, b);
+        } else if (a < b) {
+            const uint8_t* picture = s.stretch.picture.data() + size_t(py) * size_t(s.stretch.width) * size_t(sb);
+            put(row, picture, s.format, a, b, columns.data(), 0);
+        }
+        // The stretch's current parts show the frame's own pixels.
+        for (const SurfaceRect& c : s.stretch.current) {
+            if (fy >= c.top && fy < c.bottom)
+                ownPart(std::max(a, outputColumn(c.left)), std::min(b, outputColumn(c.right)));
+        }
+        above = row;
+        aboveFy = fy;
+        abovePy = py;
+    }
+}
+
+bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& drawn)
+{
+    drawn.clear();
+    const int bpp = frame.format.BytesPerPixel();
+    const DeferredStretch* st = frame.stretch;
+    const SurfaceRect whole{0, 0, frame.width, frame.height};
+    if (frame.width <= 0 || frame.height <= 0 || !frame.format.IsSupported() || !output.format.IsSupported() ||
+        frame.pixels == nullptr || frame.pitch < frame.width * bpp || output.pixels == nullptr ||
+        output.width <= 0 || output.height <= 0 || output.pitch < output.width * output.format.BytesPerPixel())
+        return false;
+    if (st && (st->width <= 0 || st->height <= 0 || IsEmptyRect(st->to) || !SameRect(Cut(st->to, whole), st->to) ||
+               st->picture.size() < size_t(st->width) * size_t(st->height) * size_t(bpp)))
+        return false;
+    if (!SameShape(frame, output)) {
+        Reshape(frame, output);
+        drawn.push_back({0, 0, output.width, output.height});
+    } else {
+        FindChanges(frame, drawn);
+    }
+    for (const SurfaceRect& r : drawn)
+        Draw(output, Cut(r, {0, 0, output.width, output.height}));
+    return true;
+}
+
+}  // namespace Platform

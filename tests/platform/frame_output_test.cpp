@@ -1,0 +1,247 @@
+// Frames put into a kept output picture: every output pixel equals the
+// nearest frame pixel (through a deferred stretch where there is one), bars
+// are black, and a frame that changes a little draws and reports only the
+// rectangles around its changes.
+#include "platform/frame_output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+using namespace Platform;
+
+namespace {
+
+// An output picture with memory of its own.
+struct Output {
+    Output(int w, int h, const PixelFormat& f)
+        : pixels(size_t(w) * size_t(h) * size_t(f.BytesPerPixel()), 0x5A), width(w), height(h), format(f)
+    {
+    }
+    OutputPicture Picture() { return {pixels.data(), width * format.BytesPerPixel(), width, height, format}; }
+    uint32_t ArgbAt(int x, int y) const
+    {
+        uint32_t p = 0;
+        std::memcpy(&p, pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * format.BytesPerPixel(),
+                    size_t(format.BytesPerPixel()));
+        return format.ToArgb(p);
+    }
+    std::vector<uint8_t> pixels;
+    int width, height;
+    PixelFormat format;
+};
+
+// What the output must show at (x, y), worked out from the surface alone.
+uint32_t Expected(const Surface& frame, const Output& out, int x, int y)
+{
+    const SurfaceRect d = FrameOutput::Placement(frame.Width(), frame.Height(), out.width, out.height);
+    if (x < d.left || x >= d.right || y < d.top || y >= d.bottom)
+        return out.format.ToArgb(out.format.FromArgb(0xFF000000u));
+    const int fx = int(int64_t(x - d.left) * frame.Width() / d.Width());
+    const int fy = int(int64_t(y - d.top) * frame.Height() / d.Height());
+    return out.format.ToArgb(out.format.FromArgb(frame.Format().ToArgb(frame.PixelAt(fx, fy))));
+}
+
+void ExpectShows(const Surface& frame, const Output& out)
+{
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            ASSERT_EQ(out.ArgbAt(x, y), Expected(frame, out, x, y)) << "at " << x << "," << y;
+}
+
+void Fill(Surface& s, const SurfaceRect& r, uint32_t argb) { ASSERT_EQ(s.ColorFill(&r, s.Format().FromArgb(argb)), 0); }
+
+// A frame with something in every part: a gradient of small rectangles.
+void Paint(Surface& s)
+{
+    for (int y = 0; y < s.Height(); y += 4)
+        for (int x = 0; x < s.Width(); x += 4)
+            Fill(s, {x, y, std::min(x + 4, s.Width()), std::min(y + 4, s.Height())},
+                 0xFF000000u | uint32_t(x * 5) << 16 | uint32_t(y * 7) << 8 | uint32_t((x + y) * 3 & 0xFF));
+}
+
+bool Inside(const SurfaceRect& outer, int x, int y)
+{
+    return x >= outer.left && x < outer.right && y >= outer.top && y < outer.bottom;
+}
+
+}  // namespace
+
+TEST(FrameOutput, PlacementFillsOrKeepsTheAspectCentred)
+{
+    struct Case {
+        int fw, fh, ow, oh;
+        SurfaceRect expected;
+    };
+    const Case cases[] = {
+        {800, 600, 800, 600, {0, 0, 800, 600}},
+        {800, 600, 1920, 1080, {240, 0, 1680, 1080}},
+        {800, 600, 800, 1000, {0, 200, 800, 800}},
+        {0, 0, 64, 48, {0, 0, 64, 48}},
+    };
+    for (const Case& c : cases) {
+        const SurfaceRect r = FrameOutput::Placement(c.fw, c.fh, c.ow, c.oh);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
+}
+
+TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawShows)
+{
+    struct Case {
+        const char* what;
+        int fw, fh;
+        PixelFormat frameFormat;
+        int ow, oh;
+        PixelFormat outputFormat;
+        bool stretched;  // the frame holds a deferred stretch of a picture
+        // The change between the two frames and a pixel of the output that
+        // must lie in a drawn rectangle (-1: nothing changes; -2: all is
+        // drawn).
+        std::function<void(Surface& frame, Surface& picture)> change;
+        int seenX, seenY;
+    };
+    const auto none = [](Surface&, Surface&) {};
+    const Case cases[] = {
+        {"nothing changes", 40, 30, PixelFormat::Xrgb8888(), 40, 30, PixelFormat::Xrgb8888(), false, none, -1, -1},
+        {"one pixel", 40, 30, PixelFormat::Xrgb8888(), 40, 30, PixelFormat::Xrgb8888(), false,
+         [](Surface& f, Surface&) { Fill(f, {17, 9, 18, 10}, 0xFFFFFFFF); }, 17, 9},
+        {"two far corners", 40, 30, PixelFormat::Xrgb8888(), 40, 30, PixelFormat::Xrgb8888(), false,
+         [](Surface& f, Surface&) {
+             Fill(f, {0, 0, 2, 2}, 0xFFFFFFFF);
+             Fill(f, {38, 28, 40, 30}, 0xFF00FF00);
+         },
+         39, 29},
+        {"scaled up between bars", 40, 30, PixelFormat::Xrgb8888(), 100, 60, PixelFormat::Xrgb8888(), false,
+         [](Surface& f, Surface&) { Fill(f, {5, 5, 6, 6}, 0xFFFFFFFF); }, 20, 10},
+        {"scaled down", 40, 30, PixelFormat::Xrgb8888(), 20, 15, PixelFormat::Xrgb8888(), false,
+         [](Surface& f, Surface&) { Fill(f, {10, 10, 14, 14}, 0xFFFFFFFF); }, 6, 6},
+        {"16-bit frame into a 32-bit output", 40, 30, PixelFormat::Rgb565(), 40, 30, PixelFormat::Xrgb8888(),
+         false, [](Surface& f, Surface&) { Fill(f, {3, 4, 9, 5}, 0xFFF0F0F0); }, 5, 4},
+        {"a stretched picture changes", 60, 34, PixelFormat::Xrgb8888(), 60, 34, PixelFormat::Xrgb8888(), true,
+         [](Surface& f, Surface& p) {
+             Fill(p, {3, 3, 4, 4}, 0xFFFFFFFF);
+             const SurfaceRect to{10, 2, 50, 32};
+             ASSERT_EQ(f.Blt(&to, &p, nullptr, 0), 0);
+         },
+         10 + 6, 2 + 6},
+        {"the bar beside a stretch changes", 60, 34, PixelFormat::Xrgb8888(), 120, 68, PixelFormat::Xrgb8888(),
+         true, [](Surface& f, Surface&) { Fill(f, {1, 1, 3, 3}, 0xFFFF0000); }, 3, 3},
+        // Drawing into the stretch makes a part of it current: the stretch
+        // lands elsewhere now, so all of the output is drawn again.
+        {"a part of a stretch made current", 60, 34, PixelFormat::Xrgb8888(), 120, 68, PixelFormat::Xrgb8888(),
+         true, [](Surface& f, Surface&) { Fill(f, {20, 10, 24, 13}, 0xFF00FFFF); }, -2, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface frame(c.fw, c.fh, c.frameFormat);
+        Surface picture(20, 15, c.frameFormat);
+        Paint(frame);
+        Paint(picture);
+        if (c.stretched) {
+            frame.AllowDeferredStretch(true);
+            const SurfaceRect to{10, 2, 50, 32};
+            ASSERT_EQ(frame.Blt(&to, &picture, nullptr, 0), 0);
+            ASSERT_NE(frame.Deferred(), nullptr);
+        }
+        FrameOutput kept;
+        Output out(c.ow, c.oh, c.outputFormat);
+        std::vector<SurfaceRect> drawn;
+        ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+        ASSERT_EQ(drawn.size(), 1u) << "the first frame draws the whole output";
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+
+        c.change(frame, picture);
+        const Output before = out;
+        ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+        // Only the drawn rectangles were written, and they are small.
+        int64_t area = 0;
+        for (const SurfaceRect& r : drawn)
+            area += int64_t(r.Width()) * r.Height();
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) {
+                const bool inDrawn = std::any_of(drawn.begin(), drawn.end(),
+                                                 [&](const SurfaceRect& r) { return Inside(r, x, y); });
+                if (!inDrawn)
+                    ASSERT_EQ(out.ArgbAt(x, y), before.ArgbAt(x, y)) << "written outside: " << x << "," << y;
+            }
+        if (c.seenX == -2) {
+            ASSERT_EQ(frame.Deferred()->current.size(), 1u);
+            EXPECT_EQ(drawn.size(), 1u);
+        } else if (c.seenX < 0) {
+            EXPECT_TRUE(drawn.empty());
+        } else {
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                    [&](const SurfaceRect& r) { return Inside(r, c.seenX, c.seenY); }));
+            EXPECT_LT(area * 4, int64_t(out.width) * out.height) << "draws a quarter of the output or more";
+        }
+
+        // A fresh output shows the same picture as the kept one.
+        FrameOutput fresh;
+        Output whole(c.ow, c.oh, c.outputFormat);
+        ASSERT_TRUE(fresh.Show(FrameView::Of(frame), whole.Picture(), drawn));
+        EXPECT_EQ(whole.pixels, out.pixels);
+    }
+}
+
+TEST(FrameOutput, InvalidateOrANewOutputDrawsAllAndBadInputIsRefused)
+{
+    Surface frame(16, 12, PixelFormat::Xrgb8888());
+    Paint(frame);
+    FrameOutput kept;
+    Output out(16, 12, PixelFormat::Xrgb8888());
+    std::vector<SurfaceRect> drawn;
+    ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+    ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+    EXPECT_TRUE(drawn.empty());
+    kept.Invalidate();
+    ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].Width(), 16);
+    Output other(32, 24, PixelFormat::Rgb565());
+    ASSERT_TRUE(kept.Show(FrameView::Of(frame), other.Picture(), drawn));
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].Width(), 32);
+    ExpectShows(frame, other);
+
+    const std::vector<uint8_t> untouched = out.pixels;
+    OutputPicture noFormat = out.Picture();
+    noFormat.format = PixelFormat{24, 0xFF0000, 0xFF00, 0xFF};
+    EXPECT_FALSE(kept.Show(FrameView::Of(frame), noFormat, drawn));
+    FrameView empty = FrameView::Of(frame);
+    empty.width = 0;
+    EXPECT_FALSE(kept.Show(empty, out.Picture(), drawn));
+    FrameView shortPitch = FrameView::Of(frame);
+    shortPitch.pitch = 8;
+    EXPECT_FALSE(kept.Show(shortPitch, out.Picture(), drawn));
+    EXPECT_EQ(out.pixels, untouched);
+}
+
+TEST(FrameOutput, AFlipChainsTwoBuffersShowEveryChangeOfEither)
+{
+    // A full-screen chain: the picture stretched into the back buffer, then
+    // flipped; the two buffers' own pixels (the bars) take turns.
+    PrimarySurface screen(60, 34, PixelFormat::Xrgb8888(), true, std::weak_ptr<Presenter>());
+    Surface picture(20, 15, PixelFormat::Xrgb8888());
+    Paint(picture);
+    FrameOutput kept;
+    Output out(60, 34, PixelFormat::Xrgb8888());
+    std::vector<SurfaceRect> drawn;
+    const SurfaceRect to{10, 2, 50, 32};
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        Fill(picture, {frame, 0, frame + 1, 1}, 0xFFFFFFFF);
+        if (frame == 5)
+            Fill(*screen.BackBuffer(), {0, 0, 4, 4}, 0xFF0000FF);  // a bar of one buffer only
+        ASSERT_EQ(screen.BackBuffer()->Blt(&to, &picture, nullptr, 0), 0);
+        ASSERT_EQ(screen.Flip(), 0);
+        ASSERT_TRUE(kept.Show(FrameView::Of(screen), out.Picture(), drawn));
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(screen, out));
+    }
+}
