@@ -314,8 +314,9 @@ double ThreadCpuMs()
 }
 
 // One whole 800x600 frame: every widget drawn (the play screen with the
-// world and the HUD) on the software 3D device and presented, in the window
-// or (fullscreen:1) stretched to the whole 1920x1080 desktop.
+// world and the HUD, the view scrolling) on the software 3D device and
+// presented, in the window or (fullscreen:1) stretched to the whole
+// 1920x1080 desktop.
 void BM_GameFrame(benchmark::State& state)
 {
     if (!CheckRig(state))
@@ -329,8 +330,18 @@ void BM_GameFrame(benchmark::State& state)
         const bool entered = EnterLevel(level);
         if (!entered)
             state.SkipWithError("the level's story did not end");
+        // The view runs along the level and back at a running hero's pace (4
+        // units a frame), so that no two frames in a row show the same
+        // picture: a still view would let the display repeat what it drew.
+        cWorld* world = level.game->world.get();
+        const float startX = world->viewCenterX, startY = world->viewCenterY;
+        int step = 0;
         const double start = ThreadCpuMs();
         for (auto _ : state) {
+            const int phase = step++ % 800;
+            vec2 centre{startX + 4.0f * float(phase < 400 ? phase : 800 - phase), startY};
+            ClampCamera(centre, &level.game->camera);
+            SetViewCenter(centre.x, centre.y, world);
             app.widgetManager->MarkAllDirty();
             app.widgetManager->DrawScreen();
             app.PresentScreen(nullptr);
