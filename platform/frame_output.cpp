@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace Platform {
 
@@ -129,18 +132,67 @@ void StorePixel(uint8_t* p, int bpp, uint32_t v)
     std::memcpy(p, &w, 2);
 }
 
+// Output pixel i of dst takes pixel columns[i] of the source row src (4-byte
+// pixels of one layout).
+void GatherPixels(uint8_t* dst, const uint8_t* src, const int* columns, int from, int count)
+{
+    for (int i = from; i < count; ++i)
+        std::memcpy(dst + size_t(i) * 4, src + size_t(columns[i]) * 4, 4);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// GatherPixels 8 output pixels a step. Where the 8 take pixels from within 8
+// neighbours (any enlargement: the columns rise by at most one a pixel),
+// the 8 neighbours are loaded at once and put in place by one permutation;
+// other steps take their pixels one by one. sourceCount is the length of
+// the source row, which no load passes.
+__attribute__((target("avx2"))) void GatherPixelsAvx2(uint8_t* dst, const uint8_t* src, const int* columns,
+                                                      int count, int sourceCount)
+{
+    int i = 0;
+    const __m256i seven = _mm256_set1_epi32(7);
+    for (; i + 8 <= count; i += 8) {
+        const int base = columns[i];
+        const __m256i index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)),
+                                               _mm256_set1_epi32(base));
+        // Every index within 0..7 (an unsigned compare: min(index, 7) == index).
+        const bool near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(index, seven), index)) == -1;
+        if (near && base + 8 <= sourceCount) {
+            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + size_t(base) * 4));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + size_t(i) * 4),
+                                _mm256_permutevar8x32_epi32(pixels, index));
+        } else {
+            GatherPixels(dst, src, columns, i, i + 8);
+        }
+    }
+    GatherPixels(dst, src, columns, i, count);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
 // Puts count source pixels (source column columns[i] of row src, or
-// first + i when columns is null) into the output row.
+// first + i when columns is null) into the output row; the source row holds
+// sourceCount pixels.
 void PutPixels(uint8_t* dst, const PixelFormat& dstFormat, const uint8_t* src, const PixelFormat& srcFormat,
-               const int* columns, int first, int count)
+               const int* columns, int first, int count, int sourceCount)
 {
     const int sb = srcFormat.BytesPerPixel(), db = dstFormat.BytesPerPixel();
     if (srcFormat == dstFormat) {
         if (!columns) {
             std::memcpy(dst, src + size_t(first) * sb, size_t(count) * sb);
         } else if (sb == 4) {
-            for (int i = 0; i < count; ++i)
-                std::memcpy(dst + size_t(i) * 4, src + size_t(columns[i]) * 4, 4);
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (HasAvx2()) {
+                GatherPixelsAvx2(dst, src, columns, count, sourceCount);
+                return;
+            }
+#endif
+            GatherPixels(dst, src, columns, 0, count);
         } else {
             for (int i = 0; i < count; ++i)
                 std::memcpy(dst + size_t(i) * 2, src + size_t(columns[i]) * 2, 2);
@@ -312,9 +364,9 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
     const int left = std::max(r.left, mDest.left), right = std::min(r.right, mDest.right);
     // The output columns [a, b) of r showing frame columns from first on.
     const auto put = [&](uint8_t* row, const uint8_t* src, const PixelFormat& format, int a, int b,
-                         const int* columns, int firstColumn) {
+                         const int* columns, int firstColumn, int sourceCount) {
         if (a < b)
-            PutPixels(row + size_t(a) * ob, of, src, format, columns, firstColumn, b - a);
+            PutPixels(row + size_t(a) * ob, of, src, format, columns, firstColumn, b - a, sourceCount);
     };
     // The first output column of [left, right) whose frame column is at least fx.
     const auto outputColumn = [&](int fx) {
@@ -331,6 +383,7 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
     // a copy of it.
     const uint8_t* above = nullptr;
     int aboveFy = -1, abovePy = -1;
+    bool aboveCurrent = false;  // the row above shows current parts
     const auto repeat = [&](uint8_t* row, int from, int to) {
         std::memcpy(row + size_t(from) * ob, above + size_t(from) * ob, size_t(to - from) * ob);
     };
@@ -351,7 +404,7 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
         const uint8_t* own = s.pixels.data() + size_t(fy) * size_t(s.pitch);
         const auto ownPart = [&](int a, int b) {
             const int k = a - mDest.left;
-            put(row, own, s.format, a, b, sameWidth ? nullptr : mFrameColumn.data() + k, k);
+            put(row, own, s.format, a, b, sameWidth ? nullptr : mFrameColumn.data() + k, k, s.width);
         };
         if (!s.stretched || fy < to.top || fy >= to.bottom) {
             ownPart(left, right);
@@ -364,16 +417,19 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
         ownPart(left, a);
         ownPart(b, right);
         const int py = int(int64_t(fy - to.top) * s.stretch.height / to.Height());
-        if (a < b && above != nullptr && py == abovePy && s.stretch.current.empty()) {
+        if (a < b && above != nullptr && py == abovePy && !aboveCurrent) {
             repeat(row, a, b);
         } else if (a < b) {
             const uint8_t* picture = s.stretch.picture.data() + size_t(py) * size_t(s.stretch.width) * size_t(sb);
-            put(row, picture, s.format, a, b, columns.data(), 0);
+            put(row, picture, s.format, a, b, columns.data(), 0, s.stretch.width);
         }
         // The stretch's current parts show the frame's own pixels.
+        aboveCurrent = false;
         for (const SurfaceRect& c : s.stretch.current) {
-            if (fy >= c.top && fy < c.bottom)
+            if (fy >= c.top && fy < c.bottom) {
                 ownPart(std::max(a, outputColumn(c.left)), std::min(b, outputColumn(c.right)));
+                aboveCurrent = true;
+            }
         }
         above = row;
         aboveFy = fy;

@@ -119,6 +119,17 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
          39, 29},
         {"scaled up between bars", 40, 30, PixelFormat::Xrgb8888(), 100, 60, PixelFormat::Xrgb8888(), false,
          [](Surface& f, Surface&) { Fill(f, {5, 5, 6, 6}, 0xFFFFFFFF); }, 20, 10},
+        // Nine output pixels to five frame pixels: runs of one and two.
+        {"enlarged by nine fifths between bars", 40, 30, PixelFormat::Xrgb8888(), 100, 54, PixelFormat::Xrgb8888(),
+         false, [](Surface& f, Surface&) { Fill(f, {5, 5, 6, 6}, 0xFFFFFFFF); }, 14 + 9, 9},
+        {"a stretch enlarged again by nine fifths", 60, 34, PixelFormat::Xrgb8888(), 108, 62,
+         PixelFormat::Xrgb8888(), true,
+         [](Surface& f, Surface& p) {
+             Fill(p, {3, 3, 4, 4}, 0xFFFFFFFF);
+             const SurfaceRect to{10, 2, 50, 32};
+             ASSERT_EQ(f.Blt(&to, &p, nullptr, 0), 0);
+         },
+         30, 16},
         {"scaled down", 40, 30, PixelFormat::Xrgb8888(), 20, 15, PixelFormat::Xrgb8888(), false,
          [](Surface& f, Surface&) { Fill(f, {10, 10, 14, 14}, 0xFFFFFFFF); }, 6, 6},
         {"16-bit frame into a 32-bit output", 40, 30, PixelFormat::Rgb565(), 40, 30, PixelFormat::Xrgb8888(),
