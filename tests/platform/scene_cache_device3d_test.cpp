@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/headless/recording_device3d.hpp"
@@ -117,14 +118,30 @@ TEST(SceneCacheDevice3DTest, ARepeatedSceneIsLeftOutAndEveryDifferenceIsDrawn)
     }
 }
 
+// A plain software device and a caching one in front of another, each on
+// its own 32x32 target, for drawing the same frames on both.
+struct PlainAndCached {
+    PlainAndCached()
+    {
+        EXPECT_EQ(plain.SetRenderTarget(&plainTarget), D3DCode::Ok);
+        EXPECT_EQ(cached.SetRenderTarget(&cachedTarget), D3DCode::Ok);
+    }
+    bool SamePictures() const
+    {
+        return std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(),
+                           size_t(plainTarget.Pitch()) * size_t(plainTarget.Height())) == 0;
+    }
+    Surface plainTarget{32, 32, PixelFormat::Xrgb8888()};
+    Surface cachedTarget{32, 32, PixelFormat::Xrgb8888()};
+    SoftDevice3D plain;
+    SceneCacheDevice3D cached{std::make_unique<SoftDevice3D>()};
+};
+
 TEST(SceneCacheDevice3DTest, PicturesEqualAPlainDevicesThroughRepeatsAndChanges)
 {
-    Surface plainTarget(32, 32, PixelFormat::Xrgb8888());
-    Surface cachedTarget(32, 32, PixelFormat::Xrgb8888());
-    SoftDevice3D plain;
-    SceneCacheDevice3D cached(std::make_unique<SoftDevice3D>());
-    ASSERT_EQ(plain.SetRenderTarget(&plainTarget), D3DCode::Ok);
-    ASSERT_EQ(cached.SetRenderTarget(&cachedTarget), D3DCode::Ok);
+    PlainAndCached devices;
+    SoftDevice3D& plain = devices.plain;
+    SceneCacheDevice3D& cached = devices.cached;
     std::shared_ptr<Texture3D> plainTexture, cachedTexture;
     ASSERT_EQ(plain.CreateTexture(8, 8, TextureA8R8G8B8, plainTexture), D3DCode::Ok);
     ASSERT_EQ(cached.CreateTexture(8, 8, TextureA8R8G8B8, cachedTexture), D3DCode::Ok);
@@ -134,9 +151,7 @@ TEST(SceneCacheDevice3DTest, PicturesEqualAPlainDevicesThroughRepeatsAndChanges)
     const auto both = [&](const std::function<void(Device3D&, Texture3D&, bool)>& frame) {
         frame(plain, *plainTexture, false);
         frame(cached, *cachedTexture, true);
-        ASSERT_EQ(std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(),
-                              size_t(plainTarget.Pitch()) * size_t(plainTarget.Height())),
-                  0);
+        ASSERT_TRUE(devices.SamePictures());
     };
     const auto still = [](Device3D& d, Texture3D& t, bool) {
         FillTexture(t, 0x8000FF00);
@@ -238,12 +253,9 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Surface plainTarget(32, 32, PixelFormat::Xrgb8888());
-        Surface cachedTarget(32, 32, PixelFormat::Xrgb8888());
-        SoftDevice3D plain;
-        SceneCacheDevice3D cached(std::make_unique<SoftDevice3D>());
-        ASSERT_EQ(plain.SetRenderTarget(&plainTarget), D3DCode::Ok);
-        ASSERT_EQ(cached.SetRenderTarget(&cachedTarget), D3DCode::Ok);
+        PlainAndCached devices;
+        SoftDevice3D& plain = devices.plain;
+        SceneCacheDevice3D& cached = devices.cached;
         ASSERT_EQ(plain.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
         ASSERT_EQ(cached.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
         std::shared_ptr<Texture3D> textures[2][2];  // [plain, cached][background, sprite]
@@ -257,9 +269,7 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
         const auto frame = [&](const SceneParts& parts) {
             BeginningScene(plain, *textures[0][0], *textures[0][1], parts);
             BeginningScene(cached, *textures[1][0], *textures[1][1], parts);
-            ASSERT_EQ(std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(),
-                                  size_t(plainTarget.Pitch()) * size_t(plainTarget.Height())),
-                      0);
+            ASSERT_TRUE(devices.SamePictures());
         };
         // The sprite moves over a still beginning.
         for (float x : {2.0f, 4.0f, 6.0f, 8.0f, 10.0f})

@@ -2,6 +2,8 @@
 // screen-saver log, web addresses, shared images and cursors.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/image_registry.hpp"
@@ -26,6 +28,28 @@ class ShellServicesTest : public ::testing::Test {
 protected:
     ShellTest::VirtualClock clock;
     TestSupport::TempDir dir;
+};
+
+// The application started with a 16x16 image as its pointer cursor, drawn
+// by the software cursor into the frame, and the pointer in the window; the
+// image is taken back before it goes.
+struct SoftwareCursorApp {
+    explicit SoftwareCursorApp(const TestSupport::TempDir& dir) : app(dir)
+    {
+        app.Init();
+        cursor = std::make_unique<DDImage>(app.ddInterface);
+        cursor->Create(16, 16);
+        app.cursorImages[CURSOR_POINTER] = cursor.get();
+        app.mouseInWindow = true;
+        app.EnableCustomCursors(true);
+    }
+    ~SoftwareCursorApp()
+    {
+        app.cursorImages[CURSOR_POINTER] = nullptr;
+        app.EnforceCursor();
+    }
+    TestApp app;
+    std::unique_ptr<DDImage> cursor;
 };
 
 TEST_F(ShellServicesTest, MuteCountsNestAndUnmuteNeverGoesNegative)
@@ -147,13 +171,8 @@ TEST_F(ShellServicesTest, ImageCursorsReplaceTheSystemCursorOnlyWhenAllowed)
 
 TEST_F(ShellServicesTest, TheSoftwareCursorMovesAtOnceOnlyWhenNoPresentIsClose)
 {
-    TestApp app(dir);
-    app.Init();
-    DDImage cursor(app.ddInterface);
-    cursor.Create(16, 16);
-    app.cursorImages[CURSOR_POINTER] = &cursor;
-    app.mouseInWindow = true;
-    app.EnableCustomCursors(true);
+    SoftwareCursorApp rig(dir);
+    TestApp& app = rig.app;
 
     // Just presented: the move waits for the next present.
     app.nextDrawTick = Platform::TickCount();
@@ -172,9 +191,6 @@ TEST_F(ShellServicesTest, TheSoftwareCursorMovesAtOnceOnlyWhenNoPresentIsClose)
     app.MoveSoftwareCursor();
     EXPECT_GT(app.headless->PresentCount(), presents);
     EXPECT_FALSE(app.cursorMoved);
-
-    app.cursorImages[CURSOR_POINTER] = nullptr;
-    app.EnforceCursor();
 }
 
 // The cursor thread only looks every 10 ms: the step that sees the pointer
@@ -182,13 +198,8 @@ TEST_F(ShellServicesTest, TheSoftwareCursorMovesAtOnceOnlyWhenNoPresentIsClose)
 // shows the cursor never depends on when the thread ran.
 TEST_F(ShellServicesTest, TheStepThatSeesThePointerMoveMovesTheCursorWithoutTheThreadsFlag)
 {
-    TestApp app(dir);
-    app.Init();
-    DDImage cursor(app.ddInterface);
-    cursor.Create(16, 16);
-    app.cursorImages[CURSOR_POINTER] = &cursor;
-    app.mouseInWindow = true;
-    app.EnableCustomCursors(true);
+    SoftwareCursorApp rig(dir);
+    TestApp& app = rig.app;
     DDInterface& display = *app.ddInterface;
 
     // A quiet screen: moved at once, with no flag set.
@@ -220,9 +231,6 @@ TEST_F(ShellServicesTest, TheStepThatSeesThePointerMoveMovesTheCursorWithoutTheT
     EXPECT_EQ(display.cursorX, 100);
     EXPECT_EQ(display.cursorY, 90);
     EXPECT_FALSE(app.cursorMoved);
-
-    app.cursorImages[CURSOR_POINTER] = nullptr;
-    app.EnforceCursor();
 }
 
 }  // namespace
