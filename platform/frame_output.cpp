@@ -132,31 +132,6 @@ void StorePixel(uint8_t* p, int bpp, uint32_t v)
     std::memcpy(p, &w, 2);
 }
 
-// Whether every pixel of area (rows pitch bytes apart) is the pixel v.
-bool AllPixelsAre(const uint8_t* pixels, size_t pitch, int bpp, const SurfaceRect& area, uint32_t v)
-{
-    const size_t rowBytes = size_t(area.Width()) * size_t(bpp);
-    uint8_t pattern[16];
-    for (int i = 0; i < 16; i += bpp)
-        StorePixel(pattern + i, bpp, v);
-    for (int y = area.top; y < area.bottom; ++y) {
-        const uint8_t* row = pixels + size_t(y) * pitch + size_t(area.left) * size_t(bpp);
-        size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
-        __m128i same = _mm_set1_epi8(-1);
-        for (; i + 16 <= rowBytes; i += 16)
-            same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), want));
-        if (_mm_movemask_epi8(same) != 0xFFFF)
-            return false;
-#endif
-        for (; i < rowBytes; i += size_t(bpp))
-            if (LoadPixel(row + i, bpp) != v)
-                return false;
-    }
-    return true;
-}
-
 // Output pixel i of dst takes pixel columns[i] of the source row src (4-byte
 // pixels of one layout).
 void GatherPixels(uint8_t* dst, const uint8_t* src, const int* columns, int from, int count)
@@ -298,17 +273,6 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
     mFrameColumn.resize(size_t(std::max(0, mDest.Width())));
     for (int x = 0; x < mDest.Width(); ++x)
         mFrameColumn[size_t(x)] = int(int64_t(x) * frame.width / mDest.Width());
-    for (OwnFill& f : mOwnFill)
-        f = OwnFill{};
-    if (k.stretched) {
-        const SurfaceRect& to = k.stretch.to;
-        const SurfaceRect own[] = {{0, 0, k.width, to.top},
-                                   {0, to.bottom, k.width, k.height},
-                                   {0, to.top, to.left, to.bottom},
-                                   {to.right, to.top, k.width, to.bottom}};
-        for (int i = 0; i < 4; ++i)
-            mOwnFill[i] = FillOf(own[i]);
-    }
     mPictureColumn.clear();
     if (k.stretched) {
         const int toWidth = k.stretch.to.Width();
@@ -317,18 +281,6 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
             mPictureColumn[size_t(x)] = int(int64_t(x) * k.stretch.width / toWidth);
     }
     mValid = true;
-}
-
-FrameOutput::OwnFill FrameOutput::FillOf(const SurfaceRect& r) const
-{
-    const PresentedFrame& k = mShown;
-    const int bpp = k.format.BytesPerPixel();
-    if (IsEmptyRect(r))
-        return {};
-    const uint32_t first = LoadPixel(k.pixels.data() + size_t(r.top) * size_t(k.pitch) + size_t(r.left) * bpp, bpp);
-    if (!AllPixelsAre(k.pixels.data(), size_t(k.pitch), bpp, r, first))
-        return {};
-    return {true, first};
 }
 
 SurfaceRect FrameOutput::FrameToOutput(const SurfaceRect& r) const
@@ -370,17 +322,8 @@ void FrameOutput::FindChanges(const FrameView& frame, std::vector<SurfaceRect>& 
                                    {0, to.top, to.left, to.bottom},
                                    {to.right, to.top, frame.width, to.bottom}};
         if (!ownSame) {
-            for (int i = 0; i < 4; ++i) {
-                // Bars of one colour that the frame still holds in that
-                // colour need no comparing with the kept copy: half the
-                // reading.
-                if (mOwnFill[i].known && AllPixelsAre(frame.pixels, size_t(frame.pitch), bpp, own[i], mOwnFill[i].pixel))
-                    continue;
-                const size_t before = changed.size();
-                ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, own[i], changed);
-                if (changed.size() != before)
-                    mOwnFill[i] = FillOf(own[i]);
-            }
+            for (const SurfaceRect& r : own)
+                ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, r, changed);
             for (const SurfaceRect& r : frame.stretch->current)
                 ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, r, changed);
         }

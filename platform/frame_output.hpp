@@ -69,12 +69,6 @@ private:
     void NoteVersion(uint64_t version, bool known, bool ownChanged);
     // Draws output rectangle r from the kept copy.
     void Draw(const OutputPicture& output, const SurfaceRect& r) const;
-    // Whether the kept pixels of a rectangle are all one pixel, and which.
-    struct OwnFill {
-        bool known = false;
-        uint32_t pixel = 0;
-    };
-    OwnFill FillOf(const SurfaceRect& r) const;
     // Frame rectangle to the output rectangle of the pixels showing it.
     SurfaceRect FrameToOutput(const SurfaceRect& r) const;
 
@@ -87,9 +81,6 @@ private:
     // Versions of frames whose own pixels (where they show) equal the kept
     // ones: a flip chain alternates two.
     uint64_t mSameVersions[2] = {0, 0};
-    // The one pixel each part of the own pixels around the stretch (above,
-    // below, left, right) holds in the kept copy, where it holds one.
-    OwnFill mOwnFill[4];
     // Frame column of each output column of mDest, picture column of each
     // frame column of the stretch's rectangle.
     std::vector<int> mFrameColumn, mPictureColumn;
