@@ -11,6 +11,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/pixel_bytes.hpp"
+
 namespace Platform {
 
 namespace {
@@ -108,28 +110,6 @@ int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 std::pair<int, int> ScaledSpan(int first, int last, int sourceLength, int length)
 {
     return {int(CeilDiv(int64_t(first) * length, sourceLength)), int(CeilDiv(int64_t(last) * length, sourceLength))};
-}
-
-uint32_t LoadPixel(const uint8_t* p, int bpp)
-{
-    if (bpp == 4) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-void StorePixel(uint8_t* p, int bpp, uint32_t v)
-{
-    if (bpp == 4) {
-        std::memcpy(p, &v, 4);
-        return;
-    }
-    const uint16_t w = uint16_t(v);
-    std::memcpy(p, &w, 2);
 }
 
 // Output pixel i of dst takes pixel columns[i] of the source row src (4-byte

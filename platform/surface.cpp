@@ -11,31 +11,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/pixel_bytes.hpp"
+
 namespace Platform {
 
 namespace {
-
-uint32_t LoadPixel(const uint8_t* p, int bytes)
-{
-    if (bytes == 2) {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void StorePixel(uint8_t* p, int bytes, uint32_t v)
-{
-    if (bytes == 2) {
-        const uint16_t s = uint16_t(v);
-        std::memcpy(p, &s, 2);
-    } else {
-        std::memcpy(p, &v, 4);
-    }
-}
 
 // One destination row from the source row through the column table, the
 // pixels equal to the key left out when keyed.
