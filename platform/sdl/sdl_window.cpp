@@ -10,6 +10,7 @@
 #include "platform/clock.hpp"
 #include "platform/debug_output.hpp"
 #include "platform/device3d.hpp"
+#include "platform/pixel_bytes.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/text_encoding.hpp"
 
@@ -997,11 +998,8 @@ bool SdlWindowSystem::ReadBackOutput(std::vector<uint32_t>& argb, int& width, in
         const int bpp = layout.BytesPerPixel();
         for (int y = 0; y < height; ++y) {
             const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
-            for (int x = 0; x < width; ++x) {
-                uint32_t p = 0;
-                std::memcpy(&p, row + size_t(x) * bpp, size_t(bpp));
-                argb[size_t(y) * size_t(width) + size_t(x)] = layout.ToArgb(p);
-            }
+            for (int x = 0; x < width; ++x)
+                argb[size_t(y) * size_t(width) + size_t(x)] = layout.ToArgb(LoadPixel(row + size_t(x) * bpp, bpp));
         }
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
