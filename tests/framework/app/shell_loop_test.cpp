@@ -304,6 +304,15 @@ public:
     int shade = 0;
 };
 
+// The timed application's loading started, released and handed over.
+void CompleteTimedLoading(TimedApp& app)
+{
+    app.StartLoadingThread();
+    app.FinishLoading();
+    app.StepUntilUpdates(app.updatesRun + 2);
+    ASSERT_TRUE(app.loadingCompletedHandled);
+}
+
 TEST_F(ShellLoopTest, WhileLoadingPresentsAreSpacedByFiftyMilliseconds)
 {
     TimedApp app(dir);
@@ -337,10 +346,7 @@ TEST_F(ShellLoopTest, AnUnchangedScreenIsPresentedOncePerSecond)
 {
     TimedApp app(dir);
     app.Init();
-    app.StartLoadingThread();
-    app.FinishLoading();
-    app.StepUntilUpdates(app.updatesRun + 2);
-    ASSERT_TRUE(app.loadingCompletedHandled);
+    ASSERT_NO_FATAL_FAILURE(CompleteTimedLoading(app));
     app.RunFor(1100);  // past the presents of the first changes
     const size_t from = app.presents.size();
     app.RunFor(5000);
@@ -359,10 +365,7 @@ TEST_F(ShellLoopTest, AStillScreenRestsAndWakesAtOnceOnAnimationOrInput)
     LampWidget lamp;
     lamp.Resize(0, 0, 40, 40);
     app.widgetManager->AddWidget(&lamp);
-    app.StartLoadingThread();
-    app.FinishLoading();
-    app.StepUntilUpdates(app.updatesRun + 2);
-    ASSERT_TRUE(app.loadingCompletedHandled);
+    ASSERT_NO_FATAL_FAILURE(CompleteTimedLoading(app));
     app.RunFor(1100);
 
     // Still: drawn every other update as asked, but only the once-a-second
