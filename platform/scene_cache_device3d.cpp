@@ -72,6 +72,12 @@ void SceneCacheDevice3D::AddTextureKey(const Texture3D* texture)
     AddKey(palette);
 }
 
+void SceneCacheDevice3D::Keep(Call call)
+{
+    mCalls.push_back(std::move(call));
+    mCallKeyEnd.push_back(mKey.size());
+}
+
 void SceneCacheDevice3D::Forget()
 {
     mHaveLast = false;
@@ -105,8 +111,7 @@ D3DResult SceneCacheDevice3D::SetViewport(const Viewport3D& viewport)
         return PassOn(call);
     AddKey(call.kind);
     AddKey(viewport);
-    mCalls.push_back(std::move(call));
-    mCallKeyEnd.push_back(mKey.size());
+    Keep(std::move(call));
     return result;
 }
 
@@ -123,8 +128,7 @@ D3DResult SceneCacheDevice3D::Clear(uint32_t argb)
     }
     AddKey(call.kind);
     AddKey(argb);
-    mCalls.push_back(std::move(call));
-    mCallKeyEnd.push_back(mKey.size());
+    Keep(std::move(call));
     return D3DCode::Ok;
 }
 
@@ -141,8 +145,7 @@ D3DResult SceneCacheDevice3D::SetRenderState(RenderState state, uint32_t value)
     AddKey(call.kind);
     AddKey(call.state);
     AddKey(value);
-    mCalls.push_back(std::move(call));
-    mCallKeyEnd.push_back(mKey.size());
+    Keep(std::move(call));
     return result;
 }
 
@@ -161,8 +164,7 @@ D3DResult SceneCacheDevice3D::SetStageState(int stage, StageState state, uint32_
     AddKey(stage);
     AddKey(call.state);
     AddKey(value);
-    mCalls.push_back(std::move(call));
-    mCallKeyEnd.push_back(mKey.size());
+    Keep(std::move(call));
     return result;
 }
 
@@ -183,8 +185,7 @@ D3DResult SceneCacheDevice3D::SetTexture(int stage, Texture3D* texture)
     AddKey(call.kind);
     AddKey(stage);
     AddTextureKey(texture);
-    mCalls.push_back(std::move(call));
-    mCallKeyEnd.push_back(mKey.size());
+    Keep(std::move(call));
     return result;
 }
 
@@ -214,8 +215,7 @@ D3DResult SceneCacheDevice3D::DrawPrimitive(PrimitiveType type, uint32_t vertexF
     // The content a draw reads is the bound textures' at this moment.
     for (const Texture3D* t : State().texture)
         AddTextureKey(t);
-    mCalls.push_back(std::move(call));
-    mCallKeyEnd.push_back(mKey.size());
+    Keep(std::move(call));
     return result;
 }
 

@@ -92,6 +92,8 @@ private:
     // Passes the kept calls on after the inner BeginScene; with a new
     // beginning on trial, takes the target's picture after its calls.
     D3DResult StartPassing();
+    // Adds a call to the open scene, its key already added.
+    void Keep(Call call);
     void Forget();
 
     // ---- the beginning's picture
