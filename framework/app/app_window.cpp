@@ -34,6 +34,39 @@ constexpr int VK_F4_KEY = 0x73;
 
 uint32_t Msg(MessageKind k) { return uint32_t(k); }
 
+// What a queued message is to Alt+Enter, the window mode switch.
+enum class AltEnterPart { None, Press, Swallowed };
+
+// Alt+Enter switches the window mode and is no press of Enter: the Enter
+// press that began with Alt held, its repeats, its characters and its
+// release reach neither the widgets nor a demo, whenever Alt is let go. A
+// fresh press of Enter starts over, so a release lost to a change of focus
+// holds nothing back.
+AltEnterPart ClassifyAltEnter(MessageKind kind, uint64_t wparam, int64_t lparam, bool& returnHeld)
+{
+    const int key = int(wparam & 0xFF);
+    switch (kind) {
+    case MessageKind::KeyDown:
+    case MessageKind::SysKeyDown:
+        if (key != VK_RETURN_KEY)
+            return AltEnterPart::None;
+        if (returnHeld && (uint64_t(lparam) & Platform::KeyWasDown) != 0)
+            return AltEnterPart::Swallowed;
+        returnHeld = kind == MessageKind::SysKeyDown;
+        return returnHeld ? AltEnterPart::Press : AltEnterPart::None;
+    case MessageKind::KeyUp:
+    case MessageKind::SysKeyUp:
+        if (key != VK_RETURN_KEY || !returnHeld)
+            return AltEnterPart::None;
+        returnHeld = false;
+        return AltEnterPart::Swallowed;
+    case MessageKind::Char:
+        return returnHeld && key == '\r' ? AltEnterPart::Swallowed : AltEnterPart::None;
+    default:
+        return AltEnterPart::None;
+    }
+}
+
 bool IsQueuedKind(MessageKind k)
 {
     switch (k) {
@@ -190,7 +223,12 @@ bool OrvoAppBase::ProcessDeferredMessage()
     messageQueue.pop_front();
     const auto kind = MessageKind(m.message);
 
-    RecordDemoMessage(m);
+    const AltEnterPart altEnter =
+        playingDemo ? AltEnterPart::None : ClassifyAltEnter(kind, m.wparam, m.lparam, altEnterReturnHeld);
+    if (altEnter == AltEnterPart::Swallowed)
+        return !messageQueue.empty();
+    if (altEnter == AltEnterPart::None)
+        RecordDemoMessage(m);
     // While a demo plays, recorded input drives the widgets instead.
     if (!playingDemo) switch (kind) {
     case MessageKind::Move:
@@ -229,7 +267,7 @@ bool OrvoAppBase::ProcessDeferredMessage()
     case MessageKind::SysKeyDown: {
         lastInputTick = lastTimerTick;
         const int key = int(m.wparam & 0xFF);
-        if (key == VK_RETURN_KEY && kind == MessageKind::SysKeyDown) {
+        if (altEnter == AltEnterPart::Press) {
             if (!windowedImpossible && !fullScreenFailed) {
                 SwitchScreenMode(!windowed);
                 ResetKeyStates();

@@ -594,6 +594,9 @@ public:
     bool debugKeysEnabled = false;
     bool ctrlDown = false;
     bool altDown = false;
+    // The Enter key that went down with Alt (the window mode switch) is
+    // still held: its repeats, characters and release are no key input.
+    bool altEnterReturnHeld = false;
     int32_t refreshRate = 100;
     bool d3dSettingChanged = false;
     uint64_t handCursor = 0;  // the window system's cursors made by Init

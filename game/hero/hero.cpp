@@ -292,6 +292,11 @@ void cHero::TrackMouse(int32_t source, int32_t x32, int32_t y32)
         lastMouseX = mouseX;
         lastMouseY = mouseY;
     };
+    if (mouseReferencePending) {
+        mouseReferencePending = 0;
+        lastMouseX = mouseX;
+        lastMouseY = mouseY;
+    }
     if (inputLocked) {
         enterMode(1, -1);
         clearSteering();

@@ -12,6 +12,10 @@ void cHeroControls::ResetControls()
         key = cHeroKeySlot{};
     mouseOffsetX = mouseOffsetY = 0;
     lastMouseX = lastMouseY = 0;
+    // Where the pointer rests is unknown here: the first position tracked
+    // after the reset is taken as it is, so that only a move of the mouse
+    // switches to mouse steering.
+    mouseReferencePending = 1;
     holdX = holdY = 0;
     steerX = steerY = 0;
     keyboardMode = 1;

@@ -29,8 +29,13 @@ public:
     cHeroControls() { ResetControls(); }
 
     // Every direction and button 0, every slot released at time 0, no mouse
-    // offsets, steering or holds, keyboard mode, input not locked.
+    // offsets, steering or holds, keyboard mode, input not locked; the
+    // next pointer position the hero is given becomes the reference point.
     void ResetControls();
+    // The next pointer position becomes the reference point of the mode
+    // switch (after a reset, or when the pointer's place on the picture
+    // jumps without a move of the mouse).
+    void RetakeMouseReference() { mouseReferencePending = 1; }
     // Once per tick: the previous values, then the directions and buttons
     // from the key slots.
     void Latch();
@@ -47,6 +52,7 @@ public:
     cHeroKeySlot keys[kHeroControlSlots];
     int16_t mouseOffsetX = 0, mouseOffsetY = 0;  // from the box centre; 0 over the box
     int16_t lastMouseX = 0, lastMouseY = 0;      // reference for mode switches and holds
+    uint8_t mouseReferencePending = 1;           // the next position is the reference
     uint8_t holdX = 0, holdY = 0;                // the pointer is over the box on that axis
     int16_t steerX = 0, steerY = 0;              // the offsets, 0 while held
     uint8_t keyboardMode = 1;                    // 0: the mouse steers

@@ -30,6 +30,7 @@
 #include "game/world/sound_table.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
+#include "platform/window.hpp"
 
 namespace Orvo {
 
@@ -54,6 +55,8 @@ namespace {
 
 constexpr double kMusicFadeSpeed = 0.005;
 constexpr const char* kConfigTree = "Quoril";
+// The game's name before its configuration gives it.
+constexpr const char* kGameName = "Orvo Cat";
 constexpr const char* kTestMapFile = "test.map";
 const char* const kMapImages[] = {"DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MAP01.TGA", "DATA\\DESIGN0\\MAP02.TGA"};
 
@@ -66,8 +69,11 @@ GameApp::GameApp()
     // The game's data lie in the folder it is started in.
     executableFolder = Platform::GetWorkingDirectory();
     if (!OpenResourceDatabase() || !LoadObjectTree(kConfigTree, configObjects) || configObjects.empty()) {
-        configError = "The UI database \"" + std::string(kResourceDatabasePath) + "\" has no configuration tree \"" +
-                      kConfigTree + "\": " + GetResourceDatabaseError();
+        const std::string file = PlayerDataPath(kResourceDatabasePath);
+        configError = Platform::FileExists(kResourceDatabasePath)
+                          ? "The game cannot start: its file \"" + file + "\" is damaged or holds no game settings."
+                          : "The game cannot start: its file \"" + file + "\" is missing.";
+        OutputDebugPrintf("%s (%s)\n", configError.c_str(), GetResourceDatabaseError().c_str());
     }
     debugKeysEnabled = false;
     autoEnable3D = true;
@@ -164,6 +170,25 @@ void GameApp::PreTerminate()
     std::fflush(stdout);
 }
 
+std::string PlayerDataPath(const std::string& dataPath)
+{
+    std::string path = dataPath;
+    const bool absolute = !path.empty() && path[0] == '/';
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+        else if (!absolute && c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return path;
+}
+
+void GameApp::TellPlayer(const std::string& text)
+{
+    MsgBox(text, configObjects.empty() ? std::string(kGameName) : title,
+           int(Platform::MsgBox::Ok | Platform::MsgBox::IconError));
+}
+
 void GameApp::Init()
 {
     OrvoAppBase::Init();
@@ -171,7 +196,7 @@ void GameApp::Init()
         return;
     gGameApp = this;
     if (!configError.empty()) {
-        Popup(configError);
+        TellPlayer(configError);
         DoExit(1);
         return;
     }

@@ -64,6 +64,9 @@ public:
     void PreTerminate() override;
     // Shows the loading thread's error, if any, before shutting down.
     void Shutdown() override;
+    // Tells the player of a problem in a message box under the game's name
+    // (no "fatal error" words: the text says what happened and what follows).
+    void TellPlayer(const std::string& text);
 
     // What the layers below the screens use of this application; published
     // from before the constructor's body to after the destructor's.
@@ -91,6 +94,11 @@ public:
 };
 
 extern GameApp* gGameApp;
+
+// A data path as the player finds it in the game's folder: "DATA\\MAPS\\x"
+// becomes "data/maps/x" (the game's data paths are lower case on disk); an
+// absolute path keeps its case.
+std::string PlayerDataPath(const std::string& dataPath);
 
 // "test.map" in test-map mode, else empty.
 extern std::string gTestMapName;

@@ -1,5 +1,6 @@
 #include "game/screens/letter_text.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/app/orvo_app_base.hpp"
@@ -225,6 +226,27 @@ bool IsLetterTextShown(const LetterText& text)
 bool IsLetterTextDone(const LetterText& text)
 {
     return AllLetters(text, [](const LetterGlyph& letter) { return letter.state == LETTER_DONE; });
+}
+
+bool JoinVisibleLetterBounds(const LetterText& text, int& left, int& top, int& right, int& bottom, int& alpha)
+{
+    bool any = false;
+    for (int i = 0; i < text.count; ++i) {
+        const LetterGlyph& letter = text.letters[size_t(i)];
+        if (letter.state != LETTER_INTRO && letter.state != LETTER_SHOWN && letter.state != LETTER_OUTRO)
+            continue;
+        if (letter.image == nullptr || letter.glyphRect.mWidth <= 0 || letter.glyphRect.mHeight <= 0)
+            continue;
+        const int x = int(std::floor(letter.anchorX + letter.targetX));
+        const int y = int(std::floor(letter.anchorY + letter.targetY));
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + letter.glyphRect.mWidth);
+        bottom = std::max(bottom, y + letter.glyphRect.mHeight);
+        alpha = std::max(alpha, int(letter.color.mAlpha));
+        any = true;
+    }
+    return any;
 }
 
 void DrawLetterText(Orvo::Graphics* g, LetterText& text)

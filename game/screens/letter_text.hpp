@@ -95,4 +95,8 @@ void UpdateLetterGlyph(LetterGlyph& letter);
 void ApplyTextEffect(const TextEffect& effect, LetterGlyph& letter, int t);
 bool IsLetterTextShown(const LetterText& text);
 bool IsLetterTextDone(const LetterText& text);
+// Joins the resting rectangles of the letters on screen (coming, shown or
+// leaving) into the box [left, right) x [top, bottom) and their highest
+// opacity into alpha; false when no letter of the text is on screen.
+bool JoinVisibleLetterBounds(const LetterText& text, int& left, int& top, int& right, int& bottom, int& alpha);
 void DrawLetterText(Orvo::Graphics* g, LetterText& text);

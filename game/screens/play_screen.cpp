@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/fonts/image_font.hpp"
 #include "framework/graphics/image.hpp"
+#include "framework/widgets/widget_manager.hpp"
 #include "game/effects/flying_pickups.hpp"
 #include "game/hero/hero.hpp"
 #include "game/objects/static_coin.hpp"
@@ -33,6 +35,7 @@
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
+#include "platform/window.hpp"
 
 namespace Orvo {
 
@@ -54,6 +57,28 @@ constexpr int kKeySlots[kKeyBindingCount] = {CONTROL_LEFT,     CONTROL_RIGHT,   
                                               CONTROL_JUMP_KEY, CONTROL_SLINK_KEY, CONTROL_WALK_KEY};
 // The longest typed code; the buffer keeps no more than this.
 constexpr size_t kTypedCodeMax = 9;
+
+// A dark plate behind the banners keeps their white letters readable over
+// any scenery, the white of an opened gate included. It covers the lines
+// with a margin, softened at its edges, and comes and goes with the letters.
+void DrawBannerPlate(Graphics* g, const LetterText (&lines)[3])
+{
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN, alpha = 0;
+    bool any = false;
+    for (const LetterText& line : lines)
+        any = JoinVisibleLetterBounds(line, left, top, right, bottom, alpha) || any;
+    if (!any || alpha == 0)
+        return;
+    constexpr int kMarginX = 24, kMarginY = 10, kSoftEdge = 6;
+    const int width = right - left, height = bottom - top;
+    g->SetColor(Color(0, 0, 0, alpha * 80 / 255));
+    g->FillRect(left - kMarginX - kSoftEdge, top - kMarginY, width + 2 * (kMarginX + kSoftEdge), height + 2 * kMarginY);
+    g->FillRect(left - kMarginX, top - kMarginY - kSoftEdge, width + 2 * kMarginX, kSoftEdge);
+    g->FillRect(left - kMarginX, bottom + kMarginY, width + 2 * kMarginX, kSoftEdge);
+    g->SetColor(Color(0, 0, 0, alpha * 120 / 255));
+    g->FillRect(left - kMarginX, top - kMarginY, width + 2 * kMarginX, height + 2 * kMarginY);
+    g->SetColor(Color(255, 255, 255));
+}
 
 // The banners of each event: key, font, anchor and hold of up to three
 // lines.
@@ -244,6 +269,7 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     gImageCacheGeneration += 1;
     if (gImageCache != nullptr)
         gImageCache->levelTag = gImageCacheGeneration;
+    mapFileName = mapFile;
     loadFailed = !LoadLevel(mapFile.c_str(), &loadError);
     if (gImageCache != nullptr)
         gImageCache->levelTag = 0;
@@ -270,11 +296,13 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
         SetupAnimatedSprite(&bonusKinds[kPowerUpKinds[i]].animation, powerUps[i].icon, b.iconX, b.iconY, b.iconSizeX,
                             b.iconSizeY, b.plateX, b.plateY, b.plateImage, b.fontX, b.fontY, b.font);
     SetupTutorialPlate();
+    // The pointer starts where it rests (not at the screen's corner), so
+    // that the hero's first look at it is no move.
+    TakePresentPointer(false);
     if (hero != nullptr) {
         ForwardInputToHero(pointerX, pointerY, 0);
         UpdateLevel();
     }
-    pointerX = pointerY = 0;
     inputHeld = continueRequested = 0;
     endState = END_NONE;
     resultsCommitted = 0;
@@ -645,7 +673,7 @@ void cGame::Update()
         // it is replaced, so the player's score and lives stay as they were.
         if (GetFadeState() == FADE_IDLE && endState == END_NONE) {
             if (gGameApp != nullptr)
-                gGameApp->Popup("The level could not be loaded: " + loadError);
+                gGameApp->TellPlayer(LevelLoadProblem());
             endState = END_GAME_OVER;
             RequestScreenChange(SCREEN_PLAY, SCREEN_WORLD_MAP);
         }
@@ -662,6 +690,7 @@ void cGame::Update()
         playTimeMs += kTickMs;
     if (endState != END_NONE && gGameApp != nullptr)
         gGameApp->SetCursor(0);
+    FollowScreenMapping();
     ForwardInputToHero(pointerX, pointerY, endState != END_NONE ? -1 : 0);
     UpdateLevel();
     if (flyingPickups != nullptr)
@@ -841,6 +870,7 @@ void cGame::Draw(Graphics* g)
     }
 
     DrawTutorialPlateFaded(tutorialPlate, *g);
+    DrawBannerPlate(g, banners);
     for (LetterText& line : banners) {
         g->SetTintImages(true);
         DrawLetterText(g, line);
@@ -927,6 +957,45 @@ void cGame::MouseMove(int x, int y)
     pointerY = y;
 }
 
+std::string cGame::LevelLoadProblem()
+{
+    const PlayerProfile& p = Profile();
+    const std::string level = TestMapMode() ? std::string("The test level")
+                                            : "Level " + std::to_string(p.currentStage + 1u) + "-" +
+                                                  std::to_string(p.currentLevel + 1u);
+    const std::string file = PlayerDataPath(mapFileName);
+    const char* what = Platform::FileExists(mapFileName) ? "is damaged" : "is missing";
+    return level + " cannot be played: its file \"" + file + "\" " + what + ". Back to the world map.";
+}
+
+void cGame::TakePresentPointer(bool askWindow)
+{
+    if (gGameApp == nullptr || gGameApp->widgetManager == nullptr)
+        return;
+    WidgetManager& manager = *gGameApp->widgetManager;
+    pointerDestRect = manager.mMouseDestRect;
+    pointerSourceRect = manager.mMouseSourceRect;
+    int x = manager.mLastMouseX, y = manager.mLastMouseY;
+    if (askWindow && gGameApp->windowSystem != nullptr) {
+        gGameApp->windowSystem->PointerPosition(x, y);
+        manager.RemapMouse(x, y);
+    }
+    pointerX = x;
+    pointerY = y;
+}
+
+void cGame::FollowScreenMapping()
+{
+    if (gGameApp == nullptr || gGameApp->widgetManager == nullptr)
+        return;
+    const WidgetManager& manager = *gGameApp->widgetManager;
+    if (manager.mMouseDestRect == pointerDestRect && manager.mMouseSourceRect == pointerSourceRect)
+        return;
+    TakePresentPointer(true);
+    if (cHero* cat = Hero())
+        cat->RetakeMouseReference();
+}
+
 void cGame::OnButton(std::string name)
 {
     if (IsStoryActive()) {
@@ -949,6 +1018,11 @@ void cGame::UpdateLevelStory()
             NextStoryLine(story);
     }
     SetStoryActive(!IsStoryIdle(story));
+    // Once the last line has been said nothing is left to skip: the button
+    // goes with the story's last line, not after the speaker and the bars
+    // have left.
+    if (skipButton != nullptr && skipButton->visible && story.currentLine >= story.lines.size())
+        skipButton->SetVisible(false);
     if (IsStoryActive() || hudShown != 0)
         return;
     if (!objects.empty())

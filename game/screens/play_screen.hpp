@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/base/rect.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_menu.hpp"
 #include "game/screens/letter_text.hpp"
@@ -182,11 +183,21 @@ public:
     // The story code says whether its dialogue runs: the hero ignores the
     // player's input meanwhile.
     void SetStoryActive(bool active) { storyActive = active; }
+    // The pointer where it rests now, on the game's screen (the widget
+    // manager's last position; after a change of the window's mode, where
+    // the window system puts it on the new picture).
+    void TakePresentPointer(bool askWindow);
+    // After a change of the window mode the pointer's place on the picture
+    // jumps though the mouse did not move: the pointer is read anew and the
+    // hero takes it as its new reference, so the jump switches nothing.
+    void FollowScreenMapping();
 
     sObject* menuButton = nullptr;
     sObject* skipButton = nullptr;
     sObject* menuSprite = nullptr;
     int pointerX = 0, pointerY = 0;
+    // The window-to-game mapping of the pointer at the last update.
+    Rect pointerDestRect, pointerSourceRect;
     uint8_t inputHeld = 0;
     uint8_t continueRequested = 0;
     LetterText banners[3];
@@ -208,6 +219,10 @@ public:
     // update, asks for the world map and then only waits to be replaced.
     bool loadFailed = false;
     std::string loadError;
+    std::string mapFileName;
+    // What the player is told of a level whose map does not load: which
+    // level, which file and whether it is missing or damaged.
+    std::string LevelLoadProblem();
     std::string typedCode;
     bool storyActive = false;
 

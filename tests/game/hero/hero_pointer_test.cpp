@@ -32,6 +32,7 @@ TEST(HeroPointer, AMouseButtonSwitchesToMouseModeAndTheOffsetSteers)
     PointerHero p;
     cHero& hero = p.hero;
     EXPECT_EQ(hero.keyboardMode, 1);
+    hero.TrackMouse(0, 570, 100);  // where the pointer rests: the reference
     hero.TrackMouse(0, 600, 100);  // more than 25 from the last point: the mouse steers
     EXPECT_EQ(hero.keyboardMode, 0);
     hero.TrackMouse(-1, 600, 100);
@@ -58,6 +59,48 @@ TEST(HeroPointer, AKeyReturnsToKeyboardModeUntilTheMouseMovesMoreThan25)
     hero.TrackMouse(0, 526, 278);  // 26 pixels: the mouse again
     EXPECT_EQ(hero.keyboardMode, 0);
     EXPECT_EQ(hero.steerX, 126);
+}
+
+// After a reset the hero does not know where the pointer rests: the first
+// position it is given is the reference, however far from the hero and from
+// the screen's corner, and only a move beyond 25 pixels from it steers.
+TEST(HeroPointer, AfterAResetThePointerRestingFarAwayKeepsTheKeysUntilTheMouseMoves)
+{
+    PointerHero p;
+    cHero& hero = p.hero;
+    for (int round = 0; round < 2; ++round) {
+        hero.TrackMouse(-1, 100, 100);  // a click: the mouse steers
+        ASSERT_EQ(hero.keyboardMode, 0);
+        hero.ResetControls();
+        for (int tick = 0; tick < 3; ++tick) {
+            hero.TrackMouse(0, 700, 500);
+            EXPECT_EQ(hero.keyboardMode, 1) << round;
+            EXPECT_EQ(hero.steerX, 0);
+            EXPECT_EQ(hero.steerY, 0);
+        }
+        hero.TrackMouse(0, 725, 475);  // 25 pixels on both axes: still the keys
+        EXPECT_EQ(hero.keyboardMode, 1);
+        hero.TrackMouse(0, 700, 474);  // 26 up from where it rested
+        EXPECT_EQ(hero.keyboardMode, 0);
+        EXPECT_EQ(hero.steerX, 300);
+    }
+}
+
+// A jump of the pointer's place on the picture that is no move of the mouse
+// (the window changed its mode) is taken as the new reference.
+TEST(HeroPointer, ARetakenReferenceSwallowsTheJumpButNotTheNextMove)
+{
+    PointerHero p;
+    cHero& hero = p.hero;
+    hero.TrackMouse(0, 500, 278);
+    hero.TrackMouse(0, 500, 278);
+    ASSERT_EQ(hero.keyboardMode, 1);
+    hero.RetakeMouseReference();
+    hero.TrackMouse(0, 200, 100);
+    EXPECT_EQ(hero.keyboardMode, 1);
+    hero.TrackMouse(0, 230, 100);
+    EXPECT_EQ(hero.keyboardMode, 0);
+    EXPECT_EQ(hero.steerX, 230 - 400);
 }
 
 TEST(HeroPointer, OverTheBoxTheHoldKeepsSteeringAt0Until60PixelsAway)

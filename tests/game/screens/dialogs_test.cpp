@@ -290,6 +290,24 @@ TEST_F(DialogsTest, OptionsSlidersAndCheckBoxesAnswerOverWhatTheyDraw)
     }
 }
 
+// The Controls dialog names each action by the game's own name for it, as
+// the README's "How to play" does (Ctrl is "slink").
+TEST_F(DialogsTest, TheControlsDialogNamesTheActionsAsTheGameDoes)
+{
+    ScreensTest::DataFolder::ForgetProfiles();
+    ASSERT_TRUE(AddProfile("Mia"));
+    auto* controls = Open(new CDialogControls("dlgControls", 114));
+    const std::pair<const char*, const char*> labels[] = {{"txtLeft", "Left"}, {"txtRight", "Right"},
+                                                          {"txtUp", "Up"},     {"txtDown", "Down"},
+                                                          {"txtJump", "Jump"}, {"txtSlink", "Slink"},
+                                                          {"txtWalk", "Walk"}};
+    for (const auto& [name, label] : labels) {
+        auto* text = controls->FindObjectAs<sText>(name);
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_EQ(text->text, label);
+    }
+}
+
 TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
 {
     ScreensTest::DataFolder::ForgetProfiles();

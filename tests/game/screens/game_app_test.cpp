@@ -176,6 +176,30 @@ TEST(GameApp, AMissingGameSoundStopsLoadingAndIsShownOnTheMainThread)
     EXPECT_EQ(Orvo::gLoadingDone.load(), 0);
 }
 
+// Without its UI database the game cannot start: the player is told which
+// file is missing (not an internal name) and the exit is not a success.
+TEST(GameApp, AMissingOrDamagedUiDatabaseIsToldByItsFileAndEndsTheStart)
+{
+    for (bool damaged : {false, true}) {
+        ScreensTest::DataFolder folder([](std::string manifest) { return manifest; });
+        ASSERT_EQ(unlink(folder.dir.File("data/resources.dtm").c_str()), 0);
+        if (damaged)
+            folder.dir.Write("data/resources.dtm", "not a database");
+        ScreensTest::TestGameApp app(folder);
+        EXPECT_FALSE(app.configError.empty());
+        app.Init();
+        ASSERT_EQ(app.exitCodes.size(), 1u);
+        EXPECT_NE(app.exitCodes[0], 0);
+        const auto& boxes = app.headless->MessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, damaged ? "The game cannot start: its file \"data/resources.dtm\" is damaged or "
+                                           "holds no game settings."
+                                         : "The game cannot start: its file \"data/resources.dtm\" is missing.");
+        EXPECT_EQ(boxes[0].caption, "Orvo Cat");
+        EXPECT_EQ(boxes[0].flags & Platform::MsgBox::IconMask, Platform::MsgBox::IconError);
+    }
+}
+
 // A damaged profile file set aside and a save that fails are told in the
 // window system's message box, once per cause; what killed saves of an
 // earlier run left behind is gone at the next start.

@@ -2,6 +2,7 @@
 // stand-in hero that records what the screen tells it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,7 +168,15 @@ TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheWorldMap)
     game = std::make_unique<cGame>("mnGame", 0, 0, folder.dir.File("missing.map"), 0);
     EXPECT_TRUE(game->loadFailed);
     EXPECT_FALSE(game->loadError.empty());
+    const size_t boxesBefore = app.headless->MessageBoxLog().size();
     game->Update();
+    // The player is told which level and which file, in the game's words.
+    ASSERT_EQ(app.headless->MessageBoxLog().size(), boxesBefore + 1);
+    const Platform::MessageBoxRecord& box = app.headless->MessageBoxLog().back();
+    EXPECT_EQ(box.text, "Level 1-3 cannot be played: its file \"" + folder.dir.File("missing.map") +
+                            "\" is missing. Back to the world map.");
+    EXPECT_EQ(box.caption, app.title);
+    EXPECT_EQ(PlayerDataPath("DATA\\MAPS\\map1-2.map"), "data/maps/map1-2.map");
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
     EXPECT_EQ(app.fade->from, SCREEN_PLAY);
     EXPECT_TRUE(game->IsPlayStopped());
@@ -673,6 +682,84 @@ TEST_F(PlayScreenTest, WhileAStoryRunsTheHeroIgnoresTheKeys)
         game->Update();
     EXPECT_EQ(cat->inputLocked, 0);
     EXPECT_GT(cat->x, x + 20.0f) << "the held right arrow runs the hero once the story has ended";
+}
+
+// A keyboard player whose pointer rests somewhere in the window: a lost
+// life resets the hero, and the pointer that has not moved does not take
+// the steering; a real move of the mouse does.
+TEST_F(PlayScreenTest, ALostLifeKeepsTheKeysSteeringWhileThePointerRestsFarAway)
+{
+    cHero* cat = BuildWithHero();
+    ASSERT_NE(cat, nullptr);
+    game->MouseMove(700, 100);
+    game->Update();
+    ASSERT_EQ(cat->keyboardMode, 0) << "a move of the mouse steers";
+    Press(39);
+    game->Update();
+    ASSERT_EQ(cat->keyboardMode, 1) << "a direction key takes the steering back";
+
+    game->Reset();
+    for (int i = 0; i < 200; ++i) {
+        game->Update();
+        ASSERT_EQ(cat->keyboardMode, 1) << "update " << i;
+        ASSERT_EQ(cat->steerX, 0);
+        ASSERT_EQ(cat->land.usedHorizontal, 0) << "update " << i;
+    }
+    game->MouseMove(730, 100);
+    game->Update();
+    EXPECT_EQ(cat->keyboardMode, 0);
+    EXPECT_GT(cat->steerX, 0);
+}
+
+// A level without a story starts with the pointer where the click that
+// started it left it: telling the new screen where the pointer is is no
+// move of the mouse.
+TEST_F(PlayScreenTest, ThePlayStartsWithThePointerWhereItRestsAndNoMouseSteering)
+{
+    app.widgetManager->MouseMove(650, 480);
+    cHero* cat = BuildWithHero();
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ(game->pointerX, 650);
+    EXPECT_EQ(game->pointerY, 480);
+    game->MouseMove(650, 480);
+    for (int i = 0; i < 20; ++i)
+        game->Update();
+    EXPECT_EQ(cat->keyboardMode, 1);
+    EXPECT_EQ(cat->steerX, 0);
+}
+
+// Alt+Enter changes how the window's pointer maps onto the game's picture:
+// the pointer resting in the window lands somewhere else on the picture.
+// That jump is taken as the new reference, not as a move.
+TEST_F(PlayScreenTest, AWindowModeChangeInALevelIsNoMoveOfTheMouse)
+{
+    cHero* cat = BuildWithHero();
+    ASSERT_NE(cat, nullptr);
+    const int windowX = 700, windowY = 500;
+    app.headless->SetPointer(windowX, windowY, true);
+    int x = windowX, y = windowY;
+    app.widgetManager->RemapMouse(x, y);
+    game->MouseMove(x, y);
+    game->Update();
+    Press(39);
+    game->Update();
+    ASSERT_EQ(cat->keyboardMode, 1);
+
+    app.SwitchScreenMode(!app.windowed);
+    int newX = windowX, newY = windowY;
+    app.widgetManager->RemapMouse(newX, newY);
+    ASSERT_GT(std::abs(newX - x) + std::abs(newY - y), 60) << "the mode change moves the pointer on the picture";
+    // The window reports the pointer at its new place, before or after the
+    // next update.
+    game->Update();
+    game->MouseMove(newX, newY);
+    for (int i = 0; i < 20; ++i) {
+        game->Update();
+        ASSERT_EQ(cat->keyboardMode, 1) << "update " << i;
+    }
+    game->MouseMove(newX + 30, newY);
+    game->Update();
+    EXPECT_EQ(cat->keyboardMode, 0);
 }
 
 TEST_F(PlayScreenTest, TheAirGaugeFadesInWhileTheHeroIsInWaterAndOutAfter)

@@ -117,6 +117,33 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
     EXPECT_EQ(game->tutorialPlate.fade, 1);
 }
 
+// The skip button goes with the last line: while the last speaker and the
+// bars leave there is nothing left to skip.
+TEST_F(PlayStoryTest, TheSkipButtonGoesWithTheStorysLastLine)
+{
+    for (bool skipped : {false, true}) {
+        Build();
+        const size_t lines = gStoryCharacters->lines.size();
+        ASSERT_EQ(lines, 2u);
+        if (skipped) {
+            game->Update();
+            game->OnButton("btnSkip");
+        }
+        int updates = 0;
+        while (gStoryCharacters->currentLine < lines && updates < 5000) {
+            EXPECT_TRUE(game->skipButton->visible) << "update " << updates;
+            game->Update();
+            ++updates;
+        }
+        ASSERT_EQ(gStoryCharacters->currentLine, lines);
+        game->Update();
+        EXPECT_TRUE(game->IsStoryActive()) << "the speaker and the bars are still leaving";
+        EXPECT_FALSE(game->skipButton->visible) << (skipped ? "skipped" : "told to the end");
+        EXPECT_FALSE(game->menuButton->visible);
+        game.reset();
+    }
+}
+
 TEST_F(PlayStoryTest, ALevelWithoutAStoryFileAndTestMapModeStartWithoutStory)
 {
     gCurrentProfile->currentStage = 1;

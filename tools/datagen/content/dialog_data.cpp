@@ -291,7 +291,7 @@ void AddDialogTrees(GeneratorContext& ctx, DtmWriter& writer)
         {"TXT_KEY_UP", "Up"},
         {"TXT_KEY_DOWN", "Down"},
         {"TXT_KEY_JUMP", "Jump"},
-        {"TXT_KEY_SLINK", "Sneak"},
+        {"TXT_KEY_SLINK", "Slink"},
         {"TXT_KEY_WALK", "Walk"},
         {"TXT_PRESS_KEY", "Press the new key"},
         {"txtCurrKey", "Key:"},
