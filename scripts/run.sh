@@ -2,6 +2,7 @@
 # Sets up, builds and runs the game on the generated sample data
 # (build/gamedata, the game's working folder).
 set -eu
+start=$PWD
 cd "$(dirname "$0")/.."
 
 # Without a display the game could only run unseen: say so before building.
@@ -24,5 +25,19 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "${JOBS:-$(nproc)}" --target orvogame gamedata
+# The game runs in build/gamedata: the files the switches name are taken as
+# given, a relative name from the folder this command was started in.
+for arg do
+  shift
+  case $arg in
+    --screenshot=/* | --input-script=/* | -demofile=/* | --screenshot-at=*:/*) ;;
+    --screenshot=* | --input-script=* | -demofile=*)
+      arg="${arg%%=*}=$start/${arg#*=}" ;;
+    --screenshot-at=*:*)
+      shot=${arg#--screenshot-at=}
+      arg="--screenshot-at=${shot%%:*}:$start/${shot#*:}" ;;
+  esac
+  set -- "$@" "$arg"
+done
 cd build/gamedata
 exec ../orvogame "$@"
