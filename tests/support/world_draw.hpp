@@ -67,6 +67,7 @@ public:
     {
         fills.push_back(rect);
         fillColor = color.ToInt();
+        fillColors.push_back(fillColor);
     }
 
     std::vector<RecordedQuad> quads;
@@ -76,6 +77,7 @@ public:
     std::vector<RecordedLine> lines;
     std::vector<Orvo::Rect> fills;
     uint32_t fillColor = 0;
+    std::vector<uint32_t> fillColors;  // of each fill, in order
 };
 
 // Sets gCurrentGraphics to a Graphics over a recording image for the

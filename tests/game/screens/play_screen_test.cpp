@@ -2,6 +2,7 @@
 // stand-in hero that records what the screen tells it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -235,6 +236,50 @@ TEST_F(PlayScreenTest, EachEventShowsItsBannersAndEndState)
             }
         }
     }
+}
+
+// The end banners are white: over a white gate they would vanish. They sit
+// on a dark, mostly opaque plate that covers every letter with a margin,
+// and the plate goes with them.
+TEST_F(PlayScreenTest, TheEndBannersSitOnADarkPlateThatGoesWithThem)
+{
+    Build();
+    game->OnLevelWon();
+    for (int i = 0; i < 300 && !game->BannersAllShown(); ++i)
+        game->Update();
+    ASSERT_TRUE(game->BannersAllShown());
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const LetterText& line : game->banners)
+        for (int i = 0; i < line.count; ++i) {
+            const LetterGlyph& letter = line.letters[size_t(i)];
+            left = std::min(left, letter.anchorX + letter.targetX);
+            top = std::min(top, letter.anchorY + letter.targetY);
+            right = std::max(right, letter.anchorX + letter.targetX + float(letter.glyphRect.mWidth));
+            bottom = std::max(bottom, letter.anchorY + letter.targetY + float(letter.glyphRect.mHeight));
+        }
+    ASSERT_LT(left, right);
+    // The plate's fills, not the screen's black background.
+    const auto plateAlpha = [&](const WorldTest::RecordingImage& dest) {
+        int alpha = 0;
+        for (size_t i = 0; i < dest.fills.size(); ++i) {
+            const Rect& r = dest.fills[i];
+            const uint32_t color = dest.fillColors[i];
+            const bool covers = float(r.mX) <= left - 8 && float(r.mY) <= top - 4 &&
+                                float(r.mX + r.mWidth) >= right + 8 && float(r.mY + r.mHeight) >= bottom + 4;
+            if (covers && r.mWidth < 800 && (color & 0xffffffu) == 0)
+                alpha = 255 - (255 - alpha) * (255 - int(color >> 24)) / 255;
+        }
+        return alpha;
+    };
+    {
+        WorldTest::RecordingPass pass;
+        game->Draw(&pass.graphics);
+        EXPECT_GE(plateAlpha(pass.dest), 140) << "the letters' box is covered by dark fills";
+    }
+    game->HideBanners();
+    WorldTest::RecordingPass pass;
+    game->Draw(&pass.graphics);
+    EXPECT_EQ(plateAlpha(pass.dest), 0);
 }
 
 TEST_F(PlayScreenTest, ASecretShowsItsTwoLinesWithoutStoppingThePlay)
