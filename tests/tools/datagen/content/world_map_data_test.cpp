@@ -114,15 +114,16 @@ TEST(DataGenWorldMap, EveryTipAPointNamesHasItsTextAndPicture)
 TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
 {
     const MapWriter::Map map = DataGen::MakeWorldMap();
-    ASSERT_EQ(map.layers.size(), 2u);
-    EXPECT_EQ(map.layers[1].name, "player");
+    ASSERT_EQ(map.layers.size(), 3u);
+    EXPECT_EQ(map.layers[0].name, "land");
+    EXPECT_EQ(map.layers[2].name, "player");
     int points = 0;
     int16_t folder = 0;
     for (const MapWriter::Object& object : map.objects) {
         if (map.protos[object.proto].type != kTypeMapPoint)
             continue;
         ++points;
-        EXPECT_EQ(object.layer, 1);
+        EXPECT_EQ(object.layer, 2);
         EXPECT_NE(object.header.parent, 0);
         folder = object.header.parent;
     }
@@ -143,12 +144,13 @@ TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
 
 TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
 {
+    TestSupport::TempDir dir;
     DataGen::GeneratorContext ctx;
+    ctx.workFolder = dir.Path();
     DataGen::DtmWriter writer;
-    DataGen::AddWorldMapData(ctx, writer);
+    ASSERT_TRUE(DataGen::AddWorldMapData(ctx, writer)) << ctx.error;
     // The third level, whose point the map shows, is one of the stage levels.
     ASSERT_TRUE(DataGen::AddStageLevels(ctx));
-    TestSupport::TempDir dir;
     ASSERT_TRUE(DataGenTest::OpenWrittenDatabase(writer, dir));
     const char* const resultLines[] = {"txtScoresVal", "txtStarsVal", "txtMonstersVal", "txtSecretsVal", "txtTimeVal"};
     const std::pair<const char*, std::vector<DataGenTest::ExpectedObject>> trees[] = {
