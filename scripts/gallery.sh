@@ -1,7 +1,7 @@
 #!/bin/sh
-# Renders each screen and dialog of the game and the first frame of each
-# level the world map points at into a folder of PNG files with an
-# index.html page, for whoever works on the look. The game runs headless on
+# Renders each screen and dialog a player of the game can meet and the
+# first frame of each level the world map points at into a folder of PNG
+# files with an index.html page, for whoever works on the look. The game runs headless on
 # the generated sample data with the virtual clock, driven by input scripts.
 #
 #   scripts/gallery.sh [FOLDER]      (default build/gallery)
@@ -48,7 +48,7 @@ folder() {
 # poke FILE OFFSET VALUE [BYTES]: VALUE written little-endian into BYTES
 # (default 4) bytes of FILE at OFFSET.
 poke() {
-  esc= i=0
+  esc='' i=0
   while [ "$i" -lt "${4:-4}" ]; do
     esc="$esc$(printf '\\%03o' $(($3 >> (8 * i) & 255)))"
     i=$((i + 1))
@@ -220,7 +220,7 @@ for show in red yellow green blue magenta; do
   if wanted "diamond_$show"; then
     level=$(echo "5 6 7 6 5" | cut -d' ' -f$((stage + 1)))
     folder "diamond_$show" profile
-    player "diamond_$show" at=$stage.$level old
+    player "diamond_$show" "at=$stage.$level" old
     run "diamond_$show" 2600 "${to_level}1250 char quhopstar\n1500 key 13\n1700 key 13\n" \
       2100:screen_diamond_${show}_1 2550:screen_diamond_${show}_2
   fi

@@ -246,12 +246,12 @@ GeneratedImage DrawOpenGate()
 {
     constexpr int kSize = 128;
     constexpr float kCx = 64.0f, kSpring = 64.0f;  // the arches' centre: where they spring from the pillars
-    constexpr float kOuter = 63.0f, kInner = 45.0f;
+    constexpr float kOuter = 64.0f, kInner = 45.0f;
     GeneratedImage image = Blank(kSize, kSize);
     image.pixels = Sampled(kSize, kSize, 3, [&](float x, float y) {
         const float r = std::hypot(x - kCx, y - kSpring);
         // The silhouette is the wall's: a round top over straight sides.
-        const float outside = y < kSpring ? r - kOuter : std::max(std::fabs(x - kCx) - kOuter, 0.0f);
+        const float outside = y < kSpring ? r - kOuter : std::fabs(x - kCx) - kOuter;
         if (outside > 0.5f)
             return Rgba{};
         const bool door = y < kSpring ? r < kInner : std::fabs(x - kCx) < kInner && y < 116.0f;
@@ -299,6 +299,11 @@ GeneratedImage DrawOpenGate()
             stone = Lit(Hex(0x8C8070), y < 118.0f ? 1.25f : 1.0f);
         return Over(Rgba{}, stone, Coverage(outside));
     });
+    // Clear wherever the wall is clear: the gate is what the crumbling uncovers.
+    const GeneratedImage wall = DrawGateWall();
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        if (wall.pixels[i] >> 24 == 0)
+            image.pixels[i] = 0;
     return image;
 }
 
@@ -311,7 +316,8 @@ GeneratedImage DrawGateSheen()
     GeneratedImage image = Blank(kSize, kSize);
     image.pixels = Painted(kSize, kSize, [](float x, float y) {
         const float band = std::max(0.0f, 1.0f - std::fabs(x + y - 64.0f) / 12.0f);
-        const float edge = std::clamp(std::min({x, y, 64.0f - x, 64.0f - y}) / 8.0f, 0.0f, 1.0f);
+        // Pixel centres lie half a pixel in: the outermost ones are black.
+        const float edge = std::clamp((std::min({x, y, 64.0f - x, 64.0f - y}) - 0.5f) / 8.0f, 0.0f, 1.0f);
         const float light = 0.75f * band * band * edge;
         return Rgba{light, light, light * 0.9f + 0.1f * band * edge, 1.0f};
     });

@@ -59,8 +59,6 @@ std::vector<uint32_t> Plate(int w, int h)
     });
 }
 
-constexpr int kEmblemSize = 128;
-
 // The middle of a stage's emblem: its landscape in a window of radius 54
 // about (0, 0), lit from the upper left.
 Rgba StageScene(int stage, float x, float y)
@@ -154,9 +152,9 @@ Rgba StageScene(int stage, float x, float y)
     }
 }
 
-// A stage's emblem: its landscape in a round window with a cream rim and a
-// dark outline, smooth at every edge.
-std::vector<uint32_t> StageEmblem(int stage)
+}  // namespace
+
+std::vector<uint32_t> DrawStageEmblem(int stage)
 {
     const float c = kEmblemSize / 2.0f;
     return Sampled(kEmblemSize, kEmblemSize, 4, [stage, c](float x, float y) {
@@ -168,8 +166,6 @@ std::vector<uint32_t> StageEmblem(int stage)
         return Over(out, StageScene(stage, x - c, y - c), Coverage(d + 6.0f));
     });
 }
-
-}  // namespace
 
 std::string GameMenuIni()
 {
@@ -211,11 +207,11 @@ void AddPlayScreenData(GeneratorContext& ctx, DtmWriter& writer)
         {"IMG_HUD_PLATE", "hud_plate", 1, 110, 34, Plate(110, 34)},
         {"IMG_HUD_OXYGEN", "hud_oxygen", 1, 120, 8, Paint(120, 8, [](int, int) { return Argb(255, 90, 200, 255); })},
         {"IMG_HUD_OXYGEN_BACK", "hud_oxygen_back", 1, 128, 16, Plate(128, 16)},
-        {"IMG_LOADING_STAGE1", "loading_stage1", 1, kEmblemSize, kEmblemSize, StageEmblem(0)},
-        {"IMG_LOADING_STAGE2", "loading_stage2", 1, kEmblemSize, kEmblemSize, StageEmblem(1)},
-        {"IMG_LOADING_STAGE3", "loading_stage3", 1, kEmblemSize, kEmblemSize, StageEmblem(2)},
-        {"IMG_LOADING_STAGE4", "loading_stage4", 1, kEmblemSize, kEmblemSize, StageEmblem(3)},
-        {"IMG_LOADING_STAGE5", "loading_stage5", 1, kEmblemSize, kEmblemSize, StageEmblem(4)},
+        {"IMG_LOADING_STAGE1", "loading_stage1", 1, kEmblemSize, kEmblemSize, DrawStageEmblem(0)},
+        {"IMG_LOADING_STAGE2", "loading_stage2", 1, kEmblemSize, kEmblemSize, DrawStageEmblem(1)},
+        {"IMG_LOADING_STAGE3", "loading_stage3", 1, kEmblemSize, kEmblemSize, DrawStageEmblem(2)},
+        {"IMG_LOADING_STAGE4", "loading_stage4", 1, kEmblemSize, kEmblemSize, DrawStageEmblem(3)},
+        {"IMG_LOADING_STAGE5", "loading_stage5", 1, kEmblemSize, kEmblemSize, DrawStageEmblem(4)},
     };
     for (const UiImage& image : images)
         AddUiImage(ctx, writer, image);

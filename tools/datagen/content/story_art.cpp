@@ -337,7 +337,8 @@ Rgba OwlAt(float x, float y, bool beakOpen = false, bool wingUp = false)
     c = Over(c, Hex(0xEADCC0), Coverage(std::min(CircleDistance(x, y, 37.0f, 42.0f, 13.0f), CircleDistance(x, y, 59.0f, 42.0f, 13.0f))));
     for (float ex : {37.0f, 59.0f}) {
         c = Over(c, outline, Coverage(CircleDistance(x, y, ex, 42.0f, 9.0f)));
-        c = Over(c, Hex(0xF8C830), Coverage(CircleDistance(x, y, ex, 42.0f, 7.5f)));
+        // Amber irises, not a coin's yellow: the guide stands among coins.
+        c = Over(c, Hex(0xD07818), Coverage(CircleDistance(x, y, ex, 42.0f, 7.5f)));
         c = Over(c, Hex(0x101010), Coverage(CircleDistance(x, y, ex + 1.0f, 42.0f, 4.0f)));
         c = Over(c, Hex(0xFFFFFF), Coverage(CircleDistance(x, y, ex - 1.0f, 40.0f, 1.4f)));
     }
