@@ -211,8 +211,12 @@ private:
         switch (country) {
         case MEADOW: {
             Rgba c = Lit(Mix(Hex(0x66B24E), Hex(0x4E9C42), n), 0.96f + 0.08f * fine);
-            if (Hash(int(x / 5.0f), int(y / 5.0f), 71) > 0.985f)
-                c = Over(c, Hex(Hash(int(x / 5.0f), int(y / 5.0f), 72) > 0.5f ? 0xFFF080 : 0xF8B8D0), 0.9f);
+            // Flowers: small round dots here and there.
+            const int fx = int(std::floor(x / 7.0f)), fy = int(std::floor(y / 7.0f));
+            if (Hash(fx, fy, 71) > 0.93f) {
+                const float flower = CircleDistance(x, y, (float(fx) + 0.5f) * 7.0f, (float(fy) + 0.5f) * 7.0f, 1.5f);
+                c = Over(c, Hex(Hash(fx, fy, 72) > 0.5f ? 0xFFF080 : 0xF8B8D0), 0.9f * Coverage(flower));
+            }
             const float lake = EllipseDistance(x, y, -2480.0f, -205.0f, 210.0f, 58.0f);
             if (lake < 6.0f) {
                 c = Over(c, Hex(0xD8C890), Coverage(lake - 6.0f));
@@ -329,7 +333,11 @@ private:
             return t;
         t.reach = kind == 0 ? 13.0f + 6.0f * size : kind == 1 ? 7.0f + 3.0f * size : kind == 2 ? 12.0f + 5.0f * size
                   : kind == 3 ? 6.0f + 4.0f * size : 10.0f;
-        if (WayDistance(t.x, t.y) >= t.reach + 24.0f)
+        // Off the way, and off the points with their star rows below them.
+        bool clear = WayDistance(t.x, t.y) >= t.reach + 24.0f;
+        for (const Point& p : mWay)
+            clear = clear && std::hypot(t.x - p.x, t.y - (p.y + 24.0f)) >= t.reach + 40.0f;
+        if (clear)
             t.kind = kind;
         return t;
     }
