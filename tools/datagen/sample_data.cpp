@@ -404,7 +404,8 @@ bool BuildUiDatabase(GeneratorContext& ctx, DtmWriter& writer)
         return false;
     AddDialogTrees(ctx, writer);
     AddPlayScreenData(ctx, writer);
-    AddWorldMapData(ctx, writer);
+    if (!AddWorldMapData(ctx, writer))
+        return false;
     AddDiamondSlides(ctx, writer);
     if (!AddStoryData(ctx, writer))
         return false;

@@ -135,12 +135,19 @@ TEST_F(GateDrawing, MidCrumbleTheGateShowsWhereTheWallHasGone)
     const auto at = [&](int dx, int dy) { return frame[size_t((top + dy) * 800 + left + dx)]; };
     const auto red = [](uint32_t c) { return int(c >> 16 & 255); };
     const auto blue = [](uint32_t c) { return int(c & 255); };
-    // The gate's frame, where the wall is gone (its edge filtering lets a
-    // trace of the sky behind through).
+    // The gate's arch, where the wall is gone, in the gate picture's own
+    // colour there (its edge filtering lets a trace of the sky behind
+    // through).
+    ImageLib::Image* picture =
+        ImageLib::LoadImageFile(std::string(ORVO_GAMEDATA_DIR) + "/data/objects/entrance/gate.png", false);
+    ASSERT_NE(picture, nullptr);
+    const uint32_t arch = picture->GetBits()[4 * picture->mWidth + 64];
+    delete picture;
+    ASSERT_EQ(arch >> 24, 255u);
     const uint32_t frameColour = at(64, 4);
-    EXPECT_NEAR(red(frameColour), 0x70, 2);
-    EXPECT_NEAR(int(frameColour >> 8 & 255), 0x60, 2);
-    EXPECT_NEAR(blue(frameColour), 0x50, 2);
+    EXPECT_NEAR(red(frameColour), red(arch), 2);
+    EXPECT_NEAR(int(frameColour >> 8 & 255), int(arch >> 8 & 255), 2);
+    EXPECT_NEAR(blue(frameColour), blue(arch), 2);
     EXPECT_GT(blue(at(64, 60)), red(at(64, 60)) + 64);  // the crystal's tip
     EXPECT_GT(red(at(64, 125)), 0x40);  // brick
     EXPECT_GT(red(at(64, 125)), blue(at(64, 125)));

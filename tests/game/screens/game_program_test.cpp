@@ -48,13 +48,22 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
     ASSERT_NE(updates, std::string::npos) << run.output;
     EXPECT_GE(std::atoi(run.output.c_str() + updates + 8), 480) << run.output;
 
-    // The splash's first picture (640 x 360, centred; warm light inside
-    // rings, black around it) in its show phase, under the start-up fade
-    // that still darkens by 255 - 5 x 40.
+    // The splash's first picture (640 x 360, centred at (80, 120), black
+    // around it) in its show phase, under the start-up fade that still
+    // darkens by 255 - 5 x 40: its moon, as bright as the picture has it.
     if (auto splash = Shot(folder, "splash.png")) {
         const auto dimmed = [](int c) { return c * (255 - 55) / 255; };
         ExpectNear(PixelOf(*splash, 10, 10), {0, 0, 0}, 4, "splash background");
-        ExpectNear(PixelOf(*splash, 445, 300), {dimmed(190), dimmed(172), dimmed(75)}, 12, "splash picture");
+        std::unique_ptr<ImageLib::Image> picture(
+            ImageLib::LoadImageFile(std::string(ORVO_GAMEDATA_DIR) + "/data/splash/dev.jpg", false));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->mWidth, 640);
+        ASSERT_EQ(picture->mHeight, 360);
+        const uint32_t moon = picture->GetBits()[(240 - 120) * 640 + (646 - 80)];
+        EXPECT_GT(int(moon >> 16 & 255), 200);
+        ExpectNear(PixelOf(*splash, 646, 240),
+                   {dimmed(int(moon >> 16 & 255)), dimmed(int(moon >> 8 & 255)), dimmed(int(moon & 255))}, 12,
+                   "splash picture");
     }
     // The loading screen with its full bar and the continue button.
     if (auto loading = Shot(folder, "loading.png")) {

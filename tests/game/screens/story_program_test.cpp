@@ -66,8 +66,18 @@ TEST(StoryProgram, ANewGameOpensWithTheSlidesAndTheFirstLevelsStoryAndTip)
     // Level 1-1 with its story: the bars cover the HUD, the cat says the
     // first line, the owl the second.
     EXPECT_TRUE(Near(PixelOf(*shot[1800], 26, 24), kBlack, 0));
-    EXPECT_TRUE(Near(PixelOf(*shot[1800], 140, 305), {240, 160, 64}, 4));
-    EXPECT_TRUE(Near(PixelOf(*shot[2150], 660, 305), {144, 112, 80}, 4));
+    // (Each portrait is drawn centred where its speaker stands, (140, 300)
+    // and (660, 300): the point 5 below is its picture's (48, 53).)
+    const auto portrait = [](const char* name) {
+        std::unique_ptr<ImageLib::Image> picture(
+            ImageLib::LoadImageFile(std::string(ORVO_GAMEDATA_DIR) + "/data/story/" + name + ".png", false));
+        EXPECT_NE(picture, nullptr) << name;
+        const uint32_t p = picture == nullptr ? 0 : picture->GetBits()[53 * picture->mWidth + 48];
+        EXPECT_EQ(p >> 24, 255u) << name;
+        return Rgb{int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+    };
+    EXPECT_TRUE(Near(PixelOf(*shot[1800], 140, 305), portrait("cat"), 4));
+    EXPECT_TRUE(Near(PixelOf(*shot[2150], 660, 305), portrait("owl"), 4));
     EXPECT_TRUE(Near(PixelOf(*shot[2190], 26, 24), kBlack, 0));
     // Skipped: the owl leaves (500 ms) and the bars slide out (1000 ms);
     // the HUD shows.

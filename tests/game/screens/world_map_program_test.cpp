@@ -3,6 +3,7 @@
 // map with the second level open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -15,21 +16,29 @@ namespace {
 
 uint32_t Rgb(const ImageLib::Image& image, int x, int y) { return image.mBits[y * image.mWidth + x] & 0xFFFFFFu; }
 
-bool Near(uint32_t got, uint32_t want, int tolerance)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int(got >> shift & 255) - int(want >> shift & 255)) > tolerance)
-            return false;
-    return true;
-}
-
-// Pixels in a rectangle within the tolerance of a colour.
-int PixelsNear(const ImageLib::Image& image, int x0, int y0, int x1, int y1, uint32_t rgb, int tolerance)
+// Pixels in a rectangle of a kind of colour, whatever their light and
+// shade: the drawn points and token are lit from one side.
+enum class Hue { kOrange, kBlue, kGrey };
+int PixelsOf(const ImageLib::Image& image, int x0, int y0, int x1, int y1, Hue hue)
 {
     int count = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            count += Near(Rgb(image, x, y), rgb, tolerance) ? 1 : 0;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = Rgb(image, x, y);
+            const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+            const int spread = std::max({r, g, b}) - std::min({r, g, b});
+            switch (hue) {
+            case Hue::kOrange:
+                count += r > 170 && g > 90 && g < 180 && b < 110 && r - b > 100 ? 1 : 0;
+                break;
+            case Hue::kBlue:
+                count += b > 150 && b > r + 90 && g > r ? 1 : 0;
+                break;
+            case Hue::kGrey:
+                count += spread < 12 && r > 70 && r < 160 ? 1 : 0;
+                break;
+            }
+        }
     return count;
 }
 
@@ -101,18 +110,18 @@ TEST(WorldMapProgram, FromTheMenuOverTheMapThroughTheFirstLevelBackToTheMap)
     // The token fades in on the first point (its head about (400, 384): the view is
     // centred on it); the
     // first point is open (blue), the second locked (grey).
-    constexpr uint32_t kToken = 0xF09030, kOpen = 0x40B0F0, kLocked = 0x707070;
-    EXPECT_LT(PixelsNear(*appearing, 386, 364, 414, 400, kToken, 40), 200);
-    EXPECT_GT(PixelsNear(*map, 386, 364, 414, 400, kToken, 40), 500);
-    EXPECT_GT(PixelsNear(*map, 386, 404, 414, 418, kOpen, 12), 200);
-    EXPECT_GT(PixelsNear(*map, 606, 306, 634, 334, kLocked, 12), 600);
+    EXPECT_LT(PixelsOf(*appearing, 386, 364, 414, 400, Hue::kOrange), 150);
+    EXPECT_GT(PixelsOf(*map, 386, 364, 414, 400, Hue::kOrange), 300);
+    EXPECT_GT(PixelsOf(*map, 386, 404, 414, 418, Hue::kBlue), 200);
+    EXPECT_GT(PixelsOf(*map, 606, 306, 634, 334, Hue::kGrey), 500);
+    EXPECT_LT(PixelsOf(*map, 606, 306, 634, 334, Hue::kBlue), 50);
     // The results dialog reveals its lines one after another.
     EXPECT_LE(ShownResultLines(*results1), 1);
     EXPECT_EQ(ShownResultLines(*results), 5);
     // Back on the map the second point is open (the third lies right of
     // the view; the profile below holds it locked).
-    EXPECT_GT(PixelsNear(*back, 606, 306, 634, 334, kOpen, 12), 600);
-    EXPECT_LT(PixelsNear(*back, 606, 306, 634, 334, kLocked, 12), 100);
+    EXPECT_GT(PixelsOf(*back, 606, 306, 634, 334, Hue::kBlue), 500);
+    EXPECT_LT(PixelsOf(*back, 606, 306, 634, 334, Hue::kGrey), 100);
 
     ASSERT_TRUE(LoadProfiles(folder.dir.File("profile.dat")));
     ASSERT_NE(gCurrentProfile, nullptr);

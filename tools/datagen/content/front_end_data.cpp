@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "framework/resources/image_lib.hpp"
 #include "platform/files.hpp"
+#include "tools/datagen/content/painting.hpp"
 #include "tools/datagen/content/ui_effects_data.hpp"
 #include "tools/datagen/formats/font_writer.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
@@ -248,26 +250,113 @@ std::vector<uint32_t> DrawTitleCat(int w, int h)
     return pixels;
 }
 
-// A picture for the splash: a disc of warm light on a cool field, with
-// concentric rings; the seed shifts its colours.
-ImageLib::Image* DrawSplashPicture(int w, int h, int seed)
+// The picture laid over the canvas with its top-left corner at (left, top),
+// scaled by `scale` (each canvas pixel samples it bilinearly, with
+// premultiplied alpha).
+void StampPicture(std::vector<uint32_t>& canvas, int w, int h, const std::vector<uint32_t>& picture, int pw, int ph,
+                  float left, float top, float scale)
 {
-    ImageLib::Image* image = ImageLib::AllocateImage(w, h);
-    if (image == nullptr)
-        return nullptr;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const double dx = x - w / 2.0, dy = y - h / 2.0;
-            const double r = std::sqrt(dx * dx + dy * dy) / (h / 2.0);
-            const double glow = std::max(0.0, 1.0 - r);
-            const bool ring = std::fmod(r * 6.0, 1.0) < 0.08 && r < 1.0;
-            int red = int(40 + 200 * glow) + seed * 30, green = int(60 + 150 * glow), blue = int(120 - 60 * glow);
-            if (ring)
-                red = green = blue = 250;
-            image->mBits[size_t(y * w + x)] = Rgb(red, green, blue);
+    const auto texel = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= pw || y >= ph ? Rgba{} : FromArgb(picture[size_t(y * pw + x)]);
+    };
+    const int x0 = std::max(0, int(left)), y0 = std::max(0, int(top));
+    const int x1 = std::min(w, int(std::ceil(left + float(pw) * scale))), y1 = std::min(h, int(std::ceil(top + float(ph) * scale)));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const float sx = (float(x) + 0.5f - left) / scale - 0.5f, sy = (float(y) + 0.5f - top) / scale - 0.5f;
+            const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
+            const float fx = sx - float(ix), fy = sy - float(iy);
+            float r = 0, g = 0, b = 0, a = 0;
+            for (const auto& [dx, dy, weight] : {std::tuple{0, 0, (1 - fx) * (1 - fy)}, std::tuple{1, 0, fx * (1 - fy)},
+                                                 std::tuple{0, 1, (1 - fx) * fy}, std::tuple{1, 1, fx * fy}}) {
+                const Rgba t = texel(ix + dx, iy + dy);
+                r += t.r * t.a * weight;
+                g += t.g * t.a * weight;
+                b += t.b * t.a * weight;
+                a += t.a * weight;
+            }
+            if (a <= 0.0f)
+                continue;
+            uint32_t& dst = canvas[size_t(y * w + x)];
+            dst = ToArgb(::DataGen::Over(FromArgb(dst), Rgba{r / a, g / a, b / a, a}));
         }
-    }
-    return image;
+}
+
+// The roofs of a town at night: the height of the roof line at x (the
+// houses' gables and chimneys), for the developer's splash.
+float RoofLine(float x)
+{
+    constexpr float kHouse = 128.0f;
+    const float house = std::floor(x / kHouse);
+    const float local = x - house * kHouse;
+    const float eaves = 262.0f - 24.0f * Hash(int(house), 0, 5);
+    const float ridge = eaves - 36.0f - 20.0f * Hash(int(house), 1, 5);
+    float y = eaves - (ridge - eaves) * (std::fabs(local - kHouse / 2.0f) / (kHouse / 2.0f) - 1.0f) * -1.0f;
+    y = std::max(y, ridge);
+    // A chimney on every other house.
+    if (int(house) % 2 == 0 && local > 80.0f && local < 94.0f)
+        y = std::min(y, ridge + 4.0f);
+    return y;
+}
+
+// The developer's splash: a cat walking the ridge of a roof under the full
+// moon over a sleeping town, the game's name above in the title's letters.
+std::vector<uint32_t> DrawNightSplash(int w, int h, const std::vector<uint32_t>& logo, int logoW, int logoH)
+{
+    std::vector<uint32_t> pixels = Sampled(w, h, 2, [w, h](float x, float y) {
+        Rgba c = Mix(Hex(0x0E1430), Hex(0x32407A), y / float(h));
+        if (Hash(int(x), int(y), 17) > 0.9975f && y < 240.0f)
+            c = Over(c, Hex(0xFFFFF0), 0.9f);
+        const float moon = CircleDistance(x, y, 566.0f, 120.0f, 36.0f);
+        c = Over(c, Hex(0xFFF4D0), 0.35f * std::clamp(1.0f - moon / 60.0f, 0.0f, 1.0f));
+        Rgba face = Mix(Hex(0xFFF8E0), Hex(0xE8DCB0), Noise(x / 14.0f, y / 14.0f, 3));
+        for (const auto& [cx, cy, r] : {std::tuple{554.0f, 110.0f, 8.0f}, std::tuple{578.0f, 132.0f, 5.0f},
+                                        std::tuple{572.0f, 102.0f, 3.5f}})
+            face = Over(face, Hex(0xD8C898), Coverage(CircleDistance(x, y, cx, cy, r)));
+        c = Over(c, face, Coverage(moon));
+        // The town: far roofs, then the near row with lit windows.
+        const float far = 222.0f + 18.0f * Noise(x / 40.0f, 0.5f, 9) + (int(x / 30.0f) % 3 == 0 ? -10.0f : 0.0f);
+        c = Over(c, Hex(0x1E2450), Coverage(far - y));
+        const float roof = RoofLine(x);
+        Rgba house = Hex(0x12101E);
+        const float wx = std::fmod(x, 128.0f), wy = y - RoofLine(std::floor(x / 128.0f) * 128.0f) - 30.0f;
+        if (wx > 30.0f && wx < 46.0f && std::fmod(wy + 200.0f, 44.0f) < 18.0f && wy > 0.0f &&
+            Hash(int(x / 128.0f), int(wy / 44.0f), 11) > 0.45f)
+            house = Mix(Hex(0xFFC860), Hex(0xE08830), std::fmod(wy + 200.0f, 44.0f) / 18.0f);
+        c = Over(c, house, Coverage(roof - y));
+        return c;
+    });
+    // The cat on the ridge of the fourth house, walking right.
+    const float ridgeX = 3.0f * 128.0f + 40.0f, ridgeY = RoofLine(3.0f * 128.0f + 64.0f);
+    const std::vector<uint32_t> cat = Sampled(80, 60, 3, [](float x, float y) {
+        float d = EllipseDistance(x, y, 36.0f, 34.0f, 22.0f, 11.0f);                          // body
+        d = std::min(d, CircleDistance(x, y, 60.0f, 24.0f, 9.0f));                             // head
+        d = std::min(d, TriangleDistance(x, y, 53.0f, 19.0f, 56.0f, 8.0f, 60.0f, 17.0f));      // ears
+        d = std::min(d, TriangleDistance(x, y, 61.0f, 16.0f, 66.0f, 7.0f, 68.0f, 19.0f));
+        for (float legX : {22.0f, 30.0f, 44.0f, 52.0f})                                      // legs
+            d = std::min(d, LineDistance(x, y, legX, 38.0f, legX + (int(legX) % 4 == 0 ? -3.0f : 3.0f), 58.0f, 4.5f));
+        d = std::min(d, LineDistance(x, y, 15.0f, 30.0f, 6.0f, 14.0f, 4.0f));                 // tail
+        d = std::min(d, LineDistance(x, y, 6.0f, 14.0f, 10.0f, 4.0f, 4.0f));
+        Rgba c = Over(Rgba{}, Hex(0x08060C), Coverage(d));
+        // The moon's light along its back and the eye.
+        c = Over(c, Hex(0x8088B0), Coverage(d + 1.5f) * (1.0f - Coverage(d + 3.0f)) * (y < 28.0f ? 1.0f : 0.0f));
+        return Over(c, Hex(0xC0F070), Coverage(CircleDistance(x, y, 63.0f, 22.0f, 1.6f)));
+    });
+    StampPicture(pixels, w, h, cat, 80, 60, ridgeX, ridgeY - 57.0f, 1.0f);
+    StampPicture(pixels, w, h, logo, logoW, logoH, (float(w) - float(logoW) * 0.8f) / 2.0f - 60.0f, 24.0f, 0.8f);
+    return pixels;
+}
+
+// The title card: the evening lake of the title screen, the cat on its rock
+// in the middle, and the game's name large above.
+std::vector<uint32_t> DrawTitleSplash(int w, int h, const std::vector<uint32_t>& logo, int logoW, int logoH,
+                                      float logoScale)
+{
+    std::vector<uint32_t> pixels = DrawTitleBackdrop(w, h);
+    const std::vector<uint32_t> cat = DrawTitleCat(kTitleCatSize, kTitleCatSize);
+    StampPicture(pixels, w, h, cat, kTitleCatSize, kTitleCatSize, 40.0f, 300.0f, 1.0f);
+    StampPicture(pixels, w, h, logo, logoW, logoH, (float(w) - float(logoW) * logoScale) / 2.0f, 120.0f, logoScale);
+    return pixels;
 }
 
 }  // namespace
@@ -463,18 +552,35 @@ bool AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
 bool AddSplashData(GeneratorContext& ctx)
 {
     ctx.files.Add("data/splash/param.ini", SplashParamIni(300, 200, 0x000000));
-    const std::pair<const char*, int> pictures[] = {{"dev", 0}, {"splash00", 3}};
-    for (const auto& [name, seed] : pictures) {
-        ImageLib::Image* picture = DrawSplashPicture(seed ? 800 : 640, seed ? 600 : 360, seed);
-        const std::string work = ctx.workFolder + "/" + name + ".jpg";
+    Lettering title;
+    if (!Letter(ctx, "Orvo Cat", 88, title))
+        return false;
+    const int logoW = title.width + 40, logoH = title.height + 24;
+    const std::vector<uint32_t> logo = DrawTitleLogo(title, logoW, logoH);
+    struct Splash {
+        const char* name;
+        int width, height;
+        std::vector<uint32_t> pixels;
+    };
+    const Splash pictures[] = {
+        {"dev", 640, 360, DrawNightSplash(640, 360, logo, logoW, logoH)},
+        {"splash00", 800, 600, DrawTitleSplash(800, 600, logo, logoW, logoH, 1.3f)},
+    };
+    for (const Splash& splash : pictures) {
+        ImageLib::Image* picture = ImageLib::AllocateImage(splash.width, splash.height);
+        const std::string work = ctx.workFolder + "/" + splash.name + ".jpg";
         std::vector<uint8_t> bytes;
-        const bool ok = picture != nullptr && ImageLib::SaveJpeg(work, *picture) && Platform::ReadWholeFile(work, bytes);
+        bool ok = picture != nullptr;
+        if (ok) {
+            std::copy(splash.pixels.begin(), splash.pixels.end(), picture->GetBits());
+            ok = ImageLib::SaveJpeg(work, *picture) && Platform::ReadWholeFile(work, bytes);
+        }
         delete picture;
         if (!ok) {
-            ctx.error = std::string("cannot write the splash picture ") + name;
+            ctx.error = std::string("cannot write the splash picture ") + splash.name;
             return false;
         }
-        ctx.files.Add(std::string("data/splash/") + name + ".jpg", std::move(bytes));
+        ctx.files.Add(std::string("data/splash/") + splash.name + ".jpg", std::move(bytes));
     }
     return true;
 }

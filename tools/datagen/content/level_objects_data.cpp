@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/datagen/content/painting.hpp"
 #include "tools/datagen/formats/ini_writer.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
 
@@ -241,6 +242,88 @@ GeneratedImage DrawGateWall()
     return image;
 }
 
+GeneratedImage DrawOpenGate()
+{
+    constexpr int kSize = 128;
+    constexpr float kCx = 64.0f, kSpring = 64.0f;  // the arches' centre: where they spring from the pillars
+    constexpr float kOuter = 64.0f, kInner = 45.0f;
+    GeneratedImage image = Blank(kSize, kSize);
+    image.pixels = Sampled(kSize, kSize, 3, [&](float x, float y) {
+        const float r = std::hypot(x - kCx, y - kSpring);
+        // The silhouette is the wall's: a round top over straight sides.
+        const float outside = y < kSpring ? r - kOuter : std::fabs(x - kCx) - kOuter;
+        if (outside > 0.5f)
+            return Rgba{};
+        const bool door = y < kSpring ? r < kInner : std::fabs(x - kCx) < kInner && y < 116.0f;
+        Rgba c;
+        if (door) {
+            // The doorway: clear, with a faint blue light that brightens
+            // toward the threshold, so that the crystal behind shows.
+            const float glow = std::clamp((y - 30.0f) / 90.0f, 0.0f, 1.0f);
+            c = Hex(0xA8D8FF, 0.10f + 0.30f * glow * glow);
+            // The door's inner edge in shadow.
+            const float edge = y < kSpring ? kInner - r : kInner - std::fabs(x - kCx);
+            return Over(c, Hex(0x201828, 0.7f), std::clamp(1.0f - edge / 5.0f, 0.0f, 1.0f));
+        }
+        Rgba stone;
+        if (y < kSpring) {
+            // The arch: nine wedge stones between the radii, the middle one
+            // (the keystone) standing out; mortar between them.
+            const float a = std::atan2(kSpring - y, x - kCx);  // 0 right, pi left
+            const float wedge = a / 3.1415927f * 9.0f;
+            const int n = std::clamp(int(wedge), 0, 8);
+            const float joint = std::fabs(wedge - std::round(wedge)) * (r * 3.1415927f / 9.0f);
+            const bool key = n == 4;
+            const float ring = (r - kInner) / (kOuter - kInner);
+            stone = Lit(Hex(key ? 0xC8B088 : 0xB0A084), 0.85f + 0.1f * float(n % 3) / 2.0f + 0.2f * (1.0f - ring));
+            if (joint < 1.2f && r > kInner + 1.0f)
+                stone = Hex(0x4A4038);
+            if (std::fabs(r - kOuter) < 1.5f || std::fabs(r - kInner) < 1.5f)
+                stone = Lit(stone, 0.7f);
+        } else {
+            // The pillars: courses of blocks 12 high, every other course
+            // shifted, lighter on their faces' upper left.
+            const float px = x < kCx ? x - (kCx - kOuter) : (kCx + kOuter) - x;  // 0 at the outer side
+            const int course = int((y - kSpring) / 12.0f);
+            const float cy = std::fmod(y - kSpring, 12.0f);
+            const bool mortar = cy < 1.2f || (course % 2 == 0 ? std::fabs(px - 9.0f) < 0.8f : false);
+            stone = Lit(Hex(0xA89878), 0.85f + 0.1f * float((course + (x < kCx ? 0 : 1)) % 3) / 2.0f +
+                                          (cy < 3.0f ? 0.15f : 0.0f));
+            if (mortar)
+                stone = Hex(0x4A4038);
+            if (px < 1.5f || px > kOuter - kInner - 1.5f)
+                stone = Lit(stone, 0.7f);
+        }
+        // The threshold: a worn step across the bottom.
+        if (y >= 116.0f)
+            stone = Lit(Hex(0x8C8070), y < 118.0f ? 1.25f : 1.0f);
+        return Over(Rgba{}, stone, Coverage(outside));
+    });
+    // Clear wherever the wall is clear: the gate is what the crumbling uncovers.
+    const GeneratedImage wall = DrawGateWall();
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        if (wall.pixels[i] >> 24 == 0)
+            image.pixels[i] = 0;
+    return image;
+}
+
+GeneratedImage DrawGateSheen()
+{
+    // Added to the gate's colour: black adds nothing, so the band's light
+    // is in its colour, and the edges (which a clamped texture repeats)
+    // are black.
+    constexpr int kSize = 64;
+    GeneratedImage image = Blank(kSize, kSize);
+    image.pixels = Painted(kSize, kSize, [](float x, float y) {
+        const float band = std::max(0.0f, 1.0f - std::fabs(x + y - 64.0f) / 12.0f);
+        // Pixel centres lie half a pixel in: the outermost ones are black.
+        const float edge = std::clamp((std::min({x, y, 64.0f - x, 64.0f - y}) - 0.5f) / 8.0f, 0.0f, 1.0f);
+        const float light = 0.75f * band * band * edge;
+        return Rgba{light, light, light * 0.9f + 0.1f * band * edge, 1.0f};
+    });
+    return image;
+}
+
 GeneratedImage DrawBonusStrip(int size, int frames, int shape, uint32_t rgb)
 {
     const float r = float(size) / 2.0f;
@@ -291,15 +374,7 @@ bool AddLevelObjectData(GeneratorContext& ctx)
     const std::string entrance = "data/objects/entrance/";
     ctx.files.Add(entrance + "entrance.ini", BuildEntranceIni());
     AddImage(ctx, entrance + "wall", DrawGateWall());
-    AddImage(ctx, entrance + "gate", DrawStrip(128, 128, 1, [](int, int x, int y) -> uint32_t {
-                 // A frame with dark posts around an open doorway, through
-                 // which the crystal drawn behind the gate shows.
-                 const bool frame = x < 12 || x > 115 || y < 12;
-                 const bool post = x < 28 || x > 99;
-                 if (frame)
-                     return Argb(255, 0x706050);
-                 return post ? Argb(255, Shade(0x302840, 0.6f + 0.4f * float(y) / 127.0f)) : 0u;
-             }));
+    AddImage(ctx, entrance + "gate", DrawOpenGate());
     AddImage(ctx, entrance + "crystal", DrawStrip(40, 56, 1, [](int, int x, int y) -> uint32_t {
                  const float dx = std::fabs(float(x) - 19.5f) / 20.0f, dy = std::fabs(float(y) - 27.5f) / 28.0f;
                  return dx + dy <= 1.0f ? Argb(255, Shade(0x60C0FF, 1.0f - 0.4f * dx)) : 0u;
@@ -316,10 +391,7 @@ bool AddLevelObjectData(GeneratorContext& ctx)
                  const float dx = float(x) - 3.5f, dy = float(y) - 3.5f;
                  return dx * dx + dy * dy <= 16.0f ? Argb(255, 0x101010) : 0u;
              }));
-    AddImage(ctx, entrance + "blink", DrawStrip(64, 64, 1, [](int, int x, int y) -> uint32_t {
-                 const float d = std::fabs(float(x + y) - 63.0f) / 12.0f;
-                 return Argb(uint32_t(std::lround(255.0f * std::max(0.0f, 1.0f - d))), 0xFFFFFF);
-             }));
+    AddImage(ctx, entrance + "blink", DrawGateSheen());
     AddImage(ctx, entrance + "flag", DrawStrip(32, 24, 4, [](int f, int x, int y) -> uint32_t {
                  const float wave = 2.0f * std::sin(float(x) / 5.0f + float(f) * 1.5707963f);
                  const float top = 2.0f + wave, bottom = 22.0f + wave;

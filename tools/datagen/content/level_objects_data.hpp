@@ -38,6 +38,12 @@ std::string BuildCheckpointIni();
 // The wall of the exit gate: a stone wall of 128 x 128 pixels whose top
 // corners outside a round arch are fully transparent.
 GeneratedImage DrawGateWall();
+// The open gate behind the wall: a stone arch of the wall's outline on two
+// pillars, its doorway clear but for a faint light, so that the crystal
+// drawn behind it shows; and the sheen that sweeps across it, added to its
+// colour (black where there is none).
+GeneratedImage DrawOpenGate();
+GeneratedImage DrawGateSheen();
 // A pickup strip: `frames` cels of size x size stacked vertically; shape 0
 // a spinning disc, 1 a rhombus, 2 a star.
 GeneratedImage DrawBonusStrip(int size, int frames, int shape, uint32_t rgb);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
+#include "tools/datagen/content/painting.hpp"
 #include "tools/datagen/formats/ini_writer.hpp"
 #include "tools/datagen/formats/tga_writer.hpp"
 
@@ -78,6 +80,83 @@ GeneratedImage DrawBlock(int w, int h, uint32_t rgb)
     });
 }
 
+// A breakable block of the hill's rock: a slab of sandstone of the wall's
+// size, bevelled, its face worn and split by old cracks, so that it reads
+// as a loose block (the crack strip grows over it as it breaks).
+GeneratedImage DrawBreakableBlock(int size)
+{
+    const float s = float(size);
+    GeneratedImage image;
+    image.width = image.height = size;
+    image.pixels = Sampled(size, size, 3, [s](float x, float y) {
+        Rgba c = Lit(Hex(0xB89A70), 0.9f + 0.2f * Noise(x / 9.0f, y / 9.0f, 7) - 0.1f * Noise(x / 3.0f, y / 3.0f, 8));
+        // A bevel: light on the top and left, shade on the bottom and right.
+        const float bevel = 5.0f;
+        if (x < bevel && x < y && x < s - y)
+            c = Lit(c, 1.25f);
+        else if (y < bevel && y < s - x)
+            c = Lit(c, 1.35f);
+        else if (x > s - bevel && s - x < s - y)
+            c = Lit(c, 0.7f);
+        else if (y > s - bevel)
+            c = Lit(c, 0.6f);
+        // Old cracks and chips in the face.
+        float crack = LineDistance(x, y, s * 0.18f, s * 0.30f, s * 0.42f, s * 0.46f, 1.4f);
+        crack = std::min(crack, LineDistance(x, y, s * 0.42f, s * 0.46f, s * 0.52f, s * 0.72f, 1.2f));
+        crack = std::min(crack, LineDistance(x, y, s * 0.42f, s * 0.46f, s * 0.74f, s * 0.38f, 1.0f));
+        crack = std::min(crack, LineDistance(x, y, s * 0.74f, s * 0.38f, s * 0.88f, s * 0.20f, 0.9f));
+        c = Over(c, Hex(0x3A2A1C), Coverage(crack));
+        c = Over(c, Hex(0xFFF0D0, 0.5f), Coverage(crack + 1.2f) * (1.0f - Coverage(crack)) * (x < s * 0.42f ? 1.0f : 0.0f));
+        for (const auto& [cx, cy, r] : {std::tuple{0.3f, 0.75f, 2.2f}, std::tuple{0.7f, 0.7f, 1.6f},
+                                        std::tuple{0.6f, 0.2f, 1.4f}})
+            c = Over(c, Hex(0x6A5038), 0.8f * Coverage(CircleDistance(x, y, cx * s, cy * s, r)));
+        // A dark outline.
+        c = Over(c, Hex(0x30241A), Coverage(std::min({x, y, s - x, s - y}) - 1.2f));
+        return c;
+    });
+    return image;
+}
+
+// A falling plate: a plank of wood with its grain, two nails at each end
+// and a dark rim.
+GeneratedImage DrawPlank(int w, int h)
+{
+    const float fw = float(w), fh = float(h);
+    GeneratedImage image;
+    image.width = w;
+    image.height = h;
+    image.pixels = Sampled(w, h, 3, [fw, fh](float x, float y) {
+        const float grain = std::sin(y * 1.3f + 3.0f * Noise(x / 14.0f, y / 4.0f, 21));
+        Rgba c = Lit(Hex(0xA87040), 0.95f + 0.08f * grain + (y < 4.0f ? 0.2f : 0.0f) - (y > fh - 5.0f ? 0.25f : 0.0f));
+        for (float nx : {7.0f, fw - 7.0f})
+            c = Over(c, Hex(0x504848), Coverage(CircleDistance(x, y, nx, fh / 2.0f, 2.2f)));
+        const float board = std::fabs(x - fw / 2.0f);
+        if (board < 0.8f)
+            c = Lit(c, 0.6f);
+        return Over(c, Hex(0x3A2410), Coverage(std::min({x, y, fw - x, fh - y}) - 1.2f));
+    });
+    return image;
+}
+
+// A lift: a steel platform with a yellow and black stripe along its face
+// and rivets.
+GeneratedImage DrawLift(int w, int h)
+{
+    const float fw = float(w), fh = float(h);
+    GeneratedImage image;
+    image.width = w;
+    image.height = h;
+    image.pixels = Sampled(w, h, 3, [fw, fh](float x, float y) {
+        Rgba c = Lit(Hex(0x8090A8), y < 5.0f ? 1.3f : 1.0f - 0.3f * (y / fh));
+        if (y > 8.0f && y < fh - 5.0f)
+            c = std::fmod(x - y + 100.0f, 16.0f) < 8.0f ? Hex(0xF0C020) : Hex(0x282828);
+        for (float rx = 6.0f; rx < fw; rx += 21.0f)
+            c = Over(c, Hex(0xD0D8E0), Coverage(CircleDistance(x, y, rx, 3.5f, 1.5f)));
+        return Over(c, Hex(0x202830), Coverage(std::min({x, y, fw - x, fh - y}) - 1.2f));
+    });
+    return image;
+}
+
 }  // namespace
 
 std::string BuildJumpadIni(const JumpadFile& file)
@@ -147,9 +226,9 @@ bool AddPlatformsData(GeneratorContext& ctx)
         AddImage(ctx, kJumpadFolder + file.name + "_active", DrawPadStrip(file, true));
     }
     AddImage(ctx, kJumpadFolder + "back", DrawBlock(kPadWidth, kPadHeight, 0x404858));
-    AddImage(ctx, kPlatformsFolder + "wall", DrawBlock(64, 64, 0x807060));
-    AddImage(ctx, kPlatformsFolder + "plate", DrawBlock(96, 24, 0x907048));
-    AddImage(ctx, kPlatformsFolder + "elevator", DrawBlock(96, 24, 0x5070A0));
+    AddImage(ctx, kPlatformsFolder + "wall", DrawBreakableBlock(64));
+    AddImage(ctx, kPlatformsFolder + "plate", DrawPlank(96, 24));
+    AddImage(ctx, kPlatformsFolder + "elevator", DrawLift(96, 24));
     return true;
 }
 

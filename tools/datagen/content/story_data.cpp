@@ -11,6 +11,7 @@
 #include "game/objects/tutorial.hpp"
 #include "platform/files.hpp"
 #include "tools/datagen/content/front_end_data.hpp"
+#include "tools/datagen/content/story_art.hpp"
 #include "tools/datagen/formats/ini_writer.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
 #include "tools/datagen/formats/scene_writer.hpp"
@@ -38,58 +39,6 @@ Picture Paint(int w, int h, Shade shade)
         for (int x = 0; x < w; ++x)
             p.pixels[size_t(y) * size_t(w) + size_t(x)] = shade(x, y);
     return p;
-}
-
-// A full-screen landscape: a sky of the given tone over rolling hills and a
-// bright disc (sun or moon).
-Picture Backdrop(int tone)
-{
-    return Paint(800, 600, [tone](int x, int y) {
-        const double t = y / 600.0;
-        const double hill = 420 + 40 * std::sin(x * 0.012 + tone) + 20 * std::sin(x * 0.031 + 2.0 * tone);
-        if (y > hill)
-            return Argb(255, 40 + 20 * tone, 120 - 10 * tone + int(40 * (1 - t)), 50);
-        const double dx = x - (200 + 150 * tone), dy = y - 200;
-        if (dx * dx + dy * dy < 50 * 50)
-            return Argb(255, 255, 240 - 30 * tone, 180);
-        return Argb(255, 60 + int(100 * t) - 20 * tone, 110 + int(90 * t) - 30 * tone, 220 - 40 * tone);
-    });
-}
-
-// A round character face: ears for the cat, big eyes for the owl.
-uint32_t FacePixel(int x, int y, int size, uint32_t rgb, bool owl, double bob)
-{
-    const double cx = size / 2.0, cy = size * 0.55 + bob, r = size * 0.38;
-    const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-    const int cr = int(rgb >> 16 & 255), cg = int(rgb >> 8 & 255), cb = int(rgb & 255);
-    for (int side : {-1, 1}) {
-        const double ex = x + 0.5 - (cx + side * r * 0.4), ey = y + 0.5 - (cy - r * 0.15);
-        const double eye = owl ? r * 0.28 : r * 0.14;
-        if (ex * ex + ey * ey < eye * eye)
-            return ex * ex + ey * ey < eye * eye * 0.3 ? Argb(255, 20, 20, 20) : Argb(255, 250, 250, 230);
-        // The ears: triangles above the head.
-        const double ax = x + 0.5 - (cx + side * r * 0.6), ay = cy - r * 0.7 - (y + 0.5);
-        if (!owl && ay > 0 && ay < r * 0.6 && std::abs(ax) < (r * 0.6 - ay) * 0.5)
-            return Argb(255, cr, cg, cb);
-    }
-    if (dx * dx + dy * dy < r * r)
-        return Argb(255, cr, cg, cb);
-    return 0u;
-}
-
-Picture Face(int size, uint32_t rgb, bool owl)
-{
-    return Paint(size, size, [&](int x, int y) { return FacePixel(x, y, size, rgb, owl, 0.0); });
-}
-
-// A vertical strip of frames of one face bobbing up and down.
-Picture FaceStrip(int size, int frames, uint32_t rgb, bool owl, double bobHeight)
-{
-    return Paint(size, size * frames, [&](int x, int y) {
-        const int frame = y / size;
-        const double bob = bobHeight * std::sin(frame * 2.0 * 3.14159265 / frames);
-        return FacePixel(x, y % size, size, rgb, owl, bob);
-    });
 }
 
 Picture Panel(int w, int h, int alpha)
@@ -245,17 +194,20 @@ void AddFile(GeneratorContext& ctx, const std::string& path, const std::string& 
     ctx.files.Add(path, Bytes(text.begin(), text.end()));
 }
 
-std::string SceneIni(int tone, int duration, int nextSceneTime, const char* textKey)
+// A scene of the opening or the final show: its place, the cat walking
+// across it, the owl flying in at the upper right, the text. The final
+// show's scenes stand still at their start while the epilogue is told, so
+// they are seen from the start: no fade in.
+std::string SceneIni(const char* back, int duration, int nextSceneTime, const char* textKey, bool fadeIn, bool owlFlies)
 {
     IniWriter ini;
     WriteSceneMain(ini, nextSceneTime);
-    WriteSceneCamera(ini, duration / 2, 1.05);
-    const char* back = tone == 0 ? "scene_day" : tone == 1 ? "scene_dusk" : "scene_night";
+    WriteSceneCamera(ini, duration / 2, 1.05, fadeIn ? 0 : 255);
     WriteSceneElement(ini, {"back", back, 1, 0, duration, 0, 0, -10, 0, 1, 1, 255, 255, 0, 0, "linear"});
     WriteSceneElement(ini,
                       {"cat", "cat_walk", 4, 300, duration - 300, 80, 330, 520, 330, 1, 1, 255, 255, 0, 8, "linear"});
     WriteSceneElement(
-        ini, {"owl", "owl", 1, 800, duration, 620, 120, 600, 140, 0.5, 1, 0, 255, 10, 0, tone == 2 ? "cos" : "sin"});
+        ini, {"owl", "owl", 1, 800, duration, 620, 120, 600, 140, 0.5, 1, 0, 255, 10, 0, owlFlies ? "sin" : "cos"});
     WriteSceneText(ini, "title", textKey, 0, duration);
     return ini.Text();
 }
@@ -337,7 +289,8 @@ bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer)
 
     AddUiImage(ctx, writer, {"IMG_TUTORIAL_PLATE", "tutorial_plate", 1, 440, 120, Panel(440, 120, 200).pixels});
     AddUiImage(ctx, writer, {"IMG_WIN_FLASH", "win_flash", 1, 16, 16, std::vector<uint32_t>(256, 0xFFFFFFFFu)});
-    AddUiImage(ctx, writer, {"IMG_WIN_BACK", "win_back", 1, 800, 600, Backdrop(2).pixels});
+    const std::vector<uint32_t> night = DrawStoryPlace(StoryPlace::kNight);
+    AddUiImage(ctx, writer, {"IMG_WIN_BACK", "win_back", 1, kStoryWidth, kStoryHeight, night});
 
     DtmNode slide = Node("mnSlide", 1, 0, {});
     slide.children.push_back(Button("btnSkip", 680, 556, 100, "TXT_SKIP"));
@@ -363,17 +316,24 @@ bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer)
     AddFile(ctx, story + "epilog0.ini", ScriptIni({{"cat", "EPILOG_0"}}));
     AddFile(ctx, story + "epilog1.ini", ScriptIni({{"owl", "EPILOG_1"}}));
     AddFile(ctx, story + "epilog2.ini", ScriptIni({{"cat", "EPILOG_2"}, {"owl", "EPILOG_1"}}));
-    AddFile(ctx, story + "scene_0.ini", SceneIni(0, 5000, 1000, "SCENE_0"));
-    AddFile(ctx, story + "scene_1.ini", SceneIni(1, 3000, 0, "SCENE_1"));
+    // The opening: the valley, then the river run dry; the final show: the
+    // sea at the journey's end, the friends' tree at sunset, home at night.
+    AddFile(ctx, story + "scene_0.ini", SceneIni("scene_valley", 5000, 1000, "SCENE_0", true, true));
+    AddFile(ctx, story + "scene_1.ini", SceneIni("scene_dry_valley", 3000, 0, "SCENE_1", true, true));
+    const char* const finals[3][2] = {{"scene_seaside", "FINAL_0"}, {"scene_meadow_dusk", "FINAL_1"},
+                                      {"scene_night", "FINAL_2"}};
     for (int i = 0; i < 3; ++i)
-        AddFile(ctx, story + "final_" + std::to_string(i) + ".ini",
-                SceneIni(i, 4000, 0, i == 0 ? "FINAL_0" : i == 1 ? "FINAL_1" : "FINAL_2"));
-    AddPng(ctx, story + "scene_day", Backdrop(0));
-    AddPng(ctx, story + "scene_dusk", Backdrop(1));
-    AddPng(ctx, story + "scene_night", Backdrop(2));
-    AddPng(ctx, story + "cat", Face(96, 0xF0A040, false));
-    AddPng(ctx, story + "owl", Face(96, 0x907050, true));
-    AddPng(ctx, story + "cat_walk", FaceStrip(96, 4, 0xF0A040, false, 6.0));
+        AddFile(ctx, story + "final_" + std::to_string(i) + ".ini", SceneIni(finals[i][0], 4000, 0, finals[i][1], false, i != 2));
+    const std::pair<const char*, StoryPlace> places[] = {{"scene_valley", StoryPlace::kValley},
+                                                         {"scene_dry_valley", StoryPlace::kDryValley},
+                                                         {"scene_seaside", StoryPlace::kSeaside},
+                                                         {"scene_meadow_dusk", StoryPlace::kMeadowDusk}};
+    for (const auto& [name, place] : places)
+        AddPng(ctx, story + name, {kStoryWidth, kStoryHeight, DrawStoryPlace(place)});
+    AddPng(ctx, story + "scene_night", {kStoryWidth, kStoryHeight, night});
+    AddPng(ctx, story + "cat", {96, 96, DrawCatPortrait(96)});
+    AddPng(ctx, story + "owl", {96, 96, DrawOwl(96)});
+    AddPng(ctx, story + "cat_walk", {96, 96 * 4, DrawWalkingCat(96, 4)});
     AddPng(ctx, story + "balloon", Panel(200, 100, 230));
 
     AddFile(ctx, "data/tutorial/tutorial.ini", TutorialPlatesIni());
@@ -384,9 +344,10 @@ bool AddStoryData(GeneratorContext& ctx, DtmWriter& writer)
     }
     const std::string guide = "data/objects/tutorial/";
     AddFile(ctx, guide + "tutorial.ini", TutorialGuideIni());
-    AddPng(ctx, guide + "idle", FaceStrip(64, 4, 0x60A0E0, true, 2.0));
-    AddPng(ctx, guide + "speak", FaceStrip(64, 4, 0x60C0A0, true, 5.0));
-    AddPng(ctx, guide + "point", FaceStrip(64, 4, 0xC080E0, true, 8.0));
+    // The guide is the owl.
+    AddPng(ctx, guide + "idle", {64, 64 * 4, DrawOwlStrip(64, 4, OwlPose::kIdle)});
+    AddPng(ctx, guide + "speak", {64, 64 * 4, DrawOwlStrip(64, 4, OwlPose::kSpeaking)});
+    AddPng(ctx, guide + "point", {64, 64 * 4, DrawOwlStrip(64, 4, OwlPose::kPointing)});
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "tools/datagen/content/dialog_data.hpp"
 #include "tools/datagen/content/front_end_data.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
+#include "tools/datagen/content/painting.hpp"
 #include "tools/datagen/formats/ini_writer.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
 
@@ -59,22 +61,40 @@ void AddPicture(GeneratorContext& ctx, const std::string& path, int w, int h, in
     ctx.files.Add(path + ".png", EncodePng(w, h * frames, Strip(w, h, frames, paint)));
 }
 
-// A disc whose rim pulses with the frame; dark outside the rim.
+// A painter of frames that samples `fn` 3 x 3 times per pixel.
+Painter Smooth(std::function<Rgba(int frame, float x, float y)> fn)
+{
+    return [fn = std::move(fn)](int f, int x, int y) -> uint32_t {
+        float r = 0, g = 0, b = 0, a = 0;
+        for (int sy = 0; sy < 3; ++sy)
+            for (int sx = 0; sx < 3; ++sx) {
+                const Rgba p = fn(f, float(x) + (float(sx) + 0.5f) / 3.0f, float(y) + (float(sy) + 0.5f) / 3.0f);
+                r += p.r * p.a;
+                g += p.g * p.a;
+                b += p.b * p.a;
+                a += p.a;
+            }
+        return a > 0.0f ? ToArgb({r / a, g / a, b / a, a / 9.0f}) : 0u;
+    };
+}
+
+// A round plate in the colour inside a stone rim and a dark outline, lit
+// from the upper left; a light ring round it pulses with the frame. A
+// priced point carries a gold band across its middle.
 Painter PointDisc(uint32_t rgb, bool priced)
 {
-    return [rgb, priced](int f, int x, int y) -> uint32_t {
-        const float r = kPointSize / 2.0f, dx = float(x) + 0.5f - r, dy = float(y) + 0.5f - r;
-        const float d = std::sqrt(dx * dx + dy * dy);
-        const float rim = r - 3.0f - float(f);
-        if (d > rim + 3.0f)
-            return 0u;
-        if (d > rim)
-            return Argb(255, 0x302010);
-        // A priced point carries a gold band across its middle.
-        if (priced && std::fabs(dy) < 4.0f)
-            return Argb(255, 0xF0C030);
-        return Argb(255, rgb);
-    };
+    return Smooth([rgb, priced](int f, float x, float y) {
+        const float r = kPointSize / 2.0f, dx = x - r, dy = y - r;
+        const float d = std::hypot(dx, dy);
+        Rgba c = Over(Rgba{}, Hex(0xFFFFE0, 0.55f - 0.12f * float(f)), Coverage(d - (r - 1.0f)) * Coverage(r - 4.0f - float(f) - d));
+        c = Over(c, Hex(0x2A1C10), Coverage(d - (r - 4.0f)));
+        c = Over(c, Lit(Hex(0xD8D0C0), 1.0f - 0.25f * dy / r), Coverage(d - (r - 6.0f)));
+        Rgba plate = Lit(Hex(rgb), 1.0f + 0.3f * std::clamp(-(dx + dy) / (1.4f * r), -1.0f, 1.0f));
+        if (priced)
+            plate = Over(plate, Lit(Hex(0xF0C030), dy < 0.0f ? 1.15f : 0.9f), Coverage(std::fabs(dy) - 4.5f));
+        c = Over(c, plate, Coverage(d - (r - 9.0f)));
+        return Over(c, Hex(0xFFFFFF, 0.5f), Coverage(EllipseDistance(x, y, r - 5.0f, r - 6.0f, 5.0f, 3.0f)));
+    });
 }
 
 // A five-pointed star, filled or only outlined.
@@ -89,6 +109,326 @@ uint32_t StarPixel(int x, int y, int size, bool filled, uint32_t rgb)
     if (!filled && d < edge - 2.0f)
         return 0u;
     return Argb(255, rgb);
+}
+
+constexpr int kLandColumns = kMapWidth / kLandTile;                 // 27
+constexpr int kLandRows = (kMapHeight + kLandTile - 1) / kLandTile;  // 3
+
+std::string LandTileImage(int column, int row)
+{
+    return "data/maps/world_land_" + std::to_string(column) + "_" + std::to_string(row);
+}
+
+// The land of the world map, by world point: five countries from left to
+// right, one for each stage (the meadow with its lake, the coast under the
+// sea, the forest, the desert under red mesas, the snow under its peaks),
+// blending into one another between their points; the way between the
+// points trodden darker; trees, bushes, rocks and cacti beside it, each
+// with its shadow, kept off the way.
+class WorldLand {
+public:
+    WorldLand()
+    {
+        for (const MapPointSpec& p : kSampleMapPointSpecs)
+            mWay.push_back({p.x, p.y});
+        // The borders lie half way between the stages' last and first points.
+        for (int i = 0; i + 1 < kSampleMapPoints; ++i)
+            if (kSampleMapPointSpecs[i].stage != kSampleMapPointSpecs[i + 1].stage)
+                mBorders.push_back((kSampleMapPointSpecs[i].x + kSampleMapPointSpecs[i + 1].x) / 2.0f);
+        mFirstColumn = int(std::floor(-float(kMapWidth) / 2.0f / kCell)) - 1;
+        mFirstRow = int(std::floor(-float(kMapHeight) / 2.0f / kCell)) - 1;
+        mColumns = int(std::ceil(float(kMapWidth) / kCell)) + 3;
+        mRows = int(std::ceil(float(kMapHeight) / kCell)) + 3;
+        for (int row = 0; row < mRows; ++row)
+            for (int column = 0; column < mColumns; ++column)
+                mThings.push_back(PlaceThing(mFirstColumn + column, mFirstRow + row));
+    }
+
+    Rgba At(float x, float y) const
+    {
+        Rgba c = Ground(x, y);
+        // The trodden way: the trail's patches cover its middle; its edges
+        // show darker.
+        const float way = WayDistance(x, y);
+        c = Lit(c, 0.78f + 0.22f * std::clamp((way - 12.0f) / 8.0f, 0.0f, 1.0f));
+        // Things standing on the land, nearer (lower) ones over farther.
+        const int cx = int(std::floor(x / kCell)), cy = int(std::floor(y / kCell));
+        for (int j = cy - 2; j <= cy + 1; ++j)
+            for (int i = cx - 1; i <= cx + 1; ++i)
+                c = DrawThing(c, i, j, x, y);
+        return c;
+    }
+
+private:
+    static constexpr float kCell = 44.0f, kBlend = 90.0f;
+    enum Country { MEADOW, COAST, FOREST, DESERT, SNOW };
+
+    struct Point {
+        float x, y;
+    };
+    std::vector<Point> mWay;
+    std::vector<float> mBorders;
+    int mFirstColumn = 0, mFirstRow = 0, mColumns = 0, mRows = 0;
+
+    // The country at x (from 0 to 4, with the next one's share near a border).
+    void CountryAt(float x, float y, int& country, float& next) const
+    {
+        const float shifted = x + 50.0f * (Noise(y / 70.0f, x / 400.0f, 41) - 0.5f);
+        country = 0;
+        next = 0.0f;
+        for (float border : mBorders) {
+            if (shifted > border + kBlend) {
+                ++country;
+                continue;
+            }
+            if (shifted > border - kBlend) {
+                const float t = (shifted - border + kBlend) / (2.0f * kBlend);
+                next = t * t * (3.0f - 2.0f * t);
+            }
+            break;
+        }
+    }
+
+    float WayDistance(float x, float y) const
+    {
+        // The points run left to right: only the stretches near x matter.
+        float best = 1e9f;
+        for (size_t i = 0; i + 1 < mWay.size(); ++i) {
+            if (mWay[i + 1].x < x - 60.0f || mWay[i].x > x + 60.0f)
+                continue;
+            best = std::min(best, LineDistance(x, y, mWay[i].x, mWay[i].y, mWay[i + 1].x, mWay[i + 1].y, 0.0f));
+        }
+        return best;
+    }
+
+    static float Shore(float x) { return -150.0f + 22.0f * std::sin(x * 0.013f) + 9.0f * std::sin(x * 0.041f); }
+    static float MesaFoot(float x) { return -175.0f + 40.0f * Noise(x / 120.0f, 3.5f, 43); }
+
+    static Rgba CountryGround(int country, float x, float y)
+    {
+        const float n = Noise(x / 90.0f, y / 90.0f, 50 + uint32_t(country));
+        const float fine = Noise(x / 9.0f, y / 9.0f, 60 + uint32_t(country));
+        switch (country) {
+        case MEADOW: {
+            Rgba c = Lit(Mix(Hex(0x66B24E), Hex(0x4E9C42), n), 0.96f + 0.08f * fine);
+            // Flowers: small round dots here and there.
+            const int fx = int(std::floor(x / 7.0f)), fy = int(std::floor(y / 7.0f));
+            if (Hash(fx, fy, 71) > 0.93f) {
+                const float flower = CircleDistance(x, y, (float(fx) + 0.5f) * 7.0f, (float(fy) + 0.5f) * 7.0f, 1.5f);
+                c = Over(c, Hex(Hash(fx, fy, 72) > 0.5f ? 0xFFF080 : 0xF8B8D0), 0.9f * Coverage(flower));
+            }
+            const float lake = EllipseDistance(x, y, -2480.0f, -205.0f, 210.0f, 58.0f);
+            if (lake < 6.0f) {
+                c = Over(c, Hex(0xD8C890), Coverage(lake - 6.0f));
+                Rgba water = Mix(Hex(0x5AA8E0), Hex(0x2E78C0), std::clamp(-lake / 50.0f, 0.0f, 1.0f));
+                if (std::sin((y + 4.0f * std::sin(x * 0.05f)) * 0.45f) > 0.94f)
+                    water = Over(water, Hex(0xE0F4FF), 0.5f);
+                c = Over(c, water, Coverage(lake));
+            }
+            return c;
+        }
+        case COAST: {
+            const float shore = Shore(x);
+            Rgba land = Lit(Mix(Hex(0x98BC62), Hex(0xCDC184), n), 0.96f + 0.08f * fine);
+            land = Over(land, Hex(0xEEDCA4), Coverage(y - (shore + 16.0f)));
+            Rgba sea = Mix(Hex(0x4A9ADA), Hex(0x22609E), std::clamp((shore - y) / 120.0f, 0.0f, 1.0f));
+            if (std::sin((y + 5.0f * std::sin(x * 0.04f)) * 0.32f) > 0.93f)
+                sea = Over(sea, Hex(0xD8EEFF), 0.45f);
+            sea = Over(sea, Hex(0xF4FAFF), Coverage(std::fabs(y - shore + 3.0f) - 2.0f) * 0.8f);
+            return Over(land, sea, Coverage(y - shore));
+        }
+        case FOREST:
+            return Lit(Mix(Hex(0x3E7E3A), Hex(0x2E6A30), n), 0.95f + 0.1f * fine);
+        case DESERT: {
+            const float dune = std::sin(x * 0.028f + y * 0.05f + 3.0f * n);
+            Rgba c = Lit(Hex(0xE4C27C), 0.92f + 0.1f * dune + 0.05f * fine);
+            const float foot = MesaFoot(x);
+            if (y < foot) {
+                // The mesas: red rock in strata, lit on the top edge.
+                Rgba rock = Lit(Hex(0xB8603A), 0.9f + 0.12f * std::sin(y * 0.35f + n * 4.0f));
+                if (y < -262.0f + 20.0f * n)
+                    rock = Hex(0xE08E58);
+                c = Over(c, Hex(0x000000, 0.25f), Coverage(y - foot - 8.0f));
+                c = Over(c, rock, Coverage(y - foot));
+            }
+            return c;
+        }
+        default: {
+            Rgba c = Lit(Mix(Hex(0xF2F6FC), Hex(0xD4E0F0), n), 0.98f + 0.04f * fine);
+            // The peaks along the top: rock in shade and light under caps.
+            const float period = 190.0f;
+            const float k = std::floor(x / period);
+            for (float peak = k - 1.0f; peak <= k + 1.0f; peak += 1.0f) {
+                const float px = peak * period + period / 2.0f + 40.0f * (Hash(int(peak), 0, 81) - 0.5f);
+                const float height = 110.0f + 60.0f * Hash(int(peak), 1, 81);
+                const float base = -120.0f, top = base - height, half = height * 0.95f;
+                const float d = TriangleDistance(x, y, px, top, px - half, base, px + half, base);
+                if (d > 1.0f)
+                    continue;
+                Rgba rock = Lit(Hex(0x7E8CA8), x < px ? 1.1f : 0.78f);
+                const float cap = top + height * 0.42f + 6.0f * std::sin(x * 0.3f);
+                if (y < cap)
+                    rock = Lit(Hex(0xFAFCFF), x < px ? 1.0f : 0.86f);
+                c = Over(c, rock, Coverage(d));
+            }
+            return c;
+        }
+        }
+    }
+
+    Rgba Ground(float x, float y) const
+    {
+        int country;
+        float next;
+        CountryAt(x, y, country, next);
+        Rgba c = CountryGround(country, x, y);
+        if (next > 0.0f)
+            c = Mix(c, CountryGround(country + 1, x, y), next);
+        return c;
+    }
+
+    // What stands in grid cell (i, j): its foot, its reach, its kind (-1:
+    // nothing; 0 round tree, 1 bush, 2 pine, 3 rock, 4 cactus) and country.
+    struct Thing {
+        float x = 0, y = 0, reach = 0;
+        int kind = -1, country = 0;
+    };
+
+    Thing PlaceThing(int i, int j) const
+    {
+        Thing t;
+        if (Hash(i, j, 90) < 0.25f)
+            return t;
+        t.x = (float(i) + 0.2f + 0.6f * Hash(i, j, 91)) * kCell;
+        t.y = (float(j) + 0.2f + 0.6f * Hash(i, j, 92)) * kCell;
+        if (std::fabs(t.x) > float(kMapWidth) / 2.0f - 20.0f || t.y < -float(kMapHeight) / 2.0f + 10.0f ||
+            t.y > float(kMapHeight) / 2.0f - 10.0f)
+            return t;
+        float next;
+        CountryAt(t.x, t.y, t.country, next);
+        if (next > 0.5f)
+            ++t.country;
+        const float pick = Hash(i, j, 93), size = Hash(i, j, 94);
+        int kind = -1;
+        switch (t.country) {
+        case MEADOW:
+            kind = pick < 0.22f ? 0 : pick < 0.42f ? 1 : -1;
+            if (EllipseDistance(t.x, t.y, -2480.0f, -205.0f, 210.0f, 58.0f) < 20.0f)
+                kind = -1;
+            break;
+        case COAST:
+            kind = t.y < Shore(t.x) + 30.0f ? -1 : pick < 0.2f ? 1 : pick < 0.3f ? 3 : -1;
+            break;
+        case FOREST:
+            kind = pick < 0.55f ? 0 : pick < 0.9f ? 2 : 1;
+            break;
+        case DESERT:
+            kind = t.y < MesaFoot(t.x) + 24.0f ? -1 : pick < 0.16f ? 4 : pick < 0.3f ? 3 : -1;
+            break;
+        default:
+            kind = t.y > -110.0f && pick < 0.45f ? 2 : pick < 0.55f && t.y > -110.0f ? 3 : -1;
+            break;
+        }
+        if (kind < 0)
+            return t;
+        t.reach = kind == 0 ? 13.0f + 6.0f * size : kind == 1 ? 7.0f + 3.0f * size : kind == 2 ? 12.0f + 5.0f * size
+                  : kind == 3 ? 6.0f + 4.0f * size : 10.0f;
+        // Off the way, and off the points with their star rows below them.
+        bool clear = WayDistance(t.x, t.y) >= t.reach + 24.0f;
+        for (const Point& p : mWay)
+            clear = clear && std::hypot(t.x - p.x, t.y - (p.y + 24.0f)) >= t.reach + 40.0f;
+        if (clear)
+            t.kind = kind;
+        return t;
+    }
+
+    // The thing of grid cell (i, j), if any, over the colour at (x, y).
+    Rgba DrawThing(Rgba c, int i, int j, float x, float y) const
+    {
+        const int column = i - mFirstColumn, row = j - mFirstRow;
+        if (column < 0 || row < 0 || column >= mColumns || row >= mRows)
+            return c;
+        const Thing& t = mThings[size_t(row * mColumns + column)];
+        if (t.kind < 0)
+            return c;
+        const float tx = t.x, ty = t.y, reach = t.reach;
+        const int kind = t.kind, country = t.country;
+        // The shadow falls to the lower right.
+        const float shadow = EllipseDistance(x, y, tx + 5.0f, ty + 3.0f, reach * 0.9f, reach * 0.45f);
+        c = Over(c, Hex(0x000000, 0.28f), Coverage(shadow));
+        switch (kind) {
+        case 0: {  // a round crown, lit from the upper left
+            const float d = CircleDistance(x, y, tx, ty - reach * 0.8f, reach);
+            const Rgba crown = country == FOREST ? Hex(0x2F7434) : Hex(0x3E8C3C);
+            const float light = std::clamp(((tx - x) + (ty - reach * 0.8f - y)) / (2.0f * reach), -1.0f, 1.0f);
+            c = Over(c, Hex(0x1E3E1A), Coverage(d - 1.0f));
+            return Over(c, Lit(crown, 1.0f + 0.25f * light), Coverage(d + 0.5f));
+        }
+        case 1: {  // a bush
+            const float d = std::min(CircleDistance(x, y, tx - reach * 0.5f, ty - reach * 0.5f, reach * 0.8f),
+                                     CircleDistance(x, y, tx + reach * 0.45f, ty - reach * 0.45f, reach * 0.75f));
+            c = Over(c, Hex(0x24461E), Coverage(d - 1.0f));
+            return Over(c, Lit(Hex(0x4E9A40), y < ty - reach * 0.7f ? 1.15f : 0.95f), Coverage(d + 0.5f));
+        }
+        case 2: {  // a pine, snowy in the snow
+            const float d = std::min(TriangleDistance(x, y, tx, ty - reach * 2.4f, tx - reach * 0.7f, ty - reach * 0.9f,
+                                                      tx + reach * 0.7f, ty - reach * 0.9f),
+                                     TriangleDistance(x, y, tx, ty - reach * 1.7f, tx - reach * 0.95f, ty,
+                                                      tx + reach * 0.95f, ty));
+            c = Over(c, Hex(0x163418), Coverage(d - 1.0f));
+            Rgba needles = Lit(Hex(0x2E6E3A), x < tx ? 1.15f : 0.85f);
+            if (country == SNOW && std::fmod(ty - y + 100.0f, reach * 0.8f) < 3.0f)
+                needles = Hex(0xF4F8FF);
+            return Over(c, needles, Coverage(d + 0.5f));
+        }
+        case 3: {  // a rock
+            const float d = EllipseDistance(x, y, tx, ty - reach * 0.4f, reach, reach * 0.7f);
+            const Rgba stone = country == DESERT ? Hex(0xB07A50) : Hex(0x8E8C88);
+            c = Over(c, Lit(stone, 0.5f), Coverage(d - 1.0f));
+            return Over(c, Lit(stone, y < ty - reach * 0.5f ? 1.2f : 0.9f), Coverage(d + 0.5f));
+        }
+        default: {  // a cactus with two arms
+            float d = LineDistance(x, y, tx, ty, tx, ty - 22.0f, 7.0f);
+            d = std::min(d, LineDistance(x, y, tx - 8.0f, ty - 10.0f, tx - 8.0f, ty - 17.0f, 5.0f));
+            d = std::min(d, LineDistance(x, y, tx - 8.0f, ty - 10.0f, tx, ty - 10.0f, 5.0f));
+            d = std::min(d, LineDistance(x, y, tx + 7.0f, ty - 13.0f, tx + 7.0f, ty - 20.0f, 5.0f));
+            d = std::min(d, LineDistance(x, y, tx + 7.0f, ty - 13.0f, tx, ty - 13.0f, 5.0f));
+            c = Over(c, Hex(0x1E4A20), Coverage(d - 1.0f));
+            return Over(c, Lit(Hex(0x3E8A40), x < tx ? 1.15f : 0.9f), Coverage(d + 0.5f));
+        }
+        }
+    }
+
+    std::vector<Thing> mThings;  // by grid cell, row by row
+};
+
+// The token's picture at a point of its 40 x 48 cel, the head `bob` pixels
+// higher.
+Rgba TokenAt(float x, float y, float bob)
+{
+    const float cx = kTokenWidth / 2.0f, cy = 26.0f - bob;
+    float head = CircleDistance(x, y, cx, cy, 14.0f);
+    for (float side : {-1.0f, 1.0f})
+        head = std::min(head, TriangleDistance(x, y, cx + side * 13.0f, cy - 4.0f, cx + side * 12.0f, cy - 21.0f,
+                                                cx + side * 3.0f, cy - 11.0f));
+    Rgba c = Over(Rgba{}, Hex(0x000000, 0.35f), Coverage(EllipseDistance(x, y, cx, 44.0f, 13.0f, 3.5f)));
+    c = Over(c, Hex(0xFFF8E0), Coverage(head - 3.5f));  // the light rim
+    c = Over(c, Hex(0x3A1C08), Coverage(head - 1.8f));  // the outline
+    const float light = std::clamp((cx - x + cy - y) / 28.0f, -1.0f, 1.0f);
+    Rgba fur = Lit(Hex(0xF08A2C), 1.0f + 0.25f * light);
+    for (float side : {-1.0f, 1.0f}) {
+        fur = Over(fur, Hex(0xF8B0A0), Coverage(TriangleDistance(x, y, cx + side * 11.0f, cy - 6.0f, cx + side * 10.5f,
+                                                                   cy - 16.5f, cx + side * 5.0f, cy - 10.0f)));
+        fur = Over(fur, Hex(0xC05A18), Coverage(LineDistance(x, y, cx + side * 4.0f, cy - 13.0f, cx + side * 3.0f,
+                                                              cy - 8.0f, 1.6f)));
+    }
+    fur = Over(fur, Hex(0xFFF0DC), Coverage(EllipseDistance(x, y, cx, cy + 6.0f, 8.0f, 5.5f)));
+    for (float side : {-1.0f, 1.0f}) {
+        fur = Over(fur, Hex(0x1E2A10), Coverage(EllipseDistance(x, y, cx + side * 5.5f, cy - 1.0f, 2.2f, 3.0f)));
+        fur = Over(fur, Hex(0xFFFFFF), Coverage(CircleDistance(x, y, cx + side * 5.5f - 0.6f, cy - 2.2f, 0.8f)));
+    }
+    fur = Over(fur, Hex(0xD04858), Coverage(TriangleDistance(x, y, cx - 2.0f, cy + 3.0f, cx + 2.0f, cy + 3.0f, cx, cy + 5.0f)));
+    return Over(c, fur, Coverage(head));
 }
 
 void KeyInt(IniWriter& ini, const char* name, int value) { ini.Key(name, std::to_string(value)); }
@@ -177,13 +517,19 @@ MapWriter::Map MakeWorldMap()
     Map map;
     map.width = kMapWidth;
     map.height = kMapHeight;
+    // The land has a layer of its own under the trail's: a layer draws its
+    // objects grouped by image, and each tile has its own.
+    const int32_t landLayer = AddLayer(map, "land");
     const int32_t back = AddLayer(map, "back");
     const int32_t player = AddLayer(map, "player");
-    // The land in tiles of 256 x 256 from the top-left corner.
-    const uint16_t land = AddProto(map, kTypePlain, {String(PROP_IMAGE, "data/maps/world_land.png")});
-    for (int y = -kMapHeight / 2; y < kMapHeight / 2; y += kLandTile)
-        for (int x = -kMapWidth / 2; x < kMapWidth / 2; x += kLandTile)
-            AddObject(map, land, back, float(x), float(y), kLandTile, kLandTile);
+    // The land in tiles of 256 x 256 from the top-left corner, each drawn
+    // for its place.
+    for (int row = 0; row < kLandRows; ++row)
+        for (int column = 0; column < kLandColumns; ++column) {
+            const uint16_t land = AddProto(map, kTypePlain, {String(PROP_IMAGE, LandTileImage(column, row) + ".jpg")});
+            AddObject(map, land, landLayer, float(column * kLandTile - kMapWidth / 2), float(row * kLandTile - kMapHeight / 2),
+                      kLandTile, kLandTile);
+        }
     // The trail: overlapping dirt patches along the straight line from each
     // point to the next, the way the token walks, so every point sits on it.
     const uint16_t trail = AddProto(map, kTypePlain, {String(PROP_IMAGE, "data/maps/world_trail.png")});
@@ -239,22 +585,27 @@ std::string BuildMapHeroIni()
     return ini.Text();
 }
 
-void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
+bool AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
 {
     const MapWriter::Map worldMap = MakeWorldMap();
     ctx.files.Add("data/maps/map.map", MapWriter::EncodeMap(worldMap));
     ctx.files.Add("data/maps/map.wrf", MapWriter::EncodeSegments(worldMap));
 
-    // The land: meadow green with darker waves and a few flowers, repeating
-    // within a tile; the trail is drawn over it.
-    AddPicture(ctx, "data/maps/world_land", kLandTile, kLandTile, 1, [](int, int x, int y) -> uint32_t {
-        constexpr float kTurn = 6.2831853f / float(kLandTile);
-        const float wave = std::sin(float(x) * kTurn * 2.0f) * 12.0f + std::sin(float(y) * kTurn) * 8.0f;
-        const int fx = x % 64 - 32 + (y / 64 % 2) * 16, fy = y % 64 - 20;
-        if (fx * fx + fy * fy < 5)
-            return Argb(255, (x / 64 + y / 64) % 2 ? 0xF0E060 : 0xF0A0C0);
-        return Argb(255, (int(wave + 20.0f) & 8) != 0 ? 0x3C8C3C : 0x48A048);
-    });
+    // The land, tile by tile, as JPEG: a painting without clear parts,
+    // some twenty times smaller so.
+    const WorldLand land;
+    for (int row = 0; row < kLandRows; ++row)
+        for (int column = 0; column < kLandColumns; ++column) {
+            const float left = float(column * kLandTile - kMapWidth / 2), top = float(row * kLandTile - kMapHeight / 2);
+            const std::vector<uint32_t> pixels =
+                Painted(kLandTile, kLandTile, [&](float x, float y) { return land.At(left + x, top + y); });
+            Bytes bytes;
+            if (!EncodeJpeg(ctx.workFolder, kLandTile, kLandTile, pixels, bytes)) {
+                ctx.error = "cannot write the world map's land";
+                return false;
+            }
+            ctx.files.Add(LandTileImage(column, row) + ".jpg", std::move(bytes));
+        }
     // A patch of the trail: packed dirt, soft at the rim so that the
     // overlapping patches read as one path.
     AddPicture(ctx, "data/maps/world_trail", kTrailPatch, kTrailPatch, 1, [](int, int x, int y) -> uint32_t {
@@ -283,21 +634,20 @@ void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
     });
 
     ctx.files.Add("data/objects/map_hero/map_hero.ini", BuildMapHeroIni());
-    // The token: an orange cat's head with ears, bobbing with the frame.
-    const auto token = [](int f, int x, int y) -> uint32_t {
-        const float bob = float(f % 2) * 2.0f;
-        const float cx = kTokenWidth / 2.0f, cy = 28.0f - bob;
-        const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
-        const bool head = dx * dx + dy * dy < 16.0f * 16.0f;
-        const bool ear = float(y) < cy - 8.0f && float(y) > cy - 22.0f &&
-                         std::fabs(std::fabs(dx) - 10.0f) < (float(y) - (cy - 22.0f)) * 0.4f;
-        const bool eye = std::fabs(std::fabs(dx) - 6.0f) < 2.0f && std::fabs(dy + 2.0f) < 2.5f;
-        if (eye)
-            return Argb(255, 0x203010);
-        return head || ear ? Argb(255, 0xF09030) : 0u;
-    };
-    AddPicture(ctx, "data/objects/map_hero/idle", kTokenWidth, kTokenHeight, 2, token);
-    AddPicture(ctx, "data/objects/map_hero/move", kTokenWidth, kTokenHeight, 4, token);
+    // The token: an orange cat's head bobbing with the frame, in a dark
+    // outline and a light rim, over its shadow: it stands out on every
+    // country of the map.
+    for (const auto& [name, frames] : {std::pair{"idle", 2}, std::pair{"move", 4}}) {
+        std::vector<uint32_t> strip;
+        for (int f = 0; f < frames; ++f) {
+            const float bob = float(f % 2) * 2.0f;
+            const std::vector<uint32_t> cel =
+                Sampled(kTokenWidth, kTokenHeight, 4, [bob](float x, float y) { return TokenAt(x, y, bob); });
+            strip.insert(strip.end(), cel.begin(), cel.end());
+        }
+        ctx.files.Add(std::string("data/objects/map_hero/") + name + ".png",
+                      EncodePng(kTokenWidth, kTokenHeight * frames, strip));
+    }
 
     AddUiImage(ctx, writer, {"stats-star", "stats_star", 1, kStarSize, kStarSize,
                              Strip(kStarSize, kStarSize, 1, [](int, int x, int y) {
@@ -379,6 +729,7 @@ void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
     writer.AddTree(ResultsDialog("dlgLevelUp", "TXT_LEVEL_DONE"));
     writer.AddTree(ResultsDialog("dlgBonusComplete", "TXT_BONUS_DONE"));
     writer.AddTree(Message("dlgNotStar", "TXT_NOT_STAR", false));
+    return true;
 }
 
 }  // namespace DataGen

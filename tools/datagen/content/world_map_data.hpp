@@ -36,15 +36,17 @@ constexpr int kTrailPatch = 28;
 constexpr float kTrailSpacing = 12.0f;
 std::vector<TrailPatch> WorldMapTrail();
 
-// The world map: a backdrop and the trail in the layer "back", the points in a folder
-// sorting by stage and level in the layer "player".
+// The world map: the land's tiles in the layer "land", the trail in the
+// layer "back", the points in a folder sorting by stage and level in the
+// layer "player".
 MapWriter::Map MakeWorldMap();
 // "map_point.ini": the eight looks of a point.
 std::string BuildMapPointIni();
 // "map_hero.ini": the token's "idle" and "move".
 std::string BuildMapHeroIni();
 
-// Adds all of it to the files and the database.
-void AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer);
+// Adds all of it to the files and the database; false with ctx.error when
+// the land's pictures cannot be written.
+bool AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer);
 
 }  // namespace DataGen

@@ -44,11 +44,11 @@ void WriteSceneText(IniWriter& ini, const char* section, const std::string& key,
                 {"(1)scale", "1"}});
 }
 
-void WriteSceneCamera(IniWriter& ini, int finish, double zoom)
+void WriteSceneCamera(IniWriter& ini, int finish, double zoom, int fromAlpha)
 {
     IniSection(ini, "camera0",
                {{"start_time", "0"}, {"finish_time", IniNumber(finish)}, {"(0)x", "0"}, {"(0)y", "0"},
-                {"(0)scale", "1"}, {"(0)alpha", "0"}, {"(0)type", "tan"}, {"(1)x", "20"}, {"(1)y", "0"},
+                {"(0)scale", "1"}, {"(0)alpha", IniNumber(fromAlpha)}, {"(0)type", "tan"}, {"(1)x", "20"}, {"(1)y", "0"},
                 {"(1)scale", IniNumber(zoom)}, {"(1)alpha", "255"}});
 }
 

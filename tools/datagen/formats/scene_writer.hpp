@@ -37,7 +37,8 @@ void WriteSceneMain(IniWriter& ini, int nextSceneTime);
 void WriteSceneElement(IniWriter& ini, const SceneElementSpec& element);
 // A text of the database key, fading in near the screen's bottom.
 void WriteSceneText(IniWriter& ini, const char* section, const std::string& key, int start, int finish);
-// "camera0": fades the scene in and zooms to `zoom` by `finish`.
-void WriteSceneCamera(IniWriter& ini, int finish, double zoom);
+// "camera0": fades the scene in from `fromAlpha` (0 to 255) and zooms to
+// `zoom` by `finish`.
+void WriteSceneCamera(IniWriter& ini, int finish, double zoom, int fromAlpha = 0);
 
 }  // namespace DataGen

@@ -3,6 +3,7 @@
 
 #include "game/objects/box.hpp"
 #include "game/objects/static_coin.hpp"
+#include "tools/datagen/content/ground_data.hpp"
 #include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 
@@ -65,7 +66,13 @@ MapWriter::Map MakeObjectsLevel(const ObjectsLevelLayout& l)
 
 bool AddObjectsLevel(GeneratorContext& ctx)
 {
-    AddLevelWithGround(ctx, "data/maps/map1-2", MakeObjectsLevel(), StageGroundLook(0));
+    // The pit reads as a hole: its dark inside from the floor down past
+    // the map's bottom (the earth beside it is drawn as deep), behind the
+    // ground.
+    const ObjectsLevelLayout layout;
+    MapWriter::Map level = MakeObjectsLevel(layout);
+    AddPitShade(level, layout.pitLeft, layout.pitRight, layout.floorY, layout.floorY + 600.0f);
+    AddLevelWithGround(ctx, "data/maps/map1-2", std::move(level), StageGroundLook(0));
     return true;
 }
 

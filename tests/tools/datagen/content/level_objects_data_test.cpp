@@ -94,3 +94,54 @@ TEST(LevelObjectData, TheLevelHoldsOneOfEveryObjectWithItsFolders)
     EXPECT_EQ(kind->value, (MapWriter::Bytes{2}));
     EXPECT_EQ(map.segments.size(), 4u);
 }
+
+// The sheen's picture is added to the open gate's colour, whatever its
+// alpha: it must be black (add nothing) everywhere but along its band, or
+// the whole gate turns white. Its edges, which the texture's clamping
+// repeats, are black too.
+TEST(LevelObjectData, TheGateSheenAddsLightOnlyAlongItsBand)
+{
+    const DataGen::GeneratedImage sheen = DataGen::DrawGateSheen();
+    ASSERT_EQ(sheen.width, 64);
+    ASSERT_EQ(sheen.height, 64);
+    const auto light = [&](int x, int y) {
+        const uint32_t p = sheen.pixels[size_t(y * 64 + x)];
+        return int(p >> 16 & 255) + int(p >> 8 & 255) + int(p & 255);
+    };
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(light(i, 0), 0) << i;
+        EXPECT_EQ(light(0, i), 0) << i;
+        EXPECT_EQ(light(i, 63), 0) << i;
+        EXPECT_EQ(light(63, i), 0) << i;
+    }
+    EXPECT_EQ(light(10, 10), 0);   // off the band
+    EXPECT_EQ(light(54, 54), 0);
+    EXPECT_GT(light(32, 32), 300);  // on it
+}
+
+// The open gate has the wall's outline (what crumbles away uncovers it) and
+// a doorway clear enough for the crystal drawn behind it to show.
+TEST(LevelObjectData, TheOpenGateIsAnArchWithAClearDoorway)
+{
+    const DataGen::GeneratedImage gate = DataGen::DrawOpenGate();
+    const DataGen::GeneratedImage wall = DataGen::DrawGateWall();
+    ASSERT_EQ(gate.width, 128);
+    ASSERT_EQ(gate.height, 128);
+    const auto alpha = [](const DataGen::GeneratedImage& image, int x, int y) {
+        return int(image.pixels[size_t(y * 128 + x)] >> 24);
+    };
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{127, 0}, std::pair{4, 20}})
+        EXPECT_EQ(alpha(gate, x, y), 0) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{64, 3}, std::pair{8, 100}, std::pair{120, 100}, std::pair{64, 124}})
+        EXPECT_EQ(alpha(gate, x, y), 255) << x << "," << y;
+    // Where the wall is clear, so is the gate.
+    for (int y = 0; y < 128; y += 3)
+        for (int x = 0; x < 128; x += 3)
+            if (alpha(wall, x, y) == 0) {
+                EXPECT_EQ(alpha(gate, x, y), 0) << x << "," << y;
+            }
+    // The crystal stands in the doorway (40 x 56 at 44, 56).
+    for (int y = 60; y < 110; y += 7)
+        for (int x = 48; x < 80; x += 7)
+            EXPECT_LT(alpha(gate, x, y), 128) << x << "," << y;
+}

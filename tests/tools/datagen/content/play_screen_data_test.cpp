@@ -51,7 +51,38 @@ TEST(DataGenPlayScreen, TheTreesHoldTheObjectsTheScreensLookFor)
     for (const char* key : {"lost_life", "try_again", "level_up", "game_win", "secret2"})
         EXPECT_FALSE(GetDtmText(key).empty()) << key;
     EXPECT_NE(ctx.files.Find("data/game_menu.ini"), nullptr);
+    for (int stage = 1; stage <= 5; ++stage)
+        EXPECT_NE(ctx.files.Find("data/ui/loading_stage" + std::to_string(stage) + ".png"), nullptr) << stage;
     CloseResourceDatabase();
+}
+
+}  // namespace
+
+namespace {
+
+// Each stage's picture on the level loading screen is its own, round, and
+// smooth at its rim: pixels along the edge are partly covered, not cut in
+// steps from a small picture stretched up.
+TEST(DataGenPlayScreen, TheStagePicturesAreRoundSmoothAndTheirOwn)
+{
+    const int size = DataGen::kEmblemSize;
+    std::vector<std::vector<uint32_t>> emblems;
+    for (int stage = 0; stage < 5; ++stage) {
+        const std::vector<uint32_t> emblem = DataGen::DrawStageEmblem(stage);
+        ASSERT_EQ(emblem.size(), size_t(size * size));
+        const auto alpha = [&](int x, int y) { return int(emblem[size_t(y * size + x)] >> 24); };
+        EXPECT_EQ(alpha(0, 0), 0) << stage;
+        EXPECT_EQ(alpha(size - 1, size - 1), 0) << stage;
+        EXPECT_EQ(alpha(size / 2, size / 2), 255) << stage;
+        int partial = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                partial += alpha(x, y) > 0 && alpha(x, y) < 255 ? 1 : 0;
+        EXPECT_GT(partial, 100) << stage;
+        for (const std::vector<uint32_t>& other : emblems)
+            EXPECT_NE(emblem, other) << stage;
+        emblems.push_back(emblem);
+    }
 }
 
 }  // namespace

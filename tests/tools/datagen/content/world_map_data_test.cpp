@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -114,15 +115,36 @@ TEST(DataGenWorldMap, EveryTipAPointNamesHasItsTextAndPicture)
 TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
 {
     const MapWriter::Map map = DataGen::MakeWorldMap();
-    ASSERT_EQ(map.layers.size(), 2u);
-    EXPECT_EQ(map.layers[1].name, "player");
+    ASSERT_EQ(map.layers.size(), 3u);
+    EXPECT_EQ(map.layers[0].name, "land");
+    EXPECT_EQ(map.layers[2].name, "player");
+    // A layer draws its objects grouped by image, in the order the images
+    // come into view: the land's tiles, each its own picture, lie in a
+    // layer of their own under the trail's, or a tile coming into view
+    // would be drawn over the trail.
+    std::set<std::string> tiles;
+    for (const MapWriter::Object& object : map.objects) {
+        const MapWriter::Proto& proto = map.protos[object.proto];
+        if (proto.type != kTypePlain)
+            continue;
+        std::string image;
+        for (const MapWriter::Property& property : proto.properties)
+            if (property.id == PROP_IMAGE)
+                image.assign(property.value.begin(), property.value.end());
+        const bool land = image.find("world_land") != std::string::npos;
+        EXPECT_EQ(object.layer, land ? 0 : 1) << image;
+        if (land)
+            tiles.insert(image);
+    }
+    // 27 columns of three tiles cover the map, each drawn for its place.
+    EXPECT_EQ(tiles.size(), 81u);
     int points = 0;
     int16_t folder = 0;
     for (const MapWriter::Object& object : map.objects) {
         if (map.protos[object.proto].type != kTypeMapPoint)
             continue;
         ++points;
-        EXPECT_EQ(object.layer, 1);
+        EXPECT_EQ(object.layer, 2);
         EXPECT_NE(object.header.parent, 0);
         folder = object.header.parent;
     }
@@ -143,12 +165,13 @@ TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
 
 TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
 {
+    TestSupport::TempDir dir;
     DataGen::GeneratorContext ctx;
+    ctx.workFolder = dir.Path();
     DataGen::DtmWriter writer;
-    DataGen::AddWorldMapData(ctx, writer);
+    ASSERT_TRUE(DataGen::AddWorldMapData(ctx, writer)) << ctx.error;
     // The third level, whose point the map shows, is one of the stage levels.
     ASSERT_TRUE(DataGen::AddStageLevels(ctx));
-    TestSupport::TempDir dir;
     ASSERT_TRUE(DataGenTest::OpenWrittenDatabase(writer, dir));
     const char* const resultLines[] = {"txtScoresVal", "txtStarsVal", "txtMonstersVal", "txtSecretsVal", "txtTimeVal"};
     const std::pair<const char*, std::vector<DataGenTest::ExpectedObject>> trees[] = {
@@ -178,6 +201,15 @@ TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
     for (const char* key : {"map_stage", "map_level", "map_click_for_play", "map_not_available", "map_bonus_level",
                             "map_bonus_cost1", "map_bonus_cost2", "map_not_enought", "map1-1"})
         EXPECT_FALSE(GetDtmText(key).empty()) << key;
+    // Every picture the map's protos name is in the set.
+    const MapWriter::Map map = DataGen::MakeWorldMap();
+    for (const MapWriter::Proto& proto : map.protos)
+        for (const MapWriter::Property& property : proto.properties)
+            if (property.id == PROP_IMAGE) {
+                std::string path(property.value.begin(), property.value.end());
+                path = path.substr(0, path.find('\0'));
+                EXPECT_NE(ctx.files.Find(path), nullptr) << path;
+            }
     for (const char* file : {"data/maps/map.map", "data/maps/map1-3.map", "data/objects/map_point/map_point.ini",
                              "data/objects/map_hero/map_hero.ini", "data/objects/map_point/full_star.png",
                              "data/objects/map_hero/move.png", "data/ui/stats_star.png"})
