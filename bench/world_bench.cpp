@@ -1,10 +1,14 @@
 // The world container: loading a generated map of 10,000 objects and 20,000
 // terrain segments, one UpdateWorld with 300 active objects among 5,000
 // static sprites, and drawing that world's 800x600 view through the software
-// 3D device (and through a device that draws nothing, for the world's share).
+// 3D device (and through a device that draws nothing, for the world's share);
+// 1k / 10k / 30k objects on one screen loaded and listed, today's way (one
+// object at a time) and at once, with the ratio printed when the run ends.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "game/world/layer.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/math_helpers.hpp"
+#include "game/world/view_grid.hpp"
 #include "game/world/world.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
@@ -115,5 +120,159 @@ void BM_DrawWorld(benchmark::State& state)
     Orvo::gCurrentGraphics = nullptr;
 }
 BENCHMARK(BM_DrawWorld)->Arg(1)->Arg(0)->ArgNames({"soft"})->Unit(benchmark::kMillisecond);
+
+// Processor milliseconds per run of the one-screen cases, by case and way,
+// printed side by side when the run ends (the best run of each: other work
+// on the machine only ever slows a run down).
+struct ListingTable {
+    std::map<std::string, double> oneByOne, atOnce;
+    void Record(const std::string& name, bool together, double ms)
+    {
+        double& slot = (together ? atOnce : oneByOne)[name];
+        if (slot == 0 || ms < slot)
+            slot = ms;
+    }
+    ~ListingTable()
+    {
+        if (oneByOne.empty())
+            return;
+        std::printf("\n%-24s %12s %12s %8s\n", "objects on one screen", "one by one", "at once", "ratio");
+        for (const auto& [name, ms] : oneByOne) {
+            const auto it = atOnce.find(name);
+            if (it != atOnce.end())
+                std::printf("%-24s %12.3f %12.3f %8.3f\n", name.c_str(), ms, it->second, it->second / ms);
+        }
+    }
+};
+ListingTable gListing;
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// Today's way of putting the view on a loaded world, kept as the reference:
+// the steps of SetView, with every object that comes into view listed on its
+// own (a walk of its layer's draw list and a shift of the entries after it).
+void SetViewOneByOne(cWorld* world, float centerX, float centerY)
+{
+    world->viewWidth = 800;
+    world->viewHeight = 600;
+    SetViewRect(world, centerX, centerY);
+    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
+        SetGridView(centerX, centerY, 800, 600, world->viewGrids.At<cViewGrid>(i));
+    PruneVisibleLists(world);
+    for (uint32_t g = 0; g < world->viewGrids.count; ++g) {
+        cViewGrid& grid = *world->viewGrids.At<cViewGrid>(g);
+        const CellRange& r = grid.current;
+        for (int32_t row = std::max(r.row0, 0); row <= std::min(r.row1, grid.rows - 1); ++row) {
+            for (int32_t column = std::max(r.column0, 0); column <= std::min(r.column1, grid.columns - 1); ++column) {
+                const cViewCell& cell = grid.cells[size_t(row) * size_t(grid.columns) + size_t(column)];
+                for (uint32_t i = 0; i < cell.count; ++i) {
+                    cInstance* object = cell.items[i];
+                    if (object->HasFlag(INSTANCE_ENABLED) && !object->HasFlag(INSTANCE_LISTED)) {
+                        ListWorldObject(world, object);
+                        object->flags |= INSTANCE_LISTED;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Layer order of every draw list, to check that both ways agree.
+std::vector<cInstance*> DrawOrder(const cWorld& world)
+{
+    std::vector<cInstance*> order;
+    for (uint32_t l = 0; l < world.layers.count; ++l) {
+        const cPtrList& list = world.layers.At<cLayer>(l)->drawList;
+        order.insert(order.end(), reinterpret_cast<cInstance**>(list.items),
+                     reinterpret_cast<cInstance**>(list.items) + list.count);
+    }
+    return order;
+}
+
+// A level of one screen holding range(0) static sprites: loaded, enabled and
+// viewed (the view lists them all), today's way (way 0) or at once (way 1).
+void BM_LoadOneScreen(benchmark::State& state)
+{
+    MapWriter::SampleLevelOptions options;
+    options.width = 800;
+    options.height = 600;
+    options.sprites = int32_t(state.range(0));
+    const std::string path = WriteLevel(options, ("one_screen_" + std::to_string(state.range(0))).c_str());
+    BuildSinCosTables();
+    const bool atOnce = state.range(1) != 0;
+    uint32_t listed = 0;
+    double best = 0;
+    for (auto _ : state) {
+        const double start = ProcessCpuMs();
+        cWorld world;
+        if (!LoadMap(&world, path))
+            state.SkipWithError("the generated map did not load");
+        EnableAllObjects(&world);
+        if (atOnce)
+            SetView(800, 600, &world, 0, 0);
+        else
+            SetViewOneByOne(&world, 0, 0);
+        const double ms = ProcessCpuMs() - start;
+        best = best == 0 || ms < best ? ms : best;
+        listed = uint32_t(DrawOrder(world).size());
+    }
+    gListing.Record("load " + std::to_string(state.range(0)), atOnce, best);
+    state.counters["listed"] = double(listed);
+}
+BENCHMARK(BM_LoadOneScreen)
+    ->ArgsProduct({{1000, 10000, 30000}, {0, 1}})
+    ->ArgNames({"objects", "at_once"})
+    ->Unit(benchmark::kMillisecond);
+
+// range(0) dynamic objects of one layer over eight image pairs taken in turn
+// (every object lands inside the list, not at its end), listed into empty
+// lists today's way (way 0) or at once (way 1).
+void BM_ListObjects(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const bool atOnce = state.range(1) != 0;
+    cLayer layer;
+    std::vector<Orvo::Image> images(8);
+    std::vector<std::unique_ptr<cDynamic>> objects;
+    std::vector<cInstance*> batch;
+    for (int i = 0; i < count; ++i) {
+        cProto proto(kTypePlain);
+        proto.image = &images[size_t(i) % images.size()];
+        proto.flags = PROTO_DYNAMIC | (i % 4 == 0 ? PROTO_UPDATED : 0);
+        objects.push_back(std::make_unique<cDynamic>());
+        objects.back()->Setup(nullptr, &proto);
+        objects.back()->id = i;
+        objects.back()->layer = &layer;
+        batch.push_back(objects.back().get());
+    }
+    std::vector<cInstance*> reference;
+    double best = 0;
+    for (auto _ : state) {
+        cWorld world;
+        const double start = ProcessCpuMs();
+        if (atOnce) {
+            ListWorldObjects(&world, batch);
+        } else {
+            for (cInstance* object : batch)
+                ListWorldObject(&world, object);
+        }
+        const double ms = ProcessCpuMs() - start;
+        best = best == 0 || ms < best ? ms : best;
+        reference.assign(reinterpret_cast<cInstance**>(layer.drawList.items),
+                         reinterpret_cast<cInstance**>(layer.drawList.items) + layer.drawList.count);
+        layer.drawList.count = 0;
+    }
+    gListing.Record("list " + std::to_string(count), atOnce, best);
+    state.counters["listed"] = double(reference.size());
+}
+BENCHMARK(BM_ListObjects)
+    ->ArgsProduct({{1000, 10000, 30000}, {0, 1}})
+    ->ArgNames({"objects", "at_once"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

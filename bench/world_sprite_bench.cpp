@@ -3,6 +3,9 @@
 // game's 800x600, and animation stepping; both reported per item.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -76,6 +79,119 @@ void BM_WorldSpriteFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_WorldSpriteFrame)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"kind"})->Unit(benchmark::kMillisecond);
+
+// Processor milliseconds per frame of the 64-pixel sprite cases by way,
+// printed side by side when the run ends (the best run of each).
+struct SpriteTable {
+    std::map<int, double> ways[3];
+    void Record(int sprites, int way, double ms)
+    {
+        double& slot = ways[way][sprites];
+        if (slot == 0 || ms < slot)
+            slot = ms;
+    }
+    ~SpriteTable()
+    {
+        if (ways[0].empty())
+            return;
+        std::printf("\n%-16s %14s %14s %14s %8s %8s\n", "64-pixel sprites", "filtered us", "world us",
+                    "renderer us", "ratio", "vs bare");
+        for (const auto& [sprites, ms] : ways[0]) {
+            const double before = ms * 1000 / sprites;
+            const double after = ways[1].count(sprites) ? ways[1][sprites] * 1000 / sprites : 0;
+            const double bare = ways[2].count(sprites) ? ways[2][sprites] * 1000 / sprites : 0;
+            std::printf("%-16d %14.3f %14.3f %14.3f %8.3f %8.3f\n", sprites, before, after, bare,
+                        before > 0 ? after / before : 0, bare > 0 ? after / bare : 0);
+        }
+    }
+};
+SpriteTable gSprites;
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// range(0) world sprites of 64x64 pixels showing a 64x64 image 1:1 (white
+// corners, as loaded objects have them), all on the screen: what a busy
+// layer of tiles and decorations costs per sprite. Way 0 draws them as
+// before the half-texel means (filtered runs, today's way until then), way
+// 1 as the world does now, way 2 sends the same quads straight to the
+// device (the bare renderer: no world, no Graphics, no image pieces).
+void BM_WorldSprites(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int way = int(state.range(1));
+    OrvoBench::HeadlessDisplay display{800, 600, 32};
+    display.dd->is3D = true;
+    display.dd->GetD3DInterface()->deviceFactory = [way]() -> std::unique_ptr<Platform::Device3D> {
+        auto device = std::make_unique<Platform::SoftDevice3D>();
+        device->SetHalfTexelMeans(way != 0);
+        return device;
+    };
+    display.dd->Init(display.ws.MainWindow(), true);
+    Orvo::Graphics graphics(display.dd->GetScreenImage());
+    Orvo::MemoryImage image(&display.registry);
+    std::vector<uint32_t> px(64 * 64);
+    for (int i = 0; i < 64 * 64; ++i)
+        px[size_t(i)] = (i % 5 == 0 ? 0x80000000u : 0xFF000000u) | uint32_t(i * 2654435761u >> 8);
+    image.SetBits(px.data(), 64, 64, true);
+    BuildSinCosTables();
+    cProto proto;
+    proto.image = &image;
+    std::vector<std::unique_ptr<cInstance>> sprites;
+    for (int i = 0; i < count; ++i) {
+        auto s = std::make_unique<cInstance>();
+        s->Setup(nullptr, &proto);
+        s->x = float((i * 37) % 736) - 400;
+        s->y = float((i * 53) % 536) - 300;
+        s->width = s->height = 64;
+        s->flags = INSTANCE_ENABLED;
+        for (uint32_t& c : s->secondColor)
+            c = 0xFF000000u;
+        sprites.push_back(std::move(s));
+    }
+    Orvo::gCurrentGraphics = &graphics;
+    // The bare renderer: the device and the image's texture as the world's
+    // first draw leaves them, then the quads as vertex lists.
+    Orvo::D3DInterface* renderer = display.dd->GetD3DInterface();
+    sprites.front()->Draw();
+    renderer->Flush();
+    Platform::Device3D* device = renderer->GetDevice();
+    std::vector<Platform::TLVertex> quads;
+    for (const auto& s : sprites) {
+        const float x = s->x + 400, y = s->y + 300;
+        const uint32_t white = 0xFFFFFFFFu, black = 0xFF000000u;
+        const Platform::TLVertex q[6] = {{x, y, 0, 1, white, black, 0, 0},           {x + 64, y, 0, 1, white, black, 1, 0},
+                                         {x + 64, y + 64, 0, 1, white, black, 1, 1}, {x + 64, y + 64, 0, 1, white, black, 1, 1},
+                                         {x, y + 64, 0, 1, white, black, 0, 1},      {x, y, 0, 1, white, black, 0, 0}};
+        quads.insert(quads.end(), std::begin(q), std::end(q));
+    }
+    double best = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuMs();
+        if (way == 2) {
+            renderer->PreDraw();
+            for (size_t i = 0; i < quads.size(); i += 6)
+                device->DrawPrimitive(Platform::PrimitiveType::TriangleList, Platform::kFormatTLVertex, &quads[i], 6);
+        } else {
+            for (auto& s : sprites)
+                s->Draw();
+        }
+        renderer->Flush();
+        const double ms = ThreadCpuMs() - start;
+        best = best == 0 || ms < best ? ms : best;
+    }
+    Orvo::gCurrentGraphics = nullptr;
+    gSprites.Record(count, way, best);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_WorldSprites)
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2}})
+    ->ArgNames({"sprites", "way"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AnimationSteps(benchmark::State& state)
 {

@@ -135,6 +135,53 @@ bool Texture3D::UniformRows() const {
 
 namespace {
 
+// The byte-by-byte mean of two texels, each byte rounded up: (p + q + 1) >> 1
+// without carries between the bytes.
+inline uint32_t MeanRoundedUp(uint32_t p, uint32_t q) {
+    return (p | q) - (((p ^ q) & 0xFEFEFEFEu) >> 1);
+}
+
+// Index i of an axis of the given size, clamped or wrapped.
+inline int AddressTexel(int i, int size, bool wrap) {
+    if (wrap) {
+        const int m = i % size;
+        return m < 0 ? m + size : m;
+    }
+    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+}
+
+}  // namespace
+
+const uint32_t* Texture3D::HalfTexelMeans(bool wrapU, bool wrapV) const {
+    const uint64_t version = ContentVersion();
+    const int addressing = (wrapU ? 1 : 0) | (wrapV ? 2 : 0);
+    if (mMeansVersion == version && mMeansAddressing == addressing)
+        return mMeans.data();
+    const uint32_t* t = ArgbPixels();
+    const size_t w = size_t(mWidth), pitch = w + 1;
+    mMeans.resize(pitch * (size_t(mHeight) + 1));
+    // The means along each texel row first, then down the columns.
+    std::vector<uint32_t> across(pitch * size_t(mHeight));
+    for (int y = 0; y < mHeight; ++y) {
+        const uint32_t* row = t + size_t(y) * w;
+        uint32_t* out = across.data() + size_t(y) * pitch;
+        for (int i = 0; i <= mWidth; ++i)
+            out[i] = MeanRoundedUp(row[AddressTexel(i - 1, mWidth, wrapU)], row[AddressTexel(i, mWidth, wrapU)]);
+    }
+    for (int j = 0; j <= mHeight; ++j) {
+        const uint32_t* upper = across.data() + size_t(AddressTexel(j - 1, mHeight, wrapV)) * pitch;
+        const uint32_t* lower = across.data() + size_t(AddressTexel(j, mHeight, wrapV)) * pitch;
+        uint32_t* out = mMeans.data() + size_t(j) * pitch;
+        for (size_t i = 0; i < pitch; ++i)
+            out[i] = MeanRoundedUp(upper[i], lower[i]);
+    }
+    mMeansVersion = version;
+    mMeansAddressing = addressing;
+    return mMeans.data();
+}
+
+namespace {
+
 // Widens an n-bit channel value to 8 bits by repeating its bits.
 inline uint32_t Widen(uint32_t value, int bits) {
     uint32_t v = value << (8 - bits);

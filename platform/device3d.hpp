@@ -265,6 +265,14 @@ public:
     // horizontal bands or a vertical gradient (kept until the content
     // changes).
     bool UniformRows() const;
+    // The samples taken halfway between texel centres in both directions,
+    // as a sprite drawn 1:1 at whole pixels takes them with bilinear
+    // filtering: (width + 1) x (height + 1) words, row by row; entry (i, j)
+    // is the mean of the means of texels (i - 1, j - 1), (i, j - 1) and of
+    // (i - 1, j), (i, j), each mean taken byte by byte and rounded up, the
+    // indices clamped to the texture or wrapped (modulo its size) on each
+    // axis as asked. Kept until the content or the addressing changes.
+    const uint32_t* HalfTexelMeans(bool wrapU, bool wrapV) const;
     const uint8_t* RawPixels() const { return mPixels.data(); }
 
 private:
@@ -283,6 +291,9 @@ private:
     mutable bool mRimClear = false;
     mutable uint64_t mUniformVersion = 0;
     mutable bool mUniformRows = false;
+    mutable std::vector<uint32_t> mMeans;
+    mutable uint64_t mMeansVersion = 0;
+    mutable int mMeansAddressing = 0;
 };
 
 struct Viewport3D {

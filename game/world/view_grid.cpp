@@ -2,6 +2,7 @@
 #include "game/world/view_grid.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "game/world/instance.hpp"
 #include "game/world/world.hpp"
@@ -31,12 +32,14 @@ void ForEachCell(cViewGrid& grid, const CellRange& range, Visit&& visit)
     }
 }
 
-void ListCellObjects(cViewGrid& grid, cViewCell& cell)
+// Collects the enabled objects of a cell not yet listed, marking them
+// listed so that an object spanning several cells is collected once.
+void CollectCellObjects(cViewCell& cell, std::vector<cInstance*>& found)
 {
     for (uint32_t i = 0; i < cell.count; ++i) {
         cInstance* object = cell.items[i];
         if (object->HasFlag(INSTANCE_ENABLED) && !object->HasFlag(INSTANCE_LISTED)) {
-            ListWorldObject(grid.world, object);
+            found.push_back(object);
             object->flags |= INSTANCE_LISTED;
         }
     }
@@ -106,15 +109,19 @@ void InsertViewGridObject(cViewGrid& grid, const CellRange& range, cInstance* ob
 
 void AddVisibleCellObjects(cViewGrid& grid)
 {
-    ForEachCell(grid, grid.current, [&](cViewCell& cell, int32_t, int32_t) { ListCellObjects(grid, cell); });
+    std::vector<cInstance*> found;
+    ForEachCell(grid, grid.current, [&](cViewCell& cell, int32_t, int32_t) { CollectCellObjects(cell, found); });
+    ListWorldObjects(grid.world, found);
 }
 
 void AddNewlyVisibleObjects(cViewGrid& grid)
 {
     if (grid.previous == grid.current)
         return;
+    std::vector<cInstance*> found;
     ForEachCell(grid, grid.current, [&](cViewCell& cell, int32_t column, int32_t row) {
         if (!Contains(grid.previous, column, row))
-            ListCellObjects(grid, cell);
+            CollectCellObjects(cell, found);
     });
+    ListWorldObjects(grid.world, found);
 }

@@ -50,7 +50,7 @@ void CountViewGridCells(cViewGrid& grid, const CellRange& range);
 void AssignViewGridSlots(cViewGrid& grid);
 // Appends the object to every cell of its range (as counted).
 void InsertViewGridObject(cViewGrid& grid, const CellRange& range, cInstance* object);
-// Lists (ListWorldObject) every enabled, not yet listed object in the cells
+// Lists (ListWorldObjects) every enabled, not yet listed object in the cells
 // of the current visible range, and marks it listed.
 void AddVisibleCellObjects(cViewGrid& grid);
 // The same for the cells of the current range outside the previous one;

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "framework/base/debug_printf.hpp"
 #include "framework/graphics/graphics.hpp"
@@ -264,6 +267,7 @@ void BuildWorldLists(cWorld* world)
     fresh(world->activeList, active + kActiveListHeadroom);
     fresh(world->lights, lights + kLightsHeadroom);
     fresh(world->alwaysList, always + kAlwaysListHeadroom);
+    std::vector<cInstance*> dynamic;
     for (uint32_t i = 0; i < world->objectList.count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
         // Dynamic objects, folders among them, are listed with or without a
@@ -272,12 +276,13 @@ void BuildWorldLists(cWorld* world)
         if (object == nullptr)
             continue;
         if (IsDynamic(object))
-            ListWorldObject(world, object);
+            dynamic.push_back(object);
         else if (object->proto->type == kTypeFolder)
             continue;
         else if (cViewGrid* grid = GridOf(object))
             InsertViewGridObject(*grid, CellRangeOf(object), object);
     }
+    ListWorldObjects(world, dynamic);
 }
 
 void UpdateCellRange(cInstance* object)
@@ -412,17 +417,164 @@ static uint32_t DrawListPosition(const cPtrList& list, const cInstance* object)
     return i;
 }
 
+namespace {
+
+// The image pair that groups an object in its layer's draw list.
+struct ImagePair {
+    const Orvo::Image* image;
+    const Orvo::Image* image2;
+    bool operator==(const ImagePair&) const = default;
+};
+
+struct ImagePairHash {
+    size_t operator()(const ImagePair& pair) const
+    {
+        const std::hash<const void*> hash;
+        return hash(pair.image) * 0x9E3779B97F4A7C15ull ^ hash(pair.image2);
+    }
+};
+
+ImagePair PairOf(const cInstance* object)
+{
+    return {object->proto->image, object->proto->image2};
+}
+
+// Below this many objects a batch is listed one by one: each costs one walk
+// of the draw list, less than building the batch's group table.
+constexpr size_t kDrawListBatchMin = 8;
+
+// Lists the objects one by one, each at its draw-list position.
+void InsertEachObject(cPtrList& list, const std::vector<cInstance*>& objects)
+{
+    for (cInstance* object : objects)
+        InsertObject(list, DrawListPosition(list, object), object);
+}
+
+// Lists a batch of objects of one layer in one pass, giving the order that
+// listing them one by one gives. One-by-one listing keeps every image pair in
+// one run of the list, in ascending id; from a list of that shape the result
+// is: the list's groups in their order, each merged by id with the batch's
+// members of its pair (an entry already listed goes first among equal ids,
+// batch members keep the batch order among themselves), then the pairs new to
+// the list in the order they first appear in the batch, each in ascending id.
+// A list of any other shape takes the objects one by one.
+void InsertDrawListBatch(cPtrList& list, const std::vector<cInstance*>& objects)
+{
+    if (objects.size() < kDrawListBatchMin || !list.ownsStorage) {
+        InsertEachObject(list, objects);
+        return;
+    }
+    // The runs of equal pairs already in the list, each one group.
+    std::vector<uint32_t> runEnds;
+    std::unordered_map<ImagePair, uint32_t, ImagePairHash> groupOf;
+    for (uint32_t i = 0; i < list.count;) {
+        const ImagePair pair = PairOf(list.At<cInstance>(i));
+        uint32_t end = i + 1;
+        for (; end < list.count && PairOf(list.At<cInstance>(end)) == pair; ++end) {
+            if (list.At<cInstance>(end)->id < list.At<cInstance>(end - 1)->id) {
+                InsertEachObject(list, objects);
+                return;
+            }
+        }
+        if (!groupOf.emplace(pair, uint32_t(runEnds.size())).second) {
+            InsertEachObject(list, objects);  // a pair split over two runs
+            return;
+        }
+        runEnds.push_back(end);
+        i = end;
+    }
+    // The batch by group (new pairs numbered after the list's runs, in order
+    // of first appearance), then by id; stable, so equal ids keep their order.
+    struct Pending {
+        uint32_t group;
+        int32_t id;
+        cInstance* object;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(objects.size());
+    uint32_t groups = uint32_t(runEnds.size());
+    for (cInstance* object : objects) {
+        const auto [at, added] = groupOf.emplace(PairOf(object), groups);
+        groups += added ? 1 : 0;
+        pending.push_back({at->second, object->id, object});
+    }
+    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        return a.group != b.group ? a.group < b.group : a.id < b.id;
+    });
+    std::vector<void*> merged;
+    merged.reserve(size_t(list.count) + pending.size());
+    size_t next = 0;
+    uint32_t i = 0;
+    for (uint32_t group = 0; group < runEnds.size(); ++group) {
+        for (; i < runEnds[group]; ++i) {
+            const int32_t listedId = list.At<cInstance>(i)->id;
+            for (; next < pending.size() && pending[next].group == group && pending[next].id < listedId; ++next)
+                merged.push_back(pending[next].object);
+            merged.push_back(list.items[i]);
+        }
+        for (; next < pending.size() && pending[next].group == group; ++next)
+            merged.push_back(pending[next].object);
+    }
+    for (; next < pending.size(); ++next)
+        merged.push_back(pending[next].object);
+    // The capacity the one-by-one inserts would have grown to.
+    uint32_t capacity = list.capacity;
+    while (capacity < merged.size())
+        capacity = capacity * 3 / 2 + 1;
+    if (capacity != list.capacity)
+        ReserveObjectList(list, capacity, list.count);
+    std::copy(merged.begin(), merged.end(), list.items);
+    list.count = uint32_t(merged.size());
+}
+
+// The update or light list the object belongs in, or null.
+cPtrList* UpdateListOf(cWorld* world, const cInstance* object)
+{
+    const uint16_t protoFlags = object->proto->flags;
+    if (protoFlags & PROTO_UPDATED)
+        return (protoFlags & PROTO_ALWAYS_UPDATED) ? &world->alwaysList : &world->activeList;
+    if (object->proto->type == kTypeOmni && (protoFlags & PROTO_LIGHT_CHANNEL_2))
+        return &world->lights;
+    return nullptr;
+}
+
+}  // namespace
+
 void ListWorldObject(cWorld* world, cInstance* object)
 {
     if (object->layer != nullptr)
         InsertObject(object->layer->drawList, DrawListPosition(object->layer->drawList, object), object);
     if (world == nullptr)
         return;
-    const uint16_t protoFlags = object->proto->flags;
-    if (protoFlags & PROTO_UPDATED)
-        PushObject((protoFlags & PROTO_ALWAYS_UPDATED) ? world->alwaysList : world->activeList, object);
-    else if (object->proto->type == kTypeOmni && (protoFlags & PROTO_LIGHT_CHANNEL_2))
-        PushObject(world->lights, object);
+    if (cPtrList* list = UpdateListOf(world, object))
+        PushObject(*list, object);
+}
+
+void ListWorldObjects(cWorld* world, const std::vector<cInstance*>& objects)
+{
+    // The batch split by layer, each part in batch order.
+    std::vector<std::pair<cLayer*, std::vector<cInstance*>>> byLayer;
+    size_t last = 0;
+    for (cInstance* object : objects) {
+        if (object->layer == nullptr)
+            continue;
+        if (byLayer.empty() || byLayer[last].first != object->layer) {
+            last = 0;
+            while (last < byLayer.size() && byLayer[last].first != object->layer)
+                ++last;
+            if (last == byLayer.size())
+                byLayer.emplace_back(object->layer, std::vector<cInstance*>{});
+        }
+        byLayer[last].second.push_back(object);
+    }
+    for (auto& [layer, part] : byLayer)
+        InsertDrawListBatch(layer->drawList, part);
+    if (world == nullptr)
+        return;
+    for (cInstance* object : objects) {
+        if (cPtrList* list = UpdateListOf(world, object))
+            PushObject(*list, object);
+    }
 }
 
 void RemoveWorldObject(cWorld* world, cInstance* object, bool detach)

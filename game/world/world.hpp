@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/world/collision_grid.hpp"
 #include "game/world/map_types.hpp"
@@ -102,6 +103,10 @@ bool RectIntersectsView(const cWorld* world, const vec2& min, const vec2& max);
 // Enters an object into its layer's draw list (grouped by image pair, by
 // instance id within a group) and into the world's update or light list.
 void ListWorldObject(cWorld* world, cInstance* object);
+// Lists many objects at once, in the order listing them one by one in the
+// given order leaves; the draw lists are rebuilt once instead of walked and
+// shifted for every object.
+void ListWorldObjects(cWorld* world, const std::vector<cInstance*>& objects);
 // Takes an object out of the update or light list; with detach also out of
 // its folder and its layer, and a dynamic object made by the factory out of
 // the object list, and deletes it.

@@ -107,6 +107,7 @@ struct StageSetup {
     bool clearOutside = false;
     // Every texel row is one value: samples along a row are all the same.
     bool uniformRows = false;
+    const Texture3D* texture = nullptr;
 };
 
 struct Pipeline {
@@ -116,6 +117,7 @@ struct Pipeline {
     uint32_t srcBlend = BlendOne, destBlend = BlendZero;
     bool rgb565 = true;
     bool fastSpans = true;  // off: every pixel goes through ShadePixel
+    bool halfTexelMeans = true;  // off: sprites on texel corners go as filtered runs
 };
 
 Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const PixelFormat& target) {
@@ -144,6 +146,7 @@ Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const 
         s.linearMin = state.Stage(i, StageState::MinFilter) == FilterLinear;
         s.clearOutside = !s.wrapU && !s.wrapV && texture->ClearRim();
         s.uniformRows = texture->UniformRows();
+        s.texture = texture;
         const bool second = twoSets && (state.Stage(i, StageState::TexCoordIndex) & 1);
         s.uAttr = second ? U1 : U0;
         s.vAttr = second ? V1 : V0;
@@ -779,6 +782,31 @@ inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, in
     if (x < 0 || x + count > s.width)
         return nullptr;
     return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
+}
+
+// A texel run over the texture's half-texel means (Texture3D::HalfTexelMeans)
+// for a bilinear span that steps one texel a pixel along a texture row
+// with both weights one half: each of its samples is one of those means.
+// On success texels, width and height describe the means, and centre is
+// what to take off a 16.16 coordinate before its whole part is a row of
+// them. Null where that does not apply or the run leaves the means' row.
+inline const uint32_t* HalfTexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx,
+                                    int64_t dty, int count, const uint32_t*& texels, int& width, int& height,
+                                    int64_t& centre) {
+    if (!linear || s.texture == nullptr || dtx != 65536 || dty != 0)
+        return nullptr;
+    // Sampling at column c + 1/2 mixes texels c and c + 1 half and half:
+    // mean c + 1. So a coordinate's mean is its whole part with no centre.
+    if (((tx >> 8) & 255) != 0 || ((ty >> 8) & 255) != 0)
+        return nullptr;
+    const int64_t x = tx >> 16, y = ty >> 16;
+    if (x < 0 || x + count > s.width + 1 || y < 0 || y > s.height)
+        return nullptr;
+    texels = s.texture->HalfTexelMeans(s.wrapU, s.wrapV);
+    width = s.width + 1;
+    height = s.height + 1;
+    centre = 0;
+    return texels + size_t(y) * size_t(width) + size_t(x);
 }
 
 // How a filtered span of count pixels from texel column tx (16.16) goes
@@ -1482,15 +1510,21 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         const bool vSteps = WholeFixedSteps(a.tv[0].a, a.tv[0].c, yStart, yEnd);
         const int64_t vFirst = FixedAt(a.tv[0], x0, yStart), vStep = ToFixed(a.tv[0].c);
         const uint32_t* first = TexelRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0);
+        // The texels the runs read, a row pitch apart, with their size.
+        const uint32_t* runTexels = stage.texels;
+        int runWidth = stage.width, runHeight = stage.height;
+        int64_t centre = a.linear[0] ? 32768 : 0;
+        if (p.halfTexelMeans && vSteps && !first && vStep % 65536 == 0)
+            first = HalfTexelRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0, runTexels, runWidth,
+                                 runHeight, centre);
         if (vSteps && first && vStep % 65536 == 0) {
             // Whole texture rows a step: where the first and the last row
             // lie inside the texture, every run is the first one moved on
             // by whole rows, as TexelRun would find it.
-            const int64_t centre = a.linear[0] ? 32768 : 0;
             const int64_t rowFirst = (vFirst - centre) >> 16;
             const int64_t rowLast = (vFirst + (yEnd - 1 - yStart) * vStep - centre) >> 16;
-            if (std::min(rowFirst, rowLast) >= 0 && std::max(rowFirst, rowLast) < stage.height) {
-                const ptrdiff_t rowStep = ptrdiff_t(vStep / 65536) * stage.width;
+            if (std::min(rowFirst, rowLast) >= 0 && std::max(rowFirst, rowLast) < runHeight) {
+                const ptrdiff_t rowStep = ptrdiff_t(vStep / 65536) * runWidth;
                 // The whole 8-pixel steps of all rows in one call, then what
                 // is left of each row: every pixel is drawn once, so the
                 // order does not count.
@@ -1778,6 +1812,7 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     const Target target{lock.pixels, lock.pitch, lock.format.BytesPerPixel()};
     Pipeline pipeline = BuildPipeline(mState, vertexFormat, lock.format);
     pipeline.fastSpans = mFastSpans;
+    pipeline.halfTexelMeans = mHalfTexelMeans;
     const auto vertex = [&](int i) { return ReadVertex(vertexFormat, vertices, i); };
 
     switch (type) {

@@ -18,6 +18,11 @@ public:
     // the general per-pixel pipeline drawing one triangle after the other;
     // tests switch them off to compare the two.
     void SetFastSpans(bool on) { mFastSpans = on; }
+    // On (the default), a sprite drawn 1:1 with bilinear filtering on texel
+    // corners (every sample halfway between texels both ways) is drawn as
+    // texel runs over the texture's half-texel means; off, as filtered runs
+    // mixing four texels a pixel. The benchmark compares the two.
+    void SetHalfTexelMeans(bool on) { mHalfTexelMeans = on; }
     // On (the default), the span loops take 8 pixels a step on processors
     // that allow it; off, 4. Tests check both.
     static void AllowWideSpans(bool allowed);
@@ -28,6 +33,7 @@ protected:
 
 private:
     bool mFastSpans = true;
+    bool mHalfTexelMeans = true;
 };
 
 }  // namespace Platform

@@ -208,6 +208,12 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
          {kWhite, kWhite, kWhite, kWhite}},
         {"on texel corners past the texture", 3, 2, 3 + 2 * kTw, 2 + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
          {kWhite, kWhite, kWhite, kWhite}},
+        {"on texel corners part of the texture", 1, 1, 1 + kTw / 2, 1 + kTh / 2, 0.25f, 0.25f, 0.75f, 0.75f,
+         {kWhite, kWhite, kWhite, kWhite}},
+        {"on texel corners half alpha cut by the far edges", 60, 50, 60 + kTw, 50 + kTh, 0, 0, 1, 1,
+         {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF}},
+        {"on texel corners one texel past the texture", 7, 3, 7 + kTw + 1, 3 + kTh + 1, 0, 0, 1 + 1 / kTw,
+         1 + 1 / kTh, {kWhite, kWhite, kWhite, kWhite}},
         // Texel centres a quarter off across and on pixel centres down: one
         // weight mixes each texel pair along the rows, the rows unmixed.
         {"a quarter texel across", 3.25f, 4.5f, 3.25f + kTw, 4.5f + kTh, 0, 0, 1, 1,
@@ -305,6 +311,38 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         }
     }
     SoftDevice3D::AllowWideSpans(true);
+}
+
+// Sprites drawn 1:1 on texel corners sample the texture's half-texel
+// means, which are kept with the texture: after its texels change, and
+// when the addressing changes between draws, the pixels are still those
+// of the general pipeline.
+TEST(SoftDevice3DTest, SpritesOnTexelCornersFollowChangedTexelsAndAddressing) {
+    const SpriteCase onCorners = {"on texel corners", 4, 5, 4 + kTexW, 5 + kTexH, 0, 0, 1, 1,
+                                  {kWhite, kWhite, kWhite, kWhite}};
+    const SpriteCase pastTheTexture = {"past the texture", 30, 20, 30 + 2 * kTexW, 20 + 2 * kTexH, -0.5f, -0.5f,
+                                       1.5f, 1.5f, {kWhite, kWhite, kWhite, kWhite}};
+    const Rig untouched(false);
+    Rig fast(true), general(false);
+    for (Rig* rig : {&fast, &general}) {
+        SetSampling(*rig, true, false, BlendInvSrcAlpha);
+        DrawCase(*rig, onCorners, Shape::Strip);
+        // New texels: every texel's colour turned round.
+        TextureLock lock;
+        ASSERT_EQ(rig->texture->Lock(lock), D3DCode::Ok);
+        for (int y = 0; y < kTexH; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(lock.pixels + y * lock.pitch);
+            for (int x = 0; x < kTexW; ++x)
+                row[x] = (row[x] & 0xFF000000u) | (~row[x] & 0x00FFFFFFu);
+        }
+        rig->texture->Unlock();
+        DrawCase(*rig, onCorners, Shape::Strip);
+        SetSampling(*rig, true, true, BlendInvSrcAlpha);
+        DrawCase(*rig, pastTheTexture, Shape::Strip);
+        SetSampling(*rig, true, false, BlendOne);
+        DrawCase(*rig, pastTheTexture, Shape::Strip);
+    }
+    ExpectSamePixels(fast, general, untouched);
 }
 
 // Textures whose rows are each one value (bands, a vertical gradient), a

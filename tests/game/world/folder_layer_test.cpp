@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -355,3 +356,123 @@ TEST(WorldLists, DrawListGroupsImagePairsInIdOrder)
     EXPECT_EQ(world.lights.count, 1u);
     EXPECT_EQ(world.activeList.count, 0u);
 }
+
+namespace {
+
+// The draw-list rule written out plainly: after the first entry of the
+// object's image pair, past the entries of that pair whose id is not
+// greater; at the end when the pair is not in the list.
+void ReferenceInsert(std::vector<cInstance*>& list, cInstance* object)
+{
+    auto samePair = [object](const cInstance* entry) {
+        return entry->proto->image == object->proto->image && entry->proto->image2 == object->proto->image2;
+    };
+    size_t i = 0;
+    while (i < list.size() && !samePair(list[i]))
+        ++i;
+    while (i < list.size() && samePair(list[i]) && list[i]->id <= object->id)
+        ++i;
+    list.insert(list.begin() + std::ptrdiff_t(i), object);
+}
+
+std::vector<cInstance*> Entries(const cPtrList& list)
+{
+    std::vector<cInstance*> entries;
+    for (uint32_t i = 0; i < list.count; ++i)
+        entries.push_back(list.At<cInstance>(i));
+    return entries;
+}
+
+}  // namespace
+
+TEST(WorldLists, ListingManyAtOnceKeepsTheOneByOneOrder)
+{
+    auto imageA = WorldTest::SizedImage(4, 4), imageB = WorldTest::SizedImage(4, 4),
+         imageC = WorldTest::SizedImage(4, 4);
+    Orvo::Image* const images[] = {imageA.get(), imageB.get(), imageC.get()};
+    const uint16_t protoFlags[] = {0, PROTO_UPDATED, PROTO_UPDATED | PROTO_ALWAYS_UPDATED, PROTO_LIGHT_CHANNEL_2};
+    std::mt19937 random(67);
+    auto pick = [&random](int n) { return int(random() % uint32_t(n)); };
+    for (int table = 0; table < 400; ++table) {
+        SCOPED_TRACE("table " + std::to_string(table));
+        cWorld world;
+        cLayer layers[2];
+        std::vector<cInstance*> drawn[2], always, active, lights;
+        std::vector<std::unique_ptr<Child>> objects;
+        // Few ids and pairs, so that equal ids and shared pairs are common;
+        // some objects have no layer, some are lights.
+        const int count = pick(100);
+        for (int i = 0; i < count; ++i) {
+            objects.push_back(std::make_unique<Child>(0, 0, 0, pick(4) == 0 ? kTypeOmni : kTypeWarrior));
+            Child& o = *objects.back();
+            o.id = pick(25);
+            o.protoCopy.image = images[pick(3)];
+            o.protoCopy.image2 = pick(3) == 0 ? images[pick(3)] : nullptr;
+            o.protoCopy.flags = protoFlags[pick(4)];
+            o.layer = pick(8) == 0 ? nullptr : &layers[pick(2)];
+        }
+        // A prefix is listed one by one, the rest at once; the expectation
+        // lists every object one by one.
+        const size_t oneByOne = count == 0 ? 0 : size_t(pick(count));
+        std::vector<cInstance*> batch;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            cInstance* o = objects[i].get();
+            if (i < oneByOne)
+                ListWorldObject(&world, o);
+            else
+                batch.push_back(o);
+            if (o->layer != nullptr)
+                ReferenceInsert(drawn[o->layer == &layers[1] ? 1 : 0], o);
+            const uint16_t f = o->proto->flags;
+            if (f & PROTO_UPDATED)
+                ((f & PROTO_ALWAYS_UPDATED) ? always : active).push_back(o);
+            else if (o->proto->type == kTypeOmni && (f & PROTO_LIGHT_CHANNEL_2))
+                lights.push_back(o);
+        }
+        ListWorldObjects(&world, batch);
+        EXPECT_EQ(Entries(layers[0].drawList), drawn[0]);
+        EXPECT_EQ(Entries(layers[1].drawList), drawn[1]);
+        EXPECT_EQ(Entries(world.alwaysList), always);
+        EXPECT_EQ(Entries(world.activeList), active);
+        EXPECT_EQ(Entries(world.lights), lights);
+    }
+}
+
+TEST(WorldLists, ListingManyAtOnceIntoAListOfAnyShapeKeepsTheOneByOneOrder)
+{
+    // A draw list not built by listing: a pair split over two runs, and ids
+    // falling inside a run. Listing at once must still equal one by one.
+    auto imageA = WorldTest::SizedImage(4, 4), imageB = WorldTest::SizedImage(4, 4);
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> listed;  // (image, id): 0 A, 1 B
+    } cases[] = {
+        {"split pair", {{0, 1}, {1, 5}, {0, 9}}},
+        {"falling ids", {{0, 9}, {0, 3}, {1, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cLayer layer;
+        std::vector<std::unique_ptr<Child>> objects;
+        std::vector<cInstance*> expected, batch;
+        auto make = [&](int image, int id) {
+            objects.push_back(std::make_unique<Child>(0, 0));
+            objects.back()->protoCopy.image = image == 0 ? imageA.get() : imageB.get();
+            objects.back()->id = id;
+            objects.back()->layer = &layer;
+            return objects.back().get();
+        };
+        for (auto [image, id] : c.listed) {
+            cInstance* o = make(image, id);
+            PushObject(layer.drawList, o);
+            expected.push_back(o);
+        }
+        for (int i = 0; i < 12; ++i)
+            batch.push_back(make(i % 2, (i * 7) % 11));
+        for (cInstance* o : batch)
+            ReferenceInsert(expected, o);
+        ListWorldObjects(nullptr, batch);
+        EXPECT_EQ(Entries(layer.drawList), expected);
+    }
+}
+
