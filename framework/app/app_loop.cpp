@@ -453,6 +453,8 @@ void OrvoAppBase::StartLoadingThread()
         if (windowSystem != nullptr)
             windowSystem->Wake();
     });
+    if (repeatableRun)
+        WaitForLoadingThread();
 }
 
 void OrvoAppBase::WaitForLoadingThread()
@@ -460,7 +462,7 @@ void OrvoAppBase::WaitForLoadingThread()
     // The real clock: the loading thread needs real time to finish, whatever
     // clock the scheduler reads.
     while (loadingStarted && !loadingDone)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 void OrvoAppBase::JoinLoadingThread()
@@ -471,7 +473,7 @@ void OrvoAppBase::JoinLoadingThread()
 
 void OrvoAppBase::StartCursorThread()
 {
-    if (cursorThreadRunning)
+    if (cursorThreadRunning || repeatableRun)
         return;
     cursorThreadRunning = true;
     // The thread watches the pointer every 10 ms and wakes the main thread
