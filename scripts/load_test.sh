@@ -107,7 +107,7 @@ else
     done
     load_kind="$workers busy shell loops"
 fi
-echo "load_test: $load_kind on ${cpus:-all} processors ($cores), $jobs tests at once, $runs runs of: $*"
+echo "load_test: $load_kind on processors ${cpus:-all} ($cores of them), $jobs tests at once, $runs runs of: $*"
 
 run=1
 while [ "$run" -le "$runs" ]; do

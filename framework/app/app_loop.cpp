@@ -315,8 +315,10 @@ bool OrvoAppBase::Redraw()
         DrawOverlays();
 
     // One pace in a window and full screen alike: with the wait for the
-    // display's refresh, presents are at least one refresh period apart.
-    if (waitForVSync && ddInterface != nullptr) {
+    // display's refresh, presents are at least one refresh period apart. A
+    // repeatable run does not wait: a frame it draws must take no virtual
+    // time, or whether frames are drawn would change when its updates run.
+    if (waitForVSync && !repeatableRun && ddInterface != nullptr) {
         const uint32_t since = Platform::TickCount() - lastDrawTick;
         if (since < ddInterface->millisecondsPerFrame)
             Platform::SleepMs(ddInterface->millisecondsPerFrame - since);

@@ -443,6 +443,35 @@ TEST_F(ShellLoopTest, WhileLoadingEachStepYieldsTwiceItsWorkAtMostAQuarterSecond
     EXPECT_EQ(elapsed, 30u);
 }
 
+// With the wait for the display's refresh, presents keep a refresh period
+// (16 ms at 60 Hz) apart, taking virtual time; a repeatable run's presents
+// take none, so its updates keep their 10 ms whether it draws or not.
+TEST_F(ShellLoopTest, ARepeatableRunDoesNotWaitForTheRefreshWhenItPresents)
+{
+    for (const bool repeatable : {false, true}) {
+        TimedApp app(dir);
+        app.repeatableRun = repeatable;
+        app.waitForVSync = true;
+        app.Init();
+        app.releaseLoading = true;
+        CompleteTimedLoading(app);
+        BusyWidget busy;
+        busy.Resize(0, 0, 10, 10);
+        app.widgetManager->AddWidget(&busy);
+        const size_t from = app.presents.size();
+        app.RunFor(500);
+        const std::vector<uint32_t> gaps = app.PresentGaps(from);
+        ASSERT_GE(gaps.size(), 20u) << repeatable;
+        for (uint32_t gap : gaps) {
+            if (repeatable)
+                EXPECT_EQ(gap, 10u);
+            else
+                EXPECT_GE(gap, 16u);
+        }
+        app.widgetManager->RemoveWidget(&busy);
+    }
+}
+
 // An application whose loading thread sleeps at random points, for a real
 // time of its own, and which notes at which update and virtual tick it
 // presents.
