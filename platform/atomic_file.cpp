@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/debug_output.hpp"
 #include "platform/files.hpp"
 
 namespace Platform {
@@ -14,6 +15,7 @@ namespace Platform {
 namespace {
 
 std::atomic<unsigned> gTempCounter{0};
+FolderSyncHook gFolderSyncHook = nullptr;
 
 // Temporary files are named target + ".tmp" + writer's process id + "_" +
 // counter.
@@ -45,6 +47,31 @@ pid_t TempFileWriter(std::string_view name, std::string_view base)
             pid = pid * 10 + (rest[i] - '0');
     }
     return pid > 0 && pid < (1LL << 31) ? pid_t(pid) : 0;
+}
+
+// The folder a resolved path lies in.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Syncs a folder's entries to disk (a rename in it is only durable once its
+// folder is); 0, or the error number of the failure.
+int SyncFolder(const std::string& folder)
+{
+    if (gFolderSyncHook != nullptr) {
+        if (const int injected = gFolderSyncHook(folder))
+            return injected;
+    }
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != 0 ? errno : EIO;
+    const int result = fsync(fd) == 0 ? 0 : (errno != 0 ? errno : EIO);
+    close(fd);
+    return result;
 }
 
 }  // namespace
@@ -117,6 +144,12 @@ bool AtomicFileWriter::Commit()
     if (!ok)
         unlink(mTemp.c_str());
     mTemp.clear();
+    if (ok) {
+        // The file is in place and whole whatever happens now: a folder that
+        // cannot be synced is told, not taken for a lost save.
+        if (const int error = SyncFolder(FolderOf(mTarget)))
+            DebugOutput("\"" + mTarget + "\" is saved, but its folder could not be synced: " + strerror(error) + "\n");
+    }
     return ok;
 }
 
@@ -142,11 +175,13 @@ bool WriteFileAtomically(std::string_view path, const void* data, size_t size, s
     return false;
 }
 
+void SetFolderSyncHook(FolderSyncHook hook) { gFolderSyncHook = hook; }
+
 int RemoveStaleTemporaryFiles(std::string_view path)
 {
     const std::string target = ResolvePath(path);
     const size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string dir = FolderOf(target);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (base.empty())
         return 0;

@@ -41,8 +41,13 @@ void OrvoAppBase::ParseCommandLine(const std::string& text)
 {
     ParseCommandLineText(text, [this](const std::string& name, const std::string& value) {
         // An unknown switch ends the program; nothing after it is acted on.
-        if (!shutdown)
-            HandleCmdLineParam(name, value);
+        if (shutdown)
+            return;
+        // The program's test switches take the switch itself (and the entry
+        // has turned the clock on); the loop needs to know of it too.
+        if (name == "--virtual-clock" && Platform::IsVirtualClock())
+            repeatableRun = true;
+        HandleCmdLineParam(name, value);
     });
 }
 

@@ -315,8 +315,10 @@ bool OrvoAppBase::Redraw()
         DrawOverlays();
 
     // One pace in a window and full screen alike: with the wait for the
-    // display's refresh, presents are at least one refresh period apart.
-    if (waitForVSync && ddInterface != nullptr) {
+    // display's refresh, presents are at least one refresh period apart. A
+    // repeatable run does not wait: a frame it draws must take no virtual
+    // time, or whether frames are drawn would change when its updates run.
+    if (waitForVSync && !repeatableRun && ddInterface != nullptr) {
         const uint32_t since = Platform::TickCount() - lastDrawTick;
         if (since < ddInterface->millisecondsPerFrame)
             Platform::SleepMs(ddInterface->millisecondsPerFrame - since);
@@ -453,6 +455,8 @@ void OrvoAppBase::StartLoadingThread()
         if (windowSystem != nullptr)
             windowSystem->Wake();
     });
+    if (repeatableRun)
+        WaitForLoadingThread();
 }
 
 void OrvoAppBase::WaitForLoadingThread()
@@ -460,7 +464,7 @@ void OrvoAppBase::WaitForLoadingThread()
     // The real clock: the loading thread needs real time to finish, whatever
     // clock the scheduler reads.
     while (loadingStarted && !loadingDone)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 void OrvoAppBase::JoinLoadingThread()
@@ -471,7 +475,7 @@ void OrvoAppBase::JoinLoadingThread()
 
 void OrvoAppBase::StartCursorThread()
 {
-    if (cursorThreadRunning)
+    if (cursorThreadRunning || repeatableRun)
         return;
     cursorThreadRunning = true;
     // The thread watches the pointer every 10 ms and wakes the main thread

@@ -555,6 +555,15 @@ public:
     uint32_t demoTimeRefreshTick = 0;
     int32_t screenBltTime = 0;
     bool autoStartLoading = true;
+    // A run on the virtual clock from the command line (--virtual-clock):
+    // it must repeat whatever the machine's load, so nothing the loop does
+    // may hang on another thread's pace. It loads before its first step (the
+    // start of the loading thread waits, in real time, until it has ended),
+    // so that no update, frame or virtual millisecond depends on how fast
+    // loading runs beside the loop; and it runs no cursor thread, whose only
+    // work (waking the loop when the pointer moves) means nothing where the
+    // loop's waits do not block.
+    bool repeatableRun = false;
     std::atomic<bool> loadingStarted{false};
     std::atomic<bool> loadingDone{false};
     bool loadingCompletedHandled = false;

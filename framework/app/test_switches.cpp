@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "framework/app/orvo_app_base.hpp"
+#include "framework/widgets/widget_manager.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/headless/headless_window.hpp"
@@ -254,6 +255,11 @@ void TestSwitches::Screenshot(OrvoAppBase& app, const std::string& file, bool re
     // replay skipping ahead draws nothing between its own presents, and the
     // virtual clock does not move while it skips).
     if (redraw && !app.shutdown) {
+        // Every widget drawn anew: a widget that asked for no draw since the
+        // last frame would otherwise show what it showed then, which differs
+        // as frames were drawn or not (--draw-only-shots) in between.
+        if (app.widgetManager != nullptr)
+            app.widgetManager->MarkAllDirty();
         app.drawPending = true;
         app.nextDrawTick = Platform::TickCount();
         mInShot = true;

@@ -7,10 +7,13 @@
 //                             the program entry, before the application exists)
 //                             and starts at the same point in every run, so
 //                             that the random seed taken from it, and with it
-//                             every frame of a scripted run, repeats
+//                             every frame of a scripted run, repeats; the
+//                             start-up loading ends before the first update
+//                             (OrvoAppBase::repeatableRun)
 //   --quit-after=N            close the window after update N
 //   --screenshot=FILE         save the last frame as PNG when quitting
-//   --screenshot-at=N:FILE    save the frame after update N (repeatable)
+//   --screenshot-at=N:FILE    save the frame after update N (repeatable),
+//                             every widget drawn anew
 //   --input-script=FILE       input events by update number (below)
 //   --draw-only-shots         no frame is drawn but those the screenshots
 //                             take: a long scripted run (a demo recording)

@@ -300,6 +300,18 @@ void UpdateCellRange(cInstance* object)
 
 // ---- the view
 
+// The world's view as the globals give it to the code that maps between the
+// screen and the world.
+static void PublishView(const cWorld* world)
+{
+    gViewCenterX = world->viewCenterX;
+    gViewCenterY = world->viewCenterY;
+    gViewWidth = float(world->viewWidth);
+    gViewHeight = float(world->viewHeight);
+    gViewHalfWidth = gViewWidth * 0.5f;
+    gViewHalfHeight = gViewHeight * 0.5f;
+}
+
 void SetViewRect(cWorld* world, float centerX, float centerY)
 {
     world->viewCenterX = centerX;
@@ -308,6 +320,8 @@ void SetViewRect(cWorld* world, float centerX, float centerY)
     world->viewTop = centerY - float(world->viewHeight) * 0.5f;
     world->viewRight = world->viewLeft + float(world->viewWidth);
     world->viewBottom = world->viewTop + float(world->viewHeight);
+    // Known from the camera's step on, not from the next frame drawn.
+    PublishView(world);
 }
 
 static CellRange VisibleRange(float centerX, float centerY, int32_t width, int32_t height, const cViewGrid* grid)
@@ -715,12 +729,7 @@ void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world)
 {
     gViewOriginX = float(offsetX);
     gViewOriginY = float(offsetY);
-    gViewCenterX = world->viewCenterX;
-    gViewCenterY = world->viewCenterY;
-    gViewWidth = float(world->viewWidth);
-    gViewHeight = float(world->viewHeight);
-    gViewHalfWidth = gViewWidth * 0.5f;
-    gViewHalfHeight = gViewHeight * 0.5f;
+    PublishView(world);
     for (uint32_t i = 0; i < world->layers.count; ++i) {
         cLayer* layer = world->layers.At<cLayer>(i);
         layer->Draw();

@@ -22,8 +22,11 @@ class cLayer;
 class cViewGrid;
 class cFolder;
 
-// The view published by the world's draw: centre, screen offset, size and
-// half size (800 x 600 until a world is drawn).
+// The view of the world that last set or drew it: centre, size and half
+// size, published whenever a view moves (so that code between frames, such
+// as the hero's pointer steering, sees the same view whether frames are
+// drawn or not), and the screen offset of the last draw (800 x 600 at the
+// origin until a world sets its view).
 extern float gViewCenterX, gViewCenterY;
 extern float gViewOriginX, gViewOriginY;
 extern float gViewWidth, gViewHeight;

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <string>
@@ -210,6 +212,80 @@ TEST(AtomicFile, FailsCleanlyWhereItCannotWrite)
     EXPECT_FALSE(WriteFileAtomically(dir.Path() + "/", "x", 1));
     AtomicFileWriter writer;
     EXPECT_FALSE(writer.Commit());
+}
+
+// What the folder-sync hook saw of each sync asked for: the folder, and the
+// target's bytes and the folder's entries at that moment.
+struct FolderSyncSeen {
+    std::string folder;
+    std::string target;
+    size_t entries = 0;
+};
+std::vector<FolderSyncSeen> gFolderSyncs;
+std::string gFolderSyncTarget;
+int gFolderSyncAnswer = 0;
+
+int SeeFolderSync(std::string_view folder)
+{
+    FolderSyncSeen seen;
+    seen.folder = folder;
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(gFolderSyncTarget, bytes))
+        seen.target.assign(bytes.begin(), bytes.end());
+    std::vector<DirEntry> entries;
+    ListDirectory(seen.folder, "*", entries);
+    seen.entries = entries.size();
+    gFolderSyncs.push_back(seen);
+    return gFolderSyncAnswer;
+}
+
+// The folder of a committed file is synced after the rename (the new bytes
+// are in place and the temporary file is gone when it is), once for each
+// commit, and never for a write that failed.
+TEST(AtomicFile, TheFolderIsSyncedAfterTheRename)
+{
+    TempDir dir;
+    dir.Write("profile.dat", "good");
+    gFolderSyncs.clear();
+    gFolderSyncTarget = dir.File("profile.dat");
+    gFolderSyncAnswer = 0;
+    SetFolderSyncHook(SeeFolderSync);
+    EXPECT_TRUE(WriteFileAtomically(dir.File("PROFILE.DAT"), "better", 6));
+    {
+        AtomicFileWriter abandoned;
+        ASSERT_TRUE(abandoned.Open(dir.File("profile.dat")));
+        ASSERT_TRUE(abandoned.Write("half", 4));
+    }
+    EXPECT_FALSE(WriteFileAtomically(dir.File("no/such/folder/file"), "x", 1));
+    SetFolderSyncHook(nullptr);
+    ASSERT_EQ(gFolderSyncs.size(), 1u);
+    EXPECT_EQ(gFolderSyncs[0].folder, dir.Path());
+    EXPECT_EQ(gFolderSyncs[0].target, "better");
+    EXPECT_EQ(gFolderSyncs[0].entries, 1u) << "the temporary file is renamed before the sync";
+}
+
+// A folder that cannot be synced leaves the save done: the file is in place,
+// the commit succeeds, and the debug output tells of it.
+TEST(AtomicFile, AFolderThatCannotBeSyncedIsToldButTheSaveStands)
+{
+    TempDir dir;
+    const std::string log = dir.File("debug.log");
+    setenv("ORVO_DEBUG_LOG", log.c_str(), 1);
+    gFolderSyncs.clear();
+    gFolderSyncTarget = dir.File("highscore.dat");
+    gFolderSyncAnswer = EIO;
+    SetFolderSyncHook(SeeFolderSync);
+    std::string error = "untouched";
+    const bool saved = WriteFileAtomically(dir.File("highscore.dat"), "table", 5, &error);
+    SetFolderSyncHook(nullptr);
+    unsetenv("ORVO_DEBUG_LOG");
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(error, "untouched");
+    EXPECT_EQ(dir.Read("highscore.dat"), "table");
+    EXPECT_EQ(gFolderSyncs.size(), 1u);
+    const std::string told = dir.Read("debug.log");
+    EXPECT_NE(told.find(dir.File("highscore.dat")), std::string::npos) << told;
+    EXPECT_NE(told.find("folder could not be synced: " + std::string(strerror(EIO))), std::string::npos) << told;
 }
 
 // Temporary files of writers that were killed go; those of a writer that

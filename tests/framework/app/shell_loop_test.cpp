@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <random>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -439,6 +441,88 @@ TEST_F(ShellLoopTest, WhileLoadingEachStepYieldsTwiceItsWorkAtMostAQuarterSecond
         elapsed = Platform::TickCount() - start;
     }
     EXPECT_EQ(elapsed, 30u);
+}
+
+// With the wait for the display's refresh, presents keep a refresh period
+// (16 ms at 60 Hz) apart, taking virtual time; a repeatable run's presents
+// take none, so its updates keep their 10 ms whether it draws or not.
+TEST_F(ShellLoopTest, ARepeatableRunDoesNotWaitForTheRefreshWhenItPresents)
+{
+    for (const bool repeatable : {false, true}) {
+        TimedApp app(dir);
+        app.repeatableRun = repeatable;
+        app.waitForVSync = true;
+        app.Init();
+        app.releaseLoading = true;
+        CompleteTimedLoading(app);
+        BusyWidget busy;
+        busy.Resize(0, 0, 10, 10);
+        app.widgetManager->AddWidget(&busy);
+        const size_t from = app.presents.size();
+        app.RunFor(500);
+        const std::vector<uint32_t> gaps = app.PresentGaps(from);
+        ASSERT_GE(gaps.size(), 20u) << repeatable;
+        for (uint32_t gap : gaps) {
+            if (repeatable)
+                EXPECT_EQ(gap, 10u);
+            else
+                EXPECT_GE(gap, 16u);
+        }
+        app.widgetManager->RemoveWidget(&busy);
+    }
+}
+
+// An application whose loading thread sleeps at random points, for a real
+// time of its own, and which notes at which update and virtual tick it
+// presents.
+class DawdlingLoadApp : public TestApp {
+public:
+    DawdlingLoadApp(const TestSupport::TempDir& dir, unsigned seed) : TestApp(dir), random(seed)
+    {
+        autoStartLoading = false;
+    }
+    void LoadingThreadProc() override
+    {
+        for (int i = 0; i < 5; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 40));
+    }
+    void PresentScreen(const Rect* dirty) override
+    {
+        presents.emplace_back(updatesRun, Platform::TickCount());
+        TestApp::PresentScreen(dirty);
+    }
+    std::mt19937 random;
+    std::vector<std::pair<int, uint32_t>> presents;
+};
+
+// A repeatable run (one on the virtual clock from the command line) updates
+// and presents at the same updates and virtual times however long its
+// loading thread takes: it loads before its first step.
+TEST_F(ShellLoopTest, ARepeatableRunPresentsAlikeHoweverLongItsLoadingTakes)
+{
+    std::vector<std::pair<int, uint32_t>> presents[3];
+    uint32_t ends[3] = {};
+    for (int run = 0; run < 3; ++run) {
+        Platform::UseVirtualClock(true, 100000);
+        DawdlingLoadApp app(dir, unsigned(run) * 7919u);
+        app.repeatableRun = true;
+        app.Init();
+        BusyWidget busy;
+        busy.Resize(0, 0, 10, 10);
+        app.widgetManager->AddWidget(&busy);
+        app.StartLoadingThread();
+        EXPECT_TRUE(app.loadingDone) << "the start waits for the loading thread";
+        app.StepUntilUpdates(120);
+        EXPECT_EQ(app.completions, 1);
+        presents[run] = app.presents;
+        ends[run] = Platform::TickCount();
+        app.widgetManager->RemoveWidget(&busy);
+    }
+    ASSERT_GE(presents[0].size(), 100u);
+    EXPECT_EQ(presents[1], presents[0]);
+    EXPECT_EQ(presents[2], presents[0]);
+    EXPECT_EQ(ends[1], ends[0]);
+    EXPECT_EQ(ends[2], ends[0]);
 }
 
 TEST_F(ShellLoopTest, ShutdownFromAnotherThreadEndsTheLoopAtTheNextStep)

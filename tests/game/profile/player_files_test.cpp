@@ -2,11 +2,16 @@
 // written over, never set aside as damaged, and told to the player once.
 #include "game/profile/player_files.hpp"
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +30,49 @@ namespace {
 std::string gFaultyFile;
 int InjectReadError(std::string_view path) { return path == gFaultyFile ? EIO : 0; }
 
-// How a test makes an existing file unreadable. A folder in its place and an
-// injected read error also work for root, whom mode 000 does not stop.
+// How a test makes an existing file unreadable: an injected read error, a
+// folder in its place, or mode 000.
 enum class Unreadable { ReadError, Folder, NoPermission };
+
+// Root reads and writes every file whatever its mode, by two capabilities
+// (overriding the mode, and reading and searching past it). While this
+// lives, the calling thread holds neither in its effective set, so that
+// mode 000 stops it as it stops any owner; they come back from the permitted
+// set at the end. For another user the sets are empty and nothing changes.
+class WithoutModeOverride {
+public:
+    WithoutModeOverride()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (syscall(SYS_capget, &header, mSaved) != 0) {
+            mError = std::strerror(errno);
+            return;
+        }
+        __user_cap_data_struct lowered[2] = {mSaved[0], mSaved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        if (syscall(SYS_capset, &header, lowered) != 0) {
+            mError = std::strerror(errno);
+            return;
+        }
+        mLowered = true;
+    }
+    ~WithoutModeOverride()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (mLowered)
+            syscall(SYS_capset, &header, mSaved);
+    }
+    WithoutModeOverride(const WithoutModeOverride&) = delete;
+    WithoutModeOverride& operator=(const WithoutModeOverride&) = delete;
+
+    // Empty once the capabilities are out of the effective set.
+    const std::string& Error() const { return mError; }
+
+private:
+    __user_cap_data_struct mSaved[2] = {};
+    bool mLowered = false;
+    std::string mError;
+};
 
 class PlayerFilesTest : public ::testing::TestWithParam<Unreadable> {
 protected:
@@ -37,11 +82,15 @@ protected:
         Platform::SetFileProblemHandler([this](const Platform::FileProblem& p) { problems.push_back(p); });
         ClearProfiles();
         gProfileHeader = ProfileFileHeader{};
-        if (GetParam() == Unreadable::NoPermission && geteuid() == 0)
-            GTEST_SKIP() << "mode 000 does not stop root";
+        if (GetParam() == Unreadable::NoPermission) {
+            // Also as root, as CI runs: the test's thread meets the file's mode.
+            modeHolds = std::make_unique<WithoutModeOverride>();
+            ASSERT_EQ(modeHolds->Error(), "");
+        }
     }
     void TearDown() override
     {
+        modeHolds.reset();
         Platform::SetReadFaultInjector(nullptr);
         Platform::SetFileProblemHandler(nullptr);
         Platform::ResetFileProblems();
@@ -65,10 +114,18 @@ protected:
             ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
             dir.Write(name + "/inside", bytes);
             break;
-        case Unreadable::NoPermission:
+        case Unreadable::NoPermission: {
             dir.Write(name, bytes);
             ASSERT_EQ(chmod(path.c_str(), 0), 0);
+            // The case is only made if the file really cannot be opened.
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const int error = errno;
+            if (fd >= 0)
+                close(fd);
+            ASSERT_LT(fd, 0) << "mode 000 does not stop this user";
+            ASSERT_EQ(error, EACCES);
             break;
+        }
         }
     }
     // The file (or the folder's content) is byte for byte as it was, and
@@ -88,6 +145,7 @@ protected:
 
     TestSupport::TempDir dir;
     std::vector<Platform::FileProblem> problems;
+    std::unique_ptr<WithoutModeOverride> modeHolds;
 };
 
 TEST_P(PlayerFilesTest, AnUnreadableProfileFileIsNeitherSavedOverNorSetAside)
