@@ -519,4 +519,35 @@ TEST_F(MapMenuOwnMapTest, AMapWithoutPointsOrWithoutTheirFolderIsShownButNothing
     }
 }
 
+TEST_F(MapMenuOwnMapTest, ADamagedMapIsToldAndTheMenuStillLeadsBack)
+{
+    const std::string maps = folder.dir.File("data/maps");
+    ASSERT_EQ(unlink(maps.c_str()), 0);
+    ASSERT_EQ(mkdir(maps.c_str(), 0755), 0);
+    folder.dir.Write("data/maps/map.map", "MAP_V3.0 and then nothing that a map holds");
+    const size_t boxes = app.headless->MessageBoxLog().size();
+    Open();
+    ASSERT_EQ(app.headless->MessageBoxLog().size(), boxes + 1);
+    const std::string told = app.headless->MessageBoxLog().back().text;
+    EXPECT_EQ(told.rfind("The world map could not be loaded: ", 0), 0u) << told;
+    EXPECT_TRUE(map->playDisabled);
+
+    // The menu's own buttons are drawn over the empty map...
+    MemoryImage image;
+    image.Create(800, 600);
+    Graphics g(&image);
+    map->Draw(&g);
+    bool drawn = false;
+    for (int y = 540; y < 570 && !drawn; ++y)
+        for (int x = 20; x < 150 && !drawn; ++x)
+            drawn = (image.GetBits()[y * 800 + x] & 0xFFFFFF) != 0;
+    EXPECT_TRUE(drawn) << "the menu button is not drawn";
+    // ...and its menu button leads back to the main menu.
+    map->MouseMove(85, 555);
+    map->MouseDown(85, 555, 1);
+    map->MouseUp(85, 555, 1);
+    EXPECT_EQ(app.fade->state, FADE_DARKENING);
+    EXPECT_EQ(app.fade->to, SCREEN_MAIN_MENU);
+}
+
 }  // namespace
