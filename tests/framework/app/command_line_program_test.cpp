@@ -20,11 +20,12 @@ using SampleAppTest::RunResult;
 using Orvo::OrvoAppBase;
 
 // The sample application headless in the folder; a run that would never
-// end is stopped after 30 s (status 124).
+// end is killed after 30 s (status 137: the program takes no notice of
+// SIGTERM while it runs headless).
 RunResult RunSample(const TestSupport::TempDir& dir, const std::string& switches)
 {
     return RunProgram("cd '" + dir.Path() + "' && " + Env(dir, "headless") + "XDG_DATA_HOME='" +
-                      dir.File("appdata") + "' timeout 30 " + ORVO_SAMPLEAPP + " " + switches);
+                      dir.File("appdata") + "' timeout -s KILL 30 " + ORVO_SAMPLEAPP + " " + switches);
 }
 
 TEST(CommandLineProgramTest, RefusedSwitchesAndFailuresEndWithTheirStatus)
