@@ -184,7 +184,7 @@ void HTTPTransfer::StartTransfer()
 void HTTPTransfer::WatchDeadline()
 {
     std::unique_lock<std::mutex> lock(deadlineLock);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs.load());
     if (!deadlineWake.wait_until(lock, deadline, [this] { return workerDone; })) {
         timedOut = true;
         stopRequested = true;

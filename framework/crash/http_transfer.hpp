@@ -95,7 +95,8 @@ protected:
     void Prepare(const std::string& url);
     void StartTransfer();
     void Worker();
-    // Sends every piece; Ok, or the status that stopped it.
+    // Sends every piece (a file's a block at a time): HTTP_RESULT_RUNNING
+    // when all went out or a stop came, else the failure's result code.
     int32_t SendPieces(Platform::TcpConnection& connection);
     // Sets timedOut and stopRequested when the deadline passes before the
     // worker has finished.
@@ -118,7 +119,7 @@ protected:
     std::string content;
     std::string statusLine;
     std::string problem;
-    int deadlineMs = kDefaultDeadlineMs;
+    std::atomic<int> deadlineMs{kDefaultDeadlineMs};
     std::atomic<bool> timedOut{false};
     std::mutex deadlineLock;
     std::condition_variable deadlineWake;
