@@ -51,5 +51,5 @@ int main(int argc, char** argv)
     app->Init();
     app->Start();
     app.reset();
-    return 0;
+    return Orvo::OrvoAppBase::ExitStatus();
 }

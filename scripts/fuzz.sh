@@ -19,7 +19,10 @@ if [ ! -x "$binary" ]; then
     exit 2
 fi
 mkdir -p "$work" "$build/fuzz-artifacts"
-# A target without seeds starts from the empty input.
-[ -d "$seeds" ] || seeds=
+# Every target starts from seeds of its own: one without them is an error.
+if [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
+    echo "no seed inputs in $seeds" >&2
+    exit 2
+fi
 exec nice -n 19 "$binary" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-artifacts/$target-" "$work" $seeds

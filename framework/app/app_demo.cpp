@@ -3,6 +3,7 @@
 // and the machine-dependent results, delivering recorded input at its update
 // step, the scheduler's skipping ahead and the keys that steer a playback.
 #include <csignal>
+#include <cstdio>
 #include <sstream>
 
 #include "framework/app/command_line.hpp"
@@ -26,29 +27,47 @@ using Platform::MessageKind;
 
 void OrvoAppBase::SetCommandLine(int argc, const char* const* argv)
 {
-    processCommandLine = BuildCommandLine(argc, argv);
+    processArguments.clear();
+    for (int i = 1; i < argc; ++i)
+        processArguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+}
+
+void OrvoAppBase::SetCommandLine(const std::string& commandLine)
+{
+    processArguments = SplitCommandLineText(CommandLineTail(commandLine));
 }
 
 void OrvoAppBase::ReadCommandLine()
 {
-    const std::string tail = CommandLineTail(processCommandLine);
-    if (!tail.empty())
-        ParseCommandLine(tail);
+    // Each argument is one switch, as the process received it: a value
+    // keeps its spaces, quotes and '=' characters.
+    std::string name;
+    std::string value;
+    for (const std::string& argument : processArguments) {
+        // An unknown switch ends the program; nothing after it is acted on.
+        if (shutdown)
+            break;
+        if (SplitSwitch(argument, name, value))
+            TakeSwitch(name, value);
+    }
     commandLineRead = true;
 }
 
 void OrvoAppBase::ParseCommandLine(const std::string& text)
 {
     ParseCommandLineText(text, [this](const std::string& name, const std::string& value) {
-        // An unknown switch ends the program; nothing after it is acted on.
-        if (shutdown)
-            return;
-        // The program's test switches take the switch itself (and the entry
-        // has turned the clock on); the loop needs to know of it too.
-        if (name == "--virtual-clock" && Platform::IsVirtualClock())
-            repeatableRun = true;
-        HandleCmdLineParam(name, value);
+        if (!shutdown)
+            TakeSwitch(name, value);
     });
+}
+
+void OrvoAppBase::TakeSwitch(const std::string& name, const std::string& value)
+{
+    // The program's test switches take the switch itself (and the entry has
+    // turned the clock on); the loop needs to know of it too.
+    if (name == "--virtual-clock" && Platform::IsVirtualClock())
+        repeatableRun = true;
+    HandleCmdLineParam(name, value);
 }
 
 void OrvoAppBase::HandleCmdLineParam(const std::string& name, const std::string& value)
@@ -73,7 +92,7 @@ void OrvoAppBase::HandleCmdLineParam(const std::string& name, const std::string&
     case CommandLineResult::Unknown:
         EnsureWindowSystem();
         Popup(GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
-        DoExit(0);
+        DoExit(kExitUsage);
         shutdown = true;
         break;
     case CommandLineResult::Crash:
@@ -132,7 +151,13 @@ bool OrvoAppBase::WriteDemoFile()
     if (!folder.empty())
         Platform::CreateDirectories(folder);
     if (!SaveDemoFile(demoFileName, randomSeed, productVersion, demoJumpPoints, updateCount, demoBuffer)) {
-        DebugOutput("Could not write the demo file " + demoFileName + "\n");
+        // The recording is lost: said on standard error, where a script or
+        // a terminal sees it (the window is gone by now), and in the
+        // program's exit status.
+        const std::string text = "Could not write the demo file " + demoFileName;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        RaiseExitStatus(kExitFailure);
         return false;
     }
     return true;

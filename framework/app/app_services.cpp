@@ -410,7 +410,7 @@ void OrvoAppBase::ShowResourceError(bool exit)
 {
     Popup(resourceManager->GetFailureText());
     if (exit)
-        DoExit(0);
+        DoExit(kExitFailure);
 }
 
 }  // namespace Orvo

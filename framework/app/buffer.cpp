@@ -1,5 +1,7 @@
 #include "framework/app/buffer.hpp"
 
+#include <algorithm>
+
 namespace Orvo {
 
 void Buffer::Clear()
@@ -160,8 +162,14 @@ std::string Buffer::ReadString()
     std::string result;
     if (length <= 0)
         return result;
-    result.resize(size_t(length));
-    for (int i = 0; i < length; ++i)
+    // A length that runs past the data gives the bytes that are there: the
+    // read stops at the end instead of reading up to 32,767 missing bytes.
+    const int64_t available = (int64_t(mData.size()) * 8 - mReadBitPos) / 8;
+    if (available <= 0)
+        return result;
+    const int64_t count = std::min<int64_t>(length, available);
+    result.resize(size_t(count));
+    for (int64_t i = 0; i < count; ++i)
         result[size_t(i)] = char(ReadByte());
     return result;
 }

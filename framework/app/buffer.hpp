@@ -81,8 +81,9 @@ public:
     int ReadShort();
     int ReadLong();
     // A string written by WriteString; a length that reads as zero or
-    // negative (or is missing) gives an empty string. Bytes missing at the
-    // end of the data read as zeros.
+    // negative (or is missing) gives an empty string. A length that runs
+    // past the end of the data gives the whole bytes that are there, and the
+    // read position stops at the end.
     std::string ReadString();
     void ReadBytes(uint8_t* data, size_t length);
 

@@ -40,19 +40,37 @@ std::string CommandLineTail(const std::string& commandLine)
     return commandLine.substr(space + 1);
 }
 
-std::string BuildCommandLine(int argc, const char* const* argv)
+std::vector<std::string> SplitCommandLineText(const std::string& text)
 {
-    std::string line;
-    for (int i = 0; i < argc; ++i) {
-        std::string arg = argv[i] ? argv[i] : "";
-        if (i > 0)
-            line += ' ';
-        if (arg.find(' ') != std::string::npos || (i == 0 && arg.empty()))
-            line += '"' + arg + '"';
-        else
-            line += arg;
+    std::vector<std::string> arguments;
+    std::string argument;
+    bool inQuotes = false;
+    auto end = [&] {
+        if (!argument.empty())
+            arguments.push_back(argument);
+        argument.clear();
+    };
+    for (const char c : text) {
+        if (c == '"') {
+            if (inQuotes)
+                end();
+            inQuotes = !inQuotes;
+        } else if (c == ' ' && !inQuotes) {
+            end();
+        } else {
+            argument += c;
+        }
     }
-    return line;
+    end();
+    return arguments;
+}
+
+bool SplitSwitch(const std::string& argument, std::string& name, std::string& value)
+{
+    const size_t equals = argument.find('=');
+    name = argument.substr(0, equals);
+    value = equals == std::string::npos ? std::string() : argument.substr(equals + 1);
+    return !name.empty();
 }
 
 void ParseCommandLineText(const std::string& text,
@@ -60,28 +78,9 @@ void ParseCommandLineText(const std::string& text,
 {
     std::string name;
     std::string value;
-    bool inQuotes = false;
-    bool inValue = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        bool ended = false;
-        if (c == '"') {
-            ended = inQuotes;
-            inQuotes = !inQuotes;
-        } else if (c == ' ' && !inQuotes) {
-            ended = true;
-        } else if (c == '=') {
-            inValue = true;
-        } else {
-            (inValue ? value : name) += c;
-        }
-        if (ended || i + 1 == text.size()) {
-            if (!name.empty())
-                handle(name, value);
-            name.clear();
-            value.clear();
-            inValue = false;
-        }
+    for (const std::string& argument : SplitCommandLineText(text)) {
+        if (SplitSwitch(argument, name, value))
+            handle(name, value);
     }
 }
 

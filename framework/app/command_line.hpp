@@ -1,10 +1,12 @@
-// The application's command line: splitting the text after the program path
-// into switches with optional values ("-name=value", quotes keep spaces),
-// and the switches the framework knows.
+// The application's command line: the process's arguments, each one switch
+// with an optional value ("-name=value"), and the switches the framework
+// knows. A command line given as one text (tests) is split into arguments
+// first, quotes keeping spaces.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Orvo {
 
@@ -13,14 +15,19 @@ namespace Orvo {
 // quote gives no switches.
 std::string CommandLineTail(const std::string& commandLine);
 
-// One command line text from a process's arguments: the program path and
-// every argument quoted when it holds a space, joined by spaces.
-std::string BuildCommandLine(int argc, const char* const* argv);
+// Splits a command line text into its arguments: a space outside quotes
+// ends an argument, a double quote toggles quoting (spaces inside are kept,
+// the quote is dropped) and a closing quote ends the argument. Empty
+// arguments are left out.
+std::vector<std::string> SplitCommandLineText(const std::string& text);
 
-// Splits the text into switches and calls handle(name, value) for each.
-// A double quote toggles quoting (spaces inside are kept, the quote is
-// dropped) and a closing quote ends the switch; '=' starts the value (also
-// inside quotes); a space outside quotes ends the switch.
+// One switch from one argument, every character kept: the name up to the
+// first '=', the value after it ("-demofile=a=b.dmo" names "a=b.dmo").
+// False for an argument without a name (empty, or starting with '=').
+bool SplitSwitch(const std::string& argument, std::string& name, std::string& value);
+
+// Splits the text into arguments and calls handle(name, value) for the
+// switch of each.
 void ParseCommandLineText(const std::string& text,
                           const std::function<void(const std::string& name, const std::string& value)>& handle);
 

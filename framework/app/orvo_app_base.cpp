@@ -237,6 +237,19 @@ void OrvoAppBase::DoExit(int code)
     std::exit(code);
 }
 
+namespace {
+std::atomic<int> gExitStatus{0};
+}
+
+int OrvoAppBase::ExitStatus() { return gExitStatus; }
+
+void OrvoAppBase::RaiseExitStatus(int code)
+{
+    int now = gExitStatus;
+    while (code > now && !gExitStatus.compare_exchange_weak(now, code)) {
+    }
+}
+
 // ---------------------------------------------------------------- start-up
 
 void OrvoAppBase::Init()
@@ -290,7 +303,7 @@ void OrvoAppBase::Init()
             playingDemo = false;
             EnsureWindowSystem();
             Popup(error);
-            DoExit(0);
+            DoExit(kExitFailure);
             shutdown = true;
             return;
         }

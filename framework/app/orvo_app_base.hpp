@@ -107,9 +107,22 @@ public:
     // standard error and in a message box), asks the first to come forward
     // and ends with kExitAlreadyRunning.
     virtual void HandleAlreadyRunning();
+    // The program's exit statuses: 0 a normal end, kExitFailure a fatal
+    // error (the window or the configuration, resources that did not load,
+    // the demo to play missing or damaged, a recording that was not
+    // written), kExitUsage a command line that is refused, and
+    // kExitAlreadyRunning a second start in the folder of a running game.
+    static constexpr int kExitFailure = 1;
+    static constexpr int kExitUsage = 2;
     static constexpr int kExitAlreadyRunning = 3;
     // Ends the process with the code (fatal start-up errors).
     virtual void DoExit(int code);
+    // The status the program entry ends with once the application is gone:
+    // 0 unless a failure that lets the run end by itself (resources that
+    // failed on the loading thread, a recording that could not be written)
+    // raised it.
+    static int ExitStatus();
+    static void RaiseExitStatus(int code);
 
     // ---- hooks
     virtual void PreInitHook() {}
@@ -355,17 +368,22 @@ public:
     std::list<Widget*> waitingWidgets;
 
     // ---- command line (app_demo.cpp)
-    // The process's command line, program path first, as the program entry
-    // received it; ReadCommandLine reads its switches. Nothing is read when
-    // none was given.
+    // The process's arguments, program path first, as the program entry
+    // received them; ReadCommandLine reads one switch from each, every
+    // character kept. Nothing is read when none was given.
     void SetCommandLine(int argc, const char* const* argv);
-    void SetCommandLine(const std::string& commandLine) { processCommandLine = commandLine; }
+    // The same from one command line text (program path first), split into
+    // arguments as SplitCommandLineText does.
+    void SetCommandLine(const std::string& commandLine);
     virtual void ReadCommandLine();
     virtual void ParseCommandLine(const std::string& text);
     // Acts on one switch; an unknown one shows "Invalid command line
     // parameter: " + name and exits. A derived application handles its own
     // switches first and passes the rest on.
     virtual void HandleCmdLineParam(const std::string& name, const std::string& value);
+    // Hands one switch to HandleCmdLineParam, noting first a run on the
+    // virtual clock (its loop runs repeatably).
+    void TakeSwitch(const std::string& name, const std::string& value);
     // What "-crash" does: the process ends as after an access violation.
     virtual void ExerciseCrashCatcher();
 
@@ -589,7 +607,7 @@ public:
     int32_t demoEndTick = 0;  // playback: the length of the recording in updates
     bool demoLoadingCompleted = false;
     std::vector<DemoJumpPoint> demoJumpPoints;  // named points of a loaded recording
-    std::string processCommandLine;
+    std::vector<std::string> processArguments;  // after the program path
     // Paces the redraws while a demo skips ahead.
     bool fastForwardStarted = false;
     uint32_t fastForwardRedrawTick = 0;

@@ -144,7 +144,17 @@ void TestSwitches::ApplyEarly(int argc, const char* const* argv)
 bool TestSwitches::Handle(const std::string& name, const std::string& value)
 {
     if (name == "--quit-after") {
-        mQuitAfter = std::atoi(value.c_str());
+        // A count that is not a whole number of updates would never end the
+        // run: it is refused.
+        int at = 0;
+        const char* end = value.data() + value.size();
+        const auto [ptr, ec] = std::from_chars(value.data(), end, at);
+        if (value.empty() || ec != std::errc() || ptr != end || at < 1 || at > kMaxUpdate) {
+            std::fprintf(stderr, "--quit-after takes a number of updates 1-%d, not \"%s\"\n", kMaxUpdate,
+                         value.c_str());
+            std::exit(OrvoAppBase::kExitUsage);
+        }
+        mQuitAfter = at;
     } else if (name == "--screenshot") {
         mFinalShot = value;
     } else if (name == "--screenshot-at") {
@@ -154,7 +164,7 @@ bool TestSwitches::Handle(const std::string& name, const std::string& value)
             std::from_chars(value.data(), value.data() + colon, at).ptr != value.data() + colon ||
             colon + 1 >= value.size()) {
             std::fprintf(stderr, "--screenshot-at takes N:FILE, not \"%s\"\n", value.c_str());
-            std::exit(2);
+            std::exit(OrvoAppBase::kExitUsage);
         }
         mShots.emplace_back(at, value.substr(colon + 1));
     } else if (name == "--input-script") {
@@ -162,11 +172,11 @@ bool TestSwitches::Handle(const std::string& name, const std::string& value)
         std::string error;
         if (!Platform::ReadWholeFile(value, bytes)) {
             std::fprintf(stderr, "cannot read the input script %s\n", value.c_str());
-            std::exit(2);
+            std::exit(OrvoAppBase::kExitUsage);
         }
         if (!ParseInputScript(std::string(bytes.begin(), bytes.end()), mEvents, error)) {
             std::fprintf(stderr, "%s: %s\n", value.c_str(), error.c_str());
-            std::exit(2);
+            std::exit(OrvoAppBase::kExitUsage);
         }
     } else if (name == "--draw-only-shots") {
         mShotsOnly = true;

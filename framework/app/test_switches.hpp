@@ -73,9 +73,11 @@ public:
     // line asks for it.
     static void ApplyEarly(int argc, const char* const* argv);
 
-    // Takes one switch; false when it is not one of these. A script that
-    // cannot be read or parsed is reported on standard error and ends the
-    // program with code 2.
+    // Takes one switch; false when it is not one of these. A value that is
+    // refused (a --quit-after that is not a number of updates from 1, a
+    // --screenshot-at without N:FILE, a script that cannot be read or
+    // parsed) is reported on standard error and ends the program with code
+    // 2 (OrvoAppBase::kExitUsage).
     bool Handle(const std::string& name, const std::string& value);
     // After each update: script events due, screenshots due, the end.
     void AfterUpdate(OrvoAppBase& app);

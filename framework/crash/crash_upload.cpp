@@ -2,8 +2,12 @@
 
 #include "framework/crash/http_transfer.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <random>
+
+#include "platform/files.hpp"
 
 namespace Orvo {
 
@@ -58,55 +62,120 @@ bool ParseReportServer(const std::string& setting, ReportServer& out)
     return true;
 }
 
+DemoAttachment CheckDemoAttachment(const std::string& path)
+{
+    DemoAttachment demo;
+    if (path.empty())
+        return demo;
+    FILE* file = Platform::OpenFile(path, "rb");
+    if (file == nullptr)
+        return demo;
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        uint64_t(info.st_size) <= DemoAttachment::kMaxDemoBytes) {
+        demo.path = path;
+        demo.size = uint64_t(info.st_size);
+    }
+    std::fclose(file);
+    return demo;
+}
+
+bool FileContains(const std::string& path, const std::string& text)
+{
+    if (text.empty())
+        return true;
+    FILE* file = Platform::OpenFile(path, "rb");
+    if (file == nullptr)
+        return false;
+    // Each block is searched with the end of the one before it, so a text
+    // that straddles two blocks is found.
+    constexpr size_t kBlock = 64 * 1024;
+    std::string window;
+    std::string block(kBlock, '\0');
+    bool found = false;
+    for (;;) {
+        const size_t got = std::fread(block.data(), 1, kBlock, file);
+        if (got == 0)
+            break;
+        window.append(block, 0, got);
+        if (window.find(text) != std::string::npos) {
+            found = true;
+            break;
+        }
+        if (window.size() >= text.size())
+            window.erase(0, window.size() - (text.size() - 1));
+    }
+    std::fclose(file);
+    return found;
+}
+
 std::string ChooseMultipartBoundary(const std::map<std::string, std::string>& fields, const CrashUploadTexts& texts,
-                                    const std::string& demo)
+                                    const DemoAttachment& demo)
 {
     std::random_device device;
     for (;;) {
         char tail[17];
         std::snprintf(tail, sizeof(tail), "%08x%08x", unsigned(device()), unsigned(device()));
         const std::string boundary = std::string("---------------------------") + tail;
-        bool clash = demo.find(boundary) != std::string::npos;
+        bool clash = false;
         for (const std::string* value :
              {&texts.productName, &texts.productVersion, &texts.userText, &texts.title, &texts.report})
             clash = clash || value->find(boundary) != std::string::npos;
         for (const auto& [name, value] : fields)
             clash = clash || value.find(boundary) != std::string::npos || name.find(boundary) != std::string::npos;
+        if (!clash && demo.size > 0)
+            clash = FileContains(demo.path, boundary);
         if (!clash)
             return boundary;
     }
 }
 
-std::string BuildCrashReportBody(const std::string& boundary, const std::map<std::string, std::string>& fields,
-                                 const CrashUploadTexts& texts, bool attachDemo, const std::string& demo)
+CrashReportBody BuildCrashReportBody(const std::string& boundary, const std::map<std::string, std::string>& fields,
+                                     const CrashUploadTexts& texts, bool attachDemo)
 {
-    std::string body;
+    CrashReportBody body;
     for (const auto& [name, value] : fields) {
         if (name.find_first_of("\"\r\n") != std::string::npos)
             continue;
-        AppendPart(body, boundary, FieldHeader(name), value);
+        AppendPart(body.head, boundary, FieldHeader(name), value);
     }
-    AppendPart(body, boundary, FieldHeader("prod"), texts.productName);
-    AppendPart(body, boundary, FieldHeader("version"), texts.productVersion);
-    AppendPart(body, boundary, FieldHeader("usertext"), texts.userText);
-    AppendPart(body, boundary, FieldHeader("errortitle"), texts.title);
-    AppendPart(body, boundary, FieldHeader("errortext"), texts.report);
-    if (attachDemo)
-        AppendPart(body, boundary,
-                   "\r\nContent-Disposition: form-data; name=\"demofile\"; filename=\"tarvel.dmo\"\r\n"
-                   "Content-Type: application/octet-stream\r\n",
-                   demo);
-    body += "--" + boundary + "--\r\n";
+    AppendPart(body.head, boundary, FieldHeader("prod"), texts.productName);
+    AppendPart(body.head, boundary, FieldHeader("version"), texts.productVersion);
+    AppendPart(body.head, boundary, FieldHeader("usertext"), texts.userText);
+    AppendPart(body.head, boundary, FieldHeader("errortitle"), texts.title);
+    AppendPart(body.head, boundary, FieldHeader("errortext"), texts.report);
+    if (attachDemo) {
+        // The demo part: its header here, its bytes between head and tail.
+        body.head += "--" + boundary +
+                     "\r\nContent-Disposition: form-data; name=\"demofile\"; filename=\"tarvel.dmo\"\r\n"
+                     "Content-Type: application/octet-stream\r\n\r\n";
+        body.tail = "\r\n";
+    }
+    body.tail += "--" + boundary + "--\r\n";
     return body;
 }
 
-std::string BuildCrashReportRequest(const ReportServer& server, const std::string& boundary, const std::string& body)
+std::vector<RequestPiece> BuildCrashReportRequest(const ReportServer& server, const std::string& boundary,
+                                                  const CrashReportBody& body, bool attachDemo,
+                                                  const DemoAttachment& demo)
 {
-    char length[32];
-    std::snprintf(length, sizeof(length), "%d", int(body.size()));
-    return "POST " + server.path + " HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
-           "\r\nUser-Agent: Mozilla/4.0 (compatible; tarvel)\r\n" + "Host: " + server.hostHeader + "\r\n" +
-           "Content-Length: " + length + "\r\n" + "Connection: close\r\n" + "\r\n" + body;
+    const uint64_t demoBytes = attachDemo ? demo.size : 0;
+    const uint64_t length = body.head.size() + demoBytes + body.tail.size();
+    std::vector<RequestPiece> pieces(1);
+    pieces[0].bytes = "POST " + server.path + " HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+                      "\r\nUser-Agent: Mozilla/4.0 (compatible; tarvel)\r\n" + "Host: " + server.hostHeader +
+                      "\r\n" + "Content-Length: " + std::to_string(length) + "\r\n" + "Connection: close\r\n" +
+                      "\r\n" + body.head;
+    if (demoBytes > 0) {
+        RequestPiece file;
+        file.file = demo.path;
+        file.fileSize = demoBytes;
+        pieces.push_back(std::move(file));
+    }
+    RequestPiece tail;
+    tail.bytes = body.tail;
+    pieces.push_back(std::move(tail));
+    return pieces;
 }
 
 }  // namespace Orvo

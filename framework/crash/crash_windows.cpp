@@ -25,7 +25,6 @@ const Color kShadow(128, 128, 128, 255);
 constexpr int kUpdatesPerPoll = 2;     // the result is read every 20 ms
 constexpr int kUpdatesPerDot = 100;    // and a dot is added every second
 constexpr size_t kMaxUserText = 8191;
-constexpr size_t kMaxDemoBytes = 64u * 1024u * 1024u;
 
 const char* const kCrashHeading = "An unexpected error has occured!";
 const char* const kDetailsHeading =
@@ -36,13 +35,11 @@ Font* TahomaBold() { return new SysFont("Tahoma", 10, true); }
 Font* ArialBold() { return new SysFont("Arial", 9, true); }
 Font* Courier() { return new SysFont("Courier New", 8); }
 
-std::string ReadDemoForReport(const std::string& path)
+// The status and reason of a status line ("302 Found" of "HTTP/1.1 302
+// Found"), or empty when there is none.
+std::string StatusOf(const std::string& statusLine)
 {
-    std::vector<uint8_t> bytes;
-    // An unreadable or oversized file is sent empty.
-    if (!Platform::ReadWholeFile(path, bytes) || bytes.size() > kMaxDemoBytes)
-        return {};
-    return std::string(bytes.begin(), bytes.end());
+    return statusLine.size() > 9 ? statusLine.substr(9) : std::string();
 }
 
 }  // namespace
@@ -344,12 +341,46 @@ void CrashReportApp::UploadCrashReport()
     texts.userText = mUserText;
     texts.title = mInput.title;
     texts.report = mInput.report;
-    const std::string demo = mInput.attachDemo ? ReadDemoForReport(mInput.demoPath) : std::string();
+    // The demo is sent as it is read from the disk, never held whole.
+    const DemoAttachment demo = mInput.attachDemo ? CheckDemoAttachment(mInput.demoPath) : DemoAttachment();
     const std::string boundary = ChooseMultipartBoundary(mInput.fields, texts, demo);
-    const std::string body = BuildCrashReportBody(boundary, mInput.fields, texts, mInput.attachDemo, demo);
+    const CrashReportBody body = BuildCrashReportBody(boundary, mInput.fields, texts, mInput.attachDemo);
     ++mUploadsStarted;
-    GetHTTPTransfer().SendRequestString(server.host + ":" + std::to_string(server.port),
-                                        BuildCrashReportRequest(server, boundary, body));
+    GetHTTPTransfer().SendRequestPieces(server.host + ":" + std::to_string(server.port),
+                                        BuildCrashReportRequest(server, boundary, body, mInput.attachDemo, demo));
+}
+
+void UploadFailureMessage(const HTTPTransfer& transfer, int result, std::string& text, std::string& caption)
+{
+    caption = "Upload Failed";
+    const std::string status = StatusOf(transfer.GetStatusLine());
+    switch (result) {
+    case HTTP_RESULT_SOCKET_ERROR:
+    case HTTP_RESULT_UNRESOLVED:
+    case HTTP_RESULT_CONNECT_FAILED:
+        text = "Failed to connect to server.";
+        caption = "Connection Failed";
+        break;
+    case HTTP_RESULT_SEND_FAILED:
+        text = "The connection to the server broke off while the report was sent.";
+        if (!transfer.GetProblem().empty())
+            text = "The report could not be sent: " + transfer.GetProblem() + ".";
+        break;
+    case HTTP_RESULT_TIMED_OUT: {
+        const int seconds = (transfer.GetDeadlineMs() + 999) / 1000;
+        text = "The server did not answer within " + std::to_string(seconds) + (seconds == 1 ? " second." : " seconds.");
+        break;
+    }
+    case HTTP_RESULT_NOT_FOUND:
+    case HTTP_RESULT_HTTP_ERROR:
+        text = status.empty() ? std::string("The server refused the report.")
+                              : "The server answered \"" + status + "\" and did not take the report.";
+        break;
+    default:
+        text = transfer.GetProblem().empty() ? std::string("The server's answer could not be read.")
+                                             : "The server's answer could not be read: " + transfer.GetProblem() + ".";
+        break;
+    }
 }
 
 void CrashReportApp::UpdateFrames()
@@ -375,10 +406,14 @@ void CrashReportApp::UpdateFrames()
         Finish();
         return;
     }
-    // The reset comes first: polls while the question is open find the
-    // transfer idle.
+    // The server's answer is told as it was; only a connection that could
+    // not be made is "Failed to connect". The reset comes first (after the
+    // answer is read): polls while the question is open find the transfer
+    // idle.
+    std::string text, caption;
+    UploadFailureMessage(transfer, result, text, caption);
     transfer.Reset();
-    const int answer = MsgBox("Failed to connect to server.", "Connection Failed", Platform::MsgBox::RetryCancel);
+    const int answer = MsgBox(text, caption, Platform::MsgBox::RetryCancel);
     if (answer == Platform::MsgBox::IdRetry)
         UploadCrashReport();
     else

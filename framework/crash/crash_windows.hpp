@@ -123,6 +123,13 @@ private:
     int mUploadsStarted = 0;
 };
 
+// The question after a failed upload: "Failed to connect to server."
+// ("Connection Failed") when no connection could be made, else the
+// server's answer as it was (its status, a response that could not be
+// read, no answer within the deadline) under "Upload Failed".
+class HTTPTransfer;
+void UploadFailureMessage(const HTTPTransfer& transfer, int result, std::string& text, std::string& caption);
+
 // Shows the windows until the user closes them (the reporter's main loop).
 void ShowCrashWindow(const CrashWindowInput& input);
 

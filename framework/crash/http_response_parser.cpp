@@ -72,7 +72,10 @@ HttpResponseParser::Outcome HttpResponseParser::ConnectionClosed()
 {
     if (mOutcome != Outcome::NeedMore)
         return mOutcome;
-    End(mStage == Stage::BodyToClose ? Outcome::Finished : Outcome::Malformed);
+    if (mStage == Stage::BodyToClose)
+        End(Outcome::Finished);
+    else
+        Fail(mStage == Stage::StatusLine && mPending.empty() ? "no answer at all" : "the answer was cut short");
     return mOutcome;
 }
 
@@ -82,19 +85,38 @@ void HttpResponseParser::End(Outcome outcome)
     mStage = Stage::Done;
 }
 
+void HttpResponseParser::Fail(const std::string& problem)
+{
+    mProblem = problem;
+    End(Outcome::Malformed);
+}
+
 bool HttpResponseParser::TakeLine(std::string& line)
 {
+    const bool header = mStage == Stage::StatusLine || mStage == Stage::Headers;
     const size_t end = mPending.find("\r\n", mPos);
-    if (end == std::string::npos) {
-        if (mPending.size() - mPos > kMaxHeaderLine)
-            End(Outcome::Malformed);
+    const size_t length = end == std::string::npos ? mPending.size() - mPos : end - mPos;
+    if (length > kMaxHeaderLine) {
+        Fail(header ? "a header line over " + std::to_string(kMaxHeaderLine) + " bytes" : "a chunk line too long");
         return false;
     }
-    if (end - mPos > kMaxHeaderLine) {
-        End(Outcome::Malformed);
+    // The status line and the headers together: so many lines, so many
+    // bytes (a server that sends headers without end is cut off).
+    if (header && mHeaderBytes + length > kMaxHeaderBytes) {
+        Fail("headers over " + std::to_string(kMaxHeaderBytes) + " bytes");
         return false;
     }
-    line.assign(mPending, mPos, end - mPos);
+    if (end == std::string::npos)
+        return false;
+    if (header) {
+        mHeaderBytes += length + 2;
+        // The status line and the blank line after the headers come on top.
+        if (++mHeaderLines > kMaxHeaderLines + 2) {
+            Fail("more than " + std::to_string(kMaxHeaderLines) + " header lines");
+            return false;
+        }
+    }
+    line.assign(mPending, mPos, length);
     mPos = end + 2;
     return true;
 }
@@ -103,7 +125,7 @@ size_t HttpResponseParser::TakeBody(size_t count)
 {
     const size_t n = std::min(count, mPending.size() - mPos);
     if (mContent.size() + n > kMaxBody) {
-        End(Outcome::Malformed);
+        Fail("a body over " + std::to_string(kMaxBody) + " bytes");
         return 0;
     }
     mContent.append(mPending, mPos, n);
@@ -118,7 +140,7 @@ bool HttpResponseParser::Step()
     case Stage::StatusLine:
         if (!TakeLine(line))
             return false;
-        StatusLine(line);
+        TakeStatusLine(line);
         return true;
     case Stage::Headers:
         if (!TakeLine(line))
@@ -151,7 +173,7 @@ bool HttpResponseParser::Step()
         if (mPending.size() - mPos < 2)
             return false;
         if (mPending.compare(mPos, 2, "\r\n") != 0) {
-            End(Outcome::Malformed);
+            Fail("a chunk without its line end");
             return false;
         }
         mPos += 2;
@@ -166,15 +188,18 @@ bool HttpResponseParser::Step()
     return false;
 }
 
-void HttpResponseParser::StatusLine(const std::string& line)
+void HttpResponseParser::TakeStatusLine(const std::string& line)
 {
     // "HTTP/1.x NNN reason": anything else is not a response.
     if (line.size() < 12 || line.compare(0, 7, "HTTP/1.") != 0 || line[8] != ' ' ||
         !std::isdigit(uint8_t(line[9])) || !std::isdigit(uint8_t(line[10])) || !std::isdigit(uint8_t(line[11])) ||
         (line.size() > 12 && line[12] != ' ')) {
-        End(Outcome::Malformed);
+        Fail("no HTTP status line");
         return;
     }
+    // Kept as it came, without control characters, for telling the answer.
+    for (const char c : line)
+        mStatusLine += uint8_t(c) < 0x20 || c == 0x7F ? '?' : c;
     const std::string status = line.substr(9, 3);
     if (status == "404")
         End(Outcome::NotFound);
@@ -203,7 +228,7 @@ void HttpResponseParser::HeaderLine(const std::string& line)
     } else if (HeaderValue(line, "Content-Length", value)) {
         uint64_t length = 0;
         if (!ParseUnsigned(value, 10, kMaxBody, length) || (mHaveLength && int64_t(length) != mContentLength)) {
-            End(Outcome::Malformed);
+            Fail("a bad Content-Length");
             return;
         }
         mHaveLength = true;
@@ -220,7 +245,7 @@ void HttpResponseParser::ChunkSizeLine(const std::string& line)
         size.pop_back();
     uint64_t count = 0;
     if (!ParseUnsigned(size, 16, kMaxBody, count)) {
-        End(Outcome::Malformed);
+        Fail("a bad chunk size");
         return;
     }
     if (count == 0) {

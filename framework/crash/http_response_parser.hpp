@@ -1,6 +1,7 @@
 // Reads an HTTP/1.x response as its bytes arrive: the status line, the
 // headers, then the body by Content-Length, chunked transfer coding or up to
-// the end of the connection. The body is capped, and a response that stops
+// the end of the connection. The body, each header line, the number of
+// header lines and their total size are capped, and a response that stops
 // short or breaks the format is an error, never a finished transfer.
 #pragma once
 
@@ -12,9 +13,12 @@ namespace Orvo {
 
 class HttpResponseParser {
 public:
-    // The largest body taken, and the longest header line.
+    // The largest body taken, the longest header line, the most header
+    // lines and the most bytes of status line and headers together.
     static constexpr size_t kMaxBody = 16u * 1024u * 1024u;
     static constexpr size_t kMaxHeaderLine = 8192;
+    static constexpr size_t kMaxHeaderLines = 100;
+    static constexpr size_t kMaxHeaderBytes = 64u * 1024u;
 
     enum class Outcome {
         NeedMore,     // the response goes on
@@ -32,6 +36,12 @@ public:
     Outcome ConnectionClosed();
 
     Outcome GetOutcome() const { return mOutcome; }
+    // The status line as the server sent it ("HTTP/1.1 302 Found"); empty
+    // before it has arrived or when it was not one.
+    const std::string& StatusLine() const { return mStatusLine; }
+    // Why the response is Malformed, in a few words ("more than 100 header
+    // lines"); empty otherwise.
+    const std::string& Problem() const { return mProblem; }
     const std::string& Content() const { return mContent; }
     // The Content-Length header's value; 0 when there was none.
     int64_t ContentLength() const { return mContentLength; }
@@ -44,18 +54,23 @@ private:
     // The next "\r\n"-ended line from the pending bytes; false when it has
     // not arrived (or, over the line limit, the response is malformed).
     bool TakeLine(std::string& line);
-    void StatusLine(const std::string& line);
+    void TakeStatusLine(const std::string& line);
     void HeaderLine(const std::string& line);
     void ChunkSizeLine(const std::string& line);
     // Moves up to count pending bytes into the body; returns how many.
     size_t TakeBody(size_t count);
     void End(Outcome outcome);
+    void Fail(const std::string& problem);
 
     Stage mStage = Stage::StatusLine;
     Outcome mOutcome = Outcome::NeedMore;
     std::string mPending;
     size_t mPos = 0;  // read position in mPending
     std::string mContent;
+    std::string mStatusLine;
+    std::string mProblem;
+    size_t mHeaderLines = 0;
+    size_t mHeaderBytes = 0;
     int64_t mContentLength = 0;
     bool mHaveLength = false;
     bool mChunked = false;

@@ -1,10 +1,13 @@
 #include "framework/crash/http_transfer.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/crash/http_response_parser.hpp"
+#include "platform/files.hpp"
 #include "platform/socket.hpp"
 
 namespace Orvo {
@@ -12,6 +15,9 @@ namespace Orvo {
 namespace {
 
 std::atomic<int32_t> gNextTransferId{1};
+
+// A file of a request is read and sent in blocks of this size.
+constexpr size_t kFileBlockSize = 64 * 1024;
 
 int32_t NextTransferId() { return gNextTransferId.fetch_add(1); }
 
@@ -82,8 +88,11 @@ void HTTPTransfer::Reset()
     result = HTTP_RESULT_IDLE;
     lastDemoResult = HTTP_RESULT_IDLE;
     content.clear();
+    statusLine.clear();
+    problem.clear();
     stopRequested = false;
     aborted = false;
+    timedOut = false;
     url.clear();
     request.clear();
     path.clear();
@@ -113,6 +122,9 @@ void HTTPTransfer::Prepare(const std::string& newUrl)
     aborted = false;
     result = HTTP_RESULT_RUNNING;
     content.clear();
+    statusLine.clear();
+    problem.clear();
+    timedOut = false;
     contentLength = 0;
     port = 80;
     portValid = true;
@@ -141,8 +153,15 @@ void HTTPTransfer::Prepare(const std::string& newUrl)
 
 void HTTPTransfer::SendRequestString(const std::string& newUrl, const std::string& newRequest)
 {
+    std::vector<RequestPiece> pieces(1);
+    pieces[0].bytes = newRequest;
+    SendRequestPieces(newUrl, std::move(pieces));
+}
+
+void HTTPTransfer::SendRequestPieces(const std::string& newUrl, std::vector<RequestPiece> pieces)
+{
     Prepare(newUrl);
-    request = newRequest;
+    request = std::move(pieces);
     StartTransfer();
 }
 
@@ -162,20 +181,77 @@ void HTTPTransfer::StartTransfer()
     worker = std::thread([this] { Worker(); });
 }
 
+void HTTPTransfer::WatchDeadline()
+{
+    std::unique_lock<std::mutex> lock(deadlineLock);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs.load());
+    if (!deadlineWake.wait_until(lock, deadline, [this] { return workerDone; })) {
+        timedOut = true;
+        stopRequested = true;
+    }
+}
+
+int32_t HTTPTransfer::SendPieces(Platform::TcpConnection& connection)
+{
+    std::string block;
+    for (const RequestPiece& piece : request) {
+        if (stopRequested)
+            return HTTP_RESULT_RUNNING;
+        Platform::SocketStatus sent = connection.SendAll(piece.bytes, stopRequested);
+        if (sent == Platform::SocketStatus::Ok && !piece.file.empty()) {
+            // The file goes out a block at a time: it is never held whole.
+            FILE* file = Platform::OpenFile(piece.file, "rb");
+            if (file == nullptr) {
+                problem = "the file " + piece.file + " could not be read";
+                return HTTP_RESULT_SEND_FAILED;
+            }
+            uint64_t left = piece.fileSize;
+            while (left > 0 && sent == Platform::SocketStatus::Ok && !stopRequested) {
+                block.resize(size_t(std::min<uint64_t>(left, kFileBlockSize)));
+                const size_t got = std::fread(block.data(), 1, block.size(), file);
+                if (got == 0)
+                    break;
+                block.resize(got);
+                sent = connection.SendAll(block, stopRequested);
+                left -= got;
+            }
+            std::fclose(file);
+            if (sent == Platform::SocketStatus::Ok && left > 0 && !stopRequested) {
+                problem = "the file " + piece.file + " became shorter while it was sent";
+                return HTTP_RESULT_SEND_FAILED;
+            }
+        }
+        if (sent == Platform::SocketStatus::Stopped || stopRequested)
+            return HTTP_RESULT_RUNNING;
+        if (sent != Platform::SocketStatus::Ok)
+            return StatusResult(sent, HTTP_RESULT_SEND_FAILED);
+    }
+    return HTTP_RESULT_RUNNING;
+}
+
 void HTTPTransfer::Worker()
 {
+    {
+        std::lock_guard<std::mutex> lock(deadlineLock);
+        workerDone = false;
+    }
+    std::thread watchdog([this] { WatchDeadline(); });
+
     Platform::TcpConnection connection;
     HttpResponseParser parser;
     const Platform::SocketStatus connected = connection.Connect(host, port, stopRequested);
-    if (connected != Platform::SocketStatus::Ok && !stopRequested)
+    // A deadline that passes while connecting is a connection that could
+    // not be made.
+    const bool wasConnected = connected == Platform::SocketStatus::Ok;
+    if (!wasConnected && !stopRequested)
         SetResult(StatusResult(connected, HTTP_RESULT_CONNECT_FAILED));
 
     if (!stopRequested) {
-        const Platform::SocketStatus sent = connection.SendAll(request, stopRequested);
-        if (sent != Platform::SocketStatus::Ok && !stopRequested)
-            SetResult(StatusResult(sent, HTTP_RESULT_SEND_FAILED));
-        request.clear();
+        const int32_t sent = SendPieces(connection);
+        if (sent != HTTP_RESULT_RUNNING && !stopRequested)
+            SetResult(sent);
     }
+    request.clear();
 
     int32_t outcome = HTTP_RESULT_RUNNING;
     char chunk[4096];
@@ -202,16 +278,32 @@ void HTTPTransfer::Worker()
         }
     }
     connection.Close();
+    {
+        std::lock_guard<std::mutex> lock(deadlineLock);
+        workerDone = true;
+    }
+    deadlineWake.notify_all();
+    watchdog.join();
+
+    // Written only while no result has been given: the caller reads them
+    // once the result has left 2.
     if (result == HTTP_RESULT_RUNNING) {
         contentLength = int32_t(parser.ContentLength());
         content = parser.Content();
+        statusLine = parser.StatusLine();
+        problem = parser.Problem();
     }
 
-    // The body and its length are in place before the result leaves 2.
+    // The body and its length are in place before the result leaves 2. An
+    // answer that was complete before the deadline stands.
     if (aborted)
         SetResult(HTTP_RESULT_ABORTED);
+    else if (result == HTTP_RESULT_RUNNING && outcome != HTTP_RESULT_RUNNING)
+        SetResult(outcome);
+    else if (result == HTTP_RESULT_RUNNING && timedOut)
+        SetResult(wasConnected ? HTTP_RESULT_TIMED_OUT : HTTP_RESULT_CONNECT_FAILED);
     else if (result == HTTP_RESULT_RUNNING)
-        SetResult(outcome == HTTP_RESULT_RUNNING ? HTTP_RESULT_BAD_RESPONSE : outcome);
+        SetResult(HTTP_RESULT_BAD_RESPONSE);
     threadStarted = false;
     running = false;
 }

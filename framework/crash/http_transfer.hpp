@@ -1,14 +1,23 @@
 // One HTTP/1.x request over a plain TCP connection, run on a worker thread
 // while the caller polls a result code. The caller prepares the request
-// text; the transfer resolves the host, connects, sends and reads the
-// response. Results pass through the demo stream: recorded while a demo is
-// recorded, taken from it (without any connection) while one plays back.
+// text (or its pieces, files among them, read while they are sent); the
+// transfer resolves the host, connects, sends and reads the response, all
+// within an overall deadline. Results pass through the demo stream:
+// recorded while a demo is recorded, taken from it (without any connection)
+// while one plays back.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+namespace Platform {
+class TcpConnection;
+}
 
 namespace Orvo {
 
@@ -25,6 +34,16 @@ enum HttpResult : int32_t {
     HTTP_RESULT_CONNECT_FAILED = 8,
     HTTP_RESULT_SEND_FAILED = 9,
     HTTP_RESULT_BAD_RESPONSE = 10,   // no status line, a broken or over-long response, or one cut short
+    HTTP_RESULT_TIMED_OUT = 11,      // connected, but the exchange did not end within the deadline
+};
+
+// One piece of a request: bytes, or a file whose first fileSize bytes are
+// read in blocks while they are sent (a file that then holds fewer bytes
+// makes the send fail).
+struct RequestPiece {
+    std::string bytes;
+    std::string file;
+    uint64_t fileSize = 0;
 };
 
 class HTTPTransfer {
@@ -35,8 +54,17 @@ public:
     HTTPTransfer(const HTTPTransfer&) = delete;
     HTTPTransfer& operator=(const HTTPTransfer&) = delete;
 
+    // The longest a transfer may take from its start to its end, connecting
+    // included; a transfer that has not ended then stops (connect failed
+    // while still connecting, else timed out).
+    static constexpr int kDefaultDeadlineMs = 60000;
+    void SetDeadlineMs(int ms) { deadlineMs = ms; }
+    int GetDeadlineMs() const { return deadlineMs; }
+
     // Sends the request (complete HTTP text) to the URL's host and port.
     void SendRequestString(const std::string& url, const std::string& request);
+    // Sends the request's pieces in order.
+    void SendRequestPieces(const std::string& url, std::vector<RequestPiece> pieces);
     // The result after the demo stream had its say.
     int32_t GetResultCode();
     // Asks the worker to stop; it notices within about 100 ms.
@@ -49,6 +77,11 @@ public:
     // Read only after GetResultCode returned something other than 2.
     const std::string& GetContent() const { return content; }
     int32_t GetContentLength() const { return contentLength; }
+    // The response's status line as it came (empty when none arrived, and
+    // for a result taken from a demo).
+    const std::string& GetStatusLine() const { return statusLine; }
+    // What was wrong with a bad response, in a few words.
+    const std::string& GetProblem() const { return problem; }
 
     // The URL's parts as Prepare split them.
     const std::string& GetScheme() const { return scheme; }
@@ -62,6 +95,12 @@ protected:
     void Prepare(const std::string& url);
     void StartTransfer();
     void Worker();
+    // Sends every piece (a file's a block at a time): HTTP_RESULT_RUNNING
+    // when all went out or a stop came, else the failure's result code.
+    int32_t SendPieces(Platform::TcpConnection& connection);
+    // Sets timedOut and stopRequested when the deadline passes before the
+    // worker has finished.
+    void WatchDeadline();
     void SetResult(int32_t code);
     // Records a changed result while recording a demo; takes this
     // transfer's recorded result while playing one back.
@@ -69,7 +108,7 @@ protected:
     void JoinWorker();
 
     int32_t transferId = 0;
-    std::string request;
+    std::vector<RequestPiece> request;
     std::string url;
     std::string scheme;
     std::string host;
@@ -78,6 +117,13 @@ protected:
     std::string path;
     int32_t contentLength = 0;
     std::string content;
+    std::string statusLine;
+    std::string problem;
+    std::atomic<int> deadlineMs{kDefaultDeadlineMs};
+    std::atomic<bool> timedOut{false};
+    std::mutex deadlineLock;
+    std::condition_variable deadlineWake;
+    bool workerDone = false;  // under deadlineLock
     std::atomic<bool> running{false};
     std::atomic<bool> threadStarted{false};
     std::atomic<bool> stopRequested{false};

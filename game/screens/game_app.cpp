@@ -297,8 +297,10 @@ void GameApp::Shutdown()
 {
     // The loading thread's request arrives here on the main thread, while
     // the window can still show the reason.
-    if (!shutdown && !loadingError.empty() && std::this_thread::get_id() == mainThreadId)
+    if (!shutdown && !loadingError.empty() && std::this_thread::get_id() == mainThreadId) {
         Popup(loadingError);
+        RaiseExitStatus(kExitFailure);
+    }
     OrvoAppBase::Shutdown();
 }
 

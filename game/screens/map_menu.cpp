@@ -23,6 +23,7 @@
 #include "game/world/object_factory.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/world.hpp"
+#include "platform/window.hpp"
 
 namespace Orvo {
 
@@ -66,8 +67,14 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     ClearBonusType(luckyStarKind);
     ResetLevel();
     std::string error;
-    if (!LoadLevel(kWorldMapFile, &error))
+    if (!LoadLevel(kWorldMapFile, &error)) {
+        // The player is told; the menu stays, without levels to start, and
+        // its buttons lead back.
         OutputDebugPrintf("the world map %s did not load: %s\n", kWorldMapFile, error.c_str());
+        if (gGameApp != nullptr)
+            gGameApp->MsgBox("The world map could not be loaded: " + error + "\nNo level can be started from it.",
+                             gGameApp->title, int(Platform::MsgBox::Ok | Platform::MsgBox::IconWarning));
+    }
 
     InitCamera(vec2{float(-(world->levelWidth / 2)), 0.0f}, this, &camera);
     camera.snap = 1;

@@ -360,6 +360,8 @@ bool LoadCollisionSegments(std::string_view mapPath, cCollisionGrid& grid, int32
     } else if (!WriteCollisionFile(grid, mapPath)) {
         // The level loads without terrain either way.
         Log("collision grid: could not create '" + *path + "'");
+    } else {
+        Log("collision grid: '" + *path + "' was missing and is written empty; no terrain collision");
     }
     if (!FillCollisionCells(grid)) {
         grid.segments.clear();

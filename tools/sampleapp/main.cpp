@@ -355,5 +355,5 @@ int main(int argc, char** argv)
     app->Init();
     app->Start();
     delete app;
-    return 0;
+    return Orvo::OrvoAppBase::ExitStatus();
 }

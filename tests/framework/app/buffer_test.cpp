@@ -159,17 +159,29 @@ TEST(Buffer, TruncatedAndCorruptStringsReadSafely)
         std::string text;
     } cases[] = {
         {"missing length", {}, ""},
-        {"half a length reads as 5", {5}, std::string(5, '\0')},
-        {"bytes cut short", {4, 0, 'a', 'b'}, std::string("ab\0\0", 4)},
+        {"half a length reads as 5, with nothing after it", {5}, ""},
+        {"bytes cut short stop at the end", {4, 0, 'a', 'b'}, "ab"},
         {"length reads negative", {0x00, 0x80, 'x'}, ""},
         {"length -1", {0xFF, 0xFF, 'x'}, ""},
-        {"huge length, no data", {0xFF, 0x7F}, std::string(32767, '\0')},
+        {"huge length, no data", {0xFF, 0x7F}, ""},
+        {"huge length, three bytes", {0xFF, 0x7F, 'x', 'y', 'z'}, "xyz"},
     };
     for (const Case& c : cases) {
         Buffer buffer = FromBytes(c.bytes);
         EXPECT_EQ(buffer.ReadString(), c.text) << c.name;
         EXPECT_LE(buffer.GetReadBitPos(), int64_t(c.bytes.size()) * 8) << c.name;
     }
+
+    // Unaligned: after 3 bits only the whole bytes left are read, and what
+    // follows the string reads as past the end.
+    Buffer shifted;
+    shifted.WriteBits(5, 3);
+    shifted.WriteShort(100);
+    shifted.WriteByte('q');
+    shifted.WriteByte('r');
+    shifted.ReadBits(3, false);
+    EXPECT_EQ(shifted.ReadString(), "qr");
+    EXPECT_EQ(shifted.ReadByte(), 0);
 }
 
 TEST(Buffer, OverlongStringsAreCutToTheReadableLength)

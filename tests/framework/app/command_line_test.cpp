@@ -45,7 +45,9 @@ TEST(CommandLineTest, SplitsSwitchesAndValues)
         {"-recnum=3  -screensaver", {"-recnum|3", "-screensaver"}},
         {"-demofile=\"C:\\my demos\\a.dmo\" -play", {"-demofile|C:\\my demos\\a.dmo", "-play"}},
         {"\"-demofile=/tmp/a b.dmo\"", {"-demofile|/tmp/a b.dmo"}},
-        {"-a=b=c", {"-a|bc"}},  // a second '=' is dropped too
+        {"-a=b=c", {"-a|b=c"}},  // the value keeps every '=' after the first
+        {"--screenshot=a=b.png", {"--screenshot|a=b.png"}},
+        {"\"-demofile=x\"y", {"-demofile|x", "y"}},  // a closing quote ends the switch
         {"=lonely -play", {"-play"}},  // a value without a name is dropped
     };
     for (const Case& c : cases)
@@ -58,9 +60,29 @@ TEST(CommandLineTest, TailDropsTheProgramPath)
     EXPECT_EQ(CommandLineTail("game -play"), "-play");
     EXPECT_EQ(CommandLineTail("\"/opt/my game/game\" -play -record"), "-play -record");
     EXPECT_EQ(CommandLineTail("\"/opt/my game/game -play"), "");  // no closing quote: no switches
-    const char* argv[] = {"/opt/my game/game", "-play", "-demofile=/tmp/a b.dmo"};
-    const std::string line = BuildCommandLine(3, argv);
-    EXPECT_EQ(Split(CommandLineTail(line)), (std::vector<std::string>{"-play", "-demofile|/tmp/a b.dmo"}));
+}
+
+TEST(CommandLineTest, AnArgumentIsOneSwitchWithEveryCharacterKept)
+{
+    struct Case {
+        std::string argument, name, value;
+        bool ok;
+    } cases[] = {
+        {"-play", "-play", "", true},
+        {"-demofile=/tmp/a b.dmo", "-demofile", "/tmp/a b.dmo", true},
+        {"--screenshot=a=b.png", "--screenshot", "a=b.png", true},
+        {"-demofile=my \"best\" run.dmo", "-demofile", "my \"best\" run.dmo", true},
+        {"-changedir=", "-changedir", "", true},
+        {"-x=\"", "-x", "\"", true},
+        {"=value", "", "value", false},
+        {"", "", "", false},
+    };
+    for (const Case& c : cases) {
+        std::string name, value;
+        EXPECT_EQ(SplitSwitch(c.argument, name, value), c.ok) << c.argument;
+        EXPECT_EQ(name, c.name) << c.argument;
+        EXPECT_EQ(value, c.value) << c.argument;
+    }
 }
 
 TEST(CommandLineTest, DemoSwitches)

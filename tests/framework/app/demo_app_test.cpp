@@ -352,7 +352,7 @@ TEST_F(DemoAppTest, PlaybackKeysSkipToTheEndWithoutDrawingAndStepOneUpdate)
         EXPECT_EQ(entry.find("keydown 80"), std::string::npos) << entry;
 }
 
-TEST_F(DemoAppTest, StartUpRefusalsShowTheirMessageAndExitWithZero)
+TEST_F(DemoAppTest, StartUpRefusalsShowTheirMessageAndExitWithAFailure)
 {
     const std::string wrongVersion = dir.File("other.dmo");
     {
@@ -365,17 +365,20 @@ TEST_F(DemoAppTest, StartUpRefusalsShowTheirMessageAndExitWithZero)
     struct Case {
         std::string commandLine;
         std::string message;
+        int exitCode;
     } cases[] = {
-        {"prog -play -demofile=" + dir.File("none.dmo"), "Demo file not found: " + dir.File("none.dmo")},
-        {"prog -play -demofile=" + wrongVersion, "This demo file appears to be for '9.9 other'"},
-        {"prog -record -PLAY", "Invalid command line parameter: -PLAY"},
+        {"prog -play -demofile=" + dir.File("none.dmo"), "Demo file not found: " + dir.File("none.dmo"),
+         OrvoAppBase::kExitFailure},
+        {"prog -play -demofile=" + wrongVersion, "This demo file appears to be for '9.9 other'",
+         OrvoAppBase::kExitFailure},
+        {"prog -record -PLAY", "Invalid command line parameter: -PLAY", OrvoAppBase::kExitUsage},
     };
     for (const Case& c : cases) {
         DemoApp app(dir);
         app.InitWithWidget(c.commandLine);
         EXPECT_TRUE(app.shutdown) << c.commandLine;
         EXPECT_FALSE(app.playingDemo);
-        EXPECT_EQ(app.exitCodes, std::vector<int>{0});
+        EXPECT_EQ(app.exitCodes, std::vector<int>{c.exitCode}) << c.commandLine;
         EXPECT_EQ(app.hwnd, 0u);  // before the window exists
         ASSERT_EQ(app.headless->MessageBoxLog().size(), 1u) << c.commandLine;
         EXPECT_EQ(app.headless->MessageBoxLog()[0].text, c.message);
@@ -422,6 +425,8 @@ TEST_F(DemoAppTest, AFailedDemoFileWriteIsReportedAndAMissingFolderIsMade)
     app.recordingDemo = true;
     app.demoFileName = dir.File("plain") + "/run.dmo";  // a folder that is a file
     EXPECT_FALSE(app.WriteDemoFile());
+    // The lost recording ends the program with a failure.
+    EXPECT_EQ(OrvoAppBase::ExitStatus(), OrvoAppBase::kExitFailure);
     app.recordingDemo = false;
     app.demoFileName = dir.File("sub/dir/run.dmo");
     EXPECT_FALSE(app.WriteDemoFile());  // nothing recorded, nothing written

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/app/orvo_app_base.hpp"
+
 namespace {
 
 using Orvo::ParseInputScript;
@@ -76,6 +78,23 @@ TEST(TestSwitches, EveryFrameIsDrawnUnlessOnlyTheScreenshotsAreAskedFor)
     EXPECT_TRUE(shotsOnly.Handle("--draw-only-shots", ""));
     EXPECT_FALSE(shotsOnly.DrawsFrame());
     EXPECT_FALSE(shotsOnly.Handle("--draw-only", ""));
+}
+
+TEST(TestSwitchesDeathTest, AQuitAfterThatIsNoNumberOfUpdatesIsRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* value : {"", "abc", "0", "-5", "12x", "1e3", " 7", "999999999999"}) {
+        EXPECT_EXIT(
+            {
+                Orvo::TestSwitches switches;
+                switches.Handle("--quit-after", value);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(Orvo::OrvoAppBase::kExitUsage), "--quit-after takes a number of updates")
+            << "\"" << value << "\"";
+    }
+    Orvo::TestSwitches accepted;
+    EXPECT_TRUE(accepted.Handle("--quit-after", "420"));
 }
 
 }  // namespace

@@ -179,6 +179,70 @@ TEST_F(CrashWindowsTest, AFailedConnectionAsksAndRetriesWithANewTransfer)
     EXPECT_EQ(mWindow->MessageBoxLog()[0].flags & Platform::MsgBox::ButtonMask, Platform::MsgBox::RetryCancel);
 }
 
+TEST_F(CrashWindowsTest, TheServersAnswerIsToldAsItIs)
+{
+    // A port nothing listens on.
+    int refusedPort = 0;
+    {
+        LoopbackServer gone("");
+        refusedPort = gone.Port();
+    }
+    struct Case {
+        const char* name;
+        std::unique_ptr<LoopbackServer> server;  // none: the refused port
+        std::string text;
+        std::string caption;
+    };
+    Case cases[] = {
+        {"refused", nullptr, "Failed to connect to server.", "Connection Failed"},
+        {"302", std::make_unique<LoopbackServer>("HTTP/1.1 302 Found\r\nLocation: http://elsewhere.test/\r\n\r\n"),
+         "The server answered \"302 Found\" and did not take the report.", "Upload Failed"},
+        {"500", std::make_unique<LoopbackServer>("HTTP/1.1 500 Internal Server Error\r\n\r\n"),
+         "The server answered \"500 Internal Server Error\" and did not take the report.", "Upload Failed"},
+        {"garbage", std::make_unique<LoopbackServer>("garbage\r\n\r\n"),
+         "The server's answer could not be read: no HTTP status line.", "Upload Failed"},
+        {"silent", std::make_unique<LoopbackServer>(CrashTest::StaySilent),
+         "The server did not answer within 1 second.", "Upload Failed"},
+    };
+    for (Case& c : cases) {
+        const int port = c.server != nullptr ? c.server->Port() : refusedPort;
+        Start(Input("127.0.0.1:" + std::to_string(port)));
+        GetHTTPTransfer().SetDeadlineMs(1000);
+        mWindow->QueueMessageBoxAnswer(Platform::MsgBox::IdCancel);
+        Click(CrashReportApp::ID_SEND);
+        Click(CrashReportApp::ID_CONTINUE);
+        EXPECT_TRUE(RunUntil([&] { return mApp->shutdown.load(); })) << c.name;
+        ASSERT_EQ(mWindow->MessageBoxLog().size(), 1u) << c.name;
+        EXPECT_EQ(mWindow->MessageBoxLog()[0].text, c.text) << c.name;
+        EXPECT_EQ(mWindow->MessageBoxLog()[0].caption, c.caption) << c.name;
+        mApp.reset();
+    }
+    GetHTTPTransfer().SetDeadlineMs(HTTPTransfer::kDefaultDeadlineMs);
+}
+
+TEST_F(CrashWindowsTest, TheDemoFileIsUploadedWhole)
+{
+    std::string demo(300 * 1024 + 5, '\0');
+    for (size_t i = 0; i < demo.size(); ++i)
+        demo[i] = char(i % 251);
+    mDir.Write("run.dmo", demo);
+    LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    CrashWindowInput input = Input("127.0.0.1:" + std::to_string(server.Port()));
+    input.attachDemo = true;
+    input.demoPath = mDir.File("run.dmo");
+    Start(input);
+    Click(CrashReportApp::ID_SEND);
+    Click(CrashReportApp::ID_CONTINUE);
+    ASSERT_TRUE(RunUntil([&] { return mApp->shutdown.load(); }));
+    const std::string request = server.Request();
+    EXPECT_NE(request.find("filename=\"tarvel.dmo\"\r\nContent-Type: application/octet-stream\r\n\r\n" + demo +
+                           "\r\n--"),
+              std::string::npos);
+    const size_t body = request.find("\r\n\r\n") + 4;
+    EXPECT_NE(request.find("Content-Length: " + std::to_string(request.size() - body) + "\r\n"), std::string::npos);
+    EXPECT_TRUE(mWindow->MessageBoxLog().empty());
+}
+
 TEST_F(CrashWindowsTest, WaitingCountsDotsAndAbortEnds)
 {
     // The server takes the request and never answers.

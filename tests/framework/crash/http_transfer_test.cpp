@@ -9,12 +9,14 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "framework/crash/http_response_parser.hpp"
 #include "framework/crash/http_transfer.hpp"
 #include "tests/framework/crash/loopback_server.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -134,6 +136,123 @@ TEST(HttpTransferTest, RefusedAndUnresolvableHosts)
     EXPECT_EQ(WaitForResult(unresolved), Orvo::HTTP_RESULT_UNRESOLVED);
 }
 
+TEST(HttpTransferTest, EveryMisbehavingServerEndsWithinTheDeadline)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kDeadlineMs = 1000;
+    const std::string endless = [] {
+        std::string lines = "HTTP/1.1 200 OK\r\n";
+        for (int i = 0; i < 100000; ++i)
+            lines += "X-Line: " + std::to_string(i) + "\r\n";
+        return lines;
+    }();
+    struct Case {
+        const char* name;
+        LoopbackServer::Behaviour behaviour;
+        int result;
+        std::string statusLine;
+        std::string problem;
+    } cases[] = {
+        {"endless header lines", [&](int fd, const std::atomic<bool>& stop) {
+             ::send(fd, endless.data(), endless.size(), MSG_NOSIGNAL);
+             CrashTest::StaySilent(fd, stop);
+         },
+         Orvo::HTTP_RESULT_BAD_RESPONSE, "HTTP/1.1 200 OK", "more than 100 header lines"},
+        {"headers over the size cap", [](int fd, const std::atomic<bool>& stop) {
+             std::string big = "HTTP/1.1 200 OK\r\n";
+             for (int i = 0; i < 20; ++i)
+                 big += "X-Big: " + std::string(4000, 'b') + "\r\n";
+             ::send(fd, big.data(), big.size(), MSG_NOSIGNAL);
+             CrashTest::StaySilent(fd, stop);
+         },
+         Orvo::HTTP_RESULT_BAD_RESPONSE, "HTTP/1.1 200 OK", "headers over 65536 bytes"},
+        {"one byte every 100 ms", [](int fd, const std::atomic<bool>& stop) {
+             CrashTest::SendSlowly(fd, stop, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 100);
+         },
+         Orvo::HTTP_RESULT_TIMED_OUT, "", ""},
+        {"a silent server", CrashTest::StaySilent, Orvo::HTTP_RESULT_TIMED_OUT, "", ""},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server(c.behaviour);
+        HTTPTransfer t;
+        t.SetDeadlineMs(kDeadlineMs);
+        const auto start = Clock::now();
+        t.SendRequestString(server.Url(), kGet);
+        EXPECT_EQ(WaitForResult(t), c.result) << c.name;
+        // Within the deadline and the worker's 100 ms steps, with room for
+        // a busy machine.
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kDeadlineMs + 2000)) << c.name;
+        EXPECT_EQ(t.GetStatusLine(), c.statusLine) << c.name;
+        EXPECT_EQ(t.GetProblem(), c.problem) << c.name;
+        t.WaitForFinish();
+    }
+
+    // A connection that is never accepted could not be made.
+    CrashTest::UnacceptedListener listener;
+    HTTPTransfer t;
+    t.SetDeadlineMs(kDeadlineMs);
+    const auto start = Clock::now();
+    t.SendRequestString("127.0.0.1:" + std::to_string(listener.Port()), kGet);
+    EXPECT_EQ(WaitForResult(t), Orvo::HTTP_RESULT_CONNECT_FAILED);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kDeadlineMs + 2000));
+}
+
+TEST(HttpTransferTest, TheServersAnswerIsKeptAsItCame)
+{
+    struct Case {
+        std::string answer;
+        int result;
+        std::string statusLine;
+        std::string problem;
+    } cases[] = {
+        {"HTTP/1.1 302 Found\r\nLocation: http://elsewhere.test/\r\n\r\n", Orvo::HTTP_RESULT_HTTP_ERROR,
+         "HTTP/1.1 302 Found", ""},
+        {"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", Orvo::HTTP_RESULT_HTTP_ERROR,
+         "HTTP/1.1 500 Internal Server Error", ""},
+        {"<html>garbage</html>\r\n", Orvo::HTTP_RESULT_BAD_RESPONSE, "", "no HTTP status line"},
+        {"", Orvo::HTTP_RESULT_BAD_RESPONSE, "", "no answer at all"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf", Orvo::HTTP_RESULT_BAD_RESPONSE, "HTTP/1.1 200 OK",
+         "the answer was cut short"},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server(c.answer);
+        HTTPTransfer t;
+        t.SendRequestString(server.Url(), kGet);
+        EXPECT_EQ(WaitForResult(t), c.result) << c.answer;
+        EXPECT_EQ(t.GetStatusLine(), c.statusLine) << c.answer;
+        EXPECT_EQ(t.GetProblem(), c.problem) << c.answer;
+    }
+}
+
+TEST(HttpTransferTest, AFilePieceIsSentAsItIsRead)
+{
+    TestSupport::TempDir dir;
+    // Three blocks and a bit, every byte value.
+    std::string bytes(3 * 64 * 1024 + 17, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 256);
+    dir.Write("demo.dmo", bytes);
+    const std::string head = "POST /a HTTP/1.1\r\nContent-Length: " + std::to_string(bytes.size() + 4) + "\r\n\r\n";
+    std::vector<Orvo::RequestPiece> pieces(3);
+    pieces[0].bytes = head + "<<";
+    pieces[1].file = dir.File("demo.dmo");
+    pieces[1].fileSize = bytes.size();
+    pieces[2].bytes = ">>";
+    LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    HTTPTransfer t;
+    t.SendRequestPieces(server.Url(), pieces);
+    EXPECT_EQ(WaitForResult(t), Orvo::HTTP_RESULT_DONE);
+    EXPECT_EQ(server.Request(), head + "<<" + bytes + ">>");
+
+    // A file that holds fewer bytes than announced fails the send.
+    pieces[1].fileSize = bytes.size() + 10;
+    LoopbackServer second("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    HTTPTransfer shorter;
+    shorter.SendRequestPieces(second.Url(), pieces);
+    EXPECT_EQ(WaitForResult(shorter), Orvo::HTTP_RESULT_SEND_FAILED);
+    EXPECT_EQ(shorter.GetProblem(), "the file " + dir.File("demo.dmo") + " became shorter while it was sent");
+}
+
 TEST(HttpTransferTest, ResetGivesANewIdAndIdleState)
 {
     LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
@@ -197,6 +316,36 @@ TEST(HttpResponseParserTest, ResponsesInAnySplitGiveTheSameResult)
                 EXPECT_EQ(p.Content(), c.content) << c.name;
             }
         }
+    }
+}
+
+TEST(HttpResponseParserTest, HeaderLinesAndHeaderBytesAreCapped)
+{
+    const std::string status = "HTTP/1.1 200 OK\r\n";
+    auto headers = [&](size_t lines, size_t lineLength) {
+        std::string out = status;
+        for (size_t i = 0; i < lines; ++i)
+            out += "X: " + std::string(lineLength - 5, 'h') + "\r\n";
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Outcome outcome;
+        std::string problem;
+    } cases[] = {
+        {"100 header lines", headers(100, 10) + "\r\nok", Outcome::NeedMore, ""},
+        {"101 header lines", headers(101, 10) + "\r\n", Outcome::Malformed, "more than 100 header lines"},
+        {"endless header lines", headers(5000, 10), Outcome::Malformed, "more than 100 header lines"},
+        {"headers of 64 KiB in long lines", headers(8, 8000) + "\r\n", Outcome::NeedMore, ""},
+        {"headers over 64 KiB in long lines", headers(9, 8000) + "\r\n", Outcome::Malformed,
+         "headers over 65536 bytes"},
+    };
+    for (const Case& c : cases) {
+        HttpResponseParser p;
+        EXPECT_EQ(FeedInPieces(p, c.bytes, 997, false), c.outcome) << c.name;
+        EXPECT_EQ(p.Problem(), c.problem) << c.name;
+        EXPECT_EQ(p.StatusLine(), "HTTP/1.1 200 OK") << c.name;
     }
 }
 

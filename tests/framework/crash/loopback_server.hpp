@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,10 +20,20 @@ namespace CrashTest {
 // Accepts connections on 127.0.0.1 and answers each with the given bytes,
 // after reading the request's headers and its Content-Length body. With
 // holdOpen the connection stays open after the answer until the test ends.
+// A behaviour, when given, answers in place of the bytes: it is called with
+// the connection and the server's stop flag, and returns when done.
 class LoopbackServer {
 public:
+    using Behaviour = std::function<void(int fd, const std::atomic<bool>& stop)>;
+
     explicit LoopbackServer(std::string answer, bool holdOpen = false)
         : mAnswer(std::move(answer)), mHoldOpen(holdOpen)
+    {
+        Listen();
+    }
+    explicit LoopbackServer(Behaviour behaviour) : mBehaviour(std::move(behaviour)) { Listen(); }
+
+    void Listen()
     {
         mListen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -88,6 +99,11 @@ private:
                 ++mRequests;
             }
             mRequestDone = true;
+            if (mBehaviour) {
+                mBehaviour(fd, mStop);
+                ::close(fd);
+                continue;
+            }
             ::send(fd, mAnswer.data(), mAnswer.size(), MSG_NOSIGNAL);
             if (mHoldOpen)
                 while (!mStop)
@@ -97,7 +113,8 @@ private:
     }
 
     std::string mAnswer;
-    bool mHoldOpen;
+    bool mHoldOpen = false;
+    Behaviour mBehaviour;
     int mListen = -1;
     int mPort = 0;
     std::atomic<bool> mStop{false};
@@ -106,6 +123,59 @@ private:
     std::string mRequest;
     int mRequests = 0;
     std::thread mThread;
+};
+
+// Sends the bytes one at a time with the pause between them, until they
+// are sent or the server stops.
+inline void SendSlowly(int fd, const std::atomic<bool>& stop, const std::string& bytes, int pauseMs)
+{
+    for (size_t i = 0; i < bytes.size() && !stop; ++i) {
+        if (::send(fd, bytes.data() + i, 1, MSG_NOSIGNAL) != 1)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+}
+
+// Holds the connection open without a word until the server stops.
+inline void StaySilent(int, const std::atomic<bool>& stop)
+{
+    while (!stop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// A listening socket on 127.0.0.1 that never accepts, its queue filled by
+// connections of its own, so that a further connection is never taken.
+class UnacceptedListener {
+public:
+    UnacceptedListener()
+    {
+        mListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(mListen, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+        socklen_t length = sizeof(a);
+        ::getsockname(mListen, reinterpret_cast<sockaddr*>(&a), &length);
+        mPort = ntohs(a.sin_port);
+        ::listen(mListen, 0);
+        for (int& filler : mFillers) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~UnacceptedListener()
+    {
+        for (int filler : mFillers)
+            ::close(filler);
+        ::close(mListen);
+    }
+    int Port() const { return mPort; }
+
+private:
+    int mListen = -1;
+    int mPort = 0;
+    int mFillers[4] = {-1, -1, -1, -1};
 };
 
 }  // namespace CrashTest

@@ -519,4 +519,31 @@ TEST_F(MapMenuOwnMapTest, AMapWithoutPointsOrWithoutTheirFolderIsShownButNothing
     }
 }
 
+TEST_F(MapMenuOwnMapTest, ADamagedMapIsToldAndTheMenuStillLeadsBack)
+{
+    const std::string maps = folder.dir.File("data/maps");
+    ASSERT_EQ(unlink(maps.c_str()), 0);
+    ASSERT_EQ(mkdir(maps.c_str(), 0755), 0);
+    folder.dir.Write("data/maps/map.map", "MAP_V3.0 and then nothing that a map holds");
+    const size_t boxes = app.headless->MessageBoxLog().size();
+    Open();
+    ASSERT_EQ(app.headless->MessageBoxLog().size(), boxes + 1);
+    const std::string told = app.headless->MessageBoxLog().back().text;
+    EXPECT_EQ(told.rfind("The world map could not be loaded: ", 0), 0u) << told;
+    EXPECT_TRUE(map->playDisabled);
+    app.fade->state = FADE_IDLE;
+    for (int i = 0; i < 100; ++i)
+        map->Update();
+    MemoryImage image;
+    image.Create(800, 600);
+    Graphics g(&image);
+    map->Draw(&g);
+    // Nothing starts, and the menu button leads back to the main menu.
+    map->OnButton("btnPlay");
+    EXPECT_EQ(map->startRequested, 0);
+    map->OnButton("btnMenu");
+    EXPECT_EQ(app.fade->state, FADE_DARKENING);
+    EXPECT_EQ(app.fade->to, SCREEN_MAIN_MENU);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <limits>
 #include <optional>
 #include <string>
@@ -270,7 +272,13 @@ TEST(CollisionFile, MissingFileIsWrittenEmptyDuringTheLoad)
     TestSupport::TempDir dir;
     dir.Write("LEVEL.MAP", "MAP_V3.0 not segments");
     cCollisionGrid grid;
-    ASSERT_TRUE(LoadCollisionSegments(dir.File("LEVEL.MAP"), grid, 1000, 600));
+    // The file written is told on the debug output.
+    setenv("ORVO_DEBUG_LOG", dir.File("debug.log").c_str(), 1);
+    const bool loaded = LoadCollisionSegments(dir.File("LEVEL.MAP"), grid, 1000, 600);
+    unsetenv("ORVO_DEBUG_LOG");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(dir.Read("debug.log"), "collision grid: '" + dir.File("LEVEL.wrf") +
+                                         "' was missing and is written empty; no terrain collision\n");
     EXPECT_TRUE(grid.segments.empty());
     EXPECT_EQ(grid.columns, 4);
     EXPECT_EQ(dir.Read("LEVEL.wrf"), std::string("\x03\x00\x00\x00\x00", 5));
