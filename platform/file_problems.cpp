@@ -33,6 +33,8 @@ const char* KindName(FileProblem::Kind kind)
         return "could not be read";
     case FileProblem::SetAside:
         return "was damaged and set aside as";
+    case FileProblem::TooLarge:
+        return "was too large to read and set aside as";
     }
     return "";
 }

@@ -1,7 +1,8 @@
 // Problems with the files the program keeps for the player (settings,
 // profiles, highscores) that the player has to be told about: a file that
-// could not be saved, one that exists but could not be read, and a damaged
-// one that was set aside. The code that meets a problem reports it here; the
+// could not be saved, one that exists but could not be read, a damaged one
+// that was set aside, and one far larger than any the program writes, set
+// aside unread. The code that meets a problem reports it here; the
 // application shows each cause once, in its own message box, as soon as it
 // has one (problems met before that wait for it).
 #pragma once
@@ -13,10 +14,10 @@
 namespace Platform {
 
 struct FileProblem {
-    enum Kind { SaveFailed, Unreadable, SetAside };
+    enum Kind { SaveFailed, Unreadable, SetAside, TooLarge };
     Kind kind = SaveFailed;
     std::string path;    // the file as the program names it
-    std::string detail;  // the system's description of the error; for SetAside, where the copy is
+    std::string detail;  // the system's description of the error; for SetAside and TooLarge, where the copy is
 };
 
 // Receives each problem once per cause (kind, path and detail); called on

@@ -107,6 +107,10 @@ public:
     // standard error and in a message box), asks the first to come forward
     // and ends with kExitAlreadyRunning.
     virtual void HandleAlreadyRunning();
+    // A start whose one-game guard cannot be set up (the folder's lock file
+    // cannot be used, why says how): tells the player and ends with
+    // kExitAlreadyRunning, as a refused start.
+    void RefuseUnguardedStart(const std::string& why);
     static constexpr int kExitAlreadyRunning = 3;
     // Ends the process with the code (fatal start-up errors).
     virtual void DoExit(int code);

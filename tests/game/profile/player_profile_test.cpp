@@ -92,6 +92,7 @@ TEST_F(ProfileTest, DeletingMovesTheCurrentProfileToANeighbour)
     };
     for (Case c : {Case{"C", "B"}, Case{"A", "B"}, Case{"B", "A"}}) {
         SetUp();
+        std::remove(Path().c_str());
         AddAll({"A", "B", "C"});
         DeleteProfile(c.deleted, Path());
         EXPECT_EQ(Current(), c.current) << "deleting " << c.deleted;
@@ -246,14 +247,25 @@ TEST_F(ProfileTest, AKillDuringASaveLeavesTheOldFileWhole)
     AddAll({"B", "C"});
     const std::string three = dir.Read("profile.dat");
     ASSERT_EQ(three.size(), 5308u);
+    // A and B, B current: the list between the two.
+    std::string two = three.substr(0, 28 + 2 * 1760);
+    two[0] = 2;
+    std::memset(&two[4], 0, 20);
+    two[4] = 'B';
     for (int round = 0; round < 20; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Alternates between the two lists as fast as it can.
-            for (int i = 0;; ++i) {
-                ParseProfiles(reinterpret_cast<const uint8_t*>((i % 2 ? one : three).data()), (i % 2 ? one : three).size());
-                SaveProfiles(Path());
+            // Goes from the one list to the other and back as fast as it can.
+            for (;;) {
+                LoadProfiles(Path());
+                if (gProfiles.size() == 3) {
+                    DeleteProfile("C", Path());
+                    DeleteProfile("B", Path());
+                } else {
+                    AddProfile("B", Path());
+                    AddProfile("C", Path());
+                }
             }
         }
         usleep(useconds_t(2000 + round * 700));
@@ -261,15 +273,16 @@ TEST_F(ProfileTest, AKillDuringASaveLeavesTheOldFileWhole)
         int status = 0;
         waitpid(child, &status, 0);
         const std::string now = dir.Read("profile.dat");
-        EXPECT_TRUE(now == one || now == three) << "round " << round << ": " << now.size() << " bytes";
+        EXPECT_TRUE(now == one || now == two || now == three) << "round " << round << ": " << now.size() << " bytes";
     }
     // What the killed saves left behind goes at the next start; the file
-    // stays whole.
+    // stays whole, beside the lock file that writers share.
     Platform::RemoveStaleTemporaryFiles(Path());
     std::vector<Platform::DirEntry> left;
     ASSERT_TRUE(Platform::ListDirectory(dir.Path(), "*", left));
-    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0].name, "profile.dat");
+    EXPECT_EQ(left[1].name, "profile.dat.lock");
 }
 
 }  // namespace
