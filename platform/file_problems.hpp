@@ -27,6 +27,16 @@ using FileProblemHandler = std::function<void(const FileProblem& problem)>;
 // Reports a problem: the first of its cause goes to the handler, or waits
 // for one; repeats are left out. Every report is written to the debug output.
 void ReportFileProblem(FileProblem::Kind kind, std::string_view path, std::string_view detail);
+// While one lives on a thread, the problems that thread reports are held
+// and handed on when the last one ends: a code path that holds a file's
+// lock between processes never shows a message box before it lets go.
+class HeldFileProblems {
+public:
+    HeldFileProblems();
+    ~HeldFileProblems();
+    HeldFileProblems(const HeldFileProblems&) = delete;
+    HeldFileProblems& operator=(const HeldFileProblems&) = delete;
+};
 // Installs the handler (null: problems wait again) and hands it every
 // problem that was waiting.
 void SetFileProblemHandler(FileProblemHandler handler);

@@ -294,6 +294,9 @@ bool SettingsStore::Update(Change change)
     const std::string dir = mPath.substr(0, slash == std::string::npos ? 0 : slash);
     if (!dir.empty() && !DirectoryExists(dir) && !CreateDirectories(dir))
         return false;
+    // Problems are told once the lock is let go (a message box can stay
+    // open for long).
+    HeldFileProblems held;
     KeptFileLock lock;
     std::string error;
     if (!lock.Lock(mPath, error)) {

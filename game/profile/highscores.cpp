@@ -9,6 +9,7 @@
 #include "game/profile/player_files.hpp"
 #include "game/profile/player_profile.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/file_problems.hpp"
 #include "platform/files.hpp"
 
 HighscoreEntry gHighscores[kHighscoreCount];
@@ -84,6 +85,7 @@ bool SaveHighscores(const std::string& path)
     if (!MayReplacePlayerFile(path))
         return false;
     // Locked from the read of what the file holds now to the write.
+    Platform::HeldFileProblems held;  // told once the lock is let go
     Platform::KeptFileLock lock;
     std::string error;
     if (!lock.Lock(path, error)) {

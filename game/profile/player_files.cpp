@@ -36,6 +36,7 @@ void Guard(const std::string& path, bool on)
 void MoveAsideTooLarge(const std::string& path, const std::string& why, bool underLock)
 {
     OutputDebugPrintf("%s is not read: %s\n", path.c_str(), why.c_str());
+    Platform::HeldFileProblems held;  // told once the lock is let go
     Platform::KeptFileLock lock;
     std::string kept, error;
     if (!underLock && lock.Lock(path, error)) {

@@ -10,6 +10,7 @@
 #include "framework/base/debug_printf.hpp"
 #include "game/profile/player_files.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/file_problems.hpp"
 #include "platform/files.hpp"
 
 std::vector<std::unique_ptr<PlayerProfile>> gProfiles;
@@ -282,6 +283,7 @@ bool SaveProfiles(const std::string& path)
         return false;
     // The file's lock is held from the read of what it holds now to the
     // write, so that no other process writes between them.
+    Platform::HeldFileProblems held;  // told once the lock is let go
     Platform::KeptFileLock lock;
     std::string error;
     if (!lock.Lock(path, error)) {

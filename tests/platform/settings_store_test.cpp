@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_problems.hpp"
 #include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -173,6 +176,30 @@ TEST(SettingsStoreTest, ADamagedFileIsKeptAsideAndNotOverwritten)
     ASSERT_TRUE(PutInt(store, "K", "Y", 4));
     EXPECT_EQ(dir.Read("s.dat.damaged"), damaged);
     EXPECT_EQ(dir.Read("s.dat.damaged.2"), again);
+}
+
+// The player is told of a damaged file once the write has let go of the
+// file's lock: a message box left open never holds another program's save.
+TEST(SettingsStoreTest, AProblemIsToldAfterTheLockIsReleased)
+{
+    TestSupport::TempDir dir;
+    dir.Write("s.dat", "damaged");
+    int told = 0;
+    bool lockFree = false;
+    Platform::ResetFileProblems();
+    Platform::SetFileProblemHandler([&](const Platform::FileProblem&) {
+        ++told;
+        const int fd = open(dir.File("s.dat.lock").c_str(), O_RDONLY);
+        lockFree = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            close(fd);
+    });
+    SettingsStore store(dir.File("s.dat"));
+    EXPECT_TRUE(PutInt(store, "K", "X", 1));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(lockFree);
+    Platform::SetFileProblemHandler(nullptr);
+    Platform::ResetFileProblems();
 }
 
 // Two processes writing one settings file at the same time: every value
