@@ -33,8 +33,33 @@ const char* KindName(FileProblem::Kind kind)
         return "could not be read";
     case FileProblem::SetAside:
         return "was damaged and set aside as";
+    case FileProblem::TooLarge:
+        return "was too large to read and set aside as";
     }
     return "";
+}
+
+// The problems this thread reports while a HeldFileProblems lives on it.
+thread_local int tHoldDepth = 0;
+thread_local std::vector<FileProblem> tHeld;
+
+// The first report of a cause goes to the handler, or waits for one.
+void Deliver(const FileProblem& problem)
+{
+    FileProblemHandler handler;
+    {
+        ProblemState& state = State();
+        std::lock_guard<std::mutex> guard(state.mutex);
+        if (!state.told.emplace(int(problem.kind), problem.path, problem.detail).second)
+            return;
+        if (!state.handler) {
+            state.waiting.push_back(problem);
+            return;
+        }
+        handler = state.handler;
+    }
+    // Outside the lock: the handler may show a modal box.
+    handler(problem);
 }
 
 }  // namespace
@@ -43,20 +68,23 @@ void ReportFileProblem(FileProblem::Kind kind, std::string_view path, std::strin
 {
     DebugOutput(std::string(path) + " " + KindName(kind) + ": " + std::string(detail) + "\n");
     FileProblem problem{kind, std::string(path), std::string(detail)};
-    FileProblemHandler handler;
-    {
-        ProblemState& state = State();
-        std::lock_guard<std::mutex> guard(state.mutex);
-        if (!state.told.emplace(int(kind), problem.path, problem.detail).second)
-            return;
-        if (!state.handler) {
-            state.waiting.push_back(std::move(problem));
-            return;
-        }
-        handler = state.handler;
+    if (tHoldDepth > 0) {
+        tHeld.push_back(std::move(problem));
+        return;
     }
-    // Outside the lock: the handler may show a modal box.
-    handler(problem);
+    Deliver(problem);
+}
+
+HeldFileProblems::HeldFileProblems() { ++tHoldDepth; }
+
+HeldFileProblems::~HeldFileProblems()
+{
+    if (--tHoldDepth > 0)
+        return;
+    std::vector<FileProblem> held;
+    held.swap(tHeld);
+    for (const FileProblem& problem : held)
+        Deliver(problem);
 }
 
 void SetFileProblemHandler(FileProblemHandler handler)

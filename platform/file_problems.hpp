@@ -1,7 +1,8 @@
 // Problems with the files the program keeps for the player (settings,
 // profiles, highscores) that the player has to be told about: a file that
-// could not be saved, one that exists but could not be read, and a damaged
-// one that was set aside. The code that meets a problem reports it here; the
+// could not be saved, one that exists but could not be read, a damaged one
+// that was set aside, and one far larger than any the program writes, set
+// aside unread. The code that meets a problem reports it here; the
 // application shows each cause once, in its own message box, as soon as it
 // has one (problems met before that wait for it).
 #pragma once
@@ -13,10 +14,10 @@
 namespace Platform {
 
 struct FileProblem {
-    enum Kind { SaveFailed, Unreadable, SetAside };
+    enum Kind { SaveFailed, Unreadable, SetAside, TooLarge };
     Kind kind = SaveFailed;
     std::string path;    // the file as the program names it
-    std::string detail;  // the system's description of the error; for SetAside, where the copy is
+    std::string detail;  // the system's description of the error; for SetAside and TooLarge, where the copy is
 };
 
 // Receives each problem once per cause (kind, path and detail); called on
@@ -26,6 +27,16 @@ using FileProblemHandler = std::function<void(const FileProblem& problem)>;
 // Reports a problem: the first of its cause goes to the handler, or waits
 // for one; repeats are left out. Every report is written to the debug output.
 void ReportFileProblem(FileProblem::Kind kind, std::string_view path, std::string_view detail);
+// While one lives on a thread, the problems that thread reports are held
+// and handed on when the last one ends: a code path that holds a file's
+// lock between processes never shows a message box before it lets go.
+class HeldFileProblems {
+public:
+    HeldFileProblems();
+    ~HeldFileProblems();
+    HeldFileProblems(const HeldFileProblems&) = delete;
+    HeldFileProblems& operator=(const HeldFileProblems&) = delete;
+};
 // Installs the handler (null: problems wait again) and hands it every
 // problem that was waiting.
 void SetFileProblemHandler(FileProblemHandler handler);

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace Platform {
 
@@ -147,32 +153,57 @@ bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out)
     return ok;
 }
 
-FileRead ReadKeptFile(std::string_view path, std::vector<uint8_t>& out, std::string& error)
+FileRead ReadKeptFile(std::string_view path, std::vector<uint8_t>& out, std::string& error, size_t maxSize)
 {
     out.clear();
     error.clear();
     const std::string resolved = ResolvePath(path);
     if (resolved.empty())
         return FileRead::Missing;
-    FILE* file = fopen(resolved.c_str(), "rb");
-    if (file == nullptr) {
+    // O_NONBLOCK: the open of a pipe or a device returns at once; fstat then
+    // tells it from a regular file before a byte is read.
+    const int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT)
             return FileRead::Missing;
         error = strerror(errno);
         return FileRead::Unreadable;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file";
+        close(fd);
+        return FileRead::Unreadable;
+    }
+    if (uint64_t(st.st_size) > maxSize) {
+        error = "it holds " + std::to_string(uint64_t(st.st_size)) + " bytes, more than the " +
+                std::to_string(maxSize) + " allowed";
+        close(fd);
+        return FileRead::TooLarge;
+    }
     int failure = sReadFaultInjector != nullptr ? sReadFaultInjector(resolved) : 0;
+    // Read to the end, but never past the cap: the file may grow meanwhile.
+    out.reserve(size_t(st.st_size));
     uint8_t chunk[65536];
     while (failure == 0) {
-        const size_t got = fread(chunk, 1, sizeof(chunk), file);
-        out.insert(out.end(), chunk, chunk + got);
-        if (got < sizeof(chunk)) {
-            if (ferror(file) != 0)
-                failure = errno != 0 ? errno : EIO;
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failure = errno != 0 ? errno : EIO;
             break;
         }
+        if (got == 0)
+            break;
+        if (out.size() + size_t(got) > maxSize) {
+            close(fd);
+            out.clear();
+            error = "it holds more than the " + std::to_string(maxSize) + " bytes allowed";
+            return FileRead::TooLarge;
+        }
+        out.insert(out.end(), chunk, chunk + got);
     }
-    fclose(file);
+    close(fd);
     if (failure == 0)
         return FileRead::Read;
     out.clear();
@@ -266,6 +297,149 @@ bool RenameFile(std::string_view from, std::string_view to)
     std::string a = ResolvePath(from);
     std::string b = ResolvePath(to);
     return !a.empty() && !b.empty() && rename(a.c_str(), b.c_str()) == 0;
+}
+
+std::string DamagedCopyName(std::string_view path, int n)
+{
+    std::string name = std::string(path) + ".damaged";
+    if (n > 1)
+        name += "." + std::to_string(n);
+    return name;
+}
+
+namespace {
+
+// Copies of damaged files tried before giving up: far more than a player
+// keeps, and the search for a free name stays short.
+constexpr int kMaxDamagedCopies = 1000;
+
+bool WriteAllAndSync(int fd, const std::vector<uint8_t>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return fsync(fd) == 0;
+}
+
+}  // namespace
+
+bool WriteDamagedCopy(std::string_view path, const std::vector<uint8_t>& bytes, std::string& kept, std::string& error)
+{
+    kept.clear();
+    error.clear();
+    const std::string resolved = ResolvePath(path);
+    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+        const std::string name = DamagedCopyName(resolved, n);
+        // O_EXCL: an earlier copy is never opened, let alone replaced.
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            error = strerror(errno);
+            return false;
+        }
+        const bool ok = WriteAllAndSync(fd, bytes);
+        const int err = errno;
+        if (close(fd) != 0 || !ok) {
+            error = strerror(ok ? errno : err);
+            unlink(name.c_str());
+            return false;
+        }
+        kept = DamagedCopyName(path, n);
+        return true;
+    }
+    error = "every name for a copy is taken";
+    return false;
+}
+
+bool MoveDamagedFile(std::string_view path, std::string& kept, std::string& error)
+{
+    kept.clear();
+    error.clear();
+    const std::string resolved = ResolvePath(path);
+    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+        const std::string name = DamagedCopyName(resolved, n);
+        // A rename that never replaces: a new link to the file under the
+        // copy's name (refused when the name is taken), then the old name
+        // goes.
+        if (link(resolved.c_str(), name.c_str()) == 0) {
+            unlink(resolved.c_str());
+            kept = DamagedCopyName(path, n);
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV) {
+            error = strerror(errno);
+            return false;
+        }
+        // A file system without hard links: rename, after a check that the
+        // name is free (the caller holds the file's lock).
+        struct stat st;
+        if (lstat(name.c_str(), &st) == 0)
+            continue;
+        if (rename(resolved.c_str(), name.c_str()) != 0) {
+            error = strerror(errno);
+            return false;
+        }
+        kept = DamagedCopyName(path, n);
+        return true;
+    }
+    error = "every name for a copy is taken";
+    return false;
+}
+
+KeptFileLock::~KeptFileLock() { Unlock(); }
+
+void KeptFileLock::Unlock()
+{
+    if (mFd >= 0)
+        close(mFd);  // releases the lock; the lock file stays for the next writer
+    mFd = -1;
+}
+
+bool KeptFileLock::Lock(std::string_view path, std::string& error)
+{
+    Unlock();
+    error.clear();
+    const std::string lockPath = ResolvePath(std::string(path) + ".lock");
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    // A lock file this user may not write still takes a lock when read.
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = open(lockPath.c_str(), O_RDONLY | kFlags);
+    if (fd < 0) {
+        error = strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        error = "its lock file " + lockPath + " is not a regular file";
+        return false;
+    }
+    // Polled rather than a blocking wait, so that a writer that never lets
+    // go cannot hold this one for ever.
+    for (int attempt = 0;; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            break;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || attempt == 2000) {
+            error = errno == EWOULDBLOCK ? "another program holds its lock file " + lockPath
+                                         : std::string(strerror(errno));
+            close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    mFd = fd;
+    return true;
 }
 
 namespace {

@@ -36,18 +36,26 @@ void SetMissingFileObserver(MissingFileObserver observer);
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);
 
+// The cap on a file the program keeps for the player (settings, profiles,
+// highscores): far above any such file it writes (the largest, a profile
+// file of 256 players, is 440 KiB).
+constexpr size_t kMaxKeptFileSize = size_t(4) << 20;
+
 // Reads a whole file through the resolver; false when it cannot be opened or
 // read.
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out);
 
 // What a read of a file the program keeps found: the file was read whole,
-// there is no such file, or it exists and could not be read (no permission,
-// a folder in its place, a read error). Only a missing file may be written
-// afresh without losing anything.
-enum class FileRead { Read, Missing, Unreadable };
-// ReadWholeFile that tells a missing file from an unreadable one; for an
-// unreadable one, error holds the system's description of why.
-FileRead ReadKeptFile(std::string_view path, std::vector<uint8_t>& out, std::string& error);
+// there is no such file, it exists and could not be read (no permission,
+// a folder, a pipe or a device in its place, a read error), or it is larger
+// than the cap the reader gave. Only a missing file may be written afresh
+// without losing anything; one too large is set aside before it is.
+enum class FileRead { Read, Missing, Unreadable, TooLarge };
+// ReadWholeFile for the files the program keeps: regular files only (the
+// open never waits on a pipe or a device), at most maxSize bytes. For an
+// unreadable or too large one, error holds why in words.
+FileRead ReadKeptFile(std::string_view path, std::vector<uint8_t>& out, std::string& error,
+                      size_t maxSize = kMaxKeptFileSize);
 
 // Test hook: called with the resolved path of every ReadKeptFile; a non-zero
 // answer is taken as the error number of a failed read (as a disk that
@@ -78,6 +86,41 @@ bool CreateDirectory(std::string_view path);
 bool RemoveFile(std::string_view path);
 bool RemoveDirectory(std::string_view path);
 bool RenameFile(std::string_view from, std::string_view to);
+
+// The name of the nth copy of a damaged file: path + ".damaged" for the
+// first, then path + ".damaged.2", ".damaged.3", ...
+std::string DamagedCopyName(std::string_view path, int n);
+// Keeps the bytes of a damaged file in the first free copy name (an earlier
+// copy is never replaced); its name in kept. False, with error, when no copy
+// could be written.
+bool WriteDamagedCopy(std::string_view path, const std::vector<uint8_t>& bytes, std::string& kept,
+                      std::string& error);
+// Moves a damaged file to the first free copy name, never replacing an
+// earlier copy; its name in kept. False, with error, when it could not.
+bool MoveDamagedFile(std::string_view path, std::string& kept, std::string& error);
+
+// An exclusive lock between processes on a file the program keeps, held
+// while it reads the file afresh and writes it back: a lock file beside it
+// (path + ".lock") is locked with flock, so that no two writers, in this
+// process or another, read and write it at the same time.
+class KeptFileLock {
+public:
+    KeptFileLock() = default;
+    ~KeptFileLock();  // releases the lock
+    KeptFileLock(const KeptFileLock&) = delete;
+    KeptFileLock& operator=(const KeptFileLock&) = delete;
+
+    // Waits for the lock (at most about ten seconds: a writer holds it for
+    // one read and one write). False, with error (in words that follow
+    // "could not be saved: "), when the lock file cannot be used or the wait
+    // ran out.
+    bool Lock(std::string_view path, std::string& error);
+    void Unlock();
+    bool IsLocked() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
+};
 
 // Removes a folder and everything in it. Symbolic links are removed as links
 // and never followed. Refuses (false, nothing touched) an empty path and the

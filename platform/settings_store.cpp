@@ -60,7 +60,13 @@ void AddKeyChain(SettingsContents& contents, const std::string& key)
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::string path) : mPath(std::move(path)) {}
+SettingsStore::SettingsStore(std::string path) : mPath(std::move(path))
+{
+    // The program may change its working folder after the store is made:
+    // the file stays the one named now.
+    if (!mPath.empty() && mPath[0] != '/')
+        mPath = GetWorkingDirectory() + "/" + mPath;
+}
 
 std::string SettingsStore::DefaultPath()
 {
@@ -142,7 +148,7 @@ bool SettingsStore::Parse(const uint8_t* data, size_t size, SettingsContents& ou
             error = "settings file truncated in record " + std::to_string(i);
             return false;
         }
-        if (dataLength > kMaxValueSize) {
+        if (dataLength > kMaxFormatValueSize) {
             error = "settings file has a value larger than allowed in record " + std::to_string(i);
             return false;
         }
@@ -156,6 +162,10 @@ bool SettingsStore::Parse(const uint8_t* data, size_t size, SettingsContents& ou
             return false;
         }
         AddKeyChain(parsed, canonical);
+        if (dataLength > kMaxValueSize) {
+            ++parsed.droppedValues;
+            continue;
+        }
         parsed.keys[canonical][LowerAscii(name)] = std::move(value);
     }
     if (!in.AtEnd()) {
@@ -191,49 +201,112 @@ std::vector<uint8_t> SettingsStore::Serialize(const SettingsContents& contents)
     return out;
 }
 
-bool SettingsStore::Load(SettingsContents& out)
+SettingsStore::Loaded SettingsStore::Load(SettingsContents& out, std::vector<uint8_t>* kept)
 {
     mError.clear();
-    mUnreadable = false;
     out = SettingsContents();
     if (mPath.empty()) {
         mError = "no settings file (neither XDG_CONFIG_HOME nor HOME is set)";
-        return false;
+        return Loaded::Unreadable;
     }
     std::vector<uint8_t> bytes;
     std::string why;
     switch (ReadKeptFile(mPath, bytes, why)) {
     case FileRead::Missing:
-        return true;
+        return Loaded::Good;
     case FileRead::Unreadable:
         // Nothing is known of what it holds: it is neither overwritten nor
         // set aside.
         mError = "cannot read the settings file " + mPath + ": " + why;
-        mUnreadable = true;
         ReportFileProblem(FileProblem::Unreadable, mPath, why);
-        return false;
+        return Loaded::Unreadable;
+    case FileRead::TooLarge:
+        mError = "the settings file " + mPath + " is not read: " + why;
+        return Loaded::TooLarge;
     case FileRead::Read:
         break;
     }
     std::string error;
     if (!Parse(bytes.data(), bytes.size(), out, error)) {
         mError = error + " (" + mPath + ")";
+        return Loaded::Damaged;
+    }
+    if (kept != nullptr)
+        *kept = std::move(bytes);
+    return Loaded::Good;
+}
+
+bool SettingsStore::LoadForChange(SettingsContents& contents)
+{
+    std::vector<uint8_t> bytes;
+    const Loaded loaded = Load(contents, &bytes);
+    std::string kept, error;
+    switch (loaded) {
+    case Loaded::Unreadable:
+        return false;
+    case Loaded::Good:
+        if (contents.droppedValues == 0)
+            return true;
+        // The values left out are kept in a copy of the file before it is
+        // written without them.
+        DebugOutput("settings: " + std::to_string(contents.droppedValues) + " values larger than " +
+                    std::to_string(kMaxValueSize) + " bytes are left out of " + mPath + "\n");
+        if (!WriteDamagedCopy(mPath, bytes, kept, error)) {
+            ReportFileProblem(FileProblem::SaveFailed, DamagedCopyName(mPath, 1), error);
+            return false;
+        }
+        ReportFileProblem(FileProblem::SetAside, mPath, kept);
+        return true;
+    case Loaded::TooLarge:
+    case Loaded::Damaged:
+        break;
+    }
+    // A damaged or oversized file is moved aside, not overwritten, so that
+    // whatever it still holds can be recovered by hand; the store starts
+    // afresh.
+    DebugOutput("settings: " + mError + "\n");
+    if (!MoveDamagedFile(mPath, kept, error)) {
+        ReportFileProblem(FileProblem::SaveFailed, mPath, error);
         return false;
     }
+    ReportFileProblem(loaded == Loaded::TooLarge ? FileProblem::TooLarge : FileProblem::SetAside, mPath, kept);
+    contents = SettingsContents();
     return true;
 }
 
 bool SettingsStore::Save(const SettingsContents& contents)
 {
-    const std::string dir = mPath.substr(0, mPath.find_last_of('/') == std::string::npos ? 0 : mPath.find_last_of('/'));
-    if (!dir.empty() && !DirectoryExists(dir) && !CreateDirectories(dir))
-        return false;
     const std::vector<uint8_t> bytes = Serialize(contents);
     std::string error;
     if (WriteFileAtomically(mPath, bytes.data(), bytes.size(), &error))
         return true;
     ReportFileProblem(FileProblem::SaveFailed, mPath, error);
     return false;
+}
+
+template <typename Change>
+bool SettingsStore::Update(Change change)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    if (mPath.empty())
+        return false;
+    const size_t slash = mPath.find_last_of('/');
+    const std::string dir = mPath.substr(0, slash == std::string::npos ? 0 : slash);
+    if (!dir.empty() && !DirectoryExists(dir) && !CreateDirectories(dir))
+        return false;
+    // Problems are told once the lock is let go (a message box can stay
+    // open for long).
+    HeldFileProblems held;
+    KeptFileLock lock;
+    std::string error;
+    if (!lock.Lock(mPath, error)) {
+        ReportFileProblem(FileProblem::SaveFailed, mPath, error);
+        return false;
+    }
+    SettingsContents contents;
+    if (!LoadForChange(contents) || !change(contents))
+        return false;
+    return Save(contents);
 }
 
 bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, uint32_t type, const void* data,
@@ -246,35 +319,21 @@ bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, ui
         return false;
     if (size != 0 && data == nullptr)
         return false;
-    std::lock_guard<std::mutex> guard(mMutex);
-    SettingsContents contents;
-    if (!Load(contents)) {
-        if (mPath.empty() || mUnreadable || !FileExists(mPath))
-            return false;
-        // A damaged file is set aside, not overwritten, so that whatever it
-        // still holds can be recovered by hand; the store starts afresh.
-        DebugOutput("settings: " + mError + "\n");
-        const std::string kept = mPath + ".damaged";
-        if (!RenameFile(mPath, kept)) {
-            ReportFileProblem(FileProblem::SaveFailed, mPath, strerror(errno));
-            return false;
-        }
-        ReportFileProblem(FileProblem::SetAside, mPath, kept);
-        contents = SettingsContents();
-    }
-    AddKeyChain(contents, key);
-    SettingValue& value = contents.keys[key][LowerAscii(name)];
-    value.type = type;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    value.data.assign(bytes, bytes + size);
-    return Save(contents);
+    return Update([&](SettingsContents& contents) {
+        AddKeyChain(contents, key);
+        SettingValue& value = contents.keys[key][LowerAscii(name)];
+        value.type = type;
+        value.data.assign(bytes, bytes + size);
+        return true;
+    });
 }
 
 bool SettingsStore::GetValue(std::string_view keyPath, std::string_view name, SettingValue& out)
 {
     std::lock_guard<std::mutex> guard(mMutex);
     SettingsContents contents;
-    if (!Load(contents))
+    if (Load(contents) != Loaded::Good)
         return false;
     auto key = contents.keys.find(CanonicalKey(keyPath));
     if (key == contents.keys.end())
@@ -288,21 +347,17 @@ bool SettingsStore::GetValue(std::string_view keyPath, std::string_view name, Se
 
 bool SettingsStore::DeleteValue(std::string_view keyPath, std::string_view name)
 {
-    std::lock_guard<std::mutex> guard(mMutex);
-    SettingsContents contents;
-    if (!Load(contents))
-        return false;
-    auto key = contents.keys.find(CanonicalKey(keyPath));
-    if (key == contents.keys.end() || key->second.erase(LowerAscii(name)) == 0)
-        return false;
-    return Save(contents);
+    return Update([&](SettingsContents& contents) {
+        auto key = contents.keys.find(CanonicalKey(keyPath));
+        return key != contents.keys.end() && key->second.erase(LowerAscii(name)) != 0;
+    });
 }
 
 bool SettingsStore::KeyExists(std::string_view keyPath)
 {
     std::lock_guard<std::mutex> guard(mMutex);
     SettingsContents contents;
-    if (!Load(contents))
+    if (Load(contents) != Loaded::Good)
         return false;
     return contents.keys.count(CanonicalKey(keyPath)) != 0;
 }
@@ -312,14 +367,17 @@ bool SettingsStore::CreateKey(std::string_view keyPath)
     const std::string key = CanonicalKey(keyPath);
     if (key.empty() || key.size() > kMaxNameLength)
         return false;
-    std::lock_guard<std::mutex> guard(mMutex);
-    SettingsContents contents;
-    if (!Load(contents))
-        return false;
-    if (contents.keys.count(key) != 0)
+    {
+        // A key that exists already needs no write.
+        std::lock_guard<std::mutex> guard(mMutex);
+        SettingsContents contents;
+        if (Load(contents) == Loaded::Good && contents.keys.count(key) != 0)
+            return true;
+    }
+    return Update([&](SettingsContents& contents) {
+        AddKeyChain(contents, key);
         return true;
-    AddKeyChain(contents, key);
-    return Save(contents);
+    });
 }
 
 std::string SettingsStore::LastError()

@@ -4,7 +4,10 @@
 // case, as the program's settings names were written against such a store.
 // Every change is written at once, atomically (a crash never leaves a
 // half-written file); each call reads the file afresh, so two runs of the
-// program see each other's settings.
+// program see each other's settings. A change holds the file's lock between
+// processes (platform/files.hpp) from its read to its write, so that a value
+// another process wrote meanwhile is kept: only the value changed is
+// replaced.
 //
 // File layout (all numbers little-endian):
 //   "ORVOSET1"                       8-byte signature
@@ -15,8 +18,10 @@
 //     kind 1 only:
 //       u16 value name length, bytes
 //       u32 type                     1 string, 3 binary, 4 integer
-//       u32 data length, bytes       at most kMaxValueSize
-// A value record implies its key and all the key's parents.
+//       u32 data length, bytes       at most 1 MiB
+// A value record implies its key and all the key's parents. The store takes
+// values of at most kMaxValueSize bytes: a larger one in a file is left out
+// when it is read (the file is copied aside before it is next written).
 #pragma once
 
 #include <cstdint>
@@ -44,14 +49,21 @@ struct SettingValue {
 // are stored in their canonical (lower-cased) form.
 struct SettingsContents {
     std::map<std::string, std::map<std::string, SettingValue>> keys;
+    // Values the file held that were larger than kMaxValueSize, left out.
+    int droppedValues = 0;
 };
 
 class SettingsStore {
 public:
-    static constexpr uint32_t kMaxValueSize = 1 << 20;
+    // Far above any value the program stores (numbers and short texts), and
+    // small enough that a file of many values stays quick to rewrite.
+    static constexpr uint32_t kMaxValueSize = 64 << 10;
+    // The largest data length the file format allows.
+    static constexpr uint32_t kMaxFormatValueSize = 1 << 20;
     static constexpr size_t kMaxNameLength = 0xFFFF;
 
-    // A store on the given file (through the path resolver).
+    // A store on the given file (through the path resolver); a relative
+    // path is taken from the working folder of the moment.
     explicit SettingsStore(std::string path);
 
     // The file the program uses: $ORVO_SETTINGS_FILE when set (tests), else
@@ -91,16 +103,25 @@ public:
     static std::string CanonicalKey(std::string_view keyPath);
 
 private:
-    // Loads the file; a missing file is an empty store. False (with
-    // mError) when the file exists but is unreadable (mUnreadable, reported
-    // to the player) or malformed.
-    bool Load(SettingsContents& out);
+    enum class Loaded { Good, Unreadable, TooLarge, Damaged };
+    // Loads the file; a missing file is an empty store. Anything but Good
+    // sets mError; an unreadable file is reported to the player. bytes (when
+    // given) receives the file's bytes.
+    Loaded Load(SettingsContents& out, std::vector<uint8_t>* bytes = nullptr);
+    // Reads the file for a change, under the file's lock: a damaged or too
+    // large file is moved aside (and a file with values left out copied
+    // aside) and the store goes on with what could be read. False when
+    // the file may not be written (unreadable, or not set aside).
+    bool LoadForChange(SettingsContents& out);
+    // One change as a locked read, change and write. change returns false
+    // when there is nothing to write.
+    template <typename Change>
+    bool Update(Change change);
     bool Save(const SettingsContents& contents);
 
     std::string mPath;
     std::mutex mMutex;
     std::string mError;
-    bool mUnreadable = false;  // the last load found the file but could not read it
 };
 
 }  // namespace Platform

@@ -97,6 +97,8 @@ std::string SingleInstance::SocketPath(std::string_view name, std::string_view f
     return FolderOrDefault(folder) + "/" + SafeName(name) + ".sock";
 }
 
+std::string SingleInstance::FolderLockName(std::string_view product) { return "." + SafeName(product) + ".lock"; }
+
 SingleInstance::~SingleInstance()
 {
     mStopping = true;
@@ -108,19 +110,84 @@ SingleInstance::~SingleInstance()
         close(mListenFd);
         unlink(mSocketPath.c_str());
     }
+    // Closing releases the locks; the files stay for the next start.
     if (mLockFd >= 0)
-        close(mLockFd);  // releases the lock; the file stays for the next start
+        close(mLockFd);
+    if (mFolderLockFd >= 0)
+        close(mFolderLockFd);
 }
 
-SingleInstance::Outcome SingleInstance::Acquire(std::string_view name, std::string_view folderName)
+SingleInstance::Outcome SingleInstance::Acquire(std::string_view product, std::string_view workingFolder,
+                                                std::string_view runtimeFolder)
 {
-    const std::string folder = FolderOrDefault(folderName);
-    if (!PrivateFolder(folder)) {
-        DebugOutput("single instance: folder " + folder + " is not private to this user\n");
+    mError.clear();
+    mName = FolderName(product, workingFolder);
+    const Outcome inFolder = LockWorkingFolder(product, workingFolder);
+    if (inFolder != Outcome::First)
+        return inFolder;
+    if (LockRuntimeFolder(runtimeFolder) == Outcome::AlreadyRunning) {
+        // A run of this folder holds the runtime lock (one that reached the
+        // folder by another path): it is running.
+        if (mFolderLockFd >= 0)
+            close(mFolderLockFd);
+        mFolderLockFd = -1;
+        return Outcome::AlreadyRunning;
+    }
+    return Outcome::First;
+}
+
+SingleInstance::Outcome SingleInstance::LockWorkingFolder(std::string_view product, std::string_view workingFolder)
+{
+    const std::string folder = workingFolder.empty() ? std::string(".") : std::string(workingFolder);
+    const std::string path = folder + "/" + FolderLockName(product);
+    // O_NONBLOCK: a pipe or a device put in the lock file's place never
+    // holds the start; fstat below refuses it.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+    // A lock file this user may not write still takes a lock when read.
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = open(path.c_str(), O_RDONLY | kFlags);
+    if (fd < 0) {
+        const int err = errno;
+        if ((err == ENOENT || err == EACCES || err == EROFS) && access(folder.c_str(), W_OK) != 0) {
+            // No run can write a file in this folder, so none can lose
+            // another's: the start goes on without the folder's lock.
+            DebugOutput("single instance: " + folder + " cannot be written to; it holds no lock\n");
+            return Outcome::First;
+        }
+        mError = path + ": " + strerror(err);
         return Outcome::Failed;
     }
-    const std::string lockPath = folder + "/" + SafeName(name) + ".lock";
-    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        mError = path + ": not a regular file";
+        return Outcome::Failed;
+    }
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        close(fd);
+        if (err == EWOULDBLOCK)
+            return Outcome::AlreadyRunning;
+        mError = path + ": " + strerror(err);
+        return Outcome::Failed;
+    }
+    mFolderLockFd = fd;
+    return Outcome::First;
+}
+
+SingleInstance::Outcome SingleInstance::LockRuntimeFolder(std::string_view runtimeFolder)
+{
+    const std::string folder = FolderOrDefault(runtimeFolder);
+    if (!PrivateFolder(folder)) {
+        DebugOutput("single instance: folder " + folder + " is not private to this user; a later start cannot " +
+                    "bring this one forward\n");
+        return Outcome::Failed;
+    }
+    const std::string lockPath = folder + "/" + SafeName(mName) + ".lock";
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return Outcome::Failed;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -129,7 +196,7 @@ SingleInstance::Outcome SingleInstance::Acquire(std::string_view name, std::stri
         return err == EWOULDBLOCK ? Outcome::AlreadyRunning : Outcome::Failed;
     }
     mLockFd = fd;
-    mSocketPath = folder + "/" + SafeName(name) + ".sock";
+    mSocketPath = folder + "/" + SafeName(mName) + ".sock";
     return Outcome::First;
 }
 

@@ -1,10 +1,11 @@
-// Keeps the program to one running instance per user: the first start holds
-// a lock file and listens on a local socket beside it; a second start finds
-// the lock taken, connects and asks the first to come forward, then ends.
-// Both files live in a folder private to the user ($XDG_RUNTIME_DIR, else a
-// folder of its own under /tmp that is checked to belong to the user).
-// Connections from other users are refused, and nothing a peer sends is
-// used beyond recognising the request.
+// Keeps the program to one running instance per working folder: the first
+// start holds a lock file in the folder itself, so that a second start there
+// is refused whatever its environment. Beside it, the first start holds a
+// lock and listens on a local socket in a folder private to the user
+// ($XDG_RUNTIME_DIR, else a folder of its own under /tmp that is checked to
+// belong to the user): a second start connects there and asks the first to
+// come forward. Connections from other users are refused, and nothing a peer
+// sends is used beyond recognising the request.
 #pragma once
 
 #include <atomic>
@@ -24,11 +25,19 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Takes the instance lock for the name (the product name; characters
-    // other than letters, digits, '.', '-' and '_' become '_'). An empty
-    // folder means the default private folder. Failed when the folder or
-    // the lock file cannot be used: the program then runs unguarded.
-    Outcome Acquire(std::string_view name, std::string_view folder = {});
+    // Takes the lock of the working folder for the product (the file
+    // FolderLockName(product) in it), then the instance lock of the runtime
+    // folder (empty: the default private folder) under the name
+    // FolderName(product, workingFolder). AlreadyRunning when either is held
+    // by another run. Failed (with ErrorText) when the folder's lock cannot
+    // be used: the program must not run unguarded. A folder this user cannot
+    // write to holds no lock and needs none (no run can save there); a
+    // runtime folder that cannot be used only loses the bringing forward.
+    Outcome Acquire(std::string_view product, std::string_view workingFolder, std::string_view runtimeFolder = {});
+    // Why the last Acquire failed.
+    const std::string& ErrorText() const { return mError; }
+    // The instance name the last Acquire used (for NotifyRunning).
+    const std::string& Name() const { return mName; }
 
     // After First: every request of a later start calls onNotify, on a
     // thread of its own (post a message from there). False when the socket
@@ -45,13 +54,21 @@ public:
     // the files they write apart, so each folder has an instance of its own.
     static std::string FolderName(std::string_view product, std::string_view workingFolder);
 
+    // The name of the lock file a product's run holds in its working folder.
+    static std::string FolderLockName(std::string_view product);
+
     // The folder and file names in use (for diagnostics and tests).
     static std::string DefaultFolder();
     static std::string SocketPath(std::string_view name, std::string_view folder);
 
 private:
+    Outcome LockWorkingFolder(std::string_view product, std::string_view workingFolder);
+    Outcome LockRuntimeFolder(std::string_view runtimeFolder);
     void ListenLoop();
 
+    std::string mName;
+    std::string mError;
+    int mFolderLockFd = -1;
     int mLockFd = -1;
     int mListenFd = -1;
     std::string mSocketPath;

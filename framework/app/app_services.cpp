@@ -125,6 +125,8 @@ void OrvoAppBase::ShowFileProblem(const Platform::FileProblem& problem)
                             "over it."},
         {"FILE_SET_ASIDE", "\"%s\" was damaged and could not be read whole.\nA copy of it is kept as \"%s\"; the game "
                            "goes on with what it could read."},
+        {"FILE_TOO_LARGE", "\"%s\" is far larger than any file the game writes, so it was not read.\nIt is kept as "
+                           "\"%s\"; the game goes on without it."},
     };
     const Text& format = kTexts[problem.kind];
     const std::string text =

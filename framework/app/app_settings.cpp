@@ -1,6 +1,7 @@
 // The application's settings: typed values below "SOFTWARE\" + registryKey
 // in the settings store, and the values StoreSettings and RestoreSettings
 // keep there.
+#include <algorithm>
 #include <cstring>
 
 #include "framework/app/orvo_app_base.hpp"
@@ -173,10 +174,13 @@ void OrvoAppBase::RestoreSettings()
         muteCount = value != 0 ? 1 : 0;
     if (RegistryReadInteger("ScreenMode", &value))
         windowed = value == 0;
+    // A stored position beyond any desktop is brought within reach (-1, the
+    // centre, stays as it is).
+    constexpr int kMaxWindowCoordinate = 1 << 20;
     if (RegistryReadInteger("PreferredX", &value))
-        preferredX = value;
+        preferredX = std::clamp(value, -kMaxWindowCoordinate, kMaxWindowCoordinate);
     if (RegistryReadInteger("PreferredY", &value))
-        preferredY = value;
+        preferredY = std::clamp(value, -kMaxWindowCoordinate, kMaxWindowCoordinate);
     if (RegistryReadInteger("CustomCursors", &value))
         EnableCustomCursors(value != 0);
     bool vsync = false;

@@ -548,12 +548,16 @@ void OrvoAppBase::FramedWindowPosition(int& x, int& y) const
         y = d.workY + int(std::trunc(0.382 * (d.workHeight - height)));
         return;
     }
-    x = std::max(preferredX, d.workX + 4);
-    y = std::max(preferredY, d.workY + 4);
-    if (x + width >= d.workX + d.workWidth - 4)
-        x = d.workX + d.workWidth - 4 - width;
-    if (y + height >= d.workY + d.workHeight - 4)
-        y = d.workY + d.workHeight - 4 - height;
+    // The stored position comes from the settings file: the sums are taken
+    // wide, so that no value there can overflow them.
+    int64_t left = std::max<int64_t>(preferredX, int64_t(d.workX) + 4);
+    int64_t top = std::max<int64_t>(preferredY, int64_t(d.workY) + 4);
+    if (left + width >= int64_t(d.workX) + d.workWidth - 4)
+        left = int64_t(d.workX) + d.workWidth - 4 - width;
+    if (top + height >= int64_t(d.workY) + d.workHeight - 4)
+        top = int64_t(d.workY) + d.workHeight - 4 - height;
+    x = int(left);
+    y = int(top);
 }
 
 void OrvoAppBase::FatalDisplayError(int result)

@@ -259,10 +259,9 @@ void OrvoAppBase::Init()
         return;
 
     PreInitHook();
-
-    // Temporary files of settings writes that a killed run left behind.
-    if (const std::string settings = GetSettingsStore()->Path(); !settings.empty())
-        Platform::RemoveStaleTemporaryFiles(settings);
+    // The settings file is named now, before a change of the working folder
+    // (a relative name stays the file it named at the start).
+    const std::string settingsPath = GetSettingsStore()->Path();
 
     // The application-data folder: per user on this system.
     {
@@ -309,34 +308,44 @@ void OrvoAppBase::Init()
         }
     }
 
-    RestoreSettings();
-
     if (screenSaverMode)
         enforceSingleInstance = false;
 
     if (!ChangeDirHook(executableFolder.c_str()) && !executableFolder.empty())
         Platform::SetWorkingDirectory(executableFolder);
 
-    // A missing archive is no error: the files are then read from disk.
-    if (gPakInterface != nullptr)
-        gPakInterface->MountPakFile("main.pak");
-
     notifyMessage = uint32_t(Platform::MessageKind::Notify);
 
-    // One running instance per user, product and working folder: runs in
-    // other folders read and write other player files.
+    // One running instance per product and working folder: runs in other
+    // folders read and write other player files. It is settled before
+    // anything is written, so that a refused start changes nothing.
     if (enforceSingleInstance) {
-        singleInstanceName = Platform::SingleInstance::FolderName(productName, Platform::GetWorkingDirectory());
+        const std::string folder = Platform::GetWorkingDirectory();
+        singleInstanceName = Platform::SingleInstance::FolderName(productName, folder);
         singleInstance = std::make_unique<Platform::SingleInstance>();
         const Platform::SingleInstance::Outcome outcome =
-            singleInstance->Acquire(singleInstanceName, singleInstanceFolder);
-        if (outcome == Platform::SingleInstance::Outcome::AlreadyRunning) {
+            singleInstance->Acquire(productName, folder, singleInstanceFolder);
+        if (outcome != Platform::SingleInstance::Outcome::First) {
+            const std::string why = singleInstance->ErrorText();
             singleInstance.reset();
-            HandleAlreadyRunning();
+            if (outcome == Platform::SingleInstance::Outcome::AlreadyRunning)
+                HandleAlreadyRunning();
+            else
+                RefuseUnguardedStart(why);
             if (shutdown)
                 return;
         }
     }
+
+    // Temporary files of settings writes that a killed run left behind.
+    if (!settingsPath.empty())
+        Platform::RemoveStaleTemporaryFiles(settingsPath);
+
+    RestoreSettings();
+
+    // A missing archive is no error: the files are then read from disk.
+    if (gPakInterface != nullptr)
+        gPakInterface->MountPakFile("main.pak");
 
     srand(Platform::TickCount());
     useWideDefProc = false;
@@ -414,6 +423,23 @@ void OrvoAppBase::HandleAlreadyRunning()
     if (EnsureWindowSystem())
         MsgBox(text, title, int(Platform::MsgBox::Ok | Platform::MsgBox::IconInformation));
     Platform::SingleInstance::NotifyRunning(singleInstanceName, singleInstanceFolder);
+    // A refused start writes nothing, not even the demo it was to record.
+    recordingDemo = false;
+    DoExit(kExitAlreadyRunning);
+    shutdown = true;
+}
+
+void OrvoAppBase::RefuseUnguardedStart(const std::string& why)
+{
+    // Two runs in one folder would save over each other's player files: a
+    // start that cannot make sure it is the only one there does not run.
+    const std::string text = productName + " cannot make sure it is the only game running in " +
+                             Platform::GetWorkingDirectory() + " (" + why + "), so it does not start.";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (EnsureWindowSystem())
+        MsgBox(text, title, int(Platform::MsgBox::Ok | Platform::MsgBox::IconError));
+    recordingDemo = false;
     DoExit(kExitAlreadyRunning);
     shutdown = true;
 }

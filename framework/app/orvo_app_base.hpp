@@ -114,6 +114,10 @@ public:
     // kExitAlreadyRunning a second start in the folder of a running game.
     static constexpr int kExitFailure = 1;
     static constexpr int kExitUsage = 2;
+    // A start whose one-game guard cannot be set up (the folder's lock file
+    // cannot be used, why says how): tells the player and ends with
+    // kExitAlreadyRunning, as a refused start.
+    void RefuseUnguardedStart(const std::string& why);
     static constexpr int kExitAlreadyRunning = 3;
     // Ends the process with the code (fatal start-up errors).
     virtual void DoExit(int code);

@@ -9,23 +9,74 @@
 #include "game/profile/player_files.hpp"
 #include "game/profile/player_profile.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/file_problems.hpp"
 #include "platform/files.hpp"
 
 HighscoreEntry gHighscores[kHighscoreCount];
 
+namespace {
+
+// The table as this process last read or wrote it: the entries in memory
+// that it lacks are the ones this process entered since.
+HighscoreEntry gHighscoreBase[kHighscoreCount];
+
+bool SameEntry(const HighscoreEntry& a, const HighscoreEntry& b)
+{
+    return a.score == b.score && std::strncmp(a.name, b.name, sizeof a.name) == 0;
+}
+
+// The table of a file image: at most its first 240 bytes, names cut to 19.
+void TakeTable(const std::vector<uint8_t>& bytes, HighscoreEntry (&table)[kHighscoreCount])
+{
+    std::fill(std::begin(table), std::end(table), HighscoreEntry{});
+    std::memcpy(table, bytes.data(), std::min(bytes.size(), sizeof table));
+    for (HighscoreEntry& entry : table)
+        entry.name[sizeof entry.name - 1] = 0;
+}
+
+// The table the file holds now (another process may have entered scores
+// since this one read it) with the entries this process entered since: the
+// ten best, an equal score of the file's staying ahead of this process's.
+void MergeHighscores(const HighscoreEntry (&file)[kHighscoreCount])
+{
+    std::vector<HighscoreEntry> entered;
+    std::vector<HighscoreEntry> base(std::begin(gHighscoreBase), std::end(gHighscoreBase));
+    for (const HighscoreEntry& mine : gHighscores) {
+        if (mine.score == 0)
+            continue;
+        auto known = std::find_if(base.begin(), base.end(), [&](const HighscoreEntry& b) { return SameEntry(b, mine); });
+        if (known != base.end())
+            base.erase(known);
+        else
+            entered.push_back(mine);
+    }
+    std::vector<HighscoreEntry> merged;
+    for (const HighscoreEntry& entry : file)
+        if (entry.score != 0)
+            merged.push_back(entry);
+    merged.insert(merged.end(), entered.begin(), entered.end());
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const HighscoreEntry& a, const HighscoreEntry& b) { return a.score > b.score; });
+    merged.resize(std::min<size_t>(merged.size(), kHighscoreCount));
+    std::fill(std::begin(gHighscores), std::end(gHighscores), HighscoreEntry{});
+    std::copy(merged.begin(), merged.end(), gHighscores);
+}
+
+}  // namespace
+
 bool LoadHighscores(const std::string& path)
 {
     std::fill(std::begin(gHighscores), std::end(gHighscores), HighscoreEntry{});
+    std::fill(std::begin(gHighscoreBase), std::end(gHighscoreBase), HighscoreEntry{});
     std::vector<uint8_t> bytes;
     if (!ReadPlayerFile(path, bytes) || bytes.empty())
         return false;
-    std::memcpy(gHighscores, bytes.data(), std::min(bytes.size(), sizeof gHighscores));
+    TakeTable(bytes, gHighscores);
     // A table of another size was not read whole: it is kept beside the file
     // before the next entry replaces it.
     if (bytes.size() != sizeof gHighscores)
         SetAsideDamagedFile(path, bytes);
-    for (HighscoreEntry& entry : gHighscores)
-        entry.name[sizeof entry.name - 1] = 0;
+    std::copy(std::begin(gHighscores), std::end(gHighscores), gHighscoreBase);
     return true;
 }
 
@@ -33,11 +84,32 @@ bool SaveHighscores(const std::string& path)
 {
     if (!MayReplacePlayerFile(path))
         return false;
+    // Locked from the read of what the file holds now to the write.
+    Platform::HeldFileProblems held;  // told once the lock is let go
+    Platform::KeptFileLock lock;
     std::string error;
-    if (Platform::WriteFileAtomically(path, gHighscores, sizeof gHighscores, &error))
-        return true;
-    ReportFailedSave(path, error);
-    return false;
+    if (!lock.Lock(path, error)) {
+        ReportFailedSave(path, error);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadPlayerFile(path, bytes, true) && !MayReplacePlayerFile(path))
+        return false;
+    if (!bytes.empty()) {
+        if (bytes.size() != sizeof gHighscores)
+            SetAsideDamagedFile(path, bytes);
+        if (!MayReplacePlayerFile(path))
+            return false;
+        HighscoreEntry file[kHighscoreCount];
+        TakeTable(bytes, file);
+        MergeHighscores(file);
+    }
+    if (!Platform::WriteFileAtomically(path, gHighscores, sizeof gHighscores, &error)) {
+        ReportFailedSave(path, error);
+        return false;
+    }
+    std::copy(std::begin(gHighscores), std::end(gHighscores), gHighscoreBase);
+    return true;
 }
 
 int AddHighscore(const std::string& path)
@@ -62,7 +134,15 @@ int AddHighscore(const std::string& path)
         if (carried.score == 0)
             break;
     }
-    SaveHighscores(path);
+    // The save merges the scores another process entered meanwhile: the
+    // place is the one the entry holds in the table written.
+    if (SaveHighscores(path)) {
+        // Equal entries stay ahead of it: it is the last that matches.
+        place = -1;
+        for (int i = 0; i < kHighscoreCount; ++i)
+            if (SameEntry(gHighscores[i], incoming))
+                place = i;
+    }
     return place + 1;
 }
 

@@ -1,7 +1,10 @@
 #include "game/profile/player_files.hpp"
 
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include "framework/base/debug_printf.hpp"
 #include "platform/atomic_file.hpp"
@@ -14,6 +17,9 @@ namespace {
 // may replace them.
 std::mutex gGuardLock;
 std::set<std::string> gGuarded;
+// The digest of the bytes last copied aside for each damaged file, so that a
+// file read damaged again before it is replaced is not copied twice.
+std::map<std::string, size_t> gSetAside;
 
 void Guard(const std::string& path, bool on)
 {
@@ -25,9 +31,35 @@ void Guard(const std::string& path, bool on)
         gGuarded.erase(resolved);
 }
 
+// A file far larger than any the game writes is damaged: it is moved to a
+// copy name, under its lock, and the game goes on without it.
+void MoveAsideTooLarge(const std::string& path, const std::string& why, bool underLock)
+{
+    OutputDebugPrintf("%s is not read: %s\n", path.c_str(), why.c_str());
+    Platform::HeldFileProblems held;  // told once the lock is let go
+    Platform::KeptFileLock lock;
+    std::string kept, error;
+    if (!underLock && lock.Lock(path, error)) {
+        // Another process may have put a good file in its place meanwhile;
+        // a save merges with that one.
+        std::vector<uint8_t> none;
+        std::string again;
+        if (Platform::ReadKeptFile(path, none, again) != Platform::FileRead::TooLarge)
+            return;
+    }
+    if ((underLock || lock.IsLocked()) && Platform::MoveDamagedFile(path, kept, error)) {
+        Guard(path, false);
+        Platform::ReportFileProblem(Platform::FileProblem::TooLarge, path, kept);
+        return;
+    }
+    // Left in place, it is not written over either.
+    Guard(path, true);
+    Platform::ReportFileProblem(Platform::FileProblem::Unreadable, path, why + "; " + error);
+}
+
 }  // namespace
 
-bool ReadPlayerFile(const std::string& path, std::vector<uint8_t>& bytes)
+bool ReadPlayerFile(const std::string& path, std::vector<uint8_t>& bytes, bool underLock)
 {
     std::string error;
     switch (Platform::ReadKeptFile(path, bytes, error)) {
@@ -39,6 +71,9 @@ bool ReadPlayerFile(const std::string& path, std::vector<uint8_t>& bytes)
         return false;
     case Platform::FileRead::Unreadable:
         break;
+    case Platform::FileRead::TooLarge:
+        MoveAsideTooLarge(path, error, underLock);
+        return false;
     }
     Guard(path, true);
     Platform::ReportFileProblem(Platform::FileProblem::Unreadable, path, error);
@@ -47,15 +82,27 @@ bool ReadPlayerFile(const std::string& path, std::vector<uint8_t>& bytes)
 
 void SetAsideDamagedFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const std::string kept = path + kDamagedCopySuffix;
-    std::string error;
-    if (Platform::WriteFileAtomically(kept, bytes.data(), bytes.size(), &error)) {
+    const std::string resolved = Platform::ResolvePath(path);
+    const size_t digest =
+        std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    {
+        std::lock_guard<std::mutex> lock(gGuardLock);
+        auto it = gSetAside.find(resolved);
+        if (it != gSetAside.end() && it->second == digest)
+            return;  // these bytes are kept already
+    }
+    std::string kept, error;
+    if (Platform::WriteDamagedCopy(path, bytes, kept, error)) {
+        {
+            std::lock_guard<std::mutex> lock(gGuardLock);
+            gSetAside[resolved] = digest;
+        }
         Platform::ReportFileProblem(Platform::FileProblem::SetAside, path, kept);
         return;
     }
     // Without a copy, replacing it would lose what could not be read.
     Guard(path, true);
-    Platform::ReportFileProblem(Platform::FileProblem::SaveFailed, kept, error);
+    Platform::ReportFileProblem(Platform::FileProblem::SaveFailed, Platform::DamagedCopyName(path, 1), error);
 }
 
 bool MayReplacePlayerFile(const std::string& path)

@@ -4,20 +4,27 @@
 // telling the player of each such problem and of a failed save.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Ending of the copy kept of a damaged file.
+// Ending of the first copy kept of a damaged file; later copies add ".2",
+// ".3", ... (Platform::DamagedCopyName), so that no copy replaces another.
 constexpr const char* kDamagedCopySuffix = ".damaged";
 
 // Reads the whole file. True when it was read (bytes may be empty); false
 // when it is missing, or when it exists but cannot be read: the player is
 // told, and the file is kept from being written over until it is read again.
-bool ReadPlayerFile(const std::string& path, std::vector<uint8_t>& bytes);
+// Only regular files of at most Platform::kMaxKeptFileSize bytes are read:
+// a larger one is far larger than any the game writes, so it is damaged: it
+// is moved aside to a copy name, the player is told, and it reads as
+// missing. underLock: the caller holds the file's lock already.
+bool ReadPlayerFile(const std::string& path, std::vector<uint8_t>& bytes, bool underLock = false);
 // Keeps a copy of a file that was read and found damaged beside it (path +
-// ".damaged") before the game replaces it, and tells the player. When no
-// copy can be made, the file is kept from being written over instead.
+// ".damaged", or the next free numbered name) before the game replaces it,
+// and tells the player the copy's name. The same bytes are copied once. When
+// no copy can be made, the file is kept from being written over instead.
 void SetAsideDamagedFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // False (with a debug line) for a file that may not be written over.
 bool MayReplacePlayerFile(const std::string& path);

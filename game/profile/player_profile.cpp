@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "framework/app/key_names.hpp"
 #include "framework/base/debug_printf.hpp"
 #include "game/profile/player_files.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/file_problems.hpp"
 #include "platform/files.hpp"
 
 std::vector<std::unique_ptr<PlayerProfile>> gProfiles;
@@ -60,7 +63,7 @@ bool ResetOutOfRangeCounts(PlayerProfile& p)
 
 // Brings a loaded record's fields into the ranges the game indexes with, so
 // that a damaged file cannot send a stage or level past the progress table.
-void SanitiseProfile(PlayerProfile& p)
+void SanitiseProfile(PlayerProfile& p, bool quiet)
 {
     p.name[kProfileNameSize - 1] = 0;
     p.musicVolume = ValidVolume(p.musicVolume, 0.5f);
@@ -84,8 +87,149 @@ void SanitiseProfile(PlayerProfile& p)
     }
     if (ResetOutOfRangeCounts(p))
         changed = true;
-    if (changed)
+    if (changed && !quiet)
         OutputDebugPrintf("profile \"%s\": progress values out of range were reset\n", p.name);
+}
+
+// Takes the header (when the image holds one) and the whole records of a
+// profile file image, at most kMaxProfiles, each brought into range; the
+// header's count becomes the number taken.
+void ReadProfileImage(const uint8_t* data, size_t size, ProfileFileHeader& header, std::vector<PlayerProfile>& records,
+                      bool quiet)
+{
+    records.clear();
+    if (size < sizeof(ProfileFileHeader)) {
+        if (size > 0 && !quiet)
+            OutputDebugPrintf("%s: too short for its header\n", kProfileFileName);
+        return;
+    }
+    std::memcpy(&header, data, sizeof header);
+    header.currentName[kProfileNameSize - 1] = 0;
+    if (header.recordSize != kProfileRecordSize) {
+        if (!quiet)
+            OutputDebugPrintf("%s: record size %u is not %u\n", kProfileFileName, header.recordSize,
+                              kProfileRecordSize);
+        header.count = 0;
+        return;
+    }
+    const size_t whole = (size - sizeof header) / kProfileRecordSize;
+    const uint32_t count = uint32_t(std::min<size_t>({header.count, whole, kMaxProfiles}));
+    if (count != header.count && !quiet)
+        OutputDebugPrintf("%s: %u of %u profiles taken\n", kProfileFileName, count, header.count);
+    header.count = count;
+    records.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::memcpy(&records[i], data + sizeof header + size_t(i) * kProfileRecordSize, kProfileRecordSize);
+        SanitiseProfile(records[i], quiet);
+    }
+}
+
+// True when the image held exactly the header and the records taken from
+// it: nothing of it was left unread.
+bool WholeImage(size_t size, const ProfileFileHeader& header)
+{
+    return size >= sizeof(ProfileFileHeader) &&
+           size == sizeof(ProfileFileHeader) + size_t(header.count) * kProfileRecordSize;
+}
+
+// Players are the records of the merge between processes, each known by its
+// name (and, for a name the file repeats, by its place among the records of
+// that name).
+using RecordKey = std::string;
+
+std::vector<RecordKey> KeysOf(const std::vector<const PlayerProfile*>& records)
+{
+    std::map<std::string, int> seen;
+    std::vector<RecordKey> keys;
+    keys.reserve(records.size());
+    for (const PlayerProfile* p : records) {
+        std::string name(p->name, strnlen(p->name, kProfileNameSize));
+        const int n = seen[name]++;
+        keys.push_back(name + '/' + std::to_string(n));
+    }
+    return keys;
+}
+
+std::vector<const PlayerProfile*> InMemory()
+{
+    std::vector<const PlayerProfile*> out;
+    for (const auto& p : gProfiles)
+        out.push_back(p.get());
+    return out;
+}
+
+bool SameRecord(const PlayerProfile& a, const PlayerProfile& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::string CurrentName(const ProfileFileHeader& header)
+{
+    return std::string(header.currentName, strnlen(header.currentName, kProfileNameSize));
+}
+
+// What this process last read from the profile file or wrote to it: each
+// record by its key, and the current name. A save tells this process's
+// changes from another process's by it.
+struct ProfileBase {
+    std::map<RecordKey, PlayerProfile> records;
+    std::string currentName;
+};
+ProfileBase gBase;
+
+void RememberBase()
+{
+    gBase = ProfileBase();
+    const std::vector<const PlayerProfile*> records = InMemory();
+    const std::vector<RecordKey> keys = KeysOf(records);
+    for (size_t i = 0; i < records.size(); ++i)
+        gBase.records.emplace(keys[i], *records[i]);
+    gBase.currentName = CurrentName(gProfileHeader);
+}
+
+// Merges what the file holds now (written by another process since this one
+// read it) into the list in memory, record by record:
+// - a record this process created or changed since it read the file is its
+//   own, whatever the file holds (and so is a deletion made here);
+// - a record unchanged here takes the file's version when the file's
+//   differs;
+// - a record another process created is added at the end of the list;
+// - a record unchanged here that another process deleted goes, unless it is
+//   this process's current player. A damaged file (trusted false) deletes
+//   nothing.
+// The current name is a value of its own: this process's when it chose
+// another player since it read the file, else the file's.
+void MergeFileRecords(const ProfileFileHeader& fileHeader, const std::vector<PlayerProfile>& fileRecords, bool trusted)
+{
+    std::vector<const PlayerProfile*> inFile;
+    for (const PlayerProfile& p : fileRecords)
+        inFile.push_back(&p);
+    const std::vector<RecordKey> fileKeys = KeysOf(inFile);
+    std::map<RecordKey, const PlayerProfile*> fileByKey;
+    for (size_t i = 0; i < inFile.size(); ++i)
+        fileByKey.emplace(fileKeys[i], inFile[i]);
+
+    const std::vector<RecordKey> memoryKeys = KeysOf(InMemory());
+    std::set<RecordKey> inMemory(memoryKeys.begin(), memoryKeys.end());
+    std::vector<std::unique_ptr<PlayerProfile>> merged;
+    for (size_t i = 0; i < gProfiles.size(); ++i) {
+        PlayerProfile& mine = *gProfiles[i];
+        const auto base = gBase.records.find(memoryKeys[i]);
+        const bool changedHere = base == gBase.records.end() || !SameRecord(base->second, mine);
+        const auto file = fileByKey.find(memoryKeys[i]);
+        if (!changedHere && file == fileByKey.end() && trusted && &mine != gCurrentProfile)
+            continue;  // deleted by another process
+        if (!changedHere && file != fileByKey.end())
+            mine = *file->second;
+        merged.push_back(std::move(gProfiles[i]));
+    }
+    for (size_t i = 0; i < inFile.size(); ++i) {
+        if (inMemory.count(fileKeys[i]) == 0 && gBase.records.count(fileKeys[i]) == 0)
+            merged.push_back(std::make_unique<PlayerProfile>(*inFile[i]));
+    }
+    gProfiles = std::move(merged);
+
+    PlayerProfile* named = nullptr;
+    if (trusted && CurrentName(gProfileHeader) == gBase.currentName &&
+        FindProfile(fileHeader.currentName, named))
+        CopyName(gProfileHeader.currentName, fileHeader.currentName);
 }
 
 }  // namespace
@@ -95,37 +239,19 @@ void ClearProfiles()
     gProfiles.clear();
     // It pointed into the list.
     gCurrentProfile = nullptr;
+    // Nothing of the file is known now: a save keeps every record it finds.
+    gBase = ProfileBase();
 }
 
 bool ParseProfiles(const uint8_t* data, size_t size)
 {
     ClearProfiles();
-    if (size < sizeof(ProfileFileHeader)) {
-        if (size > 0)
-            OutputDebugPrintf("%s: too short for its header\n", kProfileFileName);
+    std::vector<PlayerProfile> records;
+    ReadProfileImage(data, size, gProfileHeader, records, false);
+    if (records.empty())
         return false;
-    }
-    std::memcpy(&gProfileHeader, data, sizeof gProfileHeader);
-    gProfileHeader.currentName[kProfileNameSize - 1] = 0;
-    if (gProfileHeader.recordSize != kProfileRecordSize) {
-        OutputDebugPrintf("%s: record size %u is not %u\n", kProfileFileName, gProfileHeader.recordSize,
-                          kProfileRecordSize);
-        gProfileHeader.count = 0;
-        return false;
-    }
-    const size_t whole = (size - sizeof gProfileHeader) / kProfileRecordSize;
-    const uint32_t count = uint32_t(std::min<size_t>({gProfileHeader.count, whole, kMaxProfiles}));
-    if (count != gProfileHeader.count)
-        OutputDebugPrintf("%s: %u of %u profiles taken\n", kProfileFileName, count, gProfileHeader.count);
-    gProfileHeader.count = count;
-    if (count == 0)
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        auto profile = std::make_unique<PlayerProfile>();
-        std::memcpy(profile.get(), data + sizeof gProfileHeader + size_t(i) * kProfileRecordSize, kProfileRecordSize);
-        SanitiseProfile(*profile);
-        gProfiles.push_back(std::move(profile));
-    }
+    for (const PlayerProfile& record : records)
+        gProfiles.push_back(std::make_unique<PlayerProfile>(record));
     if (!FindProfile(gProfileHeader.currentName, gCurrentProfile)) {
         gCurrentProfile = gProfiles.front().get();
         CopyName(gProfileHeader.currentName, gCurrentProfile->name);
@@ -143,11 +269,9 @@ bool LoadProfiles(const std::string& path)
     // The file is replaced by the profiles read from it at the next save: a
     // damaged one is kept beside it first, so that what could not be read is
     // not lost.
-    const size_t read = bytes.size() < sizeof(ProfileFileHeader)
-                            ? 0
-                            : sizeof(ProfileFileHeader) + size_t(gProfileHeader.count) * kProfileRecordSize;
-    if (read != bytes.size())
+    if (!WholeImage(bytes.size(), gProfileHeader))
         SetAsideDamagedFile(path, bytes);
+    RememberBase();
     return loaded;
 }
 
@@ -157,14 +281,43 @@ bool SaveProfiles(const std::string& path)
     gProfileHeader.count = uint32_t(gProfiles.size());
     if (!MayReplacePlayerFile(path))
         return false;
+    // The file's lock is held from the read of what it holds now to the
+    // write, so that no other process writes between them.
+    Platform::HeldFileProblems held;  // told once the lock is let go
+    Platform::KeptFileLock lock;
+    std::string error;
+    if (!lock.Lock(path, error)) {
+        ReportFailedSave(path, error);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadPlayerFile(path, bytes, true) && !MayReplacePlayerFile(path))
+        return false;
+    if (!bytes.empty()) {
+        ProfileFileHeader fileHeader;
+        std::vector<PlayerProfile> fileRecords;
+        ReadProfileImage(bytes.data(), bytes.size(), fileHeader, fileRecords, true);
+        const bool whole = WholeImage(bytes.size(), fileHeader);
+        if (!whole)
+            SetAsideDamagedFile(path, bytes);
+        if (!MayReplacePlayerFile(path))
+            return false;
+        MergeFileRecords(fileHeader, fileRecords, whole);
+    }
+    gProfileHeader.recordSize = kProfileRecordSize;
+    gProfileHeader.count = uint32_t(gProfiles.size());
+
     Platform::AtomicFileWriter writer;
     bool ok = writer.Open(path) && writer.Write(&gProfileHeader, sizeof gProfileHeader);
     for (size_t i = 0; ok && i < gProfiles.size(); ++i)
         ok = writer.Write(gProfiles[i].get(), kProfileRecordSize);
     ok = ok && writer.Commit();
-    if (!ok)
+    if (!ok) {
         ReportFailedSave(path, writer.ErrorText());
-    return ok;
+        return false;
+    }
+    RememberBase();
+    return true;
 }
 
 bool FindProfile(const char* name, PlayerProfile*& position)

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -332,4 +334,110 @@ TEST(KeptFile, MissingAndUnreadableFilesAreToldApart)
     SetReadFaultInjector(nullptr);
     EXPECT_EQ(error, strerror(EIO));
     EXPECT_TRUE(bytes.empty());
+}
+
+// Only regular files are read, and only up to the cap: a pipe no program
+// writes to, a device and a file past the cap are refused at once. A
+// writer that opens the pipe after two seconds ends a read that waits on it
+// (and the test with it).
+TEST(KeptFile, PipesDevicesAndFilesPastTheCapAreRefusedAtOnce)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        sleep(2);
+        const int fd = open(dir.File("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+        _exit(fd >= 0 ? 0 : 1);
+    }
+    dir.Write("big", std::string(1000, 'x'));
+    dir.Write("fits", std::string(999, 'x'));
+    struct Case {
+        std::string path;
+        size_t cap;
+        FileRead expected;
+        const char* error;
+    };
+    const Case cases[] = {
+        {dir.File("pipe"), kMaxKeptFileSize, FileRead::Unreadable, "not a regular file"},
+        {"/dev/zero", kMaxKeptFileSize, FileRead::Unreadable, "not a regular file"},
+        {dir.File("big"), 999, FileRead::TooLarge, "it holds 1000 bytes, more than the 999 allowed"},
+        {dir.File("fits"), 999, FileRead::Read, ""},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_EQ(ReadKeptFile(c.path, bytes, error, c.cap), c.expected) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+        EXPECT_EQ(bytes.size(), c.expected == FileRead::Read ? 999u : 0u) << c.path;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+}
+
+// Every copy of a damaged file gets a name of its own: a second damage never
+// replaces the first copy, whether the copy is written or the file moved.
+TEST(KeptFile, DamagedCopiesAreNumberedAndNeverReplaced)
+{
+    TempDir dir;
+    const std::string path = dir.File("kept.dat");
+    EXPECT_EQ(DamagedCopyName(path, 1), path + ".damaged");
+    EXPECT_EQ(DamagedCopyName(path, 3), path + ".damaged.3");
+    std::string kept, error;
+    const std::vector<uint8_t> first = {'o', 'n', 'e'}, second = {'t', 'w', 'o'};
+    ASSERT_TRUE(WriteDamagedCopy(path, first, kept, error)) << error;
+    EXPECT_EQ(kept, path + ".damaged");
+    ASSERT_TRUE(WriteDamagedCopy(path, second, kept, error)) << error;
+    EXPECT_EQ(kept, path + ".damaged.2");
+    dir.Write("kept.dat", "three");
+    ASSERT_TRUE(MoveDamagedFile(path, kept, error)) << error;
+    EXPECT_EQ(kept, path + ".damaged.3");
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(dir.Read("kept.dat.damaged"), "one");
+    EXPECT_EQ(dir.Read("kept.dat.damaged.2"), "two");
+    EXPECT_EQ(dir.Read("kept.dat.damaged.3"), "three");
+    // Where no copy can be made, nothing is moved.
+    EXPECT_FALSE(MoveDamagedFile(dir.File("none/kept.dat"), kept, error));
+    EXPECT_FALSE(error.empty());
+}
+
+// The lock between writers: a second holder waits until the first lets go,
+// also in another process; a lock file that cannot be used is an error.
+TEST(KeptFile, TheLockIsHeldAgainstOtherProcessesUntilReleased)
+{
+    TempDir dir;
+    const std::string path = dir.File("kept.dat");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        KeptFileLock lock;
+        std::string error;
+        const bool locked = lock.Lock(path, error);
+        (void)!write(ready[1], "x", 1);
+        usleep(300000);
+        _exit(locked ? 0 : 1);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    KeptFileLock lock;
+    std::string error;
+    EXPECT_TRUE(lock.Lock(path, error)) << error;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    int status = 0;
+    waitpid(holder, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(ready[0]);
+    close(ready[1]);
+    lock.Unlock();
+
+    ASSERT_EQ(mkfifo((path + "2.lock").c_str(), 0600), 0);
+    KeptFileLock onPipe;
+    EXPECT_FALSE(onPipe.Lock(path + "2", error));
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
 }

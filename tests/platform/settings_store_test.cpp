@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/file_problems.hpp"
+#include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using Platform::SettingsStore;
@@ -160,6 +169,132 @@ TEST(SettingsStoreTest, ADamagedFileIsKeptAsideAndNotOverwritten)
     ASSERT_TRUE(PutInt(store, "K", "X", 3));
     EXPECT_EQ(dir.Read("s.dat.damaged"), damaged);
     EXPECT_TRUE(store.GetValue("K", "X", v));
+
+    // A second damage keeps its own copy beside the first.
+    const std::string again("ORVOSET1 again", 14);
+    dir.Write("s.dat", again);
+    ASSERT_TRUE(PutInt(store, "K", "Y", 4));
+    EXPECT_EQ(dir.Read("s.dat.damaged"), damaged);
+    EXPECT_EQ(dir.Read("s.dat.damaged.2"), again);
+}
+
+// The player is told of a damaged file once the write has let go of the
+// file's lock: a message box left open never holds another program's save.
+TEST(SettingsStoreTest, AProblemIsToldAfterTheLockIsReleased)
+{
+    TestSupport::TempDir dir;
+    dir.Write("s.dat", "damaged");
+    int told = 0;
+    bool lockFree = false;
+    Platform::ResetFileProblems();
+    Platform::SetFileProblemHandler([&](const Platform::FileProblem&) {
+        ++told;
+        const int fd = open(dir.File("s.dat.lock").c_str(), O_RDONLY);
+        lockFree = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            close(fd);
+    });
+    SettingsStore store(dir.File("s.dat"));
+    EXPECT_TRUE(PutInt(store, "K", "X", 1));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(lockFree);
+    Platform::SetFileProblemHandler(nullptr);
+    Platform::ResetFileProblems();
+}
+
+// Two processes writing one settings file at the same time: every value
+// each wrote is there at the end (each write reads the file afresh under
+// the file's lock).
+TEST(SettingsStoreTest, TwoProcessesWritingOneFileLoseNoValue)
+{
+    TestSupport::TempDir dir;
+    constexpr int kValues = 100;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            close(go[1]);
+            char c;
+            (void)!read(go[0], &c, 1);  // both start together
+            SettingsStore store(dir.File("s.dat"));
+            bool ok = true;
+            for (int i = 0; i < kValues; ++i)
+                ok = PutInt(store, "Shared", ("w" + std::to_string(w) + "_" + std::to_string(i)).c_str(), i) && ok;
+            _exit(ok ? 0 : 1);
+        }
+    }
+    close(go[0]);
+    close(go[1]);  // the end of the pipe starts both
+    for (pid_t writer : writers) {
+        int status = 0;
+        waitpid(writer, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    SettingsStore store(dir.File("s.dat"));
+    int missing = 0;
+    for (int w = 0; w < 2; ++w) {
+        for (int i = 0; i < kValues; ++i) {
+            SettingValue v;
+            if (!store.GetValue("Shared", "w" + std::to_string(w) + "_" + std::to_string(i), v) ||
+                v.data != std::vector<uint8_t>{uint8_t(i), 0, 0, 0})
+                ++missing;
+        }
+    }
+    EXPECT_EQ(missing, 0);
+}
+
+// What a settings file may be: a pipe or a device is refused at once and
+// never replaced; a file past the cap is moved aside unread; a value past
+// the value cap is neither written nor read (a file holding one is copied
+// aside before it is written without it).
+TEST(SettingsStoreTest, PipesDevicesAndOversizedFilesAndValuesAreRefused)
+{
+    TestSupport::TempDir dir;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(mkfifo(dir.File("pipe.dat").c_str(), 0600), 0);
+    for (const std::string path : {dir.File("pipe.dat"), std::string("/dev/zero")}) {
+        SettingsStore store(path);
+        SettingValue v;
+        EXPECT_FALSE(store.GetValue("K", "X", v)) << path;
+        EXPECT_NE(store.LastError().find("not a regular file"), std::string::npos) << store.LastError();
+        EXPECT_FALSE(PutInt(store, "K", "X", 1)) << path;
+    }
+    struct stat st;
+    ASSERT_EQ(stat(dir.File("pipe.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const std::string huge(Platform::kMaxKeptFileSize + 1, 'x');
+    dir.Write("big.dat", huge);
+    SettingsStore big(dir.File("big.dat"));
+    SettingValue v;
+    EXPECT_FALSE(big.GetValue("K", "X", v));
+    ASSERT_TRUE(PutInt(big, "K", "X", 5));
+    EXPECT_EQ(dir.Read("big.dat.damaged").size(), huge.size());
+    ASSERT_TRUE(big.GetValue("K", "X", v));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    // Values: 64 KiB is taken, one byte more is not; a 1 MiB value in a file
+    // is left out when read.
+    SettingsStore store(dir.File("s.dat"));
+    std::vector<uint8_t> value(SettingsStore::kMaxValueSize, 7);
+    EXPECT_TRUE(store.SetValue("K", "Max", SettingType::Binary, value.data(), value.size()));
+    value.push_back(7);
+    EXPECT_FALSE(store.SetValue("K", "Over", SettingType::Binary, value.data(), value.size()));
+    Platform::SettingsContents c;
+    c.keys["k"]["small"] = SettingValue{SettingType::Integer, {1, 0, 0, 0}};
+    c.keys["k"]["mega"] = SettingValue{SettingType::Binary, std::vector<uint8_t>(1 << 20, 9)};
+    const std::vector<uint8_t> withMega = SettingsStore::Serialize(c);
+    dir.Write("m.dat", std::string(withMega.begin(), withMega.end()));
+    SettingsStore mega(dir.File("m.dat"));
+    EXPECT_FALSE(mega.GetValue("K", "Mega", v));
+    EXPECT_TRUE(mega.GetValue("K", "Small", v));
+    ASSERT_TRUE(PutInt(mega, "K", "New", 2));
+    EXPECT_EQ(dir.Read("m.dat.damaged"), std::string(withMega.begin(), withMega.end()));
+    EXPECT_LT(dir.Read("m.dat").size(), 100u);
+    EXPECT_TRUE(mega.GetValue("K", "Small", v));
 }
 
 }  // namespace

@@ -19,10 +19,18 @@ using namespace Platform;
 
 namespace {
 
-std::string PrivateDir(const TestSupport::TempDir& dir)
+std::string PrivateDir(const TestSupport::TempDir& dir, const char* name = "run")
 {
-    const std::string path = dir.File("run");
+    const std::string path = dir.File(name);
     mkdir(path.c_str(), 0700);
+    return path;
+}
+
+// The working folder the runs of a test share.
+std::string GameDir(const TestSupport::TempDir& dir)
+{
+    const std::string path = dir.File("game");
+    mkdir(path.c_str(), 0755);
     return path;
 }
 
@@ -37,12 +45,12 @@ TEST(SingleInstance, SecondStartNotifiesTheFirstThroughAMessage)
     const WindowHandle window = ws.CreateMainWindow(desc);
 
     SingleInstance first;
-    ASSERT_EQ(first.Acquire("My Game/1", folder), SingleInstance::Outcome::First);
+    ASSERT_EQ(first.Acquire("My Game/1", GameDir(dir), folder), SingleInstance::Outcome::First);
     ASSERT_TRUE(first.Listen([&] { ws.PostMessage(Message{window, MessageKind::Notify, 0, 0}); }));
 
     SingleInstance second;
-    EXPECT_EQ(second.Acquire("My Game/1", folder), SingleInstance::Outcome::AlreadyRunning);
-    ASSERT_TRUE(SingleInstance::NotifyRunning("My Game/1", folder));
+    EXPECT_EQ(second.Acquire("My Game/1", GameDir(dir), folder), SingleInstance::Outcome::AlreadyRunning);
+    ASSERT_TRUE(SingleInstance::NotifyRunning(first.Name(), folder));
 
     // The notify arrives on the listener thread; it wakes a waiting main thread.
     Message m;
@@ -63,15 +71,17 @@ TEST(SingleInstance, LockIsFreedWhenTheFirstEndsAndOtherNamesAreIndependent)
     const std::string folder = PrivateDir(dir);
     {
         SingleInstance first;
-        ASSERT_EQ(first.Acquire("Game", folder), SingleInstance::Outcome::First);
+        ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
         ASSERT_TRUE(first.Listen([] {}));
         SingleInstance other;
-        EXPECT_EQ(other.Acquire("OtherGame", folder), SingleInstance::Outcome::First);
+        EXPECT_EQ(other.Acquire("OtherGame", GameDir(dir), folder), SingleInstance::Outcome::First);
+        SingleInstance elsewhere;
+        EXPECT_EQ(elsewhere.Acquire("Game", dir.Path(), folder), SingleInstance::Outcome::First);
     }
     SingleInstance again;
-    EXPECT_EQ(again.Acquire("Game", folder), SingleInstance::Outcome::First);
+    EXPECT_EQ(again.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
     // Nobody listens: the request cannot be delivered.
-    EXPECT_FALSE(SingleInstance::NotifyRunning("Game", folder));
+    EXPECT_FALSE(SingleInstance::NotifyRunning(again.Name(), folder));
 }
 
 TEST(SingleInstance, GarbageFromAPeerIsNotARequest)
@@ -80,18 +90,18 @@ TEST(SingleInstance, GarbageFromAPeerIsNotARequest)
     const std::string folder = PrivateDir(dir);
     std::atomic<int> notified{0};
     SingleInstance first;
-    ASSERT_EQ(first.Acquire("Game", folder), SingleInstance::Outcome::First);
+    ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
     ASSERT_TRUE(first.Listen([&] { ++notified; }));
 
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    const std::string path = SingleInstance::SocketPath("Game", folder);
+    const std::string path = SingleInstance::SocketPath(first.Name(), folder);
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
     send(fd, "xx", 2, MSG_NOSIGNAL);
     close(fd);
-    ASSERT_TRUE(SingleInstance::NotifyRunning("Game", folder));
+    ASSERT_TRUE(SingleInstance::NotifyRunning(first.Name(), folder));
     // The listener's thread takes the request; the wait ends with it, and a
     // loaded machine may be slow to run that thread.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -101,12 +111,54 @@ TEST(SingleInstance, GarbageFromAPeerIsNotARequest)
     EXPECT_EQ(notified, 1);
 }
 
-TEST(SingleInstance, FolderOpenToOthersIsRefused)
+// The folder's own lock holds whatever runtime folder each start uses: one
+// that cannot be used (open to others) only loses the bringing forward.
+TEST(SingleInstance, ASecondStartInTheFolderIsRefusedWhateverItsRuntimeFolder)
 {
     TestSupport::TempDir dir;
-    const std::string folder = dir.File("open");
-    mkdir(folder.c_str(), 0777);
-    chmod(folder.c_str(), 0777);
-    SingleInstance s;
-    EXPECT_EQ(s.Acquire("Game", folder), SingleInstance::Outcome::Failed);
+    const std::string open = dir.File("open");
+    mkdir(open.c_str(), 0777);
+    chmod(open.c_str(), 0777);
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire("Game", GameDir(dir), PrivateDir(dir, "run1")), SingleInstance::Outcome::First);
+    for (const std::string& runtime : {PrivateDir(dir, "run2"), open}) {
+        SingleInstance second;
+        EXPECT_EQ(second.Acquire("Game", GameDir(dir), runtime), SingleInstance::Outcome::AlreadyRunning) << runtime;
+    }
+
+    SingleInstance unprivate;
+    EXPECT_EQ(unprivate.Acquire("Game", dir.Path(), open), SingleInstance::Outcome::First);
+    EXPECT_FALSE(unprivate.Listen([] {}));
+    SingleInstance again;
+    EXPECT_EQ(again.Acquire("Game", dir.Path(), PrivateDir(dir, "run3")), SingleInstance::Outcome::AlreadyRunning);
+}
+
+// A lock file that cannot be used refuses the start (with the reason); a
+// folder nobody may write to needs no lock.
+TEST(SingleInstance, AFolderLockThatCannotBeUsedFailsWithItsReason)
+{
+    TestSupport::TempDir dir;
+    const std::string runtime = PrivateDir(dir);
+    const std::string game = GameDir(dir);
+    const std::string lock = game + "/" + SingleInstance::FolderLockName("Game");
+    ASSERT_EQ(SingleInstance::FolderLockName("Game"), ".Game.lock");
+
+    ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
+    SingleInstance onFifo;
+    EXPECT_EQ(onFifo.Acquire("Game", game, runtime), SingleInstance::Outcome::Failed);
+    EXPECT_EQ(onFifo.ErrorText(), lock + ": not a regular file");
+    unlink(lock.c_str());
+
+    ASSERT_EQ(symlink("elsewhere", lock.c_str()), 0);
+    SingleInstance onLink;
+    EXPECT_EQ(onLink.Acquire("Game", game, runtime), SingleInstance::Outcome::Failed);
+    EXPECT_NE(onLink.ErrorText().find(lock + ": "), std::string::npos);
+    unlink(lock.c_str());
+
+    if (geteuid() != 0) {  // root writes to any folder
+        chmod(game.c_str(), 0555);
+        SingleInstance readOnly;
+        EXPECT_EQ(readOnly.Acquire("Game", game, runtime), SingleInstance::Outcome::First);
+        chmod(game.c_str(), 0755);
+    }
 }

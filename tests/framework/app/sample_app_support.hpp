@@ -17,6 +17,11 @@ inline std::string Env(const TestSupport::TempDir& dir, const char* video)
            "' XDG_RUNTIME_DIR='" + dir.Path() + "' SDL_AUDIODRIVER=dummy ";
 }
 
+// The switch that makes a run work in the test's folder: the sample works
+// in its program's folder otherwise, which the runs of tests going on at
+// the same time share, and only one of them could run there.
+inline std::string InFolder(const TestSupport::TempDir& dir) { return " -changedir='" + dir.Path() + "'"; }
+
 using TestSupport::RunProgram;
 using TestSupport::RunResult;
 

@@ -2,6 +2,8 @@
 // keys, typed reads, and the values StoreSettings and RestoreSettings keep.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;
@@ -138,6 +140,31 @@ TEST_F(SettingsRegistryTest, RestoreKeepsDefaultsForMissingOrMistypedValuesAndCl
     EXPECT_EQ(app.muteCount, 1);
     EXPECT_FALSE(app.lastRunCompleted);
     EXPECT_EQ(app.preferredX, -1);
+}
+
+// A stored window position is a number from a file: one beyond any desktop
+// places the window four pixels inside the work area (a sum of it with the
+// window's size would overflow), as a position just past the edge does.
+TEST_F(SettingsRegistryTest, AStoredPositionBeyondAnyDesktopPlacesTheWindowInside)
+{
+    struct Case {
+        int stored, x, y;
+    };
+    const Case cases[] = {{INT_MAX, 1920 - 4 - 640, 1040 - 4 - 480}, {INT_MIN, 4, 4}, {INT_MAX - 100, 1276, 556}};
+    for (const Case& c : cases) {
+        {
+            TestApp writer(dir);
+            writer.RegistryWriteInteger("ScreenMode", 0);
+            writer.RegistryWriteInteger("PreferredX", c.stored);
+            writer.RegistryWriteInteger("PreferredY", c.stored);
+        }
+        TestApp app(dir);
+        app.Init();
+        ASSERT_TRUE(app.windowed);
+        const Platform::WindowPlacement p = app.headless->Placement();
+        EXPECT_EQ(p.x, c.x) << c.stored;
+        EXPECT_EQ(p.y, c.y) << c.stored;
+    }
 }
 
 TEST_F(SettingsRegistryTest, TheStringTableOverridesTheKeyAndScreenSaverModeLeavesInProgress)

@@ -21,6 +21,7 @@ namespace {
 #ifdef ORVO_SAMPLEAPP
 
 using SampleAppTest::Env;
+using SampleAppTest::InFolder;
 using SampleAppTest::RunProgram;
 using SampleAppTest::RunResult;
 
@@ -65,7 +66,7 @@ void ExpectDialogInScreenshot(const std::string& path)
 TEST(ShellSampleTest, RunsHeadlessShowsItsDialogAndStoresItsSettingsOnClose)
 {
     TestSupport::TempDir dir;
-    const RunResult r = RunProgram(Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-after=120 --screenshot='" +
+    const RunResult r = RunProgram(Env(dir, "headless") + ORVO_SAMPLEAPP + InFolder(dir) + " --quit-after=120 --screenshot='" +
                             dir.File("shot.png") + "'");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.output.find("ready"), std::string::npos);
@@ -78,7 +79,7 @@ TEST(ShellSampleTest, RunsHeadlessShowsItsDialogAndStoresItsSettingsOnClose)
 TEST(ShellSampleTest, ASecondStartSaysSoEndsWithStatus3AndBringsTheFirstToTheFront)
 {
     TestSupport::TempDir dir;
-    FILE* first = popen((Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-on-notify --quit-after=6000 2>/dev/null").c_str(), "r");
+    FILE* first = popen((Env(dir, "headless") + ORVO_SAMPLEAPP + InFolder(dir) + " --quit-on-notify --quit-after=6000 2>/dev/null").c_str(), "r");
     ASSERT_NE(first, nullptr);
     char line[512];
     std::string output;
@@ -90,12 +91,10 @@ TEST(ShellSampleTest, ASecondStartSaysSoEndsWithStatus3AndBringsTheFirstToTheFro
     // the headless window system's message box (which goes to the debug
     // output), and a script tells the status from success.
     const RunResult second =
-        RunProgram("{ " + Env(dir, "headless") + ORVO_SAMPLEAPP " --quit-after=6000 2>&1; }");
+        RunProgram("{ " + Env(dir, "headless") + ORVO_SAMPLEAPP + InFolder(dir) + " --quit-after=6000 2>&1; }");
     EXPECT_EQ(second.exitCode, 3);
     EXPECT_EQ(second.output.find("ready\n"), std::string::npos);  // it never started its window
-    // The sample application works in its program's folder.
-    const std::string program = ORVO_SAMPLEAPP;
-    const std::string said = "OrvoSample is already running in " + program.substr(0, program.rfind('/')) + ".";
+    const std::string said = "OrvoSample is already running in " + dir.Path() + ".";
     EXPECT_NE(second.output.find(said + "\n"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("message box \"Orvo sample application\": " + said), std::string::npos)
         << second.output;
@@ -121,7 +120,7 @@ TEST(ShellSampleTest, RunsInARealWindowUnderXvfb)
     // SDL's software renderer loads no GL driver (whose own allocations a
     // sanitizer build would report as leaks).
     const RunResult r = RunProgram("xvfb-run -a env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 " +
-                                   Env(dir, "sdl") + ORVO_SAMPLEAPP " --quit-after=100 --screenshot='" +
+                                   Env(dir, "sdl") + ORVO_SAMPLEAPP + InFolder(dir) + " --quit-after=100 --screenshot='" +
                             dir.File("shot.png") + "'");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.output.find("ready"), std::string::npos) << r.output;

@@ -11,6 +11,7 @@
 #include "platform/headless/headless_window.hpp"
 #include "platform/settings_store.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/working_folder.hpp"
 
 namespace ShellTest {
 
@@ -21,9 +22,16 @@ struct StoreHolder {
     std::unique_ptr<Platform::SettingsStore> store;
 };
 
-class TestApp : private StoreHolder, public Orvo::OrvoAppBase {
+// Works in the test's folder while it lives: one application runs per
+// working folder, and tests going on at the same time start theirs.
+struct FolderHolder {
+    explicit FolderHolder(const std::string& path) : folder(path) {}
+    TestSupport::WorkingFolder folder;
+};
+
+class TestApp : private StoreHolder, private FolderHolder, public Orvo::OrvoAppBase {
 public:
-    explicit TestApp(const TestSupport::TempDir& dir) : StoreHolder(dir.File("settings.dat"))
+    explicit TestApp(const TestSupport::TempDir& dir) : StoreHolder(dir.File("settings.dat")), FolderHolder(dir.Path())
     {
         auto ws = std::make_unique<Platform::HeadlessWindowSystem>();
         headless = ws.get();

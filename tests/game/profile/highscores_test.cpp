@@ -1,5 +1,8 @@
 #include "game/profile/highscores.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,6 +100,33 @@ TEST_F(HighscoreTest, LoadingTakesAtMostTheTableAndCutsNames)
     EXPECT_STREQ(gHighscores[1].name, "B");
     EXPECT_FALSE(LoadHighscores(dir.File("none.dat")));
     EXPECT_EQ(Scores(), std::vector<uint32_t>(10, 0));
+}
+
+// A score another process entered since this one read the table is kept
+// beside this one's: the ten best of both, the earlier of an equal score
+// ahead; the place told is the one written.
+TEST_F(HighscoreTest, AScoreEnteredByAnotherProcessIsKept)
+{
+    Fill({900, 500});
+    ASSERT_TRUE(SaveHighscores(Path()));
+    ASSERT_TRUE(LoadHighscores(Path()));
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        LoadHighscores(Path());
+        std::strcpy(player.name, "Other");
+        player.score = 700;
+        _exit(AddHighscore(Path()) == 2 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Add(700), 3);
+    EXPECT_EQ(Scores(), (std::vector<uint32_t>{900, 700, 700, 500, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(LoadHighscores(Path()));
+    EXPECT_STREQ(gHighscores[1].name, "Other");
+    EXPECT_STREQ(gHighscores[2].name, "New");
+    EXPECT_EQ(Scores(), (std::vector<uint32_t>{900, 700, 700, 500, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(FormatScoreTest, GroupsOfThreeDigits)

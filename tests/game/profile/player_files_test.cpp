@@ -253,4 +253,71 @@ TEST(PlayerFiles, DamagedFilesAreSetAsideAndFailedSavesToldOncePerCause)
     Platform::ResetFileProblems();
 }
 
+// Each damage keeps a copy of its own, named in the message; the same
+// damaged bytes read twice are copied once.
+TEST(PlayerFiles, EveryDamageKeepsACopyOfItsOwn)
+{
+    TestSupport::TempDir dir;
+    std::vector<Platform::FileProblem> problems;
+    Platform::ResetFileProblems();
+    Platform::SetFileProblemHandler([&problems](const Platform::FileProblem& p) { problems.push_back(p); });
+    const std::string path = dir.File("profile.dat");
+    const std::string first(40, '\x01'), second(50, '\x02');
+    dir.Write("profile.dat", first);
+    LoadProfiles(path);
+    LoadProfiles(path);
+    ASSERT_TRUE(AddProfile("Ann", path));
+    dir.Write("profile.dat", second);
+    LoadProfiles(path);
+    ASSERT_TRUE(AddProfile("Bob", path));
+    EXPECT_EQ(dir.Read("profile.dat.damaged"), first);
+    EXPECT_EQ(dir.Read("profile.dat.damaged.2"), second);
+    EXPECT_FALSE(Platform::FileExists(dir.File("profile.dat.damaged.3")));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].kind, Platform::FileProblem::SetAside);
+    EXPECT_EQ(problems[0].detail, dir.File("profile.dat.damaged"));
+    EXPECT_EQ(problems[1].detail, dir.File("profile.dat.damaged.2"));
+    ClearProfiles();
+    gProfileHeader = ProfileFileHeader{};
+    Platform::SetFileProblemHandler(nullptr);
+    Platform::ResetFileProblems();
+}
+
+// A profile file far larger than any real one, or a pipe in its place, is
+// not read: the large one is moved aside (and told, with its new name), the
+// pipe is left alone and never saved over.
+TEST(PlayerFiles, AnOversizedProfileIsSetAsideUnreadAndAPipeIsRefused)
+{
+    TestSupport::TempDir dir;
+    std::vector<Platform::FileProblem> problems;
+    Platform::ResetFileProblems();
+    Platform::SetFileProblemHandler([&problems](const Platform::FileProblem& p) { problems.push_back(p); });
+    const std::string path = dir.File("profile.dat");
+    const std::string huge(Platform::kMaxKeptFileSize + 1, '\x03');
+    dir.Write("profile.dat", huge);
+    EXPECT_FALSE(LoadProfiles(path));
+    EXPECT_FALSE(Platform::FileExists(path));
+    EXPECT_EQ(dir.Read("profile.dat.damaged").size(), huge.size());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, Platform::FileProblem::TooLarge);
+    EXPECT_EQ(problems[0].detail, dir.File("profile.dat.damaged"));
+    ASSERT_TRUE(AddProfile("Ann", path));
+    EXPECT_EQ(dir.Read("profile.dat").size(), 28u + 1760u);
+
+    const std::string pipe = dir.File("highscore.dat");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(LoadHighscores(pipe));
+    EXPECT_FALSE(SaveHighscores(pipe));
+    struct stat st;
+    ASSERT_EQ(stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[1].kind, Platform::FileProblem::Unreadable);
+    EXPECT_EQ(problems[1].detail, "not a regular file");
+    ClearProfiles();
+    gProfileHeader = ProfileFileHeader{};
+    Platform::SetFileProblemHandler(nullptr);
+    Platform::ResetFileProblems();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -92,6 +93,7 @@ TEST_F(ProfileTest, DeletingMovesTheCurrentProfileToANeighbour)
     };
     for (Case c : {Case{"C", "B"}, Case{"A", "B"}, Case{"B", "A"}}) {
         SetUp();
+        std::remove(Path().c_str());
         AddAll({"A", "B", "C"});
         DeleteProfile(c.deleted, Path());
         EXPECT_EQ(Current(), c.current) << "deleting " << c.deleted;
@@ -246,14 +248,25 @@ TEST_F(ProfileTest, AKillDuringASaveLeavesTheOldFileWhole)
     AddAll({"B", "C"});
     const std::string three = dir.Read("profile.dat");
     ASSERT_EQ(three.size(), 5308u);
+    // A and B, B current: the list between the two.
+    std::string two = three.substr(0, 28 + 2 * 1760);
+    two[0] = 2;
+    std::memset(&two[4], 0, 20);
+    two[4] = 'B';
     for (int round = 0; round < 20; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Alternates between the two lists as fast as it can.
-            for (int i = 0;; ++i) {
-                ParseProfiles(reinterpret_cast<const uint8_t*>((i % 2 ? one : three).data()), (i % 2 ? one : three).size());
-                SaveProfiles(Path());
+            // Goes from the one list to the other and back as fast as it can.
+            for (;;) {
+                LoadProfiles(Path());
+                if (gProfiles.size() == 3) {
+                    DeleteProfile("C", Path());
+                    DeleteProfile("B", Path());
+                } else {
+                    AddProfile("B", Path());
+                    AddProfile("C", Path());
+                }
             }
         }
         usleep(useconds_t(2000 + round * 700));
@@ -261,15 +274,118 @@ TEST_F(ProfileTest, AKillDuringASaveLeavesTheOldFileWhole)
         int status = 0;
         waitpid(child, &status, 0);
         const std::string now = dir.Read("profile.dat");
-        EXPECT_TRUE(now == one || now == three) << "round " << round << ": " << now.size() << " bytes";
+        EXPECT_TRUE(now == one || now == two || now == three) << "round " << round << ": " << now.size() << " bytes";
     }
     // What the killed saves left behind goes at the next start; the file
-    // stays whole.
+    // stays whole, beside the lock file that writers share.
     Platform::RemoveStaleTemporaryFiles(Path());
     std::vector<Platform::DirEntry> left;
     ASSERT_TRUE(Platform::ListDirectory(dir.Path(), "*", left));
-    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0].name, "profile.dat");
+    EXPECT_EQ(left[1].name, "profile.dat.lock");
+}
+
+// Runs the function in a process of its own and waits for it to end.
+void InAnotherProcess(const std::function<void()>& work)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Two processes creating players in one profile file at the same time:
+// every player is kept.
+TEST_F(ProfileTest, TwoProcessesCreatingPlayersKeepEveryPlayer)
+{
+    constexpr int kPlayers = 15;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t creators[2];
+    for (int c = 0; c < 2; ++c) {
+        creators[c] = fork();
+        ASSERT_GE(creators[c], 0);
+        if (creators[c] == 0) {
+            close(go[1]);
+            char byte;
+            (void)!read(go[0], &byte, 1);  // both start together
+            LoadProfiles(Path());
+            bool ok = true;
+            for (int i = 0; i < kPlayers; ++i)
+                ok = AddProfile(("P" + std::to_string(c) + "_" + std::to_string(i)).c_str(), Path()) && ok;
+            _exit(ok ? 0 : 1);
+        }
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t creator : creators) {
+        int status = 0;
+        waitpid(creator, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_TRUE(LoadProfiles(Path()));
+    EXPECT_EQ(gProfiles.size(), size_t(2 * kPlayers));
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < kPlayers; ++i) {
+            PlayerProfile* found = nullptr;
+            EXPECT_TRUE(FindProfile(("P" + std::to_string(c) + "_" + std::to_string(i)).c_str(), found)) << c << i;
+        }
+    }
+}
+
+// A save merges what another process wrote since this one read the file,
+// player by player: its new players and its changes to players unchanged
+// here are kept, a player it deleted goes, and a player changed here is
+// this process's whole.
+TEST_F(ProfileTest, ASaveKeepsWhatAnotherProcessWroteSinceTheRead)
+{
+    AddAll({"A", "B", "C"});  // C current
+    InAnotherProcess([this] {
+        LoadProfiles(Path());
+        PlayerProfile* p = nullptr;
+        FindProfile("B", p);
+        p->score = 500;
+        FindProfile("C", p);
+        p->score = 1;
+        DeleteProfile("A", Path());
+        AddProfile("D", Path());  // saves, D current
+    });
+    PlayerProfile* c = nullptr;
+    ASSERT_TRUE(FindProfile("C", c));
+    c->score = 7;
+    ASSERT_TRUE(SaveProfiles(Path()));
+    EXPECT_EQ(gCurrentProfile, c);
+    std::vector<std::pair<std::string, uint32_t>> list;
+    for (const auto& p : gProfiles)
+        list.emplace_back(p->name, p->score);
+    const std::vector<std::pair<std::string, uint32_t>> expected = {{"B", 500}, {"C", 7}, {"D", 0}};
+    EXPECT_EQ(list, expected);
+    // The current name is the other process's choice: this one chose none
+    // since it read the file.
+    EXPECT_STREQ(gProfileHeader.currentName, "D");
+    ASSERT_TRUE(LoadProfiles(Path()));
+    list.clear();
+    for (const auto& p : gProfiles)
+        list.emplace_back(p->name, p->score);
+    EXPECT_EQ(list, expected);
+
+    // The current player stays even when another process deleted it.
+    InAnotherProcess([this] {
+        LoadProfiles(Path());
+        DeleteProfile("B", Path());
+    });
+    ASSERT_TRUE(FindProfile("B", gCurrentProfile));
+    std::strcpy(gProfileHeader.currentName, "B");  // chosen as the player dialog does
+    ASSERT_TRUE(SaveProfiles(Path()));
+    ASSERT_TRUE(LoadProfiles(Path()));
+    EXPECT_EQ(gProfiles.size(), 3u);
+    EXPECT_STREQ(gProfileHeader.currentName, "B");
 }
 
 }  // namespace

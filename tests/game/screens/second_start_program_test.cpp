@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +94,73 @@ TEST(GameProgramInstance, ASecondStartInTheFolderSaysSoAndEndsWith3WhileRunsElse
     EXPECT_NE(againRun.output.find(said + "\n"), std::string::npos) << againRun.output;
     EXPECT_NE(againRun.output.find("message box \""), std::string::npos) << againRun.output;
     EXPECT_NE(againRun.output.find(said + " -> 1"), std::string::npos) << againRun.output;
+}
+
+// The names and bytes of the files in a folder.
+std::map<std::string, std::string> FolderContents(const TestSupport::TempDir& dir)
+{
+    std::map<std::string, std::string> contents;
+    std::vector<Platform::DirEntry> entries;
+    Platform::ListDirectory(dir.Path(), "*", entries);
+    for (const Platform::DirEntry& entry : entries)
+        contents[entry.name] = entry.isDirectory ? "(folder)" : dir.Read(entry.name);
+    return contents;
+}
+
+// The guard holds in the folder itself: a second start there is refused
+// whatever runtime folder it has (another one, none, or one open to others,
+// whose guard cannot be set up), and the refused start writes nothing.
+TEST(GameProgramInstance, ASecondStartInTheFolderIsRefusedWhateverItsRuntimeFolder)
+{
+    DataFolder folder;
+    TestSupport::TempDir runtime, other, open;
+    chmod(open.Path().c_str(), 0777);
+    struct RunningGame {
+        FILE* pipe = nullptr;
+        pid_t pid = 0;
+        ~RunningGame()
+        {
+            if (pid > 0)
+                kill(pid, SIGTERM);
+            if (pipe != nullptr)
+                TestSupport::FinishProgram(pipe);
+        }
+    } running;
+    running.pipe =
+        popen(("echo $$; " + GameCommand(folder, runtime, "--quit-after=100000") + " >/dev/null").c_str(), "r");
+    ASSERT_NE(running.pipe, nullptr);
+    char pidLine[64] = {};
+    ASSERT_NE(std::fgets(pidLine, sizeof pidLine, running.pipe), nullptr);
+    running.pid = pid_t(std::atoi(pidLine));
+    for (int i = 0; i < 600 && !HasSocket(runtime.Path()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(HasSocket(runtime.Path()));
+    // Its settings are written while it starts; once they are still, the
+    // refused starts must leave them so.
+    std::map<std::string, std::string> before = FolderContents(folder.dir);
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::map<std::string, std::string> now = FolderContents(folder.dir);
+        if (now == before)
+            break;
+        before = std::move(now);
+    }
+    ASSERT_EQ(before.count("settings.dat"), 1u);
+
+    // Standard error joins the output.
+    const std::string game = "{ cd '" + folder.dir.Path() + "' && env ";
+    const std::string rest = " ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
+                             std::string(ORVO_GAME_PROGRAM) + " --virtual-clock --quit-after=30 2>&1; }";
+    for (const std::string& environment :
+         {"XDG_RUNTIME_DIR='" + other.Path() + "'", std::string("-u XDG_RUNTIME_DIR"),
+          "XDG_RUNTIME_DIR='" + open.Path() + "'"}) {
+        const TestSupport::RunResult second = TestSupport::RunProgram(game + environment + rest);
+        EXPECT_EQ(second.exitCode, 3) << environment << "\n" << second.output;
+        EXPECT_NE(second.output.find(" is already running in " + Platform::GetWorkingDirectory() + "."),
+                  std::string::npos)
+            << environment << "\n" << second.output;
+        EXPECT_EQ(FolderContents(folder.dir), before) << environment;
+    }
 }
 
 }  // namespace

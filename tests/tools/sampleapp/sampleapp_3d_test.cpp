@@ -23,7 +23,7 @@ using SampleAppTest::RunResult;
 // One run of the sample application drawing through the named 3D device.
 RunResult RunSample(const TestSupport::TempDir& dir, const char* video, const char* device, const std::string& prefix) {
     return RunProgram(prefix + "env ORVO_3D=" + device + " " + SampleAppTest::Env(dir, video) +
-                      ORVO_SAMPLEAPP " --quit-after=100 --screenshot='" + dir.File("shot.png") + "'");
+                      ORVO_SAMPLEAPP + SampleAppTest::InFolder(dir) + " --quit-after=100 --screenshot='" + dir.File("shot.png") + "'");
 }
 
 bool Near(uint32_t got, uint32_t want, int tolerance) {

@@ -28,7 +28,7 @@ OverlayBox RunAndFindOverlay(const std::string& device, const std::string& switc
     TestSupport::TempDir dir;
     const std::string shot = dir.File("shot.png");
     const auto r = SampleAppTest::RunProgram("env ORVO_3D=" + device + " " + SampleAppTest::Env(dir, "headless") +
-                                             ORVO_SAMPLEAPP " --quit-after=120 " + switches + " --screenshot='" +
+                                             ORVO_SAMPLEAPP + SampleAppTest::InFolder(dir) + " --quit-after=120 " + switches + " --screenshot='" +
                                              shot + "'");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     OverlayBox box;
