@@ -45,6 +45,11 @@ function(orvo_test_dir folder)
   string(REPLACE "/" "_" name "test_${rel}")
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE orvo_all testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test source instantiates much of GoogleTest and GoogleMock again;
+  # compiled a few at a time as one unit, they share that work.
+  if(ORVO_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVO_UNITY_BATCH})
+  endif()
   # A test's own limit wins over ctest's --timeout: the sanitizer build runs
   # the longest program tests several times slower, so it gets the longer one.
   if(ORVO_SANITIZE)
