@@ -74,6 +74,10 @@ function(orvo_test_units name sources_var)
     list(APPEND units ${unit})
   endif()
   set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)
+  # g++ takes the included sources for headers and warns of every test whose
+  # fixture sits in the file's anonymous namespace; in a unit of sources that
+  # namespace is the unit's own, as it was the source's.
+  set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set(${sources_var} ${units} ${alone} ${batch} PARENT_SCOPE)
 endfunction()
 
