@@ -82,18 +82,11 @@ bool LoadHighscores(const std::string& path)
 
 bool SaveHighscores(const std::string& path)
 {
-    if (!MayReplacePlayerFile(path))
-        return false;
     // Locked from the read of what the file holds now to the write.
     Platform::HeldFileProblems held;  // told once the lock is let go
     Platform::KeptFileLock lock;
-    std::string error;
-    if (!lock.Lock(path, error)) {
-        ReportFailedSave(path, error);
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    if (!ReadPlayerFile(path, bytes, true) && !MayReplacePlayerFile(path))
+    if (!LockAndReadPlayerFile(path, lock, bytes))
         return false;
     if (!bytes.empty()) {
         if (bytes.size() != sizeof gHighscores)
@@ -104,6 +97,7 @@ bool SaveHighscores(const std::string& path)
         TakeTable(bytes, file);
         MergeHighscores(file);
     }
+    std::string error;
     if (!Platform::WriteFileAtomically(path, gHighscores, sizeof gHighscores, &error)) {
         ReportFailedSave(path, error);
         return false;

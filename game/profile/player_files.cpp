@@ -122,3 +122,15 @@ void ReportFailedSave(const std::string& path, const std::string& error)
 {
     Platform::ReportFileProblem(Platform::FileProblem::SaveFailed, path, error);
 }
+
+bool LockAndReadPlayerFile(const std::string& path, Platform::KeptFileLock& lock, std::vector<uint8_t>& bytes)
+{
+    if (!MayReplacePlayerFile(path))
+        return false;
+    std::string error;
+    if (!lock.Lock(path, error)) {
+        ReportFailedSave(path, error);
+        return false;
+    }
+    return ReadPlayerFile(path, bytes, true) || MayReplacePlayerFile(path);
+}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.hpp"
+
 // Ending of the first copy kept of a damaged file; later copies add ".2",
 // ".3", ... (Platform::DamagedCopyName), so that no copy replaces another.
 constexpr const char* kDamagedCopySuffix = ".damaged";
@@ -30,3 +32,8 @@ void SetAsideDamagedFile(const std::string& path, const std::vector<uint8_t>& by
 bool MayReplacePlayerFile(const std::string& path);
 // Tells the player that the file could not be saved, in the system's words.
 void ReportFailedSave(const std::string& path, const std::string& error);
+// The first step of a save: takes the file's lock (held until the caller's
+// lock goes) and reads what the file holds now into bytes, to be merged with
+// what this process changed. False when the file may not be written over or
+// the lock cannot be had (the failed save is told).
+bool LockAndReadPlayerFile(const std::string& path, Platform::KeptFileLock& lock, std::vector<uint8_t>& bytes);

@@ -279,19 +279,12 @@ bool SaveProfiles(const std::string& path)
 {
     gProfileHeader.recordSize = kProfileRecordSize;
     gProfileHeader.count = uint32_t(gProfiles.size());
-    if (!MayReplacePlayerFile(path))
-        return false;
     // The file's lock is held from the read of what it holds now to the
     // write, so that no other process writes between them.
     Platform::HeldFileProblems held;  // told once the lock is let go
     Platform::KeptFileLock lock;
-    std::string error;
-    if (!lock.Lock(path, error)) {
-        ReportFailedSave(path, error);
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    if (!ReadPlayerFile(path, bytes, true) && !MayReplacePlayerFile(path))
+    if (!LockAndReadPlayerFile(path, lock, bytes))
         return false;
     if (!bytes.empty()) {
         ProfileFileHeader fileHeader;

@@ -22,6 +22,21 @@ namespace CrashTest {
 // holdOpen the connection stays open after the answer until the test ends.
 // A behaviour, when given, answers in place of the bytes: it is called with
 // the connection and the server's stop flag, and returns when done.
+// A TCP socket bound to a free port on 127.0.0.1; address and port say
+// where.
+inline int BindLoopback(sockaddr_in& address, int& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 class LoopbackServer {
 public:
     using Behaviour = std::function<void(int fd, const std::atomic<bool>& stop)>;
@@ -35,14 +50,8 @@ public:
 
     void Listen()
     {
-        mListen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(mListen, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-        socklen_t length = sizeof(a);
-        ::getsockname(mListen, reinterpret_cast<sockaddr*>(&a), &length);
-        mPort = ntohs(a.sin_port);
+        mListen = BindLoopback(a, mPort);
         ::listen(mListen, 4);
         mThread = std::thread([this] { Serve(); });
     }
@@ -149,14 +158,8 @@ class UnacceptedListener {
 public:
     UnacceptedListener()
     {
-        mListen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(mListen, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-        socklen_t length = sizeof(a);
-        ::getsockname(mListen, reinterpret_cast<sockaddr*>(&a), &length);
-        mPort = ntohs(a.sin_port);
+        mListen = BindLoopback(a, mPort);
         ::listen(mListen, 0);
         for (int& filler : mFillers) {
             filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);

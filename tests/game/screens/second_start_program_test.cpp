@@ -40,35 +40,46 @@ bool HasSocket(const std::string& folder)
     return !entries.empty();
 }
 
-TEST(GameProgramInstance, ASecondStartInTheFolderSaysSoAndEndsWith3WhileRunsElsewhereGoOn)
-{
-    DataFolder first, second, third;
-    TestSupport::TempDir runtime;
+// A game running on the real clock until the test ends it (also when the
+// test stops early); its shell says its process number first.
+struct RunningGame {
+    FILE* pipe = nullptr;
+    pid_t pid = 0;
+    ~RunningGame()
+    {
+        if (pid > 0)
+            kill(pid, SIGTERM);
+        if (pipe != nullptr)
+            TestSupport::FinishProgram(pipe);
+    }
+};
 
-    // The first game runs on the real clock until the test ends it (also
-    // when the test stops early); its shell says its process number first.
-    struct RunningGame {
-        FILE* pipe = nullptr;
-        pid_t pid = 0;
-        ~RunningGame()
-        {
-            if (pid > 0)
-                kill(pid, SIGTERM);
-            if (pipe != nullptr)
-                TestSupport::FinishProgram(pipe);
-        }
-    } running;
+// Starts the game in the folder and waits until it listens for later starts
+// (once its window system is up).
+void StartRunningGame(RunningGame& running, const DataFolder& folder, const TestSupport::TempDir& runtime)
+{
     running.pipe =
-        popen(("echo $$; " + GameCommand(first, runtime, "--quit-after=100000") + " >/dev/null").c_str(), "r");
+        popen(("echo $$; " + GameCommand(folder, runtime, "--quit-after=100000") + " >/dev/null").c_str(), "r");
     ASSERT_NE(running.pipe, nullptr);
     char pidLine[64] = {};
     ASSERT_NE(std::fgets(pidLine, sizeof pidLine, running.pipe), nullptr);
     running.pid = pid_t(std::atoi(pidLine));
     ASSERT_GT(running.pid, 0);
-    // It listens for later starts once its window system is up.
     for (int i = 0; i < 600 && !HasSocket(runtime.Path()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(HasSocket(runtime.Path()));
+}
+
+TEST(GameProgramInstance, ASecondStartInTheFolderSaysSoAndEndsWith3WhileRunsElsewhereGoOn)
+{
+    DataFolder first, second, third;
+    TestSupport::TempDir runtime;
+
+    // The first game runs until the test ends it.
+    RunningGame running;
+    StartRunningGame(running, first, runtime);
+    if (HasFatalFailure())
+        return;
 
     // Three starts together: scripted runs in two other folders and one more
     // in the first's folder.
@@ -115,26 +126,10 @@ TEST(GameProgramInstance, ASecondStartInTheFolderIsRefusedWhateverItsRuntimeFold
     DataFolder folder;
     TestSupport::TempDir runtime, other, open;
     chmod(open.Path().c_str(), 0777);
-    struct RunningGame {
-        FILE* pipe = nullptr;
-        pid_t pid = 0;
-        ~RunningGame()
-        {
-            if (pid > 0)
-                kill(pid, SIGTERM);
-            if (pipe != nullptr)
-                TestSupport::FinishProgram(pipe);
-        }
-    } running;
-    running.pipe =
-        popen(("echo $$; " + GameCommand(folder, runtime, "--quit-after=100000") + " >/dev/null").c_str(), "r");
-    ASSERT_NE(running.pipe, nullptr);
-    char pidLine[64] = {};
-    ASSERT_NE(std::fgets(pidLine, sizeof pidLine, running.pipe), nullptr);
-    running.pid = pid_t(std::atoi(pidLine));
-    for (int i = 0; i < 600 && !HasSocket(runtime.Path()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(HasSocket(runtime.Path()));
+    RunningGame running;
+    StartRunningGame(running, folder, runtime);
+    if (HasFatalFailure())
+        return;
     // Its settings are written while it starts; once they are still, the
     // refused starts must leave them so.
     std::map<std::string, std::string> before = FolderContents(folder.dir);
