@@ -1,6 +1,7 @@
 // Level objects on small maps built in the test: dropping coins, the rain
 // count, refused kinds, triggers, way points, checkpoints and gates.
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "game/objects/checkpoint.hpp"
@@ -336,8 +337,14 @@ TEST_F(SmallLevel, TheOpenGateBlinksEveryHalfToFourAndAHalfSeconds)
     EXPECT_GT(pauses, 20);
 }
 
-TEST_F(SmallLevel, TheDustOfTheCrumblingWallFollowsTheStage)
+// The dust of the crumbling wall by the level's stage, each stage that
+// changes the choice and its neighbours: 41, then 44 for stages 1 and 2, 47
+// for stage 3, and 41 again from stage 4 on.
+struct DustByStage : SmallLevel, ::testing::WithParamInterface<std::pair<uint8_t, int>> {};
+
+TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
 {
+    const auto [stage, preset] = GetParam();
     const uint16_t gateProto = Proto(kTypeEntrance, true);
     const uint16_t flagProto = Proto(kTypeEntranceFlag, false);
     const uint16_t folder = Folder();
@@ -345,7 +352,7 @@ TEST_F(SmallLevel, TheDustOfTheCrumblingWallFollowsTheStage)
     Add(flagProto, -40, 0, 32, 128, folder);
     Start();
     auto* gate = Object<cEntrance>(number);
-    context.stage = 4;
+    context.stage = stage;
     Touch(gate);
     EXPECT_EQ(gate->state, ENTRANCE_FLAG_RAISED);
     for (int i = 0; i < 200 && gate->state == ENTRANCE_FLAG_RAISED; ++i)
@@ -358,12 +365,17 @@ TEST_F(SmallLevel, TheDustOfTheCrumblingWallFollowsTheStage)
     for (int i = 0; i < particles->emitterCount; ++i) {
         const cParticleEmitter& emitter = particles->emitters[i];
         if (emitter.IsActive() && emitter.duration == 2000) {
-            EXPECT_EQ(emitter.presets[0], gBuiltinParticlePresets[41]);
+            EXPECT_EQ(emitter.presets[0], gBuiltinParticlePresets[preset]);
             ++dust;
         }
     }
     EXPECT_EQ(dust, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStage, DustByStage,
+                         ::testing::Values(std::pair<uint8_t, int>{0, 41}, std::pair<uint8_t, int>{1, 44},
+                                           std::pair<uint8_t, int>{2, 44}, std::pair<uint8_t, int>{3, 47},
+                                           std::pair<uint8_t, int>{4, 41}, std::pair<uint8_t, int>{5, 41}));
 
 TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
 {
