@@ -240,10 +240,8 @@ class Probe:
             self.log("faultprobe: configuring the copy's build")
             if self.run(cmd, stdout=subprocess.DEVNULL).returncode != 0:
                 fail("the copy's build does not configure")
-        self.log("faultprobe: building the copy (-j %d)" % self.jobs)
-        if not self.ninja([]):
-            fail("the unchanged copy does not build; see the output above")
-        self.tests = self.list_tests()
+        # Nothing is built up front: each fault builds the test programs it
+        # needs (the first time, that is the programs' whole build).
 
     def ninja(self, targets, quiet=False):
         cmd = ["ninja", "-C", self.build, "-j", str(self.jobs)] + targets
@@ -320,11 +318,16 @@ class Probe:
                     if o not in seen:
                         seen.add(o)
                         frontier.append(o)
-        reached = {os.path.realpath(n if os.path.isabs(n) else os.path.join(self.build, n)) for n in seen}
-        tests = [t for t in self.tests if t["program"] in reached]
-        programs = sorted({os.path.relpath(t["program"], self.build) for t in tests})
-        self.affected_cache[relpath] = (tests, programs)
-        return tests, programs
+        # The test programs are the build's executables named test_*.
+        programs = sorted(n for n in seen if not os.path.isabs(n) and os.path.basename(n).startswith("test_")
+                          and "." not in os.path.basename(n))
+        self.affected_cache[relpath] = programs
+        return programs
+
+    def tests_of(self, programs):
+        """The CTest tests (commands, folders, limits) of built programs."""
+        wanted = {os.path.realpath(os.path.join(self.build, p)) for p in programs}
+        return [t for t in self.list_tests() if t["program"] in wanted]
 
     # ---------------------------------------------------------- running
 
@@ -365,10 +368,16 @@ class Probe:
 
     @staticmethod
     def nearest_first(tests, relpath):
-        """The tests of the program that mirrors the file's folder first
-        (game/objects/x.cpp: test_game_objects), the rest after."""
+        """The tests named after the file first (game/objects/fall_surface.cpp:
+        FallSurface...), then those of the program that mirrors its folder
+        (test_game_objects), the rest after."""
         folder = "test_" + os.path.dirname(relpath).replace("/", "_")
-        return sorted(tests, key=lambda t: 0 if os.path.basename(t["program"]) == folder else 1)
+        stem = os.path.splitext(os.path.basename(relpath))[0].replace("_", "").lower()
+
+        def key(t):
+            named = stem in t["name"].replace("_", "").lower()
+            return (0 if named else 1, 0 if os.path.basename(t["program"]) == folder else 1)
+        return sorted(tests, key=key)
 
     def probe(self, fault, baseline_failures):
         path = os.path.join(self.copy, fault.path)
@@ -380,10 +389,9 @@ class Probe:
             planted = plant(original, fault)
         except ValueError as e:
             return {"outcome": "error", "why": str(e)}
-        tests, programs = self.affected_tests(fault.path)
-        if not tests:
+        programs = self.affected_tests(fault.path)
+        if not programs:
             return {"outcome": "error", "why": "no test program depends on %s" % fault.path}
-        chosen = [t for t in tests if t["name"] not in baseline_failures]
         # The program that mirrors the file's folder goes first; with
         # --first the others are built and run only when it catches nothing.
         mirror = "test_" + os.path.dirname(fault.path).replace("/", "_")
@@ -398,8 +406,8 @@ class Probe:
                     continue
                 if not self.ninja(stage, quiet=True):
                     return {"outcome": "error", "why": "the copy does not build with the fault"}
-                in_stage = {os.path.join(self.build, p) for p in stage}
-                failed.update(self.run_tests([t for t in chosen if t["program"] in in_stage], self.args.first))
+                chosen = [t for t in self.tests_of(stage) if t["name"] not in baseline_failures]
+                failed.update(self.run_tests(self.nearest_first(chosen, fault.path), self.args.first))
                 if failed and self.args.first:
                     break
         finally:
@@ -466,14 +474,15 @@ def main():
 
     baseline = {}
     if not args.no_baseline:
-        union, names = [], set()
+        programs = set()
         for f in faults:
             if os.path.isfile(os.path.join(probe.copy, f.path)):
-                for t in probe.affected_tests(f.path)[0]:
-                    if t["name"] not in names:
-                        names.add(t["name"])
-                        union.append(t)
-        probe.log("faultprobe: running the %d tests unchanged first" % len(union))
+                programs.update(probe.affected_tests(f.path))
+        probe.log("faultprobe: building %d test programs (-j %d)" % (len(programs), probe.jobs))
+        if not probe.ninja(sorted(programs)):
+            fail("the unchanged copy does not build; see the output above")
+        union = probe.tests_of(sorted(programs))
+        probe.log("faultprobe: running their %d tests unchanged first" % len(union))
         baseline = probe.run_tests(union)
         for name in sorted(baseline):
             probe.log("faultprobe: fails without a fault, left out: %s" % name)
