@@ -23,6 +23,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -469,6 +470,8 @@ def main():
         if subprocess.run([setup]).returncode != 0:
             fail("scripts/setup.sh failed")
 
+    # A termination puts the planted file back like an interruption does.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     probe = Probe(args)
     probe.prepare()
 
