@@ -200,6 +200,27 @@ TEST_F(StairLevel, OneSpringStepMovesTheInnerLinksOnlyAndDampsTheirSpeed)
     }
 }
 
+// A link of a straight chain that the hero placed keeps its place and
+// loses its speed's effect for one step, then springs back again.
+TEST_F(StairLevel, APlacedLinkOfAStraightChainKeepsItsPlaceForOneStep)
+{
+    MapWriter::StairChain chain;
+    chain.points = {{-200, 0}, {-100, 0}, {0, 0}, {100, 0}, {200, 0}};
+    LoadChain(chain);
+    Tick();  // the chain in play
+    cStair& middle = *Link(2);
+    middle.speed = 0.5f;
+    middle.PlaceByHero(vec2{0.0f, 12.0f});
+    Tick();
+    EXPECT_EQ(middle.bent, 0);
+    EXPECT_FLOAT_EQ(middle.GetCenter().y, 12.0f);
+    EXPECT_FLOAT_EQ(middle.speed, 0.5f);
+    Tick();
+    // 0.5 x 0.95 - 0.05 x 12 = -0.125
+    EXPECT_NEAR(middle.speed, -0.125f, 1e-6f);
+    EXPECT_NEAR(middle.GetCenter().y, 11.875f, 1e-5f);
+}
+
 // The first link's flags decide for the chain: links whose own flags say
 // otherwise are set up, stepped and drawn as the first link's chain.
 TEST_F(StairLevel, TheFirstLinksFlagsDecideForEveryLink)
