@@ -283,8 +283,9 @@ TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
     ASSERT_NE(particles, nullptr);
     CoverageGrid& grid = gate->coverage;
     const std::vector<uint16_t> counts(grid.cellsLeft.get(), grid.cellsLeft.get() + grid.columns);
-    // Leave one column with cells: the left column 3, then the right column 20.
-    for (int32_t column : {3, 20}) {
+    // Leave one column with cells: left and right columns, and those on
+    // each side of the middle (15 is the last of the left half).
+    for (int32_t column : {3, 15, 16, 17, 20}) {
         for (int32_t j = 0; j < grid.columns; ++j)
             grid.cellsLeft[size_t(j)] = j == column ? counts[size_t(j)] : 0;
         grid.columnsLeft = 1;
