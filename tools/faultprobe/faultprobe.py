@@ -320,7 +320,7 @@ class Probe:
                         seen.add(o)
                         frontier.append(o)
         # The test programs are the build's executables named test_*.
-        programs = sorted(n for n in seen if not os.path.isabs(n) and os.path.basename(n).startswith("test_")
+        programs = sorted(n for n in seen if not os.path.isabs(n) and "/" in n and os.path.basename(n).startswith("test_")
                           and "." not in os.path.basename(n))
         self.affected_cache[relpath] = programs
         return programs
