@@ -14,7 +14,7 @@ PACKAGES="
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libvorbis-dev xvfb xauth
   libgl-dev libgl1-mesa-dri
-  stress-ng
+  stress-ng python3 git
 "
 
 missing=""

@@ -55,7 +55,8 @@ void cStair::Init()
 {
     cWayPoint::Init();
     collisionCategory = 8;
-    if (pathFlags & STAIR_SWINGING) {
+    // The first link's flags decide for the whole chain.
+    if (GetPathFlags() & STAIR_SWINGING) {
         slope = 1.0f;
         return;
     }

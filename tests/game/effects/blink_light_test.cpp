@@ -95,3 +95,25 @@ TEST(BlinkLight, CornerAlphasScaleTheAlphaChannel)
     EXPECT_EQ(l.light.cornerColor[0], 0x3F102030u);  // 0x40 * 255 >> 8
     EXPECT_EQ(l.light.cornerColor[2], 0x20102030u);  // 0x40 * 128 >> 8
 }
+
+// Each update moves the light's clock on by 10 ms: over a period of 1000 ms
+// the red channel (base 128, amplitude 100) runs through the sine's top
+// after 25 updates, its middle at 50 and 100, and its bottom at 75.
+TEST(BlinkLight, EachUpdateMovesThePulseOnTenMilliseconds)
+{
+    Light l;
+    l.light.period = 1000;
+    l.light.amplitude[0] = 100;
+    l.light.amplitude[1] = l.light.amplitude[2] = l.light.amplitude[3] = 0;
+    struct Case {
+        int updates;
+        uint32_t red;
+    };
+    int done = 0;
+    for (const Case& c : {Case{1, 181}, Case{25, 228}, Case{50, 178}, Case{75, 128}, Case{100, 178}, Case{125, 228}}) {
+        for (; done < c.updates; ++done)
+            l.light.Update();
+        EXPECT_EQ(l.light.time, 10 * c.updates);
+        EXPECT_EQ((l.light.cornerColor[0] >> 16) & 0xFFu, c.red) << c.updates;
+    }
+}

@@ -272,3 +272,55 @@ TEST(FlyingPickups, ResetDropsEverySpriteAndSpark)
     EXPECT_EQ(rig.pickups.particles->particleCount, 300);
     EXPECT_FALSE(rig.pickups.pool[1].active & 1u);
 }
+
+// A pickup at rest arrives when its distance to the target is below 1:
+// at 0.5 and 0.99 in its first tick, at 1 and 1.5 not.
+TEST(FlyingPickups, ArrivalIsADistanceBelowOnePixel)
+{
+    struct Case {
+        float distance;
+        bool arrives;
+    };
+    for (const Case& c : {Case{0.5f, true}, Case{0.99f, true}, Case{1.0f, false}, Case{1.5f, false}}) {
+        PickupRig rig;
+        rig.pickups.Add(rig.Template({50, 50}, {50 + c.distance, 50}));
+        rig.pickups.Update();
+        EXPECT_EQ(rig.pickups.activeList.empty(), c.arrives) << c.distance;
+    }
+}
+
+// The arrival sparks spread over the whole ring of radius 24 round the
+// target: over many arrivals some land beyond 22, none beyond 24.
+TEST(FlyingPickups, ArrivalSparksFillTheRingOfRadius24)
+{
+    PickupRig rig;
+    float farthest = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        rig.pickups.Reset();  // only this arrival's sparks
+        rig.pickups.Add(rig.Template({100, 300}, {100.5f, 300}));
+        rig.pickups.Update();
+        for (const cParticle* s = rig.pickups.particles->Head(); s; s = s->next)
+            farthest = std::max(farthest, std::hypot(s->x - 100.5f, s->y - 300.0f));
+    }
+    EXPECT_GT(farthest, 22.0f);
+    EXPECT_LE(farthest, 24.0f + 1e-4f);
+}
+
+// The slow kind's turn opens as the square of its time over 10 s: a
+// pickup aimed away from its target turns by exactly (t / 10000)^2 x 2 pi
+// in the tick at t ms.
+TEST(FlyingPickups, TheSlowKindsTurnLimitGrowsWithTheSquareOfItsTimeOverTenSeconds)
+{
+    PickupRig rig;
+    // It sets off towards (400, 300); its target lies straight to the right.
+    rig.pickups.Add(rig.Template({10, 590}, {2000, 590}, 1));
+    cFlyingPickup& p = *rig.pickups.activeList[0];
+    // Over 60 ticks it turns some 0.5 rad, never reaching its target's
+    // direction (about 0.64 rad away).
+    for (int tick = 1; tick <= 60; ++tick) {
+        const float before = p.heading;
+        rig.pickups.Update();
+        const double share = tick * 10 / 10000.0;
+        EXPECT_NEAR(p.heading - before, share * share * 6.2831855, 2e-6) << tick;
+    }
+}

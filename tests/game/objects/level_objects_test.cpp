@@ -1,6 +1,7 @@
 // Level objects on small maps built in the test: dropping coins, the rain
 // count, refused kinds, triggers, way points, checkpoints and gates.
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "game/objects/checkpoint.hpp"
@@ -282,8 +283,9 @@ TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
     ASSERT_NE(particles, nullptr);
     CoverageGrid& grid = gate->coverage;
     const std::vector<uint16_t> counts(grid.cellsLeft.get(), grid.cellsLeft.get() + grid.columns);
-    // Leave one column with cells: the left column 3, then the right column 20.
-    for (int32_t column : {3, 20}) {
+    // Leave one column with cells: left and right columns, and those on
+    // each side of the middle (15 is the last of the left half).
+    for (int32_t column : {3, 15, 16, 17, 20}) {
         for (int32_t j = 0; j < grid.columns; ++j)
             grid.cellsLeft[size_t(j)] = j == column ? counts[size_t(j)] : 0;
         grid.columnsLeft = 1;
@@ -336,8 +338,67 @@ TEST_F(SmallLevel, TheOpenGateBlinksEveryHalfToFourAndAHalfSeconds)
     EXPECT_GT(pauses, 20);
 }
 
-TEST_F(SmallLevel, TheDustOfTheCrumblingWallFollowsTheStage)
+// A blink of the open gate lasts 201 ticks (its time passes 2000 ms on the
+// 201st); the pause after it is (a random 0..3999 + 500) / 10 ticks: 50 at
+// the least and 449 at the most, the bounds each taken by a generator state
+// that draws them.
+TEST_F(SmallLevel, TheOpenGatesBlinksLast201TicksAndItsPausesRunFrom50To449)
 {
+    // Generator states whose next draw of 0..3999 is 0 and 3999.
+    int32_t lowest = -1, highest = -1;
+    for (int32_t seed = 0; seed < 1000000 && (lowest < 0 || highest < 0); ++seed) {
+        int32_t state = seed;
+        const int drawn = NextRandom(state, 4000);
+        if (drawn == 0 && lowest < 0)
+            lowest = seed;
+        if (drawn == 3999 && highest < 0)
+            highest = seed;
+    }
+    ASSERT_GE(lowest, 0);
+    ASSERT_GE(highest, 0);
+
+    const uint16_t number = Add(Proto(kTypeEntrance, true), 0, 0, 128, 128);
+    Start();
+    auto* gate = Object<cEntrance>(number);
+    Touch(gate);
+    Tick();
+    ASSERT_EQ(gate->state, ENTRANCE_OPEN);
+    // The gate alone from here, so that only its blink draws random values.
+    for (int i = 0; i < 1000 && !gate->blinking; ++i)
+        gate->Update();
+    ASSERT_TRUE(gate->blinking);
+    for (const auto& [seed, pause] : {std::pair{lowest, 50}, std::pair{highest, 449}}) {
+        SCOPED_TRACE(pause);
+        ASSERT_TRUE(gate->blinking);
+        ASSERT_EQ(gate->blinkTime, 0.0f);
+        int blinking = 1;  // the tick that started it
+        for (; blinking < 400; ++blinking) {
+            if (gate->blinkTime + 10.0f > 2000.0f)
+                gRandomState = seed;
+            gate->Update();
+            if (!gate->blinking)
+                break;
+        }
+        EXPECT_EQ(blinking, 201);
+        EXPECT_EQ(gate->blinkTime, 2010.0f);
+        EXPECT_EQ(gate->blinkPause, pause);
+        int paused = 0;
+        while (!gate->blinking && paused < 1000) {
+            gate->Update();
+            ++paused;
+        }
+        EXPECT_EQ(paused, pause);
+    }
+}
+
+// The dust of the crumbling wall by the level's stage, each stage that
+// changes the choice and its neighbours: 41, then 44 for stages 1 and 2, 47
+// for stage 3, and 41 again from stage 4 on.
+struct DustByStage : SmallLevel, ::testing::WithParamInterface<std::pair<uint8_t, int>> {};
+
+TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
+{
+    const auto [stage, preset] = GetParam();
     const uint16_t gateProto = Proto(kTypeEntrance, true);
     const uint16_t flagProto = Proto(kTypeEntranceFlag, false);
     const uint16_t folder = Folder();
@@ -345,25 +406,34 @@ TEST_F(SmallLevel, TheDustOfTheCrumblingWallFollowsTheStage)
     Add(flagProto, -40, 0, 32, 128, folder);
     Start();
     auto* gate = Object<cEntrance>(number);
-    context.stage = 4;
+    context.stage = stage;
     Touch(gate);
     EXPECT_EQ(gate->state, ENTRANCE_FLAG_RAISED);
     for (int i = 0; i < 200 && gate->state == ENTRANCE_FLAG_RAISED; ++i)
         Tick();
     EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
+    // One shake of 200 ticks (the camera may have taken its first already).
     EXPECT_EQ(context.camera.shakeCount, 1);
+    EXPECT_EQ(context.camera.shakeDuration, 200);
+    EXPECT_GE(context.camera.shakeTicks, 199);
     EXPECT_EQ(context.camera.shakeAmplitude.x, 2.0f);
+    EXPECT_EQ(context.camera.shakeAmplitude.y, 2.0f);
     auto* particles = dynamic_cast<cParticleSystem*>(context.world->particles.get());
     int dust = 0;
     for (int i = 0; i < particles->emitterCount; ++i) {
         const cParticleEmitter& emitter = particles->emitters[i];
         if (emitter.IsActive() && emitter.duration == 2000) {
-            EXPECT_EQ(emitter.presets[0], gBuiltinParticlePresets[41]);
+            EXPECT_EQ(emitter.presets[0], gBuiltinParticlePresets[preset]);
             ++dust;
         }
     }
     EXPECT_EQ(dust, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryStage, DustByStage,
+                         ::testing::Values(std::pair<uint8_t, int>{0, 41}, std::pair<uint8_t, int>{1, 44},
+                                           std::pair<uint8_t, int>{2, 44}, std::pair<uint8_t, int>{3, 47},
+                                           std::pair<uint8_t, int>{4, 41}, std::pair<uint8_t, int>{5, 41}));
 
 TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
 {

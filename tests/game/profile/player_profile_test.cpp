@@ -100,6 +100,15 @@ TEST_F(ProfileTest, DeletingMovesTheCurrentProfileToANeighbour)
         EXPECT_STREQ(gProfileHeader.currentName, c.current);
         EXPECT_EQ(gProfiles.size(), 2u);
     }
+    // Of two profiles, the other one is left current whichever goes.
+    for (Case c : {Case{"A", "B"}, Case{"B", "A"}}) {
+        SetUp();
+        AddAll({"A", "B"});
+        DeleteProfile(c.deleted, Path());
+        EXPECT_EQ(Current(), c.current) << "deleting " << c.deleted << " of two";
+        EXPECT_STREQ(gProfileHeader.currentName, c.current);
+        EXPECT_EQ(gProfiles.size(), 1u);
+    }
 }
 
 TEST_F(ProfileTest, DeletingTheOnlyProfileLeavesNoneAndAnEmptyFile)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,37 @@ TEST_F(LevelUpTest, ABonusLevelSkipsTheStarLineAndCountsItsStarsUp)
     EXPECT_TRUE(Line(dialog, "txtStarsVal")->visible);
     for (size_t i = 1; i < countedAt.size(); ++i)
         EXPECT_EQ(countedAt[i] - countedAt[i - 1], 6);
+}
+
+// While a bonus level's stars are counted, every fourth collected star
+// (counts 0, 4, 8, ...) bursts at its place in the row, 10 pixels apart
+// from 270; the others and the stars not collected do not.
+TEST_F(LevelUpTest, EveryFourthCollectedStarBurstsAtItsPlaceInTheRow)
+{
+    struct Case {
+        int total, collected;
+        std::set<float> bursts;  // the glows' x in the row
+    };
+    const Case cases[] = {
+        {12, 5, {270, 310}},
+        {12, 9, {270, 310, 350}},
+        {12, 8, {270, 310}},
+        {3, 3, {270}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.collected << " of " << c.total);
+        CLevelUp* dialog = Show(true, c.total, c.collected);
+        std::set<float> seen;
+        for (int u = 0; u < 400 && !(dialog->starsCounted == c.total && seen.size() >= c.bursts.size()); ++u) {
+            dialog->Update();
+            for (const cParticle* p = dialog->particles.Head(); p != nullptr; p = p->next)
+                if (p->preset == gBuiltinParticlePresets[35] && p->y == 370.0f)
+                    seen.insert(p->x);
+        }
+        EXPECT_EQ(dialog->starsCounted, c.total);
+        EXPECT_EQ(seen, c.bursts);
+        app.KillDialog(kResultsId);
+    }
 }
 
 TEST_F(LevelUpTest, EnterGoesOnOnlyOnceTheDialogHasFadedIn)

@@ -173,3 +173,103 @@ TEST_F(Camera, SnapSitsOnTheTargetWithoutLookAhead)
     EXPECT_EQ(camera.position.x, 500.0f);
     EXPECT_EQ(camera.lookOffset.x, 40.0f);
 }
+
+// Each bound of the follow zones with both its neighbours: nothing up to
+// the dead zone's edge, the quadratic pull up to the trailing distance, and
+// beyond it the camera trails (130 across, 80 up and down from 160).
+TEST_F(Camera, FollowZonesAtEachBoundAndItsNeighbours)
+{
+    struct Case {
+        float distance, moved;
+    };
+    const Case across[] = {{29, 0},    {30, 0},   {31, 0.0001f},  {129, 97.0299f},   {130, 100},   {131, 1},
+                           {-29, 0},   {-30, 0},  {-31, -0.0001f}, {-129, -97.0299f}, {-130, -100}, {-131, -1}};
+    for (const Case& c : across) {
+        camera.position = vec2{0, 0};
+        camera.lookOffset = camera.lookVelocity = camera.lookTarget = vec2{};
+        UpdateCamera(&camera, vec2{c.distance, 0});
+        EXPECT_NEAR(camera.position.x, c.moved, 1e-4f) << c.distance;
+    }
+    const Case upDown[] = {{79, 0},   {80, 0},   {81, 0.00015625f},   {159, 77.037344f},   {160, 80},   {161, 81},
+                           {-79, 0},  {-80, 0},  {-81, -0.00015625f}, {-159, -77.037344f}, {-160, -80}, {-161, -81}};
+    for (const Case& c : upDown) {
+        camera.position = vec2{0, 0};
+        camera.lookOffset = camera.lookVelocity = camera.lookTarget = vec2{};
+        UpdateCamera(&camera, vec2{0, c.distance});
+        EXPECT_NEAR(camera.position.y, c.moved, 1e-4f) << c.distance;
+    }
+}
+
+// One look-ahead step from rest on each axis: the step is capped at length
+// 10, the velocity grows by 0.008 of it across and 0.01 up and down, moves
+// the offset, and is then damped by 0.7 + 0.2 x |difference| / 50 below a
+// difference of 50 and by 0.9 from 50 on.
+TEST_F(Camera, OneLookAheadStepOnEachAxisAtTheCapAndTheDampingBound)
+{
+    struct Case {
+        float difference;  // the look target's distance from the offset
+        float offset;      // the offset after the step
+        float velocity;    // the velocity left after the damping
+    };
+    const Case across[] = {
+        {9, 0.072f, 0.072f * (0.7f + 0.2f * 9 / 50)},
+        {10, 0.08f, 0.08f * (0.7f + 0.2f * 10 / 50)},
+        {11, 0.08f, 0.08f * (0.7f + 0.2f * 11 / 50)},
+        {49, 0.08f, 0.08f * (0.7f + 0.2f * 49 / 50)},
+        {50, 0.08f, 0.08f * 0.9f},
+        {120, 0.08f, 0.08f * 0.9f},
+    };
+    for (const Case& c : across) {
+        for (float sign : {1.0f, -1.0f}) {
+            SCOPED_TRACE(testing::Message() << "across " << sign * c.difference);
+            camera.position = vec2{0, 0};
+            camera.lookOffset = camera.lookVelocity = vec2{};
+            camera.lookTarget = vec2{sign * c.difference, 0};
+            UpdateCamera(&camera, vec2{0, 0});
+            EXPECT_NEAR(camera.lookOffset.x, sign * c.offset, 1e-6f);
+            EXPECT_NEAR(camera.lookVelocity.x, sign * c.velocity, 1e-6f);
+            EXPECT_EQ(camera.lookOffset.y, 0.0f);
+        }
+    }
+    const Case upDown[] = {
+        {9, 0.09f, 0.09f * (0.7f + 0.2f * 9 / 50)},
+        {11, 0.1f, 0.1f * (0.7f + 0.2f * 11 / 50)},
+        {49, 0.1f, 0.1f * (0.7f + 0.2f * 49 / 50)},
+        {50, 0.1f, 0.1f * 0.9f},
+        {120, 0.1f, 0.1f * 0.9f},
+    };
+    for (const Case& c : upDown) {
+        for (float sign : {1.0f, -1.0f}) {
+            SCOPED_TRACE(testing::Message() << "up or down " << sign * c.difference);
+            camera.position = vec2{0, 0};
+            camera.lookOffset = camera.lookVelocity = vec2{};
+            camera.lookTarget = vec2{0, sign * c.difference};
+            UpdateCamera(&camera, vec2{0, 0});
+            EXPECT_NEAR(camera.lookOffset.y, sign * c.offset, 1e-6f);
+            EXPECT_NEAR(camera.lookVelocity.y, sign * c.velocity, 1e-6f);
+            EXPECT_EQ(camera.lookOffset.x, 0.0f);
+        }
+    }
+    // A velocity of exactly 5 is kept; one above 5 is cut to 5.
+    for (const vec2& v : {vec2{3, 4}, vec2{3.3f, 4.4f}}) {
+        camera.lookOffset = camera.lookTarget = vec2{};
+        camera.lookVelocity = v;
+        UpdateCamera(&camera, vec2{0, 0});
+        EXPECT_NEAR(camera.lookOffset.x, 3.0f, 1e-5f);
+        EXPECT_NEAR(camera.lookOffset.y, 4.0f, 1e-5f);
+    }
+}
+
+// The view's bounds are each half taken in integers: an odd view width
+// loses its half pixel before the subtraction.
+TEST_F(Camera, TheBoundsHalveTheLevelAndTheViewEachInIntegers)
+{
+    context.world->levelWidth = 2000;
+    context.world->viewWidth = 801;  // 1000 - 400 = 600, not 1199 / 2 = 599
+    context.world->levelHeight = 1000;
+    context.world->viewHeight = 601;  // 500 - 300 = 200
+    vec2 p{700, 300};
+    ClampCamera(p, &camera);
+    EXPECT_EQ(p.x, 600.0f);
+    EXPECT_EQ(p.y, 200.0f);
+}

@@ -72,6 +72,11 @@ TEST(MathHelpers, PointToSegmentRelations)
         {{5, 2}, 2, 5, 0},
         {{-1, 0}, 0, -1, -1},
         {{12, -3}, -3, 12, 1},
+        // At the segment's ends and just past them.
+        {{0, -1}, -1, 0, 0},
+        {{-0.5f, 0}, 0, -0.5f, -1},
+        {{10, 1}, 1, 10, 0},
+        {{10.5f, 0}, 0, 10.5f, 1},
     };
     for (const Case& c : cases) {
         float out[2];
