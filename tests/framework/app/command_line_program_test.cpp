@@ -25,7 +25,8 @@ using Orvo::OrvoAppBase;
 RunResult RunSample(const TestSupport::TempDir& dir, const std::string& switches)
 {
     return RunProgram("cd '" + dir.Path() + "' && " + Env(dir, "headless") + "XDG_DATA_HOME='" +
-                      dir.File("appdata") + "' timeout -s KILL 30 " + ORVO_SAMPLEAPP + " " + switches);
+                      dir.File("appdata") + "' timeout -s KILL 30 " + ORVO_SAMPLEAPP + SampleAppTest::InFolder(dir) +
+                      " " + switches);
 }
 
 TEST(CommandLineProgramTest, RefusedSwitchesAndFailuresEndWithTheirStatus)

@@ -207,7 +207,8 @@ std::string RunCrashed(const TestSupport::TempDir& dir, const std::string& switc
 {
     const std::string command = "cd '" + dir.Path() + "' && " + video + " ORVO_AUDIO=none " +
                                 "ORVO_SETTINGS_FILE='" + dir.File("settings.dat") + "' TMPDIR='" + dir.Path() +
-                                "' XDG_RUNTIME_DIR= '" + ORVO_SAMPLEAPP + "' " + switches;
+                                "' XDG_RUNTIME_DIR= '" + ORVO_SAMPLEAPP + "' -changedir='" + dir.Path() + "' " +
+                                switches;
     exitCode = TestSupport::RunProgram(command).exitCode;
     return dir.Read("crash.txt");
 }

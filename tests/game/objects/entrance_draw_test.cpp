@@ -170,6 +170,7 @@ TEST_F(GateDrawing, TheFlagClimbsItsBoxOverTheFirstSecond)
     EXPECT_EQ(drawnTop(), -1.0f);  // not raised: only its own (empty) sprite
     TouchGate();
     Tick(50);
+    WorldTest::IdentityView();  // the camera's step moved the view
     vec2 boxOrigin, boxSize;
     flag->GetLocalBox(boxOrigin, boxSize);
     const float boxTop = flag->ToScreen(flag->x, flag->y + boxOrigin.y).y;
@@ -178,6 +179,7 @@ TEST_F(GateDrawing, TheFlagClimbsItsBoxOverTheFirstSecond)
     EXPECT_GT(rise, 0.0f);
     EXPECT_FLOAT_EQ(drawnTop(), boxTop + rise + flag->frameY);
     Tick(60);
+    WorldTest::IdentityView();
     EXPECT_GT(flag->timer, 1000u);
     EXPECT_FLOAT_EQ(drawnTop(), boxTop + flag->frameY);
     EXPECT_EQ(flag->player.scaleX, 1.0f);

@@ -42,6 +42,8 @@ struct FallingPlate : PlatformLevel {
     // The quads of one draw of the plate.
     std::vector<WorldTest::RecordedQuad> Draw()
     {
+        // Through one fixed view, wherever the camera followed the hero.
+        WorldTest::IdentityView();
         WorldTest::RecordingPass pass;
         Plate()->Draw();
         return pass.dest.quads;

@@ -129,6 +129,9 @@ namespace {
 struct SoundedLevel : GeneratedLevel {
     TestSupport::TempDir appDir;
     TestSupport::GameTestApp app{appDir};
+    // The application works in its own folder; the level and its sound table
+    // are read from the data's.
+    TestSupport::ScopedWorkingDir dataCwd{ORVO_GAMEDATA_DIR};
     TestSupport::FakeSoundManager* sounds = new TestSupport::FakeSoundManager();
     TestSupport::ScopedSoundIds ids{{&SOUND_BONUS_COIN_SMALL, &SOUND_BONUS_COIN_BIG, &SOUND_BONUS_DIAMOND,
                                      &SOUND_BONUS_STUFF, &SOUND_BONUS_STAR, &SOUND_BOX},

@@ -103,6 +103,7 @@ TEST_F(ProfileTest, DeletingMovesTheCurrentProfileToANeighbour)
     // Of two profiles, the other one is left current whichever goes.
     for (Case c : {Case{"A", "B"}, Case{"B", "A"}}) {
         SetUp();
+        std::remove(Path().c_str());
         AddAll({"A", "B"});
         DeleteProfile(c.deleted, Path());
         EXPECT_EQ(Current(), c.current) << "deleting " << c.deleted << " of two";

@@ -2,6 +2,7 @@
 // own that sees the generated sample data, for the front end's tests.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <unistd.h>
@@ -135,6 +136,8 @@ public:
 // memory now (compared with a fresh save of them).
 inline bool ProfilesOnDiskMatchMemory()
 {
+    // A save merges with what its file holds: the fresh copy starts from none.
+    std::remove("profile_now.dat");
     std::vector<uint8_t> onDisk, fresh;
     return Platform::ReadWholeFile(kProfileFileName, onDisk) && SaveProfiles("profile_now.dat") &&
            Platform::ReadWholeFile("profile_now.dat", fresh) && onDisk == fresh;
