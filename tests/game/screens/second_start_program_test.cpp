@@ -126,8 +126,15 @@ TEST(GameProgramInstance, ASecondStartInTheFolderIsRefusedWhateverItsRuntimeFold
     DataFolder folder;
     TestSupport::TempDir runtime, other, open;
     chmod(open.Path().c_str(), 0777);
+    // The running game keeps its application data (the sounds it caches
+    // while it loads, at its own pace) outside the folder, so that what
+    // changes in the folder can only be the refused starts' doing; they keep
+    // theirs in the folder.
+    TestSupport::TempDir runningData;
     RunningGame running;
+    setenv("XDG_DATA_HOME", runningData.File("appdata").c_str(), 1);
     StartRunningGame(running, folder, runtime);
+    setenv("XDG_DATA_HOME", folder.dir.File("appdata").c_str(), 1);
     if (HasFatalFailure())
         return;
     // Its settings are written while it starts; once they are still, the
