@@ -18,6 +18,12 @@ struct StairLevel : ObjectsTest::LevelFixture {
     // A level with the stand-in hero (and the view) near the origin, and the chain.
     void LoadChain(const MapWriter::StairChain& chain)
     {
+        WriteChain(chain);
+        LoadWritten();
+    }
+    // The map of such a level, written but not loaded (a test may edit it).
+    void WriteChain(const MapWriter::StairChain& chain)
+    {
         using namespace MapWriter;
         AddLayer(map, "back");
         const int32_t player = AddLayer(map, "player");
@@ -26,6 +32,9 @@ struct StairLevel : ObjectsTest::LevelFixture {
         map.width = 2000;
         map.height = 1200;
         AddStairChain(map, player, chain);
+    }
+    void LoadWritten()
+    {
         Load();
         Hero()->MoveTo(0, -50);
     }
@@ -232,21 +241,14 @@ TEST_F(StairLevel, TheFirstLinksFlagsDecideForEveryLink)
     chain.swinging = true;
     for (int i = 0; i < 4; ++i)
         chain.points.push_back({30.0f * float(i) * std::sin(0.6f), -200.0f + 30.0f * float(i) * std::cos(0.6f) + (i == 2 ? 5.0f : 0.0f)});
-    AddLayer(map, "back");
-    const int32_t player = AddLayer(map, "player");
-    const uint16_t hero = AddProto(map, kTypeHero, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)});
-    AddObject(map, hero, player, 0, -50, 20, 40);
-    map.width = 2000;
-    map.height = 1200;
-    AddStairChain(map, player, chain);
+    WriteChain(chain);
     int seen = 0;
     for (auto& object : map.objects)
         for (auto& property : object.properties)
             if (property.id == PROP_STAIR_SWINGING && seen++ > 0)
                 property = Byte(PROP_STAIR_SWINGING, 0);
     ASSERT_EQ(seen, 4);
-    Load();
-    Hero()->MoveTo(0, -50);
+    LoadWritten();
     for (uint32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(Link(i)->slope, 1.0f);
