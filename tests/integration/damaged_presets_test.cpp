@@ -19,6 +19,7 @@
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/every_object_level.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/working_folder.hpp"
@@ -82,7 +83,7 @@ const Damage kDamages[] = {
 TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
 {
     TestSupport::LevelHarness harness;
-    const fs::path data = fs::path(ORVO_GAMEDATA_DIR) / "data";
+    const fs::path data = fs::path(TestSupport::GameDataDir()) / "data";
     std::vector<std::string> iniFiles;
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".ini")

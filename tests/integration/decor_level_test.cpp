@@ -27,6 +27,7 @@
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
 #include "tests/integration/gamedata_scene.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/datagen/levels/decor_level.hpp"
@@ -59,7 +60,7 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
 
     cWorld& world = harness.World();
     std::string error;
-    ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/decor_test.map", &error)) << error;
+    ASSERT_TRUE(LoadMap(&world, std::string(TestSupport::GameDataDir()) + "/data/maps/decor_test.map", &error)) << error;
     EnableAllObjects(&world);
     SetView(kWidth, kHeight, &world, DataGen::kDecorViewCenterX, DataGen::kDecorViewCenterY);
     // The water objects lay their meshes out on the view the last frame
@@ -104,7 +105,7 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
         return pass.Frame();
     };
     const std::vector<uint32_t> full = draw();
-    IntegrationTest::SaveFramePng(full, kWidth, kHeight, std::string(ORVO_GAMEDATA_DIR) + "/../decor_screenshot.png");
+    IntegrationTest::SaveFramePng(full, kWidth, kHeight, std::string(TestSupport::GameDataDir()) + "/../decor_screenshot.png");
 
     for (const auto& [type, object] : decor) {
         // Where the object lies on the screen (the view globals are the

@@ -35,6 +35,7 @@
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/every_object_level.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/level_harness.hpp"
@@ -132,7 +133,7 @@ protected:
         gIniCacheFileName.clear();
     }
 
-    TestSupport::ScopedWorkingDir mCwd{ORVO_GAMEDATA_DIR};
+    TestSupport::ScopedWorkingDir mCwd{TestSupport::GameDataDir()};
     std::set<std::string> mAsked;
     cImageCache mCache;
     QuietDtmHost mDtmHost;

@@ -25,6 +25,7 @@
 #include "game/world/world.hpp"
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/working_folder.hpp"
@@ -37,7 +38,7 @@ uint32_t AlphaAt(Orvo::MemoryImage* image, int x, int y) { return image->GetBits
 
 TEST(SampleData, LoadsTheGroupsLoadingAndGameWithEveryFontAndSound)
 {
-    const std::string pakPath = std::string(ORVO_GAMEDATA_DIR) + "/main.pak";
+    const std::string pakPath = std::string(TestSupport::GameDataDir()) + "/main.pak";
     ASSERT_TRUE(Platform::FileExists(pakPath)) << "the build writes " << pakPath;
     TestSupport::TempDir dir;
     TestSupport::WorkingFolder cwd(dir.Path());
@@ -108,7 +109,7 @@ TEST(SampleData, LoadsTheGroupsLoadingAndGameWithEveryFontAndSound)
 
 TEST(SampleData, UiDatabaseHoldsTheConfigurationAndTheTestScreen)
 {
-    TestSupport::WorkingFolder cwd(ORVO_GAMEDATA_DIR);
+    TestSupport::WorkingFolder cwd(TestSupport::GameDataDir());
     ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
     ObjectList config;
     ASSERT_TRUE(LoadObjectTree("Quoril", config));
@@ -162,7 +163,7 @@ TEST(SampleData, UiDatabaseHoldsTheConfigurationAndTheTestScreen)
 
 TEST(SampleData, SoundTableNamesEverySoundAndItsGroupsResolve)
 {
-    TestSupport::WorkingFolder cwd(ORVO_GAMEDATA_DIR);
+    TestSupport::WorkingFolder cwd(TestSupport::GameDataDir());
     IniReleaseCache();
     gIniCacheFileName.clear();
     // Distinct stand-in ids in the sound globals.
@@ -193,7 +194,7 @@ TEST(SampleData, SoundTableNamesEverySoundAndItsGroupsResolve)
 
 TEST(SampleData, BuiltinPresetsTakeEveryImageFromTheUiDatabase)
 {
-    TestSupport::WorkingFolder cwd(ORVO_GAMEDATA_DIR);
+    TestSupport::WorkingFolder cwd(TestSupport::GameDataDir());
     ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
     CreateBuiltinParticlePresets(GetDtmImage);
     for (int slot = 0; slot < kBuiltinParticlePresetCount; ++slot) {
@@ -211,7 +212,7 @@ TEST(SampleData, TheFirstLevelLoadsWithItsLayersObjectsAndTerrain)
     TestSupport::LevelHarness harness;
     cWorld& world = harness.World();
     std::string error;
-    ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-1.map", &error)) << error;
+    ASSERT_TRUE(LoadMap(&world, std::string(TestSupport::GameDataDir()) + "/data/maps/map1-1.map", &error)) << error;
     // The sky behind the clouds, the earth behind the ditches, the drawn
     // ground, the play and the front, in drawing order.
     const char* const layers[] = {"sky", "back", "ditches", "ground", "player", "front"};

@@ -18,6 +18,7 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/world/image_cache.hpp"
 #include "platform/files.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/working_folder.hpp"
@@ -36,7 +37,7 @@ public:
         InitImageCache(&mCache);
         mCache.loader = &LoadFromGameData;
         gImageCache = &mCache;
-        ready = mFolder.Enter(ORVO_GAMEDATA_DIR);
+        ready = mFolder.Enter(TestSupport::GameDataDir());
         EXPECT_TRUE(ready);
         // The fire and the bubble vent stream particles of the built-in
         // presets, whose images come from the UI database.
@@ -72,7 +73,7 @@ private:
     static Orvo::Image* LoadFromGameData(const char* name)
     {
         std::unique_ptr<ImageLib::Image> decoded(
-            ImageLib::LoadImageFile(std::string(ORVO_GAMEDATA_DIR) + "/" + name, false));
+            ImageLib::LoadImageFile(std::string(TestSupport::GameDataDir()) + "/" + name, false));
         if (decoded == nullptr || Current() == nullptr)
             return nullptr;
         auto* image = new Orvo::MemoryImage(&Current()->rig.registry);

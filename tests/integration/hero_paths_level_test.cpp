@@ -9,6 +9,7 @@
 #include "game/world/folder.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 
 TEST(SampleData, ThePathsLevelHoldsARopeALadderAndABridge)
@@ -16,7 +17,7 @@ TEST(SampleData, ThePathsLevelHoldsARopeALadderAndABridge)
     TestSupport::LevelHarness harness;
     cWorld& world = harness.World();
     std::string error;
-    ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/hero_paths.map", &error)) << error;
+    ASSERT_TRUE(LoadMap(&world, std::string(TestSupport::GameDataDir()) + "/data/maps/hero_paths.map", &error)) << error;
     EXPECT_NE(FindHero(&world), nullptr);
 
     struct Chain {

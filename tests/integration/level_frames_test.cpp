@@ -17,6 +17,7 @@
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
 #include "tests/integration/gamedata_scene.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/world_map_levels.hpp"
@@ -31,7 +32,7 @@ constexpr double kMost = 0.5;
 // from 1), read from the generated world map.
 std::vector<std::string> WorldMapLevels(TestSupport::LevelHarness& harness)
 {
-    harness.context.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map.map").c_str());
+    harness.context.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/map.map").c_str());
     return TestSupport::WorldMapLevels(harness.World());
 }
 
@@ -96,7 +97,7 @@ TEST(LevelFrames, EveryLevelOfTheWorldMapStartsOnAScene)
     InitSoundTable();
     const std::vector<std::string> levels = WorldMapLevels(harness);
     EXPECT_GT(levels.size(), 1u);
-    const std::string folder = std::string(ORVO_GAMEDATA_DIR) + "/../level_frames";
+    const std::string folder = std::string(TestSupport::GameDataDir()) + "/../level_frames";
     Platform::CreateDirectories(folder);
     WorldTest::SoftwarePass& pass = *scene.display;
     for (const std::string& level : levels) {
@@ -104,7 +105,7 @@ TEST(LevelFrames, EveryLevelOfTheWorldMapStartsOnAScene)
         // kinds read, the map loaded with the camera on the hero.
         harness.context.ResetLevel();
         std::string error;
-        ASSERT_TRUE(harness.context.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + level + ".map").c_str(),
+        ASSERT_TRUE(harness.context.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),
                                               &error))
             << level << ": " << error;
         EXPECT_NE(harness.context.hero, nullptr) << level;

@@ -19,6 +19,7 @@
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
 #include "tests/integration/gamedata_scene.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 
@@ -71,7 +72,7 @@ void LoadLevel(TestSupport::LevelHarness& harness, const std::string& name)
 {
     cWorld& world = harness.World();
     std::string error;
-    ASSERT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + name + ".map", &error)) << error;
+    ASSERT_TRUE(LoadMap(&world, std::string(TestSupport::GameDataDir()) + "/data/maps/" + name + ".map", &error)) << error;
     EnableAllObjects(&world);
 }
 
@@ -115,7 +116,7 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
     }
     ASSERT_NE(hero, nullptr);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(Platform::ReadWholeFile(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + GetParam() + ".wrf", bytes));
+    ASSERT_TRUE(Platform::ReadWholeFile(std::string(TestSupport::GameDataDir()) + "/data/maps/" + GetParam() + ".wrf", bytes));
     std::vector<cCollisionSegment> segments;
     ASSERT_TRUE(DecodeCollisionFile(bytes.data(), bytes.size(), segments));
     float floorY = 0;

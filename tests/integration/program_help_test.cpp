@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -23,7 +24,7 @@ struct Program {
 std::vector<Program> Programs()
 {
     std::vector<Program> programs;
-    std::istringstream list(ORVO_HELP_PROGRAMS);
+    std::istringstream list(TestSupport::HelpPrograms());
     std::string item;
     while (std::getline(list, item, '|')) {
         const size_t eq = item.find('=');

@@ -24,6 +24,7 @@
 #include "game/world/map_file.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 
 namespace {
@@ -40,7 +41,7 @@ LevelKinds KindsOf(const std::string& level)
     TestSupport::LevelHarness harness;
     cWorld& world = harness.World();
     std::string error;
-    EXPECT_TRUE(LoadMap(&world, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + level, &error)) << error;
+    EXPECT_TRUE(LoadMap(&world, std::string(TestSupport::GameDataDir()) + "/data/maps/" + level, &error)) << error;
     LevelKinds kinds;
     std::vector<cInstance*> pending;
     for (uint32_t i = 0; i < world.objectList.count; ++i)

@@ -13,6 +13,7 @@
 #include "game/ui/sprite_water.hpp"
 #include "game/world/math_helpers.hpp"
 #include "platform/files.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/dtm_image_host.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/working_folder.hpp"
@@ -27,7 +28,7 @@ class EffectsScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(mFolder.Enter(ORVO_GAMEDATA_DIR));
+        ASSERT_TRUE(mFolder.Enter(TestSupport::GameDataDir()));
         host = std::make_unique<TestSupport::DtmDisplayImages>(&pass.rig.registry);
         ASSERT_TRUE(OpenResourceDatabase()) << GetResourceDatabaseError();
     }

@@ -8,11 +8,12 @@
 #include "framework/app/orvo_app_base.hpp"
 #include "platform/files.hpp"
 #include "tests/framework/app/sample_app_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-#ifdef ORVO_SAMPLEAPP
+#ifdef ORVO_HAVE_SAMPLEAPP
 
 using SampleAppTest::Env;
 using SampleAppTest::RunProgram;
@@ -25,7 +26,7 @@ using Orvo::OrvoAppBase;
 RunResult RunSample(const TestSupport::TempDir& dir, const std::string& switches)
 {
     return RunProgram("cd '" + dir.Path() + "' && " + Env(dir, "headless") + "XDG_DATA_HOME='" +
-                      dir.File("appdata") + "' timeout -s KILL 30 " + ORVO_SAMPLEAPP + SampleAppTest::InFolder(dir) +
+                      dir.File("appdata") + "' timeout -s KILL 30 " + TestSupport::SampleAppProgram() + SampleAppTest::InFolder(dir) +
                       " " + switches);
 }
 

@@ -14,11 +14,12 @@
 #include "framework/resources/image_lib.hpp"
 #include "platform/files.hpp"
 #include "tests/framework/app/sample_app_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-#ifdef ORVO_SAMPLEAPP
+#ifdef ORVO_HAVE_SAMPLEAPP
 
 using SampleAppTest::Env;
 using SampleAppTest::InFolder;
@@ -42,7 +43,7 @@ TEST(DemoSampleTest, AScriptedRunRecordedToAFileReplaysToTheSameEventsAndFinalFr
 {
     TestSupport::TempDir dir;
     const std::string demo = dir.File("run.dmo");
-    const std::string common = Env(dir, "headless") + ORVO_SAMPLEAPP + InFolder(dir) + " --virtual-clock -demofile='" + demo + "'";
+    const std::string common = Env(dir, "headless") + TestSupport::SampleAppProgram() + InFolder(dir) + " --virtual-clock -demofile='" + demo + "'";
 
     const RunResult recorded = RunProgram(common + " -record --scripted-input --quit-after=80 --trace='" +
                                           dir.File("recorded.txt") + "' --screenshot='" + dir.File("recorded.png") +
@@ -94,7 +95,7 @@ TEST(DemoSampleTest, ScriptedRunsOnTheVirtualClockRepeatTheirRandomColours)
     for (int run = 0; run < 2; ++run) {
         TestSupport::TempDir dir;
         const RunResult result =
-            RunProgram(Env(dir, "headless") + ORVO_SAMPLEAPP + InFolder(dir) + " --virtual-clock --scripted-input --quit-after=60 --trace='" +
+            RunProgram(Env(dir, "headless") + TestSupport::SampleAppProgram() + InFolder(dir) + " --virtual-clock --scripted-input --quit-after=60 --trace='" +
                        dir.File("trace.txt") + "' --screenshot='" + dir.File("last.png") + "'");
         ASSERT_EQ(result.exitCode, 0) << result.output;
         traces[run] = ReadText(dir.File("trace.txt"));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -316,7 +317,7 @@ TEST(ModValProgramTest, EditedSourceChangesTheRunningProgramsValues)
     TestSupport::TempDir dir;
     std::string source;
     {
-        FILE* f = std::fopen(ORVO_MODVAL_SOURCE, "rb");
+        FILE* f = std::fopen(TestSupport::ModValSource(), "rb");
         ASSERT_NE(f, nullptr);
         char chunk[4096];
         size_t n;
@@ -337,7 +338,7 @@ TEST(ModValProgramTest, EditedSourceChangesTheRunningProgramsValues)
 
     // The copy predates the program, so the first re-read finds no change.
     const auto result = TestSupport::RunProgram("cd '" + dir.Path() + "' && touch -d 2000-01-01 mod_val_program.cpp && '" +
-                                                ORVO_MODVAL_PROGRAM + "' show reparse edit=edited.cpp reparse show");
+                                                TestSupport::ModValProgram() + "' show reparse edit=edited.cpp reparse show");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output,
               "count=42 speed=-2.5 mask=31 label=[tab\there] second=7 decoy=6\n"

@@ -14,11 +14,12 @@
 #include "platform/png_file.hpp"
 #include "platform/settings_store.hpp"
 #include "tests/framework/app/sample_app_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-#ifdef ORVO_SAMPLEAPP
+#ifdef ORVO_HAVE_SAMPLEAPP
 
 using SampleAppTest::Env;
 using SampleAppTest::InFolder;
@@ -66,7 +67,7 @@ void ExpectDialogInScreenshot(const std::string& path)
 TEST(ShellSampleTest, RunsHeadlessShowsItsDialogAndStoresItsSettingsOnClose)
 {
     TestSupport::TempDir dir;
-    const RunResult r = RunProgram(Env(dir, "headless") + ORVO_SAMPLEAPP + InFolder(dir) + " --quit-after=120 --screenshot='" +
+    const RunResult r = RunProgram(Env(dir, "headless") + TestSupport::SampleAppProgram() + InFolder(dir) + " --quit-after=120 --screenshot='" +
                             dir.File("shot.png") + "'");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.output.find("ready"), std::string::npos);
@@ -79,7 +80,7 @@ TEST(ShellSampleTest, RunsHeadlessShowsItsDialogAndStoresItsSettingsOnClose)
 TEST(ShellSampleTest, ASecondStartSaysSoEndsWithStatus3AndBringsTheFirstToTheFront)
 {
     TestSupport::TempDir dir;
-    FILE* first = popen((Env(dir, "headless") + ORVO_SAMPLEAPP + InFolder(dir) + " --quit-on-notify --quit-after=6000 2>/dev/null").c_str(), "r");
+    FILE* first = popen((Env(dir, "headless") + TestSupport::SampleAppProgram() + InFolder(dir) + " --quit-on-notify --quit-after=6000 2>/dev/null").c_str(), "r");
     ASSERT_NE(first, nullptr);
     char line[512];
     std::string output;
@@ -91,7 +92,7 @@ TEST(ShellSampleTest, ASecondStartSaysSoEndsWithStatus3AndBringsTheFirstToTheFro
     // the headless window system's message box (which goes to the debug
     // output), and a script tells the status from success.
     const RunResult second =
-        RunProgram("{ " + Env(dir, "headless") + ORVO_SAMPLEAPP + InFolder(dir) + " --quit-after=6000 2>&1; }");
+        RunProgram("{ " + Env(dir, "headless") + TestSupport::SampleAppProgram() + InFolder(dir) + " --quit-after=6000 2>&1; }");
     EXPECT_EQ(second.exitCode, 3);
     EXPECT_EQ(second.output.find("ready\n"), std::string::npos);  // it never started its window
     const std::string said = "OrvoSample is already running in " + dir.Path() + ".";
@@ -120,7 +121,7 @@ TEST(ShellSampleTest, RunsInARealWindowUnderXvfb)
     // SDL's software renderer loads no GL driver (whose own allocations a
     // sanitizer build would report as leaks).
     const RunResult r = RunProgram("xvfb-run -a env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 " +
-                                   Env(dir, "sdl") + ORVO_SAMPLEAPP + InFolder(dir) + " --quit-after=100 --screenshot='" +
+                                   Env(dir, "sdl") + TestSupport::SampleAppProgram() + InFolder(dir) + " --quit-after=100 --screenshot='" +
                             dir.File("shot.png") + "'");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.output.find("ready"), std::string::npos) << r.output;

@@ -13,6 +13,7 @@
 #include "framework/crash/crash_record.hpp"
 #include "framework/crash/crash_report.hpp"
 #include "framework/crash/crash_reporter.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -182,7 +183,7 @@ TEST(CrashReportTest, ReporterLeavesAFileThatIsNotARecord)
     EXPECT_EQ(RunCrashReporter(dir.File("missing.rec")), 1);
 }
 
-#ifdef ORVO_SAMPLEAPP
+#ifdef ORVO_HAVE_SAMPLEAPP
 struct NullSink : DemoPlaybackSink {
     void DemoMouseMove(int, int) override {}
     void DemoMouseButton(int, int, int, bool) override {}
@@ -207,7 +208,7 @@ std::string RunCrashed(const TestSupport::TempDir& dir, const std::string& switc
 {
     const std::string command = "cd '" + dir.Path() + "' && " + video + " ORVO_AUDIO=none " +
                                 "ORVO_SETTINGS_FILE='" + dir.File("settings.dat") + "' TMPDIR='" + dir.Path() +
-                                "' XDG_RUNTIME_DIR= '" + ORVO_SAMPLEAPP + "' -changedir='" + dir.Path() + "' " +
+                                "' XDG_RUNTIME_DIR= '" + TestSupport::SampleAppProgram() + "' -changedir='" + dir.Path() + "' " +
                                 switches;
     exitCode = TestSupport::RunProgram(command).exitCode;
     return dir.Read("crash.txt");

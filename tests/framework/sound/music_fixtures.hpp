@@ -15,6 +15,7 @@
 #include "framework/base/common.hpp"
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/working_folder.hpp"
 
@@ -78,7 +79,7 @@ inline std::string ConstantWav(int frames, int16_t value, uint32_t rate = Platfo
 inline bool EncodeOgg(const std::string& path, int channels, int rate, int frames, double frequency,
                       double amplitude, int serial = 1)
 {
-    std::string command = Orvo::StrFormat("'%s' '%s' %d %d %d %g %g %d", ORVO_OGG_ENCODER, path.c_str(), channels,
+    std::string command = Orvo::StrFormat("'%s' '%s' %d %d %d %g %g %d", TestSupport::OggEncoderProgram(), path.c_str(), channels,
                                           rate, frames, frequency, amplitude, serial);
     return std::system(command.c_str()) == 0;
 }

@@ -7,6 +7,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 
@@ -80,7 +81,7 @@ void SaveFrame(const std::vector<uint32_t>& frame, int width, int height, const 
     image.mHeight = height;
     image.mBits = new uint32_t[frame.size()];
     std::copy(frame.begin(), frame.end(), image.mBits);
-    EXPECT_TRUE(ImageLib::SavePng(std::string(ORVO_GAMEDATA_DIR) + "/../" + name, image));
+    EXPECT_TRUE(ImageLib::SavePng(std::string(TestSupport::GameDataDir()) + "/../" + name, image));
 }
 
 TEST(HeroDraw, TheHeroShowsStandingOnTheFloorAndHigherUpWhileJumping)

@@ -16,6 +16,7 @@
 #include "game/world/object_factory.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tools/mapwriter/hero_level.hpp"
@@ -126,7 +127,7 @@ struct HeroLevel {
         return TickUntilOnPath(40);
     }
 
-    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    TestSupport::ScopedWorkingDir cwd{TestSupport::GameDataDir()};
     cImageCache cache;
     TestSupport::LevelHarness harness;
     cHero* hero = nullptr;

@@ -10,6 +10,7 @@
 #include "game/objects/dynamic_coin.hpp"
 #include "game/objects/enemy_unit.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/datagen/content/enemy_data.hpp"
 
@@ -332,7 +333,7 @@ TEST(EnemyPreset, MissingKeysReadAsZeroAndOneKeyGivesOnePreset)
     EXPECT_EQ(list.size(), 2u);
 
     // The generated kind: impulse_time "300.7" is kept as 300 ms.
-    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    TestSupport::ScopedWorkingDir cwd{TestSupport::GameDataDir()};
     cEnemyPreset* generated = GetEnemyPreset("test_enemy", list, DataGen::kTestEnemyIniPath);
     EXPECT_EQ(generated->impulseTime, 300);
     EXPECT_FLOAT_EQ(generated->collDamage, 1.5f);

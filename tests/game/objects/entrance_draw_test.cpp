@@ -6,6 +6,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "game/objects/entrance.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/world_draw.hpp"
 
 using ObjectsTest::LevelFixture;
@@ -18,7 +19,7 @@ struct GateDrawing : LevelFixture {
     cEntrance* gate = nullptr;
     void SetUp() override
     {
-        Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-2.map");
+        Load(std::string(TestSupport::GameDataDir()) + "/data/maps/map1-2.map");
         ASSERT_NE(Hero(), nullptr);
         context.camera.snap = 1;
         Tick();
@@ -139,7 +140,7 @@ TEST_F(GateDrawing, MidCrumbleTheGateShowsWhereTheWallHasGone)
     // colour there (its edge filtering lets a trace of the sky behind
     // through).
     ImageLib::Image* picture =
-        ImageLib::LoadImageFile(std::string(ORVO_GAMEDATA_DIR) + "/data/objects/entrance/gate.png", false);
+        ImageLib::LoadImageFile(std::string(TestSupport::GameDataDir()) + "/data/objects/entrance/gate.png", false);
     ASSERT_NE(picture, nullptr);
     const uint32_t arch = picture->GetBits()[4 * picture->mWidth + 64];
     delete picture;

@@ -9,6 +9,7 @@
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/hazard_level.hpp"
+#include "tests/support/build_paths.hpp"
 
 using ObjectsTest::LevelFixture;
 
@@ -21,7 +22,7 @@ enum HazardObject : uint32_t { HERO = 1, DOG = 2, MINE = 4, PRESS_A = 5, PRESS_B
 
 TEST_F(LevelFixture, TheGeneratedDogPatrolsTwoHundredPixelsAndTheHazardsRun)
 {
-    Load(std::string(ORVO_GAMEDATA_DIR) + "/" + DataGen::kHazardLevelPath);
+    Load(std::string(TestSupport::GameDataDir()) + "/" + DataGen::kHazardLevelPath);
     ASSERT_NE(Hero(), nullptr);
     auto* dog = Object<cWarrior>(DOG);
     auto* mine = Object<cMine>(MINE);

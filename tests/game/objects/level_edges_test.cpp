@@ -15,6 +15,7 @@
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/world_map_levels.hpp"
 
 namespace {
@@ -149,7 +150,7 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     bool LoadLevel(const std::string& level)
     {
         run.ResetLevel();
-        run.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + level).c_str());
+        run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level).c_str());
         hero = dynamic_cast<cHero*>(run.hero);
         return hero != nullptr;
     }
@@ -158,7 +159,7 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     std::vector<std::string> WorldMapLevels()
     {
         run.ResetLevel();
-        run.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map.map").c_str());
+        run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/map.map").c_str());
         std::vector<std::string> levels;
         if (run.world != nullptr)
             for (const std::string& level : TestSupport::WorldMapLevels(*run.world))

@@ -16,6 +16,7 @@
 #include "platform/files.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/world_map_levels.hpp"
 
 namespace {
@@ -57,7 +58,7 @@ struct LevelExits : ObjectsTest::LevelFixture {
         run.health = 4.0f;
         run.maxHealth = 5.0f;
         run.lives = 3;
-        run.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + level).c_str());
+        run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level).c_str());
         auto* hero = dynamic_cast<cHero*>(run.hero);
         EXPECT_NE(hero, nullptr) << level;
         if (hero == nullptr)
@@ -96,7 +97,7 @@ struct LevelExits : ObjectsTest::LevelFixture {
     std::vector<std::string> WorldMapLevels()
     {
         run.ResetLevel();
-        run.LoadLevel((std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map.map").c_str());
+        run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/map.map").c_str());
         std::vector<std::string> levels;
         if (run.world != nullptr)
             for (const std::string& level : TestSupport::WorldMapLevels(*run.world))
@@ -162,7 +163,7 @@ TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)
     };
     EXPECT_EQ(levels.size(), size_t(DataGen::kSampleMapPoints));
     for (const std::string& level : levels) {
-        const std::string path = std::string(ORVO_GAMEDATA_DIR) + "/data/maps/" + level;
+        const std::string path = std::string(TestSupport::GameDataDir()) + "/data/maps/" + level;
         ASSERT_TRUE(Platform::FileExists(path)) << path;
         const auto script = scripts.find(level);
         const Script plan = script == scripts.end() ? Script{} : script->second;

@@ -20,6 +20,7 @@
 #include "game/world/level_links.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/level_harness.hpp"
 
@@ -86,7 +87,7 @@ public:
 inline const ObjectFactoryEntry kStandInHeroEntry[] = {{kTypeHero, &StandInHero::Create}};
 
 struct LevelFixture : ::testing::Test {
-    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    TestSupport::ScopedWorkingDir cwd{TestSupport::GameDataDir()};
     TestSupport::LevelHarness harness;
     TestSupport::TestContext context;
     cImageCache cache;

@@ -13,6 +13,7 @@
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/game_test_app.hpp"
@@ -58,7 +59,7 @@ int NonEmptyCells(Orvo::Image* wall)
 struct GeneratedLevel : LevelFixture {
     void SetUp() override
     {
-        Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-2.map");
+        Load(std::string(TestSupport::GameDataDir()) + "/data/maps/map1-2.map");
         ASSERT_NE(Hero(), nullptr);
         context.camera.snap = 1;
         // The first tick activates the hero, which puts it on its spawn
@@ -131,7 +132,7 @@ struct SoundedLevel : GeneratedLevel {
     TestSupport::GameTestApp app{appDir};
     // The application works in its own folder; the level and its sound table
     // are read from the data's.
-    TestSupport::ScopedWorkingDir dataCwd{ORVO_GAMEDATA_DIR};
+    TestSupport::ScopedWorkingDir dataCwd{TestSupport::GameDataDir()};
     TestSupport::FakeSoundManager* sounds = new TestSupport::FakeSoundManager();
     TestSupport::ScopedSoundIds ids{{&SOUND_BONUS_COIN_SMALL, &SOUND_BONUS_COIN_BIG, &SOUND_BONUS_DIAMOND,
                                      &SOUND_BONUS_STUFF, &SOUND_BONUS_STAR, &SOUND_BOX},

@@ -8,6 +8,7 @@
 #include "game/objects/jumpad.hpp"
 #include "game/objects/jumpad_back.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/world_draw.hpp"
 
 using ObjectsTest::LevelFixture;
@@ -33,7 +34,7 @@ enum PlatformObject : uint32_t {
 
 TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
 {
-    Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/platforms.map");
+    Load(std::string(TestSupport::GameDataDir()) + "/data/maps/platforms.map");
     ASSERT_NE(Hero(), nullptr);
     context.camera.snap = 1;
     Tick();

@@ -8,6 +8,7 @@
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tools/datagen/content/enemy_data.hpp"
 #include "tools/datagen/levels/rolling_level.hpp"
+#include "tests/support/build_paths.hpp"
 
 using ObjectsTest::LevelFixture;
 
@@ -26,7 +27,7 @@ T* FirstOf(cWorld& world)
 
 TEST_F(LevelFixture, TheRollingLevelsObjectsTakeTheirMapPropertiesAndTheBoulderStartsAfterItsDelay)
 {
-    Load(std::string(ORVO_GAMEDATA_DIR) + "/" + DataGen::kRollingLevelPath);
+    Load(std::string(TestSupport::GameDataDir()) + "/" + DataGen::kRollingLevelPath);
     ASSERT_NE(Hero(), nullptr);
     context.camera.snap = 1;
     cWorld& world = *context.world;

@@ -12,6 +12,7 @@
 #include "game/objects/trap.hpp"
 #include "tests/game/objects/enemy_level_fixture.hpp"
 #include "tools/datagen/content/rider_trap_data.hpp"
+#include "tests/support/build_paths.hpp"
 
 namespace {
 
@@ -283,7 +284,7 @@ using RiderTrapLevel = ObjectsTest::LevelFixture;
 TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
 {
     RiderTrapLevel& level = *this;
-    level.Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/riders_traps.map");
+    level.Load(std::string(TestSupport::GameDataDir()) + "/data/maps/riders_traps.map");
     ASSERT_NE(level.Hero(), nullptr);
     level.context.camera.snap = 1;
     int birds = 0, fish = 0, traps = 0;

@@ -6,6 +6,7 @@
 
 #include "game/objects/tutorial.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/build_paths.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ public:
 };
 
 struct GuideLevel : ::testing::Test {
-    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    TestSupport::ScopedWorkingDir cwd{TestSupport::GameDataDir()};
     TestSupport::LevelHarness harness;
     TipContext context;
     cImageCache cache;

@@ -22,6 +22,7 @@
 #include "game/objects/warrior.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
+#include "tests/support/build_paths.hpp"
 
 namespace {
 
@@ -396,7 +397,7 @@ TEST_F(WarriorLevel, AnAttackWithoutAHitPhaseEndsInsteadOfRestartingForEver)
 
 TEST(WarriorPreset, TheReaderTakesEveryKeyAndCutsSoundNames)
 {
-    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    TestSupport::ScopedWorkingDir cwd{TestSupport::GameDataDir()};
     cPresetList list;
     cWarriorPreset* archer = GetWarriorPreset("w_archer", DataGen::kArcherIniPath, list);
     ASSERT_NE(archer, nullptr);
@@ -621,7 +622,7 @@ TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
 
 TEST(WarriorPreset, TruncatedAndCorruptedPresetFilesReadWithoutHarm)
 {
-    TestSupport::ScopedWorkingDir cwd{ORVO_GAMEDATA_DIR};
+    TestSupport::ScopedWorkingDir cwd{TestSupport::GameDataDir()};
     const auto contents = [](const char* path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -11,6 +11,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "game/profile/player_profile.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 
 namespace {
@@ -51,7 +52,7 @@ ProgramRun RunWithProfile(bool fullScreen, int clickX, int clickY)
                                        std::to_string(clickY) + "\n");
     const TestSupport::RunResult run = TestSupport::RunProgram(
         "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
-        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM +
+        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + TestSupport::GameProgram() +
         " --virtual-clock --input-script=script.txt --screenshot-at=320:loading.png"
         " --screenshot-at=470:menu.png --quit-after=480");
     EXPECT_EQ(run.exitCode, 0) << run.output;

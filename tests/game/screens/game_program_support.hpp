@@ -11,6 +11,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "game/profile/player_profile.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 
 namespace ScreensTest {
@@ -44,7 +45,7 @@ inline TestSupport::RunResult RunGame(const DataFolder& folder, const std::strin
 {
     return TestSupport::RunProgram("cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
                                    "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
-                                   ORVO_GAME_PROGRAM + " " + switches);
+                                   TestSupport::GameProgram() + " " + switches);
 }
 
 // A saved profile of one windowed player, so that the frames are the

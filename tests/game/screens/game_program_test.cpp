@@ -11,6 +11,7 @@
 #include "platform/files.hpp"
 #include "tests/game/screens/game_program_support.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
         const auto dimmed = [](int c) { return c * (255 - 55) / 255; };
         ExpectNear(PixelOf(*splash, 10, 10), {0, 0, 0}, 4, "splash background");
         std::unique_ptr<ImageLib::Image> picture(
-            ImageLib::LoadImageFile(std::string(ORVO_GAMEDATA_DIR) + "/data/splash/dev.jpg", false));
+            ImageLib::LoadImageFile(std::string(TestSupport::GameDataDir()) + "/data/splash/dev.jpg", false));
         ASSERT_NE(picture, nullptr);
         ASSERT_EQ(picture->mWidth, 640);
         ASSERT_EQ(picture->mHeight, 360);
@@ -114,7 +115,7 @@ void PrepareTestMapRun(const ScreensTest::DataFolder& folder, const std::string&
     ScreensTest::DataFolder::ForgetProfiles();
     std::vector<uint8_t> bytes;
     for (const char* ext : {".map", ".wrf"}) {
-        ASSERT_TRUE(Platform::ReadWholeFile(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-1" + ext, bytes));
+        ASSERT_TRUE(Platform::ReadWholeFile(std::string(TestSupport::GameDataDir()) + "/data/maps/map1-1" + ext, bytes));
         folder.dir.Write(std::string("test") + ext, std::string(bytes.begin(), bytes.end()));
     }
     folder.dir.Write("script.txt", script);

@@ -17,6 +17,7 @@
 #include "game/world/instance.hpp"
 #include "game/ui/text.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 
 namespace {
 
@@ -202,7 +203,7 @@ protected:
         LevelUpTest::SetUp();
         gCurrentProfile->currentStage = 1;
         gCurrentProfile->currentLevel = 2;
-        game = std::make_unique<cGame>("mnGame", 0, 0, std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-3.map", 0);
+        game = std::make_unique<cGame>("mnGame", 0, 0, std::string(TestSupport::GameDataDir()) + "/data/maps/map1-3.map", 0);
         ASSERT_FALSE(game->loadFailed) << game->loadError;
     }
     void TearDown() override

@@ -10,6 +10,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "game/profile/player_profile.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 
 namespace {
@@ -26,7 +27,7 @@ void RunToTheMainMenu(const ScreensTest::DataFolder& folder, const std::string& 
     // game on this machine must not stop this one.
     const std::string command = "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
                                 "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
-                                ORVO_GAME_PROGRAM + " --virtual-clock --input-script=" + name +
+                                TestSupport::GameProgram() + " --virtual-clock --input-script=" + name +
                                 ".txt --screenshot-at=470:" + name + "_a.png --screenshot-at=570:" + name +
                                 "_b.png --quit-after=575";
     const TestSupport::RunResult run = TestSupport::RunProgram(command);

@@ -27,6 +27,7 @@
 #include "platform/files.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/game/screens/game_program_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 
 namespace {
@@ -104,7 +105,7 @@ struct PlaythroughDemo : ObjectsTest::LevelFixture {
     FirstLevel ReadFirstLevel()
     {
         FirstLevel level;
-        Load(std::string(ORVO_GAMEDATA_DIR) + "/data/maps/map1-1.map");
+        Load(std::string(TestSupport::GameDataDir()) + "/data/maps/map1-1.map");
         EXPECT_NE(context.hero, nullptr);
         if (context.hero == nullptr)
             return level;

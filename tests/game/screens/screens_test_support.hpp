@@ -20,6 +20,7 @@
 #include "platform/files.hpp"
 #include "platform/headless/headless_window.hpp"
 #include "platform/settings_store.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/working_folder.hpp"
 
@@ -32,7 +33,7 @@ class DataFolder {
 public:
     explicit DataFolder(const std::function<std::string(std::string)>& editManifest = nullptr)
     {
-        const std::string data = ORVO_GAMEDATA_DIR;
+        const std::string data = TestSupport::GameDataDir();
         EXPECT_TRUE(Platform::FileExists(data + "/data/resources.dtm")) << "the build writes the sample data";
         if (editManifest == nullptr) {
             EXPECT_EQ(symlink((data + "/data").c_str(), dir.File("data").c_str()), 0);

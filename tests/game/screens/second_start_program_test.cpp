@@ -17,6 +17,7 @@
 
 #include "platform/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -29,7 +30,7 @@ using ScreensTest::DataFolder;
 std::string GameCommand(const DataFolder& folder, const TestSupport::TempDir& runtime, const std::string& switches)
 {
     return "cd '" + folder.dir.Path() + "' && exec env XDG_RUNTIME_DIR='" + runtime.Path() +
-           "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM + " " +
+           "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + TestSupport::GameProgram() + " " +
            switches + " 2>&1";
 }
 
@@ -152,7 +153,7 @@ TEST(GameProgramInstance, ASecondStartInTheFolderIsRefusedWhateverItsRuntimeFold
     // Standard error joins the output.
     const std::string game = "{ cd '" + folder.dir.Path() + "' && env ";
     const std::string rest = " ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " +
-                             std::string(ORVO_GAME_PROGRAM) + " --virtual-clock --quit-after=30 2>&1; }";
+                             std::string(TestSupport::GameProgram()) + " --virtual-clock --quit-after=30 2>&1; }";
     for (const std::string& environment :
          {"XDG_RUNTIME_DIR='" + other.Path() + "'", std::string("-u XDG_RUNTIME_DIR"),
           "XDG_RUNTIME_DIR='" + open.Path() + "'"}) {

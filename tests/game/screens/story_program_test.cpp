@@ -12,6 +12,7 @@
 #include "game/profile/player_profile.hpp"
 #include "platform/files.hpp"
 #include "tests/game/screens/game_program_support.hpp"
+#include "tests/support/build_paths.hpp"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(StoryProgram, ANewGameOpensWithTheSlidesAndTheFirstLevelsStoryAndTip)
     // and (660, 300): the point 5 below is its picture's (48, 53).)
     const auto portrait = [](const char* name) {
         std::unique_ptr<ImageLib::Image> picture(
-            ImageLib::LoadImageFile(std::string(ORVO_GAMEDATA_DIR) + "/data/story/" + name + ".png", false));
+            ImageLib::LoadImageFile(std::string(TestSupport::GameDataDir()) + "/data/story/" + name + ".png", false));
         EXPECT_NE(picture, nullptr) << name;
         const uint32_t p = picture == nullptr ? 0 : picture->GetBits()[53 * picture->mWidth + 48];
         EXPECT_EQ(p >> 24, 255u) << name;

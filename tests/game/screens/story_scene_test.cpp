@@ -18,6 +18,7 @@
 #include "game/world/ini_reader.hpp"
 #include "game/world/math_helpers.hpp"
 #include "platform/files.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -372,7 +373,7 @@ TEST(StoryFiles, TruncatedAndCorruptedFilesLoadAndPlayWithoutHarm)
     TestSupport::TempDir dir;
     for (const char* name : {"story/scene_0.ini", "story/char.ini", "tutorial/tutorial.ini"}) {
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(Platform::ReadWholeFile(std::string(ORVO_GAMEDATA_DIR) + "/data/" + name, bytes)) << name;
+        ASSERT_TRUE(Platform::ReadWholeFile(std::string(TestSupport::GameDataDir()) + "/data/" + name, bytes)) << name;
         const std::string good(bytes.begin(), bytes.end());
         ASSERT_FALSE(good.empty()) << name;
         for (size_t cut = 0; cut <= good.size(); cut += 7) {

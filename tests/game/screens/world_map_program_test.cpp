@@ -10,6 +10,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "game/profile/player_profile.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 
 namespace {
@@ -91,7 +92,7 @@ TEST(WorldMapProgram, FromTheMenuOverTheMapThroughTheFirstLevelBackToTheMap)
                      "2810 key 13\n");
     const TestSupport::RunResult run = TestSupport::RunProgram(
         "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
-        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + ORVO_GAME_PROGRAM +
+        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat " + TestSupport::GameProgram() +
         " --virtual-clock --input-script=script.txt --screenshot-at=620:appearing.png --screenshot-at=820:map.png"
         " --screenshot-at=2720:results1.png --screenshot-at=2805:results.png --screenshot-at=2980:back.png"
         " --quit-after=2985");

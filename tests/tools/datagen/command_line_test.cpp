@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -19,7 +20,7 @@ GeneratorRun RunGenerator(const std::string& arguments)
 {
     TestSupport::TempDir dir;
     GeneratorRun run;
-    run.result = TestSupport::RunProgram("cd '" + dir.Path() + "' && '" ORVO_DATAGEN "' " + arguments);
+    run.result = TestSupport::RunProgram("cd '" + dir.Path() + "' && '" + std::string(TestSupport::DataGenProgram()) + "' " + arguments);
     run.wroteAnything = !std::filesystem::is_empty(dir.Path());
     return run;
 }

@@ -11,6 +11,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "tests/framework/app/sample_app_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -18,12 +19,12 @@ namespace {
 using SampleAppTest::RunProgram;
 using SampleAppTest::RunResult;
 
-#ifdef ORVO_SAMPLEAPP
+#ifdef ORVO_HAVE_SAMPLEAPP
 
 // One run of the sample application drawing through the named 3D device.
 RunResult RunSample(const TestSupport::TempDir& dir, const char* video, const char* device, const std::string& prefix) {
     return RunProgram(prefix + "env ORVO_3D=" + device + " " + SampleAppTest::Env(dir, video) +
-                      ORVO_SAMPLEAPP + SampleAppTest::InFolder(dir) + " --quit-after=100 --screenshot='" + dir.File("shot.png") + "'");
+                      TestSupport::SampleAppProgram() + SampleAppTest::InFolder(dir) + " --quit-after=100 --screenshot='" + dir.File("shot.png") + "'");
 }
 
 bool Near(uint32_t got, uint32_t want, int tolerance) {

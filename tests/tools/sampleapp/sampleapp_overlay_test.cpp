@@ -9,11 +9,12 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "tests/framework/app/sample_app_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-#ifdef ORVO_SAMPLEAPP
+#ifdef ORVO_HAVE_SAMPLEAPP
 
 struct OverlayBox {
     int left = 640, top = 480, right = -1, bottom = -1;  // black pixels' bounds
@@ -28,7 +29,7 @@ OverlayBox RunAndFindOverlay(const std::string& device, const std::string& switc
     TestSupport::TempDir dir;
     const std::string shot = dir.File("shot.png");
     const auto r = SampleAppTest::RunProgram("env ORVO_3D=" + device + " " + SampleAppTest::Env(dir, "headless") +
-                                             ORVO_SAMPLEAPP + SampleAppTest::InFolder(dir) + " --quit-after=120 " + switches + " --screenshot='" +
+                                             TestSupport::SampleAppProgram() + SampleAppTest::InFolder(dir) + " --quit-after=120 " + switches + " --screenshot='" +
                                              shot + "'");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     OverlayBox box;
