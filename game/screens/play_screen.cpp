@@ -989,9 +989,12 @@ void cGame::FollowScreenMapping()
     if (gGameApp == nullptr || gGameApp->widgetManager == nullptr)
         return;
     const WidgetManager& manager = *gGameApp->widgetManager;
-    if (manager.mMouseDestRect == pointerDestRect && manager.mMouseSourceRect == pointerSourceRect)
+    const bool mappingChanged =
+        manager.mMouseDestRect != pointerDestRect || manager.mMouseSourceRect != pointerSourceRect;
+    if (!mappingChanged && pointerBeforeShown == 0)
         return;
-    TakePresentPointer(true);
+    pointerBeforeShown = 0;
+    TakePresentPointer(mappingChanged);
     if (cHero* cat = Hero())
         cat->RetakeMouseReference();
 }

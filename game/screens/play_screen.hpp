@@ -188,8 +188,11 @@ public:
     // the window system puts it on the new picture).
     void TakePresentPointer(bool askWindow);
     // After a change of the window mode the pointer's place on the picture
-    // jumps though the mouse did not move: the pointer is read anew and the
-    // hero takes it as its new reference, so the jump switches nothing.
+    // jumps though the mouse did not move, and while the level loading
+    // screen was shown the pointer went where the player clicked there: at
+    // the play's first update and after each such jump the pointer is read
+    // anew and the hero takes it as its new reference, so neither switches
+    // to mouse steering.
     void FollowScreenMapping();
 
     sObject* menuButton = nullptr;
@@ -198,6 +201,9 @@ public:
     int pointerX = 0, pointerY = 0;
     // The window-to-game mapping of the pointer at the last update.
     Rect pointerDestRect, pointerSourceRect;
+    // The pointer was last read before the play was shown (when the screen
+    // was built, behind the level loading screen).
+    uint8_t pointerBeforeShown = 1;
     uint8_t inputHeld = 0;
     uint8_t continueRequested = 0;
     LetterText banners[3];

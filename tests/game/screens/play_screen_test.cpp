@@ -773,6 +773,36 @@ TEST_F(PlayScreenTest, ThePlayStartsWithThePointerWhereItRestsAndNoMouseSteering
     EXPECT_EQ(cat->steerX, 0);
 }
 
+// The play screen is built behind the level loading screen; the click on
+// that screen's continue button leaves the pointer far from the hero. The
+// play that then starts takes that place as where the pointer rests, with or
+// without being told of it, and the hero keeps still.
+TEST_F(PlayScreenTest, AClickOnTheLoadingScreenAfterThePlayWasBuiltIsNoMoveOfTheMouse)
+{
+    for (bool told : {false, true}) {
+        app.widgetManager->MouseMove(120, 100);
+        game = std::make_unique<cGame>("mnGame", 0, 0, WriteLevel(4, true), 0);
+        cHero* cat = game->Hero();
+        ASSERT_NE(cat, nullptr);
+        app.widgetManager->MouseMove(650, 480);
+        app.widgetManager->MouseDown(650, 480, 1);
+        app.widgetManager->MouseUp(650, 480, 1);
+        if (told)
+            game->MouseMove(650, 480);
+        const float x = cat->x;
+        for (int i = 0; i < kHeroSpawnTicks + 100; ++i) {
+            game->Update();
+            ASSERT_EQ(cat->keyboardMode, 1) << "told " << told << ", update " << i;
+            ASSERT_EQ(cat->steerX, 0) << "told " << told << ", update " << i;
+        }
+        EXPECT_FLOAT_EQ(cat->x, x) << "told " << told;
+        game->MouseMove(690, 480);
+        game->Update();
+        EXPECT_EQ(cat->keyboardMode, 0) << "a move of the mouse steers";
+        game.reset();
+    }
+}
+
 // Alt+Enter changes how the window's pointer maps onto the game's picture:
 // the pointer resting in the window lands somewhere else on the picture.
 // That jump is taken as the new reference, not as a move.
