@@ -36,6 +36,9 @@ constexpr int kNotStarDialogId = 110;
 constexpr int kTickMs = 10;
 constexpr int kEdgeLeft = 50, kEdgeRight = 750;
 constexpr float kPanAcceleration = 0.05f, kPanCoast = 0.95f, kPanMaxSpeed = 3.0f;
+// A walking token that comes this close to a side of the view makes the
+// camera pan after it; the pan lags a walking token by less than this.
+constexpr float kTokenViewMargin = 160.0f;
 constexpr int kStarInterval = 10;     // steps between two flying stars, besides the one that sends
 constexpr int kStartDelayMs = 2000;   // the token's departure before a level starts
 constexpr int kShopTipSteps = 300;
@@ -362,6 +365,22 @@ void CMapMenu::SelectMapPoint(cMapPoint* point)
     UpdateMapPointStates();
 }
 
+void CMapMenu::FollowWalkingToken()
+{
+    cMapHero* token = Token();
+    if (token == nullptr || token->mode != MAP_HERO_WALKING || token->arrived)
+        return;
+    const float parallax = token->layer != nullptr ? token->layer->parallaxX : 1.0f;
+    const float reach = float(world->viewWidth) * 0.5f - kTokenViewMargin;
+    // The token's place against the view's middle, in screen units.
+    const float offset = token->x - parallax * world->viewCenterX;
+    if (std::fabs(offset) <= reach)
+        return;
+    cameraGoalX = ClampGoalX(cameraTarget.x + offset - reach * SignF(offset));
+    autoPan = 1;
+    cameraSettled = 0;
+}
+
 vec2 CMapMenu::PointOnScreen(const cMapPoint* point) const
 {
     const float px = point->layer != nullptr ? point->layer->parallaxX : 1.0f;
@@ -561,7 +580,10 @@ void CMapMenu::Update()
         }
 
         const float low = ClampGoalX(-1e30f), high = ClampGoalX(1e30f);
-        if (mouseX < kEdgeLeft || mouseX > kEdgeRight) {
+        const bool edgeScrolling = mouseX < kEdgeLeft || mouseX > kEdgeRight;
+        if (!edgeScrolling)
+            FollowWalkingToken();
+        if (edgeScrolling) {
             cameraGoalX = mouseX < kEdgeLeft ? low : high;
             cameraSettled = 0;
             autoPan = 0;

@@ -94,6 +94,10 @@ public:
     bool IsBeyondFurthest(const cMapPoint* point) const;
     // The camera goal held inside the map.
     float ClampGoalX(float x) const;
+    // While the token walks to its point, the camera's goal keeps it in the
+    // view: once it comes near a side, the map pans after it (the pointer
+    // at an edge of the screen still scrolls the map its own way).
+    void FollowWalkingToken();
     // The tooltip of a point: its text and rectangle relative to the point.
     std::string TooltipText(const cMapPoint* point, int& dx, int& dy, int& w, int& h) const;
     cMapHero* Token() const;

@@ -22,6 +22,7 @@
 #include "game/screens/pending_level.hpp"
 #include "game/ui/text.hpp"
 #include "game/world/folder.hpp"
+#include "game/world/layer.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
@@ -383,6 +384,37 @@ TEST_F(MapMenuTest, TheTokenGoingFirstLeavesNoReferenceBehind)
     map->Update();
     // Without a token to wait for, the level starts at once.
     EXPECT_EQ(app.fade->state, FADE_DARKENING);
+}
+
+// After a level the token appears on the point before and walks on to the
+// current level, past the bonus point 1-4 to 1-5 when that was skipped: the
+// camera pans after it, so that it stays whole in the view all the way.
+TEST_F(MapMenuTest, TheCameraKeepsTheWalkingTokenInView)
+{
+    struct Walk {
+        const char* what;
+        uint32_t level;
+        int from;  // the point the token appears on
+    };
+    const Walk walks[] = {{"1-2 to 1-3", 2, 1}, {"1-3 past the bonus point to 1-5", 4, 2}};
+    for (const Walk& walk : walks) {
+        Progress(0, walk.level, 0, walk.level, 0);
+        Open();
+        cMapHero* token = map->Token();
+        ASSERT_NE(token, nullptr);
+        EXPECT_NEAR(token->x, Point(walk.from)->x, 1.0f) << walk.what;
+        const float parallax = token->layer != nullptr ? token->layer->parallaxX : 1.0f;
+        int steps = 0;
+        for (; steps < 2000 && !(token->mode == MAP_HERO_WALKING && token->arrived); ++steps) {
+            map->Update();
+            const float left = token->x + token->offsetX - parallax * map->world->viewCenterX +
+                               float(map->world->viewWidth) * 0.5f;
+            ASSERT_GE(left, 0.0f) << walk.what << ", step " << steps;
+            ASSERT_LE(left + token->width, float(map->world->viewWidth)) << walk.what << ", step " << steps;
+        }
+        EXPECT_NEAR(token->x, Point(int(walk.level))->x, 1.0f) << walk.what;
+        EXPECT_GT(steps, 150) << walk.what;
+    }
 }
 
 TEST_F(MapMenuTest, EdgeScrollingAcceleratesToThreeUnitsAStepAndCoasts)
