@@ -22,6 +22,7 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tools/mapwriter/level_edges.hpp"
 
 namespace {
 
@@ -141,9 +142,15 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
         }
     EXPECT_EQ(black, 0) << GetParam();
     EXPECT_GT(ground, 70) << GetParam();  // of 110 points
-    // The sky fills the frame's top corners.
+    // The sky fills the frame's top corners; where the view reaches past a
+    // wall that closes the level's end, a corner shows that wall's rock.
+    const float wallX = float(world.levelWidth) / 2.0f - MapWriter::kEndWallInset;
     for (int x : {4, kWidth - 5}) {
         const Rgb p = At(frame, x, 4);
+        const float worldX = hero->x - float(kWidth / 2) + float(x);
+        const bool nearEnd = std::fabs(worldX) > wallX - 128.0f;
+        if (nearEnd && RockColoured(p))
+            continue;
         EXPECT_GT(p.b, 100) << GetParam() << " at " << x;
         EXPECT_GT(p.b, p.r) << GetParam() << " at " << x;
     }

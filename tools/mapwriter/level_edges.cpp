@@ -30,8 +30,9 @@ void AddLevelEdges(Map& map)
     const float top = -halfH - kEdgeOverreach, bottom = halfH + kEdgeOverreach;
     // Solid from both sides; drawn down on the left and up on the right, so
     // that by their winding the solid lies outside the map.
-    map.segments.push_back({-halfW, top, -halfW, bottom, 0, SEGMENT_SOLID, 0});
-    map.segments.push_back({halfW, bottom, halfW, top, 0, SEGMENT_SOLID, 0});
+    const float wallX = halfW - kEndWallInset;
+    map.segments.push_back({-wallX, top, -wallX, bottom, 0, SEGMENT_SOLID, 0});
+    map.segments.push_back({wallX, bottom, wallX, top, 0, SEGMENT_SOLID, 0});
 
     const uint16_t lose = AddProto(map, kTypeLoseTrigger, Touched());
     AddObject(map, lose, PlayerLayer(map), -halfW - kEdgeOverreach, halfH - kLoseTriggerRise,

@@ -14,13 +14,17 @@ constexpr float kLoseTriggerRise = 40;
 // The lowest terrain stays at least this far above the lose trigger (a hero
 // standing there keeps clear of it): deeper terrain makes the map taller.
 constexpr float kLoseTriggerClearance = 100;
+// The end walls stand this far inside the map's edges. The camera stops at
+// the edges; a hero standing against a wall is drawn wider than its box (by
+// up to 18 on each side), and the inset keeps its whole picture in the view.
+constexpr float kEndWallInset = 32;
 // The end walls and the trigger reach this far beyond the map's edges, so
 // that a hero thrown above the top or falling fast cannot pass round them.
 constexpr float kEdgeOverreach = 2000;
 
 // Adds to the map, in its layer "player" (the last layer when there is
-// none): the lose trigger across the map's bottom, and solid walls along
-// its left and right edges. The map grows taller when its terrain reaches
+// none): the lose trigger across the map's bottom, and solid walls just
+// inside its left and right edges. The map grows taller when its terrain reaches
 // too low for the trigger.
 void AddLevelEdges(Map& map);
 

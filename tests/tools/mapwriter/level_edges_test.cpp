@@ -39,12 +39,12 @@ TEST(LevelEdges, WallsCloseBothEndsAndATriggerUnderTheBottomReachesIntoTheView)
         EXPECT_EQ(map.width, 2000) << c.what;
         EXPECT_EQ(map.height, c.height) << c.what;
         const float bottom = float(map.height) / 2.0f;
-        // The walls stand at the map's ends, from beyond its top to beyond
-        // the trigger's bottom.
+        // The walls stand just inside the map's ends, from beyond its top to
+        // beyond the trigger's bottom.
         ASSERT_EQ(map.segments.size(), 4u) << c.what;
         for (int i = 0; i < 2; ++i) {
             const cCollisionSegment& wall = map.segments[size_t(2 + i)];
-            EXPECT_EQ(wall.x0, i == 0 ? -1000.0f : 1000.0f) << c.what;
+            EXPECT_EQ(wall.x0, i == 0 ? -1000.0f + kEndWallInset : 1000.0f - kEndWallInset) << c.what;
             EXPECT_EQ(wall.x1, wall.x0) << c.what;
             EXPECT_TRUE(wall.flags & SEGMENT_SOLID) << c.what;
             EXPECT_LE(std::min(wall.y0, wall.y1), -bottom - kEdgeOverreach) << c.what;

@@ -20,6 +20,7 @@
 #include "tools/datagen/levels/objects_level.hpp"
 #include "tools/datagen/levels/stage_levels.hpp"
 #include "tools/mapwriter/hero_level.hpp"
+#include "tools/mapwriter/level_edges.hpp"
 
 namespace DataGen {
 
@@ -87,10 +88,11 @@ LevelStart StartLevelWithHero(int32_t width, int32_t height, float heroX, float 
     return start;
 }
 
-// The walls at both ends of the map, `height` above the floor at y.
+// The walls at both ends of the map, `height` above the floor at y, where
+// the level's edges put theirs.
 void AddEndWalls(Map& map, float floorY, float height)
 {
-    const float half = float(map.width) / 2.0f;
+    const float half = float(map.width) / 2.0f - kEndWallInset;
     map.segments.push_back({-half, floorY, -half, floorY - height, 0, SEGMENT_SOLID, 0});
     map.segments.push_back({half, floorY - height, half, floorY, 0, SEGMENT_SOLID, 0});
 }
