@@ -58,6 +58,10 @@ constexpr const char* kConfigTree = "Quoril";
 // The game's name before its configuration gives it.
 constexpr const char* kGameName = "Orvo Cat";
 constexpr const char* kTestMapFile = "test.map";
+constexpr const char* kResourceListFile = "data/data.xml";
+constexpr const char* kGameSoundGroup = "Game";
+// The endings the sound loader tries after a sound's path, in its order.
+const char* const kSoundFileEndings[] = {".wav", ".mp3", ".ogg", ".au"};
 const char* const kMapImages[] = {"DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MAP01.TGA", "DATA\\DESIGN0\\MAP02.TGA"};
 
 MusicInterface* Music() { return gGameApp != nullptr ? gGameApp->musicInterface : nullptr; }
@@ -227,7 +231,7 @@ void GameApp::Init()
     fade->Resize(0, 0, width, height);
     widgetManager->AddWidget(fade.get());
 
-    LoadResourceManifest("data/data.xml");
+    LoadResourceManifest(kResourceListFile);
     if (shutdown)
         return;
     if (!resourceManager->LoadGroup("Loading") || !ExtractFontResources(resourceManager)) {
@@ -254,8 +258,8 @@ void GameApp::LoadingThreadProc()
     for (int i = 0; i < 2; ++i)
         ReportLoadingProgress(0.5f);
 
-    resourceManager->BeginGroupLoad("Game");
-    const int total = resourceManager->CountGroupSounds("Game");
+    resourceManager->BeginGroupLoad(kGameSoundGroup);
+    const int total = resourceManager->CountGroupSounds(kGameSoundGroup);
     loadingTotal = total;
     while (resourceManager->LoadNextEntry()) {
         ++loadingProgress;
@@ -266,8 +270,8 @@ void GameApp::LoadingThreadProc()
     }
     if (resourceManager->HasFailed() || !ExtractSoundResources(resourceManager)) {
         // Message boxes belong to the main thread: the shutdown shows it.
-        loadingError = resourceManager->HasFailed() ? resourceManager->GetFailureText()
-                                                    : "A sound of the group \"Game\" is missing";
+        loadingError = GameSoundProblem();
+        OutputDebugPrintf("%s (%s)\n", loadingError.c_str(), resourceManager->GetFailureText().c_str());
         Shutdown();
         return;
     }
@@ -293,12 +297,41 @@ void GameApp::LoadingThreadProc()
     ReportLoadingProgress(1.0f);
 }
 
+std::string GameApp::GameSoundProblem() const
+{
+    const std::string cannot = "The game cannot start: ";
+    if (resourceManager->HasFailed()) {
+        // The group loads in order and stops at the first entry that does
+        // not load: the first one not loaded.
+        const ResourceManager::ResList* group = resourceManager->GetGroupList(kGameSoundGroup);
+        for (size_t i = 0; group != nullptr && i < group->size(); ++i) {
+            const ResourceManager::BaseRes* entry = (*group)[i];
+            if (entry->fromProgram || entry->IsLoaded())
+                continue;
+            if (entry->type != ResourceManager::kSound)
+                break;
+            for (const char* ending : kSoundFileEndings)
+                if (Platform::FileExists(entry->path + ending))
+                    return cannot + "its sound file \"" + PlayerDataPath(entry->path + ending) + "\" is damaged.";
+            return cannot + "its sound file \"" + PlayerDataPath(entry->path) + "\" (.wav or .ogg) is missing.";
+        }
+    }
+    for (int id = kFirstSoundResourceId; id < RESOURCE_ID_MAX; ++id) {
+        const char* name = GetResourceNameById(id);
+        const ResourceManager::SoundRes* entry = resourceManager->FindSoundEntry(name);
+        if (entry == nullptr || !entry->IsLoaded())
+            return cannot + "its file \"" + std::string(kResourceListFile) + "\" lists no sound \"" + name +
+                   "\" among the game's sounds.";
+    }
+    return cannot + "its sounds did not load: " + resourceManager->GetFailureText() + ".";
+}
+
 void GameApp::Shutdown()
 {
     // The loading thread's request arrives here on the main thread, while
     // the window can still show the reason.
     if (!shutdown && !loadingError.empty() && std::this_thread::get_id() == mainThreadId) {
-        Popup(loadingError);
+        TellPlayer(loadingError);
         RaiseExitStatus(kExitFailure);
     }
     OrvoAppBase::Shutdown();

@@ -83,9 +83,13 @@ public:
     ObjectList configObjects;
     // What the configuration tree could not give (the program cannot start).
     std::string configError;
-    // Why the loading thread gave up; written by it before it requests the
-    // shutdown.
+    // Why the loading thread gave up, in words for the player; written by
+    // it before it requests the shutdown.
     std::string loadingError;
+    // What the player is told when the game's sounds did not load: the
+    // sound file that is missing or damaged as it lies in the game's folder,
+    // or the sound the resource list does not name.
+    std::string GameSoundProblem() const;
     TestSwitches testSwitches;
     // Made by the loading thread and published as gImageCache and
     // gStoryCharacters until the application ends.

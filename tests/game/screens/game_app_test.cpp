@@ -155,25 +155,59 @@ TEST(GameApp, RandomThemesAndTrackChanges)
 
 namespace {
 
-TEST(GameApp, AMissingGameSoundStopsLoadingAndIsShownOnTheMainThread)
+// A game sound that does not load stops loading; the main thread tells the
+// player which file is missing or damaged as it lies in the game's folder
+// (or which sound the resource list lacks), under the game's name.
+TEST(GameApp, AMissingGameSoundStopsLoadingAndIsToldByItsFileOnTheMainThread)
 {
-    ScreensTest::DataFolder folder([](std::string manifest) {
-        const size_t at = manifest.find("\"blip\"");
-        EXPECT_NE(at, std::string::npos);
-        return manifest.replace(at, 6, "\"no_such_sound\"");
-    });
-    ScreensTest::TestGameApp app(folder);
-    app.Init();
-    ASSERT_TRUE(app.exitCodes.empty());
-    app.LoadingThreadProc();
-    EXPECT_FALSE(app.loadingError.empty());
-    EXPECT_TRUE(app.shutdown.load());
-    bool shown = false;
-    for (const auto& box : app.headless->MessageBoxLog())
-        shown = shown || box.text == app.loadingError;
-    EXPECT_TRUE(shown);
-    app.LoadingThreadCompleted();
-    EXPECT_EQ(Orvo::gLoadingDone.load(), 0);
+    struct Case {
+        const char* what;
+        const char* from;  // replaced in the resource list
+        const char* to;
+        bool damagedFile;  // the first game sound's file is there but damaged
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a missing file", "path=\"blip\"", "path=\"no_such_file\"", false,
+         "The game cannot start: its sound file \"data/sound/no_such_file\" (.wav or .ogg) is missing."},
+        {"a damaged file", "", "", true, "The game cannot start: its sound file \"data/sound/blip.wav\" is damaged."},
+        {"a sound the list does not name", "id=\"SOUND_BUTTON\"", "id=\"SOUND_BUTTONS\"", false,
+         "The game cannot start: its file \"data/data.xml\" lists no sound \"SOUND_BUTTON\" among the game's "
+         "sounds."},
+    };
+    for (const Case& c : cases) {
+        DataFolder folder([&c](std::string manifest) {
+            if (*c.from == 0)
+                return manifest;
+            const size_t at = manifest.find(c.from);
+            EXPECT_NE(at, std::string::npos) << c.what;
+            return manifest.replace(at, strlen(c.from), c.to);
+        });
+        if (c.damagedFile) {
+            // The sound folder as links, but for a damaged "blip.wav".
+            const std::string sounds = std::string(TestSupport::GameDataDir()) + "/data/sound";
+            ASSERT_EQ(unlink(folder.dir.File("data/sound").c_str()), 0);
+            std::vector<Platform::DirEntry> entries;
+            ASSERT_TRUE(Platform::ListDirectory(sounds, "*", entries));
+            folder.dir.Write("data/sound/blip.wav", "RIFF\x10\x00\x00\x00WAVEbroken");
+            for (const Platform::DirEntry& entry : entries)
+                if (entry.name != "." && entry.name != ".." && entry.name != "blip.wav")
+                    ASSERT_EQ(symlink((sounds + "/" + entry.name).c_str(), folder.dir.File("data/sound/" + entry.name).c_str()), 0);
+        }
+        TestGameApp app(folder);
+        app.Init();
+        ASSERT_TRUE(app.exitCodes.empty()) << c.what;
+        app.LoadingThreadProc();
+        EXPECT_EQ(app.loadingError, c.told) << c.what;
+        EXPECT_TRUE(app.shutdown.load()) << c.what;
+        const auto& boxes = app.headless->MessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].text, c.told) << c.what;
+        EXPECT_EQ(boxes[0].caption, app.title) << c.what;
+        EXPECT_EQ(boxes[0].flags & Platform::MsgBox::IconMask, Platform::MsgBox::IconError) << c.what;
+        app.LoadingThreadCompleted();
+        EXPECT_EQ(Orvo::gLoadingDone.load(), 0) << c.what;
+    }
 }
 
 // Without its UI database the game cannot start: the player is told which

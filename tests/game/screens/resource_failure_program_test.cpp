@@ -8,6 +8,7 @@
 #include "framework/app/orvo_app_base.hpp"
 #include "tests/game/screens/game_program_support.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 
 namespace {
@@ -31,6 +32,25 @@ TEST(ResourceFailureProgram, AResourceThatDoesNotLoadEndsTheGameWithAFailure)
         const TestSupport::RunResult run = ScreensTest::RunGame(folder, "--quit-after=3000");
         EXPECT_EQ(run.exitCode, Orvo::OrvoAppBase::kExitFailure) << path << "\n" << run.output;
     }
+}
+
+// A game sound missing: the loading thread's failure is told by the file's
+// name in the game's folder, not as a fatal error of the program.
+TEST(ResourceFailureProgram, AMissingGameSoundIsToldByItsFile)
+{
+    ScreensTest::DataFolder folder(Breaking("\"blip\""));
+    // The headless window's message boxes are told on the debug output.
+    const TestSupport::RunResult run = TestSupport::RunProgram(
+        "cd '" + folder.dir.Path() + "' && XDG_RUNTIME_DIR='" + folder.dir.Path() +
+        "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE=settings.dat ORVO_DEBUG_LOG=debug.txt " +
+        TestSupport::GameProgram() + " --quit-after=3000");
+    EXPECT_EQ(run.exitCode, Orvo::OrvoAppBase::kExitFailure) << run.output;
+    const std::string told = folder.dir.Read("debug.txt");
+    EXPECT_NE(told.find(": The game cannot start: its sound file \"data/sound/no_such_file\" (.wav or .ogg) is "
+                        "missing. ->"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("FATAL ERROR"), std::string::npos) << told;
 }
 
 }  // namespace
