@@ -129,7 +129,10 @@ to_level="${to_map}700 key 13\n1100 key 13\n"
 echo "gallery: screens and dialogs" >&2
 if wanted front; then
   folder a profile
-  run a 490 "$menu" 40:screen_splash_1 110:screen_splash_2 300:screen_loading 480:screen_main_menu
+  # Each splash picture fully shown: the first once the start-up fade has
+  # cleared (update 51) and before its own fade-out begins (update 53), the
+  # second in the middle of its showing.
+  run a 490 "$menu" 51:screen_splash_1 110:screen_splash_2 300:screen_loading 480:screen_main_menu
   folder b profile
   run b 570 "$menu$(click 470 400 252)" 560:dialog_player
   folder c profile
@@ -179,7 +182,7 @@ fi
 if wanted notstar; then
   folder notstar profile
   player notstar at=0.4 stars=2 old
-  run notstar 1560 "${to_map}1300 move 620 260\n1420 click 620 260\n" \
+  run notstar 1560 "${to_map}1300 move 430 260\n1420 click 430 260\n" \
     1400:screen_world_map_tooltip 1550:dialog_not_enough_stars
 fi
 
