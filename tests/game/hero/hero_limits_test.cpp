@@ -1,8 +1,11 @@
 // The hero's caps, thresholds and timers at their bounds: each gait's speed
 // cap, the mouse distances that make it run, the blink's wrap, the lava
-// line, the spin's direction, where the standing camera looks and the
-// landing puff of each stage.
+// line, the spin's direction, where the standing camera looks, the landing
+// puff of each stage, the emitters' table, the reset, the spawn in water,
+// the airborne count, the double jump's keys and the speed cap.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "game/effects/builtin_presets.hpp"
 #include "game/effects/particle_system.hpp"
@@ -200,6 +203,168 @@ TEST(HeroLimits, TheLandingPuffTakesTheDustOfTheStage)
         EXPECT_EQ(puffs(), 1) << int(c.stage);
     }
     DestroyBuiltinParticlePresets();
+}
+
+// The hero's nine emitters: rate, preset and lifetime of each, the bubble
+// and trail presets by whether the level's water has a surface, the dust
+// presets by the stage.
+TEST(HeroLimits, TheNineEmittersTakeTheirRatesPresetsAndLifetimes)
+{
+    CreateBuiltinParticlePresets(nullptr);
+    const struct {
+        uint8_t flags, stage;
+        int presets[kHeroEmitterCount];
+    } levels[] = {
+        {0, 0, {42, 40, 25, 26, 25, 26, 25, 26, 38}},
+        {LEVEL_HAS_WATER, 1, {45, 43, 25, 26, 25, 26, 25, 26, 38}},
+        {LEVEL_WATER_SURFACE, 2, {45, 43, 25, 26, 25, 26, 25, 26, 38}},
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, 3, {48, 46, 0, 1, 0, 1, 0, 1, 39}},
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, 4, {42, 40, 0, 1, 0, 1, 0, 1, 39}},
+    };
+    const float rates[kHeroEmitterCount] = {20, 35, 10, 30, 3, 5, 50, 50, 100};
+    for (const auto& l : levels) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.harness.World().settings[SETTING_FLAGS] = l.flags;
+        level.harness.context.stage = l.stage;
+        hero.Init();
+        for (int i = 0; i < kHeroEmitterCount; ++i) {
+            const cParticleEmitter& e = hero.emitters[i];
+            ASSERT_NE(BuiltinPreset(l.presets[i]), nullptr);
+            EXPECT_EQ(e.presets[0], BuiltinPreset(l.presets[i])) << int(l.flags) << " " << int(l.stage) << " " << i;
+            EXPECT_EQ(e.rate, rates[i]) << i;
+            // 1000 +- 500 ms for the run dust, 500 +- 500 for the others.
+            EXPECT_EQ(e.lifetimeBase, i == EMITTER_RUN_DUST ? 500 : 0) << i;
+            EXPECT_EQ(e.lifetimeRange, 1000) << i;
+            EXPECT_EQ(e.duration, -1) << i;
+            EXPECT_EQ(e.velocityArea.kind, kAreaRing) << i;
+            EXPECT_FLOAT_EQ(e.velocityArea.y, i == EMITTER_RUN_DUST ? -1.0f : -0.5f) << i;
+            EXPECT_FLOAT_EQ(e.velocityArea.outerRadius, i == EMITTER_RUN_DUST ? 0.5f : 0.25f) << i;
+        }
+    }
+    DestroyBuiltinParticlePresets();
+}
+
+// A reset restores both collision masks and sparkles the hero in over the
+// 32 pixels above its feet.
+TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
+{
+    CreateBuiltinParticlePresets(nullptr);
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.Tick(80);  // the sparkle of the level's own reset has ended
+    hero.mask = hero.responseMask = 0;
+    hero.Reset();
+    EXPECT_EQ(hero.mask, 0xFFFF);
+    EXPECT_EQ(hero.responseMask, 0x0B72);
+    auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
+    ASSERT_NE(system, nullptr);
+    int sparkles = 0;
+    for (int i = 0; i < system->emitterCount; ++i) {
+        const cParticleEmitter& e = system->emitters[i];
+        if (!e.IsActive() || (e.presets[0] != BuiltinPreset(55) && e.presets[0] != BuiltinPreset(56)))
+            continue;
+        ++sparkles;
+        EXPECT_EQ(e.duration, 700);
+        EXPECT_EQ(e.rate, 100.0f);
+        EXPECT_EQ(e.positionArea.kind, kAreaRect);
+        EXPECT_FLOAT_EQ(e.positionArea.y, level.Bottom() - 32.0f);
+        EXPECT_FLOAT_EQ(e.positionArea.dy, level.Bottom());
+        EXPECT_FLOAT_EQ(e.positionArea.x, hero.x + hero.boxX);
+        EXPECT_FLOAT_EQ(e.positionArea.dx, hero.x + hero.boxX + hero.boxWidth);
+    }
+    EXPECT_EQ(sparkles, 2);
+    DestroyBuiltinParticlePresets();
+}
+
+// Where the hero spawns decides whether it swims (below the surface line
+// y = 0, or anywhere without one) and whether gravity pulls it during the
+// spawn phase (unless its box top is under water).
+TEST(HeroLimits, TheSpawnPointDecidesSwimmingAndFloating)
+{
+    const struct {
+        uint8_t flags;
+        float heroY;  // the feet; the box is 44 high
+        uint8_t swimming;
+        bool falls;
+    } cases[] = {
+        {0, 196, 0, true},
+        {LEVEL_HAS_WATER, -100, 1, false},
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, -1, 0, true},
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, 0, 0, true},
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, 1, 1, true},    // top at -43: above the line
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, 43, 1, true},   // top at -1
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, 45, 1, false},  // top at 1
+    };
+    for (const auto& c : cases) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.harness.World().settings[SETTING_FLAGS] = c.flags;
+        hero.spawn = {0.0f, c.heroY};
+        hero.Reset();
+        ASSERT_FLOAT_EQ(hero.boxY + hero.boxHeight, 0.0f);
+        EXPECT_EQ(hero.swim.swimming, c.swimming) << int(c.flags) << " " << c.heroY;
+        hero.Update();
+        EXPECT_FLOAT_EQ(hero.velocity.y, c.falls ? 0.6f : 0.0f) << int(c.flags) << " " << c.heroY;
+    }
+}
+
+// A hero off the ground counts as airborne once its airtime count (one
+// more at the end of every tick since the last floor contact) passes 6:
+// the airtime is 7 at the start of its eighth tick in the air.
+TEST(HeroLimits, TheHeroIsAirborneAfterSixTicksWithoutAFloor)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    hero.y -= 300.0f;
+    hero.velocity = {0, 0};
+    int firstAirborne = 0;
+    for (int tick = 1; tick <= 12 && firstAirborne == 0; ++tick) {
+        level.Tick();
+        if (hero.land.airborne)
+            firstAirborne = tick;
+    }
+    EXPECT_EQ(firstAirborne, 8);
+}
+
+// A new press of jump, up or down doubles a running jump; an impulse
+// gives the double jump back.
+TEST(HeroLimits, JumpUpOrDownDoublesAJumpAndAnImpulseGivesItBack)
+{
+    for (const int key : {CONTROL_JUMP_KEY, CONTROL_UP, CONTROL_DOWN}) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        level.Press(CONTROL_JUMP_KEY);
+        level.Tick();
+        level.Release(CONTROL_JUMP_KEY);
+        level.Tick(12);
+        ASSERT_EQ(hero.land.doubleJumpUsed, 0);
+        level.Press(key);
+        level.Tick();
+        EXPECT_EQ(hero.land.doubleJumpUsed, 1) << key;
+        EXPECT_EQ(hero.action, HERO_JUMP_DOUBLE) << key;
+        EXPECT_TRUE(hero.ApplyImpulse(vec2{0, -1}, vec2{0, -1}, 500));
+        EXPECT_EQ(hero.land.doubleJumpUsed, 0) << key;
+        EXPECT_EQ(hero.land.boostTicksLeft, 49u) << key;  // 500 ms: 50 ticks less the impulse's own
+    }
+}
+
+// However fast it is thrown, the hero moves at most 50 a tick.
+TEST(HeroLimits, TheSpeedIsCappedAtFifty)
+{
+    for (const float thrown : {40.0f, 70.0f}) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        hero.y -= 300.0f;
+        hero.land.airtimeTicks = 20;
+        hero.velocity = {0.0f, -thrown};
+        level.Tick();
+        // Damped by 0.9, gravity 0.6, then capped.
+        EXPECT_FLOAT_EQ(hero.velocity.y, std::max(-thrown * 0.9f + 0.6f, -50.0f)) << thrown;
+    }
 }
 
 }  // namespace
