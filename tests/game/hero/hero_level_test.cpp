@@ -647,7 +647,7 @@ TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)
     HeroLevel level;
     cHero& hero = *level.hero;
     level.SkipSpawn();
-    for (const float width : {200.0f, 400.0f}) {
+    for (const float width : {200.0f, 300.0f, 301.0f, 400.0f}) {
         const auto elevator = level.MakeObject<cDynamic>(kTypeElevator);
         ASSERT_NE(elevator, nullptr);
         elevator->width = width;
@@ -665,6 +665,41 @@ TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)
         level.Release(CONTROL_RIGHT);
         level.Tick(5);
     }
+}
+
+// A contact is a floor, and ends the airtime, when its normal points up
+// more steeply than y = -0.2.
+TEST(HeroLevel, OnlyAContactFacingUpSteeperThanAFifthIsAFloor)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.SkipSpawn();
+    for (const float normalY : {0.0f, -0.19f, -0.2f, -0.21f, -1.0f}) {
+        hero.land.airtimeTicks = 5;
+        cContact contact;
+        contact.normal = {std::sqrt(1.0f - normalY * normalY), normalY};
+        contact.t = 0.5f;
+        vec2 position{hero.x, hero.y}, velocity = hero.velocity;
+        hero.OnCollide(&contact, &position, &velocity);
+        EXPECT_EQ(hero.land.airtimeTicks, normalY < -0.2f ? 0u : 5u) << normalY;
+    }
+}
+
+// A bubble source gives 100 air at each touch and charges the air sound.
+TEST(HeroLevel, ABubbleSourceGivesAHundredAir)
+{
+    HeroLevel level;
+    cHero& hero = *level.hero;
+    level.harness.context.maxAir = 40000.0f;
+    level.harness.context.SetAir(500.0f);
+    const auto source = level.MakeObject<cDynamic>(kTypeBubbleSource);
+    ASSERT_NE(source, nullptr);
+    hero.swim.airRefilled = 0;
+    hero.OnContact(source.get());
+    EXPECT_FLOAT_EQ(level.harness.context.air, 600.0f);
+    EXPECT_EQ(hero.swim.airRefilled, 1);
+    hero.OnContact(source.get());
+    EXPECT_FLOAT_EQ(level.harness.context.air, 700.0f);
 }
 
 // The first of the ids the hero's sounds get while a test records them:

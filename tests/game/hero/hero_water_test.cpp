@@ -1,5 +1,6 @@
-// The hero swimming: air spent and run out, and when the water attack may
-// start again.
+// The hero swimming: air spent and run out, when the water attack may
+// start again, the swimming speeds, the dash, the surface band and what
+// the hero does near the surface.
 #include <gtest/gtest.h>
 
 #include "game/effects/particle_system.hpp"
@@ -116,6 +117,135 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     }
     level.Tick(30);  // 300 ms: the splash is over and none follows
     EXPECT_EQ(SplashEmitters(level.harness.World()), 0);
+}
+
+// Open water away from the terrain: each key accelerates by 0.1 on its
+// axis, the hero sinks by 0.001 a tick, and water damps by 0.97 after both;
+// held long enough the speed rests at its cap (2 sideways, 1.5 up and
+// down) times the damping.
+TEST(HeroWater, SwimmingAcceleratesToItsCapsAndSinksSlowly)
+{
+    const struct {
+        int key;  // -1: none
+        bool vertical;
+        float firstTick, settled;
+    } cases[] = {
+        {CONTROL_RIGHT, false, 0.1f * 0.97f, 2.0f * 0.97f},
+        {CONTROL_LEFT, false, -0.1f * 0.97f, -2.0f * 0.97f},
+        {CONTROL_DOWN, true, 0.101f * 0.97f, 1.501f * 0.97f},
+        {CONTROL_UP, true, -0.099f * 0.97f, -1.499f * 0.97f},
+        {-1, true, 0.001f * 0.97f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        Swimming level;
+        cHero& hero = *level.hero;
+        hero.x = 0.0f;
+        hero.y = 0.0f;
+        hero.velocity = {0, 0};
+        if (c.key >= 0)
+            level.Press(c.key);
+        level.Tick();
+        EXPECT_FLOAT_EQ(c.vertical ? hero.velocity.y : hero.velocity.x, c.firstTick) << c.key;
+        if (c.key < 0)
+            continue;
+        level.Tick(40);
+        EXPECT_NEAR(c.vertical ? hero.velocity.y : hero.velocity.x, c.settled, 1e-4f) << c.key;
+    }
+}
+
+// The first 50 ticks of an attack dash the way the keys point: 0.3 more
+// a tick on that axis, the dash angle along it, the animation at 0.3.
+TEST(HeroWater, TheDashPushesAlongTheKeys)
+{
+    const struct {
+        int key;
+        bool vertical;
+        float firstTick;
+        float angle;
+    } cases[] = {
+        {CONTROL_RIGHT, false, 0.1f * 0.97f + 0.3f, 0.0f},
+        {CONTROL_LEFT, false, -0.1f * 0.97f - 0.3f, 180.0f},
+        {CONTROL_DOWN, true, 0.101f * 0.97f + 0.3f, 270.0f},
+        {CONTROL_UP, true, -0.099f * 0.97f - 0.3f, 90.0f},
+    };
+    for (const auto& c : cases) {
+        Swimming level;
+        cHero& hero = *level.hero;
+        hero.x = 0.0f;
+        hero.y = 0.0f;
+        hero.velocity = {0, 0};
+        level.Press(c.key);
+        level.Press(CONTROL_SLINK_KEY);
+        level.Tick();
+        EXPECT_FLOAT_EQ(c.vertical ? hero.velocity.y : hero.velocity.x, c.firstTick) << c.key;
+        EXPECT_EQ(hero.swim.dashAngle, c.angle) << c.key;
+        EXPECT_FLOAT_EQ(hero.player.speed, 0.3f) << c.key;
+        level.Tick(48);  // 51 ticks left: still dashing
+        EXPECT_EQ(hero.swim.dashAngle, c.angle) << c.key;
+        level.Tick();  // 50 left: the dash is over
+        EXPECT_EQ(hero.swim.dashAngle, 0.0f) << c.key;
+        EXPECT_FLOAT_EQ(hero.player.speed, 1.0f) << c.key;
+    }
+}
+
+// Under a surface line the water's top band holds the hero in: above
+// y = 90 it falls back by 0.6 a tick, down to y = 120 upward motion of 0.1
+// or more is cut to 0.4 of itself, deeper it swims freely.
+TEST(HeroWater, TheSurfaceBandPullsTheHeroBackIn)
+{
+    const struct {
+        float y, vy, after;
+    } cases[] = {
+        {89.0f, -0.5f, (-0.5f + 0.6f + 0.001f) * 0.97f},  {90.0f, -0.5f, (-0.5f * 0.4f + 0.001f) * 0.97f},
+        {120.0f, -0.5f, (-0.5f * 0.4f + 0.001f) * 0.97f}, {121.0f, -0.5f, (-0.5f + 0.001f) * 0.97f},
+        {100.0f, -0.1f, (-0.1f * 0.4f + 0.001f) * 0.97f}, {100.0f, -0.09f, (-0.09f + 0.001f) * 0.97f},
+    };
+    for (const auto& c : cases) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.harness.context.maxAir = 40000.0f;
+        level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+        hero.Reset();
+        level.SkipSpawn();
+        ASSERT_EQ(hero.swim.swimming, 1);
+        hero.x = 0.0f;
+        hero.y = c.y;
+        hero.velocity = {0.0f, c.vy};
+        level.Tick();
+        EXPECT_FLOAT_EQ(hero.velocity.y, c.after) << c.y << " " << c.vy;
+    }
+}
+
+// Near the surface means the swim box's top, raised by half its height,
+// lies above the line: jump leaves the water there and not below; idling
+// there refills the air, swimming there breathes.
+TEST(HeroWater, NearTheSurfaceJumpLeavesAndIdlingRefillsTheAir)
+{
+    for (const int below : {-1, 1}) {
+        for (const bool jumps : {true, false}) {
+            HeroLevel level;
+            cHero& hero = *level.hero;
+            level.harness.context.maxAir = 40000.0f;
+            level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+            hero.Reset();
+            level.SkipSpawn();
+            ASSERT_EQ(hero.action, HERO_SWIM_IDLE);
+            const cAnimDesc& swim = hero.animations[HERO_SWIM];
+            hero.x = 0.0f;
+            hero.y = 1.5f * float(swim.bbys) - float(swim.bby) + float(below);
+            hero.velocity = {0, 0};
+            level.harness.context.SetAir(1000.0f);
+            if (jumps)
+                level.Press(CONTROL_JUMP_KEY);
+            level.Tick();
+            const bool near = below < 0;
+            if (jumps) {
+                EXPECT_EQ(hero.swim.swimming, near ? 0 : 1) << below;
+            } else {
+                EXPECT_FLOAT_EQ(level.harness.context.air, near ? 40000.0f : 990.0f) << below;
+            }
+        }
+    }
 }
 
 }  // namespace
