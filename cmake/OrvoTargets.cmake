@@ -132,6 +132,8 @@ function(orvo_test_suites name case_timeout)
       -P ${PROJECT_SOURCE_DIR}/cmake/OrvoTestSuites.cmake
     BYPRODUCTS ${tests_file}
     VERBATIM)
+  # A change to the listing script lists the tests again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/OrvoTestSuites.cmake)
   # Until the program is built, ctest shows it as one test that fails.
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
   file(WRITE ${include_file}
