@@ -107,6 +107,40 @@ function(orvo_test_dir folder)
   else()
     set(test_timeout 300)
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${test_timeout})
+  if(ORVO_TESTS_BY_SUITE)
+    orvo_test_suites(${name} ${test_timeout})
+  else()
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${test_timeout})
+  endif()
+endfunction()
+
+# orvo_test_suites(<test program> <timeout>)
+# Registers the program's tests one CTest test per GoogleTest suite
+# (cmake/OrvoTestSuites.cmake lists them after every link), except the
+# suites in _test_suites_case_by_case (set by the caller), one test per case.
+# A suite's time limit is that of a case times ORVO_SUITE_TIMEOUT_FACTOR.
+function(orvo_test_suites name case_timeout)
+  set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  math(EXPR suite_timeout "${case_timeout} * ${ORVO_SUITE_TIMEOUT_FACTOR}")
+  string(JOIN "," case_by_case ${_test_suites_case_by_case})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DOUTPUT=${tests_file}
+      -DWORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+      -DCASE_TIMEOUT=${case_timeout} -DSUITE_TIMEOUT=${suite_timeout}
+      "-DCASE_BY_CASE=${case_by_case}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/OrvoTestSuites.cmake
+    BYPRODUCTS ${tests_file}
+    VERBATIM)
+  # A change to the listing script lists the tests again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/OrvoTestSuites.cmake)
+  # Until the program is built, ctest shows it as one test that fails.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${tests_file}\")\n"
+    "  include(\"${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

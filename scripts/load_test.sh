@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs the test suites of built folders several times while the processors
 # they run on are loaded to three times their number, and reports every test
-# that failed, with the runs it failed in: a test that passes only on a quiet
-# machine shows here.
+# that failed, with the runs it failed in (and, for a test that runs a whole
+# suite, the cases that failed): a test that passes only on a quiet machine
+# shows here.
 #
 #   scripts/load_test.sh [-n RUNS] [-c CPUS] [-f FACTOR] [-j JOBS] [-t SECONDS]
 #                        [-R REGEX] [-E REGEX] [-o FOLDER] [BUILD_FOLDER...]
@@ -77,6 +78,24 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export CTEST_OUTPUT_ON_FAILURE=1
 
+# failed_cases SUITE LOG: the cases of SUITE that GoogleTest's output in LOG
+# shows failing, and those it started but never ended (a crash, an abort).
+failed_cases() {
+    awk -v suite="$1." '
+        $1 == "[" && $3 == "]" && index($4, suite) == 1 {
+            name = $4
+            sub(/,$/, "", name)
+            if ($2 == "RUN") started[name] = 1
+            else if ($2 == "OK" || $2 == "SKIPPED") delete started[name]
+            else if ($2 == "FAILED") { failed[name] = 1; delete started[name] }
+        }
+        END {
+            for (c in failed) list = list (list == "" ? "" : " ") c
+            for (c in started) list = list (list == "" ? "" : " ") c " (did not end)"
+            print (list == "" ? "no case named" : list)
+        }' "$2"
+}
+
 mkdir -p "$out"
 failures="$out/failures.txt"
 : >"$failures"
@@ -123,6 +142,11 @@ while [ "$run" -le "$runs" ]; do
         sed -n '/^The following tests FAILED:/,$p' "$log" |
             sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) (\([^)]*\))[[:space:]]*$/\1\t\2/p' |
             while IFS="$(printf '\t')" read -r test why; do
+                # A test that runs a whole suite ("<suite>.*") names the
+                # cases that failed, or the one that ended its process.
+                case $test in
+                *'.*') why="$why: $(failed_cases "${test%.\*}" "$log")" ;;
+                esac
                 printf '%s\t%s\t%s\t%s\n' "$folder" "$test" "$run" "$why" >>"$failures"
             done
         summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no summary (see $log)")

@@ -16,12 +16,21 @@ export CTEST_OUTPUT_ON_FAILURE=1
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
+# Debug information of functions, files and lines only (all that backtraces
+# and the sanitizers' reports use), and the test sources compiled a few at a
+# time as one unit: both make the builds much cheaper.
+quick="-DORVO_DEBUG_INFO=lines -DORVO_UNITY_TESTS=ON"
+
 status=0
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# shellcheck disable=SC2086
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $quick >/dev/null
 cmake --build build -j "$JOBS"
 (cd build && ctest -j "$JOBS" --timeout 600) || status=1
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF >/dev/null
+# Its tests run a suite's cases in one process (ORVO_TESTS_BY_SUITE, on with
+# the sanitizers), where a start costs most.
+# shellcheck disable=SC2086
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF $quick >/dev/null
 cmake --build build-asan -j "$JOBS"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -36,7 +45,7 @@ if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
 fi
 # shellcheck disable=SC2086
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON -DORVO_BENCH=OFF \
-    $fuzz_compilers >/dev/null
+    -DORVO_DEBUG_INFO=lines $fuzz_compilers >/dev/null
 if cmake --build build-fuzz -j "$JOBS" --target fuzz_targets; then
     ./scripts/fuzz_round.sh "${FUZZ_SECONDS:-3}" "$JOBS" build-fuzz || status=1
 else
