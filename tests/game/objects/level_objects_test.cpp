@@ -75,6 +75,20 @@ struct SmallLevel : ObjectsTest::LevelFixture {
         Hero()->MoveTo(-1000, 0);
         Tick();
     }
+    // A level whose one gate (without a flag, outside any folder) the hero
+    // has touched and that has opened; null when it did not open.
+    cEntrance* StartWithOpenGate()
+    {
+        const uint16_t number = Add(Proto(kTypeEntrance, true), 0, 0, 128, 128);
+        Start();
+        auto* gate = Object<cEntrance>(number);
+        if (HasFatalFailure() || gate == nullptr)
+            return nullptr;
+        Touch(gate);
+        Tick();
+        EXPECT_EQ(gate->state, ENTRANCE_OPEN);
+        return gate->state == ENTRANCE_OPEN ? gate : nullptr;
+    }
     std::vector<cDynamicCoin*> SpawnedCoins()
     {
         std::vector<cDynamicCoin*> coins;
@@ -313,12 +327,8 @@ TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
 
 TEST_F(SmallLevel, TheOpenGateBlinksEveryHalfToFourAndAHalfSeconds)
 {
-    const uint16_t number = Add(Proto(kTypeEntrance, true), 0, 0, 128, 128);
-    Start();
-    auto* gate = Object<cEntrance>(number);
-    Touch(gate);
-    Tick();
-    ASSERT_EQ(gate->state, ENTRANCE_OPEN);
+    cEntrance* gate = StartWithOpenGate();
+    ASSERT_NE(gate, nullptr);
     // A blink runs 2000 ms; a pause of 50 to 449 ticks follows, during which
     // the blink time rests just above 2000.
     int pauses = 0;
@@ -357,12 +367,8 @@ TEST_F(SmallLevel, TheOpenGatesBlinksLast201TicksAndItsPausesRunFrom50To449)
     ASSERT_GE(lowest, 0);
     ASSERT_GE(highest, 0);
 
-    const uint16_t number = Add(Proto(kTypeEntrance, true), 0, 0, 128, 128);
-    Start();
-    auto* gate = Object<cEntrance>(number);
-    Touch(gate);
-    Tick();
-    ASSERT_EQ(gate->state, ENTRANCE_OPEN);
+    cEntrance* gate = StartWithOpenGate();
+    ASSERT_NE(gate, nullptr);
     // The gate alone from here, so that only its blink draws random values.
     for (int i = 0; i < 1000 && !gate->blinking; ++i)
         gate->Update();
