@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/objects/bullet.hpp"
 #include "game/objects/checkpoint.hpp"
 #include "game/objects/dynamic_coin.hpp"
 #include "game/objects/entrance.hpp"
@@ -534,4 +535,32 @@ TEST_F(SoundingLevel, ACheckpointCallsOutOnceAndTheGateAtEachStep)
     Tick();
     EXPECT_EQ(flagless->state, ENTRANCE_OPEN);
     EXPECT_EQ(Played(), (std::vector<int>{20, 22, 23, 24, 24}));
+}
+
+// A landing sounds the projectile's sound at the bounce as volume, only while
+// the bounce is above 0.2.
+TEST_F(SoundingLevel, AProjectileLandingSoundsOnlyAboveAFifthOfItsBounce)
+{
+    StartWithSounds();
+    Hero()->MoveTo(0, 0);  // the camera follows the hero: the landing is heard in full
+    Tick();
+    auto* bullet = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, context.world.get()));
+    ASSERT_NE(bullet, nullptr);
+    bullet->soundName = "BOX";
+    bullet->SetPosition(0, 0);
+    struct Case {
+        float bounce;
+        bool sounds;
+    };
+    const Case cases[] = {{0.2f, false}, {0.21f, true}, {0.5f, true}, {1.0f, true}};
+    for (const Case& c : cases) {
+        const size_t before = sound->sounds->plays.size();
+        bullet->bounce = c.bounce;
+        bullet->contacts = 1;
+        bullet->Update();
+        ASSERT_EQ(sound->sounds->plays.size(), before + (c.sounds ? 1u : 0u)) << c.bounce;
+        if (c.sounds) {
+            EXPECT_EQ(sound->sounds->plays.back().id, 21) << c.bounce;
+        }
+    }
 }
