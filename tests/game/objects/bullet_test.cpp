@@ -131,6 +131,18 @@ TEST(Bullet, ItFallsByTwoHalvesAtALandingAndSpinsOnlyAboveATenthOfItsBounce)
     }
 }
 
+TEST(Bullet, LeavingTheRangeRemovesItUnlessItIsKeptOutOfRange)
+{
+    for (const uint16_t flags : {uint16_t(0), uint16_t(BULLET_KEEP_OUT_OF_RANGE)}) {
+        cBullet bullet;
+        bullet.Setup(nullptr, nullptr);
+        bullet.flags |= INSTANCE_ENABLED;
+        cBullet::SetFlags(&bullet, flags);
+        bullet.Deactivate();
+        EXPECT_EQ(bullet.HasFlag(INSTANCE_ENABLED), flags != 0) << flags;
+    }
+}
+
 TEST_F(BulletOnHeroLevel, BouncesDecayByAQuarterAndOnlyTheFirstTwoLandingsExplode)
 {
     cBullet* bullet = Launch(300, 150, BULLET_BOUNCE_DECAY);
