@@ -131,6 +131,36 @@ TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
     EXPECT_GT(favoured, 60);
 }
 
+// Dropped lives and armour glide without gravity; coins fall by 0.3. Each
+// kind is drawn by a level seed whose roll lands in its row (three lives and
+// health 4: life 0-4, armour 5-24, big coin 25-124, small coin from 125).
+TEST_F(SmallLevel, DroppedLivesAndArmourGlideAndCoinsFall)
+{
+    Start();
+    context.lives = 3;
+    context.health = 4.0f;
+    struct Case {
+        int lowest, highest;
+        uint8_t kind;
+        float gravity;
+    };
+    const Case cases[] = {{0, 4, 12, 0.0f}, {5, 24, 13, 0.0f}, {25, 124, 1, 0.3f}, {125, 999, 0, 0.3f}};
+    for (const Case& c : cases) {
+        int32_t seed = 0;
+        for (int32_t roll = -1; roll < c.lowest || roll > c.highest; ++seed) {
+            int32_t state = seed;
+            roll = NextRandom(state, 1000);
+        }
+        context.randomSeed = seed - 1;
+        const size_t before = SpawnedCoins().size();
+        SpawnCoins(1, vec2{0, 0}, context.world.get(), vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
+        const std::vector<cDynamicCoin*> coins = SpawnedCoins();
+        ASSERT_EQ(coins.size(), before + 1) << int(c.kind);
+        EXPECT_EQ(coins.back()->kind, c.kind);
+        EXPECT_EQ(coins.back()->gravityY, c.gravity) << int(c.kind);
+    }
+}
+
 TEST_F(SmallLevel, OnlyRainCoinsLeaveTheRainCount)
 {
     Start();
