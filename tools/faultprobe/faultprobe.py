@@ -309,7 +309,10 @@ class Probe:
         if relpath in self.affected_cache:
             return self.affected_cache[relpath]
         source = os.path.join(self.copy, relpath)
-        start = [source] + self.header_users(source)
+        users = self.header_users(source)
+        # A header is no node of the build graph (`ninja -t query` refuses the
+        # whole batch for it): its users, the objects that include it, are.
+        start = users if users else [source]
         seen, frontier = set(start), list(start)
         while frontier:
             outs = self.query_outputs(frontier)

@@ -211,3 +211,27 @@ TEST_F(BomberLevel, AFrozenRiderWithASleepAnimationHoversAndItsWaveStopsWithinHa
     EXPECT_EQ(bird->phase, (before + 5u) % 2000u);
     EXPECT_EQ(context.enemiesDefeated, 0);
 }
+
+// Each rider kind's scale and whether the hero's water attack defeats it:
+// the riding fish is drawn at 0.9, the shark alone is not vulnerable.
+TEST_F(BomberLevel, EveryRiderKindTakesItsScaleAndItsVulnerability)
+{
+    struct Case {
+        uint8_t kind;
+        float scale;
+        bool vulnerable;
+    };
+    const Case cases[] = {{0, 1.0f, true}, {1, 1.0f, true}, {2, 0.9f, true}, {3, 1.0f, false}};
+    std::vector<uint16_t> numbers;
+    for (const Case& c : cases)
+        numbers.push_back(Add(kTypeBombBird, 0, 200.0f + 60.0f * float(c.kind), 64, 48,
+                              {Byte(PROP_BOMB_BIRD_KIND, c.kind), I16(PROP_ENEMY_PATROL_EXTENT_X, 1)}));
+    Start();
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        auto* bird = Object<cBombBird>(numbers[i]);
+        ASSERT_NE(bird, nullptr);
+        ASSERT_NE(bird->preset, nullptr) << int(cases[i].kind);
+        EXPECT_FLOAT_EQ(bird->player.scaleX, cases[i].scale) << int(cases[i].kind);
+        EXPECT_EQ(bird->IsVulnerable(), cases[i].vulnerable) << int(cases[i].kind);
+    }
+}

@@ -101,6 +101,48 @@ TEST(Bullet, AMaximumSpeedScalesTheVelocityDownToIt)
     EXPECT_EQ(bullet.responseMask, kBulletCollisionMask);
 }
 
+// Left to itself a projectile falls by 2.0 per update and an update with a
+// terrain contact halves its velocity; a spinning one turns by spin x bounce
+// only while the bounce is above 0.1.
+TEST(Bullet, ItFallsByTwoHalvesAtALandingAndSpinsOnlyAboveATenthOfItsBounce)
+{
+    cBullet bullet;
+    bullet.Setup(nullptr, nullptr);
+    bullet.Update();
+    EXPECT_FLOAT_EQ(bullet.velocity.y, 2.0f);
+    bullet.velocity = vec2{4.0f, 6.0f};
+    bullet.accelerationY = 0.0f;
+    bullet.contacts = 1;
+    bullet.Update();
+    EXPECT_FLOAT_EQ(bullet.velocity.x, 2.0f);
+    EXPECT_FLOAT_EQ(bullet.velocity.y, 3.0f);
+
+    cBullet::SetFlags(&bullet, BULLET_SPIN);
+    bullet.spin = 10.0f;
+    struct Case {
+        float bounce, turn;
+    };
+    const Case cases[] = {{0.1f, 0.0f}, {0.11f, 1.1f}, {0.35f, 3.5f}, {1.0f, 10.0f}};
+    for (const Case& c : cases) {
+        bullet.angle = 0.0f;
+        bullet.bounce = c.bounce;
+        bullet.Update();
+        EXPECT_FLOAT_EQ(bullet.angle, c.turn) << c.bounce;
+    }
+}
+
+TEST(Bullet, LeavingTheRangeRemovesItUnlessItIsKeptOutOfRange)
+{
+    for (const uint16_t flags : {uint16_t(0), uint16_t(BULLET_KEEP_OUT_OF_RANGE)}) {
+        cBullet bullet;
+        bullet.Setup(nullptr, nullptr);
+        bullet.flags |= INSTANCE_ENABLED;
+        cBullet::SetFlags(&bullet, flags);
+        bullet.Deactivate();
+        EXPECT_EQ(bullet.HasFlag(INSTANCE_ENABLED), flags != 0) << flags;
+    }
+}
+
 TEST_F(BulletOnHeroLevel, BouncesDecayByAQuarterAndOnlyTheFirstTwoLandingsExplode)
 {
     cBullet* bullet = Launch(300, 150, BULLET_BOUNCE_DECAY);

@@ -106,6 +106,29 @@ TEST(DroppedCoins, BlinkInTenTickPhasesDuringTheLastHundredTicksAndExpireAfterTh
     EXPECT_EQ(brief.coin.age, 51u);
 }
 
+// Unless told otherwise a coin lives 1000 ticks; every update keeps 0.98 of
+// its speed (shown in water, where no gravity adds to it).
+TEST(DroppedCoins, AFreshCoinLivesAThousandTicksAndKeeps98PercentOfItsSpeed)
+{
+    LooseCoin loose;
+    cDynamicCoin& coin = loose.coin;
+    coin.flags |= INSTANCE_ENABLED;
+    coin.age = 999;
+    coin.Update();
+    EXPECT_TRUE(coin.HasFlag(INSTANCE_ENABLED));
+    coin.Update();
+    EXPECT_FALSE(coin.HasFlag(INSTANCE_ENABLED));
+
+    cWorld world;
+    world.settings[SETTING_FLAGS] = 2;  // a water level without a surface
+    LooseCoin swimming;
+    swimming.coin.world = &world;
+    swimming.coin.velocity = vec2{10.0f, -5.0f};
+    swimming.coin.Update();
+    EXPECT_FLOAT_EQ(swimming.coin.velocity.x, 9.8f);
+    EXPECT_FLOAT_EQ(swimming.coin.velocity.y, -4.9f);
+}
+
 TEST(DroppedCoins, FadeInRaisesTheAlphaOverItsTicks)
 {
     LooseCoin loose;

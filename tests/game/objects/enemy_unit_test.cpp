@@ -239,8 +239,9 @@ TEST(EnemyUnit, FreezeAndSleepAreHeardOnceAndTheTintBlinksInTheLastSecond)
         int32_t time;
         bool tinted;
     };
-    const Case cases[] = {{5000, true}, {999, true},  {960, true},  {959, false}, {880, false}, {879, true},
-                          {800, true},  {799, false}, {720, false}, {719, true},  {9800, true}};
+    // 1040 would blink (1040 / 80 = 13 is odd) were it in the last second.
+    const Case cases[] = {{5000, true}, {1040, true}, {999, true},  {960, true},  {959, false}, {880, false},
+                          {879, true},  {800, true},  {799, false}, {720, false}, {719, true},  {9800, true}};
     for (const Case& c : cases) {
         context.freezeTime = c.time;
         uint32_t color = own, second = ownSecond;
@@ -382,6 +383,68 @@ TEST_F(EnemyOnHeroLevel, HeroProbesAndThePatrolBounds)
     EXPECT_FLOAT_EQ(max.x, 325);
     EXPECT_FLOAT_EQ(max.y, 150 + 60);
     EXPECT_EQ(enemy.outOfRangeLimit, 700);
+}
+
+// The reach and the margin are inclusive bounds: a gap equal to the reach is
+// in range, one pixel more is not; a hero whose box lies exactly the margin
+// away above or below is out, one pixel nearer is in. Centres level count as
+// the hero on the left.
+TEST_F(EnemyOnHeroLevel, TheReachTheMarginAndTheSideTakeTheirBoundsExactly)
+{
+    // Enemy box x 275..325, y 100..150; position (300, 150).
+    const float heroWidth = hero.boxWidth, heroHeight = hero.boxHeight;
+    struct Case {
+        float centerX, bottom;  // the hero's box
+        bool vertical;
+        float reach, margin;
+        int side;
+    };
+    const float leftGap = 275.0f - (200.0f + heroWidth / 2.0f);  // hero centred at x 200, left of the enemy
+    const float aboveGap = 100.0f - 60.0f;                        // hero bottom at 60, above the enemy
+    const Case cases[] = {
+        {200, 140, false, leftGap - 1.0f, 0, 0},
+        {200, 140, false, leftGap, 0, -1},
+        {200, 140, false, leftGap + 1.0f, 0, -1},
+        // Above (bottom 90) and below (top 160) the enemy by 10.
+        {400, 90, false, 200, 10, 0},
+        {400, 90, false, 200, 11, 1},
+        {400, 160 + heroHeight, false, 200, 10, 0},
+        {400, 160 + heroHeight, false, 200, 11, 1},
+        {300, 60, true, aboveGap - 1.0f, 0, 0},
+        {300, 60, true, aboveGap, 0, -1},
+        {300, 60, true, aboveGap + 1.0f, 0, -1},
+        // Beside the enemy by 10 (left edge at 335), seen vertically.
+        {335 + heroWidth / 2.0f, 140, true, 100, 10, 0},
+        {335 + heroWidth / 2.0f, 140, true, 100, 11, 1},
+    };
+    for (const Case& c : cases) {
+        PutHero(c.centerX, c.bottom);
+        const int side = c.vertical ? enemy.HeroInRangeVertical(&hero, c.reach, c.margin)
+                                    : enemy.HeroInRange(&hero, c.reach, c.margin);
+        EXPECT_EQ(side, c.side) << c.centerX << " " << c.bottom << " reach " << c.reach << " margin " << c.margin;
+    }
+    PutHero(300, 140);
+    EXPECT_EQ(enemy.HeroSide(&hero), -1);
+    PutHero(301, 140);
+    EXPECT_EQ(enemy.HeroSide(&hero), 1);
+}
+
+// A hero hurt in water off the level of the enemy's centre is pushed along
+// the line of centres by damage_vel_x in both components (the test preset's
+// damage_vel_y differs).
+TEST_F(EnemyOnHeroLevel, InWaterTheKnockBackFollowsTheLineOfCentresInBothAxes)
+{
+    enemy.vulnerable = true;
+    PutHero(260, 110);  // left of and above the enemy
+    hero.swim.inWater = 1;
+    hero.action = HERO_SWIM;
+    hero.swim.waterAttackTimer = 0;
+    ASSERT_EQ(enemy.OnHeroContact(&hero), ENEMY_CONTACT_HERO_HURT);
+    const vec2 from = enemy.GetCenter(), to = hero.GetCenter();
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    ASSERT_NE(to.y, from.y);
+    EXPECT_NEAR(hero.velocity.x, 6.0f * (to.x - from.x) / length, 1e-4f);
+    EXPECT_NEAR(hero.velocity.y, 6.0f * (to.y - from.y) / length, 1e-4f);
 }
 
 TEST_F(EnemyOnHeroLevel, ThePathIsBlockedByAWallAndByAMissingOrUnevenGroundAhead)

@@ -325,3 +325,27 @@ TEST_F(FishLevel, AFishRestsAtItsPatrolEndsForItsWaitThenTurnsBack)
     Tick(20);
     EXPECT_LT(fish->x, turnedAt);  // heading left now
 }
+
+// Each kind's scale and whether the hero's water attack defeats it: the
+// fish at 0.9, the shark and the bird as placed, the jumping fish at 1.0,
+// the kamikaze at 0.65; the birds are not vulnerable.
+TEST_F(FishLevel, EveryKindTakesItsScaleAndItsVulnerability)
+{
+    struct Case {
+        uint8_t kind;
+        float scale;
+        bool vulnerable;
+    };
+    const Case cases[] = {{0, 0.9f, true}, {1, 1.0f, true}, {2, 1.0f, false}, {3, 1.0f, true}, {4, 0.65f, false}};
+    std::vector<uint16_t> numbers;
+    for (const Case& c : cases)
+        numbers.push_back(AddFish(c.kind, 200.0f + 100.0f * float(c.kind), 300));
+    Start(-100.0f, 500.0f);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        auto* fish = Object<cFishWarrior>(numbers[i]);
+        ASSERT_NE(fish, nullptr);
+        ASSERT_NE(fish->preset, nullptr) << int(cases[i].kind);
+        EXPECT_FLOAT_EQ(fish->player.scaleX, cases[i].scale) << int(cases[i].kind);
+        EXPECT_EQ(fish->IsVulnerable(), cases[i].vulnerable) << int(cases[i].kind);
+    }
+}

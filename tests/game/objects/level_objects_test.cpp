@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/objects/bullet.hpp"
 #include "game/objects/checkpoint.hpp"
 #include "game/objects/dynamic_coin.hpp"
 #include "game/objects/entrance.hpp"
@@ -75,6 +76,20 @@ struct SmallLevel : ObjectsTest::LevelFixture {
         Hero()->MoveTo(-1000, 0);
         Tick();
     }
+    // A level whose one gate (without a flag, outside any folder) the hero
+    // has touched and that has opened; null when it did not open.
+    cEntrance* StartWithOpenGate()
+    {
+        const uint16_t number = Add(Proto(kTypeEntrance, true), 0, 0, 128, 128);
+        Start();
+        auto* gate = Object<cEntrance>(number);
+        if (HasFatalFailure() || gate == nullptr)
+            return nullptr;
+        Touch(gate);
+        Tick();
+        EXPECT_EQ(gate->state, ENTRANCE_OPEN);
+        return gate->state == ENTRANCE_OPEN ? gate : nullptr;
+    }
     std::vector<cDynamicCoin*> SpawnedCoins()
     {
         std::vector<cDynamicCoin*> coins;
@@ -114,6 +129,36 @@ TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
         favoured += kind == 12 || kind == 13;
     }
     EXPECT_GT(favoured, 60);
+}
+
+// Dropped lives and armour glide without gravity; coins fall by 0.3. Each
+// kind is drawn by a level seed whose roll lands in its row (three lives and
+// health 4: life 0-4, armour 5-24, big coin 25-124, small coin from 125).
+TEST_F(SmallLevel, DroppedLivesAndArmourGlideAndCoinsFall)
+{
+    Start();
+    context.lives = 3;
+    context.health = 4.0f;
+    struct Case {
+        int lowest, highest;
+        uint8_t kind;
+        float gravity;
+    };
+    const Case cases[] = {{0, 4, 12, 0.0f}, {5, 24, 13, 0.0f}, {25, 124, 1, 0.3f}, {125, 999, 0, 0.3f}};
+    for (const Case& c : cases) {
+        int32_t seed = 0;
+        for (int32_t roll = -1; roll < c.lowest || roll > c.highest; ++seed) {
+            int32_t state = seed;
+            roll = NextRandom(state, 1000);
+        }
+        context.randomSeed = seed - 1;
+        const size_t before = SpawnedCoins().size();
+        SpawnCoins(1, vec2{0, 0}, context.world.get(), vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
+        const std::vector<cDynamicCoin*> coins = SpawnedCoins();
+        ASSERT_EQ(coins.size(), before + 1) << int(c.kind);
+        EXPECT_EQ(coins.back()->kind, c.kind);
+        EXPECT_EQ(coins.back()->gravityY, c.gravity) << int(c.kind);
+    }
 }
 
 TEST_F(SmallLevel, OnlyRainCoinsLeaveTheRainCount)
@@ -313,12 +358,8 @@ TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
 
 TEST_F(SmallLevel, TheOpenGateBlinksEveryHalfToFourAndAHalfSeconds)
 {
-    const uint16_t number = Add(Proto(kTypeEntrance, true), 0, 0, 128, 128);
-    Start();
-    auto* gate = Object<cEntrance>(number);
-    Touch(gate);
-    Tick();
-    ASSERT_EQ(gate->state, ENTRANCE_OPEN);
+    cEntrance* gate = StartWithOpenGate();
+    ASSERT_NE(gate, nullptr);
     // A blink runs 2000 ms; a pause of 50 to 449 ticks follows, during which
     // the blink time rests just above 2000.
     int pauses = 0;
@@ -357,12 +398,8 @@ TEST_F(SmallLevel, TheOpenGatesBlinksLast201TicksAndItsPausesRunFrom50To449)
     ASSERT_GE(lowest, 0);
     ASSERT_GE(highest, 0);
 
-    const uint16_t number = Add(Proto(kTypeEntrance, true), 0, 0, 128, 128);
-    Start();
-    auto* gate = Object<cEntrance>(number);
-    Touch(gate);
-    Tick();
-    ASSERT_EQ(gate->state, ENTRANCE_OPEN);
+    cEntrance* gate = StartWithOpenGate();
+    ASSERT_NE(gate, nullptr);
     // The gate alone from here, so that only its blink draws random values.
     for (int i = 0; i < 1000 && !gate->blinking; ++i)
         gate->Update();
@@ -528,4 +565,32 @@ TEST_F(SoundingLevel, ACheckpointCallsOutOnceAndTheGateAtEachStep)
     Tick();
     EXPECT_EQ(flagless->state, ENTRANCE_OPEN);
     EXPECT_EQ(Played(), (std::vector<int>{20, 22, 23, 24, 24}));
+}
+
+// A landing sounds the projectile's sound at the bounce as volume, only while
+// the bounce is above 0.2.
+TEST_F(SoundingLevel, AProjectileLandingSoundsOnlyAboveAFifthOfItsBounce)
+{
+    StartWithSounds();
+    Hero()->MoveTo(0, 0);  // the camera follows the hero: the landing is heard in full
+    Tick();
+    auto* bullet = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, context.world.get()));
+    ASSERT_NE(bullet, nullptr);
+    bullet->soundName = "BOX";
+    bullet->SetPosition(0, 0);
+    struct Case {
+        float bounce;
+        bool sounds;
+    };
+    const Case cases[] = {{0.2f, false}, {0.21f, true}, {0.5f, true}, {1.0f, true}};
+    for (const Case& c : cases) {
+        const size_t before = sound->sounds->plays.size();
+        bullet->bounce = c.bounce;
+        bullet->contacts = 1;
+        bullet->Update();
+        ASSERT_EQ(sound->sounds->plays.size(), before + (c.sounds ? 1u : 0u)) << c.bounce;
+        if (c.sounds) {
+            EXPECT_EQ(sound->sounds->plays.back().id, 21) << c.bounce;
+        }
+    }
 }
