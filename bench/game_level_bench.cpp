@@ -368,9 +368,10 @@ BENCHMARK(BM_GameFrame)
 // and the hero alive, on the virtual clock of the updates), the view moving
 // along the level, the screen drawn and presented, in the window or full
 // screen, with the scene cache of the 3D device on (today's way) and off.
-// `still` keeps the view where it is and makes no update: a standing level,
-// whose present overhead (everything after the scene is drawn: the scene's
-// end, the copy to the window, the scaling) is measured against its frame.
+// `still` keeps the view where it is (the objects and particles still
+// move): a standing level, whose present overhead (everything after the
+// scene is drawn: the scene's end, the copy to the window, the scaling) is
+// measured against its frame.
 // The table printed at the end holds the best processor time per frame of
 // each case and the ratio of the cache off to the cache on.
 struct FramePathTable {
@@ -429,8 +430,8 @@ void BM_GameFramePath(benchmark::State& state)
         double presentMs = 0;
         const double start = ThreadCpuMs();
         for (auto _ : state) {
+            app.UpdateFrames();
             if (!still) {
-                app.UpdateFrames();
                 const int phase = step++ % 800;
                 vec2 centre{startX + 4.0f * float(phase < 400 ? phase : 800 - phase), startY};
                 ClampCamera(centre, &level.game->camera);
@@ -457,6 +458,52 @@ BENCHMARK(BM_GameFramePath)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}, {0, 1}})
     ->ArgNames({"densest", "fullscreen", "cache", "still"})
     ->Unit(benchmark::kMillisecond);
+
+// The main menu as shown after the start, its animations running (an update
+// and a frame each time), with the scene cache on and off; its figures go
+// into the frame path table.
+void BM_MenuFramePath(benchmark::State& state)
+{
+    GameRig& rig = GameRig::Get();
+    if (!rig.Ready()) {
+        state.SkipWithError("the game did not start on the generated data");
+        return;
+    }
+    Orvo::GameApp& app = *rig.app;
+    const bool cache = state.range(0) != 0;
+    auto* sceneCache = dynamic_cast<Platform::SceneCacheDevice3D*>(app.ddInterface->GetD3DInterface()->GetDevice());
+    if (sceneCache == nullptr) {
+        state.SkipWithError("the display has no scene cache");
+        return;
+    }
+    Orvo::SwitchScreen(-1, Orvo::SCREEN_MAIN_MENU);
+    if (app.fade != nullptr)
+        app.fade->state = Orvo::FADE_IDLE;
+    const auto& menu = app.screens[Orvo::SCREEN_MAIN_MENU];
+    if (menu == nullptr || !menu->mVisible) {
+        state.SkipWithError("the main menu is not shown");
+        return;
+    }
+    for (int i = 0; i < 100; ++i)
+        app.UpdateFrames();
+    sceneCache->SetEnabled(cache);
+    double presentMs = 0;
+    const double start = ThreadCpuMs();
+    for (auto _ : state) {
+        app.UpdateFrames();
+        app.widgetManager->MarkAllDirty();
+        app.widgetManager->DrawScreen();
+        const double drawn = ThreadCpuMs();
+        app.PresentScreen(nullptr);
+        presentMs += ThreadCpuMs() - drawn;
+    }
+    if (state.iterations() > 0) {
+        const double n = double(state.iterations());
+        gFramePath.Record("main menu windowed", cache, (ThreadCpuMs() - start) / n, presentMs / n);
+    }
+    sceneCache->SetEnabled(true);
+}
+BENCHMARK(BM_MenuFramePath)->Arg(1)->Arg(0)->ArgNames({"cache"})->Unit(benchmark::kMillisecond);
 
 // The peak resident memory of the game (started, on the data) while the
 // level loads and runs 1,000 updates with a frame every second update.

@@ -344,10 +344,12 @@ int DDInterface::Init(Platform::WindowHandle win, bool isWindowed) {
 
     registry->Set3DAccelerated(is3D);
     if (initCount == 0) {
-        const std::optional<Platform::Device3DKind> device = is3D ? chosenDevice : std::nullopt;
-        OutputDebugPrintf("%s", Platform::DescribeDisplayChoice(ws->Abilities(), device,
-                                                                 device ? chosenDeviceWhy : std::string())
-                                    .c_str());
+        // The device made from the display's choice, unless the renderer
+        // was given a device of the program's own.
+        const bool chosenHere = !d3dInterface || !d3dInterface->deviceFactory;
+        const std::optional<Platform::Device3DKind> device = chosenHere ? chosenDevice : std::nullopt;
+        OutputDebugPrintf("%s",
+                          Platform::DescribeDisplayChoice(ws->Abilities(), is3D, device, chosenDeviceWhy).c_str());
     }
     ++initCount;
     initialized = true;

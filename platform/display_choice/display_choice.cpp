@@ -105,17 +105,19 @@ std::string_view WindowPresentName(WindowPresent way)
     return way == WindowPresent::Renderer ? "renderer" : "window pixels";
 }
 
-std::string DescribeDisplayChoice(const WindowAbilities& window, std::optional<Device3DKind> device,
+std::string DescribeDisplayChoice(const WindowAbilities& window, bool threeD, std::optional<Device3DKind> device,
                                   std::string_view deviceWhy)
 {
     std::string line = "display choice: present " + (window.present.empty() ? std::string("in memory") : window.present);
     line += "; 3D device ";
-    if (device) {
+    if (!threeD) {
+        line += "none (2D)";
+    } else if (!device) {
+        line += "of the program's own";
+    } else {
         line += Device3DKindName(*device);
         if (!deviceWhy.empty())
             line += " (" + std::string(deviceWhy) + ")";
-    } else {
-        line += "none (2D)";
     }
     return line + "\n";
 }

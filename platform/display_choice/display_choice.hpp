@@ -80,8 +80,9 @@ std::string_view Device3DKindName(Device3DKind kind);
 std::string_view WindowPresentName(WindowPresent way);
 
 // The choice made for a display in one line: how its window shows frames
-// and, when 3D is on, its device with the reason.
-std::string DescribeDisplayChoice(const WindowAbilities& window, std::optional<Device3DKind> device,
+// and, when 3D is on, its device with the reason (none chosen here: the
+// program made its own).
+std::string DescribeDisplayChoice(const WindowAbilities& window, bool threeD, std::optional<Device3DKind> device,
                                   std::string_view deviceWhy);
 
 }  // namespace Platform

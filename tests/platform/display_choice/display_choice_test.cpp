@@ -103,12 +103,14 @@ TEST(DisplayChoiceTest, TheChoiceIsOneLine)
 {
     WindowAbilities window;
     window.present = "window pixels (no renderer)";
-    const std::string with3D = DescribeDisplayChoice(window, Kind::Soft, "no display: exact pictures");
+    const std::string with3D = DescribeDisplayChoice(window, true, Kind::Soft, "no display: exact pictures");
     EXPECT_EQ(with3D,
               "display choice: present window pixels (no renderer); 3D device software (no display: exact "
               "pictures)\n");
-    EXPECT_EQ(DescribeDisplayChoice(WindowAbilities{false, {}}, std::nullopt, {}),
+    EXPECT_EQ(DescribeDisplayChoice(WindowAbilities{false, {}}, false, Kind::Soft, "no display: exact pictures"),
               "display choice: present in memory; 3D device none (2D)\n");
+    EXPECT_EQ(DescribeDisplayChoice(window, true, std::nullopt, {}),
+              "display choice: present window pixels (no renderer); 3D device of the program's own\n");
 }
 
 TEST(DisplayChoiceTest, DevicesSayWhereTheyDraw)
