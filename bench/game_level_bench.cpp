@@ -35,6 +35,7 @@
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
 #include "platform/headless/headless_window.hpp"
+#include "platform/scene_cache_device3d.hpp"
 #include "platform/settings_store.hpp"
 
 namespace {
@@ -362,6 +363,147 @@ BENCHMARK(BM_GameFrame)
     ->Args({1, 1})
     ->ArgNames({"densest", "fullscreen"})
     ->Unit(benchmark::kMillisecond);
+
+// The frame path as played: each frame one game update (objects, particles
+// and the hero alive, on the virtual clock of the updates), the view moving
+// along the level, the screen drawn and presented, in the window or full
+// screen, with the scene cache of the 3D device on (today's way) and off.
+// `still` keeps the view where it is (the objects and particles still
+// move): a standing level, whose present overhead (everything after the
+// scene is drawn: the scene's end, the copy to the window, the scaling) is
+// measured against its frame.
+// The table printed at the end holds the best processor time per frame of
+// each case and the ratio of the cache off to the cache on.
+struct FramePathTable {
+    struct Row {
+        double frameMs[2] = {0, 0};    // [cache off, cache on]
+        double presentMs[2] = {0, 0};  // the part after the scene was drawn
+    };
+    std::map<std::string, Row> rows;
+    void Record(const std::string& name, bool cache, double frameMs, double presentMs)
+    {
+        Row& r = rows[name];
+        if (r.frameMs[cache] == 0 || frameMs < r.frameMs[cache]) {
+            r.frameMs[cache] = frameMs;
+            r.presentMs[cache] = presentMs;
+        }
+    }
+    ~FramePathTable()
+    {
+        if (rows.empty())
+            return;
+        std::printf("\n%-36s %10s %10s %8s %12s %12s\n", "frame path (CPU ms a frame)", "cache on", "cache off",
+                    "off/on", "present on", "present off");
+        for (const auto& [name, r] : rows) {
+            const double ratio = r.frameMs[1] > 0 ? r.frameMs[0] / r.frameMs[1] : 0;
+            const auto share = [](double present, double frame) { return frame > 0 ? 100.0 * present / frame : 0; };
+            std::printf("%-36s %10.3f %10.3f %8.2f %7.3f %3.0f%% %7.3f %3.0f%%\n", name.c_str(), r.frameMs[1],
+                        r.frameMs[0], ratio, r.presentMs[1], share(r.presentMs[1], r.frameMs[1]), r.presentMs[0],
+                        share(r.presentMs[0], r.frameMs[0]));
+        }
+    }
+};
+FramePathTable gFramePath;
+
+void BM_GameFramePath(benchmark::State& state)
+{
+    if (!CheckRig(state))
+        return;
+    Orvo::GameApp& app = *GameRig::Get().app;
+    const bool fullScreen = state.range(1) != 0;
+    const bool cache = state.range(2) != 0;
+    const bool still = state.range(3) != 0;
+    if (fullScreen)
+        app.SwitchScreenMode(false, true, true);
+    auto* sceneCache = dynamic_cast<Platform::SceneCacheDevice3D*>(app.ddInterface->GetD3DInterface()->GetDevice());
+    if (sceneCache == nullptr) {
+        state.SkipWithError("the display has no scene cache");
+    } else {
+        sceneCache->SetEnabled(cache);
+        PlayLevel level(LevelPath(int(state.range(0))));
+        const bool entered = EnterLevel(level);
+        if (!entered)
+            state.SkipWithError("the level's story did not end");
+        cWorld* world = level.game->world.get();
+        const float startX = world->viewCenterX, startY = world->viewCenterY;
+        int step = 0;
+        double presentMs = 0;
+        const double start = ThreadCpuMs();
+        for (auto _ : state) {
+            app.UpdateFrames();
+            if (!still) {
+                const int phase = step++ % 800;
+                vec2 centre{startX + 4.0f * float(phase < 400 ? phase : 800 - phase), startY};
+                ClampCamera(centre, &level.game->camera);
+                SetViewCenter(centre.x, centre.y, world);
+            }
+            app.widgetManager->MarkAllDirty();
+            app.widgetManager->DrawScreen();
+            const double drawn = ThreadCpuMs();
+            app.PresentScreen(nullptr);
+            presentMs += ThreadCpuMs() - drawn;
+        }
+        if (entered && state.iterations() > 0) {
+            const double n = double(state.iterations());
+            const std::string name = std::string(state.range(0) == 0 ? "map1-1" : "densest") +
+                                     (fullScreen ? " full screen" : " windowed") + (still ? " standing" : " played");
+            gFramePath.Record(name, cache, (ThreadCpuMs() - start) / n, presentMs / n);
+        }
+        sceneCache->SetEnabled(true);
+    }
+    if (fullScreen)
+        app.SwitchScreenMode(true, true, true);
+}
+BENCHMARK(BM_GameFramePath)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}, {0, 1}})
+    ->ArgNames({"densest", "fullscreen", "cache", "still"})
+    ->Unit(benchmark::kMillisecond);
+
+// The main menu as shown after the start, its animations running (an update
+// and a frame each time), with the scene cache on and off; its figures go
+// into the frame path table.
+void BM_MenuFramePath(benchmark::State& state)
+{
+    GameRig& rig = GameRig::Get();
+    if (!rig.Ready()) {
+        state.SkipWithError("the game did not start on the generated data");
+        return;
+    }
+    Orvo::GameApp& app = *rig.app;
+    const bool cache = state.range(0) != 0;
+    auto* sceneCache = dynamic_cast<Platform::SceneCacheDevice3D*>(app.ddInterface->GetD3DInterface()->GetDevice());
+    if (sceneCache == nullptr) {
+        state.SkipWithError("the display has no scene cache");
+        return;
+    }
+    Orvo::SwitchScreen(-1, Orvo::SCREEN_MAIN_MENU);
+    if (app.fade != nullptr)
+        app.fade->state = Orvo::FADE_IDLE;
+    const auto& menu = app.screens[Orvo::SCREEN_MAIN_MENU];
+    if (menu == nullptr || !menu->mVisible) {
+        state.SkipWithError("the main menu is not shown");
+        return;
+    }
+    for (int i = 0; i < 100; ++i)
+        app.UpdateFrames();
+    sceneCache->SetEnabled(cache);
+    double presentMs = 0;
+    const double start = ThreadCpuMs();
+    for (auto _ : state) {
+        app.UpdateFrames();
+        app.widgetManager->MarkAllDirty();
+        app.widgetManager->DrawScreen();
+        const double drawn = ThreadCpuMs();
+        app.PresentScreen(nullptr);
+        presentMs += ThreadCpuMs() - drawn;
+    }
+    if (state.iterations() > 0) {
+        const double n = double(state.iterations());
+        gFramePath.Record("main menu windowed", cache, (ThreadCpuMs() - start) / n, presentMs / n);
+    }
+    sceneCache->SetEnabled(true);
+}
+BENCHMARK(BM_MenuFramePath)->Arg(1)->Arg(0)->ArgNames({"cache"})->Unit(benchmark::kMillisecond);
 
 // The peak resident memory of the game (started, on the data) while the
 // level loads and runs 1,000 updates with a frame every second update.

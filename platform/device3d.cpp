@@ -400,22 +400,6 @@ D3DResult Device3D::DrawPrimitive(PrimitiveType type, uint32_t vertexFormat, con
 
 // ---- choosing a device -------------------------------------------------------
 
-std::optional<Device3DKind> NamedDevice3DKind() {
-    const char* value = std::getenv("ORVO_3D");
-    if (!value)
-        return std::nullopt;
-    const std::string_view v(value);
-    if (v == "off" || v == "2d")
-        return Device3DKind::Off;
-    if (v == "soft")
-        return Device3DKind::Soft;
-    if (v == "gl")
-        return Device3DKind::Gl;
-    return std::nullopt;
-}
-
-Device3DKind Device3DKindFromEnvironment(Device3DKind fallback) { return NamedDevice3DKind().value_or(fallback); }
-
 std::unique_ptr<Device3D> CreateDevice3D(Device3DKind kind, const Device3DCaps& caps) {
     switch (kind) {
     case Device3DKind::Off: return nullptr;
@@ -428,7 +412,7 @@ std::unique_ptr<Device3D> CreateDevice3D(Device3DKind kind, const Device3DCaps& 
     return nullptr;
 }
 
-// ---- the faster device ---------------------------------------------------------
+// ---- which device draws faster ---------------------------------------------------------
 
 bool IsSoftwareRasterizer(std::string_view description) {
     std::string lower(description);
@@ -508,22 +492,16 @@ double TestDrawSeconds(Device3D& device, Surface& target) {
 
 }  // namespace
 
-Device3DKind FasterDevice3D(const Device3DFactory& makeGl, const Device3DFactory& makeSoft, int width, int height) {
-    std::unique_ptr<Device3D> gl = makeGl ? makeGl() : nullptr;
-    if (!gl)
-        return Device3DKind::Soft;
-    Device3DCaps caps;
-    if (gl->GetCaps(caps) == D3DCode::Ok && IsSoftwareRasterizer(caps.description))
-        return Device3DKind::Soft;
+bool SoftDrawsFaster(std::unique_ptr<Device3D> other, const Device3DFactory& makeSoft, int width, int height) {
     std::unique_ptr<Device3D> soft = makeSoft ? makeSoft() : nullptr;
     Surface target(width, height, PixelFormat::Xrgb8888());
-    if (!soft || !target.IsValid())
-        return Device3DKind::Gl;
-    const double glSeconds = TestDrawSeconds(*gl, target);
-    gl.reset();
+    if (!other || !soft || !target.IsValid())
+        return false;
+    const double otherSeconds = TestDrawSeconds(*other, target);
+    other.reset();
     const double softSeconds = TestDrawSeconds(*soft, target);
     soft.reset();
-    return softSeconds < glSeconds ? Device3DKind::Soft : Device3DKind::Gl;
+    return softSeconds < otherSeconds;
 }
 
 }  // namespace Platform

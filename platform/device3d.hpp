@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display_choice/display_choice.hpp"
 #include "platform/surface.hpp"
 
 namespace Platform {
@@ -190,6 +191,12 @@ struct Device3DCaps {
     // The adapter's identity: its name, the file of its driver (empty: the
     // device is built into the program) and a 16-byte identifier.
     std::string description = "Software reference device";
+    // Where and how it draws: on the processor (not a graphics card), the
+    // same calls always giving the same pixels, and its pixels in the
+    // target's memory exactly as drawn.
+    bool onProcessor = true;
+    bool deterministic = true;
+    bool exactReadBack = true;
     std::string driverName;
     std::array<uint8_t, 16> deviceId{};
 };
@@ -377,12 +384,6 @@ private:
 // disabled, point filters, wrap addressing, lighting on).
 void ResetDevice3DState(Device3DState& state);
 
-// Which device to make; ORVO_3D=off|soft|gl forces one.
-enum class Device3DKind { Off, Soft, Gl };
-// The kind named by ORVO_3D; none when unset or not understood.
-std::optional<Device3DKind> NamedDevice3DKind();
-// The kind named by ORVO_3D, or fallback when unset or not understood.
-Device3DKind Device3DKindFromEnvironment(Device3DKind fallback);
 // A device of the kind: null for Off; the software device when the OpenGL
 // one cannot be made.
 std::unique_ptr<Device3D> CreateDevice3D(Device3DKind kind, const Device3DCaps& caps = Device3DCaps());
@@ -392,13 +393,12 @@ std::unique_ptr<Device3D> CreateDevice3D(Device3DKind kind, const Device3DCaps& 
 // softpipe, its generic software rasterizer, SwiftShader.
 bool IsSoftwareRasterizer(std::string_view description);
 
-// The device that costs the processor less in a real window. The OpenGL
-// device, unless none can be made, its renderer reports itself as a software
-// rasterizer, or its test draw takes more processor time than the software
-// device's: frames of width x height covered with translucent, filtered
-// textured quads, each made current in CPU memory as a presented one is.
-// Both devices are dropped before this returns.
+// True when the software device draws a test frame with less processor
+// time than `other` (a graphics-card device): frames of width x height
+// covered with translucent, filtered textured quads, each made current in
+// CPU memory as a presented one is. Both devices are dropped before this
+// returns.
 using Device3DFactory = std::function<std::unique_ptr<Device3D>()>;
-Device3DKind FasterDevice3D(const Device3DFactory& makeGl, const Device3DFactory& makeSoft, int width, int height);
+bool SoftDrawsFaster(std::unique_ptr<Device3D> other, const Device3DFactory& makeSoft, int width, int height);
 
 }  // namespace Platform

@@ -230,8 +230,8 @@ D3DResult SceneCacheDevice3D::BeginScene()
     mCallKeyEnd.clear();
     // Only a scene whose every texture this device made can wait; it starts
     // from the states in force and the textures bound now.
-    mKeeping = true;
-    for (int stage = 0; stage < kTextureStages; ++stage) {
+    mKeeping = mEnabled;
+    for (int stage = 0; stage < kTextureStages && mKeeping; ++stage) {
         Texture3D* bound = State().texture[size_t(stage)];
         if (bound != nullptr && mBound[size_t(stage)].get() != bound)
             mKeeping = false;
@@ -331,8 +331,9 @@ bool SceneCacheDevice3D::BeginningMatches() const
 bool SceneCacheDevice3D::WorthKeeping(size_t count) const
 {
     const Surface* target = GetRenderTarget();
-    if (target == nullptr || count == 0 || count > mCalls.size() ||
-        std::string_view(mInner->BackendName()) != "soft")
+    // Only a device whose pictures repeat exactly and lie in the target as
+    // drawn can have its pixels kept and put back.
+    if (target == nullptr || count == 0 || count > mCalls.size() || !mCaps.deterministic || !mCaps.exactReadBack)
         return false;
     // Blend factors under which the result never falls as the target's
     // value rises: then a beginning that gives the same picture over black

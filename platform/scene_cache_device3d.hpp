@@ -53,6 +53,10 @@ public:
     void DrawPending();
 
     Device3D& Inner() { return *mInner; }
+    // Off, every scene from the next one on is passed on as it goes, as
+    // though no scene repeated (for measuring what the leaving out earns).
+    void SetEnabled(bool on) { mEnabled = on; }
+    bool Enabled() const { return mEnabled; }
     // Scenes left out so far.
     uint64_t SkippedScenes() const { return mSkipped; }
     // Scenes whose leading calls' picture was put back instead of drawn.
@@ -125,6 +129,7 @@ private:
     std::array<std::shared_ptr<Texture3D>, kTextureStages> mBound;
 
     bool mKeeping = false;
+    bool mEnabled = true;
     std::vector<Call> mCalls;
     std::vector<uint8_t> mVertices;
     std::vector<uint8_t> mKey;

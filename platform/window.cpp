@@ -129,4 +129,28 @@ void VirtualDisplayMode::Restore()
     bitCount = 0;
 }
 
+PixelFormat VirtualDisplayMode::PrimaryFormat(bool fullScreen, uint32_t desktopBitCount) const
+{
+    return FormatForDepth(fullScreen && set ? bitCount : desktopBitCount);
+}
+
+SurfaceResult VirtualDisplayMode::CreatePrimary(bool fullScreen, int clientWidth, int clientHeight,
+                                                uint32_t desktopBitCount, bool withBackBuffer, Presenter* presenter,
+                                                std::shared_ptr<PresenterLink>& link,
+                                                std::unique_ptr<PrimarySurface>& out) const
+{
+    out.reset();
+    const PixelFormat format = PrimaryFormat(fullScreen, desktopBitCount);
+    if (!format.IsSupported())
+        return SurfaceCode::InvalidPixelFormat;
+    const bool modeSize = fullScreen && set;
+    link = std::make_shared<PresenterLink>(presenter);
+    auto primary = std::make_unique<PrimarySurface>(modeSize ? width : clientWidth, modeSize ? height : clientHeight,
+                                                    format, withBackBuffer, link);
+    if (!primary->IsValid() || (withBackBuffer && !primary->BackBuffer()))
+        return SurfaceCode::OutOfMemory;
+    out = std::move(primary);
+    return SurfaceCode::Ok;
+}
+
 }  // namespace Platform

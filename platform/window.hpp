@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display_choice/display_choice.hpp"
 #include "platform/message.hpp"
 #include "platform/surface.hpp"
 
@@ -102,6 +103,16 @@ struct VirtualDisplayMode {
     // Records a 16- or 32-bit mode of positive size; UnsupportedMode else.
     SurfaceResult Set(int modeWidth, int modeHeight, uint32_t modeBitCount);
     void Restore();
+
+    // The layout of the primary surface: the mode's in full screen once a
+    // mode is set, the desktop's otherwise.
+    PixelFormat PrimaryFormat(bool fullScreen, uint32_t desktopBitCount) const;
+    // The primary surface of a window (see WindowSystem::CreatePrimary): of
+    // the client size, or of the mode in full screen, presented through a
+    // new link to `presenter` that the window keeps in `link`.
+    SurfaceResult CreatePrimary(bool fullScreen, int clientWidth, int clientHeight, uint32_t desktopBitCount,
+                                bool withBackBuffer, Presenter* presenter, std::shared_ptr<PresenterLink>& link,
+                                std::unique_ptr<PrimarySurface>& out) const;
 };
 
 class WindowSystem {
@@ -111,6 +122,11 @@ public:
     // A person can see the windows (not headless, not an offscreen or dummy
     // video driver).
     virtual bool ShownToUser() const { return true; }
+    // What the window system says of itself, for choosing the 3D device.
+    virtual WindowAbilities Abilities() const { return {}; }
+    // The display switches of the environment, read once when the window
+    // system was made; the display and the window decide from these.
+    const DisplaySwitches& Switches() const { return mSwitches; }
 
     // ---- desktop and window
     virtual DesktopInfo Desktop() = 0;
@@ -193,6 +209,9 @@ public:
     // Its settings as far as the backend can read them; the default is a
     // system without a screen saver.
     virtual ScreenSaverInfo SystemScreenSaver() { return ScreenSaverInfo{}; }
+
+private:
+    DisplaySwitches mSwitches = DisplaySwitches::FromEnvironment();
 };
 
 // The backend named "sdl" or "headless"; an empty name takes the

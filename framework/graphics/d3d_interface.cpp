@@ -97,10 +97,7 @@ bool D3DInterface::InitFromDDInterface(DDInterface& dd) {
     if (deviceFactory) {
         device = deviceFactory();
     } else {
-        // The window's own choice only when ORVO_3D names none: it may
-        // measure both devices.
-        const auto named = NamedDevice3DKind();
-        device = CreateDevice3D(named ? *named : dd.Device3DKindForWindow());
+        device = CreateDevice3D(dd.Device3DKindForWindow());
         // A still screen repeats its scene frame after frame: drawn once.
         if (device) {
             auto cache = std::make_unique<SceneCacheDevice3D>(std::move(device));

@@ -154,8 +154,8 @@ public:
     static TexturePixelFormat MakePixelFormat(int code);
     static int ClassifyPixelFormat(const TexturePixelFormat& format);
 
-    // Makes the device (default: the kind named by ORVO_3D, else the
-    // software one). Tests put a recording device here.
+    // Makes the device (default: the kind the display chooses). Tests put
+    // a recording device here.
     std::function<std::unique_ptr<Platform::Device3D>()> deviceFactory;
     // True while the application's window is minimised.
     std::function<bool()> isMinimized;

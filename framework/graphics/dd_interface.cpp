@@ -58,14 +58,6 @@ bool InitRenderer3D(DDInterface& display) {
     return renderer && renderer->InitFromDDInterface(display);
 }
 
-// ORVO_3D decides 3D for the tests and the developer: "off" (or "2d") keeps
-// 2D, a device name ("soft", "gl") turns 3D on whatever the capability test
-// said; unset or not understood, the test's answer stands.
-void ApplyForced3D(bool& is3D) {
-    if (const auto named = Platform::NamedDevice3DKind())
-        is3D = *named != Platform::Device3DKind::Off;
-}
-
 }  // namespace
 
 DDInterface::DDInterface(DisplayHost* host)
@@ -187,23 +179,40 @@ void DDInterface::Cleanup() {
     modeSet = false;
 }
 
+const Platform::DisplaySwitches& DDInterface::Switches() const {
+    return app && app->windowSystem ? app->windowSystem->Switches() : ownSwitches;
+}
+
 Platform::Device3DKind DDInterface::Device3DKindForWindow() const {
     const Platform::WindowSystem* ws = app ? app->windowSystem : nullptr;
-    const bool realWindow = ws != nullptr && std::string_view(ws->BackendName()) != "headless";
-    if (!realWindow)
-        return Platform::Device3DKind::Soft;
-    if (!windowDeviceKind) {
-        const Platform::Device3DFactory makeGl =
-            glDeviceFactory ? glDeviceFactory : [] { return Platform::CreateGlDevice3D(Platform::Device3DCaps()); };
+    const Platform::WindowAbilities window = ws ? ws->Abilities() : Platform::WindowAbilities{false, {}};
+    const Platform::DisplaySwitches& switches = Switches();
+    // The graphics-card device is made only where it may be chosen, and
+    // then only once: the choice is kept for the display's life.
+    const bool probe = !switches.device && window.realDisplay;
+    if (probe && windowDeviceKind)
+        return *windowDeviceKind;
+    std::unique_ptr<Platform::Device3D> gl;
+    std::optional<Platform::DeviceAbilities> glAbilities;
+    if (probe) {
+        gl = glDeviceFactory ? glDeviceFactory() : Platform::CreateGlDevice3D(Platform::Device3DCaps());
+        Platform::Device3DCaps caps;
+        if (gl && gl->GetCaps(caps) == Platform::D3DCode::Ok)
+            glAbilities = Platform::DeviceAbilities::Of(caps);
+    }
+    const auto softDrawsFaster = [&] {
         const Platform::Device3DFactory makeSoft =
             softDeviceFactory ? softDeviceFactory
                               : [] { return Platform::CreateDevice3D(Platform::Device3DKind::Soft); };
         const int w = app && app->width > 0 ? app->width : 800, h = app && app->height > 0 ? app->height : 600;
-        windowDeviceKind = Platform::FasterDevice3D(makeGl, makeSoft, w, h);
-        OutputDebugPrintf("3D device behind the window: %s\n",
-                          *windowDeviceKind == Platform::Device3DKind::Gl ? "OpenGL" : "software");
-    }
-    return *windowDeviceKind;
+        return Platform::SoftDrawsFaster(std::move(gl), makeSoft, w, h);
+    };
+    const Platform::Device3DKind kind =
+        Platform::ChooseDevice3D(switches, window, glAbilities, softDrawsFaster, &chosenDeviceWhy);
+    chosenDevice = kind;
+    if (probe)
+        windowDeviceKind = kind;
+    return kind;
 }
 
 bool DDInterface::RunD3DTest(Platform::WindowHandle) {
@@ -216,8 +225,7 @@ bool DDInterface::RunD3DTest(Platform::WindowHandle) {
     if (d3dTestDeviceFactory) {
         env.makeDevice = d3dTestDeviceFactory;
     } else {
-        const auto named = Platform::NamedDevice3DKind();
-        const Platform::Device3DKind kind = named ? *named : Device3DKindForWindow();
+        const Platform::Device3DKind kind = Device3DKindForWindow();
         if (kind != Platform::Device3DKind::Off)
             env.makeDevice = [kind] { return Platform::CreateDevice3D(kind); };
     }
@@ -265,7 +273,11 @@ int DDInterface::Init(Platform::WindowHandle win, bool isWindowed) {
 
     if (RunD3DTest(win) && d3dTester->fresh)
         app->Fresh3DTestHook();
-    ApplyForced3D(is3D);
+    // ORVO_3D decides 3D for the tests and the developer: "off" (or "2d")
+    // keeps 2D, a device name ("soft", "gl") turns 3D on whatever the
+    // capability test said; unset or not understood, the test's answer stands.
+    if (const auto named = Switches().device)
+        is3D = *named != Platform::Device3DKind::Off;
 
     window = win;
     width = app->width;
@@ -331,6 +343,14 @@ int DDInterface::Init(Platform::WindowHandle win, bool isWindowed) {
     }
 
     registry->Set3DAccelerated(is3D);
+    if (initCount == 0) {
+        // The device made from the display's choice, unless the renderer
+        // was given a device of the program's own.
+        const bool chosenHere = !d3dInterface || !d3dInterface->deviceFactory;
+        const std::optional<Platform::Device3DKind> device = chosenHere ? chosenDevice : std::nullopt;
+        OutputDebugPrintf("%s",
+                          Platform::DescribeDisplayChoice(ws->Abilities(), is3D, device, chosenDeviceWhy).c_str());
+    }
     ++initCount;
     initialized = true;
     return RESULT_OK;

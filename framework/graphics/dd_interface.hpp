@@ -90,15 +90,17 @@ public:
     bool RunD3DTest(Platform::WindowHandle window);
     // The capability test of this display (null until one ran).
     D3DTester* GetD3DTester() const { return d3dTester.get(); }
-    // Makes the device the capability test runs on; unset, the kind ORVO_3D
-    // names, else Device3DKindForWindow().
+    // Makes the device the capability test runs on; unset, the kind
+    // Device3DKindForWindow() gives.
     std::function<std::unique_ptr<Platform::Device3D>()> d3dTestDeviceFactory;
-    // The 3D device the test and the renderer use when ORVO_3D names none:
-    // behind a real window the one that costs the processor less (OpenGL,
-    // unless its renderer is a software rasterizer or draws the test slower
-    // than the software device), the software device without one. Chosen
-    // once for the display's life.
+    // The 3D device the test and the renderer use, as the display chooser
+    // decides it: the one ORVO_3D names; else behind a real window the one
+    // that costs the processor less (OpenGL, unless it draws on the
+    // processor or draws the test slower than the software device), the
+    // software device without one. Measured once for the display's life.
     Platform::Device3DKind Device3DKindForWindow() const;
+    // The display switches: its window system's, else its own.
+    const Platform::DisplaySwitches& Switches() const;
     // Makes the OpenGL and the software device for that choice (unset: the
     // platform's own).
     Platform::Device3DFactory glDeviceFactory, softDeviceFactory;
@@ -221,6 +223,11 @@ private:
     std::unique_ptr<D3DTester> d3dTester;
     // The device chosen behind a real window, once measured.
     mutable std::optional<Platform::Device3DKind> windowDeviceKind;
+    // The last device chosen and why, for the display's line.
+    mutable std::optional<Platform::Device3DKind> chosenDevice;
+    mutable std::string chosenDeviceWhy;
+    // The switches of a display without a window system (read when it was made).
+    Platform::DisplaySwitches ownSwitches = Platform::DisplaySwitches::FromEnvironment();
 };
 
 }  // namespace Orvo

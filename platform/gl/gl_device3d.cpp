@@ -470,6 +470,12 @@ static void DescribeGlAdapter(Device3DCaps& caps) {
     const std::string vendor = text(GL_VENDOR), renderer = text(GL_RENDERER), version = text(GL_VERSION);
     caps.description = renderer.empty() ? "OpenGL fixed-function device" : renderer;
     caps.deviceId = DeviceIdentifier(vendor, renderer, version);
+    // A graphics-card device unless its renderer is a software rasterizer;
+    // either way its pixels come back from the driver, not as drawn, and
+    // may differ between drivers.
+    caps.onProcessor = IsSoftwareRasterizer(renderer);
+    caps.deterministic = false;
+    caps.exactReadBack = false;
     Dl_info info{};
     if (getString && dladdr(reinterpret_cast<void*>(getString), &info) != 0 && info.dli_fname)
         caps.driverName = info.dli_fname;

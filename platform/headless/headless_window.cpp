@@ -215,32 +215,15 @@ SurfaceResult HeadlessWindowSystem::SetDisplayMode(int width, int height, uint32
 
 void HeadlessWindowSystem::RestoreDisplayMode() { mMode.Restore(); }
 
-PixelFormat HeadlessWindowSystem::DisplayFormat()
-{
-    if (mPlacement.fullScreen && mMode.set)
-        return FormatForDepth(mMode.bitCount);
-    return FormatForDepth(mDesktop.bitCount);
-}
+PixelFormat HeadlessWindowSystem::DisplayFormat() { return mMode.PrimaryFormat(mPlacement.fullScreen, mDesktop.bitCount); }
 
 SurfaceResult HeadlessWindowSystem::CreatePrimary(bool withBackBuffer, std::unique_ptr<PrimarySurface>& out)
 {
     out.reset();
     if (mWindow == 0)
         return SurfaceCode::InvalidObject;
-    const PixelFormat format = DisplayFormat();
-    if (!format.IsSupported())
-        return SurfaceCode::InvalidPixelFormat;
-    int w = mPlacement.clientWidth, h = mPlacement.clientHeight;
-    if (mPlacement.fullScreen && mMode.set) {
-        w = mMode.width;
-        h = mMode.height;
-    }
-    mLink = std::make_shared<PresenterLink>(static_cast<Presenter*>(this));
-    auto primary = std::make_unique<PrimarySurface>(w, h, format, withBackBuffer, mLink);
-    if (!primary->IsValid() || (withBackBuffer && !primary->BackBuffer()))
-        return SurfaceCode::OutOfMemory;
-    out = std::move(primary);
-    return SurfaceCode::Ok;
+    return mMode.CreatePrimary(mPlacement.fullScreen, mPlacement.clientWidth, mPlacement.clientHeight,
+                               mDesktop.bitCount, withBackBuffer, this, mLink, out);
 }
 
 void HeadlessWindowSystem::Present(const Surface& frame)

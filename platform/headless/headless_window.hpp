@@ -29,6 +29,7 @@ public:
 
     const char* BackendName() const override { return "headless"; }
     bool ShownToUser() const override { return false; }
+    WindowAbilities Abilities() const override { return WindowAbilities{false, "kept in memory"}; }
 
     DesktopInfo Desktop() override { return mDesktop; }
     WindowHandle CreateMainWindow(const WindowDesc& desc) override;

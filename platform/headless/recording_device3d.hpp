@@ -53,7 +53,8 @@ struct Device3DCall {
 
 class RecordingDevice3D : public Device3D {
 public:
-    explicit RecordingDevice3D(const Device3DCaps& caps = Device3DCaps()) : Device3D(caps) {}
+    // It draws no pixels, so its target never holds its picture.
+    explicit RecordingDevice3D(const Device3DCaps& caps = Device3DCaps()) : Device3D(caps) { mCaps.exactReadBack = false; }
     const char* BackendName() const override { return "recording"; }
 
     D3DResult GetCaps(Device3DCaps& out) override;

@@ -64,20 +64,22 @@ std::string CurrentGlRenderer()
     return text ? reinterpret_cast<const char*>(text) : std::string();
 }
 
-}  // namespace
-
-WindowPresent ChooseWindowPresent(std::string_view rendererName, std::string_view glRenderer, std::string_view asked)
+// What a renderer says of itself: SDL's software renderer, or an OpenGL one
+// on a software rasterizer, draws on the processor.
+RendererAbilities RendererAbilitiesOf(SDL_Renderer* renderer)
 {
-    if (asked == "surface")
-        return WindowPresent::Surface;
-    if (asked == "renderer")
-        return WindowPresent::Renderer;
-    if (rendererName == "software")
-        return WindowPresent::Surface;
-    if (rendererName.substr(0, 6) == "opengl" && IsSoftwareRasterizer(glRenderer))
-        return WindowPresent::Surface;
-    return WindowPresent::Renderer;
+    RendererAbilities a;
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0)
+        return a;
+    a.made = true;
+    const std::string_view name = info.name ? info.name : "";
+    a.onProcessor = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || name == "software" ||
+                    (name.substr(0, 6) == "opengl" && IsSoftwareRasterizer(CurrentGlRenderer()));
+    return a;
 }
+
+}  // namespace
 
 SdlWindowSystem::SdlWindowSystem()
     : mSdlThread(std::this_thread::get_id()),
@@ -196,21 +198,18 @@ bool SdlWindowSystem::ChoosePresent()
     mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
     if (!mRenderer)
         mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
-    SDL_RendererInfo info{};
-    const std::string name = mRenderer && SDL_GetRendererInfo(mRenderer, &info) == 0 && info.name ? info.name : "";
-    const std::string glRenderer = name.rfind("opengl", 0) == 0 ? CurrentGlRenderer() : std::string();
-    const char* asked = std::getenv("ORVO_PRESENT");
-    if (!mRenderer || ChooseWindowPresent(name, glRenderer, asked ? asked : "") == WindowPresent::Surface) {
+    std::string why;
+    if (ChooseWindowPresent(Switches(), RendererAbilitiesOf(mRenderer), &why) == WindowPresent::Surface) {
         DestroyRenderer();
         // The window's pixels are sent to the display as they are, never
         // through a renderer of SDL's own.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_GetWindowSurface(mWindow) != nullptr && LayoutOf(SDL_GetWindowSurface(mWindow)->format).bitCount) {
             mPresentWay = WindowPresent::Surface;
-            DebugOutput("frames go to the window's pixels (renderer: " + (name.empty() ? "none" : name) +
-                        (glRenderer.empty() ? "" : ", " + glRenderer) + ")\n");
+            mPresentWhy = why;
             return true;
         }
+        why = "the window's pixels cannot be had";
         if (!mRenderer)
             mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -218,7 +217,16 @@ bool SdlWindowSystem::ChoosePresent()
         DebugOutput(std::string("SDL renderer could not be made: ") + SDL_GetError() + "\n");
         return false;
     }
+    mPresentWhy = why;
     return true;
+}
+
+WindowAbilities SdlWindowSystem::Abilities() const
+{
+    WindowAbilities a;
+    a.realDisplay = true;
+    a.present = std::string(WindowPresentName(mPresentWay)) + (mPresentWhy.empty() ? "" : " (" + mPresentWhy + ")");
+    return a;
 }
 
 void SdlWindowSystem::OutputSize(int& width, int& height) const
@@ -759,32 +767,15 @@ SurfaceResult SdlWindowSystem::SetDisplayMode(int width, int height, uint32_t bi
 
 void SdlWindowSystem::RestoreDisplayMode() { mMode.Restore(); }
 
-PixelFormat SdlWindowSystem::DisplayFormat()
-{
-    if (mFullScreen && mMode.set)
-        return FormatForDepth(mMode.bitCount);
-    return FormatForDepth(DesktopBitCount());
-}
+PixelFormat SdlWindowSystem::DisplayFormat() { return mMode.PrimaryFormat(mFullScreen, DesktopBitCount()); }
 
 SurfaceResult SdlWindowSystem::CreatePrimary(bool withBackBuffer, std::unique_ptr<PrimarySurface>& out)
 {
     out.reset();
     if (!mWindow)
         return SurfaceCode::InvalidObject;
-    const PixelFormat format = DisplayFormat();
-    if (!format.IsSupported())
-        return SurfaceCode::InvalidPixelFormat;
-    int w = mClientWidth, h = mClientHeight;
-    if (mFullScreen && mMode.set) {
-        w = mMode.width;
-        h = mMode.height;
-    }
-    mLink = std::make_shared<PresenterLink>(static_cast<Presenter*>(this));
-    auto primary = std::make_unique<PrimarySurface>(w, h, format, withBackBuffer, mLink);
-    if (!primary->IsValid() || (withBackBuffer && !primary->BackBuffer()))
-        return SurfaceCode::OutOfMemory;
-    out = std::move(primary);
-    return SurfaceCode::Ok;
+    return mMode.CreatePrimary(mFullScreen, mClientWidth, mClientHeight, DesktopBitCount(), withBackBuffer,
+                               static_cast<Presenter*>(this), mLink, out);
 }
 
 uint32_t SdlWindowSystem::RefreshRate()
@@ -873,14 +864,7 @@ bool SdlWindowSystem::ShowOnSurface(const FrameView& frame)
         SDL_UnlockSurface(surface);
     if (!shown)
         return false;
-    const SurfaceRect dest = FrameOutput::Placement(frame.width, frame.height, surface->w, surface->h);
-    mDestX = dest.left;
-    mDestY = dest.top;
-    mDestW = dest.Width();
-    mDestH = dest.Height();
-    mFrameW = frame.width;
-    mFrameH = frame.height;
-    mHasShown = true;
+    NoteShown(frame.width, frame.height, surface->w, surface->h);
     if (mSent.empty())
         return true;
     mSdlRects.clear();
@@ -889,6 +873,18 @@ bool SdlWindowSystem::ShowOnSurface(const FrameView& frame)
     if (SDL_UpdateWindowSurfaceRects(mWindow, mSdlRects.data(), int(mSdlRects.size())) != 0)
         mOutput.Invalidate();  // sent whole next time
     return true;
+}
+
+void SdlWindowSystem::NoteShown(int frameWidth, int frameHeight, int outputWidth, int outputHeight)
+{
+    const SurfaceRect dest = FrameOutput::Placement(frameWidth, frameHeight, outputWidth, outputHeight);
+    mDestX = dest.left;
+    mDestY = dest.top;
+    mDestW = dest.Width();
+    mDestH = dest.Height();
+    mFrameW = frameWidth;
+    mFrameH = frameHeight;
+    mHasShown = true;
 }
 
 void SdlWindowSystem::ShowFrame(const PresentedFrame& frame)
@@ -929,32 +925,12 @@ void SdlWindowSystem::ShowFrame(const PresentedFrame& frame)
             return;
     }
 
-    // The picture fills the output when the sizes agree; otherwise it is
-    // scaled to fit, keeping its aspect, and centred between black bars.
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(mRenderer, &ow, &oh);
-    SDL_Rect dest{0, 0, ow, oh};
-    if (ow != frame.width || oh != frame.height) {
-        if (int64_t(ow) * frame.height > int64_t(oh) * frame.width) {
-            dest.h = oh;
-            dest.w = int(int64_t(oh) * frame.width / frame.height);
-        } else {
-            dest.w = ow;
-            dest.h = int(int64_t(ow) * frame.height / frame.width);
-        }
-        dest.x = (ow - dest.w) / 2;
-        dest.y = (oh - dest.h) / 2;
-    }
-    mDestX = dest.x;
-    mDestY = dest.y;
-    mDestW = dest.w;
-    mDestH = dest.h;
-    mFrameW = frame.width;
-    mFrameH = frame.height;
+    NoteShown(frame.width, frame.height, ow, oh);
     mShownStretched = frame.stretched;
     mShownTo = frame.stretch.to;
     mShownCurrent = frame.stretch.current;
-    mHasShown = true;
     DrawFrameToOutput();
     SDL_RenderPresent(mRenderer);
 }

@@ -32,20 +32,6 @@ union SDL_Event;
 
 namespace Platform {
 
-// How frames reach the window: through an SDL renderer, or written into
-// the window's own pixels.
-enum class WindowPresent { Renderer, Surface };
-
-// The way for a window whose SDL renderer has that name ("opengl",
-// "software", ...) and, for an OpenGL one, reports that renderer text (its
-// GL_RENDERER string): the window's pixels where the renderer draws on the
-// processor (SDL's software renderer, or OpenGL on a software rasterizer),
-// which then costs more than copying the changed pixels; the renderer
-// otherwise (it scales and draws on the graphics card). `asked` ("surface"
-// or "renderer", from ORVO_PRESENT) overrides the choice.
-WindowPresent ChooseWindowPresent(std::string_view rendererName, std::string_view glRenderer,
-                                  std::string_view asked = {});
-
 class SdlWindowSystem : public WindowSystem, private Presenter {
 public:
     SdlWindowSystem();
@@ -56,6 +42,7 @@ public:
 
     const char* BackendName() const override { return "sdl"; }
     bool ShownToUser() const override;
+    WindowAbilities Abilities() const override;
 
     DesktopInfo Desktop() override;
     WindowHandle CreateMainWindow(const WindowDesc& desc) override;
@@ -133,6 +120,9 @@ private:
     // The size of the output in pixels.
     void OutputSize(int& width, int& height) const;
     void DrawFrameToOutput();
+    // Where a frame of that size lands in an output of that size (the
+    // same for both present ways), kept for mapping the mouse back.
+    void NoteShown(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
     void ShowPendingFrame();
     void Emit(MessageKind kind, uint64_t wparam, int64_t lparam);
     uint32_t ModifierKeys() const;
@@ -156,6 +146,7 @@ private:
     // texture of its own, which the renderer scales into place.
     StreamingTexture mTexture, mPictureTexture;
     WindowPresent mPresentWay = WindowPresent::Renderer;
+    std::string mPresentWhy;  // the chooser's reason, for the display's line
     FrameOutput mOutput;
     std::vector<SurfaceRect> mSent;
     std::vector<SDL_Rect> mSdlRects;

@@ -174,35 +174,31 @@ TEST(Device3DTest, RecordingDeviceKeepsCallsVerticesAndInjectedFailures) {
     EXPECT_EQ(device.SetTexture(0, nullptr), D3DCode::Ok);
 }
 
-TEST(Device3DTest, EnvironmentChoosesTheBackend) {
-    struct Case {
-        const char* value;
-        Device3DKind expected;
-    } cases[] = {
-        {"off", Device3DKind::Off},
-        {"soft", Device3DKind::Soft},
-        {"gl", Device3DKind::Gl},
-        {"bogus", Device3DKind::Soft},
-        {nullptr, Device3DKind::Soft},
+TEST(Device3DTest, EachKindMakesItsDeviceAndARasterizerOnTheProcessorIsKnownByItsName) {
+    const struct {
+        const char* description;
+        bool onProcessor;
+    } rasterizers[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600", false},
+        {"", false},
     };
-    const char* saved = std::getenv("ORVO_3D");
-    const std::string keep = saved ? saved : "";
-    for (const auto& c : cases) {
-        if (c.value)
-            setenv("ORVO_3D", c.value, 1);
-        else
-            unsetenv("ORVO_3D");
-        EXPECT_EQ(Device3DKindFromEnvironment(Device3DKind::Soft), c.expected) << (c.value ? c.value : "unset");
-    }
-    if (saved)
-        setenv("ORVO_3D", keep.c_str(), 1);
-    else
-        unsetenv("ORVO_3D");
+    for (const auto& r : rasterizers)
+        EXPECT_EQ(IsSoftwareRasterizer(r.description), r.onProcessor) << r.description;
 
     EXPECT_EQ(CreateDevice3D(Device3DKind::Off), nullptr);
     auto soft = CreateDevice3D(Device3DKind::Soft);
     ASSERT_NE(soft, nullptr);
     EXPECT_STREQ(soft->BackendName(), "soft");
+    // The software device says it draws on the processor, exactly and repeatably.
+    Device3DCaps caps;
+    caps.onProcessor = caps.deterministic = caps.exactReadBack = false;
+    ASSERT_EQ(soft->GetCaps(caps), D3DCode::Ok);
+    EXPECT_TRUE(caps.onProcessor && caps.deterministic && caps.exactReadBack);
 }
 
 }  // namespace

@@ -286,4 +286,39 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
     }
 }
 
+TEST(SceneCacheDevice3DTest, OnlyAnExactRepeatableDeviceHasItsBeginningPutBackAndSwitchedOffNothingIsLeftOut)
+{
+    const struct {
+        const char* what;
+        bool deterministic, exactReadBack, enabled;
+        bool putBack, repeatLeftOut;
+    } cases[] = {
+        {"exact and repeatable", true, true, true, true, true},
+        {"pictures that vary", false, true, true, false, true},
+        {"pictures read back from elsewhere", true, false, true, false, true},
+        {"switched off", true, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Device3DCaps caps;
+        caps.deterministic = c.deterministic;
+        caps.exactReadBack = c.exactReadBack;
+        Surface target{32, 32, PixelFormat::Xrgb8888()};
+        SceneCacheDevice3D cached{std::make_unique<SoftDevice3D>(caps)};
+        cached.SetEnabled(c.enabled);
+        ASSERT_EQ(cached.SetRenderTarget(&target), D3DCode::Ok);
+        ASSERT_EQ(cached.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
+        std::shared_ptr<Texture3D> background, sprite;
+        ASSERT_EQ(cached.CreateTexture(8, 8, TextureA8R8G8B8, background), D3DCode::Ok);
+        ASSERT_EQ(cached.CreateTexture(8, 8, TextureA8R8G8B8, sprite), D3DCode::Ok);
+        FillPattern(*background, 0xFF, 3);
+        FillPattern(*sprite, 0xFF, 5);
+        for (float x : {2.0f, 4.0f, 6.0f, 8.0f, 10.0f})
+            BeginningScene(cached, *background, *sprite, SceneParts{0, BlendInvSrcAlpha, x});
+        EXPECT_EQ(cached.ReusedBeginnings(), c.putBack ? 1u : 0u);
+        BeginningScene(cached, *background, *sprite, SceneParts{0, BlendInvSrcAlpha, 10});
+        EXPECT_EQ(cached.SkippedScenes(), c.repeatLeftOut ? 1u : 0u);
+    }
+}
+
 }  // namespace

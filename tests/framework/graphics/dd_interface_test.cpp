@@ -327,6 +327,7 @@ namespace {
 class RealWindowStandIn : public Platform::HeadlessWindowSystem {
 public:
     const char* BackendName() const override { return "sdl"; }
+    Platform::WindowAbilities Abilities() const override { return Platform::WindowAbilities{true, "renderer"}; }
 };
 
 }  // namespace
@@ -350,8 +351,11 @@ protected:
 private:
     static Platform::Device3DCaps Caps(const std::string& renderer)
     {
+        // Where it draws, as the OpenGL device tells from its renderer's name.
         Platform::Device3DCaps caps;
         caps.description = renderer;
+        caps.onProcessor = Platform::IsSoftwareRasterizer(renderer);
+        caps.deterministic = caps.exactReadBack = false;
         return caps;
     }
     int mRepeat;

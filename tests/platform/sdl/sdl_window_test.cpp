@@ -380,31 +380,6 @@ TEST(SdlWindow, ScreenBlankingFollowsTheProgramsAnswerToTheScreenSaverCommand)
     UseVirtualClock(false);
 }
 
-TEST(SdlWindowPresent, TheWindowsPixelsAreUsedWhereTheRendererDrawsOnTheProcessor)
-{
-    struct Case {
-        const char* renderer;
-        const char* glRenderer;
-        const char* asked;
-        WindowPresent expected;
-    };
-    const Case cases[] = {
-        {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", "", WindowPresent::Surface},
-        {"opengles2", "softpipe", "", WindowPresent::Surface},
-        {"opengl", "Software Rasterizer", "", WindowPresent::Surface},
-        {"software", "", "", WindowPresent::Surface},
-        {"opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "", WindowPresent::Renderer},
-        {"opengl", "", "", WindowPresent::Renderer},  // nothing reported: the renderer stays
-        {"direct3d", "", "", WindowPresent::Renderer},
-        {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", "renderer", WindowPresent::Renderer},
-        {"opengl", "AMD Radeon RX 6600", "surface", WindowPresent::Surface},
-        {"opengl", "AMD Radeon RX 6600", "bogus", WindowPresent::Renderer},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ChooseWindowPresent(c.renderer, c.glRenderer, c.asked), c.expected)
-            << c.renderer << " / " << c.glRenderer << " / " << c.asked;
-}
-
 TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
