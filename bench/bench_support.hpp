@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,15 @@
 #endif
 
 namespace OrvoBench {
+
+// Processor time of the calling thread in milliseconds: what a benchmark's
+// own work cost, whatever else runs on the machine.
+inline double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 // The rate of each case, by case and side; the table (ours / pixman, above 1
 // is faster) is printed when it is destroyed at the end of the run.

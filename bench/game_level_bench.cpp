@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
@@ -39,6 +40,8 @@
 #include "platform/settings_store.hpp"
 
 namespace {
+
+using OrvoBench::ThreadCpuMs;
 
 namespace fs = std::filesystem;
 
@@ -204,6 +207,24 @@ struct PlayLevel {
     PlayLevel& operator=(const PlayLevel&) = delete;
 };
 
+// The view running along the level and back at a running hero's pace (4
+// units a frame) from where the level starts it, so that no two frames in a
+// row show the same picture: a still view would let the display repeat what
+// it drew.
+struct RunningView {
+    PlayLevel& level;
+    cWorld* world = level.game->world.get();
+    const float startX = world->viewCenterX, startY = world->viewCenterY;
+    int step = 0;
+    void Step()
+    {
+        const int phase = step++ % 800;
+        vec2 centre{startX + 4.0f * float(phase < 400 ? phase : 800 - phase), startY};
+        ClampCamera(centre, &level.game->camera);
+        SetViewCenter(centre.x, centre.y, world);
+    }
+};
+
 // Plays the level's first second as a player who skips its story: the
 // story's bars and speakers are gone, the HUD is up and the hero has entered.
 // False when the story does not end.
@@ -307,13 +328,6 @@ struct FrameTable {
 };
 FrameTable gFrames;
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
 // One whole 800x600 frame: every widget drawn (the play screen with the
 // world and the HUD, the view scrolling) on the software 3D device and
 // presented, in the window or (fullscreen:1) stretched to the whole
@@ -331,18 +345,10 @@ void BM_GameFrame(benchmark::State& state)
         const bool entered = EnterLevel(level);
         if (!entered)
             state.SkipWithError("the level's story did not end");
-        // The view runs along the level and back at a running hero's pace (4
-        // units a frame), so that no two frames in a row show the same
-        // picture: a still view would let the display repeat what it drew.
-        cWorld* world = level.game->world.get();
-        const float startX = world->viewCenterX, startY = world->viewCenterY;
-        int step = 0;
+        RunningView view{level};
         const double start = ThreadCpuMs();
         for (auto _ : state) {
-            const int phase = step++ % 800;
-            vec2 centre{startX + 4.0f * float(phase < 400 ? phase : 800 - phase), startY};
-            ClampCamera(centre, &level.game->camera);
-            SetViewCenter(centre.x, centre.y, world);
+            view.Step();
             app.widgetManager->MarkAllDirty();
             app.widgetManager->DrawScreen();
             app.PresentScreen(nullptr);
@@ -424,18 +430,13 @@ void BM_GameFramePath(benchmark::State& state)
         const bool entered = EnterLevel(level);
         if (!entered)
             state.SkipWithError("the level's story did not end");
-        cWorld* world = level.game->world.get();
-        const float startX = world->viewCenterX, startY = world->viewCenterY;
-        int step = 0;
+        RunningView view{level};
         double presentMs = 0;
         const double start = ThreadCpuMs();
         for (auto _ : state) {
             app.UpdateFrames();
             if (!still) {
-                const int phase = step++ % 800;
-                vec2 centre{startX + 4.0f * float(phase < 400 ? phase : 800 - phase), startY};
-                ClampCamera(centre, &level.game->camera);
-                SetViewCenter(centre.x, centre.y, world);
+                view.Step();
             }
             app.widgetManager->MarkAllDirty();
             app.widgetManager->DrawScreen();

@@ -20,6 +20,8 @@
 
 namespace {
 
+using OrvoBench::ThreadCpuMs;
+
 constexpr int kSprites = 5000;
 
 struct SpriteFrame {
@@ -106,13 +108,6 @@ struct SpriteTable {
     }
 };
 SpriteTable gSprites;
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
 
 // range(0) world sprites of 64x64 pixels showing a 64x64 image 1:1 (white
 // corners, as loaded objects have them), all on the screen: what a busy
