@@ -85,7 +85,7 @@ BENCHMARK(BM_WorldSpriteFrame)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"kind"})->Unit
 // Processor milliseconds per frame of the 64-pixel sprite cases by way,
 // printed side by side when the run ends (the best run of each).
 struct SpriteTable {
-    std::map<int, double> ways[3];
+    std::map<int, double> ways[4];
     void Record(int sprites, int way, double ms)
     {
         double& slot = ways[way][sprites];
@@ -96,14 +96,17 @@ struct SpriteTable {
     {
         if (ways[0].empty())
             return;
-        std::printf("\n%-16s %14s %14s %14s %8s %8s\n", "64-pixel sprites", "filtered us", "world us",
-                    "renderer us", "ratio", "vs bare");
-        for (const auto& [sprites, ms] : ways[0]) {
-            const double before = ms * 1000 / sprites;
-            const double after = ways[1].count(sprites) ? ways[1][sprites] * 1000 / sprites : 0;
-            const double bare = ways[2].count(sprites) ? ways[2][sprites] * 1000 / sprites : 0;
-            std::printf("%-16d %14.3f %14.3f %14.3f %8.3f %8.3f\n", sprites, before, after, bare,
-                        before > 0 ? after / before : 0, bare > 0 ? after / bare : 0);
+        std::printf("\n%-16s %14s %14s %14s %14s %8s %8s\n", "64-pixel sprites", "filtered us", "runs us",
+                    "world us", "renderer us", "vs runs", "vs bare");
+        const auto us = [this](int way, int sprites) {
+            return ways[way].count(sprites) ? ways[way][sprites] * 1000 / sprites : 0.0;
+        };
+        for (const auto& entry : ways[0]) {
+            const int sprites = entry.first;
+            const double filtered = us(0, sprites), runs = us(3, sprites), world = us(1, sprites),
+                         bare = us(2, sprites);
+            std::printf("%-16d %14.3f %14.3f %14.3f %14.3f %8.3f %8.3f\n", sprites, filtered, runs, world, bare,
+                        runs > 0 ? world / runs : 0, bare > 0 ? world / bare : 0);
         }
     }
 };
@@ -112,9 +115,11 @@ SpriteTable gSprites;
 // range(0) world sprites of 64x64 pixels showing a 64x64 image 1:1 (white
 // corners, as loaded objects have them), all on the screen: what a busy
 // layer of tiles and decorations costs per sprite. Way 0 draws them as
-// before the half-texel means (filtered runs, today's way until then), way
-// 1 as the world does now, way 2 sends the same quads straight to the
-// device (the bare renderer: no world, no Graphics, no image pieces).
+// before the half-texel means (filtered runs), way 3 as texel runs over the
+// means without blend planes (each pixel's blend worked out from its
+// texel), way 1 as the world does now, way 2 sends the same quads straight
+// to the device (the bare renderer: no world, no Graphics, no image
+// pieces).
 void BM_WorldSprites(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -124,6 +129,7 @@ void BM_WorldSprites(benchmark::State& state)
     display.dd->GetD3DInterface()->deviceFactory = [way]() -> std::unique_ptr<Platform::Device3D> {
         auto device = std::make_unique<Platform::SoftDevice3D>();
         device->SetHalfTexelMeans(way != 0);
+        device->SetBlendPlanes(way != 3);
         return device;
     };
     display.dd->Init(display.ws.MainWindow(), true);
@@ -184,7 +190,7 @@ void BM_WorldSprites(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_WorldSprites)
-    ->ArgsProduct({{100, 1000, 10000}, {0, 1, 2}})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 3, 1, 2}})
     ->ArgNames({"sprites", "way"})
     ->Unit(benchmark::kMillisecond);
 

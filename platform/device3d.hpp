@@ -282,6 +282,14 @@ public:
     const uint32_t* HalfTexelMeans(bool wrapU, bool wrapV) const;
     const uint8_t* RawPixels() const { return mPixels.data(); }
 
+    // What a device works out from the texels once and keeps with the
+    // texture, freed with it; the device checks ContentVersion itself.
+    struct DeviceData {
+        virtual ~DeviceData() = default;
+    };
+    DeviceData* GetDeviceData() const { return mDeviceData.get(); }
+    void SetDeviceData(std::unique_ptr<DeviceData> data) const { mDeviceData = std::move(data); }
+
 private:
     int mWidth, mHeight;
     uint32_t mFormat;
@@ -301,6 +309,7 @@ private:
     mutable std::vector<uint32_t> mMeans;
     mutable uint64_t mMeansVersion = 0;
     mutable int mMeansAddressing = 0;
+    mutable std::unique_ptr<DeviceData> mDeviceData;
 };
 
 struct Viewport3D {

@@ -90,6 +90,8 @@ struct OpsSse2 {
     }
     // mask ? a : b, per bit (masks are whole lanes).
     static V Select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    // The 32-bit lanes in reverse order.
+    static V Reverse32(V v) { return _mm_shuffle_epi32(v, 0x1B); }
 };
 
 }  // namespace

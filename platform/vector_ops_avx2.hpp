@@ -114,6 +114,8 @@ struct OpsAvx2 {
         return _mm256_shuffle_epi8(v, pick);
     }
     static V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    // The 32-bit lanes in reverse order.
+    static V Reverse32(V v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
 };
 
 }  // namespace

@@ -118,6 +118,7 @@ struct Pipeline {
     bool rgb565 = true;
     bool fastSpans = true;  // off: every pixel goes through ShadePixel
     bool halfTexelMeans = true;  // off: sprites on texel corners go as filtered runs
+    bool blendPlanes = true;     // off: texel runs blend without the texture's blend planes
 };
 
 Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const PixelFormat& target) {
@@ -767,10 +768,12 @@ FastSpanFn PickFastSpan(bool linear, Diffuse diffuse) {
 // sit on texel centres, where both bilinear weights are zero and the sample
 // is exactly the texel (a lerp with weight 0 returns its first value). Gives
 // the first texel, or null when the span is not such a run or leaves the
-// texture (where addressing would have to wrap or clamp).
+// texture (where addressing would have to wrap or clamp). mayReverse: a run
+// that steps back one texel a pixel (a sprite flipped left to right) counts
+// too, its first texel being its rightmost one.
 inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
-                         int count) {
-    if (dtx != 65536 || dty != 0)
+                         int count, bool mayReverse = false) {
+    if ((dtx != 65536 && !(mayReverse && dtx == -65536)) || dty != 0)
         return nullptr;
     if (linear) {
         tx -= 32768;
@@ -779,7 +782,8 @@ inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, in
             return nullptr;
     }
     const int64_t x = tx >> 16, y = ty >> 16;
-    if (x < 0 || x + count > s.width)
+    const int64_t lowest = dtx > 0 ? x : x - (count - 1);
+    if (lowest < 0 || lowest + count > s.width)
         return nullptr;
     return s.texels + size_t(Address(int(y), s.height, s.wrapV)) * size_t(s.width) + size_t(x);
 }
@@ -790,17 +794,19 @@ inline const uint32_t* TexelRun(const StageSetup& s, bool linear, int64_t tx, in
 // On success texels, width and height describe the means, and centre is
 // what to take off a 16.16 coordinate before its whole part is a row of
 // them. Null where that does not apply or the run leaves the means' row.
+// mayReverse as for TexelRun.
 inline const uint32_t* HalfTexelRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx,
                                     int64_t dty, int count, const uint32_t*& texels, int& width, int& height,
-                                    int64_t& centre) {
-    if (!linear || s.texture == nullptr || dtx != 65536 || dty != 0)
+                                    int64_t& centre, bool mayReverse = false) {
+    if (!linear || s.texture == nullptr || (dtx != 65536 && !(mayReverse && dtx == -65536)) || dty != 0)
         return nullptr;
     // Sampling at column c + 1/2 mixes texels c and c + 1 half and half:
     // mean c + 1. So a coordinate's mean is its whole part with no centre.
     if (((tx >> 8) & 255) != 0 || ((ty >> 8) & 255) != 0)
         return nullptr;
     const int64_t x = tx >> 16, y = ty >> 16;
-    if (x < 0 || x + count > s.width + 1 || y < 0 || y > s.height)
+    const int64_t lowest = dtx > 0 ? x : x - (count - 1);
+    if (lowest < 0 || lowest + count > s.width + 1 || y < 0 || y > s.height)
         return nullptr;
     texels = s.texture->HalfTexelMeans(s.wrapU, s.wrapV);
     width = s.width + 1;
@@ -966,6 +972,155 @@ RunRectFn PickRunRect(FastBlend mode, bool tinted) {
     return nullptr;
 }
 
+// ---- blend planes -------------------------------------------------------------------
+
+// Texel runs blended normally under a white tint of alpha 255 or 254 (as
+// the world's sprites are drawn) take each texel's blend terms from the
+// texture's blend planes (see PlanesSpanT), made once per texture and kept
+// with it. Any other tint would make a set of planes per colour, so those
+// runs blend as before; so do textures too large to double.
+constexpr size_t kMaxPlaneTexels = size_t(1) << 20;
+
+// Which texels a set of planes is made of: the texture's own, or its
+// half-texel means under one of the four addressings.
+constexpr int kTexelSource = 0;
+inline int MeansSource(bool wrapU, bool wrapV) { return 1 + (wrapU ? 1 : 0) + (wrapV ? 2 : 0); }
+
+// The words of a set of blend planes of width x height texels: plane A,
+// plane B, then for each row whether it holds 8 texels in a row all clear,
+// all opaque or all at alpha 254 (after the tint), where the checked loop
+// of PlanesSpanT saves work; other rows go by the loop without checks.
+inline size_t BlendPlaneWords(int width, int height) {
+    return 2 * size_t(width) * size_t(height) + size_t(height);
+}
+
+void BuildBlendPlanes(const uint32_t* texels, int width, int height, uint32_t tintAlpha, uint32_t* planes) {
+    const size_t count = size_t(width) * size_t(height);
+    uint32_t* planeA = planes;
+    uint32_t* planeB = planes + count;
+    uint32_t* rowChecks = planes + 2 * count;
+    for (int y = 0; y < height; ++y) {
+        int stretch = 0, kind = -1;
+        bool checked = false;
+        for (int x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            const uint32_t t = texels[i];
+            uint32_t a = t >> 24;
+            if (tintAlpha != 255)
+                a = uint32_t(Mul255(int(a), int(tintAlpha)));
+            planeA[i] = ((t & 255) * a + 127) | (((t >> 16) & 255) * a + 127) << 16;
+            planeB[i] = (((t >> 8) & 255) * a + 127) | (255 - a) << 16;
+            const int k = a == 0 ? 0 : a == 255 ? 1 : a == 254 ? 2 : -1;
+            stretch = k >= 0 && k == kind ? stretch + 1 : 1;
+            kind = k;
+            checked = checked || (k >= 0 && stretch >= 8);
+        }
+        rowChecks[y] = checked ? 1 : 0;
+    }
+}
+
+// The sets of blend planes a texture's runs have used, two kept (a texture
+// drawn both 1:1 on texel corners and on texel centres, or at both alphas);
+// a third replaces the one used least recently.
+class BlendPlaneSets : public Texture3D::DeviceData {
+public:
+    const uint32_t* Get(uint64_t version, int source, uint32_t alpha, const uint32_t* texels, int width, int height) {
+        ++mUses;
+        Set* pick = &mSets[0];
+        for (Set& set : mSets) {
+            if (set.version == version && set.source == source && set.alpha == alpha) {
+                set.used = mUses;
+                return set.words.data();
+            }
+            if (set.used < pick->used)
+                pick = &set;
+        }
+        pick->words.resize(BlendPlaneWords(width, height));
+        BuildBlendPlanes(texels, width, height, alpha, pick->words.data());
+        pick->version = version;
+        pick->source = source;
+        pick->alpha = alpha;
+        pick->used = mUses;
+        return pick->words.data();
+    }
+
+private:
+    struct Set {
+        uint64_t version = 0;
+        int source = -1;
+        uint32_t alpha = 0;
+        uint64_t used = 0;
+        std::vector<uint32_t> words;
+    };
+    Set mSets[2];
+    uint64_t mUses = 0;
+};
+
+// The blend planes of width x height texels from the source of the
+// texture, at the tint's alpha (see BlendPlaneWords). Null for a texture
+// too large.
+const uint32_t* BlendPlanesOf(const Texture3D& texture, int source, uint32_t alpha, const uint32_t* texels,
+                              int width, int height) {
+    if (size_t(width) * size_t(height) > kMaxPlaneTexels)
+        return nullptr;
+    auto* sets = dynamic_cast<BlendPlaneSets*>(texture.GetDeviceData());
+    if (sets == nullptr) {
+        auto made = std::make_unique<BlendPlaneSets>();
+        sets = made.get();
+        texture.SetDeviceData(std::move(made));
+    }
+    return sets->Get(texture.ContentVersion(), source, alpha, texels, width, height);
+}
+
+// Texel runs over the rows of a rectangle through blend planes, a texture
+// row pitch apart: row j of the target at dst + j * dstPitch bytes, its
+// texels and planes at j * texelPitch from texels, planeA and planeB, and
+// whether it goes by the checked loop at rowChecks[j * checkStep]. Reverse:
+// pixel i takes texel -i. tint: the white tint (its alpha 255 or 254) the
+// planes were made at.
+using PlanesRectFn = void (*)(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
+                              const uint32_t*, ptrdiff_t, int, int, const Color4&);
+
+template <bool Reverse, bool Wide>
+void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
+                const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
+                int count, int h, const Color4& tint) {
+    int done = 0;
+#if ORVO_SOFT_SPANS_AVX2
+    if constexpr (Wide) {
+        PlanesRectAvx2<Reverse>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks, checkStep, count, h);
+        done = count & ~7;
+    }
+#else
+    (void)rowChecks;
+    (void)checkStep;
+#endif
+    if (done == count)
+        return;
+    constexpr ptrdiff_t dir = Reverse ? -1 : 1;
+    for (int j = 0; j < h; ++j, dst += dstPitch) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst);
+        const ptrdiff_t rowAt = j * texelPitch;
+        int i = done;
+#if defined(__SSE2__)
+        const ptrdiff_t at = rowAt + dir * i;
+        if (rowChecks[j * checkStep] != 0)
+            i += PlanesSpanT<OpsSse2, Reverse, true>(row + i, texels + at, planeA + at, planeB + at, count - i);
+        else
+            i += PlanesSpanT<OpsSse2, Reverse, false>(row + i, texels + at, planeA + at, planeB + at, count - i);
+#endif
+        for (; i < count; ++i)
+            FastPixel<FastBlend::Normal, true>(row[i], texels[rowAt + dir * i], tint);
+    }
+}
+
+PlanesRectFn PickPlanesRect(bool reverse) {
+    const bool wide = WideSpans();
+    if (reverse)
+        return wide ? PlanesRect<true, true> : PlanesRect<true, false>;
+    return wide ? PlanesRect<false, true> : PlanesRect<false, false>;
+}
+
 // ---- untextured fills -------------------------------------------------------------
 
 // A span of one colour with no texture, as FillRect draws: replaced, blended
@@ -1113,6 +1268,9 @@ struct Triangle {
     bool uniform = false;
     FastBlend uniformBlend = FastBlend::None;
     PairSpanFn pair = nullptr;  // filtered sprite spans of one diffuse colour, 8 pixels a step
+    // Texel runs may blend through blend planes at this tint alpha (255 or
+    // 254, the tint's colour white); 0: they may not.
+    uint32_t planeAlpha = 0;
     int64_t fastDtx = 0, fastDty = 0;
     RVertex v0, v1, v2;  // sorted by y
     bool longOnLeft = false;
@@ -1187,6 +1345,10 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
             tri.rect = PickRunRect(fastMode, diffuse == Diffuse::Flat);
             tri.uniform = p.stage[0].uniformRows && tri.fastDty == 0;
             tri.uniformBlend = fastMode;
+            const Color4& f = tri.flat;
+            if (p.blendPlanes && fastMode == FastBlend::Normal && p.stage[0].texture != nullptr && f.r == 255 &&
+                f.g == 255 && f.b == 255 && (f.a == 255 || f.a == 254))
+                tri.planeAlpha = uint32_t(f.a);
 #if ORVO_SOFT_SPANS_AVX2
             if (linear)
                 tri.pair = PickPairSpan(fastMode, diffuse == Diffuse::Flat);
@@ -1509,14 +1671,20 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         const StageSetup& stage = p.stage[0];
         const bool vSteps = WholeFixedSteps(a.tv[0].a, a.tv[0].c, yStart, yEnd);
         const int64_t vFirst = FixedAt(a.tv[0], x0, yStart), vStep = ToFixed(a.tv[0].c);
-        const uint32_t* first = TexelRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0);
+        // Runs that step back along the texture rows (a sprite flipped left
+        // to right) only go through blend planes.
+        const bool mayReverse = a.planeAlpha != 0;
+        const uint32_t* first = TexelRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0, mayReverse);
         // The texels the runs read, a row pitch apart, with their size.
         const uint32_t* runTexels = stage.texels;
         int runWidth = stage.width, runHeight = stage.height;
         int64_t centre = a.linear[0] ? 32768 : 0;
-        if (p.halfTexelMeans && vSteps && !first && vStep % 65536 == 0)
+        int source = kTexelSource;
+        if (p.halfTexelMeans && vSteps && !first && vStep % 65536 == 0) {
             first = HalfTexelRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0, runTexels, runWidth,
-                                 runHeight, centre);
+                                 runHeight, centre, mayReverse);
+            source = MeansSource(stage.wrapU, stage.wrapV);
+        }
         if (vSteps && first && vStep % 65536 == 0) {
             // Whole texture rows a step: where the first and the last row
             // lie inside the texture, every run is the first one moved on
@@ -1525,22 +1693,36 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
             const int64_t rowLast = (vFirst + (yEnd - 1 - yStart) * vStep - centre) >> 16;
             if (std::min(rowFirst, rowLast) >= 0 && std::max(rowFirst, rowLast) < runHeight) {
                 const ptrdiff_t rowStep = ptrdiff_t(vStep / 65536) * runWidth;
-                // The whole 8-pixel steps of all rows in one call, then what
-                // is left of each row: every pixel is drawn once, so the
-                // order does not count.
-                const int n = x1 - x0;
-                int done = 0;
-                if (a.rect) {
-                    done = n & ~7;
-                    a.rect(t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4, t.pitch, first, rowStep, n,
-                           yEnd - yStart, a.flat);
+                const int n = x1 - x0, rows = yEnd - yStart;
+                uint8_t* const corner = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
+                const uint32_t* planes =
+                    a.planeAlpha != 0
+                        ? BlendPlanesOf(*stage.texture, source, a.planeAlpha, runTexels, runWidth, runHeight)
+                        : nullptr;
+                if (planes) {
+                    const size_t count = size_t(runWidth) * size_t(runHeight);
+                    const ptrdiff_t at = first - runTexels;
+                    const uint32_t* rowChecks = planes + 2 * count + at / runWidth;
+                    PickPlanesRect(a.fastDtx < 0)(corner, t.pitch, first, planes + at, planes + count + at, rowStep,
+                                                  rowChecks, rowStep / runWidth, n, rows, a.flat);
+                    return true;
                 }
-                if (done < n) {
-                    for (int y = yStart; y < yEnd; ++y)
-                        a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0 + done,
-                              first + (y - yStart) * rowStep + done, n - done, a.flat);
+                if (a.fastDtx > 0) {
+                    // The whole 8-pixel steps of all rows in one call, then
+                    // what is left of each row: every pixel is drawn once, so
+                    // the order does not count.
+                    int done = 0;
+                    if (a.rect) {
+                        done = n & ~7;
+                        a.rect(corner, t.pitch, first, rowStep, n, rows, a.flat);
+                    }
+                    if (done < n) {
+                        for (int y = yStart; y < yEnd; ++y)
+                            a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0 + done,
+                                  first + (y - yStart) * rowStep + done, n - done, a.flat);
+                    }
+                    return true;
                 }
-                return true;
             }
         }
         // Filtered runs along the rows, all planned alike (u is the same for
@@ -1813,6 +1995,7 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     Pipeline pipeline = BuildPipeline(mState, vertexFormat, lock.format);
     pipeline.fastSpans = mFastSpans;
     pipeline.halfTexelMeans = mHalfTexelMeans;
+    pipeline.blendPlanes = mBlendPlanes;
     const auto vertex = [&](int i) { return ReadVertex(vertexFormat, vertices, i); };
 
     switch (type) {

@@ -23,6 +23,12 @@ public:
     // texel runs over the texture's half-texel means; off, as filtered runs
     // mixing four texels a pixel. The benchmark compares the two.
     void SetHalfTexelMeans(bool on) { mHalfTexelMeans = on; }
+    // On (the default), texel runs blended normally under a white tint of
+    // alpha 255 or 254 (sprites drawn 1:1, flipped or not) take each texel's
+    // blend terms from planes made once per texture; off, they work them
+    // out at every pixel, and flipped sprites go by the general span loop.
+    // The benchmark compares the two.
+    void SetBlendPlanes(bool on) { mBlendPlanes = on; }
     // On (the default), the span loops take 8 pixels a step on processors
     // that allow it; off, 4. Tests check both.
     static void AllowWideSpans(bool allowed);
@@ -34,6 +40,7 @@ protected:
 private:
     bool mFastSpans = true;
     bool mHalfTexelMeans = true;
+    bool mBlendPlanes = true;
 };
 
 }  // namespace Platform

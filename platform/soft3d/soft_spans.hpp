@@ -28,6 +28,15 @@ int RunSpanAvx2(uint32_t* dst, const uint32_t* texels, int count, uint32_t a, ui
 template <SpanBlend Mode, bool Tinted>
 void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
                  uint32_t a, uint32_t r, uint32_t g, uint32_t b);
+// PlanesSpanT 8 pixels a step over h rows: row j of the target at dst + j *
+// dstPitch bytes, its texels and blend planes at j * texelPitch from
+// texels, planeA and planeB; rowChecks[j * checkStep] not 0 where the row
+// goes by the checked loop. Draws the first count & ~7 pixels of each row;
+// the caller draws the rest.
+template <bool Reverse>
+void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
+                    const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
+                    int count, int h);
 // FilteredRunSpanT 8 pixels a step: pixel i mixes texels step i and step i
 // + 1 (step 1 or 2) of rowA over rowB by the weights wx, wy (0-255). Draws
 // the whole span.

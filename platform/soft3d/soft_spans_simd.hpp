@@ -286,5 +286,71 @@ int FillSpanT(uint32_t* dst, int count, uint32_t colour) {
     return i;
 }
 
+// The step of a run's texels for pixels i on: from p + i up, or, Reverse,
+// from p - i down (the lanes in the order of the pixels).
+template <typename O, bool Reverse>
+[[gnu::always_inline]] inline typename O::V LoadRunStepT(const uint32_t* p, int i) {
+    if constexpr (Reverse)
+        return O::Reverse32(O::Load(p - i - (O::kPixels - 1)));
+    else
+        return O::Load(p + i);
+}
+
+// Texels blended normally over the target through their blend planes: for
+// each texel, a its alpha after the tint (whose colour is white) and s its
+// colour,
+//   plane A: (b a + 127) | (r a + 127) << 16,
+//   plane B: (g a + 127) | (255 - a) << 16,
+// so that each target channel d comes out as (s a + d (255 - a) + 127) /
+// 255, the normal blend, with one multiply and one add in 16-bit lanes that
+// hold the target's bytes as they lie (blue and red, green and the top
+// byte), and no unpacking or spreading of alpha. Every pixel comes out with
+// its top byte 0, as the general pipeline writes it; at alpha 0 the colour
+// comes out as it was. Checked: steps all clear are skipped, steps all
+// opaque copy their texels, and steps all at alpha 254 take the byte
+// differences of BlendOpaqueT (the same pixels, for rows with such
+// stretches). Reverse: pixel i takes texel -i (a sprite flipped left to
+// right), so each step's texels lie before the pointers, last first. Draws
+// whole steps from the start and returns how many pixels it drew; the
+// caller draws the rest.
+template <typename O, bool Reverse, bool Checked>
+[[gnu::always_inline]] inline int PlanesSpanT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
+                                              const uint32_t* planeB, int count) {
+    const auto low = O::Set1x32(0x00FF00FFu), high = O::Set1x32(0xFFFF0000u), rgb = O::Set1x32(0x00FFFFFFu);
+    const auto clearAlpha = O::Set1x32(255), alpha254 = O::Set1x32(1), zero = O::Zero();
+    const auto k = O::Set1x16(0x8081), byteHigh = O::Set1x16(0xFF00);
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels) {
+        const auto b = LoadRunStepT<O, Reverse>(planeB, i);
+        const auto inverse = O::Srli32(b, 16);  // 255 - a
+        const auto d = O::Load(dst + i);
+        if constexpr (Checked) {
+            if (O::AllTrue(O::CmpEq32(inverse, clearAlpha)))
+                continue;
+            if (O::AllTrue(O::CmpEq32(inverse, zero))) {
+                O::Store(dst + i, O::And(LoadRunStepT<O, Reverse>(texels, i), rgb));
+                continue;
+            }
+            if (O::AllTrue(O::CmpEq32(inverse, alpha254))) {
+                const auto src = LoadRunStepT<O, Reverse>(texels, i);
+                const auto down = O::CmpGt8(zero, O::SubSatU8(src, d)), up = O::CmpGt8(zero, O::SubSatU8(d, src));
+                O::Store(dst + i, O::And(O::Sub8(O::Add8(src, down), up), rgb));
+                continue;
+            }
+        }
+        // 255 - a in both lanes of each pixel; plane B's own high lane adds
+        // to the top byte's product, which is cut off below.
+        const auto keep = O::Or(inverse, O::And(b, high));
+        const auto rb = O::Add16(O::Mullo16(O::And(d, low), keep), LoadRunStepT<O, Reverse>(planeA, i));
+        const auto ag = O::Add16(O::Mullo16(O::And(O::Srli32(d, 8), low), keep), b);
+        // Each sum (at most 65280) over 255 as (t * 0x8081) >> 23; green
+        // moved up a byte within its lane by doubling the high product.
+        const auto g = O::Mulhi16(ag, k);
+        const auto out = O::Or(O::Srli16(O::Mulhi16(rb, k), 7), O::And(O::Add16(g, g), byteHigh));
+        O::Store(dst + i, O::And(out, rgb));
+    }
+    return i;
+}
+
 }  // namespace
 }  // namespace Platform
