@@ -411,6 +411,108 @@ TEST(SoftDevice3DTest, TexturesOfOneValueARowDrawAsTheGeneralPipelineDoes) {
     SoftDevice3D::AllowWideSpans(true);
 }
 
+// Sprites drawn 1:1, on texel centres or on texel corners (where each
+// sample is one of the texture's half-texel means), blend through the
+// texture's blend planes under a white tint of alpha 255 or 254, flipped or
+// not: over a table of textures (opaque, clear, mixed alpha with stretches
+// of clear, opaque and nearly opaque texels, mixed alpha texel by texel)
+// and of placements (cut at each edge of the target, flipped either way,
+// part of the texture), under those tints and others, the span loops give
+// the pixels of the general pipeline.
+TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
+    // Odd sizes: rows end in steps of 4 and single pixels too.
+    constexpr int kSw = 37, kSh = 21;
+    const auto texels = [](auto alphaOf) {
+        Texels t{kSw, kSh, {}};
+        for (int y = 0; y < kSh; ++y)
+            for (int x = 0; x < kSw; ++x)
+                t.argb.push_back(uint32_t(alphaOf(x, y)) << 24 | uint32_t(x * 7 + 3) << 16 |
+                                 uint32_t(250 - y * 11) << 8 | uint32_t((x * y * 29 + 5) & 255));
+        return t;
+    };
+    const Texels opaque = texels([](int, int) { return 255; });
+    const Texels clear = texels([](int, int) { return 0; });
+    // A sprite's shape: a clear margin, an opaque body with a stretch of
+    // texels at 254 and a soft rim.
+    const Texels shaped = texels([](int x, int y) {
+        if (x < 3 || x >= kSw - 3 || y < 2)
+            return 0;
+        if (y == 10 && x >= 5 && x < 30)
+            return 254;
+        return x == 3 || x == kSw - 4 || y == 2 ? 96 + x : 255;
+    });
+    // One texel in five half clear, in a pattern that runs across the rows.
+    const Texels speckled = texels([](int x, int y) { return (y * kSw + x) % 5 == 0 ? 128 : 255; });
+    const struct {
+        const char* name;
+        const Texels& texels;
+    } textures[] = {{"opaque", opaque}, {"clear", clear}, {"shaped", shaped}, {"speckled", speckled}};
+
+    constexpr float kTw = kSw, kTh = kSh;
+    struct Placement {
+        const char* name;
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+    };
+    // Corners on whole pixels, or on half pixels (texel centres).
+    const Placement placements[] = {
+        {"on texel corners", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1},
+        {"on texel centres", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1},
+        {"cut at the left edge", -9, 5, -9 + kTw, 5 + kTh, 0, 0, 1, 1},
+        {"cut at the right edge", kW - 20, 5, kW - 20 + kTw, 5 + kTh, 0, 0, 1, 1},
+        {"cut at the top edge", 6, -7, 6 + kTw, -7 + kTh, 0, 0, 1, 1},
+        {"cut at the bottom edge", 6, kH - 9, 6 + kTw, kH - 9 + kTh, 0, 0, 1, 1},
+        {"flipped left to right", 4, 5, 4 + kTw, 5 + kTh, 1, 0, 0, 1},
+        {"flipped left to right on texel centres", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 1, 0, 0, 1},
+        {"flipped left to right, cut at the left and top", -5, -3, -5 + kTw, -3 + kTh, 1, 0, 0, 1},
+        {"flipped left to right, cut at the right and bottom", kW - 17, kH - 11, kW - 17 + kTw, kH - 11 + kTh, 1,
+         0, 0, 1},
+        {"flipped upside down", 4, 5, 4 + kTw, 5 + kTh, 0, 1, 1, 0},
+        {"flipped both ways", 30, 20, 30 + kTw, 20 + kTh, 1, 1, 0, 0},
+        {"part of the texture, flipped", 10, 12, 10 + 17, 12 + 9, 25 / kTw, 4 / kTh, 8 / kTw, 13 / kTh},
+    };
+    const uint32_t tints[] = {kWhite, 0xFEFFFFFF, 0xC0FFFFFF, 0xFE80FF40};
+    for (const auto& texture : textures) {
+        Rig untouched(false, texture.texels);
+        for (const Placement& at : placements) {
+            for (const uint32_t tint : tints) {
+                const SpriteCase c = {at.name, at.x0, at.y0, at.x1, at.y1, at.u0, at.v0, at.u1, at.v1,
+                                      {tint, tint, tint, tint}};
+                for (const bool linear : {true, false}) {
+                    for (const bool wrap : {false, true}) {
+                        if (wrap && !linear)
+                            continue;  // addressing shows only where filtering reaches past the texture
+                        for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+                            for (const Shape shape : {Shape::List, Shape::Strip}) {
+                                for (const bool wide : {false, true}) {
+                                    SCOPED_TRACE(testing::Message()
+                                                 << texture.name << ", " << at.name << std::hex << " tint " << tint
+                                                 << (linear ? " linear" : " point") << (wrap ? " wrap" : " clamp")
+                                                 << (destBlend == BlendOne ? " additive" : " normal")
+                                                 << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
+                                    SoftDevice3D::AllowWideSpans(wide);
+                                    Rig fast(true, texture.texels), general(false, texture.texels);
+                                    for (Rig* rig : {&fast, &general}) {
+                                        SetSampling(*rig, linear, wrap, destBlend);
+                                        DrawCase(*rig, c, shape);
+                                    }
+                                    if (&texture.texels == &clear) {
+                                        // Nothing shows: both leave the target as it was.
+                                        EXPECT_EQ(PixelsOf(fast.target), PixelsOf(untouched.target));
+                                        EXPECT_EQ(PixelsOf(general.target), PixelsOf(untouched.target));
+                                    } else {
+                                        ExpectSamePixels(fast, general, untouched);
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    SoftDevice3D::AllowWideSpans(true);
+}
+
 // Opaque fills on a target of a screen's size: where a fill covers whole
 // rows, it goes out as one run of the rows, long enough to be written by
 // the processor's string store; the pixels are those of the general
