@@ -283,9 +283,12 @@ public:
     const uint8_t* RawPixels() const { return mPixels.data(); }
 
     // What a device works out from the texels once and keeps with the
-    // texture, freed with it; the device checks ContentVersion itself.
+    // texture, freed with it; the device checks ContentVersion itself, and
+    // tells its own data by owner (any address of its own).
     struct DeviceData {
+        explicit DeviceData(const void* owner) : owner(owner) {}
         virtual ~DeviceData() = default;
+        const void* const owner;
     };
     DeviceData* GetDeviceData() const { return mDeviceData.get(); }
     void SetDeviceData(std::unique_ptr<DeviceData> data) const { mDeviceData = std::move(data); }

@@ -1019,11 +1019,20 @@ void BuildBlendPlanes(const uint32_t* texels, int width, int height, uint32_t ti
     }
 }
 
+// Tells the software device's data kept with a texture from another
+// device's.
+const char kSoftDeviceData = 0;
+
 // The sets of blend planes a texture's runs have used, two kept (a texture
 // drawn both 1:1 on texel corners and on texel centres, or at both alphas);
-// a third replaces the one used least recently.
+// a third replaces the one used least recently. A set is made the second
+// time it is asked for with the same texels: a texture whose texels change
+// before every draw (drawn once a frame) is never worth it.
 class BlendPlaneSets : public Texture3D::DeviceData {
 public:
+    BlendPlaneSets() : DeviceData(&kSoftDeviceData) {}
+
+    // Null until a set is made.
     const uint32_t* Get(uint64_t version, int source, uint32_t alpha, const uint32_t* texels, int width, int height) {
         ++mUses;
         Set* pick = &mSets[0];
@@ -1034,6 +1043,10 @@ public:
             }
             if (set.used < pick->used)
                 pick = &set;
+        }
+        if (mAsked.version != version || mAsked.source != source || mAsked.alpha != alpha) {
+            mAsked = {version, source, alpha};
+            return nullptr;
         }
         pick->words.resize(BlendPlaneWords(width, height));
         BuildBlendPlanes(texels, width, height, alpha, pick->words.data());
@@ -1054,16 +1067,22 @@ private:
     };
     Set mSets[2];
     uint64_t mUses = 0;
+    struct {
+        uint64_t version = 0;
+        int source = -1;
+        uint32_t alpha = 0;
+    } mAsked;  // asked for once, not made yet
 };
 
 // The blend planes of width x height texels from the source of the
 // texture, at the tint's alpha (see BlendPlaneWords). Null for a texture
-// too large.
+// too large, and until the set is made.
 const uint32_t* BlendPlanesOf(const Texture3D& texture, int source, uint32_t alpha, const uint32_t* texels,
                               int width, int height) {
     if (size_t(width) * size_t(height) > kMaxPlaneTexels)
         return nullptr;
-    auto* sets = dynamic_cast<BlendPlaneSets*>(texture.GetDeviceData());
+    Texture3D::DeviceData* data = texture.GetDeviceData();
+    auto* sets = data && data->owner == &kSoftDeviceData ? static_cast<BlendPlaneSets*>(data) : nullptr;
     if (sets == nullptr) {
         auto made = std::make_unique<BlendPlaneSets>();
         sets = made.get();

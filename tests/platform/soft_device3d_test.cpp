@@ -314,9 +314,10 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
 }
 
 // Sprites drawn 1:1 on texel corners sample the texture's half-texel
-// means, which are kept with the texture: after its texels change, and
-// when the addressing changes between draws, the pixels are still those
-// of the general pipeline.
+// means, which are kept with the texture, as are the blend planes made of
+// them on a second draw: after its texels change, and when the addressing
+// changes between draws, the pixels are still those of the general
+// pipeline.
 TEST(SoftDevice3DTest, SpritesOnTexelCornersFollowChangedTexelsAndAddressing) {
     const SpriteCase onCorners = {"on texel corners", 4, 5, 4 + kTexW, 5 + kTexH, 0, 0, 1, 1,
                                   {kWhite, kWhite, kWhite, kWhite}};
@@ -326,6 +327,7 @@ TEST(SoftDevice3DTest, SpritesOnTexelCornersFollowChangedTexelsAndAddressing) {
     Rig fast(true), general(false);
     for (Rig* rig : {&fast, &general}) {
         SetSampling(*rig, true, false, BlendInvSrcAlpha);
+        DrawCase(*rig, onCorners, Shape::Strip);
         DrawCase(*rig, onCorners, Shape::Strip);
         // New texels: every texel's colour turned round.
         TextureLock lock;
@@ -337,7 +339,9 @@ TEST(SoftDevice3DTest, SpritesOnTexelCornersFollowChangedTexelsAndAddressing) {
         }
         rig->texture->Unlock();
         DrawCase(*rig, onCorners, Shape::Strip);
+        DrawCase(*rig, onCorners, Shape::Strip);
         SetSampling(*rig, true, true, BlendInvSrcAlpha);
+        DrawCase(*rig, pastTheTexture, Shape::Strip);
         DrawCase(*rig, pastTheTexture, Shape::Strip);
         SetSampling(*rig, true, false, BlendOne);
         DrawCase(*rig, pastTheTexture, Shape::Strip);
@@ -491,8 +495,10 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
                                                  << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
                                     SoftDevice3D::AllowWideSpans(wide);
                                     Rig fast(true, texture.texels), general(false, texture.texels);
+                                    // Twice: the planes are made the second time.
                                     for (Rig* rig : {&fast, &general}) {
                                         SetSampling(*rig, linear, wrap, destBlend);
+                                        DrawCase(*rig, c, shape);
                                         DrawCase(*rig, c, shape);
                                     }
                                     if (&texture.texels == &clear) {
