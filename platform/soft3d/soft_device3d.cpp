@@ -1231,6 +1231,13 @@ Plane MakePlane(const RVertex& v0, const RVertex& v1, const RVertex& v2, double 
     const double d1 = (double(v1.attr[attr]) - v0.attr[attr]) * scale;
     const double d2 = (double(v2.attr[attr]) - v0.attr[attr]) * scale;
     Plane p;
+    if (d1 == 0.0 && d2 == 0.0) {
+        // The same at every corner (a flat colour, no specular): the slopes
+        // come out as zeros (of either sign, which no use of them tells
+        // apart) and the value as the corner's, without the divisions.
+        p.a = double(v0.attr[attr]) * scale;
+        return p;
+    }
     p.b = (d1 * (double(v2.y) - y0) - d2 * (double(v1.y) - y0)) / det;
     p.c = (d2 * (double(v1.x) - x0) - d1 * (double(v2.x) - x0)) / det;
     p.a = double(v0.attr[attr]) * scale - p.b * x0 - p.c * y0;
