@@ -151,6 +151,42 @@ TEST(EmitterArea, SectorSortsItsRangesAndDrawsAngleSpeedThenRadiusFromTheOuterEd
     }
 }
 
+TEST(EmitterArea, EveryKindWithAnOriginMovesItAndKeepsItsShape)
+{
+    // Each kind's origin or centre moves with its emitter; the words that
+    // give its size, edges, scales, angles, speeds and radii stay.
+    for (int kind : {int(kAreaPoint), int(kAreaSegment), int(kAreaTriangle), int(kAreaParallelogram), int(kAreaRing),
+                     int(kAreaSector)}) {
+        cEmitterArea area;
+        area.kind = kind;
+        area.x = 3;
+        area.y = 4;
+        area.dx = 5;
+        area.dy = 6;
+        area.e1x = 7;
+        area.e1y = 8;
+        area.e2x = 9;
+        area.e2y = 10;
+        area.outerRadius = 11;
+        area.innerRadius = 12;
+        area.Move(vec2{10, -20});
+        EXPECT_EQ(area.x, 13.0f) << kind;
+        EXPECT_EQ(area.y, -16.0f) << kind;
+        EXPECT_EQ(area.dx, 5.0f) << kind;
+        EXPECT_EQ(area.dy, 6.0f) << kind;
+        EXPECT_EQ(area.e1x, 7.0f) << kind;
+        EXPECT_EQ(area.e1y, 8.0f) << kind;
+        EXPECT_EQ(area.e2x, 9.0f) << kind;
+        EXPECT_EQ(area.e2y, 10.0f) << kind;
+        EXPECT_EQ(area.outerRadius, 11.0f) << kind;
+        EXPECT_EQ(area.innerRadius, 12.0f) << kind;
+        vec2 centre{-1, -1};
+        area.GetCentre(centre);
+        EXPECT_EQ(centre.x, 13.0f) << kind;
+        EXPECT_EQ(centre.y, -16.0f) << kind;
+    }
+}
+
 TEST(EmitterArea, TrailSamplesThePathJustTravelled)
 {
     cEmitterArea area;
