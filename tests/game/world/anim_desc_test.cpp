@@ -59,6 +59,31 @@ TEST(AnimPlayer, LoopingForwardWrapsAfter41Steps)
     EXPECT_EQ(a.player.previousLoops, 1);
 }
 
+TEST(AnimPlayer, LoopsWrapOnReachingTheEndAndOnGoingBelowZero)
+{
+    // 2 frames over 4 ticks: step 512, end 2048. Each row steps once from a
+    // position and gives the position after and whether it wrapped.
+    struct Case {
+        bool backwards;
+        int32_t from, to;
+        bool wrapped;
+    } cases[] = {
+        {false, 1024, 1536, false}, {false, 1535, 2047, false},  // end - 1 is still inside
+        {false, 1536, 0, true},     {false, 1537, 1, true},
+        {true, 1024, 512, false},   {true, 512, 0, false},  // 0 is still inside
+        {true, 511, 2047, true},    {true, 0, 1536, true},
+    };
+    for (const Case& c : cases) {
+        Anim a(2, 4);
+        StartAnimation(a.player, 0, true, c.backwards);
+        a.player.position = c.from;
+        EXPECT_EQ(StepAnimation(a.player), c.wrapped) << c.backwards << " from " << c.from;
+        EXPECT_EQ(a.player.position, c.to) << c.backwards << " from " << c.from;
+        EXPECT_EQ(a.player.loops, c.wrapped ? 1 : 0) << c.backwards << " from " << c.from;
+        EXPECT_EQ(a.player.previousLoops, 0);
+    }
+}
+
 TEST(AnimPlayer, OnceAnimationsStopOnTheLastFrameAndKeepReporting)
 {
     Anim a(2, 4);  // step 512
