@@ -184,6 +184,33 @@ TEST(Bubble, WobblesWiderThenTallerFadingOutOverTwoSeconds)
     }
 }
 
+TEST(Bubble, GlintsCircleFiveAtEvenAnglesTurningEachTick)
+{
+    Level level;
+    auto body = WorldTest::SizedImage(128, 128);
+    cBubble bubble;
+    level.Place(bubble, 0, 0, 0, 0);
+    bubble.Init();
+    bubble.protoCopy.image = body.get();
+    for (int tick = 0; tick < 250; ++tick)  // grown in, wobble spent
+        bubble.Update();
+    // Just below a full turn: the next tick wraps the base round.
+    bubble.glintAngleBase = 6.28f;
+    float spin[cBubble::kGlintCount];
+    for (int k = 0; k < cBubble::kGlintCount; ++k)
+        spin[k] = bubble.glints[k].angle;
+    bubble.Update();
+    const double base = std::fmod(6.28 + 0.009424779, 6.2831855);
+    EXPECT_NEAR(bubble.glintAngleBase, base, 1e-5);
+    for (int k = 0; k < cBubble::kGlintCount; ++k) {
+        const double a = base + k * 6.2831855 / 5;
+        const sBubbleGlint& g = bubble.glints[k];
+        EXPECT_NEAR(g.offsetX, std::cos(a) * 32 * bubble.scaleX, 1e-3) << k;
+        EXPECT_NEAR(g.offsetY, std::sin(a) * 32 * bubble.scaleY, 1e-3) << k;
+        EXPECT_NEAR(g.angle, spin[k] + 0.003141593f, 1e-5f) << k;
+    }
+}
+
 TEST(Bubble, PopsOnlyOnFishAndBirdsAndNeverOnItsOwner)
 {
     struct Case {
