@@ -141,6 +141,76 @@ TEST(Bubble, GrowsInOverTwoSecondsWhilePulsing)
     EXPECT_NEAR(bubble.scaleX, 0.5f + 0.05f * std::sin(3.14159265f * 3), 1e-4f);
 }
 
+TEST(Bubble, WobblesWiderThenTallerFadingOutOverTwoSeconds)
+{
+    // At tick n the counter has come down to c = 200 - n, and the wobble
+    // stretches the grown, pulsing scale by 1 + f across and 1 - f up, with
+    // f = c sin(c pi / 20) * 0.1 / 200.
+    struct Case {
+        int tick;
+        float f;
+    };
+    const float kPi = 3.14159265f;
+    const Case cases[] = {
+        {1, 199 * std::sin(199 * kPi / 20) * 0.1f / 200},  // the first tick already wobbles
+        {10, -0.095f},                                     // c 190: sin(9.5 pi) = -1, narrower and taller
+        {30, 0.085f},                                      // c 170: sin(8.5 pi) = 1, wider and flatter
+        {100, 0},                                          // c 100: between two swings
+        {190, 0.005f},                                     // c 10: the last swing is small
+        {199, 0.1f / 200 * std::sin(kPi / 20)},            // c 1
+        {200, 0},                                          // c 0: still
+        {201, 0},                                          // the counter is spent
+        {260, 0},
+    };
+    Level level;
+    auto body = WorldTest::SizedImage(128, 128);
+    cBubble bubble;
+    level.Place(bubble, 0, 0, 0, 0);
+    bubble.Init();
+    bubble.protoCopy.image = body.get();
+    int tick = 0;
+    for (const Case& c : cases) {
+        while (tick < c.tick) {
+            bubble.Update();
+            ++tick;
+        }
+        const float age = float(bubble.age);
+        ASSERT_EQ(age, 10.0f * float(c.tick));
+        const float grown = age < 2000 ? std::sin(age * (kPi / 2) / 2000) : 1.0f;
+        const float plain = (0.5f + 0.05f * std::sin(age * kPi / 1000)) * grown;
+        EXPECT_NEAR(bubble.scaleX, plain * (1 + c.f), 1e-5f) << "tick " << c.tick;
+        EXPECT_NEAR(bubble.scaleY, plain * (1 - c.f), 1e-5f) << "tick " << c.tick;
+        EXPECT_EQ(bubble.wobble, std::max(0, 200 - c.tick)) << "tick " << c.tick;
+    }
+}
+
+TEST(Bubble, GlintsCircleFiveAtEvenAnglesTurningEachTick)
+{
+    Level level;
+    auto body = WorldTest::SizedImage(128, 128);
+    cBubble bubble;
+    level.Place(bubble, 0, 0, 0, 0);
+    bubble.Init();
+    bubble.protoCopy.image = body.get();
+    for (int tick = 0; tick < 250; ++tick)  // grown in, wobble spent
+        bubble.Update();
+    // Just below a full turn: the next tick wraps the base round.
+    bubble.glintAngleBase = 6.28f;
+    float spin[cBubble::kGlintCount];
+    for (int k = 0; k < cBubble::kGlintCount; ++k)
+        spin[k] = bubble.glints[k].angle;
+    bubble.Update();
+    const double base = std::fmod(6.28 + 0.009424779, 6.2831855);
+    EXPECT_NEAR(bubble.glintAngleBase, base, 1e-5);
+    for (int k = 0; k < cBubble::kGlintCount; ++k) {
+        const double a = base + k * 6.2831855 / 5;
+        const sBubbleGlint& g = bubble.glints[k];
+        EXPECT_NEAR(g.offsetX, std::cos(a) * 32 * bubble.scaleX, 1e-3) << k;
+        EXPECT_NEAR(g.offsetY, std::sin(a) * 32 * bubble.scaleY, 1e-3) << k;
+        EXPECT_NEAR(g.angle, spin[k] + 0.003141593f, 1e-5f) << k;
+    }
+}
+
 TEST(Bubble, PopsOnlyOnFishAndBirdsAndNeverOnItsOwner)
 {
     struct Case {

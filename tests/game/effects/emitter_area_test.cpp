@@ -121,6 +121,72 @@ TEST(EmitterArea, SectorFromZeroToPiNeverPointsDown)
     EXPECT_EQ(position.y, 0.0f);
 }
 
+TEST(EmitterArea, SectorSortsItsRangesAndDrawsAngleSpeedThenRadiusFromTheOuterEdge)
+{
+    // Given in the wrong order each time: radii 4 and 12, speeds 3 and 1,
+    // angles 1 and 0.25.
+    cEmitterArea area;
+    area.SetSector(-5, 7, 4, 12, 3, 1, 1.0f, 0.25f);
+    EXPECT_EQ(area.kind, kAreaSector);
+    EXPECT_EQ(area.outerRadius, 12.0f);
+    EXPECT_EQ(area.innerRadius, 4.0f);
+    EXPECT_EQ(area.e2x, 1.0f);
+    EXPECT_EQ(area.e2y, 3.0f);
+    EXPECT_EQ(area.e1x, 0.25f);
+    EXPECT_EQ(area.e1y, 1.0f);
+    SeedRand(kSeed);
+    Fractions f;
+    for (int i = 0; i < 50; ++i) {
+        const float angle = 0.25f + 0.75f * f.Next();
+        const float speed = 1.0f + 2.0f * f.Next();
+        // The radius runs from the outer edge (fraction 0) in to the inner one.
+        const float radius = 12.0f + (4.0f - 12.0f) * f.Next();
+        vec2 position;
+        vec2 velocity{0, 0};
+        EXPECT_EQ(area.SampleSector(position, velocity), angle);
+        EXPECT_NEAR(position.x, -5.0f + std::cos(angle) * radius, 1e-4f) << i;
+        EXPECT_NEAR(position.y, 7.0f - std::sin(angle) * radius, 1e-4f) << i;
+        EXPECT_NEAR(velocity.x, std::cos(angle) * speed, 1e-5f) << i;
+        EXPECT_NEAR(velocity.y, -std::sin(angle) * speed, 1e-5f) << i;
+    }
+}
+
+TEST(EmitterArea, EveryKindWithAnOriginMovesItAndKeepsItsShape)
+{
+    // Each kind's origin or centre moves with its emitter; the words that
+    // give its size, edges, scales, angles, speeds and radii stay.
+    for (int kind : {int(kAreaPoint), int(kAreaSegment), int(kAreaTriangle), int(kAreaParallelogram), int(kAreaRing),
+                     int(kAreaSector)}) {
+        cEmitterArea area;
+        area.kind = kind;
+        area.x = 3;
+        area.y = 4;
+        area.dx = 5;
+        area.dy = 6;
+        area.e1x = 7;
+        area.e1y = 8;
+        area.e2x = 9;
+        area.e2y = 10;
+        area.outerRadius = 11;
+        area.innerRadius = 12;
+        area.Move(vec2{10, -20});
+        EXPECT_EQ(area.x, 13.0f) << kind;
+        EXPECT_EQ(area.y, -16.0f) << kind;
+        EXPECT_EQ(area.dx, 5.0f) << kind;
+        EXPECT_EQ(area.dy, 6.0f) << kind;
+        EXPECT_EQ(area.e1x, 7.0f) << kind;
+        EXPECT_EQ(area.e1y, 8.0f) << kind;
+        EXPECT_EQ(area.e2x, 9.0f) << kind;
+        EXPECT_EQ(area.e2y, 10.0f) << kind;
+        EXPECT_EQ(area.outerRadius, 11.0f) << kind;
+        EXPECT_EQ(area.innerRadius, 12.0f) << kind;
+        vec2 centre{-1, -1};
+        area.GetCentre(centre);
+        EXPECT_EQ(centre.x, 13.0f) << kind;
+        EXPECT_EQ(centre.y, -16.0f) << kind;
+    }
+}
+
 TEST(EmitterArea, TrailSamplesThePathJustTravelled)
 {
     cEmitterArea area;

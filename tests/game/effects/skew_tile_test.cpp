@@ -108,6 +108,31 @@ TEST(SkewTile, WithoutLimitsTheSpringIsOff)
     EXPECT_EQ(t.tile.timeMs, 10);
 }
 
+TEST(SkewTile, OnlyBothLimitsZeroTurnTheSpringOff)
+{
+    // One tick of a spring thrown at (50, -30): each axis is held to its own
+    // limit, and only a tile without either limit leaves its spring alone.
+    struct Case {
+        float maxX, maxY;
+        float springX, springY;
+    };
+    const Case cases[] = {{10, 4, 10, -4}, {10, 0, 10, 0}, {0, 4, 0, -4}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        Tile t;
+        t.tile.maxOffsetX = c.maxX;
+        t.tile.maxOffsetY = c.maxY;
+        t.tile.stiffness = t.tile.response = t.tile.damping = 1;
+        t.tile.velocityX = 50;
+        t.tile.velocityY = -30;
+        t.tile.Update();
+        EXPECT_FLOAT_EQ(t.tile.springX, c.springX) << c.maxX << " " << c.maxY;
+        EXPECT_FLOAT_EQ(t.tile.springY, c.springY) << c.maxX << " " << c.maxY;
+        if (c.maxX == 0 && c.maxY == 0)
+            EXPECT_EQ(t.tile.velocityX, 50.0f);  // untouched
+        EXPECT_EQ(t.tile.timeMs, 10);
+    }
+}
+
 TEST(SkewTile, AtRestItDrawsLikeAPlainInstance)
 {
     for (uint16_t flags : {uint16_t(0), uint16_t(PROTO_FLIP_X), uint16_t(PROTO_TILED)}) {

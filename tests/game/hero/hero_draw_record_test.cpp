@@ -87,6 +87,9 @@ TEST(HeroDrawRecord, SpawnAndWinFadesGrowFromTheFeetAndVanishFromTheHead)
         {1, WIN_NONE, 0, 0, 0},         {1, WIN_NONE, 30, 0, 102},       {1, WIN_NONE, 75, 0, 255},
         {1, WIN_NONE, 100, 85, 255},    {1, WIN_NONE, 150, 255, 255},    {0, WIN_CHEERING, 0, 255, 255},
         {0, WIN_CHEERING, 30, 153, 255}, {0, WIN_CHEERING, 75, 0, 255},  {0, WIN_CHEERING, 149, 0, 4},
+        // Both sides of the half-way tick.
+        {1, WIN_NONE, 74, 0, 251},      {1, WIN_NONE, 76, 3, 255},       {0, WIN_CHEERING, 74, 4, 255},
+        {0, WIN_CHEERING, 76, 0, 252},
         // The win fade wins over the spawn fade.
         {1, WIN_CHEERING, 75, 0, 255},
     };

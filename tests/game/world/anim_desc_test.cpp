@@ -59,6 +59,31 @@ TEST(AnimPlayer, LoopingForwardWrapsAfter41Steps)
     EXPECT_EQ(a.player.previousLoops, 1);
 }
 
+TEST(AnimPlayer, LoopsWrapOnReachingTheEndAndOnGoingBelowZero)
+{
+    // 2 frames over 4 ticks: step 512, end 2048. Each row steps once from a
+    // position and gives the position after and whether it wrapped.
+    struct Case {
+        bool backwards;
+        int32_t from, to;
+        bool wrapped;
+    } cases[] = {
+        {false, 1024, 1536, false}, {false, 1535, 2047, false},  // end - 1 is still inside
+        {false, 1536, 0, true},     {false, 1537, 1, true},
+        {true, 1024, 512, false},   {true, 512, 0, false},  // 0 is still inside
+        {true, 511, 2047, true},    {true, 0, 1536, true},
+    };
+    for (const Case& c : cases) {
+        Anim a(2, 4);
+        StartAnimation(a.player, 0, true, c.backwards);
+        a.player.position = c.from;
+        EXPECT_EQ(StepAnimation(a.player), c.wrapped) << c.backwards << " from " << c.from;
+        EXPECT_EQ(a.player.position, c.to) << c.backwards << " from " << c.from;
+        EXPECT_EQ(a.player.loops, c.wrapped ? 1 : 0) << c.backwards << " from " << c.from;
+        EXPECT_EQ(a.player.previousLoops, 0);
+    }
+}
+
 TEST(AnimPlayer, OnceAnimationsStopOnTheLastFrameAndKeepReporting)
 {
     Anim a(2, 4);  // step 512
@@ -108,6 +133,36 @@ TEST(AnimPlayer, NothingToPlayReportsTheEnd)
     a.desc.image = nullptr;
     EXPECT_TRUE(StepAnimation(a.player));
     EXPECT_EQ(a.player.position, 0);
+}
+
+TEST(AnimPlayer, StartingRestartsTheCountsAndClearsTheOtherFlags)
+{
+    // end = 8 * 1024; a backwards start at frame f stands at end - f * 1024 - 1.
+    struct Case {
+        int16_t first;
+        bool loop, backwards, reversed;
+        int32_t position;
+        uint8_t flags;
+    } cases[] = {
+        {0, false, false, false, 0, ANIM_PLAYING},
+        {3, true, false, false, 3072, ANIM_PLAYING | ANIM_LOOP},
+        {0, false, true, false, 8191, ANIM_PLAYING | ANIM_BACKWARDS},
+        {2, true, true, false, 6143, ANIM_PLAYING | ANIM_BACKWARDS | ANIM_LOOP},
+        {1, false, false, true, 7167, ANIM_PLAYING | ANIM_BACKWARDS},
+        {7, true, false, true, 1023, ANIM_PLAYING | ANIM_BACKWARDS | ANIM_LOOP},
+    };
+    for (const Case& c : cases) {
+        Anim a(8, 40);
+        a.desc.reverse = c.reversed ? 1 : 0;
+        a.player.flags = ANIM_FLIP_X | ANIM_FLIP_Y | ANIM_LOOP | ANIM_BACKWARDS;
+        a.player.loops = 5;
+        a.player.previousLoops = 4;
+        StartAnimation(a.player, c.first, c.loop, c.backwards);
+        EXPECT_EQ(a.player.position, c.position) << c.first << c.loop << c.backwards << c.reversed;
+        EXPECT_EQ(a.player.flags, c.flags) << c.first << c.loop << c.backwards << c.reversed;
+        EXPECT_EQ(a.player.loops, 0);
+        EXPECT_EQ(a.player.previousLoops, 0);
+    }
 }
 
 TEST(AnimPlayer, ReversedDescriptionsStartAtTheEnd)
@@ -190,16 +245,17 @@ TEST(AnimDesc, ReadFromASectionWithDefaults)
 {
     TestSupport::TempDir dir;
     dir.Write("anim.ini", "[default]\nframes=6\nbbxs=20\n[run]\nname=data\\hero\\run.png\ntime=405\n"
-                          "sprx=-12\nflip_dx=3\nreverse=1\n[jump]\nframes=2\n");
+                          "sprx=-12\nflip_dx=3\nreverse=1\n[jump]\nframes=2\n[still]\nname=data\\hero\\run.png\nframes=0\n");
     cImageCache cache;
     InitImageCache(&cache);
     cache.loader = [](const char* name) -> Orvo::Image* {
         return std::string(name) == "data\\hero\\run.png" ? WorldTest::SizedImage(16, 96).release() : nullptr;
     };
     gImageCache = &cache;
-    cAnimDesc run, jump;
+    cAnimDesc run, jump, still;
     ReadAnimDesc(dir.File("anim.ini"), "run", run);
     ReadAnimDesc(dir.File("anim.ini"), "jump", jump);
+    ReadAnimDesc(dir.File("anim.ini"), "still", still);
     gImageCache = nullptr;
     ASSERT_NE(run.image, nullptr);
     EXPECT_EQ(run.frames, 6);  // from the section "default"
@@ -213,5 +269,9 @@ TEST(AnimDesc, ReadFromASectionWithDefaults)
     EXPECT_EQ(jump.frames, 2);
     EXPECT_EQ(jump.image, nullptr);  // no name: the cache's empty entry
     EXPECT_EQ(jump.time, 0);
+    // A description of 0 frames shares the image and leaves its cel rows.
+    EXPECT_EQ(still.frames, 0);
+    EXPECT_EQ(still.image, run.image);
+    EXPECT_EQ(run.image->celRows, 6);
     IniReleaseCache();
 }

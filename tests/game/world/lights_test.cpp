@@ -146,6 +146,50 @@ TEST_F(Lights, LightsOfEarlierLayersOtherParallaxOrChannelsDoNothing)
     EXPECT_EQ(Red(object.cornerColor[0]), 0);
 }
 
+TEST_F(Lights, TheTopLeftCornerTakesWhatReachesItAtEachBound)
+{
+    // The object spans (0, 0) to (100, 100); every light below reaches at
+    // most its top-left corner. Its base red is 200.
+    struct Case {
+        const char* what;
+        float cx, cy, radius;
+        uint8_t falloff;
+        int layer;
+        uint16_t lightFlags, objectFlags;
+        uint32_t objectSecond, response, lightSecond;
+        int red, secondRed;
+    };
+    const uint16_t c1 = PROTO_LIGHT_CHANNEL_1, c2 = PROTO_LIGHT_CHANNEL_2;
+    const Case cases[] = {
+        {"corner on the circle", -30, -40, 50, 0, 1, c2, c2, 0, 0x00FFFFFF, 0x00FF0000, 0, 255},
+        {"intensity 0.024 still counts", 9, 23, 25, 8, 1, c2, c2, 0, 0x00FFFFFF, 0x00FF0000, 195, 6},
+        {"sharing the first channel", 0, 0, 50, 0, 1, c1, c1 | c2, 0, 0x00FFFFFF, 0x00FF0000, 0, 255},
+        {"layer of another vertical parallax", 0, 0, 50, 0, 2, c2, c2, 0, 0x00FFFFFF, 0x00FF0000, 200, 0},
+        {"square touching the left edge", -50, 0, 50, 0, 1, c2, c2, 0, 0x00FFFFFF, 0x00FF0000, 200, 0},
+        {"square touching the top edge", 0, -50, 50, 0, 1, c2, c2, 0, 0x00FFFFFF, 0x00FF0000, 200, 0},
+        // (1 - 128/255) * 200 = 99.6; second: 100 + (100/255 + 0.2 - 100/255) * 128 = 125.6.
+        {"half response over its own second colour", 0, 0, 50, 0, 1, c2, c2, 0x00640000, 0x00800000, 0x00330000,
+         100, 126},
+    };
+    layers[2].parallaxX = 1.0f;
+    layers[2].parallaxY = 0.5f;
+    for (const Case& c : cases) {
+        world.lights.count = 0;
+        objectProto.flags = c.objectFlags;
+        objectProto.secondColor = c.objectSecond;
+        objectProto.lightColor = c.response;
+        AddLight(c.cx, c.cy, c.radius, c.falloff, c.layer, c.lightFlags);
+        lightProtos.back()->secondColor = c.lightSecond;
+        ApplyLights(&object);
+        EXPECT_EQ(Red(object.cornerColor[0]), c.red) << c.what;
+        EXPECT_EQ(Red(object.secondColor[0]), c.secondRed) << c.what;
+        for (int i = 1; i < 4; ++i) {
+            EXPECT_EQ(object.cornerColor[i], 0xFEC86432u) << c.what << " corner " << i;
+            EXPECT_EQ(object.secondColor[i], c.objectSecond) << c.what << " corner " << i;
+        }
+    }
+}
+
 TEST_F(Lights, SumsAreLimitedToOne)
 {
     LightSum sum;
