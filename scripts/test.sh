@@ -17,9 +17,10 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 # Debug information of functions, files and lines only (all that backtraces
-# and the sanitizers' reports use), and the test sources compiled a few at a
-# time as one unit: both make the builds much cheaper.
-quick="-DORVO_DEBUG_INFO=lines -DORVO_UNITY_TESTS=ON"
+# and the sanitizers' reports use), and the sources of the tests and of the
+# libraries compiled a few at a time as one unit: all make the builds much
+# cheaper.
+quick="-DORVO_DEBUG_INFO=lines -DORVO_UNITY_TESTS=ON -DORVO_UNITY_LIBS=ON"
 
 status=0
 # shellcheck disable=SC2086
@@ -39,13 +40,15 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Every fuzz target is built and run for a few seconds from its seed corpus,
 # so that a target that stops compiling or a seed that crashes fails here.
 # clang brings libFuzzer; without it the targets only replay their seeds.
+# The targets read the data the plain build generated.
 fuzz_compilers=
 if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
     fuzz_compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
 fi
 # shellcheck disable=SC2086
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON -DORVO_BENCH=OFF \
-    -DORVO_DEBUG_INFO=lines $fuzz_compilers >/dev/null
+    -DORVO_DEBUG_INFO=lines -DORVO_UNITY_LIBS=ON "-DORVO_FUZZ_GAMEDATA_DIR=$PWD/build/gamedata" \
+    $fuzz_compilers >/dev/null
 if cmake --build build-fuzz -j "$JOBS" --target fuzz_targets; then
     ./scripts/fuzz_round.sh "${FUZZ_SECONDS:-3}" "$JOBS" build-fuzz || status=1
 else
