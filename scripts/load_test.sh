@@ -150,7 +150,9 @@ while [ "$run" -le "$runs" ]; do
                 printf '%s\t%s\t%s\t%s\n' "$folder" "$test" "$run" "$why" >>"$failures"
             done
         summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no summary (see $log)")
-        echo "load_test: $folder run $run: $summary, ${seconds} s"
+        # The machine's load averages (1, 5, 15 minutes) as the run ends.
+        load=$(cut -d ' ' -f 1-3 /proc/loadavg 2>/dev/null || echo unknown)
+        echo "load_test: $folder run $run: $summary, ${seconds} s, load $load"
     done
     run=$((run + 1))
 done

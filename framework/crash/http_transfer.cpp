@@ -105,6 +105,9 @@ void HTTPTransfer::WaitForFinish()
         SleepMs(20);
     }
     JoinWorker();
+    // The worker may have ended during the last pause: its final result
+    // goes into a recorded demo before the caller goes on.
+    UpdateDemoSync();
 }
 
 void HTTPTransfer::SetResult(int32_t code)
@@ -308,17 +311,13 @@ void HTTPTransfer::Worker()
     running = false;
 }
 
-int32_t HTTPTransfer::GetResultCode()
-{
-    UpdateDemoSync();
-    return result;
-}
+int32_t HTTPTransfer::GetResultCode() { return UpdateDemoSync(); }
 
-void HTTPTransfer::UpdateDemoSync()
+int32_t HTTPTransfer::UpdateDemoSync()
 {
     OrvoAppBase* app = gAppBase;
     if (app == nullptr)
-        return;
+        return result;
     if (app->playingDemo) {
         int recorded = 0;
         std::string recordedContent;
@@ -330,12 +329,17 @@ void HTTPTransfer::UpdateDemoSync()
         // A replayed transfer has ended once its recorded result is final.
         if (!threadStarted && result != HTTP_RESULT_RUNNING)
             running = false;
-    } else if (app->recordingDemo && result != lastDemoResult) {
-        const int32_t now = result;
+        return result;
+    }
+    // The worker may change the result at any moment: it is read once, and
+    // the value recorded is the value the caller gets.
+    const int32_t now = result;
+    if (app->recordingDemo && now != lastDemoResult) {
         app->demoStream.RecordHttpResult(app->updateCount, transferId, now,
                                          now == HTTP_RESULT_RUNNING ? std::string() : content);
         lastDemoResult = now;
     }
+    return now;
 }
 
 HTTPTransfer& GetHTTPTransfer()

@@ -103,8 +103,9 @@ protected:
     void WatchDeadline();
     void SetResult(int32_t code);
     // Records a changed result while recording a demo; takes this
-    // transfer's recorded result while playing one back.
-    void UpdateDemoSync();
+    // transfer's recorded result while playing one back. Returns the result
+    // that was recorded or taken (the one the caller is to see).
+    int32_t UpdateDemoSync();
     void JoinWorker();
 
     int32_t transferId = 0;

@@ -141,10 +141,24 @@ TEST_F(LevelExits, RunningIntoTheFirstLevelsDitchCostsALife)
     EXPECT_LT(run.hero->x, -330.0f);
 }
 
-TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)
+TEST_F(LevelExits, EveryPointOfTheWorldMapOpensALevelThatExists)
 {
     const std::vector<std::string> levels = WorldMapLevels();
-    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.size(), size_t(DataGen::kSampleMapPoints));
+    for (const std::string& level : levels)
+        EXPECT_TRUE(Platform::FileExists(std::string(TestSupport::GameDataDir()) + "/data/maps/" + level)) << level;
+}
+
+// Each level the world map points at, by the point's number: every one is
+// a case of its own, so that they run side by side.
+struct EveryLevelExit : LevelExits, ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryLevelExit, IsWonByRunningRight)
+{
+    const std::vector<std::string> levels = WorldMapLevels();
+    ASSERT_LT(size_t(GetParam()), levels.size());
+    const std::string& level = levels[size_t(GetParam())];
+    ASSERT_TRUE(Platform::FileExists(std::string(TestSupport::GameDataDir()) + "/data/maps/" + level)) << level;
     // The second level's pit and the coast's pond (its fish bite a hero who
     // only runs) are passed with a leap. On the pier the hero jumps for the
     // lucky star over it and over the dog on the far bank; in the woods onto
@@ -161,29 +175,25 @@ TEST_F(LevelExits, EveryLevelOfTheWorldMapExistsAndIsWonByRunningRight)
         {"map1-6.map", {{}, {-130, 1800}}},
         {"map1-7.map", {{}, {-3600, -2750, -1900, -1050, -200, 650, 1500}}},
     };
-    EXPECT_EQ(levels.size(), size_t(DataGen::kSampleMapPoints));
-    for (const std::string& level : levels) {
-        const std::string path = std::string(TestSupport::GameDataDir()) + "/data/maps/" + level;
-        ASSERT_TRUE(Platform::FileExists(path)) << path;
-        const auto script = scripts.find(level);
-        const Script plan = script == scripts.end() ? Script{} : script->second;
-        // The composed levels of the later stages put a plank over each
-        // beast to hop over it by.
-        const bool composed = level >= "map2-2.map";
-        EXPECT_GT(RunRight(level, 6000, plan.leap, plan.jumps, composed), 0)
-            << level << ": hero at " << run.hero->x << ", " << run.hero->y;
-        EXPECT_EQ(run.lost, 0) << level;
-        // The jumps take the last two levels' lucky stars, and in the woods
-        // every coin on the planks.
-        if (level == "map1-6.map" || level == "map1-7.map") {
-            EXPECT_EQ(run.luckyStarsTaken, run.luckyStarsTotal) << level;
-        }
-        if (level == "map1-7.map") {
-            EXPECT_EQ(run.coinsTaken, run.coinsTotal) << level;
-        }
-        run.won = run.lost = 0;
+    const auto script = scripts.find(level);
+    const Script plan = script == scripts.end() ? Script{} : script->second;
+    // The composed levels of the later stages put a plank over each
+    // beast to hop over it by.
+    const bool composed = level >= "map2-2.map";
+    EXPECT_GT(RunRight(level, 6000, plan.leap, plan.jumps, composed), 0)
+        << level << ": hero at " << run.hero->x << ", " << run.hero->y;
+    EXPECT_EQ(run.lost, 0) << level;
+    // The jumps take the last two levels' lucky stars, and in the woods
+    // every coin on the planks.
+    if (level == "map1-6.map" || level == "map1-7.map") {
+        EXPECT_EQ(run.luckyStarsTaken, run.luckyStarsTotal) << level;
+    }
+    if (level == "map1-7.map") {
+        EXPECT_EQ(run.coinsTaken, run.coinsTotal) << level;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WorldMap, EveryLevelExit, ::testing::Range(0, DataGen::kSampleMapPoints));
 
 TEST_F(LevelExits, ThePiersLanternsWarmTheHeroOnlyNearThem)
 {
