@@ -796,3 +796,57 @@ TEST_F(WarriorLevel, AChaseOrAttackHoldsAtOnePointOneTimesItsReachWhereNoneStart
         EXPECT_FALSE(chase ? w->CanChase(true, true, false) : w->CanAttack(true, true)) << reach;
     }
 }
+
+// Each kind's generated preset and the scale of its table row: the dog at
+// 1.2, the hiena at 1.3, every other kind at 1.
+TEST_F(WarriorLevel, EveryKindTakesTheScaleOfItsTableRow)
+{
+    const float scales[kWarriorKindCount] = {1.2f, 1.0f, 1.3f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<uint16_t> numbers;
+    for (uint8_t kind = 0; kind < kWarriorKindCount; ++kind)
+        numbers.push_back(Place(-400.0f + 100.0f * float(kind), 200, kind));
+    Load();
+    for (uint8_t kind = 0; kind < kWarriorKindCount; ++kind) {
+        cWarrior* w = Warrior(numbers[kind]);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->warriorPreset, nullptr) << int(kind);
+        EXPECT_FLOAT_EQ(w->player.scaleX, scales[kind]) << int(kind);
+        EXPECT_FLOAT_EQ(w->player.scaleY, scales[kind]) << int(kind);
+    }
+}
+
+// A throw leaves facing either way at its kind's speed: an arrow at 10
+// along the facing, a stone at 5 along it and 7 up; a killed warrior jumps
+// up at 10.
+TEST_F(WarriorLevel, ThrownThingsLeaveAtTheirSpeedsAndAKilledWarriorJumpsUp)
+{
+    RegisterKind(4, TestKindIni({"idle0", "throw_out"}, {{"throw_id", "2"}, {"throw_dist", "300"}}));
+    RegisterKind(5, TestKindIni({"idle0", "throw_out"}, {{"throw_id", "1"}, {"throw_dist", "300"}}));
+    const uint16_t archer = Place(0, 200, 4, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
+    const uint16_t thrower = Place(300, 200, 5, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
+    Load();
+    ParkHero(-2000);
+    cWorld& world = level.harness.World();
+    struct Case {
+        uint16_t number;
+        int facing;
+        float vx, vy;
+    };
+    const Case cases[] = {{archer, -1, -10, 0}, {archer, 1, 10, 0}, {thrower, -1, -5, -7}, {thrower, 1, 5, -7}};
+    for (const Case& c : cases) {
+        cWarrior* w = Warrior(c.number);
+        ASSERT_NE(w, nullptr);
+        w->facing = c.facing;
+        const uint32_t before = world.spawnQueue.count;
+        w->Throw();
+        ASSERT_EQ(world.spawnQueue.count, before + 1) << c.number << " " << c.facing;
+        auto* made = dynamic_cast<cUnit*>(world.spawnQueue.At<cInstance>(before));
+        ASSERT_NE(made, nullptr);
+        EXPECT_FLOAT_EQ(made->velocity.x, c.vx) << c.number << " " << c.facing;
+        EXPECT_FLOAT_EQ(made->velocity.y, c.vy) << c.number << " " << c.facing;
+    }
+    cWarrior* w = Warrior(thrower);
+    w->Die();
+    EXPECT_EQ(w->state, WARRIOR_STATE_DEAD);
+    EXPECT_FLOAT_EQ(w->velocity.y, -10.0f);
+}
