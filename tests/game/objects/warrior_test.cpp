@@ -850,3 +850,41 @@ TEST_F(WarriorLevel, ThrownThingsLeaveAtTheirSpeedsAndAKilledWarriorJumpsUp)
     EXPECT_EQ(w->state, WARRIOR_STATE_DEAD);
     EXPECT_FLOAT_EQ(w->velocity.y, -10.0f);
 }
+
+// At home: without a patrol extent always; with one, only while heading for
+// the spawn end (left for an extent to the right, right for one to the
+// left) and with the spawn x within the box, both box edges included.
+TEST_F(WarriorLevel, AWarriorIsAtHomeHeadingForTheSpawnEndWithTheSpawnInItsBox)
+{
+    RegisterKind(4, TestKindIni({"idle0"}, {}));
+    const int16_t extents[] = {100, -100, 0};
+    std::vector<uint16_t> numbers;
+    for (const int16_t dx : extents)
+        numbers.push_back(Place(0, 200, 4, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, dx)}));
+    Load();
+    struct Case {
+        int extent;  // index into extents
+        int32_t headingRight;
+        float boxLeftFromSpawn;  // box left - spawn x
+        bool home;
+    };
+    const Case cases[] = {
+        // The spawn x at the box's left edge and one either side of it.
+        {0, 0, -1, true}, {0, 0, 0, true}, {0, 0, 1, false},
+        // At the right edge (box width 36) and one either side of it.
+        {0, 0, -35, true}, {0, 0, -36, true}, {0, 0, -37, false},
+        // Heading away from the spawn end.
+        {0, 1, -10, false}, {1, 1, -10, true}, {1, 0, -10, false},
+        {1, 1, 0, true}, {1, 1, 1, false}, {1, 1, -36, true}, {1, 1, -37, false},
+        // No patrol: at home anywhere, whatever the heading.
+        {2, 0, 200, true}, {2, 1, -200, true},
+    };
+    for (const Case& c : cases) {
+        cWarrior* w = Warrior(numbers[size_t(c.extent)]);
+        ASSERT_NE(w, nullptr);
+        ASSERT_FLOAT_EQ(w->boxWidth, 36.0f);
+        w->headingRight = c.headingRight;
+        w->x = w->spawn.x + c.boxLeftFromSpawn - w->boxX;
+        EXPECT_EQ(w->IsAtHome(), c.home) << extents[c.extent] << " " << c.headingRight << " " << c.boxLeftFromSpawn;
+    }
+}
