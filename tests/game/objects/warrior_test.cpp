@@ -27,15 +27,16 @@
 namespace {
 
 // INI text of a test kind: each named animation on a one-cel strip that
-// wraps every tick (so phases end on the tick they may), then the "param"
-// keys.
+// wraps every tick (so phases end on the tick they may) or after the given
+// time, then the "param" keys.
 std::string TestKindIni(const std::vector<std::string>& animations,
-                        const std::vector<std::pair<std::string, std::string>>& params)
+                        const std::vector<std::pair<std::string, std::string>>& params, int celTime = 10)
 {
     std::string text =
         "[default]\r\nsprx=-24\r\nspry=-48\r\nbbx=-18\r\nbby=-36\r\nbbxs=36\r\nbbys=36\r\n";
     for (const std::string& name : animations)
-        text += "[" + name + "]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=1\r\ntime=10\r\n";
+        text += "[" + name + "]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=1\r\ntime=" + std::to_string(celTime) +
+                "\r\n";
     text += "[param]\r\n";
     for (const auto& [key, value] : params)
         text += key + "=" + value + "\r\n";
@@ -886,5 +887,48 @@ TEST_F(WarriorLevel, AWarriorIsAtHomeHeadingForTheSpawnEndWithTheSpawnInItsBox)
         w->headingRight = c.headingRight;
         w->x = w->spawn.x + c.boxLeftFromSpawn - w->boxX;
         EXPECT_EQ(w->IsAtHome(), c.home) << extents[c.extent] << " " << c.headingRight << " " << c.boxLeftFromSpawn;
+    }
+}
+
+// Through one update of each state of the chain: the state timer counts 10,
+// the hit timer 10 from hit prefix to hit delay only; only an asleep
+// warrior is harmless; damage_on_attack armours it from hit start to the
+// attack outro.
+TEST_F(WarriorLevel, EachStateCountsItsTimersAndSetsHarmlessAndArmouredForOneUpdate)
+{
+    // Every cel lasts long: no phase ends within the update.
+    cWarrior* w = PlaceTestKind(TestKindIni({"idle0", "sleep", "sleep_out", "hit_prefix", "hit_start", "hit_process",
+                                             "hit_postfix", "hit_delay", "attack_outro", "throw_in"},
+                                            {{"watch_dist", "100"}, {"damage_on_attack", "1"}}, 100000));
+    ASSERT_NE(w, nullptr);
+    ParkHero(-2000);
+    struct Case {
+        void (cWarrior::*enter)();
+        int32_t state;
+        bool harmless, armoured, hitTimerCounts;
+    };
+    const Case cases[] = {
+        {&cWarrior::EnterSleep, WARRIOR_STATE_ASLEEP, true, false, false},
+        {&cWarrior::GoToSleep, WARRIOR_STATE_FALLING_ASLEEP, false, false, false},
+        {&cWarrior::WakeFromSleep, WARRIOR_STATE_WAKING, false, false, false},
+        {&cWarrior::StartHitPrefix, WARRIOR_STATE_HIT_PREFIX, false, false, true},
+        {&cWarrior::StartHitStart, WARRIOR_STATE_HIT_START, false, true, true},
+        {&cWarrior::StartHitProcess, WARRIOR_STATE_HIT_PROCESS, false, true, true},
+        {&cWarrior::StartHitPostfix, WARRIOR_STATE_HIT_POSTFIX, false, true, true},
+        {&cWarrior::StartHitDelay, WARRIOR_STATE_HIT_DELAY, false, true, true},
+        {&cWarrior::EndAttack, WARRIOR_STATE_ATTACK_OUTRO, false, true, false},
+        {&cWarrior::StartThrow, WARRIOR_STATE_THROW_IN, false, false, false},
+    };
+    for (const Case& c : cases) {
+        (w->*c.enter)();
+        ASSERT_EQ(w->state, c.state);
+        w->stateTimer = 0;
+        w->hitTimer = 0;
+        w->Update();
+        ASSERT_EQ(w->state, c.state) << "the phase holds";
+        EXPECT_EQ(w->stateTimer, 10u) << c.state;
+        EXPECT_EQ(w->hitTimer, c.hitTimerCounts ? 10u : 0u) << c.state;
+        EXPECT_EQ(w->harmless != 0, c.harmless) << c.state;
+        EXPECT_EQ(w->armoured != 0, c.armoured) << c.state;
     }
 }
