@@ -932,3 +932,31 @@ TEST_F(WarriorLevel, EachStateCountsItsTimersAndSetsHarmlessAndArmouredForOneUpd
         EXPECT_EQ(w->armoured != 0, c.armoured) << c.state;
     }
 }
+
+// The lunge adds attack_imp_x along the facing and attack_imp_y, faded by
+// (attack_imp_time - elapsed) / attack_imp_time, until attack_imp_time has
+// passed since the hit started.
+TEST_F(WarriorLevel, TheLungeFadesOutOverItsTimeAlongTheFacing)
+{
+    cWarrior* w = PlaceTestKind(TestKindIni(
+        {"idle0", "hit_start"},
+        {{"attack_imp_x", "4"}, {"attack_imp_y", "-6"}, {"attack_imp_time", "50"}, {"attack_damp", "1"}}));
+    ASSERT_NE(w, nullptr);
+    ParkHero(-2000);
+    struct Case {
+        int32_t facing;
+        uint32_t elapsed;
+        float k;
+    };
+    const Case cases[] = {{1, 0, 1.0f},   {1, 10, 0.8f}, {1, 40, 0.2f}, {1, 49, 0.02f}, {1, 50, 0.0f},
+                          {1, 51, 0.0f},  {-1, 0, 1.0f}, {-1, 30, 0.4f}, {-1, 50, 0.0f}};
+    for (const Case& c : cases) {
+        w->facing = c.facing;
+        w->hitStartTime = 1000;
+        w->stateTimer = 1000 + c.elapsed;
+        w->velocity = vec2{0, 0};
+        w->AttackMove();
+        EXPECT_NEAR(w->velocity.x, float(c.facing) * 4.0f * c.k, 1e-5f) << c.facing << " " << c.elapsed;
+        EXPECT_NEAR(w->velocity.y, -6.0f * c.k, 1e-5f) << c.facing << " " << c.elapsed;
+    }
+}
