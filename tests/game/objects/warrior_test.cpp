@@ -960,3 +960,33 @@ TEST_F(WarriorLevel, TheLungeFadesOutOverItsTimeAlongTheFacing)
         EXPECT_NEAR(w->velocity.y, -6.0f * c.k, 1e-5f) << c.facing << " " << c.elapsed;
     }
 }
+
+// The heading an idle picks is reversed when a wall blocks it: with the
+// farther end to the right behind a wall a pixel from its box, the warrior
+// heads left; further from the wall it heads right as the farther end says.
+TEST_F(WarriorLevel, AnIdleTurnsAwayFromAWallBlockingTheFartherEnd)
+{
+    RegisterKind(4, TestKindIni({"idle0", "move"}, {{"accel", "0.5"}, {"max_velocity", "2"}, {"damp", "1"}}));
+    const uint16_t number = Place(
+        0, 200, 4, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 200), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100)});
+    map.segments.push_back({40, 200, 40, 100, 9, SEGMENT_SOLID, 0});
+    Load();
+    ParkHero(-600);
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        float boxRightToWall;
+        int heading;
+    };
+    // The ends are 0 and 200, the wall at 40: every x here is nearer the left end.
+    for (const Case& c : {Case{1, 0}, Case{30, 1}}) {
+        w->EnterIdle(false);
+        w->x = 40.0f - c.boxRightToWall - (w->boxX + w->boxWidth);
+        w->velocity = vec2{0, 0};
+        w->stateTimer = 100;  // the idle ends on the next tick
+        Tick();
+        EXPECT_EQ(w->headingRight, c.heading) << c.boxRightToWall;
+        EXPECT_EQ(w->facing, c.heading ? 1 : -1) << c.boxRightToWall;
+        EXPECT_EQ(w->state, WARRIOR_STATE_PATROL) << c.boxRightToWall;
+    }
+}
