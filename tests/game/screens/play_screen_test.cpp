@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -392,6 +393,34 @@ TEST_F(PlayScreenTest, TheBonusAwardScalesTheScoreToTheLimit)
     }
 }
 
+// The bonus results set the level's star bits 0 to award - 1 (none for no
+// award) and add the award to the profile's stars.
+TEST_F(PlayScreenTest, TheBonusResultsSetOneStarBitPerStarAwarded)
+{
+    Build(1);
+    struct Case {
+        int endState, total, score, stars;
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        {END_LEVEL_WON, 2000, 0, 0, 0u},           {END_LEVEL_WON, 2000, 67, 1, 0x1u},
+        {END_LEVEL_WON, 2000, 1000, 15, 0x7fffu}, {END_LIFE_LOST, 100, 500, 20, 0xfffffu},
+        {END_LEVEL_WON, 100, 500, 30, 0x3fffffffu},
+    };
+    for (const Case& c : cases) {
+        game->resultsCommitted = 0;
+        game->CurrentStarMask() = 0;
+        gCurrentProfile->stars = 5;
+        game->endState = c.endState;
+        game->coinScoreTotal = c.total;
+        game->score = c.score;
+        game->ShowBonusResults();
+        EXPECT_EQ(game->CurrentStarMask(), c.mask) << c.total << " " << c.score;
+        EXPECT_EQ(game->luckyStarsTaken, c.stars) << c.total << " " << c.score;
+        EXPECT_EQ(gCurrentProfile->stars, 5 + c.stars) << c.total << " " << c.score;
+    }
+}
+
 TEST_F(PlayScreenTest, ABonusLevelTakesItsEarlierStarsBackWhenItStarts)
 {
     gCurrentProfile->levels[1][2].starMask = 0x3ff;  // 10 stars of an earlier play
@@ -583,6 +612,29 @@ TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
         game->Update();
     EXPECT_FALSE(game->IsFreezeActive());
     EXPECT_EQ(game->activePowerUpCount, 0);
+}
+
+// Each power-up kind starts its slot with its own time: freeze and sleep
+// 10 s, either pair of boots 15 s.
+TEST_F(PlayScreenTest, EachPowerUpKindRunsItsOwnTime)
+{
+    Build();
+    std::vector<cStaticCoin*> coins = Coins();
+    struct Case {
+        int kind, slot, time;
+    };
+    const Case cases[] = {{BONUS_FREEZE, POWER_FREEZE, 10000},
+                          {BONUS_SLEEP, POWER_SLEEP, 10000},
+                          {BONUS_LAVA_BOOTS, POWER_LAVA_BOOTS, 15000},
+                          {BONUS_ICE_BOOTS, POWER_ICE_BOOTS, 15000}};
+    ASSERT_GE(coins.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        coins[i]->kind = cases[i].kind;
+        game->OnItemCollected(coins[i]);
+        EXPECT_EQ(game->powerUps[cases[i].slot].timeLeft, cases[i].time) << cases[i].kind;
+        EXPECT_EQ(game->powerUps[cases[i].slot].totalTime, cases[i].time) << cases[i].kind;
+    }
+    EXPECT_EQ(game->GetSleepTime(), 10000);
 }
 
 TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
