@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/font.hpp"
 #include "game/effects/flying_pickups.hpp"
 #include "game/hero/hero.hpp"
 #include "game/objects/static_coin.hpp"
@@ -48,6 +49,39 @@ public:
     int resets = 0;
     std::vector<int32_t> sources;
     std::vector<Control> controls;
+};
+
+// A font that keeps each text drawn with it and where.
+class RecordingFont : public Orvo::Font {
+public:
+    struct Drawn {
+        std::string text;
+        int x, y;
+    };
+    void DrawText(Orvo::Graphics*, int x, int y, const std::string& text, const Orvo::Color&,
+                  const Orvo::Rect&) override
+    {
+        drawn.push_back({text, x, y});
+    }
+    Orvo::Font* Clone() override { return new RecordingFont(*this); }
+
+    std::vector<Drawn> drawn;
+};
+
+// A recording target that also keeps each plain blit: its source, where,
+// and the source width.
+class BlitRecordingImage : public WorldTest::RecordingImage {
+public:
+    struct Blit {
+        Orvo::Image* source;
+        int x, width;
+    };
+    void Blt(Orvo::Image* source, int x, int, const Orvo::Rect& srcRect, const Orvo::Color&, int) override
+    {
+        blits.push_back({source, x, srcRect.mWidth});
+    }
+
+    std::vector<Blit> blits;
 };
 
 class PlayScreenTest : public ::testing::Test {
@@ -677,6 +711,129 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     }
     EXPECT_EQ(right, 38.0f);
     EXPECT_EQ(bottom, 118.0f);
+}
+
+// The HUD's counters: the score (the level's and the profile's) in seven
+// digits, the stage and level counted from 1, the lives; the hearts whole
+// and the last one cut to its share of the heart's width.
+TEST_F(PlayScreenTest, TheHudWritesTheScoreTheLevelAndTheLivesAndCutsTheLastHeart)
+{
+    Build();
+    RecordingFont font;
+    game->hud.score.font = game->hud.level.font = game->hud.life.font = &font;
+    game->hud.score.textX = 1;
+    game->hud.level.textX = 2;
+    game->hud.life.textX = 3;
+    std::unique_ptr<Orvo::Image> heart = WorldTest::SizedImage(20, 16);
+    game->hud.heart = heart.get();
+    game->hud.heartX = 100;
+    game->hud.heartSpace = 4;
+    gCurrentProfile->score = 4000;
+    game->score = 123;
+    struct Case {
+        float health;
+        int whole, part;  // the last heart's width, 0 for none
+    };
+    for (const Case& c : {Case{2.5f, 2, 10}, Case{3.0f, 3, 0}, Case{0.25f, 0, 5}, Case{1.97f, 1, 19}}) {
+        game->health = c.health;
+        font.drawn.clear();
+        BlitRecordingImage dest;
+        Orvo::Graphics graphics{&dest};
+        Orvo::gCurrentGraphics = &graphics;
+        game->Draw(&graphics);
+        Orvo::gCurrentGraphics = nullptr;
+        ASSERT_EQ(font.drawn.size(), 3u);
+        EXPECT_EQ(font.drawn[0].text, "0004123");
+        EXPECT_EQ(font.drawn[0].x, 1);
+        EXPECT_EQ(font.drawn[1].text, "2-3");
+        EXPECT_EQ(font.drawn[2].text, "x 5");
+        std::vector<BlitRecordingImage::Blit> hearts;
+        for (const BlitRecordingImage::Blit& blit : dest.blits)
+            if (blit.source == heart.get())
+                hearts.push_back(blit);
+        ASSERT_EQ(hearts.size(), size_t(c.whole + (c.part > 0 ? 1 : 0))) << c.health;
+        for (size_t i = 0; i < hearts.size(); ++i) {
+            EXPECT_EQ(hearts[i].x, 100 + 24 * int(i)) << c.health;
+            EXPECT_EQ(hearts[i].width, int(i) < c.whole ? 20 : c.part) << c.health;
+        }
+    }
+}
+
+// A bonus level's plates: the time left in minutes and seconds on the time
+// plate alone, or beside the items taken when the level has an item goal or
+// a coin rain.
+TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAGoal)
+{
+    Build(1);
+    RecordingFont font;
+    game->hud.conditionFont = &font;
+    game->hud.conditionTextX = 1;
+    game->hud.timeTextX = 2;
+    game->hud.itemTextX = 3;
+    game->world->settings[SETTING_TIME_LIMIT] = 125;
+    game->world->settings[SETTING_TIME_LIMIT + 1] = 0;
+    game->coinsTaken = 7;
+    struct Case {
+        uint32_t playTimeMs;
+        int itemsGoal, coinsPerRain;
+        std::vector<std::pair<std::string, int>> texts;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {{"02:05", 1}}},
+        {61500, 0, 0, {{"01:03", 1}}},
+        {125000, 0, 0, {{"00:00", 1}}},
+        {0, 0, 3, {{"02:05", 2}, {"07", 3}}},
+        {0, 1, 0, {{"02:05", 2}, {"07/", 3}}},
+    };
+    for (const Case& c : cases) {
+        game->playTimeMs = c.playTimeMs;
+        game->world->settings[SETTING_ITEMS_GOAL] = uint8_t(c.itemsGoal);
+        game->world->settings[SETTING_COINS_PER_RAIN] = uint8_t(c.coinsPerRain);
+        font.drawn.clear();
+        WorldTest::RecordingPass pass;
+        game->Draw(&pass.graphics);
+        ASSERT_EQ(font.drawn.size(), c.texts.size()) << c.playTimeMs << " " << c.itemsGoal << " " << c.coinsPerRain;
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ(font.drawn[i].text.substr(0, c.texts[i].first.size()), c.texts[i].first) << c.playTimeMs;
+            EXPECT_EQ(font.drawn[i].x, c.texts[i].second) << c.playTimeMs;
+        }
+    }
+}
+
+// A power-up plate's alpha by the time left of 10 s: fading in over the
+// first 200 ms, steady until its last second, then blinking in 80 ms steps.
+TEST_F(PlayScreenTest, APowerUpPlateFadesInThenBlinksThroughItsLastSecond)
+{
+    Build();
+    const cAnimDesc& desc = game->bonusKinds[14].animation;
+    std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
+    game->bonusKinds[14].animation.image = strip.get();
+    std::vector<cStaticCoin*> coins = Coins();
+    coins[0]->kind = 14;
+    game->OnItemCollected(coins[0]);
+    PowerUpPlate& freeze = game->powerUps[POWER_FREEZE];
+    ASSERT_EQ(freeze.totalTime, 10000);
+    struct Case {
+        int timeLeft;
+        uint32_t alpha;
+    };
+    const Case cases[] = {
+        {9990, 10 * 255 / 200}, {9801, 199 * 255 / 200}, {9800, 255}, {9799, 255},
+        {1100, 255},            {1000, 255},             {999, 255},  {960, 255},
+        {959, 0},               {880, 0},                {879, 255},  {80, 0},
+        {79, 255},
+    };
+    for (const Case& c : cases) {
+        freeze.timeLeft = c.timeLeft;
+        WorldTest::RecordingPass pass;
+        game->Draw(&pass.graphics);
+        const WorldTest::RecordedQuad* icon = nullptr;
+        for (const WorldTest::RecordedQuad& quad : pass.dest.quads)
+            if (quad.image == desc.image && quad.vertices[0].x == 14.0f && quad.vertices[0].y == 94.0f)
+                icon = &quad;
+        ASSERT_NE(icon, nullptr) << c.timeLeft;
+        EXPECT_EQ(icon->vertices[0].color >> 24, c.alpha) << c.timeLeft;
+    }
 }
 
 TEST_F(PlayScreenTest, AFlightStartsWithTheCoinsFrameAndMirroring)
