@@ -69,16 +69,16 @@ public:
 };
 
 // A recording target that also keeps each plain blit: its source, where,
-// and the source width.
+// the source width and the colour's alpha.
 class BlitRecordingImage : public WorldTest::RecordingImage {
 public:
     struct Blit {
         Orvo::Image* source;
-        int x, width;
+        int x, width, alpha;
     };
-    void Blt(Orvo::Image* source, int x, int, const Orvo::Rect& srcRect, const Orvo::Color&, int) override
+    void Blt(Orvo::Image* source, int x, int, const Orvo::Rect& srcRect, const Orvo::Color& color, int) override
     {
-        blits.push_back({source, x, srcRect.mWidth});
+        blits.push_back({source, x, srcRect.mWidth, color.GetAlpha()});
     }
 
     std::vector<Blit> blits;
@@ -669,6 +669,15 @@ TEST_F(PlayScreenTest, EachPowerUpKindRunsItsOwnTime)
         EXPECT_EQ(game->powerUps[cases[i].slot].totalTime, cases[i].time) << cases[i].kind;
     }
     EXPECT_EQ(game->GetSleepTime(), 10000);
+    // A lost life ends both boots and leaves the freeze and the sleep running.
+    game->Reset();
+    for (const int slot : {POWER_LAVA_BOOTS, POWER_ICE_BOOTS}) {
+        EXPECT_EQ(game->powerUps[slot].timeLeft, 0) << slot;
+        EXPECT_EQ(game->powerUps[slot].totalTime, 0) << slot;
+    }
+    EXPECT_FALSE(game->HasBoots());
+    EXPECT_EQ(game->GetFreezeTime(), 10000);
+    EXPECT_EQ(game->GetSleepTime(), 10000);
 }
 
 TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
@@ -756,6 +765,32 @@ TEST_F(PlayScreenTest, TheHudWritesTheScoreTheLevelAndTheLivesAndCutsTheLastHear
             EXPECT_EQ(hearts[i].x, 100 + 24 * int(i)) << c.health;
             EXPECT_EQ(hearts[i].width, int(i) < c.whole ? 20 : c.part) << c.health;
         }
+    }
+}
+
+// The air gauge's back is drawn at alpha fade x 255 / 20 from the first
+// step of its fade on, and not at all at 0.
+TEST_F(PlayScreenTest, TheAirGaugeIsDrawnAtItsFadesShareOfFullAlpha)
+{
+    Build();
+    std::unique_ptr<Orvo::Image> back = WorldTest::SizedImage(40, 10);
+    game->hud.oxygenBack = back.get();
+    game->hud.oxygenBackX = 300;
+    struct Case {
+        int fade, alpha;  // -1: not drawn
+    };
+    for (const Case& c : {Case{0, -1}, Case{1, 12}, Case{10, 127}, Case{19, 242}, Case{20, 255}}) {
+        game->oxygenFade = c.fade;
+        BlitRecordingImage dest;
+        Orvo::Graphics graphics{&dest};
+        Orvo::gCurrentGraphics = &graphics;
+        game->Draw(&graphics);
+        Orvo::gCurrentGraphics = nullptr;
+        int alpha = -1;
+        for (const BlitRecordingImage::Blit& blit : dest.blits)
+            if (blit.source == back.get())
+                alpha = blit.alpha;
+        EXPECT_EQ(alpha, c.alpha) << c.fade;
     }
 }
 
