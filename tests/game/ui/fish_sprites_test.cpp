@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -39,6 +40,26 @@ TEST(UiFishHorde, WithoutKeysOneSquadOfTenFishAtScaleOne)
     }
     EXPECT_GE(squad.ownTarget.x, 100.0f);
     EXPECT_LE(squad.ownTarget.x, 500.0f);
+}
+
+// A new squad's retarget timer is drawn over the whole of 500 to 999
+// updates: many hordes reach near both ends and never past them.
+TEST(UiFishHorde, ANewSquadsRetargetTimerSpansFiveHundredTo999Updates)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(30, 10);
+    int lowest = 100000, highest = -1;
+    for (int i = 0; i < 200; ++i) {
+        auto sprite = MakeSprite<sSpriteHorde>(100, 50, 400, 200, image.get());
+        ASSERT_EQ(sprite->horde.squads.size(), 1u);
+        const int timer = sprite->horde.squads[0].retargetTimer;
+        lowest = std::min(lowest, timer);
+        highest = std::max(highest, timer);
+    }
+    EXPECT_GE(lowest, 500);
+    EXPECT_LT(lowest, 530);
+    EXPECT_LE(highest, 999);
+    EXPECT_GT(highest, 970);
 }
 
 TEST(UiFishHorde, FishCountsComeFromTheirRangeAndBadCountsGiveNone)
