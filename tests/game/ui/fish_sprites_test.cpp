@@ -131,6 +131,34 @@ TEST(UiFishHorde, NeighbourCloserThanTheDiagonalTurnsTheFishAway)
     EXPECT_EQ(turnAfterStep(140.0f, 100.0f), alone);
 }
 
+// Heading straight at its target, a lone fish keeps 0.9 of its turn and
+// swims at ((cos phase / 2 + 1/2) x 0.3 + 0.7) x 1.1 at scale 1: 1.1 at
+// phase 0, 0.935 at a quarter, 0.77 at a half.
+TEST(UiFishHorde, ALoneFishKeepsNineTenthsOfItsTurnAndSwimsAtItsPulsesSpeed)
+{
+    auto image = SizedImage(30, 10);
+    auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumFish0", "1"}, {"_intNumFish1", "1"}});
+    FishSquad& squad = sprite->horde.squads[0];
+    ASSERT_EQ(squad.fish.size(), 1u);
+    squad.ownTarget = {1000.0f, 100.0f};
+    HordeFish& fish = squad.fish[0];
+    ASSERT_EQ(fish.scale, 1.0f);
+    struct Case {
+        float phase, turn, speed;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f, 1.1f}, Case{kPi / 2.0f, 0.0f, 0.935f}, Case{kPi, 0.0f, 0.77f},
+                          Case{0.0f, 0.1f, 1.1f}, Case{0.0f, -0.2f, 1.1f}}) {
+        fish.x = 100.0f, fish.y = 100.0f, fish.vx = 1.0f, fish.vy = 0.0f, fish.heading = 0.0f;
+        fish.turn = c.turn;
+        fish.phase = c.phase;
+        gRandomState = 5983;  // its next draw gives no random nudge
+        UpdateHordeFish(fish);
+        EXPECT_NEAR(fish.turn, 0.9f * c.turn, 1e-6f) << c.phase << " " << c.turn;
+        EXPECT_NEAR(std::hypot(fish.vx, fish.vy), c.speed, 1e-5f) << c.phase << " " << c.turn;
+        EXPECT_NEAR(fish.x - 100.0f, fish.vx, 1e-5f);
+    }
+}
+
 TEST(UiFishHorde, SquadTwoFollowsSquadOneForAWhileAndSquadOneNeverFollows)
 {
     gRandomState = kRandomSeed;
