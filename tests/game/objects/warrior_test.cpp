@@ -990,3 +990,50 @@ TEST_F(WarriorLevel, AnIdleTurnsAwayFromAWallBlockingTheFartherEnd)
         EXPECT_EQ(w->state, WARRIOR_STATE_PATROL) << c.boxRightToWall;
     }
 }
+
+// The pauses off the 10 ms grid: a hit delay ends at the first timer above
+// it, a throw delay at the first timer at or above it.
+TEST_F(WarriorLevel, PausesOffTheTenMillisecondGridEndAtTheFirstStepPastThem)
+{
+    struct Case {
+        int delay, hitTicks, throwTicks;
+    };
+    const Case cases[] = {{295, 30, 30}, {300, 31, 30}, {305, 31, 31}};
+    const uint8_t biterKinds[] = {1, 3, 4}, throwerKinds[] = {5, 7, 8};
+    std::vector<uint16_t> biters, throwers;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string delay = std::to_string(cases[i].delay);
+        RegisterKind(biterKinds[i], TestKindIni({"idle0", "hit_start", "hit_delay", "attack_outro"},
+                                                {{"attack_dist", "40"}, {"hit_dist", "40"}, {"hit_delay", delay}}));
+        RegisterKind(throwerKinds[i], TestKindIni({"idle0", "throw_out", "throw_delay"},
+                                                  {{"throw_id", "7"}, {"throw_dist", "60"}, {"throw_delay", delay}}));
+        biters.push_back(Place(-900.0f + 300.0f * float(i), 200, biterKinds[i],
+                               {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)}));
+        throwers.push_back(Place(200.0f + 300.0f * float(i), 200, throwerKinds[i],
+                                 {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)}));
+    }
+    Load();
+    level.hero->life.invulnerableTicks = 1000000;
+    const auto ticksIn = [&](cWarrior* w, int state) {
+        for (int i = 0; i < 100 && w->state != state; ++i)
+            Tick();
+        int n = 0;
+        while (w->state == state && n < 200) {
+            Tick();
+            ++n;
+        }
+        return n;
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        cWarrior* b = Warrior(biters[i]);
+        cWarrior* t = Warrior(throwers[i]);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(t, nullptr);
+        view = {b->x, 100};
+        ParkHero(b->x + 40.0f);
+        EXPECT_EQ(ticksIn(b, WARRIOR_STATE_HIT_DELAY), cases[i].hitTicks) << cases[i].delay;
+        view = {t->x, 100};
+        ParkHero(t->x - 50.0f);
+        EXPECT_EQ(ticksIn(t, WARRIOR_STATE_THROW_DELAY), cases[i].throwTicks) << cases[i].delay;
+    }
+}
