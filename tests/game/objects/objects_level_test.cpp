@@ -211,6 +211,31 @@ TEST_F(GeneratedLevel, TheCheckpointWakesAndBecomesTheSpawnPosition)
     EXPECT_GE(checkpoint->action, CHECKPOINT_IDLE1);
 }
 
+// Awake, each time its animation ends the checkpoint picks the next idle
+// among all six (the changes of idle are counted).
+TEST_F(GeneratedLevel, AWokenCheckpointPicksItsIdlesAmongAllSix)
+{
+    auto* checkpoint = Object<cCheckpoint>(CHECKPOINT);
+    ASSERT_NE(checkpoint, nullptr);
+    Visit(checkpoint);
+    ASSERT_EQ(checkpoint->activated, 1);
+    std::vector<int> seen(CHECKPOINT_IDLE1 + 6, 0);
+    int picks = 0;
+    for (int i = 0; i < 30000 && picks < 60; ++i) {
+        const uint8_t before = checkpoint->action;
+        Tick();
+        if (checkpoint->action == before)
+            continue;
+        ASSERT_GE(checkpoint->action, CHECKPOINT_IDLE1);
+        ASSERT_LT(checkpoint->action, CHECKPOINT_IDLE1 + 6);
+        seen[checkpoint->action] += 1;
+        ++picks;
+    }
+    EXPECT_EQ(picks, 60);
+    for (int idle = CHECKPOINT_IDLE1; idle < CHECKPOINT_IDLE1 + 6; ++idle)
+        EXPECT_GT(seen[size_t(idle)], 0) << idle;
+}
+
 TEST_F(GeneratedLevel, TheRaisedFlagUnfoldsOverHalfASecond)
 {
     auto* gate = Object<cEntrance>(GATE);

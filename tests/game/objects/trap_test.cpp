@@ -4,8 +4,11 @@
 // while shaking, and a kept projectile that goes away without exploding;
 // and the generated level of riders, fish and traps played for a while.
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <vector>
 
+#include "game/effects/builtin_presets.hpp"
 #include "game/objects/bomb_bird.hpp"
 #include "game/objects/bullet.hpp"
 #include "game/objects/fish_warrior.hpp"
@@ -311,4 +314,73 @@ TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
     // A few seconds of play with the hero standing still.
     level.Tick(600);
     EXPECT_NE(level.Hero(), nullptr);
+}
+
+// What each kind adds at the launch: the trail (its builtin preset, rate,
+// lifetime and range, starting 200 ms late on a ring of radius 8) and the
+// explosion kinds, 0 leaving the projectile's own; a spinning launch starts
+// between 90 and 180 degrees at a spin of 20; the projectile then stays 300
+// ticks out of view.
+TEST_F(TrapLevel, EveryKindLaunchesWithItsTrailAndExplosions)
+{
+    struct Case {
+        uint8_t kind;
+        int preset;  // -1 no trail
+        float rate;
+        int32_t lifetime, range;
+        uint8_t landing, hit;  // 0: the projectile's own
+    };
+    const Case cases[] = {
+        {0, 78, 30.0f, 300, 100, 0, 9}, {1, -1, 0, 0, 0, 8, 0}, {2, -1, 0, 0, 0, 0, 7}, {3, 67, 30.0f, 300, 100, 0, 5},
+        {4, -1, 0, 0, 0, 0, 6},         {5, -1, 0, 0, 0, 0, 0}, {6, -1, 0, 0, 0, 0, 0}, {7, 79, 70.0f, 200, 200, 0, 10},
+    };
+    std::vector<uint16_t> numbers;
+    for (const Case& c : cases)
+        numbers.push_back(Add(kTypeTrap, 150.0f + 30.0f * float(c.kind), 200, 24, 32,
+                              {Byte(PROP_TRAP_KIND, c.kind), I32(PROP_TRAP_AUTO_FIRE_TIME, 50),
+                               I32(PROP_TRAP_SHAKE_TIME, 0), I32(PROP_TRAP_RELOAD_TIME, 100000),
+                               I32(PROP_TRAP_EXPLODE_TIME, 100000), Byte(PROP_TRAP_SPIN, 1)},
+                              {MapWriter::String(PROP_IMAGE, DataGen::kConeImageName)}));
+    Start(100.0f, kFloorY);
+    std::vector<cBullet*> held;
+    std::vector<std::pair<uint8_t, uint8_t>> own;
+    for (const uint16_t number : numbers) {
+        auto* trap = Object<cTrap>(number);
+        ASSERT_NE(trap, nullptr);
+        cBullet* bullet = trap->HeldProjectile();
+        ASSERT_NE(bullet, nullptr) << number;
+        held.push_back(bullet);
+        own.emplace_back(bullet->landingExplosion, bullet->hitExplosion);
+    }
+    // The angle each projectile has at the end of the tick its trap fires.
+    std::vector<float> angles(std::size(cases), -1.0f);
+    for (int tick = 0; tick < 20; ++tick) {
+        Tick();
+        for (size_t i = 0; i < std::size(cases); ++i)
+            if (angles[i] < 0.0f && Object<cTrap>(numbers[i])->state != TRAP_ARMED)
+                angles[i] = held[i]->angle;
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        auto* trap = Object<cTrap>(numbers[i]);
+        ASSERT_EQ(trap->state, TRAP_RELOAD_PAUSE) << int(c.kind);
+        const cBullet* bullet = held[i];
+        EXPECT_EQ(bullet->landingExplosion, c.landing != 0 ? c.landing : own[i].first) << int(c.kind);
+        EXPECT_EQ(bullet->hitExplosion, c.hit != 0 ? c.hit : own[i].second) << int(c.kind);
+        EXPECT_EQ(bullet->outOfRangeLimit, 300) << int(c.kind);
+        EXPECT_FLOAT_EQ(bullet->spin, 20.0f) << int(c.kind);
+        // The projectile turns once on the tick of the launch, after it.
+        EXPECT_GE(angles[i] - 20.0f, 90.0f) << int(c.kind);
+        EXPECT_LT(angles[i] - 20.0f, 180.0f) << int(c.kind);
+        ASSERT_EQ(bullet->trailCount, c.preset >= 0 ? 1 : 0) << int(c.kind);
+        if (c.preset < 0)
+            continue;
+        const cParticleEmitter& trail = bullet->trail;
+        EXPECT_EQ(trail.presets[0], gBuiltinParticlePresets[c.preset]) << int(c.kind);
+        EXPECT_FLOAT_EQ(trail.rate, c.rate) << int(c.kind);
+        EXPECT_EQ(trail.lifetimeBase, c.lifetime) << int(c.kind);
+        EXPECT_EQ(trail.lifetimeRange, c.range) << int(c.kind);
+        EXPECT_EQ(trail.delay, 200) << int(c.kind);
+        EXPECT_FLOAT_EQ(trail.positionArea.outerRadius, 8.0f) << int(c.kind);
+    }
 }

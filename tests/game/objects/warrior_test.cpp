@@ -27,15 +27,16 @@
 namespace {
 
 // INI text of a test kind: each named animation on a one-cel strip that
-// wraps every tick (so phases end on the tick they may), then the "param"
-// keys.
+// wraps every tick (so phases end on the tick they may) or after the given
+// time, then the "param" keys.
 std::string TestKindIni(const std::vector<std::string>& animations,
-                        const std::vector<std::pair<std::string, std::string>>& params)
+                        const std::vector<std::pair<std::string, std::string>>& params, int celTime = 10)
 {
     std::string text =
         "[default]\r\nsprx=-24\r\nspry=-48\r\nbbx=-18\r\nbby=-36\r\nbbxs=36\r\nbbys=36\r\n";
     for (const std::string& name : animations)
-        text += "[" + name + "]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=1\r\ntime=10\r\n";
+        text += "[" + name + "]\r\nname=data\\objects\\dog\\dog_idle\r\nframes=1\r\ntime=" + std::to_string(celTime) +
+                "\r\n";
     text += "[param]\r\n";
     for (const auto& [key, value] : params)
         text += key + "=" + value + "\r\n";
@@ -794,5 +795,245 @@ TEST_F(WarriorLevel, AChaseOrAttackHoldsAtOnePointOneTimesItsReachWhereNoneStart
         EXPECT_TRUE(chase ? w->CanChase(true, true, false) : w->CanAttack(true, true)) << reach;
         heroAtGap(1.25f * reach);
         EXPECT_FALSE(chase ? w->CanChase(true, true, false) : w->CanAttack(true, true)) << reach;
+    }
+}
+
+// Each kind's generated preset and the scale of its table row: the dog at
+// 1.2, the hiena at 1.3, every other kind at 1.
+TEST_F(WarriorLevel, EveryKindTakesTheScaleOfItsTableRow)
+{
+    const float scales[kWarriorKindCount] = {1.2f, 1.0f, 1.3f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<uint16_t> numbers;
+    for (uint8_t kind = 0; kind < kWarriorKindCount; ++kind)
+        numbers.push_back(Place(-400.0f + 100.0f * float(kind), 200, kind));
+    Load();
+    for (uint8_t kind = 0; kind < kWarriorKindCount; ++kind) {
+        cWarrior* w = Warrior(numbers[kind]);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->warriorPreset, nullptr) << int(kind);
+        EXPECT_FLOAT_EQ(w->player.scaleX, scales[kind]) << int(kind);
+        EXPECT_FLOAT_EQ(w->player.scaleY, scales[kind]) << int(kind);
+    }
+}
+
+// A throw leaves facing either way at its kind's speed: an arrow at 10
+// along the facing, a stone at 5 along it and 7 up; a killed warrior jumps
+// up at 10.
+TEST_F(WarriorLevel, ThrownThingsLeaveAtTheirSpeedsAndAKilledWarriorJumpsUp)
+{
+    RegisterKind(4, TestKindIni({"idle0", "throw_out"}, {{"throw_id", "2"}, {"throw_dist", "300"}}));
+    RegisterKind(5, TestKindIni({"idle0", "throw_out"}, {{"throw_id", "1"}, {"throw_dist", "300"}}));
+    const uint16_t archer = Place(0, 200, 4, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
+    const uint16_t thrower = Place(300, 200, 5, {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)});
+    Load();
+    ParkHero(-2000);
+    cWorld& world = level.harness.World();
+    struct Case {
+        uint16_t number;
+        int facing;
+        float vx, vy;
+    };
+    const Case cases[] = {{archer, -1, -10, 0}, {archer, 1, 10, 0}, {thrower, -1, -5, -7}, {thrower, 1, 5, -7}};
+    for (const Case& c : cases) {
+        cWarrior* w = Warrior(c.number);
+        ASSERT_NE(w, nullptr);
+        w->facing = c.facing;
+        const uint32_t before = world.spawnQueue.count;
+        w->Throw();
+        ASSERT_EQ(world.spawnQueue.count, before + 1) << c.number << " " << c.facing;
+        auto* made = dynamic_cast<cUnit*>(world.spawnQueue.At<cInstance>(before));
+        ASSERT_NE(made, nullptr);
+        EXPECT_FLOAT_EQ(made->velocity.x, c.vx) << c.number << " " << c.facing;
+        EXPECT_FLOAT_EQ(made->velocity.y, c.vy) << c.number << " " << c.facing;
+    }
+    cWarrior* w = Warrior(thrower);
+    w->Die();
+    EXPECT_EQ(w->state, WARRIOR_STATE_DEAD);
+    EXPECT_FLOAT_EQ(w->velocity.y, -10.0f);
+}
+
+// At home: without a patrol extent always; with one, only while heading for
+// the spawn end (left for an extent to the right, right for one to the
+// left) and with the spawn x within the box, both box edges included.
+TEST_F(WarriorLevel, AWarriorIsAtHomeHeadingForTheSpawnEndWithTheSpawnInItsBox)
+{
+    RegisterKind(4, TestKindIni({"idle0"}, {}));
+    const int16_t extents[] = {100, -100, 0};
+    std::vector<uint16_t> numbers;
+    for (const int16_t dx : extents)
+        numbers.push_back(Place(0, 200, 4, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, dx)}));
+    Load();
+    struct Case {
+        int extent;  // index into extents
+        int32_t headingRight;
+        float boxLeftFromSpawn;  // box left - spawn x
+        bool home;
+    };
+    const Case cases[] = {
+        // The spawn x at the box's left edge and one either side of it.
+        {0, 0, -1, true}, {0, 0, 0, true}, {0, 0, 1, false},
+        // At the right edge (box width 36) and one either side of it.
+        {0, 0, -35, true}, {0, 0, -36, true}, {0, 0, -37, false},
+        // Heading away from the spawn end.
+        {0, 1, -10, false}, {1, 1, -10, true}, {1, 0, -10, false},
+        {1, 1, 0, true}, {1, 1, 1, false}, {1, 1, -36, true}, {1, 1, -37, false},
+        // No patrol: at home anywhere, whatever the heading.
+        {2, 0, 200, true}, {2, 1, -200, true},
+    };
+    for (const Case& c : cases) {
+        cWarrior* w = Warrior(numbers[size_t(c.extent)]);
+        ASSERT_NE(w, nullptr);
+        ASSERT_FLOAT_EQ(w->boxWidth, 36.0f);
+        w->headingRight = c.headingRight;
+        w->x = w->spawn.x + c.boxLeftFromSpawn - w->boxX;
+        EXPECT_EQ(w->IsAtHome(), c.home) << extents[c.extent] << " " << c.headingRight << " " << c.boxLeftFromSpawn;
+    }
+}
+
+// Through one update of each state of the chain: the state timer counts 10,
+// the hit timer 10 from hit prefix to hit delay only; only an asleep
+// warrior is harmless; damage_on_attack armours it from hit start to the
+// attack outro.
+TEST_F(WarriorLevel, EachStateCountsItsTimersAndSetsHarmlessAndArmouredForOneUpdate)
+{
+    // Every cel lasts long: no phase ends within the update.
+    cWarrior* w = PlaceTestKind(TestKindIni({"idle0", "sleep", "sleep_out", "hit_prefix", "hit_start", "hit_process",
+                                             "hit_postfix", "hit_delay", "attack_outro", "throw_in"},
+                                            {{"watch_dist", "100"}, {"damage_on_attack", "1"}}, 100000));
+    ASSERT_NE(w, nullptr);
+    ParkHero(-2000);
+    struct Case {
+        void (cWarrior::*enter)();
+        int32_t state;
+        bool harmless, armoured, hitTimerCounts;
+    };
+    const Case cases[] = {
+        {&cWarrior::EnterSleep, WARRIOR_STATE_ASLEEP, true, false, false},
+        {&cWarrior::GoToSleep, WARRIOR_STATE_FALLING_ASLEEP, false, false, false},
+        {&cWarrior::WakeFromSleep, WARRIOR_STATE_WAKING, false, false, false},
+        {&cWarrior::StartHitPrefix, WARRIOR_STATE_HIT_PREFIX, false, false, true},
+        {&cWarrior::StartHitStart, WARRIOR_STATE_HIT_START, false, true, true},
+        {&cWarrior::StartHitProcess, WARRIOR_STATE_HIT_PROCESS, false, true, true},
+        {&cWarrior::StartHitPostfix, WARRIOR_STATE_HIT_POSTFIX, false, true, true},
+        {&cWarrior::StartHitDelay, WARRIOR_STATE_HIT_DELAY, false, true, true},
+        {&cWarrior::EndAttack, WARRIOR_STATE_ATTACK_OUTRO, false, true, false},
+        {&cWarrior::StartThrow, WARRIOR_STATE_THROW_IN, false, false, false},
+    };
+    for (const Case& c : cases) {
+        (w->*c.enter)();
+        ASSERT_EQ(w->state, c.state);
+        w->stateTimer = 0;
+        w->hitTimer = 0;
+        w->Update();
+        ASSERT_EQ(w->state, c.state) << "the phase holds";
+        EXPECT_EQ(w->stateTimer, 10u) << c.state;
+        EXPECT_EQ(w->hitTimer, c.hitTimerCounts ? 10u : 0u) << c.state;
+        EXPECT_EQ(w->harmless != 0, c.harmless) << c.state;
+        EXPECT_EQ(w->armoured != 0, c.armoured) << c.state;
+    }
+}
+
+// The lunge adds attack_imp_x along the facing and attack_imp_y, faded by
+// (attack_imp_time - elapsed) / attack_imp_time, until attack_imp_time has
+// passed since the hit started.
+TEST_F(WarriorLevel, TheLungeFadesOutOverItsTimeAlongTheFacing)
+{
+    cWarrior* w = PlaceTestKind(TestKindIni(
+        {"idle0", "hit_start"},
+        {{"attack_imp_x", "4"}, {"attack_imp_y", "-6"}, {"attack_imp_time", "50"}, {"attack_damp", "1"}}));
+    ASSERT_NE(w, nullptr);
+    ParkHero(-2000);
+    struct Case {
+        int32_t facing;
+        uint32_t elapsed;
+        float k;
+    };
+    const Case cases[] = {{1, 0, 1.0f},   {1, 10, 0.8f}, {1, 40, 0.2f}, {1, 49, 0.02f}, {1, 50, 0.0f},
+                          {1, 51, 0.0f},  {-1, 0, 1.0f}, {-1, 30, 0.4f}, {-1, 50, 0.0f}};
+    for (const Case& c : cases) {
+        w->facing = c.facing;
+        w->hitStartTime = 1000;
+        w->stateTimer = 1000 + c.elapsed;
+        w->velocity = vec2{0, 0};
+        w->AttackMove();
+        EXPECT_NEAR(w->velocity.x, float(c.facing) * 4.0f * c.k, 1e-5f) << c.facing << " " << c.elapsed;
+        EXPECT_NEAR(w->velocity.y, -6.0f * c.k, 1e-5f) << c.facing << " " << c.elapsed;
+    }
+}
+
+// The heading an idle picks is reversed when a wall blocks it: with the
+// farther end to the right behind a wall a pixel from its box, the warrior
+// heads left; further from the wall it heads right as the farther end says.
+TEST_F(WarriorLevel, AnIdleTurnsAwayFromAWallBlockingTheFartherEnd)
+{
+    RegisterKind(4, TestKindIni({"idle0", "move"}, {{"accel", "0.5"}, {"max_velocity", "2"}, {"damp", "1"}}));
+    const uint16_t number = Place(
+        0, 200, 4, {MapWriter::I16(PROP_ENEMY_PATROL_EXTENT_X, 200), MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100)});
+    map.segments.push_back({40, 200, 40, 100, 9, SEGMENT_SOLID, 0});
+    Load();
+    ParkHero(-600);
+    cWarrior* w = Warrior(number);
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        float boxRightToWall;
+        int heading;
+    };
+    // The ends are 0 and 200, the wall at 40: every x here is nearer the left end.
+    for (const Case& c : {Case{1, 0}, Case{30, 1}}) {
+        w->EnterIdle(false);
+        w->x = 40.0f - c.boxRightToWall - (w->boxX + w->boxWidth);
+        w->velocity = vec2{0, 0};
+        w->stateTimer = 100;  // the idle ends on the next tick
+        Tick();
+        EXPECT_EQ(w->headingRight, c.heading) << c.boxRightToWall;
+        EXPECT_EQ(w->facing, c.heading ? 1 : -1) << c.boxRightToWall;
+        EXPECT_EQ(w->state, WARRIOR_STATE_PATROL) << c.boxRightToWall;
+    }
+}
+
+// The pauses off the 10 ms grid: a hit delay ends at the first timer above
+// it, a throw delay at the first timer at or above it.
+TEST_F(WarriorLevel, PausesOffTheTenMillisecondGridEndAtTheFirstStepPastThem)
+{
+    struct Case {
+        int delay, hitTicks, throwTicks;
+    };
+    const Case cases[] = {{295, 30, 30}, {300, 31, 30}, {305, 31, 31}};
+    const uint8_t biterKinds[] = {1, 3, 4}, throwerKinds[] = {5, 7, 8};
+    std::vector<uint16_t> biters, throwers;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string delay = std::to_string(cases[i].delay);
+        RegisterKind(biterKinds[i], TestKindIni({"idle0", "hit_start", "hit_delay", "attack_outro"},
+                                                {{"attack_dist", "40"}, {"hit_dist", "40"}, {"hit_delay", delay}}));
+        RegisterKind(throwerKinds[i], TestKindIni({"idle0", "throw_out", "throw_delay"},
+                                                  {{"throw_id", "7"}, {"throw_dist", "60"}, {"throw_delay", delay}}));
+        biters.push_back(Place(-900.0f + 300.0f * float(i), 200, biterKinds[i],
+                               {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)}));
+        throwers.push_back(Place(200.0f + 300.0f * float(i), 200, throwerKinds[i],
+                                 {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)}));
+    }
+    Load();
+    level.hero->life.invulnerableTicks = 1000000;
+    const auto ticksIn = [&](cWarrior* w, int state) {
+        for (int i = 0; i < 100 && w->state != state; ++i)
+            Tick();
+        int n = 0;
+        while (w->state == state && n < 200) {
+            Tick();
+            ++n;
+        }
+        return n;
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        cWarrior* b = Warrior(biters[i]);
+        cWarrior* t = Warrior(throwers[i]);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(t, nullptr);
+        view = {b->x, 100};
+        ParkHero(b->x + 40.0f);
+        EXPECT_EQ(ticksIn(b, WARRIOR_STATE_HIT_DELAY), cases[i].hitTicks) << cases[i].delay;
+        view = {t->x, 100};
+        ParkHero(t->x - 50.0f);
+        EXPECT_EQ(ticksIn(t, WARRIOR_STATE_THROW_DELAY), cases[i].throwTicks) << cases[i].delay;
     }
 }

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/font.hpp"
 #include "game/effects/flying_pickups.hpp"
 #include "game/hero/hero.hpp"
 #include "game/objects/static_coin.hpp"
@@ -47,6 +49,39 @@ public:
     int resets = 0;
     std::vector<int32_t> sources;
     std::vector<Control> controls;
+};
+
+// A font that keeps each text drawn with it and where.
+class RecordingFont : public Orvo::Font {
+public:
+    struct Drawn {
+        std::string text;
+        int x, y;
+    };
+    void DrawText(Orvo::Graphics*, int x, int y, const std::string& text, const Orvo::Color&,
+                  const Orvo::Rect&) override
+    {
+        drawn.push_back({text, x, y});
+    }
+    Orvo::Font* Clone() override { return new RecordingFont(*this); }
+
+    std::vector<Drawn> drawn;
+};
+
+// A recording target that also keeps each plain blit: its source, where,
+// the source width and the colour's alpha.
+class BlitRecordingImage : public WorldTest::RecordingImage {
+public:
+    struct Blit {
+        Orvo::Image* source;
+        int x, width, alpha;
+    };
+    void Blt(Orvo::Image* source, int x, int, const Orvo::Rect& srcRect, const Orvo::Color& color, int) override
+    {
+        blits.push_back({source, x, srcRect.mWidth, color.GetAlpha()});
+    }
+
+    std::vector<Blit> blits;
 };
 
 class PlayScreenTest : public ::testing::Test {
@@ -392,6 +427,34 @@ TEST_F(PlayScreenTest, TheBonusAwardScalesTheScoreToTheLimit)
     }
 }
 
+// The bonus results set the level's star bits 0 to award - 1 (none for no
+// award) and add the award to the profile's stars.
+TEST_F(PlayScreenTest, TheBonusResultsSetOneStarBitPerStarAwarded)
+{
+    Build(1);
+    struct Case {
+        int endState, total, score, stars;
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        {END_LEVEL_WON, 2000, 0, 0, 0u},           {END_LEVEL_WON, 2000, 67, 1, 0x1u},
+        {END_LEVEL_WON, 2000, 1000, 15, 0x7fffu}, {END_LIFE_LOST, 100, 500, 20, 0xfffffu},
+        {END_LEVEL_WON, 100, 500, 30, 0x3fffffffu},
+    };
+    for (const Case& c : cases) {
+        game->resultsCommitted = 0;
+        game->CurrentStarMask() = 0;
+        gCurrentProfile->stars = 5;
+        game->endState = c.endState;
+        game->coinScoreTotal = c.total;
+        game->score = c.score;
+        game->ShowBonusResults();
+        EXPECT_EQ(game->CurrentStarMask(), c.mask) << c.total << " " << c.score;
+        EXPECT_EQ(game->luckyStarsTaken, c.stars) << c.total << " " << c.score;
+        EXPECT_EQ(gCurrentProfile->stars, 5 + c.stars) << c.total << " " << c.score;
+    }
+}
+
 TEST_F(PlayScreenTest, ABonusLevelTakesItsEarlierStarsBackWhenItStarts)
 {
     gCurrentProfile->levels[1][2].starMask = 0x3ff;  // 10 stars of an earlier play
@@ -585,6 +648,38 @@ TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
     EXPECT_EQ(game->activePowerUpCount, 0);
 }
 
+// Each power-up kind starts its slot with its own time: freeze and sleep
+// 10 s, either pair of boots 15 s.
+TEST_F(PlayScreenTest, EachPowerUpKindRunsItsOwnTime)
+{
+    Build();
+    std::vector<cStaticCoin*> coins = Coins();
+    struct Case {
+        int kind, slot, time;
+    };
+    const Case cases[] = {{BONUS_FREEZE, POWER_FREEZE, 10000},
+                          {BONUS_SLEEP, POWER_SLEEP, 10000},
+                          {BONUS_LAVA_BOOTS, POWER_LAVA_BOOTS, 15000},
+                          {BONUS_ICE_BOOTS, POWER_ICE_BOOTS, 15000}};
+    ASSERT_GE(coins.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        coins[i]->kind = cases[i].kind;
+        game->OnItemCollected(coins[i]);
+        EXPECT_EQ(game->powerUps[cases[i].slot].timeLeft, cases[i].time) << cases[i].kind;
+        EXPECT_EQ(game->powerUps[cases[i].slot].totalTime, cases[i].time) << cases[i].kind;
+    }
+    EXPECT_EQ(game->GetSleepTime(), 10000);
+    // A lost life ends both boots and leaves the freeze and the sleep running.
+    game->Reset();
+    for (const int slot : {POWER_LAVA_BOOTS, POWER_ICE_BOOTS}) {
+        EXPECT_EQ(game->powerUps[slot].timeLeft, 0) << slot;
+        EXPECT_EQ(game->powerUps[slot].totalTime, 0) << slot;
+    }
+    EXPECT_FALSE(game->HasBoots());
+    EXPECT_EQ(game->GetFreezeTime(), 10000);
+    EXPECT_EQ(game->GetSleepTime(), 10000);
+}
+
 TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
 {
     Build();
@@ -625,6 +720,155 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     }
     EXPECT_EQ(right, 38.0f);
     EXPECT_EQ(bottom, 118.0f);
+}
+
+// The HUD's counters: the score (the level's and the profile's) in seven
+// digits, the stage and level counted from 1, the lives; the hearts whole
+// and the last one cut to its share of the heart's width.
+TEST_F(PlayScreenTest, TheHudWritesTheScoreTheLevelAndTheLivesAndCutsTheLastHeart)
+{
+    Build();
+    RecordingFont font;
+    game->hud.score.font = game->hud.level.font = game->hud.life.font = &font;
+    game->hud.score.textX = 1;
+    game->hud.level.textX = 2;
+    game->hud.life.textX = 3;
+    std::unique_ptr<Orvo::Image> heart = WorldTest::SizedImage(20, 16);
+    game->hud.heart = heart.get();
+    game->hud.heartX = 100;
+    game->hud.heartSpace = 4;
+    gCurrentProfile->score = 4000;
+    game->score = 123;
+    struct Case {
+        float health;
+        int whole, part;  // the last heart's width, 0 for none
+    };
+    for (const Case& c : {Case{2.5f, 2, 10}, Case{3.0f, 3, 0}, Case{0.25f, 0, 5}, Case{1.97f, 1, 19}}) {
+        game->health = c.health;
+        font.drawn.clear();
+        BlitRecordingImage dest;
+        Orvo::Graphics graphics{&dest};
+        Orvo::gCurrentGraphics = &graphics;
+        game->Draw(&graphics);
+        Orvo::gCurrentGraphics = nullptr;
+        ASSERT_EQ(font.drawn.size(), 3u);
+        EXPECT_EQ(font.drawn[0].text, "0004123");
+        EXPECT_EQ(font.drawn[0].x, 1);
+        EXPECT_EQ(font.drawn[1].text, "2-3");
+        EXPECT_EQ(font.drawn[2].text, "x 5");
+        std::vector<BlitRecordingImage::Blit> hearts;
+        for (const BlitRecordingImage::Blit& blit : dest.blits)
+            if (blit.source == heart.get())
+                hearts.push_back(blit);
+        ASSERT_EQ(hearts.size(), size_t(c.whole + (c.part > 0 ? 1 : 0))) << c.health;
+        for (size_t i = 0; i < hearts.size(); ++i) {
+            EXPECT_EQ(hearts[i].x, 100 + 24 * int(i)) << c.health;
+            EXPECT_EQ(hearts[i].width, int(i) < c.whole ? 20 : c.part) << c.health;
+        }
+    }
+}
+
+// The air gauge's back is drawn at alpha fade x 255 / 20 from the first
+// step of its fade on, and not at all at 0.
+TEST_F(PlayScreenTest, TheAirGaugeIsDrawnAtItsFadesShareOfFullAlpha)
+{
+    Build();
+    std::unique_ptr<Orvo::Image> back = WorldTest::SizedImage(40, 10);
+    game->hud.oxygenBack = back.get();
+    game->hud.oxygenBackX = 300;
+    struct Case {
+        int fade, alpha;  // -1: not drawn
+    };
+    for (const Case& c : {Case{0, -1}, Case{1, 12}, Case{10, 127}, Case{19, 242}, Case{20, 255}}) {
+        game->oxygenFade = c.fade;
+        BlitRecordingImage dest;
+        Orvo::Graphics graphics{&dest};
+        Orvo::gCurrentGraphics = &graphics;
+        game->Draw(&graphics);
+        Orvo::gCurrentGraphics = nullptr;
+        int alpha = -1;
+        for (const BlitRecordingImage::Blit& blit : dest.blits)
+            if (blit.source == back.get())
+                alpha = blit.alpha;
+        EXPECT_EQ(alpha, c.alpha) << c.fade;
+    }
+}
+
+// A bonus level's plates: the time left in minutes and seconds on the time
+// plate alone, or beside the items taken when the level has an item goal or
+// a coin rain.
+TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAGoal)
+{
+    Build(1);
+    RecordingFont font;
+    game->hud.conditionFont = &font;
+    game->hud.conditionTextX = 1;
+    game->hud.timeTextX = 2;
+    game->hud.itemTextX = 3;
+    game->world->settings[SETTING_TIME_LIMIT] = 125;
+    game->world->settings[SETTING_TIME_LIMIT + 1] = 0;
+    game->coinsTaken = 7;
+    struct Case {
+        uint32_t playTimeMs;
+        int itemsGoal, coinsPerRain;
+        std::vector<std::pair<std::string, int>> texts;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {{"02:05", 1}}},
+        {61500, 0, 0, {{"01:03", 1}}},
+        {125000, 0, 0, {{"00:00", 1}}},
+        {0, 0, 3, {{"02:05", 2}, {"07", 3}}},
+        {0, 1, 0, {{"02:05", 2}, {"07/", 3}}},
+    };
+    for (const Case& c : cases) {
+        game->playTimeMs = c.playTimeMs;
+        game->world->settings[SETTING_ITEMS_GOAL] = uint8_t(c.itemsGoal);
+        game->world->settings[SETTING_COINS_PER_RAIN] = uint8_t(c.coinsPerRain);
+        font.drawn.clear();
+        WorldTest::RecordingPass pass;
+        game->Draw(&pass.graphics);
+        ASSERT_EQ(font.drawn.size(), c.texts.size()) << c.playTimeMs << " " << c.itemsGoal << " " << c.coinsPerRain;
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ(font.drawn[i].text.substr(0, c.texts[i].first.size()), c.texts[i].first) << c.playTimeMs;
+            EXPECT_EQ(font.drawn[i].x, c.texts[i].second) << c.playTimeMs;
+        }
+    }
+}
+
+// A power-up plate's alpha by the time left of 10 s: fading in over the
+// first 200 ms, steady until its last second, then blinking in 80 ms steps.
+TEST_F(PlayScreenTest, APowerUpPlateFadesInThenBlinksThroughItsLastSecond)
+{
+    Build();
+    const cAnimDesc& desc = game->bonusKinds[14].animation;
+    std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
+    game->bonusKinds[14].animation.image = strip.get();
+    std::vector<cStaticCoin*> coins = Coins();
+    coins[0]->kind = 14;
+    game->OnItemCollected(coins[0]);
+    PowerUpPlate& freeze = game->powerUps[POWER_FREEZE];
+    ASSERT_EQ(freeze.totalTime, 10000);
+    struct Case {
+        int timeLeft;
+        uint32_t alpha;
+    };
+    const Case cases[] = {
+        {9990, 10 * 255 / 200}, {9801, 199 * 255 / 200}, {9800, 255}, {9799, 255},
+        {1100, 255},            {1000, 255},             {999, 255},  {960, 255},
+        {959, 0},               {880, 0},                {879, 255},  {80, 0},
+        {79, 255},
+    };
+    for (const Case& c : cases) {
+        freeze.timeLeft = c.timeLeft;
+        WorldTest::RecordingPass pass;
+        game->Draw(&pass.graphics);
+        const WorldTest::RecordedQuad* icon = nullptr;
+        for (const WorldTest::RecordedQuad& quad : pass.dest.quads)
+            if (quad.image == desc.image && quad.vertices[0].x == 14.0f && quad.vertices[0].y == 94.0f)
+                icon = &quad;
+        ASSERT_NE(icon, nullptr) << c.timeLeft;
+        EXPECT_EQ(icon->vertices[0].color >> 24, c.alpha) << c.timeLeft;
+    }
 }
 
 TEST_F(PlayScreenTest, AFlightStartsWithTheCoinsFrameAndMirroring)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -39,6 +40,26 @@ TEST(UiFishHorde, WithoutKeysOneSquadOfTenFishAtScaleOne)
     }
     EXPECT_GE(squad.ownTarget.x, 100.0f);
     EXPECT_LE(squad.ownTarget.x, 500.0f);
+}
+
+// A new squad's retarget timer is drawn over the whole of 500 to 999
+// updates: many hordes reach near both ends and never past them.
+TEST(UiFishHorde, ANewSquadsRetargetTimerSpansFiveHundredTo999Updates)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(30, 10);
+    int lowest = 100000, highest = -1;
+    for (int i = 0; i < 200; ++i) {
+        auto sprite = MakeSprite<sSpriteHorde>(100, 50, 400, 200, image.get());
+        ASSERT_EQ(sprite->horde.squads.size(), 1u);
+        const int timer = sprite->horde.squads[0].retargetTimer;
+        lowest = std::min(lowest, timer);
+        highest = std::max(highest, timer);
+    }
+    EXPECT_GE(lowest, 500);
+    EXPECT_LT(lowest, 530);
+    EXPECT_LE(highest, 999);
+    EXPECT_GT(highest, 970);
 }
 
 TEST(UiFishHorde, FishCountsComeFromTheirRangeAndBadCountsGiveNone)
@@ -108,6 +129,34 @@ TEST(UiFishHorde, NeighbourCloserThanTheDiagonalTurnsTheFishAway)
     // Exactly on the fish or beyond the diagonal: nothing.
     EXPECT_EQ(turnAfterStep(100.0f, 100.0f), alone);
     EXPECT_EQ(turnAfterStep(140.0f, 100.0f), alone);
+}
+
+// Heading straight at its target, a lone fish keeps 0.9 of its turn and
+// swims at ((cos phase / 2 + 1/2) x 0.3 + 0.7) x 1.1 at scale 1: 1.1 at
+// phase 0, 0.935 at a quarter, 0.77 at a half.
+TEST(UiFishHorde, ALoneFishKeepsNineTenthsOfItsTurnAndSwimsAtItsPulsesSpeed)
+{
+    auto image = SizedImage(30, 10);
+    auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumFish0", "1"}, {"_intNumFish1", "1"}});
+    FishSquad& squad = sprite->horde.squads[0];
+    ASSERT_EQ(squad.fish.size(), 1u);
+    squad.ownTarget = {1000.0f, 100.0f};
+    HordeFish& fish = squad.fish[0];
+    ASSERT_EQ(fish.scale, 1.0f);
+    struct Case {
+        float phase, turn, speed;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f, 1.1f}, Case{kPi / 2.0f, 0.0f, 0.935f}, Case{kPi, 0.0f, 0.77f},
+                          Case{0.0f, 0.1f, 1.1f}, Case{0.0f, -0.2f, 1.1f}}) {
+        fish.x = 100.0f, fish.y = 100.0f, fish.vx = 1.0f, fish.vy = 0.0f, fish.heading = 0.0f;
+        fish.turn = c.turn;
+        fish.phase = c.phase;
+        gRandomState = 5983;  // its next draw gives no random nudge
+        UpdateHordeFish(fish);
+        EXPECT_NEAR(fish.turn, 0.9f * c.turn, 1e-6f) << c.phase << " " << c.turn;
+        EXPECT_NEAR(std::hypot(fish.vx, fish.vy), c.speed, 1e-5f) << c.phase << " " << c.turn;
+        EXPECT_NEAR(fish.x - 100.0f, fish.vx, 1e-5f);
+    }
 }
 
 TEST(UiFishHorde, SquadTwoFollowsSquadOneForAWhileAndSquadOneNeverFollows)
