@@ -404,15 +404,17 @@ TEST(HeroLevel, ImpulsesAreRefusedWhileWinningOrDyingAndShortOnesGiveNoBoost)
 
 TEST(HeroLevel, WithTheItemsGoalMetTheHeroLandsWinsCheersAndReportsOnce)
 {
-    MapWriter::HeroLevelLayout layout;
-    layout.heroY = 100;  // 100 above the floor
-    HeroLevel level(layout);
+    HeroLevel level;
     cHero& hero = *level.hero;
     TestSupport::TestContext& context = level.harness.context;
     level.SkipSpawn();
+    // Lifted 100 above the floor it has landed on, falling.
+    hero.y -= 100.0f;
+    hero.land.airtimeTicks = 20;
     level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
     level.Tick();
     EXPECT_EQ(hero.life.winState, WIN_WAITING);
+    ASSERT_EQ(hero.land.airborne, 1);
     int ticks = 1;
     while (hero.life.winState == WIN_WAITING && ticks < 200) {
         EXPECT_NE(hero.action, HERO_WIN);

@@ -143,6 +143,66 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     EXPECT_NEAR(level.Link(2)->GetCenter().y, -250.0f, 0.001f);
 }
 
+// On a ladder down outranks up: with the up key held and the mouse below
+// the hero, or the down key held and the mouse above, the hero climbs down.
+TEST(HeroPaths, OnALadderDownOutranksUp)
+{
+    const struct {
+        int key;  // -1: none
+        int16_t steerY;
+        float move;  // of the hand in ten ticks
+    } cases[] = {
+        {CONTROL_UP, 40, 15.0f}, {CONTROL_DOWN, -40, 15.0f}, {-1, -40, -15.0f}, {-1, 40, 15.0f}, {CONTROL_UP, 0, -15.0f},
+    };
+    for (const auto& c : cases) {
+        PathLevel level({Ladder(Line(0, -250, 0, 180, 22))});
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.JumpOntoPath());
+        level.Tick(20);
+        const float before = level.Hand().y;
+        if (c.key >= 0)
+            level.Press(c.key);
+        for (int i = 0; i < 10; ++i) {
+            hero.steerY = c.steerY;
+            level.Tick();
+        }
+        ASSERT_TRUE(hero.IsOnStair());
+        EXPECT_NEAR(level.Hand().y - before, c.move, 0.01f) << c.key << " " << c.steerY;
+    }
+}
+
+// A straight rope counts as flat while its slope is within 0.01 of 0: the
+// hero hangs in "h_rope" there and slides in "d_rope" on a steeper one.
+TEST(HeroPaths, ARopeIsFlatUpToASlopeOfAHundredth)
+{
+    // The rise of a rope 1600 long.
+    const struct {
+        float rise;
+        int action;
+    } cases[] = {
+        {0.0f, HERO_H_ROPE},   {15.84f, HERO_H_ROPE},  {16.0f, HERO_H_ROPE},  {16.16f, HERO_D_ROPE},
+        {-15.84f, HERO_H_ROPE}, {-16.0f, HERO_H_ROPE}, {-16.16f, HERO_D_ROPE},
+    };
+    for (const auto& c : cases) {
+        PathLevel level({StraightRope(Line(-800, -300, 800, -300 + c.rise, 33))});
+        cHero& hero = *level.hero;
+        hero.ride.attachedObject.Set(level.Link(2));
+        const float slope = c.rise / 1600.0f;
+        hero.x = -700.0f;
+        hero.y = -300.0f + 100.0f * slope - hero.boxY + 15.0f;  // the hand on the rope
+        vec2 point;
+        ASSERT_TRUE(hero.FindAttachPoint(point)) << c.rise;
+        hero.Attach();
+        hero.ride.attached = 1;
+        hero.velocity = {point.x - hero.x, point.y - hero.y};
+        hero.land.airtimeTicks = 20;
+        hero.land.airborne = 1;
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnStair()) << c.rise;
+        EXPECT_EQ(hero.action, c.action) << c.rise;
+    }
+}
+
 TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
 {
     MapWriter::HeroLevelLayout layout;
