@@ -362,6 +362,65 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     EXPECT_FLOAT_EQ(hero.rope.swing, -2.5f);
 }
 
+// Sliding along a sloped rope the hero faces right once a tick's step
+// passes 0.1 and left once it falls below 0.01; in between it keeps its
+// facing.
+TEST(HeroPaths, OnASlopedRopeTheStepTurnsTheHeroPastItsThresholds)
+{
+    const struct {
+        float step;
+        int32_t facingBefore, facing;  // 0 right, 1 left
+    } cases[] = {
+        {0.2f, 1, 0},   {0.101f, 1, 0}, {0.099f, 1, 1}, {0.05f, 1, 1},  {0.05f, 0, 0},
+        {0.011f, 0, 0}, {0.009f, 0, 1}, {0.0f, 0, 1},   {-0.05f, 0, 1}, {-0.2f, 0, 1},
+    };
+    for (const auto& c : cases) {
+        // A rope from (-800, -300) down to (800, 100): slope 0.25, so the
+        // slide grows by 0.025 a tick.
+        PathLevel level({StraightRope(Line(-800, -300, 800, 100, 33))});
+        cHero& hero = *level.hero;
+        hero.ride.attachedObject.Set(level.Link(2));
+        hero.x = -700.0f;
+        hero.y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
+        vec2 point;
+        ASSERT_TRUE(hero.FindAttachPoint(point));
+        hero.Attach();
+        hero.ride.attached = 1;
+        hero.velocity = {point.x - hero.x, point.y - hero.y};
+        hero.land.airtimeTicks = 20;
+        hero.land.airborne = 1;
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnStair());
+        hero.rope.swing = c.step - 0.025f;
+        hero.land.facing = c.facingBefore;
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnStair());
+        EXPECT_EQ(hero.land.facing, c.facing) << c.step << " " << c.facingBefore;
+    }
+}
+
+// On a swinging rope the swing keeps 0.97 of itself and the drive 0.986
+// each tick; the drive adds 0.014 of itself to the swing.
+TEST(HeroPaths, TheRopesSwingAndDriveDecayEachTick)
+{
+    MapWriter::StairChain rope;
+    rope.swinging = true;
+    rope.points = Line(-300, -250, -300, -70, 7);
+    PathLevel level({rope});
+    cHero& hero = *level.hero;
+    ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
+    level.Tick(20);
+    ASSERT_NEAR(hero.rope.angle, 0.0f, 1e-3f);
+    const float angle = hero.rope.angle;
+    hero.rope.swing = 0.1f;
+    hero.rope.drive = 0.05f;
+    level.Tick();
+    ASSERT_TRUE(hero.IsOnStair());
+    const float drive = 0.05f * 0.986f - angle * 0.002f / 1.5707964f;
+    EXPECT_NEAR(hero.rope.drive, drive, 1e-5f);
+    EXPECT_NEAR(hero.rope.swing, 0.1f * 0.97f + drive * 0.014f, 1e-5f);
+}
+
 TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
 {
     MapWriter::StairChain rope;
