@@ -42,6 +42,29 @@ TEST(HeroWater, AirLastsFourThousandTicksThenCostsOneHealthAndRefills)
     EXPECT_NEAR(level.harness.context.air, 40000.0f * 0.33f, 10.0f);
 }
 
+// The air warning sounds while less than a quarter of the air is left
+// (10000 of 40000) when the breath is taken.
+TEST(HeroWater, TheAirWarningSoundsBelowAQuarterOfTheAir)
+{
+    const struct {
+        float air;
+        bool warns;
+    } cases[] = {{12000.0f, false}, {10001.0f, false}, {10000.0f, false}, {9999.0f, true}, {100.0f, true}};
+    for (const auto& c : cases) {
+        Swimming level;
+        AmbientSound& warning = level.hero->ambientSounds[AMBIENT_AIR_WARNING];
+        warning.last = 0;
+        ASSERT_GE(level.harness.context.playTimeMs, uint32_t(warning.period + warning.offset));
+        level.harness.context.SetAir(c.air);
+        cContext* previous = gPlayScreen;
+        gPlayScreen = &level.harness.context;  // ambient sounds run on its play time
+        level.Tick();
+        gPlayScreen = previous;
+        EXPECT_EQ(warning.last != 0, c.warns) << c.air;
+        EXPECT_FLOAT_EQ(level.harness.context.air, c.air - 10.0f) << c.air;
+    }
+}
+
 TEST(HeroWater, TheAttackRestartsOnlyWithFiftyTicksOrLessLeftAndCostsThirtyAirPerTick)
 {
     Swimming level;
