@@ -3,6 +3,7 @@
 // path again before landing, and the guards of a rope without length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/hero/hero_links.hpp"
@@ -399,26 +400,80 @@ TEST(HeroPaths, OnASlopedRopeTheStepTurnsTheHeroPastItsThresholds)
     }
 }
 
-// On a swinging rope the swing keeps 0.97 of itself and the drive 0.986
-// each tick; the drive adds 0.014 of itself to the swing.
-TEST(HeroPaths, TheRopesSwingAndDriveDecayEachTick)
+// One tick of a swinging rope's pendulum from a given swing and drive: the
+// swing keeps 0.97 of itself and the drive 0.986; a new press pumps the
+// drive by 0.02, on a rope of 50 or less by the root of the share of the
+// rope above the hand, on a longer one fully from 50 below the anchor and
+// by the root of the hand's distance over 50 above that; the rope pulls
+// back by 0.002 of its angle over a right angle; the drive is capped at
+// pi/50 and the swing at pi/10; the drive feeds the swing by 0.014 and the
+// swing turns the angle.
+TEST(HeroPaths, OneTickOfTheRopesPendulum)
 {
-    MapWriter::StairChain rope;
-    rope.swinging = true;
-    rope.points = Line(-300, -250, -300, -70, 7);
-    PathLevel level({rope});
-    cHero& hero = *level.hero;
-    ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
-    level.Tick(20);
-    ASSERT_NEAR(hero.rope.angle, 0.0f, 1e-3f);
-    const float angle = hero.rope.angle;
-    hero.rope.swing = 0.1f;
-    hero.rope.drive = 0.05f;
-    level.Tick();
-    ASSERT_TRUE(hero.IsOnStair());
-    const float drive = 0.05f * 0.986f - angle * 0.002f / 1.5707964f;
-    EXPECT_NEAR(hero.rope.drive, drive, 1e-5f);
-    EXPECT_NEAR(hero.rope.swing, 0.1f * 0.97f + drive * 0.014f, 1e-5f);
+    constexpr float kHalfPi = 1.5707964f;
+    const struct {
+        float length;     // of the rope
+        int climbTicks;   // climbing up after the grab, 1.5 a tick
+        float tilt;       // a swing given to tilt the rope first
+        float swing, drive;
+        bool press;       // a new press to the right
+    } cases[] = {
+        {180, 0, 0.0f, 0.0f, 0.0f, true},     {180, 60, 0.0f, 0.0f, 0.0f, true},  {180, 40, 0.0f, 0.0f, 0.0f, true},
+        {40, 0, 0.0f, 0.0f, 0.0f, true},      {51, 0, 0.0f, 0.0f, 0.0f, true},    {180, 0, 0.0f, 0.1f, 0.05f, false},
+        {180, 0, 0.05f, 0.0f, 0.0f, false},   {180, 0, -0.05f, 0.0f, 0.0f, false}, {180, 0, 0.05f, 0.01f, 0.1f, false},
+        {180, 0, 0.05f, 0.01f, -0.1f, false}, {180, 0, 0.05f, 0.5f, 0.0f, false}, {180, 0, 0.05f, -0.5f, 0.0f, false},
+        {180, 0, 0.05f, 0.1f, 0.03f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " " << c.climbTicks << " " << c.tilt << " " << c.swing << " "
+                                        << c.drive << " " << c.press);
+        MapWriter::StairChain rope;
+        rope.swinging = true;
+        rope.points = c.length > 100.0f ? Line(-300, -250, -300, -250 + c.length, 7)
+                                        : Line(-300, -250, -300, -250 + c.length, 3);
+        PathLevel level({rope});
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.DropOntoPath(-300.0f, c.length > 100.0f ? -120.0f : -250.0f + c.length * 0.6f));
+        level.Tick(20);
+        if (c.climbTicks > 0) {
+            level.Press(CONTROL_UP);
+            level.Tick(c.climbTicks);
+            level.Release(CONTROL_UP);
+            level.Tick();
+        }
+        if (c.tilt != 0.0f) {
+            hero.rope.swing = c.tilt;
+            level.Tick(6);
+        }
+        ASSERT_TRUE(hero.IsOnStair());
+        ASSERT_FLOAT_EQ(hero.rope.pathLength, c.length);
+
+        // The state the tick starts from.
+        const vec2 anchor = level.Link(0)->GetCenter(), hand = level.Hand();
+        const float position = std::hypot(hand.x - anchor.x, hand.y - anchor.y);
+        const float angle = AngleDifference(kHalfPi, std::atan2(hand.y - anchor.y, hand.x - anchor.x));
+        ASSERT_GT(position, 0.1f);
+        ASSERT_EQ(std::fabs(angle) > 0.1f, c.tilt != 0.0f) << angle;
+        hero.rope.swing = c.swing;
+        hero.rope.drive = c.drive;
+        if (c.press)
+            level.Press(CONTROL_RIGHT);
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnStair());
+        EXPECT_NEAR(hero.rope.pathPosition, position, 1e-3f);
+
+        float swing = c.swing * 0.97f, drive = c.drive * 0.986f;
+        if (c.press) {
+            const float share = c.length <= 50.0f ? position / c.length : position >= 50.0f ? 1.0f : position / 50.0f;
+            drive += 0.02f * std::sqrt(share);
+        }
+        drive -= angle * 0.002f / kHalfPi;
+        drive = std::clamp(drive, -0.06283186f, 0.06283186f);
+        swing = std::clamp(swing, -0.31415927f, 0.31415927f) + drive * 0.014f;
+        EXPECT_NEAR(hero.rope.drive, drive, 1e-6f);
+        EXPECT_NEAR(hero.rope.swing, swing, 1e-6f);
+        EXPECT_NEAR(hero.rope.angle, angle + swing, 1e-4f);
+    }
 }
 
 TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
