@@ -525,7 +525,8 @@ def main():
         elif result["outcome"] == "missed":
             detail = "no test failed (%s)" % ", ".join(result["programs"])
             if result["left_out"]:
-                detail += "; only these were run (--only), not %s" % ", ".join(result["left_out"])
+                detail += "; only these were run (--only), not the %d other programs that depend on the file" % len(
+                    result["left_out"])
         else:
             detail = result["why"]
         line = "%s\n    %s (%s, %.0f s)" % (head, detail, fault.origin, time.time() - t0)
