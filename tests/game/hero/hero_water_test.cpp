@@ -84,6 +84,12 @@ TEST(HeroWater, TheAttackRestartsOnlyWithFiftyTicksOrLessLeftAndCostsThirtyAirPe
     level.Tick();
     EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
     EXPECT_EQ(hero.swim.dashAngle, 90.0f);
+    // Released with 50 ticks left, the release starts the next attack.
+    level.Tick(49);
+    ASSERT_EQ(hero.swim.waterAttackTimer, 50u);
+    level.Release(CONTROL_SLINK_KEY);
+    level.Tick();
+    EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
 }
 
 TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
