@@ -92,6 +92,54 @@ TEST(HeroWater, TheAttackRestartsOnlyWithFiftyTicksOrLessLeftAndCostsThirtyAirPe
     EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
 }
 
+// A change of slink starts the water attack, pressed or released; in water
+// without a surface a new jump press does too, under a surface it swims up
+// instead.
+TEST(HeroWater, SlinkOrAJumpWithoutASurfaceStartsTheAttack)
+{
+    enum class Input { SlinkPress, SlinkRelease, JumpPress, JumpHeld, Nothing };
+    const struct {
+        bool surface;
+        Input input;
+        bool attacks;
+    } cases[] = {
+        {false, Input::SlinkPress, true}, {false, Input::SlinkRelease, true}, {false, Input::JumpPress, true},
+        {false, Input::JumpHeld, false},  {false, Input::Nothing, false},     {true, Input::SlinkPress, true},
+        {true, Input::SlinkRelease, true}, {true, Input::JumpPress, false},   {true, Input::Nothing, false},
+    };
+    for (const auto& c : cases) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.harness.context.maxAir = 40000.0f;
+        level.harness.World().settings[SETTING_FLAGS] =
+            c.surface ? LEVEL_HAS_WATER | LEVEL_WATER_SURFACE : LEVEL_HAS_WATER;
+        hero.Reset();
+        level.SkipSpawn();
+        ASSERT_EQ(hero.swim.swimming, 1);
+        hero.x = 0.0f;
+        hero.y = 300.0f;  // deep under any surface
+        hero.velocity = {0, 0};
+        if (c.input == Input::SlinkRelease)
+            level.Press(CONTROL_SLINK_KEY);
+        if (c.input == Input::JumpHeld)
+            level.Press(CONTROL_JUMP_KEY);
+        level.Tick();
+        // Any attack the set-up started has run out.
+        level.Tick(100);
+        ASSERT_EQ(hero.swim.waterAttackTimer, 0u);
+        switch (c.input) {
+        case Input::SlinkPress: level.Press(CONTROL_SLINK_KEY); break;
+        case Input::SlinkRelease: level.Release(CONTROL_SLINK_KEY); break;
+        case Input::JumpPress: level.Press(CONTROL_JUMP_KEY); break;
+        case Input::JumpHeld:
+        case Input::Nothing: break;
+        }
+        level.Tick();
+        EXPECT_EQ(hero.swim.waterAttackTimer, c.attacks ? 99u : 0u) << c.surface << " " << int(c.input);
+        EXPECT_EQ(hero.swim.swimming, 1);
+    }
+}
+
 TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
 {
     HeroLevel level;
