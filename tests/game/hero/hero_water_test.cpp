@@ -3,6 +3,8 @@
 // the hero does near the surface.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/effects/particle_system.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 
@@ -137,6 +139,36 @@ TEST(HeroWater, SlinkOrAJumpWithoutASurfaceStartsTheAttack)
         level.Tick();
         EXPECT_EQ(hero.swim.waterAttackTimer, c.attacks ? 99u : 0u) << c.surface << " " << int(c.input);
         EXPECT_EQ(hero.swim.swimming, 1);
+    }
+}
+
+// Along the attack the hero pulses with the timer's share k left and
+// s = sin(4 pi k): idling it stretches upwards (x 1 - 0.25 s k, y
+// 1 + 0.5 s k), swimming sideways (x 1 + 0.5 s k, y 1 - 0.25 s k).
+TEST(HeroWater, TheAttackStretchesTheIdlingHeroUpwardsAndTheSwimmingOneSideways)
+{
+    constexpr float kPi = 3.14159265f;
+    for (const bool swimming : {false, true}) {
+        Swimming level;
+        cHero& hero = *level.hero;
+        if (swimming) {
+            level.Press(CONTROL_RIGHT);
+            level.Tick(60);
+            ASSERT_EQ(hero.action, HERO_SWIM);
+        } else {
+            ASSERT_EQ(hero.action, HERO_SWIM_IDLE);
+        }
+        level.Press(CONTROL_SLINK_KEY);
+        for (int tick = 1; tick <= 100; ++tick) {
+            level.Tick();
+            const float k = float(hero.swim.waterAttackTimer) / 100.0f;
+            const float s = std::sin(4.0f * kPi * k);
+            ASSERT_EQ(hero.swim.waterAttackTimer, uint32_t(100 - tick));
+            ASSERT_EQ(hero.action, swimming ? HERO_SWIM : HERO_SWIM_IDLE) << tick;
+            const float wide = 1.0f + 0.5f * s * k, narrow = 1.0f - 0.25f * s * k;
+            EXPECT_NEAR(hero.player.scaleX, swimming ? wide : narrow, 1e-5f) << tick;
+            EXPECT_NEAR(hero.player.scaleY, swimming ? narrow : wide, 1e-5f) << tick;
+        }
     }
 }
 
