@@ -142,6 +142,49 @@ struct RideLevel : HeroLevel {
     Ride ride;
 };
 
+// A jump pad or cannon met is taken in the air, on the ground only with
+// down pressed (a key or the pointer below); never while rising or still
+// with jump held, nor when it is the one last left.
+template <typename Ride>
+void CheckRideGrabs()
+{
+    const struct {
+        bool airborne;
+        int8_t vertical;
+        int16_t steerY;
+        bool jump;
+        float vy;
+        bool lastHung;
+        bool grabs;
+    } cases[] = {
+        {true, 0, 0, false, 1.0f, false, true},   {true, 0, 0, false, -1.0f, false, true},
+        {false, 0, 0, false, 0.0f, false, false}, {false, 1, 0, false, 0.0f, false, true},
+        {false, 0, 10, false, 0.0f, false, true}, {false, -1, 0, false, 0.0f, false, false},
+        {false, 0, -10, false, 0.0f, false, false}, {true, 0, 0, true, -1.0f, false, false},
+        {true, 0, 0, true, 0.0f, false, false},   {true, 0, 0, true, 0.5f, false, true},
+        {true, 0, 0, false, 1.0f, true, false},   {false, 1, 0, false, 0.0f, true, false},
+    };
+    for (const auto& c : cases) {
+        RideLevel<Ride> level;
+        cHero& hero = *level.hero;
+        hero.land.airborne = c.airborne ? 1 : 0;
+        hero.vertical = c.vertical;
+        hero.steerY = c.steerY;
+        hero.jump = c.jump ? 1 : 0;
+        hero.velocity = {0.0f, c.vy};
+        if (c.lastHung)
+            hero.ride.lastHungObject.Set(&level.ride);
+        EXPECT_EQ(hero.CanGrabRide(), c.grabs) << c.airborne << " " << int(c.vertical) << " " << c.steerY << " "
+                                               << c.jump << " " << c.vy << " " << c.lastHung;
+    }
+}
+
+TEST(HeroRides, APadOrCannonIsGrabbedInTheAirOrWithDownAndNotRisingWithJump)
+{
+    CheckRideGrabs<FakeJumpad>();
+    CheckRideGrabs<FakeCannon>();
+}
+
 TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
 {
     RideLevel<FakeJumpad> level;
