@@ -419,6 +419,7 @@ TEST(HeroPaths, OneTickOfTheRopesPendulum)
         bool press;       // a new press to the right
     } cases[] = {
         {180, 0, 0.0f, 0.0f, 0.0f, true},     {180, 60, 0.0f, 0.0f, 0.0f, true},  {180, 40, 0.0f, 0.0f, 0.0f, true},
+        {180, 55, 0.0f, 0.0f, 0.0f, true},    {180, 58, 0.0f, 0.0f, 0.0f, true},
         {40, 0, 0.0f, 0.0f, 0.0f, true},      {51, 0, 0.0f, 0.0f, 0.0f, true},    {180, 0, 0.0f, 0.1f, 0.05f, false},
         {180, 0, 0.05f, 0.0f, 0.0f, false},   {180, 0, -0.05f, 0.0f, 0.0f, false}, {180, 0, 0.05f, 0.01f, 0.1f, false},
         {180, 0, 0.05f, 0.01f, -0.1f, false}, {180, 0, 0.05f, 0.5f, 0.0f, false}, {180, 0, 0.05f, -0.5f, 0.0f, false},
@@ -453,6 +454,11 @@ TEST(HeroPaths, OneTickOfTheRopesPendulum)
         const float position = std::hypot(hand.x - anchor.x, hand.y - anchor.y);
         const float angle = AngleDifference(kHalfPi, std::atan2(hand.y - anchor.y, hand.x - anchor.x));
         ASSERT_GT(position, 0.1f);
+        if (c.climbTicks == 55) {
+            ASSERT_TRUE(position >= 50.0f && position < 55.0f) << position;  // just below 50 from the anchor
+        } else if (c.climbTicks == 58) {
+            ASSERT_TRUE(position < 50.0f && position > 45.0f) << position;  // just above it
+        }
         ASSERT_EQ(std::fabs(angle) > 0.1f, c.tilt != 0.0f) << angle;
         hero.rope.swing = c.swing;
         hero.rope.drive = c.drive;
