@@ -482,6 +482,37 @@ TEST(HeroPaths, OneTickOfTheRopesPendulum)
     }
 }
 
+// With the hand 0.1 or less below the anchor the rope neither swings nor
+// drives.
+TEST(HeroPaths, NearItsAnchorTheRopeStopsSwinging)
+{
+    for (const float below : {0.05f, 0.09f, 0.11f, 0.5f}) {
+        MapWriter::StairChain rope;
+        rope.swinging = true;
+        rope.points = Line(-300, -250, -300, -70, 7);
+        PathLevel level({rope});
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
+        level.Tick(20);
+        const vec2 anchor = level.Link(0)->GetCenter();
+        hero.x = anchor.x;
+        hero.y = anchor.y + below - hero.boxY;
+        hero.velocity = {0, 0};
+        hero.rope.swing = 0.1f;
+        hero.rope.drive = 0.05f;
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnStair()) << below;
+        EXPECT_NEAR(hero.rope.pathPosition, below, 1e-3f);
+        if (below <= 0.1f) {
+            EXPECT_EQ(hero.rope.swing, 0.0f) << below;
+            EXPECT_EQ(hero.rope.drive, 0.0f) << below;
+        } else {
+            EXPECT_NEAR(hero.rope.drive, 0.05f * 0.986f, 1e-4f) << below;
+            EXPECT_GT(hero.rope.swing, 0.09f) << below;
+        }
+    }
+}
+
 TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
 {
     MapWriter::StairChain rope;

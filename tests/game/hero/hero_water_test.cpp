@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/effects/builtin_presets.hpp"
 #include "game/effects/particle_system.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 
@@ -203,6 +204,8 @@ int SplashEmitters(cWorld& world)
 
 TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
 {
+    CreateBuiltinParticlePresets(nullptr);
+    ASSERT_NE(BuiltinPreset(2), BuiltinPreset(3));
     HeroLevel level;
     cHero& hero = *level.hero;
     level.harness.context.maxAir = 40000.0f;
@@ -215,17 +218,24 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     EXPECT_EQ(hero.swim.swimming, 1);
     EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
     EXPECT_EQ(SplashEmitters(level.harness.World()), 2);
-    // Its drops live 200 to 799 ms.
+    // Its drops live 200 to 799 ms: preset 2 at 40 a second and preset 3
+    // at 50.
     auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
+    int presetTwoAtForty = 0, presetThreeAtFifty = 0;
     for (int32_t i = 0; i < system->emitterCount; ++i) {
         const cParticleEmitter& emitter = system->emitters[i];
         if (emitter.IsActive() && emitter.positionArea.y == 32.0f) {
             EXPECT_EQ(emitter.lifetimeBase, 200);
             EXPECT_EQ(emitter.lifetimeRange, 600);
+            presetTwoAtForty += emitter.presets[0] == BuiltinPreset(2) && emitter.rate == 40.0f;
+            presetThreeAtFifty += emitter.presets[0] == BuiltinPreset(3) && emitter.rate == 50.0f;
         }
     }
+    EXPECT_EQ(presetTwoAtForty, 1);
+    EXPECT_EQ(presetThreeAtFifty, 1);
     level.Tick(30);  // 300 ms: the splash is over and none follows
     EXPECT_EQ(SplashEmitters(level.harness.World()), 0);
+    DestroyBuiltinParticlePresets();
 }
 
 // Open water away from the terrain: each key accelerates by 0.1 on its
