@@ -127,12 +127,16 @@ TEST(HeroLevel, TheDoubleJumpWaitsUntilFewerThan40BoostTicksAreLeft)
     uint32_t leftAtDoubleJump = 0;
     for (int tap = 0; tap < 10 && !hero.land.doubleJumpUsed; ++tap) {
         const uint32_t left = hero.land.boostTicksLeft;
+        const float vy = hero.velocity.y;
         level.Press(CONTROL_UP);
         level.Tick();
         level.Release(CONTROL_UP);
-        if (hero.land.doubleJumpUsed)
+        if (hero.land.doubleJumpUsed) {
             leftAtDoubleJump = left;
-        else
+            // Damped, pulled by gravity, then 2 up at once and the first
+            // tick of its boost of 1.3.
+            EXPECT_NEAR(hero.velocity.y, vy * 0.9f + 0.6f - 2.0f - 1.3f, 1e-4f);
+        } else
             EXPECT_GE(left, 40u);
         level.Tick();
     }

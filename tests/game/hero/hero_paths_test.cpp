@@ -204,6 +204,32 @@ TEST(HeroPaths, ARopeIsFlatUpToASlopeOfAHundredth)
     }
 }
 
+// A straight rope gives an attach point only between the x of its ends:
+// beyond either end it offers that end, and no grab.
+TEST(HeroPaths, AStraightRopeIsGrabbedOnlyBetweenItsEnds)
+{
+    PathLevel level({StraightRope(Line(-200, 100, 200, 100, 9))});
+    cHero& hero = *level.hero;
+    const struct {
+        float x;
+        bool grabs;
+        float pointX;
+    } cases[] = {
+        {-202.0f, false, -200.0f}, {-200.5f, false, -200.0f}, {-200.0f, true, -200.0f}, {-199.5f, true, -199.5f},
+        {0.0f, true, 0.0f},        {199.5f, true, 199.5f},    {200.0f, true, 200.0f},   {200.5f, false, 200.0f},
+        {202.0f, false, 200.0f},
+    };
+    for (const auto& c : cases) {
+        hero.ride.attachedObject.Set(level.Link(3));
+        hero.x = c.x;
+        hero.y = 120.0f;
+        vec2 point;
+        EXPECT_EQ(hero.FindAttachPoint(point), c.grabs) << c.x;
+        EXPECT_FLOAT_EQ(point.x, c.pointX) << c.x;
+        EXPECT_FLOAT_EQ(hero.rope.pathLength, 400.0f) << c.x;
+    }
+}
+
 TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
 {
     MapWriter::HeroLevelLayout layout;

@@ -173,6 +173,23 @@ TEST(HeroWater, TheAttackStretchesTheIdlingHeroUpwardsAndTheSwimmingOneSideways)
     }
 }
 
+// A swimmer moving sideways faster than 0.1 a tick leaves a trail; a
+// slower one gives idle bubbles.
+TEST(HeroWater, ASlowSwimmerBubblesAndAFasterOneLeavesATrail)
+{
+    for (const float vx : {0.0f, 0.09f, 0.11f, -0.11f, 0.15f, 0.25f}) {
+        Swimming level;
+        cHero& hero = *level.hero;
+        const int32_t trail = hero.emitters[EMITTER_SWIM_TRAIL_1].elapsed;
+        const int32_t bubbles = hero.emitters[EMITTER_IDLE_BUBBLES_1].elapsed;
+        hero.velocity = {vx / 0.97f, 0.0f};  // the water damps it by 0.97 first
+        level.Tick();
+        const bool fast = std::fabs(vx) > 0.1f;
+        EXPECT_EQ(hero.emitters[EMITTER_SWIM_TRAIL_1].elapsed > trail, fast) << vx;
+        EXPECT_EQ(hero.emitters[EMITTER_IDLE_BUBBLES_1].elapsed > bubbles, !fast) << vx;
+    }
+}
+
 TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
 {
     HeroLevel level;
