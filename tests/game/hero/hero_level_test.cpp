@@ -323,6 +323,17 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     cDynamic* press = pressUnit.get();
     ASSERT_NE(press, nullptr);
 
+    // A press that only meets the hero (at t 0) moves it like terrain and
+    // hurts nothing.
+    cContact meets;
+    meets.normal = {0, -1};
+    meets.t = 0.0f;
+    meets.object = press;
+    vec2 pushedTo{hero.x, hero.y - 1}, still{0, 0};
+    hero.OnCollide(&meets, &pushedTo, &still);
+    EXPECT_EQ(hero.y, pushedTo.y);
+    EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
+
     const vec2 before{hero.x, hero.y};
     cContact contact;
     contact.normal = {0, -1};
@@ -338,11 +349,16 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
     EXPECT_EQ(hero.life.invulnerableTicks, kHeroInvulnerableTicks);
     EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
-    // While invulnerable a press neither hurts nor moves the hero.
+    // While invulnerable a press neither hurts nor moves the hero, whether
+    // it overlaps the hero or only meets it.
     hero.OnCollide(&contact, &position, &velocity);
     hero.Advance();
     EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
     EXPECT_EQ(hero.y, before.y);
+    contact.t = 0.5f;
+    hero.OnCollide(&contact, &position, &velocity);
+    EXPECT_EQ(hero.y, before.y);
+    EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
 }
 
 TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
@@ -611,6 +627,23 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     EXPECT_EQ(hero.land.airborne, 0);
     EXPECT_NEAR(level.Bottom(), 150.0f, 0.01f);
     EXPECT_EQ(breakable->impacts, 1);  // the landing only; standing on it is slow
+
+    // Met on its top, it breaks only when hit faster than 4 along the
+    // normal.
+    const struct {
+        vec2 velocity;
+        bool breaks;
+    } hits[] = {{{0, 3.9f}, false}, {{0, 4.0f}, false}, {{0, 4.1f}, true}, {{5.0f, 3.0f}, false}, {{0, -4.1f}, false}};
+    for (const auto& h : hits) {
+        const int impacts = breakable->impacts;
+        cCollisionSegment top{100, 150, 160, 150, 10, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0};
+        cContact contact;
+        contact.segment = &top;
+        contact.normal = {0, -1};
+        hero.velocity = h.velocity;
+        hero.HitSegmentOwner(contact);
+        EXPECT_EQ(breakable->impacts - impacts, h.breaks ? 1 : 0) << h.velocity.x << " " << h.velocity.y;
+    }
 }
 
 TEST(HeroLevel, OnIceTheHeroGathersSpeedSlowlyAndSlidesOn)

@@ -230,6 +230,56 @@ TEST(HeroPaths, AStraightRopeIsGrabbedOnlyBetweenItsEnds)
     }
 }
 
+// In the air a swinging rope is grabbed whichever way the hero moves; a
+// path without the swinging flag only while the hero falls. With jump held
+// neither is grabbed unless the hero falls.
+TEST(HeroPaths, InTheAirARopeWithoutSwingIsGrabbedOnlyFalling)
+{
+    MapWriter::StairChain swinging;
+    swinging.swinging = true;
+    swinging.points = Line(0, -250, 0, -70, 7);
+    for (const bool swings : {false, true}) {
+        for (const bool jump : {false, true}) {
+            for (const float vy : {-1.0f, 0.0f, 0.01f, 1.0f}) {
+                PathLevel level({swings ? swinging : StraightRope(Line(-200, 100, 200, 100, 9))});
+                cHero& hero = *level.hero;
+                hero.land.airborne = 1;
+                hero.land.airtimeTicks = 20;
+                hero.ride.attachedObject.Set(level.Link(3));
+                hero.velocity = {0.0f, vy};
+                hero.jump = jump ? 1 : 0;
+                EXPECT_EQ(hero.CanGrabPath(), (swings && !jump) || vy > 0.0f) << swings << " " << jump << " " << vy;
+            }
+        }
+    }
+}
+
+// On the ground only a ladder is grabbed, with down pressed, and not at its
+// last point.
+TEST(HeroPaths, OnTheGroundALadderIsGrabbedWithDownButNotAtItsLastPoint)
+{
+    const struct {
+        bool ladder;
+        uint32_t link;
+        int8_t vertical;
+        bool grabs;
+    } cases[] = {
+        {true, 3, 1, true}, {true, 20, 1, true}, {true, 21, 1, false}, {true, 3, 0, false}, {true, 3, -1, false},
+        {false, 3, 1, false},
+    };
+    for (const auto& c : cases) {
+        MapWriter::StairChain rope;
+        rope.swinging = true;
+        rope.points = Line(0, -250, 0, 180, 22);
+        PathLevel level({c.ladder ? Ladder(Line(0, -250, 0, 180, 22)) : rope});
+        cHero& hero = *level.hero;
+        ASSERT_EQ(hero.land.airborne, 0);
+        hero.ride.attachedObject.Set(level.Link(c.link));
+        hero.vertical = c.vertical;
+        EXPECT_EQ(hero.CanGrabPath(), c.grabs) << c.ladder << " " << c.link << " " << int(c.vertical);
+    }
+}
+
 TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
 {
     MapWriter::HeroLevelLayout layout;
