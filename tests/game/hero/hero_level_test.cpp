@@ -148,6 +148,15 @@ TEST(HeroLevel, TheDoubleJumpWaitsUntilFewerThan40BoostTicksAreLeft)
     level.Press(CONTROL_DOWN);
     level.Tick();
     EXPECT_EQ(hero.land.boostTicksLeft, 47u);  // no second double jump
+    // Nor later, once fewer than 40 boost ticks are left.
+    level.Release(CONTROL_DOWN);
+    level.Tick(10);
+    const uint32_t left = hero.land.boostTicksLeft;
+    ASSERT_LT(left, 40u);
+    ASSERT_EQ(hero.land.airborne, 1);
+    level.Press(CONTROL_UP);
+    level.Tick();
+    EXPECT_EQ(hero.land.boostTicksLeft, left - 1);
 }
 
 TEST(HeroLevel, FallingSettlesAtSixPerTick)

@@ -244,6 +244,11 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
         if (emitter.IsActive() && emitter.positionArea.y == 32.0f) {
             EXPECT_EQ(emitter.lifetimeBase, 200);
             EXPECT_EQ(emitter.lifetimeRange, 600);
+            // The drops spray around (0, -3).
+            EXPECT_EQ(emitter.velocityArea.kind, kAreaRing);
+            EXPECT_FLOAT_EQ(emitter.velocityArea.x, 0.0f);
+            EXPECT_FLOAT_EQ(emitter.velocityArea.y, -3.0f);
+            EXPECT_FLOAT_EQ(emitter.velocityArea.outerRadius, 1.5f);
             presetTwoAtForty += emitter.presets[0] == BuiltinPreset(2) && emitter.rate == 40.0f;
             presetThreeAtFifty += emitter.presets[0] == BuiltinPreset(3) && emitter.rate == 50.0f;
         }
