@@ -187,10 +187,14 @@ class Probe:
         self.args = args
         self.root = args.source
         self.jobs = args.jobs
-        config = {"CMAKE_BUILD_TYPE": "RelWithDebInfo", "ORVO_SANITIZE": "OFF"}
+        # The quick settings of scripts/test.sh by default, so that ccache
+        # serves the copy from what the test command compiled.
+        config = {"CMAKE_BUILD_TYPE": "RelWithDebInfo", "ORVO_SANITIZE": "OFF",
+                  "ORVO_DEBUG_INFO": "lines", "ORVO_UNITY_TESTS": "ON"}
         if args.build:
             cache = read_cache(os.path.abspath(args.build))
-            for key in ("CMAKE_BUILD_TYPE", "ORVO_SANITIZE", "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER"):
+            for key in ("CMAKE_BUILD_TYPE", "ORVO_SANITIZE", "ORVO_DEBUG_INFO", "ORVO_UNITY_TESTS",
+                        "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER"):
                 if cache.get(key):
                     config[key] = cache[key]
         self.config = config
@@ -234,7 +238,9 @@ class Probe:
         if not os.path.exists(os.path.join(self.build, "build.ninja")):
             cmd = ["cmake", "-S", self.copy, "-B", self.build, "-G", "Ninja",
                    "-DCMAKE_BUILD_TYPE=" + self.config["CMAKE_BUILD_TYPE"],
-                   "-DORVO_SANITIZE=" + self.config["ORVO_SANITIZE"], "-DORVO_BENCH=OFF"]
+                   "-DORVO_SANITIZE=" + self.config["ORVO_SANITIZE"], "-DORVO_BENCH=OFF",
+                   "-DORVO_DEBUG_INFO=" + self.config["ORVO_DEBUG_INFO"],
+                   "-DORVO_UNITY_TESTS=" + self.config["ORVO_UNITY_TESTS"]]
             for key in ("CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER"):
                 if key in self.config:
                     cmd.append("-D%s=%s" % (key, self.config[key]))
@@ -396,6 +402,12 @@ class Probe:
         programs = self.affected_tests(fault.path)
         if not programs:
             return {"outcome": "error", "why": "no test program depends on %s" % fault.path}
+        left_out = []
+        if self.args.only:
+            left_out = [p for p in programs if os.path.basename(p) not in self.args.only]
+            programs = [p for p in programs if p not in left_out]
+            if not programs:
+                return {"outcome": "error", "why": "no program of --only depends on %s" % fault.path}
         # The program that mirrors the file's folder goes first; with
         # --first the others are built and run only when it catches nothing.
         mirror = "test_" + os.path.dirname(fault.path).replace("/", "_")
@@ -417,7 +429,8 @@ class Probe:
         finally:
             with open(path, "w", encoding="utf-8", newline="") as f:
                 f.write(original)
-        return {"outcome": "caught" if failed else "missed", "failed": sorted(failed), "programs": programs}
+        return {"outcome": "caught" if failed else "missed", "failed": sorted(failed), "programs": programs,
+                "left_out": left_out}
 
 
 # ---------------------------------------------------------------- main
@@ -438,6 +451,9 @@ def main():
     parser.add_argument("--timeout", type=float, default=300, help="seconds a test may run (300)")
     parser.add_argument("--first", action="store_true",
                         help="stop a fault's tests at the first that fails (faster; names that one only)")
+    parser.add_argument("--only", metavar="PROGRAMS",
+                        help="run only these test programs (comma-separated, e.g. test_game_hero); "
+                             "a miss then says which programs were left out")
     parser.add_argument("--no-baseline", action="store_true",
                         help="skip the run of the unchanged tests first")
     parser.add_argument("--no-setup", action="store_true", help="do not run scripts/setup.sh first")
@@ -452,6 +468,7 @@ def main():
             fail("cannot find the source tree; give --source")
         args.source = r.stdout.strip()
     args.source = os.path.realpath(args.source)
+    args.only = set(p.strip() for p in args.only.split(",") if p.strip()) if args.only else set()
 
     faults = []
     if args.fault:
@@ -483,7 +500,8 @@ def main():
         programs = set()
         for f in faults:
             if os.path.isfile(os.path.join(probe.copy, f.path)):
-                programs.update(probe.affected_tests(f.path))
+                programs.update(p for p in probe.affected_tests(f.path)
+                                if not args.only or os.path.basename(p) in args.only)
         probe.log("faultprobe: building %d test programs (-j %d)" % (len(programs), probe.jobs))
         if not probe.ninja(sorted(programs)):
             fail("the unchanged copy does not build; see the output above")
@@ -506,6 +524,9 @@ def main():
             detail = "by %s%s" % (", ".join(shown), " and %d more" % more if more else "")
         elif result["outcome"] == "missed":
             detail = "no test failed (%s)" % ", ".join(result["programs"])
+            if result["left_out"]:
+                detail += "; only these were run (--only), not the %d other programs that depend on the file" % len(
+                    result["left_out"])
         else:
             detail = result["why"]
         line = "%s\n    %s (%s, %.0f s)" % (head, detail, fault.origin, time.time() - t0)
@@ -514,6 +535,8 @@ def main():
 
     summary = "faultprobe: %d faults: %d caught, %d missed, %d not planted (%.0f s)" % (
         len(faults), counts["caught"], counts["missed"], counts["error"], time.time() - started)
+    if args.only:
+        summary += "; only %s run, so a miss may be caught by the others" % ", ".join(sorted(args.only))
     print(summary)
     if args.report:
         with open(args.report, "w") as f:

@@ -127,12 +127,16 @@ TEST(HeroLevel, TheDoubleJumpWaitsUntilFewerThan40BoostTicksAreLeft)
     uint32_t leftAtDoubleJump = 0;
     for (int tap = 0; tap < 10 && !hero.land.doubleJumpUsed; ++tap) {
         const uint32_t left = hero.land.boostTicksLeft;
+        const float vy = hero.velocity.y;
         level.Press(CONTROL_UP);
         level.Tick();
         level.Release(CONTROL_UP);
-        if (hero.land.doubleJumpUsed)
+        if (hero.land.doubleJumpUsed) {
             leftAtDoubleJump = left;
-        else
+            // Damped, pulled by gravity, then 2 up at once and the first
+            // tick of its boost of 1.3.
+            EXPECT_NEAR(hero.velocity.y, vy * 0.9f + 0.6f - 2.0f - 1.3f, 1e-4f);
+        } else
             EXPECT_GE(left, 40u);
         level.Tick();
     }
@@ -144,6 +148,15 @@ TEST(HeroLevel, TheDoubleJumpWaitsUntilFewerThan40BoostTicksAreLeft)
     level.Press(CONTROL_DOWN);
     level.Tick();
     EXPECT_EQ(hero.land.boostTicksLeft, 47u);  // no second double jump
+    // Nor later, once fewer than 40 boost ticks are left.
+    level.Release(CONTROL_DOWN);
+    level.Tick(10);
+    const uint32_t left = hero.land.boostTicksLeft;
+    ASSERT_LT(left, 40u);
+    ASSERT_EQ(hero.land.airborne, 1);
+    level.Press(CONTROL_UP);
+    level.Tick();
+    EXPECT_EQ(hero.land.boostTicksLeft, left - 1);
 }
 
 TEST(HeroLevel, FallingSettlesAtSixPerTick)
@@ -319,6 +332,17 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     cDynamic* press = pressUnit.get();
     ASSERT_NE(press, nullptr);
 
+    // A press that only meets the hero (at t 0) moves it like terrain and
+    // hurts nothing.
+    cContact meets;
+    meets.normal = {0, -1};
+    meets.t = 0.0f;
+    meets.object = press;
+    vec2 pushedTo{hero.x, hero.y - 1}, still{0, 0};
+    hero.OnCollide(&meets, &pushedTo, &still);
+    EXPECT_EQ(hero.y, pushedTo.y);
+    EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
+
     const vec2 before{hero.x, hero.y};
     cContact contact;
     contact.normal = {0, -1};
@@ -334,11 +358,16 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
     EXPECT_EQ(hero.life.invulnerableTicks, kHeroInvulnerableTicks);
     EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
-    // While invulnerable a press neither hurts nor moves the hero.
+    // While invulnerable a press neither hurts nor moves the hero, whether
+    // it overlaps the hero or only meets it.
     hero.OnCollide(&contact, &position, &velocity);
     hero.Advance();
     EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
     EXPECT_EQ(hero.y, before.y);
+    contact.t = 0.5f;
+    hero.OnCollide(&contact, &position, &velocity);
+    EXPECT_EQ(hero.y, before.y);
+    EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
 }
 
 TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
@@ -404,15 +433,17 @@ TEST(HeroLevel, ImpulsesAreRefusedWhileWinningOrDyingAndShortOnesGiveNoBoost)
 
 TEST(HeroLevel, WithTheItemsGoalMetTheHeroLandsWinsCheersAndReportsOnce)
 {
-    MapWriter::HeroLevelLayout layout;
-    layout.heroY = 100;  // 100 above the floor
-    HeroLevel level(layout);
+    HeroLevel level;
     cHero& hero = *level.hero;
     TestSupport::TestContext& context = level.harness.context;
     level.SkipSpawn();
+    // Lifted 100 above the floor it has landed on, falling.
+    hero.y -= 100.0f;
+    hero.land.airtimeTicks = 20;
     level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
     level.Tick();
     EXPECT_EQ(hero.life.winState, WIN_WAITING);
+    ASSERT_EQ(hero.land.airborne, 1);
     int ticks = 1;
     while (hero.life.winState == WIN_WAITING && ticks < 200) {
         EXPECT_NE(hero.action, HERO_WIN);
@@ -605,6 +636,23 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     EXPECT_EQ(hero.land.airborne, 0);
     EXPECT_NEAR(level.Bottom(), 150.0f, 0.01f);
     EXPECT_EQ(breakable->impacts, 1);  // the landing only; standing on it is slow
+
+    // Met on its top, it breaks only when hit faster than 4 along the
+    // normal.
+    const struct {
+        vec2 velocity;
+        bool breaks;
+    } hits[] = {{{0, 3.9f}, false}, {{0, 4.0f}, false}, {{0, 4.1f}, true}, {{5.0f, 3.0f}, false}, {{0, -4.1f}, false}};
+    for (const auto& h : hits) {
+        const int impacts = breakable->impacts;
+        cCollisionSegment top{100, 150, 160, 150, 10, SEGMENT_SOLID | SEGMENT_SWITCHABLE, 0};
+        cContact contact;
+        contact.segment = &top;
+        contact.normal = {0, -1};
+        hero.velocity = h.velocity;
+        hero.HitSegmentOwner(contact);
+        EXPECT_EQ(breakable->impacts - impacts, h.breaks ? 1 : 0) << h.velocity.x << " " << h.velocity.y;
+    }
 }
 
 TEST(HeroLevel, OnIceTheHeroGathersSpeedSlowlyAndSlidesOn)

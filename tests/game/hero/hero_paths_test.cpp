@@ -3,6 +3,7 @@
 // path again before landing, and the guards of a rope without length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/hero/hero_links.hpp"
@@ -141,6 +142,142 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     // The ladder's links never move.
     EXPECT_NEAR(level.Link(0)->GetCenter().x, -80.0f, 0.001f);
     EXPECT_NEAR(level.Link(2)->GetCenter().y, -250.0f, 0.001f);
+}
+
+// On a ladder down outranks up: with the up key held and the mouse below
+// the hero, or the down key held and the mouse above, the hero climbs down.
+TEST(HeroPaths, OnALadderDownOutranksUp)
+{
+    const struct {
+        int key;  // -1: none
+        int16_t steerY;
+        float move;  // of the hand in ten ticks
+    } cases[] = {
+        {CONTROL_UP, 40, 15.0f}, {CONTROL_DOWN, -40, 15.0f}, {-1, -40, -15.0f}, {-1, 40, 15.0f}, {CONTROL_UP, 0, -15.0f},
+    };
+    for (const auto& c : cases) {
+        PathLevel level({Ladder(Line(0, -250, 0, 180, 22))});
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.JumpOntoPath());
+        level.Tick(20);
+        const float before = level.Hand().y;
+        if (c.key >= 0)
+            level.Press(c.key);
+        for (int i = 0; i < 10; ++i) {
+            hero.steerY = c.steerY;
+            level.Tick();
+        }
+        ASSERT_TRUE(hero.IsOnStair());
+        EXPECT_NEAR(level.Hand().y - before, c.move, 0.01f) << c.key << " " << c.steerY;
+    }
+}
+
+// A straight rope counts as flat while its slope is within 0.01 of 0: the
+// hero hangs in "h_rope" there and slides in "d_rope" on a steeper one.
+TEST(HeroPaths, ARopeIsFlatUpToASlopeOfAHundredth)
+{
+    // The rise of a rope 1600 long.
+    const struct {
+        float rise;
+        int action;
+    } cases[] = {
+        {0.0f, HERO_H_ROPE},   {15.84f, HERO_H_ROPE},  {16.0f, HERO_H_ROPE},  {16.16f, HERO_D_ROPE},
+        {-15.84f, HERO_H_ROPE}, {-16.0f, HERO_H_ROPE}, {-16.16f, HERO_D_ROPE},
+    };
+    for (const auto& c : cases) {
+        PathLevel level({StraightRope(Line(-800, -300, 800, -300 + c.rise, 33))});
+        cHero& hero = *level.hero;
+        hero.ride.attachedObject.Set(level.Link(2));
+        const float slope = c.rise / 1600.0f;
+        hero.x = -700.0f;
+        hero.y = -300.0f + 100.0f * slope - hero.boxY + 15.0f;  // the hand on the rope
+        vec2 point;
+        ASSERT_TRUE(hero.FindAttachPoint(point)) << c.rise;
+        hero.Attach();
+        hero.ride.attached = 1;
+        hero.velocity = {point.x - hero.x, point.y - hero.y};
+        hero.land.airtimeTicks = 20;
+        hero.land.airborne = 1;
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnStair()) << c.rise;
+        EXPECT_EQ(hero.action, c.action) << c.rise;
+    }
+}
+
+// A straight rope gives an attach point only between the x of its ends:
+// beyond either end it offers that end, and no grab.
+TEST(HeroPaths, AStraightRopeIsGrabbedOnlyBetweenItsEnds)
+{
+    PathLevel level({StraightRope(Line(-200, 100, 200, 100, 9))});
+    cHero& hero = *level.hero;
+    const struct {
+        float x;
+        bool grabs;
+        float pointX;
+    } cases[] = {
+        {-202.0f, false, -200.0f}, {-200.5f, false, -200.0f}, {-200.0f, true, -200.0f}, {-199.5f, true, -199.5f},
+        {0.0f, true, 0.0f},        {199.5f, true, 199.5f},    {200.0f, true, 200.0f},   {200.5f, false, 200.0f},
+        {202.0f, false, 200.0f},
+    };
+    for (const auto& c : cases) {
+        hero.ride.attachedObject.Set(level.Link(3));
+        hero.x = c.x;
+        hero.y = 120.0f;
+        vec2 point;
+        EXPECT_EQ(hero.FindAttachPoint(point), c.grabs) << c.x;
+        EXPECT_FLOAT_EQ(point.x, c.pointX) << c.x;
+        EXPECT_FLOAT_EQ(hero.rope.pathLength, 400.0f) << c.x;
+    }
+}
+
+// In the air a swinging rope is grabbed whichever way the hero moves; a
+// path without the swinging flag only while the hero falls. With jump held
+// neither is grabbed unless the hero falls.
+TEST(HeroPaths, InTheAirARopeWithoutSwingIsGrabbedOnlyFalling)
+{
+    MapWriter::StairChain swinging;
+    swinging.swinging = true;
+    swinging.points = Line(0, -250, 0, -70, 7);
+    for (const bool swings : {false, true}) {
+        for (const bool jump : {false, true}) {
+            for (const float vy : {-1.0f, 0.0f, 0.01f, 1.0f}) {
+                PathLevel level({swings ? swinging : StraightRope(Line(-200, 100, 200, 100, 9))});
+                cHero& hero = *level.hero;
+                hero.land.airborne = 1;
+                hero.land.airtimeTicks = 20;
+                hero.ride.attachedObject.Set(level.Link(3));
+                hero.velocity = {0.0f, vy};
+                hero.jump = jump ? 1 : 0;
+                EXPECT_EQ(hero.CanGrabPath(), (swings && !jump) || vy > 0.0f) << swings << " " << jump << " " << vy;
+            }
+        }
+    }
+}
+
+// On the ground only a ladder is grabbed, with down pressed, and not at its
+// last point.
+TEST(HeroPaths, OnTheGroundALadderIsGrabbedWithDownButNotAtItsLastPoint)
+{
+    const struct {
+        bool ladder;
+        uint32_t link;
+        int8_t vertical;
+        bool grabs;
+    } cases[] = {
+        {true, 3, 1, true}, {true, 20, 1, true}, {true, 21, 1, false}, {true, 3, 0, false}, {true, 3, -1, false},
+        {false, 3, 1, false},
+    };
+    for (const auto& c : cases) {
+        MapWriter::StairChain rope;
+        rope.swinging = true;
+        rope.points = Line(0, -250, 0, 180, 22);
+        PathLevel level({c.ladder ? Ladder(Line(0, -250, 0, 180, 22)) : rope});
+        cHero& hero = *level.hero;
+        ASSERT_EQ(hero.land.airborne, 0);
+        hero.ride.attachedObject.Set(level.Link(c.link));
+        hero.vertical = c.vertical;
+        EXPECT_EQ(hero.CanGrabPath(), c.grabs) << c.ladder << " " << c.link << " " << int(c.vertical);
+    }
 }
 
 TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
@@ -300,6 +437,156 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     vec2 position{hero.x, hero.y}, velocity = hero.velocity;
     hero.OnCollide(&contact, &position, &velocity);
     EXPECT_FLOAT_EQ(hero.rope.swing, -2.5f);
+}
+
+// Sliding along a sloped rope the hero faces right once a tick's step
+// passes 0.1 and left once it falls below 0.01; in between it keeps its
+// facing.
+TEST(HeroPaths, OnASlopedRopeTheStepTurnsTheHeroPastItsThresholds)
+{
+    const struct {
+        float step;
+        int32_t facingBefore, facing;  // 0 right, 1 left
+    } cases[] = {
+        {0.2f, 1, 0},   {0.101f, 1, 0}, {0.099f, 1, 1}, {0.05f, 1, 1},  {0.05f, 0, 0},
+        {0.011f, 0, 0}, {0.009f, 0, 1}, {0.0f, 0, 1},   {-0.05f, 0, 1}, {-0.2f, 0, 1},
+    };
+    for (const auto& c : cases) {
+        // A rope from (-800, -300) down to (800, 100): slope 0.25, so the
+        // slide grows by 0.025 a tick.
+        PathLevel level({StraightRope(Line(-800, -300, 800, 100, 33))});
+        cHero& hero = *level.hero;
+        hero.ride.attachedObject.Set(level.Link(2));
+        hero.x = -700.0f;
+        hero.y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
+        vec2 point;
+        ASSERT_TRUE(hero.FindAttachPoint(point));
+        hero.Attach();
+        hero.ride.attached = 1;
+        hero.velocity = {point.x - hero.x, point.y - hero.y};
+        hero.land.airtimeTicks = 20;
+        hero.land.airborne = 1;
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnStair());
+        hero.rope.swing = c.step - 0.025f;
+        hero.land.facing = c.facingBefore;
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnStair());
+        EXPECT_EQ(hero.land.facing, c.facing) << c.step << " " << c.facingBefore;
+    }
+}
+
+// One tick of a swinging rope's pendulum from a given swing and drive: the
+// swing keeps 0.97 of itself and the drive 0.986; a new press pumps the
+// drive by 0.02, on a rope of 50 or less by the root of the share of the
+// rope above the hand, on a longer one fully from 50 below the anchor and
+// by the root of the hand's distance over 50 above that; the rope pulls
+// back by 0.002 of its angle over a right angle; the drive is capped at
+// pi/50 and the swing at pi/10; the drive feeds the swing by 0.014 and the
+// swing turns the angle.
+TEST(HeroPaths, OneTickOfTheRopesPendulum)
+{
+    constexpr float kHalfPi = 1.5707964f;
+    const struct {
+        float length;     // of the rope
+        int climbTicks;   // climbing up after the grab, 1.5 a tick
+        float tilt;       // a swing given to tilt the rope first
+        float swing, drive;
+        bool press;       // a new press to the right
+    } cases[] = {
+        {180, 0, 0.0f, 0.0f, 0.0f, true},     {180, 60, 0.0f, 0.0f, 0.0f, true},  {180, 40, 0.0f, 0.0f, 0.0f, true},
+        {180, 55, 0.0f, 0.0f, 0.0f, true},    {180, 58, 0.0f, 0.0f, 0.0f, true},
+        {40, 0, 0.0f, 0.0f, 0.0f, true},      {51, 0, 0.0f, 0.0f, 0.0f, true},    {180, 0, 0.0f, 0.1f, 0.05f, false},
+        {180, 0, 0.05f, 0.0f, 0.0f, false},   {180, 0, -0.05f, 0.0f, 0.0f, false}, {180, 0, 0.05f, 0.01f, 0.1f, false},
+        {180, 0, 0.05f, 0.01f, -0.1f, false}, {180, 0, 0.05f, 0.5f, 0.0f, false}, {180, 0, 0.05f, -0.5f, 0.0f, false},
+        {180, 0, 0.05f, 0.1f, 0.03f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " " << c.climbTicks << " " << c.tilt << " " << c.swing << " "
+                                        << c.drive << " " << c.press);
+        MapWriter::StairChain rope;
+        rope.swinging = true;
+        rope.points = c.length > 100.0f ? Line(-300, -250, -300, -250 + c.length, 7)
+                                        : Line(-300, -250, -300, -250 + c.length, 3);
+        PathLevel level({rope});
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.DropOntoPath(-300.0f, c.length > 100.0f ? -120.0f : -250.0f + c.length * 0.6f));
+        level.Tick(20);
+        if (c.climbTicks > 0) {
+            level.Press(CONTROL_UP);
+            level.Tick(c.climbTicks);
+            level.Release(CONTROL_UP);
+            level.Tick();
+        }
+        if (c.tilt != 0.0f) {
+            hero.rope.swing = c.tilt;
+            level.Tick(6);
+        }
+        ASSERT_TRUE(hero.IsOnStair());
+        ASSERT_FLOAT_EQ(hero.rope.pathLength, c.length);
+
+        // The state the tick starts from.
+        const vec2 anchor = level.Link(0)->GetCenter(), hand = level.Hand();
+        const float position = std::hypot(hand.x - anchor.x, hand.y - anchor.y);
+        const float angle = AngleDifference(kHalfPi, std::atan2(hand.y - anchor.y, hand.x - anchor.x));
+        ASSERT_GT(position, 0.1f);
+        if (c.climbTicks == 55) {
+            ASSERT_TRUE(position >= 50.0f && position < 55.0f) << position;  // just below 50 from the anchor
+        } else if (c.climbTicks == 58) {
+            ASSERT_TRUE(position < 50.0f && position > 45.0f) << position;  // just above it
+        }
+        ASSERT_EQ(std::fabs(angle) > 0.1f, c.tilt != 0.0f) << angle;
+        hero.rope.swing = c.swing;
+        hero.rope.drive = c.drive;
+        if (c.press)
+            level.Press(CONTROL_RIGHT);
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnStair());
+        EXPECT_NEAR(hero.rope.pathPosition, position, 1e-3f);
+
+        float swing = c.swing * 0.97f, drive = c.drive * 0.986f;
+        if (c.press) {
+            const float share = c.length <= 50.0f ? position / c.length : position >= 50.0f ? 1.0f : position / 50.0f;
+            drive += 0.02f * std::sqrt(share);
+        }
+        drive -= angle * 0.002f / kHalfPi;
+        drive = std::clamp(drive, -0.06283186f, 0.06283186f);
+        swing = std::clamp(swing, -0.31415927f, 0.31415927f) + drive * 0.014f;
+        EXPECT_NEAR(hero.rope.drive, drive, 1e-6f);
+        EXPECT_NEAR(hero.rope.swing, swing, 1e-6f);
+        EXPECT_NEAR(hero.rope.angle, angle + swing, 1e-4f);
+    }
+}
+
+// With the hand 0.1 or less below the anchor the rope neither swings nor
+// drives.
+TEST(HeroPaths, NearItsAnchorTheRopeStopsSwinging)
+{
+    for (const float below : {0.05f, 0.09f, 0.11f, 0.5f}) {
+        MapWriter::StairChain rope;
+        rope.swinging = true;
+        rope.points = Line(-300, -250, -300, -70, 7);
+        PathLevel level({rope});
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
+        level.Tick(20);
+        const vec2 anchor = level.Link(0)->GetCenter();
+        hero.x = anchor.x;
+        hero.y = anchor.y + below - hero.boxY;
+        hero.velocity = {0, 0};
+        hero.rope.swing = 0.1f;
+        hero.rope.drive = 0.05f;
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnStair()) << below;
+        EXPECT_NEAR(hero.rope.pathPosition, below, 1e-3f);
+        if (below <= 0.1f) {
+            EXPECT_EQ(hero.rope.swing, 0.0f) << below;
+            EXPECT_EQ(hero.rope.drive, 0.0f) << below;
+        } else {
+            EXPECT_NEAR(hero.rope.drive, 0.05f * 0.986f, 1e-4f) << below;
+            EXPECT_GT(hero.rope.swing, 0.09f) << below;
+        }
+    }
 }
 
 TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)

@@ -100,6 +100,48 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     EXPECT_NE(faller.action, HERO_JUMP_UP);
 }
 
+// In a tunnel a press pushes with 0.2 a tick at its start, fading over 50
+// ticks, while the speed is damped by 0.9 a tick; the push adds nothing
+// once the speed is 3 or more, and never takes it past 3. Up and jump push
+// up, down and slink push down.
+TEST(HeroTunnel, APushFadesOverFiftyTicksUpToThree)
+{
+    const struct {
+        int key;
+        float startVy;
+        int ticks;  // followed
+    } cases[] = {
+        {CONTROL_UP, 0.0f, 55}, {CONTROL_JUMP_KEY, 0.0f, 8}, {CONTROL_DOWN, 0.0f, 8}, {CONTROL_SLINK_KEY, 0.0f, 8},
+        {CONTROL_UP, -3.2f, 3}, {CONTROL_UP, -3.4f, 3},      {CONTROL_DOWN, 3.2f, 2}, {CONTROL_UP, 3.5f, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.startVy);
+        ShaftLevel level(-50.0f, 50.0f);
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.JumpIntoShaft());
+        level.Release(CONTROL_JUMP_KEY);
+        level.Tick(60);
+        ASSERT_TRUE(hero.tunnel.inTunnel);
+        ASSERT_EQ(hero.tunnel.rampTicks, 0u);
+        const float direction = (c.key == CONTROL_UP || c.key == CONTROL_JUMP_KEY) ? -1.0f : 1.0f;
+        float vy = hero.velocity.y + c.startVy;
+        hero.velocity.y = vy;
+        level.Press(c.key);
+        for (int tick = 1; tick <= c.ticks; ++tick) {
+            level.Tick();
+            if (tick == 1)
+                level.Release(c.key);
+            ASSERT_TRUE(hero.tunnel.inTunnel) << tick;
+            vy *= 0.9f;
+            const int left = std::max(0, 50 - tick);
+            if (tick <= 50 && std::fabs(vy) < 3.0f)
+                vy = std::clamp(vy + direction * 0.2f * float(left) / 50.0f, -3.0f, 3.0f);
+            EXPECT_NEAR(hero.velocity.y, vy, 1e-4f) << tick;
+            EXPECT_EQ(hero.tunnel.rampTicks, uint32_t(left)) << tick;
+        }
+    }
+}
+
 // ---- rides
 
 class FakeJumpad : public cUnit, public cHeroJumpad {
@@ -141,6 +183,49 @@ struct RideLevel : HeroLevel {
     }
     Ride ride;
 };
+
+// A jump pad or cannon met is taken in the air, on the ground only with
+// down pressed (a key or the pointer below); never while rising or still
+// with jump held, nor when it is the one last left.
+template <typename Ride>
+void CheckRideGrabs()
+{
+    const struct {
+        bool airborne;
+        int8_t vertical;
+        int16_t steerY;
+        bool jump;
+        float vy;
+        bool lastHung;
+        bool grabs;
+    } cases[] = {
+        {true, 0, 0, false, 1.0f, false, true},   {true, 0, 0, false, -1.0f, false, true},
+        {false, 0, 0, false, 0.0f, false, false}, {false, 1, 0, false, 0.0f, false, true},
+        {false, 0, 10, false, 0.0f, false, true}, {false, -1, 0, false, 0.0f, false, false},
+        {false, 0, -10, false, 0.0f, false, false}, {true, 0, 0, true, -1.0f, false, false},
+        {true, 0, 0, true, 0.0f, false, false},   {true, 0, 0, true, 0.5f, false, true},
+        {true, 0, 0, false, 1.0f, true, false},   {false, 1, 0, false, 0.0f, true, false},
+    };
+    for (const auto& c : cases) {
+        RideLevel<Ride> level;
+        cHero& hero = *level.hero;
+        hero.land.airborne = c.airborne ? 1 : 0;
+        hero.vertical = c.vertical;
+        hero.steerY = c.steerY;
+        hero.jump = c.jump ? 1 : 0;
+        hero.velocity = {0.0f, c.vy};
+        if (c.lastHung)
+            hero.ride.lastHungObject.Set(&level.ride);
+        EXPECT_EQ(hero.CanGrabRide(), c.grabs) << c.airborne << " " << int(c.vertical) << " " << c.steerY << " "
+                                               << c.jump << " " << c.vy << " " << c.lastHung;
+    }
+}
+
+TEST(HeroRides, APadOrCannonIsGrabbedInTheAirOrWithDownAndNotRisingWithJump)
+{
+    CheckRideGrabs<FakeJumpad>();
+    CheckRideGrabs<FakeCannon>();
+}
 
 TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
 {

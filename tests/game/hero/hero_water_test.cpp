@@ -3,6 +3,9 @@
 // the hero does near the surface.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "game/effects/builtin_presets.hpp"
 #include "game/effects/particle_system.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 
@@ -42,6 +45,29 @@ TEST(HeroWater, AirLastsFourThousandTicksThenCostsOneHealthAndRefills)
     EXPECT_NEAR(level.harness.context.air, 40000.0f * 0.33f, 10.0f);
 }
 
+// The air warning sounds while less than a quarter of the air is left
+// (10000 of 40000) when the breath is taken.
+TEST(HeroWater, TheAirWarningSoundsBelowAQuarterOfTheAir)
+{
+    const struct {
+        float air;
+        bool warns;
+    } cases[] = {{12000.0f, false}, {10001.0f, false}, {10000.0f, false}, {9999.0f, true}, {100.0f, true}};
+    for (const auto& c : cases) {
+        Swimming level;
+        AmbientSound& warning = level.hero->ambientSounds[AMBIENT_AIR_WARNING];
+        warning.last = 0;
+        ASSERT_GE(level.harness.context.playTimeMs, uint32_t(warning.period + warning.offset));
+        level.harness.context.SetAir(c.air);
+        cContext* previous = gPlayScreen;
+        gPlayScreen = &level.harness.context;  // ambient sounds run on its play time
+        level.Tick();
+        gPlayScreen = previous;
+        EXPECT_EQ(warning.last != 0, c.warns) << c.air;
+        EXPECT_FLOAT_EQ(level.harness.context.air, c.air - 10.0f) << c.air;
+    }
+}
+
 TEST(HeroWater, TheAttackRestartsOnlyWithFiftyTicksOrLessLeftAndCostsThirtyAirPerTick)
 {
     Swimming level;
@@ -61,6 +87,107 @@ TEST(HeroWater, TheAttackRestartsOnlyWithFiftyTicksOrLessLeftAndCostsThirtyAirPe
     level.Tick();
     EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
     EXPECT_EQ(hero.swim.dashAngle, 90.0f);
+    // Released with 50 ticks left, the release starts the next attack.
+    level.Tick(49);
+    ASSERT_EQ(hero.swim.waterAttackTimer, 50u);
+    level.Release(CONTROL_SLINK_KEY);
+    level.Tick();
+    EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
+}
+
+// A change of slink starts the water attack, pressed or released; in water
+// without a surface a new jump press does too, under a surface it swims up
+// instead.
+TEST(HeroWater, SlinkOrAJumpWithoutASurfaceStartsTheAttack)
+{
+    enum class Input { SlinkPress, SlinkRelease, JumpPress, JumpHeld, Nothing };
+    const struct {
+        bool surface;
+        Input input;
+        bool attacks;
+    } cases[] = {
+        {false, Input::SlinkPress, true}, {false, Input::SlinkRelease, true}, {false, Input::JumpPress, true},
+        {false, Input::JumpHeld, false},  {false, Input::Nothing, false},     {true, Input::SlinkPress, true},
+        {true, Input::SlinkRelease, true}, {true, Input::JumpPress, false},   {true, Input::Nothing, false},
+    };
+    for (const auto& c : cases) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.harness.context.maxAir = 40000.0f;
+        level.harness.World().settings[SETTING_FLAGS] =
+            c.surface ? LEVEL_HAS_WATER | LEVEL_WATER_SURFACE : LEVEL_HAS_WATER;
+        hero.Reset();
+        level.SkipSpawn();
+        ASSERT_EQ(hero.swim.swimming, 1);
+        hero.x = 0.0f;
+        hero.y = 300.0f;  // deep under any surface
+        hero.velocity = {0, 0};
+        if (c.input == Input::SlinkRelease)
+            level.Press(CONTROL_SLINK_KEY);
+        if (c.input == Input::JumpHeld)
+            level.Press(CONTROL_JUMP_KEY);
+        level.Tick();
+        // Any attack the set-up started has run out.
+        level.Tick(100);
+        ASSERT_EQ(hero.swim.waterAttackTimer, 0u);
+        switch (c.input) {
+        case Input::SlinkPress: level.Press(CONTROL_SLINK_KEY); break;
+        case Input::SlinkRelease: level.Release(CONTROL_SLINK_KEY); break;
+        case Input::JumpPress: level.Press(CONTROL_JUMP_KEY); break;
+        case Input::JumpHeld:
+        case Input::Nothing: break;
+        }
+        level.Tick();
+        EXPECT_EQ(hero.swim.waterAttackTimer, c.attacks ? 99u : 0u) << c.surface << " " << int(c.input);
+        EXPECT_EQ(hero.swim.swimming, 1);
+    }
+}
+
+// Along the attack the hero pulses with the timer's share k left and
+// s = sin(4 pi k): idling it stretches upwards (x 1 - 0.25 s k, y
+// 1 + 0.5 s k), swimming sideways (x 1 + 0.5 s k, y 1 - 0.25 s k).
+TEST(HeroWater, TheAttackStretchesTheIdlingHeroUpwardsAndTheSwimmingOneSideways)
+{
+    constexpr float kPi = 3.14159265f;
+    for (const bool swimming : {false, true}) {
+        Swimming level;
+        cHero& hero = *level.hero;
+        if (swimming) {
+            level.Press(CONTROL_RIGHT);
+            level.Tick(60);
+            ASSERT_EQ(hero.action, HERO_SWIM);
+        } else {
+            ASSERT_EQ(hero.action, HERO_SWIM_IDLE);
+        }
+        level.Press(CONTROL_SLINK_KEY);
+        for (int tick = 1; tick <= 100; ++tick) {
+            level.Tick();
+            const float k = float(hero.swim.waterAttackTimer) / 100.0f;
+            const float s = std::sin(4.0f * kPi * k);
+            ASSERT_EQ(hero.swim.waterAttackTimer, uint32_t(100 - tick));
+            ASSERT_EQ(hero.action, swimming ? HERO_SWIM : HERO_SWIM_IDLE) << tick;
+            const float wide = 1.0f + 0.5f * s * k, narrow = 1.0f - 0.25f * s * k;
+            EXPECT_NEAR(hero.player.scaleX, swimming ? wide : narrow, 1e-5f) << tick;
+            EXPECT_NEAR(hero.player.scaleY, swimming ? narrow : wide, 1e-5f) << tick;
+        }
+    }
+}
+
+// A swimmer moving sideways faster than 0.1 a tick leaves a trail; a
+// slower one gives idle bubbles.
+TEST(HeroWater, ASlowSwimmerBubblesAndAFasterOneLeavesATrail)
+{
+    for (const float vx : {0.0f, 0.09f, 0.11f, -0.11f, 0.15f, 0.25f}) {
+        Swimming level;
+        cHero& hero = *level.hero;
+        const int32_t trail = hero.emitters[EMITTER_SWIM_TRAIL_1].elapsed;
+        const int32_t bubbles = hero.emitters[EMITTER_IDLE_BUBBLES_1].elapsed;
+        hero.velocity = {vx / 0.97f, 0.0f};  // the water damps it by 0.97 first
+        level.Tick();
+        const bool fast = std::fabs(vx) > 0.1f;
+        EXPECT_EQ(hero.emitters[EMITTER_SWIM_TRAIL_1].elapsed > trail, fast) << vx;
+        EXPECT_EQ(hero.emitters[EMITTER_IDLE_BUBBLES_1].elapsed > bubbles, !fast) << vx;
+    }
 }
 
 TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
@@ -94,6 +221,8 @@ int SplashEmitters(cWorld& world)
 
 TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
 {
+    CreateBuiltinParticlePresets(nullptr);
+    ASSERT_NE(BuiltinPreset(2), BuiltinPreset(3));
     HeroLevel level;
     cHero& hero = *level.hero;
     level.harness.context.maxAir = 40000.0f;
@@ -106,17 +235,29 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     EXPECT_EQ(hero.swim.swimming, 1);
     EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
     EXPECT_EQ(SplashEmitters(level.harness.World()), 2);
-    // Its drops live 200 to 799 ms.
+    // Its drops live 200 to 799 ms: preset 2 at 40 a second and preset 3
+    // at 50.
     auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
+    int presetTwoAtForty = 0, presetThreeAtFifty = 0;
     for (int32_t i = 0; i < system->emitterCount; ++i) {
         const cParticleEmitter& emitter = system->emitters[i];
         if (emitter.IsActive() && emitter.positionArea.y == 32.0f) {
             EXPECT_EQ(emitter.lifetimeBase, 200);
             EXPECT_EQ(emitter.lifetimeRange, 600);
+            // The drops spray around (0, -3).
+            EXPECT_EQ(emitter.velocityArea.kind, kAreaRing);
+            EXPECT_FLOAT_EQ(emitter.velocityArea.x, 0.0f);
+            EXPECT_FLOAT_EQ(emitter.velocityArea.y, -3.0f);
+            EXPECT_FLOAT_EQ(emitter.velocityArea.outerRadius, 1.5f);
+            presetTwoAtForty += emitter.presets[0] == BuiltinPreset(2) && emitter.rate == 40.0f;
+            presetThreeAtFifty += emitter.presets[0] == BuiltinPreset(3) && emitter.rate == 50.0f;
         }
     }
+    EXPECT_EQ(presetTwoAtForty, 1);
+    EXPECT_EQ(presetThreeAtFifty, 1);
     level.Tick(30);  // 300 ms: the splash is over and none follows
     EXPECT_EQ(SplashEmitters(level.harness.World()), 0);
+    DestroyBuiltinParticlePresets();
 }
 
 // Open water away from the terrain: each key accelerates by 0.1 on its
