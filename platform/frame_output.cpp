@@ -214,7 +214,11 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
         const SurfaceRect r = Cut(c, whole);
         if (IsEmptyRect(r))
             continue;
-        CopyRect(mShown.pixels.data(), frame.pixels, size_t(frame.pitch), bpp, r);
+        thread_local std::vector<SurfaceRect> own;
+        own.clear();
+        OwnPixelParts(r, frame.stretch, own);
+        for (const SurfaceRect& part : own)
+            CopyRect(mShown.pixels.data(), frame.pixels, size_t(frame.pitch), bpp, part);
         if (frame.stretch && !IsEmptyRect(Cut(r, frame.stretch->to)))
             pictureChanged = true;
         const SurfaceRect o = FrameToOutput(r);

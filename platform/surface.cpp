@@ -676,6 +676,30 @@ void PresentedFrame::CopyFrom(const Surface& surface)
         CopyRect(pixels.data(), size_t(pitch), surface.Pixels(), size_t(pitch), r, bpp);
 }
 
+void OwnPixelParts(const SurfaceRect& r, const DeferredStretch* stretch, std::vector<SurfaceRect>& out)
+{
+    if (IsEmpty(r))
+        return;
+    if (!stretch) {
+        out.push_back(r);
+        return;
+    }
+    const SurfaceRect& to = stretch->to;
+    const SurfaceRect around[] = {{r.left, r.top, r.right, std::min(r.bottom, to.top)},
+                                  {r.left, std::max(r.top, to.bottom), r.right, r.bottom},
+                                  {r.left, std::max(r.top, to.top), std::min(r.right, to.left), std::min(r.bottom, to.bottom)},
+                                  {std::max(r.left, to.right), std::max(r.top, to.top), r.right, std::min(r.bottom, to.bottom)}};
+    for (const SurfaceRect& a : around) {
+        if (!IsEmpty(a))
+            out.push_back(a);
+    }
+    for (const SurfaceRect& c : stretch->current) {
+        const SurfaceRect part = Intersect(Intersect(c, to), r);
+        if (!IsEmpty(part))
+            out.push_back(part);
+    }
+}
+
 void PresentedFrame::UpdateFrom(const Surface& surface)
 {
     if (!SameShape(surface)) {
@@ -686,11 +710,15 @@ void PresentedFrame::UpdateFrom(const Surface& surface)
     const int bpp = format.BytesPerPixel();
     const SurfaceRect whole{0, 0, width, height};
     bool pictureChanged = false;
+    thread_local std::vector<SurfaceRect> own;
     for (const SurfaceRect& changed : surface.Changed().Rects()) {
         const SurfaceRect r = Intersect(changed, whole);
         if (IsEmpty(r))
             continue;
-        CopyRect(pixels.data(), size_t(pitch), surface.Pixels(), size_t(pitch), r, bpp);
+        own.clear();
+        OwnPixelParts(r, deferred, own);
+        for (const SurfaceRect& part : own)
+            CopyRect(pixels.data(), size_t(pitch), surface.Pixels(), size_t(pitch), part, bpp);
         if (deferred && !IsEmpty(Intersect(r, deferred->to)))
             pictureChanged = true;
     }

@@ -315,6 +315,11 @@ struct PresentedFrame {
     void ToArgb(std::vector<uint32_t>& out) const;
 };
 
+// The parts of r where a surface's own pixels show: all of r without a
+// deferred stretch; with one, the parts of r outside its rectangle and
+// inside its current parts (added to out).
+void OwnPixelParts(const SurfaceRect& r, const DeferredStretch* stretch, std::vector<SurfaceRect>& out);
+
 // The pixels of a surface as 0xAARRGGBB, row by row (for screenshots), as
 // a new vector or into out, which keeps its memory from frame to frame. A
 // deferred stretch is carried out in the copy.
