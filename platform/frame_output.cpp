@@ -1,12 +1,8 @@
 #include "platform/frame_output.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -16,10 +12,6 @@
 namespace Platform {
 
 namespace {
-
-// Rows are compared in bands of this many; each band that changed becomes
-// one rectangle from its first to its last changed row and column.
-constexpr int kBandRows = 16;
 
 bool SameRect(const SurfaceRect& a, const SurfaceRect& b)
 {
@@ -34,71 +26,12 @@ SurfaceRect Cut(const SurfaceRect& a, const SurfaceRect& b)
             std::min(a.bottom, b.bottom)};
 }
 
-// Index of the first byte where a and b differ (n when none).
-size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t n)
+// Copies rectangle r between two pictures of one pitch and layout.
+void CopyRect(uint8_t* dst, const uint8_t* src, size_t pitch, int bpp, const SurfaceRect& r)
 {
-    size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
-        if (equal != 0xFFFF)
-            return i + size_t(std::countr_one(unsigned(equal)));
-    }
-#endif
-    while (i < n && a[i] == b[i])
-        ++i;
-    return i;
-}
-
-// One past the index of the last byte where a and b differ (0 when none).
-size_t LastDifference(const uint8_t* a, const uint8_t* b, size_t n)
-{
-    size_t i = n;
-#if defined(__SSE2__)
-    for (; i >= 16; i -= 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i - 16));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 16));
-        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-        if (equal != 0xFFFF)
-            return i - size_t(std::countl_one(uint16_t(equal)));
-    }
-#endif
-    while (i > 0 && a[i - 1] == b[i - 1])
-        --i;
-    return i;
-}
-
-// Compares area of the kept picture with the next one (same layout), copies
-// what changed into the kept one and adds a rectangle for each band of rows
-// that changed.
-void ChangedBands(uint8_t* kept, const uint8_t* next, size_t pitch, int bpp, const SurfaceRect& area,
-                  std::vector<SurfaceRect>& out)
-{
-    if (IsEmptyRect(area))
-        return;
-    const size_t rowBytes = size_t(area.Width()) * size_t(bpp);
-    for (int top = area.top; top < area.bottom; top += kBandRows) {
-        const int bottom = std::min(top + kBandRows, area.bottom);
-        SurfaceRect band{area.right, bottom, area.left, top};
-        for (int y = top; y < bottom; ++y) {
-            uint8_t* a = kept + size_t(y) * pitch + size_t(area.left) * size_t(bpp);
-            const uint8_t* b = next + size_t(y) * pitch + size_t(area.left) * size_t(bpp);
-            if (std::memcmp(a, b, rowBytes) == 0)
-                continue;
-            const size_t first = FirstDifference(a, b, rowBytes);
-            const size_t last = LastDifference(a, b, rowBytes);
-            const int left = int(first / size_t(bpp)), right = int((last + size_t(bpp) - 1) / size_t(bpp));
-            std::memcpy(a + size_t(left) * bpp, b + size_t(left) * bpp, size_t(right - left) * bpp);
-            band.left = std::min(band.left, area.left + left);
-            band.right = std::max(band.right, area.left + right);
-            band.top = std::min(band.top, y);
-            band.bottom = std::max(band.bottom, y + 1);
-        }
-        if (!IsEmptyRect(band))
-            out.push_back(band);
-    }
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(dst + size_t(y) * pitch + size_t(r.left) * size_t(bpp),
+                    src + size_t(y) * pitch + size_t(r.left) * size_t(bpp), size_t(r.Width()) * size_t(bpp));
 }
 
 // ceil(a / b) for a >= 0, b > 0.
@@ -189,14 +122,14 @@ void PutPixels(uint8_t* dst, const PixelFormat& dstFormat, const uint8_t* src, c
 
 FrameView FrameView::Of(const Surface& surface)
 {
-    return {surface.Width(),  surface.Height(),   surface.Pitch(),       surface.Format(),
-            surface.Pixels(), surface.Deferred(), surface.PixelsVersion()};
+    return {surface.Width(),  surface.Height(),   surface.Pitch(),    surface.Format(),
+            surface.Pixels(), surface.Deferred(), &surface.Changed()};
 }
 
 FrameView FrameView::Of(const PresentedFrame& frame)
 {
     return {frame.width,         frame.height, frame.pitch, frame.format, frame.pixels.data(),
-            frame.stretched ? &frame.stretch : nullptr, frame.version};
+            frame.stretched ? &frame.stretch : nullptr, nullptr};
 }
 
 SurfaceRect FrameOutput::Placement(int frameWidth, int frameHeight, int outputWidth, int outputHeight)
@@ -247,8 +180,6 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
     } else {
         k.stretch = DeferredStretch{};
     }
-    mSameVersions[0] = frame.version;
-    mSameVersions[1] = 0;
     mDest = Placement(frame.width, frame.height, output.width, output.height);
     mFrameColumn.resize(size_t(std::max(0, mDest.Width())));
     for (int x = 0; x < mDest.Width(); ++x)
@@ -270,62 +201,32 @@ SurfaceRect FrameOutput::FrameToOutput(const SurfaceRect& r) const
     return {mDest.left + left, mDest.top + top, mDest.left + right, mDest.top + bottom};
 }
 
-void FrameOutput::NoteVersion(uint64_t version, bool known, bool ownChanged)
-{
-    if (version == 0 || known)
-        return;
-    if (ownChanged) {
-        mSameVersions[0] = version;
-        mSameVersions[1] = 0;
-    } else {
-        mSameVersions[1] = mSameVersions[0];
-        mSameVersions[0] = version;
-    }
-}
-
-void FrameOutput::FindChanges(const FrameView& frame, std::vector<SurfaceRect>& out)
+void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& out)
 {
     const int bpp = frame.format.BytesPerPixel();
-    uint8_t* kept = mShown.pixels.data();
-    thread_local std::vector<SurfaceRect> changed;
-    changed.clear();
-    const bool ownSame = frame.version != 0 && (frame.version == mSameVersions[0] || frame.version == mSameVersions[1]);
-    if (!frame.stretch) {
-        if (!ownSame)
-            ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, {0, 0, frame.width, frame.height}, changed);
-    } else {
-        // The frame's own pixels only where they show: around the stretch
-        // and in its current parts.
-        const SurfaceRect& to = frame.stretch->to;
-        const SurfaceRect own[] = {{0, 0, frame.width, to.top},
-                                   {0, to.bottom, frame.width, frame.height},
-                                   {0, to.top, to.left, to.bottom},
-                                   {to.right, to.top, frame.width, to.bottom}};
-        if (!ownSame) {
-            for (const SurfaceRect& r : own)
-                ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, r, changed);
-            for (const SurfaceRect& r : frame.stretch->current)
-                ChangedBands(kept, frame.pixels, size_t(frame.pitch), bpp, r, changed);
-        }
-        NoteVersion(frame.version, ownSame, !changed.empty());
-        thread_local std::vector<SurfaceRect> inPicture;
-        inPicture.clear();
-        const int pw = frame.stretch->width, ph = frame.stretch->height;
-        ChangedBands(mShown.stretch.picture.data(), frame.stretch->picture.data(), size_t(pw) * size_t(bpp), bpp,
-                     {0, 0, pw, ph}, inPicture);
-        for (const SurfaceRect& p : inPicture) {
-            const auto [left, right] = ScaledSpan(p.left, p.right, pw, to.Width());
-            const auto [top, bottom] = ScaledSpan(p.top, p.bottom, ph, to.Height());
-            changed.push_back({to.left + left, to.top + top, to.left + right, to.top + bottom});
-        }
-    }
-    if (!frame.stretch)
-        NoteVersion(frame.version, ownSame, !changed.empty());
-    for (const SurfaceRect& r : changed) {
+    const SurfaceRect whole{0, 0, frame.width, frame.height};
+    thread_local ChangedRegion all;
+    all.Clear();
+    all.Add(whole);
+    const ChangedRegion& changed = frame.changed ? *frame.changed : all;
+    bool pictureChanged = false;
+    for (const SurfaceRect& c : changed.Rects()) {
+        const SurfaceRect r = Cut(c, whole);
+        if (IsEmptyRect(r))
+            continue;
+        thread_local std::vector<SurfaceRect> own;
+        own.clear();
+        OwnPixelParts(r, frame.stretch, own);
+        for (const SurfaceRect& part : own)
+            CopyRect(mShown.pixels.data(), frame.pixels, size_t(frame.pitch), bpp, part);
+        if (frame.stretch && !IsEmptyRect(Cut(r, frame.stretch->to)))
+            pictureChanged = true;
         const SurfaceRect o = FrameToOutput(r);
         if (!IsEmptyRect(o))
             out.push_back(o);
     }
+    if (pictureChanged)
+        mShown.stretch.picture = frame.stretch->picture;
 }
 
 void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
@@ -434,7 +335,7 @@ bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std:
         Reshape(frame, output);
         drawn.push_back({0, 0, output.width, output.height});
     } else {
-        FindChanges(frame, drawn);
+        TakeChanges(frame, drawn);
     }
     for (const SurfaceRect& r : drawn)
         Draw(output, Cut(r, {0, 0, output.width, output.height}));

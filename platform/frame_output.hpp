@@ -28,10 +28,10 @@ struct FrameView {
     PixelFormat format;
     const uint8_t* pixels = nullptr;
     const DeferredStretch* stretch = nullptr;  // null when not stretched
-    // The surface's pixels version (0: unknown): equal versions hold equal
-    // pixels, so own pixels already compared need not be compared again.
-    uint64_t version = 0;
+    // The parts that differ from the frame shown before; null: all of it.
+    const ChangedRegion* changed = nullptr;
 
+    // A surface with its changed region; a kept copy as changed all over.
     static FrameView Of(const Surface& surface);
     static FrameView Of(const PresentedFrame& frame);
 };
@@ -42,9 +42,10 @@ public:
     // when the sizes agree, else scaled to fit with its aspect, centred.
     static SurfaceRect Placement(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
 
-    // Brings the output up to date with the frame and returns the
-    // rectangles of the output drawn (none when nothing changed; all of it
-    // after Invalidate, a new output or a frame of another shape). False
+    // Brings the output up to date with the frame's changed parts and
+    // returns the rectangles of the output drawn (none when nothing
+    // changed; all of it after Invalidate, a new output or a frame of
+    // another shape). False
     // when the frame or the output cannot be shown (empty, or a layout that
     // is not supported); the output is then left as it is.
     bool Show(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& drawn);
@@ -62,11 +63,9 @@ private:
     bool SameShape(const FrameView& frame, const OutputPicture& output) const;
     // Takes the whole frame and works out where it lands.
     void Reshape(const FrameView& frame, const OutputPicture& output);
-    // The frame's changes since the last Show, as rectangles of the output;
-    // the kept copy is brought up to date on the way.
-    void FindChanges(const FrameView& frame, std::vector<SurfaceRect>& out);
-    // Remembers whether a frame of that version showed the kept own pixels.
-    void NoteVersion(uint64_t version, bool known, bool ownChanged);
+    // Copies the frame's changed parts into the kept copy and returns them
+    // as rectangles of the output.
+    void TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& out);
     // Draws output rectangle r from the kept copy.
     void Draw(const OutputPicture& output, const SurfaceRect& r) const;
     // Frame rectangle to the output rectangle of the pixels showing it.
@@ -78,9 +77,6 @@ private:
     // The frame as last shown: its own pixels (inside a stretch only its
     // current parts) and its stretched picture.
     PresentedFrame mShown;
-    // Versions of frames whose own pixels (where they show) equal the kept
-    // ones: a flip chain alternates two.
-    uint64_t mSameVersions[2] = {0, 0};
     // Frame column of each output column of mDest, picture column of each
     // frame column of the stretch's rectangle.
     std::vector<int> mFrameColumn, mPictureColumn;

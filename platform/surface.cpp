@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -100,6 +101,77 @@ uint32_t FormatBits(const PixelFormat& f)
 
 }  // namespace
 
+void ChangedRegion::Add(const SurfaceRect& r)
+{
+    if (IsEmpty(r))
+        return;
+    SurfaceRect add = r;
+    // Parts that touch the new one grow into it, and the grown part may
+    // then reach others: repeat until it meets none.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < mRects.size(); ++i) {
+            const SurfaceRect& o = mRects[i];
+            if (Contains(o, add))
+                return;
+            if (!IsEmpty(Intersect(o, add))) {
+                add = {std::min(o.left, add.left), std::min(o.top, add.top), std::max(o.right, add.right),
+                       std::max(o.bottom, add.bottom)};
+                mRects.erase(mRects.begin() + ptrdiff_t(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    if (mRects.size() < kMaxRects) {
+        mRects.push_back(add);
+        return;
+    }
+    // Full: merged with the part whose bounds grow least, which may then
+    // meet others.
+    const auto area = [](const SurfaceRect& a) { return int64_t(a.Width()) * a.Height(); };
+    const auto bounds = [](const SurfaceRect& a, const SurfaceRect& b) {
+        return SurfaceRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                           std::max(a.bottom, b.bottom)};
+    };
+    size_t best = 0;
+    int64_t bestGrowth = INT64_MAX;
+    for (size_t i = 0; i < mRects.size(); ++i) {
+        const int64_t growth = area(bounds(mRects[i], add)) - area(mRects[i]);
+        if (growth < bestGrowth) {
+            bestGrowth = growth;
+            best = i;
+        }
+    }
+    const SurfaceRect grown = bounds(mRects[best], add);
+    mRects.erase(mRects.begin() + ptrdiff_t(best));
+    Add(grown);
+}
+
+void ChangedRegion::Add(const ChangedRegion& other)
+{
+    for (const SurfaceRect& r : other.mRects)
+        Add(r);
+}
+
+SurfaceRect ChangedRegion::Bounds() const
+{
+    if (mRects.empty())
+        return {};
+    SurfaceRect b = mRects[0];
+    for (const SurfaceRect& r : mRects)
+        b = {std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom)};
+    return b;
+}
+
+int64_t ChangedRegion::Area() const
+{
+    int64_t area = 0;
+    for (const SurfaceRect& r : mRects)
+        area += int64_t(r.Width()) * r.Height();
+    return area;
+}
+
 int PixelFormat::MaskShift(uint32_t mask)
 {
     if (mask == 0)
@@ -154,6 +226,8 @@ Surface::Surface(int width, int height, const PixelFormat& format) : mFormat(for
     mPitch = int32_t(pitch);
     mPixels.assign(size_t(pitch) * size_t(height), 0);
     Touched();
+    // Nobody has shown a new surface yet.
+    MarkChanged({0, 0, width, height});
 }
 
 Surface::~Surface() = default;
@@ -164,12 +238,42 @@ void Surface::Touched()
     mVersion = next.fetch_add(1, std::memory_order_relaxed);
 }
 
-SurfaceResult Surface::Lock(SurfaceLock& out)
+void Surface::MarkChanged(const SurfaceRect& r)
+{
+    mChanged.Add(Intersect(r, {0, 0, mWidth, mHeight}));
+}
+
+SurfaceResult Surface::Lock(SurfaceLock& out, const SurfaceRect* writes)
 {
     if (!IsValid())
         return SurfaceCode::InvalidObject;
     Settle();
     Touched();  // the lock holder may write
+    MarkChanged(writes ? *writes : SurfaceRect{0, 0, mWidth, mHeight});
+    mLockWrites = true;
+    ++mLockCount;
+    out.pixels = mPixels.data();
+    out.pitch = mPitch;
+    out.width = mWidth;
+    out.height = mHeight;
+    out.format = mFormat;
+    return SurfaceCode::Ok;
+}
+
+void Surface::WritesUnderLock(const SurfaceRect* writes)
+{
+    if (!IsValid() || mLockCount == 0)
+        return;
+    Touched();
+    MarkChanged(writes ? *writes : SurfaceRect{0, 0, mWidth, mHeight});
+    mLockWrites = true;
+}
+
+SurfaceResult Surface::LockToRead(SurfaceLock& out)
+{
+    if (!IsValid())
+        return SurfaceCode::InvalidObject;
+    Settle();
     ++mLockCount;
     out.pixels = mPixels.data();
     out.pitch = mPitch;
@@ -185,7 +289,7 @@ SurfaceResult Surface::Unlock()
         return SurfaceCode::InvalidObject;
     if (mLockCount == 0)
         return SurfaceCode::NotLocked;
-    if (--mLockCount == 0)
+    if (--mLockCount == 0 && std::exchange(mLockWrites, false))
         ContentChanged();
     return SurfaceCode::Ok;
 }
@@ -325,6 +429,7 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const Surfa
 
     const bool stretched = d.Width() != s.Width() || d.Height() != s.Height();
     if (mMayDefer && stretched && !keyed && src != this && DeferStretch(d, *src, s)) {
+        MarkChanged(d);
         ContentChanged();
         return SurfaceCode::Ok;
     }
@@ -342,6 +447,7 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const Surfa
     Touched();
     StretchPart(mPixels.data(), size_t(mPitch), d, d, srcBase, size_t(src->mPitch), s, mFormat.BytesPerPixel(),
                 keyed, src->mKey);
+    MarkChanged(d);
     ContentChanged();
     return SurfaceCode::Ok;
 }
@@ -363,6 +469,7 @@ SurfaceResult Surface::ColorFill(const SurfaceRect* dstRect, uint32_t pixel)
         for (int x = d.left; x < d.right; ++x)
             StorePixel(row + size_t(x) * bpp, bpp, pixel);
     }
+    MarkChanged(d);
     ContentChanged();
     return SurfaceCode::Ok;
 }
@@ -374,6 +481,7 @@ void Surface::SwapPixels(Surface& other)
     mPixels.swap(other.mPixels);
     mDeferred.swap(other.mDeferred);
     std::swap(mVersion, other.mVersion);
+    std::swap(mChanged, other.mChanged);
 }
 
 PrimarySurface::PrimarySurface(int width, int height, const PixelFormat& format, bool withBackBuffer,
@@ -387,6 +495,9 @@ PrimarySurface::PrimarySurface(int width, int height, const PixelFormat& format,
     AllowDeferredStretch(true);
     if (mBackBuffer)
         mBackBuffer->AllowDeferredStretch(true);
+    // Until they are said to be alike, the buffers may differ anywhere.
+    if (IsValid())
+        mBuffersDiffer.Add(SurfaceRect{0, 0, width, height});
 }
 
 PrimarySurface::~PrimarySurface() = default;
@@ -400,14 +511,51 @@ SurfaceResult PrimarySurface::Flip()
     if (LockCount() > 0 || mBackBuffer->LockCount() > 0)
         return SurfaceCode::SurfaceBusy;
     SwapPixels(*mBackBuffer);
-    ContentChanged();
+    // The picture shown now differs from the last one only where the two
+    // buffers differed, or where the new one was drawn since it was last
+    // shown; from now on the buffers may differ there too.
+    mBuffersDiffer.Add(Changed());
+    for (const SurfaceRect& r : mBuffersDiffer.Rects())
+        MarkChanged(r);
+    Show();
     return SurfaceCode::Ok;
+}
+
+void PrimarySurface::BuffersAlike()
+{
+    ForgetChanged();
+    if (mBackBuffer)
+        mBackBuffer->ForgetChanged();
+    mBuffersDiffer.Clear();
+}
+
+void PrimarySurface::HoldPresents() { ++mHolds; }
+
+void PrimarySurface::ReleasePresents()
+{
+    if (mHolds > 0 && --mHolds == 0 && std::exchange(mPresentHeld, false))
+        ContentChanged();
 }
 
 void PrimarySurface::ContentChanged()
 {
+    if (mHolds > 0) {
+        mPresentHeld = true;
+        return;
+    }
+    // Drawn on the front only: the back buffer does not hold it.
+    mBuffersDiffer.Add(Changed());
+    Show();
+}
+
+void PrimarySurface::Show()
+{
+    // Whoever shows the surface has seen nothing of it before the first.
+    if (!std::exchange(mPresented, true))
+        MarkChanged({0, 0, Width(), Height()});
     if (auto presenter = mPresenter.lock())
         presenter->Present(*this);
+    ForgetChanged();
 }
 
 namespace {
@@ -478,57 +626,40 @@ RowConverter ConverterFor(const PixelFormat& f)
 
 }  // namespace
 
-void PresentedFrame::CopyFrom(const Surface& surface)
+bool PresentedFrame::SameShape(const Surface& surface) const
 {
     const DeferredStretch* deferred = surface.Deferred();
     const auto same = [](const SurfaceRect& a, const SurfaceRect& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     };
-    // Whether pixels copied at a version with that stretch are the
-    // surface's own pixels as they show now.
-    const auto holds = [&](uint64_t atVersion, const SurfaceRect& to, const std::vector<SurfaceRect>& current) {
-        return atVersion == surface.PixelsVersion() && same(to, deferred->to) &&
-               current.size() == deferred->current.size() &&
-               std::equal(current.begin(), current.end(), deferred->current.begin(), same);
-    };
+    if (width != surface.Width() || height != surface.Height() || pitch != surface.Pitch() ||
+        !(format == surface.Format()) || stretched != (deferred != nullptr))
+        return false;
+    return !deferred ||
+           (stretch.width == deferred->width && stretch.height == deferred->height && same(stretch.to, deferred->to) &&
+            stretch.current.size() == deferred->current.size() &&
+            std::equal(stretch.current.begin(), stretch.current.end(), deferred->current.begin(), same));
+}
+
+void PresentedFrame::CopyFrom(const Surface& surface)
+{
+    const DeferredStretch* deferred = surface.Deferred();
     width = surface.Width();
     height = surface.Height();
     pitch = surface.Pitch();
     format = surface.Format();
-    if (deferred == nullptr) {
-        stretched = false;
-        version = surface.PixelsVersion();
-        pixels.resize(size_t(pitch) * size_t(height));
+    pixels.resize(size_t(pitch) * size_t(height));
+    stretched = deferred != nullptr;
+    if (!deferred) {
+        stretch = DeferredStretch{};
         std::memcpy(pixels.data(), surface.Pixels(), pixels.size());
         return;
     }
     stretch.picture.assign(deferred->picture.begin(), deferred->picture.end());
     stretch.width = deferred->width;
     stretch.height = deferred->height;
-    // The surface's own pixels around a stretched frame (the bars) stay as
-    // they are from frame to frame: those of the last two versions are kept
-    // (a flip chain swaps two surfaces' pixels), and only a new version is
-    // copied.
-    if (stretched && holds(version, stretch.to, stretch.current))
-        return;
-    if (spare.stretched && holds(spare.version, spare.to, spare.current)) {
-        std::swap(pixels, spare.pixels);
-        std::swap(version, spare.version);
-        std::swap(stretch.to, spare.to);
-        std::swap(stretch.current, spare.current);
-        std::swap(stretched, spare.stretched);
-        return;
-    }
-    std::swap(pixels, spare.pixels);
-    spare.version = version;
-    spare.to = stretch.to;
-    spare.current = stretch.current;
-    spare.stretched = stretched;
-    stretched = true;
-    version = surface.PixelsVersion();
     stretch.to = deferred->to;
     stretch.current = deferred->current;
-    pixels.resize(size_t(pitch) * size_t(height));
     // Only what shows of the surface's own pixels: around the stretch and
     // its current parts.
     const int bpp = format.BytesPerPixel();
@@ -543,6 +674,56 @@ void PresentedFrame::CopyFrom(const Surface& surface)
     }
     for (const SurfaceRect& r : stretch.current)
         CopyRect(pixels.data(), size_t(pitch), surface.Pixels(), size_t(pitch), r, bpp);
+}
+
+void OwnPixelParts(const SurfaceRect& r, const DeferredStretch* stretch, std::vector<SurfaceRect>& out)
+{
+    if (IsEmpty(r))
+        return;
+    if (!stretch) {
+        out.push_back(r);
+        return;
+    }
+    const SurfaceRect& to = stretch->to;
+    const SurfaceRect around[] = {{r.left, r.top, r.right, std::min(r.bottom, to.top)},
+                                  {r.left, std::max(r.top, to.bottom), r.right, r.bottom},
+                                  {r.left, std::max(r.top, to.top), std::min(r.right, to.left), std::min(r.bottom, to.bottom)},
+                                  {std::max(r.left, to.right), std::max(r.top, to.top), r.right, std::min(r.bottom, to.bottom)}};
+    for (const SurfaceRect& a : around) {
+        if (!IsEmpty(a))
+            out.push_back(a);
+    }
+    for (const SurfaceRect& c : stretch->current) {
+        const SurfaceRect part = Intersect(Intersect(c, to), r);
+        if (!IsEmpty(part))
+            out.push_back(part);
+    }
+}
+
+void PresentedFrame::UpdateFrom(const Surface& surface)
+{
+    if (!SameShape(surface)) {
+        CopyFrom(surface);
+        return;
+    }
+    const DeferredStretch* deferred = surface.Deferred();
+    const int bpp = format.BytesPerPixel();
+    const SurfaceRect whole{0, 0, width, height};
+    bool pictureChanged = false;
+    thread_local std::vector<SurfaceRect> own;
+    for (const SurfaceRect& changed : surface.Changed().Rects()) {
+        const SurfaceRect r = Intersect(changed, whole);
+        if (IsEmpty(r))
+            continue;
+        own.clear();
+        OwnPixelParts(r, deferred, own);
+        for (const SurfaceRect& part : own)
+            CopyRect(pixels.data(), size_t(pitch), surface.Pixels(), size_t(pitch), part, bpp);
+        if (deferred && !IsEmpty(Intersect(r, deferred->to)))
+            pictureChanged = true;
+    }
+    if (pictureChanged)
+        stretch.picture.assign(deferred->picture.begin(), deferred->picture.end());
 }
 
 void PresentedFrame::ToArgb(std::vector<uint32_t>& out) const

@@ -79,6 +79,27 @@ struct SurfaceRect {
     int Height() const { return bottom - top; }
 };
 
+// The parts of a surface written since they were last taken: a few
+// rectangles, those that overlap merged; past that number, each new one is
+// merged with the one it grows least. Empty rectangles are left out.
+class ChangedRegion {
+public:
+    static constexpr size_t kMaxRects = 8;
+
+    void Add(const SurfaceRect& r);
+    void Add(const ChangedRegion& other);
+    void Clear() { mRects.clear(); }
+    bool Empty() const { return mRects.empty(); }
+    const std::vector<SurfaceRect>& Rects() const { return mRects; }
+    // The smallest rectangle holding every part (empty when none).
+    SurfaceRect Bounds() const;
+    // The number of pixels of the parts (they never overlap).
+    int64_t Area() const;
+
+private:
+    std::vector<SurfaceRect> mRects;
+};
+
 // What a lock hands out: the first pixel, bytes per row and the layout.
 struct SurfaceLock {
     uint8_t* pixels = nullptr;
@@ -118,8 +139,14 @@ public:
 
     // Nested locking: every Lock gives the same pointer and pitch; the
     // surface stays locked until as many Unlock calls. Unlock without a
-    // lock returns NotLocked.
-    SurfaceResult Lock(SurfaceLock& out);
+    // lock returns NotLocked. The holder may write into `writes` (all of
+    // the surface when null), which counts as changed; LockToRead promises
+    // to write nothing.
+    SurfaceResult Lock(SurfaceLock& out, const SurfaceRect* writes = nullptr);
+    SurfaceResult LockToRead(SurfaceLock& out);
+    // A holder of the open lock writes into `writes` (all of the surface
+    // when null) after all: counted as changed as a Lock would.
+    void WritesUnderLock(const SurfaceRect* writes = nullptr);
     SurfaceResult Unlock();
     int LockCount() const { return mLockCount; }
 
@@ -165,6 +192,15 @@ public:
     // them, so a presenter can tell pixels it already holds.
     uint64_t PixelsVersion() const { return mVersion; }
 
+    // What was written since the last ForgetChanged (all of a new surface):
+    // every blit and fill marks its destination, every lock the area its
+    // holder may write. The region moves with the pixels when a flip swaps
+    // them. Whoever shows the surface sends only these parts and then
+    // forgets them; nobody compares pixels to find out what changed.
+    const ChangedRegion& Changed() const { return mChanged; }
+    void MarkChanged(const SurfaceRect& r);
+    void ForgetChanged() { mChanged.Clear(); }
+
 protected:
     // Called after a blit, fill or the final unlock changed the pixels.
     virtual void ContentChanged() {}
@@ -189,11 +225,16 @@ private:
     bool mMayDefer = false;
     std::unique_ptr<DeferredStretch> mDeferred;
     uint64_t mVersion = 0;
+    ChangedRegion mChanged;
+    // Some lock of the open nest may write.
+    bool mLockWrites = false;
     void Touched();
 };
 
 // Shows a primary surface's pixels; implemented by each window backend.
-// Present may be called from any thread.
+// Present may be called from any thread. The frame's Changed() region holds
+// every part that differs from the frame presented before (all of it for
+// the first); the surface forgets it once Present returns.
 class Presenter {
 public:
     virtual ~Presenter() = default;
@@ -224,12 +265,30 @@ public:
     SurfaceResult Flip() override;
     Surface* BackBuffer() override { return mBackBuffer.get(); }
 
+    // While held (holds nest), writes into the surface are gathered and
+    // shown by one present when the last hold ends, if anything changed:
+    // the parts of a frame copied in one by one.
+    void HoldPresents();
+    void ReleasePresents();
+    // The caller made the screen and its back buffer hold the same picture
+    // (both new, or both cleared alike): where they differ is counted
+    // afresh from here. Without it, a flip chain sends all of every flip.
+    void BuffersAlike();
+
 protected:
     void ContentChanged() override;
 
 private:
+    // Presents the changed parts (all of them the first time) and forgets them.
+    void Show();
+
     std::unique_ptr<Surface> mBackBuffer;
     std::weak_ptr<Presenter> mPresenter;
+    int mHolds = 0;
+    bool mPresentHeld = false;
+    bool mPresented = false;
+    // Where the screen and the back buffer may hold different pixels.
+    ChangedRegion mBuffersDiffer;
 };
 
 // What a presenter keeps of a presented surface: its pixels and, when its
@@ -243,21 +302,23 @@ struct PresentedFrame {
     std::vector<uint8_t> pixels;
     bool stretched = false;
     DeferredStretch stretch;
-    // The surface pixels version the pixels were copied at.
-    uint64_t version = 0;
-    // The copy of a stretched frame's own pixels before this one.
-    struct Held {
-        std::vector<uint8_t> pixels;
-        uint64_t version = 0;
-        bool stretched = false;
-        SurfaceRect to;
-        std::vector<SurfaceRect> current;
-    } spare;
 
+    // Takes the whole surface.
     void CopyFrom(const Surface& surface);
+    // Takes only the surface's changed parts (and a stretched picture they
+    // reach) when it has the shape of the frame kept; else all of it. Kept
+    // up to date this way at each present, the copy equals the surface.
+    void UpdateFrom(const Surface& surface);
+    // The surface's size, layout and stretch placement are the kept ones.
+    bool SameShape(const Surface& surface) const;
     // The whole picture as 0xAARRGGBB, row by row, the stretch carried out.
     void ToArgb(std::vector<uint32_t>& out) const;
 };
+
+// The parts of r where a surface's own pixels show: all of r without a
+// deferred stretch; with one, the parts of r outside its rectangle and
+// inside its current parts (added to out).
+void OwnPixelParts(const SurfaceRect& r, const DeferredStretch* stretch, std::vector<SurfaceRect>& out);
 
 // The pixels of a surface as 0xAARRGGBB, row by row (for screenshots), as
 // a new vector or into out, which keeps its memory from frame to frame. A

@@ -136,6 +136,21 @@ bool DDImage::LockSurface() {
         Platform::Surface* s = GetSurface();
         if (!s || s->Lock(lockDesc) != Code::Ok)
             return false;
+    } else {
+        surface->WritesUnderLock();
+    }
+    ++lockCount;
+    return true;
+}
+
+bool DDImage::HoldSurface() {
+    if (Check3D())
+        return false;
+    if (lockCount == 0) {
+        lockDesc = Platform::SurfaceLock{};
+        Platform::Surface* s = GetSurface();
+        if (!s || s->LockToRead(lockDesc) != Code::Ok)
+            return false;
     }
     ++lockCount;
     return true;

@@ -48,7 +48,11 @@ public:
     virtual bool NormalBltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color);
     virtual bool AdditiveBltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color);
     // Nested locking of the surface; the outermost lock fills lockDesc.
+    // Each LockSurface counts the whole surface as changed (its holder may
+    // write anywhere); HoldSurface keeps the surface locked for the
+    // LockSurface calls inside it without counting anything as changed.
     virtual bool LockSurface();
+    bool HoldSurface();
     virtual bool UnlockSurface();
     // Adopts a surface made by the display (screen and cursor images).
     virtual void SetSurface(SurfacePtr s);

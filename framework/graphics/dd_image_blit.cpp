@@ -641,8 +641,8 @@ bool DDImage::NormalBlt(Image* source, int x, int y, const Rect& srcRect, const 
             flags |= Platform::BltKeySrc;
         const Platform::SurfaceResult result = surface->Blt(&dst, ddSrc->surface.get(), &from, flags);
         if (lockCount >= 1) {
-            lockDesc = Platform::SurfaceLock{};
-            if (surface->Lock(lockDesc) != Code::Ok) {
+            lockDesc = Platform::SurfaceLock{};  // the holder's own writes were counted when it locked
+            if (surface->LockToRead(lockDesc) != Code::Ok) {
                 // The holder's lock is gone: the count says so.
                 lockCount = 0;
                 Platform::DebugOutput("DDImage::NormalBlt: relocking the destination failed\n");

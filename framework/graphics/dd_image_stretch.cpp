@@ -244,8 +244,8 @@ bool DDImage::HardwareStretch(DDImage* src, const Rect& dst, const DoubleRect& q
         flags |= Platform::BltKeySrc;
     const Platform::SurfaceResult result = surface->Blt(&to, from, &part, flags);
     if (lockCount > 0) {
-        lockDesc = Platform::SurfaceLock{};
-        if (surface->Lock(lockDesc) != Code::Ok) {
+        lockDesc = Platform::SurfaceLock{};  // the holder's own writes were counted when it locked
+        if (surface->LockToRead(lockDesc) != Code::Ok) {
             // The holder's lock is gone: the count says so.
             lockCount = 0;
             Platform::DebugOutput("DDImage::StretchBlt: relocking the destination failed\n");

@@ -170,7 +170,7 @@ void DDInterface::Cleanup() {
     delete screenImage;
     screenImage = nullptr;
     drawSurface.reset();
-    shownFrame.clear();
+    presentedWhole = false;
     backBuffer.reset();
     primary.reset();
     // Leaving exclusive mode gives the desktop its own mode back.
@@ -401,6 +401,9 @@ int DDInterface::InitFullScreen() {
         ClearSurface(primary.get());
         ClearSurface(backBuffer.get());
     }
+    // Both new or both cleared: the flip chain's buffers hold one picture,
+    // so a flip sends only what is drawn from here on.
+    primary->BuffersAlike();
     if (CheckResult("CreateSurface FullScreen DrawSurface", CreateSurface(width, height, is3D, drawSurface)))
         return RESULT_SURFACE_FAIL;
     return RESULT_OK;
@@ -495,6 +498,29 @@ SurfaceResult DDInterface::PresentBlt(Platform::Surface* target, const Rect& dst
     return target->Blt(&dr, source, &sr, Platform::BltWait);
 }
 
+SurfaceResult DDInterface::PresentParts(Platform::Surface* target, const Rect& dst, Platform::Surface* source,
+                                       const Rect& src, const Platform::ChangedRegion& parts) {
+    if (dst.mWidth != src.mWidth || dst.mHeight != src.mHeight)
+        return PresentBlt(target, dst, source, src);
+    // One present for all the parts when the target is the screen.
+    auto* screen = target == primary.get() ? primary.get() : nullptr;
+    if (screen)
+        screen->HoldPresents();
+    SurfaceResult result = Code::Ok;
+    const int offX = dst.mX - src.mX, offY = dst.mY - src.mY;
+    for (const Platform::SurfaceRect& r : parts.Rects()) {
+        const Rect part = Rect(r.left, r.top, r.Width(), r.Height()).Intersection(src);
+        if (part.mWidth <= 0 || part.mHeight <= 0)
+            continue;
+        result = PresentBlt(target, Rect(part.mX + offX, part.mY + offY, part.mWidth, part.mHeight), source, part);
+        if (result != Code::Ok)
+            break;
+    }
+    if (screen)
+        screen->ReleasePresents();
+    return result;
+}
+
 bool DDInterface::Redraw(const Rect* dirty) {
     std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
     if (!initialized)
@@ -517,10 +543,17 @@ bool DDInterface::Redraw(const Rect* dirty) {
         dst = *dirty;
     }
 
-    // Waits for any drawing into the frame to end.
-    Platform::SurfaceLock waitLock;
-    if (drawSurface->Lock(waitLock) == Code::Ok)
-        drawSurface->Unlock();
+    Platform::Surface* source = videoMemoryDraw ? backBuffer.get() : drawSurface.get();
+    // What goes to the screen: what was drawn into the frame since the
+    // last present (the drawing marked it), and where the cursor was and
+    // is. A frame placed off the screen's origin goes whole.
+    Platform::ChangedRegion parts;
+    if (aspectCorrected)
+        parts.Add(ToSurfaceRect(src));
+    else
+        parts.Add(source->Changed());
+    if (cursorShown && !aspectCorrected)
+        parts.Add(ToSurfaceRect(savedCursorRect));
 
     bool failed = false;
     if (windowed) {
@@ -529,17 +562,20 @@ bool DDInterface::Redraw(const Rect* dirty) {
         // succeeded).
         if (app->waitForVSync && !app->sleepForVSync && missedBeamWaits < 3)
             ++missedBeamWaits;
-        Platform::Surface* source = videoMemoryDraw ? backBuffer.get() : drawSurface.get();
         // The cursor goes into the frame for this copy and out again.
         drawnCursorX = cursorX;
         drawnCursorY = cursorY;
         DrawCursor(source, videoMemoryDraw);
-        failed = CheckResult("Redraw Windowed", PresentBlt(primary.get(), dst, source, src));
+        if (cursorShown && !aspectCorrected)
+            parts.Add(ToSurfaceRect(savedCursorRect));
+        failed = CheckResult("Redraw Windowed", PresentParts(primary.get(), dst, source, src, parts));
         if (!videoMemoryDraw && cursorShown) {
             RestoreCursorArea(source);
             cursorShown = true;  // it is on the screen
         }
     } else if (app->softwareCursorAllowed && !app->popupShowing) {
+        // The flip chain's back buffer holds an older frame: it takes all
+        // of this one.
         SurfaceResult r = Code::Ok;
         if (!videoMemoryDraw)
             r = PresentBlt(backBuffer.get(), dst, drawSurface.get(), src);
@@ -551,23 +587,20 @@ bool DDInterface::Redraw(const Rect* dirty) {
             r = primary->Flip();
         failed = CheckResult("Redraw FullScreen Flip", r);
     } else {
-        failed = CheckResult("Redraw FullScreen Blt", PresentBlt(primary.get(), dst, drawSurface.get(), src));
+        failed = CheckResult("Redraw FullScreen Blt", PresentParts(primary.get(), dst, drawSurface.get(), src, parts));
     }
     inRedraw = false;
-    // What a whole present from the draw surface showed, for telling the
-    // next frame apart from it.
-    if (!failed && !videoMemoryDraw && dirty == nullptr) {
-        const uint8_t* pixels = drawSurface->Pixels();
-        shownFrame.assign(pixels, pixels + size_t(drawSurface->Pitch()) * size_t(drawSurface->Height()));
-    } else {
-        shownFrame.clear();
-    }
+    // A whole present leaves nothing of the frame unshown; a partial one
+    // leaves the rest of its changes for the next.
+    presentedWhole = !failed && !videoMemoryDraw && dirty == nullptr;
+    if (!failed && dirty == nullptr)
+        source->ForgetChanged();
     return !failed;
 }
 
 bool DDInterface::FrameUnchanged() {
     std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
-    if (!initialized || videoMemoryDraw || shownFrame.empty() || !drawSurface)
+    if (!initialized || videoMemoryDraw || !presentedWhole || !drawSurface)
         return false;
     if (is3D)
         d3dInterface->Flush();
@@ -576,8 +609,8 @@ bool DDInterface::FrameUnchanged() {
         return false;
     if (cursorImage != nullptr && cursorImage->celRows > 1)
         return false;
-    const size_t size = size_t(drawSurface->Pitch()) * size_t(drawSurface->Height());
-    return size == shownFrame.size() && std::memcmp(shownFrame.data(), drawSurface->Pixels(), size) == 0;
+    // Nothing was drawn into the frame since it was shown.
+    return drawSurface->Changed().Empty();
 }
 
 }  // namespace Orvo

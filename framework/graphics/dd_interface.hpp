@@ -62,13 +62,16 @@ public:
     // Builds the surfaces for the host's resolution in a window or full
     // screen; returns a Result code. Any earlier state is cleaned up first.
     int Init(Platform::WindowHandle window, bool windowed);
-    // Presents the draw surface (the dirty part of it when given). False
-    // when not initialised, after a 3D error, or when the final copy failed.
+    // Presents the draw surface: only the parts drawn since the last
+    // present and the cursor's old and new places (the dirty part only,
+    // when given). False when not initialised, after a 3D error, or when
+    // the final copy failed.
     bool Redraw(const Rect* dirty = nullptr);
-    // True when the frame drawn since the last whole present shows exactly
-    // what that present showed, with the software cursor (if any) still and
-    // at the same place: presenting it again would change nothing on the
-    // screen. Ends the 3D scene first, so the frame is in the draw surface.
+    // True when nothing was drawn into the frame since the last whole
+    // present (the drawing marks what it changes; nothing is compared),
+    // with the software cursor (if any) still and at the same place:
+    // presenting it again would change nothing on the screen. Ends the 3D
+    // scene first, so the frame is in the draw surface.
     bool FrameUnchanged();
     DDImage* GetScreenImage() { return screenImage; }
     // Draws the frame straight into a video-memory back buffer.
@@ -205,15 +208,18 @@ private:
     // Draws the draw surface (src) into dst of target, clipped to both.
     Platform::SurfaceResult PresentBlt(Platform::Surface* target, const Rect& dst, Platform::Surface* source,
                                        const Rect& src);
+    // PresentBlt of only the parts (source coordinates) of src, presented
+    // at once when the target is the screen; a stretch goes whole.
+    Platform::SurfaceResult PresentParts(Platform::Surface* target, const Rect& dst, Platform::Surface* source,
+                                         const Rect& src, const Platform::ChangedRegion& parts);
 
     ImageRegistry* registry;
     std::unique_ptr<D3DInterface> d3dInterface;
     std::shared_ptr<Platform::PrimarySurface> primary;
     SurfacePtr backBuffer;  // the flip chain's, or a video-memory surface of our own
     SurfacePtr drawSurface;
-    // The draw surface's pixels as the last whole present showed them
-    // (empty when that present was partial or drew from a back buffer).
-    std::vector<uint8_t> shownFrame;
+    // The last present showed all of the draw surface as it was then.
+    bool presentedWhole = false;
     SurfacePtr oldCursorArea, newCursorArea;
     DDImage* oldCursorImage = nullptr;
     DDImage* newCursorImage = nullptr;

@@ -462,9 +462,10 @@ bool WidgetManager::DrawScreen()
     Graphics g(mImage);
     mCurG = &g;
     // The screen surface stays locked for the whole pass, so that the
-    // drawing calls inside it do not each lock and unlock it again.
+    // drawing calls inside it do not each lock and unlock it again; only
+    // what they draw counts as changed.
     DDImage* surfaceImage = dynamic_cast<DDImage*>(mImage);
-    const bool locked = surfaceImage != nullptr && surfaceImage->LockSurface();
+    const bool locked = surfaceImage != nullptr && surfaceImage->HoldSurface();
     bool drewStuff = false;
     if (dirtyCount > 0) {
         Graphics screen(g);

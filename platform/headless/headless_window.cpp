@@ -229,10 +229,22 @@ SurfaceResult HeadlessWindowSystem::CreatePrimary(bool withBackBuffer, std::uniq
 void HeadlessWindowSystem::Present(const Surface& frame)
 {
     // Kept as it is (no allocation per present; a deferred stretch stays
-    // deferred) and converted when someone looks at it.
+    // deferred), only its changed parts copied, and converted when someone
+    // looks at it.
     std::lock_guard<std::mutex> lock(mFrameMutex);
-    mFrame.CopyFrom(frame);
+    mLastSent.Clear();
+    if (mFrame.SameShape(frame))
+        mLastSent = frame.Changed();
+    else
+        mLastSent.Add(SurfaceRect{0, 0, frame.Width(), frame.Height()});
+    mFrame.UpdateFrom(frame);
     ++mPresentCount;
+}
+
+ChangedRegion HeadlessWindowSystem::LastSent() const
+{
+    std::lock_guard<std::mutex> lock(mFrameMutex);
+    return mLastSent;
 }
 
 bool HeadlessWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height)

@@ -116,6 +116,9 @@ public:
 
     // Presented frames.
     int PresentCount() const;
+    // The parts of the frame the last present sent (the frame's changed
+    // region): what a display would have been sent.
+    ChangedRegion LastSent() const;
     bool SaveFramePng(std::string_view path);
 
     // Other recorded state.
@@ -161,6 +164,7 @@ private:
 
     mutable std::mutex mFrameMutex;  // frames may be shown from any thread
     PresentedFrame mFrame;
+    ChangedRegion mLastSent;
     int mPresentCount = 0;
     std::shared_ptr<PresenterLink> mLink;
 };

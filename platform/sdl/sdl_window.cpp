@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/browser.hpp"
 #include "platform/clock.hpp"
@@ -476,7 +477,7 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             const uint32_t flags = SDL_GetWindowFlags(mWindow);
             const uint64_t kind = (flags & SDL_WINDOW_MAXIMIZED) ? SizeMaximized : SizeRestored;
-            mOutput.Invalidate();
+            RepaintKept();
             Emit(MessageKind::Size, kind, MakeLParam(e.window.data1, e.window.data2));
             break;
         }
@@ -498,8 +499,9 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
             Emit(MessageKind::SetCursor, mHandle, 0);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
-            // The window's pixels are sent again whole with the next frame.
-            mOutput.Invalidate();
+            // The window shows the last frame again at once: the next
+            // frames send only what they change.
+            RepaintKept();
             Emit(MessageKind::Paint, 0, 0);
             break;
         default:
@@ -801,14 +803,41 @@ void SdlWindowSystem::Present(const Surface& surface)
     }
     {
         std::lock_guard<std::mutex> lock(mFrameMutex);
-        mHasPending = false;  // this frame is newer
+        if (std::exchange(mHasPending, false)) {
+            // This frame is newer; its changed parts are counted from the
+            // one never shown, so all of it is shown.
+            mOutput.Invalidate();
+            mLastFrameCurrent = false;
+        }
     }
     // The window's pixels are drawn from the surface at once: the frame
     // output keeps the copy of what it showed.
-    if (mPresentWay == WindowPresent::Surface && ShowOnSurface(FrameView::Of(surface)))
+    if (mPresentWay == WindowPresent::Surface && ShowOnSurface(FrameView::Of(surface))) {
+        mLastFrameCurrent = false;
         return;
-    mLastFrame.CopyFrom(surface);
-    ShowFrame(mLastFrame);
+    }
+    // The kept frame takes the changed parts only while it follows every
+    // present; the texture likewise.
+    const bool follows = mLastFrameCurrent && mLastFrame.SameShape(surface);
+    if (follows)
+        mLastFrame.UpdateFrom(surface);
+    else
+        mLastFrame.CopyFrom(surface);
+    mLastFrameCurrent = true;
+    ShowFrame(mLastFrame, follows ? &surface.Changed() : nullptr);
+}
+
+void SdlWindowSystem::RepaintKept()
+{
+    mOutput.Invalidate();
+    if (!mWindow || !mHasShown)
+        return;
+    if (mPresentWay == WindowPresent::Surface && mOutput.Shown().width > 0) {
+        const PresentedFrame kept = mOutput.Shown();  // the output takes its frame whole
+        ShowOnSurface(FrameView::Of(kept));
+    } else if (mLastFrameCurrent && mLastFrame.width > 0) {
+        ShowFrame(mLastFrame, nullptr);
+    }
 }
 
 void SdlWindowSystem::ShowPendingFrame()
@@ -820,7 +849,8 @@ void SdlWindowSystem::ShowPendingFrame()
         std::swap(mLastFrame, mPendingFrame);
         mHasPending = false;
     }
-    ShowFrame(mLastFrame);
+    mLastFrameCurrent = true;
+    ShowFrame(mLastFrame, nullptr);
 }
 
 void SdlWindowSystem::StreamingTexture::Drop()
@@ -887,7 +917,7 @@ void SdlWindowSystem::NoteShown(int frameWidth, int frameHeight, int outputWidth
     mHasShown = true;
 }
 
-void SdlWindowSystem::ShowFrame(const PresentedFrame& frame)
+void SdlWindowSystem::ShowFrame(const PresentedFrame& frame, const ChangedRegion* changed)
 {
     if (frame.width <= 0 || frame.height <= 0)
         return;
@@ -899,7 +929,17 @@ void SdlWindowSystem::ShowFrame(const PresentedFrame& frame)
         return;
     const uint32_t sdlFormat = SdlFormatOf(frame.format);
     const int bpp = frame.format.BytesPerPixel();
-    if (!frame.stretched) {
+    const bool partial = changed != nullptr && mTexture.texture != nullptr && mTexture.width == frame.width &&
+                         mTexture.height == frame.height && mTexture.format == sdlFormat;
+    if (!frame.stretched && partial) {
+        // Only the parts that changed go up to the texture.
+        for (const SurfaceRect& r : changed->Rects()) {
+            const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
+            const uint8_t* first = frame.pixels.data() + size_t(r.top) * size_t(frame.pitch) + size_t(r.left) * bpp;
+            if (!UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, &area, first, frame.pitch))
+                return;
+        }
+    } else if (!frame.stretched) {
         if (!UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, nullptr, frame.pixels.data(), frame.pitch))
             return;
     } else {

@@ -112,7 +112,9 @@ private:
     // size or format changes; false when it cannot be made.
     bool UpdateTexture(StreamingTexture& texture, uint32_t sdlFormat, int width, int height, const SDL_Rect* area,
                        const uint8_t* pixels, int32_t pitch);
-    void ShowFrame(const PresentedFrame& frame);
+    // Shows the kept frame; only the changed parts go up to the texture
+    // when given (null: all of it).
+    void ShowFrame(const PresentedFrame& frame, const ChangedRegion* changed);
     // ShowFrame in the window's pixels; false when they cannot be had.
     bool ShowOnSurface(const FrameView& frame);
     // Makes the renderer for the window and chooses how frames are shown.
@@ -124,6 +126,9 @@ private:
     // same for both present ways), kept for mapping the mouse back.
     void NoteShown(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
     void ShowPendingFrame();
+    // Shows the last frame again, all of it (the window's pixels were lost
+    // or its size changed).
+    void RepaintKept();
     void Emit(MessageKind kind, uint64_t wparam, int64_t lparam);
     uint32_t ModifierKeys() const;
     // Window coordinates to client (primary surface) coordinates.
@@ -171,6 +176,7 @@ private:
     std::shared_ptr<PresenterLink> mLink;
     std::mutex mFrameMutex;
     PresentedFrame mLastFrame;     // main thread only
+    bool mLastFrameCurrent = false;  // it took every present since it was copied whole
     PresentedFrame mPendingFrame;  // guarded by mFrameMutex
     bool mHasPending = false;
     bool mHasShown = false;

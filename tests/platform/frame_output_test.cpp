@@ -1,7 +1,8 @@
 // Frames put into a kept output picture: every output pixel equals the
 // nearest frame pixel (through a deferred stretch where there is one), bars
 // are black, and a frame that changes a little draws and reports only the
-// rectangles around its changes.
+// rectangles its drawing marked as changed. Each Show is followed by the
+// frame forgetting its changes, as a present does.
 #include "platform/frame_output.hpp"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,8 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
         // drawn).
         std::function<void(Surface& frame, Surface& picture)> change;
         int seenX, seenY;
+        // The change is a new stretch: it marks all of its rectangle.
+        bool restretched = false;
     };
     const auto none = [](Surface&, Surface&) {};
     const Case cases[] = {
@@ -129,7 +132,7 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
              const SurfaceRect to{10, 2, 50, 32};
              ASSERT_EQ(f.Blt(&to, &p, nullptr, 0), 0);
          },
-         30, 16},
+         30, 16, true},
         {"scaled down", 40, 30, PixelFormat::Xrgb8888(), 20, 15, PixelFormat::Xrgb8888(), false,
          [](Surface& f, Surface&) { Fill(f, {10, 10, 14, 14}, 0xFFFFFFFF); }, 6, 6},
         {"16-bit frame into a 32-bit output", 40, 30, PixelFormat::Rgb565(), 40, 30, PixelFormat::Xrgb8888(),
@@ -140,7 +143,7 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
              const SurfaceRect to{10, 2, 50, 32};
              ASSERT_EQ(f.Blt(&to, &p, nullptr, 0), 0);
          },
-         10 + 6, 2 + 6},
+         10 + 6, 2 + 6, true},
         {"the bar beside a stretch changes", 60, 34, PixelFormat::Xrgb8888(), 120, 68, PixelFormat::Xrgb8888(),
          true, [](Surface& f, Surface&) { Fill(f, {1, 1, 3, 3}, 0xFFFF0000); }, 3, 3},
         // Drawing into the stretch makes a part of it current: the stretch
@@ -166,6 +169,7 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
         ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
         ASSERT_EQ(drawn.size(), 1u) << "the first frame draws the whole output";
         ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+        frame.ForgetChanged();
 
         c.change(frame, picture);
         const Output before = out;
@@ -190,7 +194,12 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
         } else {
             EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
                                     [&](const SurfaceRect& r) { return Inside(r, c.seenX, c.seenY); }));
-            EXPECT_LT(area * 4, int64_t(out.width) * out.height) << "draws a quarter of the output or more";
+            // A stretch blit marks the whole of its rectangle (it wrote
+            // there), the bars beside it stay; other changes are small.
+            if (c.restretched)
+                EXPECT_LT(area, int64_t(out.width) * out.height) << "the bars were drawn again";
+            else
+                EXPECT_LT(area * 4, int64_t(out.width) * out.height) << "draws a quarter of the output or more";
         }
 
         // A fresh output shows the same picture as the kept one.
@@ -209,6 +218,7 @@ TEST(FrameOutput, InvalidateOrANewOutputDrawsAllAndBadInputIsRefused)
     Output out(16, 12, PixelFormat::Xrgb8888());
     std::vector<SurfaceRect> drawn;
     ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+    frame.ForgetChanged();
     ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
     EXPECT_TRUE(drawn.empty());
     kept.Invalidate();
@@ -237,13 +247,19 @@ TEST(FrameOutput, InvalidateOrANewOutputDrawsAllAndBadInputIsRefused)
 TEST(FrameOutput, AFlipChainsTwoBuffersShowEveryChangeOfEither)
 {
     // A full-screen chain: the picture stretched into the back buffer, then
-    // flipped; the two buffers' own pixels (the bars) take turns.
-    PrimarySurface screen(60, 34, PixelFormat::Xrgb8888(), true, std::weak_ptr<Presenter>());
+    // flipped; the two buffers' own pixels (the bars) take turns, and the
+    // cursor-sized fills between flips go straight to the screen.
+    struct OutputPresenter : Presenter {
+        FrameOutput kept;
+        Output out{60, 34, PixelFormat::Xrgb8888()};
+        std::vector<SurfaceRect> drawn;
+        bool shown = false;
+        void Present(const Surface& s) override { shown = kept.Show(FrameView::Of(s), out.Picture(), drawn); }
+    };
+    auto presenter = std::make_shared<OutputPresenter>();
+    PrimarySurface screen(60, 34, PixelFormat::Xrgb8888(), true, presenter);
     Surface picture(20, 15, PixelFormat::Xrgb8888());
     Paint(picture);
-    FrameOutput kept;
-    Output out(60, 34, PixelFormat::Xrgb8888());
-    std::vector<SurfaceRect> drawn;
     const SurfaceRect to{10, 2, 50, 32};
     for (int frame = 0; frame < 8; ++frame) {
         SCOPED_TRACE(frame);
@@ -252,7 +268,13 @@ TEST(FrameOutput, AFlipChainsTwoBuffersShowEveryChangeOfEither)
             Fill(*screen.BackBuffer(), {0, 0, 4, 4}, 0xFF0000FF);  // a bar of one buffer only
         ASSERT_EQ(screen.BackBuffer()->Blt(&to, &picture, nullptr, 0), 0);
         ASSERT_EQ(screen.Flip(), 0);
-        ASSERT_TRUE(kept.Show(FrameView::Of(screen), out.Picture(), drawn));
-        ASSERT_NO_FATAL_FAILURE(ExpectShows(screen, out));
+        ASSERT_TRUE(presenter->shown);
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(screen, presenter->out));
+        if (frame == 6) {
+            Fill(screen, {54, 28, 58, 32}, 0xFF00FF00);  // on the screen itself
+            ASSERT_NO_FATAL_FAILURE(ExpectShows(screen, presenter->out));
+            ASSERT_EQ(presenter->drawn.size(), 1u);
+            EXPECT_EQ(presenter->drawn[0].Width(), 4) << "only the fill is drawn";
+        }
     }
 }

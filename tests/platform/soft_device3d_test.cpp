@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -638,6 +639,85 @@ TEST(SoftDevice3DTest, DrawsThatShowNothingLeaveTheTargetAsItWas) {
                 }
             EXPECT_EQ(differing, 0);
             EXPECT_EQ(changed > 0, c.shows) << changed << " pixels changed";
+        }
+    }
+}
+
+// A draw marks only the pixels around its vertices, within the viewport,
+// and every pixel it changes lies in what it marked.
+TEST(SoftDevice3DTest, ADrawMarksOnlyThePixelsAroundItsVertices) {
+    struct Case {
+        const char* name;
+        PrimitiveType type;
+        std::vector<std::pair<float, float>> points;
+        Viewport3D viewport;
+        bool marksAll;  // the whole viewport (a position that is no number)
+    };
+    const Viewport3D all{0, 0, kW, kH, 0, 1}, inner{10, 8, 40, 30, 0, 1};
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"a sprite strip", PrimitiveType::TriangleStrip, {{20.5f, 10.5f}, {20.5f, 30.5f}, {44.5f, 10.5f}, {44.5f, 30.5f}}, all, false},
+        {"a fan", PrimitiveType::TriangleFan, {{30, 30}, {10, 12}, {50, 20}, {40, 50}, {12, 44}}, all, false},
+        {"a list of two far apart", PrimitiveType::TriangleList,
+         {{2, 2}, {9, 2}, {2, 9}, {70, 50}, {78, 50}, {70, 60}}, all, false},
+        {"a line strip", PrimitiveType::LineStrip, {{5, 60}, {60, 3}, {75, 40}}, all, false},
+        {"half outside the target", PrimitiveType::TriangleStrip, {{-20, -9}, {-20, 20}, {25, -9}, {25, 20}}, all, false},
+        {"cut by the viewport", PrimitiveType::TriangleStrip, {{0, 0}, {0, 60}, {70, 0}, {70, 60}}, inner, false},
+        {"outside the viewport", PrimitiveType::TriangleStrip, {{60, 45}, {60, 60}, {75, 45}, {75, 60}}, inner, false},
+        {"a position that is no number", PrimitiveType::TriangleList, {{10, 10}, {nan, 20}, {20, 30}}, inner, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(true);
+        rig.device.SetViewport(c.viewport);
+        rig.device.SetRenderState(RenderState::AlphaBlendEnable, 0);
+        rig.device.SetStageState(0, StageState::ColorOp, OpSelectArg2);
+        rig.device.SetStageState(0, StageState::AlphaOp, OpSelectArg2);
+        const std::vector<uint32_t> before = PixelsOf(rig.target);
+        rig.target.ForgetChanged();
+        std::vector<TLVertex> vertices;
+        for (const auto& [x, y] : c.points)
+            vertices.push_back({x, y, 0, 1, 0xFF20C040, 0, 0, 0});
+        ASSERT_EQ(rig.device.DrawPrimitive(c.type, kFormatTLVertex, vertices.data(), int(vertices.size())),
+                  D3DCode::Ok);
+        rig.device.SyncTarget();
+        const ChangedRegion marked = rig.target.Changed();
+        const std::vector<uint32_t> after = PixelsOf(rig.target);
+        rig.target.ForgetChanged();
+        // The bounds allowed: the vertices' rectangle two pixels wider, cut
+        // to the viewport.
+        SurfaceRect allowed{c.viewport.x, c.viewport.y, c.viewport.x + c.viewport.width,
+                            c.viewport.y + c.viewport.height};
+        if (!c.marksAll) {
+            float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+            for (const auto& [x, y] : c.points) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+            allowed = {std::max(allowed.left, int(std::floor(minX)) - 2), std::max(allowed.top, int(std::floor(minY)) - 2),
+                       std::min(allowed.right, int(std::ceil(maxX)) + 2), std::min(allowed.bottom, int(std::ceil(maxY)) + 2)};
+        }
+        int changed = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool inside = std::any_of(marked.Rects().begin(), marked.Rects().end(), [&](const SurfaceRect& r) {
+                    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                });
+                if (after[size_t(y * kW + x)] != before[size_t(y * kW + x)]) {
+                    ++changed;
+                    ASSERT_TRUE(inside) << "changed but not marked: " << x << "," << y;
+                }
+                if (inside)
+                    ASSERT_TRUE(x >= allowed.left && x < allowed.right && y >= allowed.top && y < allowed.bottom)
+                        << "marked beyond the vertices: " << x << "," << y;
+            }
+        if (allowed.left >= allowed.right || allowed.top >= allowed.bottom) {
+            EXPECT_TRUE(marked.Empty());
+            EXPECT_EQ(changed, 0);
+        } else if (c.marksAll) {
+            EXPECT_EQ(marked.Area(), int64_t(c.viewport.width) * c.viewport.height);
+        } else {
+            EXPECT_GT(changed, 0);
         }
     }
 }

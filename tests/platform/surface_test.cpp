@@ -399,9 +399,10 @@ TEST(Surface, ADeferredStretchShowsReadsAndDrawsAsTheStretchDoneAtOnce)
 
 TEST(PrimarySurface, AFlipChainLeavesTheStretchOfTheFrameToItsPresenter)
 {
+    // It keeps the frame from the changed parts alone.
     struct KeepingPresenter : Presenter {
         PresentedFrame frame;
-        void Present(const Surface& s) override { frame.CopyFrom(s); }
+        void Present(const Surface& s) override { frame.UpdateFrom(s); }
     };
     auto presenter = std::make_shared<KeepingPresenter>();
     PrimarySurface primary(16, 9, PixelFormat::Xrgb8888(), true, presenter);

@@ -297,13 +297,19 @@ public:
         shade += 40;
         MarkDirty();
     }
+    // Asked to draw every other update, it draws only a new shade: a still
+    // lamp leaves the frame as it was.
     void Draw(Graphics* g) override
     {
+        if (shade == drawnShade)
+            return;
+        drawnShade = shade;
         g->SetColor(Color(shade % 256, 100, 0));
         g->FillRect(0, 0, mWidth, mHeight);
     }
     bool animating = false;
     int shade = 0;
+    int drawnShade = -1;
 };
 
 // The timed application's loading started, released and handed over.
@@ -370,8 +376,9 @@ TEST_F(ShellLoopTest, AStillScreenRestsAndWakesAtOnceOnAnimationOrInput)
     ASSERT_NO_FATAL_FAILURE(CompleteTimedLoading(app));
     app.RunFor(1100);
 
-    // Still: drawn every other update as asked, but only the once-a-second
-    // present reaches the screen; the updates keep their pace.
+    // Still: asked to draw every other update, the lamp draws nothing new,
+    // and only the once-a-second present reaches the screen; the updates
+    // keep their pace.
     const size_t still = app.presents.size();
     const int updates = app.updatesRun;
     const int unchanged = app.unchangedFrames;

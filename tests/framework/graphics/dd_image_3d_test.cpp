@@ -322,6 +322,40 @@ TEST(DDImage3DTest, CoverageSpansAreBlittedFromATemporaryImage) {
     EXPECT_EQ(d.rig.dd->GetD3DInterface()->TexturedImageCount(), 0u);
 }
 
+TEST(DDImage3DTest, ASpriteDrawnInThreeDSendsOnlyItsRectangle) {
+    Display3D d(true, false);
+    auto gradient = Gradient(d.rig.registry, 64, 48);
+    auto disc = Disc(d.rig.registry, 24);
+    {
+        Graphics g(d.Screen());
+        g.SetColor(Color(30, 60, 90));
+        g.FillRect(0, 0, kW, kH);
+        g.DrawImage(gradient.get(), 8, 8);
+    }
+    ASSERT_TRUE(d.rig.dd->Redraw());
+    const int presents = d.rig.ws.PresentCount();
+    // Nothing drawn: nothing sent.
+    ASSERT_TRUE(d.rig.dd->Redraw());
+    EXPECT_EQ(d.rig.ws.PresentCount(), presents);
+    {
+        Graphics g(d.Screen());
+        g.DrawImage(disc.get(), 100, 70);
+    }
+    ASSERT_TRUE(d.rig.dd->Redraw());
+    EXPECT_EQ(d.rig.ws.PresentCount(), presents + 1);
+    // The disc's 24 x 24 and at most two pixels round it.
+    const SurfaceRect sent = d.rig.ws.LastSent().Bounds();
+    EXPECT_LE(sent.left, 100);
+    EXPECT_LE(sent.top, 70);
+    EXPECT_GE(sent.right, 124);
+    EXPECT_GE(sent.bottom, 94);
+    EXPECT_LE(sent.Width() * sent.Height(), 28 * 28);
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(d.rig.ws.CaptureFrame(argb, w, h));
+    EXPECT_EQ(argb, SurfaceToArgb(*d.rig.dd->GetDrawSurface()));
+}
+
 TEST(DDImage3DTest, RedrawEndsTheSceneAndAnErrorSwitchesThreeDOff) {
     Display3D d(true, true);
     d.Screen()->FillRect(Rect(0, 0, 5, 5), Color(1, 2, 3), DRAWMODE_NORMAL);

@@ -247,6 +247,38 @@ TEST(DDInterfaceTest, RedrawPresentsTheDrawSurfaceOrItsDirtyPart)
     EXPECT_EQ(frame[20 * 64 + 20], 0xFF0000FEu);
 }
 
+TEST(DDInterfaceTest, APresentSendsOnlyWhatWasDrawnAndAStillFrameNothing)
+{
+    DisplayRig rig(32, 64, 48);
+    ASSERT_EQ(rig.Init(), 0);
+    Platform::Surface* frame = rig.dd->GetDrawSurface();
+    const Platform::SurfaceRect all{0, 0, 64, 48};
+    ASSERT_EQ(frame->ColorFill(&all, 0x0000FF), 0);
+    ASSERT_TRUE(rig.dd->Redraw());
+    const int presents = rig.ws.PresentCount();
+    ASSERT_GT(presents, 0);
+    EXPECT_TRUE(rig.dd->FrameUnchanged());
+
+    // Nothing drawn: nothing is sent.
+    ASSERT_TRUE(rig.dd->Redraw());
+    EXPECT_EQ(rig.ws.PresentCount(), presents);
+
+    // Two sprite-sized changes send only their rectangles, and the window
+    // shows the frame.
+    const Platform::SurfaceRect spriteA{20, 10, 28, 18}, spriteB{50, 30, 54, 46};
+    ASSERT_EQ(frame->ColorFill(&spriteA, 0xFF0000), 0);
+    ASSERT_EQ(frame->ColorFill(&spriteB, 0x00FF00), 0);
+    EXPECT_FALSE(rig.dd->FrameUnchanged());
+    ASSERT_TRUE(rig.dd->Redraw());
+    EXPECT_EQ(rig.ws.PresentCount(), presents + 1);
+    const Platform::ChangedRegion sent = rig.ws.LastSent();
+    EXPECT_EQ(sent.Rects().size(), 2u);
+    EXPECT_EQ(sent.Area(), 8 * 8 + 4 * 16);
+    int w = 0, h = 0;
+    EXPECT_EQ(Shown(rig.ws, w, h), Platform::SurfaceToArgb(*frame));
+    EXPECT_TRUE(rig.dd->FrameUnchanged());
+}
+
 TEST(DDInterfaceTest, FullScreenFlipsTheFrameAndRestoresTheModeOnCleanup)
 {
     DisplayRig rig(32, 320, 240, true);

@@ -402,8 +402,10 @@ TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows
             const SurfaceRect band{0, i * 8, 96, i * 8 + 8};
             frame.ColorFill(&band, frame.Format().FromArgb(0xFF000000u | uint32_t(i * 30) << 16 | 0x4080));
         }
-        const auto present = [&] {
-            ASSERT_EQ(primary->Blt(nullptr, &frame, nullptr, BltWait), SurfaceCode::Ok);
+        // The frame's part (all of it when null) copied to the screen,
+        // which marks only that part as changed.
+        const auto present = [&](const SurfaceRect* part) {
+            ASSERT_EQ(primary->Blt(part, &frame, part, BltWait), SurfaceCode::Ok);
             std::vector<uint32_t> shown, expected = SurfaceToArgb(frame);
             int w = 0, h = 0;
             ASSERT_TRUE(ws.ReadBackOutput(shown, w, h)) << SDL_GetError();
@@ -412,14 +414,14 @@ TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows
             for (size_t i = 0; i < shown.size(); ++i)
                 ASSERT_EQ(shown[i] & 0xFFFFFF, expected[i] & 0xFFFFFF) << "pixel " << i;
         };
-        present();
+        present(nullptr);
         if (ws.PresentWay() == WindowPresent::Surface) {
             ASSERT_EQ(ws.LastSentRects().size(), 1u);
             EXPECT_EQ(ws.LastSentRects()[0].Width(), 96);
         }
         const SurfaceRect dot{40, 30, 42, 31};
         frame.ColorFill(&dot, frame.Format().FromArgb(0xFFFFFFFF));
-        present();
+        present(&dot);
         if (ws.PresentWay() == WindowPresent::Surface) {
             ASSERT_EQ(ws.LastSentRects().size(), 1u);
             const SurfaceRect sent = ws.LastSentRects()[0];
@@ -427,8 +429,6 @@ TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows
             EXPECT_EQ(sent.top, 30);
             EXPECT_EQ(sent.right, 42);
             EXPECT_EQ(sent.bottom, 31);
-            present();
-            EXPECT_TRUE(ws.LastSentRects().empty()) << "an unchanged frame sends nothing";
         }
         // The picture kept for screenshots is the last frame's.
         std::vector<uint32_t> captured;

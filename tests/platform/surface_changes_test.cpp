@@ -1,0 +1,280 @@
+// What a surface says it changed: every writer marks the pixels it may have
+// written and nothing else, the region keeps a few merged parts, and a
+// primary surface presents exactly the parts changed since its last
+// present (after a flip, since the picture shown before it).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/surface.hpp"
+
+using namespace Platform;
+
+namespace {
+
+bool SameBounds(const SurfaceRect& a, const SurfaceRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool RegionCovers(const ChangedRegion& region, int x, int y)
+{
+    for (const SurfaceRect& r : region.Rects())
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return true;
+    return false;
+}
+
+std::vector<uint32_t> PixelsRead(const Surface& s)
+{
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x)
+            out.push_back(s.PixelAt(x, y));
+    return out;
+}
+
+// Keeps the frame from the changed parts of each present, as a window does.
+struct RegionPresenter : Presenter {
+    std::vector<ChangedRegion> sent;
+    PresentedFrame kept;
+    void Present(const Surface& frame) override
+    {
+        sent.push_back(frame.Changed());
+        kept.UpdateFrom(frame);
+    }
+};
+
+}  // namespace
+
+TEST(ChangedRegion, PartsThatMeetMergeAndPastTheLimitTheLeastGrowthIsTaken)
+{
+    struct Case {
+        const char* what;
+        std::vector<SurfaceRect> added;
+        size_t parts;
+        SurfaceRect bounds;
+    };
+    std::vector<SurfaceRect> nine;
+    for (int i = 0; i < 9; ++i)
+        nine.push_back({i * 10, 0, i * 10 + 2, 2});
+    const Case cases[] = {
+        {"nothing", {}, 0, {}},
+        {"an empty rectangle", {{5, 5, 5, 9}}, 0, {}},
+        {"two apart", {{0, 0, 4, 4}, {10, 10, 12, 12}}, 2, {0, 0, 12, 12}},
+        {"two that overlap", {{0, 0, 4, 4}, {2, 2, 6, 6}}, 1, {0, 0, 6, 6}},
+        {"one inside another", {{0, 0, 8, 8}, {2, 2, 4, 4}}, 1, {0, 0, 8, 8}},
+        {"one over two others", {{0, 0, 2, 2}, {6, 6, 8, 8}, {0, 0, 8, 8}}, 1, {0, 0, 8, 8}},
+        {"a bridge that joins two", {{0, 0, 4, 4}, {8, 0, 12, 4}, {3, 1, 9, 2}}, 1, {0, 0, 12, 4}},
+        {"nine apart, one more than kept", nine, ChangedRegion::kMaxRects, {0, 0, 82, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChangedRegion region;
+        for (const SurfaceRect& r : c.added)
+            region.Add(r);
+        EXPECT_EQ(region.Rects().size(), c.parts);
+        EXPECT_EQ(region.Empty(), c.parts == 0);
+        EXPECT_TRUE(SameBounds(region.Bounds(), c.bounds));
+        // Every added pixel is covered, and the parts never overlap.
+        for (const SurfaceRect& r : c.added)
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    ASSERT_TRUE(RegionCovers(region, x, y)) << x << "," << y;
+        int64_t area = 0;
+        for (int y = c.bounds.top; y < c.bounds.bottom; ++y)
+            for (int x = c.bounds.left; x < c.bounds.right; ++x) {
+                int hits = 0;
+                for (const SurfaceRect& r : region.Rects())
+                    hits += x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                ASSERT_LE(hits, 1) << "parts overlap at " << x << "," << y;
+                area += hits;
+            }
+        EXPECT_EQ(region.Area(), area);
+    }
+}
+
+TEST(Surface, EveryWriterMarksWhatItMayHaveWrittenAndNothingElse)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Surface& s, Surface& sprite)> write;
+        SurfaceRect marked;  // the region's bounds afterwards
+    };
+    const SurfaceRect spot{5, 6, 9, 10};
+    const Case cases[] = {
+        {"a fill", [&](Surface& s, Surface&) { ASSERT_EQ(s.ColorFill(&spot, 0x123456), 0); }, spot},
+        {"a copy", [&](Surface& s, Surface& sprite) { ASSERT_EQ(s.Blt(&spot, &sprite, nullptr, 0), 0); }, spot},
+        {"a keyed copy",
+         [&](Surface& s, Surface& sprite) { ASSERT_EQ(s.Blt(&spot, &sprite, nullptr, BltKeySrc), 0); }, spot},
+        {"a stretch",
+         [](Surface& s, Surface& sprite) {
+             const SurfaceRect to{2, 2, 14, 8};
+             ASSERT_EQ(s.Blt(&to, &sprite, nullptr, 0), 0);
+         },
+         {2, 2, 14, 8}},
+        {"a stretch left to the presenter",
+         [](Surface& s, Surface& sprite) {
+             s.AllowDeferredStretch(true);
+             const SurfaceRect to{0, 1, 20, 11};
+             ASSERT_EQ(s.Blt(&to, &sprite, nullptr, 0), 0);
+             ASSERT_NE(s.Deferred(), nullptr);
+         },
+         {0, 1, 20, 11}},
+        {"a lock that names where it writes",
+         [](Surface& s, Surface&) {
+             SurfaceLock lock;
+             const SurfaceRect row{0, 3, 20, 4};
+             ASSERT_EQ(s.Lock(lock, &row), 0);
+             lock.pixels[3 * lock.pitch + 8] = 0x77;
+             ASSERT_EQ(s.Unlock(), 0);
+         },
+         {0, 3, 20, 4}},
+        {"a lock that does not",
+         [](Surface& s, Surface&) {
+             SurfaceLock lock;
+             ASSERT_EQ(s.Lock(lock), 0);
+             lock.pixels[0] = 0x77;
+             ASSERT_EQ(s.Unlock(), 0);
+         },
+         {0, 0, 20, 12}},
+        {"a lock to read",
+         [](Surface& s, Surface&) {
+             SurfaceLock lock;
+             ASSERT_EQ(s.LockToRead(lock), 0);
+             ASSERT_EQ(s.Unlock(), 0);
+         },
+         {}},
+        {"a copy refused while locked",
+         [&](Surface& s, Surface& sprite) {
+             SurfaceLock lock;
+             ASSERT_EQ(s.LockToRead(lock), 0);
+             EXPECT_EQ(s.Blt(&spot, &sprite, nullptr, 0), SurfaceCode::SurfaceBusy);
+             EXPECT_EQ(s.ColorFill(&spot, 1), SurfaceCode::SurfaceBusy);
+             ASSERT_EQ(s.Unlock(), 0);
+         },
+         {}},
+        {"a copy within the surface",
+         [](Surface& s, Surface&) {
+             const SurfaceRect from{0, 0, 4, 4}, to{10, 2, 14, 6};
+             ASSERT_EQ(s.Blt(&to, &s, &from, 0), 0);
+         },
+         {10, 2, 14, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface s(20, 12, PixelFormat::Xrgb8888()), sprite(4, 4, PixelFormat::Xrgb8888());
+        ASSERT_EQ(sprite.ColorFill(nullptr, 0xABCDEF), 0);
+        const SurfaceRect corner{0, 0, 1, 1};
+        ASSERT_EQ(sprite.ColorFill(&corner, 0x010203), 0);
+        sprite.SetColorKey(0x010203);
+        for (int y = 0; y < 12; ++y) {
+            const SurfaceRect row{0, y, 20, y + 1};
+            ASSERT_EQ(s.ColorFill(&row, uint32_t(y * 0x10101)), 0);
+        }
+        EXPECT_TRUE(SameBounds(s.Changed().Bounds(), {0, 0, 20, 12})) << "a new or filled surface is changed all over";
+        s.ForgetChanged();
+        EXPECT_TRUE(s.Changed().Empty());
+        const std::vector<uint32_t> before = PixelsRead(s);
+        c.write(s, sprite);
+        EXPECT_TRUE(SameBounds(s.Changed().Bounds(), c.marked))
+            << s.Changed().Bounds().left << "," << s.Changed().Bounds().top << " "
+            << s.Changed().Bounds().right << "," << s.Changed().Bounds().bottom;
+        const std::vector<uint32_t> after = PixelsRead(s);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (after[size_t(y * 20 + x)] != before[size_t(y * 20 + x)])
+                    ASSERT_TRUE(RegionCovers(s.Changed(), x, y)) << "changed unmarked at " << x << "," << y;
+    }
+}
+
+TEST(PrimarySurface, EachPresentSendsWhatChangedSinceTheLastAndAStillFrameSendsNothing)
+{
+    auto presenter = std::make_shared<RegionPresenter>();
+    PrimarySurface screen(16, 8, PixelFormat::Xrgb8888(), false, presenter);
+    Surface frame(16, 8, PixelFormat::Xrgb8888());
+    ASSERT_EQ(frame.ColorFill(nullptr, 0x203040), 0);
+    ASSERT_EQ(screen.Blt(nullptr, &frame, nullptr, 0), 0);
+    ASSERT_EQ(presenter->sent.size(), 1u);
+    EXPECT_TRUE(SameBounds(presenter->sent[0].Bounds(), {0, 0, 16, 8}));
+    EXPECT_TRUE(screen.Changed().Empty()) << "forgotten once presented";
+
+    // One small change sends only itself.
+    const SurfaceRect dot{3, 2, 5, 4};
+    ASSERT_EQ(screen.ColorFill(&dot, 0xFFFFFF), 0);
+    ASSERT_EQ(presenter->sent.size(), 2u);
+    EXPECT_TRUE(SameBounds(presenter->sent[1].Bounds(), dot));
+
+    // Held: two parts go in one present; nothing written, no present; a
+    // lock to read presents nothing.
+    screen.HoldPresents();
+    const SurfaceRect a{0, 0, 2, 2}, b{12, 5, 16, 8};
+    ASSERT_EQ(screen.Blt(&a, &frame, &a, 0), 0);
+    ASSERT_EQ(screen.ColorFill(&b, 0x00FF00), 0);
+    EXPECT_EQ(presenter->sent.size(), 2u);
+    screen.ReleasePresents();
+    ASSERT_EQ(presenter->sent.size(), 3u);
+    EXPECT_EQ(presenter->sent[2].Rects().size(), 2u);
+    EXPECT_EQ(presenter->sent[2].Area(), 4 + 12);
+    screen.HoldPresents();
+    screen.ReleasePresents();
+    SurfaceLock lock;
+    ASSERT_EQ(screen.LockToRead(lock), 0);
+    ASSERT_EQ(screen.Unlock(), 0);
+    EXPECT_EQ(presenter->sent.size(), 3u);
+
+    // The frame kept from the parts alone is the screen.
+    std::vector<uint32_t> kept;
+    presenter->kept.ToArgb(kept);
+    EXPECT_EQ(kept, SurfaceToArgb(screen));
+}
+
+TEST(PrimarySurface, AFlipSendsWhereTheBuffersDifferAndWhatWasDrawnSince)
+{
+    auto presenter = std::make_shared<RegionPresenter>();
+    PrimarySurface screen(16, 8, PixelFormat::Xrgb8888(), true, presenter);
+    Surface* back = screen.BackBuffer();
+    screen.BuffersAlike();  // both new, all zero
+    const SurfaceRect a{1, 1, 2, 2}, c{10, 5, 12, 6};
+    struct Step {
+        SurfaceRect dot;       // drawn into the back buffer before the flip
+        SurfaceRect expected;  // the bounds sent
+    };
+    const Step steps[] = {
+        {a, {0, 0, 16, 8}},     // the first present sends all
+        {{}, a},                // the other buffer never had the dot
+        {c, {1, 1, 12, 6}},     // the buffers differ at a, and c is new
+        {c, {1, 1, 12, 6}},     // c drawn alike into both: still counted
+        {{}, {1, 1, 12, 6}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].dot.right > 0)
+            ASSERT_EQ(back->ColorFill(&steps[i].dot, 0xFF0000), 0);
+        ASSERT_EQ(screen.Flip(), 0);
+        ASSERT_EQ(presenter->sent.size(), i + 1);
+        EXPECT_TRUE(SameBounds(presenter->sent.back().Bounds(), steps[i].expected));
+        std::vector<uint32_t> kept;
+        presenter->kept.ToArgb(kept);
+        EXPECT_EQ(kept, SurfaceToArgb(screen));
+    }
+    // Drawn on the front, it is shown at once and the buffers differ there.
+    const SurfaceRect front{14, 0, 16, 2};
+    ASSERT_EQ(screen.ColorFill(&front, 0x00FF00), 0);
+    EXPECT_TRUE(SameBounds(presenter->sent.back().Bounds(), front));
+    ASSERT_EQ(screen.Flip(), 0);
+    EXPECT_TRUE(SameBounds(presenter->sent.back().Bounds(), {1, 0, 16, 6}));
+    std::vector<uint32_t> kept;
+    presenter->kept.ToArgb(kept);
+    EXPECT_EQ(kept, SurfaceToArgb(screen));
+
+    // Without the promise the chain sends all of every flip.
+    auto other = std::make_shared<RegionPresenter>();
+    PrimarySurface unknown(16, 8, PixelFormat::Xrgb8888(), true, other);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(unknown.Flip(), 0);
+        EXPECT_TRUE(SameBounds(other->sent.back().Bounds(), {0, 0, 16, 8}));
+    }
+}
