@@ -251,13 +251,7 @@ SurfaceResult Surface::Lock(SurfaceLock& out, const SurfaceRect* writes)
     Touched();  // the lock holder may write
     MarkChanged(writes ? *writes : SurfaceRect{0, 0, mWidth, mHeight});
     mLockWrites = true;
-    ++mLockCount;
-    out.pixels = mPixels.data();
-    out.pitch = mPitch;
-    out.width = mWidth;
-    out.height = mHeight;
-    out.format = mFormat;
-    return SurfaceCode::Ok;
+    return HandOutLock(out);
 }
 
 void Surface::WritesUnderLock(const SurfaceRect* writes)
@@ -274,6 +268,11 @@ SurfaceResult Surface::LockToRead(SurfaceLock& out)
     if (!IsValid())
         return SurfaceCode::InvalidObject;
     Settle();
+    return HandOutLock(out);
+}
+
+SurfaceResult Surface::HandOutLock(SurfaceLock& out)
+{
     ++mLockCount;
     out.pixels = mPixels.data();
     out.pitch = mPitch;

@@ -212,6 +212,8 @@ private:
     // carrying out the deferred stretch there.
     void Settle(const SurfaceRect* area = nullptr);
     bool DeferStretch(const SurfaceRect& d, const Surface& src, const SurfaceRect& s);
+    // Opens one more lock of the nest and tells its holder the pixels.
+    SurfaceResult HandOutLock(SurfaceLock& out);
     uint8_t* Row(int y) { return mPixels.data() + size_t(y) * size_t(mPitch); }
     const uint8_t* Row(int y) const { return mPixels.data() + size_t(y) * size_t(mPitch); }
 

@@ -183,8 +183,9 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
             for (int x = 0; x < out.width; ++x) {
                 const bool inDrawn = std::any_of(drawn.begin(), drawn.end(),
                                                  [&](const SurfaceRect& r) { return Inside(r, x, y); });
-                if (!inDrawn)
+                if (!inDrawn) {
                     ASSERT_EQ(out.ArgbAt(x, y), before.ArgbAt(x, y)) << "written outside: " << x << "," << y;
+                }
             }
         if (c.seenX == -2) {
             ASSERT_EQ(frame.Deferred()->current.size(), 1u);

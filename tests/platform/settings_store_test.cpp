@@ -255,7 +255,7 @@ TEST(SettingsStoreTest, PipesDevicesAndOversizedFilesAndValuesAreRefused)
     TestSupport::TempDir dir;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(mkfifo(dir.File("pipe.dat").c_str(), 0600), 0);
-    for (const std::string path : {dir.File("pipe.dat"), std::string("/dev/zero")}) {
+    for (const std::string& path : {dir.File("pipe.dat"), std::string("/dev/zero")}) {
         SettingsStore store(path);
         SettingValue v;
         EXPECT_FALSE(store.GetValue("K", "X", v)) << path;

@@ -707,9 +707,10 @@ TEST(SoftDevice3DTest, ADrawMarksOnlyThePixelsAroundItsVertices) {
                     ++changed;
                     ASSERT_TRUE(inside) << "changed but not marked: " << x << "," << y;
                 }
-                if (inside)
+                if (inside) {
                     ASSERT_TRUE(x >= allowed.left && x < allowed.right && y >= allowed.top && y < allowed.bottom)
                         << "marked beyond the vertices: " << x << "," << y;
+                }
             }
         if (allowed.left >= allowed.right || allowed.top >= allowed.bottom) {
             EXPECT_TRUE(marked.Empty());

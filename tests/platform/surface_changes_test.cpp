@@ -185,8 +185,9 @@ TEST(Surface, EveryWriterMarksWhatItMayHaveWrittenAndNothingElse)
         const std::vector<uint32_t> after = PixelsRead(s);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 20; ++x)
-                if (after[size_t(y * 20 + x)] != before[size_t(y * 20 + x)])
+                if (after[size_t(y * 20 + x)] != before[size_t(y * 20 + x)]) {
                     ASSERT_TRUE(RegionCovers(s.Changed(), x, y)) << "changed unmarked at " << x << "," << y;
+                }
     }
 }
 
@@ -251,8 +252,9 @@ TEST(PrimarySurface, AFlipSendsWhereTheBuffersDifferAndWhatWasDrawnSince)
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
-        if (steps[i].dot.right > 0)
+        if (steps[i].dot.right > 0) {
             ASSERT_EQ(back->ColorFill(&steps[i].dot, 0xFF0000), 0);
+        }
         ASSERT_EQ(screen.Flip(), 0);
         ASSERT_EQ(presenter->sent.size(), i + 1);
         EXPECT_TRUE(SameBounds(presenter->sent.back().Bounds(), steps[i].expected));

@@ -395,10 +395,10 @@ TEST(HeroPaths, SwingFromMomentumSharesTheSpeedOverTheRope)
     EXPECT_NEAR(hero.rope.swing, 2.0f * 3.0f / 120.0f, 1e-6f);
 }
 
-TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
+// Grabs the sloped rope of the level (its second link) with the hero's hand
+// near its top and plays the tick of the grab.
+void GrabSlopedRope(PathLevel& level)
 {
-    // A rope from (-800, -300) down to (800, 100): slope 0.25.
-    PathLevel level({StraightRope(Line(-800, -300, 800, 100, 33))});
     cHero& hero = *level.hero;
     hero.ride.attachedObject.Set(level.Link(2));
     hero.x = -700.0f;
@@ -412,6 +412,14 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     hero.land.airborne = 1;
     level.Tick();
     ASSERT_TRUE(hero.IsOnStair());
+}
+
+TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
+{
+    // A rope from (-800, -300) down to (800, 100): slope 0.25.
+    PathLevel level({StraightRope(Line(-800, -300, 800, 100, 33))});
+    cHero& hero = *level.hero;
+    ASSERT_NO_FATAL_FAILURE(GrabSlopedRope(level));
     EXPECT_EQ(hero.action, HERO_D_ROPE);
     EXPECT_NEAR(hero.rope.swing, 0.025f, 1e-6f);
 
@@ -456,18 +464,7 @@ TEST(HeroPaths, OnASlopedRopeTheStepTurnsTheHeroPastItsThresholds)
         // slide grows by 0.025 a tick.
         PathLevel level({StraightRope(Line(-800, -300, 800, 100, 33))});
         cHero& hero = *level.hero;
-        hero.ride.attachedObject.Set(level.Link(2));
-        hero.x = -700.0f;
-        hero.y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
-        vec2 point;
-        ASSERT_TRUE(hero.FindAttachPoint(point));
-        hero.Attach();
-        hero.ride.attached = 1;
-        hero.velocity = {point.x - hero.x, point.y - hero.y};
-        hero.land.airtimeTicks = 20;
-        hero.land.airborne = 1;
-        level.Tick();
-        ASSERT_TRUE(hero.IsOnStair());
+        ASSERT_NO_FATAL_FAILURE(GrabSlopedRope(level));
         hero.rope.swing = c.step - 0.025f;
         hero.land.facing = c.facingBefore;
         level.Tick();
