@@ -102,6 +102,9 @@ TEST(Image, FillScanLinesIsOneRowPerSpan) {
 }
 
 TEST(Image, BaseOperationsDoNothing) {
+    // The shared empty image is every null destination's sink, so tests run
+    // before this one may have drawn into it.
+    EmptyImage.drawn = false;
     Image image;
     EXPECT_FALSE(image.PolyFill(nullptr, 0, nullptr, Color::White, 0, 0, 0, false));
     image.Blt(&EmptyImage, 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
