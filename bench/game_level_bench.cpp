@@ -370,16 +370,36 @@ BENCHMARK(BM_GameFrame)
     ->ArgNames({"densest", "fullscreen"})
     ->Unit(benchmark::kMillisecond);
 
+// Turns the scene cache of the display's 3D device on or off. False when
+// the device has no scene cache, or the cache cannot be switched off (a
+// build from before it had a switch runs it always): the bench of an older
+// build, run side by side with this one, then measures only its own way.
+template <class Cache = Platform::SceneCacheDevice3D>
+bool SwitchSceneCache(Orvo::GameApp& app, bool on)
+{
+    auto* cache = dynamic_cast<Cache*>(app.ddInterface->GetD3DInterface()->GetDevice());
+    if (cache == nullptr)
+        return false;
+    if constexpr (requires(Cache* c) { c->SetEnabled(on); }) {
+        cache->SetEnabled(on);
+        return true;
+    } else {
+        return on;
+    }
+}
+
 // The frame path as played: each frame one game update (objects, particles
 // and the hero alive, on the virtual clock of the updates), the view moving
 // along the level, the screen drawn and presented, in the window or full
-// screen, with the scene cache of the 3D device on (today's way) and off.
+// screen, with the scene cache of the 3D device on (the default) and off.
 // `still` keeps the view where it is (the objects and particles still
 // move): a standing level, whose present overhead (everything after the
 // scene is drawn: the scene's end, the copy to the window, the scaling) is
 // measured against its frame.
-// The table printed at the end holds the best processor time per frame of
-// each case and the ratio of the cache off to the cache on.
+// Each case reports its processor time per frame and per present as the
+// counters frame_ms and present_ms (bench/frame_path_side_by_side.sh reads
+// them to set this build beside an older one); the table printed at the end
+// holds the best of each case and the ratio of the cache off to the cache on.
 struct FramePathTable {
     struct Row {
         double frameMs[2] = {0, 0};    // [cache off, cache on]
@@ -411,6 +431,33 @@ struct FramePathTable {
 };
 FramePathTable gFramePath;
 
+// The benchmark's frames, each a game update, `step` (the view's move),
+// every widget drawn and the screen presented; records the processor time
+// per frame and per present.
+template <class Step>
+void RunFrames(benchmark::State& state, const std::string& name, bool cache, Step step)
+{
+    Orvo::GameApp& app = *GameRig::Get().app;
+    double presentMs = 0;
+    const double start = ThreadCpuMs();
+    for (auto _ : state) {
+        app.UpdateFrames();
+        step();
+        app.widgetManager->MarkAllDirty();
+        app.widgetManager->DrawScreen();
+        const double drawn = ThreadCpuMs();
+        app.PresentScreen(nullptr);
+        presentMs += ThreadCpuMs() - drawn;
+    }
+    if (state.iterations() == 0)
+        return;
+    const double n = double(state.iterations());
+    const double frameMs = (ThreadCpuMs() - start) / n;
+    gFramePath.Record(name, cache, frameMs, presentMs / n);
+    state.counters["frame_ms"] = frameMs;
+    state.counters["present_ms"] = presentMs / n;
+}
+
 void BM_GameFramePath(benchmark::State& state)
 {
     if (!CheckRig(state))
@@ -421,36 +468,22 @@ void BM_GameFramePath(benchmark::State& state)
     const bool still = state.range(3) != 0;
     if (fullScreen)
         app.SwitchScreenMode(false, true, true);
-    auto* sceneCache = dynamic_cast<Platform::SceneCacheDevice3D*>(app.ddInterface->GetD3DInterface()->GetDevice());
-    if (sceneCache == nullptr) {
-        state.SkipWithError("the display has no scene cache");
+    if (!SwitchSceneCache(app, cache)) {
+        state.SkipWithError("the display's scene cache cannot be switched off");
     } else {
-        sceneCache->SetEnabled(cache);
         PlayLevel level(LevelPath(int(state.range(0))));
         const bool entered = EnterLevel(level);
         if (!entered)
             state.SkipWithError("the level's story did not end");
         RunningView view{level};
-        double presentMs = 0;
-        const double start = ThreadCpuMs();
-        for (auto _ : state) {
-            app.UpdateFrames();
-            if (!still) {
-                view.Step();
-            }
-            app.widgetManager->MarkAllDirty();
-            app.widgetManager->DrawScreen();
-            const double drawn = ThreadCpuMs();
-            app.PresentScreen(nullptr);
-            presentMs += ThreadCpuMs() - drawn;
-        }
-        if (entered && state.iterations() > 0) {
-            const double n = double(state.iterations());
-            const std::string name = std::string(state.range(0) == 0 ? "map1-1" : "densest") +
-                                     (fullScreen ? " full screen" : " windowed") + (still ? " standing" : " played");
-            gFramePath.Record(name, cache, (ThreadCpuMs() - start) / n, presentMs / n);
-        }
-        sceneCache->SetEnabled(true);
+        const std::string name = std::string(state.range(0) == 0 ? "map1-1" : "densest") +
+                                 (fullScreen ? " full screen" : " windowed") + (still ? " standing" : " played");
+        if (entered)
+            RunFrames(state, name, cache, [&] {
+                if (!still)
+                    view.Step();
+            });
+        SwitchSceneCache(app, true);
     }
     if (fullScreen)
         app.SwitchScreenMode(true, true, true);
@@ -472,11 +505,6 @@ void BM_MenuFramePath(benchmark::State& state)
     }
     Orvo::GameApp& app = *rig.app;
     const bool cache = state.range(0) != 0;
-    auto* sceneCache = dynamic_cast<Platform::SceneCacheDevice3D*>(app.ddInterface->GetD3DInterface()->GetDevice());
-    if (sceneCache == nullptr) {
-        state.SkipWithError("the display has no scene cache");
-        return;
-    }
     Orvo::SwitchScreen(-1, Orvo::SCREEN_MAIN_MENU);
     if (app.fade != nullptr)
         app.fade->state = Orvo::FADE_IDLE;
@@ -487,22 +515,12 @@ void BM_MenuFramePath(benchmark::State& state)
     }
     for (int i = 0; i < 100; ++i)
         app.UpdateFrames();
-    sceneCache->SetEnabled(cache);
-    double presentMs = 0;
-    const double start = ThreadCpuMs();
-    for (auto _ : state) {
-        app.UpdateFrames();
-        app.widgetManager->MarkAllDirty();
-        app.widgetManager->DrawScreen();
-        const double drawn = ThreadCpuMs();
-        app.PresentScreen(nullptr);
-        presentMs += ThreadCpuMs() - drawn;
+    if (!SwitchSceneCache(app, cache)) {
+        state.SkipWithError("the display's scene cache cannot be switched off");
+        return;
     }
-    if (state.iterations() > 0) {
-        const double n = double(state.iterations());
-        gFramePath.Record("main menu windowed", cache, (ThreadCpuMs() - start) / n, presentMs / n);
-    }
-    sceneCache->SetEnabled(true);
+    RunFrames(state, "main menu windowed", cache, [] {});
+    SwitchSceneCache(app, true);
 }
 BENCHMARK(BM_MenuFramePath)->Arg(1)->Arg(0)->ArgNames({"cache"})->Unit(benchmark::kMillisecond);
 

@@ -528,6 +528,47 @@ void PrimarySurface::BuffersAlike()
     mBuffersDiffer.Clear();
 }
 
+SurfaceResult PrimarySurface::ShowFrame(Surface& frame)
+{
+    if (!IsValid() || !frame.IsValid())
+        return SurfaceCode::InvalidObject;
+    if (frame.Width() != Width() || frame.Height() != Height() || !(frame.Format() == Format()))
+        return SurfaceCode::InvalidParams;
+    // Whoever shows the screen has seen nothing of it before the first;
+    // later, a frame that marked nothing sends nothing.
+    if (!std::exchange(mPresented, true))
+        frame.MarkChanged({0, 0, Width(), Height()});
+    else if (frame.Changed().Empty())
+        return SurfaceCode::Ok;
+    if (auto presenter = mPresenter.lock())
+        presenter->Present(frame);
+    return SurfaceCode::Ok;
+}
+
+SurfaceResult PrimarySurface::CatchUp(const Surface& frame)
+{
+    if (!IsValid() || !frame.IsValid())
+        return SurfaceCode::InvalidObject;
+    if (frame.Width() != Width() || frame.Height() != Height() || !(frame.Format() == Format()) ||
+        frame.Pitch() != Pitch())
+        return SurfaceCode::InvalidParams;
+    if (LockCount() > 0)
+        return SurfaceCode::SurfaceBusy;
+    // Taken as shown: nothing goes to the presenter, and the screen's own
+    // changes count from here (parts of the frame not sent yet are sent
+    // when the frame is shown or when they are drawn on the screen).
+    SurfaceLock lock;
+    if (Lock(lock) != SurfaceCode::Ok)
+        return SurfaceCode::Generic;
+    std::memcpy(lock.pixels, frame.Pixels(), size_t(Pitch()) * size_t(Height()));
+    ++mHolds;
+    Unlock();
+    --mHolds;
+    mPresentHeld = false;
+    ForgetChanged();
+    return SurfaceCode::Ok;
+}
+
 void PrimarySurface::HoldPresents() { ++mHolds; }
 
 void PrimarySurface::ReleasePresents()

@@ -272,6 +272,19 @@ public:
     // the parts of a frame copied in one by one.
     void HoldPresents();
     void ReleasePresents();
+    // Shows `frame`, a surface of the screen's size and layout, as the
+    // screen's picture: its changed parts go to the presenter (all of it the
+    // first time; nothing when it marked nothing), which keeps the rest from
+    // earlier presents, so a frame drawn elsewhere reaches the window in one
+    // copy. The screen's own pixels stay as they were (they lag behind what
+    // is shown) until CatchUp; the frame's changed region is left to its
+    // owner.
+    SurfaceResult ShowFrame(Surface& frame);
+    // Takes the pixels of `frame` (of the screen's size and layout, what
+    // ShowFrame showed last) as the screen's own, without showing them;
+    // the screen's changed region starts empty from there.
+    SurfaceResult CatchUp(const Surface& frame);
+
     // The caller made the screen and its back buffer hold the same picture
     // (both new, or both cleared alike): where they differ is counted
     // afresh from here. Without it, a flip chain sends all of every flip.

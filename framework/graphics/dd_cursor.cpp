@@ -160,6 +160,25 @@ void DDInterface::SetCursorPos(int x, int y)
     std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
     if (!initialized || !primary)
         return;
+    if (primaryLags && ShowsFrameDirectly(drawSurface.get())) {
+        // The window shows the frame: the cursor is drawn into it for a send
+        // of its old and new places (with whatever the frame gained since
+        // the last present) and taken out again. A 3D scene still open is
+        // ended first, as the frame is read.
+        drawnCursorX = x;
+        drawnCursorY = y;
+        if (cursorImage == nullptr && !cursorShown)
+            return;  // no cursor of its own to move
+        if (is3D && d3dInterface)
+            d3dInterface->Flush();
+        if (ShowFrameWithCursor(drawSurface.get()) == Platform::SurfaceCode::Ok) {
+            drawSurface->ForgetChanged();
+            presentedWhole = true;
+        }
+        return;
+    }
+    if (cursorImage != nullptr || cursorShown)
+        CatchUpPrimary();
     if (cursorShown) {
         MoveCursor(primary.get(), x, y);
     } else {

@@ -173,6 +173,7 @@ void DDInterface::Cleanup() {
     presentedWhole = false;
     backBuffer.reset();
     primary.reset();
+    primaryLags = false;
     // Leaving exclusive mode gives the desktop its own mode back.
     if (modeSet && app && app->windowSystem)
         app->windowSystem->RestoreDisplayMode();
@@ -392,6 +393,7 @@ int DDInterface::InitFullScreen() {
     if (CheckResult("CreateSurface FullScreen Primary", ws->CreatePrimary(true, made)))
         return RESULT_SURFACE_FAIL;
     primary = std::move(made);
+    primaryLags = false;
     gDDrawRGBOrder = IsRgbOrder(primary->Format()) ? 1 : 0;
     if (CheckResult("GetAttachedSurface", primary->BackBuffer() ? Code::Ok : Code::Generic))
         return RESULT_SURFACE_FAIL;
@@ -443,6 +445,7 @@ int DDInterface::InitWindowed() {
     if (CheckResult("CreateSurface Windowed Primary", created))
         return RESULT_SURFACE_FAIL;
     primary = std::move(made);
+    primaryLags = false;
     gDDrawRGBOrder = IsRgbOrder(primary->Format()) ? 1 : 0;
     if (CheckResult("CreateSurface Windowed DrawSurface", CreateSurface(width, height, is3D, drawSurface)))
         return RESULT_SURFACE_FAIL;
@@ -562,16 +565,21 @@ bool DDInterface::Redraw(const Rect* dirty) {
         // succeeded).
         if (app->waitForVSync && !app->sleepForVSync && missedBeamWaits < 3)
             ++missedBeamWaits;
-        // The cursor goes into the frame for this copy and out again.
         drawnCursorX = cursorX;
         drawnCursorY = cursorY;
-        DrawCursor(source, videoMemoryDraw);
-        if (cursorShown && !aspectCorrected)
-            parts.Add(ToSurfaceRect(savedCursorRect));
-        failed = CheckResult("Redraw Windowed", PresentParts(primary.get(), dst, source, src, parts));
-        if (!videoMemoryDraw && cursorShown) {
-            RestoreCursorArea(source);
-            cursorShown = true;  // it is on the screen
+        if (dirty == nullptr && ShowsFrameDirectly(source)) {
+            failed = CheckResult("Redraw Windowed", ShowFrameWithCursor(source));
+        } else {
+            CatchUpPrimary();
+            // The cursor goes into the frame for this copy and out again.
+            DrawCursor(source, videoMemoryDraw);
+            if (cursorShown && !aspectCorrected)
+                parts.Add(ToSurfaceRect(savedCursorRect));
+            failed = CheckResult("Redraw Windowed", PresentParts(primary.get(), dst, source, src, parts));
+            if (!videoMemoryDraw && cursorShown) {
+                RestoreCursorArea(source);
+                cursorShown = true;  // it is on the screen
+            }
         }
     } else if (app->softwareCursorAllowed && !app->popupShowing) {
         // The flip chain's back buffer holds an older frame: it takes all
@@ -587,6 +595,7 @@ bool DDInterface::Redraw(const Rect* dirty) {
             r = primary->Flip();
         failed = CheckResult("Redraw FullScreen Flip", r);
     } else {
+        CatchUpPrimary();
         failed = CheckResult("Redraw FullScreen Blt", PresentParts(primary.get(), dst, drawSurface.get(), src, parts));
     }
     inRedraw = false;
@@ -596,6 +605,34 @@ bool DDInterface::Redraw(const Rect* dirty) {
     if (!failed && dirty == nullptr)
         source->ForgetChanged();
     return !failed;
+}
+
+bool DDInterface::ShowsFrameDirectly(const Platform::Surface* source) const {
+    return windowed && !videoMemoryDraw && !aspectCorrected && primary && source == drawSurface.get() &&
+           presentationRect == Rect(0, 0, width, height) && source->Width() == primary->Width() &&
+           source->Height() == primary->Height() && source->Format() == primary->Format() &&
+           source->Pitch() == primary->Pitch();
+}
+
+void DDInterface::CatchUpPrimary() {
+    if (primaryLags && primary && drawSurface && primary->CatchUp(*drawSurface) == Code::Ok)
+        primaryLags = false;
+}
+
+SurfaceResult DDInterface::ShowFrameWithCursor(Platform::Surface* frame) {
+    // The cursor's old place goes too, to take it away there.
+    if (cursorShown)
+        frame->MarkChanged(ToSurfaceRect(savedCursorRect));
+    DrawCursor(frame, false);
+    if (cursorShown)
+        frame->MarkChanged(ToSurfaceRect(savedCursorRect));
+    const SurfaceResult shown = primary->ShowFrame(*frame);
+    primaryLags = true;
+    if (cursorShown) {
+        RestoreCursorArea(frame);
+        cursorShown = true;  // it is on the screen
+    }
+    return shown;
 }
 
 bool DDInterface::FrameUnchanged() {

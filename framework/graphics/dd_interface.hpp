@@ -220,6 +220,17 @@ private:
     SurfacePtr drawSurface;
     // The last present showed all of the draw surface as it was then.
     bool presentedWhole = false;
+    // The window shows the draw surface itself (a window of the frame's own
+    // size takes its changed parts straight from it): the screen surface's
+    // own pixels lag behind and are caught up before anything draws on it.
+    bool primaryLags = false;
+    // The window takes the frame's changed parts straight from the frame.
+    bool ShowsFrameDirectly(const Platform::Surface* source) const;
+    // The screen surface holds the frame's pixels again.
+    void CatchUpPrimary();
+    // Sends the frame's changed parts with the cursor drawn in for the send
+    // (its old place among them), then takes the cursor out of the frame.
+    Platform::SurfaceResult ShowFrameWithCursor(Platform::Surface* frame);
     SurfacePtr oldCursorArea, newCursorArea;
     DDImage* oldCursorImage = nullptr;
     DDImage* newCursorImage = nullptr;

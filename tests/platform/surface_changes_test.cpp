@@ -280,3 +280,51 @@ TEST(PrimarySurface, AFlipSendsWhereTheBuffersDifferAndWhatWasDrawnSince)
         EXPECT_TRUE(SameBounds(other->sent.back().Bounds(), {0, 0, 16, 8}));
     }
 }
+
+TEST(PrimarySurface, AFrameShownInItsPlaceSendsItsChangedPartsAndLeavesTheScreenUntilCaughtUp)
+{
+    auto presenter = std::make_shared<RegionPresenter>();
+    PrimarySurface screen(16, 8, PixelFormat::Xrgb8888(), false, presenter);
+    const std::vector<uint32_t> blank = PixelsRead(screen);
+    Surface frame(16, 8, PixelFormat::Xrgb8888());
+    ASSERT_EQ(frame.ColorFill(nullptr, 0x203040), 0);
+    frame.ForgetChanged();  // the first show sends all the same
+
+    ASSERT_EQ(screen.ShowFrame(frame), 0);
+    ASSERT_EQ(presenter->sent.size(), 1u);
+    EXPECT_TRUE(SameBounds(presenter->sent[0].Bounds(), {0, 0, 16, 8}));
+    frame.ForgetChanged();
+    // Later shows send what the frame marked, nothing when it marked nothing.
+    const SurfaceRect dot{3, 2, 5, 4};
+    ASSERT_EQ(frame.ColorFill(&dot, 0xFFFFFF), 0);
+    ASSERT_EQ(screen.ShowFrame(frame), 0);
+    EXPECT_TRUE(SameBounds(presenter->sent[1].Bounds(), dot));
+    frame.ForgetChanged();
+    ASSERT_EQ(screen.ShowFrame(frame), 0);
+    EXPECT_EQ(presenter->sent.size(), 2u);
+    std::vector<uint32_t> kept;
+    presenter->kept.ToArgb(kept);
+    EXPECT_EQ(kept, SurfaceToArgb(frame));
+    EXPECT_EQ(PixelsRead(screen), blank) << "the screen's own pixels are not copied";
+
+    // Caught up, the screen holds the frame and counts it as shown: nothing
+    // is presented, and a later write sends only itself.
+    ASSERT_EQ(screen.CatchUp(frame), 0);
+    EXPECT_EQ(presenter->sent.size(), 2u);
+    EXPECT_EQ(PixelsRead(screen), PixelsRead(frame));
+    EXPECT_TRUE(screen.Changed().Empty());
+    const SurfaceRect corner{14, 6, 16, 8};
+    ASSERT_EQ(screen.ColorFill(&corner, 0x00FF00), 0);
+    ASSERT_EQ(presenter->sent.size(), 3u);
+    EXPECT_TRUE(SameBounds(presenter->sent[2].Bounds(), corner));
+    presenter->kept.ToArgb(kept);
+    EXPECT_EQ(kept, SurfaceToArgb(screen));
+
+    // Only a frame of the screen's size and layout takes its place.
+    Surface small(8, 8, PixelFormat::Xrgb8888()), narrow(16, 8, PixelFormat::Rgb565());
+    for (Surface* wrong : {&small, &narrow}) {
+        EXPECT_NE(screen.ShowFrame(*wrong), 0);
+        EXPECT_NE(screen.CatchUp(*wrong), 0);
+    }
+    EXPECT_EQ(presenter->sent.size(), 3u);
+}

@@ -279,6 +279,44 @@ TEST(DDInterfaceTest, APresentSendsOnlyWhatWasDrawnAndAStillFrameNothing)
     EXPECT_TRUE(rig.dd->FrameUnchanged());
 }
 
+// A window of the frame's size takes the frame's changed parts straight
+// from the draw surface (one copy), so the screen surface's own pixels are
+// left behind; a present of a dirty part draws on the screen surface, which
+// first takes the frame's pixels, so that it shows no older picture.
+TEST(DDInterfaceTest, AWindowOfTheFramesSizeTakesTheFrameStraightAndTheScreenCatchesUpBeforeItIsDrawnOn)
+{
+    for (const uint32_t depth : {32u, 16u}) {
+        SCOPED_TRACE(depth);
+        DisplayRig rig(depth, 64, 48);
+        ASSERT_EQ(rig.Init(), 0);
+        Platform::Surface* frame = rig.dd->GetDrawSurface();
+        Platform::PrimarySurface* screen = rig.dd->GetPrimary();
+        const std::vector<uint32_t> untouched = Platform::SurfaceToArgb(*screen);
+        const Platform::PixelFormat& f = frame->Format();
+        ASSERT_EQ(frame->ColorFill(nullptr, f.FromArgb(0xFF2040C0u)), 0);
+        const Platform::SurfaceRect dot{5, 6, 9, 8};
+        ASSERT_EQ(frame->ColorFill(&dot, f.FromArgb(0xFFFFFFFFu)), 0);
+        ASSERT_TRUE(rig.dd->Redraw());
+        int w = 0, h = 0;
+        EXPECT_EQ(Shown(rig.ws, w, h), Platform::SurfaceToArgb(*frame));
+        EXPECT_EQ(Platform::SurfaceToArgb(*screen), untouched);
+
+        // A dirty part: the screen holds the whole frame again, the window
+        // got the part.
+        const std::vector<uint32_t> before = Platform::SurfaceToArgb(*frame);
+        ASSERT_EQ(frame->ColorFill(nullptr, f.FromArgb(0xFF00C000u)), 0);
+        const Rect dirty(0, 0, 8, 8);
+        ASSERT_TRUE(rig.dd->Redraw(&dirty));
+        EXPECT_EQ(Platform::SurfaceToArgb(*screen), Platform::SurfaceToArgb(*frame));
+        const std::vector<uint32_t> shown = Shown(rig.ws, w, h);
+        EXPECT_EQ(shown[0], Platform::SurfaceToArgb(*frame)[0]);
+        EXPECT_EQ(shown[20 * 64 + 20], before[20 * 64 + 20]);
+        // And the next whole present goes straight again.
+        ASSERT_TRUE(rig.dd->Redraw());
+        EXPECT_EQ(Shown(rig.ws, w, h), Platform::SurfaceToArgb(*frame));
+    }
+}
+
 TEST(DDInterfaceTest, FullScreenFlipsTheFrameAndRestoresTheModeOnCleanup)
 {
     DisplayRig rig(32, 320, 240, true);
