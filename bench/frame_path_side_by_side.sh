@@ -11,7 +11,7 @@
 #   BUILD       this tree's build folder (orvo_bench built in it)
 #   OLD_COMMIT  the commit to compare against
 #   OLD_DIR     a folder for its sources and build (made when missing; the
-#               build is kept for later runs)
+#               build is kept for later runs, its bench brought up to date)
 #   ROUNDS      rounds of the pair (default 3)
 # The older tree is built with the flags the test script uses, its bench
 # given this tree's frame path bench so that both measure the same frames;
@@ -37,17 +37,21 @@ new_bench=$build/bench/orvo_bench
 old_bench=$old_dir/build/bench/orvo_bench
 [ -x "$new_bench" ] || { echo "no orvo_bench in $build" >&2; exit 1; }
 
-if [ ! -x "$old_bench" ]; then
+# The older sources once; this tree's bench each time (built again when it
+# changed).
+if [ ! -f "$old_dir/build/build.ninja" ]; then
     mkdir -p "$old_dir/src"
     git -C "$here" archive "$old_commit" | tar -x -C "$old_dir/src"
-    cp "$here/bench/game_level_bench.cpp" "$here/bench/bench_support.hpp" "$old_dir/src/bench/"
     (cd "$old_dir/src" &&
         CCACHE_BASEDIR=$old_dir/src CCACHE_NOHASHDIR=1 taskset -c "$cpus" cmake -S . -B ../build -G Ninja \
             -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_DEBUG_INFO=lines -DORVO_UNITY_TESTS=ON \
-            -DORVO_UNITY_LIBS=ON >/dev/null &&
-        CCACHE_BASEDIR=$old_dir/src CCACHE_NOHASHDIR=1 taskset -c "$cpus" cmake --build ../build -j "$jobs" \
-            --target orvo_bench >/dev/null)
+            -DORVO_UNITY_LIBS=ON >/dev/null 2>&1)
 fi
+for f in game_level_bench.cpp bench_support.hpp; do
+    cmp -s "$here/bench/$f" "$old_dir/src/bench/$f" || cp "$here/bench/$f" "$old_dir/src/bench/$f"
+done
+CCACHE_BASEDIR=$old_dir/src CCACHE_NOHASHDIR=1 taskset -c "$cpus" cmake --build "$old_dir/build" -j "$jobs" \
+    --target orvo_bench >/dev/null
 
 out=$(mktemp -d /tmp/frame_path_XXXXXX)
 run() {  # side round
@@ -74,7 +78,14 @@ def cases(side, r):
     for b in runs:
         if "frame_ms" not in b or b.get("error_occurred"):
             continue
-        name = re.sub(r"^BM_|/cache:1", "", b["name"])
+        name = b["name"]
+        if name.startswith("BM_MenuFramePath"):
+            name = "main menu windowed"
+        else:
+            arg = dict(re.findall(r"(\w+):(\d)", name))
+            name = " ".join(["densest" if arg["densest"] == "1" else "map1-1",
+                             "full screen" if arg["fullscreen"] == "1" else "windowed",
+                             "standing" if arg["still"] == "1" else "played"])
         got[name] = (b["frame_ms"], b["present_ms"])
     return got
 
@@ -94,16 +105,16 @@ def goal(name, ratio, share):
     return "<= 0.75x: " + ("met" if ratio <= 0.75 else "not met")
 
 print(f"frame path, CPU ms a frame (best of {rounds} rounds), this build against {old}")
-print(f"{'case':<44} {'older':>8} {'this':>8} {'this/older':>10} {'rounds':>11} {'present':>8}  goal")
+print(f"{'case':<30} {'older':>8} {'this':>8} {'this/older':>10} {'rounds':>11} {'present':>8}  goal")
 for name, row in sorted(rows.items()):
     new = min(row["new"])
     share = 100 * new[1] / new[0]
     if not row["old"]:
-        print(f"{name:<44} {'-':>8} {new[0]:8.3f} {'-':>10} {'-':>11} {share:7.0f}%")
+        print(f"{name:<30} {'-':>8} {new[0]:8.3f} {'-':>10} {'-':>11} {share:7.0f}%")
         continue
     old_best = min(row["old"])
     ratio = new[0] / old_best[0]
     spread = f"{min(row['ratio']):.2f}-{max(row['ratio']):.2f}"
-    print(f"{name:<44} {old_best[0]:8.3f} {new[0]:8.3f} {ratio:10.2f} {spread:>11} {share:7.0f}%  {goal(name, ratio, share)}")
+    print(f"{name:<30} {old_best[0]:8.3f} {new[0]:8.3f} {ratio:10.2f} {spread:>11} {share:7.0f}%  {goal(name, ratio, share)}")
 EOF
 echo "(the runs' output is in $out)"

@@ -432,8 +432,8 @@ struct FramePathTable {
 FramePathTable gFramePath;
 
 // The benchmark's frames, each a game update, `step` (the view's move),
-// every widget drawn and the screen presented; records the processor time
-// per frame and per present.
+// every widget drawn (the 3D scene ended) and the screen presented; records
+// the processor time per frame and per present.
 template <class Step>
 void RunFrames(benchmark::State& state, const std::string& name, bool cache, Step step)
 {
@@ -445,6 +445,9 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
         step();
         app.widgetManager->MarkAllDirty();
         app.widgetManager->DrawScreen();
+        // The 3D scene is drawn when it ends: that is part of drawing.
+        if (app.ddInterface->is3D)
+            app.ddInterface->GetD3DInterface()->Flush();
         const double drawn = ThreadCpuMs();
         app.PresentScreen(nullptr);
         presentMs += ThreadCpuMs() - drawn;
