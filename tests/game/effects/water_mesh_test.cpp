@@ -91,6 +91,17 @@ TEST(WaterMesh, WrapInsideAColumnAndARowSplitsCellsInTwoAndOneInFour)
     EXPECT_EQ(mesh.scrollV, 50.0f);
     EXPECT_EQ(mesh.triangleCount, 72);
 
+    // Scrolls are reduced into 0..image size from either side.
+    struct Scroll {
+        float given, reduced;
+    } scrolls[] = {{-30, 70}, {-130, 70}, {-100, 0}, {0, 0}, {30, 30}, {130, 30}, {100, 0}};
+    for (const Scroll& s : scrolls) {
+        mesh.BuildPlane(5, 5, image.get(), 0, 0, 250, 250, s.given, s.given);
+        EXPECT_EQ(mesh.scrollU, s.reduced) << s.given;
+        EXPECT_EQ(mesh.scrollV, s.reduced) << s.given;
+        ExpectTextureFollowsPosition(mesh, 0, 0, 250, 250, s.reduced / 100, s.reduced / 100);
+    }
+
     // Only the wrap column: 20 whole cells and 5 split in two.
     mesh.BuildPlane(5, 5, image.get(), 0, 0, 250, 250, 30, 0);
     EXPECT_EQ(mesh.triangleCount, 60);
