@@ -125,6 +125,9 @@ TEST(WaterMesh, NegativeSizeRunsFromTheFarEdgeAndZeroHeightGivesVZero)
     for (int i = 0; i < mesh.rows; ++i)
         for (int j = 0; j < mesh.columns; ++j)
             EXPECT_EQ(mesh.Vertex(i, j).v, 0.0f);
+    // Equal v at the top and the bottom of a cell is no wrap: the 4 x 2
+    // cells stay whole.
+    EXPECT_EQ(mesh.triangleCount, 16);
 }
 
 TEST(WaterMesh, PhasesComeFromTheSharedGeneratorByVariant)
