@@ -133,6 +133,24 @@ TEST(WaterCaustic, CirclesOnceEveryTwoPeriodsInDoubleMultiplyMode)
     EXPECT_EQ(pass.dest.draws[0].v0, first.v0);
 }
 
+TEST(WaterCaustic, PhaseRunsTenMillisecondsATickAndWrapsAfterTwoPeriods)
+{
+    // Start phase 500 of a period of 1000: the phase wraps at 2000.
+    struct Case {
+        int ticks;
+        uint32_t phase;
+    } cases[] = {{1, 510}, {50, 1000}, {51, 1010}, {149, 1990}, {150, 0}, {151, 10}, {200, 500}};
+    for (const Case& k : cases) {
+        Caustic c;
+        c.caustic.period = 1000;
+        c.caustic.startPhase = 500;
+        c.caustic.Init();
+        for (int tick = 0; tick < k.ticks; ++tick)
+            c.caustic.Update();
+        EXPECT_EQ(c.caustic.phase, k.phase) << k.ticks << " ticks";
+    }
+}
+
 TEST(WaterCaustic, FollowsTheCameraAgainstTheLayersParallax)
 {
     Caustic c;
@@ -270,10 +288,13 @@ TEST(WaterPlane, ItsHeightIsTheParallaxDifferenceTimesTheViewCentre)
         float layerParallax, nearParallax;
         float height;
     };
-    // The view centre is at y 200: the near edge moves by the difference.
+    // The view centre is at (80, 200): the near edge moves down by the
+    // difference and not across at all, so the rectangle spans both edges'
+    // x ranges.
     for (const Case& c : {Case{1, 1, 0}, Case{1, 1.5f, 100}, Case{0.5f, 1, 100}}) {
         Level level;
         level.layer.parallaxX = level.layer.parallaxY = c.layerParallax;
+        gViewCenterX = 80;
         gViewCenterY = 200;
         cWaterPlane plane;
         level.Place(plane, 0, 300, 400, 50);
@@ -281,6 +302,8 @@ TEST(WaterPlane, ItsHeightIsTheParallaxDifferenceTimesTheViewCentre)
         const sScreenRect r = WaterPlaneRect(plane, plane.nearParallax);
         EXPECT_FLOAT_EQ(r.height, c.height) << c.layerParallax << " " << c.nearParallax;
         EXPECT_FLOAT_EQ(r.y, std::min(300 - c.layerParallax * 200, 300 - c.nearParallax * 200) + 300);
+        EXPECT_FLOAT_EQ(r.x, -c.layerParallax * 80 + gViewHalfWidth + gViewOriginX) << c.layerParallax;
+        EXPECT_FLOAT_EQ(r.width, 400 + c.layerParallax * 80) << c.layerParallax;
     }
 }
 
@@ -320,6 +343,8 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     cWaterMirror& mirror = set.mirror;
     cWaterBorder& border = set.border;
     EXPECT_FLOAT_EQ(mirror.nearParallax, 1.0f);
+    for (cWaterMesh* mesh : {&plane.mesh, &mirror.mesh, &border.mesh})
+        EXPECT_EQ(mesh->divisionsX, 5);
     EXPECT_EQ(plane.mesh.divisionsY, 5);
     EXPECT_EQ(mirror.mesh.divisionsY, 2);
     EXPECT_EQ(border.mesh.divisionsY, 2);
@@ -332,10 +357,20 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     // An additive sprite drawn before leaves its mode behind.
     pass.graphics.SetDrawMode(Orvo::DRAWMODE_ADDITIVE);
     pass.graphics.SetTintImages(true);
-    for (cInstance* water : set.All()) {
+    // The plane's and the border's textures scroll across with the world's
+    // view centre (90 is 26 into the 64 pixels of the image); the mirror's
+    // stands.
+    set.level.world.viewCenterX = 90;
+    for (cInstance* water : set.All())
         water->Update();
+    EXPECT_EQ(plane.mesh.scrollU, 26.0f);
+    EXPECT_EQ(border.mesh.scrollU, 26.0f);
+    EXPECT_EQ(mirror.mesh.scrollU, 0.0f);
+    for (cInstance* water : set.All())
         water->Draw();
-    }
+    EXPECT_EQ(plane.mesh.scrollU, 26.0f);
+    EXPECT_EQ(border.mesh.scrollU, 26.0f);
+    EXPECT_EQ(mirror.mesh.scrollU, 0.0f);
     ASSERT_EQ(pass.dest.draws.size(), 3u);
     for (const EffectsTest::Draw& d : pass.dest.draws) {
         EXPECT_EQ(d.op, "Triangles");
