@@ -191,7 +191,7 @@ TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
     Level level;
     auto base = SizedImage(64, 64);
     auto overlay = SizedImage(32, 16);
-    Fall f(level, base.get(), overlay.get(), 0, 0, 64, 64);
+    Fall f(level, base.get(), overlay.get(), 0, 0, 64, 48);
     cWaterfall& fall = f.fall;
     fall.vRepeat = 2;
     fall.overlayAlpha = 0x80;
@@ -201,8 +201,8 @@ TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
     ASSERT_EQ(pass.dest.quads.size(), 1u);  // the base image
     ASSERT_EQ(pass.dest.dual.size(), 6u);
     EXPECT_EQ(pass.dest.dualSecond, overlay.get());
-    // u counts 1 * 64 / 32 = 2 repeats from 2 to 4, v 2 * 64 / 16 = 8 from
-    // 8.25 to 16.25.
+    // u counts 1 * 64 / 32 = 2 repeats (over the width) from 2 to 4, v
+    // 2 * 48 / 16 = 6 (over the height) from 6.25 to 12.25.
     float minU2 = 1e9f, maxU2 = -1e9f, minV2 = 1e9f, maxV2 = -1e9f;
     for (const DualSpriteVertex& v : pass.dest.dual) {
         minU2 = std::min(minU2, v.u2);
@@ -215,8 +215,45 @@ TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
     }
     EXPECT_NEAR(minU2, 2, 1e-5f);
     EXPECT_NEAR(maxU2, 4, 1e-5f);
-    EXPECT_NEAR(minV2, 8.25f, 1e-5f);
-    EXPECT_NEAR(maxV2, 16.25f, 1e-5f);
+    EXPECT_NEAR(minV2, 6.25f, 1e-5f);
+    EXPECT_NEAR(maxV2, 12.25f, 1e-5f);
+}
+
+TEST(Waterfall, ATurnedOverlayTurnsItsCornersAboutThePosition)
+{
+    // A 64 x 48 waterfall at (100, 100); the view centre (0, 0) is at the
+    // screen's (400, 300). Turned by r degrees a corner (dx, dy) lies at
+    // (x + dx cos r + dy sin r, y - dx sin r + dy cos r).
+    struct Case {
+        float degrees;
+        float left, top, right, bottom;  // the overlay's screen box
+    } cases[] = {
+        {0, 500, 400, 564, 448},
+        {90, 500, 336, 548, 400},   // (dx, dy) to (dy, -dx)
+        {-90, 452, 400, 500, 464},  // (dx, dy) to (-dy, dx)
+        {180, 436, 352, 500, 400},
+    };
+    for (const Case& c : cases) {
+        Level level;
+        auto base = SizedImage(64, 64);
+        auto overlay = SizedImage(32, 16);
+        Fall f(level, base.get(), overlay.get(), 100, 100, 64, 48);
+        f.fall.rotation = c.degrees;
+        WorldTest::RecordingPass pass;
+        f.fall.Draw();
+        ASSERT_EQ(pass.dest.dual.size(), 6u);
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (const DualSpriteVertex& v : pass.dest.dual) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            top = std::min(top, v.y);
+            bottom = std::max(bottom, v.y);
+        }
+        EXPECT_NEAR(left, c.left, 1e-3f) << c.degrees;
+        EXPECT_NEAR(top, c.top, 1e-3f) << c.degrees;
+        EXPECT_NEAR(right, c.right, 1e-3f) << c.degrees;
+        EXPECT_NEAR(bottom, c.bottom, 1e-3f) << c.degrees;
+    }
 }
 
 TEST(Waterfall, TheOverlayIsTranslucentOverTheBaseOnTheSoftwareDevice)
