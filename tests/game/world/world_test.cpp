@@ -135,6 +135,34 @@ TEST_F(World, TheResetGivesTheWorldTheEffectsParticleSystem)
     EXPECT_EQ(system->drawOffsetY, 250.0f);
 }
 
+TEST(WorldReset, SetsTheViewAndRestartsInstanceIds)
+{
+    SetWorldParticlesMaker(nullptr);
+    cWorld world;
+    world.viewWidth = 640;
+    world.viewHeight = 480;
+    world.viewLeft = world.viewTop = 7;
+    world.viewRight = world.viewBottom = 9;
+    world.viewCenterX = world.viewCenterY = 11;
+    world.spawnQueue.count = 0;
+    cDynamic before;  // takes an id
+    EXPECT_GT(gNextInstanceId, 0);
+    ResetWorld(&world);
+    EXPECT_EQ(world.viewWidth, 800);
+    EXPECT_EQ(world.viewHeight, 600);
+    EXPECT_EQ(world.viewLeft, 0.0f);
+    EXPECT_EQ(world.viewTop, 0.0f);
+    EXPECT_EQ(world.viewRight, 800.0f);
+    EXPECT_EQ(world.viewBottom, 600.0f);
+    EXPECT_EQ(world.viewCenterX, 400.0f);
+    EXPECT_EQ(world.viewCenterY, 300.0f);
+    EXPECT_EQ(world.spawnQueue.count, 0u);
+    EXPECT_EQ(world.spawnQueue.capacity, 32u);
+    EXPECT_EQ(gNextInstanceId, 0);
+    cDynamic after;
+    EXPECT_EQ(after.id, 0);
+}
+
 TEST_F(World, OneTickRunsTheSlotsInTheFixedOrder)
 {
     SetWorldParticlesMaker(&MakeLoggedParticles);
