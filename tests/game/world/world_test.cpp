@@ -163,6 +163,52 @@ TEST(WorldReset, SetsTheViewAndRestartsInstanceIds)
     EXPECT_EQ(after.id, 0);
 }
 
+TEST(WorldGrids, EachParallaxScalesItsGridAndItsView)
+{
+    // A 2000 x 2000 level with one layer of parallax p on both axes, the
+    // view (800 x 600) centred on (1000, 600), then moved to (0, 0). Cells
+    // are 256 wide up to p = 1 and ceil(p * 256) above; the grid covers the
+    // level times p; the visible cells are those of the view about the
+    // centre times p.
+    struct Case {
+        float parallax;
+        int32_t cell, columns;
+        CellRange seen;   // at (1000, 600)
+        CellRange start;  // at (0, 0)
+    } cases[] = {
+        {0.5f, 256, 4, {2, 2, 3, 3}, {0, 0, 3, 3}},
+        {1.0f, 256, 8, {6, 5, 7, 7}, {2, 2, 5, 5}},
+        {1.5f, 384, 8, {6, 5, 7, 7}, {2, 3, 5, 4}},
+        {2.0f, 512, 8, {7, 5, 7, 6}, {3, 3, 4, 4}},
+        {2.5f, 640, 8, {7, 5, 7, 6}, {3, 3, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        MapWriter::Map map;
+        map.width = map.height = 2000;
+        MapWriter::AddLayer(map, "player", c.parallax, c.parallax);
+        TestSupport::LevelHarness harness;
+        std::string error;
+        ASSERT_TRUE(harness.Load(map, 1000, 600, &error)) << error;
+        const cViewGrid* grid = FindPlayerLayer(&harness.World())->grid;
+        ASSERT_NE(grid, nullptr);
+        const std::string what = "parallax " + std::to_string(c.parallax);
+        EXPECT_EQ(grid->cellWidth, c.cell) << what;
+        EXPECT_EQ(grid->cellHeight, c.cell) << what;
+        EXPECT_EQ(grid->columns, c.columns) << what;
+        EXPECT_EQ(grid->rows, c.columns) << what;
+        auto expectRange = [&](const CellRange& got, const CellRange& want, const char* when) {
+            EXPECT_EQ(got.column0, want.column0) << what << " " << when;
+            EXPECT_EQ(got.row0, want.row0) << what << " " << when;
+            EXPECT_EQ(got.column1, want.column1) << what << " " << when;
+            EXPECT_EQ(got.row1, want.row1) << what << " " << when;
+        };
+        expectRange(grid->current, c.seen, "at (1000, 600)");
+        harness.MoveView(0, 0);
+        expectRange(grid->current, c.start, "at (0, 0)");
+        expectRange(grid->previous, c.seen, "kept from (1000, 600)");
+    }
+}
+
 TEST_F(World, OneTickRunsTheSlotsInTheFixedOrder)
 {
     SetWorldParticlesMaker(&MakeLoggedParticles);
@@ -302,6 +348,31 @@ TEST_F(World, StaticObjectsEnterAndLeaveTheDrawListsWithTheView)
     ASSERT_EQ(layer->drawList.count, 1u);
     EXPECT_EQ(layer->drawList.At<cInstance>(0), Object(2));
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
+}
+
+TEST_F(World, StaticObjectsSharingAnEdgeCellWithTheViewStayListed)
+{
+    // Cells of 256 on a grid of 8 x 8; the view at (0, 0) sees columns and
+    // rows 2 to 5 (-512 to 511). Ranges are inclusive: an object reaching
+    // into the first or last visible column or row is in view.
+    const uint16_t sprite = Proto(kRecorder, false, false);
+    MapWriter::AddObject(map, sprite, player, 500, 0, 20, 10);    // columns 5-6
+    MapWriter::AddObject(map, sprite, player, -530, 0, 30, 10);   // columns 1-2
+    MapWriter::AddObject(map, sprite, player, 0, 500, 10, 20);    // rows 5-6
+    MapWriter::AddObject(map, sprite, player, 0, -530, 10, 30);   // rows 1-2
+    MapWriter::AddObject(map, sprite, player, 520, 0, 10, 10);    // column 6 only
+    Load();
+    EXPECT_EQ(Object(1)->cellX0, 5);
+    EXPECT_EQ(Object(2)->cellX1, 2);
+    EXPECT_EQ(Object(3)->cellY0, 5);
+    EXPECT_EQ(Object(4)->cellY1, 2);
+    for (int move = 0; move < 2; ++move) {
+        for (uint32_t number = 1; number <= 4; ++number)
+            EXPECT_TRUE(Object(number)->HasFlag(INSTANCE_LISTED)) << number << " after " << move << " moves";
+        EXPECT_FALSE(Object(5)->HasFlag(INSTANCE_LISTED)) << move << " moves";
+        harness.MoveView(1, 1);  // the same cells: nothing enters, the listed ones are tested again
+    }
+    EXPECT_EQ(FindPlayerLayer(&harness.World())->drawList.count, 4u);
 }
 
 TEST_F(World, AnUpdatedStaticObjectStaysListedUntilTheRangeTestDeactivatesIt)
