@@ -209,6 +209,30 @@ TEST(WorldGrids, EachParallaxScalesItsGridAndItsView)
     }
 }
 
+TEST(WorldView, RectanglesIntersectTheViewByItsEdgeRules)
+{
+    // The view from (0, 0) to (800, 600). A rectangle touching the left or
+    // top edge from outside is out, one starting on it is in; one starting
+    // on the right or bottom edge is out.
+    cWorld world;
+    world.viewLeft = 0;
+    world.viewTop = 0;
+    world.viewRight = 800;
+    world.viewBottom = 600;
+    struct Span {
+        float lo, hi;
+        bool in;
+    };
+    const Span across[] = {{-20, 0, false},   {-20, 0.5f, true}, {0, 10, true},   {799, 820, true},
+                           {800, 820, false}, {-20, 900, true},  {900, 950, false}, {-50, -10, false}};
+    const Span down[] = {{-20, 0, false},   {-20, 0.5f, true}, {0, 10, true},    {599, 620, true},
+                         {600, 620, false}, {-20, 900, true},  {700, 750, false}, {-50, -10, false}};
+    for (const Span& x : across)
+        EXPECT_EQ(RectIntersectsView(&world, {x.lo, 100}, {x.hi, 200}), x.in) << "x " << x.lo << ".." << x.hi;
+    for (const Span& y : down)
+        EXPECT_EQ(RectIntersectsView(&world, {100, y.lo}, {200, y.hi}), y.in) << "y " << y.lo << ".." << y.hi;
+}
+
 TEST_F(World, OneTickRunsTheSlotsInTheFixedOrder)
 {
     SetWorldParticlesMaker(&MakeLoggedParticles);
