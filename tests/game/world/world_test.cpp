@@ -468,9 +468,21 @@ TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)
     EXPECT_EQ(quad.bottom, 20.0f);
     EXPECT_EQ(quad.points[2].x, 150.0f);
     EXPECT_EQ(quad.points[2].y, 20.0f);
-    EXPECT_EQ(FindSegmentOwner(150, 0, 100, 0, &world), object);   // top edge, backwards
-    EXPECT_EQ(FindSegmentOwner(100, 20, 150, 20, &world), object); // bottom edge
-    EXPECT_EQ(FindSegmentOwner(100, 0, 150, 20, &world), nullptr);
+    // Every edge of the outline is owned whichever way round the segment
+    // runs; a diagonal or a shorter piece is not an edge.
+    struct Edge {
+        float x0, y0, x1, y1;
+        bool owned;
+    } edges[] = {
+        {150, 0, 100, 0, true},   {100, 0, 150, 0, true},     // top
+        {100, 20, 150, 20, true}, {150, 20, 100, 20, true},   // bottom
+        {100, 0, 100, 20, true},  {100, 20, 100, 0, true},    // left
+        {150, 20, 150, 0, true},  {150, 0, 150, 20, true},    // right
+        {100, 0, 150, 20, false}, {100, 0, 140, 0, false},
+    };
+    for (const Edge& e : edges)
+        EXPECT_EQ(FindSegmentOwner(e.x0, e.y0, e.x1, e.y1, &world), e.owned ? object : nullptr)
+            << e.x0 << "," << e.y0 << " to " << e.x1 << "," << e.y1;
     DisableObjectCollision(object, &world);
     EXPECT_TRUE(world.collisionGrid.segments[0].flags & SEGMENT_OFF);
     EXPECT_FALSE(world.collisionGrid.segments[1].flags & SEGMENT_OFF);
