@@ -160,7 +160,16 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
         folder.AddChild(c);
     }
     folder.AddChild(&sub);
+    // A light (type 10, below the plain sprites' 200) already active, and a
+    // disabled one.
+    Child light(0, 0, 0, kTypeOmni), darkLight(0, 0, 0, kTypeOmni);
+    light.flags |= INSTANCE_ACTIVE;
+    darkLight.flags = 0;
+    folder.AddChild(&light);
+    folder.AddChild(&darkLight);
     folder.Activate();
+    EXPECT_EQ(light.activations, 1);
+    EXPECT_EQ(darkLight.activations, 0);
     // The fresh child is listed (draw list and update list) and activated.
     EXPECT_EQ(fresh.flags, INSTANCE_ENABLED | INSTANCE_LISTED | INSTANCE_ACTIVE);
     EXPECT_EQ(fresh.activations, 1);
@@ -169,8 +178,11 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
     EXPECT_EQ(listed.activations, 0);
     EXPECT_EQ(off.activations, 0);
     EXPECT_EQ(off.flags, 0);
-    // A sub-folder is activated again although it was active.
+    // A sub-folder or light is activated again although it was active.
     folder.Activate();
+    EXPECT_EQ(light.activations, 2);
+    EXPECT_EQ(darkLight.activations, 0);
+    EXPECT_TRUE(light.HasFlag(INSTANCE_ACTIVE));
     EXPECT_EQ(fresh.activations, 1);
     EXPECT_EQ(layer.drawList.count, 1u);
 }
