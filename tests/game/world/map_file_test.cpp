@@ -173,6 +173,9 @@ TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
     EXPECT_STREQ(object->proto->imageName, "data/objects/x.png");
     EXPECT_EQ(object->proto, &static_cast<cDynamic*>(object)->protoCopy);
     EXPECT_EQ(object->proto->type, kTypeWithoutClass);
+    // The object list keeps room for 1000 objects spawned in play.
+    EXPECT_EQ(loaded.world.objectList.count, 1u);
+    EXPECT_EQ(loaded.world.objectList.capacity, 1001u);
 }
 
 TEST_F(MapFile, ObjectsReadTheirClassProperties)
