@@ -138,6 +138,7 @@ TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
     map.objects[4].layer = -1;  // object 5 names no layer itself
     const int32_t front = MapWriter::AddLayer(map, "front", 0.5f, 2.0f);
     map.layers[size_t(front)].extraMembers = {5, 0, 60000};  // 0 and past the count name nothing
+    map.layers[size_t(front)].properties = {MapWriter::Float(PROP_WIDTH, 300), MapWriter::Float(PROP_HEIGHT, 200)};
     Loaded loaded(MapWriter::EncodeMap(map));
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(loaded.world.layers.count, 2u);
@@ -148,6 +149,14 @@ TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
     EXPECT_EQ(layer->parallaxY, 2.0f);
     EXPECT_EQ(loaded.Object(5)->layer, layer);
     EXPECT_EQ(loaded.Object(4)->layer, loaded.Layer(0));
+    // Each layer and object is set up once read: the layer's bounds come
+    // from its size, and each object's corner alphas (255 in the records)
+    // are scaled by the proto's multipliers (255: to 254).
+    EXPECT_EQ(layer->boundsMaxX, 300.0f);
+    EXPECT_EQ(layer->boundsMaxY, 200.0f);
+    for (uint32_t number = 1; number <= 6; ++number)
+        for (int corner = 0; corner < 4; ++corner)
+            EXPECT_EQ(loaded.Object(number)->cornerColor[corner] >> 24, 254u) << number << " " << corner;
 }
 
 TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
