@@ -279,8 +279,10 @@ TEST_F(MapFile, ParentsLinkIntoFoldersAndCyclesAreRefused)
     MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 4: in folder 1
     MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 5: parent 4 is no folder
     MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 6: parent 99 does not exist
-    const int16_t parents[] = {2, 1, 3, 1, 4, 99};
-    for (size_t i = 0; i < 6; ++i)
+    MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 7: in folder 8, the last object
+    MapWriter::AddObject(map, folder, -1, 0, 0, 0, 0);     // 8
+    const int16_t parents[] = {2, 1, 3, 1, 4, 99, 8, 0};
+    for (size_t i = 0; i < 8; ++i)
         map.objects[i].header.parent = parents[i];
     Loaded loaded(MapWriter::EncodeMap(map));
     ASSERT_TRUE(loaded.ok) << loaded.error;
@@ -292,6 +294,8 @@ TEST_F(MapFile, ParentsLinkIntoFoldersAndCyclesAreRefused)
     EXPECT_EQ(loaded.Object(4)->parent, one);
     EXPECT_EQ(loaded.Object(5)->parent, nullptr);
     EXPECT_EQ(loaded.Object(6)->parent, nullptr);
+    EXPECT_EQ(loaded.Object(7)->parent, loaded.Object(8));
+    EXPECT_EQ(loaded.Object(8)->parent, nullptr);
     EXPECT_EQ(one->children.count, 1u);
     EXPECT_EQ(two->children.count, 1u);
     // The range walk ends at the top folder, whose range is its children's.
