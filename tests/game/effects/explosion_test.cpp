@@ -137,6 +137,64 @@ TEST_F(Explosion, EachKindStartsItsEmittersInOrder)
     EXPECT_EQ(Active()[0]->velocityArea.e1y, 1.0f);
 }
 
+TEST_F(Explosion, SplintersAndDustOfBarrelsAndStonesFillTheirRings)
+{
+    // The box of 40 x 30 with an offset of (4, -6): its centre C is
+    // (124, 209), half its diagonal D is 25.
+    object.offsetX = 4;
+    object.offsetY = -6;
+    struct Ring {
+        float x, y, inner, outer;
+    };
+    struct Emitter {
+        int32_t duration;
+        float rate;
+        int slot, presets;
+        int32_t lifetime, range;
+        Ring position, velocity;
+    };
+    const Ring splinterSpeed{0, -2, 1, 2}, dustSpeed{0, -1, 0, 1};
+    const Ring wide{124, 209, 0, 25}, half{124, 209, 0, 12.5f};
+    struct Case {
+        int kind;
+        std::vector<Emitter> emitters;
+    } cases[] = {
+        {1, {{0, 30, 21, 3, 700, 500, wide, splinterSpeed}, {200, 200, 24, 1, 500, 250, half, dustSpeed}}},
+        {2,
+         {{0, 20, 14, 5, 700, 500, wide, splinterSpeed},
+          {200, 100, 19, 1, 500, 250, half, dustSpeed},
+          {200, 50, 20, 1, 500, 250, half, dustSpeed}}},
+    };
+    auto expectRing = [](const cEmitterArea& area, const Ring& ring, const std::string& what) {
+        EXPECT_EQ(area.kind, kAreaRing) << what;
+        EXPECT_FLOAT_EQ(area.x, ring.x) << what;
+        EXPECT_FLOAT_EQ(area.y, ring.y) << what;
+        EXPECT_FLOAT_EQ(area.innerRadius, ring.inner) << what;
+        EXPECT_FLOAT_EQ(area.outerRadius, ring.outer) << what;
+        EXPECT_EQ(area.e1x, 1.0f) << what;
+        EXPECT_EQ(area.e1y, 1.0f) << what;
+    };
+    for (const Case& c : cases) {
+        system.Reset();
+        SpawnExplosion(uint8_t(c.kind), &object, &system);
+        const auto active = Active();
+        ASSERT_EQ(active.size(), c.emitters.size()) << c.kind;
+        for (size_t i = 0; i < active.size(); ++i) {
+            const Emitter& want = c.emitters[i];
+            const cParticleEmitter& e = *active[i];
+            const std::string what = "kind " + std::to_string(c.kind) + " emitter " + std::to_string(i);
+            EXPECT_EQ(e.duration, want.duration) << what;
+            EXPECT_EQ(e.rate, want.rate) << what;
+            EXPECT_EQ(PresetSlot(e.presets[0]), want.slot) << what;
+            EXPECT_EQ(e.presetCount, want.presets) << what;
+            EXPECT_EQ(e.lifetimeBase, want.lifetime) << what;
+            EXPECT_EQ(e.lifetimeRange, want.range) << what;
+            expectRing(e.positionArea, want.position, what + " position");
+            expectRing(e.velocityArea, want.velocity, what + " velocity");
+        }
+    }
+}
+
 TEST_F(Explosion, SplinterBurstsCarrySeveralPresetsPickedAtRandom)
 {
     SpawnExplosion(1, &object, &system);

@@ -91,6 +91,22 @@ TEST(WaterMesh, WrapInsideAColumnAndARowSplitsCellsInTwoAndOneInFour)
     EXPECT_EQ(mesh.scrollV, 50.0f);
     EXPECT_EQ(mesh.triangleCount, 72);
 
+    // Scrolls are reduced into 0..image size from either side, and the
+    // cells are cut where the texture wraps, also off the middle of a cell
+    // and with other divisions across than down.
+    struct Scroll {
+        float given, reduced;
+    } scrolls[] = {{-30, 70}, {-130, 70}, {-25, 75}, {-100, 0}, {0, 0}, {30, 30}, {130, 30}, {25, 25}, {100, 0}};
+    for (const Scroll& s : scrolls) {
+        for (int down : {5, 2}) {
+            mesh.BuildPlane(5, down, image.get(), 0, 0, 250, 250, s.given, s.given);
+            EXPECT_EQ(mesh.scrollU, s.reduced) << s.given;
+            EXPECT_EQ(mesh.scrollV, s.reduced) << s.given;
+            SCOPED_TRACE("scroll " + std::to_string(s.given) + ", 5 x " + std::to_string(down));
+            ExpectTextureFollowsPosition(mesh, 0, 0, 250, 250, s.reduced / 100, s.reduced / 100);
+        }
+    }
+
     // Only the wrap column: 20 whole cells and 5 split in two.
     mesh.BuildPlane(5, 5, image.get(), 0, 0, 250, 250, 30, 0);
     EXPECT_EQ(mesh.triangleCount, 60);
@@ -109,6 +125,9 @@ TEST(WaterMesh, NegativeSizeRunsFromTheFarEdgeAndZeroHeightGivesVZero)
     for (int i = 0; i < mesh.rows; ++i)
         for (int j = 0; j < mesh.columns; ++j)
             EXPECT_EQ(mesh.Vertex(i, j).v, 0.0f);
+    // Equal v at the top and the bottom of a cell is no wrap: the 4 x 2
+    // cells stay whole.
+    EXPECT_EQ(mesh.triangleCount, 16);
 }
 
 TEST(WaterMesh, PhasesComeFromTheSharedGeneratorByVariant)

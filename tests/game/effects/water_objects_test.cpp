@@ -133,6 +133,24 @@ TEST(WaterCaustic, CirclesOnceEveryTwoPeriodsInDoubleMultiplyMode)
     EXPECT_EQ(pass.dest.draws[0].v0, first.v0);
 }
 
+TEST(WaterCaustic, PhaseRunsTenMillisecondsATickAndWrapsAfterTwoPeriods)
+{
+    // Start phase 500 of a period of 1000: the phase wraps at 2000.
+    struct Case {
+        int ticks;
+        uint32_t phase;
+    } cases[] = {{1, 510}, {50, 1000}, {51, 1010}, {149, 1990}, {150, 0}, {151, 10}, {200, 500}};
+    for (const Case& k : cases) {
+        Caustic c;
+        c.caustic.period = 1000;
+        c.caustic.startPhase = 500;
+        c.caustic.Init();
+        for (int tick = 0; tick < k.ticks; ++tick)
+            c.caustic.Update();
+        EXPECT_EQ(c.caustic.phase, k.phase) << k.ticks << " ticks";
+    }
+}
+
 TEST(WaterCaustic, FollowsTheCameraAgainstTheLayersParallax)
 {
     Caustic c;
@@ -173,7 +191,7 @@ TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
     Level level;
     auto base = SizedImage(64, 64);
     auto overlay = SizedImage(32, 16);
-    Fall f(level, base.get(), overlay.get(), 0, 0, 64, 64);
+    Fall f(level, base.get(), overlay.get(), 0, 0, 64, 48);
     cWaterfall& fall = f.fall;
     fall.vRepeat = 2;
     fall.overlayAlpha = 0x80;
@@ -183,8 +201,8 @@ TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
     ASSERT_EQ(pass.dest.quads.size(), 1u);  // the base image
     ASSERT_EQ(pass.dest.dual.size(), 6u);
     EXPECT_EQ(pass.dest.dualSecond, overlay.get());
-    // u counts 1 * 64 / 32 = 2 repeats from 2 to 4, v 2 * 64 / 16 = 8 from
-    // 8.25 to 16.25.
+    // u counts 1 * 64 / 32 = 2 repeats (over the width) from 2 to 4, v
+    // 2 * 48 / 16 = 6 (over the height) from 6.25 to 12.25.
     float minU2 = 1e9f, maxU2 = -1e9f, minV2 = 1e9f, maxV2 = -1e9f;
     for (const DualSpriteVertex& v : pass.dest.dual) {
         minU2 = std::min(minU2, v.u2);
@@ -197,8 +215,45 @@ TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
     }
     EXPECT_NEAR(minU2, 2, 1e-5f);
     EXPECT_NEAR(maxU2, 4, 1e-5f);
-    EXPECT_NEAR(minV2, 8.25f, 1e-5f);
-    EXPECT_NEAR(maxV2, 16.25f, 1e-5f);
+    EXPECT_NEAR(minV2, 6.25f, 1e-5f);
+    EXPECT_NEAR(maxV2, 12.25f, 1e-5f);
+}
+
+TEST(Waterfall, ATurnedOverlayTurnsItsCornersAboutThePosition)
+{
+    // A 64 x 48 waterfall at (100, 100); the view centre (0, 0) is at the
+    // screen's (400, 300). Turned by r degrees a corner (dx, dy) lies at
+    // (x + dx cos r + dy sin r, y - dx sin r + dy cos r).
+    struct Case {
+        float degrees;
+        float left, top, right, bottom;  // the overlay's screen box
+    } cases[] = {
+        {0, 500, 400, 564, 448},
+        {90, 500, 336, 548, 400},   // (dx, dy) to (dy, -dx)
+        {-90, 452, 400, 500, 464},  // (dx, dy) to (-dy, dx)
+        {180, 436, 352, 500, 400},
+    };
+    for (const Case& c : cases) {
+        Level level;
+        auto base = SizedImage(64, 64);
+        auto overlay = SizedImage(32, 16);
+        Fall f(level, base.get(), overlay.get(), 100, 100, 64, 48);
+        f.fall.rotation = c.degrees;
+        WorldTest::RecordingPass pass;
+        f.fall.Draw();
+        ASSERT_EQ(pass.dest.dual.size(), 6u);
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (const DualSpriteVertex& v : pass.dest.dual) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            top = std::min(top, v.y);
+            bottom = std::max(bottom, v.y);
+        }
+        EXPECT_NEAR(left, c.left, 1e-3f) << c.degrees;
+        EXPECT_NEAR(top, c.top, 1e-3f) << c.degrees;
+        EXPECT_NEAR(right, c.right, 1e-3f) << c.degrees;
+        EXPECT_NEAR(bottom, c.bottom, 1e-3f) << c.degrees;
+    }
 }
 
 TEST(Waterfall, TheOverlayIsTranslucentOverTheBaseOnTheSoftwareDevice)
@@ -270,10 +325,13 @@ TEST(WaterPlane, ItsHeightIsTheParallaxDifferenceTimesTheViewCentre)
         float layerParallax, nearParallax;
         float height;
     };
-    // The view centre is at y 200: the near edge moves by the difference.
+    // The view centre is at (80, 200): the near edge moves down by the
+    // difference and not across at all, so the rectangle spans both edges'
+    // x ranges.
     for (const Case& c : {Case{1, 1, 0}, Case{1, 1.5f, 100}, Case{0.5f, 1, 100}}) {
         Level level;
         level.layer.parallaxX = level.layer.parallaxY = c.layerParallax;
+        gViewCenterX = 80;
         gViewCenterY = 200;
         cWaterPlane plane;
         level.Place(plane, 0, 300, 400, 50);
@@ -281,6 +339,8 @@ TEST(WaterPlane, ItsHeightIsTheParallaxDifferenceTimesTheViewCentre)
         const sScreenRect r = WaterPlaneRect(plane, plane.nearParallax);
         EXPECT_FLOAT_EQ(r.height, c.height) << c.layerParallax << " " << c.nearParallax;
         EXPECT_FLOAT_EQ(r.y, std::min(300 - c.layerParallax * 200, 300 - c.nearParallax * 200) + 300);
+        EXPECT_FLOAT_EQ(r.x, -c.layerParallax * 80 + gViewHalfWidth + gViewOriginX) << c.layerParallax;
+        EXPECT_FLOAT_EQ(r.width, 400 + c.layerParallax * 80) << c.layerParallax;
     }
 }
 
@@ -320,6 +380,8 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     cWaterMirror& mirror = set.mirror;
     cWaterBorder& border = set.border;
     EXPECT_FLOAT_EQ(mirror.nearParallax, 1.0f);
+    for (cWaterMesh* mesh : {&plane.mesh, &mirror.mesh, &border.mesh})
+        EXPECT_EQ(mesh->divisionsX, 5);
     EXPECT_EQ(plane.mesh.divisionsY, 5);
     EXPECT_EQ(mirror.mesh.divisionsY, 2);
     EXPECT_EQ(border.mesh.divisionsY, 2);
@@ -332,10 +394,20 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     // An additive sprite drawn before leaves its mode behind.
     pass.graphics.SetDrawMode(Orvo::DRAWMODE_ADDITIVE);
     pass.graphics.SetTintImages(true);
-    for (cInstance* water : set.All()) {
+    // The plane's and the border's textures scroll across with the world's
+    // view centre (90 is 26 into the 64 pixels of the image); the mirror's
+    // stands.
+    set.level.world.viewCenterX = 90;
+    for (cInstance* water : set.All())
         water->Update();
+    EXPECT_EQ(plane.mesh.scrollU, 26.0f);
+    EXPECT_EQ(border.mesh.scrollU, 26.0f);
+    EXPECT_EQ(mirror.mesh.scrollU, 0.0f);
+    for (cInstance* water : set.All())
         water->Draw();
-    }
+    EXPECT_EQ(plane.mesh.scrollU, 26.0f);
+    EXPECT_EQ(border.mesh.scrollU, 26.0f);
+    EXPECT_EQ(mirror.mesh.scrollU, 0.0f);
     ASSERT_EQ(pass.dest.draws.size(), 3u);
     for (const EffectsTest::Draw& d : pass.dest.draws) {
         EXPECT_EQ(d.op, "Triangles");

@@ -160,7 +160,16 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
         folder.AddChild(c);
     }
     folder.AddChild(&sub);
+    // A light (type 10, below the plain sprites' 200) already active, and a
+    // disabled one.
+    Child light(0, 0, 0, kTypeOmni), darkLight(0, 0, 0, kTypeOmni);
+    light.flags |= INSTANCE_ACTIVE;
+    darkLight.flags = 0;
+    folder.AddChild(&light);
+    folder.AddChild(&darkLight);
     folder.Activate();
+    EXPECT_EQ(light.activations, 1);
+    EXPECT_EQ(darkLight.activations, 0);
     // The fresh child is listed (draw list and update list) and activated.
     EXPECT_EQ(fresh.flags, INSTANCE_ENABLED | INSTANCE_LISTED | INSTANCE_ACTIVE);
     EXPECT_EQ(fresh.activations, 1);
@@ -169,8 +178,11 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
     EXPECT_EQ(listed.activations, 0);
     EXPECT_EQ(off.activations, 0);
     EXPECT_EQ(off.flags, 0);
-    // A sub-folder is activated again although it was active.
+    // A sub-folder or light is activated again although it was active.
     folder.Activate();
+    EXPECT_EQ(light.activations, 2);
+    EXPECT_EQ(darkLight.activations, 0);
+    EXPECT_TRUE(light.HasFlag(INSTANCE_ACTIVE));
     EXPECT_EQ(fresh.activations, 1);
     EXPECT_EQ(layer.drawList.count, 1u);
 }
@@ -205,6 +217,7 @@ TEST(FolderPath, PointAtDistanceWalksTheSegments)
         float x, y, distanceAfter;
     } cases[] = {
         {-3, PATH_POINT_AT_START, 0, 0, 0},   {0, PATH_POINT_AT_START, 0, 0, 0}, {4, PATH_POINT_ON_PATH, 4, 0, 4},
+        {10, PATH_POINT_ON_PATH, 10, 0, 10},  // the second segment's start lies on it
         {12, PATH_POINT_ON_PATH, 10, 2, 12},  {15, PATH_POINT_BEYOND_END, 10, 5, 15},
         {99, PATH_POINT_BEYOND_END, 10, 5, 15},
     };
@@ -234,9 +247,23 @@ TEST(FolderPath, DistanceOfPointFindsTheClosestCandidate)
     EXPECT_EQ(distance, 4.0f);
     EXPECT_TRUE(PathDistanceOfPoint(&path, {10.2f, 3}, distance));
     EXPECT_EQ(distance, 13.0f);
+    // On the path means a squared distance below 1.
+    for (float off : {0.5f, 0.99f, 1.0f, 1.5f, 1.99f}) {
+        EXPECT_EQ(PathDistanceOfPoint(&path, {4, off}, distance), off < 1.0f) << off;
+        EXPECT_EQ(distance, 4.0f) << off;
+    }
     // Far beside the path: false, but the along-path distance is reported.
     EXPECT_FALSE(PathDistanceOfPoint(&path, {6, 40}, distance));
     EXPECT_NEAR(distance, 10 + 40.0f, 1e-4);  // the second segment's line, unclamped
+
+    // A point as far from both segments' lines: the earlier candidate stays
+    // (a later one wins only when strictly closer).
+    cFolder turn;
+    WayPoint p0(0, 0, 10), p1(10, 0, 10), p2(10, -10, 0);
+    for (WayPoint* p : {&p0, &p1, &p2})
+        turn.AddChild(p);
+    EXPECT_FALSE(PathDistanceOfPoint(&turn, {4, -6}, distance));
+    EXPECT_EQ(distance, 4.0f);  // not 10 + 6 along the second
 
     cFolder single;
     single.AddChild(&a);
@@ -264,6 +291,19 @@ TEST(FolderPath, ASegmentStoredWithoutLengthIsWalkedAlongItsUnitDirection)
     together.AddChild(&d);
     EXPECT_TRUE(PathDistanceOfPoint(&together, {5.5f, 5}, distance));
     EXPECT_FALSE(PathDistanceOfPoint(&together, {8, 5}, distance));
+
+    // Any stored length above 0.0001 divides the step, also one below 1:
+    // with the points 1 apart, half the stored length along is halfway.
+    for (float length : {0.5f, 0.01f, 0.001f, 2.0f}) {
+        cFolder moved;
+        WayPoint e(0, 0, length), f(1, 0, 0);
+        moved.AddChild(&e);
+        moved.AddChild(&f);
+        float along = length / 2;
+        vec2 point;
+        EXPECT_EQ(PathPointAtDistance(along, &moved, point), PATH_POINT_ON_PATH) << length;
+        EXPECT_FLOAT_EQ(point.x, 0.5f) << length;
+    }
 }
 
 TEST(Layer, HeaderNamesItsMembersAndDrawsTheEnabledOnes)

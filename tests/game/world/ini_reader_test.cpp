@@ -119,6 +119,13 @@ TEST(IniReader, IntOrDefaultFallsBackToTheDefaultSection)
     EXPECT_EQ(IniGetIntOrDefault(anim, "walk", "speed"), 0);
     EXPECT_EQ(gIniInt, 0);
 
+    // A value is empty only at the end of the file; an empty value falls
+    // back to the "default" section like a missing one.
+    std::string tail = dir.File("tail.ini");
+    dir.Write("tail.ini", "[default]\nframes=8\n[run]\nframes=  ");
+    EXPECT_EQ(IniGetIntOrDefault(tail, "run", "frames"), 8);
+    EXPECT_STREQ(gIniText, "");
+
     std::string big = dir.File("big.ini");
     dir.Write("big.ini", "[a]\nv=70000\n");
     EXPECT_EQ(IniGetIntOrDefault(big, "a", "v"), int16_t(70000 & 0xFFFF));

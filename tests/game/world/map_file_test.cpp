@@ -138,6 +138,7 @@ TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
     map.objects[4].layer = -1;  // object 5 names no layer itself
     const int32_t front = MapWriter::AddLayer(map, "front", 0.5f, 2.0f);
     map.layers[size_t(front)].extraMembers = {5, 0, 60000};  // 0 and past the count name nothing
+    map.layers[size_t(front)].properties = {MapWriter::Float(PROP_WIDTH, 300), MapWriter::Float(PROP_HEIGHT, 200)};
     Loaded loaded(MapWriter::EncodeMap(map));
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(loaded.world.layers.count, 2u);
@@ -148,6 +149,14 @@ TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
     EXPECT_EQ(layer->parallaxY, 2.0f);
     EXPECT_EQ(loaded.Object(5)->layer, layer);
     EXPECT_EQ(loaded.Object(4)->layer, loaded.Layer(0));
+    // Each layer and object is set up once read: the layer's bounds come
+    // from its size, and each object's corner alphas (255 in the records)
+    // are scaled by the proto's multipliers (255: to 254).
+    EXPECT_EQ(layer->boundsMaxX, 300.0f);
+    EXPECT_EQ(layer->boundsMaxY, 200.0f);
+    for (uint32_t number = 1; number <= 6; ++number)
+        for (int corner = 0; corner < 4; ++corner)
+            EXPECT_EQ(loaded.Object(number)->cornerColor[corner] >> 24, 254u) << number << " " << corner;
 }
 
 TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
@@ -173,6 +182,9 @@ TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
     EXPECT_STREQ(object->proto->imageName, "data/objects/x.png");
     EXPECT_EQ(object->proto, &static_cast<cDynamic*>(object)->protoCopy);
     EXPECT_EQ(object->proto->type, kTypeWithoutClass);
+    // The object list keeps room for 1000 objects spawned in play.
+    EXPECT_EQ(loaded.world.objectList.count, 1u);
+    EXPECT_EQ(loaded.world.objectList.capacity, 1001u);
 }
 
 TEST_F(MapFile, ObjectsReadTheirClassProperties)
@@ -267,8 +279,10 @@ TEST_F(MapFile, ParentsLinkIntoFoldersAndCyclesAreRefused)
     MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 4: in folder 1
     MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 5: parent 4 is no folder
     MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 6: parent 99 does not exist
-    const int16_t parents[] = {2, 1, 3, 1, 4, 99};
-    for (size_t i = 0; i < 6; ++i)
+    MapWriter::AddObject(map, thing, layer, 0, 0, 1, 1);   // 7: in folder 8, the last object
+    MapWriter::AddObject(map, folder, -1, 0, 0, 0, 0);     // 8
+    const int16_t parents[] = {2, 1, 3, 1, 4, 99, 8, 0};
+    for (size_t i = 0; i < 8; ++i)
         map.objects[i].header.parent = parents[i];
     Loaded loaded(MapWriter::EncodeMap(map));
     ASSERT_TRUE(loaded.ok) << loaded.error;
@@ -280,6 +294,8 @@ TEST_F(MapFile, ParentsLinkIntoFoldersAndCyclesAreRefused)
     EXPECT_EQ(loaded.Object(4)->parent, one);
     EXPECT_EQ(loaded.Object(5)->parent, nullptr);
     EXPECT_EQ(loaded.Object(6)->parent, nullptr);
+    EXPECT_EQ(loaded.Object(7)->parent, loaded.Object(8));
+    EXPECT_EQ(loaded.Object(8)->parent, nullptr);
     EXPECT_EQ(one->children.count, 1u);
     EXPECT_EQ(two->children.count, 1u);
     // The range walk ends at the top folder, whose range is its children's.

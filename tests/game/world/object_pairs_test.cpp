@@ -39,17 +39,56 @@ TEST(ObjectPairs, KinematicResponseIsSharedByMass)
         EXPECT_EQ(va.x, c.afterA.x) << c.massA << ":" << c.massB;
         EXPECT_EQ(vb.x, c.afterB.x) << c.massA << ":" << c.massB;
     }
-    // Already moving apart: nothing changes.
-    vec2 va{-1, 0}, vb{1, 0};
-    RespondToKinematics({-1, 0}, 0.5f, a, va, b, vb);
-    EXPECT_EQ(va.x, -1.0f);
-    EXPECT_EQ(vb.x, 1.0f);
+    // Only when both move apart (A along the normal, B against it) nothing
+    // changes; when one side catches up with the other, masses 1 and 3
+    // share the change as above.
+    a.mass = 1;
+    b.mass = 3;
+    struct Apart {
+        vec2 va, vb, afterA, afterB;
+    } apart[] = {
+        {{-1, 0}, {1, 0}, {-1, 0}, {1, 0}},          // both move apart
+        {{-1, 0}, {-3, 0}, {-2.5f, 0}, {-2.5f, 0}},  // A moves apart, B catches up
+        {{2, 0}, {1, 0}, {1.25f, 0}, {1.25f, 0}},    // B moves apart, A catches up
+    };
+    for (const Apart& c : apart) {
+        vec2 va = c.va, vb = c.vb;
+        RespondToKinematics({-1, 0}, 0.5f, a, va, b, vb);
+        EXPECT_EQ(va.x, c.afterA.x) << c.va.x << " " << c.vb.x;
+        EXPECT_EQ(vb.x, c.afterB.x) << c.va.x << " " << c.vb.x;
+    }
     // A penetration is pushed out through both velocities, half each.
-    va = {0, 0};
-    vb = {0, 0};
+    vec2 va{0, 0}, vb{0, 0};
     PushApartHalf(va, vb, {-1, 0}, -4);
     EXPECT_EQ(va.x, -2.0f);
     EXPECT_EQ(vb.x, 2.0f);
+}
+
+TEST(ObjectPairs, KinematicResponseAveragesBothBouncesAndBothFrictions)
+{
+    // A at (4, 2) meets a still B along the normal (-1, 0); no masses, so
+    // each takes half. The averages of 0.5 and 0 are 0.25 whichever side
+    // holds which: the change is (-(1 + 0.25) * 4, -0.25 * 2).
+    CollisionTest::World w;
+    CollisionTest::Body& a = w.Add("a");
+    CollisionTest::Body& b = w.Add("b");
+    struct Case {
+        float bounceA, bounceB, frictionA, frictionB;
+    } cases[] = {{0.5f, 0, 0.5f, 0}, {0, 0.5f, 0, 0.5f}, {0.5f, 0, 0, 0.5f}, {0, 0.5f, 0.5f, 0}};
+    for (const Case& c : cases) {
+        a.bounce = c.bounceA;
+        b.bounce = c.bounceB;
+        a.friction = c.frictionA;
+        b.friction = c.frictionB;
+        vec2 va{4, 2}, vb{0, 0};
+        RespondToKinematics({-1, 0}, 0.5f, a, va, b, vb);
+        const std::string what = "bounces " + std::to_string(c.bounceA) + "/" + std::to_string(c.bounceB) +
+                                 ", frictions " + std::to_string(c.frictionA) + "/" + std::to_string(c.frictionB);
+        EXPECT_EQ(va.x, 1.5f) << what;
+        EXPECT_EQ(va.y, 1.75f) << what;
+        EXPECT_EQ(vb.x, 2.5f) << what;
+        EXPECT_EQ(vb.y, 0.25f) << what;
+    }
 }
 
 TEST(ObjectPairs, RespondingBodiesCollideAndTouchingPairsAreToldOnce)
@@ -156,4 +195,73 @@ TEST(ObjectPairs, ObjectsMovedDuringThePassMeetLaterOnes)
     // B passed the push on to C, which has its mass.
     EXPECT_GT(c.velocity.x, 14.0f);
     EXPECT_EQ(b.velocity.x, c.velocity.x);
+}
+
+TEST(ObjectPairs, OnlySweptRectanglesThatOverlapStrictlyAreTested)
+{
+    // B against A standing at (0, 0) with a box of 20 x 20 above its
+    // position; A moves by its velocity. Rectangles that only touch, before
+    // or after the sweep, are not tested; a hair closer they are.
+    struct Case {
+        float bx, by, vx, vy;
+        bool tested;
+    } cases[] = {
+        {20, 0, 0, 0, false},     // side by side, edges touching
+        {19.9f, 0, 0, 0, true},   // overlapping by a tenth
+        {0, 20, 0, 0, false},     // B's top on A's bottom
+        {0, 19.9f, 0, 0, true},
+        {22, 0, 2, 0, false},     // A's sweep ends on B's left edge
+        {21.9f, 0, 2, 0, true},
+        {-22, 0, -2, 0, false},   // and to the left
+        {0, -22, 0, -2, false},   // and upwards
+    };
+    for (const Case& c : cases) {
+        CollisionTest::World w;
+        CollisionTest::Body& a = Responding(w.Add("a").At(0, 0, c.vx, c.vy), 1);
+        Responding(w.Add("b").At(c.bx, c.by), 1);
+        CollideObjectPairs(w.world);
+        EXPECT_EQ(!w.log.empty(), c.tested) << c.bx << "," << c.by << " moving " << c.vx << "," << c.vy;
+        EXPECT_EQ(!a.collisions.empty(), c.tested) << c.bx << "," << c.by << " moving " << c.vx << "," << c.vy;
+    }
+}
+
+TEST(ObjectPairs, ATopEdgeStopsOnlyFallingBodiesWhicheverComesFirst)
+{
+    // A passive ledge at (0, 100) (top edge at y 80) and an object above it
+    // crossing that edge, in both orders of the active list. Only a body
+    // (whole-box object) that is not rising is stopped; a passive object
+    // never meets the ledge.
+    struct Case {
+        bool ledgeFirst, body;
+        float y, vy;
+        bool stopped;
+    } cases[] = {
+        {true, true, 78, 4, true},   {false, true, 78, 4, true},    // falling on it
+        {true, true, 82, -4, false}, {false, true, 82, -4, false},  // rising through it
+        {true, false, 78, 4, false}, {false, false, 78, 4, false},  // passive on passive
+    };
+    for (const Case& c : cases) {
+        CollisionTest::World w;
+        auto ledgeOf = [](CollisionTest::Body& ledge) -> CollisionTest::Body& {
+            Responding(ledge.At(0, 100)).responseMask = 0;
+            ledge.protoCopy.flags &= uint16_t(~PROTO_CONTACT_SHAPE);
+            return ledge;
+        };
+        CollisionTest::Body* ledge = c.ledgeFirst ? &ledgeOf(w.Add("ledge")) : nullptr;
+        CollisionTest::Body& other = Responding(w.Add("other").At(0, c.y, 0, c.vy));
+        if (!c.body)
+            other.protoCopy.flags &= uint16_t(~PROTO_CONTACT_SHAPE);
+        if (ledge == nullptr)
+            ledge = &ledgeOf(w.Add("ledge"));
+        CollideObjectPairs(w.world);
+        const std::string what = std::string(c.ledgeFirst ? "ledge first, " : "ledge last, ") +
+                                 (c.body ? "body" : "passive") + " at vy " + std::to_string(c.vy);
+        EXPECT_EQ(other.collisions.size(), c.stopped ? 1u : 0u) << what;
+        EXPECT_EQ(!w.log.empty(), c.stopped) << what;
+        if (c.stopped && !other.collisions.empty()) {
+            EXPECT_EQ(other.collisions[0].normal.y, -1.0f) << what;
+            EXPECT_EQ(other.velocity.y, 0.0f) << what;
+        }
+        EXPECT_TRUE(ledge->collisions.empty()) << what;
+    }
 }

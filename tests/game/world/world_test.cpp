@@ -135,6 +135,104 @@ TEST_F(World, TheResetGivesTheWorldTheEffectsParticleSystem)
     EXPECT_EQ(system->drawOffsetY, 250.0f);
 }
 
+TEST(WorldReset, SetsTheViewAndRestartsInstanceIds)
+{
+    SetWorldParticlesMaker(nullptr);
+    cWorld world;
+    world.viewWidth = 640;
+    world.viewHeight = 480;
+    world.viewLeft = world.viewTop = 7;
+    world.viewRight = world.viewBottom = 9;
+    world.viewCenterX = world.viewCenterY = 11;
+    world.spawnQueue.count = 0;
+    cDynamic before;  // takes an id
+    EXPECT_GT(gNextInstanceId, 0);
+    ResetWorld(&world);
+    EXPECT_EQ(world.viewWidth, 800);
+    EXPECT_EQ(world.viewHeight, 600);
+    EXPECT_EQ(world.viewLeft, 0.0f);
+    EXPECT_EQ(world.viewTop, 0.0f);
+    EXPECT_EQ(world.viewRight, 800.0f);
+    EXPECT_EQ(world.viewBottom, 600.0f);
+    EXPECT_EQ(world.viewCenterX, 400.0f);
+    EXPECT_EQ(world.viewCenterY, 300.0f);
+    EXPECT_EQ(world.spawnQueue.count, 0u);
+    EXPECT_EQ(world.spawnQueue.capacity, 32u);
+    EXPECT_EQ(gNextInstanceId, 0);
+    cDynamic after;
+    EXPECT_EQ(after.id, 0);
+}
+
+TEST(WorldGrids, EachParallaxScalesItsGridAndItsView)
+{
+    // A 2000 x 2000 level with one layer of parallax p on both axes, the
+    // view (800 x 600) centred on (1000, 600), then moved to (0, 0). Cells
+    // are 256 wide up to p = 1 and ceil(p * 256) above; the grid covers the
+    // level times p; the visible cells are those of the view about the
+    // centre times p.
+    struct Case {
+        float parallax;
+        int32_t cell, columns;
+        CellRange seen;   // at (1000, 600)
+        CellRange start;  // at (0, 0)
+    } cases[] = {
+        {0.5f, 256, 4, {2, 2, 3, 3}, {0, 0, 3, 3}},
+        {1.0f, 256, 8, {6, 5, 7, 7}, {2, 2, 5, 5}},
+        {1.5f, 384, 8, {6, 5, 7, 7}, {2, 3, 5, 4}},
+        {2.0f, 512, 8, {7, 5, 7, 6}, {3, 3, 4, 4}},
+        {2.5f, 640, 8, {7, 5, 7, 6}, {3, 3, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        MapWriter::Map map;
+        map.width = map.height = 2000;
+        MapWriter::AddLayer(map, "player", c.parallax, c.parallax);
+        TestSupport::LevelHarness harness;
+        std::string error;
+        ASSERT_TRUE(harness.Load(map, 1000, 600, &error)) << error;
+        const cViewGrid* grid = FindPlayerLayer(&harness.World())->grid;
+        ASSERT_NE(grid, nullptr);
+        const std::string what = "parallax " + std::to_string(c.parallax);
+        EXPECT_EQ(grid->cellWidth, c.cell) << what;
+        EXPECT_EQ(grid->cellHeight, c.cell) << what;
+        EXPECT_EQ(grid->columns, c.columns) << what;
+        EXPECT_EQ(grid->rows, c.columns) << what;
+        auto expectRange = [&](const CellRange& got, const CellRange& want, const char* when) {
+            EXPECT_EQ(got.column0, want.column0) << what << " " << when;
+            EXPECT_EQ(got.row0, want.row0) << what << " " << when;
+            EXPECT_EQ(got.column1, want.column1) << what << " " << when;
+            EXPECT_EQ(got.row1, want.row1) << what << " " << when;
+        };
+        expectRange(grid->current, c.seen, "at (1000, 600)");
+        harness.MoveView(0, 0);
+        expectRange(grid->current, c.start, "at (0, 0)");
+        expectRange(grid->previous, c.seen, "kept from (1000, 600)");
+    }
+}
+
+TEST(WorldView, RectanglesIntersectTheViewByItsEdgeRules)
+{
+    // The view from (0, 0) to (800, 600). A rectangle touching the left or
+    // top edge from outside is out, one starting on it is in; one starting
+    // on the right or bottom edge is out.
+    cWorld world;
+    world.viewLeft = 0;
+    world.viewTop = 0;
+    world.viewRight = 800;
+    world.viewBottom = 600;
+    struct Span {
+        float lo, hi;
+        bool in;
+    };
+    const Span across[] = {{-20, 0, false},   {-20, 0.5f, true}, {0, 10, true},   {799, 820, true},
+                           {800, 820, false}, {-20, 900, true},  {900, 950, false}, {-50, -10, false}};
+    const Span down[] = {{-20, 0, false},   {-20, 0.5f, true}, {0, 10, true},    {599, 620, true},
+                         {600, 620, false}, {-20, 900, true},  {700, 750, false}, {-50, -10, false}};
+    for (const Span& x : across)
+        EXPECT_EQ(RectIntersectsView(&world, {x.lo, 100}, {x.hi, 200}), x.in) << "x " << x.lo << ".." << x.hi;
+    for (const Span& y : down)
+        EXPECT_EQ(RectIntersectsView(&world, {100, y.lo}, {200, y.hi}), y.in) << "y " << y.lo << ".." << y.hi;
+}
+
 TEST_F(World, OneTickRunsTheSlotsInTheFixedOrder)
 {
     SetWorldParticlesMaker(&MakeLoggedParticles);
@@ -276,6 +374,31 @@ TEST_F(World, StaticObjectsEnterAndLeaveTheDrawListsWithTheView)
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
 }
 
+TEST_F(World, StaticObjectsSharingAnEdgeCellWithTheViewStayListed)
+{
+    // Cells of 256 on a grid of 8 x 8; the view at (0, 0) sees columns and
+    // rows 2 to 5 (-512 to 511). Ranges are inclusive: an object reaching
+    // into the first or last visible column or row is in view.
+    const uint16_t sprite = Proto(kRecorder, false, false);
+    MapWriter::AddObject(map, sprite, player, 500, 0, 20, 10);    // columns 5-6
+    MapWriter::AddObject(map, sprite, player, -530, 0, 30, 10);   // columns 1-2
+    MapWriter::AddObject(map, sprite, player, 0, 500, 10, 20);    // rows 5-6
+    MapWriter::AddObject(map, sprite, player, 0, -530, 10, 30);   // rows 1-2
+    MapWriter::AddObject(map, sprite, player, 520, 0, 10, 10);    // column 6 only
+    Load();
+    EXPECT_EQ(Object(1)->cellX0, 5);
+    EXPECT_EQ(Object(2)->cellX1, 2);
+    EXPECT_EQ(Object(3)->cellY0, 5);
+    EXPECT_EQ(Object(4)->cellY1, 2);
+    for (int move = 0; move < 2; ++move) {
+        for (uint32_t number = 1; number <= 4; ++number)
+            EXPECT_TRUE(Object(number)->HasFlag(INSTANCE_LISTED)) << number << " after " << move << " moves";
+        EXPECT_FALSE(Object(5)->HasFlag(INSTANCE_LISTED)) << move << " moves";
+        harness.MoveView(1, 1);  // the same cells: nothing enters, the listed ones are tested again
+    }
+    EXPECT_EQ(FindPlayerLayer(&harness.World())->drawList.count, 4u);
+}
+
 TEST_F(World, AnUpdatedStaticObjectStaysListedUntilTheRangeTestDeactivatesIt)
 {
     const uint16_t runner = Proto(kRecorder, false, true);
@@ -345,9 +468,21 @@ TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)
     EXPECT_EQ(quad.bottom, 20.0f);
     EXPECT_EQ(quad.points[2].x, 150.0f);
     EXPECT_EQ(quad.points[2].y, 20.0f);
-    EXPECT_EQ(FindSegmentOwner(150, 0, 100, 0, &world), object);   // top edge, backwards
-    EXPECT_EQ(FindSegmentOwner(100, 20, 150, 20, &world), object); // bottom edge
-    EXPECT_EQ(FindSegmentOwner(100, 0, 150, 20, &world), nullptr);
+    // Every edge of the outline is owned whichever way round the segment
+    // runs; a diagonal or a shorter piece is not an edge.
+    struct Edge {
+        float x0, y0, x1, y1;
+        bool owned;
+    } edges[] = {
+        {150, 0, 100, 0, true},   {100, 0, 150, 0, true},     // top
+        {100, 20, 150, 20, true}, {150, 20, 100, 20, true},   // bottom
+        {100, 0, 100, 20, true},  {100, 20, 100, 0, true},    // left
+        {150, 20, 150, 0, true},  {150, 0, 150, 20, true},    // right
+        {100, 0, 150, 20, false}, {100, 0, 140, 0, false},
+    };
+    for (const Edge& e : edges)
+        EXPECT_EQ(FindSegmentOwner(e.x0, e.y0, e.x1, e.y1, &world), e.owned ? object : nullptr)
+            << e.x0 << "," << e.y0 << " to " << e.x1 << "," << e.y1;
     DisableObjectCollision(object, &world);
     EXPECT_TRUE(world.collisionGrid.segments[0].flags & SEGMENT_OFF);
     EXPECT_FALSE(world.collisionGrid.segments[1].flags & SEGMENT_OFF);
