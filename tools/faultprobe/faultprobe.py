@@ -21,11 +21,13 @@ import fcntl
 import hashlib
 import json
 import os
+import queue
 import re
 import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 SCRIPT_DIR = os.path.dirname(os.path.abspath(__file__))
@@ -182,37 +184,58 @@ def read_cache(build):
     return values
 
 
+def probe_config(args):
+    """The copy's build settings: the quick settings of scripts/test.sh by
+    default, so that ccache serves the copy from what the test command
+    compiled; a library's sources compile one by one (no unity units), so
+    that a planted file recompiles alone, not with the 7 others of its
+    unit."""
+    config = {"CMAKE_BUILD_TYPE": "RelWithDebInfo", "ORVO_SANITIZE": "OFF",
+              "ORVO_DEBUG_INFO": "lines", "ORVO_UNITY_TESTS": "ON", "ORVO_UNITY_LIBS": "OFF"}
+    if args.build:
+        cache = read_cache(os.path.abspath(args.build))
+        for key in ("CMAKE_BUILD_TYPE", "ORVO_SANITIZE", "ORVO_DEBUG_INFO", "ORVO_UNITY_TESTS",
+                    "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER"):
+            if cache.get(key):
+                config[key] = cache[key]
+    return config
+
+
+def work_folder(args, config):
+    """The probe's own folder, locked against a second probe."""
+    tag = hashlib.sha1((args.source + repr(sorted(config.items()))).encode()).hexdigest()[:10]
+    base = args.work or os.path.join(os.environ.get("TMPDIR", "/tmp"), "faultprobe-%d-%s" % (os.getuid(), tag))
+    os.makedirs(base, exist_ok=True)
+    work = os.path.realpath(base)
+    if os.path.commonpath([work, args.source]) == args.source:
+        fail("the probe's folder %s lies inside the work tree" % work)
+    lock = open(os.path.join(work, ".lock"), "w")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        fail("another probe is running in %s" % work)
+    return work, lock
+
+
+AFFECTED = {}
+AFFECTED_LOCK = threading.Lock()
+
+
 class Probe:
-    def __init__(self, args):
+    """One copy of the tree and its build: a worker that probes one fault at
+    a time. Several workers probe several faults at once."""
+
+    def __init__(self, args, config, work, number):
         self.args = args
         self.root = args.source
-        self.jobs = args.jobs
-        # The quick settings of scripts/test.sh by default, so that ccache
-        # serves the copy from what the test command compiled.
-        config = {"CMAKE_BUILD_TYPE": "RelWithDebInfo", "ORVO_SANITIZE": "OFF",
-                  "ORVO_DEBUG_INFO": "lines", "ORVO_UNITY_TESTS": "ON"}
-        if args.build:
-            cache = read_cache(os.path.abspath(args.build))
-            for key in ("CMAKE_BUILD_TYPE", "ORVO_SANITIZE", "ORVO_DEBUG_INFO", "ORVO_UNITY_TESTS",
-                        "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER"):
-                if cache.get(key):
-                    config[key] = cache[key]
+        self.jobs = args.build_jobs
         self.config = config
-        tag = hashlib.sha1((self.root + repr(sorted(config.items()))).encode()).hexdigest()[:10]
-        base = args.work or os.path.join(os.environ.get("TMPDIR", "/tmp"), "faultprobe-%d-%s" % (os.getuid(), tag))
-        os.makedirs(base, exist_ok=True)
-        self.work = os.path.realpath(base)
-        self.copy = os.path.join(self.work, "src")
+        self.work = work
+        self.name = "worker %d" % number
+        # The first worker's copy is the one a single-worker probe uses.
+        self.copy = os.path.join(work, "src" if number == 1 else "src-%d" % number)
         self.build = os.path.join(self.copy, "build")
-        for inside in (self.copy,):
-            if os.path.commonpath([inside, self.root]) == self.root:
-                fail("the probe's folder %s lies inside the work tree" % self.work)
         os.makedirs(self.copy, exist_ok=True)
-        self.lock = open(os.path.join(self.work, ".lock"), "w")
-        try:
-            fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        except OSError:
-            fail("another probe is running in %s" % self.work)
         self.env = dict(os.environ)
         # ccache serves the copy from what the work tree's builds compiled.
         self.env["CCACHE_BASEDIR"] = self.copy
@@ -222,7 +245,9 @@ class Probe:
         if config["ORVO_SANITIZE"] in ("ON", "1", "TRUE"):
             self.env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1")
             self.env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
-        self.affected_cache = {}
+        # The programs a file reaches are named relative to the build, the
+        # same in every copy: the workers share what they found.
+        self.affected_cache = AFFECTED
         self.tests = None
 
     def log(self, text):
@@ -234,17 +259,18 @@ class Probe:
 
     def prepare(self):
         copied = sync_copy(self.root, self.copy)
-        self.log("faultprobe: copy in %s (%d files brought up to date)" % (self.copy, copied))
+        self.log("faultprobe: %s: copy in %s (%d files brought up to date)" % (self.name, self.copy, copied))
         if not os.path.exists(os.path.join(self.build, "build.ninja")):
             cmd = ["cmake", "-S", self.copy, "-B", self.build, "-G", "Ninja",
                    "-DCMAKE_BUILD_TYPE=" + self.config["CMAKE_BUILD_TYPE"],
                    "-DORVO_SANITIZE=" + self.config["ORVO_SANITIZE"], "-DORVO_BENCH=OFF",
                    "-DORVO_DEBUG_INFO=" + self.config["ORVO_DEBUG_INFO"],
-                   "-DORVO_UNITY_TESTS=" + self.config["ORVO_UNITY_TESTS"]]
+                   "-DORVO_UNITY_TESTS=" + self.config["ORVO_UNITY_TESTS"],
+                   "-DORVO_UNITY_LIBS=" + self.config["ORVO_UNITY_LIBS"]]
             for key in ("CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER"):
                 if key in self.config:
                     cmd.append("-D%s=%s" % (key, self.config[key]))
-            self.log("faultprobe: configuring the copy's build")
+            self.log("faultprobe: %s: configuring the copy's build" % self.name)
             if self.run(cmd, stdout=subprocess.DEVNULL).returncode != 0:
                 fail("the copy's build does not configure")
         # Nothing is built up front: each fault builds the test programs it
@@ -312,8 +338,9 @@ class Probe:
 
     def affected_tests(self, relpath):
         """The tests whose programs depend on the file, through the build graph."""
-        if relpath in self.affected_cache:
-            return self.affected_cache[relpath]
+        with AFFECTED_LOCK:
+            if relpath in self.affected_cache:
+                return self.affected_cache[relpath]
         source = os.path.join(self.copy, relpath)
         users = self.header_users(source)
         # A header is no node of the build graph (`ninja -t query` refuses the
@@ -331,7 +358,11 @@ class Probe:
         # The test programs are the build's executables named test_*.
         programs = sorted(n for n in seen if not os.path.isabs(n) and "/" in n and os.path.basename(n).startswith("test_")
                           and "." not in os.path.basename(n))
-        self.affected_cache[relpath] = programs
+        if programs:
+            # None found may be a copy whose objects were not built yet (no
+            # recorded headers): that is asked again.
+            with AFFECTED_LOCK:
+                self.affected_cache[relpath] = programs
         return programs
 
     def tests_of(self, programs):
@@ -447,7 +478,10 @@ def main():
     parser.add_argument("--build", help="a build folder whose configuration the copy takes (only read)")
     parser.add_argument("--source", default=None, help="the source tree (default: the one holding the probe)")
     parser.add_argument("--work", help="the probe's own folder (default: one under $TMPDIR)")
-    parser.add_argument("-j", "--jobs", type=int, default=4, help="builds and tests at once (4)")
+    parser.add_argument("--jobs", type=int, default=1, metavar="N",
+                        help="faults probed at once (1), each by a worker with its own copy and build")
+    parser.add_argument("-j", dest="build_jobs", type=int, default=4, metavar="N",
+                        help="compilations and tests at once within a worker (4)")
     parser.add_argument("--timeout", type=float, default=300, help="seconds a test may run (300)")
     parser.add_argument("--first", action="store_true",
                         help="stop a fault's tests at the first that fails (faster; names that one only)")
@@ -492,46 +526,78 @@ def main():
 
     # A termination puts the planted file back like an interruption does.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    probe = Probe(args)
-    probe.prepare()
+    if args.jobs < 1 or args.build_jobs < 1:
+        parser.error("--jobs and -j take 1 or more")
+    config = probe_config(args)
+    work, lock = work_folder(args, config)
+    workers = [Probe(args, config, work, n) for n in range(1, min(args.jobs, len(faults)) + 1)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(workers)) as pool:
+        list(pool.map(Probe.prepare, workers))
+    log = workers[0].log
 
     baseline = {}
     if not args.no_baseline:
         programs = set()
         for f in faults:
-            if os.path.isfile(os.path.join(probe.copy, f.path)):
-                programs.update(p for p in probe.affected_tests(f.path)
+            if os.path.isfile(os.path.join(workers[0].copy, f.path)):
+                programs.update(p for p in workers[0].affected_tests(f.path)
                                 if not args.only or os.path.basename(p) in args.only)
-        probe.log("faultprobe: building %d test programs (-j %d)" % (len(programs), probe.jobs))
-        if not probe.ninja(sorted(programs)):
+        programs = sorted(programs)
+        log("faultprobe: building %d test programs in %d copies (-j %d each)" % (
+            len(programs), len(workers), args.build_jobs))
+        # Every worker builds the programs (which also records the headers
+        # each object reads, which finding a header's users needs); the
+        # first runs their tests unchanged.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(workers)) as pool:
+            built = list(pool.map(lambda w: w.ninja(programs, quiet=w is not workers[0]), workers))
+        if not all(built):
             fail("the unchanged copy does not build; see the output above")
-        union = probe.tests_of(sorted(programs))
-        probe.log("faultprobe: running their %d tests unchanged first" % len(union))
-        baseline = probe.run_tests(union)
+        union = workers[0].tests_of(programs)
+        log("faultprobe: running their %d tests unchanged first" % len(union))
+        baseline = workers[0].run_tests(union)
         for name in sorted(baseline):
-            probe.log("faultprobe: fails without a fault, left out: %s" % name)
+            log("faultprobe: fails without a fault, left out: %s" % name)
 
-    lines, counts = [], {"caught": 0, "missed": 0, "error": 0}
+    lines, counts = {}, {"caught": 0, "missed": 0, "error": 0}
     started = time.time()
-    for n, fault in enumerate(faults, 1):
-        t0 = time.time()
-        result = probe.probe(fault, baseline)
-        counts[result["outcome"]] += 1
-        head = "[%d/%d] %s %s" % (n, len(faults), result["outcome"].upper(), fault.label())
-        if result["outcome"] == "caught":
-            shown = result["failed"][:4]
-            more = len(result["failed"]) - len(shown)
-            detail = "by %s%s" % (", ".join(shown), " and %d more" % more if more else "")
-        elif result["outcome"] == "missed":
-            detail = "no test failed (%s)" % ", ".join(result["programs"])
-            if result["left_out"]:
-                detail += "; only these were run (--only), not the %d other programs that depend on the file" % len(
-                    result["left_out"])
-        else:
-            detail = result["why"]
-        line = "%s\n    %s (%s, %.0f s)" % (head, detail, fault.origin, time.time() - t0)
-        lines.append(line)
-        print(line, flush=True)
+    idle = queue.Queue()
+    for w in workers:
+        idle.put(w)
+
+    def probe_with_idle_worker(n, fault):
+        worker = idle.get()
+        try:
+            t0 = time.time()
+            return n, fault, worker.probe(fault, baseline), time.time() - t0
+        finally:
+            idle.put(worker)
+
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=len(workers))
+    try:
+        futures = [pool.submit(probe_with_idle_worker, n, fault) for n, fault in enumerate(faults, 1)]
+        # Each fault is told as it ends; the report keeps the lists' order.
+        for fut in concurrent.futures.as_completed(futures):
+            n, fault, result, seconds = fut.result()
+            counts[result["outcome"]] += 1
+            head = "[%d/%d] %s %s" % (n, len(faults), result["outcome"].upper(), fault.label())
+            if result["outcome"] == "caught":
+                shown = result["failed"][:4]
+                more = len(result["failed"]) - len(shown)
+                detail = "by %s%s" % (", ".join(shown), " and %d more" % more if more else "")
+            elif result["outcome"] == "missed":
+                detail = "no test failed (%s)" % ", ".join(result["programs"])
+                if result["left_out"]:
+                    detail += "; only these were run (--only), not the %d other programs that depend on the file" % len(
+                        result["left_out"])
+            else:
+                detail = result["why"]
+            lines[n] = "%s\n    %s (%s, %.0f s)" % (head, detail, fault.origin, seconds)
+            print(lines[n], flush=True)
+    finally:
+        # An interruption lets the faults being probed end (each puts its
+        # file back) and drops those not begun.
+        pool.shutdown(wait=True, cancel_futures=True)
+    lines = [lines[n] for n in sorted(lines)]
 
     summary = "faultprobe: %d faults: %d caught, %d missed, %d not planted (%.0f s)" % (
         len(faults), counts["caught"], counts["missed"], counts["error"], time.time() - started)
