@@ -258,6 +258,43 @@ TEST(HeroWater, TheTrailRisesFromTheBoxBelowTheWaterLine)
     }
 }
 
+// After swimming the hero settles in its next move: its box's bottom edge
+// swept up by the box's top offset (box y) meets the solid terrain above it
+// at fraction t, and the hero moves down by (1 - t) of that reach, out of
+// the terrain; nothing within the reach, it stays.
+TEST(HeroWater, SettlingMovesTheHeroDownOutOfTheTerrainAboveItsFeet)
+{
+    constexpr float kCeiling = 100.0f;
+    const struct {
+        bool fromReach;  // the depth counts from the reach
+        float depth;     // of the box's bottom under the ceiling
+        bool moves;
+    } cases[] = {
+        {false, -1.0f, false}, {false, 1.0f, true}, {false, 10.0f, true},
+        {true, -1.0f, true},   {true, 0.0f, false}, {true, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        HeroLevel level;
+        // A solid ceiling drawn right to left, so that it faces down.
+        MapWriter::Map map = MapWriter::MakeHeroTestLevel();
+        map.segments.push_back({300.0f, kCeiling, -300.0f, kCeiling, 4, SEGMENT_SOLID, 0});
+        level.Load(map);
+        cHero& hero = *level.hero;
+        const float reach = -hero.boxY;
+        ASSERT_GT(reach, 12.0f);
+        ASSERT_LE(reach, hero.boxHeight);
+        const float depth = c.fromReach ? reach + c.depth : c.depth;
+        hero.x = 0.0f;
+        hero.y = kCeiling + depth - hero.boxY - hero.boxHeight;
+        hero.velocity = {0, 0};
+        hero.land.settlePending = 1;
+        const float y = hero.y;
+        hero.Move();
+        EXPECT_EQ(hero.land.settlePending, 0);
+        EXPECT_NEAR(hero.y - y, c.moves ? reach - depth : 0.0f, 1e-3f) << c.fromReach << " " << c.depth;
+    }
+}
+
 TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
 {
     Swimming level(kSurfaceWater);
