@@ -90,8 +90,9 @@ TEST(HeroDrawRecord, SpawnAndWinFadesGrowFromTheFeetAndVanishFromTheHead)
         // Both sides of the half-way tick.
         {1, WIN_NONE, 74, 0, 251},      {1, WIN_NONE, 76, 3, 255},       {0, WIN_CHEERING, 74, 4, 255},
         {0, WIN_CHEERING, 76, 0, 252},
-        // The win fade wins over the spawn fade.
-        {1, WIN_CHEERING, 75, 0, 255},
+        // The win fade wins over the spawn fade (which would give 0 and 102
+        // at tick 30, 153 and 255 at tick 120).
+        {1, WIN_CHEERING, 75, 0, 255},  {1, WIN_CHEERING, 30, 153, 255}, {1, WIN_CHEERING, 120, 0, 102},
     };
     hero.swim.swimming = 1;
     hero.swim.waterAttackTimer = 90;  // no ring during a fade
