@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "game/hero/hero_shadow.hpp"
@@ -208,6 +209,71 @@ TEST(HeroDrawRecord, TheShadowFadesWithTheHeightAboveTheFloor)
         hero.Draw();
         EXPECT_TRUE(pass.dest.blits.empty()) << height;
         EXPECT_EQ(pass.dest.quads.size(), 1u);
+    }
+}
+
+// Whether one of the quad's vertices lies at the screen point.
+bool HasVertex(const WorldTest::RecordedQuad& quad, vec2 at)
+{
+    for (const auto& v : quad.vertices)
+        if (std::fabs(v.x - at.x) < 1e-3f && std::fabs(v.y - at.y) < 1e-3f)
+            return true;
+    return false;
+}
+
+// A running hero rises by |8 cos(2 pi position / end)| twice a cycle, its
+// body and its shadow's foot point alike (the shadow, drawn on the floor,
+// fades as for that height); other actions do not bob.
+TEST(HeroDrawRecord, TheRunningHeroAndItsShadowBobTwiceACycle)
+{
+    DrawnHero level;
+    cHero& hero = *level.hero;
+    ASSERT_EQ(hero.action, HERO_STAND);
+    const struct {
+        int action;
+        int32_t position;  // of an animation 40 long
+        float bob;
+        int shadowAlpha;
+    } cases[] = {
+        {HERO_RUN, 0, 8.0f, 235},       {HERO_RUN, 5, 5.656854f, 241}, {HERO_RUN, 10, 0.0f, 255},
+        {HERO_RUN, 15, 5.656854f, 241}, {HERO_RUN, 20, 8.0f, 235},     {HERO_RUN, 30, 0.0f, 255},
+        {HERO_STAND, 0, 0.0f, 255},
+    };
+    const vec2 topLeft = hero.ToScreen(hero.x + hero.offsetX, hero.y + hero.offsetY);
+    for (const auto& c : cases) {
+        ShadowPass pass;
+        hero.action = c.action;
+        hero.player.position = c.position;
+        hero.player.end = 40;
+        hero.Draw();
+        ASSERT_EQ(pass.dest.quads.size(), 1u) << c.position;
+        EXPECT_TRUE(HasVertex(pass.dest.quads[0], {topLeft.x, topLeft.y - c.bob})) << c.action << " " << c.position;
+        ASSERT_EQ(pass.dest.blits.size(), 1u) << c.position;
+        EXPECT_EQ(Alpha(pass.dest.blits[0].color), c.shadowAlpha) << c.action << " " << c.position;
+    }
+}
+
+// A positive rotation turns the standing sprite counter-clockwise on the
+// screen about the hero's position: a corner (cx, cy) from it goes to
+// (cx cos a + cy sin a, cy cos a - cx sin a).
+TEST(HeroDrawRecord, ARotationTurnsTheSpriteCounterClockwise)
+{
+    DrawnHero level;
+    cHero& hero = *level.hero;
+    ASSERT_EQ(hero.action, HERO_STAND);
+    ASSERT_NE(hero.offsetY, 0.0f);
+    for (const float degrees : {90.0f, -90.0f, 30.0f}) {
+        ShadowPass pass;
+        hero.rotation = degrees;
+        hero.Draw();
+        ASSERT_EQ(pass.dest.quads.size(), 1u);
+        const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+        const float left = hero.offsetX, top = hero.offsetY;
+        const float right = left + float(hero.width), bottom = top + float(hero.height);
+        for (const vec2 corner : {vec2{left, top}, vec2{right, top}, vec2{right, bottom}, vec2{left, bottom}}) {
+            const vec2 at = hero.ToScreen(hero.x + corner.x * c + corner.y * s, hero.y + corner.y * c - corner.x * s);
+            EXPECT_TRUE(HasVertex(pass.dest.quads[0], at)) << degrees << " " << corner.x << " " << corner.y;
+        }
     }
 }
 
