@@ -306,6 +306,26 @@ TEST(HeroShadowPieces, WallsUndersidesAndSegmentsBesideGetNoShadow)
     }
 }
 
+// A slope takes the shadow only while its upward normal's y is below
+// -0.4: a slope across the whole shadow, rising to the right with a normal
+// of y -0.45 catches it, one of -0.35 or -0.3 does not.
+TEST(HeroShadowPieces, OnlySurfacesFacingUpMoreSteeplyThanTheLimitTakeTheShadow)
+{
+    const struct {
+        float normalY;
+        float middleY;  // the slope's height at x 0, below the feet
+        bool shadow;
+    } cases[] = {{-1.0f, 50.0f, true}, {-0.45f, 80.0f, true}, {-0.35f, 100.0f, false}, {-0.3f, 110.0f, false}};
+    for (const auto& c : cases) {
+        SegmentShadow s;
+        // Rise over run of a normal (rise, -run) / length with y normalY.
+        const float rise = 100.0f * std::sqrt(1.0f / (c.normalY * c.normalY) - 1.0f);
+        ASSERT_GT(c.middleY - 0.32f * rise, 0.0f) << c.normalY;  // under the feet at x 32
+        DrawShadowOnSegment(s.shadow, cCollisionSegment{-100, c.middleY + rise, 100, c.middleY - rise});
+        EXPECT_EQ(s.pass.dest.quads.size() + s.pass.dest.blits.size(), c.shadow ? 1u : 0u) << c.normalY;
+    }
+}
+
 TEST(HeroShadowPieces, AFloorPieceIsClippedToTheSegment)
 {
     SegmentShadow s;
