@@ -277,6 +277,29 @@ TEST(HeroDrawRecord, ARotationTurnsTheSpriteCounterClockwise)
     }
 }
 
+// The shadow falls on the level's segments under the feet, but not on one
+// switched off.
+TEST(HeroDrawRecord, ASwitchedOffFloorTakesNoShadow)
+{
+    DrawnHero level;
+    cHero& hero = *level.hero;
+    const float floorY = MapWriter::HeroLevelLayout{}.floorY;
+    cCollisionSegment* floor = nullptr;
+    ForEachSegmentInRect(level.harness.World().collisionGrid, -10.0f, floorY - 1.0f, 10.0f, floorY + 1.0f,
+                         [&](cCollisionSegment& segment) {
+                             if (segment.y0 == floorY && segment.y1 == floorY)
+                                 floor = &segment;
+                         });
+    ASSERT_NE(floor, nullptr);
+    for (const bool off : {false, true, false}) {
+        ShadowPass pass;
+        floor->flags = uint8_t(off ? floor->flags | SEGMENT_OFF : floor->flags & ~SEGMENT_OFF);
+        hero.Draw();
+        EXPECT_EQ(pass.dest.blits.size(), off ? 0u : 1u) << off;
+        EXPECT_EQ(pass.dest.quads.size(), 1u);  // the hero
+    }
+}
+
 // One segment under a shadow 64 wide with its feet at (0, 0) and a reach
 // of 100; its pieces recorded.
 struct SegmentShadow : DrawnHero {
@@ -323,6 +346,19 @@ TEST(HeroShadowPieces, OnlySurfacesFacingUpMoreSteeplyThanTheLimitTakeTheShadow)
         ASSERT_GT(c.middleY - 0.32f * rise, 0.0f) << c.normalY;  // under the feet at x 32
         DrawShadowOnSegment(s.shadow, cCollisionSegment{-100, c.middleY + rise, 100, c.middleY - rise});
         EXPECT_EQ(s.pass.dest.quads.size() + s.pass.dest.blits.size(), c.shadow ? 1u : 0u) << c.normalY;
+    }
+}
+
+// A slope's end above the feet counts as on them: full alpha there.
+TEST(HeroShadowPieces, ASlopeEndAboveTheFeetTakesTheFullAlpha)
+{
+    SegmentShadow s;
+    // Falling to the right: 4 above the feet at x -32, 60 below at x 32.
+    DrawShadowOnSegment(s.shadow, cCollisionSegment{-32, -4, 32, 60});
+    ASSERT_EQ(s.pass.dest.quads.size(), 1u);
+    for (const auto& v : s.pass.dest.quads[0].vertices) {
+        const bool left = v.x < s.hero->ToScreen(0, 0).x;
+        EXPECT_EQ(Alpha(v.color), left ? 255 : 102) << v.x;
     }
 }
 
