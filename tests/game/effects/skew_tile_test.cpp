@@ -127,8 +127,9 @@ TEST(SkewTile, OnlyBothLimitsZeroTurnTheSpringOff)
         t.tile.Update();
         EXPECT_FLOAT_EQ(t.tile.springX, c.springX) << c.maxX << " " << c.maxY;
         EXPECT_FLOAT_EQ(t.tile.springY, c.springY) << c.maxX << " " << c.maxY;
-        if (c.maxX == 0 && c.maxY == 0)
+        if (c.maxX == 0 && c.maxY == 0) {
             EXPECT_EQ(t.tile.velocityX, 50.0f);  // untouched
+        }
         EXPECT_EQ(t.tile.timeMs, 10);
     }
 }
