@@ -258,6 +258,36 @@ TEST(ParticleSystem, ABouncingParticleBouncesOnlyFromBelowTheFloorLine)
     }
 }
 
+// With offset and direction lists of one length a particle takes the
+// direction paired with its offset; with lengths that differ the direction
+// is drawn on its own (here some particles then move against the way their
+// offset points).
+TEST(ParticleSystem, PairedOffsetAndDirectionListsShareOneIndex)
+{
+    const float offsets[] = {1, 0, 2, 0, 3, 0, 4, 0};
+    const float directions[] = {1, 0, 2, 0, 3, 0, 4, 0};
+    for (const int directionCount : {4, 3}) {
+        Rig rig;
+        cParticleEmitter& e = rig.Start(0, 40, 1000);
+        e.offsetList = offsets;
+        e.offsetCount = 4;
+        e.directionList = directions;
+        e.directionCount = directionCount;
+        e.directionSpeedBase = 1.0f;
+        e.directionSpeedRange = 0.0f;
+        rig.system.Update();
+        ASSERT_EQ(rig.system.LiveCount(), 40);
+        int paired = 0;
+        for (const cParticle* p = rig.system.Head(); p != nullptr; p = p->next)
+            paired += p->x == p->vx;
+        if (directionCount == 4) {
+            EXPECT_EQ(paired, 40);
+        } else {
+            EXPECT_LT(paired, 40);
+        }
+    }
+}
+
 TEST(ParticleSystem, EmitterMovesDampsAndPassesItsVelocityOn)
 {
     Rig rig;
