@@ -300,6 +300,23 @@ TEST(HeroDrawRecord, ASwitchedOffFloorTakesNoShadow)
     }
 }
 
+// The shadow draws its pieces tinted and turns tinting off again after
+// them, whatever was set before.
+TEST(HeroDrawRecord, TheShadowLeavesImageTintingOff)
+{
+    DrawnHero level;
+    cHero& hero = *level.hero;
+    const float floorY = MapWriter::HeroLevelLayout{}.floorY;
+    for (const bool tintedBefore : {false, true}) {
+        ShadowPass pass;
+        pass.graphics.SetTintImages(tintedBefore);
+        const float foot[2] = {hero.x, floorY - 10.0f};
+        DrawHeroShadow(&hero, foot, 64.0f, 100.0f, hero.world, level.shadow.get());
+        EXPECT_EQ(pass.dest.blits.size(), 1u) << tintedBefore;
+        EXPECT_FALSE(pass.graphics.GetTintImages()) << tintedBefore;
+    }
+}
+
 // One segment under a shadow 64 wide with its feet at (0, 0) and a reach
 // of 100; its pieces recorded.
 struct SegmentShadow : DrawnHero {
