@@ -41,6 +41,22 @@ TEST(KinematicMove, RestingContactKeepsTheSlidingPartLessFriction)
     EXPECT_EQ(box.velocity.y, -1.0f);
 }
 
+// A box found sunk into the floor at the start of its move is pushed out
+// along the floor's normal by the depth, however small.
+TEST(KinematicMove, ABoxSunkIntoTheFloorIsPushedOut)
+{
+    for (const float depth : {0.25f, 0.5f, 1.0f, 2.0f}) {
+        CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID)});
+        CollisionTest::Body& box = w.Add("box").At(0, depth);
+        box.mask = MASK_SOLID_TERRAIN;
+        box.Move();
+        ASSERT_FALSE(box.collisions.empty()) << depth;
+        EXPECT_NEAR(box.collisions[0].t, -depth, 1e-5f);
+        EXPECT_NEAR(box.y, 0.0f, 1e-5f) << depth;
+        EXPECT_EQ(box.x, 0.0f) << depth;
+    }
+}
+
 TEST(KinematicMove, WallAndFloorAreResolvedInTimeOrder)
 {
     CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID), Segment(18, -500, 18, 0, SEGMENT_SOLID)});
