@@ -165,6 +165,11 @@ TEST(SweepAndCollide, ObjectsAreHitByTheirBoxOrTheirTopEdge)
     EXPECT_EQ(result.object, &ledge);
     EXPECT_EQ(result.t, 0.5f);
     EXPECT_FALSE(SweepAndCollide(result, {95, 200}, {105, 200}, {0, -160}, 0x02, nullptr, true, w.world, false));
+    // Even when every hit is reported whatever way it faces, a rising sweep
+    // passes a passive object's top edge; a falling one still stops on it.
+    EXPECT_FALSE(SweepAndCollide(result, {95, 200}, {105, 200}, {0, -160}, 0x02, nullptr, true, w.world, true));
+    ASSERT_TRUE(SweepAndCollide(result, {95, 0}, {105, 0}, {0, 160}, 0x02, nullptr, true, w.world, true));
+    EXPECT_EQ(result.object, &ledge);
     // A disabled object is not hit.
     ledge.flags = 0;
     EXPECT_FALSE(SweepAndCollide(result, {95, 0}, {105, 0}, {0, 160}, 0x02, nullptr, true, w.world, false));
