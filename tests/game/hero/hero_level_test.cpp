@@ -510,6 +510,30 @@ TEST(HeroLevel, ALoseAreaMetAfterTheWinCostsNoLifeAndTheWinIsReported)
     }
 }
 
+// Touching the exit gate starts the win (waiting, the scale reset) only
+// for a hero not winning yet; one already winning keeps its state.
+TEST(HeroLevel, TheExitGateStartsTheWinOnlyOnce)
+{
+    const struct {
+        uint8_t before, after;
+        bool reset;
+    } cases[] = {{WIN_NONE, WIN_WAITING, true}, {WIN_WAITING, WIN_WAITING, false}, {WIN_CHEERING, WIN_CHEERING, false}};
+    for (const auto& c : cases) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        cProto proto;
+        proto.type = kTypeEntrance;
+        cInstance gate;
+        gate.proto = &proto;
+        hero.life.winState = c.before;
+        hero.player.scaleX = 2.0f;
+        hero.OnContact(&gate);
+        EXPECT_EQ(hero.life.winState, c.after) << int(c.before);
+        EXPECT_EQ(hero.player.scaleX, c.reset ? 1.0f : 2.0f) << int(c.before);
+    }
+}
+
 TEST(HeroLevel, AStandingHeroTurnsToAnIdleAnimationAfterTwoSeconds)
 {
     HeroLevel level;
