@@ -318,4 +318,16 @@ TEST(Bubble, DrawsBodyFiveGlintsAndTheGlow)
     }
     EXPECT_FLOAT_EQ(maxX - minX, 2 * bubble.width);
     EXPECT_FLOAT_EQ(minX, 400 + 2 * bubble.offsetX);
+
+    // The glow is square, twice the width high even on a flatter bubble.
+    bubble.height = bubble.width / 2;
+    WorldTest::RecordingPass flat;
+    bubble.Draw();
+    ASSERT_EQ(flat.dest.quads.size(), 7u);
+    float minY = 1e9f, maxY = -1e9f;
+    for (const SpriteVertex& v : flat.dest.quads[6].vertices) {
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    EXPECT_FLOAT_EQ(maxY - minY, 2 * bubble.width);
 }

@@ -148,23 +148,25 @@ TEST(ParticleDraw, MiddleKeySplitsTheLifeCycleAndColourScalesByTheFactors)
         rig.preset.keys[i].alpha = alphas[i];
     }
     cParticle& p = rig.Add(0, 0, 150, 1000);
+    p.factor[0] = 0.2f;
     p.factor[1] = 0.5f;
+    p.factor[2] = 2.0f;
     std::vector<Draw> draws = rig.DrawAll();
     ASSERT_EQ(draws.size(), 1u);
     // 15% of the life: half-way from key 1 to key 2.
-    EXPECT_EQ(draws[0].color, Orvo::Color(50, 100, 10, 155).ToInt());
+    EXPECT_EQ(draws[0].color, Orvo::Color(10, 100, 20, 155).ToInt());
     p.age = 650;
     draws = rig.DrawAll();
     ASSERT_EQ(draws.size(), 1u);
     // 65%: half-way from key 2 to key 3.
-    EXPECT_EQ(draws[0].color, Orvo::Color(150, 100, 10, 35).ToInt());
+    EXPECT_EQ(draws[0].color, Orvo::Color(30, 100, 20, 35).ToInt());
     EXPECT_FALSE(rig.g.GetTintImages());
 
     // Two cycles: at 65% the keys are at 30% of the second cycle (key 2).
     rig.preset.cycles = 2;
     draws = rig.DrawAll();
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].color, Orvo::Color(100, 100, 10, 55).ToInt());
+    EXPECT_EQ(draws[0].color, Orvo::Color(20, 100, 20, 55).ToInt());
 }
 
 TEST(ParticleDraw, MiddleKeyAtTheEndsStaysFinite)

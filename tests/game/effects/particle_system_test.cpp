@@ -56,6 +56,21 @@ TEST(ParticleSystem, BurstEmitsAllOnItsFirstTickAndStops)
     EXPECT_EQ(rig.system.LiveCount(), 30);
 }
 
+// A burst's count is its rate rounded to the nearest whole particle.
+TEST(ParticleSystem, ABurstEmitsItsRateRounded)
+{
+    const struct {
+        float rate;
+        int count;
+    } cases[] = {{0.4f, 0}, {0.6f, 1}, {2.4f, 2}, {2.6f, 3}, {30.0f, 30}};
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.Start(0, c.rate, 1000);
+        rig.system.Update();
+        EXPECT_EQ(rig.system.LiveCount(), c.count) << c.rate;
+    }
+}
+
 TEST(ParticleSystem, TimedEmitterEmitsOnePerTickAtHundredPerSecond)
 {
     Rig rig;
@@ -210,6 +225,66 @@ TEST(ParticleSystem, BounceComesBeforeGravityAndFloorLinesKill)
         rig.system.Head()->vy = 0;
         rig.system.Update();
         EXPECT_EQ(rig.system.LiveCount(), c.lives ? 1 : 0) << c.flags << " at " << c.y;
+    }
+}
+
+// A bouncing particle that has moved below the floor line is put on it
+// with its fall reversed; one that ends its move on the line or above it
+// falls on (then gravity 1 and damping 0.5 follow either way).
+TEST(ParticleSystem, ABouncingParticleBouncesOnlyFromBelowTheFloorLine)
+{
+    const struct {
+        float y;  // before the move by 5
+        float endY, endVy;
+    } cases[] = {
+        {94.5f, 99.5f, (5.0f + 1.0f) * 0.5f},
+        {95.0f, 100.0f, (5.0f + 1.0f) * 0.5f},
+        {95.5f, 100.0f, (-5.0f + 1.0f) * 0.5f},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.preset.flags = kParticleInUse | kParticleBounce;
+        rig.preset.floorLine = 100;
+        rig.preset.gravityY = 1;
+        rig.preset.damping = 0.5f;
+        rig.Start(0, 1, 1000);
+        rig.system.Update();
+        cParticle& p = *rig.system.Head();
+        p.y = c.y;
+        p.vy = 5;
+        rig.system.Update();
+        EXPECT_FLOAT_EQ(p.y, c.endY) << c.y;
+        EXPECT_FLOAT_EQ(p.vy, c.endVy) << c.y;
+    }
+}
+
+// With offset and direction lists of one length a particle takes the
+// direction paired with its offset; with lengths that differ the direction
+// is drawn on its own (here some particles then move against the way their
+// offset points).
+TEST(ParticleSystem, PairedOffsetAndDirectionListsShareOneIndex)
+{
+    const float offsets[] = {1, 0, 2, 0, 3, 0, 4, 0};
+    const float directions[] = {1, 0, 2, 0, 3, 0, 4, 0};
+    for (const int directionCount : {4, 3}) {
+        Rig rig;
+        cParticleEmitter& e = rig.Start(0, 40, 1000);
+        e.offsetList = offsets;
+        e.offsetCount = 4;
+        e.directionList = directions;
+        e.directionCount = directionCount;
+        e.directionSpeedBase = 1.0f;
+        e.directionSpeedRange = 0.0f;
+        rig.system.Update();
+        ASSERT_EQ(rig.system.LiveCount(), 40);
+        int paired = 0;
+        for (const cParticle* p = rig.system.Head(); p != nullptr; p = p->next)
+            paired += p->x == p->vx;
+        if (directionCount == 4) {
+            EXPECT_EQ(paired, 40);
+        } else {
+            EXPECT_LT(paired, 40);
+        }
     }
 }
 

@@ -108,6 +108,58 @@ TEST(SkewTile, WithoutLimitsTheSpringIsOff)
     EXPECT_EQ(t.tile.timeMs, 10);
 }
 
+// One tick of each axis's spring with no hero near: the speed takes the
+// response times the pull back of the stiffness times the offset, the
+// offset moves by that speed, and the speed is damped after the move.
+TEST(SkewTile, TheSpringPullsBackMovesThenDamps)
+{
+    const struct {
+        float offset, velocity, stiffness, response, damping;
+        float offsetAfter, velocityAfter;
+    } cases[] = {
+        {4, 2, 0.5f, 0.5f, 0.8f, 4 + (2 - 0.5f * 0.5f * 4), (2 - 0.5f * 0.5f * 4) * 0.8f},
+        {-6, 1, 0.25f, 2.0f, 0.5f, -6 + (1 + 2 * 0.25f * 6), (1 + 2 * 0.25f * 6) * 0.5f},
+        {0, 3, 1.0f, 1.0f, 0.9f, 3, 3 * 0.9f},
+    };
+    for (const auto& c : cases) {
+        Tile t;
+        t.tile.maxOffsetX = t.tile.maxOffsetY = 100;
+        t.tile.stiffness = c.stiffness;
+        t.tile.response = c.response;
+        t.tile.damping = c.damping;
+        t.tile.springX = c.offset;
+        t.tile.velocityX = c.velocity;
+        t.tile.springY = -c.offset;
+        t.tile.velocityY = -c.velocity;
+        t.tile.Update();
+        EXPECT_FLOAT_EQ(t.tile.springX, c.offsetAfter) << c.offset;
+        EXPECT_FLOAT_EQ(t.tile.velocityX, c.velocityAfter) << c.offset;
+        EXPECT_FLOAT_EQ(t.tile.springY, -c.offsetAfter) << c.offset;
+        EXPECT_FLOAT_EQ(t.tile.velocityY, -c.velocityAfter) << c.offset;
+    }
+}
+
+// A flip mirrors the swaying edge across its axis: a horizontal flip swaps
+// the sides 1 and 3, a vertical one the sides 0 and 2.
+TEST(SkewTile, AFlipMirrorsTheSwayingEdge)
+{
+    const uint16_t flips[] = {0, PROTO_FLIP_X, PROTO_FLIP_Y, PROTO_FLIP_X | PROTO_FLIP_Y};
+    const int edges[4][4] = {
+        // side 0, 1, 2, 3
+        {0, 1, 2, 3},  // no flip
+        {0, 3, 2, 1},  // horizontal
+        {2, 1, 0, 3},  // vertical
+        {2, 3, 0, 1},  // both
+    };
+    for (int f = 0; f < 4; ++f) {
+        Tile t(flips[f]);
+        for (uint8_t side = 0; side < 4; ++side) {
+            t.tile.side = side;
+            EXPECT_EQ(t.tile.SwayingEdge(), edges[f][side]) << flips[f] << " " << int(side);
+        }
+    }
+}
+
 TEST(SkewTile, OnlyBothLimitsZeroTurnTheSpringOff)
 {
     // One tick of a spring thrown at (50, -30): each axis is held to its own
@@ -127,8 +179,9 @@ TEST(SkewTile, OnlyBothLimitsZeroTurnTheSpringOff)
         t.tile.Update();
         EXPECT_FLOAT_EQ(t.tile.springX, c.springX) << c.maxX << " " << c.maxY;
         EXPECT_FLOAT_EQ(t.tile.springY, c.springY) << c.maxX << " " << c.maxY;
-        if (c.maxX == 0 && c.maxY == 0)
+        if (c.maxX == 0 && c.maxY == 0) {
             EXPECT_EQ(t.tile.velocityX, 50.0f);  // untouched
+        }
         EXPECT_EQ(t.tile.timeMs, 10);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "game/hero/hero_shadow.hpp"
@@ -90,8 +91,9 @@ TEST(HeroDrawRecord, SpawnAndWinFadesGrowFromTheFeetAndVanishFromTheHead)
         // Both sides of the half-way tick.
         {1, WIN_NONE, 74, 0, 251},      {1, WIN_NONE, 76, 3, 255},       {0, WIN_CHEERING, 74, 4, 255},
         {0, WIN_CHEERING, 76, 0, 252},
-        // The win fade wins over the spawn fade.
-        {1, WIN_CHEERING, 75, 0, 255},
+        // The win fade wins over the spawn fade (which would give 0 and 102
+        // at tick 30, 153 and 255 at tick 120).
+        {1, WIN_CHEERING, 75, 0, 255},  {1, WIN_CHEERING, 30, 153, 255}, {1, WIN_CHEERING, 120, 0, 102},
     };
     hero.swim.swimming = 1;
     hero.swim.waterAttackTimer = 90;  // no ring during a fade
@@ -210,6 +212,111 @@ TEST(HeroDrawRecord, TheShadowFadesWithTheHeightAboveTheFloor)
     }
 }
 
+// Whether one of the quad's vertices lies at the screen point.
+bool HasVertex(const WorldTest::RecordedQuad& quad, vec2 at)
+{
+    for (const auto& v : quad.vertices)
+        if (std::fabs(v.x - at.x) < 1e-3f && std::fabs(v.y - at.y) < 1e-3f)
+            return true;
+    return false;
+}
+
+// A running hero rises by |8 cos(2 pi position / end)| twice a cycle, its
+// body and its shadow's foot point alike (the shadow, drawn on the floor,
+// fades as for that height); other actions do not bob.
+TEST(HeroDrawRecord, TheRunningHeroAndItsShadowBobTwiceACycle)
+{
+    DrawnHero level;
+    cHero& hero = *level.hero;
+    ASSERT_EQ(hero.action, HERO_STAND);
+    const struct {
+        int action;
+        int32_t position;  // of an animation 40 long
+        float bob;
+        int shadowAlpha;
+    } cases[] = {
+        {HERO_RUN, 0, 8.0f, 235},       {HERO_RUN, 5, 5.656854f, 241}, {HERO_RUN, 10, 0.0f, 255},
+        {HERO_RUN, 15, 5.656854f, 241}, {HERO_RUN, 20, 8.0f, 235},     {HERO_RUN, 30, 0.0f, 255},
+        {HERO_STAND, 0, 0.0f, 255},
+    };
+    const vec2 topLeft = hero.ToScreen(hero.x + hero.offsetX, hero.y + hero.offsetY);
+    for (const auto& c : cases) {
+        ShadowPass pass;
+        hero.action = c.action;
+        hero.player.position = c.position;
+        hero.player.end = 40;
+        hero.Draw();
+        ASSERT_EQ(pass.dest.quads.size(), 1u) << c.position;
+        EXPECT_TRUE(HasVertex(pass.dest.quads[0], {topLeft.x, topLeft.y - c.bob})) << c.action << " " << c.position;
+        ASSERT_EQ(pass.dest.blits.size(), 1u) << c.position;
+        EXPECT_EQ(Alpha(pass.dest.blits[0].color), c.shadowAlpha) << c.action << " " << c.position;
+    }
+}
+
+// A positive rotation turns the standing sprite counter-clockwise on the
+// screen about the hero's position: a corner (cx, cy) from it goes to
+// (cx cos a + cy sin a, cy cos a - cx sin a).
+TEST(HeroDrawRecord, ARotationTurnsTheSpriteCounterClockwise)
+{
+    DrawnHero level;
+    cHero& hero = *level.hero;
+    ASSERT_EQ(hero.action, HERO_STAND);
+    ASSERT_NE(hero.offsetY, 0.0f);
+    for (const float degrees : {90.0f, -90.0f, 30.0f}) {
+        ShadowPass pass;
+        hero.rotation = degrees;
+        hero.Draw();
+        ASSERT_EQ(pass.dest.quads.size(), 1u);
+        const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+        const float left = hero.offsetX, top = hero.offsetY;
+        const float right = left + float(hero.width), bottom = top + float(hero.height);
+        for (const vec2 corner : {vec2{left, top}, vec2{right, top}, vec2{right, bottom}, vec2{left, bottom}}) {
+            const vec2 at = hero.ToScreen(hero.x + corner.x * c + corner.y * s, hero.y + corner.y * c - corner.x * s);
+            EXPECT_TRUE(HasVertex(pass.dest.quads[0], at)) << degrees << " " << corner.x << " " << corner.y;
+        }
+    }
+}
+
+// The shadow falls on the level's segments under the feet, but not on one
+// switched off.
+TEST(HeroDrawRecord, ASwitchedOffFloorTakesNoShadow)
+{
+    DrawnHero level;
+    cHero& hero = *level.hero;
+    const float floorY = MapWriter::HeroLevelLayout{}.floorY;
+    cCollisionSegment* floor = nullptr;
+    ForEachSegmentInRect(level.harness.World().collisionGrid, -10.0f, floorY - 1.0f, 10.0f, floorY + 1.0f,
+                         [&](cCollisionSegment& segment) {
+                             if (segment.y0 == floorY && segment.y1 == floorY)
+                                 floor = &segment;
+                         });
+    ASSERT_NE(floor, nullptr);
+    for (const bool off : {false, true, false}) {
+        ShadowPass pass;
+        floor->flags = uint8_t(off ? floor->flags | SEGMENT_OFF : floor->flags & ~SEGMENT_OFF);
+        hero.Draw();
+        EXPECT_EQ(pass.dest.blits.size(), off ? 0u : 1u) << off;
+        EXPECT_EQ(pass.dest.quads.size(), 1u);  // the hero
+    }
+}
+
+// The shadow draws its pieces tinted and turns tinting off again after
+// them, whatever was set before.
+TEST(HeroDrawRecord, TheShadowLeavesImageTintingOff)
+{
+    DrawnHero level;
+    cHero& hero = *level.hero;
+    const float floorY = MapWriter::HeroLevelLayout{}.floorY;
+    for (const bool tintedBefore : {false, true}) {
+        ShadowPass pass;
+        pass.graphics.SetTintImages(tintedBefore);
+        const float foot[2] = {hero.x, floorY - 10.0f};
+        DrawHeroShadow(&hero, foot, 64.0f, 100.0f, hero.world, level.shadow.get());
+        EXPECT_EQ(pass.dest.blits.size(), 1u) << tintedBefore;
+        EXPECT_FALSE(pass.graphics.GetTintImages()) << tintedBefore;
+    }
+}
+
 // One segment under a shadow 64 wide with its feet at (0, 0) and a reach
 // of 100; its pieces recorded.
 struct SegmentShadow : DrawnHero {
@@ -236,6 +343,39 @@ TEST(HeroShadowPieces, WallsUndersidesAndSegmentsBesideGetNoShadow)
         DrawShadowOnSegment(s.shadow, segment);
         EXPECT_TRUE(s.pass.dest.blits.empty()) << segment.x0;
         EXPECT_TRUE(s.pass.dest.quads.empty()) << segment.x0;
+    }
+}
+
+// A slope takes the shadow only while its upward normal's y is below
+// -0.4: a slope across the whole shadow, rising to the right with a normal
+// of y -0.45 catches it, one of -0.35 or -0.3 does not.
+TEST(HeroShadowPieces, OnlySurfacesFacingUpMoreSteeplyThanTheLimitTakeTheShadow)
+{
+    const struct {
+        float normalY;
+        float middleY;  // the slope's height at x 0, below the feet
+        bool shadow;
+    } cases[] = {{-1.0f, 50.0f, true}, {-0.45f, 80.0f, true}, {-0.35f, 100.0f, false}, {-0.3f, 110.0f, false}};
+    for (const auto& c : cases) {
+        SegmentShadow s;
+        // Rise over run of a normal (rise, -run) / length with y normalY.
+        const float rise = 100.0f * std::sqrt(1.0f / (c.normalY * c.normalY) - 1.0f);
+        ASSERT_GT(c.middleY - 0.32f * rise, 0.0f) << c.normalY;  // under the feet at x 32
+        DrawShadowOnSegment(s.shadow, cCollisionSegment{-100, c.middleY + rise, 100, c.middleY - rise});
+        EXPECT_EQ(s.pass.dest.quads.size() + s.pass.dest.blits.size(), c.shadow ? 1u : 0u) << c.normalY;
+    }
+}
+
+// A slope's end above the feet counts as on them: full alpha there.
+TEST(HeroShadowPieces, ASlopeEndAboveTheFeetTakesTheFullAlpha)
+{
+    SegmentShadow s;
+    // Falling to the right: 4 above the feet at x -32, 60 below at x 32.
+    DrawShadowOnSegment(s.shadow, cCollisionSegment{-32, -4, 32, 60});
+    ASSERT_EQ(s.pass.dest.quads.size(), 1u);
+    for (const auto& v : s.pass.dest.quads[0].vertices) {
+        const bool left = v.x < s.hero->ToScreen(0, 0).x;
+        EXPECT_EQ(Alpha(v.color), left ? 255 : 102) << v.x;
     }
 }
 

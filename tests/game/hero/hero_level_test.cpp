@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/effects/builtin_presets.hpp"
+#include "game/effects/particle_system.hpp"
 #include "game/objects/bullet.hpp"
 #include "game/objects/lose_trigger.hpp"
 #include "game/objects/press_unit.hpp"
@@ -508,6 +510,30 @@ TEST(HeroLevel, ALoseAreaMetAfterTheWinCostsNoLifeAndTheWinIsReported)
     }
 }
 
+// Touching the exit gate starts the win (waiting, the scale reset) only
+// for a hero not winning yet; one already winning keeps its state.
+TEST(HeroLevel, TheExitGateStartsTheWinOnlyOnce)
+{
+    const struct {
+        uint8_t before, after;
+        bool reset;
+    } cases[] = {{WIN_NONE, WIN_WAITING, true}, {WIN_WAITING, WIN_WAITING, false}, {WIN_CHEERING, WIN_CHEERING, false}};
+    for (const auto& c : cases) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        cProto proto;
+        proto.type = kTypeEntrance;
+        cInstance gate;
+        gate.proto = &proto;
+        hero.life.winState = c.before;
+        hero.player.scaleX = 2.0f;
+        hero.OnContact(&gate);
+        EXPECT_EQ(hero.life.winState, c.after) << int(c.before);
+        EXPECT_EQ(hero.player.scaleX, c.reset ? 1.0f : 2.0f) << int(c.before);
+    }
+}
+
 TEST(HeroLevel, AStandingHeroTurnsToAnIdleAnimationAfterTwoSeconds)
 {
     HeroLevel level;
@@ -789,6 +815,69 @@ TEST(HeroLevel, JumpsLandingsAndHitsPlayTheirSoundsEvenInGodMode)
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
     EXPECT_EQ(played(3, 2), 1);  // one of HERO_DAMAGE's two variants
     EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+}
+
+// A landing sounds HERO_LAND and puffs dust only with the feet out of the
+// water: not when the hero lands in water too shallow to swim in (under a
+// surface at y 0, the feet below it and the box's middle above).
+TEST(HeroLevel, ALandingSoundsAndPuffsOnlyOutOfTheWater)
+{
+    const struct {
+        uint8_t flags;
+        float floorY;
+        bool outOfWater;
+    } cases[] = {
+        {0, 16.0f, true},
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, 16.0f, false},
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, 1.0f, false},
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, -1.0f, true},
+        {LEVEL_HAS_WATER | LEVEL_WATER_SURFACE, -16.0f, true},
+    };
+    CreateBuiltinParticlePresets(nullptr);
+    for (const auto& c : cases) {
+        TestSupport::TempDir appFolder;
+        TestSupport::GameTestApp app{appFolder};
+        auto* sounds = new TestSupport::FakeSoundManager();
+        app.soundManager = sounds;  // the application deletes it
+        const TestSupport::ScopedSoundIds ids({&SOUND_HERO_LAND}, kHeroSoundFirstId);
+        sounds->loaded[kHeroSoundFirstId] = "land";
+
+        MapWriter::HeroLevelLayout layout;
+        layout.floorY = c.floorY;
+        layout.heroY = c.floorY - 4.0f;
+        HeroLevel level(layout);
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        level.harness.World().settings[SETTING_FLAGS] = c.flags;
+        level.Tick(5);
+        ASSERT_EQ(hero.land.airborne, 0) << c.floorY;
+        ASSERT_NEAR(level.Bottom(), c.floorY, 1.0f);
+        auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
+        ASSERT_NE(system, nullptr);
+        const auto puffs = [&] {
+            int found = 0;
+            for (int i = 0; i < system->emitterCount; ++i) {
+                const cParticleEmitter& e = system->emitters[i];
+                found += e.duration == 0 && e.presetCount == 1 && e.presets[0] == BuiltinPreset(41) &&
+                         e.rate == 10.0f;
+            }
+            return found;
+        };
+        sounds->plays.clear();
+        const int before = puffs();
+        hero.y -= 40.0f;
+        hero.land.airtimeTicks = 20;
+        level.Tick(40);
+        ASSERT_EQ(hero.land.airborne, 0) << c.floorY;
+        ASSERT_EQ(hero.swim.swimming, 0) << c.floorY;
+        EXPECT_EQ(hero.IsFeetInWater(), !c.outOfWater) << c.floorY;
+        int landings = 0;
+        for (const TestSupport::RecordedPlay& play : sounds->plays)
+            landings += play.id == kHeroSoundFirstId;
+        EXPECT_EQ(landings, c.outOfWater ? 1 : 0) << int(c.flags) << " " << c.floorY;
+        EXPECT_EQ(puffs() - before, c.outOfWater ? 1 : 0) << int(c.flags) << " " << c.floorY;
+    }
+    DestroyBuiltinParticlePresets();
 }
 
 }  // namespace

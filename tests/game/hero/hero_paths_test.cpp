@@ -374,6 +374,73 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
     EXPECT_TRUE(std::isfinite(hero.velocity.x) && std::isfinite(hero.velocity.y));
 }
 
+// Between its ends a sloped straight rope offers the point of the rope
+// under the hero (its first point's height plus the slope times the way
+// along), beyond either end that end; the hand hangs 15 above the box top,
+// so the hero's own point lies box y - 15 above it.
+TEST(HeroPaths, AStraightRopesAttachPointFollowsItsSlope)
+{
+    // A rope from (-200, 100) down to (200, 200): slope 0.25.
+    PathLevel level({StraightRope(Line(-200, 100, 200, 200, 9))});
+    cHero& hero = *level.hero;
+    const struct {
+        float x;
+        bool grabs;
+        float ropeY;
+    } cases[] = {
+        {-201.0f, false, 100.0f}, {-200.0f, true, 100.0f}, {-199.0f, true, 100.25f}, {-100.0f, true, 125.0f},
+        {0.0f, true, 150.0f},     {120.0f, true, 180.0f},  {200.0f, true, 200.0f},   {201.0f, false, 200.0f},
+    };
+    for (const auto& c : cases) {
+        hero.ride.attachedObject.Set(level.Link(3));
+        hero.x = c.x;
+        hero.y = 120.0f;
+        vec2 point;
+        EXPECT_EQ(hero.FindAttachPoint(point), c.grabs) << c.x;
+        EXPECT_FLOAT_EQ(hero.rope.handOffset, -15.0f);
+        EXPECT_NEAR(point.y, c.ropeY - hero.boxY + 15.0f, 1e-3f) << c.x;
+    }
+}
+
+// Grabbing a swinging rope the hero takes its angle from straight down
+// under the anchor to the hand (pi/2 - atan2 of the hand's offset); an
+// angle past pi, with the hand above and left of the anchor, folds to pi
+// minus itself. Only a hand below the anchor's level (|angle| < pi/2) turns
+// the hero's speed into swing.
+TEST(HeroPaths, GrabbingASwingingRopeTakesTheAngleOfTheHand)
+{
+    constexpr float kPi = 3.14159265f;
+    const struct {
+        float dx, dy;  // the hand from the anchor
+        float angle;
+    } cases[] = {
+        {0.0f, 60.0f, 0.0f},           {60.0f, 60.0f, kPi / 4},        {60.0f, 0.0f, kPi / 2},
+        {60.0f, -60.0f, 3 * kPi / 4},  {0.0f, -60.0f, kPi},            {-60.0f, -60.0f, -kPi / 4},
+        {-60.0f, -1.0f, -kPi / 2 + std::atan2(1.0f, 60.0f)},           {-60.0f, 0.0f, -kPi / 2},
+        {-60.0f, 60.0f, -kPi / 4},
+    };
+    MapWriter::StairChain chain;
+    chain.points = Line(0, -200, 0, -80, 5);
+    chain.swinging = true;
+    for (const auto& c : cases) {
+        PathLevel level({chain});
+        cHero& hero = *level.hero;
+        hero.ride.attachedObject.Set(level.Link(2));
+        hero.x = 0;
+        hero.y = -140 - hero.boxY;
+        vec2 point;
+        ASSERT_TRUE(hero.FindAttachPoint(point));
+        ASSERT_FLOAT_EQ(hero.rope.pathPosition, 60.0f);
+        hero.x = c.dx;
+        hero.y = -200.0f + c.dy - hero.boxY;
+        hero.velocity = {3.0f, 0.0f};
+        hero.SwingFromMomentum();
+        EXPECT_NEAR(hero.rope.angle, c.angle, 1e-5f) << c.dx << " " << c.dy;
+        const float share = std::fabs(c.angle) < kPi / 2 ? 1.0f - std::fabs(c.angle) / (kPi / 2) : 0.0f;
+        EXPECT_NEAR(hero.rope.swing, 2.0f * 3.0f / 120.0f * share, 1e-6f) << c.dx << " " << c.dy;
+    }
+}
+
 TEST(HeroPaths, SwingFromMomentumSharesTheSpeedOverTheRope)
 {
     MapWriter::StairChain rope;

@@ -128,6 +128,30 @@ TEST(HeroPointer, OverTheBoxTheHoldKeepsSteeringAt0Until60PixelsAway)
     EXPECT_EQ(hero.steerY, 306 - 278);
 }
 
+// The pointer is over the box from its first pixel to its last on each
+// axis, both edges included (x 386..414, y 256..300): there a hold begins
+// and nothing steers; a pixel beyond, the offset from the centre steers.
+TEST(HeroPointer, ThePointerIsOverTheBoxFromEdgeToEdge)
+{
+    const struct {
+        int16_t x, y;
+        bool overX, overY;
+    } cases[] = {
+        {385, 278, false, true}, {386, 278, true, true},  {387, 278, true, true},  {413, 278, true, true},
+        {414, 278, true, true},  {415, 278, false, true}, {400, 255, true, false}, {400, 256, true, true},
+        {400, 257, true, true},  {400, 299, true, true},  {400, 300, true, true},  {400, 301, true, false},
+    };
+    for (const auto& c : cases) {
+        PointerHero p;
+        cHero& hero = p.hero;
+        hero.TrackMouse(-1, c.x, c.y);
+        EXPECT_EQ(hero.holdX, c.overX ? 1 : 0) << c.x << " " << c.y;
+        EXPECT_EQ(hero.steerX, c.overX ? 0 : c.x - 400) << c.x << " " << c.y;
+        EXPECT_EQ(hero.holdY, c.overY ? 1 : 0) << c.x << " " << c.y;
+        EXPECT_EQ(hero.steerY, c.overY ? 0 : c.y - 278) << c.x << " " << c.y;
+    }
+}
+
 TEST(HeroPointer, LockedInputClearsTheSteeringAndKeepsTheKeys)
 {
     PointerHero p;

@@ -227,6 +227,58 @@ TEST(HeroRides, APadOrCannonIsGrabbedInTheAirOrWithDownAndNotRisingWithJump)
     CheckRideGrabs<FakeCannon>();
 }
 
+// A jump pad with a 10 by 10 box from its position.
+class BoxedJumpad : public FakeJumpad {
+public:
+    void GetLocalBox(vec2& origin, vec2& size) override
+    {
+        origin = {0.0f, 0.0f};
+        size = {10.0f, 10.0f};
+    }
+};
+
+// The hero's grab zone at rest runs from x + box x / 4 over a quarter of
+// the box's width and from the box's top over a sixth of its height; a ride
+// whose box overlaps it (strictly) on both axes becomes the candidate.
+TEST(HeroRides, ARideIsTakenWhereItsBoxOverlapsTheGrabZone)
+{
+    enum Edge { PadLeftAtZoneRight, PadRightAtZoneLeft, PadTopAtZoneBottom, PadBottomAtZoneTop };
+    const struct {
+        Edge edge;
+        float offset;
+        bool taken;
+    } cases[] = {
+        {PadLeftAtZoneRight, -1.0f, true},  {PadLeftAtZoneRight, 0.0f, false},  {PadLeftAtZoneRight, 1.0f, false},
+        {PadRightAtZoneLeft, 1.0f, true},   {PadRightAtZoneLeft, 0.0f, false},  {PadRightAtZoneLeft, -1.0f, false},
+        {PadTopAtZoneBottom, -1.0f, true},  {PadTopAtZoneBottom, 0.0f, false},  {PadTopAtZoneBottom, 1.0f, false},
+        {PadBottomAtZoneTop, 1.0f, true},   {PadBottomAtZoneTop, 0.0f, false},  {PadBottomAtZoneTop, -1.0f, false},
+    };
+    for (const auto& c : cases) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        hero.velocity = {0.0f, 0.0f};
+        hero.ride.attachedObject.Clear();
+        const float zoneLeft = hero.x + 0.25f * hero.boxX, zoneRight = zoneLeft + 0.25f * hero.boxWidth;
+        const float zoneTop = hero.y + hero.boxY, zoneBottom = zoneTop + hero.boxHeight / 6.0f;
+        ASSERT_GT(zoneRight - zoneLeft, 2.0f);
+        ASSERT_GT(zoneBottom - zoneTop, 2.0f);
+        BoxedJumpad pad;
+        pad.Setup(&level.harness.World(), nullptr);
+        pad.x = zoneLeft;
+        pad.y = zoneTop;
+        switch (c.edge) {
+        case PadLeftAtZoneRight: pad.x = zoneRight + c.offset; break;
+        case PadRightAtZoneLeft: pad.x = zoneLeft - 10.0f + c.offset; break;
+        case PadTopAtZoneBottom: pad.y = zoneBottom + c.offset; break;
+        case PadBottomAtZoneTop: pad.y = zoneTop - 10.0f + c.offset; break;
+        }
+        EXPECT_TRUE(hero.OfferGrabCandidate(&pad));
+        EXPECT_EQ(hero.ride.attachedObject.Get() == &pad, c.taken) << int(c.edge) << " " << c.offset;
+        hero.ride.attachedObject.Clear();
+    }
+}
+
 TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
 {
     RideLevel<FakeJumpad> level;

@@ -13,17 +13,22 @@ using HeroTest::HeroLevel;
 
 namespace {
 
-// The whole level is water; the hero has swum out of its spawn phase.
+// The level's water with the given flags (by default the whole level is
+// water, without a surface); the hero has swum out of its spawn phase with
+// its air full.
 struct Swimming : HeroLevel {
-    Swimming()
+    explicit Swimming(uint8_t flags = LEVEL_HAS_WATER)
     {
         harness.context.maxAir = 40000.0f;
-        harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
+        harness.World().settings[SETTING_FLAGS] = flags;
         hero->Reset();
         SkipSpawn();
         harness.context.SetAir(40000.0f);
+        EXPECT_EQ(hero->swim.swimming, 1);
     }
 };
+
+constexpr uint8_t kSurfaceWater = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
 
 TEST(HeroWater, AirLastsFourThousandTicksThenCostsOneHealthAndRefills)
 {
@@ -111,14 +116,8 @@ TEST(HeroWater, SlinkOrAJumpWithoutASurfaceStartsTheAttack)
         {true, Input::SlinkRelease, true}, {true, Input::JumpPress, false},   {true, Input::Nothing, false},
     };
     for (const auto& c : cases) {
-        HeroLevel level;
+        Swimming level(c.surface ? kSurfaceWater : uint8_t(LEVEL_HAS_WATER));
         cHero& hero = *level.hero;
-        level.harness.context.maxAir = 40000.0f;
-        level.harness.World().settings[SETTING_FLAGS] =
-            c.surface ? LEVEL_HAS_WATER | LEVEL_WATER_SURFACE : LEVEL_HAS_WATER;
-        hero.Reset();
-        level.SkipSpawn();
-        ASSERT_EQ(hero.swim.swimming, 1);
         hero.x = 0.0f;
         hero.y = 300.0f;  // deep under any surface
         hero.velocity = {0, 0};
@@ -190,15 +189,116 @@ TEST(HeroWater, ASlowSwimmerBubblesAndAFasterOneLeavesATrail)
     }
 }
 
+// Under a surface idle bubbles rise only from a hero whose box top is at or
+// below the effects' water line (y 32), from the middle of that top; in
+// water without a surface they rise anywhere.
+TEST(HeroWater, IdleBubblesRiseOnlyWithTheBoxTopUnderTheWaterLine)
+{
+    const struct {
+        uint8_t flags;
+        float top;
+        bool bubbles;
+    } cases[] = {
+        {kSurfaceWater, 20.0f, false}, {kSurfaceWater, 31.0f, false},  {kSurfaceWater, 32.0f, true},
+        {kSurfaceWater, 33.0f, true},  {kSurfaceWater, 200.0f, true},  {LEVEL_HAS_WATER, 20.0f, true},
+    };
+    for (const auto& c : cases) {
+        Swimming level(c.flags);
+        cHero& hero = *level.hero;
+        hero.x = 10.0f;
+        hero.y = c.top - hero.boxY;
+        const int32_t before = hero.emitters[EMITTER_IDLE_BUBBLES_1].elapsed;
+        hero.EmitIdleBubbles();
+        const cParticleEmitter& bubbles = hero.emitters[EMITTER_IDLE_BUBBLES_1];
+        EXPECT_EQ(bubbles.elapsed > before, c.bubbles) << int(c.flags) << " " << c.top;
+        if (c.bubbles) {
+            EXPECT_FLOAT_EQ(bubbles.positionArea.x, 10.0f + hero.boxX + hero.boxWidth / 2) << c.top;
+            EXPECT_FLOAT_EQ(bubbles.positionArea.y, c.top) << c.top;
+        }
+    }
+}
+
+// The swim trail rises from the hero's box; under a surface the box's top
+// is lowered to the effects' water line (y 32) when it lies above it, and a
+// box wholly above the line leaves no trail. Without a surface the box is
+// taken whole.
+TEST(HeroWater, TheTrailRisesFromTheBoxBelowTheWaterLine)
+{
+    constexpr float kNone = -1.0f;
+    const struct {
+        uint8_t flags;
+        float top;     // of the hero's box; its bottom when `atBottom`
+        bool atBottom;
+        float trailTop;
+    } cases[] = {
+        {kSurfaceWater, 20.0f, false, 32.0f},   {kSurfaceWater, 31.0f, false, 32.0f},
+        {kSurfaceWater, 32.0f, false, 32.0f},   {kSurfaceWater, 33.0f, false, 33.0f},
+        {kSurfaceWater, 150.0f, false, 150.0f}, {kSurfaceWater, 31.0f, true, kNone},
+        {kSurfaceWater, 32.0f, true, 32.0f},    {kSurfaceWater, 33.0f, true, 32.0f},
+        {LEVEL_HAS_WATER, 20.0f, false, 20.0f}, {LEVEL_HAS_WATER, -50.0f, false, -50.0f},
+    };
+    for (const auto& c : cases) {
+        Swimming level(c.flags);
+        cHero& hero = *level.hero;
+        hero.x = 10.0f;
+        const float top = c.atBottom ? c.top - hero.boxHeight : c.top;
+        hero.y = top - hero.boxY;
+        const int32_t before = hero.emitters[EMITTER_SWIM_TRAIL_1].elapsed;
+        hero.EmitSwimTrail();
+        const cParticleEmitter& trail = hero.emitters[EMITTER_SWIM_TRAIL_1];
+        const bool expected = c.trailTop != kNone;
+        EXPECT_EQ(trail.elapsed > before, expected) << int(c.flags) << " " << c.top << " " << c.atBottom;
+        if (!expected)
+            continue;
+        EXPECT_EQ(trail.positionArea.kind, kAreaRect);
+        EXPECT_FLOAT_EQ(trail.positionArea.y, c.trailTop) << c.top << " " << c.atBottom;
+        EXPECT_FLOAT_EQ(trail.positionArea.dy, top + hero.boxHeight) << c.top << " " << c.atBottom;
+        EXPECT_FLOAT_EQ(trail.positionArea.x, 10.0f + hero.boxX) << c.top;
+        EXPECT_FLOAT_EQ(trail.positionArea.dx, 10.0f + hero.boxX + hero.boxWidth) << c.top;
+    }
+}
+
+// After swimming the hero settles in its next move: its box's bottom edge
+// swept up by the box's top offset (box y) meets the solid terrain above it
+// at fraction t, and the hero moves down by (1 - t) of that reach, out of
+// the terrain; nothing within the reach, it stays.
+TEST(HeroWater, SettlingMovesTheHeroDownOutOfTheTerrainAboveItsFeet)
+{
+    constexpr float kCeiling = 100.0f;
+    const struct {
+        bool fromReach;  // the depth counts from the reach
+        float depth;     // of the box's bottom under the ceiling
+        bool moves;
+    } cases[] = {
+        {false, -1.0f, false}, {false, 1.0f, true}, {false, 10.0f, true},
+        {true, -1.0f, true},   {true, 0.0f, false}, {true, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        HeroLevel level;
+        // A solid ceiling drawn right to left, so that it faces down.
+        MapWriter::Map map = MapWriter::MakeHeroTestLevel();
+        map.segments.push_back({300.0f, kCeiling, -300.0f, kCeiling, 4, SEGMENT_SOLID, 0});
+        level.Load(map);
+        cHero& hero = *level.hero;
+        const float reach = -hero.boxY;
+        ASSERT_GT(reach, 12.0f);
+        ASSERT_LE(reach, hero.boxHeight);
+        const float depth = c.fromReach ? reach + c.depth : c.depth;
+        hero.x = 0.0f;
+        hero.y = kCeiling + depth - hero.boxY - hero.boxHeight;
+        hero.velocity = {0, 0};
+        hero.land.settlePending = 1;
+        const float y = hero.y;
+        hero.Move();
+        EXPECT_EQ(hero.land.settlePending, 0);
+        EXPECT_NEAR(hero.y - y, c.moves ? reach - depth : 0.0f, 1e-3f) << c.fromReach << " " << c.depth;
+    }
+}
+
 TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
 {
-    HeroLevel level;
+    Swimming level(kSurfaceWater);
     cHero& hero = *level.hero;
-    level.harness.context.maxAir = 40000.0f;
-    level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
-    hero.Reset();
-    level.SkipSpawn();
-    ASSERT_EQ(hero.swim.swimming, 1);
     hero.y = 10.0f;
     hero.velocity = {0, 0};
     level.Press(CONTROL_JUMP_KEY);
@@ -342,13 +442,8 @@ TEST(HeroWater, TheSurfaceBandPullsTheHeroBackIn)
         {100.0f, -0.1f, (-0.1f * 0.4f + 0.001f) * 0.97f}, {100.0f, -0.09f, (-0.09f + 0.001f) * 0.97f},
     };
     for (const auto& c : cases) {
-        HeroLevel level;
+        Swimming level(kSurfaceWater);
         cHero& hero = *level.hero;
-        level.harness.context.maxAir = 40000.0f;
-        level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
-        hero.Reset();
-        level.SkipSpawn();
-        ASSERT_EQ(hero.swim.swimming, 1);
         hero.x = 0.0f;
         hero.y = c.y;
         hero.velocity = {0.0f, c.vy};
@@ -364,12 +459,8 @@ TEST(HeroWater, NearTheSurfaceJumpLeavesAndIdlingRefillsTheAir)
 {
     for (const int below : {-1, 1}) {
         for (const bool jumps : {true, false}) {
-            HeroLevel level;
+            Swimming level(kSurfaceWater);
             cHero& hero = *level.hero;
-            level.harness.context.maxAir = 40000.0f;
-            level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
-            hero.Reset();
-            level.SkipSpawn();
             ASSERT_EQ(hero.action, HERO_SWIM_IDLE);
             const cAnimDesc& swim = hero.animations[HERO_SWIM];
             hero.x = 0.0f;

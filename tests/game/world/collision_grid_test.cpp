@@ -74,6 +74,9 @@ TEST(CollisionGrid, CellOfAPointForBuildingAndQuerying)
         {-0.5f, 2, 1},         // rounds to -0, floors to -1
         {0.0f, 2, 2},
         {255.9f, 3, 2},
+        {511, 3, 3},           // the last column's last point
+        {512, 3, 3},           // at the extent (1024 shifted): still the last column
+        {513, 3, 3},
         {700, 3, 3},           // beyond the extent: last column
         {2000, 3, 3},
     };

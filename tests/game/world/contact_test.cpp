@@ -26,6 +26,8 @@ TEST(SeparatingAxis, AxisTestGivesTimeOfImpactOrPenetration)
         {"falls short", {0, -15}, {0, 4}, false, 0},
         {"moves away", {0, -15}, {0, -3}, false, 0},
         {"no motion along the axis", {0, -15}, {5, 0}, false, 0},
+        // A 256th above, falling a 128th a tick: slow motion still counts.
+        {"falls slowly onto", {0, -10.00390625f}, {0, 0.0078125f}, true, 0.5f},
         {"touching", {0, -10}, {0, 1}, true, 0},
         {"overlapping by 3", {0, -7}, {0, 1}, true, -3},
         {"already past, moving back", {0, 20}, {0, -40}, true, 0.5f},

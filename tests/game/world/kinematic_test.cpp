@@ -41,6 +41,22 @@ TEST(KinematicMove, RestingContactKeepsTheSlidingPartLessFriction)
     EXPECT_EQ(box.velocity.y, -1.0f);
 }
 
+// A box found sunk into the floor at the start of its move is pushed out
+// along the floor's normal by the depth, however small.
+TEST(KinematicMove, ABoxSunkIntoTheFloorIsPushedOut)
+{
+    for (const float depth : {0.25f, 0.5f, 1.0f, 2.0f}) {
+        CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID)});
+        CollisionTest::Body& box = w.Add("box").At(0, depth);
+        box.mask = MASK_SOLID_TERRAIN;
+        box.Move();
+        ASSERT_FALSE(box.collisions.empty()) << depth;
+        EXPECT_NEAR(box.collisions[0].t, -depth, 1e-5f);
+        EXPECT_NEAR(box.y, 0.0f, 1e-5f) << depth;
+        EXPECT_EQ(box.x, 0.0f) << depth;
+    }
+}
+
 TEST(KinematicMove, WallAndFloorAreResolvedInTimeOrder)
 {
     CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID), Segment(18, -500, 18, 0, SEGMENT_SOLID)});
@@ -149,6 +165,11 @@ TEST(SweepAndCollide, ObjectsAreHitByTheirBoxOrTheirTopEdge)
     EXPECT_EQ(result.object, &ledge);
     EXPECT_EQ(result.t, 0.5f);
     EXPECT_FALSE(SweepAndCollide(result, {95, 200}, {105, 200}, {0, -160}, 0x02, nullptr, true, w.world, false));
+    // Even when every hit is reported whatever way it faces, a rising sweep
+    // passes a passive object's top edge; a falling one still stops on it.
+    EXPECT_FALSE(SweepAndCollide(result, {95, 200}, {105, 200}, {0, -160}, 0x02, nullptr, true, w.world, true));
+    ASSERT_TRUE(SweepAndCollide(result, {95, 0}, {105, 0}, {0, 160}, 0x02, nullptr, true, w.world, true));
+    EXPECT_EQ(result.object, &ledge);
     // A disabled object is not hit.
     ledge.flags = 0;
     EXPECT_FALSE(SweepAndCollide(result, {95, 0}, {105, 0}, {0, 160}, 0x02, nullptr, true, w.world, false));
