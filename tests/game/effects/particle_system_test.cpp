@@ -39,6 +39,18 @@ struct Rig {
         e->Start(duration, PointArea(0, 0), PointArea(0, 0), rate, &preset, lifetime, 0, delay);
         return *e;
     }
+    // One particle of a bouncing preset (floor line 100, gravity 1, damping
+    // 0.5), emitted and moved once.
+    cParticle& StartBouncing()
+    {
+        preset.flags = kParticleInUse | kParticleBounce;
+        preset.floorLine = 100;
+        preset.gravityY = 1;
+        preset.damping = 0.5f;
+        Start(0, 1, 1000);
+        system.Update();
+        return *system.Head();
+    }
 };
 
 }  // namespace
@@ -191,13 +203,7 @@ TEST(ParticleSystem, LifetimeIsBasePlusARandomPartAndNeverBelowOneMs)
 TEST(ParticleSystem, BounceComesBeforeGravityAndFloorLinesKill)
 {
     Rig rig;
-    rig.preset.flags = kParticleInUse | kParticleBounce;
-    rig.preset.floorLine = 100;
-    rig.preset.gravityY = 1;
-    rig.preset.damping = 0.5f;
-    rig.Start(0, 1, 1000);
-    rig.system.Update();
-    cParticle& p = *rig.system.Head();
+    cParticle& p = rig.StartBouncing();
     p.y = 99;
     p.vy = 5;
     rig.system.Update();
@@ -243,13 +249,7 @@ TEST(ParticleSystem, ABouncingParticleBouncesOnlyFromBelowTheFloorLine)
     };
     for (const auto& c : cases) {
         Rig rig;
-        rig.preset.flags = kParticleInUse | kParticleBounce;
-        rig.preset.floorLine = 100;
-        rig.preset.gravityY = 1;
-        rig.preset.damping = 0.5f;
-        rig.Start(0, 1, 1000);
-        rig.system.Update();
-        cParticle& p = *rig.system.Head();
+        cParticle& p = rig.StartBouncing();
         p.y = c.y;
         p.vy = 5;
         rig.system.Update();

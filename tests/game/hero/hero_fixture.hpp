@@ -11,6 +11,8 @@
 
 #include "framework/graphics/image.hpp"
 #include "framework/resources/image_lib.hpp"
+#include "game/effects/builtin_presets.hpp"
+#include "game/effects/particle_system.hpp"
 #include "game/hero/hero.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/object_factory.hpp"
@@ -125,6 +127,23 @@ struct HeroLevel {
         Tick();
         Release(CONTROL_JUMP_KEY);
         return TickUntilOnPath(40);
+    }
+
+    // The landing puffs the world's particle system holds: emitters of one
+    // burst of the given preset at rate 10, living 250 to 750 ms.
+    int LandingPuffs(int preset)
+    {
+        auto* system = dynamic_cast<cParticleSystem*>(harness.World().particles.get());
+        EXPECT_NE(system, nullptr);
+        if (system == nullptr)
+            return -1;
+        int found = 0;
+        for (int i = 0; i < system->emitterCount; ++i) {
+            const cParticleEmitter& e = system->emitters[i];
+            found += e.duration == 0 && e.presetCount == 1 && e.presets[0] == BuiltinPreset(preset) &&
+                     e.rate == 10.0f && e.lifetimeBase == 250 && e.lifetimeRange == 500;
+        }
+        return found;
     }
 
     TestSupport::ScopedWorkingDir cwd{TestSupport::GameDataDir()};

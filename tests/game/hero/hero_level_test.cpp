@@ -852,17 +852,7 @@ TEST(HeroLevel, ALandingSoundsAndPuffsOnlyOutOfTheWater)
         level.Tick(5);
         ASSERT_EQ(hero.land.airborne, 0) << c.floorY;
         ASSERT_NEAR(level.Bottom(), c.floorY, 1.0f);
-        auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
-        ASSERT_NE(system, nullptr);
-        const auto puffs = [&] {
-            int found = 0;
-            for (int i = 0; i < system->emitterCount; ++i) {
-                const cParticleEmitter& e = system->emitters[i];
-                found += e.duration == 0 && e.presetCount == 1 && e.presets[0] == BuiltinPreset(41) &&
-                         e.rate == 10.0f;
-            }
-            return found;
-        };
+        const auto puffs = [&] { return level.LandingPuffs(41); };
         sounds->plays.clear();
         const int before = puffs();
         hero.y -= 40.0f;

@@ -184,17 +184,7 @@ TEST(HeroLimits, TheLandingPuffTakesTheDustOfTheStage)
         cHero& hero = *level.hero;
         level.SkipSpawn();
         level.harness.context.stage = c.stage;
-        auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
-        ASSERT_NE(system, nullptr);
-        const auto puffs = [&] {
-            int found = 0;
-            for (int i = 0; i < system->emitterCount; ++i) {
-                const cParticleEmitter& e = system->emitters[i];
-                found += e.duration == 0 && e.presetCount == 1 && e.presets[0] == BuiltinPreset(c.preset) &&
-                         e.rate == 10.0f && e.lifetimeBase == 250 && e.lifetimeRange == 500;
-            }
-            return found;
-        };
+        const auto puffs = [&] { return level.LandingPuffs(c.preset); };
         EXPECT_EQ(puffs(), 0) << int(c.stage);
         hero.y -= 40.0f;
         hero.land.airtimeTicks = 20;
