@@ -32,8 +32,8 @@ cmake --build build -j "$JOBS"
 (cd build && ctest -j "$JOBS" --timeout 600) || status=1
 
 # The sanitizer build compiles the code under test at -O1 (ORVO_SANITIZE_O1,
-# on by default): its tests run about twice as fast for little more
-# compiling.
+# on by default): its tests take a third less processor time in all, for
+# some 300 processor-seconds more compiling the libraries from an empty cache.
 # shellcheck disable=SC2086
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF $quick >/dev/null
 cmake --build build-asan -j "$JOBS"
