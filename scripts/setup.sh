@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="
   build-essential cmake ninja-build ccache pkg-config
-  g++ clang libclang-rt-14-dev
+  g++ clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev
   zlib1g-dev libpng-dev libjpeg-dev libopenjp2-7-dev

@@ -23,13 +23,17 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 quick="-DORVO_DEBUG_INFO=lines -DORVO_UNITY_TESTS=ON -DORVO_UNITY_LIBS=ON"
 
 status=0
+# Both builds run a GoogleTest suite's cases in one process
+# (ORVO_TESTS_BY_SUITE): a process start costs more than most cases, and
+# the sanitizer build shows every suite passes so.
 # shellcheck disable=SC2086
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $quick >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_TESTS_BY_SUITE=ON $quick >/dev/null
 cmake --build build -j "$JOBS"
 (cd build && ctest -j "$JOBS" --timeout 600) || status=1
 
-# Its tests run a suite's cases in one process (ORVO_TESTS_BY_SUITE, on with
-# the sanitizers), where a start costs most.
+# The sanitizer build compiles the code under test at -O1 (ORVO_SANITIZE_O1,
+# on by default): its tests take a third less processor time in all, for
+# some 300 processor-seconds more compiling the libraries from an empty cache.
 # shellcheck disable=SC2086
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF $quick >/dev/null
 cmake --build build-asan -j "$JOBS"
