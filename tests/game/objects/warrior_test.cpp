@@ -47,6 +47,18 @@ std::string TestKindIni(const std::vector<std::string>& animations,
 struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
     uint16_t warriorProto = Body(kTypeWarrior);
 
+    // Lets an idle end on the next tick and checks the patrol it turns into
+    // heads (and faces) the way expected; `label` names the case.
+    template <typename Warrior, typename Label>
+    void EndIdleIntoPatrol(Warrior* w, int heading, Label label)
+    {
+        w->stateTimer = 100;
+        Tick();
+        EXPECT_EQ(w->headingRight, heading) << label;
+        EXPECT_EQ(w->facing, heading ? 1 : -1) << label;
+        EXPECT_EQ(w->state, WARRIOR_STATE_PATROL) << label;
+    }
+
     // The bonus kinds, for the coins a warrior drops.
     WarriorLevel() { context.ResetLevel(); }
     // A warrior standing at (x, y); returns its object number.
@@ -267,11 +279,7 @@ TEST_F(WarriorLevel, TheNextIdleHeadsForTheFartherEndAndATieHeadsRight)
     for (const Case& c : {Case{100, 1}, Case{99, 1}, Case{101, 0}, Case{20, 1}, Case{180, 0}}) {
         w->EnterIdle(false);
         w->x = c.x;
-        w->stateTimer = 100;  // the idle ends on the next tick
-        Tick();
-        EXPECT_EQ(w->headingRight, c.heading) << c.x;
-        EXPECT_EQ(w->facing, c.heading ? 1 : -1) << c.x;
-        EXPECT_EQ(w->state, WARRIOR_STATE_PATROL) << c.x;
+        EndIdleIntoPatrol(w, c.heading, c.x);
     }
 }
 
@@ -983,11 +991,7 @@ TEST_F(WarriorLevel, AnIdleTurnsAwayFromAWallBlockingTheFartherEnd)
         w->EnterIdle(false);
         w->x = 40.0f - c.boxRightToWall - (w->boxX + w->boxWidth);
         w->velocity = vec2{0, 0};
-        w->stateTimer = 100;  // the idle ends on the next tick
-        Tick();
-        EXPECT_EQ(w->headingRight, c.heading) << c.boxRightToWall;
-        EXPECT_EQ(w->facing, c.heading ? 1 : -1) << c.boxRightToWall;
-        EXPECT_EQ(w->state, WARRIOR_STATE_PATROL) << c.boxRightToWall;
+        EndIdleIntoPatrol(w, c.heading, c.boxRightToWall);
     }
 }
 
