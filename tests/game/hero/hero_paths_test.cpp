@@ -330,6 +330,66 @@ TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
     EXPECT_EQ(hero.ride.attached, 0);
 }
 
+// A new jump press leaves a path. On a swinging rope or a ladder the hero is
+// thrown up by 3 and sideways by the rope's swing over its length, with a
+// boost of 1.7 for 500 ms, unless steered down (then it only lets go); on a
+// straight rope by 3 up with a boost of 2, unless the pointer is below its
+// feet.
+TEST(HeroPaths, AJumpPressLeavesAPathWithTheImpulseOfItsKind)
+{
+    enum Path { SwingingRope, LadderPath, Straight };
+    const struct {
+        Path path;
+        int16_t steerY, pointerOffsetY;
+        bool thrown;
+        float boostY;
+    } cases[] = {
+        {SwingingRope, 0, 0, true, -1.7f}, {SwingingRope, -1, 0, true, -1.7f}, {SwingingRope, 1, 0, false, 0.0f},
+        {LadderPath, 0, 0, true, -1.7f},   {LadderPath, 1, 0, false, 0.0f},    {Straight, 0, 0, true, -2.0f},
+        {Straight, 0, -1, true, -2.0f},    {Straight, 0, 1, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.path) << " " << c.steerY << " " << c.pointerOffsetY);
+        MapWriter::HeroLevelLayout layout;
+        layout.floorY = 400;
+        layout.heroY = 396;
+        MapWriter::StairChain chain = StraightRope(Line(-200, 100, 200, 100, 9));
+        if (c.path == SwingingRope) {
+            chain.points = Line(0, -100, 0, 200, 11);
+            chain.swinging = true;
+        } else if (c.path == LadderPath) {
+            chain = Ladder(Line(0, -100, 0, 200, 11));
+        }
+        PathLevel level({chain}, layout);
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.DropOntoPath(0.0f, c.path == Straight ? 60.0f : 40.0f));
+        level.Tick(5);
+        ASSERT_TRUE(hero.IsOnStair());
+
+        hero.rope.swing = c.path == Straight ? 0.0f : 0.2f;
+        hero.jump = 1;
+        hero.previousJump = 0;
+        hero.steerY = c.steerY;
+        hero.view.pointerOffsetY = c.pointerOffsetY;
+        hero.land.boost = {0.0f, 0.0f};
+        hero.land.boostTicksLeft = 0;
+        const vec2 before = hero.velocity;
+        const float sideways = std::sin(hero.rope.swing) * hero.rope.pathLength;
+        EXPECT_TRUE(hero.LeavePath());
+        if (!c.thrown) {
+            EXPECT_EQ(hero.velocity.x, before.x);
+            EXPECT_EQ(hero.velocity.y, before.y);
+            EXPECT_EQ(hero.land.boostTicksLeft, 0u);
+            continue;
+        }
+        EXPECT_NEAR(hero.velocity.x - before.x, sideways, 1e-4f);
+        EXPECT_NEAR(hero.velocity.y - before.y, -3.0f, 1e-5f);
+        EXPECT_EQ(hero.land.boost.x, 0.0f);
+        EXPECT_EQ(hero.land.boost.y, c.boostY);
+        EXPECT_EQ(hero.land.boostTicksLeft, 49u);  // 500 ms less the impulse's own tick
+    }
+}
+
 TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
 {
     // A swinging rope whose last point is back at its first, and a straight

@@ -279,6 +279,47 @@ TEST(HeroRides, ARideIsTakenWhereItsBoxOverlapsTheGrabZone)
     }
 }
 
+// Of two rides in the grab zone in one tick the one whose bottom-right
+// corner is nearer the hero's is kept, whichever comes first; a second one
+// as near as the first does not replace it.
+TEST(HeroRides, OfTwoRidesInTheGrabZoneTheNearerOneIsKept)
+{
+    enum Offered { NearFirst, FarFirst, SamePlaceTwice };
+    for (const Offered offered : {NearFirst, FarFirst, SamePlaceTwice}) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        hero.velocity = {0.0f, 0.0f};
+        hero.ride.attachedObject.Clear();
+        const float zoneLeft = hero.x + 0.25f * hero.boxX, zoneTop = hero.y + hero.boxY;
+        BoxedJumpad nearPad, farPad;
+        for (BoxedJumpad* pad : {&nearPad, &farPad})
+            pad->Setup(&level.harness.World(), nullptr);
+        // Both boxes overlap the zone; the far one's corner lies 5 up and
+        // left of the near one's, away from the hero's bottom-right corner.
+        nearPad.x = zoneLeft;
+        nearPad.y = zoneTop;
+        farPad.x = offered == SamePlaceTwice ? zoneLeft : zoneLeft - 5.0f;
+        farPad.y = offered == SamePlaceTwice ? zoneTop : zoneTop - 5.0f;
+        const float cornerX = hero.x + hero.boxX + hero.boxWidth, cornerY = hero.y + hero.boxY + hero.boxHeight;
+        const auto d2 = [&](const BoxedJumpad& pad) {
+            return std::pow(pad.x + 10.0f - cornerX, 2.0f) + std::pow(pad.y + 10.0f - cornerY, 2.0f);
+        };
+        if (offered != SamePlaceTwice) {
+            ASSERT_LT(d2(nearPad), d2(farPad));
+        }
+
+        BoxedJumpad* first = offered == FarFirst ? &farPad : &nearPad;
+        BoxedJumpad* second = offered == FarFirst ? &nearPad : &farPad;
+        EXPECT_TRUE(hero.OfferGrabCandidate(first));
+        ASSERT_EQ(hero.ride.attachedObject.Get(), first) << int(offered);
+        EXPECT_TRUE(hero.OfferGrabCandidate(second));
+        EXPECT_EQ(hero.ride.attachedObject.Get(), offered == SamePlaceTwice ? first : &nearPad) << int(offered);
+        EXPECT_FLOAT_EQ(hero.ride.attachDistance, d2(nearPad)) << int(offered);
+        hero.ride.attachedObject.Clear();
+    }
+}
+
 TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
 {
     RideLevel<FakeJumpad> level;
