@@ -3,9 +3,11 @@
 # run: the frame path cases of orvo_bench (played and standing levels in the
 # window and full screen, the main menu) of both builds, run in turn (the
 # older first in odd rounds, this one first in even ones, so that a machine
-# whose speed drifts slows both alike), then a table of the best processor
-# time per frame of each side, the ratio this/older per case, the range of
-# the rounds' ratios, and the share of this build's frame spent presenting.
+# whose speed drifts slows both alike), then a table per case of the best
+# and the median processor time per frame of each side over the rounds, the
+# ratio this/older of the best and of the medians, the range of the rounds'
+# ratios, and the share of this build's frame spent presenting (of its best
+# round). Both sides draw the same fixed number of the same frames.
 #
 # Usage: bench/frame_path_side_by_side.sh BUILD OLD_COMMIT OLD_DIR [ROUNDS]
 #   BUILD       this tree's build folder (orvo_bench built in it)
@@ -21,7 +23,7 @@
 set -eu
 
 if [ $# -lt 3 ]; then
-    sed -n '10,21p' "$0" >&2
+    sed -n '12,22p' "$0" >&2
     exit 2
 fi
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -104,17 +106,26 @@ def goal(name, ratio, share):
         return "present <= 10%: " + ("met" if share <= 10 else "not met")
     return "<= 0.75x: " + ("met" if ratio <= 0.75 else "not met")
 
-print(f"frame path, CPU ms a frame (best of {rounds} rounds), this build against {old}")
-print(f"{'case':<30} {'older':>8} {'this':>8} {'this/older':>10} {'rounds':>11} {'present':>8}  goal")
+def median(values):
+    v = sorted(values)
+    return v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
+
+print(f"frame path, CPU ms a frame (best and median of {rounds} rounds), this build against {old}")
+print(f"{'case':<30} {'older':>8} {'this':>8} {'this/older':>10} {'med older':>9} {'med this':>8} "
+      f"{'med ratio':>9} {'rounds':>11} {'present':>8}  goal")
 for name, row in sorted(rows.items()):
     new = min(row["new"])
+    new_median = median([f for f, _ in row["new"]])
     share = 100 * new[1] / new[0]
     if not row["old"]:
-        print(f"{name:<30} {'-':>8} {new[0]:8.3f} {'-':>10} {'-':>11} {share:7.0f}%")
+        print(f"{name:<30} {'-':>8} {new[0]:8.3f} {'-':>10} {'-':>9} {new_median:8.3f} {'-':>9} {'-':>11} "
+              f"{share:7.0f}%")
         continue
     old_best = min(row["old"])
+    old_median = median([f for f, _ in row["old"]])
     ratio = new[0] / old_best[0]
     spread = f"{min(row['ratio']):.2f}-{max(row['ratio']):.2f}"
-    print(f"{name:<30} {old_best[0]:8.3f} {new[0]:8.3f} {ratio:10.2f} {spread:>11} {share:7.0f}%  {goal(name, ratio, share)}")
+    print(f"{name:<30} {old_best[0]:8.3f} {new[0]:8.3f} {ratio:10.2f} {old_median:9.3f} {new_median:8.3f} "
+          f"{new_median / old_median:9.2f} {spread:>11} {share:7.0f}%  {goal(name, ratio, share)}")
 EOF
 echo "(the runs' output is in $out)"

@@ -396,6 +396,9 @@ bool SwitchSceneCache(Orvo::GameApp& app, bool on)
 // move): a standing level, whose present overhead (everything after the
 // scene is drawn: the scene's end, the copy to the window, the scaling) is
 // measured against its frame.
+// Every case draws the same fixed number of frames (four trips of the view
+// along the level and back, over a second on this machine), so that two
+// builds run side by side draw the same frames, whatever their speed.
 // Each case reports its processor time per frame and per present as the
 // counters frame_ms and present_ms (bench/frame_path_side_by_side.sh reads
 // them to set this build beside an older one); the table printed at the end
@@ -430,6 +433,8 @@ struct FramePathTable {
     }
 };
 FramePathTable gFramePath;
+
+constexpr benchmark::IterationCount kFramePathFrames = 3200;
 
 // The benchmark's frames, each a game update, `step` (the view's move),
 // every widget drawn (the 3D scene ended) and the screen presented; records
@@ -494,6 +499,7 @@ void BM_GameFramePath(benchmark::State& state)
 BENCHMARK(BM_GameFramePath)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}, {0, 1}})
     ->ArgNames({"densest", "fullscreen", "cache", "still"})
+    ->Iterations(kFramePathFrames)
     ->Unit(benchmark::kMillisecond);
 
 // The main menu as shown after the start, its animations running (an update
@@ -525,7 +531,12 @@ void BM_MenuFramePath(benchmark::State& state)
     RunFrames(state, "main menu windowed", cache, [] {});
     SwitchSceneCache(app, true);
 }
-BENCHMARK(BM_MenuFramePath)->Arg(1)->Arg(0)->ArgNames({"cache"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFramePath)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgNames({"cache"})
+    ->Iterations(kFramePathFrames)
+    ->Unit(benchmark::kMillisecond);
 
 // The peak resident memory of the game (started, on the data) while the
 // level loads and runs 1,000 updates with a frame every second update.

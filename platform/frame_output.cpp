@@ -209,7 +209,6 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
     all.Clear();
     all.Add(whole);
     const ChangedRegion& changed = frame.changed ? *frame.changed : all;
-    bool pictureChanged = false;
     for (const SurfaceRect& c : changed.Rects()) {
         const SurfaceRect r = Cut(c, whole);
         if (IsEmptyRect(r))
@@ -219,14 +218,26 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
         OwnPixelParts(r, frame.stretch, own);
         for (const SurfaceRect& part : own)
             CopyRect(mShown.pixels.data(), frame.pixels, size_t(frame.pitch), bpp, part);
-        if (frame.stretch && !IsEmptyRect(Cut(r, frame.stretch->to)))
-            pictureChanged = true;
         const SurfaceRect o = FrameToOutput(r);
         if (!IsEmptyRect(o))
             out.push_back(o);
     }
-    if (pictureChanged)
+    if (!frame.stretch)
+        return;
+    // The stretched picture: the parts written since it was last shown (its
+    // surface marked their places as changed), all of it for a frame that
+    // did not say what changed.
+    if (!frame.changed) {
         mShown.stretch.picture = frame.stretch->picture;
+        return;
+    }
+    const SurfaceRect picture{0, 0, frame.stretch->width, frame.stretch->height};
+    const size_t picturePitch = size_t(frame.stretch->width) * size_t(bpp);
+    for (const SurfaceRect& c : frame.stretch->changed.Rects()) {
+        const SurfaceRect r = Cut(c, picture);
+        if (!IsEmptyRect(r))
+            CopyRect(mShown.stretch.picture.data(), frame.stretch->picture.data(), picturePitch, bpp, r);
+    }
 }
 
 void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const

@@ -82,6 +82,7 @@ void SceneCacheDevice3D::Forget()
 {
     mHaveLast = false;
     mLastKey.clear();
+    mWritesKnown = false;
 }
 
 D3DResult SceneCacheDevice3D::SetRenderTarget(Surface* target)
@@ -433,17 +434,28 @@ bool SceneCacheDevice3D::DrawBeginningAside(size_t count)
     return same;
 }
 
-D3DResult SceneCacheDevice3D::PassOnFromBeginning()
+D3DResult SceneCacheDevice3D::PassOnFromBeginning(ChangedRegion& before)
 {
     Surface* target = GetRenderTarget();
-    SurfaceLock lock;
-    if (target->Lock(lock) != SurfaceCode::Ok)
-        return StartPassing();
-    const size_t rowBytes = size_t(lock.width) * size_t(lock.format.BytesPerPixel());
-    for (int y = 0; y < lock.height; ++y)
-        std::memcpy(lock.pixels + size_t(y) * size_t(lock.pitch),
-                    mBeginning.picture.data() + size_t(y) * size_t(mBeginning.pitch), rowBytes);
-    target->Unlock();
+    const bool onlyWrites = mWritesKnown && mHaveLast && target->PixelsVersion() == mTargetVersion;
+    mWritesKnown = false;
+    const SurfaceRect whole{0, 0, target->Width(), target->Height()};
+    const size_t bpp = size_t(target->Format().BytesPerPixel());
+    for (const SurfaceRect& r : onlyWrites ? mLastWrites.Rects() : std::vector<SurfaceRect>{whole}) {
+        SurfaceLock lock;
+        if (target->Lock(lock, &r) != SurfaceCode::Ok)
+            return StartPassing();
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(lock.pixels + size_t(y) * size_t(lock.pitch) + size_t(r.left) * bpp,
+                        mBeginning.picture.data() + size_t(y) * size_t(mBeginning.pitch) + size_t(r.left) * bpp,
+                        size_t(r.Width()) * bpp);
+        target->Unlock();
+    }
+    // A surface keeping a stretch keeps its picture's changes with its
+    // own: its count is not restarted.
+    before = target->Changed();
+    if (target->Deferred() == nullptr)
+        target->ForgetChanged();
     D3DResult first = mInner->BeginScene();
     for (size_t i = 0; i < mCalls.size(); ++i) {
         const Kind kind = mCalls[i].kind;
@@ -456,6 +468,17 @@ D3DResult SceneCacheDevice3D::PassOnFromBeginning()
     mCalls.clear();
     ++mReused;
     return first;
+}
+
+void SceneCacheDevice3D::TakeWrites(const ChangedRegion& before)
+{
+    Surface* target = GetRenderTarget();
+    if (target == nullptr || target->Deferred() != nullptr)
+        return;
+    mLastWrites = target->Changed();
+    mWritesKnown = true;
+    for (const SurfaceRect& r : before.Rects())
+        target->MarkChanged(r);
 }
 
 void SceneCacheDevice3D::DrawPending()
@@ -487,9 +510,12 @@ D3DResult SceneCacheDevice3D::EndScene()
     }
     const size_t common = CommonCalls();
     D3DResult first;
-    if (BeginningMatches()) {
-        first = PassOnFromBeginning();
+    const bool fromBeginning = BeginningMatches();
+    ChangedRegion before;
+    if (fromBeginning) {
+        first = PassOnFromBeginning(before);
     } else {
+        mWritesKnown = false;
         // A beginning shared by the last three scenes is tried: drawn aside
         // now, kept if the real target shows the same picture after it.
         mBeginning.valid = false;
@@ -510,6 +536,8 @@ D3DResult SceneCacheDevice3D::EndScene()
     }
     mLastCommon = common;
     const D3DResult ended = mInner->EndScene();
+    if (fromBeginning)
+        TakeWrites(before);
     if (first == D3DCode::Ok)
         first = ended;
     mLastCallKeyEnd.swap(mCallKeyEnd);

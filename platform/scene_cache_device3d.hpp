@@ -120,8 +120,16 @@ private:
     // Sets every state of the inner device to the scene's starting ones.
     void ApplyBeginState();
     // Puts the kept picture into the target and passes on the beginning's
-    // state calls only, then the rest of the scene.
-    D3DResult PassOnFromBeginning();
+    // state calls only, then the rest of the scene. When the target still
+    // holds the last scene, which was drawn from this beginning too, the
+    // picture goes back only where that scene's later calls wrote. The
+    // target's changed parts from before the calls are put in `before`
+    // and the target starts counting afresh, so that the scene's end can
+    // tell where its calls wrote (TakeWrites).
+    D3DResult PassOnFromBeginning(ChangedRegion& before);
+    // After a scene drawn from the beginning: keeps where its later calls
+    // wrote and gives the target back the changed parts from before.
+    void TakeWrites(const ChangedRegion& before);
 
     std::unique_ptr<Device3D> mInner;
     std::map<Texture3D*, std::weak_ptr<Texture3D>> mMade;
@@ -141,6 +149,11 @@ private:
     uint64_t mTargetVersion = 0;
     bool mSyncDue = false;
     uint64_t mSkipped = 0;
+    // Where the last scene's calls after the beginning wrote, known when
+    // that scene was drawn from the beginning: the target then holds the
+    // beginning's picture everywhere else.
+    ChangedRegion mLastWrites;
+    bool mWritesKnown = false;
 
     // The key's length at the end of each kept call, for the open scene and
     // for the last one passed on.

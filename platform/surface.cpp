@@ -401,7 +401,66 @@ bool Surface::DeferStretch(const SurfaceRect& d, const Surface& src, const Surfa
     const size_t rowBytes = size_t(st.width) * bpp;
     for (int y = 0; y < st.height; ++y)
         std::memcpy(st.picture.data() + size_t(y) * rowBytes, src.Row(s.top + y) + size_t(s.left) * bpp, rowBytes);
+    st.changed.Add(SurfaceRect{0, 0, st.width, st.height});
+    st.serial = NewSerial();
     return true;
+}
+
+uint64_t Surface::NewSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Surface::ForgetChanged()
+{
+    mChanged.Clear();
+    if (mDeferred)
+        mDeferred->changed.Clear();
+}
+
+SurfaceResult Surface::StretchParts(const SurfaceRect& d, Surface& src, const SurfaceRect& s,
+                                    const ChangedRegion& parts, uint64_t& serial)
+{
+    DeferredStretch* st = mDeferred.get();
+    const bool samePicture = st != nullptr && serial != 0 && st->serial == serial && st->width == s.Width() &&
+                             st->height == s.Height() && st->to.left == d.left && st->to.top == d.top &&
+                             st->to.right == d.right && st->to.bottom == d.bottom;
+    if (!samePicture || !mMayDefer || &src == this || src.mDeferred || !IsValid() || !src.IsValid() ||
+        !RectInside(d) || !src.RectInside(s) || !(src.mFormat == mFormat) || mLockCount > 0 || src.mLockCount > 0) {
+        const SurfaceResult r = Blt(&d, &src, &s, 0);
+        serial = r == SurfaceCode::Ok && mDeferred ? mDeferred->serial : 0;
+        return r;
+    }
+    // Parts drawn over the stretch (a cursor) show the picture again, as
+    // after a whole stretch.
+    for (const SurfaceRect& c : st->current)
+        MarkChanged(c);
+    st->current.clear();
+    const int bpp = mFormat.BytesPerPixel();
+    const size_t rowBytes = size_t(st->width) * bpp;
+    // Destination columns x show picture column (x - to.left) * width /
+    // to.Width(), rounded down: picture columns [a, b) show in the columns
+    // from ceil(a * W / width) to ceil(b * W / width).
+    const auto shownFrom = [](int a, int size, int shown) {
+        return int((int64_t(a) * shown + size - 1) / size);
+    };
+    for (const SurfaceRect& part : parts.Rects()) {
+        const SurfaceRect r = Intersect(part, s);
+        if (IsEmpty(r))
+            continue;
+        const SurfaceRect p{r.left - s.left, r.top - s.top, r.right - s.left, r.bottom - s.top};
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(st->picture.data() + size_t(y - s.top) * rowBytes + size_t(p.left) * bpp,
+                        src.Row(y) + size_t(r.left) * bpp, size_t(p.Width()) * bpp);
+        st->changed.Add(p);
+        const int W = d.Width(), H = d.Height();
+        MarkChanged({d.left + shownFrom(p.left, st->width, W), d.top + shownFrom(p.top, st->height, H),
+                     d.left + shownFrom(p.right, st->width, W), d.top + shownFrom(p.bottom, st->height, H)});
+    }
+    st->serial = serial = NewSerial();
+    ContentChanged();
+    return SurfaceCode::Ok;
 }
 
 bool Surface::RectInside(const SurfaceRect& r) const
@@ -700,6 +759,9 @@ void PresentedFrame::CopyFrom(const Surface& surface)
     stretch.height = deferred->height;
     stretch.to = deferred->to;
     stretch.current = deferred->current;
+    stretch.changed.Clear();
+    stretch.changed.Add(SurfaceRect{0, 0, stretch.width, stretch.height});
+    stretch.serial = deferred->serial;
     // Only what shows of the surface's own pixels: around the stretch and
     // its current parts.
     const int bpp = format.BytesPerPixel();
@@ -749,7 +811,6 @@ void PresentedFrame::UpdateFrom(const Surface& surface)
     const DeferredStretch* deferred = surface.Deferred();
     const int bpp = format.BytesPerPixel();
     const SurfaceRect whole{0, 0, width, height};
-    bool pictureChanged = false;
     thread_local std::vector<SurfaceRect> own;
     for (const SurfaceRect& changed : surface.Changed().Rects()) {
         const SurfaceRect r = Intersect(changed, whole);
@@ -759,11 +820,19 @@ void PresentedFrame::UpdateFrom(const Surface& surface)
         OwnPixelParts(r, deferred, own);
         for (const SurfaceRect& part : own)
             CopyRect(pixels.data(), size_t(pitch), surface.Pixels(), size_t(pitch), part, bpp);
-        if (deferred && !IsEmpty(Intersect(r, deferred->to)))
-            pictureChanged = true;
     }
-    if (pictureChanged)
-        stretch.picture.assign(deferred->picture.begin(), deferred->picture.end());
+    if (!deferred)
+        return;
+    // Only the picture's parts written since it was last shown.
+    stretch.changed = deferred->changed;
+    stretch.serial = deferred->serial;
+    const SurfaceRect picture{0, 0, stretch.width, stretch.height};
+    const size_t picturePitch = size_t(stretch.width) * bpp;
+    for (const SurfaceRect& changed : deferred->changed.Rects()) {
+        const SurfaceRect r = Intersect(changed, picture);
+        if (!IsEmpty(r))
+            CopyRect(stretch.picture.data(), picturePitch, deferred->picture.data(), picturePitch, r, bpp);
+    }
 }
 
 void PresentedFrame::ToArgb(std::vector<uint32_t>& out) const

@@ -114,11 +114,17 @@ struct SurfaceLock {
 // stretches. Inside that rectangle the surface's own pixels are current
 // only in the listed parts (made current because something read or drew
 // there); elsewhere they are.
+// `changed` holds the parts of the picture (in its own coordinates) written
+// since the surface last forgot its changes, so that whoever keeps the
+// picture shown before takes only those; `serial` is a number never used
+// before, given each time a stretch writes the picture.
 struct DeferredStretch {
     std::vector<uint8_t> picture;
     int width = 0, height = 0;
     SurfaceRect to;
     std::vector<SurfaceRect> current;
+    ChangedRegion changed;
+    uint64_t serial = 0;
 };
 
 class Surface {
@@ -164,6 +170,14 @@ public:
     // (SurfaceBusy). src may be this surface; overlapping same-size copies
     // are handled as if through a temporary copy.
     SurfaceResult Blt(const SurfaceRect* dstRect, Surface* src, const SurfaceRect* srcRect, uint32_t flags);
+    // A stretch of s of src to d as Blt does it, taking only `parts` of s
+    // (in src's coordinates) into a deferred stretch of that placement whose
+    // picture has the number `serial`: the caller vouches that the picture
+    // equals s of src outside them. Any other case takes all of s. `serial`
+    // comes back as the picture's new number (0 when the stretch was done at
+    // once, not deferred).
+    SurfaceResult StretchParts(const SurfaceRect& d, Surface& src, const SurfaceRect& s, const ChangedRegion& parts,
+                               uint64_t& serial);
 
     // Fills dstRect (whole surface when null) with a pixel value of this
     // format; same rules as Blt.
@@ -199,7 +213,8 @@ public:
     // forgets them; nobody compares pixels to find out what changed.
     const ChangedRegion& Changed() const { return mChanged; }
     void MarkChanged(const SurfaceRect& r);
-    void ForgetChanged() { mChanged.Clear(); }
+    // Forgets the changed parts, and those of a deferred stretch's picture.
+    void ForgetChanged();
 
 protected:
     // Called after a blit, fill or the final unlock changed the pixels.
@@ -212,6 +227,7 @@ private:
     // carrying out the deferred stretch there.
     void Settle(const SurfaceRect* area = nullptr);
     bool DeferStretch(const SurfaceRect& d, const Surface& src, const SurfaceRect& s);
+    static uint64_t NewSerial();
     // Opens one more lock of the nest and tells its holder the pixels.
     SurfaceResult HandOutLock(SurfaceLock& out);
     uint8_t* Row(int y) { return mPixels.data() + size_t(y) * size_t(mPitch); }
@@ -308,8 +324,9 @@ private:
 
 // What a presenter keeps of a presented surface: its pixels and, when its
 // content holds a deferred stretch, that stretch (the pixels inside its
-// rectangle are then kept only in its current parts). Memory is kept from
-// frame to frame.
+// rectangle are then kept only in its current parts; the kept stretch's
+// `changed` holds the picture parts taken by the last update, all of it
+// after a whole copy). Memory is kept from frame to frame.
 struct PresentedFrame {
     int width = 0, height = 0;
     int32_t pitch = 0;
@@ -320,9 +337,9 @@ struct PresentedFrame {
 
     // Takes the whole surface.
     void CopyFrom(const Surface& surface);
-    // Takes only the surface's changed parts (and a stretched picture they
-    // reach) when it has the shape of the frame kept; else all of it. Kept
-    // up to date this way at each present, the copy equals the surface.
+    // Takes only the surface's changed parts (and its stretched picture's)
+    // when it has the shape of the frame kept; else all of it. Kept up to
+    // date this way at each present, the copy equals the surface.
     void UpdateFrom(const Surface& surface);
     // The surface's size, layout and stretch placement are the kept ones.
     bool SameShape(const Surface& surface) const;

@@ -174,6 +174,8 @@ void DDInterface::Cleanup() {
     backBuffer.reset();
     primary.reset();
     primaryLags = false;
+    for (KeptPicture& k : keptPictures)
+        k = KeptPicture{};
     // Leaving exclusive mode gives the desktop its own mode back.
     if (modeSet && app && app->windowSystem)
         app->windowSystem->RestoreDisplayMode();
@@ -524,6 +526,55 @@ SurfaceResult DDInterface::PresentParts(Platform::Surface* target, const Rect& d
     return result;
 }
 
+SurfaceResult DDInterface::StretchFrame(Platform::Surface* target, const Rect& dst, Platform::Surface* source,
+                                       const Platform::ChangedRegion& extra) {
+    if (!target || !source)
+        return Code::InvalidObject;
+    const Platform::DeferredStretch* held = target->Deferred();
+    const Platform::Surface* other = target == primary.get() ? backBuffer.get() : primary.get();
+    const Platform::DeferredStretch* otherHeld = other ? other->Deferred() : nullptr;
+    // The slot of the picture target holds, else one the other surface
+    // does not hold.
+    KeptPicture* slot = nullptr;
+    for (KeptPicture& k : keptPictures) {
+        if (held && k.serial != 0 && k.serial == held->serial)
+            slot = &k;
+    }
+    const bool known = slot != nullptr;
+    for (KeptPicture& k : keptPictures) {
+        if (!slot && !(otherHeld && k.serial != 0 && k.serial == otherHeld->serial))
+            slot = &k;
+    }
+    Platform::ChangedRegion parts;
+    uint64_t serial = 0;
+    if (known) {
+        parts = slot->missed;
+        parts.Add(source->Changed());
+        parts.Add(extra);
+        serial = slot->serial;
+    }
+    const Platform::SurfaceRect dr = ToSurfaceRect(dst);
+    const Platform::SurfaceRect sr{0, 0, source->Width(), source->Height()};
+    const SurfaceResult r = target->StretchParts(dr, *source, sr, parts, serial);
+    if (slot) {
+        slot->serial = r == Code::Ok ? serial : 0;
+        slot->missed.Clear();
+    }
+    justTaken = r == Code::Ok ? serial : 0;
+    takenAt = source->PixelsVersion();
+    return r;
+}
+
+void DDInterface::ForgetFrameChanges(Platform::Surface* source) {
+    const bool unchangedSince = source->PixelsVersion() == takenAt;
+    for (KeptPicture& k : keptPictures) {
+        if (k.serial != 0 && !(unchangedSince && k.serial == justTaken))
+            k.missed.Add(source->Changed());
+    }
+    justTaken = 0;
+    source->ForgetChanged();
+}
+
 bool DDInterface::Redraw(const Rect* dirty) {
     std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
     if (!initialized)
@@ -585,7 +636,9 @@ bool DDInterface::Redraw(const Rect* dirty) {
         // The flip chain's back buffer holds an older frame: it takes all
         // of this one.
         SurfaceResult r = Code::Ok;
-        if (!videoMemoryDraw)
+        if (!videoMemoryDraw && IsStretchOfWholeFrame(dst, src))
+            r = StretchFrame(backBuffer.get(), dst, drawSurface.get(), {});
+        else if (!videoMemoryDraw)
             r = PresentBlt(backBuffer.get(), dst, drawSurface.get(), src);
         drawnCursorX = cursorX;
         drawnCursorY = cursorY;
@@ -596,15 +649,32 @@ bool DDInterface::Redraw(const Rect* dirty) {
         failed = CheckResult("Redraw FullScreen Flip", r);
     } else {
         CatchUpPrimary();
-        failed = CheckResult("Redraw FullScreen Blt", PresentParts(primary.get(), dst, drawSurface.get(), src, parts));
+        if (IsStretchOfWholeFrame(dst, src)) {
+            Platform::ChangedRegion cursorPlace;
+            if (cursorShown)
+                cursorPlace.Add(ToSurfaceRect(savedCursorRect));
+            failed = CheckResult("Redraw FullScreen Blt", StretchFrame(primary.get(), dst, drawSurface.get(), cursorPlace));
+        } else {
+            failed = CheckResult("Redraw FullScreen Blt", PresentParts(primary.get(), dst, drawSurface.get(), src, parts));
+        }
     }
     inRedraw = false;
     // A whole present leaves nothing of the frame unshown; a partial one
     // leaves the rest of its changes for the next.
     presentedWhole = !failed && !videoMemoryDraw && dirty == nullptr;
     if (!failed && dirty == nullptr)
-        source->ForgetChanged();
+        ForgetFrameChanges(source);
+    if (failed) {
+        // What a failed present left in the screen's pictures is unknown.
+        for (KeptPicture& k : keptPictures)
+            k = KeptPicture{};
+    }
     return !failed;
+}
+
+bool DDInterface::IsStretchOfWholeFrame(const Rect& dst, const Rect& src) const {
+    return src == Rect(0, 0, width, height) && drawSurface && drawSurface->Width() == width &&
+           drawSurface->Height() == height && (dst.mWidth != src.mWidth || dst.mHeight != src.mHeight);
 }
 
 bool DDInterface::ShowsFrameDirectly(const Platform::Surface* source) const {

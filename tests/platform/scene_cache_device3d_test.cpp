@@ -286,6 +286,72 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
     }
 }
 
+// Once the target holds a scene drawn from the beginning, the next one
+// puts the beginning's picture back only where that scene's later calls
+// wrote, so the frame changes only there; anything drawn on the target
+// between scenes brings the whole picture back. The pictures equal a plain
+// device's throughout.
+TEST(SceneCacheDevice3DTest, APutBackBeginningRewritesOnlyWhereTheLastScenesLaterCallsWrote)
+{
+    PlainAndCached devices;
+    SoftDevice3D& plain = devices.plain;
+    SceneCacheDevice3D& cached = devices.cached;
+    ASSERT_EQ(plain.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
+    ASSERT_EQ(cached.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
+    std::shared_ptr<Texture3D> textures[2][2];  // [plain, cached][background, sprite]
+    for (int device = 0; device < 2; ++device) {
+        Device3D& d = device == 0 ? static_cast<Device3D&>(plain) : cached;
+        ASSERT_EQ(d.CreateTexture(8, 8, TextureA8R8G8B8, textures[device][0]), D3DCode::Ok);
+        ASSERT_EQ(d.CreateTexture(8, 8, TextureA8R8G8B8, textures[device][1]), D3DCode::Ok);
+        FillPattern(*textures[device][0], 0xFF, 3);
+        FillPattern(*textures[device][1], 0xFF, 5);
+    }
+    const auto covers = [](const ChangedRegion& region, int x, int y) {
+        for (const SurfaceRect& r : region.Rects())
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                return true;
+        return false;
+    };
+    enum Changes { All, SpritePlaces, None };
+    struct Step {
+        float spriteX;
+        bool drawnBetween;  // a dot drawn on both targets before the scene
+        Changes changes;    // what of the target the scene changed
+    };
+    const Step steps[] = {
+        {2, false, All}, {4, false, All}, {6, false, All}, {8, false, All},  // the beginning is found
+        {10, false, All},                                                   // first put back: all of it
+        {14, false, SpritePlaces}, {20, false, SpritePlaces},
+        {20, false, None},  // the same scene again is left out
+        {16, true, All},    {12, false, SpritePlaces},
+    };
+    float lastX = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(i);
+        if (step.drawnBetween) {
+            const SurfaceRect dot{0, 0, 2, 2};
+            ASSERT_EQ(devices.plainTarget.ColorFill(&dot, 0xFFFFFF), 0);
+            ASSERT_EQ(devices.cachedTarget.ColorFill(&dot, 0xFFFFFF), 0);
+        }
+        devices.cachedTarget.ForgetChanged();  // shown
+        BeginningScene(plain, *textures[0][0], *textures[0][1], SceneParts{0, BlendInvSrcAlpha, step.spriteX});
+        BeginningScene(cached, *textures[1][0], *textures[1][1], SceneParts{0, BlendInvSrcAlpha, step.spriteX});
+        ASSERT_TRUE(devices.SamePictures());
+        const ChangedRegion& changed = devices.cachedTarget.Changed();
+        EXPECT_EQ(covers(changed, 0, 0) && covers(changed, 31, 31), step.changes == All);
+        EXPECT_EQ(changed.Empty(), step.changes == None);
+        if (step.changes == SpritePlaces) {
+            // The sprite's last place and its new one (6 x 6 at y 10).
+            EXPECT_TRUE(covers(changed, int(lastX) + 2, 12));
+            EXPECT_TRUE(covers(changed, int(step.spriteX) + 2, 12));
+            EXPECT_LT(changed.Area(), 32 * 32 / 4);
+        }
+        lastX = step.spriteX;
+    }
+    EXPECT_EQ(cached.ReusedBeginnings(), 5u);
+}
+
 TEST(SceneCacheDevice3DTest, OnlyAnExactRepeatableDeviceHasItsBeginningPutBackAndSwitchedOffNothingIsLeftOut)
 {
     const struct {

@@ -342,6 +342,69 @@ TEST(DDInterfaceTest, FullScreenFlipsTheFrameAndRestoresTheModeOnCleanup)
     EXPECT_FALSE(rig.dd->Redraw());
 }
 
+// A frame stretched onto a wider screen (bars at the sides) through the
+// flip chain or straight onto the screen: each present takes only what was
+// drawn into the frame since the picture it replaces, and the window shows
+// the whole frame stretched every time, wherever the frames' changes fell.
+TEST(DDInterfaceTest, AStretchedFullScreenTakesOnlyTheFramesChangesAndShowsTheWholeFrame)
+{
+    const Rect place(240, 0, 1440, 1080);
+    for (const bool straight : {false, true}) {
+        SCOPED_TRACE(straight ? "onto the screen" : "through the flip chain");
+        DisplayRig rig(32, 640, 480, true);
+        Platform::DesktopInfo d = rig.ws.Desktop();
+        d.width = 1920;
+        d.height = 1080;
+        rig.ws.SetDesktop(d);
+        rig.dd->is3D = true;
+        ASSERT_EQ(rig.Init(false), DDInterface::RESULT_OK) << rig.dd->errorText;
+        ASSERT_EQ(rig.dd->presentationRect, place);
+        rig.host.popupShowing = straight;
+        Platform::Surface* frame = rig.dd->GetDrawSurface();
+        ASSERT_EQ(frame->ColorFill(nullptr, 0x203040), 0);
+        // Dots in turn at places that differ from frame to frame, so that a
+        // picture missing the changes of a frame it did not take shows it.
+        const Platform::SurfaceRect dots[] = {{10, 10, 14, 14}, {600, 400, 640, 480}, {300, 0, 301, 1},
+                                              {10, 10, 14, 14}, {0, 470, 5, 480},     {100, 200, 108, 204}};
+        for (size_t i = 0; i <= std::size(dots); ++i) {
+            SCOPED_TRACE(i);
+            if (i > 0)
+                ASSERT_EQ(frame->ColorFill(&dots[i - 1], 0x00FF00u + uint32_t(i) * 0x10), 0);
+            ASSERT_TRUE(rig.dd->Redraw());
+            int w = 0, h = 0;
+            const std::vector<uint32_t> shown = Shown(rig.ws, w, h);
+            ASSERT_EQ(w, 1920);
+            ASSERT_EQ(h, 1080);
+            Platform::Surface expected(place.mWidth, place.mHeight, frame->Format());
+            ASSERT_EQ(expected.Blt(nullptr, frame, nullptr, 0), 0);
+            const std::vector<uint32_t> want = Platform::SurfaceToArgb(expected);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const bool inside = x >= place.mX && x < place.mX + place.mWidth;
+                    const uint32_t value = inside ? want[size_t(y) * size_t(place.mWidth) + size_t(x - place.mX)]
+                                                  : 0xFF000000u;
+                    wrong += shown[size_t(y) * size_t(w) + size_t(x)] != value;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            if (i > 0 && straight) {
+                // The window is sent the dot's place on the screen (the
+                // screen's pixels showing its pixels, 9/4 as many a side),
+                // no more.
+                const Platform::SurfaceRect& dot = dots[i - 1];
+                const auto shownFrom = [](int v) { return (v * 9 + 3) / 4; };
+                const Platform::SurfaceRect onScreen{240 + shownFrom(dot.left), shownFrom(dot.top),
+                                                     240 + shownFrom(dot.right), shownFrom(dot.bottom)};
+                const Platform::ChangedRegion sent = rig.ws.LastSent();
+                EXPECT_EQ(sent.Area(), int64_t(onScreen.Width()) * onScreen.Height());
+                EXPECT_EQ(sent.Bounds().left, onScreen.left);
+                EXPECT_EQ(sent.Bounds().bottom, onScreen.bottom);
+            }
+        }
+    }
+}
+
 TEST(DDInterfaceTest, VideoMemoryDrawPresentsTheBackBufferAndForbidsSoftwareLocks)
 {
     DisplayRig rig(16, 32, 16);
