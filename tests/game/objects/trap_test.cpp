@@ -146,15 +146,18 @@ TEST_F(TrapLevel, TheTriggerAreaEndsStrictlyBeforeItsDistanceAfterRounding)
     const vec2 centre = trap->GetCenter();
     vec2 origin, size;
     Hero()->GetLocalBox(origin, size);
-    // The hero's box corner this far to the right of the trap's centre.
+    // The hero's box corner this far to the right of and below the trap's
+    // centre.
     struct Case {
-        float dx;
+        float dx, dy;
         bool triggered;
     };
-    for (const Case& c : {Case{59.4f, true}, Case{59.6f, false}, Case{60.0f, false}, Case{-59.4f, true},
-                          Case{-60.0f, false}}) {
-        Hero()->MoveTo(centre.x + c.dx - origin.x, centre.y + 100.0f - origin.y);
-        EXPECT_EQ(trap->IsTriggered(), c.triggered) << c.dx;
+    for (const Case& c : {Case{59.4f, 100.0f, true}, Case{59.6f, 100.0f, false}, Case{60.0f, 100.0f, false},
+                          Case{-59.4f, 100.0f, true}, Case{-60.0f, 100.0f, false}, Case{0.0f, 399.4f, true},
+                          Case{0.0f, 399.6f, false}, Case{0.0f, 400.0f, false}, Case{0.0f, -399.4f, true},
+                          Case{0.0f, -400.0f, false}}) {
+        Hero()->MoveTo(centre.x + c.dx - origin.x, centre.y + c.dy - origin.y);
+        EXPECT_EQ(trap->IsTriggered(), c.triggered) << c.dx << ", " << c.dy;
     }
 }
 
