@@ -1,6 +1,7 @@
 // Elevators on the hero's test level: a straight trip with its sounds and
 // the hero riding along, sinking under the hero, a vanishing plate, a trip
 // along a curve through its folder's points, and the easing.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@ TEST(Elevator, EaseInOutPowIsSymmetricAndLinearAtPowerOne)
     const struct {
         float t, p, expected;
     } cases[] = {{0.0f, 2.0f, 0.0f},   {0.25f, 2.0f, 0.125f}, {0.5f, 2.0f, 0.5f},
-                 {0.75f, 2.0f, 0.875f}, {1.0f, 2.0f, 1.0f},   {0.3f, 1.0f, 0.3f}};
+                 {0.75f, 2.0f, 0.875f}, {1.0f, 2.0f, 1.0f},   {0.3f, 1.0f, 0.3f},
+                 // Either side of the switch between the halves, and a cube.
+                 {0.45f, 2.0f, 0.405f}, {0.55f, 2.0f, 0.595f}, {0.6f, 2.0f, 0.68f},
+                 {0.25f, 3.0f, 0.0625f}, {0.75f, 3.0f, 0.9375f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(EaseInOutPow(c.t, c.p), c.expected) << c.t << " " << c.p;
 }
@@ -46,6 +50,8 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
     ASSERT_NE(elevator, nullptr);
     EXPECT_EQ(elevator->collisionCategory, 2);
     EXPECT_EQ(elevator->easePower, 100);
+    // It stays active for 5 s after its route has left the view.
+    EXPECT_EQ(elevator->outOfRangeLimit, 500);
 
     // It waits until the hero lands on it.
     p.Tick(3);
@@ -92,6 +98,29 @@ TEST(Elevator, AShortTripIsSilent)
     p.Load();
     p.Tick(100);
     EXPECT_TRUE(p.sound.Played().empty());
+}
+
+TEST(Elevator, TripsOfHalfASecondOrMoreAreHeard)
+{
+    const struct {
+        int32_t travelTime;
+        bool heard;
+    } cases[] = {{490, false}, {500, true}, {510, true}};
+    for (const auto& c : cases) {
+        PlatformLevel p;
+        const uint16_t number =
+            p.Add(p.Proto(kTypeElevator), 300, 176, 96, 24,
+                  {MapWriter::I16(PROP_ELEVATOR_TRAVEL_X, 100), MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, c.travelTime)});
+        p.Load();
+        auto* elevator = p.Object<cElevator>(number);
+        ASSERT_NE(elevator, nullptr);
+        for (int i = 0; i < 100 && elevator->direction == 0; ++i)
+            p.Tick();
+        ASSERT_EQ(elevator->direction, 1) << c.travelTime;
+        Strings played = p.sound.Played();
+        std::sort(played.begin(), played.end());
+        EXPECT_EQ(played, c.heard ? (Strings{"ELEVATOR_FINISH", "ELEVATOR_START"}) : Strings{}) << c.travelTime;
+    }
 }
 
 TEST(Elevator, ItSinksUnderTheHeroAndRisesWhenHeLeaves)
