@@ -134,8 +134,16 @@ TEST(Elevator, ItSinksUnderTheHeroAndRisesWhenHeLeaves)
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
     EXPECT_EQ(elevator->sinkTime, 20);
-    p.level.SkipSpawn();
-    p.Tick(60);
+    // The hero lands while it spawns; on the way down the elevator follows
+    // the eased curve of power 2.
+    bool halfWay = false;
+    for (int tick = 0; tick < kHeroSpawnTicks + 61; ++tick) {
+        p.Tick();
+        EXPECT_FLOAT_EQ(elevator->y, 176.0f + 10.0f * EaseInOutPow(float(elevator->sinkCounter) / 20.0f, 2.0f))
+            << elevator->sinkCounter;
+        halfWay = halfWay || elevator->sinkCounter == 5;
+    }
+    EXPECT_TRUE(halfWay);
     EXPECT_EQ(elevator->sinkCounter, 20);
     EXPECT_FLOAT_EQ(elevator->y, 186.0f);
     EXPECT_NEAR(p.level.Bottom(), 186.0f, 0.5f);
@@ -187,6 +195,41 @@ TEST(Elevator, AVanishingPlateNarrowsFadesAndComesBack)
     EXPECT_FLOAT_EQ(plate->width, 64.0f);
     EXPECT_EQ(plate->cornerColor[3] >> 24, 255u);
     EXPECT_EQ(plate->collisionCategory, 2);
+}
+
+TEST(Elevator, AGrowingPlateStaysCentredOnBothAxes)
+{
+    // Wider by 32 and lower by 16 at the far end, growing linearly.
+    PlatformLevel p;
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), 300, 100, 64, 24,
+              {MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 1000), MapWriter::I32(PROP_ELEVATOR_END_WAIT, 500),
+               MapWriter::I16(PROP_ELEVATOR_GROW_X, 32), MapWriter::I16(PROP_ELEVATOR_GROW_Y, -16)});
+    p.Load();
+    auto* plate = p.Object<cElevator>(number);
+    ASSERT_NE(plate, nullptr);
+    const float offsetX = plate->offsetX, offsetY = plate->offsetY, boxX = plate->boxX, boxY = plate->boxY;
+    const float boxWidth = plate->boxWidth, boxHeight = plate->boxHeight;
+    const struct {
+        int ticks;  // after the one that starts the trip
+        float g, h;
+    } cases[] = {{50, 16, -8}, {25, 24, -12}, {30, 32, -16}};
+    p.Tick();
+    ASSERT_EQ(plate->mode, ELEVATOR_TRAVEL);
+    for (const auto& c : cases) {
+        p.Tick(c.ticks);
+        EXPECT_FLOAT_EQ(plate->width, 64 + c.g) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->height, 24 + c.h) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->boxWidth, boxWidth + c.g) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->boxHeight, boxHeight + c.h) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->offsetX, offsetX - c.g / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->offsetY, offsetY - c.h / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->boxX, boxX - c.g / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->boxY, boxY - c.h / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->x, 300.0f);
+        EXPECT_FLOAT_EQ(plate->y, 100.0f);
+    }
+    EXPECT_EQ(plate->mode, ELEVATOR_WAIT_END);
 }
 
 TEST(Elevator, AFadingPlateStopsBeingSolidAtAlpha16OnItsWay)
