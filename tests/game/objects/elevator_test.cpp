@@ -292,6 +292,31 @@ TEST(Elevator, AFollowPathElevatorRunsThroughItsFoldersPointsAndFacesItsWay)
     EXPECT_FALSE(elevator->protoCopy.flags & PROTO_FLIP_X);
 }
 
+TEST(Elevator, EvenASlowMotionTurnsItsFacing)
+{
+    // Half a pixel a tick to the left, a wait, and back.
+    PlatformLevel p;
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), 300, 100, 64, 16,
+              {MapWriter::Byte(PROP_ELEVATOR_FACE_MOTION, 1), MapWriter::I16(PROP_ELEVATOR_TRAVEL_X, -50),
+               MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 1000), MapWriter::I32(PROP_ELEVATOR_END_WAIT, 300)});
+    p.Load();
+    auto* elevator = p.Object<cElevator>(number);
+    ASSERT_NE(elevator, nullptr);
+    EXPECT_FALSE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    p.Tick(32);  // the wait at the start and a few ticks of the trip
+    ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
+    EXPECT_FLOAT_EQ(elevator->velocity.x, -0.5f);
+    EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    p.Tick(100);
+    ASSERT_EQ(elevator->mode, ELEVATOR_WAIT_END);
+    EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    p.Tick(40);
+    ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
+    EXPECT_FLOAT_EQ(elevator->velocity.x, 0.5f);
+    EXPECT_FALSE(elevator->protoCopy.flags & PROTO_FLIP_X);
+}
+
 TEST(Elevator, WithTooFewPointsItTravelsStraight)
 {
     PlatformLevel p;
