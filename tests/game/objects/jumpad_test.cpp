@@ -349,6 +349,30 @@ TEST(Jumpad, ABurstingPadRemovesItselfOnceItsAnimationAndWobbleHaveEnded)
     EXPECT_EQ(pad->launchTimer, 0u);
 }
 
+TEST(Jumpad, ABurstingPadStaysWhileItsWobbleOutlastsItsAnimation)
+{
+    PadLevel p;
+    p.RegisterPreset(3).time = 600;
+    const uint16_t number = p.Pad(3, 200, 168, {MapWriter::I16(PROP_JUMPAD_BOOST_Y, -500)});
+    p.Start();
+    cJumpad* pad = p.PadAt(number);
+    pad->OnContact(&p.Hero());
+    ASSERT_EQ(pad->launchTimer, 600u);
+    // The active strip ends on the 41st step, 190 ms before the wobble; the
+    // pad goes on the step that ends the wobble.
+    bool ended = false;
+    for (int tick = 1; tick < 60; ++tick) {
+        p.TickHeld();
+        ended = ended || pad->player.loops != pad->player.previousLoops;
+        EXPECT_TRUE(pad->HasFlag(INSTANCE_ENABLED)) << tick;
+        EXPECT_EQ(pad->state, JUMPAD_ACTIVE) << tick;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(pad->launchTimer, 10u);
+    p.TickHeld();
+    EXPECT_FALSE(pad->HasFlag(INSTANCE_ENABLED));
+}
+
 TEST(Jumpad, WithoutAWobbleTimeABurstingPadGoesAtTheEndOfItsAnimation)
 {
     PadLevel p;
