@@ -143,6 +143,20 @@ TEST_F(GuideLevel, TheRangeIs150PixelsAnd170WhileATipIsShownEdgesExcluded)
     Hero()->MoveTo(32, -149);
     Tick();
     EXPECT_EQ(context.requests.size(), 1u);
+    // Right of and below the 64 x 64 guide: the hero's box corner this far
+    // past the guide's far edges.
+    vec2 origin, size;
+    Hero()->GetLocalBox(origin, size);
+    const struct {
+        float dx, dy;
+        bool talks;
+    } sides[] = {{150, 0, false}, {149, 0, true}, {0, 150, false}, {0, 149, true}};
+    for (const auto& c : sides) {
+        Hero()->MoveTo((c.dx != 0 ? 64 + c.dx : 32) - origin.x, (c.dy != 0 ? 64 + c.dy : 32) - origin.y);
+        context.requests.clear();
+        Tick();
+        EXPECT_EQ(context.requests.size(), c.talks ? 1u : 0u) << c.dx << ", " << c.dy;
+    }
 }
 
 TEST_F(GuideLevel, ATalkingGuideAsksEveryTickAndPlaysItsTalkToTheEndAfterTheHeroLeaves)
