@@ -7,6 +7,7 @@
 #include "game/objects/tutorial.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/random_state.hpp"
 
 namespace {
 
@@ -156,6 +157,30 @@ TEST_F(GuideLevel, TheRangeIs150PixelsAnd170WhileATipIsShownEdgesExcluded)
         context.requests.clear();
         Tick();
         EXPECT_EQ(context.requests.size(), c.talks ? 1u : 0u) << c.dx << ", " << c.dy;
+    }
+}
+
+TEST_F(GuideLevel, ItTalksWithOneOfNineAnimationsByTheNextRandomNumber)
+{
+    AddHero();
+    AddGuide(0, 0, "");
+    Start();
+    cTutorial* guide = Guide();
+    ASSERT_NE(guide, nullptr);
+    // The next 15-bit random number r picks talk 1 + (r x 9) >> 15.
+    const struct {
+        uint32_t r;
+        uint8_t action;
+    } cases[] = {{0, 1}, {3640, 1}, {3641, 2}, {29127, 8}, {29128, 9}, {32767, 9}};
+    for (const auto& c : cases) {
+        HeroLeftOfGuide(300);
+        for (int i = 0; i < 300 && guide->action != TUTORIAL_IDLE; ++i)
+            Tick();
+        ASSERT_EQ(guide->action, TUTORIAL_IDLE) << c.r;
+        gRandomState = TestSupport::RandomStateBefore(c.r << 16);
+        HeroLeftOfGuide(10);
+        Tick();
+        EXPECT_EQ(guide->action, TUTORIAL_SPEAK0 - 1 + c.action) << c.r;
     }
 }
 
