@@ -156,6 +156,38 @@ TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixel
     EXPECT_EQ(context.enemiesDefeated, 0);
 }
 
+TEST_F(HazardLevel, AMineBlastReachesOnlyStrictlyWithin150Pixels)
+{
+    const uint16_t bird = Body(kTypeBombBird);
+    const uint16_t theMine = Put(Body(kTypeMine), 300, 180, 32, 32);
+    const struct {
+        float distance;
+        bool struck;
+    } cases[] = {{149.5f, true}, {150.0f, false}, {150.5f, false}};
+    std::vector<uint16_t> birds;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        birds.push_back(Put(bird, 100, 180, 20, 20));
+    Load();
+    auto* m = Object<cMine>(theMine);
+    ASSERT_NE(m, nullptr);
+    ParkHero(-400);
+    Tick();
+    // The birds on a line through the mine's centre, to its left and right
+    // and below it.
+    const vec2 centre = m->GetCenter();
+    const vec2 directions[] = {{-1, 0}, {1, 0}, {0, 1}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto* b = Object<ImpactRecorder>(birds[i]);
+        ASSERT_NE(b, nullptr);
+        const vec2 d = directions[i];
+        b->x = centre.x + d.x * cases[i].distance;
+        b->y = centre.y + d.y * cases[i].distance;
+    }
+    m->Blast();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Object<ImpactRecorder>(birds[i])->impacts.size(), cases[i].struck ? 1u : 0u) << cases[i].distance;
+}
+
 TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
 {
     const uint16_t press = Body(kTypePressUnit);
