@@ -229,12 +229,21 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
 
     // Record when each of the first two starts its press and how it moves.
     int pressStart[2] = {-1, -1};
-    int returnStart = -1;
+    int returnStart = -1, returnSteps = 0;
     for (int tick = 3; tick <= 80; ++tick) {
         const int32_t timers[2] = {units[0]->stateTimer, units[1]->stateTimer};
+        const int32_t returnTimer = units[4]->stateTimer;
+        const bool returning = units[4]->state == PRESS_RETURN;
         Tick();
         if (returnStart < 0 && units[4]->state == PRESS_RETURN)
             returnStart = tick;
+        if (returning && units[4]->state == PRESS_RETURN) {
+            // The return runs the eased stroke backwards: fraction
+            // (300 - timer) / 300 from the spawn position.
+            const float f = float(300 - returnTimer) / 300.0f;
+            EXPECT_NEAR(units[4]->y, -200.0f + (1.0f - std::cos(f * kPi / 2.0f)) * 100.0f, 1e-3f) << tick;
+            ++returnSteps;
+        }
         for (int k = 0; k < 2; ++k) {
             if (units[k]->state != PRESS_PRESS)
                 continue;
@@ -253,6 +262,7 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
     EXPECT_EQ(pressStart[1] - pressStart[0], 15);
     // Started in hold 70 ms behind: the hold ends once the timer is above 50.
     EXPECT_EQ(returnStart, 14);
+    EXPECT_EQ(returnSteps, 30);
 }
 
 TEST_F(HazardLevel, ACrusherPressingOntoTheHeroHurtsIt)
