@@ -334,6 +334,59 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     EXPECT_GT(system->LiveCount(), 0);  // the jets spray
 }
 
+TEST_F(HazardLevel, EveryJetStartsEndlessWithItsPresetRiseSpreadPlaceAndLifetime)
+{
+    const uint16_t spike = Body(kTypeSpike);
+    const uint16_t box = Put(spike, -300, 184, 64, 16, {MapWriter::Byte(PROP_SPIKE_KIND, 1)});
+    const uint16_t ring = Put(spike, -100, 184, 64, 16, {MapWriter::Byte(PROP_SPIKE_KIND, 2)});
+    Load();
+    ParkHero(-700);
+    const struct {
+        uint16_t spike;
+        int emitter;
+        int preset;
+        float rise, spread;  // velocity ring about (0, -rise), radius 0 to spread
+        int32_t lifetime, range;
+    } cases[] = {
+        {box, 0, 60, 1.0f, 0.5f, 200, 100},  {box, 1, 61, 0.5f, 0.5f, 400, 100},  {ring, 0, 62, 2.0f, 1.0f, 400, 100},
+        {ring, 1, 63, 1.0f, 0.5f, 400, 100}, {ring, 2, 64, 2.0f, 1.0f, 400, 100},
+    };
+    for (const auto& c : cases) {
+        auto* s = Object<cSpike>(c.spike);
+        ASSERT_NE(s, nullptr);
+        const cParticleEmitter& e = s->emitters[c.emitter];
+        const vec2 centre = s->GetCenter();
+        const std::string which = std::to_string(s->kind) + "/" + std::to_string(c.emitter);
+        EXPECT_TRUE(e.IsActive()) << which;
+        EXPECT_EQ(e.duration, -1) << which;
+        EXPECT_FLOAT_EQ(e.rate, 20.0f) << which;
+        EXPECT_EQ(e.system, WorldParticleSystem(&level.harness.World())) << which;
+        EXPECT_EQ(e.presets[0], gBuiltinParticlePresets[c.preset]) << which;
+        EXPECT_EQ(e.lifetimeBase, c.lifetime) << which;
+        EXPECT_EQ(e.lifetimeRange, c.range) << which;
+        EXPECT_EQ(e.velocityArea.kind, kAreaRing) << which;
+        EXPECT_FLOAT_EQ(e.velocityArea.x, 0.0f) << which;
+        EXPECT_FLOAT_EQ(e.velocityArea.y, -c.rise) << which;
+        EXPECT_FLOAT_EQ(e.velocityArea.innerRadius, 0.0f) << which;
+        EXPECT_FLOAT_EQ(e.velocityArea.outerRadius, c.spread) << which;
+        if (c.spike == box) {
+            // The spikes' whole box.
+            EXPECT_EQ(e.positionArea.kind, kAreaRect) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.x, centre.x - 32.0f) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.y, centre.y - 8.0f) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.dx, centre.x + 32.0f) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.dy, centre.y + 8.0f) << which;
+        } else {
+            // A ring of radius 24 about the box centre.
+            EXPECT_EQ(e.positionArea.kind, kAreaRing) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.x, centre.x) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.y, centre.y) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.innerRadius, 0.0f) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.outerRadius, 24.0f) << which;
+        }
+    }
+}
+
 namespace {
 
 // The hazards' and the warriors' sounds recorded: an application whose sound
