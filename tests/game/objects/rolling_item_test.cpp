@@ -176,6 +176,25 @@ TEST(RollingItem, TheSpriteTurnsWithTheSpeedUpToFortyDegreesAndAFastShoveStartsA
     EXPECT_FLOAT_EQ(slow.item.velocity.x, 3.92f);
 }
 
+TEST(RollingItem, ItCountsAsAirborneAfterSevenTicksWithoutStandingUntilItStandsAgain)
+{
+    struct Case {
+        uint8_t airborne;
+        uint32_t ticksSinceStanding;
+        uint8_t airborneAfter;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 6, 0}, {0, 7, 1}, {0, 8, 1}, {1, 0, 0}, {1, 1, 1}, {1, 7, 1}};
+    for (const Case& c : cases) {
+        Loose<cRollingBarell> loose;
+        cRollingBarell& barrel = loose.item;
+        barrel.airborne = c.airborne;
+        barrel.ticksSinceStanding = c.ticksSinceStanding;
+        barrel.Update();
+        EXPECT_EQ(barrel.wasAirborne, c.airborne) << int(c.airborne) << " " << c.ticksSinceStanding;
+        EXPECT_EQ(barrel.airborne, c.airborneAfter) << int(c.airborne) << " " << c.ticksSinceStanding;
+    }
+}
+
 TEST(RollingStone, ItStartsOnceItsDelayHasPassedAndOnlyWithAPush)
 {
     Loose<cRollingStone> idle;
