@@ -176,6 +176,24 @@ TEST(RollingItem, TheSpriteTurnsWithTheSpeedUpToFortyDegreesAndAFastShoveStartsA
     EXPECT_FLOAT_EQ(slow.item.velocity.x, 3.92f);
 }
 
+TEST(RollingItem, OnlyAShoveFasterThanFiveStartsARestingItemRolling)
+{
+    struct Case {
+        vec2 velocity;
+        uint8_t rolls;
+    };
+    const Case cases[] = {{{-4.5f, 0}, 0}, {{5, 0}, 0}, {{3, 4}, 0}, {{0, 5.01f}, 1}, {{4, -3.1f}, 1}, {{-8, 0}, 1}};
+    for (const Case& c : cases) {
+        Loose<cRollingBarell> loose;
+        loose.item.velocity = c.velocity;
+        loose.item.Update();
+        EXPECT_EQ(loose.item.rolling, c.rolls) << c.velocity.x << ", " << c.velocity.y;
+        // Damped by 0.98 on both axes in the tick it rests, then falling.
+        EXPECT_FLOAT_EQ(loose.item.velocity.x, c.velocity.x * 0.98f) << c.velocity.x << ", " << c.velocity.y;
+        EXPECT_FLOAT_EQ(loose.item.velocity.y, c.velocity.y * 0.98f + 0.3f) << c.velocity.x << ", " << c.velocity.y;
+    }
+}
+
 TEST(RollingItem, ItCountsAsAirborneAfterSevenTicksWithoutStandingUntilItStandsAgain)
 {
     struct Case {
