@@ -152,6 +152,26 @@ TEST(RollingBarell, AKickPushesAwayFromTheHeroAndAddsTwoPointNineOver300Ms)
     EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
 }
 
+TEST(RollingBarell, AKickWithinOnePixelOfTheCentreDoesNothing)
+{
+    HeroTest::HeroLevel level;
+    cHero& hero = *level.hero;
+    struct Case {
+        float barrelDx;  // the barrel's centre right of the hero's
+        float push;      // 0: not kicked
+    };
+    const Case cases[] = {{0.0f, 0}, {0.75f, 0}, {1.0f, 0}, {-1.0f, 0}, {1.5f, 0.2f}, {-1.5f, -0.2f}, {-0.75f, 0}};
+    for (const Case& c : cases) {
+        Loose<cRollingBarell> loose;
+        cRollingBarell& barrel = loose.item;
+        barrel.x = hero.GetCenter().x + c.barrelDx;
+        barrel.y = hero.GetCenter().y;
+        barrel.Kick(&hero);
+        EXPECT_EQ(barrel.rolling, c.push != 0 ? 1 : 0) << c.barrelDx;
+        EXPECT_FLOAT_EQ(barrel.pushVector.x, c.push) << c.barrelDx;
+    }
+}
+
 TEST(RollingItem, TheSpriteTurnsWithTheSpeedUpToFortyDegreesAndAFastShoveStartsARoll)
 {
     Loose<cRollingBarell> loose;
