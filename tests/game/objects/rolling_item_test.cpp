@@ -352,11 +352,21 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         barrel->LandingDust();
         auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
         ASSERT_NE(system, nullptr);
-        bool landed = false;
-        for (int32_t i = 0; i < system->emitterCount; ++i)
-            landed = landed || (system->emitters[i].IsActive() &&
-                                system->emitters[i].presets[0] == gBuiltinParticlePresets[c.landing]);
-        EXPECT_TRUE(landed) << int(c.stage);
+        const cParticleEmitter* landed = nullptr;
+        for (int32_t i = 0; i < system->emitterCount && landed == nullptr; ++i)
+            if (system->emitters[i].IsActive() && system->emitters[i].presets[0] == gBuiltinParticlePresets[c.landing])
+                landed = &system->emitters[i];
+        ASSERT_NE(landed, nullptr) << int(c.stage);
+        // One burst of 10, spread five times wider than high, rising.
+        EXPECT_EQ(landed->duration, 0);
+        EXPECT_FLOAT_EQ(landed->rate, 10.0f);
+        EXPECT_EQ(landed->lifetimeBase, 500);
+        EXPECT_EQ(landed->lifetimeRange, 250);
+        EXPECT_EQ(landed->velocityArea.kind, kAreaRing);
+        EXPECT_FLOAT_EQ(landed->velocityArea.y, -0.5f);
+        EXPECT_FLOAT_EQ(landed->velocityArea.outerRadius, 0.5f);
+        EXPECT_FLOAT_EQ(landed->velocityArea.e1x, 5.0f);
+        EXPECT_FLOAT_EQ(landed->velocityArea.e1y, 1.0f);
         DestroyBuiltinParticlePresets();
     }
 }
