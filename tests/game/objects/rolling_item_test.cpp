@@ -12,6 +12,8 @@
 #include "game/objects/launch_stone.hpp"
 #include "game/objects/rolling_barell.hpp"
 #include "game/objects/rolling_stone.hpp"
+#include "game/world/collision_grid.hpp"
+#include "game/world/contact.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 
 namespace {
@@ -211,6 +213,36 @@ TEST(RollingItem, OnlyAShoveFasterThanFiveStartsARestingItemRolling)
         // Damped by 0.98 on both axes in the tick it rests, then falling.
         EXPECT_FLOAT_EQ(loose.item.velocity.x, c.velocity.x * 0.98f) << c.velocity.x << ", " << c.velocity.y;
         EXPECT_FLOAT_EQ(loose.item.velocity.y, c.velocity.y * 0.98f + 0.3f) << c.velocity.x << ", " << c.velocity.y;
+    }
+}
+
+TEST(RollingItem, AContactPointingUpMoreThanAFifthIsStandingAndDustyGroundIsMarked)
+{
+    struct Case {
+        float normalY;
+        uint8_t segmentFlags;  // 0xFF: an object, not terrain
+        bool standing, onGround;
+    };
+    const Case cases[] = {{-1.0f, 0, true, false},   {-0.25f, 0, true, false}, {-0.2f, 0, false, false},
+                          {-0.1f, 2, false, true},   {0.5f, 3, false, true},   {-0.6f, 1, true, false},
+                          {-1.0f, 0xFF, true, false}};
+    for (const Case& c : cases) {
+        Loose<cRollingBarell> loose;
+        cRollingBarell& barrel = loose.item;
+        barrel.ticksSinceStanding = 5;
+        cCollisionSegment segment;
+        segment.flags = c.segmentFlags == 0xFF ? 2 : c.segmentFlags;
+        Struck other(8);
+        cContact contact;
+        contact.normal = {std::sqrt(1.0f - c.normalY * c.normalY), c.normalY};
+        if (c.segmentFlags == 0xFF)
+            contact.object = &other;
+        else
+            contact.segment = &segment;
+        vec2 position{barrel.x, barrel.y}, velocity{1, 0};
+        barrel.OnCollide(&contact, &position, &velocity);
+        EXPECT_EQ(barrel.ticksSinceStanding, c.standing ? 0u : 5u) << c.normalY << " " << int(c.segmentFlags);
+        EXPECT_EQ(barrel.onGround, c.onGround ? 1 : 0) << c.normalY << " " << int(c.segmentFlags);
     }
 }
 
