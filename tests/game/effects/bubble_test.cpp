@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "decor_test_support.hpp"
 #include "game/effects/builtin_presets.hpp"
@@ -29,6 +30,19 @@ struct Target : cDynamic {
         point = p;
         flag = fl;
         return true;
+    }
+};
+
+// A bubble placed at the origin and started, drawn with a 128 x 128 body.
+struct PlacedBubble {
+    Level level;
+    std::unique_ptr<Orvo::Image> body = WorldTest::SizedImage(128, 128);
+    cBubble bubble;
+    PlacedBubble()
+    {
+        level.Place(bubble, 0, 0, 0, 0);
+        bubble.Init();
+        bubble.protoCopy.image = body.get();
     }
 };
 
@@ -108,12 +122,8 @@ TEST(BubbleSource, WithoutAParticleSystemItEmitsNothing)
 
 TEST(Bubble, GrowsInOverTwoSecondsWhilePulsing)
 {
-    Level level;
-    auto body = WorldTest::SizedImage(128, 128);
-    cBubble bubble;
-    level.Place(bubble, 0, 0, 0, 0);
-    bubble.Init();
-    bubble.protoCopy.image = body.get();
+    PlacedBubble rig;
+    cBubble& bubble = rig.bubble;
     for (int tick = 0; tick < 100; ++tick)
         bubble.Update();
     EXPECT_EQ(bubble.age, 1000);
@@ -162,12 +172,8 @@ TEST(Bubble, WobblesWiderThenTallerFadingOutOverTwoSeconds)
         {201, 0},                                          // the counter is spent
         {260, 0},
     };
-    Level level;
-    auto body = WorldTest::SizedImage(128, 128);
-    cBubble bubble;
-    level.Place(bubble, 0, 0, 0, 0);
-    bubble.Init();
-    bubble.protoCopy.image = body.get();
+    PlacedBubble rig;
+    cBubble& bubble = rig.bubble;
     int tick = 0;
     for (const Case& c : cases) {
         while (tick < c.tick) {
@@ -186,12 +192,8 @@ TEST(Bubble, WobblesWiderThenTallerFadingOutOverTwoSeconds)
 
 TEST(Bubble, GlintsCircleFiveAtEvenAnglesTurningEachTick)
 {
-    Level level;
-    auto body = WorldTest::SizedImage(128, 128);
-    cBubble bubble;
-    level.Place(bubble, 0, 0, 0, 0);
-    bubble.Init();
-    bubble.protoCopy.image = body.get();
+    PlacedBubble rig;
+    cBubble& bubble = rig.bubble;
     for (int tick = 0; tick < 250; ++tick)  // grown in, wobble spent
         bubble.Update();
     // Just below a full turn: the next tick wraps the base round.

@@ -84,6 +84,32 @@ TEST_F(CannonOnHeroLevel, KeyTurnsHoldTheBarrelAndPointerAimsLetTheSpringTurnIt)
     EXPECT_NEAR(cannon->angle, 1.2f, 1e-3f);
 }
 
+TEST_F(CannonOnHeroLevel, TheSpringPullsByTwoThousandthsOfTheAngleLeftUnlessHeld)
+{
+    // One tick: speed x 0.95, plus 0.002 x (rest - angle) taken the short
+    // way round unless held, then the angle moves by the speed.
+    const struct {
+        uint8_t held;
+        float angle, rest, speed;
+        float expectedSpeed;
+    } cases[] = {
+        {0, 1.0f, 1.2f, 0.0f, 0.002f * 0.2f},
+        {0, 1.0f, 0.5f, 0.01f, 0.0095f - 0.002f * 0.5f},
+        {1, 1.0f, 1.2f, 0.0f, 0.0f},
+        {1, 1.0f, 0.5f, 0.01f, 0.0095f},
+        {0, 0.2f, 2.0f * kPi - 0.1f, 0.0f, -0.002f * 0.3f},  // across the wrap
+    };
+    for (const auto& c : cases) {
+        cannon->held = c.held;
+        cannon->angle = c.angle;
+        cannon->restAngle = c.rest;
+        cannon->angularSpeed = c.speed;
+        cannon->Update();
+        EXPECT_NEAR(cannon->angularSpeed, c.expectedSpeed, 1e-6f) << int(c.held) << " " << c.angle << " " << c.rest;
+        EXPECT_NEAR(cannon->angle, c.angle + c.expectedSpeed, 1e-6f) << int(c.held) << " " << c.angle << " " << c.rest;
+    }
+}
+
 TEST_F(CannonOnHeroLevel, AShotLeavesTheMuzzleAndASecondWithin200MsDoesNothing)
 {
     cWorld& world = level.harness.World();

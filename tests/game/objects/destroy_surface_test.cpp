@@ -42,6 +42,29 @@ struct BreakableWall : PlatformLevel {
     void Hit(cDestroySurface* surface) { surface->OnImpact(0.0f, &Hero(), vec2{0, 0}, 1); }
 };
 
+// A folder holding two folders of one breakable tile each, and a way point
+// of its own.
+struct NestedWalls : PlatformLevel {
+    uint16_t left = 0, right = 0, point = 0;
+
+    NestedWalls()
+    {
+        const uint16_t surface = Proto(kTypeDestroySurface, {MapWriter::Byte(PROP_SWITCHABLE_EDGES, 1),
+                                                             MapWriter::String(PROP_IMAGE, MapWriter::kHeroLevelWallImage)});
+        const uint16_t top = Folder();
+        const uint16_t leftFolder = Folder();
+        map.objects.back().header.parent = int16_t(top);
+        const uint16_t rightFolder = Folder();
+        map.objects.back().header.parent = int16_t(top);
+        left = Add(surface, 200, 136, 64, 64, {}, leftFolder);
+        right = Add(surface, 264, 136, 64, 64, {}, rightFolder);
+        point = Add(Proto(kTypeWayPoint), 328, 136, 64, 64, {}, top);
+        Load();
+        Tick();
+    }
+    cDestroySurface* Surface(uint16_t number) { return Object<cDestroySurface>(number); }
+};
+
 }  // namespace
 
 TEST(DestroySurface, CrackTargetsTruncateTowardZero)
@@ -156,4 +179,31 @@ TEST(DestroySurface, TheCrackShowsItsStageOverTheSurfaceOnlyWithTheCrackFlag)
             EXPECT_FLOAT_EQ(crack.vertices[i].y, pass.dest.quads[0].vertices[i].y);
         }
     }
+}
+
+TEST(DestroySurface, AHitCountsUnderTheTopFolderAndABreakTakesTheSurfacesOwnFolder)
+{
+    NestedWalls walls;
+    cDestroySurface* left = walls.Surface(walls.left);
+    cDestroySurface* right = walls.Surface(walls.right);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(left->parent, right->parent);
+    // A direct hit on one tile reaches the tile in the other inner folder.
+    left->OnImpact(0.0f, &walls.Hero(), vec2{0, 0}, 1);
+    EXPECT_EQ(left->hitsLeft, 2);
+    EXPECT_EQ(right->hitsLeft, 2);
+    EXPECT_EQ(walls.sound.Played(), (Strings{"BREAK_SURFACE"}));
+    right->OnImpact(0.0f, &walls.Hero(), vec2{0, 0}, 1);
+    left->OnImpact(0.0f, &walls.Hero(), vec2{0, 0}, 1);
+    EXPECT_EQ(left->hitsLeft, 0);
+    EXPECT_EQ(right->hitsLeft, 0);
+    walls.Tick(51);  // the phase reaches 500 after 50 ticks, the next one breaks
+    // Each tile breaks its own folder; the way point beside the inner
+    // folders stays.
+    EXPECT_FALSE(left->HasFlag(INSTANCE_ENABLED));
+    EXPECT_FALSE(right->HasFlag(INSTANCE_ENABLED));
+    EXPECT_TRUE(walls.Object<cInstance>(walls.point)->HasFlag(INSTANCE_ENABLED));
+    EXPECT_EQ(walls.sound.Played(), (Strings{"BREAK_SURFACE", "BREAK_SURFACE", "BREAK_SURFACE", "DESTROY_SURFACE",
+                                             "DESTROY_SURFACE"}));
 }

@@ -1,6 +1,7 @@
 // Elevators on the hero's test level: a straight trip with its sounds and
 // the hero riding along, sinking under the hero, a vanishing plate, a trip
 // along a curve through its folder's points, and the easing.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@ TEST(Elevator, EaseInOutPowIsSymmetricAndLinearAtPowerOne)
     const struct {
         float t, p, expected;
     } cases[] = {{0.0f, 2.0f, 0.0f},   {0.25f, 2.0f, 0.125f}, {0.5f, 2.0f, 0.5f},
-                 {0.75f, 2.0f, 0.875f}, {1.0f, 2.0f, 1.0f},   {0.3f, 1.0f, 0.3f}};
+                 {0.75f, 2.0f, 0.875f}, {1.0f, 2.0f, 1.0f},   {0.3f, 1.0f, 0.3f},
+                 // Either side of the switch between the halves, and a cube.
+                 {0.45f, 2.0f, 0.405f}, {0.55f, 2.0f, 0.595f}, {0.6f, 2.0f, 0.68f},
+                 {0.25f, 3.0f, 0.0625f}, {0.75f, 3.0f, 0.9375f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(EaseInOutPow(c.t, c.p), c.expected) << c.t << " " << c.p;
 }
@@ -46,6 +50,8 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
     ASSERT_NE(elevator, nullptr);
     EXPECT_EQ(elevator->collisionCategory, 2);
     EXPECT_EQ(elevator->easePower, 100);
+    // It stays active for 5 s after its route has left the view.
+    EXPECT_EQ(elevator->outOfRangeLimit, 500);
 
     // It waits until the hero lands on it.
     p.Tick(3);
@@ -94,6 +100,29 @@ TEST(Elevator, AShortTripIsSilent)
     EXPECT_TRUE(p.sound.Played().empty());
 }
 
+TEST(Elevator, TripsOfHalfASecondOrMoreAreHeard)
+{
+    const struct {
+        int32_t travelTime;
+        bool heard;
+    } cases[] = {{490, false}, {500, true}, {510, true}};
+    for (const auto& c : cases) {
+        PlatformLevel p;
+        const uint16_t number =
+            p.Add(p.Proto(kTypeElevator), 300, 176, 96, 24,
+                  {MapWriter::I16(PROP_ELEVATOR_TRAVEL_X, 100), MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, c.travelTime)});
+        p.Load();
+        auto* elevator = p.Object<cElevator>(number);
+        ASSERT_NE(elevator, nullptr);
+        for (int i = 0; i < 100 && elevator->direction == 0; ++i)
+            p.Tick();
+        ASSERT_EQ(elevator->direction, 1) << c.travelTime;
+        Strings played = p.sound.Played();
+        std::sort(played.begin(), played.end());
+        EXPECT_EQ(played, c.heard ? (Strings{"ELEVATOR_FINISH", "ELEVATOR_START"}) : Strings{}) << c.travelTime;
+    }
+}
+
 TEST(Elevator, ItSinksUnderTheHeroAndRisesWhenHeLeaves)
 {
     PlatformLevel p(HeroAbove());
@@ -105,8 +134,16 @@ TEST(Elevator, ItSinksUnderTheHeroAndRisesWhenHeLeaves)
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
     EXPECT_EQ(elevator->sinkTime, 20);
-    p.level.SkipSpawn();
-    p.Tick(60);
+    // The hero lands while it spawns; on the way down the elevator follows
+    // the eased curve of power 2.
+    bool halfWay = false;
+    for (int tick = 0; tick < kHeroSpawnTicks + 61; ++tick) {
+        p.Tick();
+        EXPECT_FLOAT_EQ(elevator->y, 176.0f + 10.0f * EaseInOutPow(float(elevator->sinkCounter) / 20.0f, 2.0f))
+            << elevator->sinkCounter;
+        halfWay = halfWay || elevator->sinkCounter == 5;
+    }
+    EXPECT_TRUE(halfWay);
     EXPECT_EQ(elevator->sinkCounter, 20);
     EXPECT_FLOAT_EQ(elevator->y, 186.0f);
     EXPECT_NEAR(p.level.Bottom(), 186.0f, 0.5f);
@@ -158,6 +195,41 @@ TEST(Elevator, AVanishingPlateNarrowsFadesAndComesBack)
     EXPECT_FLOAT_EQ(plate->width, 64.0f);
     EXPECT_EQ(plate->cornerColor[3] >> 24, 255u);
     EXPECT_EQ(plate->collisionCategory, 2);
+}
+
+TEST(Elevator, AGrowingPlateStaysCentredOnBothAxes)
+{
+    // Wider by 32 and lower by 16 at the far end, growing linearly.
+    PlatformLevel p;
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), 300, 100, 64, 24,
+              {MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 1000), MapWriter::I32(PROP_ELEVATOR_END_WAIT, 500),
+               MapWriter::I16(PROP_ELEVATOR_GROW_X, 32), MapWriter::I16(PROP_ELEVATOR_GROW_Y, -16)});
+    p.Load();
+    auto* plate = p.Object<cElevator>(number);
+    ASSERT_NE(plate, nullptr);
+    const float offsetX = plate->offsetX, offsetY = plate->offsetY, boxX = plate->boxX, boxY = plate->boxY;
+    const float boxWidth = plate->boxWidth, boxHeight = plate->boxHeight;
+    const struct {
+        int ticks;  // after the one that starts the trip
+        float g, h;
+    } cases[] = {{50, 16, -8}, {25, 24, -12}, {30, 32, -16}};
+    p.Tick();
+    ASSERT_EQ(plate->mode, ELEVATOR_TRAVEL);
+    for (const auto& c : cases) {
+        p.Tick(c.ticks);
+        EXPECT_FLOAT_EQ(plate->width, 64 + c.g) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->height, 24 + c.h) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->boxWidth, boxWidth + c.g) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->boxHeight, boxHeight + c.h) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->offsetX, offsetX - c.g / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->offsetY, offsetY - c.h / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->boxX, boxX - c.g / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->boxY, boxY - c.h / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->x, 300.0f);
+        EXPECT_FLOAT_EQ(plate->y, 100.0f);
+    }
+    EXPECT_EQ(plate->mode, ELEVATOR_WAIT_END);
 }
 
 TEST(Elevator, AFadingPlateStopsBeingSolidAtAlpha16OnItsWay)
@@ -217,6 +289,31 @@ TEST(Elevator, AFollowPathElevatorRunsThroughItsFoldersPointsAndFacesItsWay)
     // Standing still keeps the facing; on the way back it turns.
     EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
     p.Tick(60);
+    EXPECT_FALSE(elevator->protoCopy.flags & PROTO_FLIP_X);
+}
+
+TEST(Elevator, EvenASlowMotionTurnsItsFacing)
+{
+    // Half a pixel a tick to the left, a wait, and back.
+    PlatformLevel p;
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), 300, 100, 64, 16,
+              {MapWriter::Byte(PROP_ELEVATOR_FACE_MOTION, 1), MapWriter::I16(PROP_ELEVATOR_TRAVEL_X, -50),
+               MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 1000), MapWriter::I32(PROP_ELEVATOR_END_WAIT, 300)});
+    p.Load();
+    auto* elevator = p.Object<cElevator>(number);
+    ASSERT_NE(elevator, nullptr);
+    EXPECT_FALSE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    p.Tick(32);  // the wait at the start and a few ticks of the trip
+    ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
+    EXPECT_FLOAT_EQ(elevator->velocity.x, -0.5f);
+    EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    p.Tick(100);
+    ASSERT_EQ(elevator->mode, ELEVATOR_WAIT_END);
+    EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    p.Tick(40);
+    ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
+    EXPECT_FLOAT_EQ(elevator->velocity.x, 0.5f);
     EXPECT_FALSE(elevator->protoCopy.flags & PROTO_FLIP_X);
 }
 

@@ -156,6 +156,38 @@ TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixel
     EXPECT_EQ(context.enemiesDefeated, 0);
 }
 
+TEST_F(HazardLevel, AMineBlastReachesOnlyStrictlyWithin150Pixels)
+{
+    const uint16_t bird = Body(kTypeBombBird);
+    const uint16_t theMine = Put(Body(kTypeMine), 300, 180, 32, 32);
+    const struct {
+        float distance;
+        bool struck;
+    } cases[] = {{149.5f, true}, {150.0f, false}, {150.5f, false}};
+    std::vector<uint16_t> birds;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        birds.push_back(Put(bird, 100, 180, 20, 20));
+    Load();
+    auto* m = Object<cMine>(theMine);
+    ASSERT_NE(m, nullptr);
+    ParkHero(-400);
+    Tick();
+    // The birds on a line through the mine's centre, to its left and right
+    // and below it.
+    const vec2 centre = m->GetCenter();
+    const vec2 directions[] = {{-1, 0}, {1, 0}, {0, 1}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto* b = Object<ImpactRecorder>(birds[i]);
+        ASSERT_NE(b, nullptr);
+        const vec2 d = directions[i];
+        b->x = centre.x + d.x * cases[i].distance;
+        b->y = centre.y + d.y * cases[i].distance;
+    }
+    m->Blast();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Object<ImpactRecorder>(birds[i])->impacts.size(), cases[i].struck ? 1u : 0u) << cases[i].distance;
+}
+
 TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
 {
     const uint16_t press = Body(kTypePressUnit);
@@ -197,12 +229,21 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
 
     // Record when each of the first two starts its press and how it moves.
     int pressStart[2] = {-1, -1};
-    int returnStart = -1;
+    int returnStart = -1, returnSteps = 0;
     for (int tick = 3; tick <= 80; ++tick) {
         const int32_t timers[2] = {units[0]->stateTimer, units[1]->stateTimer};
+        const int32_t returnTimer = units[4]->stateTimer;
+        const bool returning = units[4]->state == PRESS_RETURN;
         Tick();
         if (returnStart < 0 && units[4]->state == PRESS_RETURN)
             returnStart = tick;
+        if (returning && units[4]->state == PRESS_RETURN) {
+            // The return runs the eased stroke backwards: fraction
+            // (300 - timer) / 300 from the spawn position.
+            const float f = float(300 - returnTimer) / 300.0f;
+            EXPECT_NEAR(units[4]->y, -200.0f + (1.0f - std::cos(f * kPi / 2.0f)) * 100.0f, 1e-3f) << tick;
+            ++returnSteps;
+        }
         for (int k = 0; k < 2; ++k) {
             if (units[k]->state != PRESS_PRESS)
                 continue;
@@ -221,6 +262,7 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
     EXPECT_EQ(pressStart[1] - pressStart[0], 15);
     // Started in hold 70 ms behind: the hold ends once the timer is above 50.
     EXPECT_EQ(returnStart, 14);
+    EXPECT_EQ(returnSteps, 30);
 }
 
 TEST_F(HazardLevel, ACrusherPressingOntoTheHeroHurtsIt)
@@ -290,6 +332,59 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     auto* system = WorldParticleSystem(&level.harness.World());
     ASSERT_NE(system, nullptr);
     EXPECT_GT(system->LiveCount(), 0);  // the jets spray
+}
+
+TEST_F(HazardLevel, EveryJetStartsEndlessWithItsPresetRiseSpreadPlaceAndLifetime)
+{
+    const uint16_t spike = Body(kTypeSpike);
+    const uint16_t box = Put(spike, -300, 184, 64, 16, {MapWriter::Byte(PROP_SPIKE_KIND, 1)});
+    const uint16_t ring = Put(spike, -100, 184, 64, 16, {MapWriter::Byte(PROP_SPIKE_KIND, 2)});
+    Load();
+    ParkHero(-700);
+    const struct {
+        uint16_t spike;
+        int emitter;
+        int preset;
+        float rise, spread;  // velocity ring about (0, -rise), radius 0 to spread
+        int32_t lifetime, range;
+    } cases[] = {
+        {box, 0, 60, 1.0f, 0.5f, 200, 100},  {box, 1, 61, 0.5f, 0.5f, 400, 100},  {ring, 0, 62, 2.0f, 1.0f, 400, 100},
+        {ring, 1, 63, 1.0f, 0.5f, 400, 100}, {ring, 2, 64, 2.0f, 1.0f, 400, 100},
+    };
+    for (const auto& c : cases) {
+        auto* s = Object<cSpike>(c.spike);
+        ASSERT_NE(s, nullptr);
+        const cParticleEmitter& e = s->emitters[c.emitter];
+        const vec2 centre = s->GetCenter();
+        const std::string which = std::to_string(s->kind) + "/" + std::to_string(c.emitter);
+        EXPECT_TRUE(e.IsActive()) << which;
+        EXPECT_EQ(e.duration, -1) << which;
+        EXPECT_FLOAT_EQ(e.rate, 20.0f) << which;
+        EXPECT_EQ(e.system, WorldParticleSystem(&level.harness.World())) << which;
+        EXPECT_EQ(e.presets[0], gBuiltinParticlePresets[c.preset]) << which;
+        EXPECT_EQ(e.lifetimeBase, c.lifetime) << which;
+        EXPECT_EQ(e.lifetimeRange, c.range) << which;
+        EXPECT_EQ(e.velocityArea.kind, kAreaRing) << which;
+        EXPECT_FLOAT_EQ(e.velocityArea.x, 0.0f) << which;
+        EXPECT_FLOAT_EQ(e.velocityArea.y, -c.rise) << which;
+        EXPECT_FLOAT_EQ(e.velocityArea.innerRadius, 0.0f) << which;
+        EXPECT_FLOAT_EQ(e.velocityArea.outerRadius, c.spread) << which;
+        if (c.spike == box) {
+            // The spikes' whole box.
+            EXPECT_EQ(e.positionArea.kind, kAreaRect) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.x, centre.x - 32.0f) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.y, centre.y - 8.0f) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.dx, centre.x + 32.0f) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.dy, centre.y + 8.0f) << which;
+        } else {
+            // A ring of radius 24 about the box centre.
+            EXPECT_EQ(e.positionArea.kind, kAreaRing) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.x, centre.x) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.y, centre.y) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.innerRadius, 0.0f) << which;
+            EXPECT_FLOAT_EQ(e.positionArea.outerRadius, 24.0f) << which;
+        }
+    }
 }
 
 namespace {

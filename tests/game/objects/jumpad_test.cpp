@@ -163,6 +163,45 @@ TEST(Jumpad, AFixedPadTurnedBy90ThrowsAlongItsTurnOnceAtATime)
     EXPECT_FLOAT_EQ(pad->deformation[1], 0.0f);
 }
 
+TEST(Jumpad, TheThrowsOffsetMovesEveryCornerOrWithSkewTheSideAwayFromItsFacing)
+{
+    // d = cos(pi t / Q) x delta x t / T on the y offsets of the corners
+    // top-left, top-right, bottom-right, bottom-left.
+    const struct {
+        uint8_t skew;
+        bool flipped;
+        float corners[4];
+    } cases[] = {{0, false, {1, 1, 1, 1}}, {0, true, {1, 1, 1, 1}}, {1, false, {1, 0, 0, 1}}, {1, true, {0, 1, 1, 0}}};
+    for (const auto& c : cases) {
+        PadLevel p;
+        cJumpadPreset& preset = p.RegisterPreset(0);
+        preset.deformPeriod = 0;
+        preset.breathPeriod = 0;
+        preset.time = 600;
+        preset.offsetPeriod = 400;
+        preset.offsetDelta = 5.0f;
+        preset.offsetSkew = c.skew;
+        const uint16_t number = p.Pad(0, 200, 168, {MapWriter::I16(PROP_JUMPAD_BOOST_Y, -500)});
+        p.Start();
+        cJumpad* pad = p.PadAt(number);
+        ASSERT_NE(pad, nullptr);
+        if (c.flipped)
+            pad->protoCopy.flags |= PROTO_FLIP_X;
+        else
+            pad->protoCopy.flags &= uint16_t(~PROTO_FLIP_X);
+        pad->Launch(&p.Hero());
+        ASSERT_EQ(pad->launchTimer, 600u);
+        p.TickHeld(3);
+        const float d = std::cos(kPi * 570.0f / 400.0f) * 5.0f * 570.0f / 600.0f;
+        ASSERT_GT(std::fabs(d), 0.5f);
+        for (int corner = 0; corner < 4; ++corner) {
+            EXPECT_FLOAT_EQ(pad->deformation[2 * corner], 0.0f) << int(c.skew) << c.flipped << corner;
+            EXPECT_FLOAT_EQ(pad->deformation[2 * corner + 1], c.corners[corner] * d)
+                << int(c.skew) << c.flipped << corner;
+        }
+    }
+}
+
 TEST(Jumpad, ALaunchTimerOffTheTenMillisecondGridStillEnds)
 {
     PadLevel p;
@@ -308,6 +347,30 @@ TEST(Jumpad, ABurstingPadRemovesItselfOnceItsAnimationAndWobbleHaveEnded)
     // passes its end on the 41st step; the wobble ended 11 ticks before.
     EXPECT_EQ(ticks, 41);
     EXPECT_EQ(pad->launchTimer, 0u);
+}
+
+TEST(Jumpad, ABurstingPadStaysWhileItsWobbleOutlastsItsAnimation)
+{
+    PadLevel p;
+    p.RegisterPreset(3).time = 600;
+    const uint16_t number = p.Pad(3, 200, 168, {MapWriter::I16(PROP_JUMPAD_BOOST_Y, -500)});
+    p.Start();
+    cJumpad* pad = p.PadAt(number);
+    pad->OnContact(&p.Hero());
+    ASSERT_EQ(pad->launchTimer, 600u);
+    // The active strip ends on the 41st step, 190 ms before the wobble; the
+    // pad goes on the step that ends the wobble.
+    bool ended = false;
+    for (int tick = 1; tick < 60; ++tick) {
+        p.TickHeld();
+        ended = ended || pad->player.loops != pad->player.previousLoops;
+        EXPECT_TRUE(pad->HasFlag(INSTANCE_ENABLED)) << tick;
+        EXPECT_EQ(pad->state, JUMPAD_ACTIVE) << tick;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(pad->launchTimer, 10u);
+    p.TickHeld();
+    EXPECT_FALSE(pad->HasFlag(INSTANCE_ENABLED));
 }
 
 TEST(Jumpad, WithoutAWobbleTimeABurstingPadGoesAtTheEndOfItsAnimation)

@@ -12,6 +12,8 @@
 #include "game/objects/launch_stone.hpp"
 #include "game/objects/rolling_barell.hpp"
 #include "game/objects/rolling_stone.hpp"
+#include "game/world/collision_grid.hpp"
+#include "game/world/contact.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 
 namespace {
@@ -152,6 +154,26 @@ TEST(RollingBarell, AKickPushesAwayFromTheHeroAndAddsTwoPointNineOver300Ms)
     EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
 }
 
+TEST(RollingBarell, AKickWithinOnePixelOfTheCentreDoesNothing)
+{
+    HeroTest::HeroLevel level;
+    cHero& hero = *level.hero;
+    struct Case {
+        float barrelDx;  // the barrel's centre right of the hero's
+        float push;      // 0: not kicked
+    };
+    const Case cases[] = {{0.0f, 0}, {0.75f, 0}, {1.0f, 0}, {-1.0f, 0}, {1.5f, 0.2f}, {-1.5f, -0.2f}, {-0.75f, 0}};
+    for (const Case& c : cases) {
+        Loose<cRollingBarell> loose;
+        cRollingBarell& barrel = loose.item;
+        barrel.x = hero.GetCenter().x + c.barrelDx;
+        barrel.y = hero.GetCenter().y;
+        barrel.Kick(&hero);
+        EXPECT_EQ(barrel.rolling, c.push != 0 ? 1 : 0) << c.barrelDx;
+        EXPECT_FLOAT_EQ(barrel.pushVector.x, c.push) << c.barrelDx;
+    }
+}
+
 TEST(RollingItem, TheSpriteTurnsWithTheSpeedUpToFortyDegreesAndAFastShoveStartsARoll)
 {
     Loose<cRollingBarell> loose;
@@ -174,6 +196,73 @@ TEST(RollingItem, TheSpriteTurnsWithTheSpeedUpToFortyDegreesAndAFastShoveStartsA
     slow.item.Update();
     EXPECT_EQ(slow.item.rolling, 0);
     EXPECT_FLOAT_EQ(slow.item.velocity.x, 3.92f);
+}
+
+TEST(RollingItem, OnlyAShoveFasterThanFiveStartsARestingItemRolling)
+{
+    struct Case {
+        vec2 velocity;
+        uint8_t rolls;
+    };
+    const Case cases[] = {{{-4.5f, 0}, 0}, {{5, 0}, 0}, {{3, 4}, 0}, {{0, 5.01f}, 1}, {{4, -3.1f}, 1}, {{-8, 0}, 1}};
+    for (const Case& c : cases) {
+        Loose<cRollingBarell> loose;
+        loose.item.velocity = c.velocity;
+        loose.item.Update();
+        EXPECT_EQ(loose.item.rolling, c.rolls) << c.velocity.x << ", " << c.velocity.y;
+        // Damped by 0.98 on both axes in the tick it rests, then falling.
+        EXPECT_FLOAT_EQ(loose.item.velocity.x, c.velocity.x * 0.98f) << c.velocity.x << ", " << c.velocity.y;
+        EXPECT_FLOAT_EQ(loose.item.velocity.y, c.velocity.y * 0.98f + 0.3f) << c.velocity.x << ", " << c.velocity.y;
+    }
+}
+
+TEST(RollingItem, AContactPointingUpMoreThanAFifthIsStandingAndDustyGroundIsMarked)
+{
+    struct Case {
+        float normalY;
+        uint8_t segmentFlags;  // 0xFF: an object, not terrain
+        bool standing, onGround;
+    };
+    const Case cases[] = {{-1.0f, 0, true, false},   {-0.25f, 0, true, false}, {-0.2f, 0, false, false},
+                          {-0.1f, 2, false, true},   {0.5f, 3, false, true},   {-0.6f, 1, true, false},
+                          {-1.0f, 0xFF, true, false}};
+    for (const Case& c : cases) {
+        Loose<cRollingBarell> loose;
+        cRollingBarell& barrel = loose.item;
+        barrel.ticksSinceStanding = 5;
+        cCollisionSegment segment;
+        segment.flags = c.segmentFlags == 0xFF ? 2 : c.segmentFlags;
+        Struck other(8);
+        cContact contact;
+        contact.normal = {std::sqrt(1.0f - c.normalY * c.normalY), c.normalY};
+        if (c.segmentFlags == 0xFF)
+            contact.object = &other;
+        else
+            contact.segment = &segment;
+        vec2 position{barrel.x, barrel.y}, velocity{1, 0};
+        barrel.OnCollide(&contact, &position, &velocity);
+        EXPECT_EQ(barrel.ticksSinceStanding, c.standing ? 0u : 5u) << c.normalY << " " << int(c.segmentFlags);
+        EXPECT_EQ(barrel.onGround, c.onGround ? 1 : 0) << c.normalY << " " << int(c.segmentFlags);
+    }
+}
+
+TEST(RollingItem, ItCountsAsAirborneAfterSevenTicksWithoutStandingUntilItStandsAgain)
+{
+    struct Case {
+        uint8_t airborne;
+        uint32_t ticksSinceStanding;
+        uint8_t airborneAfter;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 6, 0}, {0, 7, 1}, {0, 8, 1}, {1, 0, 0}, {1, 1, 1}, {1, 7, 1}};
+    for (const Case& c : cases) {
+        Loose<cRollingBarell> loose;
+        cRollingBarell& barrel = loose.item;
+        barrel.airborne = c.airborne;
+        barrel.ticksSinceStanding = c.ticksSinceStanding;
+        barrel.Update();
+        EXPECT_EQ(barrel.wasAirborne, c.airborne) << int(c.airborne) << " " << c.ticksSinceStanding;
+        EXPECT_EQ(barrel.airborne, c.airborneAfter) << int(c.airborne) << " " << c.ticksSinceStanding;
+    }
 }
 
 TEST(RollingStone, ItStartsOnceItsDelayHasPassedAndOnlyWithAPush)
@@ -295,11 +384,21 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         barrel->LandingDust();
         auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
         ASSERT_NE(system, nullptr);
-        bool landed = false;
-        for (int32_t i = 0; i < system->emitterCount; ++i)
-            landed = landed || (system->emitters[i].IsActive() &&
-                                system->emitters[i].presets[0] == gBuiltinParticlePresets[c.landing]);
-        EXPECT_TRUE(landed) << int(c.stage);
+        const cParticleEmitter* landed = nullptr;
+        for (int32_t i = 0; i < system->emitterCount && landed == nullptr; ++i)
+            if (system->emitters[i].IsActive() && system->emitters[i].presets[0] == gBuiltinParticlePresets[c.landing])
+                landed = &system->emitters[i];
+        ASSERT_NE(landed, nullptr) << int(c.stage);
+        // One burst of 10, spread five times wider than high, rising.
+        EXPECT_EQ(landed->duration, 0);
+        EXPECT_FLOAT_EQ(landed->rate, 10.0f);
+        EXPECT_EQ(landed->lifetimeBase, 500);
+        EXPECT_EQ(landed->lifetimeRange, 250);
+        EXPECT_EQ(landed->velocityArea.kind, kAreaRing);
+        EXPECT_FLOAT_EQ(landed->velocityArea.y, -0.5f);
+        EXPECT_FLOAT_EQ(landed->velocityArea.outerRadius, 0.5f);
+        EXPECT_FLOAT_EQ(landed->velocityArea.e1x, 5.0f);
+        EXPECT_FLOAT_EQ(landed->velocityArea.e1y, 1.0f);
         DestroyBuiltinParticlePresets();
     }
 }

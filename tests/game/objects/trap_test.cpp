@@ -16,6 +16,7 @@
 #include "tests/game/objects/enemy_level_fixture.hpp"
 #include "tools/datagen/content/rider_trap_data.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/random_state.hpp"
 
 namespace {
 
@@ -25,16 +26,7 @@ using MapWriter::I32;
 using MapWriter::U16;
 using MapWriter::U32;
 
-// The state that makes a linear generator step of the game's constants
-// land on the target: the step inverted.
-int32_t StateBefore(uint32_t target)
-{
-    // 214013 is odd: its inverse modulo 2^32 by Newton's iteration.
-    uint32_t inverse = 214013u;
-    for (int i = 0; i < 5; ++i)
-        inverse *= 2u - 214013u * inverse;
-    return int32_t((target - 2531011u) * inverse);
-}
+using TestSupport::RandomStateBefore;
 
 struct TrapLevel : ObjectsTest::EnemyLevel {
     // A forest cone trap (kind 1) at (300, 200) with the given properties,
@@ -146,15 +138,18 @@ TEST_F(TrapLevel, TheTriggerAreaEndsStrictlyBeforeItsDistanceAfterRounding)
     const vec2 centre = trap->GetCenter();
     vec2 origin, size;
     Hero()->GetLocalBox(origin, size);
-    // The hero's box corner this far to the right of the trap's centre.
+    // The hero's box corner this far to the right of and below the trap's
+    // centre.
     struct Case {
-        float dx;
+        float dx, dy;
         bool triggered;
     };
-    for (const Case& c : {Case{59.4f, true}, Case{59.6f, false}, Case{60.0f, false}, Case{-59.4f, true},
-                          Case{-60.0f, false}}) {
-        Hero()->MoveTo(centre.x + c.dx - origin.x, centre.y + 100.0f - origin.y);
-        EXPECT_EQ(trap->IsTriggered(), c.triggered) << c.dx;
+    for (const Case& c : {Case{59.4f, 100.0f, true}, Case{59.6f, 100.0f, false}, Case{60.0f, 100.0f, false},
+                          Case{-59.4f, 100.0f, true}, Case{-60.0f, 100.0f, false}, Case{0.0f, 399.4f, true},
+                          Case{0.0f, 399.6f, false}, Case{0.0f, 400.0f, false}, Case{0.0f, -399.4f, true},
+                          Case{0.0f, -400.0f, false}}) {
+        Hero()->MoveTo(centre.x + c.dx - origin.x, centre.y + c.dy - origin.y);
+        EXPECT_EQ(trap->IsTriggered(), c.triggered) << c.dx << ", " << c.dy;
     }
 }
 
@@ -174,8 +169,8 @@ TEST_F(TrapLevel, TheLaunchSpreadStaysWithinLaunchMinus100AndLaunchPlus99)
         return vec2{bullet->velocity.x * 100.0f, bullet->velocity.y * 100.0f};
     };
     // The horizontal spread is drawn second: its extremes.
-    const int32_t lowest = StateBefore(uint32_t(StateBefore(0x80000000u)));
-    const int32_t highest = StateBefore(uint32_t(StateBefore(0x7FFFFFFFu)));
+    const int32_t lowest = RandomStateBefore(uint32_t(RandomStateBefore(0x80000000u)));
+    const int32_t highest = RandomStateBefore(uint32_t(RandomStateBefore(0x7FFFFFFFu)));
     EXPECT_NEAR(fire(lowest).x, 50.0f, 1e-3f);
     EXPECT_NEAR(fire(highest).x, 249.0f, 1e-3f);
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;

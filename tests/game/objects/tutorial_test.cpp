@@ -7,6 +7,7 @@
 #include "game/objects/tutorial.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/random_state.hpp"
 
 namespace {
 
@@ -143,6 +144,44 @@ TEST_F(GuideLevel, TheRangeIs150PixelsAnd170WhileATipIsShownEdgesExcluded)
     Hero()->MoveTo(32, -149);
     Tick();
     EXPECT_EQ(context.requests.size(), 1u);
+    // Right of and below the 64 x 64 guide: the hero's box corner this far
+    // past the guide's far edges.
+    vec2 origin, size;
+    Hero()->GetLocalBox(origin, size);
+    const struct {
+        float dx, dy;
+        bool talks;
+    } sides[] = {{150, 0, false}, {149, 0, true}, {0, 150, false}, {0, 149, true}};
+    for (const auto& c : sides) {
+        Hero()->MoveTo((c.dx != 0 ? 64 + c.dx : 32) - origin.x, (c.dy != 0 ? 64 + c.dy : 32) - origin.y);
+        context.requests.clear();
+        Tick();
+        EXPECT_EQ(context.requests.size(), c.talks ? 1u : 0u) << c.dx << ", " << c.dy;
+    }
+}
+
+TEST_F(GuideLevel, ItTalksWithOneOfNineAnimationsByTheNextRandomNumber)
+{
+    AddHero();
+    AddGuide(0, 0, "");
+    Start();
+    cTutorial* guide = Guide();
+    ASSERT_NE(guide, nullptr);
+    // The next 15-bit random number r picks talk 1 + (r x 9) >> 15.
+    const struct {
+        uint32_t r;
+        uint8_t action;
+    } cases[] = {{0, 1}, {3640, 1}, {3641, 2}, {29127, 8}, {29128, 9}, {32767, 9}};
+    for (const auto& c : cases) {
+        HeroLeftOfGuide(300);
+        for (int i = 0; i < 300 && guide->action != TUTORIAL_IDLE; ++i)
+            Tick();
+        ASSERT_EQ(guide->action, TUTORIAL_IDLE) << c.r;
+        gRandomState = TestSupport::RandomStateBefore(c.r << 16);
+        HeroLeftOfGuide(10);
+        Tick();
+        EXPECT_EQ(guide->action, TUTORIAL_SPEAK0 - 1 + c.action) << c.r;
+    }
 }
 
 TEST_F(GuideLevel, ATalkingGuideAsksEveryTickAndPlaysItsTalkToTheEndAfterTheHeroLeaves)
