@@ -368,8 +368,9 @@ TEST(DDInterfaceTest, AStretchedFullScreenTakesOnlyTheFramesChangesAndShowsTheWh
                                               {10, 10, 14, 14}, {0, 470, 5, 480},     {100, 200, 108, 204}};
         for (size_t i = 0; i <= std::size(dots); ++i) {
             SCOPED_TRACE(i);
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_EQ(frame->ColorFill(&dots[i - 1], 0x00FF00u + uint32_t(i) * 0x10), 0);
+            }
             ASSERT_TRUE(rig.dd->Redraw());
             int w = 0, h = 0;
             const std::vector<uint32_t> shown = Shown(rig.ws, w, h);

@@ -190,9 +190,11 @@ TEST(GameApp, AMissingGameSoundStopsLoadingAndIsToldByItsFileOnTheMainThread)
             std::vector<Platform::DirEntry> entries;
             ASSERT_TRUE(Platform::ListDirectory(sounds, "*", entries));
             folder.dir.Write("data/sound/blip.wav", "RIFF\x10\x00\x00\x00WAVEbroken");
-            for (const Platform::DirEntry& entry : entries)
-                if (entry.name != "." && entry.name != ".." && entry.name != "blip.wav")
+            for (const Platform::DirEntry& entry : entries) {
+                if (entry.name != "." && entry.name != ".." && entry.name != "blip.wav") {
                     ASSERT_EQ(symlink((sounds + "/" + entry.name).c_str(), folder.dir.File("data/sound/" + entry.name).c_str()), 0);
+                }
+            }
         }
         TestGameApp app(folder);
         app.Init();

@@ -70,8 +70,9 @@ TEST(DisplayChoiceTest, TheDeviceFollowsTheSwitchThenTheDisplayThenWhatTheDevice
                   c.expected);
         EXPECT_EQ(measured, c.measures ? 1 : 0);
         EXPECT_FALSE(why.empty());
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(why, "asked by ORVO_3D");
+        }
     }
 }
 
