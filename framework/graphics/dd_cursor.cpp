@@ -1,6 +1,7 @@
 // The display's software cursor: the cursor image is drawn over a saved
 // 64 x 64 background, and moved by restoring that background, so a moving
 // pointer never redraws the frame.
+#include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
