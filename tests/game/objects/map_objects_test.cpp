@@ -2,6 +2,7 @@
 // map built here and the hero's token spawned into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/effects/particle_system.hpp"
@@ -10,6 +11,7 @@
 #include "game/world/folder.hpp"
 #include "game/world/object_factory.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace {
 
@@ -139,6 +141,51 @@ TEST_F(MapObjects, TheStarRowShowsThreeSlotsOrABonusCountAndNothingWhenLockedOrF
     EXPECT_EQ(Bonus()->StarRowLayout(400.0f, 30)[0].look, MAP_LOOK_FULL_STAR);
     Bonus()->SetLocked(true);
     EXPECT_TRUE(Bonus()->StarRowLayout(400.0f, 30).empty());
+}
+
+// A point's body is drawn scaled, offset and size alike: 1.2 while hovered,
+// 0.7 while pressed (pressing wins over hovering), else 1.
+TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSeven)
+{
+    cMapPoint* point = Priced();
+    ASSERT_NE(point->body.desc, nullptr);
+    ASSERT_NE(point->body.desc->image, nullptr);
+    point->offsetX = -4.0f, point->offsetY = -6.0f;
+    struct Box {
+        float left, top, right, bottom;
+    };
+    auto drawnBody = [&](bool hovered, bool pressed) {
+        point->hovered = hovered ? 1 : 0;
+        point->pressed = pressed ? 1 : 0;
+        WorldTest::IdentityView();
+        WorldTest::RecordingPass pass;
+        point->Draw();
+        Box box{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const WorldTest::RecordedQuad& quad : pass.dest.quads) {
+            if (quad.image != point->body.desc->image)
+                continue;
+            for (const SpriteVertex& v : quad.vertices) {
+                box.left = std::min(box.left, v.x), box.right = std::max(box.right, v.x);
+                box.top = std::min(box.top, v.y), box.bottom = std::max(box.bottom, v.y);
+            }
+        }
+        return box;
+    };
+    const Box plain = drawnBody(false, false);
+    ASSERT_FLOAT_EQ(plain.right - plain.left, point->width);
+    const float originX = plain.left - point->offsetX, originY = plain.top - point->offsetY;
+    struct Case {
+        bool hovered, pressed;
+        float scale;
+    };
+    for (const Case& c : {Case{false, false, 1.0f}, Case{true, false, 1.2f}, Case{false, true, 0.7f},
+                          Case{true, true, 0.7f}}) {
+        const Box box = drawnBody(c.hovered, c.pressed);
+        EXPECT_NEAR(box.left, originX + point->offsetX * c.scale, 1e-3f) << c.hovered << c.pressed;
+        EXPECT_NEAR(box.top, originY + point->offsetY * c.scale, 1e-3f) << c.hovered << c.pressed;
+        EXPECT_NEAR(box.right - box.left, point->width * c.scale, 1e-3f) << c.hovered << c.pressed;
+        EXPECT_NEAR(box.bottom - box.top, point->height * c.scale, 1e-3f) << c.hovered << c.pressed;
+    }
 }
 
 TEST_F(MapObjects, TheTokenAppearsUnderFallingSparksForOneHundredFiftySteps)
