@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "framework/graphics/font.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/objects/map_hero.hpp"
 #include "game/objects/map_point.hpp"
 #include "game/world/folder.hpp"
+#include "game/world/res_ids.hpp"
 #include "game/world/object_factory.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/world_draw.hpp"
@@ -186,6 +189,38 @@ TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSev
         EXPECT_NEAR(box.right - box.left, point->width * c.scale, 1e-3f) << c.hovered << c.pressed;
         EXPECT_NEAR(box.bottom - box.top, point->height * c.scale, 1e-3f) << c.hovered << c.pressed;
     }
+}
+
+// A bought bonus point writes its stars out of the bonus level's 30 beside
+// its star, in the tutorial font.
+TEST_F(MapObjects, ABoughtBonusPointCountsItsStarsOutOfThirty)
+{
+    class RecordingFont : public Orvo::Font {
+    public:
+        int TextWidth(const std::string& text) override { return 8 * int(text.size()); }
+        void DrawText(Orvo::Graphics*, int, int, const std::string& text, const Orvo::Color&,
+                      const Orvo::Rect&) override
+        {
+            drawn.push_back(text);
+        }
+        Orvo::Font* Clone() override { return new RecordingFont(*this); }
+        std::vector<std::string> drawn;
+    };
+    RecordingFont font;
+    Orvo::Font* const kept = FONT_TUTORIAL;
+    FONT_TUTORIAL = &font;
+    cMapPoint* point = Bonus();
+    point->SetLocked(false);
+    point->bought = 1;
+    for (const int taken : {0, 1, 29, 30}) {
+        point->starsTaken = uint8_t(taken);
+        font.drawn.clear();
+        WorldTest::IdentityView();
+        WorldTest::RecordingPass pass;
+        point->Draw();
+        EXPECT_EQ(font.drawn, std::vector<std::string>{std::to_string(taken) + "/30"}) << taken;
+    }
+    FONT_TUTORIAL = kept;
 }
 
 TEST_F(MapObjects, TheTokenAppearsUnderFallingSparksForOneHundredFiftySteps)
