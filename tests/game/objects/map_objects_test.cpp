@@ -264,6 +264,31 @@ TEST_F(MapObjects, TheTokenWalksOneUnitAStepOvershootsTheLastAndFacesItsWay)
     EXPECT_FLOAT_EQ(token->x, 5.0f);
 }
 
+// The token is mirrored exactly while its step goes left: right, straight
+// up or straight down it faces right again, from a mirrored start.
+TEST_F(MapObjects, TheTokenIsMirroredExactlyWhileItWalksLeft)
+{
+    cMapHero* token = WalkingToken(100.0f);
+    ASSERT_NE(token, nullptr);
+    struct Case {
+        float dx, dy;
+        bool mirrored;
+    };
+    for (const Case& c : {Case{50.0f, 0.0f, false}, Case{-50.0f, 0.0f, true}, Case{0.0f, 50.0f, false},
+                          Case{0.0f, -50.0f, false}, Case{-0.01f, 50.0f, true}, Case{0.01f, -50.0f, false}}) {
+        token->x = 0.0f, token->y = 0.0f;
+        token->target = vec2{-50.0f, 0.0f};
+        token->arrived = 0;
+        Tick();
+        ASSERT_NE(token->protoCopy.flags & PROTO_FLIP_X, 0);
+        token->x = 0.0f, token->y = 0.0f;
+        token->target = vec2{c.dx, c.dy};
+        token->arrived = 0;
+        Tick();
+        EXPECT_EQ((token->protoCopy.flags & PROTO_FLIP_X) != 0, c.mirrored) << c.dx << ", " << c.dy;
+    }
+}
+
 TEST_F(MapObjects, LeavingStopsTheTokenAndWipesItOutTopFirst)
 {
     cMapHero* token = WalkingToken(100.0f);
