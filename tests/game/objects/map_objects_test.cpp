@@ -2,14 +2,19 @@
 // map built here and the hero's token spawned into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "framework/graphics/font.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/objects/map_hero.hpp"
 #include "game/objects/map_point.hpp"
 #include "game/world/folder.hpp"
+#include "game/world/res_ids.hpp"
 #include "game/world/object_factory.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace {
 
@@ -141,6 +146,83 @@ TEST_F(MapObjects, TheStarRowShowsThreeSlotsOrABonusCountAndNothingWhenLockedOrF
     EXPECT_TRUE(Bonus()->StarRowLayout(400.0f, 30).empty());
 }
 
+// A point's body is drawn scaled, offset and size alike: 1.2 while hovered,
+// 0.7 while pressed (pressing wins over hovering), else 1.
+TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSeven)
+{
+    cMapPoint* point = Priced();
+    ASSERT_NE(point->body.desc, nullptr);
+    ASSERT_NE(point->body.desc->image, nullptr);
+    point->offsetX = -4.0f, point->offsetY = -6.0f;
+    struct Box {
+        float left, top, right, bottom;
+    };
+    auto drawnBody = [&](bool hovered, bool pressed) {
+        point->hovered = hovered ? 1 : 0;
+        point->pressed = pressed ? 1 : 0;
+        WorldTest::IdentityView();
+        WorldTest::RecordingPass pass;
+        point->Draw();
+        Box box{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const WorldTest::RecordedQuad& quad : pass.dest.quads) {
+            if (quad.image != point->body.desc->image)
+                continue;
+            for (const SpriteVertex& v : quad.vertices) {
+                box.left = std::min(box.left, v.x), box.right = std::max(box.right, v.x);
+                box.top = std::min(box.top, v.y), box.bottom = std::max(box.bottom, v.y);
+            }
+        }
+        return box;
+    };
+    const Box plain = drawnBody(false, false);
+    ASSERT_FLOAT_EQ(plain.right - plain.left, point->width);
+    const float originX = plain.left - point->offsetX, originY = plain.top - point->offsetY;
+    struct Case {
+        bool hovered, pressed;
+        float scale;
+    };
+    for (const Case& c : {Case{false, false, 1.0f}, Case{true, false, 1.2f}, Case{false, true, 0.7f},
+                          Case{true, true, 0.7f}}) {
+        const Box box = drawnBody(c.hovered, c.pressed);
+        EXPECT_NEAR(box.left, originX + point->offsetX * c.scale, 1e-3f) << c.hovered << c.pressed;
+        EXPECT_NEAR(box.top, originY + point->offsetY * c.scale, 1e-3f) << c.hovered << c.pressed;
+        EXPECT_NEAR(box.right - box.left, point->width * c.scale, 1e-3f) << c.hovered << c.pressed;
+        EXPECT_NEAR(box.bottom - box.top, point->height * c.scale, 1e-3f) << c.hovered << c.pressed;
+    }
+}
+
+// A bought bonus point writes its stars out of the bonus level's 30 beside
+// its star, in the tutorial font.
+TEST_F(MapObjects, ABoughtBonusPointCountsItsStarsOutOfThirty)
+{
+    class RecordingFont : public Orvo::Font {
+    public:
+        int TextWidth(const std::string& text) override { return 8 * int(text.size()); }
+        void DrawText(Orvo::Graphics*, int, int, const std::string& text, const Orvo::Color&,
+                      const Orvo::Rect&) override
+        {
+            drawn.push_back(text);
+        }
+        Orvo::Font* Clone() override { return new RecordingFont(*this); }
+        std::vector<std::string> drawn;
+    };
+    RecordingFont font;
+    Orvo::Font* const kept = FONT_TUTORIAL;
+    FONT_TUTORIAL = &font;
+    cMapPoint* point = Bonus();
+    point->SetLocked(false);
+    point->bought = 1;
+    for (const int taken : {0, 1, 29, 30}) {
+        point->starsTaken = uint8_t(taken);
+        font.drawn.clear();
+        WorldTest::IdentityView();
+        WorldTest::RecordingPass pass;
+        point->Draw();
+        EXPECT_EQ(font.drawn, std::vector<std::string>{std::to_string(taken) + "/30"}) << taken;
+    }
+    FONT_TUTORIAL = kept;
+}
+
 TEST_F(MapObjects, TheTokenAppearsUnderFallingSparksForOneHundredFiftySteps)
 {
     const int before = ActiveEmitters();
@@ -180,6 +262,31 @@ TEST_F(MapObjects, TheTokenWalksOneUnitAStepOvershootsTheLastAndFacesItsWay)
     token->arrived = 0;
     Tick();
     EXPECT_FLOAT_EQ(token->x, 5.0f);
+}
+
+// The token is mirrored exactly while its step goes left: right, straight
+// up or straight down it faces right again, from a mirrored start.
+TEST_F(MapObjects, TheTokenIsMirroredExactlyWhileItWalksLeft)
+{
+    cMapHero* token = WalkingToken(100.0f);
+    ASSERT_NE(token, nullptr);
+    struct Case {
+        float dx, dy;
+        bool mirrored;
+    };
+    for (const Case& c : {Case{50.0f, 0.0f, false}, Case{-50.0f, 0.0f, true}, Case{0.0f, 50.0f, false},
+                          Case{0.0f, -50.0f, false}, Case{-0.01f, 50.0f, true}, Case{0.01f, -50.0f, false}}) {
+        token->x = 0.0f, token->y = 0.0f;
+        token->target = vec2{-50.0f, 0.0f};
+        token->arrived = 0;
+        Tick();
+        ASSERT_NE(token->protoCopy.flags & PROTO_FLIP_X, 0);
+        token->x = 0.0f, token->y = 0.0f;
+        token->target = vec2{c.dx, c.dy};
+        token->arrived = 0;
+        Tick();
+        EXPECT_EQ((token->protoCopy.flags & PROTO_FLIP_X) != 0, c.mirrored) << c.dx << ", " << c.dy;
+    }
 }
 
 TEST_F(MapObjects, LeavingStopsTheTokenAndWipesItOutTopFirst)

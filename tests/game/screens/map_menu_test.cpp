@@ -440,6 +440,30 @@ TEST_F(MapMenuTest, EdgeScrollingAcceleratesToThreeUnitsAStepAndCoasts)
     EXPECT_NEAR(map->cameraVelocity, moving * 0.95f, 1e-4f);
 }
 
+// The map pans only while the pointer is left of x 50 or right of x 750:
+// the first step of a pan from a resting camera is 0.05 towards that side.
+TEST_F(MapMenuTest, EdgeScrollingStartsOnlyPastItsEdges)
+{
+    Progress(0, 5, 1, 0, 0);
+    Open();
+    for (int i = 0; i < 300; ++i)
+        map->Update();
+    struct Case {
+        int x;
+        float velocity;
+    };
+    for (const Case& c : {Case{0, -0.05f}, Case{49, -0.05f}, Case{50, 0.0f}, Case{51, 0.0f}, Case{400, 0.0f},
+                          Case{749, 0.0f}, Case{750, 0.0f}, Case{751, 0.05f}, Case{799, 0.05f}}) {
+        map->MouseMove(400, 300);
+        map->cameraVelocity = 0.0f;
+        map->Update();
+        ASSERT_EQ(map->cameraVelocity, 0.0f);
+        map->MouseMove(c.x, 300);
+        map->Update();
+        EXPECT_NEAR(map->cameraVelocity, c.velocity, 1e-6f) << c.x;
+    }
+}
+
 TEST_F(MapMenuTest, TheTooltipTellsWhatAPointOffers)
 {
     Progress(0, 1, 0, 2, 7);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,19 @@ protected:
     {
         game->KeyDown(key);
         game->KeyUp(key);
+    }
+    // Draws a frame and gives the quad of the animation's frame drawn at the
+    // first power-up plate's icon point (the plate point (10, 90) plus the
+    // icon offset), if one was.
+    std::optional<WorldTest::RecordedQuad> DrawFirstPlateIcon(const cAnimDesc& desc)
+    {
+        WorldTest::RecordingPass pass;
+        game->Draw(&pass.graphics);
+        std::optional<WorldTest::RecordedQuad> icon;
+        for (const WorldTest::RecordedQuad& quad : pass.dest.quads)
+            if (quad.image == desc.image && quad.vertices[0].x == 14.0f && quad.vertices[0].y == 94.0f)
+                icon = quad;
+        return icon;
     }
 
     DataFolder folder;
@@ -705,13 +719,8 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
 
     // The frame on a 24-pixel quad at the first plate point (10, 90) plus
     // the icon offset, faded in for 70 of its 200 ms.
-    WorldTest::RecordingPass pass;
-    game->Draw(&pass.graphics);
-    const WorldTest::RecordedQuad* icon = nullptr;
-    for (const WorldTest::RecordedQuad& quad : pass.dest.quads)
-        if (quad.image == desc.image && quad.vertices[0].x == 14.0f && quad.vertices[0].y == 94.0f)
-            icon = &quad;
-    ASSERT_NE(icon, nullptr);
+    const std::optional<WorldTest::RecordedQuad> icon = DrawFirstPlateIcon(desc);
+    ASSERT_TRUE(icon.has_value());
     EXPECT_EQ(icon->vertices[0].color, uint32_t(70 * 255 / 200) << 24 | 0xffffffu);
     float right = 0, bottom = 0;
     for (const SpriteVertex& v : icon->vertices) {
@@ -860,13 +869,8 @@ TEST_F(PlayScreenTest, APowerUpPlateFadesInThenBlinksThroughItsLastSecond)
     };
     for (const Case& c : cases) {
         freeze.timeLeft = c.timeLeft;
-        WorldTest::RecordingPass pass;
-        game->Draw(&pass.graphics);
-        const WorldTest::RecordedQuad* icon = nullptr;
-        for (const WorldTest::RecordedQuad& quad : pass.dest.quads)
-            if (quad.image == desc.image && quad.vertices[0].x == 14.0f && quad.vertices[0].y == 94.0f)
-                icon = &quad;
-        ASSERT_NE(icon, nullptr) << c.timeLeft;
+        const std::optional<WorldTest::RecordedQuad> icon = DrawFirstPlateIcon(desc);
+        ASSERT_TRUE(icon.has_value()) << c.timeLeft;
         EXPECT_EQ(icon->vertices[0].color >> 24, c.alpha) << c.timeLeft;
     }
 }

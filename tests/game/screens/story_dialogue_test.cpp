@@ -7,6 +7,8 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "game/screens/story_dialogue.hpp"
+#include "game/ui/dtm_database.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -183,6 +185,23 @@ TEST_F(StoryTest, TheCastAndTheScriptComeFromTheirFiles)
     EXPECT_TRUE(empty.characters.empty());
     LoadStoryScript(empty, dir.File("missing.ini"));
     EXPECT_TRUE(IsStoryIdle(empty));
+}
+
+// The script's lines take their texts from the UI text table and last 400
+// ms a word: the first level's story of the sample data.
+TEST_F(StoryTest, AScriptLineLastsFourHundredMsAWordOfItsText)
+{
+    const std::string data = TestSupport::GameDataDir();
+    ASSERT_TRUE(OpenResourceDatabase(data + "/data/resources.dtm")) << GetResourceDatabaseError();
+    StoryDialogue script;
+    LoadStoryScript(script, data + "/data/story/story1-1.ini");
+    CloseResourceDatabase();
+    ASSERT_GE(script.lines.size(), 2u);
+    for (const StoryLine& line : script.lines) {
+        const int words = CountWords(line.text);
+        ASSERT_GT(words, 1) << "a text of several words from the table: " << line.text;
+        EXPECT_EQ(line.duration, uint32_t(words) * 400u) << line.text;
+    }
 }
 
 TEST_F(StoryTest, TheEaseIsSlowAtBothEndsAndTruncatesTheAlpha)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "framework/graphics/graphics.hpp"
 #include "game/ui/fish_area.hpp"
@@ -66,18 +67,22 @@ TEST(UiFishHorde, FishCountsComeFromTheirRangeAndBadCountsGiveNone)
 {
     gRandomState = kRandomSeed;
     auto image = SizedImage(30, 10);
+    // A missing most ("_intNumFish1") is 10.
     struct Case {
         const char *fewest, *most;
         size_t low, high;
-    } cases[] = {{"10", "5", 6, 10}, {"3", "7", 3, 6}, {"4", "4", 4, 4}};
+    } cases[] = {{"10", "5", 6, 10}, {"3", "7", 3, 6}, {"4", "4", 4, 4}, {"20", nullptr, 11, 20}, {"0", nullptr, 0, 9}};
     for (const Case& c : cases) {
-        auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(),
-                                               {{"_intNumSquad", "300"}, {"_intNumFish0", c.fewest}, {"_intNumFish1", c.most}});
+        DataGen::DtmProperties keys = {{"_intNumSquad", "300"}, {"_intNumFish0", c.fewest}};
+        if (c.most != nullptr)
+            keys.push_back({"_intNumFish1", c.most});
+        auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), keys);
         std::set<size_t> seen;
         for (const FishSquad& squad : sprite->horde.squads)
             seen.insert(squad.fish.size());
-        EXPECT_EQ(*seen.begin(), c.low) << c.fewest << "-" << c.most;
-        EXPECT_EQ(*seen.rbegin(), c.high) << c.fewest << "-" << c.most;
+        const std::string label = std::string(c.fewest) + "-" + (c.most != nullptr ? c.most : "none");
+        EXPECT_EQ(*seen.begin(), c.low) << label;
+        EXPECT_EQ(*seen.rbegin(), c.high) << label;
     }
     // Negative counts give no squads or no fish, and nothing to draw.
     RecordingImage dest;
@@ -99,6 +104,30 @@ TEST(UiFishHorde, FishCountsComeFromTheirRangeAndBadCountsGiveNone)
         sprite->Draw(&g);
     }
     EXPECT_TRUE(dest.draws.empty());
+}
+
+// A horde whose rectangle is a point starts its squad there: the fish fill
+// the 60 x 60 square about it, from one side to the other.
+TEST(UiFishHorde, SquadFishStartInASixtyPixelSquareAboutTheStartPoint)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(30, 10);
+    auto sprite = MakeSprite<sSpriteHorde>(100, 50, 0, 0, image.get(), {{"_intNumFish0", "200"}, {"_intNumFish1", "200"}});
+    const FishSquad& squad = sprite->horde.squads[0];
+    ASSERT_EQ(squad.fish.size(), 200u);
+    float left = 1000, right = -1000, top = 1000, bottom = -1000;
+    for (const HordeFish& fish : squad.fish) {
+        left = std::min(left, fish.x), right = std::max(right, fish.x);
+        top = std::min(top, fish.y), bottom = std::max(bottom, fish.y);
+    }
+    EXPECT_GE(left, 70.0f);
+    EXPECT_LT(left, 75.0f);
+    EXPECT_LT(right, 130.0f);
+    EXPECT_GT(right, 125.0f);
+    EXPECT_GE(top, 20.0f);
+    EXPECT_LT(top, 25.0f);
+    EXPECT_LT(bottom, 80.0f);
+    EXPECT_GT(bottom, 75.0f);
 }
 
 TEST(UiFishHorde, NeighbourCloserThanTheDiagonalTurnsTheFishAway)
@@ -159,6 +188,33 @@ TEST(UiFishHorde, ALoneFishKeepsNineTenthsOfItsTurnAndSwimsAtItsPulsesSpeed)
     }
 }
 
+// The heading error is clamped to scale x pi / 100 before a tenth of it
+// joins the turn: one step from heading right, the turn is a tenth of the
+// target's angle or of the clamp.
+TEST(UiFishHorde, TheSteeringErrorIsClampedToScaleTimesPiOverAHundred)
+{
+    auto image = SizedImage(30, 10);
+    auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumFish0", "1"}, {"_intNumFish1", "1"}});
+    FishSquad& squad = sprite->horde.squads[0];
+    HordeFish& fish = squad.fish[0];
+    struct Case {
+        float scale, angle, turn;
+    };
+    const Case cases[] = {
+        {1.0f, 0.02f, 0.002f},         {1.0f, 0.05f, kPi / 1000.0f},  {1.0f, -1.5f, -kPi / 1000.0f},
+        {1.0f, 3.0f, kPi / 1000.0f},   {0.5f, 0.01f, 0.001f},         {0.5f, 0.02f, kPi / 2000.0f},
+        {0.5f, -0.05f, -kPi / 2000.0f}, {2.0f, 0.05f, 0.005f},        {2.0f, 0.1f, kPi / 500.0f},
+    };
+    for (const Case& c : cases) {
+        fish.x = 100.0f, fish.y = 100.0f, fish.vx = 1.0f, fish.vy = 0.0f, fish.heading = 0.0f;
+        fish.turn = 0.0f, fish.phase = 0.0f, fish.scale = c.scale;
+        squad.ownTarget = {100.0f + 1000.0f * std::cos(c.angle), 100.0f + 1000.0f * std::sin(c.angle)};
+        gRandomState = 5983;  // its next draw gives no random nudge
+        UpdateHordeFish(fish);
+        EXPECT_NEAR(fish.turn, c.turn, 1e-6f) << c.scale << " " << c.angle;
+    }
+}
+
 TEST(UiFishHorde, SquadTwoFollowsSquadOneForAWhileAndSquadOneNeverFollows)
 {
     gRandomState = kRandomSeed;
@@ -211,6 +267,42 @@ TEST(UiFishHorde, GatheredSquadNearItsTargetPicksANewOneAtOnce)
     EXPECT_EQ(squad.wanderCountdown, countdown - 1);
 }
 
+// A squad picks a new target at once when its fish lie within 80 pixels of
+// their centre (spread below 6400) and that centre lies within 80 pixels of
+// the target; otherwise it counts its wander down. Its two still fish (scale
+// 0 swims nowhere) lie d to either side of the centre (300, 200).
+TEST(UiFishHorde, AGatheredSquadPicksANewTargetOnlyWithinEightyPixelsOfItsCentreAndTarget)
+{
+    gRandomState = kRandomSeed;
+    auto sprite = MakeSprite<sSpriteHorde>(0, 0, 600, 400, nullptr, {{"_intNumFish0", "2"}, {"_intNumFish1", "2"}});
+    FishSquad& squad = sprite->horde.squads[0];
+    struct Case {
+        float d, targetDistance;
+        bool picks;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, true},    {10.0f, 0.0f, true},    {60.0f, 0.0f, true},   {79.5f, 0.0f, true},
+        {80.0f, 0.0f, false},  {80.5f, 0.0f, false},   {10.0f, 60.0f, true},  {10.0f, 79.5f, true},
+        {10.0f, 80.0f, false}, {10.0f, 80.5f, false},  {79.5f, 79.5f, true},
+    };
+    for (const Case& c : cases) {
+        squad.fish[0].x = 300.0f - c.d, squad.fish[1].x = 300.0f + c.d;
+        for (HordeFish& fish : squad.fish)
+            fish.y = 200.0f, fish.scale = 0.0f;
+        squad.ownTarget = {300.0f + c.targetDistance, 200.0f};
+        squad.wanderCountdown = 1000;
+        squad.retargetTimer = 1000;
+        UpdateFishSquad(squad);
+        if (c.picks) {
+            EXPECT_GE(squad.wanderCountdown, 400) << c.d << " " << c.targetDistance;
+            EXPECT_LT(squad.wanderCountdown, 500) << c.d << " " << c.targetDistance;
+        } else {
+            EXPECT_EQ(squad.wanderCountdown, 999) << c.d << " " << c.targetDistance;
+            EXPECT_EQ(squad.ownTarget.x, 300.0f + c.targetDistance);
+        }
+    }
+}
+
 TEST(UiFishHorde, PointerWithinFiftyPixelsTurnsTheFishAway)
 {
     HordeFish fish;
@@ -224,6 +316,23 @@ TEST(UiFishHorde, PointerWithinFiftyPixelsTurnsTheFishAway)
     TurnFishFromPointer(160.0f, 100.0f, fish);
     TurnFishFromPointer(100.0f, 100.0f, fish);
     EXPECT_EQ(fish.turn, 0.0f);
+}
+
+// The pointer's distance from a fish swimming right, straight ahead of it:
+// within 50 pixels (not on it) the fish turns by pi / 200.
+TEST(UiFishHorde, ThePointerTurnsAFishOnlyWithinFiftyPixels)
+{
+    struct Case {
+        float distance;
+        bool turns;
+    };
+    for (const Case& c : {Case{0.0f, false}, Case{1.0f, true}, Case{39.0f, true}, Case{40.0f, true},
+                          Case{41.0f, true}, Case{49.9f, true}, Case{50.0f, false}, Case{50.1f, false}}) {
+        HordeFish fish;
+        fish.x = 100.0f, fish.y = 100.0f, fish.vx = 1.0f, fish.vy = 0.0f;
+        TurnFishFromPointer(100.0f + c.distance, 100.0f, fish);
+        EXPECT_EQ(fish.turn, c.turns ? kPi / 200.0f : 0.0f) << c.distance;
+    }
 }
 
 TEST(UiFishHorde, GlintOnlyWhenHeadingNearlyRight)
@@ -277,6 +386,72 @@ TEST(UiFishArea, FishLeavingOnTheRightComesBackFromTheRightSwimmingLeft)
     EXPECT_NEAR(fish.x, fish.width + 800.0f - fish.speed, 1e-3f);
     EXPECT_GE(fish.y, float(fish.topLimit));
     EXPECT_LE(fish.y, float(fish.bottomLimit));
+}
+
+// The first spawn of many fish in a band 100 high: a fish swimming right
+// starts on the left half, one swimming left on the right half (then one
+// step on); each swims at (fraction x 0.5 + 0.15) x its scale and swings by
+// scale x 50 x 0.2 within its limits.
+TEST(UiFishArea, EachFishFirstSpawnsWithinItsRanges)
+{
+    gRandomState = kRandomSeed;
+    auto image = SizedImage(40, 20);
+    auto area = MakeSprite<cFishArea>(0, 300, 800, 100, image.get(), {{"_intNumFish", "400"}});
+    ASSERT_EQ(area->fish.size(), 400u);
+    float slowest = 10.0f, fastest = 0.0f;
+    float rightMost = -1.0f, leftMost = 1000.0f;  // of right and left swimmers
+    for (const AreaFish& fish : area->fish) {
+        ASSERT_TRUE(fish.alive);
+        const float spawnX = fish.x - float(fish.direction) * fish.speed;
+        if (fish.direction > 0) {
+            EXPECT_GE(spawnX, -1e-3f);
+            EXPECT_LE(spawnX, 399.001f);
+            rightMost = std::max(rightMost, spawnX);
+        } else {
+            EXPECT_GE(spawnX, 399.999f);
+            EXPECT_LE(spawnX, 799.001f);
+            leftMost = std::min(leftMost, spawnX);
+        }
+        slowest = std::min(slowest, fish.speed / fish.scale);
+        fastest = std::max(fastest, fish.speed / fish.scale);
+        EXPECT_FLOAT_EQ(fish.amplitude, fish.scale * 50.0f * 0.2f);
+        const int k = int(std::lround(fish.scale * 50.0f));
+        EXPECT_EQ(fish.topLimit, 350 - k);
+        EXPECT_EQ(fish.bottomLimit, 350 + k);
+    }
+    EXPECT_GT(rightMost, 390.0f);
+    EXPECT_LT(leftMost, 410.0f);
+    EXPECT_GE(slowest, 0.15f - 1e-5f);
+    EXPECT_LT(slowest, 0.16f);
+    EXPECT_LT(fastest, 0.65f);
+    EXPECT_GT(fastest, 0.64f);
+}
+
+// A fish's limits: half the band (integer) about its middle, scaled and
+// rounded to the nearest pixel; its swing a fifth of the scaled half.
+TEST(UiFishArea, TheLimitsAreTheScaledHalfBandRounded)
+{
+    auto image = SizedImage(40, 20);
+    auto area = MakeSprite<cFishArea>(0, 300, 800, 100, image.get(), {{"_intNumFish", "1"}});
+    AreaFish& fish = area->fish[0];
+    struct Case {
+        int top, bottom;
+        float scale;
+        int topLimit, bottomLimit;
+        float amplitude;
+    };
+    const Case cases[] = {
+        {300, 400, 0.5f, 325, 375, 5.0f},   {300, 400, 0.75f, 312, 388, 7.5f},  {300, 400, 0.99f, 300, 400, 9.9f},
+        {300, 401, 0.75f, 312, 388, 7.5f},  {300, 403, 0.75f, 313, 389, 7.65f}, {0, 10, 0.5f, 2, 8, 0.5f},
+        {0, 10, 0.625f, 2, 8, 0.625f},      {0, 10, 0.875f, 1, 9, 0.875f},
+    };
+    for (const Case& c : cases) {
+        gRandomState = kRandomSeed;
+        area->InitAreaFish(fish, c.top, c.bottom, c.scale, true, true);
+        EXPECT_EQ(fish.topLimit, c.topLimit) << c.top << "-" << c.bottom << " " << c.scale;
+        EXPECT_EQ(fish.bottomLimit, c.bottomLimit) << c.top << "-" << c.bottom << " " << c.scale;
+        EXPECT_FLOAT_EQ(fish.amplitude, c.amplitude) << c.top << "-" << c.bottom << " " << c.scale;
+    }
 }
 
 TEST(UiFishArea, PointerOverAFishSendsItOffOnceAndKeepsItFleeing)

@@ -98,6 +98,66 @@ TEST(UiParticles, PresetTakesOnlyTheKeysThatDifferFromItsDefaults)
     EXPECT_FLOAT_EQ(tinted->emitter.rotationBase, 3.1415927f / 2.0f);
 }
 
+// Each optional flag at the bound of the keys that set it: a start angle or
+// its random range alone turns the particles, a channel one short of 255 at
+// any key tints them, a floor line on either side of 0 bounces them.
+TEST(UiParticles, EachFlagIsSetByItsKeysOnEitherSideOfTheirDefault)
+{
+    SpriteList s;
+    struct Case {
+        DtmProperties keys;
+        uint16_t flags;
+    };
+    const Case cases[] = {
+        {{{"_floatStartAngle", "0"}, {"_floatStartDeltaAngle", "0"}}, kParticleInUse},
+        {{{"_floatStartDeltaAngle", "30"}}, kParticleInUse | kParticleRotated},
+        {{{"_floatStartAngle", "-1"}}, kParticleInUse | kParticleRotated},
+        {{{"_intCenterOpacity", "255"}, {"_intFinishOpacity", "255"}}, kParticleInUse},
+        {{{"_intFinishOpacity", "254"}}, kParticleInUse | kParticleColorize},
+        {{{"_intCenterOpacity", "250"}}, kParticleInUse | kParticleColorize},
+        {{{"_colorItemFinish", "16711679"}}, kParticleInUse | kParticleColorize},  // blue 254
+        {{{"_floatFloorY", "0"}}, kParticleInUse},
+        {{{"_floatFloorY", "-20"}}, kParticleInUse | kParticleBounce},
+        {{{"_floatFloorY", "0.5"}}, kParticleInUse | kParticleBounce},
+        {{{"_floatStartScale", "1"}, {"_floatCenterScale", "1"}, {"_floatFinishScale", "1"}}, kParticleInUse},
+        {{{"_floatCenterScale", "0.99"}}, kParticleInUse | kParticleTransform},
+    };
+    for (const Case& c : cases) {
+        const auto* e = s.Add<cEmitterInterface>("e", c.keys);
+        std::string keys;
+        for (const auto& [key, value] : c.keys)
+            keys += key + "=" + value + " ";
+        EXPECT_EQ(e->preset.flags, c.flags) << keys;
+    }
+    const auto* tinted = s.Add<cEmitterInterface>("e", {{"_intCenterOpacity", "254"}});
+    EXPECT_EQ(tinted->preset.keys[0].alpha, 255.0f);
+    EXPECT_EQ(tinted->preset.keys[1].alpha, 254.0f);
+    EXPECT_EQ(tinted->preset.keys[2].alpha, 255.0f);
+    const auto* below = s.Add<cEmitterInterface>("e", {{"_floatFloorY", "-20"}});
+    EXPECT_EQ(below->preset.floorLine, -20.0f);
+}
+
+// The birth velocity is a ring about ("_floatVelX", "_floatVelY") from the
+// smaller radius to the larger, squashed vertically by "_floatVelScale".
+TEST(UiParticles, TheVelocityRingIsSquashedVerticallyByTheVelocityScale)
+{
+    SpriteList s;
+    const auto* e = s.Add<cEmitterInterface>("e", {{"_floatVelX", "2"}, {"_floatVelY", "-3"},
+                                                   {"_floatVelRadius1", "4"}, {"_floatVelRadius2", "1"},
+                                                   {"_floatVelScale", "0.25"}});
+    const cEmitterArea& v = e->emitter.velocityArea;
+    EXPECT_EQ(v.kind, kAreaRing);
+    EXPECT_EQ(v.x, 2.0f);
+    EXPECT_EQ(v.y, -3.0f);
+    EXPECT_EQ(v.innerRadius, 1.0f);
+    EXPECT_EQ(v.outerRadius, 4.0f);
+    EXPECT_EQ(v.e1x, 1.0f);
+    EXPECT_EQ(v.e1y, 0.25f);
+    const auto* round = s.Add<cEmitterInterface>("e", {{"_floatVelRadius2", "3"}});
+    EXPECT_EQ(round->emitter.velocityArea.e1x, 1.0f);
+    EXPECT_EQ(round->emitter.velocityArea.e1y, 1.0f);
+}
+
 TEST(UiParticles, BirthShapesFollowThePositionType)
 {
     SpriteList s;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/rand.hpp"
@@ -210,6 +211,31 @@ TEST(UiGlow, ScaleAndOpacitySwingAsConfigured)
     for (int i = 0; i < 100; ++i, wild->Update(0)) {
         EXPECT_GE(wild->CurrentAlpha(), 0);
         EXPECT_LE(wild->CurrentAlpha(), 255);
+    }
+}
+
+// The glow's alpha at points of its cycle of 2 x 500 ms: alpha +
+// round((sin x 0.5 + 0.5) x (min - alpha)), half way at the cycle's start,
+// the minimum a quarter on, the colour's own alpha three quarters on.
+TEST(UiGlow, TheAlphaSwingsFromTheColoursAlphaToTheOpacityMinimum)
+{
+    auto image = SizedImage(32, 32);
+    struct Case {
+        int alpha, opacityMin, phase, time, expected;
+    };
+    const Case cases[] = {
+        {255, 0, 0, 0, 127},     {255, 0, 0, 125, 37},    {255, 0, 0, 250, 0},   {255, 0, 0, 750, 255},
+        {255, 0, 0, 875, 218},   {255, 0, 0, 1000, 127},  {255, 0, 250, 0, 0},   {100, 200, 0, 0, 150},
+        {100, 200, 0, 250, 200}, {100, 200, 0, 750, 100},
+    };
+    for (const Case& c : cases) {
+        auto glow = MakeSprite<cButtonGlow>(0, 0, 64, 64, image.get(),
+                                            {{"_intOpacityPeriod", "500"},
+                                             {"_intOpacityPhase", std::to_string(c.phase)},
+                                             {"_intOpacityMin", std::to_string(c.opacityMin)}});
+        glow->color = Orvo::Color(255, 255, 255, c.alpha);
+        glow->time = c.time;
+        EXPECT_EQ(glow->CurrentAlpha(), c.expected) << c.alpha << " to " << c.opacityMin << " at " << c.time;
     }
 }
 

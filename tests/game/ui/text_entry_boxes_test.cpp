@@ -112,6 +112,26 @@ TEST(ListBox, TenItemsOfTwentyPixelsScrollInStepsWhileAnEndOverflows)
     EXPECT_EQ(empty.ScrollUp(32), 0);
 }
 
+// An item's overflow at each end of the box, at the bound and one pixel to
+// either side: an item starting at the box's top or ending at its bottom
+// fits.
+TEST(ListBox, AnItemOverflowsOnlyOncePastAnEdgeOfTheBox)
+{
+    ListFixture f(10);
+    struct Case {
+        int item, scroll, overflow;
+    };
+    const Case cases[] = {
+        {0, 1, 0},   {0, 0, 0},   {0, -1, -1},  {0, -20, -20},  // the top at 50
+        {4, -1, 0},  {4, 0, 0},   {4, 1, 1},                    // the bottom at 150
+        {5, -21, 0}, {5, -20, 0}, {5, -19, 1},  {9, -100, 0},  {9, -99, 1},
+    };
+    for (const Case& c : cases) {
+        f.box.scroll = c.scroll;
+        EXPECT_EQ(f.box.ItemOverflow(c.item), c.overflow) << c.item << " at " << c.scroll;
+    }
+}
+
 TEST(ListBox, HoverFollowsThePointerAndAClickSelectsAndReports)
 {
     ListFixture f(10);
@@ -269,6 +289,19 @@ TEST(EditBox, AcceptsLettersDigitsSpaceAndAccentedBytesUpToTheMaximumLength)
     EXPECT_EQ(f.box.caretX, 80);
 }
 
+// Every byte: a space, digits, ASCII letters and the bytes from 192 up
+// enter; everything else is ignored.
+TEST(EditBox, EachByteIsAcceptedOnlyWhenItIsASpaceADigitALetterOrFrom192Up)
+{
+    for (int c = 0; c < 256; ++c) {
+        const bool accepted = c == ' ' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                              (c >= 'a' && c <= 'z') || c >= 192;
+        EditFixture f;
+        f.box.KeyChar(char(c));
+        EXPECT_EQ(f.box.GetText(), accepted ? std::string(1, char(c)) : std::string()) << c;
+    }
+}
+
 TEST(EditBox, KeysMoveTheCaretAndEraseAroundIt)
 {
     EditFixture f;
@@ -313,6 +346,12 @@ TEST(EditBox, WithoutAFontOnlyTheCaretIsDrawnAndCharactersStillEnter)
     box.KeyChar('a');
     box.SetCaretFromX(30);
     EXPECT_EQ(box.GetText(), "a");
+    EXPECT_EQ(box.caretX, 0);
+    EXPECT_EQ(box.caretIndex, 0);
+    // A click on the box's left edge puts the caret before the text, even
+    // where no character has a width.
+    box.SetCaretFromX(2);
+    EXPECT_EQ(box.caretIndex, -1);
     EXPECT_EQ(box.caretX, 0);
     Orvo::MemoryImage dest;
     dest.Create(60, 20);
