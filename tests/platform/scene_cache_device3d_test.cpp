@@ -233,6 +233,30 @@ void FillPattern(Texture3D& texture, uint32_t alpha, uint32_t seed)
     ASSERT_EQ(texture.Unlock(), D3DCode::Ok);
 }
 
+// Both devices on 32 x 32 viewports, each with a background texture (of
+// the given alpha) and a sprite texture of the same patterns, drawing the
+// same beginning scenes.
+struct BeginningDevices : PlainAndCached {
+    void MakeTextures(uint32_t backgroundAlpha)
+    {
+        ASSERT_EQ(plain.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
+        ASSERT_EQ(cached.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
+        for (int device = 0; device < 2; ++device) {
+            Device3D& d = device == 0 ? static_cast<Device3D&>(plain) : cached;
+            ASSERT_EQ(d.CreateTexture(8, 8, TextureA8R8G8B8, textures[device][0]), D3DCode::Ok);
+            ASSERT_EQ(d.CreateTexture(8, 8, TextureA8R8G8B8, textures[device][1]), D3DCode::Ok);
+            FillPattern(*textures[device][0], backgroundAlpha, 3);
+            FillPattern(*textures[device][1], 0xFF, 5);
+        }
+    }
+    void Scene(const SceneParts& parts)
+    {
+        BeginningScene(plain, *textures[0][0], *textures[0][1], parts);
+        BeginningScene(cached, *textures[1][0], *textures[1][1], parts);
+    }
+    std::shared_ptr<Texture3D> textures[2][2];  // [plain, cached][background, sprite]
+};
+
 TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheSameAndEqualsAPlainDevices)
 {
     struct Case {
@@ -253,22 +277,12 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PlainAndCached devices;
-        SoftDevice3D& plain = devices.plain;
+        BeginningDevices devices;
         SceneCacheDevice3D& cached = devices.cached;
-        ASSERT_EQ(plain.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
-        ASSERT_EQ(cached.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
-        std::shared_ptr<Texture3D> textures[2][2];  // [plain, cached][background, sprite]
-        for (int device = 0; device < 2; ++device) {
-            Device3D& d = device == 0 ? static_cast<Device3D&>(plain) : cached;
-            ASSERT_EQ(d.CreateTexture(8, 8, TextureA8R8G8B8, textures[device][0]), D3DCode::Ok);
-            ASSERT_EQ(d.CreateTexture(8, 8, TextureA8R8G8B8, textures[device][1]), D3DCode::Ok);
-            FillPattern(*textures[device][0], c.blendBackground ? 0x80 : 0xFF, 3);
-            FillPattern(*textures[device][1], 0xFF, 5);
-        }
+        ASSERT_NO_FATAL_FAILURE(devices.MakeTextures(c.blendBackground ? 0x80 : 0xFF));
+        auto& textures = devices.textures;
         const auto frame = [&](const SceneParts& parts) {
-            BeginningScene(plain, *textures[0][0], *textures[0][1], parts);
-            BeginningScene(cached, *textures[1][0], *textures[1][1], parts);
+            devices.Scene(parts);
             ASSERT_TRUE(devices.SamePictures());
         };
         // The sprite moves over a still beginning.
@@ -293,19 +307,9 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
 // device's throughout.
 TEST(SceneCacheDevice3DTest, APutBackBeginningRewritesOnlyWhereTheLastScenesLaterCallsWrote)
 {
-    PlainAndCached devices;
-    SoftDevice3D& plain = devices.plain;
+    BeginningDevices devices;
     SceneCacheDevice3D& cached = devices.cached;
-    ASSERT_EQ(plain.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
-    ASSERT_EQ(cached.SetViewport(Viewport3D{0, 0, 32, 32}), D3DCode::Ok);
-    std::shared_ptr<Texture3D> textures[2][2];  // [plain, cached][background, sprite]
-    for (int device = 0; device < 2; ++device) {
-        Device3D& d = device == 0 ? static_cast<Device3D&>(plain) : cached;
-        ASSERT_EQ(d.CreateTexture(8, 8, TextureA8R8G8B8, textures[device][0]), D3DCode::Ok);
-        ASSERT_EQ(d.CreateTexture(8, 8, TextureA8R8G8B8, textures[device][1]), D3DCode::Ok);
-        FillPattern(*textures[device][0], 0xFF, 3);
-        FillPattern(*textures[device][1], 0xFF, 5);
-    }
+    ASSERT_NO_FATAL_FAILURE(devices.MakeTextures(0xFF));
     const auto covers = [](const ChangedRegion& region, int x, int y) {
         for (const SurfaceRect& r : region.Rects())
             if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
@@ -335,8 +339,7 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningRewritesOnlyWhereTheLastScenesLate
             ASSERT_EQ(devices.cachedTarget.ColorFill(&dot, 0xFFFFFF), 0);
         }
         devices.cachedTarget.ForgetChanged();  // shown
-        BeginningScene(plain, *textures[0][0], *textures[0][1], SceneParts{0, BlendInvSrcAlpha, step.spriteX});
-        BeginningScene(cached, *textures[1][0], *textures[1][1], SceneParts{0, BlendInvSrcAlpha, step.spriteX});
+        devices.Scene(SceneParts{0, BlendInvSrcAlpha, step.spriteX});
         ASSERT_TRUE(devices.SamePictures());
         const ChangedRegion& changed = devices.cachedTarget.Changed();
         EXPECT_EQ(covers(changed, 0, 0) && covers(changed, 31, 31), step.changes == All);
