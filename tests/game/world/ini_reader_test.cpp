@@ -48,6 +48,8 @@ TEST(IniReader, MatchesSectionsAndKeysExactly)
               "b=2\r\n"
               "chain x=y=z\n"
               "  indented=ok\n"
+              "\t tabbed=ok\n"
+              "tabvalue=\t 7\n"
               "[Other]\n"
               "only=1\n"
               "[ Spaced ]\n"
@@ -66,6 +68,8 @@ TEST(IniReader, MatchesSectionsAndKeysExactly)
         {"Hero", "empty", "b=2"},      // nothing behind '=': the next line
         {"Hero", "y", "z"},            // x=y=z: y is a key of its own
         {"Hero", "indented", "ok"},
+        {"Hero", "tabbed", "ok"},   // tabs are blanks before a key
+        {"Hero", "tabvalue", "7"},  // and before a value
         {"Hero", "only", "<none>"},  // another section's key
         {"Other", "speed", "<none>"},
         {"Other", "only", "1"},
@@ -96,6 +100,8 @@ TEST(IniReader, ValueLengthLimitAlwaysTerminates)
     EXPECT_TRUE(IniGetInt(file, "s", "ten"));
     EXPECT_EQ(gIniInt, 123456789);
     EXPECT_FALSE(IniGetInt(file, "s", "eleven"));
+    EXPECT_TRUE(IniGetFloat(file, "s", "ten"));  // ten characters are a number too
+    EXPECT_EQ(gIniFloat, 123456789.0f);
     gIniFloat = -1.0f;
     EXPECT_FALSE(IniGetFloat(file, "s", "eleven"));
     EXPECT_EQ(gIniFloat, -1.0f);
