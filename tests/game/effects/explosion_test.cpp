@@ -71,6 +71,22 @@ struct ExplosionRig : ::testing::Test {
 
 using Explosion = ExplosionRig;
 
+// A ring an emitter's area must be: centre, radii and scales.
+struct Ring {
+    float x, y, inner, outer, scaleX = 1.0f, scaleY = 1.0f;
+};
+
+void ExpectRing(const cEmitterArea& area, const Ring& ring, const std::string& what)
+{
+    EXPECT_EQ(area.kind, kAreaRing) << what;
+    EXPECT_FLOAT_EQ(area.x, ring.x) << what;
+    EXPECT_FLOAT_EQ(area.y, ring.y) << what;
+    EXPECT_FLOAT_EQ(area.innerRadius, ring.inner) << what;
+    EXPECT_FLOAT_EQ(area.outerRadius, ring.outer) << what;
+    EXPECT_EQ(area.e1x, ring.scaleX) << what;
+    EXPECT_EQ(area.e1y, ring.scaleY) << what;
+}
+
 }  // namespace
 
 TEST_F(Explosion, BombStartsSixEmittersAndPlaysOneSound)
@@ -143,9 +159,6 @@ TEST_F(Explosion, SplintersAndDustOfBarrelsAndStonesFillTheirRings)
     // (124, 209), half its diagonal D is 25.
     object.offsetX = 4;
     object.offsetY = -6;
-    struct Ring {
-        float x, y, inner, outer;
-    };
     struct Emitter {
         int32_t duration;
         float rate;
@@ -165,15 +178,6 @@ TEST_F(Explosion, SplintersAndDustOfBarrelsAndStonesFillTheirRings)
           {200, 100, 19, 1, 500, 250, half, dustSpeed},
           {200, 50, 20, 1, 500, 250, half, dustSpeed}}},
     };
-    auto expectRing = [](const cEmitterArea& area, const Ring& ring, const std::string& what) {
-        EXPECT_EQ(area.kind, kAreaRing) << what;
-        EXPECT_FLOAT_EQ(area.x, ring.x) << what;
-        EXPECT_FLOAT_EQ(area.y, ring.y) << what;
-        EXPECT_FLOAT_EQ(area.innerRadius, ring.inner) << what;
-        EXPECT_FLOAT_EQ(area.outerRadius, ring.outer) << what;
-        EXPECT_EQ(area.e1x, 1.0f) << what;
-        EXPECT_EQ(area.e1y, 1.0f) << what;
-    };
     for (const Case& c : cases) {
         system.Reset();
         SpawnExplosion(uint8_t(c.kind), &object, &system);
@@ -189,9 +193,53 @@ TEST_F(Explosion, SplintersAndDustOfBarrelsAndStonesFillTheirRings)
             EXPECT_EQ(e.presetCount, want.presets) << what;
             EXPECT_EQ(e.lifetimeBase, want.lifetime) << what;
             EXPECT_EQ(e.lifetimeRange, want.range) << what;
-            expectRing(e.positionArea, want.position, what + " position");
-            expectRing(e.velocityArea, want.velocity, what + " velocity");
+            ExpectRing(e.positionArea, want.position, what + " position");
+            ExpectRing(e.velocityArea, want.velocity, what + " velocity");
         }
+    }
+}
+
+// Every emitter of the bullets' kinds 5 to 10, in the order started: its
+// duration, rate, preset, lifetime and both rings (the object at P =
+// (100, 200)).
+TEST_F(Explosion, TheBulletKindsStartEachEmitterAsListed)
+{
+    const struct Row {
+        int kind;
+        size_t index;
+        int32_t duration;
+        float rate;
+        int slot;
+        int32_t lifetime, range;
+        Ring position, velocity;
+    } rows[] = {
+        {5, 0, 120, 15, 69, 300, 250, {100, 200, 0, 8}, {0, -1.1f, 0, 1}},
+        {5, 1, 120, 200, 68, 250, 250, {100, 200, 0, 32}, {0, -2, 0, 1.5f}},
+        {6, 0, 100, 10, 71, 500, 500, {100, 264, 0, 16}, {0, -0.25f, 0, 0.5f}},
+        {6, 1, 120, 200, 70, 250, 250, {100, 264, 0, 32}, {0, -1, 0, 1}},
+        {7, 0, 100, 10, 75, 500, 500, {100, 232, 0, 16}, {-0.2f, -0.25f, 0, 0.5f}},
+        {7, 1, 100, 10, 76, 500, 500, {100, 232, 0, 16}, {0.2f, -0.25f, 0, 0.5f}},
+        {7, 2, 120, 200, 74, 250, 250, {100, 232, 0, 32}, {0, -1, 0, 1}},
+        {8, 0, 100, 10, 72, 500, 500, {100, 200, 0, 16}, {-0.2f, -0.25f, 0, 0.5f}},
+        {8, 1, 100, 10, 73, 500, 500, {100, 200, 0, 16}, {0.2f, -0.25f, 0, 0.5f}},
+        {9, 0, 0, 10, 77, 400, 200, {100, 232, 0, 8}, {0, -2.5f, 0, 1.5f, 0.5f, 1}},
+        {10, 0, 100, 40, 80, 400, 200, {100, 232, 0, 8}, {0, -2.5f, 0, 1.5f, 0.5f, 1}},
+    };
+    for (const Row& row : rows) {
+        const std::string what = "kind " + std::to_string(row.kind) + " emitter " + std::to_string(row.index);
+        system.Reset();
+        SpawnExplosion(uint8_t(row.kind), &object, &system);
+        const auto active = Active();
+        ASSERT_GT(active.size(), row.index) << what;
+        const cParticleEmitter& e = *active[row.index];
+        EXPECT_EQ(e.duration, row.duration) << what;
+        EXPECT_EQ(e.rate, row.rate) << what;
+        EXPECT_EQ(e.presetCount, 1) << what;
+        EXPECT_EQ(PresetSlot(e.presets[0]), row.slot) << what;
+        EXPECT_EQ(e.lifetimeBase, row.lifetime) << what;
+        EXPECT_EQ(e.lifetimeRange, row.range) << what;
+        ExpectRing(e.positionArea, row.position, what + " position");
+        ExpectRing(e.velocityArea, row.velocity, what + " velocity");
     }
 }
 
