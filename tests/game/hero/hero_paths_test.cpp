@@ -771,6 +771,50 @@ TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
     }
 }
 
+// A swinging rope bends to the hand: from the anchor, point after point is
+// laid on the line towards the hand at its distance along the rope, up to
+// and including the first one more than 2 short of the hand's distance
+// (or the last point); the points past it stay where they hung.
+TEST(HeroPaths, ASwingingRopeBendsItsPointsUpToTwoShortOfTheHand)
+{
+    // Points 30 apart: point i lies 30 i along the rope.
+    const struct {
+        float pathPosition;
+        uint32_t lastBent;
+    } cases[] = {
+        {0.5f, 1}, {31.9f, 1}, {32.0f, 2}, {61.9f, 2}, {62.0f, 3}, {62.1f, 3}, {500.0f, 6},
+    };
+    for (const auto& c : cases) {
+        MapWriter::StairChain rope;
+        rope.swinging = true;
+        rope.points = Line(-300, -250, -300, -70, 7);
+        PathLevel level({rope});
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
+        level.Tick(20);
+        ASSERT_TRUE(hero.IsOnStair());
+        const vec2 anchor = level.Link(0)->GetCenter();
+        for (uint32_t i = 1; i < 7; ++i)
+            ASSERT_NEAR(level.Link(i)->GetCenter().x, -300.0f, 0.01f) << i;
+
+        // The hand 100 along a line 0.3 off the vertical.
+        const vec2 direction{std::sin(0.3f), std::cos(0.3f)};
+        hero.x = anchor.x + direction.x * 100.0f;
+        hero.y = anchor.y + direction.y * 100.0f - hero.boxY - hero.rope.handOffset;
+        hero.velocity = {0.0f, 0.0f};
+        hero.rope.pathPosition = c.pathPosition;
+        hero.Advance();
+        for (uint32_t i = 1; i < 7; ++i) {
+            const vec2 point = level.Link(i)->GetCenter();
+            const vec2 hung{-300.0f, -250.0f + 30.0f * float(i)};
+            const vec2 bent{anchor.x + direction.x * 30.0f * float(i), anchor.y + direction.y * 30.0f * float(i)};
+            const vec2 expected = i <= c.lastBent ? bent : hung;
+            EXPECT_NEAR(point.x, expected.x, 0.01f) << c.pathPosition << " " << i;
+            EXPECT_NEAR(point.y, expected.y, 0.01f) << c.pathPosition << " " << i;
+        }
+    }
+}
+
 TEST(HeroPaths, StandingAtTheTopOfALadderDownGrabsItAndClimbsThroughTheOneWayFloor)
 {
     // The ladder stands on the floor and reaches through the one-way
