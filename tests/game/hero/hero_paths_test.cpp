@@ -596,6 +596,46 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     EXPECT_FLOAT_EQ(hero.rope.swing, -2.5f);
 }
 
+// Terrain met while hanging sends a rope's swing, or a straight rope's
+// slide, back at half its speed; a ladder does not bounce.
+TEST(HeroPaths, TerrainSendsARopesSwingBackAtHalfButNotALadders)
+{
+    enum Path { SwingingRope, LadderPath, Straight };
+    const struct {
+        Path path;
+        float swing, after;
+    } cases[] = {
+        {SwingingRope, 0.2f, -0.1f}, {SwingingRope, -0.004f, 0.002f}, {LadderPath, 0.2f, 0.2f},
+        {LadderPath, -0.3f, -0.3f},  {Straight, 0.2f, -0.1f},
+    };
+    for (const auto& c : cases) {
+        MapWriter::HeroLevelLayout layout;
+        layout.floorY = 400;
+        layout.heroY = 396;
+        MapWriter::StairChain chain = StraightRope(Line(-200, 100, 200, 100, 9));
+        if (c.path == SwingingRope) {
+            chain.points = Line(0, -100, 0, 200, 11);
+            chain.swinging = true;
+        } else if (c.path == LadderPath) {
+            chain = Ladder(Line(0, -100, 0, 200, 11));
+        }
+        PathLevel level({chain}, layout);
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.DropOntoPath(0.0f, c.path == Straight ? 60.0f : 40.0f)) << int(c.path);
+        level.Tick(5);
+        ASSERT_TRUE(hero.IsOnStair()) << int(c.path);
+
+        hero.rope.swing = c.swing;
+        cCollisionSegment wall{30, -100, 30, 300, 0, SEGMENT_SOLID, 0};
+        cContact contact;
+        contact.segment = &wall;
+        contact.normal = {-1.0f, 0.0f};
+        vec2 position{hero.x, hero.y}, velocity = hero.velocity;
+        hero.OnCollide(&contact, &position, &velocity);
+        EXPECT_FLOAT_EQ(hero.rope.swing, c.after) << int(c.path) << " " << c.swing;
+    }
+}
+
 // Sliding along a sloped rope the hero faces right once a tick's step
 // passes 0.1 and left once it falls below 0.01; in between it keeps its
 // facing.
