@@ -405,9 +405,9 @@ TEST(HeroRides, OnACannonTheHeroFacesTheSideItsBarrelPointsTo)
         float angle;
         int32_t facing;  // 0 right, 1 left
     } cases[] = {
-        {0.0f, 0},          {kQuarter - 0.01f, 0},  {kQuarter + 0.01f, 1},   {-kQuarter + 0.01f, 0},
-        {-kQuarter - 0.01f, 1}, {3.1415927f, 1}, {2.5f, 1},              {-1.0f, 0},
-        {kTurn - 0.1f, 0},  {kTurn + kQuarter + 0.01f, 1},
+        {0.0f, 0},         {kQuarter - 0.01f, 0},  {kQuarter, 0},   {kQuarter + 0.01f, 1},
+        {-kQuarter + 0.01f, 0}, {-kQuarter, 0},     {-kQuarter - 0.01f, 1}, {3.1415927f, 1},
+        {2.5f, 1},         {-1.0f, 0},             {kTurn - 0.1f, 0}, {kTurn + kQuarter + 0.01f, 1},
     };
     for (const auto& c : cases) {
         RideLevel<FakeCannon> level;
