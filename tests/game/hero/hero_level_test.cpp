@@ -416,6 +416,45 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     EXPECT_EQ(own->velocity.x, 0.0f);
 }
 
+// A kicked bullet flies away from the hero's centre: right of it to the
+// right, left of it to the left, straight up from right above it. The hero
+// plays the kick unless an impulse is under way (a jump or a throw).
+TEST(HeroLevel, AKickedBulletFliesAwayFromTheHerosCentreAndAJumpHidesTheKick)
+{
+    const struct {
+        float d;
+        int32_t impulseState;
+        float vx;
+        bool kickAction;
+    } cases[] = {
+        {30.0f, 0, 7.0f, true},  {0.5f, 0, 7.0f, true},   {0.0f, 0, 0.0f, true},   {-0.5f, 0, -7.0f, true},
+        {-30.0f, 0, -7.0f, true}, {30.0f, -1, 7.0f, true}, {30.0f, 1, 7.0f, false}, {-30.0f, 2, -7.0f, false},
+    };
+    for (const auto& c : cases) {
+        HeroLevel level;
+        cHero& hero = *level.hero;
+        level.SkipSpawn();
+        const auto kicked = level.MakeObject<cBullet>(kTypeBullet);
+        cBullet* bullet = kicked.get();
+        ASSERT_NE(bullet, nullptr);
+        bullet->y = hero.y - 20;
+        bullet->x = hero.x;
+        bullet->x += hero.GetCenter().x + c.d - bullet->GetCenter().x;
+        bullet->bulletFlags = kBulletKickableFromAbove;
+        hero.velocity.x = -2.0f;
+        hero.land.impulseState = c.impulseState;
+        const int actionBefore = hero.action;
+        ASSERT_NE(actionBefore, int(HERO_KICK));
+
+        hero.OnContact(bullet);
+        EXPECT_EQ(bullet->bulletFlags, kBulletKickableFromAbove | kBulletKicked) << c.d;
+        EXPECT_FLOAT_EQ(bullet->velocity.x, c.vx) << c.d;
+        EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f) << c.d;
+        EXPECT_EQ(hero.swim.kickCooldown, kHeroKickCooldown) << c.d;
+        EXPECT_EQ(int(hero.action), c.kickAction ? int(HERO_KICK) : actionBefore) << c.d << " " << c.impulseState;
+    }
+}
+
 TEST(HeroLevel, ImpulsesAreRefusedWhileWinningOrDyingAndShortOnesGiveNoBoost)
 {
     HeroLevel level;

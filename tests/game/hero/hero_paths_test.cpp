@@ -330,26 +330,40 @@ TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
     EXPECT_EQ(hero.ride.attached, 0);
 }
 
-// A new jump press leaves a path. On a swinging rope or a ladder the hero is
-// thrown up by 3 and sideways by the rope's swing over its length, with a
-// boost of 1.7 for 500 ms, unless steered down (then it only lets go); on a
-// straight rope by 3 up with a boost of 2, unless the pointer is below its
-// feet.
-TEST(HeroPaths, AJumpPressLeavesAPathWithTheImpulseOfItsKind)
+// What leaves a path, and how. A new jump press: on a swinging rope or a
+// ladder the hero is thrown up by 3 and sideways by the rope's swing over
+// its length, with a boost of 1.7 for 500 ms, unless steered down (then it
+// only lets go); on a straight rope up by 3 with a boost of 2, unless the
+// pointer is below its feet. Slink pressed or released lets go. On a
+// straight rope a new up press jumps off as a jump does and down lets go;
+// ropes and ladders take no notice of them. On a ladder a new sideways
+// press jumps off with up held, else steps off by the swing's share.
+TEST(HeroPaths, EachInputLeavesAPathWithTheImpulseOfItsKind)
 {
     enum Path { SwingingRope, LadderPath, Straight };
+    enum Input { Jump, SlinkPress, SlinkRelease, UpPress, DownPress, SideWithUp, Side, Nothing };
+    enum Throw { Stays, LetsGo, Swung, Jumped, StepsOff };
     const struct {
         Path path;
+        Input input;
         int16_t steerY, pointerOffsetY;
-        bool thrown;
-        float boostY;
+        Throw expected;
     } cases[] = {
-        {SwingingRope, 0, 0, true, -1.7f}, {SwingingRope, -1, 0, true, -1.7f}, {SwingingRope, 1, 0, false, 0.0f},
-        {LadderPath, 0, 0, true, -1.7f},   {LadderPath, 1, 0, false, 0.0f},    {Straight, 0, 0, true, -2.0f},
-        {Straight, 0, -1, true, -2.0f},    {Straight, 0, 1, false, 0.0f},
+        {SwingingRope, Jump, 0, 0, Swung},        {SwingingRope, Jump, -1, 0, Swung},
+        {SwingingRope, Jump, 1, 0, LetsGo},       {SwingingRope, SlinkPress, 0, 0, LetsGo},
+        {SwingingRope, SlinkRelease, 0, 0, LetsGo}, {SwingingRope, UpPress, 0, 0, Stays},
+        {SwingingRope, DownPress, 0, 0, Stays},   {SwingingRope, Side, 0, 0, Stays},
+        {SwingingRope, Nothing, 0, 0, Stays},     {LadderPath, Jump, 0, 0, Swung},
+        {LadderPath, Jump, 1, 0, LetsGo},         {LadderPath, SideWithUp, 0, 0, Swung},
+        {LadderPath, Side, 0, 0, StepsOff},       {LadderPath, UpPress, 0, 0, Stays},
+        {Straight, Jump, 0, 0, Jumped},           {Straight, Jump, 0, -1, Jumped},
+        {Straight, Jump, 0, 1, LetsGo},           {Straight, UpPress, 0, 0, Jumped},
+        {Straight, DownPress, 0, 0, LetsGo},      {Straight, SlinkRelease, 0, 0, LetsGo},
+        {Straight, Side, 0, 0, Stays},            {Straight, Nothing, 0, 0, Stays},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.path) << " " << c.steerY << " " << c.pointerOffsetY);
+        SCOPED_TRACE(testing::Message() << int(c.path) << " " << int(c.input) << " " << c.steerY << " "
+                                        << c.pointerOffsetY);
         MapWriter::HeroLevelLayout layout;
         layout.floorY = 400;
         layout.heroY = 396;
@@ -367,26 +381,34 @@ TEST(HeroPaths, AJumpPressLeavesAPathWithTheImpulseOfItsKind)
         ASSERT_TRUE(hero.IsOnStair());
 
         hero.rope.swing = c.path == Straight ? 0.0f : 0.2f;
-        hero.jump = 1;
-        hero.previousJump = 0;
+        hero.jump = hero.previousJump = 0;
+        hero.slink = hero.previousSlink = 0;
+        hero.vertical = hero.previousVertical = 0;
+        hero.keyboardHorizontal = hero.previousKeyboardHorizontal = 0;
+        switch (c.input) {
+        case Jump: hero.jump = 1; break;
+        case SlinkPress: hero.slink = 1; break;
+        case SlinkRelease: hero.previousSlink = 1; break;
+        case UpPress: hero.vertical = -1; break;
+        case DownPress: hero.vertical = 1; break;
+        case SideWithUp: hero.vertical = hero.previousVertical = -1; [[fallthrough]];
+        case Side: hero.keyboardHorizontal = 1; break;
+        case Nothing: break;
+        }
         hero.steerY = c.steerY;
         hero.view.pointerOffsetY = c.pointerOffsetY;
         hero.land.boost = {0.0f, 0.0f};
         hero.land.boostTicksLeft = 0;
         const vec2 before = hero.velocity;
         const float sideways = std::sin(hero.rope.swing) * hero.rope.pathLength;
-        EXPECT_TRUE(hero.LeavePath());
-        if (!c.thrown) {
-            EXPECT_EQ(hero.velocity.x, before.x);
-            EXPECT_EQ(hero.velocity.y, before.y);
-            EXPECT_EQ(hero.land.boostTicksLeft, 0u);
-            continue;
-        }
-        EXPECT_NEAR(hero.velocity.x - before.x, sideways, 1e-4f);
-        EXPECT_NEAR(hero.velocity.y - before.y, -3.0f, 1e-5f);
+        EXPECT_EQ(hero.LeavePath(), c.expected != Stays);
+        const vec2 gained{hero.velocity.x - before.x, hero.velocity.y - before.y};
+        const bool thrown = c.expected == Swung || c.expected == Jumped;
+        EXPECT_NEAR(gained.x, c.expected == Swung || c.expected == StepsOff ? sideways : 0.0f, 1e-4f);
+        EXPECT_NEAR(gained.y, thrown ? -3.0f : 0.0f, 1e-5f);
         EXPECT_EQ(hero.land.boost.x, 0.0f);
-        EXPECT_EQ(hero.land.boost.y, c.boostY);
-        EXPECT_EQ(hero.land.boostTicksLeft, 49u);  // 500 ms less the impulse's own tick
+        EXPECT_EQ(hero.land.boost.y, c.expected == Swung ? -1.7f : c.expected == Jumped ? -2.0f : 0.0f);
+        EXPECT_EQ(hero.land.boostTicksLeft, thrown ? 49u : 0u);  // 500 ms less the impulse's own tick
     }
 }
 
@@ -574,6 +596,46 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     EXPECT_FLOAT_EQ(hero.rope.swing, -2.5f);
 }
 
+// Terrain met while hanging sends a rope's swing, or a straight rope's
+// slide, back at half its speed; a ladder does not bounce.
+TEST(HeroPaths, TerrainSendsARopesSwingBackAtHalfButNotALadders)
+{
+    enum Path { SwingingRope, LadderPath, Straight };
+    const struct {
+        Path path;
+        float swing, after;
+    } cases[] = {
+        {SwingingRope, 0.2f, -0.1f}, {SwingingRope, -0.004f, 0.002f}, {LadderPath, 0.2f, 0.2f},
+        {LadderPath, -0.3f, -0.3f},  {Straight, 0.2f, -0.1f},
+    };
+    for (const auto& c : cases) {
+        MapWriter::HeroLevelLayout layout;
+        layout.floorY = 400;
+        layout.heroY = 396;
+        MapWriter::StairChain chain = StraightRope(Line(-200, 100, 200, 100, 9));
+        if (c.path == SwingingRope) {
+            chain.points = Line(0, -100, 0, 200, 11);
+            chain.swinging = true;
+        } else if (c.path == LadderPath) {
+            chain = Ladder(Line(0, -100, 0, 200, 11));
+        }
+        PathLevel level({chain}, layout);
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.DropOntoPath(0.0f, c.path == Straight ? 60.0f : 40.0f)) << int(c.path);
+        level.Tick(5);
+        ASSERT_TRUE(hero.IsOnStair()) << int(c.path);
+
+        hero.rope.swing = c.swing;
+        cCollisionSegment wall{30, -100, 30, 300, 0, SEGMENT_SOLID, 0};
+        cContact contact;
+        contact.segment = &wall;
+        contact.normal = {-1.0f, 0.0f};
+        vec2 position{hero.x, hero.y}, velocity = hero.velocity;
+        hero.OnCollide(&contact, &position, &velocity);
+        EXPECT_FLOAT_EQ(hero.rope.swing, c.after) << int(c.path) << " " << c.swing;
+    }
+}
+
 // Sliding along a sloped rope the hero faces right once a tick's step
 // passes 0.1 and left once it falls below 0.01; in between it keeps its
 // facing.
@@ -746,6 +808,50 @@ TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
         const vec2 c = level.Link(i)->GetCenter();
         EXPECT_NEAR(c.x, anchor.x + direction.x * 30.0f * float(i), 0.01f) << i;
         EXPECT_NEAR(c.y, anchor.y + direction.y * 30.0f * float(i), 0.01f) << i;
+    }
+}
+
+// A swinging rope bends to the hand: from the anchor, point after point is
+// laid on the line towards the hand at its distance along the rope, up to
+// and including the first one more than 2 short of the hand's distance
+// (or the last point); the points past it stay where they hung.
+TEST(HeroPaths, ASwingingRopeBendsItsPointsUpToTwoShortOfTheHand)
+{
+    // Points 30 apart: point i lies 30 i along the rope.
+    const struct {
+        float pathPosition;
+        uint32_t lastBent;
+    } cases[] = {
+        {0.5f, 1}, {31.9f, 1}, {32.0f, 2}, {61.9f, 2}, {62.0f, 3}, {62.1f, 3}, {500.0f, 6},
+    };
+    for (const auto& c : cases) {
+        MapWriter::StairChain rope;
+        rope.swinging = true;
+        rope.points = Line(-300, -250, -300, -70, 7);
+        PathLevel level({rope});
+        cHero& hero = *level.hero;
+        ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
+        level.Tick(20);
+        ASSERT_TRUE(hero.IsOnStair());
+        const vec2 anchor = level.Link(0)->GetCenter();
+        for (uint32_t i = 1; i < 7; ++i)
+            ASSERT_NEAR(level.Link(i)->GetCenter().x, -300.0f, 0.01f) << i;
+
+        // The hand 100 along a line 0.3 off the vertical.
+        const vec2 direction{std::sin(0.3f), std::cos(0.3f)};
+        hero.x = anchor.x + direction.x * 100.0f;
+        hero.y = anchor.y + direction.y * 100.0f - hero.boxY - hero.rope.handOffset;
+        hero.velocity = {0.0f, 0.0f};
+        hero.rope.pathPosition = c.pathPosition;
+        hero.Advance();
+        for (uint32_t i = 1; i < 7; ++i) {
+            const vec2 point = level.Link(i)->GetCenter();
+            const vec2 hung{-300.0f, -250.0f + 30.0f * float(i)};
+            const vec2 bent{anchor.x + direction.x * 30.0f * float(i), anchor.y + direction.y * 30.0f * float(i)};
+            const vec2 expected = i <= c.lastBent ? bent : hung;
+            EXPECT_NEAR(point.x, expected.x, 0.01f) << c.pathPosition << " " << i;
+            EXPECT_NEAR(point.y, expected.y, 0.01f) << c.pathPosition << " " << i;
+        }
     }
 }
 

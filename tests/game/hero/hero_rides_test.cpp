@@ -395,4 +395,120 @@ TEST(HeroRides, OnACannonKeysTurnThePointerAimsSlinkFiresAndJumpLeaves)
     EXPECT_LT(hero.velocity.y, -2.0f);
 }
 
+// On a cannon the hero faces left while the barrel points more than a
+// quarter turn away from the right (the angle taken round the circle), and
+// right otherwise, whichever way it faced before.
+TEST(HeroRides, OnACannonTheHeroFacesTheSideItsBarrelPointsTo)
+{
+    constexpr float kQuarter = 1.5707964f, kTurn = 6.2831853f;
+    const struct {
+        float angle;
+        int32_t facing;  // 0 right, 1 left
+    } cases[] = {
+        {0.0f, 0},         {kQuarter - 0.01f, 0},  {kQuarter, 0},   {kQuarter + 0.01f, 1},
+        {-kQuarter + 0.01f, 0}, {-kQuarter, 0},     {-kQuarter - 0.01f, 1}, {3.1415927f, 1},
+        {2.5f, 1},         {-1.0f, 0},             {kTurn - 0.1f, 0}, {kTurn + kQuarter + 0.01f, 1},
+    };
+    for (const auto& c : cases) {
+        RideLevel<FakeCannon> level;
+        cHero& hero = *level.hero;
+        level.ride.angle = c.angle;
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnCannon()) << c.angle;
+        hero.land.facing = 1 - c.facing;
+        level.Tick();
+        EXPECT_EQ(hero.land.facing, c.facing) << c.angle;
+    }
+}
+
+// Only a new jump press (input not locked) leaves a cannon, with a boost of
+// 1.7 up for 500 ms and a throw of 3 up.
+TEST(HeroRides, ANewJumpPressLeavesACannonWithABoostOfOnePointSeven)
+{
+    enum Input { NewPress, Held, Nothing, LockedPress };
+    for (const Input input : {NewPress, Held, Nothing, LockedPress}) {
+        RideLevel<FakeCannon> level;
+        cHero& hero = *level.hero;
+        level.Tick();
+        ASSERT_TRUE(hero.IsOnCannon()) << int(input);
+        hero.jump = input == Nothing ? 0 : 1;
+        hero.previousJump = input == Held ? 1 : 0;
+        hero.inputLocked = input == LockedPress ? 1 : 0;
+        hero.land.boost = {0.0f, 0.0f};
+        hero.land.boostTicksLeft = 0;
+        const vec2 before = hero.velocity;
+        const bool leaves = input == NewPress;
+        EXPECT_EQ(hero.LeaveCannon(), leaves) << int(input);
+        EXPECT_EQ(hero.velocity.x, before.x) << int(input);
+        EXPECT_NEAR(hero.velocity.y - before.y, leaves ? -3.0f : 0.0f, 1e-5f) << int(input);
+        EXPECT_EQ(hero.land.boost.x, 0.0f) << int(input);
+        EXPECT_EQ(hero.land.boost.y, leaves ? -1.7f : 0.0f) << int(input);
+        EXPECT_EQ(hero.land.boostTicksLeft, leaves ? 49u : 0u) << int(input);  // 500 ms less the impulse's tick
+    }
+}
+
+// A ride chosen as the candidate is ridden once the hero's centre has come
+// within 0.001 of its position on both axes; farther off the hero lets it go.
+TEST(HeroRides, ARideIsReachedWithTheCentreWithinAThousandthOfIt)
+{
+    const struct {
+        float dx, dy;
+        bool arrives;
+    } cases[] = {
+        {0.0f, 0.0f, true},        {0.0009f, 0.0f, true},     {0.0011f, 0.0f, false},   {-0.0009f, 0.0f, true},
+        {-0.0011f, 0.0f, false},   {0.0f, 0.0009f, true},     {0.0f, 0.0011f, false},   {0.0f, -0.0009f, true},
+        {0.0f, -0.0011f, false},   {0.0009f, -0.0009f, true}, {0.4f, 0.0f, false},      {0.0f, -0.4f, false},
+    };
+    for (const auto& c : cases) {
+        RideLevel<FakeJumpad> level;
+        cHero& hero = *level.hero;
+        hero.ride.attached = 1;
+        hero.ride.riding = 0;
+        hero.velocity = {0.0f, 0.0f};
+        const vec2 centre = hero.GetCenter();
+        hero.x += level.ride.x + c.dx - centre.x;
+        hero.y += level.ride.y + c.dy - centre.y;
+        hero.Advance();
+        EXPECT_EQ(hero.ride.riding != 0, c.arrives) << c.dx << " " << c.dy;
+        EXPECT_EQ(hero.ride.attached != 0, c.arrives) << c.dx << " " << c.dy;
+        EXPECT_EQ(hero.ride.attachedObject.Get() == &level.ride, c.arrives) << c.dx << " " << c.dy;
+        EXPECT_EQ(hero.velocity.x, 0.0f);
+        EXPECT_EQ(hero.velocity.y, 0.0f);
+    }
+}
+
+// Off every ride, the object last hung on is kept while the hero still
+// touches it, and forgotten when it stands (no airtime) or a fall has just
+// ended (falling the tick before, not falling now).
+TEST(HeroRides, TheLastHungObjectIsForgottenOnTheGroundOrWhenAFallEnds)
+{
+    const struct {
+        uint32_t airtime;
+        float previousVy, vy;
+        bool touched, kept;
+    } cases[] = {
+        {0, 0.0f, 0.0f, true, false},     {1, 0.0f, 0.0f, true, true},      {20, 1.0f, 1.0f, true, true},
+        {20, 1.0f, 0.01f, true, true},    {20, 1.0f, 0.0f, true, false},    {20, 1.0f, -0.5f, true, false},
+        {20, 0.01f, 0.0f, true, false},   {20, 0.0f, 0.0f, true, true},     {20, -1.0f, -1.0f, true, true},
+        {20, -1.0f, 1.0f, true, true},    {20, 1.0f, 1.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        RideLevel<FakeJumpad> level;
+        cHero& hero = *level.hero;
+        hero.ride.attachedObject.Clear();
+        hero.ride.attached = hero.ride.riding = 0;
+        hero.ride.lastHungObject.Set(&level.ride);
+        if (c.touched)
+            hero.ride.touchedLastObject.Set(&level.ride);
+        else
+            hero.ride.touchedLastObject.Clear();
+        hero.land.airtimeTicks = c.airtime;
+        hero.land.previousVelocity = {0.0f, c.previousVy};
+        hero.velocity = {0.0f, c.vy};
+        hero.Advance();
+        EXPECT_EQ(hero.ride.lastHungObject.Get() == &level.ride, c.kept)
+            << c.airtime << " " << c.previousVy << " " << c.vy << " " << c.touched;
+    }
+}
+
 }  // namespace
