@@ -165,6 +165,47 @@ TEST(WaterCaustic, FollowsTheCameraAgainstTheLayersParallax)
     EXPECT_NEAR(pass.dest.draws[0].u0, 2.0f / 128, 1e-6f);
 }
 
+// With amplitude 0 the texture window starts at the map's size plus the
+// view centre times the scale, wrapped to the image and taken against the
+// parallax, on each axis with its own map size, view centre, scale and
+// parallax; it spans the object's size over the image's times the scale.
+TEST(WaterCaustic, TheTextureWindowFollowsTheMapAndViewOnEachAxisTimesItsScale)
+{
+    const struct {
+        float parallaxX, parallaxY, viewX, viewY, scaleX, scaleY;
+    } cases[] = {
+        {0.5f, 0.5f, 100, 30, 1, 1},
+        {0.25f, 0.75f, -50, -20, 2, 0.5f},
+        {1, 1, 300, 200, 0.5f, 3},
+        {0, 0, 0, 0, 1.5f, 1.5f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.parallaxX << " " << k.parallaxY << " " << k.viewX << " " << k.viewY
+                                        << " " << k.scaleX << " " << k.scaleY);
+        Caustic c;
+        ASSERT_EQ(c.level.world.levelWidth, 4000);
+        ASSERT_EQ(c.level.world.levelHeight, 2000);
+        c.level.layer.parallaxX = k.parallaxX;
+        c.level.layer.parallaxY = k.parallaxY;
+        c.level.world.viewCenterX = k.viewX;
+        c.level.world.viewCenterY = k.viewY;
+        c.caustic.period = 1000;
+        c.caustic.scaleX = k.scaleX;
+        c.caustic.scaleY = k.scaleY;
+        c.caustic.Init();
+        EffectsPass pass;
+        c.caustic.Draw();
+        ASSERT_EQ(pass.dest.draws.size(), 1u);
+        const EffectsTest::Draw& d = pass.dest.draws[0];
+        const float u0 = std::fmod((4000 + k.viewX) * k.scaleX, 128.0f) * (1 - k.parallaxX) / 128;
+        const float v0 = std::fmod((2000 + k.viewY) * k.scaleY, 64.0f) * (1 - k.parallaxY) / 64;
+        EXPECT_NEAR(d.u0, u0, 1e-5f);
+        EXPECT_NEAR(d.v0, v0, 1e-5f);
+        EXPECT_NEAR(d.u1 - d.u0, 200.0f / 128 * k.scaleX, 1e-5f);
+        EXPECT_NEAR(d.v1 - d.v0, 100.0f / 64 * k.scaleY, 1e-5f);
+    }
+}
+
 TEST(Waterfall, ScrollsAlongItsFlowOnly)
 {
     struct Case {
