@@ -212,7 +212,10 @@ TEST(Waterfall, ScrollsAlongItsFlowOnly)
         float degrees;
         float u, v;  // offsets at 250 ms with a period of 1000
     };
-    for (const Case& c : {Case{0, 0.25f, 0}, Case{90, 0, 0.25f}, Case{180, -0.25f, 0}}) {
+    // A component of 0.001 or less gives no flow on its axis: at 89.95
+    // degrees the cosine is 0.00087, at 89.9 0.00175.
+    for (const Case& c : {Case{0, 0.25f, 0}, Case{90, 0, 0.25f}, Case{180, -0.25f, 0}, Case{87, 0.013084f, 0.249657f},
+                          Case{89.9f, 0.000436f, 0.25f}, Case{89.95f, 0, 0.25f}}) {
         cWaterfall fall;
         EXPECT_TRUE(SetProperty(fall, PROP_WATERFALL_FLOW_ANGLE, c.degrees));
         EXPECT_TRUE(SetProperty(fall, PROP_WATERFALL_PERIOD, uint16_t(1000)));
