@@ -80,6 +80,41 @@ MapWriter::StairChain StraightRope(std::vector<std::array<float, 2>> points)
     return chain;
 }
 
+// The three kinds of path the hero hangs on: a swinging rope and a ladder
+// hanging from (0, -100) to (0, 200), a straight rope across at y 100.
+enum Path { SwingingRope, LadderPath, Straight };
+
+MapWriter::StairChain PathOfKind(Path path)
+{
+    if (path == LadderPath)
+        return Ladder(Line(0, -100, 0, 200, 11));
+    if (path == SwingingRope) {
+        MapWriter::StairChain chain = StraightRope(Line(0, -100, 0, 200, 11));
+        chain.swinging = true;
+        return chain;
+    }
+    return StraightRope(Line(-200, 100, 200, 100, 9));
+}
+
+// The test level with its floor at 400, well below the paths.
+MapWriter::HeroLevelLayout LowFloor()
+{
+    MapWriter::HeroLevelLayout layout;
+    layout.floorY = 400;
+    layout.heroY = 396;
+    return layout;
+}
+
+// Drops the hero onto the path of that kind and lets it settle; true when
+// it hangs on it.
+bool HangOn(PathLevel& level, Path path)
+{
+    if (!level.DropOntoPath(0.0f, path == Straight ? 60.0f : 40.0f))
+        return false;
+    level.Tick(5);
+    return level.hero->IsOnStair();
+}
+
 TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
 {
     // A ladder from the floor up to (0, -250), then slanting up-left to
@@ -340,7 +375,6 @@ TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
 // press jumps off with up held, else steps off by the swing's share.
 TEST(HeroPaths, EachInputLeavesAPathWithTheImpulseOfItsKind)
 {
-    enum Path { SwingingRope, LadderPath, Straight };
     enum Input { Jump, SlinkPress, SlinkRelease, UpPress, DownPress, SideWithUp, Side, Nothing };
     enum Throw { Stays, LetsGo, Swung, Jumped, StepsOff };
     const struct {
@@ -364,21 +398,9 @@ TEST(HeroPaths, EachInputLeavesAPathWithTheImpulseOfItsKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.path) << " " << int(c.input) << " " << c.steerY << " "
                                         << c.pointerOffsetY);
-        MapWriter::HeroLevelLayout layout;
-        layout.floorY = 400;
-        layout.heroY = 396;
-        MapWriter::StairChain chain = StraightRope(Line(-200, 100, 200, 100, 9));
-        if (c.path == SwingingRope) {
-            chain.points = Line(0, -100, 0, 200, 11);
-            chain.swinging = true;
-        } else if (c.path == LadderPath) {
-            chain = Ladder(Line(0, -100, 0, 200, 11));
-        }
-        PathLevel level({chain}, layout);
+        PathLevel level({PathOfKind(c.path)}, LowFloor());
         cHero& hero = *level.hero;
-        ASSERT_TRUE(level.DropOntoPath(0.0f, c.path == Straight ? 60.0f : 40.0f));
-        level.Tick(5);
-        ASSERT_TRUE(hero.IsOnStair());
+        ASSERT_TRUE(HangOn(level, c.path));
 
         hero.rope.swing = c.path == Straight ? 0.0f : 0.2f;
         hero.jump = hero.previousJump = 0;
@@ -600,7 +622,6 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
 // slide, back at half its speed; a ladder does not bounce.
 TEST(HeroPaths, TerrainSendsARopesSwingBackAtHalfButNotALadders)
 {
-    enum Path { SwingingRope, LadderPath, Straight };
     const struct {
         Path path;
         float swing, after;
@@ -609,21 +630,9 @@ TEST(HeroPaths, TerrainSendsARopesSwingBackAtHalfButNotALadders)
         {LadderPath, -0.3f, -0.3f},  {Straight, 0.2f, -0.1f},
     };
     for (const auto& c : cases) {
-        MapWriter::HeroLevelLayout layout;
-        layout.floorY = 400;
-        layout.heroY = 396;
-        MapWriter::StairChain chain = StraightRope(Line(-200, 100, 200, 100, 9));
-        if (c.path == SwingingRope) {
-            chain.points = Line(0, -100, 0, 200, 11);
-            chain.swinging = true;
-        } else if (c.path == LadderPath) {
-            chain = Ladder(Line(0, -100, 0, 200, 11));
-        }
-        PathLevel level({chain}, layout);
+        PathLevel level({PathOfKind(c.path)}, LowFloor());
         cHero& hero = *level.hero;
-        ASSERT_TRUE(level.DropOntoPath(0.0f, c.path == Straight ? 60.0f : 40.0f)) << int(c.path);
-        level.Tick(5);
-        ASSERT_TRUE(hero.IsOnStair()) << int(c.path);
+        ASSERT_TRUE(HangOn(level, c.path)) << int(c.path);
 
         hero.rope.swing = c.swing;
         cCollisionSegment wall{30, -100, 30, 300, 0, SEGMENT_SOLID, 0};
