@@ -163,6 +163,23 @@ TEST(DroppedCoins, EachTerrainContactTakesEightPercentOfTheBounce)
     EXPECT_EQ(coin.bounce, 0.0f);
 }
 
+// The update zeroes a bounce only below a tenth; 19 contacts leave about
+// 0.205, which stays.
+TEST(DroppedCoins, AnUpdateZeroesOnlyABounceBelowATenth)
+{
+    const struct {
+        float bounce;
+        float after;
+    } cases[] = {{0.0f, 0.0f},         {0.05f, 0.0f},  {0.0999f, 0.0f}, {0.1f, 0.1f},
+                 {0.1001f, 0.1001f},   {0.15f, 0.15f}, {0.205f, 0.205f}, {1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        LooseCoin loose;
+        loose.coin.bounce = c.bounce;
+        loose.coin.Update();
+        EXPECT_EQ(loose.coin.bounce, c.after) << c.bounce;
+    }
+}
+
 TEST(DroppedCoins, GravityPullsOutsideWaterOnly)
 {
     struct Case {
