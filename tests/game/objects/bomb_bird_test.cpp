@@ -4,6 +4,8 @@
 // defeat is counted once and the fall leaves the level, and a kind outside
 // the table is refused.
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "game/objects/bomb_bird.hpp"
 #include "game/objects/bullet.hpp"
@@ -210,6 +212,34 @@ TEST_F(BomberLevel, AFrozenRiderWithASleepAnimationHoversAndItsWaveStopsWithinHa
     Tick();
     EXPECT_EQ(bird->phase, (before + 5u) % 2000u);
     EXPECT_EQ(context.enemiesDefeated, 0);
+}
+
+// A patrol extent x of 1 or more sends the rider right, in from the view's
+// left edge; 0 or less sends it left, in from the right edge.
+TEST_F(BomberLevel, APatrolExtentOfOneOrMoreHeadsRightAndLessHeadsLeft)
+{
+    struct Case {
+        int16_t extentX;
+        bool right;
+    };
+    const Case cases[] = {{-5, false}, {-1, false}, {0, false}, {1, true}, {2, true}, {300, true}};
+    std::vector<uint16_t> numbers;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        numbers.push_back(Add(kTypeBombBird, 0, 200.0f + 36.0f * float(i), 64, 48,
+                              {Byte(PROP_BOMB_BIRD_KIND, 0), I16(PROP_ENEMY_PATROL_EXTENT_X, cases[i].extentX)}));
+    Start();
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const Case& c = cases[i];
+        auto* bird = Object<cBombBird>(numbers[i]);
+        ASSERT_NE(bird, nullptr) << c.extentX;
+        ASSERT_EQ(bird->flying, 1) << c.extentX;
+        EXPECT_EQ(bird->direction, c.right ? 1.0f : -1.0f) << c.extentX;
+        EXPECT_EQ(bird->velocity.x > 0.0f, c.right) << c.extentX << ": " << bird->velocity.x;
+        if (c.right)
+            EXPECT_LT(bird->x + bird->offsetX + bird->width, context.world->viewLeft + 20.0f) << c.extentX;
+        else
+            EXPECT_GT(bird->x + bird->offsetX, context.world->viewRight - 20.0f) << c.extentX;
+    }
 }
 
 // Each rider kind's scale and whether the hero's water attack defeats it:
