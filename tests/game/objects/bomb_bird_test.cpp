@@ -214,6 +214,33 @@ TEST_F(BomberLevel, AFrozenRiderWithASleepAnimationHoversAndItsWaveStopsWithinHa
     EXPECT_EQ(context.enemiesDefeated, 0);
 }
 
+// The bomb drops on a hero whose box overlaps the rider's horizontally and
+// whose top is strictly below the rider's box bottom.
+TEST_F(BomberLevel, TheHeroIsBelowOnlyWhenOverlappingAndWhollyUnderTheBox)
+{
+    const uint16_t number = AddBomber();
+    Start();
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    vec2 min, max, origin, size;
+    bird->WorldBox(min, max);
+    Hero()->GetLocalBox(origin, size);
+    ASSERT_GT(size.x, 2.0f);
+    const float middleY = (min.y + max.y) / 2.0f;
+    struct Case {
+        float left, top;  // the hero's box corner
+        bool below;
+    };
+    for (const Case& c : {Case{min.x, max.y + 1.0f, true}, Case{min.x, max.y + 0.5f, true},
+                          Case{min.x, max.y, false}, Case{min.x, max.y - 1.0f, false}, Case{min.x, middleY, false},
+                          Case{min.x, min.y + 1.0f, false}, Case{max.x - 1.0f, max.y + 1.0f, true},
+                          Case{max.x, max.y + 1.0f, false}, Case{min.x - size.x + 1.0f, max.y + 1.0f, true},
+                          Case{min.x - size.x, max.y + 1.0f, false}}) {
+        Hero()->MoveTo(c.left - origin.x, c.top - origin.y);
+        EXPECT_EQ(bird->HeroBelow(), c.below) << c.left - min.x << ", " << c.top - max.y;
+    }
+}
+
 // A patrol extent x of 1 or more sends the rider right, in from the view's
 // left edge; 0 or less sends it left, in from the right edge.
 TEST_F(BomberLevel, APatrolExtentOfOneOrMoreHeadsRightAndLessHeadsLeft)
