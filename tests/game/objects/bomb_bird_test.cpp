@@ -137,6 +137,27 @@ TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
     EXPECT_GT(bird->y + bird->offsetY, context.world->viewBottom);
 }
 
+// Falling as defeated, the rider keeps 0.98 of its horizontal speed each
+// update while the vertical speed grows by 0.01.
+TEST_F(BomberLevel, AFallingRiderKeeps98PercentOfItsHorizontalSpeed)
+{
+    const uint16_t number = AddBomber();
+    Start(0.0f, 100.0f);
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    Tick(60);
+    ASSERT_TRUE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
+    bird->velocity.x = 2.0f;
+    float expected = 2.0f;
+    for (int tick = 1; tick <= 5; ++tick) {
+        Tick();
+        expected *= 0.98f;
+        ASSERT_TRUE(bird->HasFlag(INSTANCE_ENABLED)) << tick;
+        EXPECT_FLOAT_EQ(bird->velocity.x, expected) << tick;
+        EXPECT_FLOAT_EQ(bird->velocity.y, 5.0f + 0.01f * float(tick)) << tick;
+    }
+}
+
 TEST_F(BomberLevel, AKindBeyondTheTableIsRefusedAndTouchesNothing)
 {
     const uint16_t bad =
