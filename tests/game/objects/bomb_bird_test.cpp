@@ -4,6 +4,8 @@
 // defeat is counted once and the fall leaves the level, and a kind outside
 // the table is refused.
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "game/objects/bomb_bird.hpp"
 #include "game/objects/bullet.hpp"
@@ -135,6 +137,27 @@ TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
     EXPECT_GT(bird->y + bird->offsetY, context.world->viewBottom);
 }
 
+// Falling as defeated, the rider keeps 0.98 of its horizontal speed each
+// update while the vertical speed grows by 0.01.
+TEST_F(BomberLevel, AFallingRiderKeeps98PercentOfItsHorizontalSpeed)
+{
+    const uint16_t number = AddBomber();
+    Start(0.0f, 100.0f);
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    Tick(60);
+    ASSERT_TRUE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
+    bird->velocity.x = 2.0f;
+    float expected = 2.0f;
+    for (int tick = 1; tick <= 5; ++tick) {
+        Tick();
+        expected *= 0.98f;
+        ASSERT_TRUE(bird->HasFlag(INSTANCE_ENABLED)) << tick;
+        EXPECT_FLOAT_EQ(bird->velocity.x, expected) << tick;
+        EXPECT_FLOAT_EQ(bird->velocity.y, 5.0f + 0.01f * float(tick)) << tick;
+    }
+}
+
 TEST_F(BomberLevel, AKindBeyondTheTableIsRefusedAndTouchesNothing)
 {
     const uint16_t bad =
@@ -210,6 +233,61 @@ TEST_F(BomberLevel, AFrozenRiderWithASleepAnimationHoversAndItsWaveStopsWithinHa
     Tick();
     EXPECT_EQ(bird->phase, (before + 5u) % 2000u);
     EXPECT_EQ(context.enemiesDefeated, 0);
+}
+
+// The bomb drops on a hero whose box overlaps the rider's horizontally and
+// whose top is strictly below the rider's box bottom.
+TEST_F(BomberLevel, TheHeroIsBelowOnlyWhenOverlappingAndWhollyUnderTheBox)
+{
+    const uint16_t number = AddBomber();
+    Start();
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    vec2 min, max, origin, size;
+    bird->WorldBox(min, max);
+    Hero()->GetLocalBox(origin, size);
+    ASSERT_GT(size.x, 2.0f);
+    const float middleY = (min.y + max.y) / 2.0f;
+    struct Case {
+        float left, top;  // the hero's box corner
+        bool below;
+    };
+    for (const Case& c : {Case{min.x, max.y + 1.0f, true}, Case{min.x, max.y + 0.5f, true},
+                          Case{min.x, max.y, false}, Case{min.x, max.y - 1.0f, false}, Case{min.x, middleY, false},
+                          Case{min.x, min.y + 1.0f, false}, Case{max.x - 1.0f, max.y + 1.0f, true},
+                          Case{max.x, max.y + 1.0f, false}, Case{min.x - size.x + 1.0f, max.y + 1.0f, true},
+                          Case{min.x - size.x, max.y + 1.0f, false}}) {
+        Hero()->MoveTo(c.left - origin.x, c.top - origin.y);
+        EXPECT_EQ(bird->HeroBelow(), c.below) << c.left - min.x << ", " << c.top - max.y;
+    }
+}
+
+// A patrol extent x of 1 or more sends the rider right, in from the view's
+// left edge; 0 or less sends it left, in from the right edge.
+TEST_F(BomberLevel, APatrolExtentOfOneOrMoreHeadsRightAndLessHeadsLeft)
+{
+    struct Case {
+        int16_t extentX;
+        bool right;
+    };
+    const Case cases[] = {{-5, false}, {-1, false}, {0, false}, {1, true}, {2, true}, {300, true}};
+    std::vector<uint16_t> numbers;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        numbers.push_back(Add(kTypeBombBird, 0, 200.0f + 36.0f * float(i), 64, 48,
+                              {Byte(PROP_BOMB_BIRD_KIND, 0), I16(PROP_ENEMY_PATROL_EXTENT_X, cases[i].extentX)}));
+    Start();
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const Case& c = cases[i];
+        auto* bird = Object<cBombBird>(numbers[i]);
+        ASSERT_NE(bird, nullptr) << c.extentX;
+        ASSERT_EQ(bird->flying, 1) << c.extentX;
+        EXPECT_EQ(bird->direction, c.right ? 1.0f : -1.0f) << c.extentX;
+        EXPECT_EQ(bird->velocity.x > 0.0f, c.right) << c.extentX << ": " << bird->velocity.x;
+        if (c.right)
+            EXPECT_LT(bird->x + bird->offsetX + bird->width, context.world->viewLeft + 20.0f) << c.extentX;
+        else
+            EXPECT_GT(bird->x + bird->offsetX, context.world->viewRight - 20.0f) << c.extentX;
+    }
 }
 
 // Each rider kind's scale and whether the hero's water attack defeats it:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "game/objects/dynamic_coin.hpp"
 #include "game/world/proto.hpp"
@@ -106,6 +107,33 @@ TEST(DroppedCoins, BlinkInTenTickPhasesDuringTheLastHundredTicksAndExpireAfterTh
     EXPECT_EQ(brief.coin.age, 51u);
 }
 
+// Walks every age up to one past the lifetime: the coin is hidden in the odd
+// 10-tick phases of its last 100 ticks only; a lifetime under 100 never
+// blinks.
+TEST(DroppedCoins, EveryAgeIsHiddenOnlyInTheOddPhasesOfTheLastHundredTicks)
+{
+    struct Case {
+        uint32_t lifetime;
+        uint32_t firstHidden;  // 0: never hidden
+    };
+    for (const Case& c : {Case{1000, 910}, Case{101, 11}, Case{100, 10}, Case{99, 0}, Case{50, 0}}) {
+        std::vector<uint32_t> expected;
+        for (uint32_t start = c.firstHidden; c.firstHidden != 0 && start < c.lifetime; start += 20)
+            for (uint32_t age = start; age < start + 10; ++age)
+                expected.push_back(age);
+        LooseCoin loose;
+        loose.coin.lifetime = c.lifetime;
+        loose.coin.fadeIn = 0;
+        std::vector<uint32_t> hidden;
+        for (uint32_t age = 0; age <= c.lifetime + 1; ++age) {
+            loose.coin.age = age;
+            if (loose.coin.IsBlinkedOut())
+                hidden.push_back(age);
+        }
+        EXPECT_EQ(hidden, expected) << "lifetime " << c.lifetime;
+    }
+}
+
 // Unless told otherwise a coin lives 1000 ticks; every update keeps 0.98 of
 // its speed (shown in water, where no gravity adds to it).
 TEST(DroppedCoins, AFreshCoinLivesAThousandTicksAndKeeps98PercentOfItsSpeed)
@@ -161,6 +189,23 @@ TEST(DroppedCoins, EachTerrainContactTakesEightPercentOfTheBounce)
     EXPECT_GT(coin.bounce, 0.0f);
     coin.Update();
     EXPECT_EQ(coin.bounce, 0.0f);
+}
+
+// The update zeroes a bounce only below a tenth; 19 contacts leave about
+// 0.205, which stays.
+TEST(DroppedCoins, AnUpdateZeroesOnlyABounceBelowATenth)
+{
+    const struct {
+        float bounce;
+        float after;
+    } cases[] = {{0.0f, 0.0f},         {0.05f, 0.0f},  {0.0999f, 0.0f}, {0.1f, 0.1f},
+                 {0.1001f, 0.1001f},   {0.15f, 0.15f}, {0.205f, 0.205f}, {1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        LooseCoin loose;
+        loose.coin.bounce = c.bounce;
+        loose.coin.Update();
+        EXPECT_EQ(loose.coin.bounce, c.after) << c.bounce;
+    }
 }
 
 TEST(DroppedCoins, GravityPullsOutsideWaterOnly)

@@ -153,6 +153,38 @@ TEST_F(TrapLevel, TheTriggerAreaEndsStrictlyBeforeItsDistanceAfterRounding)
     }
 }
 
+TEST_F(TrapLevel, AutoFireWaitsUntilTheStateTimerExceedsAPositiveTime)
+{
+    // No trigger distances: only the auto-fire time can trigger it.
+    const uint16_t number =
+        AddTrap({I32(PROP_TRAP_AUTO_FIRE_TIME, 50), I32(PROP_TRAP_SHAKE_TIME, 0), I32(PROP_TRAP_RELOAD_TIME, 1000)});
+    cTrap* trap = StartTrap(number);
+    ASSERT_NE(trap, nullptr);
+    ASSERT_TRUE(TickUntil(trap, TRAP_ARMED));
+    // The timer grows by 10 an update: 10 to 50 do not exceed 50, 60 does.
+    trap->stateTimer = 0;
+    int armed = 0;
+    while (trap->state == TRAP_ARMED && armed < 100) {
+        Tick();
+        ++armed;
+    }
+    EXPECT_EQ(armed, 6);
+    EXPECT_EQ(trap->state, TRAP_RELOAD_PAUSE);
+
+    struct Case {
+        int32_t autoFireTime;
+        uint32_t timer;
+        bool triggered;
+    };
+    for (const Case& c : {Case{50, 49, false}, Case{50, 50, false}, Case{50, 51, true}, Case{1, 1, false},
+                          Case{1, 2, true}, Case{0, 0, false}, Case{0, 1, false}, Case{0, 100000, false},
+                          Case{-1, 0, false}, Case{-1, 100000, false}}) {
+        trap->autoFireTime = c.autoFireTime;
+        trap->stateTimer = c.timer;
+        EXPECT_EQ(trap->IsTriggered(), c.triggered) << c.autoFireTime << " at " << c.timer;
+    }
+}
+
 TEST_F(TrapLevel, TheLaunchSpreadStaysWithinLaunchMinus100AndLaunchPlus99)
 {
     const uint16_t number = AddTrap({I16(PROP_TRAP_LAUNCH_VELOCITY_X, 150), I16(PROP_TRAP_LAUNCH_RANDOM_X, 100),
