@@ -3,6 +3,7 @@
 // explodes on the floor as a bomb, the rider comes back after its wait, a
 // defeat is counted once and the fall leaves the level, and a kind outside
 // the table is refused.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -72,6 +73,10 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     // From under its feet with its velocity, falling at 0.3 per update.
     EXPECT_EQ(bomb->velocity.x, bird->velocity.x);
     EXPECT_EQ(bomb->accelerationY, 0.3f);
+    EXPECT_EQ(bomb->dampingX, 0.98f);  // in the air; it keeps its speed on landing
+    EXPECT_EQ(bomb->dampingY, 0.98f);
+    EXPECT_EQ(bomb->landingDampingX, 1.0f);
+    EXPECT_EQ(bomb->landingDampingY, 1.0f);
     EXPECT_EQ(bomb->hitExplosion, 4);
     EXPECT_EQ(bomb->bulletFlags, BULLET_EXPLODE_ON_LAND);
     // Placed before the rider's last step: centred under its box, half the
@@ -92,6 +97,32 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     // It fell through the hero's height to the floor and burst there.
     EXPECT_GT(lastBottom, kFloorY - 20.0f);
     EXPECT_GT(explosions, 0);
+}
+
+// The wave's phase runs 10 ms an update and wraps at twice the half
+// period, so the rider swings a whole wave, above and below its height.
+TEST_F(BomberLevel, ItsWaveSwingsAWholePeriodAboveAndBelowItsHeight)
+{
+    const uint16_t number = AddBomber({I16(PROP_ENEMY_PATROL_EXTENT_Y, 30), U16(PROP_BOMB_BIRD_HALF_PERIOD, 100)});
+    Start(0.0f, 100.0f);  // the hero above its path: it keeps its bomb
+    auto* bird = Object<cBombBird>(number);
+    ASSERT_NE(bird, nullptr);
+    ASSERT_EQ(bird->flying, 1);
+    float lowest = bird->y, highest = bird->y;
+    uint32_t lastPhase = bird->phase, wraps = 0;
+    for (int tick = 0; tick < 45; ++tick) {
+        Tick();
+        ASSERT_EQ(bird->flying, 1) << tick;
+        ASSERT_LT(bird->phase, 200u) << tick;
+        EXPECT_EQ(bird->phase, (lastPhase + 10) % 200) << tick;
+        wraps += bird->phase < lastPhase;
+        lastPhase = bird->phase;
+        lowest = std::min(lowest, bird->y);
+        highest = std::max(highest, bird->y);
+    }
+    EXPECT_EQ(wraps, 2u);
+    EXPECT_NEAR(highest, 330.0f, 0.5f);
+    EXPECT_NEAR(lowest, 270.0f, 0.5f);
 }
 
 TEST_F(BomberLevel, WithAWaitOf3000ItEntersAgain301UpdatesAfterLeaving)
