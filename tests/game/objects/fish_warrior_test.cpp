@@ -4,6 +4,7 @@
 // (mirrored to the left, nose up either way), the kamikaze's explosion on
 // the floor, the bite, and a kind outside the table refused.
 #include <cmath>
+#include <iterator>
 
 #include "game/objects/fish_warrior.hpp"
 #include "tests/game/objects/enemy_level_fixture.hpp"
@@ -324,6 +325,55 @@ TEST_F(FishLevel, AFishRestsAtItsPatrolEndsForItsWaitThenTurnsBack)
     const float turnedAt = fish->x;
     Tick(20);
     EXPECT_LT(fish->x, turnedAt);  // heading left now
+}
+
+TEST_F(FishLevel, WithoutAWaitAFishTurnsAtItsPatrolEndsWithoutResting)
+{
+    const uint16_t number = AddFish(0, 300, 200, {I16(PROP_ENEMY_PATROL_EXTENT_X, 100)});
+    Start(-100.0f, 300.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    ASSERT_EQ(fish->state, FISH_PATROLLING);
+    int ticks = 0;
+    while (fish->direction > 0.0f && ticks < 2000) {
+        Tick();
+        ++ticks;
+        ASSERT_EQ(fish->state, FISH_PATROLLING) << ticks;
+    }
+    EXPECT_EQ(fish->direction, -1.0f);
+    EXPECT_GT(fish->x, 400.0f);  // turned past the right end
+}
+
+// Below its band a fish is pulled up only while its next position is still
+// below the band: one already moving back in is only damped (the speeds
+// stay under the cap of 2, so a pull shows).
+TEST_F(FishLevel, BelowItsBandAFishIsPulledUpOnlyWhileItsNextPositionStaysBelow)
+{
+    const struct {
+        float y, velocityY;
+        bool pulled;
+    } cases[] = {{241.0f, -1.5f, false}, {241.6f, -1.5f, true}, {240.5f, -0.6f, false}, {250.0f, -0.5f, true}};
+    // Spawn height 200, band 160 to 240; one fish a case, side by side.
+    uint16_t numbers[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i)
+        numbers[i] = AddFish(0, 300.0f + 60.0f * float(i), 200,
+                             {I16(PROP_ENEMY_PATROL_EXTENT_X, 100), I16(PROP_ENEMY_PATROL_EXTENT_Y, 40),
+                              U16(PROP_FISH_WARRIOR_HALF_PERIOD, 1000)});
+    Start(-100.0f, 300.0f);
+    float damped[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto* fish = Object<cFishWarrior>(numbers[i]);
+        ASSERT_NE(fish, nullptr);
+        fish->y = cases[i].y;
+        fish->velocity.y = cases[i].velocityY;
+        damped[i] = cases[i].velocityY * fish->fishPreset->dampY;
+    }
+    Tick();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto* fish = Object<cFishWarrior>(numbers[i]);
+        EXPECT_NEAR(fish->velocity.y, cases[i].pulled ? damped[i] - fish->fishPreset->velocityY : damped[i], 1e-5f)
+            << cases[i].y << " " << cases[i].velocityY;
+    }
 }
 
 // Each kind's scale and whether the hero's water attack defeats it: the
