@@ -108,14 +108,25 @@ TEST_F(FishLevel, AJumpingFishIdlesTwoSecondsThenLeapsUpAndLandsAtItsStartHeight
     Tick();
     EXPECT_FLOAT_EQ(fish->tilt, 5.0f);  // heading right, the nose turns up
 
+    // It leaps out until an update finds it more than the reach from its
+    // start, then turns back.
     float top = startY;
     int ticks = 0;
+    bool turned = false;
     while (fish->state != FISH_IDLING && ticks < 500) {
+        const float seen = fish->y;
+        const int before = fish->state;
         Tick();
         ++ticks;
         top = std::min(top, fish->y);
+        if (before == FISH_LEAPING_OUT) {
+            const bool beyond = std::fabs(startY - seen) > 120.0f;
+            EXPECT_EQ(fish->state == FISH_LEAPING_BACK, beyond) << ticks << " " << startY - seen;
+            turned = turned || beyond;
+        }
     }
     ASSERT_EQ(fish->state, FISH_IDLING);
+    EXPECT_TRUE(turned);
     EXPECT_LT(top, startY - 120.0f);
     EXPECT_EQ(fish->velocity.y, 0.0f);
     EXPECT_GT(fish->y, startY);
@@ -373,6 +384,31 @@ TEST_F(FishLevel, BelowItsBandAFishIsPulledUpOnlyWhileItsNextPositionStaysBelow)
         const auto* fish = Object<cFishWarrior>(numbers[i]);
         EXPECT_NEAR(fish->velocity.y, cases[i].pulled ? damped[i] - fish->fishPreset->velocityY : damped[i], 1e-5f)
             << cases[i].y << " " << cases[i].velocityY;
+    }
+}
+
+// A fish is near home while its box's middle is less than its vertical
+// speed plus its box height from its spawn height.
+TEST_F(FishLevel, NearHomeIsWithinTheVerticalSpeedPlusTheBoxHeight)
+{
+    const uint16_t number = AddFish(3, 300, 300, {I16(PROP_FISH_WARRIOR_JUMP_REACH, -120)});
+    Start(-100.0f, 500.0f);
+    auto* fish = Object<cFishWarrior>(number);
+    ASSERT_NE(fish, nullptr);
+    const float h = fish->boxHeight;
+    ASSERT_GT(h, 4.0f);
+    const struct {
+        float away, speedY;
+        bool near;
+    } cases[] = {{0, 0, true},          {h - 0.5f, 0, true},    {h, 0, false},          {h + 0.5f, 0, false},
+                 {-(h - 0.5f), 0, true}, {-(h + 0.5f), 0, false}, {h + 2.5f, 3, true},   {h + 3.5f, -3, false}};
+    for (const auto& c : cases) {
+        vec2 min, max;
+        fish->WorldBox(min, max);
+        // Moves the box's middle to `away` from the spawn height.
+        fish->y += fish->spawn.y + c.away - (min.y + max.y) / 2.0f;
+        fish->velocity.y = c.speedY;
+        EXPECT_EQ(fish->NearHome(), c.near) << c.away << " " << c.speedY;
     }
 }
 
