@@ -3,6 +3,7 @@
 // the height, the jumping fish's leap and landing, the tilt while leaping
 // (mirrored to the left, nose up either way), the kamikaze's explosion on
 // the floor, the bite, and a kind outside the table refused.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -410,6 +411,33 @@ TEST_F(FishLevel, NearHomeIsWithinTheVerticalSpeedPlusTheBoxHeight)
         fish->velocity.y = c.speedY;
         EXPECT_EQ(fish->NearHome(), c.near) << c.away << " " << c.speedY;
     }
+}
+
+// Patrolling with the hero within its chase reach a fish speeds up by
+// boost_x up to max_boost_x (3 for the generated fish), past its cruising
+// cap max_velocity_x (1.5); without a chase reach it keeps to the cap.
+TEST_F(FishLevel, WithTheHeroNearAPatrolSpeedsUpToItsBoostCap)
+{
+    const uint16_t chasing =
+        AddFish(0, 300, 200, {I16(PROP_ENEMY_PATROL_EXTENT_X, 1500), U16(PROP_FISH_WARRIOR_CHASE_REACH, 1000)});
+    const uint16_t cruising = AddFish(0, 300, 260, {I16(PROP_ENEMY_PATROL_EXTENT_X, 1500)});
+    Start(100.0f, 200.0f);  // behind them
+    auto* chaser = Object<cFishWarrior>(chasing);
+    auto* cruiser = Object<cFishWarrior>(cruising);
+    ASSERT_NE(chaser, nullptr);
+    ASSERT_NE(cruiser, nullptr);
+    ASSERT_EQ(chaser->fishPreset->maxBoostX, 3.0f);
+    ASSERT_EQ(chaser->fishPreset->maxVelocityX, 1.5f);
+    float fastest[2] = {0, 0};
+    for (int tick = 0; tick < 80; ++tick) {
+        Tick();
+        ASSERT_EQ(chaser->state, FISH_PATROLLING) << tick;
+        ASSERT_EQ(cruiser->state, FISH_PATROLLING) << tick;
+        fastest[0] = std::max(fastest[0], std::fabs(chaser->velocity.x));
+        fastest[1] = std::max(fastest[1], std::fabs(cruiser->velocity.x));
+    }
+    EXPECT_NEAR(fastest[0], 3.0f, 1e-4f);
+    EXPECT_NEAR(fastest[1], 1.5f, 1e-4f);
 }
 
 // Each kind's scale and whether the hero's water attack defeats it: the
