@@ -80,6 +80,14 @@ MapWriter::StairChain StraightRope(std::vector<std::array<float, 2>> points)
     return chain;
 }
 
+// A swinging rope of 180 hanging from (-300, -250), its 7 points 30 apart.
+MapWriter::StairChain LongSwingingRope()
+{
+    MapWriter::StairChain rope = StraightRope(Line(-300, -250, -300, -70, 7));
+    rope.swinging = true;
+    return rope;
+}
+
 // The three kinds of path the hero hangs on: a swinging rope and a ladder
 // hanging from (0, -100) to (0, 200), a straight rope across at y 100.
 enum Path { SwingingRope, LadderPath, Straight };
@@ -758,10 +766,7 @@ TEST(HeroPaths, OneTickOfTheRopesPendulum)
 TEST(HeroPaths, NearItsAnchorTheRopeStopsSwinging)
 {
     for (const float below : {0.05f, 0.09f, 0.11f, 0.5f}) {
-        MapWriter::StairChain rope;
-        rope.swinging = true;
-        rope.points = Line(-300, -250, -300, -70, 7);
-        PathLevel level({rope});
+        PathLevel level({LongSwingingRope()});
         cHero& hero = *level.hero;
         ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
         level.Tick(20);
@@ -786,10 +791,7 @@ TEST(HeroPaths, NearItsAnchorTheRopeStopsSwinging)
 
 TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
 {
-    MapWriter::StairChain rope;
-    rope.swinging = true;
-    rope.points = Line(-300, -250, -300, -70, 7);
-    PathLevel level({rope});
+    PathLevel level({LongSwingingRope()});
     cHero& hero = *level.hero;
     ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
     level.Tick(20);
@@ -834,10 +836,7 @@ TEST(HeroPaths, ASwingingRopeBendsItsPointsUpToTwoShortOfTheHand)
         {0.5f, 1}, {31.9f, 1}, {32.0f, 2}, {61.9f, 2}, {62.0f, 3}, {62.1f, 3}, {500.0f, 6},
     };
     for (const auto& c : cases) {
-        MapWriter::StairChain rope;
-        rope.swinging = true;
-        rope.points = Line(-300, -250, -300, -70, 7);
-        PathLevel level({rope});
+        PathLevel level({LongSwingingRope()});
         cHero& hero = *level.hero;
         ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
         level.Tick(20);
@@ -892,10 +891,7 @@ TEST(HeroPaths, StandingAtTheTopOfALadderDownGrabsItAndClimbsThroughTheOneWayFlo
 TEST(HeroPaths, HoldingDownOnAHangingRopeStopsTheHandAtItsLastLink)
 {
     // A rope of 180 units; down held long after the hand reached its end.
-    MapWriter::StairChain rope;
-    rope.swinging = true;
-    rope.points = Line(-300, -250, -300, -70, 7);
-    PathLevel level({rope});
+    PathLevel level({LongSwingingRope()});
     cHero& hero = *level.hero;
     ASSERT_TRUE(level.DropOntoPath(-300.0f, -200.0f));
     level.Press(CONTROL_DOWN);
