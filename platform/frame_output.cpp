@@ -26,14 +26,6 @@ SurfaceRect Cut(const SurfaceRect& a, const SurfaceRect& b)
             std::min(a.bottom, b.bottom)};
 }
 
-// Copies rectangle r between two pictures of one pitch and layout.
-void CopyRect(uint8_t* dst, const uint8_t* src, size_t pitch, int bpp, const SurfaceRect& r)
-{
-    for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(dst + size_t(y) * pitch + size_t(r.left) * size_t(bpp),
-                    src + size_t(y) * pitch + size_t(r.left) * size_t(bpp), size_t(r.Width()) * size_t(bpp));
-}
-
 // ceil(a / b) for a >= 0, b > 0.
 int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
@@ -217,7 +209,7 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
         own.clear();
         OwnPixelParts(r, frame.stretch, own);
         for (const SurfaceRect& part : own)
-            CopyRect(mShown.pixels.data(), frame.pixels, size_t(frame.pitch), bpp, part);
+            CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), part, bpp);
         const SurfaceRect o = FrameToOutput(r);
         if (!IsEmptyRect(o))
             out.push_back(o);
@@ -231,13 +223,7 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
         mShown.stretch.picture = frame.stretch->picture;
         return;
     }
-    const SurfaceRect picture{0, 0, frame.stretch->width, frame.stretch->height};
-    const size_t picturePitch = size_t(frame.stretch->width) * size_t(bpp);
-    for (const SurfaceRect& c : frame.stretch->changed.Rects()) {
-        const SurfaceRect r = Cut(c, picture);
-        if (!IsEmptyRect(r))
-            CopyRect(mShown.stretch.picture.data(), frame.stretch->picture.data(), picturePitch, bpp, r);
-    }
+    TakePictureChanges(mShown.stretch.picture, *frame.stretch, bpp);
 }
 
 void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const

@@ -439,18 +439,24 @@ D3DResult SceneCacheDevice3D::PassOnFromBeginning(ChangedRegion& before)
     Surface* target = GetRenderTarget();
     const bool onlyWrites = mWritesKnown && mHaveLast && target->PixelsVersion() == mTargetVersion;
     mWritesKnown = false;
-    const SurfaceRect whole{0, 0, target->Width(), target->Height()};
-    const size_t bpp = size_t(target->Format().BytesPerPixel());
-    for (const SurfaceRect& r : onlyWrites ? mLastWrites.Rects() : std::vector<SurfaceRect>{whole}) {
+    const int bpp = target->Format().BytesPerPixel();
+    const auto putBack = [&](const SurfaceRect& r) {
         SurfaceLock lock;
         if (target->Lock(lock, &r) != SurfaceCode::Ok)
-            return StartPassing();
-        for (int y = r.top; y < r.bottom; ++y)
-            std::memcpy(lock.pixels + size_t(y) * size_t(lock.pitch) + size_t(r.left) * bpp,
-                        mBeginning.picture.data() + size_t(y) * size_t(mBeginning.pitch) + size_t(r.left) * bpp,
-                        size_t(r.Width()) * bpp);
+            return false;
+        CopyRect(lock.pixels, size_t(lock.pitch), mBeginning.picture.data(), size_t(mBeginning.pitch), r, bpp);
         target->Unlock();
+        return true;
+    };
+    bool put = true;
+    if (onlyWrites) {
+        for (const SurfaceRect& r : mLastWrites.Rects())
+            put = put && putBack(r);
+    } else {
+        put = putBack(SurfaceRect{0, 0, target->Width(), target->Height()});
     }
+    if (!put)
+        return StartPassing();
     // A surface keeping a stretch keeps its picture's changes with its
     // own: its count is not restarted.
     before = target->Changed();

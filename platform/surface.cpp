@@ -84,14 +84,6 @@ void StretchPart(uint8_t* dstBase, size_t dstPitch, const SurfaceRect& d, const 
     }
 }
 
-// Copies rectangle r between two pictures of the same layout.
-void CopyRect(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, const SurfaceRect& r, int bpp)
-{
-    for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(dst + size_t(y) * dstPitch + size_t(r.left) * bpp,
-                    src + size_t(y) * srcPitch + size_t(r.left) * bpp, size_t(r.Width()) * bpp);
-}
-
 // Pixels wider than a channel mask can hold never match a key: compare only
 // the bits the format uses.
 uint32_t FormatBits(const PixelFormat& f)
@@ -100,6 +92,24 @@ uint32_t FormatBits(const PixelFormat& f)
 }
 
 }  // namespace
+
+void CopyRect(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, const SurfaceRect& r, int bpp)
+{
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(dst + size_t(y) * dstPitch + size_t(r.left) * bpp,
+                    src + size_t(y) * srcPitch + size_t(r.left) * bpp, size_t(r.Width()) * bpp);
+}
+
+void TakePictureChanges(std::vector<uint8_t>& picture, const DeferredStretch& from, int bpp)
+{
+    const SurfaceRect whole{0, 0, from.width, from.height};
+    const size_t pitch = size_t(from.width) * size_t(bpp);
+    for (const SurfaceRect& changed : from.changed.Rects()) {
+        const SurfaceRect r = Intersect(changed, whole);
+        if (!IsEmpty(r))
+            CopyRect(picture.data(), pitch, from.picture.data(), pitch, r, bpp);
+    }
+}
 
 void ChangedRegion::Add(const SurfaceRect& r)
 {
@@ -826,13 +836,7 @@ void PresentedFrame::UpdateFrom(const Surface& surface)
     // Only the picture's parts written since it was last shown.
     stretch.changed = deferred->changed;
     stretch.serial = deferred->serial;
-    const SurfaceRect picture{0, 0, stretch.width, stretch.height};
-    const size_t picturePitch = size_t(stretch.width) * bpp;
-    for (const SurfaceRect& changed : deferred->changed.Rects()) {
-        const SurfaceRect r = Intersect(changed, picture);
-        if (!IsEmpty(r))
-            CopyRect(stretch.picture.data(), picturePitch, deferred->picture.data(), picturePitch, r, bpp);
-    }
+    TakePictureChanges(stretch.picture, *deferred, bpp);
 }
 
 void PresentedFrame::ToArgb(std::vector<uint32_t>& out) const

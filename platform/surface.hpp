@@ -127,6 +127,12 @@ struct DeferredStretch {
     uint64_t serial = 0;
 };
 
+// Copies rectangle r between two pictures of one layout (pitches in bytes).
+void CopyRect(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, const SurfaceRect& r, int bpp);
+// Takes into `picture`, a copy of `from`'s picture kept by whoever showed
+// it, the parts written since (`from.changed`).
+void TakePictureChanges(std::vector<uint8_t>& picture, const DeferredStretch& from, int bpp);
+
 class Surface {
 public:
     // A surface of the given size and layout, all pixels zero. Check

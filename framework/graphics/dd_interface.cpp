@@ -174,8 +174,7 @@ void DDInterface::Cleanup() {
     backBuffer.reset();
     primary.reset();
     primaryLags = false;
-    for (KeptPicture& k : keptPictures)
-        k = KeptPicture{};
+    ForgetKeptPictures();
     // Leaving exclusive mode gives the desktop its own mode back.
     if (modeSet && app && app->windowSystem)
         app->windowSystem->RestoreDisplayMode();
@@ -565,6 +564,11 @@ SurfaceResult DDInterface::StretchFrame(Platform::Surface* target, const Rect& d
     return r;
 }
 
+void DDInterface::ForgetKeptPictures() {
+    for (KeptPicture& k : keptPictures)
+        k = KeptPicture{};
+}
+
 void DDInterface::ForgetFrameChanges(Platform::Surface* source) {
     const bool unchangedSince = source->PixelsVersion() == takenAt;
     for (KeptPicture& k : keptPictures) {
@@ -664,11 +668,8 @@ bool DDInterface::Redraw(const Rect* dirty) {
     presentedWhole = !failed && !videoMemoryDraw && dirty == nullptr;
     if (!failed && dirty == nullptr)
         ForgetFrameChanges(source);
-    if (failed) {
-        // What a failed present left in the screen's pictures is unknown.
-        for (KeptPicture& k : keptPictures)
-            k = KeptPicture{};
-    }
+    if (failed)
+        ForgetKeptPictures();  // what a failed present left in them is unknown
     return !failed;
 }
 

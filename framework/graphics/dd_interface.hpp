@@ -223,6 +223,8 @@ private:
     // just taken (while the frame did not change since) counts them as
     // missed first.
     void ForgetFrameChanges(Platform::Surface* source);
+    // No kept picture is known to match the frame: the next stretches go whole.
+    void ForgetKeptPictures();
     // src is the whole frame, stretched to dst.
     bool IsStretchOfWholeFrame(const Rect& dst, const Rect& src) const;
 
