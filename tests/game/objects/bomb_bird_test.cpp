@@ -27,6 +27,13 @@ struct BomberLevel : ObjectsTest::EnemyLevel {
         properties.insert(properties.end(), extra.begin(), extra.end());
         return Add(kTypeBombBird, 0, 300, 64, 48, properties);
     }
+    // A bomber started with the hero above its path (so it keeps its bomb).
+    cBombBird* StartBomberUnderTheHero()
+    {
+        const uint16_t number = AddBomber();
+        Start(0.0f, 100.0f);
+        return Object<cBombBird>(number);
+    }
     // The first projectile in the level, if any.
     cBullet* FindBullet()
     {
@@ -149,9 +156,7 @@ TEST_F(BomberLevel, WithAWaitOf3000ItEntersAgain301UpdatesAfterLeaving)
 
 TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
 {
-    const uint16_t number = AddBomber();
-    Start(0.0f, 100.0f);
-    auto* bird = Object<cBombBird>(number);
+    cBombBird* bird = StartBomberUnderTheHero();
     ASSERT_NE(bird, nullptr);
     Tick(60);
     EXPECT_TRUE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
@@ -172,9 +177,7 @@ TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
 // update while the vertical speed grows by 0.01.
 TEST_F(BomberLevel, AFallingRiderKeeps98PercentOfItsHorizontalSpeed)
 {
-    const uint16_t number = AddBomber();
-    Start(0.0f, 100.0f);
-    auto* bird = Object<cBombBird>(number);
+    cBombBird* bird = StartBomberUnderTheHero();
     ASSERT_NE(bird, nullptr);
     Tick(60);
     ASSERT_TRUE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
@@ -209,9 +212,7 @@ TEST_F(BomberLevel, AKindBeyondTheTableIsRefusedAndTouchesNothing)
 
 TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounted)
 {
-    const uint16_t number = AddBomber();
-    Start(0.0f, 100.0f);
-    auto* bird = Object<cBombBird>(number);
+    cBombBird* bird = StartBomberUnderTheHero();
     ASSERT_NE(bird, nullptr);
     ASSERT_FALSE(bird->birdPreset->HasSleep());
     const auto coins = [&] {
