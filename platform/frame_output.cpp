@@ -164,9 +164,9 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
     k.pixels.assign(frame.pixels, frame.pixels + size_t(frame.pitch) * size_t(frame.height));
     k.stretched = frame.stretch != nullptr;
     if (frame.stretch) {
-        k.stretch.picture = frame.stretch->picture;
         k.stretch.width = frame.stretch->width;
         k.stretch.height = frame.stretch->height;
+        CopyPicture(k.stretch.picture, *frame.stretch, frame.format.BytesPerPixel());
         k.stretch.to = frame.stretch->to;
         k.stretch.current = frame.stretch->current;
     } else {
@@ -220,7 +220,7 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
     // surface marked their places as changed), all of it for a frame that
     // did not say what changed.
     if (!frame.changed) {
-        mShown.stretch.picture = frame.stretch->picture;
+        CopyPicture(mShown.stretch.picture, *frame.stretch, bpp);
         return;
     }
     TakePictureChanges(mShown.stretch.picture, *frame.stretch, bpp);
@@ -326,7 +326,8 @@ bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std:
         output.width <= 0 || output.height <= 0 || output.pitch < output.width * output.format.BytesPerPixel())
         return false;
     if (st && (st->width <= 0 || st->height <= 0 || IsEmptyRect(st->to) || !SameRect(Cut(st->to, whole), st->to) ||
-               st->picture.size() < size_t(st->width) * size_t(st->height) * size_t(bpp)))
+               (st->lent ? st->lentPitch < size_t(st->width) * size_t(bpp)
+                         : st->picture.size() < size_t(st->width) * size_t(st->height) * size_t(bpp))))
         return false;
     if (!SameShape(frame, output)) {
         Reshape(frame, output);

@@ -84,6 +84,18 @@ void StretchPart(uint8_t* dstBase, size_t dstPitch, const SurfaceRect& d, const 
     }
 }
 
+// The rectangle of d showing part p of a w x h picture stretched over d.
+// Destination columns x show picture column (x - d.left) * w / d.Width(),
+// rounded down: picture columns [a, b) show in the columns from
+// ceil(a * W / w) to ceil(b * W / w); rows alike.
+SurfaceRect ShownPart(const SurfaceRect& d, const SurfaceRect& p, int w, int h)
+{
+    const auto shownFrom = [](int a, int size, int shown) { return int((int64_t(a) * shown + size - 1) / size); };
+    const int W = d.Width(), H = d.Height();
+    return {d.left + shownFrom(p.left, w, W), d.top + shownFrom(p.top, h, H), d.left + shownFrom(p.right, w, W),
+            d.top + shownFrom(p.bottom, h, H)};
+}
+
 // Pixels wider than a channel mask can hold never match a key: compare only
 // the bits the format uses.
 uint32_t FormatBits(const PixelFormat& f)
@@ -107,8 +119,19 @@ void TakePictureChanges(std::vector<uint8_t>& picture, const DeferredStretch& fr
     for (const SurfaceRect& changed : from.changed.Rects()) {
         const SurfaceRect r = Intersect(changed, whole);
         if (!IsEmpty(r))
-            CopyRect(picture.data(), pitch, from.picture.data(), pitch, r, bpp);
+            CopyRect(picture.data(), pitch, from.Bytes(), from.Pitch(bpp), r, bpp);
     }
+}
+
+void CopyPicture(std::vector<uint8_t>& picture, const DeferredStretch& from, int bpp)
+{
+    const size_t rowBytes = size_t(from.width) * size_t(bpp);
+    picture.resize(rowBytes * size_t(from.height));
+    if (from.Pitch(bpp) == rowBytes) {
+        std::memcpy(picture.data(), from.Bytes(), picture.size());
+        return;
+    }
+    CopyRect(picture.data(), rowBytes, from.Bytes(), from.Pitch(bpp), {0, 0, from.width, from.height}, bpp);
 }
 
 void ChangedRegion::Add(const SurfaceRect& r)
@@ -331,7 +354,7 @@ uint32_t Surface::PixelAt(int x, int y) const
         if (Contains(st.to, pixel) && !current) {
             const int sx = int(int64_t(x - st.to.left) * st.width / st.to.Width());
             const int sy = int(int64_t(y - st.to.top) * st.height / st.to.Height());
-            return LoadPixel(st.picture.data() + (size_t(sy) * size_t(st.width) + size_t(sx)) * bpp, bpp);
+            return LoadPixel(st.Bytes() + size_t(sy) * st.Pitch(bpp) + size_t(sx) * bpp, bpp);
         }
     }
     return LoadPixel(Row(y) + size_t(x) * bpp, bpp);
@@ -372,8 +395,8 @@ void Surface::Settle(const SurfaceRect* area)
         kept.emplace_back(part, std::move(bytes));
     }
     Touched();
-    StretchPart(mPixels.data(), pitch, st.to, r, st.picture.data(), size_t(st.width) * bpp,
-                SurfaceRect{0, 0, st.width, st.height}, bpp, false, 0);
+    StretchPart(mPixels.data(), pitch, st.to, r, st.Bytes(), st.Pitch(bpp), SurfaceRect{0, 0, st.width, st.height},
+                bpp, false, 0);
     for (const auto& [part, bytes] : kept) {
         for (int y = part.top; y < part.bottom; ++y)
             std::memcpy(Row(y) + size_t(part.left) * bpp,
@@ -407,6 +430,7 @@ bool Surface::DeferStretch(const SurfaceRect& d, const Surface& src, const Surfa
     st.height = s.Height();
     st.to = d;
     st.current.clear();
+    st.lent = nullptr;
     st.picture.resize(size_t(st.width) * size_t(st.height) * bpp);
     const size_t rowBytes = size_t(st.width) * bpp;
     for (int y = 0; y < st.height; ++y)
@@ -433,7 +457,7 @@ SurfaceResult Surface::StretchParts(const SurfaceRect& d, Surface& src, const Su
                                     const ChangedRegion& parts, uint64_t& serial)
 {
     DeferredStretch* st = mDeferred.get();
-    const bool samePicture = st != nullptr && serial != 0 && st->serial == serial && st->width == s.Width() &&
+    const bool samePicture = st != nullptr && !st->lent && serial != 0 && st->serial == serial && st->width == s.Width() &&
                              st->height == s.Height() && st->to.left == d.left && st->to.top == d.top &&
                              st->to.right == d.right && st->to.bottom == d.bottom;
     if (!samePicture || !mMayDefer || &src == this || src.mDeferred || !IsValid() || !src.IsValid() ||
@@ -449,12 +473,6 @@ SurfaceResult Surface::StretchParts(const SurfaceRect& d, Surface& src, const Su
     st->current.clear();
     const int bpp = mFormat.BytesPerPixel();
     const size_t rowBytes = size_t(st->width) * bpp;
-    // Destination columns x show picture column (x - to.left) * width /
-    // to.Width(), rounded down: picture columns [a, b) show in the columns
-    // from ceil(a * W / width) to ceil(b * W / width).
-    const auto shownFrom = [](int a, int size, int shown) {
-        return int((int64_t(a) * shown + size - 1) / size);
-    };
     for (const SurfaceRect& part : parts.Rects()) {
         const SurfaceRect r = Intersect(part, s);
         if (IsEmpty(r))
@@ -464,13 +482,71 @@ SurfaceResult Surface::StretchParts(const SurfaceRect& d, Surface& src, const Su
             std::memcpy(st->picture.data() + size_t(y - s.top) * rowBytes + size_t(p.left) * bpp,
                         src.Row(y) + size_t(r.left) * bpp, size_t(p.Width()) * bpp);
         st->changed.Add(p);
-        const int W = d.Width(), H = d.Height();
-        MarkChanged({d.left + shownFrom(p.left, st->width, W), d.top + shownFrom(p.top, st->height, H),
-                     d.left + shownFrom(p.right, st->width, W), d.top + shownFrom(p.bottom, st->height, H)});
+        MarkChanged(ShownPart(d, p, st->width, st->height));
     }
     st->serial = serial = NewSerial();
     ContentChanged();
     return SurfaceCode::Ok;
+}
+
+SurfaceResult Surface::StretchLent(const SurfaceRect& d, Surface& frame, const ChangedRegion& changed)
+{
+    if (!IsValid() || !frame.IsValid())
+        return SurfaceCode::InvalidObject;
+    const SurfaceRect s{0, 0, frame.mWidth, frame.mHeight};
+    if (!mMayDefer || &frame == this || frame.mDeferred || (d.Width() == s.Width() && d.Height() == s.Height()))
+        return Blt(&d, &frame, &s, 0);
+    if (!RectInside(d))
+        return SurfaceCode::InvalidRect;
+    if (!(frame.mFormat == mFormat))
+        return SurfaceCode::Unsupported;
+    if (mLockCount > 0 || frame.mLockCount > 0)
+        return SurfaceCode::SurfaceBusy;
+    // A stretch that leaves part of the earlier one showing carries that
+    // one out first.
+    if (mDeferred && !Contains(d, mDeferred->to))
+        Settle();
+    const bool samePlace = mDeferred && mDeferred->width == s.Width() && mDeferred->height == s.Height() &&
+                           mDeferred->to.left == d.left && mDeferred->to.top == d.top &&
+                           mDeferred->to.right == d.right && mDeferred->to.bottom == d.bottom;
+    if (!mDeferred)
+        mDeferred = std::make_unique<DeferredStretch>();
+    DeferredStretch& st = *mDeferred;
+    // Parts drawn over the stretch (a cursor) show the picture again.
+    for (const SurfaceRect& c : st.current)
+        MarkChanged(c);
+    st.current.clear();
+    st.lent = frame.mPixels.data();
+    st.lentPitch = size_t(frame.mPitch);
+    st.width = s.Width();
+    st.height = s.Height();
+    st.to = d;
+    st.serial = NewSerial();
+    if (!samePlace) {
+        st.changed.Add(s);
+        MarkChanged(d);
+        ContentChanged();
+        return SurfaceCode::Ok;
+    }
+    for (const SurfaceRect& part : changed.Rects()) {
+        const SurfaceRect p = Intersect(part, s);
+        if (IsEmpty(p))
+            continue;
+        st.changed.Add(p);
+        MarkChanged(ShownPart(d, p, st.width, st.height));
+    }
+    ContentChanged();
+    return SurfaceCode::Ok;
+}
+
+void Surface::HoldPicture()
+{
+    if (!PictureLent())
+        return;
+    DeferredStretch& st = *mDeferred;
+    CopyPicture(st.picture, st, mFormat.BytesPerPixel());
+    st.lent = nullptr;
+    st.lentPitch = 0;
 }
 
 bool Surface::RectInside(const SurfaceRect& r) const
@@ -764,9 +840,9 @@ void PresentedFrame::CopyFrom(const Surface& surface)
         std::memcpy(pixels.data(), surface.Pixels(), pixels.size());
         return;
     }
-    stretch.picture.assign(deferred->picture.begin(), deferred->picture.end());
     stretch.width = deferred->width;
     stretch.height = deferred->height;
+    CopyPicture(stretch.picture, *deferred, format.BytesPerPixel());
     stretch.to = deferred->to;
     stretch.current = deferred->current;
     stretch.changed.Clear();

@@ -118,13 +118,21 @@ struct SurfaceLock {
 // since the surface last forgot its changes, so that whoever keeps the
 // picture shown before takes only those; `serial` is a number never used
 // before, given each time a stretch writes the picture.
+// The picture may be lent instead of held: `lent` then points at another
+// surface's pixels (rows `lentPitch` bytes apart), read where they lie, and
+// `picture` is unused. Read it through Bytes() and Pitch().
 struct DeferredStretch {
     std::vector<uint8_t> picture;
+    const uint8_t* lent = nullptr;
+    size_t lentPitch = 0;
     int width = 0, height = 0;
     SurfaceRect to;
     std::vector<SurfaceRect> current;
     ChangedRegion changed;
     uint64_t serial = 0;
+
+    const uint8_t* Bytes() const { return lent ? lent : picture.data(); }
+    size_t Pitch(int bpp) const { return lent ? lentPitch : size_t(width) * size_t(bpp); }
 };
 
 // Copies rectangle r between two pictures of one layout (pitches in bytes).
@@ -132,6 +140,8 @@ void CopyRect(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch
 // Takes into `picture`, a copy of `from`'s picture kept by whoever showed
 // it, the parts written since (`from.changed`).
 void TakePictureChanges(std::vector<uint8_t>& picture, const DeferredStretch& from, int bpp);
+// Copies all of `from`'s picture (held or lent) into `picture`, rows packed.
+void CopyPicture(std::vector<uint8_t>& picture, const DeferredStretch& from, int bpp);
 
 class Surface {
 public:
@@ -184,6 +194,22 @@ public:
     // once, not deferred).
     SurfaceResult StretchParts(const SurfaceRect& d, Surface& src, const SurfaceRect& s, const ChangedRegion& parts,
                                uint64_t& serial);
+    // A stretch of all of `frame` to d as Blt does it, kept as a deferred
+    // stretch whose picture is lent: the frame's own pixels, read where
+    // they lie, nothing copied. `changed` (frame coordinates) holds where
+    // the frame differs from the picture whoever shows this surface saw
+    // last: only those parts count as changed (all of it when the stretch
+    // lands elsewhere than the last one). Parts drawn over the last stretch
+    // show the picture again. The lender keeps the frame alive until
+    // HoldPicture or another stretch; until then reads and draws here see
+    // the frame as it is at that moment. A stretch that cannot be kept (a
+    // surface that may not defer, equal sizes, a frame with a deferred
+    // stretch of its own) is done at once, as Blt does it.
+    SurfaceResult StretchLent(const SurfaceRect& d, Surface& frame, const ChangedRegion& changed);
+    // A lent picture is copied in and held from here on (what the surface
+    // shows stays the same).
+    void HoldPicture();
+    bool PictureLent() const { return mDeferred && mDeferred->lent; }
 
     // Fills dstRect (whole surface when null) with a pixel value of this
     // format; same rules as Blt.

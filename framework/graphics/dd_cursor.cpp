@@ -173,7 +173,7 @@ void DDInterface::SetCursorPos(int x, int y)
         if (is3D && d3dInterface)
             d3dInterface->Flush();
         if (ShowFrameWithCursor(drawSurface.get()) == Platform::SurfaceCode::Ok) {
-            ForgetFrameChanges(drawSurface.get());
+            drawSurface->ForgetChanged();
             presentedWhole = true;
         }
         return;

@@ -169,12 +169,12 @@ void DDInterface::Cleanup() {
     newCursorArea.reset();
     delete screenImage;
     screenImage = nullptr;
+    HoldLentPictures();
     drawSurface.reset();
     presentedWhole = false;
     backBuffer.reset();
     primary.reset();
     primaryLags = false;
-    ForgetKeptPictures();
     // Leaving exclusive mode gives the desktop its own mode back.
     if (modeSet && app && app->windowSystem)
         app->windowSystem->RestoreDisplayMode();
@@ -525,58 +525,25 @@ SurfaceResult DDInterface::PresentParts(Platform::Surface* target, const Rect& d
     return result;
 }
 
-SurfaceResult DDInterface::StretchFrame(Platform::Surface* target, const Rect& dst, Platform::Surface* source,
-                                       const Platform::ChangedRegion& extra) {
-    if (!target || !source)
+SurfaceResult DDInterface::LendFrame(Platform::Surface* target, const Rect& dst) {
+    if (!target || !drawSurface)
         return Code::InvalidObject;
-    const Platform::DeferredStretch* held = target->Deferred();
-    const Platform::Surface* other = target == primary.get() ? backBuffer.get() : primary.get();
-    const Platform::DeferredStretch* otherHeld = other ? other->Deferred() : nullptr;
-    // The slot of the picture target holds, else one the other surface
-    // does not hold.
-    KeptPicture* slot = nullptr;
-    for (KeptPicture& k : keptPictures) {
-        if (held && k.serial != 0 && k.serial == held->serial)
-            slot = &k;
-    }
-    const bool known = slot != nullptr;
-    for (KeptPicture& k : keptPictures) {
-        if (!slot && !(otherHeld && k.serial != 0 && k.serial == otherHeld->serial))
-            slot = &k;
-    }
-    Platform::ChangedRegion parts;
-    uint64_t serial = 0;
-    if (known) {
-        parts = slot->missed;
-        parts.Add(source->Changed());
-        parts.Add(extra);
-        serial = slot->serial;
-    }
-    const Platform::SurfaceRect dr = ToSurfaceRect(dst);
-    const Platform::SurfaceRect sr{0, 0, source->Width(), source->Height()};
-    const SurfaceResult r = target->StretchParts(dr, *source, sr, parts, serial);
-    if (slot) {
-        slot->serial = r == Code::Ok ? serial : 0;
-        slot->missed.Clear();
-    }
-    justTaken = r == Code::Ok ? serial : 0;
-    takenAt = source->PixelsVersion();
-    return r;
+    return target->StretchLent(ToSurfaceRect(dst), *drawSurface, drawSurface->Changed());
 }
 
-void DDInterface::ForgetKeptPictures() {
-    for (KeptPicture& k : keptPictures)
-        k = KeptPicture{};
+void DDInterface::HoldLentPictures() {
+    if (primary)
+        primary->HoldPicture();
+    if (backBuffer)
+        backBuffer->HoldPicture();
 }
 
-void DDInterface::ForgetFrameChanges(Platform::Surface* source) {
-    const bool unchangedSince = source->PixelsVersion() == takenAt;
-    for (KeptPicture& k : keptPictures) {
-        if (k.serial != 0 && !(unchangedSince && k.serial == justTaken))
-            k.missed.Add(source->Changed());
-    }
-    justTaken = 0;
-    source->ForgetChanged();
+SurfacePtr DDInterface::ExchangeDrawSurface(SurfacePtr replacement) {
+    std::lock_guard<Platform::RecursiveLock> guard(GetDisplayLock());
+    // The screen must not read a frame that is no longer the display's.
+    HoldLentPictures();
+    drawSurface.swap(replacement);
+    return replacement;
 }
 
 bool DDInterface::Redraw(const Rect* dirty) {
@@ -638,10 +605,11 @@ bool DDInterface::Redraw(const Rect* dirty) {
         }
     } else if (app->softwareCursorAllowed && !app->popupShowing) {
         // The flip chain's back buffer holds an older frame: it takes all
-        // of this one.
+        // of this one (a stretch of it lends it the frame, and the window
+        // takes the frame's changed parts straight from the draw surface).
         SurfaceResult r = Code::Ok;
         if (!videoMemoryDraw && IsStretchOfWholeFrame(dst, src))
-            r = StretchFrame(backBuffer.get(), dst, drawSurface.get(), {});
+            r = LendFrame(backBuffer.get(), dst);
         else if (!videoMemoryDraw)
             r = PresentBlt(backBuffer.get(), dst, drawSurface.get(), src);
         drawnCursorX = cursorX;
@@ -654,10 +622,7 @@ bool DDInterface::Redraw(const Rect* dirty) {
     } else {
         CatchUpPrimary();
         if (IsStretchOfWholeFrame(dst, src)) {
-            Platform::ChangedRegion cursorPlace;
-            if (cursorShown)
-                cursorPlace.Add(ToSurfaceRect(savedCursorRect));
-            failed = CheckResult("Redraw FullScreen Blt", StretchFrame(primary.get(), dst, drawSurface.get(), cursorPlace));
+            failed = CheckResult("Redraw FullScreen Blt", LendFrame(primary.get(), dst));
         } else {
             failed = CheckResult("Redraw FullScreen Blt", PresentParts(primary.get(), dst, drawSurface.get(), src, parts));
         }
@@ -666,10 +631,9 @@ bool DDInterface::Redraw(const Rect* dirty) {
     // A whole present leaves nothing of the frame unshown; a partial one
     // leaves the rest of its changes for the next.
     presentedWhole = !failed && !videoMemoryDraw && dirty == nullptr;
+    // Whatever the window did not take stays marked for the next present.
     if (!failed && dirty == nullptr)
-        ForgetFrameChanges(source);
-    if (failed)
-        ForgetKeptPictures();  // what a failed present left in them is unknown
+        source->ForgetChanged();
     return !failed;
 }
 

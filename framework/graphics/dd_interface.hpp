@@ -118,11 +118,9 @@ public:
     // that was there. A screenshot holds the draw surface out while it reads
     // it through an image of its own, which would otherwise count as the 3D
     // render target and refuse to be locked.
-    SurfacePtr ExchangeDrawSurface(SurfacePtr replacement)
-    {
-        drawSurface.swap(replacement);
-        return replacement;
-    }
+    // The screen and its back buffer stop reading the frame they were lent
+    // first (they take a copy of it).
+    SurfacePtr ExchangeDrawSurface(SurfacePtr replacement);
     Platform::Surface* GetBackBuffer() const { return backBuffer.get(); }
     Platform::PrimarySurface* GetPrimary() const { return primary.get(); }
     size_t GetImageCount();
@@ -212,19 +210,15 @@ private:
     // at once when the target is the screen; a stretch goes whole.
     Platform::SurfaceResult PresentParts(Platform::Surface* target, const Rect& dst, Platform::Surface* source,
                                          const Rect& src, const Platform::ChangedRegion& parts);
-    // Stretches all of the frame `source` to dst of target (the screen or
-    // its back buffer, which keep the stretch as a picture). When target
-    // holds a picture this stretched earlier, only the frame's parts drawn
-    // since then (those forgotten meanwhile, its changed parts and `extra`,
-    // in frame coordinates) are taken into it.
-    Platform::SurfaceResult StretchFrame(Platform::Surface* target, const Rect& dst, Platform::Surface* source,
-                                         const Platform::ChangedRegion& extra);
-    // The frame's changed parts are forgotten: each kept picture but one
-    // just taken (while the frame did not change since) counts them as
-    // missed first.
-    void ForgetFrameChanges(Platform::Surface* source);
-    // No kept picture is known to match the frame: the next stretches go whole.
-    void ForgetKeptPictures();
+    // Stretches all of the frame to dst of target (the screen or its back
+    // buffer, which may keep the stretch as a picture): the frame is lent,
+    // not copied, with its parts drawn since the last present marked as
+    // changed, so that the window takes only those, straight from the
+    // frame (one copy).
+    Platform::SurfaceResult LendFrame(Platform::Surface* target, const Rect& dst);
+    // The screen and its back buffer hold a copy of a frame lent to them:
+    // done before the frame goes or stops being the display's.
+    void HoldLentPictures();
     // src is the whole frame, stretched to dst.
     bool IsStretchOfWholeFrame(const Rect& dst, const Rect& src) const;
 
@@ -235,16 +229,6 @@ private:
     SurfacePtr drawSurface;
     // The last present showed all of the draw surface as it was then.
     bool presentedWhole = false;
-    // The stretched pictures of the frame that the screen and its back
-    // buffer hold, by their number, with the frame's parts drawn since each
-    // was taken and already forgotten by the frame; `justTaken` is the one
-    // taken last, while the frame's pixels are still those of `takenAt`.
-    struct KeptPicture {
-        uint64_t serial = 0;
-        Platform::ChangedRegion missed;
-    };
-    KeptPicture keptPictures[2];
-    uint64_t justTaken = 0, takenAt = 0;
     // The window shows the draw surface itself (a window of the frame's own
     // size takes its changed parts straight from it): the screen surface's
     // own pixels lag behind and are caught up before anything draws on it.
