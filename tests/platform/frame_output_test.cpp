@@ -157,6 +157,19 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
              ASSERT_EQ(f.StretchParts({10, 2, 50, 32}, p, {0, 0, 20, 15}, parts, serial), 0);
          },
          10 + 6, 2 + 6},
+        // A lent picture (the frame's source read where it lies) with one
+        // part named as changed: only where that part shows is drawn.
+        {"a part of a lent picture named as changed", 60, 34, PixelFormat::Xrgb8888(), 60, 34,
+         PixelFormat::Xrgb8888(), true,
+         [](Surface& f, Surface& p) {
+             const SurfaceRect part{3, 3, 4, 4};
+             Fill(p, part, 0xFFFFFFFF);
+             ChangedRegion parts;
+             parts.Add(part);
+             ASSERT_EQ(f.StretchLent({10, 2, 50, 32}, p, parts), 0);
+             ASSERT_TRUE(f.PictureLent());
+         },
+         10 + 6, 2 + 6},
         {"the bar beside a stretch changes", 60, 34, PixelFormat::Xrgb8888(), 120, 68, PixelFormat::Xrgb8888(),
          true, [](Surface& f, Surface&) { Fill(f, {1, 1, 3, 3}, 0xFFFF0000); }, 3, 3},
         // Drawing into the stretch makes a part of it current: the stretch

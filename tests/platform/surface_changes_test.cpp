@@ -399,3 +399,106 @@ TEST(PrimarySurface, AStretchIntoThePictureItHoldsTakesOnlyTheNamedParts)
         EXPECT_EQ(kept, SurfaceToArgb(screen));
     }
 }
+
+// A stretch of a lent frame reads the frame where it lies (rows of any
+// pitch, the 16-bit frame's padded to four bytes): the screen shows what a
+// stretch done at once shows, the window takes only the parts named as
+// changed (and where something drawn over the picture shows it again),
+// a held picture stays when the frame moves on, and a stretch that cannot
+// be kept is done at once.
+TEST(PrimarySurface, AStretchOfALentFrameShowsItAndTheWindowTakesOnlyTheNamedParts)
+{
+    for (const PixelFormat format : {PixelFormat::Xrgb8888(), PixelFormat::Rgb565()}) {
+        SCOPED_TRACE(format.bitCount);
+        const SurfaceRect to{4, 0, 25, 16};  // 7 x 4 three and four times as large
+        auto presenter = std::make_shared<RegionPresenter>();
+        PrimarySurface screen(30, 16, format, false, presenter);
+        Surface frame(7, 4, format);
+        ASSERT_EQ(frame.ColorFill(nullptr, format.FromArgb(0xFF112233u)), 0);
+        const auto expected = [&] {
+            Surface done(30, 16, format);  // a plain surface stretches at once
+            EXPECT_EQ(done.Blt(&to, &frame, nullptr, 0), 0);
+            return SurfaceToArgb(done);
+        };
+        const auto kept = [&] {
+            std::vector<uint32_t> argb;
+            presenter->kept.ToArgb(argb);
+            return argb;
+        };
+        ASSERT_EQ(screen.StretchLent(to, frame, ChangedRegion{}), 0);
+        ASSERT_TRUE(screen.PictureLent());
+        EXPECT_EQ(screen.Deferred()->lent, frame.Pixels());
+        EXPECT_TRUE(RegionCovers(presenter->sent.back(), 24, 15)) << "a first stretch shows all of it";
+        EXPECT_EQ(SurfaceToArgb(screen), expected());
+        EXPECT_EQ(kept(), expected());
+
+        // Drawn over the picture (a cursor): the next stretch shows the
+        // picture there again.
+        const SurfaceRect cursor{20, 12, 22, 14};
+        ASSERT_EQ(screen.ColorFill(&cursor, format.FromArgb(0xFFFFFFFFu)), 0);
+        ASSERT_EQ(screen.StretchLent(to, frame, ChangedRegion{}), 0);
+        EXPECT_TRUE(screen.Deferred()->current.empty());
+        EXPECT_EQ(presenter->sent.back().Area(), 2 * 2);
+        EXPECT_TRUE(RegionCovers(presenter->sent.back(), 20, 12));
+        EXPECT_EQ(kept(), expected());
+
+        // Two changes of the frame, only the first named.
+        const SurfaceRect named{1, 1, 3, 2}, unnamed{6, 3, 7, 4};
+        ASSERT_EQ(frame.ColorFill(&named, format.FromArgb(0xFFFF0000u)), 0);
+        ASSERT_EQ(frame.ColorFill(&unnamed, format.FromArgb(0xFF00FF00u)), 0);
+        ChangedRegion parts;
+        parts.Add(named);
+        const size_t sentBefore = presenter->sent.size();
+        ASSERT_EQ(screen.StretchLent(to, frame, parts), 0);
+        ASSERT_EQ(presenter->sent.size(), sentBefore + 1);
+        EXPECT_EQ(SurfaceToArgb(screen), expected()) << "the screen reads the frame as it is";
+        const ChangedRegion& sent = presenter->sent.back();
+        // Columns 1-2 show in 4 + [3, 9), row 1 in [4, 8).
+        EXPECT_EQ(sent.Area(), 6 * 4);
+        EXPECT_TRUE(RegionCovers(sent, 4 + 3, 4));
+        EXPECT_FALSE(RegionCovers(sent, 4 + 18, 12));
+        const std::vector<uint32_t> window = kept();
+        EXPECT_EQ(window[4 * 30 + 4 + 3], format.ToArgb(format.FromArgb(0xFFFF0000u)));
+        EXPECT_EQ(window[12 * 30 + 4 + 18], format.ToArgb(format.FromArgb(0xFF112233u)))
+            << "the unnamed change is not the window's";
+
+        // Held: the frame moves on, the screen does not.
+        const std::vector<uint32_t> before = SurfaceToArgb(screen);
+        screen.HoldPicture();
+        EXPECT_FALSE(screen.PictureLent());
+        ASSERT_EQ(frame.ColorFill(nullptr, format.FromArgb(0xFF0000FFu)), 0);
+        EXPECT_EQ(SurfaceToArgb(screen), before);
+
+        // Another placement shows all of it again.
+        const SurfaceRect elsewhere{0, 0, 21, 16};
+        ASSERT_EQ(screen.StretchLent(elsewhere, frame, ChangedRegion{}), 0);
+        EXPECT_TRUE(RegionCovers(presenter->sent.back(), 20, 15));
+        EXPECT_TRUE(screen.PictureLent());
+    }
+
+    // Done at once: on a surface that may not defer, at equal sizes, from a
+    // frame with a stretch of its own; refused on a locked screen.
+    auto presenter = std::make_shared<RegionPresenter>();
+    PrimarySurface screen(30, 16, PixelFormat::Xrgb8888(), false, presenter);
+    Surface plain(30, 16, PixelFormat::Xrgb8888()), frame(7, 4, PixelFormat::Xrgb8888());
+    Surface stretched(30, 16, PixelFormat::Xrgb8888());
+    stretched.AllowDeferredStretch(true);
+    ASSERT_EQ(frame.ColorFill(nullptr, 0x445566), 0);
+    ASSERT_EQ(stretched.Blt(nullptr, &frame, nullptr, 0), 0);
+    ASSERT_NE(stretched.Deferred(), nullptr);
+    ASSERT_EQ(plain.StretchLent({0, 0, 14, 8}, frame, ChangedRegion{}), 0);
+    EXPECT_EQ(plain.Deferred(), nullptr);
+    EXPECT_EQ(plain.PixelAt(13, 7), 0x445566u);
+    ASSERT_EQ(screen.StretchLent({2, 2, 9, 6}, frame, ChangedRegion{}), 0);
+    EXPECT_FALSE(screen.PictureLent());
+    EXPECT_EQ(screen.PixelAt(8, 5), 0x445566u);
+    Surface wide(30, 16, PixelFormat::Xrgb8888());
+    wide.AllowDeferredStretch(true);
+    ASSERT_EQ(wide.StretchLent({0, 0, 15, 8}, stretched, ChangedRegion{}), 0);
+    EXPECT_FALSE(wide.PictureLent());
+    EXPECT_EQ(wide.PixelAt(14, 7), 0x445566u);
+    SurfaceLock lock;
+    ASSERT_EQ(screen.LockToRead(lock), 0);
+    EXPECT_EQ(screen.StretchLent({0, 0, 14, 8}, frame, ChangedRegion{}), SurfaceCode::SurfaceBusy);
+    ASSERT_EQ(screen.Unlock(), 0);
+}

@@ -4,9 +4,13 @@
 #include "tests/framework/graphics/dd_test_support.hpp"
 
 #include "framework/graphics/d3d_interface.hpp"
+#include "framework/graphics/graphics.hpp"
 #include "platform/soft3d/soft_device3d.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace Orvo;
 using OrvoTest::DisplayRig;
@@ -403,6 +407,167 @@ TEST(DDInterfaceTest, AStretchedFullScreenTakesOnlyTheFramesChangesAndShowsTheWh
                 EXPECT_EQ(sent.Bounds().bottom, onScreen.bottom);
             }
         }
+    }
+}
+
+// The pixels of the window that differ from a frame stretched into place
+// between black bars, a white 16 x 16 cursor centred on (cx, cy) cut to the
+// place (none when cx < 0), and an optional rectangle of one colour drawn
+// over everything (a dialog on the screen).
+int WrongPixels(Platform::HeadlessWindowSystem& ws, const Rect& place, Platform::Surface& frame, int cx, int cy,
+                const Rect& over = Rect(0, 0, 0, 0), uint32_t overColour = 0)
+{
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = Shown(ws, w, h);
+    Platform::Surface expected(place.mWidth, place.mHeight, frame.Format());
+    EXPECT_EQ(expected.Blt(nullptr, &frame, nullptr, 0), 0);
+    const std::vector<uint32_t> want = Platform::SurfaceToArgb(expected);
+    const auto in = [](const Rect& r, int x, int y) {
+        return x >= r.mX && x < r.mX + r.mWidth && y >= r.mY && y < r.mY + r.mHeight;
+    };
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t got = shown[size_t(y) * size_t(w) + size_t(x)];
+            const bool inside = in(place, x, y);
+            if (in(over, x, y)) {
+                wrong += got != overColour;
+            } else if (inside && cx >= 0 && x >= cx - 8 && x < cx + 8 && y >= cy - 8 && y < cy + 8) {
+                wrong += (got & 0xF0F0F0u) != 0xF0F0F0u;
+            } else {
+                wrong += got != (inside ? want[size_t(y - place.mY) * size_t(place.mWidth) + size_t(x - place.mX)]
+                                        : 0xFF000000u);
+            }
+        }
+    }
+    return wrong;
+}
+
+// A stretched full screen (through the flip chain with the software cursor
+// drawn on top at the screen's size, or straight onto the screen while a
+// system box shows) lends the frame to the screen: whatever happens between
+// two presents (the cursor moving before or after the next frame is drawn,
+// a dialog drawn on the screen, a screenshot, a present that fails, the
+// return to a window), the window shows every pixel as it should.
+TEST(DDInterfaceTest, AStretchedFullScreenShowsEveryPixelWhateverHappensBetweenFrames)
+{
+    const Rect place(120, 0, 720, 540);
+    struct Step {
+        const char* what;
+        bool drawFirst;  // the frame is drawn on before it happens
+        std::function<void(DisplayRig&, int& cx, int& cy)> between;
+        bool fails = false;
+    };
+    const Rect dialog(150, 250, 100, 50);
+    Platform::Surface dialogSurface(dialog.mWidth, dialog.mHeight, Platform::PixelFormat::Xrgb8888());
+    ASSERT_EQ(dialogSurface.ColorFill(nullptr, 0xC03020), 0);
+    const auto moveTo = [](int x, int y) {
+        return [x, y](DisplayRig& rig, int& cx, int& cy) {
+            rig.dd->SetCursorPos(x, y);
+            if (cx >= 0) {
+                cx = x;
+                cy = y;
+            }
+        };
+    };
+    const Step steps[] = {
+        {"nothing", false, [](DisplayRig&, int&, int&) {}},
+        {"the cursor moves", false, moveTo(350, 200)},
+        {"the cursor moves onto the bar's edge", false, moveTo(116, 535)},
+        {"the cursor moves after the frame was drawn", true, moveTo(500, 20)},
+        {"a dialog is drawn on the screen", false,
+         [&](DisplayRig& rig, int&, int&) {
+             const Platform::SurfaceRect to{dialog.mX, dialog.mY, dialog.mX + dialog.mWidth,
+                                            dialog.mY + dialog.mHeight};
+             ASSERT_EQ(rig.dd->GetPrimary()->Blt(&to, &dialogSurface, nullptr, 0), 0);
+         }},
+        {"a screenshot reads the frame and the screen", false,
+         [](DisplayRig& rig, int&, int&) {
+             const std::vector<uint32_t> frame = Platform::SurfaceToArgb(*rig.dd->GetDrawSurface());
+             SurfacePtr held = rig.dd->ExchangeDrawSurface(nullptr);
+             ASSERT_NE(held, nullptr);
+             EXPECT_EQ(Platform::SurfaceToArgb(*held), frame);
+             rig.dd->ExchangeDrawSurface(held);
+             int w = 0, h = 0;
+             EXPECT_EQ(Platform::SurfaceToArgb(*rig.dd->GetPrimary()), Shown(rig.ws, w, h));
+         }},
+        {"the present fails", false,
+         [](DisplayRig& rig, int&, int&) {
+             Platform::SurfaceLock lock;
+             ASSERT_EQ(rig.dd->GetPrimary()->LockToRead(lock), 0);
+         },
+         true},
+        {"nothing after the failure", false, [](DisplayRig&, int&, int&) {}},
+    };
+    for (const bool straight : {false, true}) {
+        SCOPED_TRACE(straight ? "onto the screen" : "through the flip chain");
+        DisplayRig rig(32, 320, 240, true);
+        Platform::DesktopInfo d = rig.ws.Desktop();
+        d.width = 960;
+        d.height = 540;
+        rig.ws.SetDesktop(d);
+        rig.dd->is3D = true;
+        rig.host.softwareCursorAllowed = true;
+        ASSERT_EQ(rig.Init(false), DDInterface::RESULT_OK) << rig.dd->errorText;
+        ASSERT_EQ(rig.dd->presentationRect, place);
+        rig.host.popupShowing = straight;
+        // The software cursor is drawn by the flip chain's presents.
+        DDImage cursor(rig.dd.get());
+        cursor.Create(16, 16);
+        {
+            Graphics g(&cursor);
+            g.SetColor(Color(255, 255, 255, 255));
+            g.FillRect(0, 0, 16, 16);
+        }
+        int cx = straight ? -1 : 250, cy = 150;
+        if (!straight) {
+            rig.dd->SetCursorImage(&cursor);
+            rig.dd->SetCursorPos(cx, cy);
+        }
+        Platform::Surface* frame = rig.dd->GetDrawSurface();
+        ASSERT_EQ(frame->ColorFill(nullptr, 0x203040), 0);
+        ASSERT_TRUE(rig.dd->Redraw());
+        EXPECT_EQ(WrongPixels(rig.ws, place, *frame, cx, cy), 0);
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            const Step& step = steps[i];
+            SCOPED_TRACE(step.what);
+            // A dot at a place of its own each frame, so that a picture
+            // missing a frame's changes shows it.
+            const Platform::SurfaceRect dot{int(i) * 35, int(i) * 25, int(i) * 35 + 9, int(i) * 25 + 5};
+            const uint32_t colour = 0x00FF00u + uint32_t(i) * 0x10;
+            if (step.drawFirst) {
+                ASSERT_EQ(frame->ColorFill(&dot, colour), 0);
+            }
+            ASSERT_NO_FATAL_FAILURE(step.between(rig, cx, cy));
+            if (!step.drawFirst && !step.fails) {
+                // Between frames the window shows the last frame (and the
+                // dialog drawn over it).
+                const bool onScreen = std::string(step.what).find("dialog") != std::string::npos;
+                EXPECT_EQ(WrongPixels(rig.ws, place, *frame, cx, cy, onScreen ? dialog : Rect(0, 0, 0, 0), 0xFFC03020u), 0);
+                ASSERT_EQ(frame->ColorFill(&dot, colour), 0);
+            }
+            if (step.fails) {
+                ASSERT_EQ(frame->ColorFill(&dot, colour), 0);
+                EXPECT_FALSE(rig.dd->Redraw());
+                ASSERT_EQ(rig.dd->GetPrimary()->Unlock(), 0);
+            }
+            ASSERT_TRUE(rig.dd->Redraw());
+            EXPECT_EQ(WrongPixels(rig.ws, place, *frame, cx, cy), 0);
+        }
+
+        // Back to a window: it shows the frame (and the cursor) at its own size.
+        rig.host.popupShowing = false;
+        ASSERT_EQ(rig.Init(true), DDInterface::RESULT_OK) << rig.dd->errorText;
+        frame = rig.dd->GetDrawSurface();
+        ASSERT_EQ(frame->ColorFill(nullptr, 0x405060), 0);
+        const Platform::SurfaceRect dot{300, 10, 310, 30};
+        ASSERT_EQ(frame->ColorFill(&dot, 0x00FF00u), 0);
+        ASSERT_TRUE(rig.dd->Redraw());
+        int w = 0, h = 0;
+        Shown(rig.ws, w, h);
+        ASSERT_EQ(w, 320);
+        ASSERT_EQ(h, 240);
+        EXPECT_EQ(WrongPixels(rig.ws, Rect(0, 0, 320, 240), *frame, cx, cy), 0);
     }
 }
 
