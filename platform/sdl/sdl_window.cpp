@@ -942,6 +942,37 @@ void SdlWindowSystem::ShowFrame(const PresentedFrame& frame, const ChangedRegion
     } else if (!frame.stretched) {
         if (!UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, nullptr, frame.pixels.data(), frame.pitch))
             return;
+    } else if (partial && mPictureTexture.texture != nullptr && mPictureTexture.width == frame.stretch.width &&
+               mPictureTexture.height == frame.stretch.height && mPictureTexture.format == sdlFormat) {
+        // The frame's own pixels where they changed and show, and the parts
+        // of the stretched picture taken since the last present.
+        std::vector<SurfaceRect> own;
+        for (const SurfaceRect& r : changed->Rects())
+            OwnPixelParts(r, &frame.stretch, own);
+        // A texture left half updated is made again whole next time.
+        const auto failed = [this] {
+            mTexture.Drop();
+            mPictureTexture.Drop();
+        };
+        for (const SurfaceRect& r : own) {
+            const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
+            const uint8_t* first = frame.pixels.data() + size_t(r.top) * size_t(frame.pitch) + size_t(r.left) * bpp;
+            if (!UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, &area, first, frame.pitch))
+                return failed();
+        }
+        const size_t picturePitch = size_t(frame.stretch.width) * size_t(bpp);
+        for (const SurfaceRect& c : frame.stretch.changed.Rects()) {
+            const SurfaceRect r{std::max(c.left, 0), std::max(c.top, 0), std::min(c.right, frame.stretch.width),
+                                std::min(c.bottom, frame.stretch.height)};
+            if (r.Width() <= 0 || r.Height() <= 0)
+                continue;
+            const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
+            const uint8_t* first =
+                frame.stretch.picture.data() + size_t(r.top) * picturePitch + size_t(r.left) * size_t(bpp);
+            if (!UpdateTexture(mPictureTexture, sdlFormat, frame.stretch.width, frame.stretch.height, &area, first,
+                               int(picturePitch)))
+                return failed();
+        }
     } else {
         // The frame's own pixels only where they show (around the stretch
         // and in its current parts), the stretched picture as a texture of

@@ -438,3 +438,58 @@ TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows
     }
     unsetenv("ORVO_PRESENT");
 }
+
+// A frame lent to the screen as a stretch: each way of showing takes only
+// the picture's parts named as changed (the renderer uploads only those)
+// and the window shows what the screen holds, through a cursor drawn over
+// the picture and taken away by the next stretch.
+TEST(SdlWindow, AStretchedLentFrameShowsWhatTheScreenHoldsFromItsChangedPartsOnly)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    unsetenv("ORVO_DESKTOP_BPP");
+    for (const char* asked : {"", "renderer"}) {
+        SCOPED_TRACE(std::string("ORVO_PRESENT=") + asked);
+        setenv("ORVO_PRESENT", asked, 1);
+        SdlWindowSystem ws;
+        ASSERT_TRUE(ws.Started());
+        WindowDesc desc;
+        desc.clientWidth = 96;
+        desc.clientHeight = 64;
+        ASSERT_NE(ws.CreateMainWindow(desc), 0u);
+        std::unique_ptr<PrimarySurface> primary;
+        ASSERT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::Ok);
+        const PixelFormat& f = primary->Format();
+        Surface frame(32, 16, f);
+        for (int x = 0; x < 32; ++x) {
+            const SurfaceRect column{x, 0, x + 1, 16};
+            frame.ColorFill(&column, f.FromArgb(0xFF000000u | uint32_t(x * 8) << 16 | 0x2060));
+        }
+        const SurfaceRect to{16, 16, 80, 48};  // twice as large, bars around it
+        const auto expectShown = [&] {
+            std::vector<uint32_t> shown;
+            const std::vector<uint32_t> expected = SurfaceToArgb(*primary);
+            int w = 0, h = 0;
+            ASSERT_TRUE(ws.ReadBackOutput(shown, w, h)) << SDL_GetError();
+            ASSERT_EQ(w, 96);
+            ASSERT_EQ(h, 64);
+            int wrong = 0;
+            for (size_t i = 0; i < shown.size(); ++i)
+                wrong += (shown[i] & 0xFFFFFF) != (expected[i] & 0xFFFFFF);
+            EXPECT_EQ(wrong, 0);
+        };
+        ASSERT_EQ(primary->StretchLent(to, frame, ChangedRegion{}), SurfaceCode::Ok);
+        ASSERT_TRUE(primary->PictureLent());
+        expectShown();
+        const SurfaceRect cursor{40, 20, 44, 26};
+        ASSERT_EQ(primary->ColorFill(&cursor, f.FromArgb(0xFFFFFFFFu)), SurfaceCode::Ok);
+        expectShown();
+        for (const SurfaceRect dot : {SurfaceRect{3, 2, 5, 4}, SurfaceRect{30, 14, 32, 16}, SurfaceRect{0, 0, 1, 1}}) {
+            frame.ColorFill(&dot, f.FromArgb(0xFF00FF00u));
+            ChangedRegion named;
+            named.Add(dot);
+            ASSERT_EQ(primary->StretchLent(to, frame, named), SurfaceCode::Ok);
+            expectShown();
+        }
+    }
+    unsetenv("ORVO_PRESENT");
+}
