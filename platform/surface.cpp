@@ -494,7 +494,7 @@ SurfaceResult Surface::StretchLent(const SurfaceRect& d, Surface& frame, const C
     if (!IsValid() || !frame.IsValid())
         return SurfaceCode::InvalidObject;
     const SurfaceRect s{0, 0, frame.mWidth, frame.mHeight};
-    if (!mMayDefer || &frame == this || frame.mDeferred || (d.Width() == s.Width() && d.Height() == s.Height()))
+    if (!mMayDefer || &frame == this || frame.mDeferred)
         return Blt(&d, &frame, &s, 0);
     if (!RectInside(d))
         return SurfaceCode::InvalidRect;

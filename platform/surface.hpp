@@ -194,17 +194,17 @@ public:
     // once, not deferred).
     SurfaceResult StretchParts(const SurfaceRect& d, Surface& src, const SurfaceRect& s, const ChangedRegion& parts,
                                uint64_t& serial);
-    // A stretch of all of `frame` to d as Blt does it, kept as a deferred
-    // stretch whose picture is lent: the frame's own pixels, read where
-    // they lie, nothing copied. `changed` (frame coordinates) holds where
+    // A stretch of all of `frame` to d as Blt does it (a copy at equal
+    // sizes), kept as a deferred stretch whose picture is lent: the frame's
+    // own pixels, read where they lie, nothing copied. `changed` (frame coordinates) holds where
     // the frame differs from the picture whoever shows this surface saw
     // last: only those parts count as changed (all of it when the stretch
     // lands elsewhere than the last one). Parts drawn over the last stretch
     // show the picture again. The lender keeps the frame alive until
     // HoldPicture or another stretch; until then reads and draws here see
     // the frame as it is at that moment. A stretch that cannot be kept (a
-    // surface that may not defer, equal sizes, a frame with a deferred
-    // stretch of its own) is done at once, as Blt does it.
+    // surface that may not defer, a frame with a deferred stretch of its
+    // own) is done at once, as Blt does it.
     SurfaceResult StretchLent(const SurfaceRect& d, Surface& frame, const ChangedRegion& changed);
     // A lent picture is copied in and held from here on (what the surface
     // shows stays the same).

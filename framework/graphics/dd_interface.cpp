@@ -608,7 +608,7 @@ bool DDInterface::Redraw(const Rect* dirty) {
         // of this one (a stretch of it lends it the frame, and the window
         // takes the frame's changed parts straight from the draw surface).
         SurfaceResult r = Code::Ok;
-        if (!videoMemoryDraw && IsStretchOfWholeFrame(dst, src))
+        if (!videoMemoryDraw && IsWholeFrame(src))
             r = LendFrame(backBuffer.get(), dst);
         else if (!videoMemoryDraw)
             r = PresentBlt(backBuffer.get(), dst, drawSurface.get(), src);
@@ -621,7 +621,7 @@ bool DDInterface::Redraw(const Rect* dirty) {
         failed = CheckResult("Redraw FullScreen Flip", r);
     } else {
         CatchUpPrimary();
-        if (IsStretchOfWholeFrame(dst, src)) {
+        if (!videoMemoryDraw && IsWholeFrame(src)) {
             failed = CheckResult("Redraw FullScreen Blt", LendFrame(primary.get(), dst));
         } else {
             failed = CheckResult("Redraw FullScreen Blt", PresentParts(primary.get(), dst, drawSurface.get(), src, parts));
@@ -637,9 +637,9 @@ bool DDInterface::Redraw(const Rect* dirty) {
     return !failed;
 }
 
-bool DDInterface::IsStretchOfWholeFrame(const Rect& dst, const Rect& src) const {
+bool DDInterface::IsWholeFrame(const Rect& src) const {
     return src == Rect(0, 0, width, height) && drawSurface && drawSurface->Width() == width &&
-           drawSurface->Height() == height && (dst.mWidth != src.mWidth || dst.mHeight != src.mHeight);
+           drawSurface->Height() == height;
 }
 
 bool DDInterface::ShowsFrameDirectly(const Platform::Surface* source) const {

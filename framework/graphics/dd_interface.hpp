@@ -219,8 +219,8 @@ private:
     // The screen and its back buffer hold a copy of a frame lent to them:
     // done before the frame goes or stops being the display's.
     void HoldLentPictures();
-    // src is the whole frame, stretched to dst.
-    bool IsStretchOfWholeFrame(const Rect& dst, const Rect& src) const;
+    // src is the whole frame (of the draw surface).
+    bool IsWholeFrame(const Rect& src) const;
 
     ImageRegistry* registry;
     std::unique_ptr<D3DInterface> d3dInterface;

@@ -476,8 +476,9 @@ TEST(PrimarySurface, AStretchOfALentFrameShowsItAndTheWindowTakesOnlyTheNamedPar
         EXPECT_TRUE(screen.PictureLent());
     }
 
-    // Done at once: on a surface that may not defer, at equal sizes, from a
-    // frame with a stretch of its own; refused on a locked screen.
+    // Lent at equal sizes too (a copy that is never made); done at once on
+    // a surface that may not defer and from a frame with a stretch of its
+    // own; refused on a locked screen.
     auto presenter = std::make_shared<RegionPresenter>();
     PrimarySurface screen(30, 16, PixelFormat::Xrgb8888(), false, presenter);
     Surface plain(30, 16, PixelFormat::Xrgb8888()), frame(7, 4, PixelFormat::Xrgb8888());
@@ -490,8 +491,12 @@ TEST(PrimarySurface, AStretchOfALentFrameShowsItAndTheWindowTakesOnlyTheNamedPar
     EXPECT_EQ(plain.Deferred(), nullptr);
     EXPECT_EQ(plain.PixelAt(13, 7), 0x445566u);
     ASSERT_EQ(screen.StretchLent({2, 2, 9, 6}, frame, ChangedRegion{}), 0);
-    EXPECT_FALSE(screen.PictureLent());
+    EXPECT_TRUE(screen.PictureLent());
     EXPECT_EQ(screen.PixelAt(8, 5), 0x445566u);
+    EXPECT_EQ(screen.PixelAt(9, 5), 0u);
+    std::vector<uint32_t> kept;
+    presenter->kept.ToArgb(kept);
+    EXPECT_EQ(kept, SurfaceToArgb(screen));
     Surface wide(30, 16, PixelFormat::Xrgb8888());
     wide.AllowDeferredStretch(true);
     ASSERT_EQ(wide.StretchLent({0, 0, 15, 8}, stretched, ChangedRegion{}), 0);

@@ -443,22 +443,22 @@ int WrongPixels(Platform::HeadlessWindowSystem& ws, const Rect& place, Platform:
     return wrong;
 }
 
-// A stretched full screen (through the flip chain with the software cursor
-// drawn on top at the screen's size, or straight onto the screen while a
-// system box shows) lends the frame to the screen: whatever happens between
+// A full screen, stretched between bars or of the frame's own size
+// (through the flip chain with the software cursor drawn on top at the
+// screen's size, or straight onto the screen while a system box shows),
+// lends the frame to the screen: whatever happens between
 // two presents (the cursor moving before or after the next frame is drawn,
 // a dialog drawn on the screen, a screenshot, a present that fails, the
 // return to a window), the window shows every pixel as it should.
-TEST(DDInterfaceTest, AStretchedFullScreenShowsEveryPixelWhateverHappensBetweenFrames)
+TEST(DDInterfaceTest, AFullScreenShowsEveryPixelWhateverHappensBetweenFrames)
 {
-    const Rect place(120, 0, 720, 540);
     struct Step {
         const char* what;
         bool drawFirst;  // the frame is drawn on before it happens
         std::function<void(DisplayRig&, int& cx, int& cy)> between;
         bool fails = false;
     };
-    const Rect dialog(150, 250, 100, 50);
+    const Rect dialog(150, 150, 100, 50);
     Platform::Surface dialogSurface(dialog.mWidth, dialog.mHeight, Platform::PixelFormat::Xrgb8888());
     ASSERT_EQ(dialogSurface.ColorFill(nullptr, 0xC03020), 0);
     const auto moveTo = [](int x, int y) {
@@ -472,9 +472,9 @@ TEST(DDInterfaceTest, AStretchedFullScreenShowsEveryPixelWhateverHappensBetweenF
     };
     const Step steps[] = {
         {"nothing", false, [](DisplayRig&, int&, int&) {}},
-        {"the cursor moves", false, moveTo(350, 200)},
-        {"the cursor moves onto the bar's edge", false, moveTo(116, 535)},
-        {"the cursor moves after the frame was drawn", true, moveTo(500, 20)},
+        {"the cursor moves", false, moveTo(150, 100)},
+        {"the cursor moves onto the bar's edge", false, moveTo(116, 235)},
+        {"the cursor moves after the frame was drawn", true, moveTo(300, 20)},
         {"a dialog is drawn on the screen", false,
          [&](DisplayRig& rig, int&, int&) {
              const Platform::SurfaceRect to{dialog.mX, dialog.mY, dialog.mX + dialog.mWidth,
@@ -499,14 +499,18 @@ TEST(DDInterfaceTest, AStretchedFullScreenShowsEveryPixelWhateverHappensBetweenF
          true},
         {"nothing after the failure", false, [](DisplayRig&, int&, int&) {}},
     };
-    for (const bool straight : {false, true}) {
+    for (const int way : {0, 1, 2, 3}) {
+        const bool straight = way % 2 != 0, stretched = way < 2;
         SCOPED_TRACE(straight ? "onto the screen" : "through the flip chain");
+        SCOPED_TRACE(stretched ? "stretched" : "of the frame's size");
+        const Rect place = stretched ? Rect(120, 0, 720, 540) : Rect(0, 0, 320, 240);
         DisplayRig rig(32, 320, 240, true);
         Platform::DesktopInfo d = rig.ws.Desktop();
         d.width = 960;
         d.height = 540;
         rig.ws.SetDesktop(d);
-        rig.dd->is3D = true;
+        // Only a 3D display is stretched onto a wider desktop.
+        rig.dd->is3D = stretched;
         rig.host.softwareCursorAllowed = true;
         ASSERT_EQ(rig.Init(false), DDInterface::RESULT_OK) << rig.dd->errorText;
         ASSERT_EQ(rig.dd->presentationRect, place);
@@ -528,6 +532,8 @@ TEST(DDInterfaceTest, AStretchedFullScreenShowsEveryPixelWhateverHappensBetweenF
         ASSERT_EQ(frame->ColorFill(nullptr, 0x203040), 0);
         ASSERT_TRUE(rig.dd->Redraw());
         EXPECT_EQ(WrongPixels(rig.ws, place, *frame, cx, cy), 0);
+        // The screen reads the frame where it lies: nothing of it was copied.
+        EXPECT_TRUE(rig.dd->GetPrimary()->PictureLent());
         for (size_t i = 0; i < std::size(steps); ++i) {
             const Step& step = steps[i];
             SCOPED_TRACE(step.what);
