@@ -520,6 +520,86 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
     SoftDevice3D::AllowWideSpans(true);
 }
 
+// Sprites drawn along texture rows at scales near 1 and down to a half (the
+// 8-pixel filtered loop takes each step's texels from one stretch of the
+// row where they lie within 8 or 16 columns): scales just above and below
+// 1 and a half and those where a step spans 7, 8, 9, 15, 16 or 17 texels,
+// at fractional offsets, flipped, reaching past the texture, over textures
+// as narrow as a step and wider, with clear margins (which clamped
+// addressing leaves clear) or not, under tints and both blends: the span
+// loops give the pixels of the general pipeline.
+TEST(SoftDevice3DTest, SpritesScaledNearOneOrAHalfGiveThePixelsOfTheGeneralPipeline) {
+    const auto texels = [](int width, int height, bool clearMargin) {
+        Texels t{width, height, {}};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool margin = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                const uint32_t a = margin && clearMargin ? 0u : (x + 3 * y) % 7 == 0 ? 0u : (x * y) % 5 == 1 ? 140u : 255u;
+                t.argb.push_back(a << 24 | uint32_t(x * 23 + 9) << 16 | uint32_t(240 - y * 13) << 8 |
+                                 uint32_t((x * 31 + y * 17) & 255));
+            }
+        return t;
+    };
+    const Texels textures[] = {texels(8, 12, false), texels(9, 12, true),   texels(10, 11, false),
+                               texels(16, 9, true),  texels(17, 10, false), texels(37, 19, true),
+                               texels(37, 19, false)};
+    struct Placement {
+        const char* name;
+        float x, y;      // the top-left corner on the target
+        float sx, sy;    // pixels a texel
+        float u0, v0, u1, v1;
+    };
+    const Placement placements[] = {
+        {"just above 1", 3.3f, 4.7f, 1.03f, 1, 0, 0, 1, 1},
+        {"just below 1", 2.6f, 3.2f, 0.97f, 1, 0, 0, 1, 1},
+        {"8 pixels over 7 texels", 5.45f, 2.5f, 8 / 7.f, 1.25f, 0, 0, 1, 1},
+        {"8 pixels over 9 texels", 1.1f, 6.9f, 8 / 9.f, 0.9f, 0, 0, 1, 1},
+        {"7 pixels over 8 texels", 4.8f, 1.35f, 7 / 8.f, 1, 0, 0, 1, 1},
+        {"just above 1, flipped", 6.2f, 5.5f, 1.02f, 1, 1, 0, 0, 1},
+        {"just below 1, flipped both ways", 3.9f, 4.4f, 0.98f, 1.1f, 1, 1, 0, 0},
+        {"just above 1, past the texture", 2.7f, 3.3f, 1.04f, 1, -0.2f, -0.1f, 1.2f, 1.1f},
+        {"just below 1, cut at the left edge", -6.3f, 8.6f, 0.99f, 1, 0, 0, 1, 1},
+        {"just above 1, cut at the right edge", kW - 21.4f, 8.6f, 1.01f, 1, 0, 0, 1, 1},
+        {"8 pixels over 15 texels", 2.4f, 3.6f, 8 / 15.f, 1, 0, 0, 1, 1},
+        {"8 pixels over 16 texels", 3.5f, 2.2f, 0.5f, 0.5f, 0, 0, 1, 1},
+        {"8 pixels over 17 texels", 1.7f, 4.1f, 8 / 17.f, 1, 0, 0, 1, 1},
+        {"just above a half, flipped", 5.3f, 1.6f, 0.52f, 1, 1, 0, 0, 1},
+        {"just below a half, past the texture", 2.2f, 6.7f, 0.49f, 1, -0.3f, -0.1f, 1.3f, 1.1f},
+        {"just above a half, cut at the left edge", -3.2f, 2.4f, 0.55f, 1, 0, 0, 1, 1},
+    };
+    const uint32_t tints[] = {kWhite, 0xFEFFFFFF, 0xC080FF40};
+    for (const Texels& texture : textures) {
+        const Rig untouched(false, texture);
+        for (const Placement& at : placements) {
+            const float w = float(texture.width) * at.sx * std::abs(at.u1 - at.u0);
+            const float h = float(texture.height) * at.sy * std::abs(at.v1 - at.v0);
+            for (const uint32_t tint : tints) {
+                const SpriteCase c = {at.name, at.x, at.y, at.x + w, at.y + h, at.u0, at.v0, at.u1, at.v1,
+                                      {tint, tint, tint, tint}};
+                for (const bool wrap : {false, true}) {
+                    for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+                        for (const bool wide : {false, true}) {
+                            SCOPED_TRACE(testing::Message() << texture.width << "x" << texture.height << ", "
+                                                            << at.name << std::hex << " tint " << tint
+                                                            << (wrap ? " wrap" : " clamp")
+                                                            << (destBlend == BlendOne ? " additive" : " normal")
+                                                            << (wide ? " wide" : " narrow"));
+                            SoftDevice3D::AllowWideSpans(wide);
+                            Rig fast(true, texture), general(false, texture);
+                            for (Rig* rig : {&fast, &general}) {
+                                SetSampling(*rig, true, wrap, destBlend);
+                                DrawCase(*rig, c, Shape::List);
+                            }
+                            ExpectSamePixels(fast, general, untouched);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    SoftDevice3D::AllowWideSpans(true);
+}
+
 // Opaque fills on a target of a screen's size: where a fill covers whole
 // rows, it goes out as one run of the rows, long enough to be written by
 // the processor's string store; the pixels are those of the general
