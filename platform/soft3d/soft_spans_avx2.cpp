@@ -4,6 +4,7 @@
 #include "platform/soft3d/soft_spans.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 
 #if ORVO_SOFT_SPANS_AVX2
 #include <immintrin.h>
@@ -135,8 +136,11 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
     // pixel's where the span runs right to left), its texels come from two
     // (four) contiguous loads a row, put in place by permutes, in place of
     // the gathers. The loads start within the row and at most 9 (17)
-    // texels before its end, so that they stay within it.
-    const bool oneRow = dty == 0 && ddy == 0 && width >= 9, oneRowWide = oneRow && width >= 17;
+    // texels before its end, so that they stay within it. Steps of 8/7
+    // texels a pixel or more (16/7) always span more columns than that.
+    const int64_t span = 7 * std::abs(int64_t(dtx));
+    const bool oneRow = dty == 0 && ddy == 0 && width >= 9 && span < 8 * 65536;
+    const bool oneRowWide = dty == 0 && ddy == 0 && width >= 17 && span < 16 * 65536;
     const __m256i firstLane = _mm256_set1_epi32(dtx >= 0 ? 0 : 7);
     const __m256i lastStart8 = _mm256_set1_epi32(width - 9), lastStart16 = _mm256_set1_epi32(width - 17);
     const __m256i seven = _mm256_set1_epi32(7);
@@ -173,7 +177,7 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
         // first column loaded and each pixel's column from it.
         int stretch = 0;
         __m256i start = zero, index = zero;
-        if (oneRow) {
+        if (oneRow || oneRowWide) {
             const __m256i first = _mm256_permutevar8x32_epi32(x0, firstLane);
             // Whether every pixel inside the texture lies within n columns
             // of the start.
@@ -183,7 +187,7 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
                 const __m256i near = _mm256_cmpeq_epi32(_mm256_and_si256(index, _mm256_set1_epi32(-n)), zero);
                 return _mm256_movemask_epi8(_mm256_and_si256(inside, near)) == insideMask;
             };
-            if (within(8, lastStart8))
+            if (oneRow && within(8, lastStart8))
                 stretch = 8;
             else if (oneRowWide && within(16, lastStart16))
                 stretch = 16;
