@@ -1107,7 +1107,8 @@ void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const ui
     int done = 0;
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide) {
-        PlanesRectAvx2<Reverse>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks, checkStep, count, h);
+        PlanesRectAvx2<Reverse>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks, checkStep, count, h,
+                                uint32_t(tint.a));
         done = count & ~7;
     }
 #else
@@ -1124,9 +1125,11 @@ void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const ui
 #if defined(__SSE2__)
         const ptrdiff_t at = rowAt + dir * i;
         if (rowChecks[j * checkStep] != 0)
-            i += PlanesSpanT<OpsSse2, Reverse, true>(row + i, texels + at, planeA + at, planeB + at, count - i);
+            i += PlanesSpanT<OpsSse2, Reverse, true>(row + i, texels + at, planeA + at, planeB + at, count - i,
+                                                     uint32_t(tint.a));
         else
-            i += PlanesSpanT<OpsSse2, Reverse, false>(row + i, texels + at, planeA + at, planeB + at, count - i);
+            i += PlanesSpanT<OpsSse2, Reverse, false>(row + i, texels + at, planeA + at, planeB + at, count - i,
+                                                      uint32_t(tint.a));
 #endif
         for (; i < count; ++i)
             FastPixel<FastBlend::Normal, true>(row[i], texels[rowAt + dir * i], tint);

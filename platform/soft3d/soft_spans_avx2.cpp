@@ -52,22 +52,22 @@ ORVO_RUN_RECT(SpanBlend::Additive, true)
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                    int count, int h) {
+                    int count, int h, uint32_t tintAlpha) {
     const int whole = count & ~7;
     for (int j = 0; j < h; ++j, dst += dstPitch) {
         const ptrdiff_t at = j * texelPitch;
         uint32_t* row = reinterpret_cast<uint32_t*>(dst);
         if (rowChecks[j * checkStep] != 0)
-            PlanesSpanT<OpsAvx2, Reverse, true>(row, texels + at, planeA + at, planeB + at, whole);
+            PlanesSpanT<OpsAvx2, Reverse, true>(row, texels + at, planeA + at, planeB + at, whole, tintAlpha);
         else
-            PlanesSpanT<OpsAvx2, Reverse, false>(row, texels + at, planeA + at, planeB + at, whole);
+            PlanesSpanT<OpsAvx2, Reverse, false>(row, texels + at, planeA + at, planeB + at, whole, tintAlpha);
     }
 }
 
 template void PlanesRectAvx2<false>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                    const uint32_t*, ptrdiff_t, int, int);
+                                    const uint32_t*, ptrdiff_t, int, int, uint32_t);
 template void PlanesRectAvx2<true>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                   const uint32_t*, ptrdiff_t, int, int);
+                                   const uint32_t*, ptrdiff_t, int, int, uint32_t);
 
 template <SpanBlend Mode, bool Tinted>
 void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,

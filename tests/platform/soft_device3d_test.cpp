@@ -82,15 +82,20 @@ struct Rig {
         device.SetStageState(0, StageState::AlphaOp, OpModulate);
         device.SetStageState(0, StageState::AlphaArg1, ArgTexture);
         device.SetStageState(0, StageState::AlphaArg2, ArgDiffuse);
+        PaintBackground();
+        EXPECT_EQ(device.BeginScene(), D3DCode::Ok);
+    }
+
+    // The patterned background over the whole target.
+    void PaintBackground() {
         SurfaceLock s;
         EXPECT_EQ(target.Lock(s), SurfaceCode::Ok);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
                 const uint32_t v = uint32_t(x * 3 & 255) << 16 | uint32_t(y * 4 & 255) << 8 | uint32_t((x ^ y) * 9 & 255);
                 std::memcpy(s.pixels + y * s.pitch + x * 4, &v, 4);
             }
         target.Unlock();
-        EXPECT_EQ(device.BeginScene(), D3DCode::Ok);
     }
 };
 
@@ -420,10 +425,11 @@ TEST(SoftDevice3DTest, TexturesOfOneValueARowDrawAsTheGeneralPipelineDoes) {
 // sample is one of the texture's half-texel means), blend through the
 // texture's blend planes under a white tint of alpha 255 or 254, flipped or
 // not: over a table of textures (opaque, clear, mixed alpha with stretches
-// of clear, opaque and nearly opaque texels, mixed alpha texel by texel)
-// and of placements (cut at each edge of the target, flipped either way,
-// part of the texture), under those tints and others, the span loops give
-// the pixels of the general pipeline.
+// of clear, opaque and nearly opaque texels, mixed alpha texel by texel,
+// bands of opaque, 254 and clear texels in every row) and of placements
+// (cut at each edge of the target, flipped either way, part of the
+// texture), under those tints and others, the span loops give the pixels
+// of the general pipeline.
 TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
     // Odd sizes: rows end in steps of 4 and single pixels too.
     constexpr int kSw = 37, kSh = 21;
@@ -448,10 +454,15 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
     });
     // One texel in five half clear, in a pattern that runs across the rows.
     const Texels speckled = texels([](int x, int y) { return (y * kSw + x) % 5 == 0 ? 128 : 255; });
+    // Stretches of opaque texels, of texels at 254 and of clear ones in
+    // every row: under a tint of alpha 254 the texels at 254 blend at 253,
+    // under 255 at 254.
+    const Texels banded = texels([](int x, int y) { return x < 12 ? 255 : x < 24 ? 254 : y % 2 == 0 ? 0 : 99; });
     const struct {
         const char* name;
         const Texels& texels;
-    } textures[] = {{"opaque", opaque}, {"clear", clear}, {"shaped", shaped}, {"speckled", speckled}};
+    } textures[] = {{"opaque", opaque}, {"clear", clear}, {"shaped", shaped}, {"speckled", speckled},
+                    {"banded", banded}};
 
     constexpr float kTw = kSw, kTh = kSh;
     struct Placement {
@@ -496,10 +507,14 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
                                                  << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
                                     SoftDevice3D::AllowWideSpans(wide);
                                     Rig fast(true, texture.texels), general(false, texture.texels);
-                                    // Twice: the planes are made the second time.
+                                    // Twice: the planes are made the second time, which
+                                    // draws over the background again (over the first
+                                    // draw, a nearly opaque one would match the
+                                    // pixels it drew).
                                     for (Rig* rig : {&fast, &general}) {
                                         SetSampling(*rig, linear, wrap, destBlend);
                                         DrawCase(*rig, c, shape);
+                                        rig->PaintBackground();
                                         DrawCase(*rig, c, shape);
                                     }
                                     if (&texture.texels == &clear) {
