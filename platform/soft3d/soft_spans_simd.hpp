@@ -170,35 +170,23 @@ template <typename O, SpanBlend Mode, bool Tinted>
 template <typename O, SpanBlend Mode, bool Tinted, int Step>
 [[gnu::always_inline]] inline void FilteredStepT(uint32_t* dst, const uint32_t* a, const uint32_t* b, uint32_t wx,
                                                  uint32_t wy, const TintT<O>& tint) {
-    // A weight of 0 leaves the second texel of each pair (across) or the
-    // lower row (down) out of the samples: those are neither read nor
-    // checked, and stand as clear texels.
-    const auto zero = O::Zero();
-    const bool across = wx != 0, down = wy != 0;
-    typename O::V a0, a1 = zero, b0 = zero, b1 = zero;
+    typename O::V a0, a1, b0, b1;
     if constexpr (Step == 1) {
         a0 = O::Load(a);
-        if (across)
-            a1 = O::Load(a + 1);
-        if (down) {
-            b0 = O::Load(b);
-            if (across)
-                b1 = O::Load(b + 1);
-        }
+        a1 = O::Load(a + 1);
+        b0 = O::Load(b);
+        b1 = O::Load(b + 1);
     } else {
         // Each pixel's texel pair lies side by side: the even texels are
         // the first of each pair, the odd ones the second.
         const auto a01 = O::Load(a), a23 = O::Load(a + O::kPixels);
+        const auto b01 = O::Load(b), b23 = O::Load(b + O::kPixels);
         a0 = O::Evens32(a01, a23);
-        if (across)
-            a1 = O::Odds32(a01, a23);
-        if (down) {
-            const auto b01 = O::Load(b), b23 = O::Load(b + O::kPixels);
-            b0 = O::Evens32(b01, b23);
-            if (across)
-                b1 = O::Odds32(b01, b23);
-        }
+        a1 = O::Odds32(a01, a23);
+        b0 = O::Evens32(b01, b23);
+        b1 = O::Odds32(b01, b23);
     }
+    const auto zero = O::Zero();
     if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), O::Set1x32(0xFF000000u)), zero)))
         return;
     if ((wx & 127) == 0 && (wy & 127) == 0) {
@@ -237,10 +225,9 @@ template <typename O, SpanBlend Mode, bool Tinted, int Step>
 // as a span does that steps a whole number of texels (1 or 2) a pixel
 // along a texture row. The device's bilinear arithmetic: a lerp along each
 // row, then one between the rows, each (p (256 - w) + q w + 128) >> 8, in
-// 16-bit lanes; a weight of 0 gives p back, so that lerp is left out, and
-// the texels only it would take are not read. Reads at most Step (count -
-// 1) + 2 texels of each row. Steps whose texels taken are all clear are
-// skipped (their samples have alpha 0). Draws the whole span, the last
+// 16-bit lanes; a weight of 0 gives p back, so that lerp is left out. Reads
+// Step (count - 1) + 2 texels of each row. Steps whose texels are all clear
+// are skipped (their samples have alpha 0). Draws the whole span, the last
 // pixels as one step over copies.
 template <typename O, SpanBlend Mode, bool Tinted, int Step>
 [[gnu::always_inline]] inline void FilteredRunSpanT(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB,
