@@ -5,7 +5,8 @@
 // along a row (step:row) and the same span with a step down of 1/65536
 // texel a pixel (step:down), which keeps every pixel on the same texture
 // rows but takes each step's texels by gathers: the two sides of the same
-// work in one run. Reports Mpixel/s.
+// work in one run. Filtered runs (whole texels a pixel, fixed weights) by
+// their weights. Reports Mpixel/s.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -66,6 +67,31 @@ void BM_BilinearRowSpan(benchmark::State& state) {
 BENCHMARK(BM_BilinearRowSpan)
     ->ArgNames({"dtx", "down", "tinted"})
     ->ArgsProduct({{52429, 68759, 116914, 203360}, {0, 1}, {0, 1}});
+
+// Filtered runs of 64 pixels, one texel a pixel, tinted at alpha 254, by
+// the weights across and down (0-255) of a sprite a fraction of a pixel off
+// the texel centres: half a pixel across only (the view scrolled by half
+// pixels), down only, and both.
+void BM_FilteredRunSpan(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const uint32_t wx = uint32_t(state.range(0)), wy = uint32_t(state.range(1));
+    const std::vector<uint32_t> texels = Texels();
+    std::vector<uint32_t> target(size_t(kSpan) * kRows, 0x00406080u);
+    for (auto _ : state) {
+        for (int j = 0; j < kRows; ++j) {
+            const uint32_t* rowA = texels.data() + size_t(j * 3 + 5) * kTexture + 3 + j;
+            Platform::FilteredRunSpanAvx2<Platform::SpanBlend::Normal, true>(
+                target.data() + size_t(j) * kSpan, rowA, rowA + kTexture, kSpan, 1, wx, wy, 254, 255, 255, 255);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * kSpan * kRows / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FilteredRunSpan)->ArgNames({"wx", "wy"})->Args({128, 0})->Args({0, 128})->Args({77, 0})->Args({77, 150});
 #endif
 
 }  // namespace
