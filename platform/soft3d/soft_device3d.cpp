@@ -176,6 +176,14 @@ inline uint32_t Texel(const StageSetup& s, int x, int y) {
     return s.texels[size_t(Address(y, s.height, s.wrapV)) * size_t(s.width) + size_t(Address(x, s.width, s.wrapU))];
 }
 
+// One lerp of the channels of two texels, (p * (256 - w) + q * w + 128) >>
+// 8 each, two channels at a time in the 16-bit lanes of a 32-bit word.
+inline uint32_t LerpTexels(uint32_t p, uint32_t q, uint32_t w) {
+    const uint32_t lo = ((p & 0x00FF00FF) * (256 - w) + (q & 0x00FF00FF) * w + 0x00800080) >> 8;
+    const uint32_t hi = (((p >> 8) & 0x00FF00FF) * (256 - w) + ((q >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
+    return (lo & 0x00FF00FF) | ((hi & 0x00FF00FF) << 8);
+}
+
 // The bilinear mix of four texels (a row pair a0 a1 over b0 b1) with 8-bit
 // weights: per channel a lerp along each row, then one between the rows,
 // each (p * (256 - w) + q * w + 128) >> 8. Weights of 8 bits summing to
@@ -197,13 +205,7 @@ inline uint32_t Bilinear(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, uin
 }
 #else
 inline uint32_t Bilinear(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, uint32_t wx, uint32_t wy) {
-    // Two channels at a time in the 16-bit lanes of a 32-bit word.
-    const auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
-        const uint32_t lo = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8;
-        const uint32_t hi = (((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
-        return (lo & 0x00FF00FF) | ((hi & 0x00FF00FF) << 8);
-    };
-    return lerp(lerp(a0, a1, wx), lerp(b0, b1, wx), wy);
+    return LerpTexels(LerpTexels(a0, a1, wx), LerpTexels(b0, b1, wx), wy);
 }
 #endif
 
@@ -221,6 +223,21 @@ inline uint32_t Sample(const StageSetup& s, int64_t tx, int64_t ty, bool linear)
     const uint32_t* rowA = s.texels + size_t(Address(y0, s.height, s.wrapV)) * size_t(s.width);
     const uint32_t* rowB = s.texels + size_t(Address(y0 + 1, s.height, s.wrapV)) * size_t(s.width);
     return Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], wx, wy);
+}
+
+// Sample of a texture whose rows each hold one value, at any column: a
+// lerp of two equal texels gives the texel back, so only the rows mix.
+inline uint32_t SampleOneValueRows(const StageSetup& s, int64_t ty, bool linear) {
+    const size_t w = size_t(s.width);
+    if (!linear)
+        return s.texels[size_t(Address(int(ty >> 16), s.height, s.wrapV)) * w];
+    ty -= 32768;
+    const int y0 = int(ty >> 16);
+    const uint32_t wy = uint32_t(ty >> 8) & 255;
+    const uint32_t a = s.texels[size_t(Address(y0, s.height, s.wrapV)) * w];
+    if (wy == 0)
+        return a;
+    return LerpTexels(a, s.texels[size_t(Address(y0 + 1, s.height, s.wrapV)) * w], wy);
 }
 
 // Sample for the sprite fast path, where texels away from the texture's
@@ -1481,7 +1498,8 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
         if (tri.uniform) {
             // Every step stays on the texture row of the first pixel, and
             // every texel of a row (any column, however addressed) is one.
-            UniformSpan(row + x0, x1 - x0, tri.uniformBlend, Sample(p.stage[0], tx, ty, tri.linear[0]), tri.flat);
+            UniformSpan(row + x0, x1 - x0, tri.uniformBlend, SampleOneValueRows(p.stage[0], ty, tri.linear[0]),
+                        tri.flat);
             return;
         }
         // The span's one diffuse colour: the triangle's, or where it is

@@ -385,6 +385,8 @@ TEST(SoftDevice3DTest, TexturesOfOneValueARowDrawAsTheGeneralPipelineDoes) {
         {"shrunk on odd corners", 5.3f, 6.8f, 21.1f, 17.4f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"past the texture", 2.5f, 2.5f, 2.5f + 2 * kTw, 2.5f + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
          {tint, tint, tint, tint}},
+        {"stretched down past the texture", 2.5f, 3.3f, 2.5f + kTw, 3.3f + 1.37f * 1.25f * kTh, 0, -0.25f, 1, 1.25f,
+         {kWhite, kWhite, kWhite, kWhite}},
         {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"turned", 20.5f, 20.5f, 20.5f + kTw, 20.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}, 0.3f},
         {"shaded", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
