@@ -1299,6 +1299,8 @@ using PairSpanFn = void*;
 struct Triangle {
     Plane diff[4], spec[3], tu[kTextureStages], tv[kTextureStages];
     bool gouraud = false, specular = false;
+    // Not gouraud: the diffuse channels in 16.16, the same at every pixel.
+    int64_t diffuseFixed[4] = {};
     // Shaded down but not across: each span has one diffuse colour, its
     // own, and goes by the loops for one colour.
     bool rowFlat = false;
@@ -1334,6 +1336,9 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
     tri.gouraud = std::fabs(diff[0].b) + std::fabs(diff[0].c) + std::fabs(diff[1].b) + std::fabs(diff[1].c) +
                       std::fabs(diff[2].b) + std::fabs(diff[2].c) + std::fabs(diff[3].b) + std::fabs(diff[3].c) !=
                   0.0;
+    // Planes of no slope give their constant at every pixel.
+    for (int i = 0; i < 4; ++i)
+        tri.diffuseFixed[i] = tri.gouraud ? 0 : ToFixed(diff[i].a);
     if (p.specular) {
         for (int i = 0; i < 3; ++i)
             tri.spec[i] = MakePlane(v0, v1, v2, 1.0, SpecR + i, det);
@@ -1489,7 +1494,7 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
     int64_t dc[4] = {}, c[4];
     const auto startDiffuse = [&] {
         for (int i = 0; i < 4; ++i) {
-            c[i] = FixedAt(tri.diff[i], x0, fy);
+            c[i] = tri.gouraud ? FixedAt(tri.diff[i], x0, fy) : tri.diffuseFixed[i];
             dc[i] = tri.gouraud ? ToFixed(tri.diff[i].b) : 0;
         }
     };
@@ -1877,7 +1882,7 @@ bool DrawSpanPair(const Target& t, const Pipeline& p, const Triangle& left, cons
     if (done < n) {
         int64_t c[4], dc[4] = {};
         for (int i = 0; i < 4; ++i)
-            c[i] = FixedAt(left.diff[i], x0, fy);
+            c[i] = left.gouraud ? FixedAt(left.diff[i], x0, fy) : left.diffuseFixed[i];
         if (done < m)
             left.fast(t, s, y, x0 + done, xm, txL + done * dtx, tyL + done * dty, dtx, dty, c, dc);
         const int64_t from = std::max(m, int64_t(done));
