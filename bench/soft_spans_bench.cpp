@@ -2,8 +2,8 @@
 // spans of 64 pixels along one texture row, as world sprites drawn scaled
 // or at fractional positions give them, at texel steps of 0.8, 1.05, 1.8
 // and 3.1 a pixel, normal and tinted at alpha 254. Each case runs the span
-// along a row (step:row) and the same span with a step down of 1/65536
-// texel a pixel (step:down), which keeps every pixel on the same texture
+// along a row (down:0) and the same span with a step down of 1/65536
+// texel a pixel (down:1), which keeps every pixel on the same texture
 // rows but takes each step's texels by gathers: the two sides of the same
 // work in one run. Filtered runs (whole texels a pixel, fixed weights) by
 // their weights. Reports Mpixel/s.
