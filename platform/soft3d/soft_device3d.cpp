@@ -176,6 +176,14 @@ inline uint32_t Texel(const StageSetup& s, int x, int y) {
     return s.texels[size_t(Address(y, s.height, s.wrapV)) * size_t(s.width) + size_t(Address(x, s.width, s.wrapU))];
 }
 
+// One lerp of the channels of two texels, (p * (256 - w) + q * w + 128) >>
+// 8 each, two channels at a time in the 16-bit lanes of a 32-bit word.
+inline uint32_t LerpTexels(uint32_t p, uint32_t q, uint32_t w) {
+    const uint32_t lo = ((p & 0x00FF00FF) * (256 - w) + (q & 0x00FF00FF) * w + 0x00800080) >> 8;
+    const uint32_t hi = (((p >> 8) & 0x00FF00FF) * (256 - w) + ((q >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
+    return (lo & 0x00FF00FF) | ((hi & 0x00FF00FF) << 8);
+}
+
 // The bilinear mix of four texels (a row pair a0 a1 over b0 b1) with 8-bit
 // weights: per channel a lerp along each row, then one between the rows,
 // each (p * (256 - w) + q * w + 128) >> 8. Weights of 8 bits summing to
@@ -197,13 +205,7 @@ inline uint32_t Bilinear(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, uin
 }
 #else
 inline uint32_t Bilinear(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, uint32_t wx, uint32_t wy) {
-    // Two channels at a time in the 16-bit lanes of a 32-bit word.
-    const auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
-        const uint32_t lo = ((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w + 0x00800080) >> 8;
-        const uint32_t hi = (((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w + 0x00800080) >> 8;
-        return (lo & 0x00FF00FF) | ((hi & 0x00FF00FF) << 8);
-    };
-    return lerp(lerp(a0, a1, wx), lerp(b0, b1, wx), wy);
+    return LerpTexels(LerpTexels(a0, a1, wx), LerpTexels(b0, b1, wx), wy);
 }
 #endif
 
@@ -221,6 +223,21 @@ inline uint32_t Sample(const StageSetup& s, int64_t tx, int64_t ty, bool linear)
     const uint32_t* rowA = s.texels + size_t(Address(y0, s.height, s.wrapV)) * size_t(s.width);
     const uint32_t* rowB = s.texels + size_t(Address(y0 + 1, s.height, s.wrapV)) * size_t(s.width);
     return Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], wx, wy);
+}
+
+// Sample of a texture whose rows each hold one value, at any column: a
+// lerp of two equal texels gives the texel back, so only the rows mix.
+inline uint32_t SampleOneValueRows(const StageSetup& s, int64_t ty, bool linear) {
+    const size_t w = size_t(s.width);
+    if (!linear)
+        return s.texels[size_t(Address(int(ty >> 16), s.height, s.wrapV)) * w];
+    ty -= 32768;
+    const int y0 = int(ty >> 16);
+    const uint32_t wy = uint32_t(ty >> 8) & 255;
+    const uint32_t a = s.texels[size_t(Address(y0, s.height, s.wrapV)) * w];
+    if (wy == 0)
+        return a;
+    return LerpTexels(a, s.texels[size_t(Address(y0 + 1, s.height, s.wrapV)) * w], wy);
 }
 
 // Sample for the sprite fast path, where texels away from the texture's
@@ -1107,7 +1124,8 @@ void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const ui
     int done = 0;
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide) {
-        PlanesRectAvx2<Reverse>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks, checkStep, count, h);
+        PlanesRectAvx2<Reverse>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks, checkStep, count, h,
+                                uint32_t(tint.a));
         done = count & ~7;
     }
 #else
@@ -1124,9 +1142,11 @@ void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const ui
 #if defined(__SSE2__)
         const ptrdiff_t at = rowAt + dir * i;
         if (rowChecks[j * checkStep] != 0)
-            i += PlanesSpanT<OpsSse2, Reverse, true>(row + i, texels + at, planeA + at, planeB + at, count - i);
+            i += PlanesSpanT<OpsSse2, Reverse, true>(row + i, texels + at, planeA + at, planeB + at, count - i,
+                                                     uint32_t(tint.a));
         else
-            i += PlanesSpanT<OpsSse2, Reverse, false>(row + i, texels + at, planeA + at, planeB + at, count - i);
+            i += PlanesSpanT<OpsSse2, Reverse, false>(row + i, texels + at, planeA + at, planeB + at, count - i,
+                                                      uint32_t(tint.a));
 #endif
         for (; i < count; ++i)
             FastPixel<FastBlend::Normal, true>(row[i], texels[rowAt + dir * i], tint);
@@ -1279,6 +1299,8 @@ using PairSpanFn = void*;
 struct Triangle {
     Plane diff[4], spec[3], tu[kTextureStages], tv[kTextureStages];
     bool gouraud = false, specular = false;
+    // Not gouraud: the diffuse channels in 16.16, the same at every pixel.
+    int64_t diffuseFixed[4] = {};
     // Shaded down but not across: each span has one diffuse colour, its
     // own, and goes by the loops for one colour.
     bool rowFlat = false;
@@ -1314,6 +1336,9 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
     tri.gouraud = std::fabs(diff[0].b) + std::fabs(diff[0].c) + std::fabs(diff[1].b) + std::fabs(diff[1].c) +
                       std::fabs(diff[2].b) + std::fabs(diff[2].c) + std::fabs(diff[3].b) + std::fabs(diff[3].c) !=
                   0.0;
+    // Planes of no slope give their constant at every pixel.
+    for (int i = 0; i < 4; ++i)
+        tri.diffuseFixed[i] = tri.gouraud ? 0 : ToFixed(diff[i].a);
     if (p.specular) {
         for (int i = 0; i < 3; ++i)
             tri.spec[i] = MakePlane(v0, v1, v2, 1.0, SpecR + i, det);
@@ -1469,7 +1494,7 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
     int64_t dc[4] = {}, c[4];
     const auto startDiffuse = [&] {
         for (int i = 0; i < 4; ++i) {
-            c[i] = FixedAt(tri.diff[i], x0, fy);
+            c[i] = tri.gouraud ? FixedAt(tri.diff[i], x0, fy) : tri.diffuseFixed[i];
             dc[i] = tri.gouraud ? ToFixed(tri.diff[i].b) : 0;
         }
     };
@@ -1478,7 +1503,8 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
         if (tri.uniform) {
             // Every step stays on the texture row of the first pixel, and
             // every texel of a row (any column, however addressed) is one.
-            UniformSpan(row + x0, x1 - x0, tri.uniformBlend, Sample(p.stage[0], tx, ty, tri.linear[0]), tri.flat);
+            UniformSpan(row + x0, x1 - x0, tri.uniformBlend, SampleOneValueRows(p.stage[0], ty, tri.linear[0]),
+                        tri.flat);
             return;
         }
         // The span's one diffuse colour: the triangle's, or where it is
@@ -1856,7 +1882,7 @@ bool DrawSpanPair(const Target& t, const Pipeline& p, const Triangle& left, cons
     if (done < n) {
         int64_t c[4], dc[4] = {};
         for (int i = 0; i < 4; ++i)
-            c[i] = FixedAt(left.diff[i], x0, fy);
+            c[i] = left.gouraud ? FixedAt(left.diff[i], x0, fy) : left.diffuseFixed[i];
         if (done < m)
             left.fast(t, s, y, x0 + done, xm, txL + done * dtx, tyL + done * dty, dtx, dty, c, dc);
         const int64_t from = std::max(m, int64_t(done));

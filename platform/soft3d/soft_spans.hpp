@@ -31,12 +31,13 @@ void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff
 // PlanesSpanT 8 pixels a step over h rows: row j of the target at dst + j *
 // dstPitch bytes, its texels and blend planes at j * texelPitch from
 // texels, planeA and planeB; rowChecks[j * checkStep] not 0 where the row
-// goes by the checked loop. Draws the first count & ~7 pixels of each row;
-// the caller draws the rest.
+// goes by the checked loop; tintAlpha: the alpha (255 or 254) of the white
+// tint the planes were made at. Draws the first count & ~7 pixels of each
+// row; the caller draws the rest.
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                    int count, int h);
+                    int count, int h, uint32_t tintAlpha);
 // FilteredRunSpanT 8 pixels a step: pixel i mixes texels step i and step i
 // + 1 (step 1 or 2) of rowA over rowB by the weights wx, wy (0-255). Draws
 // the whole span.

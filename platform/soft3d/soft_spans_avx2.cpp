@@ -4,6 +4,7 @@
 #include "platform/soft3d/soft_spans.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 
 #if ORVO_SOFT_SPANS_AVX2
 #include <immintrin.h>
@@ -51,22 +52,22 @@ ORVO_RUN_RECT(SpanBlend::Additive, true)
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                    int count, int h) {
+                    int count, int h, uint32_t tintAlpha) {
     const int whole = count & ~7;
     for (int j = 0; j < h; ++j, dst += dstPitch) {
         const ptrdiff_t at = j * texelPitch;
         uint32_t* row = reinterpret_cast<uint32_t*>(dst);
         if (rowChecks[j * checkStep] != 0)
-            PlanesSpanT<OpsAvx2, Reverse, true>(row, texels + at, planeA + at, planeB + at, whole);
+            PlanesSpanT<OpsAvx2, Reverse, true>(row, texels + at, planeA + at, planeB + at, whole, tintAlpha);
         else
-            PlanesSpanT<OpsAvx2, Reverse, false>(row, texels + at, planeA + at, planeB + at, whole);
+            PlanesSpanT<OpsAvx2, Reverse, false>(row, texels + at, planeA + at, planeB + at, whole, tintAlpha);
     }
 }
 
 template void PlanesRectAvx2<false>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                    const uint32_t*, ptrdiff_t, int, int);
+                                    const uint32_t*, ptrdiff_t, int, int, uint32_t);
 template void PlanesRectAvx2<true>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                   const uint32_t*, ptrdiff_t, int, int);
+                                   const uint32_t*, ptrdiff_t, int, int, uint32_t);
 
 template <SpanBlend Mode, bool Tinted>
 void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,
@@ -129,6 +130,21 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
     const __m256i lastFirst = _mm256_set1_epi32(split - 1), pixels = _mm256_set1_epi32(count);
     const __m256i offsetX = _mm256_set1_epi32(ddx), offsetY = _mm256_set1_epi32(ddy), eight = _mm256_set1_epi32(8);
     const auto* pairs = reinterpret_cast<const long long*>(texels);
+    // A span along one texture row (no step down, both parts alike): every
+    // step's pixels sample rows y and y + 1 alone. Where a step's texel
+    // columns also lie within 8 (or 16) of the first pixel's (the last
+    // pixel's where the span runs right to left), its texels come from two
+    // (four) contiguous loads a row, put in place by permutes, in place of
+    // the gathers. The loads start within the row and at most 9 (17)
+    // texels before its end, so that they stay within it. Steps of 8/7
+    // texels a pixel or more (16/7) always span more columns than that.
+    const int64_t span = 7 * std::abs(int64_t(dtx));
+    const bool oneRow = dty == 0 && ddy == 0 && width >= 9 && span < 8 * 65536;
+    const bool oneRowWide = dty == 0 && ddy == 0 && width >= 17 && span < 16 * 65536;
+    const __m256i firstLane = _mm256_set1_epi32(dtx >= 0 ? 0 : 7);
+    const __m256i lastStart8 = _mm256_set1_epi32(width - 9), lastStart16 = _mm256_set1_epi32(width - 17);
+    const __m256i seven = _mm256_set1_epi32(7);
+    const ptrdiff_t oneRowAt = ptrdiff_t((ty - 32768) >> 16) * width;
     // p + (((q - p) w + 128) >> 8), w << 7 given, in each 16-bit lane.
     const auto lerp = [&](__m256i p, __m256i q, __m256i w7) { return O::Add16(p, O::MulHrs16(O::Sub16(q, p), w7)); };
     int i = 0;
@@ -156,18 +172,62 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
         // Each pixel's texel pair of a row by one 8-byte load, then split
         // into the first and the second texels; a pixel outside reads as
         // clear texels without a load.
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y0, rowLength), x0);
-        const __m256i below = _mm256_add_epi32(at, rowLength);
-        const auto gather = [&](__m256i index, int half) {
-            const __m128i part = half == 0 ? _mm256_castsi256_si128(index) : _mm256_extracti128_si256(index, 1);
-            if (insideMask == -1)
-                return _mm256_i32gather_epi64(pairs, part, 4);
-            const __m128i lanes = half == 0 ? _mm256_castsi256_si128(inside) : _mm256_extracti128_si256(inside, 1);
-            return _mm256_mask_i32gather_epi64(zero, pairs, part, _mm256_cvtepi32_epi64(lanes), 4);
-        };
-        const __m256i a01 = gather(at, 0), a23 = gather(at, 1), b01 = gather(below, 0), b23 = gather(below, 1);
-        const __m256i a0 = O::Evens32(a01, a23), a1 = O::Odds32(a01, a23);
-        const __m256i b0 = O::Evens32(b01, b23), b1 = O::Odds32(b01, b23);
+        __m256i a0, a1, b0, b1;
+        // The texels a step loads from a row (0: gathered instead), the
+        // first column loaded and each pixel's column from it.
+        int stretch = 0;
+        __m256i start = zero, index = zero;
+        if (oneRow || oneRowWide) {
+            const __m256i first = _mm256_permutevar8x32_epi32(x0, firstLane);
+            // Whether every pixel inside the texture lies within n columns
+            // of the start.
+            const auto within = [&](int n, __m256i lastStart) {
+                start = _mm256_max_epi32(_mm256_min_epi32(first, lastStart), zero);
+                index = _mm256_sub_epi32(x0, start);
+                const __m256i near = _mm256_cmpeq_epi32(_mm256_and_si256(index, _mm256_set1_epi32(-n)), zero);
+                return _mm256_movemask_epi8(_mm256_and_si256(inside, near)) == insideMask;
+            };
+            if (oneRow && within(8, lastStart8))
+                stretch = 8;
+            else if (oneRowWide && within(16, lastStart16))
+                stretch = 16;
+        }
+        if (stretch != 0) {
+            // Pixels outside the texture or past the span's end read as
+            // clear texels, as the masked gathers give them.
+            const uint32_t* p = texels + oneRowAt + _mm256_cvtsi256_si32(start);
+            const __m256i upper = _mm256_cmpgt_epi32(index, seven);
+            const auto row = [&](const uint32_t* at) {
+                const auto load = [&](const uint32_t* from) {
+                    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)),
+                                                       index);
+                };
+                __m256i v = load(at);
+                if (stretch == 16)
+                    v = _mm256_blendv_epi8(v, load(at + 8), upper);
+                return insideMask == -1 ? v : _mm256_and_si256(v, inside);
+            };
+            a0 = row(p);
+            a1 = row(p + 1);
+            b0 = row(p + width);
+            b1 = row(p + width + 1);
+        } else {
+            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y0, rowLength), x0);
+            const __m256i below = _mm256_add_epi32(at, rowLength);
+            const auto gather = [&](__m256i index, int half) {
+                const __m128i part = half == 0 ? _mm256_castsi256_si128(index) : _mm256_extracti128_si256(index, 1);
+                if (insideMask == -1)
+                    return _mm256_i32gather_epi64(pairs, part, 4);
+                const __m128i lanes =
+                    half == 0 ? _mm256_castsi256_si128(inside) : _mm256_extracti128_si256(inside, 1);
+                return _mm256_mask_i32gather_epi64(zero, pairs, part, _mm256_cvtepi32_epi64(lanes), 4);
+            };
+            const __m256i a01 = gather(at, 0), a23 = gather(at, 1), b01 = gather(below, 0), b23 = gather(below, 1);
+            a0 = O::Evens32(a01, a23);
+            a1 = O::Odds32(a01, a23);
+            b0 = O::Evens32(b01, b23);
+            b1 = O::Odds32(b01, b23);
+        }
         if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), alpha), zero)))
             continue;
         // Each pixel's weights (shifted by 7) in its four channel lanes: the

@@ -297,8 +297,8 @@ template <typename O, bool Reverse>
 }
 
 // Texels blended normally over the target through their blend planes: for
-// each texel, a its alpha after the tint (whose colour is white) and s its
-// colour,
+// each texel, a its alpha after the tint (whose colour is white, its alpha
+// tintAlpha: 255 or 254) and s its colour,
 //   plane A: (b a + 127) | (r a + 127) << 16,
 //   plane B: (g a + 127) | (255 - a) << 16,
 // so that each target channel d comes out as (s a + d (255 - a) + 127) /
@@ -309,35 +309,44 @@ template <typename O, bool Reverse>
 // comes out as it was. Checked: steps all clear are skipped, steps all
 // opaque copy their texels, and steps all at alpha 254 take the byte
 // differences of BlendOpaqueT (the same pixels, for rows with such
-// stretches). Reverse: pixel i takes texel -i (a sprite flipped left to
-// right), so each step's texels lie before the pointers, last first. Draws
-// whole steps from the start and returns how many pixels it drew; the
-// caller draws the rest.
+// stretches). Which of these a step is follows from its texels' own alpha
+// t alone: a is 0 only where t is; at tint alpha 255, a is t; at 254, a is
+// 254 where t is 255 and below it elsewhere. So those steps read the
+// texels and the target, not the planes. Reverse: pixel i takes texel -i
+// (a sprite flipped left to right), so each step's texels lie before the
+// pointers, last first. Draws whole steps from the start and returns how
+// many pixels it drew; the caller draws the rest.
 template <typename O, bool Reverse, bool Checked>
 [[gnu::always_inline]] inline int PlanesSpanT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
-                                              const uint32_t* planeB, int count) {
+                                              const uint32_t* planeB, int count, uint32_t tintAlpha) {
     const auto low = O::Set1x32(0x00FF00FFu), high = O::Set1x32(0xFFFF0000u), rgb = O::Set1x32(0x00FFFFFFu);
-    const auto clearAlpha = O::Set1x32(255), alpha254 = O::Set1x32(1), zero = O::Zero();
+    const auto zero = O::Zero();
     const auto k = O::Set1x16(0x8081), byteHigh = O::Set1x16(0xFF00);
+    // The texel alpha of a texel opaque after the tint (none at 254: 256
+    // matches no alpha) and of one at 254 after it.
+    const auto opaqueAlpha = O::Set1x32(tintAlpha == 255 ? 255u : 256u);
+    const auto nearlyOpaqueAlpha = O::Set1x32(tintAlpha == 255 ? 254u : 255u);
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels) {
-        const auto b = LoadRunStepT<O, Reverse>(planeB, i);
-        const auto inverse = O::Srli32(b, 16);  // 255 - a
-        const auto d = O::Load(dst + i);
         if constexpr (Checked) {
-            if (O::AllTrue(O::CmpEq32(inverse, clearAlpha)))
+            const auto src = LoadRunStepT<O, Reverse>(texels, i);
+            const auto alpha = O::Srli32(src, 24);
+            if (O::AllTrue(O::CmpEq32(alpha, zero)))
                 continue;
-            if (O::AllTrue(O::CmpEq32(inverse, zero))) {
-                O::Store(dst + i, O::And(LoadRunStepT<O, Reverse>(texels, i), rgb));
+            if (O::AllTrue(O::CmpEq32(alpha, opaqueAlpha))) {
+                O::Store(dst + i, O::And(src, rgb));
                 continue;
             }
-            if (O::AllTrue(O::CmpEq32(inverse, alpha254))) {
-                const auto src = LoadRunStepT<O, Reverse>(texels, i);
+            if (O::AllTrue(O::CmpEq32(alpha, nearlyOpaqueAlpha))) {
+                const auto d = O::Load(dst + i);
                 const auto down = O::CmpGt8(zero, O::SubSatU8(src, d)), up = O::CmpGt8(zero, O::SubSatU8(d, src));
                 O::Store(dst + i, O::And(O::Sub8(O::Add8(src, down), up), rgb));
                 continue;
             }
         }
+        const auto b = LoadRunStepT<O, Reverse>(planeB, i);
+        const auto inverse = O::Srli32(b, 16);  // 255 - a
+        const auto d = O::Load(dst + i);
         // 255 - a in both lanes of each pixel; plane B's own high lane adds
         // to the top byte's product, which is cut off below.
         const auto keep = O::Or(inverse, O::And(b, high));

@@ -82,15 +82,20 @@ struct Rig {
         device.SetStageState(0, StageState::AlphaOp, OpModulate);
         device.SetStageState(0, StageState::AlphaArg1, ArgTexture);
         device.SetStageState(0, StageState::AlphaArg2, ArgDiffuse);
+        PaintBackground();
+        EXPECT_EQ(device.BeginScene(), D3DCode::Ok);
+    }
+
+    // The patterned background over the whole target.
+    void PaintBackground() {
         SurfaceLock s;
         EXPECT_EQ(target.Lock(s), SurfaceCode::Ok);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
                 const uint32_t v = uint32_t(x * 3 & 255) << 16 | uint32_t(y * 4 & 255) << 8 | uint32_t((x ^ y) * 9 & 255);
                 std::memcpy(s.pixels + y * s.pitch + x * 4, &v, 4);
             }
         target.Unlock();
-        EXPECT_EQ(device.BeginScene(), D3DCode::Ok);
     }
 };
 
@@ -380,6 +385,8 @@ TEST(SoftDevice3DTest, TexturesOfOneValueARowDrawAsTheGeneralPipelineDoes) {
         {"shrunk on odd corners", 5.3f, 6.8f, 21.1f, 17.4f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"past the texture", 2.5f, 2.5f, 2.5f + 2 * kTw, 2.5f + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
          {tint, tint, tint, tint}},
+        {"stretched down past the texture", 2.5f, 3.3f, 2.5f + kTw, 3.3f + 1.37f * 1.25f * kTh, 0, -0.25f, 1, 1.25f,
+         {kWhite, kWhite, kWhite, kWhite}},
         {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"turned", 20.5f, 20.5f, 20.5f + kTw, 20.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}, 0.3f},
         {"shaded", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
@@ -420,10 +427,11 @@ TEST(SoftDevice3DTest, TexturesOfOneValueARowDrawAsTheGeneralPipelineDoes) {
 // sample is one of the texture's half-texel means), blend through the
 // texture's blend planes under a white tint of alpha 255 or 254, flipped or
 // not: over a table of textures (opaque, clear, mixed alpha with stretches
-// of clear, opaque and nearly opaque texels, mixed alpha texel by texel)
-// and of placements (cut at each edge of the target, flipped either way,
-// part of the texture), under those tints and others, the span loops give
-// the pixels of the general pipeline.
+// of clear, opaque and nearly opaque texels, mixed alpha texel by texel,
+// bands of opaque, 254 and clear texels in every row) and of placements
+// (cut at each edge of the target, flipped either way, part of the
+// texture), under those tints and others, the span loops give the pixels
+// of the general pipeline.
 TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
     // Odd sizes: rows end in steps of 4 and single pixels too.
     constexpr int kSw = 37, kSh = 21;
@@ -448,10 +456,15 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
     });
     // One texel in five half clear, in a pattern that runs across the rows.
     const Texels speckled = texels([](int x, int y) { return (y * kSw + x) % 5 == 0 ? 128 : 255; });
+    // Stretches of opaque texels, of texels at 254 and of clear ones in
+    // every row: under a tint of alpha 254 the texels at 254 blend at 253,
+    // under 255 at 254.
+    const Texels banded = texels([](int x, int y) { return x < 12 ? 255 : x < 24 ? 254 : y % 2 == 0 ? 0 : 99; });
     const struct {
         const char* name;
         const Texels& texels;
-    } textures[] = {{"opaque", opaque}, {"clear", clear}, {"shaped", shaped}, {"speckled", speckled}};
+    } textures[] = {{"opaque", opaque}, {"clear", clear}, {"shaped", shaped}, {"speckled", speckled},
+                    {"banded", banded}};
 
     constexpr float kTw = kSw, kTh = kSh;
     struct Placement {
@@ -496,10 +509,14 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
                                                  << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
                                     SoftDevice3D::AllowWideSpans(wide);
                                     Rig fast(true, texture.texels), general(false, texture.texels);
-                                    // Twice: the planes are made the second time.
+                                    // Twice: the planes are made the second time, which
+                                    // draws over the background again (over the first
+                                    // draw, a nearly opaque one would match the
+                                    // pixels it drew).
                                     for (Rig* rig : {&fast, &general}) {
                                         SetSampling(*rig, linear, wrap, destBlend);
                                         DrawCase(*rig, c, shape);
+                                        rig->PaintBackground();
                                         DrawCase(*rig, c, shape);
                                     }
                                     if (&texture.texels == &clear) {
@@ -511,6 +528,86 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
                                     }
                                 }
                             }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    SoftDevice3D::AllowWideSpans(true);
+}
+
+// Sprites drawn along texture rows at scales near 1 and down to a half (the
+// 8-pixel filtered loop takes each step's texels from one stretch of the
+// row where they lie within 8 or 16 columns): scales just above and below
+// 1 and a half and those where a step spans 7, 8, 9, 15, 16 or 17 texels,
+// at fractional offsets, flipped, reaching past the texture, over textures
+// as narrow as a step and wider, with clear margins (which clamped
+// addressing leaves clear) or not, under tints and both blends: the span
+// loops give the pixels of the general pipeline.
+TEST(SoftDevice3DTest, SpritesScaledNearOneOrAHalfGiveThePixelsOfTheGeneralPipeline) {
+    const auto texels = [](int width, int height, bool clearMargin) {
+        Texels t{width, height, {}};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool margin = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                const uint32_t a = margin && clearMargin ? 0u : (x + 3 * y) % 7 == 0 ? 0u : (x * y) % 5 == 1 ? 140u : 255u;
+                t.argb.push_back(a << 24 | uint32_t(x * 23 + 9) << 16 | uint32_t(240 - y * 13) << 8 |
+                                 uint32_t((x * 31 + y * 17) & 255));
+            }
+        return t;
+    };
+    const Texels textures[] = {texels(8, 12, false), texels(9, 12, true),   texels(10, 11, false),
+                               texels(16, 9, true),  texels(17, 10, false), texels(37, 19, true),
+                               texels(37, 19, false)};
+    struct Placement {
+        const char* name;
+        float x, y;      // the top-left corner on the target
+        float sx, sy;    // pixels a texel
+        float u0, v0, u1, v1;
+    };
+    const Placement placements[] = {
+        {"just above 1", 3.3f, 4.7f, 1.03f, 1, 0, 0, 1, 1},
+        {"just below 1", 2.6f, 3.2f, 0.97f, 1, 0, 0, 1, 1},
+        {"8 pixels over 7 texels", 5.45f, 2.5f, 8 / 7.f, 1.25f, 0, 0, 1, 1},
+        {"8 pixels over 9 texels", 1.1f, 6.9f, 8 / 9.f, 0.9f, 0, 0, 1, 1},
+        {"7 pixels over 8 texels", 4.8f, 1.35f, 7 / 8.f, 1, 0, 0, 1, 1},
+        {"just above 1, flipped", 6.2f, 5.5f, 1.02f, 1, 1, 0, 0, 1},
+        {"just below 1, flipped both ways", 3.9f, 4.4f, 0.98f, 1.1f, 1, 1, 0, 0},
+        {"just above 1, past the texture", 2.7f, 3.3f, 1.04f, 1, -0.2f, -0.1f, 1.2f, 1.1f},
+        {"just below 1, cut at the left edge", -6.3f, 8.6f, 0.99f, 1, 0, 0, 1, 1},
+        {"just above 1, cut at the right edge", kW - 21.4f, 8.6f, 1.01f, 1, 0, 0, 1, 1},
+        {"8 pixels over 15 texels", 2.4f, 3.6f, 8 / 15.f, 1, 0, 0, 1, 1},
+        {"8 pixels over 16 texels", 3.5f, 2.2f, 0.5f, 0.5f, 0, 0, 1, 1},
+        {"8 pixels over 17 texels", 1.7f, 4.1f, 8 / 17.f, 1, 0, 0, 1, 1},
+        {"just above a half, flipped", 5.3f, 1.6f, 0.52f, 1, 1, 0, 0, 1},
+        {"just below a half, past the texture", 2.2f, 6.7f, 0.49f, 1, -0.3f, -0.1f, 1.3f, 1.1f},
+        {"just above a half, cut at the left edge", -3.2f, 2.4f, 0.55f, 1, 0, 0, 1, 1},
+    };
+    const uint32_t tints[] = {kWhite, 0xFEFFFFFF, 0xC080FF40};
+    for (const Texels& texture : textures) {
+        const Rig untouched(false, texture);
+        for (const Placement& at : placements) {
+            const float w = float(texture.width) * at.sx * std::abs(at.u1 - at.u0);
+            const float h = float(texture.height) * at.sy * std::abs(at.v1 - at.v0);
+            for (const uint32_t tint : tints) {
+                const SpriteCase c = {at.name, at.x, at.y, at.x + w, at.y + h, at.u0, at.v0, at.u1, at.v1,
+                                      {tint, tint, tint, tint}};
+                for (const bool wrap : {false, true}) {
+                    for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+                        for (const bool wide : {false, true}) {
+                            SCOPED_TRACE(testing::Message() << texture.width << "x" << texture.height << ", "
+                                                            << at.name << std::hex << " tint " << tint
+                                                            << (wrap ? " wrap" : " clamp")
+                                                            << (destBlend == BlendOne ? " additive" : " normal")
+                                                            << (wide ? " wide" : " narrow"));
+                            SoftDevice3D::AllowWideSpans(wide);
+                            Rig fast(true, texture), general(false, texture);
+                            for (Rig* rig : {&fast, &general}) {
+                                SetSampling(*rig, true, wrap, destBlend);
+                                DrawCase(*rig, c, Shape::List);
+                            }
+                            ExpectSamePixels(fast, general, untouched);
                         }
                     }
                 }

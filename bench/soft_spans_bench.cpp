@@ -1,0 +1,97 @@
+// The 8-pixel filtered span kernel of the software device on its own:
+// spans of 64 pixels along one texture row, as world sprites drawn scaled
+// or at fractional positions give them, at texel steps of 0.8, 1.05, 1.8
+// and 3.1 a pixel, normal and tinted at alpha 254. Each case runs the span
+// along a row (down:0) and the same span with a step down of 1/65536
+// texel a pixel (down:1), which keeps every pixel on the same texture
+// rows but takes each step's texels by gathers: the two sides of the same
+// work in one run. Filtered runs (whole texels a pixel, fixed weights) by
+// their weights. Reports Mpixel/s.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/soft3d/soft_spans.hpp"
+
+namespace {
+
+#if ORVO_SOFT_SPANS_AVX2
+constexpr int kTexture = 128, kSpan = 64, kRows = 32;
+
+// Opaque texels with a clear margin and a few soft ones, colours varying
+// on both axes.
+std::vector<uint32_t> Texels() {
+    std::vector<uint32_t> t(size_t(kTexture) * kTexture);
+    for (int y = 0; y < kTexture; ++y)
+        for (int x = 0; x < kTexture; ++x) {
+            const uint32_t a = x < 2 || y < 2 ? 0u : (x * 7 + y) % 11 == 0 ? 128u : 255u;
+            t[size_t(y) * kTexture + size_t(x)] =
+                a << 24 | uint32_t(x * 2) << 16 | uint32_t(y * 2) << 8 | uint32_t((x * y) & 255);
+        }
+    return t;
+}
+
+void BM_BilinearRowSpan(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const int32_t dtx = int32_t(state.range(0)), dty = state.range(1) != 0 ? 1 : 0;
+    const bool tinted = state.range(2) != 0;
+    const std::vector<uint32_t> texels = Texels();
+    std::vector<uint32_t> target(size_t(kSpan) * kRows, 0x00406080u);
+    for (auto _ : state) {
+        for (int j = 0; j < kRows; ++j) {
+            // A quarter texel off the texel centres across and down, each
+            // row starting a little further along.
+            const int32_t tx = (3 << 16) + 16384 + j * 9000, ty = ((j * 3 + 5) << 16) + 16384;
+            uint32_t* row = target.data() + size_t(j) * kSpan;
+            const int done =
+                tinted ? Platform::BilinearSpanAvx2<Platform::SpanBlend::Normal, true>(
+                             row, texels.data(), kTexture, kTexture, tx, dtx, ty, dty, kSpan, kSpan, 0, 0, 254, 255,
+                             255, 255, false)
+                       : Platform::BilinearSpanAvx2<Platform::SpanBlend::Normal, false>(
+                             row, texels.data(), kTexture, kTexture, tx, dtx, ty, dty, kSpan, kSpan, 0, 0, 255, 255,
+                             255, 255, false);
+            benchmark::DoNotOptimize(done);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * kSpan * kRows / 1e6, benchmark::Counter::kIsRate);
+}
+
+// Steps of 0.8, 1.05, 1.8 and 3.1 texels a pixel; along a row or a step
+// down; untinted or at alpha 254.
+BENCHMARK(BM_BilinearRowSpan)
+    ->ArgNames({"dtx", "down", "tinted"})
+    ->ArgsProduct({{52429, 68759, 116914, 203360}, {0, 1}, {0, 1}});
+
+// Filtered runs of 64 pixels, one texel a pixel, tinted at alpha 254, by
+// the weights across and down (0-255) of a sprite a fraction of a pixel off
+// the texel centres: half a pixel across only (the view scrolled by half
+// pixels), down only, and both.
+void BM_FilteredRunSpan(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const uint32_t wx = uint32_t(state.range(0)), wy = uint32_t(state.range(1));
+    const std::vector<uint32_t> texels = Texels();
+    std::vector<uint32_t> target(size_t(kSpan) * kRows, 0x00406080u);
+    for (auto _ : state) {
+        for (int j = 0; j < kRows; ++j) {
+            const uint32_t* rowA = texels.data() + size_t(j * 3 + 5) * kTexture + 3 + j;
+            Platform::FilteredRunSpanAvx2<Platform::SpanBlend::Normal, true>(
+                target.data() + size_t(j) * kSpan, rowA, rowA + kTexture, kSpan, 1, wx, wy, 254, 255, 255, 255);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * kSpan * kRows / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FilteredRunSpan)->ArgNames({"wx", "wy"})->Args({128, 0})->Args({0, 128})->Args({77, 0})->Args({77, 150});
+#endif
+
+}  // namespace
