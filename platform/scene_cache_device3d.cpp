@@ -132,6 +132,72 @@ uint64_t HashDraw(uint64_t h, PrimitiveType type, uint32_t vertexFormat, int cou
 // two share the beginning, and the fourth draws it aside.
 constexpr int kIdleScenesBeforePassing = 4;
 
+// The key of a texture: the serial tells a texture from one that took its
+// memory; the version changes with its texels and its palette's entries,
+// the palette's address with the palette itself.
+struct TextureKey {
+    uint64_t serial = 0, version = 0, palette = 0;
+};
+
+TextureKey TextureKeyOf(const Texture3D* texture)
+{
+    if (texture == nullptr)
+        return {};
+    return {texture->Serial(), texture->ContentVersion(),
+            uint64_t(reinterpret_cast<uintptr_t>(texture->GetPalette().get()))};
+}
+
+// Each call's key is one record without padding (its vertices follow a
+// draw's), so that the key of a call is written in one go.
+struct ViewportKey {
+    uint32_t kind;
+    Viewport3D viewport;
+};
+struct ClearKey {
+    uint32_t kind, argb;
+};
+struct RenderStateKey {
+    uint32_t kind, state, value;
+};
+struct StageStateKey {
+    uint32_t kind;
+    int32_t stage;
+    uint32_t state, value;
+};
+struct TextureCallKey {
+    uint32_t kind;
+    int32_t stage;
+    TextureKey texture;
+};
+// The bound textures' content is what the draw reads at this moment.
+struct DrawKey {
+    uint32_t kind, primitive, vertexFormat;
+    int32_t count;
+    TextureKey textures[kTextureStages];
+};
+// Every record is a whole number of 4-byte words, so a draw's vertices lie
+// in the key as aligned as their floats need.
+static_assert((sizeof(ViewportKey) | sizeof(ClearKey) | sizeof(RenderStateKey) | sizeof(StageStateKey) |
+               sizeof(TextureCallKey) | sizeof(DrawKey) | sizeof(TextureKey) | sizeof(Device3DState::render) |
+               sizeof(Device3DState::stage) | sizeof(Viewport3D)) %
+                  4 ==
+              0);
+static_assert(sizeof(ViewportKey) == 4 + sizeof(Viewport3D) && sizeof(ClearKey) == 8 &&
+              sizeof(RenderStateKey) == 12 && sizeof(StageStateKey) == 16 && sizeof(TextureCallKey) == 32 &&
+              sizeof(DrawKey) == 16 + 24 * kTextureStages);
+
+// Where two byte runs of the length first differ (the length if nowhere).
+size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t length)
+{
+    constexpr size_t kBlock = 256;
+    size_t at = 0;
+    while (at + kBlock <= length && std::memcmp(a + at, b + at, kBlock) == 0)
+        at += kBlock;
+    while (at < length && a[at] == b[at])
+        ++at;
+    return at;
+}
+
 }  // namespace
 
 SceneCacheDevice3D::SceneCacheDevice3D(std::unique_ptr<Device3D> inner)
@@ -169,19 +235,6 @@ void SceneCacheDevice3D::AddKey(const void* bytes, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(bytes);
     mKey.insert(mKey.end(), p, p + size);
-}
-
-void SceneCacheDevice3D::AddTextureKey(const Texture3D* texture)
-{
-    // The serial tells a texture from one that took its memory; the version
-    // changes with its texels and its palette's entries, the palette's
-    // address with the palette itself.
-    const uint64_t serial = texture ? texture->Serial() : 0;
-    const uint64_t version = texture ? texture->ContentVersion() : 0;
-    const void* palette = texture ? texture->GetPalette().get() : nullptr;
-    AddKey(serial);
-    AddKey(version);
-    AddKey(palette);
 }
 
 void SceneCacheDevice3D::Keep(Call call)
@@ -231,8 +284,7 @@ D3DResult SceneCacheDevice3D::SetViewport(const Viewport3D& viewport)
         return mInner->SetViewport(viewport);
     Call call(Kind::Viewport);
     call.viewport = viewport;
-    AddKey(call.kind);
-    AddKey(viewport);
+    AddKey(ViewportKey{uint32_t(Kind::Viewport), viewport});
     Keep(std::move(call));
     return result;
 }
@@ -249,8 +301,7 @@ D3DResult SceneCacheDevice3D::Clear(uint32_t argb)
         return mInner->Clear(argb);
     Call call(Kind::Clear);
     call.value = argb;
-    AddKey(call.kind);
-    AddKey(argb);
+    AddKey(ClearKey{uint32_t(Kind::Clear), argb});
     Keep(std::move(call));
     return D3DCode::Ok;
 }
@@ -267,9 +318,7 @@ D3DResult SceneCacheDevice3D::SetRenderState(RenderState state, uint32_t value)
     Call call(Kind::RenderState);
     call.state = uint32_t(state);
     call.value = value;
-    AddKey(call.kind);
-    AddKey(call.state);
-    AddKey(value);
+    AddKey(RenderStateKey{uint32_t(Kind::RenderState), call.state, value});
     Keep(std::move(call));
     return result;
 }
@@ -287,10 +336,7 @@ D3DResult SceneCacheDevice3D::SetStageState(int stage, StageState state, uint32_
     call.stage = stage;
     call.state = uint32_t(state);
     call.value = value;
-    AddKey(call.kind);
-    AddKey(stage);
-    AddKey(call.state);
-    AddKey(value);
+    AddKey(StageStateKey{uint32_t(Kind::StageState), stage, call.state, value});
     Keep(std::move(call));
     return result;
 }
@@ -314,9 +360,7 @@ D3DResult SceneCacheDevice3D::SetTexture(int stage, Texture3D* texture)
     Call call(Kind::Texture);
     call.stage = stage;
     call.texture = bound;
-    AddKey(call.kind);
-    AddKey(stage);
-    AddTextureKey(texture);
+    AddKey(TextureCallKey{uint32_t(Kind::Texture), stage, TextureKeyOf(texture)});
     Keep(std::move(call));
     return result;
 }
@@ -342,18 +386,14 @@ D3DResult SceneCacheDevice3D::DrawPrimitive(PrimitiveType type, uint32_t vertexF
     call.primitive = type;
     call.vertexFormat = vertexFormat;
     call.count = count;
-    call.vertexOffset = mVertices.size();
-    const size_t bytes = VertexSize(vertexFormat) * size_t(count);
-    const auto* p = static_cast<const uint8_t*>(vertices);
-    mVertices.insert(mVertices.end(), p, p + bytes);
-    AddKey(call.kind);
-    AddKey(type);
-    AddKey(vertexFormat);
-    AddKey(count);
-    AddKey(vertices, bytes);
-    // The content a draw reads is the bound textures' at this moment.
-    for (const Texture3D* t : State().texture)
-        AddTextureKey(t);
+    AddKey(DrawKey{uint32_t(Kind::Draw),
+                   uint32_t(type),
+                   vertexFormat,
+                   count,
+                   {TextureKeyOf(State().texture[0]), TextureKeyOf(State().texture[1])}});
+    // The vertices are kept in the key only.
+    call.vertexOffset = mKey.size();
+    AddKey(vertices, VertexSize(vertexFormat) * size_t(count));
     Keep(std::move(call));
     return result;
 }
@@ -364,7 +404,6 @@ D3DResult SceneCacheDevice3D::BeginScene()
     if (result != D3DCode::Ok)
         return result;
     mCalls.clear();
-    mVertices.clear();
     mKey.clear();
     mCallKeyEnd.clear();
     mCallHash.clear();
@@ -394,7 +433,7 @@ D3DResult SceneCacheDevice3D::BeginScene()
     AddKey(State().stage);
     AddKey(State().viewport);
     for (const Texture3D* t : State().texture)
-        AddTextureKey(t);
+        AddKey(TextureKeyOf(t));
     return result;
 }
 
@@ -407,7 +446,7 @@ D3DResult SceneCacheDevice3D::PassOn(const Call& call)
     case Kind::StageState: return mInner->SetStageState(call.stage, StageState(call.state), call.value);
     case Kind::Texture: return mInner->SetTexture(call.stage, call.texture.get());
     case Kind::Draw:
-        return mInner->DrawPrimitive(call.primitive, call.vertexFormat, mVertices.data() + call.vertexOffset,
+        return mInner->DrawPrimitive(call.primitive, call.vertexFormat, mKey.data() + call.vertexOffset,
                                      call.count);
     }
     return D3DCode::Ok;
@@ -451,9 +490,7 @@ size_t SceneCacheDevice3D::CommonCalls() const
 {
     if (!mHaveLast)
         return 0;
-    const size_t length = std::min(mKey.size(), mLastKey.size());
-    const size_t differs =
-        size_t(std::mismatch(mKey.begin(), mKey.begin() + ptrdiff_t(length), mLastKey.begin()).first - mKey.begin());
+    const size_t differs = FirstDifference(mKey.data(), mLastKey.data(), std::min(mKey.size(), mLastKey.size()));
     // Equal keys up to a call's end mean equal calls up to there.
     size_t count = 0;
     while (count < mCallKeyEnd.size() && count < mLastCallKeyEnd.size() && mCallKeyEnd[count] <= differs &&
@@ -515,7 +552,7 @@ bool SceneCacheDevice3D::WorthKeeping(size_t count) const
         float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
         for (int v = 0; v < call.count; ++v) {
             float xy[2];
-            std::memcpy(xy, mVertices.data() + call.vertexOffset + size_t(v) * size, sizeof xy);
+            std::memcpy(xy, mKey.data() + call.vertexOffset + size_t(v) * size, sizeof xy);
             left = std::min(left, xy[0]);
             right = std::max(right, xy[0]);
             top = std::min(top, xy[1]);
@@ -677,7 +714,7 @@ void SceneCacheDevice3D::HashKeptCalls(size_t count, std::vector<uint64_t>& out)
             h = HashSetTexture(h, call.stage, call.texture.get());
             break;
         case Kind::Draw:
-            h = HashDraw(h, call.primitive, call.vertexFormat, call.count, mVertices.data() + call.vertexOffset,
+            h = HashDraw(h, call.primitive, call.vertexFormat, call.count, mKey.data() + call.vertexOffset,
                          VertexSize(call.vertexFormat) * size_t(call.count), bound);
             break;
         }

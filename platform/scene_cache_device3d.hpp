@@ -87,7 +87,7 @@ private:
         PrimitiveType primitive = PrimitiveType::TriangleList;
         uint32_t vertexFormat = 0;
         int count = 0;
-        size_t vertexOffset = 0;
+        size_t vertexOffset = 0;  // of a draw's vertices in the key
     };
 
     // True while the open scene's calls are being kept.
@@ -102,7 +102,6 @@ private:
     {
         AddKey(&value, sizeof(T));
     }
-    void AddTextureKey(const Texture3D* texture);
     D3DResult PassOn(const Call& call);
     // Passes the kept calls on after the inner BeginScene; with a new
     // beginning on trial, takes the target's picture after its calls.
@@ -180,7 +179,6 @@ private:
     bool mPassing = false;
     int mIdleScenes = 0;
     std::vector<Call> mCalls;
-    std::vector<uint8_t> mVertices;
     std::vector<uint8_t> mKey;
 
     // The last scene passed on whole, and the target's pixels version once
