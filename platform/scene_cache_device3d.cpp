@@ -1,6 +1,7 @@
 #include "platform/scene_cache_device3d.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -24,6 +25,179 @@ size_t VertexSize(uint32_t vertexFormat)
     }
 }
 
+// ---- the running hash of a scene's calls: the same calls with the same
+// arguments and texture contents give the same value; the exact comparison
+// of kept scenes decides whatever it says.
+constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+uint64_t Mix(uint64_t h, uint64_t v)
+{
+    h = (h ^ v) * kMul;
+    return h ^ (h >> 29);
+}
+
+uint64_t Load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Four lanes over 32-byte blocks, so that a vertex array costs about a
+// cycle per 8 bytes; the rotations carry high bits down.
+uint64_t HashBytes(uint64_t h, const void* bytes, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    h = Mix(h, size);
+    uint64_t a = h, b = h ^ 0x5555555555555555ull, c = h + kMul, d = ~h;
+    for (; size >= 32; p += 32, size -= 32) {
+        a = std::rotl((a ^ Load64(p)) * kMul, 31);
+        b = std::rotl((b ^ Load64(p + 8)) * kMul, 31);
+        c = std::rotl((c ^ Load64(p + 16)) * kMul, 31);
+        d = std::rotl((d ^ Load64(p + 24)) * kMul, 31);
+    }
+    for (; size >= 8; p += 8, size -= 8)
+        a = Mix(a, Load64(p));
+    if (size > 0) {
+        uint64_t tail = 0;
+        std::memcpy(&tail, p, size);
+        b = Mix(b, tail);
+    }
+    return Mix(Mix(Mix(a, b), c), d);
+}
+
+// The identity of a texture and its content: serial, content version and
+// palette, as in the key.
+uint64_t HashTexture(uint64_t h, const Texture3D* texture)
+{
+    if (texture == nullptr)
+        return Mix(h, 0);
+    h = Mix(h, texture->Serial());
+    h = Mix(h, texture->ContentVersion());
+    return Mix(h, uint64_t(reinterpret_cast<uintptr_t>(texture->GetPalette().get())));
+}
+
+using BoundTextures = std::array<const Texture3D*, kTextureStages>;
+
+// Each call's hash starts with its own tag, so that calls of different
+// kinds with equal arguments differ.
+enum HashTag : uint64_t { TagViewport = 1, TagClear, TagRenderState, TagStageState, TagTexture, TagDraw };
+
+uint64_t HashBeginState(const Device3DState& state, const BoundTextures& textures)
+{
+    uint64_t h = HashBytes(0, state.render.data(), sizeof state.render);
+    h = HashBytes(h, state.stage.data(), sizeof state.stage);
+    h = HashBytes(h, &state.viewport, sizeof state.viewport);
+    for (const Texture3D* t : textures)
+        h = HashTexture(h, t);
+    return h;
+}
+
+uint64_t HashViewport(uint64_t h, const Viewport3D& viewport)
+{
+    return HashBytes(Mix(h, TagViewport), &viewport, sizeof viewport);
+}
+
+uint64_t HashClear(uint64_t h, uint32_t argb) { return Mix(Mix(h, TagClear), argb); }
+
+uint64_t HashRenderState(uint64_t h, uint32_t state, uint32_t value)
+{
+    return Mix(Mix(h, TagRenderState), uint64_t(state) << 32 | value);
+}
+
+uint64_t HashStageState(uint64_t h, int stage, uint32_t state, uint32_t value)
+{
+    return Mix(Mix(h, TagStageState | uint64_t(uint32_t(stage)) << 8), uint64_t(state) << 32 | value);
+}
+
+uint64_t HashSetTexture(uint64_t h, int stage, const Texture3D* texture)
+{
+    return HashTexture(Mix(h, TagTexture | uint64_t(uint32_t(stage)) << 8), texture);
+}
+
+uint64_t HashDraw(uint64_t h, PrimitiveType type, uint32_t vertexFormat, int count, const void* vertices,
+                  size_t bytes, const BoundTextures& textures)
+{
+    h = Mix(h, TagDraw | uint64_t(type) << 8 | uint64_t(vertexFormat) << 32);
+    h = HashBytes(Mix(h, uint64_t(uint32_t(count))), vertices, bytes);
+    // The content a draw reads is the bound textures' at this moment.
+    for (const Texture3D* t : textures)
+        h = HashTexture(h, t);
+    return h;
+}
+
+// Kept scenes in a row that earned nothing before scenes pass on as they
+// go. Four let a new beginning be found while keeping: the first scene
+// after a change of states shares nothing with the one before, the next
+// two share the beginning, and the fourth draws it aside.
+constexpr int kIdleScenesBeforePassing = 4;
+
+// The key of a texture: the serial tells a texture from one that took its
+// memory; the version changes with its texels and its palette's entries,
+// the palette's address with the palette itself.
+struct TextureKey {
+    uint64_t serial = 0, version = 0, palette = 0;
+};
+
+TextureKey TextureKeyOf(const Texture3D* texture)
+{
+    if (texture == nullptr)
+        return {};
+    return {texture->Serial(), texture->ContentVersion(),
+            uint64_t(reinterpret_cast<uintptr_t>(texture->GetPalette().get()))};
+}
+
+// Each call's key is one record without padding (its vertices follow a
+// draw's), so that the key of a call is written in one go.
+struct ViewportKey {
+    uint32_t kind;
+    Viewport3D viewport;
+};
+struct ClearKey {
+    uint32_t kind, argb;
+};
+struct RenderStateKey {
+    uint32_t kind, state, value;
+};
+struct StageStateKey {
+    uint32_t kind;
+    int32_t stage;
+    uint32_t state, value;
+};
+struct TextureCallKey {
+    uint32_t kind;
+    int32_t stage;
+    TextureKey texture;
+};
+// The bound textures' content is what the draw reads at this moment.
+struct DrawKey {
+    uint32_t kind, primitive, vertexFormat;
+    int32_t count;
+    TextureKey textures[kTextureStages];
+};
+// Every record is a whole number of 4-byte words, so a draw's vertices lie
+// in the key as aligned as their floats need.
+static_assert((sizeof(ViewportKey) | sizeof(ClearKey) | sizeof(RenderStateKey) | sizeof(StageStateKey) |
+               sizeof(TextureCallKey) | sizeof(DrawKey) | sizeof(TextureKey) | sizeof(Device3DState::render) |
+               sizeof(Device3DState::stage) | sizeof(Viewport3D)) %
+                  4 ==
+              0);
+static_assert(sizeof(ViewportKey) == 4 + sizeof(Viewport3D) && sizeof(ClearKey) == 8 &&
+              sizeof(RenderStateKey) == 12 && sizeof(StageStateKey) == 16 && sizeof(TextureCallKey) == 32 &&
+              sizeof(DrawKey) == 16 + 24 * kTextureStages);
+
+// Where two byte runs of the length first differ (the length if nowhere).
+size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t length)
+{
+    constexpr size_t kBlock = 256;
+    size_t at = 0;
+    while (at + kBlock <= length && std::memcmp(a + at, b + at, kBlock) == 0)
+        at += kBlock;
+    while (at < length && a[at] == b[at])
+        ++at;
+    return at;
+}
+
 }  // namespace
 
 SceneCacheDevice3D::SceneCacheDevice3D(std::unique_ptr<Device3D> inner)
@@ -36,21 +210,25 @@ D3DResult SceneCacheDevice3D::CreateTexture(int width, int height, uint32_t form
 {
     const D3DResult result = mInner->CreateTexture(width, height, format, out);
     if (result == D3DCode::Ok && out) {
-        // Entries of textures gone are dropped as their addresses come back.
-        for (auto it = mMade.begin(); it != mMade.end();)
-            it = it->second.expired() ? mMade.erase(it) : std::next(it);
-        mMade[out.get()] = out;
+        // Entries of textures gone are dropped once the table has doubled
+        // since the last time, so that making textures stays linear.
+        if (mMade.size() >= mMadePruneAt) {
+            std::erase_if(mMade, [](const auto& entry) { return entry.second.texture.expired(); });
+            mMadePruneAt = std::max<size_t>(64, mMade.size() * 2);
+        }
+        mMade[out.get()] = Made{out->Serial(), out};
     }
     return result;
 }
 
-std::shared_ptr<Texture3D> SceneCacheDevice3D::Known(Texture3D* texture) const
+std::shared_ptr<Texture3D> SceneCacheDevice3D::Known(Texture3D* texture)
 {
     const auto it = mMade.find(texture);
-    if (it == mMade.end())
+    // The texture at the address is alive (it is being bound): the serial
+    // tells whether it is the one made here.
+    if (it == mMade.end() || it->second.serial != texture->Serial())
         return nullptr;
-    std::shared_ptr<Texture3D> alive = it->second.lock();
-    return alive.get() == texture ? alive : nullptr;
+    return it->second.texture.lock();
 }
 
 void SceneCacheDevice3D::AddKey(const void* bytes, size_t size)
@@ -59,23 +237,16 @@ void SceneCacheDevice3D::AddKey(const void* bytes, size_t size)
     mKey.insert(mKey.end(), p, p + size);
 }
 
-void SceneCacheDevice3D::AddTextureKey(const Texture3D* texture)
-{
-    // The serial tells a texture from one that took its memory; the version
-    // changes with its texels and its palette's entries, the palette's
-    // address with the palette itself.
-    const uint64_t serial = texture ? texture->Serial() : 0;
-    const uint64_t version = texture ? texture->ContentVersion() : 0;
-    const void* palette = texture ? texture->GetPalette().get() : nullptr;
-    AddKey(serial);
-    AddKey(version);
-    AddKey(palette);
-}
-
 void SceneCacheDevice3D::Keep(Call call)
 {
     mCalls.push_back(std::move(call));
     mCallKeyEnd.push_back(mKey.size());
+}
+
+void SceneCacheDevice3D::Hashed(uint64_t hash)
+{
+    mHash = hash;
+    mCallHash.push_back(hash);
 }
 
 void SceneCacheDevice3D::Forget()
@@ -83,11 +254,12 @@ void SceneCacheDevice3D::Forget()
     mHaveLast = false;
     mLastKey.clear();
     mWritesKnown = false;
+    mHaveLastHash = false;
 }
 
 D3DResult SceneCacheDevice3D::SetRenderTarget(Surface* target)
 {
-    if (Keeping())
+    if (Keeping() || Hashing())
         DrawPending();
     const Surface* before = GetRenderTarget();
     D3DResult result = Device3D::SetRenderTarget(target);
@@ -106,12 +278,13 @@ D3DResult SceneCacheDevice3D::SetViewport(const Viewport3D& viewport)
     const D3DResult result = Device3D::SetViewport(viewport);
     if (result != D3DCode::Ok)
         return result;
+    if (Hashing())
+        Hashed(HashViewport(mHash, viewport));
+    if (!Keeping())
+        return mInner->SetViewport(viewport);
     Call call(Kind::Viewport);
     call.viewport = viewport;
-    if (!Keeping())
-        return PassOn(call);
-    AddKey(call.kind);
-    AddKey(viewport);
+    AddKey(ViewportKey{uint32_t(Kind::Viewport), viewport});
     Keep(std::move(call));
     return result;
 }
@@ -120,15 +293,15 @@ D3DResult SceneCacheDevice3D::Clear(uint32_t argb)
 {
     if (!GetRenderTarget())
         return D3DCode::Generic;
+    if (Hashing())
+        Hashed(HashClear(mHash, argb));
+    else if (!Keeping())
+        Forget();  // a clear between scenes changes the picture the last scene left
+    if (!Keeping())
+        return mInner->Clear(argb);
     Call call(Kind::Clear);
     call.value = argb;
-    if (!Keeping()) {
-        // A clear between scenes changes the picture the last scene left.
-        Forget();
-        return PassOn(call);
-    }
-    AddKey(call.kind);
-    AddKey(argb);
+    AddKey(ClearKey{uint32_t(Kind::Clear), argb});
     Keep(std::move(call));
     return D3DCode::Ok;
 }
@@ -138,14 +311,14 @@ D3DResult SceneCacheDevice3D::SetRenderState(RenderState state, uint32_t value)
     const D3DResult result = Device3D::SetRenderState(state, value);
     if (result != D3DCode::Ok)
         return result;
+    if (Hashing())
+        Hashed(HashRenderState(mHash, uint32_t(state), value));
+    if (!Keeping())
+        return mInner->SetRenderState(state, value);
     Call call(Kind::RenderState);
     call.state = uint32_t(state);
     call.value = value;
-    if (!Keeping())
-        return PassOn(call);
-    AddKey(call.kind);
-    AddKey(call.state);
-    AddKey(value);
+    AddKey(RenderStateKey{uint32_t(Kind::RenderState), call.state, value});
     Keep(std::move(call));
     return result;
 }
@@ -155,16 +328,15 @@ D3DResult SceneCacheDevice3D::SetStageState(int stage, StageState state, uint32_
     const D3DResult result = Device3D::SetStageState(stage, state, value);
     if (result != D3DCode::Ok)
         return result;
+    if (Hashing())
+        Hashed(HashStageState(mHash, stage, uint32_t(state), value));
+    if (!Keeping())
+        return mInner->SetStageState(stage, state, value);
     Call call(Kind::StageState);
     call.stage = stage;
     call.state = uint32_t(state);
     call.value = value;
-    if (!Keeping())
-        return PassOn(call);
-    AddKey(call.kind);
-    AddKey(stage);
-    AddKey(call.state);
-    AddKey(value);
+    AddKey(StageStateKey{uint32_t(Kind::StageState), stage, call.state, value});
     Keep(std::move(call));
     return result;
 }
@@ -174,18 +346,21 @@ D3DResult SceneCacheDevice3D::SetTexture(int stage, Texture3D* texture)
     const D3DResult result = Device3D::SetTexture(stage, texture);
     if (result != D3DCode::Ok)
         return result;
-    std::shared_ptr<Texture3D> known = texture ? Known(texture) : nullptr;
-    mBound[size_t(stage)] = known;
-    if (texture != nullptr && !known && Keeping())
+    // The texture bound at the stage is held here, so the same address is
+    // the same texture and needs no look-up.
+    std::shared_ptr<Texture3D>& bound = mBound[size_t(stage)];
+    if (bound.get() != texture)
+        bound = texture ? Known(texture) : nullptr;
+    if (texture != nullptr && bound.get() != texture && (Keeping() || Hashing()))
         DrawPending();  // a texture of unknown life cannot be kept for later
-    Call call(Kind::Texture);
-    call.stage = stage;
-    call.texture = known;
+    if (Hashing())
+        Hashed(HashSetTexture(mHash, stage, texture));
     if (!Keeping())
         return mInner->SetTexture(stage, texture);
-    AddKey(call.kind);
-    AddKey(stage);
-    AddTextureKey(texture);
+    Call call(Kind::Texture);
+    call.stage = stage;
+    call.texture = bound;
+    AddKey(TextureCallKey{uint32_t(Kind::Texture), stage, TextureKeyOf(texture)});
     Keep(std::move(call));
     return result;
 }
@@ -196,26 +371,29 @@ D3DResult SceneCacheDevice3D::DrawPrimitive(PrimitiveType type, uint32_t vertexF
     const D3DResult result = Device3D::DrawPrimitive(type, vertexFormat, vertices, count);
     if (result != D3DCode::Ok)
         return result;
-    if (!Keeping())
-        return mInner->DrawPrimitive(type, vertexFormat, vertices, count);
-    if (count <= 0)
-        return result;  // draws nothing on any device
+    const bool keeping = Keeping();
+    if (!keeping || count <= 0) {
+        // A draw of no vertices draws nothing on any device: it is neither
+        // kept nor hashed.
+        if (Hashing() && count > 0) {
+            const BoundTextures textures{State().texture[0], State().texture[1]};
+            Hashed(HashDraw(mHash, type, vertexFormat, count, vertices, VertexSize(vertexFormat) * size_t(count),
+                            textures));
+        }
+        return keeping ? result : mInner->DrawPrimitive(type, vertexFormat, vertices, count);
+    }
     Call call(Kind::Draw);
     call.primitive = type;
     call.vertexFormat = vertexFormat;
     call.count = count;
-    call.vertexOffset = mVertices.size();
-    const size_t bytes = VertexSize(vertexFormat) * size_t(count);
-    const auto* p = static_cast<const uint8_t*>(vertices);
-    mVertices.insert(mVertices.end(), p, p + bytes);
-    AddKey(call.kind);
-    AddKey(type);
-    AddKey(vertexFormat);
-    AddKey(count);
-    AddKey(vertices, bytes);
-    // The content a draw reads is the bound textures' at this moment.
-    for (const Texture3D* t : State().texture)
-        AddTextureKey(t);
+    AddKey(DrawKey{uint32_t(Kind::Draw),
+                   uint32_t(type),
+                   vertexFormat,
+                   count,
+                   {TextureKeyOf(State().texture[0]), TextureKeyOf(State().texture[1])}});
+    // The vertices are kept in the key only.
+    call.vertexOffset = mKey.size();
+    AddKey(vertices, VertexSize(vertexFormat) * size_t(count));
     Keep(std::move(call));
     return result;
 }
@@ -226,19 +404,27 @@ D3DResult SceneCacheDevice3D::BeginScene()
     if (result != D3DCode::Ok)
         return result;
     mCalls.clear();
-    mVertices.clear();
     mKey.clear();
     mCallKeyEnd.clear();
-    // Only a scene whose every texture this device made can wait; it starts
-    // from the states in force and the textures bound now.
-    mKeeping = mEnabled;
-    for (int stage = 0; stage < kTextureStages && mKeeping; ++stage) {
+    mCallHash.clear();
+    // Only a scene whose every texture this device made can wait or be
+    // hashed; it starts from the states in force and the textures bound now.
+    bool known = mEnabled;
+    for (int stage = 0; stage < kTextureStages && known; ++stage) {
         Texture3D* bound = State().texture[size_t(stage)];
         if (bound != nullptr && mBound[size_t(stage)].get() != bound)
-            mKeeping = false;
+            known = false;
+    }
+    mKeeping = known && !mPassing;
+    mHashing = known && mPassing;
+    if (mHashing) {
+        const Surface* target = GetRenderTarget();
+        mTargetUntouched = mHaveLastHash && target != nullptr && target->PixelsVersion() == mTargetVersion;
+        mHash = HashBeginState(State(), BoundTextures{State().texture[0], State().texture[1]});
     }
     if (!mKeeping) {
-        Forget();
+        if (!mHashing)
+            Forget();
         return mInner->BeginScene();
     }
     mBeginState = State();
@@ -247,7 +433,7 @@ D3DResult SceneCacheDevice3D::BeginScene()
     AddKey(State().stage);
     AddKey(State().viewport);
     for (const Texture3D* t : State().texture)
-        AddTextureKey(t);
+        AddKey(TextureKeyOf(t));
     return result;
 }
 
@@ -260,7 +446,7 @@ D3DResult SceneCacheDevice3D::PassOn(const Call& call)
     case Kind::StageState: return mInner->SetStageState(call.stage, StageState(call.state), call.value);
     case Kind::Texture: return mInner->SetTexture(call.stage, call.texture.get());
     case Kind::Draw:
-        return mInner->DrawPrimitive(call.primitive, call.vertexFormat, mVertices.data() + call.vertexOffset,
+        return mInner->DrawPrimitive(call.primitive, call.vertexFormat, mKey.data() + call.vertexOffset,
                                      call.count);
     }
     return D3DCode::Ok;
@@ -288,8 +474,10 @@ D3DResult SceneCacheDevice3D::StartPassing()
             }
             mBeginning.valid = same;
             mBeginning.trial = false;
-            if (!same)
+            if (!same) {
                 mRefused = mBeginning.key;
+                RefuseHash(mBeginning.calls, mBeginning.hash);
+            }
             mInner->BeginScene();
         }
     }
@@ -302,9 +490,7 @@ size_t SceneCacheDevice3D::CommonCalls() const
 {
     if (!mHaveLast)
         return 0;
-    const size_t length = std::min(mKey.size(), mLastKey.size());
-    const size_t differs =
-        size_t(std::mismatch(mKey.begin(), mKey.begin() + ptrdiff_t(length), mLastKey.begin()).first - mKey.begin());
+    const size_t differs = FirstDifference(mKey.data(), mLastKey.data(), std::min(mKey.size(), mLastKey.size()));
     // Equal keys up to a call's end mean equal calls up to there.
     size_t count = 0;
     while (count < mCallKeyEnd.size() && count < mLastCallKeyEnd.size() && mCallKeyEnd[count] <= differs &&
@@ -366,7 +552,7 @@ bool SceneCacheDevice3D::WorthKeeping(size_t count) const
         float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
         for (int v = 0; v < call.count; ++v) {
             float xy[2];
-            std::memcpy(xy, mVertices.data() + call.vertexOffset + size_t(v) * size, sizeof xy);
+            std::memcpy(xy, mKey.data() + call.vertexOffset + size_t(v) * size, sizeof xy);
             left = std::min(left, xy[0]);
             right = std::max(right, xy[0]);
             top = std::min(top, xy[1]);
@@ -379,7 +565,9 @@ bool SceneCacheDevice3D::WorthKeeping(size_t count) const
         if (right > left && bottom > top)
             area += double(right - left) * double(bottom - top);
     }
-    return area * 2 >= double(target->Width()) * double(target->Height());
+    // Putting the picture back copies up to the whole target: it pays only
+    // where the calls draw more than that (a second layer at least).
+    return area > double(target->Width()) * double(target->Height());
 }
 
 void SceneCacheDevice3D::ApplyBeginState()
@@ -489,20 +677,119 @@ void SceneCacheDevice3D::TakeWrites(const ChangedRegion& before)
 
 void SceneCacheDevice3D::DrawPending()
 {
+    if (Hashing()) {
+        // The rest passes on unhashed: the scene is never taken as a repeat.
+        mHashing = false;
+        Forget();
+        return;
+    }
     if (!Keeping())
         return;
     StartPassing();
     mKeeping = false;
     Forget();
+    KeptForNothing();
+}
+
+void SceneCacheDevice3D::KeptForNothing()
+{
+    if (++mIdleScenes >= kIdleScenesBeforePassing)
+        mPassing = true;
+}
+
+void SceneCacheDevice3D::HashKeptCalls(size_t count, std::vector<uint64_t>& out) const
+{
+    out.clear();
+    BoundTextures bound{mBeginTextures[0].get(), mBeginTextures[1].get()};
+    uint64_t h = HashBeginState(mBeginState, bound);
+    for (size_t i = 0; i < count && i < mCalls.size(); ++i) {
+        const Call& call = mCalls[i];
+        switch (call.kind) {
+        case Kind::Viewport: h = HashViewport(h, call.viewport); break;
+        case Kind::Clear: h = HashClear(h, call.value); break;
+        case Kind::RenderState: h = HashRenderState(h, call.state, call.value); break;
+        case Kind::StageState: h = HashStageState(h, call.stage, call.state, call.value); break;
+        case Kind::Texture:
+            bound[size_t(call.stage)] = call.texture.get();
+            h = HashSetTexture(h, call.stage, call.texture.get());
+            break;
+        case Kind::Draw:
+            h = HashDraw(h, call.primitive, call.vertexFormat, call.count, mKey.data() + call.vertexOffset,
+                         VertexSize(call.vertexFormat) * size_t(call.count), bound);
+            break;
+        }
+        out.push_back(h);
+    }
+}
+
+size_t SceneCacheDevice3D::CommonHashedCalls() const
+{
+    if (!mHaveLastHash)
+        return 0;
+    // Each entry holds all calls before it: the first difference ends it.
+    const size_t length = std::min(mCallHash.size(), mLastCallHash.size());
+    return size_t(std::mismatch(mCallHash.begin(), mCallHash.begin() + ptrdiff_t(length), mLastCallHash.begin()).first -
+                  mCallHash.begin());
+}
+
+bool SceneCacheDevice3D::HashesPromiseEarning(size_t common) const
+{
+    if (!mHaveLastHash)
+        return false;
+    // The same scene again over the picture it left.
+    if (mTargetUntouched && mCallHash.size() == mLastCallHash.size() && mHash == mLastHash)
+        return true;
+    // The beginning kept already.
+    if (mBeginning.valid && mBeginning.calls <= mCallHash.size() && mCallHash[mBeginning.calls - 1] == mBeginning.hash)
+        return true;
+    // A beginning the last three scenes share, not found wanting.
+    return common > 0 && common == mLastCommon && !RefusedHash(common, mCallHash[common - 1]);
+}
+
+void SceneCacheDevice3D::RefuseHash(size_t calls, uint64_t hash)
+{
+    if (RefusedHash(calls, hash))
+        return;
+    mRefusedHashes[mRefusedNext] = {calls, hash};
+    mRefusedNext = (mRefusedNext + 1) % mRefusedHashes.size();
+}
+
+bool SceneCacheDevice3D::RefusedHash(size_t calls, uint64_t hash) const
+{
+    return std::find(mRefusedHashes.begin(), mRefusedHashes.end(), std::pair{calls, hash}) != mRefusedHashes.end();
+}
+
+void SceneCacheDevice3D::RefuseBeginning(size_t count)
+{
+    mRefused.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[count - 1]));
+    std::vector<uint64_t> hashes;
+    HashKeptCalls(count, hashes);
+    RefuseHash(count, hashes.back());
 }
 
 D3DResult SceneCacheDevice3D::EndScene()
 {
     const bool kept = Keeping();
+    const bool hashed = Hashing();
     const D3DResult result = Device3D::EndScene();
     if (result != D3DCode::Ok)
         return result;
     mSyncDue = true;
+    mHashing = false;
+    if (hashed) {
+        const D3DResult ended = mInner->EndScene();
+        const size_t common = CommonHashedCalls();
+        if (HashesPromiseEarning(common)) {
+            mPassing = false;
+            mIdleScenes = 0;
+        }
+        mLastCommon = common;
+        mLastCallHash.swap(mCallHash);
+        mLastHash = mHash;
+        mHaveLastHash = ended == D3DCode::Ok;
+        mTargetVersion = ~uint64_t(0);
+        return ended;
+    }
     if (!kept)
         return mInner->EndScene();
     mKeeping = false;
@@ -512,11 +799,17 @@ D3DResult SceneCacheDevice3D::EndScene()
         mCalls.clear();
         mSyncDue = false;
         ++mSkipped;
+        mIdleScenes = 0;
         return D3DCode::Ok;
     }
-    const size_t common = CommonCalls();
+    // After hashed scenes the last one is known by its hashes only.
+    const bool afterHashed = !mHaveLast && mHaveLastHash;
+    if (afterHashed)
+        HashKeptCalls(mCalls.size(), mCallHash);
+    const size_t common = afterHashed ? CommonHashedCalls() : CommonCalls();
     D3DResult first;
     const bool fromBeginning = BeginningMatches();
+    bool earned = fromBeginning;
     ChangedRegion before;
     if (fromBeginning) {
         first = PassOnFromBeginning(before);
@@ -525,21 +818,35 @@ D3DResult SceneCacheDevice3D::EndScene()
         // A beginning shared by the last three scenes is tried: drawn aside
         // now, kept if the real target shows the same picture after it.
         mBeginning.valid = false;
-        const bool tried = common > 0 && common == mLastCommon && !Refused(common) && WorthKeeping(common);
+        const bool shared = common > 0 && common == mLastCommon && !Refused(common);
+        const bool tried = shared && WorthKeeping(common);
         if (tried && DrawBeginningAside(common)) {
             mBeginning.trial = true;
             mBeginning.calls = common;
             mBeginning.key.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[common - 1]));
+            std::vector<uint64_t> hashes;
+            HashKeptCalls(common, hashes);
+            mBeginning.hash = hashes.back();
             mBeginning.width = target->Width();
             mBeginning.height = target->Height();
             mBeginning.pitch = target->Pitch();
             mBeginning.format = target->Format();
             mBeginning.picture.swap(mOverBlack);
-        } else if (tried) {
-            mRefused.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[common - 1]));
+            earned = true;
+        } else if (shared) {
+            RefuseBeginning(common);
+        }
+        if (!earned) {
+            KeptForNothing();
+            // Scenes pass on from the next one: the hashed ones compare
+            // with this one's hashes.
+            if (mPassing && !afterHashed)
+                HashKeptCalls(mCalls.size(), mCallHash);
         }
         first = StartPassing();
     }
+    if (earned)
+        mIdleScenes = 0;
     mLastCommon = common;
     const D3DResult ended = mInner->EndScene();
     if (fromBeginning)
@@ -549,6 +856,14 @@ D3DResult SceneCacheDevice3D::EndScene()
     mLastCallKeyEnd.swap(mCallKeyEnd);
     mLastKey.swap(mKey);
     mHaveLast = first == D3DCode::Ok;
+    if (mPassing) {
+        mLastCallHash.swap(mCallHash);
+        mLastHash = mLastCallHash.empty() ? HashBeginState(mBeginState, {mBeginTextures[0].get(), mBeginTextures[1].get()})
+                                          : mLastCallHash.back();
+        mHaveLastHash = mHaveLast;
+    } else {
+        mHaveLastHash = false;
+    }
     // Known once the picture is in the target (SyncTarget).
     mTargetVersion = ~uint64_t(0);
     return first;
@@ -560,7 +875,7 @@ void SceneCacheDevice3D::SyncTarget()
         return;
     mSyncDue = false;
     mInner->SyncTarget();
-    if (mHaveLast && GetRenderTarget() != nullptr)
+    if ((mHaveLast || mHaveLastHash) && GetRenderTarget() != nullptr)
         mTargetVersion = GetRenderTarget()->PixelsVersion();
 }
 

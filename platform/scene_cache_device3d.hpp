@@ -3,22 +3,31 @@
 // that begins as the last ones began (a still background under moving
 // things) has the picture of those leading calls put back instead of drawn
 // again, when that picture is known not to depend on what the target held
-// before the scene.
+// before the scene and putting it back can cost less than drawing it.
 //
-// Calls inside a scene are kept, not passed on; at EndScene the scene is
-// compared with the last one drawn (the states it started from, every call
-// with its arguments, the vertices, and the identity and content version of
-// every texture). When they agree and nothing else wrote into the render
-// target since, the target already holds the scene's picture and the other
-// device never sees it. Otherwise the kept calls are passed on in order.
-// Calls outside a scene pass on at once. A scene that uses a texture this
-// device did not make, or that DrawPending ends early, is passed on as it
-// goes and never left out.
+// While it earns, calls inside a scene are kept, not passed on; at EndScene
+// the scene is compared with the last one drawn (the states it started
+// from, every call with its arguments, the vertices, and the identity and
+// content version of every texture). When they agree and nothing else wrote
+// into the render target since, the target already holds the scene's
+// picture and the other device never sees it. Otherwise the kept calls are
+// passed on in order. Calls outside a scene pass on at once. A scene that
+// uses a texture this device did not make, or that DrawPending ends early,
+// is passed on as it goes and never left out.
+//
+// When a few kept scenes in a row neither repeated nor had a beginning put
+// back, keeping costs more than it saves: scenes are then passed on as they
+// go, and of each call only a running hash is taken. A scene hashing as the
+// last one did, or leading calls that the last scenes share and that were
+// not found wanting before, make the next scene kept again, where the exact
+// comparison decides: a hash that agrees by chance only costs a kept scene.
+// A still screen that follows changing ones is thus left out from its
+// fourth frame on (two hashed frames that agree, one kept, then left out).
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/device3d.hpp"
@@ -78,27 +87,46 @@ private:
         PrimitiveType primitive = PrimitiveType::TriangleList;
         uint32_t vertexFormat = 0;
         int count = 0;
-        size_t vertexOffset = 0;
+        size_t vertexOffset = 0;  // of a draw's vertices in the key
     };
 
     // True while the open scene's calls are being kept.
     bool Keeping() const { return InScene() && mKeeping; }
+    // True while the open scene passes on as it goes with its calls hashed.
+    bool Hashing() const { return InScene() && mHashing; }
     // The texture this device made at that address, null for any other.
-    std::shared_ptr<Texture3D> Known(Texture3D* texture) const;
+    std::shared_ptr<Texture3D> Known(Texture3D* texture);
     void AddKey(const void* bytes, size_t size);
     template <class T>
     void AddKey(const T& value)
     {
         AddKey(&value, sizeof(T));
     }
-    void AddTextureKey(const Texture3D* texture);
     D3DResult PassOn(const Call& call);
     // Passes the kept calls on after the inner BeginScene; with a new
     // beginning on trial, takes the target's picture after its calls.
     D3DResult StartPassing();
     // Adds a call to the open scene, its key already added.
     void Keep(Call call);
+    // Ends a hashed call: its hash joins the scene's running one.
+    void Hashed(uint64_t hash);
     void Forget();
+
+    // ---- earning
+    // Counts a kept scene that neither was left out nor had a beginning put
+    // back or on trial; a few in a row make scenes pass on as they go.
+    void KeptForNothing();
+    // The running hashes of the kept scene's first count calls, as hashing
+    // them while they were made would have given.
+    void HashKeptCalls(size_t count, std::vector<uint64_t>& out) const;
+    // After a hashed scene: whether the next one is worth keeping.
+    bool HashesPromiseEarning(size_t common) const;
+    // How many leading calls of the hashed scene the last scene had too.
+    size_t CommonHashedCalls() const;
+    void RefuseHash(size_t calls, uint64_t hash);
+    bool RefusedHash(size_t calls, uint64_t hash) const;
+    // Refuses the open scene's first count calls as a beginning.
+    void RefuseBeginning(size_t count);
 
     // ---- the beginning's picture
     // How many leading calls of the open scene the last scene had too.
@@ -107,7 +135,8 @@ private:
     // states and textures they start from) on a target of its shape.
     bool BeginningMatches() const;
     // Whether the first count calls' picture may stand in for drawing them:
-    // they draw over at least half the target, on the processor, with blend
+    // they draw over more than the target's area (putting the picture back
+    // copies at most the whole target), on the processor, with blend
     // factors that never make a brighter target give a darker result.
     bool WorthKeeping(size_t count) const;
     // Draws the first count calls into a spare surface over black and over
@@ -115,7 +144,7 @@ private:
     // is the beginning's picture whatever the target held.
     bool DrawBeginningAside(size_t count);
     // Whether the first count calls are the beginning last found to depend
-    // on what the target held (it is not tried again).
+    // on what the target held or to draw too little (it is not tried again).
     bool Refused(size_t count) const;
     // Sets every state of the inner device to the scene's starting ones.
     void ApplyBeginState();
@@ -132,14 +161,24 @@ private:
     void TakeWrites(const ChangedRegion& before);
 
     std::unique_ptr<Device3D> mInner;
-    std::map<Texture3D*, std::weak_ptr<Texture3D>> mMade;
+    // The textures made here by address, with their serials: an address
+    // taken over by a texture from elsewhere shows another serial.
+    struct Made {
+        uint64_t serial = 0;
+        std::weak_ptr<Texture3D> texture;
+    };
+    std::unordered_map<const Texture3D*, Made> mMade;
+    size_t mMadePruneAt = 64;
     // The textures bound now, kept alive while a kept scene may use them.
     std::array<std::shared_ptr<Texture3D>, kTextureStages> mBound;
 
     bool mKeeping = false;
+    bool mHashing = false;
     bool mEnabled = true;
+    // Scenes pass on as they go, hashed, until the hashes promise earning.
+    bool mPassing = false;
+    int mIdleScenes = 0;
     std::vector<Call> mCalls;
-    std::vector<uint8_t> mVertices;
     std::vector<uint8_t> mKey;
 
     // The last scene passed on whole, and the target's pixels version once
@@ -160,6 +199,19 @@ private:
     std::vector<size_t> mCallKeyEnd, mLastCallKeyEnd;
     // Leading calls the last two scenes passed on had in common.
     size_t mLastCommon = 0;
+
+    // The open hashed scene's running hash and its value after each call,
+    // and the same of the last scene (kept ones are hashed when needed).
+    uint64_t mHash = 0;
+    std::vector<uint64_t> mCallHash, mLastCallHash;
+    uint64_t mLastHash = 0;
+    bool mHaveLastHash = false;
+    // Whether the target was untouched since the last scene's picture.
+    bool mTargetUntouched = false;
+    // Beginnings refused (their call count and running hash), newest
+    // written over the oldest.
+    std::array<std::pair<size_t, uint64_t>, 4> mRefusedHashes{};
+    size_t mRefusedNext = 0;
     Device3DState mBeginState;
     std::array<std::shared_ptr<Texture3D>, kTextureStages> mBeginTextures;
     // A beginning: its call count, its key, the target shape and the
@@ -167,6 +219,7 @@ private:
     struct Beginning {
         bool valid = false, trial = false;
         size_t calls = 0;
+        uint64_t hash = 0;  // the running hash after its calls
         std::vector<uint8_t> key;
         int width = 0, height = 0;
         int32_t pitch = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -118,6 +119,81 @@ TEST(SceneCacheDevice3DTest, ARepeatedSceneIsLeftOutAndEveryDifferenceIsDrawn)
     }
 }
 
+// How the device behind saw a frame's scene: its draw reached it before the
+// scene's end (passed on as it went), at the end (kept), or never (left out).
+enum class Seen { AsItWent, Kept, LeftOut };
+
+Seen FrameSeen(CacheRig& rig, float x, const std::function<void(CacheRig&)>& within = {})
+{
+    const size_t before = rig.recorder->Count(Device3DCall::Draw);
+    EXPECT_EQ(rig.cache->BeginScene(), D3DCode::Ok);
+    rig.cache->Clear(0xFF102030);
+    rig.cache->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    rig.cache->SetTexture(0, rig.texture.get());
+    DrawQuad(*rig.cache, x, 4);
+    const bool early = rig.recorder->Count(Device3DCall::Draw) > before;
+    if (within)
+        within(rig);
+    EXPECT_EQ(rig.cache->EndScene(), D3DCode::Ok);
+    rig.cache->SyncTarget();
+    const bool drawn = rig.recorder->Count(Device3DCall::Draw) > before;
+    return early ? Seen::AsItWent : drawn ? Seen::Kept : Seen::LeftOut;
+}
+
+// Kept scenes that neither repeat nor have a beginning put back make the
+// later ones pass on as they go; a still scene then hashes as the last one
+// did, the next is kept and drawn, and from its fourth frame on it is left
+// out. Whatever breaks the run of equal scenes delays that.
+TEST(SceneCacheDevice3DTest, AfterScenesThatEarnNothingScenesPassOnAsTheyGoUntilOneRepeats)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CacheRig&)> before;  // between the first two still frames
+        std::function<void(CacheRig&)> within;  // in the second, after its draw
+        Seen third, fourth, fifth;
+    };
+    const auto nothing = [](CacheRig&) {};
+    const Case cases[] = {
+        {"nothing", nothing, nothing, Seen::Kept, Seen::LeftOut, Seen::LeftOut},
+        {"the target written by another", [](CacheRig& r) { r.target.ColorFill(nullptr, 0); }, nothing,
+         Seen::AsItWent, Seen::Kept, Seen::LeftOut},
+        {"a clear between the scenes", [](CacheRig& r) { r.cache->Clear(0xFF102030); }, nothing, Seen::AsItWent,
+         Seen::Kept, Seen::LeftOut},
+        {"another render target", [](CacheRig& r) { r.cache->SetRenderTarget(&r.other); }, nothing, Seen::AsItWent,
+         Seen::Kept, Seen::LeftOut},
+        {"new texels", [](CacheRig& r) { FillTexture(*r.texture, 0xFFFF0000); }, nothing, Seen::AsItWent, Seen::Kept,
+         Seen::LeftOut},
+        // A scene ended early is not hashed: it compares with no other.
+        {"drawn pending within the scene", nothing, [](CacheRig& r) { r.cache->DrawPending(); }, Seen::AsItWent,
+         Seen::AsItWent, Seen::Kept},
+        {"a texture not made by it within the scene", nothing,
+         [](CacheRig& r) {
+             Texture3D stranger(8, 8, TextureA8R8G8B8);
+             r.cache->SetTexture(0, &stranger);
+             r.cache->SetTexture(0, r.texture.get());
+         },
+         Seen::AsItWent, Seen::AsItWent, Seen::Kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CacheRig rig;
+        // A moving quad: four kept scenes earn nothing, then they pass on.
+        const Seen moving[] = {Seen::Kept, Seen::Kept, Seen::Kept, Seen::Kept, Seen::AsItWent, Seen::AsItWent};
+        for (size_t i = 0; i < std::size(moving); ++i)
+            EXPECT_EQ(FrameSeen(rig, float(i), {}), moving[i]) << "moving frame " << i;
+        EXPECT_EQ(FrameSeen(rig, 8), Seen::AsItWent);
+        c.before(rig);
+        EXPECT_EQ(FrameSeen(rig, 8, c.within), Seen::AsItWent);
+        EXPECT_EQ(FrameSeen(rig, 8), c.third);
+        EXPECT_EQ(FrameSeen(rig, 8), c.fourth);
+        EXPECT_EQ(FrameSeen(rig, 8), c.fifth);
+        // Moving again: kept and drawn until it earns nothing again.
+        EXPECT_EQ(FrameSeen(rig, 9), Seen::Kept);
+        const Seen last[] = {c.third, c.fourth, c.fifth};
+        EXPECT_EQ(rig.cache->SkippedScenes(), size_t(std::count(std::begin(last), std::end(last), Seen::LeftOut)));
+    }
+}
+
 // A plain software device and a caching one in front of another, each on
 // its own 32x32 target, for drawing the same frames on both.
 struct PlainAndCached {
@@ -171,31 +247,43 @@ TEST(SceneCacheDevice3DTest, PicturesEqualAPlainDevicesThroughRepeatsAndChanges)
         ASSERT_EQ(d.EndScene(), D3DCode::Ok);
         d.SyncTarget();
     };
+    // Kept scenes that earn nothing make the later ones pass on as they go
+    // (hashed), with a texture changing within one of them too.
     both(still);
     both(still);
     both(still);
     both(changing);
     both(still);
+    both(changing);
     both(still);
     EXPECT_EQ(cached.SkippedScenes(), 0u) << "each still frame rewrote its texture";
 
-    // Frames that leave the texture alone repeat: left out, same picture.
+    // Frames that leave the texture alone repeat: the first two pass on
+    // hashed, their hashes agree, the third is kept and drawn, and from the
+    // fourth on they are left out with the same picture.
     const auto repeat = [](Device3D& d, Texture3D& t, bool) { Frame(d, &t, 6); };
-    both(repeat);
-    both(repeat);
-    both(repeat);
-    both(repeat);
-    EXPECT_EQ(cached.SkippedScenes(), 3u);
+    for (const uint64_t leftOut : {0u, 0u, 0u, 1u, 2u, 3u}) {
+        both(repeat);
+        EXPECT_EQ(cached.SkippedScenes(), leftOut);
+    }
+    // A texture changing within a kept scene, then repeats left out again.
+    both(changing);
+    for (const uint64_t leftOut : {3u, 4u, 5u}) {
+        both(repeat);
+        EXPECT_EQ(cached.SkippedScenes(), leftOut);
+    }
 }
 
 // A scene over the whole 32 x 32 target: a background drawn without
 // blending (or blended: then it depends on what the target held), a
-// translucent band over it, then a small sprite.
+// translucent band over it (or not: then the beginning covers the target
+// once), then a small sprite.
 struct SceneParts {
     float backgroundX = 0;
     uint32_t destBlend = BlendInvSrcAlpha;
     float spriteX = 2;
     bool blendBackground = false;
+    bool band = true;
 };
 
 void BeginningScene(Device3D& d, Texture3D& background, Texture3D& sprite, const SceneParts& parts)
@@ -214,7 +302,8 @@ void BeginningScene(Device3D& d, Texture3D& background, Texture3D& sprite, const
     d.SetTexture(0, &background);
     rect(parts.backgroundX, 0, 32, 32, 0xFFFFFFFF);
     d.SetRenderState(RenderState::AlphaBlendEnable, 1);
-    rect(0, 8, 32, 12, 0x80FFFFFF);
+    if (parts.band)
+        rect(0, 8, 32, 12, 0x80FFFFFF);
     d.SetTexture(0, &sprite);
     rect(parts.spriteX, 10, 6, 6, 0xFFFFFFFF);
     ASSERT_EQ(d.EndScene(), D3DCode::Ok);
@@ -262,18 +351,22 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
     struct Case {
         const char* what;
         bool blendBackground;
+        bool band;  // the beginning has a second layer
         // The sixth frame's scene, and what changes before it.
         SceneParts fifth;
         bool changeBackgroundTexture;
         bool putBack;  // the sixth frame's beginning is put back
     };
     const Case cases[] = {
-        {"the same scene again", false, {0, BlendInvSrcAlpha, 10}, false, false},
-        {"a change in the last call", false, {0, BlendInvSrcAlpha, 20}, false, true},
-        {"a change in the first draw", false, {1, BlendInvSrcAlpha, 20}, false, false},
-        {"the background texture's content changed", false, {0, BlendInvSrcAlpha, 20}, true, false},
-        {"a render state of the beginning changed", false, {0, BlendOne, 20}, false, false},
-        {"a blended background depends on what was there", true, {0, BlendInvSrcAlpha, 20, true}, false, false},
+        {"the same scene again", false, true, {0, BlendInvSrcAlpha, 10}, false, false},
+        {"a change in the last call", false, true, {0, BlendInvSrcAlpha, 20}, false, true},
+        {"a change in the first draw", false, true, {1, BlendInvSrcAlpha, 20}, false, false},
+        {"the background texture's content changed", false, true, {0, BlendInvSrcAlpha, 20}, true, false},
+        {"a render state of the beginning changed", false, true, {0, BlendOne, 20}, false, false},
+        {"a blended background depends on what was there", true, true, {0, BlendInvSrcAlpha, 20, true}, false, false},
+        // Putting back the whole target costs as much as drawing one layer.
+        {"a beginning of one draw over the target", false, false, {0, BlendInvSrcAlpha, 20, false, false}, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,16 +380,17 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
         };
         // The sprite moves over a still beginning.
         for (float x : {2.0f, 4.0f, 6.0f, 8.0f, 10.0f})
-            frame(SceneParts{0, BlendInvSrcAlpha, x, c.blendBackground});
+            frame(SceneParts{0, BlendInvSrcAlpha, x, c.blendBackground, c.band});
         const uint64_t before = cached.ReusedBeginnings();
-        EXPECT_EQ(before, c.blendBackground ? 0u : 1u) << "the fifth frame puts the beginning back";
+        const bool pays = !c.blendBackground && c.band;
+        EXPECT_EQ(before, pays ? 1u : 0u) << "the fifth frame puts the beginning back";
         if (c.changeBackgroundTexture) {
             FillPattern(*textures[0][0], 0xFF, 7);
             FillPattern(*textures[1][0], 0xFF, 7);
         }
         frame(c.fifth);
         EXPECT_EQ(cached.ReusedBeginnings() - before, c.putBack ? 1u : 0u);
-        frame(SceneParts{0, BlendInvSrcAlpha, 12, c.blendBackground});
+        frame(SceneParts{0, BlendInvSrcAlpha, 12, c.blendBackground, c.band});
     }
 }
 
@@ -357,15 +451,19 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningRewritesOnlyWhereTheLastScenesLate
 
 TEST(SceneCacheDevice3DTest, OnlyAnExactRepeatableDeviceHasItsBeginningPutBackAndSwitchedOffNothingIsLeftOut)
 {
+    // Without a beginning put back the cache earns nothing while the sprite
+    // moves, so scenes pass on hashed and the repeat is left out from its
+    // fourth frame (the sixth scene is the second of the still ones).
     const struct {
         const char* what;
         bool deterministic, exactReadBack, enabled;
-        bool putBack, repeatLeftOut;
+        bool putBack;
+        uint64_t repeatsLeftOut;  // of the four scenes after the fifth
     } cases[] = {
-        {"exact and repeatable", true, true, true, true, true},
-        {"pictures that vary", false, true, true, false, true},
-        {"pictures read back from elsewhere", true, false, true, false, true},
-        {"switched off", true, true, false, false, false},
+        {"exact and repeatable", true, true, true, true, 4},
+        {"pictures that vary", false, true, true, false, 2},
+        {"pictures read back from elsewhere", true, false, true, false, 2},
+        {"switched off", true, true, false, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -385,8 +483,9 @@ TEST(SceneCacheDevice3DTest, OnlyAnExactRepeatableDeviceHasItsBeginningPutBackAn
         for (float x : {2.0f, 4.0f, 6.0f, 8.0f, 10.0f})
             BeginningScene(cached, *background, *sprite, SceneParts{0, BlendInvSrcAlpha, x});
         EXPECT_EQ(cached.ReusedBeginnings(), c.putBack ? 1u : 0u);
-        BeginningScene(cached, *background, *sprite, SceneParts{0, BlendInvSrcAlpha, 10});
-        EXPECT_EQ(cached.SkippedScenes(), c.repeatLeftOut ? 1u : 0u);
+        for (int repeat = 0; repeat < 4; ++repeat)
+            BeginningScene(cached, *background, *sprite, SceneParts{0, BlendInvSrcAlpha, 10});
+        EXPECT_EQ(cached.SkippedScenes(), c.repeatsLeftOut);
     }
 }
 
