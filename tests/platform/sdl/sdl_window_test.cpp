@@ -200,6 +200,18 @@ void RunWindowScenario(const std::string& screenshotPath)
     EXPECT_EQ(shot[0] & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// A 96 x 64 window of a window system made after ORVO_PRESENT was set,
+// and its screen surface without a back buffer.
+void OpenSmallWindow(SdlWindowSystem& ws, std::unique_ptr<PrimarySurface>& primary)
+{
+    ASSERT_TRUE(ws.Started());
+    WindowDesc desc;
+    desc.clientWidth = 96;
+    desc.clientHeight = 64;
+    ASSERT_NE(ws.CreateMainWindow(desc), 0u);
+    ASSERT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::Ok);
+}
+
 }  // namespace
 
 TEST(SdlWindow, OffscreenDriverShowsThePatternAndTranslatesInput)
@@ -388,15 +400,10 @@ TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows
         SCOPED_TRACE(std::string("ORVO_PRESENT=") + asked);
         setenv("ORVO_PRESENT", asked, 1);
         SdlWindowSystem ws;
-        ASSERT_TRUE(ws.Started());
-        WindowDesc desc;
-        desc.clientWidth = 96;
-        desc.clientHeight = 64;
-        ASSERT_NE(ws.CreateMainWindow(desc), 0u);
+        std::unique_ptr<PrimarySurface> primary;
+        ASSERT_NO_FATAL_FAILURE(OpenSmallWindow(ws, primary));
         // SDL's software renderer draws on the processor: the window's pixels serve.
         EXPECT_EQ(ws.PresentWay(), *asked ? WindowPresent::Renderer : WindowPresent::Surface);
-        std::unique_ptr<PrimarySurface> primary;
-        ASSERT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::Ok);
         Surface frame(96, 64, primary->Format());
         for (int i = 0; i < 8; ++i) {
             const SurfaceRect band{0, i * 8, 96, i * 8 + 8};
@@ -451,13 +458,8 @@ TEST(SdlWindow, AStretchedLentFrameShowsWhatTheScreenHoldsFromItsChangedPartsOnl
         SCOPED_TRACE(std::string("ORVO_PRESENT=") + asked);
         setenv("ORVO_PRESENT", asked, 1);
         SdlWindowSystem ws;
-        ASSERT_TRUE(ws.Started());
-        WindowDesc desc;
-        desc.clientWidth = 96;
-        desc.clientHeight = 64;
-        ASSERT_NE(ws.CreateMainWindow(desc), 0u);
         std::unique_ptr<PrimarySurface> primary;
-        ASSERT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::Ok);
+        ASSERT_NO_FATAL_FAILURE(OpenSmallWindow(ws, primary));
         const PixelFormat& f = primary->Format();
         Surface frame(32, 16, f);
         for (int x = 0; x < 32; ++x) {
