@@ -6,9 +6,11 @@
 // texel a pixel (down:1), which keeps every pixel on the same texture
 // rows but takes each step's texels by gathers: the two sides of the same
 // work in one run. Filtered runs (whole texels a pixel, fixed weights) by
-// their weights. Reports Mpixel/s.
+// their weights; texture rows mixed along for every column. Reports
+// Mpixel/s (Mtexel/s for the mixing).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -92,6 +94,40 @@ void BM_FilteredRunSpan(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * kSpan * kRows / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FilteredRunSpan)->ArgNames({"wx", "wy"})->Args({128, 0})->Args({0, 128})->Args({77, 0})->Args({77, 150});
+
+// A texture row mixed along for each of 400 columns, as a backdrop
+// stretched across the screen is drawn (each texture row once for all the
+// rows of pixels it serves), at steps of a quarter texel a pixel (a
+// backdrop four times as wide as its texture) and 1.8 (texel pairs far
+// apart). Reports Mtexel/s of mixed texels.
+void BM_LerpColumns(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    constexpr int kColumns = 400;
+    const int64_t dtx = state.range(0);
+    const std::vector<uint32_t> texels = Texels();
+    std::vector<int32_t> first(kColumns), second(kColumns);
+    std::vector<uint32_t> weights(kColumns), out(kColumns);
+    for (int i = 0; i < kColumns; ++i) {
+        const int64_t fx = 16384 + i * dtx;
+        first[size_t(i)] = int32_t(std::min<int64_t>(fx >> 16, kTexture - 1));
+        second[size_t(i)] = int32_t(std::min<int64_t>((fx >> 16) + 1, kTexture - 1));
+        weights[size_t(i)] = uint32_t(fx >> 8) & 255;
+    }
+    for (auto _ : state) {
+        for (int j = 0; j < kRows; ++j) {
+            const int done = Platform::LerpColumnsAvx2(out.data(), texels.data() + size_t(j) * kTexture,
+                                                       first.data(), second.data(), weights.data(), kColumns);
+            benchmark::DoNotOptimize(done);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.counters["Mtexel/s"] =
+        benchmark::Counter(double(state.iterations()) * kColumns * kRows / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LerpColumns)->ArgNames({"dtx"})->Arg(16384)->Arg(116914);
 #endif
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/soft3d/soft_spans_simd.hpp"
 #include "platform/vector_ops.hpp"
@@ -964,6 +965,35 @@ FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
                         [](auto m, auto tint, auto wide) -> FilteredRunFn { return FilteredRun<m(), tint(), wide()>; });
 }
 
+// A row of pixels of a filtered rectangle that steps along texture rows
+// alone: pixel i lerps upper[i] and lower[i] by wy (0-255), the pairs of
+// two texture rows already mixed along them (see DrawMixedRows). A
+// filtered run with no step along (a weight of 0 gives the first texel).
+template <FastBlend Mode, bool Tinted, bool Wide>
+void MixedRowsSpan(uint32_t* dst, const uint32_t* upper, const uint32_t* lower, int count, uint32_t wy,
+                   const Color4& d) {
+#if ORVO_SOFT_SPANS_AVX2
+    if constexpr (Wide) {
+        FilteredRunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, upper, lower, count, 1, 0, wy, uint32_t(d.a),
+                                                       uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    FilteredRunSpanT<OpsSse2, SpanBlendOf(Mode), Tinted, 1>(dst, upper, lower, count, 0, wy, TintLanes(d));
+#else
+    for (int i = 0; i < count; ++i)
+        FastPixel<Mode, Tinted>(dst[i], LerpTexels(upper[i], lower[i], wy), d);
+#endif
+}
+
+using MixedRowsFn = void (*)(uint32_t*, const uint32_t*, const uint32_t*, int, uint32_t, const Color4&);
+
+MixedRowsFn PickMixedRows(FastBlend mode, bool tinted) {
+    return PickSpanLoop(mode, tinted, WideSpans(),
+                        [](auto m, auto tint, auto wide) -> MixedRowsFn { return MixedRowsSpan<m(), tint(), wide()>; });
+}
+
 // Texel runs over the rows of a rectangle, a texture row pitch apart: the
 // whole 8-pixel steps of every row in one call; the caller draws the rest.
 using RunRectFn = void (*)(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, const Color4&);
@@ -1615,15 +1645,100 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex&
     }
 }
 
-// The planes a span loop reads are the same in both triangles (a zero's
-// sign may differ: every value read from them is a sum rounded to fixed
-// point, where it does not count).
-bool SamePlanes(const Triangle& a, const Triangle& b) {
-    const auto same = [](const Plane& x, const Plane& y) { return x.a == y.a && x.b == y.b && x.c == y.c; };
-    for (int i = 0; i < 4; ++i)
-        if (!same(a.diff[i], b.diff[i]))
-            return false;
-    return same(a.tu[0], b.tu[0]) && same(a.tv[0], b.tv[0]);
+// Rows [yStart, yEnd), columns [x0, x1) of an unturned rectangle of one
+// diffuse colour (d, blended by mode), filtered, whose u is u0 + i dtx at
+// column x0 + i in every row and whose v, rowV(y), is the same all along
+// row y. The bilinear sample mixes each of two texture rows along the row
+// first, then the two; the mix along a row depends on its column alone. So
+// each texture row the rows read is mixed along once for every column, and
+// each row of pixels lerps two such mixed rows by its own weight: where the
+// rectangle is magnified down the rows, far less work than mixing four
+// texels a pixel, with the same samples. Addressing is that of Sample, for
+// every pixel. False, drawing nothing, where the coordinates run too far.
+template <typename RowV>
+bool DrawMixedRows(const Target& t, const StageSetup& s, FastBlend mode, const Color4& d, int64_t u0, int64_t dtx,
+                   int x0, int x1, int yStart, int yEnd, RowV rowV) {
+    const int n = x1 - x0;
+    const int64_t limit = int64_t(1) << 30;
+    const auto small = [&](int64_t v) { return std::abs(v) < limit; };
+    // The filtered runs read one mixed texel past the last pixel.
+    if (!small(u0) || !small(u0 + int64_t(n) * dtx) || !small(rowV(yStart)) || !small(rowV(yEnd - 1)))
+        return false;
+    // Per column (n + 1 of them): the texel pair along a row and its weight;
+    // then two mixed rows and the texture rows they hold.
+    thread_local std::vector<uint32_t> scratch;
+    const size_t m = size_t(n) + 1;
+    if (scratch.size() < 5 * m)
+        scratch.resize(5 * m);
+    int32_t* first = reinterpret_cast<int32_t*>(scratch.data());
+    int32_t* second = first + m;
+    uint32_t* weights = scratch.data() + 2 * m;
+    uint32_t* mixed[2] = {scratch.data() + 3 * m, scratch.data() + 4 * m};
+    for (size_t i = 0; i < m; ++i) {
+        const int64_t fx = u0 + int64_t(i) * dtx - 32768;
+        const int c = int(fx >> 16);
+        first[i] = Address(c, s.width, s.wrapU);
+        second[i] = Address(c + 1, s.width, s.wrapU);
+        weights[i] = uint32_t(fx >> 8) & 255;
+    }
+    int held[2] = {-1, -1};
+    const auto slotOf = [&](int r) { return held[0] == r ? 0 : held[1] == r ? 1 : -1; };
+    // Texture row r mixed along into the slot that is not `keep`.
+    const auto mix = [&](int r, int keep) {
+        const int k = keep == 0 ? 1 : 0;
+        const uint32_t* row = s.texels + size_t(r) * size_t(s.width);
+        uint32_t* out = mixed[k];
+        int i = 0;
+#if ORVO_SOFT_SPANS_AVX2
+        if (WideSpans())
+            i = LerpColumnsAvx2(out, row, first, second, weights, int(m));
+#endif
+        for (; i < int(m); ++i)
+            out[i] = LerpTexels(row[first[i]], row[second[i]], weights[i]);
+        held[k] = r;
+        return k;
+    };
+    const MixedRowsFn span = PickMixedRows(mode, !(d.a == 255 && d.r == 255 && d.g == 255 && d.b == 255));
+    for (int y = yStart; y < yEnd; ++y) {
+        const int64_t fy = rowV(y) - 32768;
+        const int r0 = int(fy >> 16);
+        const int upper = Address(r0, s.height, s.wrapV), lower = Address(r0 + 1, s.height, s.wrapV);
+        int a = slotOf(upper);
+        if (a < 0)
+            a = mix(upper, slotOf(lower));
+        int b = slotOf(lower);
+        if (b < 0)
+            b = mix(lower, a);
+        span(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, mixed[a], mixed[b], n,
+             uint32_t(fy >> 8) & 255, d);
+    }
+    return true;
+}
+
+// Whether two planes give the same fixed-point value (FixedAt) at every
+// pixel of columns [x0, x1] and rows [y0, y1), where the rows of an
+// unturned rectangle read them. Planes found from different corners may
+// differ in the last bits of their constant alone; with the same slopes,
+// one of them zero, the value depends on the row alone (or the column
+// alone: a zero term adds nothing), so one pass along that side settles it.
+bool SameFixedValues(const Plane& p, const Plane& q, int x0, int x1, int y0, int y1) {
+    if (p.b != q.b || p.c != q.c)
+        return false;
+    if (p.a == q.a)
+        return true;
+    if (p.b == 0) {
+        for (int y = y0; y < y1; ++y)
+            if (FixedAt(p, x0, y) != FixedAt(q, x0, y))
+                return false;
+        return true;
+    }
+    if (p.c == 0) {
+        for (int x = x0; x <= x1; ++x)
+            if (FixedAt(p, x, y0) != FixedAt(q, x, y0))
+                return false;
+        return true;
+    }
+    return false;
 }
 
 // Whether u(x) = a + b x is exact in fixed point for every x from x0 to x1
@@ -1667,7 +1782,13 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     const bool filled = a.fill && b.fill;
     if (!filled && !(a.fast && b.fast && !a.gouraud && !b.gouraud))
         return false;
-    if (!SamePlanes(a, b) || a.linear[0] != b.linear[0] || a.fill != b.fill || a.fast != b.fast || a.run != b.run)
+    // The same span loops with the same diffuse planes; the texture planes
+    // are checked below, where the rows and columns are known.
+    const auto same = [](const Plane& x, const Plane& y) { return x.a == y.a && x.b == y.b && x.c == y.c; };
+    for (int i = 0; i < 4; ++i)
+        if (!same(a.diff[i], b.diff[i]))
+            return false;
+    if (a.linear[0] != b.linear[0] || a.fill != b.fill || a.fast != b.fast || a.run != b.run)
         return false;
     const RVertex& top = pv.y < qv.y ? pv : qv;
     const RVertex& bottom = pv.y < qv.y ? qv : pv;
@@ -1681,10 +1802,15 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         if (!(d >= left && d <= right))
             return false;
     }
-    UseFilters(p, a);
     const int x0 = ColumnOf(left, clip), x1 = ColumnOf(right, clip);
     if (x0 >= x1)
         return true;
+    // Every pixel, whichever triangle it lies in, reads the same texel
+    // coordinates from a's planes as from its own.
+    if (!filled && (!SameFixedValues(a.tu[0], b.tu[0], x0, x1, yStart, yEnd) ||
+                    !SameFixedValues(a.tv[0], b.tv[0], x0, x1, yStart, yEnd)))
+        return false;
+    UseFilters(p, a);
     if (filled) {
         // One colour for every pixel: the rows one after the other, or as
         // one run where they follow each other in memory without a gap.
@@ -1789,8 +1915,14 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
             }
             return true;
         }
+        const auto rowV = [&](int y) { return vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y); };
+        // Filtered and magnified down the rows (a texture row serves two
+        // rows of pixels or more): each texture row mixed along once.
+        if (a.filtered && a.fastDty == 0 && std::abs(ToFixed(a.tv[0].c)) <= 32768 &&
+            DrawMixedRows(t, stage, a.uniformBlend, a.flat, u0, a.fastDtx, x0, x1, yStart, yEnd, rowV))
+            return true;
         for (int y = yStart; y < yEnd; ++y) {
-            const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
+            const int64_t v = rowV(y);
             const uint32_t* texels = TexelRun(stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, x1 - x0);
             if (texels)
                 a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, texels, x1 - x0,

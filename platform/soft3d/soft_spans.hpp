@@ -59,6 +59,12 @@ template <SpanBlend Mode, bool Tinted>
 int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
                      int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
                      uint32_t g, uint32_t b, bool clearOutside);
+// Texel pairs of one texture row mixed along it: out[i] = the lerp of
+// row[first[i]] and row[second[i]] by weights[i] (0-255), as the device's
+// bilinear filter mixes a row's pair. Gives how many it made (a multiple
+// of 8, from the start); the caller makes the rest.
+int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, const int32_t* second,
+                    const uint32_t* weights, int count);
 // One colour, alpha 1-254 in its top byte, blended normally or added.
 int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive);
 // NearlyOpaqueSpanT 8 pixels a step.

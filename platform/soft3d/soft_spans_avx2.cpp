@@ -268,6 +268,31 @@ ORVO_BILINEAR_SPAN(SpanBlend::Additive, false)
 ORVO_BILINEAR_SPAN(SpanBlend::Additive, true)
 #undef ORVO_BILINEAR_SPAN
 
+int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, const int32_t* second,
+                    const uint32_t* weights, int count) {
+    using O = OpsAvx2;
+    const __m256i zero = O::Zero();
+    const int* texels = reinterpret_cast<const int*>(row);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i p = _mm256_i32gather_epi32(texels, O::Load(reinterpret_cast<const uint32_t*>(first + i)), 4);
+        const __m256i q = _mm256_i32gather_epi32(texels, O::Load(reinterpret_cast<const uint32_t*>(second + i)), 4);
+        // Each weight (shifted by 7) in its pixel's four channel lanes: the
+        // low unpack holds pixels 0, 1, 4 and 5, the high one 2, 3, 6 and 7.
+        const __m256i w = O::Load(weights + i);
+        const __m256i w7 = _mm256_slli_epi16(_mm256_or_si256(w, _mm256_slli_epi32(w, 16)), 7);
+        const __m256i wLo = _mm256_unpacklo_epi32(w7, w7), wHi = _mm256_unpackhi_epi32(w7, w7);
+        // (p (256 - w) + q w + 128) >> 8 = p + (((q - p) (w << 7) + 0x4000) >> 15).
+        const auto lerp = [&](__m256i p16, __m256i q16, __m256i w16) {
+            return O::Add16(p16, O::MulHrs16(O::Sub16(q16, p16), w16));
+        };
+        const __m256i lo = lerp(O::UnpackLo8(p, zero), O::UnpackLo8(q, zero), wLo);
+        const __m256i hi = lerp(O::UnpackHi8(p, zero), O::UnpackHi8(q, zero), wHi);
+        O::Store(out + i, O::PackUs16(lo, hi));
+    }
+    return i;
+}
+
 int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive) {
     return additive ? FillSpanT<OpsAvx2, SpanBlend::Additive>(dst, count, colour)
                     : FillSpanT<OpsAvx2, SpanBlend::Normal>(dst, count, colour);

@@ -617,6 +617,94 @@ TEST(SoftDevice3DTest, SpritesScaledNearOneOrAHalfGiveThePixelsOfTheGeneralPipel
     SoftDevice3D::AllowWideSpans(true);
 }
 
+// Sprites magnified down their rows (two rows of pixels or more a texel,
+// as a backdrop stretched over the screen is drawn), stepping along
+// texture rows alone: scales from two to five down, above or below one
+// across, at corners on pixel edges (where the quad's two triangles find
+// planes that may differ in their last bits) and off them, flipped either way, reaching past the texture, cut by the
+// target's edges, over textures as small as one texel across or down,
+// with clear margins or not, under tints, both blends, both kinds of
+// addressing, the 4- and the 8-pixel kernels and every way a quad is
+// sent: the span loops give the pixels of the general pipeline.
+TEST(SoftDevice3DTest, SpritesMagnifiedDownTheRowsGiveThePixelsOfTheGeneralPipeline) {
+    const auto texels = [](int width, int height, bool clearMargin) {
+        Texels t{width, height, {}};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool margin = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                const uint32_t a = margin && clearMargin ? 0u
+                                   : (2 * x + y) % 5 == 0 ? 0u
+                                   : (x + y) % 4 == 1     ? 90u + uint32_t(x * 37 % 160)
+                                                          : 255u;
+                t.argb.push_back(a << 24 | uint32_t(x * 41 + 3) << 16 | uint32_t(250 - y * 29) << 8 |
+                                 uint32_t((x * 67 + y * 11) & 255));
+            }
+        return t;
+    };
+    const Texels textures[] = {texels(9, 7, false), texels(12, 10, true), texels(1, 6, false),
+                               texels(7, 1, false), texels(30, 5, true)};
+    // Corners on pixel edges with steps across of a whole number of
+    // 1/65536 texels give every column's u by stepping from the left.
+    struct Placement {
+        const char* name;
+        float x, y;    // the top-left corner on the target
+        float sx, sy;  // pixels a texel
+        float u0, v0, u1, v1;
+    };
+    const Placement placements[] = {
+        {"4 across and 3 down, on pixel edges", 4.5f, 3.5f, 4, 3, 0, 0, 1, 1},
+        {"8/3 across and 2.5 down", 2.5f, 1.5f, 8 / 3.f, 2.5f, 0, 0, 1, 1},
+        {"a half across and 4 down", 3.5f, 2.5f, 0.5f, 4, 0, 0, 1, 1},
+        {"8/5 across and 2 down", 1.5f, 0.5f, 1.6f, 2, 0, 0, 1, 1},
+        {"1 across and 5 down, off the texel centres", 10.5f, 0.5f, 1, 5, 0.01f, 0, 1.01f, 1},
+        {"a part of the texture, 4 across and 3.3 down", 6.5f, 5.5f, 4, 3.3f, 0.25f, 0.2f, 0.75f, 0.9f},
+        {"4 across and 3 down, off pixel edges", 6.1f, 4.9f, 4, 3, 0, 0, 1, 1},
+        {"2.3 across and 2.1 down, off pixel edges", 3.3f, 2.8f, 2.3f, 2.1f, 0, 0, 1, 1},
+        {"flipped upside down", 7.5f, 2.5f, 4, 3.3f, 0, 1, 1, 0},
+        {"flipped left to right", 8.5f, 6.5f, 2, 4, 1, 0, 0, 1},
+        {"past the texture on every side", 5.5f, 4.5f, 4, 4, -0.25f, -0.25f, 1.25f, 1.25f},
+        {"cut by the top and left edges", -13.5f, -9.5f, 4, 3, 0, 0, 1, 1},
+        {"cut by the bottom and right edges", 30.5f, 20.5f, 4, 3.5f, 0, 0, 1, 1},
+        {"the whole target and more", -20.5f, -20.5f, 16, 12, 0, 0, 1, 1},
+    };
+    const uint32_t tints[] = {kWhite, 0xFEFFFFFF, 0xC080FF40};
+    for (const Texels& texture : textures) {
+        const Rig untouched(false, texture);
+        for (const Placement& at : placements) {
+            for (const uint32_t tint : tints) {
+                // A texture one texel across or down drawn 8 times as large
+                // that way, so that every placement shows on the target.
+                const float zoomX = texture.width == 1 ? 8.f : 1.f, zoomY = texture.height == 1 ? 8.f : 1.f;
+                const float w = float(texture.width) * at.sx * zoomX * std::abs(at.u1 - at.u0);
+                const float h = float(texture.height) * at.sy * zoomY * std::abs(at.v1 - at.v0);
+                const SpriteCase c = {at.name, at.x, at.y, at.x + w, at.y + h, at.u0, at.v0, at.u1, at.v1,
+                                      {tint, tint, tint, tint}};
+                for (const bool wrap : {false, true}) {
+                    for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+                        for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
+                            for (const bool wide : {false, true}) {
+                                SCOPED_TRACE(testing::Message()
+                                             << texture.width << "x" << texture.height << ", " << at.name << std::hex
+                                             << " tint " << tint << (wrap ? " wrap" : " clamp")
+                                             << (destBlend == BlendOne ? " additive" : " normal")
+                                             << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
+                                SoftDevice3D::AllowWideSpans(wide);
+                                Rig fast(true, texture), general(false, texture);
+                                for (Rig* rig : {&fast, &general}) {
+                                    SetSampling(*rig, true, wrap, destBlend);
+                                    DrawCase(*rig, c, shape);
+                                }
+                                ExpectSamePixels(fast, general, untouched);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    SoftDevice3D::AllowWideSpans(true);
+}
+
 // Opaque fills on a target of a screen's size: where a fill covers whole
 // rows, it goes out as one run of the rows, long enough to be written by
 // the processor's string store; the pixels are those of the general
