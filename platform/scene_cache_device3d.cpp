@@ -726,7 +726,7 @@ bool SceneCacheDevice3D::DrawsOverItsOwn(bool fromBeginning) const
            int64_t(v.x) + v.width >= target->Width() && int64_t(v.y) + v.height >= target->Height();
 }
 
-bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes) const
+bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes)
 {
     bands.clear();
     boxes.Clear();
@@ -740,9 +740,12 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
         return false;
     const int width = target->Width(), height = target->Height();
     std::vector<std::pair<int, int>> rows;
+    mRowCovered.assign(size_t(height), 0);
+    int coveredRows = 0;
     // The rows a draw may write, as the device marks them: a pixel more
-    // above and two below the vertices (see DrawBounds there); a position
-    // that is not a finite number may write anywhere.
+    // above and two below the vertices (see DrawBounds there). False for a
+    // position that is not a finite number (it may write anywhere) and once
+    // the rows so far reach half the target.
     const auto addRows = [&](const uint8_t* vertices, uint32_t vertexFormat, int count) {
         const size_t size = VertexSize(vertexFormat);
         float left = 0, top = 0, right = 0, bottom = 0;
@@ -762,8 +765,13 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
         if (box.left < box.right && box.top < box.bottom) {
             rows.emplace_back(box.top, box.bottom);
             boxes.Add(box);
+            for (int y = box.top; y < box.bottom; ++y) {
+                coveredRows += mRowCovered[size_t(y)] == 0;
+                mRowCovered[size_t(y)] = 1;
+            }
         }
-        return true;
+        // A scene that moves much (a scrolling one) stops here.
+        return 2 * coveredRows < height;
     };
     size_t start = kBeginKeySize, lastStart = kBeginKeySize;
     for (size_t i = 0; i < mCalls.size(); ++i) {

@@ -178,7 +178,7 @@ private:
     // the last in anything but draws, the target changed since, or the
     // rows are not few enough to pay.
     // `boxes` gets where the differing draws may write, in either scene.
-    bool DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes) const;
+    bool DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes);
     // Whether the open scene's picture owes nothing to the target's pixels
     // before it: from a beginning put back, or a first clear of it all.
     bool DrawsOverItsOwn(bool fromBeginning) const;
@@ -262,6 +262,7 @@ private:
     uint64_t mBanded = 0;
     std::vector<SurfaceRect> mBands;
     ChangedRegion mBoxes;
+    std::vector<uint8_t> mRowCovered;  // by the differing draws, while finding the bands
 };
 
 }  // namespace Platform
