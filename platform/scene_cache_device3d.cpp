@@ -200,10 +200,10 @@ constexpr size_t kMaxBands = 4;
 Viewport3D InBand(const Viewport3D& viewport, const SurfaceRect& band)
 {
     Viewport3D out = viewport;
-    const int top = std::max(viewport.y, band.top);
-    const int bottom = std::min(viewport.y + viewport.height, band.bottom);
-    out.y = top;
-    out.height = std::max(0, bottom - top);
+    const int64_t top = std::max<int64_t>(viewport.y, band.top);
+    const int64_t bottom = std::min<int64_t>(int64_t(viewport.y) + viewport.height, band.bottom);
+    out.y = int(top);
+    out.height = int(std::max<int64_t>(0, bottom - top));
     return out;
 }
 
