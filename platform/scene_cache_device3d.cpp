@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -185,6 +186,26 @@ static_assert((sizeof(ViewportKey) | sizeof(ClearKey) | sizeof(RenderStateKey) |
 static_assert(sizeof(ViewportKey) == 4 + sizeof(Viewport3D) && sizeof(ClearKey) == 8 &&
               sizeof(RenderStateKey) == 12 && sizeof(StageStateKey) == 16 && sizeof(TextureCallKey) == 32 &&
               sizeof(DrawKey) == 16 + 24 * kTextureStages);
+
+// The key's length before the first call: the starting states and textures.
+constexpr size_t kBeginKeySize = sizeof(Device3DState::render) + sizeof(Device3DState::stage) + sizeof(Viewport3D) +
+                                 kTextureStages * sizeof(TextureKey);
+
+// Bands of rows closer than this are drawn as one; past that many bands,
+// the two closest are joined.
+constexpr int kBandGap = 8;
+constexpr size_t kMaxBands = 4;
+
+// The viewport cut to a band of rows (its columns as they were).
+Viewport3D InBand(const Viewport3D& viewport, const SurfaceRect& band)
+{
+    Viewport3D out = viewport;
+    const int64_t top = std::max<int64_t>(viewport.y, band.top);
+    const int64_t bottom = std::min<int64_t>(int64_t(viewport.y) + viewport.height, band.bottom);
+    out.y = int(top);
+    out.height = int(std::max<int64_t>(0, bottom - top));
+    return out;
+}
 
 // Where two byte runs of the length first differ (the length if nowhere).
 size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t length)
@@ -675,6 +696,181 @@ void SceneCacheDevice3D::TakeWrites(const ChangedRegion& before)
         target->MarkChanged(r);
 }
 
+void SceneCacheDevice3D::MarkBoxes(const ChangedRegion& before)
+{
+    Surface* target = GetRenderTarget();
+    // A surface keeping a stretch keeps its picture's changes with its
+    // own: the bands stay marked.
+    if (target == nullptr || target->Deferred() != nullptr) {
+        mWritesKnown = false;
+        return;
+    }
+    // Outside the differing draws' boxes every pixel is what it was.
+    target->ForgetChanged();
+    for (const SurfaceRect& r : before.Rects())
+        target->MarkChanged(r);
+    for (const SurfaceRect& r : mBoxes.Rects())
+        target->MarkChanged(r);
+    // And where it showed the beginning's picture, it still does.
+    if (mWritesKnown)
+        mLastWrites.Add(mBoxes);
+}
+
+bool SceneCacheDevice3D::DrawsOverItsOwn(bool fromBeginning) const
+{
+    if (fromBeginning)
+        return true;
+    const Surface* target = GetRenderTarget();
+    const Viewport3D& v = mBeginState.viewport;
+    return target != nullptr && !mCalls.empty() && mCalls.front().kind == Kind::Clear && v.x <= 0 && v.y <= 0 &&
+           int64_t(v.x) + v.width >= target->Width() && int64_t(v.y) + v.height >= target->Height();
+}
+
+bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes)
+{
+    bands.clear();
+    boxes.Clear();
+    const Surface* target = GetRenderTarget();
+    // Only a device whose pictures repeat exactly, over the picture the
+    // last scene left, and the same number of calls.
+    if (!mHaveLast || target == nullptr || target->PixelsVersion() != mTargetVersion || !mCaps.deterministic ||
+        !mCaps.exactReadBack || mCalls.empty() || mCallKeyEnd.size() != mLastCallKeyEnd.size() ||
+        mKey.size() < kBeginKeySize || mLastKey.size() < kBeginKeySize ||
+        std::memcmp(mKey.data(), mLastKey.data(), kBeginKeySize) != 0)
+        return false;
+    const int width = target->Width(), height = target->Height();
+    std::vector<std::pair<int, int>> rows;
+    mRowCovered.assign(size_t(height), 0);
+    int coveredRows = 0;
+    // The rows a draw may write, as the device marks them: a pixel more
+    // above and two below the vertices (see DrawBounds there). False for a
+    // position that is not a finite number (it may write anywhere) and once
+    // the rows so far reach half the target.
+    const auto addRows = [&](const uint8_t* vertices, uint32_t vertexFormat, int count) {
+        const size_t size = VertexSize(vertexFormat);
+        float left = 0, top = 0, right = 0, bottom = 0;
+        for (int v = 0; v < count; ++v) {
+            float xy[2];
+            std::memcpy(xy, vertices + size_t(v) * size, sizeof xy);
+            if (!std::isfinite(xy[0]) || !std::isfinite(xy[1]))
+                return false;
+            left = v == 0 ? xy[0] : std::min(left, xy[0]);
+            right = v == 0 ? xy[0] : std::max(right, xy[0]);
+            top = v == 0 ? xy[1] : std::min(top, xy[1]);
+            bottom = v == 0 ? xy[1] : std::max(bottom, xy[1]);
+        }
+        const auto cut = [](double v, int hi) { return int(std::clamp(v, 0.0, double(hi))); };
+        const SurfaceRect box{cut(std::floor(double(left)) - 1, width), cut(std::floor(double(top)) - 1, height),
+                              cut(std::ceil(double(right)) + 2, width), cut(std::ceil(double(bottom)) + 2, height)};
+        if (box.left < box.right && box.top < box.bottom) {
+            rows.emplace_back(box.top, box.bottom);
+            boxes.Add(box);
+            for (int y = box.top; y < box.bottom; ++y) {
+                coveredRows += mRowCovered[size_t(y)] == 0;
+                mRowCovered[size_t(y)] = 1;
+            }
+        }
+        // A scene that moves much (a scrolling one) stops here.
+        return 2 * coveredRows < height;
+    };
+    size_t start = kBeginKeySize, lastStart = kBeginKeySize;
+    for (size_t i = 0; i < mCalls.size(); ++i) {
+        const size_t end = mCallKeyEnd[i], lastEnd = mLastCallKeyEnd[i];
+        const bool same = end - start == lastEnd - lastStart &&
+                          std::memcmp(mKey.data() + start, mLastKey.data() + lastStart, end - start) == 0;
+        if (!same) {
+            // Both calls draws; anything else that differs may change
+            // pixels anywhere.
+            const Call& call = mCalls[i];
+            DrawKey last;
+            if (call.kind != Kind::Draw || lastEnd - lastStart < sizeof last)
+                return false;
+            std::memcpy(&last, mLastKey.data() + lastStart, sizeof last);
+            if (last.kind != uint32_t(Kind::Draw) || last.count <= 0 ||
+                lastEnd - lastStart != sizeof last + VertexSize(last.vertexFormat) * size_t(last.count))
+                return false;
+            if (!addRows(mKey.data() + call.vertexOffset, call.vertexFormat, call.count) ||
+                !addRows(mLastKey.data() + lastStart + sizeof last, last.vertexFormat, last.count))
+                return false;
+        }
+        start = end;
+        lastStart = lastEnd;
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : rows) {
+        if (!merged.empty() && r.first <= merged.back().second + kBandGap)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    while (merged.size() > kMaxBands) {
+        size_t closest = 0;
+        for (size_t i = 1; i + 1 < merged.size(); ++i) {
+            if (merged[i + 1].first - merged[i].second < merged[closest + 1].first - merged[closest].second)
+                closest = i;
+        }
+        merged[closest].second = merged[closest + 1].second;
+        merged.erase(merged.begin() + ptrdiff_t(closest) + 1);
+    }
+    int64_t covered = 0;
+    for (const auto& r : merged)
+        covered += r.second - r.first;
+    // Each band draws every call again in its rows: it pays while the
+    // bands stay under half the target.
+    if (2 * covered >= height)
+        return false;
+    for (const auto& r : merged)
+        bands.push_back(SurfaceRect{0, r.first, width, r.second});
+    return true;
+}
+
+D3DResult SceneCacheDevice3D::PassOnInBands(const std::vector<SurfaceRect>& bands, bool fromBeginning)
+{
+    Surface* target = GetRenderTarget();
+    if (fromBeginning) {
+        const int bpp = target->Format().BytesPerPixel();
+        for (const SurfaceRect& r : bands) {
+            SurfaceLock lock;
+            if (target->Lock(lock, &r) != SurfaceCode::Ok) {
+                mWritesKnown = false;
+                return StartPassing();
+            }
+            CopyRect(lock.pixels, size_t(lock.pitch), mBeginning.picture.data(), size_t(mBeginning.pitch), r, bpp);
+            target->Unlock();
+        }
+        ++mReused;
+    } else {
+        mWritesKnown = false;
+    }
+    const size_t putBack = fromBeginning ? mBeginning.calls : 0;
+    D3DResult first = mInner->BeginScene();
+    for (const SurfaceRect& band : bands) {
+        ApplyBeginState();
+        mInner->SetViewport(InBand(mBeginState.viewport, band));
+        for (size_t i = 0; i < mCalls.size(); ++i) {
+            const Call& call = mCalls[i];
+            if (i < putBack && (call.kind == Kind::Draw || call.kind == Kind::Clear))
+                continue;  // their picture is in place
+            const D3DResult r =
+                call.kind == Kind::Viewport ? mInner->SetViewport(InBand(call.viewport, band)) : PassOn(call);
+            if (first == D3DCode::Ok)
+                first = r;
+        }
+    }
+    // The states the scene leaves, the viewport as it set it.
+    if (bands.empty()) {
+        for (const Call& call : mCalls) {
+            if (call.kind != Kind::Draw && call.kind != Kind::Clear)
+                PassOn(call);
+        }
+    }
+    mInner->SetViewport(State().viewport);
+    mCalls.clear();
+    ++mBanded;
+    return first;
+}
+
 void SceneCacheDevice3D::DrawPending()
 {
     if (Hashing()) {
@@ -809,9 +1005,15 @@ D3DResult SceneCacheDevice3D::EndScene()
     const size_t common = afterHashed ? CommonHashedCalls() : CommonCalls();
     D3DResult first;
     const bool fromBeginning = BeginningMatches();
-    bool earned = fromBeginning;
+    // A scene differing from the last only in draws is drawn again where
+    // they lie, when its picture owes nothing to what the target held.
+    const bool banded = !afterHashed && DrawsOverItsOwn(fromBeginning) && DifferingBands(mBands, mBoxes);
+    bool earned = fromBeginning || banded;
     ChangedRegion before;
-    if (fromBeginning) {
+    if (banded) {
+        before = target->Changed();
+        first = PassOnInBands(mBands, fromBeginning);
+    } else if (fromBeginning) {
         first = PassOnFromBeginning(before);
     } else {
         mWritesKnown = false;
@@ -849,7 +1051,9 @@ D3DResult SceneCacheDevice3D::EndScene()
         mIdleScenes = 0;
     mLastCommon = common;
     const D3DResult ended = mInner->EndScene();
-    if (fromBeginning)
+    if (banded)
+        MarkBoxes(before);
+    else if (fromBeginning)
         TakeWrites(before);
     if (first == D3DCode::Ok)
         first = ended;

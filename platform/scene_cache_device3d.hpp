@@ -23,6 +23,16 @@
 // comparison decides: a hash that agrees by chance only costs a kept scene.
 // A still screen that follows changing ones is thus left out from its
 // fourth frame on (two hashed frames that agree, one kept, then left out).
+//
+// A kept scene with as many calls as the last one, over the picture that
+// one left, that differs from it only in some draws gives the same pixels
+// outside the rows those draws cover in either scene, when its picture
+// does not depend on what the target held before it (a beginning whose
+// picture is put back, or a first clear over the whole target). Where those
+// rows are few, the scene is drawn again in them only, each band of rows
+// set as the viewport (the software device starts every row on its own, so
+// a row drawn in a band is the row drawn whole); only the target's pixels
+// in the differing draws' boxes are marked changed.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +80,8 @@ public:
     uint64_t SkippedScenes() const { return mSkipped; }
     // Scenes whose leading calls' picture was put back instead of drawn.
     uint64_t ReusedBeginnings() const { return mReused; }
+    // Scenes drawn again only in the rows where their draws differed.
+    uint64_t BandedScenes() const { return mBanded; }
 
 protected:
     void DoClear(uint32_t) override {}
@@ -160,6 +172,23 @@ private:
     // wrote and gives the target back the changed parts from before.
     void TakeWrites(const ChangedRegion& before);
 
+    // ---- drawing again in bands of rows
+    // The bands of whole rows (a few, sorted, apart) outside which the open
+    // scene gives the picture the last one left: false when it differs from
+    // the last in anything but draws, the target changed since, or the
+    // rows are not few enough to pay.
+    // `boxes` gets where the differing draws may write, in either scene.
+    bool DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes);
+    // Whether the open scene's picture owes nothing to the target's pixels
+    // before it: from a beginning put back, or a first clear of it all.
+    bool DrawsOverItsOwn(bool fromBeginning) const;
+    // Draws the open scene in the bands only, each one its viewport; from
+    // the beginning, its picture is put back in the bands first.
+    D3DResult PassOnInBands(const std::vector<SurfaceRect>& bands, bool fromBeginning);
+    // After a scene drawn in bands: the target marked changed only in the
+    // differing draws' boxes (and where it was before the scene).
+    void MarkBoxes(const ChangedRegion& before);
+
     std::unique_ptr<Device3D> mInner;
     // The textures made here by address, with their serials: an address
     // taken over by a texture from elsewhere shows another serial.
@@ -230,6 +259,10 @@ private:
     std::unique_ptr<Surface> mAside;
     std::vector<uint8_t> mOverBlack;
     uint64_t mReused = 0;
+    uint64_t mBanded = 0;
+    std::vector<SurfaceRect> mBands;
+    ChangedRegion mBoxes;
+    std::vector<uint8_t> mRowCovered;  // by the differing draws, while finding the bands
 };
 
 }  // namespace Platform

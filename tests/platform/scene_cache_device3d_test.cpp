@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -418,7 +419,7 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningRewritesOnlyWhereTheLastScenesLate
     };
     const Step steps[] = {
         {2, false, All}, {4, false, All}, {6, false, All}, {8, false, All},  // the beginning is found
-        {10, false, All},                                                   // first put back: all of it
+        {10, false, SpritePlaces},  // first put back: in the sprite's rows only
         {14, false, SpritePlaces}, {20, false, SpritePlaces},
         {20, false, None},  // the same scene again is left out
         {16, true, All},    {12, false, SpritePlaces},
@@ -490,3 +491,229 @@ TEST(SceneCacheDevice3DTest, OnlyAnExactRepeatableDeviceHasItsBeginningPutBackAn
 }
 
 }  // namespace
+
+// Scenes of 64 x 64 that start with a clear: a shaded background of two
+// triangles, a turned filtered quad, a line, then sprites (each its place,
+// size and diffuse colour, drawn blended with its own texture).
+struct Sprite {
+    float x, y, w, h;
+    uint32_t diffuse = 0xFFFFFFFF;
+};
+struct BandScene {
+    std::vector<Sprite> sprites;
+    uint32_t spriteDestBlend = BlendInvSrcAlpha;
+    bool clearFirst = true;
+};
+
+void DrawBandScene(Device3D& d, Texture3D& background, Texture3D& sprite, const BandScene& scene)
+{
+    ASSERT_EQ(d.BeginScene(), D3DCode::Ok);
+    if (scene.clearFirst)
+        d.Clear(0xFF204060);
+    d.SetRenderState(RenderState::AlphaBlendEnable, scene.clearFirst ? 0 : 1);
+    d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+    d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+    d.SetTexture(0, nullptr);
+    const TLVertex shaded[6] = {{0, 0, 0, 1, 0x80FF0000, 0, 0, 0},   {64, 0, 0, 1, 0x8000FF00, 0, 0, 0},
+                                {0, 64, 0, 1, 0x800000FF, 0, 0, 0},  {64, 0, 0, 1, 0x8000FF00, 0, 0, 0},
+                                {64, 64, 0, 1, 0x80FFFFFF, 0, 0, 0}, {0, 64, 0, 1, 0x800000FF, 0, 0, 0}};
+    ASSERT_EQ(d.DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, shaded, 6), D3DCode::Ok);
+    d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+    d.SetTexture(0, &background);
+    d.SetStageState(0, StageState::MagFilter, FilterLinear);
+    d.SetStageState(0, StageState::MinFilter, FilterLinear);
+    const TLVertex turned[4] = {{30.3f, 3.7f, 0, 1, 0xC0FFFFFF, 0, 0, 0},
+                                {5.1f, 28.9f, 0, 1, 0xC0FFFFFF, 0, 0, 1.3f},
+                                {58.6f, 33.2f, 0, 1, 0xC0FFFFFF, 0, 1.7f, 0},
+                                {33.4f, 60.8f, 0, 1, 0xC0FFFFFF, 0, 1.7f, 1.3f}};
+    ASSERT_EQ(d.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, turned, 4), D3DCode::Ok);
+    d.SetTexture(0, nullptr);
+    const TLVertex line[3] = {{1.5f, 62.5f, 0, 1, 0xFFFFFF00, 0, 0, 0},
+                              {40.2f, 2.5f, 0, 1, 0xFF00FFFF, 0, 0, 0},
+                              {63.5f, 50.5f, 0, 1, 0xFFFF00FF, 0, 0, 0}};
+    ASSERT_EQ(d.DrawPrimitive(PrimitiveType::LineStrip, kFormatTLVertex, line, 3), D3DCode::Ok);
+    d.SetStageState(0, StageState::MagFilter, FilterPoint);
+    d.SetStageState(0, StageState::MinFilter, FilterPoint);
+    d.SetRenderState(RenderState::DestBlend, scene.spriteDestBlend);
+    d.SetTexture(0, &sprite);
+    for (const Sprite& s : scene.sprites) {
+        const TLVertex v[4] = {{s.x, s.y, 0, 1, s.diffuse, 0, 0, 0},
+                               {s.x, s.y + s.h, 0, 1, s.diffuse, 0, 0, 1},
+                               {s.x + s.w, s.y, 0, 1, s.diffuse, 0, 1, 0},
+                               {s.x + s.w, s.y + s.h, 0, 1, s.diffuse, 0, 1, 1}};
+        ASSERT_EQ(d.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, v, 4), D3DCode::Ok);
+    }
+    ASSERT_EQ(d.EndScene(), D3DCode::Ok);
+    d.SyncTarget();
+}
+
+bool InRegion(const ChangedRegion& region, int x, int y)
+{
+    for (const SurfaceRect& r : region.Rects())
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return true;
+    return false;
+}
+
+// The pixels a sprite's draw may write on a 64 x 64 target, as the device
+// marks them: a pixel more above and left, two more below and right.
+SurfaceRect SpriteBox(const Sprite& s)
+{
+    const auto cut = [](double v) { return int(std::clamp(v, 0.0, 64.0)); };
+    return {cut(std::floor(s.x) - 1), cut(std::floor(s.y) - 1), cut(std::ceil(s.x + s.w) + 2),
+            cut(std::ceil(s.y + s.h) + 2)};
+}
+
+// A scene differing from the last one only in draws is drawn again in the
+// rows of those draws: the picture stays a plain device's through every
+// sequence, the target is marked changed only in the differing draws'
+// boxes, and any other difference makes the whole scene drawn as before.
+TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWithAPlainDevicesPicture)
+{
+    const Sprite a{4, 20, 6, 6}, b{40, 44, 5, 7}, tall{20, 2, 6, 40};
+    const auto moved = [](Sprite s, float dx, float dy) {
+        s.x += dx;
+        s.y += dy;
+        return s;
+    };
+    const auto tinted = [](Sprite s, uint32_t diffuse) {
+        s.diffuse = diffuse;
+        return s;
+    };
+    struct Frame {
+        BandScene scene;
+        bool banded;            // drawn again in bands, not whole
+        bool writtenBefore = false;  // a dot written into both targets first
+    };
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+        // Whether the changed region must be exactly the differing sprites'
+        // boxes (old and new places apart), not only hold them.
+        bool exactBoxes;
+    };
+    const Case cases[] = {
+        {"a sprite moving over a still scene",
+         {{{{a}}, false}, {{{moved(a, 9, 0)}}, false}, {{{moved(a, 20, 0)}}, true}, {{{moved(a, 31.5f, 0.5f)}}, true},
+          {{{moved(a, 31.5f, 0.5f)}}, false}, {{{moved(a, 42, 2)}}, true}},
+         true},
+        {"two sprites moving apart",
+         {{{{a, b}}, false},
+          {{{moved(a, -1, -3), moved(b, 2, 3)}}, false},
+          {{{moved(a, -2, -6), moved(b, 4, 6)}}, true},
+          {{{moved(a, -3, -9), moved(b, 6, 9)}}, true}},
+         false},
+        {"a translucent sprite over another moving one",
+         {{{{a, tinted(moved(a, 2, 1), 0x80FFFFFF)}}, false},
+          {{{moved(a, 1, 0), tinted(moved(a, 4, 2), 0x80FFFFFF)}}, false},
+          {{{moved(a, 2, 0), tinted(moved(a, 6, 3), 0x80FFFFFF)}}, true},
+          {{{moved(a, 2.5f, 0.25f), tinted(moved(a, 3, 1), 0x60FFFFFF)}}, true}},
+         false},
+        {"a draw whose vertices change but its box not",
+         {{{{a}}, false}, {{{tinted(a, 0xFFFF8080)}}, false}, {{{tinted(a, 0xFF80FF80)}}, true},
+          {{{tinted(a, 0xC08080FF)}}, true}},
+         false},
+        {"a differing state call",
+         {{{{a}}, false},
+          {{{moved(a, 1, 0)}}, false},
+          {{{moved(a, 1, 0)}}, false},  // left out: the scenes still earn
+          {{{moved(a, 2, 0)}, BlendOne}, false},
+          // The scene before left the other state: this one starts from it.
+          {{{moved(a, 3, 0)}, BlendOne}, false},
+          {{{moved(a, 4, 0)}, BlendOne}, true}},
+         false},
+        {"different call counts",
+         {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0), b}}, false}, {{{moved(a, 3, 0)}}, false},
+          {{{moved(a, 4, 0)}}, true}},
+         false},
+        {"a target written between scenes",
+         {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0)}}, false, true}, {{{moved(a, 3, 0)}}, true}},
+         false},
+        {"a draw over more than half the rows",
+         {{{{tall}}, false}, {{{moved(tall, 1, 0)}}, false}, {{{moved(tall, 2, 0)}}, false}},
+         false},
+        {"a picture that depends on the target's before",
+         {{{{a}, BlendInvSrcAlpha, false}, false},
+          {{{moved(a, 1, 0)}, BlendInvSrcAlpha, false}, false},
+          {{{moved(a, 2, 0)}, BlendInvSrcAlpha, false}, false}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface plainTarget{64, 64, PixelFormat::Xrgb8888()}, cachedTarget{64, 64, PixelFormat::Xrgb8888()};
+        SoftDevice3D plain;
+        SceneCacheDevice3D cached{std::make_unique<SoftDevice3D>()};
+        ASSERT_EQ(plain.SetRenderTarget(&plainTarget), D3DCode::Ok);
+        ASSERT_EQ(cached.SetRenderTarget(&cachedTarget), D3DCode::Ok);
+        const Viewport3D whole{0, 0, 64, 64, 0.0f, 1.0f};
+        ASSERT_EQ(plain.SetViewport(whole), D3DCode::Ok);
+        ASSERT_EQ(cached.SetViewport(whole), D3DCode::Ok);
+        std::shared_ptr<Texture3D> textures[2][2];
+        for (int t = 0; t < 2; ++t) {
+            Device3D& device = t == 0 ? static_cast<Device3D&>(plain) : cached;
+            ASSERT_EQ(device.CreateTexture(8, 8, TextureA8R8G8B8, textures[t][0]), D3DCode::Ok);
+            ASSERT_EQ(device.CreateTexture(8, 8, TextureA8R8G8B8, textures[t][1]), D3DCode::Ok);
+            ASSERT_NO_FATAL_FAILURE(FillPattern(*textures[t][0], 0xB0, 3));
+            ASSERT_NO_FATAL_FAILURE(FillPattern(*textures[t][1], 0xFF, 7));
+            // Transparent corners: a sprite blends over what lies below.
+            TextureLock lock;
+            ASSERT_EQ(textures[t][1]->Lock(lock), D3DCode::Ok);
+            std::memset(lock.pixels, 0, 8);
+            ASSERT_EQ(textures[t][1]->Unlock(), D3DCode::Ok);
+        }
+        const size_t bytes = size_t(cachedTarget.Pitch()) * size_t(cachedTarget.Height());
+        std::vector<uint8_t> last;
+        const BandScene* lastScene = nullptr;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Frame& frame = c.frames[i];
+            if (frame.writtenBefore) {
+                const SurfaceRect dot{30, 30, 33, 33};
+                ASSERT_EQ(plainTarget.ColorFill(&dot, 0xFFFFFF), 0);
+                ASSERT_EQ(cachedTarget.ColorFill(&dot, 0xFFFFFF), 0);
+            }
+            last.assign(cachedTarget.Pixels(), cachedTarget.Pixels() + bytes);
+            cachedTarget.ForgetChanged();  // shown
+            const uint64_t bandedBefore = cached.BandedScenes();
+            ASSERT_NO_FATAL_FAILURE(DrawBandScene(plain, *textures[0][0], *textures[0][1], frame.scene));
+            ASSERT_NO_FATAL_FAILURE(DrawBandScene(cached, *textures[1][0], *textures[1][1], frame.scene));
+            ASSERT_EQ(std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(), bytes), 0);
+            EXPECT_EQ(cached.BandedScenes() - bandedBefore, frame.banded ? 1u : 0u);
+            const ChangedRegion& changed = cachedTarget.Changed();
+            // Whatever the way, every pixel that changed is marked.
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const size_t at = size_t(y) * size_t(cachedTarget.Pitch()) + size_t(x) * 4;
+                    if (std::memcmp(last.data() + at, cachedTarget.Pixels() + at, 4) != 0) {
+                        ASSERT_TRUE(InRegion(changed, x, y)) << x << "," << y;
+                    }
+                }
+            if (frame.banded) {
+                // Marked only in the boxes of the sprites that differ.
+                ChangedRegion boxes;
+                for (size_t s = 0; s < frame.scene.sprites.size(); ++s) {
+                    const Sprite& now = frame.scene.sprites[s];
+                    const Sprite& before = lastScene->sprites[s];
+                    if (std::memcmp(&now, &before, sizeof now) != 0) {
+                        boxes.Add(SpriteBox(now));
+                        boxes.Add(SpriteBox(before));
+                    }
+                }
+                const SurfaceRect bounds = boxes.Bounds();
+                for (const SurfaceRect& r : changed.Rects()) {
+                    EXPECT_TRUE(r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right &&
+                                r.bottom <= bounds.bottom);
+                }
+                if (c.exactBoxes) {
+                    for (int y = 0; y < 64; ++y)
+                        for (int x = 0; x < 64; ++x)
+                            ASSERT_EQ(InRegion(changed, x, y), InRegion(boxes, x, y)) << x << "," << y;
+                }
+            } else if (!frame.writtenBefore && i > 0 && cached.SkippedScenes() == 0) {
+                // Drawn whole: the background marks it all.
+                EXPECT_TRUE(InRegion(changed, 0, 0) && InRegion(changed, 63, 63));
+            }
+            lastScene = &frame.scene;
+        }
+    }
+}
