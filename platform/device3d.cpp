@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -502,6 +503,32 @@ bool SoftDrawsFaster(std::unique_ptr<Device3D> other, const Device3DFactory& mak
     const double softSeconds = TestDrawSeconds(*soft, target);
     soft.reset();
     return softSeconds < otherSeconds;
+}
+
+size_t VertexSize(uint32_t vertexFormat) {
+    switch (vertexFormat) {
+    case kFormatTLVertex: return sizeof(TLVertex);
+    case kFormatTLVertex2: return sizeof(TLVertex2);
+    default: return sizeof(DualTexVertex);
+    }
+}
+
+SurfaceRect DrawBounds(uint32_t vertexFormat, const void* vertices, int count, const SurfaceRect& clip) {
+    const size_t stride = VertexSize(vertexFormat);
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < count; ++i) {
+        float xy[2];
+        std::memcpy(xy, static_cast<const uint8_t*>(vertices) + size_t(i) * stride, sizeof xy);
+        if (!std::isfinite(xy[0]) || !std::isfinite(xy[1]))
+            return clip;
+        minX = i == 0 ? xy[0] : std::min(minX, xy[0]);
+        maxX = i == 0 ? xy[0] : std::max(maxX, xy[0]);
+        minY = i == 0 ? xy[1] : std::min(minY, xy[1]);
+        maxY = i == 0 ? xy[1] : std::max(maxY, xy[1]);
+    }
+    const auto cut = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
+    return {cut(std::floor(minX) - 1, clip.left, clip.right), cut(std::floor(minY) - 1, clip.top, clip.bottom),
+            cut(std::ceil(maxX) + 2, clip.left, clip.right), cut(std::ceil(maxY) + 2, clip.top, clip.bottom)};
 }
 
 }  // namespace Platform

@@ -175,6 +175,14 @@ struct DualTexVertex {
 };
 static_assert(sizeof(DualTexVertex) == 36);
 
+// Bytes a vertex of the layout takes (every layout starts with x, y).
+size_t VertexSize(uint32_t vertexFormat);
+// The pixels a draw call may write: the rectangle around its vertices, a
+// pixel wider on every side (a pixel is drawn when its centre lies inside,
+// a line's pixel is its nearest), cut to the clip. All of the clip when a
+// position is not a finite number.
+SurfaceRect DrawBounds(uint32_t vertexFormat, const void* vertices, int count, const SurfaceRect& clip);
+
 // What a device can do. Every field can be set by a test; the renderer
 // above applies its own clamping and fallback rules to these raw numbers.
 struct Device3DCaps {

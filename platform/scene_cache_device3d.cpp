@@ -17,15 +17,6 @@ Device3DCaps CapsOf(Device3D& device)
     return caps;
 }
 
-size_t VertexSize(uint32_t vertexFormat)
-{
-    switch (vertexFormat) {
-    case kFormatTLVertex: return sizeof(TLVertex);
-    case kFormatTLVertex2: return sizeof(TLVertex2);
-    default: return sizeof(DualTexVertex);
-    }
-}
-
 // ---- the running hash of a scene's calls: the same calls with the same
 // arguments and texture contents give the same value; the exact comparison
 // of kept scenes decides whatever it says.
@@ -742,26 +733,13 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
     std::vector<std::pair<int, int>> rows;
     mRowCovered.assign(size_t(height), 0);
     int coveredRows = 0;
-    // The rows a draw may write, as the device marks them: a pixel more
-    // above and two below the vertices (see DrawBounds there). False for a
-    // position that is not a finite number (it may write anywhere) and once
-    // the rows so far reach half the target.
+    // The rows a draw may write, as the device marks them (DrawBounds).
+    // A position that is not a finite number may write anywhere, so its
+    // box is the whole target; the search stops once the rows so far reach
+    // half the target.
+    const SurfaceRect whole{0, 0, width, height};
     const auto addRows = [&](const uint8_t* vertices, uint32_t vertexFormat, int count) {
-        const size_t size = VertexSize(vertexFormat);
-        float left = 0, top = 0, right = 0, bottom = 0;
-        for (int v = 0; v < count; ++v) {
-            float xy[2];
-            std::memcpy(xy, vertices + size_t(v) * size, sizeof xy);
-            if (!std::isfinite(xy[0]) || !std::isfinite(xy[1]))
-                return false;
-            left = v == 0 ? xy[0] : std::min(left, xy[0]);
-            right = v == 0 ? xy[0] : std::max(right, xy[0]);
-            top = v == 0 ? xy[1] : std::min(top, xy[1]);
-            bottom = v == 0 ? xy[1] : std::max(bottom, xy[1]);
-        }
-        const auto cut = [](double v, int hi) { return int(std::clamp(v, 0.0, double(hi))); };
-        const SurfaceRect box{cut(std::floor(double(left)) - 1, width), cut(std::floor(double(top)) - 1, height),
-                              cut(std::ceil(double(right)) + 2, width), cut(std::ceil(double(bottom)) + 2, height)};
+        const SurfaceRect box = DrawBounds(vertexFormat, vertices, count, whole);
         if (box.left < box.right && box.top < box.bottom) {
             rows.emplace_back(box.top, box.bottom);
             boxes.Add(box);

@@ -2158,31 +2158,6 @@ Clip ViewportClip(const Viewport3D& vp, const Surface& target) {
     return c;
 }
 
-// The pixels a draw call may write: the rectangle around its vertices, a
-// pixel wider on every side (a pixel is drawn when its centre lies inside,
-// a line's pixel is its nearest), cut to the clip. All of the clip when a
-// position is not a finite number.
-SurfaceRect DrawBounds(uint32_t vertexFormat, const void* vertices, int count, const Clip& clip) {
-    const SurfaceRect all{clip.left, clip.top, clip.right, clip.bottom};
-    const size_t stride = vertexFormat == kFormatTLVertex    ? sizeof(TLVertex)
-                          : vertexFormat == kFormatTLVertex2 ? sizeof(TLVertex2)
-                                                             : sizeof(DualTexVertex);
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (int i = 0; i < count; ++i) {
-        float xy[2];
-        std::memcpy(xy, static_cast<const uint8_t*>(vertices) + size_t(i) * stride, sizeof xy);
-        if (!std::isfinite(xy[0]) || !std::isfinite(xy[1]))
-            return all;
-        minX = i == 0 ? xy[0] : std::min(minX, xy[0]);
-        maxX = i == 0 ? xy[0] : std::max(maxX, xy[0]);
-        minY = i == 0 ? xy[1] : std::min(minY, xy[1]);
-        maxY = i == 0 ? xy[1] : std::max(maxY, xy[1]);
-    }
-    const auto cut = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
-    return {cut(std::floor(minX) - 1, clip.left, clip.right), cut(std::floor(minY) - 1, clip.top, clip.bottom),
-            cut(std::ceil(maxX) + 2, clip.left, clip.right), cut(std::ceil(maxY) + 2, clip.top, clip.bottom)};
-}
-
 }  // namespace
 
 void SoftDevice3D::DoClear(uint32_t argb) {
@@ -2198,7 +2173,8 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     if (clip.left >= clip.right || clip.top >= clip.bottom)
         return;
     // Only the pixels around the vertices count as changed.
-    const SurfaceRect writes = DrawBounds(vertexFormat, vertices, count, clip);
+    const SurfaceRect writes =
+        DrawBounds(vertexFormat, vertices, count, SurfaceRect{clip.left, clip.top, clip.right, clip.bottom});
     if (writes.left >= writes.right || writes.top >= writes.bottom)
         return;
     SurfaceLock lock;
