@@ -457,9 +457,8 @@ SurfaceResult Surface::StretchParts(const SurfaceRect& d, Surface& src, const Su
                                     const ChangedRegion& parts, uint64_t& serial)
 {
     DeferredStretch* st = mDeferred.get();
-    const bool samePicture = st != nullptr && !st->lent && serial != 0 && st->serial == serial && st->width == s.Width() &&
-                             st->height == s.Height() && st->to.left == d.left && st->to.top == d.top &&
-                             st->to.right == d.right && st->to.bottom == d.bottom;
+    const bool samePicture = st != nullptr && !st->lent && serial != 0 && st->serial == serial &&
+                             st->SamePlace(s.Width(), s.Height(), d);
     if (!samePicture || !mMayDefer || &src == this || src.mDeferred || !IsValid() || !src.IsValid() ||
         !RectInside(d) || !src.RectInside(s) || !(src.mFormat == mFormat) || mLockCount > 0 || src.mLockCount > 0) {
         const SurfaceResult r = Blt(&d, &src, &s, 0);
@@ -506,9 +505,7 @@ SurfaceResult Surface::StretchLent(const SurfaceRect& d, Surface& frame, const C
     // one out first.
     if (mDeferred && !Contains(d, mDeferred->to))
         Settle();
-    const bool samePlace = mDeferred && mDeferred->width == s.Width() && mDeferred->height == s.Height() &&
-                           mDeferred->to.left == d.left && mDeferred->to.top == d.top &&
-                           mDeferred->to.right == d.right && mDeferred->to.bottom == d.bottom;
+    const bool samePlace = mDeferred && mDeferred->SamePlace(s.Width(), s.Height(), d);
     if (!mDeferred)
         mDeferred = std::make_unique<DeferredStretch>();
     DeferredStretch& st = *mDeferred;

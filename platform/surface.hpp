@@ -132,6 +132,12 @@ struct DeferredStretch {
     uint64_t serial = 0;
 
     const uint8_t* Bytes() const { return lent ? lent : picture.data(); }
+    // A picture of w x h pixels stretched over `d`, as this one is.
+    bool SamePlace(int w, int h, const SurfaceRect& d) const
+    {
+        return width == w && height == h && to.left == d.left && to.top == d.top && to.right == d.right &&
+               to.bottom == d.bottom;
+    }
     size_t Pitch(int bpp) const { return lent ? lentPitch : size_t(width) * size_t(bpp); }
 };
 
