@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/pixel_bytes.hpp"
+#include "platform/word_fill.hpp"
 
 namespace Platform {
 
@@ -306,6 +307,7 @@ SurfaceResult Surface::LockToRead(SurfaceLock& out)
 
 SurfaceResult Surface::HandOutLock(SurfaceLock& out)
 {
+    SettleFill();
     ++mLockCount;
     out.pixels = mPixels.data();
     out.pitch = mPitch;
@@ -345,6 +347,7 @@ uint32_t Surface::PixelAt(int x, int y) const
 {
     if (!IsValid() || x < 0 || y < 0 || x >= mWidth || y >= mHeight)
         return 0;
+    SettleFill();
     const int bpp = mFormat.BytesPerPixel();
     if (mDeferred) {
         const DeferredStretch& st = *mDeferred;
@@ -362,6 +365,7 @@ uint32_t Surface::PixelAt(int x, int y) const
 
 void Surface::AllowDeferredStretch(bool allowed)
 {
+    SettleFill();
     mMayDefer = allowed;
     if (!allowed)
         Settle();
@@ -418,6 +422,7 @@ bool Surface::DeferStretch(const SurfaceRect& d, const Surface& src, const Surfa
 {
     if (src.mDeferred)
         return false;
+    src.SettleFill();
     // A stretch that leaves part of the earlier one showing carries that
     // one out first.
     if (mDeferred && !Contains(d, mDeferred->to))
@@ -465,6 +470,7 @@ SurfaceResult Surface::StretchParts(const SurfaceRect& d, Surface& src, const Su
         serial = r == SurfaceCode::Ok && mDeferred ? mDeferred->serial : 0;
         return r;
     }
+    src.SettleFill();
     // Parts drawn over the stretch (a cursor) show the picture again, as
     // after a whole stretch.
     for (const SurfaceRect& c : st->current)
@@ -505,6 +511,8 @@ SurfaceResult Surface::StretchLent(const SurfaceRect& d, Surface& frame, const C
     // one out first.
     if (mDeferred && !Contains(d, mDeferred->to))
         Settle();
+    // The frame is read where it lies from here on.
+    frame.SettleFill();
     const bool samePlace = mDeferred && mDeferred->SamePlace(s.Width(), s.Height(), d);
     if (!mDeferred)
         mDeferred = std::make_unique<DeferredStretch>();
@@ -576,6 +584,8 @@ SurfaceResult Surface::Blt(const SurfaceRect* dstRect, Surface* src, const Surfa
     }
     Settle(&d);
     src->Settle(&s);
+    SettleFill();
+    src->SettleFill();
 
     // A copy within one surface reads from a snapshot of the source rows so
     // that overlapping areas come out as if copied through a temporary.
@@ -603,6 +613,7 @@ SurfaceResult Surface::ColorFill(const SurfaceRect* dstRect, uint32_t pixel)
     if (mLockCount > 0)
         return SurfaceCode::SurfaceBusy;
     Settle(&d);
+    SettleFill();
     Touched();
     const int bpp = mFormat.BytesPerPixel();
     for (int y = d.top; y < d.bottom; ++y) {
@@ -615,10 +626,54 @@ SurfaceResult Surface::ColorFill(const SurfaceRect* dstRect, uint32_t pixel)
     return SurfaceCode::Ok;
 }
 
+bool Surface::DeferFill(const PendingFill& fill)
+{
+    if (!IsValid() || mMayDefer || mDeferred || !RectInside(fill.rect))
+        return false;
+    SettleFill();
+    Touched();
+    MarkChanged(fill.rect);
+    mFill = fill;
+    return true;
+}
+
+bool Surface::TakeFill(PendingFill& out)
+{
+    if (!mFill)
+        return false;
+    out = *mFill;
+    mFill.reset();
+    return true;
+}
+
+void Surface::SettleFill() const
+{
+    if (!mFill)
+        return;
+    const PendingFill fill = *mFill;
+    mFill.reset();
+    // The kept fill already counts as written: carrying it out changes
+    // nothing anyone can see.
+    uint8_t* const base = const_cast<uint8_t*>(mPixels.data());
+    const int bpp = mFormat.BytesPerPixel();
+    const SurfaceRect& d = fill.rect;
+    for (int y = d.top; y < d.bottom; ++y) {
+        uint8_t* row = base + size_t(y) * size_t(mPitch);
+        if (bpp == 4) {
+            FillWords(reinterpret_cast<uint32_t*>(row) + d.left, size_t(d.Width()), fill.pixel);
+            continue;
+        }
+        for (int x = d.left; x < d.right; ++x)
+            StorePixel(row + size_t(x) * bpp, bpp, fill.pixel);
+    }
+}
+
 SurfaceResult Surface::Flip() { return IsValid() ? SurfaceCode::NotFlippable : SurfaceCode::InvalidObject; }
 
 void Surface::SwapPixels(Surface& other)
 {
+    SettleFill();
+    other.SettleFill();
     mPixels.swap(other.mPixels);
     mDeferred.swap(other.mDeferred);
     std::swap(mVersion, other.mVersion);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Platform {
@@ -141,6 +142,13 @@ struct DeferredStretch {
     size_t Pitch(int bpp) const { return lent ? lentPitch : size_t(width) * size_t(bpp); }
 };
 
+// A fill recorded instead of done: every pixel of `rect` set to `pixel`, a
+// value of the surface's layout.
+struct PendingFill {
+    SurfaceRect rect;
+    uint32_t pixel = 0;
+};
+
 // Copies rectangle r between two pictures of one layout (pitches in bytes).
 void CopyRect(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, const SurfaceRect& r, int bpp);
 // Takes into `picture`, a copy of `from`'s picture kept by whoever showed
@@ -221,6 +229,21 @@ public:
     // format; same rules as Blt.
     SurfaceResult ColorFill(const SurfaceRect* dstRect, uint32_t pixel);
 
+    // A fill of fill.rect (inside the surface) kept instead of done, so
+    // that a drawer covering it can write what drawing over it comes to
+    // in one pass. It counts as written at once (a new version, a changed
+    // part) and is carried out before anything else reads or writes the
+    // pixels: a lock, a blit or fill, Pixels(), PixelAt, a flip, a lent
+    // stretch. A fill already kept is carried out first. Surfaces that are
+    // shown (those that may defer a stretch) keep none: false, nothing kept.
+    bool DeferFill(const PendingFill& fill);
+    // Hands the kept fill over (false: there is none) to a drawer about to
+    // lock the surface, which then writes it, or what drawing over it comes
+    // to, under that lock, or gives what is left back with DeferFill.
+    bool TakeFill(PendingFill& out);
+    // Carries out a kept fill now.
+    void SettleFill() const;
+
     // Primary surfaces with a back buffer swap the two and show the result;
     // other surfaces return NotFlippable.
     virtual SurfaceResult Flip();
@@ -229,7 +252,11 @@ public:
     // Pixel access for presenting (no lock involved). With a deferred
     // stretch (below), the pixels inside its rectangle are current only in
     // its listed parts: presenters read both.
-    const uint8_t* Pixels() const { return mPixels.data(); }
+    const uint8_t* Pixels() const
+    {
+        SettleFill();
+        return mPixels.data();
+    }
     uint32_t PixelAt(int x, int y) const;
 
     // A surface whose content is shown rather than read (the screen and its
@@ -280,6 +307,9 @@ private:
     uint32_t mKey = 0;
     bool mMayDefer = false;
     std::unique_ptr<DeferredStretch> mDeferred;
+    // A fill kept by DeferFill; carrying it out leaves what the surface
+    // holds as it was, so reads that only look may do it.
+    mutable std::optional<PendingFill> mFill;
     uint64_t mVersion = 0;
     ChangedRegion mChanged;
     // Some lock of the open nest may write.

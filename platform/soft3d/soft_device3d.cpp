@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -120,6 +121,10 @@ struct Pipeline {
     bool fastSpans = true;  // off: every pixel goes through ShadePixel
     bool halfTexelMeans = true;  // off: sprites on texel corners go as filtered runs
     bool blendPlanes = true;     // off: texel runs blend without the texture's blend planes
+    // A fill the target is owed (see Surface::DeferFill), handed to a draw
+    // of one rectangle that may cover it; null for other draws, which find
+    // it written.
+    std::optional<PendingFill>* owed = nullptr;
 };
 
 Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const PixelFormat& target) {
@@ -1752,6 +1757,95 @@ bool WholeFixedSteps(double unitA, double unitB, int x0, int x1) {
            std::abs(x0) < (1 << 20) && std::abs(x1) < (1 << 20);
 }
 
+// Every pixel of r set to the 32-bit value `pixel`, as it stands.
+void FillRows(const Target& t, const SurfaceRect& r, uint32_t pixel) {
+    uint8_t* start = t.pixels + size_t(r.top) * size_t(t.pitch) + size_t(r.left) * 4;
+    const size_t n = size_t(r.Width()), rows = size_t(r.Height());
+    if (size_t(t.pitch) == n * 4) {
+        FillWords(reinterpret_cast<uint32_t*>(start), n * rows, pixel);
+        return;
+    }
+    for (size_t y = 0; y < rows; ++y)
+        FillWords(reinterpret_cast<uint32_t*>(start + y * size_t(t.pitch)), n, pixel);
+}
+
+// Writes the fill the target is owed, before anything is drawn over it.
+void PayOwedFill(const Target& t, std::optional<PendingFill>& owed) {
+    if (!owed)
+        return;
+    FillRows(t, owed->rect, owed->pixel);
+    owed.reset();
+}
+
+SurfaceRect Overlap(const SurfaceRect& a, const SurfaceRect& b) {
+    const SurfaceRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                        std::min(a.bottom, b.bottom)};
+    return r.left < r.right && r.top < r.bottom ? r : SurfaceRect{};
+}
+
+bool Covers(const SurfaceRect& outer, const SurfaceRect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+// A rectangle whose every row samples one colour (a.uniform: each pixel
+// gets what UniformSpan gives it), drawn over the fill the target is owed:
+// over the fill's one value each row comes to one value too, worked out on
+// a few pixels by UniformSpan itself and written across the part of the row
+// the fill covers; the rest of the rectangle is drawn as usual. Of the fill,
+// the largest part the rectangle leaves stays owed, the others are written.
+// The two overlap.
+void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, int x0, int x1, int yStart,
+                         int yEnd) {
+    std::optional<PendingFill>& owed = *p.owed;
+    const PendingFill fill = *owed;
+    const SurfaceRect drawn{x0, yStart, x1, yEnd};
+    const SurfaceRect in = Overlap(drawn, fill.rect);
+    const SurfaceRect& f = fill.rect;
+    const SurfaceRect left[] = {{f.left, f.top, f.right, in.top},
+                                {f.left, in.bottom, f.right, f.bottom},
+                                {f.left, in.top, in.left, in.bottom},
+                                {in.right, in.top, f.right, in.bottom}};
+    owed.reset();
+    int64_t largest = 0;
+    for (const SurfaceRect& r : left) {
+        const int64_t area = int64_t(std::max(r.Width(), 0)) * std::max(r.Height(), 0);
+        if (area == 0)
+            continue;
+        if (area <= largest) {
+            FillRows(t, r, fill.pixel);
+            continue;
+        }
+        if (owed)
+            PayOwedFill(t, owed);
+        owed = PendingFill{r, fill.pixel};
+        largest = area;
+    }
+    uint32_t lastTexel = 0, colour = 0;
+    bool known = false;
+    for (int y = yStart; y < yEnd; ++y) {
+        if (y < in.top || y >= in.bottom) {
+            DrawSpan(t, p, a, y, x0, x1);
+            continue;
+        }
+        const uint32_t texel = SampleOneValueRows(p.stage[0], FixedAt(a.tv[0], x0, double(y)), a.linear[0]);
+        if (!known || texel != lastTexel) {
+            uint32_t over[8];
+            std::fill(std::begin(over), std::end(over), fill.pixel);
+            UniformSpan(over, 8, a.uniformBlend, texel, a.flat);
+            colour = over[0];
+            lastTexel = texel;
+            known = true;
+        }
+        FillWords(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + in.left,
+                  size_t(in.Width()), colour);
+        if (x0 < in.left)
+            DrawSpan(t, p, a, y, x0, in.left);
+        if (in.right < x1)
+            DrawSpan(t, p, a, y, in.right, x1);
+    }
+}
+
 // Two triangles (corners in drawing order) sharing the diagonal p-q of an
 // axis-aligned rectangle, with u and w its other corners, drawn by a span loop with the same planes, so
 // that each row can go as one span. Exactly the pixels of the two triangles
@@ -1811,11 +1905,34 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                     !SameFixedValues(a.tv[0], b.tv[0], x0, x1, yStart, yEnd)))
         return false;
     UseFilters(p, a);
+    const SurfaceRect drawn{x0, yStart, x1, yEnd};
+    const bool replaces = filled && a.fill == FillSpan<FillMode::Replace>;
+    if (p.owed && *p.owed && Overlap(drawn, (**p.owed).rect).Width() > 0) {
+        // The target is owed a fill here: an opaque fill over all of it
+        // (below) and a rectangle of uniform rows draw without it; anything
+        // else finds it written. A draw beside it leaves it owed.
+        if (!replaces || !Covers(drawn, (**p.owed).rect)) {
+            if (a.uniform && a.tv[0].b == 0) {
+                DrawUniformOverFill(t, p, a, x0, x1, yStart, yEnd);
+                return true;
+            }
+            PayOwedFill(t, *p.owed);
+        }
+    }
     if (filled) {
         // One colour for every pixel: the rows one after the other, or as
         // one run where they follow each other in memory without a gap.
         const Color4& f = a.flat;
         const uint32_t colour = uint32_t(f.a) << 24 | uint32_t(f.r) << 16 | uint32_t(f.g) << 8 | uint32_t(f.b);
+        if (p.owed && replaces) {
+            // Left to the target, which keeps it for the next draw (see
+            // Surface::DeferFill); the value Replace writes. The target keeps
+            // one fill: one this does not cover is written first.
+            if (*p.owed && !Covers(drawn, (**p.owed).rect))
+                PayOwedFill(t, *p.owed);
+            *p.owed = PendingFill{drawn, colour & 0x00FFFFFF};
+            return true;
+        }
         uint8_t* start = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
         const int n = x1 - x0, rows = yEnd - yStart;
         if (int64_t(t.pitch) == int64_t(n) * 4 && int64_t(n) * rows <= INT32_MAX) {
@@ -2092,8 +2209,11 @@ bool DrawTrianglePair(const Target& t, Pipeline& p, const Clip& clip, const RVer
     }
     if (shared != 2 || onlyA < 0 || onlyB < 0)
         return false;
-    return DrawRectangle(t, p, clip, a, b, a[onlyA], a[(onlyA + 1) % 3], a[(onlyA + 2) % 3], b[onlyB]) ||
-           DrawTriangleRows(t, p, clip, a, b);
+    if (DrawRectangle(t, p, clip, a, b, a[onlyA], a[(onlyA + 1) % 3], a[(onlyA + 2) % 3], b[onlyB]))
+        return true;
+    if (p.owed)
+        PayOwedFill(t, *p.owed);
+    return DrawTriangleRows(t, p, clip, a, b);
 }
 
 // ---- lines ---------------------------------------------------------------------
@@ -2147,6 +2267,12 @@ SoftDevice3D::SoftDevice3D(const Device3DCaps& caps) : Device3D(caps) {}
 
 void SoftDevice3D::AllowWideSpans(bool allowed) { gWideSpansAllowed.store(allowed); }
 
+D3DResult SoftDevice3D::EndScene() {
+    if (mTarget)
+        mTarget->SettleFill();
+    return Device3D::EndScene();
+}
+
 namespace {
 
 Clip ViewportClip(const Viewport3D& vp, const Surface& target) {
@@ -2177,15 +2303,47 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
         DrawBounds(vertexFormat, vertices, count, SurfaceRect{clip.left, clip.top, clip.right, clip.bottom});
     if (writes.left >= writes.right || writes.top >= writes.bottom)
         return;
+    // A fill the target keeps instead of doing (left by an earlier draw)
+    // becomes this draw's to write, unless the draw stays clear of it; then
+    // it is only held (the lock would carry it out) and given back.
+    std::optional<PendingFill> owed, held;
+    if (mTarget->Format().BytesPerPixel() == 4) {
+        PendingFill taken;
+        if (mTarget->TakeFill(taken)) {
+            if (Overlap(writes, taken.rect).Width() > 0)
+                owed = taken;
+            else
+                held = taken;
+        }
+    }
+    const auto giveBack = [&](std::optional<PendingFill>& fill, const Target* t) {
+        if (fill && !mTarget->DeferFill(*fill) && t)
+            PayOwedFill(*t, fill);
+    };
     SurfaceLock lock;
-    if (mTarget->Lock(lock, &writes) != SurfaceCode::Ok)
+    if (mTarget->Lock(lock, &writes) != SurfaceCode::Ok) {
+        giveBack(owed, nullptr);
+        giveBack(held, nullptr);
         return;
+    }
     const Target target{lock.pixels, lock.pitch, lock.format.BytesPerPixel()};
     Pipeline pipeline = BuildPipeline(mState, vertexFormat, lock.format);
     pipeline.fastSpans = mFastSpans;
     pipeline.halfTexelMeans = mHalfTexelMeans;
     pipeline.blendPlanes = mBlendPlanes;
     const auto vertex = [&](int i) { return ReadVertex(vertexFormat, vertices, i); };
+    // One rectangle may draw over the owed fill, or leave a fill of its own
+    // to the target; whatever else is drawn finds the owed fill written.
+    const bool oneRectangle = target.bytes == 4 && ((type == PrimitiveType::TriangleList && count == 6) ||
+                                                    (type != PrimitiveType::LineStrip && count == 4));
+    if (oneRectangle)
+        pipeline.owed = &owed;
+    else
+        PayOwedFill(target, owed);
+    const auto payOwed = [&] {
+        PayOwedFill(target, owed);
+        pipeline.owed = nullptr;
+    };
 
     switch (type) {
     case PrimitiveType::LineStrip:
@@ -2202,6 +2360,7 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
                     continue;
                 }
             }
+            payOwed();
             DrawTriangle(target, pipeline, clip, a[0], a[1], a[2]);
             i += 3;
         }
@@ -2209,8 +2368,10 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     case PrimitiveType::TriangleStrip:
         if (count == 4) {
             const RVertex v[4] = {vertex(0), vertex(1), vertex(2), vertex(3)};
-            if (DrawRectangle(target, pipeline, clip, {v[0], v[1], v[2]}, {v[1], v[2], v[3]}, v[0], v[1], v[2], v[3]) ||
-                DrawTriangleRows(target, pipeline, clip, {v[0], v[1], v[2]}, {v[1], v[2], v[3]}))
+            if (DrawRectangle(target, pipeline, clip, {v[0], v[1], v[2]}, {v[1], v[2], v[3]}, v[0], v[1], v[2], v[3]))
+                break;
+            payOwed();
+            if (DrawTriangleRows(target, pipeline, clip, {v[0], v[1], v[2]}, {v[1], v[2], v[3]}))
                 break;
         }
         for (int i = 0; i + 2 < count; ++i)
@@ -2220,8 +2381,10 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
         const RVertex centre = vertex(0);
         if (count == 4) {
             const RVertex v1 = vertex(1), v2 = vertex(2), v3 = vertex(3);
-            if (DrawRectangle(target, pipeline, clip, {centre, v1, v2}, {centre, v2, v3}, v1, centre, v2, v3) ||
-                DrawTriangleRows(target, pipeline, clip, {centre, v1, v2}, {centre, v2, v3}))
+            if (DrawRectangle(target, pipeline, clip, {centre, v1, v2}, {centre, v2, v3}, v1, centre, v2, v3))
+                break;
+            payOwed();
+            if (DrawTriangleRows(target, pipeline, clip, {centre, v1, v2}, {centre, v2, v3}))
                 break;
         }
         for (int i = 1; i + 1 < count; ++i)
@@ -2229,6 +2392,11 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
         break;
     }
     }
+    // What is still owed stays with the target for the next draw, unless
+    // the target is one that does every fill at once. The two fills lie
+    // apart: the target keeping one carries out the other.
+    giveBack(owed, &target);
+    giveBack(held, &target);
     mTarget->Unlock();
 }
 

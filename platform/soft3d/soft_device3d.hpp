@@ -33,6 +33,10 @@ public:
     // that allow it; off, 4. Tests check both.
     static void AllowWideSpans(bool allowed);
 
+    // A fill this device left to its target (see Surface::DeferFill) is
+    // carried out by the end of the scene at the latest.
+    D3DResult EndScene() override;
+
 protected:
     void DoClear(uint32_t argb) override;
     void DoDraw(PrimitiveType type, uint32_t vertexFormat, const void* vertices, int count) override;

@@ -908,4 +908,155 @@ TEST(SoftDevice3DTest, ADrawMarksOnlyThePixelsAroundItsVertices) {
     }
 }
 
+// An opaque fill is left to the target and written only where what comes
+// next needs it; a quad of one value a row drawn over it writes what
+// blending over the fill comes to. Through sequences of a fill and draws
+// over it, beside it and over part of it, the target ends with the pixels
+// of the general pipeline, which does every fill at once; where a fill is
+// still kept, and what of it, is checked along the way.
+TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWhateverIsDrawnOverIt) {
+    Texels bands{kTexW, kTexH, {}};
+    const uint32_t alphas[] = {255, 0, 254, 128, 1, 255, 77, 0, 200};
+    for (int y = 0; y < kTexH; ++y)
+        for (int x = 0; x < kTexW; ++x)
+            bands.argb.push_back(alphas[y % 9] << 24 | uint32_t(y * 10) << 16 | uint32_t(255 - y * 7) << 8 |
+                                 uint32_t(y * 37 & 255));
+    enum class Kind { Fill, Blended, Bands, Added, Sprite, Line, Turned, Kept, EndScene };
+    struct Step {
+        Kind kind;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        uint32_t colour = kWhite;
+        SurfaceRect kept{};  // Kept: what the target keeps (empty: nothing)
+    };
+    constexpr float kL = -0.5f, kT = -0.5f, kR = kW - 0.5f, kB = kH - 0.5f;
+    const uint32_t sky = 0xFEFFFFFF, tint = 0xC080FF40, black = 0xFF000000;
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a sky of two quads side by side over a fill of the whole target",
+         {{Kind::Fill, kL, kT, kR, kB, black},
+          {.kind = Kind::Kept, .kept = {0, 0, kW, kH}},
+          {Kind::Bands, kL, kT, 30.5f, kB, sky},
+          {.kind = Kind::Kept, .kept = {31, 0, kW, kH}},
+          {Kind::Bands, 30.5f, kT, kR, kB, sky},
+          {Kind::Kept},
+          {Kind::Sprite, 10.5f, 12.5f, 42.5f, 36.5f}}},
+        {"bands over the middle of a fill, sprites over and beside what is left",
+         {{Kind::Fill, kL, kT, kR, kB, 0xFF336699},
+          {Kind::Bands, 10.5f, 8.5f, 50.5f, 40.5f, tint},
+          {.kind = Kind::Kept, .kept = {0, 41, kW, kH}},
+          {Kind::Sprite, 60.5f, 2.5f, 70.5f, 20.5f},
+          {Kind::Sprite, 5.5f, 38.5f, 30.5f, 60.5f},
+          {Kind::Kept}}},
+        {"bands beside a fill of part of the target, then added over its edge",
+         {{Kind::Fill, 20.5f, 10.5f, 60.5f, 50.5f, black},
+          {Kind::Bands, kL, kT, 15.5f, kB, sky},
+          {.kind = Kind::Kept, .kept = {21, 11, 61, 51}},
+          {Kind::Added, 10.5f, 5.5f, 40.5f, 30.5f, tint},
+          {.kind = Kind::Kept, .kept = {21, 31, 61, 51}},
+          {Kind::EndScene},
+          {Kind::Kept}}},
+        {"a fill over a fill, bands of every alpha over both, a blended fill",
+         {{Kind::Fill, 20.5f, 10.5f, 60.5f, 50.5f, 0xFF102030},
+          {Kind::Fill, kL, kT, kR, kB, 0xFFE0D0C0},
+          {.kind = Kind::Kept, .kept = {0, 0, kW, kH}},
+          {Kind::Bands, kL, kT, kR, 30.5f, kWhite},
+          {Kind::Blended, 5.5f, 35.5f, 70.5f, 55.5f, 0x80FF0000},
+          {Kind::Bands, kL, 30.5f, kR, kB, tint}}},
+        {"a line and a turned sprite over a fill",
+         {{Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Line, 3, 60, 75, 4},
+          {Kind::Kept},
+          {Kind::Fill, 10.5f, 10.5f, 70.5f, 50.5f, 0xFF445566},
+          {Kind::Turned, 20.5f, 20.5f, 52.5f, 44.5f},
+          {Kind::Bands, kL, kT, kR, kB, sky}}},
+        {"two fills side by side",
+         {{Kind::Fill, kL, kT, 20.5f, kB, 0xFF102030},
+          {Kind::Fill, 20.5f, kT, kR, kB, black},
+          {.kind = Kind::Kept, .kept = {21, 0, kW, kH}},
+          {Kind::Bands, kL, kT, kR, kB, sky}}},
+        {"a fill of part of a fill",
+         {{Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Fill, 20.5f, 10.5f, 60.5f, 50.5f, 0xFF445566},
+          {.kind = Kind::Kept, .kept = {21, 11, 61, 51}},
+          {Kind::Bands, kL, kT, kR, kB, sky}}},
+    };
+    const Rig untouched(false, bands);
+    for (const auto& c : cases) {
+        for (const Shape shape : {Shape::Strip, Shape::List}) {
+            SCOPED_TRACE(testing::Message() << c.name << kShapeNames[int(shape)]);
+            Rig fast(true, bands), general(false, bands);
+            for (Rig* rig : {&fast, &general}) {
+                SetSampling(*rig, true, false, BlendInvSrcAlpha);
+                // Sprites of a texture whose rows are not of one value.
+                std::shared_ptr<Texture3D> sprite;
+                ASSERT_EQ(rig->device.CreateTexture(kTexW, kTexH, TextureA8R8G8B8, sprite), D3DCode::Ok);
+                TextureLock lock;
+                ASSERT_EQ(sprite->Lock(lock), D3DCode::Ok);
+                const std::vector<uint32_t> texels = SpriteTexels(false);
+                for (int y = 0; y < kTexH; ++y)
+                    std::memcpy(lock.pixels + y * lock.pitch, &texels[size_t(y * kTexW)], size_t(kTexW) * 4);
+                sprite->Unlock();
+                for (size_t i = 0; i < c.steps.size(); ++i) {
+                    const Step& s = c.steps[i];
+                    SCOPED_TRACE(testing::Message() << "step " << i << (rig == &fast ? " fast" : " general"));
+                    SoftDevice3D& device = rig->device;
+                    const auto quad = [&](uint32_t colour) {
+                        const SpriteCase q{"", s.x0, s.y0, s.x1, s.y1, 0, 0, 1, 1, {colour, colour, colour, colour},
+                                           s.kind == Kind::Turned ? 0.4f : 0.0f};
+                        DrawCase(*rig, q, shape);
+                    };
+                    device.SetTexture(0, s.kind == Kind::Fill || s.kind == Kind::Blended || s.kind == Kind::Line
+                                             ? nullptr
+                                         : s.kind == Kind::Sprite || s.kind == Kind::Turned ? sprite.get()
+                                                                                            : rig->texture.get());
+                    device.SetRenderState(RenderState::DestBlend, s.kind == Kind::Added ? BlendOne : BlendInvSrcAlpha);
+                    switch (s.kind) {
+                    case Kind::Fill:
+                    case Kind::Blended:
+                    case Kind::Bands:
+                    case Kind::Added:
+                    case Kind::Sprite:
+                    case Kind::Turned: quad(s.colour); break;
+                    case Kind::Line: {
+                        const TLVertex line[] = {{s.x0, s.y0, 0, 1, 0xFF20C040, 0, 0, 0},
+                                                 {s.x1, s.y1, 0, 1, 0xFF20C040, 0, 0, 0}};
+                        ASSERT_EQ(device.DrawPrimitive(PrimitiveType::LineStrip, kFormatTLVertex, line, 2), D3DCode::Ok);
+                        break;
+                    }
+                    case Kind::Kept: {
+                        if (rig != &fast)
+                            break;
+                        PendingFill kept;
+                        const bool keeps = rig->target.TakeFill(kept);
+                        ASSERT_EQ(keeps, s.kept.right > s.kept.left);
+                        if (!keeps)
+                            break;
+                        EXPECT_EQ(kept.rect.left, s.kept.left);
+                        EXPECT_EQ(kept.rect.top, s.kept.top);
+                        EXPECT_EQ(kept.rect.right, s.kept.right);
+                        EXPECT_EQ(kept.rect.bottom, s.kept.bottom);
+                        ASSERT_TRUE(rig->target.DeferFill(kept));
+                        break;
+                    }
+                    case Kind::EndScene:
+                        ASSERT_EQ(device.EndScene(), D3DCode::Ok);
+                        ASSERT_EQ(device.BeginScene(), D3DCode::Ok);
+                        break;
+                    }
+                }
+            }
+            int differing = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    if (fast.target.PixelAt(x, y) != general.target.PixelAt(x, y) && ++differing <= 4)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " fast " << std::hex << fast.target.PixelAt(x, y)
+                                      << " general " << general.target.PixelAt(x, y);
+            EXPECT_EQ(differing, 0);
+            EXPECT_NE(PixelsOf(general.target), PixelsOf(const_cast<Rig&>(untouched).target));
+        }
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // present (after a flip, since the picture shown before it).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -189,6 +190,135 @@ TEST(Surface, EveryWriterMarksWhatItMayHaveWrittenAndNothingElse)
                     ASSERT_TRUE(RegionCovers(s.Changed(), x, y)) << "changed unmarked at " << x << "," << y;
                 }
     }
+}
+
+// A fill kept for later counts as written at once and is what every
+// reader and writer of the surface finds, as if it had been done then: the
+// same operation on a surface filled at once gives the same pixels. Handed
+// over, it is the taker's to write; shown surfaces keep none.
+TEST(Surface, AFillKeptForLaterIsWhatEveryReaderAndWriterFinds)
+{
+    const SurfaceRect kept{3, 2, 17, 9}, spot{12, 6, 19, 11};
+    const uint32_t fill = 0x00203040;
+    struct Case {
+        const char* what;
+        // Does something with s (sprite at hand) and gives what it read.
+        std::function<std::vector<uint32_t>(Surface& s, Surface& sprite)> use;
+    };
+    const auto copyOut = [](Surface& s) {
+        Surface out(20, 12, PixelFormat::Xrgb8888());
+        EXPECT_EQ(out.Blt(nullptr, &s, nullptr, 0), 0);
+        return PixelsRead(out);
+    };
+    const Case cases[] = {
+        {"pixel by pixel", [](Surface& s, Surface&) { return PixelsRead(s); }},
+        {"the pixels as they lie",
+         [](Surface& s, Surface&) {
+             const uint8_t* p = s.Pixels();
+             std::vector<uint32_t> out(size_t(s.Pitch() / 4) * size_t(s.Height()));
+             std::memcpy(out.data(), p, out.size() * 4);
+             return out;
+         }},
+        {"a lock to read",
+         [](Surface& s, Surface&) {
+             SurfaceLock lock;
+             EXPECT_EQ(s.LockToRead(lock), 0);
+             std::vector<uint32_t> out(size_t(lock.pitch / 4) * size_t(lock.height));
+             std::memcpy(out.data(), lock.pixels, out.size() * 4);
+             EXPECT_EQ(s.Unlock(), 0);
+             return out;
+         }},
+        {"a lock that writes one pixel",
+         [](Surface& s, Surface&) {
+             SurfaceLock lock;
+             const SurfaceRect one{4, 3, 5, 4};
+             EXPECT_EQ(s.Lock(lock, &one), 0);
+             lock.pixels[3 * lock.pitch + 4 * 4] = 0x99;
+             EXPECT_EQ(s.Unlock(), 0);
+             return PixelsRead(s);
+         }},
+        {"a copy out of it", [&](Surface& s, Surface&) { return copyOut(s); }},
+        {"a copy onto part of it",
+         [&](Surface& s, Surface& sprite) {
+             const SurfaceRect to{5, 5, 9, 9};
+             EXPECT_EQ(s.Blt(&to, &sprite, nullptr, 0), 0);
+             return PixelsRead(s);
+         }},
+        {"a copy within it",
+         [&](Surface& s, Surface&) {
+             const SurfaceRect from{2, 1, 8, 5}, to{13, 7, 19, 11};
+             EXPECT_EQ(s.Blt(&to, &s, &from, 0), 0);
+             return PixelsRead(s);
+         }},
+        {"a fill over part of it",
+         [&](Surface& s, Surface&) {
+             EXPECT_EQ(s.ColorFill(&spot, 0x00FF00), 0);
+             return PixelsRead(s);
+         }},
+        {"another fill kept after it",
+         [&](Surface& s, Surface&) {
+             EXPECT_TRUE(s.DeferFill({spot, 0x0000FF}));
+             return PixelsRead(s);
+         }},
+        {"lent to a screen that stretches it",
+         [&](Surface& s, Surface&) {
+             auto presenter = std::make_shared<RegionPresenter>();
+             PrimarySurface screen(40, 24, PixelFormat::Xrgb8888(), false, presenter);
+             EXPECT_EQ(screen.StretchLent({0, 0, 40, 24}, s, ChangedRegion{}), 0);
+             std::vector<uint32_t> shown;
+             presenter->kept.ToArgb(shown);
+             return shown;
+         }},
+    };
+    const auto prepare = [](Surface& s) {
+        for (int y = 0; y < 12; ++y) {
+            const SurfaceRect row{0, y, 20, y + 1};
+            ASSERT_EQ(s.ColorFill(&row, uint32_t(y * 0x10101 + 5)), 0);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface s(20, 12, PixelFormat::Xrgb8888()), done(20, 12, PixelFormat::Xrgb8888());
+        Surface sprite(4, 4, PixelFormat::Xrgb8888());
+        ASSERT_EQ(sprite.ColorFill(nullptr, 0xABCDEF), 0);
+        prepare(s);
+        prepare(done);
+        ASSERT_EQ(done.ColorFill(&kept, fill), 0);
+        s.ForgetChanged();
+        const uint64_t version = s.PixelsVersion();
+        ASSERT_TRUE(s.DeferFill({kept, fill}));
+        EXPECT_NE(s.PixelsVersion(), version);
+        EXPECT_TRUE(SameBounds(s.Changed().Bounds(), kept));
+        const std::vector<uint32_t> read = c.use(s, sprite), expected = c.use(done, sprite);
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(PixelsRead(s), PixelsRead(done));
+        PendingFill none;
+        EXPECT_FALSE(s.TakeFill(none)) << "carried out, not kept twice";
+    }
+
+    // Handed over: nothing written, the taker has it; settled at once when
+    // none is kept does nothing.
+    Surface s(20, 12, PixelFormat::Xrgb8888());
+    prepare(s);
+    const std::vector<uint32_t> before = PixelsRead(s);
+    ASSERT_TRUE(s.DeferFill({kept, fill}));
+    PendingFill taken;
+    ASSERT_TRUE(s.TakeFill(taken));
+    EXPECT_TRUE(SameBounds(taken.rect, kept));
+    EXPECT_EQ(taken.pixel, fill);
+    s.SettleFill();
+    EXPECT_EQ(PixelsRead(s), before);
+
+    // Refused: a rectangle outside the surface, a surface that is shown or
+    // may hold a stretch for its presenter.
+    EXPECT_FALSE(s.DeferFill({{-1, 0, 4, 4}, fill}));
+    EXPECT_FALSE(s.DeferFill({{0, 0, 21, 4}, fill}));
+    EXPECT_FALSE(s.DeferFill({{4, 4, 4, 6}, fill}));
+    PrimarySurface screen(20, 12, PixelFormat::Xrgb8888(), true, {});
+    EXPECT_FALSE(screen.DeferFill({kept, fill}));
+    ASSERT_NE(screen.BackBuffer(), nullptr);
+    EXPECT_FALSE(screen.BackBuffer()->DeferFill({kept, fill}));
+    EXPECT_EQ(PixelsRead(s), before);
 }
 
 TEST(PrimarySurface, EachPresentSendsWhatChangedSinceTheLastAndAStillFrameSendsNothing)
