@@ -2394,9 +2394,10 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     }
     // What is still owed stays with the target for the next draw, unless
     // the target is one that does every fill at once. The two fills lie
-    // apart: the target keeping one carries out the other.
-    giveBack(owed, &target);
+    // apart: the target keeps one and carries out the other, so the one
+    // this draw may have left goes last.
     giveBack(held, &target);
+    giveBack(owed, &target);
     mTarget->Unlock();
 }
 
