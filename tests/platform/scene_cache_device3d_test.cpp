@@ -399,7 +399,10 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
 // puts the beginning's picture back only where that scene's later calls
 // wrote, so the frame changes only there; anything drawn on the target
 // between scenes brings the whole picture back. The pictures equal a plain
-// device's throughout.
+// device's throughout. These scenes differ from the last only in the
+// sprite's draw, so each is drawn again in the sprite's rows (the picture
+// put back there); for scenes that cannot be, see
+// APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhereTheLastScenesLaterCallsWrote.
 TEST(SceneCacheDevice3DTest, APutBackBeginningRewritesOnlyWhereTheLastScenesLaterCallsWrote)
 {
     BeginningDevices devices;
@@ -794,8 +797,9 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
         // After four frames of a moving over the beginning, which find it.
         std::vector<Frame> frames;
     };
-    // Sprites whose boxes lie 13 rows apart: each few rows, but the bands
-    // closer than the gap the cache joins cover more than half the rows.
+    // Five small sprites 13 rows apart: their boxes cover under half the
+    // rows, but the gaps between them are narrow enough for their bands to
+    // be drawn as one, over most of the target.
     const auto row = [&](float x) {
         std::vector<Sprite> sprites;
         for (float y : {1.0f, 14.0f, 27.0f, 40.0f, 53.0f})
