@@ -399,7 +399,10 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
 // puts the beginning's picture back only where that scene's later calls
 // wrote, so the frame changes only there; anything drawn on the target
 // between scenes brings the whole picture back. The pictures equal a plain
-// device's throughout.
+// device's throughout. These scenes differ from the last only in the
+// sprite's draw, so each is drawn again in the sprite's rows (the picture
+// put back there); for scenes that cannot be, see
+// APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhereTheLastScenesLaterCallsWrote.
 TEST(SceneCacheDevice3DTest, APutBackBeginningRewritesOnlyWhereTheLastScenesLaterCallsWrote)
 {
     BeginningDevices devices;
@@ -714,6 +717,248 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
                 EXPECT_TRUE(InRegion(changed, 0, 0) && InRegion(changed, 63, 63));
             }
             lastScene = &frame.scene;
+        }
+    }
+}
+
+namespace {
+
+// Scenes of 64 x 64 with a beginning worth putting back (a background
+// drawn without blending over the whole target, a translucent band over
+// it) and later calls: sprites, the first one drawn with the usual blend
+// and the others with `blend`, which is set back at the scene's end so that
+// every scene starts from the same states.
+struct LaterCalls {
+    std::vector<Sprite> sprites;
+    uint32_t blend = BlendInvSrcAlpha;
+};
+
+void DrawPutBackScene(Device3D& d, Texture3D& background, Texture3D& sprite, const LaterCalls& later)
+{
+    const auto rect = [&](const Sprite& s) {
+        const TLVertex v[4] = {{s.x, s.y, 0, 1, s.diffuse, 0, 0, 0},
+                               {s.x, s.y + s.h, 0, 1, s.diffuse, 0, 0, 1},
+                               {s.x + s.w, s.y, 0, 1, s.diffuse, 0, 1, 0},
+                               {s.x + s.w, s.y + s.h, 0, 1, s.diffuse, 0, 1, 1}};
+        ASSERT_EQ(d.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, v, 4), D3DCode::Ok);
+    };
+    ASSERT_EQ(d.BeginScene(), D3DCode::Ok);
+    d.SetRenderState(RenderState::AlphaBlendEnable, 0);
+    d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+    d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+    d.SetTexture(0, &background);
+    ASSERT_NO_FATAL_FAILURE(rect(Sprite{0, 0, 64, 64}));
+    d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+    ASSERT_NO_FATAL_FAILURE(rect(Sprite{0, 24, 64, 16, 0x80FFFFFF}));
+    d.SetTexture(0, &sprite);
+    for (size_t i = 0; i < later.sprites.size(); ++i) {
+        ASSERT_NO_FATAL_FAILURE(rect(later.sprites[i]));
+        if (i == 0)
+            d.SetRenderState(RenderState::DestBlend, later.blend);
+    }
+    d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+    ASSERT_EQ(d.EndScene(), D3DCode::Ok);
+    d.SyncTarget();
+}
+
+}  // namespace
+
+// A scene that starts with the kept beginning but cannot be drawn again in
+// bands (another number of calls than the last scene, a state call that
+// differs, a draw over more than half the rows, bands that join over half
+// of them) has the beginning's picture put back before its later calls.
+// Once the target holds a scene drawn from the beginning, the picture goes
+// back only where that scene's later calls wrote: the frame is marked
+// changed only there and where the new later calls write, and its pixels
+// equal a plain device's.
+TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhereTheLastScenesLaterCallsWrote)
+{
+    // How a frame's scene reaches the target.
+    enum Way {
+        Whole,          // drawn whole, nothing put back
+        PutBackAll,     // the beginning's picture put back over all the target
+        PutBackWrites,  // put back only where the last scene's later calls wrote
+        Banded,         // drawn again in the rows of its differing draws
+        LeftOut,        // the same scene as the last: not drawn
+    };
+    const Sprite a{4, 6, 6, 6}, b{40, 46, 5, 7}, c{50, 4, 8, 8}, tall{20, 10, 6, 40};
+    const auto at = [](Sprite s, float x, float y) {
+        s.x = x;
+        s.y = y;
+        return s;
+    };
+    struct Frame {
+        LaterCalls later;
+        Way way;
+        bool writtenBefore = false;  // a dot written into both targets first
+    };
+    struct Case {
+        const char* what;
+        // After four frames of a moving over the beginning, which find it.
+        std::vector<Frame> frames;
+    };
+    // Five small sprites 13 rows apart: their boxes cover under half the
+    // rows, but the gaps between them are narrow enough for their bands to
+    // be drawn as one, over most of the target.
+    const auto row = [&](float x) {
+        std::vector<Sprite> sprites;
+        for (float y : {1.0f, 14.0f, 27.0f, 40.0f, 53.0f})
+            sprites.push_back(Sprite{x, y, 4, 2});
+        return sprites;
+    };
+    const Case cases[] = {
+        {"another number of calls than the last scene",
+         {{{{at(a, 8, 6), b}}, PutBackAll},
+          {{{at(a, 9, 6)}}, PutBackWrites},  // b's place goes back too
+          {{{at(a, 10, 7), b, c}}, PutBackWrites},
+          {{{at(a, 10, 7), c}}, PutBackWrites},
+          {{{at(a, 10, 7), c}}, LeftOut},
+          {{{at(a, 10, 7), c, b}}, PutBackWrites},
+          {{{at(a, 11, 7)}}, PutBackWrites}}},
+        {"a state call that differs",
+         {{{{at(a, 8, 6), b}, BlendOne}, PutBackAll},
+          {{{at(a, 8, 6), b}}, PutBackWrites},
+          {{{at(a, 8, 6), at(b, 30, 50)}, BlendOne}, PutBackWrites},
+          {{{at(a, 9, 6), at(b, 30, 50)}, BlendOne}, Banded},
+          {{{at(a, 9, 6), at(b, 30, 50)}}, PutBackWrites}}},
+        {"a draw over more than half the rows",
+         {{{{tall}}, PutBackAll},
+          {{{at(tall, 22, 10)}}, PutBackWrites},
+          {{{at(tall, 23, 14)}}, PutBackWrites},
+          {{{at(a, 8, 6)}}, PutBackWrites},  // the tall one's rows go back
+          {{{at(tall, 40, 12)}}, PutBackWrites}}},
+        {"bands that join over half the rows",
+         {{{row(8)}, PutBackAll},
+          {{row(9)}, PutBackWrites},
+          {{row(11)}, PutBackWrites},
+          {{{at(a, 30, 30)}}, PutBackWrites}}},
+        // A scene drawn in bands keeps where its differing draws wrote
+        // with the last scene's writes; one whose writes were not known
+        // leaves them unknown, and the next scene puts all of it back.
+        {"scenes drawn in bands between",
+         {{{{at(a, 8, 6)}}, Banded},
+          {{{at(a, 9, 6), b}}, PutBackAll},
+          {{{at(a, 12, 8), at(b, 42, 44)}}, Banded},
+          {{{at(a, 14, 8), at(b, 44, 44)}}, Banded},
+          {{{at(c, 50, 30)}}, PutBackWrites},  // a's and b's banded places go back
+          {{{at(c, 50, 30), b}}, PutBackWrites}}},
+        {"the target written between scenes",
+         {{{{at(a, 8, 6), b}}, PutBackAll},
+          {{{at(a, 9, 6)}}, PutBackWrites},
+          {{{at(a, 10, 6), b}}, PutBackAll, true},
+          {{{at(a, 11, 6)}}, PutBackWrites}}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        Surface plainTarget{64, 64, PixelFormat::Xrgb8888()}, cachedTarget{64, 64, PixelFormat::Xrgb8888()};
+        SoftDevice3D plain;
+        SceneCacheDevice3D cached{std::make_unique<SoftDevice3D>()};
+        ASSERT_EQ(plain.SetRenderTarget(&plainTarget), D3DCode::Ok);
+        ASSERT_EQ(cached.SetRenderTarget(&cachedTarget), D3DCode::Ok);
+        const Viewport3D whole{0, 0, 64, 64, 0.0f, 1.0f};
+        ASSERT_EQ(plain.SetViewport(whole), D3DCode::Ok);
+        ASSERT_EQ(cached.SetViewport(whole), D3DCode::Ok);
+        std::shared_ptr<Texture3D> textures[2][2];  // [plain, cached][background, sprite]
+        for (int t = 0; t < 2; ++t) {
+            Device3D& device = t == 0 ? static_cast<Device3D&>(plain) : cached;
+            ASSERT_EQ(device.CreateTexture(8, 8, TextureA8R8G8B8, textures[t][0]), D3DCode::Ok);
+            ASSERT_EQ(device.CreateTexture(8, 8, TextureA8R8G8B8, textures[t][1]), D3DCode::Ok);
+            ASSERT_NO_FATAL_FAILURE(FillPattern(*textures[t][0], 0xFF, 3));
+            ASSERT_NO_FATAL_FAILURE(FillPattern(*textures[t][1], 0xC0, 7));
+            // A transparent row: a sprite blends over what lies below.
+            TextureLock lock;
+            ASSERT_EQ(textures[t][1]->Lock(lock), D3DCode::Ok);
+            std::memset(lock.pixels, 0, 32);
+            ASSERT_EQ(textures[t][1]->Unlock(), D3DCode::Ok);
+        }
+        const auto boxesOf = [](const LaterCalls& later) {
+            ChangedRegion boxes;
+            for (const Sprite& s : later.sprites)
+                boxes.Add(SpriteBox(s));
+            return boxes;
+        };
+
+        std::vector<Frame> frames;
+        for (float x : {0.0f, 1.0f, 2.0f, 3.0f})
+            frames.push_back(Frame{{{at(a, x, 6)}}, Whole});
+        frames.insert(frames.end(), cs.frames.begin(), cs.frames.end());
+        const size_t bytes = size_t(cachedTarget.Pitch()) * size_t(cachedTarget.Height());
+        std::vector<uint8_t> last;
+        // Where the target may differ from the beginning's picture, as far
+        // as the frames so far tell: the sprites drawn since it was put
+        // back over all of it.
+        ChangedRegion notBeginning;
+        bool known = false;
+        const LaterCalls* lastLater = nullptr;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Frame& frame = frames[i];
+            if (frame.writtenBefore) {
+                const SurfaceRect dot{30, 30, 33, 33};
+                ASSERT_EQ(plainTarget.ColorFill(&dot, 0xFFFFFF), 0);
+                ASSERT_EQ(cachedTarget.ColorFill(&dot, 0xFFFFFF), 0);
+            }
+            last.assign(cachedTarget.Pixels(), cachedTarget.Pixels() + bytes);
+            cachedTarget.ForgetChanged();  // shown
+            const uint64_t reused = cached.ReusedBeginnings(), banded = cached.BandedScenes(),
+                           skipped = cached.SkippedScenes();
+            ASSERT_NO_FATAL_FAILURE(DrawPutBackScene(plain, *textures[0][0], *textures[0][1], frame.later));
+            ASSERT_NO_FATAL_FAILURE(DrawPutBackScene(cached, *textures[1][0], *textures[1][1], frame.later));
+            ASSERT_EQ(std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(), bytes), 0);
+
+            const Way way = frame.way;
+            const bool putBack = way == PutBackAll || way == PutBackWrites || way == Banded;
+            EXPECT_EQ(cached.ReusedBeginnings() - reused, putBack ? 1u : 0u);
+            EXPECT_EQ(cached.BandedScenes() - banded, way == Banded ? 1u : 0u);
+            EXPECT_EQ(cached.SkippedScenes() - skipped, way == LeftOut ? 1u : 0u);
+
+            const ChangedRegion& changed = cachedTarget.Changed();
+            // Whatever the way, every pixel that changed is marked.
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const size_t px = size_t(y) * size_t(cachedTarget.Pitch()) + size_t(x) * 4;
+                    if (std::memcmp(last.data() + px, cachedTarget.Pixels() + px, 4) != 0) {
+                        ASSERT_TRUE(InRegion(changed, x, y)) << x << "," << y;
+                    }
+                }
+            // And nothing beyond where the way may write.
+            ChangedRegion mayWrite;
+            switch (way) {
+            case Whole:
+            case PutBackAll: mayWrite.Add(SurfaceRect{0, 0, 64, 64}); break;
+            case PutBackWrites:
+                ASSERT_TRUE(known) << "the table expects writes the frames before do not make known";
+                mayWrite = notBeginning;
+                mayWrite.Add(boxesOf(frame.later));
+                break;
+            case Banded:
+                mayWrite = boxesOf(*lastLater);
+                mayWrite.Add(boxesOf(frame.later));
+                break;
+            case LeftOut: break;
+            }
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    if (InRegion(changed, x, y)) {
+                        ASSERT_TRUE(InRegion(mayWrite, x, y)) << x << "," << y;
+                    }
+                }
+            if (way == Whole || way == PutBackAll) {
+                EXPECT_EQ(changed.Area(), 64 * 64);
+            }
+
+            switch (way) {
+            case Whole: known = false; break;
+            case PutBackAll:
+            case PutBackWrites:
+                notBeginning = boxesOf(frame.later);
+                known = true;
+                break;
+            case Banded: notBeginning.Add(boxesOf(frame.later)); break;
+            case LeftOut: break;
+            }
+            if (way != LeftOut)
+                lastLater = &frame.later;
         }
     }
 }
