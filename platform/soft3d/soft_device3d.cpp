@@ -1359,7 +1359,13 @@ struct Triangle {
     bool longOnLeft = false;
 };
 
-bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, RVertex v2, Triangle& tri) {
+// A triangle's attribute planes and what follows from them alone: whether
+// it is shaded (gouraud) and its constant diffuse channels, whether its
+// specular adds anything, and for its first `stages` texture stages the
+// texture planes and whether they are filtered. False where the corners
+// make no triangle.
+bool SetUpPlanes(const Pipeline& p, const RVertex& v0, const RVertex& v1, const RVertex& v2, int stages,
+                 Triangle& tri) {
     const double det = (double(v1.x) - v0.x) * (double(v2.y) - v0.y) - (double(v2.x) - v0.x) * (double(v1.y) - v0.y);
     if (det == 0.0 || !std::isfinite(det))
         return false;
@@ -1378,7 +1384,7 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
         for (int i = 0; i < 3; ++i)
             tri.spec[i] = MakePlane(v0, v1, v2, 1.0, SpecR + i, det);
     }
-    for (int i = 0; i < kTextureStages; ++i) {
+    for (int i = 0; i < stages; ++i) {
         const StageSetup& s = p.stage[i];
         if (!s.active)
             continue;
@@ -1397,6 +1403,17 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
                                       std::fabs(spec[1].a) + std::fabs(spec[1].b) + std::fabs(spec[1].c) +
                                       std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
                                   0.0);
+    return true;
+}
+
+// A triangle's planes, then the span loops its pipeline takes. Whether it
+// draws (its result) and which loops it takes (fill, fast, run, filtered,
+// rect, pair) follow from the pipeline, the target's bytes and, of the
+// planes, from the diffuse planes, `specular` and stage 0's `linear` alone.
+bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, RVertex v2, Triangle& tri) {
+    if (!SetUpPlanes(p, v0, v1, v2, kTextureStages, tri))
+        return false;
+    const Plane* diff = tri.diff;
     const FastBlend fastMode = tri.specular || !p.fastSpans ? FastBlend::None : FastPathBlend(p, targetBytes);
     tri.fastDtx = ToFixed(tri.tu[0].b);
     tri.fastDty = ToFixed(tri.tv[0].b);
@@ -1868,21 +1885,32 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     const bool uOnQ = u.x == qv.x && u.y == pv.y && w.x == pv.x && w.y == qv.y;
     if (!uOnP && !uOnQ)
         return false;
+    // The second triangle is only compared with the first: of it only the
+    // planes are made (stage 0's texture planes, the only ones compared).
+    // The rectangle is drawn with the first's span loops, so both must take
+    // the same ones. The loops a triangle takes, and whether it draws at
+    // all, follow from its diffuse planes, `specular` and stage 0's `linear`
+    // alone (see SetUpTriangle), with the pipeline and the target the same
+    // for both: where those are equal, the second's loops are the first's.
+    // Where they are not, the loops were never both the same ones a
+    // rectangle needs: diffuse planes or `linear` that differ fail the
+    // comparison anyway, and where one triangle has specular and the other
+    // not, the one with it has no fill and no sprite loop.
     Triangle a, b;
     if (!SetUpTriangle(p, t.bytes, first[0], first[1], first[2], a) ||
-        !SetUpTriangle(p, t.bytes, second[0], second[1], second[2], b))
+        !SetUpPlanes(p, second[0], second[1], second[2], 1, b))
         return false;
-    // The fill needs only one colour, the sprite loops one diffuse colour too.
-    const bool filled = a.fill && b.fill;
-    if (!filled && !(a.fast && b.fast && !a.gouraud && !b.gouraud))
-        return false;
-    // The same span loops with the same diffuse planes; the texture planes
-    // are checked below, where the rows and columns are known.
+    // The same diffuse planes; the texture planes are checked below, where
+    // the rows and columns are known.
     const auto same = [](const Plane& x, const Plane& y) { return x.a == y.a && x.b == y.b && x.c == y.c; };
     for (int i = 0; i < 4; ++i)
         if (!same(a.diff[i], b.diff[i]))
             return false;
-    if (a.linear[0] != b.linear[0] || a.fill != b.fill || a.fast != b.fast || a.run != b.run)
+    if (a.specular != b.specular || a.linear[0] != b.linear[0])
+        return false;
+    // The fill needs only one colour, the sprite loops one diffuse colour too.
+    const bool filled = a.fill != nullptr;
+    if (!filled && !(a.fast && !a.gouraud))
         return false;
     const RVertex& top = pv.y < qv.y ? pv : qv;
     const RVertex& bottom = pv.y < qv.y ? qv : pv;
