@@ -1156,32 +1156,28 @@ template <bool Reverse, bool Wide>
 void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                 const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
                 int count, int h, const Color4& tint) {
-    int done = 0;
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide) {
         PlanesRectAvx2<Reverse>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks, checkStep, count, h,
                                 uint32_t(tint.a));
-        done = count & ~7;
+        return;
     }
 #else
     (void)rowChecks;
     (void)checkStep;
 #endif
-    if (done == count)
-        return;
     constexpr ptrdiff_t dir = Reverse ? -1 : 1;
     for (int j = 0; j < h; ++j, dst += dstPitch) {
         uint32_t* row = reinterpret_cast<uint32_t*>(dst);
         const ptrdiff_t rowAt = j * texelPitch;
-        int i = done;
+        int i = 0;
 #if defined(__SSE2__)
-        const ptrdiff_t at = rowAt + dir * i;
         if (rowChecks[j * checkStep] != 0)
-            i += PlanesSpanT<OpsSse2, Reverse, true>(row + i, texels + at, planeA + at, planeB + at, count - i,
-                                                     uint32_t(tint.a));
+            i = PlanesSpanT<OpsSse2, Reverse, true>(row, texels + rowAt, planeA + rowAt, planeB + rowAt, count,
+                                                    uint32_t(tint.a));
         else
-            i += PlanesSpanT<OpsSse2, Reverse, false>(row + i, texels + at, planeA + at, planeB + at, count - i,
-                                                      uint32_t(tint.a));
+            i = PlanesSpanT<OpsSse2, Reverse, false>(row, texels + rowAt, planeA + rowAt, planeB + rowAt, count,
+                                                     uint32_t(tint.a));
 #endif
         for (; i < count; ++i)
             FastPixel<FastBlend::Normal, true>(row[i], texels[rowAt + dir * i], tint);
