@@ -82,30 +82,34 @@ struct PartStepAvx2 {
     [[gnu::always_inline]] bool All(__m256i m) const { return O::AllTrue(O::Or(m, past)); }
 };
 
+// One row of PlanesRectAvx2: its whole steps, then its last count & 7
+// pixels as one step.
+template <bool Reverse, bool Checked>
+[[gnu::always_inline]] inline void PlanesRowAvx2(uint32_t* row, const uint32_t* texels, const uint32_t* planeA,
+                                                 const uint32_t* planeB, int count,
+                                                 const PlanesConstantsT<OpsAvx2>& c,
+                                                 const PartStepAvx2<Reverse>& part) {
+    const WholeStepT<OpsAvx2, Reverse> whole;
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        PlanesStepT<OpsAvx2, Reverse, Checked>(row, texels, planeA, planeB, i, c, whole);
+    if (i < count)
+        PlanesStepT<OpsAvx2, Reverse, Checked>(row, texels, planeA, planeB, i, c, part);
+}
+
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
                     int count, int h, uint32_t tintAlpha) {
-    using O = OpsAvx2;
-    const PlanesConstantsT<O> c(tintAlpha);
-    const WholeStepT<O, Reverse> whole;
+    const PlanesConstantsT<OpsAvx2> c(tintAlpha);
     const PartStepAvx2<Reverse> part(count & 7);
-    const int wholeCount = count & ~7;
-    // The row's whole steps, then its last count & 7 pixels as one step.
-    const auto drawRow = [&]<bool Checked>(uint32_t* row, ptrdiff_t at) {
-        int i = 0;
-        for (; i < wholeCount; i += 8)
-            PlanesStepT<O, Reverse, Checked>(row, texels + at, planeA + at, planeB + at, i, c, whole);
-        if (i < count)
-            PlanesStepT<O, Reverse, Checked>(row, texels + at, planeA + at, planeB + at, i, c, part);
-    };
     for (int j = 0; j < h; ++j, dst += dstPitch) {
         const ptrdiff_t at = j * texelPitch;
         uint32_t* row = reinterpret_cast<uint32_t*>(dst);
         if (rowChecks[j * checkStep] != 0)
-            drawRow.template operator()<true>(row, at);
+            PlanesRowAvx2<Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, part);
         else
-            drawRow.template operator()<false>(row, at);
+            PlanesRowAvx2<Reverse, false>(row, texels + at, planeA + at, planeB + at, count, c, part);
     }
 }
 
