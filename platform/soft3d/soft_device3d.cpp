@@ -490,14 +490,21 @@ constexpr SpanBlend SpanBlendOf(FastBlend mode) {
 
 std::atomic<bool> gWideSpansAllowed{true};
 
-// The 8-pixel kernels where the processor has them and they are allowed.
-bool WideSpans() {
 #if ORVO_SOFT_SPANS_AVX2
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported && gWideSpansAllowed.load(std::memory_order_relaxed);
+// Whether the processor has the 8-pixel kernels, asked once at start (a
+// draw before that, from another start-up step, takes the 4-pixel ones,
+// which give the same pixels), so that the span loops a draw picks need
+// only a flag each.
+const bool gWideSpansSupported = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// The 8-pixel kernels where the processor has them and they are allowed.
+inline bool WideSpans() {
+#if ORVO_SOFT_SPANS_AVX2
+    return gWideSpansSupported && gWideSpansAllowed.load(std::memory_order_relaxed);
 #else
     return false;
 #endif
@@ -1277,7 +1284,10 @@ struct Plane {
     double a = 0, b = 0, c = 0;
 };
 
-Plane MakePlane(const RVertex& v0, const RVertex& v1, const RVertex& v2, double scale, int attr, double det) {
+// Inlined: a triangle's set-up makes nine of these, most of them of one
+// value at every corner, whose check is only a few instructions.
+[[gnu::always_inline]] inline Plane MakePlane(const RVertex& v0, const RVertex& v1, const RVertex& v2, double scale,
+                                              int attr, double det) {
     const double x0 = v0.x, y0 = v0.y;
     const double d1 = (double(v1.attr[attr]) - v0.attr[attr]) * scale;
     const double d2 = (double(v2.attr[attr]) - v0.attr[attr]) * scale;
