@@ -319,6 +319,36 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
     SoftDevice3D::AllowWideSpans(true);
 }
 
+// A sprite quad whose specular colour is not black at one corner only: the
+// triangle holding that corner adds specular, the other, of the same
+// diffuse and texture planes, adds none, so the two are not one rectangle
+// drawn by one span loop. With specular on, for that corner at each place
+// and the quad sent every way, the span loops give the pixels of the
+// general pipeline.
+TEST(SoftDevice3DTest, AQuadWithSpecularInOneTriangleGivesThePixelsOfTheGeneralPipeline) {
+    const Rig untouched(false);
+    for (int lit = 0; lit < 4; ++lit) {
+        for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
+            SCOPED_TRACE(testing::Message() << "specular at corner " << lit << kShapeNames[int(shape)]);
+            TLVertex strip[] = {
+                {4, 5, 0, 1, kWhite, 0, 0, 0},
+                {4, 5 + kTexH, 0, 1, kWhite, 0, 0, 1},
+                {4 + kTexW, 5, 0, 1, kWhite, 0, 1, 0},
+                {4 + kTexW, 5 + kTexH, 0, 1, kWhite, 0, 1, 1},
+            };
+            strip[lit].specular = 0xFF60A0E0;
+            Rig fast(true), general(false);
+            for (Rig* rig : {&fast, &general}) {
+                rig->device.SetRenderState(RenderState::SpecularEnable, 1);
+                SetSampling(*rig, true, false, BlendInvSrcAlpha);
+                ASSERT_EQ(DrawQuad(rig->device, strip, shape), D3DCode::Ok);
+                rig->device.SyncTarget();
+            }
+            ExpectSamePixels(fast, general, untouched);
+        }
+    }
+}
+
 // Sprites drawn 1:1 on texel corners sample the texture's half-texel
 // means, which are kept with the texture, as are the blend planes made of
 // them on a second draw: after its texels change, and when the addressing
