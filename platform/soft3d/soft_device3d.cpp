@@ -490,14 +490,21 @@ constexpr SpanBlend SpanBlendOf(FastBlend mode) {
 
 std::atomic<bool> gWideSpansAllowed{true};
 
-// The 8-pixel kernels where the processor has them and they are allowed.
-bool WideSpans() {
 #if ORVO_SOFT_SPANS_AVX2
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported && gWideSpansAllowed.load(std::memory_order_relaxed);
+// Whether the processor has the 8-pixel kernels, asked once at start (a
+// draw before that, from another start-up step, takes the 4-pixel ones,
+// which give the same pixels), so that the span loops a draw picks need
+// only a flag each.
+const bool gWideSpansSupported = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// The 8-pixel kernels where the processor has them and they are allowed.
+inline bool WideSpans() {
+#if ORVO_SOFT_SPANS_AVX2
+    return gWideSpansSupported && gWideSpansAllowed.load(std::memory_order_relaxed);
 #else
     return false;
 #endif
@@ -1156,32 +1163,28 @@ template <bool Reverse, bool Wide>
 void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                 const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
                 int count, int h, const Color4& tint) {
-    int done = 0;
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide) {
         PlanesRectAvx2<Reverse>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks, checkStep, count, h,
                                 uint32_t(tint.a));
-        done = count & ~7;
+        return;
     }
 #else
     (void)rowChecks;
     (void)checkStep;
 #endif
-    if (done == count)
-        return;
     constexpr ptrdiff_t dir = Reverse ? -1 : 1;
     for (int j = 0; j < h; ++j, dst += dstPitch) {
         uint32_t* row = reinterpret_cast<uint32_t*>(dst);
         const ptrdiff_t rowAt = j * texelPitch;
-        int i = done;
+        int i = 0;
 #if defined(__SSE2__)
-        const ptrdiff_t at = rowAt + dir * i;
         if (rowChecks[j * checkStep] != 0)
-            i += PlanesSpanT<OpsSse2, Reverse, true>(row + i, texels + at, planeA + at, planeB + at, count - i,
-                                                     uint32_t(tint.a));
+            i = PlanesSpanT<OpsSse2, Reverse, true>(row, texels + rowAt, planeA + rowAt, planeB + rowAt, count,
+                                                    uint32_t(tint.a));
         else
-            i += PlanesSpanT<OpsSse2, Reverse, false>(row + i, texels + at, planeA + at, planeB + at, count - i,
-                                                      uint32_t(tint.a));
+            i = PlanesSpanT<OpsSse2, Reverse, false>(row, texels + rowAt, planeA + rowAt, planeB + rowAt, count,
+                                                     uint32_t(tint.a));
 #endif
         for (; i < count; ++i)
             FastPixel<FastBlend::Normal, true>(row[i], texels[rowAt + dir * i], tint);
@@ -1281,7 +1284,10 @@ struct Plane {
     double a = 0, b = 0, c = 0;
 };
 
-Plane MakePlane(const RVertex& v0, const RVertex& v1, const RVertex& v2, double scale, int attr, double det) {
+// Inlined: a triangle's set-up makes nine of these, most of them of one
+// value at every corner, whose check is only a few instructions.
+[[gnu::always_inline]] inline Plane MakePlane(const RVertex& v0, const RVertex& v1, const RVertex& v2, double scale,
+                                              int attr, double det) {
     const double x0 = v0.x, y0 = v0.y;
     const double d1 = (double(v1.attr[attr]) - v0.attr[attr]) * scale;
     const double d2 = (double(v2.attr[attr]) - v0.attr[attr]) * scale;
@@ -1359,7 +1365,13 @@ struct Triangle {
     bool longOnLeft = false;
 };
 
-bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, RVertex v2, Triangle& tri) {
+// A triangle's attribute planes and what follows from them alone: whether
+// it is shaded (gouraud) and its constant diffuse channels, whether its
+// specular adds anything, and for its first `stages` texture stages the
+// texture planes and whether they are filtered. False where the corners
+// make no triangle.
+bool SetUpPlanes(const Pipeline& p, const RVertex& v0, const RVertex& v1, const RVertex& v2, int stages,
+                 Triangle& tri) {
     const double det = (double(v1.x) - v0.x) * (double(v2.y) - v0.y) - (double(v2.x) - v0.x) * (double(v1.y) - v0.y);
     if (det == 0.0 || !std::isfinite(det))
         return false;
@@ -1378,7 +1390,7 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
         for (int i = 0; i < 3; ++i)
             tri.spec[i] = MakePlane(v0, v1, v2, 1.0, SpecR + i, det);
     }
-    for (int i = 0; i < kTextureStages; ++i) {
+    for (int i = 0; i < stages; ++i) {
         const StageSetup& s = p.stage[i];
         if (!s.active)
             continue;
@@ -1397,6 +1409,17 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
                                       std::fabs(spec[1].a) + std::fabs(spec[1].b) + std::fabs(spec[1].c) +
                                       std::fabs(spec[2].a) + std::fabs(spec[2].b) + std::fabs(spec[2].c) !=
                                   0.0);
+    return true;
+}
+
+// A triangle's planes, then the span loops its pipeline takes. Whether it
+// draws (its result) and which loops it takes (fill, fast, run, filtered,
+// rect, pair) follow from the pipeline, the target's bytes and, of the
+// planes, from the diffuse planes, `specular` and stage 0's `linear` alone.
+bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, RVertex v2, Triangle& tri) {
+    if (!SetUpPlanes(p, v0, v1, v2, kTextureStages, tri))
+        return false;
+    const Plane* diff = tri.diff;
     const FastBlend fastMode = tri.specular || !p.fastSpans ? FastBlend::None : FastPathBlend(p, targetBytes);
     tri.fastDtx = ToFixed(tri.tu[0].b);
     tri.fastDty = ToFixed(tri.tv[0].b);
@@ -1868,21 +1891,32 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     const bool uOnQ = u.x == qv.x && u.y == pv.y && w.x == pv.x && w.y == qv.y;
     if (!uOnP && !uOnQ)
         return false;
+    // The second triangle is only compared with the first: of it only the
+    // planes are made (stage 0's texture planes, the only ones compared).
+    // The rectangle is drawn with the first's span loops, so both must take
+    // the same ones. The loops a triangle takes, and whether it draws at
+    // all, follow from its diffuse planes, `specular` and stage 0's `linear`
+    // alone (see SetUpTriangle), with the pipeline and the target the same
+    // for both: where those are equal, the second's loops are the first's.
+    // Where they are not, the loops were never both the same ones a
+    // rectangle needs: diffuse planes or `linear` that differ fail the
+    // comparison anyway, and where one triangle has specular and the other
+    // not, the one with it has no fill and no sprite loop.
     Triangle a, b;
     if (!SetUpTriangle(p, t.bytes, first[0], first[1], first[2], a) ||
-        !SetUpTriangle(p, t.bytes, second[0], second[1], second[2], b))
+        !SetUpPlanes(p, second[0], second[1], second[2], 1, b))
         return false;
-    // The fill needs only one colour, the sprite loops one diffuse colour too.
-    const bool filled = a.fill && b.fill;
-    if (!filled && !(a.fast && b.fast && !a.gouraud && !b.gouraud))
-        return false;
-    // The same span loops with the same diffuse planes; the texture planes
-    // are checked below, where the rows and columns are known.
+    // The same diffuse planes; the texture planes are checked below, where
+    // the rows and columns are known.
     const auto same = [](const Plane& x, const Plane& y) { return x.a == y.a && x.b == y.b && x.c == y.c; };
     for (int i = 0; i < 4; ++i)
         if (!same(a.diff[i], b.diff[i]))
             return false;
-    if (a.linear[0] != b.linear[0] || a.fill != b.fill || a.fast != b.fast || a.run != b.run)
+    if (a.specular != b.specular || a.linear[0] != b.linear[0])
+        return false;
+    // The fill needs only one colour, the sprite loops one diffuse colour too.
+    const bool filled = a.fill != nullptr;
+    if (!filled && !(a.fast && !a.gouraud))
         return false;
     const RVertex& top = pv.y < qv.y ? pv : qv;
     const RVertex& bottom = pv.y < qv.y ? qv : pv;

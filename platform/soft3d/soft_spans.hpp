@@ -32,8 +32,8 @@ void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff
 // dstPitch bytes, its texels and blend planes at j * texelPitch from
 // texels, planeA and planeB; rowChecks[j * checkStep] not 0 where the row
 // goes by the checked loop; tintAlpha: the alpha (255 or 254) of the white
-// tint the planes were made at. Draws the first count & ~7 pixels of each
-// row; the caller draws the rest.
+// tint the planes were made at. Draws every pixel of each row, the last
+// count & 7 as one masked step that reads and writes none past the row's.
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,

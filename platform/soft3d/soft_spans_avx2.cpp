@@ -49,18 +49,67 @@ ORVO_RUN_RECT(SpanBlend::Additive, false)
 ORVO_RUN_RECT(SpanBlend::Additive, true)
 #undef ORVO_RUN_RECT
 
+// A step of PlanesStepT over its first n pixels alone (1-7, the end of a
+// row): masked loads that read only the run's n texels and plane words and
+// the target's n pixels, and a masked store that writes only those pixels.
+// The pixels past n take no part in the step's checks either. Each pixel
+// comes out as a whole step gives it.
+template <bool Reverse>
+struct PartStepAvx2 {
+    using O = OpsAvx2;
+    // The lanes of the target's n pixels, those of the n texels as loaded
+    // (Reverse: the last n of the 8 before the pointer, last first), and the
+    // lanes past n.
+    __m256i target, run, past;
+    explicit PartStepAvx2(int n) {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        target = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
+        run = Reverse ? _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(7 - n)) : target;
+        past = _mm256_cmpeq_epi32(target, O::Zero());
+    }
+    [[gnu::always_inline]] __m256i Run(const uint32_t* p, int i) const {
+        if constexpr (Reverse)
+            return O::Reverse32(_mm256_maskload_epi32(reinterpret_cast<const int*>(p - i - 7), run));
+        else
+            return _mm256_maskload_epi32(reinterpret_cast<const int*>(p + i), run);
+    }
+    [[gnu::always_inline]] __m256i Target(const uint32_t* at) const {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(at), target);
+    }
+    [[gnu::always_inline]] void Store(uint32_t* at, __m256i v) const {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(at), target, v);
+    }
+    [[gnu::always_inline]] bool All(__m256i m) const { return O::AllTrue(O::Or(m, past)); }
+};
+
+// One row of PlanesRectAvx2: its whole steps, then its last count & 7
+// pixels as one step.
+template <bool Reverse, bool Checked>
+[[gnu::always_inline]] inline void PlanesRowAvx2(uint32_t* row, const uint32_t* texels, const uint32_t* planeA,
+                                                 const uint32_t* planeB, int count,
+                                                 const PlanesConstantsT<OpsAvx2>& c,
+                                                 const PartStepAvx2<Reverse>& part) {
+    const WholeStepT<OpsAvx2, Reverse> whole;
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        PlanesStepT<OpsAvx2, Reverse, Checked>(row, texels, planeA, planeB, i, c, whole);
+    if (i < count)
+        PlanesStepT<OpsAvx2, Reverse, Checked>(row, texels, planeA, planeB, i, c, part);
+}
+
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
                     int count, int h, uint32_t tintAlpha) {
-    const int whole = count & ~7;
+    const PlanesConstantsT<OpsAvx2> c(tintAlpha);
+    const PartStepAvx2<Reverse> part(count & 7);
     for (int j = 0; j < h; ++j, dst += dstPitch) {
         const ptrdiff_t at = j * texelPitch;
         uint32_t* row = reinterpret_cast<uint32_t*>(dst);
         if (rowChecks[j * checkStep] != 0)
-            PlanesSpanT<OpsAvx2, Reverse, true>(row, texels + at, planeA + at, planeB + at, whole, tintAlpha);
+            PlanesRowAvx2<Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, part);
         else
-            PlanesSpanT<OpsAvx2, Reverse, false>(row, texels + at, planeA + at, planeB + at, whole, tintAlpha);
+            PlanesRowAvx2<Reverse, false>(row, texels + at, planeA + at, planeB + at, count, c, part);
     }
 }
 

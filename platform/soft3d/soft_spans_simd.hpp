@@ -296,6 +296,33 @@ template <typename O, bool Reverse>
         return O::Load(p + i);
 }
 
+// How a step of PlanesSpanT reaches its pixels: whole steps load and store
+// all of them. Run(p, i) is the step of a run's texels (see LoadRunStepT),
+// Target(at) the target's pixels, Store(at, v) writes them, and All(m)
+// tells whether a comparison holds for every pixel the step draws.
+template <typename O, bool Reverse>
+struct WholeStepT {
+    using V = typename O::V;
+    [[gnu::always_inline]] V Run(const uint32_t* p, int i) const { return LoadRunStepT<O, Reverse>(p, i); }
+    [[gnu::always_inline]] V Target(const uint32_t* at) const { return O::Load(at); }
+    [[gnu::always_inline]] void Store(uint32_t* at, V v) const { O::Store(at, v); }
+    [[gnu::always_inline]] bool All(V m) const { return O::AllTrue(m); }
+};
+
+// The blend-plane constants of PlanesSpanT for a white tint of alpha
+// tintAlpha (255 or 254).
+template <typename O>
+struct PlanesConstantsT {
+    typename O::V low, high, rgb, zero, k, byteHigh, opaqueAlpha, nearlyOpaqueAlpha;
+    explicit PlanesConstantsT(uint32_t tintAlpha)
+        : low(O::Set1x32(0x00FF00FFu)), high(O::Set1x32(0xFFFF0000u)), rgb(O::Set1x32(0x00FFFFFFu)),
+          zero(O::Zero()), k(O::Set1x16(0x8081)), byteHigh(O::Set1x16(0xFF00)),
+          // The texel alpha of a texel opaque after the tint (none at 254:
+          // 256 matches no alpha) and of one at 254 after it.
+          opaqueAlpha(O::Set1x32(tintAlpha == 255 ? 255u : 256u)),
+          nearlyOpaqueAlpha(O::Set1x32(tintAlpha == 255 ? 254u : 255u)) {}
+};
+
 // Texels blended normally over the target through their blend planes: for
 // each texel, a its alpha after the tint (whose colour is white, its alpha
 // tintAlpha: 255 or 254) and s its colour,
@@ -314,50 +341,53 @@ template <typename O, bool Reverse>
 // 254 where t is 255 and below it elsewhere. So those steps read the
 // texels and the target, not the planes. Reverse: pixel i takes texel -i
 // (a sprite flipped left to right), so each step's texels lie before the
-// pointers, last first. Draws whole steps from the start and returns how
-// many pixels it drew; the caller draws the rest.
+// pointers, last first. One step: the pixels at dst + i, through `access`
+// (see WholeStepT).
+template <typename O, bool Reverse, bool Checked, typename Access>
+[[gnu::always_inline]] inline void PlanesStepT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
+                                               const uint32_t* planeB, int i, const PlanesConstantsT<O>& c,
+                                               const Access& access) {
+    if constexpr (Checked) {
+        const auto src = access.Run(texels, i);
+        const auto alpha = O::Srli32(src, 24);
+        if (access.All(O::CmpEq32(alpha, c.zero)))
+            return;
+        if (access.All(O::CmpEq32(alpha, c.opaqueAlpha))) {
+            access.Store(dst + i, O::And(src, c.rgb));
+            return;
+        }
+        if (access.All(O::CmpEq32(alpha, c.nearlyOpaqueAlpha))) {
+            const auto d = access.Target(dst + i);
+            const auto down = O::CmpGt8(c.zero, O::SubSatU8(src, d)), up = O::CmpGt8(c.zero, O::SubSatU8(d, src));
+            access.Store(dst + i, O::And(O::Sub8(O::Add8(src, down), up), c.rgb));
+            return;
+        }
+    }
+    const auto b = access.Run(planeB, i);
+    const auto inverse = O::Srli32(b, 16);  // 255 - a
+    const auto d = access.Target(dst + i);
+    // 255 - a in both lanes of each pixel; plane B's own high lane adds
+    // to the top byte's product, which is cut off below.
+    const auto keep = O::Or(inverse, O::And(b, c.high));
+    const auto rb = O::Add16(O::Mullo16(O::And(d, c.low), keep), access.Run(planeA, i));
+    const auto ag = O::Add16(O::Mullo16(O::And(O::Srli32(d, 8), c.low), keep), b);
+    // Each sum (at most 65280) over 255 as (t * 0x8081) >> 23; green
+    // moved up a byte within its lane by doubling the high product.
+    const auto g = O::Mulhi16(ag, c.k);
+    const auto out = O::Or(O::Srli16(O::Mulhi16(rb, c.k), 7), O::And(O::Add16(g, g), c.byteHigh));
+    access.Store(dst + i, O::And(out, c.rgb));
+}
+
+// PlanesStepT over a run, whole steps from the start. Draws whole steps and
+// returns how many pixels it drew; the caller draws the rest.
 template <typename O, bool Reverse, bool Checked>
 [[gnu::always_inline]] inline int PlanesSpanT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
                                               const uint32_t* planeB, int count, uint32_t tintAlpha) {
-    const auto low = O::Set1x32(0x00FF00FFu), high = O::Set1x32(0xFFFF0000u), rgb = O::Set1x32(0x00FFFFFFu);
-    const auto zero = O::Zero();
-    const auto k = O::Set1x16(0x8081), byteHigh = O::Set1x16(0xFF00);
-    // The texel alpha of a texel opaque after the tint (none at 254: 256
-    // matches no alpha) and of one at 254 after it.
-    const auto opaqueAlpha = O::Set1x32(tintAlpha == 255 ? 255u : 256u);
-    const auto nearlyOpaqueAlpha = O::Set1x32(tintAlpha == 255 ? 254u : 255u);
+    const PlanesConstantsT<O> c(tintAlpha);
+    const WholeStepT<O, Reverse> whole;
     int i = 0;
-    for (; i + O::kPixels <= count; i += O::kPixels) {
-        if constexpr (Checked) {
-            const auto src = LoadRunStepT<O, Reverse>(texels, i);
-            const auto alpha = O::Srli32(src, 24);
-            if (O::AllTrue(O::CmpEq32(alpha, zero)))
-                continue;
-            if (O::AllTrue(O::CmpEq32(alpha, opaqueAlpha))) {
-                O::Store(dst + i, O::And(src, rgb));
-                continue;
-            }
-            if (O::AllTrue(O::CmpEq32(alpha, nearlyOpaqueAlpha))) {
-                const auto d = O::Load(dst + i);
-                const auto down = O::CmpGt8(zero, O::SubSatU8(src, d)), up = O::CmpGt8(zero, O::SubSatU8(d, src));
-                O::Store(dst + i, O::And(O::Sub8(O::Add8(src, down), up), rgb));
-                continue;
-            }
-        }
-        const auto b = LoadRunStepT<O, Reverse>(planeB, i);
-        const auto inverse = O::Srli32(b, 16);  // 255 - a
-        const auto d = O::Load(dst + i);
-        // 255 - a in both lanes of each pixel; plane B's own high lane adds
-        // to the top byte's product, which is cut off below.
-        const auto keep = O::Or(inverse, O::And(b, high));
-        const auto rb = O::Add16(O::Mullo16(O::And(d, low), keep), LoadRunStepT<O, Reverse>(planeA, i));
-        const auto ag = O::Add16(O::Mullo16(O::And(O::Srli32(d, 8), low), keep), b);
-        // Each sum (at most 65280) over 255 as (t * 0x8081) >> 23; green
-        // moved up a byte within its lane by doubling the high product.
-        const auto g = O::Mulhi16(ag, k);
-        const auto out = O::Or(O::Srli16(O::Mulhi16(rb, k), 7), O::And(O::Add16(g, g), byteHigh));
-        O::Store(dst + i, O::And(out, rgb));
-    }
+    for (; i + O::kPixels <= count; i += O::kPixels)
+        PlanesStepT<O, Reverse, Checked>(dst, texels, planeA, planeB, i, c, whole);
     return i;
 }
 

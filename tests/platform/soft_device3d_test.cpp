@@ -319,6 +319,36 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
     SoftDevice3D::AllowWideSpans(true);
 }
 
+// A sprite quad whose specular colour is not black at one corner only: the
+// triangle holding that corner adds specular, the other, of the same
+// diffuse and texture planes, adds none, so the two are not one rectangle
+// drawn by one span loop. With specular on, for that corner at each place
+// and the quad sent every way, the span loops give the pixels of the
+// general pipeline.
+TEST(SoftDevice3DTest, AQuadWithSpecularInOneTriangleGivesThePixelsOfTheGeneralPipeline) {
+    const Rig untouched(false);
+    for (int lit = 0; lit < 4; ++lit) {
+        for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
+            SCOPED_TRACE(testing::Message() << "specular at corner " << lit << kShapeNames[int(shape)]);
+            TLVertex strip[] = {
+                {4, 5, 0, 1, kWhite, 0, 0, 0},
+                {4, 5 + kTexH, 0, 1, kWhite, 0, 0, 1},
+                {4 + kTexW, 5, 0, 1, kWhite, 0, 1, 0},
+                {4 + kTexW, 5 + kTexH, 0, 1, kWhite, 0, 1, 1},
+            };
+            strip[lit].specular = 0xFF60A0E0;
+            Rig fast(true), general(false);
+            for (Rig* rig : {&fast, &general}) {
+                rig->device.SetRenderState(RenderState::SpecularEnable, 1);
+                SetSampling(*rig, true, false, BlendInvSrcAlpha);
+                ASSERT_EQ(DrawQuad(rig->device, strip, shape), D3DCode::Ok);
+                rig->device.SyncTarget();
+            }
+            ExpectSamePixels(fast, general, untouched);
+        }
+    }
+}
+
 // Sprites drawn 1:1 on texel corners sample the texture's half-texel
 // means, which are kept with the texture, as are the blend planes made of
 // them on a second draw: after its texels change, and when the addressing
@@ -529,6 +559,61 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
                                 }
                             }
                         }
+                    }
+                }
+            }
+        }
+    }
+    SoftDevice3D::AllowWideSpans(true);
+}
+
+// Sprites drawn 1:1 through blend planes are drawn 8 pixels a step and the
+// last pixels of each row (the 8-pixel kernels: as one masked step that
+// reads and writes no pixel past the row's): for every width from 1 to 23
+// (every count of pixels left after whole steps, with none or one whole
+// step before them), forward and flipped left to right, from a texture
+// whose rows are all opaque, all at 254, all clear (the checked rows) and
+// of mixed alpha (the unchecked ones), the span loops give the pixels of
+// the general pipeline.
+TEST(SoftDevice3DTest, SpritesDrawn1To1OfEveryWidthGiveThePixelsOfTheGeneralPipeline) {
+    constexpr int kSw = 40, kSh = 6;
+    Texels texture{kSw, kSh, {}};
+    for (int y = 0; y < kSh; ++y)
+        for (int x = 0; x < kSw; ++x) {
+            const uint32_t alpha[kSh] = {255, 254, 0, uint32_t(x * 37 % 256), x < 20 ? 255u : 0u,
+                                         x % 9 == 4 ? 254u : 255u};
+            texture.argb.push_back(alpha[y] << 24 | uint32_t(x * 6 + 11) << 16 | uint32_t(200 - y * 30) << 8 |
+                                   uint32_t((x * 53 + y * 7) & 255));
+        }
+    constexpr int kFirst = 9;  // the first texel column the sprite shows
+    Rig untouched(false, texture);
+    for (int width = 1; width <= 23; ++width) {
+        if (width == 16)
+            continue;  // two whole steps: nothing left at the row's end
+        for (const bool flipped : {false, true}) {
+            // On texel corners (half-texel means, filtered) and on texel
+            // centres.
+            for (const float offset : {0.0f, 0.5f}) {
+                for (const uint32_t tint : {kWhite, 0xFEFFFFFFu}) {
+                    const float u0 = float(kFirst) / kSw, u1 = float(kFirst + width) / kSw;
+                    const float x0 = 30 - offset, y0 = 20 - offset;
+                    const SpriteCase c = {"", x0, y0, x0 + float(width), y0 + kSh, flipped ? u1 : u0, 0,
+                                          flipped ? u0 : u1, 1, {tint, tint, tint, tint}};
+                    for (const bool wide : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << "width " << width << (flipped ? " flipped" : "")
+                                                        << (offset == 0 ? " on texel corners" : " on texel centres")
+                                                        << std::hex << " tint " << tint
+                                                        << (wide ? " wide" : " narrow"));
+                        SoftDevice3D::AllowWideSpans(wide);
+                        Rig fast(true, texture), general(false, texture);
+                        // Twice: the planes are made the second time.
+                        for (Rig* rig : {&fast, &general}) {
+                            SetSampling(*rig, true, false, BlendInvSrcAlpha);
+                            DrawCase(*rig, c, Shape::List);
+                            rig->PaintBackground();
+                            DrawCase(*rig, c, Shape::List);
+                        }
+                        ExpectSamePixels(fast, general, untouched);
                     }
                 }
             }
