@@ -508,6 +508,16 @@ struct BandScene {
     bool clearFirst = true;
 };
 
+// A sprite's quad, the whole texture over its rectangle, as a strip.
+void DrawSprite(Device3D& d, const Sprite& s)
+{
+    const TLVertex v[4] = {{s.x, s.y, 0, 1, s.diffuse, 0, 0, 0},
+                           {s.x, s.y + s.h, 0, 1, s.diffuse, 0, 0, 1},
+                           {s.x + s.w, s.y, 0, 1, s.diffuse, 0, 1, 0},
+                           {s.x + s.w, s.y + s.h, 0, 1, s.diffuse, 0, 1, 1}};
+    ASSERT_EQ(d.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, v, 4), D3DCode::Ok);
+}
+
 void DrawBandScene(Device3D& d, Texture3D& background, Texture3D& sprite, const BandScene& scene)
 {
     ASSERT_EQ(d.BeginScene(), D3DCode::Ok);
@@ -539,13 +549,8 @@ void DrawBandScene(Device3D& d, Texture3D& background, Texture3D& sprite, const 
     d.SetStageState(0, StageState::MinFilter, FilterPoint);
     d.SetRenderState(RenderState::DestBlend, scene.spriteDestBlend);
     d.SetTexture(0, &sprite);
-    for (const Sprite& s : scene.sprites) {
-        const TLVertex v[4] = {{s.x, s.y, 0, 1, s.diffuse, 0, 0, 0},
-                               {s.x, s.y + s.h, 0, 1, s.diffuse, 0, 0, 1},
-                               {s.x + s.w, s.y, 0, 1, s.diffuse, 0, 1, 0},
-                               {s.x + s.w, s.y + s.h, 0, 1, s.diffuse, 0, 1, 1}};
-        ASSERT_EQ(d.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, v, 4), D3DCode::Ok);
-    }
+    for (const Sprite& s : scene.sprites)
+        ASSERT_NO_FATAL_FAILURE(DrawSprite(d, s));
     ASSERT_EQ(d.EndScene(), D3DCode::Ok);
     d.SyncTarget();
 }
@@ -566,6 +571,52 @@ SurfaceRect SpriteBox(const Sprite& s)
     return {cut(std::floor(s.x) - 1), cut(std::floor(s.y) - 1), cut(std::ceil(s.x + s.w) + 2),
             cut(std::ceil(s.y + s.h) + 2)};
 }
+
+// A plain software device and a scene cache over one, each drawing into its
+// own 64 x 64 target over the whole viewport, each with a background and a
+// sprite texture of patterns of the given alphas; the sprite's first
+// `clearBytes` bytes are clear, so that it blends over what lies below.
+struct SpriteSceneDevices {
+    Surface plainTarget{64, 64, PixelFormat::Xrgb8888()}, cachedTarget{64, 64, PixelFormat::Xrgb8888()};
+    SoftDevice3D plain;
+    SceneCacheDevice3D cached{std::make_unique<SoftDevice3D>()};
+    std::shared_ptr<Texture3D> textures[2][2];  // [plain, cached][background, sprite]
+
+    void SetUp(uint32_t backgroundAlpha, uint32_t spriteAlpha, size_t clearBytes)
+    {
+        ASSERT_EQ(plain.SetRenderTarget(&plainTarget), D3DCode::Ok);
+        ASSERT_EQ(cached.SetRenderTarget(&cachedTarget), D3DCode::Ok);
+        const Viewport3D whole{0, 0, 64, 64, 0.0f, 1.0f};
+        ASSERT_EQ(plain.SetViewport(whole), D3DCode::Ok);
+        ASSERT_EQ(cached.SetViewport(whole), D3DCode::Ok);
+        for (int t = 0; t < 2; ++t) {
+            Device3D& device = t == 0 ? static_cast<Device3D&>(plain) : cached;
+            ASSERT_EQ(device.CreateTexture(8, 8, TextureA8R8G8B8, textures[t][0]), D3DCode::Ok);
+            ASSERT_EQ(device.CreateTexture(8, 8, TextureA8R8G8B8, textures[t][1]), D3DCode::Ok);
+            ASSERT_NO_FATAL_FAILURE(FillPattern(*textures[t][0], backgroundAlpha, 3));
+            ASSERT_NO_FATAL_FAILURE(FillPattern(*textures[t][1], spriteAlpha, 7));
+            TextureLock lock;
+            ASSERT_EQ(textures[t][1]->Lock(lock), D3DCode::Ok);
+            std::memset(lock.pixels, 0, clearBytes);
+            ASSERT_EQ(textures[t][1]->Unlock(), D3DCode::Ok);
+        }
+    }
+    // A dot written into both targets between scenes.
+    void WriteBetweenScenes()
+    {
+        const SurfaceRect dot{30, 30, 33, 33};
+        ASSERT_EQ(plainTarget.ColorFill(&dot, 0xFFFFFF), 0);
+        ASSERT_EQ(cachedTarget.ColorFill(&dot, 0xFFFFFF), 0);
+    }
+    // The cached target's pixels as shown (its changes forgotten).
+    std::vector<uint8_t> Show()
+    {
+        const uint8_t* pixels = cachedTarget.Pixels();
+        std::vector<uint8_t> shown(pixels, pixels + size_t(cachedTarget.Pitch()) * size_t(cachedTarget.Height()));
+        cachedTarget.ForgetChanged();
+        return shown;
+    }
+};
 
 // A scene differing from the last one only in draws is drawn again in the
 // rows of those draws: the picture stays a plain device's through every
@@ -643,27 +694,10 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Surface plainTarget{64, 64, PixelFormat::Xrgb8888()}, cachedTarget{64, 64, PixelFormat::Xrgb8888()};
-        SoftDevice3D plain;
-        SceneCacheDevice3D cached{std::make_unique<SoftDevice3D>()};
-        ASSERT_EQ(plain.SetRenderTarget(&plainTarget), D3DCode::Ok);
-        ASSERT_EQ(cached.SetRenderTarget(&cachedTarget), D3DCode::Ok);
-        const Viewport3D whole{0, 0, 64, 64, 0.0f, 1.0f};
-        ASSERT_EQ(plain.SetViewport(whole), D3DCode::Ok);
-        ASSERT_EQ(cached.SetViewport(whole), D3DCode::Ok);
-        std::shared_ptr<Texture3D> textures[2][2];
-        for (int t = 0; t < 2; ++t) {
-            Device3D& device = t == 0 ? static_cast<Device3D&>(plain) : cached;
-            ASSERT_EQ(device.CreateTexture(8, 8, TextureA8R8G8B8, textures[t][0]), D3DCode::Ok);
-            ASSERT_EQ(device.CreateTexture(8, 8, TextureA8R8G8B8, textures[t][1]), D3DCode::Ok);
-            ASSERT_NO_FATAL_FAILURE(FillPattern(*textures[t][0], 0xB0, 3));
-            ASSERT_NO_FATAL_FAILURE(FillPattern(*textures[t][1], 0xFF, 7));
-            // Transparent corners: a sprite blends over what lies below.
-            TextureLock lock;
-            ASSERT_EQ(textures[t][1]->Lock(lock), D3DCode::Ok);
-            std::memset(lock.pixels, 0, 8);
-            ASSERT_EQ(textures[t][1]->Unlock(), D3DCode::Ok);
-        }
+        SpriteSceneDevices rig;
+        // Transparent corners: a sprite blends over what lies below.
+        ASSERT_NO_FATAL_FAILURE(rig.SetUp(0xB0, 0xFF, 8));
+        auto& [plainTarget, cachedTarget, plain, cached, textures] = rig;
         const size_t bytes = size_t(cachedTarget.Pitch()) * size_t(cachedTarget.Height());
         std::vector<uint8_t> last;
         const BandScene* lastScene = nullptr;
@@ -671,12 +705,9 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
             SCOPED_TRACE(i);
             const Frame& frame = c.frames[i];
             if (frame.writtenBefore) {
-                const SurfaceRect dot{30, 30, 33, 33};
-                ASSERT_EQ(plainTarget.ColorFill(&dot, 0xFFFFFF), 0);
-                ASSERT_EQ(cachedTarget.ColorFill(&dot, 0xFFFFFF), 0);
+                ASSERT_NO_FATAL_FAILURE(rig.WriteBetweenScenes());
             }
-            last.assign(cachedTarget.Pixels(), cachedTarget.Pixels() + bytes);
-            cachedTarget.ForgetChanged();  // shown
+            last = rig.Show();
             const uint64_t bandedBefore = cached.BandedScenes();
             ASSERT_NO_FATAL_FAILURE(DrawBandScene(plain, *textures[0][0], *textures[0][1], frame.scene));
             ASSERT_NO_FATAL_FAILURE(DrawBandScene(cached, *textures[1][0], *textures[1][1], frame.scene));
@@ -735,13 +766,7 @@ struct LaterCalls {
 
 void DrawPutBackScene(Device3D& d, Texture3D& background, Texture3D& sprite, const LaterCalls& later)
 {
-    const auto rect = [&](const Sprite& s) {
-        const TLVertex v[4] = {{s.x, s.y, 0, 1, s.diffuse, 0, 0, 0},
-                               {s.x, s.y + s.h, 0, 1, s.diffuse, 0, 0, 1},
-                               {s.x + s.w, s.y, 0, 1, s.diffuse, 0, 1, 0},
-                               {s.x + s.w, s.y + s.h, 0, 1, s.diffuse, 0, 1, 1}};
-        ASSERT_EQ(d.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, v, 4), D3DCode::Ok);
-    };
+    const auto rect = [&](const Sprite& s) { DrawSprite(d, s); };
     ASSERT_EQ(d.BeginScene(), D3DCode::Ok);
     d.SetRenderState(RenderState::AlphaBlendEnable, 0);
     d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
@@ -850,27 +875,10 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.what);
-        Surface plainTarget{64, 64, PixelFormat::Xrgb8888()}, cachedTarget{64, 64, PixelFormat::Xrgb8888()};
-        SoftDevice3D plain;
-        SceneCacheDevice3D cached{std::make_unique<SoftDevice3D>()};
-        ASSERT_EQ(plain.SetRenderTarget(&plainTarget), D3DCode::Ok);
-        ASSERT_EQ(cached.SetRenderTarget(&cachedTarget), D3DCode::Ok);
-        const Viewport3D whole{0, 0, 64, 64, 0.0f, 1.0f};
-        ASSERT_EQ(plain.SetViewport(whole), D3DCode::Ok);
-        ASSERT_EQ(cached.SetViewport(whole), D3DCode::Ok);
-        std::shared_ptr<Texture3D> textures[2][2];  // [plain, cached][background, sprite]
-        for (int t = 0; t < 2; ++t) {
-            Device3D& device = t == 0 ? static_cast<Device3D&>(plain) : cached;
-            ASSERT_EQ(device.CreateTexture(8, 8, TextureA8R8G8B8, textures[t][0]), D3DCode::Ok);
-            ASSERT_EQ(device.CreateTexture(8, 8, TextureA8R8G8B8, textures[t][1]), D3DCode::Ok);
-            ASSERT_NO_FATAL_FAILURE(FillPattern(*textures[t][0], 0xFF, 3));
-            ASSERT_NO_FATAL_FAILURE(FillPattern(*textures[t][1], 0xC0, 7));
-            // A transparent row: a sprite blends over what lies below.
-            TextureLock lock;
-            ASSERT_EQ(textures[t][1]->Lock(lock), D3DCode::Ok);
-            std::memset(lock.pixels, 0, 32);
-            ASSERT_EQ(textures[t][1]->Unlock(), D3DCode::Ok);
-        }
+        SpriteSceneDevices rig;
+        // A transparent row: a sprite blends over what lies below.
+        ASSERT_NO_FATAL_FAILURE(rig.SetUp(0xFF, 0xC0, 32));
+        auto& [plainTarget, cachedTarget, plain, cached, textures] = rig;
         const auto boxesOf = [](const LaterCalls& later) {
             ChangedRegion boxes;
             for (const Sprite& s : later.sprites)
@@ -894,12 +902,9 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
             SCOPED_TRACE(i);
             const Frame& frame = frames[i];
             if (frame.writtenBefore) {
-                const SurfaceRect dot{30, 30, 33, 33};
-                ASSERT_EQ(plainTarget.ColorFill(&dot, 0xFFFFFF), 0);
-                ASSERT_EQ(cachedTarget.ColorFill(&dot, 0xFFFFFF), 0);
+                ASSERT_NO_FATAL_FAILURE(rig.WriteBetweenScenes());
             }
-            last.assign(cachedTarget.Pixels(), cachedTarget.Pixels() + bytes);
-            cachedTarget.ForgetChanged();  // shown
+            last = rig.Show();
             const uint64_t reused = cached.ReusedBeginnings(), banded = cached.BandedScenes(),
                            skipped = cached.SkippedScenes();
             ASSERT_NO_FATAL_FAILURE(DrawPutBackScene(plain, *textures[0][0], *textures[0][1], frame.later));
