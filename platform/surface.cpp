@@ -33,20 +33,6 @@ void StretchRow(const uint8_t* srcRow, uint8_t* dstRow, const int* columns, int 
     }
 }
 
-SurfaceRect Intersect(const SurfaceRect& a, const SurfaceRect& b)
-{
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-bool IsEmpty(const SurfaceRect& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-bool Contains(const SurfaceRect& outer, const SurfaceRect& inner)
-{
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
 // The part of destination rectangle d (in a picture of bpp bytes a pixel at
 // dstBase, dstPitch) that source rectangle s stretches over, to the nearest
 // source pixel: the source pixel whose span covers the start of the
@@ -85,6 +71,21 @@ void StretchPart(uint8_t* dstBase, size_t dstPitch, const SurfaceRect& d, const 
     }
 }
 
+// Every pixel of d, in a picture of bpp bytes a pixel at base with rows
+// pitch bytes apart, set to `pixel`.
+void FillPixels(uint8_t* base, size_t pitch, const SurfaceRect& d, int bpp, uint32_t pixel)
+{
+    for (int y = d.top; y < d.bottom; ++y) {
+        uint8_t* row = base + size_t(y) * pitch;
+        if (bpp == 4) {
+            FillWords(reinterpret_cast<uint32_t*>(row) + d.left, size_t(d.Width()), pixel);
+            continue;
+        }
+        for (int x = d.left; x < d.right; ++x)
+            StorePixel(row + size_t(x) * bpp, bpp, pixel);
+    }
+}
+
 // The rectangle of d showing part p of a w x h picture stretched over d.
 // Destination columns x show picture column (x - d.left) * w / d.Width(),
 // rounded down: picture columns [a, b) show in the columns from
@@ -105,6 +106,20 @@ uint32_t FormatBits(const PixelFormat& f)
 }
 
 }  // namespace
+
+SurfaceRect Intersect(const SurfaceRect& a, const SurfaceRect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+bool IsEmpty(const SurfaceRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+bool Contains(const SurfaceRect& outer, const SurfaceRect& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
 
 void CopyRect(uint8_t* dst, size_t dstPitch, const uint8_t* src, size_t srcPitch, const SurfaceRect& r, int bpp)
 {
@@ -615,12 +630,7 @@ SurfaceResult Surface::ColorFill(const SurfaceRect* dstRect, uint32_t pixel)
     Settle(&d);
     SettleFill();
     Touched();
-    const int bpp = mFormat.BytesPerPixel();
-    for (int y = d.top; y < d.bottom; ++y) {
-        uint8_t* row = Row(y);
-        for (int x = d.left; x < d.right; ++x)
-            StorePixel(row + size_t(x) * bpp, bpp, pixel);
-    }
+    FillPixels(mPixels.data(), size_t(mPitch), d, mFormat.BytesPerPixel(), pixel);
     MarkChanged(d);
     ContentChanged();
     return SurfaceCode::Ok;
@@ -654,18 +664,7 @@ void Surface::SettleFill() const
     mFill.reset();
     // The kept fill already counts as written: carrying it out changes
     // nothing anyone can see.
-    uint8_t* const base = const_cast<uint8_t*>(mPixels.data());
-    const int bpp = mFormat.BytesPerPixel();
-    const SurfaceRect& d = fill.rect;
-    for (int y = d.top; y < d.bottom; ++y) {
-        uint8_t* row = base + size_t(y) * size_t(mPitch);
-        if (bpp == 4) {
-            FillWords(reinterpret_cast<uint32_t*>(row) + d.left, size_t(d.Width()), fill.pixel);
-            continue;
-        }
-        for (int x = d.left; x < d.right; ++x)
-            StorePixel(row + size_t(x) * bpp, bpp, fill.pixel);
-    }
+    FillPixels(const_cast<uint8_t*>(mPixels.data()), size_t(mPitch), fill.rect, mFormat.BytesPerPixel(), fill.pixel);
 }
 
 SurfaceResult Surface::Flip() { return IsValid() ? SurfaceCode::NotFlippable : SurfaceCode::InvalidObject; }

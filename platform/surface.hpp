@@ -80,6 +80,11 @@ struct SurfaceRect {
     int Height() const { return bottom - top; }
 };
 
+// The part two rectangles share (empty, maybe turned inside out, when none).
+SurfaceRect Intersect(const SurfaceRect& a, const SurfaceRect& b);
+bool IsEmpty(const SurfaceRect& r);
+bool Contains(const SurfaceRect& outer, const SurfaceRect& inner);
+
 // The parts of a surface written since they were last taken: a few
 // rectangles, those that overlap merged; past that number, each new one is
 // merged with the one it grows least. Empty rectangles are left out.

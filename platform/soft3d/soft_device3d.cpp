@@ -1780,16 +1780,24 @@ bool WholeFixedSteps(double unitA, double unitB, int x0, int x1) {
            std::abs(x0) < (1 << 20) && std::abs(x1) < (1 << 20);
 }
 
-// Every pixel of r set to the 32-bit value `pixel`, as it stands.
-void FillRows(const Target& t, const SurfaceRect& r, uint32_t pixel) {
+// Calls fill(first, count) over the pixels of r (of a 32-bit target): the
+// rows one after the other, or as one run where they follow each other in
+// memory without a gap.
+template <typename Fill>
+void RowRuns(const Target& t, const SurfaceRect& r, Fill fill) {
     uint8_t* start = t.pixels + size_t(r.top) * size_t(t.pitch) + size_t(r.left) * 4;
-    const size_t n = size_t(r.Width()), rows = size_t(r.Height());
-    if (size_t(t.pitch) == n * 4) {
-        FillWords(reinterpret_cast<uint32_t*>(start), n * rows, pixel);
+    const int n = r.Width(), rows = r.Height();
+    if (int64_t(t.pitch) == int64_t(n) * 4 && int64_t(n) * rows <= INT32_MAX) {
+        fill(reinterpret_cast<uint32_t*>(start), n * rows);
         return;
     }
-    for (size_t y = 0; y < rows; ++y)
-        FillWords(reinterpret_cast<uint32_t*>(start + y * size_t(t.pitch)), n, pixel);
+    for (int y = 0; y < rows; ++y)
+        fill(reinterpret_cast<uint32_t*>(start + size_t(y) * size_t(t.pitch)), n);
+}
+
+// Every pixel of r set to the 32-bit value `pixel`, as it stands.
+void FillRows(const Target& t, const SurfaceRect& r, uint32_t pixel) {
+    RowRuns(t, r, [pixel](uint32_t* first, int count) { FillWords(first, size_t(count), pixel); });
 }
 
 // Writes the fill the target is owed, before anything is drawn over it.
@@ -1798,17 +1806,6 @@ void PayOwedFill(const Target& t, std::optional<PendingFill>& owed) {
         return;
     FillRows(t, owed->rect, owed->pixel);
     owed.reset();
-}
-
-SurfaceRect Overlap(const SurfaceRect& a, const SurfaceRect& b) {
-    const SurfaceRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                        std::min(a.bottom, b.bottom)};
-    return r.left < r.right && r.top < r.bottom ? r : SurfaceRect{};
-}
-
-bool Covers(const SurfaceRect& outer, const SurfaceRect& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
 }
 
 // A rectangle whose every row samples one colour (a.uniform: each pixel
@@ -1823,7 +1820,7 @@ void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, 
     std::optional<PendingFill>& owed = *p.owed;
     const PendingFill fill = *owed;
     const SurfaceRect drawn{x0, yStart, x1, yEnd};
-    const SurfaceRect in = Overlap(drawn, fill.rect);
+    const SurfaceRect in = Intersect(drawn, fill.rect);
     const SurfaceRect& f = fill.rect;
     const SurfaceRect left[] = {{f.left, f.top, f.right, in.top},
                                 {f.left, in.bottom, f.right, f.bottom},
@@ -1832,9 +1829,9 @@ void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, 
     owed.reset();
     int64_t largest = 0;
     for (const SurfaceRect& r : left) {
-        const int64_t area = int64_t(std::max(r.Width(), 0)) * std::max(r.Height(), 0);
-        if (area == 0)
+        if (IsEmpty(r))
             continue;
+        const int64_t area = int64_t(r.Width()) * r.Height();
         if (area <= largest) {
             FillRows(t, r, fill.pixel);
             continue;
@@ -1941,11 +1938,11 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     UseFilters(p, a);
     const SurfaceRect drawn{x0, yStart, x1, yEnd};
     const bool replaces = filled && a.fill == FillSpan<FillMode::Replace>;
-    if (p.owed && *p.owed && Overlap(drawn, (**p.owed).rect).Width() > 0) {
+    if (p.owed && *p.owed && !IsEmpty(Intersect(drawn, (**p.owed).rect))) {
         // The target is owed a fill here: an opaque fill over all of it
         // (below) and a rectangle of uniform rows draw without it; anything
         // else finds it written. A draw beside it leaves it owed.
-        if (!replaces || !Covers(drawn, (**p.owed).rect)) {
+        if (!replaces || !Contains(drawn, (**p.owed).rect)) {
             if (a.uniform && a.tv[0].b == 0) {
                 DrawUniformOverFill(t, p, a, x0, x1, yStart, yEnd);
                 return true;
@@ -1954,27 +1951,19 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         }
     }
     if (filled) {
-        // One colour for every pixel: the rows one after the other, or as
-        // one run where they follow each other in memory without a gap.
+        // One colour for every pixel.
         const Color4& f = a.flat;
         const uint32_t colour = uint32_t(f.a) << 24 | uint32_t(f.r) << 16 | uint32_t(f.g) << 8 | uint32_t(f.b);
         if (p.owed && replaces) {
             // Left to the target, which keeps it for the next draw (see
             // Surface::DeferFill); the value Replace writes. The target keeps
             // one fill: one this does not cover is written first.
-            if (*p.owed && !Covers(drawn, (**p.owed).rect))
+            if (*p.owed && !Contains(drawn, (**p.owed).rect))
                 PayOwedFill(t, *p.owed);
             *p.owed = PendingFill{drawn, colour & 0x00FFFFFF};
             return true;
         }
-        uint8_t* start = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
-        const int n = x1 - x0, rows = yEnd - yStart;
-        if (int64_t(t.pitch) == int64_t(n) * 4 && int64_t(n) * rows <= INT32_MAX) {
-            a.fill(reinterpret_cast<uint32_t*>(start), n * rows, colour);
-        } else {
-            for (int y = 0; y < rows; ++y)
-                a.fill(reinterpret_cast<uint32_t*>(start + size_t(y) * size_t(t.pitch)), n, colour);
-        }
+        RowRuns(t, drawn, [&](uint32_t* first, int count) { a.fill(first, count, colour); });
         return true;
     }
     if (a.uniform && a.tv[0].b == 0) {
@@ -2344,7 +2333,7 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     if (mTarget->Format().BytesPerPixel() == 4) {
         PendingFill taken;
         if (mTarget->TakeFill(taken)) {
-            if (Overlap(writes, taken.rect).Width() > 0)
+            if (!IsEmpty(Intersect(writes, taken.rect)))
                 owed = taken;
             else
                 held = taken;
