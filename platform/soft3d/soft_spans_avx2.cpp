@@ -17,6 +17,25 @@
 
 namespace Platform {
 
+namespace {
+
+// Each pixel's 8-bit weight w (one a 32-bit lane), shifted by 7, in the
+// four 16-bit channel lanes the pixel takes once unpacked: the low unpack
+// holds pixels 0, 1, 4 and 5, the high one 2, 3, 6 and 7.
+[[gnu::always_inline]] inline void WeightLanes(__m256i w, __m256i& lo, __m256i& hi) {
+    const __m256i w7 = _mm256_slli_epi16(_mm256_or_si256(w, _mm256_slli_epi32(w, 16)), 7);
+    lo = _mm256_unpacklo_epi32(w7, w7);
+    hi = _mm256_unpackhi_epi32(w7, w7);
+}
+
+// (p (256 - w) + q w + 128) >> 8 in each 16-bit lane, w << 7 given:
+// p + (((q - p) (w << 7) + 0x4000) >> 15).
+[[gnu::always_inline]] inline __m256i Lerp16(__m256i p, __m256i q, __m256i w7) {
+    return OpsAvx2::Add16(p, OpsAvx2::MulHrs16(OpsAvx2::Sub16(q, p), w7));
+}
+
+}  // namespace
+
 template <SpanBlend Mode, bool Tinted>
 int RunSpanAvx2(uint32_t* dst, const uint32_t* texels, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return RunSpanT<OpsAvx2, Mode, Tinted>(dst, texels, count, TintLanesT<OpsAvx2>(a, r, g, b));
@@ -194,8 +213,6 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
     const __m256i lastStart8 = _mm256_set1_epi32(width - 9), lastStart16 = _mm256_set1_epi32(width - 17);
     const __m256i seven = _mm256_set1_epi32(7);
     const ptrdiff_t oneRowAt = ptrdiff_t((ty - 32768) >> 16) * width;
-    // p + (((q - p) w + 128) >> 8), w << 7 given, in each 16-bit lane.
-    const auto lerp = [&](__m256i p, __m256i q, __m256i w7) { return O::Add16(p, O::MulHrs16(O::Sub16(q, p), w7)); };
     int i = 0;
     for (; i < count; i += 8, pixel = _mm256_add_epi32(pixel, eight)) {
         const __m256i second = _mm256_cmpgt_epi32(pixel, lastFirst);
@@ -279,18 +296,13 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
         }
         if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), alpha), zero)))
             continue;
-        // Each pixel's weights (shifted by 7) in its four channel lanes: the
-        // low unpack holds pixels 0, 1, 4 and 5, the high one 2, 3, 6 and 7.
-        const __m256i wx = _mm256_and_si256(_mm256_srai_epi32(fx, 8), byte);
-        const __m256i wy = _mm256_and_si256(_mm256_srai_epi32(fy, 8), byte);
-        const __m256i wx7 = _mm256_slli_epi16(_mm256_or_si256(wx, _mm256_slli_epi32(wx, 16)), 7);
-        const __m256i wy7 = _mm256_slli_epi16(_mm256_or_si256(wy, _mm256_slli_epi32(wy, 16)), 7);
-        const __m256i wxLo = _mm256_unpacklo_epi32(wx7, wx7), wxHi = _mm256_unpackhi_epi32(wx7, wx7);
-        const __m256i wyLo = _mm256_unpacklo_epi32(wy7, wy7), wyHi = _mm256_unpackhi_epi32(wy7, wy7);
-        const __m256i lo = lerp(lerp(O::UnpackLo8(a0, zero), O::UnpackLo8(a1, zero), wxLo),
-                                lerp(O::UnpackLo8(b0, zero), O::UnpackLo8(b1, zero), wxLo), wyLo);
-        const __m256i hi = lerp(lerp(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), wxHi),
-                                lerp(O::UnpackHi8(b0, zero), O::UnpackHi8(b1, zero), wxHi), wyHi);
+        __m256i wxLo, wxHi, wyLo, wyHi;
+        WeightLanes(_mm256_and_si256(_mm256_srai_epi32(fx, 8), byte), wxLo, wxHi);
+        WeightLanes(_mm256_and_si256(_mm256_srai_epi32(fy, 8), byte), wyLo, wyHi);
+        const __m256i lo = Lerp16(Lerp16(O::UnpackLo8(a0, zero), O::UnpackLo8(a1, zero), wxLo),
+                                  Lerp16(O::UnpackLo8(b0, zero), O::UnpackLo8(b1, zero), wxLo), wyLo);
+        const __m256i hi = Lerp16(Lerp16(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), wxHi),
+                                  Lerp16(O::UnpackHi8(b0, zero), O::UnpackHi8(b1, zero), wxHi), wyHi);
         const auto blend = [&](__m256i before) {
             if constexpr (Mode == SpanBlend::Additive && Tinted)
                 return AddTintedLanes(before, lo, hi, tint);
@@ -326,17 +338,10 @@ int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, co
     for (; i + 8 <= count; i += 8) {
         const __m256i p = _mm256_i32gather_epi32(texels, O::Load(reinterpret_cast<const uint32_t*>(first + i)), 4);
         const __m256i q = _mm256_i32gather_epi32(texels, O::Load(reinterpret_cast<const uint32_t*>(second + i)), 4);
-        // Each weight (shifted by 7) in its pixel's four channel lanes: the
-        // low unpack holds pixels 0, 1, 4 and 5, the high one 2, 3, 6 and 7.
-        const __m256i w = O::Load(weights + i);
-        const __m256i w7 = _mm256_slli_epi16(_mm256_or_si256(w, _mm256_slli_epi32(w, 16)), 7);
-        const __m256i wLo = _mm256_unpacklo_epi32(w7, w7), wHi = _mm256_unpackhi_epi32(w7, w7);
-        // (p (256 - w) + q w + 128) >> 8 = p + (((q - p) (w << 7) + 0x4000) >> 15).
-        const auto lerp = [&](__m256i p16, __m256i q16, __m256i w16) {
-            return O::Add16(p16, O::MulHrs16(O::Sub16(q16, p16), w16));
-        };
-        const __m256i lo = lerp(O::UnpackLo8(p, zero), O::UnpackLo8(q, zero), wLo);
-        const __m256i hi = lerp(O::UnpackHi8(p, zero), O::UnpackHi8(q, zero), wHi);
+        __m256i wLo, wHi;
+        WeightLanes(O::Load(weights + i), wLo, wHi);
+        const __m256i lo = Lerp16(O::UnpackLo8(p, zero), O::UnpackLo8(q, zero), wLo);
+        const __m256i hi = Lerp16(O::UnpackHi8(p, zero), O::UnpackHi8(q, zero), wHi);
         O::Store(out + i, O::PackUs16(lo, hi));
     }
     return i;
