@@ -58,15 +58,26 @@ uint64_t HashBytes(uint64_t h, const void* bytes, size_t size)
     return Mix(Mix(Mix(a, b), c), d);
 }
 
-// The identity of a texture and its content: serial, content version and
-// palette, as in the key.
-uint64_t HashTexture(uint64_t h, const Texture3D* texture)
+// The key of a texture: the serial tells a texture from one that took its
+// memory; the version changes with its texels and its palette's entries,
+// the palette's address with the palette itself.
+struct TextureKey {
+    uint64_t serial = 0, version = 0, palette = 0;
+};
+
+TextureKey TextureKeyOf(const Texture3D* texture)
 {
     if (texture == nullptr)
-        return Mix(h, 0);
-    h = Mix(h, texture->Serial());
-    h = Mix(h, texture->ContentVersion());
-    return Mix(h, uint64_t(reinterpret_cast<uintptr_t>(texture->GetPalette().get())));
+        return {};
+    return {texture->Serial(), texture->ContentVersion(),
+            uint64_t(reinterpret_cast<uintptr_t>(texture->GetPalette().get()))};
+}
+
+// The identity of a texture and its content, as in the key.
+uint64_t HashTexture(uint64_t h, const Texture3D* texture)
+{
+    const TextureKey key = TextureKeyOf(texture);
+    return Mix(Mix(Mix(h, key.serial), key.version), key.palette);
 }
 
 using BoundTextures = std::array<const Texture3D*, kTextureStages>;
@@ -123,21 +134,6 @@ uint64_t HashDraw(uint64_t h, PrimitiveType type, uint32_t vertexFormat, int cou
 // after a change of states shares nothing with the one before, the next
 // two share the beginning, and the fourth draws it aside.
 constexpr int kIdleScenesBeforePassing = 4;
-
-// The key of a texture: the serial tells a texture from one that took its
-// memory; the version changes with its texels and its palette's entries,
-// the palette's address with the palette itself.
-struct TextureKey {
-    uint64_t serial = 0, version = 0, palette = 0;
-};
-
-TextureKey TextureKeyOf(const Texture3D* texture)
-{
-    if (texture == nullptr)
-        return {};
-    return {texture->Serial(), texture->ContentVersion(),
-            uint64_t(reinterpret_cast<uintptr_t>(texture->GetPalette().get()))};
-}
 
 // Each call's key is one record without padding (its vertices follow a
 // draw's), so that the key of a call is written in one go.
@@ -936,9 +932,14 @@ bool SceneCacheDevice3D::RefusedHash(size_t calls, uint64_t hash) const
 void SceneCacheDevice3D::RefuseBeginning(size_t count)
 {
     mRefused.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[count - 1]));
+    RefuseHash(count, KeptCallsHash(count));
+}
+
+uint64_t SceneCacheDevice3D::KeptCallsHash(size_t count) const
+{
     std::vector<uint64_t> hashes;
     HashKeptCalls(count, hashes);
-    RefuseHash(count, hashes.back());
+    return hashes.back();
 }
 
 D3DResult SceneCacheDevice3D::EndScene()
@@ -1004,9 +1005,7 @@ D3DResult SceneCacheDevice3D::EndScene()
             mBeginning.trial = true;
             mBeginning.calls = common;
             mBeginning.key.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[common - 1]));
-            std::vector<uint64_t> hashes;
-            HashKeptCalls(common, hashes);
-            mBeginning.hash = hashes.back();
+            mBeginning.hash = KeptCallsHash(common);
             mBeginning.width = target->Width();
             mBeginning.height = target->Height();
             mBeginning.pitch = target->Pitch();

@@ -131,6 +131,8 @@ private:
     // The running hashes of the kept scene's first count calls, as hashing
     // them while they were made would have given.
     void HashKeptCalls(size_t count, std::vector<uint64_t>& out) const;
+    // The running hash after the kept scene's first count calls (1 or more).
+    uint64_t KeptCallsHash(size_t count) const;
     // After a hashed scene: whether the next one is worth keeping.
     bool HashesPromiseEarning(size_t common) const;
     // How many leading calls of the hashed scene the last scene had too.
