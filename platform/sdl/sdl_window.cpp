@@ -931,12 +931,16 @@ void SdlWindowSystem::ShowFrame(const PresentedFrame& frame, const ChangedRegion
     const int bpp = frame.format.BytesPerPixel();
     const bool partial = changed != nullptr && mTexture.texture != nullptr && mTexture.width == frame.width &&
                          mTexture.height == frame.height && mTexture.format == sdlFormat;
+    // Part r of the frame's own pixels up to their texture.
+    const auto uploadOwn = [&](const SurfaceRect& r) {
+        const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
+        const uint8_t* first = frame.pixels.data() + size_t(r.top) * size_t(frame.pitch) + size_t(r.left) * bpp;
+        return UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, &area, first, frame.pitch);
+    };
     if (!frame.stretched && partial) {
         // Only the parts that changed go up to the texture.
         for (const SurfaceRect& r : changed->Rects()) {
-            const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
-            const uint8_t* first = frame.pixels.data() + size_t(r.top) * size_t(frame.pitch) + size_t(r.left) * bpp;
-            if (!UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, &area, first, frame.pitch))
+            if (!uploadOwn(r))
                 return;
         }
     } else if (!frame.stretched) {
@@ -955,16 +959,13 @@ void SdlWindowSystem::ShowFrame(const PresentedFrame& frame, const ChangedRegion
             mPictureTexture.Drop();
         };
         for (const SurfaceRect& r : own) {
-            const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
-            const uint8_t* first = frame.pixels.data() + size_t(r.top) * size_t(frame.pitch) + size_t(r.left) * bpp;
-            if (!UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, &area, first, frame.pitch))
+            if (!uploadOwn(r))
                 return failed();
         }
         const size_t picturePitch = size_t(frame.stretch.width) * size_t(bpp);
         for (const SurfaceRect& c : frame.stretch.changed.Rects()) {
-            const SurfaceRect r{std::max(c.left, 0), std::max(c.top, 0), std::min(c.right, frame.stretch.width),
-                                std::min(c.bottom, frame.stretch.height)};
-            if (r.Width() <= 0 || r.Height() <= 0)
+            const SurfaceRect r = Intersect(c, {0, 0, frame.stretch.width, frame.stretch.height});
+            if (IsEmpty(r))
                 continue;
             const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
             const uint8_t* first =
@@ -984,11 +985,7 @@ void SdlWindowSystem::ShowFrame(const PresentedFrame& frame, const ChangedRegion
                                           {to.right, to.top, frame.width, to.bottom}};
         shown.insert(shown.end(), frame.stretch.current.begin(), frame.stretch.current.end());
         for (const SurfaceRect& r : shown) {
-            if (r.Width() <= 0 || r.Height() <= 0)
-                continue;
-            const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
-            const uint8_t* first = frame.pixels.data() + size_t(r.top) * size_t(frame.pitch) + size_t(r.left) * bpp;
-            if (!UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, &area, first, frame.pitch))
+            if (r.Width() > 0 && r.Height() > 0 && !uploadOwn(r))
                 return;
         }
         if (!UpdateTexture(mPictureTexture, sdlFormat, frame.stretch.width, frame.stretch.height, nullptr,
