@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -622,6 +623,44 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1OfEveryWidthGiveThePixelsOfTheGeneralPipe
     SoftDevice3D::AllowWideSpans(true);
 }
 
+// A sprite quad's place for the tables of scaled sprites: its top-left
+// corner on the target, its pixels a texel each way and the part of the
+// texture it shows.
+struct Placement {
+    const char* name;
+    float x, y;
+    float sx, sy;
+    float u0, v0, u1, v1;
+};
+
+// The case drawn with the span loops and by the general pipeline,
+// filtered, with wrapped and clamped addressing, blended normally and
+// added, sent as each of `shapes`, with the 4- and the 8-pixel kernels:
+// the same pixels every time.
+void ExpectFilteredSpansAsTheGeneralPipeline(const Texels& texture, const Rig& untouched, const SpriteCase& c,
+                                             std::initializer_list<Shape> shapes) {
+    for (const bool wrap : {false, true}) {
+        for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+            for (const Shape shape : shapes) {
+                for (const bool wide : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << texture.width << "x" << texture.height << ", " << c.name << std::hex << " tint "
+                                 << c.corner[0] << (wrap ? " wrap" : " clamp")
+                                 << (destBlend == BlendOne ? " additive" : " normal") << kShapeNames[int(shape)]
+                                 << (wide ? " wide" : " narrow"));
+                    SoftDevice3D::AllowWideSpans(wide);
+                    Rig fast(true, texture), general(false, texture);
+                    for (Rig* rig : {&fast, &general}) {
+                        SetSampling(*rig, true, wrap, destBlend);
+                        DrawCase(*rig, c, shape);
+                    }
+                    ExpectSamePixels(fast, general, untouched);
+                }
+            }
+        }
+    }
+}
+
 // Sprites drawn along texture rows at scales near 1 and down to a half (the
 // 8-pixel filtered loop takes each step's texels from one stretch of the
 // row where they lie within 8 or 16 columns): scales just above and below
@@ -645,12 +684,6 @@ TEST(SoftDevice3DTest, SpritesScaledNearOneOrAHalfGiveThePixelsOfTheGeneralPipel
     const Texels textures[] = {texels(8, 12, false), texels(9, 12, true),   texels(10, 11, false),
                                texels(16, 9, true),  texels(17, 10, false), texels(37, 19, true),
                                texels(37, 19, false)};
-    struct Placement {
-        const char* name;
-        float x, y;      // the top-left corner on the target
-        float sx, sy;    // pixels a texel
-        float u0, v0, u1, v1;
-    };
     const Placement placements[] = {
         {"just above 1", 3.3f, 4.7f, 1.03f, 1, 0, 0, 1, 1},
         {"just below 1", 2.6f, 3.2f, 0.97f, 1, 0, 0, 1, 1},
@@ -678,24 +711,7 @@ TEST(SoftDevice3DTest, SpritesScaledNearOneOrAHalfGiveThePixelsOfTheGeneralPipel
             for (const uint32_t tint : tints) {
                 const SpriteCase c = {at.name, at.x, at.y, at.x + w, at.y + h, at.u0, at.v0, at.u1, at.v1,
                                       {tint, tint, tint, tint}};
-                for (const bool wrap : {false, true}) {
-                    for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
-                        for (const bool wide : {false, true}) {
-                            SCOPED_TRACE(testing::Message() << texture.width << "x" << texture.height << ", "
-                                                            << at.name << std::hex << " tint " << tint
-                                                            << (wrap ? " wrap" : " clamp")
-                                                            << (destBlend == BlendOne ? " additive" : " normal")
-                                                            << (wide ? " wide" : " narrow"));
-                            SoftDevice3D::AllowWideSpans(wide);
-                            Rig fast(true, texture), general(false, texture);
-                            for (Rig* rig : {&fast, &general}) {
-                                SetSampling(*rig, true, wrap, destBlend);
-                                DrawCase(*rig, c, Shape::List);
-                            }
-                            ExpectSamePixels(fast, general, untouched);
-                        }
-                    }
-                }
+                ExpectFilteredSpansAsTheGeneralPipeline(texture, untouched, c, {Shape::List});
             }
         }
     }
@@ -730,12 +746,6 @@ TEST(SoftDevice3DTest, SpritesMagnifiedDownTheRowsGiveThePixelsOfTheGeneralPipel
                                texels(7, 1, false), texels(30, 5, true)};
     // Corners on pixel edges with steps across of a whole number of
     // 1/65536 texels give every column's u by stepping from the left.
-    struct Placement {
-        const char* name;
-        float x, y;    // the top-left corner on the target
-        float sx, sy;  // pixels a texel
-        float u0, v0, u1, v1;
-    };
     const Placement placements[] = {
         {"4 across and 3 down, on pixel edges", 4.5f, 3.5f, 4, 3, 0, 0, 1, 1},
         {"8/3 across and 2.5 down", 2.5f, 1.5f, 8 / 3.f, 2.5f, 0, 0, 1, 1},
@@ -764,26 +774,8 @@ TEST(SoftDevice3DTest, SpritesMagnifiedDownTheRowsGiveThePixelsOfTheGeneralPipel
                 const float h = float(texture.height) * at.sy * zoomY * std::abs(at.v1 - at.v0);
                 const SpriteCase c = {at.name, at.x, at.y, at.x + w, at.y + h, at.u0, at.v0, at.u1, at.v1,
                                       {tint, tint, tint, tint}};
-                for (const bool wrap : {false, true}) {
-                    for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
-                        for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
-                            for (const bool wide : {false, true}) {
-                                SCOPED_TRACE(testing::Message()
-                                             << texture.width << "x" << texture.height << ", " << at.name << std::hex
-                                             << " tint " << tint << (wrap ? " wrap" : " clamp")
-                                             << (destBlend == BlendOne ? " additive" : " normal")
-                                             << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
-                                SoftDevice3D::AllowWideSpans(wide);
-                                Rig fast(true, texture), general(false, texture);
-                                for (Rig* rig : {&fast, &general}) {
-                                    SetSampling(*rig, true, wrap, destBlend);
-                                    DrawCase(*rig, c, shape);
-                                }
-                                ExpectSamePixels(fast, general, untouched);
-                            }
-                        }
-                    }
-                }
+                ExpectFilteredSpansAsTheGeneralPipeline(
+                    texture, untouched, c, {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal});
             }
         }
     }

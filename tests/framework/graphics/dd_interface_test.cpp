@@ -183,10 +183,7 @@ TEST(DDInterfaceTest, FullScreenAspectCorrectionOnlyForAWiderDesktop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deskW * 10 + c.widen);
         DisplayRig rig(32, 640, 480, true);
-        Platform::DesktopInfo d = rig.ws.Desktop();
-        d.width = c.deskW;
-        d.height = c.deskH;
-        rig.ws.SetDesktop(d);
+        rig.SetDesktopSize(c.deskW, c.deskH);
         rig.host.widenToScreen = c.widen;
         // Aspect correction belongs to the 3D display.
         rig.dd->is3D = true;
@@ -356,10 +353,7 @@ TEST(DDInterfaceTest, AStretchedFullScreenTakesOnlyTheFramesChangesAndShowsTheWh
     for (const bool straight : {false, true}) {
         SCOPED_TRACE(straight ? "onto the screen" : "through the flip chain");
         DisplayRig rig(32, 640, 480, true);
-        Platform::DesktopInfo d = rig.ws.Desktop();
-        d.width = 1920;
-        d.height = 1080;
-        rig.ws.SetDesktop(d);
+        rig.SetDesktopSize(1920, 1080);
         rig.dd->is3D = true;
         ASSERT_EQ(rig.Init(false), DDInterface::RESULT_OK) << rig.dd->errorText;
         ASSERT_EQ(rig.dd->presentationRect, place);
@@ -505,10 +499,7 @@ TEST(DDInterfaceTest, AFullScreenShowsEveryPixelWhateverHappensBetweenFrames)
         SCOPED_TRACE(stretched ? "stretched" : "of the frame's size");
         const Rect place = stretched ? Rect(120, 0, 720, 540) : Rect(0, 0, 320, 240);
         DisplayRig rig(32, 320, 240, true);
-        Platform::DesktopInfo d = rig.ws.Desktop();
-        d.width = 960;
-        d.height = 540;
-        rig.ws.SetDesktop(d);
+        rig.SetDesktopSize(960, 540);
         // Only a 3D display is stretched onto a wider desktop.
         rig.dd->is3D = stretched;
         rig.host.softwareCursorAllowed = true;

@@ -42,6 +42,15 @@ struct DisplayRig {
     }
 
     int Init(bool windowed = true) { return dd->Init(ws.MainWindow(), windowed); }
+
+    // The desktop's size, its other settings as they are.
+    void SetDesktopSize(int width, int height)
+    {
+        Platform::DesktopInfo d = ws.Desktop();
+        d.width = width;
+        d.height = height;
+        ws.SetDesktop(d);
+    }
 };
 
 // An opaque surface image of w x h whose surface holds the given raw pixels.

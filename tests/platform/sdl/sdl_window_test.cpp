@@ -212,6 +212,43 @@ void OpenSmallWindow(SdlWindowSystem& ws, std::unique_ptr<PrimarySurface>& prima
     ASSERT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::Ok);
 }
 
+// Runs test(ws, primary, asked) in a small offscreen window (see
+// OpenSmallWindow) once for each way its frames may be shown: the one
+// chosen by itself (SDL's software renderer draws on the processor, so the
+// window's own pixels) and the renderer asked for (asked "renderer").
+template <typename Test>
+void InEachPresentWay(Test test)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    unsetenv("ORVO_DESKTOP_BPP");
+    for (const char* asked : {"", "renderer"}) {
+        SCOPED_TRACE(std::string("ORVO_PRESENT=") + asked);
+        setenv("ORVO_PRESENT", asked, 1);
+        SdlWindowSystem ws;
+        std::unique_ptr<PrimarySurface> primary;
+        ASSERT_NO_FATAL_FAILURE(OpenSmallWindow(ws, primary));
+        ASSERT_NO_FATAL_FAILURE(test(ws, primary, asked));
+    }
+    unsetenv("ORVO_PRESENT");
+}
+
+// The small window's output shows the colours of `expected` (96 x 64).
+void ExpectOutputShows(SdlWindowSystem& ws, const std::vector<uint32_t>& expected)
+{
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ws.ReadBackOutput(shown, w, h)) << SDL_GetError();
+    ASSERT_EQ(w, 96);
+    ASSERT_EQ(h, 64);
+    ASSERT_EQ(shown.size(), expected.size());
+    int wrong = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if ((shown[i] & 0xFFFFFF) != (expected[i] & 0xFFFFFF) && ++wrong <= 4)
+            ADD_FAILURE() << "pixel " << i << " shows " << std::hex << shown[i] << " for " << expected[i];
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 
 TEST(SdlWindow, OffscreenDriverShowsThePatternAndTranslatesInput)
@@ -394,14 +431,7 @@ TEST(SdlWindow, ScreenBlankingFollowsTheProgramsAnswerToTheScreenSaverCommand)
 
 TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    unsetenv("ORVO_DESKTOP_BPP");
-    for (const char* asked : {"", "renderer"}) {
-        SCOPED_TRACE(std::string("ORVO_PRESENT=") + asked);
-        setenv("ORVO_PRESENT", asked, 1);
-        SdlWindowSystem ws;
-        std::unique_ptr<PrimarySurface> primary;
-        ASSERT_NO_FATAL_FAILURE(OpenSmallWindow(ws, primary));
+    InEachPresentWay([](SdlWindowSystem& ws, std::unique_ptr<PrimarySurface>& primary, const char* asked) {
         // SDL's software renderer draws on the processor: the window's pixels serve.
         EXPECT_EQ(ws.PresentWay(), *asked ? WindowPresent::Renderer : WindowPresent::Surface);
         Surface frame(96, 64, primary->Format());
@@ -413,13 +443,7 @@ TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows
         // which marks only that part as changed.
         const auto present = [&](const SurfaceRect* part) {
             ASSERT_EQ(primary->Blt(part, &frame, part, BltWait), SurfaceCode::Ok);
-            std::vector<uint32_t> shown, expected = SurfaceToArgb(frame);
-            int w = 0, h = 0;
-            ASSERT_TRUE(ws.ReadBackOutput(shown, w, h)) << SDL_GetError();
-            ASSERT_EQ(w, 96);
-            ASSERT_EQ(h, 64);
-            for (size_t i = 0; i < shown.size(); ++i)
-                ASSERT_EQ(shown[i] & 0xFFFFFF, expected[i] & 0xFFFFFF) << "pixel " << i;
+            ExpectOutputShows(ws, SurfaceToArgb(frame));
         };
         present(nullptr);
         if (ws.PresentWay() == WindowPresent::Surface) {
@@ -442,8 +466,7 @@ TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows
         int w = 0, h = 0;
         ASSERT_TRUE(ws.CaptureFrame(captured, w, h));
         EXPECT_EQ(captured[size_t(30 * 96 + 41)] & 0xFFFFFF, 0xFFFFFFu);
-    }
-    unsetenv("ORVO_PRESENT");
+    });
 }
 
 // A frame lent to the screen as a stretch: each way of showing takes only
@@ -452,14 +475,7 @@ TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows
 // the picture and taken away by the next stretch.
 TEST(SdlWindow, AStretchedLentFrameShowsWhatTheScreenHoldsFromItsChangedPartsOnly)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    unsetenv("ORVO_DESKTOP_BPP");
-    for (const char* asked : {"", "renderer"}) {
-        SCOPED_TRACE(std::string("ORVO_PRESENT=") + asked);
-        setenv("ORVO_PRESENT", asked, 1);
-        SdlWindowSystem ws;
-        std::unique_ptr<PrimarySurface> primary;
-        ASSERT_NO_FATAL_FAILURE(OpenSmallWindow(ws, primary));
+    InEachPresentWay([](SdlWindowSystem& ws, std::unique_ptr<PrimarySurface>& primary, const char*) {
         const PixelFormat& f = primary->Format();
         Surface frame(32, 16, f);
         for (int x = 0; x < 32; ++x) {
@@ -467,18 +483,7 @@ TEST(SdlWindow, AStretchedLentFrameShowsWhatTheScreenHoldsFromItsChangedPartsOnl
             frame.ColorFill(&column, f.FromArgb(0xFF000000u | uint32_t(x * 8) << 16 | 0x2060));
         }
         const SurfaceRect to{16, 16, 80, 48};  // twice as large, bars around it
-        const auto expectShown = [&] {
-            std::vector<uint32_t> shown;
-            const std::vector<uint32_t> expected = SurfaceToArgb(*primary);
-            int w = 0, h = 0;
-            ASSERT_TRUE(ws.ReadBackOutput(shown, w, h)) << SDL_GetError();
-            ASSERT_EQ(w, 96);
-            ASSERT_EQ(h, 64);
-            int wrong = 0;
-            for (size_t i = 0; i < shown.size(); ++i)
-                wrong += (shown[i] & 0xFFFFFF) != (expected[i] & 0xFFFFFF);
-            EXPECT_EQ(wrong, 0);
-        };
+        const auto expectShown = [&] { ExpectOutputShows(ws, SurfaceToArgb(*primary)); };
         ASSERT_EQ(primary->StretchLent(to, frame, ChangedRegion{}), SurfaceCode::Ok);
         ASSERT_TRUE(primary->PictureLent());
         expectShown();
@@ -492,6 +497,5 @@ TEST(SdlWindow, AStretchedLentFrameShowsWhatTheScreenHoldsFromItsChangedPartsOnl
             ASSERT_EQ(primary->StretchLent(to, frame, named), SurfaceCode::Ok);
             expectShown();
         }
-    }
-    unsetenv("ORVO_PRESENT");
+    });
 }
