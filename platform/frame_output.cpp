@@ -18,14 +18,6 @@ bool SameRect(const SurfaceRect& a, const SurfaceRect& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-bool IsEmptyRect(const SurfaceRect& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-SurfaceRect Cut(const SurfaceRect& a, const SurfaceRect& b)
-{
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 // ceil(a / b) for a >= 0, b > 0.
 int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
@@ -202,8 +194,8 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
     all.Add(whole);
     const ChangedRegion& changed = frame.changed ? *frame.changed : all;
     for (const SurfaceRect& c : changed.Rects()) {
-        const SurfaceRect r = Cut(c, whole);
-        if (IsEmptyRect(r))
+        const SurfaceRect r = Intersect(c, whole);
+        if (IsEmpty(r))
             continue;
         thread_local std::vector<SurfaceRect> own;
         own.clear();
@@ -211,7 +203,7 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
         for (const SurfaceRect& part : own)
             CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), part, bpp);
         const SurfaceRect o = FrameToOutput(r);
-        if (!IsEmptyRect(o))
+        if (!IsEmpty(o))
             out.push_back(o);
     }
     if (!frame.stretch)
@@ -325,7 +317,7 @@ bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std:
         frame.pixels == nullptr || frame.pitch < frame.width * bpp || output.pixels == nullptr ||
         output.width <= 0 || output.height <= 0 || output.pitch < output.width * output.format.BytesPerPixel())
         return false;
-    if (st && (st->width <= 0 || st->height <= 0 || IsEmptyRect(st->to) || !SameRect(Cut(st->to, whole), st->to) ||
+    if (st && (st->width <= 0 || st->height <= 0 || IsEmpty(st->to) || !SameRect(Intersect(st->to, whole), st->to) ||
                (st->lent ? st->lentPitch < size_t(st->width) * size_t(bpp)
                          : st->picture.size() < size_t(st->width) * size_t(st->height) * size_t(bpp))))
         return false;
@@ -336,7 +328,7 @@ bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std:
         TakeChanges(frame, drawn);
     }
     for (const SurfaceRect& r : drawn)
-        Draw(output, Cut(r, {0, 0, output.width, output.height}));
+        Draw(output, Intersect(r, {0, 0, output.width, output.height}));
     return true;
 }
 
