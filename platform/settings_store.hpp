@@ -19,7 +19,9 @@
 //       u16 value name length, bytes
 //       u32 type                     1 string, 3 binary, 4 integer
 //       u32 data length, bytes       at most 1 MiB
-// A value record implies its key and all the key's parents. The store takes
+// A record implies its key's parents: an empty key has a record of its own
+// only when no other record lies below it (files that also list every
+// parent read the same). The store takes
 // values of at most kMaxValueSize bytes: a larger one in a file is left out
 // when it is read (the file is copied aside before it is next written).
 #pragma once
@@ -46,7 +48,8 @@ struct SettingValue {
 };
 
 // The parsed contents of a settings file: key path -> values by name. Keys
-// are stored in their canonical (lower-cased) form.
+// are stored in their canonical (lower-cased) form; a key's parents are
+// implied by it, not stored.
 struct SettingsContents {
     std::map<std::string, std::map<std::string, SettingValue>> keys;
     // Values the file held that were larger than kMaxValueSize, left out.

@@ -91,7 +91,7 @@ TEST_F(SettingsRegistryTest, ShutdownWritesTheNineValuesAndTheNextRunRestoresThe
         ASSERT_TRUE(app.RegistryReadInteger("InProgress", &inProgress));
         EXPECT_EQ(inProgress, 1);  // set while the program runs
         app.musicVolume = 0.5;
-        app.sfxVolume = 0.85;
+        app.sfxVolume = 0.6;
         app.Mute(false);
         app.Mute(true);  // focus loss does not count as the user's mute
         app.SwitchScreenMode(false);
@@ -103,7 +103,7 @@ TEST_F(SettingsRegistryTest, ShutdownWritesTheNineValuesAndTheNextRunRestoresThe
     }
     TestApp reader(dir);
     const std::pair<const char*, int> expected[] = {
-        {"MusicVolume", 50}, {"SfxVolume", 85}, {"Muted", 1},       {"ScreenMode", 1},   {"PreferredX", 120},
+        {"MusicVolume", 50}, {"SfxVolume", 60}, {"Muted", 1},       {"ScreenMode", 1},   {"PreferredX", 120},
         {"PreferredY", 80},  {"CustomCursors", 1}, {"InProgress", 0}, {"WaitForVSync", 1},
     };
     for (const auto& [name, value] : expected) {
@@ -115,7 +115,7 @@ TEST_F(SettingsRegistryTest, ShutdownWritesTheNineValuesAndTheNextRunRestoresThe
     TestApp again(dir);
     again.Init();
     EXPECT_DOUBLE_EQ(again.musicVolume, 0.5);
-    EXPECT_DOUBLE_EQ(again.sfxVolume, 0.85);
+    EXPECT_DOUBLE_EQ(again.sfxVolume, 0.6);
     EXPECT_EQ(again.muteCount - again.autoMuteCount, 1);  // muted by the user
     EXPECT_FALSE(again.windowed);
     EXPECT_EQ(again.preferredX, 120);
@@ -177,6 +177,44 @@ TEST_F(SettingsRegistryTest, TheStringTableOverridesTheKeyAndScreenSaverModeLeav
         EXPECT_EQ(app.registryKey, "Other\\Key");
         Platform::SettingValue v;
         EXPECT_FALSE(app.store->GetValue("SOFTWARE\\Other\\Key", "InProgress", v));
+    }
+}
+
+// Two games sharing the settings, each changing one value while both run:
+// each writes at its end only what it changed, so both changes stay; a
+// value missing at their start is written then only when no other program
+// has stored it meanwhile.
+TEST_F(SettingsRegistryTest, TwoGamesChangingDifferentSettingsBothKeepTheirChange)
+{
+    TestApp other(dir);
+    other.RestoreSettings();
+    other.StoreSettings();
+    other.RegistryWriteInteger("SfxVolume", 40);
+    other.RegistryEraseValue("Muted");
+    TestApp first(dir);
+    TestApp second(dir);
+    first.RestoreSettings();
+    second.RestoreSettings();
+    first.musicVolume = 0.3;
+    second.preferredX = 200;
+    other.RegistryWriteInteger("Muted", 1);  // stored by a third game meanwhile
+    second.StoreSettings();
+    first.StoreSettings();
+    // The second game changes the music again after the first stored it: a
+    // second store of the first leaves it alone.
+    second.musicVolume = 0.1;
+    second.StoreSettings();
+    first.StoreSettings();
+
+    TestApp reader(dir);
+    const std::pair<const char*, int> expected[] = {
+        {"MusicVolume", 10}, {"SfxVolume", 40},      {"Muted", 1},       {"ScreenMode", 0},   {"PreferredX", 200},
+        {"PreferredY", -1},  {"CustomCursors", 0}, {"InProgress", 0}, {"WaitForVSync", 0},
+    };
+    for (const auto& [name, value] : expected) {
+        int read = -7;
+        EXPECT_TRUE(reader.RegistryReadInteger(name, &read)) << name;
+        EXPECT_EQ(read, value) << name;
     }
 }
 
