@@ -441,7 +441,7 @@ TEST_F(ProfileTest, ASaveOverADamagedFileDeletesNoPlayer)
         ASSERT_TRUE(AddProfile("F", Path())) << c.what;
         Platform::SetFileProblemHandler(nullptr);
         EXPECT_EQ(NamesInFile(Path()), (std::vector<std::string>{"A", "B", "C", "D", "E", "F"})) << c.what;
-        EXPECT_EQ(dir.Read("profile.dat.damaged"), damaged) << c.what;
+        EXPECT_TRUE(dir.Read("profile.dat.damaged") == damaged) << c.what;
         ASSERT_EQ(told.size(), 1u) << c.what;
         EXPECT_EQ(told[0].kind, Platform::FileProblem::SetAside) << c.what;
     }
@@ -471,7 +471,7 @@ TEST_F(ProfileTest, PlayersPastWhatALoadTakesAreRefusedAndNeverDropped)
     dir.Write("profile.dat", over);
     ASSERT_TRUE(LoadProfiles(Path()));
     EXPECT_EQ(gProfiles.size(), size_t(kMaxProfiles));
-    EXPECT_EQ(dir.Read("profile.dat.damaged"), over);
+    EXPECT_TRUE(dir.Read("profile.dat.damaged") == over);
     gProfiles[3]->score = 77;
     ASSERT_TRUE(SaveProfiles(Path()));
     const std::string saved = dir.Read("profile.dat");
