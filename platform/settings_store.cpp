@@ -324,7 +324,7 @@ bool SettingsStore::Update(Change change)
     HeldFileProblems held;
     KeptFileLock lock;
     std::string error;
-    if (!lock.Lock(mPath, error)) {
+    if (!lock.Lock(mPath, error, mLockWaitMs)) {
         ReportFileProblem(FileProblem::SaveFailed, mPath, error);
         return false;
     }

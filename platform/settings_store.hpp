@@ -26,12 +26,15 @@
 // when it is read (the file is copied aside before it is next written).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.hpp"
 
 namespace Platform {
 
@@ -92,6 +95,12 @@ public:
     // Creates an empty key (and its parents); true when it exists afterwards.
     bool CreateKey(std::string_view keyPath);
 
+    // How long a change waits for the file's lock (KeptFileLock's default
+    // unless set): the program's last changes, at its end, wait longer, as
+    // nothing can write them later.
+    void SetLockWaitMs(int ms) { mLockWaitMs = ms; }
+    int LockWaitMs() const { return mLockWaitMs; }
+
     // The last load's error text (empty after a good or a missing file).
     std::string LastError();
 
@@ -123,6 +132,7 @@ private:
     bool Save(const SettingsContents& contents);
 
     std::string mPath;
+    std::atomic<int> mLockWaitMs{KeptFileLock::kDefaultWaitMs};
     std::mutex mMutex;
     std::string mError;
 };

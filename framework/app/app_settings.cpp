@@ -147,6 +147,8 @@ void OrvoAppBase::RegistryEraseValue(const std::string& name)
 
 namespace {
 
+constexpr int kFinalSettingsLockWaitMs = 120000;
+
 struct KeptSetting {
     const char* name;
     int value;  // as stored
@@ -171,6 +173,12 @@ static std::vector<KeptSetting> KeptSettings(const OrvoAppBase& app)
 
 void OrvoAppBase::StoreSettings()
 {
+    // The settings are stored at the end of the run: a lock another program
+    // holds is waited for as long as the last saves of the player files
+    // wait, as nothing can store them later.
+    Platform::SettingsStore* store = GetSettingsStore();
+    const int normalWaitMs = store->LockWaitMs();
+    store->SetLockWaitMs(kFinalSettingsLockWaitMs);
     // Only what this run changed is written: another program sharing the
     // settings may have changed the rest since this one read them.
     for (const KeptSetting& setting : KeptSettings(*this)) {
@@ -191,6 +199,7 @@ void OrvoAppBase::StoreSettings()
     }
     // The run ends normally: always this run's own news.
     RegistryWriteInteger("InProgress", 0);
+    store->SetLockWaitMs(normalWaitMs);
 }
 
 void OrvoAppBase::RestoreSettings()

@@ -4,6 +4,10 @@
 
 #include <climits>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;
@@ -216,6 +220,40 @@ TEST_F(SettingsRegistryTest, TwoGamesChangingDifferentSettingsBothKeepTheirChang
         EXPECT_TRUE(reader.RegistryReadInteger(name, &read)) << name;
         EXPECT_EQ(read, value) << name;
     }
+}
+
+// Another program holds the settings file's lock for a minute when the
+// game ends (on the lock wait clock, no real sleeps): the settings stored
+// then wait for it, and nothing is lost.
+TEST_F(SettingsRegistryTest, SettingsStoredAtTheEndWaitForALockHeldForAMinute)
+{
+    TestApp app(dir);
+    app.RestoreSettings();
+    app.musicVolume = 0.25;
+    const int holder = open((dir.File("settings.dat") + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    int64_t now = 0;
+    bool held = true;
+    Platform::SetLockWaitClock({[&] { return now; },
+                                [&](int ms) {
+                                    now += ms;
+                                    if (held && now >= 60000) {
+                                        close(holder);
+                                        held = false;
+                                    }
+                                }});
+    app.StoreSettings();
+    Platform::SetLockWaitClock({});
+    if (held)
+        close(holder);
+    EXPECT_FALSE(held);
+    EXPECT_EQ(app.store->LockWaitMs(), Platform::KeptFileLock::kDefaultWaitMs);
+    int value = -1;
+    ASSERT_TRUE(app.RegistryReadInteger("MusicVolume", &value));
+    EXPECT_EQ(value, 25);
+    ASSERT_TRUE(app.RegistryReadInteger("InProgress", &value));
+    EXPECT_EQ(value, 0);
 }
 
 }  // namespace
