@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/objects/jumpad.hpp"
+#include "game/objects/static_coin.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tools/mapwriter/map_vocabulary.hpp"
+#include "tools/mapwriter/map_writer.hpp"
+#include "tools/mapwriter/tmx_level.hpp"
+
+namespace {
+
+using namespace MapWriter;
+
+// Writes the level as an editor map and reads it back.
+TmxLevel RoundTrip(const TmxLevel& level)
+{
+    std::string text, error;
+    EXPECT_TRUE(WriteTmx(level, &text, &error)) << error;
+    TestSupport::TempDir dir;
+    dir.Write("level.tmx", text);
+    TmxLevel back;
+    EXPECT_TRUE(ReadTmx(dir.File("level.tmx"), &back, &error)) << error;
+    return back;
+}
+
+// A small editor map: one layer "player" with a coin (object 1) whose
+// proto is object 2, in a 640 x 320 map.
+constexpr const char* kSmallMap = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="20" height="10" tilewidth="32" tileheight="32" infinite="0">
+ <properties>
+  <property name="format_version" type="int" value="4"/>
+  <property name="look" type="int" value="2"/>
+  <property name="map_height" type="int" value="320"/>
+  <property name="map_width" type="int" value="640"/>
+  <property name="settings" value="01000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"/>
+ </properties>
+ <tileset firstgid="1" name="art" tilecount="4" tilewidth="32" tileheight="32"/>
+ <objectgroup id="1" name="protos" visible="0">
+  <object id="2" type="StaticCoin" x="0" y="0"><point/></object>
+ </objectgroup>
+ <objectgroup id="2" name="player">
+  <object id="1" type="StaticCoin" x="100" y="50" width="24" height="24" GID>
+   <properties>
+    <property name="proto" type="object" value="2"/>
+    <property name="PROPERTY" type="int" value="VALUE"/>
+   </properties>
+  </object>
+ </objectgroup>
+ <objectgroup id="3" name="terrain">
+  <object id="3" x="0" y="300"><polyline points="0,0 320,0 640,-20"/></object>
+ </objectgroup>
+</map>
+)";
+
+std::string SmallMap(const std::string& property = "kind", const std::string& value = "18",
+                     const std::string& gid = "")
+{
+    std::string text = kSmallMap;
+    auto replace = [&](const std::string& from, const std::string& to) { text.replace(text.find(from), from.size(), to); };
+    replace("PROPERTY", property);
+    replace("VALUE", value);
+    replace("GID", gid);
+    return text;
+}
+
+bool ReadText(const std::string& text, TmxLevel* level, std::string* error)
+{
+    TestSupport::TempDir dir;
+    dir.Write("small.tmx", text);
+    return ReadTmx(dir.File("small.tmx"), level, error);
+}
+
+}  // namespace
+
+TEST(TmxLevel, EveryRecordTheMapHoldsComesBackByteForByte)
+{
+    TmxLevel level;
+    level.look = 3;
+    Map& map = level.map;
+    map.width = 3000;
+    map.height = 1001;  // an odd height: the editor's places are half a pixel off the level's
+    map.settings[0] = 6;
+    map.settings[2] = 90;
+    map.rawHeader[5] = 7;
+    const int32_t back = AddLayer(map, "back", 0.5f, 0.25f);
+    const int32_t player = AddLayer(map, "player");
+    const uint16_t coin = AddProto(map, kTypeStaticCoin, Touched({String(PROP_IMAGE, "data/a & <b>.png")}));
+    const uint16_t pad = AddProto(map, kTypeJumpad, {Byte(PROP_CONTACT_SHAPE, 1), Byte(PROP_DYNAMIC, 1)});
+    const uint16_t folder = AddProto(map, kTypeFolder);
+    AddObject(map, coin, player, -1499.75f, 0.1f, 24, 24,
+              {Byte(PROP_STATIC_COIN_KIND, 18), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, 65535)});
+    // Records in an order of their own, one of a type code the class does
+    // not read it with, a zero size and a header of its own.
+    AddObject(map, pad, back, 12.3456789f, -500.5f, 0, 48,
+              {I16(PROP_JUMPAD_KICK_Y, -1200), I32(PROP_JUMPAD_KIND, 2), Float(PROP_ROTATION, 0.785398f)});
+    std::swap(map.objects.back().properties[0], map.objects.back().properties[4]);
+    map.objects.back().header.parent = 3;
+    map.objects.back().header.corners[2] = {1, 2, 3, 4, 5, 6, 7};
+    // An object in no layer, without a place.
+    map.objects.push_back({folder, {}, {Float(PROP_WIDTH, 5)}, -1});
+    map.segments = {{-1500, 400, 1500, 400.5f, 0, 1, 0}, {1499.9f, -0.3f, -1499.25f, 123.456f, -7, 255, 0}};
+
+    const TmxLevel back_ = RoundTrip(level);
+    EXPECT_EQ(back_.look, 3);
+    EXPECT_EQ(EncodeMap(back_.map), EncodeMap(map));
+    EXPECT_EQ(EncodeSegments(back_.map), EncodeSegments(map));
+}
+
+TEST(TmxLevel, AMapLaidOutInTheEditorReadsAsTheLevelItShows)
+{
+    TmxLevel level;
+    std::string error;
+    ASSERT_TRUE(ReadText(SmallMap(), &level, &error)) << error;
+    EXPECT_EQ(level.look, 2);
+    ASSERT_EQ(level.map.objects.size(), 1u);
+    const Object& coin = level.map.objects[0];
+    EXPECT_EQ(level.map.protos[coin.proto].type, kTypeStaticCoin);
+    // Places are the editor's less half the map; the records come as place,
+    // size, then by id.
+    Map expected;
+    expected.protos = level.map.protos;
+    expected.objects.push_back({0, {}, {Float(PROP_X, -220), Float(PROP_Y, -110), Float(PROP_WIDTH, 24),
+                                        Float(PROP_HEIGHT, 24), Byte(PROP_STATIC_COIN_KIND, 18)}, 0});
+    expected.layers = level.map.layers;
+    expected.width = 640;
+    expected.height = 320;
+    EXPECT_EQ(EncodeMap(level.map), EncodeMap(expected));
+    // Each edge of the polyline is a segment.
+    ASSERT_EQ(level.map.segments.size(), 2u);
+    EXPECT_EQ(level.map.segments[1].x0, 0.0f);
+    EXPECT_EQ(level.map.segments[1].y0, 140.0f);
+    EXPECT_EQ(level.map.segments[1].x1, 320.0f);
+    EXPECT_EQ(level.map.segments[1].y1, 120.0f);
+}
+
+TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* says;
+    };
+    std::string outside = SmallMap();
+    outside.replace(outside.find("x=\"100\""), 7, "x=\"700\"");
+    std::string noProto = SmallMap();
+    const std::string protoTwo = "type=\"object\" value=\"2\"";
+    noProto.replace(noProto.find(protoTwo), protoTwo.size(), "type=\"object\" value=\"9\"");
+    std::string unknownType = SmallMap();
+    unknownType.replace(unknownType.find("type=\"StaticCoin\" x=\"0\""), 17, "type=\"StaticCoins\"");
+    const Case cases[] = {
+        {"unknown property", SmallMap("kindd"), "object 1 at (100, 50): unknown property 'kindd' of a StaticCoin"},
+        {"property of another kind", SmallMap("kick_x"), "object 1 at (100, 50): unknown property 'kick_x'"},
+        {"value out of its range", SmallMap("kind", "256"), "object 1 at (100, 50): property 'kind' has a value out"},
+        {"value not a number", SmallMap("kind", "many"), "property 'kind' has a value out of its range: 'many'"},
+        {"unknown value type", SmallMap("kind:u9"), "unknown value type in 'kind:u9'"},
+        {"tile outside its set", SmallMap("kind", "1", "gid=\"5\""), "object 1 at (100, 50): tile 5 lies outside"},
+        {"object outside the map", outside, "object 1 at (700, 50): lies outside the map (640 x 320)"},
+        {"unknown object type", unknownType, "proto 2: unknown object type 'StaticCoins'"},
+        {"missing proto", noProto, "object 1 at (100, 50): names a proto the map lacks: '9'"},
+        {"not a map", "<tileset/>", "not an editor map"},
+        {"truncated", SmallMap().substr(0, 900), "small.tmx: "},
+    };
+    for (const Case& c : cases) {
+        TmxLevel level;
+        std::string error;
+        EXPECT_FALSE(ReadText(c.text, &level, &error)) << c.what;
+        EXPECT_EQ(error.rfind("small.tmx: ", 0), 0u) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    // A tile inside its set is taken.
+    TmxLevel level;
+    std::string error;
+    EXPECT_TRUE(ReadText(SmallMap("kind", "1", "gid=\"4\""), &level, &error)) << error;
+}
+
+TEST(TmxLevel, TheObjectTypesOfferEveryKindWithItsOwnPropertiesButNotItsGeometry)
+{
+    const std::string types = ObjectTypesXml();
+    for (const ObjectKind& kind : ObjectKinds()) {
+        const size_t at = types.find("<objecttype name=\"" + std::string(kind.name) + "\"");
+        ASSERT_NE(at, std::string::npos) << kind.name;
+        const std::string entry = types.substr(at, types.find("</objecttype>", at) - at);
+        for (const PropertyName& p : kind.properties) {
+            const bool geometry = p.id == PROP_X || p.id == PROP_Y || p.id == PROP_WIDTH || p.id == PROP_HEIGHT;
+            EXPECT_EQ(entry.find("name=\"" + std::string(p.name) + "\"") != std::string::npos, !geometry)
+                << kind.name << "." << p.name;
+        }
+    }
+    const ObjectKind* jumpad = FindKind("Jumpad");
+    ASSERT_NE(jumpad, nullptr);
+    ASSERT_NE(FindProperty(*jumpad, "kick_y"), nullptr);
+    EXPECT_EQ(FindProperty(*jumpad, "kick_y")->id, PROP_JUMPAD_KICK_Y);
+    EXPECT_EQ(FindProperty(*jumpad, "kick_y")->typeCode, TYPE_I16);
+}
