@@ -459,6 +459,66 @@ struct Reader {
     }
 };
 
+// A tile set: its first tile id, its tile count and each tile's image
+// (an image collection) or the one image of the set.
+struct TileSet {
+    int64_t first = 0, count = 0;
+    std::map<int64_t, std::string> images;
+    std::string image;
+};
+
+// The path the game reads an image by: from its "data/" folder on.
+std::string GameImagePath(const std::string& source)
+{
+    const size_t at = source.rfind("/data/");
+    if (at != std::string::npos)
+        return source.substr(at + 1);
+    return source;
+}
+
+// The tile set of a map's element: its own, or the one its "source" file
+// (beside the map) holds.
+bool ReadTileSet(const Element& element, const std::string& folder, TileSet* set, std::string* error)
+{
+    if (!ParseInt(AttributeOr(element, "firstgid"), &set->first) || set->first < 1) {
+        *error = "a tile set without its first id";
+        return false;
+    }
+    Element file;
+    const Element* body = &element;
+    if (const std::string* source = Attribute(element, "source")) {
+        std::string why;
+        if (source->find("..") != std::string::npos || (!source->empty() && (*source)[0] == '/')) {
+            *error = "tile set " + *source + " must lie beside the map";
+            return false;
+        }
+        if (!ParseDocument(folder + "/" + *source, &file, &why) || file.name != "tileset") {
+            *error = "tile set " + *source + ": " + (why.empty() ? "not a tile set" : why);
+            return false;
+        }
+        body = &file;
+    }
+    if (!ParseInt(AttributeOr(*body, "tilecount", "0"), &set->count) || set->count < 0) {
+        *error = "a tile set with a bad tile count";
+        return false;
+    }
+    for (const Element& child : body->children) {
+        if (child.name == "image")
+            set->image = AttributeOr(child, "source");
+        if (child.name != "tile")
+            continue;
+        int64_t id = 0;
+        if (!ParseInt(AttributeOr(child, "id"), &id) || id < 0 || id >= set->count) {
+            *error = "a tile set's tile lies outside its count";
+            return false;
+        }
+        for (const Element& image : child.children)
+            if (image.name == "image")
+                set->images[id] = AttributeOr(image, "source");
+    }
+    return true;
+}
+
 std::string Place(double x, double y)
 {
     char text[64];
@@ -517,6 +577,8 @@ bool WriteTmx(const TmxLevel& level, std::string* text, std::string* failure)
         w.Property(p[0], p[1], p[2], 2);
     w.out += " </properties>\n";
 
+    if (!level.tileSet.empty())
+        w.out += " <tileset firstgid=\"1\" source=\"" + Escaped(level.tileSet) + "\"/>\n";
     int layerId = 1;
     w.out += " <objectgroup id=\"" + std::to_string(layerId++) + "\" name=\"" + kProtoLayer + "\" visible=\"0\">\n";
     for (size_t i = 0; i < map.protos.size(); ++i) {
@@ -614,6 +676,28 @@ bool WriteTmx(const TmxLevel& level, std::string* text, std::string* failure)
     return true;
 }
 
+std::string ArtTileSetXml(const std::vector<ArtImage>& images, const std::string& prefix)
+{
+    int width = 1, height = 1;
+    for (const ArtImage& image : images) {
+        width = std::max(width, image.width);
+        height = std::max(height, image.height);
+    }
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<tileset version=\"1.8\" tiledversion=\"1.8.2\" name=\"art\" tilewidth=\"" + std::to_string(width) +
+           "\" tileheight=\"" + std::to_string(height) + "\" tilecount=\"" + std::to_string(images.size()) +
+           "\" columns=\"0\">\n";
+    out += " <grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/>\n";
+    for (size_t i = 0; i < images.size(); ++i) {
+        out += " <tile id=\"" + std::to_string(i) + "\">\n";
+        out += "  <image width=\"" + std::to_string(images[i].width) + "\" height=\"" +
+               std::to_string(images[i].height) + "\" source=\"" + Escaped(prefix + images[i].path) + "\"/>\n";
+        out += " </tile>\n";
+    }
+    out += "</tileset>\n";
+    return out;
+}
+
 bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
 {
     Reader r;
@@ -659,17 +743,20 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         return done(r.Fail("", "the map property 'header' must be 128 bytes in hex"));
     const double halfWidth = map.width / 2.0, halfHeight = map.height / 2.0;
 
-    // The tile sets' id ranges: a tile object names a tile of one of them.
-    std::vector<std::pair<int64_t, int64_t>> tileRanges;
+    // The tile sets: a tile object names a tile of one of them, whose image
+    // an object without a proto of its own shows.
+    std::vector<TileSet> tileSets;
+    const std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.find_last_of('/'));
     for (const Element& child : root.children) {
         if (child.name != "tileset")
             continue;
-        int64_t first = 0, count = 0;
-        if (!ParseInt(AttributeOr(child, "firstgid"), &first) || first < 1)
-            return done(r.Fail("", "a tile set without its first id"));
-        if (!ParseInt(AttributeOr(child, "tilecount", "0"), &count) || count < 0)
-            return done(r.Fail("", "a tile set with a bad tile count"));
-        tileRanges.push_back({first, first + count});
+        if (level->tileSet.empty() && Attribute(child, "source") != nullptr)
+            level->tileSet = AttributeOr(child, "source");
+        TileSet set;
+        std::string why;
+        if (!ReadTileSet(child, folder, &set, &why))
+            return done(r.Fail("", why));
+        tileSets.push_back(std::move(set));
     }
 
     struct Found {
@@ -722,6 +809,7 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
     if (map.protos.size() > UINT16_MAX)
         return done(r.Fail("", "too many protos"));
 
+    std::map<std::string, uint16_t> tileProtos;
     for (const Found& found : objects) {
         const Element& element = *found.element;
         double x = 0, y = 0, w = 0, h = 0;
@@ -733,25 +821,45 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         if (x < 0 || y < 0 || x > map.width || y > map.height)
             return done(r.Fail(where, "lies outside the map (" + std::to_string(map.width) + " x " +
                                           std::to_string(map.height) + ")"));
+        const std::string* image = nullptr;
         if (const std::string* gid = Attribute(element, "gid")) {
             int64_t tile = 0;
             // The high bits flip the tile; the rest name it.
-            const bool parsed = ParseInt(*gid, &tile) && tile >= 0;
+            const bool parsed = ParseInt(*gid, &tile) && tile >= 0 && tile <= UINT32_MAX;
             const int64_t bare = tile & 0x0FFFFFFF;
-            const bool inSet = std::any_of(tileRanges.begin(), tileRanges.end(),
-                                           [&](const auto& range) { return bare >= range.first && bare < range.second; });
-            if (!parsed || !inSet)
+            for (const TileSet& set : tileSets)
+                if (parsed && bare >= set.first && bare < set.first + set.count)
+                    image = set.images.count(bare - set.first) != 0 ? &set.images.at(bare - set.first) : &set.image;
+            if (image == nullptr)
                 return done(r.Fail(where, "tile " + *gid + " lies outside its tile sets"));
+            // A tile object stands on its place: the level's is its top.
+            y -= h;
         }
         const EditorProperties properties = PropertiesOf(element);
         auto proto = properties.find("proto");
-        if (proto == properties.end())
-            return done(r.Fail(where, "names no proto"));
-        int64_t protoId = 0;
-        if (!ParseInt(proto->second.value, &protoId) || protoIndex.count(protoId) == 0)
-            return done(r.Fail(where, "names a proto the map lacks: '" + proto->second.value + "'"));
         Object object;
-        object.proto = protoIndex[protoId];
+        if (proto == properties.end()) {
+            // Without a proto: one of the object's kind (a plain sprite by
+            // default) showing its tile's image, shared by every such
+            // object of that kind and image.
+            const std::string type = AttributeOr(element, "type", FindKind(kTypePlain)->name);
+            const ObjectKind* kind = FindKind(type);
+            if (kind == nullptr)
+                return done(r.Fail(where, "unknown object type '" + type + "'"));
+            if (image == nullptr || image->empty())
+                return done(r.Fail(where, "names no proto and shows no tile"));
+            const std::string key = type + "\n" + *image;
+            if (tileProtos.count(key) == 0) {
+                tileProtos[key] = uint16_t(map.protos.size());
+                map.protos.push_back({kind->type, {String(PROP_IMAGE, GameImagePath(*image))}});
+            }
+            object.proto = tileProtos[key];
+        } else {
+            int64_t protoId = 0;
+            if (!ParseInt(proto->second.value, &protoId) || protoIndex.count(protoId) == 0)
+                return done(r.Fail(where, "names a proto the map lacks: '" + proto->second.value + "'"));
+            object.proto = protoIndex[protoId];
+        }
         object.layer = found.layer;
         const ObjectKind& kind = *FindKind(map.protos[object.proto].type);
         const std::string type = AttributeOr(element, "type");
@@ -788,7 +896,7 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
             return done(false);
         map.objects.push_back(std::move(object));
     }
-    if (map.objects.size() > UINT16_MAX)
+    if (map.objects.size() > UINT16_MAX || map.protos.size() > UINT16_MAX)
         return done(r.Fail("", "too many objects"));
 
     for (const Found& found : segments) {

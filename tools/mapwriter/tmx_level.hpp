@@ -24,6 +24,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/mapwriter/map_writer.hpp"
 
@@ -35,7 +36,21 @@ constexpr int kMeadowLook = -1;
 struct TmxLevel {
     Map map;
     int look = kMeadowLook;
+    // The tile set file (beside the map) the map offers, written as the
+    // map's first tile set; none when empty. A tile object without a proto
+    // is a sprite of its kind (plain by default) showing its tile's image.
+    std::string tileSet;
 };
+
+// One image of the art, by the path the game reads it by, and its size.
+struct ArtImage {
+    std::string path;
+    int width = 0, height = 0;
+};
+// An image-collection tile set of the images, each found at the prefix
+// followed by its path (the generated data's folder seen from the tile
+// set's).
+std::string ArtTileSetXml(const std::vector<ArtImage>& images, const std::string& prefix);
 
 // The level as an editor map. False with the error text when the map holds
 // what the editor's map cannot carry (a record of an id the vocabulary

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "game/effects/cloud.hpp"
 #include "game/objects/jumpad.hpp"
 #include "game/objects/static_coin.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -193,4 +195,50 @@ TEST(TmxLevel, TheObjectTypesOfferEveryKindWithItsOwnPropertiesButNotItsGeometry
     ASSERT_NE(FindProperty(*jumpad, "kick_y"), nullptr);
     EXPECT_EQ(FindProperty(*jumpad, "kick_y")->id, PROP_JUMPAD_KICK_Y);
     EXPECT_EQ(FindProperty(*jumpad, "kick_y")->typeCode, TYPE_I16);
+}
+
+TEST(TmxLevel, ATileWithoutAProtoIsASpriteOfItsTilesImage)
+{
+    TestSupport::TempDir dir;
+    std::vector<ArtImage> art = {{"data/images/a.png", 64, 32}, {"data/images/scenery/b.png", 128, 16}};
+    dir.Write("art.tsx", ArtTileSetXml(art, "../../build/gamedata/"));
+    std::string text = SmallMap();
+    text.replace(text.find(" <tileset"), text.find("<objectgroup") - text.find(" <tileset"),
+                 " <tileset firstgid=\"5\" source=\"art.tsx\"/>\n ");
+    // Two objects of the second tile, one a cloud of the first.
+    const std::string tiles =
+        "  <object id=\"7\" gid=\"6\" x=\"10\" y=\"40\" width=\"128\" height=\"16\"/>\n"
+        "  <object id=\"8\" gid=\"6\" x=\"300\" y=\"100\" width=\"128\" height=\"16\"/>\n"
+        "  <object id=\"9\" type=\"Cloud\" gid=\"5\" x=\"20\" y=\"60\" width=\"64\" height=\"32\"/>\n";
+    text.insert(text.find(" </objectgroup>\n <objectgroup id=\"3\""), tiles);
+    dir.Write("tiles.tmx", text);
+    TmxLevel level;
+    std::string error;
+    ASSERT_TRUE(ReadTmx(dir.File("tiles.tmx"), &level, &error)) << error;
+    EXPECT_EQ(level.tileSet, "art.tsx");
+    ASSERT_EQ(level.map.objects.size(), 4u);
+    ASSERT_EQ(level.map.protos.size(), 3u);  // the coin's, then one per kind and image
+    const Object& first = level.map.objects[1];
+    EXPECT_EQ(first.proto, level.map.objects[2].proto);
+    EXPECT_EQ(level.map.protos[first.proto].type, kTypePlain);
+    Map shown, expected;
+    shown.protos = {level.map.protos[first.proto]};
+    expected.protos = {{kTypePlain, {String(PROP_IMAGE, "data/images/scenery/b.png")}}};
+    EXPECT_EQ(EncodeMap(shown), EncodeMap(expected));
+    // The tile stands on its place: the level's place is its top left.
+    EXPECT_EQ(first.properties[0].value, Float(PROP_X, 10 - 320).value);
+    EXPECT_EQ(first.properties[1].value, Float(PROP_Y, 40 - 16 - 160).value);
+    EXPECT_EQ(level.map.protos[level.map.objects[3].proto].type, kTypeCloud);
+
+    // A tile past the set's count, and a set outside the map's folder.
+    std::string past = text;
+    past.replace(past.find("gid=\"6\""), 7, "gid=\"7\"");
+    dir.Write("past.tmx", past);
+    EXPECT_FALSE(ReadTmx(dir.File("past.tmx"), &level, &error));
+    EXPECT_NE(error.find("past.tmx: object 7 at (10, 40): tile 7 lies outside its tile sets"), std::string::npos) << error;
+    std::string away = text;
+    away.replace(away.find("source=\"art.tsx\""), 16, "source=\"../art.tsx\"");
+    dir.Write("away.tmx", away);
+    EXPECT_FALSE(ReadTmx(dir.File("away.tmx"), &level, &error));
+    EXPECT_NE(error.find("must lie beside the map"), std::string::npos) << error;
 }

@@ -15,6 +15,10 @@ namespace {
 
 constexpr const char* kMapsFolder = "data/maps/";
 constexpr const char* kEditorExtension = ".tmx";
+// The art's tile set beside the maps, and where it finds the images: the
+// build's generated data seen from data/levels.
+constexpr const char* kArtTileSet = "art.tsx";
+constexpr const char* kArtPrefix = "../../build/gamedata/";
 
 }  // namespace
 
@@ -70,9 +74,29 @@ bool ExportWorldLevels(const GeneratorContext& ctx, const std::string& folder, s
         *error = "cannot create " + folder;
         return false;
     }
-    for (const auto& [path, level] : ctx.madeLevels) {
+    // The art: every image of the generated data's "data/images", as the
+    // build leaves it in build/gamedata.
+    std::vector<MapWriter::ArtImage> art;
+    for (const auto& [path, bytes] : ctx.files.Files()) {
+        const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+        // The PNG's header: its signature, then the IHDR chunk's width
+        // and height (big-endian).
+        if (path.rfind("data/images/", 0) != 0 || !png || bytes.size() < 24)
+            continue;
+        auto big = [&](size_t at) {
+            return int(uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+                       uint32_t(bytes[at + 3]));
+        };
+        art.push_back({path, big(16), big(20)});
+    }
+    const std::string tiles = MapWriter::ArtTileSetXml(art, kArtPrefix);
+    if (!Platform::WriteFileAtomically(folder + "/" + kArtTileSet, tiles.data(), tiles.size(), error))
+        return false;
+    for (const auto& [path, made] : ctx.madeLevels) {
         if (!IsWorldLevelPath(path))
             continue;
+        MapWriter::TmxLevel level = made;
+        level.tileSet = kArtTileSet;
         std::string text, why;
         if (!MapWriter::WriteTmx(level, &text, &why)) {
             *error = path + ": " + why;
