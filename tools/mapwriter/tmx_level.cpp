@@ -18,6 +18,9 @@ namespace MapWriter {
 namespace {
 
 constexpr int kEditorTileSize = 32;
+// Terrain reaches at most this far from the map's centre: the level's own
+// edges lie far beyond any map, and nothing past this is ever met.
+constexpr float kFarthestTerrain = 1.0e7f;
 constexpr const char* kProtoLayer = "protos";
 constexpr const char* kTerrainLayer = "terrain";
 // Objects that are members of no level layer.
@@ -422,6 +425,8 @@ struct Reader {
                 if (code == 0)
                     return Fail(where, "unknown value type in '" + key + "'");
             }
+            if (std::any_of(found.begin(), found.end(), [&](const MapWriter::Property& p) { return p.id == known->id; }))
+                return Fail(where, "property '" + name + "' given twice");
             MapWriter::Property record;
             if (!MakeRecord(known->id, code, property.value, &record))
                 return Fail(where, "property '" + key + "' has a value out of its range: '" + property.value + "'");
@@ -947,6 +952,9 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
             s.y1 = float((y - halfHeight) + points[i + 1][1]);
             s.tag = int32_t(tag);
             s.flags = uint8_t(flags);
+            for (float v : {s.x0, s.y0, s.x1, s.y1})
+                if (!std::isfinite(v) || std::fabs(v) > kFarthestTerrain)
+                    return done(r.Fail(where + " at " + Place(x, y), "a point far outside the map"));
             map.segments.push_back(s);
         }
     }

@@ -146,6 +146,11 @@ TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
     };
     std::string outside = SmallMap();
     outside.replace(outside.find("x=\"100\""), 7, "x=\"700\"");
+    // The coin's kind both by its name and with a type code of its own.
+    std::string twice = SmallMap("kind:u16");
+    twice.insert(twice.find("    <property name=\"proto\""), "    <property name=\"kind\" type=\"int\" value=\"1\"/>\n");
+    std::string farTerrain = SmallMap();
+    farTerrain.replace(farTerrain.find("640,-20"), 7, "640,1e300");
     std::string noProto = SmallMap();
     const std::string protoTwo = "type=\"object\" value=\"2\"";
     noProto.replace(noProto.find(protoTwo), protoTwo.size(), "type=\"object\" value=\"9\"");
@@ -161,6 +166,8 @@ TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
         {"object outside the map", outside, "object 1 at (700, 50): lies outside the map (640 x 320)"},
         {"unknown object type", unknownType, "proto 2: unknown object type 'StaticCoins'"},
         {"missing proto", noProto, "object 1 at (100, 50): names a proto the map lacks: '9'"},
+        {"property given twice", twice, "object 1 at (100, 50): property 'kind' given twice"},
+        {"terrain far away", farTerrain, "terrain 3 at (0, 300): a point far outside the map"},
         {"not a map", "<tileset/>", "not an editor map"},
         {"truncated", SmallMap().substr(0, 900), "small.tmx: "},
     };
