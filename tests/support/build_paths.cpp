@@ -3,6 +3,7 @@
 namespace TestSupport {
 
 const char* GameDataDir() { return ORVO_BUILD_GAMEDATA_DIR; }
+const char* LevelsDir() { return ORVO_SOURCE_LEVELS_DIR; }
 const char* GameProgram() { return ORVO_BUILD_GAME_PROGRAM; }
 const char* SampleAppProgram() { return ORVO_BUILD_SAMPLEAPP; }
 const char* DataGenProgram() { return ORVO_BUILD_DATAGEN; }

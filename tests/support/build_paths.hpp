@@ -8,6 +8,8 @@ namespace TestSupport {
 
 // The generated sample game ("<build>/gamedata").
 const char* GameDataDir();
+// The levels kept as editor maps ("<source>/data/levels").
+const char* LevelsDir();
 // Programs of the build, by their full paths.
 const char* GameProgram();
 const char* SampleAppProgram();
