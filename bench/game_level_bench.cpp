@@ -475,13 +475,28 @@ double XServerCpuMs()
     return (utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-// The pixels the last present sent to the display: those of the window's
-// rectangles sent, when the window system is a real window showing frames
-// in its own pixels; negative when that is not known.
+// The real window showing frames in its own pixels; null for any other.
+Platform::SdlWindowSystem* SurfaceWindow(Orvo::GameApp& app)
+{
+    auto* sdl = dynamic_cast<Platform::SdlWindowSystem*>(app.windowSystem);
+    return sdl != nullptr && sdl->PresentWay() == Platform::WindowPresent::Surface ? sdl : nullptr;
+}
+
+// Before a present: the window keeps the rectangles it sent last until it
+// sends again, so they are dropped here, and a present the display leaves
+// out (nothing changed) counts none.
+void ForgetSent(Orvo::GameApp& app)
+{
+    if (Platform::SdlWindowSystem* sdl = SurfaceWindow(app))
+        const_cast<std::vector<Platform::SurfaceRect>&>(sdl->LastSentRects()).clear();
+}
+
+// The pixels the present sent to the display: those of the window's
+// rectangles sent; negative when that is not known.
 double SentPixels(Orvo::GameApp& app)
 {
-    const auto* sdl = dynamic_cast<const Platform::SdlWindowSystem*>(app.windowSystem);
-    if (sdl == nullptr || sdl->PresentWay() != Platform::WindowPresent::Surface)
+    const Platform::SdlWindowSystem* sdl = SurfaceWindow(app);
+    if (sdl == nullptr)
         return -1;
     double pixels = 0;
     for (const Platform::SurfaceRect& r : sdl->LastSentRects())
@@ -508,6 +523,7 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
         // The 3D scene is drawn when it ends: that is part of drawing.
         if (app.ddInterface->is3D)
             app.ddInterface->GetD3DInterface()->Flush();
+        ForgetSent(app);
         const double drawn = ThreadCpuMs();
         app.PresentScreen(nullptr);
         presentMs += ThreadCpuMs() - drawn;
