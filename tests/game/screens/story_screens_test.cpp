@@ -123,7 +123,7 @@ protected:
     }
 
     ScreensTest::DataFolder folder;
-    ScreensTest::TestGameApp app{folder};
+    Orvo::AppInstance<ScreensTest::TestGameApp> app{folder};
 };
 
 TEST_F(StoryScreensTest, TheOpeningSlidesPlayBothScenesAndLeadToTheLevelLoading)
