@@ -713,7 +713,7 @@ bool AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
         {"map5-5", "Summit Path"},
         {"map5-6", "Cloud Steps"},
         {"map5-7", "High Peak"},
-        {"TXT_NOT_STAR", "Collect more lucky stars to open this bonus level."},
+        {"TXT_NOT_STAR", "This bonus level needs more lucky stars."},
         {"TXT_LEVEL_DONE", "Level complete"},
         {"TXT_BONUS_DONE", "Bonus level complete"},
         {"TXT_RES_SCORE", "Score"},
