@@ -98,8 +98,6 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
-    // Nothing may still report to a screen that is about to go.
-    JoinLoadingThread();
     // The screens give their database images back before the database
     // closes.
     DeleteAllScreens();
@@ -270,7 +268,7 @@ void GameApp::LoadingThreadProc()
     loadingTotal = total;
     while (resourceManager->LoadNextEntry()) {
         ++loadingProgress;
-        if (shutdown)
+        if (LoadingShouldStop())
             return;
         if (total > 0)
             ReportLoadingProgress(0.5f + 0.3f * float(loadingProgress.load()) / float(total));
