@@ -681,8 +681,12 @@ void cGame::Update()
         }
         return;
     }
-    if (gGamePaused != 0)
+    if (gGamePaused != 0) {
+        // A box over the play or the lost focus: the pointer goes where the
+        // player needs it meanwhile.
+        pointerOffField = 1;
         return;
+    }
     cHero* cat = Hero();
     if (cat != nullptr)
         cat->inputLocked = IsStoryActive() ? 1 : 0;
@@ -953,11 +957,22 @@ void cGame::ScreenMouseUp(int x, int y, int clickCount)
 void cGame::MouseMove(int x, int y)
 {
     CBaseMenu::MouseMove(x, y);
+    // On the Menu button the pointer is the button's: the hero keeps the
+    // last place on the play field.
     auto* button = dynamic_cast<sObjButton*>(menuButton);
-    if (button != nullptr && button->state == sObjButton::STATE_HOVER)
+    if (button != nullptr && button->state == sObjButton::STATE_HOVER) {
+        pointerOffField = 1;
         return;
+    }
     pointerX = x;
     pointerY = y;
+    // Back from a button or a box over the play: the way the pointer went
+    // there and back is no steering; the hero measures from here.
+    if (pointerOffField != 0) {
+        pointerOffField = 0;
+        if (cHero* cat = Hero())
+            cat->RetakeMouseReference();
+    }
 }
 
 std::string cGame::LevelLoadProblem()
