@@ -2,6 +2,7 @@
 // deferred widget deletion across nested steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -91,12 +92,15 @@ TEST_F(ShellLoopTest, AStallOfOneSecondCatchesUpAtMostTwentyUpdatesWithDrawsEver
     const int caughtUp = UpdatesBeforeNextSleep(app);
     EXPECT_GE(caughtUp, 19);
     EXPECT_LE(caughtUp, 21);  // 200 ms owed plus the step that was due
-    // At most ten updates between two draws once loading has completed.
-    int last = before;
+    // Once loading has completed, the step that counts the tenth update
+    // since the last draw draws instead of updating: at most nine updates
+    // run between two draws while the loop catches up.
+    int last = before, widest = 0;
     for (int at : app.updatesAtDraw) {
-        EXPECT_LE(at - last, 10);
+        widest = std::max(widest, at - last);
         last = at;
     }
+    EXPECT_EQ(widest, 9);
     EXPECT_GE(app.updatesAtDraw.size(), 2u);
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/graphics/dd_interface.hpp"
+#include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
 #include "platform/files.hpp"
 #include "platform/message.hpp"
@@ -123,6 +126,36 @@ TEST_F(ShellWindowTest, AltEnterAndMaximiseSwitchToFullScreenUnlessForbidden)
     app.WindowProc(Make(app, MessageKind::SysKeyDown, 0x0D));
     app.ProcessDeferredMessage();
     EXPECT_TRUE(app.windowed);
+}
+
+// The Enter of Alt+Enter is the switch's alone: neither its character nor
+// its release reaches the focused widget, while a later Enter's does.
+TEST_F(ShellWindowTest, TheCharacterOfAltEnterReachesNoWidget)
+{
+    struct Keys : Widget {
+        void KeyChar(char c) override { chars += c; }
+        void KeyUp(int key) override { ups.push_back(key); }
+        std::string chars;
+        std::vector<int> ups;
+    } keys;
+    TestApp app(dir);
+    app.Init();
+    app.widgetManager->AddWidget(&keys);
+    app.messageQueue.clear();
+    for (const Message& m : {Make(app, MessageKind::KeyDown, 0x0D), Make(app, MessageKind::Char, '\r'),
+                             Make(app, MessageKind::KeyUp, 0x0D), Make(app, MessageKind::SysKeyDown, 0x0D),
+                             Make(app, MessageKind::Char, '\r'), Make(app, MessageKind::SysKeyUp, 0x0D)}) {
+        // The switch of the window mode may move the focus: give it back.
+        app.widgetManager->SetFocus(&keys);
+        ASSERT_EQ(app.widgetManager->mFocusWidget, &keys);
+        app.WindowProc(m);
+        while (!app.messageQueue.empty())
+            app.ProcessDeferredMessage();
+    }
+    EXPECT_FALSE(app.windowed) << "Alt+Enter switched the window";
+    EXPECT_EQ(keys.chars, "\r") << "only the plain Enter's character, before Alt+Enter";
+    EXPECT_EQ(keys.ups, std::vector<int>{0x0D});
+    app.widgetManager->RemoveWidget(&keys);
 }
 
 TEST_F(ShellWindowTest, MinimisingMutesAndRestoringUnmutesAndRedraws)

@@ -307,6 +307,10 @@ TEST(HttpResponseParserTest, ResponsesInAnySplitGiveTheSameResult)
         {"closed inside the headers", "HTTP/1.1 200 OK\r\nContent-Le", true, Outcome::Malformed, ""},
         {"status line too short", "HTTP/1.1 20\r\n\r\n", false, Outcome::Malformed, ""},
         {"status 2000", "HTTP/1.1 2000 OK\r\n\r\n", false, Outcome::Malformed, ""},
+        // Only 200 is taken as the answer; 404 is told as not found.
+        {"status 201", "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n", false, Outcome::OtherStatus, ""},
+        {"status 204", "HTTP/1.1 204 No Content\r\n\r\n", false, Outcome::OtherStatus, ""},
+        {"status 404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", false, Outcome::NotFound, ""},
     };
     for (const Case& c : cases) {
         for (size_t piece : {size_t(1), size_t(3), size_t(1000)}) {

@@ -121,6 +121,7 @@ TEST(XMLParser, TextAttributesInstructionsAndComments)
         {"<?xml version=\"1.0\"?><a/>", {"P xml| version=\"1.0\"", "S a", "E a"}},
         {"<?target?>", {"P target|"}},
         {"<!-- note --><a><!-- x > y --></a>", {"S a", "E a"}},
+        {"<a><!-- x -> y - > z --><b/></a>", {"S a", "S b", "E b", "E a"}},  // only "-->" ends it
         {"<!--x-->", {"S !--x--"}},
         // Declarations are skipped whole, quoted '>' and internal subsets too.
         {"<?xml version=\"1.0\"?>\n<!DOCTYPE data SYSTEM \"a>b.dtd\">\n<a/>", {"P xml| version=\"1.0\"", "S a", "E a"}},
