@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "game/hero/hero_controls.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/profile/player_profile.hpp"
+#include "game/world/folder.hpp"
+#include "game/world/proto.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
@@ -29,6 +32,7 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/world_map_levels.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
+#include "tools/mapwriter/map_vocabulary.hpp"
 
 namespace {
 
@@ -91,7 +95,37 @@ struct RunResult {
     bool won = false;
     int lost = 0;
     float x = 0, y = 0;
+    std::set<int16_t> kinds;  // of every object the level held while played
 };
+
+// Adds the kinds of the world's objects (folders' children included).
+void AddKinds(cWorld& world, std::set<int16_t>& kinds)
+{
+    std::vector<cInstance*> pending;
+    for (uint32_t i = 0; i < world.objectList.count; ++i)
+        pending.push_back(world.objectList.At<cInstance>(i));
+    while (!pending.empty()) {
+        cInstance* object = pending.back();
+        pending.pop_back();
+        if (object == nullptr || object->proto == nullptr)
+            continue;
+        kinds.insert(object->proto->type);
+        if (cFolder* folder = object->AsFolder())
+            for (uint32_t k = 0; k < folder->children.count; ++k)
+                pending.push_back(folder->children.At<cInstance>(k));
+    }
+}
+
+// The kinds by their names in the editor, in type order.
+std::string KindNames(const std::set<int16_t>& kinds)
+{
+    std::string names;
+    for (int16_t type : kinds) {
+        const MapWriter::ObjectKind* kind = MapWriter::FindKind(type);
+        names += (names.empty() ? "" : " ") + (kind != nullptr ? std::string(kind->name) : std::to_string(type));
+    }
+    return names;
+}
 
 // Chooses the keys of each update from what the hero does; the search's
 // controllers. Returns the events of the update about to run.
@@ -211,6 +245,8 @@ struct LevelRuns : ObjectsTest::LevelFixture {
             run.UpdateLevel();
             if (result.atGate == 0 && hero->life.winState != WIN_NONE)
                 result.atGate = update;
+            if (update % 10 == 1)
+                AddKinds(*run.world, result.kinds);
         }
         result.won = run.won != 0;
         result.lost = run.lost;
@@ -272,7 +308,8 @@ TEST_P(EveryLevelRun, FinishesAtTheGate)
     EXPECT_GT(result.atGate, 0) << level << ": the hero ends at " << result.x << ", " << result.y;
     EXPECT_TRUE(result.won) << level;
     EXPECT_EQ(result.lost, 0) << level << ": a life lost at " << result.x << ", " << result.y;
-    std::printf("%s: %d updates, %.2f s\n", level.c_str(), result.atGate, result.atGate / 100.0);
+    std::printf("%s: %d updates, %.2f s; %s\n", level.c_str(), result.atGate, result.atGate / 100.0,
+                KindNames(result.kinds).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(WorldMap, EveryLevelRun, ::testing::Range(0, DataGen::kSampleMapPoints));
