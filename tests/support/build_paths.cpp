@@ -10,6 +10,7 @@ const char* DataGenProgram() { return ORVO_BUILD_DATAGEN; }
 const char* OggEncoderProgram() { return ORVO_BUILD_OGG_ENCODER; }
 const char* ModValProgram() { return ORVO_BUILD_MODVAL_PROGRAM; }
 const char* ModValSource() { return ORVO_BUILD_MODVAL_SOURCE; }
+const char* RunScript() { return ORVO_BUILD_RUN_SCRIPT; }
 const char* HelpPrograms() { return ORVO_BUILD_HELP_PROGRAMS; }
 
 }  // namespace TestSupport

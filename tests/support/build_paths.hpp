@@ -18,6 +18,8 @@ const char* OggEncoderProgram();
 const char* ModValProgram();
 // The source of the tunable-values program, which its tests edit a copy of.
 const char* ModValSource();
+// The run command (scripts/run.sh) of the source tree.
+const char* RunScript();
 // Every program the build makes, as "name=path" pairs split by '|'.
 const char* HelpPrograms();
 
