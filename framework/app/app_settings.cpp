@@ -3,6 +3,8 @@
 // keep there.
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "framework/app/orvo_app_base.hpp"
@@ -209,35 +211,43 @@ void OrvoAppBase::RestoreSettings()
     if (registryKey.empty())
         return;
 
+    // Which of the settings StoreSettings keeps the store held.
+    std::set<std::string> found;
+    auto read = [&](const char* name, int& value) {
+        if (!RegistryReadInteger(name, &value))
+            return false;
+        found.insert(name);
+        return true;
+    };
     int value = 0;
-    if (RegistryReadInteger("MusicVolume", &value))
+    if (read("MusicVolume", value))
         musicVolume = value / 100.0;
-    if (RegistryReadInteger("SfxVolume", &value))
+    if (read("SfxVolume", value))
         sfxVolume = value / 100.0;
     // Only the user's own mute is stored; anything but 0 means muted once.
-    if (RegistryReadInteger("Muted", &value))
+    if (read("Muted", value))
         muteCount = value != 0 ? 1 : 0;
-    if (RegistryReadInteger("ScreenMode", &value))
+    if (read("ScreenMode", value))
         windowed = value == 0;
     // A stored position beyond any desktop is brought within reach (-1, the
     // centre, stays as it is).
     constexpr int kMaxWindowCoordinate = 1 << 20;
-    if (RegistryReadInteger("PreferredX", &value))
+    if (read("PreferredX", value))
         preferredX = std::clamp(value, -kMaxWindowCoordinate, kMaxWindowCoordinate);
-    if (RegistryReadInteger("PreferredY", &value))
+    if (read("PreferredY", value))
         preferredY = std::clamp(value, -kMaxWindowCoordinate, kMaxWindowCoordinate);
-    if (RegistryReadInteger("CustomCursors", &value))
+    if (read("CustomCursors", value))
         EnableCustomCursors(value != 0);
     bool vsync = false;
-    if (RegistryReadBoolean("WaitForVSync", &vsync))
+    if (RegistryReadBoolean("WaitForVSync", &vsync)) {
         waitForVSync = vsync;
+        found.insert("WaitForVSync");
+    }
     if (RegistryReadInteger("InProgress", &value))
         lastRunCompleted = value == 0;
     settingsKept.clear();
-    for (const KeptSetting& setting : KeptSettings(*this)) {
-        int stored = 0;
-        settingsKept[setting.name] = {setting.value, RegistryReadInteger(setting.name, &stored)};
-    }
+    for (const KeptSetting& setting : KeptSettings(*this))
+        settingsKept[setting.name] = {setting.value, found.count(setting.name) != 0};
 
     if (!screenSaverMode)
         RegistryWriteInteger("InProgress", 1);

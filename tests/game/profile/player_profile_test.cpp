@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/profile/player_files.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/file_problems.hpp"
 #include "platform/files.hpp"
@@ -333,6 +334,10 @@ TEST_F(ProfileTest, TwoProcessesCreatingPlayersKeepEveryPlayer)
             bool ok = true;
             for (int i = 0; i < kPlayers; ++i)
                 ok = AddProfile(("P" + std::to_string(c) + "_" + std::to_string(i)).c_str(), Path()) && ok;
+            // As the game ends: a save deferred while the other held the
+            // lock goes now.
+            SetFinalPlayerSaves(true);
+            FinishDeferredPlayerSaves();
             _exit(ok ? 0 : 1);
         }
     }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "framework/app/key_names.hpp"
@@ -106,6 +108,31 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
     EXPECT_FALSE(name->Closing());
     EXPECT_EQ(name->editName->GetText(), "Mia");
     EXPECT_EQ(gProfiles.size(), 1u);
+}
+
+// With as many players as a start reads, the name dialog makes no more: a
+// message box says why, and the dialog stays with its text.
+TEST_F(DialogsTest, AFullPlayerListRefusesANewPlayerWithAMessage)
+{
+    while (gProfiles.size() < kMaxProfiles) {
+        auto profile = std::make_unique<PlayerProfile>();
+        std::snprintf(profile->name, sizeof profile->name, "P%zu", gProfiles.size());
+        gProfiles.push_back(std::move(profile));
+    }
+    auto* name = Open(new CDialogName("dlgName", 103, nullptr));
+    Type(name, "New");
+    const size_t boxes = app.headless->MessageBoxLog().size();
+    name->KeyUp(13);
+    EXPECT_EQ(gProfiles.size(), size_t(kMaxProfiles));
+    PlayerProfile* created = nullptr;
+    EXPECT_FALSE(FindProfile("New", created));
+    ASSERT_EQ(app.headless->MessageBoxLog().size(), boxes + 1);
+    EXPECT_EQ(app.headless->MessageBoxLog().back().text,
+              "No more players can be created: the game keeps at most 256. Delete a player to make room for a new "
+              "one.");
+    EXPECT_FALSE(IsOpen(105));
+    EXPECT_FALSE(name->Closing());
+    EXPECT_EQ(name->editName->GetText(), "New");
 }
 
 TEST_F(DialogsTest, TheFadeReachesTheListAndTheEditBox)
