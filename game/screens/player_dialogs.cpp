@@ -128,9 +128,9 @@ bool CDialogName::TryCreatePlayer()
 
 void CDialogName::KeyUp(int key)
 {
-    if (key == kKeyEnter)
-        TryCreatePlayer();
     CBaseDialog::KeyUp(key);
+    if (key == kKeyEnter && releaseOfPressHere)
+        TryCreatePlayer();
 }
 
 void CDialogName::OnButton(std::string name)

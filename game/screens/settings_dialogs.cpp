@@ -158,9 +158,10 @@ void CDialogKeyChange::SetKey(int code)
 
 void CDialogKeyChange::KeyUp(int key)
 {
-    if (key != kKeyEscape)
-        SetKey(key);
     CBaseDialog::KeyUp(key);
+    // The key that opened the dialog, let go here, is not the one asked for.
+    if (key != kKeyEscape && releaseOfPressHere)
+        SetKey(key);
 }
 
 void CDialogKeyChange::OnButton(std::string name)
