@@ -21,6 +21,8 @@ public:
         if (key >= 0 && key < kKeys && !repeat)
             mBegan.set(size_t(key));
     }
+    // Whether the key, still held, was pressed on the owner.
+    bool Began(int key) const { return key >= 0 && key < kKeys && mBegan.test(size_t(key)); }
     // The key's release: whether its press began on the owner.
     bool Up(int key)
     {

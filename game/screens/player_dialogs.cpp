@@ -128,9 +128,9 @@ bool CDialogName::TryCreatePlayer()
 
 void CDialogName::KeyUp(int key)
 {
-    CBaseDialog::KeyUp(key);
-    if (key == kKeyEnter && releaseOfPressHere)
+    if (key == kKeyEnter && keyPresses.Began(key))
         TryCreatePlayer();
+    CBaseDialog::KeyUp(key);
 }
 
 void CDialogName::OnButton(std::string name)

@@ -158,10 +158,10 @@ void CDialogKeyChange::SetKey(int code)
 
 void CDialogKeyChange::KeyUp(int key)
 {
-    CBaseDialog::KeyUp(key);
     // The key that opened the dialog, let go here, is not the one asked for.
-    if (key != kKeyEscape && releaseOfPressHere)
+    if (key != kKeyEscape && keyPresses.Began(key))
         SetKey(key);
+    CBaseDialog::KeyUp(key);
 }
 
 void CDialogKeyChange::OnButton(std::string name)

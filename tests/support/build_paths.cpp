@@ -10,5 +10,6 @@ const char* OggEncoderProgram() { return ORVO_BUILD_OGG_ENCODER; }
 const char* ModValProgram() { return ORVO_BUILD_MODVAL_PROGRAM; }
 const char* ModValSource() { return ORVO_BUILD_MODVAL_SOURCE; }
 const char* HelpPrograms() { return ORVO_BUILD_HELP_PROGRAMS; }
+const char* TestSources() { return ORVO_BUILD_TEST_SOURCES; }
 
 }  // namespace TestSupport

@@ -18,5 +18,7 @@ const char* ModValProgram();
 const char* ModValSource();
 // Every program the build makes, as "name=path" pairs split by '|'.
 const char* HelpPrograms();
+// The tests' source folder ("<source>/tests"), for fixture files kept there.
+const char* TestSources();
 
 }  // namespace TestSupport

@@ -19,7 +19,7 @@
 #include "platform/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
-namespace {
+namespace CarelessKeysTest {
 
 using namespace Orvo;
 namespace Vk = Platform::Vk;
@@ -218,4 +218,4 @@ TEST_F(CarelessKeys, ALostFocusDimsThePlayAndSaysItIsPaused)
     EXPECT_EQ(centre(), focused);
 }
 
-}  // namespace
+}  // namespace CarelessKeysTest
