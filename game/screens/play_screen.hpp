@@ -211,6 +211,7 @@ public:
     uint8_t inputHeld = 0;
     uint8_t continueRequested = 0;
     LetterText banners[3];
+    uint8_t bannerPlate = 0;  // the banners shown end the play and sit on a plate
     int endState = END_NONE;
     HudLayout hud;
     TutorialPlate tutorialPlate;
