@@ -61,6 +61,9 @@ protected:
         app.widgetManager->SetFocus(Play());
     }
 
+    // Whoever starts the loading thread ends it.
+    void TearDown() override { app.EndLoadingThread(); }
+
     cGame* Play() { return dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get()); }
     // The window's messages through the application, as its loop takes them.
     void Pump()

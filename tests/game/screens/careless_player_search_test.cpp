@@ -137,6 +137,8 @@ public:
         }
     }
 
+    ~CarelessSearch() { app.EndLoadingThread(); }
+
     std::string Script() const { return log.str(); }
 
 private:
