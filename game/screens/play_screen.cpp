@@ -888,7 +888,24 @@ void cGame::Draw(Graphics* g)
     CBaseMenu::Draw(g);
     if (flyingPickups != nullptr)
         flyingPickups->Draw(*g);
+    if (focusLost)
+        DrawFocusLostPause(g);
     gCurrentGraphics = previous;
+}
+
+// The window lost the focus and the play stands: the picture is dimmed and
+// says so, where it would otherwise look frozen.
+void cGame::DrawFocusLostPause(Graphics* g)
+{
+    g->SetColor(Color(0, 0, 0, 128));
+    g->FillRect(0, 0, mWidth, mHeight);
+    Font* font = FontByResourceName("FONT_STAGE", FontByResourceName("FONT_GENERAL", nullptr));
+    if (font == nullptr)
+        return;
+    const std::string text = GetDtmText("TXT_PAUSE");
+    g->SetFont(font);
+    g->SetColor(Color(255, 255, 255, 255));
+    g->DrawString(text, (mWidth - font->TextWidth(text)) / 2, mHeight / 2);
 }
 
 // --- input ------------------------------------------------------------------
@@ -916,7 +933,10 @@ void cGame::KeyDown(int key)
     } else if (key == kKeyEscape) {
         OpenGameMenu();
     }
-    PressFresh();
+    // "Press a key": a modifier (Alt of Alt+Enter) or a held key's repeat
+    // is none.
+    if (!IsModifierKey(key) && (mWidgetManager == nullptr || !mWidgetManager->mKeyRepeat))
+        PressFresh();
 }
 
 void cGame::KeyUp(int key)

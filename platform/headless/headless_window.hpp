@@ -92,6 +92,8 @@ public:
     void InjectWheel(int notches, int x, int y);
     // Where the pointer is, without a message (it may lie outside).
     void SetPointer(int x, int y, bool insideWindow);
+    int PointerX() const { return mPointerX; }
+    int PointerY() const { return mPointerY; }
 
     // Window events as a desktop would cause them.
     void InjectActivate(bool active);
