@@ -531,6 +531,16 @@ public:
     bool videoMemoryDraw = false;
     MusicInterface* musicInterface = nullptr;
     bool settingsRestored = false;
+    // The value each setting StoreSettings keeps had when it was restored
+    // or last written (as stored), and whether the store held it then:
+    // StoreSettings writes only those that differ, and those the store did
+    // not hold and still does not, so that a value another program changed
+    // meanwhile is not put back. A setting not listed is written.
+    struct KeptSettingValue {
+        int value = 0;
+        bool stored = false;
+    };
+    std::map<std::string, KeptSettingValue> settingsKept;
     std::string productVersion;
     Image* cursorImages[NUM_CURSORS] = {};
     bool urlPending = false;

@@ -475,7 +475,9 @@ DtmNode ResultsDialog(const std::string& name, const std::string& titleKey)
 DtmNode MapMenuTree()
 {
     DtmNode screen = Node("mnMapMenu", 1, 0, {});
-    screen.children.push_back(Node("sprScoreIcon", 3, 0, With(Rect(12, 8, 16, 16), {{"_keyImg", "stats-star"}})));
+    // The score has the coin badge the score has in play; the star icon
+    // marks the lucky stars alone.
+    screen.children.push_back(Node("sprScoreIcon", 3, 0, With(Rect(10, 6, 20, 20), {{"_keyImg", "IMG_HUD_SCORE"}})));
     screen.children.push_back(Text("txt_scores", 36, 4, 140, 26, "TXT_EMPTY", "FONT_GENERAL", kWhite));
     screen.children.push_back(Node("sprStarIcon", 3, 0, With(Rect(690, 8, 16, 16), {{"_keyImg", "stats-star"}})));
     screen.children.push_back(Text("txt_stars", 713, 4, 70, 26, "TXT_EMPTY", "FONT_GENERAL", kCream));
