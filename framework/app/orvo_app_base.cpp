@@ -374,12 +374,14 @@ void OrvoAppBase::Init()
     invisibleWindow = Platform::kOwnerWindow;
 
     // The second start's request arrives on the listener's thread and is
-    // posted to the window as a notify message.
+    // posted to the application as a notify message. It names no window:
+    // the main window may be made again on the main thread meanwhile, and
+    // the application takes a notify message whatever its window.
     if (singleInstance) {
         Platform::WindowSystem* ws = windowSystem;
         singleInstance->Listen([ws] {
             Platform::Message m;
-            m.window = ws->MainWindow();
+            m.window = 0;
             m.kind = Platform::MessageKind::Notify;
             ws->PostMessage(m);
         });
