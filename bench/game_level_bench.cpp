@@ -106,7 +106,7 @@ public:
     // the most objects (the world map and the test scenes are no levels).
     std::string densestMap, densestName;
     uint32_t densestObjects = 0;
-    std::unique_ptr<BenchGameApp> app;
+    std::unique_ptr<Orvo::AppInstance<BenchGameApp>> app;
 
 private:
     GameRig()
@@ -124,7 +124,7 @@ private:
         oldFolder = Platform::GetWorkingDirectory();
         Platform::SetWorkingDirectory(folder);
         FindDensestMap();
-        app = std::make_unique<BenchGameApp>(folder);
+        app = std::make_unique<Orvo::AppInstance<BenchGameApp>>(folder);
         app->Init();
         // Without a player the game starts in full screen, which headless is
         // a stretch of the frame to the 1920x1080 desktop: the bench measures

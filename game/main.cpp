@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "-changedir=", 11) == 0)
             Platform::SetWorkingDirectory(argv[i] + 11);
     }
-    auto app = std::make_unique<Orvo::GameApp>();
+    auto app = std::make_unique<Orvo::AppInstance<Orvo::GameApp>>();
     app->SetCommandLine(argc, argv);
     app->Init();
     app->Start();

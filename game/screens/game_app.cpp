@@ -98,8 +98,6 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
-    // Nothing may still report to a screen that is about to go.
-    JoinLoadingThread();
     // The screens give their database images back before the database
     // closes.
     DeleteAllScreens();
@@ -128,10 +126,15 @@ GameApp::~GameApp()
     storyCharacters.reset();
     gImageCache = nullptr;
     imageCache.reset();
+    // The last saves of the run wait for a lock another program holds, as
+    // nothing can save them later; a deferred highscore save goes with them.
+    SetFinalPlayerSaves(true);
     // An empty list has nothing to keep (deleting the last profile saved
     // already), and a damaged file that loaded nothing stays as it is.
     if (!gProfiles.empty())
         SaveProfiles();
+    FinishDeferredPlayerSaves();
+    SetFinalPlayerSaves(false);
     ClearProfiles();
     IniReleaseCache();
     if (resourceManager != nullptr)
@@ -149,6 +152,8 @@ void GameApp::HandleCmdLineParam(const std::string& name, const std::string& val
 void GameApp::UpdateFrames()
 {
     OrvoAppBase::UpdateFrames();
+    // A save deferred while another program held its file's lock.
+    RetryDeferredPlayerSaves();
     testSwitches.AfterUpdate(*this);
 }
 
@@ -263,7 +268,7 @@ void GameApp::LoadingThreadProc()
     loadingTotal = total;
     while (resourceManager->LoadNextEntry()) {
         ++loadingProgress;
-        if (shutdown)
+        if (LoadingShouldStop())
             return;
         if (total > 0)
             ReportLoadingProgress(0.5f + 0.3f * float(loadingProgress.load()) / float(total));
