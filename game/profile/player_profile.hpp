@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/profile/player_files.hpp"
+
 static_assert(std::endian::native == std::endian::little, "the player files are little-endian images of records");
 
 constexpr const char* kProfileFileName = "profile.dat";
@@ -88,11 +90,11 @@ bool ParseProfiles(const uint8_t* data, size_t size);
 // unreadable or holds no profile. A file that exists but cannot be read is
 // told to the player and never saved over; one that was not read whole is
 // copied aside (path + ".damaged") first, and the player told.
-bool LoadProfiles(const std::string& path = kProfileFileName);
+bool LoadProfiles(const std::string& path = PlayerFilePath(kProfileFileName));
 // Writes the header and the records atomically: a failed or interrupted
 // write leaves the old file whole. False when the file could not be written
 // (told to the player) or was found unreadable (left as it is).
-bool SaveProfiles(const std::string& path = kProfileFileName);
+bool SaveProfiles(const std::string& path = PlayerFilePath(kProfileFileName));
 // Frees every record and forgets the current one (it pointed into the
 // list); the header is left alone.
 void ClearProfiles();
@@ -102,8 +104,8 @@ bool FindProfile(const char* name, PlayerProfile*& position);
 // A new profile with the defaults, the name cut to 19 bytes, appended and
 // made current, and the list saved to the path; false with nothing changed
 // when the name exists.
-bool AddProfile(const char* name, const std::string& path = kProfileFileName);
+bool AddProfile(const char* name, const std::string& path = PlayerFilePath(kProfileFileName));
 // Removes the named profile; its neighbour (the one before it, else the one
 // after it) becomes current, none when it was the only one; then the list is
 // saved to the path. Nothing happens for a name that is not in the list.
-void DeleteProfile(const char* name, const std::string& path = kProfileFileName);
+void DeleteProfile(const char* name, const std::string& path = PlayerFilePath(kProfileFileName));

@@ -206,10 +206,15 @@ void GameApp::Init()
     }
 
     // Saves that a killed run left unfinished leave nothing behind.
-    for (const std::string file : {kProfileFileName, kHighscoreFileName}) {
+    for (const char* name : {kProfileFileName, kHighscoreFileName}) {
+        const std::string file = PlayerFilePath(name);
         Platform::RemoveStaleTemporaryFiles(file);
         Platform::RemoveStaleTemporaryFiles(file + kDamagedCopySuffix);
     }
+    // Player files kept in the data folder, or in the folder the game was
+    // started in, by a run before the player folder was the player's own
+    // come along to it once.
+    CopyOverPlayerFiles({kProfileFileName, kHighscoreFileName}, {executableFolder, startFolder});
     if (LoadProfiles()) {
         gOptionCustomCursor = gCurrentProfile->customCursor;
         gOptionFullScreen = gCurrentProfile->fullScreen;

@@ -68,6 +68,11 @@ public:
     // (no "fatal error" words: the text says what happened and what follows).
     void TellPlayer(const std::string& text);
 
+    // The folder the program was started in, when it then entered its data
+    // folder elsewhere (empty: the same): player files left there by an
+    // earlier run are copied to a player folder of its own.
+    std::string startFolder;
+
     // What the layers below the screens use of this application; published
     // from before the constructor's body to after the destructor's.
     AppGameServices services{*this};
