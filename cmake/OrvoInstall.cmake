@@ -6,10 +6,12 @@
 # way from its own folder (ORVO_INSTALL_DATADIR), so the installed tree may
 # be moved as a whole.
 #
-# Expects GNUInstallDirs, ORVO_APP_ID, ORVO_INSTALL_DATADIR and
-# ORVO_GAMEDATA_DIR to be set, and the orvogame and appicon targets.
+# Expects GNUInstallDirs, ORVO_APP_ID, ORVO_INSTALL_PROGRAMDIR,
+# ORVO_INSTALL_DATADIR and ORVO_GAMEDATA_DIR to be set, and the orvogame and
+# appicon targets.
 
-set(ORVO_PACKAGE_VERSION ${PROJECT_VERSION})
+set(ORVO_PACKAGE_RELEASE 1)
+set(ORVO_PACKAGE_VERSION ${PROJECT_VERSION}-${ORVO_PACKAGE_RELEASE})
 set(ORVO_PACKAGE_MAINTAINER "The Orvo developers <developers@orvo.example>")
 set(_desktop ${PROJECT_SOURCE_DIR}/desktop)
 set(_made ${PROJECT_BINARY_DIR}/install-files)
@@ -29,7 +31,7 @@ set(_files_made ${_made}/icons/256x256/apps/${ORVO_APP_ID}.png)
 if(ORVO_HELP2MAN)
   add_custom_command(
     OUTPUT ${_made}/orvogame.6.gz
-    COMMAND ${ORVO_HELP2MAN} --no-info --section=6 --version-string=${ORVO_PACKAGE_VERSION}
+    COMMAND ${ORVO_HELP2MAN} --no-info --section=6 --version-string=${PROJECT_VERSION}
             "--name=side-scrolling platform game with a cat" --output=${_made}/orvogame.6 $<TARGET_FILE:orvogame>
     COMMAND ${ORVO_GZIP} -9nf ${_made}/orvogame.6
     DEPENDS orvogame
@@ -50,7 +52,7 @@ add_custom_command(
 list(APPEND _files_made ${_made}/changelog.Debian.gz)
 add_custom_target(install_files ALL DEPENDS ${_files_made})
 
-install(TARGETS orvogame RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS orvogame RUNTIME DESTINATION ${ORVO_INSTALL_PROGRAMDIR})
 # The data as the build generates it: the archive and the files beside it
 # (the UI database is read before the archive is opened, and some images
 # only from the disk). Only these: files a run left in the folder are not
@@ -67,19 +69,30 @@ install(FILES ${_desktop}/copyright ${_made}/changelog.Debian.gz DESTINATION ${C
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvogame)
-set(CPACK_PACKAGE_VERSION ${ORVO_PACKAGE_VERSION})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${ORVO_PACKAGE_RELEASE})
 set(CPACK_PACKAGE_VENDOR "The Orvo developers")
 set(CPACK_PACKAGE_CONTACT ${ORVO_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side-scrolling platform game with a cat")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "side-scrolling platform game with a cat\n A cat runs, jumps, swims and climbs through levels full of enemies,\n hazards and bonuses, with a world map, a shop, story scenes, player\n profiles and highscores.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A cat runs, jumps, swims and climbs through levels full of enemies, hazards and bonuses, with a world map, a shop, story scenes, player profiles and highscores.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ORVO_PACKAGE_MAINTAINER})
-# The libraries the program links decide the package's dependencies.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries the program links decide the package's dependencies:
+# dpkg-shlibdeps reads them from the program when cpack runs
+# (OrvoPackageDepends.cmake). CPack's own way of doing so runs a program on
+# each of the data's hundreds of files, which took minutes.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+file(WRITE ${_made}/shlibdeps/debian/control "Source: orvogame\n\nPackage: orvogame\nArchitecture: any\n")
+set(ORVO_SHLIBDEPS_FOLDER ${_made}/shlibdeps)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/OrvoPackageDepends.cmake.in ${_made}/OrvoPackageDepends.cmake.tmpl @ONLY)
+file(GENERATE OUTPUT ${_made}/OrvoPackageDepends.cmake INPUT ${_made}/OrvoPackageDepends.cmake.tmpl)
+set(CPACK_PROJECT_CONFIG_FILE ${_made}/OrvoPackageDepends.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
+# cpack packs what the last build made: it does not build first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)

@@ -70,7 +70,7 @@ protected:
         // Installed trees may be moved as a whole.
         ASSERT_TRUE(Platform::RenameFile(prefix, root.File("moved")));
         data = root.File("moved/share/orvogame");
-        program = root.File("moved/bin/orvogame");
+        program = root.File("moved/games/orvogame");
         ASSERT_EQ(TestSupport::RunProgram("chmod -R a-w '" + data + "'").exitCode, 0);
         chmod(runtime.Path().c_str(), 0700);
         ListTree(data, "", dataBefore);
