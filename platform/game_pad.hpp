@@ -21,6 +21,7 @@ constexpr int kPadButtonCount = int(PadButton::Count);
 struct PadKey {
     uint8_t vk = 0;
     bool extended = false;
+    bool operator==(const PadKey&) const = default;
 };
 using PadKeyTable = std::array<PadKey, kPadButtonCount>;
 

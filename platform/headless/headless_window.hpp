@@ -97,7 +97,7 @@ public:
     }
     void InjectPadStick(int pad, bool vertical, int value) { mPads.Stick(pad, vertical, value); }
     void InjectPadPull(int pad) { mPads.Removed(pad); }
-    void SetPadKeys(const PadKeyTable& table) { mPads.SetKeys(table); }
+    void SetPadKeys(const PadKeyTable& table) override { mPads.SetKeys(table); }
 
     // Mouse input in client coordinates. button: 1 left, 2 right, 3 middle.
     // A move that brings the pointer into the window asks for the cursor

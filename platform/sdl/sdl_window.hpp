@@ -106,7 +106,7 @@ public:
     // press the keys of the table (DefaultPadKeys until set). When the pad
     // last used is pulled out, its keys are let go and the Pause key is
     // pressed, so that a game in play stops.
-    void SetPadKeys(const PadKeyTable& table) { mPads.SetKeys(table); }
+    void SetPadKeys(const PadKeyTable& table) override { mPads.SetKeys(table); }
     const PadKeyTable& PadKeys() const { return mPads.Keys(); }
     // The pads open now.
     int PadCount() const { return int(mControllers.size()); }
