@@ -8,6 +8,11 @@
 # ratio this/older of the best and of the medians, the range of the rounds'
 # ratios, and the share of this build's frame spent presenting (of its best
 # round). Both sides draw the same fixed number of the same frames.
+# Each round runs headless and in a real window: an SDL window under a
+# virtual X server (Xvfb, 1920x1080, started here and stopped at the end),
+# where the time a frame counts the game's and the X server's together, and
+# the table also gives the server's alone and the pixels sent to it a
+# present.
 #
 # Usage: bench/frame_path_side_by_side.sh BUILD OLD_COMMIT OLD_DIR [ROUNDS]
 #   BUILD       this tree's build folder (orvo_bench built in it)
@@ -19,11 +24,12 @@
 # given this tree's frame path bench so that both measure the same frames;
 # cases that only this build can run (the scene cache switched off) are left
 # out. Set BENCH_ARGS for more benchmark flags, CPUS for the processors to
-# run on (default 2-7) and JOBS for the build (default 3).
+# run on (default 2-7; the X server runs on them too), JOBS for the build
+# (default 3) and VIDEO to "headless" or "x" for one way only (default both).
 set -eu
 
 if [ $# -lt 3 ]; then
-    sed -n '12,22p' "$0" >&2
+    sed -n '17,28p' "$0" >&2
     exit 2
 fi
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +39,12 @@ old_dir=$3
 rounds=${4:-3}
 cpus=${CPUS:-2-7}
 jobs=${JOBS:-3}
+video=${VIDEO:-both}
+case $video in
+    both) ways="headless x" ;;
+    headless | x) ways=$video ;;
+    *) echo "VIDEO must be headless, x or both" >&2; exit 2 ;;
+esac
 filter='BM_(Game|Menu)FramePath/.*cache:1'
 
 new_bench=$build/bench/orvo_bench
@@ -56,25 +68,67 @@ CCACHE_BASEDIR=$old_dir/src CCACHE_NOHASHDIR=1 taskset -c "$cpus" cmake --build 
     --target orvo_bench >/dev/null
 
 out=$(mktemp -d /tmp/frame_path_XXXXXX)
-run() {  # side round
+
+# The virtual X server, on a display number it picks itself.
+xpid=
+display=
+stop_x() {
+    if [ -n "$xpid" ]; then
+        kill "$xpid" 2>/dev/null || true
+        wait "$xpid" 2>/dev/null || true
+    fi
+}
+trap stop_x EXIT
+trap 'exit 1' INT TERM
+case " $ways " in
+*" x "*)
+    command -v Xvfb >/dev/null || { echo "no Xvfb (scripts/setup.sh installs it)" >&2; exit 1; }
+    taskset -c "$cpus" Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$out/display" 2>"$out/xvfb.log" &
+    xpid=$!
+    i=0
+    while [ ! -s "$out/display" ] && [ "$i" -lt 100 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    display=$(head -n 1 "$out/display")
+    [ -n "$display" ] || { echo "Xvfb did not start (see $out/xvfb.log)" >&2; exit 1; }
+    ;;
+esac
+
+run() {  # side way round
     bench=$new_bench
     [ "$1" = old ] && bench=$old_bench
-    # shellcheck disable=SC2086
-    taskset -c "$cpus" "$bench" --benchmark_filter="$filter" --benchmark_format=json \
-        --benchmark_out="$out/$1-$2.json" ${BENCH_ARGS:-} >/dev/null 2>"$out/$1-$2.log"
+    if [ "$2" = x ]; then
+        # shellcheck disable=SC2086
+        DISPLAY=:$display ORVO_BENCH_VIDEO=sdl ORVO_BENCH_XSERVER_PID=$xpid SDL_AUDIODRIVER=dummy \
+            taskset -c "$cpus" "$bench" --benchmark_filter="$filter" --benchmark_format=json \
+            --benchmark_out="$out/$1-$2-$3.json" ${BENCH_ARGS:-} >/dev/null 2>"$out/$1-$2-$3.log"
+    else
+        # shellcheck disable=SC2086
+        taskset -c "$cpus" "$bench" --benchmark_filter="$filter" --benchmark_format=json \
+            --benchmark_out="$out/$1-$2-$3.json" ${BENCH_ARGS:-} >/dev/null 2>"$out/$1-$2-$3.log"
+    fi
 }
 i=1
 while [ "$i" -le "$rounds" ]; do
-    if [ $((i % 2)) -eq 1 ]; then run old "$i"; run new "$i"; else run new "$i"; run old "$i"; fi
+    for way in $ways; do
+        if [ $((i % 2)) -eq 1 ]; then
+            run old "$way" "$i"
+            run new "$way" "$i"
+        else
+            run new "$way" "$i"
+            run old "$way" "$i"
+        fi
+    done
     i=$((i + 1))
 done
 
-python3 - "$out" "$rounds" "$old_commit" <<'EOF'
+python3 - "$out" "$rounds" "$old_commit" "$ways" <<'EOF'
 import json, re, sys
-out, rounds, old = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+out, rounds, old, ways = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4].split()
 
-def cases(side, r):
-    with open(f"{out}/{side}-{r}.json") as f:
+def cases(side, way, r):
+    with open(f"{out}/{side}-{way}-{r}.json") as f:
         runs = json.load(f)["benchmarks"]
     got = {}
     for b in runs:
@@ -88,44 +142,71 @@ def cases(side, r):
             name = " ".join(["densest" if arg["densest"] == "1" else "map1-1",
                              "full screen" if arg["fullscreen"] == "1" else "windowed",
                              "standing" if arg["still"] == "1" else "played"])
-        got[name] = (b["frame_ms"], b["present_ms"])
+        # CPU ms a frame (the game's), of it presenting, the X server's a
+        # frame, the pixels sent a present (the last two in a window only).
+        got[name] = (b["frame_ms"], b["present_ms"], b.get("xserver_ms"), b.get("sent_px"))
     return got
 
-rows = {}
-for r in range(1, rounds + 1):
-    o, n = cases("old", r), cases("new", r)
-    for name in n:
-        row = rows.setdefault(name, {"old": [], "new": [], "ratio": []})
-        row["new"].append(n[name])
-        if name in o:
-            row["old"].append(o[name])
-            row["ratio"].append(n[name][0] / o[name][0])
+def median(values):
+    v = sorted(values)
+    return v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
 
 def goal(name, ratio, share):
     if "standing" in name:
         return "present <= 10%: " + ("met" if share <= 10 else "not met")
     return "<= 0.75x: " + ("met" if ratio <= 0.75 else "not met")
 
-def median(values):
-    v = sorted(values)
-    return v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
+def window_goal(name, ratio, share):
+    limit = 0.6 if "standing" in name else 0.8
+    text = f"game+X <= {limit}x: " + ("met" if ratio <= limit else "not met")
+    if "standing" in name:
+        text += ", present <= 10%: " + ("met" if share <= 10 else "not met")
+    return text
 
-print(f"frame path, CPU ms a frame (best and median of {rounds} rounds), this build against {old}")
-print(f"{'case':<30} {'older':>8} {'this':>8} {'this/older':>10} {'med older':>9} {'med this':>8} "
-      f"{'med ratio':>9} {'rounds':>11} {'present':>8}  goal")
-for name, row in sorted(rows.items()):
-    new = min(row["new"])
-    new_median = median([f for f, _ in row["new"]])
-    share = 100 * new[1] / new[0]
-    if not row["old"]:
-        print(f"{name:<30} {'-':>8} {new[0]:8.3f} {'-':>10} {'-':>9} {new_median:8.3f} {'-':>9} {'-':>11} "
-              f"{share:7.0f}%")
-        continue
-    old_best = min(row["old"])
-    old_median = median([f for f, _ in row["old"]])
-    ratio = new[0] / old_best[0]
-    spread = f"{min(row['ratio']):.2f}-{max(row['ratio']):.2f}"
-    print(f"{name:<30} {old_best[0]:8.3f} {new[0]:8.3f} {ratio:10.2f} {old_median:9.3f} {new_median:8.3f} "
-          f"{new_median / old_median:9.2f} {spread:>11} {share:7.0f}%  {goal(name, ratio, share)}")
+for way in ways:
+    in_x = way == "x"
+    # What a frame costs: the game's time, in a window the X server's with it.
+    def cost(c):
+        return c[0] + (c[2] or 0) if in_x else c[0]
+    def xms(c):
+        return f"{c[2]:8.3f}" if c[2] is not None else f"{'-':>8}"
+    def px(c):
+        return f"{c[3] / 1000:8.1f}k" if c[3] is not None else f"{'-':>9}"
+    rows = {}
+    for r in range(1, rounds + 1):
+        o, n = cases("old", way, r), cases("new", way, r)
+        for name in n:
+            row = rows.setdefault(name, {"old": [], "new": [], "ratio": []})
+            row["new"].append(n[name])
+            if name in o:
+                row["old"].append(o[name])
+                row["ratio"].append(cost(n[name]) / cost(o[name]))
+    print()
+    if in_x:
+        print(f"frame path in a real window (Xvfb 1920x1080), CPU ms a frame of the game and the X server "
+              f"(best and median of {rounds} rounds), this build against {old}")
+    else:
+        print(f"frame path headless, CPU ms a frame (best and median of {rounds} rounds), this build against {old}")
+    print(f"{'case':<30} {'older':>8} {'this':>8} {'this/older':>10} {'med older':>9} {'med this':>8} "
+          f"{'med ratio':>9} {'rounds':>11} {'present':>8}"
+          + (f" {'X older':>8} {'X this':>8} {'px older':>9} {'px this':>9}" if in_x else "") + "  goal")
+    for name, row in sorted(rows.items()):
+        new = min(row["new"], key=cost)
+        new_median = median([cost(c) for c in row["new"]])
+        # The present's share of the frame, the X server's time counted in both.
+        share = 100 * (new[1] + (new[2] or 0 if in_x else 0)) / cost(new)
+        if not row["old"]:
+            extra = f" {'-':>8} {xms(new)} {'-':>9} {px(new)}" if in_x else ""
+            print(f"{name:<30} {'-':>8} {cost(new):8.3f} {'-':>10} {'-':>9} {new_median:8.3f} {'-':>9} {'-':>11} "
+                  f"{share:7.0f}%{extra}")
+            continue
+        old_best = min(row["old"], key=cost)
+        old_median = median([cost(c) for c in row["old"]])
+        ratio = cost(new) / cost(old_best)
+        spread = f"{min(row['ratio']):.2f}-{max(row['ratio']):.2f}"
+        extra = f" {xms(old_best)} {xms(new)} {px(old_best)} {px(new)}" if in_x else ""
+        print(f"{name:<30} {cost(old_best):8.3f} {cost(new):8.3f} {ratio:10.2f} {old_median:9.3f} {new_median:8.3f} "
+              f"{new_median / old_median:9.2f} {spread:>11} {share:7.0f}%{extra}  "
+              f"{(window_goal if in_x else goal)(name, ratio, share)}")
 EOF
 echo "(the runs' output is in $out)"

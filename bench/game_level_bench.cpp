@@ -7,7 +7,9 @@
 // screen, whose processor times are printed side by side with their ratio
 // when the run ends; the goal is a full-screen frame within 1.25 times the
 // windowed one), and the peak memory of the process while the level loads
-// and runs.
+// and runs. With ORVO_BENCH_VIDEO=sdl the game runs in a real SDL window
+// instead (under the X server of DISPLAY, whose process id
+// ORVO_BENCH_XSERVER_PID names so that its processor time is counted).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -20,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,7 @@
 #include "platform/files.hpp"
 #include "platform/headless/headless_window.hpp"
 #include "platform/scene_cache_device3d.hpp"
+#include "platform/sdl/sdl_window.hpp"
 #include "platform/settings_store.hpp"
 
 namespace {
@@ -73,7 +77,13 @@ class BenchGameApp : private StoreHolder, public Orvo::GameApp {
 public:
     BenchGameApp(const std::string& folder) : StoreHolder(folder + "/settings.dat")
     {
-        SetWindowSystem(std::make_unique<Platform::HeadlessWindowSystem>());
+        // ORVO_BENCH_VIDEO=sdl runs it in a real window (under the X server
+        // of DISPLAY); headless otherwise.
+        const char* video = std::getenv("ORVO_BENCH_VIDEO");
+        if (video != nullptr && std::string(video) == "sdl")
+            SetWindowSystem(Platform::CreateWindowSystem("sdl"));
+        else
+            SetWindowSystem(std::make_unique<Platform::HeadlessWindowSystem>());
         SetSettingsStore(store.get());
         singleInstanceFolder = folder;
     }
@@ -96,7 +106,7 @@ public:
     // the most objects (the world map and the test scenes are no levels).
     std::string densestMap, densestName;
     uint32_t densestObjects = 0;
-    std::unique_ptr<BenchGameApp> app;
+    std::unique_ptr<Orvo::AppInstance<BenchGameApp>> app;
 
 private:
     GameRig()
@@ -114,7 +124,7 @@ private:
         oldFolder = Platform::GetWorkingDirectory();
         Platform::SetWorkingDirectory(folder);
         FindDensestMap();
-        app = std::make_unique<BenchGameApp>(folder);
+        app = std::make_unique<Orvo::AppInstance<BenchGameApp>>(folder);
         app->Init();
         // Without a player the game starts in full screen, which headless is
         // a stretch of the frame to the 1920x1080 desktop: the bench measures
@@ -436,6 +446,64 @@ FramePathTable gFramePath;
 
 constexpr benchmark::IterationCount kFramePathFrames = 3200;
 
+// Processor time (user and system) the process ORVO_BENCH_XSERVER_PID (the
+// X server a real window is shown by) has used so far, in milliseconds;
+// negative when no such process is named or it cannot be read.
+double XServerCpuMs()
+{
+    static const char* pid = std::getenv("ORVO_BENCH_XSERVER_PID");
+    if (pid == nullptr || *pid == '\0')
+        return -1;
+    std::ifstream stat(std::string("/proc/") + pid + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return -1;
+    // The fields after the command (which may hold spaces) in parentheses:
+    // state is the 3rd field, utime and stime the 14th and 15th.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14)
+            utime = std::strtod(field.c_str(), nullptr);
+        if (i == 15)
+            stime = std::strtod(field.c_str(), nullptr);
+    }
+    return (utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The real window showing frames in its own pixels; null for any other.
+Platform::SdlWindowSystem* SurfaceWindow(Orvo::GameApp& app)
+{
+    auto* sdl = dynamic_cast<Platform::SdlWindowSystem*>(app.windowSystem);
+    return sdl != nullptr && sdl->PresentWay() == Platform::WindowPresent::Surface ? sdl : nullptr;
+}
+
+// Before a present: the window keeps the rectangles it sent last until it
+// sends again, so they are dropped here, and a present the display leaves
+// out (nothing changed) counts none.
+void ForgetSent(Orvo::GameApp& app)
+{
+    if (Platform::SdlWindowSystem* sdl = SurfaceWindow(app))
+        const_cast<std::vector<Platform::SurfaceRect>&>(sdl->LastSentRects()).clear();
+}
+
+// The pixels the present sent to the display: those of the window's
+// rectangles sent; negative when that is not known.
+double SentPixels(Orvo::GameApp& app)
+{
+    const Platform::SdlWindowSystem* sdl = SurfaceWindow(app);
+    if (sdl == nullptr)
+        return -1;
+    double pixels = 0;
+    for (const Platform::SurfaceRect& r : sdl->LastSentRects())
+        pixels += double(r.Width()) * double(r.Height());
+    return pixels;
+}
+
 // The benchmark's frames, each a game update, `step` (the view's move),
 // every widget drawn (the 3D scene ended) and the screen presented; records
 // the processor time per frame and per present.
@@ -443,7 +511,9 @@ template <class Step>
 void RunFrames(benchmark::State& state, const std::string& name, bool cache, Step step)
 {
     Orvo::GameApp& app = *GameRig::Get().app;
-    double presentMs = 0;
+    double presentMs = 0, sentPixels = 0;
+    bool sentKnown = true;
+    const double xStart = XServerCpuMs();
     const double start = ThreadCpuMs();
     for (auto _ : state) {
         app.UpdateFrames();
@@ -453,17 +523,28 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
         // The 3D scene is drawn when it ends: that is part of drawing.
         if (app.ddInterface->is3D)
             app.ddInterface->GetD3DInterface()->Flush();
+        ForgetSent(app);
         const double drawn = ThreadCpuMs();
         app.PresentScreen(nullptr);
         presentMs += ThreadCpuMs() - drawn;
+        const double sent = SentPixels(app);
+        sentKnown = sentKnown && sent >= 0;
+        sentPixels += sent;
     }
     if (state.iterations() == 0)
         return;
     const double n = double(state.iterations());
     const double frameMs = (ThreadCpuMs() - start) / n;
+    const double xEnd = XServerCpuMs();
     gFramePath.Record(name, cache, frameMs, presentMs / n);
     state.counters["frame_ms"] = frameMs;
     state.counters["present_ms"] = presentMs / n;
+    // In a real window: the X server's processor time a frame and the
+    // pixels sent a present.
+    if (xStart >= 0 && xEnd >= 0)
+        state.counters["xserver_ms"] = (xEnd - xStart) / n;
+    if (sentKnown)
+        state.counters["sent_px"] = sentPixels / n;
 }
 
 void BM_GameFramePath(benchmark::State& state)

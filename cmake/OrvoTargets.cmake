@@ -111,7 +111,7 @@ function(orvo_test_dir folder)
   target_link_libraries(${name} PRIVATE orvo_all testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # A test's own limit wins over ctest's --timeout: the sanitizer build runs
   # the longest program tests several times slower, so it gets the longer one.
-  if(ORVO_SANITIZE)
+  if(ORVO_SANITIZE OR ORVO_TSAN)
     set(test_timeout 900)
   else()
     set(test_timeout 300)

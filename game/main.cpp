@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         if (const std::string installed = InstalledDataFolder(); !installed.empty())
             Platform::SetWorkingDirectory(installed);
     }
-    auto app = std::make_unique<Orvo::GameApp>();
+    auto app = std::make_unique<Orvo::AppInstance<Orvo::GameApp>>();
     if (Platform::GetWorkingDirectory() != startFolder)
         app->startFolder = startFolder;
     app->SetCommandLine(argc, argv);

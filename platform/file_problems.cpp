@@ -50,7 +50,7 @@ void Deliver(const FileProblem& problem)
     {
         ProblemState& state = State();
         std::lock_guard<std::mutex> guard(state.mutex);
-        if (!state.told.emplace(int(problem.kind), problem.path, problem.detail).second)
+        if (!state.told.emplace(int(problem.kind), problem.path, problem.detail).second && !problem.repeat)
             return;
         if (!state.handler) {
             state.waiting.push_back(problem);
@@ -64,10 +64,10 @@ void Deliver(const FileProblem& problem)
 
 }  // namespace
 
-void ReportFileProblem(FileProblem::Kind kind, std::string_view path, std::string_view detail)
+void ReportFileProblem(FileProblem::Kind kind, std::string_view path, std::string_view detail, bool repeat)
 {
     DebugOutput(std::string(path) + " " + KindName(kind) + ": " + std::string(detail) + "\n");
-    FileProblem problem{kind, std::string(path), std::string(detail)};
+    FileProblem problem{kind, std::string(path), std::string(detail), repeat};
     if (tHoldDepth > 0) {
         tHeld.push_back(std::move(problem));
         return;
@@ -99,6 +99,18 @@ void SetFileProblemHandler(FileProblemHandler handler)
     }
     for (const FileProblem& problem : waiting)
         handler(problem);
+}
+
+void ForgetSaveFailures(std::string_view path)
+{
+    ProblemState& state = State();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    for (auto it = state.told.begin(); it != state.told.end();) {
+        if (std::get<0>(*it) == int(FileProblem::SaveFailed) && std::get<1>(*it) == path)
+            it = state.told.erase(it);
+        else
+            ++it;
+    }
 }
 
 void ResetFileProblems()

@@ -18,6 +18,7 @@ struct FileProblem {
     Kind kind = SaveFailed;
     std::string path;    // the file as the program names it
     std::string detail;  // the system's description of the error; for SetAside and TooLarge, where the copy is
+    bool repeat = false;  // told even when its cause was told before
 };
 
 // Receives each problem once per cause (kind, path and detail); called on
@@ -25,8 +26,13 @@ struct FileProblem {
 using FileProblemHandler = std::function<void(const FileProblem& problem)>;
 
 // Reports a problem: the first of its cause goes to the handler, or waits
-// for one; repeats are left out. Every report is written to the debug output.
-void ReportFileProblem(FileProblem::Kind kind, std::string_view path, std::string_view detail);
+// for one; repeats are left out, unless repeat is set (a loss that no later
+// save can make good, such as a save at exit that fails). Every report is
+// written to the debug output.
+void ReportFileProblem(FileProblem::Kind kind, std::string_view path, std::string_view detail, bool repeat = false);
+// A save of the file worked: what was not saved before is saved now, and a
+// later failure of it is a new loss, told again.
+void ForgetSaveFailures(std::string_view path);
 // While one lives on a thread, the problems that thread reports are held
 // and handed on when the last one ends: a code path that holds a file's
 // lock between processes never shows a message box before it lets go.

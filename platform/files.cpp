@@ -405,10 +405,37 @@ void KeptFileLock::Unlock()
     mFd = -1;
 }
 
-bool KeptFileLock::Lock(std::string_view path, std::string& error)
+namespace {
+
+LockWaitClock gLockWaitClock;
+
+int64_t LockClockNow()
+{
+    if (gLockWaitClock.nowMs)
+        return gLockWaitClock.nowMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void LockClockSleep(int ms)
+{
+    if (gLockWaitClock.sleepMs)
+        gLockWaitClock.sleepMs(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+void SetLockWaitClock(LockWaitClock clock) { gLockWaitClock = std::move(clock); }
+
+int64_t LockWaitClockMs() { return LockClockNow(); }
+
+bool KeptFileLock::Lock(std::string_view path, std::string& error, int maxWaitMs)
 {
     Unlock();
     error.clear();
+    mHeldElsewhere = false;
     const std::string lockPath = ResolvePath(std::string(path) + ".lock");
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
@@ -427,16 +454,22 @@ bool KeptFileLock::Lock(std::string_view path, std::string& error)
     }
     // Polled rather than a blocking wait, so that a writer that never lets
     // go cannot hold this one for ever.
-    for (int attempt = 0;; ++attempt) {
+    const int64_t start = LockClockNow();
+    for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             break;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || attempt == 2000) {
-            error = errno == EWOULDBLOCK ? "another program holds its lock file " + lockPath
-                                         : std::string(strerror(errno));
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            error = strerror(errno);
             close(fd);
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (errno == EWOULDBLOCK && LockClockNow() - start >= maxWaitMs) {
+            error = "another program holds its lock file " + lockPath;
+            mHeldElsewhere = true;
+            close(fd);
+            return false;
+        }
+        LockClockSleep(5);
     }
     mFd = fd;
     return true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,27 +100,44 @@ bool WriteDamagedCopy(std::string_view path, const std::vector<uint8_t>& bytes, 
 // earlier copy; its name in kept. False, with error, when it could not.
 bool MoveDamagedFile(std::string_view path, std::string& kept, std::string& error);
 
+// The clock a lock's wait runs on: the steady clock and a real sleep when
+// a function is not set (tests run the wait on a clock of their own).
+struct LockWaitClock {
+    std::function<int64_t()> nowMs;
+    std::function<void(int ms)> sleepMs;
+};
+// Set it while no other thread waits for a lock.
+void SetLockWaitClock(LockWaitClock clock);
+// The lock wait clock's time now, in milliseconds.
+int64_t LockWaitClockMs();
+
 // An exclusive lock between processes on a file the program keeps, held
 // while it reads the file afresh and writes it back: a lock file beside it
 // (path + ".lock") is locked with flock, so that no two writers, in this
 // process or another, read and write it at the same time.
 class KeptFileLock {
 public:
+    // A writer holds the lock for one read and one write: ten seconds is
+    // far beyond that.
+    static constexpr int kDefaultWaitMs = 10000;
+
     KeptFileLock() = default;
     ~KeptFileLock();  // releases the lock
     KeptFileLock(const KeptFileLock&) = delete;
     KeptFileLock& operator=(const KeptFileLock&) = delete;
 
-    // Waits for the lock (at most about ten seconds: a writer holds it for
-    // one read and one write). False, with error (in words that follow
-    // "could not be saved: "), when the lock file cannot be used or the wait
-    // ran out.
-    bool Lock(std::string_view path, std::string& error);
+    // Waits for the lock, at most maxWaitMs (0: one try). False, with error
+    // (in words that follow "could not be saved: "), when the lock file
+    // cannot be used or the wait ran out (HeldElsewhere then).
+    bool Lock(std::string_view path, std::string& error, int maxWaitMs = kDefaultWaitMs);
     void Unlock();
     bool IsLocked() const { return mFd >= 0; }
+    // The last Lock failed because another holder kept the lock all along.
+    bool HeldElsewhere() const { return mHeldElsewhere; }
 
 private:
     int mFd = -1;
+    bool mHeldElsewhere = false;
 };
 
 // Removes a folder and everything in it. Symbolic links are removed as links

@@ -140,9 +140,9 @@ bool FrameOutput::SameShape(const FrameView& frame, const OutputPicture& output)
     if (!frame.stretch)
         return true;
     const DeferredStretch& st = *frame.stretch;
-    return st.width == k.stretch.width && st.height == k.stretch.height && SameRect(st.to, k.stretch.to) &&
-           st.current.size() == k.stretch.current.size() &&
-           std::equal(st.current.begin(), st.current.end(), k.stretch.current.begin(), SameRect);
+    // Parts made current inside the stretch (a cursor drawn there) may
+    // come and go: TakeChanges follows them.
+    return st.width == k.stretch.width && st.height == k.stretch.height && SameRect(st.to, k.stretch.to);
 }
 
 void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
@@ -208,6 +208,26 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
     }
     if (!frame.stretch)
         return;
+    // The parts of the stretch that show the frame's own pixels. A part
+    // made current since the last frame was marked where something drew
+    // there, but one made current by a read was not: new parts outside the
+    // changed ones are taken whole. A part no longer current was marked by the stretch that
+    // put the picture back there.
+    std::vector<SurfaceRect>& current = mShown.stretch.current;
+    for (const SurfaceRect& c : frame.stretch->current) {
+        const auto holds = [&](const SurfaceRect& k) { return Contains(k, c); };
+        if (std::any_of(current.begin(), current.end(), [&](const SurfaceRect& k) { return SameRect(k, c); }) ||
+            std::any_of(changed.Rects().begin(), changed.Rects().end(), holds))
+            continue;  // taken already, or with the changed parts above
+        const SurfaceRect r = Intersect(c, whole);
+        if (IsEmpty(r))
+            continue;
+        CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), r, bpp);
+        const SurfaceRect o = FrameToOutput(r);
+        if (!IsEmpty(o))
+            out.push_back(o);
+    }
+    current = frame.stretch->current;
     // The stretched picture: the parts written since it was last shown (its
     // surface marked their places as changed), all of it for a frame that
     // did not say what changed.

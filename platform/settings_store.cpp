@@ -48,14 +48,28 @@ void PutString(std::vector<uint8_t>& out, const std::string& s)
 
 bool ValidName(std::string_view name) { return name.size() <= SettingsStore::kMaxNameLength; }
 
-// Adds the key and every parent of it.
-void AddKeyChain(SettingsContents& contents, const std::string& key)
+// Adds the key. Its parents are implied by it and are not stored one by
+// one: a path of many parts would otherwise cost the sum of all its
+// parents' lengths, in memory and in the file.
+void AddKey(SettingsContents& contents, const std::string& key)
 {
-    if (key.empty())
-        return;
-    for (size_t pos = key.find('\\'); pos != std::string::npos; pos = key.find('\\', pos + 1))
-        contents.keys[key.substr(0, pos)];
-    contents.keys[key];
+    if (!key.empty())
+        contents.keys[key];
+}
+
+// True when a key below the given one is stored (the given one is then
+// implied as its parent).
+bool HasKeyBelow(const SettingsContents& contents, const std::string& key)
+{
+    const std::string below = key + '\\';
+    auto next = contents.keys.lower_bound(below);
+    return next != contents.keys.end() && next->first.compare(0, below.size(), below) == 0;
+}
+
+// True when the key is stored, or implied as the parent of one stored.
+bool KeyIsKnown(const SettingsContents& contents, const std::string& key)
+{
+    return !key.empty() && (contents.keys.count(key) != 0 || HasKeyBelow(contents, key));
 }
 
 }  // namespace
@@ -137,7 +151,7 @@ bool SettingsStore::Parse(const uint8_t* data, size_t size, SettingsContents& ou
         }
         const std::string canonical = CanonicalKey(key);
         if (kind == kKindKey) {
-            AddKeyChain(parsed, canonical);
+            AddKey(parsed, canonical);
             continue;
         }
         uint16_t nameLength = 0;
@@ -161,7 +175,7 @@ bool SettingsStore::Parse(const uint8_t* data, size_t size, SettingsContents& ou
             error = "settings file truncated in record " + std::to_string(i);
             return false;
         }
-        AddKeyChain(parsed, canonical);
+        AddKey(parsed, canonical);
         if (dataLength > kMaxValueSize) {
             ++parsed.droppedValues;
             continue;
@@ -178,12 +192,20 @@ bool SettingsStore::Parse(const uint8_t* data, size_t size, SettingsContents& ou
 
 std::vector<uint8_t> SettingsStore::Serialize(const SettingsContents& contents)
 {
+    // An empty key gets a record of its own only when no key below it
+    // implies it (files of older versions kept a record for every parent).
+    auto ownRecord = [&contents](const std::string& key, const auto& values) {
+        return !values.empty() || (!key.empty() && !HasKeyBelow(contents, key));
+    };
     std::vector<uint8_t> out(kSignature, kSignature + sizeof kSignature);
     uint32_t count = 0;
     for (const auto& [key, values] : contents.keys)
-        count += values.empty() ? 1u : uint32_t(values.size());
+        if (ownRecord(key, values))
+            count += values.empty() ? 1u : uint32_t(values.size());
     PutU32(out, count);
     for (const auto& [key, values] : contents.keys) {
+        if (!ownRecord(key, values))
+            continue;
         if (values.empty()) {
             out.push_back(kKindKey);
             PutString(out, key);
@@ -278,8 +300,11 @@ bool SettingsStore::Save(const SettingsContents& contents)
 {
     const std::vector<uint8_t> bytes = Serialize(contents);
     std::string error;
-    if (WriteFileAtomically(mPath, bytes.data(), bytes.size(), &error))
+    if (WriteFileAtomically(mPath, bytes.data(), bytes.size(), &error)) {
+        // A later failure is a new one, told again.
+        ForgetSaveFailures(mPath);
         return true;
+    }
     ReportFileProblem(FileProblem::SaveFailed, mPath, error);
     return false;
 }
@@ -299,7 +324,7 @@ bool SettingsStore::Update(Change change)
     HeldFileProblems held;
     KeptFileLock lock;
     std::string error;
-    if (!lock.Lock(mPath, error)) {
+    if (!lock.Lock(mPath, error, mLockWaitMs)) {
         ReportFileProblem(FileProblem::SaveFailed, mPath, error);
         return false;
     }
@@ -321,7 +346,6 @@ bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, ui
         return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     return Update([&](SettingsContents& contents) {
-        AddKeyChain(contents, key);
         SettingValue& value = contents.keys[key][LowerAscii(name)];
         value.type = type;
         value.data.assign(bytes, bytes + size);
@@ -359,7 +383,7 @@ bool SettingsStore::KeyExists(std::string_view keyPath)
     SettingsContents contents;
     if (Load(contents) != Loaded::Good)
         return false;
-    return contents.keys.count(CanonicalKey(keyPath)) != 0;
+    return KeyIsKnown(contents, CanonicalKey(keyPath));
 }
 
 bool SettingsStore::CreateKey(std::string_view keyPath)
@@ -371,11 +395,11 @@ bool SettingsStore::CreateKey(std::string_view keyPath)
         // A key that exists already needs no write.
         std::lock_guard<std::mutex> guard(mMutex);
         SettingsContents contents;
-        if (Load(contents) == Loaded::Good && contents.keys.count(key) != 0)
+        if (Load(contents) == Loaded::Good && KeyIsKnown(contents, key))
             return true;
     }
     return Update([&](SettingsContents& contents) {
-        AddKeyChain(contents, key);
+        AddKey(contents, key);
         return true;
     });
 }

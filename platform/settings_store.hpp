@@ -19,17 +19,22 @@
 //       u16 value name length, bytes
 //       u32 type                     1 string, 3 binary, 4 integer
 //       u32 data length, bytes       at most 1 MiB
-// A value record implies its key and all the key's parents. The store takes
+// A record implies its key's parents: an empty key has a record of its own
+// only when no other record lies below it (files that also list every
+// parent read the same). The store takes
 // values of at most kMaxValueSize bytes: a larger one in a file is left out
 // when it is read (the file is copied aside before it is next written).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.hpp"
 
 namespace Platform {
 
@@ -46,7 +51,8 @@ struct SettingValue {
 };
 
 // The parsed contents of a settings file: key path -> values by name. Keys
-// are stored in their canonical (lower-cased) form.
+// are stored in their canonical (lower-cased) form; a key's parents are
+// implied by it, not stored.
 struct SettingsContents {
     std::map<std::string, std::map<std::string, SettingValue>> keys;
     // Values the file held that were larger than kMaxValueSize, left out.
@@ -89,6 +95,12 @@ public:
     // Creates an empty key (and its parents); true when it exists afterwards.
     bool CreateKey(std::string_view keyPath);
 
+    // How long a change waits for the file's lock (KeptFileLock's default
+    // unless set): the program's last changes, at its end, wait longer, as
+    // nothing can write them later.
+    void SetLockWaitMs(int ms) { mLockWaitMs = ms; }
+    int LockWaitMs() const { return mLockWaitMs; }
+
     // The last load's error text (empty after a good or a missing file).
     std::string LastError();
 
@@ -120,6 +132,7 @@ private:
     bool Save(const SettingsContents& contents);
 
     std::string mPath;
+    std::atomic<int> mLockWaitMs{KeptFileLock::kDefaultWaitMs};
     std::mutex mMutex;
     std::string mError;
 };

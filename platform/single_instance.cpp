@@ -108,15 +108,7 @@ std::string SingleInstance::FolderLockName(std::string_view product) { return ".
 
 SingleInstance::~SingleInstance()
 {
-    mStopping = true;
-    if (mListenFd >= 0)
-        shutdown(mListenFd, SHUT_RDWR);  // wakes the accept of the listening thread
-    if (mThread.joinable())
-        mThread.join();
-    if (mListenFd >= 0) {
-        close(mListenFd);
-        unlink(mSocketPath.c_str());
-    }
+    StopListening();
     // Closing releases the locks; the files stay for the next start.
     if (mLockFd >= 0)
         close(mLockFd);
@@ -228,6 +220,20 @@ bool SingleInstance::Listen(std::function<void()> onNotify)
     mOnNotify = std::move(onNotify);
     mThread = std::thread([this] { ListenLoop(); });
     return true;
+}
+
+void SingleInstance::StopListening()
+{
+    mStopping = true;
+    if (mListenFd >= 0)
+        shutdown(mListenFd, SHUT_RDWR);  // wakes the accept of the listening thread
+    if (mThread.joinable())
+        mThread.join();
+    if (mListenFd >= 0) {
+        close(mListenFd);
+        mListenFd = -1;
+        unlink(mSocketPath.c_str());
+    }
 }
 
 void SingleInstance::ListenLoop()

@@ -43,6 +43,9 @@ public:
     // thread of its own (post a message from there). False when the socket
     // could not be set up.
     bool Listen(std::function<void()> onNotify);
+    // Ends the listening thread (onNotify is never called once this has
+    // returned) and removes the socket; the locks stay held.
+    void StopListening();
 
     // For a later start: asks the running instance to come forward. Retries
     // for a short while, as the first instance may still be starting. True

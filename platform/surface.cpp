@@ -679,6 +679,24 @@ void Surface::SwapPixels(Surface& other)
     std::swap(mChanged, other.mChanged);
 }
 
+namespace {
+
+// Adds the parts of r outside hole (up to four rectangles) to out.
+void AddOutside(ChangedRegion& out, const SurfaceRect& r, const SurfaceRect& hole)
+{
+    const SurfaceRect cut = Intersect(r, hole);
+    if (IsEmpty(cut)) {
+        out.Add(r);
+        return;
+    }
+    out.Add({r.left, r.top, r.right, cut.top});
+    out.Add({r.left, cut.bottom, r.right, r.bottom});
+    out.Add({r.left, cut.top, cut.left, cut.bottom});
+    out.Add({cut.right, cut.top, r.right, cut.bottom});
+}
+
+}  // namespace
+
 PrimarySurface::PrimarySurface(int width, int height, const PixelFormat& format, bool withBackBuffer,
                                std::weak_ptr<Presenter> presenter)
     : Surface(width, height, format), mPresenter(std::move(presenter))
@@ -705,6 +723,22 @@ SurfaceResult PrimarySurface::Flip()
         return SurfaceCode::NotFlippable;
     if (LockCount() > 0 || mBackBuffer->LockCount() > 0)
         return SurfaceCode::SurfaceBusy;
+    // A frame lent to the back buffer since the screen's own was (at the
+    // same place) marked where it differs from the frame the screen shows:
+    // inside the stretch the buffers then differ only there, where either
+    // buffer was drawn over its stretch (a cursor), and nowhere else.
+    const DeferredStretch* shown = Deferred();
+    const DeferredStretch* next = mBackBuffer->Deferred();
+    const bool relent = shown != nullptr && next != nullptr && next->lent && next->serial > shown->serial &&
+                        shown->SamePlace(next->width, next->height, next->to);
+    if (relent) {
+        ChangedRegion outside;
+        for (const SurfaceRect& r : mBuffersDiffer.Rects())
+            AddOutside(outside, r, next->to);
+        for (const SurfaceRect& c : shown->current)
+            outside.Add(c);
+        mBuffersDiffer = outside;
+    }
     SwapPixels(*mBackBuffer);
     // The picture shown now differs from the last one only where the two
     // buffers differed, or where the new one was drawn since it was last

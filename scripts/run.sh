@@ -13,6 +13,21 @@ wants_display=yes
 for arg in "$@"; do
   case $arg in --help|-h) wants_display= ;; esac
 done
+# The usage needs neither the set-up nor a build: a game already built
+# answers at once; before the first build this command tells what it does.
+if [ -z "$wants_display" ]; then
+  if [ -x build/orvogame ]; then
+    exec build/orvogame --help
+  fi
+  cat <<'USAGE'
+usage: scripts/run.sh [switches of the game]
+Sets up the machine (scripts/setup.sh), builds the game and its sample data
+in build/ and runs the game in build/gamedata, with the switches given. The
+game is not built yet: once it is (any run of this command without --help
+builds it first), --help lists the game's switches.
+USAGE
+  exit 0
+fi
 if [ -n "$wants_display" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
    [ "${ORVO_VIDEO:-}" != headless ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it in a desktop session, under a virtual X server (xvfb-run -a ./scripts/run.sh) or headless (ORVO_VIDEO=headless ./scripts/run.sh --quit-after=1000 --screenshot=shot.png)" >&2

@@ -16,6 +16,7 @@ PACKAGES="
   libgl-dev libgl1-mesa-dri
   stress-ng python3 git
   help2man desktop-file-utils appstream lintian dpkg-dev
+  tiled
 "
 
 missing=""

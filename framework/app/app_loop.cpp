@@ -473,6 +473,13 @@ void OrvoAppBase::JoinLoadingThread()
         loadingThread.join();
 }
 
+void OrvoAppBase::EndLoadingThread()
+{
+    loadingStopRequested = true;
+    WaitForLoadingThread();
+    JoinLoadingThread();
+}
+
 void OrvoAppBase::StartCursorThread()
 {
     if (cursorThreadRunning || repeatableRun)

@@ -3,6 +3,7 @@
 // keep there.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/base/common.hpp"
@@ -144,17 +145,61 @@ void OrvoAppBase::RegistryEraseValue(const std::string& name)
     GetSettingsStore()->DeleteValue(keyPath, valueName);
 }
 
+namespace {
+
+constexpr int kFinalSettingsLockWaitMs = 120000;
+
+struct KeptSetting {
+    const char* name;
+    int value;  // as stored
+};
+
+}  // namespace
+
+// The settings StoreSettings keeps, in its order, with their values now.
+static std::vector<KeptSetting> KeptSettings(const OrvoAppBase& app)
+{
+    return {
+        {"MusicVolume", int(app.musicVolume * 100)},
+        {"SfxVolume", int(app.sfxVolume * 100)},
+        {"Muted", app.muteCount - app.autoMuteCount > 0 ? 1 : 0},
+        {"ScreenMode", app.windowed ? 0 : 1},
+        {"PreferredX", app.preferredX},
+        {"PreferredY", app.preferredY},
+        {"CustomCursors", app.customCursors ? 1 : 0},
+        {"WaitForVSync", app.waitForVSync ? 1 : 0},
+    };
+}
+
 void OrvoAppBase::StoreSettings()
 {
-    RegistryWriteInteger("MusicVolume", int(musicVolume * 100));
-    RegistryWriteInteger("SfxVolume", int(sfxVolume * 100));
-    RegistryWriteInteger("Muted", muteCount - autoMuteCount > 0 ? 1 : 0);
-    RegistryWriteInteger("ScreenMode", windowed ? 0 : 1);
-    RegistryWriteInteger("PreferredX", preferredX);
-    RegistryWriteInteger("PreferredY", preferredY);
-    RegistryWriteInteger("CustomCursors", customCursors ? 1 : 0);
+    // The settings are stored at the end of the run: a lock another program
+    // holds is waited for as long as the last saves of the player files
+    // wait, as nothing can store them later.
+    Platform::SettingsStore* store = GetSettingsStore();
+    const int normalWaitMs = store->LockWaitMs();
+    store->SetLockWaitMs(kFinalSettingsLockWaitMs);
+    // Only what this run changed is written: another program sharing the
+    // settings may have changed the rest since this one read them.
+    for (const KeptSetting& setting : KeptSettings(*this)) {
+        auto kept = settingsKept.find(setting.name);
+        if (kept != settingsKept.end() && kept->second.value == setting.value) {
+            if (kept->second.stored)
+                continue;
+            // Not in the store when this run began: written unless another
+            // program stored it since.
+            int stored = 0;
+            if (RegistryReadInteger(setting.name, &stored)) {
+                kept->second.stored = true;
+                continue;
+            }
+        }
+        if (RegistryWriteInteger(setting.name, setting.value))
+            settingsKept[setting.name] = {setting.value, true};
+    }
+    // The run ends normally: always this run's own news.
     RegistryWriteInteger("InProgress", 0);
-    RegistryWriteBoolean("WaitForVSync", waitForVSync);
+    store->SetLockWaitMs(normalWaitMs);
 }
 
 void OrvoAppBase::RestoreSettings()
@@ -188,6 +233,11 @@ void OrvoAppBase::RestoreSettings()
         waitForVSync = vsync;
     if (RegistryReadInteger("InProgress", &value))
         lastRunCompleted = value == 0;
+    settingsKept.clear();
+    for (const KeptSetting& setting : KeptSettings(*this)) {
+        int stored = 0;
+        settingsKept[setting.name] = {setting.value, RegistryReadInteger(setting.name, &stored)};
+    }
 
     if (!screenSaverMode)
         RegistryWriteInteger("InProgress", 1);

@@ -159,16 +159,14 @@ int Buffer::ReadLong()
 std::string Buffer::ReadString()
 {
     int length = int16_t(uint16_t(ReadShort()));
-    std::string result;
     if (length <= 0)
-        return result;
-    // A length that runs past the data gives the bytes that are there: the
-    // read stops at the end instead of reading up to 32,767 missing bytes.
-    const int64_t available = (int64_t(mData.size()) * 8 - mReadBitPos) / 8;
-    if (available <= 0)
-        return result;
+        return std::string();
+    // The string always has the length its header gives (at most 32,767
+    // bytes): bytes past the end of the data read as 0, as ReadByte gives
+    // them, and only the bytes that are there are read one by one.
+    std::string result(size_t(length), '\0');
+    const int64_t available = std::max<int64_t>(0, (int64_t(mData.size()) * 8 - mReadBitPos) / 8);
     const int64_t count = std::min<int64_t>(length, available);
-    result.resize(size_t(count));
     for (int64_t i = 0; i < count; ++i)
         result[size_t(i)] = char(ReadByte());
     return result;

@@ -129,10 +129,25 @@ OrvoAppBase::~OrvoAppBase()
     // The game's part has saved what it keeps; later problems wait for the
     // next application.
     Platform::SetFileProblemHandler(nullptr);
+    // The loading thread runs the derived application's code, which is
+    // gone by now: whoever started it has ended it (Start, AppInstance).
+    // Joining it here would let it run on a half-destroyed application.
+    // Checked whether or not the thread happens to be over yet, so that an
+    // application made without its end fails every time, not by chance.
+    if (loadingStarted && !loadingStopRequested) {
+        std::fprintf(stderr, "%s was destroyed while its loading thread could still run: it is ended first "
+                             "(Start's end, or AppInstance's destructor)\n",
+                     productName.c_str());
+        std::fflush(stderr);
+        std::abort();
+    }
     Shutdown();
-    // The worker threads end before anything they may reach is deleted.
+    // The cursor thread, which reaches this part only, ends before anything
+    // it reads is deleted; so does the single-instance listener, which posts
+    // to the window system (the folder's lock stays held until the end).
     JoinCursorThread();
-    JoinLoadingThread();
+    if (singleInstance)
+        singleInstance->StopListening();
 
     ConfirmHardwareAcceleration();
 
@@ -498,8 +513,7 @@ void OrvoAppBase::Start()
 
     ProcessDeferredDeletes();
     inMainLoop = false;
-    WaitForLoadingThread();
-    JoinLoadingThread();
+    EndLoadingThread();
 
     const uint32_t runMs = Platform::TickCount() - startTick;
     DebugOutput(StrFormat("Seconds       = %g\r\n", runMs / 1000.0));

@@ -78,9 +78,13 @@ public:
     // Sets the defaults, publishes gAppBase, installs the application's image
     // registry and creates the widget manager and the resource manager.
     OrvoAppBase();
-    // Shuts down, joins the worker threads, then deletes the dialogs, the
-    // widget manager, the resource manager, the shared images, the display,
-    // the music interface and the sound manager; clears gAppBase.
+    // Shuts down, joins the cursor thread and stops the single-instance
+    // listener, then deletes the dialogs, the widget manager, the resource
+    // manager, the shared images, the display, the music interface and the
+    // sound manager; clears gAppBase. The loading thread runs the derived
+    // application's code, so it must have been ended before (by Start, or
+    // by EndLoadingThread as AppInstance's destructor calls it): a loading
+    // thread still there ends the process with a message.
     ~OrvoAppBase() override;
     OrvoAppBase(const OrvoAppBase&) = delete;
     OrvoAppBase& operator=(const OrvoAppBase&) = delete;
@@ -192,6 +196,14 @@ public:
     void StartCursorThread();
     void StartLoadingThread();
     void WaitForLoadingThread();
+    // Asks the loading thread to stop (LoadingShouldStop), waits for it and
+    // joins it. Main thread, while the whole application still stands: the
+    // end of Start and AppInstance's destructor call it.
+    void EndLoadingThread();
+    // True once the loading thread is to give up: the application shuts
+    // down or is about to be destroyed. A loading procedure checks it
+    // between its steps.
+    bool LoadingShouldStop() const { return shutdown || loadingStopRequested; }
     // Moves the software cursor to the pointer when the pointer is away
     // from it, or the cursor thread saw a move (main thread).
     void MoveSoftwareCursor();
@@ -519,6 +531,16 @@ public:
     bool videoMemoryDraw = false;
     MusicInterface* musicInterface = nullptr;
     bool settingsRestored = false;
+    // The value each setting StoreSettings keeps had when it was restored
+    // or last written (as stored), and whether the store held it then:
+    // StoreSettings writes only those that differ, and those the store did
+    // not hold and still does not, so that a value another program changed
+    // meanwhile is not put back. A setting not listed is written.
+    struct KeptSettingValue {
+        int value = 0;
+        bool stored = false;
+    };
+    std::map<std::string, KeptSettingValue> settingsKept;
     std::string productVersion;
     Image* cursorImages[NUM_CURSORS] = {};
     bool urlPending = false;
@@ -588,6 +610,7 @@ public:
     bool repeatableRun = false;
     std::atomic<bool> loadingStarted{false};
     std::atomic<bool> loadingDone{false};
+    std::atomic<bool> loadingStopRequested{false};
     bool loadingCompletedHandled = false;
     bool loadingYield = false;
     std::atomic<bool> shutdownRequested{false};
@@ -650,8 +673,8 @@ public:
     uint32_t startTick = 0;
 
 protected:
-    // Joins the cursor thread (Shutdown) and the loading thread (the end
-    // of Start and the destructor).
+    // Joins the cursor thread (Shutdown) and the loading thread (its
+    // completion, EndLoadingThread).
     void JoinCursorThread();
     void JoinLoadingThread();
     // Splits a value name into the key path below HKEY_CURRENT_USER and the
@@ -715,5 +738,17 @@ std::vector<uint32_t> DragCursorPixels();
 
 // The application object, published by its constructor.
 extern OrvoAppBase* gAppBase;
+
+// An application class as it is made: App, whose destructor first ends the
+// loading thread, while every part of App still stands (that thread runs
+// App's loading code and may reach any of App's members). An application
+// whose loading thread may outlive Start (one that is never started, a
+// test that runs the loading thread by hand) is made so.
+template <class App>
+class AppInstance final : public App {
+public:
+    using App::App;
+    ~AppInstance() override { this->EndLoadingThread(); }
+};
 
 }  // namespace Orvo

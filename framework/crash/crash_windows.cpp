@@ -356,6 +356,13 @@ void UploadFailureMessage(const HTTPTransfer& transfer, int result, std::string&
     const std::string status = StatusOf(transfer.GetStatusLine());
     switch (result) {
     case HTTP_RESULT_SOCKET_ERROR:
+        // A socket error on a connection that was made is the server (or
+        // the way to it) breaking off the exchange, not a failed connect.
+        if (transfer.WasConnected()) {
+            text = "The connection to the server broke off before the server took the report.";
+            break;
+        }
+        [[fallthrough]];
     case HTTP_RESULT_UNRESOLVED:
     case HTTP_RESULT_CONNECT_FAILED:
         text = "Failed to connect to server.";

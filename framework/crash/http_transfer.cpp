@@ -128,6 +128,7 @@ void HTTPTransfer::Prepare(const std::string& newUrl)
     statusLine.clear();
     problem.clear();
     timedOut = false;
+    connectionMade = false;
     contentLength = 0;
     port = 80;
     portValid = true;
@@ -246,6 +247,7 @@ void HTTPTransfer::Worker()
     // A deadline that passes while connecting is a connection that could
     // not be made.
     const bool wasConnected = connected == Platform::SocketStatus::Ok;
+    connectionMade = wasConnected;
     if (!wasConnected && !stopRequested)
         SetResult(StatusResult(connected, HTTP_RESULT_CONNECT_FAILED));
 

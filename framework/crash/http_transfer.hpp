@@ -82,6 +82,10 @@ public:
     const std::string& GetStatusLine() const { return statusLine; }
     // What was wrong with a bad response, in a few words.
     const std::string& GetProblem() const { return problem; }
+    // True once the connection to the server was made: a socket error after
+    // that broke off an exchange under way, it did not keep one from
+    // starting.
+    bool WasConnected() const { return connectionMade; }
 
     // The URL's parts as Prepare split them.
     const std::string& GetScheme() const { return scheme; }
@@ -122,6 +126,7 @@ protected:
     std::string problem;
     std::atomic<int> deadlineMs{kDefaultDeadlineMs};
     std::atomic<bool> timedOut{false};
+    std::atomic<bool> connectionMade{false};
     std::mutex deadlineLock;
     std::condition_variable deadlineWake;
     bool workerDone = false;  // under deadlineLock

@@ -27,6 +27,26 @@ float ClipComponent(const TLVertex2& v, int component) {
     }
 }
 
+void SetClipComponent(TLVertex& v, int component, float value) {
+    switch (component) {
+    case 0: v.x = value; break;
+    case 1: v.y = value; break;
+    case 3: v.u = value; break;
+    case 4: v.v = value; break;
+    default: break;
+    }
+}
+
+void SetClipComponent(TLVertex2& v, int component, float value) {
+    switch (component) {
+    case 0: v.x = value; break;
+    case 1: v.y = value; break;
+    case 3: v.u1 = value; break;
+    case 4: v.v1 = value; break;
+    default: break;
+    }
+}
+
 namespace {
 
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }

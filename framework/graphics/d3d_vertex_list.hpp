@@ -58,6 +58,9 @@ using TLVertex2List = VertexList<Platform::TLVertex2>;
 // other number reads 0.
 float ClipComponent(const Platform::TLVertex& v, int component);
 float ClipComponent(const Platform::TLVertex2& v, int component);
+// Sets that component (0, 1, 3 or 4; others are left alone).
+void SetClipComponent(Platform::TLVertex& v, int component, float value);
+void SetClipComponent(Platform::TLVertex2& v, int component, float value);
 
 // The vertex at t between prev and cur: position and texture coordinates in
 // float; z and rhw are prev's; differing colours per byte rounded to
@@ -72,6 +75,16 @@ inline Platform::TLVertex2 InterpolateAny(const Platform::TLVertex2& a, const Pl
     return InterpolateVertex2(a, b, t);
 }
 
+// The vertex where the edge from prev to cur crosses the bound: on the bound
+// exactly, as the interpolation's rounding could leave it a hair inside and
+// the rasteriser would then drop the row or column of pixels on the bound.
+template <class V>
+V CrossingVertex(const V& prev, const V& cur, int component, float p, float c, float bound) {
+    V crossing = InterpolateAny(prev, cur, (bound - p) / (c - p));
+    SetClipComponent(crossing, component, bound);
+    return crossing;
+}
+
 // One edge of the less side (inside: component >= bound) or the greater
 // side (inside: component < bound).
 template <class V>
@@ -79,7 +92,7 @@ void ClipEdgeLess(VertexList<V>& out, int component, const V& prev, const V& cur
     const float p = ClipComponent(prev, component), c = ClipComponent(cur, component);
     const bool prevIn = p >= bound, curIn = c >= bound;
     if (prevIn != curIn)
-        out.PushBack(InterpolateAny(prev, cur, (bound - p) / (c - p)));
+        out.PushBack(CrossingVertex(prev, cur, component, p, c, bound));
     if (curIn)
         out.PushBack(cur);
 }
@@ -89,7 +102,7 @@ void ClipEdgeGreater(VertexList<V>& out, int component, const V& prev, const V& 
     const float p = ClipComponent(prev, component), c = ClipComponent(cur, component);
     const bool prevIn = p < bound, curIn = c < bound;
     if (prevIn != curIn)
-        out.PushBack(InterpolateAny(prev, cur, (bound - p) / (c - p)));
+        out.PushBack(CrossingVertex(prev, cur, component, p, c, bound));
     if (curIn)
         out.PushBack(cur);
 }

@@ -378,8 +378,10 @@ bool DDImage::AdditiveDrawLine(double x1, double y1, double x2, double y2, const
     });
 }
 
+// Unlike the other fills and lines, the smoothed line draws on an image with
+// the no-lock flag too.
 bool DDImage::NormalDrawLineAA(double x1, double y1, double x2, double y2, const Color& color) {
-    if (noLock || !UsableLine(x1, y1, x2, y2))
+    if (!UsableLine(x1, y1, x2, y2))
         return false;
     SurfaceScope scope(*this);
     if (!scope.Locked())

@@ -19,6 +19,10 @@ namespace {
 // The table as this process last read or wrote it: the entries in memory
 // that it lacks are the ones this process entered since.
 HighscoreEntry gHighscoreBase[kHighscoreCount];
+// The entries of the file that a clear here removed and that no save has
+// taken out of the file yet: a clear is this process's change, and it wins
+// over the file as a deletion does.
+std::vector<HighscoreEntry> gClearedEntries;
 
 bool SameEntry(const HighscoreEntry& a, const HighscoreEntry& b)
 {
@@ -50,10 +54,20 @@ void MergeHighscores(const HighscoreEntry (&file)[kHighscoreCount])
         else
             entered.push_back(mine);
     }
+    std::vector<HighscoreEntry> cleared = gClearedEntries;
     std::vector<HighscoreEntry> merged;
-    for (const HighscoreEntry& entry : file)
-        if (entry.score != 0)
-            merged.push_back(entry);
+    for (const HighscoreEntry& entry : file) {
+        if (entry.score == 0)
+            continue;
+        // An entry cleared here goes, once for each time it was cleared;
+        // one another process entered since stays.
+        auto gone = std::find_if(cleared.begin(), cleared.end(), [&](const HighscoreEntry& c) { return SameEntry(c, entry); });
+        if (gone != cleared.end()) {
+            cleared.erase(gone);
+            continue;
+        }
+        merged.push_back(entry);
+    }
     merged.insert(merged.end(), entered.begin(), entered.end());
     std::stable_sort(merged.begin(), merged.end(),
                      [](const HighscoreEntry& a, const HighscoreEntry& b) { return a.score > b.score; });
@@ -68,6 +82,7 @@ bool LoadHighscores(const std::string& path)
 {
     std::fill(std::begin(gHighscores), std::end(gHighscores), HighscoreEntry{});
     std::fill(std::begin(gHighscoreBase), std::end(gHighscoreBase), HighscoreEntry{});
+    gClearedEntries.clear();
     std::vector<uint8_t> bytes;
     if (!ReadPlayerFile(path, bytes) || bytes.empty())
         return false;
@@ -86,7 +101,7 @@ bool SaveHighscores(const std::string& path)
     Platform::HeldFileProblems held;  // told once the lock is let go
     Platform::KeptFileLock lock;
     std::vector<uint8_t> bytes;
-    if (!LockAndReadPlayerFile(path, lock, bytes))
+    if (!LockAndReadPlayerFile(path, lock, bytes, [path] { return SaveHighscores(path); }))
         return false;
     if (!bytes.empty()) {
         if (bytes.size() != sizeof gHighscores)
@@ -103,7 +118,20 @@ bool SaveHighscores(const std::string& path)
         return false;
     }
     std::copy(std::begin(gHighscores), std::end(gHighscores), gHighscoreBase);
+    gClearedEntries.clear();
+    PlayerFileSaved(path);
     return true;
+}
+
+void ClearHighscores()
+{
+    // What the file held as this process last saw it is what the player
+    // cleared; the next save takes it out of the file.
+    for (const HighscoreEntry& entry : gHighscoreBase)
+        if (entry.score != 0)
+            gClearedEntries.push_back(entry);
+    std::fill(std::begin(gHighscores), std::end(gHighscores), HighscoreEntry{});
+    std::fill(std::begin(gHighscoreBase), std::end(gHighscoreBase), HighscoreEntry{});
 }
 
 int AddHighscore(const std::string& path)

@@ -29,6 +29,11 @@ bool LoadHighscores(const std::string& path = PlayerFilePath(kHighscoreFileName)
 // Writes the whole table atomically; false (told to the player) when it
 // could not be written, and false when the file was found unreadable.
 bool SaveHighscores(const std::string& path = PlayerFilePath(kHighscoreFileName));
+// Empties the table in memory (the highscore dialog's clear). The file is
+// not written here; the next save (AddHighscore) takes the entries cleared
+// out of it, keeping those another process entered since this one last
+// read or wrote it.
+void ClearHighscores();
 // Enters the current profile's name and score: an equal score stays ahead,
 // the entries below move down one place and the tenth drops out. The place
 // taken (1-10), then the file is written; 0 when the score is 0, there is no

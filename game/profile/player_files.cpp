@@ -1,10 +1,12 @@
 #include "game/profile/player_files.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "framework/base/player_folder.hpp"
 #include "framework/base/debug_printf.hpp"
@@ -119,21 +121,85 @@ bool MayReplacePlayerFile(const std::string& path)
     return !guarded;
 }
 
+namespace {
+
+// The saves deferred because another program held the file's lock, by the
+// file's resolved path: the save to run again and when it is next due.
+// Used on the main thread only.
+struct DeferredSave {
+    std::function<bool()> save;
+    int64_t dueMs = 0;
+};
+std::map<std::string, DeferredSave> gDeferred;
+bool gFinalSaves = false;
+bool gRetrying = false;  // a deferred save runs: it does not wait for the lock
+
+}  // namespace
+
 void ReportFailedSave(const std::string& path, const std::string& error)
 {
-    Platform::ReportFileProblem(Platform::FileProblem::SaveFailed, path, error);
+    Platform::ReportFileProblem(Platform::FileProblem::SaveFailed, path, error, gFinalSaves);
 }
 
-bool LockAndReadPlayerFile(const std::string& path, Platform::KeptFileLock& lock, std::vector<uint8_t>& bytes)
+bool LockAndReadPlayerFile(const std::string& path, Platform::KeptFileLock& lock, std::vector<uint8_t>& bytes,
+                           std::function<bool()> retry)
 {
     if (!MayReplacePlayerFile(path))
         return false;
     std::string error;
-    if (!lock.Lock(path, error)) {
+    const int waitMs = gFinalSaves ? kFinalLockWaitMs : gRetrying ? 0 : kPlayLockWaitMs;
+    if (!lock.Lock(path, error, waitMs)) {
+        if (lock.HeldElsewhere() && !gFinalSaves && retry) {
+            // Nothing is lost yet: the changes stay in memory and the save
+            // runs again once the lock is free.
+            OutputDebugPrintf("%s: %s; the save is tried again later\n", path.c_str(), error.c_str());
+            DeferredSave& deferred = gDeferred[Platform::ResolvePath(path)];
+            deferred.save = std::move(retry);
+            deferred.dueMs = Platform::LockWaitClockMs() + kDeferredSaveRetryMs;
+            return false;
+        }
         ReportFailedSave(path, error);
         return false;
     }
     return ReadPlayerFile(path, bytes, true) || MayReplacePlayerFile(path);
+}
+
+void PlayerFileSaved(const std::string& path)
+{
+    gDeferred.erase(Platform::ResolvePath(path));
+    Platform::ForgetSaveFailures(path);
+}
+
+void RetryDeferredPlayerSaves()
+{
+    if (gDeferred.empty() || gRetrying)
+        return;
+    const int64_t now = Platform::LockWaitClockMs();
+    std::vector<std::function<bool()>> due;
+    for (auto it = gDeferred.begin(); it != gDeferred.end();) {
+        if (it->second.dueMs <= now) {
+            due.push_back(std::move(it->second.save));
+            it = gDeferred.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    gRetrying = true;
+    for (const auto& save : due)
+        save();  // deferred again when the lock is still held
+    gRetrying = false;
+}
+
+bool PlayerSaveDeferred(const std::string& path) { return gDeferred.count(Platform::ResolvePath(path)) != 0; }
+
+void SetFinalPlayerSaves(bool final) { gFinalSaves = final; }
+
+void FinishDeferredPlayerSaves()
+{
+    std::map<std::string, DeferredSave> pending;
+    pending.swap(gDeferred);
+    for (auto& [path, deferred] : pending)
+        deferred.save();
 }
 
 std::string PlayerFilePath(const char* name) { return Orvo::GetPlayerFolder() + name; }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,40 @@ bool ReadPlayerFile(const std::string& path, std::vector<uint8_t>& bytes, bool u
 void SetAsideDamagedFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // False (with a debug line) for a file that may not be written over.
 bool MayReplacePlayerFile(const std::string& path);
-// Tells the player that the file could not be saved, in the system's words.
+// Tells the player that the file could not be saved, in the system's words
+// (at the end of the run each time, as nothing can save it later).
 void ReportFailedSave(const std::string& path, const std::string& error);
+
+// How long a save waits for its file's lock while the game runs: a writer
+// holds it for one read and one write. When another program holds it
+// longer, the save is deferred instead (nothing is lost and nothing told):
+// it is tried again every kDeferredSaveRetryMs, without waiting, until the
+// lock is free, and play goes on meanwhile.
+constexpr int kPlayLockWaitMs = 500;
+constexpr int kDeferredSaveRetryMs = 1000;
+// The saves at the end of the run have no later: they wait this long for
+// the lock, and a save that fails then is told each time.
+constexpr int kFinalLockWaitMs = 120000;
+
 // The first step of a save: takes the file's lock (held until the caller's
 // lock goes) and reads what the file holds now into bytes, to be merged with
 // what this process changed. False when the file may not be written over or
-// the lock cannot be had (the failed save is told).
-bool LockAndReadPlayerFile(const std::string& path, Platform::KeptFileLock& lock, std::vector<uint8_t>& bytes);
+// the lock cannot be had: the failed save is told, or, when another program
+// holds the lock and the run goes on, retry is kept to be called again
+// later (RetryDeferredPlayerSaves).
+bool LockAndReadPlayerFile(const std::string& path, Platform::KeptFileLock& lock, std::vector<uint8_t>& bytes,
+                           std::function<bool()> retry = nullptr);
+// A save of the file went through: a save of it deferred before is done
+// with, and a later failure is a new one, told again.
+void PlayerFileSaved(const std::string& path);
+// Runs the deferred saves that are due (each at most once every
+// kDeferredSaveRetryMs of the lock wait clock), without waiting for a lock;
+// called on every update of the game.
+void RetryDeferredPlayerSaves();
+// True while a save of the file waits for its lock.
+bool PlayerSaveDeferred(const std::string& path);
+// From now on (true) the saves are the last of the run: they wait
+// kFinalLockWaitMs and every failure is told. FinishDeferredPlayerSaves
+// runs the saves still deferred that way.
+void SetFinalPlayerSaves(bool final);
+void FinishDeferredPlayerSaves();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -92,12 +93,14 @@ void SanitiseProfile(PlayerProfile& p, bool quiet)
 }
 
 // Takes the header (when the image holds one) and the whole records of a
-// profile file image, at most kMaxProfiles, each brought into range; the
-// header's count becomes the number taken.
+// profile file image, at most limit of them, each brought into range; the
+// header's count becomes the number taken. declared receives the count the
+// header gave (0 when there is no usable header).
 void ReadProfileImage(const uint8_t* data, size_t size, ProfileFileHeader& header, std::vector<PlayerProfile>& records,
-                      bool quiet)
+                      bool quiet, uint32_t& declared, size_t limit = kMaxProfiles)
 {
     records.clear();
+    declared = 0;
     if (size < sizeof(ProfileFileHeader)) {
         if (size > 0 && !quiet)
             OutputDebugPrintf("%s: too short for its header\n", kProfileFileName);
@@ -112,8 +115,9 @@ void ReadProfileImage(const uint8_t* data, size_t size, ProfileFileHeader& heade
         header.count = 0;
         return;
     }
+    declared = header.count;
     const size_t whole = (size - sizeof header) / kProfileRecordSize;
-    const uint32_t count = uint32_t(std::min<size_t>({header.count, whole, kMaxProfiles}));
+    const uint32_t count = uint32_t(std::min<size_t>({header.count, whole, limit}));
     if (count != header.count && !quiet)
         OutputDebugPrintf("%s: %u of %u profiles taken\n", kProfileFileName, count, header.count);
     header.count = count;
@@ -124,12 +128,14 @@ void ReadProfileImage(const uint8_t* data, size_t size, ProfileFileHeader& heade
     }
 }
 
-// True when the image held exactly the header and the records taken from
-// it: nothing of it was left unread.
-bool WholeImage(size_t size, const ProfileFileHeader& header)
+// True when the image held exactly the header and as many records as the
+// header declares, and all of them were taken: nothing of it was left
+// unread. A file cut at a record boundary holds fewer records than its
+// header declares and is not whole.
+bool WholeImage(size_t size, uint32_t declared, size_t taken)
 {
-    return size >= sizeof(ProfileFileHeader) &&
-           size == sizeof(ProfileFileHeader) + size_t(header.count) * kProfileRecordSize;
+    return size >= sizeof(ProfileFileHeader) && declared == taken &&
+           size == sizeof(ProfileFileHeader) + size_t(declared) * kProfileRecordSize;
 }
 
 // Players are the records of the merge between processes, each known by its
@@ -247,7 +253,8 @@ bool ParseProfiles(const uint8_t* data, size_t size)
 {
     ClearProfiles();
     std::vector<PlayerProfile> records;
-    ReadProfileImage(data, size, gProfileHeader, records, false);
+    uint32_t declared = 0;
+    ReadProfileImage(data, size, gProfileHeader, records, false, declared);
     if (records.empty())
         return false;
     for (const PlayerProfile& record : records)
@@ -269,7 +276,11 @@ bool LoadProfiles(const std::string& path)
     // The file is replaced by the profiles read from it at the next save: a
     // damaged one is kept beside it first, so that what could not be read is
     // not lost.
-    if (!WholeImage(bytes.size(), gProfileHeader))
+    ProfileFileHeader header;
+    std::vector<PlayerProfile> records;
+    uint32_t declared = 0;
+    ReadProfileImage(bytes.data(), bytes.size(), header, records, true, declared);
+    if (!WholeImage(bytes.size(), declared, records.size()))
         SetAsideDamagedFile(path, bytes);
     RememberBase();
     return loaded;
@@ -284,13 +295,20 @@ bool SaveProfiles(const std::string& path)
     Platform::HeldFileProblems held;  // told once the lock is let go
     Platform::KeptFileLock lock;
     std::vector<uint8_t> bytes;
-    if (!LockAndReadPlayerFile(path, lock, bytes))
+    if (!LockAndReadPlayerFile(path, lock, bytes, [path] { return SaveProfiles(path); }))
         return false;
     if (!bytes.empty()) {
+        // Every record the file holds takes part in the merge, also beyond
+        // what a load takes (two processes may each have added the last
+        // player allowed): a record is never dropped for the count.
         ProfileFileHeader fileHeader;
         std::vector<PlayerProfile> fileRecords;
-        ReadProfileImage(bytes.data(), bytes.size(), fileHeader, fileRecords, true);
-        const bool whole = WholeImage(bytes.size(), fileHeader);
+        uint32_t declared = 0;
+        ReadProfileImage(bytes.data(), bytes.size(), fileHeader, fileRecords, true, declared, SIZE_MAX);
+        // A file that holds fewer records than its header declares (cut at a
+        // record boundary, or a record short) is damaged: kept beside it and
+        // told, and it deletes nothing in the merge.
+        const bool whole = WholeImage(bytes.size(), declared, fileRecords.size());
         if (!whole)
             SetAsideDamagedFile(path, bytes);
         if (!MayReplacePlayerFile(path))
@@ -310,6 +328,7 @@ bool SaveProfiles(const std::string& path)
         return false;
     }
     RememberBase();
+    PlayerFileSaved(path);
     return true;
 }
 
@@ -324,8 +343,13 @@ bool FindProfile(const char* name, PlayerProfile*& position)
     return false;
 }
 
+bool ProfileListFull() { return gProfiles.size() >= kMaxProfiles; }
+
 bool AddProfile(const char* name, const std::string& path)
 {
+    // A player past what a load takes would be dropped at the next start.
+    if (ProfileListFull())
+        return false;
     auto profile = std::make_unique<PlayerProfile>();
     CopyName(profile->name, name);
     PlayerProfile* existing = nullptr;

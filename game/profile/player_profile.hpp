@@ -21,7 +21,9 @@ constexpr int kStageCount = 10;
 constexpr int kLevelsPerStage = 20;
 constexpr int kShopItemCount = 4;  // "home", "land", "ship", "veran"
 constexpr int kKeyBindingCount = 7;
-// A file may name more records than this; the rest are not loaded.
+// The most players a load takes and the most the game lets the player
+// create. A file that names more is copied aside as damaged when loaded; a
+// save still keeps every record it finds in the file.
 constexpr uint32_t kMaxProfiles = 256;
 
 // One level of the progress table.
@@ -88,11 +90,16 @@ extern uint8_t gOptionCustomCursor;
 bool ParseProfiles(const uint8_t* data, size_t size);
 // Reads the file (ParseProfiles); false when it is missing, empty,
 // unreadable or holds no profile. A file that exists but cannot be read is
-// told to the player and never saved over; one that was not read whole is
-// copied aside (path + ".damaged") first, and the player told.
+// told to the player and never saved over; one that was not read whole
+// (fewer records than its header declares, bytes left over, more than
+// kMaxProfiles records) is copied aside (path + ".damaged") first, and the
+// player told.
 bool LoadProfiles(const std::string& path = PlayerFilePath(kProfileFileName));
 // Writes the header and the records atomically: a failed or interrupted
-// write leaves the old file whole. False when the file could not be written
+// write leaves the old file whole. What another process wrote since this
+// one read the file is merged first; a file found damaged then (fewer
+// records than its header declares, a record cut short) is copied aside,
+// told, and deletes no player. False when the file could not be written
 // (told to the player) or was found unreadable (left as it is).
 bool SaveProfiles(const std::string& path = PlayerFilePath(kProfileFileName));
 // Frees every record and forgets the current one (it pointed into the
@@ -101,9 +108,11 @@ void ClearProfiles();
 // The first profile whose name equals the given one byte for byte; position
 // is untouched when there is none.
 bool FindProfile(const char* name, PlayerProfile*& position);
+// True when the list holds kMaxProfiles players: no more can be created.
+bool ProfileListFull();
 // A new profile with the defaults, the name cut to 19 bytes, appended and
 // made current, and the list saved to the path; false with nothing changed
-// when the name exists.
+// when the name exists or the list is full (ProfileListFull).
 bool AddProfile(const char* name, const std::string& path = PlayerFilePath(kProfileFileName));
 // Removes the named profile; its neighbour (the one before it, else the one
 // after it) becomes current, none when it was the only one; then the list is

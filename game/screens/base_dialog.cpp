@@ -1,5 +1,7 @@
 #include "game/screens/base_dialog.hpp"
 
+#include <algorithm>
+
 #include <vector>
 
 #include "framework/app/orvo_app_base.hpp"
@@ -111,10 +113,24 @@ void CBaseDialog::Update()
     MarkDirty();
 }
 
+// A dialog shown over this one (opened later and still on the screen).
+bool CBaseDialog::CoveredByLaterDialog() const
+{
+    const std::vector<CBaseDialog*>& dialogs = LiveDialogs();
+    const auto self = std::find(dialogs.begin(), dialogs.end(), this);
+    return self != dialogs.end() &&
+           std::any_of(self + 1, dialogs.end(), [](const CBaseDialog* later) { return later->mWidgetManager != nullptr; });
+}
+
 void CBaseDialog::Draw(Graphics* g)
 {
     g->SetColor(Color(0, 0, 0, fade.backdropAlpha));
     g->FillRect(0, 0, gAppBase->width, gAppBase->height);
+    // Under another dialog only the dimming stays: the later dialog's
+    // panel, of another size, would otherwise leave bands and cut letters
+    // of this one showing round its edges.
+    if (CoveredByLaterDialog())
+        return;
     if (fade.direction != 0)
         DrawFaded(g);
     else

@@ -75,6 +75,9 @@ public:
     // A button was pressed and the fade-out runs: further buttons are
     // ignored.
     bool Closing() const { return !pressedButton.empty(); }
+    // Another dialog was shown after this one and is still up: this one
+    // draws only its dimming.
+    bool CoveredByLaterDialog() const;
 
     ObjectList objects;
     std::string pressedButton;

@@ -119,8 +119,6 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
-    // Nothing may still report to a screen that is about to go.
-    JoinLoadingThread();
     // The screens give their database images back before the database
     // closes.
     DeleteAllScreens();
@@ -149,10 +147,15 @@ GameApp::~GameApp()
     storyCharacters.reset();
     gImageCache = nullptr;
     imageCache.reset();
+    // The last saves of the run wait for a lock another program holds, as
+    // nothing can save them later; a deferred highscore save goes with them.
+    SetFinalPlayerSaves(true);
     // An empty list has nothing to keep (deleting the last profile saved
     // already), and a damaged file that loaded nothing stays as it is.
     if (!gProfiles.empty())
         SaveProfiles();
+    FinishDeferredPlayerSaves();
+    SetFinalPlayerSaves(false);
     ClearProfiles();
     IniReleaseCache();
     if (resourceManager != nullptr)
@@ -170,6 +173,8 @@ void GameApp::HandleCmdLineParam(const std::string& name, const std::string& val
 void GameApp::UpdateFrames()
 {
     OrvoAppBase::UpdateFrames();
+    // A save deferred while another program held its file's lock.
+    RetryDeferredPlayerSaves();
     if (windowSystem != nullptr) {
         const Platform::PadKeyTable keys = PadKeysOfPlayer(gCurrentProfile);
         if (keys != padKeys) {
@@ -296,7 +301,7 @@ void GameApp::LoadingThreadProc()
     loadingTotal = total;
     while (resourceManager->LoadNextEntry()) {
         ++loadingProgress;
-        if (shutdown)
+        if (LoadingShouldStop())
             return;
         if (total > 0)
             ReportLoadingProgress(0.5f + 0.3f * float(loadingProgress.load()) / float(total));

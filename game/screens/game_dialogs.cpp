@@ -174,7 +174,7 @@ void CDialogHighscore::OnButton(std::string name)
 void CDialogClearScore::OnCloseRequest(std::string name)
 {
     if (name == "btnYes") {
-        std::fill(std::begin(gHighscores), std::end(gHighscores), HighscoreEntry{});
+        ClearHighscores();
         if (auto* owner = dynamic_cast<CDialogHighscore*>(focusOnClose))
             owner->FillRows();
     }

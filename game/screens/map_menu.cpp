@@ -716,8 +716,17 @@ void CMapMenu::Draw(Graphics* g)
         g->SetTintImages(false);
         g->SetDrawMode(0);
         g->SetFont(FONT_STAT_LIGHT);
+        // A dark plate under the lines keeps them readable on any ground
+        // (the red warning on the map's grass above all).
+        const int spacing = FONT_STAT_LIGHT->GetLineSpacing();
+        const int textHeight = g->GetWordWrappedHeight(w, text, spacing);
+        const Rect plate(px + dx - 8, py + dy - 2, w + 16, textHeight + 8);
+        g->SetColor(Color(16, 24, 48, 190));
+        g->FillRect(plate.mX, plate.mY, plate.mWidth, plate.mHeight);
+        g->SetColor(Color(240, 240, 240, 255));
+        g->DrawRect(plate.mX, plate.mY, plate.mWidth - 1, plate.mHeight - 1);
         g->SetColor(Color(255, 255, 255, 255));
-        g->WriteWordWrapped(Rect(px + dx, py + dy, w, h), text, FONT_STAT_LIGHT->GetLineSpacing(), 0);
+        g->WriteWordWrapped(Rect(px + dx, py + dy, w, h), text, spacing, 0);
     }
     CBaseMenu::Draw(g);
     flyingStars->Draw(*g);

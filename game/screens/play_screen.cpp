@@ -61,9 +61,10 @@ constexpr int kKeySlots[kKeyBindingCount] = {CONTROL_LEFT,     CONTROL_RIGHT,   
 // The longest typed code; the buffer keeps no more than this.
 constexpr size_t kTypedCodeMax = 9;
 
-// A dark plate behind the banners keeps their white letters readable over
-// any scenery, the white of an opened gate included. It covers the lines
-// with a margin, softened at its edges, and comes and goes with the letters.
+// A dark plate behind the banners that end the play keeps their white
+// letters readable over any scenery, the white of an opened gate included.
+// It covers the lines with a margin, softened at its edges, and comes and
+// goes with the letters.
 void DrawBannerPlate(Graphics* g, const LetterText (&lines)[3])
 {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN, alpha = 0;
@@ -460,6 +461,7 @@ void cGame::AdvanceLevel()
 void cGame::ShowBanners(int event)
 {
     const bool secret = event == BANNER_SECRET;
+    bannerPlate = !secret;
     TextEffect intro, outro;
     if (secret) {
         InitTextEffect(intro, TEXT_EFFECT_ZOOM | TEXT_EFFECT_FADE, 0, 0, 300, 40);
@@ -682,8 +684,12 @@ void cGame::Update()
         }
         return;
     }
-    if (gGamePaused != 0)
+    if (gGamePaused != 0) {
+        // A box over the play or the lost focus: the pointer goes where the
+        // player needs it meanwhile.
+        pointerOffField = 1;
         return;
+    }
     cHero* cat = Hero();
     if (cat != nullptr)
         cat->inputLocked = IsStoryActive() ? 1 : 0;
@@ -873,7 +879,8 @@ void cGame::Draw(Graphics* g)
     }
 
     DrawTutorialPlateFaded(tutorialPlate, *g);
-    DrawBannerPlate(g, banners);
+    if (bannerPlate)
+        DrawBannerPlate(g, banners);
     for (LetterText& line : banners) {
         g->SetTintImages(true);
         DrawLetterText(g, line);
@@ -953,11 +960,22 @@ void cGame::ScreenMouseUp(int x, int y, int clickCount)
 void cGame::MouseMove(int x, int y)
 {
     CBaseMenu::MouseMove(x, y);
+    // On the Menu button the pointer is the button's: the hero keeps the
+    // last place on the play field.
     auto* button = dynamic_cast<sObjButton*>(menuButton);
-    if (button != nullptr && button->state == sObjButton::STATE_HOVER)
+    if (button != nullptr && button->state == sObjButton::STATE_HOVER) {
+        pointerOffField = 1;
         return;
+    }
     pointerX = x;
     pointerY = y;
+    // Back from a button or a box over the play: the way the pointer went
+    // there and back is no steering; the hero measures from here.
+    if (pointerOffField != 0) {
+        pointerOffField = 0;
+        if (cHero* cat = Hero())
+            cat->RetakeMouseReference();
+    }
 }
 
 std::string cGame::LevelLoadProblem()
@@ -1024,11 +1042,6 @@ void cGame::UpdateLevelStory()
             NextStoryLine(story);
     }
     SetStoryActive(!IsStoryIdle(story));
-    // Once the last line has been said nothing is left to skip: the button
-    // goes with the story's last line, not after the speaker and the bars
-    // have left.
-    if (skipButton != nullptr && skipButton->visible && story.currentLine >= story.lines.size())
-        skipButton->SetVisible(false);
     if (IsStoryActive() || hudShown != 0)
         return;
     if (!objects.empty())

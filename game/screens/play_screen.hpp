@@ -204,9 +204,14 @@ public:
     // The pointer was last read before the play was shown (when the screen
     // was built, behind the level loading screen).
     uint8_t pointerBeforeShown = 1;
+    // The pointer was taken by a button of the HUD or a box over the play
+    // (the play paused) since the hero last followed it: its next place on
+    // the play field is the hero's new reference, not a move.
+    uint8_t pointerOffField = 0;
     uint8_t inputHeld = 0;
     uint8_t continueRequested = 0;
     LetterText banners[3];
+    uint8_t bannerPlate = 0;  // the banners shown end the play and sit on a plate
     int endState = END_NONE;
     HudLayout hud;
     TutorialPlate tutorialPlate;

@@ -1,12 +1,14 @@
 #include "game/screens/player_dialogs.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "game/profile/player_profile.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/screens/main_menu.hpp"
 #include "game/ui/edit_box.hpp"
 #include "game/ui/list_box.hpp"
+#include "platform/window.hpp"
 
 namespace Orvo {
 
@@ -118,6 +120,14 @@ bool CDialogName::TryCreatePlayer()
     const std::string typed = editName->GetText();
     if (typed.empty())
         return false;
+    if (ProfileListFull()) {
+        // A load takes no more players than this; one more would be lost.
+        if (gGameApp != nullptr)
+            gGameApp->MsgBox("No more players can be created: the game keeps at most " +
+                                 std::to_string(kMaxProfiles) + ". Delete a player to make room for a new one.",
+                             gGameApp->title, int(Platform::MsgBox::Ok | Platform::MsgBox::IconWarning));
+        return false;
+    }
     if (!AddProfile(typed.c_str())) {
         (new CDialogDublicate("dlgDublicate", DIALOG_DUPLICATE, this))->Show();
         return false;

@@ -11,6 +11,42 @@ namespace Platform {
 
 namespace {
 
+// While SDL looks for a sound card, the ALSA library's own error messages
+// (eight lines on a machine without a card) are dropped: SDL's own error
+// says why no card was opened, in the one line that tells how the sound
+// starts. The library is reached at run time, as SDL reaches it, so that
+// the program needs it neither to build nor to run.
+class QuietAlsaErrors {
+public:
+    QuietAlsaErrors()
+    {
+        library = SDL_LoadObject("libasound.so.2");
+        if (library != nullptr)
+            setHandler = reinterpret_cast<SetHandler>(SDL_LoadFunction(library, "snd_lib_error_set_handler"));
+        if (setHandler != nullptr)
+            setHandler(&Drop);
+    }
+    ~QuietAlsaErrors()
+    {
+        // Back to the library's default handler for the rest of the run.
+        if (setHandler != nullptr)
+            setHandler(nullptr);
+        if (library != nullptr)
+            SDL_UnloadObject(library);
+    }
+    QuietAlsaErrors(const QuietAlsaErrors&) = delete;
+    QuietAlsaErrors& operator=(const QuietAlsaErrors&) = delete;
+
+private:
+    using Handler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+    using SetHandler = int (*)(Handler handler);
+
+    static void Drop(const char*, int, const char*, int, const char*, ...) {}
+
+    void* library = nullptr;
+    SetHandler setHandler = nullptr;
+};
+
 class SdlAudioDevice : public AudioDevice {
 public:
     ~SdlAudioDevice() override
@@ -27,23 +63,28 @@ public:
     // a driver that does not start) SDL's own "dummy" driver, which takes
     // the mix at the card's pace and discards it: the program then runs as
     // it would with sound, silently.
+    // Whatever happens, one line tells it.
     bool Open()
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            mSubsystemUp = true;
-            if (OpenDevice())
-                return true;
-            DebugOutput(std::string("audio: no audio device: ") + SDL_GetError() + "\n");
-            SDL_AudioQuit();
-        } else {
-            DebugOutput(std::string("audio: SDL audio is not available: ") + SDL_GetError() + "\n");
+        std::string why;
+        {
+            QuietAlsaErrors quiet;
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+                mSubsystemUp = true;
+                if (OpenDevice())
+                    return true;
+                why = std::string("no audio device: ") + SDL_GetError();
+                SDL_AudioQuit();
+            } else {
+                why = std::string("SDL audio is not available: ") + SDL_GetError();
+            }
         }
         if (SDL_AudioInit("dummy") != 0 || !OpenDevice()) {
-            DebugOutput(std::string("audio: no silent output either: ") + SDL_GetError() + "\n");
+            DebugOutput("audio: " + why + "; no silent output either: " + SDL_GetError() + "\n");
             return false;
         }
         mDummyUp = true;
-        DebugOutput("audio: playing silently\n");
+        DebugOutput("audio: " + why + "; playing silently\n");
         return true;
     }
 

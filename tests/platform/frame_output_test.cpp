@@ -102,8 +102,7 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
         PixelFormat outputFormat;
         bool stretched;  // the frame holds a deferred stretch of a picture
         // The change between the two frames and a pixel of the output that
-        // must lie in a drawn rectangle (-1: nothing changes; -2: all is
-        // drawn).
+        // must lie in a drawn rectangle (-1: nothing changes).
         std::function<void(Surface& frame, Surface& picture)> change;
         int seenX, seenY;
         // The change is a new stretch: it marks all of its rectangle.
@@ -172,10 +171,10 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
          10 + 6, 2 + 6},
         {"the bar beside a stretch changes", 60, 34, PixelFormat::Xrgb8888(), 120, 68, PixelFormat::Xrgb8888(),
          true, [](Surface& f, Surface&) { Fill(f, {1, 1, 3, 3}, 0xFFFF0000); }, 3, 3},
-        // Drawing into the stretch makes a part of it current: the stretch
-        // lands elsewhere now, so all of the output is drawn again.
+        // Drawing into the stretch makes a part of it current (a cursor):
+        // only there is drawn.
         {"a part of a stretch made current", 60, 34, PixelFormat::Xrgb8888(), 120, 68, PixelFormat::Xrgb8888(),
-         true, [](Surface& f, Surface&) { Fill(f, {20, 10, 24, 13}, 0xFF00FFFF); }, -2, -2},
+         true, [](Surface& f, Surface&) { Fill(f, {20, 10, 24, 13}, 0xFF00FFFF); }, 2 * 20, 2 * 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,10 +212,7 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
                     ASSERT_EQ(out.ArgbAt(x, y), before.ArgbAt(x, y)) << "written outside: " << x << "," << y;
                 }
             }
-        if (c.seenX == -2) {
-            ASSERT_EQ(frame.Deferred()->current.size(), 1u);
-            EXPECT_EQ(drawn.size(), 1u);
-        } else if (c.seenX < 0) {
+        if (c.seenX < 0) {
             EXPECT_TRUE(drawn.empty());
         } else {
             EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
@@ -303,5 +299,40 @@ TEST(FrameOutput, AFlipChainsTwoBuffersShowEveryChangeOfEither)
             ASSERT_EQ(presenter->drawn.size(), 1u);
             EXPECT_EQ(presenter->drawn[0].Width(), 4) << "only the fill is drawn";
         }
+    }
+}
+
+TEST(FrameOutput, ACursorMovingOverAStretchDrawsOnlyItsOldAndNewPlaces)
+{
+    // The frame lent its picture again each time (as a flip chain's back
+    // buffer is), a cursor drawn over the stretch at another place.
+    Surface frame(60, 34, PixelFormat::Xrgb8888()), picture(20, 15, PixelFormat::Xrgb8888());
+    frame.AllowDeferredStretch(true);
+    Paint(frame);
+    Paint(picture);
+    const SurfaceRect to{10, 2, 50, 32};
+    FrameOutput kept;
+    Output out(120, 68, PixelFormat::Xrgb8888());
+    std::vector<SurfaceRect> drawn;
+    const SurfaceRect cursors[] = {{20, 10, 24, 13}, {30, 20, 33, 22}, {30, 20, 33, 22}, {12, 3, 14, 5}};
+    for (size_t i = 0; i < std::size(cursors); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(frame.StretchLent(to, picture, ChangedRegion{}), 0);
+        Fill(frame, cursors[i], 0xFF00FFFF);
+        ASSERT_EQ(frame.Deferred()->current.size(), 1u);
+        ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+        frame.ForgetChanged();
+        if (i == 0)
+            continue;
+        // Both places, twice as large in the output, and nothing else.
+        int64_t area = 0;
+        for (const SurfaceRect& r : drawn)
+            area += int64_t(r.Width()) * r.Height();
+        EXPECT_LE(area, 4 * (int64_t(cursors[i].Width()) * cursors[i].Height() +
+                             int64_t(cursors[i - 1].Width()) * cursors[i - 1].Height()));
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const SurfaceRect& r) {
+            return Inside(r, 2 * cursors[i].left, 2 * cursors[i].top);
+        }));
     }
 }

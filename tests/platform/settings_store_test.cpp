@@ -77,6 +77,59 @@ TEST(SettingsStoreTest, OverwriteDeleteAndCreateKey)
     EXPECT_TRUE(again.KeyExists("a\\b"));
 }
 
+// The file grows with its values, not with the parents of their key paths:
+// a key of thousands of parts is one record, and its parents exist. A file
+// that lists every parent as a record of its own (as older ones do) reads
+// the same and is written back without them.
+TEST(SettingsStoreTest, TheFileSizeIsBoundedByItsValuesNotByKeyParents)
+{
+    TestSupport::TempDir dir;
+    SettingsStore store(dir.File("s.dat"));
+    std::string deep = "Root";
+    for (int i = 0; i < 3000; ++i)
+        deep += "\\k";
+    ASSERT_TRUE(PutInt(store, deep.c_str(), "V", 9));
+    EXPECT_LT(dir.Read("s.dat").size(), deep.size() + 40);
+    EXPECT_TRUE(store.KeyExists("root\\k\\k"));
+    EXPECT_TRUE(store.KeyExists(deep));
+    EXPECT_FALSE(store.KeyExists("root\\kk"));
+    EXPECT_FALSE(store.KeyExists("roo"));
+    SettingValue v;
+    ASSERT_TRUE(store.GetValue(deep, "v", v));
+    EXPECT_EQ(v.data[0], 9);
+
+    // A file of the older layout: a record for "a", "a\\b" and "e", and a
+    // value below "a\\b".
+    Platform::SettingsContents old;
+    old.keys["a"];
+    old.keys["a\\b"];
+    old.keys["a\\b\\c"]["x"] = SettingValue{SettingType::Integer, {5, 0, 0, 0}};
+    old.keys["e"];
+    std::vector<uint8_t> bytes = {'O', 'R', 'V', 'O', 'S', 'E', 'T', '1', 4, 0, 0, 0};
+    for (const char* key : {"a", "a\\b"}) {
+        bytes.insert(bytes.end(), {0, uint8_t(std::strlen(key)), 0});
+        bytes.insert(bytes.end(), key, key + std::strlen(key));
+    }
+    const std::vector<uint8_t> rest = SettingsStore::Serialize(old);
+    bytes.insert(bytes.end(), rest.begin() + 12, rest.end());
+    dir.Write("old.dat", std::string(bytes.begin(), bytes.end()));
+    SettingsStore older(dir.File("old.dat"));
+    for (const char* key : {"A", "A\\B", "A\\B\\C", "E"})
+        EXPECT_TRUE(older.KeyExists(key)) << key;
+    ASSERT_TRUE(older.GetValue("A\\B\\C", "X", v));
+    EXPECT_EQ(v.data[0], 5);
+    ASSERT_TRUE(PutInt(older, "E", "Y", 6));
+    Platform::SettingsContents now;
+    std::string error;
+    const std::string written = dir.Read("old.dat");
+    ASSERT_TRUE(SettingsStore::Parse(reinterpret_cast<const uint8_t*>(written.data()), written.size(), now, error));
+    std::vector<std::string> keys;
+    for (const auto& [key, values] : now.keys)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"a\\b\\c", "e"}));
+    EXPECT_TRUE(older.KeyExists("a"));
+}
+
 TEST(SettingsStoreTest, UnusableRequestsFailWithoutWriting)
 {
     TestSupport::TempDir dir;

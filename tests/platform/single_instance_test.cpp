@@ -111,6 +111,24 @@ TEST(SingleInstance, GarbageFromAPeerIsNotARequest)
     EXPECT_EQ(notified, 1);
 }
 
+// What the listener calls may be destroyed once it stopped: no request
+// reaches it afterwards, and the locks still hold off a second start.
+TEST(SingleInstance, AStoppedListenerCallsNothingAndKeepsTheLocks)
+{
+    TestSupport::TempDir dir;
+    const std::string folder = PrivateDir(dir);
+    std::atomic<int> notified{0};
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
+    ASSERT_TRUE(first.Listen([&] { ++notified; }));
+    first.StopListening();
+    EXPECT_FALSE(SingleInstance::NotifyRunning(first.Name(), folder));
+    EXPECT_EQ(notified, 0);
+    SingleInstance second;
+    EXPECT_EQ(second.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::AlreadyRunning);
+    first.StopListening();  // a second stop does nothing
+}
+
 // The folder's own lock holds whatever runtime folder each start uses: one
 // that cannot be used (open to others) only loses the bringing forward.
 TEST(SingleInstance, ASecondStartInTheFolderIsRefusedWhateverItsRuntimeFolder)

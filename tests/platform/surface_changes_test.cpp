@@ -637,3 +637,54 @@ TEST(PrimarySurface, AStretchOfALentFrameShowsItAndTheWindowTakesOnlyTheNamedPar
     EXPECT_EQ(screen.StretchLent({0, 0, 14, 8}, frame, ChangedRegion{}), SurfaceCode::SurfaceBusy);
     ASSERT_EQ(screen.Unlock(), 0);
 }
+
+TEST(PrimarySurface, AFlipOfALentFrameSendsOnlyItsChangesAndTheCursorsOldAndNewPlaces)
+{
+    // The screen shows a 7 x 4 frame stretched over `to`, lent anew to the
+    // back buffer before each flip with the frame's changes since the last
+    // one, a cursor drawn over the stretch into the back buffer.
+    const SurfaceRect to{4, 0, 25, 16};
+    auto presenter = std::make_shared<RegionPresenter>();
+    PrimarySurface screen(30, 16, PixelFormat::Xrgb8888(), true, presenter);
+    Surface* back = screen.BackBuffer();
+    screen.BuffersAlike();
+    Surface frame(7, 4, PixelFormat::Xrgb8888());
+    ASSERT_EQ(frame.ColorFill(nullptr, 0x112233), 0);
+    struct Step {
+        SurfaceRect frameDot;  // drawn into the frame (none when empty)
+        SurfaceRect cursor;    // drawn into the back buffer over the stretch
+        SurfaceRect far;       // a place that must not be sent
+    };
+    const Step steps[] = {
+        {{}, {20, 12, 22, 14}, {}},                // the first flips send all
+        {{}, {20, 12, 22, 14}, {}},
+        {{1, 1, 2, 2}, {20, 12, 22, 14}, {6, 12, 7, 13}},
+        {{}, {10, 10, 12, 12}, {6, 12, 7, 13}},    // the cursor moves
+        {{}, {10, 10, 12, 12}, {20, 2, 21, 3}},
+        {{5, 3, 6, 4}, {14, 2, 16, 4}, {6, 12, 7, 13}},
+        {{}, {14, 2, 16, 4}, {20, 12, 22, 14}},
+        {{}, {14, 2, 16, 4}, {6, 12, 7, 13}},      // nothing moves
+    };
+    uint32_t colour = 0x405060;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step& s = steps[i];
+        if (!IsEmpty(s.frameDot)) {
+            colour += 0x010101;
+            ASSERT_EQ(frame.ColorFill(&s.frameDot, colour), 0);
+        }
+        ASSERT_EQ(back->StretchLent(to, frame, frame.Changed()), 0);
+        frame.ForgetChanged();
+        ASSERT_EQ(back->ColorFill(&s.cursor, 0xFFFFFF), 0);
+        const size_t before = presenter->sent.size();
+        ASSERT_EQ(screen.Flip(), 0);
+        ASSERT_EQ(presenter->sent.size(), before + 1);
+        std::vector<uint32_t> kept;
+        presenter->kept.ToArgb(kept);
+        EXPECT_EQ(kept, SurfaceToArgb(screen)) << "the window's copy kept from the parts sent is the screen";
+        if (!IsEmpty(s.far))
+            EXPECT_FALSE(RegionCovers(presenter->sent.back(), s.far.left, s.far.top));
+    }
+    // With nothing moving, only the cursor drawn again goes.
+    EXPECT_TRUE(SameBounds(presenter->sent.back().Bounds(), steps[std::size(steps) - 1].cursor));
+}

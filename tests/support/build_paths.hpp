@@ -8,6 +8,8 @@ namespace TestSupport {
 
 // The generated sample game ("<build>/gamedata").
 const char* GameDataDir();
+// The levels kept as editor maps ("<source>/data/levels").
+const char* LevelsDir();
 // Programs of the build, by their full paths.
 const char* GameProgram();
 const char* SampleAppProgram();
@@ -16,6 +18,8 @@ const char* OggEncoderProgram();
 const char* ModValProgram();
 // The source of the tunable-values program, which its tests edit a copy of.
 const char* ModValSource();
+// The run command (scripts/run.sh) of the source tree.
+const char* RunScript();
 // Every program the build makes, as "name=path" pairs split by '|'.
 const char* HelpPrograms();
 

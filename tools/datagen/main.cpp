@@ -1,35 +1,81 @@
 // datagen: writes the sample data set (a "data" folder and "main.pak") into
-// the given folder.
-//   datagen <output folder>
+// the given folder, its world-map levels converted from the editor maps of
+// the levels folder when one is given.
+//   datagen <output folder> [<levels folder>]
+//   datagen --export-levels <folder>
 //   datagen --help
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "platform/atomic_file.hpp"
 #include "platform/files.hpp"
+#include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/sample_data.hpp"
+#include "tools/mapwriter/map_vocabulary.hpp"
 
 namespace {
 
-constexpr const char* kUsage = "usage: datagen <output folder>\n";
+constexpr const char* kUsage =
+    "usage: datagen <output folder> [<levels folder>]\n"
+    "       datagen --export-levels <folder>\n"
+    "Writes the sample data set; the world map's levels come from the editor maps\n"
+    "(<name>.tmx) of the levels folder when one is given, else from the generator's\n"
+    "own code. --export-levels writes the generator's own world-map levels as\n"
+    "editor maps into the folder, with the editor's object types (objecttypes.xml).\n";
+
+bool IsSwitch(std::string_view argument) { return argument.empty() || argument[0] == '-'; }
+
+int Export(const std::string& folder)
+{
+    DataGen::GeneratorContext ctx;
+    ctx.workFolder = folder + "/work";
+    Platform::RemoveTree(ctx.workFolder);
+    if (!Platform::CreateDirectories(ctx.workFolder)) {
+        fprintf(stderr, "datagen: cannot create %s\n", ctx.workFolder.c_str());
+        return 1;
+    }
+    bool ok = DataGen::GenerateSampleData(ctx);
+    Platform::RemoveTree(ctx.workFolder);
+    std::string error = ctx.error;
+    if (ok)
+        ok = DataGen::ExportWorldLevels(ctx, folder, &error);
+    const std::string types = MapWriter::ObjectTypesXml();
+    if (ok)
+        ok = Platform::WriteFileAtomically(folder + "/objecttypes.xml", types.data(), types.size(), &error);
+    if (!ok) {
+        fprintf(stderr, "datagen: %s\n", error.c_str());
+        return 1;
+    }
+    printf("datagen: the world-map levels written to %s\n", folder.c_str());
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string_view argument = argc == 2 ? argv[1] : "";
+    const std::string_view argument = argc >= 2 ? argv[1] : "";
     if (argument == "--help" || argument == "-h") {
         printf("%s", kUsage);
         return 0;
     }
+    if (argument == "--export-levels" && argc == 3 && !IsSwitch(argv[2]))
+        return Export(argv[2]);
     // Anything that looks like a switch is refused rather than taken as
-    // the output folder.
-    if (argc != 2 || argument.empty() || argument[0] == '-') {
+    // a folder.
+    if (argc < 2 || argc > 3 || IsSwitch(argument) || (argc == 3 && IsSwitch(argv[2]))) {
         fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    if (argc == 3 && !Platform::DirectoryExists(argv[2])) {
+        fprintf(stderr, "datagen: no levels folder %s\n%s", argv[2], kUsage);
         return 2;
     }
     const std::string folder = argv[1];
     DataGen::GeneratorContext ctx;
+    if (argc == 3)
+        ctx.levelsFolder = argv[2];
     ctx.workFolder = folder + "/work";
     Platform::RemoveTree(ctx.workFolder);
     if (!Platform::CreateDirectories(ctx.workFolder)) {

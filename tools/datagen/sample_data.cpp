@@ -37,6 +37,7 @@
 #include "tools/datagen/levels/first_level.hpp"
 #include "tools/datagen/levels/hazard_level.hpp"
 #include "tools/datagen/levels/hero_levels.hpp"
+#include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
 #include "tools/datagen/levels/platforms_level.hpp"
 #include "tools/datagen/levels/rider_trap_level.hpp"
@@ -431,10 +432,18 @@ bool GenerateSampleData(GeneratorContext& ctx)
         !AddEnemyData(ctx) || !AddStairData(ctx) || !AddPlatformsData(ctx) || !AddRiderTrapData(ctx) ||
         !AddWarriorData(ctx))
         return false;
-    if (!AddFirstLevel(ctx) || !AddDecorTestLevel(ctx) || !AddHeroLevels(ctx) || !AddObjectsLevel(ctx) ||
-        !AddRollingLevel(ctx) || !AddPlatformsLevel(ctx) || !AddRiderTrapLevel(ctx) || !AddHazardLevel(ctx) ||
-        !AddStageLevels(ctx) || !AddStageEndLevels(ctx) || !AddComposedLevels(ctx))
+    if (!AddDecorTestLevel(ctx) || !AddHeroLevels(ctx) || !AddRollingLevel(ctx) || !AddPlatformsLevel(ctx) ||
+        !AddRiderTrapLevel(ctx) || !AddHazardLevel(ctx) || !AddStageEndImages(ctx))
         return false;
+    // The world map's levels: from their editor maps, or made by code where
+    // none are given.
+    if (!ctx.levelsFolder.empty()) {
+        if (!AddEditorLevels(ctx))
+            return false;
+    } else if (!AddFirstLevel(ctx) || !AddObjectsLevel(ctx) || !AddStageLevels(ctx) || !AddStageEndLevels(ctx) ||
+               !AddComposedLevels(ctx)) {
+        return false;
+    }
     if (!AddRiderKindsData(ctx))
         return false;
     if (!AddMusic(ctx))

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/datagen/formats/data_set.hpp"
 #include "tools/datagen/formats/dtm_writer.hpp"
 #include "tools/datagen/formats/manifest_writer.hpp"
+#include "tools/mapwriter/tmx_level.hpp"
 
 namespace DataGen {
 
@@ -18,6 +21,12 @@ struct GeneratorContext {
     // font renderer); its files are taken into the data set.
     std::string workFolder;
     std::string error;
+    // The folder of the levels kept as editor maps: when set, they replace
+    // the world-map levels the code makes.
+    std::string levelsFolder;
+    // Every level written, by path, as it was before its edges and ground
+    // were added.
+    std::vector<std::pair<std::string, MapWriter::TmxLevel>> madeLevels;
 };
 
 // Group "Loading": the eight fonts of the game's resource table, as bitmap

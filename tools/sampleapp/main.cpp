@@ -350,7 +350,7 @@ int main(int argc, char** argv)
     int earlyExit = 0;
     if (!Orvo::StartProgram(argc, argv, Usage().c_str(), earlyExit))
         return earlyExit;
-    auto* app = new SampleApp();
+    auto* app = new Orvo::AppInstance<SampleApp>();
     app->SetCommandLine(argc, argv);
     app->Init();
     app->Start();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "framework/app/buffer.hpp"
@@ -153,18 +154,21 @@ TEST(Buffer, ReadingPastTheEndStaysInside)
 
 TEST(Buffer, TruncatedAndCorruptStringsReadSafely)
 {
+    using namespace std::string_literals;
+    // A string has the length its header gives; the bytes missing at the
+    // end of the data read as 0.
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         std::string text;
     } cases[] = {
         {"missing length", {}, ""},
-        {"half a length reads as 5, with nothing after it", {5}, ""},
-        {"bytes cut short stop at the end", {4, 0, 'a', 'b'}, "ab"},
+        {"half a length reads as 5, with nothing after it", {5}, std::string(5, '\0')},
+        {"bytes cut short are filled with zeros", {5, 0, 'a', 'b'}, "ab\0\0\0"s},
         {"length reads negative", {0x00, 0x80, 'x'}, ""},
         {"length -1", {0xFF, 0xFF, 'x'}, ""},
-        {"huge length, no data", {0xFF, 0x7F}, ""},
-        {"huge length, three bytes", {0xFF, 0x7F, 'x', 'y', 'z'}, "xyz"},
+        {"huge length, no data", {0xFF, 0x7F}, std::string(32767, '\0')},
+        {"huge length, three bytes", {0xFF, 0x7F, 'x', 'y', 'z'}, "xyz"s + std::string(32764, '\0')},
     };
     for (const Case& c : cases) {
         Buffer buffer = FromBytes(c.bytes);
@@ -172,15 +176,16 @@ TEST(Buffer, TruncatedAndCorruptStringsReadSafely)
         EXPECT_LE(buffer.GetReadBitPos(), int64_t(c.bytes.size()) * 8) << c.name;
     }
 
-    // Unaligned: after 3 bits only the whole bytes left are read, and what
-    // follows the string reads as past the end.
+    // Unaligned: after 3 bits only the whole bytes left are read, the rest
+    // of the length is zeros, and what follows the string reads as past the
+    // end.
     Buffer shifted;
     shifted.WriteBits(5, 3);
-    shifted.WriteShort(100);
+    shifted.WriteShort(4);
     shifted.WriteByte('q');
     shifted.WriteByte('r');
     shifted.ReadBits(3, false);
-    EXPECT_EQ(shifted.ReadString(), "qr");
+    EXPECT_EQ(shifted.ReadString(), "qr\0\0"s);
     EXPECT_EQ(shifted.ReadByte(), 0);
 }
 

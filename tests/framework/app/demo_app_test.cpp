@@ -107,7 +107,7 @@ public:
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(loadingMs));
         // Held until the test lets loading end (at most 10 seconds).
-        for (int i = 0; i < 10000 && loadingGate != nullptr && !loadingGate->load(); ++i)
+        for (int i = 0; i < 10000 && loadingGate != nullptr && !loadingGate->load() && !LoadingShouldStop(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void LoadingThreadCompleted() override
@@ -171,7 +171,7 @@ protected:
     // keys with a typed character, the wheel; closed at update 120.
     Trace Record(const std::string& demo)
     {
-        DemoApp app(dir);
+        Orvo::AppInstance<DemoApp> app(dir);
         StoreInteger(*app.store, "Probe", 7);
         StoreInteger(*app.store, "SfxVolume", 40);
         app.testFailure = "No 3D on this machine";
@@ -218,7 +218,7 @@ TEST_F(DemoAppTest, ARecordedRunReplaysTheSameInputSettingsAndRandomNumbersAtThe
     const Trace recorded = Record(demo);
     ASSERT_TRUE(Platform::FileExists(demo));
 
-    DemoApp app(dir);
+    Orvo::AppInstance<DemoApp> app(dir);
     // The settings changed since the recording: playback sees the recorded
     // ones and leaves the store alone.
     StoreInteger(*app.store, "Probe", 99);
@@ -275,7 +275,7 @@ TEST_F(DemoAppTest, AReplayPresentsAtTheRecordedUpdatesHoweverLongItsOwnLoadingT
     {
         std::atomic<bool> loaded{false};
         Ticker ticker;
-        DemoApp app(dir);
+        Orvo::AppInstance<DemoApp> app(dir);
         app.loadingGate = &loaded;
         app.InitWithWidget("prog -record -demofile=" + demo);
         ASSERT_TRUE(app.recordingDemo);
@@ -296,7 +296,7 @@ TEST_F(DemoAppTest, AReplayPresentsAtTheRecordedUpdatesHoweverLongItsOwnLoadingT
         EXPECT_GE(std::atoi(loadedAt->c_str() + 1), 60);
     }
     Ticker ticker;
-    DemoApp app(dir);
+    Orvo::AppInstance<DemoApp> app(dir);
     app.InitWithWidget("prog -play -demofile=" + demo);
     ASSERT_TRUE(app.playingDemo);
     app.widgetManager->AddWidget(&ticker);
@@ -315,7 +315,7 @@ TEST_F(DemoAppTest, PlaybackKeysSkipToTheEndWithoutDrawingAndStepOneUpdate)
     const std::string demo = dir.File("keys.dmo");
     Record(demo);
 
-    DemoApp app(dir);
+    Orvo::AppInstance<DemoApp> app(dir);
     app.InitWithWidget("prog -play -demofile=" + demo);
     ASSERT_TRUE(app.playingDemo);
     app.StartLoadingThread();
@@ -374,7 +374,7 @@ TEST_F(DemoAppTest, StartUpRefusalsShowTheirMessageAndExitWithAFailure)
         {"prog -record -PLAY", "Invalid command line parameter: -PLAY", OrvoAppBase::kExitUsage},
     };
     for (const Case& c : cases) {
-        DemoApp app(dir);
+        Orvo::AppInstance<DemoApp> app(dir);
         app.InitWithWidget(c.commandLine);
         EXPECT_TRUE(app.shutdown) << c.commandLine;
         EXPECT_FALSE(app.playingDemo);
@@ -384,7 +384,7 @@ TEST_F(DemoAppTest, StartUpRefusalsShowTheirMessageAndExitWithAFailure)
         EXPECT_EQ(app.headless->MessageBoxLog()[0].text, c.message);
     }
     // The string table's entry replaces the text of an unknown switch.
-    DemoApp app(dir);
+    Orvo::AppInstance<DemoApp> app(dir);
     app.SetString("INVALID_COMMANDLINE_PARAM", L"Unbekannt: ");
     app.InitWithWidget("\"/opt/my prog\" -x");
     ASSERT_EQ(app.headless->MessageBoxLog().size(), 1u);
@@ -393,7 +393,7 @@ TEST_F(DemoAppTest, StartUpRefusalsShowTheirMessageAndExitWithAFailure)
 
 TEST_F(DemoAppTest, SwitchesSetTheirFieldsAndLaterOnesWin)
 {
-    DemoApp app(dir);
+    Orvo::AppInstance<DemoApp> app(dir);
     SetAppDataFolder(dir.File("appdata") + "/");
     app.SetCommandLine("prog -play -record \"-demofile=/tmp/with space/x.dmo\" -screensaver -changedir=/srv/game");
     app.ReadCommandLine();
@@ -421,7 +421,7 @@ TEST_F(DemoAppTest, AFailedDemoFileWriteIsReportedAndAMissingFolderIsMade)
     FILE* plain = std::fopen(dir.File("plain").c_str(), "wb");
     ASSERT_NE(plain, nullptr);
     std::fclose(plain);
-    DemoApp app(dir);
+    Orvo::AppInstance<DemoApp> app(dir);
     app.recordingDemo = true;
     app.demoFileName = dir.File("plain") + "/run.dmo";  // a folder that is a file
     EXPECT_FALSE(app.WriteDemoFile());

@@ -4,6 +4,10 @@
 
 #include <climits>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;
@@ -91,7 +95,7 @@ TEST_F(SettingsRegistryTest, ShutdownWritesTheNineValuesAndTheNextRunRestoresThe
         ASSERT_TRUE(app.RegistryReadInteger("InProgress", &inProgress));
         EXPECT_EQ(inProgress, 1);  // set while the program runs
         app.musicVolume = 0.5;
-        app.sfxVolume = 0.85;
+        app.sfxVolume = 0.6;
         app.Mute(false);
         app.Mute(true);  // focus loss does not count as the user's mute
         app.SwitchScreenMode(false);
@@ -103,7 +107,7 @@ TEST_F(SettingsRegistryTest, ShutdownWritesTheNineValuesAndTheNextRunRestoresThe
     }
     TestApp reader(dir);
     const std::pair<const char*, int> expected[] = {
-        {"MusicVolume", 50}, {"SfxVolume", 85}, {"Muted", 1},       {"ScreenMode", 1},   {"PreferredX", 120},
+        {"MusicVolume", 50}, {"SfxVolume", 60}, {"Muted", 1},       {"ScreenMode", 1},   {"PreferredX", 120},
         {"PreferredY", 80},  {"CustomCursors", 1}, {"InProgress", 0}, {"WaitForVSync", 1},
     };
     for (const auto& [name, value] : expected) {
@@ -115,7 +119,7 @@ TEST_F(SettingsRegistryTest, ShutdownWritesTheNineValuesAndTheNextRunRestoresThe
     TestApp again(dir);
     again.Init();
     EXPECT_DOUBLE_EQ(again.musicVolume, 0.5);
-    EXPECT_DOUBLE_EQ(again.sfxVolume, 0.85);
+    EXPECT_DOUBLE_EQ(again.sfxVolume, 0.6);
     EXPECT_EQ(again.muteCount - again.autoMuteCount, 1);  // muted by the user
     EXPECT_FALSE(again.windowed);
     EXPECT_EQ(again.preferredX, 120);
@@ -178,6 +182,78 @@ TEST_F(SettingsRegistryTest, TheStringTableOverridesTheKeyAndScreenSaverModeLeav
         Platform::SettingValue v;
         EXPECT_FALSE(app.store->GetValue("SOFTWARE\\Other\\Key", "InProgress", v));
     }
+}
+
+// Two games sharing the settings, each changing one value while both run:
+// each writes at its end only what it changed, so both changes stay; a
+// value missing at their start is written then only when no other program
+// has stored it meanwhile.
+TEST_F(SettingsRegistryTest, TwoGamesChangingDifferentSettingsBothKeepTheirChange)
+{
+    TestApp other(dir);
+    other.RestoreSettings();
+    other.StoreSettings();
+    other.RegistryWriteInteger("SfxVolume", 40);
+    other.RegistryEraseValue("Muted");
+    TestApp first(dir);
+    TestApp second(dir);
+    first.RestoreSettings();
+    second.RestoreSettings();
+    first.musicVolume = 0.3;
+    second.preferredX = 200;
+    other.RegistryWriteInteger("Muted", 1);  // stored by a third game meanwhile
+    second.StoreSettings();
+    first.StoreSettings();
+    // The second game changes the music again after the first stored it: a
+    // second store of the first leaves it alone.
+    second.musicVolume = 0.1;
+    second.StoreSettings();
+    first.StoreSettings();
+
+    TestApp reader(dir);
+    const std::pair<const char*, int> expected[] = {
+        {"MusicVolume", 10}, {"SfxVolume", 40},      {"Muted", 1},       {"ScreenMode", 0},   {"PreferredX", 200},
+        {"PreferredY", -1},  {"CustomCursors", 0}, {"InProgress", 0}, {"WaitForVSync", 0},
+    };
+    for (const auto& [name, value] : expected) {
+        int read = -7;
+        EXPECT_TRUE(reader.RegistryReadInteger(name, &read)) << name;
+        EXPECT_EQ(read, value) << name;
+    }
+}
+
+// Another program holds the settings file's lock for a minute when the
+// game ends (on the lock wait clock, no real sleeps): the settings stored
+// then wait for it, and nothing is lost.
+TEST_F(SettingsRegistryTest, SettingsStoredAtTheEndWaitForALockHeldForAMinute)
+{
+    TestApp app(dir);
+    app.RestoreSettings();
+    app.musicVolume = 0.25;
+    const int holder = open((dir.File("settings.dat") + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    int64_t now = 0;
+    bool held = true;
+    Platform::SetLockWaitClock({[&] { return now; },
+                                [&](int ms) {
+                                    now += ms;
+                                    if (held && now >= 60000) {
+                                        close(holder);
+                                        held = false;
+                                    }
+                                }});
+    app.StoreSettings();
+    Platform::SetLockWaitClock({});
+    if (held)
+        close(holder);
+    EXPECT_FALSE(held);
+    EXPECT_EQ(app.store->LockWaitMs(), Platform::KeptFileLock::kDefaultWaitMs);
+    int value = -1;
+    ASSERT_TRUE(app.RegistryReadInteger("MusicVolume", &value));
+    EXPECT_EQ(value, 25);
+    ASSERT_TRUE(app.RegistryReadInteger("InProgress", &value));
+    EXPECT_EQ(value, 0);
 }
 
 }  // namespace

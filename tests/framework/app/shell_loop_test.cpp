@@ -66,7 +66,7 @@ int UpdatesBeforeNextSleep(TestApp& app)
 
 TEST_F(ShellLoopTest, StepsRunAtOneUpdatePerFrameTime)
 {
-    TestApp app(dir);
+    Orvo::AppInstance<TestApp> app(dir);
     app.Init();
     ASSERT_TRUE(app.initialized);
     CompleteLoading(app);
@@ -81,7 +81,7 @@ TEST_F(ShellLoopTest, StepsRunAtOneUpdatePerFrameTime)
 
 TEST_F(ShellLoopTest, AStallOfOneSecondCatchesUpAtMostTwentyUpdatesWithDrawsEveryTen)
 {
-    TestApp app(dir);
+    Orvo::AppInstance<TestApp> app(dir);
     app.Init();
     CompleteLoading(app);
     UpdatesBeforeNextSleep(app);
@@ -200,7 +200,7 @@ TEST_F(ShellLoopTest, DeferredDeletesWaitForTheirStepAndNestedStepsDeleteTheirOw
 
 TEST_F(ShellLoopTest, LoadingCompletionIsHandedOverOnceOnTheMainThread)
 {
-    TestApp app(dir);
+    Orvo::AppInstance<TestApp> app(dir);
     app.Init();
     EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 0.0);
     app.StartLoadingThread();
@@ -210,6 +210,58 @@ TEST_F(ShellLoopTest, LoadingCompletionIsHandedOverOnceOnTheMainThread)
     EXPECT_EQ(app.completions, 1);
     EXPECT_FALSE(app.loadingYield);
     EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 1.0);
+}
+
+// An application whose loading runs until it is told to stop, and which
+// notes whether that came before its own part was destroyed.
+class EndlessLoadApp : public TestApp {
+public:
+    EndlessLoadApp(const TestSupport::TempDir& dir, std::atomic<bool>* destroyed, std::atomic<bool>* endedFirst)
+        : TestApp(dir), destroyed(destroyed), endedFirst(endedFirst)
+    {
+        autoStartLoading = false;
+    }
+    ~EndlessLoadApp() override { *destroyed = true; }
+    void LoadingThreadProc() override
+    {
+        loading = true;
+        for (int i = 0; i < 10000 && !LoadingShouldStop(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        *endedFirst = !*destroyed;
+    }
+    std::atomic<bool>* destroyed;
+    std::atomic<bool>* endedFirst;
+    std::atomic<bool> loading{false};
+};
+
+TEST_F(ShellLoopTest, AnApplicationDestroyedWhileItLoadsEndsItsLoadingBeforeItsOwnPartGoes)
+{
+    std::atomic<bool> destroyed{false}, endedFirst{false};
+    {
+        AppInstance<EndlessLoadApp> app(dir, &destroyed, &endedFirst);
+        app.Init();
+        app.StartLoadingThread();
+        for (int i = 0; i < 10000 && !app.loading; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(app.loading);
+        ASSERT_FALSE(app.shutdown);
+    }
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(endedFirst) << "the loading thread ran on after the application's own part was destroyed";
+}
+
+TEST_F(ShellLoopTest, AnApplicationMadeWithoutItsLoadingEndRefusesToBeDestroyedWhileLoadingMayRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Every time, not only when the thread happens to be still at work.
+    EXPECT_DEATH(
+        {
+            TestApp app(dir);
+            app.Init();
+            app.StartLoadingThread();
+            app.WaitForLoadingThread();
+        },
+        "ShellTest was destroyed while its loading thread could still run");
 }
 
 // An application whose loading thread runs until released, whose updates
@@ -234,7 +286,7 @@ public:
     void LoadingThreadProc() override
     {
         // Real sleeps: virtual time belongs to the main thread's steps.
-        while (!releaseLoading)
+        while (!releaseLoading && !LoadingShouldStop())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void FinishLoading()
@@ -323,7 +375,7 @@ void CompleteTimedLoading(TimedApp& app)
 
 TEST_F(ShellLoopTest, WhileLoadingPresentsAreSpacedByFiftyMilliseconds)
 {
-    TimedApp app(dir);
+    Orvo::AppInstance<TimedApp> app(dir);
     app.Init();
     BusyWidget busy;
     busy.Resize(0, 0, 10, 10);
@@ -352,7 +404,7 @@ TEST_F(ShellLoopTest, WhileLoadingPresentsAreSpacedByFiftyMilliseconds)
 
 TEST_F(ShellLoopTest, AnUnchangedScreenIsPresentedOncePerSecond)
 {
-    TimedApp app(dir);
+    Orvo::AppInstance<TimedApp> app(dir);
     app.Init();
     ASSERT_NO_FATAL_FAILURE(CompleteTimedLoading(app));
     app.RunFor(1100);  // past the presents of the first changes
@@ -368,7 +420,7 @@ TEST_F(ShellLoopTest, AnUnchangedScreenIsPresentedOncePerSecond)
 
 TEST_F(ShellLoopTest, AStillScreenRestsAndWakesAtOnceOnAnimationOrInput)
 {
-    TimedApp app(dir);
+    Orvo::AppInstance<TimedApp> app(dir);
     app.Init();
     LampWidget lamp;
     lamp.Resize(0, 0, 40, 40);
@@ -413,7 +465,7 @@ TEST_F(ShellLoopTest, AStillScreenRestsAndWakesAtOnceOnAnimationOrInput)
 
 TEST_F(ShellLoopTest, WhileLoadingEachStepYieldsTwiceItsWorkAtMostAQuarterSecond)
 {
-    TimedApp app(dir);
+    Orvo::AppInstance<TimedApp> app(dir);
     app.Init();
     app.StartLoadingThread();
     ASSERT_TRUE(app.loadingYield);
@@ -456,7 +508,7 @@ TEST_F(ShellLoopTest, WhileLoadingEachStepYieldsTwiceItsWorkAtMostAQuarterSecond
 TEST_F(ShellLoopTest, ARepeatableRunDoesNotWaitForTheRefreshWhenItPresents)
 {
     for (const bool repeatable : {false, true}) {
-        TimedApp app(dir);
+        Orvo::AppInstance<TimedApp> app(dir);
         app.repeatableRun = repeatable;
         app.waitForVSync = true;
         app.Init();
@@ -511,7 +563,7 @@ TEST_F(ShellLoopTest, ARepeatableRunPresentsAlikeHoweverLongItsLoadingTakes)
     uint32_t ends[3] = {};
     for (int run = 0; run < 3; ++run) {
         Platform::UseVirtualClock(true, 100000);
-        DawdlingLoadApp app(dir, unsigned(run) * 7919u);
+        Orvo::AppInstance<DawdlingLoadApp> app(dir, unsigned(run) * 7919u);
         app.repeatableRun = true;
         app.Init();
         BusyWidget busy;

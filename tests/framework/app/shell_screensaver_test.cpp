@@ -116,7 +116,7 @@ TEST_F(ShellScreenSaverTest, AfterAMonitorPowerChangeActivationAndMovesAreIgnore
 
 TEST_F(ShellScreenSaverTest, BlankingIsAllowedOnlyAfterLoadingAndTheScreenSaverOnlyInAWindow)
 {
-    TestApp app(dir);
+    Orvo::AppInstance<TestApp> app(dir);
     app.autoStartLoading = false;
     app.Init();
     app.headless->InjectSysCommand(Platform::ScScreenSave);

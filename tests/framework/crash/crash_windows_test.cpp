@@ -203,6 +203,13 @@ TEST_F(CrashWindowsTest, TheServersAnswerIsToldAsItIs)
          "The server's answer could not be read: no HTTP status line.", "Upload Failed"},
         {"silent", std::make_unique<LoopbackServer>(CrashTest::StaySilent),
          "The server did not answer within 1 second.", "Upload Failed"},
+        // The server takes the request and resets the connection instead of
+        // answering: the connection was made, so this is no failed connect.
+        {"reset", std::make_unique<LoopbackServer>([](int fd, const std::atomic<bool>&) {
+             const linger reset{1, 0};
+             ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+         }),
+         "The connection to the server broke off before the server took the report.", "Upload Failed"},
     };
     for (Case& c : cases) {
         const int port = c.server != nullptr ? c.server->Port() : refusedPort;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+
 using namespace Orvo;
 using Platform::TLVertex;
 using Platform::TLVertex2;
@@ -56,6 +59,36 @@ TEST(D3DVertexListTest, SquareCutInHalfInterpolatesAtTheCut) {
             EXPECT_EQ(v.u, 0.5f);
         }
     }
+}
+
+// Turned and zoomed quads reaching past every side of an 800 x 600 clip
+// (a slide's picture as its camera pans): every vertex the clip makes lies
+// exactly on the clip line. A hair inside, the rasteriser would leave the
+// edge's row or column of pixels undrawn.
+TEST(D3DVertexListTest, CutVerticesLieExactlyOnTheClipLines) {
+    int cuts = 0;
+    for (int i = 0; i < 400; ++i) {
+        const float pan = float(i % 40) * 0.77f, zoom = 1.0f + float(i / 40) * 0.013f;
+        const float left = (-400.0f - pan) * zoom + 400.0f - 0.5f, right = (400.0f - pan) * zoom + 400.0f - 0.5f;
+        const float top = -300.0f * zoom + 300.0f - 0.5f, bottom = 300.0f * zoom + 300.0f - 0.5f;
+        const auto out = ClipToRect(List({V(left, top, 0, 0), V(left, bottom, 0, 1), V(right, bottom, 1, 1),
+                                          V(right, top, 1, 0)}),
+                                    0, 0, 800, 600);
+        ASSERT_GE(out.count, 3) << i;
+        for (int k = 0; k < out.count; ++k) {
+            const TLVertex& v = out.data[k];
+            for (const auto& [value, original, bound] :
+                 {std::tuple{v.x, left, 0.0f}, std::tuple{v.x, right, 800.0f}, std::tuple{v.y, top, 0.0f},
+                  std::tuple{v.y, bottom, 600.0f}}) {
+                // A vertex moved off its quad's side by the clip sits on the bound.
+                if (value != original && std::fabs(value - bound) < 0.01f) {
+                    EXPECT_EQ(value, bound) << "quad " << i << " vertex " << k;
+                    ++cuts;
+                }
+            }
+        }
+    }
+    EXPECT_GT(cuts, 400);
 }
 
 TEST(D3DVertexListTest, BoundsAreInclusiveOnTheLessSideAndExclusiveOnTheGreater) {

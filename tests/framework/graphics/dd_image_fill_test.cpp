@@ -332,7 +332,7 @@ TEST(DDImageFillTest, AntiAliasedLinesStayInsideTheSurface)
     EXPECT_NE(RawPixel(*back, 6, 3), grey);
 }
 
-TEST(DDImageFillTest, NoLockStopsEveryRoutineAndAdditiveAntiAliasingDrawsNothing)
+TEST(DDImageFillTest, NoLockStopsEveryRoutineButTheAntiAliasedLineAndAdditiveAntiAliasingDrawsNothing)
 {
     DisplayRig rig(16);
     ASSERT_EQ(rig.Init(), 0);
@@ -343,12 +343,17 @@ TEST(DDImageFillTest, NoLockStopsEveryRoutineAndAdditiveAntiAliasingDrawsNothing
     EXPECT_FALSE(image->AdditiveFillRect(Rect(0, 0, 4, 4), white));
     EXPECT_FALSE(image->NormalDrawLine(0, 0, 3, 2, white));
     EXPECT_FALSE(image->AdditiveDrawLine(0, 0, 3, 2, white));
-    EXPECT_FALSE(image->NormalDrawLineAA(0, 0, 3, 2, white));
     image->noLock = false;
     EXPECT_FALSE(image->AdditiveDrawLineAA(0, 0, 3, 2, white));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(RawPixel(*image, x, y), 0u);
+
+    // The smoothed line draws whatever the flag says.
+    image->noLock = true;
+    EXPECT_TRUE(image->NormalDrawLineAA(0, 0, 3, 2, white));
+    EXPECT_NE(RawPixel(*image, 0, 0), 0u);
+    EXPECT_NE(RawPixel(*image, 3, 2), 0u);
 }
 
 }  // namespace

@@ -123,6 +123,39 @@ TEST(Elevator, TripsOfHalfASecondOrMoreAreHeard)
     }
 }
 
+// A first delay holds an elevator that needs no hero at its start until
+// its clock passes the delay (10 ms a tick): 300 ms take 31 ticks, and only
+// the first trip waits for it.
+TEST(Elevator, TheFirstDelayHoldsOnlyTheFirstTrip)
+{
+    PlatformLevel p;
+    const uint16_t number =
+        p.Add(p.Proto(kTypeElevator), 300, 176, 96, 24,
+              {MapWriter::I16(PROP_ELEVATOR_TRAVEL_X, 100), MapWriter::I32(PROP_ELEVATOR_TRAVEL_TIME, 200),
+               MapWriter::U32(PROP_ELEVATOR_FIRST_DELAY, 300)});
+    p.Load();
+    auto* elevator = p.Object<cElevator>(number);
+    ASSERT_NE(elevator, nullptr);
+    EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_START);
+    int ticks = 0;
+    for (; ticks < 200 && elevator->mode == ELEVATOR_WAIT_START; ++ticks) {
+        EXPECT_FLOAT_EQ(elevator->x, 300.0f) << ticks;
+        p.Tick();
+    }
+    EXPECT_EQ(ticks, 31);
+    EXPECT_EQ(elevator->mode, ELEVATOR_TRAVEL);
+    EXPECT_EQ(elevator->firstWaitPending, 0);
+    // Back at the start after the round trip it leaves again within a tick
+    // or two (no end wait), not after the delay.
+    for (int i = 0; i < 400 && elevator->direction == 0; ++i)
+        p.Tick();
+    for (int i = 0; i < 400 && elevator->direction == 1; ++i)
+        p.Tick();
+    ASSERT_EQ(elevator->mode, ELEVATOR_WAIT_START);
+    p.Tick(2);
+    EXPECT_EQ(elevator->mode, ELEVATOR_TRAVEL) << "the delay is for the first trip only";
+}
+
 TEST(Elevator, ItSinksUnderTheHeroAndRisesWhenHeLeaves)
 {
     PlatformLevel p(HeroAbove());

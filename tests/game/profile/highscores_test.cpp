@@ -129,6 +129,56 @@ TEST_F(HighscoreTest, AScoreEnteredByAnotherProcessIsKept)
     EXPECT_EQ(Scores(), (std::vector<uint32_t>{900, 700, 700, 500, 0, 0, 0, 0, 0, 0}));
 }
 
+// A clear is a change made here: the next score takes the first place and
+// the file then holds only that score, in this process and at the next
+// start.
+TEST_F(HighscoreTest, AClearReachesTheFileWithTheNextScore)
+{
+    Fill({9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1500, 1000});
+    ASSERT_TRUE(SaveHighscores(Path()));
+    ASSERT_TRUE(LoadHighscores(Path()));
+    const std::string before = dir.Read("highscore.dat");
+    ClearHighscores();
+    EXPECT_EQ(Scores(), std::vector<uint32_t>(10, 0));
+    // The clear alone does not write the file.
+    EXPECT_EQ(dir.Read("highscore.dat"), before);
+    EXPECT_EQ(Add(50), 1);
+    EXPECT_EQ(Scores(), (std::vector<uint32_t>{50, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(LoadHighscores(Path()));
+    EXPECT_EQ(Scores(), (std::vector<uint32_t>{50, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_STREQ(gHighscores[0].name, "New");
+    // A later score merges as before: the cleared entries stay gone.
+    EXPECT_EQ(Add(60), 1);
+    EXPECT_EQ(Scores(), (std::vector<uint32_t>{60, 50, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// A clear in one process while another enters a score: the entries the
+// clearing process saw go, the other's new score stays beside this one's.
+TEST_F(HighscoreTest, AClearKeepsTheScoreAnotherProcessEnteredMeanwhile)
+{
+    Fill({900, 500});
+    ASSERT_TRUE(SaveHighscores(Path()));
+    ASSERT_TRUE(LoadHighscores(Path()));
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        LoadHighscores(Path());
+        std::strcpy(player.name, "Other");
+        player.score = 700;
+        _exit(AddHighscore(Path()) == 2 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ClearHighscores();
+    EXPECT_EQ(Add(300), 2);
+    EXPECT_EQ(Scores(), (std::vector<uint32_t>{700, 300, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(LoadHighscores(Path()));
+    EXPECT_STREQ(gHighscores[0].name, "Other");
+    EXPECT_STREQ(gHighscores[1].name, "New");
+    EXPECT_EQ(Scores(), (std::vector<uint32_t>{700, 300, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST(FormatScoreTest, GroupsOfThreeDigits)
 {
     const std::pair<uint32_t, const char*> cases[] = {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -318,6 +319,156 @@ TEST(PlayerFiles, AnOversizedProfileIsSetAsideUnreadAndAPipeIsRefused)
     gProfileHeader = ProfileFileHeader{};
     Platform::SetFileProblemHandler(nullptr);
     Platform::ResetFileProblems();
+}
+
+// Another program holding the lock of the player files, on the lock wait
+// clock of the test (no real sleeps).
+class HeldLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::ResetFileProblems();
+        Platform::SetFileProblemHandler([this](const Platform::FileProblem& p) { problems.push_back(p); });
+        Platform::SetLockWaitClock({[this] { return now; },
+                                    [this](int ms) {
+                                        now += ms;
+                                        slept += ms;
+                                        if (releaseAt >= 0 && now >= releaseAt)
+                                            Release();
+                                    }});
+        ClearProfiles();
+        gProfileHeader = ProfileFileHeader{};
+    }
+    void TearDown() override
+    {
+        Release();
+        SetFinalPlayerSaves(false);
+        Platform::SetLockWaitClock({});
+        Platform::SetFileProblemHandler(nullptr);
+        Platform::ResetFileProblems();
+        ClearProfiles();
+        gProfileHeader = ProfileFileHeader{};
+    }
+    // Takes the file's lock the way another program does: an open of the
+    // lock file of its own.
+    void Hold(const std::string& path)
+    {
+        const int fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        held.push_back(fd);
+    }
+    void Release()
+    {
+        for (int fd : held)
+            close(fd);
+        held.clear();
+        releaseAt = -1;
+    }
+    // The game's updates, one every 16 ms, for the given time.
+    void Play(int64_t ms)
+    {
+        for (const int64_t end = now + ms; now < end; now += 16)
+            RetryDeferredPlayerSaves();
+    }
+    // The names of the players in the profile file.
+    std::vector<std::string> Names()
+    {
+        const std::string bytes = dir.Read("profile.dat");
+        std::vector<std::string> names;
+        for (size_t at = 28; at + 1760 <= bytes.size(); at += 1760)
+            names.emplace_back(bytes.c_str() + at);
+        return names;
+    }
+    uint32_t BestScore()
+    {
+        const std::string bytes = dir.Read("highscore.dat");
+        uint32_t score = 0;
+        if (bytes.size() >= 24)
+            std::memcpy(&score, bytes.data() + 20, 4);
+        return score;
+    }
+
+    TestSupport::TempDir dir;
+    std::string profiles = dir.File("profile.dat");
+    std::string scores = dir.File("highscore.dat");
+    std::vector<Platform::FileProblem> problems;
+    int64_t now = 1000000;
+    int64_t slept = 0;
+    int64_t releaseAt = -1;
+    std::vector<int> held;
+};
+
+// A lock held 15 to 90 s: every save meanwhile waits at most a moment and
+// is deferred, nothing is told and nothing lost; the first update after the
+// lock is free saves all of it, highscores too.
+TEST_F(HeldLockTest, ALockHeldForLongDefersTheSavesAndLosesNothing)
+{
+    ASSERT_TRUE(AddProfile("Ann", profiles));
+    std::vector<std::string> expected = {"Ann"};
+    for (const int64_t heldMs : {15000, 40000, 90000}) {
+        Hold(profiles);
+        Hold(scores);
+        expected.push_back("P" + std::to_string(heldMs));
+        slept = 0;
+        ASSERT_TRUE(AddProfile(expected.back().c_str(), profiles));
+        gCurrentProfile->score = uint32_t(heldMs);
+        EXPECT_EQ(AddHighscore(scores), 1);
+        EXPECT_LE(slept, 2 * (kPlayLockWaitMs + 5)) << heldMs;
+        EXPECT_TRUE(PlayerSaveDeferred(profiles));
+        EXPECT_TRUE(PlayerSaveDeferred(scores));
+        slept = 0;
+        Play(heldMs);
+        EXPECT_EQ(slept, 0) << "the retries do not wait";
+        EXPECT_EQ(Names().size(), expected.size() - 1) << heldMs;
+        Release();
+        Play(kDeferredSaveRetryMs + 16);
+        EXPECT_FALSE(PlayerSaveDeferred(profiles)) << heldMs;
+        EXPECT_FALSE(PlayerSaveDeferred(scores)) << heldMs;
+        EXPECT_EQ(Names(), expected) << heldMs;
+        EXPECT_EQ(BestScore(), uint32_t(heldMs));
+    }
+    EXPECT_TRUE(problems.empty());
+}
+
+// At the end of the run a save waits for a lock held for long; one that
+// runs out is told, each time, as is every failed save after one that
+// went through.
+TEST_F(HeldLockTest, TheLastSaveWaitsForTheLockAndEveryLossIsTold)
+{
+    ASSERT_TRUE(AddProfile("Ann", profiles));
+    Hold(profiles);
+    ASSERT_TRUE(AddProfile("Bob", profiles));
+    EXPECT_TRUE(PlayerSaveDeferred(profiles));
+    SetFinalPlayerSaves(true);
+    releaseAt = now + 60000;
+    FinishDeferredPlayerSaves();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_TRUE(problems.empty());
+
+    // Never let go: the last saves fail, and each is told.
+    Hold(profiles);
+    gCurrentProfile->score = 5;
+    EXPECT_FALSE(SaveProfiles(profiles));
+    EXPECT_FALSE(SaveProfiles(profiles));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[1].kind, Platform::FileProblem::SaveFailed);
+    EXPECT_EQ(problems[1].path, profiles);
+    SetFinalPlayerSaves(false);
+    Release();
+
+    // While the game runs, a failure told once is told again after a save
+    // of the file went through.
+    problems.clear();
+    const std::string blocked = dir.File("no/folder/profile.dat");
+    EXPECT_FALSE(SaveProfiles(blocked));
+    EXPECT_FALSE(SaveProfiles(blocked));
+    EXPECT_EQ(problems.size(), 1u);
+    ASSERT_TRUE(Platform::CreateDirectories(dir.File("no/folder")));
+    EXPECT_TRUE(SaveProfiles(blocked));
+    ASSERT_TRUE(Platform::RemoveTree(dir.File("no")));
+    EXPECT_FALSE(SaveProfiles(blocked));
+    EXPECT_EQ(problems.size(), 2u);
 }
 
 }  // namespace

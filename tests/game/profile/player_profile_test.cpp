@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/atomic_file.hpp"
+#include "platform/file_problems.hpp"
 #include "platform/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -179,7 +180,10 @@ TEST_F(ProfileTest, DamagedFilesLoadOnlyWholeValidRecords)
         {"wrong record size", FileImage(2, "P0", 1700, 2), 0, true},
         {"count 0", FileImage(0, "P0", 1760, 2), 0, true},
         {"last record cut short", cut, 2, true},
-        {"count beyond the records", FileImage(1000000, "P0", 1760, 2), 2, false},
+        // Fewer records than the header declares: the whole ones are taken
+        // and the file is kept, as one cut short.
+        {"count beyond the records", FileImage(1000000, "P0", 1760, 2), 2, true},
+        {"cut at a record boundary", FileImage(5, "P0", 1760, 3), 3, true},
     };
     for (const Case& c : cases) {
         std::remove(dir.File("profile.dat.damaged").c_str());
@@ -396,6 +400,85 @@ TEST_F(ProfileTest, ASaveKeepsWhatAnotherProcessWroteSinceTheRead)
     ASSERT_TRUE(LoadProfiles(Path()));
     EXPECT_EQ(gProfiles.size(), 3u);
     EXPECT_STREQ(gProfileHeader.currentName, "B");
+}
+
+// Names of the players in the file, in its order.
+std::vector<std::string> NamesInFile(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (LoadProfiles(path))
+        for (const auto& p : gProfiles)
+            names.push_back(p->name);
+    return names;
+}
+
+// The file damaged between this game's load and its save (by a disk, a
+// copy or a program cut short): the save takes it as damaged, keeps it
+// beside the file, tells the player and deletes no player it did not read
+// as deleted.
+TEST_F(ProfileTest, ASaveOverADamagedFileDeletesNoPlayer)
+{
+    struct Case {
+        const char* what;
+        size_t keptBytes;  // of the five players' file
+    };
+    const Case cases[] = {
+        {"cut at a record boundary, header only", 28},
+        {"cut at a record boundary, two records", 28 + 2 * 1760},
+        {"the last record short", 28 + 5 * 1760 - 100},
+        {"a record short in the middle", 28 + 2 * 1760 + 700},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::remove(Path().c_str());
+        std::remove(dir.File("profile.dat.damaged").c_str());
+        std::vector<Platform::FileProblem> told;
+        Platform::ResetFileProblems();
+        Platform::SetFileProblemHandler([&told](const Platform::FileProblem& p) { told.push_back(p); });
+        AddAll({"A", "B", "C", "D", "E"});
+        const std::string damaged = dir.Read("profile.dat").substr(0, c.keptBytes);
+        dir.Write("profile.dat", damaged);
+        ASSERT_TRUE(AddProfile("F", Path())) << c.what;
+        Platform::SetFileProblemHandler(nullptr);
+        EXPECT_EQ(NamesInFile(Path()), (std::vector<std::string>{"A", "B", "C", "D", "E", "F"})) << c.what;
+        EXPECT_TRUE(dir.Read("profile.dat.damaged") == damaged) << c.what;
+        ASSERT_EQ(told.size(), 1u) << c.what;
+        EXPECT_EQ(told[0].kind, Platform::FileProblem::SetAside) << c.what;
+    }
+    Platform::ResetFileProblems();
+}
+
+// The game creates no more players than a load takes; a file that holds
+// more (two games each adding the last one allowed) loses none of them to
+// a save.
+TEST_F(ProfileTest, PlayersPastWhatALoadTakesAreRefusedAndNeverDropped)
+{
+    dir.Write("profile.dat", FileImage(kMaxProfiles - 1, "P0", 1760, int(kMaxProfiles - 1)));
+    ASSERT_TRUE(LoadProfiles(Path()));
+    EXPECT_FALSE(ProfileListFull());
+    ASSERT_TRUE(AddProfile("Last", Path()));
+    EXPECT_TRUE(ProfileListFull());
+    EXPECT_FALSE(AddProfile("One more", Path()));
+    EXPECT_EQ(gProfiles.size(), size_t(kMaxProfiles));
+    EXPECT_STREQ(gCurrentProfile->name, "Last");
+    ASSERT_TRUE(LoadProfiles(Path()));
+    EXPECT_EQ(gProfiles.size(), size_t(kMaxProfiles));
+    EXPECT_STREQ(gProfiles.back()->name, "Last");
+
+    // A file of one more record than a load takes: the load keeps the file
+    // beside it, and a save writes every record back.
+    const std::string over = FileImage(kMaxProfiles + 1, "P0", 1760, int(kMaxProfiles + 1));
+    dir.Write("profile.dat", over);
+    ASSERT_TRUE(LoadProfiles(Path()));
+    EXPECT_EQ(gProfiles.size(), size_t(kMaxProfiles));
+    EXPECT_TRUE(dir.Read("profile.dat.damaged") == over);
+    gProfiles[3]->score = 77;
+    ASSERT_TRUE(SaveProfiles(Path()));
+    const std::string saved = dir.Read("profile.dat");
+    ASSERT_EQ(saved.size(), over.size());
+    PlayerProfile last;
+    std::memcpy(&last, saved.data() + 28 + size_t(kMaxProfiles) * 1760, sizeof last);
+    EXPECT_STREQ(last.name, ("P" + std::to_string(kMaxProfiles)).c_str());
 }
 
 }  // namespace

@@ -78,13 +78,16 @@ Fur FindFur(const ImageLib::Image& frame)
     return fur;
 }
 
-void ExpectCatStill(const ImageLib::Image& before, const ImageLib::Image& after, const std::string& when)
+// The cat stands where it stood; its idle sitting and looking about shift
+// its fur by up to a few pixels (a tolerance of 8 allows them).
+void ExpectCatStill(const ImageLib::Image& before, const ImageLib::Image& after, const std::string& when,
+                    double tolerance = 3.0)
 {
     const Fur a = FindFur(before), b = FindFur(after);
     ASSERT_GT(a.pixels, 100) << when;
     ASSERT_GT(b.pixels, 100) << when;
-    EXPECT_NEAR(a.x, b.x, 3.0) << when;
-    EXPECT_NEAR(a.y, b.y, 3.0) << when;
+    EXPECT_NEAR(a.x, b.x, tolerance) << when;
+    EXPECT_NEAR(a.y, b.y, tolerance) << when;
 }
 
 // Alt+Enter at update n: Alt, Enter, Enter let go, Alt let go.
@@ -182,6 +185,58 @@ TEST(CarelessPlayerProgram, LosesOnlyTheLifeItsOwnInputCostAndStartsNothingItDid
     EXPECT_EQ(gCurrentProfile->currentLevel, 2u);
     EXPECT_EQ(gCurrentProfile->furthestLevel, 2u);
     EXPECT_EQ(gCurrentProfile->fullScreen, 0) << "the last Alt+Enter gave the window back";
+}
+
+}  // namespace CarelessPlayer
+
+namespace CarelessPlayer {
+
+// A windowed player who has played 1-1, saved for the game program to read.
+int SavePlayerAtLevelTwo(bool fullScreen)
+{
+    gOptionFullScreen = fullScreen ? 1 : 0;
+    EXPECT_TRUE(AddProfile("Tester"));
+    gCurrentProfile->newGame = 0;
+    gCurrentProfile->currentLevel = 1;
+    gCurrentProfile->furthestLevel = 1;
+    const int lives = gCurrentProfile->lives;
+    EXPECT_TRUE(SaveProfiles());
+    ScreensTest::DataFolder::ForgetProfiles();
+    return lives;
+}
+
+// From the start to level 1-2 being played, the level loading screen's
+// continue pressed by a key (the pointer never moved): play runs from
+// update 2200 on.
+const char kToLevelTwo[] = "150 wait-loading\n"
+                           "330 key 13\n"
+                           "620 key 13\n"
+                           "1710 key 13\n"
+                           "2110 key 13\n";
+
+TEST(CarelessPlayerProgram, TheInPlayMenuButtonAndTheGameMenusContinueStartNoSteering)
+{
+    ScreensTest::DataFolder folder;
+    const int lives = SavePlayerAtLevelTwo(false);
+    // The pointer is brought to the Menu button, which is clicked; the
+    // pause box's Continue is clicked; nothing else.
+    folder.dir.Write("script.txt", std::string(kToLevelTwo) +
+                                       "2400 move 740 570\n"
+                                       "2450 click 740 570\n"
+                                       "2550 click 400 222\n");
+    const TestSupport::RunResult run = ScreensTest::RunGame(
+        folder, "--virtual-clock --draw-only-shots --input-script=script.txt --quit-after=3300"
+                " --screenshot-at=2390:before.png --screenshot-at=2700:after.png --screenshot-at=3250:later.png");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::unique_ptr<ImageLib::Image> before(ImageLib::ReadPNGFile(folder.dir.File("before.png")));
+    std::unique_ptr<ImageLib::Image> after(ImageLib::ReadPNGFile(folder.dir.File("after.png")));
+    std::unique_ptr<ImageLib::Image> later(ImageLib::ReadPNGFile(folder.dir.File("later.png")));
+    ASSERT_TRUE(before && after && later) << run.output;
+    ExpectCatStill(*before, *after, "after the pause box closed", 8.0);
+    ExpectCatStill(*before, *later, "long after the pause box closed", 8.0);
+    ASSERT_TRUE(LoadProfiles(folder.dir.File("profile.dat")));
+    ASSERT_NE(gCurrentProfile, nullptr);
+    EXPECT_EQ(gCurrentProfile->lives, lives);
 }
 
 }  // namespace CarelessPlayer

@@ -2,7 +2,9 @@
 // the sample data's trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "framework/app/key_names.hpp"
 #include "framework/graphics/graphics.hpp"
@@ -109,24 +111,60 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
 TEST_F(DialogsTest, TheFadeReachesTheListAndTheEditBox)
 {
     auto* player = Open(new CDialogPlayer("dlgPlayer", 106, nullptr));
-    auto* name = Open(new CDialogName("dlgName", 103, player));
     ASSERT_NE(player->listPlayers, nullptr);
-    ASSERT_NE(name->editName, nullptr);
     app.Tick(9);  // ten fade steps in: alpha 50
     MemoryImage image;
     image.Create(800, 600);
     Graphics g(&image);
     player->Draw(&g);
+    const sListBox& list = *player->listPlayers;
+    ASSERT_GT(player->fade.objectAlpha, 0);
+    ASSERT_LT(player->fade.objectAlpha, 255);
+    EXPECT_EQ(list.itemColor.mAlpha, player->fade.objectAlpha);
+    EXPECT_EQ(list.hoverColor.mAlpha, player->fade.objectAlpha);
+    EXPECT_EQ(list.selectedColor.mAlpha, player->fade.objectAlpha);
+    auto* name = Open(new CDialogName("dlgName", 103, player));
+    ASSERT_NE(name->editName, nullptr);
+    app.Tick(9);
     name->Draw(&g);
     const int alpha = name->fade.objectAlpha;
     ASSERT_GT(alpha, 0);
     ASSERT_LT(alpha, 255);
     // The edit box's text and caret share its colour.
     EXPECT_EQ(name->editName->color.mAlpha, alpha);
-    const sListBox& list = *player->listPlayers;
-    EXPECT_EQ(list.itemColor.mAlpha, player->fade.objectAlpha);
-    EXPECT_EQ(list.hoverColor.mAlpha, player->fade.objectAlpha);
-    EXPECT_EQ(list.selectedColor.mAlpha, player->fade.objectAlpha);
+}
+
+// A dialog under a later one (the credits over the options, "name taken"
+// over the player choice) draws only its dimming, so that nothing of it
+// shows round the upper one's edges; once that one is gone it draws in
+// full again.
+TEST_F(DialogsTest, ADialogUnderALaterOneDrawsOnlyItsDimming)
+{
+    auto* options = Open(new CDialogOptions("dlgOptions", 101));
+    app.TickUntilIdle();
+    app.Tick(60);
+    MemoryImage image;
+    image.Create(800, 600);
+    Graphics g(&image);
+    // Distinct colours drawn over a white page: the dialog's own pictures.
+    const auto colours = [&](CBaseDialog* dialog) {
+        std::fill(image.GetBits(), image.GetBits() + 800 * 600, 0xFFFFFFFFu);
+        image.BitsChanged();
+        dialog->Draw(&g);
+        std::set<uint32_t> seen(image.GetBits(), image.GetBits() + 800 * 600);
+        return seen.size();
+    };
+    EXPECT_FALSE(options->CoveredByLaterDialog());
+    EXPECT_GT(colours(options), 20u);
+    auto* credits = Open(new CBaseDialog("dlgCredits", 111, nullptr));
+    EXPECT_TRUE(options->CoveredByLaterDialog());
+    EXPECT_FALSE(credits->CoveredByLaterDialog());
+    EXPECT_EQ(colours(options), 1u);
+    credits->OnButton("btnOk");
+    app.Tick(60);
+    ASSERT_FALSE(IsOpen(111));
+    EXPECT_FALSE(options->CoveredByLaterDialog());
+    EXPECT_GT(colours(options), 20u);
 }
 
 TEST_F(DialogsTest, ANameHoldsAtMostNineteenCharactersWhateverTheTreeAsks)

@@ -9,6 +9,7 @@
 #include "game/screens/loading_menu.hpp"
 #include "game/screens/main_menu.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/world_draw.hpp"
 
 namespace {
 
@@ -108,16 +109,37 @@ TEST_F(FadeTest, ADialogFadesInThenClosesFiftyOneUpdatesAfterThePressIgnoringASe
     dialog->Show();
     EXPECT_EQ(app.GetDialog(109), dialog);
     EXPECT_EQ(dialog->fade.direction, -1);
-    app.Tick(20);
+    // The backdrop: black over the whole screen at the backdrop's alpha,
+    // which grows by 5 an update to 100 and stays there.
+    const auto backdrop = [&]() {
+        WorldTest::RecordingPass pass;
+        dialog->Draw(&pass.graphics);
+        EXPECT_FALSE(pass.dest.fills.empty());
+        if (pass.dest.fills.empty())
+            return -1;
+        const Orvo::Rect& r = pass.dest.fills[0];
+        EXPECT_TRUE(r.mX == 0 && r.mY == 0 && r.mWidth == gAppBase->width && r.mHeight == gAppBase->height);
+        EXPECT_EQ(pass.dest.fillColors[0] & 0xffffffu, 0u);
+        return int(pass.dest.fillColors[0] >> 24);
+    };
+    app.Tick(7);
+    EXPECT_EQ(dialog->fade.backdropAlpha, 35);
+    EXPECT_EQ(backdrop(), 35);
+    app.Tick(13);
     EXPECT_EQ(dialog->fade.backdropAlpha, 100);
     app.Tick(31);
     EXPECT_EQ(dialog->fade.objectAlpha, 255);
     EXPECT_EQ(dialog->fade.direction, 0);
+    EXPECT_EQ(backdrop(), 100);
 
+    // A press fades it out from full, the backdrop by 5 an update.
     dialog->OnButton("btnYes");
+    EXPECT_EQ(dialog->fade.backdropAlpha, 100);
     app.Tick(10);
+    EXPECT_EQ(dialog->fade.backdropAlpha, 50);
     dialog->OnButton("btnNo");  // ignored
     app.Tick(40);
+    EXPECT_EQ(dialog->fade.backdropAlpha, 0);
     EXPECT_EQ(app.GetDialog(109), dialog);
     EXPECT_TRUE(closed.empty());
     app.Tick();

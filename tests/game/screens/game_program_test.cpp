@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "framework/resources/image_lib.hpp"
 #include "game/profile/player_profile.hpp"
@@ -13,6 +15,7 @@
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -26,6 +29,34 @@ void ExpectNear(const Rgb& got, const Rgb& want, int tolerance, const std::strin
     EXPECT_NEAR(got.r, want.r, tolerance) << where;
     EXPECT_NEAR(got.g, want.g, tolerance) << where;
     EXPECT_NEAR(got.b, want.b, tolerance) << where;
+}
+
+// The run command's --help needs no set-up and no build: in a checkout not
+// built yet it tells what it does (and leaves no build folder behind); once
+// the game is built it hands the question to the game, still building
+// nothing.
+TEST(GameProgram, TheRunCommandAnswersHelpWithoutSettingUpOrBuilding)
+{
+    TestSupport::TempDir dir;
+    std::vector<uint8_t> script;
+    ASSERT_TRUE(Platform::ReadWholeFile(TestSupport::RunScript(), script));
+    dir.Write("scripts/run.sh", std::string(script.begin(), script.end()));
+    // Were the set-up or the build reached, they would fail loudly here.
+    dir.Write("scripts/setup.sh", "#!/bin/sh\necho set-up ran\nexit 9\n");
+    const std::string run = "cd '" + dir.Path() + "' && chmod +x scripts/*.sh && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                            "PATH=/usr/bin:/bin ./scripts/run.sh ";
+    for (const char* help : {"--help", "-h"}) {
+        const TestSupport::RunResult fresh = TestSupport::RunProgram(run + help);
+        EXPECT_EQ(fresh.exitCode, 0) << help << ": " << fresh.output;
+        EXPECT_NE(fresh.output.find("usage: scripts/run.sh"), std::string::npos) << fresh.output;
+        EXPECT_EQ(fresh.output.find("set-up ran"), std::string::npos) << fresh.output;
+        EXPECT_FALSE(Platform::FileExists(dir.File("build"))) << help;
+    }
+    dir.Write("build/orvogame", "#!/bin/sh\necho \"the game answers $*\"\n");
+    const TestSupport::RunResult built =
+        TestSupport::RunProgram("chmod +x '" + dir.File("build/orvogame") + "' && " + run + "--help");
+    EXPECT_EQ(built.exitCode, 0) << built.output;
+    EXPECT_EQ(built.output, "the game answers --help\n");
 }
 
 TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
@@ -49,22 +80,26 @@ TEST(GameProgram, SplashLoadingAndAClickThroughTheFadeToTheMainMenu)
     ASSERT_NE(updates, std::string::npos) << run.output;
     EXPECT_GE(std::atoi(run.output.c_str() + updates + 8), 480) << run.output;
 
-    // The splash's first picture (640 x 360, centred at (80, 120), black
-    // around it) in its show phase, under the start-up fade that still
-    // darkens by 255 - 5 x 40: its moon, as bright as the picture has it.
+    // The splash's first picture, filling the screen, in its show phase
+    // under the start-up fade that still darkens by 255 - 5 x 40: its moon
+    // as bright as the picture has it, and its corner the picture's (no
+    // black frame round it).
     if (auto splash = Shot(folder, "splash.png")) {
         const auto dimmed = [](int c) { return c * (255 - 55) / 255; };
-        ExpectNear(PixelOf(*splash, 10, 10), {0, 0, 0}, 4, "splash background");
         std::unique_ptr<ImageLib::Image> picture(
             ImageLib::LoadImageFile(std::string(TestSupport::GameDataDir()) + "/data/splash/dev.jpg", false));
         ASSERT_NE(picture, nullptr);
-        ASSERT_EQ(picture->mWidth, 640);
-        ASSERT_EQ(picture->mHeight, 360);
-        const uint32_t moon = picture->GetBits()[(240 - 120) * 640 + (646 - 80)];
-        EXPECT_GT(int(moon >> 16 & 255), 200);
-        ExpectNear(PixelOf(*splash, 646, 240),
-                   {dimmed(int(moon >> 16 & 255)), dimmed(int(moon >> 8 & 255)), dimmed(int(moon & 255))}, 12,
-                   "splash picture");
+        ASSERT_EQ(picture->mWidth, 800);
+        ASSERT_EQ(picture->mHeight, 600);
+        for (const auto& [x, y, where] : {std::tuple{708, 225, "splash moon"}, std::tuple{10, 10, "splash corner"},
+                                          std::tuple{790, 590, "splash bottom"}}) {
+            const uint32_t pixel = picture->GetBits()[y * 800 + x];
+            ExpectNear(PixelOf(*splash, x, y),
+                       {dimmed(int(pixel >> 16 & 255)), dimmed(int(pixel >> 8 & 255)), dimmed(int(pixel & 255))}, 12,
+                       where);
+        }
+        EXPECT_GT(int(picture->GetBits()[225 * 800 + 708] >> 16 & 255), 200);
+        EXPECT_GT(int(picture->GetBits()[10 * 800 + 10] & 255), 20) << "the sky reaches the top";
     }
     // The loading screen with its full bar and the continue button.
     if (auto loading = Shot(folder, "loading.png")) {

@@ -183,7 +183,9 @@ TEST_F(LevelFlowTest, TheSplashShowsEachPictureForItsPhasesPlusOneUpdateEach)
     EXPECT_EQ(splash->showTime, 300);
     EXPECT_EQ(splash->backColor.ToInt() & 0xFFFFFF, 0);
     ASSERT_NE(splash->currentImage, nullptr);
-    EXPECT_EQ(splash->currentImage->width, 640);
+    // The first picture fills the screen.
+    EXPECT_EQ(splash->currentImage->width, 800);
+    EXPECT_EQ(splash->currentImage->height, 600);
     // The overlay's 51 updates ran already: the splash is in its show phase.
     int updates = 51;
     auto runUntil = [&](int phase) {

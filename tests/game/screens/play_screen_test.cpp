@@ -289,30 +289,30 @@ TEST_F(PlayScreenTest, EachEventShowsItsBannersAndEndState)
 
 // The end banners are white: over a white gate they would vanish. They sit
 // on a dark, mostly opaque plate that covers every letter with a margin,
-// and the plate goes with them.
+// and the plate goes with them. A secret's lines, shown during play, are
+// drawn as letters only.
 TEST_F(PlayScreenTest, TheEndBannersSitOnADarkPlateThatGoesWithThem)
 {
     Build();
-    game->OnLevelWon();
-    for (int i = 0; i < 300 && !game->BannersAllShown(); ++i)
-        game->Update();
-    ASSERT_TRUE(game->BannersAllShown());
-    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-    for (const LetterText& line : game->banners)
-        for (int i = 0; i < line.count; ++i) {
-            const LetterGlyph& letter = line.letters[size_t(i)];
-            left = std::min(left, letter.anchorX + letter.targetX);
-            top = std::min(top, letter.anchorY + letter.targetY);
-            right = std::max(right, letter.anchorX + letter.targetX + float(letter.glyphRect.mWidth));
-            bottom = std::max(bottom, letter.anchorY + letter.targetY + float(letter.glyphRect.mHeight));
-        }
-    ASSERT_LT(left, right);
-    // The plate's fills, not the screen's black background.
-    const auto plateAlpha = [&](const WorldTest::RecordingImage& dest) {
+    // The alpha the dark fills of a pass give over the box of the banners'
+    // letters (the plate's fills, not the screen's black background).
+    const auto plateAlpha = [&]() {
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (const LetterText& line : game->banners)
+            for (int i = 0; i < line.count; ++i) {
+                const LetterGlyph& letter = line.letters[size_t(i)];
+                left = std::min(left, letter.anchorX + letter.targetX);
+                top = std::min(top, letter.anchorY + letter.targetY);
+                right = std::max(right, letter.anchorX + letter.targetX + float(letter.glyphRect.mWidth));
+                bottom = std::max(bottom, letter.anchorY + letter.targetY + float(letter.glyphRect.mHeight));
+            }
+        EXPECT_LT(left, right);
+        WorldTest::RecordingPass pass;
+        game->Draw(&pass.graphics);
         int alpha = 0;
-        for (size_t i = 0; i < dest.fills.size(); ++i) {
-            const Rect& r = dest.fills[i];
-            const uint32_t color = dest.fillColors[i];
+        for (size_t i = 0; i < pass.dest.fills.size(); ++i) {
+            const Rect& r = pass.dest.fills[i];
+            const uint32_t color = pass.dest.fillColors[i];
             const bool covers = float(r.mX) <= left - 8 && float(r.mY) <= top - 4 &&
                                 float(r.mX + r.mWidth) >= right + 8 && float(r.mY + r.mHeight) >= bottom + 4;
             if (covers && r.mWidth < 800 && (color & 0xffffffu) == 0)
@@ -320,15 +320,22 @@ TEST_F(PlayScreenTest, TheEndBannersSitOnADarkPlateThatGoesWithThem)
         }
         return alpha;
     };
-    {
-        WorldTest::RecordingPass pass;
-        game->Draw(&pass.graphics);
-        EXPECT_GE(plateAlpha(pass.dest), 140) << "the letters' box is covered by dark fills";
-    }
+    const auto showAll = [&]() {
+        for (int i = 0; i < 300 && !game->BannersAllShown(); ++i)
+            game->Update();
+        ASSERT_TRUE(game->BannersAllShown());
+    };
+
+    game->OnSecretFound();
+    showAll();
+    EXPECT_EQ(plateAlpha(), 0) << "a secret's lines have no plate";
     game->HideBanners();
-    WorldTest::RecordingPass pass;
-    game->Draw(&pass.graphics);
-    EXPECT_EQ(plateAlpha(pass.dest), 0);
+
+    game->OnLevelWon();
+    showAll();
+    EXPECT_GE(plateAlpha(), 140) << "the letters' box is covered by dark fills";
+    game->HideBanners();
+    EXPECT_EQ(plateAlpha(), 0);
 }
 
 TEST_F(PlayScreenTest, ASecretShowsItsTwoLinesWithoutStoppingThePlay)

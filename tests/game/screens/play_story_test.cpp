@@ -117,9 +117,10 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
     EXPECT_EQ(game->tutorialPlate.fade, 1);
 }
 
-// The skip button goes with the last line: while the last speaker and the
-// bars leave there is nothing left to skip.
-TEST_F(PlayStoryTest, TheSkipButtonGoesWithTheStorysLastLine)
+// The skip button stays while the dialogue runs, also while the last
+// speaker and the bars leave after the last line, and goes when the
+// dialogue is finished, as the menu button comes.
+TEST_F(PlayStoryTest, TheSkipButtonStaysUntilTheDialogueIsFinished)
 {
     for (bool skipped : {false, true}) {
         Build();
@@ -130,16 +131,18 @@ TEST_F(PlayStoryTest, TheSkipButtonGoesWithTheStorysLastLine)
             game->OnButton("btnSkip");
         }
         int updates = 0;
-        while (gStoryCharacters->currentLine < lines && updates < 5000) {
+        bool leftAfterLastLine = false;
+        while (game->IsStoryActive() && updates < 5000) {
             EXPECT_TRUE(game->skipButton->visible) << "update " << updates;
+            EXPECT_FALSE(game->menuButton->visible) << "update " << updates;
+            leftAfterLastLine = leftAfterLastLine || gStoryCharacters->currentLine >= lines;
             game->Update();
             ++updates;
         }
-        ASSERT_EQ(gStoryCharacters->currentLine, lines);
-        game->Update();
-        EXPECT_TRUE(game->IsStoryActive()) << "the speaker and the bars are still leaving";
+        ASSERT_FALSE(game->IsStoryActive());
+        EXPECT_TRUE(leftAfterLastLine) << "the speaker and the bars leave after the last line";
         EXPECT_FALSE(game->skipButton->visible) << (skipped ? "skipped" : "told to the end");
-        EXPECT_FALSE(game->menuButton->visible);
+        EXPECT_TRUE(game->menuButton->visible);
         game.reset();
     }
 }

@@ -5,9 +5,13 @@
 // screen's rockets, bursts and flash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/graphics.hpp"
+#include "framework/graphics/memory_image.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/objects/entrance.hpp"
 #include "game/world/world.hpp"
@@ -21,6 +25,7 @@
 #include "game/screens/play_screen.hpp"
 #include "game/screens/slide_menu.hpp"
 #include "game/screens/story_dialogue.hpp"
+#include "game/screens/story_scene.hpp"
 #include "game/screens/win_menu.hpp"
 #include "game/ui/sprite.hpp"
 #include "game/world/math_helpers.hpp"
@@ -123,7 +128,7 @@ protected:
     }
 
     ScreensTest::DataFolder folder;
-    ScreensTest::TestGameApp app{folder};
+    Orvo::AppInstance<ScreensTest::TestGameApp> app{folder};
 };
 
 TEST_F(StoryScreensTest, TheOpeningSlidesPlayBothScenesAndLeadToTheLevelLoading)
@@ -328,6 +333,82 @@ TEST_F(StoryScreensTest, KeysAndClicksAdvanceTheEpilogueAndSkipLeadsToTheWinScre
     final->slides->finished = 1;
     final->Update();
     EXPECT_EQ(RequestedTo(), -1);
+}
+
+// Every slide show of the sample data played through, a frame of the
+// game every tenth of a second with the scenes at full opacity: the places
+// fill the picture between the cinema bars to both edges however the camera
+// pans and zooms (no black strip), and no figure drawn alone reaches the
+// first row under the top bar (the owl's ears).
+TEST_F(StoryScreensTest, TheShowsPlacesFillTheFrameAndTheirFiguresStayBelowTheTopBar)
+{
+    const auto sum = [](uint32_t pixel) { return (pixel >> 16 & 255) + (pixel >> 8 & 255) + (pixel & 255); };
+    const auto dark = [&](uint32_t pixel) { return sum(pixel) < 12; };
+    const auto bright = [&](uint32_t pixel) { return sum(pixel) > 60; };
+    MemoryImage alone;
+    alone.Create(800, 600);
+    Graphics g(&alone);
+    std::vector<uint32_t> frame;
+    for (int id = SCREEN_STORY; id <= SCREEN_FINAL; ++id) {
+        SceneSequence* show = nullptr;
+        CBaseMenu* screen = nullptr;
+        if (id == SCREEN_FINAL) {
+            auto* final = Show<CFinalMenu>(id);
+            ASSERT_NE(final, nullptr);
+            show = final->slides.get();
+            screen = final;
+        } else {
+            auto* slides = Show<CSlideMenu>(id);
+            ASSERT_NE(slides, nullptr);
+            show = slides->slides.get();
+            screen = slides;
+        }
+        ASSERT_FALSE(show->scenes.empty()) << id;
+        // The final screen holds its show for the epilogues: here it plays.
+        show->paused = 0;
+        int frames = 0;
+        for (int step = 0; show->finished == 0 && step < 2000; ++step) {
+            UpdateSceneSequence(*show);
+            if (step % 10 != 0)
+                continue;
+            ++frames;
+            for (const auto& scene : show->scenes)
+                scene->camera.alpha = 255.0f;
+            screen->MarkDirty();
+            app.drawPending = true;
+            app.nextDrawTick = Platform::TickCount();
+            app.Redraw();
+            int w = 0, h = 0;
+            ASSERT_TRUE(app.headless->CaptureFrame(frame, w, h));
+            ASSERT_EQ(w, 800);
+            // The dark rows of the edge columns, left and right.
+            std::vector<int> open;
+            for (int x : {0, 1, 798, 799}) {
+                int rows = 0;
+                for (int y = 150; y < 450; ++y)
+                    rows += dark(frame[size_t(y * w + x)]) ? 1 : 0;
+                open.push_back(rows);
+            }
+            EXPECT_EQ(open, std::vector<int>(4, 0)) << "screen " << id << " at " << show->counter << " ms";
+            for (const auto& scene : show->scenes) {
+                if (scene->active == 0)
+                    continue;
+                for (const auto& element : scene->elements) {
+                    if (element->image == nullptr || element->frameWidth >= 800)
+                        continue;
+                    alone.Clear();
+                    DrawSceneElement(scene->time, *element, g, scene->camera);
+                    int touching = 0;
+                    for (int x = 0; x < 800; ++x)
+                        touching += bright(alone.GetBits()[150 * 800 + x]) ? 1 : 0;
+                    EXPECT_EQ(touching, 0) << "screen " << id << " at " << show->counter << " ms: a "
+                                           << element->frameWidth << " px figure";
+                }
+            }
+        }
+        EXPECT_EQ(show->finished, 1) << id;
+        EXPECT_GT(frames, 20) << id;
+    }
 }
 
 class WinScreenTest : public StoryScreensTest {

@@ -281,6 +281,20 @@ TEST_F(World, ResetMakesTheParticleSystemAndTheDrawPutsItAfterThePlayerLayer)
     EXPECT_EQ(gViewHalfHeight, 300.0f);
 }
 
+// A view that moves is published at once, not by the next draw: code that
+// runs between frames (the pointer's steering, flying pickups) maps through
+// the same view whether frames were drawn or skipped.
+TEST_F(World, MovingTheViewPublishesItBeforeAnyDraw)
+{
+    Load();
+    gViewCenterX = gViewCenterY = gViewWidth = gViewHalfHeight = 0.0f;
+    SetViewRect(&harness.World(), 320.0f, -40.0f);
+    EXPECT_EQ(gViewCenterX, 320.0f);
+    EXPECT_EQ(gViewCenterY, -40.0f);
+    EXPECT_EQ(gViewWidth, 800.0f);
+    EXPECT_EQ(gViewHalfHeight, 300.0f);
+}
+
 TEST_F(World, AFolderWhoseChildComesIntoRangeActivatesAsAWhole)
 {
     const uint16_t folder = MapWriter::AddProto(map, kTypeFolder);

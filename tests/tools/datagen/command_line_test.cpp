@@ -30,14 +30,15 @@ TEST(DatagenCommandLine, HelpPrintsTheUsageAndWritesNothing)
     for (const char* help : {"--help", "-h"}) {
         const GeneratorRun run = RunGenerator(help);
         EXPECT_EQ(run.result.exitCode, 0) << help;
-        EXPECT_EQ(run.result.output, "usage: datagen <output folder>\n") << help;
+        EXPECT_EQ(run.result.output.rfind("usage: datagen <output folder> [<levels folder>]\n", 0), 0u) << help;
         EXPECT_FALSE(run.wroteAnything) << help;
     }
 }
 
 TEST(DatagenCommandLine, UnknownSwitchesAndWrongCountsAreRefused)
 {
-    for (const char* arguments : {"--out", "-x", "", "one two"}) {
+    // A second folder is the levels folder: one that is not there is refused.
+    for (const char* arguments : {"--out", "-x", "", "one two", "one two three", "--export-levels"}) {
         const GeneratorRun run = RunGenerator(arguments);
         EXPECT_NE(run.result.exitCode, 0) << arguments;
         EXPECT_FALSE(run.wroteAnything) << arguments;

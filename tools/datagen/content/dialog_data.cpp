@@ -99,10 +99,11 @@ DtmNode OptionsDialog()
 
 DtmNode CreditsDialog()
 {
-    DtmNode dialog = Dialog("dlgCredits", {}, 150, 100, 500, 400);
-    dialog.children.push_back(Text("txtTitle", 150, 115, 500, 40, "TXT_CREDITS", "FONT_STAGE", kCream));
-    dialog.children.push_back(Text("txtCredits", 180, 170, 440, 220, "TXT_CREDITS_BODY", "FONT_GENERAL", kWhite));
-    dialog.children.push_back(Button("btnOk", 300, 420, 200, "TXT_OK"));
+    // As big as its two lines of text need.
+    DtmNode dialog = Dialog("dlgCredits", {}, 200, 170, 400, 260);
+    dialog.children.push_back(Text("txtTitle", 200, 185, 400, 40, "TXT_CREDITS", "FONT_STAGE", kCream));
+    dialog.children.push_back(Text("txtCredits", 220, 240, 360, 60, "TXT_CREDITS_BODY", "FONT_GENERAL", kWhite));
+    dialog.children.push_back(Button("btnOk", 300, 360, 200, "TXT_OK"));
     return dialog;
 }
 

@@ -39,6 +39,9 @@ std::string TextKey(int stage, int scene)
     return std::string("DIAMOND_") + kDiamonds[stage].name + "_" + std::to_string(scene);
 }
 
+// The sections of the gems already home in a show's second scene.
+constexpr const char* kHomeGemSections[4] = {"home_gem0", "home_gem1", "home_gem2", "home_gem3"};
+
 std::string GemImage(int stage) { return std::string(kDiamondShows[stage]) + "_gem"; }
 
 uint32_t Argb(int a, int r, int g, int b)
@@ -113,17 +116,24 @@ std::string DiamondSceneIni(int stage, int scene)
         // while it sparkles; the next scene starts as this one fades.
         WriteSceneMain(ini, kFoundOverlap);
         WriteSceneCamera(ini, kFoundDuration / 2, 1.08);
-        WriteSceneElement(ini, {"back", "diamond_cave", 1, 0, kFoundDuration, 0, 0, -12, -6, 1, 1, 255, 255, 0, 0,
+        WriteSceneElement(ini, {"back", "diamond_cave", 1, 0, kFoundDuration, 0, 0, 0, -6, 1, 1, 255, 255, 0, 0,
                                 "linear"});
         WriteSceneElement(ini, {"gem", gem, kGemFrames, 300, kFoundDuration, 336, 300, 336, 180, 0.3, 1.6, 0, 255,
                                 360, 11, "sin"});
         WriteSceneText(ini, "title", TextKey(stage, 0), 600, kFoundDuration);
     } else {
-        // Home: the cat walks across the night with the gem over its head.
+        // Home: the cat walks across the night with the gem over its head;
+        // the gems of the stages before wait in a row over the house, so
+        // that the scene shows as many gems as its text counts.
         WriteSceneMain(ini, 0);
         WriteSceneCamera(ini, kHomeDuration / 2, 1.03);
-        WriteSceneElement(ini, {"back", "scene_night", 1, 0, kHomeDuration, 0, 0, -10, 0, 1, 1, 255, 255, 0, 0,
+        WriteSceneElement(ini, {"back", "scene_night", 1, 0, kHomeDuration, 0, 0, 0, 0, 1, 1, 255, 255, 0, 0,
                                 "linear"});
+        for (int earlier = 0; earlier < stage; ++earlier) {
+            const double x = 496 + 44 * earlier, y = 125;
+            WriteSceneElement(ini, {kHomeGemSections[earlier], GemImage(earlier), kGemFrames, 0, kHomeDuration, x, y, x,
+                                    y, 0.35, 0.35, 255, 255, 0, 9, "linear"});
+        }
         WriteSceneElement(ini, {"cat", "cat_walk", 4, 200, kHomeDuration, 60, 330, 480, 330, 1, 1, 255, 255, 0, 8,
                                 "linear"});
         WriteSceneElement(ini, {"gem", gem, kGemFrames, 200, kHomeDuration, 44, 200, 464, 190, 0.5, 0.5, 255, 255, 0,

@@ -148,6 +148,29 @@ std::vector<uint32_t> DrawTitleLogo(const Lettering& text, int w, int h)
     return pixels;
 }
 
+// The rock the cat sits on in the title screen's lake, at screen
+// position (x, y): its colour, or 0 (clear) off the rock.
+uint32_t TitleRockPixel(int x, int y)
+{
+    const double rx = (x - 130) / 120.0, ry = (y - 470) / 55.0;
+    if (rx * rx + ry * ry >= 1)
+        return 0;
+    return Rgb(int(120 - 30 * ry), int(110 - 30 * ry), int(100 - 20 * ry));
+}
+
+// The rock alone, over the lake's surface band that runs along the whole
+// shore: its bounds on the screen.
+constexpr int kTitleRockX = 10, kTitleRockY = 415, kTitleRockW = 240, kTitleRockH = 110;
+
+std::vector<uint32_t> DrawTitleRock()
+{
+    std::vector<uint32_t> pixels(size_t(kTitleRockW * kTitleRockH));
+    for (int y = 0; y < kTitleRockH; ++y)
+        for (int x = 0; x < kTitleRockW; ++x)
+            pixels[size_t(y * kTitleRockW + x)] = TitleRockPixel(kTitleRockX + x, kTitleRockY + y);
+    return pixels;
+}
+
 // The title screen's landscape: an evening sky over far hills and a lake
 // that mirrors a low sun, a rock on the left shore and a bush on the right.
 std::vector<uint32_t> DrawTitleBackdrop(int w, int h)
@@ -179,10 +202,9 @@ std::vector<uint32_t> DrawTitleBackdrop(int w, int h)
                 else if (std::sin(y * 0.5 + std::sin(x * 0.02) * 3) > 0.92)
                     c = Over(c, Rgb(200, 220, 255), 60);
             }
-            // The rock the cat sits on and its shadow in the water.
-            const double rx = (x - 130) / 120.0, ry = (y - 470) / 55.0;
-            if (rx * rx + ry * ry < 1)
-                c = Rgb(int(120 - 30 * ry), int(110 - 30 * ry), int(100 - 20 * ry));
+            // The rock the cat sits on.
+            if (const uint32_t rock = TitleRockPixel(x, y); rock != 0)
+                c = rock;
             // A dark bush on the right shore.
             const double bx = (x - 735) / 80.0, by = (y - 420) / 45.0;
             if (bx * bx + by * by < 1 && y < 440)
@@ -301,10 +323,15 @@ float RoofLine(float x)
 
 // The developer's splash: a cat walking the ridge of a roof under the full
 // moon over a sleeping town, the game's name above in the title's letters.
+// It is laid out on a 640 x 360 stage scaled to the picture's width and
+// centred in its height: the sky goes on above and the houses below, so
+// that the picture fills the screen.
 std::vector<uint32_t> DrawNightSplash(int w, int h, const std::vector<uint32_t>& logo, int logoW, int logoH)
 {
-    std::vector<uint32_t> pixels = Sampled(w, h, 2, [w, h](float x, float y) {
-        Rgba c = Mix(Hex(0x0E1430), Hex(0x32407A), y / float(h));
+    const float k = float(w) / 640.0f, top = (float(h) - 360.0f * k) / 2.0f;
+    std::vector<uint32_t> pixels = Sampled(w, h, 2, [k, top](float px, float py) {
+        const float x = px / k, y = (py - top) / k;
+        Rgba c = Mix(Hex(0x0E1430), Hex(0x32407A), std::clamp(y / 360.0f, 0.0f, 1.0f));
         if (Hash(int(x), int(y), 17) > 0.9975f && y < 240.0f)
             c = Over(c, Hex(0xFFFFF0), 0.9f);
         const float moon = CircleDistance(x, y, 566.0f, 120.0f, 36.0f);
@@ -328,7 +355,9 @@ std::vector<uint32_t> DrawNightSplash(int w, int h, const std::vector<uint32_t>&
     });
     // The cat on the ridge of the fourth house, walking right.
     const float ridgeX = 3.0f * 128.0f + 40.0f, ridgeY = RoofLine(3.0f * 128.0f + 64.0f);
-    const std::vector<uint32_t> cat = Sampled(80, 60, 3, [](float x, float y) {
+    const int catW = int(std::lround(80.0f * k)), catH = int(std::lround(60.0f * k));
+    const std::vector<uint32_t> cat = Sampled(catW, catH, 3, [k](float px, float py) {
+        const float x = px / k, y = py / k;
         float d = EllipseDistance(x, y, 36.0f, 34.0f, 22.0f, 11.0f);                          // body
         d = std::min(d, CircleDistance(x, y, 60.0f, 24.0f, 9.0f));                             // head
         d = std::min(d, TriangleDistance(x, y, 53.0f, 19.0f, 56.0f, 8.0f, 60.0f, 17.0f));      // ears
@@ -342,8 +371,9 @@ std::vector<uint32_t> DrawNightSplash(int w, int h, const std::vector<uint32_t>&
         c = Over(c, Hex(0x8088B0), Coverage(d + 1.5f) * (1.0f - Coverage(d + 3.0f)) * (y < 28.0f ? 1.0f : 0.0f));
         return Over(c, Hex(0xC0F070), Coverage(CircleDistance(x, y, 63.0f, 22.0f, 1.6f)));
     });
-    StampPicture(pixels, w, h, cat, 80, 60, ridgeX, ridgeY - 57.0f, 1.0f);
-    StampPicture(pixels, w, h, logo, logoW, logoH, (float(w) - float(logoW) * 0.8f) / 2.0f - 60.0f, 24.0f, 0.8f);
+    StampPicture(pixels, w, h, cat, catW, catH, ridgeX * k, (ridgeY - 57.0f) * k + top, 1.0f);
+    StampPicture(pixels, w, h, logo, logoW, logoH, ((640.0f - float(logoW) * 0.8f) / 2.0f - 60.0f) * k,
+                 24.0f * k + top, 0.8f * k);
     return pixels;
 }
 
@@ -487,6 +517,7 @@ bool AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
         {"IMG_LOAD_GROOVE", "load_groove", 1, 400, 24, DrawBar(400, 24, false)},
         {"IMG_LOAD_FILL", "load_fill", 1, 400, 24, DrawBar(400, 24, true)},
         {"IMG_TITLE_BACK", "title_back", 1, 800, 600, DrawTitleBackdrop(800, 600)},
+        {"IMG_TITLE_ROCK", "title_rock", 1, kTitleRockW, kTitleRockH, DrawTitleRock()},
         {"IMG_TITLE_LOGO", "title_logo", 1, logoW, logoH, DrawTitleLogo(title, logoW, logoH)},
         {"IMG_TITLE_CAT", "title_cat", 1, kTitleCatSize, kTitleCatSize, DrawTitleCat(kTitleCatSize, kTitleCatSize)},
         {"cursor", "cursor", 1, 32, 32, DrawPointer()},
@@ -523,6 +554,8 @@ bool AddFrontEndScreens(GeneratorContext& ctx, DtmWriter& writer)
     DtmNode menu = Node("mnMainMenu", 1, 0, {});
     menu.children.push_back(Node("sprBack", 3, 0, With(Rect(0, 0, 800, 600), {{"_keyImg", "IMG_TITLE_BACK"}})));
     AddTitleScreenEffects(menu);
+    menu.children.push_back(Node("sprRock", 3, 0, With(Rect(kTitleRockX, kTitleRockY, kTitleRockW, kTitleRockH),
+                                                       {{"_keyImg", "IMG_TITLE_ROCK"}})));
     menu.children.push_back(
         Node("sprCat", 3, 0, With(Rect(40, 300, kTitleCatSize, kTitleCatSize), {{"_keyImg", "IMG_TITLE_CAT"}})));
     menu.children.push_back(
@@ -563,7 +596,7 @@ bool AddSplashData(GeneratorContext& ctx)
         std::vector<uint32_t> pixels;
     };
     const Splash pictures[] = {
-        {"dev", 640, 360, DrawNightSplash(640, 360, logo, logoW, logoH)},
+        {"dev", 800, 600, DrawNightSplash(800, 600, logo, logoW, logoH)},
         {"splash00", 800, 600, DrawTitleSplash(800, 600, logo, logoW, logoH, 1.3f)},
     };
     for (const Splash& splash : pictures) {

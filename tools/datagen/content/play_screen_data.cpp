@@ -225,8 +225,10 @@ void AddPlayScreenData(GeneratorContext& ctx, DtmWriter& writer)
         writer.AddText(key, text);
 
     DtmNode game = Node("mnGame", 1, 0, {});
-    game.children.push_back(Button("btnMenu", 690, 548, 100, "TXT_MENU"));
+    // The plate lies under the Menu button: drawn over it, its dimming
+    // made the button look disabled.
     game.children.push_back(Node("sprMenu", 3, 0, With(Rect(680, 540, 120, 60), {{"_keyImg", "IMG_HUD_PLATE"}})));
+    game.children.push_back(Button("btnMenu", 690, 548, 100, "TXT_MENU"));
     game.children.push_back(Button("btnSkip", 690, 548, 100, "TXT_SKIP"));
     writer.AddTree(std::move(game));
 

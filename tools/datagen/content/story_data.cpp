@@ -203,11 +203,14 @@ std::string SceneIni(const char* back, int duration, int nextSceneTime, const ch
     IniWriter ini;
     WriteSceneMain(ini, nextSceneTime);
     WriteSceneCamera(ini, duration / 2, 1.05, fadeIn ? 0 : 255);
-    WriteSceneElement(ini, {"back", back, 1, 0, duration, 0, 0, -10, 0, 1, 1, 255, 255, 0, 0, "linear"});
+    // The place stands still: the camera's pan alone moves it, as far as
+    // the picture reaches.
+    WriteSceneElement(ini, {"back", back, 1, 0, duration, 0, 0, 0, 0, 1, 1, 255, 255, 0, 0, "linear"});
     WriteSceneElement(ini,
                       {"cat", "cat_walk", 4, 300, duration - 300, 80, 330, 520, 330, 1, 1, 255, 255, 0, 8, "linear"});
+    // The owl settles whole below the top bar, ears and all.
     WriteSceneElement(
-        ini, {"owl", "owl", 1, 800, duration, 620, 120, 600, 140, 0.5, 1, 0, 255, 10, 0, owlFlies ? "sin" : "cos"});
+        ini, {"owl", "owl", 1, 800, duration, 620, 140, 600, 162, 0.5, 1, 0, 255, 10, 0, owlFlies ? "sin" : "cos"});
     WriteSceneText(ini, "title", textKey, 0, duration);
     return ini.Text();
 }
@@ -235,7 +238,7 @@ std::string StoryCastIni()
                 {"show_alpha", "255"}, {"outro_x", "-80"}, {"outro_y", "300"}, {"outro_alpha", "0"}});
     IniSection(ini, "char1",
                {{"name", "owl"}, {"image", "DATA\\STORY\\owl"}, {"ballon_x", "10"}, {"ballon_y", "0"},
-                {"text_x", "0"}, {"text_y", "20"}, {"text_sx", "190"}, {"text_sy", "100"}, {"align", "1"},
+                {"text_x", "-70"}, {"text_y", "20"}, {"text_sx", "260"}, {"text_sy", "100"}, {"align", "1"},
                 {"intro_x", "880"}, {"intro_y", "300"}, {"intro_alpha", "0"}, {"show_x", "660"}, {"show_y", "300"},
                 {"show_alpha", "255"}, {"outro_x", "880"}, {"outro_y", "300"}, {"outro_alpha", "0"}});
     return ini.Text();

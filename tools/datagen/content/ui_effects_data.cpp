@@ -199,7 +199,8 @@ void AddTitleScreenEffects(DtmNode& menu)
     add(Sprite("fxGlow", 14, 520, 270, 160, 160, "fx_glow",
                {{"_intRotatePeriod", "6000"}, {"_intOpacityPeriod", "900"}, {"_intOpacityMin", "90"},
                 {"_intScalePeriod", "700"}, {"_floatScaleMin", "0.9"}, {"_floatScaleMax", "1.0"}}));
-    add(Sprite("fxWave", 9, 260, 426, 540, 24, "fx_wave"));
+    // The lake's surface along the whole shore; the rock is drawn over it.
+    add(Sprite("fxWave", 9, 0, 426, 800, 24, "fx_wave"));
     add(Sprite("fxFishArea", 12, 0, 480, 800, 100, "fx_fish", {{"_intNumFish", "6"}, {"_keyImgShadow", "fx_shadow"}}));
     add(Sprite("fxEyes", 11, 716, 404, 32, 12, "fx_eyes",
                {{"_intShowBaseDelay", "600"}, {"_intShowNoiseDelay", "400"}, {"_intHideBaseDelay", "300"},

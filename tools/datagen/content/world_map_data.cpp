@@ -475,7 +475,9 @@ DtmNode ResultsDialog(const std::string& name, const std::string& titleKey)
 DtmNode MapMenuTree()
 {
     DtmNode screen = Node("mnMapMenu", 1, 0, {});
-    screen.children.push_back(Node("sprScoreIcon", 3, 0, With(Rect(12, 8, 16, 16), {{"_keyImg", "stats-star"}})));
+    // The score has the coin badge the score has in play; the star icon
+    // marks the lucky stars alone.
+    screen.children.push_back(Node("sprScoreIcon", 3, 0, With(Rect(10, 6, 20, 20), {{"_keyImg", "IMG_HUD_SCORE"}})));
     screen.children.push_back(Text("txt_scores", 36, 4, 140, 26, "TXT_EMPTY", "FONT_GENERAL", kWhite));
     screen.children.push_back(Node("sprStarIcon", 3, 0, With(Rect(690, 8, 16, 16), {{"_keyImg", "stats-star"}})));
     screen.children.push_back(Text("txt_stars", 713, 4, 70, 26, "TXT_EMPTY", "FONT_GENERAL", kCream));
@@ -711,7 +713,7 @@ bool AddWorldMapData(GeneratorContext& ctx, DtmWriter& writer)
         {"map5-5", "Summit Path"},
         {"map5-6", "Cloud Steps"},
         {"map5-7", "High Peak"},
-        {"TXT_NOT_STAR", "Collect more lucky stars to open this bonus level."},
+        {"TXT_NOT_STAR", "This bonus level needs more lucky stars."},
         {"TXT_LEVEL_DONE", "Level complete"},
         {"TXT_BONUS_DONE", "Bonus level complete"},
         {"TXT_RES_SCORE", "Score"},

@@ -1,5 +1,7 @@
 #include "tools/datagen/formats/scene_writer.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace DataGen {
@@ -46,9 +48,14 @@ void WriteSceneText(IniWriter& ini, const char* section, const std::string& key,
 
 void WriteSceneCamera(IniWriter& ini, int finish, double zoom, int fromAlpha)
 {
+    // Zoomed by s about the screen's centre and panned by p, the picture's
+    // right edge lies at 400 + (400 - p) s: it reaches the screen's edge
+    // while p <= 400 (s - 1) / s, through the whole zoom as pan and zoom
+    // ease together.
+    const double pan = std::max(0.0, std::floor(400.0 * (zoom - 1.0) / zoom) - 1.0);
     IniSection(ini, "camera0",
                {{"start_time", "0"}, {"finish_time", IniNumber(finish)}, {"(0)x", "0"}, {"(0)y", "0"},
-                {"(0)scale", "1"}, {"(0)alpha", IniNumber(fromAlpha)}, {"(0)type", "tan"}, {"(1)x", "20"}, {"(1)y", "0"},
+                {"(0)scale", "1"}, {"(0)alpha", IniNumber(fromAlpha)}, {"(0)type", "tan"}, {"(1)x", IniNumber(pan)}, {"(1)y", "0"},
                 {"(1)scale", IniNumber(zoom)}, {"(1)alpha", "255"}});
 }
 

@@ -37,8 +37,9 @@ void WriteSceneMain(IniWriter& ini, int nextSceneTime);
 void WriteSceneElement(IniWriter& ini, const SceneElementSpec& element);
 // A text of the database key, fading in near the screen's bottom.
 void WriteSceneText(IniWriter& ini, const char* section, const std::string& key, int start, int finish);
-// "camera0": fades the scene in from `fromAlpha` (0 to 255) and zooms to
-// `zoom` by `finish`.
+// "camera0": fades the scene in from `fromAlpha` (0 to 255), zooms to
+// `zoom` by `finish` and pans right by as much as the zoom lets an 800
+// pixel wide picture at x 0 still fill the screen (a pixel to spare).
 void WriteSceneCamera(IniWriter& ini, int finish, double zoom, int fromAlpha = 0);
 
 }  // namespace DataGen

@@ -207,7 +207,7 @@ bool AddComposedLevels(GeneratorContext& ctx)
         for (int level = stage == 1 ? 1 : 0; level < kStageLevelCounts[stage]; ++level)
             AddLevelWithGround(ctx,
                                "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
-                               ComposeLevel(stage, level), StageGroundLook(stage));
+                               ComposeLevel(stage, level), stage);
     return true;
 }
 

@@ -242,11 +242,16 @@ MapWriter::Map MakeWoodsLevel()
     return map;
 }
 
-bool AddStageEndLevels(GeneratorContext& ctx)
+bool AddStageEndImages(GeneratorContext& ctx)
 {
     AddImage(ctx, kLanternPath, DrawLanternPost());
-    AddLevelWithGround(ctx, "data/maps/map1-6", MakeHarbourLevel(), StageGroundLook(0));
-    AddLevelWithGround(ctx, "data/maps/map1-7", MakeWoodsLevel(), StageGroundLook(0));
+    return true;
+}
+
+bool AddStageEndLevels(GeneratorContext& ctx)
+{
+    AddLevelWithGround(ctx, "data/maps/map1-6", MakeHarbourLevel(), 0);
+    AddLevelWithGround(ctx, "data/maps/map1-7", MakeWoodsLevel(), 0);
     return true;
 }
 

@@ -41,8 +41,9 @@ void AddPadLedge(MapWriter::Map& map, int32_t layer, float x, float floorY, uint
 MapWriter::Map MakeHarbourLevel();
 MapWriter::Map MakeWoodsLevel();
 
-// Adds the two levels with their ".wrf" files and the lantern's image to
-// the data set.
+// Adds the lantern's image (the harbour's posts show it) to the data set.
+bool AddStageEndImages(GeneratorContext& ctx);
+// Adds the two levels with their ".wrf" files to the data set.
 bool AddStageEndLevels(GeneratorContext& ctx);
 
 }  // namespace DataGen

@@ -230,7 +230,7 @@ bool AddStageLevels(GeneratorContext& ctx)
         {"data/maps/map2-1", MakeCoastLevel(), 1},
     };
     for (const Level& level : levels)
-        AddLevelWithGround(ctx, level.path, level.map, StageGroundLook(level.stage));
+        AddLevelWithGround(ctx, level.path, level.map, level.stage);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "game/ui/dtm_database.hpp"
@@ -93,6 +94,34 @@ TEST(DataGenStory, ThePlacesAndTheWalkingCatAreDrawn)
                 if ((c[size_t(y * size + x)] >> 24) > 128)
                     lowest = y;
         EXPECT_NEAR(lowest, size * 94 / 100, 2) << f;
+    }
+}
+
+// Each stage's home scene shows the gems its text counts: the one the cat
+// carries and those of the stages before, each in its own colour.
+TEST(DataGenStory, EachHomeSceneShowsAsManyGemsAsItsTextCounts)
+{
+    TestSupport::TempDir dir;
+    DataGen::GeneratorContext ctx;
+    ctx.workFolder = dir.Path();
+    DataGen::DtmWriter writer;
+    DataGen::AddDiamondSlides(ctx, writer);
+    const char* const shows[] = {"diamond_red", "diamond_yellow", "diamond_green", "diamond_blue", "diamond_magenta"};
+    for (int stage = 0; stage < 5; ++stage) {
+        const std::string text = FileText(ctx, std::string("data/story/") + shows[stage] + "_1.ini");
+        ASSERT_FALSE(text.empty()) << shows[stage];
+        std::set<std::string> gems;
+        int elements = 0;
+        for (size_t at = text.find("_gem\r\n"); at != std::string::npos; at = text.find("_gem\r\n", at + 1)) {
+            const size_t from = text.rfind('\\', at) + 1;
+            gems.insert(text.substr(from, at - from));
+            ++elements;
+        }
+        std::set<std::string> wanted;
+        for (int earlier = 0; earlier <= stage; ++earlier)
+            wanted.insert(shows[earlier]);
+        EXPECT_EQ(gems, wanted) << shows[stage];
+        EXPECT_EQ(elements, stage + 1) << shows[stage];
     }
 }
 

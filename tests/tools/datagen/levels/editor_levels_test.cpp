@@ -1,0 +1,78 @@
+#include "tools/datagen/levels/level_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "tests/support/build_paths.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tools/datagen/levels/composed_levels.hpp"
+#include "tools/datagen/levels/first_level.hpp"
+#include "tools/datagen/levels/objects_level.hpp"
+#include "tools/datagen/levels/stage_end_levels.hpp"
+#include "tools/datagen/levels/stage_levels.hpp"
+#include "tools/mapwriter/map_vocabulary.hpp"
+
+namespace {
+
+// The world-map levels the generator's code makes.
+DataGen::GeneratorContext LevelsByCode()
+{
+    DataGen::GeneratorContext ctx;
+    EXPECT_TRUE(DataGen::AddFirstLevel(ctx) && DataGen::AddObjectsLevel(ctx) && DataGen::AddStageLevels(ctx) &&
+                DataGen::AddStageEndLevels(ctx) && DataGen::AddComposedLevels(ctx));
+    return ctx;
+}
+
+}  // namespace
+
+TEST(DataGenEditorLevels, EveryLevelTheCodeMakesComesBackFromItsEditorMapByteForByte)
+{
+    const DataGen::GeneratorContext made = LevelsByCode();
+    TestSupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(DataGen::ExportWorldLevels(made, dir.Path(), &error)) << error;
+    DataGen::GeneratorContext read;
+    read.levelsFolder = dir.Path();
+    ASSERT_TRUE(DataGen::AddEditorLevels(read)) << read.error;
+    EXPECT_EQ(read.files.Files(), made.files.Files());
+    EXPECT_GE(made.files.Files().size(), 2u * 30u);
+}
+
+TEST(DataGenEditorLevels, TheKeptMapsAreTheLevelsTheCodeMadeAndTheirObjectTypesAreCurrent)
+{
+    const DataGen::GeneratorContext made = LevelsByCode();
+    DataGen::GeneratorContext kept;
+    kept.levelsFolder = TestSupport::LevelsDir();
+    ASSERT_TRUE(DataGen::AddEditorLevels(kept)) << kept.error;
+    // Each kept map that the code also makes converts to the same files.
+    std::set<std::string> compared;
+    for (const auto& [path, bytes] : kept.files.Files()) {
+        EXPECT_TRUE(DataGen::IsWorldLevelPath(path.substr(0, path.size() - 4))) << path;
+        auto it = made.files.Files().find(path);
+        if (it == made.files.Files().end())
+            continue;
+        EXPECT_EQ(bytes, it->second) << path;
+        compared.insert(path);
+    }
+    EXPECT_FALSE(compared.empty());
+    // The editor's object types file kept beside the maps is the one the
+    // vocabulary makes.
+    std::ifstream file(std::string(TestSupport::LevelsDir()) + "/objecttypes.xml", std::ios::binary);
+    const std::string types((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(types, MapWriter::ObjectTypesXml());
+}
+
+TEST(DataGenEditorLevels, AFaultyMapStopsTheDataBuildWithItsName)
+{
+    TestSupport::TempDir dir;
+    dir.Write("map9-1.tmx", "<map orientation=\"orthogonal\"><properties/></map>");
+    DataGen::GeneratorContext ctx;
+    ctx.levelsFolder = dir.Path();
+    EXPECT_FALSE(DataGen::AddEditorLevels(ctx));
+    EXPECT_EQ(ctx.error.rfind("map9-1.tmx: ", 0), 0u) << ctx.error;
+    EXPECT_TRUE(ctx.files.Files().empty());
+}

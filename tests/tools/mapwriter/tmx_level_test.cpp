@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/effects/cloud.hpp"
+#include "game/objects/jumpad.hpp"
+#include "game/objects/static_coin.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tools/mapwriter/map_vocabulary.hpp"
+#include "tools/mapwriter/map_writer.hpp"
+#include "tools/mapwriter/tmx_level.hpp"
+
+namespace {
+
+using namespace MapWriter;
+
+// Writes the level as an editor map and reads it back.
+TmxLevel RoundTrip(const TmxLevel& level)
+{
+    std::string text, error;
+    EXPECT_TRUE(WriteTmx(level, &text, &error)) << error;
+    TestSupport::TempDir dir;
+    dir.Write("level.tmx", text);
+    TmxLevel back;
+    EXPECT_TRUE(ReadTmx(dir.File("level.tmx"), &back, &error)) << error;
+    return back;
+}
+
+// A small editor map: one layer "player" with a coin (object 1) whose
+// proto is object 2, in a 640 x 320 map.
+constexpr const char* kSmallMap = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="20" height="10" tilewidth="32" tileheight="32" infinite="0">
+ <properties>
+  <property name="format_version" type="int" value="4"/>
+  <property name="look" type="int" value="2"/>
+  <property name="map_height" type="int" value="320"/>
+  <property name="map_width" type="int" value="640"/>
+  <property name="settings" value="01000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"/>
+ </properties>
+ <tileset firstgid="1" name="art" tilecount="4" tilewidth="32" tileheight="32"/>
+ <objectgroup id="1" name="protos" visible="0">
+  <object id="2" type="StaticCoin" x="0" y="0"><point/></object>
+ </objectgroup>
+ <objectgroup id="2" name="player">
+  <object id="1" type="StaticCoin" x="100" y="50" width="24" height="24" GID>
+   <properties>
+    <property name="proto" type="object" value="2"/>
+    <property name="PROPERTY" type="int" value="VALUE"/>
+   </properties>
+  </object>
+ </objectgroup>
+ <objectgroup id="3" name="terrain">
+  <object id="3" x="0" y="300"><polyline points="0,0 320,0 640,-20"/></object>
+ </objectgroup>
+</map>
+)";
+
+std::string SmallMap(const std::string& property = "kind", const std::string& value = "18",
+                     const std::string& gid = "")
+{
+    std::string text = kSmallMap;
+    auto replace = [&](const std::string& from, const std::string& to) { text.replace(text.find(from), from.size(), to); };
+    replace("PROPERTY", property);
+    replace("VALUE", value);
+    replace("GID", gid);
+    return text;
+}
+
+bool ReadText(const std::string& text, TmxLevel* level, std::string* error)
+{
+    TestSupport::TempDir dir;
+    dir.Write("small.tmx", text);
+    return ReadTmx(dir.File("small.tmx"), level, error);
+}
+
+}  // namespace
+
+TEST(TmxLevel, EveryRecordTheMapHoldsComesBackByteForByte)
+{
+    TmxLevel level;
+    level.look = 3;
+    Map& map = level.map;
+    map.width = 3000;
+    map.height = 1001;  // an odd height: the editor's places are half a pixel off the level's
+    map.settings[0] = 6;
+    map.settings[2] = 90;
+    map.rawHeader[5] = 7;
+    const int32_t back = AddLayer(map, "back", 0.5f, 0.25f);
+    const int32_t player = AddLayer(map, "player");
+    const uint16_t coin = AddProto(map, kTypeStaticCoin, Touched({String(PROP_IMAGE, "data/a & <b>.png")}));
+    const uint16_t pad = AddProto(map, kTypeJumpad, {Byte(PROP_CONTACT_SHAPE, 1), Byte(PROP_DYNAMIC, 1)});
+    const uint16_t folder = AddProto(map, kTypeFolder);
+    AddObject(map, coin, player, -1499.75f, 0.1f, 24, 24,
+              {Byte(PROP_STATIC_COIN_KIND, 18), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, 65535)});
+    // Records in an order of their own, one of a type code the class does
+    // not read it with, a zero size and a header of its own.
+    AddObject(map, pad, back, 12.3456789f, -500.5f, 0, 48,
+              {I16(PROP_JUMPAD_KICK_Y, -1200), I32(PROP_JUMPAD_KIND, 2), Float(PROP_ROTATION, 0.785398f)});
+    std::swap(map.objects.back().properties[0], map.objects.back().properties[4]);
+    map.objects.back().header.parent = 3;
+    map.objects.back().header.corners[2] = {1, 2, 3, 4, 5, 6, 7};
+    // An object in no layer, without a place.
+    map.objects.push_back({folder, {}, {Float(PROP_WIDTH, 5)}, -1});
+    map.segments = {{-1500, 400, 1500, 400.5f, 0, 1, 0}, {1499.9f, -0.3f, -1499.25f, 123.456f, -7, 255, 0}};
+
+    const TmxLevel back_ = RoundTrip(level);
+    EXPECT_EQ(back_.look, 3);
+    EXPECT_EQ(EncodeMap(back_.map), EncodeMap(map));
+    EXPECT_EQ(EncodeSegments(back_.map), EncodeSegments(map));
+}
+
+TEST(TmxLevel, AMapLaidOutInTheEditorReadsAsTheLevelItShows)
+{
+    TmxLevel level;
+    std::string error;
+    ASSERT_TRUE(ReadText(SmallMap(), &level, &error)) << error;
+    EXPECT_EQ(level.look, 2);
+    ASSERT_EQ(level.map.objects.size(), 1u);
+    const Object& coin = level.map.objects[0];
+    EXPECT_EQ(level.map.protos[coin.proto].type, kTypeStaticCoin);
+    // Places are the editor's less half the map; the records come as place,
+    // size, then by id.
+    Map expected;
+    expected.protos = level.map.protos;
+    expected.objects.push_back({0, {}, {Float(PROP_X, -220), Float(PROP_Y, -110), Float(PROP_WIDTH, 24),
+                                        Float(PROP_HEIGHT, 24), Byte(PROP_STATIC_COIN_KIND, 18)}, 0});
+    expected.layers = level.map.layers;
+    expected.width = 640;
+    expected.height = 320;
+    EXPECT_EQ(EncodeMap(level.map), EncodeMap(expected));
+    // Each edge of the polyline is a segment.
+    ASSERT_EQ(level.map.segments.size(), 2u);
+    EXPECT_EQ(level.map.segments[1].x0, 0.0f);
+    EXPECT_EQ(level.map.segments[1].y0, 140.0f);
+    EXPECT_EQ(level.map.segments[1].x1, 320.0f);
+    EXPECT_EQ(level.map.segments[1].y1, 120.0f);
+}
+
+TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* says;
+    };
+    std::string outside = SmallMap();
+    outside.replace(outside.find("x=\"100\""), 7, "x=\"700\"");
+    // The coin's kind both by its name and with a type code of its own.
+    std::string twice = SmallMap("kind:u16");
+    twice.insert(twice.find("    <property name=\"proto\""), "    <property name=\"kind\" type=\"int\" value=\"1\"/>\n");
+    std::string farTerrain = SmallMap();
+    farTerrain.replace(farTerrain.find("640,-20"), 7, "640,1e300");
+    std::string noProto = SmallMap();
+    const std::string protoTwo = "type=\"object\" value=\"2\"";
+    noProto.replace(noProto.find(protoTwo), protoTwo.size(), "type=\"object\" value=\"9\"");
+    std::string unknownType = SmallMap();
+    unknownType.replace(unknownType.find("type=\"StaticCoin\" x=\"0\""), 17, "type=\"StaticCoins\"");
+    const Case cases[] = {
+        {"unknown property", SmallMap("kindd"), "object 1 at (100, 50): unknown property 'kindd' of a StaticCoin"},
+        {"property of another kind", SmallMap("kick_x"), "object 1 at (100, 50): unknown property 'kick_x'"},
+        {"value out of its range", SmallMap("kind", "256"), "object 1 at (100, 50): property 'kind' has a value out"},
+        {"value not a number", SmallMap("kind", "many"), "property 'kind' has a value out of its range: 'many'"},
+        {"unknown value type", SmallMap("kind:u9"), "unknown value type in 'kind:u9'"},
+        {"tile outside its set", SmallMap("kind", "1", "gid=\"5\""), "object 1 at (100, 50): tile 5 lies outside"},
+        {"object outside the map", outside, "object 1 at (700, 50): lies outside the map (640 x 320)"},
+        {"unknown object type", unknownType, "proto 2: unknown object type 'StaticCoins'"},
+        {"missing proto", noProto, "object 1 at (100, 50): names a proto the map lacks: '9'"},
+        {"property given twice", twice, "object 1 at (100, 50): property 'kind' given twice"},
+        {"terrain far away", farTerrain, "terrain 3 at (0, 300): a point far outside the map"},
+        {"not a map", "<tileset/>", "not an editor map"},
+        {"truncated", SmallMap().substr(0, 900), "small.tmx: "},
+    };
+    for (const Case& c : cases) {
+        TmxLevel level;
+        std::string error;
+        EXPECT_FALSE(ReadText(c.text, &level, &error)) << c.what;
+        EXPECT_EQ(error.rfind("small.tmx: ", 0), 0u) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    // A tile inside its set is taken.
+    TmxLevel level;
+    std::string error;
+    EXPECT_TRUE(ReadText(SmallMap("kind", "1", "gid=\"4\""), &level, &error)) << error;
+}
+
+TEST(TmxLevel, TheObjectTypesOfferEveryKindWithItsOwnPropertiesButNotItsGeometry)
+{
+    const std::string types = ObjectTypesXml();
+    for (const ObjectKind& kind : ObjectKinds()) {
+        const size_t at = types.find("<objecttype name=\"" + std::string(kind.name) + "\"");
+        ASSERT_NE(at, std::string::npos) << kind.name;
+        const std::string entry = types.substr(at, types.find("</objecttype>", at) - at);
+        for (const PropertyName& p : kind.properties) {
+            const bool geometry = p.id == PROP_X || p.id == PROP_Y || p.id == PROP_WIDTH || p.id == PROP_HEIGHT;
+            EXPECT_EQ(entry.find("name=\"" + std::string(p.name) + "\"") != std::string::npos, !geometry)
+                << kind.name << "." << p.name;
+        }
+    }
+    const ObjectKind* jumpad = FindKind("Jumpad");
+    ASSERT_NE(jumpad, nullptr);
+    ASSERT_NE(FindProperty(*jumpad, "kick_y"), nullptr);
+    EXPECT_EQ(FindProperty(*jumpad, "kick_y")->id, PROP_JUMPAD_KICK_Y);
+    EXPECT_EQ(FindProperty(*jumpad, "kick_y")->typeCode, TYPE_I16);
+}
+
+TEST(TmxLevel, ATileWithoutAProtoIsASpriteOfItsTilesImage)
+{
+    TestSupport::TempDir dir;
+    std::vector<ArtImage> art = {{"data/images/a.png", 64, 32}, {"data/images/scenery/b.png", 128, 16}};
+    dir.Write("art.tsx", ArtTileSetXml(art, "../../build/gamedata/"));
+    std::string text = SmallMap();
+    text.replace(text.find(" <tileset"), text.find("<objectgroup") - text.find(" <tileset"),
+                 " <tileset firstgid=\"5\" source=\"art.tsx\"/>\n ");
+    // Two objects of the second tile, one a cloud of the first.
+    const std::string tiles =
+        "  <object id=\"7\" gid=\"6\" x=\"10\" y=\"40\" width=\"128\" height=\"16\"/>\n"
+        "  <object id=\"8\" gid=\"6\" x=\"300\" y=\"100\" width=\"128\" height=\"16\"/>\n"
+        "  <object id=\"9\" type=\"Cloud\" gid=\"5\" x=\"20\" y=\"60\" width=\"64\" height=\"32\"/>\n";
+    text.insert(text.find(" </objectgroup>\n <objectgroup id=\"3\""), tiles);
+    dir.Write("tiles.tmx", text);
+    TmxLevel level;
+    std::string error;
+    ASSERT_TRUE(ReadTmx(dir.File("tiles.tmx"), &level, &error)) << error;
+    EXPECT_EQ(level.tileSet, "art.tsx");
+    ASSERT_EQ(level.map.objects.size(), 4u);
+    ASSERT_EQ(level.map.protos.size(), 3u);  // the coin's, then one per kind and image
+    const Object& first = level.map.objects[1];
+    EXPECT_EQ(first.proto, level.map.objects[2].proto);
+    EXPECT_EQ(level.map.protos[first.proto].type, kTypePlain);
+    Map shown, expected;
+    shown.protos = {level.map.protos[first.proto]};
+    expected.protos = {{kTypePlain, {String(PROP_IMAGE, "data/images/scenery/b.png")}}};
+    EXPECT_EQ(EncodeMap(shown), EncodeMap(expected));
+    // The tile stands on its place: the level's place is its top left.
+    EXPECT_EQ(first.properties[0].value, Float(PROP_X, 10 - 320).value);
+    EXPECT_EQ(first.properties[1].value, Float(PROP_Y, 40 - 16 - 160).value);
+    EXPECT_EQ(level.map.protos[level.map.objects[3].proto].type, kTypeCloud);
+
+    // A tile past the set's count, and a set outside the map's folder.
+    std::string past = text;
+    past.replace(past.find("gid=\"6\""), 7, "gid=\"7\"");
+    dir.Write("past.tmx", past);
+    EXPECT_FALSE(ReadTmx(dir.File("past.tmx"), &level, &error));
+    EXPECT_NE(error.find("past.tmx: object 7 at (10, 40): tile 7 lies outside its tile sets"), std::string::npos) << error;
+    std::string away = text;
+    away.replace(away.find("source=\"art.tsx\""), 16, "source=\"../art.tsx\"");
+    dir.Write("away.tmx", away);
+    EXPECT_FALSE(ReadTmx(dir.File("away.tmx"), &level, &error));
+    EXPECT_NE(error.find("must lie beside the map"), std::string::npos) << error;
+}

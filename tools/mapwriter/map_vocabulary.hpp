@@ -1,0 +1,44 @@
+// The map's vocabulary by name: every object type the object factory makes
+// and every property id its class (with its bases) and its proto read, each
+// with a name, the type code its value is written with and its default.
+// The level converter reads names against it and writes ids; the editor's
+// object-types file is made from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/mapwriter/map_writer.hpp"
+
+namespace MapWriter {
+
+struct PropertyName {
+    uint16_t id = 0;
+    const char* name = "";
+    uint8_t typeCode = TYPE_U8;
+};
+
+struct ObjectKind {
+    int16_t type = kTypePlain;
+    const char* name = "";
+    // Every property an object or a proto of this kind may hold: the
+    // proto's, the instance's, then the class's own.
+    std::vector<PropertyName> properties;
+};
+
+// Every kind of object, in the order of their type ids.
+const std::vector<ObjectKind>& ObjectKinds();
+const ObjectKind* FindKind(int16_t type);
+const ObjectKind* FindKind(std::string_view name);
+// The kind's property of that id or name, or null.
+const PropertyName* FindProperty(const ObjectKind& kind, uint16_t id);
+const PropertyName* FindProperty(const ObjectKind& kind, std::string_view name);
+
+// The editor's object-types file: one type per kind with its properties
+// (the instance's place and size left out: the editor's own geometry holds
+// them), each with its editor type and default.
+std::string ObjectTypesXml();
+
+}  // namespace MapWriter
