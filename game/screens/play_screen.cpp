@@ -48,6 +48,9 @@ namespace {
 constexpr const char* kHudFile = "DATA\\game_menu.ini";
 constexpr int kTickMs = 10;
 constexpr int kKeyEscape = 27;
+// Pressed by the window system too when the game controller in use is
+// pulled out.
+constexpr int kKeyPause = 0x13;
 constexpr int kGameMenuDialogId = 107;
 constexpr int kLevelUpDialogId = 108;
 constexpr int kPowerUpKinds[POWER_COUNT] = {BONUS_FREEZE, BONUS_SLEEP, BONUS_LAVA_BOOTS, BONUS_ICE_BOOTS};
@@ -930,7 +933,7 @@ void cGame::KeyDown(int key)
     } else if (binding >= 4) {
         SetHeroControl(kKeySlots[binding], true, playTimeMs);
         ForwardInputToHero(pointerX, pointerY, 0);
-    } else if (key == kKeyEscape) {
+    } else if (key == kKeyEscape || key == kKeyPause) {
         OpenGameMenu();
     }
     // "Press a key": a modifier (Alt of Alt+Enter) or a held key's repeat
