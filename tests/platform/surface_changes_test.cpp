@@ -605,8 +605,9 @@ TEST(PrimarySurface, AFlipOfALentFrameSendsOnlyItsChangesAndTheCursorsOldAndNewP
         std::vector<uint32_t> kept;
         presenter->kept.ToArgb(kept);
         EXPECT_EQ(kept, SurfaceToArgb(screen)) << "the window's copy kept from the parts sent is the screen";
-        if (!IsEmpty(s.far))
+        if (!IsEmpty(s.far)) {
             EXPECT_FALSE(RegionCovers(presenter->sent.back(), s.far.left, s.far.top));
+        }
     }
     // With nothing moving, only the cursor drawn again goes.
     EXPECT_TRUE(SameBounds(presenter->sent.back().Bounds(), steps[std::size(steps) - 1].cursor));
