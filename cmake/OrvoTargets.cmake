@@ -128,6 +128,8 @@ endfunction()
 # Registers the program's tests one CTest test per GoogleTest suite
 # (cmake/OrvoTestSuites.cmake lists them after every link), except the
 # suites in _test_suites_case_by_case (set by the caller), one test per case.
+# When the caller sets _test_suites_only_<test program> (a regular
+# expression), only the suites whose names match it are registered.
 # A suite's time limit is that of a case times ORVO_SUITE_TIMEOUT_FACTOR.
 function(orvo_test_suites name case_timeout)
   set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
@@ -138,6 +140,7 @@ function(orvo_test_suites name case_timeout)
       -DWORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
       -DCASE_TIMEOUT=${case_timeout} -DSUITE_TIMEOUT=${suite_timeout}
       "-DCASE_BY_CASE=${case_by_case}"
+      "-DONLY_SUITES=${_test_suites_only_${name}}"
       -P ${PROJECT_SOURCE_DIR}/cmake/OrvoTestSuites.cmake
     BYPRODUCTS ${tests_file}
     VERBATIM)

@@ -1,7 +1,8 @@
 # Run as a script after a test program links:
 #   cmake -DPROGRAM=<test program> -DOUTPUT=<file> -DWORKING_DIR=<folder>
 #         -DCASE_TIMEOUT=<seconds> -DSUITE_TIMEOUT=<seconds>
-#         -DCASE_BY_CASE=<suite,suite,...> -P OrvoTestSuites.cmake
+#         -DCASE_BY_CASE=<suite,suite,...> [-DONLY_SUITES=<regex>]
+#         -P OrvoTestSuites.cmake
 # Lists the program's GoogleTest cases and writes to OUTPUT the CTest tests
 # that run them: one test per test suite, which runs every case of the suite
 # in one process (--gtest_filter=<suite>.*), so that a program of many small
@@ -59,7 +60,10 @@ string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ ]+)\\.$")
     set(suite "${CMAKE_MATCH_1}")
-    if(NOT suite IN_LIST CASE_BY_CASE)
+    if(ONLY_SUITES AND NOT suite MATCHES "${ONLY_SUITES}")
+      # Its cases are skipped too.
+      set(suite "")
+    elseif(NOT suite IN_LIST CASE_BY_CASE)
       orvo_add_test("${suite}.*" "${suite}.*" ${SUITE_TIMEOUT})
     endif()
   elseif(line MATCHES "^  ([^ ]+)" AND suite IN_LIST CASE_BY_CASE)

@@ -2,8 +2,10 @@
 // loop and deletes it. Besides the framework's switches (-record, -play,
 // -changedir=FOLDER, ...) it takes the test switches of
 // framework/app/test_switches.hpp. The game reads its data from the working
-// folder (or the -changedir folder).
+// folder (or the -changedir folder); an installed game from the data folder
+// installed with it.
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,8 +21,10 @@ std::string Usage()
 {
     return std::string("usage: orvogame [switches]\n"
                        "Plays the game on the data in the working folder (or the -changedir folder), where it\n"
-                       "also keeps profile.dat and highscore.dat. A second start in the folder of a running\n"
-                       "game ends with status 3.\n"
+                       "also keeps profile.dat and highscore.dat. An installed game plays the data installed\n"
+                       "with it; when its data folder cannot be written to, the player files live in\n"
+                       "$XDG_DATA_HOME (else ~/.local/share) under the game's name. A second start with the\n"
+                       "player files of a running game ends with status 3.\n"
                        "\n"
                        "Switches (-name or -name=value):\n") +
            Orvo::kFrameworkSwitchesUsage + "\nTest switches:\n" + Orvo::TestSwitches::kUsage +
@@ -29,6 +33,25 @@ std::string Usage()
            "Environment: ORVO_VIDEO=sdl|headless (the window system), ORVO_AUDIO=sdl|offline|none,\n"
            "ORVO_3D=off|soft|gl, ORVO_SETTINGS_FILE (the settings file), ORVO_DEBUG_LOG (a file for\n"
            "the debug output).\n";
+}
+
+// The data folder of an installed program: the folder the install put
+// beside the program (ORVO_INSTALLED_DATA, relative to the program's own
+// folder, so that the installed tree can be moved as a whole) when it holds
+// the game's UI database; empty for a program in a build tree or a folder of
+// its own, which runs in its working folder.
+std::string InstalledDataFolder()
+{
+#ifdef ORVO_INSTALLED_DATA
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    const std::filesystem::path folder = program.parent_path() / ORVO_INSTALLED_DATA;
+    if (std::filesystem::is_regular_file(folder / "data" / "resources.dtm", error))
+        return folder.lexically_normal().string();
+#endif
+    return {};
 }
 
 }  // namespace
@@ -41,12 +64,23 @@ int main(int argc, char** argv)
     if (!Orvo::StartProgram(argc, argv, Usage().c_str(), earlyExit))
         return earlyExit;
     // The application reads its UI database while it is constructed, so the
-    // data folder is entered first.
+    // data folder is entered first: the -changedir folder, else the data an
+    // installed program finds beside itself, else the working folder.
+    const std::string startFolder = Platform::GetWorkingDirectory();
+    bool changed = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "-changedir=", 11) == 0)
+        if (std::strncmp(argv[i], "-changedir=", 11) == 0) {
             Platform::SetWorkingDirectory(argv[i] + 11);
+            changed = true;
+        }
+    }
+    if (!changed) {
+        if (const std::string installed = InstalledDataFolder(); !installed.empty())
+            Platform::SetWorkingDirectory(installed);
     }
     auto app = std::make_unique<Orvo::AppInstance<Orvo::GameApp>>();
+    if (Platform::GetWorkingDirectory() != startFolder)
+        app->startFolder = startFolder;
     app->SetCommandLine(argc, argv);
     app->Init();
     app->Start();

@@ -97,6 +97,13 @@ std::string SingleInstance::SocketPath(std::string_view name, std::string_view f
     return FolderOrDefault(folder) + "/" + SafeName(name) + ".sock";
 }
 
+bool SingleInstance::FolderIsWritable(std::string_view folder)
+{
+    const std::string path(folder.empty() ? std::string_view(".") : folder);
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string SingleInstance::FolderLockName(std::string_view product) { return "." + SafeName(product) + ".lock"; }
 
 SingleInstance::~SingleInstance()

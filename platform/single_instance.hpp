@@ -60,6 +60,10 @@ public:
     // The name of the lock file a product's run holds in its working folder.
     static std::string FolderLockName(std::string_view product);
 
+    // True when the folder exists and this user may make files in it: a
+    // folder that is not holds no lock and no player file.
+    static bool FolderIsWritable(std::string_view folder);
+
     // The folder and file names in use (for diagnostics and tests).
     static std::string DefaultFolder();
     static std::string SocketPath(std::string_view name, std::string_view folder);

@@ -473,42 +473,6 @@ void Surface::ForgetChanged()
         mDeferred->changed.Clear();
 }
 
-SurfaceResult Surface::StretchParts(const SurfaceRect& d, Surface& src, const SurfaceRect& s,
-                                    const ChangedRegion& parts, uint64_t& serial)
-{
-    DeferredStretch* st = mDeferred.get();
-    const bool samePicture = st != nullptr && !st->lent && serial != 0 && st->serial == serial &&
-                             st->SamePlace(s.Width(), s.Height(), d);
-    if (!samePicture || !mMayDefer || &src == this || src.mDeferred || !IsValid() || !src.IsValid() ||
-        !RectInside(d) || !src.RectInside(s) || !(src.mFormat == mFormat) || mLockCount > 0 || src.mLockCount > 0) {
-        const SurfaceResult r = Blt(&d, &src, &s, 0);
-        serial = r == SurfaceCode::Ok && mDeferred ? mDeferred->serial : 0;
-        return r;
-    }
-    src.SettleFill();
-    // Parts drawn over the stretch (a cursor) show the picture again, as
-    // after a whole stretch.
-    for (const SurfaceRect& c : st->current)
-        MarkChanged(c);
-    st->current.clear();
-    const int bpp = mFormat.BytesPerPixel();
-    const size_t rowBytes = size_t(st->width) * bpp;
-    for (const SurfaceRect& part : parts.Rects()) {
-        const SurfaceRect r = Intersect(part, s);
-        if (IsEmpty(r))
-            continue;
-        const SurfaceRect p{r.left - s.left, r.top - s.top, r.right - s.left, r.bottom - s.top};
-        for (int y = r.top; y < r.bottom; ++y)
-            std::memcpy(st->picture.data() + size_t(y - s.top) * rowBytes + size_t(p.left) * bpp,
-                        src.Row(y) + size_t(r.left) * bpp, size_t(p.Width()) * bpp);
-        st->changed.Add(p);
-        MarkChanged(ShownPart(d, p, st->width, st->height));
-    }
-    st->serial = serial = NewSerial();
-    ContentChanged();
-    return SurfaceCode::Ok;
-}
-
 SurfaceResult Surface::StretchLent(const SurfaceRect& d, Surface& frame, const ChangedRegion& changed)
 {
     if (!IsValid() || !frame.IsValid())

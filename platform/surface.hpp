@@ -205,14 +205,6 @@ public:
     // (SurfaceBusy). src may be this surface; overlapping same-size copies
     // are handled as if through a temporary copy.
     SurfaceResult Blt(const SurfaceRect* dstRect, Surface* src, const SurfaceRect* srcRect, uint32_t flags);
-    // A stretch of s of src to d as Blt does it, taking only `parts` of s
-    // (in src's coordinates) into a deferred stretch of that placement whose
-    // picture has the number `serial`: the caller vouches that the picture
-    // equals s of src outside them. Any other case takes all of s. `serial`
-    // comes back as the picture's new number (0 when the stretch was done at
-    // once, not deferred).
-    SurfaceResult StretchParts(const SurfaceRect& d, Surface& src, const SurfaceRect& s, const ChangedRegion& parts,
-                               uint64_t& serial);
     // A stretch of all of `frame` to d as Blt does it (a copy at equal
     // sizes), kept as a deferred stretch whose picture is lent: the frame's
     // own pixels, read where they lie, nothing copied. `changed` (frame coordinates) holds where

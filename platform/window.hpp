@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/display_choice/display_choice.hpp"
+#include "platform/game_pad.hpp"
 #include "platform/message.hpp"
 #include "platform/surface.hpp"
 
@@ -127,6 +128,9 @@ public:
     // The display switches of the environment, read once when the window
     // system was made; the display and the window decide from these.
     const DisplaySwitches& Switches() const { return mSwitches; }
+    // The keys a game controller's buttons press (a window system without
+    // pads ignores it).
+    virtual void SetPadKeys(const PadKeyTable& table) { (void)table; }
 
     // ---- desktop and window
     virtual DesktopInfo Desktop() = 0;

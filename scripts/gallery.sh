@@ -1,6 +1,6 @@
 #!/bin/sh
 # Renders each screen and dialog a player of the game can meet and the
-# first frame of each level the world map points at into a folder of PNG
+# first frame and the middle of each level the world map points at into a folder of PNG
 # files with an index.html page, for whoever works on the look. The game runs headless on
 # the generated sample data with the virtual clock, driven by input scripts.
 #
@@ -251,14 +251,33 @@ for map in "$data"/data/maps/map[0-9]-[0-9].map; do
   run "$name" 570 '150 wait-loading\n330 key 13\n' "560:level_${name#map}"
 done
 
+echo "gallery: the levels' middles" >&2
+# Each level's middle: its editor map with the hero moved to the middle of
+# the level, falling from near its top onto whatever lies there, shown once
+# he has landed.
+datagen=$(cd "$build" && pwd)/datagen
+for tmx in "$root"/data/levels/map[0-9]-[0-9].tmx; do
+  name=$(basename "$tmx" .tmx)
+  wanted "$name" || continue
+  folder "mid$name" profile
+  stage=${name#map}
+  player "mid$name" at=$((${stage%-*} - 1)).$((${stage#*-} - 1))
+  width=$(sed -n 's/.*name="map_width" type="int" value="\([0-9]*\)".*/\1/p' "$tmx")
+  cp "$root/data/levels/art.tsx" "$work/mid$name/"
+  sed "s/\(type=\"Hero\" x=\"\)[^\"]*\" y=\"[^\"]*\"/\1$((width / 2))\" y=\"200\"/" "$tmx" >"$work/mid$name/mid.tmx"
+  "$datagen" --convert-level "$work/mid$name/mid.tmx" "$work/mid$name/test.map" >/dev/null
+  run "mid$name" 720 '150 wait-loading\n330 key 13\n' "710:middle_${name#map}"
+done
+
 # The page: the pictures under their names, screens, dialogs, levels.
 {
   echo '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Gallery</title>'
   echo '<style>body{font-family:sans-serif;background:#222;color:#eee}figure{display:inline-block;margin:8px}'
   echo 'img{width:400px;border:1px solid #555}figcaption{text-align:center}</style></head><body>'
-  for section in screen dialog play level; do
+  for section in screen dialog play level middle; do
     case $section in
       screen) title=Screens ;; dialog) title=Dialogs ;; play) title="In play" ;; level) title="Levels: first frames" ;;
+      middle) title="Levels: their middles" ;;
     esac
     echo "<h2>$title</h2>"
     for png in "$out"/"$section"_*.png; do

@@ -17,8 +17,8 @@
 #   -t SECONDS   a test's time limit (900)
 #   -R, -E       only the tests matching, or all but those (ctest's -R, -E)
 #   -o FOLDER    the runs' logs (build-load in the repository)
-#   BUILD_FOLDER the built folders whose suites run (the repository's build
-#                and build-asan, those of them that exist)
+#   BUILD_FOLDER the built folders whose suites run (the repository's build,
+#                build-asan and build-tsan, those of them that exist)
 #
 # The load is stress-ng's processor workers (installed by scripts/setup.sh),
 # or busy shell loops where stress-ng is missing. Status 1 when a test failed
@@ -53,11 +53,11 @@ for number in "$runs" "$factor" "$limit" ${jobs:+"$jobs"}; do
 done
 
 if [ $# -eq 0 ]; then
-    for folder in "$root/build" "$root/build-asan"; do
+    for folder in "$root/build" "$root/build-asan" "$root/build-tsan"; do
         if [ -f "$folder/CTestTestfile.cmake" ]; then set -- "$@" "$folder"; fi
     done
 fi
-[ $# -gt 0 ] || { echo "load_test: no built folder (build or build-asan) to test" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "load_test: no built folder (build, build-asan or build-tsan) to test" >&2; exit 2; }
 for folder in "$@"; do
     [ -f "$folder/CTestTestfile.cmake" ] || { echo "load_test: $folder holds no built tests" >&2; exit 2; }
 done
@@ -76,6 +76,7 @@ workers=$((cores * factor))
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan_suppressions.txt}"
 export CTEST_OUTPUT_ON_FAILURE=1
 
 # failed_cases SUITE LOG: the cases of SUITE that GoogleTest's output in LOG

@@ -15,6 +15,7 @@ PACKAGES="
   libvorbis-dev xvfb xauth
   libgl-dev libgl1-mesa-dri
   stress-ng python3 git
+  help2man desktop-file-utils appstream lintian dpkg-dev
   tiled
 "
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up, builds and runs every test: a normal build, then the same tests
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, then the tests
+# of the threaded code built with ThreadSanitizer, then every fuzz
 # target built and run briefly from its seed corpus.
 set -eu
 cd "$(dirname "$0")/.."
@@ -40,6 +41,16 @@ cmake --build build-asan -j "$JOBS"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest -j "$JOBS" --timeout 900) || status=1
+
+# The ThreadSanitizer build: only the tests of the code that starts threads
+# (the folders tests/CMakeLists.txt names for it) and the programs they run,
+# at -O1 like the build above. A data race, a lock order inversion or a
+# thread that outlives what it reads fails its test.
+# shellcheck disable=SC2086
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_TSAN=ON -DORVO_BENCH=OFF $quick >/dev/null
+cmake --build build-tsan -j "$JOBS"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan_suppressions.txt"
+(cd build-tsan && ctest -j "$JOBS" --timeout 900) || status=1
 
 # Every fuzz target is built and run for a few seconds from its seed corpus,
 # so that a target that stops compiling or a seed that crashes fails here.

@@ -666,8 +666,26 @@ int OrvoAppBase::InitDisplay()
     // the logical screen at its place in the draw surface, and keeps the
     // logical screen's size.
     widgetManager->SetScreenRects(screenBounds, ddInterface->presentationRect);
+    TakeWindowPointer();
     PostDisplayInitHook();
     return 0;
+}
+
+void OrvoAppBase::TakeWindowPointer()
+{
+    // A new display mode moves the picture under a pointer that stays where
+    // it is: the drawn cursor and the widgets' last pointer place take it
+    // from the window now, not at the mouse's next move. The widgets hear
+    // no move (nothing moved).
+    int x = 0, y = 0;
+    if (windowSystem == nullptr || !windowSystem->PointerPosition(x, y))
+        return;
+    pointerX = x;
+    pointerY = y;
+    cursorMoved = true;
+    widgetManager->RemapMouse(x, y);
+    widgetManager->mLastMouseX = x;
+    widgetManager->mLastMouseY = y;
 }
 
 void OrvoAppBase::Fresh3DTestHook() { freshTestRan = true; }

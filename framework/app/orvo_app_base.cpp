@@ -13,6 +13,7 @@
 #include "framework/app/rand.hpp"
 #include "framework/app/resource_manager.hpp"
 #include "framework/base/common.hpp"
+#include "framework/base/player_folder.hpp"
 #include "framework/fonts/sys_font.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_image.hpp"
@@ -47,6 +48,36 @@ std::string GetExecutablePath()
     std::error_code error;
     std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : path.string();
+}
+
+// The folder for the player's files, as SetPlayerFolder takes it: empty (the
+// working folder) when the working folder can be written to, else the
+// application-data folder, made when missing.
+std::string ChoosePlayerFolder()
+{
+    // A game run from a folder of its own (a build or an unpacked copy)
+    // keeps its player files beside its data, as it always did; an
+    // installed one, whose data folder belongs to the system, keeps them in
+    // the player's application-data folder.
+    const std::string appData = GetAppDataFolder();
+    if (Platform::SingleInstance::FolderIsWritable(Platform::GetWorkingDirectory()) || appData.empty())
+        return {};
+    if (!Platform::CreateDirectories(appData)) {
+        DebugOutput("The folder " + appData + " cannot be made: the player files stay in the working folder\n");
+        return {};
+    }
+    return appData;
+}
+
+// The folder the player's files are in, as a path without the last '/'.
+std::string PlayerFolderPath()
+{
+    std::string folder = GetPlayerFolder();
+    if (folder.empty())
+        return Platform::GetWorkingDirectory();
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
 }
 
 }  // namespace
@@ -331,11 +362,13 @@ void OrvoAppBase::Init()
 
     notifyMessage = uint32_t(Platform::MessageKind::Notify);
 
-    // One running instance per product and working folder: runs in other
-    // folders read and write other player files. It is settled before
+    SetPlayerFolder(ChoosePlayerFolder());
+
+    // One running instance per product and folder of player files: runs in
+    // other folders read and write other player files. It is settled before
     // anything is written, so that a refused start changes nothing.
     if (enforceSingleInstance) {
-        const std::string folder = Platform::GetWorkingDirectory();
+        const std::string folder = PlayerFolderPath();
         singleInstanceName = Platform::SingleInstance::FolderName(productName, folder);
         singleInstance = std::make_unique<Platform::SingleInstance>();
         const Platform::SingleInstance::Outcome outcome =
@@ -374,12 +407,14 @@ void OrvoAppBase::Init()
     invisibleWindow = Platform::kOwnerWindow;
 
     // The second start's request arrives on the listener's thread and is
-    // posted to the window as a notify message.
+    // posted to the application as a notify message. It names no window:
+    // the main window may be made again on the main thread meanwhile, and
+    // the application takes a notify message whatever its window.
     if (singleInstance) {
         Platform::WindowSystem* ws = windowSystem;
         singleInstance->Listen([ws] {
             Platform::Message m;
-            m.window = ws->MainWindow();
+            m.window = 0;
             m.kind = Platform::MessageKind::Notify;
             ws->PostMessage(m);
         });
@@ -432,7 +467,7 @@ void OrvoAppBase::HandleAlreadyRunning()
     // terminal, and in the window system's message box for the player; the
     // box comes first, so that the first run, once brought forward, does
     // not cover it.
-    const std::string text = productName + " is already running in " + Platform::GetWorkingDirectory() + ".";
+    const std::string text = productName + " is already running in " + PlayerFolderPath() + ".";
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     if (EnsureWindowSystem())
@@ -449,7 +484,7 @@ void OrvoAppBase::RefuseUnguardedStart(const std::string& why)
     // Two runs in one folder would save over each other's player files: a
     // start that cannot make sure it is the only one there does not run.
     const std::string text = productName + " cannot make sure it is the only game running in " +
-                             Platform::GetWorkingDirectory() + " (" + why + "), so it does not start.";
+                             PlayerFolderPath() + " (" + why + "), so it does not start.";
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     if (EnsureWindowSystem())

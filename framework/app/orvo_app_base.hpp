@@ -225,6 +225,9 @@ public:
     virtual int InitDisplay();
     virtual void SwitchScreenMode(bool windowed, bool is3D, bool force);
     void SwitchScreenMode(bool windowed);
+    // The window's pointer as the program's own after a change of the
+    // display (see InitDisplay).
+    void TakeWindowPointer();
     void SwitchScreenMode();
     void UpdateFocusState();
     // Takes the window's minimised state: minimising mutes when the focus

@@ -43,6 +43,8 @@ const CommandShape kCommands[] = {
     {"char", ScriptEvent::Text, 0},       {"move", ScriptEvent::Move, 2},   {"down", ScriptEvent::Down, 3},
     {"up", ScriptEvent::Up, 3},           {"click", ScriptEvent::Click, 2}, {"wheel", ScriptEvent::Wheel, 3},
     {"wait-loading", ScriptEvent::WaitLoading, 0},
+    {"pad-down", ScriptEvent::PadDown, 2},  {"pad-up", ScriptEvent::PadUp, 2},
+    {"pad-stick", ScriptEvent::PadStick, 3}, {"pad-pull", ScriptEvent::PadPull, 1},
 };
 
 // The accepted range of argument i of a command.
@@ -59,6 +61,14 @@ void ArgRange(ScriptEvent::Kind kind, int i, int& low, int& high)
     } else if (kind == ScriptEvent::Wheel && i == 0) {
         low = -100;
         high = 100;
+    } else if (kind == ScriptEvent::PadDown || kind == ScriptEvent::PadUp || kind == ScriptEvent::PadStick ||
+               kind == ScriptEvent::PadPull) {
+        // The pad's number, then its button (Platform::PadButton) or the
+        // stick's axis (0 across, 1 up and down) and position.
+        low = 0;
+        high = i == 0 ? 15 : i == 1 ? (kind == ScriptEvent::PadStick ? 1 : Platform::kPadButtonCount - 1) : 32767;
+        if (i == 2)
+            low = -32768;
     }
 }
 
@@ -73,7 +83,9 @@ const char TestSwitches::kUsage[] =
     "  --input-script=FILE     input events by update number (needs ORVO_VIDEO=headless):\n"
     "                          N keydown|keyup|key VK, N char TEXT, N move X Y,\n"
     "                          N down|up B X Y, N click X Y, N wheel NOTCHES X Y,\n"
-    "                          N wait-loading\n"
+    "                          N wait-loading, N pad-down|pad-up P BUTTON (0 A, 1 B, 2 X,\n"
+    "                          3 Y, 4 Back, 5 Start, 6-9 d-pad up, down, left, right),\n"
+    "                          N pad-stick P AXIS(0 x, 1 y) VALUE, N pad-pull P\n"
     "  --draw-only-shots       draw no frame but the screenshots' (fast long runs)\n";
 
 bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error)
@@ -225,6 +237,16 @@ bool TestSwitches::Inject(OrvoAppBase& app, const ScriptEvent& e)
         break;
     case ScriptEvent::Wheel:
         window->InjectWheel(a[0], a[1], a[2]);
+        break;
+    case ScriptEvent::PadDown:
+    case ScriptEvent::PadUp:
+        window->InjectPadButton(a[0], Platform::PadButton(a[1]), e.kind == ScriptEvent::PadDown);
+        break;
+    case ScriptEvent::PadStick:
+        window->InjectPadStick(a[0], a[1] == 1, a[2]);
+        break;
+    case ScriptEvent::PadPull:
+        window->InjectPadPull(a[0]);
         break;
     case ScriptEvent::WaitLoading:
         break;

@@ -52,7 +52,7 @@ class OrvoAppBase;
 constexpr uint32_t kVirtualClockStartMs = 10000000;
 
 struct ScriptEvent {
-    enum Kind { KeyDown, KeyUp, Key, Text, Move, Down, Up, Click, Wheel, WaitLoading };
+    enum Kind { KeyDown, KeyUp, Key, Text, Move, Down, Up, Click, Wheel, WaitLoading, PadDown, PadUp, PadStick, PadPull };
     int update = 0;
     Kind kind = Key;
     int args[4] = {};

@@ -1,4 +1,5 @@
 #include "framework/base/common.hpp"
+#include "framework/base/player_folder.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@ size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/");
 
 std::mutex gAppDataLock;
 std::string gAppDataFolder;
+std::string gPlayerFolder;
 
 }  // namespace
 
@@ -461,6 +463,18 @@ std::string GetAppDataFolder()
 {
     std::lock_guard<std::mutex> lock(gAppDataLock);
     return gAppDataFolder;
+}
+
+void SetPlayerFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(gAppDataLock);
+    gPlayerFolder = folder.empty() || folder.back() == '/' ? folder : folder + '/';
+}
+
+std::string GetPlayerFolder()
+{
+    std::lock_guard<std::mutex> lock(gAppDataLock);
+    return gPlayerFolder;
 }
 
 }  // namespace Orvo

@@ -329,6 +329,7 @@ bool WidgetManager::KeyChar(char c)
 
 bool WidgetManager::KeyDown(int key)
 {
+    mKeyRepeat = key >= 0 && key < kNumKeyStates && mKeyDown[key];
     if (key >= 0 && key < kNumKeyStates)
         mKeyDown[key] = true;
     if (mFocusWidget != nullptr)

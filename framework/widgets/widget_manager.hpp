@@ -114,6 +114,9 @@ public:
     int mLastMouseY = 0;
     int mDownButtons = 0;  // 1 left, 2 right, 4 middle
     bool mKeyDown[kNumKeyStates] = {};
+    // The key of the KeyDown being handed out was held already: a repeat of
+    // a held key, no new press.
+    bool mKeyRepeat = false;
     int mDefaultFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE |
                         WIDGETFLAGS_ALLOW_FOCUS;
 

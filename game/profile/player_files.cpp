@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/base/player_folder.hpp"
 #include "framework/base/debug_printf.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/file_problems.hpp"
@@ -199,4 +200,54 @@ void FinishDeferredPlayerSaves()
     pending.swap(gDeferred);
     for (auto& [path, deferred] : pending)
         deferred.save();
+}
+
+std::string PlayerFilePath(const char* name) { return Orvo::GetPlayerFolder() + name; }
+
+std::vector<std::string> CopyOverPlayerFiles(const std::vector<std::string>& names,
+                                             const std::vector<std::string>& sourceFolders)
+{
+    std::vector<std::string> copied;
+    const std::string folder = Orvo::GetPlayerFolder();
+    const std::string mark = folder + kPlayerFilesCopiedMark;
+    if (folder.empty() || Platform::FileExists(mark))
+        return copied;
+    bool complete = true;
+    std::string record;
+    for (const std::string& name : names) {
+        const std::string target = folder + name;
+        if (Platform::FileExists(target))
+            continue;  // the player's own file is never replaced
+        for (const std::string& source : sourceFolders) {
+            if (source.empty())
+                continue;
+            const std::string from = source + "/" + name;
+            std::vector<uint8_t> bytes;
+            std::string error;
+            const Platform::FileRead read = Platform::ReadKeptFile(from, bytes, error);
+            if (read == Platform::FileRead::Missing)
+                continue;
+            if (read != Platform::FileRead::Read) {
+                // Left where it is, and tried again at the next start.
+                Platform::ReportFileProblem(Platform::FileProblem::Unreadable, from, error);
+                complete = false;
+                break;
+            }
+            if (!Platform::WriteFileAtomically(target, bytes.data(), bytes.size(), &error)) {
+                ReportFailedSave(target, error);
+                complete = false;
+                break;
+            }
+            OutputDebugPrintf("%s copied to %s\n", from.c_str(), target.c_str());
+            record += name + " from " + source + "\n";
+            copied.push_back(name);
+            break;
+        }
+    }
+    if (complete) {
+        std::string error;
+        if (!Platform::WriteFileAtomically(mark, record.data(), record.size(), &error))
+            OutputDebugPrintf("%s: %s\n", mark.c_str(), error.c_str());
+    }
+    return copied;
 }

@@ -12,6 +12,22 @@
 
 #include "platform/files.hpp"
 
+// Where the player file of the name lives: the name itself (the working
+// folder) or the name in the player folder that start-up chose
+// (GetPlayerFolder).
+std::string PlayerFilePath(const char* name);
+
+// At the first start with a player folder of its own (when it holds none of
+// the named files and has not been filled before), copies each named file
+// found in the first of the source folders that has it into the player
+// folder, so that a player's profile and highscores are not left behind.
+// A file that cannot be copied is told and stays where it is; the copy is
+// never tried again once it was made. Returns the files copied.
+std::vector<std::string> CopyOverPlayerFiles(const std::vector<std::string>& names,
+                                             const std::vector<std::string>& sourceFolders);
+// The file in the player folder that marks it as filled.
+constexpr const char* kPlayerFilesCopiedMark = ".player-files-copied";
+
 // Ending of the first copy kept of a damaged file; later copies add ".2",
 // ".3", ... (Platform::DamagedCopyName), so that no copy replaces another.
 constexpr const char* kDamagedCopySuffix = ".damaged";

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/profile/player_files.hpp"
+
 static_assert(std::endian::native == std::endian::little, "the player files are little-endian images of records");
 
 constexpr const char* kProfileFileName = "profile.dat";
@@ -92,14 +94,14 @@ bool ParseProfiles(const uint8_t* data, size_t size);
 // (fewer records than its header declares, bytes left over, more than
 // kMaxProfiles records) is copied aside (path + ".damaged") first, and the
 // player told.
-bool LoadProfiles(const std::string& path = kProfileFileName);
+bool LoadProfiles(const std::string& path = PlayerFilePath(kProfileFileName));
 // Writes the header and the records atomically: a failed or interrupted
 // write leaves the old file whole. What another process wrote since this
 // one read the file is merged first; a file found damaged then (fewer
 // records than its header declares, a record cut short) is copied aside,
 // told, and deletes no player. False when the file could not be written
 // (told to the player) or was found unreadable (left as it is).
-bool SaveProfiles(const std::string& path = kProfileFileName);
+bool SaveProfiles(const std::string& path = PlayerFilePath(kProfileFileName));
 // Frees every record and forgets the current one (it pointed into the
 // list); the header is left alone.
 void ClearProfiles();
@@ -111,8 +113,8 @@ bool ProfileListFull();
 // A new profile with the defaults, the name cut to 19 bytes, appended and
 // made current, and the list saved to the path; false with nothing changed
 // when the name exists or the list is full (ProfileListFull).
-bool AddProfile(const char* name, const std::string& path = kProfileFileName);
+bool AddProfile(const char* name, const std::string& path = PlayerFilePath(kProfileFileName));
 // Removes the named profile; its neighbour (the one before it, else the one
 // after it) becomes current, none when it was the only one; then the list is
 // saved to the path. Nothing happens for a name that is not in the list.
-void DeleteProfile(const char* name, const std::string& path = kProfileFileName);
+void DeleteProfile(const char* name, const std::string& path = PlayerFilePath(kProfileFileName));

@@ -179,12 +179,14 @@ void CBaseDialog::KeyChar(char c)
 
 void CBaseDialog::KeyDown(int key)
 {
+    keyPresses.Down(key, mWidgetManager != nullptr && mWidgetManager->mKeyRepeat);
     RouteKeyDown(objects, key);
     MarkDirty();
 }
 
 void CBaseDialog::KeyUp(int key)
 {
+    releaseOfPressHere = keyPresses.Up(key);
     RouteKeyUp(objects, key);
     MarkDirty();
 }

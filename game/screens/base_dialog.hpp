@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/widgets/dialog.hpp"
+#include "game/screens/key_presses.hpp"
 #include "game/ui/object.hpp"
 
 namespace Orvo {
@@ -80,6 +81,10 @@ public:
     bool CoveredByLaterDialog() const;
 
     ObjectList objects;
+    // The keys pressed while the dialog had them; set at each KeyUp: whether
+    // the released key's press began here.
+    KeyPresses keyPresses;
+    bool releaseOfPressHere = false;
     std::string pressedButton;
     DialogFade fade;
     int id;

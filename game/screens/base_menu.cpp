@@ -51,12 +51,14 @@ void CBaseMenu::KeyChar(char c)
 
 void CBaseMenu::KeyDown(int key)
 {
+    keyPresses.Down(key, mWidgetManager != nullptr && mWidgetManager->mKeyRepeat);
     RouteKeyDown(objects, key);
     MarkDirty();
 }
 
 void CBaseMenu::KeyUp(int key)
 {
+    releaseOfPressHere = keyPresses.Up(key);
     RouteKeyUp(objects, key);
     MarkDirty();
 }

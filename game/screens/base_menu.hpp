@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/widgets/widget.hpp"
+#include "game/screens/key_presses.hpp"
 #include "game/ui/object.hpp"
 
 namespace Orvo {
@@ -41,6 +42,11 @@ public:
 
     ObjectList objects;
     bool focusLost = false;
+    // The keys pressed on this screen; set at each KeyUp: whether the
+    // released key's press began here (a screen that goes on at a release
+    // goes on only then).
+    KeyPresses keyPresses;
+    bool releaseOfPressHere = false;
 
 protected:
     // The pointer to every object, with their mouse-leave checks.

@@ -66,6 +66,27 @@ const char* const kMapImages[] = {"DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MA
 
 MusicInterface* Music() { return gGameApp != nullptr ? gGameApp->musicInterface : nullptr; }
 
+// The pad's d-pad and A, B and X press the keys the player bound to run
+// (left, right, up, down), jump, slink and walk, in the bindings' order;
+// the rest keep their default keys.
+Platform::PadKeyTable PadKeysOfPlayer(const PlayerProfile* profile)
+{
+    using Platform::PadButton;
+    Platform::PadKeyTable table = Platform::DefaultPadKeys();
+    if (profile == nullptr)
+        return table;
+    constexpr PadButton kBound[kKeyBindingCount] = {PadButton::Left, PadButton::Right, PadButton::Up, PadButton::Down,
+                                                    PadButton::A,    PadButton::B,     PadButton::X};
+    for (int i = 0; i < kKeyBindingCount; ++i) {
+        const uint32_t vk = profile->keys[i];
+        if (vk == 0 || vk > 255)
+            continue;
+        // The cursor block (Page Up to Delete) are extended keys.
+        table[int(kBound[i])] = {uint8_t(vk), vk >= 0x21 && vk <= 0x2E};
+    }
+    return table;
+}
+
 }  // namespace
 
 GameApp::GameApp()
@@ -154,6 +175,13 @@ void GameApp::UpdateFrames()
     OrvoAppBase::UpdateFrames();
     // A save deferred while another program held its file's lock.
     RetryDeferredPlayerSaves();
+    if (windowSystem != nullptr) {
+        const Platform::PadKeyTable keys = PadKeysOfPlayer(gCurrentProfile);
+        if (keys != padKeys) {
+            padKeys = keys;
+            windowSystem->SetPadKeys(keys);
+        }
+    }
     testSwitches.AfterUpdate(*this);
 }
 
@@ -211,10 +239,15 @@ void GameApp::Init()
     }
 
     // Saves that a killed run left unfinished leave nothing behind.
-    for (const std::string file : {kProfileFileName, kHighscoreFileName}) {
+    for (const char* name : {kProfileFileName, kHighscoreFileName}) {
+        const std::string file = PlayerFilePath(name);
         Platform::RemoveStaleTemporaryFiles(file);
         Platform::RemoveStaleTemporaryFiles(file + kDamagedCopySuffix);
     }
+    // Player files kept in the data folder, or in the folder the game was
+    // started in, by a run before the player folder was the player's own
+    // come along to it once.
+    CopyOverPlayerFiles({kProfileFileName, kHighscoreFileName}, {executableFolder, startFolder});
     if (LoadProfiles()) {
         gOptionCustomCursor = gCurrentProfile->customCursor;
         gOptionFullScreen = gCurrentProfile->fullScreen;

@@ -13,6 +13,7 @@
 #include "framework/app/test_switches.hpp"
 #include "game/screens/app_services.hpp"
 #include "game/ui/object.hpp"
+#include "platform/game_pad.hpp"
 
 struct cImageCache;
 struct StoryDialogue;
@@ -67,6 +68,15 @@ public:
     // Tells the player of a problem in a message box under the game's name
     // (no "fatal error" words: the text says what happened and what follows).
     void TellPlayer(const std::string& text);
+
+    // The folder the program was started in, when it then entered its data
+    // folder elsewhere (empty: the same): player files left there by an
+    // earlier run are copied to a player folder of its own.
+    std::string startFolder;
+    // The keys the game controllers' buttons press now: those the current
+    // player bound (checked every update, so a binding changed in the
+    // options or another player moves the pad's buttons with it).
+    Platform::PadKeyTable padKeys = Platform::DefaultPadKeys();
 
     // What the layers below the screens use of this application; published
     // from before the constructor's body to after the destructor's.

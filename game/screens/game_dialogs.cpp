@@ -12,6 +12,7 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/object_factory.hpp"
 #include "game/ui/text.hpp"
+#include "platform/keys.hpp"
 
 namespace Orvo {
 
@@ -72,6 +73,14 @@ void CDialogGameMenu::OnButton(std::string name)
     } else {
         CBaseDialog::OnButton(name);
     }
+}
+
+void CDialogGameMenu::KeyUp(int key)
+{
+    CBaseDialog::KeyUp(key);
+    // The Escape that opened the box is let go here with nothing.
+    if ((key == Platform::Vk::Escape || key == Platform::Vk::BrowserBack) && releaseOfPressHere)
+        OnButton("btnContinue");
 }
 
 void CDialogGameMenu::OnCloseRequest(std::string name)

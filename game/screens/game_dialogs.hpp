@@ -24,6 +24,8 @@ public:
 
     void OnButton(std::string name) override;
     void OnCloseRequest(std::string name) override;
+    // Escape or the keyboard's back key, pressed here, is Continue.
+    void KeyUp(int key) override;
 
     int fromScreen;
 };

@@ -202,7 +202,10 @@ void CLevelUp::KeyDown(int key)
 
 void CLevelUp::KeyUp(int key)
 {
-    if ((key != kKeyEnter && key != kKeySpace) || fade.direction != 0)
+    // Only a press on the results goes on: a key held since the play (the
+    // one that confirmed its banners) is let go here with nothing.
+    releaseOfPressHere = keyPresses.Up(key);
+    if ((key != kKeyEnter && key != kKeySpace) || fade.direction != 0 || !releaseOfPressHere)
         return;
     sObject* scores = FindObjectByName("txtScoresVal", objects);
     // A tree without the score line still goes on.

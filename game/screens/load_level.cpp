@@ -111,7 +111,7 @@ void CLoadLevel::SetProgress(int percent)
 void CLoadLevel::KeyUp(int key)
 {
     CBaseMenu::KeyUp(key);
-    if ((key == kKeyEnter || key == kKeySpace) && state == LOAD_DONE)
+    if ((key == kKeyEnter || key == kKeySpace) && releaseOfPressHere && state == LOAD_DONE)
         Continue();
 }
 

@@ -41,7 +41,7 @@ void CLoadingMenuGame::Update()
 void CLoadingMenuGame::KeyUp(int key)
 {
     CBaseMenu::KeyUp(key);
-    if ((key == kKeyEnter || key == kKeySpace) && gLoadingDone.load() == 2)
+    if ((key == kKeyEnter || key == kKeySpace) && releaseOfPressHere && gLoadingDone.load() == 2)
         Continue();
 }
 

@@ -135,7 +135,7 @@ void CMainMenu::OnButton(std::string name)
 void CMainMenu::KeyUp(int key)
 {
     CBaseMenu::KeyUp(key);
-    if (key == kKeyEnter || key == kKeySpace)
+    if ((key == kKeyEnter || key == kKeySpace) && releaseOfPressHere)
         StartGame();
 }
 

@@ -483,7 +483,7 @@ void CMapMenu::MouseUp(int x, int y, int clickCount)
 void CMapMenu::KeyUp(int key)
 {
     CBaseMenu::KeyUp(key);
-    if (key == kKeyEnter || key == kKeySpace)
+    if ((key == kKeyEnter || key == kKeySpace) && releaseOfPressHere)
         OnButton("btnPlay");
 }
 

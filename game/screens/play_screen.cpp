@@ -48,6 +48,9 @@ namespace {
 constexpr const char* kHudFile = "DATA\\game_menu.ini";
 constexpr int kTickMs = 10;
 constexpr int kKeyEscape = 27;
+// Pressed by the window system too when the game controller in use is
+// pulled out.
+constexpr int kKeyPause = 0x13;
 constexpr int kGameMenuDialogId = 107;
 constexpr int kLevelUpDialogId = 108;
 constexpr int kPowerUpKinds[POWER_COUNT] = {BONUS_FREEZE, BONUS_SLEEP, BONUS_LAVA_BOOTS, BONUS_ICE_BOOTS};
@@ -888,7 +891,24 @@ void cGame::Draw(Graphics* g)
     CBaseMenu::Draw(g);
     if (flyingPickups != nullptr)
         flyingPickups->Draw(*g);
+    if (focusLost)
+        DrawFocusLostPause(g);
     gCurrentGraphics = previous;
+}
+
+// The window lost the focus and the play stands: the picture is dimmed and
+// says so, where it would otherwise look frozen.
+void cGame::DrawFocusLostPause(Graphics* g)
+{
+    g->SetColor(Color(0, 0, 0, 128));
+    g->FillRect(0, 0, mWidth, mHeight);
+    Font* font = FontByResourceName("FONT_STAGE", FontByResourceName("FONT_GENERAL", nullptr));
+    if (font == nullptr)
+        return;
+    const std::string text = GetDtmText("TXT_PAUSE");
+    g->SetFont(font);
+    g->SetColor(Color(255, 255, 255, 255));
+    g->DrawString(text, (mWidth - font->TextWidth(text)) / 2, mHeight / 2);
 }
 
 // --- input ------------------------------------------------------------------
@@ -913,10 +933,13 @@ void cGame::KeyDown(int key)
     } else if (binding >= 4) {
         SetHeroControl(kKeySlots[binding], true, playTimeMs);
         ForwardInputToHero(pointerX, pointerY, 0);
-    } else if (key == kKeyEscape) {
+    } else if (key == kKeyEscape || key == kKeyPause) {
         OpenGameMenu();
     }
-    PressFresh();
+    // "Press a key": a modifier (Alt of Alt+Enter) or a held key's repeat
+    // is none.
+    if (!IsModifierKey(key) && (mWidgetManager == nullptr || !mWidgetManager->mKeyRepeat))
+        PressFresh();
 }
 
 void cGame::KeyUp(int key)

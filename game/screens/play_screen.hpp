@@ -239,6 +239,7 @@ public:
 
 private:
     void ShowBanners(int event);
+    void DrawFocusLostPause(Graphics* g);
     void StartPowerUp(int slot, int duration);
     void PressFresh();
     PlayerProfile mTemporaryProfile;

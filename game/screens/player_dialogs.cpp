@@ -138,7 +138,7 @@ bool CDialogName::TryCreatePlayer()
 
 void CDialogName::KeyUp(int key)
 {
-    if (key == kKeyEnter)
+    if (key == kKeyEnter && keyPresses.Began(key))
         TryCreatePlayer();
     CBaseDialog::KeyUp(key);
 }

@@ -158,7 +158,8 @@ void CDialogKeyChange::SetKey(int code)
 
 void CDialogKeyChange::KeyUp(int key)
 {
-    if (key != kKeyEscape)
+    // The key that opened the dialog, let go here, is not the one asked for.
+    if (key != kKeyEscape && keyPresses.Began(key))
         SetKey(key);
     CBaseDialog::KeyUp(key);
 }

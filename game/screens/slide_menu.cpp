@@ -167,7 +167,7 @@ void CFinalMenu::Draw(Graphics* g)
 void CFinalMenu::KeyUp(int key)
 {
     CBaseMenu::KeyUp(key);
-    if (gStoryCharacters != nullptr)
+    if (gStoryCharacters != nullptr && releaseOfPressHere && !IsModifierKey(key))
         NextStoryLine(*gStoryCharacters);
 }
 

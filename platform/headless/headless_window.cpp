@@ -8,8 +8,17 @@
 
 namespace Platform {
 
+namespace {
+constexpr uint8_t kVkPause = 0x13;
+}  // namespace
+
 HeadlessWindowSystem::HeadlessWindowSystem()
-    : mKeys([this](MessageKind kind, uint64_t wparam, int64_t lparam) { Emit(kind, wparam, lparam); })
+    : mKeys([this](MessageKind kind, uint64_t wparam, int64_t lparam) { Emit(kind, wparam, lparam); }),
+      mPads(mKeys, [this] {
+          // The pad in use went: the Pause key, as the SDL window system.
+          mKeys.KeyDown(kVkPause, false, false);
+          mKeys.KeyUp(kVkPause, false);
+      })
 {
     mDesktop.width = 1920;
     mDesktop.height = 1080;

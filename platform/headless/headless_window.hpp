@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/game_pad.hpp"
 #include "platform/keys.hpp"
 #include "platform/message_queue.hpp"
 #include "platform/window.hpp"
@@ -84,6 +85,20 @@ public:
     // Down, the text it types (may be empty), up.
     void InjectKeyPress(uint8_t vk, std::string_view text = {});
 
+    // A game controller's input, pad by the number the test gives it,
+    // translated as an SDL pad's is (see PadInput): a button, the left
+    // stick on one axis (-32768..32767), the pad pulled out.
+    void InjectPadButton(int pad, PadButton button, bool down)
+    {
+        if (down)
+            mPads.ButtonDown(pad, button);
+        else
+            mPads.ButtonUp(pad, button);
+    }
+    void InjectPadStick(int pad, bool vertical, int value) { mPads.Stick(pad, vertical, value); }
+    void InjectPadPull(int pad) { mPads.Removed(pad); }
+    void SetPadKeys(const PadKeyTable& table) override { mPads.SetKeys(table); }
+
     // Mouse input in client coordinates. button: 1 left, 2 right, 3 middle.
     // A move that brings the pointer into the window asks for the cursor
     // shape first (a SetCursor message).
@@ -92,6 +107,8 @@ public:
     void InjectWheel(int notches, int x, int y);
     // Where the pointer is, without a message (it may lie outside).
     void SetPointer(int x, int y, bool insideWindow);
+    int PointerX() const { return mPointerX; }
+    int PointerY() const { return mPointerY; }
 
     // Window events as a desktop would cause them.
     void InjectActivate(bool active);
@@ -137,6 +154,7 @@ private:
 
     MessageQueue mQueue;
     KeyTranslator mKeys;
+    PadInput mPads;
     DesktopInfo mDesktop;
     WindowHandle mWindow = 0;
     WindowHandle mNextHandle = 0x100;

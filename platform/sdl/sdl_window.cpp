@@ -19,6 +19,28 @@ namespace Platform {
 
 namespace {
 
+constexpr uint8_t kVkPause = 0x13;
+
+// The SDL button's place among the pad buttons the game uses; Count for the
+// others (shoulders, sticks' presses, guide).
+PadButton PadButtonFromSdl(uint8_t button)
+{
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::Right;
+    default: return PadButton::Count;
+    }
+}
+
+
 uint32_t SdlFormatOf(const PixelFormat& f)
 {
     if (f == PixelFormat::Rgb565()) return SDL_PIXELFORMAT_RGB565;
@@ -84,7 +106,12 @@ RendererAbilities RendererAbilitiesOf(SDL_Renderer* renderer)
 
 SdlWindowSystem::SdlWindowSystem()
     : mSdlThread(std::this_thread::get_id()),
-      mKeys([this](MessageKind kind, uint64_t wparam, int64_t lparam) { Emit(kind, wparam, lparam); })
+      mKeys([this](MessageKind kind, uint64_t wparam, int64_t lparam) { Emit(kind, wparam, lparam); }),
+      mPads(mKeys, [this] {
+          // The pad in use went: the Pause key stops a game in play.
+          mKeys.KeyDown(kVkPause, false, false);
+          mKeys.KeyUp(kVkPause, false);
+      })
 {
     // Closing the window is a message to the program, never an SDL quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -107,6 +134,11 @@ SdlWindowSystem::SdlWindowSystem()
         return;
     }
     mBlankingAllowed = SDL_IsScreenSaverEnabled() == SDL_TRUE;
+    // Pads already plugged in arrive as added events, like later ones.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        mPadsStarted = true;
+    else
+        DebugOutput(std::string("SDL game controllers could not start: ") + SDL_GetError() + "\n");
 }
 
 bool SdlWindowSystem::ShownToUser() const
@@ -124,6 +156,10 @@ SdlWindowSystem::~SdlWindowSystem()
         SDL_FreeCursor(cursor);
     for (auto& [shape, cursor] : mSystemCursors)
         SDL_FreeCursor(cursor);
+    for (auto& [id, controller] : mControllers)
+        SDL_GameControllerClose(controller);
+    if (mPadsStarted)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -412,6 +448,41 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
     }
     case SDL_TEXTINPUT:
         mKeys.Text(e.text.text);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            if (!mControllers.emplace(id, pad).second)
+                SDL_GameControllerClose(pad);  // opened already: SDL counts the opens
+            else
+                DebugOutput(std::string("game controller: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?") + "\n");
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+        auto it = mControllers.find(e.cdevice.which);
+        if (it != mControllers.end()) {
+            SDL_GameControllerClose(it->second);
+            mControllers.erase(it);
+            mPads.Removed(e.cdevice.which);
+        }
+        break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const PadButton button = PadButtonFromSdl(e.cbutton.button);
+        if (button == PadButton::Count || mControllers.count(e.cbutton.which) == 0)
+            break;
+        if (e.type == SDL_CONTROLLERBUTTONDOWN)
+            mPads.ButtonDown(e.cbutton.which, button);
+        else
+            mPads.ButtonUp(e.cbutton.which, button);
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+        if (mControllers.count(e.caxis.which) == 0)
+            break;
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+            mPads.Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value);
         break;
     case SDL_MOUSEMOTION: {
         int x, y;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/frame_output.hpp"
+#include "platform/game_pad.hpp"
 #include "platform/keys.hpp"
 #include "platform/message_queue.hpp"
 #include "platform/window.hpp"
@@ -29,6 +30,7 @@ struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_Cursor;
 union SDL_Event;
+struct _SDL_GameController;
 
 namespace Platform {
 
@@ -99,6 +101,16 @@ public:
     // the events it pumps (tests push events through SDL's own queue).
     void HandleEvent(const SDL_Event& event);
 
+    // The game controllers: SDL's game-controller layer opens each pad
+    // plugged in (at the start or later) and its buttons and left stick
+    // press the keys of the table (DefaultPadKeys until set). When the pad
+    // last used is pulled out, its keys are let go and the Pause key is
+    // pressed, so that a game in play stops.
+    void SetPadKeys(const PadKeyTable& table) override { mPads.SetKeys(table); }
+    const PadKeyTable& PadKeys() const { return mPads.Keys(); }
+    // The pads open now.
+    int PadCount() const { return int(mControllers.size()); }
+
 private:
     struct StreamingTexture {
         SDL_Texture* texture = nullptr;
@@ -144,6 +156,10 @@ private:
     std::thread::id mSdlThread;
     MessageQueue mQueue;
     KeyTranslator mKeys;
+    PadInput mPads;
+    bool mPadsStarted = false;
+    // The open pads by their joystick instance id.
+    std::map<int32_t, ::_SDL_GameController*> mControllers;
 
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;

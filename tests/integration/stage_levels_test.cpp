@@ -1,5 +1,5 @@
-// The generated stage: its levels together with the decor's test scene hold
-// every kind of level object a map places (those spawned at run time and the
+// The first stage and the coast: their levels hold every kind of level
+// object a map places (those spawned at run time and the
 // world map's own aside), lights, and every kind of rider, swimmer and ground
 // warrior; each level holds a hero and an exit gate, and the coast's pond
 // and the harbour's sea lie in the level's water.
@@ -92,9 +92,6 @@ TEST(StageLevels, TogetherTheyHoldEveryKindOfLevelObject)
         all.swimmers.insert(kinds.swimmers.begin(), kinds.swimmers.end());
         all.warriors.insert(kinds.warriors.begin(), kinds.warriors.end());
     }
-    // The waterfall and the lone bubble stand only in the decor's scene.
-    const LevelKinds decor = KindsOf("decor_test.map");
-    all.types.insert(decor.types.begin(), decor.types.end());
     // Every type the factory makes from a map, and lights; but for the
     // bullets, thrown stones and dropped coins the objects make while the
     // level runs, and the world map's points and token.

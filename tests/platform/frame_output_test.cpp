@@ -143,19 +143,6 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
              ASSERT_EQ(f.Blt(&to, &p, nullptr, 0), 0);
          },
          10 + 6, 2 + 6, true},
-        // A stretch into the picture held takes only the named part: only
-        // where that part shows is drawn.
-        {"a part of a stretched picture taken again", 60, 34, PixelFormat::Xrgb8888(), 60, 34,
-         PixelFormat::Xrgb8888(), true,
-         [](Surface& f, Surface& p) {
-             const SurfaceRect part{3, 3, 4, 4};
-             Fill(p, part, 0xFFFFFFFF);
-             ChangedRegion parts;
-             parts.Add(part);
-             uint64_t serial = f.Deferred()->serial;
-             ASSERT_EQ(f.StretchParts({10, 2, 50, 32}, p, {0, 0, 20, 15}, parts, serial), 0);
-         },
-         10 + 6, 2 + 6},
         // A lent picture (the frame's source read where it lies) with one
         // part named as changed: only where that part shows is drawn.
         {"a part of a lent picture named as changed", 60, 34, PixelFormat::Xrgb8888(), 60, 34,

@@ -459,83 +459,6 @@ TEST(PrimarySurface, AFrameShownInItsPlaceSendsItsChangedPartsAndLeavesTheScreen
     EXPECT_EQ(presenter->sent.size(), 3u);
 }
 
-// A stretch into a picture the screen holds takes only the parts the caller
-// names, so long as the caller names the picture by its number and its
-// placement is the same; it marks where those parts show, takes back what
-// was drawn over the picture, and the window keeps only the parts taken.
-// Any other stretch takes all of the source.
-TEST(PrimarySurface, AStretchIntoThePictureItHoldsTakesOnlyTheNamedParts)
-{
-    const SurfaceRect to{4, 0, 36, 16}, source{0, 0, 8, 4};  // 4x as large
-    struct Case {
-        const char* what;
-        bool sameNumber;
-        SurfaceRect place;
-        bool onlyParts;
-    };
-    const Case cases[] = {
-        {"the picture held", true, to, true},
-        {"no number", false, to, false},
-        {"another placement", true, {0, 0, 32, 16}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto presenter = std::make_shared<RegionPresenter>();
-        PrimarySurface screen(40, 16, PixelFormat::Xrgb8888(), false, presenter);
-        Surface frame(8, 4, PixelFormat::Xrgb8888());
-        ASSERT_EQ(frame.ColorFill(nullptr, 0x112233), 0);
-        uint64_t serial = 0;
-        ASSERT_EQ(screen.StretchParts(to, frame, source, ChangedRegion{}, serial), 0);
-        ASSERT_NE(serial, 0u);
-        // Drawn over the picture (a cursor): own pixels shown there.
-        const SurfaceRect cursor{20, 12, 22, 14};
-        ASSERT_EQ(screen.ColorFill(&cursor, 0xFFFFFF), 0);
-        ASSERT_NE(screen.Deferred(), nullptr);
-        ASSERT_EQ(screen.Deferred()->current.size(), 1u);
-
-        // Two changes, only the first named.
-        const SurfaceRect named{1, 1, 3, 2}, unnamed{6, 3, 7, 4};
-        ASSERT_EQ(frame.ColorFill(&named, 0xFF0000), 0);
-        ASSERT_EQ(frame.ColorFill(&unnamed, 0x00FF00), 0);
-        ChangedRegion parts;
-        parts.Add(named);
-        if (!c.sameNumber)
-            serial = 0;
-        const size_t sentBefore = presenter->sent.size();
-        ASSERT_EQ(screen.StretchParts(c.place, frame, source, parts, serial), 0);
-        ASSERT_EQ(presenter->sent.size(), sentBefore + 1);
-        EXPECT_NE(serial, 0u);
-        ASSERT_NE(screen.Deferred(), nullptr);
-        EXPECT_EQ(screen.Deferred()->serial, serial);
-        EXPECT_TRUE(screen.Deferred()->current.empty());
-        const int x0 = c.place.left;
-        EXPECT_EQ(screen.PixelAt(x0 + 4 * 1, 4 * 1), 0xFF0000u);
-        EXPECT_EQ(screen.PixelAt(x0 + 4 * 6, 4 * 3), c.onlyParts ? 0x112233u : 0x00FF00u);
-        EXPECT_EQ(screen.PixelAt(20, 12), 0x112233u) << "the cursor's place shows the picture";
-        const ChangedRegion& sent = presenter->sent.back();
-        if (c.onlyParts) {
-            // The named part's place and the cursor's, which shows the
-            // picture again.
-            EXPECT_EQ(sent.Area(), 8 * 4 + 2 * 2);
-            EXPECT_TRUE(RegionCovers(sent, x0 + 4, 4));
-            EXPECT_TRUE(RegionCovers(sent, 20, 12));
-            EXPECT_FALSE(RegionCovers(sent, x0 + 24, 12));
-        } else {
-            EXPECT_TRUE(RegionCovers(sent, x0 + 24, 12));
-        }
-        // The window keeps what the screen shows.
-        std::vector<uint32_t> kept;
-        presenter->kept.ToArgb(kept);
-        EXPECT_EQ(kept, SurfaceToArgb(screen));
-    }
-}
-
-// A stretch of a lent frame reads the frame where it lies (rows of any
-// pitch, the 16-bit frame's padded to four bytes): the screen shows what a
-// stretch done at once shows, the window takes only the parts named as
-// changed (and where something drawn over the picture shows it again),
-// a held picture stays when the frame moves on, and a stretch that cannot
-// be kept is done at once.
 TEST(PrimarySurface, AStretchOfALentFrameShowsItAndTheWindowTakesOnlyTheNamedParts)
 {
     for (const PixelFormat format : {PixelFormat::Xrgb8888(), PixelFormat::Rgb565()}) {
@@ -682,8 +605,9 @@ TEST(PrimarySurface, AFlipOfALentFrameSendsOnlyItsChangesAndTheCursorsOldAndNewP
         std::vector<uint32_t> kept;
         presenter->kept.ToArgb(kept);
         EXPECT_EQ(kept, SurfaceToArgb(screen)) << "the window's copy kept from the parts sent is the screen";
-        if (!IsEmpty(s.far))
+        if (!IsEmpty(s.far)) {
             EXPECT_FALSE(RegionCovers(presenter->sent.back(), s.far.left, s.far.top));
+        }
     }
     // With nothing moving, only the cursor drawn again goes.
     EXPECT_TRUE(SameBounds(presenter->sent.back().Bounds(), steps[std::size(steps) - 1].cursor));

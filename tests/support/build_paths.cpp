@@ -12,5 +12,6 @@ const char* ModValProgram() { return ORVO_BUILD_MODVAL_PROGRAM; }
 const char* ModValSource() { return ORVO_BUILD_MODVAL_SOURCE; }
 const char* RunScript() { return ORVO_BUILD_RUN_SCRIPT; }
 const char* HelpPrograms() { return ORVO_BUILD_HELP_PROGRAMS; }
+const char* TestSources() { return ORVO_BUILD_TEST_SOURCES; }
 
 }  // namespace TestSupport

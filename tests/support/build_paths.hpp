@@ -22,5 +22,7 @@ const char* ModValSource();
 const char* RunScript();
 // Every program the build makes, as "name=path" pairs split by '|'.
 const char* HelpPrograms();
+// The tests' source folder ("<source>/tests"), for fixture files kept there.
+const char* TestSources();
 
 }  // namespace TestSupport

@@ -3,12 +3,14 @@
 // the levels folder when one is given.
 //   datagen <output folder> [<levels folder>]
 //   datagen --export-levels <folder>
+//   datagen --convert-level <map.tmx> <out.map>
 //   datagen --help
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "platform/atomic_file.hpp"
+#include "game/world/collision_grid.hpp"
 #include "platform/files.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/sample_data.hpp"
@@ -19,10 +21,13 @@ namespace {
 constexpr const char* kUsage =
     "usage: datagen <output folder> [<levels folder>]\n"
     "       datagen --export-levels <folder>\n"
+    "       datagen --convert-level <map.tmx> <out.map>\n"
     "Writes the sample data set; the world map's levels come from the editor maps\n"
     "(<name>.tmx) of the levels folder when one is given, else from the generator's\n"
     "own code. --export-levels writes the generator's own world-map levels as\n"
-    "editor maps into the folder, with the editor's object types (objecttypes.xml).\n";
+    "editor maps into the folder, with the editor's object types (objecttypes.xml).\n"
+    "--convert-level converts one editor map into a level (<out.map> and its .wrf)\n"
+    "as the data build does.\n";
 
 bool IsSwitch(std::string_view argument) { return argument.empty() || argument[0] == '-'; }
 
@@ -51,6 +56,32 @@ int Export(const std::string& folder)
     return 0;
 }
 
+int Convert(const std::string& source, const std::string& target)
+{
+    MapWriter::TmxLevel level;
+    std::string error;
+    if (!MapWriter::ReadTmx(source, &level, &error)) {
+        fprintf(stderr, "datagen: %s\n", error.c_str());
+        return 1;
+    }
+    DataGen::GeneratorContext ctx;
+    DataGen::AddLevelWithGround(ctx, "level", std::move(level.map), level.look);
+    const auto wrf = MakeCollisionFilePath(target);
+    if (!wrf) {
+        fprintf(stderr, "datagen: the level's path must end in .map: %s\n", target.c_str());
+        return 2;
+    }
+    const auto& files = ctx.files.Files();
+    const auto& map = files.at("level.map");
+    const auto& segments = files.at("level.wrf");
+    if (!Platform::WriteFileAtomically(target, map.data(), map.size(), &error) ||
+        !Platform::WriteFileAtomically(*wrf, segments.data(), segments.size(), &error)) {
+        fprintf(stderr, "datagen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -62,6 +93,8 @@ int main(int argc, char** argv)
     }
     if (argument == "--export-levels" && argc == 3 && !IsSwitch(argv[2]))
         return Export(argv[2]);
+    if (argument == "--convert-level" && argc == 4 && !IsSwitch(argv[2]) && !IsSwitch(argv[3]))
+        return Convert(argv[2], argv[3]);
     // Anything that looks like a switch is refused rather than taken as
     // a folder.
     if (argc < 2 || argc > 3 || IsSwitch(argument) || (argc == 3 && IsSwitch(argv[2]))) {

@@ -90,6 +90,7 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
     name->OnButton("btnOk");  // an empty name creates nobody
     EXPECT_FALSE(name->Closing());
     Type(name, "Mia");
+    name->KeyDown(13);
     name->KeyUp(13);
     ASSERT_EQ(gProfiles.size(), 1u);
     EXPECT_STREQ(gCurrentProfile->name, "Mia");
@@ -210,6 +211,7 @@ TEST_F(DialogsTest, DialogsWhoseTreesLackTheirObjectsLoseOnlyThoseFeatures)
     auto* name = Open(new CDialogName("dlgDublicate", 103, nullptr));
     EXPECT_EQ(name->editName, nullptr);
     Type(name, "Mia");
+    name->KeyDown(13);
     name->KeyUp(13);
     PlayerProfile* created = nullptr;
     EXPECT_FALSE(FindProfile("Mia", created));
@@ -229,6 +231,7 @@ TEST_F(DialogsTest, DialogsWhoseTreesLackTheirObjectsLoseOnlyThoseFeatures)
     controls->SetKeyBinding(65, 3);
     controls->SetKeyBinding(65, 9);  // no such binding
     auto* change = Open(new CDialogKeyChange("dlgCredits", 115, 2, 38, controls));
+    change->KeyDown(112);
     change->KeyUp(112);
     EXPECT_EQ(change->keyCode, 112);
     auto* scores = Open(new CDialogHighscore("dlgGame", 102, 0));
@@ -258,6 +261,7 @@ TEST_F(DialogsTest, ChoosingAndDeletingPlayersThroughTheList)
     EXPECT_EQ(player->listPlayers->items.size(), 2u);  // refilled all the same
 
     player->OnButton("btnDelete");
+    app.GetDialog(104)->KeyDown(0);
     app.GetDialog(104)->KeyUp(0);
     dynamic_cast<CDialogDelete*>(app.GetDialog(104))->OnButton("btnYes");
     app.Tick(kFadeOut);
@@ -387,7 +391,9 @@ TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
     auto* shown = change->FindObjectAs<sText>("txtKey");
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text, GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(32) + " > ");
+    change->KeyDown(112);
     change->KeyUp(112);
+    change->KeyDown(27);
     change->KeyUp(27);  // Escape cannot be bound
     EXPECT_EQ(change->keyCode, 112);
     EXPECT_EQ(shown->text, GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(112) + " > ");
@@ -401,6 +407,7 @@ TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
     // Another capture left by "btnNo" changes nothing.
     controls->OnButton("btnLeft");
     change = dynamic_cast<CDialogKeyChange*>(app.GetDialog(115));
+    change->KeyDown(65);
     change->KeyUp(65);
     change->OnButton("btnNo");
     EXPECT_EQ(gCurrentProfile->keys[0], 37u);

@@ -88,8 +88,14 @@ TEST_P(GameEnd, IsANormalEndThatKeepsThePlayersFile)
         run = TestSupport::RunProgram(GameCommand(folder, "ORVO_VIDEO=headless", switches));
     } else {
         // The SDL window system (offscreen in the tests) turns the signals
-        // into the end of the session once it is up.
-        FILE* pipe = popen(("echo $$; " + GameCommand(folder, "ORVO_VIDEO=sdl", "--quit-after=1000000")).c_str(), "r");
+        // into the end of the session once it is up. The video driver
+        // libraries SDL loads leave allocations of their own at exit, which
+        // the leak check of the sanitizer build cannot tell from the game's:
+        // these runs check everything else (the headless runs above keep
+        // the leak check).
+        const std::string environment =
+            "ORVO_VIDEO=sdl ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"";
+        FILE* pipe = popen(("echo $$; " + GameCommand(folder, environment, "--quit-after=1000000")).c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char pidLine[64] = {};
         ASSERT_NE(std::fgets(pidLine, sizeof pidLine, pipe), nullptr);

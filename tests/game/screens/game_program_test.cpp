@@ -246,6 +246,73 @@ TEST(GameProgram, AHeldRightArrowRunsTheHeroUntilEscapeOpensTheGameMenu)
     EXPECT_EQ(ChangedPixels(*menu, *paused, 555, 80, 800, 530), 0);
 }
 
+// The same with a game controller: the d-pad held right runs the hero, the
+// stick runs him back, and pulling out the pad opens the game menu, which
+// stops the play.
+TEST(GameProgram, APadRunsTheHeroAndPullingItOutOpensTheGameMenu)
+{
+    ScreensTest::DataFolder folder;
+    PrepareTestMapRun(folder, "0 wait-loading\n"
+                              "100 click 400 482\n"
+                              "800 pad-down 0 9\n"
+                              "900 pad-up 0 9\n"
+                              "950 pad-stick 0 0 -32768\n"
+                              "1000 pad-stick 0 0 0\n"
+                              "1100 pad-down 0 1\n"
+                              "1120 pad-pull 0\n");
+    const TestSupport::RunResult run =
+        RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=799:before.png"
+                        " --screenshot-at=899:after.png --screenshot-at=999:back.png --screenshot-at=1119:held.png"
+                        " --screenshot-at=1180:menu.png --screenshot-at=1230:paused.png --quit-after=1240");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto before = Shot(folder, "before.png");
+    auto after = Shot(folder, "after.png");
+    auto back = Shot(folder, "back.png");
+    auto held = Shot(folder, "held.png");
+    auto menu = Shot(folder, "menu.png");
+    auto paused = Shot(folder, "paused.png");
+    if (!before || !after || !back || !held || !menu || !paused)
+        return;
+    const int beforeLeft = CoinRowMiddle(*before), afterLeft = CoinRowMiddle(*after);
+    ASSERT_GT(beforeLeft, 0);
+    ASSERT_GE(afterLeft, 0) << "the coins are still in view";
+    EXPECT_GT(beforeLeft - afterLeft, 150) << "the hero ran right for a second";
+    EXPECT_GT(CoinRowMiddle(*back), afterLeft + 50) << "the stick ran him back left";
+    EXPECT_GT(ChangedPixels(*held, *menu, 260, 140, 540, 240), 1000) << "the menu shows";
+    EXPECT_EQ(ChangedPixels(*menu, *paused, 0, 80, 245, 540), 0) << "the play stands behind it";
+}
+
+// The pad's buttons press the keys the player bound: with "right" bound to
+// D, the right arrow no longer runs the hero, the d-pad's right still does.
+TEST(GameProgram, APadFollowsThePlayersBindings)
+{
+    ScreensTest::DataFolder folder;
+    PrepareTestMapRun(folder, "0 wait-loading\n"
+                              "100 click 400 482\n"
+                              "800 keydown 39\n"
+                              "900 keyup 39\n"
+                              "1000 pad-down 0 9\n"
+                              "1100 pad-up 0 9\n");
+    ASSERT_TRUE(LoadProfiles());
+    gCurrentProfile->keys[1] = 'D';
+    ASSERT_TRUE(SaveProfiles());
+    ScreensTest::DataFolder::ForgetProfiles();
+    const TestSupport::RunResult run =
+        RunGame(folder, "--virtual-clock --input-script=script.txt --screenshot-at=799:before.png"
+                        " --screenshot-at=999:arrow.png --screenshot-at=1099:pad.png --quit-after=1110");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto before = Shot(folder, "before.png");
+    auto arrow = Shot(folder, "arrow.png");
+    auto pad = Shot(folder, "pad.png");
+    if (!before || !arrow || !pad)
+        return;
+    const int beforeLeft = CoinRowMiddle(*before), arrowLeft = CoinRowMiddle(*arrow), padLeft = CoinRowMiddle(*pad);
+    ASSERT_GT(beforeLeft, 0);
+    EXPECT_NEAR(arrowLeft, beforeLeft, 2) << "the arrow is no binding now";
+    ASSERT_GE(padLeft, 0) << "the coins are still in view";
+    EXPECT_GT(arrowLeft - padLeft, 150) << "the d-pad pressed D";
+}
+
 }  // namespace
 
 namespace {

@@ -56,6 +56,7 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     app.loadingBarValue = 0.65f;
     app.Tick(40);
     EXPECT_FLOAT_EQ(loading->loadingBar->GetValue(), 0.65f);
+    loading->KeyDown(13);
     loading->KeyUp(13);
     EXPECT_EQ(RequestedTo(), -1);
 
@@ -64,6 +65,7 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     EXPECT_EQ(gLoadingDone.load(), 2);
     EXPECT_TRUE(loading->continueButton->visible);
     EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
+    loading->KeyDown(32);
     loading->KeyUp(32);
     EXPECT_EQ(RequestedTo(), SCREEN_MAIN_MENU);
     EXPECT_EQ(app.fade->from, SCREEN_LOADING);
@@ -94,6 +96,7 @@ TEST_F(LevelFlowTest, TheMainMenuGreetsThePlayerAndStartsANewProfileWithTheStory
     EXPECT_EQ(gPendingTipName, "tu_jump");
     EXPECT_EQ(gCurrentProfile->newGame, 0);
     app.fade->state = FADE_IDLE;
+    menu->KeyDown(13);
     menu->KeyUp(13);
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
     app.fade->state = FADE_IDLE;

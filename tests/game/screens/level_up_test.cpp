@@ -186,12 +186,15 @@ TEST_F(LevelUpTest, EnterGoesOnOnlyOnceTheDialogHasFadedIn)
 {
     CLevelUp* dialog = Show(false);
     dialog->Update();
+    dialog->KeyDown(13);
     dialog->KeyUp(13);
     EXPECT_TRUE(dialog->pressedButton.empty());
     for (int i = 0; i < 60; ++i)
         dialog->Update();
+    dialog->KeyDown(65);
     dialog->KeyUp(65);
     EXPECT_TRUE(dialog->pressedButton.empty());
+    dialog->KeyDown(32);
     dialog->KeyUp(32);
     EXPECT_EQ(dialog->pressedButton, "btnNextLevel");
 }

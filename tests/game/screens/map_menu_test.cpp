@@ -283,6 +283,7 @@ TEST_F(MapMenuTest, PlayWaitsForTheTokenToLeave)
     EXPECT_EQ(token->mode, MAP_HERO_WALKING);
     EXPECT_EQ(token->arrived, 1);
     EXPECT_NEAR(token->x, Point(1)->x, 1.0f);
+    map->KeyDown(13);
     map->KeyUp(13);
     EXPECT_EQ(token->mode, MAP_HERO_LEAVING);
     // Gone after 150 steps, started after 2000 ms.
@@ -562,6 +563,7 @@ TEST_F(MapMenuOwnMapTest, AMapWithoutPointsOrWithoutTheirFolderIsShownButNothing
         EXPECT_EQ(map->selectedPoint, nullptr);
         EXPECT_EQ(map->Token(), nullptr);
         map->OnButton("btnPlay");
+        map->KeyDown(13);
         map->KeyUp(13);
         for (int i = 0; i < 300; ++i)
             map->Update();

@@ -155,6 +155,7 @@ protected:
             game->Update();
         game->KeyDown(13);
         game->Update();
+        game->KeyDown(13);
         game->KeyUp(13);
     }
     void Press(int key)
@@ -366,6 +367,7 @@ TEST_F(PlayScreenTest, TheLifeLostBannersWaitForAFreshPress)
     game->KeyDown(32);  // a repeat of the held key
     game->Update();
     EXPECT_EQ(game->endState, END_LIFE_LOST);
+    game->KeyDown(32);
     game->KeyUp(32);
     game->Update();
     EXPECT_EQ(game->endState, END_LIFE_LOST);
@@ -409,6 +411,7 @@ TEST_F(PlayScreenTest, AWonLevelCommitsItsResultsOnce)
     game->KeyDown(13);
     game->Update();
     EXPECT_EQ(game->resultsCommitted, 0) << "a press before the lines are in does not confirm";
+    game->KeyDown(13);
     game->KeyUp(13);
     Confirm();
     EXPECT_EQ(game->resultsCommitted, 1);
@@ -1127,6 +1130,7 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     app.fade->state = FADE_DARKENING;
     loading->Update();
     EXPECT_EQ(loading->state, LOAD_WAITING) << "nothing is built while the fade runs";
+    loading->KeyDown(13);
     loading->KeyUp(13);
     app.fade->state = FADE_IDLE;
     loading->Update();
@@ -1140,6 +1144,7 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     EXPECT_GE(loading->directFrames, 2) << "the progress is drawn while the level loads";
     EXPECT_TRUE(loading->continueButton->visible);
     EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
+    loading->KeyDown(13);
     loading->KeyUp(13);
     EXPECT_EQ(RequestedTo(), SCREEN_PLAY);
     EXPECT_EQ(app.fade->from, SCREEN_LOAD_LEVEL);

@@ -83,6 +83,7 @@ protected:
             auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
             return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
         }));
+        app.screens[SCREEN_LOAD_LEVEL]->KeyDown(13);
         app.screens[SCREEN_LOAD_LEVEL]->KeyUp(13);
         ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_LOAD_LEVEL].get() == nullptr && GetFadeState() == FADE_IDLE; }));
         auto* game = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
@@ -108,8 +109,10 @@ protected:
             8000))
             << file;
         ASSERT_TRUE(TickUntil([&] {
-            if (auto* results = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsDialogId)))
+            if (auto* results = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsDialogId))) {
+                results->KeyDown(13);
                 results->KeyUp(13);
+            }
             return app.screens[next].get() != nullptr && GetFadeState() == FADE_IDLE;
         }))
             << file;
@@ -324,6 +327,7 @@ TEST_F(StoryScreensTest, KeysAndClicksAdvanceTheEpilogueAndSkipLeadsToTheWinScre
     for (int i = 0; i < 60; ++i)
         final->Update();
     ASSERT_EQ(gStoryCharacters->state, STORY_LINE_SHOWN);
+    final->KeyDown(65);
     final->KeyUp(65);
     EXPECT_EQ(gStoryCharacters->state, STORY_CHANGE);
     EXPECT_EQ(gStoryCharacters->currentLine, 1u);

@@ -38,7 +38,9 @@ TEST(DatagenCommandLine, HelpPrintsTheUsageAndWritesNothing)
 TEST(DatagenCommandLine, UnknownSwitchesAndWrongCountsAreRefused)
 {
     // A second folder is the levels folder: one that is not there is refused.
-    for (const char* arguments : {"--out", "-x", "", "one two", "one two three", "--export-levels"}) {
+    // A level to convert that is not there writes nothing either.
+    for (const char* arguments :
+         {"--out", "-x", "", "one two", "one two three", "--export-levels", "--convert-level none.tmx out.map"}) {
         const GeneratorRun run = RunGenerator(arguments);
         EXPECT_NE(run.result.exitCode, 0) << arguments;
         EXPECT_FALSE(run.wroteAnything) << arguments;

@@ -29,7 +29,7 @@ MapWriter::GroundLook LevelLook(int look)
 
 void AddLevelWithGround(GeneratorContext& ctx, const std::string& path, MapWriter::Map level, int look)
 {
-    ctx.madeLevels.push_back({path, {level, look}});
+    ctx.madeLevels.push_back({path, {level, look, {}}});
     MapWriter::AddLevelEdges(level);
     MapWriter::AddGroundSprites(level, LevelLook(look));
     ctx.files.Add(path + ".map", MapWriter::EncodeMap(level));

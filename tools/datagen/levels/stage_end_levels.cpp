@@ -6,11 +6,9 @@
 
 #include "game/effects/blink_light.hpp"
 #include "game/effects/effect_source.hpp"
-#include "game/effects/water_objects.hpp"
 #include "game/hero/hero.hpp"
 #include "game/objects/bomb_bird.hpp"
 #include "game/objects/enemy_unit.hpp"
-#include "game/objects/fish_warrior.hpp"
 #include "game/objects/jumpad.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/world/proto.hpp"
@@ -29,9 +27,7 @@ namespace {
 using namespace MapWriter;
 
 constexpr const char* kLanternPath = "data/images/lantern_post";
-const std::string kLanternImage = std::string(kLanternPath) + ".png";
 constexpr const char* kGlowImage = "data/images/decor_light.png";
-constexpr const char* kWaterImage = "data/images/decor_water.png";
 
 // A round light of the given reach centred on (x, y) that leaves what it
 // reaches as bright as it is and warms it toward the colour, fading
@@ -51,19 +47,6 @@ void AddLantern(Map& map, int32_t layer, float x, float y, float reach, uint32_t
                I32(PROP_BLINK_LIGHT_BLUE_AMPLITUDE, -150)});
 }
 
-// A swimmer of the kind patrolling `patrol` pixels to the right in a band
-// of +-band around y; a jump reach lets it leap or swoop at a hero.
-void AddSwimmer(Map& map, int32_t layer, uint8_t kind, float x, float y, int16_t patrol, int16_t band,
-                int16_t jumpReach = 0)
-{
-    const uint16_t swimmer = AddProto(map, kTypeFishWarrior, Touched());
-    std::vector<Property> properties{Byte(PROP_FISH_WARRIOR_KIND, kind), I16(PROP_ENEMY_PATROL_EXTENT_X, patrol),
-                                     I16(PROP_ENEMY_PATROL_EXTENT_Y, band), U16(PROP_FISH_WARRIOR_HALF_PERIOD, 1400),
-                                     U16(PROP_FISH_WARRIOR_WAIT, 600)};
-    if (jumpReach != 0)
-        properties.push_back(I16(PROP_FISH_WARRIOR_JUMP_REACH, jumpReach));
-    AddObject(map, swimmer, layer, x, y, 64, 48, properties);
-}
 
 // A lantern post: a dark pole with a cap, 16 x 96.
 GeneratedImage DrawLanternPost()
@@ -97,13 +80,6 @@ void AddEndWalls(Map& map, float floorY, float height)
     map.segments.push_back({half, floorY - height, half, floorY, 0, SEGMENT_SOLID, 0});
 }
 
-// A lantern on a post standing on the floor at x.
-void AddLanternPost(Map& map, int32_t layer, float x, float floorY, uint32_t rgb)
-{
-    const uint16_t post = AddProto(map, kTypePlain, {String(PROP_IMAGE, kLanternImage)});
-    AddObject(map, post, layer, x - 8.0f, floorY - 96.0f, 16, 96);
-    AddLantern(map, layer, x, floorY - 88.0f, 360, rgb);
-}
 
 // A rider of the kind crossing the view to the heading's side on a wave,
 // back after waitMs out of view.
@@ -136,66 +112,6 @@ void AddPadLedge(Map& map, int32_t layer, float x, float floorY, uint16_t starNu
     AddPickups(map, layer, kLuckyStar, {{x + 140.0f, floorY - 340.0f}}, starNumber);
 }
 
-MapWriter::Map MakeHarbourLevel()
-{
-    // Dry banks at -100 (the water lies below 0), the sea from -1400 to 1400
-    // with its bed at 280, and a plank pier across it at the banks' height.
-    constexpr float kBank = -100, kSeaBed = 280, kSeaLeft = -1400, kSeaRight = 1400;
-    LevelStart start = StartLevelWithHero(7200, 1600, -3300, kBank - 4.0f);
-    Map& map = start.map;
-    const int32_t player = start.player, front = player + 1;
-    map.settings[0] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
-    const float half = float(map.width) / 2.0f;
-    map.segments = {
-        {-half, kBank, kSeaLeft, kBank, 0, SEGMENT_SOLID, 0},
-        {kSeaLeft, kBank, kSeaLeft + 300.0f, kSeaBed, 0, SEGMENT_SOLID, 0},
-        {kSeaLeft + 300.0f, kSeaBed, kSeaRight - 300.0f, kSeaBed, 0, SEGMENT_SOLID, 0},
-        {kSeaRight - 300.0f, kSeaBed, kSeaRight, kBank, 0, SEGMENT_SOLID, 0},
-        {kSeaRight, kBank, half, kBank, 0, SEGMENT_SOLID, 0},
-    };
-    for (float x = kSeaLeft; x < kSeaRight; x += 700.0f)
-        map.segments.push_back({x, kBank, x + 700.0f, kBank, 0, 0, 0});
-    AddEndWalls(map, kBank, 800);
-
-    // The sea's surface line, the water's body under it and the light
-    // playing over it in front (no plane seen from above: its near edge
-    // would lie over the banks).
-    const auto water = [&](int16_t type, const char* image) {
-        return AddProto(map, type, Updated({String(PROP_IMAGE, image)}));
-    };
-    const float seaWidth = kSeaRight - kSeaLeft;
-    AddObject(map, water(kTypeWaterBorder, kWaterImage), player, kSeaLeft, 0, seaWidth, 20);
-    AddObject(map, water(kTypeWaterMirror, kWaterImage), player, kSeaLeft, 20, seaWidth, kSeaBed - 20.0f);
-    AddObject(map, water(kTypeWaterCaustic, "data/images/decor_caustic.png"), front, kSeaLeft, 20, seaWidth,
-              kSeaBed - 20.0f,
-              {U32(PROP_WATER_CAUSTIC_PERIOD, 2000), U16(PROP_WATER_CAUSTIC_AMPLITUDE, 16),
-               Float(PROP_WATER_CAUSTIC_SCALE_X, 1), Float(PROP_WATER_CAUSTIC_SCALE_Y, 1),
-               U32(PROP_WATER_CAUSTIC_START_PHASE, 0)});
-    const uint16_t vent = AddProto(map, kTypeBubbleSource, Updated({String(PROP_IMAGE, "data/images/decor_vent.png")}));
-    AddObject(map, vent, player, -200, kSeaBed - 20.0f, 48, 20);
-
-    // Under the pier a shark and a fish patrol; over it a flying bird keeps
-    // its band and swoops at a hero below it.
-    AddSwimmer(map, player, 1, -1000, 170, 700, 40);
-    AddSwimmer(map, player, 0, 300, 120, 500, 30);
-    AddSwimmer(map, player, 2, 200, kBank - 280.0f, 600, 20, 260);
-    // The riders cross the view with their bombs, one after the other.
-    AddRider(map, player, 1, -1800, kBank - 310.0f, 1, 2500);
-    AddRider(map, player, 2, -200, kBank - 240.0f, -1, 3000);
-    AddRider(map, player, 3, 900, kBank - 280.0f, 1, 3500);
-
-    for (float x : {-1250.0f, -450.0f, 350.0f, 1150.0f})
-        AddLanternPost(map, player, x, kBank, 0x704010);
-    AddPickups(map, player, 0, Row(-3000, 80, 5, kBank - 40.0f));
-    AddPickups(map, player, 2, Row(-1150, 200, 5, kBank - 40.0f));
-    AddPickups(map, player, 2, Row(250, 200, 5, kBank - 40.0f), 5);
-    AddPickups(map, player, kLuckyStar, {{-12, kBank - 230.0f}, {2400, kBank - 40.0f}});
-    AddBoxes(map, player, {{-700, kBank - 130.0f}});
-    AddCheckpoint(map, player, 1700, kBank);
-    AddWarrior(map, player, 0, 2000, kBank, 200, 1200);
-    AddExitGate(map, player, 2900, kBank - 128.0f);
-    return map;
-}
 
 MapWriter::Map MakeWoodsLevel()
 {
@@ -250,7 +166,6 @@ bool AddStageEndImages(GeneratorContext& ctx)
 
 bool AddStageEndLevels(GeneratorContext& ctx)
 {
-    AddLevelWithGround(ctx, "data/maps/map1-6", MakeHarbourLevel(), 0);
     AddLevelWithGround(ctx, "data/maps/map1-7", MakeWoodsLevel(), 0);
     return true;
 }

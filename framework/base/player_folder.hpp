@@ -1,0 +1,13 @@
+// The folder that holds the player's own files (profiles, highscores) and
+// the lock that keeps one game to them: empty for the working folder, else a
+// folder ending in '/'. Start-up stores it once the working folder is known.
+#pragma once
+
+#include <string>
+
+namespace Orvo {
+
+void SetPlayerFolder(const std::string& folder);
+std::string GetPlayerFolder();
+
+}  // namespace Orvo

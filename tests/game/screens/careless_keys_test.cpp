@@ -1,0 +1,224 @@
+// The careless player's keys, through the application's own message
+// handling on level 1-2 of the sample data: a screen that waits for a key
+// goes on only for a press that began on it, never for a modifier, Alt+Enter
+// or a key held over from before; Escape closes the pause box it opened
+// only when pressed again; a lost focus shows the pause.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/app/orvo_app_base.hpp"
+#include "framework/graphics/graphics.hpp"
+#include "framework/graphics/memory_image.hpp"
+#include "game/hero/hero.hpp"
+#include "game/screens/game_dialogs.hpp"
+#include "game/screens/level_up.hpp"
+#include "game/screens/load_level.hpp"
+#include "game/screens/map_menu.hpp"
+#include "game/screens/play_screen.hpp"
+#include "platform/keys.hpp"
+#include "tests/game/screens/screens_test_support.hpp"
+
+namespace CarelessKeysTest {
+
+using namespace Orvo;
+namespace Vk = Platform::Vk;
+
+constexpr int kPauseDialogId = 107;
+constexpr int kResultsDialogId = 108;
+
+class CarelessKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gOptionFullScreen = 0;
+        ASSERT_TRUE(AddProfile("Careless"));
+        app.Init();
+        ASSERT_TRUE(app.exitCodes.empty());
+        app.StartLoadingThread();
+        app.WaitForLoadingThread();
+        Run(5);
+        PlayerProfile& p = *gCurrentProfile;
+        p.newGame = 0;
+        p.currentLevel = p.furthestLevel = 1;
+        p.shopOfferState = 2;
+        auto* map = app.ShowScreen<CMapMenu>(SCREEN_WORLD_MAP);
+        ASSERT_NE(map, nullptr);
+        map->StartMapLevel();
+        ASSERT_TRUE(RunUntil([&] {
+            auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
+            return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
+        }));
+        Press(Vk::Return);
+        ASSERT_TRUE(RunUntil([&] { return Play() != nullptr && GetFadeState() == FADE_IDLE; }));
+        // Past the hero's spawn.
+        Run(150);
+        ASSERT_NE(Play()->Hero(), nullptr);
+        // The window active and the play with the keys, as the program's
+        // start and the fade's end leave them.
+        app.headless->InjectActivate(true);
+        Run(1);
+        app.widgetManager->SetFocus(Play());
+    }
+
+    // Whoever starts the loading thread ends it.
+    void TearDown() override { app.EndLoadingThread(); }
+
+    cGame* Play() { return dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get()); }
+    // The window's messages through the application, as its loop takes them.
+    void Pump()
+    {
+        Platform::Message m;
+        while (app.headless->PeekMessage(m))
+            app.WindowProc(m);
+        while (!app.messageQueue.empty())
+            app.ProcessDeferredMessage();
+    }
+    void Run(int updates)
+    {
+        for (int i = 0; i < updates; ++i) {
+            Pump();
+            app.Tick();
+        }
+    }
+    template <typename Condition>
+    bool RunUntil(Condition done, int limit = 2000)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            Run(1);
+        return done();
+    }
+    void Press(uint8_t key)
+    {
+        app.headless->InjectKeyDown(key);
+        Run(3);
+        app.headless->InjectKeyUp(key);
+        Run(3);
+    }
+    // Held for that many updates, repeating as a keyboard does.
+    void Hold(uint8_t key, int updates)
+    {
+        app.headless->InjectKeyDown(key);
+        for (int i = 0; i < updates; ++i) {
+            Run(1);
+            if (i > 50 && i % 3 == 0)
+                app.headless->InjectKeyDown(key, false, true);
+        }
+        app.headless->InjectKeyUp(key);
+        Run(2);
+    }
+    void AltEnter()
+    {
+        app.headless->InjectKeyDown(Vk::Menu);
+        app.headless->InjectKeyDown(Vk::Return);
+        Run(2);
+        app.headless->InjectKeyUp(Vk::Return);
+        app.headless->InjectKeyUp(Vk::Menu);
+        Run(2);
+    }
+
+    ScreensTest::DataFolder folder;
+    ScreensTest::TestGameApp app{folder};
+};
+
+TEST_F(CarelessKeys, OuchWaitsForAPressThatIsNoModifierNorAltEnter)
+{
+    cGame* game = Play();
+    const int lives = game->lives;
+    game->Hero()->life.deathState = DEATH_NONE;
+    game->OnLifeLost();
+    ASSERT_TRUE(RunUntil([&] { return game->BannersAllShown(); }));
+    for (uint8_t modifier : {Vk::Menu, Vk::Control, Vk::Shift, Vk::LShift, Vk::RMenu}) {
+        Press(modifier);
+        EXPECT_EQ(game->endState, END_LIFE_LOST) << "modifier " << int(modifier);
+    }
+    AltEnter();
+    EXPECT_EQ(game->endState, END_LIFE_LOST) << "Alt+Enter";
+    AltEnter();
+    Press('X');
+    EXPECT_EQ(game->endState, END_NONE) << "a letter goes on";
+    EXPECT_EQ(game->lives, lives);
+}
+
+TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFreshPress)
+{
+    cGame* game = Play();
+    app.headless->InjectText("quhopstar");
+    Run(2);
+    ASSERT_TRUE(RunUntil([&] { return game->endState == END_LEVEL_WON && game->BannersAllShown(); }, 3000));
+    // Enter confirms the banners and is held (repeating) while the results
+    // come, and let go on them.
+    app.headless->InjectKeyDown(Vk::Return);
+    ASSERT_TRUE(RunUntil([&] { return app.GetDialog(kResultsDialogId) != nullptr; }));
+    Hold(Vk::Return, 100);
+    // The repeats of the held key speed the count up only.
+    auto* results = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsDialogId));
+    ASSERT_NE(results, nullptr);
+    Run(300);
+    ASSERT_EQ(app.GetDialog(kResultsDialogId), results) << "the results stay";
+    EXPECT_TRUE(results->pressedButton.empty());
+    EXPECT_EQ(app.RequestedTo(), -1);
+    Press(Vk::Menu);
+    AltEnter();
+    EXPECT_EQ(app.RequestedTo(), -1) << "Alt, Alt+Enter";
+    EXPECT_EQ(gCurrentProfile->currentLevel, 1u);
+    Press(Vk::Return);
+    EXPECT_TRUE(RunUntil([&] { return app.RequestedTo() == SCREEN_WORLD_MAP; }))
+        << "a fresh Enter goes on";
+}
+
+TEST_F(CarelessKeys, EscapeOpensThePauseBoxAndAFreshEscapeClosesIt)
+{
+    cGame* game = Play();
+    Hold(Vk::Escape, 120);
+    auto* pause = dynamic_cast<CDialogGameMenu*>(app.GetDialog(kPauseDialogId));
+    ASSERT_NE(pause, nullptr) << "Escape opens the box";
+    Run(60);
+    EXPECT_EQ(app.GetDialog(kPauseDialogId), pause) << "the held Escape let go does not close it";
+    EXPECT_EQ(gGamePaused, 1);
+    for (uint8_t back : {Vk::Escape, Vk::BrowserBack}) {
+        Press(back);
+        EXPECT_TRUE(RunUntil([&] { return app.GetDialog(kPauseDialogId) == nullptr; })) << int(back);
+        EXPECT_EQ(gGamePaused, 0);
+        EXPECT_EQ(game->endState, END_NONE);
+        if (back == Vk::Escape) {
+            Press(Vk::Escape);
+            ASSERT_NE(app.GetDialog(kPauseDialogId), nullptr);
+        }
+    }
+}
+
+TEST_F(CarelessKeys, ALostFocusDimsThePlayAndSaysItIsPaused)
+{
+    cGame* game = Play();
+    // The sum of the colours of the middle band of the play's picture, drawn
+    // into memory: the world (drawn by the 3D device) leaves it black, what
+    // is written over it shows.
+    auto centre = [&] {
+        MemoryImage image;
+        image.Create(800, 600);
+        Graphics g(&image);
+        game->Draw(&g);
+        uint64_t sum = 0;
+        const uint32_t* bits = image.GetBits();
+        for (int y = 260; y < 340; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const uint32_t p = bits[y * 800 + x];
+                sum += (p >> 16 & 255) + (p >> 8 & 255) + (p & 255);
+            }
+        return sum;
+    };
+    const uint64_t focused = centre();
+    app.headless->InjectActivate(false);
+    Run(3);
+    EXPECT_TRUE(game->focusLost);
+    EXPECT_EQ(gGamePaused, 1);
+    const uint64_t lost = centre();
+    EXPECT_GT(lost, focused + 100000) << "the pause is written over the picture";
+    app.headless->InjectActivate(true);
+    Run(3);
+    EXPECT_EQ(gGamePaused, 0);
+    EXPECT_EQ(centre(), focused);
+}
+
+}  // namespace CarelessKeysTest
