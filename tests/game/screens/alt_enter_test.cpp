@@ -40,11 +40,7 @@ protected:
     // them.
     void Pump()
     {
-        Platform::Message m;
-        while (app.headless->PeekMessage(m))
-            app.WindowProc(m);
-        while (!app.messageQueue.empty())
-            app.ProcessDeferredMessage();
+        app.PumpMessages();
     }
     // Alt+Enter, Alt let go last or first.
     void AltEnter(bool altFirst)

@@ -68,11 +68,7 @@ protected:
     // The window's messages through the application, as its loop takes them.
     void Pump()
     {
-        Platform::Message m;
-        while (app.headless->PeekMessage(m))
-            app.WindowProc(m);
-        while (!app.messageQueue.empty())
-            app.ProcessDeferredMessage();
+        app.PumpMessages();
     }
     void Run(int updates)
     {

@@ -146,11 +146,7 @@ private:
 
     void Pump()
     {
-        Platform::Message m;
-        while (app.headless->PeekMessage(m))
-            app.WindowProc(m);
-        while (!app.messageQueue.empty())
-            app.ProcessDeferredMessage();
+        app.PumpMessages();
     }
     // Updates, checking the pointer after each.
     void Run(int updates)

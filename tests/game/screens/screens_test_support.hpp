@@ -106,6 +106,16 @@ public:
             ProcessDeferredDeletes();
         }
     }
+    // The window's messages through the application, as its loop takes
+    // them: the window system's first, then those deferred meanwhile.
+    void PumpMessages()
+    {
+        Platform::Message m;
+        while (headless->PeekMessage(m))
+            WindowProc(m);
+        while (!messageQueue.empty())
+            ProcessDeferredMessage();
+    }
     // Updates until the overlay is idle (at most the limit).
     int TickUntilIdle(int limit = 1000)
     {
