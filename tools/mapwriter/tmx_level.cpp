@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "framework/base/common.hpp"
 #include "framework/resources/xml_parser.hpp"
 #include "tools/mapwriter/map_vocabulary.hpp"
 
@@ -95,21 +96,6 @@ bool FromHex(const std::string& text, uint8_t* bytes, size_t size)
     return true;
 }
 
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 template <typename T>
 T Little(const Bytes& value)
 {
@@ -177,10 +163,10 @@ struct Writer {
 
     void Property(const std::string& name, const std::string& type, const std::string& value, int indent = 4)
     {
-        out += std::string(size_t(indent), ' ') + "<property name=\"" + Escaped(name) + "\"";
+        out += std::string(size_t(indent), ' ') + "<property name=\"" + Orvo::XMLEncodeString(name) + "\"";
         if (type != "string")
             out += " type=\"" + type + "\"";
-        out += " value=\"" + Escaped(value) + "\"/>\n";
+        out += " value=\"" + Orvo::XMLEncodeString(value) + "\"/>\n";
     }
 
     // The records other than the place and size as properties, and the
@@ -583,7 +569,7 @@ bool WriteTmx(const TmxLevel& level, std::string* text, std::string* failure)
     w.out += " </properties>\n";
 
     if (!level.tileSet.empty())
-        w.out += " <tileset firstgid=\"1\" source=\"" + Escaped(level.tileSet) + "\"/>\n";
+        w.out += " <tileset firstgid=\"1\" source=\"" + Orvo::XMLEncodeString(level.tileSet) + "\"/>\n";
     int layerId = 1;
     w.out += " <objectgroup id=\"" + std::to_string(layerId++) + "\" name=\"" + kProtoLayer + "\" visible=\"0\">\n";
     for (size_t i = 0; i < map.protos.size(); ++i) {
@@ -603,7 +589,7 @@ bool WriteTmx(const TmxLevel& level, std::string* text, std::string* failure)
             w.out += " <objectgroup id=\"" + std::to_string(layerId++) + "\" name=\"" + kNoLayer + "\">\n";
         } else {
             const Layer& layer = map.layers[size_t(index)];
-            w.out += " <objectgroup id=\"" + std::to_string(layerId++) + "\" name=\"" + Escaped(layer.name) + "\"";
+            w.out += " <objectgroup id=\"" + std::to_string(layerId++) + "\" name=\"" + Orvo::XMLEncodeString(layer.name) + "\"";
             if (layer.parallaxX != 1.0f)
                 w.out += " parallaxx=\"" + FloatText(layer.parallaxX) + "\"";
             if (layer.parallaxY != 1.0f)
@@ -696,7 +682,7 @@ std::string ArtTileSetXml(const std::vector<ArtImage>& images, const std::string
     for (size_t i = 0; i < images.size(); ++i) {
         out += " <tile id=\"" + std::to_string(i) + "\">\n";
         out += "  <image width=\"" + std::to_string(images[i].width) + "\" height=\"" +
-               std::to_string(images[i].height) + "\" source=\"" + Escaped(prefix + images[i].path) + "\"/>\n";
+               std::to_string(images[i].height) + "\" source=\"" + Orvo::XMLEncodeString(prefix + images[i].path) + "\"/>\n";
         out += " </tile>\n";
     }
     out += "</tileset>\n";
