@@ -31,18 +31,27 @@ constexpr const char* kUsage =
 
 bool IsSwitch(std::string_view argument) { return argument.empty() || argument[0] == '-'; }
 
-int Export(const std::string& folder)
+// Generates the sample data in a fresh work folder under the output
+// folder, removed again afterwards; false with the error when either fails.
+bool GenerateInWorkFolder(DataGen::GeneratorContext& ctx, const std::string& folder, std::string* error)
 {
-    DataGen::GeneratorContext ctx;
     ctx.workFolder = folder + "/work";
     Platform::RemoveTree(ctx.workFolder);
     if (!Platform::CreateDirectories(ctx.workFolder)) {
-        fprintf(stderr, "datagen: cannot create %s\n", ctx.workFolder.c_str());
-        return 1;
+        *error = "cannot create " + ctx.workFolder;
+        return false;
     }
-    bool ok = DataGen::GenerateSampleData(ctx);
+    const bool ok = DataGen::GenerateSampleData(ctx);
     Platform::RemoveTree(ctx.workFolder);
-    std::string error = ctx.error;
+    *error = ctx.error;
+    return ok;
+}
+
+int Export(const std::string& folder)
+{
+    DataGen::GeneratorContext ctx;
+    std::string error;
+    bool ok = GenerateInWorkFolder(ctx, folder, &error);
     if (ok)
         ok = DataGen::ExportWorldLevels(ctx, folder, &error);
     const std::string types = MapWriter::ObjectTypesXml();
@@ -109,15 +118,8 @@ int main(int argc, char** argv)
     DataGen::GeneratorContext ctx;
     if (argc == 3)
         ctx.levelsFolder = argv[2];
-    ctx.workFolder = folder + "/work";
-    Platform::RemoveTree(ctx.workFolder);
-    if (!Platform::CreateDirectories(ctx.workFolder)) {
-        fprintf(stderr, "datagen: cannot create %s\n", ctx.workFolder.c_str());
-        return 1;
-    }
-    bool ok = DataGen::GenerateSampleData(ctx);
-    Platform::RemoveTree(ctx.workFolder);
-    std::string error = ctx.error;
+    std::string error;
+    bool ok = GenerateInWorkFolder(ctx, folder, &error);
     if (ok)
         ok = DataGen::WriteSampleData(ctx, folder, &error);
     if (!ok) {
