@@ -26,6 +26,7 @@
 #include "game/world/world.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/world_objects.hpp"
 
 namespace {
 
@@ -43,14 +44,7 @@ LevelKinds KindsOf(const std::string& level)
     std::string error;
     EXPECT_TRUE(LoadMap(&world, std::string(TestSupport::GameDataDir()) + "/data/maps/" + level, &error)) << error;
     LevelKinds kinds;
-    std::vector<cInstance*> pending;
-    for (uint32_t i = 0; i < world.objectList.count; ++i)
-        pending.push_back(world.objectList.At<cInstance>(i));
-    while (!pending.empty()) {
-        cInstance* object = pending.back();
-        pending.pop_back();
-        if (object == nullptr || object->proto == nullptr)
-            continue;
+    TestSupport::ForEachWorldObject(world, [&](cInstance* object) {
         kinds.types.insert(object->proto->type);
         if (auto* rider = dynamic_cast<cBombBird*>(object))
             kinds.riders.insert(rider->kind);
@@ -58,10 +52,7 @@ LevelKinds KindsOf(const std::string& level)
             kinds.swimmers.insert(swimmer->kind);
         if (auto* warrior = dynamic_cast<cWarrior*>(object))
             kinds.warriors.insert(warrior->kind);
-        if (cFolder* folder = object->AsFolder())
-            for (uint32_t k = 0; k < folder->children.count; ++k)
-                pending.push_back(folder->children.At<cInstance>(k));
-    }
+    });
     if (level == "map2-1.map" || level == "map1-6.map") {
         EXPECT_EQ(world.settings[SETTING_FLAGS], LEVEL_HAS_WATER | LEVEL_WATER_SURFACE) << level;
     }

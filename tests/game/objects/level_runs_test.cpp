@@ -31,6 +31,7 @@
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/world_map_levels.hpp"
+#include "tests/support/world_objects.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
 #include "tools/mapwriter/map_vocabulary.hpp"
 
@@ -101,19 +102,7 @@ struct RunResult {
 // Adds the kinds of the world's objects (folders' children included).
 void AddKinds(cWorld& world, std::set<int16_t>& kinds)
 {
-    std::vector<cInstance*> pending;
-    for (uint32_t i = 0; i < world.objectList.count; ++i)
-        pending.push_back(world.objectList.At<cInstance>(i));
-    while (!pending.empty()) {
-        cInstance* object = pending.back();
-        pending.pop_back();
-        if (object == nullptr || object->proto == nullptr)
-            continue;
-        kinds.insert(object->proto->type);
-        if (cFolder* folder = object->AsFolder())
-            for (uint32_t k = 0; k < folder->children.count; ++k)
-                pending.push_back(folder->children.At<cInstance>(k));
-    }
+    TestSupport::ForEachWorldObject(world, [&](cInstance* object) { kinds.insert(object->proto->type); });
 }
 
 // The kinds by their names in the editor, in type order.
