@@ -36,12 +36,6 @@ protected:
         return screen;
     }
 
-    // The window's messages through the application, as its loop takes
-    // them.
-    void Pump()
-    {
-        app.PumpMessages();
-    }
     // Alt+Enter, Alt let go last or first.
     void AltEnter(bool altFirst)
     {
@@ -57,12 +51,12 @@ protected:
             app.headless->InjectKeyUp(Vk::Return);
             app.headless->InjectKeyUp(Vk::Menu);
         }
-        Pump();
+        app.PumpMessages();
     }
     void Enter()
     {
         app.headless->InjectKeyPress(Vk::Return);
-        Pump();
+        app.PumpMessages();
     }
 
     ScreensTest::DataFolder folder;

@@ -65,15 +65,10 @@ protected:
     void TearDown() override { app.EndLoadingThread(); }
 
     cGame* Play() { return dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get()); }
-    // The window's messages through the application, as its loop takes them.
-    void Pump()
-    {
-        app.PumpMessages();
-    }
     void Run(int updates)
     {
         for (int i = 0; i < updates; ++i) {
-            Pump();
+            app.PumpMessages();
             app.Tick();
         }
     }

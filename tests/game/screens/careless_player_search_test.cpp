@@ -144,15 +144,11 @@ public:
 private:
     cGame* PlayScreen() { return dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get()); }
 
-    void Pump()
-    {
-        app.PumpMessages();
-    }
     // Updates, checking the pointer after each.
     void Run(int updates)
     {
         for (int i = 0; i < updates; ++i) {
-            Pump();
+            app.PumpMessages();
             app.Tick();
             CheckPointer();
         }
