@@ -285,6 +285,7 @@ struct SceneParts {
     float spriteX = 2;
     bool blendBackground = false;
     bool band = true;
+    bool dither = false;  // the whole scene is drawn dithered
 };
 
 void BeginningScene(Device3D& d, Texture3D& background, Texture3D& sprite, const SceneParts& parts)
@@ -297,6 +298,7 @@ void BeginningScene(Device3D& d, Texture3D& background, Texture3D& sprite, const
         ASSERT_EQ(d.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, v, 4), D3DCode::Ok);
     };
     ASSERT_EQ(d.BeginScene(), D3DCode::Ok);
+    d.SetRenderState(RenderState::DitherEnable, parts.dither ? 1 : 0);
     d.SetRenderState(RenderState::AlphaBlendEnable, parts.blendBackground ? 1 : 0);
     d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
     d.SetRenderState(RenderState::DestBlend, parts.destBlend);
@@ -365,6 +367,8 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
         {"the background texture's content changed", false, true, {0, BlendInvSrcAlpha, 20}, true, false},
         {"a render state of the beginning changed", false, true, {0, BlendOne, 20}, false, false},
         {"a blended background depends on what was there", true, true, {0, BlendInvSrcAlpha, 20, true}, false, false},
+        // A dithered picture is not the one the beginning's check made.
+        {"a dithered beginning", false, true, {0, BlendInvSrcAlpha, 20, false, true, true}, false, false},
         // Putting back the whole target costs as much as drawing one layer.
         {"a beginning of one draw over the target", false, false, {0, BlendInvSrcAlpha, 20, false, false}, false,
          false},
@@ -381,9 +385,9 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
         };
         // The sprite moves over a still beginning.
         for (float x : {2.0f, 4.0f, 6.0f, 8.0f, 10.0f})
-            frame(SceneParts{0, BlendInvSrcAlpha, x, c.blendBackground, c.band});
+            frame(SceneParts{0, BlendInvSrcAlpha, x, c.blendBackground, c.band, c.fifth.dither});
         const uint64_t before = cached.ReusedBeginnings();
-        const bool pays = !c.blendBackground && c.band;
+        const bool pays = !c.blendBackground && c.band && !c.fifth.dither;
         EXPECT_EQ(before, pays ? 1u : 0u) << "the fifth frame puts the beginning back";
         if (c.changeBackgroundTexture) {
             FillPattern(*textures[0][0], 0xFF, 7);
@@ -391,7 +395,7 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
         }
         frame(c.fifth);
         EXPECT_EQ(cached.ReusedBeginnings() - before, c.putBack ? 1u : 0u);
-        frame(SceneParts{0, BlendInvSrcAlpha, 12, c.blendBackground, c.band});
+        frame(SceneParts{0, BlendInvSrcAlpha, 12, c.blendBackground, c.band, c.fifth.dither});
     }
 }
 

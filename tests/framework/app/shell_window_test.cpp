@@ -128,6 +128,22 @@ TEST_F(ShellWindowTest, AltEnterAndMaximiseSwitchToFullScreenUnlessForbidden)
     EXPECT_TRUE(app.windowed);
 }
 
+// Where no window can be had, a switch asked for a window stays full
+// screen and still takes the 3D setting asked for with it.
+TEST_F(ShellWindowTest, WhereNoWindowCanBeHadASwitchStaysFullScreenAndTakesIts3DSetting)
+{
+    TestApp app(dir);
+    app.Init();
+    app.SwitchScreenMode(false);
+    ASSERT_FALSE(app.windowed);
+    app.windowedImpossible = true;
+    app.d3dSettingChanged = false;
+    app.SwitchScreenMode(true, !app.ddInterface->is3D, false);
+    EXPECT_FALSE(app.windowed);
+    EXPECT_FALSE(app.physWindowed);
+    EXPECT_TRUE(app.d3dSettingChanged);
+}
+
 // The Enter of Alt+Enter is the switch's alone: neither its character nor
 // its release reaches the focused widget, while a later Enter's does.
 TEST_F(ShellWindowTest, TheCharacterOfAltEnterReachesNoWidget)

@@ -174,8 +174,9 @@ TEST(Graphics, ClipRectOnlyShrinksAndIsTranslated) {
     g.Translate(10, 20);
     g.IntersectClipRect(0, 0, 200, 200);
     EXPECT_EQ(g.clipRect, Rect(10, 20, 90, 30));
+    g.Translate(-5, 2);  // adds to the translation: (5, 22)
     g.IntersectClipRect(5, 5, 10, 10);
-    EXPECT_EQ(g.clipRect, Rect(15, 25, 10, 10));
+    EXPECT_EQ(g.clipRect, Rect(10, 27, 10, 10));
     g.ClearClipRect();
     EXPECT_EQ(g.clipRect, Rect(0, 0, 100, 50));
 }

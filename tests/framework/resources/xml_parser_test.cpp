@@ -173,6 +173,7 @@ TEST(XMLParser, ErrorsAndLineNumbers)
         {"<!DOCTYPE a [\n<!ENTITY x \"y\">\n", "Unexpected End of File", 3},
         {"<!DOCTYPE a SYSTEM \"x>\n<a/>", "Unexpected End of File", 2},
         {std::string("<a>\x01</a>"), "Illegal Character", 1},
+        {"<a>\n\x1f</a>", "Illegal Character", 2},
         // An undecodable sequence is reported as such, inside an element too.
         {"\xEF\xBB\xBF<a x=\"\xC0\x80\">", "Illegal Character", 1},
         {"\xEF\xBB\xBF<a>\n\xED\xA0\x80</a>", "Illegal Character", 2},

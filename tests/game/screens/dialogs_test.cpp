@@ -123,6 +123,7 @@ TEST_F(DialogsTest, AFullPlayerListRefusesANewPlayerWithAMessage)
     auto* name = Open(new CDialogName("dlgName", 103, nullptr));
     Type(name, "New");
     const size_t boxes = app.headless->MessageBoxLog().size();
+    name->KeyDown(13);
     name->KeyUp(13);
     EXPECT_EQ(gProfiles.size(), size_t(kMaxProfiles));
     PlayerProfile* created = nullptr;
