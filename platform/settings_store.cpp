@@ -392,14 +392,15 @@ void SettingsStore::RetryPending()
     std::lock_guard<std::mutex> guard(mMutex);
     if (mPending.empty() || LockWaitClockMs() < mPendingDueMs)
         return;
+    // Tried again a second later whatever keeps them now (the lock, or a
+    // file that cannot be read).
+    mPendingDueMs = LockWaitClockMs() + kPendingRetryMs;
     HeldFileProblems held;
     KeptFileLock lock;
     std::string error;
     if (!lock.Lock(mPath, error, 0)) {
-        if (lock.HeldElsewhere()) {
-            mPendingDueMs = LockWaitClockMs() + kPendingRetryMs;
+        if (lock.HeldElsewhere())
             return;
-        }
         ReportFileProblem(FileProblem::SaveFailed, mPath, error, true);
         mPending.clear();
         return;
