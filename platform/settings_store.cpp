@@ -309,7 +309,29 @@ bool SettingsStore::Save(const SettingsContents& contents)
     return false;
 }
 
-template <typename Change>
+bool SettingsStore::ApplyLocked(const Change& change)
+{
+    SettingsContents contents;
+    if (!LoadForChange(contents))
+        return false;
+    bool changed = false;
+    for (const Change& pending : mPending)
+        changed = pending(contents) || changed;
+    const bool pendingBefore = !mPending.empty();
+    mPending.clear();
+    if (change && change(contents))
+        changed = true;
+    if (!changed)
+        return pendingBefore && !change;
+    return Save(contents);
+}
+
+void SettingsStore::ApplyPending(SettingsContents& contents) const
+{
+    for (const Change& pending : mPending)
+        pending(contents);
+}
+
 bool SettingsStore::Update(Change change)
 {
     std::lock_guard<std::mutex> guard(mMutex);
@@ -324,14 +346,83 @@ bool SettingsStore::Update(Change change)
     HeldFileProblems held;
     KeptFileLock lock;
     std::string error;
-    if (!lock.Lock(mPath, error, mLockWaitMs)) {
-        ReportFileProblem(FileProblem::SaveFailed, mPath, error);
+    const bool mayDefer = mDeferAfterMs > 0;
+    // A change made while others wait for the lock does not wait again: it
+    // joins them.
+    const int waitMs = !mayDefer ? int(mLockWaitMs) : mPending.empty() ? mDeferAfterMs : 0;
+    if (!lock.Lock(mPath, error, waitMs)) {
+        if (mayDefer && lock.HeldElsewhere()) {
+            // Nothing is lost: the change is kept and written once the lock
+            // is free; the program goes on meanwhile.
+            if (mPending.empty()) {
+                DebugOutput("settings: " + error + "; the change is written later\n");
+                mPendingDueMs = LockWaitClockMs() + kPendingRetryMs;
+            }
+            mPending.push_back(std::move(change));
+            return true;
+        }
+        // Changes kept from earlier are lost with this one: told each time.
+        ReportFileProblem(FileProblem::SaveFailed, mPath, error, !mPending.empty());
+        mPending.clear();
         return false;
     }
-    SettingsContents contents;
-    if (!LoadForChange(contents) || !change(contents))
+    return ApplyLocked(change);
+}
+
+void SettingsStore::SetDeferAfterMs(int ms)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    mDeferAfterMs = ms;
+}
+
+int SettingsStore::DeferAfterMs()
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return mDeferAfterMs;
+}
+
+bool SettingsStore::HasPending()
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return !mPending.empty();
+}
+
+void SettingsStore::RetryPending()
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    if (mPending.empty() || LockWaitClockMs() < mPendingDueMs)
+        return;
+    // Tried again a second later whatever keeps them now (the lock, or a
+    // file that cannot be read).
+    mPendingDueMs = LockWaitClockMs() + kPendingRetryMs;
+    HeldFileProblems held;
+    KeptFileLock lock;
+    std::string error;
+    if (!lock.Lock(mPath, error, 0)) {
+        if (lock.HeldElsewhere())
+            return;
+        ReportFileProblem(FileProblem::SaveFailed, mPath, error, true);
+        mPending.clear();
+        return;
+    }
+    ApplyLocked(nullptr);
+}
+
+bool SettingsStore::FinishPending(int waitMs)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    if (mPending.empty())
+        return true;
+    HeldFileProblems held;
+    KeptFileLock lock;
+    std::string error;
+    if (!lock.Lock(mPath, error, waitMs)) {
+        // Nothing can write them later.
+        ReportFileProblem(FileProblem::SaveFailed, mPath, error, true);
+        mPending.clear();
         return false;
-    return Save(contents);
+    }
+    return ApplyLocked(nullptr);
 }
 
 bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, uint32_t type, const void* data,
@@ -345,10 +436,12 @@ bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, ui
     if (size != 0 && data == nullptr)
         return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    return Update([&](SettingsContents& contents) {
-        SettingValue& value = contents.keys[key][LowerAscii(name)];
-        value.type = type;
-        value.data.assign(bytes, bytes + size);
+    SettingValue value;
+    value.type = type;
+    value.data.assign(bytes, bytes + size);
+    // Captured by value: the change may be kept pending.
+    return Update([key, name = LowerAscii(name), value](SettingsContents& contents) {
+        contents.keys[key][name] = value;
         return true;
     });
 }
@@ -359,6 +452,7 @@ bool SettingsStore::GetValue(std::string_view keyPath, std::string_view name, Se
     SettingsContents contents;
     if (Load(contents) != Loaded::Good)
         return false;
+    ApplyPending(contents);
     auto key = contents.keys.find(CanonicalKey(keyPath));
     if (key == contents.keys.end())
         return false;
@@ -371,9 +465,9 @@ bool SettingsStore::GetValue(std::string_view keyPath, std::string_view name, Se
 
 bool SettingsStore::DeleteValue(std::string_view keyPath, std::string_view name)
 {
-    return Update([&](SettingsContents& contents) {
-        auto key = contents.keys.find(CanonicalKey(keyPath));
-        return key != contents.keys.end() && key->second.erase(LowerAscii(name)) != 0;
+    return Update([keyName = CanonicalKey(keyPath), name = LowerAscii(name)](SettingsContents& contents) {
+        auto key = contents.keys.find(keyName);
+        return key != contents.keys.end() && key->second.erase(name) != 0;
     });
 }
 
@@ -383,6 +477,7 @@ bool SettingsStore::KeyExists(std::string_view keyPath)
     SettingsContents contents;
     if (Load(contents) != Loaded::Good)
         return false;
+    ApplyPending(contents);
     return KeyIsKnown(contents, CanonicalKey(keyPath));
 }
 
@@ -395,10 +490,13 @@ bool SettingsStore::CreateKey(std::string_view keyPath)
         // A key that exists already needs no write.
         std::lock_guard<std::mutex> guard(mMutex);
         SettingsContents contents;
-        if (Load(contents) == Loaded::Good && KeyIsKnown(contents, key))
-            return true;
+        if (Load(contents) == Loaded::Good) {
+            ApplyPending(contents);
+            if (KeyIsKnown(contents, key))
+                return true;
+        }
     }
-    return Update([&](SettingsContents& contents) {
+    return Update([key](SettingsContents& contents) {
         AddKey(contents, key);
         return true;
     });

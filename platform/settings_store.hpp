@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -101,6 +102,22 @@ public:
     void SetLockWaitMs(int ms) { mLockWaitMs = ms; }
     int LockWaitMs() const { return mLockWaitMs; }
 
+    // While the program runs (ms > 0), a change waits at most ms for a lock
+    // another program holds and is then kept pending instead of failing:
+    // reads see it, RetryPending writes it once the lock is free and
+    // FinishPending at the end. 0 (the default): a change waits LockWaitMs.
+    void SetDeferAfterMs(int ms);
+    int DeferAfterMs();
+    // Writes the pending changes when they are due (at most once every
+    // kPendingRetryMs of the lock wait clock) without waiting for the lock;
+    // called on every update of the program.
+    void RetryPending();
+    // Writes the pending changes, waiting up to waitMs for the lock; false
+    // when they could not be written (told each time).
+    bool FinishPending(int waitMs);
+    bool HasPending();
+    static constexpr int kPendingRetryMs = 1000;
+
     // The last load's error text (empty after a good or a missing file).
     std::string LastError();
 
@@ -127,14 +144,23 @@ private:
     bool LoadForChange(SettingsContents& out);
     // One change as a locked read, change and write. change returns false
     // when there is nothing to write.
-    template <typename Change>
+    using Change = std::function<bool(SettingsContents&)>;
     bool Update(Change change);
+    // Under the file's lock: reads the file, applies the pending changes
+    // and the given one (may be empty) and writes the result.
+    bool ApplyLocked(const Change& change);
+    // The pending changes applied to contents read from the file.
+    void ApplyPending(SettingsContents& contents) const;
     bool Save(const SettingsContents& contents);
 
     std::string mPath;
     std::atomic<int> mLockWaitMs{KeptFileLock::kDefaultWaitMs};
     std::mutex mMutex;
     std::string mError;
+    // Changes made while another program held the lock, in their order.
+    std::vector<Change> mPending;
+    int64_t mPendingDueMs = 0;
+    int mDeferAfterMs = 0;
 };
 
 }  // namespace Platform

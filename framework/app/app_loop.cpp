@@ -256,6 +256,8 @@ void OrvoAppBase::UpdateFrames()
 {
     ++updateCount;
     ShowWaitingFileProblems();
+    // Settings written while another program held the file's lock.
+    GetSettingsStore()->RetryPending();
     if (!minimized && widgetManager != nullptr)
         widgetManager->UpdateFrame();
     if (musicInterface != nullptr)

@@ -150,6 +150,10 @@ void OrvoAppBase::RegistryEraseValue(const std::string& name)
 namespace {
 
 constexpr int kFinalSettingsLockWaitMs = 120000;
+// While the program runs, a settings write waits this long for a lock
+// another program holds (as the saves of the player files do) and is then
+// kept pending, written by the update loop once the lock is free.
+constexpr int kPlaySettingsLockWaitMs = 500;
 
 struct KeptSetting {
     const char* name;
@@ -180,7 +184,12 @@ void OrvoAppBase::StoreSettings()
     // wait, as nothing can store them later.
     Platform::SettingsStore* store = GetSettingsStore();
     const int normalWaitMs = store->LockWaitMs();
+    const int deferAfterMs = store->DeferAfterMs();
     store->SetLockWaitMs(kFinalSettingsLockWaitMs);
+    // Nothing is kept for later now: what is pending is written first (or
+    // its loss told), then each change waits the long wait.
+    store->SetDeferAfterMs(0);
+    store->FinishPending(kFinalSettingsLockWaitMs);
     // Only what this run changed is written: another program sharing the
     // settings may have changed the rest since this one read them.
     for (const KeptSetting& setting : KeptSettings(*this)) {
@@ -202,6 +211,7 @@ void OrvoAppBase::StoreSettings()
     // The run ends normally: always this run's own news.
     RegistryWriteInteger("InProgress", 0);
     store->SetLockWaitMs(normalWaitMs);
+    store->SetDeferAfterMs(deferAfterMs);
 }
 
 void OrvoAppBase::RestoreSettings()
@@ -210,6 +220,8 @@ void OrvoAppBase::RestoreSettings()
     registryKey = GetString("RegistryKey", registryKey);
     if (registryKey.empty())
         return;
+    // From now on a held lock never stalls the run.
+    GetSettingsStore()->SetDeferAfterMs(kPlaySettingsLockWaitMs);
 
     // Which of the settings StoreSettings keeps the store held.
     std::set<std::string> found;

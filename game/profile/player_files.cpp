@@ -16,6 +16,9 @@
 
 namespace {
 
+// The saves are the last of the run (SetFinalPlayerSaves).
+bool gFinalSaves = false;
+
 // Files that exist but were not read: what they hold is unknown, so nothing
 // may replace them.
 std::mutex gGuardLock;
@@ -42,7 +45,8 @@ void MoveAsideTooLarge(const std::string& path, const std::string& why, bool und
     Platform::HeldFileProblems held;  // told once the lock is let go
     Platform::KeptFileLock lock;
     std::string kept, error;
-    if (!underLock && lock.Lock(path, error)) {
+    // The game waits no longer for the lock than a save does while it runs.
+    if (!underLock && lock.Lock(path, error, gFinalSaves ? kFinalLockWaitMs : kPlayLockWaitMs)) {
         // Another process may have put a good file in its place meanwhile;
         // a save merges with that one.
         std::vector<uint8_t> none;
@@ -131,7 +135,6 @@ struct DeferredSave {
     int64_t dueMs = 0;
 };
 std::map<std::string, DeferredSave> gDeferred;
-bool gFinalSaves = false;
 bool gRetrying = false;  // a deferred save runs: it does not wait for the lock
 
 }  // namespace

@@ -351,3 +351,153 @@ TEST(SettingsStoreTest, PipesDevicesAndOversizedFilesAndValuesAreRefused)
 }
 
 }  // namespace
+
+// Another program holds the settings file's lock while the program runs,
+// on a virtual lock wait clock: the lock is let go once the clock reaches
+// releaseAtMs (never when negative).
+class HeldSettingsLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::ResetFileProblems();
+        Platform::SetFileProblemHandler([this](const Platform::FileProblem& p) { problems.push_back(p); });
+        Platform::SetLockWaitClock({[this] { return now; },
+                                    [this](int ms) {
+                                        now += ms;
+                                        waitedInCall += ms;
+                                        if (releaseAtMs >= 0 && now >= releaseAtMs)
+                                            Release();
+                                    }});
+    }
+    void TearDown() override
+    {
+        Release();
+        Platform::SetLockWaitClock({});
+        Platform::SetFileProblemHandler(nullptr);
+        Platform::ResetFileProblems();
+    }
+    void Hold()
+    {
+        heldFd = open(dir.File("s.dat.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(heldFd, 0);
+        ASSERT_EQ(flock(heldFd, LOCK_EX | LOCK_NB), 0);
+    }
+    void Release()
+    {
+        if (heldFd >= 0)
+            close(heldFd);
+        heldFd = -1;
+    }
+    // The value as a fresh store reads it from the file (pending changes of
+    // another store are not in it).
+    int64_t InFile(const char* name)
+    {
+        SettingsStore fresh(dir.File("s.dat"));
+        SettingValue value;
+        if (!fresh.GetValue("App", name, value) || value.data.size() != 4)
+            return -1;
+        return int64_t(value.data[0]) | int64_t(value.data[1]) << 8;
+    }
+
+    TestSupport::TempDir dir;
+    std::vector<Platform::FileProblem> problems;
+    int64_t now = 0;
+    int64_t waitedInCall = 0;
+    int64_t releaseAtMs = -1;
+    int heldFd = -1;
+};
+
+TEST_F(HeldSettingsLockTest, AWriteInPlayWaitsBrieflyAndReachesTheFileOnceTheLockGoes)
+{
+    for (const int heldSeconds : {15, 40, 90}) {
+        SCOPED_TRACE(heldSeconds);
+        Release();
+        now = 0;
+        unlink(dir.File("s.dat").c_str());
+        SettingsStore store(dir.File("s.dat"));
+        store.SetDeferAfterMs(500);
+        ASSERT_TRUE(PutInt(store, "App", "Kept", 7));
+        Hold();
+        releaseAtMs = heldSeconds * 1000;
+
+        // Two writes in play (the second while the first is pending), and a
+        // delete of the value written before the lock was taken.
+        waitedInCall = 0;
+        EXPECT_TRUE(PutInt(store, "App", "InProgress", 1));
+        EXPECT_LE(waitedInCall, 500);
+        waitedInCall = 0;
+        EXPECT_TRUE(PutInt(store, "App", "Is3D", 1));
+        EXPECT_TRUE(store.DeleteValue("App", "Kept"));
+        EXPECT_LE(waitedInCall, 500);
+        EXPECT_TRUE(store.HasPending());
+        // The program reads what it wrote.
+        SettingValue value;
+        EXPECT_TRUE(store.GetValue("App", "Is3D", value));
+        EXPECT_FALSE(store.GetValue("App", "Kept", value));
+        EXPECT_EQ(InFile("Is3D"), -1);
+
+        // The update loop: frames of 16 ms, each retry without a wait.
+        int64_t writtenAt = -1;
+        while (now < releaseAtMs + 5000 && writtenAt < 0) {
+            now += 16;
+            if (heldFd >= 0 && now >= releaseAtMs)
+                Release();
+            waitedInCall = 0;
+            store.RetryPending();
+            EXPECT_EQ(waitedInCall, 0);
+            if (!store.HasPending())
+                writtenAt = now;
+        }
+        EXPECT_GE(writtenAt, releaseAtMs);
+        EXPECT_LE(writtenAt, releaseAtMs + SettingsStore::kPendingRetryMs + 16);
+        EXPECT_EQ(InFile("InProgress"), 1);
+        EXPECT_EQ(InFile("Is3D"), 1);
+        EXPECT_EQ(InFile("Kept"), -1);
+        EXPECT_TRUE(problems.empty());
+    }
+}
+
+TEST_F(HeldSettingsLockTest, AtTheEndPendingChangesWaitTheLongWaitAndALossIsTold)
+{
+    struct Case {
+        int64_t releaseAtMs;  // -1: held beyond the wait
+        bool written;
+    };
+    for (const Case& c : {Case{90000, true}, Case{-1, false}}) {
+        SCOPED_TRACE(c.releaseAtMs);
+        Release();
+        problems.clear();
+        Platform::ResetFileProblems();
+        now = 0;
+        releaseAtMs = -1;
+        unlink(dir.File("s.dat").c_str());
+        SettingsStore store(dir.File("s.dat"));
+        store.SetDeferAfterMs(500);
+        Hold();
+        EXPECT_TRUE(PutInt(store, "App", "Is3D", 1));
+        ASSERT_TRUE(store.HasPending());
+        releaseAtMs = c.releaseAtMs;
+        EXPECT_EQ(store.FinishPending(120000), c.written);
+        EXPECT_FALSE(store.HasPending());
+        EXPECT_EQ(InFile("Is3D"), c.written ? 1 : -1);
+        ASSERT_EQ(problems.size(), c.written ? 0u : 1u);
+        if (!c.written) {
+            EXPECT_EQ(problems[0].kind, Platform::FileProblem::SaveFailed);
+            EXPECT_GE(now, 120000);
+        }
+    }
+}
+
+// Without deferral (the default) a write fails when the lock stays held:
+// nothing is kept that no one would write.
+TEST_F(HeldSettingsLockTest, WithoutDeferralAHeldLockFailsTheWrite)
+{
+    SettingsStore store(dir.File("s.dat"));
+    store.SetLockWaitMs(2000);
+    Hold();
+    EXPECT_FALSE(PutInt(store, "App", "Is3D", 1));
+    EXPECT_FALSE(store.HasPending());
+    EXPECT_GE(now, 2000);
+    EXPECT_EQ(problems.size(), 1u);
+}
+

@@ -256,4 +256,59 @@ TEST_F(SettingsRegistryTest, SettingsStoredAtTheEndWaitForALockHeldForAMinute)
     EXPECT_EQ(value, 0);
 }
 
+// A setting written while the game runs (a 2D/3D switch) while another
+// program holds the lock for 40 s: the write waits at most a moment, the
+// update loop writes it once the lock goes, and one still pending at the
+// end is written by the settings stored then.
+TEST_F(SettingsRegistryTest, ASettingWrittenInPlayNeverWaitsForAHeldLockAndIsNotLost)
+{
+    struct Case {
+        bool updatesAfterRelease;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.updatesAfterRelease);
+        unlink(dir.File("settings.dat").c_str());
+        TestApp app(dir);
+        app.RestoreSettings();
+        const int holder = open((dir.File("settings.dat") + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+        int64_t now = 0, waited = 0;
+        bool held = true;
+        auto release = [&] {
+            if (held)
+                close(holder);
+            held = false;
+        };
+        Platform::SetLockWaitClock({[&] { return now; },
+                                    [&](int ms) {
+                                        now += ms;
+                                        waited += ms;
+                                        if (now >= 40000)
+                                            release();
+                                    }});
+        EXPECT_TRUE(app.RegistryWriteBoolean("Is3D", c.updatesAfterRelease));
+        EXPECT_LE(waited, 500);
+        Platform::SettingsStore fresh(dir.File("settings.dat"));
+        Platform::SettingValue value;
+        EXPECT_FALSE(fresh.GetValue("SOFTWARE\\OrvoTest\\Shell", "Is3D", value));
+        if (c.updatesAfterRelease) {
+            for (; now < 42000; now += 16) {
+                if (now >= 40000)
+                    release();
+                app.UpdateFrames();
+            }
+            EXPECT_FALSE(app.store->HasPending());
+        } else {
+            now = 39000;
+            app.StoreSettings();
+        }
+        Platform::SetLockWaitClock({});
+        release();
+        ASSERT_TRUE(fresh.GetValue("SOFTWARE\\OrvoTest\\Shell", "Is3D", value));
+        ASSERT_EQ(value.data.size(), 4u);
+        EXPECT_EQ(value.data[0], c.updatesAfterRelease ? 1 : 0);
+    }
+}
+
 }  // namespace

@@ -431,6 +431,19 @@ TEST_F(HeldLockTest, ALockHeldForLongDefersTheSavesAndLosesNothing)
     EXPECT_TRUE(problems.empty());
 }
 
+// An oversized file found while the game runs, its lock held by another
+// program: the game waits no longer than a save, and the file is left in
+// place.
+TEST_F(HeldLockTest, AnOversizedFileWithItsLockHeldStallsNoLongerThanASave)
+{
+    dir.Write("profile.dat", std::string(Platform::kMaxKeptFileSize + 1, '\x03'));
+    Hold(profiles);
+    slept = 0;
+    EXPECT_FALSE(LoadProfiles(profiles));
+    EXPECT_LE(slept, kPlayLockWaitMs + 5);
+    EXPECT_EQ(dir.Read("profile.dat").size(), Platform::kMaxKeptFileSize + 1);
+}
+
 // At the end of the run a save waits for a lock held for long; one that
 // runs out is told, each time, as is every failed save after one that
 // went through.
