@@ -13,16 +13,33 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
 count=0
+# The editor itself sometimes dies at exit under load (an abort or a signal,
+# status above 128) after a good export; such a run is tried again, up to
+# three times. A map it refuses (a plain error status) fails at once.
+export_map() {
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$out" \
+    tiled --export-map "$1" "$2" >"$out/log" 2>&1
+}
 for map in "$levels"/*.tmx; do
   [ -e "$map" ] || continue
   count=$((count + 1))
-  if ! QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$out" \
-       tiled --export-map "$map" "$out/$(basename "$map")" >"$out/log" 2>&1 ||
-     [ ! -s "$out/$(basename "$map")" ]; then
-    echo "check_level_maps: the editor cannot open $map:"
-    cat "$out/log"
-    status=1
-  fi
+  saved="$out/$(basename "$map")"
+  tries=0
+  while :; do
+    tries=$((tries + 1))
+    rm -f "$saved"
+    rc=0
+    export_map "$map" "$saved" || rc=$?
+    if [ "$rc" -eq 0 ] && [ -s "$saved" ]; then
+      break
+    fi
+    if [ "$rc" -le 128 ] || [ "$tries" -ge 3 ]; then
+      echo "check_level_maps: the editor cannot open $map (status $rc, try $tries):"
+      cat "$out/log"
+      status=1
+      break
+    fi
+  done
 done
 if [ "$count" -eq 0 ]; then
   echo "check_level_maps: no maps in $levels"
