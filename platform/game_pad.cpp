@@ -27,6 +27,16 @@ PadKeyTable DefaultPadKeys()
     return t;
 }
 
+PadKeyTable MenuPadKeys()
+{
+    PadKeyTable t = DefaultPadKeys();
+    t[int(PadButton::A)] = {kVkReturn, false};
+    t[int(PadButton::B)] = {kVkEscape, false};
+    t[int(PadButton::X)] = {};
+    t[int(PadButton::Start)] = {kVkReturn, false};
+    return t;
+}
+
 void PadInput::SetKeys(const PadKeyTable& table)
 {
     // Keys held under the old table are let go under it.

@@ -29,6 +29,10 @@ using PadKeyTable = std::array<PadKey, kPadButtonCount>;
 // and the stick the arrow keys, A Space (jump), B Ctrl (slink), X Shift
 // (walk), Y Enter, Start and Back Escape (the pause box, back in a menu).
 PadKeyTable DefaultPadKeys();
+// The pad's buttons in the menus, the world map and the dialogs: the d-pad
+// and the stick the arrow keys (they move the focus), A, Y and Start Enter
+// (press the focused button, go on), B and Back Escape (go back).
+PadKeyTable MenuPadKeys();
 
 class PadInput {
 public:

@@ -176,7 +176,11 @@ void GameApp::UpdateFrames()
     // A save deferred while another program held its file's lock.
     RetryDeferredPlayerSaves();
     if (windowSystem != nullptr) {
-        const Platform::PadKeyTable keys = PadKeysOfPlayer(gCurrentProfile);
+        // In a level the pad plays with the player's buttons; over anything
+        // else (the pause box too) it steers the menus.
+        const CBaseMenu* play = screens[SCREEN_PLAY].get();
+        const bool playing = play != nullptr && widgetManager != nullptr && widgetManager->mFocusWidget == play;
+        const Platform::PadKeyTable keys = playing ? PadKeysOfPlayer(gCurrentProfile) : Platform::MenuPadKeys();
         if (keys != padKeys) {
             padKeys = keys;
             windowSystem->SetPadKeys(keys);

@@ -73,9 +73,10 @@ public:
     // folder elsewhere (empty: the same): player files left there by an
     // earlier run are copied to a player folder of its own.
     std::string startFolder;
-    // The keys the game controllers' buttons press now: those the current
-    // player bound (checked every update, so a binding changed in the
-    // options or another player moves the pad's buttons with it).
+    // The keys the game controllers' buttons press now: in a level those
+    // the current player bound, elsewhere the menus' (checked every update,
+    // so a binding changed in the options or another player moves the pad's
+    // buttons with it).
     Platform::PadKeyTable padKeys = Platform::DefaultPadKeys();
 
     // What the layers below the screens use of this application; published

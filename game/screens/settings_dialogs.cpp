@@ -146,6 +146,8 @@ CDialogKeyChange::CDialogKeyChange(const std::string& uiName, int id, int bindin
                                    CDialogControls* owner)
     : CBaseDialog(uiName, id, nullptr), owner(owner), bindingIndex(bindingIndex)
 {
+    // Every key but Escape is the one asked for.
+    keyFocusOn = false;
     SetKey(keyCode);
 }
 
