@@ -77,7 +77,9 @@ void KeyFocus::Move(ObjectList& list, int dx, int dy, const char* first)
     }
     if (auto* bar = dynamic_cast<sObjectBar*>(current); bar != nullptr && dy == 0 && dx != 0) {
         const bool forward = bar->direction == sObjectBar::HOR_LEFT || bar->direction == sObjectBar::VERT_TOP;
-        const float value = std::clamp(bar->GetValue() + (forward ? float(dx) : -float(dx)) * kBarStep, 0.0f, 1.0f);
+        // From the value it is heading for: the shown one may still be on
+        // its way there.
+        const float value = std::clamp(bar->target + (forward ? float(dx) : -float(dx)) * kBarStep, 0.0f, 1.0f);
         bar->target = bar->value = value;
         if (bar->listener != nullptr)
             bar->listener->OnBarChanged(bar->name, value);
