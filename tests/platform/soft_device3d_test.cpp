@@ -182,7 +182,7 @@ void ExpectSamePixels(const Rig& fast, const Rig& general, const Rig& untouched)
 }
 
 // Sets the rig's filter, addressing and blend.
-void SetSampling(Rig& rig, bool linear, bool wrap, uint32_t destBlend) {
+void SetSampling(Rig& rig, bool linear, bool wrap, uint32_t destBlend, uint32_t srcBlend = BlendSrcAlpha) {
     const uint32_t filter = linear ? FilterLinear : FilterPoint;
     const uint32_t address = wrap ? AddressWrap : AddressClamp;
     rig.device.SetStageState(0, StageState::MagFilter, filter);
@@ -190,7 +190,19 @@ void SetSampling(Rig& rig, bool linear, bool wrap, uint32_t destBlend) {
     rig.device.SetStageState(0, StageState::AddressU, address);
     rig.device.SetStageState(0, StageState::AddressV, address);
     rig.device.SetRenderState(RenderState::DestBlend, destBlend);
+    rig.device.SetRenderState(RenderState::SrcBlend, srcBlend);
 }
+
+// The blends sprites are drawn with: normal, additive, and double multiply
+// (source times target colour twice over, alpha left out), as the water's
+// light patterns are drawn.
+struct SpriteBlend {
+    const char* name;
+    uint32_t srcBlend, destBlend;
+};
+constexpr SpriteBlend kSpriteBlends[] = {{" normal", BlendSrcAlpha, BlendInvSrcAlpha},
+                                         {" additive", BlendSrcAlpha, BlendOne},
+                                         {" double multiply", BlendDestColor, BlendSrcColor}};
 
 TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
     constexpr float kTw = kTexW, kTh = kTexH;
@@ -245,6 +257,10 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         // Coordinates beyond the texture: addressing wraps or clamps.
         {"past the texture", 2.5f, 2.5f, 2.5f + 2 * kTw, 2.5f + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
          {kWhite, kWhite, kWhite, kWhite}},
+        // Over the texture twice from an odd place, tinted, stretched
+        // down more than across (a water surface's light pattern).
+        {"tinted, twice over the texture", 1.5f, 2.5f, 78.5f, 61.5f, 0.21f, 0.15f, 1.93f, 1.6f,
+         {0xFF80C0E0, 0xFF80C0E0, 0xFF80C0E0, 0xFF80C0E0}},
         {"stretched", 1.5f, 1.5f, 77.5f, 61.5f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"shrunk", 5.5f, 5.5f, 21.5f, 17.5f, 0, 0, 1, 1, {0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0}},
         {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
@@ -288,7 +304,7 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
     for (const auto& c : cases) {
         for (const bool linear : {false, true}) {
             for (const bool wrap : {false, true}) {
-                for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+                for (const SpriteBlend& blend : kSpriteBlends) {
                   for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
                    for (const bool wide : {false, true}) {
                     for (const bool clearRim : {false, true}) {
@@ -296,8 +312,7 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                     if (clearRim && !linear)
                         continue;
                     SCOPED_TRACE(testing::Message() << c.name << (linear ? " linear" : " point")
-                                                    << (wrap ? " wrap" : " clamp")
-                                                    << (destBlend == BlendOne ? " additive" : " normal")
+                                                    << (wrap ? " wrap" : " clamp") << blend.name
                                                     << kShapeNames[int(shape)] << (wide ? " wide" : " narrow")
                                                     << (clearRim ? " clear rim" : ""));
                     SoftDevice3D::AllowWideSpans(wide);
@@ -306,7 +321,7 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                         if (!c.textured)
                             rig->device.SetTexture(0, nullptr);
                         rig->device.SetRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
-                        SetSampling(*rig, linear, wrap, destBlend);
+                        SetSampling(*rig, linear, wrap, blend.destBlend, blend.srcBlend);
                         DrawCase(*rig, c, shape);
                     }
                     ExpectSamePixels(fast, general, untouched);
