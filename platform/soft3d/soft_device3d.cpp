@@ -422,8 +422,8 @@ inline int CeilToInt(double v) {
 // or additive) into a 32-bit target. Same arithmetic as the general path.
 // Double multiply (source times target colour plus target times source
 // colour, as the water's light patterns are drawn) ignores alpha
-// altogether; it goes by the per-pixel sprite loop alone, sampling as the
-// general path does.
+// altogether: its loops sample as the general path does, clear texels
+// too, and blend a pixel at a time.
 enum class FastBlend { None, Normal, Additive, DoubleMultiply };
 
 FastBlend FastPathBlend(const Pipeline& p, int targetBytes) {
@@ -903,6 +903,11 @@ inline bool PlanFilteredSpan(const StageSetup& s, int64_t tx, int64_t dtx, int64
 template <FastBlend Mode, bool Tinted, bool Wide>
 void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) {
     int i = 0;
+    if constexpr (Mode == FastBlend::DoubleMultiply) {
+        for (; i < count; ++i)
+            FastPixel<Mode, Tinted>(dst[i], texels[i], d);
+        return;
+    }
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide)
         i = RunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, texels, count, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
@@ -924,11 +929,14 @@ template <typename Pick>
 auto PickSpanLoop(FastBlend mode, bool tinted, bool wide, Pick pick) {
     using Normal = std::integral_constant<FastBlend, FastBlend::Normal>;
     using Additive = std::integral_constant<FastBlend, FastBlend::Additive>;
+    using DoubleMultiply = std::integral_constant<FastBlend, FastBlend::DoubleMultiply>;
     const auto forWidth = [&](auto m) {
         if (tinted)
             return wide ? pick(m, std::true_type{}, std::true_type{}) : pick(m, std::true_type{}, std::false_type{});
         return wide ? pick(m, std::false_type{}, std::true_type{}) : pick(m, std::false_type{}, std::false_type{});
     };
+    if (mode == FastBlend::DoubleMultiply)
+        return forWidth(DoubleMultiply{});
     return mode == FastBlend::Normal ? forWidth(Normal{}) : forWidth(Additive{});
 }
 
@@ -971,6 +979,13 @@ void FilteredRun(uint32_t* row, const StageSetup& s, int64_t tx, int64_t ty, int
     const uint32_t* rowB = lower + column;
     uint32_t* dst = row + first;
     const int count = last - first;
+    if constexpr (Mode == FastBlend::DoubleMultiply) {
+        for (int i = 0; i < count; ++i) {
+            const uint32_t* a = rowA + step * i;
+            const uint32_t* b = rowB + step * i;
+            FastPixel<Mode, Tinted>(dst[i], Bilinear(a[0], a[1], b[0], b[1], wx, wy), d);
+        }
+    } else
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide)
         FilteredRunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, rowA, rowB, count, step, wx, wy, uint32_t(d.a),
@@ -1008,6 +1023,11 @@ FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
 template <FastBlend Mode, bool Tinted, bool Wide>
 void MixedRowsSpan(uint32_t* dst, const uint32_t* upper, const uint32_t* lower, int count, uint32_t wy,
                    const Color4& d) {
+    if constexpr (Mode == FastBlend::DoubleMultiply) {
+        for (int i = 0; i < count; ++i)
+            FastPixel<Mode, Tinted>(dst[i], LerpTexels(upper[i], lower[i], wy), d);
+        return;
+    }
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide) {
         FilteredRunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, upper, lower, count, 1, 0, wy, uint32_t(d.a),
@@ -1046,7 +1066,7 @@ void RunRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t t
 // Null where the 8-pixel kernels are not to be used.
 RunRectFn PickRunRect(FastBlend mode, bool tinted) {
 #if ORVO_SOFT_SPANS_AVX2
-    if (WideSpans())
+    if (WideSpans() && mode != FastBlend::DoubleMultiply)
         return PickSpanLoop(mode, tinted, false,
                             [](auto m, auto tint, auto) -> RunRectFn { return RunRect<m(), tint()>; });
 #endif
@@ -1462,8 +1482,17 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
         tri.flat.a == 0)
         return false;
     if (fastMode == FastBlend::DoubleMultiply) {
-        // The per-pixel sprite loop alone.
-        tri.fast = PickFastSpan<FastBlend::DoubleMultiply>(tri.linear[0], diffuse);
+        // The sprite loop, and for one diffuse colour the texel runs and
+        // the filtered runs (along texture rows, or down them from rows
+        // mixed once: DrawMixedRows).
+        const bool linear = tri.linear[0];
+        tri.fast = PickFastSpan<FastBlend::DoubleMultiply>(linear, diffuse);
+        if (diffuse != Diffuse::Shaded) {
+            tri.run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+            if (linear)
+                tri.filtered = PickFilteredRun(fastMode, diffuse == Diffuse::Flat);
+            tri.uniformBlend = fastMode;
+        }
     } else if (fastMode != FastBlend::None) {
         const bool linear = tri.linear[0];
         // A colour that does not change across the rows steps by zero

@@ -655,18 +655,17 @@ struct Placement {
 void ExpectFilteredSpansAsTheGeneralPipeline(const Texels& texture, const Rig& untouched, const SpriteCase& c,
                                              std::initializer_list<Shape> shapes) {
     for (const bool wrap : {false, true}) {
-        for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+        for (const SpriteBlend& blend : kSpriteBlends) {
             for (const Shape shape : shapes) {
                 for (const bool wide : {false, true}) {
                     SCOPED_TRACE(testing::Message()
                                  << texture.width << "x" << texture.height << ", " << c.name << std::hex << " tint "
-                                 << c.corner[0] << (wrap ? " wrap" : " clamp")
-                                 << (destBlend == BlendOne ? " additive" : " normal") << kShapeNames[int(shape)]
-                                 << (wide ? " wide" : " narrow"));
+                                 << c.corner[0] << (wrap ? " wrap" : " clamp") << blend.name
+                                 << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
                     SoftDevice3D::AllowWideSpans(wide);
                     Rig fast(true, texture), general(false, texture);
                     for (Rig* rig : {&fast, &general}) {
-                        SetSampling(*rig, true, wrap, destBlend);
+                        SetSampling(*rig, true, wrap, blend.destBlend, blend.srcBlend);
                         DrawCase(*rig, c, shape);
                     }
                     ExpectSamePixels(fast, general, untouched);
@@ -682,8 +681,8 @@ void ExpectFilteredSpansAsTheGeneralPipeline(const Texels& texture, const Rig& u
 // 1 and a half and those where a step spans 7, 8, 9, 15, 16 or 17 texels,
 // at fractional offsets, flipped, reaching past the texture, over textures
 // as narrow as a step and wider, with clear margins (which clamped
-// addressing leaves clear) or not, under tints and both blends: the span
-// loops give the pixels of the general pipeline.
+// addressing leaves clear) or not, under tints and every sprite blend: the
+// span loops give the pixels of the general pipeline.
 TEST(SoftDevice3DTest, SpritesScaledNearOneOrAHalfGiveThePixelsOfTheGeneralPipeline) {
     const auto texels = [](int width, int height, bool clearMargin) {
         Texels t{width, height, {}};
@@ -739,7 +738,7 @@ TEST(SoftDevice3DTest, SpritesScaledNearOneOrAHalfGiveThePixelsOfTheGeneralPipel
 // across, at corners on pixel edges (where the quad's two triangles find
 // planes that may differ in their last bits) and off them, flipped either way, reaching past the texture, cut by the
 // target's edges, over textures as small as one texel across or down,
-// with clear margins or not, under tints, both blends, both kinds of
+// with clear margins or not, under tints, every sprite blend, both kinds of
 // addressing, the 4- and the 8-pixel kernels and every way a quad is
 // sent: the span loops give the pixels of the general pipeline.
 TEST(SoftDevice3DTest, SpritesMagnifiedDownTheRowsGiveThePixelsOfTheGeneralPipeline) {
