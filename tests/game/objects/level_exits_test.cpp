@@ -174,9 +174,10 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         {"map1-6.map", {{}, {-130, 1800}}},
         {"map1-7.map", {{}, {-3600, -2750, -1900, -1050, -200, 650, 1500}}},
     };
-    // Levels whose way on climbs a ladder or rides a lift are finished by
-    // their recorded runs (WorldMap/EveryLevelRun) only.
-    if (level == "map2-2.map")
+    // Levels whose way on climbs a ladder, rides a lift or swims up out of
+    // a pond are finished by their recorded runs (WorldMap/EveryLevelRun)
+    // only.
+    if (level == "map2-2.map" || level == "map2-3.map")
         GTEST_SKIP() << level << " is not won by running and jumping alone";
     const auto script = scripts.find(level);
     const Script plan = script == scripts.end() ? Script{} : script->second;

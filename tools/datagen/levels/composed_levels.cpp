@@ -203,8 +203,9 @@ MapWriter::Map ComposeLevel(int stage, int level)
 
 bool IsKeptOnlyAsEditorMap(int stage, int level)
 {
-    // The second stage's second level (the lifts and the ladder).
-    return stage == 1 && level == 1;
+    // The second stage's second and third levels (the cliffs with their
+    // lifts and ladder, the lagoon).
+    return stage == 1 && (level == 1 || level == 2);
 }
 
 bool AddComposedLevels(GeneratorContext& ctx)
