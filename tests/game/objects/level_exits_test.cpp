@@ -177,7 +177,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     // Levels whose way on climbs a ladder, rides a lift or swims up out of
     // a pond are finished by their recorded runs (WorldMap/EveryLevelRun)
     // only.
-    if (level == "map2-2.map" || level == "map2-3.map")
+    if (level == "map2-2.map" || level == "map2-3.map" || level == "map2-4.map")
         GTEST_SKIP() << level << " is not won by running and jumping alone";
     const auto script = scripts.find(level);
     const Script plan = script == scripts.end() ? Script{} : script->second;

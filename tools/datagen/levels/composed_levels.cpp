@@ -203,9 +203,9 @@ MapWriter::Map ComposeLevel(int stage, int level)
 
 bool IsKeptOnlyAsEditorMap(int stage, int level)
 {
-    // The second stage's second and third levels (the cliffs with their
-    // lifts and ladder, the lagoon).
-    return stage == 1 && (level == 1 || level == 2);
+    // The second stage's second to fourth levels (the cliffs with their
+    // lifts and ladder, the lagoon, the quay).
+    return stage == 1 && level >= 1 && level <= 3;
 }
 
 bool AddComposedLevels(GeneratorContext& ctx)
