@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,12 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         {"map1-6.map", {{}, {-130, 1800}}},
         {"map1-7.map", {{}, {-3600, -2750, -1900, -1050, -200, 650, 1500}}},
     };
+    // The levels designed in the editor ask for more than running right
+    // and hopping (ladders, elevators to wait for): their recorded runs
+    // finish them (WorldMap/EveryLevelRun).
+    static const std::set<std::string> designed = {"map3-1.map"};
+    if (designed.count(level) != 0)
+        GTEST_SKIP() << level << " is finished by its recorded run";
     const auto script = scripts.find(level);
     const Script plan = script == scripts.end() ? Script{} : script->second;
     // The composed levels of the later stages put a plank over each
