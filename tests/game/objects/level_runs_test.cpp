@@ -168,10 +168,12 @@ struct Controller {
 
 // A run written from a plan: lines "X ACTION [N]", each done once the
 // hero has passed X (world x; "<X" for a hero going left) or, as "+U", U
-// updates after the line before. Actions: "jump" (a press of 12 updates),
+// updates after the line before. Actions: "jump [N]" (a press of N updates,
+// 12 by default),
 // "double" (a jump and a second press in the air), "stop N" (the right key
 // let go for N updates), "left N", "up N", "down N" (the key held N
-// updates, the right key let go meanwhile) and "hold" (the right key let
+// updates, the right key let go meanwhile), "rise N" (the up key held N
+// updates with the right key: swimming up) and "hold" (the right key let
 // go until the next line; "go" presses it again). The right key is held
 // from the hero's first update on.
 struct PlanStep {
@@ -196,7 +198,8 @@ bool ReadPlan(const std::string& path, std::vector<PlanStep>& steps, std::string
         std::istringstream words(line);
         std::string where;
         PlanStep step;
-        static const std::set<std::string> actions = {"jump", "double", "stop", "hold", "go", "left", "up", "down"};
+        static const std::set<std::string> actions = {"jump", "double", "stop", "hold", "go",
+                                                      "left", "up",   "down", "rise"};
         if (!(words >> where >> step.action) || actions.count(step.action) == 0) {
             error = path + ":" + std::to_string(number) + ": " + line;
             return false;
@@ -249,7 +252,7 @@ struct PlanController {
         const std::string& a = step.action;
         if (a == "jump" || a == "double") {
             keys.push_back({update, kJumpKey, true});
-            later(12, kJumpKey, false);
+            later(step.count > 0 ? step.count : 12, kJumpKey, false);
             if (a == "double") {
                 later(22, kJumpKey, true);
                 later(32, kJumpKey, false);
@@ -261,6 +264,9 @@ struct PlanController {
             keys.push_back({update, kRightKey, false});
         } else if (a == "go") {
             keys.push_back({update, kRightKey, true});
+        } else if (a == "rise") {
+            keys.push_back({update, 38u, true});
+            later(step.count, 38u, false);
         } else {
             const uint32_t key = a == "left" ? 37u : a == "up" ? 38u : a == "down" ? 40u : 0u;
             if (key != 0) {
@@ -314,8 +320,11 @@ struct LevelRuns : ObjectsTest::LevelFixture {
     {
         run.ResetLevel();
         run.won = run.lost = 0;
+        // As the play screen starts a level (cGame::Reset).
         run.health = 4.0f;
         run.maxHealth = 5.0f;
+        run.air = 0.0f;
+        run.maxAir = 40000.0f;
         run.lives = 3;
         std::string error;
         RunResult result;
