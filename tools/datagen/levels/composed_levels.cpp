@@ -206,7 +206,7 @@ bool IsDesignedInEditor(int stage, int level)
 {
     // The later stages' levels redesigned in the editor, as "stage-level"
     // from 1.
-    static const char* const kDesigned[] = {"3-1", "4-1", "5-1"};
+    static const char* const kDesigned[] = {"3-1", "3-5", "4-1", "4-5", "5-1", "5-4"};
     const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
     return std::find(std::begin(kDesigned), std::end(kDesigned), name) != std::end(kDesigned);
 }
