@@ -40,7 +40,7 @@ namespace {
 // The hero's control slots of the default profile's seven keys, in order.
 constexpr int kRunKeySlots[kKeyBindingCount] = {CONTROL_LEFT,     CONTROL_RIGHT,     CONTROL_UP,      CONTROL_DOWN,
                                                 CONTROL_JUMP_KEY, CONTROL_SLINK_KEY, CONTROL_WALK_KEY};
-constexpr uint32_t kRightKey = 39, kJumpKey = 32;
+constexpr uint32_t kLeftKey = 37, kUpKey = 38, kRightKey = 39, kDownKey = 40, kJumpKey = 32;
 // The longest run: three minutes of updates.
 constexpr int kRunLimit = 18000;
 
@@ -168,14 +168,13 @@ struct Controller {
 
 // A run written from a plan: lines "X ACTION [N]", each done once the
 // hero has passed X (world x; "<X" for a hero going left) or, as "+U", U
-// updates after the line before. Actions: "jump [N]" (a press of N updates,
-// 12 by default),
-// "double" (a jump and a second press in the air), "stop N" (the right key
-// let go for N updates), "left N", "up N", "down N" (the key held N
-// updates, the right key let go meanwhile), "rise N" (the up key held N
-// updates with the right key: swimming up) and "hold" (the right key let
-// go until the next line; "go" presses it again). The right key is held
-// from the hero's first update on.
+// updates after the line before. Actions: "jump [N]" (a press of N
+// updates, 12 by default), "double" (a jump and a second press in the air),
+// "stop N" (the right key let go for N updates), "left N", "up N", "down N"
+// (the key held N updates, the right key let go meanwhile), "rise N" (the
+// up key held N updates with the right key: swimming up) and "hold" (the
+// right key let go until the next line; "go" presses it again). The right
+// key is held from the hero's first update on.
 struct PlanStep {
     bool after = false, leftward = false;
     float x = 0;
@@ -207,11 +206,11 @@ bool ReadPlan(const std::string& path, std::vector<PlanStep>& steps, std::string
         words >> step.count;
         step.after = where[0] == '+';
         step.leftward = where[0] == '<';
-        const std::string number_text = step.after || step.leftward ? where.substr(1) : where;
+        const std::string place = step.after || step.leftward ? where.substr(1) : where;
         if (step.after)
-            step.updates = std::atoi(number_text.c_str());
+            step.updates = std::atoi(place.c_str());
         else
-            step.x = float(std::atof(number_text.c_str()));
+            step.x = float(std::atof(place.c_str()));
         steps.push_back(step);
     }
     return true;
@@ -265,10 +264,10 @@ struct PlanController {
         } else if (a == "go") {
             keys.push_back({update, kRightKey, true});
         } else if (a == "rise") {
-            keys.push_back({update, 38u, true});
-            later(step.count, 38u, false);
+            keys.push_back({update, kUpKey, true});
+            later(step.count, kUpKey, false);
         } else {
-            const uint32_t key = a == "left" ? 37u : a == "up" ? 38u : a == "down" ? 40u : 0u;
+            const uint32_t key = a == "left" ? kLeftKey : a == "up" ? kUpKey : a == "down" ? kDownKey : 0u;
             if (key != 0) {
                 keys.push_back({update, kRightKey, false});
                 keys.push_back({update, key, true});
