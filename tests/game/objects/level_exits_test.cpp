@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,11 +175,13 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         {"map1-6.map", {{}, {-130, 1800}}},
         {"map1-7.map", {{}, {-3600, -2750, -1900, -1050, -200, 650, 1500}}},
     };
-    // Levels whose way on climbs a ladder, rides a lift or swims up out of
-    // a pond are finished by their recorded runs (WorldMap/EveryLevelRun)
-    // only.
-    if (level == "map2-2.map" || level == "map2-3.map" || level == "map2-4.map")
-        GTEST_SKIP() << level << " is not won by running and jumping alone";
+    // The levels designed in the editor ask for more than running right
+    // and hopping (ladders, lifts to wait for, ponds to swim up out of):
+    // their recorded runs finish them (WorldMap/EveryLevelRun).
+    static const std::set<std::string> designed = {"map2-2.map", "map2-3.map", "map2-4.map", "map3-1.map", "map3-5.map", "map4-1.map",
+                                                        "map4-5.map", "map5-1.map", "map5-4.map"};
+    if (designed.count(level) != 0)
+        GTEST_SKIP() << level << " is finished by its recorded run";
     const auto script = scripts.find(level);
     const Script plan = script == scripts.end() ? Script{} : script->second;
     // The composed levels of the later stages put a plank over each
