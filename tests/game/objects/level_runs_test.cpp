@@ -568,6 +568,8 @@ TEST_F(LevelRuns, AVirtualPadPlaysTheFirstLevelToItsGate)
     EXPECT_EQ(result.lost, 0);
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(index);
+}
+
 // Writes the run of a plan (see PlanStep): ORVO_LEVEL_RUN_PLAN names the
 // plan file "<level>.plan", the run goes to the folder ORVO_LEVEL_RUN_SEARCH
 // (default: the plan's) when it finishes.
