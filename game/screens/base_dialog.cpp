@@ -191,6 +191,12 @@ void CBaseDialog::KeyUp(int key)
     MarkDirty();
 }
 
+void CBaseDialog::LostFocus()
+{
+    Dialog::LostFocus();
+    keyPresses.Clear();
+}
+
 void CBaseDialog::MouseMove(int x, int y)
 {
     for (auto& object : objects)

@@ -63,6 +63,12 @@ void CBaseMenu::KeyUp(int key)
     MarkDirty();
 }
 
+void CBaseMenu::LostFocus()
+{
+    Widget::LostFocus();
+    keyPresses.Clear();
+}
+
 void CBaseMenu::RouteScreenMouseMove(int x, int y)
 {
     RouteMouseMove(objects, x, y);
