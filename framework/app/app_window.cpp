@@ -667,6 +667,7 @@ int OrvoAppBase::InitDisplay()
     // logical screen's size.
     widgetManager->SetScreenRects(screenBounds, ddInterface->presentationRect);
     TakeWindowPointer();
+    pointerAfterPresent = true;
     PostDisplayInitHook();
     return 0;
 }

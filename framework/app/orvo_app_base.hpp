@@ -646,6 +646,10 @@ public:
     std::atomic<int32_t> pointerX{0};
     std::atomic<int32_t> pointerY{0};
     std::atomic<bool> cursorMoved{false};
+    // A window system may map its pointer onto the picture only once a
+    // frame of the new display has been shown: the pointer is taken again
+    // after that first present.
+    bool pointerAfterPresent = false;
     std::atomic<int32_t> demoMouseX{0};
     std::atomic<int32_t> demoMouseY{0};
     bool debugKeysEnabled = false;

@@ -149,7 +149,7 @@ public:
     {
         SeedRandom random(seed);
         Begin("seed " + std::to_string(seed));
-        if (!Do(DesktopLine(random)))
+        if (!Do(DesktopLine(random)) || !Do(PointerLine()))
             return;
         const bool careless = random.Below(3) != 0;
         if (!Do(careless ? "start level careless" : "start level anything"))
@@ -168,7 +168,7 @@ public:
     {
         SeedRandom random(seed);
         Begin("seed " + std::to_string(seed) + " (screens)");
-        if (!Do(DesktopLine(random)))
+        if (!Do(DesktopLine(random)) || !Do(PointerLine()))
             return;
         if (!Do(std::string("start ") + kScreenStarts[random.Below(int(std::size(kScreenStarts)))]))
             return;
@@ -228,6 +228,15 @@ private:
         const bool fullScreen = random.Below(2) == 0;
         return "desktop " + std::to_string(desktop.width) + " " + std::to_string(desktop.height) +
                (fullScreen ? " full" : " window");
+    }
+
+    // Where the seed before left the pointer, in the window; a replay
+    // brings it there.
+    std::string PointerLine()
+    {
+        if (!pointerKnown)
+            return "pointer none";
+        return "pointer " + std::to_string(app.headless->PointerX()) + " " + std::to_string(app.headless->PointerY());
     }
 
     // Updates, checking the pointer after each.
@@ -778,6 +787,13 @@ private:
             if (where == "dialog")
                 where += rest;
             going = Start(where);
+        } else if (verb == "pointer") {
+            int x = 0, y = 0;
+            if (in >> x >> y && (!pointerKnown || x != app.headless->PointerX() || y != app.headless->PointerY())) {
+                app.headless->InjectMouseMove(x, y);
+                pointerKnown = true;
+                Run(1);
+            }
         } else if (verb == "nothing") {
         } else if (verb == "click") {
             std::string name;
