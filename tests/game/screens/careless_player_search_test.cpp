@@ -19,8 +19,9 @@
 // results, the loading screen's "Press a key" or the play's "Ouch! Press a
 // key", and go wherever their input leads.
 //
-// Each seed is made into a script, one act a line, which the search plays
-// as it writes it; a failing seed's script is printed and written to
+// Each seed is made into a script, one act a line (after the desktop and
+// where the seed before left the pointer), which the search plays as it
+// writes it; a failing seed's script is printed and written to
 // "careless-failure-SEED.txt" (in ORVO_CARELESS_SCRIPT_DIR, else in the
 // folder the tests started in). Kept in careless_scripts/, such a script is
 // played again by every run. The suites' shards run a few hundred seeds;
