@@ -361,8 +361,8 @@ void OrvoAppBase::PresentScreen(const Rect* dirty)
             displayLost = false;
             displayRetryTick = 0;
         }
-        if (pointerAfterPresent) {
-            pointerAfterPresent = false;
+        if (pointerRetakes > 0) {
+            --pointerRetakes;
             TakeWindowPointer();
         }
         return;
