@@ -211,6 +211,12 @@ void CBaseDialog::KeyUp(int key)
     MarkDirty();
 }
 
+void CBaseDialog::LostFocus()
+{
+    Dialog::LostFocus();
+    keyPresses.Clear();
+}
+
 void CBaseDialog::MouseMove(int x, int y)
 {
     keyFocus.PointerAt(x, y);
@@ -221,8 +227,12 @@ void CBaseDialog::MouseMove(int x, int y)
 
 void CBaseDialog::MouseDrag(int x, int y) { MouseMove(x, y); }
 
+// The objects see the press's place first: a button under a pointer that
+// rested while the dialog opened has had no move to light it up.
 void CBaseDialog::MouseDown(int x, int y, int clickCount)
 {
+    for (auto& object : objects)
+        object->MouseMove(x, y);
     RouteMouseDown(objects, x, y, clickCount);
     MarkDirty();
 }

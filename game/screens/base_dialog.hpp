@@ -49,6 +49,9 @@ public:
     void KeyChar(char c) override;
     void KeyDown(int key) override;
     void KeyUp(int key) override;
+    // A press begun here that the dialog lost the keys in the middle of (to
+    // a box over it) no longer goes on when they come back.
+    void LostFocus() override;
     void MouseMove(int x, int y) override;
     void MouseDrag(int x, int y) override;
     using Widget::MouseDown;

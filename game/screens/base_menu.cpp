@@ -85,6 +85,12 @@ void CBaseMenu::KeyUp(int key)
     MarkDirty();
 }
 
+void CBaseMenu::LostFocus()
+{
+    Widget::LostFocus();
+    keyPresses.Clear();
+}
+
 void CBaseMenu::RouteScreenMouseMove(int x, int y)
 {
     keyFocus.PointerAt(x, y);
@@ -96,9 +102,13 @@ void CBaseMenu::MouseMove(int x, int y) { RouteScreenMouseMove(x, y); }
 void CBaseMenu::MouseDrag(int x, int y) { RouteScreenMouseMove(x, y); }
 
 // An empty tree has no root: its presses go to the screen's own handlers.
+// The objects see the press's place first: a button that came under a
+// resting pointer (a screen or box that opened there) has had no move to
+// light it up, and is pressed all the same.
 void CBaseMenu::MouseDown(int x, int y, int clickCount)
 {
     MarkDirty();
+    RouteMouseMove(objects, x, y);
     if (!RouteMouseDown(objects, x, y, clickCount))
         ScreenMouseDown(x, y, clickCount);
 }

@@ -29,6 +29,9 @@ public:
     void KeyChar(char c) override;
     void KeyDown(int key) override;
     void KeyUp(int key) override;
+    // A press begun here that the screen lost the keys in the middle of no
+    // longer goes on when they come back.
+    void LostFocus() override;
     void MouseMove(int x, int y) override;
     void MouseDrag(int x, int y) override;
     using Widget::MouseDown;
