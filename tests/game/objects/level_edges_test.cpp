@@ -194,6 +194,15 @@ struct LevelEdges : ObjectsTest::LevelFixture {
         InitCamera(run.HeroCameraPoint(), &run, &run.camera);
     }
 
+    // Whether the hero's feet are on one of the terrain's surfaces.
+    bool OnSurface(const Terrain& terrain) const
+    {
+        for (float y : terrain.Column(hero->x))
+            if (std::fabs(y - hero->y) < 4.0f)
+                return true;
+        return false;
+    }
+
     // What became of a wandering hero.
     struct Outcome {
         bool lost = false;     // he lost a life
@@ -203,8 +212,9 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     };
 
     // Ticks with the key held (none for -1) until the hero has lost a life
-    // or stands still, at most kCatchTicks.
-    Outcome Wander(int control)
+    // or stands still, at most kCatchTicks. With a terrain he stands still
+    // only on its surfaces: on a falling plate he waits for it to fall.
+    Outcome Wander(int control, const Terrain* steady = nullptr)
     {
         if (control >= 0)
             run.SetHeroControl(control, true, run.playTimeMs + 1);
@@ -217,7 +227,8 @@ struct LevelEdges : ObjectsTest::LevelFixture {
             xs.push_back(hero->x);
             outcome.stopped = int(xs.size()) > kStillTicks && hero->land.airborne == 0 && !hero->swim.swimming &&
                               hero->life.winState == WIN_NONE &&
-                              std::fabs(xs.back() - xs[xs.size() - 1 - kStillTicks]) < kStillDistance;
+                              std::fabs(xs.back() - xs[xs.size() - 1 - kStillTicks]) < kStillDistance &&
+                              (steady == nullptr || OnSurface(*steady));
         }
         if (control >= 0)
             run.SetHeroControl(control, false, run.playTimeMs + 1);
@@ -267,7 +278,7 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
         for (const Hole& hole : FindHoles(terrain)) {
             ++holesDropped;
             PlaceHero((hole.left + hole.right) / 2.0f, hole.rimY - 2.0f);
-            const Outcome drop = Wander(-1);
+            const Outcome drop = Wander(-1, &terrain);
             EXPECT_TRUE(drop.lost) << level << ": dropped into the hole " << hole.left << " to " << hole.right
                                    << ", the hero " << drop.text;
         }

@@ -40,7 +40,7 @@ namespace {
 // The hero's control slots of the default profile's seven keys, in order.
 constexpr int kRunKeySlots[kKeyBindingCount] = {CONTROL_LEFT,     CONTROL_RIGHT,     CONTROL_UP,      CONTROL_DOWN,
                                                 CONTROL_JUMP_KEY, CONTROL_SLINK_KEY, CONTROL_WALK_KEY};
-constexpr uint32_t kRightKey = 39, kJumpKey = 32;
+constexpr uint32_t kLeftKey = 37, kUpKey = 38, kRightKey = 39, kDownKey = 40, kJumpKey = 32;
 // The longest run: three minutes of updates.
 constexpr int kRunLimit = 18000;
 
@@ -166,6 +166,120 @@ struct Controller {
     }
 };
 
+// A run written from a plan: lines "X ACTION [N]", each done once the
+// hero has passed X (world x; "<X" for a hero going left) or, as "+U", U
+// updates after the line before. Actions: "jump [N]" (a press of N
+// updates, 12 by default), "double" (a jump and a second press in the air),
+// "stop N" (the right key let go for N updates), "left N", "up N", "down N"
+// (the key held N updates, the right key let go meanwhile), "rise N" (the
+// up key held N updates with the right key: swimming up) and "hold" (the
+// right key let go until the next line; "go" presses it again). The right
+// key is held from the hero's first update on.
+struct PlanStep {
+    bool after = false, leftward = false;
+    float x = 0;
+    int updates = 0;
+    std::string action;
+    int count = 0;
+};
+
+bool ReadPlan(const std::string& path, std::vector<PlanStep>& steps, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string where;
+        PlanStep step;
+        static const std::set<std::string> actions = {"jump", "double", "stop", "hold", "go",
+                                                      "left", "up",   "down", "rise"};
+        if (!(words >> where >> step.action) || actions.count(step.action) == 0) {
+            error = path + ":" + std::to_string(number) + ": " + line;
+            return false;
+        }
+        words >> step.count;
+        step.after = where[0] == '+';
+        step.leftward = where[0] == '<';
+        const std::string place = step.after || step.leftward ? where.substr(1) : where;
+        if (step.after)
+            step.updates = std::atoi(place.c_str());
+        else
+            step.x = float(std::atof(place.c_str()));
+        steps.push_back(step);
+    }
+    return true;
+}
+
+struct PlanController {
+    std::vector<PlanStep> steps;
+    size_t next = 0;
+    int lastAt = 0;
+    bool started = false;
+    std::vector<RunEvent> pending;
+
+    std::vector<RunEvent> Keys(int update, const cHero& hero)
+    {
+        std::vector<RunEvent> keys;
+        if (!started && hero.life.spawning == 0) {
+            keys.push_back({update, kRightKey, true});
+            started = true;
+        }
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->update <= update) {
+                keys.push_back({update, it->key, it->down});
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (next >= steps.size() || hero.life.spawning != 0)
+            return keys;
+        const PlanStep& step = steps[next];
+        const bool due = step.after ? update >= lastAt + step.updates
+                                    : (step.leftward ? hero.x <= step.x : hero.x >= step.x);
+        if (!due)
+            return keys;
+        ++next;
+        lastAt = update;
+        auto later = [&](int delay, uint32_t key, bool down) { pending.push_back({update + delay, key, down}); };
+        const std::string& a = step.action;
+        if (a == "jump" || a == "double") {
+            keys.push_back({update, kJumpKey, true});
+            later(step.count > 0 ? step.count : 12, kJumpKey, false);
+            if (a == "double") {
+                later(22, kJumpKey, true);
+                later(32, kJumpKey, false);
+            }
+        } else if (a == "stop") {
+            keys.push_back({update, kRightKey, false});
+            later(step.count, kRightKey, true);
+        } else if (a == "hold") {
+            keys.push_back({update, kRightKey, false});
+        } else if (a == "go") {
+            keys.push_back({update, kRightKey, true});
+        } else if (a == "rise") {
+            keys.push_back({update, kUpKey, true});
+            later(step.count, kUpKey, false);
+        } else {
+            const uint32_t key = a == "left" ? kLeftKey : a == "up" ? kUpKey : a == "down" ? kDownKey : 0u;
+            if (key != 0) {
+                keys.push_back({update, kRightKey, false});
+                keys.push_back({update, key, true});
+                later(step.count, key, false);
+                later(step.count, kRightKey, true);
+            }
+        }
+        std::sort(keys.begin(), keys.end(), [](const RunEvent& l, const RunEvent& r) { return l.update < r.update; });
+        return keys;
+    }
+};
+
 struct LevelRuns : ObjectsTest::LevelFixture {
     RunContext run;
     LevelRuns() : LevelFixture(false) {}
@@ -200,13 +314,19 @@ struct LevelRuns : ObjectsTest::LevelFixture {
     // Plays the level with the recorded events, or with the controller's
     // (recording them) where there is one. Ends when the level is won or a
     // life is lost, or at the limit.
-    RunResult Play(const std::string& level, std::vector<RunEvent>& events, Controller* controller = nullptr)
+    RunResult Play(const std::string& level, std::vector<RunEvent>& events, Controller* controller = nullptr,
+                   PlanController* plan = nullptr)
     {
         run.ResetLevel();
         run.won = run.lost = 0;
+        // As the play screen starts a level (cGame::Reset).
         run.health = 4.0f;
         run.maxHealth = 5.0f;
+        run.air = 0.0f;
+        run.maxAir = 40000.0f;
         run.lives = 3;
+        // The breath the play screen gives the hero under water.
+        run.maxAir = 40000.0f;
         std::string error;
         RunResult result;
         EXPECT_TRUE(run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),
@@ -220,10 +340,19 @@ struct LevelRuns : ObjectsTest::LevelFixture {
             controller->Start(*run.world);
             events.clear();
         }
+        if (plan != nullptr)
+            events.clear();
+        // ORVO_LEVEL_RUN_TRACE=N prints the hero's place every N updates, to
+        // design a run by.
+        const char* traceText = std::getenv("ORVO_LEVEL_RUN_TRACE");
+        const int trace = traceText != nullptr ? std::atoi(traceText) : 0;
         size_t next = 0;
         for (int update = 1; update <= kRunLimit && run.won == 0 && run.lost == 0; ++update) {
             if (controller != nullptr)
                 for (const RunEvent& event : controller->Keys(update, *hero))
+                    events.push_back(event);
+            if (plan != nullptr)
+                for (const RunEvent& event : plan->Keys(update, *hero))
                     events.push_back(event);
             for (; next < events.size() && events[next].update <= update; ++next)
                 Press(events[next]);
@@ -236,6 +365,8 @@ struct LevelRuns : ObjectsTest::LevelFixture {
                 result.atGate = update;
             if (update % 10 == 1)
                 AddKinds(*run.world, result.kinds);
+            if (trace > 0 && update % trace == 0)
+                std::printf("%s %d: %.0f, %.0f\n", level.c_str(), update, hero->x, hero->y);
         }
         result.won = run.won != 0;
         result.lost = run.lost;
@@ -281,6 +412,37 @@ TEST(LevelRunFile, ReadsKeyLinesAndRefusesAnythingElse)
     EXPECT_FALSE(ReadRun(folder.File("missing.txt"), events, error));
 }
 
+TEST(LevelRunPlan, ReadsPlacesDelaysAndCounts)
+{
+    TestSupport::TempDir folder;
+    const std::string path = folder.File("map9-1.plan");
+    std::ofstream(path) << "# a plan\n-300 jump\n+40 up 120\n<-500.5 left 30\n\n250 double\n100 fly\n";
+    std::vector<PlanStep> steps;
+    std::string error;
+    EXPECT_FALSE(ReadPlan(path, steps, error));
+    EXPECT_NE(error.find("map9-1.plan:7: 100 fly"), std::string::npos) << error;
+    ASSERT_EQ(steps.size(), 4u);
+    struct Expected {
+        bool after, leftward;
+        float x;
+        int updates;
+        const char* action;
+        int count;
+    };
+    const Expected expected[] = {{false, false, -300, 0, "jump", 0},
+                                 {true, false, 0, 40, "up", 120},
+                                 {false, true, -500.5f, 0, "left", 30},
+                                 {false, false, 250, 0, "double", 0}};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].after, expected[i].after) << i;
+        EXPECT_EQ(steps[i].leftward, expected[i].leftward) << i;
+        EXPECT_FLOAT_EQ(steps[i].x, expected[i].x) << i;
+        EXPECT_EQ(steps[i].updates, expected[i].updates) << i;
+        EXPECT_EQ(steps[i].action, expected[i].action) << i;
+        EXPECT_EQ(steps[i].count, expected[i].count) << i;
+    }
+}
+
 // Each level the world map points at, by the point's number, a case of its
 // own so that they run side by side.
 struct EveryLevelRun : LevelRuns, ::testing::WithParamInterface<int> {};
@@ -322,6 +484,35 @@ TEST_F(LevelRuns, ARunWithoutItsKeysDoesNotFinish)
     EXPECT_EQ(running.atGate, 0);
     EXPECT_FALSE(running.won);
     EXPECT_EQ(running.lost, 1);
+}
+
+// Writes the run of a plan (see PlanStep): ORVO_LEVEL_RUN_PLAN names the
+// plan file "<level>.plan", the run goes to the folder ORVO_LEVEL_RUN_SEARCH
+// (default: the plan's) when it finishes.
+TEST_F(LevelRuns, FromPlan)
+{
+    const char* planPath = std::getenv("ORVO_LEVEL_RUN_PLAN");
+    if (planPath == nullptr)
+        GTEST_SKIP() << "set ORVO_LEVEL_RUN_PLAN to a plan file to write its run";
+    const std::string path = planPath;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string level = file.substr(0, file.find('.'));
+    PlanController plan;
+    std::string error;
+    ASSERT_TRUE(ReadPlan(path, plan.steps, error)) << error;
+    std::vector<RunEvent> events;
+    const RunResult result = Play(level, events, nullptr, &plan);
+    std::printf("%s: plan done to step %zu of %zu; %s at update %d, hero at %.0f, %.0f, lives lost %d\n",
+                level.c_str(), plan.next, plan.steps.size(), result.won ? "won" : "not won", result.atGate, result.x,
+                result.y, result.lost);
+    ASSERT_TRUE(result.won && result.lost == 0) << level;
+    const char* out = std::getenv("ORVO_LEVEL_RUN_SEARCH");
+    std::ofstream run((out != nullptr ? std::string(out) : folder) + "/" + level + ".txt");
+    run << "# " << level << ": reaches the gate on update " << result.atGate << "\n";
+    for (const RunEvent& event : events)
+        run << event.update << (event.down ? " keydown " : " keyup ") << event.key << "\n";
 }
 
 TEST_F(LevelRuns, Search)

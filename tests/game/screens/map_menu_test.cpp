@@ -1,5 +1,5 @@
-// The world map on the sample data: eight level points (stages and levels
-// 1-1 to 1-7 and 2-1; 1-4 a bonus level for 5 stars), and maps written by
+// The world map on the sample data: the level points of five stages (1-4,
+// 3-5, 4-5 and 5-4 bonus levels for 5, 15, 25 and 35 stars), and maps written by
 // the test for the cases the sample leaves out.
 #include "game/screens/map_menu.hpp"
 
@@ -42,11 +42,11 @@ const PointSpec kSamplePoints[] = {{0, 0, 0, 0, "tu_jump"}, {0, 1, 0, 0, "tu_run
                                    {0, 6, 0, 0, "tu_swim"},   {1, 0, 0, 0, "tu_run"},
                                    {1, 1, 0, 0, "tu_stomp"}, {1, 2, 0, 0, "tu_checkpoint"}, {1, 3, 0, 0, "tu_swim"}, {1, 4, 0, 0, "tu_jump"},
                                    {1, 5, 0, 0, "tu_stars"}, {1, 6, 0, 0, "tu_run"}, {1, 7, 0, 0, "tu_stomp"}, {2, 0, 0, 0, "tu_checkpoint"},
-                                   {2, 1, 0, 0, "tu_swim"}, {2, 2, 0, 0, "tu_jump"}, {2, 3, 0, 0, "tu_stars"}, {2, 4, 0, 0, "tu_run"},
+                                   {2, 1, 0, 0, "tu_swim"}, {2, 2, 0, 0, "tu_jump"}, {2, 3, 0, 0, "tu_stars"}, {2, 4, 15, 1, "tu_stars"},
                                    {2, 5, 0, 0, "tu_stomp"}, {2, 6, 0, 0, "tu_checkpoint"}, {2, 7, 0, 0, "tu_swim"}, {2, 8, 0, 0, "tu_jump"},
                                    {3, 0, 0, 0, "tu_stars"}, {3, 1, 0, 0, "tu_run"}, {3, 2, 0, 0, "tu_stomp"}, {3, 3, 0, 0, "tu_checkpoint"},
-                                   {3, 4, 0, 0, "tu_swim"}, {3, 5, 0, 0, "tu_jump"}, {3, 6, 0, 0, "tu_stars"}, {3, 7, 0, 0, "tu_run"},
-                                   {4, 0, 0, 0, "tu_stomp"}, {4, 1, 0, 0, "tu_checkpoint"}, {4, 2, 0, 0, "tu_swim"}, {4, 3, 0, 0, "tu_jump"},
+                                   {3, 4, 25, 1, "tu_stars"}, {3, 5, 0, 0, "tu_jump"}, {3, 6, 0, 0, "tu_stars"}, {3, 7, 0, 0, "tu_run"},
+                                   {4, 0, 0, 0, "tu_stomp"}, {4, 1, 0, 0, "tu_checkpoint"}, {4, 2, 0, 0, "tu_swim"}, {4, 3, 35, 1, "tu_stars"},
                                    {4, 4, 0, 0, "tu_stars"}, {4, 5, 0, 0, "tu_run"}, {4, 6, 0, 0, "tu_stomp"},};
 constexpr int kSamplePointCount = DataGen::kSampleMapPoints;
 static_assert(std::size(kSamplePoints) == size_t(kSamplePointCount));

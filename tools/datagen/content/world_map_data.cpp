@@ -24,12 +24,12 @@ const MapPointSpec kSampleMapPointSpecs[kSampleMapPoints] = {
     {1, 2, -1314, 70, 0, false, "tu_checkpoint"}, {1, 3, -1184, -10, 0, false, "tu_swim"}, {1, 4, -1054, 110, 0, false, "tu_jump"},
     {1, 5, -924, -80, 0, false, "tu_stars"}, {1, 6, -794, 30, 0, false, "tu_run"}, {1, 7, -664, -60, 0, false, "tu_stomp"},
     {2, 0, -474, 70, 0, false, "tu_checkpoint"}, {2, 1, -344, -10, 0, false, "tu_swim"}, {2, 2, -214, 110, 0, false, "tu_jump"},
-    {2, 3, -84, -80, 0, false, "tu_stars"}, {2, 4, 46, 30, 0, false, "tu_run"}, {2, 5, 176, -60, 0, false, "tu_stomp"},
+    {2, 3, -84, -80, 0, false, "tu_stars"}, {2, 4, 46, 30, 15, true, "tu_stars"}, {2, 5, 176, -60, 0, false, "tu_stomp"},
     {2, 6, 306, 70, 0, false, "tu_checkpoint"}, {2, 7, 436, -10, 0, false, "tu_swim"}, {2, 8, 566, 110, 0, false, "tu_jump"},
     {3, 0, 756, -80, 0, false, "tu_stars"}, {3, 1, 886, 30, 0, false, "tu_run"}, {3, 2, 1016, -60, 0, false, "tu_stomp"},
-    {3, 3, 1146, 70, 0, false, "tu_checkpoint"}, {3, 4, 1276, -10, 0, false, "tu_swim"}, {3, 5, 1406, 110, 0, false, "tu_jump"},
+    {3, 3, 1146, 70, 0, false, "tu_checkpoint"}, {3, 4, 1276, -10, 25, true, "tu_stars"}, {3, 5, 1406, 110, 0, false, "tu_jump"},
     {3, 6, 1536, -80, 0, false, "tu_stars"}, {3, 7, 1666, 30, 0, false, "tu_run"}, {4, 0, 1856, -60, 0, false, "tu_stomp"},
-    {4, 1, 1986, 70, 0, false, "tu_checkpoint"}, {4, 2, 2116, -10, 0, false, "tu_swim"}, {4, 3, 2246, 110, 0, false, "tu_jump"},
+    {4, 1, 1986, 70, 0, false, "tu_checkpoint"}, {4, 2, 2116, -10, 0, false, "tu_swim"}, {4, 3, 2246, 110, 35, true, "tu_stars"},
     {4, 4, 2376, -80, 0, false, "tu_stars"}, {4, 5, 2506, 30, 0, false, "tu_run"}, {4, 6, 2636, -60, 0, false, "tu_stomp"},
 };
 

@@ -1,6 +1,7 @@
 // The sample data of the world map and the level results: the map
-// "data/maps/map.map" with a folder of the level points of five stages (one
-// a bonus level for 5 stars) and a layer "player", the points' and the token's INI files
+// "data/maps/map.map" with a folder of the level points of five stages (a
+// bonus level for 5 stars in the first, and one in each of the last three
+// for 15, 25 and 35) and a layer "player", the points' and the token's INI files
 // and images, the trees "mnMapMenu", "dlgLevelUp", "dlgBonusComplete" and
 // "dlgNotStar" with their texts and the star image "stats-star".
 #pragma once

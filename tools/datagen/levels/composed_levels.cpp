@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -201,13 +202,23 @@ MapWriter::Map ComposeLevel(int stage, int level)
     return map;
 }
 
+bool IsDesignedInEditor(int stage, int level)
+{
+    // The composed stages' levels redesigned in the editor, as "stage-level"
+    // from 1.
+    static const char* const kDesigned[] = {"2-2", "2-3", "2-4", "3-1", "3-5", "4-1", "4-5", "5-1", "5-4"};
+    const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
+    return std::find(std::begin(kDesigned), std::end(kDesigned), name) != std::end(kDesigned);
+}
+
 bool AddComposedLevels(GeneratorContext& ctx)
 {
     for (int stage = 1; stage < kStageCount; ++stage)
         for (int level = stage == 1 ? 1 : 0; level < kStageLevelCounts[stage]; ++level)
-            AddLevelWithGround(ctx,
-                               "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
-                               ComposeLevel(stage, level), stage);
+            if (!IsDesignedInEditor(stage, level))
+                AddLevelWithGround(ctx,
+                                   "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
+                                   ComposeLevel(stage, level), stage);
     return true;
 }
 

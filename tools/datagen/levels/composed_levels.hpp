@@ -27,8 +27,12 @@ constexpr int kStageLevelCounts[kStageCount] = {7, 8, 9, 8, 7};
 // the same pair on every run.
 MapWriter::Map ComposeLevel(int stage, int level);
 
+// Whether the level (both from 0) is designed in its editor map alone: the
+// code no longer composes it into the data set.
+bool IsDesignedInEditor(int stage, int level);
+
 // Adds "data/maps/map<stage>-<level>" for every composed level with its
-// ".wrf" and drawn ground.
+// ".wrf" and drawn ground, but those designed in their editor maps.
 bool AddComposedLevels(GeneratorContext& ctx);
 
 }  // namespace DataGen

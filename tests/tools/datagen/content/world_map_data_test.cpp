@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include <typeinfo>
+#include <utility>
 
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
@@ -156,11 +157,16 @@ TEST(DataGenWorldMap, TheMapKeepsItsPointsInOneSortingFolder)
                                        [](const MapWriter::Property& p) { return p.id == PROP_FOLDER_SORT; });
     ASSERT_NE(sortMode, holder.properties.end());
     EXPECT_EQ(sortMode->value, MapWriter::Bytes{3});
-    // One bonus point, for 5 stars.
-    int bonus = 0;
-    for (const DataGen::MapPointSpec& spec : DataGen::kSampleMapPointSpecs)
-        bonus += spec.bonus && spec.starCost == 5 ? 1 : 0;
-    EXPECT_EQ(bonus, 1);
+    // The bonus points, each priced (and only they): one in the first stage
+    // for 5 stars and one in each of the last three, dearer stage by stage.
+    std::vector<std::pair<int, int>> bonus;  // stage, cost
+    for (const DataGen::MapPointSpec& spec : DataGen::kSampleMapPointSpecs) {
+        EXPECT_EQ(spec.bonus, spec.starCost > 0) << spec.stage + 1 << "-" << spec.level + 1;
+        if (spec.bonus)
+            bonus.emplace_back(spec.stage, spec.starCost);
+    }
+    const std::vector<std::pair<int, int>> expected = {{0, 5}, {2, 15}, {3, 25}, {4, 35}};
+    EXPECT_EQ(bonus, expected);
 }
 
 TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
@@ -210,7 +216,7 @@ TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
                 path = path.substr(0, path.find('\0'));
                 EXPECT_NE(ctx.files.Find(path), nullptr) << path;
             }
-    for (const char* file : {"data/maps/map.map", "data/maps/map1-3.map", "data/objects/map_point/map_point.ini",
+    for (const char* file : {"data/maps/map.map", "data/maps/map1-5.map", "data/objects/map_point/map_point.ini",
                              "data/objects/map_hero/map_hero.ini", "data/objects/map_point/full_star.png",
                              "data/objects/map_hero/move.png", "data/ui/stats_star.png"})
         EXPECT_NE(ctx.files.Find(file), nullptr) << file;
