@@ -27,6 +27,47 @@ PadKeyTable DefaultPadKeys()
     return t;
 }
 
+PadKeyTable MenuPadKeys()
+{
+    PadKeyTable t = DefaultPadKeys();
+    t[int(PadButton::A)] = {kVkReturn, false};
+    t[int(PadButton::B)] = {kVkEscape, false};
+    t[int(PadButton::X)] = {};
+    t[int(PadButton::Start)] = {kVkReturn, false};
+    return t;
+}
+
+namespace {
+
+// The virtual-key table's gamepad codes, in PadButton order.
+constexpr uint8_t kOwnKeys[kPadButtonCount] = {0xC3, 0xC4, 0xC5, 0xC6, 0xD0, 0xCF, 0xCB, 0xCC, 0xCD, 0xCE};
+
+}  // namespace
+
+PadKeyTable PadOwnKeys()
+{
+    PadKeyTable t;
+    for (int b = 0; b < kPadButtonCount; ++b)
+        t[b] = {kOwnKeys[b], false};
+    return t;
+}
+
+PadButton PadButtonOfOwnKey(int vk)
+{
+    for (int b = 0; b < kPadButtonCount; ++b)
+        if (kOwnKeys[b] == vk)
+            return PadButton(b);
+    return PadButton::Count;
+}
+
+const char* PadButtonName(PadButton button)
+{
+    static const char* const kNames[kPadButtonCount] = {"A",           "B",           "X",          "Y",
+                                                        "BACK",        "START",       "D-PAD UP",   "D-PAD DOWN",
+                                                        "D-PAD LEFT",  "D-PAD RIGHT"};
+    return button < PadButton::Count ? kNames[int(button)] : "?";
+}
+
 void PadInput::SetKeys(const PadKeyTable& table)
 {
     // Keys held under the old table are let go under it.

@@ -29,6 +29,18 @@ using PadKeyTable = std::array<PadKey, kPadButtonCount>;
 // and the stick the arrow keys, A Space (jump), B Ctrl (slink), X Shift
 // (walk), Y Enter, Start and Back Escape (the pause box, back in a menu).
 PadKeyTable DefaultPadKeys();
+// The pad's buttons in the menus, the world map and the dialogs: the d-pad
+// and the stick the arrow keys (they move the focus), A, Y and Start Enter
+// (press the focused button, go on), B and Back Escape (go back).
+PadKeyTable MenuPadKeys();
+// Each button pressing a key of its own (the gamepad codes 0xC3-0xD0 of the
+// virtual-key table), for a screen that asks which button the player
+// presses.
+PadKeyTable PadOwnKeys();
+// The button whose own key that is; Count for any other key.
+PadButton PadButtonOfOwnKey(int vk);
+// The button's name as the options show it ("A", "D-PAD LEFT").
+const char* PadButtonName(PadButton button);
 
 class PadInput {
 public:

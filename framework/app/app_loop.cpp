@@ -362,6 +362,10 @@ void OrvoAppBase::PresentScreen(const Rect* dirty)
             displayLost = false;
             displayRetryTick = 0;
         }
+        if (pointerRetakes > 0) {
+            --pointerRetakes;
+            TakeWindowPointer();
+        }
         return;
     }
 

@@ -164,6 +164,7 @@ void OrvoAppBase::WindowProc(const Platform::Message& m)
     if (kind >= MessageKind::MouseMove && kind <= MessageKind::MButtonDblClk) {
         pointerX = Platform::LowWordSigned(m.lparam);
         pointerY = Platform::HighWordSigned(m.lparam);
+        pointerRetakes = 0;
     }
 
     const bool keyDown = kind == MessageKind::KeyDown || kind == MessageKind::SysKeyDown;
@@ -667,6 +668,7 @@ int OrvoAppBase::InitDisplay()
     // logical screen's size.
     widgetManager->SetScreenRects(screenBounds, ddInterface->presentationRect);
     TakeWindowPointer();
+    pointerRetakes = kPointerRetakes;
     PostDisplayInitHook();
     return 0;
 }

@@ -653,6 +653,12 @@ public:
     std::atomic<int32_t> pointerX{0};
     std::atomic<int32_t> pointerY{0};
     std::atomic<bool> cursorMoved{false};
+    // A window system may map its pointer onto the picture only once a
+    // frame of the new display's size has been shown, which may come some
+    // frames after the switch: the presents after a new display take the
+    // window's pointer again, this many of them, until the pointer moves.
+    static constexpr int kPointerRetakes = 60;
+    int pointerRetakes = 0;
     std::atomic<int32_t> demoMouseX{0};
     std::atomic<int32_t> demoMouseY{0};
     bool debugKeysEnabled = false;

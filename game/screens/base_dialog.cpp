@@ -131,10 +131,12 @@ void CBaseDialog::Draw(Graphics* g)
     // of this one showing round its edges.
     if (CoveredByLaterDialog())
         return;
-    if (fade.direction != 0)
+    if (fade.direction != 0) {
         DrawFaded(g);
-    else
+    } else {
         DrawObjectList(objects, g);
+        keyFocus.Draw(objects, g);
+    }
 }
 
 // The objects keep the alphas of the last faded frame afterwards.
@@ -181,18 +183,43 @@ void CBaseDialog::KeyDown(int key)
 {
     keyPresses.Down(key, mWidgetManager != nullptr && mWidgetManager->mKeyRepeat);
     RouteKeyDown(objects, key);
+    int dx = 0, dy = 0;
+    if (keyFocusOn && ArrowDirection(key, dx, dy))
+        keyFocus.Move(objects, dx, dy, FirstFocus());
     MarkDirty();
+}
+
+const char* CBaseDialog::BackButton() const
+{
+    for (const char* name : {"btnNo", "btnOk", "button_ok"})
+        if (TakesKeyFocus(FindObjectByName(name, objects)))
+            return name;
+    return nullptr;
 }
 
 void CBaseDialog::KeyUp(int key)
 {
     releaseOfPressHere = keyPresses.Up(key);
     RouteKeyUp(objects, key);
+    if (releaseOfPressHere && keyFocusOn && IsFocusPressKey(key) && keyFocus.Press(objects)) {
+        releaseOfPressHere = false;
+    } else if (const char* back = IsBackKey(key) && releaseOfPressHere ? BackButton() : nullptr) {
+        releaseOfPressHere = false;
+        if (auto* button = dynamic_cast<sObjButton*>(FindObjectByName(back, objects)))
+            button->NotifyListener();
+    }
     MarkDirty();
+}
+
+void CBaseDialog::LostFocus()
+{
+    Dialog::LostFocus();
+    keyPresses.Clear();
 }
 
 void CBaseDialog::MouseMove(int x, int y)
 {
+    keyFocus.PointerAt(x, y);
     for (auto& object : objects)
         object->MouseMove(x, y);
     MarkDirty();
@@ -200,8 +227,12 @@ void CBaseDialog::MouseMove(int x, int y)
 
 void CBaseDialog::MouseDrag(int x, int y) { MouseMove(x, y); }
 
+// The objects see the press's place first: a button under a pointer that
+// rested while the dialog opened has had no move to light it up.
 void CBaseDialog::MouseDown(int x, int y, int clickCount)
 {
+    for (auto& object : objects)
+        object->MouseMove(x, y);
     RouteMouseDown(objects, x, y, clickCount);
     MarkDirty();
 }

@@ -9,6 +9,7 @@
 
 #include "framework/widgets/dialog.hpp"
 #include "game/screens/key_presses.hpp"
+#include "game/ui/key_focus.hpp"
 #include "game/ui/object.hpp"
 
 namespace Orvo {
@@ -48,6 +49,9 @@ public:
     void KeyChar(char c) override;
     void KeyDown(int key) override;
     void KeyUp(int key) override;
+    // A press begun here that the dialog lost the keys in the middle of (to
+    // a box over it) no longer goes on when they come back.
+    void LostFocus() override;
     void MouseMove(int x, int y) override;
     void MouseDrag(int x, int y) override;
     using Widget::MouseDown;
@@ -73,6 +77,12 @@ public:
     {
         return dynamic_cast<T*>(FindObjectByName(name, objects));
     }
+    // Where the key focus first shows (null: the first control of the
+    // tree), and the button that Escape presses: "btnNo", else "btnOk" or
+    // "button_ok", where the tree has one (null: none).
+    virtual const char* FirstFocus() const { return nullptr; }
+    virtual const char* BackButton() const;
+
     // A button was pressed and the fade-out runs: further buttons are
     // ignored.
     bool Closing() const { return !pressedButton.empty(); }
@@ -85,6 +95,11 @@ public:
     // the released key's press began here.
     KeyPresses keyPresses;
     bool releaseOfPressHere = false;
+    // The arrow keys move it, Enter and Space press its button (a release
+    // that it takes reads as no release of a press here to the dialog); off
+    // where the dialog takes those keys itself.
+    KeyFocus keyFocus;
+    bool keyFocusOn = true;
     std::string pressedButton;
     DialogFade fade;
     int id;

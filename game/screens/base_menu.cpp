@@ -4,6 +4,7 @@
 #include "game/screens/base_dialog.hpp"
 #include "game/screens/fade.hpp"
 #include "game/ui/dtm_database.hpp"
+#include "game/ui/obj_button.hpp"
 
 namespace Orvo {
 
@@ -41,7 +42,11 @@ void CBaseMenu::Update()
         MarkDirty();
 }
 
-void CBaseMenu::Draw(Graphics* g) { DrawObjectList(objects, g); }
+void CBaseMenu::Draw(Graphics* g)
+{
+    DrawObjectList(objects, g);
+    keyFocus.Draw(objects, g);
+}
 
 void CBaseMenu::KeyChar(char c)
 {
@@ -53,18 +58,42 @@ void CBaseMenu::KeyDown(int key)
 {
     keyPresses.Down(key, mWidgetManager != nullptr && mWidgetManager->mKeyRepeat);
     RouteKeyDown(objects, key);
+    if (keyFocusOn)
+        MoveKeyFocus(key);
     MarkDirty();
+}
+
+void CBaseMenu::MoveKeyFocus(int key)
+{
+    int dx = 0, dy = 0;
+    if (ArrowDirection(key, dx, dy))
+        keyFocus.Move(objects, dx, dy, FirstFocus());
 }
 
 void CBaseMenu::KeyUp(int key)
 {
     releaseOfPressHere = keyPresses.Up(key);
     RouteKeyUp(objects, key);
+    if (releaseOfPressHere && keyFocusOn && IsFocusPressKey(key) && keyFocus.Press(objects)) {
+        releaseOfPressHere = false;
+    } else if (releaseOfPressHere && IsBackKey(key) && BackButton() != nullptr) {
+        if (auto* button = dynamic_cast<sObjButton*>(FindObject(BackButton())); TakesKeyFocus(button)) {
+            releaseOfPressHere = false;
+            button->NotifyListener();
+        }
+    }
     MarkDirty();
+}
+
+void CBaseMenu::LostFocus()
+{
+    Widget::LostFocus();
+    keyPresses.Clear();
 }
 
 void CBaseMenu::RouteScreenMouseMove(int x, int y)
 {
+    keyFocus.PointerAt(x, y);
     RouteMouseMove(objects, x, y);
     MarkDirty();
 }
@@ -73,9 +102,13 @@ void CBaseMenu::MouseMove(int x, int y) { RouteScreenMouseMove(x, y); }
 void CBaseMenu::MouseDrag(int x, int y) { RouteScreenMouseMove(x, y); }
 
 // An empty tree has no root: its presses go to the screen's own handlers.
+// The objects see the press's place first: a button that came under a
+// resting pointer (a screen or box that opened there) has had no move to
+// light it up, and is pressed all the same.
 void CBaseMenu::MouseDown(int x, int y, int clickCount)
 {
     MarkDirty();
+    RouteMouseMove(objects, x, y);
     if (!RouteMouseDown(objects, x, y, clickCount))
         ScreenMouseDown(x, y, clickCount);
 }

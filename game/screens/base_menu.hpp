@@ -7,6 +7,7 @@
 
 #include "framework/widgets/widget.hpp"
 #include "game/screens/key_presses.hpp"
+#include "game/ui/key_focus.hpp"
 #include "game/ui/object.hpp"
 
 namespace Orvo {
@@ -28,6 +29,9 @@ public:
     void KeyChar(char c) override;
     void KeyDown(int key) override;
     void KeyUp(int key) override;
+    // A press begun here that the screen lost the keys in the middle of no
+    // longer goes on when they come back.
+    void LostFocus() override;
     void MouseMove(int x, int y) override;
     void MouseDrag(int x, int y) override;
     using Widget::MouseDown;
@@ -36,6 +40,13 @@ public:
     void MouseDown(int x, int y, int clickCount) override;
     void MouseUp(int x, int y, int clickCount) override;
     void MouseWheel(int delta) override;
+
+    // Where the key focus first shows (null: the first control of the
+    // tree), and the button that Escape presses (null: none).
+    virtual const char* FirstFocus() const { return nullptr; }
+    virtual const char* BackButton() const { return nullptr; }
+    // An arrow key pressed on the screen: moves the key focus.
+    virtual void MoveKeyFocus(int key);
 
     // The object of the tree with that name, or null.
     sObject* FindObject(const std::string& name) const { return FindObjectByName(name, objects); }
@@ -47,6 +58,11 @@ public:
     // goes on only then).
     KeyPresses keyPresses;
     bool releaseOfPressHere = false;
+    // The arrow keys move it, Enter and Space press its button (a release
+    // that it takes reads as no release of a press here to the screen);
+    // off where the arrows play.
+    KeyFocus keyFocus;
+    bool keyFocusOn = true;
 
 protected:
     // The pointer to every object, with their mouse-leave checks.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <thread>
 
 #include "framework/app/resource_manager.hpp"
@@ -66,28 +67,66 @@ const char* const kMapImages[] = {"DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MA
 
 MusicInterface* Music() { return gGameApp != nullptr ? gGameApp->musicInterface : nullptr; }
 
-// The pad's d-pad and A, B and X press the keys the player bound to run
-// (left, right, up, down), jump, slink and walk, in the bindings' order;
-// the rest keep their default keys.
-Platform::PadKeyTable PadKeysOfPlayer(const PlayerProfile* profile)
+
+}  // namespace
+
+Platform::PadKeyTable PadKeysOfPlayer(const PlayerProfile* profile, const PadBindings& buttons)
 {
     using Platform::PadButton;
     Platform::PadKeyTable table = Platform::DefaultPadKeys();
-    if (profile == nullptr)
-        return table;
-    constexpr PadButton kBound[kKeyBindingCount] = {PadButton::Left, PadButton::Right, PadButton::Up, PadButton::Down,
-                                                    PadButton::A,    PadButton::B,     PadButton::X};
+    for (PadButton b : kBindablePadButtons)
+        if (b != PadButton::Y)
+            table[int(b)] = {};
     for (int i = 0; i < kKeyBindingCount; ++i) {
-        const uint32_t vk = profile->keys[i];
+        const uint32_t vk = profile != nullptr ? profile->keys[i] : kDefaultKeys[i];
         if (vk == 0 || vk > 255)
             continue;
         // The cursor block (Page Up to Delete) are extended keys.
-        table[int(kBound[i])] = {uint8_t(vk), vk >= 0x21 && vk <= 0x2E};
+        table[int(buttons[size_t(i)])] = {uint8_t(vk), vk >= 0x21 && vk <= 0x2E};
     }
     return table;
 }
 
-}  // namespace
+bool ReadPadBindings(const std::string& text, PadBindings& buttons)
+{
+    std::istringstream words(text);
+    PadBindings read{};
+    for (Platform::PadButton& b : read) {
+        int value = -1;
+        if (!(words >> value) ||
+            std::find_if(std::begin(kBindablePadButtons), std::end(kBindablePadButtons),
+                         [value](Platform::PadButton k) { return int(k) == value; }) == std::end(kBindablePadButtons))
+            return false;
+        b = Platform::PadButton(value);
+    }
+    std::string rest;
+    if (words >> rest)
+        return false;
+    for (size_t i = 0; i < read.size(); ++i)
+        for (size_t j = i + 1; j < read.size(); ++j)
+            if (read[i] == read[j])
+                return false;
+    buttons = read;
+    return true;
+}
+
+std::string WritePadBindings(const PadBindings& buttons)
+{
+    std::string text;
+    for (Platform::PadButton b : buttons)
+        text += (text.empty() ? "" : " ") + std::to_string(int(b));
+    return text;
+}
+
+void GameApp::LoadPadButtons()
+{
+    std::string text;
+    if (RegistryReadString(kPadButtonsSetting, &text) && !ReadPadBindings(text, padButtons))
+        OutputDebugPrintf("the setting %s (\"%s\") names no pad buttons: the default buttons are used\n",
+                          kPadButtonsSetting, text.c_str());
+}
+
+void GameApp::SavePadButtons() { RegistryWriteString(kPadButtonsSetting, WritePadBindings(padButtons)); }
 
 GameApp::GameApp()
 {
@@ -176,7 +215,13 @@ void GameApp::UpdateFrames()
     // A save deferred while another program held its file's lock.
     RetryDeferredPlayerSaves();
     if (windowSystem != nullptr) {
-        const Platform::PadKeyTable keys = PadKeysOfPlayer(gCurrentProfile);
+        // In a level the pad plays with the player's buttons; over anything
+        // else (the pause box too) it steers the menus.
+        const CBaseMenu* play = screens[SCREEN_PLAY].get();
+        const bool playing = play != nullptr && widgetManager != nullptr && widgetManager->mFocusWidget == play;
+        const Platform::PadKeyTable keys = padButtonAsked > 0 ? Platform::PadOwnKeys()
+                                           : playing          ? PadKeysOfPlayer(gCurrentProfile, padButtons)
+                                                              : Platform::MenuPadKeys();
         if (keys != padKeys) {
             padKeys = keys;
             windowSystem->SetPadKeys(keys);
@@ -248,6 +293,7 @@ void GameApp::Init()
     // started in, by a run before the player folder was the player's own
     // come along to it once.
     CopyOverPlayerFiles({kProfileFileName, kHighscoreFileName}, {executableFolder, startFolder});
+    LoadPadButtons();
     if (LoadProfiles()) {
         gOptionCustomCursor = gCurrentProfile->customCursor;
         gOptionFullScreen = gCurrentProfile->fullScreen;

@@ -11,6 +11,7 @@
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/app/test_switches.hpp"
+#include "game/profile/player_profile.hpp"
 #include "game/screens/app_services.hpp"
 #include "game/ui/object.hpp"
 #include "platform/game_pad.hpp"
@@ -43,6 +44,31 @@ enum ScreenId : int {
     SCREEN_COUNT = 17,
 };
 
+// The game controller's button of each key binding (left, right, up, down,
+// jump, slink, walk): the d-pad, A, B and X by default.
+using PadBindings = std::array<Platform::PadButton, kKeyBindingCount>;
+constexpr PadBindings kDefaultPadButtons = {Platform::PadButton::Left, Platform::PadButton::Right,
+                                            Platform::PadButton::Up,   Platform::PadButton::Down,
+                                            Platform::PadButton::A,    Platform::PadButton::B,
+                                            Platform::PadButton::X};
+// The buttons a binding may take: all but Back and Start, which stay the
+// pause box's and the menus'.
+constexpr Platform::PadButton kBindablePadButtons[] = {
+    Platform::PadButton::A,  Platform::PadButton::B,    Platform::PadButton::X,    Platform::PadButton::Y,
+    Platform::PadButton::Up, Platform::PadButton::Down, Platform::PadButton::Left, Platform::PadButton::Right};
+// The setting that keeps them: the buttons' numbers, in binding order.
+constexpr const char* kPadButtonsSetting = "PadButtons";
+// The numbers of seven different bindable buttons, separated by spaces;
+// false (and nothing changed) for anything else.
+bool ReadPadBindings(const std::string& text, PadBindings& buttons);
+std::string WritePadBindings(const PadBindings& buttons);
+// The keys a pad's buttons press in a level: the buttons of the bindings
+// those the player bound to run (left, right, up, down), jump, slink and
+// walk (the default keys without a player); a button no binding has
+// presses nothing, but Y, Back and Start keep their keys unless a binding
+// takes Y.
+Platform::PadKeyTable PadKeysOfPlayer(const PlayerProfile* profile, const PadBindings& buttons);
+
 class GameApp : public OrvoAppBase {
 public:
     // Opens the UI database, takes the size, name and version from its
@@ -73,10 +99,19 @@ public:
     // folder elsewhere (empty: the same): player files left there by an
     // earlier run are copied to a player folder of its own.
     std::string startFolder;
-    // The keys the game controllers' buttons press now: those the current
-    // player bound (checked every update, so a binding changed in the
-    // options or another player moves the pad's buttons with it).
+    // The keys the game controllers' buttons press now: in a level those
+    // the current player bound, elsewhere the menus' (checked every update,
+    // so a binding changed in the options or another player moves the pad's
+    // buttons with it).
     Platform::PadKeyTable padKeys = Platform::DefaultPadKeys();
+    // The pad's buttons of the key bindings, read from the settings at the
+    // start and written when the options' controls close.
+    PadBindings padButtons = kDefaultPadButtons;
+    void LoadPadButtons();
+    void SavePadButtons();
+    // While above 0, a dialog asks which pad button the player presses: each
+    // button presses its own key (Platform::PadOwnKeys).
+    int padButtonAsked = 0;
 
     // What the layers below the screens use of this application; published
     // from before the constructor's body to after the destructor's.

@@ -207,6 +207,8 @@ void CLevelUp::KeyUp(int key)
     releaseOfPressHere = keyPresses.Up(key);
     if ((key != kKeyEnter && key != kKeySpace) || fade.direction != 0 || !releaseOfPressHere)
         return;
+    if (keyFocus.Press(objects))
+        return;
     sObject* scores = FindObjectByName("txtScoresVal", objects);
     // A tree without the score line still goes on.
     sListener* listener = scores != nullptr && scores->listener != nullptr ? scores->listener : this;

@@ -19,6 +19,8 @@ public:
     void MouseMove(int x, int y) override;
     void MouseDrag(int x, int y) override;
     void OnButton(std::string name) override;
+    const char* FirstFocus() const override { return "btnStart"; }
+    const char* BackButton() const override { return "btnExit"; }
 
     void StartGame();
     // "welcome_txt": its own text, then a space and the current player's

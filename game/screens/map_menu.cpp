@@ -487,6 +487,40 @@ void CMapMenu::KeyUp(int key)
         OnButton("btnPlay");
 }
 
+void CMapMenu::MoveKeyFocus(int key)
+{
+    int dx = 0, dy = 0;
+    if (!ArrowDirection(key, dx, dy))
+        return;
+    if (keyFocus.Shown() && dy < 0)
+        keyFocus.Hide();
+    else if (keyFocus.Shown() || dy > 0)
+        CBaseMenu::MoveKeyFocus(key);
+    else if (dx != 0)
+        StepMapPoint(dx);
+}
+
+void CMapMenu::StepMapPoint(int step)
+{
+    if (mapState != MAP_STATE_FREE || startRequested || purchasePoint != nullptr)
+        return;
+    const cMapPoint* current = CurrentPoint();
+    uint32_t at = 0;
+    while (at < PointSlots() && PointAt(at) != current)
+        ++at;
+    if (at == PointSlots())
+        return;
+    for (int64_t i = int64_t(at) + step; i >= 0 && i < int64_t(PointSlots()); i += step) {
+        cMapPoint* point = PointAt(uint32_t(i));
+        if (point == nullptr || point->locked || (point->starCost > 0 && !IsBought(point)))
+            continue;
+        Profile().currentStage = point->stage;
+        Profile().currentLevel = point->level;
+        ChooseCurrentPoint();
+        return;
+    }
+}
+
 void CMapMenu::OnButton(std::string name)
 {
     if (name == "btnPlay") {

@@ -51,6 +51,11 @@ public:
     void MouseDown(int x, int y, int clickCount) override;
     void MouseUp(int x, int y, int clickCount) override;
     void OnButton(std::string name) override;
+    const char* FirstFocus() const override { return "btnPlay"; }
+    const char* BackButton() const override { return "btnMenu"; }
+    // While the buttons' focus is hidden, left and right choose the level
+    // and down shows the focus on the buttons; up hides it again.
+    void MoveKeyFocus(int key) override;
 
     // --- for the purchase dialog -----------------------------------------
     Widget* MapWidget() override { return this; }
@@ -69,6 +74,10 @@ public:
     // level line and name.
     void UpdateMapPointStates();
     void SelectMapPoint(cMapPoint* point);
+    // The next open level that way (step -1 or 1) from the current one
+    // becomes the current one and the token walks there; unbought bonus
+    // levels are passed over.
+    void StepMapPoint(int step);
     void UpdateHoveredPoint(int x, int y);
     cMapPoint* FindMapPointAt(int x, int y) const;
     // The token leaves; the level starts once it is gone.

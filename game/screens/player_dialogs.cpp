@@ -100,7 +100,11 @@ void CDialogPlayer::OnCloseRequest(std::string name)
     Close();
 }
 
-CDialogName::CDialogName(const std::string& uiName, int id, CDialogPlayer* owner) : CBaseDialog(uiName, id, owner) {}
+// The arrows move the caret and Space types; Enter creates the player.
+CDialogName::CDialogName(const std::string& uiName, int id, CDialogPlayer* owner) : CBaseDialog(uiName, id, owner)
+{
+    keyFocusOn = false;
+}
 
 void CDialogName::AddedToManager(WidgetManager* manager)
 {

@@ -41,6 +41,8 @@ public:
     void KeyUp(int key) override;
     void OnButton(std::string name) override;
     void OnCloseRequest(std::string name) override;
+    // Its only button creates the player: Escape leaves it alone.
+    const char* BackButton() const override { return nullptr; }
 
     // Nothing for an empty name; true when the player was created.
     bool TryCreatePlayer();

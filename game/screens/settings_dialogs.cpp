@@ -1,11 +1,15 @@
 #include "game/screens/settings_dialogs.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "framework/app/key_names.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
 #include "game/ui/text.hpp"
+#include "platform/keys.hpp"
 
 namespace Orvo {
 
@@ -17,6 +21,7 @@ enum SettingsDialogId : int {
     DIALOG_CREDITS = 111,
     DIALOG_CONTROLS = 114,
     DIALOG_KEY_CHANGE = 115,
+    DIALOG_PAD_CHANGE = 116,
 };
 
 sObjectBar* InteractiveBar(sObjectBar* bar, float value)
@@ -37,6 +42,11 @@ void SetCheckedIfPresent(sObjCheckbox* box, bool checked)
 }  // namespace
 
 std::string BindingCaption(int keyCode) { return "< " + GetKeyNameFromCode(keyCode) + " >"; }
+
+std::string PadBindingCaption(Platform::PadButton button)
+{
+    return std::string("< ") + Platform::PadButtonName(button) + " >";
+}
 
 CDialogOptions::CDialogOptions(const std::string& uiName, int id) : CBaseDialog(uiName, id, nullptr)
 {
@@ -108,7 +118,29 @@ CDialogControls::CDialogControls(const std::string& uiName, int id) : CBaseDialo
         bindingButtons[i] = FindObjectAs<sObjButton>(kBindingButtons[i]);
         if (bindingButtons[i] != nullptr && gCurrentProfile != nullptr)
             bindingButtons[i]->caption = BindingCaption(int(gCurrentProfile->keys[i]));
+        padBindingButtons[i] = FindObjectAs<sObjButton>(kPadBindingButtons[i]);
     }
+    ShowPadBindings();
+}
+
+void CDialogControls::ShowPadBindings()
+{
+    const PadBindings& buttons = gGameApp != nullptr ? gGameApp->padButtons : kDefaultPadButtons;
+    for (int i = 0; i < kKeyBindingCount; ++i)
+        if (padBindingButtons[i] != nullptr)
+            padBindingButtons[i]->caption = PadBindingCaption(buttons[size_t(i)]);
+}
+
+void CDialogControls::SetPadBinding(Platform::PadButton button, int index)
+{
+    if (index < 0 || index >= kKeyBindingCount || gGameApp == nullptr)
+        return;
+    PadBindings& buttons = gGameApp->padButtons;
+    for (Platform::PadButton& other : buttons)
+        if (other == button)
+            other = buttons[size_t(index)];
+    buttons[size_t(index)] = button;
+    ShowPadBindings();
 }
 
 void CDialogControls::SetKeyBinding(int keyCode, int index)
@@ -131,6 +163,12 @@ void CDialogControls::OnButton(std::string name)
             (new CDialogKeyChange("dlgKeyChange", DIALOG_KEY_CHANGE, i, key, this))->Show();
             return;
         }
+        if (name == kPadBindingButtons[i]) {
+            const Platform::PadButton button =
+                gGameApp != nullptr ? gGameApp->padButtons[size_t(i)] : kDefaultPadButtons[size_t(i)];
+            (new CDialogPadChange("dlgKeyChange", DIALOG_PAD_CHANGE, i, button, this))->Show();
+            return;
+        }
     }
     CBaseDialog::OnButton(name);
 }
@@ -139,6 +177,8 @@ void CDialogControls::OnCloseRequest(std::string name)
 {
     (void)name;
     SaveProfiles();
+    if (gGameApp != nullptr)
+        gGameApp->SavePadButtons();
     Close();
 }
 
@@ -146,6 +186,8 @@ CDialogKeyChange::CDialogKeyChange(const std::string& uiName, int id, int bindin
                                    CDialogControls* owner)
     : CBaseDialog(uiName, id, nullptr), owner(owner), bindingIndex(bindingIndex)
 {
+    // Every key but Escape is the one asked for.
+    keyFocusOn = false;
     SetKey(keyCode);
 }
 
@@ -174,6 +216,64 @@ void CDialogKeyChange::OnButton(std::string name)
 }
 
 void CDialogKeyChange::ForgetWidget(const Widget* gone)
+{
+    CBaseDialog::ForgetWidget(gone);
+    if (owner == gone)
+        owner = nullptr;
+}
+
+CDialogPadChange::CDialogPadChange(const std::string& uiName, int id, int bindingIndex, Platform::PadButton button,
+                                   CDialogControls* owner)
+    : CBaseDialog(uiName, id, nullptr), owner(owner), button(button), bindingIndex(bindingIndex)
+{
+    keyFocusOn = false;
+    if (gGameApp != nullptr)
+        gGameApp->padButtonAsked += 1;
+    const std::string prompt = GetDtmText("TXT_PRESS_PAD_BUTTON");
+    if (auto* text = FindObjectAs<sText>("txtPrompt"); text != nullptr && !prompt.empty())
+        text->text = prompt;
+    SetButton(button);
+}
+
+CDialogPadChange::~CDialogPadChange()
+{
+    if (gGameApp != nullptr)
+        gGameApp->padButtonAsked -= 1;
+}
+
+void CDialogPadChange::SetButton(Platform::PadButton pressed)
+{
+    button = pressed;
+    if (auto* text = FindObjectAs<sText>("txtKey"))
+        text->text = GetDtmText("txtCurrPadButton") + " " + PadBindingCaption(pressed) + " ";
+}
+
+void CDialogPadChange::KeyUp(int key)
+{
+    const bool began = keyPresses.Began(key);
+    CBaseDialog::KeyUp(key);
+    if (!began)
+        return;
+    const Platform::PadButton pressed = Platform::PadButtonOfOwnKey(key);
+    if (pressed == Platform::PadButton::Start || key == Platform::Vk::Return)
+        OnButton("btnYes");
+    else if (pressed == Platform::PadButton::Back)
+        OnButton("btnNo");
+    else if (std::find(std::begin(kBindablePadButtons), std::end(kBindablePadButtons), pressed) !=
+             std::end(kBindablePadButtons))
+        SetButton(pressed);
+}
+
+void CDialogPadChange::OnButton(std::string name)
+{
+    if (Closing())
+        return;
+    if (name == "btnYes" && owner != nullptr)
+        owner->SetPadBinding(button, bindingIndex);
+    CBaseDialog::OnButton(name);
+}
+
+void CDialogPadChange::ForgetWidget(const Widget* gone)
 {
     CBaseDialog::ForgetWidget(gone);
     if (owner == gone)

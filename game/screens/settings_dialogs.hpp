@@ -7,6 +7,7 @@
 
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_dialog.hpp"
+#include "platform/game_pad.hpp"
 
 class sObjButton;
 class sObjCheckbox;
@@ -30,13 +31,16 @@ public:
     sObjectBar* barMusic = nullptr;
 };
 
-// The key bindings ("dlgControls"): one button per binding showing its key;
-// a press opens the key capture for it.
+// The key bindings ("dlgControls"): one button per binding showing its key
+// and one showing its game controller button; a press opens the capture of
+// a new key or button for it.
 class CDialogControls : public CBaseDialog {
 public:
     // The buttons in binding order: left, right, up, down, jump, slink, walk.
     static constexpr const char* kBindingButtons[kKeyBindingCount] = {"btnLeft", "btnRight", "btnUp",  "btnDown",
                                                                        "btnJump", "btnSlink", "btnWalk"};
+    static constexpr const char* kPadBindingButtons[kKeyBindingCount] = {
+        "btnPadLeft", "btnPadRight", "btnPadUp", "btnPadDown", "btnPadJump", "btnPadSlink", "btnPadWalk"};
 
     CDialogControls(const std::string& uiName, int id);
 
@@ -46,9 +50,40 @@ public:
     // Stores the key into the current player's binding and shows it on the
     // binding's button.
     virtual void SetKeyBinding(int keyCode, int index);
+    // Gives the binding that pad button; a binding that had it takes the
+    // binding's old button, so that every binding keeps one.
+    void SetPadBinding(Platform::PadButton button, int index);
 
-    sObjButton* bindingButtons[kKeyBindingCount] = {};  // null where the tree has none
+    sObjButton* bindingButtons[kKeyBindingCount] = {};     // null where the tree has none
+    sObjButton* padBindingButtons[kKeyBindingCount] = {};  // null where the tree has none
+
+private:
+    void ShowPadBindings();
 };
+
+// The capture of one binding's pad button (the tree "dlgKeyChange" with its
+// own prompt): while it is open each pad button presses a key of its own;
+// the bindable one pressed last becomes the shown button, Start or Enter
+// (or "btnYes") hands it to the controls dialog, Back or Escape cancels.
+class CDialogPadChange : public CBaseDialog {
+public:
+    CDialogPadChange(const std::string& uiName, int id, int bindingIndex, Platform::PadButton button,
+                     CDialogControls* owner);
+    ~CDialogPadChange() override;
+
+    void KeyUp(int key) override;
+    void OnButton(std::string name) override;
+    void ForgetWidget(const Widget* gone) override;
+
+    void SetButton(Platform::PadButton pressed);
+
+    CDialogControls* owner;  // not owned; cleared when it goes
+    Platform::PadButton button;
+    int bindingIndex;
+};
+
+// "< " + the button's name + " >", the caption of a pad binding button.
+std::string PadBindingCaption(Platform::PadButton button);
 
 // The capture of one binding's key ("dlgKeyChange"): every key released but
 // Escape becomes the shown key; "btnYes" hands it to the controls dialog.

@@ -62,6 +62,7 @@ public:
     void MouseDown(int x, int y, int clickCount) override;
     void MouseUp(int x, int y, int clickCount) override;
     void OnButton(std::string name) override;
+    const char* BackButton() const override { return "button_menu"; }
 
     void LoadShopItem(ShopItem& item, const std::string& name);
     void SetShopItemStage(ShopItem& item, int stage);

@@ -128,6 +128,40 @@ TEST_F(ShellWindowTest, AltEnterAndMaximiseSwitchToFullScreenUnlessForbidden)
     EXPECT_TRUE(app.windowed);
 }
 
+// A window system that maps its pointer onto the picture only once it has
+// shown a frame: before, it tells a place in the whole window (as a full
+// screen whose picture is not yet laid out in it).
+class LateMappingWindow : public Platform::HeadlessWindowSystem {
+public:
+    bool PointerPosition(int& x, int& y) override
+    {
+        const bool inside = HeadlessWindowSystem::PointerPosition(x, y);
+        if (PresentCount() == 0)
+            x += 240, y += 212;
+        return inside;
+    }
+};
+
+TEST_F(ShellWindowTest, ThePointerIsTakenAgainOnceTheFirstFrameOfTheDisplayIsShown)
+{
+    TestApp app(dir);
+    auto window = std::make_unique<LateMappingWindow>();
+    app.headless = window.get();
+    app.SetWindowSystem(std::move(window));
+    app.headless->SetPointer(300, 200, true);
+    app.Init();
+    app.StepUntilUpdates(5);
+    app.PresentScreen(nullptr);
+    ASSERT_GT(app.headless->PresentCount(), 0);
+    // The resting pointer, with no move, is the program's where it is.
+    int x = 300, y = 200;
+    app.widgetManager->RemapMouse(x, y);
+    EXPECT_EQ(app.widgetManager->mLastMouseX, x);
+    EXPECT_EQ(app.widgetManager->mLastMouseY, y);
+    EXPECT_EQ(app.pointerX.load(), 300);
+    EXPECT_EQ(app.pointerY.load(), 200);
+}
+
 // Where no window can be had, a switch asked for a window stays full
 // screen and still takes the 3D setting asked for with it.
 TEST_F(ShellWindowTest, WhereNoWindowCanBeHadASwitchStaysFullScreenAndTakesIts3DSetting)

@@ -19,6 +19,11 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_controls.hpp"
 #include "game/objects/warrior.hpp"
@@ -28,6 +33,8 @@
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "platform/files.hpp"
+#include "platform/game_pad.hpp"
+#include "platform/sdl/sdl_window.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/world_map_levels.hpp"
@@ -313,9 +320,11 @@ struct LevelRuns : ObjectsTest::LevelFixture {
 
     // Plays the level with the recorded events, or with the controller's
     // (recording them) where there is one. Ends when the level is won or a
-    // life is lost, or at the limit.
+    // life is lost, or at the limit. Where `through` is given, the events of
+    // each update pass through it and the keys it gives back are played.
+    using Through = std::function<std::vector<RunEvent>(const std::vector<RunEvent>&)>;
     RunResult Play(const std::string& level, std::vector<RunEvent>& events, Controller* controller = nullptr,
-                   PlanController* plan = nullptr)
+                   PlanController* plan = nullptr, const Through& through = nullptr)
     {
         run.ResetLevel();
         run.won = run.lost = 0;
@@ -325,8 +334,6 @@ struct LevelRuns : ObjectsTest::LevelFixture {
         run.air = 0.0f;
         run.maxAir = 40000.0f;
         run.lives = 3;
-        // The breath the play screen gives the hero under water.
-        run.maxAir = 40000.0f;
         std::string error;
         RunResult result;
         EXPECT_TRUE(run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),
@@ -354,8 +361,13 @@ struct LevelRuns : ObjectsTest::LevelFixture {
             if (plan != nullptr)
                 for (const RunEvent& event : plan->Keys(update, *hero))
                     events.push_back(event);
+            std::vector<RunEvent> due;
             for (; next < events.size() && events[next].update <= update; ++next)
-                Press(events[next]);
+                due.push_back(events[next]);
+            if (through)
+                due = through(due);
+            for (const RunEvent& event : due)
+                Press(event);
             // The clock stands while the hero dies or wins.
             if (hero->life.deathState == DEATH_NONE && hero->life.winState == WIN_NONE)
                 run.playTimeMs += 10;
@@ -484,6 +496,76 @@ TEST_F(LevelRuns, ARunWithoutItsKeysDoesNotFinish)
     EXPECT_EQ(running.atGate, 0);
     EXPECT_FALSE(running.won);
     EXPECT_EQ(running.lost, 1);
+}
+
+// The first level played with a game controller: SDL's virtual pad presses
+// the buttons the pad's table gives the run's keys (the d-pad for the
+// arrows, A for the jump), and the keys the window system makes of them play
+// the level, update by update on the virtual clock, to its gate.
+TEST_F(LevelRuns, AVirtualPadPlaysTheFirstLevelToItsGate)
+{
+    std::vector<RunEvent> events;
+    std::string error;
+    ASSERT_TRUE(ReadRun(RunPath("map1-1"), events, error)) << error;
+
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // The dummy driver's window never has the focus, and SDL passes on a
+    // pad's input only to a program that has it unless asked.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    auto ws = std::make_unique<Platform::SdlWindowSystem>();
+    ASSERT_TRUE(ws->Started());
+    ASSERT_NE(ws->CreateMainWindow(Platform::WindowDesc{}), 0u);
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    Platform::Message m;
+    SDL_JoystickUpdate();
+    // The window system asks for the screen saver's check on every look
+    // (a system command): a look takes the messages waiting, up to a bound.
+    constexpr int kMessagesALook = 64;
+    for (int i = 0; i < kMessagesALook && ws->PeekMessage(m); ++i) {
+    }
+    ASSERT_EQ(ws->PadCount(), 1);
+
+    // The pad's button for each key of the run, from the table the window
+    // system plays with.
+    using Platform::PadButton;
+    const SDL_GameControllerButton kSdlButtons[Platform::kPadButtonCount] = {
+        SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,         SDL_CONTROLLER_BUTTON_X,
+        SDL_CONTROLLER_BUTTON_Y,         SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_START,
+        SDL_CONTROLLER_BUTTON_DPAD_UP,   SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+    const Platform::PadKeyTable table = Platform::DefaultPadKeys();
+    int buttonPresses = 0;
+    const auto throughPad = [&](const std::vector<RunEvent>& due) {
+        if (due.empty())
+            return due;
+        for (const RunEvent& event : due) {
+            int button = 0;
+            while (button < Platform::kPadButtonCount && table[size_t(button)].vk != event.key)
+                ++button;
+            EXPECT_LT(button, Platform::kPadButtonCount) << "no pad button presses key " << event.key;
+            if (button < Platform::kPadButtonCount) {
+                SDL_JoystickSetVirtualButton(pad, kSdlButtons[button], event.down ? 1 : 0);
+                buttonPresses += event.down ? 1 : 0;
+            }
+        }
+        SDL_JoystickUpdate();
+        std::vector<RunEvent> keys;
+        for (int i = 0; i < kMessagesALook && ws->PeekMessage(m); ++i)
+            if (m.kind == Platform::MessageKind::KeyDown || m.kind == Platform::MessageKind::KeyUp)
+                keys.push_back({due.front().update, uint32_t(m.wparam & 0xFF),
+                                m.kind == Platform::MessageKind::KeyDown});
+        return keys;
+    };
+    const RunResult result = Play("map1-1", events, nullptr, nullptr, throughPad);
+    EXPECT_GT(buttonPresses, 0);
+    EXPECT_GT(result.atGate, 0) << "the hero ends at " << result.x << ", " << result.y;
+    EXPECT_TRUE(result.won);
+    EXPECT_EQ(result.lost, 0);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
 }
 
 // Writes the run of a plan (see PlanStep): ORVO_LEVEL_RUN_PLAN names the

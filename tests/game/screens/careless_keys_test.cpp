@@ -158,6 +158,42 @@ TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFres
         << "a fresh Enter goes on";
 }
 
+TEST_F(CarelessKeys, APressOnTheResultsLetGoOnABoxOverThemIsForgottenWhenTheyHaveTheKeysAgain)
+{
+    cGame* game = Play();
+    app.headless->InjectText("quhopstar");
+    Run(2);
+    ASSERT_TRUE(RunUntil([&] { return app.GetDialog(kResultsDialogId) != nullptr; }, 3000));
+    auto* results = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsDialogId));
+    ASSERT_NE(results, nullptr);
+    Run(300);
+    ASSERT_EQ(game->endState, END_LEVEL_WON);
+    // Enter pressed on the results; their Menu opens the pause box over
+    // them, where Enter is let go.
+    app.headless->InjectKeyDown(Vk::Return);
+    Run(3);
+    results->OnButton("btnMenu");
+    auto* pause = dynamic_cast<CDialogGameMenu*>(app.GetDialog(kPauseDialogId));
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return pause->fade.direction == 0; }));
+    app.headless->InjectKeyUp(Vk::Return);
+    Run(3);
+    // Enter pressed again on the box, which Escape closes meanwhile: it is
+    // let go on the results.
+    app.headless->InjectKeyDown(Vk::Return);
+    Run(3);
+    Press(Vk::Escape);
+    ASSERT_TRUE(RunUntil([&] { return app.GetDialog(kPauseDialogId) == nullptr; }));
+    ASSERT_EQ(app.widgetManager->mFocusWidget, results);
+    app.headless->InjectKeyUp(Vk::Return);
+    Run(60);
+    EXPECT_EQ(app.GetDialog(kResultsDialogId), results) << "the results stay";
+    EXPECT_TRUE(results->pressedButton.empty());
+    EXPECT_EQ(app.RequestedTo(), -1);
+    Press(Vk::Return);
+    EXPECT_TRUE(RunUntil([&] { return app.RequestedTo() == SCREEN_WORLD_MAP; })) << "a fresh Enter goes on";
+}
+
 TEST_F(CarelessKeys, EscapeOpensThePauseBoxAndAFreshEscapeClosesIt)
 {
     cGame* game = Play();

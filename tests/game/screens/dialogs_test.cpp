@@ -394,8 +394,6 @@ TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
     EXPECT_EQ(shown->text, GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(32) + " > ");
     change->KeyDown(112);
     change->KeyUp(112);
-    change->KeyDown(27);
-    change->KeyUp(27);  // Escape cannot be bound
     EXPECT_EQ(change->keyCode, 112);
     EXPECT_EQ(shown->text, GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(112) + " > ");
     change->OnButton("btnYes");
@@ -405,12 +403,16 @@ TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
     EXPECT_FALSE(IsOpen(115));
     EXPECT_TRUE(IsOpen(114));
 
-    // Another capture left by "btnNo" changes nothing.
+    // Another capture left by Escape, which cannot be bound, presses
+    // "btnNo" and changes nothing.
     controls->OnButton("btnLeft");
     change = dynamic_cast<CDialogKeyChange*>(app.GetDialog(115));
     change->KeyDown(65);
     change->KeyUp(65);
-    change->OnButton("btnNo");
+    change->KeyDown(27);
+    change->KeyUp(27);
+    EXPECT_EQ(change->keyCode, 65);
+    EXPECT_EQ(change->pressedButton, "btnNo");
     EXPECT_EQ(gCurrentProfile->keys[0], 37u);
     EXPECT_EQ(StoredProfile(0).keys[4], 32u);  // written when the controls close
     controls->OnButton("btnOk");

@@ -605,3 +605,67 @@ TEST_F(MapMenuOwnMapTest, ADamagedMapIsToldAndTheMenuStillLeadsBack)
 }
 
 }  // namespace
+
+// The keys (and so a pad's d-pad) choose among the open levels: left and
+// right step to the next open point, passing an unbought bonus level and
+// stopping at the furthest; down leads to the buttons, where Enter presses
+// the focused one; up leads back to the levels.
+TEST_F(MapMenuTest, TheArrowKeysChooseAmongTheOpenLevelsAndLeadToTheButtons)
+{
+    Progress(0, 2, 0, 5, 0);
+    Open();
+    // The buttons laid out as on a screen of the widget manager.
+    AttachObjectList(map->objects, map.get());
+    for (int i = 0; i < 60; ++i)
+        map->Update();
+    const auto press = [&](int key) {
+        map->KeyDown(key);
+        map->KeyUp(key);
+        for (int i = 0; i < 3; ++i)
+            map->Update();
+    };
+    const auto at = [&] { return std::make_pair(int(P().currentStage), int(P().currentLevel)); };
+    struct Step {
+        int key;
+        std::pair<int, int> level;
+    };
+    const Step steps[] = {
+        {39, {0, 4}},  // right past the unbought bonus 1-4
+        {39, {0, 5}},  // right to the furthest
+        {39, {0, 5}},  // nothing open beyond it
+        {37, {0, 4}},
+        {37, {0, 2}},  // left, passing the bonus again
+        {37, {0, 1}},
+        {37, {0, 0}},
+        {37, {0, 0}},  // the first
+    };
+    for (const Step& step : steps) {
+        press(step.key);
+        EXPECT_EQ(at(), step.level) << "after key " << step.key;
+    }
+    EXPECT_EQ(map->selectedPoint, Point(0));
+    cMapHero* token = map->Token();
+    ASSERT_NE(token, nullptr);
+    EXPECT_FLOAT_EQ(token->target.x, Point(0)->x) << "the token walks to the chosen level";
+
+    // Down shows the focus on Play, left moves it to Shop; up goes back to
+    // the levels, where right chooses again.
+    press(40);
+    ASSERT_TRUE(map->keyFocus.Shown());
+    EXPECT_EQ(map->keyFocus.Current(map->objects), map->FindObject("btnPlay"));
+    press(37);
+    EXPECT_EQ(map->keyFocus.Current(map->objects), map->FindObject("btnTrophy"));
+    EXPECT_EQ(at(), std::make_pair(0, 0)) << "left on the buttons chooses no level";
+    press(38);
+    EXPECT_FALSE(map->keyFocus.Shown());
+    press(39);
+    EXPECT_EQ(at(), std::make_pair(0, 1));
+    // On the Menu button, Enter leads to the main menu and starts no level.
+    press(40);
+    press(37);
+    press(37);
+    ASSERT_EQ(map->keyFocus.Current(map->objects), map->FindObject("btnMenu"));
+    press(13);
+    EXPECT_EQ(app.RequestedTo(), SCREEN_MAIN_MENU);
+    EXPECT_EQ(map->startRequested, 0);
+}

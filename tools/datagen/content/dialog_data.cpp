@@ -109,19 +109,23 @@ DtmNode CreditsDialog()
 
 DtmNode ControlsDialog()
 {
-    DtmNode dialog = Dialog("dlgControls", {}, 150, 40, 500, 520);
-    dialog.children.push_back(Text("txtTitle", 150, 50, 500, 40, "TXT_CONTROLS", "FONT_STAGE", kCream));
+    // Each binding's key and, beside it, its game controller button.
+    DtmNode dialog = Dialog("dlgControls", {}, 100, 40, 600, 520);
+    dialog.children.push_back(Text("txtTitle", 100, 48, 600, 40, "TXT_CONTROLS", "FONT_STAGE", kCream));
+    dialog.children.push_back(Text("txtKeysHead", 260, 94, 230, 24, "TXT_KEYBOARD", "FONT_GENERAL", kCream));
+    dialog.children.push_back(Text("txtPadHead", 505, 94, 185, 24, "TXT_GAME_PAD", "FONT_GENERAL", kCream));
     const std::pair<const char*, const char*> bindings[] = {
         {"btnLeft", "TXT_KEY_LEFT"}, {"btnRight", "TXT_KEY_RIGHT"}, {"btnUp", "TXT_KEY_UP"},
         {"btnDown", "TXT_KEY_DOWN"}, {"btnJump", "TXT_KEY_JUMP"},   {"btnSlink", "TXT_KEY_SLINK"},
         {"btnWalk", "TXT_KEY_WALK"},
     };
-    int y = 100;
+    int y = 124;
     for (const auto& [button, label] : bindings) {
-        dialog.children.push_back(Text(std::string("txt") + (button + 3), 170, y + 10, 180, 24, label,
+        dialog.children.push_back(Text(std::string("txt") + (button + 3), 110, y + 10, 140, 24, label,
                                        "FONT_GENERAL", kWhite));
-        dialog.children.push_back(Button(button, 370, y, 240, label));
-        y += 54;
+        dialog.children.push_back(Button(button, 260, y, 230, label));
+        dialog.children.push_back(Button(std::string("btnPad") + (button + 3), 505, y, 185, label));
+        y += 50;
     }
     dialog.children.push_back(Button("btnOk", 300, 488, 200, "TXT_OK"));
     return dialog;
@@ -295,6 +299,10 @@ void AddDialogTrees(GeneratorContext& ctx, DtmWriter& writer)
         {"TXT_KEY_SLINK", "Slink"},
         {"TXT_KEY_WALK", "Walk"},
         {"TXT_PRESS_KEY", "Press the new key"},
+        {"TXT_PRESS_PAD_BUTTON", "Press the new button on the pad"},
+        {"txtCurrPadButton", "Button:"},
+        {"TXT_KEYBOARD", "Keyboard"},
+        {"TXT_GAME_PAD", "Game pad"},
         {"txtCurrKey", "Key:"},
         {"TXT_LEAVE_GAME", "Leave the game?"},
         {"TXT_EMPTY", ""},

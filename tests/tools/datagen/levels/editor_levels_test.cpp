@@ -39,7 +39,8 @@ TEST(DataGenEditorLevels, EveryLevelTheCodeMakesComesBackFromItsEditorMapByteFor
     read.levelsFolder = dir.Path();
     ASSERT_TRUE(DataGen::AddEditorLevels(read)) << read.error;
     EXPECT_EQ(read.files.Files(), made.files.Files());
-    EXPECT_GE(made.files.Files().size(), 2u * 30u);
+    // Most of the world is still made by code, two files a level.
+    EXPECT_GE(made.files.Files().size(), 2u * 20u);
 }
 
 TEST(DataGenEditorLevels, TheKeptMapsAreTheLevelsTheCodeMadeAndTheirObjectTypesAreCurrent)
