@@ -86,6 +86,11 @@ OrvoAppBase::OrvoAppBase()
 {
     gAppBase = this;
     gWidgetHost = this;
+    // The 3D renderer's errors go under this application's key.
+    gD3DSettingsWriter = [](const std::string& name, const std::string& text) {
+        if (gAppBase != nullptr)
+            gAppBase->WriteRendererError(name, text);
+    };
     // Each file problem is told once a run.
     Platform::ResetFileProblems();
 
@@ -202,8 +207,10 @@ OrvoAppBase::~OrvoAppBase()
 
     WriteDemoFile();
 
-    if (gAppBase == this)
+    if (gAppBase == this) {
         gAppBase = nullptr;
+        gD3DSettingsWriter = nullptr;
+    }
     if (gWidgetHost == this)
         gWidgetHost = nullptr;
     if (ImageRegistry::Current() == ownedRegistry.get())

@@ -379,6 +379,11 @@ public:
     // not a string.
     bool RegistryReadString(const std::string& name, std::string* value, int maxLength = 1024);
     void RegistryEraseValue(const std::string& name);
+    // Writes a 3D renderer's error text (name "Test3D\RuntimeError"): the
+    // renderer calls it through gD3DSettingsWriter while the application
+    // lives. The text written last is not written again, as a failing step
+    // may fail on every draw of a frame.
+    void WriteRendererError(const std::string& name, const std::string& text);
     virtual void StoreSettings();
     virtual void RestoreSettings();
 
@@ -512,6 +517,8 @@ public:
     // File problems reported off the main thread, shown at the next update.
     std::mutex fileProblemLock;
     std::vector<Platform::FileProblem> fileProblemsWaiting;
+    std::mutex rendererErrorLock;
+    std::string rendererErrorWritten;  // the renderer's last error text written
     bool crashed = false;
     // Read by the worker threads.
     std::atomic<bool> shutdown{false};

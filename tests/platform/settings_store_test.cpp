@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -484,6 +485,63 @@ TEST_F(HeldSettingsLockTest, AtTheEndPendingChangesWaitTheLongWaitAndALossIsTold
         if (!c.written) {
             EXPECT_EQ(problems[0].kind, Platform::FileProblem::SaveFailed);
             EXPECT_GE(now, 120000);
+        }
+    }
+}
+
+// A pending change that cannot be written once the lock goes, for another
+// cause (the file's place taken by a folder, which not even root writes
+// over), stays pending with those made after it: retried every second and
+// written once the cause goes, or told as lost at the end, and told again
+// there although its cause was told before.
+TEST_F(HeldSettingsLockTest, APendingChangeKeptByAnotherCauseIsRetriedAndToldAtTheEnd)
+{
+    for (const bool causeGoes : {true, false}) {
+        SCOPED_TRACE(causeGoes);
+        Release();
+        problems.clear();
+        Platform::ResetFileProblems();
+        now = 0;
+        releaseAtMs = 15000;
+        std::filesystem::remove_all(dir.File("s.dat"));
+        SettingsStore store(dir.File("s.dat"));
+        store.SetDeferAfterMs(500);
+        Hold();
+        EXPECT_TRUE(PutInt(store, "App", "Is3D", 1));
+        ASSERT_TRUE(store.HasPending());
+        dir.Write("s.dat/in", "x");
+        const auto play = [&](int64_t until) {
+            for (; now < until; now += 16) {
+                if (now >= releaseAtMs)
+                    Release();
+                store.RetryPending();
+            }
+        };
+        play(20000);
+        EXPECT_TRUE(store.HasPending());
+        // A change made meanwhile joins the pending ones.
+        EXPECT_TRUE(PutInt(store, "App", "Muted", 1));
+        play(25000);
+        EXPECT_TRUE(store.HasPending());
+        EXPECT_TRUE(problems.empty()) << "nothing is lost yet";
+        if (causeGoes) {
+            std::filesystem::remove_all(dir.File("s.dat"));
+            play(now + SettingsStore::kPendingRetryMs + 16);
+            EXPECT_FALSE(store.HasPending());
+            EXPECT_EQ(InFile("Is3D"), 1);
+            EXPECT_EQ(InFile("Muted"), 1);
+            EXPECT_TRUE(problems.empty());
+        } else {
+            // The same cause told before the end is told again there.
+            SettingsStore other(dir.File("s.dat"));
+            SettingValue value;
+            EXPECT_FALSE(other.GetValue("App", "Is3D", value));
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_FALSE(store.FinishPending(120000));
+            EXPECT_FALSE(store.HasPending());
+            ASSERT_EQ(problems.size(), 2u);
+            EXPECT_EQ(problems[1].path, dir.File("s.dat"));
+            EXPECT_TRUE(problems[1].repeat);
         }
     }
 }
