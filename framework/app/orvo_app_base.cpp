@@ -42,6 +42,10 @@ OrvoAppBase* gAppBase = nullptr;
 
 namespace {
 
+// The application a crash report may ask; the lock is held while it is asked.
+std::mutex gCrashFactsLock;
+OrvoAppBase* gCrashFactsApp = nullptr;
+
 // The path of the running program; empty when the system does not say.
 std::string GetExecutablePath()
 {
@@ -81,6 +85,25 @@ std::string PlayerFolderPath()
 }
 
 }  // namespace
+
+void PublishCrashFactsApp(OrvoAppBase* app)
+{
+    std::lock_guard<std::mutex> guard(gCrashFactsLock);
+    gCrashFactsApp = app;
+}
+
+void WithdrawCrashFactsApp(OrvoAppBase* app)
+{
+    std::lock_guard<std::mutex> guard(gCrashFactsLock);
+    if (gCrashFactsApp == app)
+        gCrashFactsApp = nullptr;
+}
+
+void AskCrashFactsApp(const std::function<void(OrvoAppBase*)>& ask)
+{
+    std::lock_guard<std::mutex> guard(gCrashFactsLock);
+    ask(gCrashFactsApp);
+}
 
 OrvoAppBase::OrvoAppBase()
 {

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -303,11 +302,24 @@ TEST(SettingsStoreTest, TwoProcessesWritingOneFileLoseNoValue)
 // What a settings file may be: a pipe or a device is refused at once and
 // never replaced; a file past the cap is moved aside unread; a value past
 // the value cap is neither written nor read (a file holding one is copied
-// aside before it is written without it).
+// aside before it is written without it). None of it waits for a lock: the
+// lock waits run on a virtual clock that counts them, so that a slow
+// machine is not taken for a wait.
 TEST(SettingsStoreTest, PipesDevicesAndOversizedFilesAndValuesAreRefused)
 {
     TestSupport::TempDir dir;
-    const auto start = std::chrono::steady_clock::now();
+    struct CountedWaits {
+        int64_t now = 0, waitedMs = 0;
+        CountedWaits()
+        {
+            Platform::SetLockWaitClock({[this] { return now; },
+                                        [this](int ms) {
+                                            now += ms;
+                                            waitedMs += ms;
+                                        }});
+        }
+        ~CountedWaits() { Platform::SetLockWaitClock({}); }
+    } waits;
     ASSERT_EQ(mkfifo(dir.File("pipe.dat").c_str(), 0600), 0);
     for (const std::string& path : {dir.File("pipe.dat"), std::string("/dev/zero")}) {
         SettingsStore store(path);
@@ -328,7 +340,7 @@ TEST(SettingsStoreTest, PipesDevicesAndOversizedFilesAndValuesAreRefused)
     ASSERT_TRUE(PutInt(big, "K", "X", 5));
     EXPECT_EQ(dir.Read("big.dat.damaged").size(), huge.size());
     ASSERT_TRUE(big.GetValue("K", "X", v));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(waits.waitedMs, 0);
 
     // Values: 64 KiB is taken, one byte more is not; a 1 MiB value in a file
     // is left out when read.
