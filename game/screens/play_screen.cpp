@@ -108,48 +108,6 @@ cGame* gCurrentPlayScreen = nullptr;
 
 bool TestMapMode() { return !gTestMapName.empty(); }
 
-std::string IniText(const std::string& file, const char* section, const char* key)
-{
-    char text[260] = {};
-    // The reader writes max + 1 bytes.
-    if (!IniGetString(file, section, key, text, int(sizeof text) - 1))
-        return {};
-    return text;
-}
-
-Image* IniImage(const std::string& file, const char* section, const char* key)
-{
-    const std::string name = IniText(file, section, key);
-    return name.empty() ? nullptr : GetDtmImage(name);
-}
-
-Font* IniFont(const std::string& file, const char* section, const char* key)
-{
-    return FontByResourceName(IniText(file, section, key), nullptr);
-}
-
-void DrawLeft(Graphics* g, Font* font, const std::string& text, int x, int y)
-{
-    if (font == nullptr)
-        return;
-    g->SetFont(font);
-    g->DrawString(text, x, y);
-}
-
-void DrawRight(Graphics* g, Font* font, const std::string& text, int x, int y)
-{
-    if (font == nullptr)
-        return;
-    g->SetFont(font);
-    g->DrawString(text, x - font->TextWidth(text), y);
-}
-
-void DrawImageAt(Graphics* g, Image* image, int x, int y)
-{
-    if (image != nullptr)
-        g->DrawImage(image, x, y);
-}
-
 int16_t TypeOfObject(const cInstance* object) { return object->proto != nullptr ? object->proto->type : int16_t(-1); }
 
 }  // namespace
@@ -157,70 +115,6 @@ int16_t TypeOfObject(const cInstance* object) { return object->proto != nullptr 
 cGame* GetPlayScreen() { return gCurrentPlayScreen; }
 
 int CountLevelStars(uint32_t mask) { return std::popcount(mask & ((1u << kMaxLuckyStars) - 1u)); }
-
-void ReadHudLayout(const std::string& iniPath, HudLayout& h, BonusLayout& b)
-{
-    auto num = [&](const char* section, const char* key) {
-        const std::string text = IniText(iniPath, section, key);
-        return text.empty() ? 0 : std::atoi(text.c_str());
-    };
-    const std::string& f = iniPath;
-    h.conditionTextX = num("condition", "text_x");
-    h.conditionTextY = num("condition", "text_y");
-    h.timeTextX = num("condition", "time_x");
-    h.timeTextY = num("condition", "time_y");
-    h.itemTextX = num("condition", "item_x");
-    h.itemTextY = num("condition", "item_y");
-    h.conditionFont = IniFont(f, "condition", "text_font");
-    h.timePlateX = num("condition", "time_plate_x");
-    h.timePlateY = num("condition", "time_plate_y");
-    h.itemPlateX = num("condition", "item_plate_x");
-    h.itemPlateY = num("condition", "item_plate_y");
-    h.plateX = float(num("condition", "plate_x"));
-    h.plateY = float(num("condition", "plate_y"));
-    h.timePlate = IniImage(f, "condition", "time_plate");
-    h.itemPlate = IniImage(f, "condition", "item_plate");
-    h.starPlateX = num("star", "plate_x");
-    h.starPlateY = num("star", "plate_y");
-    h.starPlate = IniImage(f, "star", "plate");
-    h.starFont = IniFont(f, "star", "font");
-    h.starTextX = num("star", "text_x");
-    h.starTextY = num("star", "text_y");
-    auto counter = [&](const char* section, HudCounter& c) {
-        c.iconX = num(section, "icon_x");
-        c.iconY = num(section, "icon_y");
-        c.icon = IniImage(f, section, "icon_image");
-        c.textX = num(section, "text_x");
-        c.textY = num(section, "text_y");
-        c.font = IniFont(f, section, "text_font");
-    };
-    counter("life", h.life);
-    counter("scores", h.score);
-    h.heartX = num("hit", "x");
-    h.heartY = num("hit", "y");
-    h.heartSpace = num("hit", "space");
-    h.heart = IniImage(f, "hit", "image");
-    counter("level", h.level);
-    h.oxygenBarX = num("oxygen", "bar_x");
-    h.oxygenBarY = num("oxygen", "bar_y");
-    h.oxygenBar = IniImage(f, "oxygen", "bar_image");
-    h.oxygenBackX = num("oxygen", "back_x");
-    h.oxygenBackY = num("oxygen", "back_y");
-    h.oxygenBack = IniImage(f, "oxygen", "back_image");
-    b.x = num("bonus", "x");
-    b.y = num("bonus", "y");
-    b.step = num("bonus", "step");
-    b.plateX = num("bonus", "plate_x");
-    b.plateY = num("bonus", "plate_y");
-    b.plateImage = IniImage(f, "bonus", "plate_image");
-    b.fontX = num("bonus", "font_x");
-    b.fontY = num("bonus", "font_y");
-    b.font = IniFont(f, "bonus", "font");
-    b.iconX = num("bonus", "icon_x");
-    b.iconY = num("bonus", "icon_y");
-    b.iconSizeX = num("bonus", "icon_sx");
-    b.iconSizeY = num("bonus", "icon_sy");
-}
 
 // --- construction -----------------------------------------------------------
 
@@ -328,6 +222,11 @@ cGame::~cGame()
 }
 
 PlayerProfile& cGame::Profile() { return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile; }
+
+const PlayerProfile& cGame::Profile() const
+{
+    return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile;
+}
 
 cHero* cGame::Hero() const { return dynamic_cast<cHero*>(hero); }
 
@@ -657,7 +556,8 @@ void cGame::ShowFloatingText(const vec2& worldPosition, const char* text, const 
     g->SetColor(Color(255, 255, 255, 128));
     const int x = int(std::lround(worldPosition.x - gViewCenterX * viewFactor.x + gViewHalfWidth));
     const int y = int(std::lround(worldPosition.y - gViewCenterY * viewFactor.y + gViewHalfHeight));
-    DrawLeft(g, font, text, x, y);
+    g->SetFont(font);
+    g->DrawString(text, x, y);
 }
 
 int32_t cGame::GetFreezeTime() { return powerUps[POWER_FREEZE].timeLeft; }
@@ -772,6 +672,32 @@ void cGame::Update()
 
 // --- drawing ----------------------------------------------------------------
 
+HudView cGame::BuildHudView() const
+{
+    HudView view;
+    const PlayerProfile& p = Profile();
+    view.score = int64_t(score) + int64_t(p.score);
+    view.stage = p.currentStage;
+    view.level = p.currentLevel;
+    view.lives = lives;
+    view.health = health;
+    view.air = air;
+    view.maxAir = maxAir;
+    view.oxygenFade = oxygenFade;
+    for (int i = 0; i < activePowerUpCount; ++i)
+        view.powerUps[i] = &powerUps[activePowerUps[i]];
+    view.powerUpCount = activePowerUpCount;
+    view.bonusLevel = bonusLevel != 0;
+    view.timeLimitSeconds = TimeLimitSeconds();
+    view.timeLeftMs = view.timeLimitSeconds * 1000 - int(playTimeMs);
+    view.itemsGoal = world != nullptr && world->settings[SETTING_ITEMS_GOAL] != 0;
+    view.coinRain = world != nullptr && world->settings[SETTING_COINS_PER_RAIN] != 0;
+    view.coinsTaken = coinsTaken;
+    view.coinsTotal = coinsTotal;
+    view.stars = starsTakenBefore + luckyStarsTaken;
+    return view;
+}
+
 void cGame::Draw(Graphics* g)
 {
     if (!TestMapMode() && gGameApp != nullptr && gGameApp->screens[SCREEN_LOAD_LEVEL] != nullptr &&
@@ -783,100 +709,7 @@ void cGame::Draw(Graphics* g)
     gCurrentGraphics = g;
     if (world != nullptr)
         DrawWorld(0, 0, world.get());
-    g->SetTintImages(false);
-    g->SetDrawMode(0);
-    g->SetColor(Color(255, 255, 255, 255));
-    const PlayerProfile& p = Profile();
-    char text[64];
-
-    DrawImageAt(g, hud.score.icon, hud.score.iconX, hud.score.iconY);
-    std::snprintf(text, sizeof text, "%07d", int(int64_t(score) + int64_t(p.score)));
-    DrawLeft(g, hud.score.font, text, hud.score.textX, hud.score.textY);
-    DrawImageAt(g, hud.level.icon, hud.level.iconX, hud.level.iconY);
-    std::snprintf(text, sizeof text, "%u-%u", p.currentStage + 1u, p.currentLevel + 1u);
-    DrawRight(g, hud.level.font, text, hud.level.textX, hud.level.textY);
-    DrawImageAt(g, hud.life.icon, hud.life.iconX, hud.life.iconY);
-    std::snprintf(text, sizeof text, "x %d", lives);
-    DrawLeft(g, hud.life.font, text, hud.life.textX, hud.life.textY);
-
-    if (oxygenFade > 0) {
-        g->SetTintImages(true);
-        g->SetColor(Color(255, 255, 255, oxygenFade * 255 / 20));
-        DrawImageAt(g, hud.oxygenBack, hud.oxygenBackX, hud.oxygenBackY);
-        if (air > 0.001f && hud.oxygenBar != nullptr && maxAir > 0.0f) {
-            const int w = int(std::lround(float(hud.oxygenBar->GetWidth()) * air / maxAir));
-            g->DrawImagePart(hud.oxygenBar, hud.oxygenBarX, hud.oxygenBarY, Rect(0, 0, w, hud.oxygenBar->GetHeight()));
-        }
-        g->SetColor(Color(255, 255, 255, 255));
-        g->SetTintImages(false);
-    }
-
-    int plateY = bonusLayout.y;
-    for (int i = 0; i < activePowerUpCount; ++i) {
-        const PowerUpPlate& plate = powerUps[activePowerUps[i]];
-        if (plate.totalTime > 0) {
-            const int elapsed = plate.totalTime - plate.timeLeft;
-            int alpha = 255;
-            if (elapsed < 200)
-                alpha = elapsed * 255 / 200;
-            else if (plate.timeLeft <= 999)
-                alpha = (plate.timeLeft / 80) % 2 == 0 ? 255 : 0;
-            const cAnimatedSprite& icon = plate.icon;
-            const int plateX = bonusLayout.x;
-            g->SetTintImages(true);
-            g->SetColor(Color(255, 255, 255, alpha));
-            DrawImageAt(g, icon.plate, plateX + icon.plateX, plateY + icon.plateY);
-            std::snprintf(text, sizeof text, "%d:%02d", plate.timeLeft / 1000 / 60, (plate.timeLeft / 1000) % 60);
-            DrawLeft(g, icon.font, text, plateX + icon.textX, plateY + icon.textY);
-            DrawAnimatedSpriteIcon(icon, float(plateX), float(plateY), uint32_t(alpha) << 24 | 0xffffffu);
-            g->SetTintImages(false);
-            g->SetColor(Color(255, 255, 255, 255));
-        }
-        plateY += bonusLayout.step;
-    }
-
-    if (hud.heart != nullptr) {
-        const int whole = int(std::floor(health));
-        const int width = hud.heart->GetWidth();
-        int x = hud.heartX;
-        for (int i = 0; i < whole; ++i, x += width + hud.heartSpace)
-            g->DrawImage(hud.heart, x, hud.heartY);
-        const int part = int(std::lround((health - float(whole)) * float(width)));
-        if (part > 0)
-            g->DrawImagePart(hud.heart, x, hud.heartY, Rect(0, 0, part, hud.heart->GetHeight()));
-    }
-
-    if (bonusLevel != 0) {
-        const int limit = TimeLimitSeconds();
-        const bool goal = world != nullptr && (world->settings[SETTING_ITEMS_GOAL] != 0 ||
-                                               world->settings[SETTING_COINS_PER_RAIN] != 0);
-        const int remaining = limit * 1000 - int(playTimeMs);
-        char timeText[32];
-        std::snprintf(timeText, sizeof timeText, "%02d:%02d", remaining > 0 ? remaining / 1000 / 60 : 0,
-                      remaining > 0 ? (remaining / 1000) % 60 : 0);
-        char itemText[32];
-        if (world != nullptr && world->settings[SETTING_ITEMS_GOAL] != 0)
-            std::snprintf(itemText, sizeof itemText, "%02d/%02d", coinsTaken, coinsTotal);
-        else
-            std::snprintf(itemText, sizeof itemText, "%02d", coinsTaken);
-        const int px = int(std::lround(hud.plateX)), py = int(std::lround(hud.plateY));
-        if (limit > 0 && !goal) {
-            DrawImageAt(g, hud.timePlate, px, py);
-            DrawLeft(g, hud.conditionFont, timeText, hud.conditionTextX, hud.conditionTextY);
-        } else if (limit > 0) {
-            DrawImageAt(g, hud.timePlate, hud.timePlateX, hud.timePlateY);
-            DrawImageAt(g, hud.itemPlate, hud.itemPlateX, hud.itemPlateY);
-            DrawLeft(g, hud.conditionFont, timeText, hud.timeTextX, hud.timeTextY);
-            DrawLeft(g, hud.conditionFont, itemText, hud.itemTextX, hud.itemTextY);
-        } else if (goal) {
-            DrawImageAt(g, hud.itemPlate, px, py);
-            DrawLeft(g, hud.conditionFont, itemText, hud.conditionTextX, hud.conditionTextY);
-        }
-    } else {
-        DrawImageAt(g, hud.starPlate, hud.starPlateX, hud.starPlateY);
-        std::snprintf(text, sizeof text, "%d", starsTakenBefore + luckyStarsTaken);
-        DrawRight(g, hud.starFont, text, hud.starTextX, hud.starTextY);
-    }
+    DrawHud(*g, hud, bonusLayout, BuildHudView());
 
     DrawTutorialPlateFaded(tutorialPlate, *g);
     if (bannerPlate)

@@ -13,18 +13,15 @@
 #include "framework/base/rect.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_menu.hpp"
+#include "game/screens/hud.hpp"
 #include "game/screens/letter_text.hpp"
 #include "game/screens/tutorial_plate.hpp"
-#include "game/world/animated_sprite.hpp"
 #include "game/world/context.hpp"
 
 class cFlyingPickups;
 class cHero;
 
 namespace Orvo {
-
-class Font;
-class Image;
 
 // How the play ends; 0 while it runs.
 enum EndState : int {
@@ -36,63 +33,6 @@ enum EndState : int {
     END_ITEMS_GATHERED = 5,
     END_GAME_WON = 6,
 };
-
-// An icon with a counter beside it: the score, the lives, the level.
-struct HudCounter {
-    int iconX = 0, iconY = 0;
-    Image* icon = nullptr;
-    int textX = 0, textY = 0;
-    Font* font = nullptr;
-};
-
-// The HUD's places, images and fonts from "DATA\game_menu.ini". A missing
-// key gives 0, no image or no font; what is missing is not drawn.
-struct HudLayout {
-    int conditionTextX = 0, conditionTextY = 0;
-    int timeTextX = 0, timeTextY = 0, itemTextX = 0, itemTextY = 0;
-    Font* conditionFont = nullptr;
-    int timePlateX = 0, timePlateY = 0, itemPlateX = 0, itemPlateY = 0;
-    float plateX = 0, plateY = 0;
-    Image* timePlate = nullptr;
-    Image* itemPlate = nullptr;
-    int starPlateX = 0, starPlateY = 0;
-    Image* starPlate = nullptr;
-    Font* starFont = nullptr;
-    int starTextX = 0, starTextY = 0;
-    HudCounter life, score;
-    int heartX = 0, heartY = 0, heartSpace = 0;
-    Image* heart = nullptr;
-    HudCounter level;
-    int oxygenBarX = 0, oxygenBarY = 0;
-    Image* oxygenBar = nullptr;
-    int oxygenBackX = 0, oxygenBackY = 0;
-    Image* oxygenBack = nullptr;
-};
-
-// Where the power-up plates sit and how their parts lie on a plate.
-struct BonusLayout {
-    int x = 0, y = 0, step = 0;
-    int plateX = 0, plateY = 0;
-    Image* plateImage = nullptr;
-    int fontX = 0, fontY = 0;
-    Font* font = nullptr;
-    int iconX = 0, iconY = 0, iconSizeX = 0, iconSizeY = 0;
-};
-
-// Reads the HUD and the bonus layout from the file; the image keys are
-// looked up in the UI database, the font names among the font resources.
-void ReadHudLayout(const std::string& iniPath, HudLayout& hud, BonusLayout& bonus);
-
-// One timed power-up shown on the HUD: its times, and its plate with the
-// kind's animated icon.
-struct PowerUpPlate {
-    int timeLeft = 0;   // ms
-    int totalTime = 0;  // ms; 0 before the first collection
-    int bonusKind = 0;
-    cAnimatedSprite icon;
-};
-
-enum PowerUpSlot : int { POWER_FREEZE = 0, POWER_SLEEP = 1, POWER_LAVA_BOOTS = 2, POWER_ICE_BOOTS = 3, POWER_COUNT = 4 };
 
 // The number of lucky stars a level's mask holds (bits 0-29).
 int CountLevelStars(uint32_t mask);
@@ -170,6 +110,7 @@ public:
     // The current player's profile, or the temporary default one of a
     // test-map run without players (never saved).
     PlayerProfile& Profile();
+    const PlayerProfile& Profile() const;
     // The star mask of the profile's current stage and level.
     uint32_t& CurrentStarMask();
     // The level's time limit in seconds (0 none).
@@ -177,6 +118,8 @@ public:
     bool BannersAllShown() const;
     bool BannersAllDone() const;
     PowerUpPlate* FindActivePowerUp(int slot);
+    // What the HUD shows of the play now.
+    HudView BuildHudView() const;
     // The level's hero when it is the game's own (a stand-in of a test is
     // not), else null.
     cHero* Hero() const;
