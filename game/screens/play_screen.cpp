@@ -155,9 +155,9 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
         profile.lives = 3;
     }
     gGamePaused = 0;
-    ResetLevel();
-    stage = uint8_t(profile.currentStage);
-    livesKept = bonusLevel;
+    mLevel.ResetLevel();
+    mLevel.stage = uint8_t(profile.currentStage);
+    mLevel.livesKept = bonusLevel;
     if (gStoryCharacters != nullptr) {
         StartStory(*gStoryCharacters, true, true);
         SetStoryActive(!IsStoryIdle(*gStoryCharacters));
@@ -168,7 +168,7 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     if (gImageCache != nullptr)
         gImageCache->levelTag = gImageCacheGeneration;
     mapFileName = mapFile;
-    loadFailed = !LoadLevel(mapFile.c_str(), &loadError);
+    loadFailed = !mLevel.LoadLevel(mapFile.c_str(), &loadError);
     if (gImageCache != nullptr)
         gImageCache->levelTag = 0;
     PurgeOtherLevelImages();
@@ -176,8 +176,8 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
         OutputDebugPrintf("the level %s did not load: %s\n", mapFile.c_str(), loadError.c_str());
 
     flyingPickups = std::make_unique<cFlyingPickups>();
-    score = 0;
-    lives = TestMapMode() ? 3 : profile.lives;
+    mLevel.score = 0;
+    mLevel.lives = TestMapMode() ? 3 : profile.lives;
     // A bonus level keeps its lives (a death costs none).
     ApplyStarMasks();
     ReportLoadProgress(90);
@@ -191,15 +191,15 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     activePowerUpCount = 0;
     const BonusLayout& b = bonusLayout;
     for (int i = 0; i < POWER_COUNT; ++i)
-        SetupAnimatedSprite(&bonusKinds[kPowerUpKinds[i]].animation, powerUps[i].icon, b.iconX, b.iconY, b.iconSizeX,
+        SetupAnimatedSprite(&mLevel.bonusKinds[kPowerUpKinds[i]].animation, powerUps[i].icon, b.iconX, b.iconY, b.iconSizeX,
                             b.iconSizeY, b.plateX, b.plateY, b.plateImage, b.fontX, b.fontY, b.font);
     SetupTutorialPlate();
     // The pointer starts where it rests (not at the screen's corner), so
     // that the hero's first look at it is no move.
     TakePresentPointer(false);
-    if (hero != nullptr) {
-        ForwardInputToHero(pointerX, pointerY, 0);
-        UpdateLevel();
+    if (mLevel.hero != nullptr) {
+        mLevel.ForwardInputToHero(pointerX, pointerY, 0);
+        mLevel.UpdateLevel();
     }
     inputHeld = continueRequested = 0;
     endState = END_NONE;
@@ -207,18 +207,18 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     oxygenFade = 0;
     ReportLoadProgress(100);
     gCurrentPlayScreen = this;
-    gPlayScreen = this;
+    gPlayScreen = &mLevel;
 }
 
 cGame::~cGame()
 {
     if (gCurrentPlayScreen == this)
         gCurrentPlayScreen = nullptr;
-    if (gPlayScreen == this)
+    if (gPlayScreen == &mLevel)
         gPlayScreen = nullptr;
     flyingPickups.reset();
     ClearTutorialTips(tutorialPlate);
-    // The world goes with the context part; the level's images after it.
+    // The world goes with the level; the level's images after it.
 }
 
 PlayerProfile& cGame::Profile() { return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile; }
@@ -228,7 +228,7 @@ const PlayerProfile& cGame::Profile() const
     return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile;
 }
 
-cHero* cGame::Hero() const { return dynamic_cast<cHero*>(hero); }
+cHero* cGame::Hero() const { return dynamic_cast<cHero*>(mLevel.hero); }
 
 uint32_t& cGame::CurrentStarMask()
 {
@@ -240,9 +240,9 @@ uint32_t& cGame::CurrentStarMask()
 
 int cGame::TimeLimitSeconds() const
 {
-    if (world == nullptr)
+    if (mLevel.world == nullptr)
         return 0;
-    return world->settings[SETTING_TIME_LIMIT] | (world->settings[SETTING_TIME_LIMIT + 1] << 8);
+    return mLevel.world->settings[SETTING_TIME_LIMIT] | (mLevel.world->settings[SETTING_TIME_LIMIT + 1] << 8);
 }
 
 // --- results ----------------------------------------------------------------
@@ -251,9 +251,9 @@ void cGame::ApplyStarMasks()
 {
     const uint32_t mask = CurrentStarMask();
     // Stars numbered outside the mask cannot be recorded: they are refused.
-    if (world != nullptr) {
-        for (uint32_t i = 0; i < world->objectList.count; ++i) {
-            auto* coin = dynamic_cast<cStaticCoin*>(world->objectList.At<cInstance>(i));
+    if (mLevel.world != nullptr) {
+        for (uint32_t i = 0; i < mLevel.world->objectList.count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.world->objectList.At<cInstance>(i));
             if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber >= kMaxLuckyStars) {
                 OutputDebugPrintf("lucky star number %d is outside 0-%d: it is left out of the level\n",
                                   int(coin->orderNumber), kMaxLuckyStars - 1);
@@ -271,13 +271,13 @@ void cGame::ApplyStarMasks()
         return;
     }
     starsTakenBefore = CountLevelStars(mask);
-    if (world == nullptr)
+    if (mLevel.world == nullptr)
         return;
     for (int bit = 0; bit < kMaxLuckyStars; ++bit) {
         if ((mask & (1u << bit)) == 0)
             continue;
-        for (uint32_t i = 0; i < world->objectList.count; ++i) {
-            auto* coin = dynamic_cast<cStaticCoin*>(world->objectList.At<cInstance>(i));
+        for (uint32_t i = 0; i < mLevel.world->objectList.count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.world->objectList.At<cInstance>(i));
             if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber == bit) {
                 coin->flags &= uint16_t(~INSTANCE_ENABLED);
                 break;
@@ -291,10 +291,10 @@ void cGame::CommitLevelResults()
     if (resultsCommitted != 0)
         return;
     PlayerProfile& p = Profile();
-    p.score += uint32_t(score);
-    score = 0;
-    p.lives = lives;
-    const int64_t stars = int64_t(p.stars) + luckyStarsTaken;
+    p.score += uint32_t(mLevel.score);
+    mLevel.score = 0;
+    p.lives = mLevel.lives;
+    const int64_t stars = int64_t(p.stars) + mLevel.luckyStarsTaken;
     p.stars = int32_t(std::clamp<int64_t>(stars, 0, INT32_MAX));
     resultsCommitted = 1;
 }
@@ -302,15 +302,15 @@ void cGame::CommitLevelResults()
 void cGame::ShowLevelResults()
 {
     CommitLevelResults();
-    (new CLevelUp("dlgLevelUp", kLevelUpDialogId, luckyStarsTotal, starsTakenBefore + luckyStarsTaken, enemiesTotal,
-                  enemiesDefeated, secretsTotal, secretsFound, int(playTimeMs / 1000u), false))
+    (new CLevelUp("dlgLevelUp", kLevelUpDialogId, mLevel.luckyStarsTotal, starsTakenBefore + mLevel.luckyStarsTaken, mLevel.enemiesTotal,
+                  mLevel.enemiesDefeated, mLevel.secretsTotal, mLevel.secretsFound, int(mLevel.playTimeMs / 1000u), false))
         ->Show();
 }
 
 int cGame::BonusStarAward() const
 {
     const int limit = (endState == END_LIFE_LOST || endState == END_TIME_OUT) ? 20 : 30;
-    const int64_t s = score, t = coinScoreTotal;
+    const int64_t s = mLevel.score, t = mLevel.coinScoreTotal;
     if (t < s)
         return limit;
     // Nothing to win and nothing won: no stars.
@@ -326,12 +326,12 @@ void cGame::ShowBonusResults()
     const int stars = BonusStarAward();
     // The award takes the place of the stars taken in play in the total;
     // its bits join the level's mask.
-    luckyStarsTotal = kMaxLuckyStars;
-    luckyStarsTaken = stars;
+    mLevel.luckyStarsTotal = kMaxLuckyStars;
+    mLevel.luckyStarsTaken = stars;
     CurrentStarMask() |= stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
     CommitLevelResults();
-    (new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kMaxLuckyStars, stars, enemiesTotal, enemiesDefeated,
-                  secretsTotal, secretsFound, int(playTimeMs / 1000u), true))
+    (new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kMaxLuckyStars, stars, mLevel.enemiesTotal, mLevel.enemiesDefeated,
+                  mLevel.secretsTotal, mLevel.secretsFound, int(mLevel.playTimeMs / 1000u), true))
         ->Show();
 }
 
@@ -430,13 +430,8 @@ bool cGame::BannersAllDone() const
 
 // --- the level context's reports --------------------------------------------
 
-void cGame::Reset()
+void cGame::OnLevelReset()
 {
-    health = 4.0f;
-    maxHealth = 5.0f;
-    air = 0.0f;
-    maxAir = 40000.0f;
-    cContext::Reset();
     endState = END_NONE;
     for (int slot : {POWER_LAVA_BOOTS, POWER_ICE_BOOTS}) {
         powerUps[slot].timeLeft = 0;
@@ -444,27 +439,21 @@ void cGame::Reset()
     }
 }
 
-bool cGame::HasBoots() { return powerUps[POWER_LAVA_BOOTS].timeLeft > 0 || powerUps[POWER_ICE_BOOTS].timeLeft > 0; }
-bool cGame::IsFreezeActive() { return powerUps[POWER_FREEZE].timeLeft > 0; }
-bool cGame::IsSleepActive() { return powerUps[POWER_SLEEP].timeLeft > 0; }
+int32_t cGame::PowerUpTimeLeft(int slot) const { return powerUps[slot].timeLeft; }
 
-void cGame::SetReachedExit(cInstance* gate)
+void cGame::OnLevelEvent(LevelEvent event)
 {
-    cContext::SetReachedExit(gate);
-    StopMusic();
-}
-
-void cGame::OnLifeLost() { ShowBanners(BANNER_LIFE_LOST); }
-void cGame::OnLevelWon() { ShowBanners(lastOfMap != 0 && lastOfStage != 0 ? BANNER_GAME_WON : BANNER_LEVEL_UP); }
-void cGame::OnGameOver() { ShowBanners(BANNER_GAME_OVER); }
-void cGame::OnTimeOut() { ShowBanners(BANNER_TIME_OUT); }
-void cGame::OnItemsGathered() { ShowBanners(BANNER_ITEMS); }
-
-void cGame::OnSecretFound()
-{
-    cContext::OnSecretFound();
-    ShowBanners(BANNER_SECRET);
-    PlaySoundByName("SECRET");
+    switch (event) {
+    case LevelEvent::LifeLost: ShowBanners(BANNER_LIFE_LOST); break;
+    case LevelEvent::LevelWon: ShowBanners(lastOfMap != 0 && lastOfStage != 0 ? BANNER_GAME_WON : BANNER_LEVEL_UP); break;
+    case LevelEvent::GameOver: ShowBanners(BANNER_GAME_OVER); break;
+    case LevelEvent::TimeOut: ShowBanners(BANNER_TIME_OUT); break;
+    case LevelEvent::ItemsGathered: ShowBanners(BANNER_ITEMS); break;
+    case LevelEvent::SecretFound:
+        ShowBanners(BANNER_SECRET);
+        PlaySoundByName("SECRET");
+        break;
+    }
 }
 
 void cGame::SetupTutorialPlate()
@@ -474,10 +463,10 @@ void cGame::SetupTutorialPlate()
     tutorialPlate.fade = 0;
     tutorialPlate.hasRequest = false;
     tutorialPlate.current = -1;
-    if (world == nullptr)
+    if (mLevel.world == nullptr)
         return;
-    for (uint32_t i = 0; i < world->objectList.count; ++i)
-        if (auto* guide = dynamic_cast<cTutorial*>(world->objectList.At<cInstance>(i)))
+    for (uint32_t i = 0; i < mLevel.world->objectList.count; ++i)
+        if (auto* guide = dynamic_cast<cTutorial*>(mLevel.world->objectList.At<cInstance>(i)))
             AddTutorialTip(tutorialPlate, guide->tipKey);
 }
 
@@ -487,7 +476,7 @@ void cGame::RequestTutorialTip(const char* tipKey)
         RequestTutorial(tutorialPlate, tipKey);
 }
 
-bool cGame::IsTutorialMessageShown() { return CurrentTutorialTip(tutorialPlate) != nullptr; }
+bool cGame::IsTutorialMessageShown() const { return CurrentTutorialTip(tutorialPlate) != nullptr; }
 
 void cGame::StartPowerUp(int slot, int duration)
 {
@@ -505,10 +494,10 @@ PowerUpPlate* cGame::FindActivePowerUp(int slot)
     return nullptr;
 }
 
-void cGame::OnItemCollected(cInstance* item)
+void cGame::OnItemTaken(cInstance& taken)
 {
-    cContext::OnItemCollected(item);
-    auto* collectible = item != nullptr ? dynamic_cast<cCollectible*>(item) : nullptr;
+    cInstance* item = &taken;
+    auto* collectible = dynamic_cast<cCollectible*>(item);
     if (collectible == nullptr)
         return;
     const int16_t type = TypeOfObject(item);
@@ -530,7 +519,7 @@ void cGame::OnItemCollected(cInstance* item)
         target = vec2{float(hud.starTextX), float(hud.starTextY)};
     }
     if (flies && flyingPickups != nullptr) {
-        const cBonusType& record = bonusKinds[kind];
+        const cBonusType& record = mLevel.bonusKinds[kind];
         cFlyingPickup flight;
         const vec2 start = item->ToScreen(item->x, item->y);
         // The flight starts as the coin looked: its frame and its mirroring.
@@ -545,24 +534,9 @@ void cGame::OnItemCollected(cInstance* item)
         StartPowerUp(kind - BONUS_FREEZE, kPowerUpTimes[kind - BONUS_FREEZE]);
 }
 
-bool cGame::IsPlayStopped() { return endState != END_NONE; }
+bool cGame::IsPlayStopped() const { return endState != END_NONE; }
 
-void cGame::ShowFloatingText(const vec2& worldPosition, const char* text, const vec2& viewFactor)
-{
-    Graphics* g = gCurrentGraphics;
-    Font* font = FontByResourceName("FONT_GENERAL", nullptr);
-    if (g == nullptr || font == nullptr || text == nullptr)
-        return;
-    g->SetColor(Color(255, 255, 255, 128));
-    const int x = int(std::lround(worldPosition.x - gViewCenterX * viewFactor.x + gViewHalfWidth));
-    const int y = int(std::lround(worldPosition.y - gViewCenterY * viewFactor.y + gViewHalfHeight));
-    g->SetFont(font);
-    g->DrawString(text, x, y);
-}
-
-int32_t cGame::GetFreezeTime() { return powerUps[POWER_FREEZE].timeLeft; }
-int32_t cGame::GetSleepTime() { return powerUps[POWER_SLEEP].timeLeft; }
-bool cGame::IsStoryActive() { return storyActive; }
+bool cGame::IsStoryActive() const { return storyActive; }
 
 // --- update -----------------------------------------------------------------
 
@@ -595,13 +569,13 @@ void cGame::Update()
         cat->inputLocked = IsStoryActive() ? 1 : 0;
     UpdateLevelStory();
     // The clock stands while the hero dies or wins.
-    if (hero != nullptr && (cat == nullptr || (cat->life.deathState == DEATH_NONE && cat->life.winState == WIN_NONE)))
-        playTimeMs += kTickMs;
+    if (mLevel.hero != nullptr && (cat == nullptr || (cat->life.deathState == DEATH_NONE && cat->life.winState == WIN_NONE)))
+        mLevel.playTimeMs += kTickMs;
     if (endState != END_NONE && gGameApp != nullptr)
         gGameApp->SetCursor(0);
     FollowScreenMapping();
-    ForwardInputToHero(pointerX, pointerY, endState != END_NONE ? -1 : 0);
-    UpdateLevel();
+    mLevel.ForwardInputToHero(pointerX, pointerY, endState != END_NONE ? -1 : 0);
+    mLevel.UpdateLevel();
     if (flyingPickups != nullptr)
         flyingPickups->Update();
     UpdateTutorialPlate(tutorialPlate);
@@ -633,7 +607,7 @@ void cGame::Update()
             if (bonusLevel != 0 && !TestMapMode())
                 ShowBonusResults();
             else
-                Reset();
+                mLevel.Reset();
         }
         break;
     case END_GAME_OVER:
@@ -676,25 +650,25 @@ HudView cGame::BuildHudView() const
 {
     HudView view;
     const PlayerProfile& p = Profile();
-    view.score = int64_t(score) + int64_t(p.score);
+    view.score = int64_t(mLevel.score) + int64_t(p.score);
     view.stage = p.currentStage;
     view.level = p.currentLevel;
-    view.lives = lives;
-    view.health = health;
-    view.air = air;
-    view.maxAir = maxAir;
+    view.lives = mLevel.lives;
+    view.health = mLevel.health;
+    view.air = mLevel.air;
+    view.maxAir = mLevel.maxAir;
     view.oxygenFade = oxygenFade;
     for (int i = 0; i < activePowerUpCount; ++i)
         view.powerUps[i] = &powerUps[activePowerUps[i]];
     view.powerUpCount = activePowerUpCount;
     view.bonusLevel = bonusLevel != 0;
     view.timeLimitSeconds = TimeLimitSeconds();
-    view.timeLeftMs = view.timeLimitSeconds * 1000 - int(playTimeMs);
-    view.itemsGoal = world != nullptr && world->settings[SETTING_ITEMS_GOAL] != 0;
-    view.coinRain = world != nullptr && world->settings[SETTING_COINS_PER_RAIN] != 0;
-    view.coinsTaken = coinsTaken;
-    view.coinsTotal = coinsTotal;
-    view.stars = starsTakenBefore + luckyStarsTaken;
+    view.timeLeftMs = view.timeLimitSeconds * 1000 - int(mLevel.playTimeMs);
+    view.itemsGoal = mLevel.world != nullptr && mLevel.world->settings[SETTING_ITEMS_GOAL] != 0;
+    view.coinRain = mLevel.world != nullptr && mLevel.world->settings[SETTING_COINS_PER_RAIN] != 0;
+    view.coinsTaken = mLevel.coinsTaken;
+    view.coinsTotal = mLevel.coinsTotal;
+    view.stars = starsTakenBefore + mLevel.luckyStarsTaken;
     return view;
 }
 
@@ -707,8 +681,8 @@ void cGame::Draw(Graphics* g)
     g->FillRect(0, 0, mWidth, mHeight);
     Graphics* previous = gCurrentGraphics;
     gCurrentGraphics = g;
-    if (world != nullptr)
-        DrawWorld(0, 0, world.get());
+    if (mLevel.world != nullptr)
+        DrawWorld(0, 0, mLevel.world.get());
     DrawHud(*g, hud, bonusLayout, BuildHudView());
 
     DrawTutorialPlateFaded(tutorialPlate, *g);
@@ -761,11 +735,11 @@ void cGame::KeyDown(int key)
         if (p.keys[i] == uint32_t(key))
             binding = i;
     if (binding >= 0 && binding < 4) {
-        SetHeroControl(kKeySlots[binding], true, playTimeMs);
-        ForwardInputToHero(pointerX, pointerY, 1);
+        mLevel.SetHeroControl(kKeySlots[binding], true, mLevel.playTimeMs);
+        mLevel.ForwardInputToHero(pointerX, pointerY, 1);
     } else if (binding >= 4) {
-        SetHeroControl(kKeySlots[binding], true, playTimeMs);
-        ForwardInputToHero(pointerX, pointerY, 0);
+        mLevel.SetHeroControl(kKeySlots[binding], true, mLevel.playTimeMs);
+        mLevel.ForwardInputToHero(pointerX, pointerY, 0);
     } else if (key == kKeyEscape || key == kKeyPause) {
         OpenGameMenu();
     }
@@ -780,7 +754,7 @@ void cGame::KeyUp(int key)
     const PlayerProfile& p = Profile();
     for (int i = 0; i < kKeyBindingCount; ++i) {
         if (p.keys[i] == uint32_t(key)) {
-            SetHeroControl(kKeySlots[i], false, playTimeMs);
+            mLevel.SetHeroControl(kKeySlots[i], false, mLevel.playTimeMs);
             break;
         }
     }
@@ -792,10 +766,10 @@ void cGame::ScreenMouseDown(int x, int y, int clickCount)
     pointerX = x;
     pointerY = y;
     if (clickCount == 1 || clickCount == 2)
-        SetHeroControl(CONTROL_LEFT_BUTTON, true, playTimeMs);
+        mLevel.SetHeroControl(CONTROL_LEFT_BUTTON, true, mLevel.playTimeMs);
     else if (clickCount == -1 || clickCount == -2)
-        SetHeroControl(CONTROL_RIGHT_BUTTON, true, playTimeMs);
-    ForwardInputToHero(pointerX, pointerY, -1);
+        mLevel.SetHeroControl(CONTROL_RIGHT_BUTTON, true, mLevel.playTimeMs);
+    mLevel.ForwardInputToHero(pointerX, pointerY, -1);
     PressFresh();
 }
 
@@ -804,9 +778,9 @@ void cGame::ScreenMouseUp(int x, int y, int clickCount)
     pointerX = x;
     pointerY = y;
     if (clickCount == 1 || clickCount == 2)
-        SetHeroControl(CONTROL_LEFT_BUTTON, false, playTimeMs);
+        mLevel.SetHeroControl(CONTROL_LEFT_BUTTON, false, mLevel.playTimeMs);
     else if (clickCount == -1 || clickCount == -2)
-        SetHeroControl(CONTROL_RIGHT_BUTTON, false, playTimeMs);
+        mLevel.SetHeroControl(CONTROL_RIGHT_BUTTON, false, mLevel.playTimeMs);
     inputHeld = 0;
 }
 
@@ -941,7 +915,7 @@ void cGame::KeyChar(char c)
     if (code == "qumix") {
         gGodMode = !gGodMode;
     } else if (code == "qubrem") {
-        score += 100000;
+        mLevel.score += 100000;
     } else if (code == "quhopstar") {
         // The hero wins at once, unless the play has already ended or the
         // hero is dying or winning (its own sequence then reports the end).
@@ -957,8 +931,8 @@ void cGame::KeyChar(char c)
         for (int s = 0; s < 5; ++s)
             for (int l = 0; l < 7; ++l)
                 p.levels[s][l].starMask |= 0x7u;
-        score += 1000000;
-        luckyStarsTaken += 60;
+        mLevel.score += 1000000;
+        mLevel.luckyStarsTaken += 60;
     }
 }
 

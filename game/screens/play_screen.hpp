@@ -1,8 +1,8 @@
 // The play screen Orvo::cGame (screen 15): a screen of the UI tree "mnGame"
-// that is also the level context of the level being played. It loads the
-// level, runs one game tick per update, draws the world with the HUD, turns
-// keys and the pointer into the hero's control slots, answers the level
-// objects' reports, and ends the play with banners, results and the switch
+// that holds the level context of the level being played (cPlayLevel). It
+// loads the level, runs one game tick per update, draws the world with the
+// HUD, turns keys and the pointer into the hero's control slots, shows what
+// the level reports, and ends the play with banners, results and the switch
 // to the next screen.
 #pragma once
 
@@ -15,8 +15,8 @@
 #include "game/screens/base_menu.hpp"
 #include "game/screens/hud.hpp"
 #include "game/screens/letter_text.hpp"
+#include "game/screens/play_level.hpp"
 #include "game/screens/tutorial_plate.hpp"
-#include "game/world/context.hpp"
 
 class cFlyingPickups;
 class cHero;
@@ -40,7 +40,7 @@ int CountLevelStars(uint32_t mask);
 // Lucky stars are numbered 0-29; the level's mask has no bit for others.
 constexpr int kMaxLuckyStars = 30;
 
-class cGame : public CBaseMenu, public cContext {
+class cGame : public CBaseMenu, private PlayReports {
 public:
     // Builds the play screen for the map and loads the level; see
     // loadFailed for a map that does not load.
@@ -60,26 +60,9 @@ public:
     void ScreenMouseUp(int x, int y, int clickCount) override;
     void OnButton(std::string name) override;
 
-    // --- the level context's reports -------------------------------------
-    void Reset() override;
-    bool HasBoots() override;
-    bool IsFreezeActive() override;
-    bool IsSleepActive() override;
-    void SetReachedExit(cInstance* gate) override;
-    void OnLifeLost() override;
-    void OnLevelWon() override;
-    void OnGameOver() override;
-    void OnTimeOut() override;
-    void OnItemsGathered() override;
-    void OnSecretFound() override;
-    void RequestTutorialTip(const char* tipKey) override;
-    bool IsTutorialMessageShown() override;
-    void OnItemCollected(cInstance* item) override;
-    bool IsPlayStopped() override;
-    void ShowFloatingText(const vec2& worldPosition, const char* text, const vec2& viewFactor) override;
-    int32_t GetFreezeTime() override;
-    int32_t GetSleepTime() override;
-    bool IsStoryActive() override;
+    // The level being played: its world and counters.
+    cContext& Level() { return mLevel; }
+    const cContext& Level() const { return mLevel; }
 
     // --- results ----------------------------------------------------------
     // Hides the lucky stars already taken in a regular level and counts
@@ -138,6 +121,11 @@ public:
     // to mouse steering.
     void FollowScreenMapping();
 
+private:
+    // First of the members, so that the world outlives the others.
+    cPlayLevel mLevel{*this};
+
+public:
     sObject* menuButton = nullptr;
     sObject* skipButton = nullptr;
     sObject* menuSprite = nullptr;
@@ -181,6 +169,16 @@ public:
     bool storyActive = false;
 
 private:
+    // The level's reports that the screen shows.
+    void OnLevelReset() override;
+    void OnLevelEvent(LevelEvent event) override;
+    void OnItemTaken(cInstance& item) override;
+    void RequestTutorialTip(const char* tipKey) override;
+    bool IsTutorialMessageShown() const override;
+    bool IsPlayStopped() const override;
+    bool IsStoryActive() const override;
+    int32_t PowerUpTimeLeft(int slot) const override;
+
     void ShowBanners(int event);
     void DrawFocusLostPause(Graphics* g);
     void StartPowerUp(int slot, int duration);

@@ -114,7 +114,7 @@ public:
         if (!StartLevel())
             return;
         cGame* game = PlayScreen();
-        const int lives = game->lives;
+        const int lives = game->Level().lives;
         cHero* cat = game->Hero();
         const float catX = cat->x, catY = cat->y;
         steered = false;
@@ -130,7 +130,7 @@ public:
                 hero << "hero: keys " << int(c.keyboardMode) << " steer " << c.steerX << "," << c.steerY
                      << " horizontal " << int(c.horizontal) << " jump " << int(c.jump) << " death " << c.life.deathState
                      << " locked " << int(c.inputLocked) << " ";
-                EXPECT_EQ(game->lives, lives) << hero.str() << Script();
+                EXPECT_EQ(game->Level().lives, lives) << hero.str() << Script();
                 EXPECT_NEAR(c.x, catX, 24.0f) << hero.str() << Script();
                 EXPECT_NEAR(c.y, catY, 24.0f) << hero.str() << Script();
             }

@@ -70,7 +70,7 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
 {
     Build();
     ASSERT_EQ(gStoryCharacters->lines.size(), 2u);
-    EXPECT_TRUE(game->IsStoryActive());
+    EXPECT_TRUE(game->Level().IsStoryActive());
     EXPECT_EQ(game->hudShown, 0);
     EXPECT_TRUE(game->skipButton->visible);
     EXPECT_FALSE(game->menuButton->visible);
@@ -83,9 +83,9 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
     EXPECT_FALSE(game->tutorialPlate.tips[0].text.empty());
 
     // A tip asked for during the story is not shown.
-    game->RequestTutorialTip("tu_jump");
+    game->Level().RequestTutorialTip("tu_jump");
     game->Update();
-    EXPECT_FALSE(game->IsTutorialMessageShown());
+    EXPECT_FALSE(game->Level().IsTutorialMessageShown());
     // A fresh press ends the shown line.
     while (gStoryCharacters->state != STORY_LINE_SHOWN)
         game->Update();
@@ -100,7 +100,7 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
     game->OnButton("btnSkip");
     EXPECT_EQ(gStoryCharacters->currentLine, 2u);
     int updates = 0;
-    while (game->IsStoryActive() && updates < 1000) {
+    while (game->Level().IsStoryActive() && updates < 1000) {
         game->Update();
         ++updates;
     }
@@ -111,9 +111,9 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
     EXPECT_TRUE(game->menuSprite->visible);
 
     // Now the tip shows, and the plate fades in by one step an update.
-    game->RequestTutorialTip("tu_jump");
+    game->Level().RequestTutorialTip("tu_jump");
     game->Update();
-    EXPECT_TRUE(game->IsTutorialMessageShown());
+    EXPECT_TRUE(game->Level().IsTutorialMessageShown());
     EXPECT_EQ(game->tutorialPlate.fade, 1);
 }
 
@@ -132,14 +132,14 @@ TEST_F(PlayStoryTest, TheSkipButtonStaysUntilTheDialogueIsFinished)
         }
         int updates = 0;
         bool leftAfterLastLine = false;
-        while (game->IsStoryActive() && updates < 5000) {
+        while (game->Level().IsStoryActive() && updates < 5000) {
             EXPECT_TRUE(game->skipButton->visible) << "update " << updates;
             EXPECT_FALSE(game->menuButton->visible) << "update " << updates;
             leftAfterLastLine = leftAfterLastLine || gStoryCharacters->currentLine >= lines;
             game->Update();
             ++updates;
         }
-        ASSERT_FALSE(game->IsStoryActive());
+        ASSERT_FALSE(game->Level().IsStoryActive());
         EXPECT_TRUE(leftAfterLastLine) << "the speaker and the bars leave after the last line";
         EXPECT_FALSE(game->skipButton->visible) << (skipped ? "skipped" : "told to the end");
         EXPECT_TRUE(game->menuButton->visible);
@@ -152,7 +152,7 @@ TEST_F(PlayStoryTest, ALevelWithoutAStoryFileAndTestMapModeStartWithoutStory)
     gCurrentProfile->currentStage = 1;
     gCurrentProfile->currentLevel = 2;
     Build();
-    EXPECT_FALSE(game->IsStoryActive());
+    EXPECT_FALSE(game->Level().IsStoryActive());
     EXPECT_TRUE(gStoryCharacters->lines.empty());
     EXPECT_EQ(game->hudShown, 1);
     EXPECT_FALSE(game->skipButton->visible);
@@ -162,7 +162,7 @@ TEST_F(PlayStoryTest, ALevelWithoutAStoryFileAndTestMapModeStartWithoutStory)
     gCurrentProfile->currentLevel = 0;
     gTestMapName = "test.map";
     Build();
-    EXPECT_FALSE(game->IsStoryActive());
+    EXPECT_FALSE(game->Level().IsStoryActive());
     EXPECT_EQ(game->hudShown, 1);
 }
 
