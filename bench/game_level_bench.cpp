@@ -243,11 +243,11 @@ bool EnterLevel(PlayLevel& level)
     Orvo::GameApp& app = *GameRig::Get().app;
     if (level.game->Level().IsStoryActive())
         level.game->OnButton("btnSkip");
-    for (int i = 0; i < 1000 && (level.game->Level().IsStoryActive() || level.game->hudShown == 0); ++i)
+    for (int i = 0; i < 1000 && (level.game->Level().IsStoryActive() || !level.game->HudShown()); ++i)
         app.UpdateFrames();
     for (int i = 0; i < 100; ++i)
         app.UpdateFrames();
-    return !level.game->Level().IsStoryActive() && level.game->hudShown != 0;
+    return !level.game->Level().IsStoryActive() && level.game->HudShown();
 }
 
 // A later level purges what this one loaded: the next load finds none of
@@ -278,8 +278,8 @@ void BM_GameLevelLoad(benchmark::State& state)
     for (auto _ : state) {
         auto level = std::make_unique<PlayLevel>(path);
         state.PauseTiming();
-        if (level->game->loadFailed)
-            state.SkipWithError(level->game->loadError.c_str());
+        if (level->game->LoadFailed())
+            state.SkipWithError(level->game->LoadError().c_str());
         objects = level->game->Level().world->objectList.count;
         level.reset();
         ForgetLevelImages();

@@ -126,47 +126,35 @@ private:
     cPlayLevel mLevel{*this};
 
 public:
-    sObject* menuButton = nullptr;
-    sObject* skipButton = nullptr;
-    sObject* menuSprite = nullptr;
-    int pointerX = 0, pointerY = 0;
-    // The window-to-game mapping of the pointer at the last update.
-    Rect pointerDestRect, pointerSourceRect;
-    // The pointer was last read before the play was shown (when the screen
-    // was built, behind the level loading screen).
-    uint8_t pointerBeforeShown = 1;
-    // The pointer was taken by a button of the HUD or a box over the play
-    // (the play paused) since the hero last followed it: its next place on
-    // the play field is the hero's new reference, not a move.
-    uint8_t pointerOffField = 0;
-    uint8_t inputHeld = 0;
-    uint8_t continueRequested = 0;
-    LetterText banners[3];
-    uint8_t bannerPlate = 0;  // the banners shown end the play and sit on a plate
-    int endState = END_NONE;
-    HudLayout hud;
-    TutorialPlate tutorialPlate;
-    uint8_t resultsCommitted = 0;
-    int oxygenFade = 0;  // 0-20
-    uint8_t lastOfMap = 0, lastOfStage = 0;
-    uint8_t bonusLevel = 0;
-    int activePowerUps[POWER_COUNT] = {};  // slots in collection order
-    int activePowerUpCount = 0;
-    PowerUpPlate powerUps[POWER_COUNT];
-    BonusLayout bonusLayout;
-    std::unique_ptr<cFlyingPickups> flyingPickups;
-    uint8_t hudShown = 1;
-    int32_t starsTakenBefore = 0;
-    // The map could not be loaded: the screen reports it at its first idle
-    // update, asks for the world map and then only waits to be replaced.
-    bool loadFailed = false;
-    std::string loadError;
-    std::string mapFileName;
+    // What the play screen shows, for those who look.
+    sObject* MenuButton() const { return menuButton; }
+    sObject* MenuSprite() const { return menuSprite; }
+    sObject* SkipButton() const { return skipButton; }
+    bool HudShown() const { return hudShown != 0; }
+    const LetterText (&Banners() const)[3] { return banners; }
+    const TutorialPlate& Tutorial() const { return tutorialPlate; }
+    const cFlyingPickups* FlyingPickups() const { return flyingPickups.get(); }
+    // The map could not be loaded (the reader's error in LoadError): the
+    // screen reports it at its first idle update, asks for the world map
+    // and then only waits to be replaced.
+    bool LoadFailed() const { return loadFailed; }
+    const std::string& LoadError() const { return loadError; }
     // What the player is told of a level whose map does not load: which
     // level, which file and whether it is missing or damaged.
     std::string LevelLoadProblem();
+
+    // The play's state that tests set up.
+    int pointerX = 0, pointerY = 0;
+    int endState = END_NONE;
+    uint8_t resultsCommitted = 0;
+    uint8_t lastOfMap = 0, lastOfStage = 0;
+    HudLayout hud;
+    int oxygenFade = 0;  // 0-20
+    int activePowerUps[POWER_COUNT] = {};  // slots in collection order
+    int activePowerUpCount = 0;
+    PowerUpPlate powerUps[POWER_COUNT];
+    int32_t starsTakenBefore = 0;
     std::string typedCode;
-    bool storyActive = false;
 
 private:
     // The level's reports that the screen shows.
@@ -183,6 +171,32 @@ private:
     void DrawFocusLostPause(Graphics* g);
     void StartPowerUp(int slot, int duration);
     void PressFresh();
+
+    sObject* menuButton = nullptr;
+    sObject* skipButton = nullptr;
+    sObject* menuSprite = nullptr;
+    // The window-to-game mapping of the pointer at the last update.
+    Rect pointerDestRect, pointerSourceRect;
+    // The pointer was last read before the play was shown (when the screen
+    // was built, behind the level loading screen).
+    uint8_t pointerBeforeShown = 1;
+    // The pointer was taken by a button of the HUD or a box over the play
+    // (the play paused) since the hero last followed it: its next place on
+    // the play field is the hero's new reference, not a move.
+    uint8_t pointerOffField = 0;
+    uint8_t inputHeld = 0;
+    uint8_t continueRequested = 0;
+    LetterText banners[3];
+    uint8_t bannerPlate = 0;  // the banners shown end the play and sit on a plate
+    TutorialPlate tutorialPlate;
+    uint8_t bonusLevel = 0;
+    BonusLayout bonusLayout;
+    std::unique_ptr<cFlyingPickups> flyingPickups;
+    uint8_t hudShown = 1;
+    bool loadFailed = false;
+    std::string loadError;
+    std::string mapFileName;
+    bool storyActive = false;
     PlayerProfile mTemporaryProfile;
 };
 

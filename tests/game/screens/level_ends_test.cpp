@@ -88,7 +88,7 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
         ASSERT_TRUE(DecodeCollisionFile(bytes.data(), bytes.size(), segments)) << level;
         for (int side : {-1, 1}) {
             game = std::make_unique<cGame>("mnGame", 0, 0, "data/maps/" + level + ".map", 0);
-            ASSERT_FALSE(game->loadFailed) << level << ": " << game->loadError;
+            ASSERT_FALSE(game->LoadFailed()) << level << ": " << game->LoadError();
             cHero* cat = game->Hero();
             ASSERT_NE(cat, nullptr) << level;
             cWorld& world = *game->Level().world;

@@ -207,7 +207,7 @@ protected:
         gCurrentProfile->currentStage = 1;
         gCurrentProfile->currentLevel = 2;
         game = std::make_unique<cGame>("mnGame", 0, 0, std::string(TestSupport::GameDataDir()) + "/data/maps/map1-3.map", 0);
-        ASSERT_FALSE(game->loadFailed) << game->loadError;
+        ASSERT_FALSE(game->LoadFailed()) << game->LoadError();
     }
     void TearDown() override
     {

@@ -125,13 +125,13 @@ protected:
     void Build(uint8_t bonus = 0, uint8_t lastOfMap = 0, uint8_t lastOfStage = 0)
     {
         game = std::make_unique<cGame>("mnGame", lastOfMap, lastOfStage, WriteLevel(), bonus);
-        ASSERT_FALSE(game->loadFailed) << game->loadError;
+        ASSERT_FALSE(game->LoadFailed()) << game->LoadError();
     }
     // The level with the game's own hero, past its spawn phase.
     cHero* BuildWithHero()
     {
         game = std::make_unique<cGame>("mnGame", 0, 0, WriteLevel(4, true), 0);
-        EXPECT_FALSE(game->loadFailed) << game->loadError;
+        EXPECT_FALSE(game->LoadFailed()) << game->LoadError();
         cHero* cat = game->Hero();
         EXPECT_NE(cat, nullptr);
         for (int i = 0; cat != nullptr && i <= kHeroSpawnTicks; ++i)
@@ -217,8 +217,8 @@ TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheWorldMap)
     gCurrentProfile->score = 4200;
     gCurrentProfile->lives = 2;
     game = std::make_unique<cGame>("mnGame", 0, 0, folder.dir.File("missing.map"), 0);
-    EXPECT_TRUE(game->loadFailed);
-    EXPECT_FALSE(game->loadError.empty());
+    EXPECT_TRUE(game->LoadFailed());
+    EXPECT_FALSE(game->LoadError().empty());
     const size_t boxesBefore = app.headless->MessageBoxLog().size();
     game->Update();
     // The player is told which level and which file, in the game's words.
@@ -279,10 +279,10 @@ TEST_F(PlayScreenTest, EachEventShowsItsBannersAndEndState)
         EXPECT_TRUE(game->Level().IsPlayStopped());
         for (size_t i = 0; i < 3; ++i) {
             const int letters = i < c.keys.size() ? int(GetDtmText(c.keys[i]).size()) : 0;
-            EXPECT_EQ(game->banners[i].count, letters) << c.keys[0] << " line " << i;
+            EXPECT_EQ(game->Banners()[i].count, letters) << c.keys[0] << " line " << i;
             if (i < c.keys.size()) {
                 EXPECT_GT(letters, 0) << c.keys[i];
-                EXPECT_EQ(game->banners[i].holdTime, c.hold);
+                EXPECT_EQ(game->Banners()[i].holdTime, c.hold);
             }
         }
     }
@@ -299,7 +299,7 @@ TEST_F(PlayScreenTest, TheEndBannersSitOnADarkPlateThatGoesWithThem)
     // letters (the plate's fills, not the screen's black background).
     const auto plateAlpha = [&]() {
         float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-        for (const LetterText& line : game->banners)
+        for (const LetterText& line : game->Banners())
             for (int i = 0; i < line.count; ++i) {
                 const LetterGlyph& letter = line.letters[size_t(i)];
                 left = std::min(left, letter.anchorX + letter.targetX);
@@ -345,9 +345,9 @@ TEST_F(PlayScreenTest, ASecretShowsItsTwoLinesWithoutStoppingThePlay)
     game->Level().OnSecretFound();
     EXPECT_EQ(game->Level().secretsFound, 1);
     EXPECT_EQ(game->endState, END_NONE);
-    EXPECT_EQ(game->banners[0].holdTime, 1300);
-    EXPECT_EQ(game->banners[1].holdTime, 1500);
-    EXPECT_EQ(game->banners[2].count, 0);
+    EXPECT_EQ(game->Banners()[0].holdTime, 1300);
+    EXPECT_EQ(game->Banners()[1].holdTime, 1500);
+    EXPECT_EQ(game->Banners()[2].count, 0);
     for (int i = 0; i < 300; ++i)
         game->Update();
     EXPECT_TRUE(game->BannersAllDone()) << "both lines leave by themselves";
@@ -378,7 +378,7 @@ TEST_F(PlayScreenTest, TheLifeLostBannersWaitForAFreshPress)
     EXPECT_EQ(game->endState, END_NONE);
     EXPECT_FLOAT_EQ(game->Level().health, 4.0f);
     EXPECT_EQ(hero.resets, resets + 1);
-    for (const LetterText& line : game->banners)
+    for (const LetterText& line : game->Banners())
         for (int i = 0; i < line.count; ++i)
             EXPECT_EQ(line.letters[size_t(i)].state, LETTER_IDLE) << "the banners vanish at once";
 }
@@ -537,7 +537,7 @@ TEST_F(PlayScreenTest, ARegularLevelHidesTheStarsTakenBefore)
     game->Level().OnItemCollected(coins[2]);
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0xeu);
     EXPECT_EQ(game->Level().luckyStarsTaken, 1);
-    EXPECT_EQ(game->flyingPickups->activeList.size(), 1u);
+    EXPECT_EQ(game->FlyingPickups()->activeList.size(), 1u);
 }
 
 TEST_F(PlayScreenTest, AdvanceLevelMovesThroughStagesAndTheMap)
@@ -893,8 +893,8 @@ TEST_F(PlayScreenTest, AFlightStartsWithTheCoinsFrameAndMirroring)
     coin->player.position = 1024 + 300;
     coin->SetFlip(true);
     game->Level().OnItemCollected(coin);
-    ASSERT_EQ(game->flyingPickups->activeList.size(), 1u);
-    const cFlyingPickup& flight = *game->flyingPickups->activeList[0];
+    ASSERT_EQ(game->FlyingPickups()->activeList.size(), 1u);
+    const cFlyingPickup& flight = *game->FlyingPickups()->activeList[0];
     EXPECT_EQ(flight.startFrame, 1);
     EXPECT_EQ(flight.player.position / 1024, 1);
     EXPECT_TRUE(flight.flipX);

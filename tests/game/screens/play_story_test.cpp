@@ -57,7 +57,7 @@ protected:
     void Build()
     {
         game = std::make_unique<cGame>("mnGame", 0, 0, WriteLevel(), 0);
-        ASSERT_FALSE(game->loadFailed) << game->loadError;
+        ASSERT_FALSE(game->LoadFailed()) << game->LoadError();
     }
 
     ScreensTest::DataFolder folder;
@@ -71,16 +71,16 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
     Build();
     ASSERT_EQ(gStoryCharacters->lines.size(), 2u);
     EXPECT_TRUE(game->Level().IsStoryActive());
-    EXPECT_EQ(game->hudShown, 0);
-    EXPECT_TRUE(game->skipButton->visible);
-    EXPECT_FALSE(game->menuButton->visible);
-    EXPECT_FALSE(game->menuSprite->visible);
+    EXPECT_FALSE(game->HudShown());
+    EXPECT_TRUE(game->SkipButton()->visible);
+    EXPECT_FALSE(game->MenuButton()->visible);
+    EXPECT_FALSE(game->MenuSprite()->visible);
     EXPECT_EQ(gStoryCharacters->state, STORY_BARS_IN);
     // The guides' tips, once per key, in world order.
-    ASSERT_EQ(game->tutorialPlate.tips.size(), 2u);
-    EXPECT_EQ(game->tutorialPlate.tips[0].key, "tu_jump");
-    EXPECT_EQ(game->tutorialPlate.tips[1].key, "tu_swim");
-    EXPECT_FALSE(game->tutorialPlate.tips[0].text.empty());
+    ASSERT_EQ(game->Tutorial().tips.size(), 2u);
+    EXPECT_EQ(game->Tutorial().tips[0].key, "tu_jump");
+    EXPECT_EQ(game->Tutorial().tips[1].key, "tu_swim");
+    EXPECT_FALSE(game->Tutorial().tips[0].text.empty());
 
     // A tip asked for during the story is not shown.
     game->Level().RequestTutorialTip("tu_jump");
@@ -105,16 +105,16 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
         ++updates;
     }
     EXPECT_EQ(updates, 150);
-    EXPECT_EQ(game->hudShown, 1);
-    EXPECT_FALSE(game->skipButton->visible);
-    EXPECT_TRUE(game->menuButton->visible);
-    EXPECT_TRUE(game->menuSprite->visible);
+    EXPECT_TRUE(game->HudShown());
+    EXPECT_FALSE(game->SkipButton()->visible);
+    EXPECT_TRUE(game->MenuButton()->visible);
+    EXPECT_TRUE(game->MenuSprite()->visible);
 
     // Now the tip shows, and the plate fades in by one step an update.
     game->Level().RequestTutorialTip("tu_jump");
     game->Update();
     EXPECT_TRUE(game->Level().IsTutorialMessageShown());
-    EXPECT_EQ(game->tutorialPlate.fade, 1);
+    EXPECT_EQ(game->Tutorial().fade, 1);
 }
 
 // The skip button stays while the dialogue runs, also while the last
@@ -133,16 +133,16 @@ TEST_F(PlayStoryTest, TheSkipButtonStaysUntilTheDialogueIsFinished)
         int updates = 0;
         bool leftAfterLastLine = false;
         while (game->Level().IsStoryActive() && updates < 5000) {
-            EXPECT_TRUE(game->skipButton->visible) << "update " << updates;
-            EXPECT_FALSE(game->menuButton->visible) << "update " << updates;
+            EXPECT_TRUE(game->SkipButton()->visible) << "update " << updates;
+            EXPECT_FALSE(game->MenuButton()->visible) << "update " << updates;
             leftAfterLastLine = leftAfterLastLine || gStoryCharacters->currentLine >= lines;
             game->Update();
             ++updates;
         }
         ASSERT_FALSE(game->Level().IsStoryActive());
         EXPECT_TRUE(leftAfterLastLine) << "the speaker and the bars leave after the last line";
-        EXPECT_FALSE(game->skipButton->visible) << (skipped ? "skipped" : "told to the end");
-        EXPECT_TRUE(game->menuButton->visible);
+        EXPECT_FALSE(game->SkipButton()->visible) << (skipped ? "skipped" : "told to the end");
+        EXPECT_TRUE(game->MenuButton()->visible);
         game.reset();
     }
 }
@@ -154,8 +154,8 @@ TEST_F(PlayStoryTest, ALevelWithoutAStoryFileAndTestMapModeStartWithoutStory)
     Build();
     EXPECT_FALSE(game->Level().IsStoryActive());
     EXPECT_TRUE(gStoryCharacters->lines.empty());
-    EXPECT_EQ(game->hudShown, 1);
-    EXPECT_FALSE(game->skipButton->visible);
+    EXPECT_TRUE(game->HudShown());
+    EXPECT_FALSE(game->SkipButton()->visible);
     game.reset();
 
     gCurrentProfile->currentStage = 0;
@@ -163,7 +163,7 @@ TEST_F(PlayStoryTest, ALevelWithoutAStoryFileAndTestMapModeStartWithoutStory)
     gTestMapName = "test.map";
     Build();
     EXPECT_FALSE(game->Level().IsStoryActive());
-    EXPECT_EQ(game->hudShown, 1);
+    EXPECT_TRUE(game->HudShown());
 }
 
 TEST_F(PlayStoryTest, TheLevelLoadingScreenShowsThePendingTip)
