@@ -92,8 +92,8 @@ struct HudView {
     int32_t stars = 0;  // a regular level's lucky stars, earlier plays' included
 };
 
-// Draws the HUD over the world in the graphics' current state; leaves the
-// colour white and images untinted.
+// Draws the HUD over what the graphics hold: images untinted, draw mode 0
+// and the colour white first, and so again at the end.
 void DrawHud(Graphics& g, const HudLayout& hud, const BonusLayout& bonus, const HudView& view);
 
 }  // namespace Orvo
