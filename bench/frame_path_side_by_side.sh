@@ -61,8 +61,19 @@ if [ ! -f "$old_dir/build/build.ninja" ]; then
             -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_DEBUG_INFO=lines -DORVO_UNITY_TESTS=ON \
             -DORVO_UNITY_LIBS=ON >/dev/null 2>&1)
 fi
+# A tree older than the final application wrapper (AppInstance) makes the
+# application itself.
 for f in game_level_bench.cpp bench_support.hpp; do
-    cmp -s "$here/bench/$f" "$old_dir/src/bench/$f" || cp "$here/bench/$f" "$old_dir/src/bench/$f"
+    if grep -q "class AppInstance" "$old_dir/src/framework/app/orvo_app_base.hpp"; then
+        sed '' "$here/bench/$f"
+    else
+        sed 's/Orvo::AppInstance<BenchGameApp>/BenchGameApp/g' "$here/bench/$f"
+    fi >"$old_dir/$f.new"
+    if cmp -s "$old_dir/$f.new" "$old_dir/src/bench/$f"; then
+        rm "$old_dir/$f.new"
+    else
+        mv "$old_dir/$f.new" "$old_dir/src/bench/$f"
+    fi
 done
 CCACHE_BASEDIR=$old_dir/src CCACHE_NOHASHDIR=1 taskset -c "$cpus" cmake --build "$old_dir/build" -j "$jobs" \
     --target orvo_bench >/dev/null

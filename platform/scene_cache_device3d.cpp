@@ -672,13 +672,23 @@ D3DResult SceneCacheDevice3D::PassOnFromBeginning(ChangedRegion& before)
     return first;
 }
 
-void SceneCacheDevice3D::TakeWrites(const ChangedRegion& before)
+void SceneCacheDevice3D::TakeWrites(const ChangedRegion& before, const ChangedRegion* prior)
 {
     Surface* target = GetRenderTarget();
     if (target == nullptr || target->Deferred() != nullptr)
         return;
     mLastWrites = target->Changed();
     mWritesKnown = true;
+    if (prior != nullptr) {
+        // The picture put back and drawn over again is the last one outside
+        // the differing draws' boxes.
+        target->ForgetChanged();
+        for (const SurfaceRect& r : prior->Rects())
+            target->MarkChanged(r);
+        for (const SurfaceRect& r : mBoxes.Rects())
+            target->MarkChanged(r);
+        return;
+    }
     for (const SurfaceRect& r : before.Rects())
         target->MarkChanged(r);
 }
@@ -713,10 +723,11 @@ bool SceneCacheDevice3D::DrawsOverItsOwn(bool fromBeginning) const
            int64_t(v.x) + v.width >= target->Width() && int64_t(v.y) + v.height >= target->Height();
 }
 
-bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes)
+bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::pair<int, int>>& rows,
+                                        bool stopAtHalf)
 {
-    bands.clear();
     boxes.Clear();
+    rows.clear();
     const Surface* target = GetRenderTarget();
     // Only a device whose pictures repeat exactly, over the picture the
     // last scene left, and the same number of calls.
@@ -726,13 +737,12 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
         std::memcmp(mKey.data(), mLastKey.data(), kBeginKeySize) != 0)
         return false;
     const int width = target->Width(), height = target->Height();
-    std::vector<std::pair<int, int>> rows;
     mRowCovered.assign(size_t(height), 0);
     int coveredRows = 0;
     // The rows a draw may write, as the device marks them (DrawBounds).
     // A position that is not a finite number may write anywhere, so its
-    // box is the whole target; the search stops once the rows so far reach
-    // half the target.
+    // box is the whole target; with stopAtHalf the search stops once the
+    // rows so far reach half the target.
     const SurfaceRect whole{0, 0, width, height};
     const auto addRows = [&](const uint8_t* vertices, uint32_t vertexFormat, int count) {
         const SurfaceRect box = DrawBounds(vertexFormat, vertices, count, whole);
@@ -745,7 +755,7 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
             }
         }
         // A scene that moves much (a scrolling one) stops here.
-        return 2 * coveredRows < height;
+        return !stopAtHalf || 2 * coveredRows < height;
     };
     size_t start = kBeginKeySize, lastStart = kBeginKeySize;
     for (size_t i = 0; i < mCalls.size(); ++i) {
@@ -770,6 +780,16 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
         start = end;
         lastStart = lastEnd;
     }
+    return true;
+}
+
+bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes)
+{
+    bands.clear();
+    std::vector<std::pair<int, int>>& rows = mDifferingRows;
+    if (!DifferingDraws(boxes, rows, true))
+        return false;
+    const int width = GetRenderTarget()->Width(), height = GetRenderTarget()->Height();
     std::sort(rows.begin(), rows.end());
     std::vector<std::pair<int, int>> merged;
     for (const auto& r : rows) {
@@ -987,12 +1007,17 @@ D3DResult SceneCacheDevice3D::EndScene()
     // A scene differing from the last only in draws is drawn again where
     // they lie, when its picture owes nothing to what the target held.
     const bool banded = !afterHashed && DrawsOverItsOwn(fromBeginning) && DifferingBands(mBands, mBoxes);
+    // Drawn whole from the beginning over the last scene's picture, the
+    // same way: where only its draws differ, every pixel outside their boxes
+    // comes out as the last scene left it, and only the boxes are marked.
+    const bool boxed = !banded && fromBeginning && !afterHashed && DifferingDraws(mBoxes, mDifferingRows, false);
     bool earned = fromBeginning || banded;
-    ChangedRegion before;
+    ChangedRegion before, prior;
     if (banded) {
         before = target->Changed();
         first = PassOnInBands(mBands, fromBeginning);
     } else if (fromBeginning) {
+        prior = target->Changed();
         first = PassOnFromBeginning(before);
     } else {
         mWritesKnown = false;
@@ -1031,7 +1056,7 @@ D3DResult SceneCacheDevice3D::EndScene()
     if (banded)
         MarkBoxes(before);
     else if (fromBeginning)
-        TakeWrites(before);
+        TakeWrites(before, boxed ? &prior : nullptr);
     if (first == D3DCode::Ok)
         first = ended;
     mLastCallKeyEnd.swap(mCallKeyEnd);

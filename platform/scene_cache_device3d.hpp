@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/device3d.hpp"
@@ -171,10 +172,19 @@ private:
     // tell where its calls wrote (TakeWrites).
     D3DResult PassOnFromBeginning(ChangedRegion& before);
     // After a scene drawn from the beginning: keeps where its later calls
-    // wrote and gives the target back the changed parts from before.
-    void TakeWrites(const ChangedRegion& before);
+    // wrote and gives the target back the changed parts from before. With
+    // `prior` (the target's changed parts before the picture went back), a
+    // scene that differs from the last only in draws (mBoxes) marks only
+    // those and the boxes.
+    void TakeWrites(const ChangedRegion& before, const ChangedRegion* prior);
 
     // ---- drawing again in bands of rows
+    // Where the open scene's draws that differ from the last scene's may
+    // write, in either scene (`boxes`, and their rows): false when it
+    // differs from the last in anything but draws or in the number of
+    // calls, the target changed since, the device's pictures do not repeat
+    // exactly, or (with stopAtHalf) once the rows reach half the target.
+    bool DifferingDraws(ChangedRegion& boxes, std::vector<std::pair<int, int>>& rows, bool stopAtHalf);
     // The bands of whole rows (a few, sorted, apart) outside which the open
     // scene gives the picture the last one left: false when it differs from
     // the last in anything but draws, the target changed since, or the
@@ -265,6 +275,7 @@ private:
     std::vector<SurfaceRect> mBands;
     ChangedRegion mBoxes;
     std::vector<uint8_t> mRowCovered;  // by the differing draws, while finding the bands
+    std::vector<std::pair<int, int>> mDifferingRows;  // their rows
 };
 
 }  // namespace Platform

@@ -229,10 +229,24 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const WindowDesc& desc)
     return mHandle;
 }
 
+// The two ways frames reach the display, each as its functions.
+const SdlWindowSystem::PresentFunctions SdlWindowSystem::kSurfacePresent = {
+    &SdlWindowSystem::PresentOnSurface, &SdlWindowSystem::ShowKeptOnSurface, &SdlWindowSystem::RepaintOnSurface,
+    &SdlWindowSystem::ReadBackSurface, &SdlWindowSystem::LastFrameOnSurface};
+const SdlWindowSystem::PresentFunctions SdlWindowSystem::kRendererPresent = {
+    &SdlWindowSystem::PresentByRenderer, &SdlWindowSystem::ShowKeptByRenderer, &SdlWindowSystem::RepaintByRenderer,
+    &SdlWindowSystem::ReadBackRenderer, &SdlWindowSystem::LastFrameByRenderer};
+
+void SdlWindowSystem::InstallPresent(WindowPresent way)
+{
+    mPresentWay = way;
+    mPresent = way == WindowPresent::Surface ? &kSurfacePresent : &kRendererPresent;
+}
+
 bool SdlWindowSystem::ChoosePresent()
 {
     mOutput.Invalidate();
-    mPresentWay = WindowPresent::Renderer;
+    InstallPresent(WindowPresent::Renderer);
     mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
     if (!mRenderer)
         mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
@@ -243,7 +257,7 @@ bool SdlWindowSystem::ChoosePresent()
         // through a renderer of SDL's own.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_GetWindowSurface(mWindow) != nullptr && LayoutOf(SDL_GetWindowSurface(mWindow)->format).bitCount) {
-            mPresentWay = WindowPresent::Surface;
+            InstallPresent(WindowPresent::Surface);
             mPresentWhy = why;
             return true;
         }
@@ -882,12 +896,22 @@ void SdlWindowSystem::Present(const Surface& surface)
             mLastFrameCurrent = false;
         }
     }
+    (this->*mPresent->present)(surface);
+}
+
+void SdlWindowSystem::PresentOnSurface(const Surface& surface)
+{
     // The window's pixels are drawn from the surface at once: the frame
     // output keeps the copy of what it showed.
-    if (mPresentWay == WindowPresent::Surface && ShowOnSurface(FrameView::Of(surface))) {
+    if (ShowOnSurface(FrameView::Of(surface))) {
         mLastFrameCurrent = false;
         return;
     }
+    PresentByRenderer(surface);
+}
+
+void SdlWindowSystem::PresentByRenderer(const Surface& surface)
+{
     // The kept frame takes the changed parts only while it follows every
     // present; the texture likewise.
     const bool follows = mLastFrameCurrent && mLastFrame.SameShape(surface);
@@ -904,12 +928,23 @@ void SdlWindowSystem::RepaintKept()
     mOutput.Invalidate();
     if (!mWindow || !mHasShown)
         return;
-    if (mPresentWay == WindowPresent::Surface && mOutput.Shown().width > 0) {
+    (this->*mPresent->repaint)();
+}
+
+void SdlWindowSystem::RepaintOnSurface()
+{
+    if (mOutput.Shown().width > 0) {
         const PresentedFrame kept = mOutput.Shown();  // the output takes its frame whole
         ShowOnSurface(FrameView::Of(kept));
-    } else if (mLastFrameCurrent && mLastFrame.width > 0) {
-        ShowFrame(mLastFrame, nullptr);
+        return;
     }
+    RepaintByRenderer();
+}
+
+void SdlWindowSystem::RepaintByRenderer()
+{
+    if (mLastFrameCurrent && mLastFrame.width > 0)
+        ShowFrame(mLastFrame, nullptr);
 }
 
 void SdlWindowSystem::ShowPendingFrame()
@@ -993,10 +1028,16 @@ void SdlWindowSystem::ShowFrame(const PresentedFrame& frame, const ChangedRegion
 {
     if (frame.width <= 0 || frame.height <= 0)
         return;
-    if (mPresentWay == WindowPresent::Surface) {
-        ShowOnSurface(FrameView::Of(frame));
-        return;
-    }
+    (this->*mPresent->showKept)(frame, changed);
+}
+
+void SdlWindowSystem::ShowKeptOnSurface(const PresentedFrame& frame, const ChangedRegion*)
+{
+    ShowOnSurface(FrameView::Of(frame));
+}
+
+void SdlWindowSystem::ShowKeptByRenderer(const PresentedFrame& frame, const ChangedRegion* changed)
+{
     if (!mRenderer)
         return;
     const uint32_t sdlFormat = SdlFormatOf(frame.format);
@@ -1103,24 +1144,31 @@ void SdlWindowSystem::DrawFrameToOutput()
 bool SdlWindowSystem::ReadBackOutput(std::vector<uint32_t>& argb, int& width, int& height)
 {
     ShowPendingFrame();
-    if (mPresentWay == WindowPresent::Surface) {
-        SDL_Surface* surface = mWindow && mHasShown ? SDL_GetWindowSurface(mWindow) : nullptr;
-        const PixelFormat layout = surface ? LayoutOf(surface->format) : PixelFormat{};
-        if (!surface || !layout.bitCount || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
-            return false;
-        width = surface->w;
-        height = surface->h;
-        argb.resize(size_t(width) * size_t(height));
-        const int bpp = layout.BytesPerPixel();
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
-            for (int x = 0; x < width; ++x)
-                argb[size_t(y) * size_t(width) + size_t(x)] = layout.ToArgb(LoadPixel(row + size_t(x) * bpp, bpp));
-        }
-        if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
-        return true;
+    return (this->*mPresent->readBack)(argb, width, height);
+}
+
+bool SdlWindowSystem::ReadBackSurface(std::vector<uint32_t>& argb, int& width, int& height)
+{
+    SDL_Surface* surface = mWindow && mHasShown ? SDL_GetWindowSurface(mWindow) : nullptr;
+    const PixelFormat layout = surface ? LayoutOf(surface->format) : PixelFormat{};
+    if (!surface || !layout.bitCount || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
+        return false;
+    width = surface->w;
+    height = surface->h;
+    argb.resize(size_t(width) * size_t(height));
+    const int bpp = layout.BytesPerPixel();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+        for (int x = 0; x < width; ++x)
+            argb[size_t(y) * size_t(width) + size_t(x)] = layout.ToArgb(LoadPixel(row + size_t(x) * bpp, bpp));
     }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    return true;
+}
+
+bool SdlWindowSystem::ReadBackRenderer(std::vector<uint32_t>& argb, int& width, int& height)
+{
     if (!mRenderer || !mTexture.texture || !mHasShown)
         return false;
     int ow = 0, oh = 0;
@@ -1140,8 +1188,7 @@ bool SdlWindowSystem::ReadBackOutput(std::vector<uint32_t>& argb, int& width, in
 bool SdlWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height)
 {
     ShowPendingFrame();
-    const PresentedFrame& last =
-        mPresentWay == WindowPresent::Surface && mOutput.Shown().width > 0 ? mOutput.Shown() : mLastFrame;
+    const PresentedFrame& last = (this->*mPresent->lastFrame)();
     if (last.width <= 0)
         return false;
     last.ToArgb(argb);
@@ -1149,5 +1196,12 @@ bool SdlWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width, int&
     height = last.height;
     return true;
 }
+
+const PresentedFrame& SdlWindowSystem::LastFrameOnSurface() const
+{
+    return mOutput.Shown().width > 0 ? mOutput.Shown() : mLastFrame;
+}
+
+const PresentedFrame& SdlWindowSystem::LastFrameByRenderer() const { return mLastFrame; }
 
 }  // namespace Platform

@@ -120,6 +120,37 @@ private:
     };
 
     void Present(const Surface& frame) override;
+
+    // How frames reach the display, one function of each way for every
+    // step that differs, installed when the window is made (ChoosePresent):
+    // in the window's own pixels (through the frame output, only the
+    // changed rectangles sent) or through a renderer's textures.
+    struct PresentFunctions {
+        // Shows a frame presented on the SDL thread.
+        void (SdlWindowSystem::*present)(const Surface& frame);
+        // Shows a kept frame (ShowFrame).
+        void (SdlWindowSystem::*showKept)(const PresentedFrame& frame, const ChangedRegion* changed);
+        // Shows the last frame again, all of it (RepaintKept).
+        void (SdlWindowSystem::*repaint)();
+        // Reads the window's output back (ReadBackOutput).
+        bool (SdlWindowSystem::*readBack)(std::vector<uint32_t>& argb, int& width, int& height);
+        // The frame last shown (CaptureFrame).
+        const PresentedFrame& (SdlWindowSystem::*lastFrame)() const;
+    };
+    static const PresentFunctions kSurfacePresent, kRendererPresent;
+    void InstallPresent(WindowPresent way);
+    void PresentOnSurface(const Surface& frame);
+    // Also where the window's pixels cannot be had for a frame: the frame
+    // is kept and shown from there.
+    void PresentByRenderer(const Surface& frame);
+    void ShowKeptOnSurface(const PresentedFrame& frame, const ChangedRegion* changed);
+    void ShowKeptByRenderer(const PresentedFrame& frame, const ChangedRegion* changed);
+    void RepaintOnSurface();
+    void RepaintByRenderer();
+    bool ReadBackSurface(std::vector<uint32_t>& argb, int& width, int& height);
+    bool ReadBackRenderer(std::vector<uint32_t>& argb, int& width, int& height);
+    const PresentedFrame& LastFrameOnSurface() const;
+    const PresentedFrame& LastFrameByRenderer() const;
     // Updates the area (all when null) of the texture, made anew when its
     // size or format changes; false when it cannot be made.
     bool UpdateTexture(StreamingTexture& texture, uint32_t sdlFormat, int width, int height, const SDL_Rect* area,
@@ -167,6 +198,7 @@ private:
     // texture of its own, which the renderer scales into place.
     StreamingTexture mTexture, mPictureTexture;
     WindowPresent mPresentWay = WindowPresent::Renderer;
+    const PresentFunctions* mPresent = &kRendererPresent;
     std::string mPresentWhy;  // the chooser's reason, for the display's line
     FrameOutput mOutput;
     std::vector<SurfaceRect> mSent;

@@ -249,7 +249,8 @@ inline uint32_t SampleOneValueRows(const StageSetup& s, int64_t ty, bool linear)
 // Sample for the sprite fast path, where texels away from the texture's
 // edges are read without addressing (inside, wrap and clamp both leave an
 // index as it is) and a sample of alpha 0 may come back with another colour.
-template <bool Linear>
+// With ClearSkips off, every sample is exact, colour and all.
+template <bool Linear, bool ClearSkips = true>
 inline uint32_t SampleToBlend(const StageSetup& s, int64_t tx, int64_t ty) {
     const size_t w = size_t(s.width);
     if constexpr (Linear) {
@@ -258,7 +259,7 @@ inline uint32_t SampleToBlend(const StageSetup& s, int64_t tx, int64_t ty) {
             const uint32_t* a = s.texels + size_t(y0) * w + size_t(x0);
             // Four clear texels mix to alpha 0, which blending skips
             // whatever the colour.
-            if (((a[0] | a[1] | a[w] | a[w + 1]) >> 24) == 0)
+            if (ClearSkips && ((a[0] | a[1] | a[w] | a[w + 1]) >> 24) == 0)
                 return 0;
             return Bilinear(a[0], a[1], a[w], a[w + 1], uint32_t((tx - 32768) >> 8) & 255,
                             uint32_t((ty - 32768) >> 8) & 255);
@@ -419,15 +420,23 @@ inline int CeilToInt(double v) {
 // The draw every sprite makes: one texture modulated by the diffuse colour
 // in colour and alpha, no second stage, no specular, alpha blended (normal
 // or additive) into a 32-bit target. Same arithmetic as the general path.
-enum class FastBlend { None, Normal, Additive };
+// Double multiply (source times target colour plus target times source
+// colour, as the water's light patterns are drawn) ignores alpha
+// altogether: its loops sample as the general path does, clear texels
+// too, and blend a pixel at a time.
+enum class FastBlend { None, Normal, Additive, DoubleMultiply };
 
 FastBlend FastPathBlend(const Pipeline& p, int targetBytes) {
     const StageSetup& s = p.stage[0];
-    if (targetBytes != 4 || !s.active || p.stage[1].active || !p.blend || p.srcBlend != BlendSrcAlpha)
+    if (targetBytes != 4 || !s.active || p.stage[1].active || !p.blend)
         return FastBlend::None;
     const bool texDiffuse = (s.colorArg1 & 0xF) == ArgTexture && (s.colorArg2 & 0xF) == ArgDiffuse &&
                             (s.alphaArg1 & 0xF) == ArgTexture && (s.alphaArg2 & 0xF) == ArgDiffuse;
     if (!texDiffuse || s.colorOp != OpModulate || s.alphaOp != OpModulate)
+        return FastBlend::None;
+    if (p.srcBlend == BlendDestColor && p.destBlend == BlendSrcColor)
+        return FastBlend::DoubleMultiply;
+    if (p.srcBlend != BlendSrcAlpha)
         return FastBlend::None;
     if (p.destBlend == BlendInvSrcAlpha)
         return FastBlend::Normal;
@@ -454,6 +463,20 @@ inline uint32_t AddSaturated(uint32_t a, uint32_t b) {
 // blending, which is what the blend formulas give at alpha 255.
 template <FastBlend Mode, bool Tinted>
 inline void FastPixel(uint32_t& dst, uint32_t texel, const Color4& d) {
+    if constexpr (Mode == FastBlend::DoubleMultiply) {
+        // Per channel min(255, (2 s t + 127) / 255), s the modulated texel
+        // and t the target; the top byte is cleared, as the general path
+        // writes it.
+        int r = int((texel >> 16) & 255), g = int((texel >> 8) & 255), b = int(texel & 255);
+        if constexpr (Tinted) {
+            r = Mul255(r, d.r);
+            g = Mul255(g, d.g);
+            b = Mul255(b, d.b);
+        }
+        const auto twice = [](int s, uint32_t t) { return uint32_t(std::min(255, (2 * s * int(t) + 127) / 255)); };
+        dst = twice(r, (dst >> 16) & 255) << 16 | twice(g, (dst >> 8) & 255) << 8 | twice(b, dst & 255);
+        return;
+    }
     int a = int(texel >> 24);
     if constexpr (Tinted)
         a = Mul255(a, d.a);
@@ -688,7 +711,7 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
     Color4 d = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
     int x = x0;
 #if defined(__SSE2__)
-    if constexpr (D != Diffuse::Shaded) {
+    if constexpr (D != Diffuse::Shaded && Mode != FastBlend::DoubleMultiply) {
         const TintT<OpsSse2> tint = TintLanes(d);
         if constexpr (Linear) {
             // Coordinates in 32-bit lanes where every one of the span fits
@@ -777,7 +800,8 @@ void FastSpan(const Target& t, const StageSetup& s, int y, int x0, int x1, int64
             for (int i = 0; i < 4; ++i)
                 c[i] += dc[i];
         }
-        FastPixel<Mode, D != Diffuse::White>(row[x], SampleToBlend<Linear>(s, tx, ty), d);
+        FastPixel<Mode, D != Diffuse::White>(row[x],
+                                             SampleToBlend<Linear, Mode != FastBlend::DoubleMultiply>(s, tx, ty), d);
     }
 }
 
@@ -879,6 +903,11 @@ inline bool PlanFilteredSpan(const StageSetup& s, int64_t tx, int64_t dtx, int64
 template <FastBlend Mode, bool Tinted, bool Wide>
 void RunSpan(uint32_t* dst, const uint32_t* texels, int count, const Color4& d) {
     int i = 0;
+    if constexpr (Mode == FastBlend::DoubleMultiply) {
+        for (; i < count; ++i)
+            FastPixel<Mode, Tinted>(dst[i], texels[i], d);
+        return;
+    }
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide)
         i = RunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, texels, count, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
@@ -900,11 +929,14 @@ template <typename Pick>
 auto PickSpanLoop(FastBlend mode, bool tinted, bool wide, Pick pick) {
     using Normal = std::integral_constant<FastBlend, FastBlend::Normal>;
     using Additive = std::integral_constant<FastBlend, FastBlend::Additive>;
+    using DoubleMultiply = std::integral_constant<FastBlend, FastBlend::DoubleMultiply>;
     const auto forWidth = [&](auto m) {
         if (tinted)
             return wide ? pick(m, std::true_type{}, std::true_type{}) : pick(m, std::true_type{}, std::false_type{});
         return wide ? pick(m, std::false_type{}, std::true_type{}) : pick(m, std::false_type{}, std::false_type{});
     };
+    if (mode == FastBlend::DoubleMultiply)
+        return forWidth(DoubleMultiply{});
     return mode == FastBlend::Normal ? forWidth(Normal{}) : forWidth(Additive{});
 }
 
@@ -947,6 +979,13 @@ void FilteredRun(uint32_t* row, const StageSetup& s, int64_t tx, int64_t ty, int
     const uint32_t* rowB = lower + column;
     uint32_t* dst = row + first;
     const int count = last - first;
+    if constexpr (Mode == FastBlend::DoubleMultiply) {
+        for (int i = 0; i < count; ++i) {
+            const uint32_t* a = rowA + step * i;
+            const uint32_t* b = rowB + step * i;
+            FastPixel<Mode, Tinted>(dst[i], Bilinear(a[0], a[1], b[0], b[1], wx, wy), d);
+        }
+    } else
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide)
         FilteredRunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, rowA, rowB, count, step, wx, wy, uint32_t(d.a),
@@ -984,6 +1023,11 @@ FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
 template <FastBlend Mode, bool Tinted, bool Wide>
 void MixedRowsSpan(uint32_t* dst, const uint32_t* upper, const uint32_t* lower, int count, uint32_t wy,
                    const Color4& d) {
+    if constexpr (Mode == FastBlend::DoubleMultiply) {
+        for (int i = 0; i < count; ++i)
+            FastPixel<Mode, Tinted>(dst[i], LerpTexels(upper[i], lower[i], wy), d);
+        return;
+    }
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide) {
         FilteredRunSpanAvx2<SpanBlendOf(Mode), Tinted>(dst, upper, lower, count, 1, 0, wy, uint32_t(d.a),
@@ -1022,7 +1066,7 @@ void RunRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t t
 // Null where the 8-pixel kernels are not to be used.
 RunRectFn PickRunRect(FastBlend mode, bool tinted) {
 #if ORVO_SOFT_SPANS_AVX2
-    if (WideSpans())
+    if (WideSpans() && mode != FastBlend::DoubleMultiply)
         return PickSpanLoop(mode, tinted, false,
                             [](auto m, auto tint, auto) -> RunRectFn { return RunRect<m(), tint()>; });
 #endif
@@ -1434,9 +1478,22 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
     }
     // A sprite whose diffuse alpha is 0 all over modulates every texel to
     // alpha 0, which blending leaves out: the sprite loops draw nothing.
-    if (fastMode != FastBlend::None && diffuse != Diffuse::Shaded && tri.flat.a == 0)
+    if ((fastMode == FastBlend::Normal || fastMode == FastBlend::Additive) && diffuse != Diffuse::Shaded &&
+        tri.flat.a == 0)
         return false;
-    if (fastMode != FastBlend::None) {
+    if (fastMode == FastBlend::DoubleMultiply) {
+        // The sprite loop, and for one diffuse colour the texel runs and
+        // the filtered runs (along texture rows, or down them from rows
+        // mixed once: DrawMixedRows).
+        const bool linear = tri.linear[0];
+        tri.fast = PickFastSpan<FastBlend::DoubleMultiply>(linear, diffuse);
+        if (diffuse != Diffuse::Shaded) {
+            tri.run = PickRunSpan(fastMode, diffuse == Diffuse::Flat);
+            if (linear)
+                tri.filtered = PickFilteredRun(fastMode, diffuse == Diffuse::Flat);
+            tri.uniformBlend = fastMode;
+        }
+    } else if (fastMode != FastBlend::None) {
         const bool linear = tri.linear[0];
         // A colour that does not change across the rows steps by zero
         // along each span: the span loops keep its first value.

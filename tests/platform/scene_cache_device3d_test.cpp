@@ -799,7 +799,9 @@ void DrawPutBackScene(Device3D& d, Texture3D& background, Texture3D& sprite, con
 // Once the target holds a scene drawn from the beginning, the picture goes
 // back only where that scene's later calls wrote: the frame is marked
 // changed only there and where the new later calls write, and its pixels
-// equal a plain device's.
+// equal a plain device's. A scene that differs from the last only in draws
+// (the same calls otherwise, over the last one's picture) is marked only
+// in those draws' boxes, however much of the target its calls cover.
 TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhereTheLastScenesLaterCallsWrote)
 {
     // How a frame's scene reaches the target.
@@ -807,10 +809,13 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
         Whole,          // drawn whole, nothing put back
         PutBackAll,     // the beginning's picture put back over all the target
         PutBackWrites,  // put back only where the last scene's later calls wrote
-        Banded,         // drawn again in the rows of its differing draws
+        // Put back and drawn again, marked only where the draws that differ
+        // from the last scene's lie, in either scene.
+        PutBackDiffering,
+        Banded,  // drawn again in the rows of its differing draws
         LeftOut,        // the same scene as the last: not drawn
     };
-    const Sprite a{4, 6, 6, 6}, b{40, 46, 5, 7}, c{50, 4, 8, 8}, tall{20, 10, 6, 40};
+    const Sprite a{4, 6, 6, 6}, b{40, 46, 5, 7}, c{50, 4, 8, 8}, tall{20, 10, 6, 40}, big{0, 0, 64, 64, 0x80FFFFFF};
     const auto at = [](Sprite s, float x, float y) {
         s.x = x;
         s.y = y;
@@ -851,7 +856,9 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{{at(a, 9, 6), at(b, 30, 50)}, BlendOne}, Banded},
           {{{at(a, 9, 6), at(b, 30, 50)}}, PutBackWrites}}},
         {"a draw over more than half the rows",
-         {{{{tall}}, PutBackAll},
+         // Put back all over it, the last scene drawn whole: one sprite
+         // that differs from the last one's.
+         {{{{tall}}, PutBackDiffering},
           {{{at(tall, 22, 10)}}, PutBackWrites},
           {{{at(tall, 23, 14)}}, PutBackWrites},
           {{{at(a, 8, 6)}}, PutBackWrites},  // the tall one's rows go back
@@ -871,6 +878,17 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{{at(a, 14, 8), at(b, 44, 44)}}, Banded},
           {{{at(c, 50, 30)}}, PutBackWrites},  // a's and b's banded places go back
           {{{at(c, 50, 30), b}}, PutBackWrites}}},
+        // A sprite over all of the target that stays where it is, under
+        // one over more than half the rows that moves.
+        {"a still draw over all the target and a tall one moving",
+         {{{{big, tall}}, PutBackAll},
+          {{{big, at(tall, 22, 10)}}, PutBackDiffering},
+          {{{big, at(tall, 23, 14)}}, PutBackDiffering},
+          {{{big, at(tall, 23, 14), b}}, PutBackWrites},
+          {{{big, at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
+          {{{big, at(tall, 30, 14), at(b, 44, 40)}}, LeftOut},
+          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
+          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackWrites}}},
         {"the target written between scenes",
          {{{{at(a, 8, 6), b}}, PutBackAll},
           {{{at(a, 9, 6)}}, PutBackWrites},
@@ -916,7 +934,7 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
             ASSERT_EQ(std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(), bytes), 0);
 
             const Way way = frame.way;
-            const bool putBack = way == PutBackAll || way == PutBackWrites || way == Banded;
+            const bool putBack = way == PutBackAll || way == PutBackWrites || way == PutBackDiffering || way == Banded;
             EXPECT_EQ(cached.ReusedBeginnings() - reused, putBack ? 1u : 0u);
             EXPECT_EQ(cached.BandedScenes() - banded, way == Banded ? 1u : 0u);
             EXPECT_EQ(cached.SkippedScenes() - skipped, way == LeftOut ? 1u : 0u);
@@ -940,6 +958,16 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
                 mayWrite = notBeginning;
                 mayWrite.Add(boxesOf(frame.later));
                 break;
+            case PutBackDiffering:
+                ASSERT_TRUE(lastLater != nullptr && lastLater->sprites.size() == frame.later.sprites.size());
+                for (size_t k = 0; k < frame.later.sprites.size(); ++k) {
+                    const Sprite &was = lastLater->sprites[k], &is = frame.later.sprites[k];
+                    if (std::memcmp(&was, &is, sizeof was) != 0) {
+                        mayWrite.Add(SpriteBox(was));
+                        mayWrite.Add(SpriteBox(is));
+                    }
+                }
+                break;
             case Banded:
                 mayWrite = boxesOf(*lastLater);
                 mayWrite.Add(boxesOf(frame.later));
@@ -960,6 +988,7 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
             case Whole: known = false; break;
             case PutBackAll:
             case PutBackWrites:
+            case PutBackDiffering:
                 notBeginning = boxesOf(frame.later);
                 known = true;
                 break;

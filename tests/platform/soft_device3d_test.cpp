@@ -182,7 +182,7 @@ void ExpectSamePixels(const Rig& fast, const Rig& general, const Rig& untouched)
 }
 
 // Sets the rig's filter, addressing and blend.
-void SetSampling(Rig& rig, bool linear, bool wrap, uint32_t destBlend) {
+void SetSampling(Rig& rig, bool linear, bool wrap, uint32_t destBlend, uint32_t srcBlend = BlendSrcAlpha) {
     const uint32_t filter = linear ? FilterLinear : FilterPoint;
     const uint32_t address = wrap ? AddressWrap : AddressClamp;
     rig.device.SetStageState(0, StageState::MagFilter, filter);
@@ -190,7 +190,19 @@ void SetSampling(Rig& rig, bool linear, bool wrap, uint32_t destBlend) {
     rig.device.SetStageState(0, StageState::AddressU, address);
     rig.device.SetStageState(0, StageState::AddressV, address);
     rig.device.SetRenderState(RenderState::DestBlend, destBlend);
+    rig.device.SetRenderState(RenderState::SrcBlend, srcBlend);
 }
+
+// The blends sprites are drawn with: normal, additive, and double multiply
+// (source times target colour twice over, alpha left out), as the water's
+// light patterns are drawn.
+struct SpriteBlend {
+    const char* name;
+    uint32_t srcBlend, destBlend;
+};
+constexpr SpriteBlend kSpriteBlends[] = {{" normal", BlendSrcAlpha, BlendInvSrcAlpha},
+                                         {" additive", BlendSrcAlpha, BlendOne},
+                                         {" double multiply", BlendDestColor, BlendSrcColor}};
 
 TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
     constexpr float kTw = kTexW, kTh = kTexH;
@@ -245,6 +257,10 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
         // Coordinates beyond the texture: addressing wraps or clamps.
         {"past the texture", 2.5f, 2.5f, 2.5f + 2 * kTw, 2.5f + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
          {kWhite, kWhite, kWhite, kWhite}},
+        // Over the texture twice from an odd place, tinted, stretched
+        // down more than across (a water surface's light pattern).
+        {"tinted, twice over the texture", 1.5f, 2.5f, 78.5f, 61.5f, 0.21f, 0.15f, 1.93f, 1.6f,
+         {0xFF80C0E0, 0xFF80C0E0, 0xFF80C0E0, 0xFF80C0E0}},
         {"stretched", 1.5f, 1.5f, 77.5f, 61.5f, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
         {"shrunk", 5.5f, 5.5f, 21.5f, 17.5f, 0, 0, 1, 1, {0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0, 0xE0FFC0A0}},
         {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
@@ -288,7 +304,7 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
     for (const auto& c : cases) {
         for (const bool linear : {false, true}) {
             for (const bool wrap : {false, true}) {
-                for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+                for (const SpriteBlend& blend : kSpriteBlends) {
                   for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
                    for (const bool wide : {false, true}) {
                     for (const bool clearRim : {false, true}) {
@@ -296,8 +312,7 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                     if (clearRim && !linear)
                         continue;
                     SCOPED_TRACE(testing::Message() << c.name << (linear ? " linear" : " point")
-                                                    << (wrap ? " wrap" : " clamp")
-                                                    << (destBlend == BlendOne ? " additive" : " normal")
+                                                    << (wrap ? " wrap" : " clamp") << blend.name
                                                     << kShapeNames[int(shape)] << (wide ? " wide" : " narrow")
                                                     << (clearRim ? " clear rim" : ""));
                     SoftDevice3D::AllowWideSpans(wide);
@@ -306,7 +321,7 @@ TEST(SoftDevice3DTest, SpanLoopsGiveThePixelsOfTheGeneralPipeline) {
                         if (!c.textured)
                             rig->device.SetTexture(0, nullptr);
                         rig->device.SetRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
-                        SetSampling(*rig, linear, wrap, destBlend);
+                        SetSampling(*rig, linear, wrap, blend.destBlend, blend.srcBlend);
                         DrawCase(*rig, c, shape);
                     }
                     ExpectSamePixels(fast, general, untouched);
@@ -640,18 +655,17 @@ struct Placement {
 void ExpectFilteredSpansAsTheGeneralPipeline(const Texels& texture, const Rig& untouched, const SpriteCase& c,
                                              std::initializer_list<Shape> shapes) {
     for (const bool wrap : {false, true}) {
-        for (const uint32_t destBlend : {BlendInvSrcAlpha, BlendOne}) {
+        for (const SpriteBlend& blend : kSpriteBlends) {
             for (const Shape shape : shapes) {
                 for (const bool wide : {false, true}) {
                     SCOPED_TRACE(testing::Message()
                                  << texture.width << "x" << texture.height << ", " << c.name << std::hex << " tint "
-                                 << c.corner[0] << (wrap ? " wrap" : " clamp")
-                                 << (destBlend == BlendOne ? " additive" : " normal") << kShapeNames[int(shape)]
-                                 << (wide ? " wide" : " narrow"));
+                                 << c.corner[0] << (wrap ? " wrap" : " clamp") << blend.name
+                                 << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
                     SoftDevice3D::AllowWideSpans(wide);
                     Rig fast(true, texture), general(false, texture);
                     for (Rig* rig : {&fast, &general}) {
-                        SetSampling(*rig, true, wrap, destBlend);
+                        SetSampling(*rig, true, wrap, blend.destBlend, blend.srcBlend);
                         DrawCase(*rig, c, shape);
                     }
                     ExpectSamePixels(fast, general, untouched);
@@ -667,8 +681,8 @@ void ExpectFilteredSpansAsTheGeneralPipeline(const Texels& texture, const Rig& u
 // 1 and a half and those where a step spans 7, 8, 9, 15, 16 or 17 texels,
 // at fractional offsets, flipped, reaching past the texture, over textures
 // as narrow as a step and wider, with clear margins (which clamped
-// addressing leaves clear) or not, under tints and both blends: the span
-// loops give the pixels of the general pipeline.
+// addressing leaves clear) or not, under tints and every sprite blend: the
+// span loops give the pixels of the general pipeline.
 TEST(SoftDevice3DTest, SpritesScaledNearOneOrAHalfGiveThePixelsOfTheGeneralPipeline) {
     const auto texels = [](int width, int height, bool clearMargin) {
         Texels t{width, height, {}};
@@ -724,7 +738,7 @@ TEST(SoftDevice3DTest, SpritesScaledNearOneOrAHalfGiveThePixelsOfTheGeneralPipel
 // across, at corners on pixel edges (where the quad's two triangles find
 // planes that may differ in their last bits) and off them, flipped either way, reaching past the texture, cut by the
 // target's edges, over textures as small as one texel across or down,
-// with clear margins or not, under tints, both blends, both kinds of
+// with clear margins or not, under tints, every sprite blend, both kinds of
 // addressing, the 4- and the 8-pixel kernels and every way a quad is
 // sent: the span loops give the pixels of the general pipeline.
 TEST(SoftDevice3DTest, SpritesMagnifiedDownTheRowsGiveThePixelsOfTheGeneralPipeline) {

@@ -109,26 +109,24 @@ struct LevelExits : ObjectsTest::LevelFixture {
 // The first level's jumps: over its first ditch, up onto the step and over
 // its second ditch.
 const std::vector<float> kFirstLevelJumps{-510, -100, 890};
+// The meadow's: onto the step, over the ditch, onto the dog, up the planks
+// to the lucky star, onto the hill's dog, into the cave's lucky star, over
+// the wide ditch, onto the plank over the two dogs, up the blocks and the
+// plank to the high lucky star, over the last ditch, onto the boxes'
+// plank, onto the last dog and over the low wall.
+const std::vector<float> kMeadowJumps{-5060, -4260, -3680, -3310, -3040, -2790, -2540, -1920, -10, 1060,
+                                      1490,  2440,  2640,  2800,  2900,  3420,  4040,  4520,  5040};
 
-TEST_F(LevelExits, TheFirstAndThirdLevelsAreWonByRunningRight)
+TEST_F(LevelExits, TheFirstLevelIsWonByRunningRight)
 {
-    for (const char* level : {"map1-1.map", "map1-3.map"}) {
-        const bool first = std::string(level) == "map1-1.map";
-        EXPECT_GT(RunRight(level, 3000, {}, first ? kFirstLevelJumps : std::vector<float>{}), 0)
-            << level << ": hero at " << run.hero->x << ", " << run.hero->y;
-        EXPECT_EQ(run.lost, 0) << level;
-        // The first level's row of coins lies at the running hero's height,
-        // and so do the three on its step.
-        if (first) {
-            EXPECT_EQ(run.coinsTotal, 9);
-            EXPECT_EQ(run.coinsTaken, 9);
-            EXPECT_GT(run.score, 0);
-        }
-        run.won = run.lost = 0;
-    }
-    // The third level's two lucky stars lie on the way.
-    EXPECT_EQ(run.luckyStarsTotal, 2);
-    EXPECT_EQ(run.luckyStarsTaken, 2);
+    EXPECT_GT(RunRight("map1-1.map", 3000, {}, kFirstLevelJumps), 0)
+        << "hero at " << run.hero->x << ", " << run.hero->y;
+    EXPECT_EQ(run.lost, 0);
+    // The first level's row of coins lies at the running hero's height,
+    // and so do the three on its step.
+    EXPECT_EQ(run.coinsTotal, 9);
+    EXPECT_EQ(run.coinsTaken, 9);
+    EXPECT_GT(run.score, 0);
 }
 
 TEST_F(LevelExits, RunningIntoTheFirstLevelsDitchCostsALife)
@@ -170,11 +168,17 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     };
     const std::map<std::string, Script> scripts = {
         {"map1-1.map", {{}, kFirstLevelJumps}},
+        {"map1-3.map", {{}, kMeadowJumps}},
         {"map1-2.map", {{150, 340, 396}, {}}},
         {"map2-1.map", {{-700, 760, -24}, {}}},
         {"map1-6.map", {{}, {-130, 1800}}},
         {"map1-7.map", {{}, {-3600, -2750, -1900, -1050, -200, 650, 1500}}},
     };
+    // Levels whose way on climbs a ladder, rides a lift or swims up out of
+    // a pond are finished by their recorded runs (WorldMap/EveryLevelRun)
+    // only.
+    if (level == "map2-2.map" || level == "map2-3.map" || level == "map2-4.map")
+        GTEST_SKIP() << level << " is not won by running and jumping alone";
     const auto script = scripts.find(level);
     const Script plan = script == scripts.end() ? Script{} : script->second;
     // The composed levels of the later stages put a plank over each
@@ -183,9 +187,14 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     EXPECT_GT(RunRight(level, 6000, plan.leap, plan.jumps, composed), 0)
         << level << ": hero at " << run.hero->x << ", " << run.hero->y;
     EXPECT_EQ(run.lost, 0) << level;
-    // The jumps take the last two levels' lucky stars, and in the woods
-    // every coin on the planks.
-    if (level == "map1-6.map" || level == "map1-7.map") {
+    // The jumps take the meadow's and the last two levels' lucky stars (the
+    // meadow's second in the cave of its secret), and in the woods every
+    // coin on the planks.
+    if (level == "map1-3.map") {
+        EXPECT_EQ(run.luckyStarsTotal, 3);
+        EXPECT_EQ(run.secretsFound, 1);
+    }
+    if (level == "map1-3.map" || level == "map1-6.map" || level == "map1-7.map") {
         EXPECT_EQ(run.luckyStarsTaken, run.luckyStarsTotal) << level;
     }
     if (level == "map1-7.map") {

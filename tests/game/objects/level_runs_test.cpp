@@ -207,6 +207,8 @@ struct LevelRuns : ObjectsTest::LevelFixture {
         run.health = 4.0f;
         run.maxHealth = 5.0f;
         run.lives = 3;
+        // The breath the play screen gives the hero under water.
+        run.maxAir = 40000.0f;
         std::string error;
         RunResult result;
         EXPECT_TRUE(run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),

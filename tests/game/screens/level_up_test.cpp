@@ -282,9 +282,10 @@ TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreD
     auto* dialog = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsId));
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->bonus);
-    EXPECT_EQ(dialog->starsTotal, 2);
+    // The meadow holds three lucky stars.
+    EXPECT_EQ(dialog->starsTotal, 3);
     EXPECT_EQ(dialog->starsCollected, 0);
-    EXPECT_EQ(Line(dialog, "txtStarsVal")->text, "0 / 2");
+    EXPECT_EQ(Line(dialog, "txtStarsVal")->text, "0 / 3");
     // The profile already holds the level's results; it moves on only with
     // the dialog's buttons.
     EXPECT_EQ(game->resultsCommitted, 1);

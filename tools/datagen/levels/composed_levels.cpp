@@ -201,13 +201,21 @@ MapWriter::Map ComposeLevel(int stage, int level)
     return map;
 }
 
+bool IsKeptOnlyAsEditorMap(int stage, int level)
+{
+    // The second stage's second to fourth levels (the cliffs with their
+    // lifts and ladder, the lagoon, the quay).
+    return stage == 1 && level >= 1 && level <= 3;
+}
+
 bool AddComposedLevels(GeneratorContext& ctx)
 {
     for (int stage = 1; stage < kStageCount; ++stage)
         for (int level = stage == 1 ? 1 : 0; level < kStageLevelCounts[stage]; ++level)
-            AddLevelWithGround(ctx,
-                               "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
-                               ComposeLevel(stage, level), stage);
+            if (!IsKeptOnlyAsEditorMap(stage, level))
+                AddLevelWithGround(ctx,
+                                   "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
+                                   ComposeLevel(stage, level), stage);
     return true;
 }
 

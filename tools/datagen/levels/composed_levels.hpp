@@ -27,8 +27,13 @@ constexpr int kStageLevelCounts[kStageCount] = {7, 8, 9, 8, 7};
 // the same pair on every run.
 MapWriter::Map ComposeLevel(int stage, int level);
 
+// True for a level (stage and level from 0) designed further in its
+// editor map: the map is its only source, and no composed level stands in
+// for it.
+bool IsKeptOnlyAsEditorMap(int stage, int level);
+
 // Adds "data/maps/map<stage>-<level>" for every composed level with its
-// ".wrf" and drawn ground.
+// ".wrf" and drawn ground, but for those kept only as editor maps.
 bool AddComposedLevels(GeneratorContext& ctx);
 
 }  // namespace DataGen

@@ -74,29 +74,6 @@ void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
     AddObject(map, AddProto(map, kTypeCheckpoint, Touched()), layer, x, floorY - 48.0f, 48, 48);
 }
 
-MapWriter::Map MakeThirdLevel()
-{
-    using namespace MapWriter;
-    LevelStart start = StartLevel(2400, 1200);
-    Map& map = start.map;
-    const int32_t player = start.player;
-    const float floorY = 400.0f;
-    const uint16_t hero = AddProto(map, kTypeHero, Touched());
-    const uint16_t coin = AddProto(map, kTypeStaticCoin, Touched());
-    AddObject(map, hero, player, -1000, floorY - 10.0f, 40, 60);
-    // Coins, then two lucky stars (kind 18, numbers 0 and 1) on the way.
-    for (int i = 0; i < 4; ++i)
-        AddObject(map, coin, player, -800.0f + 80.0f * float(i), floorY - 40.0f, 24, 24,
-                  {Byte(PROP_STATIC_COIN_KIND, 0), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, 0)});
-    for (int i = 0; i < 2; ++i)
-        AddObject(map, coin, player, -300.0f + 120.0f * float(i), floorY - 40.0f, 24, 24,
-                  {Byte(PROP_STATIC_COIN_KIND, 18), U16(PROP_STATIC_COIN_LUCKY_STAR_NUMBER, uint16_t(i))});
-    AddExitGate(map, player, 300.0f, floorY - 128.0f);
-    const float half = float(map.width) / 2.0f;
-    map.segments.push_back({-half, floorY, half, floorY, 0, 1, 0});
-    return start.map;
-}
-
 MapWriter::Map MakeBonusLevel()
 {
     // The paths level: floor at 200 between walls at -900 and 900. Its own
@@ -224,7 +201,6 @@ bool AddStageLevels(GeneratorContext& ctx)
         int stage;
     };
     const Level levels[] = {
-        {"data/maps/map1-3", MakeThirdLevel(), 0},
         {"data/maps/map1-4", MakeBonusLevel(), 0},
         {"data/maps/map1-5", MakeHillLevel(), 0},
         {"data/maps/map2-1", MakeCoastLevel(), 1},

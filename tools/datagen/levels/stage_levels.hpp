@@ -1,8 +1,7 @@
 // The later levels of the first stage and the first of the second, built
 // from the pieces the objects' own test levels show, each with coins and
-// an exit gate at its right end:
-//  - "map1-3": a flat run from the hero to the exit gate past a few coins
-//    and two lucky stars;
+// an exit gate at its right end (the meadow before them, "map1-3", is kept
+// only as an editor map):
 //  - "map1-4" (the bonus level): the rope, the ladder and the rope bridge,
 //    a long row of coins, three lucky stars and two bonus boxes;
 //  - "map1-5": the breakable wall (lifted over the path), the falling
@@ -40,14 +39,11 @@ void AddBoxes(MapWriter::Map& map, int32_t layer, const std::vector<std::array<f
 // A checkpoint standing on the floor at x.
 void AddCheckpoint(MapWriter::Map& map, int32_t layer, float x, float floorY);
 
-// The third level: a flat run from the hero to the exit gate past a few
-// coins and two lucky stars.
-MapWriter::Map MakeThirdLevel();
 MapWriter::Map MakeBonusLevel();
 MapWriter::Map MakeHillLevel();
 MapWriter::Map MakeCoastLevel();
 
-// Adds the four levels with their ".wrf" files to the data set.
+// Adds the three levels with their ".wrf" files to the data set.
 bool AddStageLevels(GeneratorContext& ctx);
 
 }  // namespace DataGen
