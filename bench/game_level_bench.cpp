@@ -223,14 +223,14 @@ struct PlayLevel {
 // it drew.
 struct RunningView {
     PlayLevel& level;
-    cWorld* world = level.game->world.get();
+    cWorld* world = level.game->Level().world.get();
     const float startX = world->viewCenterX, startY = world->viewCenterY;
     int step = 0;
     void Step()
     {
         const int phase = step++ % 800;
         vec2 centre{startX + 4.0f * float(phase < 400 ? phase : 800 - phase), startY};
-        ClampCamera(centre, &level.game->camera);
+        ClampCamera(centre, &level.game->Level().camera);
         SetViewCenter(centre.x, centre.y, world);
     }
 };
@@ -241,13 +241,13 @@ struct RunningView {
 bool EnterLevel(PlayLevel& level)
 {
     Orvo::GameApp& app = *GameRig::Get().app;
-    if (level.game->IsStoryActive())
+    if (level.game->Level().IsStoryActive())
         level.game->OnButton("btnSkip");
-    for (int i = 0; i < 1000 && (level.game->IsStoryActive() || level.game->hudShown == 0); ++i)
+    for (int i = 0; i < 1000 && (level.game->Level().IsStoryActive() || !level.game->HudShown()); ++i)
         app.UpdateFrames();
     for (int i = 0; i < 100; ++i)
         app.UpdateFrames();
-    return !level.game->IsStoryActive() && level.game->hudShown != 0;
+    return !level.game->Level().IsStoryActive() && level.game->HudShown();
 }
 
 // A later level purges what this one loaded: the next load finds none of
@@ -278,9 +278,9 @@ void BM_GameLevelLoad(benchmark::State& state)
     for (auto _ : state) {
         auto level = std::make_unique<PlayLevel>(path);
         state.PauseTiming();
-        if (level->game->loadFailed)
-            state.SkipWithError(level->game->loadError.c_str());
-        objects = level->game->world->objectList.count;
+        if (level->game->LoadFailed())
+            state.SkipWithError(level->game->LoadError().c_str());
+        objects = level->game->Level().world->objectList.count;
         level.reset();
         ForgetLevelImages();
         state.ResumeTiming();
@@ -301,13 +301,13 @@ void BM_GameUpdate(benchmark::State& state)
         state.SkipWithError("the level's story did not end");
         return;
     }
-    const uint32_t startMs = level.game->playTimeMs;
+    const uint32_t startMs = level.game->Level().playTimeMs;
     for (auto _ : state)
         app.UpdateFrames();
     // Each update is one 10 ms tick of the level's clock.
-    if (level.game->playTimeMs - startMs != 10 * uint32_t(state.iterations()))
+    if (level.game->Level().playTimeMs - startMs != 10 * uint32_t(state.iterations()))
         state.SkipWithError("the level did not tick once per update");
-    state.counters["objects"] = double(level.game->world->objectList.count);
+    state.counters["objects"] = double(level.game->Level().world->objectList.count);
 }
 BENCHMARK(BM_GameUpdate)->Arg(0)->Arg(1)->ArgNames({"densest"})->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 
 #include "framework/crash/crash_report.hpp"
 #include "framework/crash/map_file.hpp"
+#include "platform/display_presence.hpp"
 #include "platform/files.hpp"
 
 namespace Orvo {
@@ -39,11 +40,7 @@ bool WindowWanted()
     const char* window = std::getenv("ORVO_CRASH_WINDOW");
     if (window != nullptr && std::strcmp(window, "off") == 0)
         return false;
-    const char* video = std::getenv("ORVO_VIDEO");
-    if (video != nullptr && std::strcmp(video, "headless") == 0)
-        return false;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
+    return Platform::DisplayIsSeenFromEnvironment();
 }
 
 }  // namespace

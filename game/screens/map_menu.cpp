@@ -68,9 +68,9 @@ void SetObjectVisible(sObject* object, bool on)
 CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
 {
     ClearBonusType(luckyStarKind);
-    ResetLevel();
+    mLevel.ResetLevel();
     std::string error;
-    if (!LoadLevel(kWorldMapFile, &error)) {
+    if (!mLevel.LoadLevel(kWorldMapFile, &error)) {
         // The player is told; the menu stays, without levels to start, and
         // its buttons lead back.
         OutputDebugPrintf("the world map %s did not load: %s\n", kWorldMapFile, error.c_str());
@@ -79,19 +79,19 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
                              gGameApp->title, int(Platform::MsgBox::Ok | Platform::MsgBox::IconWarning));
     }
 
-    InitCamera(vec2{float(-(world->levelWidth / 2)), 0.0f}, this, &camera);
-    camera.snap = 1;
-    score = 0;
-    lives = 0;
-    UpdateLevel();
+    InitCamera(vec2{float(-(mLevel.world->levelWidth / 2)), 0.0f}, &mLevel, &mLevel.camera);
+    mLevel.camera.snap = 1;
+    mLevel.score = 0;
+    mLevel.lives = 0;
+    mLevel.UpdateLevel();
 
     levelText = dynamic_cast<sText*>(FindObject("txtLevel0"));
     levelNameText = dynamic_cast<sText*>(FindObject("txtLevel1"));
     scoreText = dynamic_cast<sText*>(FindObject("txt_scores"));
     starsText = dynamic_cast<sText*>(FindObject("txt_stars"));
 
-    for (uint32_t i = 0; i < world->objectList.count && pointFolder == nullptr; ++i) {
-        auto* object = world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < mLevel.world->objectList.count && pointFolder == nullptr; ++i) {
+        auto* object = mLevel.world->objectList.At<cInstance>(i);
         if (object != nullptr && dynamic_cast<cMapPoint*>(object) != nullptr && object->parent != nullptr)
             pointFolder = object->parent->AsFolder();
     }
@@ -140,8 +140,8 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     starFlightActive = 0;
 
     if (!playDisabled) {
-        cInstance* spawned = SpawnObject(kTypeMapHero, world.get());
-        spawned->layer = FindPlayerLayer(world.get());
+        cInstance* spawned = SpawnObject(kTypeMapHero, mLevel.world.get());
+        spawned->layer = FindPlayerLayer(mLevel.world.get());
         if (spawned->layer == nullptr)
             OutputDebugPrintf("the world map has no layer \"player\": the token is not drawn\n");
         heroToken.Set(spawned);
@@ -152,7 +152,7 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     if (token != nullptr && start != nullptr)
         token->SetPosition(start->x, start->y);
     const vec2 tokenAt = token != nullptr ? vec2{token->x, token->y} : vec2{0.0f, 0.0f};
-    UpdateCameraAndView(&camera, tokenAt);
+    UpdateCameraAndView(&mLevel.camera, tokenAt);
     cameraTarget = tokenAt;
     cameraVelocity = 0.0f;
     mouseX = 400;
@@ -191,11 +191,11 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
 
 CMapMenu::~CMapMenu()
 {
-    ClearPresetList(presets);
+    ClearPresetList(mLevel.presets);
     heroToken.Clear();
     selectedPoint = hoveredPoint = pressedPoint = purchasePoint = nullptr;
     pointFolder = nullptr;
-    world.reset();
+    mLevel.world.reset();
     flyingStars.reset();
     PurgeUnlockedImages();
 }
@@ -262,10 +262,10 @@ bool CMapMenu::IsBeyondFurthest(const cMapPoint* point) const
 
 float CMapMenu::ClampGoalX(float x) const
 {
-    if (world == nullptr)
+    if (mLevel.world == nullptr)
         return x;
-    const float low = float(world->viewWidth / 2 - world->levelWidth / 2);
-    const float high = float(world->levelWidth / 2 - world->viewWidth / 2);
+    const float low = float(mLevel.world->viewWidth / 2 - mLevel.world->levelWidth / 2);
+    const float high = float(mLevel.world->levelWidth / 2 - mLevel.world->viewWidth / 2);
     // A map narrower than the view has its middle as the only goal.
     if (low > high)
         return 0.0f;
@@ -371,9 +371,9 @@ void CMapMenu::FollowWalkingToken()
     if (token == nullptr || token->mode != MAP_HERO_WALKING || token->arrived)
         return;
     const float parallax = token->layer != nullptr ? token->layer->parallaxX : 1.0f;
-    const float reach = float(world->viewWidth) * 0.5f - kTokenViewMargin;
+    const float reach = float(mLevel.world->viewWidth) * 0.5f - kTokenViewMargin;
     // The token's place against the view's middle, in screen units.
-    const float offset = token->x - parallax * world->viewCenterX;
+    const float offset = token->x - parallax * mLevel.world->viewCenterX;
     if (std::fabs(offset) <= reach)
         return;
     cameraGoalX = ClampGoalX(cameraTarget.x + offset - reach * SignF(offset));
@@ -385,8 +385,8 @@ vec2 CMapMenu::PointOnScreen(const cMapPoint* point) const
 {
     const float px = point->layer != nullptr ? point->layer->parallaxX : 1.0f;
     const float py = point->layer != nullptr ? point->layer->parallaxY : 1.0f;
-    return vec2{point->x - px * world->viewCenterX + float(world->viewWidth) * 0.5f,
-                point->y - py * world->viewCenterY + float(world->viewHeight) * 0.5f};
+    return vec2{point->x - px * mLevel.world->viewCenterX + float(mLevel.world->viewWidth) * 0.5f,
+                point->y - py * mLevel.world->viewCenterY + float(mLevel.world->viewHeight) * 0.5f};
 }
 
 cMapPoint* CMapMenu::FindMapPointAt(int x, int y) const
@@ -646,8 +646,8 @@ void CMapMenu::Update()
         }
         if (!starFlightActive && purchasePoint == nullptr)
             cameraTarget.x += cameraVelocity;
-        const vec2 view = UpdateCamera(&camera, cameraTarget);
-        SetViewCenter(view.x, view.y, world.get());
+        const vec2 view = UpdateCamera(&mLevel.camera, cameraTarget);
+        SetViewCenter(view.x, view.y, mLevel.world.get());
 
         if (starFlightActive) {
             if (starDelay > 0) {
@@ -685,13 +685,13 @@ void CMapMenu::Update()
             if (token != nullptr) {
                 const vec2 min{token->x + token->offsetX, token->y + token->offsetY};
                 const vec2 max{min.x + token->width, min.y + token->height};
-                offView = !RectIntersectsView(world.get(), min, max);
+                offView = !RectIntersectsView(mLevel.world.get(), min, max);
             }
             if ((startTimer > kStartDelayMs && token != nullptr && token->mode == MAP_HERO_GONE) || offView)
                 StartMapLevel();
         }
         flyingStars->Update();
-        UpdateLevel();
+        mLevel.UpdateLevel();
     }
     if (tipsShown) {
         tipsTimer -= 1;
@@ -740,8 +740,8 @@ void CMapMenu::Draw(Graphics* g)
     g->SetColor(Color(0, 0, 0, 255));
     g->FillRect(0, 0, mWidth, mHeight);
     gCurrentGraphics = g;
-    if (world != nullptr)
-        DrawWorld(0, 0, world.get());
+    if (mLevel.world != nullptr)
+        DrawWorld(0, 0, mLevel.world.get());
     if (hoveredPoint != nullptr && FONT_STAT_LIGHT != nullptr) {
         int dx, dy, w, h;
         const std::string text = TooltipText(hoveredPoint, dx, dy, w, h);

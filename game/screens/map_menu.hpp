@@ -1,5 +1,5 @@
 // The world map Orvo::CMapMenu (screen 13): a screen of the UI tree
-// "mnMapMenu" that is also the level context of the map world
+// "mnMapMenu" that holds the level context of the map world
 // "DATA\MAPS\map.map". It decides from the current profile which level
 // points are open, locked or bought, walks the hero's token to the current
 // point, scrolls the map at the window's edges, sells bonus levels for stars
@@ -36,7 +36,7 @@ constexpr const char* kWorldMapFile = "DATA\\MAPS\\map.map";
 // Where the star counter stands, which the bought stars fly to.
 constexpr float kStarCounterX = 713.0f, kStarCounterY = 16.0f;
 
-class CMapMenu : public CBaseMenu, public cContext, public CBuyLevelMap {
+class CMapMenu : public CBaseMenu, public CBuyLevelMap {
 public:
     explicit CMapMenu(const std::string& uiName);
     ~CMapMenu() override;
@@ -112,7 +112,15 @@ public:
     cMapHero* Token() const;
     PlayerProfile& Profile();
     const PlayerProfile& Profile() const;
+    // The map's world, its camera and view.
+    cContext& Level() { return mLevel; }
+    const cContext& Level() const { return mLevel; }
 
+private:
+    // First of the members, so that the world outlives the others.
+    cContext mLevel;
+
+public:
     cMapPoint* selectedPoint = nullptr;
     cMapPoint* hoveredPoint = nullptr;
     cMapPoint* pressedPoint = nullptr;

@@ -108,48 +108,6 @@ cGame* gCurrentPlayScreen = nullptr;
 
 bool TestMapMode() { return !gTestMapName.empty(); }
 
-std::string IniText(const std::string& file, const char* section, const char* key)
-{
-    char text[260] = {};
-    // The reader writes max + 1 bytes.
-    if (!IniGetString(file, section, key, text, int(sizeof text) - 1))
-        return {};
-    return text;
-}
-
-Image* IniImage(const std::string& file, const char* section, const char* key)
-{
-    const std::string name = IniText(file, section, key);
-    return name.empty() ? nullptr : GetDtmImage(name);
-}
-
-Font* IniFont(const std::string& file, const char* section, const char* key)
-{
-    return FontByResourceName(IniText(file, section, key), nullptr);
-}
-
-void DrawLeft(Graphics* g, Font* font, const std::string& text, int x, int y)
-{
-    if (font == nullptr)
-        return;
-    g->SetFont(font);
-    g->DrawString(text, x, y);
-}
-
-void DrawRight(Graphics* g, Font* font, const std::string& text, int x, int y)
-{
-    if (font == nullptr)
-        return;
-    g->SetFont(font);
-    g->DrawString(text, x - font->TextWidth(text), y);
-}
-
-void DrawImageAt(Graphics* g, Image* image, int x, int y)
-{
-    if (image != nullptr)
-        g->DrawImage(image, x, y);
-}
-
 int16_t TypeOfObject(const cInstance* object) { return object->proto != nullptr ? object->proto->type : int16_t(-1); }
 
 }  // namespace
@@ -157,70 +115,6 @@ int16_t TypeOfObject(const cInstance* object) { return object->proto != nullptr 
 cGame* GetPlayScreen() { return gCurrentPlayScreen; }
 
 int CountLevelStars(uint32_t mask) { return std::popcount(mask & ((1u << kMaxLuckyStars) - 1u)); }
-
-void ReadHudLayout(const std::string& iniPath, HudLayout& h, BonusLayout& b)
-{
-    auto num = [&](const char* section, const char* key) {
-        const std::string text = IniText(iniPath, section, key);
-        return text.empty() ? 0 : std::atoi(text.c_str());
-    };
-    const std::string& f = iniPath;
-    h.conditionTextX = num("condition", "text_x");
-    h.conditionTextY = num("condition", "text_y");
-    h.timeTextX = num("condition", "time_x");
-    h.timeTextY = num("condition", "time_y");
-    h.itemTextX = num("condition", "item_x");
-    h.itemTextY = num("condition", "item_y");
-    h.conditionFont = IniFont(f, "condition", "text_font");
-    h.timePlateX = num("condition", "time_plate_x");
-    h.timePlateY = num("condition", "time_plate_y");
-    h.itemPlateX = num("condition", "item_plate_x");
-    h.itemPlateY = num("condition", "item_plate_y");
-    h.plateX = float(num("condition", "plate_x"));
-    h.plateY = float(num("condition", "plate_y"));
-    h.timePlate = IniImage(f, "condition", "time_plate");
-    h.itemPlate = IniImage(f, "condition", "item_plate");
-    h.starPlateX = num("star", "plate_x");
-    h.starPlateY = num("star", "plate_y");
-    h.starPlate = IniImage(f, "star", "plate");
-    h.starFont = IniFont(f, "star", "font");
-    h.starTextX = num("star", "text_x");
-    h.starTextY = num("star", "text_y");
-    auto counter = [&](const char* section, HudCounter& c) {
-        c.iconX = num(section, "icon_x");
-        c.iconY = num(section, "icon_y");
-        c.icon = IniImage(f, section, "icon_image");
-        c.textX = num(section, "text_x");
-        c.textY = num(section, "text_y");
-        c.font = IniFont(f, section, "text_font");
-    };
-    counter("life", h.life);
-    counter("scores", h.score);
-    h.heartX = num("hit", "x");
-    h.heartY = num("hit", "y");
-    h.heartSpace = num("hit", "space");
-    h.heart = IniImage(f, "hit", "image");
-    counter("level", h.level);
-    h.oxygenBarX = num("oxygen", "bar_x");
-    h.oxygenBarY = num("oxygen", "bar_y");
-    h.oxygenBar = IniImage(f, "oxygen", "bar_image");
-    h.oxygenBackX = num("oxygen", "back_x");
-    h.oxygenBackY = num("oxygen", "back_y");
-    h.oxygenBack = IniImage(f, "oxygen", "back_image");
-    b.x = num("bonus", "x");
-    b.y = num("bonus", "y");
-    b.step = num("bonus", "step");
-    b.plateX = num("bonus", "plate_x");
-    b.plateY = num("bonus", "plate_y");
-    b.plateImage = IniImage(f, "bonus", "plate_image");
-    b.fontX = num("bonus", "font_x");
-    b.fontY = num("bonus", "font_y");
-    b.font = IniFont(f, "bonus", "font");
-    b.iconX = num("bonus", "icon_x");
-    b.iconY = num("bonus", "icon_y");
-    b.iconSizeX = num("bonus", "icon_sx");
-    b.iconSizeY = num("bonus", "icon_sy");
-}
 
 // --- construction -----------------------------------------------------------
 
@@ -261,9 +155,9 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
         profile.lives = 3;
     }
     gGamePaused = 0;
-    ResetLevel();
-    stage = uint8_t(profile.currentStage);
-    livesKept = bonusLevel;
+    mLevel.ResetLevel();
+    mLevel.stage = uint8_t(profile.currentStage);
+    mLevel.livesKept = bonusLevel;
     if (gStoryCharacters != nullptr) {
         StartStory(*gStoryCharacters, true, true);
         SetStoryActive(!IsStoryIdle(*gStoryCharacters));
@@ -274,7 +168,7 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     if (gImageCache != nullptr)
         gImageCache->levelTag = gImageCacheGeneration;
     mapFileName = mapFile;
-    loadFailed = !LoadLevel(mapFile.c_str(), &loadError);
+    loadFailed = !mLevel.LoadLevel(mapFile.c_str(), &loadError);
     if (gImageCache != nullptr)
         gImageCache->levelTag = 0;
     PurgeOtherLevelImages();
@@ -282,8 +176,8 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
         OutputDebugPrintf("the level %s did not load: %s\n", mapFile.c_str(), loadError.c_str());
 
     flyingPickups = std::make_unique<cFlyingPickups>();
-    score = 0;
-    lives = TestMapMode() ? 3 : profile.lives;
+    mLevel.score = 0;
+    mLevel.lives = TestMapMode() ? 3 : profile.lives;
     // A bonus level keeps its lives (a death costs none).
     ApplyStarMasks();
     ReportLoadProgress(90);
@@ -297,15 +191,15 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     activePowerUpCount = 0;
     const BonusLayout& b = bonusLayout;
     for (int i = 0; i < POWER_COUNT; ++i)
-        SetupAnimatedSprite(&bonusKinds[kPowerUpKinds[i]].animation, powerUps[i].icon, b.iconX, b.iconY, b.iconSizeX,
+        SetupAnimatedSprite(&mLevel.bonusKinds[kPowerUpKinds[i]].animation, powerUps[i].icon, b.iconX, b.iconY, b.iconSizeX,
                             b.iconSizeY, b.plateX, b.plateY, b.plateImage, b.fontX, b.fontY, b.font);
     SetupTutorialPlate();
     // The pointer starts where it rests (not at the screen's corner), so
     // that the hero's first look at it is no move.
     TakePresentPointer(false);
-    if (hero != nullptr) {
-        ForwardInputToHero(pointerX, pointerY, 0);
-        UpdateLevel();
+    if (mLevel.hero != nullptr) {
+        mLevel.ForwardInputToHero(pointerX, pointerY, 0);
+        mLevel.UpdateLevel();
     }
     inputHeld = continueRequested = 0;
     endState = END_NONE;
@@ -313,23 +207,28 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     oxygenFade = 0;
     ReportLoadProgress(100);
     gCurrentPlayScreen = this;
-    gPlayScreen = this;
+    gPlayScreen = &mLevel;
 }
 
 cGame::~cGame()
 {
     if (gCurrentPlayScreen == this)
         gCurrentPlayScreen = nullptr;
-    if (gPlayScreen == this)
+    if (gPlayScreen == &mLevel)
         gPlayScreen = nullptr;
     flyingPickups.reset();
     ClearTutorialTips(tutorialPlate);
-    // The world goes with the context part; the level's images after it.
+    // The world goes with the level; the level's images after it.
 }
 
 PlayerProfile& cGame::Profile() { return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile; }
 
-cHero* cGame::Hero() const { return dynamic_cast<cHero*>(hero); }
+const PlayerProfile& cGame::Profile() const
+{
+    return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile;
+}
+
+cHero* cGame::Hero() const { return dynamic_cast<cHero*>(mLevel.hero); }
 
 uint32_t& cGame::CurrentStarMask()
 {
@@ -341,9 +240,9 @@ uint32_t& cGame::CurrentStarMask()
 
 int cGame::TimeLimitSeconds() const
 {
-    if (world == nullptr)
+    if (mLevel.world == nullptr)
         return 0;
-    return world->settings[SETTING_TIME_LIMIT] | (world->settings[SETTING_TIME_LIMIT + 1] << 8);
+    return mLevel.world->settings[SETTING_TIME_LIMIT] | (mLevel.world->settings[SETTING_TIME_LIMIT + 1] << 8);
 }
 
 // --- results ----------------------------------------------------------------
@@ -352,9 +251,9 @@ void cGame::ApplyStarMasks()
 {
     const uint32_t mask = CurrentStarMask();
     // Stars numbered outside the mask cannot be recorded: they are refused.
-    if (world != nullptr) {
-        for (uint32_t i = 0; i < world->objectList.count; ++i) {
-            auto* coin = dynamic_cast<cStaticCoin*>(world->objectList.At<cInstance>(i));
+    if (mLevel.world != nullptr) {
+        for (uint32_t i = 0; i < mLevel.world->objectList.count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.world->objectList.At<cInstance>(i));
             if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber >= kMaxLuckyStars) {
                 OutputDebugPrintf("lucky star number %d is outside 0-%d: it is left out of the level\n",
                                   int(coin->orderNumber), kMaxLuckyStars - 1);
@@ -372,13 +271,13 @@ void cGame::ApplyStarMasks()
         return;
     }
     starsTakenBefore = CountLevelStars(mask);
-    if (world == nullptr)
+    if (mLevel.world == nullptr)
         return;
     for (int bit = 0; bit < kMaxLuckyStars; ++bit) {
         if ((mask & (1u << bit)) == 0)
             continue;
-        for (uint32_t i = 0; i < world->objectList.count; ++i) {
-            auto* coin = dynamic_cast<cStaticCoin*>(world->objectList.At<cInstance>(i));
+        for (uint32_t i = 0; i < mLevel.world->objectList.count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.world->objectList.At<cInstance>(i));
             if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber == bit) {
                 coin->flags &= uint16_t(~INSTANCE_ENABLED);
                 break;
@@ -392,10 +291,10 @@ void cGame::CommitLevelResults()
     if (resultsCommitted != 0)
         return;
     PlayerProfile& p = Profile();
-    p.score += uint32_t(score);
-    score = 0;
-    p.lives = lives;
-    const int64_t stars = int64_t(p.stars) + luckyStarsTaken;
+    p.score += uint32_t(mLevel.score);
+    mLevel.score = 0;
+    p.lives = mLevel.lives;
+    const int64_t stars = int64_t(p.stars) + mLevel.luckyStarsTaken;
     p.stars = int32_t(std::clamp<int64_t>(stars, 0, INT32_MAX));
     resultsCommitted = 1;
 }
@@ -403,15 +302,15 @@ void cGame::CommitLevelResults()
 void cGame::ShowLevelResults()
 {
     CommitLevelResults();
-    (new CLevelUp("dlgLevelUp", kLevelUpDialogId, luckyStarsTotal, starsTakenBefore + luckyStarsTaken, enemiesTotal,
-                  enemiesDefeated, secretsTotal, secretsFound, int(playTimeMs / 1000u), false))
+    (new CLevelUp("dlgLevelUp", kLevelUpDialogId, mLevel.luckyStarsTotal, starsTakenBefore + mLevel.luckyStarsTaken, mLevel.enemiesTotal,
+                  mLevel.enemiesDefeated, mLevel.secretsTotal, mLevel.secretsFound, int(mLevel.playTimeMs / 1000u), false))
         ->Show();
 }
 
 int cGame::BonusStarAward() const
 {
     const int limit = (endState == END_LIFE_LOST || endState == END_TIME_OUT) ? 20 : 30;
-    const int64_t s = score, t = coinScoreTotal;
+    const int64_t s = mLevel.score, t = mLevel.coinScoreTotal;
     if (t < s)
         return limit;
     // Nothing to win and nothing won: no stars.
@@ -427,12 +326,12 @@ void cGame::ShowBonusResults()
     const int stars = BonusStarAward();
     // The award takes the place of the stars taken in play in the total;
     // its bits join the level's mask.
-    luckyStarsTotal = kMaxLuckyStars;
-    luckyStarsTaken = stars;
+    mLevel.luckyStarsTotal = kMaxLuckyStars;
+    mLevel.luckyStarsTaken = stars;
     CurrentStarMask() |= stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
     CommitLevelResults();
-    (new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kMaxLuckyStars, stars, enemiesTotal, enemiesDefeated,
-                  secretsTotal, secretsFound, int(playTimeMs / 1000u), true))
+    (new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kMaxLuckyStars, stars, mLevel.enemiesTotal, mLevel.enemiesDefeated,
+                  mLevel.secretsTotal, mLevel.secretsFound, int(mLevel.playTimeMs / 1000u), true))
         ->Show();
 }
 
@@ -531,13 +430,8 @@ bool cGame::BannersAllDone() const
 
 // --- the level context's reports --------------------------------------------
 
-void cGame::Reset()
+void cGame::OnLevelReset()
 {
-    health = 4.0f;
-    maxHealth = 5.0f;
-    air = 0.0f;
-    maxAir = 40000.0f;
-    cContext::Reset();
     endState = END_NONE;
     for (int slot : {POWER_LAVA_BOOTS, POWER_ICE_BOOTS}) {
         powerUps[slot].timeLeft = 0;
@@ -545,27 +439,21 @@ void cGame::Reset()
     }
 }
 
-bool cGame::HasBoots() { return powerUps[POWER_LAVA_BOOTS].timeLeft > 0 || powerUps[POWER_ICE_BOOTS].timeLeft > 0; }
-bool cGame::IsFreezeActive() { return powerUps[POWER_FREEZE].timeLeft > 0; }
-bool cGame::IsSleepActive() { return powerUps[POWER_SLEEP].timeLeft > 0; }
+int32_t cGame::PowerUpTimeLeft(int slot) const { return powerUps[slot].timeLeft; }
 
-void cGame::SetReachedExit(cInstance* gate)
+void cGame::OnLevelEvent(LevelEvent event)
 {
-    cContext::SetReachedExit(gate);
-    StopMusic();
-}
-
-void cGame::OnLifeLost() { ShowBanners(BANNER_LIFE_LOST); }
-void cGame::OnLevelWon() { ShowBanners(lastOfMap != 0 && lastOfStage != 0 ? BANNER_GAME_WON : BANNER_LEVEL_UP); }
-void cGame::OnGameOver() { ShowBanners(BANNER_GAME_OVER); }
-void cGame::OnTimeOut() { ShowBanners(BANNER_TIME_OUT); }
-void cGame::OnItemsGathered() { ShowBanners(BANNER_ITEMS); }
-
-void cGame::OnSecretFound()
-{
-    cContext::OnSecretFound();
-    ShowBanners(BANNER_SECRET);
-    PlaySoundByName("SECRET");
+    switch (event) {
+    case LevelEvent::LifeLost: ShowBanners(BANNER_LIFE_LOST); break;
+    case LevelEvent::LevelWon: ShowBanners(lastOfMap != 0 && lastOfStage != 0 ? BANNER_GAME_WON : BANNER_LEVEL_UP); break;
+    case LevelEvent::GameOver: ShowBanners(BANNER_GAME_OVER); break;
+    case LevelEvent::TimeOut: ShowBanners(BANNER_TIME_OUT); break;
+    case LevelEvent::ItemsGathered: ShowBanners(BANNER_ITEMS); break;
+    case LevelEvent::SecretFound:
+        ShowBanners(BANNER_SECRET);
+        PlaySoundByName("SECRET");
+        break;
+    }
 }
 
 void cGame::SetupTutorialPlate()
@@ -575,10 +463,10 @@ void cGame::SetupTutorialPlate()
     tutorialPlate.fade = 0;
     tutorialPlate.hasRequest = false;
     tutorialPlate.current = -1;
-    if (world == nullptr)
+    if (mLevel.world == nullptr)
         return;
-    for (uint32_t i = 0; i < world->objectList.count; ++i)
-        if (auto* guide = dynamic_cast<cTutorial*>(world->objectList.At<cInstance>(i)))
+    for (uint32_t i = 0; i < mLevel.world->objectList.count; ++i)
+        if (auto* guide = dynamic_cast<cTutorial*>(mLevel.world->objectList.At<cInstance>(i)))
             AddTutorialTip(tutorialPlate, guide->tipKey);
 }
 
@@ -588,7 +476,7 @@ void cGame::RequestTutorialTip(const char* tipKey)
         RequestTutorial(tutorialPlate, tipKey);
 }
 
-bool cGame::IsTutorialMessageShown() { return CurrentTutorialTip(tutorialPlate) != nullptr; }
+bool cGame::IsTutorialMessageShown() const { return CurrentTutorialTip(tutorialPlate) != nullptr; }
 
 void cGame::StartPowerUp(int slot, int duration)
 {
@@ -606,10 +494,10 @@ PowerUpPlate* cGame::FindActivePowerUp(int slot)
     return nullptr;
 }
 
-void cGame::OnItemCollected(cInstance* item)
+void cGame::OnItemTaken(cInstance& taken)
 {
-    cContext::OnItemCollected(item);
-    auto* collectible = item != nullptr ? dynamic_cast<cCollectible*>(item) : nullptr;
+    cInstance* item = &taken;
+    auto* collectible = dynamic_cast<cCollectible*>(item);
     if (collectible == nullptr)
         return;
     const int16_t type = TypeOfObject(item);
@@ -631,7 +519,7 @@ void cGame::OnItemCollected(cInstance* item)
         target = vec2{float(hud.starTextX), float(hud.starTextY)};
     }
     if (flies && flyingPickups != nullptr) {
-        const cBonusType& record = bonusKinds[kind];
+        const cBonusType& record = mLevel.bonusKinds[kind];
         cFlyingPickup flight;
         const vec2 start = item->ToScreen(item->x, item->y);
         // The flight starts as the coin looked: its frame and its mirroring.
@@ -646,23 +534,9 @@ void cGame::OnItemCollected(cInstance* item)
         StartPowerUp(kind - BONUS_FREEZE, kPowerUpTimes[kind - BONUS_FREEZE]);
 }
 
-bool cGame::IsPlayStopped() { return endState != END_NONE; }
+bool cGame::IsPlayStopped() const { return endState != END_NONE; }
 
-void cGame::ShowFloatingText(const vec2& worldPosition, const char* text, const vec2& viewFactor)
-{
-    Graphics* g = gCurrentGraphics;
-    Font* font = FontByResourceName("FONT_GENERAL", nullptr);
-    if (g == nullptr || font == nullptr || text == nullptr)
-        return;
-    g->SetColor(Color(255, 255, 255, 128));
-    const int x = int(std::lround(worldPosition.x - gViewCenterX * viewFactor.x + gViewHalfWidth));
-    const int y = int(std::lround(worldPosition.y - gViewCenterY * viewFactor.y + gViewHalfHeight));
-    DrawLeft(g, font, text, x, y);
-}
-
-int32_t cGame::GetFreezeTime() { return powerUps[POWER_FREEZE].timeLeft; }
-int32_t cGame::GetSleepTime() { return powerUps[POWER_SLEEP].timeLeft; }
-bool cGame::IsStoryActive() { return storyActive; }
+bool cGame::IsStoryActive() const { return storyActive; }
 
 // --- update -----------------------------------------------------------------
 
@@ -695,13 +569,13 @@ void cGame::Update()
         cat->inputLocked = IsStoryActive() ? 1 : 0;
     UpdateLevelStory();
     // The clock stands while the hero dies or wins.
-    if (hero != nullptr && (cat == nullptr || (cat->life.deathState == DEATH_NONE && cat->life.winState == WIN_NONE)))
-        playTimeMs += kTickMs;
+    if (mLevel.hero != nullptr && (cat == nullptr || (cat->life.deathState == DEATH_NONE && cat->life.winState == WIN_NONE)))
+        mLevel.playTimeMs += kTickMs;
     if (endState != END_NONE && gGameApp != nullptr)
         gGameApp->SetCursor(0);
     FollowScreenMapping();
-    ForwardInputToHero(pointerX, pointerY, endState != END_NONE ? -1 : 0);
-    UpdateLevel();
+    mLevel.ForwardInputToHero(pointerX, pointerY, endState != END_NONE ? -1 : 0);
+    mLevel.UpdateLevel();
     if (flyingPickups != nullptr)
         flyingPickups->Update();
     UpdateTutorialPlate(tutorialPlate);
@@ -733,7 +607,7 @@ void cGame::Update()
             if (bonusLevel != 0 && !TestMapMode())
                 ShowBonusResults();
             else
-                Reset();
+                mLevel.Reset();
         }
         break;
     case END_GAME_OVER:
@@ -772,6 +646,32 @@ void cGame::Update()
 
 // --- drawing ----------------------------------------------------------------
 
+HudView cGame::BuildHudView() const
+{
+    HudView view;
+    const PlayerProfile& p = Profile();
+    view.score = int64_t(mLevel.score) + int64_t(p.score);
+    view.stage = p.currentStage;
+    view.level = p.currentLevel;
+    view.lives = mLevel.lives;
+    view.health = mLevel.health;
+    view.air = mLevel.air;
+    view.maxAir = mLevel.maxAir;
+    view.oxygenFade = oxygenFade;
+    for (int i = 0; i < activePowerUpCount; ++i)
+        view.powerUps[i] = &powerUps[activePowerUps[i]];
+    view.powerUpCount = activePowerUpCount;
+    view.bonusLevel = bonusLevel != 0;
+    view.timeLimitSeconds = TimeLimitSeconds();
+    view.timeLeftMs = view.timeLimitSeconds * 1000 - int(mLevel.playTimeMs);
+    view.itemsGoal = mLevel.world != nullptr && mLevel.world->settings[SETTING_ITEMS_GOAL] != 0;
+    view.coinRain = mLevel.world != nullptr && mLevel.world->settings[SETTING_COINS_PER_RAIN] != 0;
+    view.coinsTaken = mLevel.coinsTaken;
+    view.coinsTotal = mLevel.coinsTotal;
+    view.stars = starsTakenBefore + mLevel.luckyStarsTaken;
+    return view;
+}
+
 void cGame::Draw(Graphics* g)
 {
     if (!TestMapMode() && gGameApp != nullptr && gGameApp->screens[SCREEN_LOAD_LEVEL] != nullptr &&
@@ -781,102 +681,9 @@ void cGame::Draw(Graphics* g)
     g->FillRect(0, 0, mWidth, mHeight);
     Graphics* previous = gCurrentGraphics;
     gCurrentGraphics = g;
-    if (world != nullptr)
-        DrawWorld(0, 0, world.get());
-    g->SetTintImages(false);
-    g->SetDrawMode(0);
-    g->SetColor(Color(255, 255, 255, 255));
-    const PlayerProfile& p = Profile();
-    char text[64];
-
-    DrawImageAt(g, hud.score.icon, hud.score.iconX, hud.score.iconY);
-    std::snprintf(text, sizeof text, "%07d", int(int64_t(score) + int64_t(p.score)));
-    DrawLeft(g, hud.score.font, text, hud.score.textX, hud.score.textY);
-    DrawImageAt(g, hud.level.icon, hud.level.iconX, hud.level.iconY);
-    std::snprintf(text, sizeof text, "%u-%u", p.currentStage + 1u, p.currentLevel + 1u);
-    DrawRight(g, hud.level.font, text, hud.level.textX, hud.level.textY);
-    DrawImageAt(g, hud.life.icon, hud.life.iconX, hud.life.iconY);
-    std::snprintf(text, sizeof text, "x %d", lives);
-    DrawLeft(g, hud.life.font, text, hud.life.textX, hud.life.textY);
-
-    if (oxygenFade > 0) {
-        g->SetTintImages(true);
-        g->SetColor(Color(255, 255, 255, oxygenFade * 255 / 20));
-        DrawImageAt(g, hud.oxygenBack, hud.oxygenBackX, hud.oxygenBackY);
-        if (air > 0.001f && hud.oxygenBar != nullptr && maxAir > 0.0f) {
-            const int w = int(std::lround(float(hud.oxygenBar->GetWidth()) * air / maxAir));
-            g->DrawImagePart(hud.oxygenBar, hud.oxygenBarX, hud.oxygenBarY, Rect(0, 0, w, hud.oxygenBar->GetHeight()));
-        }
-        g->SetColor(Color(255, 255, 255, 255));
-        g->SetTintImages(false);
-    }
-
-    int plateY = bonusLayout.y;
-    for (int i = 0; i < activePowerUpCount; ++i) {
-        const PowerUpPlate& plate = powerUps[activePowerUps[i]];
-        if (plate.totalTime > 0) {
-            const int elapsed = plate.totalTime - plate.timeLeft;
-            int alpha = 255;
-            if (elapsed < 200)
-                alpha = elapsed * 255 / 200;
-            else if (plate.timeLeft <= 999)
-                alpha = (plate.timeLeft / 80) % 2 == 0 ? 255 : 0;
-            const cAnimatedSprite& icon = plate.icon;
-            const int plateX = bonusLayout.x;
-            g->SetTintImages(true);
-            g->SetColor(Color(255, 255, 255, alpha));
-            DrawImageAt(g, icon.plate, plateX + icon.plateX, plateY + icon.plateY);
-            std::snprintf(text, sizeof text, "%d:%02d", plate.timeLeft / 1000 / 60, (plate.timeLeft / 1000) % 60);
-            DrawLeft(g, icon.font, text, plateX + icon.textX, plateY + icon.textY);
-            DrawAnimatedSpriteIcon(icon, float(plateX), float(plateY), uint32_t(alpha) << 24 | 0xffffffu);
-            g->SetTintImages(false);
-            g->SetColor(Color(255, 255, 255, 255));
-        }
-        plateY += bonusLayout.step;
-    }
-
-    if (hud.heart != nullptr) {
-        const int whole = int(std::floor(health));
-        const int width = hud.heart->GetWidth();
-        int x = hud.heartX;
-        for (int i = 0; i < whole; ++i, x += width + hud.heartSpace)
-            g->DrawImage(hud.heart, x, hud.heartY);
-        const int part = int(std::lround((health - float(whole)) * float(width)));
-        if (part > 0)
-            g->DrawImagePart(hud.heart, x, hud.heartY, Rect(0, 0, part, hud.heart->GetHeight()));
-    }
-
-    if (bonusLevel != 0) {
-        const int limit = TimeLimitSeconds();
-        const bool goal = world != nullptr && (world->settings[SETTING_ITEMS_GOAL] != 0 ||
-                                               world->settings[SETTING_COINS_PER_RAIN] != 0);
-        const int remaining = limit * 1000 - int(playTimeMs);
-        char timeText[32];
-        std::snprintf(timeText, sizeof timeText, "%02d:%02d", remaining > 0 ? remaining / 1000 / 60 : 0,
-                      remaining > 0 ? (remaining / 1000) % 60 : 0);
-        char itemText[32];
-        if (world != nullptr && world->settings[SETTING_ITEMS_GOAL] != 0)
-            std::snprintf(itemText, sizeof itemText, "%02d/%02d", coinsTaken, coinsTotal);
-        else
-            std::snprintf(itemText, sizeof itemText, "%02d", coinsTaken);
-        const int px = int(std::lround(hud.plateX)), py = int(std::lround(hud.plateY));
-        if (limit > 0 && !goal) {
-            DrawImageAt(g, hud.timePlate, px, py);
-            DrawLeft(g, hud.conditionFont, timeText, hud.conditionTextX, hud.conditionTextY);
-        } else if (limit > 0) {
-            DrawImageAt(g, hud.timePlate, hud.timePlateX, hud.timePlateY);
-            DrawImageAt(g, hud.itemPlate, hud.itemPlateX, hud.itemPlateY);
-            DrawLeft(g, hud.conditionFont, timeText, hud.timeTextX, hud.timeTextY);
-            DrawLeft(g, hud.conditionFont, itemText, hud.itemTextX, hud.itemTextY);
-        } else if (goal) {
-            DrawImageAt(g, hud.itemPlate, px, py);
-            DrawLeft(g, hud.conditionFont, itemText, hud.conditionTextX, hud.conditionTextY);
-        }
-    } else {
-        DrawImageAt(g, hud.starPlate, hud.starPlateX, hud.starPlateY);
-        std::snprintf(text, sizeof text, "%d", starsTakenBefore + luckyStarsTaken);
-        DrawRight(g, hud.starFont, text, hud.starTextX, hud.starTextY);
-    }
+    if (mLevel.world != nullptr)
+        DrawWorld(0, 0, mLevel.world.get());
+    DrawHud(*g, hud, bonusLayout, BuildHudView());
 
     DrawTutorialPlateFaded(tutorialPlate, *g);
     if (bannerPlate)
@@ -928,11 +735,11 @@ void cGame::KeyDown(int key)
         if (p.keys[i] == uint32_t(key))
             binding = i;
     if (binding >= 0 && binding < 4) {
-        SetHeroControl(kKeySlots[binding], true, playTimeMs);
-        ForwardInputToHero(pointerX, pointerY, 1);
+        mLevel.SetHeroControl(kKeySlots[binding], true, mLevel.playTimeMs);
+        mLevel.ForwardInputToHero(pointerX, pointerY, 1);
     } else if (binding >= 4) {
-        SetHeroControl(kKeySlots[binding], true, playTimeMs);
-        ForwardInputToHero(pointerX, pointerY, 0);
+        mLevel.SetHeroControl(kKeySlots[binding], true, mLevel.playTimeMs);
+        mLevel.ForwardInputToHero(pointerX, pointerY, 0);
     } else if (key == kKeyEscape || key == kKeyPause) {
         OpenGameMenu();
     }
@@ -947,7 +754,7 @@ void cGame::KeyUp(int key)
     const PlayerProfile& p = Profile();
     for (int i = 0; i < kKeyBindingCount; ++i) {
         if (p.keys[i] == uint32_t(key)) {
-            SetHeroControl(kKeySlots[i], false, playTimeMs);
+            mLevel.SetHeroControl(kKeySlots[i], false, mLevel.playTimeMs);
             break;
         }
     }
@@ -959,10 +766,10 @@ void cGame::ScreenMouseDown(int x, int y, int clickCount)
     pointerX = x;
     pointerY = y;
     if (clickCount == 1 || clickCount == 2)
-        SetHeroControl(CONTROL_LEFT_BUTTON, true, playTimeMs);
+        mLevel.SetHeroControl(CONTROL_LEFT_BUTTON, true, mLevel.playTimeMs);
     else if (clickCount == -1 || clickCount == -2)
-        SetHeroControl(CONTROL_RIGHT_BUTTON, true, playTimeMs);
-    ForwardInputToHero(pointerX, pointerY, -1);
+        mLevel.SetHeroControl(CONTROL_RIGHT_BUTTON, true, mLevel.playTimeMs);
+    mLevel.ForwardInputToHero(pointerX, pointerY, -1);
     PressFresh();
 }
 
@@ -971,9 +778,9 @@ void cGame::ScreenMouseUp(int x, int y, int clickCount)
     pointerX = x;
     pointerY = y;
     if (clickCount == 1 || clickCount == 2)
-        SetHeroControl(CONTROL_LEFT_BUTTON, false, playTimeMs);
+        mLevel.SetHeroControl(CONTROL_LEFT_BUTTON, false, mLevel.playTimeMs);
     else if (clickCount == -1 || clickCount == -2)
-        SetHeroControl(CONTROL_RIGHT_BUTTON, false, playTimeMs);
+        mLevel.SetHeroControl(CONTROL_RIGHT_BUTTON, false, mLevel.playTimeMs);
     inputHeld = 0;
 }
 
@@ -1108,7 +915,7 @@ void cGame::KeyChar(char c)
     if (code == "qumix") {
         gGodMode = !gGodMode;
     } else if (code == "qubrem") {
-        score += 100000;
+        mLevel.score += 100000;
     } else if (code == "quhopstar") {
         // The hero wins at once, unless the play has already ended or the
         // hero is dying or winning (its own sequence then reports the end).
@@ -1124,8 +931,8 @@ void cGame::KeyChar(char c)
         for (int s = 0; s < 5; ++s)
             for (int l = 0; l < 7; ++l)
                 p.levels[s][l].starMask |= 0x7u;
-        score += 1000000;
-        luckyStarsTaken += 60;
+        mLevel.score += 1000000;
+        mLevel.luckyStarsTaken += 60;
     }
 }
 

@@ -1,8 +1,8 @@
 // The play screen Orvo::cGame (screen 15): a screen of the UI tree "mnGame"
-// that is also the level context of the level being played. It loads the
-// level, runs one game tick per update, draws the world with the HUD, turns
-// keys and the pointer into the hero's control slots, answers the level
-// objects' reports, and ends the play with banners, results and the switch
+// that holds the level context of the level being played (cPlayLevel). It
+// loads the level, runs one game tick per update, draws the world with the
+// HUD, turns keys and the pointer into the hero's control slots, shows what
+// the level reports, and ends the play with banners, results and the switch
 // to the next screen.
 #pragma once
 
@@ -13,18 +13,15 @@
 #include "framework/base/rect.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_menu.hpp"
+#include "game/screens/hud.hpp"
 #include "game/screens/letter_text.hpp"
+#include "game/screens/play_level.hpp"
 #include "game/screens/tutorial_plate.hpp"
-#include "game/world/animated_sprite.hpp"
-#include "game/world/context.hpp"
 
 class cFlyingPickups;
 class cHero;
 
 namespace Orvo {
-
-class Font;
-class Image;
 
 // How the play ends; 0 while it runs.
 enum EndState : int {
@@ -37,70 +34,13 @@ enum EndState : int {
     END_GAME_WON = 6,
 };
 
-// An icon with a counter beside it: the score, the lives, the level.
-struct HudCounter {
-    int iconX = 0, iconY = 0;
-    Image* icon = nullptr;
-    int textX = 0, textY = 0;
-    Font* font = nullptr;
-};
-
-// The HUD's places, images and fonts from "DATA\game_menu.ini". A missing
-// key gives 0, no image or no font; what is missing is not drawn.
-struct HudLayout {
-    int conditionTextX = 0, conditionTextY = 0;
-    int timeTextX = 0, timeTextY = 0, itemTextX = 0, itemTextY = 0;
-    Font* conditionFont = nullptr;
-    int timePlateX = 0, timePlateY = 0, itemPlateX = 0, itemPlateY = 0;
-    float plateX = 0, plateY = 0;
-    Image* timePlate = nullptr;
-    Image* itemPlate = nullptr;
-    int starPlateX = 0, starPlateY = 0;
-    Image* starPlate = nullptr;
-    Font* starFont = nullptr;
-    int starTextX = 0, starTextY = 0;
-    HudCounter life, score;
-    int heartX = 0, heartY = 0, heartSpace = 0;
-    Image* heart = nullptr;
-    HudCounter level;
-    int oxygenBarX = 0, oxygenBarY = 0;
-    Image* oxygenBar = nullptr;
-    int oxygenBackX = 0, oxygenBackY = 0;
-    Image* oxygenBack = nullptr;
-};
-
-// Where the power-up plates sit and how their parts lie on a plate.
-struct BonusLayout {
-    int x = 0, y = 0, step = 0;
-    int plateX = 0, plateY = 0;
-    Image* plateImage = nullptr;
-    int fontX = 0, fontY = 0;
-    Font* font = nullptr;
-    int iconX = 0, iconY = 0, iconSizeX = 0, iconSizeY = 0;
-};
-
-// Reads the HUD and the bonus layout from the file; the image keys are
-// looked up in the UI database, the font names among the font resources.
-void ReadHudLayout(const std::string& iniPath, HudLayout& hud, BonusLayout& bonus);
-
-// One timed power-up shown on the HUD: its times, and its plate with the
-// kind's animated icon.
-struct PowerUpPlate {
-    int timeLeft = 0;   // ms
-    int totalTime = 0;  // ms; 0 before the first collection
-    int bonusKind = 0;
-    cAnimatedSprite icon;
-};
-
-enum PowerUpSlot : int { POWER_FREEZE = 0, POWER_SLEEP = 1, POWER_LAVA_BOOTS = 2, POWER_ICE_BOOTS = 3, POWER_COUNT = 4 };
-
 // The number of lucky stars a level's mask holds (bits 0-29).
 int CountLevelStars(uint32_t mask);
 
 // Lucky stars are numbered 0-29; the level's mask has no bit for others.
 constexpr int kMaxLuckyStars = 30;
 
-class cGame : public CBaseMenu, public cContext {
+class cGame : public CBaseMenu, private PlayReports {
 public:
     // Builds the play screen for the map and loads the level; see
     // loadFailed for a map that does not load.
@@ -120,26 +60,9 @@ public:
     void ScreenMouseUp(int x, int y, int clickCount) override;
     void OnButton(std::string name) override;
 
-    // --- the level context's reports -------------------------------------
-    void Reset() override;
-    bool HasBoots() override;
-    bool IsFreezeActive() override;
-    bool IsSleepActive() override;
-    void SetReachedExit(cInstance* gate) override;
-    void OnLifeLost() override;
-    void OnLevelWon() override;
-    void OnGameOver() override;
-    void OnTimeOut() override;
-    void OnItemsGathered() override;
-    void OnSecretFound() override;
-    void RequestTutorialTip(const char* tipKey) override;
-    bool IsTutorialMessageShown() override;
-    void OnItemCollected(cInstance* item) override;
-    bool IsPlayStopped() override;
-    void ShowFloatingText(const vec2& worldPosition, const char* text, const vec2& viewFactor) override;
-    int32_t GetFreezeTime() override;
-    int32_t GetSleepTime() override;
-    bool IsStoryActive() override;
+    // The level being played: its world and counters.
+    cContext& Level() { return mLevel; }
+    const cContext& Level() const { return mLevel; }
 
     // --- results ----------------------------------------------------------
     // Hides the lucky stars already taken in a regular level and counts
@@ -170,6 +93,7 @@ public:
     // The current player's profile, or the temporary default one of a
     // test-map run without players (never saved).
     PlayerProfile& Profile();
+    const PlayerProfile& Profile() const;
     // The star mask of the profile's current stage and level.
     uint32_t& CurrentStarMask();
     // The level's time limit in seconds (0 none).
@@ -177,6 +101,8 @@ public:
     bool BannersAllShown() const;
     bool BannersAllDone() const;
     PowerUpPlate* FindActivePowerUp(int slot);
+    // What the HUD shows of the play now.
+    HudView BuildHudView() const;
     // The level's hero when it is the game's own (a stand-in of a test is
     // not), else null.
     cHero* Hero() const;
@@ -195,10 +121,60 @@ public:
     // to mouse steering.
     void FollowScreenMapping();
 
+private:
+    // First of the members, so that the world outlives the others.
+    cPlayLevel mLevel{*this};
+
+public:
+    // What the play screen shows, for those who look.
+    sObject* MenuButton() const { return menuButton; }
+    sObject* MenuSprite() const { return menuSprite; }
+    sObject* SkipButton() const { return skipButton; }
+    bool HudShown() const { return hudShown != 0; }
+    const LetterText (&Banners() const)[3] { return banners; }
+    const TutorialPlate& Tutorial() const { return tutorialPlate; }
+    const cFlyingPickups* FlyingPickups() const { return flyingPickups.get(); }
+    // The map could not be loaded (the reader's error in LoadError): the
+    // screen reports it at its first idle update, asks for the world map
+    // and then only waits to be replaced.
+    bool LoadFailed() const { return loadFailed; }
+    const std::string& LoadError() const { return loadError; }
+    // What the player is told of a level whose map does not load: which
+    // level, which file and whether it is missing or damaged.
+    std::string LevelLoadProblem();
+
+    // The play's state that tests set up.
+    int pointerX = 0, pointerY = 0;
+    int endState = END_NONE;
+    uint8_t resultsCommitted = 0;
+    uint8_t lastOfMap = 0, lastOfStage = 0;
+    HudLayout hud;
+    int oxygenFade = 0;  // 0-20
+    int activePowerUps[POWER_COUNT] = {};  // slots in collection order
+    int activePowerUpCount = 0;
+    PowerUpPlate powerUps[POWER_COUNT];
+    int32_t starsTakenBefore = 0;
+    std::string typedCode;
+
+private:
+    // The level's reports that the screen shows.
+    void OnLevelReset() override;
+    void OnLevelEvent(LevelEvent event) override;
+    void OnItemTaken(cInstance& item) override;
+    void RequestTutorialTip(const char* tipKey) override;
+    bool IsTutorialMessageShown() const override;
+    bool IsPlayStopped() const override;
+    bool IsStoryActive() const override;
+    int32_t PowerUpTimeLeft(int slot) const override;
+
+    void ShowBanners(int event);
+    void DrawFocusLostPause(Graphics* g);
+    void StartPowerUp(int slot, int duration);
+    void PressFresh();
+
     sObject* menuButton = nullptr;
     sObject* skipButton = nullptr;
     sObject* menuSprite = nullptr;
-    int pointerX = 0, pointerY = 0;
     // The window-to-game mapping of the pointer at the last update.
     Rect pointerDestRect, pointerSourceRect;
     // The pointer was last read before the play was shown (when the screen
@@ -212,36 +188,15 @@ public:
     uint8_t continueRequested = 0;
     LetterText banners[3];
     uint8_t bannerPlate = 0;  // the banners shown end the play and sit on a plate
-    int endState = END_NONE;
-    HudLayout hud;
     TutorialPlate tutorialPlate;
-    uint8_t resultsCommitted = 0;
-    int oxygenFade = 0;  // 0-20
-    uint8_t lastOfMap = 0, lastOfStage = 0;
     uint8_t bonusLevel = 0;
-    int activePowerUps[POWER_COUNT] = {};  // slots in collection order
-    int activePowerUpCount = 0;
-    PowerUpPlate powerUps[POWER_COUNT];
     BonusLayout bonusLayout;
     std::unique_ptr<cFlyingPickups> flyingPickups;
     uint8_t hudShown = 1;
-    int32_t starsTakenBefore = 0;
-    // The map could not be loaded: the screen reports it at its first idle
-    // update, asks for the world map and then only waits to be replaced.
     bool loadFailed = false;
     std::string loadError;
     std::string mapFileName;
-    // What the player is told of a level whose map does not load: which
-    // level, which file and whether it is missing or damaged.
-    std::string LevelLoadProblem();
-    std::string typedCode;
     bool storyActive = false;
-
-private:
-    void ShowBanners(int event);
-    void DrawFocusLostPause(Graphics* g);
-    void StartPowerUp(int slot, int duration);
-    void PressFresh();
     PlayerProfile mTemporaryProfile;
 };
 

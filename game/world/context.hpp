@@ -2,7 +2,8 @@
 // counters the play screen shows (score, lives, health, air, coins, secrets,
 // lucky stars), the 19 bonus kind records and the level's preset registry,
 // and hears the reports of the level's objects through its virtual
-// operations. The play screen and the world-map screen derive from it.
+// operations. The play screen and the world-map screen each hold one (the
+// play screen's own kind, cPlayLevel, passes the reports on to it).
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "platform/clock.hpp"
 #include "platform/debug_output.hpp"
 #include "platform/device3d.hpp"
+#include "platform/display_presence.hpp"
 #include "platform/pixel_bytes.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/text_encoding.hpp"
@@ -144,7 +145,7 @@ SdlWindowSystem::SdlWindowSystem()
 bool SdlWindowSystem::ShownToUser() const
 {
     const char* driver = mStarted ? SDL_GetCurrentVideoDriver() : nullptr;
-    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    return driver != nullptr && DisplayIsSeen(BackendName(), driver);
 }
 
 SdlWindowSystem::~SdlWindowSystem()
@@ -275,7 +276,7 @@ bool SdlWindowSystem::ChoosePresent()
 WindowAbilities SdlWindowSystem::Abilities() const
 {
     WindowAbilities a;
-    a.realDisplay = true;
+    a.realDisplay = ShownToUser();
     a.present = std::string(WindowPresentName(mPresentWay)) + (mPresentWhy.empty() ? "" : " (" + mPresentWhy + ")");
     return a;
 }

@@ -115,9 +115,9 @@ protected:
 TEST_F(CarelessKeys, OuchWaitsForAPressThatIsNoModifierNorAltEnter)
 {
     cGame* game = Play();
-    const int lives = game->lives;
+    const int lives = game->Level().lives;
     game->Hero()->life.deathState = DEATH_NONE;
-    game->OnLifeLost();
+    game->Level().OnLifeLost();
     ASSERT_TRUE(RunUntil([&] { return game->BannersAllShown(); }));
     for (uint8_t modifier : {Vk::Menu, Vk::Control, Vk::Shift, Vk::LShift, Vk::RMenu}) {
         Press(modifier);
@@ -128,7 +128,7 @@ TEST_F(CarelessKeys, OuchWaitsForAPressThatIsNoModifierNorAltEnter)
     AltEnter();
     Press('X');
     EXPECT_EQ(game->endState, END_NONE) << "a letter goes on";
-    EXPECT_EQ(game->lives, lives);
+    EXPECT_EQ(game->Level().lives, lives);
 }
 
 TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFreshPress)

@@ -388,7 +388,7 @@ private:
             level = true;
             steered = false;
             cGame* game = PlayScreen();
-            lives = game->lives;
+            lives = game->Level().lives;
             catX = game->Hero()->x, catY = game->Hero()->y;
             return true;
         }
@@ -396,14 +396,14 @@ private:
         cGame* game = PlayScreen();
         game->Hero()->flags &= uint16_t(~INSTANCE_ENABLED);
         if (where == "results") {
-            game->OnLevelWon();
+            game->Level().OnLevelWon();
             const bool shown = RunUntil([&] { return app.GetDialog(kResultsDialogId) != nullptr; }, 1000);
             EXPECT_TRUE(shown) << Script();
             Now();
             return shown;
         }
         EXPECT_EQ(where, "ouch") << Script();
-        game->OnLifeLost();
+        game->Level().OnLifeLost();
         const bool waits = RunUntil([&] { return game->BannersAllShown(); }, 1000);
         EXPECT_TRUE(waits) << Script();
         return waits;
@@ -926,7 +926,7 @@ private:
         hero << "hero: keys " << int(c.keyboardMode) << " steer " << c.steerX << "," << c.steerY << " horizontal "
              << int(c.horizontal) << " jump " << int(c.jump) << " death " << c.life.deathState << " locked "
              << int(c.inputLocked) << " ";
-        EXPECT_EQ(game->lives, lives) << hero.str() << Script();
+        EXPECT_EQ(game->Level().lives, lives) << hero.str() << Script();
         EXPECT_NEAR(c.x, catX, 24.0f) << hero.str() << Script();
         EXPECT_NEAR(c.y, catY, 24.0f) << hero.str() << Script();
     }

@@ -88,10 +88,10 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
         ASSERT_TRUE(DecodeCollisionFile(bytes.data(), bytes.size(), segments)) << level;
         for (int side : {-1, 1}) {
             game = std::make_unique<cGame>("mnGame", 0, 0, "data/maps/" + level + ".map", 0);
-            ASSERT_FALSE(game->loadFailed) << level << ": " << game->loadError;
+            ASSERT_FALSE(game->LoadFailed()) << level << ": " << game->LoadError();
             cHero* cat = game->Hero();
             ASSERT_NE(cat, nullptr) << level;
-            cWorld& world = *game->world;
+            cWorld& world = *game->Level().world;
             const float edge = float(side) * float(world.levelWidth) / 2.0f;
             const float startX = edge - float(side) * kStartInside;
             float floor = 0;
@@ -99,7 +99,7 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             // Set down on the floor, its box's bottom on the floor's top.
             cat->SetPosition(startX - cat->boxX - cat->boxWidth / 2, floor - cat->boxY - cat->boxHeight - 1);
             // The camera comes along, so that the world goes on around the hero.
-            InitCamera(vec2{cat->x, cat->y}, game.get(), &game->camera);
+            InitCamera(vec2{cat->x, cat->y}, &game->Level(), &game->Level().camera);
             for (int i = 0; i < 1000 && (i <= kHeroSpawnTicks || cat->life.spawning); ++i)
                 game->Update();
             ASSERT_EQ(cat->life.spawning, 0) << level;

@@ -207,7 +207,7 @@ protected:
         gCurrentProfile->currentStage = 1;
         gCurrentProfile->currentLevel = 2;
         game = std::make_unique<cGame>("mnGame", 0, 0, std::string(TestSupport::GameDataDir()) + "/data/maps/map1-3.map", 0);
-        ASSERT_FALSE(game->loadFailed) << game->loadError;
+        ASSERT_FALSE(game->LoadFailed()) << game->LoadError();
     }
     void TearDown() override
     {
@@ -269,8 +269,8 @@ TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreD
     // The hero takes no part: left to himself here he drops through the
     // floor into the lose trigger under the level, and a lost life would
     // show its own banners.
-    game->hero->flags &= uint16_t(~INSTANCE_ENABLED);
-    game->OnLevelWon();
+    game->Level().hero->flags &= uint16_t(~INSTANCE_ENABLED);
+    game->Level().OnLevelWon();
     int opened = -1;
     for (int i = 1; i <= 700 && opened < 0; ++i) {
         game->Update();

@@ -99,8 +99,8 @@ protected:
     }
     void TearDown() override
     {
-        if (game != nullptr && game->hero == &hero)
-            game->hero = nullptr;
+        if (game != nullptr && game->Level().hero == &hero)
+            game->Level().hero = nullptr;
         game.reset();
         gTestMapName.clear();
     }
@@ -125,13 +125,13 @@ protected:
     void Build(uint8_t bonus = 0, uint8_t lastOfMap = 0, uint8_t lastOfStage = 0)
     {
         game = std::make_unique<cGame>("mnGame", lastOfMap, lastOfStage, WriteLevel(), bonus);
-        ASSERT_FALSE(game->loadFailed) << game->loadError;
+        ASSERT_FALSE(game->LoadFailed()) << game->LoadError();
     }
     // The level with the game's own hero, past its spawn phase.
     cHero* BuildWithHero()
     {
         game = std::make_unique<cGame>("mnGame", 0, 0, WriteLevel(4, true), 0);
-        EXPECT_FALSE(game->loadFailed) << game->loadError;
+        EXPECT_FALSE(game->LoadFailed()) << game->LoadError();
         cHero* cat = game->Hero();
         EXPECT_NE(cat, nullptr);
         for (int i = 0; cat != nullptr && i <= kHeroSpawnTicks; ++i)
@@ -141,12 +141,12 @@ protected:
     std::vector<cStaticCoin*> Coins()
     {
         std::vector<cStaticCoin*> coins;
-        for (uint32_t i = 0; i < game->world->objectList.count; ++i)
-            if (auto* coin = dynamic_cast<cStaticCoin*>(game->world->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < game->Level().world->objectList.count; ++i)
+            if (auto* coin = dynamic_cast<cStaticCoin*>(game->Level().world->objectList.At<cInstance>(i)))
                 coins.push_back(coin);
         return coins;
     }
-    void UseHero() { game->hero = &hero; }
+    void UseHero() { game->Level().hero = &hero; }
     int RequestedTo() const { return app.fade->state == FADE_DARKENING ? app.fade->to : -1; }
     // Lets the banners come in, then confirms them with a fresh press.
     void Confirm()
@@ -187,13 +187,13 @@ TEST_F(PlayScreenTest, ConstructionLoadsTheLevelAndTakesTheProfilesLives)
 {
     Build();
     EXPECT_EQ(GetPlayScreen(), game.get());
-    EXPECT_EQ(gPlayScreen, game.get());
-    EXPECT_EQ(game->coinsTotal, 4);
-    EXPECT_EQ(game->lives, 5);
-    EXPECT_EQ(game->score, 0);
-    EXPECT_EQ(game->stage, 1);
-    EXPECT_FLOAT_EQ(game->health, 4.0f);
-    EXPECT_FLOAT_EQ(game->maxAir, 40000.0f);
+    EXPECT_EQ(gPlayScreen, &game->Level());
+    EXPECT_EQ(game->Level().coinsTotal, 4);
+    EXPECT_EQ(game->Level().lives, 5);
+    EXPECT_EQ(game->Level().score, 0);
+    EXPECT_EQ(game->Level().stage, 1);
+    EXPECT_FLOAT_EQ(game->Level().health, 4.0f);
+    EXPECT_FLOAT_EQ(game->Level().maxAir, 40000.0f);
     EXPECT_EQ(game->endState, END_NONE);
     game.reset();
     EXPECT_EQ(GetPlayScreen(), nullptr);
@@ -207,7 +207,7 @@ TEST_F(PlayScreenTest, TheFirstLevelStartsWithAFreshScoreAndThreeLives)
     gCurrentProfile->score = 777;
     Build();
     EXPECT_EQ(gCurrentProfile->score, 0u);
-    EXPECT_EQ(game->lives, 3);
+    EXPECT_EQ(game->Level().lives, 3);
 }
 
 TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheWorldMap)
@@ -217,8 +217,8 @@ TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheWorldMap)
     gCurrentProfile->score = 4200;
     gCurrentProfile->lives = 2;
     game = std::make_unique<cGame>("mnGame", 0, 0, folder.dir.File("missing.map"), 0);
-    EXPECT_TRUE(game->loadFailed);
-    EXPECT_FALSE(game->loadError.empty());
+    EXPECT_TRUE(game->LoadFailed());
+    EXPECT_FALSE(game->LoadError().empty());
     const size_t boxesBefore = app.headless->MessageBoxLog().size();
     game->Update();
     // The player is told which level and which file, in the game's words.
@@ -230,7 +230,7 @@ TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheWorldMap)
     EXPECT_EQ(PlayerDataPath("DATA\\MAPS\\map1-2.map"), "data/maps/map1-2.map");
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
     EXPECT_EQ(app.fade->from, SCREEN_PLAY);
-    EXPECT_TRUE(game->IsPlayStopped());
+    EXPECT_TRUE(game->Level().IsPlayStopped());
     // Until the switch the screen goes on updating: the player loses
     // nothing and is not sent to the game over screen instead.
     for (int i = 0; i < 300; ++i)
@@ -245,9 +245,9 @@ TEST_F(PlayScreenTest, TestMapModeWithoutPlayersPlaysOnATemporaryProfile)
     DataFolder::ForgetProfiles();
     gTestMapName = "test.map";
     Build();
-    EXPECT_EQ(game->lives, 3);
+    EXPECT_EQ(game->Level().lives, 3);
     EXPECT_EQ(game->Profile().keys[1], 39u);
-    game->score = 500;
+    game->Level().score = 500;
     game->CommitLevelResults();
     EXPECT_EQ(game->Profile().score, 500u);
     EXPECT_TRUE(gProfiles.empty());
@@ -257,32 +257,32 @@ TEST_F(PlayScreenTest, TestMapModeWithoutPlayersPlaysOnATemporaryProfile)
 TEST_F(PlayScreenTest, EachEventShowsItsBannersAndEndState)
 {
     struct Case {
-        void (cGame::*event)();
+        void (cContext::*event)();
         uint8_t lastOfMap, lastOfStage;
         int endState;
         std::vector<std::string> keys;
         int hold;
     };
     const Case cases[] = {
-        {&cGame::OnLifeLost, 0, 0, END_LIFE_LOST, {"lost_life", "try_again"}, -1},
-        {&cGame::OnTimeOut, 0, 0, END_TIME_OUT, {"game_timeout", "try_again"}, -1},
-        {&cGame::OnItemsGathered, 0, 0, END_ITEMS_GATHERED, {"game_item_gather0", "game_item_gather1", "try_again"}, -1},
-        {&cGame::OnGameOver, 0, 0, END_GAME_OVER, {"game_over", "try_again"}, 5000},
-        {&cGame::OnLevelWon, 0, 1, END_LEVEL_WON, {"level_up", "try_again"}, 5000},
-        {&cGame::OnLevelWon, 1, 1, END_GAME_WON, {"game_win", "try_again"}, 5000},
+        {&cContext::OnLifeLost, 0, 0, END_LIFE_LOST, {"lost_life", "try_again"}, -1},
+        {&cContext::OnTimeOut, 0, 0, END_TIME_OUT, {"game_timeout", "try_again"}, -1},
+        {&cContext::OnItemsGathered, 0, 0, END_ITEMS_GATHERED, {"game_item_gather0", "game_item_gather1", "try_again"}, -1},
+        {&cContext::OnGameOver, 0, 0, END_GAME_OVER, {"game_over", "try_again"}, 5000},
+        {&cContext::OnLevelWon, 0, 1, END_LEVEL_WON, {"level_up", "try_again"}, 5000},
+        {&cContext::OnLevelWon, 1, 1, END_GAME_WON, {"game_win", "try_again"}, 5000},
     };
     for (const Case& c : cases) {
         Build(0, c.lastOfMap, c.lastOfStage);
-        EXPECT_FALSE(game->IsPlayStopped());
-        (game.get()->*c.event)();
+        EXPECT_FALSE(game->Level().IsPlayStopped());
+        (game->Level().*c.event)();
         EXPECT_EQ(game->endState, c.endState) << c.keys[0];
-        EXPECT_TRUE(game->IsPlayStopped());
+        EXPECT_TRUE(game->Level().IsPlayStopped());
         for (size_t i = 0; i < 3; ++i) {
             const int letters = i < c.keys.size() ? int(GetDtmText(c.keys[i]).size()) : 0;
-            EXPECT_EQ(game->banners[i].count, letters) << c.keys[0] << " line " << i;
+            EXPECT_EQ(game->Banners()[i].count, letters) << c.keys[0] << " line " << i;
             if (i < c.keys.size()) {
                 EXPECT_GT(letters, 0) << c.keys[i];
-                EXPECT_EQ(game->banners[i].holdTime, c.hold);
+                EXPECT_EQ(game->Banners()[i].holdTime, c.hold);
             }
         }
     }
@@ -299,7 +299,7 @@ TEST_F(PlayScreenTest, TheEndBannersSitOnADarkPlateThatGoesWithThem)
     // letters (the plate's fills, not the screen's black background).
     const auto plateAlpha = [&]() {
         float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-        for (const LetterText& line : game->banners)
+        for (const LetterText& line : game->Banners())
             for (int i = 0; i < line.count; ++i) {
                 const LetterGlyph& letter = line.letters[size_t(i)];
                 left = std::min(left, letter.anchorX + letter.targetX);
@@ -327,12 +327,12 @@ TEST_F(PlayScreenTest, TheEndBannersSitOnADarkPlateThatGoesWithThem)
         ASSERT_TRUE(game->BannersAllShown());
     };
 
-    game->OnSecretFound();
+    game->Level().OnSecretFound();
     showAll();
     EXPECT_EQ(plateAlpha(), 0) << "a secret's lines have no plate";
     game->HideBanners();
 
-    game->OnLevelWon();
+    game->Level().OnLevelWon();
     showAll();
     EXPECT_GE(plateAlpha(), 140) << "the letters' box is covered by dark fills";
     game->HideBanners();
@@ -342,12 +342,12 @@ TEST_F(PlayScreenTest, TheEndBannersSitOnADarkPlateThatGoesWithThem)
 TEST_F(PlayScreenTest, ASecretShowsItsTwoLinesWithoutStoppingThePlay)
 {
     Build();
-    game->OnSecretFound();
-    EXPECT_EQ(game->secretsFound, 1);
+    game->Level().OnSecretFound();
+    EXPECT_EQ(game->Level().secretsFound, 1);
     EXPECT_EQ(game->endState, END_NONE);
-    EXPECT_EQ(game->banners[0].holdTime, 1300);
-    EXPECT_EQ(game->banners[1].holdTime, 1500);
-    EXPECT_EQ(game->banners[2].count, 0);
+    EXPECT_EQ(game->Banners()[0].holdTime, 1300);
+    EXPECT_EQ(game->Banners()[1].holdTime, 1500);
+    EXPECT_EQ(game->Banners()[2].count, 0);
     for (int i = 0; i < 300; ++i)
         game->Update();
     EXPECT_TRUE(game->BannersAllDone()) << "both lines leave by themselves";
@@ -360,7 +360,7 @@ TEST_F(PlayScreenTest, TheLifeLostBannersWaitForAFreshPress)
     UseHero();
     game->KeyDown(32);  // held from before the life was lost
     game->Update();
-    game->OnLifeLost();
+    game->Level().OnLifeLost();
     for (int i = 0; i < 300; ++i)
         game->Update();
     EXPECT_EQ(game->endState, END_LIFE_LOST) << "a held key does not confirm, and the lines never finish";
@@ -371,14 +371,14 @@ TEST_F(PlayScreenTest, TheLifeLostBannersWaitForAFreshPress)
     game->KeyUp(32);
     game->Update();
     EXPECT_EQ(game->endState, END_LIFE_LOST);
-    game->health = 1.0f;
+    game->Level().health = 1.0f;
     const int resets = hero.resets;
     game->KeyDown(32);
     game->Update();
     EXPECT_EQ(game->endState, END_NONE);
-    EXPECT_FLOAT_EQ(game->health, 4.0f);
+    EXPECT_FLOAT_EQ(game->Level().health, 4.0f);
     EXPECT_EQ(hero.resets, resets + 1);
-    for (const LetterText& line : game->banners)
+    for (const LetterText& line : game->Banners())
         for (int i = 0; i < line.count; ++i)
             EXPECT_EQ(line.letters[size_t(i)].state, LETTER_IDLE) << "the banners vanish at once";
 }
@@ -387,7 +387,7 @@ TEST_F(PlayScreenTest, GameOverResetsTheProfileWhenItsBannersHaveFinished)
 {
     Build();
     gCurrentProfile->score = 4000;
-    game->OnGameOver();
+    game->Level().OnGameOver();
     int updates = 0;
     while (RequestedTo() == -1 && updates < 2000) {
         game->Update();
@@ -403,11 +403,11 @@ TEST_F(PlayScreenTest, GameOverResetsTheProfileWhenItsBannersHaveFinished)
 TEST_F(PlayScreenTest, AWonLevelCommitsItsResultsOnce)
 {
     Build();
-    game->score = 1200;
-    game->luckyStarsTaken = 2;
+    game->Level().score = 1200;
+    game->Level().luckyStarsTaken = 2;
     gCurrentProfile->score = 100;
     gCurrentProfile->stars = 7;
-    game->OnLevelWon();
+    game->Level().OnLevelWon();
     game->KeyDown(13);
     game->Update();
     EXPECT_EQ(game->resultsCommitted, 0) << "a press before the lines are in does not confirm";
@@ -418,7 +418,7 @@ TEST_F(PlayScreenTest, AWonLevelCommitsItsResultsOnce)
     EXPECT_EQ(gCurrentProfile->score, 1300u);
     EXPECT_EQ(gCurrentProfile->stars, 9);
     EXPECT_EQ(gCurrentProfile->lives, 5);
-    game->score = 50;
+    game->Level().score = 50;
     game->CommitLevelResults();
     EXPECT_EQ(gCurrentProfile->score, 1300u) << "results are committed at most once";
 }
@@ -426,7 +426,7 @@ TEST_F(PlayScreenTest, AWonLevelCommitsItsResultsOnce)
 TEST_F(PlayScreenTest, WinningTheLastLevelOfTheMapAdvancesToTheStartAndTheFinalScreen)
 {
     Build(0, 1, 1);
-    game->OnLevelWon();
+    game->Level().OnLevelWon();
     Confirm();
     EXPECT_EQ(RequestedTo(), SCREEN_FINAL);
     EXPECT_EQ(gCurrentProfile->currentStage, 0u);
@@ -445,8 +445,8 @@ TEST_F(PlayScreenTest, TheBonusAwardScalesTheScoreToTheLimit)
     Build(1);
     for (const Case& c : cases) {
         game->endState = c.endState;
-        game->coinScoreTotal = c.total;
-        game->score = c.score;
+        game->Level().coinScoreTotal = c.total;
+        game->Level().score = c.score;
         EXPECT_EQ(game->BonusStarAward(), c.stars) << c.total << " " << c.score;
     }
 }
@@ -470,11 +470,11 @@ TEST_F(PlayScreenTest, TheBonusResultsSetOneStarBitPerStarAwarded)
         game->CurrentStarMask() = 0;
         gCurrentProfile->stars = 5;
         game->endState = c.endState;
-        game->coinScoreTotal = c.total;
-        game->score = c.score;
+        game->Level().coinScoreTotal = c.total;
+        game->Level().score = c.score;
         game->ShowBonusResults();
         EXPECT_EQ(game->CurrentStarMask(), c.mask) << c.total << " " << c.score;
-        EXPECT_EQ(game->luckyStarsTaken, c.stars) << c.total << " " << c.score;
+        EXPECT_EQ(game->Level().luckyStarsTaken, c.stars) << c.total << " " << c.score;
         EXPECT_EQ(gCurrentProfile->stars, 5 + c.stars) << c.total << " " << c.score;
     }
 }
@@ -495,21 +495,21 @@ TEST_F(PlayScreenTest, ABonusLevelTakesItsEarlierStarsBackWhenItStarts)
     cStaticCoin* star = Coins().front();
     star->kind = BONUS_LUCKY_STAR;
     star->orderNumber = 20;
-    game->OnItemCollected(star);
+    game->Level().OnItemCollected(star);
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 1u << 20);
-    game->coinScoreTotal = 2000;
-    game->score = 1500;
-    game->OnTimeOut();
+    game->Level().coinScoreTotal = 2000;
+    game->Level().score = 1500;
+    game->Level().OnTimeOut();
     Confirm();
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0x7fffu | (1u << 20));
     EXPECT_EQ(gCurrentProfile->stars, 2 + 15);
-    EXPECT_EQ(game->luckyStarsTotal, 30);
+    EXPECT_EQ(game->Level().luckyStarsTotal, 30);
 
     // A total spent in the shop meanwhile never goes below 0.
     gCurrentProfile->stars = 3;
     Build(1);
     EXPECT_EQ(gCurrentProfile->stars, 0);
-    game->OnLifeLost();
+    game->Level().OnLifeLost();
     Confirm();
     EXPECT_EQ(gCurrentProfile->stars, 0);
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0u);
@@ -534,10 +534,10 @@ TEST_F(PlayScreenTest, ARegularLevelHidesTheStarsTakenBefore)
     EXPECT_FALSE(coins[3]->HasFlag(INSTANCE_ENABLED)) << "star number 31 lies outside the mask";
 
     // A star taken is recorded at once.
-    game->OnItemCollected(coins[2]);
+    game->Level().OnItemCollected(coins[2]);
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0xeu);
-    EXPECT_EQ(game->luckyStarsTaken, 1);
-    EXPECT_EQ(game->flyingPickups->activeList.size(), 1u);
+    EXPECT_EQ(game->Level().luckyStarsTaken, 1);
+    EXPECT_EQ(game->FlyingPickups()->activeList.size(), 1u);
 }
 
 TEST_F(PlayScreenTest, AdvanceLevelMovesThroughStagesAndTheMap)
@@ -615,10 +615,10 @@ TEST_F(PlayScreenTest, EscapeOpensTheGameMenuOnlyWhenNotBound)
     gCurrentProfile->keys[5] = 17;
     Press(27);
     EXPECT_EQ(gGamePaused, 1) << "the game menu pauses the play";
-    const uint32_t before = game->playTimeMs;
+    const uint32_t before = game->Level().playTimeMs;
     UseHero();
     game->Update();
-    EXPECT_EQ(game->playTimeMs, before) << "the play stands still while the menu is open";
+    EXPECT_EQ(game->Level().playTimeMs, before) << "the play stands still while the menu is open";
     gGamePaused = 0;
 }
 
@@ -630,12 +630,12 @@ TEST_F(PlayScreenTest, TypedCodesMatchAtTheEndOfABoundedBuffer)
             game->KeyChar(c);
     };
     type("hello qubrem");
-    EXPECT_EQ(game->score, 100000);
+    EXPECT_EQ(game->Level().score, 100000);
     EXPECT_TRUE(game->typedCode.empty());
     type("qubrem");
-    EXPECT_EQ(game->score, 200000);
+    EXPECT_EQ(game->Level().score, 200000);
     type("QUBREM");
-    EXPECT_EQ(game->score, 200000);
+    EXPECT_EQ(game->Level().score, 200000);
     type(std::string(1000, 'x'));
     EXPECT_EQ(game->typedCode.size(), 9u);
     type("qufree");
@@ -643,7 +643,7 @@ TEST_F(PlayScreenTest, TypedCodesMatchAtTheEndOfABoundedBuffer)
     EXPECT_EQ(gCurrentProfile->furthestLevel, 10u);
     EXPECT_EQ(gCurrentProfile->levels[4][6].starMask, 7u);
     EXPECT_EQ(gCurrentProfile->levels[5][0].starMask, 0u);
-    EXPECT_EQ(game->luckyStarsTaken, 60);
+    EXPECT_EQ(game->Level().luckyStarsTaken, 60);
 }
 
 TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
@@ -653,22 +653,22 @@ TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
     coins[0]->kind = 14;  // freeze
     coins[1]->kind = 16;  // lava boots
     coins[2]->kind = 14;
-    game->OnItemCollected(coins[0]);
-    game->OnItemCollected(coins[1]);
+    game->Level().OnItemCollected(coins[0]);
+    game->Level().OnItemCollected(coins[1]);
     for (int i = 0; i < 100; ++i)
         game->Update();
-    EXPECT_EQ(game->GetFreezeTime(), 9000);
-    game->OnItemCollected(coins[2]);
-    EXPECT_EQ(game->GetFreezeTime(), 10000);
+    EXPECT_EQ(game->Level().GetFreezeTime(), 9000);
+    game->Level().OnItemCollected(coins[2]);
+    EXPECT_EQ(game->Level().GetFreezeTime(), 10000);
     ASSERT_EQ(game->activePowerUpCount, 2);
     EXPECT_EQ(game->activePowerUps[0], POWER_FREEZE);
-    EXPECT_TRUE(game->HasBoots());
-    game->Reset();
-    EXPECT_FALSE(game->HasBoots());
-    EXPECT_TRUE(game->IsFreezeActive());
+    EXPECT_TRUE(game->Level().HasBoots());
+    game->Level().Reset();
+    EXPECT_FALSE(game->Level().HasBoots());
+    EXPECT_TRUE(game->Level().IsFreezeActive());
     for (int i = 0; i < 1000; ++i)
         game->Update();
-    EXPECT_FALSE(game->IsFreezeActive());
+    EXPECT_FALSE(game->Level().IsFreezeActive());
     EXPECT_EQ(game->activePowerUpCount, 0);
 }
 
@@ -688,27 +688,27 @@ TEST_F(PlayScreenTest, EachPowerUpKindRunsItsOwnTime)
     ASSERT_GE(coins.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         coins[i]->kind = cases[i].kind;
-        game->OnItemCollected(coins[i]);
+        game->Level().OnItemCollected(coins[i]);
         EXPECT_EQ(game->powerUps[cases[i].slot].timeLeft, cases[i].time) << cases[i].kind;
         EXPECT_EQ(game->powerUps[cases[i].slot].totalTime, cases[i].time) << cases[i].kind;
     }
-    EXPECT_EQ(game->GetSleepTime(), 10000);
+    EXPECT_EQ(game->Level().GetSleepTime(), 10000);
     // A lost life ends both boots and leaves the freeze and the sleep running.
-    game->Reset();
+    game->Level().Reset();
     for (const int slot : {POWER_LAVA_BOOTS, POWER_ICE_BOOTS}) {
         EXPECT_EQ(game->powerUps[slot].timeLeft, 0) << slot;
         EXPECT_EQ(game->powerUps[slot].totalTime, 0) << slot;
     }
-    EXPECT_FALSE(game->HasBoots());
-    EXPECT_EQ(game->GetFreezeTime(), 10000);
-    EXPECT_EQ(game->GetSleepTime(), 10000);
+    EXPECT_FALSE(game->Level().HasBoots());
+    EXPECT_EQ(game->Level().GetFreezeTime(), 10000);
+    EXPECT_EQ(game->Level().GetSleepTime(), 10000);
 }
 
 TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
 {
     Build();
     const PowerUpPlate& freeze = game->powerUps[POWER_FREEZE];
-    const cAnimDesc& desc = game->bonusKinds[14].animation;
+    const cAnimDesc& desc = game->Level().bonusKinds[14].animation;
     EXPECT_EQ(freeze.icon.player.desc, &desc);
     EXPECT_EQ(freeze.icon.player.flags & (ANIM_PLAYING | ANIM_LOOP), ANIM_PLAYING | ANIM_LOOP);
     EXPECT_EQ(freeze.icon.iconX, 4);
@@ -717,11 +717,11 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     ASSERT_GT(freeze.icon.player.step, 0);
     // A stand-in strip for the kind's picture, which the test draws nowhere.
     std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
-    game->bonusKinds[14].animation.image = strip.get();
+    game->Level().bonusKinds[14].animation.image = strip.get();
 
     std::vector<cStaticCoin*> coins = Coins();
     coins[0]->kind = 14;
-    game->OnItemCollected(coins[0]);
+    game->Level().OnItemCollected(coins[0]);
     for (int i = 0; i < 7; ++i)
         game->Update();
     EXPECT_EQ(freeze.icon.player.position, (7 * freeze.icon.player.step) % freeze.icon.player.end);
@@ -757,13 +757,13 @@ TEST_F(PlayScreenTest, TheHudWritesTheScoreTheLevelAndTheLivesAndCutsTheLastHear
     game->hud.heartX = 100;
     game->hud.heartSpace = 4;
     gCurrentProfile->score = 4000;
-    game->score = 123;
+    game->Level().score = 123;
     struct Case {
         float health;
         int whole, part;  // the last heart's width, 0 for none
     };
     for (const Case& c : {Case{2.5f, 2, 10}, Case{3.0f, 3, 0}, Case{0.25f, 0, 5}, Case{1.97f, 1, 19}}) {
-        game->health = c.health;
+        game->Level().health = c.health;
         font.drawn.clear();
         BlitRecordingImage dest;
         Orvo::Graphics graphics{&dest};
@@ -824,9 +824,9 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
     game->hud.conditionTextX = 1;
     game->hud.timeTextX = 2;
     game->hud.itemTextX = 3;
-    game->world->settings[SETTING_TIME_LIMIT] = 125;
-    game->world->settings[SETTING_TIME_LIMIT + 1] = 0;
-    game->coinsTaken = 7;
+    game->Level().world->settings[SETTING_TIME_LIMIT] = 125;
+    game->Level().world->settings[SETTING_TIME_LIMIT + 1] = 0;
+    game->Level().coinsTaken = 7;
     struct Case {
         uint32_t playTimeMs;
         int itemsGoal, coinsPerRain;
@@ -840,9 +840,9 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
         {0, 1, 0, {{"02:05", 2}, {"07/", 3}}},
     };
     for (const Case& c : cases) {
-        game->playTimeMs = c.playTimeMs;
-        game->world->settings[SETTING_ITEMS_GOAL] = uint8_t(c.itemsGoal);
-        game->world->settings[SETTING_COINS_PER_RAIN] = uint8_t(c.coinsPerRain);
+        game->Level().playTimeMs = c.playTimeMs;
+        game->Level().world->settings[SETTING_ITEMS_GOAL] = uint8_t(c.itemsGoal);
+        game->Level().world->settings[SETTING_COINS_PER_RAIN] = uint8_t(c.coinsPerRain);
         font.drawn.clear();
         WorldTest::RecordingPass pass;
         game->Draw(&pass.graphics);
@@ -859,12 +859,12 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
 TEST_F(PlayScreenTest, APowerUpPlateFadesInThenBlinksThroughItsLastSecond)
 {
     Build();
-    const cAnimDesc& desc = game->bonusKinds[14].animation;
+    const cAnimDesc& desc = game->Level().bonusKinds[14].animation;
     std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
-    game->bonusKinds[14].animation.image = strip.get();
+    game->Level().bonusKinds[14].animation.image = strip.get();
     std::vector<cStaticCoin*> coins = Coins();
     coins[0]->kind = 14;
-    game->OnItemCollected(coins[0]);
+    game->Level().OnItemCollected(coins[0]);
     PowerUpPlate& freeze = game->powerUps[POWER_FREEZE];
     ASSERT_EQ(freeze.totalTime, 10000);
     struct Case {
@@ -892,9 +892,9 @@ TEST_F(PlayScreenTest, AFlightStartsWithTheCoinsFrameAndMirroring)
     ASSERT_GE(coin->animation.frames, 2);
     coin->player.position = 1024 + 300;
     coin->SetFlip(true);
-    game->OnItemCollected(coin);
-    ASSERT_EQ(game->flyingPickups->activeList.size(), 1u);
-    const cFlyingPickup& flight = *game->flyingPickups->activeList[0];
+    game->Level().OnItemCollected(coin);
+    ASSERT_EQ(game->FlyingPickups()->activeList.size(), 1u);
+    const cFlyingPickup& flight = *game->FlyingPickups()->activeList[0];
     EXPECT_EQ(flight.startFrame, 1);
     EXPECT_EQ(flight.player.position / 1024, 1);
     EXPECT_TRUE(flight.flipX);
@@ -911,12 +911,12 @@ TEST_F(PlayScreenTest, WinningTheMapOnABonusLevelReplacesItsEarlierStarsWithThis
     for (int i = 0; i < 2; ++i) {
         coins[size_t(i)]->kind = BONUS_LUCKY_STAR;
         coins[size_t(i)]->orderNumber = uint16_t(i == 0 ? 4 : 20);
-        game->OnItemCollected(coins[size_t(i)]);
+        game->Level().OnItemCollected(coins[size_t(i)]);
     }
     // Recorded at once; the total takes them with the results.
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, (1u << 4) | (1u << 20));
     EXPECT_EQ(gCurrentProfile->stars, 2);
-    game->OnLevelWon();
+    game->Level().OnLevelWon();
     ASSERT_EQ(game->endState, END_GAME_WON);
     Confirm();
     EXPECT_EQ(RequestedTo(), SCREEN_FINAL);
@@ -962,9 +962,9 @@ TEST_F(PlayScreenTest, TheLevelClockStandsWhileTheHeroDiesOrWins)
     for (const Case& c : cases) {
         cat->life.deathState = c.death;
         cat->life.winState = c.win;
-        const uint32_t before = game->playTimeMs;
+        const uint32_t before = game->Level().playTimeMs;
         game->Update();
-        EXPECT_EQ(game->playTimeMs - before, c.tick) << c.death << " " << c.win;
+        EXPECT_EQ(game->Level().playTimeMs - before, c.tick) << c.death << " " << c.win;
     }
 }
 
@@ -974,7 +974,7 @@ TEST_F(PlayScreenTest, WhileAStoryRunsTheHeroIgnoresTheKeys)
     ASSERT_NE(cat, nullptr);
     const float x = cat->x;
     game->SetStoryActive(true);
-    EXPECT_TRUE(game->IsStoryActive());
+    EXPECT_TRUE(game->Level().IsStoryActive());
     game->KeyDown(39);
     for (int i = 0; i < 50; ++i)
         game->Update();
@@ -1001,7 +1001,7 @@ TEST_F(PlayScreenTest, ALostLifeKeepsTheKeysSteeringWhileThePointerRestsFarAway)
     game->Update();
     ASSERT_EQ(cat->keyboardMode, 1) << "a direction key takes the steering back";
 
-    game->Reset();
+    game->Level().Reset();
     for (int i = 0; i < 200; ++i) {
         game->Update();
         ASSERT_EQ(cat->keyboardMode, 1) << "update " << i;
@@ -1102,13 +1102,13 @@ TEST_F(PlayScreenTest, TheAirGaugeFadesInWhileTheHeroIsInWaterAndOutAfter)
     EXPECT_EQ(game->oxygenFade, 0);
     // Water below y = 0: the whole floor lies under water, until the water
     // is taken away.
-    game->world->settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    game->Level().world->settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     game->Update();
     EXPECT_EQ(game->oxygenFade, 1);
     for (int i = 0; i < 30; ++i)
         game->Update();
     EXPECT_EQ(game->oxygenFade, 20);
-    game->world->settings[SETTING_FLAGS] = LEVEL_WATER_SURFACE;
+    game->Level().world->settings[SETTING_FLAGS] = LEVEL_WATER_SURFACE;
     game->Update();
     EXPECT_EQ(game->oxygenFade, 19);
     for (int i = 0; i < 30; ++i)
@@ -1138,8 +1138,8 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     ASSERT_EQ(loading->state, LOAD_DONE);
     auto* play = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(gPlayScreen, play);
-    EXPECT_EQ(play->coinsTotal, 4);
+    EXPECT_EQ(gPlayScreen, &play->Level());
+    EXPECT_EQ(play->Level().coinsTotal, 4);
     EXPECT_FLOAT_EQ(loading->bar->target, 1.0f);
     EXPECT_GE(loading->directFrames, 2) << "the progress is drawn while the level loads";
     EXPECT_TRUE(loading->continueButton->visible);

@@ -57,7 +57,7 @@ protected:
     void Build()
     {
         game = std::make_unique<cGame>("mnGame", 0, 0, WriteLevel(), 0);
-        ASSERT_FALSE(game->loadFailed) << game->loadError;
+        ASSERT_FALSE(game->LoadFailed()) << game->LoadError();
     }
 
     ScreensTest::DataFolder folder;
@@ -70,22 +70,22 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
 {
     Build();
     ASSERT_EQ(gStoryCharacters->lines.size(), 2u);
-    EXPECT_TRUE(game->IsStoryActive());
-    EXPECT_EQ(game->hudShown, 0);
-    EXPECT_TRUE(game->skipButton->visible);
-    EXPECT_FALSE(game->menuButton->visible);
-    EXPECT_FALSE(game->menuSprite->visible);
+    EXPECT_TRUE(game->Level().IsStoryActive());
+    EXPECT_FALSE(game->HudShown());
+    EXPECT_TRUE(game->SkipButton()->visible);
+    EXPECT_FALSE(game->MenuButton()->visible);
+    EXPECT_FALSE(game->MenuSprite()->visible);
     EXPECT_EQ(gStoryCharacters->state, STORY_BARS_IN);
     // The guides' tips, once per key, in world order.
-    ASSERT_EQ(game->tutorialPlate.tips.size(), 2u);
-    EXPECT_EQ(game->tutorialPlate.tips[0].key, "tu_jump");
-    EXPECT_EQ(game->tutorialPlate.tips[1].key, "tu_swim");
-    EXPECT_FALSE(game->tutorialPlate.tips[0].text.empty());
+    ASSERT_EQ(game->Tutorial().tips.size(), 2u);
+    EXPECT_EQ(game->Tutorial().tips[0].key, "tu_jump");
+    EXPECT_EQ(game->Tutorial().tips[1].key, "tu_swim");
+    EXPECT_FALSE(game->Tutorial().tips[0].text.empty());
 
     // A tip asked for during the story is not shown.
-    game->RequestTutorialTip("tu_jump");
+    game->Level().RequestTutorialTip("tu_jump");
     game->Update();
-    EXPECT_FALSE(game->IsTutorialMessageShown());
+    EXPECT_FALSE(game->Level().IsTutorialMessageShown());
     // A fresh press ends the shown line.
     while (gStoryCharacters->state != STORY_LINE_SHOWN)
         game->Update();
@@ -100,21 +100,21 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
     game->OnButton("btnSkip");
     EXPECT_EQ(gStoryCharacters->currentLine, 2u);
     int updates = 0;
-    while (game->IsStoryActive() && updates < 1000) {
+    while (game->Level().IsStoryActive() && updates < 1000) {
         game->Update();
         ++updates;
     }
     EXPECT_EQ(updates, 150);
-    EXPECT_EQ(game->hudShown, 1);
-    EXPECT_FALSE(game->skipButton->visible);
-    EXPECT_TRUE(game->menuButton->visible);
-    EXPECT_TRUE(game->menuSprite->visible);
+    EXPECT_TRUE(game->HudShown());
+    EXPECT_FALSE(game->SkipButton()->visible);
+    EXPECT_TRUE(game->MenuButton()->visible);
+    EXPECT_TRUE(game->MenuSprite()->visible);
 
     // Now the tip shows, and the plate fades in by one step an update.
-    game->RequestTutorialTip("tu_jump");
+    game->Level().RequestTutorialTip("tu_jump");
     game->Update();
-    EXPECT_TRUE(game->IsTutorialMessageShown());
-    EXPECT_EQ(game->tutorialPlate.fade, 1);
+    EXPECT_TRUE(game->Level().IsTutorialMessageShown());
+    EXPECT_EQ(game->Tutorial().fade, 1);
 }
 
 // The skip button stays while the dialogue runs, also while the last
@@ -132,17 +132,17 @@ TEST_F(PlayStoryTest, TheSkipButtonStaysUntilTheDialogueIsFinished)
         }
         int updates = 0;
         bool leftAfterLastLine = false;
-        while (game->IsStoryActive() && updates < 5000) {
-            EXPECT_TRUE(game->skipButton->visible) << "update " << updates;
-            EXPECT_FALSE(game->menuButton->visible) << "update " << updates;
+        while (game->Level().IsStoryActive() && updates < 5000) {
+            EXPECT_TRUE(game->SkipButton()->visible) << "update " << updates;
+            EXPECT_FALSE(game->MenuButton()->visible) << "update " << updates;
             leftAfterLastLine = leftAfterLastLine || gStoryCharacters->currentLine >= lines;
             game->Update();
             ++updates;
         }
-        ASSERT_FALSE(game->IsStoryActive());
+        ASSERT_FALSE(game->Level().IsStoryActive());
         EXPECT_TRUE(leftAfterLastLine) << "the speaker and the bars leave after the last line";
-        EXPECT_FALSE(game->skipButton->visible) << (skipped ? "skipped" : "told to the end");
-        EXPECT_TRUE(game->menuButton->visible);
+        EXPECT_FALSE(game->SkipButton()->visible) << (skipped ? "skipped" : "told to the end");
+        EXPECT_TRUE(game->MenuButton()->visible);
         game.reset();
     }
 }
@@ -152,18 +152,18 @@ TEST_F(PlayStoryTest, ALevelWithoutAStoryFileAndTestMapModeStartWithoutStory)
     gCurrentProfile->currentStage = 1;
     gCurrentProfile->currentLevel = 2;
     Build();
-    EXPECT_FALSE(game->IsStoryActive());
+    EXPECT_FALSE(game->Level().IsStoryActive());
     EXPECT_TRUE(gStoryCharacters->lines.empty());
-    EXPECT_EQ(game->hudShown, 1);
-    EXPECT_FALSE(game->skipButton->visible);
+    EXPECT_TRUE(game->HudShown());
+    EXPECT_FALSE(game->SkipButton()->visible);
     game.reset();
 
     gCurrentProfile->currentStage = 0;
     gCurrentProfile->currentLevel = 0;
     gTestMapName = "test.map";
     Build();
-    EXPECT_FALSE(game->IsStoryActive());
-    EXPECT_EQ(game->hudShown, 1);
+    EXPECT_FALSE(game->Level().IsStoryActive());
+    EXPECT_TRUE(game->HudShown());
 }
 
 TEST_F(PlayStoryTest, TheLevelLoadingScreenShowsThePendingTip)

@@ -89,13 +89,13 @@ protected:
         auto* game = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
         ASSERT_NE(game, nullptr);
         if (nearGate) {
-            ASSERT_NE(game->world, nullptr);
-            ASSERT_NE(game->hero, nullptr);
+            ASSERT_NE(game->Level().world, nullptr);
+            ASSERT_NE(game->Level().hero, nullptr);
             const cEntrance* gate = nullptr;
-            for (uint32_t i = 0; i < game->world->objectList.count && gate == nullptr; ++i)
-                gate = dynamic_cast<cEntrance*>(game->world->objectList.At<cInstance>(i));
+            for (uint32_t i = 0; i < game->Level().world->objectList.count && gate == nullptr; ++i)
+                gate = dynamic_cast<cEntrance*>(game->Level().world->objectList.At<cInstance>(i));
             ASSERT_NE(gate, nullptr) << file;
-            game->hero->x = gate->x - 200.0f;
+            game->Level().hero->x = gate->x - 200.0f;
         }
 
         // The map's last level shows no results: its win leads on by itself.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/clock.hpp"
+#include "platform/display_presence.hpp"
 #include "platform/keys.hpp"
 #include "platform/png_file.hpp"
 #include "platform/sdl/sdl_keys.hpp"
@@ -334,6 +335,64 @@ TEST(SdlWindow, UnderXvfbTheRealX11WindowShowsThePatternAndTranslatesInput)
     ASSERT_TRUE(server.IsUp()) << "Xvfb did not start";
     server.UseForSdl();
     RunWindowScenario("xvfb_window.png");
+}
+
+TEST(DisplayPresence, OnlyTheHeadlessSystemAndSdlsMemoryDriversShowNothing)
+{
+    struct Case {
+        const char* windowSystem;
+        const char* driver;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"", "", true},
+        {"sdl", "x11", true},
+        {"sdl", "wayland", true},
+        {"sdl", "dummyx", true},
+        {"sdl", "offscreen", false},
+        {"", "dummy", false},
+        {"sdl", "Offscreen", false},
+        {"sdl", "DUMMY", false},
+        {"headless", "", false},
+        {"headless", "x11", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayIsSeen(c.windowSystem, c.driver), c.seen) << c.windowSystem << " / " << c.driver;
+}
+
+// The window, the display choice and the crash reporter (which reads the
+// environment) give the same answer for the driver SDL runs on.
+TEST(DisplayPresence, TheWindowItsAbilitiesAndTheEnvironmentAgree)
+{
+    unsetenv("ORVO_VIDEO");
+    for (const char* driver : {"dummy", "offscreen"}) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        SdlWindowSystem ws;
+        ASSERT_TRUE(ws.Started()) << driver;
+        EXPECT_FALSE(ws.ShownToUser()) << driver;
+        EXPECT_FALSE(ws.Abilities().realDisplay) << driver;
+        EXPECT_FALSE(DisplayIsSeenFromEnvironment()) << driver;
+    }
+    auto headless = CreateWindowSystem("headless");
+    ASSERT_NE(headless, nullptr);
+    EXPECT_FALSE(headless->ShownToUser());
+    EXPECT_FALSE(headless->Abilities().realDisplay);
+    setenv("ORVO_VIDEO", "headless", 1);
+    EXPECT_FALSE(DisplayIsSeenFromEnvironment());
+    unsetenv("ORVO_VIDEO");
+    if (!TestSupport::XvfbServer::IsInstalled())
+        return;
+    TestSupport::XvfbServer server(320, 240, 24);
+    ASSERT_TRUE(server.IsUp()) << "Xvfb did not start";
+    server.UseForSdl();
+    {
+        SdlWindowSystem ws;
+        ASSERT_TRUE(ws.Started());
+        EXPECT_TRUE(ws.ShownToUser());
+        EXPECT_TRUE(ws.Abilities().realDisplay);
+        EXPECT_TRUE(DisplayIsSeenFromEnvironment());
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
 TEST(WindowSystemFactory, PicksTheBackendByNameOrEnvironment)
