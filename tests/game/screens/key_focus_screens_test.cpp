@@ -46,13 +46,7 @@ protected:
         app.headless->InjectActivate(true);
         Run(2);
     }
-    void Run(int updates)
-    {
-        for (int i = 0; i < updates; ++i) {
-            app.PumpMessages();
-            app.Tick();
-        }
-    }
+    void Run(int updates) { app.PumpAndTick(updates); }
     void Give(const Input& in)
     {
         switch (in.kind) {

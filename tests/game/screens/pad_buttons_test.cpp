@@ -92,13 +92,7 @@ protected:
         app.headless->InjectActivate(true);
         Run(2);
     }
-    void Run(int updates)
-    {
-        for (int i = 0; i < updates; ++i) {
-            app.PumpMessages();
-            app.Tick();
-        }
-    }
+    void Run(int updates) { app.PumpAndTick(updates); }
     void Pad(PadButton button)
     {
         app.headless->InjectPadButton(0, button, true);

@@ -116,6 +116,14 @@ public:
         while (!messageQueue.empty())
             ProcessDeferredMessage();
     }
+    // The window's messages, then one update, n times: as the loop runs.
+    void PumpAndTick(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            PumpMessages();
+            Tick();
+        }
+    }
     // Updates until the overlay is idle (at most the limit).
     int TickUntilIdle(int limit = 1000)
     {
