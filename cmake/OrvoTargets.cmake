@@ -104,6 +104,11 @@ function(orvo_test_dir folder)
   endif()
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${folder})
   string(REPLACE "/" "_" name "test_${rel}")
+  # The caller may keep only some of the folder's sources: those whose
+  # paths match _test_sources_only_<test program>.
+  if(DEFINED _test_sources_only_${name})
+    list(FILTER srcs INCLUDE REGEX "${_test_sources_only_${name}}")
+  endif()
   if(ORVO_UNITY_TESTS)
     orvo_unity_units(${name} srcs ${ORVO_UNITY_BATCH} _test_sources_on_their_own)
   endif()

@@ -240,7 +240,7 @@ SettingsStore::Loaded SettingsStore::Load(SettingsContents& out, std::vector<uin
         // Nothing is known of what it holds: it is neither overwritten nor
         // set aside.
         mError = "cannot read the settings file " + mPath + ": " + why;
-        ReportFileProblem(FileProblem::Unreadable, mPath, why);
+        Tell(FileProblem::Unreadable, mPath, why);
         return Loaded::Unreadable;
     case FileRead::TooLarge:
         mError = "the settings file " + mPath + " is not read: " + why;
@@ -274,10 +274,10 @@ bool SettingsStore::LoadForChange(SettingsContents& contents)
         DebugOutput("settings: " + std::to_string(contents.droppedValues) + " values larger than " +
                     std::to_string(kMaxValueSize) + " bytes are left out of " + mPath + "\n");
         if (!WriteDamagedCopy(mPath, bytes, kept, error)) {
-            ReportFileProblem(FileProblem::SaveFailed, DamagedCopyName(mPath, 1), error);
+            Tell(FileProblem::SaveFailed, DamagedCopyName(mPath, 1), error);
             return false;
         }
-        ReportFileProblem(FileProblem::SetAside, mPath, kept);
+        Tell(FileProblem::SetAside, mPath, kept);
         return true;
     case Loaded::TooLarge:
     case Loaded::Damaged:
@@ -288,10 +288,10 @@ bool SettingsStore::LoadForChange(SettingsContents& contents)
     // afresh.
     DebugOutput("settings: " + mError + "\n");
     if (!MoveDamagedFile(mPath, kept, error)) {
-        ReportFileProblem(FileProblem::SaveFailed, mPath, error);
+        Tell(FileProblem::SaveFailed, mPath, error);
         return false;
     }
-    ReportFileProblem(loaded == Loaded::TooLarge ? FileProblem::TooLarge : FileProblem::SetAside, mPath, kept);
+    Tell(loaded == Loaded::TooLarge ? FileProblem::TooLarge : FileProblem::SetAside, mPath, kept);
     contents = SettingsContents();
     return true;
 }
@@ -305,25 +305,56 @@ bool SettingsStore::Save(const SettingsContents& contents)
         ForgetSaveFailures(mPath);
         return true;
     }
-    ReportFileProblem(FileProblem::SaveFailed, mPath, error);
+    Tell(FileProblem::SaveFailed, mPath, error);
     return false;
 }
 
-bool SettingsStore::ApplyLocked(const Change& change)
+void SettingsStore::Tell(FileProblem::Kind kind, std::string_view path, std::string_view detail)
 {
+    const bool failure = kind == FileProblem::SaveFailed || kind == FileProblem::Unreadable;
+    if (failure && mTelling == Telling::Later) {
+        // Nothing is lost yet: the changes stay pending. Said once a cause.
+        std::string line = "settings: " + std::string(path) + ": " + std::string(detail) +
+                           "; the pending changes are tried again later\n";
+        if (line != mLastDeferredCause)
+            DebugOutput(line);
+        mLastDeferredCause = std::move(line);
+        return;
+    }
+    ReportFileProblem(kind, path, detail, failure && mTelling == Telling::Final);
+}
+
+bool SettingsStore::ApplyLocked(const Change& change, bool mayKeep)
+{
+    // Pending changes that cannot be written now for whatever cause stay
+    // pending, the given one with them: tried again later, told only when
+    // the end finds them still unwritten.
+    const bool keep = mayKeep && !mPending.empty();
+    const Telling telling = mTelling;
+    if (keep)
+        mTelling = Telling::Later;
     SettingsContents contents;
-    if (!LoadForChange(contents))
-        return false;
     bool changed = false;
-    for (const Change& pending : mPending)
-        changed = pending(contents) || changed;
+    bool written = LoadForChange(contents);
+    if (written) {
+        for (const Change& pending : mPending)
+            changed = pending(contents) || changed;
+        if (change && change(contents))
+            changed = true;
+        written = !changed || Save(contents);
+    }
+    mTelling = telling;
+    if (!written && keep) {
+        if (change)
+            mPending.push_back(change);
+        return true;
+    }
     const bool pendingBefore = !mPending.empty();
     mPending.clear();
-    if (change && change(contents))
-        changed = true;
-    if (!changed)
-        return pendingBefore && !change;
-    return Save(contents);
+    mLastDeferredCause.clear();
+    if (!written)
+        return false;
+    return changed || (pendingBefore && !change);
 }
 
 void SettingsStore::ApplyPending(SettingsContents& contents) const
@@ -351,9 +382,10 @@ bool SettingsStore::Update(Change change)
     // joins them.
     const int waitMs = !mayDefer ? int(mLockWaitMs) : mPending.empty() ? mDeferAfterMs : 0;
     if (!lock.Lock(mPath, error, waitMs)) {
-        if (mayDefer && lock.HeldElsewhere()) {
-            // Nothing is lost: the change is kept and written once the lock
-            // is free; the program goes on meanwhile.
+        // Nothing is lost: the change is kept and written once the lock is
+        // free (or with those pending already, whatever keeps them); the
+        // program goes on meanwhile.
+        if (mayDefer && (lock.HeldElsewhere() || !mPending.empty())) {
             if (mPending.empty()) {
                 DebugOutput("settings: " + error + "; the change is written later\n");
                 mPendingDueMs = LockWaitClockMs() + kPendingRetryMs;
@@ -366,7 +398,7 @@ bool SettingsStore::Update(Change change)
         mPending.clear();
         return false;
     }
-    return ApplyLocked(change);
+    return ApplyLocked(change, mayDefer);
 }
 
 void SettingsStore::SetDeferAfterMs(int ms)
@@ -399,13 +431,14 @@ void SettingsStore::RetryPending()
     KeptFileLock lock;
     std::string error;
     if (!lock.Lock(mPath, error, 0)) {
-        if (lock.HeldElsewhere())
-            return;
-        ReportFileProblem(FileProblem::SaveFailed, mPath, error, true);
-        mPending.clear();
+        if (!lock.HeldElsewhere()) {
+            mTelling = Telling::Later;
+            Tell(FileProblem::SaveFailed, mPath, error);
+            mTelling = Telling::Now;
+        }
         return;
     }
-    ApplyLocked(nullptr);
+    ApplyLocked(nullptr, true);
 }
 
 bool SettingsStore::FinishPending(int waitMs)
@@ -420,9 +453,14 @@ bool SettingsStore::FinishPending(int waitMs)
         // Nothing can write them later.
         ReportFileProblem(FileProblem::SaveFailed, mPath, error, true);
         mPending.clear();
+        mLastDeferredCause.clear();
         return false;
     }
-    return ApplyLocked(nullptr);
+    // A loss now is final: told even when its cause was told before.
+    mTelling = Telling::Final;
+    const bool written = ApplyLocked(nullptr, false);
+    mTelling = Telling::Now;
+    return written;
 }
 
 bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, uint32_t type, const void* data,

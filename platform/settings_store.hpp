@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_problems.hpp"
 #include "platform/files.hpp"
 
 namespace Platform {
@@ -105,15 +106,19 @@ public:
     // While the program runs (ms > 0), a change waits at most ms for a lock
     // another program holds and is then kept pending instead of failing:
     // reads see it, RetryPending writes it once the lock is free and
-    // FinishPending at the end. 0 (the default): a change waits LockWaitMs.
+    // FinishPending at the end. Changes made while some are pending join
+    // them. 0 (the default): a change waits LockWaitMs.
     void SetDeferAfterMs(int ms);
     int DeferAfterMs();
     // Writes the pending changes when they are due (at most once every
     // kPendingRetryMs of the lock wait clock) without waiting for the lock;
-    // called on every update of the program.
+    // called on every update of the program. Whatever keeps them from the
+    // file (the lock, a file that cannot be read or written), they stay
+    // pending for the next try and nothing is told yet.
     void RetryPending();
     // Writes the pending changes, waiting up to waitMs for the lock; false
-    // when they could not be written (told each time).
+    // when they could not be written (told each time, whatever was told
+    // before).
     bool FinishPending(int waitMs);
     bool HasPending();
     static constexpr int kPendingRetryMs = 1000;
@@ -147,11 +152,18 @@ private:
     using Change = std::function<bool(SettingsContents&)>;
     bool Update(Change change);
     // Under the file's lock: reads the file, applies the pending changes
-    // and the given one (may be empty) and writes the result.
-    bool ApplyLocked(const Change& change);
+    // and the given one (may be empty) and writes the result. With mayKeep,
+    // pending changes that cannot be written stay pending, the given one
+    // with them (true then).
+    bool ApplyLocked(const Change& change, bool mayKeep);
     // The pending changes applied to contents read from the file.
     void ApplyPending(SettingsContents& contents) const;
     bool Save(const SettingsContents& contents);
+    // How a failure to read or write the file is told: to the player now;
+    // later (only a debug line, as the pending changes stay for another
+    // try); or as final at the end, told even when its cause was before.
+    enum class Telling { Now, Later, Final };
+    void Tell(FileProblem::Kind kind, std::string_view path, std::string_view detail);
 
     std::string mPath;
     std::atomic<int> mLockWaitMs{KeptFileLock::kDefaultWaitMs};
@@ -161,6 +173,8 @@ private:
     std::vector<Change> mPending;
     int64_t mPendingDueMs = 0;
     int mDeferAfterMs = 0;
+    Telling mTelling = Telling::Now;
+    std::string mLastDeferredCause;  // the debug line of the last failed retry
 };
 
 }  // namespace Platform

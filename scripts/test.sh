@@ -45,9 +45,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The ThreadSanitizer build: only the tests of the code that starts threads
 # (the folders tests/CMakeLists.txt names for it) and the programs they run,
 # at -O1 like the build above. A data race, a lock order inversion or a
-# thread that outlives what it reads fails its test.
+# thread that outlives what it reads fails its test. Its tests read the data
+# the plain build generated.
 # shellcheck disable=SC2086
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_TSAN=ON -DORVO_BENCH=OFF $quick >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_TSAN=ON -DORVO_BENCH=OFF \
+    "-DORVO_GAMEDATA_FROM=$PWD/build/gamedata" $quick >/dev/null
 cmake --build build-tsan -j "$JOBS"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan_suppressions.txt"
 (cd build-tsan && ctest -j "$JOBS" --timeout 900) || status=1

@@ -19,6 +19,7 @@
 #include "platform/clock.hpp"
 #include "platform/crash_signal.hpp"
 #include "platform/debug_output.hpp"
+#include "platform/settings_store.hpp"
 #include "platform/window.hpp"
 
 namespace Orvo {

@@ -147,6 +147,16 @@ void OrvoAppBase::RegistryEraseValue(const std::string& name)
     GetSettingsStore()->DeleteValue(keyPath, valueName);
 }
 
+void OrvoAppBase::WriteRendererError(const std::string& name, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(rendererErrorLock);
+    if (text == rendererErrorWritten)
+        return;
+    // A write kept pending behind another program's lock counts as written.
+    if (RegistryWriteString(name, text))
+        rendererErrorWritten = text;
+}
+
 namespace {
 
 constexpr int kFinalSettingsLockWaitMs = 120000;

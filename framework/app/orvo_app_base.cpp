@@ -42,6 +42,10 @@ OrvoAppBase* gAppBase = nullptr;
 
 namespace {
 
+// The application a crash report may ask; the lock is held while it is asked.
+std::mutex gCrashFactsLock;
+OrvoAppBase* gCrashFactsApp = nullptr;
+
 // The path of the running program; empty when the system does not say.
 std::string GetExecutablePath()
 {
@@ -82,10 +86,34 @@ std::string PlayerFolderPath()
 
 }  // namespace
 
+void PublishCrashFactsApp(OrvoAppBase* app)
+{
+    std::lock_guard<std::mutex> guard(gCrashFactsLock);
+    gCrashFactsApp = app;
+}
+
+void WithdrawCrashFactsApp(OrvoAppBase* app)
+{
+    std::lock_guard<std::mutex> guard(gCrashFactsLock);
+    if (gCrashFactsApp == app)
+        gCrashFactsApp = nullptr;
+}
+
+void AskCrashFactsApp(const std::function<void(OrvoAppBase*)>& ask)
+{
+    std::lock_guard<std::mutex> guard(gCrashFactsLock);
+    ask(gCrashFactsApp);
+}
+
 OrvoAppBase::OrvoAppBase()
 {
     gAppBase = this;
     gWidgetHost = this;
+    // The 3D renderer's errors go under this application's key.
+    gD3DSettingsWriter = [](const std::string& name, const std::string& text) {
+        if (gAppBase != nullptr)
+            gAppBase->WriteRendererError(name, text);
+    };
     // Each file problem is told once a run.
     Platform::ResetFileProblems();
 
@@ -202,8 +230,10 @@ OrvoAppBase::~OrvoAppBase()
 
     WriteDemoFile();
 
-    if (gAppBase == this)
+    if (gAppBase == this) {
         gAppBase = nullptr;
+        gD3DSettingsWriter = nullptr;
+    }
     if (gWidgetHost == this)
         gWidgetHost = nullptr;
     if (ImageRegistry::Current() == ownedRegistry.get())

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -379,6 +380,11 @@ public:
     // not a string.
     bool RegistryReadString(const std::string& name, std::string* value, int maxLength = 1024);
     void RegistryEraseValue(const std::string& name);
+    // Writes a 3D renderer's error text (name "Test3D\RuntimeError"): the
+    // renderer calls it through gD3DSettingsWriter while the application
+    // lives. The text written last is not written again, as a failing step
+    // may fail on every draw of a frame.
+    void WriteRendererError(const std::string& name, const std::string& text);
     virtual void StoreSettings();
     virtual void RestoreSettings();
 
@@ -512,6 +518,8 @@ public:
     // File problems reported off the main thread, shown at the next update.
     std::mutex fileProblemLock;
     std::vector<Platform::FileProblem> fileProblemsWaiting;
+    std::mutex rendererErrorLock;
+    std::string rendererErrorWritten;  // the renderer's last error text written
     bool crashed = false;
     // Read by the worker threads.
     std::atomic<bool> shutdown{false};
@@ -748,16 +756,38 @@ std::vector<uint32_t> DragCursorPixels();
 // The application object, published by its constructor.
 extern OrvoAppBase* gAppBase;
 
-// An application class as it is made: App, whose destructor first ends the
-// loading thread, while every part of App still stands (that thread runs
-// App's loading code and may reach any of App's members). An application
-// whose loading thread may outlive Start (one that is never started, a
-// test that runs the loading thread by hand) is made so.
+// The application a crash report asks for its facts (CrashOccurred,
+// ComposeCrashInfo and the others above) on the crash catcher's helper
+// thread. It is published once the whole application stands and withdrawn
+// before any part of it goes, so a crash during its construction or its
+// destruction never calls into a half-made object. AppInstance does both;
+// an application made otherwise gives a crash report no facts.
+void PublishCrashFactsApp(OrvoAppBase* app);
+// Withdraws the application; waits while a crash report is asking it.
+void WithdrawCrashFactsApp(OrvoAppBase* app);
+// Runs ask with the published application, or with nullptr when none
+// stands; the application is not withdrawn while ask runs.
+void AskCrashFactsApp(const std::function<void(OrvoAppBase*)>& ask);
+
+// An application class as it is made: App, published for crash reports once
+// made. Its destructor first withdraws it and ends the loading thread, while
+// every part of App still stands (that thread runs App's loading code and
+// may reach any of App's members). An application whose loading thread may
+// outlive Start (one that is never started, a test that runs the loading
+// thread by hand) is made so.
 template <class App>
 class AppInstance final : public App {
 public:
-    using App::App;
-    ~AppInstance() override { this->EndLoadingThread(); }
+    template <class... Args>
+    explicit AppInstance(Args&&... args) : App(std::forward<Args>(args)...)
+    {
+        PublishCrashFactsApp(this);
+    }
+    ~AppInstance() override
+    {
+        WithdrawCrashFactsApp(this);
+        this->EndLoadingThread();
+    }
 };
 
 }  // namespace Orvo

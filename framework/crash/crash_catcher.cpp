@@ -94,6 +94,8 @@ void WriteMemoryMap(int fd)
     WriteCrashField(fd, CRASH_TAG_MAPS, gMapsBuffer, uint32_t(used));
 }
 
+void WriteFactsOf(OrvoAppBase* app, int fd);
+
 // The helper thread's part: what the application can still tell. It runs
 // in a normal thread context, so it may allocate and take locks; the
 // crashing thread stops waiting for it after kFactsTimeoutMs.
@@ -101,7 +103,13 @@ void WriteApplicationFacts(int fd)
 {
     WriteCrashStringField(fd, CRASH_TAG_REPORT_URL, CrashReportUrlSetting());
     WriteCrashStringField(fd, CRASH_TAG_APP_DATA, GetAppDataFolder());
-    OrvoAppBase* app = gAppBase;
+    // Only an application that stands whole is asked: one being destroyed
+    // (or made) counts as none, and is not withdrawn while it answers.
+    AskCrashFactsApp([fd](OrvoAppBase* app) { WriteFactsOf(app, fd); });
+}
+
+void WriteFactsOf(OrvoAppBase* app, int fd)
+{
     WriteCrashByteField(fd, CRASH_TAG_HAD_APP, app != nullptr);
     if (app == nullptr)
         return;

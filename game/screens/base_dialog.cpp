@@ -231,6 +231,8 @@ void CBaseDialog::MouseDrag(int x, int y) { MouseMove(x, y); }
 // rested while the dialog opened has had no move to light it up.
 void CBaseDialog::MouseDown(int x, int y, int clickCount)
 {
+    // As on a screen: a key held since before a click goes on with nothing.
+    keyPresses.Clear();
     for (auto& object : objects)
         object->MouseMove(x, y);
     RouteMouseDown(objects, x, y, clickCount);

@@ -74,9 +74,12 @@ void CBaseMenu::KeyUp(int key)
 {
     releaseOfPressHere = keyPresses.Up(key);
     RouteKeyUp(objects, key);
-    if (releaseOfPressHere && keyFocusOn && IsFocusPressKey(key) && keyFocus.Press(objects)) {
+    // While screens change (the overlay over them, which takes the pointer
+    // too) the focus and the back key press nothing.
+    const bool mayAct = releaseOfPressHere && GetFadeState() == FADE_IDLE;
+    if (mayAct && keyFocusOn && IsFocusPressKey(key) && keyFocus.Press(objects)) {
         releaseOfPressHere = false;
-    } else if (releaseOfPressHere && IsBackKey(key) && BackButton() != nullptr) {
+    } else if (mayAct && IsBackKey(key) && BackButton() != nullptr) {
         if (auto* button = dynamic_cast<sObjButton*>(FindObject(BackButton())); TakesKeyFocus(button)) {
             releaseOfPressHere = false;
             button->NotifyListener();
@@ -107,6 +110,9 @@ void CBaseMenu::MouseDrag(int x, int y) { RouteScreenMouseMove(x, y); }
 // light it up, and is pressed all the same.
 void CBaseMenu::MouseDown(int x, int y, int clickCount)
 {
+    // A click acts on its own: a key held since before it (Escape held
+    // while Play is clicked) goes on with nothing when it is let go.
+    keyPresses.Clear();
     MarkDirty();
     RouteMouseMove(objects, x, y);
     if (!RouteMouseDown(objects, x, y, clickCount))

@@ -286,15 +286,16 @@ struct SceneParts {
     bool blendBackground = false;
     bool band = true;
     bool dither = false;  // the whole scene is drawn dithered
+    float spriteLastV = 1;  // the texture coordinate v of the sprite's last vertex
 };
 
 void BeginningScene(Device3D& d, Texture3D& background, Texture3D& sprite, const SceneParts& parts)
 {
-    const auto rect = [&](float x, float y, float w, float h, uint32_t diffuse) {
+    const auto rect = [&](float x, float y, float w, float h, uint32_t diffuse, float lastV = 1) {
         const TLVertex v[4] = {{x, y, 0, 1, diffuse, 0, 0, 0},
                                {x, y + h, 0, 1, diffuse, 0, 0, 1},
                                {x + w, y, 0, 1, diffuse, 0, 1, 0},
-                               {x + w, y + h, 0, 1, diffuse, 0, 1, 1}};
+                               {x + w, y + h, 0, 1, diffuse, 0, 1, lastV}};
         ASSERT_EQ(d.DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, v, 4), D3DCode::Ok);
     };
     ASSERT_EQ(d.BeginScene(), D3DCode::Ok);
@@ -308,7 +309,7 @@ void BeginningScene(Device3D& d, Texture3D& background, Texture3D& sprite, const
     if (parts.band)
         rect(0, 8, 32, 12, 0x80FFFFFF);
     d.SetTexture(0, &sprite);
-    rect(parts.spriteX, 10, 6, 6, 0xFFFFFFFF);
+    rect(parts.spriteX, 10, 6, 6, 0xFFFFFFFF, parts.spriteLastV);
     ASSERT_EQ(d.EndScene(), D3DCode::Ok);
     d.SyncTarget();
 }
@@ -397,6 +398,31 @@ TEST(SceneCacheDevice3DTest, ARepeatedBeginningIsPutBackOnlyWhenItsPictureIsTheS
         EXPECT_EQ(cached.ReusedBeginnings() - before, c.putBack ? 1u : 0u);
         frame(SceneParts{0, BlendInvSrcAlpha, 12, c.blendBackground, c.band, c.fifth.dither});
     }
+}
+
+// Scenes that differ only in the last byte of a call (the sprite's draw,
+// whose last vertex's v changes only in its high byte) share the calls
+// before it and no more: that beginning is found and put back, while one
+// taking in the changing draw would never match the next scene.
+TEST(SceneCacheDevice3DTest, ABeginningEndsBeforeACallThatDiffersOnlyInItsLastByte)
+{
+    const float lastVs[] = {0.25f, 1.0f, 4.0f, 16.0f, 64.0f, 0.25f, 1.0f, 4.0f};
+    for (float v : lastVs) {
+        uint32_t bits = 0, first = 0;
+        std::memcpy(&bits, &v, 4);
+        std::memcpy(&first, &lastVs[0], 4);
+        ASSERT_EQ(bits & 0xFFFFFF, first & 0xFFFFFF) << v << " differs below its high byte";
+    }
+    BeginningDevices devices;
+    ASSERT_NO_FATAL_FAILURE(devices.MakeTextures(0xFF));
+    for (float v : lastVs) {
+        SCOPED_TRACE(v);
+        SceneParts parts;
+        parts.spriteLastV = v;
+        devices.Scene(parts);
+        ASSERT_TRUE(devices.SamePictures());
+    }
+    EXPECT_EQ(devices.cached.ReusedBeginnings(), 4u);
 }
 
 // Once the target holds a scene drawn from the beginning, the next one

@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -302,11 +302,24 @@ TEST(SettingsStoreTest, TwoProcessesWritingOneFileLoseNoValue)
 // What a settings file may be: a pipe or a device is refused at once and
 // never replaced; a file past the cap is moved aside unread; a value past
 // the value cap is neither written nor read (a file holding one is copied
-// aside before it is written without it).
+// aside before it is written without it). None of it waits for a lock: the
+// lock waits run on a virtual clock that counts them, so that a slow
+// machine is not taken for a wait.
 TEST(SettingsStoreTest, PipesDevicesAndOversizedFilesAndValuesAreRefused)
 {
     TestSupport::TempDir dir;
-    const auto start = std::chrono::steady_clock::now();
+    struct CountedWaits {
+        int64_t now = 0, waitedMs = 0;
+        CountedWaits()
+        {
+            Platform::SetLockWaitClock({[this] { return now; },
+                                        [this](int ms) {
+                                            now += ms;
+                                            waitedMs += ms;
+                                        }});
+        }
+        ~CountedWaits() { Platform::SetLockWaitClock({}); }
+    } waits;
     ASSERT_EQ(mkfifo(dir.File("pipe.dat").c_str(), 0600), 0);
     for (const std::string& path : {dir.File("pipe.dat"), std::string("/dev/zero")}) {
         SettingsStore store(path);
@@ -327,7 +340,7 @@ TEST(SettingsStoreTest, PipesDevicesAndOversizedFilesAndValuesAreRefused)
     ASSERT_TRUE(PutInt(big, "K", "X", 5));
     EXPECT_EQ(dir.Read("big.dat.damaged").size(), huge.size());
     ASSERT_TRUE(big.GetValue("K", "X", v));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(waits.waitedMs, 0);
 
     // Values: 64 KiB is taken, one byte more is not; a 1 MiB value in a file
     // is left out when read.
@@ -484,6 +497,63 @@ TEST_F(HeldSettingsLockTest, AtTheEndPendingChangesWaitTheLongWaitAndALossIsTold
         if (!c.written) {
             EXPECT_EQ(problems[0].kind, Platform::FileProblem::SaveFailed);
             EXPECT_GE(now, 120000);
+        }
+    }
+}
+
+// A pending change that cannot be written once the lock goes, for another
+// cause (the file's place taken by a folder, which not even root writes
+// over), stays pending with those made after it: retried every second and
+// written once the cause goes, or told as lost at the end, and told again
+// there although its cause was told before.
+TEST_F(HeldSettingsLockTest, APendingChangeKeptByAnotherCauseIsRetriedAndToldAtTheEnd)
+{
+    for (const bool causeGoes : {true, false}) {
+        SCOPED_TRACE(causeGoes);
+        Release();
+        problems.clear();
+        Platform::ResetFileProblems();
+        now = 0;
+        releaseAtMs = 15000;
+        std::filesystem::remove_all(dir.File("s.dat"));
+        SettingsStore store(dir.File("s.dat"));
+        store.SetDeferAfterMs(500);
+        Hold();
+        EXPECT_TRUE(PutInt(store, "App", "Is3D", 1));
+        ASSERT_TRUE(store.HasPending());
+        dir.Write("s.dat/in", "x");
+        const auto play = [&](int64_t until) {
+            for (; now < until; now += 16) {
+                if (now >= releaseAtMs)
+                    Release();
+                store.RetryPending();
+            }
+        };
+        play(20000);
+        EXPECT_TRUE(store.HasPending());
+        // A change made meanwhile joins the pending ones.
+        EXPECT_TRUE(PutInt(store, "App", "Muted", 1));
+        play(25000);
+        EXPECT_TRUE(store.HasPending());
+        EXPECT_TRUE(problems.empty()) << "nothing is lost yet";
+        if (causeGoes) {
+            std::filesystem::remove_all(dir.File("s.dat"));
+            play(now + SettingsStore::kPendingRetryMs + 16);
+            EXPECT_FALSE(store.HasPending());
+            EXPECT_EQ(InFile("Is3D"), 1);
+            EXPECT_EQ(InFile("Muted"), 1);
+            EXPECT_TRUE(problems.empty());
+        } else {
+            // The same cause told before the end is told again there.
+            SettingsStore other(dir.File("s.dat"));
+            SettingValue value;
+            EXPECT_FALSE(other.GetValue("App", "Is3D", value));
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_FALSE(store.FinishPending(120000));
+            EXPECT_FALSE(store.HasPending());
+            ASSERT_EQ(problems.size(), 2u);
+            EXPECT_EQ(problems[1].path, dir.File("s.dat"));
+            EXPECT_TRUE(problems[1].repeat);
         }
     }
 }

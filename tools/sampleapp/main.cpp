@@ -19,6 +19,8 @@
 //                      integer division by zero ("divide"), an illegal
 //                      instruction ("illegal") or abort() ("abort"), for the
 //                      crash catcher's tests
+//   --crash-on-exit=KIND crashes so while the application is destroyed, its
+//                      own part already gone
 // ORVO_VIDEO picks the window backend (sdl, headless); ORVO_SETTINGS_FILE
 // the settings file; ORVO_3D=soft|gl draws in 3D on that device, off in 2D.
 #include <algorithm>
@@ -193,6 +195,8 @@ public:
             overlay = std::atoi(value.c_str());
         else if (name == "--crash-by")
             CrashBy(value);
+        else if (name == "--crash-on-exit")
+            crashOnExit = value;
         else
             OrvoAppBase::HandleCmdLineParam(name, value);
     }
@@ -244,7 +248,9 @@ public:
         if (mField != nullptr) {
             widgetManager->RemoveWidget(mField);
             delete mField;
+            mField = nullptr;
         }
+        CrashBy(crashOnExit);
     }
 
     // The scripted input, by update count: it reaches the application
@@ -319,6 +325,7 @@ public:
     bool quitOnNotify = false;
     bool scriptedInput = false;
     std::string traceFile;
+    std::string crashOnExit;
     BounceWidget* mField = nullptr;
     int mOkX = 0;
     int mOkY = 0;
@@ -336,6 +343,7 @@ std::string Usage()
            "  --trace=FILE            write every input event the field received when quitting\n"
            "  --overlay=0|1           show the frames-per-second (0) or pointer (1) overlay\n"
            "  --crash-by=KIND         crash at once: overflow, divide, illegal or abort\n"
+           "  --crash-on-exit=KIND    crash so while the application is destroyed\n"
            "  --help, -h              show this text and end\n"
            "\n"
            "Environment: ORVO_VIDEO=sdl|headless, ORVO_SETTINGS_FILE, ORVO_3D=off|soft|gl.\n";

@@ -8,6 +8,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "framework/graphics/d3d_interface.hpp"
+#include "framework/graphics/dd_interface.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;
@@ -256,17 +258,20 @@ TEST_F(SettingsRegistryTest, SettingsStoredAtTheEndWaitForALockHeldForAMinute)
     EXPECT_EQ(value, 0);
 }
 
-// A setting written while the game runs (a 2D/3D switch) while another
-// program holds the lock for 40 s: the write waits at most a moment, the
-// update loop writes it once the lock goes, and one still pending at the
-// end is written by the settings stored then.
+// A setting written while the game runs (a 2D/3D switch, or the 3D
+// renderer's error through the writer the application installs for it)
+// while another program holds the lock for 40 s: the write waits at most a
+// moment, the update loop writes it once the lock goes, and one still
+// pending at the end is written by the settings stored then.
 TEST_F(SettingsRegistryTest, ASettingWrittenInPlayNeverWaitsForAHeldLockAndIsNotLost)
 {
     struct Case {
+        bool rendererError;
         bool updatesAfterRelease;
     };
-    for (const Case c : {Case{true}, Case{false}}) {
-        SCOPED_TRACE(c.updatesAfterRelease);
+    for (const Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+        SCOPED_TRACE(testing::Message() << "renderer error " << c.rendererError << ", updates after release "
+                                        << c.updatesAfterRelease);
         unlink(dir.File("settings.dat").c_str());
         TestApp app(dir);
         app.RestoreSettings();
@@ -287,11 +292,27 @@ TEST_F(SettingsRegistryTest, ASettingWrittenInPlayNeverWaitsForAHeldLockAndIsNot
                                         if (now >= 40000)
                                             release();
                                     }});
-        EXPECT_TRUE(app.RegistryWriteBoolean("Is3D", c.updatesAfterRelease));
+        // The value as another program reads it from the file.
+        const auto inFile = [&](std::string& out) {
+            Platform::SettingsStore fresh(dir.File("settings.dat"));
+            Platform::SettingValue value;
+            const bool found = c.rendererError
+                                   ? fresh.GetValue("SOFTWARE\\OrvoTest\\Shell\\Test3D", "RuntimeError", value)
+                                   : fresh.GetValue("SOFTWARE\\OrvoTest\\Shell", "Is3D", value);
+            out.assign(value.data.begin(), value.data.end());
+            return found;
+        };
+        std::string expected;
+        if (c.rendererError) {
+            EXPECT_TRUE(CheckDXError("SetTexture", int32_t(0x887601C2u)));
+            expected = "SetTexture: DDERR_SURFACELOST";
+        } else {
+            EXPECT_TRUE(app.RegistryWriteBoolean("Is3D", c.updatesAfterRelease));
+            expected = std::string{char(c.updatesAfterRelease ? 1 : 0), 0, 0, 0};
+        }
         EXPECT_LE(waited, 500);
-        Platform::SettingsStore fresh(dir.File("settings.dat"));
-        Platform::SettingValue value;
-        EXPECT_FALSE(fresh.GetValue("SOFTWARE\\OrvoTest\\Shell", "Is3D", value));
+        std::string stored;
+        EXPECT_FALSE(inFile(stored));
         if (c.updatesAfterRelease) {
             for (; now < 42000; now += 16) {
                 if (now >= 40000)
@@ -305,10 +326,10 @@ TEST_F(SettingsRegistryTest, ASettingWrittenInPlayNeverWaitsForAHeldLockAndIsNot
         }
         Platform::SetLockWaitClock({});
         release();
-        ASSERT_TRUE(fresh.GetValue("SOFTWARE\\OrvoTest\\Shell", "Is3D", value));
-        ASSERT_EQ(value.data.size(), 4u);
-        EXPECT_EQ(value.data[0], c.updatesAfterRelease ? 1 : 0);
+        ASSERT_TRUE(inFile(stored));
+        EXPECT_EQ(stored, expected);
     }
+    gD3DErrorText.clear();
 }
 
 }  // namespace

@@ -253,6 +253,18 @@ TEST(CrashCatcherTest, EachKindOfCrashIsNamed)
     }
 }
 
+TEST(CrashCatcherTest, ACrashWhileTheApplicationIsDestroyedAsksItNothing)
+{
+    // Its own part is gone: asked for its facts, it would answer from a
+    // half-destroyed object. The report tells the crash without them.
+    TestSupport::TempDir dir;
+    int exitCode = 0;
+    const std::string report = RunCrashed(dir, "--quit-after=3 --crash-on-exit=abort", exitCode);
+    EXPECT_NE(exitCode, 0);
+    EXPECT_EQ(report.rfind("Unknown exception: (code 0x40000015) at address ", 0), 0u) << report;
+    EXPECT_EQ(report.find("Product:"), std::string::npos) << report;
+}
+
 TEST(CrashCatcherTest, ADemoBeingRecordedIsFinishedAndWritten)
 {
     TestSupport::TempDir dir;

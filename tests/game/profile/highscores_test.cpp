@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@ protected:
         gCurrentProfile = &player;
     }
     void TearDown() override { gCurrentProfile = nullptr; }
+    // The table holds these scores alone.
     void Fill(std::vector<uint32_t> scores)
     {
+        std::fill(std::begin(gHighscores), std::end(gHighscores), HighscoreEntry{});
         for (size_t i = 0; i < scores.size(); ++i) {
             std::snprintf(gHighscores[i].name, 20, "E%zu", i);
             gHighscores[i].score = scores[i];
@@ -102,33 +105,6 @@ TEST_F(HighscoreTest, LoadingTakesAtMostTheTableAndCutsNames)
     EXPECT_EQ(Scores(), std::vector<uint32_t>(10, 0));
 }
 
-// A score another process entered since this one read the table is kept
-// beside this one's: the ten best of both, the earlier of an equal score
-// ahead; the place told is the one written.
-TEST_F(HighscoreTest, AScoreEnteredByAnotherProcessIsKept)
-{
-    Fill({900, 500});
-    ASSERT_TRUE(SaveHighscores(Path()));
-    ASSERT_TRUE(LoadHighscores(Path()));
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        LoadHighscores(Path());
-        std::strcpy(player.name, "Other");
-        player.score = 700;
-        _exit(AddHighscore(Path()) == 2 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(other, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(Add(700), 3);
-    EXPECT_EQ(Scores(), (std::vector<uint32_t>{900, 700, 700, 500, 0, 0, 0, 0, 0, 0}));
-    ASSERT_TRUE(LoadHighscores(Path()));
-    EXPECT_STREQ(gHighscores[1].name, "Other");
-    EXPECT_STREQ(gHighscores[2].name, "New");
-    EXPECT_EQ(Scores(), (std::vector<uint32_t>{900, 700, 700, 500, 0, 0, 0, 0, 0, 0}));
-}
-
 // A clear is a change made here: the next score takes the first place and
 // the file then holds only that score, in this process and at the next
 // start.
@@ -152,31 +128,50 @@ TEST_F(HighscoreTest, AClearReachesTheFileWithTheNextScore)
     EXPECT_EQ(Scores(), (std::vector<uint32_t>{60, 50, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-// A clear in one process while another enters a score: the entries the
-// clearing process saw go, the other's new score stays beside this one's.
-TEST_F(HighscoreTest, AClearKeepsTheScoreAnotherProcessEnteredMeanwhile)
+// A score another process entered since this one read the table is kept
+// beside this one's: the ten best of both, the earlier of an equal score
+// ahead; the place told is the one written. A clear here meanwhile takes
+// out the entries this process saw and keeps the other's new score.
+TEST_F(HighscoreTest, AScoreEnteredByAnotherProcessIsKept)
 {
-    Fill({900, 500});
-    ASSERT_TRUE(SaveHighscores(Path()));
-    ASSERT_TRUE(LoadHighscores(Path()));
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        LoadHighscores(Path());
-        std::strcpy(player.name, "Other");
-        player.score = 700;
-        _exit(AddHighscore(Path()) == 2 ? 0 : 1);
+    const struct {
+        const char* what;
+        bool clearedHere;
+        uint32_t score;
+        int place;
+        std::vector<uint32_t> scores;
+        std::vector<std::string> names;  // of the entries with a score
+    } cases[] = {
+        {"an equal score", false, 700, 3, {900, 700, 700, 500, 0, 0, 0, 0, 0, 0}, {"E0", "Other", "New", "E1"}},
+        {"after a clear here", true, 300, 2, {700, 300, 0, 0, 0, 0, 0, 0, 0, 0}, {"Other", "New"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(Path().c_str());
+        Fill({900, 500});
+        ASSERT_TRUE(SaveHighscores(Path()));
+        ASSERT_TRUE(LoadHighscores(Path()));
+        const pid_t other = fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            LoadHighscores(Path());
+            std::strcpy(player.name, "Other");
+            player.score = 700;
+            _exit(AddHighscore(Path()) == 2 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(other, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (c.clearedHere)
+            ClearHighscores();
+        EXPECT_EQ(Add(c.score), c.place);
+        EXPECT_EQ(Scores(), c.scores);
+        // The file, as the next start reads it.
+        ASSERT_TRUE(LoadHighscores(Path()));
+        EXPECT_EQ(Scores(), c.scores);
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(gHighscores[i].name, c.names[i]) << i;
     }
-    int status = 0;
-    waitpid(other, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ClearHighscores();
-    EXPECT_EQ(Add(300), 2);
-    EXPECT_EQ(Scores(), (std::vector<uint32_t>{700, 300, 0, 0, 0, 0, 0, 0, 0, 0}));
-    ASSERT_TRUE(LoadHighscores(Path()));
-    EXPECT_STREQ(gHighscores[0].name, "Other");
-    EXPECT_STREQ(gHighscores[1].name, "New");
-    EXPECT_EQ(Scores(), (std::vector<uint32_t>{700, 300, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(FormatScoreTest, GroupsOfThreeDigits)
