@@ -281,7 +281,7 @@ bool OrvoAppBase::ProcessDeferredMessage()
         }
         if (debugKeysEnabled && DebugKeyDown(key))
             break;
-        widgetManager->KeyDown(key);
+        widgetManager->KeyDown(key, (uint64_t(m.lparam) & Platform::KeyWasDown) != 0);
         break;
     }
     case MessageKind::KeyUp:

@@ -327,9 +327,9 @@ bool WidgetManager::KeyChar(char c)
     return true;
 }
 
-bool WidgetManager::KeyDown(int key)
+bool WidgetManager::KeyDown(int key, bool heldAlready)
 {
-    mKeyRepeat = key >= 0 && key < kNumKeyStates && mKeyDown[key];
+    mKeyRepeat = heldAlready || (key >= 0 && key < kNumKeyStates && mKeyDown[key]);
     if (key >= 0 && key < kNumKeyStates)
         mKeyDown[key] = true;
     if (mFocusWidget != nullptr)

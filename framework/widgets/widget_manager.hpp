@@ -51,7 +51,10 @@ public:
     // Goes to the focus widget, not to the widget under the pointer.
     void MouseWheel(int delta);
     bool KeyChar(char c);
-    bool KeyDown(int key);
+    // `heldAlready`: the platform saw the key down before (its repeat),
+    // which holds where the record here was cleared in the meantime (a
+    // screen switch releases every key).
+    bool KeyDown(int key, bool heldAlready = false);
     bool KeyUp(int key);
     // Releases every held button on the capturing widget.
     void ReleaseMouseButtons();

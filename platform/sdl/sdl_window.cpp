@@ -500,6 +500,12 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
             mPads.Stick(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value);
         break;
     case SDL_MOUSEMOTION: {
+        // Before a new window's first frame is shown its pointer cannot be
+        // mapped onto the picture: a move then would reach the program in
+        // window pixels and stand as the pointer's place. It is dropped; the
+        // program takes the pointer from the window once the frame shows.
+        if (!mHasShown)
+            break;
         int x, y;
         ToClient(e.motion.x, e.motion.y, x, y);
         Emit(MessageKind::MouseMove, ModifierKeys(), MakeLParam(x, y));

@@ -208,6 +208,40 @@ TEST_F(ShellWindowTest, TheCharacterOfAltEnterReachesNoWidget)
     app.widgetManager->RemoveWidget(&keys);
 }
 
+// A key held while the record of held keys is cleared (a screen switch
+// releases every key) stays held: its repeats are no new press, while a
+// press after its release is.
+TEST_F(ShellWindowTest, ARepeatAfterTheKeysWereResetIsNoNewPress)
+{
+    struct Keys : Widget {
+        void KeyDown(int key) override
+        {
+            if (key == 0x0D)
+                repeats.push_back(mWidgetManager->mKeyRepeat);
+        }
+        std::vector<bool> repeats;
+    } keys;
+    TestApp app(dir);
+    app.Init();
+    app.widgetManager->AddWidget(&keys);
+    app.widgetManager->SetFocus(&keys);
+    app.Steps(2);
+    app.headless->InjectKeyDown(0x0D);
+    app.Steps(2);
+    app.ResetKeyStates();
+    app.headless->InjectKeyDown(0x0D, false, true);
+    app.Steps(2);
+    app.headless->InjectKeyDown(0x0D, false, true);
+    app.Steps(2);
+    app.headless->InjectKeyUp(0x0D);
+    app.Steps(2);
+    app.ResetKeyStates();
+    app.headless->InjectKeyDown(0x0D);
+    app.Steps(2);
+    EXPECT_EQ(keys.repeats, (std::vector<bool>{false, true, true, false}));
+    app.widgetManager->RemoveWidget(&keys);
+}
+
 TEST_F(ShellWindowTest, MinimisingMutesAndRestoringUnmutesAndRedraws)
 {
     TestApp app(dir);

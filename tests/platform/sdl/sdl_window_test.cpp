@@ -274,7 +274,35 @@ TEST(SdlWindow, FullScreenPictureIsScaledAndTheMouseMappedBack)
     EXPECT_EQ(primary->Format(), PixelFormat::Rgb565());
     EXPECT_EQ(primary->Width(), 160);
     ASSERT_EQ(primary->BackBuffer()->ColorFill(nullptr, 0xF800), SurfaceCode::Ok);
+
+    // A move before the first frame is shown cannot be mapped: no move at
+    // all reaches the program then; after it, the move is mapped.
+    SDL_Window* shownWindow = nullptr;
+    for (Uint32 i = 1; i < 16 && !shownWindow; ++i)
+        shownWindow = SDL_GetWindowFromID(i);
+    ASSERT_NE(shownWindow, nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetWindowSize(shownWindow, &outW, &outH);
+    Message moved;
+    while (ws.PeekMessage(moved)) {
+    }
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(shownWindow);
+    motion.motion.x = outW / 2;
+    motion.motion.y = outH / 2;
+    ws.HandleEvent(motion);
+    while (ws.PeekMessage(moved))
+        EXPECT_NE(moved.kind, MessageKind::MouseMove) << "a move before the first frame";
+
     ASSERT_EQ(primary->Flip(), SurfaceCode::Ok);
+    while (ws.PeekMessage(moved)) {
+    }
+    ws.HandleEvent(motion);
+    ASSERT_TRUE(ws.PeekMessage(moved));
+    EXPECT_EQ(moved.kind, MessageKind::MouseMove);
+    EXPECT_NEAR(LowWordSigned(moved.lparam), 80, 1);
+    EXPECT_NEAR(HighWordSigned(moved.lparam), 60, 1);
 
     std::vector<uint32_t> shot;
     int w = 0, h = 0;
