@@ -13,7 +13,7 @@
 #include "framework/app/test_switches.hpp"
 #include "game/screens/app_services.hpp"
 #include "game/ui/object.hpp"
-#include "platform/game_pad.hpp"
+#include "platform/window/game_pad.hpp"
 
 struct cImageCache;
 struct StoryDialogue;

@@ -27,7 +27,7 @@
 #include "game/world/proto.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/world_map_levels.hpp"
