@@ -18,9 +18,9 @@
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/display_host.hpp"
 #include "framework/graphics/image_registry.hpp"
-#include "platform/device3d.hpp"
+#include "platform/draw/device3d.hpp"
 #include "platform/headless/headless_window.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 
 #ifdef ORVO_HAVE_PIXMAN
 #include <pixman.h>

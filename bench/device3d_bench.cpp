@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/device3d.hpp"
+#include "platform/draw/device3d.hpp"
 
 using namespace Platform;
 

@@ -37,11 +37,11 @@
 #include "game/world/image_cache.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/world.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "platform/headless/headless_window.hpp"
-#include "platform/scene_cache_device3d.hpp"
+#include "platform/draw/scene_cache_device3d.hpp"
 #include "platform/sdl/sdl_window.hpp"
-#include "platform/settings_store.hpp"
+#include "platform/files/settings_store.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/pak_interface.hpp"
 #include "framework/resources/pak_writer.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/files.hpp"
 
 // The test-image encoders (our GIF encoder, PNG, JPEG and TGA files) are
 // shared with the tests.

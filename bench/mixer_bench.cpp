@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio.hpp"
+#include "platform/sound/audio.hpp"
 
 namespace {
 

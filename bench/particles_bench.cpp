@@ -20,7 +20,7 @@
 #include "framework/graphics/memory_image.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/effects/water_mesh.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 
 namespace {
 

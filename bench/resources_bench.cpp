@@ -10,7 +10,7 @@
 #include "framework/app/resource_manager.hpp"
 #include "framework/resources/pak_writer.hpp"
 #include "game/world/ini_reader.hpp"
-#include "platform/atomic_file.hpp"
+#include "platform/files/atomic_file.hpp"
 
 namespace {
 

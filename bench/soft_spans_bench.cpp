@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/soft3d/soft_spans.hpp"
+#include "platform/draw/soft3d/soft_spans.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/sprite_horde.hpp"
 #include "game/world/math_helpers.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/dtm_image_host.hpp"
 
 namespace {

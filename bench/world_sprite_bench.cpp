@@ -16,7 +16,7 @@
 #include "framework/graphics/memory_image.hpp"
 #include "game/world/anim_desc.hpp"
 #include "game/world/instance.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 
 namespace {
 

@@ -1,11 +1,12 @@
 # Checks that every include of the layers' sources runs down the layer order.
 #   cmake -DROOT=<source dir> -DFRAMEWORK_LAYERS=a,b,... -DGAME_LAYERS=c,d,...
-#         -P CheckLayerOrder.cmake
+#         [-DPLATFORM_FOLDERS=e,f,...] -P CheckLayerOrder.cmake
 # The order is platform, then the framework's layers, then the game's, each
 # list bottom up. A source of platform/, framework/<layer>/ or game/<layer>/
 # may include its own layer and the layers before it; it never includes a
 # later layer, nor tools, tests or anything else outside the layers. A folder
-# of framework/ or game/ that is missing from the lists is reported too.
+# of framework/ or game/ that is missing from the lists is reported too, and
+# so is a source of platform/ outside its folders (PLATFORM_FOLDERS).
 # The game program's entry (a source directly in game/) stands above every
 # layer: it may include them all, but nothing outside them.
 # The application object (gAppBase and its header) belongs to the last game
@@ -28,6 +29,7 @@ foreach(layer ${_game})
   list(APPEND order game/${layer})
 endforeach()
 list(LENGTH order _outside)  # the rank of anything above every layer
+string(REPLACE "," ";" _platform_folders "${PLATFORM_FOLDERS}")
 list(GET _game -1 _top_game)
 list(FIND order game/${_top_game} _top_game_rank)
 
@@ -58,6 +60,15 @@ set(offences "")
 set(checked 0)
 foreach(source ${sources})
   layer_of(${source} folder rank)
+  if(_platform_folders AND source MATCHES "^platform/")
+    set(_platform_folder "")
+    if(source MATCHES "^platform/([^/]+)/")
+      set(_platform_folder ${CMAKE_MATCH_1})
+    endif()
+    if(NOT _platform_folder IN_LIST _platform_folders)
+      list(APPEND offences "${source}: not in one of platform's folders (${PLATFORM_FOLDERS})")
+    endif()
+  endif()
   if(source MATCHES "^game/[^/]+$")
     set(folder "the game's entry")
     math(EXPR rank "${_outside} - 1")

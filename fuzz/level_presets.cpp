@@ -28,7 +28,7 @@
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
-#include "platform/clock.hpp"
+#include "platform/system/clock.hpp"
 #include "tests/support/every_object_level.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 

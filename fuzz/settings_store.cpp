@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings_store.hpp"
+#include "platform/files/settings_store.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

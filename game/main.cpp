@@ -13,7 +13,7 @@
 #include "framework/app/test_switches.hpp"
 #include "framework/crash/program_start.hpp"
 #include "game/screens/game_app.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "framework/app/orvo_app_base.hpp"
-#include "platform/window.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

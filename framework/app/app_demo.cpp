@@ -14,9 +14,9 @@
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/clock.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/files.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/files/files.hpp"
 
 namespace Orvo {
 

@@ -9,8 +9,8 @@
 #include "framework/app/demo_controls.hpp"
 #include "framework/app/demo_dialogs.hpp"
 #include "framework/app/orvo_app_base.hpp"
-#include "platform/clock.hpp"
-#include "platform/settings_store.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/files/settings_store.hpp"
 
 namespace Orvo {
 

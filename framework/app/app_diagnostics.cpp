@@ -20,11 +20,11 @@
 #include "framework/resources/image_lib.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/clock.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/files.hpp"
-#include "platform/threads.hpp"
-#include "platform/window.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/files/files.hpp"
+#include "platform/system/threads.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

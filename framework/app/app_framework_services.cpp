@@ -11,7 +11,7 @@
 #include "framework/sound/bass_music_interface.hpp"
 #include "framework/sound/fmod_music_interface.hpp"
 #include "framework/sound/music_interface.hpp"
-#include "platform/audio.hpp"
+#include "platform/sound/audio.hpp"
 
 namespace Orvo {
 

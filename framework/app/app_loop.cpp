@@ -16,11 +16,11 @@
 #include "framework/sound/sound_manager.hpp"
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/clock.hpp"
-#include "platform/crash_signal.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/settings_store.hpp"
-#include "platform/window.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/system/crash_signal.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/files/settings_store.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

@@ -17,11 +17,11 @@
 #include "framework/sound/music_interface.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/browser.hpp"
-#include "platform/clock.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/files.hpp"
-#include "platform/window.hpp"
+#include "platform/system/browser.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/files/files.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

@@ -9,7 +9,7 @@
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/base/common.hpp"
-#include "platform/settings_store.hpp"
+#include "platform/files/settings_store.hpp"
 
 namespace Orvo {
 

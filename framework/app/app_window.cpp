@@ -13,10 +13,10 @@
 #include "framework/graphics/memory_image.hpp"
 #include "framework/sound/sound_manager.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/clock.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/keys.hpp"
-#include "platform/window.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/window/keys.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

@@ -10,9 +10,9 @@
 #include "framework/widgets/bevel.hpp"
 #include "framework/widgets/button_widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/keys.hpp"
-#include "platform/message.hpp"
-#include "platform/window.hpp"
+#include "platform/window/keys.hpp"
+#include "platform/window/message.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

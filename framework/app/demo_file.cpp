@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "framework/app/buffer.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/files.hpp"
 
 namespace Orvo {
 

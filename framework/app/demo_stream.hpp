@@ -13,7 +13,7 @@
 #include <string>
 
 #include "framework/app/buffer.hpp"
-#include "platform/message.hpp"
+#include "platform/window/message.hpp"
 
 namespace Orvo {
 

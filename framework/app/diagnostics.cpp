@@ -9,8 +9,8 @@
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
-#include "platform/files.hpp"
-#include "platform/threads.hpp"
+#include "platform/files/files.hpp"
+#include "platform/system/threads.hpp"
 
 namespace Orvo {
 

@@ -6,8 +6,8 @@
 
 #include "framework/base/common.hpp"
 #include "framework/base/crit_sect.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/debug_output.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/system/debug_output.hpp"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "framework/base/common.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/files.hpp"
-#include "platform/window.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/files/files.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

@@ -25,14 +25,14 @@
 #include "framework/sound/music_interface.hpp"
 #include "framework/widgets/dialog.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/audio.hpp"
-#include "platform/clock.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/files.hpp"
-#include "platform/settings_store.hpp"
-#include "platform/single_instance.hpp"
-#include "platform/window.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/sound/audio.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/files/files.hpp"
+#include "platform/files/settings_store.hpp"
+#include "platform/files/single_instance.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

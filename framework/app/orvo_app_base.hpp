@@ -27,7 +27,7 @@
 #include "framework/widgets/button_listener.hpp"
 #include "framework/widgets/dialog_listener.hpp"
 #include "framework/widgets/widget_host.hpp"
-#include "platform/file_problems.hpp"
+#include "platform/files/file_problems.hpp"
 
 namespace Platform {
 class AudioDevice;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/clock.hpp"
+#include "platform/system/clock.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>

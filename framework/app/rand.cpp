@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/threads.hpp"
+#include "platform/system/threads.hpp"
 
 void MersenneTwister::Twist()
 {

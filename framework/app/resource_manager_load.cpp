@@ -12,7 +12,7 @@
 #include "framework/graphics/shared_image_loader.hpp"
 #include "framework/resources/image_lib.hpp"
 #include "framework/sound/sound_manager.hpp"
-#include "platform/threads.hpp"
+#include "platform/system/threads.hpp"
 
 namespace Orvo {
 

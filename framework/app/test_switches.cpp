@@ -9,12 +9,12 @@
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/clock.hpp"
-#include "platform/files.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/files/files.hpp"
 #include "platform/headless/headless_window.hpp"
-#include "platform/message.hpp"
-#include "platform/png_file.hpp"
-#include "platform/window.hpp"
+#include "platform/window/message.hpp"
+#include "platform/files/png_file.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

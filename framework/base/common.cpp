@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace Orvo {
 

@@ -3,7 +3,7 @@
 // tracker each own one), and a scope that holds one.
 #pragma once
 
-#include "platform/threads.hpp"
+#include "platform/system/threads.hpp"
 
 class CritSect {
 public:

@@ -3,7 +3,7 @@
 #include <cstdarg>
 
 #include "framework/base/common.hpp"
-#include "platform/debug_output.hpp"
+#include "platform/system/debug_output.hpp"
 
 void OutputDebugPrintf(const char* format, ...)
 {

@@ -16,7 +16,7 @@
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/crash/crash_record.hpp"
 #include "framework/crash/crash_reporter.hpp"
-#include "platform/crash_signal.hpp"
+#include "platform/system/crash_signal.hpp"
 
 namespace Orvo {
 

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/crash_signal.hpp"
+#include "platform/system/crash_signal.hpp"
 
 namespace Orvo {
 

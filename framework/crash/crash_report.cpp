@@ -8,7 +8,7 @@
 #include <sys/utsname.h>
 
 #include "framework/crash/map_file.hpp"
-#include "platform/atomic_file.hpp"
+#include "platform/files/atomic_file.hpp"
 
 namespace Orvo {
 

@@ -8,8 +8,8 @@
 
 #include "framework/crash/crash_report.hpp"
 #include "framework/crash/map_file.hpp"
-#include "platform/display_presence.hpp"
-#include "platform/files.hpp"
+#include "platform/window/display_presence.hpp"
+#include "platform/files/files.hpp"
 
 namespace Orvo {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace Orvo {
 

@@ -10,8 +10,8 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/widgets/button_widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/files.hpp"
-#include "platform/window.hpp"
+#include "platform/files/files.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

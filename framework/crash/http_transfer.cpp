@@ -7,8 +7,8 @@
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/crash/http_response_parser.hpp"
-#include "platform/files.hpp"
-#include "platform/socket.hpp"
+#include "platform/files/files.hpp"
+#include "platform/system/socket.hpp"
 
 namespace Orvo {
 

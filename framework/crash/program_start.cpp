@@ -5,7 +5,7 @@
 #include "framework/app/command_line.hpp"
 #include "framework/app/test_switches.hpp"
 #include "framework/crash/crash_catcher.hpp"
-#include "platform/threads.hpp"
+#include "platform/system/threads.hpp"
 
 namespace Orvo {
 

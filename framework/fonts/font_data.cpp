@@ -13,8 +13,8 @@
 #include "framework/graphics/memory_image.hpp"
 #include "framework/graphics/shared_image_loader.hpp"
 #include "framework/resources/pak_interface.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/files.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/files/files.hpp"
 
 namespace Orvo {
 

@@ -18,9 +18,9 @@
 #include "framework/graphics/d3d_vertices.hpp"
 #include "framework/graphics/matrix.hpp"
 #include "framework/rasterizer/textured_vertex.hpp"
-#include "platform/device3d.hpp"
-#include "platform/scene_cache_device3d.hpp"
-#include "platform/threads.hpp"
+#include "platform/draw/device3d.hpp"
+#include "platform/draw/scene_cache_device3d.hpp"
+#include "platform/system/threads.hpp"
 
 namespace Orvo {
 

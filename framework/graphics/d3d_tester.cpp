@@ -8,8 +8,8 @@
 #include "framework/base/common.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dx_result_names.hpp"
-#include "platform/files.hpp"
-#include "platform/settings_store.hpp"
+#include "platform/files/files.hpp"
+#include "platform/files/settings_store.hpp"
 
 namespace Orvo {
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device3d.hpp"
-#include "platform/surface.hpp"
+#include "platform/draw/device3d.hpp"
+#include "platform/draw/surface.hpp"
 
 namespace Platform {
 class SettingsStore;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/device3d.hpp"
+#include "platform/draw/device3d.hpp"
 
 namespace Orvo {
 

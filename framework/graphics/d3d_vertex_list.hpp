@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/device3d.hpp"
+#include "platform/draw/device3d.hpp"
 
 namespace Orvo {
 

@@ -9,7 +9,7 @@
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
 #include "framework/graphics/image_registry.hpp"
-#include "platform/debug_output.hpp"
+#include "platform/system/debug_output.hpp"
 
 namespace Orvo {
 

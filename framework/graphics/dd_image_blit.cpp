@@ -14,7 +14,7 @@
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
 #include "framework/graphics/pixel_rows.hpp"
-#include "platform/debug_output.hpp"
+#include "platform/system/debug_output.hpp"
 
 namespace Orvo {
 

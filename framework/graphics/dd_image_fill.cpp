@@ -7,7 +7,7 @@
 
 #include "framework/graphics/dd_image.hpp"
 #include "framework/graphics/dd_surface_pixels.hpp"
-#include "platform/word_fill.hpp"
+#include "platform/draw/word_fill.hpp"
 
 namespace Orvo {
 

@@ -12,9 +12,9 @@
 #include "framework/graphics/dx_result_names.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image_registry.hpp"
-#include "platform/device3d.hpp"
-#include "platform/gl/gl_device3d.hpp"
-#include "platform/window.hpp"
+#include "platform/draw/device3d.hpp"
+#include "platform/draw/gl/gl_device3d.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

@@ -17,10 +17,10 @@
 #include "framework/base/ratio.hpp"
 #include "framework/base/rect.hpp"
 #include "framework/graphics/native_display.hpp"
-#include "platform/device3d.hpp"
-#include "platform/message.hpp"
-#include "platform/surface.hpp"
-#include "platform/threads.hpp"
+#include "platform/draw/device3d.hpp"
+#include "platform/window/message.hpp"
+#include "platform/draw/surface.hpp"
+#include "platform/system/threads.hpp"
 
 namespace Orvo {
 

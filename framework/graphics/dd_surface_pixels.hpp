@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/surface.hpp"
+#include "platform/draw/surface.hpp"
 
 namespace Orvo {
 

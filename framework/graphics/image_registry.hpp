@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "framework/graphics/shared_image.hpp"
-#include "platform/threads.hpp"
+#include "platform/system/threads.hpp"
 
 namespace Orvo {
 

@@ -11,7 +11,7 @@
 #include "framework/graphics/memory_image.hpp"
 #include "framework/graphics/pixel_blend.hpp"
 #include "framework/graphics/pixel_rows.hpp"
-#include "platform/word_fill.hpp"
+#include "platform/draw/word_fill.hpp"
 
 namespace Orvo {
 

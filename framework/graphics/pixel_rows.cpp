@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 
 #include "framework/graphics/pixel_rows_simd.hpp"
-#include "platform/vector_ops.hpp"
+#include "platform/draw/vector_ops.hpp"
 #endif
 
 namespace Orvo {

@@ -13,8 +13,8 @@
 #pragma GCC target("avx2")
 
 #include "framework/graphics/pixel_rows_simd.hpp"
-#include "platform/vector_ops.hpp"
-#include "platform/vector_ops_avx2.hpp"
+#include "platform/draw/vector_ops.hpp"
+#include "platform/draw/vector_ops_avx2.hpp"
 
 namespace Orvo {
 

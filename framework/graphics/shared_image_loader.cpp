@@ -5,7 +5,7 @@
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
-#include "platform/threads.hpp"
+#include "platform/system/threads.hpp"
 
 namespace Orvo {
 

@@ -9,7 +9,7 @@
 
 #include "framework/resources/image_lib_source.hpp"
 #include "framework/resources/tga_image.hpp"
-#include "platform/debug_output.hpp"
+#include "platform/system/debug_output.hpp"
 
 namespace ImageLib {
 

@@ -11,7 +11,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/image_lib_source.hpp"
-#include "platform/debug_output.hpp"
+#include "platform/system/debug_output.hpp"
 
 namespace ImageLib {
 

@@ -13,8 +13,8 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/image_lib_source.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/debug_output.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/system/debug_output.hpp"
 
 namespace ImageLib {
 

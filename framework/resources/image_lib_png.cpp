@@ -9,7 +9,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "framework/resources/image_lib_source.hpp"
-#include "platform/atomic_file.hpp"
+#include "platform/files/atomic_file.hpp"
 
 namespace ImageLib {
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/byte_reader.hpp"
+#include "platform/files/byte_reader.hpp"
 
 namespace {
 

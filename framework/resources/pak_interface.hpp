@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 // Archive layout constants. Every byte of an archive file is stored XORed with
 // kPakScrambleByte; the values below are the unscrambled content.

@@ -4,7 +4,7 @@
 #include <limits>
 #include <set>
 
-#include "platform/atomic_file.hpp"
+#include "platform/files/atomic_file.hpp"
 
 namespace {
 

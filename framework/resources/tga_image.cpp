@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "framework/resources/image_lib.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace ImageLib {
 

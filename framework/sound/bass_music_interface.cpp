@@ -5,7 +5,7 @@
 #include "framework/base/common.hpp"
 #include "framework/resources/pak_interface.hpp"
 #include "framework/sound/music_fade.hpp"
-#include "platform/debug_output.hpp"
+#include "platform/system/debug_output.hpp"
 
 namespace Orvo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/clock.hpp"
+#include "platform/system/clock.hpp"
 
 namespace Orvo {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/sound/sound_manager.hpp"
-#include "platform/audio.hpp"
+#include "platform/sound/audio.hpp"
 
 namespace Orvo {
 

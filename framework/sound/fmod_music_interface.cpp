@@ -7,8 +7,8 @@
 #include "framework/sound/music_fade.hpp"
 #include "framework/sound/sound_file.hpp"
 #include "framework/sound/sound_loader.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/debug_output.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/system/debug_output.hpp"
 
 namespace Orvo {
 

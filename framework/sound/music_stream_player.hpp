@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.hpp"
+#include "platform/sound/audio.hpp"
 
 namespace Orvo {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "framework/resources/pak_interface.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace Orvo {
 

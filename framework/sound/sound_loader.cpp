@@ -10,7 +10,7 @@
 #include "framework/sound/dsound_manager.hpp"
 #include "framework/sound/sound_decoders.hpp"
 #include "framework/sound/sound_file.hpp"
-#include "platform/atomic_file.hpp"
+#include "platform/files/atomic_file.hpp"
 
 namespace Orvo {
 

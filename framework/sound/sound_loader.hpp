@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.hpp"
+#include "platform/sound/audio.hpp"
 
 namespace Orvo {
 

@@ -8,7 +8,7 @@
 #include "framework/widgets/bevel.hpp"
 #include "framework/widgets/widget_host.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/keys.hpp"
+#include "platform/window/keys.hpp"
 
 namespace Orvo {
 

@@ -8,9 +8,9 @@
 #include "framework/base/debug_printf.hpp"
 #include "game/profile/player_files.hpp"
 #include "game/profile/player_profile.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/file_problems.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/file_problems.hpp"
+#include "platform/files/files.hpp"
 
 HighscoreEntry gHighscores[kHighscoreCount];
 

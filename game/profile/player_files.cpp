@@ -10,9 +10,9 @@
 
 #include "framework/base/player_folder.hpp"
 #include "framework/base/debug_printf.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/file_problems.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/file_problems.hpp"
+#include "platform/files/files.hpp"
 
 namespace {
 

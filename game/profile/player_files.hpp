@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 // Where the player file of the name lives: the name itself (the working
 // folder) or the name in the player folder that start-up chose

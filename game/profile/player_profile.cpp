@@ -10,9 +10,9 @@
 #include "framework/app/key_names.hpp"
 #include "framework/base/debug_printf.hpp"
 #include "game/profile/player_files.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/file_problems.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/file_problems.hpp"
+#include "platform/files/files.hpp"
 
 std::vector<std::unique_ptr<PlayerProfile>> gProfiles;
 PlayerProfile* gCurrentProfile = nullptr;

@@ -29,9 +29,9 @@
 #include "game/world/math_helpers.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/files.hpp"
-#include "platform/window.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/files.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

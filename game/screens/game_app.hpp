@@ -14,7 +14,7 @@
 #include "game/profile/player_profile.hpp"
 #include "game/screens/app_services.hpp"
 #include "game/ui/object.hpp"
-#include "platform/game_pad.hpp"
+#include "platform/window/game_pad.hpp"
 
 struct cImageCache;
 struct StoryDialogue;

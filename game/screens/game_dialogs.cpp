@@ -12,7 +12,7 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/object_factory.hpp"
 #include "game/ui/text.hpp"
-#include "platform/keys.hpp"
+#include "platform/window/keys.hpp"
 
 namespace Orvo {
 

@@ -9,7 +9,7 @@
 #include "game/screens/game_app.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/ini_reader.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace Orvo {
 

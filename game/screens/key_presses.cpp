@@ -1,6 +1,6 @@
 #include "game/screens/key_presses.hpp"
 
-#include "platform/keys.hpp"
+#include "platform/window/keys.hpp"
 
 namespace Orvo {
 

@@ -23,7 +23,7 @@
 #include "game/world/object_factory.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/world.hpp"
-#include "platform/window.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

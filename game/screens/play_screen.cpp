@@ -34,8 +34,8 @@
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
-#include "platform/files.hpp"
-#include "platform/window.hpp"
+#include "platform/files/files.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

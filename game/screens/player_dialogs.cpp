@@ -8,7 +8,7 @@
 #include "game/screens/main_menu.hpp"
 #include "game/ui/edit_box.hpp"
 #include "game/ui/list_box.hpp"
-#include "platform/window.hpp"
+#include "platform/window/window.hpp"
 
 namespace Orvo {
 

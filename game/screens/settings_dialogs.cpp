@@ -9,7 +9,7 @@
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
 #include "game/ui/text.hpp"
-#include "platform/keys.hpp"
+#include "platform/window/keys.hpp"
 
 namespace Orvo {
 

@@ -7,7 +7,7 @@
 
 #include "game/profile/player_profile.hpp"
 #include "game/screens/base_dialog.hpp"
-#include "platform/game_pad.hpp"
+#include "platform/window/game_pad.hpp"
 
 class sObjButton;
 class sObjCheckbox;

@@ -15,7 +15,7 @@
 #include "game/world/image_cache.hpp"
 #include "game/world/ini_reader.hpp"
 #include "game/world/math_helpers.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 using Orvo::Color;
 using Orvo::Graphics;

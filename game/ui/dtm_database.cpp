@@ -11,10 +11,10 @@
 #include "framework/graphics/shared_image_loader.hpp"
 #include "game/ui/object_factory.hpp"
 #include "game/world/game_services.hpp"
-#include "platform/byte_reader.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/files.hpp"
-#include "platform/threads.hpp"
+#include "platform/files/byte_reader.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/files/files.hpp"
+#include "platform/system/threads.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "framework/graphics/graphics.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
-#include "platform/keys.hpp"
+#include "platform/window/keys.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "game/world/ini_reader.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/byte_reader.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/byte_reader.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/files/files.hpp"
 
 namespace {
 

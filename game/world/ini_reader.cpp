@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 std::string gIniCacheFileName;
 int32_t gIniCacheLength = 0;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/clock.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/png_file.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/files/png_file.hpp"
 
 namespace Platform {
 

@@ -9,10 +9,10 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/game_pad.hpp"
-#include "platform/keys.hpp"
-#include "platform/message_queue.hpp"
-#include "platform/window.hpp"
+#include "platform/window/game_pad.hpp"
+#include "platform/window/keys.hpp"
+#include "platform/window/message_queue.hpp"
+#include "platform/window/window.hpp"
 
 namespace Platform {
 

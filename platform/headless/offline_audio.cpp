@@ -1,4 +1,4 @@
-#include "platform/audio.hpp"
+#include "platform/sound/audio.hpp"
 
 namespace Platform {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device3d.hpp"
+#include "platform/draw/device3d.hpp"
 
 namespace Platform {
 

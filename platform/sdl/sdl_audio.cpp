@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/audio.hpp"
-#include "platform/debug_output.hpp"
+#include "platform/sound/audio.hpp"
+#include "platform/system/debug_output.hpp"
 
 namespace Platform {
 

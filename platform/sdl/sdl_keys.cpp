@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/keys.hpp"
+#include "platform/window/keys.hpp"
 
 namespace Platform {
 

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/browser.hpp"
-#include "platform/clock.hpp"
-#include "platform/debug_output.hpp"
-#include "platform/device3d.hpp"
-#include "platform/display_presence.hpp"
-#include "platform/pixel_bytes.hpp"
+#include "platform/system/browser.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/system/debug_output.hpp"
+#include "platform/draw/device3d.hpp"
+#include "platform/window/display_presence.hpp"
+#include "platform/draw/pixel_bytes.hpp"
 #include "platform/sdl/sdl_keys.hpp"
-#include "platform/text_encoding.hpp"
+#include "platform/system/text_encoding.hpp"
 
 namespace Platform {
 

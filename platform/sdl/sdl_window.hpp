@@ -18,11 +18,11 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/frame_output.hpp"
-#include "platform/game_pad.hpp"
-#include "platform/keys.hpp"
-#include "platform/message_queue.hpp"
-#include "platform/window.hpp"
+#include "platform/draw/frame_output.hpp"
+#include "platform/window/game_pad.hpp"
+#include "platform/window/keys.hpp"
+#include "platform/window/message_queue.hpp"
+#include "platform/window/window.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -18,7 +18,7 @@
 #include "game/world/instance.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/every_object_level.hpp"
 #include "tests/support/level_harness.hpp"

@@ -25,7 +25,7 @@
 #include "game/world/layer.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/world.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/integration/gamedata_scene.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"

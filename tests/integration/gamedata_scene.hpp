@@ -17,7 +17,7 @@
 #include "game/effects/builtin_presets.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/world/image_cache.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"

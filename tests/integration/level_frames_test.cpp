@@ -15,7 +15,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/integration/gamedata_scene.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"

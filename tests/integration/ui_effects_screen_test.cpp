@@ -12,7 +12,7 @@
 #include "game/ui/sprite_horde.hpp"
 #include "game/ui/sprite_water.hpp"
 #include "game/world/math_helpers.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/dtm_image_host.hpp"
 #include "tests/support/world_draw.hpp"

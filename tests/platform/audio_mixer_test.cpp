@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/audio.hpp"
+#include "platform/sound/audio.hpp"
 
 using namespace Platform;
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio.hpp"
-#include "platform/clock.hpp"
+#include "platform/sound/audio.hpp"
+#include "platform/system/clock.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace Platform;

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "platform/clock.hpp"
-#include "platform/threads.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/system/threads.hpp"
 
 using namespace Platform;
 

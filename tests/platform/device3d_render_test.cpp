@@ -4,7 +4,7 @@
 // precision. The software device must match within rounding; the OpenGL
 // device (where a context can be made) within a few steps of filtering
 // precision.
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 
 #include <cstdlib>
 #include <string>

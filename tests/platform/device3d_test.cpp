@@ -1,7 +1,7 @@
 // The 3D device's common part: argument checks and result codes, texture
 // memory, texel conversion, scenes, states, the recording device and the
 // choice of backend.
-#include "platform/device3d.hpp"
+#include "platform/draw/device3d.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/headless/recording_device3d.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 
 using namespace Platform;
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/atomic_file.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace Platform;

@@ -3,7 +3,7 @@
 // are black, and a frame that changes a little draws and reports only the
 // rectangles its drawing marked as changed. Each Show is followed by the
 // frame forgetting its changes, as a present does.
-#include "platform/frame_output.hpp"
+#include "platform/draw/frame_output.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include <png.h>
 
-#include "platform/clock.hpp"
-#include "platform/files.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/files/files.hpp"
 #include "platform/headless/headless_window.hpp"
-#include "platform/png_file.hpp"
+#include "platform/files/png_file.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace Platform;

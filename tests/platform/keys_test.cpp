@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/keys.hpp"
+#include "platform/window/keys.hpp"
 
 using namespace Platform;
 

@@ -1,7 +1,7 @@
 // The device that leaves out a scene repeating the last one drawn and puts
 // back the picture of a repeated beginning: which differences make it draw
 // again, and pictures equal to a plain device's.
-#include "platform/scene_cache_device3d.hpp"
+#include "platform/draw/scene_cache_device3d.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/headless/recording_device3d.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 
 using namespace Platform;
 

@@ -1,4 +1,4 @@
-#include "platform/settings_store.hpp"
+#include "platform/files/settings_store.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_problems.hpp"
-#include "platform/files.hpp"
+#include "platform/files/file_problems.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using Platform::SettingsStore;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/headless/headless_window.hpp"
-#include "platform/single_instance.hpp"
+#include "platform/files/single_instance.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace Platform;

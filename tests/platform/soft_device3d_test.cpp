@@ -3,7 +3,7 @@
 // off (which also draws every triangle on its own) must give exactly the
 // same pixels, with the 4- and the 8-pixel kernels, whether a quad comes as
 // a strip, a fan or a list of two triangles.
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/surface.hpp"
+#include "platform/draw/surface.hpp"
 
 using namespace Platform;
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/surface.hpp"
+#include "platform/draw/surface.hpp"
 
 using namespace Platform;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/text_encoding.hpp"
+#include "platform/system/text_encoding.hpp"
 
 using namespace Platform;
 

@@ -1,7 +1,7 @@
 // The fill of a run of 32-bit words: every word of the run gets the value,
 // at any start alignment and any length, across the switch to the string
 // store and across its pieces, and not one word beside the run changes.
-#include "platform/word_fill.hpp"
+#include "platform/draw/word_fill.hpp"
 
 #include <gtest/gtest.h>
 

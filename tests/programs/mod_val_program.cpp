@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "framework/app/mod_val_use.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 #define M2(value) ORVO_MODVAL(value)
 

@@ -9,7 +9,7 @@
 #include "game/objects/level_objects.hpp"
 #include "game/world/context.hpp"
 #include "game/world/world.hpp"
-#include "platform/clock.hpp"
+#include "platform/system/clock.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
 namespace TestSupport {

@@ -7,7 +7,7 @@
 #include "game/world/map_file.hpp"
 #include "game/world/math_helpers.hpp"
 #include "game/world/object_factory.hpp"
-#include "platform/clock.hpp"
+#include "platform/system/clock.hpp"
 
 namespace TestSupport {
 

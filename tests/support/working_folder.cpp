@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace TestSupport {
 

@@ -18,7 +18,7 @@
 #include "framework/graphics/memory_image.hpp"
 #include "game/world/sprite_quad.hpp"
 #include "game/world/world.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 #include "tests/framework/graphics/dd_test_support.hpp"
 
 namespace WorldTest {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/resources/image_lib.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace {
 

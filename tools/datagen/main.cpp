@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.hpp"
+#include "platform/files/atomic_file.hpp"
 #include "game/world/collision_grid.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/sample_data.hpp"
 #include "tools/mapwriter/map_vocabulary.hpp"

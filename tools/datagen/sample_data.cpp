@@ -5,8 +5,8 @@
 
 #include "game/effects/builtin_presets.hpp"
 #include "game/world/res_ids.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/files.hpp"
 #include "tools/datagen/content/dialog_data.hpp"
 #include "tools/datagen/content/diamond_slides_data.hpp"
 #include "tools/datagen/content/enemy_data.hpp"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/atomic_file.hpp"
+#include "platform/files/atomic_file.hpp"
 
 namespace MapWriter {
 

@@ -8,8 +8,8 @@
 
 #include "framework/app/command_line.hpp"
 #include "framework/resources/pak_writer.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/files.hpp"
 
 namespace {
 

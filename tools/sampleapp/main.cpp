@@ -42,10 +42,10 @@
 #include "framework/widgets/dialog_button.hpp"
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/atomic_file.hpp"
+#include "platform/files/atomic_file.hpp"
 #include "platform/headless/headless_window.hpp"
-#include "platform/threads.hpp"
-#include "platform/window.hpp"
+#include "platform/system/threads.hpp"
+#include "platform/window/window.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "framework/app/demo_dialogs.hpp"
 #include "framework/sound/music_interface.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/keys.hpp"
+#include "platform/window/keys.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 #include "tests/framework/widgets/widget_test_support.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/app/orvo_app_base.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/framework/app/sample_app_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace Orvo;

@@ -19,7 +19,7 @@
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/app/buffer.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace Orvo;

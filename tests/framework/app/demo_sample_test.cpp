@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/resources/image_lib.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/framework/app/sample_app_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"

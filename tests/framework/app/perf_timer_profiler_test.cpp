@@ -4,7 +4,7 @@
 
 #include "framework/app/perf_timer.hpp"
 #include "framework/app/profiler.hpp"
-#include "platform/clock.hpp"
+#include "platform/system/clock.hpp"
 
 namespace {
 

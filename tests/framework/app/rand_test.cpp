@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/app/rand.hpp"
-#include "platform/threads.hpp"
+#include "platform/system/threads.hpp"
 
 namespace {
 

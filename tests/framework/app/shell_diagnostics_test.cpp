@@ -18,7 +18,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 
 namespace {

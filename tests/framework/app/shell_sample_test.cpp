@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "framework/resources/image_lib.hpp"
-#include "platform/files.hpp"
-#include "platform/png_file.hpp"
-#include "platform/settings_store.hpp"
+#include "platform/files/files.hpp"
+#include "platform/files/png_file.hpp"
+#include "platform/files/settings_store.hpp"
 #include "tests/framework/app/sample_app_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"

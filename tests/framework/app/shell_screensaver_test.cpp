@@ -5,7 +5,7 @@
 
 #include "framework/app/orvo_app_base.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/message.hpp"
+#include "platform/window/message.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;

@@ -8,7 +8,7 @@
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/image_registry.hpp"
 #include "framework/sound/music_interface.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 #include "tests/support/working_folder.hpp"
 

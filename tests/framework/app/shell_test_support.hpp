@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/app/orvo_app_base.hpp"
-#include "platform/clock.hpp"
+#include "platform/system/clock.hpp"
 #include "platform/headless/headless_window.hpp"
-#include "platform/settings_store.hpp"
+#include "platform/files/settings_store.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/working_folder.hpp"
 

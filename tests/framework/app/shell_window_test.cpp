@@ -10,9 +10,9 @@
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_manager.hpp"
-#include "platform/files.hpp"
-#include "platform/message.hpp"
-#include "platform/window.hpp"
+#include "platform/files/files.hpp"
+#include "platform/window/message.hpp"
+#include "platform/window/window.hpp"
 #include "tests/framework/app/shell_test_support.hpp"
 
 using namespace Orvo;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "framework/base/common.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/working_folder.hpp"
 

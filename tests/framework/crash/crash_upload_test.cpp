@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/crash/crash_upload.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {

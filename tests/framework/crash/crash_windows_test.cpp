@@ -11,9 +11,9 @@
 #include "framework/crash/crash_windows.hpp"
 #include "framework/crash/http_transfer.hpp"
 #include "framework/widgets/button_widget.hpp"
-#include "platform/clock.hpp"
+#include "platform/system/clock.hpp"
 #include "platform/headless/headless_window.hpp"
-#include "platform/window.hpp"
+#include "platform/window/window.hpp"
 #include "tests/framework/crash/loopback_server.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -7,7 +7,7 @@
 #include "dd_test_support.hpp"
 #include "framework/graphics/d3d_interface.hpp"
 #include "platform/headless/recording_device3d.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 
 namespace OrvoTest {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 
 namespace OrvoTest {
 

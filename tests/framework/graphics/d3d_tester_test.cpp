@@ -14,8 +14,8 @@
 #include <string>
 
 #include "framework/graphics/dx_result_names.hpp"
-#include "platform/files.hpp"
-#include "platform/settings_store.hpp"
+#include "platform/files/files.hpp"
+#include "platform/files/settings_store.hpp"
 #include "tests/framework/graphics/d3d_tester_support.hpp"
 #include "tests/framework/graphics/dd_test_support.hpp"
 #include "tests/support/temp_dir.hpp"

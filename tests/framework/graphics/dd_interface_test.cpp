@@ -5,7 +5,7 @@
 
 #include "framework/graphics/d3d_interface.hpp"
 #include "framework/graphics/graphics.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 
 #include <gtest/gtest.h>
 

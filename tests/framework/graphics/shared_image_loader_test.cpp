@@ -7,7 +7,7 @@
 
 #include "framework/graphics/image_registry.hpp"
 #include "framework/graphics/memory_image.hpp"
-#include "platform/png_file.hpp"
+#include "platform/files/png_file.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace Orvo;

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "framework/resources/pak_interface.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/framework/resources/pak_test_util.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/working_folder.hpp"

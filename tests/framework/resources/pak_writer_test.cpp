@@ -5,7 +5,7 @@
 #include <utime.h>
 
 #include "framework/resources/pak_writer.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/framework/resources/pak_test_util.hpp"
 #include "tests/support/temp_dir.hpp"
 

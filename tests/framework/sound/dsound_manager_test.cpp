@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "framework/sound/dsound_manager.hpp"
-#include "platform/audio.hpp"
-#include "platform/clock.hpp"
+#include "platform/sound/audio.hpp"
+#include "platform/system/clock.hpp"
 
 using namespace Orvo;
 

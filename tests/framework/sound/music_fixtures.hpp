@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "framework/base/common.hpp"
-#include "platform/audio.hpp"
-#include "platform/files.hpp"
+#include "platform/sound/audio.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/working_folder.hpp"

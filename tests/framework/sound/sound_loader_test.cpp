@@ -14,7 +14,7 @@
 #include "framework/sound/dsound_manager.hpp"
 #include "framework/sound/sound_file.hpp"
 #include "framework/sound/sound_loader.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/framework/sound/music_fixtures.hpp"
 #include "tests/framework/sound/sound_fixtures.hpp"
 #include "tests/support/temp_dir.hpp"

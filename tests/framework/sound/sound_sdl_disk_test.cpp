@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "framework/sound/dsound_manager.hpp"
-#include "platform/audio.hpp"
+#include "platform/sound/audio.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using namespace Orvo;

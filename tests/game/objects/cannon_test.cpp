@@ -9,7 +9,7 @@
 #include "game/objects/bullet.hpp"
 #include "game/objects/cannon.hpp"
 #include "game/world/object_factory.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "game/objects/warrior.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
 #include "tests/support/build_paths.hpp"

@@ -20,9 +20,9 @@
 
 #include "game/profile/highscores.hpp"
 #include "game/profile/player_profile.hpp"
-#include "platform/file_problems.hpp"
-#include "platform/files.hpp"
-#include "platform/settings_store.hpp"
+#include "platform/files/file_problems.hpp"
+#include "platform/files/files.hpp"
+#include "platform/files/settings_store.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {

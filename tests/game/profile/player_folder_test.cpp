@@ -10,8 +10,8 @@
 #include "game/profile/highscores.hpp"
 #include "game/profile/player_files.hpp"
 #include "game/profile/player_profile.hpp"
-#include "platform/file_problems.hpp"
-#include "platform/files.hpp"
+#include "platform/files/file_problems.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {

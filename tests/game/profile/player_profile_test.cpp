@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "game/profile/player_files.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/file_problems.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/file_problems.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {

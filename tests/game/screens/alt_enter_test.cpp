@@ -9,7 +9,7 @@
 #include "game/screens/fade.hpp"
 #include "game/screens/main_menu.hpp"
 #include "game/screens/map_menu.hpp"
-#include "platform/keys.hpp"
+#include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {

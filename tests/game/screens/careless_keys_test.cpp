@@ -16,7 +16,7 @@
 #include "game/screens/load_level.hpp"
 #include "game/screens/map_menu.hpp"
 #include "game/screens/play_screen.hpp"
-#include "platform/keys.hpp"
+#include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace CarelessKeysTest {

@@ -55,8 +55,8 @@
 #include "game/screens/play_screen.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/world/math_helpers.hpp"
-#include "platform/files.hpp"
-#include "platform/keys.hpp"
+#include "platform/files/files.hpp"
+#include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 

@@ -23,7 +23,7 @@
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
 #include "game/ui/text.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "game/effects/builtin_presets.hpp"
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
-#include "platform/files.hpp"
-#include "platform/window.hpp"
+#include "platform/files/files.hpp"
+#include "platform/window/window.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {

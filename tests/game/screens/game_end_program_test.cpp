@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/profile/player_profile.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/game/screens/game_program_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"

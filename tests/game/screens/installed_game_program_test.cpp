@@ -20,7 +20,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "game/profile/player_profile.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"

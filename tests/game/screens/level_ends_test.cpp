@@ -14,7 +14,7 @@
 #include "game/world/collision_grid.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace LevelEnds {

@@ -10,8 +10,8 @@
 #include "game/screens/settings_dialogs.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/text.hpp"
-#include "platform/game_pad.hpp"
-#include "platform/keys.hpp"
+#include "platform/window/game_pad.hpp"
+#include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace PadButtonsTest {

@@ -24,7 +24,7 @@
 #include "game/profile/player_profile.hpp"
 #include "game/world/ini_reader.hpp"
 #include "game/world/sound_table.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/game/screens/game_program_support.hpp"
 #include "tests/support/build_paths.hpp"

@@ -10,7 +10,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "game/profile/player_profile.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/game/screens/game_program_support.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/build_paths.hpp"

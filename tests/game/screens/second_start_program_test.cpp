@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/run_program.hpp"

@@ -16,7 +16,7 @@
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/sprite.hpp"
 #include "game/ui/text.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {

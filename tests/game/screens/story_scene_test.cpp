@@ -17,7 +17,7 @@
 #include "game/world/image_cache.hpp"
 #include "game/world/ini_reader.hpp"
 #include "game/world/math_helpers.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -29,7 +29,7 @@
 #include "game/screens/win_menu.hpp"
 #include "game/ui/sprite.hpp"
 #include "game/world/math_helpers.hpp"
-#include "platform/clock.hpp"
+#include "platform/system/clock.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 
 namespace {

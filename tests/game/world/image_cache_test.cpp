@@ -6,7 +6,7 @@
 
 #include "framework/graphics/memory_image.hpp"
 #include "game/world/image_cache.hpp"
-#include "platform/png_file.hpp"
+#include "platform/files/png_file.hpp"
 #include "tests/support/game_test_app.hpp"
 #include "tests/support/world_draw.hpp"
 

@@ -1,10 +1,10 @@
 // The display chooser: the switches as parsed, and the device and present
 // way chosen for tables of capability sets and switch values.
-#include "platform/display_choice/display_choice.hpp"
+#include "platform/draw/display_choice/display_choice.hpp"
 
 #include <gtest/gtest.h>
 
-#include "platform/device3d.hpp"
+#include "platform/draw/device3d.hpp"
 
 namespace Platform {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/device3d.hpp"
-#include "platform/soft3d/soft_device3d.hpp"
+#include "platform/draw/device3d.hpp"
+#include "platform/draw/soft3d/soft_device3d.hpp"
 #include "tests/support/gl_sanitizer.hpp"
 
 using namespace Platform;

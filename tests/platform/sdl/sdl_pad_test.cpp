@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/game_pad.hpp"
-#include "platform/message.hpp"
+#include "platform/window/game_pad.hpp"
+#include "platform/window/message.hpp"
 #include "platform/sdl/sdl_window.hpp"
 
 using namespace Platform;

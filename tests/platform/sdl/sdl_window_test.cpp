@@ -15,10 +15,10 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/clock.hpp"
-#include "platform/display_presence.hpp"
-#include "platform/keys.hpp"
-#include "platform/png_file.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/window/display_presence.hpp"
+#include "platform/window/keys.hpp"
+#include "platform/files/png_file.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/sdl/sdl_window.hpp"
 

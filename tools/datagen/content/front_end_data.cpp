@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "framework/resources/image_lib.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tools/datagen/content/painting.hpp"
 #include "tools/datagen/content/ui_effects_data.hpp"
 #include "tools/datagen/formats/font_writer.hpp"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "framework/resources/image_lib.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace DataGen {
 

@@ -9,7 +9,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "game/objects/tutorial.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tools/datagen/content/front_end_data.hpp"
 #include "tools/datagen/content/story_art.hpp"
 #include "tools/datagen/formats/ini_writer.hpp"

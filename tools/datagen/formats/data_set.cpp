@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "framework/resources/pak_writer.hpp"
-#include "platform/atomic_file.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/files.hpp"
 
 namespace DataGen {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "framework/resources/image_lib.hpp"
-#include "platform/atomic_file.hpp"
+#include "platform/files/atomic_file.hpp"
 
 namespace DataGen {
 

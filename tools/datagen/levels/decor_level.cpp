@@ -13,7 +13,7 @@
 #include "game/effects/effect_source.hpp"
 #include "game/effects/skew_tile.hpp"
 #include "game/effects/water_objects.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
 
 namespace DataGen {

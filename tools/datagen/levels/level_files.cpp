@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/atomic_file.hpp"
-#include "platform/files.hpp"
+#include "platform/files/atomic_file.hpp"
+#include "platform/files/files.hpp"
 #include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/mapwriter/ground_sprites.hpp"
 #include "tools/mapwriter/level_edges.hpp"

@@ -10,8 +10,8 @@
 
 #include "framework/crash/crash_windows.hpp"
 #include "framework/widgets/button_widget.hpp"
-#include "platform/png_file.hpp"
-#include "platform/window.hpp"
+#include "platform/files/png_file.hpp"
+#include "platform/window/window.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/xvfb.hpp"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "framework/graphics/d3d_tester.hpp"
-#include "platform/device3d.hpp"
-#include "platform/settings_store.hpp"
+#include "platform/draw/device3d.hpp"
+#include "platform/files/settings_store.hpp"
 #include "tests/support/gl_sanitizer.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/xvfb.hpp"

@@ -1,0 +1,355 @@
+#include "platform/draw/frame_output.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include "platform/draw/pixel_bytes.hpp"
+
+namespace Platform {
+
+namespace {
+
+bool SameRect(const SurfaceRect& a, const SurfaceRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// ceil(a / b) for a >= 0, b > 0.
+int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+// The part [from, to) of a span of `length` pixels showing source pixels
+// [first, last) of a source of `sourceLength` pixels, each pixel at k taking
+// source pixel k * sourceLength / length.
+std::pair<int, int> ScaledSpan(int first, int last, int sourceLength, int length)
+{
+    return {int(CeilDiv(int64_t(first) * length, sourceLength)), int(CeilDiv(int64_t(last) * length, sourceLength))};
+}
+
+// Output pixel i of dst takes pixel columns[i] of the source row src (4-byte
+// pixels of one layout).
+void GatherPixels(uint8_t* dst, const uint8_t* src, const int* columns, int from, int count)
+{
+    for (int i = from; i < count; ++i)
+        std::memcpy(dst + size_t(i) * 4, src + size_t(columns[i]) * 4, 4);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// GatherPixels 8 output pixels a step. Where the 8 take pixels from within 8
+// neighbours (any enlargement: the columns rise by at most one a pixel),
+// the 8 neighbours are loaded at once and put in place by one permutation;
+// other steps take their pixels one by one. sourceCount is the length of
+// the source row, which no load passes.
+__attribute__((target("avx2"))) void GatherPixelsAvx2(uint8_t* dst, const uint8_t* src, const int* columns,
+                                                      int count, int sourceCount)
+{
+    int i = 0;
+    const __m256i seven = _mm256_set1_epi32(7);
+    for (; i + 8 <= count; i += 8) {
+        const int base = columns[i];
+        const __m256i index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)),
+                                               _mm256_set1_epi32(base));
+        // Every index within 0..7 (an unsigned compare: min(index, 7) == index).
+        const bool near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(index, seven), index)) == -1;
+        if (near && base + 8 <= sourceCount) {
+            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + size_t(base) * 4));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + size_t(i) * 4),
+                                _mm256_permutevar8x32_epi32(pixels, index));
+        } else {
+            GatherPixels(dst, src, columns, i, i + 8);
+        }
+    }
+    GatherPixels(dst, src, columns, i, count);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
+// Puts count source pixels (source column columns[i] of row src, or
+// first + i when columns is null) into the output row; the source row holds
+// sourceCount pixels.
+void PutPixels(uint8_t* dst, const PixelFormat& dstFormat, const uint8_t* src, const PixelFormat& srcFormat,
+               const int* columns, int first, int count, int sourceCount)
+{
+    const int sb = srcFormat.BytesPerPixel(), db = dstFormat.BytesPerPixel();
+    if (srcFormat == dstFormat) {
+        if (!columns) {
+            std::memcpy(dst, src + size_t(first) * sb, size_t(count) * sb);
+        } else if (sb == 4) {
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (HasAvx2()) {
+                GatherPixelsAvx2(dst, src, columns, count, sourceCount);
+                return;
+            }
+#endif
+            GatherPixels(dst, src, columns, 0, count);
+        } else {
+            for (int i = 0; i < count; ++i)
+                std::memcpy(dst + size_t(i) * 2, src + size_t(columns[i]) * 2, 2);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int x = columns ? columns[i] : first + i;
+        StorePixel(dst + size_t(i) * db, db, dstFormat.FromArgb(srcFormat.ToArgb(LoadPixel(src + size_t(x) * sb, sb))));
+    }
+}
+
+}  // namespace
+
+FrameView FrameView::Of(const Surface& surface)
+{
+    return {surface.Width(),  surface.Height(),   surface.Pitch(),    surface.Format(),
+            surface.Pixels(), surface.Deferred(), &surface.Changed()};
+}
+
+FrameView FrameView::Of(const PresentedFrame& frame)
+{
+    return {frame.width,         frame.height, frame.pitch, frame.format, frame.pixels.data(),
+            frame.stretched ? &frame.stretch : nullptr, nullptr};
+}
+
+SurfaceRect FrameOutput::Placement(int frameWidth, int frameHeight, int outputWidth, int outputHeight)
+{
+    if (frameWidth <= 0 || frameHeight <= 0 || (frameWidth == outputWidth && frameHeight == outputHeight))
+        return {0, 0, outputWidth, outputHeight};
+    int w = outputWidth, h = outputHeight;
+    if (int64_t(outputWidth) * frameHeight > int64_t(outputHeight) * frameWidth)
+        w = int(int64_t(outputHeight) * frameWidth / frameHeight);
+    else
+        h = int(int64_t(outputWidth) * frameHeight / frameWidth);
+    const int x = (outputWidth - w) / 2, y = (outputHeight - h) / 2;
+    return {x, y, x + w, y + h};
+}
+
+bool FrameOutput::SameShape(const FrameView& frame, const OutputPicture& output) const
+{
+    const PresentedFrame& k = mShown;
+    if (!mValid || output.pixels != mOutput.pixels || output.pitch != mOutput.pitch ||
+        output.width != mOutput.width || output.height != mOutput.height || !(output.format == mOutput.format) ||
+        frame.width != k.width || frame.height != k.height || frame.pitch != k.pitch || !(frame.format == k.format) ||
+        (frame.stretch != nullptr) != k.stretched)
+        return false;
+    if (!frame.stretch)
+        return true;
+    const DeferredStretch& st = *frame.stretch;
+    // Parts made current inside the stretch (a cursor drawn there) may
+    // come and go: TakeChanges follows them.
+    return st.width == k.stretch.width && st.height == k.stretch.height && SameRect(st.to, k.stretch.to);
+}
+
+void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
+{
+    mOutput = output;
+    PresentedFrame& k = mShown;
+    k.width = frame.width;
+    k.height = frame.height;
+    k.pitch = frame.pitch;
+    k.format = frame.format;
+    k.pixels.assign(frame.pixels, frame.pixels + size_t(frame.pitch) * size_t(frame.height));
+    k.stretched = frame.stretch != nullptr;
+    if (frame.stretch) {
+        k.stretch.width = frame.stretch->width;
+        k.stretch.height = frame.stretch->height;
+        CopyPicture(k.stretch.picture, *frame.stretch, frame.format.BytesPerPixel());
+        k.stretch.to = frame.stretch->to;
+        k.stretch.current = frame.stretch->current;
+    } else {
+        k.stretch = DeferredStretch{};
+    }
+    mDest = Placement(frame.width, frame.height, output.width, output.height);
+    mFrameColumn.resize(size_t(std::max(0, mDest.Width())));
+    for (int x = 0; x < mDest.Width(); ++x)
+        mFrameColumn[size_t(x)] = int(int64_t(x) * frame.width / mDest.Width());
+    mPictureColumn.clear();
+    if (k.stretched) {
+        const int toWidth = k.stretch.to.Width();
+        mPictureColumn.resize(size_t(toWidth));
+        for (int x = 0; x < toWidth; ++x)
+            mPictureColumn[size_t(x)] = int(int64_t(x) * k.stretch.width / toWidth);
+    }
+    mValid = true;
+}
+
+SurfaceRect FrameOutput::FrameToOutput(const SurfaceRect& r) const
+{
+    const auto [left, right] = ScaledSpan(r.left, r.right, mShown.width, mDest.Width());
+    const auto [top, bottom] = ScaledSpan(r.top, r.bottom, mShown.height, mDest.Height());
+    return {mDest.left + left, mDest.top + top, mDest.left + right, mDest.top + bottom};
+}
+
+void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& out)
+{
+    const int bpp = frame.format.BytesPerPixel();
+    const SurfaceRect whole{0, 0, frame.width, frame.height};
+    thread_local ChangedRegion all;
+    all.Clear();
+    all.Add(whole);
+    const ChangedRegion& changed = frame.changed ? *frame.changed : all;
+    for (const SurfaceRect& c : changed.Rects()) {
+        const SurfaceRect r = Intersect(c, whole);
+        if (IsEmpty(r))
+            continue;
+        thread_local std::vector<SurfaceRect> own;
+        own.clear();
+        OwnPixelParts(r, frame.stretch, own);
+        for (const SurfaceRect& part : own)
+            CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), part, bpp);
+        const SurfaceRect o = FrameToOutput(r);
+        if (!IsEmpty(o))
+            out.push_back(o);
+    }
+    if (!frame.stretch)
+        return;
+    // The parts of the stretch that show the frame's own pixels. A part
+    // made current since the last frame was marked where something drew
+    // there, but one made current by a read was not: new parts outside the
+    // changed ones are taken whole. A part no longer current was marked by the stretch that
+    // put the picture back there.
+    std::vector<SurfaceRect>& current = mShown.stretch.current;
+    for (const SurfaceRect& c : frame.stretch->current) {
+        const auto holds = [&](const SurfaceRect& k) { return Contains(k, c); };
+        if (std::any_of(current.begin(), current.end(), [&](const SurfaceRect& k) { return SameRect(k, c); }) ||
+            std::any_of(changed.Rects().begin(), changed.Rects().end(), holds))
+            continue;  // taken already, or with the changed parts above
+        const SurfaceRect r = Intersect(c, whole);
+        if (IsEmpty(r))
+            continue;
+        CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), r, bpp);
+        const SurfaceRect o = FrameToOutput(r);
+        if (!IsEmpty(o))
+            out.push_back(o);
+    }
+    current = frame.stretch->current;
+    // The stretched picture: the parts written since it was last shown (its
+    // surface marked their places as changed), all of it for a frame that
+    // did not say what changed.
+    if (!frame.changed) {
+        CopyPicture(mShown.stretch.picture, *frame.stretch, bpp);
+        return;
+    }
+    TakePictureChanges(mShown.stretch.picture, *frame.stretch, bpp);
+}
+
+void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
+{
+    const PixelFormat& of = output.format;
+    const int ob = of.BytesPerPixel();
+    const uint32_t black = of.FromArgb(0xFF000000u);
+    const auto fill = [&](uint8_t* row, int from, int to) {
+        for (int x = from; x < to; ++x)
+            StorePixel(row + size_t(x) * ob, ob, black);
+    };
+    const PresentedFrame& s = mShown;
+    const SurfaceRect& to = s.stretch.to;
+    const int sb = s.format.BytesPerPixel();
+    const bool sameWidth = mDest.Width() == s.width;
+    const int left = std::max(r.left, mDest.left), right = std::min(r.right, mDest.right);
+    // The output columns [a, b) of r showing frame columns from first on.
+    const auto put = [&](uint8_t* row, const uint8_t* src, const PixelFormat& format, int a, int b,
+                         const int* columns, int firstColumn, int sourceCount) {
+        if (a < b)
+            PutPixels(row + size_t(a) * ob, of, src, format, columns, firstColumn, b - a, sourceCount);
+    };
+    // The first output column of [left, right) whose frame column is at least fx.
+    const auto outputColumn = [&](int fx) {
+        const auto begin = mFrameColumn.begin() + (left - mDest.left), end = mFrameColumn.begin() + (right - mDest.left);
+        return mDest.left + int(std::lower_bound(begin, end, fx) - mFrameColumn.begin());
+    };
+    // The stretch's columns: output [a, b) shows picture columns[x - a].
+    const int a = s.stretched ? outputColumn(to.left) : left, b = s.stretched ? outputColumn(to.right) : left;
+    thread_local std::vector<int> columns;
+    columns.resize(size_t(std::max(0, b - a)));
+    for (int x = a; x < b; ++x)
+        columns[size_t(x - a)] = mPictureColumn[size_t(mFrameColumn[size_t(x - mDest.left)] - to.left)];
+    // A row showing the same frame row (or picture row) as the one above is
+    // a copy of it.
+    const uint8_t* above = nullptr;
+    int aboveFy = -1, abovePy = -1;
+    bool aboveCurrent = false;  // the row above shows current parts
+    const auto repeat = [&](uint8_t* row, int from, int to) {
+        std::memcpy(row + size_t(from) * ob, above + size_t(from) * ob, size_t(to - from) * ob);
+    };
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint8_t* row = output.pixels + size_t(y) * size_t(output.pitch);
+        if (y < mDest.top || y >= mDest.bottom || left >= right) {
+            fill(row, r.left, r.right);
+            continue;
+        }
+        fill(row, r.left, std::min(r.right, mDest.left));
+        fill(row, std::max(r.left, mDest.right), r.right);
+        const int fy = int(int64_t(y - mDest.top) * s.height / mDest.Height());
+        if (above != nullptr && fy == aboveFy) {
+            repeat(row, left, right);
+            above = row;
+            continue;
+        }
+        const uint8_t* own = s.pixels.data() + size_t(fy) * size_t(s.pitch);
+        const auto ownPart = [&](int a, int b) {
+            const int k = a - mDest.left;
+            put(row, own, s.format, a, b, sameWidth ? nullptr : mFrameColumn.data() + k, k, s.width);
+        };
+        if (!s.stretched || fy < to.top || fy >= to.bottom) {
+            ownPart(left, right);
+            above = row;
+            aboveFy = fy;
+            abovePy = -1;
+            continue;
+        }
+        // Own pixels left and right of the stretch, the picture between.
+        ownPart(left, a);
+        ownPart(b, right);
+        const int py = int(int64_t(fy - to.top) * s.stretch.height / to.Height());
+        if (a < b && above != nullptr && py == abovePy && !aboveCurrent) {
+            repeat(row, a, b);
+        } else if (a < b) {
+            const uint8_t* picture = s.stretch.picture.data() + size_t(py) * size_t(s.stretch.width) * size_t(sb);
+            put(row, picture, s.format, a, b, columns.data(), 0, s.stretch.width);
+        }
+        // The stretch's current parts show the frame's own pixels.
+        aboveCurrent = false;
+        for (const SurfaceRect& c : s.stretch.current) {
+            if (fy >= c.top && fy < c.bottom) {
+                ownPart(std::max(a, outputColumn(c.left)), std::min(b, outputColumn(c.right)));
+                aboveCurrent = true;
+            }
+        }
+        above = row;
+        aboveFy = fy;
+        abovePy = py;
+    }
+}
+
+bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& drawn)
+{
+    drawn.clear();
+    const int bpp = frame.format.BytesPerPixel();
+    const DeferredStretch* st = frame.stretch;
+    const SurfaceRect whole{0, 0, frame.width, frame.height};
+    if (frame.width <= 0 || frame.height <= 0 || !frame.format.IsSupported() || !output.format.IsSupported() ||
+        frame.pixels == nullptr || frame.pitch < frame.width * bpp || output.pixels == nullptr ||
+        output.width <= 0 || output.height <= 0 || output.pitch < output.width * output.format.BytesPerPixel())
+        return false;
+    if (st && (st->width <= 0 || st->height <= 0 || IsEmpty(st->to) || !SameRect(Intersect(st->to, whole), st->to) ||
+               (st->lent ? st->lentPitch < size_t(st->width) * size_t(bpp)
+                         : st->picture.size() < size_t(st->width) * size_t(st->height) * size_t(bpp))))
+        return false;
+    if (!SameShape(frame, output)) {
+        Reshape(frame, output);
+        drawn.push_back({0, 0, output.width, output.height});
+    } else {
+        TakeChanges(frame, drawn);
+    }
+    for (const SurfaceRect& r : drawn)
+        Draw(output, Intersect(r, {0, 0, output.width, output.height}));
+    return true;
+}
+
+}  // namespace Platform

@@ -1,0 +1,85 @@
+// Puts presented frames into an output picture that keeps its pixels from
+// frame to frame (a window's own pixels): scaled to fit, keeping the aspect,
+// centred between black bars, each output pixel taking the nearest frame
+// pixel, a frame's deferred stretch carried out on the way. Only what
+// differs from the frame shown before is drawn, and the rectangles drawn are
+// handed back: they are all a display needs to be sent.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/draw/surface.hpp"
+
+namespace Platform {
+
+// The output's pixels (owned by the caller, kept between frames).
+struct OutputPicture {
+    uint8_t* pixels = nullptr;
+    int32_t pitch = 0;
+    int width = 0, height = 0;
+    PixelFormat format;  // one of the supported layouts
+};
+
+// A frame to show: a surface's pixels or a presented copy of them.
+struct FrameView {
+    int width = 0, height = 0;
+    int32_t pitch = 0;
+    PixelFormat format;
+    const uint8_t* pixels = nullptr;
+    const DeferredStretch* stretch = nullptr;  // null when not stretched
+    // The parts that differ from the frame shown before; null: all of it.
+    const ChangedRegion* changed = nullptr;
+
+    // A surface with its changed region; a kept copy as changed all over.
+    static FrameView Of(const Surface& surface);
+    static FrameView Of(const PresentedFrame& frame);
+};
+
+class FrameOutput {
+public:
+    // Where a frame of that size lands in an output of this size: all of it
+    // when the sizes agree, else scaled to fit with its aspect, centred.
+    static SurfaceRect Placement(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
+
+    // Brings the output up to date with the frame's changed parts and
+    // returns the rectangles of the output drawn (none when nothing
+    // changed; all of it after Invalidate, a new output or a frame of
+    // another shape). False
+    // when the frame or the output cannot be shown (empty, or a layout that
+    // is not supported); the output is then left as it is.
+    bool Show(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& drawn);
+
+    // The frame as last shown (width 0 before the first).
+    const PresentedFrame& Shown() const { return mShown; }
+
+    // The output's pixels were lost or changed behind this object's back:
+    // the next Show draws all of it.
+    void Invalidate() { mValid = false; }
+
+private:
+    // Whether the frame lands in the output as the last one did: where
+    // every pixel lands and where from is the same.
+    bool SameShape(const FrameView& frame, const OutputPicture& output) const;
+    // Takes the whole frame and works out where it lands.
+    void Reshape(const FrameView& frame, const OutputPicture& output);
+    // Copies the frame's changed parts into the kept copy and returns them
+    // as rectangles of the output.
+    void TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& out);
+    // Draws output rectangle r from the kept copy.
+    void Draw(const OutputPicture& output, const SurfaceRect& r) const;
+    // Frame rectangle to the output rectangle of the pixels showing it.
+    SurfaceRect FrameToOutput(const SurfaceRect& r) const;
+
+    bool mValid = false;
+    OutputPicture mOutput;
+    SurfaceRect mDest;  // where the frame lands in the output
+    // The frame as last shown: its own pixels (inside a stretch only its
+    // current parts) and its stretched picture.
+    PresentedFrame mShown;
+    // Frame column of each output column of mDest, picture column of each
+    // frame column of the stretch's rectangle.
+    std::vector<int> mFrameColumn, mPictureColumn;
+};
+
+}  // namespace Platform

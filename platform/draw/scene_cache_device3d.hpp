@@ -1,0 +1,281 @@
+// A 3D device in front of another that leaves out a scene repeating the last
+// one it drew: a still screen is then drawn once, not once a frame. A scene
+// that begins as the last ones began (a still background under moving
+// things) has the picture of those leading calls put back instead of drawn
+// again, when that picture is known not to depend on what the target held
+// before the scene and putting it back can cost less than drawing it.
+//
+// While it earns, calls inside a scene are kept, not passed on; at EndScene
+// the scene is compared with the last one drawn (the states it started
+// from, every call with its arguments, the vertices, and the identity and
+// content version of every texture). When they agree and nothing else wrote
+// into the render target since, the target already holds the scene's
+// picture and the other device never sees it. Otherwise the kept calls are
+// passed on in order. Calls outside a scene pass on at once. A scene that
+// uses a texture this device did not make, or that DrawPending ends early,
+// is passed on as it goes and never left out.
+//
+// When a few kept scenes in a row neither repeated nor had a beginning put
+// back, keeping costs more than it saves: scenes are then passed on as they
+// go, and of each call only a running hash is taken. A scene hashing as the
+// last one did, or leading calls that the last scenes share and that were
+// not found wanting before, make the next scene kept again, where the exact
+// comparison decides: a hash that agrees by chance only costs a kept scene.
+// A still screen that follows changing ones is thus left out from its
+// fourth frame on (two hashed frames that agree, one kept, then left out).
+//
+// A kept scene with as many calls as the last one, over the picture that
+// one left, that differs from it only in some draws gives the same pixels
+// outside the rows those draws cover in either scene, when its picture
+// does not depend on what the target held before it (a beginning whose
+// picture is put back, or a first clear over the whole target). Where those
+// rows are few, the scene is drawn again in them only, each band of rows
+// set as the viewport (the software device starts every row on its own, so
+// a row drawn in a band is the row drawn whole); only the target's pixels
+// in the differing draws' boxes are marked changed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/draw/device3d.hpp"
+
+namespace Platform {
+
+class SceneCacheDevice3D : public Device3D {
+public:
+    explicit SceneCacheDevice3D(std::unique_ptr<Device3D> inner);
+
+    const char* BackendName() const override { return mInner->BackendName(); }
+    D3DResult GetCaps(Device3DCaps& out) override { return mInner->GetCaps(out); }
+    D3DResult CreateTexture(int width, int height, uint32_t format, std::shared_ptr<Texture3D>& out) override;
+    D3DResult CreatePalette(const PaletteEntry* entries, std::shared_ptr<TexturePalette>& out) override
+    {
+        return mInner->CreatePalette(entries, out);
+    }
+    D3DResult SetRenderTarget(Surface* target) override;
+    D3DResult SetViewport(const Viewport3D& viewport) override;
+    D3DResult Clear(uint32_t argb) override;
+    D3DResult BeginScene() override;
+    D3DResult EndScene() override;
+    D3DResult SetRenderState(RenderState state, uint32_t value) override;
+    D3DResult SetStageState(int stage, StageState state, uint32_t value) override;
+    D3DResult SetTexture(int stage, Texture3D* texture) override;
+    D3DResult DrawPrimitive(PrimitiveType type, uint32_t vertexFormat, const void* vertices, int count) override;
+    void SyncTarget() override;
+
+    // Passes the open scene's kept calls on now and the rest of it as it
+    // goes: a texture the scene may already use is about to change, and the
+    // draws before the change must see its old content.
+    void DrawPending();
+
+    Device3D& Inner() { return *mInner; }
+    // Off, every scene from the next one on is passed on as it goes, as
+    // though no scene repeated (for measuring what the leaving out earns).
+    void SetEnabled(bool on) { mEnabled = on; }
+    bool Enabled() const { return mEnabled; }
+    // Scenes left out so far.
+    uint64_t SkippedScenes() const { return mSkipped; }
+    // Scenes whose leading calls' picture was put back instead of drawn.
+    uint64_t ReusedBeginnings() const { return mReused; }
+    // Scenes drawn again only in the rows where their draws differed.
+    uint64_t BandedScenes() const { return mBanded; }
+
+protected:
+    void DoClear(uint32_t) override {}
+    void DoDraw(PrimitiveType, uint32_t, const void*, int) override {}
+
+private:
+    enum class Kind : uint8_t { Viewport, Clear, RenderState, StageState, Texture, Draw };
+    struct Call {
+        explicit Call(Kind k) : kind(k) {}
+        Kind kind;
+        int stage = 0;
+        uint32_t state = 0, value = 0;
+        std::shared_ptr<Texture3D> texture;
+        Viewport3D viewport;
+        PrimitiveType primitive = PrimitiveType::TriangleList;
+        uint32_t vertexFormat = 0;
+        int count = 0;
+        size_t vertexOffset = 0;  // of a draw's vertices in the key
+    };
+
+    // True while the open scene's calls are being kept.
+    bool Keeping() const { return InScene() && mKeeping; }
+    // True while the open scene passes on as it goes with its calls hashed.
+    bool Hashing() const { return InScene() && mHashing; }
+    // The texture this device made at that address, null for any other.
+    std::shared_ptr<Texture3D> Known(Texture3D* texture);
+    void AddKey(const void* bytes, size_t size);
+    template <class T>
+    void AddKey(const T& value)
+    {
+        AddKey(&value, sizeof(T));
+    }
+    D3DResult PassOn(const Call& call);
+    // Passes the kept calls on after the inner BeginScene; with a new
+    // beginning on trial, takes the target's picture after its calls.
+    D3DResult StartPassing();
+    // Adds a call to the open scene, its key already added.
+    void Keep(Call call);
+    // Ends a hashed call: its hash joins the scene's running one.
+    void Hashed(uint64_t hash);
+    void Forget();
+
+    // ---- earning
+    // Counts a kept scene that neither was left out nor had a beginning put
+    // back or on trial; a few in a row make scenes pass on as they go.
+    void KeptForNothing();
+    // The running hashes of the kept scene's first count calls, as hashing
+    // them while they were made would have given.
+    void HashKeptCalls(size_t count, std::vector<uint64_t>& out) const;
+    // The running hash after the kept scene's first count calls (1 or more).
+    uint64_t KeptCallsHash(size_t count) const;
+    // After a hashed scene: whether the next one is worth keeping.
+    bool HashesPromiseEarning(size_t common) const;
+    // How many leading calls of the hashed scene the last scene had too.
+    size_t CommonHashedCalls() const;
+    void RefuseHash(size_t calls, uint64_t hash);
+    bool RefusedHash(size_t calls, uint64_t hash) const;
+    // Refuses the open scene's first count calls as a beginning.
+    void RefuseBeginning(size_t count);
+
+    // ---- the beginning's picture
+    // How many leading calls of the open scene the last scene had too.
+    size_t CommonCalls() const;
+    // Whether the kept beginning is the open scene's (its calls and the
+    // states and textures they start from) on a target of its shape.
+    bool BeginningMatches() const;
+    // Whether the first count calls' picture may stand in for drawing them:
+    // they draw over more than the target's area (putting the picture back
+    // copies at most the whole target), on the processor, with blend
+    // factors that never make a brighter target give a darker result.
+    bool WorthKeeping(size_t count) const;
+    // Draws the first count calls into a spare surface over black and over
+    // white (every bit set); true when the two pictures agree, which then
+    // is the beginning's picture whatever the target held.
+    bool DrawBeginningAside(size_t count);
+    // Whether the first count calls are the beginning last found to depend
+    // on what the target held or to draw too little (it is not tried again).
+    bool Refused(size_t count) const;
+    // Sets every state of the inner device to the scene's starting ones.
+    void ApplyBeginState();
+    // Puts the kept picture into the target and passes on the beginning's
+    // state calls only, then the rest of the scene. When the target still
+    // holds the last scene, which was drawn from this beginning too, the
+    // picture goes back only where that scene's later calls wrote. The
+    // target's changed parts from before the calls are put in `before`
+    // and the target starts counting afresh, so that the scene's end can
+    // tell where its calls wrote (TakeWrites).
+    D3DResult PassOnFromBeginning(ChangedRegion& before);
+    // After a scene drawn from the beginning: keeps where its later calls
+    // wrote and gives the target back the changed parts from before. With
+    // `prior` (the target's changed parts before the picture went back), a
+    // scene that differs from the last only in draws (mBoxes) marks only
+    // those and the boxes.
+    void TakeWrites(const ChangedRegion& before, const ChangedRegion* prior);
+
+    // ---- drawing again in bands of rows
+    // Where the open scene's draws that differ from the last scene's may
+    // write, in either scene (`boxes`, and their rows): false when it
+    // differs from the last in anything but draws or in the number of
+    // calls, the target changed since, the device's pictures do not repeat
+    // exactly, or (with stopAtHalf) once the rows reach half the target.
+    bool DifferingDraws(ChangedRegion& boxes, std::vector<std::pair<int, int>>& rows, bool stopAtHalf);
+    // The bands of whole rows (a few, sorted, apart) outside which the open
+    // scene gives the picture the last one left: false when it differs from
+    // the last in anything but draws, the target changed since, or the
+    // rows are not few enough to pay.
+    // `boxes` gets where the differing draws may write, in either scene.
+    bool DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes);
+    // Whether the open scene's picture owes nothing to the target's pixels
+    // before it: from a beginning put back, or a first clear of it all.
+    bool DrawsOverItsOwn(bool fromBeginning) const;
+    // Draws the open scene in the bands only, each one its viewport; from
+    // the beginning, its picture is put back in the bands first.
+    D3DResult PassOnInBands(const std::vector<SurfaceRect>& bands, bool fromBeginning);
+    // After a scene drawn in bands: the target marked changed only in the
+    // differing draws' boxes (and where it was before the scene).
+    void MarkBoxes(const ChangedRegion& before);
+
+    std::unique_ptr<Device3D> mInner;
+    // The textures made here by address, with their serials: an address
+    // taken over by a texture from elsewhere shows another serial.
+    struct Made {
+        uint64_t serial = 0;
+        std::weak_ptr<Texture3D> texture;
+    };
+    std::unordered_map<const Texture3D*, Made> mMade;
+    size_t mMadePruneAt = 64;
+    // The textures bound now, kept alive while a kept scene may use them.
+    std::array<std::shared_ptr<Texture3D>, kTextureStages> mBound;
+
+    bool mKeeping = false;
+    bool mHashing = false;
+    bool mEnabled = true;
+    // Scenes pass on as they go, hashed, until the hashes promise earning.
+    bool mPassing = false;
+    int mIdleScenes = 0;
+    std::vector<Call> mCalls;
+    std::vector<uint8_t> mKey;
+
+    // The last scene passed on whole, and the target's pixels version once
+    // its picture was in place.
+    bool mHaveLast = false;
+    std::vector<uint8_t> mLastKey;
+    uint64_t mTargetVersion = 0;
+    bool mSyncDue = false;
+    uint64_t mSkipped = 0;
+    // Where the last scene's calls after the beginning wrote, known when
+    // that scene was drawn from the beginning: the target then holds the
+    // beginning's picture everywhere else.
+    ChangedRegion mLastWrites;
+    bool mWritesKnown = false;
+
+    // The key's length at the end of each kept call, for the open scene and
+    // for the last one passed on.
+    std::vector<size_t> mCallKeyEnd, mLastCallKeyEnd;
+    // Leading calls the last two scenes passed on had in common.
+    size_t mLastCommon = 0;
+
+    // The open hashed scene's running hash and its value after each call,
+    // and the same of the last scene (kept ones are hashed when needed).
+    uint64_t mHash = 0;
+    std::vector<uint64_t> mCallHash, mLastCallHash;
+    uint64_t mLastHash = 0;
+    bool mHaveLastHash = false;
+    // Whether the target was untouched since the last scene's picture.
+    bool mTargetUntouched = false;
+    // Beginnings refused (their call count and running hash), newest
+    // written over the oldest.
+    std::array<std::pair<size_t, uint64_t>, 4> mRefusedHashes{};
+    size_t mRefusedNext = 0;
+    Device3DState mBeginState;
+    std::array<std::shared_ptr<Texture3D>, kTextureStages> mBeginTextures;
+    // A beginning: its call count, its key, the target shape and the
+    // picture; `trial` while its picture over the real target is awaited.
+    struct Beginning {
+        bool valid = false, trial = false;
+        size_t calls = 0;
+        uint64_t hash = 0;  // the running hash after its calls
+        std::vector<uint8_t> key;
+        int width = 0, height = 0;
+        int32_t pitch = 0;
+        PixelFormat format;
+        std::vector<uint8_t> picture;
+    } mBeginning;
+    std::vector<uint8_t> mRefused;  // the key of that beginning
+    std::unique_ptr<Surface> mAside;
+    std::vector<uint8_t> mOverBlack;
+    uint64_t mReused = 0;
+    uint64_t mBanded = 0;
+    std::vector<SurfaceRect> mBands;
+    ChangedRegion mBoxes;
+    std::vector<uint8_t> mRowCovered;  // by the differing draws, while finding the bands
+    std::vector<std::pair<int, int>> mDifferingRows;  // their rows
+};
+
+}  // namespace Platform

@@ -1,0 +1,377 @@
+// The 8-pixel (AVX2) forms of the software device's span kernels. Only the
+// functions defined after the target switch below use AVX2; the device
+// calls them only on processors that have it.
+#include "platform/draw/soft3d/soft_spans.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if ORVO_SOFT_SPANS_AVX2
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "platform/draw/soft3d/soft_spans_simd.hpp"
+#include "platform/draw/vector_ops_avx2.hpp"
+
+namespace Platform {
+
+namespace {
+
+// Each pixel's 8-bit weight w (one a 32-bit lane), shifted by 7, in the
+// four 16-bit channel lanes the pixel takes once unpacked: the low unpack
+// holds pixels 0, 1, 4 and 5, the high one 2, 3, 6 and 7.
+[[gnu::always_inline]] inline void WeightLanes(__m256i w, __m256i& lo, __m256i& hi) {
+    const __m256i w7 = _mm256_slli_epi16(_mm256_or_si256(w, _mm256_slli_epi32(w, 16)), 7);
+    lo = _mm256_unpacklo_epi32(w7, w7);
+    hi = _mm256_unpackhi_epi32(w7, w7);
+}
+
+// (p (256 - w) + q w + 128) >> 8 in each 16-bit lane, w << 7 given:
+// p + (((q - p) (w << 7) + 0x4000) >> 15).
+[[gnu::always_inline]] inline __m256i Lerp16(__m256i p, __m256i q, __m256i w7) {
+    return OpsAvx2::Add16(p, OpsAvx2::MulHrs16(OpsAvx2::Sub16(q, p), w7));
+}
+
+}  // namespace
+
+template <SpanBlend Mode, bool Tinted>
+int RunSpanAvx2(uint32_t* dst, const uint32_t* texels, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return RunSpanT<OpsAvx2, Mode, Tinted>(dst, texels, count, TintLanesT<OpsAvx2>(a, r, g, b));
+}
+
+template int RunSpanAvx2<SpanBlend::Normal, false>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
+                                                   uint32_t);
+template int RunSpanAvx2<SpanBlend::Normal, true>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
+                                                  uint32_t);
+template int RunSpanAvx2<SpanBlend::Additive, false>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
+                                                     uint32_t);
+template int RunSpanAvx2<SpanBlend::Additive, true>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
+                                                    uint32_t);
+
+template <SpanBlend Mode, bool Tinted>
+void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
+                 uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    const auto tint = TintLanesT<OpsAvx2>(a, r, g, b);
+    const int whole = count & ~7;
+    for (int j = 0; j < h; ++j, dst += dstPitch, texels += texelPitch)
+        RunSpanT<OpsAvx2, Mode, Tinted>(reinterpret_cast<uint32_t*>(dst), texels, whole, tint);
+}
+
+#define ORVO_RUN_RECT(mode, tinted)                                                                              \
+    template void RunRectAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, uint32_t, \
+                                            uint32_t, uint32_t, uint32_t);
+ORVO_RUN_RECT(SpanBlend::Normal, false)
+ORVO_RUN_RECT(SpanBlend::Normal, true)
+ORVO_RUN_RECT(SpanBlend::Additive, false)
+ORVO_RUN_RECT(SpanBlend::Additive, true)
+#undef ORVO_RUN_RECT
+
+// A step of PlanesStepT over its first n pixels alone (1-7, the end of a
+// row): masked loads that read only the run's n texels and plane words and
+// the target's n pixels, and a masked store that writes only those pixels.
+// The pixels past n take no part in the step's checks either. Each pixel
+// comes out as a whole step gives it.
+template <bool Reverse>
+struct PartStepAvx2 {
+    using O = OpsAvx2;
+    // The lanes of the target's n pixels, those of the n texels as loaded
+    // (Reverse: the last n of the 8 before the pointer, last first), and the
+    // lanes past n.
+    __m256i target, run, past;
+    explicit PartStepAvx2(int n) {
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        target = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
+        run = Reverse ? _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(7 - n)) : target;
+        past = _mm256_cmpeq_epi32(target, O::Zero());
+    }
+    [[gnu::always_inline]] __m256i Run(const uint32_t* p, int i) const {
+        if constexpr (Reverse)
+            return O::Reverse32(_mm256_maskload_epi32(reinterpret_cast<const int*>(p - i - 7), run));
+        else
+            return _mm256_maskload_epi32(reinterpret_cast<const int*>(p + i), run);
+    }
+    [[gnu::always_inline]] __m256i Target(const uint32_t* at) const {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(at), target);
+    }
+    [[gnu::always_inline]] void Store(uint32_t* at, __m256i v) const {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(at), target, v);
+    }
+    [[gnu::always_inline]] bool All(__m256i m) const { return O::AllTrue(O::Or(m, past)); }
+};
+
+// One row of PlanesRectAvx2: its whole steps, then its last count & 7
+// pixels as one step.
+template <bool Reverse, bool Checked>
+[[gnu::always_inline]] inline void PlanesRowAvx2(uint32_t* row, const uint32_t* texels, const uint32_t* planeA,
+                                                 const uint32_t* planeB, int count,
+                                                 const PlanesConstantsT<OpsAvx2>& c,
+                                                 const PartStepAvx2<Reverse>& part) {
+    const WholeStepT<OpsAvx2, Reverse> whole;
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        PlanesStepT<OpsAvx2, Reverse, Checked>(row, texels, planeA, planeB, i, c, whole);
+    if (i < count)
+        PlanesStepT<OpsAvx2, Reverse, Checked>(row, texels, planeA, planeB, i, c, part);
+}
+
+template <bool Reverse>
+void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
+                    const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
+                    int count, int h, uint32_t tintAlpha) {
+    const PlanesConstantsT<OpsAvx2> c(tintAlpha);
+    const PartStepAvx2<Reverse> part(count & 7);
+    for (int j = 0; j < h; ++j, dst += dstPitch) {
+        const ptrdiff_t at = j * texelPitch;
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst);
+        if (rowChecks[j * checkStep] != 0)
+            PlanesRowAvx2<Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, part);
+        else
+            PlanesRowAvx2<Reverse, false>(row, texels + at, planeA + at, planeB + at, count, c, part);
+    }
+}
+
+template void PlanesRectAvx2<false>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
+                                    const uint32_t*, ptrdiff_t, int, int, uint32_t);
+template void PlanesRectAvx2<true>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
+                                   const uint32_t*, ptrdiff_t, int, int, uint32_t);
+
+template <SpanBlend Mode, bool Tinted>
+void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,
+                         uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    const auto tint = TintLanesT<OpsAvx2>(a, r, g, b);
+    if (step == 1)
+        FilteredRunSpanT<OpsAvx2, Mode, Tinted, 1>(dst, rowA, rowB, count, wx, wy, tint);
+    else
+        FilteredRunSpanT<OpsAvx2, Mode, Tinted, 2>(dst, rowA, rowB, count, wx, wy, tint);
+}
+
+#define ORVO_FILTERED_RUN(mode, tinted)                                                                         \
+    template void FilteredRunSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, const uint32_t*, int, int,    \
+                                                    uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+ORVO_FILTERED_RUN(SpanBlend::Normal, false)
+ORVO_FILTERED_RUN(SpanBlend::Normal, true)
+ORVO_FILTERED_RUN(SpanBlend::Additive, false)
+ORVO_FILTERED_RUN(SpanBlend::Additive, true)
+#undef ORVO_FILTERED_RUN
+
+// TintPixelsT then BlendPixelsT's additive blend of samples whose channels
+// are given in 16-bit lanes (lo and hi: the low and the high byte unpack),
+// over the target pixels dst. Every value between the steps is a byte, so
+// leaving out the packing and unpacking between them changes nothing.
+inline __m256i AddTintedLanes(__m256i dst, __m256i lo, __m256i hi, const TintT<OpsAvx2>& tint) {
+    using O = OpsAvx2;
+    const auto mul = [&](__m256i s16) {
+        const __m256i t = O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128));
+        return O::Srli16(O::Add16(t, O::Srli16(t, 8)), 8);
+    };
+    const __m256i tintedLo = mul(lo), tintedHi = mul(hi);
+    const __m256i alphaLo = O::BroadcastAlpha16(tintedLo), alphaHi = O::BroadcastAlpha16(tintedHi);
+    const __m256i added = O::PackUs16(Div255RoundedT<O>(O::Mullo16(tintedLo, alphaLo)),
+                                      Div255RoundedT<O>(O::Mullo16(tintedHi, alphaHi)));
+    const __m256i rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
+    const __m256i out = O::And(O::AddSatU8(dst, O::And(added, rgb)), rgb);
+    // Alpha 0 keeps the target pixel: each pixel's alpha lanes are all
+    // alike, so their comparison packs to a whole pixel's bytes.
+    const __m256i keep = _mm256_packs_epi16(O::CmpEq16(alphaLo, zero), O::CmpEq16(alphaHi, zero));
+    return O::Select(keep, dst, out);
+}
+
+template <SpanBlend Mode, bool Tinted>
+int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
+                     int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
+                     uint32_t g, uint32_t b, bool clearOutside) {
+    using O = OpsAvx2;
+    const auto tint = TintLanesT<O>(a, r, g, b);
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(tx), _mm256_mullo_epi32(k, _mm256_set1_epi32(dtx)));
+    __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(ty), _mm256_mullo_epi32(k, _mm256_set1_epi32(dty)));
+    const __m256i stepX = _mm256_set1_epi32(8 * dtx), stepY = _mm256_set1_epi32(8 * dty);
+    const __m256i centre = _mm256_set1_epi32(32768), minus1 = _mm256_set1_epi32(-1);
+    const __m256i rowLength = _mm256_set1_epi32(width);
+    const __m256i lastColumn = _mm256_set1_epi32(width - 1), lastRow = _mm256_set1_epi32(height - 1);
+    const __m256i byte = _mm256_set1_epi32(255), zero = O::Zero(), alpha = O::Set1x32(0xFF000000u);
+    // Pixel numbers of the step, the last pixel before the second part and
+    // the last of the span, and the second part's offsets.
+    __m256i pixel = k;
+    const __m256i lastFirst = _mm256_set1_epi32(split - 1), pixels = _mm256_set1_epi32(count);
+    const __m256i offsetX = _mm256_set1_epi32(ddx), offsetY = _mm256_set1_epi32(ddy), eight = _mm256_set1_epi32(8);
+    const auto* pairs = reinterpret_cast<const long long*>(texels);
+    // A span along one texture row (no step down, both parts alike): every
+    // step's pixels sample rows y and y + 1 alone. Where a step's texel
+    // columns also lie within 8 (or 16) of the first pixel's (the last
+    // pixel's where the span runs right to left), its texels come from two
+    // (four) contiguous loads a row, put in place by permutes, in place of
+    // the gathers. The loads start within the row and at most 9 (17)
+    // texels before its end, so that they stay within it. Steps of 8/7
+    // texels a pixel or more (16/7) always span more columns than that.
+    const int64_t span = 7 * std::abs(int64_t(dtx));
+    const bool oneRow = dty == 0 && ddy == 0 && width >= 9 && span < 8 * 65536;
+    const bool oneRowWide = dty == 0 && ddy == 0 && width >= 17 && span < 16 * 65536;
+    const __m256i firstLane = _mm256_set1_epi32(dtx >= 0 ? 0 : 7);
+    const __m256i lastStart8 = _mm256_set1_epi32(width - 9), lastStart16 = _mm256_set1_epi32(width - 17);
+    const __m256i seven = _mm256_set1_epi32(7);
+    const ptrdiff_t oneRowAt = ptrdiff_t((ty - 32768) >> 16) * width;
+    int i = 0;
+    for (; i < count; i += 8, pixel = _mm256_add_epi32(pixel, eight)) {
+        const __m256i second = _mm256_cmpgt_epi32(pixel, lastFirst);
+        const __m256i px = _mm256_add_epi32(vx, _mm256_and_si256(second, offsetX));
+        const __m256i py = _mm256_add_epi32(vy, _mm256_and_si256(second, offsetY));
+        const __m256i fx = _mm256_sub_epi32(px, centre), fy = _mm256_sub_epi32(py, centre);
+        const __m256i x0 = _mm256_srai_epi32(fx, 16), y0 = _mm256_srai_epi32(fy, 16);
+        // Pixels past the span's end take no part: they are neither read
+        // nor written.
+        const __m256i valid = _mm256_cmpgt_epi32(pixels, pixel);
+        const __m256i inside = _mm256_and_si256(
+            valid,
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x0, minus1), _mm256_cmpgt_epi32(lastColumn, x0)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(y0, minus1), _mm256_cmpgt_epi32(lastRow, y0))));
+        const int validMask = _mm256_movemask_epi8(valid);
+        const int insideMask = _mm256_movemask_epi8(inside);
+        if (insideMask != validMask && !clearOutside)
+            break;
+        vx = _mm256_add_epi32(vx, stepX);
+        vy = _mm256_add_epi32(vy, stepY);
+        if (insideMask == 0)
+            continue;  // every pixel samples clear texels only
+        // Each pixel's texel pair of a row by one 8-byte load, then split
+        // into the first and the second texels; a pixel outside reads as
+        // clear texels without a load.
+        __m256i a0, a1, b0, b1;
+        // The texels a step loads from a row (0: gathered instead), the
+        // first column loaded and each pixel's column from it.
+        int stretch = 0;
+        __m256i start = zero, index = zero;
+        if (oneRow || oneRowWide) {
+            const __m256i first = _mm256_permutevar8x32_epi32(x0, firstLane);
+            // Whether every pixel inside the texture lies within n columns
+            // of the start.
+            const auto within = [&](int n, __m256i lastStart) {
+                start = _mm256_max_epi32(_mm256_min_epi32(first, lastStart), zero);
+                index = _mm256_sub_epi32(x0, start);
+                const __m256i near = _mm256_cmpeq_epi32(_mm256_and_si256(index, _mm256_set1_epi32(-n)), zero);
+                return _mm256_movemask_epi8(_mm256_and_si256(inside, near)) == insideMask;
+            };
+            if (oneRow && within(8, lastStart8))
+                stretch = 8;
+            else if (oneRowWide && within(16, lastStart16))
+                stretch = 16;
+        }
+        if (stretch != 0) {
+            // Pixels outside the texture or past the span's end read as
+            // clear texels, as the masked gathers give them.
+            const uint32_t* p = texels + oneRowAt + _mm256_cvtsi256_si32(start);
+            const __m256i upper = _mm256_cmpgt_epi32(index, seven);
+            const auto row = [&](const uint32_t* at) {
+                const auto load = [&](const uint32_t* from) {
+                    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)),
+                                                       index);
+                };
+                __m256i v = load(at);
+                if (stretch == 16)
+                    v = _mm256_blendv_epi8(v, load(at + 8), upper);
+                return insideMask == -1 ? v : _mm256_and_si256(v, inside);
+            };
+            a0 = row(p);
+            a1 = row(p + 1);
+            b0 = row(p + width);
+            b1 = row(p + width + 1);
+        } else {
+            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y0, rowLength), x0);
+            const __m256i below = _mm256_add_epi32(at, rowLength);
+            const auto gather = [&](__m256i index, int half) {
+                const __m128i part = half == 0 ? _mm256_castsi256_si128(index) : _mm256_extracti128_si256(index, 1);
+                if (insideMask == -1)
+                    return _mm256_i32gather_epi64(pairs, part, 4);
+                const __m128i lanes =
+                    half == 0 ? _mm256_castsi256_si128(inside) : _mm256_extracti128_si256(inside, 1);
+                return _mm256_mask_i32gather_epi64(zero, pairs, part, _mm256_cvtepi32_epi64(lanes), 4);
+            };
+            const __m256i a01 = gather(at, 0), a23 = gather(at, 1), b01 = gather(below, 0), b23 = gather(below, 1);
+            a0 = O::Evens32(a01, a23);
+            a1 = O::Odds32(a01, a23);
+            b0 = O::Evens32(b01, b23);
+            b1 = O::Odds32(b01, b23);
+        }
+        if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), alpha), zero)))
+            continue;
+        __m256i wxLo, wxHi, wyLo, wyHi;
+        WeightLanes(_mm256_and_si256(_mm256_srai_epi32(fx, 8), byte), wxLo, wxHi);
+        WeightLanes(_mm256_and_si256(_mm256_srai_epi32(fy, 8), byte), wyLo, wyHi);
+        const __m256i lo = Lerp16(Lerp16(O::UnpackLo8(a0, zero), O::UnpackLo8(a1, zero), wxLo),
+                                  Lerp16(O::UnpackLo8(b0, zero), O::UnpackLo8(b1, zero), wxLo), wyLo);
+        const __m256i hi = Lerp16(Lerp16(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), wxHi),
+                                  Lerp16(O::UnpackHi8(b0, zero), O::UnpackHi8(b1, zero), wxHi), wyHi);
+        const auto blend = [&](__m256i before) {
+            if constexpr (Mode == SpanBlend::Additive && Tinted)
+                return AddTintedLanes(before, lo, hi, tint);
+            else
+                return BlendT<O, Mode, Tinted>(before, O::PackUs16(lo, hi), tint);
+        };
+        if (validMask == -1) {
+            O::Store(dst + i, blend(O::Load(dst + i)));
+        } else {
+            int* at32 = reinterpret_cast<int*>(dst + i);
+            _mm256_maskstore_epi32(at32, valid, blend(_mm256_maskload_epi32(at32, valid)));
+        }
+    }
+    return i < count ? i : count;
+}
+
+#define ORVO_BILINEAR_SPAN(mode, tinted)                                                                          \
+    template int BilinearSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, int, int, int32_t, int32_t, int32_t, \
+                                                int32_t, int, int, int32_t, int32_t, uint32_t, uint32_t, uint32_t,  \
+                                                uint32_t, bool);
+ORVO_BILINEAR_SPAN(SpanBlend::Normal, false)
+ORVO_BILINEAR_SPAN(SpanBlend::Normal, true)
+ORVO_BILINEAR_SPAN(SpanBlend::Additive, false)
+ORVO_BILINEAR_SPAN(SpanBlend::Additive, true)
+#undef ORVO_BILINEAR_SPAN
+
+int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, const int32_t* second,
+                    const uint32_t* weights, int count) {
+    using O = OpsAvx2;
+    const __m256i zero = O::Zero();
+    const int* texels = reinterpret_cast<const int*>(row);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i p = _mm256_i32gather_epi32(texels, O::Load(reinterpret_cast<const uint32_t*>(first + i)), 4);
+        const __m256i q = _mm256_i32gather_epi32(texels, O::Load(reinterpret_cast<const uint32_t*>(second + i)), 4);
+        __m256i wLo, wHi;
+        WeightLanes(O::Load(weights + i), wLo, wHi);
+        const __m256i lo = Lerp16(O::UnpackLo8(p, zero), O::UnpackLo8(q, zero), wLo);
+        const __m256i hi = Lerp16(O::UnpackHi8(p, zero), O::UnpackHi8(q, zero), wHi);
+        O::Store(out + i, O::PackUs16(lo, hi));
+    }
+    return i;
+}
+
+int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive) {
+    return additive ? FillSpanT<OpsAvx2, SpanBlend::Additive>(dst, count, colour)
+                    : FillSpanT<OpsAvx2, SpanBlend::Normal>(dst, count, colour);
+}
+
+int NearlyOpaqueSpanAvx2(uint32_t* dst, int count, uint32_t rgb) { return NearlyOpaqueSpanT<OpsAvx2>(dst, count, rgb); }
+
+int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
+    const __m256i v = _mm256_set1_epi32(int(rgb));
+    int i = 0;
+    // Aligned stores from the first 32-byte boundary, four a step.
+    for (; i < count && (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0; ++i)
+        dst[i] = rgb;
+    for (; i + 32 <= count; i += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 8), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 16), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 24), v);
+    }
+    for (; i + 8 <= count; i += 8)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    return i;
+}
+
+}  // namespace Platform
+
+#pragma GCC pop_options
+#endif

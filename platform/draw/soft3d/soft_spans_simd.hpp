@@ -1,0 +1,395 @@
+// The software device's span kernels written once over a set of vector
+// operations, so that the same arithmetic is compiled for 4 pixels a step
+// (SSE2) and for 8 (AVX2). Each gives exactly the per-pixel result of the
+// device's sprite and fill spans. Included only by the two files that
+// instantiate it; everything here has internal linkage.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/draw/soft3d/soft_spans.hpp"
+
+namespace Platform {
+namespace {
+
+// (t + 127) / 255 in 16-bit lanes for t up to 65152, as (t + 127) * 0x8081
+// >> 23: exact in that range. Every t below stays in it: a product of two
+// channels is at most 65025, and a normal blend's s a + d (255 - a) at
+// most 255 * 255.
+template <typename O>
+inline typename O::V Div255RoundedT(typename O::V t) {
+    return O::Srli16(O::Mulhi16(O::Add16(t, O::Set1x16(127)), O::Set1x16(0x8081)), 7);
+}
+
+// Each pixel's alpha lane copied into its four lanes.
+template <typename O>
+inline typename O::V AlphaLanesT(typename O::V v16) {
+    return O::BroadcastAlpha16(v16);
+}
+
+// A diffuse colour as the span loops modulate by it: its channels (b, g,
+// r, a) in the lanes of every pixel, and for a colour whose red, green and
+// blue are all 255 (which leave a texel's colour as it is) its alpha and
+// 255 less it in every 16-bit lane.
+template <typename O>
+struct TintT {
+    typename O::V lanes, alpha16, keep16;
+    uint32_t alpha;
+    bool plainRgb;
+};
+
+template <typename O>
+inline TintT<O> TintLanesT(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return {O::Set1x64(uint64_t(a) << 48 | uint64_t(r) << 32 | uint64_t(g) << 16 | b), O::Set1x16(uint16_t(a)),
+            O::Set1x16(uint16_t(255 - a)), a, r == 255 && g == 255 && b == 255};
+}
+
+// Each channel x of the pixels times the tint's y, rounded, as
+// (t + (t >> 8)) >> 8 with t = x y + 128 (at most 65407: no overflow).
+template <typename O, bool Tinted>
+inline typename O::V TintPixelsT(typename O::V src, const TintT<O>& tint) {
+    if constexpr (!Tinted) {
+        return src;
+    } else {
+        const auto mul = [&](typename O::V s16) {
+            const auto t = O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128));
+            return O::Srli16(O::Add16(t, O::Srli16(t, 8)), 8);
+        };
+        return O::PackUs16(mul(O::UnpackLo8(src, O::Zero())), mul(O::UnpackHi8(src, O::Zero())));
+    }
+}
+
+// Source pixels (straight alpha) over target pixels: alpha 0 keeps the
+// target as it is, any other alpha leaves the top byte 0. Normal:
+// (s a + d (255 - a) + 127) / 255; additive: min(255, (s a + d 255 + 127) /
+// 255), which is d + (s a + 127) / 255 cut at 255.
+template <typename O, SpanBlend Mode>
+inline typename O::V BlendPixelsT(typename O::V dst, typename O::V src) {
+    const auto zero = O::Zero();
+    const auto rgb = O::Set1x32(0x00FFFFFFu);
+    const auto keep = O::CmpEq32(O::Srli32(src, 24), zero);
+    const auto slo = O::UnpackLo8(src, zero), shi = O::UnpackHi8(src, zero);
+    const auto alo = AlphaLanesT<O>(slo), ahi = AlphaLanesT<O>(shi);
+    typename O::V out;
+    if constexpr (Mode == SpanBlend::Normal) {
+        const auto full = O::Set1x16(255);
+        const auto mix = [&](typename O::V s16, typename O::V d16, typename O::V a) {
+            return Div255RoundedT<O>(O::Add16(O::Mullo16(s16, a), O::Mullo16(d16, O::Sub16(full, a))));
+        };
+        out = O::PackUs16(mix(slo, O::UnpackLo8(dst, zero), alo), mix(shi, O::UnpackHi8(dst, zero), ahi));
+    } else {
+        const auto k = O::PackUs16(Div255RoundedT<O>(O::Mullo16(slo, alo)), Div255RoundedT<O>(O::Mullo16(shi, ahi)));
+        out = O::AddSatU8(dst, O::And(k, rgb));
+    }
+    out = O::And(out, rgb);
+    return O::Or(O::And(keep, dst), O::AndNot(keep, out));
+}
+
+// Opaque source pixels under a tint that changes only alpha, to a (1-254)
+// for every pixel: BlendPixelsT's normal blend with one alpha, which needs
+// no alpha lanes of its own and no modulation. At a = 254, the alpha every
+// world sprite has, (254 s + d + 127) / 255 is s less one where s - d >=
+// 128 and s plus one where d - s >= 128 (the sum lies 128 below to 382
+// above 255 s), which bytes give by saturating differences.
+template <typename O>
+inline typename O::V BlendOpaqueT(typename O::V dst, typename O::V src, const TintT<O>& tint) {
+    const auto rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
+    if (tint.alpha == 254) {
+        const auto down = O::CmpGt8(zero, O::SubSatU8(src, dst)), up = O::CmpGt8(zero, O::SubSatU8(dst, src));
+        return O::And(O::Sub8(O::Add8(src, down), up), rgb);
+    }
+    const auto mix = [&](typename O::V s16, typename O::V d16) {
+        return Div255RoundedT<O>(O::Add16(O::Mullo16(s16, tint.alpha16), O::Mullo16(d16, tint.keep16)));
+    };
+    return O::And(O::PackUs16(mix(O::UnpackLo8(src, zero), O::UnpackLo8(dst, zero)),
+                              mix(O::UnpackHi8(src, zero), O::UnpackHi8(dst, zero))),
+                  rgb);
+}
+
+// Source pixels modulated by the tint, then blended over the target pixels
+// dst: the pixels to store.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline typename O::V BlendT(typename O::V dst, typename O::V src, const TintT<O>& tint) {
+    if constexpr (Mode == SpanBlend::Normal && Tinted) {
+        const auto alpha = O::Set1x32(0xFF000000u);
+        if (tint.plainRgb && tint.alpha - 1 < 254 && O::AllTrue(O::CmpEq32(O::And(src, alpha), alpha)))
+            return BlendOpaqueT<O>(dst, src, tint);
+    }
+    return BlendPixelsT<O, Mode>(dst, TintPixelsT<O, Tinted>(src, tint));
+}
+
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline void BlendStoreT(uint32_t* dst, typename O::V src, const TintT<O>& tint) {
+    O::Store(dst, BlendT<O, Mode, Tinted>(O::Load(dst), src, tint));
+}
+
+// A texel run over the target, one vector a step. Untinted, steps all
+// clear (outside a sprite) are skipped and steps all opaque (inside it)
+// copied or added whole; short steps keep the mixed ones at a sprite's rim
+// few. Draws from the start and returns how many pixels it drew; the caller
+// draws the rest.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline int RunSpanT(uint32_t* dst, const uint32_t* texels, int count,
+                                           const TintT<O>& tint) {
+    const auto alpha = O::Set1x32(0xFF000000u), rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels) {
+        const auto src = O::Load(texels + i);
+        if constexpr (!Tinted) {
+            const auto a = O::And(src, alpha);
+            const auto clear = O::CmpEq32(a, zero);
+            if (O::AllTrue(clear))
+                continue;
+            const auto opaque = O::CmpEq32(a, alpha);
+            if (O::AllTrue(opaque)) {
+                auto c = O::And(src, rgb);
+                if constexpr (Mode == SpanBlend::Additive)
+                    c = O::And(O::AddSatU8(c, O::Load(dst + i)), rgb);
+                O::Store(dst + i, c);
+                continue;
+            }
+            // Only clear and opaque pixels (a sprite's hard rim): each one
+            // kept or replaced (added), no blend needed.
+            if (O::AllTrue(O::Or(clear, opaque))) {
+                const auto d = O::Load(dst + i);
+                auto c = O::And(src, rgb);
+                if constexpr (Mode == SpanBlend::Additive)
+                    c = O::And(O::AddSatU8(c, d), rgb);
+                O::Store(dst + i, O::Or(O::And(opaque, c), O::AndNot(opaque, d)));
+                continue;
+            }
+        }
+        BlendStoreT<O, Mode, Tinted>(dst + i, src, tint);
+    }
+    return i;
+}
+
+// One step of a filtered run (see FilteredRunSpanT) at dst, its first
+// texels at a (upper row) and b (lower row).
+template <typename O, SpanBlend Mode, bool Tinted, int Step>
+[[gnu::always_inline]] inline void FilteredStepT(uint32_t* dst, const uint32_t* a, const uint32_t* b, uint32_t wx,
+                                                 uint32_t wy, const TintT<O>& tint) {
+    typename O::V a0, a1, b0, b1;
+    if constexpr (Step == 1) {
+        a0 = O::Load(a);
+        a1 = O::Load(a + 1);
+        b0 = O::Load(b);
+        b1 = O::Load(b + 1);
+    } else {
+        // Each pixel's texel pair lies side by side: the even texels are
+        // the first of each pair, the odd ones the second.
+        const auto a01 = O::Load(a), a23 = O::Load(a + O::kPixels);
+        const auto b01 = O::Load(b), b23 = O::Load(b + O::kPixels);
+        a0 = O::Evens32(a01, a23);
+        a1 = O::Odds32(a01, a23);
+        b0 = O::Evens32(b01, b23);
+        b1 = O::Odds32(b01, b23);
+    }
+    const auto zero = O::Zero();
+    if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), O::Set1x32(0xFF000000u)), zero)))
+        return;
+    if ((wx & 127) == 0 && (wy & 127) == 0) {
+        // Weights of 0 or one half: (128 p + 128 q + 128) >> 8 is the
+        // rounded-up average (p + q + 1) >> 1, taken on the bytes as they are.
+        const auto top = wx == 0 ? a0 : O::AvgU8(a0, a1);
+        BlendStoreT<O, Mode, Tinted>(dst, wy == 0 ? top : O::AvgU8(top, wx == 0 ? b0 : O::AvgU8(b0, b1)), tint);
+        return;
+    }
+    const auto lerp = [&](typename O::V p, typename O::V q, uint32_t w) {
+        if constexpr (requires { O::MulHrs16(p, q); }) {
+            // (p (256 - w) + q w + 128) >> 8 = p + (((q - p) w + 128) >> 8),
+            // the second term being ((q - p) (w << 7) + 0x4000) >> 15.
+            return O::Add16(p, O::MulHrs16(O::Sub16(q, p), O::Set1x16(uint16_t(w << 7))));
+        } else {
+            const auto keep = O::Set1x16(uint16_t(256 - w)), take = O::Set1x16(uint16_t(w));
+            return O::Srli16(O::Add16(O::Add16(O::Mullo16(p, keep), O::Mullo16(q, take)), O::Set1x16(128)), 8);
+        }
+    };
+    // The samples of the step's pixels in 16-bit lanes (its low or its high
+    // half) from their texels p0 p1 over q0 q1.
+    const auto along = [&](typename O::V p, typename O::V q) { return wx == 0 ? p : lerp(p, q, wx); };
+    const auto mix = [&](typename O::V p0, typename O::V p1, typename O::V q0, typename O::V q1) {
+        const auto top = along(p0, p1);
+        return wy == 0 ? top : lerp(top, along(q0, q1), wy);
+    };
+    const auto low = mix(O::UnpackLo8(a0, zero), O::UnpackLo8(a1, zero), O::UnpackLo8(b0, zero),
+                         O::UnpackLo8(b1, zero));
+    const auto high = mix(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), O::UnpackHi8(b0, zero),
+                          O::UnpackHi8(b1, zero));
+    BlendStoreT<O, Mode, Tinted>(dst, O::PackUs16(low, high), tint);
+}
+
+// A filtered run: pixel i mixes texels Step i and Step i + 1 of the row
+// pair rowA over rowB with the same weights wx, wy (0-255) for every pixel,
+// as a span does that steps a whole number of texels (1 or 2) a pixel
+// along a texture row. The device's bilinear arithmetic: a lerp along each
+// row, then one between the rows, each (p (256 - w) + q w + 128) >> 8, in
+// 16-bit lanes; a weight of 0 gives p back, so that lerp is left out. Reads
+// Step (count - 1) + 2 texels of each row. Steps whose texels are all clear
+// are skipped (their samples have alpha 0). Draws the whole span, the last
+// pixels as one step over copies.
+template <typename O, SpanBlend Mode, bool Tinted, int Step>
+[[gnu::always_inline]] inline void FilteredRunSpanT(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB,
+                                                    int count, uint32_t wx, uint32_t wy,
+                                                    const TintT<O>& tint) {
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels)
+        FilteredStepT<O, Mode, Tinted, Step>(dst + i, rowA + Step * i, rowB + Step * i, wx, wy, tint);
+    if (i < count) {
+        // Clear texels after the last ones, and only the span's own pixels
+        // copied back.
+        const size_t n = size_t(count - i), texels = size_t(Step) * (n - 1) + 2;
+        uint32_t a[Step * O::kPixels + 1] = {}, b[Step * O::kPixels + 1] = {}, d[O::kPixels] = {};
+        std::memcpy(a, rowA + Step * i, texels * 4);
+        std::memcpy(b, rowB + Step * i, texels * 4);
+        std::memcpy(d, dst + i, n * 4);
+        FilteredStepT<O, Mode, Tinted, Step>(d, a, b, wx, wy, tint);
+        std::memcpy(dst + i, d, n * 4);
+    }
+}
+
+// An opaque colour rgb blended over the target at alpha 254, as a texel
+// of a sprite drawn nearly opaque (see BlendOpaqueT). Draws from the start
+// and returns how many pixels it drew.
+template <typename O>
+int NearlyOpaqueSpanT(uint32_t* dst, int count, uint32_t rgb) {
+    const auto tint = TintLanesT<O>(254, 255, 255, 255);
+    const auto src = O::Set1x32(rgb);
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels)
+        O::Store(dst + i, BlendOpaqueT<O>(O::Load(dst + i), src, tint));
+    return i;
+}
+
+// One colour (alpha 1-255 in the top byte) blended over the target; with
+// one colour the source terms are the same for every pixel. Draws from the
+// start and returns how many pixels it drew.
+template <typename O, SpanBlend Mode>
+int FillSpanT(uint32_t* dst, int count, uint32_t colour) {
+    const auto zero = O::Zero(), rgb = O::Set1x32(0x00FFFFFFu);
+    const auto s16 = O::UnpackLo8(O::Set1x32(colour), zero);
+    const auto a16 = AlphaLanesT<O>(s16);
+    const auto sa = O::Mullo16(s16, a16), keep = O::Sub16(O::Set1x16(255), a16);
+    const auto k = O::And(O::PackUs16(Div255RoundedT<O>(sa), Div255RoundedT<O>(sa)), rgb);
+    const auto mix = [&](typename O::V d16) { return Div255RoundedT<O>(O::Add16(O::Mullo16(d16, keep), sa)); };
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels) {
+        const auto d = O::Load(dst + i);
+        typename O::V out;
+        if constexpr (Mode == SpanBlend::Normal)
+            out = O::PackUs16(mix(O::UnpackLo8(d, zero)), mix(O::UnpackHi8(d, zero)));
+        else
+            out = O::AddSatU8(d, k);
+        O::Store(dst + i, O::And(out, rgb));
+    }
+    return i;
+}
+
+// The step of a run's texels for pixels i on: from p + i up, or, Reverse,
+// from p - i down (the lanes in the order of the pixels).
+template <typename O, bool Reverse>
+[[gnu::always_inline]] inline typename O::V LoadRunStepT(const uint32_t* p, int i) {
+    if constexpr (Reverse)
+        return O::Reverse32(O::Load(p - i - (O::kPixels - 1)));
+    else
+        return O::Load(p + i);
+}
+
+// How a step of PlanesSpanT reaches its pixels: whole steps load and store
+// all of them. Run(p, i) is the step of a run's texels (see LoadRunStepT),
+// Target(at) the target's pixels, Store(at, v) writes them, and All(m)
+// tells whether a comparison holds for every pixel the step draws.
+template <typename O, bool Reverse>
+struct WholeStepT {
+    using V = typename O::V;
+    [[gnu::always_inline]] V Run(const uint32_t* p, int i) const { return LoadRunStepT<O, Reverse>(p, i); }
+    [[gnu::always_inline]] V Target(const uint32_t* at) const { return O::Load(at); }
+    [[gnu::always_inline]] void Store(uint32_t* at, V v) const { O::Store(at, v); }
+    [[gnu::always_inline]] bool All(V m) const { return O::AllTrue(m); }
+};
+
+// The blend-plane constants of PlanesSpanT for a white tint of alpha
+// tintAlpha (255 or 254).
+template <typename O>
+struct PlanesConstantsT {
+    typename O::V low, high, rgb, zero, k, byteHigh, opaqueAlpha, nearlyOpaqueAlpha;
+    explicit PlanesConstantsT(uint32_t tintAlpha)
+        : low(O::Set1x32(0x00FF00FFu)), high(O::Set1x32(0xFFFF0000u)), rgb(O::Set1x32(0x00FFFFFFu)),
+          zero(O::Zero()), k(O::Set1x16(0x8081)), byteHigh(O::Set1x16(0xFF00)),
+          // The texel alpha of a texel opaque after the tint (none at 254:
+          // 256 matches no alpha) and of one at 254 after it.
+          opaqueAlpha(O::Set1x32(tintAlpha == 255 ? 255u : 256u)),
+          nearlyOpaqueAlpha(O::Set1x32(tintAlpha == 255 ? 254u : 255u)) {}
+};
+
+// Texels blended normally over the target through their blend planes: for
+// each texel, a its alpha after the tint (whose colour is white, its alpha
+// tintAlpha: 255 or 254) and s its colour,
+//   plane A: (b a + 127) | (r a + 127) << 16,
+//   plane B: (g a + 127) | (255 - a) << 16,
+// so that each target channel d comes out as (s a + d (255 - a) + 127) /
+// 255, the normal blend, with one multiply and one add in 16-bit lanes that
+// hold the target's bytes as they lie (blue and red, green and the top
+// byte), and no unpacking or spreading of alpha. Every pixel comes out with
+// its top byte 0, as the general pipeline writes it; at alpha 0 the colour
+// comes out as it was. Checked: steps all clear are skipped, steps all
+// opaque copy their texels, and steps all at alpha 254 take the byte
+// differences of BlendOpaqueT (the same pixels, for rows with such
+// stretches). Which of these a step is follows from its texels' own alpha
+// t alone: a is 0 only where t is; at tint alpha 255, a is t; at 254, a is
+// 254 where t is 255 and below it elsewhere. So those steps read the
+// texels and the target, not the planes. Reverse: pixel i takes texel -i
+// (a sprite flipped left to right), so each step's texels lie before the
+// pointers, last first. One step: the pixels at dst + i, through `access`
+// (see WholeStepT).
+template <typename O, bool Reverse, bool Checked, typename Access>
+[[gnu::always_inline]] inline void PlanesStepT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
+                                               const uint32_t* planeB, int i, const PlanesConstantsT<O>& c,
+                                               const Access& access) {
+    if constexpr (Checked) {
+        const auto src = access.Run(texels, i);
+        const auto alpha = O::Srli32(src, 24);
+        if (access.All(O::CmpEq32(alpha, c.zero)))
+            return;
+        if (access.All(O::CmpEq32(alpha, c.opaqueAlpha))) {
+            access.Store(dst + i, O::And(src, c.rgb));
+            return;
+        }
+        if (access.All(O::CmpEq32(alpha, c.nearlyOpaqueAlpha))) {
+            const auto d = access.Target(dst + i);
+            const auto down = O::CmpGt8(c.zero, O::SubSatU8(src, d)), up = O::CmpGt8(c.zero, O::SubSatU8(d, src));
+            access.Store(dst + i, O::And(O::Sub8(O::Add8(src, down), up), c.rgb));
+            return;
+        }
+    }
+    const auto b = access.Run(planeB, i);
+    const auto inverse = O::Srli32(b, 16);  // 255 - a
+    const auto d = access.Target(dst + i);
+    // 255 - a in both lanes of each pixel; plane B's own high lane adds
+    // to the top byte's product, which is cut off below.
+    const auto keep = O::Or(inverse, O::And(b, c.high));
+    const auto rb = O::Add16(O::Mullo16(O::And(d, c.low), keep), access.Run(planeA, i));
+    const auto ag = O::Add16(O::Mullo16(O::And(O::Srli32(d, 8), c.low), keep), b);
+    // Each sum (at most 65280) over 255 as (t * 0x8081) >> 23; green
+    // moved up a byte within its lane by doubling the high product.
+    const auto g = O::Mulhi16(ag, c.k);
+    const auto out = O::Or(O::Srli16(O::Mulhi16(rb, c.k), 7), O::And(O::Add16(g, g), c.byteHigh));
+    access.Store(dst + i, O::And(out, c.rgb));
+}
+
+// PlanesStepT over a run, whole steps from the start. Draws whole steps and
+// returns how many pixels it drew; the caller draws the rest.
+template <typename O, bool Reverse, bool Checked>
+[[gnu::always_inline]] inline int PlanesSpanT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
+                                              const uint32_t* planeB, int count, uint32_t tintAlpha) {
+    const PlanesConstantsT<O> c(tintAlpha);
+    const WholeStepT<O, Reverse> whole;
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels)
+        PlanesStepT<O, Reverse, Checked>(dst, texels, planeA, planeB, i, c, whole);
+    return i;
+}
+
+}  // namespace
+}  // namespace Platform
