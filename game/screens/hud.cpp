@@ -9,6 +9,7 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
 #include "game/ui/dtm_database.hpp"
+#include "game/ui/text.hpp"
 #include "game/world/ini_reader.hpp"
 
 namespace Orvo {
