@@ -214,6 +214,7 @@ bool IsDesignedInEditor(int stage, int level)
         "3-5",
         "4-1",
         "4-3",
+        "4-4",
         "4-5",
         "5-1",
         "5-4",
