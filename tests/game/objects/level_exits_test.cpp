@@ -188,6 +188,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map4-3.map",
         "map4-4.map",
         "map4-5.map",
+        "map4-6.map",
         "map5-1.map",
         "map5-4.map",
     };

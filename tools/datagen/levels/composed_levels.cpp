@@ -216,6 +216,7 @@ bool IsDesignedInEditor(int stage, int level)
         "4-3",
         "4-4",
         "4-5",
+        "4-6",
         "5-1",
         "5-4",
     };
