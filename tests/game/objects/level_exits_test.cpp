@@ -185,6 +185,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map3-1.map",
         "map3-5.map",
         "map3-6.map",
+        "map3-7.map",
         "map4-1.map",
         "map4-5.map",
         "map5-1.map",

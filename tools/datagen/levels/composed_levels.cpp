@@ -213,6 +213,7 @@ bool IsDesignedInEditor(int stage, int level)
         "3-1",
         "3-5",
         "3-6",
+        "3-7",
         "4-1",
         "4-5",
         "5-1",
