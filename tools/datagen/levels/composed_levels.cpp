@@ -214,6 +214,7 @@ bool IsDesignedInEditor(int stage, int level)
         "3-5",
         "3-6",
         "3-7",
+        "3-8",
         "4-1",
         "4-2",
         "4-5",
