@@ -187,6 +187,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map3-6.map",
         "map3-7.map",
         "map3-8.map",
+        "map3-9.map",
         "map4-1.map",
         "map4-2.map",
         "map4-5.map",

@@ -215,6 +215,7 @@ bool IsDesignedInEditor(int stage, int level)
         "3-6",
         "3-7",
         "3-8",
+        "3-9",
         "4-1",
         "4-2",
         "4-5",
