@@ -185,6 +185,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map2-8.map",
         "map3-1.map",
         "map3-2.map",
+        "map3-3.map",
         "map3-5.map",
         "map4-1.map",
         "map4-5.map",

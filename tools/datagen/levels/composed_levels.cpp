@@ -213,6 +213,7 @@ bool IsDesignedInEditor(int stage, int level)
         "2-8",
         "3-1",
         "3-2",
+        "3-3",
         "3-5",
         "4-1",
         "4-5",
