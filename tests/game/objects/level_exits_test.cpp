@@ -186,6 +186,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map3-1.map",
         "map3-2.map",
         "map3-3.map",
+        "map3-4.map",
         "map3-5.map",
         "map4-1.map",
         "map4-5.map",

@@ -214,6 +214,7 @@ bool IsDesignedInEditor(int stage, int level)
         "3-1",
         "3-2",
         "3-3",
+        "3-4",
         "3-5",
         "4-1",
         "4-5",
