@@ -186,6 +186,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map3-5.map",
         "map4-1.map",
         "map4-5.map",
+        "map4-8.map",
         "map5-1.map",
         "map5-2.map",
         "map5-4.map",

@@ -214,6 +214,7 @@ bool IsDesignedInEditor(int stage, int level)
         "3-5",
         "4-1",
         "4-5",
+        "4-8",
         "5-1",
         "5-2",
         "5-4",
