@@ -189,6 +189,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map4-8.map",
         "map5-1.map",
         "map5-2.map",
+        "map5-3.map",
         "map5-4.map",
     };
     if (designed.count(level) != 0)

@@ -217,6 +217,7 @@ bool IsDesignedInEditor(int stage, int level)
         "4-8",
         "5-1",
         "5-2",
+        "5-3",
         "5-4",
     };
     const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
