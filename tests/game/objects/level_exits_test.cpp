@@ -191,6 +191,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map5-2.map",
         "map5-3.map",
         "map5-4.map",
+        "map5-5.map",
     };
     if (designed.count(level) != 0)
         GTEST_SKIP() << level << " is finished by its recorded run";
