@@ -195,8 +195,12 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map4-1.map",
         "map4-2.map",
         "map4-5.map",
+        "map4-8.map",
         "map5-1.map",
+        "map5-2.map",
+        "map5-3.map",
         "map5-4.map",
+        "map5-5.map",
     };
     if (designed.count(level) != 0)
         GTEST_SKIP() << level << " is finished by its recorded run";

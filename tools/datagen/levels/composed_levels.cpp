@@ -223,8 +223,12 @@ bool IsDesignedInEditor(int stage, int level)
         "4-1",
         "4-2",
         "4-5",
+        "4-8",
         "5-1",
+        "5-2",
+        "5-3",
         "5-4",
+        "5-5",
     };
     const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
     return std::find(std::begin(kDesigned), std::end(kDesigned), name) != std::end(kDesigned);
