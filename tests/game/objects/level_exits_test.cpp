@@ -178,7 +178,9 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     // The levels designed in the editor ask for more than running right
     // and hopping (ladders, lifts to wait for, ponds to swim up out of):
     // their recorded runs finish them (WorldMap/EveryLevelRun).
-    static const std::set<std::string> designed = {"map2-2.map", "map2-3.map", "map2-4.map", "map3-1.map", "map3-5.map", "map4-1.map",
+    static const std::set<std::string> designed = {
+        "map1-5.map",
+        "map2-2.map", "map2-3.map", "map2-4.map", "map3-1.map", "map3-5.map", "map4-1.map",
                                                         "map4-5.map", "map5-1.map", "map5-4.map"};
     if (designed.count(level) != 0)
         GTEST_SKIP() << level << " is finished by its recorded run";
