@@ -178,7 +178,9 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     static const std::set<std::string> designed = {
         "map1-5.map",
         "map1-7.map",
-        "map2-2.map", "map2-3.map", "map2-4.map", "map3-1.map", "map3-5.map", "map4-1.map",
+        "map2-2.map", "map2-3.map", "map2-4.map",
+        "map2-5.map",
+        "map3-1.map", "map3-5.map", "map4-1.map",
                                                         "map4-5.map", "map5-1.map", "map5-4.map"};
     if (designed.count(level) != 0)
         GTEST_SKIP() << level << " is finished by its recorded run";
