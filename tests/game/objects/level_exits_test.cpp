@@ -181,6 +181,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map2-2.map", "map2-3.map", "map2-4.map",
         "map2-5.map",
         "map2-6.map",
+        "map2-7.map",
         "map3-1.map", "map3-5.map", "map4-1.map",
                                                         "map4-5.map", "map5-1.map", "map5-4.map"};
     if (designed.count(level) != 0)
