@@ -23,7 +23,7 @@ DataGen::GeneratorContext LevelsByCode()
 {
     DataGen::GeneratorContext ctx;
     EXPECT_TRUE(DataGen::AddFirstLevel(ctx) && DataGen::AddObjectsLevel(ctx) && DataGen::AddStageLevels(ctx) &&
-                DataGen::AddStageEndLevels(ctx) && DataGen::AddComposedLevels(ctx));
+                DataGen::AddComposedLevels(ctx));
     return ctx;
 }
 
