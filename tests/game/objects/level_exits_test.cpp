@@ -176,9 +176,14 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     // and hopping (ladders, lifts to wait for, ponds to swim up out of):
     // their recorded runs finish them (WorldMap/EveryLevelRun).
     static const std::set<std::string> designed = {
+        "map1-5.map",
+        "map1-7.map",
         "map2-2.map",
         "map2-3.map",
         "map2-4.map",
+        "map2-5.map",
+        "map2-6.map",
+        "map2-7.map",
         "map2-8.map",
         "map3-1.map",
         "map3-2.map",
@@ -199,14 +204,6 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map5-4.map",
         "map5-5.map",
     };
-        "map1-5.map",
-        "map1-7.map",
-        "map2-2.map", "map2-3.map", "map2-4.map",
-        "map2-5.map",
-        "map2-6.map",
-        "map2-7.map",
-        "map3-1.map", "map3-5.map", "map4-1.map",
-                                                        "map4-5.map", "map5-1.map", "map5-4.map"};
     if (designed.count(level) != 0)
         GTEST_SKIP() << level << " is finished by its recorded run";
     const auto script = scripts.find(level);

@@ -210,6 +210,9 @@ bool IsDesignedInEditor(int stage, int level)
         "2-2",
         "2-3",
         "2-4",
+        "2-5",
+        "2-6",
+        "2-7",
         "2-8",
         "3-1",
         "3-2",
@@ -230,11 +233,6 @@ bool IsDesignedInEditor(int stage, int level)
         "5-4",
         "5-5",
     };
-        "2-2", "2-3", "2-4",
-        "2-5",
-        "2-6",
-        "2-7",
-        "3-1", "3-5", "4-1", "4-5", "5-1", "5-4"};
     const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
     return std::find(std::begin(kDesigned), std::end(kDesigned), name) != std::end(kDesigned);
 }
