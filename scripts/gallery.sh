@@ -194,12 +194,13 @@ if wanted results; then
   run results 2900 "${to_level}1250 keydown 39\n1950 keyup 39\n2600 key 13\n" \
     1850:play_gate_opening 2450:play_level_complete 2850:dialog_level_results
 fi
-# A life lost in 1-2's pit; the last one ends the game.
+# A life lost in the pit of the objects' test level (test-map mode); the
+# last one, in 1-2, ends the game.
 if wanted lost; then
   folder lost profile
   player lost at=0.1
-  cp "$data/data/maps/map1-2.map" "$work/lost/test.map"
-  cp "$data/data/maps/map1-2.wrf" "$work/lost/test.wrf"
+  cp "$data/data/maps/objects_test.map" "$work/lost/test.map"
+  cp "$data/data/maps/objects_test.wrf" "$work/lost/test.wrf"
   run lost 1310 '150 wait-loading\n330 key 13\n700 keydown 39\n' 1300:play_life_lost
 fi
 if wanted gameover; then

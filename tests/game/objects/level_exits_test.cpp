@@ -107,8 +107,8 @@ struct LevelExits : ObjectsTest::LevelFixture {
     }
 };
 
-// The first level's jumps: over its first ditch, up onto the step and over
-// its second ditch.
+// The jumps of the first level as it was before the editor ("first_test"):
+// over its first ditch, up onto the step and over its second ditch.
 const std::vector<float> kFirstLevelJumps{-510, -100, 890};
 // The meadow's: onto the step, over the ditch, onto the dog, up the planks
 // to the lucky star, onto the hill's dog, into the cave's lucky star, over
@@ -120,7 +120,7 @@ const std::vector<float> kMeadowJumps{-5060, -4260, -3680, -3310, -3040, -2790, 
 
 TEST_F(LevelExits, TheFirstLevelIsWonByRunningRight)
 {
-    EXPECT_GT(RunRight("map1-1.map", 3000, {}, kFirstLevelJumps), 0)
+    EXPECT_GT(RunRight("first_test.map", 3000, {}, kFirstLevelJumps), 0)
         << "hero at " << run.hero->x << ", " << run.hero->y;
     EXPECT_EQ(run.lost, 0);
     // The first level's row of coins lies at the running hero's height,
@@ -133,7 +133,7 @@ TEST_F(LevelExits, TheFirstLevelIsWonByRunningRight)
 TEST_F(LevelExits, RunningIntoTheFirstLevelsDitchCostsALife)
 {
     // Without the jumps the hero runs into the first ditch.
-    EXPECT_EQ(RunRight("map1-1.map", 1500), -1);
+    EXPECT_EQ(RunRight("first_test.map", 1500), -1);
     EXPECT_EQ(run.lost, 1);
     EXPECT_EQ(run.won, 0);
     EXPECT_GT(run.hero->x, -450.0f);

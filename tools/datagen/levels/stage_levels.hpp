@@ -1,14 +1,15 @@
-// The later levels of the first stage and the first of the second, built
-// from the pieces the objects' own test levels show, each with coins and
-// an exit gate at its right end (the meadow before them, "map1-3", is kept
-// only as an editor map):
+// The later levels of the first stage, built from the pieces the objects'
+// own test levels show, each with coins and an exit gate at its right end
+// (the meadow before them, "map1-3", is kept only as an editor map), and
+// the coast that opened the second stage before the editor, kept as a test
+// level:
 //  - "map1-4" (the bonus level): the rope, the ladder and the rope bridge,
 //    a long row of coins, three lucky stars and two bonus boxes;
 //  - "map1-5": the breakable wall (lifted over the path), the falling
 //    plate, the elevators and the jump pads, a checkpoint and a lucky star,
 //    then the ground warriors (a dog and an archer), a mine, two crushers,
 //    spikes and a spark jet;
-//  - "map2-1": a shore with a pond (the level's water lies below y = 0)
+//  - "coast_test": a shore with a pond (the level's water lies below y = 0)
 //    holding the fish, the bomb bird, the kamikaze and the traps over it,
 //    the gate on the far bank under a hanging rock; behind the hero's
 //    start the barrel, the boulder and the cannon.
@@ -43,7 +44,13 @@ MapWriter::Map MakeBonusLevel();
 MapWriter::Map MakeHillLevel();
 MapWriter::Map MakeCoastLevel();
 
-// Adds the three levels with their ".wrf" files to the data set.
+// Adds the two levels of the first stage with their ".wrf" files to the
+// data set.
 bool AddStageLevels(GeneratorContext& ctx);
+
+// "data/maps/coast_test.map" with its ".wrf" file, in the second stage's
+// look: the fixed layout of the tests that look at the coast's water and
+// hanging rock. No world map point leads to it.
+bool AddCoastTestLevel(GeneratorContext& ctx);
 
 }  // namespace DataGen
