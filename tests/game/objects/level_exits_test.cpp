@@ -158,8 +158,8 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     ASSERT_LT(size_t(GetParam()), levels.size());
     const std::string& level = levels[size_t(GetParam())];
     ASSERT_TRUE(Platform::FileExists(std::string(TestSupport::GameDataDir()) + "/data/maps/" + level)) << level;
-    // The second level's pit and the coast's pond (its fish bite a hero who
-    // only runs) are passed with a leap. On the pier the hero jumps for the lucky star over it and over
+    // The coast's pond (its fish bite a hero who only runs) is passed with a
+    // leap. On the pier the hero jumps for the lucky star over it and over
     // the dog on the far bank; in the woods onto the plank over each of the
     // seven beasts and, from the jump pad's ledge, takes the lucky star.
     struct Script {
@@ -168,7 +168,6 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     };
     const std::map<std::string, Script> scripts = {
         {"map1-3.map", {{}, kMeadowJumps}},
-        {"map1-2.map", {{150, 340, 396}, {}}},
         {"map2-1.map", {{-700, 760, -24}, {}}},
         {"map1-6.map", {{}, {-130, 1800}}},
         {"map1-7.map", {{}, {-3600, -2750, -1900, -1050, -200, 650, 1500}}},
@@ -178,6 +177,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     // their recorded runs finish them (WorldMap/EveryLevelRun).
     static const std::set<std::string> designed = {
         "map1-1.map",
+        "map1-2.map",
         "map2-2.map", "map2-3.map", "map2-4.map", "map3-1.map", "map3-5.map", "map4-1.map",
                                                         "map4-5.map", "map5-1.map", "map5-4.map"};
     if (designed.count(level) != 0)

@@ -208,6 +208,7 @@ bool IsDesignedInEditor(int stage, int level)
     // from 1.
     static const char* const kDesigned[] = {
         "1-1",
+        "1-2",
         "2-2", "2-3", "2-4", "3-1", "3-5", "4-1", "4-5", "5-1", "5-4"};
     const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
     return std::find(std::begin(kDesigned), std::end(kDesigned), name) != std::end(kDesigned);
