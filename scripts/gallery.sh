@@ -208,7 +208,7 @@ if wanted gameover; then
   player gameover at=0.1 lives=1 old
   # Up the two steps out of 1-2's gorge (the jumps of its recorded run),
   # then on into its first spiked ditch.
-  run gameover 2700 "${to_level}1250 keydown 39\n1434 keydown 32\n1446 keyup 32\n1500 keydown 32\n1512 keyup 32\n1900 keyup 39\n2200 key 13\n" \
+  run gameover 2700 "${to_level}1250 keydown 39\n1517 keydown 32\n1529 keyup 32\n1584 keydown 32\n1596 keyup 32\n1900 keyup 39\n2200 key 13\n" \
     2100:play_game_over 2650:screen_game_over
 fi
 # The bonus level 1-4, bought, its first coins taken, then won at once by
