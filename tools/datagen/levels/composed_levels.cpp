@@ -207,6 +207,8 @@ bool IsDesignedInEditor(int stage, int level)
     // The composed stages' levels redesigned in the editor, as "stage-level"
     // from 1.
     static const char* const kDesigned[] = {
+        "1-1",
+        "1-2",
         "2-2",
         "2-3",
         "2-4",
