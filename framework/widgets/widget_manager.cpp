@@ -214,6 +214,8 @@ void WidgetManager::RefreshMouseOver()
 
 bool WidgetManager::MouseMove(int x, int y)
 {
+    if (x != mLastMouseX || y != mLastMouseY)
+        mKeysSteer = false;
     if (mDownButtons != 0) {
         MouseDrag(x, y);
         return true;
@@ -251,6 +253,7 @@ void WidgetManager::MouseDrag(int x, int y)
 
 bool WidgetManager::MouseDown(int x, int y, int clickCode)
 {
+    mKeysSteer = false;
     HandleMousePosition(x, y);
     int localX = 0;
     int localY = 0;
@@ -318,21 +321,31 @@ void WidgetManager::ReleaseMouseButtons()
 
 // ---------------------------------------------------------------- keys and focus
 
+namespace {
+
+constexpr int kArrowKeyFirst = 0x25, kArrowKeyLast = 0x28;  // left, up, right, down
+
+}  // namespace
+
+bool WidgetManager::KeysWait() const { return mKeysWait && mKeysWait(); }
+
 bool WidgetManager::KeyChar(char c)
 {
     if (c == KEYCODE_TAB && mKeyDown[KEYCODE_CONTROL])
         return true;
-    if (mFocusWidget != nullptr)
+    if (mFocusWidget != nullptr && !KeysWait())
         mFocusWidget->KeyChar(c);
     return true;
 }
 
-bool WidgetManager::KeyDown(int key, bool heldAlready)
+bool WidgetManager::KeyDown(int key, bool heldAlready, bool fromPad)
 {
     mKeyRepeat = heldAlready || (key >= 0 && key < kNumKeyStates && mKeyDown[key]);
     if (key >= 0 && key < kNumKeyStates)
         mKeyDown[key] = true;
-    if (mFocusWidget != nullptr)
+    if (fromPad || (key >= kArrowKeyFirst && key <= kArrowKeyLast))
+        mKeysSteer = true;
+    if (mFocusWidget != nullptr && !KeysWait())
         mFocusWidget->KeyDown(key);
     return true;
 }
@@ -343,7 +356,7 @@ bool WidgetManager::KeyUp(int key)
         mKeyDown[key] = false;
     if (key == KEYCODE_TAB && mKeyDown[KEYCODE_CONTROL])
         return true;
-    if (mFocusWidget != nullptr)
+    if (mFocusWidget != nullptr && !KeysWait())
         mFocusWidget->KeyUp(key);
     return true;
 }
