@@ -11,6 +11,7 @@
 #include "game/screens/fade.hpp"
 #include "game/screens/game_dialogs.hpp"
 #include "game/screens/main_menu.hpp"
+#include "game/screens/map_menu.hpp"
 #include "game/screens/player_dialogs.hpp"
 #include "game/screens/settings_dialogs.hpp"
 #include "game/ui/obj_button.hpp"
@@ -303,6 +304,9 @@ TEST_F(KeyFocusScreens, NoKeyActsWhileScreensChange)
         ASSERT_EQ(app.fade->state, FADE_DARKENING) << "the change is still under way";
         EXPECT_EQ(app.fade->to, SCREEN_SHOP) << "no other change asked for";
         EXPECT_EQ(app.GetDialog(kExitDialog) != nullptr, c.exitBox) << "no box opened";
+        if (auto* map = dynamic_cast<CMapMenu*>(screen)) {
+            EXPECT_EQ(map->startRequested, 0) << "no level started";
+        }
         if (box != nullptr) {
             EXPECT_EQ(box->pressedButton, "");
         }
