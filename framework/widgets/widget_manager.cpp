@@ -345,6 +345,8 @@ bool WidgetManager::KeyDown(int key, bool heldAlready, bool fromPad)
         mKeyDown[key] = true;
     if (fromPad || (key >= kArrowKeyFirst && key <= kArrowKeyLast))
         mKeysSteer = true;
+    if (KeysWait() && key >= 0 && key < kNumKeyStates)
+        mKeyHeldBack.set(size_t(key));
     if (mFocusWidget != nullptr && !KeysWait())
         mFocusWidget->KeyDown(key);
     return true;
@@ -352,8 +354,10 @@ bool WidgetManager::KeyDown(int key, bool heldAlready, bool fromPad)
 
 bool WidgetManager::KeyUp(int key)
 {
-    if (key >= 0 && key < kNumKeyStates)
+    if (key >= 0 && key < kNumKeyStates) {
         mKeyDown[key] = false;
+        mKeyHeldBack.reset(size_t(key));
+    }
     if (key == KEYCODE_TAB && mKeyDown[KEYCODE_CONTROL])
         return true;
     if (mFocusWidget != nullptr && !KeysWait())
@@ -443,8 +447,27 @@ void WidgetManager::RemoveBaseModal(Widget* widget)
 
 // ---------------------------------------------------------------- passes
 
+void WidgetManager::HandOnHeldBackKeys()
+{
+    if (!mKeyHeldBack.any() || KeysWait())
+        return;
+    // Keys pressed while screens changed and held since reach the focus
+    // widget now as held keys (a repeat, no new press): the cat runs on a
+    // key held through the fade, and no menu goes on with it.
+    for (int key = 0; key < kNumKeyStates; ++key) {
+        if (!mKeyHeldBack.test(size_t(key)))
+            continue;
+        mKeyHeldBack.reset(size_t(key));
+        if (mKeyDown[key] && mFocusWidget != nullptr) {
+            mKeyRepeat = true;
+            mFocusWidget->KeyDown(key);
+        }
+    }
+}
+
 bool WidgetManager::UpdateFrame()
 {
+    HandOnHeldBackKeys();
     ModalFlags flags;
     InitModalFlags(&flags);
     ++mUpdateCnt;

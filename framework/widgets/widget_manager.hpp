@@ -3,6 +3,7 @@
 // stack of modal layers, the update pass and the screen draw.
 #pragma once
 
+#include <bitset>
 #include <climits>
 #include <functional>
 #include <list>
@@ -62,6 +63,9 @@ public:
     bool KeyDown(int key, bool heldAlready = false, bool fromPad = false);
     bool KeyUp(int key);
     bool KeysWait() const;
+    // After a change of screens: the keys held back that are still down go
+    // to the focus widget as held keys. Each update frame starts with it.
+    void HandOnHeldBackKeys();
     // Releases every held button on the capturing widget.
     void ReleaseMouseButtons();
     void AppGotFocus();
@@ -133,6 +137,7 @@ public:
     // Set by the application: while it answers true (screens change) the
     // keys act on nothing.
     std::function<bool()> mKeysWait;
+    std::bitset<kNumKeyStates> mKeyHeldBack;  // pressed while the keys waited
     int mDefaultFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE |
                         WIDGETFLAGS_ALLOW_FOCUS;
 
