@@ -281,7 +281,8 @@ bool OrvoAppBase::ProcessDeferredMessage()
         }
         if (debugKeysEnabled && DebugKeyDown(key))
             break;
-        widgetManager->KeyDown(key, (uint64_t(m.lparam) & Platform::KeyWasDown) != 0);
+        widgetManager->KeyDown(key, (uint64_t(m.lparam) & Platform::KeyWasDown) != 0,
+                               (uint64_t(m.lparam) & Platform::KeyFromPad) != 0);
         break;
     }
     case MessageKind::KeyUp:

@@ -214,6 +214,8 @@ void WidgetManager::RefreshMouseOver()
 
 bool WidgetManager::MouseMove(int x, int y)
 {
+    if (x != mLastMouseX || y != mLastMouseY)
+        mKeysSteer = false;
     if (mDownButtons != 0) {
         MouseDrag(x, y);
         return true;
@@ -251,6 +253,7 @@ void WidgetManager::MouseDrag(int x, int y)
 
 bool WidgetManager::MouseDown(int x, int y, int clickCode)
 {
+    mKeysSteer = false;
     HandleMousePosition(x, y);
     int localX = 0;
     int localY = 0;
@@ -318,32 +321,46 @@ void WidgetManager::ReleaseMouseButtons()
 
 // ---------------------------------------------------------------- keys and focus
 
+namespace {
+
+constexpr int kArrowKeyFirst = 0x25, kArrowKeyLast = 0x28;  // left, up, right, down
+
+}  // namespace
+
+bool WidgetManager::KeysWait() const { return mKeysWait && mKeysWait(); }
+
 bool WidgetManager::KeyChar(char c)
 {
     if (c == KEYCODE_TAB && mKeyDown[KEYCODE_CONTROL])
         return true;
-    if (mFocusWidget != nullptr)
+    if (mFocusWidget != nullptr && !KeysWait())
         mFocusWidget->KeyChar(c);
     return true;
 }
 
-bool WidgetManager::KeyDown(int key, bool heldAlready)
+bool WidgetManager::KeyDown(int key, bool heldAlready, bool fromPad)
 {
     mKeyRepeat = heldAlready || (key >= 0 && key < kNumKeyStates && mKeyDown[key]);
     if (key >= 0 && key < kNumKeyStates)
         mKeyDown[key] = true;
-    if (mFocusWidget != nullptr)
+    if (fromPad || (key >= kArrowKeyFirst && key <= kArrowKeyLast))
+        mKeysSteer = true;
+    if (KeysWait() && key >= 0 && key < kNumKeyStates)
+        mKeyHeldBack.set(size_t(key));
+    if (mFocusWidget != nullptr && !KeysWait())
         mFocusWidget->KeyDown(key);
     return true;
 }
 
 bool WidgetManager::KeyUp(int key)
 {
-    if (key >= 0 && key < kNumKeyStates)
+    if (key >= 0 && key < kNumKeyStates) {
         mKeyDown[key] = false;
+        mKeyHeldBack.reset(size_t(key));
+    }
     if (key == KEYCODE_TAB && mKeyDown[KEYCODE_CONTROL])
         return true;
-    if (mFocusWidget != nullptr)
+    if (mFocusWidget != nullptr && !KeysWait())
         mFocusWidget->KeyUp(key);
     return true;
 }
@@ -430,8 +447,27 @@ void WidgetManager::RemoveBaseModal(Widget* widget)
 
 // ---------------------------------------------------------------- passes
 
+void WidgetManager::HandOnHeldBackKeys()
+{
+    if (!mKeyHeldBack.any() || KeysWait())
+        return;
+    // Keys pressed while screens changed and held since reach the focus
+    // widget now as held keys (a repeat, no new press): the cat runs on a
+    // key held through the fade, and no menu goes on with it.
+    for (int key = 0; key < kNumKeyStates; ++key) {
+        if (!mKeyHeldBack.test(size_t(key)))
+            continue;
+        mKeyHeldBack.reset(size_t(key));
+        if (mKeyDown[key] && mFocusWidget != nullptr) {
+            mKeyRepeat = true;
+            mFocusWidget->KeyDown(key);
+        }
+    }
+}
+
 bool WidgetManager::UpdateFrame()
 {
+    HandOnHeldBackKeys();
     ModalFlags flags;
     InitModalFlags(&flags);
     ++mUpdateCnt;

@@ -3,7 +3,9 @@
 // stack of modal layers, the update pass and the screen draw.
 #pragma once
 
+#include <bitset>
 #include <climits>
+#include <functional>
 #include <list>
 #include <utility>
 #include <vector>
@@ -50,12 +52,20 @@ public:
     bool MouseExit(int x, int y);
     // Goes to the focus widget, not to the widget under the pointer.
     void MouseWheel(int delta);
+    // Keys go to the focus widget, except while mKeysWait answers true:
+    // then no press, release or typed character reaches any widget (the
+    // record of held keys still follows them).
     bool KeyChar(char c);
     // `heldAlready`: the platform saw the key down before (its repeat),
     // which holds where the record here was cleared in the meantime (a
-    // screen switch releases every key).
-    bool KeyDown(int key, bool heldAlready = false);
+    // screen switch releases every key). `fromPad`: a game controller's
+    // button pressed it.
+    bool KeyDown(int key, bool heldAlready = false, bool fromPad = false);
     bool KeyUp(int key);
+    bool KeysWait() const;
+    // After a change of screens: the keys held back that are still down go
+    // to the focus widget as held keys. Each update frame starts with it.
+    void HandOnHeldBackKeys();
     // Releases every held button on the capturing widget.
     void ReleaseMouseButtons();
     void AppGotFocus();
@@ -120,6 +130,14 @@ public:
     // The key of the KeyDown being handed out was held already: a repeat of
     // a held key, no new press.
     bool mKeyRepeat = false;
+    // The last input was a game controller's button or an arrow key: the
+    // pointer has not moved nor been pressed since. Widgets that the keys
+    // can steer show where they are at once then.
+    bool mKeysSteer = false;
+    // Set by the application: while it answers true (screens change) the
+    // keys act on nothing.
+    std::function<bool()> mKeysWait;
+    std::bitset<kNumKeyStates> mKeyHeldBack;  // pressed while the keys waited
     int mDefaultFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP | WIDGETFLAGS_ALLOW_MOUSE |
                         WIDGETFLAGS_ALLOW_FOCUS;
 

@@ -106,6 +106,14 @@ void CBaseDialog::RemovedFromManager(WidgetManager* manager) { Widget::RemovedFr
 
 void CBaseDialog::Update()
 {
+    // Opened while the pad or the arrow keys were the last input: the focus
+    // shows at once on the dialog's default (its first focus, else the
+    // button Escape presses: No, OK), so that the first A or Enter answers.
+    if (!focusOffered && mWidgetManager != nullptr) {
+        focusOffered = true;
+        if (keyFocusOn && mWidgetManager->mKeysSteer && !keyFocus.Shown())
+            keyFocus.Move(objects, 0, 0, FirstFocus() != nullptr ? FirstFocus() : BackButton());
+    }
     UpdateObjectList(objects, mUpdateCnt);
     if (fade.direction != 0)
         DialogFadeUpdate(fade, pressedButton);

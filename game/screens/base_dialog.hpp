@@ -78,8 +78,9 @@ public:
         return dynamic_cast<T*>(FindObjectByName(name, objects));
     }
     // Where the key focus first shows (null: the first control of the
-    // tree), and the button that Escape presses: "btnNo", else "btnOk" or
-    // "button_ok", where the tree has one (null: none).
+    // tree; shown unasked, the button Escape presses), and the button that
+    // Escape presses: "btnNo", else "btnOk" or "button_ok", where the tree
+    // has one (null: none).
     virtual const char* FirstFocus() const { return nullptr; }
     virtual const char* BackButton() const;
 
@@ -107,6 +108,8 @@ public:
 
 private:
     void DrawFaded(Graphics* g);
+
+    bool focusOffered = false;  // the first update looked whether the keys steer
 };
 
 // Tells every dialog that exists that the widget is about to be deleted;

@@ -74,12 +74,9 @@ void CBaseMenu::KeyUp(int key)
 {
     releaseOfPressHere = keyPresses.Up(key);
     RouteKeyUp(objects, key);
-    // While screens change (the overlay over them, which takes the pointer
-    // too) the focus and the back key press nothing.
-    const bool mayAct = releaseOfPressHere && GetFadeState() == FADE_IDLE;
-    if (mayAct && keyFocusOn && IsFocusPressKey(key) && keyFocus.Press(objects)) {
+    if (releaseOfPressHere && keyFocusOn && IsFocusPressKey(key) && keyFocus.Press(objects)) {
         releaseOfPressHere = false;
-    } else if (mayAct && IsBackKey(key) && BackButton() != nullptr) {
+    } else if (releaseOfPressHere && IsBackKey(key) && BackButton() != nullptr) {
         if (auto* button = dynamic_cast<sObjButton*>(FindObject(BackButton())); TakesKeyFocus(button)) {
             releaseOfPressHere = false;
             button->NotifyListener();

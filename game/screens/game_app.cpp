@@ -314,6 +314,9 @@ void GameApp::Init()
     fade = std::make_unique<CFade>(-1, -1);
     fade->Resize(0, 0, width, height);
     widgetManager->AddWidget(fade.get());
+    // While screens change (the overlay in front of them all) no key or pad
+    // button acts on any screen or dialog.
+    widgetManager->mKeysWait = [] { return GetFadeState() != FADE_IDLE; };
 
     LoadResourceManifest(kResourceListFile);
     if (shutdown)

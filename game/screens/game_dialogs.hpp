@@ -26,6 +26,7 @@ public:
     void OnCloseRequest(std::string name) override;
     // Escape or the keyboard's back key, pressed here, is Continue.
     void KeyUp(int key) override;
+    const char* FirstFocus() const override { return "btnContinue"; }
 
     int fromScreen;
 };

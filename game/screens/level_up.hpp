@@ -37,6 +37,9 @@ public:
     void Draw(Graphics* g) override;
     void KeyDown(int key) override;
     void KeyUp(int key) override;
+    // Shown unasked (the pad or the arrows last used), the focus is on Next,
+    // where Enter with no focus goes too.
+    const char* FirstFocus() const override { return "btnNextLevel"; }
     void OnButton(std::string name) override;
     void OnCloseRequest(std::string name) override;
     void ForgetWidget(const Widget* gone) override;

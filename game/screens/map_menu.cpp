@@ -193,7 +193,7 @@ CMapMenu::~CMapMenu()
 {
     ClearPresetList(mLevel.presets);
     heroToken.Clear();
-    selectedPoint = hoveredPoint = pressedPoint = purchasePoint = nullptr;
+    selectedPoint = hoveredPoint = pressedPoint = purchasePoint = keyPoint = nullptr;
     pointFolder = nullptr;
     mLevel.world.reset();
     flyingStars.reset();
@@ -407,6 +407,7 @@ cMapPoint* CMapMenu::FindMapPointAt(int x, int y) const
 
 void CMapMenu::UpdateHoveredPoint(int x, int y)
 {
+    keyPoint = nullptr;
     cMapPoint* under = FindMapPointAt(x, y);
     if (pressedPoint != nullptr && pressedPoint != under) {
         pressedPoint->pressed = 0;
@@ -463,28 +464,42 @@ void CMapMenu::MouseUp(int x, int y, int clickCount)
     cMapPoint* point = FindMapPointAt(x, y);
     if (point == nullptr)
         return;
-    if (point == pressedPoint && purchasePoint == nullptr) {
-        PlayerProfile& p = Profile();
-        if (point->starCost == 0 || IsBought(point)) {
-            p.currentStage = point->stage;
-            p.currentLevel = point->level;
-            ChooseCurrentPoint();
-            StartMapPlay();
-        } else if (p.stars >= int32_t(point->starCost)) {
-            purchasePoint = point;
-            (new CDialogBuyLevel("dlgBuyLevel", kBuyLevelDialogId, this, point->starCost))->Show();
-            startAfterPurchase = 1;
-        }
-    }
+    if (point == pressedPoint)
+        ActOnMapPoint(point);
     pressedPoint->pressed = 0;
     pressedPoint = nullptr;
+}
+
+void CMapMenu::ActOnMapPoint(cMapPoint* point)
+{
+    if (purchasePoint != nullptr)
+        return;
+    PlayerProfile& p = Profile();
+    if (point->starCost == 0 || IsBought(point)) {
+        p.currentStage = point->stage;
+        p.currentLevel = point->level;
+        ChooseCurrentPoint();
+        StartMapPlay();
+    } else if (p.stars >= int32_t(point->starCost)) {
+        purchasePoint = point;
+        (new CDialogBuyLevel("dlgBuyLevel", kBuyLevelDialogId, this, point->starCost))->Show();
+        startAfterPurchase = 1;
+    }
 }
 
 void CMapMenu::KeyUp(int key)
 {
     CBaseMenu::KeyUp(key);
-    if ((key == kKeyEnter || key == kKeySpace) && releaseOfPressHere)
+    if ((key != kKeyEnter && key != kKeySpace) || !releaseOfPressHere)
+        return;
+    if (keyPoint != nullptr) {
+        cMapPoint* point = keyPoint;
+        keyPoint = nullptr;
+        if (mapState == MAP_STATE_FREE && !startRequested && !point->locked)
+            ActOnMapPoint(point);
+    } else {
         OnButton("btnPlay");
+    }
 }
 
 void CMapMenu::MoveKeyFocus(int key)
@@ -504,16 +519,30 @@ void CMapMenu::StepMapPoint(int step)
 {
     if (mapState != MAP_STATE_FREE || startRequested || purchasePoint != nullptr)
         return;
-    const cMapPoint* current = CurrentPoint();
+    const cMapPoint* from = keyPoint != nullptr ? keyPoint : CurrentPoint();
     uint32_t at = 0;
-    while (at < PointSlots() && PointAt(at) != current)
+    while (at < PointSlots() && PointAt(at) != from)
         ++at;
     if (at == PointSlots())
         return;
     for (int64_t i = int64_t(at) + step; i >= 0 && i < int64_t(PointSlots()); i += step) {
         cMapPoint* point = PointAt(uint32_t(i));
-        if (point == nullptr || point->locked || (point->starCost > 0 && !IsBought(point)))
+        if (point == nullptr || point->locked)
             continue;
+        if (hoveredPoint != nullptr)
+            hoveredPoint->hovered = 0;
+        hoveredPoint = nullptr;
+        keyPoint = nullptr;
+        if (point->starCost > 0 && !IsBought(point)) {
+            // Not locked: the stars pay for it. Lit with its price, as under
+            // the pointer.
+            keyPoint = hoveredPoint = point;
+            point->hovered = 1;
+            cameraGoalX = ClampGoalX(point->x);
+            autoPan = 1;
+            cameraSettled = 0;
+            return;
+        }
         Profile().currentStage = point->stage;
         Profile().currentLevel = point->level;
         ChooseCurrentPoint();

@@ -74,10 +74,14 @@ public:
     // level line and name.
     void UpdateMapPointStates();
     void SelectMapPoint(cMapPoint* point);
-    // The next open level that way (step -1 or 1) from the current one
-    // becomes the current one and the token walks there; unbought bonus
-    // levels are passed over.
+    // The next open level that way (step -1 or 1) from the current one (or
+    // the key's bonus level) becomes the current one and the token walks
+    // there; an unbought bonus level that the stars pay for becomes the
+    // key's bonus level instead, and the others are passed over.
     void StepMapPoint(int step);
+    // What a click on the point does: an open level is played, a bonus
+    // level that the stars pay for is offered for them.
+    void ActOnMapPoint(cMapPoint* point);
     void UpdateHoveredPoint(int x, int y);
     cMapPoint* FindMapPointAt(int x, int y) const;
     // The token leaves; the level starts once it is gone.
@@ -124,6 +128,10 @@ public:
     cMapPoint* selectedPoint = nullptr;
     cMapPoint* hoveredPoint = nullptr;
     cMapPoint* pressedPoint = nullptr;
+    // An affordable bonus level the arrows stopped on: lit as under the
+    // pointer, bought by Enter (it is not the current level, which is one
+    // to play); null once the pointer moves.
+    cMapPoint* keyPoint = nullptr;
     cObjectHandle heroToken;  // the world's; reads null once it is gone
     cFolder* pointFolder = nullptr;  // the world's
     sText* levelText = nullptr;      // "txtLevel0"

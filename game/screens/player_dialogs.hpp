@@ -21,6 +21,9 @@ public:
     void AddedToManager(WidgetManager* manager) override;
     void OnButton(std::string name) override;
     void OnListSelect(std::string listName, std::string itemText) override;
+    // The keys start on the list: up and down light its lines, Enter or the
+    // pad's A picks the lit one.
+    const char* FirstFocus() const override { return "listPlayers"; }
     // Refreshes the main menu's welcome line and writes the profiles.
     void OnCloseRequest(std::string name) override;
 

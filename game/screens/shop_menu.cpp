@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "framework/graphics/graphics.hpp"
@@ -73,6 +74,11 @@ CShopMenu::CShopMenu(const std::string& uiName, bool openedInGame_)
         SetShopItemStage(items[i], ProfileStage(i));
     }
     RefreshShopButtons();
+    std::vector<const sObject*> buttons;
+    for (const ShopItem& item : items)
+        if (item.buttonSprite != nullptr)
+            buttons.push_back(item.buttonSprite);
+    keyFocus.AlsoTakes(std::move(buttons));
     pressedItem = kNoShopItem;
     sparkles = std::make_unique<cParticleSystem>();
     sparkles->Init(50, 500);
@@ -270,9 +276,7 @@ void CShopMenu::MouseDown(int x, int y, int clickCount)
     if (pressedItem == kNoShopItem)
         return;
     ShopItem& item = items[pressedItem];
-    // Only a score above the price buys, although the button is green when
-    // they are equal.
-    if (item.stage < kShopStages - 1 && NextPrice(item) < ProfileScore()) {
+    if (MayBuy(pressedItem)) {
         if (!item.pressed && item.buttonSprite != nullptr) {
             item.buttonSprite->x += 2;
             item.buttonSprite->y += 2;
@@ -280,6 +284,41 @@ void CShopMenu::MouseDown(int x, int y, int clickCount)
         }
     } else {
         pressedItem = kNoShopItem;
+    }
+}
+
+bool CShopMenu::MayBuy(int index) const
+{
+    return purchaseState == SHOP_IDLE && index >= 0 && index < kShopItems &&
+           items[index].stage < kShopStages - 1 && NextPrice(items[index]) < ProfileScore();
+}
+
+void CShopMenu::MoveKeyFocus(int key)
+{
+    CBaseMenu::MoveKeyFocus(key);
+    // The focused item previews its next stage; the others show theirs.
+    const sObject* focused = keyFocus.Current(objects);
+    int x = -10000, y = -10000;
+    for (const ShopItem& item : items) {
+        if (item.buttonSprite != nullptr && item.buttonSprite == focused) {
+            x = item.buttonSprite->x + std::abs(item.buttonSprite->width) / 2;
+            y = item.buttonSprite->y + std::abs(item.buttonSprite->height) / 2;
+        }
+    }
+    UpdateShopHover(x, y);
+}
+
+void CShopMenu::KeyUp(int key)
+{
+    CBaseMenu::KeyUp(key);
+    if (!releaseOfPressHere || !keyFocusOn || !IsFocusPressKey(key))
+        return;
+    const sObject* focused = keyFocus.Current(objects);
+    for (int i = 0; i < kShopItems; ++i) {
+        if (focused != nullptr && items[i].buttonSprite == focused && MayBuy(i)) {
+            StartPurchase(i);
+            return;
+        }
     }
 }
 

@@ -63,6 +63,11 @@ public:
     void MouseUp(int x, int y, int clickCount) override;
     void OnButton(std::string name) override;
     const char* BackButton() const override { return "button_menu"; }
+    // The items' price buttons take the key focus too: on one its item's
+    // next stage shows as under the pointer, and Enter or the pad's A buys
+    // it as a click does.
+    void KeyUp(int key) override;
+    void MoveKeyFocus(int key) override;
 
     void LoadShopItem(ShopItem& item, const std::string& name);
     void SetShopItemStage(ShopItem& item, int stage);
@@ -75,6 +80,10 @@ public:
     // kNoShopItem.
     int FindShopItemAt(int x, int y) const;
     void UpdateShopHover(int x, int y);
+    // A click or a key on the item's button buys: nothing else is bought,
+    // and only a score above the price buys, although the button is green
+    // when they are equal.
+    bool MayBuy(int index) const;
 
     // The profile's stage of an item, held to -1..4; -1 without a profile.
     static int ProfileStage(int item);

@@ -5,6 +5,7 @@
 
 #include "framework/base/rect.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "game/ui/list_box.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
 #include "platform/window/keys.hpp"
@@ -48,7 +49,26 @@ bool TakesKeyFocus(const sObject* object)
                button->hitRect.mHeight > 0;
     if (const auto* bar = dynamic_cast<const sObjectBar*>(object))
         return bar->interactive && bar->width != 0;
+    if (const auto* listBox = dynamic_cast<const sListBox*>(object))
+        return !listBox->items.empty() && listBox->lineHeight > 0;
     return false;
+}
+
+bool KeyFocus::Takes(const sObject* object) const
+{
+    return TakesKeyFocus(object) ||
+           (object != nullptr && object->visible && std::find(mAlso.begin(), mAlso.end(), object) != mAlso.end());
+}
+
+void KeyFocus::FocusOn(sObject* object)
+{
+    if (auto* old = dynamic_cast<sListBox*>(const_cast<sObject*>(mFocus)); old != nullptr && old != object)
+        old->hover = -1;
+    mFocus = object;
+    if (auto* listBox = dynamic_cast<sListBox*>(object)) {
+        listBox->hover = std::max(listBox->selected, 0);
+        listBox->EnsureVisible(listBox->hover);
+    }
 }
 
 sObject* KeyFocus::Current(const ObjectList& list) const
@@ -57,7 +77,7 @@ sObject* KeyFocus::Current(const ObjectList& list) const
         return nullptr;
     for (const auto& object : list)
         if (object.get() == mFocus)
-            return TakesKeyFocus(object.get()) ? object.get() : nullptr;
+            return Takes(object.get()) ? object.get() : nullptr;
     return nullptr;
 }
 
@@ -67,13 +87,23 @@ void KeyFocus::Move(ObjectList& list, int dx, int dy, const char* first)
     if (current == nullptr) {
         // Shown afresh: on the named control, else the first of the tree.
         sObject* start = first != nullptr ? FindObjectByName(first, list) : nullptr;
-        if (!TakesKeyFocus(start)) {
-            auto it = std::find_if(list.begin(), list.end(), [](const auto& o) { return TakesKeyFocus(o.get()); });
+        if (!Takes(start)) {
+            auto it = std::find_if(list.begin(), list.end(), [this](const auto& o) { return Takes(o.get()); });
             start = it != list.end() ? it->get() : nullptr;
         }
-        mFocus = start;
+        FocusOn(start);
         mShown = start != nullptr;
         return;
+    }
+    if (auto* listBox = dynamic_cast<sListBox*>(current); listBox != nullptr && dx == 0) {
+        // The pointer may have lit another line, or none, meanwhile.
+        const int from = listBox->hover >= 0 ? listBox->hover : std::max(listBox->selected, 0);
+        if (from + dy >= 0 && from + dy < int(listBox->items.size())) {
+            listBox->hover = from + dy;
+            listBox->EnsureVisible(listBox->hover);
+            return;
+        }
+        // Past its first or last line: on to the control that way.
     }
     if (auto* bar = dynamic_cast<sObjectBar*>(current); bar != nullptr && dy == 0 && dx != 0) {
         const bool forward = bar->direction == sObjectBar::HOR_LEFT || bar->direction == sObjectBar::VERT_TOP;
@@ -93,7 +123,7 @@ void KeyFocus::Move(ObjectList& list, int dx, int dy, const char* first)
     bool bestInLine = false;
     long bestScore = 0;
     for (const auto& object : list) {
-        if (object.get() == current || !TakesKeyFocus(object.get()))
+        if (object.get() == current || !Takes(object.get()))
             continue;
         const Orvo::Rect to = ControlRect(object.get());
         const long ax = CentreX2(to) - CentreX2(from), ay = CentreY2(to) - CentreY2(from);
@@ -110,7 +140,7 @@ void KeyFocus::Move(ObjectList& list, int dx, int dy, const char* first)
         }
     }
     if (best != nullptr)
-        mFocus = best;
+        FocusOn(const_cast<sObject*>(best));
 }
 
 bool KeyFocus::Press(ObjectList& list)
@@ -124,6 +154,14 @@ bool KeyFocus::Press(ObjectList& list)
     }
     if (auto* button = dynamic_cast<sObjButton*>(current)) {
         button->NotifyListener();
+        return true;
+    }
+    if (auto* listBox = dynamic_cast<sListBox*>(current)) {
+        if (listBox->hover < 0 || listBox->hover >= int(listBox->items.size()))
+            return false;
+        listBox->Select(listBox->hover);
+        if (listBox->listener != nullptr)
+            listBox->listener->OnListSelect(listBox->name, listBox->items[size_t(listBox->selected)]);
         return true;
     }
     return false;

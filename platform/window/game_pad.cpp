@@ -94,7 +94,7 @@ void PadInput::Hold(int32_t pad, PadButton button, int source, bool down)
     if (key.vk == 0 || (before != 0) == (held != 0))
         return;
     if (held != 0)
-        mKeys.KeyDown(key.vk, key.extended, false);
+        mKeys.KeyDown(key.vk, key.extended, false, 0, true);
     else
         mKeys.KeyUp(key.vk, key.extended);
 }

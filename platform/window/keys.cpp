@@ -63,7 +63,7 @@ uint8_t KeyTranslator::ControlCharacter(uint8_t vk) const
     return 0;
 }
 
-void KeyTranslator::KeyDown(uint8_t vk, bool extended, bool repeat, uint8_t scanCode)
+void KeyTranslator::KeyDown(uint8_t vk, bool extended, bool repeat, uint8_t scanCode, bool fromPad)
 {
     vk = GenericModifier(vk);
     if (vk == 0)
@@ -73,7 +73,7 @@ void KeyTranslator::KeyDown(uint8_t vk, bool extended, bool repeat, uint8_t scan
     const bool system = IsSystemKey(vk);
     mDown[vk] = true;
     const bool altHeld = mDown[Vk::Menu];
-    const int64_t lparam = KeyLParamBits(extended, wasDown, false, altHeld, scanCode);
+    const int64_t lparam = KeyLParamBits(extended, wasDown, false, altHeld, scanCode) | (fromPad ? int64_t(KeyFromPad) : 0);
     mLastKeyLParam = lparam;
     mSink(system ? MessageKind::SysKeyDown : MessageKind::KeyDown, vk, lparam);
     if (uint8_t ch = ControlCharacter(vk))

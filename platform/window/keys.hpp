@@ -65,7 +65,8 @@ public:
     // `extended` marks the right-hand modifiers, the cursor block and the
     // keypad's Enter and '/'. Control characters (Enter, Backspace, Tab,
     // Escape, Ctrl+letter) follow as characters at once.
-    void KeyDown(uint8_t vk, bool extended, bool repeat, uint8_t scanCode = 0);
+    // `fromPad`: a game controller's button pressed it (KeyFromPad).
+    void KeyDown(uint8_t vk, bool extended, bool repeat, uint8_t scanCode = 0, bool fromPad = false);
     void KeyUp(uint8_t vk, bool extended, uint8_t scanCode = 0);
 
     // Text typed by the input method (UTF-8), delivered after its key-down.

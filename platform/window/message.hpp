@@ -95,6 +95,7 @@ enum KeyLParam : uint32_t {
     KeyRepeatCountMask = 0x0000FFFF,
     KeyScanCodeShift = 16,
     KeyExtended = 0x01000000,    // right-hand Ctrl/Alt, cursor block, keypad Enter and '/'
+    KeyFromPad = 0x02000000,     // a game controller's button pressed it
     KeyAltDown = 0x20000000,     // Alt was held
     KeyWasDown = 0x40000000,     // the key was already down (repeat, and every release)
     KeyReleased = 0x80000000,    // the message reports a release

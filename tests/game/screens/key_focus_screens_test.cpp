@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "game/profile/player_profile.hpp"
+#include "game/screens/fade.hpp"
 #include "game/screens/game_dialogs.hpp"
 #include "game/screens/main_menu.hpp"
+#include "game/screens/map_menu.hpp"
 #include "game/screens/player_dialogs.hpp"
 #include "game/screens/settings_dialogs.hpp"
 #include "game/ui/obj_button.hpp"
@@ -28,12 +30,15 @@ constexpr int kExitDialog = 100, kPlayerDialog = 106;
 // One input: a key pressed and let go, a pad button pressed and let go, or
 // the pointer moved.
 struct Input {
-    enum Kind { Key, Pad, Pointer } kind;
+    enum Kind { Key, Pad, Pointer, WindowPointer } kind;
     int value = 0;
 };
 Input K(int vk) { return {Input::Key, vk}; }
 Input P(PadButton b) { return {Input::Pad, int(b)}; }
 Input Move(int x) { return {Input::Pointer, x}; }
+// The pointer moved in the window, through the application (twice: a
+// screen or dialog only notes the first place it hears).
+Input WindowMove(int x) { return {Input::WindowPointer, x}; }
 
 class KeyFocusScreens : public ::testing::Test {
 protected:
@@ -64,6 +69,11 @@ protected:
             // Straight to the screen with the keys (the fade overlay of a
             // test's screen switch stays in front of it).
             app.widgetManager->mFocusWidget->MouseMove(in.value, 300);
+            break;
+        case Input::WindowPointer:
+            app.headless->InjectMouseMove(in.value, 300);
+            Run(1);
+            app.headless->InjectMouseMove(in.value + 5, 300);
             break;
         }
         Run(2);
@@ -154,6 +164,8 @@ TEST_F(KeyFocusScreens, DialogsByKeys)
          {K(Vk::Right), K(Vk::Right), K(Vk::Left), P(PadButton::A)}, "btnYes"},
         {"Enter with no focus answers nothing", [] { return (CBaseDialog*)new CDialogExit("dlgExit", kExitDialog); },
          {K(Vk::Return)}, ""},
+        {"opened after the d-pad, the first A answers no",
+         [] { return (CBaseDialog*)new CDialogExit("dlgExit", kExitDialog); }, {P(PadButton::A)}, "btnNo"},
         {"Escape closes the options", [] { return (CBaseDialog*)new CDialogOptions("dlgOptions", 101); },
          {K(Vk::Escape)}, "btnOk"},
         {"the options' OK is below the two buttons",
@@ -170,6 +182,8 @@ TEST_F(KeyFocusScreens, DialogsByKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The pointer was the last input (the pad for the case that says so).
+        app.widgetManager->mKeysSteer = std::string(c.what).find("d-pad") != std::string::npos;
         CBaseDialog* dialog = c.open();
         const int id = dialog->id;
         dialog->Show();
@@ -179,6 +193,171 @@ TEST_F(KeyFocusScreens, DialogsByKeys)
         ASSERT_EQ(Dialog(id), dialog);
         EXPECT_EQ(dialog->pressedButton, c.pressed);
         app.KillDialog(id);
+        app.Tick();
+    }
+}
+
+// A dialog opened while the pad or the arrow keys were the last input shows
+// the focus at once on its default button: the first A (or Enter) presses
+// it. A dialog opened after the pointer moved waits for the d-pad as before.
+TEST_F(KeyFocusScreens, ADialogOpenedFromThePadShowsItsFocusAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<Input> before;  // on the main menu
+        CBaseDialog* (*open)();     // null: the inputs open the exit box
+        std::vector<Input> after;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {"the pad's B opens the exit box, its A answers no", {P(PadButton::B)}, nullptr, {P(PadButton::A)}, "btnNo"},
+        {"the keyboard's Escape: Enter answers nothing", {WindowMove(600), K(Vk::Escape)}, nullptr, {K(Vk::Return)},
+         ""},
+        {"the arrow keys in use: Enter answers no", {K(Vk::Down), K(Vk::Escape)}, nullptr, {K(Vk::Return)}, "btnNo"},
+        {"the pointer moved since the pad: A answers nothing", {P(PadButton::Down), WindowMove(600), K(Vk::Escape)},
+         nullptr, {P(PadButton::A)}, ""},
+        {"the pointer moved over the open box: A answers nothing", {P(PadButton::B), WindowMove(600)}, nullptr,
+         {P(PadButton::A)}, ""},
+        {"the pause box: A goes on",
+         {P(PadButton::Down)},
+         [] { return (CBaseDialog*)new CDialogGameMenu("dlgGame", 107, nullptr, SCREEN_MAIN_MENU); },
+         {P(PadButton::A)},
+         "btnContinue"},
+        {"the options: A presses OK", {P(PadButton::Down)},
+         [] { return (CBaseDialog*)new CDialogOptions("dlgOptions", 101); }, {P(PadButton::A)}, "btnOk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* menu = app.ShowScreen<CMainMenu>(SCREEN_MAIN_MENU);
+        ASSERT_NE(menu, nullptr);
+        app.widgetManager->SetFocus(menu);
+        menu->keyFocus.Hide();
+        for (const Input& in : c.before)
+            Give(in);
+        CBaseDialog* dialog = Dialog(kExitDialog);
+        if (c.open != nullptr) {
+            dialog = c.open();
+            dialog->Show();
+            Run(2);
+        }
+        ASSERT_NE(dialog, nullptr);
+        const int id = dialog->id;
+        for (const Input& in : c.after)
+            Give(in);
+        EXPECT_EQ(dialog->pressedButton, c.pressed);
+        app.KillDialog(id);
+        app.Tick();
+    }
+}
+
+// While screens change no key and no pad button acts, on any screen or
+// dialog: neither one pressed during the change nor one let go during it.
+TEST_F(KeyFocusScreens, NoKeyActsWhileScreensChange)
+{
+    struct Case {
+        const char* what;
+        int screen;            // shown, with the keys
+        bool exitBox;          // the exit box open over it
+        std::vector<Input> inputs;
+        bool heldFromBefore;   // Enter pressed before the change, let go during it
+    };
+    const Case cases[] = {
+        {"the map's Enter does not play", SCREEN_WORLD_MAP, false, {K(Vk::Return)}, false},
+        {"the map's Space does not play", SCREEN_WORLD_MAP, false, {K(Vk::Space)}, false},
+        {"the map's pad A does not play", SCREEN_WORLD_MAP, false, {P(PadButton::A)}, false},
+        {"the map's Escape does not go back", SCREEN_WORLD_MAP, false, {K(Vk::Escape)}, false},
+        {"Enter pressed before, let go during, does not play", SCREEN_WORLD_MAP, false, {}, true},
+        {"the main menu's Enter does not play", SCREEN_MAIN_MENU, false, {K(Vk::Return)}, false},
+        {"the main menu's focus is not pressed", SCREEN_MAIN_MENU, false, {K(Vk::Down), K(Vk::Return)}, false},
+        {"a dialog's Escape does not answer", SCREEN_MAIN_MENU, true, {K(Vk::Escape)}, false},
+        {"a dialog's pad B does not answer", SCREEN_MAIN_MENU, true, {P(PadButton::B)}, false},
+        {"a dialog's focus is not pressed", SCREEN_MAIN_MENU, true, {K(Vk::Right), K(Vk::Return)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.screen == SCREEN_WORLD_MAP)
+            app.ShowScreen<CBaseMenu>(SCREEN_WORLD_MAP);
+        else
+            app.ShowScreen<CMainMenu>(SCREEN_MAIN_MENU);
+        CBaseMenu* screen = app.screens[c.screen].get();
+        ASSERT_NE(screen, nullptr);
+        app.widgetManager->SetFocus(screen);
+        CBaseDialog* box = nullptr;
+        if (c.exitBox) {
+            box = new CDialogExit("dlgExit", kExitDialog);
+            box->Show();
+            Run(2);
+        }
+        if (c.heldFromBefore) {
+            app.headless->InjectKeyDown(Vk::Return);
+            Run(1);
+        }
+        // A change to the shop, far from its switch.
+        gFadeAlpha = 0;
+        RequestScreenChange(c.screen, SCREEN_SHOP);
+        for (const Input& in : c.inputs)
+            Give(in);
+        if (c.heldFromBefore) {
+            app.headless->InjectKeyUp(Vk::Return);
+            Run(2);
+        }
+        ASSERT_EQ(app.fade->state, FADE_DARKENING) << "the change is still under way";
+        EXPECT_EQ(app.fade->to, SCREEN_SHOP) << "no other change asked for";
+        EXPECT_EQ(app.GetDialog(kExitDialog) != nullptr, c.exitBox) << "no box opened";
+        if (auto* map = dynamic_cast<CMapMenu*>(screen)) {
+            EXPECT_EQ(map->startRequested, 0) << "no level started";
+        }
+        if (box != nullptr) {
+            EXPECT_EQ(box->pressedButton, "");
+        }
+        app.KillDialog(kExitDialog);
+        app.fade->state = FADE_IDLE;
+        app.Tick();
+    }
+}
+
+// In the player list the focus starts on the list: up and down light its
+// lines one by one, A (Enter) picks the lit player as a click does; past the
+// last line the focus goes on to the buttons below.
+TEST_F(KeyFocusScreens, ThePlayerListByThePad)
+{
+    ASSERT_TRUE(AddProfile("Ann"));
+    ASSERT_TRUE(AddProfile("Bob"));
+    struct Case {
+        const char* what;
+        bool padLast;  // the pad was the last input before the list opened
+        std::vector<Input> inputs;
+        const char* current;  // the player chosen afterwards
+        const char* pressed;  // the button the dialog closes with
+    };
+    const Case cases[] = {
+        {"down and A choose the next player", true, {P(PadButton::Down), P(PadButton::A)}, "Ann", ""},
+        {"down twice and A the one after", true, {P(PadButton::Down), P(PadButton::Down), P(PadButton::A)}, "Bob",
+         ""},
+        {"down and back up: A keeps the player", true,
+         {P(PadButton::Down), P(PadButton::Up), P(PadButton::A)}, "Keys", ""},
+        {"lit but not picked: nothing chosen", true, {P(PadButton::Down)}, "Keys", ""},
+        {"by the keys: the first arrow shows the focus on the list", false,
+         {K(Vk::Down), K(Vk::Down), K(Vk::Return)}, "Ann", ""},
+        {"past the last line to OK, which A presses", true,
+         {P(PadButton::Down), P(PadButton::Down), P(PadButton::Down), P(PadButton::Right), P(PadButton::Right),
+          P(PadButton::A)},
+         "Keys", "btnOk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(FindProfile("Keys", gCurrentProfile));
+        app.widgetManager->mKeysSteer = c.padLast;
+        auto* dialog = new CDialogPlayer("dlgPlayer", kPlayerDialog, nullptr);
+        dialog->Show();
+        Run(2);
+        for (const Input& in : c.inputs)
+            Give(in);
+        ASSERT_EQ(Dialog(kPlayerDialog), dialog);
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_STREQ(gCurrentProfile->name, c.current);
+        EXPECT_EQ(dialog->pressedButton, c.pressed);
+        app.KillDialog(kPlayerDialog);
         app.Tick();
     }
 }

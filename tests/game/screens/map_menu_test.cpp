@@ -669,3 +669,74 @@ TEST_F(MapMenuTest, TheArrowKeysChooseAmongTheOpenLevelsAndLeadToTheButtons)
     EXPECT_EQ(app.RequestedTo(), SCREEN_MAIN_MENU);
     EXPECT_EQ(map->startRequested, 0);
 }
+
+// The arrows also stop on an unbought bonus level that the stars pay for
+// (lit with its price as under the pointer, the current level unchanged),
+// where Enter offers it as a click does; one the stars do not pay for is
+// passed over as before. A moved pointer takes the bonus level back.
+TEST_F(MapMenuTest, TheArrowKeysReachAnAffordableBonusLevelAndEnterBuysIt)
+{
+    constexpr int kPointer = 0;  // in the keys: the pointer moved
+    struct Case {
+        const char* what;
+        int stars;
+        uint8_t bought;
+        std::vector<int> keys;
+        std::pair<int, int> level;  // current afterwards
+        bool offered;               // the purchase box opened for 1-4
+        bool started;
+    };
+    const Case cases[] = {
+        {"right stops on the bonus level", 12, 0, {39}, {0, 2}, false, false},
+        {"and Enter offers it", 12, 0, {39, 13}, {0, 2}, true, false},
+        {"Space offers it too", 12, 0, {39, 32}, {0, 2}, true, false},
+        {"right again goes on past it", 12, 0, {39, 39}, {0, 4}, false, false},
+        {"left from it comes back to the level before", 12, 0, {39, 37, 13}, {0, 2}, false, true},
+        {"from the other side", 12, 0, {39, 39, 37, 13}, {0, 4}, true, false},
+        {"too few stars: passed over, Enter plays", 3, 0, {39, 13}, {0, 4}, false, true},
+        {"bought: it is a level to play", 12, 1, {39, 13}, {0, 3}, false, true},
+        {"the pointer moved: Enter plays the current level", 12, 0, {39, kPointer, 13}, {0, 2}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Progress(0, 2, 0, 5, c.stars);
+        P().levels[0][3].bought = c.bought;
+        Open();
+        AttachObjectList(map->objects, map.get());
+        for (int i = 0; i < 60; ++i)
+            map->Update();
+        for (int key : c.keys) {
+            if (key == kPointer) {
+                map->MouseMove(400, 500);
+                map->MouseMove(410, 500);
+            } else {
+                map->KeyDown(key);
+                map->KeyUp(key);
+            }
+            for (int i = 0; i < 3; ++i)
+                map->Update();
+        }
+        EXPECT_EQ(std::make_pair(int(P().currentStage), int(P().currentLevel)), c.level);
+        const bool offered = app.GetDialog(109) != nullptr;
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(map->startRequested != 0, c.started);
+        if (offered) {
+            EXPECT_EQ(map->purchasePoint, Point(3));
+            EXPECT_EQ(map->startAfterPurchase, 1);
+            // Bought as by a click: the stars go and the level starts.
+            dynamic_cast<CDialogBuyLevel*>(app.GetDialog(109))->OnCloseRequest("btnYes");
+            EXPECT_EQ(P().stars, c.stars - 5);
+            EXPECT_EQ(P().levels[0][3].bought, 1);
+            for (int i = 0; i < 80; ++i)
+                map->Update();
+            EXPECT_EQ(P().currentLevel, 3u);
+            EXPECT_EQ(map->startRequested, 1);
+        } else if (c.keys == std::vector<int>{39}) {
+            EXPECT_EQ(map->keyPoint, Point(3));
+            EXPECT_EQ(map->hoveredPoint, Point(3)) << "lit with its price";
+        }
+        app.KillDialog(109);
+        app.Tick();
+        map.reset();
+    }
+}

@@ -89,6 +89,10 @@ protected:
         ScreensTest::StartWithPlayer(app, "Pad");
         if (HasFatalFailure())
             return;
+        // On the main menu: no change of screens (the splash's own, once its
+        // time is up) runs under the dialogs, which would hold the keys back.
+        SwitchScreen(SCREEN_SPLASH, SCREEN_MAIN_MENU);
+        app.fade->state = FADE_IDLE;
         app.headless->InjectActivate(true);
         Run(2);
     }

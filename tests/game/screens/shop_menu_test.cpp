@@ -348,4 +348,58 @@ TEST_F(ShopTest, TheTutorialShowsOncePerProfileWhenTheFadeIsIdle)
     EXPECT_EQ(gCurrentProfile->shopTutorialShown, 1);
 }
 
+// The items' buy buttons take the key focus (the pad's d-pad): the first
+// arrow shows it on the first item, whose next stage shows as under the
+// pointer; Enter or Space (the pad's A) buys the focused item with the
+// checks of a click.
+TEST_F(ShopTest, TheKeysReachTheBuyButtonsAndBuyAsAClickDoes)
+{
+    constexpr int kPointer = 0, kNone = -1;
+    struct Case {
+        const char* what;
+        int score;
+        std::vector<int> keys;
+        int bought;   // the item a purchase runs for
+        int focused;  // the item whose button has the focus at the end
+    };
+    const Case cases[] = {
+        {"the first arrow shows the focus on the first item", 3001, {39}, kNone, kHome},
+        {"Enter buys it", 3001, {39, 13}, kHome, kHome},
+        {"right along the row to the last; Space buys it", 3001, {39, 39, 39, 39, 39, 39, 32}, kVeran, kVeran},
+        {"a score equal to the price buys nothing", 3000, {39, 13}, kNone, kHome},
+        {"during a purchase nothing else is bought", 100000, {39, 13, 39, 13}, kHome, 1},
+        {"down to the Menu button buys nothing", 3001, {39, 40, 13}, kNone, kNone},
+        {"a moved pointer hides the focus: Enter buys nothing", 3001, {39, kPointer, 13}, kNone, kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gCurrentProfile->shopItemStages[0] = gCurrentProfile->shopItemStages[3] = -1;
+        CShopMenu* shop = Open(c.score);
+        ASSERT_NE(shop, nullptr);
+        app.widgetManager->SetFocus(shop);
+        for (int key : c.keys) {
+            if (key == kPointer) {
+                shop->MouseMove(700, 100);
+                shop->MouseMove(705, 100);
+            } else {
+                shop->KeyDown(key);
+                shop->KeyUp(key);
+            }
+            Tick(shop, 2);
+        }
+        EXPECT_EQ(shop->purchaseState != SHOP_IDLE ? shop->purchaseItem : kNone, c.bought);
+        const sObject* focused = shop->keyFocus.Current(shop->objects);
+        int at = kNone;
+        for (int i = 0; i < kShopItems; ++i)
+            if (focused != nullptr && focused == shop->items[i].buttonSprite)
+                at = i;
+        EXPECT_EQ(at, c.focused);
+        if (c.bought == kNone && at != kNone) {
+            EXPECT_EQ(shop->items[at].hovered, 1) << "its next stage previewed";
+        }
+        SwitchScreen(SCREEN_SHOP, -1);
+        app.fade->state = FADE_IDLE;
+    }
+}
+
 }  // namespace
