@@ -206,7 +206,30 @@ bool IsDesignedInEditor(int stage, int level)
 {
     // The composed stages' levels redesigned in the editor, as "stage-level"
     // from 1.
-    static const char* const kDesigned[] = {"2-2", "2-3", "2-4", "3-1", "3-5", "4-1", "4-5", "5-1", "5-4"};
+    static const char* const kDesigned[] = {
+        "2-2",
+        "2-3",
+        "2-4",
+        "2-8",
+        "3-1",
+        "3-2",
+        "3-3",
+        "3-4",
+        "3-5",
+        "3-6",
+        "3-7",
+        "3-8",
+        "3-9",
+        "4-1",
+        "4-2",
+        "4-5",
+        "4-8",
+        "5-1",
+        "5-2",
+        "5-3",
+        "5-4",
+        "5-5",
+    };
     const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
     return std::find(std::begin(kDesigned), std::end(kDesigned), name) != std::end(kDesigned);
 }
