@@ -203,6 +203,7 @@ public:
     uint8_t kind = 0;
     int32_t state = WARRIOR_STATE_IDLE;
     SoundLoop rollLoop;                // the hedgehog's
+    uint32_t idleTime = 0;    // ms
     uint32_t stateTimer = 0;  // ms
     int32_t facing = -1;      // +1 right, -1 left
     uint8_t firstIdle = 0;    // the idle lasts the start delay
@@ -228,7 +229,6 @@ private:
     void ThrowStone();
 
     AmbientSound stepSound, runSound;  // copies: each warrior keeps its own last play
-    uint32_t idleTime = 0;    // ms
     uint8_t mapFlipped = 0;
     float patrolLeft = 0, patrolRight = 0;  // world x of the pivot
     uint8_t burstLeft = 0;
