@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -27,6 +28,54 @@ int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 std::pair<int, int> ScaledSpan(int first, int last, int sourceLength, int length)
 {
     return {int(CeilDiv(int64_t(first) * length, sourceLength)), int(CeilDiv(int64_t(last) * length, sourceLength))};
+}
+
+// The first and one past the last byte at which the n bytes of a and b
+// differ; first >= last where they are all equal. Eight bytes are compared
+// at a time from either end, so a row that differs near both ends costs
+// little.
+std::pair<size_t, size_t> DifferingBytes(const uint8_t* a, const uint8_t* b, size_t n)
+{
+    const auto word = [](const uint8_t* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    size_t first = 0;
+    while (first + 8 <= n && word(a + first) == word(b + first))
+        first += 8;
+    while (first < n && a[first] == b[first])
+        ++first;
+    if (first == n)
+        return {n, 0};
+    size_t last = n;
+    while (last >= first + 8 && word(a + last - 8) == word(b + last - 8))
+        last -= 8;
+    while (last > first && a[last - 1] == b[last - 1])
+        --last;
+    return {first, last};
+}
+
+// The smallest rectangle inside r holding every pixel of `frame` that
+// differs from `shown` (both with one pitch and pixel size); empty when the
+// two agree there. A part marked as changed may have been drawn again with
+// the pixels it had (a scene put back from its kept beginning, a sprite
+// drawn where it stood): only what differs needs to reach the display.
+SurfaceRect DifferingPart(const uint8_t* shown, const uint8_t* frame, size_t pitch, const SurfaceRect& r, int bpp)
+{
+    SurfaceRect d{r.right, r.bottom, r.left, r.top};
+    const size_t bytes = size_t(r.Width()) * size_t(bpp);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const size_t at = size_t(y) * pitch + size_t(r.left) * size_t(bpp);
+        const auto [first, last] = DifferingBytes(shown + at, frame + at, bytes);
+        if (first >= last)
+            continue;
+        d.top = std::min(d.top, y);
+        d.bottom = y + 1;
+        d.left = std::min(d.left, r.left + int(first / size_t(bpp)));
+        d.right = std::max(d.right, r.left + int((last + size_t(bpp) - 1) / size_t(bpp)));
+    }
+    return d;
 }
 
 // Output pixel i of dst takes pixel columns[i] of the source row src (4-byte
@@ -197,6 +246,18 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
         const SurfaceRect r = Intersect(c, whole);
         if (IsEmpty(r))
             continue;
+        if (!frame.stretch) {
+            // The kept copy holds what the output shows: the part of r
+            // that differs from it is all that is copied and drawn.
+            const SurfaceRect d = DifferingPart(mShown.pixels.data(), frame.pixels, size_t(frame.pitch), r, bpp);
+            if (IsEmpty(d))
+                continue;
+            CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), d, bpp);
+            const SurfaceRect o = FrameToOutput(d);
+            if (!IsEmpty(o))
+                out.push_back(o);
+            continue;
+        }
         thread_local std::vector<SurfaceRect> own;
         own.clear();
         OwnPixelParts(r, frame.stretch, own);

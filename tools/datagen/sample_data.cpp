@@ -440,7 +440,7 @@ bool GenerateSampleData(GeneratorContext& ctx)
     if (!ctx.levelsFolder.empty()) {
         if (!AddEditorLevels(ctx))
             return false;
-    } else if (!AddFirstLevel(ctx) || !AddObjectsLevel(ctx) || !AddStageLevels(ctx) || !AddStageEndLevels(ctx) ||
+    } else if (!AddFirstLevel(ctx) || !AddObjectsLevel(ctx) || !AddStageLevels(ctx) ||
                !AddComposedLevels(ctx)) {
         return false;
     }

@@ -160,9 +160,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     ASSERT_TRUE(Platform::FileExists(std::string(TestSupport::GameDataDir()) + "/data/maps/" + level)) << level;
     // The second level's pit and the coast's pond (its fish bite a hero who
     // only runs) are passed with a leap. On the pier the hero jumps for the
-    // lucky star over it and over the dog on the far bank; in the woods onto
-    // the plank over each of the seven beasts and, from the jump pad's
-    // ledge, takes the lucky star.
+    // lucky star over it and over the dog on the far bank.
     struct Script {
         Leap leap;
         std::vector<float> jumps;
@@ -173,15 +171,19 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         {"map1-2.map", {{150, 340, 396}, {}}},
         {"map2-1.map", {{-700, 760, -24}, {}}},
         {"map1-6.map", {{}, {-130, 1800}}},
-        {"map1-7.map", {{}, {-3600, -2750, -1900, -1050, -200, 650, 1500}}},
     };
     // The levels designed in the editor ask for more than running right
     // and hopping (ladders, lifts to wait for, ponds to swim up out of):
     // their recorded runs finish them (WorldMap/EveryLevelRun).
     static const std::set<std::string> designed = {
+        "map1-5.map",
+        "map1-7.map",
         "map2-2.map",
         "map2-3.map",
         "map2-4.map",
+        "map2-5.map",
+        "map2-6.map",
+        "map2-7.map",
         "map2-8.map",
         "map3-1.map",
         "map3-2.map",
@@ -212,18 +214,14 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     EXPECT_GT(RunRight(level, 6000, plan.leap, plan.jumps, composed), 0)
         << level << ": hero at " << run.hero->x << ", " << run.hero->y;
     EXPECT_EQ(run.lost, 0) << level;
-    // The jumps take the meadow's and the last two levels' lucky stars (the
-    // meadow's second in the cave of its secret), and in the woods every
-    // coin on the planks.
+    // The jumps take the meadow's and the harbour's lucky stars (the
+    // meadow's second in the cave of its secret).
     if (level == "map1-3.map") {
         EXPECT_EQ(run.luckyStarsTotal, 3);
         EXPECT_EQ(run.secretsFound, 1);
     }
-    if (level == "map1-3.map" || level == "map1-6.map" || level == "map1-7.map") {
+    if (level == "map1-3.map" || level == "map1-6.map") {
         EXPECT_EQ(run.luckyStarsTaken, run.luckyStarsTotal) << level;
-    }
-    if (level == "map1-7.map") {
-        EXPECT_EQ(run.coinsTaken, run.coinsTotal) << level;
     }
 }
 

@@ -220,6 +220,72 @@ TEST(FrameOutput, AChangedFrameDrawsOnlyAroundItsChangesAndShowsWhatAWholeDrawSh
     }
 }
 
+// A part marked as changed but drawn again with the pixels it had reaches
+// the output only where its pixels differ.
+TEST(FrameOutput, APartDrawnAgainSendsOnlyThePixelsThatDiffer)
+{
+    struct Case {
+        const char* what;
+        int ow, oh;  // the output's size (the frame is 40 x 30)
+        std::function<void(Surface&)> change;
+        SurfaceRect expected;  // what the output rectangles drawn span; empty: none
+    };
+    const Case cases[] = {
+        {"the whole frame drawn again alike", 40, 30, [](Surface& f) { Paint(f); }, {0, 0, 0, 0}},
+        {"a box drawn again with one pixel new", 40, 30,
+         [](Surface& f) {
+             Paint(f);
+             Fill(f, {21, 13, 22, 14}, 0xFFFFFFFF);
+         },
+         {21, 13, 22, 14}},
+        {"the frame drawn again with two pixels new far apart", 40, 30,
+         [](Surface& f) {
+             Paint(f);
+             Fill(f, {2, 7, 3, 8}, 0xFFFFFFFF);
+             Fill(f, {37, 9, 38, 10}, 0xFFFFFFFF);
+         },
+         {2, 7, 38, 10}},
+        {"scaled twice between no bars", 80, 60,
+         [](Surface& f) {
+             Paint(f);
+             Fill(f, {21, 13, 22, 14}, 0xFFFFFFFF);
+         },
+         {42, 26, 44, 28}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface frame(40, 30, PixelFormat::Xrgb8888());
+        Paint(frame);
+        FrameOutput kept;
+        Output out(c.ow, c.oh, PixelFormat::Xrgb8888());
+        std::vector<SurfaceRect> drawn;
+        ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+        frame.ForgetChanged();
+
+        c.change(frame);
+        ASSERT_FALSE(frame.Changed().Rects().empty());
+        ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+        if (IsEmpty(c.expected)) {
+            EXPECT_TRUE(drawn.empty());
+            continue;
+        }
+        // The rectangles drawn lie inside the expected span and reach its
+        // every edge: each differing pixel was drawn, nothing around it.
+        ASSERT_FALSE(drawn.empty());
+        SurfaceRect span = drawn[0];
+        for (const SurfaceRect& r : drawn) {
+            EXPECT_TRUE(Inside(c.expected, r.left, r.top) && Inside(c.expected, r.right - 1, r.bottom - 1));
+            span = {std::min(span.left, r.left), std::min(span.top, r.top), std::max(span.right, r.right),
+                    std::max(span.bottom, r.bottom)};
+        }
+        EXPECT_EQ(span.left, c.expected.left);
+        EXPECT_EQ(span.top, c.expected.top);
+        EXPECT_EQ(span.right, c.expected.right);
+        EXPECT_EQ(span.bottom, c.expected.bottom);
+    }
+}
+
 TEST(FrameOutput, InvalidateOrANewOutputDrawsAllAndBadInputIsRefused)
 {
     Surface frame(16, 12, PixelFormat::Xrgb8888());

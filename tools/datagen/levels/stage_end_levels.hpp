@@ -1,10 +1,7 @@
-// The last level of the first stage made by code, with the kinds the
-// earlier ones leave out, coins and an exit gate at its right end (the
-// harbour before it, "map1-6", is kept only as an editor map):
-// "map1-7" (the woods): a run past the panda, the hyena, the hippo, the
-//    beaver, the hedgehog, the turtle and the jaguar, each under a plank
-//    the player may hop over it by, in a grove lit by braziers with lights;
-//    a jump pad, a checkpoint, bonus boxes and a lucky star.
+// Pieces the generator's levels share (the start with the hero, the end
+// walls, riders, warriors, a jump pad's ledge) and the harbour's lantern
+// image. The first stage's last levels, the harbour and the woods
+// ("map1-6", "map1-7"), are kept only as editor maps.
 #pragma once
 
 #include "tools/datagen/sample_data.hpp"
@@ -29,11 +26,7 @@ void AddWarrior(MapWriter::Map& map, int32_t layer, uint8_t kind, float x, float
 // ledge 300 above the floor with a lucky star (of the number) on it.
 void AddPadLedge(MapWriter::Map& map, int32_t layer, float x, float floorY, uint16_t starNumber);
 
-MapWriter::Map MakeWoodsLevel();
-
 // Adds the lantern's image (the harbour's posts show it) to the data set.
 bool AddStageEndImages(GeneratorContext& ctx);
-// Adds the woods level with its ".wrf" file to the data set.
-bool AddStageEndLevels(GeneratorContext& ctx);
 
 }  // namespace DataGen

@@ -13,10 +13,8 @@
 #include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/level_files.hpp"
-#include "tools/datagen/levels/hazard_level.hpp"
 #include "tools/datagen/levels/rolling_level.hpp"
 #include "tools/datagen/levels/rider_trap_level.hpp"
-#include "tools/datagen/levels/platforms_level.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
 #include "tools/mapwriter/ground_sprites.hpp"
 #include "tools/mapwriter/hero_level.hpp"
@@ -100,45 +98,6 @@ MapWriter::Map MakeBonusLevel()
     return map;
 }
 
-MapWriter::Map MakeHillLevel()
-{
-    PlatformsLevelLayout layout;
-    layout.wallTop = 170;  // the two tiles hang over the path
-    Map map = MakePlatformsLevel(layout);
-    const int32_t player = 1;
-    AddLayer(map, "front");
-    const float floorY = layout.floorY;
-    AddPickups(map, player, 0, Row(-1700, 80, 4, floorY - 40.0f));
-    AddPickups(map, player, kLuckyStar, {{-100, floorY - 40.0f}});
-    AddCheckpoint(map, player, 0, floorY);
-
-    // After the pads the hazards' run: the dog, a mine, two crushers, the
-    // spikes, a spark jet and the archer (their level's floor is also at
-    // 400), without that level's hero, walls and floor.
-    PieceOptions hazards;
-    hazards.dx = 1900;
-    hazards.dropTypeObjects = true;
-    hazards.dropType = kTypeHero;
-    Map piece = MakeHazardLevel();
-    piece.segments.clear();
-    AppendPiece(map, piece, hazards);
-    AddPickups(map, player, 1, Row(2700, 60, 3, floorY - 40.0f));
-    // The floor, which ran from -2000 to 2000, reaches both ends of the
-    // wider map.
-    map.width = 6400;
-    map.segments.push_back({-3200, floorY, -2000, floorY, 1, SEGMENT_SOLID, 0});
-    map.segments.push_back({2000, floorY, 3200, floorY, 1, SEGMENT_SOLID, 0});
-    // The breakable tiles hang from a column of rock reaching up out of
-    // the view: its sides, and its foot on the upper tile's top, which stays
-    // when the tiles break.
-    const float top = -float(map.height) / 2.0f, right = layout.wallX + 64.0f;
-    map.segments.push_back({layout.wallX, layout.wallTop, layout.wallX, top, 1, SEGMENT_SOLID, 0});
-    map.segments.push_back({right, top, right, layout.wallTop, 1, SEGMENT_SOLID, 0});
-    map.segments.push_back({right, layout.wallTop, layout.wallX, layout.wallTop, 1, SEGMENT_SOLID, 0});
-    AddExitGate(map, player, 2900, floorY - 128.0f);
-    return map;
-}
-
 MapWriter::Map MakeCoastLevel()
 {
     // The bank at -20 (dry: the water lies below 0), a pond from -700 to 700
@@ -202,7 +161,6 @@ bool AddStageLevels(GeneratorContext& ctx)
     };
     const Level levels[] = {
         {"data/maps/map1-4", MakeBonusLevel(), 0},
-        {"data/maps/map1-5", MakeHillLevel(), 0},
         {"data/maps/map2-1", MakeCoastLevel(), 1},
     };
     for (const Level& level : levels)

@@ -216,7 +216,7 @@ TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
                 path = path.substr(0, path.find('\0'));
                 EXPECT_NE(ctx.files.Find(path), nullptr) << path;
             }
-    for (const char* file : {"data/maps/map.map", "data/maps/map1-5.map", "data/objects/map_point/map_point.ini",
+    for (const char* file : {"data/maps/map.map", "data/maps/map1-4.map", "data/objects/map_point/map_point.ini",
                              "data/objects/map_hero/map_hero.ini", "data/objects/map_point/full_star.png",
                              "data/objects/map_hero/move.png", "data/ui/stats_star.png"})
         EXPECT_NE(ctx.files.Find(file), nullptr) << file;

@@ -23,7 +23,7 @@ DataGen::GeneratorContext LevelsByCode()
 {
     DataGen::GeneratorContext ctx;
     EXPECT_TRUE(DataGen::AddFirstLevel(ctx) && DataGen::AddObjectsLevel(ctx) && DataGen::AddStageLevels(ctx) &&
-                DataGen::AddStageEndLevels(ctx) && DataGen::AddComposedLevels(ctx));
+                DataGen::AddComposedLevels(ctx));
     return ctx;
 }
 
@@ -39,8 +39,9 @@ TEST(DataGenEditorLevels, EveryLevelTheCodeMakesComesBackFromItsEditorMapByteFor
     read.levelsFolder = dir.Path();
     ASSERT_TRUE(DataGen::AddEditorLevels(read)) << read.error;
     EXPECT_EQ(read.files.Files(), made.files.Files());
-    // Most of the world is still made by code, two files a level.
-    EXPECT_GE(made.files.Files().size(), 2u * 20u);
+    // Some of the world is still made by code (two files a level): the
+    // round trip compares levels, not nothing.
+    EXPECT_GE(made.files.Files().size(), 2u * 2u);
 }
 
 TEST(DataGenEditorLevels, TheKeptMapsAreTheLevelsTheCodeMadeAndTheirObjectTypesAreCurrent)
