@@ -194,18 +194,21 @@ if wanted results; then
   run results 2900 "${to_level}1250 keydown 39\n1950 keyup 39\n2600 key 13\n" \
     1850:play_gate_opening 2450:play_level_complete 2850:dialog_level_results
 fi
-# A life lost in 1-2's pit; the last one ends the game.
+# A life lost in the pit of the objects' test level (test-map mode); the
+# last one, in 1-2, ends the game.
 if wanted lost; then
   folder lost profile
   player lost at=0.1
-  cp "$data/data/maps/map1-2.map" "$work/lost/test.map"
-  cp "$data/data/maps/map1-2.wrf" "$work/lost/test.wrf"
+  cp "$data/data/maps/objects_test.map" "$work/lost/test.map"
+  cp "$data/data/maps/objects_test.wrf" "$work/lost/test.wrf"
   run lost 1310 '150 wait-loading\n330 key 13\n700 keydown 39\n' 1300:play_life_lost
 fi
 if wanted gameover; then
   folder gameover profile
   player gameover at=0.1 lives=1 old
-  run gameover 2700 "${to_level}1250 keydown 39\n1900 keyup 39\n2200 key 13\n" \
+  # Up the two steps out of 1-2's gorge (the jumps of its recorded run),
+  # then on into its first spiked ditch.
+  run gameover 2700 "${to_level}1250 keydown 39\n1517 keydown 32\n1529 keyup 32\n1584 keydown 32\n1596 keyup 32\n1900 keyup 39\n2200 key 13\n" \
     2100:play_game_over 2650:screen_game_over
 fi
 # The bonus level 1-4, bought, its first coins taken, then won at once by

@@ -212,7 +212,7 @@ TEST(SampleData, TheFirstLevelLoadsWithItsLayersObjectsAndTerrain)
     TestSupport::LevelHarness harness;
     cWorld& world = harness.World();
     std::string error;
-    ASSERT_TRUE(LoadMap(&world, std::string(TestSupport::GameDataDir()) + "/data/maps/map1-1.map", &error)) << error;
+    ASSERT_TRUE(LoadMap(&world, std::string(TestSupport::GameDataDir()) + "/data/maps/first_test.map", &error)) << error;
     // The sky behind the clouds, the earth behind the ditches, the drawn
     // ground, the play and the front, in drawing order.
     const char* const layers[] = {"sky", "back", "ditches", "ground", "player", "front"};

@@ -159,7 +159,8 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
 INSTANTIATE_TEST_SUITE_P(GeneratedLevels, LevelGround,
                          testing::Values("map1-1", "map1-2", "map1-3", "map1-4", "map1-5", "map1-6", "map1-7",
                                          "map2-1", "map2-8", "map3-9", "map4-8", "map5-7", "hazards", "platforms",
-                                         "rolling_test", "riders_traps", "hero_paths"),
+                                         "rolling_test", "riders_traps", "hero_paths", "first_test",
+                                         "objects_test", "coast_test"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -189,8 +190,8 @@ TEST(LevelWallsAndCeilings, ShowRockOnTheirSolidSideAndTheSkyOnTheirOpenSide)
     const TerrainCase cases[] = {
         {"rolling_test", "the room's right wall, drawn downwards", true, 900, -190, 190, 1},
         {"rolling_test", "the room's left wall, drawn upwards", true, -900, -190, 190, -1},
-        {"map2-1", "the hanging rock's ceiling", false, -190, 960, 1190, -1},
-        {"map2-1", "the hanging rock's left side", true, 950, -590, -300, 1},
+        {"coast_test", "the hanging rock's ceiling", false, -190, 960, 1190, -1},
+        {"coast_test", "the hanging rock's left side", true, 950, -590, -300, 1},
     };
     for (const TerrainCase& c : cases) {
         TestSupport::LevelHarness harness;
@@ -243,7 +244,7 @@ TEST(LevelWater, ThePondShowsWaterBetweenItsBanksUnderTheSurface)
     ASSERT_TRUE(scene.ready);
     const float cx = 0, cy = 60;
     std::vector<uint32_t> frame;
-    ASSERT_NO_FATAL_FAILURE(DrawLevelAt(harness, scene, "map2-1", cx, cy, frame));
+    ASSERT_NO_FATAL_FAILURE(DrawLevelAt(harness, scene, "coast_test", cx, cy, frame));
     const auto screen = [&](float wx, float wy) {
         return At(frame, int(std::lround(wx - cx)) + kWidth / 2, int(std::lround(wy - cy)) + kHeight / 2);
     };

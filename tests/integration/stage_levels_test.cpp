@@ -1,8 +1,8 @@
-// The first stage and the coast: their levels hold every kind of level
-// object a map places (those spawned at run time and the
-// world map's own aside), lights, and every kind of rider, swimmer and ground
-// warrior; each level holds a hero and an exit gate, and the coast's pond
-// and the harbour's sea lie in the level's water.
+// The world's levels: together they hold every kind of level object a map
+// places (those spawned at run time and the world map's own aside), lights,
+// and every kind of rider, swimmer and ground warrior; each level holds a
+// hero and an exit gate, and the coast's pond and the harbour's sea lie in
+// the level's water.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -24,6 +24,7 @@
 #include "game/world/map_file.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/world.hpp"
+#include "platform/files/files.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_objects.hpp"
@@ -53,7 +54,7 @@ LevelKinds KindsOf(const std::string& level)
         if (auto* warrior = dynamic_cast<cWarrior*>(object))
             kinds.warriors.insert(warrior->kind);
     });
-    if (level == "map2-1.map" || level == "map1-6.map") {
+    if (level == "coast_test.map" || level == "map1-6.map") {
         EXPECT_EQ(world.settings[SETTING_FLAGS], LEVEL_HAS_WATER | LEVEL_WATER_SURFACE) << level;
     }
     // The bonus level runs against the clock (its HUD shows the time left).
@@ -61,6 +62,18 @@ LevelKinds KindsOf(const std::string& level)
         EXPECT_EQ(world.settings[SETTING_TIME_LIMIT] | world.settings[SETTING_TIME_LIMIT + 1] << 8, 90);
     }
     return kinds;
+}
+
+// The world's levels: the data's "map<stage>-<level>.map" files.
+std::vector<std::string> WorldLevelFiles()
+{
+    std::vector<Platform::DirEntry> entries;
+    EXPECT_TRUE(Platform::ListDirectory(std::string(TestSupport::GameDataDir()) + "/data/maps", "map*-*.map", entries));
+    std::vector<std::string> levels;
+    for (const Platform::DirEntry& entry : entries)
+        if (!entry.isDirectory)
+            levels.push_back(entry.name);
+    return levels;
 }
 
 // Every kind in 0..count-1 is in the set.
@@ -73,8 +86,10 @@ void ExpectEveryKind(const std::set<int>& held, int count, const char* what)
 TEST(StageLevels, TogetherTheyHoldEveryKindOfLevelObject)
 {
     LevelKinds all;
-    for (const char* level : {"map1-1.map", "map1-2.map", "map1-3.map", "map1-4.map", "map1-5.map", "map1-6.map",
-                              "map1-7.map", "map2-1.map"}) {
+    const std::vector<std::string> levels = WorldLevelFiles();
+    // Five stages of several levels each.
+    EXPECT_GE(levels.size(), 20u);
+    for (const std::string& level : levels) {
         const LevelKinds kinds = KindsOf(level);
         EXPECT_EQ(kinds.types.count(kTypeHero), 1u) << level << " has no hero";
         EXPECT_EQ(kinds.types.count(kTypeEntrance), 1u) << level << " has no exit gate";
@@ -97,6 +112,13 @@ TEST(StageLevels, TogetherTheyHoldEveryKindOfLevelObject)
     ExpectEveryKind(all.riders, kBirdKindCount, "rider");
     ExpectEveryKind(all.swimmers, kFishKindCount, "swimmer");
     ExpectEveryKind(all.warriors, kWarriorKindCount, "warrior");
+}
+
+TEST(StageLevels, TheCoastsPondLiesInTheLevelsWater)
+{
+    // KindsOf checks the water's flags of the coast test level.
+    const LevelKinds kinds = KindsOf("coast_test.map");
+    EXPECT_EQ(kinds.types.count(kTypeHero), 1u);
 }
 
 }  // namespace

@@ -433,15 +433,15 @@ bool GenerateSampleData(GeneratorContext& ctx)
         !AddWarriorData(ctx))
         return false;
     if (!AddDecorTestLevel(ctx) || !AddHeroLevels(ctx) || !AddRollingLevel(ctx) || !AddPlatformsLevel(ctx) ||
-        !AddRiderTrapLevel(ctx) || !AddHazardLevel(ctx) || !AddStageEndImages(ctx))
+        !AddRiderTrapLevel(ctx) || !AddHazardLevel(ctx) || !AddFirstLevel(ctx) || !AddObjectsLevel(ctx) ||
+        !AddCoastTestLevel(ctx) || !AddStageEndImages(ctx))
         return false;
     // The world map's levels: from their editor maps, or made by code where
     // none are given.
     if (!ctx.levelsFolder.empty()) {
         if (!AddEditorLevels(ctx))
             return false;
-    } else if (!AddFirstLevel(ctx) || !AddObjectsLevel(ctx) || !AddStageLevels(ctx) ||
-               !AddComposedLevels(ctx)) {
+    } else if (!AddStageLevels(ctx) || !AddComposedLevels(ctx)) {
         return false;
     }
     if (!AddRiderKindsData(ctx))

@@ -801,6 +801,7 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         return done(r.Fail("", "too many protos"));
 
     std::map<std::string, uint16_t> tileProtos;
+    std::vector<std::string> objectPlaces;  // each object's "where", in the objects' order
     for (const Found& found : objects) {
         const Element& element = *found.element;
         double x = 0, y = 0, w = 0, h = 0;
@@ -886,9 +887,22 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         if (!r.Records(kind, properties, true, geometry, {"proto", "parent", "colours"}, where, &object.properties))
             return done(false);
         map.objects.push_back(std::move(object));
+        objectPlaces.push_back(where);
     }
     if (map.objects.size() > UINT16_MAX || map.protos.size() > UINT16_MAX)
         return done(r.Fail("", "too many objects"));
+    // A parent is a folder's number in the objects' order (by id, from 1):
+    // the game would drop a link to anything else without a word.
+    for (size_t i = 0; i < map.objects.size(); ++i) {
+        const int16_t parent = map.objects[i].header.parent;
+        if (parent == 0)
+            continue;
+        if (parent < 0 || size_t(parent) > map.objects.size() ||
+            map.protos[map.objects[size_t(parent) - 1].proto].type != kTypeFolder)
+            return done(r.Fail(objectPlaces[i], "its parent " + std::to_string(parent) +
+                                                    " is no folder (a parent is the folder's number in the "
+                                                    "objects' order by id, from 1)"));
+    }
 
     for (const Found& found : segments) {
         const Element& element = *found.element;

@@ -19,7 +19,7 @@ struct GateDrawing : LevelFixture {
     cEntrance* gate = nullptr;
     void SetUp() override
     {
-        Load(std::string(TestSupport::GameDataDir()) + "/data/maps/map1-2.map");
+        Load(std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map");
         ASSERT_NE(Hero(), nullptr);
         context.camera.snap = 1;
         Tick();

@@ -42,7 +42,7 @@ struct HeroRun : ObjectsTest::LevelFixture {
         run.health = 4.0f;
         run.maxHealth = 5.0f;
         run.lives = 3;
-        run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/map1-2.map").c_str());
+        run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map").c_str());
         hero = dynamic_cast<cHero*>(run.hero);
         ASSERT_NE(hero, nullptr);
         for (uint32_t i = 0; i < run.world->objectList.count && gate == nullptr; ++i)

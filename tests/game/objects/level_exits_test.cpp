@@ -107,8 +107,8 @@ struct LevelExits : ObjectsTest::LevelFixture {
     }
 };
 
-// The first level's jumps: over its first ditch, up onto the step and over
-// its second ditch.
+// The jumps of the first level as it was before the editor ("first_test"):
+// over its first ditch, up onto the step and over its second ditch.
 const std::vector<float> kFirstLevelJumps{-510, -100, 890};
 // The meadow's: onto the step, over the ditch, onto the dog, up the planks
 // to the lucky star, onto the hill's dog, into the cave's lucky star, over
@@ -120,7 +120,7 @@ const std::vector<float> kMeadowJumps{-5060, -4260, -3680, -3310, -3040, -2790, 
 
 TEST_F(LevelExits, TheFirstLevelIsWonByRunningRight)
 {
-    EXPECT_GT(RunRight("map1-1.map", 3000, {}, kFirstLevelJumps), 0)
+    EXPECT_GT(RunRight("first_test.map", 3000, {}, kFirstLevelJumps), 0)
         << "hero at " << run.hero->x << ", " << run.hero->y;
     EXPECT_EQ(run.lost, 0);
     // The first level's row of coins lies at the running hero's height,
@@ -133,7 +133,7 @@ TEST_F(LevelExits, TheFirstLevelIsWonByRunningRight)
 TEST_F(LevelExits, RunningIntoTheFirstLevelsDitchCostsALife)
 {
     // Without the jumps the hero runs into the first ditch.
-    EXPECT_EQ(RunRight("map1-1.map", 1500), -1);
+    EXPECT_EQ(RunRight("first_test.map", 1500), -1);
     EXPECT_EQ(run.lost, 1);
     EXPECT_EQ(run.won, 0);
     EXPECT_GT(run.hero->x, -450.0f);
@@ -158,17 +158,15 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     ASSERT_LT(size_t(GetParam()), levels.size());
     const std::string& level = levels[size_t(GetParam())];
     ASSERT_TRUE(Platform::FileExists(std::string(TestSupport::GameDataDir()) + "/data/maps/" + level)) << level;
-    // The second level's pit and the coast's pond (its fish bite a hero who
-    // only runs) are passed with a leap. On the pier the hero jumps for the
-    // lucky star over it and over the dog on the far bank.
+    // The coast's pond (its fish bite a hero who only runs) is passed with a
+    // leap. On the pier the hero jumps for the lucky star over it and over
+    // the dog on the far bank.
     struct Script {
         Leap leap;
         std::vector<float> jumps;
     };
     const std::map<std::string, Script> scripts = {
-        {"map1-1.map", {{}, kFirstLevelJumps}},
         {"map1-3.map", {{}, kMeadowJumps}},
-        {"map1-2.map", {{150, 340, 396}, {}}},
         {"map2-1.map", {{-700, 760, -24}, {}}},
         {"map1-6.map", {{}, {-130, 1800}}},
     };
@@ -176,6 +174,8 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     // and hopping (ladders, lifts to wait for, ponds to swim up out of):
     // their recorded runs finish them (WorldMap/EveryLevelRun).
     static const std::set<std::string> designed = {
+        "map1-1.map",
+        "map1-2.map",
         "map1-5.map",
         "map1-7.map",
         "map2-2.map",
@@ -196,7 +196,10 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map3-9.map",
         "map4-1.map",
         "map4-2.map",
+        "map4-3.map",
+        "map4-4.map",
         "map4-5.map",
+        "map4-6.map",
         "map4-8.map",
         "map5-1.map",
         "map5-2.map",

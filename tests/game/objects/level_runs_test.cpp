@@ -11,6 +11,7 @@
 // and jumps where the hero is stuck, on a beat or ahead of beasts, trying a
 // few timings) and writes the first run that finishes into that folder.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -478,7 +479,8 @@ TEST_P(EveryLevelRun, FinishesAtTheGate)
 INSTANTIATE_TEST_SUITE_P(WorldMap, EveryLevelRun, ::testing::Range(0, DataGen::kSampleMapPoints));
 
 // The replay follows the keys: with no keys the hero stays at its start,
-// and the first level's run without its jumps ends in its first ditch.
+// and the first level's run without its jumps moves him but never reaches
+// the gate (a log blocks the way, a ditch swallows him).
 TEST_F(LevelRuns, ARunWithoutItsKeysDoesNotFinish)
 {
     std::vector<RunEvent> events;
@@ -495,7 +497,7 @@ TEST_F(LevelRuns, ARunWithoutItsKeysDoesNotFinish)
     const RunResult running = Play("map1-1", events);
     EXPECT_EQ(running.atGate, 0);
     EXPECT_FALSE(running.won);
-    EXPECT_EQ(running.lost, 1);
+    EXPECT_GT(std::fabs(running.x - idle.x), 100.0f);
 }
 
 // The first level played with a game controller: SDL's virtual pad presses
@@ -589,6 +591,9 @@ TEST_F(LevelRuns, FromPlan)
     std::printf("%s: plan done to step %zu of %zu; %s at update %d, hero at %.0f, %.0f, lives lost %d\n",
                 level.c_str(), plan.next, plan.steps.size(), result.won ? "won" : "not won", result.atGate, result.x,
                 result.y, result.lost);
+    std::printf("%s: coins %d of %d, lucky stars %d of %d, beasts %d of %d, secrets %d of %d\n", level.c_str(),
+                run.coinsTaken, run.coinsTotal, run.luckyStarsTaken, run.luckyStarsTotal, run.enemiesDefeated,
+                run.enemiesTotal, run.secretsFound, run.secretsTotal);
     ASSERT_TRUE(result.won && result.lost == 0) << level;
     const char* out = std::getenv("ORVO_LEVEL_RUN_SEARCH");
     std::ofstream run((out != nullptr ? std::string(out) : folder) + "/" + level + ".txt");

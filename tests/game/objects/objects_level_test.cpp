@@ -59,7 +59,7 @@ int NonEmptyCells(Orvo::Image* wall)
 struct GeneratedLevel : LevelFixture {
     void SetUp() override
     {
-        Load(std::string(TestSupport::GameDataDir()) + "/data/maps/map1-2.map");
+        Load(std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map");
         ASSERT_NE(Hero(), nullptr);
         context.camera.snap = 1;
         // The first tick activates the hero, which puts it on its spawn

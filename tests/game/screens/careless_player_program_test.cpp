@@ -124,8 +124,13 @@ TEST(CarelessPlayerProgram, LosesOnlyTheLifeItsOwnInputCostAndStartsNothingItDid
                          "# left there, below the hero\n"
                          "1710 key 13\n"
                          "2110 click 400 482\n"
-                         "# right held into 1-2's pit: Ouch; a key goes on\n"
+                         "# right held, up 1-2's two steps out of its gorge and into its first\n"
+                         "# spiked ditch: Ouch; a key goes on\n"
                          "2410 keydown 39\n"
+                         "2675 keydown 32\n"
+                         "2687 keyup 32\n"
+                         "2742 keydown 32\n"
+                         "2754 keyup 32\n"
                          "3020 keyup 39\n"
                          "3160 key 13\n" +
                          AltEnterAt(3560) +
@@ -174,8 +179,10 @@ TEST(CarelessPlayerProgram, LosesOnlyTheLifeItsOwnInputCostAndStartsNothingItDid
     // In the level the cat stays where it stands while the pointer rests:
     // at the start, after the lost life, after Alt+Enter.
     ExpectCatStill(*shot["play"], *shot["play_later"], "at the start, the pointer where the click left it");
-    ExpectCatStill(*shot["respawned"], *shot["respawned_later"], "after the lost life");
-    ExpectCatStill(*shot["respawned_later"], *shot["play_switched"], "after Alt+Enter in the level");
+    // Back at the level's start the cat sits idle, looking about (a steering
+    // cat would have run hundreds of pixels).
+    ExpectCatStill(*shot["respawned"], *shot["respawned_later"], "after the lost life", 8.0);
+    ExpectCatStill(*shot["respawned_later"], *shot["play_switched"], "after Alt+Enter in the level", 8.0);
 
     // One life lost, and the level won: 1-3 is open and current.
     ASSERT_TRUE(LoadProfiles(folder.dir.File("profile.dat")));

@@ -141,7 +141,7 @@ int BrightPixels(const ImageLib::Image& image, int x0, int y0, int x1, int y1)
 }
 
 // A windowed player and "test.map" in the working folder, which switches
-// the game into test-map mode (the sample level 1-1 under that name), with
+// the game into test-map mode (the first level as it was before the editor, "first_test", under that name), with
 // the input script.
 void PrepareTestMapRun(const ScreensTest::DataFolder& folder, const std::string& script)
 {
@@ -150,7 +150,7 @@ void PrepareTestMapRun(const ScreensTest::DataFolder& folder, const std::string&
     ScreensTest::DataFolder::ForgetProfiles();
     std::vector<uint8_t> bytes;
     for (const char* ext : {".map", ".wrf"}) {
-        ASSERT_TRUE(Platform::ReadWholeFile(std::string(TestSupport::GameDataDir()) + "/data/maps/map1-1" + ext, bytes));
+        ASSERT_TRUE(Platform::ReadWholeFile(std::string(TestSupport::GameDataDir()) + "/data/maps/first_test" + ext, bytes));
         folder.dir.Write(std::string("test") + ext, std::string(bytes.begin(), bytes.end()));
     }
     folder.dir.Write("script.txt", script);

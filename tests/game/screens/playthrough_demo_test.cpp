@@ -1,17 +1,18 @@
 // A playthrough from a fresh profile, recorded as a demo by the game program
 // itself and replayed: the main menu, a new player, the opening slides, the
-// first level played to its gate (its row of coins, its dog stomped, its
-// ditches and step jumped, its checkpoint), the results, the world map and the second level started. The
-// recording is made from an input script while the test runs, so it follows
-// the data as they are; two replays of it (skipping ahead, drawing only the
-// frames looked at) end in the recorded run's files, show the same frames,
-// and those files and frames show what the level's own data imply.
+// first level played to its gate by its recorded run (data/levels/runs), the
+// results, the world map and the second level started. The recording is made
+// from an input script while the test runs, so it follows the data and the
+// run as they are; two replays of it (skipping ahead, drawing only the frames
+// looked at) end in the recorded run's files, show the same frames, and
+// those files and frames show what the level's own data imply.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -41,57 +42,85 @@ constexpr int kBarWidth = 240;
 int DisplayX(int x) { return kBarWidth + (x * 9 + 4) / 5; }
 int DisplayY(int y) { return (y * 9 + 4) / 5; }
 
+// The first level's recorded run: its keys ("N keydown VK", "N keyup VK",
+// N counting the level's updates from its first) and the update on which
+// it reaches the gate (its first line says so).
+struct LevelRun {
+    std::vector<std::string> keys;
+    std::vector<int> updates;
+    int gate = 0;
+};
+
+LevelRun ReadFirstLevelRun()
+{
+    LevelRun run;
+    std::ifstream in(std::string(TestSupport::LevelsDir()) + "/runs/map1-1.txt");
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, std::regex("^# .*gate on update (\\d+)")))
+            run.gate = std::stoi(m[1]);
+        else if (std::regex_match(line, m, std::regex("(\\d+) (keydown|keyup) (\\d+)"))) {
+            run.updates.push_back(std::stoi(m[1]));
+            run.keys.push_back(std::string(m[2]) + " " + std::string(m[3]));
+        }
+    }
+    return run;
+}
+
+// The script's update of the level's update 0: the level loading screen's
+// continue button is clicked on the update before its first.
+constexpr int kLevelStart = 1300;
+
 // The input of the recorded run, by the script's update numbers. The opening
-// slides' and the level story's skip buttons, the level loading screen's and
-// the banners' continue keys; right held from 1420 through the row of coins,
-// a jump at 1716 lands on the dog patrolling well behind it; the cat, let go
-// while the stomp throws him up, lands, runs on from 1900 and jumps over the
-// first ditch, up onto the step and over the second ditch, past the
-// checkpoint into the gate.
-std::string RecordingScript()
+// slides' and the level story's skip buttons, the level loading screen's
+// continue, the level's run, every key let go once it is in the gate; then
+// the results' next, the shop (the level's score buys a first stage: it
+// opens with a word on how it works) closed for the world map, and the
+// second level's continue keys.
+std::string RecordingScript(const LevelRun& run, int end)
 {
     auto click = [](int x, int y) { return "click " + std::to_string(DisplayX(x)) + " " + std::to_string(DisplayY(y)); };
-    return "150 wait-loading\n"
-           "330 " + click(400, 482) + "\n"
-           "500 char Tester\n"
-           "520 key 13\n"
-           "600 key 13\n"
-           "900 " + click(730, 578) + "\n"
-           "1100 key 13\n"
-           "1290 move " + std::to_string(DisplayX(733)) + " " + std::to_string(DisplayY(567)) + "\n"
-           "1300 " + click(740, 568) + "\n"
-           "1420 keydown 39\n"
-           "1716 keydown 32\n"
-           "1726 keyup 32\n"
-           "1732 keyup 39\n"
-           "1900 keydown 39\n"
-           "1968 keydown 32\n"
-           "1978 keyup 32\n"
-           "2108 keydown 32\n"
-           "2118 keyup 32\n"
-           "2438 keydown 32\n"
-           "2448 keyup 32\n"
-           "2700 keyup 39\n"
-           "3500 key 13\n"
-           "4300 key 13\n"
-           "4800 key 13\n"
-           "5200 key 13\n";
+    std::string script = "150 wait-loading\n"
+                         "330 " + click(400, 482) + "\n"
+                         "500 char Tester\n"
+                         "520 key 13\n"
+                         "600 key 13\n"
+                         "900 " + click(730, 578) + "\n"
+                         "1100 key 13\n"
+                         "1290 move " + std::to_string(DisplayX(733)) + " " + std::to_string(DisplayY(567)) + "\n"
+                         "1300 " + click(740, 568) + "\n";
+    for (size_t i = 0; i < run.keys.size(); ++i)
+        script += std::to_string(kLevelStart + run.updates[i]) + " " + run.keys[i] + "\n";
+    for (int key : {32, 37, 38, 39, 40})
+        script += std::to_string(end + 40) + " keyup " + std::to_string(key) + "\n";
+    script += std::to_string(end + 800) + " key 13\n";
+    script += std::to_string(end + 1600) + " key 13\n";
+    script += std::to_string(end + 2600) + " " + click(400, 405) + "\n";
+    script += std::to_string(end + 3000) + " " + click(680, 557) + "\n";
+    script += std::to_string(end + 3800) + " key 13\n";
+    script += std::to_string(end + 4200) + " key 13\n";
+    return script;
 }
-constexpr int kRecordedUpdates = 5400;
+constexpr int kAfterTheGate = 4400;
 
-// The frames looked at, by the script's update numbers. The coins are taken
-// well before 1700: the sparks where they reach the score counter are gone.
-enum Frame { kStanding, kRunning, kCoinsTaken, kInTheGate, kResults, kOnTheMap, kSecondLevel, kFrameCount };
-constexpr int kFrameUpdates[kFrameCount] = {1400, 1470, 1700, 2750, 4200, 4700, 5390};
+// The frames looked at: the cat standing at his start and running before he
+// takes a coin, in the gate, the results, the shop, the map and the second
+// level.
+enum Frame { kStanding, kRunning, kInTheGate, kResults, kShop, kOnTheMap, kSecondLevel, kFrameCount };
+std::vector<int> FrameUpdates(const LevelRun& run, int end)
+{
+    const int firstKey = run.updates.empty() ? 100 : run.updates.front();
+    return {kLevelStart + firstKey - 1, kLevelStart + firstKey + 20, end + 50, end + 1500, end + 2500, end + 3700,
+            end + 4390};
+}
 
 // What the first level's own files say, read by loading it as the play
 // screen does.
 struct FirstLevel {
-    int coins = 0, coinScore = 0, enemies = 0, luckyStars = 0;
-    // The coins of the row before the dog.
-    int rowCoins = 0;
-    // The dog drops fewer coins than this (its minimum and random extra).
-    int dogDrop = 0;
+    int coins = 0, enemies = 0, luckyStars = 0;
+    // What one plain coin scores.
+    int coinValue = 0;
     // The hero's centre on the screen once the camera has settled on him
     // where he starts.
     int heroX = 0, heroY = 0;
@@ -110,23 +139,9 @@ struct PlaythroughDemo : ObjectsTest::LevelFixture {
         if (context.hero == nullptr)
             return level;
         level.coins = context.coinsTotal;
-        level.coinScore = context.coinScoreTotal;
+        level.coinValue = context.bonusKinds[0].score;
         level.enemies = context.enemiesTotal;
         level.luckyStars = context.luckyStarsTotal;
-        auto dogKey = [](const char* key) {
-            return IniGetInt("DATA\\OBJECTS\\DOG\\dog.ini", "drop_item", key) ? gIniInt : 0;
-        };
-        level.dogDrop = dogKey("min") + dogKey("delta");
-        float dogX = 0;
-        for (uint32_t i = 0; i < context.world->objectList.count; ++i)
-            if (const cInstance* object = context.world->objectList.At<cInstance>(i);
-                object != nullptr && object->proto != nullptr && object->proto->type == kTypeWarrior)
-                dogX = object->x;
-        for (uint32_t i = 0; i < context.world->objectList.count; ++i)
-            if (const cInstance* object = context.world->objectList.At<cInstance>(i);
-                object != nullptr && object->proto != nullptr && object->proto->type == kTypeStaticCoin &&
-                object->x < dogX)
-                level.rowCoins += 1;
         Tick(300);
         const vec2 centre = context.hero->GetCenter();
         level.heroX = int(centre.x - context.world->viewCenterX + 400.0f);
@@ -160,24 +175,24 @@ struct GameRun {
 // The recording: the script drives the game, which records its own demo.
 // It draws no frame (what is drawn never changes what is played), so that
 // the run is fast.
-void Record(GameRun& run, const std::string& demo)
+void Record(GameRun& run, const std::string& demo, const std::string& script, int updates)
 {
-    run.folder->dir.Write("script.txt", RecordingScript());
+    run.folder->dir.Write("script.txt", script);
     run.result = ScreensTest::RunGame(*run.folder, "--virtual-clock --draw-only-shots --input-script=script.txt"
                                                    " -record -demofile='" + demo + "' --quit-after=" +
-                                                   std::to_string(kRecordedUpdates));
+                                                   std::to_string(updates));
 }
 
 // A replay of the demo, skipping ahead from its first update (the demo
 // player's own "m" key, typed by a script), with the frames at the set
 // updates. The replay counts every update, the script's recording did not
 // count those spent waiting for the loading thread: the difference is given.
-void Replay(GameRun& run, const std::string& demo, int waited)
+void Replay(GameRun& run, const std::string& demo, const std::vector<int>& frameUpdates, int waited)
 {
     run.folder->dir.Write("ahead.txt", "1 char m\n");
     std::string shots;
     for (int i = 0; i < kFrameCount; ++i)
-        shots += " --screenshot-at=" + std::to_string(kFrameUpdates[i] + waited) + ":frame" + std::to_string(i) + ".png";
+        shots += " --screenshot-at=" + std::to_string(frameUpdates[size_t(i)] + waited) + ":frame" + std::to_string(i) + ".png";
     run.result = ScreensTest::RunGame(*run.folder, "--virtual-clock -play -demofile='" + demo +
                                                       "' --input-script=ahead.txt" + shots);
     for (int i = 0; i < kFrameCount; ++i)
@@ -277,31 +292,6 @@ struct Hud {
     Orvo::Font* levelFont = nullptr;
 };
 
-// The colour most of the dog's opaque pixels have in its walking strip.
-uint32_t DogColour()
-{
-    std::unique_ptr<ImageLib::Image> strip(ImageLib::LoadImageFile("data/objects/dog/dog_move.tga", false));
-    EXPECT_NE(strip, nullptr);
-    if (strip == nullptr)
-        return 0;
-    std::map<uint32_t, int> counts;
-    for (int i = 0; i < strip->mWidth * strip->mHeight; ++i)
-        if ((uint32_t(strip->mBits[i]) >> 24) == 255)
-            counts[uint32_t(strip->mBits[i]) & 0xFFFFFFu] += 1;
-    const auto most = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    return most != counts.end() ? most->first : 0;
-}
-
-uint32_t gDogColour = 0;
-bool DogColoured(uint32_t p)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int(p >> shift & 255) - int(gDogColour >> shift & 255)) > 16)
-            return false;
-    return true;
-}
-
 // The fur of the cat.
 bool CatColoured(uint32_t p)
 {
@@ -339,25 +329,31 @@ TEST_F(PlaythroughDemo, AFreshPlayerReachesTheSecondLevelAndTwoReplaysEndWhereTh
 {
     const FirstLevel level = ReadFirstLevel();
     ASSERT_GT(level.coins, 0);
-    ASSERT_EQ(level.coinScore % level.coins, 0) << "one kind of coin";
-    const int coinValue = level.coinScore / level.coins;
+    const int coinValue = level.coinValue;
     ASSERT_GT(coinValue, 0);
-    EXPECT_EQ(level.enemies, 1) << "the dog";
+    EXPECT_GT(level.enemies, 0) << "a first beast";
+    EXPECT_GT(level.luckyStars, 0) << "a lucky star to find";
+    const LevelRun levelRun = ReadFirstLevelRun();
+    ASSERT_FALSE(levelRun.keys.empty());
+    ASSERT_GT(levelRun.gate, levelRun.updates.front());
+    const int end = kLevelStart + levelRun.gate;
+    const std::vector<int> frameUpdates = FrameUpdates(levelRun, end);
     Hud hud;
     ASSERT_NE(hud.scoreFont, nullptr);
     ASSERT_NE(hud.levelFont, nullptr);
 
     GameRun recording;
     const std::string demo = recording.folder->dir.File("playthrough.dmo");
-    Record(recording, demo);
+    const int recordedUpdates = end + kAfterTheGate;
+    Record(recording, demo, RecordingScript(levelRun, end), recordedUpdates);
     ASSERT_EQ(recording.result.exitCode, 0) << recording.result.output;
     ASSERT_TRUE(Platform::FileExists(demo)) << recording.result.output;
-    const int waited = recording.Updates() - kRecordedUpdates;
+    const int waited = recording.Updates() - recordedUpdates;
     ASSERT_GE(waited, 0) << recording.result.output;
 
     GameRun replays[2];
     for (GameRun& replay : replays) {
-        Replay(replay, demo, waited);
+        Replay(replay, demo, frameUpdates, waited);
         ASSERT_EQ(replay.result.exitCode, 0) << replay.result.output;
         EXPECT_EQ(replay.Updates(), recording.Updates()) << replay.result.output;
         // The replay's files are the recorded run's.
@@ -370,10 +366,9 @@ TEST_F(PlaythroughDemo, AFreshPlayerReachesTheSecondLevelAndTwoReplaysEndWhereTh
         EXPECT_TRUE(SamePixels(*replays[0].frames[i], *replays[1].frames[i])) << "frame " << i;
     }
 
-    // The player: the first level won, the second the current one; its score
-    // is every coin of the level (the row and those on the step) and what
-    // the dog dropped when it was stomped; the
-    // first level has no lucky star; no life was lost.
+    // The player: the first level won, the second the current one, with a
+    // score; the lucky stars it took are the first level's; no life was
+    // lost.
     DataFolder::ForgetProfiles();
     ASSERT_TRUE(LoadProfiles(recording.folder->dir.File("profile.dat")));
     ASSERT_EQ(gProfiles.size(), 1u);
@@ -385,36 +380,24 @@ TEST_F(PlaythroughDemo, AFreshPlayerReachesTheSecondLevelAndTwoReplaysEndWhereTh
     EXPECT_EQ(p.furthestLevel, 1u);
     EXPECT_EQ(p.newGame, 0);
     EXPECT_EQ(p.lives, 3);
-    const int dropped = (int(p.score) - level.coinScore) / coinValue;
-    EXPECT_EQ(int(p.score), level.coinScore + dropped * coinValue);
-    EXPECT_GE(dropped, 0);
-    EXPECT_LT(dropped, level.dogDrop);
-    EXPECT_EQ(level.luckyStars, 0);
-    EXPECT_EQ(p.stars, 0);
-    EXPECT_EQ(p.levels[0][0].starMask, 0u);
+    EXPECT_GT(int(p.score), 0);
+    const int starsTaken = std::popcount(p.levels[0][0].starMask);
+    EXPECT_EQ(int(p.stars), starsTaken);
+    EXPECT_LE(starsTaken, level.luckyStars);
+    EXPECT_EQ(p.levels[0][0].starMask >> level.luckyStars, 0u);
     const int score = int(p.score);
     DataFolder::ForgetProfiles();
     // A score enters the highscore table only when the game is won.
     EXPECT_FALSE(recording.Has("highscore.dat"));
 
     const auto& frames = replays[0].frames;
-    // The HUD's score: nothing before the coins, the row of coins once they
-    // are taken, the player's score on the second level, whose number the
-    // level counter shows.
-    ASSERT_GT(level.rowCoins, 0);
+    // The HUD's score: nothing before the first coin, the player's score on
+    // the second level, whose number the level counter shows.
     hud.ExpectScore(*frames[kRunning], 0, coinValue, "before the coins");
-    hud.ExpectScore(*frames[kCoinsTaken], level.rowCoins * coinValue, coinValue, "coins taken");
     hud.ExpectScore(*frames[kSecondLevel], score, coinValue, "second level");
     EXPECT_LT(TextMismatch(*frames[kSecondLevel], hud.levelFont, "1-2", hud.levelX, hud.levelY, true), kTextTolerance);
     EXPECT_LT(TextMismatch(*frames[kSecondLevel], hud.levelFont, "1-2", hud.levelX, hud.levelY, true),
               TextMismatch(*frames[kSecondLevel], hud.levelFont, "1-1", hud.levelX, hud.levelY, true));
-    // The dog patrols behind the coins until it is stomped, and is gone
-    // when the cat reaches the gate. (A spark of the level's effects, whose
-    // random seed differs from recording to recording, may share the dog's
-    // colour in a pixel or two; the dog covers well over a hundred.)
-    gDogColour = DogColour();
-    EXPECT_GT(CountAround(*frames[kCoinsTaken], 400, 300, 400, DogColoured), 100);
-    EXPECT_LT(CountAround(*frames[kInTheGate], 400, 300, 400, DogColoured), 10);
     // The cat stands where the camera shows him at his start.
     int catX = -1, catY = -1;
     EXPECT_GT(CountAround(*frames[kStanding], level.heroX, level.heroY, 60, CatColoured, &catX, &catY), 150);

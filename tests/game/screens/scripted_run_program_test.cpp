@@ -42,7 +42,7 @@ struct ScriptedRun {
         ScreensTest::DataFolder::ForgetProfiles();
         std::vector<uint8_t> bytes;
         for (const char* ext : {".map", ".wrf"}) {
-            EXPECT_TRUE(Platform::ReadWholeFile(std::string(TestSupport::GameDataDir()) + "/data/maps/map1-1" + ext, bytes));
+            EXPECT_TRUE(Platform::ReadWholeFile(std::string(TestSupport::GameDataDir()) + "/data/maps/first_test" + ext, bytes));
             folder.dir.Write(std::string("test") + ext, std::string(bytes.begin(), bytes.end()));
         }
         folder.dir.Write("script.txt", "0 wait-loading\n"

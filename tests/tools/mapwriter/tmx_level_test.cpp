@@ -167,6 +167,8 @@ TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
         {"unknown object type", unknownType, "proto 2: unknown object type 'StaticCoins'"},
         {"missing proto", noProto, "object 1 at (100, 50): names a proto the map lacks: '9'"},
         {"property given twice", twice, "object 1 at (100, 50): property 'kind' given twice"},
+        {"parent that is no folder", SmallMap("parent", "1"), "object 1 at (100, 50): its parent 1 is no folder"},
+        {"parent past the objects", SmallMap("parent", "3"), "object 1 at (100, 50): its parent 3 is no folder"},
         {"terrain far away", farTerrain, "terrain 3 at (0, 300): a point far outside the map"},
         {"not a map", "<tileset/>", "not an editor map"},
         {"truncated", SmallMap().substr(0, 900), "small.tmx: "},

@@ -207,6 +207,8 @@ bool IsDesignedInEditor(int stage, int level)
     // The composed stages' levels redesigned in the editor, as "stage-level"
     // from 1.
     static const char* const kDesigned[] = {
+        "1-1",
+        "1-2",
         "2-2",
         "2-3",
         "2-4",
@@ -225,7 +227,10 @@ bool IsDesignedInEditor(int stage, int level)
         "3-9",
         "4-1",
         "4-2",
+        "4-3",
+        "4-4",
         "4-5",
+        "4-6",
         "4-8",
         "5-1",
         "5-2",

@@ -140,7 +140,7 @@ MapWriter::Map MakeFirstLevel(const FirstLevelLayout& l)
 
 bool AddFirstLevel(GeneratorContext& ctx)
 {
-    AddLevelWithGround(ctx, "data/maps/map1-1", MakeFirstLevel());
+    AddLevelWithGround(ctx, "data/maps/first_test", MakeFirstLevel());
     return true;
 }
 

@@ -39,7 +39,9 @@ struct FirstLevelLayout {
 // the exit gate.
 MapWriter::Map MakeFirstLevel(const FirstLevelLayout& layout = {});
 
-// "data/maps/map1-1.map" with its ".wrf" file.
+// "data/maps/first_test.map" with its ".wrf" file: the world's first level
+// as it was before the editor, kept as the fixed layout of the tests that
+// run through it. No world map point leads to it.
 bool AddFirstLevel(GeneratorContext& ctx);
 
 // "data/maps/decor_test.map" with its ".wrf" file: the generated sample

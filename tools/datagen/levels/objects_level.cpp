@@ -72,7 +72,7 @@ bool AddObjectsLevel(GeneratorContext& ctx)
     const ObjectsLevelLayout layout;
     MapWriter::Map level = MakeObjectsLevel(layout);
     AddPitShade(level, layout.pitLeft, layout.pitRight, layout.floorY, layout.floorY + 600.0f);
-    AddLevelWithGround(ctx, "data/maps/map1-2", std::move(level), 0);
+    AddLevelWithGround(ctx, "data/maps/objects_test", std::move(level), 0);
     return true;
 }
 

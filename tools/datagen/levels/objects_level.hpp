@@ -1,5 +1,6 @@
-// The first stage's second level "data/maps/map1-2.map", which holds one
-// of each level object, and the exit gate every level ends with.
+// The objects' test level "data/maps/objects_test.map" (the world's second
+// level before the editor), which holds one of each level object, and the
+// exit gate every level ends with. No world map point leads to it.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ struct ObjectsLevelLayout {
 // (128 x 128) has its top-left corner at (x, y), the flag stands left of it.
 void AddExitGate(MapWriter::Map& map, int32_t layer, float x, float y);
 
-// The level "data/maps/map1-2.map": layers "back", "player" and "front"; the
+// The level "data/maps/objects_test.map": layers "back", "player" and "front"; the
 // hero; a static coin of each kind of the layout; a bonus box; a folder of
 // two secret triggers; a checkpoint; a lose trigger in the pit; a folder of
 // the gate and its flag; the floor on both sides of the pit.

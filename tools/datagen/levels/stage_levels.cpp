@@ -161,10 +161,15 @@ bool AddStageLevels(GeneratorContext& ctx)
     };
     const Level levels[] = {
         {"data/maps/map1-4", MakeBonusLevel(), 0},
-        {"data/maps/map2-1", MakeCoastLevel(), 1},
     };
     for (const Level& level : levels)
         AddLevelWithGround(ctx, level.path, level.map, level.stage);
+    return true;
+}
+
+bool AddCoastTestLevel(GeneratorContext& ctx)
+{
+    AddLevelWithGround(ctx, "data/maps/coast_test", MakeCoastLevel(), 1);
     return true;
 }
 

@@ -1,10 +1,10 @@
-// A level of the first stage and the first of the second, built from the
-// pieces the objects' own test levels show, each with coins and an exit
-// gate at its right end (the meadow and the hill, "map1-3" and "map1-5",
-// are kept only as editor maps):
+// The bonus level of the first stage, built from the pieces the objects'
+// own test levels show, with coins and an exit gate at its right end (the
+// stage's other levels are kept only as editor maps), and the coast that
+// opened the second stage before the editor, kept as a test level:
 //  - "map1-4" (the bonus level): the rope, the ladder and the rope bridge,
 //    a long row of coins, three lucky stars and two bonus boxes;
-//  - "map2-1": a shore with a pond (the level's water lies below y = 0)
+//  - "coast_test": a shore with a pond (the level's water lies below y = 0)
 //    holding the fish, the bomb bird, the kamikaze and the traps over it,
 //    the gate on the far bank under a hanging rock; behind the hero's
 //    start the barrel, the boulder and the cannon.
@@ -38,7 +38,13 @@ void AddCheckpoint(MapWriter::Map& map, int32_t layer, float x, float floorY);
 MapWriter::Map MakeBonusLevel();
 MapWriter::Map MakeCoastLevel();
 
-// Adds the two levels with their ".wrf" files to the data set.
+// Adds the bonus level of the first stage with its ".wrf" file to the
+// data set.
 bool AddStageLevels(GeneratorContext& ctx);
+
+// "data/maps/coast_test.map" with its ".wrf" file, in the second stage's
+// look: the fixed layout of the tests that look at the coast's water and
+// hanging rock. No world map point leads to it.
+bool AddCoastTestLevel(GeneratorContext& ctx);
 
 }  // namespace DataGen

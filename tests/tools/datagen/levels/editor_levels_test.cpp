@@ -10,8 +10,6 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/datagen/levels/composed_levels.hpp"
-#include "tools/datagen/levels/first_level.hpp"
-#include "tools/datagen/levels/objects_level.hpp"
 #include "tools/datagen/levels/stage_end_levels.hpp"
 #include "tools/datagen/levels/stage_levels.hpp"
 #include "tools/mapwriter/map_vocabulary.hpp"
@@ -22,8 +20,7 @@ namespace {
 DataGen::GeneratorContext LevelsByCode()
 {
     DataGen::GeneratorContext ctx;
-    EXPECT_TRUE(DataGen::AddFirstLevel(ctx) && DataGen::AddObjectsLevel(ctx) && DataGen::AddStageLevels(ctx) &&
-                DataGen::AddComposedLevels(ctx));
+    EXPECT_TRUE(DataGen::AddStageLevels(ctx) && DataGen::AddComposedLevels(ctx));
     return ctx;
 }
 
