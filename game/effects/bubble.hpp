@@ -77,13 +77,14 @@ public:
     sBubbleGlint glints[kGlintCount];
     int32_t wobble = 0;         // ticks left
     float glintAngleBase = 0;   // radians
-    Orvo::Image* dustImage = nullptr;  // not owned
     Orvo::Image* glowImage = nullptr;  // not owned
     float scaleX = 0, scaleY = 0;  // the pulse
     int32_t age = 0;               // ms
     int32_t endTime = 0;   // ms; when set, the bubble shrinks away over 200 ms from then
-    int32_t growTime = 2000;  // ms
 
 private:
     cObjectHandle owner;
+
+    Orvo::Image* dustImage = nullptr;  // not owned
+    int32_t growTime = 2000;  // ms
 };

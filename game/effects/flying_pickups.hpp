@@ -69,11 +69,12 @@ public:
     // then the sparks.
     void Draw(Orvo::Graphics& g);
 
-    int capacity = kCapacity;
     std::unique_ptr<cFlyingPickup[]> pool;
     std::vector<cFlyingPickup*> activeList;  // oldest first
     std::unique_ptr<cParticleSystem> particles;
 
 private:
     void StartSparks(const cFlyingPickup& arrived);
+
+    int capacity = kCapacity;
 };

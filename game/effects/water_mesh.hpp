@@ -72,7 +72,6 @@ public:
     int32_t divisionsY = 0;
     // The capacity once built, then what each tessellation produced.
     int32_t triangleCount = 0;
-    std::unique_ptr<Orvo::TexturedVertex[][3]> triangles;
     int32_t columns = 0;
     int32_t rows = 0;
     std::unique_ptr<sWaterVertex[]> vertices;  // row by row
@@ -82,7 +81,6 @@ public:
     float scrollV = 0.0f;
     float originX = 0.0f;
     float originY = 0.0f;
-    float width = 0.0f;
     float height = 0.0f;
 
 private:
@@ -103,4 +101,7 @@ private:
 
     int32_t mCapacity = 0;
     Variant mVariant = Variant::Plane;
+
+    std::unique_ptr<Orvo::TexturedVertex[][3]> triangles;
+    float width = 0.0f;
 };

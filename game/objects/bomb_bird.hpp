@@ -101,11 +101,7 @@ public:
     uint8_t flying = 0;       // crossing the view
     uint8_t hasBomb = 0;
     float direction = 1.0f;   // +1 right, -1 left
-    uint16_t halfPeriod = 0;  // ms; 0 flies straight
-    uint16_t wait = 0;        // ms out of view before the next pass; 0 none
     uint32_t phase = 0;       // ms on the wave
-    uint32_t waitTimer = 0;   // ms
-    SoundLoop flightLoop;
     cBirdPreset* birdPreset = nullptr;  // the same object as the enemy preset
 
 private:
@@ -116,4 +112,9 @@ private:
     void FollowWave(uint32_t step);
     bool ShowsBomb() const;
     void BombPlace(float& centerX, float& centerY) const;
+
+    uint16_t halfPeriod = 0;  // ms; 0 flies straight
+    uint16_t wait = 0;        // ms out of view before the next pass; 0 none
+    uint32_t waitTimer = 0;   // ms
+    SoundLoop flightLoop;
 };

@@ -26,5 +26,6 @@ public:
     // Breaks when the hero, a projectile or a rolling item touches it.
     void OnContact(cInstance* other) override;
 
+private:
     uint8_t boxByte = 0;  // PROP_BOX_KIND
 };

@@ -87,14 +87,12 @@ public:
     bool IsOwnedBy(const cInstance* object) override;
     float GetVerticalAcceleration() override { return accelerationY; }
 
-    float bounceDecay = 0.75f;
     float accelerationX = 0.0f, accelerationY = 2.0f;  // added to the velocity every update
     float dampingX = 1.0f, dampingY = 1.0f;            // the velocity is multiplied by them every update
     float landingDampingX = 0.5f, landingDampingY = 0.5f;  // and after an update with terrain contacts
     float spin = 0.0f;   // degrees per update at full bounce
     float angle = 0.0f;  // degrees, the drawn sprite's turn about the position
     std::string soundName;  // played at bounces and at the explosion
-    SoundLoop flightLoop;   // sounds until the first terrain contact
     uint16_t bulletFlags = 0;
     uint8_t contacts = 0;   // terrain contacts since the last update
     cObjectHandle owner1;   // objects it never hits
@@ -113,9 +111,12 @@ public:
     uint8_t hitExplosion = 0;      // explosion kind of the explosion
     uint8_t trailCount = 0;        // 1 when the trail emitter is used
     cParticleEmitter trail;        // follows the projectile
-    uint8_t exploded = 0;
 
 private:
     cParticleSystem* WorldParticles() const;
     void StopFlightLoop();
+
+    float bounceDecay = 0.75f;
+    SoundLoop flightLoop;   // sounds until the first terrain contact
+    uint8_t exploded = 0;
 };

@@ -71,7 +71,6 @@ public:
     // The alpha of a coin fading in, or -1 once it has.
     int32_t FadeInAlpha() const;
 
-    cAnimDesc animation;                // the kind's, copied
     uint8_t kind = 0;                   // bonus kind index 0-18 (PROP_DYNAMIC_COIN_KIND)
     cBonusType* kindRecord = nullptr;   // the level context's record of the kind; not owned
     cObjectHandle owner;                // the object that released it; may be none
@@ -86,6 +85,8 @@ private:
     // Taken or expired: a rain coin leaves the rain's count.
     void LeaveRain();
     void TakeKind(uint8_t kind);
+
+    cAnimDesc animation;                // the kind's, copied
 };
 
 // The kind of one dropped coin for a roll of 0-999: life (12) and armour

@@ -43,6 +43,7 @@ public:
     vec2 PointAt(float u);
     uint32_t Count() const { return uint32_t(points.size()); }
 
+private:
     std::vector<vec2> points;
     vec2 control[4];
     float fraction = 0;
@@ -102,29 +103,14 @@ public:
     vec2 FarEnd();
 
     uint32_t clock = 0;  // ms, 0 at every change of mode
-    int16_t travelX = 0, travelY = 0;
-    int32_t travelTime = 1;  // ms, one way
     uint8_t direction = 0;   // 0 out, 1 back
     uint8_t firstWaitPending = 1;
-    uint32_t firstDelay = 0;  // ms
     uint8_t waitForHero = 0;
-    int32_t endWait = 0;  // ms
-    uint8_t heroOnBoard = 0;
-    int16_t sinkDepth = 0;  // pixels, down for positive values
     int32_t sinkTime = 0;   // ms in the map, ticks after Init
     int32_t sinkCounter = 0;
     int16_t easePower = 0;  // hundredths; 0 means linear
-    int16_t growX = 0, growY = 0;
     uint8_t fade = 0;
-    float savedBoxX = 0, savedBoxY = 0, savedBoxWidth = 0, savedBoxHeight = 0;
-    float savedOffsetX = 0, savedOffsetY = 0, savedWidth = 0, savedHeight = 0;
-    uint8_t savedAlpha = 255;
-    uint8_t faceMotion = 0;
-    uint8_t followPath = 0;
-    uint8_t finishSoundPlayed = 0;
-    uint8_t startSoundPlayed = 0;
     int32_t mode = ELEVATOR_WAIT_HERO;
-    cSplinePath path;
 
 private:
     int32_t FirstMode() const;
@@ -134,4 +120,20 @@ private:
     uint8_t FirstAlpha() const { return uint8_t(cornerColor[0] >> 24); }
     void TravelStep(vec2& offset);
     void PlayTravelSounds();
+
+    int16_t travelX = 0, travelY = 0;
+    int32_t travelTime = 1;  // ms, one way
+    uint32_t firstDelay = 0;  // ms
+    int32_t endWait = 0;  // ms
+    uint8_t heroOnBoard = 0;
+    int16_t sinkDepth = 0;  // pixels, down for positive values
+    int16_t growX = 0, growY = 0;
+    float savedBoxX = 0, savedBoxY = 0, savedBoxWidth = 0, savedBoxHeight = 0;
+    float savedOffsetX = 0, savedOffsetY = 0, savedWidth = 0, savedHeight = 0;
+    uint8_t savedAlpha = 255;
+    uint8_t faceMotion = 0;
+    uint8_t followPath = 0;
+    uint8_t finishSoundPlayed = 0;
+    uint8_t startSoundPlayed = 0;
+    cSplinePath path;
 };

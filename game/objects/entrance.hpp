@@ -90,15 +90,10 @@ public:
     void CrumbleNextPiece();
 
     Orvo::Image* eyePlateImage = nullptr;
-    int32_t eyePlateX = 0, eyePlateY = 0;
     Orvo::Image* pupilImage = nullptr;
     float eyeRadius = 0;
-    vec2 pupilRest[2];
-    vec2 pupilCurrent[2];
     Orvo::Image* crystalImage = nullptr;
-    int32_t crystalX = 0, crystalY = 0;
     Orvo::Image* gateImage = nullptr;
-    int32_t gateX = 0, gateY = 0;
     Orvo::Image* blinkImage = nullptr;
     cObjectHandle raisedFlag;  // the flag found at the touch
     CrumbleGrid crumble;
@@ -120,6 +115,12 @@ private:
     void DrawSparks();
     float Left() const { return x + offsetX; }
     float Top() const { return y + offsetY; }
+
+    int32_t eyePlateX = 0, eyePlateY = 0;
+    vec2 pupilRest[2];
+    vec2 pupilCurrent[2];
+    int32_t crystalX = 0, crystalY = 0;
+    int32_t gateX = 0, gateY = 0;
 };
 
 // The pupil position: the rest position moved towards the target by the

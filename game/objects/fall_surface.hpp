@@ -44,7 +44,6 @@ public:
     // with the timer; draws the next two values of the global generator.
     vec2 ShakeOffset();
 
-    int16_t shakeX = 0, shakeY = 0;  // hundredths of a pixel, at the end of the shake
     uint32_t shakeTime = 0;          // ms
     uint8_t touched = 0;
     uint8_t falling = 0;
@@ -55,4 +54,6 @@ private:
     // The picture of cInstance::Draw at another position and with other
     // corner colours, unturned, cel 0.
     void DrawPlate(const vec2& at, const uint32_t colors[4]);
+
+    int16_t shakeX = 0, shakeY = 0;  // hundredths of a pixel, at the end of the shake
 };

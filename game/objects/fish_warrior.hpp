@@ -127,20 +127,12 @@ public:
     float TiltTarget() const;
 
     uint8_t kind = 0;
-    uint16_t wait = 0;          // ms before a leap and at the patrol ends
-    uint16_t halfPeriod = 0;    // ms; 0 no wave
-    uint16_t chaseReach = 0;    // the patrol uses the boost while the hero is this near
-    int16_t jumpReach = 0;      // negative leaps up, positive down, 0 never
-    uint16_t jumpStrength = 100;  // percent of impulse_jump_y
     int32_t state = FISH_IDLING;
-    uint32_t stateTimer = 0;    // ms
-    float patrolLeft = 0.0f, patrolRight = 0.0f;
     float direction = 1.0f;
     uint8_t resync = 0;         // the wave picks up its phase from the height
     uint32_t phase = 0;         // ms
     float jumpStartY = 0.0f;
     float tilt = 0.0f;          // degrees, the drawn rotation
-    SoundLoop flightLoop;
     cFishPreset* fishPreset = nullptr;  // the same object as the enemy preset
 
 private:
@@ -152,4 +144,13 @@ private:
     bool Leaping() const { return state == FISH_LEAPING_OUT || state == FISH_LEAPING_BACK; }
     uint8_t IdleAction() const;
     void ApplyMasks();
+
+    uint16_t wait = 0;          // ms before a leap and at the patrol ends
+    uint16_t halfPeriod = 0;    // ms; 0 no wave
+    uint16_t chaseReach = 0;    // the patrol uses the boost while the hero is this near
+    int16_t jumpReach = 0;      // negative leaps up, positive down, 0 never
+    uint16_t jumpStrength = 100;  // percent of impulse_jump_y
+    uint32_t stateTimer = 0;    // ms
+    float patrolLeft = 0.0f, patrolRight = 0.0f;
+    SoundLoop flightLoop;
 };

@@ -97,19 +97,14 @@ public:
     // Plays the active animation once (with the preset's animate flag).
     void EnterActive();
 
-    int16_t kickX = 0, kickY = 0;    // hundredths of a pixel per tick
-    int16_t boostX = 0, boostY = 0;  // hundredths of a pixel per tick
-    uint16_t boostDuration = 300;    // ms
     int32_t state = JUMPAD_IDLE;
     cAnimPlayer player;
     uint8_t kind = 0;
     uint32_t launchTimer = 0;  // ms; 0 = not running
-    uint16_t turnSpeed = 0;    // hundredths of a degree per tick
     // Corner offsets x, y of top-left, top-right, bottom-right, bottom-left
     // in the pad's unturned frame; rebuilt every tick.
     float deformation[8] = {};
     float wobbleX = 0, wobbleY = 0;
-    uint32_t breathPhase = 0;  // ms
     cJumpadPreset* preset = nullptr;  // the level context's; not owned
 
 private:
@@ -121,4 +116,10 @@ private:
     // (hx, hy) on top-left, (-hx, hy) top-right, (-hx, -hy) bottom-right,
     // (hx, -hy) bottom-left.
     void AddMirrored(float hx, float hy);
+
+    int16_t kickX = 0, kickY = 0;    // hundredths of a pixel per tick
+    int16_t boostX = 0, boostY = 0;  // hundredths of a pixel per tick
+    uint16_t boostDuration = 300;    // ms
+    uint16_t turnSpeed = 0;    // hundredths of a degree per tick
+    uint32_t breathPhase = 0;  // ms
 };

@@ -38,5 +38,7 @@ public:
     void SetScale(const vec2& scale);
 
     cObjectHandle thrower;
+
+private:
     float baseWidth = -1.0f, baseHeight = -1.0f;
 };

@@ -41,11 +41,13 @@ public:
     // The corner alphas of the wipe of a fading mode at its step count.
     static void WipeAlphas(int mode, int ticks, uint8_t alphas[4]);
 
-    cAnimDesc animations[2];  // idle, move
     vec2 target;
     uint8_t arrived = 1;
     int mode = MAP_HERO_WALKING;
     int modeTicks = 0;
+
+private:
+    cAnimDesc animations[2];  // idle, move
 };
 
 // Sparks that rise from the token's feet (a level starts).

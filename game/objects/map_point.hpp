@@ -98,11 +98,8 @@ public:
     uint8_t locked = 0;
     uint8_t bought = 0;
     uint8_t bonus = 0;
-    char tipName[128] = {};
     uint8_t starsTaken = 0;
     cAnimPlayer body;
-    cAnimPlayer flag;
-    vec2 flagOffset, flagSize;
     cMapPointPreset* preset = nullptr;  // the context's; not owned
 
 private:
@@ -113,4 +110,8 @@ private:
     // from the position.
     void DrawFrame(const cAnimPlayer& player, const vec2& offset, const vec2& size);
     void DrawStarRow();
+
+    char tipName[128] = {};
+    cAnimPlayer flag;
+    vec2 flagOffset, flagSize;
 };

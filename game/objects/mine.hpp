@@ -68,11 +68,13 @@ public:
     // Where the path is at a time.
     vec2 PathPosition(uint32_t time) const;
 
+    cMinePreset* preset = nullptr;             // the level's
+
+private:
     int16_t amplitudeX = 0, amplitudeY = 0;    // pixels
     int16_t halfPeriodX = 0, halfPeriodY = 0;  // ms; 0 no motion on that axis
     uint32_t startTime = 0;                    // ms: the path time at reset
     uint32_t pathTime = 0;                     // ms
-    cMinePreset* preset = nullptr;             // the level's
 };
 
 // The types a mine reacts to: the hero, fish warriors and bomb birds.

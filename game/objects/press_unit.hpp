@@ -59,6 +59,13 @@ public:
     // end, fast at the far end.
     void MoveAlongStroke(float f);
 
+    uint32_t state = PRESS_WAIT;
+    int32_t stateTimer = 0;      // ms
+    SoundLoop returnLoop;
+
+private:
+    void Enter(uint32_t next);
+
     uint16_t pressTime = 1000;   // ms
     uint16_t returnTime = 1000;  // ms
     uint16_t holdTime = 0;       // ms: the pause at the end of the stroke
@@ -66,10 +73,4 @@ public:
     int16_t strokeX = 0, strokeY = 0;  // the end of the stroke from the spawn position
     uint16_t phaseOffset = 0;    // ms
     uint8_t startState = PRESS_WAIT;
-    uint32_t state = PRESS_WAIT;
-    int32_t stateTimer = 0;      // ms
-    SoundLoop returnLoop;
-
-private:
-    void Enter(uint32_t next);
 };

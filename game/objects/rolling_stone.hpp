@@ -32,6 +32,8 @@ public:
 
     int16_t pushX = 0, pushY = 0;  // hundredths of a pixel per tick
     uint32_t startDelay = 0;       // ms
-    uint32_t stoneTimer = 0;       // ms since the first update
     uint32_t pushTime = 0;         // ms the push is spread over
+
+private:
+    uint32_t stoneTimer = 0;       // ms since the first update
 };

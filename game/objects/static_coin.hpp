@@ -48,5 +48,7 @@ public:
     // The lucky-star number: the coin rain visits its sources in this order, and a
     // lucky star (kind 18) is the level's star of this number.
     uint16_t orderNumber = 0;
+
+private:
     uint32_t ticks = 0;                // updates so far; the glow's clock
 };

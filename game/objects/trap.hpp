@@ -95,23 +95,8 @@ public:
     uint8_t kind = 0;
     int32_t state = TRAP_ARMED;
     uint32_t stateTimer = 0;  // ms
-    int16_t triggerX = 0, triggerY = 0;  // pixels
-    int16_t shakeX = 0, shakeY = 0;      // pixels
-    uint8_t spinFlag = 0, bounceFlag = 0, keepFlag = 0, kickableFlag = 0;
-    int32_t reloadTime = -1;    // ms; above 0 reloads after that pause, else shoots once
-    int32_t chargeTime = -1;    // ms; above 0 a new projectile grows over it
-    int32_t shakeTime = 2000;   // ms
     int32_t autoFireTime = -1;  // ms; above 0 an armed trap fires by itself
-    int16_t launchX = 0, launchY = 0;    // hundredths
-    int16_t randomX = 0, randomY = 0;    // hundredths of spread
-    int16_t accelerationX = 0, accelerationY = 0;  // hundredths
-    int16_t maxSpeed = 0;       // hundredths
-    int32_t explodeTime = -1;   // ms
-    uint16_t burstCount = 0;
-    uint16_t burstCountdown = 0;
-    uint32_t longPause = 0;     // ms
     // Checked handles: a projectile removed by the world reads null.
-    cObjectHandle newProjectile;   // spawned in this tick
     cObjectHandle heldProjectile;  // controlled by the trap
 
 private:
@@ -122,4 +107,20 @@ private:
     void ForgetHeldAndReload();
     void StartTrail(cBullet* bullet);
     uint8_t heldTracked = 0;  // a held projectile was taken over and not yet let go
+
+    int16_t triggerX = 0, triggerY = 0;  // pixels
+    int16_t shakeX = 0, shakeY = 0;      // pixels
+    uint8_t spinFlag = 0, bounceFlag = 0, keepFlag = 0, kickableFlag = 0;
+    int32_t reloadTime = -1;    // ms; above 0 reloads after that pause, else shoots once
+    int32_t chargeTime = -1;    // ms; above 0 a new projectile grows over it
+    int32_t shakeTime = 2000;   // ms
+    int16_t launchX = 0, launchY = 0;    // hundredths
+    int16_t randomX = 0, randomY = 0;    // hundredths of spread
+    int16_t accelerationX = 0, accelerationY = 0;  // hundredths
+    int16_t maxSpeed = 0;       // hundredths
+    int32_t explodeTime = -1;   // ms
+    uint16_t burstCount = 0;
+    uint16_t burstCountdown = 0;
+    uint32_t longPause = 0;     // ms
+    cObjectHandle newProjectile;   // spawned in this tick
 };

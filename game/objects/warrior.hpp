@@ -202,17 +202,12 @@ public:
 
     uint8_t kind = 0;
     int32_t state = WARRIOR_STATE_IDLE;
-    AmbientSound stepSound, runSound;  // copies: each warrior keeps its own last play
     SoundLoop rollLoop;                // the hedgehog's
     uint32_t idleTime = 0;    // ms
     uint32_t stateTimer = 0;  // ms
     int32_t facing = -1;      // +1 right, -1 left
     uint8_t firstIdle = 0;    // the idle lasts the start delay
-    uint8_t mapFlipped = 0;
-    float patrolLeft = 0, patrolRight = 0;  // world x of the pivot
-    uint8_t burstLeft = 0;
     int32_t headingRight = 0;  // 1 the right end, 0 the left end
-    uint8_t noChase = 0;
     uint32_t hitTimer = 0;      // ms since the attack started
     uint32_t hitStartTime = 0;  // the state timer when hit start began
     cWarriorPreset* warriorPreset = nullptr;  // the same as the enemy's preset
@@ -232,4 +227,10 @@ private:
     void StepIdle(bool animationEnded);
     void ThrowArrow();
     void ThrowStone();
+
+    AmbientSound stepSound, runSound;  // copies: each warrior keeps its own last play
+    uint8_t mapFlipped = 0;
+    float patrolLeft = 0, patrolRight = 0;  // world x of the pivot
+    uint8_t burstLeft = 0;
+    uint8_t noChase = 0;
 };

@@ -52,11 +52,13 @@ public:
     float shape[10] = {};
     char imageName[128] = {};
     char imageName2[128] = {};
-    uint8_t extraByte = 0;
     uint8_t celRows = 0;  // 0 leaves the image's rows unchanged
     uint8_t cel = 0;      // cel row drawn by cInstance::Draw
     uint8_t cornerAlpha[4] = {255, 255, 255, 255};
     uint32_t baseColor = 0xFFFFFFFF;
     uint32_t secondColor = 0x00000000;
     uint32_t lightColor = 0xFFFFFFFF;
+
+private:
+    uint8_t extraByte = 0;
 };

@@ -23,6 +23,7 @@
 #include "platform/files/file_problems.hpp"
 #include "platform/files/files.hpp"
 #include "platform/files/settings_store.hpp"
+#include "tests/support/held_file_lock.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -322,48 +323,24 @@ TEST(PlayerFiles, AnOversizedProfileIsSetAsideUnreadAndAPipeIsRefused)
 }
 
 // Another program holding the lock of the player files, on the lock wait
-// clock of the test (no real sleeps).
-class HeldLockTest : public ::testing::Test {
+// clock of the test (no real sleeps). A release forgets the release time, so
+// that a lock held again stays held until a test sets a new one.
+class HeldLockTest : public TestSupport::HeldFileLockTest {
 protected:
+    HeldLockTest() : HeldFileLockTest(ReleaseTime::Forget, 1000000) {}
+
     void SetUp() override
     {
-        Platform::ResetFileProblems();
-        Platform::SetFileProblemHandler([this](const Platform::FileProblem& p) { problems.push_back(p); });
-        Platform::SetLockWaitClock({[this] { return now; },
-                                    [this](int ms) {
-                                        now += ms;
-                                        slept += ms;
-                                        if (releaseAt >= 0 && now >= releaseAt)
-                                            Release();
-                                    }});
+        HeldFileLockTest::SetUp();
         ClearProfiles();
         gProfileHeader = ProfileFileHeader{};
     }
     void TearDown() override
     {
-        Release();
         SetFinalPlayerSaves(false);
-        Platform::SetLockWaitClock({});
-        Platform::SetFileProblemHandler(nullptr);
-        Platform::ResetFileProblems();
+        HeldFileLockTest::TearDown();
         ClearProfiles();
         gProfileHeader = ProfileFileHeader{};
-    }
-    // Takes the file's lock the way another program does: an open of the
-    // lock file of its own.
-    void Hold(const std::string& path)
-    {
-        const int fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-        held.push_back(fd);
-    }
-    void Release()
-    {
-        for (int fd : held)
-            close(fd);
-        held.clear();
-        releaseAt = -1;
     }
     // The game's updates, one every 16 ms, for the given time.
     void Play(int64_t ms)
@@ -392,11 +369,6 @@ protected:
     TestSupport::TempDir dir;
     std::string profiles = dir.File("profile.dat");
     std::string scores = dir.File("highscore.dat");
-    std::vector<Platform::FileProblem> problems;
-    int64_t now = 1000000;
-    int64_t slept = 0;
-    int64_t releaseAt = -1;
-    std::vector<int> held;
 };
 
 // A lock held 15 to 90 s: every save meanwhile waits at most a moment and
@@ -410,16 +382,16 @@ TEST_F(HeldLockTest, ALockHeldForLongDefersTheSavesAndLosesNothing)
         Hold(profiles);
         Hold(scores);
         expected.push_back("P" + std::to_string(heldMs));
-        slept = 0;
+        waited = 0;
         ASSERT_TRUE(AddProfile(expected.back().c_str(), profiles));
         gCurrentProfile->score = uint32_t(heldMs);
         EXPECT_EQ(AddHighscore(scores), 1);
-        EXPECT_LE(slept, 2 * (kPlayLockWaitMs + 5)) << heldMs;
+        EXPECT_LE(waited, 2 * (kPlayLockWaitMs + 5)) << heldMs;
         EXPECT_TRUE(PlayerSaveDeferred(profiles));
         EXPECT_TRUE(PlayerSaveDeferred(scores));
-        slept = 0;
+        waited = 0;
         Play(heldMs);
-        EXPECT_EQ(slept, 0) << "the retries do not wait";
+        EXPECT_EQ(waited, 0) << "the retries do not wait";
         EXPECT_EQ(Names().size(), expected.size() - 1) << heldMs;
         Release();
         Play(kDeferredSaveRetryMs + 16);
@@ -438,9 +410,9 @@ TEST_F(HeldLockTest, AnOversizedFileWithItsLockHeldStallsNoLongerThanASave)
 {
     dir.Write("profile.dat", std::string(Platform::kMaxKeptFileSize + 1, '\x03'));
     Hold(profiles);
-    slept = 0;
+    waited = 0;
     EXPECT_FALSE(LoadProfiles(profiles));
-    EXPECT_LE(slept, kPlayLockWaitMs + 5);
+    EXPECT_LE(waited, kPlayLockWaitMs + 5);
     EXPECT_EQ(dir.Read("profile.dat").size(), Platform::kMaxKeptFileSize + 1);
 }
 
@@ -454,7 +426,7 @@ TEST_F(HeldLockTest, TheLastSaveWaitsForTheLockAndEveryLossIsTold)
     ASSERT_TRUE(AddProfile("Bob", profiles));
     EXPECT_TRUE(PlayerSaveDeferred(profiles));
     SetFinalPlayerSaves(true);
-    releaseAt = now + 60000;
+    releaseAtMs = now + 60000;
     FinishDeferredPlayerSaves();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob"}));
     EXPECT_TRUE(problems.empty());

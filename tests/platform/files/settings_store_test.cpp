@@ -16,6 +16,7 @@
 
 #include "platform/files/file_problems.hpp"
 #include "platform/files/files.hpp"
+#include "tests/support/held_file_lock.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using Platform::SettingsStore;
@@ -367,40 +368,12 @@ TEST(SettingsStoreTest, PipesDevicesAndOversizedFilesAndValuesAreRefused)
 
 // Another program holds the settings file's lock while the program runs,
 // on a virtual lock wait clock: the lock is let go once the clock reaches
-// releaseAtMs (never when negative).
-class HeldSettingsLockTest : public ::testing::Test {
+// releaseAtMs (never when negative), and the tests compare times with that
+// moment after the lock went.
+class HeldSettingsLockTest : public TestSupport::HeldFileLockTest {
 protected:
-    void SetUp() override
-    {
-        Platform::ResetFileProblems();
-        Platform::SetFileProblemHandler([this](const Platform::FileProblem& p) { problems.push_back(p); });
-        Platform::SetLockWaitClock({[this] { return now; },
-                                    [this](int ms) {
-                                        now += ms;
-                                        waitedInCall += ms;
-                                        if (releaseAtMs >= 0 && now >= releaseAtMs)
-                                            Release();
-                                    }});
-    }
-    void TearDown() override
-    {
-        Release();
-        Platform::SetLockWaitClock({});
-        Platform::SetFileProblemHandler(nullptr);
-        Platform::ResetFileProblems();
-    }
-    void Hold()
-    {
-        heldFd = open(dir.File("s.dat.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(heldFd, 0);
-        ASSERT_EQ(flock(heldFd, LOCK_EX | LOCK_NB), 0);
-    }
-    void Release()
-    {
-        if (heldFd >= 0)
-            close(heldFd);
-        heldFd = -1;
-    }
+    HeldSettingsLockTest() : HeldFileLockTest(ReleaseTime::Keep) {}
+
     // The value as a fresh store reads it from the file (pending changes of
     // another store are not in it).
     int64_t InFile(const char* name)
@@ -413,11 +386,6 @@ protected:
     }
 
     TestSupport::TempDir dir;
-    std::vector<Platform::FileProblem> problems;
-    int64_t now = 0;
-    int64_t waitedInCall = 0;
-    int64_t releaseAtMs = -1;
-    int heldFd = -1;
 };
 
 TEST_F(HeldSettingsLockTest, AWriteInPlayWaitsBrieflyAndReachesTheFileOnceTheLockGoes)
@@ -430,18 +398,18 @@ TEST_F(HeldSettingsLockTest, AWriteInPlayWaitsBrieflyAndReachesTheFileOnceTheLoc
         SettingsStore store(dir.File("s.dat"));
         store.SetDeferAfterMs(500);
         ASSERT_TRUE(PutInt(store, "App", "Kept", 7));
-        Hold();
+        Hold(dir.File("s.dat"));
         releaseAtMs = heldSeconds * 1000;
 
         // Two writes in play (the second while the first is pending), and a
         // delete of the value written before the lock was taken.
-        waitedInCall = 0;
+        waited = 0;
         EXPECT_TRUE(PutInt(store, "App", "InProgress", 1));
-        EXPECT_LE(waitedInCall, 500);
-        waitedInCall = 0;
+        EXPECT_LE(waited, 500);
+        waited = 0;
         EXPECT_TRUE(PutInt(store, "App", "Is3D", 1));
         EXPECT_TRUE(store.DeleteValue("App", "Kept"));
-        EXPECT_LE(waitedInCall, 500);
+        EXPECT_LE(waited, 500);
         EXPECT_TRUE(store.HasPending());
         // The program reads what it wrote.
         SettingValue value;
@@ -453,11 +421,11 @@ TEST_F(HeldSettingsLockTest, AWriteInPlayWaitsBrieflyAndReachesTheFileOnceTheLoc
         int64_t writtenAt = -1;
         while (now < releaseAtMs + 5000 && writtenAt < 0) {
             now += 16;
-            if (heldFd >= 0 && now >= releaseAtMs)
+            if (Held() && now >= releaseAtMs)
                 Release();
-            waitedInCall = 0;
+            waited = 0;
             store.RetryPending();
-            EXPECT_EQ(waitedInCall, 0);
+            EXPECT_EQ(waited, 0);
             if (!store.HasPending())
                 writtenAt = now;
         }
@@ -486,7 +454,7 @@ TEST_F(HeldSettingsLockTest, AtTheEndPendingChangesWaitTheLongWaitAndALossIsTold
         unlink(dir.File("s.dat").c_str());
         SettingsStore store(dir.File("s.dat"));
         store.SetDeferAfterMs(500);
-        Hold();
+        Hold(dir.File("s.dat"));
         EXPECT_TRUE(PutInt(store, "App", "Is3D", 1));
         ASSERT_TRUE(store.HasPending());
         releaseAtMs = c.releaseAtMs;
@@ -518,7 +486,7 @@ TEST_F(HeldSettingsLockTest, APendingChangeKeptByAnotherCauseIsRetriedAndToldAtT
         std::filesystem::remove_all(dir.File("s.dat"));
         SettingsStore store(dir.File("s.dat"));
         store.SetDeferAfterMs(500);
-        Hold();
+        Hold(dir.File("s.dat"));
         EXPECT_TRUE(PutInt(store, "App", "Is3D", 1));
         ASSERT_TRUE(store.HasPending());
         dir.Write("s.dat/in", "x");
@@ -564,7 +532,7 @@ TEST_F(HeldSettingsLockTest, WithoutDeferralAHeldLockFailsTheWrite)
 {
     SettingsStore store(dir.File("s.dat"));
     store.SetLockWaitMs(2000);
-    Hold();
+    Hold(dir.File("s.dat"));
     EXPECT_FALSE(PutInt(store, "App", "Is3D", 1));
     EXPECT_FALSE(store.HasPending());
     EXPECT_GE(now, 2000);
