@@ -341,6 +341,7 @@ bool WidgetManager::KeyChar(char c)
 bool WidgetManager::KeyDown(int key, bool heldAlready, bool fromPad)
 {
     mKeyRepeat = heldAlready || (key >= 0 && key < kNumKeyStates && mKeyDown[key]);
+    mKeyFromPad = fromPad;
     if (key >= 0 && key < kNumKeyStates)
         mKeyDown[key] = true;
     if (fromPad || (key >= kArrowKeyFirst && key <= kArrowKeyLast))

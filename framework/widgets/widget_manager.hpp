@@ -134,6 +134,8 @@ public:
     // pointer has not moved nor been pressed since. Widgets that the keys
     // can steer show where they are at once then.
     bool mKeysSteer = false;
+    // The KeyDown being handed out came from a game controller's button.
+    bool mKeyFromPad = false;
     // Set by the application: while it answers true (screens change) the
     // keys act on nothing.
     std::function<bool()> mKeysWait;

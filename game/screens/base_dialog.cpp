@@ -189,10 +189,24 @@ void CBaseDialog::KeyChar(char c)
 
 void CBaseDialog::KeyDown(int key)
 {
+    int dx = 0, dy = 0;
+    const bool arrow = ArrowDirection(key, dx, dy);
+    // A pad button other than the d-pad, B and Back while no frame shows
+    // (the pointer was the last input) only shows the frame on the dialog's
+    // default: the player sees what the next A presses before anything is
+    // pressed. The press is not noted, so its release presses nothing. B
+    // and Back go back at once as before.
+    if (keyFocusOn && !arrow && !IsBackKey(key) && mWidgetManager != nullptr && mWidgetManager->mKeyFromPad &&
+        !keyFocus.Shown() && !Closing()) {
+        keyFocus.Move(objects, 0, 0, FirstFocus() != nullptr ? FirstFocus() : BackButton());
+        if (keyFocus.Shown()) {
+            MarkDirty();
+            return;
+        }
+    }
     keyPresses.Down(key, mWidgetManager != nullptr && mWidgetManager->mKeyRepeat);
     RouteKeyDown(objects, key);
-    int dx = 0, dy = 0;
-    if (keyFocusOn && ArrowDirection(key, dx, dy))
+    if (keyFocusOn && arrow)
         keyFocus.Move(objects, dx, dy, FirstFocus());
     MarkDirty();
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "framework/widgets/widget_manager.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/screens/game_app.hpp"
 #include "game/screens/main_menu.hpp"
@@ -15,6 +17,11 @@ namespace Orvo {
 namespace {
 
 constexpr int kKeyEnter = 13;
+constexpr int kKeyEscape = 27;
+constexpr int kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
+// The letters the pad's up and down go through, in order; down from the first
+// gives the last.
+constexpr std::string_view kPadLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ";
 constexpr int kListScrollStep = 32;
 
 enum PlayerDialogId : int {
@@ -100,7 +107,8 @@ void CDialogPlayer::OnCloseRequest(std::string name)
     Close();
 }
 
-// The arrows move the caret and Space types; Enter creates the player.
+// The keyboard's arrows move the caret and Space types; Enter creates the
+// player.
 CDialogName::CDialogName(const std::string& uiName, int id, CDialogPlayer* owner) : CBaseDialog(uiName, id, owner)
 {
     keyFocusOn = false;
@@ -138,6 +146,52 @@ bool CDialogName::TryCreatePlayer()
     }
     CBaseDialog::OnButton("btnYes");
     return true;
+}
+
+bool CDialogName::PadEdit(int key)
+{
+    std::string name = editName->GetText();
+    const int length = int(name.size());
+    switch (key) {
+    case kKeyUp:
+    case kKeyDown: {
+        if (name.empty()) {
+            name = "A";
+            break;
+        }
+        // A typed letter outside the list steps to its first or last.
+        const size_t at = kPadLetters.find(name.back());
+        const int count = int(kPadLetters.size());
+        const int index = at == std::string_view::npos ? (key == kKeyUp ? -1 : count) : int(at);
+        name.back() = kPadLetters[size_t((index + (key == kKeyUp ? 1 : -1) + count) % count)];
+        break;
+    }
+    case kKeyRight:
+        if (length >= editName->maxLength)
+            return true;
+        name += name.empty() ? 'A' : name.back();
+        break;
+    case kKeyLeft:
+    case kKeyEscape:
+        if (name.empty())
+            return true;
+        name.pop_back();
+        break;
+    default:
+        return false;
+    }
+    editName->SetText(name);
+    return true;
+}
+
+void CDialogName::KeyDown(int key)
+{
+    if (editName != nullptr && !Closing() && mWidgetManager != nullptr && mWidgetManager->mKeyFromPad &&
+        PadEdit(key)) {
+        MarkDirty();
+        return;
+    }
+    CBaseDialog::KeyDown(key);
 }
 
 void CDialogName::KeyUp(int key)

@@ -35,12 +35,17 @@ public:
 
 // The new player's name ("dlgName"): any button or Enter creates the player
 // of the typed name; a name that is taken opens the duplicate-name notice.
+// A game controller enters the name at its end: the d-pad's up and down
+// change the last letter through A-Z, a-z, the digits and space (round),
+// right adds a letter (a copy of the last, or 'A'), left, B or Back remove
+// the last; A or Start create the player as Enter does.
 class CDialogName : public CBaseDialog {
 public:
     // The owner, when given, is the player dialog under this one.
     CDialogName(const std::string& uiName, int id, CDialogPlayer* owner);
 
     void AddedToManager(WidgetManager* manager) override;
+    void KeyDown(int key) override;
     void KeyUp(int key) override;
     void OnButton(std::string name) override;
     void OnCloseRequest(std::string name) override;
@@ -49,6 +54,9 @@ public:
 
     // Nothing for an empty name; true when the player was created.
     bool TryCreatePlayer();
+    // A game controller's key (the pad's own arrows and Escape) edits the
+    // name's end; false for a key that it leaves to the box and the dialog.
+    bool PadEdit(int key);
 
     sEditBox* editName = nullptr;  // of the tree; null when it has none
 };

@@ -14,6 +14,7 @@
 #include "game/screens/map_menu.hpp"
 #include "game/screens/player_dialogs.hpp"
 #include "game/screens/settings_dialogs.hpp"
+#include "game/ui/edit_box.hpp"
 #include "game/ui/obj_button.hpp"
 #include "platform/window/game_pad.hpp"
 #include "platform/window/keys.hpp"
@@ -32,8 +33,11 @@ constexpr int kExitDialog = 100, kPlayerDialog = 106;
 struct Input {
     enum Kind { Key, Pad, Pointer, WindowPointer } kind;
     int value = 0;
+    const char* text = "";  // what a key types
 };
 Input K(int vk) { return {Input::Key, vk}; }
+// A key that types a letter.
+Input T(int vk, const char* text) { return {Input::Key, vk, text}; }
 Input P(PadButton b) { return {Input::Pad, int(b)}; }
 Input Move(int x) { return {Input::Pointer, x}; }
 // The pointer moved in the window, through the application (twice: a
@@ -57,6 +61,8 @@ protected:
         switch (in.kind) {
         case Input::Key:
             app.headless->InjectKeyDown(uint8_t(in.value));
+            if (*in.text != '\0')
+                app.headless->InjectText(in.text);
             Run(2);
             app.headless->InjectKeyUp(uint8_t(in.value));
             break;
@@ -218,7 +224,9 @@ TEST_F(KeyFocusScreens, DialogsByKeys)
 
 // A dialog opened while the pad or the arrow keys were the last input shows
 // the focus at once on its default button: the first A (or Enter) presses
-// it. A dialog opened after the pointer moved waits for the d-pad as before.
+// it. A dialog opened after the pointer moved shows it at the first pad
+// button, which presses nothing; the keyboard's Enter still waits for the
+// arrows.
 TEST_F(KeyFocusScreens, ADialogOpenedFromThePadShowsItsFocusAtOnce)
 {
     struct Case {
@@ -233,10 +241,14 @@ TEST_F(KeyFocusScreens, ADialogOpenedFromThePadShowsItsFocusAtOnce)
         {"the keyboard's Escape: Enter answers nothing", {WindowMove(600), K(Vk::Escape)}, nullptr, {K(Vk::Return)},
          ""},
         {"the arrow keys in use: Enter answers no", {K(Vk::Down), K(Vk::Escape)}, nullptr, {K(Vk::Return)}, "btnNo"},
-        {"the pointer moved since the pad: A answers nothing", {P(PadButton::Down), WindowMove(600), K(Vk::Escape)},
+        {"the pointer moved since the pad: the first A shows the frame, the next answers no",
+         {P(PadButton::Down), WindowMove(600), K(Vk::Escape)}, nullptr, {P(PadButton::A), P(PadButton::A)}, "btnNo"},
+        {"the pointer moved over the open box: the first A answers nothing", {P(PadButton::B), WindowMove(600)},
          nullptr, {P(PadButton::A)}, ""},
-        {"the pointer moved over the open box: A answers nothing", {P(PadButton::B), WindowMove(600)}, nullptr,
-         {P(PadButton::A)}, ""},
+        {"the pointer moved over the open box: Start shows the frame, A answers no",
+         {P(PadButton::B), WindowMove(600)}, nullptr, {P(PadButton::Start), P(PadButton::A)}, "btnNo"},
+        {"the pointer moved over the open box: the keyboard's Enter answers nothing", {P(PadButton::B), WindowMove(600)},
+         nullptr, {K(Vk::Return), K(Vk::Return)}, ""},
         {"the pause box: A goes on",
          {P(PadButton::Down)},
          [] { return (CBaseDialog*)new CDialogGameMenu("dlgGame", 107, nullptr, SCREEN_MAIN_MENU); },
@@ -259,6 +271,64 @@ TEST_F(KeyFocusScreens, ADialogOpenedFromThePadShowsItsFocusAtOnce)
         GiveAll(c.after);
         EXPECT_EQ(dialog->pressedButton, c.pressed);
         CloseDialog(id);
+    }
+}
+
+// The name of a new player entered by the pad alone at the name's end, and
+// by the keyboard as before; A, Start and Enter create the player with the
+// same checks.
+TEST_F(KeyFocusScreens, TheNameDialogTakesANameFromThePad)
+{
+    using B = PadButton;
+    struct Case {
+        const char* what;
+        std::vector<Input> inputs;
+        const char* text;  // in the box afterwards
+        bool created;      // a player of that name made and the dialog closing
+        bool taken;        // the notice of a taken name open
+    };
+    const Case cases[] = {
+        {"up, right, up and A make AB", {P(B::Up), P(B::Right), P(B::Up), P(B::A)}, "AB", true, false},
+        {"Start creates the player too", {P(B::Down), P(B::Right), P(B::Start)}, "AA", true, false},
+        {"down from A wraps to space, then the digits", {P(B::Up), P(B::Down), P(B::Down)}, "9", false, false},
+        {"up from space wraps to A", {P(B::Up), P(B::Down), P(B::Up)}, "A", false, false},
+        {"up from a typed Z goes to the small letters", {T('Z', "Z"), P(B::Up)}, "a", false, false},
+        {"up from 9 goes to space", {T('9', "9"), P(B::Up)}, " ", false, false},
+        {"right on an empty name adds A", {P(B::Right)}, "A", false, false},
+        {"left, B and Back remove the last letter",
+         {P(B::Right), P(B::Right), P(B::Right), P(B::Up), P(B::Right), P(B::Left), P(B::B), P(B::Back)}, "A", false,
+         false},
+        {"removing from an empty name leaves it empty", {P(B::Right), P(B::Left), P(B::Left), P(B::B)}, "", false,
+         false},
+        {"an empty name is refused", {P(B::A), P(B::Start)}, "", false, false},
+        {"a taken name is refused", {T('K', "K"), T('E', "e"), T('Y', "y"), T('S', "s"), P(B::A)}, "Keys", false,
+         true},
+        {"the pad edits the end of a typed name", {T('Z', "Z"), T('O', "o"), P(B::Up), P(B::Right)}, "Zpp", false,
+         false},
+        {"the keyboard types, moves the caret and deletes as before",
+         {T('A', "A"), T('B', "b"), K(Vk::Left), T('C', "c"), K(Vk::Back), K(Vk::Up), K(Vk::Down), K(Vk::Escape)},
+         "Ab", false, false},
+        {"Enter creates the typed name", {T('A', "A"), T('B', "b"), K(Vk::Return)}, "Ab", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(MainMenuWithoutFrame(), nullptr);
+        auto* dialog = new CDialogName("dlgName", 103, nullptr);
+        ShowDialog(dialog);
+        ASSERT_NE(dialog->editName, nullptr);
+        const size_t players = gProfiles.size();
+        GiveAll(c.inputs);
+        ASSERT_EQ(Dialog(103), dialog);
+        EXPECT_EQ(dialog->editName->GetText(), c.text);
+        EXPECT_EQ(gProfiles.size(), players + (c.created ? 1 : 0));
+        PlayerProfile* profile = nullptr;
+        EXPECT_TRUE(!c.created || FindProfile(c.text, profile));
+        EXPECT_EQ(dialog->Closing(), c.created);
+        EXPECT_EQ(app.GetDialog(105) != nullptr, c.taken);
+        if (c.created)
+            DeleteProfile(c.text);
+        app.KillDialog(105);
+        CloseDialog(103);
     }
 }
 
