@@ -78,6 +78,32 @@ protected:
         }
         Run(2);
     }
+    void GiveAll(const std::vector<Input>& inputs)
+    {
+        for (const Input& in : inputs)
+            Give(in);
+    }
+    // The main menu with the keys and no focus frame shown.
+    CMainMenu* MainMenuWithoutFrame()
+    {
+        auto* menu = app.ShowScreen<CMainMenu>(SCREEN_MAIN_MENU);
+        if (menu != nullptr) {
+            app.widgetManager->SetFocus(menu);
+            menu->keyFocus.Hide();
+        }
+        return menu;
+    }
+    // Shows a dialog and lets it come up.
+    void ShowDialog(CBaseDialog* dialog)
+    {
+        dialog->Show();
+        Run(2);
+    }
+    void CloseDialog(int id)
+    {
+        app.KillDialog(id);
+        app.Tick();
+    }
     CBaseDialog* Dialog(int id) { return dynamic_cast<CBaseDialog*>(app.GetDialog(id)); }
     // The screen a change was asked for (-1: none).
     int Requested() const { return app.fade->state != FADE_IDLE ? app.fade->to : -1; }
@@ -113,12 +139,8 @@ TEST_F(KeyFocusScreens, TheMainMenuByKeysAndByPad)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* menu = app.ShowScreen<CMainMenu>(SCREEN_MAIN_MENU);
-        ASSERT_NE(menu, nullptr);
-        app.widgetManager->SetFocus(menu);
-        menu->keyFocus.Hide();
-        for (const Input& in : c.inputs)
-            Give(in);
+        ASSERT_NE(MainMenuWithoutFrame(), nullptr);
+        GiveAll(c.inputs);
         EXPECT_EQ(Requested(), c.requested);
         for (int id : {kExitDialog, kPlayerDialog}) {
             EXPECT_EQ(app.GetDialog(id) != nullptr, id == c.dialog) << "dialog " << id;
@@ -186,14 +208,11 @@ TEST_F(KeyFocusScreens, DialogsByKeys)
         app.widgetManager->mKeysSteer = std::string(c.what).find("d-pad") != std::string::npos;
         CBaseDialog* dialog = c.open();
         const int id = dialog->id;
-        dialog->Show();
-        Run(2);
-        for (const Input& in : c.inputs)
-            Give(in);
+        ShowDialog(dialog);
+        GiveAll(c.inputs);
         ASSERT_EQ(Dialog(id), dialog);
         EXPECT_EQ(dialog->pressedButton, c.pressed);
-        app.KillDialog(id);
-        app.Tick();
+        CloseDialog(id);
     }
 }
 
@@ -228,25 +247,18 @@ TEST_F(KeyFocusScreens, ADialogOpenedFromThePadShowsItsFocusAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* menu = app.ShowScreen<CMainMenu>(SCREEN_MAIN_MENU);
-        ASSERT_NE(menu, nullptr);
-        app.widgetManager->SetFocus(menu);
-        menu->keyFocus.Hide();
-        for (const Input& in : c.before)
-            Give(in);
+        ASSERT_NE(MainMenuWithoutFrame(), nullptr);
+        GiveAll(c.before);
         CBaseDialog* dialog = Dialog(kExitDialog);
         if (c.open != nullptr) {
             dialog = c.open();
-            dialog->Show();
-            Run(2);
+            ShowDialog(dialog);
         }
         ASSERT_NE(dialog, nullptr);
         const int id = dialog->id;
-        for (const Input& in : c.after)
-            Give(in);
+        GiveAll(c.after);
         EXPECT_EQ(dialog->pressedButton, c.pressed);
-        app.KillDialog(id);
-        app.Tick();
+        CloseDialog(id);
     }
 }
 
@@ -285,8 +297,7 @@ TEST_F(KeyFocusScreens, NoKeyActsWhileScreensChange)
         CBaseDialog* box = nullptr;
         if (c.exitBox) {
             box = new CDialogExit("dlgExit", kExitDialog);
-            box->Show();
-            Run(2);
+            ShowDialog(box);
         }
         if (c.heldFromBefore) {
             app.headless->InjectKeyDown(Vk::Return);
@@ -295,8 +306,7 @@ TEST_F(KeyFocusScreens, NoKeyActsWhileScreensChange)
         // A change to the shop, far from its switch.
         gFadeAlpha = 0;
         RequestScreenChange(c.screen, SCREEN_SHOP);
-        for (const Input& in : c.inputs)
-            Give(in);
+        GiveAll(c.inputs);
         if (c.heldFromBefore) {
             app.headless->InjectKeyUp(Vk::Return);
             Run(2);
@@ -349,16 +359,13 @@ TEST_F(KeyFocusScreens, ThePlayerListByThePad)
         ASSERT_TRUE(FindProfile("Keys", gCurrentProfile));
         app.widgetManager->mKeysSteer = c.padLast;
         auto* dialog = new CDialogPlayer("dlgPlayer", kPlayerDialog, nullptr);
-        dialog->Show();
-        Run(2);
-        for (const Input& in : c.inputs)
-            Give(in);
+        ShowDialog(dialog);
+        GiveAll(c.inputs);
         ASSERT_EQ(Dialog(kPlayerDialog), dialog);
         ASSERT_NE(gCurrentProfile, nullptr);
         EXPECT_STREQ(gCurrentProfile->name, c.current);
         EXPECT_EQ(dialog->pressedButton, c.pressed);
-        app.KillDialog(kPlayerDialog);
-        app.Tick();
+        CloseDialog(kPlayerDialog);
     }
 }
 
