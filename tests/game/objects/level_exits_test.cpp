@@ -199,6 +199,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map4-4.map",
         "map4-5.map",
         "map4-6.map",
+        "map4-7.map",
         "map4-8.map",
         "map5-1.map",
         "map5-2.map",

@@ -231,6 +231,7 @@ bool IsDesignedInEditor(int stage, int level)
         "4-4",
         "4-5",
         "4-6",
+        "4-7",
         "4-8",
         "5-1",
         "5-2",
