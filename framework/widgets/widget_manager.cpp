@@ -7,6 +7,7 @@
 #include "framework/graphics/memory_image.hpp"
 #include "framework/widgets/widget.hpp"
 #include "framework/widgets/widget_host.hpp"
+#include "platform/window/keys.hpp"
 
 namespace Orvo {
 
@@ -321,12 +322,6 @@ void WidgetManager::ReleaseMouseButtons()
 
 // ---------------------------------------------------------------- keys and focus
 
-namespace {
-
-constexpr int kArrowKeyFirst = 0x25, kArrowKeyLast = 0x28;  // left, up, right, down
-
-}  // namespace
-
 bool WidgetManager::KeysWait() const { return mKeysWait && mKeysWait(); }
 
 bool WidgetManager::KeyChar(char c)
@@ -344,7 +339,7 @@ bool WidgetManager::KeyDown(int key, bool heldAlready, bool fromPad)
     mKeyFromPad = fromPad;
     if (key >= 0 && key < kNumKeyStates)
         mKeyDown[key] = true;
-    if (fromPad || (key >= kArrowKeyFirst && key <= kArrowKeyLast))
+    if (fromPad || (key >= Platform::Vk::Left && key <= Platform::Vk::Down))
         mKeysSteer = true;
     if (KeysWait() && key >= 0 && key < kNumKeyStates)
         mKeyHeldBack.set(size_t(key));

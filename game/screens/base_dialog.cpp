@@ -112,7 +112,7 @@ void CBaseDialog::Update()
     if (!focusOffered && mWidgetManager != nullptr) {
         focusOffered = true;
         if (keyFocusOn && mWidgetManager->mKeysSteer && !keyFocus.Shown())
-            keyFocus.Move(objects, 0, 0, FirstFocus() != nullptr ? FirstFocus() : BackButton());
+            keyFocus.Move(objects, 0, 0, DefaultFocus());
     }
     UpdateObjectList(objects, mUpdateCnt);
     if (fade.direction != 0)
@@ -198,7 +198,7 @@ void CBaseDialog::KeyDown(int key)
     // and Back go back at once as before.
     if (keyFocusOn && !arrow && !IsBackKey(key) && mWidgetManager != nullptr && mWidgetManager->mKeyFromPad &&
         !keyFocus.Shown() && !Closing()) {
-        keyFocus.Move(objects, 0, 0, FirstFocus() != nullptr ? FirstFocus() : BackButton());
+        keyFocus.Move(objects, 0, 0, DefaultFocus());
         if (keyFocus.Shown()) {
             MarkDirty();
             return;

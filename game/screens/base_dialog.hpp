@@ -83,6 +83,8 @@ public:
     // has one (null: none).
     virtual const char* FirstFocus() const { return nullptr; }
     virtual const char* BackButton() const;
+    // Where the focus shows unasked: the first focus, else the back button.
+    const char* DefaultFocus() const { return FirstFocus() != nullptr ? FirstFocus() : BackButton(); }
 
     // A button was pressed and the fade-out runs: further buttons are
     // ignored.

@@ -10,6 +10,7 @@
 #include "game/screens/main_menu.hpp"
 #include "game/ui/edit_box.hpp"
 #include "game/ui/list_box.hpp"
+#include "platform/window/keys.hpp"
 #include "platform/window/window.hpp"
 
 namespace Orvo {
@@ -17,8 +18,6 @@ namespace Orvo {
 namespace {
 
 constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
-constexpr int kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
 // The letters the pad's up and down go through, in order; down from the first
 // gives the last.
 constexpr std::string_view kPadLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ";
@@ -153,8 +152,8 @@ bool CDialogName::PadEdit(int key)
     std::string name = editName->GetText();
     const int length = int(name.size());
     switch (key) {
-    case kKeyUp:
-    case kKeyDown: {
+    case Platform::Vk::Up:
+    case Platform::Vk::Down: {
         if (name.empty()) {
             name = "A";
             break;
@@ -162,17 +161,17 @@ bool CDialogName::PadEdit(int key)
         // A typed letter outside the list steps to its first or last.
         const size_t at = kPadLetters.find(name.back());
         const int count = int(kPadLetters.size());
-        const int index = at == std::string_view::npos ? (key == kKeyUp ? -1 : count) : int(at);
-        name.back() = kPadLetters[size_t((index + (key == kKeyUp ? 1 : -1) + count) % count)];
+        const int index = at == std::string_view::npos ? (key == Platform::Vk::Up ? -1 : count) : int(at);
+        name.back() = kPadLetters[size_t((index + (key == Platform::Vk::Up ? 1 : -1) + count) % count)];
         break;
     }
-    case kKeyRight:
+    case Platform::Vk::Right:
         if (length >= editName->maxLength)
             return true;
         name += name.empty() ? 'A' : name.back();
         break;
-    case kKeyLeft:
-    case kKeyEscape:
+    case Platform::Vk::Left:
+    case Platform::Vk::Escape:
         if (name.empty())
             return true;
         name.pop_back();
