@@ -287,6 +287,8 @@ void CShopMenu::MouseDown(int x, int y, int clickCount)
     }
 }
 
+// Only a score above the price buys, although the button is green when they
+// are equal.
 bool CShopMenu::MayBuy(int index) const
 {
     return purchaseState == SHOP_IDLE && index >= 0 && index < kShopItems &&
