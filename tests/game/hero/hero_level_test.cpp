@@ -382,11 +382,11 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     ASSERT_NE(bullet, nullptr);
     bullet->x = hero.x + 30;
     bullet->y = hero.y - 20;
-    bullet->bulletFlags = kBulletKickableFromAbove;
+    bullet->SetBulletFlags(kBulletKickableFromAbove);
     hero.velocity.x = 2.0f;
 
     hero.OnContact(bullet);
-    EXPECT_EQ(bullet->bulletFlags, kBulletKickableFromAbove | kBulletKicked);
+    EXPECT_EQ(bullet->GetBulletFlags(), kBulletKickableFromAbove | kBulletKicked);
     EXPECT_FLOAT_EQ(bullet->velocity.x, 7.0f);
     EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f);
     EXPECT_FLOAT_EQ(bullet->bounce, 1.0f);
@@ -405,13 +405,13 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     // The hero's own bullets and rising ones are never kicked.
     const auto owned = level.MakeObject<cBullet>(kTypeBullet);
     cBullet* own = owned.get();
-    own->bulletFlags = kBulletKickableFromAbove;
-    own->owner1.Set(&hero);
+    own->SetBulletFlags(kBulletKickableFromAbove);
+    own->SetOwner(&hero);
     level.Tick(20);
     hero.OnContact(own);
     EXPECT_EQ(own->velocity.x, 0.0f);
-    own->owner1.Clear();
-    own->accelerationY = 0.0f;
+    own->SetOwner(nullptr);
+    own->SetAcceleration(0.0f, 0.0f);
     hero.OnContact(own);
     EXPECT_EQ(own->velocity.x, 0.0f);
 }
@@ -440,14 +440,14 @@ TEST(HeroLevel, AKickedBulletFliesAwayFromTheHerosCentreAndAJumpHidesTheKick)
         bullet->y = hero.y - 20;
         bullet->x = hero.x;
         bullet->x += hero.GetCenter().x + c.d - bullet->GetCenter().x;
-        bullet->bulletFlags = kBulletKickableFromAbove;
+        bullet->SetBulletFlags(kBulletKickableFromAbove);
         hero.velocity.x = -2.0f;
         hero.land.impulseState = c.impulseState;
         const int actionBefore = hero.action;
         ASSERT_NE(actionBefore, int(HERO_KICK));
 
         hero.OnContact(bullet);
-        EXPECT_EQ(bullet->bulletFlags, kBulletKickableFromAbove | kBulletKicked) << c.d;
+        EXPECT_EQ(bullet->GetBulletFlags(), kBulletKickableFromAbove | kBulletKicked) << c.d;
         EXPECT_FLOAT_EQ(bullet->velocity.x, c.vx) << c.d;
         EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f) << c.d;
         EXPECT_EQ(hero.swim.kickCooldown, kHeroKickCooldown) << c.d;

@@ -576,7 +576,7 @@ TEST_F(SoundingLevel, AProjectileLandingSoundsOnlyAboveAFifthOfItsBounce)
     Tick();
     auto* bullet = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, context.world.get()));
     ASSERT_NE(bullet, nullptr);
-    bullet->soundName = "BOX";
+    bullet->SetSoundName("BOX");
     bullet->SetPosition(0, 0);
     struct Case {
         float bounce;
@@ -586,7 +586,7 @@ TEST_F(SoundingLevel, AProjectileLandingSoundsOnlyAboveAFifthOfItsBounce)
     for (const Case& c : cases) {
         const size_t before = sound->sounds->plays.size();
         bullet->bounce = c.bounce;
-        bullet->contacts = 1;
+        bullet->CountTerrainContact();
         bullet->Update();
         ASSERT_EQ(sound->sounds->plays.size(), before + (c.sounds ? 1u : 0u)) << c.bounce;
         if (c.sounds) {

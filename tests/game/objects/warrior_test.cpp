@@ -187,13 +187,13 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     }
     ASSERT_NE(arrow, nullptr);
     EXPECT_EQ(archer->facing, -1);
-    EXPECT_EQ(arrow->bulletFlags, BULLET_EXPLODE_ON_LAND);
-    EXPECT_EQ(arrow->owner1.Get(), archer);
-    EXPECT_EQ(arrow->launcher.Get(), archer);
+    EXPECT_EQ(arrow->GetBulletFlags(), BULLET_EXPLODE_ON_LAND);
+    EXPECT_EQ(arrow->GetOwner(), archer);
+    EXPECT_EQ(arrow->GetLauncher(), archer);
     EXPECT_EQ(arrow->mask, kBulletContactMask);
     EXPECT_EQ(arrow->responseMask, kBulletCollisionMask);
     EXPECT_EQ(arrow->outOfRangeLimit, 25);
-    EXPECT_FLOAT_EQ(arrow->accelerationY, 0.0f);
+    EXPECT_FLOAT_EQ(arrow->GetVerticalAcceleration(), 0.0f);
     ASSERT_NE(arrow->protoCopy.image, nullptr);
     EXPECT_FALSE(arrow->protoCopy.flags & PROTO_FLIP_X);  // the image points left already
     EXPECT_EQ(arrow->velocity.y, 0.0f);
