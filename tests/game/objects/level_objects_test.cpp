@@ -62,7 +62,7 @@ struct SmallLevel : ObjectsTest::LevelFixture {
     {
         Load();
         ASSERT_NE(Hero(), nullptr);
-        context.camera.snap = 1;
+        context.camera.SetSnap(true);
         Tick();
     }
     void Touch(cInstance* object)
@@ -296,7 +296,7 @@ TEST_F(SmallLevel, AGateWithoutAFlagCrumblesAtOnceWithoutDustOrShake)
     Touch(gate);
     EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
     EXPECT_EQ(gate->raisedFlag.Get(), nullptr);
-    EXPECT_EQ(context.camera.shakeCount, 0);
+    EXPECT_EQ(context.camera.GetShakeCount(), 0);
     // No sparks were lit over the crystal.
     int active = 0;
     for (int i = 0; i < gate->sparks.emitterCount; ++i)
@@ -450,11 +450,11 @@ TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
         Tick();
     EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
     // One shake of 200 ticks (the camera may have taken its first already).
-    EXPECT_EQ(context.camera.shakeCount, 1);
-    EXPECT_EQ(context.camera.shakeDuration, 200);
-    EXPECT_GE(context.camera.shakeTicks, 199);
-    EXPECT_EQ(context.camera.shakeAmplitude.x, 2.0f);
-    EXPECT_EQ(context.camera.shakeAmplitude.y, 2.0f);
+    EXPECT_EQ(context.camera.GetShakeCount(), 1);
+    EXPECT_EQ(context.camera.GetShakeDuration(), 200);
+    EXPECT_GE(context.camera.GetShakeTicks(), 199);
+    EXPECT_EQ(context.camera.GetShakeAmplitude().x, 2.0f);
+    EXPECT_EQ(context.camera.GetShakeAmplitude().y, 2.0f);
     auto* particles = dynamic_cast<cParticleSystem*>(context.world->particles.get());
     int dust = 0;
     for (int i = 0; i < particles->emitterCount; ++i) {

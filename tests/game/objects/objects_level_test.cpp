@@ -61,7 +61,7 @@ struct GeneratedLevel : LevelFixture {
     {
         Load(std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map");
         ASSERT_NE(Hero(), nullptr);
-        context.camera.snap = 1;
+        context.camera.SetSnap(true);
         // The first tick activates the hero, which puts it on its spawn
         // position: only then may the test move it.
         Tick();

@@ -316,7 +316,7 @@ TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
     RiderTrapLevel& level = *this;
     level.Load(std::string(TestSupport::GameDataDir()) + "/data/maps/riders_traps.map");
     ASSERT_NE(level.Hero(), nullptr);
-    level.context.camera.snap = 1;
+    level.context.camera.SetSnap(true);
     int birds = 0, fish = 0, traps = 0;
     for (uint32_t i = 0; i < level.context.world->objectList.count; ++i) {
         cInstance* object = level.context.world->objectList.At<cInstance>(i);
