@@ -23,20 +23,20 @@ TEST(HeroLevel, ConfigurationComesFromCatIni)
 {
     HeroLevel level;
     cHero& hero = *level.hero;
-    EXPECT_EQ(hero.animations[HERO_RUN].frames, 8);
-    EXPECT_EQ(hero.animations[HERO_STAND].time, 120);  // 1200 ms in ticks
-    EXPECT_EQ(hero.animations[HERO_CROUCH].bbys, 30);
-    EXPECT_EQ(hero.animations[HERO_WIN].bbys, 44);  // from the section "default"
-    for (const cAnimDesc& desc : hero.animations)
-        EXPECT_NE(desc.image, nullptr);
-    EXPECT_EQ(hero.ambientSounds[AMBIENT_RUN].name, "HERO_RUN");
-    EXPECT_EQ(hero.ambientSounds[AMBIENT_AIR_WARNING].period, 1000);
-    EXPECT_NE(hero.airChargeLoop.entry, nullptr);
-    EXPECT_NE(hero.waterIdleLoop.entry, nullptr);
+    EXPECT_EQ(hero.GetAnimation(HERO_RUN).frames, 8);
+    EXPECT_EQ(hero.GetAnimation(HERO_STAND).time, 120);  // 1200 ms in ticks
+    EXPECT_EQ(hero.GetAnimation(HERO_CROUCH).bbys, 30);
+    EXPECT_EQ(hero.GetAnimation(HERO_WIN).bbys, 44);  // from the section "default"
+    for (int action = 0; action < kHeroActionCount; ++action)
+        EXPECT_NE(hero.GetAnimation(HeroAction(action)).image, nullptr) << action;
+    EXPECT_EQ(hero.GetAmbientSound(AMBIENT_RUN).name, "HERO_RUN");
+    EXPECT_EQ(hero.GetAmbientSound(AMBIENT_AIR_WARNING).period, 1000);
+    EXPECT_NE(hero.GetAirChargeLoop().entry, nullptr);
+    EXPECT_NE(hero.GetWaterIdleLoop().entry, nullptr);
     EXPECT_EQ(hero.collisionCategory, 1);
     EXPECT_EQ(hero.proto->flags & 0x000F, 0x000F);
-    EXPECT_TRUE(hero.emitters[EMITTER_RUN_DUST].IsActive());
-    EXPECT_EQ(hero.emitters[EMITTER_RUN_DUST].duration, -1);
+    EXPECT_TRUE(hero.GetEmitter(EMITTER_RUN_DUST).IsActive());
+    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).duration, -1);
 }
 
 TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
@@ -589,7 +589,7 @@ TEST(HeroLevel, AStandingHeroTurnsToAnIdleAnimationAfterTwoSeconds)
     level.Press(CONTROL_RIGHT);
     level.Tick();
     EXPECT_EQ(hero.action, HERO_RUN);
-    EXPECT_EQ(hero.idle.timeMs, 0u);
+    EXPECT_EQ(hero.GetIdle().timeMs, 0u);
 }
 
 TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
@@ -746,13 +746,13 @@ TEST(HeroLevel, RunningOnDustyGroundRaisesDust)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     level.Tick(20);
-    EXPECT_EQ(hero.emitters[EMITTER_RUN_DUST].elapsed, 0);
+    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).elapsed, 0);
     level.Press(CONTROL_RIGHT);
     level.Tick(20);
-    EXPECT_GT(hero.emitters[EMITTER_RUN_DUST].elapsed, 0);
-    EXPECT_EQ(hero.emitters[EMITTER_RUN_DUST].positionArea.kind, kAreaSegment);
-    EXPECT_FLOAT_EQ(hero.emitters[EMITTER_RUN_DUST].positionArea.y, 200.0f);
-    EXPECT_EQ(hero.emitters[EMITTER_WALK_DUST].elapsed, 0);
+    EXPECT_GT(hero.GetEmitter(EMITTER_RUN_DUST).elapsed, 0);
+    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).positionArea.kind, kAreaSegment);
+    EXPECT_FLOAT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).positionArea.y, 200.0f);
+    EXPECT_EQ(hero.GetEmitter(EMITTER_WALK_DUST).elapsed, 0);
 }
 
 TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)

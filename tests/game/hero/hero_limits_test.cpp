@@ -219,7 +219,7 @@ TEST(HeroLimits, TheNineEmittersTakeTheirRatesPresetsAndLifetimes)
         level.harness.context.stage = l.stage;
         hero.Init();
         for (int i = 0; i < kHeroEmitterCount; ++i) {
-            const cParticleEmitter& e = hero.emitters[i];
+            const cParticleEmitter& e = hero.GetEmitter(HeroEmitter(i));
             ASSERT_NE(BuiltinPreset(l.presets[i]), nullptr);
             EXPECT_EQ(e.presets[0], BuiltinPreset(l.presets[i])) << int(l.flags) << " " << int(l.stage) << " " << i;
             EXPECT_EQ(e.rate, rates[i]) << i;
