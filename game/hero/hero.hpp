@@ -324,6 +324,15 @@ public:
     }
     const cHeroTunnel& GetTunnel() const { return tunnel; }
     const cHeroIdle& GetIdle() const { return idle; }
+    const cHeroView& GetView() const { return view; }
+    // The pointer's place as tracking leaves it, for tests that steer by
+    // pointer without tracking it: its offset from the hero and its screen y.
+    void SetPointerOffset(int16_t offsetX, int16_t offsetY)
+    {
+        view.pointerOffsetX = offsetX;
+        view.pointerOffsetY = offsetY;
+    }
+    void SetPointerScreenY(int16_t y) { view.screenMouseY = y; }
 
     // The state by mode.
     cHeroLand land;
@@ -331,7 +340,6 @@ public:
     cHeroRide ride;
     cHeroRope rope;
     cHeroLife life;
-    cHeroView view;
 
 private:
     cAnimDesc animations[kHeroActionCount] = {};
@@ -342,6 +350,7 @@ private:
     SoundLoop airChargeLoop, waterIdleLoop;
     cHeroTunnel tunnel;
     cHeroIdle idle;
+    cHeroView view;
 
     // The attached object as a link of a path with points, else null.
     cHeroStair* AttachedStair();

@@ -158,7 +158,7 @@ TEST(HeroLimits, TheStandingHeroLooksDownWithTheKeyOrTowardsAFarPointer)
         cHero& hero = *level.hero;
         level.SkipSpawn();
         hero.keyboardMode = c.mouse ? 0 : 1;
-        hero.view.screenMouseY = c.mouseY;
+        hero.SetPointerScreenY(c.mouseY);
         if (c.downKey)
             level.Press(CONTROL_DOWN);
         level.Tick();
