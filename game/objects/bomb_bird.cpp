@@ -268,7 +268,7 @@ void cBombBird::DropBomb()
         Orvo::Image* image = birdPreset->bomb->image;
         image->celRows = 1;
         bomb->protoCopy.image = image;
-        bomb->outOfRangeLimit = 0;
+        bomb->SetOutOfRangeLimit(0);
         bomb->SetAcceleration(0.0f, kBombGravity);
         bomb->SetDamping(kBombDamping, kBombDamping);
         bomb->SetLandingDamping(1.0f, 1.0f);

@@ -93,7 +93,7 @@ void cCannon::Fire()
     if (stone != nullptr)
         stone->celRows = 1;
     shot->protoCopy.image = stone;
-    shot->outOfRangeLimit = kShotOutOfRangeTicks;
+    shot->SetOutOfRangeLimit(kShotOutOfRangeTicks);
     shot->SetMaxSpeed(0.0f);
     shot->SetAcceleration(0.0f, kShotGravity);
     shot->SetImageSize(kShotSize, kShotSize);

@@ -156,7 +156,7 @@ void cTrap::SpawnProjectile()
 
     vec2 origin, size;
     GetLocalBox(origin, size);
-    bullet->outOfRangeLimit = 0;
+    bullet->SetOutOfRangeLimit(0);
     bullet->SetMaxSpeed(float(maxSpeed) / 100.0f);
     bullet->SetAcceleration(0.0f, 0.0f);
     bullet->SetImageSize(size.x, size.y);
@@ -233,7 +233,7 @@ void cTrap::Fire()
     bullet->SetPosition(centre.x, centre.y);
     bullet->SetAcceleration(float(accelerationX) / 100.0f, float(accelerationY) / 100.0f);
     bullet->SetExplodeTime(explodeTime);
-    bullet->outOfRangeLimit = kLaunchedOutOfRangeLimit;
+    bullet->SetOutOfRangeLimit(kLaunchedOutOfRangeLimit);
 
     uint16_t bulletFlags = bullet->GetBulletFlags();
     if (reloadTime > 0 || keepFlag == 0)

@@ -290,7 +290,7 @@ TEST(HeroLimits, TheSpawnPointDecidesSwimmingAndFloating)
         HeroLevel level;
         cHero& hero = *level.hero;
         level.harness.World().settings[SETTING_FLAGS] = c.flags;
-        hero.spawn = {0.0f, c.heroY};
+        hero.SetSpawn({0.0f, c.heroY});
         hero.Reset();
         ASSERT_FLOAT_EQ(hero.boxY + hero.boxHeight, 0.0f);
         EXPECT_EQ(hero.swim.swimming, c.swimming) << int(c.flags) << " " << c.heroY;

@@ -66,7 +66,7 @@ struct BulletOnHeroLevel : ::testing::Test {
         EXPECT_NE(bullet, nullptr);
         bullet->SetFlags(flags);
         bullet->SetAcceleration(0.0f, 0.0f);
-        bullet->outOfRangeLimit = 100;
+        bullet->SetOutOfRangeLimit(100);
         bullet->SetPosition(x, y);
         bullet->SetImageSize(16.0f, 16.0f);
         bullet->SetScale(1, 1);

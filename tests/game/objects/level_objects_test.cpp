@@ -112,7 +112,7 @@ TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
         const float angle = std::atan2(-coins[i]->velocity.y, coins[i]->velocity.x);
         EXPECT_NEAR(angle, float(i) * 0.2f * kPi, 1e-5f) << i;
         EXPECT_EQ(coins[i]->x, 10.0f);
-        EXPECT_EQ(coins[i]->spawn.y, 20.0f);
+        EXPECT_EQ(coins[i]->GetSpawn().y, 20.0f);
         EXPECT_EQ(coins[i]->owner.Get(), Hero());
         EXPECT_EQ(coins[i]->touchingOwner, 1);
         const bool glides = coins[i]->kind == 12 || coins[i]->kind == 13;
@@ -279,12 +279,12 @@ TEST_F(SmallLevel, CheckpointsShareOnePresetAndTheLastTouchedIsTheSpawnPosition)
     a->OnContact(Object<cInstance>(stranger));
     EXPECT_EQ(a->activated, 0);
     Touch(a);
-    EXPECT_EQ(Hero()->spawn.x, 0.0f);
+    EXPECT_EQ(Hero()->GetSpawn().x, 0.0f);
     Touch(b);
-    EXPECT_EQ(Hero()->spawn.x, 200.0f);
+    EXPECT_EQ(Hero()->GetSpawn().x, 200.0f);
     EXPECT_EQ(b->action, CHECKPOINT_WAKE_UP);
     Touch(a);
-    EXPECT_EQ(Hero()->spawn.x, 200.0f);
+    EXPECT_EQ(Hero()->GetSpawn().x, 200.0f);
 }
 
 TEST_F(SmallLevel, AGateWithoutAFlagCrumblesAtOnceWithoutDustOrShake)
@@ -490,7 +490,7 @@ TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
     auto* sleeper = Object<cCheckpoint>(checkpoint);
     Touch(sleeper);
     EXPECT_EQ(sleeper->activated, 1);
-    EXPECT_EQ(Hero()->spawn.x, 200.0f);
+    EXPECT_EQ(Hero()->GetSpawn().x, 200.0f);
     auto* exit = Object<cEntrance>(gate);
     EXPECT_EQ(exit->gateImage, nullptr);
     EXPECT_EQ(exit->eyeRadius, 0.0f);

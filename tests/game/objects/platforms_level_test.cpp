@@ -67,7 +67,7 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
     context.camera.SetSnap(true);
     Hero()->MoveTo(elevator->x, 0);
     Tick(110);
-    EXPECT_LT(elevator->y, elevator->spawn.y - 50.0f);
+    EXPECT_LT(elevator->y, elevator->GetSpawn().y - 50.0f);
     // The turning pad turns its backdrop with it.
     Hero()->MoveTo(Object<cJumpad>(TURNING_PAD)->x, Object<cJumpad>(TURNING_PAD)->y);
     Tick(20);

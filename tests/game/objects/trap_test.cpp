@@ -394,7 +394,7 @@ TEST_F(TrapLevel, EveryKindLaunchesWithItsTrailAndExplosions)
         const cBullet* bullet = held[i];
         EXPECT_EQ(bullet->GetLandingExplosion(), c.landing != 0 ? c.landing : own[i].first) << int(c.kind);
         EXPECT_EQ(bullet->GetHitExplosion(), c.hit != 0 ? c.hit : own[i].second) << int(c.kind);
-        EXPECT_EQ(bullet->outOfRangeLimit, 300) << int(c.kind);
+        EXPECT_EQ(bullet->GetOutOfRangeLimit(), 300) << int(c.kind);
         EXPECT_FLOAT_EQ(bullet->GetSpin(), 20.0f) << int(c.kind);
         // The projectile turns once on the tick of the launch, after it.
         EXPECT_GE(angles[i] - 20.0f, 90.0f) << int(c.kind);
