@@ -42,7 +42,7 @@ public:
 
 protected:
     vec2 spawn;
-    uint16_t outOfRangeLimit = 0;  // how many such ticks still count as in range
+    uint16_t outOfRangeLimit = 0;  // ticks outside the view that still count as in range
 
 private:
     uint16_t outOfRangeTicks = 0;  // counted while the bounds are outside the view
