@@ -91,11 +91,18 @@ protected:
         if (nearGate) {
             ASSERT_NE(game->Level().world, nullptr);
             ASSERT_NE(game->Level().hero, nullptr);
-            const cEntrance* gate = nullptr;
+            cEntrance* gate = nullptr;
             for (uint32_t i = 0; i < game->Level().world->objectList.count && gate == nullptr; ++i)
                 gate = dynamic_cast<cEntrance*>(game->Level().world->objectList.At<cInstance>(i));
             ASSERT_NE(gate, nullptr) << file;
-            game->Level().hero->x = gate->x - 200.0f;
+            // On the ground the gate stands on: the hero's box ends where
+            // the gate's does (a level need not end as high as it starts).
+            cInstance* hero = game->Level().hero;
+            vec2 gateOrigin, gateSize, heroOrigin, heroSize;
+            gate->GetLocalBox(gateOrigin, gateSize);
+            hero->GetLocalBox(heroOrigin, heroSize);
+            hero->x = gate->x - 200.0f;
+            hero->y = gate->y + gateOrigin.y + gateSize.y - heroOrigin.y - heroSize.y - 1.0f;
         }
 
         // The map's last level shows no results: its win leads on by itself.
