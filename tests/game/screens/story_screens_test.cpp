@@ -213,9 +213,9 @@ TEST_F(StoryScreensTest, AfterTheDiamondSlidesAPlayerWith3000PointsIsOfferedTheS
 TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldMap)
 {
     PlayerProfile& p = *gCurrentProfile;
-    // Held right, the hero runs over the pier to the gate: the results
+    // Held right from near the gate, the hero runs into it: the results
     // follow, and their Next leads to the red diamond's show.
-    ASSERT_NO_FATAL_FAILURE(PlayFromTheMap(0, 5, "map1-6", false, SCREEN_DIAMOND_FIRST));
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheMap(0, 5, "map1-6", true, SCREEN_DIAMOND_FIRST));
     EXPECT_EQ(gPendingLastOfStage, 0);
     EXPECT_EQ(p.currentStage, 0u);
     EXPECT_EQ(p.currentLevel, 6u);
