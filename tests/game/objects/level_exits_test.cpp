@@ -206,6 +206,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map5-3.map",
         "map5-4.map",
         "map5-5.map",
+        "map5-7.map",
     };
     if (designed.count(level) != 0)
         GTEST_SKIP() << level << " is finished by its recorded run";

@@ -14,6 +14,7 @@
 #include "framework/graphics/memory_image.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/objects/entrance.hpp"
+#include "game/world/bound_instance.hpp"
 #include "game/world/world.hpp"
 #include "game/profile/highscores.hpp"
 #include "game/screens/fade.hpp"
@@ -95,7 +96,12 @@ protected:
             for (uint32_t i = 0; i < game->Level().world->objectList.count && gate == nullptr; ++i)
                 gate = dynamic_cast<cEntrance*>(game->Level().world->objectList.At<cInstance>(i));
             ASSERT_NE(gate, nullptr) << file;
-            game->Level().hero->x = gate->x - 200.0f;
+            // Beside the gate, standing on its floor: a level may end high
+            // above its start.
+            auto* hero = dynamic_cast<cBoundInstance*>(game->Level().hero);
+            ASSERT_NE(hero, nullptr);
+            hero->x = gate->x - 200.0f;
+            hero->y = gate->y + gate->offsetY + gate->height - (hero->boxY + hero->boxHeight) - 2.0f;
         }
 
         // The map's last level shows no results: its win leads on by itself.
