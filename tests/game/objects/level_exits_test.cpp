@@ -174,6 +174,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     static const std::set<std::string> designed = {
         "map1-1.map",
         "map1-2.map",
+        "map1-4.map",
         "map1-5.map",
         "map1-7.map",
         "map2-1.map",

@@ -209,6 +209,7 @@ bool IsDesignedInEditor(int stage, int level)
     static const char* const kDesigned[] = {
         "1-1",
         "1-2",
+        "1-4",
         "2-2",
         "2-3",
         "2-4",

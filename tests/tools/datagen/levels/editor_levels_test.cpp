@@ -11,7 +11,6 @@
 #include "tests/support/temp_dir.hpp"
 #include "tools/datagen/levels/composed_levels.hpp"
 #include "tools/datagen/levels/stage_end_levels.hpp"
-#include "tools/datagen/levels/stage_levels.hpp"
 #include "tools/mapwriter/map_vocabulary.hpp"
 
 namespace {
@@ -20,7 +19,7 @@ namespace {
 DataGen::GeneratorContext LevelsByCode()
 {
     DataGen::GeneratorContext ctx;
-    EXPECT_TRUE(DataGen::AddStageLevels(ctx) && DataGen::AddComposedLevels(ctx));
+    EXPECT_TRUE(DataGen::AddComposedLevels(ctx));
     return ctx;
 }
 
