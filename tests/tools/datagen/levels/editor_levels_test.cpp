@@ -23,11 +23,23 @@ DataGen::GeneratorContext LevelsByCode()
     return ctx;
 }
 
+// Every level the composer makes, whether the world still takes it from the
+// code or from its editor map: the round trip needs no level left to the code.
+DataGen::GeneratorContext EveryComposedLevel()
+{
+    DataGen::GeneratorContext ctx;
+    for (int stage = 1; stage < DataGen::kStageCount; ++stage)
+        for (int level = stage == 1 ? 1 : 0; level < DataGen::kStageLevelCounts[stage]; ++level)
+            DataGen::AddLevelWithGround(ctx, "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
+                                        DataGen::ComposeLevel(stage, level), stage);
+    return ctx;
+}
+
 }  // namespace
 
 TEST(DataGenEditorLevels, EveryLevelTheCodeMakesComesBackFromItsEditorMapByteForByte)
 {
-    const DataGen::GeneratorContext made = LevelsByCode();
+    const DataGen::GeneratorContext made = EveryComposedLevel();
     TestSupport::TempDir dir;
     std::string error;
     ASSERT_TRUE(DataGen::ExportWorldLevels(made, dir.Path(), &error)) << error;
@@ -35,8 +47,8 @@ TEST(DataGenEditorLevels, EveryLevelTheCodeMakesComesBackFromItsEditorMapByteFor
     read.levelsFolder = dir.Path();
     ASSERT_TRUE(DataGen::AddEditorLevels(read)) << read.error;
     EXPECT_EQ(read.files.Files(), made.files.Files());
-    // Some of the world is still made by code (two files a level): the
-    // round trip compares levels, not nothing.
+    // The composer's levels (two files a level): the round trip compares
+    // levels, not nothing.
     EXPECT_GE(made.files.Files().size(), 2u * 2u);
 }
 
