@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 
 #include "tests/support/build_paths.hpp"
@@ -23,15 +22,17 @@ DataGen::GeneratorContext LevelsByCode()
     return ctx;
 }
 
-// Every level the composer makes, whether the world still takes it from the
-// code or from its editor map: the round trip needs no level left to the code.
+// Every level the composer makes, those designed in their editor maps too
+// (the data set leaves them out): the round trip covers all of its pieces
+// however few levels the data set still takes from it.
 DataGen::GeneratorContext EveryComposedLevel()
 {
     DataGen::GeneratorContext ctx;
     for (int stage = 1; stage < DataGen::kStageCount; ++stage)
         for (int level = stage == 1 ? 1 : 0; level < DataGen::kStageLevelCounts[stage]; ++level)
-            DataGen::AddLevelWithGround(ctx, "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
-                                        DataGen::ComposeLevel(stage, level), stage);
+            DataGen::AddLevelWithGround(
+                ctx, "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
+                DataGen::ComposeLevel(stage, level), stage);
     return ctx;
 }
 
@@ -47,9 +48,8 @@ TEST(DataGenEditorLevels, EveryLevelTheCodeMakesComesBackFromItsEditorMapByteFor
     read.levelsFolder = dir.Path();
     ASSERT_TRUE(DataGen::AddEditorLevels(read)) << read.error;
     EXPECT_EQ(read.files.Files(), made.files.Files());
-    // The composer's levels (two files a level): the round trip compares
-    // levels, not nothing.
-    EXPECT_GE(made.files.Files().size(), 2u * 2u);
+    // The composer's levels of the last four stages, two files a level.
+    EXPECT_GE(made.files.Files().size(), 2u * 30u);
 }
 
 TEST(DataGenEditorLevels, TheKeptMapsAreTheLevelsTheCodeMadeAndTheirObjectTypesAreCurrent)
@@ -59,16 +59,25 @@ TEST(DataGenEditorLevels, TheKeptMapsAreTheLevelsTheCodeMadeAndTheirObjectTypesA
     kept.levelsFolder = TestSupport::LevelsDir();
     ASSERT_TRUE(DataGen::AddEditorLevels(kept)) << kept.error;
     // Each kept map that the code also makes converts to the same files.
-    std::set<std::string> compared;
     for (const auto& [path, bytes] : kept.files.Files()) {
         EXPECT_TRUE(DataGen::IsWorldLevelPath(path.substr(0, path.size() - 4))) << path;
         auto it = made.files.Files().find(path);
-        if (it == made.files.Files().end())
-            continue;
-        EXPECT_EQ(bytes, it->second) << path;
-        compared.insert(path);
+        if (it != made.files.Files().end()) {
+            EXPECT_EQ(bytes, it->second) << path;
+        }
     }
-    EXPECT_FALSE(compared.empty());
+    // Each composed level is either still the code's or designed in its
+    // kept map alone: none is left out of the world.
+    for (int stage = 1; stage < DataGen::kStageCount; ++stage)
+        for (int level = stage == 1 ? 1 : 0; level < DataGen::kStageLevelCounts[stage]; ++level) {
+            const std::string path =
+                "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1) + ".map";
+            const bool byCode = made.files.Files().count(path) != 0;
+            EXPECT_NE(byCode, DataGen::IsDesignedInEditor(stage, level)) << path;
+            if (!byCode) {
+                EXPECT_EQ(kept.files.Files().count(path), 1u) << path;
+            }
+        }
     // The editor's object types file kept beside the maps is the one the
     // vocabulary makes.
     std::ifstream file(std::string(TestSupport::LevelsDir()) + "/objecttypes.xml", std::ios::binary);
