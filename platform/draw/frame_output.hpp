@@ -63,9 +63,14 @@ private:
     bool SameShape(const FrameView& frame, const OutputPicture& output) const;
     // Takes the whole frame and works out where it lands.
     void Reshape(const FrameView& frame, const OutputPicture& output);
-    // Copies the frame's changed parts into the kept copy and returns them
-    // as rectangles of the output.
+    // Copies where the frame's changed parts (and its stretched picture's)
+    // differ from the kept copy into it and returns those places as
+    // rectangles of the output.
     void TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& out);
+    // TakeChanges for the frame's own pixels in frame rectangle r.
+    void TakeOwnPart(const FrameView& frame, const SurfaceRect& r, std::vector<SurfaceRect>& out);
+    // Picture rectangle of the stretch to the output rectangle showing it.
+    SurfaceRect PictureToOutput(const SurfaceRect& p) const;
     // Draws output rectangle r from the kept copy.
     void Draw(const OutputPicture& output, const SurfaceRect& r) const;
     // Frame rectangle to the output rectangle of the pixels showing it.
