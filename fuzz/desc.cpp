@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "framework/fonts/desc_parser.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 namespace {
 
@@ -41,12 +41,9 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/orvo_fuzz_desc_" + std::to_string(getpid()) + ".txt";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "input.txt");
+    if (path.empty())
         return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
     FuzzParser parser;
     parser.LoadDescriptionFile(path);
     return 0;

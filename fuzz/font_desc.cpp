@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "framework/base/common.hpp"
@@ -13,13 +12,15 @@
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 namespace {
 
 const std::string& Folder() {
     static const std::string folder = [] {
-        std::string path = "/tmp/orvo_fuzz_font_" + std::to_string(getpid());
-        Orvo::MkDir(path);
+        std::string path = OrvoFuzz::ScratchSubfolder("font");
+        if (path.empty())
+            return path;
         std::unique_ptr<ImageLib::Image> image(ImageLib::AllocateImage(16, 8));
         for (int i = 0; i < 16 * 8; ++i)
             image->GetBits()[i] = (i % 3) ? 0xFFFFFFFFu : 0x40FFFFFFu;
@@ -50,6 +51,8 @@ void Exercise(Orvo::ImageFont& font) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (Folder().empty())
+        return 0;
     const std::string path = Folder() + "/font.txt";
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr)

@@ -1,31 +1,82 @@
 // Shared bodies of the fuzz targets that feed one reader with the fuzzer's
 // input: the sound readers, which load from a file, and the image decoders,
-// which read from memory.
+// which read from memory; and the scratch folder where a target writes its
+// files.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "framework/resources/image_lib.hpp"
 #include "framework/sound/dsound_manager.hpp"
 
 namespace OrvoFuzz {
 
-// Writes the input to a per-process file under /tmp named with the stem
-// and ending in the extension; its path, or empty when it cannot be written.
-inline std::string WriteInputFile(const uint8_t* data, size_t size, const std::string& stem, const char* extension)
+// A folder of this process's own for the files a target writes, made on
+// first use under TMPDIR (else /tmp) and removed with all it holds when the
+// process ends, so that a round of fuzzing leaves nothing behind. Empty when
+// it cannot be made (said once on the error output).
+inline const std::string& ScratchFolder()
 {
-    const std::string path = "/tmp/orvo_fuzz_" + stem + "_" + std::to_string(getpid()) + extension;
+    // Never destroyed: the removal at exit runs after static objects'
+    // destructors may have.
+    static const std::string* folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/orvo_fuzz_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror(("cannot make a scratch folder " + pattern).c_str());
+            return new std::string();
+        }
+        auto* made = new std::string(pattern);
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(*folder, error);
+        });
+        return made;
+    }();
+    return *folder;
+}
+
+// Writes the input to the file |name| in the scratch folder; its path, or
+// empty when it cannot be written.
+inline std::string WriteInputFile(const uint8_t* data, size_t size, const std::string& name)
+{
+    if (ScratchFolder().empty())
+        return {};
+    const std::string path = ScratchFolder() + "/" + name;
     FILE* file = fopen(path.c_str(), "wb");
     if (file == nullptr)
         return {};
-    fwrite(data, 1, size, file);
-    fclose(file);
-    return path;
+    const bool written = fwrite(data, 1, size, file) == size;
+    return fclose(file) == 0 && written ? path : std::string();
+}
+
+// A folder |name| in the scratch folder, made if missing; empty when it
+// cannot be.
+inline std::string ScratchSubfolder(const std::string& name)
+{
+    if (ScratchFolder().empty())
+        return {};
+    const std::string path = ScratchFolder() + "/" + name;
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return error ? std::string() : path;
+}
+
+// Removes everything in the scratch folder but the entry |kept|.
+inline void RemoveScratchFilesBut(const std::string& kept)
+{
+    if (ScratchFolder().empty())
+        return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), error))
+        if (entry.path().filename() != kept)
+            std::filesystem::remove_all(entry.path(), error);
 }
 
 using SoundLoader = bool (*)(Orvo::DSoundManager& manager, int id, const std::string& path);
@@ -35,7 +86,7 @@ using SoundLoader = bool (*)(Orvo::DSoundManager& manager, int id, const std::st
 inline int FuzzSoundFile(const uint8_t* data, size_t size, const char* extension,
                          Orvo::DSoundManager& manager, SoundLoader load)
 {
-    const std::string path = WriteInputFile(data, size, "sound", extension);
+    const std::string path = WriteInputFile(data, size, std::string("sound") + extension);
     if (path.empty())
         return 0;
 

@@ -2,13 +2,13 @@
 // sound table "data\sound\sound.ini" and as the bonus kinds
 // "data\objects\bonus\bonus.ini" of a private working folder, and both are
 // read and used the way the game does.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_support.hpp"
 #include "game/world/bonus_type.hpp"
 #include "game/world/ini_reader.hpp"
 #include "game/world/sound_table.hpp"
@@ -27,10 +27,10 @@ bool WriteFile(const char* path, const uint8_t* data, size_t size)
 
 bool EnterFolder()
 {
-    const std::string root = "/tmp/orvo_fuzz_tables_" + std::to_string(getpid());
-    for (const std::string& dir : {root, root + "/data", root + "/data/sound", root + "/data/objects",
-                                   root + "/data/objects/bonus"})
-        mkdir(dir.c_str(), 0700);
+    const std::string root = OrvoFuzz::ScratchSubfolder("tables");
+    if (root.empty() || OrvoFuzz::ScratchSubfolder("tables/data/sound").empty() ||
+        OrvoFuzz::ScratchSubfolder("tables/data/objects/bonus").empty())
+        return false;
     return chdir(root.c_str()) == 0;
 }
 

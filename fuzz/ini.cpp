@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string section = first == std::string::npos ? "s" : text.substr(0, first);
     std::string key = second == std::string::npos ? "k" : text.substr(first + 1, second - first - 1);
 
-    const std::string path = OrvoFuzz::WriteInputFile(data, size, "ini", ".ini");
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "input.ini");
     if (path.empty())
         return 0;
 

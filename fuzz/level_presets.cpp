@@ -18,6 +18,7 @@
 
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/image.hpp"
+#include "fuzz/fuzz_support.hpp"
 #include "game/effects/particle_system.hpp"
 #include "game/objects/level_objects.hpp"
 #include "game/screens/play_screen.hpp"
@@ -43,7 +44,9 @@ struct Setup {
     Setup()
     {
         const fs::path data = fs::path(ORVO_GAMEDATA_DIR) / "data";
-        const std::string root = "/tmp/orvo_fuzz_presets_" + std::to_string(getpid());
+        const std::string root = OrvoFuzz::ScratchSubfolder("presets");
+        if (root.empty())
+            return;
         std::error_code error;
         for (const auto& entry : fs::recursive_directory_iterator(data, error)) {
             if (!entry.is_regular_file() || entry.path().extension() != ".ini")

@@ -2,18 +2,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "framework/app/resource_manager.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/orvo_fuzz_manifest_" + std::to_string(getpid()) + ".xml";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "manifest.xml");
+    if (path.empty())
         return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
 
     Orvo::ResourceManager manager(nullptr);
     manager.SetDisplayIs3D(size % 2 == 0);

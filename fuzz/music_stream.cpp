@@ -3,24 +3,20 @@
 // the input is written to a file, opened as a stream and played through the
 // mixer's accumulator, decoded whole as a sample, and opened and played as
 // module music.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "framework/sound/music_stream_player.hpp"
+#include "fuzz/fuzz_support.hpp"
 #include "fuzz/vorbis_leak_suppression.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/orvo_fuzz_music_" + std::to_string(getpid()) + ".bin";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "music.bin");
+    if (path.empty())
         return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
 
     static Orvo::MusicStreamPlayer player(nullptr);
     if (auto track = player.OpenStream(path)) {

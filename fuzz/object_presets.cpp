@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = OrvoFuzz::WriteInputFile(data, size, "preset", ".ini");
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "preset.ini");
     if (path.empty())
         return 0;
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "framework/resources/pak_interface.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,12 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int64_t dataStart = 0;
     bool valid = ParsePakTable(data, size, table, dataStart);
 
-    static const std::string path = "/tmp/orvo_fuzz_pak_" + std::to_string(getpid()) + ".pak";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "input.pak");
+    if (path.empty())
         return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
 
     PakInterface pak;
     bool mounted = pak.MountPakFile(path);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz/fuzz_support.hpp"
 #include "game/profile/highscores.hpp"
 #include "game/profile/player_profile.hpp"
 
@@ -19,14 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (gCurrentProfile == nullptr)
             __builtin_trap();
     }
-    static const std::string path = "/tmp/orvo_fuzz_highscore_" + std::to_string(getpid()) + ".dat";
-    if (FILE* file = fopen(path.c_str(), "wb")) {
-        fwrite(data, 1, size, file);
-        fclose(file);
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "highscore.dat");
+    if (!path.empty()) {
         LoadHighscores(path);
         char text[kScoreTextSize];
         for (const HighscoreEntry& e : gHighscores)
             FormatScore(e.score, text);
+        // A damaged file is copied aside beside it: one copy an input would
+        // fill the folder over a round.
+        OrvoFuzz::RemoveScratchFilesBut("highscore.dat");
     }
     ClearProfiles();
     gCurrentProfile = nullptr;

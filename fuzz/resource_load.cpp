@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <string>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "framework/app/resource_manager.hpp"
 #include "framework/resources/image_lib.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 namespace {
 
@@ -26,9 +25,9 @@ bool WriteFile(const std::string& path, const void* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = "/tmp/orvo_fuzz_resload_" + std::to_string(getpid());
+    static const std::string folder = OrvoFuzz::ScratchSubfolder("resload");
     static bool prepared = [] {
-        if (mkdir(folder.c_str(), 0700) != 0)
+        if (folder.empty())
             return false;
         std::unique_ptr<ImageLib::Image> image(ImageLib::AllocateImage(8, 4));
         for (int i = 0; i < 32; ++i)

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz/fuzz_support.hpp"
 #include "game/objects/tutorial.hpp"
 #include "game/screens/story_dialogue.hpp"
 #include "game/screens/story_scene.hpp"
@@ -14,13 +14,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string base = "/tmp/orvo_fuzz_story_" + std::to_string(getpid());
-    const std::string path = base + "_0.ini";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "story_0.ini");
+    if (path.empty())
         return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
+    static const std::string base = OrvoFuzz::ScratchFolder() + "/story";
     IniReleaseCache();  // the same name would otherwise keep the last input
 
     SceneSequence show(base);

@@ -1,8 +1,6 @@
 // Fuzzes the UI database reader: the input is a "resources.dtm" file. Every
 // tree of its directory is loaded, driven and drawn like a screen, with
 // images stood in by small software images.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -10,6 +8,7 @@
 
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
+#include "fuzz/fuzz_support.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "game/ui/fish_area.hpp"
 #include "game/ui/sprite_horde.hpp"
@@ -37,12 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static StandInHost host;
     SetDtmHost(&host);
-    static const std::string path = "/tmp/orvo_fuzz_dtm_" + std::to_string(getpid()) + ".dtm";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "input.dtm");
+    if (path.empty())
         return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
 
     if (!OpenResourceDatabase(path))
         return 0;

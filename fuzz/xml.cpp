@@ -2,18 +2,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "framework/resources/xml_parser.hpp"
+#include "fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/orvo_fuzz_xml_" + std::to_string(getpid()) + ".xml";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const std::string path = OrvoFuzz::WriteInputFile(data, size, "input.xml");
+    if (path.empty())
         return 0;
-    fwrite(data, 1, size, file);
-    fclose(file);
 
     Orvo::XMLParser parser;
     if (!parser.OpenDocument(path))

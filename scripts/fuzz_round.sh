@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs every fuzz target from its seed corpus for a fixed time, a few at a
 # time, the readers of the game's own files first, and prints the executions
-# and the findings of each. Exits with 1 when any target crashed, hung or
-# could not run, so that CI fails on a seed that crashes.
+# and the findings of each. Exits with 1 when any target crashed, hung,
+# could not run or left files behind, so that CI fails on a seed that
+# crashes.
 #   scripts/fuzz_round.sh [seconds per target] [targets at once] [build dir] [target...]
 # (no targets named: all of them)
 # The build dir holds a build configured with -DORVO_FUZZ=ON (clang with
@@ -40,17 +41,24 @@ if [ $# -gt 0 ]; then
     order=$named
 fi
 
-# One target: its log and its exit status beside it.
+# One target: its log and its exit status beside it. Each has a temporary
+# folder of its own (TMPDIR) that must be empty when it ends: a target
+# removes what it wrote.
+scratch="$build/fuzz-tmp"
+rm -rf "$scratch"
 echo $order | tr ' ' '\n' | xargs -P "$parallel" -I{} sh -c \
-    './scripts/fuzz.sh "$1" "$2" "$3" >"$4/$1.log" 2>&1; echo $? >"$4/$1.status"' \
-    sh {} "$seconds" "$build" "$logs"
+    'mkdir -p "$5/$1" && TMPDIR="$5/$1" ./scripts/fuzz.sh "$1" "$2" "$3" >"$4/$1.log" 2>&1; echo $? >"$4/$1.status"' \
+    sh {} "$seconds" "$build" "$logs" "$scratch"
 
 status=0
 printf '%-16s %12s  %s\n' target executions result
 for t in $order; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$t.log" | tail -1)
     rc=$(cat "$logs/$t.status" 2>/dev/null || echo missing)
-    if [ "$rc" = 0 ]; then
+    if [ "$rc" = 0 ] && [ -n "$(ls -A "$scratch/$t" 2>/dev/null)" ]; then
+        result="FAILED (left files in $scratch/$t)"
+        status=1
+    elif [ "$rc" = 0 ]; then
         result=ok
     else
         result="FAILED (status $rc, see $logs/$t.log)"

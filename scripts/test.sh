@@ -24,13 +24,38 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 quick="-DORVO_DEBUG_INFO=lines -DORVO_UNITY_TESTS=ON -DORVO_UNITY_LIBS=ON"
 
 status=0
+# A build's tests run while the next build compiles: the tests often wait
+# (on their programs, on the clock, on one long case), and the compiler
+# fills that time. Their report is printed when they end.
+tests_pid=
+tests_log=
+# start_tests FOLDER TIMEOUT [NAME=VALUE...]: runs FOLDER's tests in the
+# background, with those variables set for them alone.
+start_tests() {
+    folder=$1 limit=$2
+    shift 2
+    tests_log=$folder/ctest-run.log
+    (cd "$folder" && env "$@" ctest -j "$JOBS" --timeout "$limit") > "$tests_log" 2>&1 &
+    tests_pid=$!
+}
+# end_tests: waits for the tests started last and prints their report.
+end_tests() {
+    [ -n "$tests_pid" ] || return 0
+    if wait "$tests_pid"; then :; else status=1; fi
+    cat "$tests_log"
+    tests_pid=
+}
+# A build that fails ends the script: the tests still running end first, and
+# their report is printed too.
+trap 'end_tests' EXIT
+
 # Both builds run a GoogleTest suite's cases in one process
 # (ORVO_TESTS_BY_SUITE): a process start costs more than most cases, and
 # the sanitizer build shows every suite passes so.
 # shellcheck disable=SC2086
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_TESTS_BY_SUITE=ON $quick >/dev/null
 cmake --build build -j "$JOBS"
-(cd build && ctest -j "$JOBS" --timeout 600) || status=1
+start_tests build 600
 
 # The sanitizer build compiles the code under test at -O1 (ORVO_SANITIZE_O1,
 # on by default): its tests take a third less processor time in all, for
@@ -38,9 +63,9 @@ cmake --build build -j "$JOBS"
 # shellcheck disable=SC2086
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF $quick >/dev/null
 cmake --build build-asan -j "$JOBS"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest -j "$JOBS" --timeout 900) || status=1
+end_tests
+start_tests build-asan 900 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # The ThreadSanitizer build: only the tests of the code that starts threads
 # (the folders tests/CMakeLists.txt names for it) and the programs they run,
@@ -51,8 +76,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_TSAN=ON -DORVO_BENCH=OFF \
     "-DORVO_GAMEDATA_FROM=$PWD/build/gamedata" $quick >/dev/null
 cmake --build build-tsan -j "$JOBS"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan_suppressions.txt"
-(cd build-tsan && ctest -j "$JOBS" --timeout 900) || status=1
+end_tests
+start_tests build-tsan 900 \
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan_suppressions.txt"
 
 # Every fuzz target is built and run for a few seconds from its seed corpus,
 # so that a target that stops compiling or a seed that crashes fails here.
@@ -67,8 +93,10 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=
     -DORVO_DEBUG_INFO=lines -DORVO_UNITY_LIBS=ON "-DORVO_FUZZ_GAMEDATA_DIR=$PWD/build/gamedata" \
     $fuzz_compilers >/dev/null
 if cmake --build build-fuzz -j "$JOBS" --target fuzz_targets; then
+    end_tests
     ./scripts/fuzz_round.sh "${FUZZ_SECONDS:-3}" "$JOBS" build-fuzz || status=1
 else
+    end_tests
     status=1
 fi
 

@@ -24,7 +24,8 @@
 // writes it; a failing seed's script is printed and written to
 // "careless-failure-SEED.txt" (in ORVO_CARELESS_SCRIPT_DIR, else in the
 // folder the tests started in). Kept in careless_scripts/, such a script is
-// played again by every run. The suites' shards run a few hundred seeds;
+// played again by every run. The suites' shards run a few hundred seeds (the
+// sanitizer build a quarter of them);
 // ORVO_CARELESS_SEEDS=N runs N seeds a shard instead
 // (ORVO_CARELESS_FIRST_SEED=S from seed S). The seeds in
 // careless_player_seeds.txt (one a line, '#' comments) run every time too.
@@ -67,8 +68,16 @@ namespace Vk = Platform::Vk;
 
 constexpr int kResultsDialogId = 108;
 constexpr int kShards = 4;
+// The sanitizer build plays the first quarter of the same seeds: there the
+// search looks for memory and undefined-behaviour faults along the scripts
+// the plain build plays in full, at some ten times the cost a script.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSeedsPerShard = 12;
+constexpr int kScreenSeedsPerShard = 10;
+#else
 constexpr int kSeedsPerShard = 50;
 constexpr int kScreenSeedsPerShard = 40;
+#endif
 
 // The folder the tests started in, taken before a test enters its own.
 const std::string gStartFolder = [] {
