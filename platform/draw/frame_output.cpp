@@ -274,6 +274,34 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
         out.assign(1, FrameToOutput(whole));
         return;
     }
+    if (frame.stretch) {
+        // The parts of the stretch that show the frame's own pixels. The
+        // kept copy's pixels there are of whenever they last showed: a part
+        // made current since the last frame is taken and drawn whole. A
+        // part no longer current shows the picture again.
+        std::vector<SurfaceRect>& current = mShown.stretch.current;
+        const auto among = [](const std::vector<SurfaceRect>& parts, const SurfaceRect& c) {
+            return std::any_of(parts.begin(), parts.end(), [&](const SurfaceRect& k) { return SameRect(k, c); });
+        };
+        for (const SurfaceRect& c : frame.stretch->current) {
+            const SurfaceRect r = Intersect(c, whole);
+            if (among(current, c) || IsEmpty(r))
+                continue;
+            CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), r, bpp);
+            const SurfaceRect o = FrameToOutput(r);
+            if (!IsEmpty(o))
+                out.push_back(o);
+        }
+        for (const SurfaceRect& c : current) {
+            if (among(frame.stretch->current, c))
+                continue;
+            const SurfaceRect o = FrameToOutput(Intersect(Intersect(c, frame.stretch->to), whole));
+            if (!IsEmpty(o))
+                out.push_back(o);
+        }
+        current = frame.stretch->current;
+    }
+    // Of the changed parts, the frame's own pixels where they show.
     thread_local std::vector<SurfaceRect> own;
     for (const SurfaceRect& c : frame.changed->Rects()) {
         const SurfaceRect r = Intersect(c, whole);
@@ -286,36 +314,6 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
     }
     if (!frame.stretch)
         return;
-    // The parts of the stretch that show the frame's own pixels. A part
-    // made current since the last frame was marked where something drew
-    // there, but one made current by a read was not: new parts outside the
-    // changed ones are taken whole. A part no longer current shows the
-    // picture again.
-    const ChangedRegion& changed = *frame.changed;
-    std::vector<SurfaceRect>& current = mShown.stretch.current;
-    const auto among = [](const std::vector<SurfaceRect>& parts, const SurfaceRect& c) {
-        return std::any_of(parts.begin(), parts.end(), [&](const SurfaceRect& k) { return SameRect(k, c); });
-    };
-    for (const SurfaceRect& c : frame.stretch->current) {
-        const auto holds = [&](const SurfaceRect& k) { return Contains(k, c); };
-        if (among(current, c) || std::any_of(changed.Rects().begin(), changed.Rects().end(), holds))
-            continue;  // taken already, or with the changed parts above
-        const SurfaceRect r = Intersect(c, whole);
-        if (IsEmpty(r))
-            continue;
-        CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), r, bpp);
-        const SurfaceRect o = FrameToOutput(r);
-        if (!IsEmpty(o))
-            out.push_back(o);
-    }
-    for (const SurfaceRect& c : current) {
-        if (among(frame.stretch->current, c))
-            continue;
-        const SurfaceRect o = FrameToOutput(Intersect(Intersect(c, frame.stretch->to), whole));
-        if (!IsEmpty(o))
-            out.push_back(o);
-    }
-    current = frame.stretch->current;
     // The stretched picture: of the parts written since it was last shown,
     // only what differs from the kept picture is taken and drawn.
     const DeferredStretch& st = *frame.stretch;

@@ -431,7 +431,8 @@ TEST(FrameOutput, ACursorMovingOverAStretchDrawsOnlyItsOldAndNewPlaces)
     FrameOutput kept;
     Output out(120, 68, PixelFormat::Xrgb8888());
     std::vector<SurfaceRect> drawn;
-    const SurfaceRect cursors[] = {{20, 10, 24, 13}, {30, 20, 33, 22}, {30, 20, 33, 22}, {12, 3, 14, 5}};
+    const SurfaceRect cursors[] = {{20, 10, 24, 13}, {30, 20, 33, 22}, {30, 20, 33, 22}, {12, 3, 14, 5},
+                                   {20, 10, 24, 13}};  // back at the first place
     for (size_t i = 0; i < std::size(cursors); ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(frame.StretchLent(to, picture, ChangedRegion{}), 0);
