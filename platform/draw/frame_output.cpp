@@ -237,6 +237,46 @@ SurfaceRect FrameOutput::FrameToOutput(const SurfaceRect& r) const
     return {mDest.left + left, mDest.top + top, mDest.left + right, mDest.top + bottom};
 }
 
+bool FrameOutput::Straight(const FrameView& frame, const OutputPicture& output) const
+{
+    return frame.stretch == nullptr && frame.format == output.format && frame.width == output.width &&
+           frame.height == output.height;
+}
+
+void FrameOutput::TakeStraight(const FrameView& frame, const OutputPicture& output,
+                               std::vector<SurfaceRect>& out) const
+{
+    const int bpp = frame.format.BytesPerPixel();
+    const SurfaceRect whole{0, 0, frame.width, frame.height};
+    const auto take = [&](const SurfaceRect& c) {
+        const SurfaceRect r = Intersect(c, whole);
+        if (IsEmpty(r))
+            return;
+        const SurfaceRect d =
+            DifferingPart(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), r, bpp);
+        if (IsEmpty(d))
+            return;
+        CopyRect(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), d, bpp);
+        out.push_back(d);
+    };
+    if (!frame.changed) {
+        take(whole);
+        return;
+    }
+    for (const SurfaceRect& c : frame.changed->Rects())
+        take(c);
+}
+
+void FrameOutput::KeepShown()
+{
+    if (!std::exchange(mInOutput, false))
+        return;
+    const size_t bytes = size_t(mShown.width) * size_t(mShown.format.BytesPerPixel());
+    for (int y = 0; y < mShown.height; ++y)
+        std::memcpy(mShown.pixels.data() + size_t(y) * size_t(mShown.pitch),
+                    mOutput.pixels + size_t(y) * size_t(mOutput.pitch), bytes);
+}
+
 SurfaceRect FrameOutput::PictureToOutput(const SurfaceRect& p) const
 {
     const DeferredStretch& st = mShown.stretch;
@@ -438,9 +478,15 @@ bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std:
                          : st->picture.size() < size_t(st->width) * size_t(st->height) * size_t(bpp))))
         return false;
     if (!SameShape(frame, output)) {
+        mInOutput = false;
         Reshape(frame, output);
         drawn.push_back({0, 0, output.width, output.height});
+    } else if (Straight(frame, output)) {
+        TakeStraight(frame, output, drawn);
+        mInOutput = true;
+        return true;
     } else {
+        KeepShown();
         TakeChanges(frame, drawn);
     }
     for (const SurfaceRect& r : drawn)

@@ -51,11 +51,29 @@ public:
     bool Show(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& drawn);
 
     // The frame as last shown (width 0 before the first).
-    const PresentedFrame& Shown() const { return mShown; }
+    const PresentedFrame& Shown()
+    {
+        KeepShown();
+        return mShown;
+    }
 
-    // The output's pixels were lost or changed behind this object's back:
-    // the next Show draws all of it.
-    void Invalidate() { mValid = false; }
+    // In an output of the frame's own size and layout (a window of the
+    // frame's size), a frame with no stretch goes straight into the output,
+    // which then holds what was shown: the differing pixels are copied
+    // once, and the kept frame is taken back from the output only when it
+    // is asked for. The output's pixels must therefore still be there when
+    // Shown, KeepShown or Invalidate is called: whoever is about to lose
+    // them (a window whose pixels are made anew at a new size) calls
+    // KeepShown first.
+    void KeepShown();
+
+    // The output's pixels are to be drawn anew (lost, or changed behind
+    // this object's back): the next Show draws all of it.
+    void Invalidate()
+    {
+        KeepShown();
+        mValid = false;
+    }
 
 private:
     // Whether the frame lands in the output as the last one did: where
@@ -63,6 +81,11 @@ private:
     bool SameShape(const FrameView& frame, const OutputPicture& output) const;
     // Takes the whole frame and works out where it lands.
     void Reshape(const FrameView& frame, const OutputPicture& output);
+    // Whether the frame goes straight into the output (see KeepShown).
+    bool Straight(const FrameView& frame, const OutputPicture& output) const;
+    // Copies where the frame's changed parts differ from the output into
+    // it, returning those places.
+    void TakeStraight(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& out) const;
     // Copies where the frame's changed parts (and its stretched picture's)
     // differ from the kept copy into it and returns those places as
     // rectangles of the output.
@@ -77,6 +100,8 @@ private:
     SurfaceRect FrameToOutput(const SurfaceRect& r) const;
 
     bool mValid = false;
+    // The output holds the frame shown, newer than mShown's pixels.
+    bool mInOutput = false;
     OutputPicture mOutput;
     SurfaceRect mDest;  // where the frame lands in the output
     // The frame as last shown: its own pixels (inside a stretch only its

@@ -266,6 +266,9 @@ TEST(FrameOutput, APartDrawnAgainSendsOnlyThePixelsThatDiffer)
         ASSERT_FALSE(frame.Changed().Rects().empty());
         ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
         ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+        // The frame kept as shown is this one (in an output of its own size
+        // it is taken back from the output).
+        EXPECT_EQ(std::memcmp(kept.Shown().pixels.data(), frame.Pixels(), size_t(frame.Pitch()) * 30), 0);
         if (IsEmpty(c.expected)) {
             EXPECT_TRUE(drawn.empty());
             continue;
