@@ -59,7 +59,7 @@ LevelKinds KindsOf(const std::string& level)
     }
     // The bonus level runs against the clock (its HUD shows the time left).
     if (level == "map1-4.map") {
-        EXPECT_EQ(world.settings[SETTING_TIME_LIMIT] | world.settings[SETTING_TIME_LIMIT + 1] << 8, 90);
+        EXPECT_EQ(world.settings[SETTING_TIME_LIMIT] | world.settings[SETTING_TIME_LIMIT + 1] << 8, 120);
     }
     return kinds;
 }

@@ -441,7 +441,7 @@ bool GenerateSampleData(GeneratorContext& ctx)
     if (!ctx.levelsFolder.empty()) {
         if (!AddEditorLevels(ctx))
             return false;
-    } else if (!AddStageLevels(ctx) || !AddComposedLevels(ctx)) {
+    } else if (!AddComposedLevels(ctx)) {
         return false;
     }
     if (!AddRiderKindsData(ctx))

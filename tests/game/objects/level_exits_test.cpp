@@ -158,15 +158,13 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     ASSERT_LT(size_t(GetParam()), levels.size());
     const std::string& level = levels[size_t(GetParam())];
     ASSERT_TRUE(Platform::FileExists(std::string(TestSupport::GameDataDir()) + "/data/maps/" + level)) << level;
-    // On the pier the hero jumps for the lucky star over the pond and over
-    // the dog on the far bank.
+    // In the meadow the hero jumps for the lucky stars.
     struct Script {
         Leap leap;
         std::vector<float> jumps;
     };
     const std::map<std::string, Script> scripts = {
         {"map1-3.map", {{}, kMeadowJumps}},
-        {"map1-6.map", {{}, {-130, 1800}}},
     };
     // The levels designed in the editor ask for more than running right
     // and hopping (ladders, lifts to wait for, ponds to swim up out of):
@@ -174,7 +172,9 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     static const std::set<std::string> designed = {
         "map1-1.map",
         "map1-2.map",
+        "map1-4.map",
         "map1-5.map",
+        "map1-6.map",
         "map1-7.map",
         "map2-1.map",
         "map2-2.map",
@@ -206,6 +206,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map5-3.map",
         "map5-4.map",
         "map5-5.map",
+        "map5-6.map",
     };
     if (designed.count(level) != 0)
         GTEST_SKIP() << level << " is finished by its recorded run";
@@ -217,13 +218,11 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     EXPECT_GT(RunRight(level, 6000, plan.leap, plan.jumps, composed), 0)
         << level << ": hero at " << run.hero->x << ", " << run.hero->y;
     EXPECT_EQ(run.lost, 0) << level;
-    // The jumps take the meadow's and the harbour's lucky stars (the
-    // meadow's second in the cave of its secret).
+    // The jumps take the meadow's lucky stars (the second in the cave of
+    // its secret).
     if (level == "map1-3.map") {
         EXPECT_EQ(run.luckyStarsTotal, 3);
         EXPECT_EQ(run.secretsFound, 1);
-    }
-    if (level == "map1-3.map" || level == "map1-6.map") {
         EXPECT_EQ(run.luckyStarsTaken, run.luckyStarsTotal) << level;
     }
 }
@@ -232,20 +231,21 @@ INSTANTIATE_TEST_SUITE_P(WorldMap, EveryLevelExit, ::testing::Range(0, DataGen::
 
 TEST_F(LevelExits, ThePiersLanternsWarmTheHeroOnlyNearThem)
 {
-    // The hero starts far from the lanterns; the first stands at -1250.
+    // The hero starts on the dock far from the lanterns; the first stands
+    // at the dock's far end, at -5650.
     RunRight("map1-6.map", 200);
     auto* hero = dynamic_cast<cHero*>(run.hero);
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->secondColor[0] & 0xFFFFFFu, 0u);
     const auto red = [](uint32_t color) { return int(color >> 16 & 255); };
     const auto blue = [](uint32_t color) { return int(color & 255); };
-    hero->x = -1250;
-    hero->y = -104;
+    hero->x = -5650;
+    hero->y = -404;
     run.UpdateLevel();
     EXPECT_GT(red(hero->secondColor[0]), 20);
     EXPECT_GT(red(hero->secondColor[0]), blue(hero->secondColor[0]));
     // Between the lanterns' reach the glow is gone.
-    hero->x = -2200;
+    hero->x = -5000;
     run.UpdateLevel();
     EXPECT_EQ(hero->secondColor[0] & 0xFFFFFFu, 0u);
 }

@@ -91,11 +91,18 @@ protected:
         if (nearGate) {
             ASSERT_NE(game->Level().world, nullptr);
             ASSERT_NE(game->Level().hero, nullptr);
-            const cEntrance* gate = nullptr;
+            cEntrance* gate = nullptr;
             for (uint32_t i = 0; i < game->Level().world->objectList.count && gate == nullptr; ++i)
                 gate = dynamic_cast<cEntrance*>(game->Level().world->objectList.At<cInstance>(i));
             ASSERT_NE(gate, nullptr) << file;
-            game->Level().hero->x = gate->x - 200.0f;
+            // On the ground the gate stands on: the hero's box ends where
+            // the gate's does (a level need not end as high as it starts).
+            cInstance* hero = game->Level().hero;
+            vec2 gateOrigin, gateSize, heroOrigin, heroSize;
+            gate->GetLocalBox(gateOrigin, gateSize);
+            hero->GetLocalBox(heroOrigin, heroSize);
+            hero->x = gate->x - 200.0f;
+            hero->y = gate->y + gateOrigin.y + gateSize.y - heroOrigin.y - heroSize.y - 1.0f;
         }
 
         // The map's last level shows no results: its win leads on by itself.
@@ -206,9 +213,9 @@ TEST_F(StoryScreensTest, AfterTheDiamondSlidesAPlayerWith3000PointsIsOfferedTheS
 TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldMap)
 {
     PlayerProfile& p = *gCurrentProfile;
-    // Held right, the hero runs over the pier to the gate: the results
+    // Held right from near the gate, the hero runs into it: the results
     // follow, and their Next leads to the red diamond's show.
-    ASSERT_NO_FATAL_FAILURE(PlayFromTheMap(0, 5, "map1-6", false, SCREEN_DIAMOND_FIRST));
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheMap(0, 5, "map1-6", true, SCREEN_DIAMOND_FIRST));
     EXPECT_EQ(gPendingLastOfStage, 0);
     EXPECT_EQ(p.currentStage, 0u);
     EXPECT_EQ(p.currentLevel, 6u);

@@ -209,6 +209,7 @@ bool IsDesignedInEditor(int stage, int level)
     static const char* const kDesigned[] = {
         "1-1",
         "1-2",
+        "1-4",
         "2-2",
         "2-3",
         "2-4",
@@ -238,6 +239,7 @@ bool IsDesignedInEditor(int stage, int level)
         "5-3",
         "5-4",
         "5-5",
+        "5-6",
     };
     const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
     return std::find(std::begin(kDesigned), std::end(kDesigned), name) != std::end(kDesigned);

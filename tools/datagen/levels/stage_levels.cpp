@@ -72,32 +72,6 @@ void AddCheckpoint(Map& map, int32_t layer, float x, float floorY)
     AddObject(map, AddProto(map, kTypeCheckpoint, Touched()), layer, x, floorY - 48.0f, 48, 48);
 }
 
-MapWriter::Map MakeBonusLevel()
-{
-    // The paths level: floor at 200 between walls at -900 and 900. Its own
-    // test tiles are left undrawn: the stage's drawn ground shows instead.
-    Map map = MakeHeroPathsLevel();
-    for (Proto& proto : map.protos)
-        for (Property& property : proto.properties)
-            for (const char* tiles : {kHeroLevelGroundImage, kHeroLevelPlatformImage, kHeroLevelWallImage})
-                if (property.id == PROP_IMAGE && property.value == String(PROP_IMAGE, tiles).value)
-                    property = String(PROP_IMAGE, "");
-    const int32_t player = 1;
-    const float floorY = 200;
-    PlaceHero(map, -820, floorY - 4.0f);
-    // A bonus run against the clock: the HUD counts the time down and the
-    // level ends when it is out.
-    constexpr uint16_t kTimeLimitSeconds = 90;
-    map.settings[2] = uint8_t(kTimeLimitSeconds & 0xFF);
-    map.settings[3] = uint8_t(kTimeLimitSeconds >> 8);
-    AddPickups(map, player, 0, Row(-760, 60, 24, floorY - 40.0f));
-    AddPickups(map, player, 6, Row(140, 100, 3, 50));  // on the one-way platform
-    AddPickups(map, player, kLuckyStar, {{-450, floorY - 80.0f}, {-100, floorY - 40.0f}, {560, floorY - 40.0f}});
-    AddBoxes(map, player, {{-250, floorY - 110.0f}, {350, floorY - 110.0f}});
-    AddExitGate(map, player, 720, floorY - 128.0f);
-    return map;
-}
-
 MapWriter::Map MakeCoastLevel()
 {
     // The bank at -20 (dry: the water lies below 0), a pond from -700 to 700
@@ -150,21 +124,6 @@ MapWriter::Map MakeCoastLevel()
     // The pond's water under its surface, down to the bottom.
     AddWaterBody(map, -700, 700, 0, kBottom);
     return map;
-}
-
-bool AddStageLevels(GeneratorContext& ctx)
-{
-    struct Level {
-        const char* path;
-        Map map;
-        int stage;
-    };
-    const Level levels[] = {
-        {"data/maps/map1-4", MakeBonusLevel(), 0},
-    };
-    for (const Level& level : levels)
-        AddLevelWithGround(ctx, level.path, level.map, level.stage);
-    return true;
 }
 
 bool AddCoastTestLevel(GeneratorContext& ctx)

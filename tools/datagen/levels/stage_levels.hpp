@@ -1,9 +1,7 @@
-// The bonus level of the first stage, built from the pieces the objects'
-// own test levels show, with coins and an exit gate at its right end (the
-// stage's other levels are kept only as editor maps), and the coast that
-// opened the second stage before the editor, kept as a test level:
-//  - "map1-4" (the bonus level): the rope, the ladder and the rope bridge,
-//    a long row of coins, three lucky stars and two bonus boxes;
+// Pieces the levels made by code share (pickups, boxes, checkpoints, the
+// hero's place), and the coast that opened the second stage before the
+// editor, kept as a test level (the first stage's levels, its bonus level
+// among them, are kept only as editor maps):
 //  - "coast_test": a shore with a pond (the level's water lies below y = 0)
 //    holding the fish, the bomb bird, the kamikaze and the traps over it,
 //    the gate on the far bank under a hanging rock; behind the hero's
@@ -35,12 +33,7 @@ void AddBoxes(MapWriter::Map& map, int32_t layer, const std::vector<std::array<f
 // A checkpoint standing on the floor at x.
 void AddCheckpoint(MapWriter::Map& map, int32_t layer, float x, float floorY);
 
-MapWriter::Map MakeBonusLevel();
 MapWriter::Map MakeCoastLevel();
-
-// Adds the bonus level of the first stage with its ".wrf" file to the
-// data set.
-bool AddStageLevels(GeneratorContext& ctx);
 
 // "data/maps/coast_test.map" with its ".wrf" file, in the second stage's
 // look: the fixed layout of the tests that look at the coast's water and

@@ -17,10 +17,11 @@
 #include "game/ui/text.hpp"
 #include "game/world/map_types.hpp"
 #include "game/world/property_ids.hpp"
+#include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/tools/datagen/datagen_test_support.hpp"
 #include "tools/datagen/content/story_data.hpp"
-#include "tools/datagen/levels/stage_levels.hpp"
+#include "tools/datagen/levels/level_files.hpp"
 
 namespace {
 
@@ -176,8 +177,10 @@ TEST(DataGenWorldMap, TreesHoldTheObjectsTheMapAndTheResultsLookFor)
     ctx.workFolder = dir.Path();
     DataGen::DtmWriter writer;
     ASSERT_TRUE(DataGen::AddWorldMapData(ctx, writer)) << ctx.error;
-    // The third level, whose point the map shows, is one of the stage levels.
-    ASSERT_TRUE(DataGen::AddStageLevels(ctx));
+    // The world's levels from their kept editor maps: the map's first bonus
+    // point leads to one of them.
+    ctx.levelsFolder = TestSupport::LevelsDir();
+    ASSERT_TRUE(DataGen::AddEditorLevels(ctx)) << ctx.error;
     ASSERT_TRUE(DataGenTest::OpenWrittenDatabase(writer, dir));
     const char* const resultLines[] = {"txtScoresVal", "txtStarsVal", "txtMonstersVal", "txtSecretsVal", "txtTimeVal"};
     const std::pair<const char*, std::vector<DataGenTest::ExpectedObject>> trees[] = {

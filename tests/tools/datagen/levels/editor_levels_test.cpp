@@ -11,7 +11,6 @@
 #include "tests/support/temp_dir.hpp"
 #include "tools/datagen/levels/composed_levels.hpp"
 #include "tools/datagen/levels/stage_end_levels.hpp"
-#include "tools/datagen/levels/stage_levels.hpp"
 #include "tools/mapwriter/map_vocabulary.hpp"
 
 namespace {
@@ -20,7 +19,21 @@ namespace {
 DataGen::GeneratorContext LevelsByCode()
 {
     DataGen::GeneratorContext ctx;
-    EXPECT_TRUE(DataGen::AddStageLevels(ctx) && DataGen::AddComposedLevels(ctx));
+    EXPECT_TRUE(DataGen::AddComposedLevels(ctx));
+    return ctx;
+}
+
+// Every level the composer makes, those designed in their editor maps too
+// (the data set leaves them out): the round trip covers all of its pieces
+// however few levels the data set still takes from it.
+DataGen::GeneratorContext EveryComposedLevel()
+{
+    DataGen::GeneratorContext ctx;
+    for (int stage = 1; stage < DataGen::kStageCount; ++stage)
+        for (int level = stage == 1 ? 1 : 0; level < DataGen::kStageLevelCounts[stage]; ++level)
+            DataGen::AddLevelWithGround(
+                ctx, "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1),
+                DataGen::ComposeLevel(stage, level), stage);
     return ctx;
 }
 
@@ -28,7 +41,7 @@ DataGen::GeneratorContext LevelsByCode()
 
 TEST(DataGenEditorLevels, EveryLevelTheCodeMakesComesBackFromItsEditorMapByteForByte)
 {
-    const DataGen::GeneratorContext made = LevelsByCode();
+    const DataGen::GeneratorContext made = EveryComposedLevel();
     TestSupport::TempDir dir;
     std::string error;
     ASSERT_TRUE(DataGen::ExportWorldLevels(made, dir.Path(), &error)) << error;
@@ -36,9 +49,8 @@ TEST(DataGenEditorLevels, EveryLevelTheCodeMakesComesBackFromItsEditorMapByteFor
     read.levelsFolder = dir.Path();
     ASSERT_TRUE(DataGen::AddEditorLevels(read)) << read.error;
     EXPECT_EQ(read.files.Files(), made.files.Files());
-    // Some of the world is still made by code (two files a level): the
-    // round trip compares levels, not nothing.
-    EXPECT_GE(made.files.Files().size(), 2u * 2u);
+    // The composer's levels of the last four stages, two files a level.
+    EXPECT_GE(made.files.Files().size(), 2u * 30u);
 }
 
 TEST(DataGenEditorLevels, TheKeptMapsAreTheLevelsTheCodeMadeAndTheirObjectTypesAreCurrent)
