@@ -49,11 +49,12 @@ end_tests() {
 # their report is printed too.
 trap 'end_tests' EXIT
 
+# The normal build compiles the tests' own code at -O1 (ORVO_TESTS_O1).
 # Both builds run a GoogleTest suite's cases in one process
 # (ORVO_TESTS_BY_SUITE): a process start costs more than most cases, and
 # the sanitizer build shows every suite passes so.
 # shellcheck disable=SC2086
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_TESTS_BY_SUITE=ON $quick >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_TESTS_BY_SUITE=ON -DORVO_TESTS_O1=ON $quick >/dev/null
 cmake --build build -j "$JOBS"
 start_tests build 600
 

@@ -207,6 +207,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
         "map5-4.map",
         "map5-5.map",
         "map5-6.map",
+        "map5-7.map",
     };
     if (designed.count(level) != 0)
         GTEST_SKIP() << level << " is finished by its recorded run";

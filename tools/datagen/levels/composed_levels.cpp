@@ -240,6 +240,7 @@ bool IsDesignedInEditor(int stage, int level)
         "5-4",
         "5-5",
         "5-6",
+        "5-7",
     };
     const std::string name = std::to_string(stage + 1) + "-" + std::to_string(level + 1);
     return std::find(std::begin(kDesigned), std::end(kDesigned), name) != std::end(kDesigned);

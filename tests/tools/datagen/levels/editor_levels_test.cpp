@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 
 #include "tests/support/build_paths.hpp"
@@ -60,16 +59,25 @@ TEST(DataGenEditorLevels, TheKeptMapsAreTheLevelsTheCodeMadeAndTheirObjectTypesA
     kept.levelsFolder = TestSupport::LevelsDir();
     ASSERT_TRUE(DataGen::AddEditorLevels(kept)) << kept.error;
     // Each kept map that the code also makes converts to the same files.
-    std::set<std::string> compared;
     for (const auto& [path, bytes] : kept.files.Files()) {
         EXPECT_TRUE(DataGen::IsWorldLevelPath(path.substr(0, path.size() - 4))) << path;
         auto it = made.files.Files().find(path);
-        if (it == made.files.Files().end())
-            continue;
-        EXPECT_EQ(bytes, it->second) << path;
-        compared.insert(path);
+        if (it != made.files.Files().end()) {
+            EXPECT_EQ(bytes, it->second) << path;
+        }
     }
-    EXPECT_FALSE(compared.empty());
+    // Each composed level is either still the code's or designed in its
+    // kept map alone: none is left out of the world.
+    for (int stage = 1; stage < DataGen::kStageCount; ++stage)
+        for (int level = stage == 1 ? 1 : 0; level < DataGen::kStageLevelCounts[stage]; ++level) {
+            const std::string path =
+                "data/maps/map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1) + ".map";
+            const bool byCode = made.files.Files().count(path) != 0;
+            EXPECT_NE(byCode, DataGen::IsDesignedInEditor(stage, level)) << path;
+            if (!byCode) {
+                EXPECT_EQ(kept.files.Files().count(path), 1u) << path;
+            }
+        }
     // The editor's object types file kept beside the maps is the one the
     // vocabulary makes.
     std::ifstream file(std::string(TestSupport::LevelsDir()) + "/objecttypes.xml", std::ios::binary);
