@@ -57,17 +57,20 @@ std::pair<size_t, size_t> DifferingBytes(const uint8_t* a, const uint8_t* b, siz
 }
 
 // The smallest rectangle inside r holding every pixel of `frame` that
-// differs from `shown` (both with one pitch and pixel size); empty when the
-// two agree there. A part marked as changed may have been drawn again with
-// the pixels it had (a scene put back from its kept beginning, a sprite
-// drawn where it stood): only what differs needs to reach the display.
-SurfaceRect DifferingPart(const uint8_t* shown, const uint8_t* frame, size_t pitch, const SurfaceRect& r, int bpp)
+// differs from `shown` (pictures of one pixel size, rows the pitches
+// apart); empty when the two agree there. A part marked as changed may
+// have been drawn again with the pixels it had (a scene put back from its
+// kept beginning, a sprite drawn where it stood): only what differs needs
+// to reach the display.
+SurfaceRect DifferingPart(const uint8_t* shown, size_t shownPitch, const uint8_t* frame, size_t framePitch,
+                          const SurfaceRect& r, int bpp)
 {
     SurfaceRect d{r.right, r.bottom, r.left, r.top};
     const size_t bytes = size_t(r.Width()) * size_t(bpp);
+    const size_t x = size_t(r.left) * size_t(bpp);
     for (int y = r.top; y < r.bottom; ++y) {
-        const size_t at = size_t(y) * pitch + size_t(r.left) * size_t(bpp);
-        const auto [first, last] = DifferingBytes(shown + at, frame + at, bytes);
+        const auto [first, last] =
+            DifferingBytes(shown + size_t(y) * shownPitch + x, frame + size_t(y) * framePitch + x, bytes);
         if (first >= last)
             continue;
         d.top = std::min(d.top, y);
@@ -234,69 +237,141 @@ SurfaceRect FrameOutput::FrameToOutput(const SurfaceRect& r) const
     return {mDest.left + left, mDest.top + top, mDest.left + right, mDest.top + bottom};
 }
 
+bool FrameOutput::Straight(const FrameView& frame, const OutputPicture& output) const
+{
+    return frame.stretch == nullptr && frame.format == output.format && frame.width == output.width &&
+           frame.height == output.height;
+}
+
+void FrameOutput::TakeStraight(const FrameView& frame, const OutputPicture& output,
+                               std::vector<SurfaceRect>& out) const
+{
+    const int bpp = frame.format.BytesPerPixel();
+    const SurfaceRect whole{0, 0, frame.width, frame.height};
+    const auto take = [&](const SurfaceRect& c) {
+        const SurfaceRect r = Intersect(c, whole);
+        if (IsEmpty(r))
+            return;
+        const SurfaceRect d =
+            DifferingPart(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), r, bpp);
+        if (IsEmpty(d))
+            return;
+        CopyRect(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), d, bpp);
+        out.push_back(d);
+    };
+    if (!frame.changed) {
+        take(whole);
+        return;
+    }
+    for (const SurfaceRect& c : frame.changed->Rects())
+        take(c);
+}
+
+void FrameOutput::KeepShown()
+{
+    if (!std::exchange(mInOutput, false))
+        return;
+    const size_t bytes = size_t(mShown.width) * size_t(mShown.format.BytesPerPixel());
+    for (int y = 0; y < mShown.height; ++y)
+        std::memcpy(mShown.pixels.data() + size_t(y) * size_t(mShown.pitch),
+                    mOutput.pixels + size_t(y) * size_t(mOutput.pitch), bytes);
+}
+
+SurfaceRect FrameOutput::PictureToOutput(const SurfaceRect& p) const
+{
+    const DeferredStretch& st = mShown.stretch;
+    const auto [left, right] = ScaledSpan(p.left, p.right, st.width, st.to.Width());
+    const auto [top, bottom] = ScaledSpan(p.top, p.bottom, st.height, st.to.Height());
+    return FrameToOutput({st.to.left + left, st.to.top + top, st.to.left + right, st.to.top + bottom});
+}
+
+void FrameOutput::TakeOwnPart(const FrameView& frame, const SurfaceRect& r, std::vector<SurfaceRect>& out)
+{
+    // The kept copy holds what the output shows: the part of r that
+    // differs from it is all that is copied and drawn.
+    const int bpp = frame.format.BytesPerPixel();
+    const size_t pitch = size_t(frame.pitch);
+    const SurfaceRect d = DifferingPart(mShown.pixels.data(), pitch, frame.pixels, pitch, r, bpp);
+    if (IsEmpty(d))
+        return;
+    CopyRect(mShown.pixels.data(), pitch, frame.pixels, pitch, d, bpp);
+    const SurfaceRect o = FrameToOutput(d);
+    if (!IsEmpty(o))
+        out.push_back(o);
+}
+
 void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& out)
 {
     const int bpp = frame.format.BytesPerPixel();
     const SurfaceRect whole{0, 0, frame.width, frame.height};
-    thread_local ChangedRegion all;
-    all.Clear();
-    all.Add(whole);
-    const ChangedRegion& changed = frame.changed ? *frame.changed : all;
-    for (const SurfaceRect& c : changed.Rects()) {
+    if (!frame.changed) {
+        // A frame that does not say what changed is compared whole.
+        TakeOwnPart(frame, whole, out);
+        if (!frame.stretch)
+            return;
+        CopyPicture(mShown.stretch.picture, *frame.stretch, bpp);
+        mShown.stretch.current = frame.stretch->current;
+        out.assign(1, FrameToOutput(whole));
+        return;
+    }
+    if (frame.stretch) {
+        // The parts of the stretch that show the frame's own pixels. The
+        // kept copy's pixels there are of whenever they last showed: a part
+        // made current since the last frame is taken and drawn whole. A
+        // part no longer current shows the picture again.
+        std::vector<SurfaceRect>& current = mShown.stretch.current;
+        const auto among = [](const std::vector<SurfaceRect>& parts, const SurfaceRect& c) {
+            return std::any_of(parts.begin(), parts.end(), [&](const SurfaceRect& k) { return SameRect(k, c); });
+        };
+        for (const SurfaceRect& c : frame.stretch->current) {
+            const SurfaceRect r = Intersect(c, whole);
+            if (among(current, c) || IsEmpty(r))
+                continue;
+            CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), r, bpp);
+            const SurfaceRect o = FrameToOutput(r);
+            if (!IsEmpty(o))
+                out.push_back(o);
+        }
+        for (const SurfaceRect& c : current) {
+            if (among(frame.stretch->current, c))
+                continue;
+            const SurfaceRect o = FrameToOutput(Intersect(Intersect(c, frame.stretch->to), whole));
+            if (!IsEmpty(o))
+                out.push_back(o);
+        }
+        current = frame.stretch->current;
+    }
+    // Of the changed parts, the frame's own pixels where they show.
+    thread_local std::vector<SurfaceRect> own;
+    for (const SurfaceRect& c : frame.changed->Rects()) {
         const SurfaceRect r = Intersect(c, whole);
         if (IsEmpty(r))
             continue;
-        if (!frame.stretch) {
-            // The kept copy holds what the output shows: the part of r
-            // that differs from it is all that is copied and drawn.
-            const SurfaceRect d = DifferingPart(mShown.pixels.data(), frame.pixels, size_t(frame.pitch), r, bpp);
-            if (IsEmpty(d))
-                continue;
-            CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), d, bpp);
-            const SurfaceRect o = FrameToOutput(d);
-            if (!IsEmpty(o))
-                out.push_back(o);
-            continue;
-        }
-        thread_local std::vector<SurfaceRect> own;
         own.clear();
         OwnPixelParts(r, frame.stretch, own);
         for (const SurfaceRect& part : own)
-            CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), part, bpp);
-        const SurfaceRect o = FrameToOutput(r);
-        if (!IsEmpty(o))
-            out.push_back(o);
+            TakeOwnPart(frame, part, out);
     }
     if (!frame.stretch)
         return;
-    // The parts of the stretch that show the frame's own pixels. A part
-    // made current since the last frame was marked where something drew
-    // there, but one made current by a read was not: new parts outside the
-    // changed ones are taken whole. A part no longer current was marked by the stretch that
-    // put the picture back there.
-    std::vector<SurfaceRect>& current = mShown.stretch.current;
-    for (const SurfaceRect& c : frame.stretch->current) {
-        const auto holds = [&](const SurfaceRect& k) { return Contains(k, c); };
-        if (std::any_of(current.begin(), current.end(), [&](const SurfaceRect& k) { return SameRect(k, c); }) ||
-            std::any_of(changed.Rects().begin(), changed.Rects().end(), holds))
-            continue;  // taken already, or with the changed parts above
-        const SurfaceRect r = Intersect(c, whole);
-        if (IsEmpty(r))
+    // The stretched picture: of the parts written since it was last shown,
+    // only what differs from the kept picture is taken and drawn.
+    const DeferredStretch& st = *frame.stretch;
+    const SurfaceRect picture{0, 0, st.width, st.height};
+    const size_t keptPitch = size_t(st.width) * size_t(bpp);
+    for (const SurfaceRect& c : st.changed.Rects()) {
+        const SurfaceRect p = Intersect(c, picture);
+        if (IsEmpty(p))
             continue;
-        CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), r, bpp);
-        const SurfaceRect o = FrameToOutput(r);
+        const SurfaceRect d =
+            DifferingPart(mShown.stretch.picture.data(), keptPitch, st.Bytes(), st.Pitch(bpp), p, bpp);
+        if (IsEmpty(d))
+            continue;
+        CopyRect(mShown.stretch.picture.data(), keptPitch, st.Bytes(), st.Pitch(bpp), d, bpp);
+        const SurfaceRect o = PictureToOutput(d);
         if (!IsEmpty(o))
             out.push_back(o);
     }
-    current = frame.stretch->current;
-    // The stretched picture: the parts written since it was last shown (its
-    // surface marked their places as changed), all of it for a frame that
-    // did not say what changed.
-    if (!frame.changed) {
-        CopyPicture(mShown.stretch.picture, *frame.stretch, bpp);
-        return;
-    }
-    TakePictureChanges(mShown.stretch.picture, *frame.stretch, bpp);
 }
 
 void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
@@ -403,9 +478,15 @@ bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std:
                          : st->picture.size() < size_t(st->width) * size_t(st->height) * size_t(bpp))))
         return false;
     if (!SameShape(frame, output)) {
+        mInOutput = false;
         Reshape(frame, output);
         drawn.push_back({0, 0, output.width, output.height});
+    } else if (Straight(frame, output)) {
+        TakeStraight(frame, output, drawn);
+        mInOutput = true;
+        return true;
     } else {
+        KeepShown();
         TakeChanges(frame, drawn);
     }
     for (const SurfaceRect& r : drawn)

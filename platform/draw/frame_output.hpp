@@ -51,11 +51,29 @@ public:
     bool Show(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& drawn);
 
     // The frame as last shown (width 0 before the first).
-    const PresentedFrame& Shown() const { return mShown; }
+    const PresentedFrame& Shown()
+    {
+        KeepShown();
+        return mShown;
+    }
 
-    // The output's pixels were lost or changed behind this object's back:
-    // the next Show draws all of it.
-    void Invalidate() { mValid = false; }
+    // In an output of the frame's own size and layout (a window of the
+    // frame's size), a frame with no stretch goes straight into the output,
+    // which then holds what was shown: the differing pixels are copied
+    // once, and the kept frame is taken back from the output only when it
+    // is asked for. The output's pixels must therefore still be there when
+    // Shown, KeepShown or Invalidate is called: whoever is about to lose
+    // them (a window whose pixels are made anew at a new size) calls
+    // KeepShown first.
+    void KeepShown();
+
+    // The output's pixels are to be drawn anew (lost, or changed behind
+    // this object's back): the next Show draws all of it.
+    void Invalidate()
+    {
+        KeepShown();
+        mValid = false;
+    }
 
 private:
     // Whether the frame lands in the output as the last one did: where
@@ -63,15 +81,27 @@ private:
     bool SameShape(const FrameView& frame, const OutputPicture& output) const;
     // Takes the whole frame and works out where it lands.
     void Reshape(const FrameView& frame, const OutputPicture& output);
-    // Copies the frame's changed parts into the kept copy and returns them
-    // as rectangles of the output.
+    // Whether the frame goes straight into the output (see KeepShown).
+    bool Straight(const FrameView& frame, const OutputPicture& output) const;
+    // Copies where the frame's changed parts differ from the output into
+    // it, returning those places.
+    void TakeStraight(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& out) const;
+    // Copies where the frame's changed parts (and its stretched picture's)
+    // differ from the kept copy into it and returns those places as
+    // rectangles of the output.
     void TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& out);
+    // TakeChanges for the frame's own pixels in frame rectangle r.
+    void TakeOwnPart(const FrameView& frame, const SurfaceRect& r, std::vector<SurfaceRect>& out);
+    // Picture rectangle of the stretch to the output rectangle showing it.
+    SurfaceRect PictureToOutput(const SurfaceRect& p) const;
     // Draws output rectangle r from the kept copy.
     void Draw(const OutputPicture& output, const SurfaceRect& r) const;
     // Frame rectangle to the output rectangle of the pixels showing it.
     SurfaceRect FrameToOutput(const SurfaceRect& r) const;
 
     bool mValid = false;
+    // The output holds the frame shown, newer than mShown's pixels.
+    bool mInOutput = false;
     OutputPicture mOutput;
     SurfaceRect mDest;  // where the frame lands in the output
     // The frame as last shown: its own pixels (inside a stretch only its

@@ -630,7 +630,34 @@ bool SceneCacheDevice3D::DrawBeginningAside(size_t count)
     return same;
 }
 
-D3DResult SceneCacheDevice3D::PassOnFromBeginning(ChangedRegion& before)
+bool SceneCacheDevice3D::CollectMarks(ChangedRegion& into)
+{
+    Surface* target = GetRenderTarget();
+    into.Clear();
+    // A surface keeping a stretch keeps its picture's changes with its own
+    // marks: they stay as the calls make them.
+    mCollecting = target != nullptr && target->Deferred() == nullptr;
+    if (mCollecting)
+        target->CollectMarks(&into);
+    return mCollecting;
+}
+
+bool SceneCacheDevice3D::EndCollecting()
+{
+    if (!std::exchange(mCollecting, false))
+        return false;
+    GetRenderTarget()->CollectMarks(nullptr);
+    return true;
+}
+
+void SceneCacheDevice3D::Report(const ChangedRegion& parts)
+{
+    Surface* target = GetRenderTarget();
+    for (const SurfaceRect& r : parts.Rects())
+        target->MarkChanged(r);
+}
+
+D3DResult SceneCacheDevice3D::PassOnFromBeginning()
 {
     Surface* target = GetRenderTarget();
     const bool onlyWrites = mWritesKnown && mHaveLast && target->PixelsVersion() == mTargetVersion;
@@ -644,6 +671,7 @@ D3DResult SceneCacheDevice3D::PassOnFromBeginning(ChangedRegion& before)
         target->Unlock();
         return true;
     };
+    CollectMarks(mPutBack);
     bool put = true;
     if (onlyWrites) {
         for (const SurfaceRect& r : mLastWrites.Rects())
@@ -651,13 +679,15 @@ D3DResult SceneCacheDevice3D::PassOnFromBeginning(ChangedRegion& before)
     } else {
         put = putBack(SurfaceRect{0, 0, target->Width(), target->Height()});
     }
-    if (!put)
+    if (!put) {
+        if (EndCollecting())
+            Report(mPutBack);
         return StartPassing();
-    // A surface keeping a stretch keeps its picture's changes with its
-    // own: its count is not restarted.
-    before = target->Changed();
-    if (target->Deferred() == nullptr)
-        target->ForgetChanged();
+    }
+    // Where the later calls write.
+    if (mCollecting)
+        target->CollectMarks(&mLastWrites);
+    mLastWrites.Clear();
     D3DResult first = mInner->BeginScene();
     for (size_t i = 0; i < mCalls.size(); ++i) {
         const Kind kind = mCalls[i].kind;
@@ -672,42 +702,29 @@ D3DResult SceneCacheDevice3D::PassOnFromBeginning(ChangedRegion& before)
     return first;
 }
 
-void SceneCacheDevice3D::TakeWrites(const ChangedRegion& before, const ChangedRegion* prior)
+void SceneCacheDevice3D::TakeWrites(bool boxed)
 {
-    Surface* target = GetRenderTarget();
-    if (target == nullptr || target->Deferred() != nullptr)
+    if (!EndCollecting())
         return;
-    mLastWrites = target->Changed();
     mWritesKnown = true;
-    if (prior != nullptr) {
+    if (boxed) {
         // The picture put back and drawn over again is the last one outside
         // the differing draws' boxes.
-        target->ForgetChanged();
-        for (const SurfaceRect& r : prior->Rects())
-            target->MarkChanged(r);
-        for (const SurfaceRect& r : mBoxes.Rects())
-            target->MarkChanged(r);
+        Report(mBoxes);
         return;
     }
-    for (const SurfaceRect& r : before.Rects())
-        target->MarkChanged(r);
+    Report(mPutBack);
+    Report(mLastWrites);
 }
 
-void SceneCacheDevice3D::MarkBoxes(const ChangedRegion& before)
+void SceneCacheDevice3D::MarkBoxes()
 {
-    Surface* target = GetRenderTarget();
-    // A surface keeping a stretch keeps its picture's changes with its
-    // own: the bands stay marked.
-    if (target == nullptr || target->Deferred() != nullptr) {
+    if (!EndCollecting()) {
         mWritesKnown = false;
         return;
     }
     // Outside the differing draws' boxes every pixel is what it was.
-    target->ForgetChanged();
-    for (const SurfaceRect& r : before.Rects())
-        target->MarkChanged(r);
-    for (const SurfaceRect& r : mBoxes.Rects())
-        target->MarkChanged(r);
+    Report(mBoxes);
     // And where it showed the beginning's picture, it still does.
     if (mWritesKnown)
         mLastWrites.Add(mBoxes);
@@ -822,12 +839,17 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
 D3DResult SceneCacheDevice3D::PassOnInBands(const std::vector<SurfaceRect>& bands, bool fromBeginning)
 {
     Surface* target = GetRenderTarget();
+    // The bands' own marks go: the boxes are reported at the end.
+    CollectMarks(mBandMarks);
     if (fromBeginning) {
         const int bpp = target->Format().BytesPerPixel();
         for (const SurfaceRect& r : bands) {
             SurfaceLock lock;
             if (target->Lock(lock, &r) != SurfaceCode::Ok) {
                 mWritesKnown = false;
+                // The scene is drawn whole: what was put back is reported.
+                if (EndCollecting())
+                    Report(mBandMarks);
                 return StartPassing();
             }
             CopyRect(lock.pixels, size_t(lock.pitch), mBeginning.picture.data(), size_t(mBeginning.pitch), r, bpp);
@@ -1012,13 +1034,10 @@ D3DResult SceneCacheDevice3D::EndScene()
     // comes out as the last scene left it, and only the boxes are marked.
     const bool boxed = !banded && fromBeginning && !afterHashed && DifferingDraws(mBoxes, mDifferingRows, false);
     bool earned = fromBeginning || banded;
-    ChangedRegion before, prior;
     if (banded) {
-        before = target->Changed();
         first = PassOnInBands(mBands, fromBeginning);
     } else if (fromBeginning) {
-        prior = target->Changed();
-        first = PassOnFromBeginning(before);
+        first = PassOnFromBeginning();
     } else {
         mWritesKnown = false;
         // A beginning shared by the last three scenes is tried: drawn aside
@@ -1054,9 +1073,9 @@ D3DResult SceneCacheDevice3D::EndScene()
     mLastCommon = common;
     const D3DResult ended = mInner->EndScene();
     if (banded)
-        MarkBoxes(before);
+        MarkBoxes();
     else if (fromBeginning)
-        TakeWrites(before, boxed ? &prior : nullptr);
+        TakeWrites(boxed);
     if (first == D3DCode::Ok)
         first = ended;
     mLastCallKeyEnd.swap(mCallKeyEnd);

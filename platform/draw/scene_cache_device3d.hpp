@@ -163,20 +163,26 @@ private:
     bool Refused(size_t count) const;
     // Sets every state of the inner device to the scene's starting ones.
     void ApplyBeginState();
+    // While the scene cache passes on a scene drawn partly again over the
+    // picture it left, the target's marks are collected into `into`, and
+    // the parts that changed are reported once the scene ends (a target
+    // keeping a stretch keeps its marks as made: false).
+    bool CollectMarks(ChangedRegion& into);
+    // Ends collecting; false when the target was not collecting.
+    bool EndCollecting();
+    // Marks the parts as changed in the target.
+    void Report(const ChangedRegion& parts);
     // Puts the kept picture into the target and passes on the beginning's
     // state calls only, then the rest of the scene. When the target still
     // holds the last scene, which was drawn from this beginning too, the
-    // picture goes back only where that scene's later calls wrote. The
-    // target's changed parts from before the calls are put in `before`
-    // and the target starts counting afresh, so that the scene's end can
-    // tell where its calls wrote (TakeWrites).
-    D3DResult PassOnFromBeginning(ChangedRegion& before);
-    // After a scene drawn from the beginning: keeps where its later calls
-    // wrote and gives the target back the changed parts from before. With
-    // `prior` (the target's changed parts before the picture went back), a
-    // scene that differs from the last only in draws (mBoxes) marks only
-    // those and the boxes.
-    void TakeWrites(const ChangedRegion& before, const ChangedRegion* prior);
+    // picture goes back only where that scene's later calls wrote. Where
+    // the picture went back and where the later calls write are collected
+    // (mPutBack, mLastWrites).
+    D3DResult PassOnFromBeginning();
+    // After a scene drawn from the beginning: reports where the picture went
+    // back and the later calls wrote, or, for a scene that differs from the
+    // last only in draws (`boxed`), only those draws' boxes (mBoxes).
+    void TakeWrites(bool boxed);
 
     // ---- drawing again in bands of rows
     // Where the open scene's draws that differ from the last scene's may
@@ -197,9 +203,8 @@ private:
     // Draws the open scene in the bands only, each one its viewport; from
     // the beginning, its picture is put back in the bands first.
     D3DResult PassOnInBands(const std::vector<SurfaceRect>& bands, bool fromBeginning);
-    // After a scene drawn in bands: the target marked changed only in the
-    // differing draws' boxes (and where it was before the scene).
-    void MarkBoxes(const ChangedRegion& before);
+    // After a scene drawn in bands: reports the differing draws' boxes only.
+    void MarkBoxes();
 
     std::unique_ptr<Device3D> mInner;
     // The textures made here by address, with their serials: an address
@@ -234,6 +239,10 @@ private:
     // beginning's picture everywhere else.
     ChangedRegion mLastWrites;
     bool mWritesKnown = false;
+    // The target's marks go to one of these while a scene is passed on
+    // from the beginning or in bands.
+    bool mCollecting = false;
+    ChangedRegion mPutBack, mBandMarks;
 
     // The key's length at the end of each kept call, for the open scene and
     // for the last one passed on.

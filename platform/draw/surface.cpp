@@ -289,7 +289,7 @@ void Surface::Touched()
 
 void Surface::MarkChanged(const SurfaceRect& r)
 {
-    mChanged.Add(Intersect(r, {0, 0, mWidth, mHeight}));
+    (mCollect ? *mCollect : mChanged).Add(Intersect(r, {0, 0, mWidth, mHeight}));
 }
 
 SurfaceResult Surface::Lock(SurfaceLock& out, const SurfaceRect* writes)

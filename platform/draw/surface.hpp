@@ -275,6 +275,11 @@ public:
     // forgets them; nobody compares pixels to find out what changed.
     const ChangedRegion& Changed() const { return mChanged; }
     void MarkChanged(const SurfaceRect& r);
+    // While a region is given (null ends it), whatever marks the surface
+    // changed marks that region instead: a drawer that knows where its
+    // writes left the pixels as they were (a picture drawn again over
+    // itself) reports the parts that changed itself, once it ends.
+    void CollectMarks(ChangedRegion* into) { mCollect = into; }
     // Forgets the changed parts, and those of a deferred stretch's picture.
     void ForgetChanged();
 
@@ -309,6 +314,7 @@ private:
     mutable std::optional<PendingFill> mFill;
     uint64_t mVersion = 0;
     ChangedRegion mChanged;
+    ChangedRegion* mCollect = nullptr;
     // Some lock of the open nest may write.
     bool mLockWrites = false;
     void Touched();

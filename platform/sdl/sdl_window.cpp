@@ -135,6 +135,7 @@ SdlWindowSystem::SdlWindowSystem()
         return;
     }
     mBlankingAllowed = SDL_IsScreenSaverEnabled() == SDL_TRUE;
+    SDL_AddEventWatch(&SdlWindowSystem::WatchEvent, this);
     // Pads already plugged in arrive as added events, like later ones.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         mPadsStarted = true;
@@ -153,6 +154,7 @@ SdlWindowSystem::~SdlWindowSystem()
     if (!mStarted)
         return;
     DestroyMainWindow();
+    SDL_DelEventWatch(&SdlWindowSystem::WatchEvent, this);
     for (auto& [handle, cursor] : mCursors)
         SDL_FreeCursor(cursor);
     for (auto& [shape, cursor] : mSystemCursors)
@@ -162,6 +164,15 @@ SdlWindowSystem::~SdlWindowSystem()
     if (mPadsStarted)
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int SdlWindowSystem::WatchEvent(void* self, SDL_Event* event)
+{
+    auto* ws = static_cast<SdlWindowSystem*>(self);
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED && ws->mWindow &&
+        event->window.windowID == SDL_GetWindowID(ws->mWindow) && ws->OnSdlThread())
+        ws->mOutput.KeepShown();
+    return 1;
 }
 
 DesktopInfo SdlWindowSystem::Desktop()
@@ -1203,11 +1214,11 @@ bool SdlWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width, int&
     return true;
 }
 
-const PresentedFrame& SdlWindowSystem::LastFrameOnSurface() const
+const PresentedFrame& SdlWindowSystem::LastFrameOnSurface()
 {
     return mOutput.Shown().width > 0 ? mOutput.Shown() : mLastFrame;
 }
 
-const PresentedFrame& SdlWindowSystem::LastFrameByRenderer() const { return mLastFrame; }
+const PresentedFrame& SdlWindowSystem::LastFrameByRenderer() { return mLastFrame; }
 
 }  // namespace Platform

@@ -135,7 +135,7 @@ private:
         // Reads the window's output back (ReadBackOutput).
         bool (SdlWindowSystem::*readBack)(std::vector<uint32_t>& argb, int& width, int& height);
         // The frame last shown (CaptureFrame).
-        const PresentedFrame& (SdlWindowSystem::*lastFrame)() const;
+        const PresentedFrame& (SdlWindowSystem::*lastFrame)();
     };
     static const PresentFunctions kSurfacePresent, kRendererPresent;
     void InstallPresent(WindowPresent way);
@@ -149,8 +149,8 @@ private:
     void RepaintByRenderer();
     bool ReadBackSurface(std::vector<uint32_t>& argb, int& width, int& height);
     bool ReadBackRenderer(std::vector<uint32_t>& argb, int& width, int& height);
-    const PresentedFrame& LastFrameOnSurface() const;
-    const PresentedFrame& LastFrameByRenderer() const;
+    const PresentedFrame& LastFrameOnSurface();
+    const PresentedFrame& LastFrameByRenderer();
     // Updates the area (all when null) of the texture, made anew when its
     // size or format changes; false when it cannot be made.
     bool UpdateTexture(StreamingTexture& texture, uint32_t sdlFormat, int width, int height, const SDL_Rect* area,
@@ -182,6 +182,10 @@ private:
     void AskScreenBlanking();
     void SettleScreenBlanking();
     void DestroyRenderer();
+    // Sees SDL's events as they are made: a window whose pixels are about
+    // to be made anew at a new size has the frame it shows taken back from
+    // them first (SDL frees them on the next call for the window's pixels).
+    static int WatchEvent(void* self, SDL_Event* event);
 
     bool mStarted = false;
     std::thread::id mSdlThread;

@@ -266,6 +266,9 @@ TEST(FrameOutput, APartDrawnAgainSendsOnlyThePixelsThatDiffer)
         ASSERT_FALSE(frame.Changed().Rects().empty());
         ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
         ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+        // The frame kept as shown is this one (in an output of its own size
+        // it is taken back from the output).
+        EXPECT_EQ(std::memcmp(kept.Shown().pixels.data(), frame.Pixels(), size_t(frame.Pitch()) * 30), 0);
         if (IsEmpty(c.expected)) {
             EXPECT_TRUE(drawn.empty());
             continue;
@@ -279,6 +282,70 @@ TEST(FrameOutput, APartDrawnAgainSendsOnlyThePixelsThatDiffer)
             span = {std::min(span.left, r.left), std::min(span.top, r.top), std::max(span.right, r.right),
                     std::max(span.bottom, r.bottom)};
         }
+        EXPECT_EQ(span.left, c.expected.left);
+        EXPECT_EQ(span.top, c.expected.top);
+        EXPECT_EQ(span.right, c.expected.right);
+        EXPECT_EQ(span.bottom, c.expected.bottom);
+    }
+}
+
+// The same for a frame holding a stretch (full screen): its picture lent
+// again or stretched again, its bars drawn again.
+TEST(FrameOutput, AStretchDrawnAgainSendsOnlyThePixelsThatDiffer)
+{
+    const SurfaceRect to{10, 2, 50, 32};  // the 20 x 15 picture twice as large
+    ChangedRegion allOfIt;
+    allOfIt.Add({0, 0, 20, 15});
+    struct Case {
+        const char* what;
+        std::function<void(Surface& frame, Surface& picture)> change;
+        SurfaceRect expected;  // what the output rectangles drawn span (the output is 120 x 68); empty: none
+    };
+    const Case cases[] = {
+        {"the picture lent again alike, all of it named as changed",
+         [&](Surface& f, Surface& p) { ASSERT_EQ(f.StretchLent(to, p, allOfIt), 0); }, {0, 0, 0, 0}},
+        {"the picture lent again with one pixel new",
+         [&](Surface& f, Surface& p) {
+             Fill(p, {3, 4, 4, 5}, 0xFFFFFFFF);
+             ASSERT_EQ(f.StretchLent(to, p, allOfIt), 0);
+         },
+         {2 * (10 + 6), 2 * (2 + 8), 2 * (10 + 8), 2 * (2 + 10)}},
+        {"the picture stretched again alike", [&](Surface& f, Surface& p) { ASSERT_EQ(f.Blt(&to, &p, nullptr, 0), 0); },
+         {0, 0, 0, 0}},
+        {"the bars drawn again with one pixel new",
+         [&](Surface& f, Surface&) {
+             const SurfaceRect block{56, 20, 60, 24};  // one colour
+             ASSERT_EQ(f.ColorFill(&block, f.PixelAt(56, 20)), 0);
+             Fill(f, {57, 21, 58, 22}, 0xFFFFFFFF);
+         },
+         {114, 42, 116, 44}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface frame(60, 34, PixelFormat::Xrgb8888()), picture(20, 15, PixelFormat::Xrgb8888());
+        frame.AllowDeferredStretch(true);
+        Paint(frame);
+        Paint(picture);
+        ASSERT_EQ(frame.StretchLent(to, picture, ChangedRegion{}), 0);
+        FrameOutput kept;
+        Output out(120, 68, PixelFormat::Xrgb8888());
+        std::vector<SurfaceRect> drawn;
+        ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+        frame.ForgetChanged();
+
+        c.change(frame, picture);
+        ASSERT_FALSE(frame.Changed().Rects().empty());
+        ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+        if (IsEmpty(c.expected)) {
+            EXPECT_TRUE(drawn.empty());
+            continue;
+        }
+        ASSERT_FALSE(drawn.empty());
+        SurfaceRect span = drawn[0];
+        for (const SurfaceRect& r : drawn)
+            span = {std::min(span.left, r.left), std::min(span.top, r.top), std::max(span.right, r.right),
+                    std::max(span.bottom, r.bottom)};
         EXPECT_EQ(span.left, c.expected.left);
         EXPECT_EQ(span.top, c.expected.top);
         EXPECT_EQ(span.right, c.expected.right);
@@ -367,7 +434,8 @@ TEST(FrameOutput, ACursorMovingOverAStretchDrawsOnlyItsOldAndNewPlaces)
     FrameOutput kept;
     Output out(120, 68, PixelFormat::Xrgb8888());
     std::vector<SurfaceRect> drawn;
-    const SurfaceRect cursors[] = {{20, 10, 24, 13}, {30, 20, 33, 22}, {30, 20, 33, 22}, {12, 3, 14, 5}};
+    const SurfaceRect cursors[] = {{20, 10, 24, 13}, {30, 20, 33, 22}, {30, 20, 33, 22}, {12, 3, 14, 5},
+                                   {20, 10, 24, 13}};  // back at the first place
     for (size_t i = 0; i < std::size(cursors); ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(frame.StretchLent(to, picture, ChangedRegion{}), 0);
@@ -378,6 +446,10 @@ TEST(FrameOutput, ACursorMovingOverAStretchDrawsOnlyItsOldAndNewPlaces)
         frame.ForgetChanged();
         if (i == 0)
             continue;
+        if (std::memcmp(&cursors[i], &cursors[i - 1], sizeof cursors[i]) == 0) {
+            EXPECT_TRUE(drawn.empty()) << "the cursor drawn again where it was";
+            continue;
+        }
         // Both places, twice as large in the output, and nothing else.
         int64_t area = 0;
         for (const SurfaceRect& r : drawn)

@@ -556,6 +556,41 @@ TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows
     });
 }
 
+// A window made larger after frames went into its pixels shows the last
+// frame again, scaled, in the pixels made for its new size, though the old
+// ones were freed before the program heard of the new size.
+TEST(SdlWindow, AWindowMadeLargerShowsTheLastFrameAgain)
+{
+    InEachPresentWay([](SdlWindowSystem& ws, std::unique_ptr<PrimarySurface>& primary, const char*) {
+        const PixelFormat& f = primary->Format();
+        ASSERT_EQ(primary->ColorFill(nullptr, f.FromArgb(0xFF203040u)), SurfaceCode::Ok);
+        const SurfaceRect dot{40, 30, 41, 31};
+        ASSERT_EQ(primary->ColorFill(&dot, f.FromArgb(0xFFFFFFFFu)), SurfaceCode::Ok);
+        SDL_Window* window = nullptr;
+        for (Uint32 i = 1; i < 64 && !window; ++i)
+            window = SDL_GetWindowFromID(i);
+        ASSERT_NE(window, nullptr);
+        SDL_SetWindowSize(window, 192, 128);
+        // As a pointer move's mapping does before the size event is read.
+        if (ws.PresentWay() == WindowPresent::Surface)
+            SDL_GetWindowSurface(window);
+        Message m;
+        while (ws.PeekMessage(m)) {
+        }
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(ws.ReadBackOutput(shown, w, h));
+        ASSERT_EQ(w, 192);
+        ASSERT_EQ(h, 128);
+        EXPECT_EQ(shown[size_t(61 * 192 + 81)] & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(shown[size_t(10 * 192 + 10)] & 0xFFFFFF, 0x203040u);
+        std::vector<uint32_t> captured;
+        ASSERT_TRUE(ws.CaptureFrame(captured, w, h));
+        ASSERT_EQ(w, 96);
+        EXPECT_EQ(captured[size_t(30 * 96 + 40)] & 0xFFFFFF, 0xFFFFFFu);
+    });
+}
+
 // A frame lent to the screen as a stretch: each way of showing takes only
 // the picture's parts named as changed (the renderer uploads only those)
 // and the window shows what the screen holds, through a cursor drawn over
