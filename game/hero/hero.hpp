@@ -307,25 +307,51 @@ public:
     void LoadHeroIni();
     void ReleaseHeroLoops();
 
-    // The configuration of cat.ini, the emitters and the images.
+    // The configuration read from cat.ini, the emitters and the sound loops.
+    const cAnimDesc& GetAnimation(HeroAction action) const { return animations[action]; }
+    const cParticleEmitter& GetEmitter(HeroEmitter which) const { return emitters[which]; }
+    const AmbientSound& GetAmbientSound(HeroAmbient which) const { return ambientSounds[which]; }
+    const SoundLoop& GetAirChargeLoop() const { return airChargeLoop; }
+    const SoundLoop& GetWaterIdleLoop() const { return waterIdleLoop; }
+    // The ambient sound counts as never played, so it is due at once.
+    void ForgetAmbientSound(HeroAmbient which) { ambientSounds[which].last = 0; }
+    // The shadow's and the wave ring's images (Init takes the image
+    // cache's; a test may give its own, or none).
+    void SetGroundImages(Orvo::Image* shadow, Orvo::Image* wave)
+    {
+        shadowImage = shadow;
+        waveImage = wave;
+    }
+    const cHeroTunnel& GetTunnel() const { return tunnel; }
+    const cHeroIdle& GetIdle() const { return idle; }
+    const cHeroView& GetView() const { return view; }
+    // The pointer's place as tracking leaves it, for tests that steer by
+    // pointer without tracking it: its offset from the hero and its screen y.
+    void SetPointerOffset(int16_t offsetX, int16_t offsetY)
+    {
+        view.pointerOffsetX = offsetX;
+        view.pointerOffsetY = offsetY;
+    }
+    void SetPointerScreenY(int16_t y) { view.screenMouseY = y; }
+
+    // The state by mode.
+    cHeroLand land;
+    cHeroSwim swim;
+    cHeroRide ride;
+    cHeroRope rope;
+    cHeroLife life;
+
+private:
     cAnimDesc animations[kHeroActionCount] = {};
     cParticleEmitter emitters[kHeroEmitterCount];
     Orvo::Image* shadowImage = nullptr;  // the image cache's
     Orvo::Image* waveImage = nullptr;    // the image cache's
     AmbientSound ambientSounds[kHeroAmbientCount];
     SoundLoop airChargeLoop, waterIdleLoop;
-
-    // The state by mode.
-    cHeroLand land;
-    cHeroSwim swim;
     cHeroTunnel tunnel;
-    cHeroRide ride;
-    cHeroRope rope;
-    cHeroLife life;
     cHeroIdle idle;
     cHeroView view;
 
-private:
     // The attached object as a link of a path with points, else null.
     cHeroStair* AttachedStair();
     // (x, y + box y + hand offset).

@@ -262,24 +262,23 @@ void cBombBird::DropBomb()
     hasBomb = 0;
     auto* bomb = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, world));
     if (bomb != nullptr) {
-        bomb->owner1.Set(this);
+        bomb->SetOwner(this);
         bomb->layer = layer;
         bomb->SetFlags(BULLET_EXPLODE_ON_LAND);
         Orvo::Image* image = birdPreset->bomb->image;
         image->celRows = 1;
         bomb->protoCopy.image = image;
-        bomb->outOfRangeLimit = 0;
-        bomb->accelerationX = 0.0f;
-        bomb->accelerationY = kBombGravity;
-        bomb->dampingX = bomb->dampingY = kBombDamping;
-        bomb->landingDampingX = bomb->landingDampingY = 1.0f;
-        bomb->launcher.Set(this);
+        bomb->SetOutOfRangeLimit(0);
+        bomb->SetAcceleration(0.0f, kBombGravity);
+        bomb->SetDamping(kBombDamping, kBombDamping);
+        bomb->SetLandingDamping(1.0f, 1.0f);
+        bomb->SetLauncher(this);
         bomb->velocity = velocity;
         float bx = 0.0f, by = 0.0f;
         BombPlace(bx, by);
         bomb->SetPosition(bx, by);
         bomb->SetScale(1.0f, 1.0f);
-        bomb->hitExplosion = kBombExplosion;
+        bomb->SetHitExplosion(kBombExplosion);
         bomb->SetLoopSound("BOMB_FALL");
     }
     PlayObjectSound(this, birdPreset->attack, 1.0f);

@@ -58,6 +58,14 @@ cParticleSystem* cBullet::WorldParticles() const
 
 void cBullet::StopFlightLoop() { StopLoopSound(flightLoop); }
 
+cParticleEmitter* cBullet::TakeTrail()
+{
+    if (trailCount != 0)
+        return nullptr;
+    trailCount = 1;
+    return &trail;
+}
+
 // ---- set-up by the launcher
 
 void cBullet::Init()

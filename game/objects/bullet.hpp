@@ -87,6 +87,84 @@ public:
     bool IsOwnedBy(const cInstance* object) override;
     float GetVerticalAcceleration() override { return accelerationY; }
 
+    // What a launcher sets before the flight: the pull added to the
+    // velocity every update, the velocity's factors every update and after
+    // an update with terrain contacts, the speed cap (above 0), the image
+    // size in pixels (-1: taken from the image), the pivot's offset from
+    // the image centre and the drawn turn in degrees with its spin per
+    // update at full bounce.
+    void SetAcceleration(float x, float y)
+    {
+        accelerationX = x;
+        accelerationY = y;
+    }
+    void SetDamping(float x, float y)
+    {
+        dampingX = x;
+        dampingY = y;
+    }
+    void SetLandingDamping(float x, float y)
+    {
+        landingDampingX = x;
+        landingDampingY = y;
+    }
+    void SetMaxSpeed(float speed) { maxSpeed = speed; }
+    void SetImageSize(float width, float height)
+    {
+        imageWidth = width;
+        imageHeight = height;
+    }
+    void SetPivot(float x, float y)
+    {
+        pivotX = x;
+        pivotY = y;
+    }
+    void SetAngle(float degrees) { angle = degrees; }
+    void SetSpin(float degrees) { spin = degrees; }
+    // The sound of bounces and of the explosion.
+    void SetSoundName(const std::string& name) { soundName = name; }
+    // The objects it never hits (the second one optional).
+    void SetOwner(cInstance* object) { owner1.Set(object); }
+    void SetSecondOwner(cInstance* object) { owner2.Set(object); }
+    // Told when the projectile explodes.
+    void SetLauncher(cInstance* object) { launcher.Set(object); }
+    // ms of flight (0x100) or of terrain contact before it explodes; 0 never.
+    void SetExplodeTime(int32_t ms) { explodeTime = ms; }
+    // The explosion kinds of hard landings and of its own explosion.
+    void SetLandingExplosion(uint8_t kind) { landingExplosion = kind; }
+    void SetHitExplosion(uint8_t kind) { hitExplosion = kind; }
+    // The scale of the push given to what it hits.
+    void SetKnockBack(float x, float y)
+    {
+        knockBackX = x;
+        knockBackY = y;
+    }
+    // The one trail emitter, counted as taken; none when already taken.
+    cParticleEmitter* TakeTrail();
+    // A terrain contact counted for the next update, as a collision
+    // counts it.
+    void CountTerrainContact() { contacts = uint8_t(contacts + 1); }
+    // Ages the projectile (ms), as updates with 0x100 set do.
+    void AddAge(uint32_t ms) { age += ms; }
+
+    vec2 GetDamping() const { return vec2{dampingX, dampingY}; }
+    vec2 GetLandingDamping() const { return vec2{landingDampingX, landingDampingY}; }
+    float GetAngle() const { return angle; }
+    float GetSpin() const { return spin; }
+    cInstance* GetOwner() const { return owner1.Get(); }
+    cInstance* GetLauncher() const { return launcher.Get(); }
+    int32_t GetExplodeTime() const { return explodeTime; }
+    uint8_t GetLandingExplosion() const { return landingExplosion; }
+    uint8_t GetHitExplosion() const { return hitExplosion; }
+    uint8_t GetContacts() const { return contacts; }
+    int32_t GetContactTime() const { return contactTime; }
+    // The trail emitter once taken, else none.
+    const cParticleEmitter* GetTrail() const { return trailCount != 0 ? &trail : nullptr; }
+
+private:
+    cParticleSystem* WorldParticles() const;
+    void StopFlightLoop();
+
     float accelerationX = 0.0f, accelerationY = 2.0f;  // added to the velocity every update
     float dampingX = 1.0f, dampingY = 1.0f;            // the velocity is multiplied by them every update
     float landingDampingX = 0.5f, landingDampingY = 0.5f;  // and after an update with terrain contacts
@@ -111,10 +189,6 @@ public:
     uint8_t hitExplosion = 0;      // explosion kind of the explosion
     uint8_t trailCount = 0;        // 1 when the trail emitter is used
     cParticleEmitter trail;        // follows the projectile
-
-private:
-    cParticleSystem* WorldParticles() const;
-    void StopFlightLoop();
 
     float bounceDecay = 0.75f;
     SoundLoop flightLoop;   // sounds until the first terrain contact

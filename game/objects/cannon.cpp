@@ -86,19 +86,18 @@ void cCannon::Fire()
     auto* shot = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, world));
     if (shot == nullptr)
         return;
-    shot->owner1.Set(this);
+    shot->SetOwner(this);
     shot->layer = layer;
     shot->SetFlags(BULLET_BOUNCE_DECAY);
     Orvo::Image* stone = CachedImage(kCannonShotImage);
     if (stone != nullptr)
         stone->celRows = 1;
     shot->protoCopy.image = stone;
-    shot->outOfRangeLimit = kShotOutOfRangeTicks;
-    shot->maxSpeed = 0.0f;
-    shot->accelerationX = 0.0f;
-    shot->accelerationY = kShotGravity;
-    shot->imageWidth = shot->imageHeight = kShotSize;
-    shot->explodeTime = kShotContactMs;
+    shot->SetOutOfRangeLimit(kShotOutOfRangeTicks);
+    shot->SetMaxSpeed(0.0f);
+    shot->SetAcceleration(0.0f, kShotGravity);
+    shot->SetImageSize(kShotSize, kShotSize);
+    shot->SetExplodeTime(kShotContactMs);
     const float c = std::cos(-angle), s = std::sin(-angle);
     shot->velocity = vec2{kShotSpeed * c, kShotSpeed * s};
     const float muzzle = barrelImage != nullptr ? float(barrelImage->GetCelWidth()) : 0.0f;

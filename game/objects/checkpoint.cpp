@@ -64,6 +64,6 @@ void cCheckpoint::OnContact(cInstance* other)
     activated = 1;
     SetAction(CHECKPOINT_WAKE_UP, false, false, false);
     if (auto* hero = dynamic_cast<cUnit*>(world->owner->hero))
-        hero->spawn = vec2{x, y};
+        hero->SetSpawn(vec2{x, y});
     PlayObjectSound(this, "CHECKPOINT", 1.0f);
 }

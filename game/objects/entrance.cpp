@@ -352,14 +352,8 @@ void cEntrance::StartCrumbling()
                 emitter->Start(2000, segment, velocity, 100.0f, dust, 1000, 500, 500);
         }
     }
-    if (context != nullptr) {
-        cCamera& camera = context->camera;
-        camera.shakeCount += 1;
-        camera.shakeTicks = 200;
-        camera.shakeDuration = 200;
-        camera.shakeOffset = vec2{};
-        camera.shakeAmplitude = vec2{2.0f, 2.0f};
-    }
+    if (context != nullptr)
+        context->camera.AddShake(200, vec2{2.0f, 2.0f});
 }
 
 void cEntrance::CrumbleNextPiece()

@@ -58,16 +58,6 @@ int32_t NextSigned(int32_t& state)
     return state >> 16;
 }
 
-// The projectile's one trail emitter, counted as taken; none when it is
-// already taken.
-cParticleEmitter* TakeBulletEmitter(cBullet* bullet)
-{
-    if (bullet->trailCount != 0)
-        return nullptr;
-    bullet->trailCount = 1;
-    return &bullet->trail;
-}
-
 bool IsLive(cInstance* object) { return object != nullptr && object->HasFlag(INSTANCE_ENABLED); }
 
 }  // namespace
@@ -166,20 +156,18 @@ void cTrap::SpawnProjectile()
 
     vec2 origin, size;
     GetLocalBox(origin, size);
-    bullet->outOfRangeLimit = 0;
-    bullet->maxSpeed = float(maxSpeed) / 100.0f;
-    bullet->accelerationX = bullet->accelerationY = 0.0f;
-    bullet->imageWidth = size.x;
-    bullet->imageHeight = size.y;
-    bullet->launcher.Set(this);
+    bullet->SetOutOfRangeLimit(0);
+    bullet->SetMaxSpeed(float(maxSpeed) / 100.0f);
+    bullet->SetAcceleration(0.0f, 0.0f);
+    bullet->SetImageSize(size.x, size.y);
+    bullet->SetLauncher(this);
     bullet->velocity = vec2{0, 0};
     const vec2 centre = BoxCenter();
     bullet->SetPosition(centre.x, centre.y);
     if (protoCopy.flags & PROTO_FLIP_X)
         bullet->SetFlip(true);
     if (kind == kIcicleKind) {
-        bullet->pivotX = 0.0f;
-        bullet->pivotY = size.y / 2.0f;
+        bullet->SetPivot(0.0f, size.y / 2.0f);
     }
     if (chargeTime <= 0)
         bullet->SetScale(1.0f, 1.0f);
@@ -193,7 +181,7 @@ void cTrap::StartTrail(cBullet* bullet)
     const TrapLaunch& launch = kTrapLaunches[kind];
     if (launch.preset < 0)
         return;
-    cParticleEmitter* emitter = TakeBulletEmitter(bullet);
+    cParticleEmitter* emitter = bullet->TakeTrail();
     auto* system = world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
     if (emitter == nullptr || system == nullptr)
         return;
@@ -231,8 +219,8 @@ void cTrap::Fire()
     cContext* context = world != nullptr ? world->owner : nullptr;
     if (spinFlag && context != nullptr) {
         const int32_t r = NextSigned(context->randomSeed) & 0x7FFF;
-        bullet->angle = 90.0f + 90.0f * float(r) / 32768.0f;
-        bullet->spin = kLaunchSpin;
+        bullet->SetAngle(90.0f + 90.0f * float(r) / 32768.0f);
+        bullet->SetSpin(kLaunchSpin);
     }
     // The spread is truncated toward zero, so it reaches -random but never
     // +random.
@@ -243,12 +231,11 @@ void cTrap::Fire()
 
     const vec2 centre = BoxCenter();
     bullet->SetPosition(centre.x, centre.y);
-    bullet->accelerationX = float(accelerationX) / 100.0f;
-    bullet->accelerationY = float(accelerationY) / 100.0f;
-    bullet->explodeTime = explodeTime;
-    bullet->outOfRangeLimit = kLaunchedOutOfRangeLimit;
+    bullet->SetAcceleration(float(accelerationX) / 100.0f, float(accelerationY) / 100.0f);
+    bullet->SetExplodeTime(explodeTime);
+    bullet->SetOutOfRangeLimit(kLaunchedOutOfRangeLimit);
 
-    uint16_t bulletFlags = bullet->bulletFlags;
+    uint16_t bulletFlags = bullet->GetBulletFlags();
     if (reloadTime > 0 || keepFlag == 0)
         bulletFlags &= uint16_t(~BULLET_KEEP_OUT_OF_RANGE);
     bulletFlags |= BULLET_SURFACING;
@@ -257,13 +244,13 @@ void cTrap::Fire()
     bullet->SetFlags(bulletFlags);
 
     bullet->SetLoopSound(fallSound);
-    bullet->soundName = landSound;
+    bullet->SetSoundName(landSound);
     if (kind < kTrapKindCount) {
         StartTrail(bullet);
         if (kTrapLaunches[kind].landingExplosion != 0)
-            bullet->landingExplosion = kTrapLaunches[kind].landingExplosion;
+            bullet->SetLandingExplosion(kTrapLaunches[kind].landingExplosion);
         if (kTrapLaunches[kind].hitExplosion != 0)
-            bullet->hitExplosion = kTrapLaunches[kind].hitExplosion;
+            bullet->SetHitExplosion(kTrapLaunches[kind].hitExplosion);
     }
     if (keepFlag == 0) {
         heldProjectile.Clear();

@@ -891,14 +891,12 @@ void cWarrior::ThrowArrow()
     if (arrow == nullptr)
         return;
     arrow->layer = layer;
-    arrow->bulletFlags = BULLET_EXPLODE_ON_LAND;
-    arrow->owner1.Set(this);
-    arrow->launcher.Set(this);
-    arrow->mask = kBulletContactMask;
-    arrow->responseMask = kBulletCollisionMask;
+    arrow->SetFlags(BULLET_EXPLODE_ON_LAND);
+    arrow->SetOwner(this);
+    arrow->SetLauncher(this);
     arrow->protoCopy.image = SingleFrameImage(kArrowImage);
-    arrow->outOfRangeLimit = kThrownOutOfRangeLimit;
-    arrow->accelerationX = arrow->accelerationY = 0.0f;
+    arrow->SetOutOfRangeLimit(kThrownOutOfRangeLimit);
+    arrow->SetAcceleration(0.0f, 0.0f);
     arrow->velocity = vec2{kArrowSpeed * float(facing), 0.0f};
     arrow->SetPosition(facing > 0 ? x + boxX + boxWidth : x + boxX, y + boxY + kArrowHeight * boxHeight);
     // The arrow image points left.
@@ -918,7 +916,7 @@ void cWarrior::ThrowStone()
     stone->layer = layer;
     stone->thrower.Set(this);
     stone->protoCopy.image = SingleFrameImage(kStoneImage);
-    stone->outOfRangeLimit = kThrownOutOfRangeLimit;
+    stone->SetOutOfRangeLimit(kThrownOutOfRangeLimit);
     // Rolling from the start, with no push of its own.
     stone->ApplyImpulse(vec2{0, 0}, 0);
     stone->velocity = vec2{kStoneSpeedX * float(facing), kStoneSpeedY};

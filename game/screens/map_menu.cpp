@@ -80,7 +80,7 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     }
 
     InitCamera(vec2{float(-(mLevel.world->levelWidth / 2)), 0.0f}, &mLevel, &mLevel.camera);
-    mLevel.camera.snap = 1;
+    mLevel.camera.SetSnap(true);
     mLevel.score = 0;
     mLevel.lives = 0;
     mLevel.UpdateLevel();

@@ -6,12 +6,11 @@
 #include "game/world/context.hpp"
 #include "game/world/world.hpp"
 
-namespace {
-
 // The look-ahead moves towards its target with a capped, damped velocity;
 // a held axis counts its difference as 0.
-void StepLookAhead(cCamera& c)
+void cCamera::StepLookAhead()
 {
+    cCamera& c = *this;
     const float dx = c.holdX ? 0.0f : c.lookTarget.x - c.lookOffset.x;
     const float dy = c.holdY ? 0.0f : c.lookTarget.y - c.lookOffset.y;
     vec2 step{dx, dy};
@@ -33,6 +32,8 @@ void StepLookAhead(cCamera& c)
     c.lookVelocity.x *= ax < 50.0f ? 0.7f + 0.2f * ax / 50.0f : 0.9f;
     c.lookVelocity.y *= ay < 50.0f ? 0.7f + 0.2f * ay / 50.0f : 0.9f;
 }
+
+namespace {
 
 // Horizontal follow: nothing within 30, a quadratic pull out to 130, and
 // beyond 130 the camera trails at exactly 130.
@@ -80,8 +81,11 @@ float NextShakeFraction()
     return float(gRandomState >> 16) / 32767.0f;
 }
 
-void StepShake(cCamera& c)
+}  // namespace
+
+void cCamera::StepShake()
 {
+    cCamera& c = *this;
     if (c.shakeCount == 0) {
         c.shakeOffset = vec2{};
         return;
@@ -100,8 +104,6 @@ void StepShake(cCamera& c)
     c.shakeOffset = vec2{r2 * a.x, r1 * a.y};
 }
 
-}  // namespace
-
 vec2 UpdateCamera(cCamera* camera, const vec2& target)
 {
     cCamera& c = *camera;
@@ -110,13 +112,13 @@ vec2 UpdateCamera(cCamera* camera, const vec2& target)
         c.position = target;
         result = c.position;
     } else {
-        StepLookAhead(c);
+        c.StepLookAhead();
         c.position.x += FollowX(target.x - c.position.x);
         c.position.y += FollowY(target.y - c.position.y);
         result = vec2{c.position.x + c.lookOffset.x, c.position.y + c.lookOffset.y};
     }
     ClampCamera(result, camera);
-    StepShake(c);
+    c.StepShake();
     result.x += c.shakeOffset.x;
     result.y += c.shakeOffset.y;
     return result;

@@ -238,8 +238,9 @@ void cContext::UpdateLevel()
         SetViewCenter(view.x, view.y, world.get());
         // Stored after the camera step: they act from the next tick.
         const vec2 look = link->GetCameraLook();
-        camera.lookTarget = vec2{look.x * kCameraLookDistance, look.y * kCameraLookDistance};
-        link->GetCameraHold(camera.holdX, camera.holdY);
+        int32_t holdX = 0, holdY = 0;
+        link->GetCameraHold(holdX, holdY);
+        camera.SetLook(vec2{look.x * kCameraLookDistance, look.y * kCameraLookDistance}, holdX, holdY);
     }
     if (!IsPlayStopped())
         RainCoins();

@@ -29,8 +29,21 @@ public:
     // the spawn position taken from the position.
     void InitAtPosition();
 
+    // The place it starts from, and returns to at a reset.
+    const vec2& GetSpawn() const { return spawn; }
+    void SetSpawn(const vec2& point) { spawn = point; }
+    // How many ticks with the bounds outside the view still count as in
+    // range, and the ticks counted so far.
+    uint16_t GetOutOfRangeLimit() const { return outOfRangeLimit; }
+    void SetOutOfRangeLimit(uint16_t ticks) { outOfRangeLimit = ticks; }
+    uint16_t GetOutOfRangeTicks() const { return outOfRangeTicks; }
+
     vec2 velocity;  // units per tick
+
+protected:
     vec2 spawn;
+    uint16_t outOfRangeLimit = 0;  // ticks outside the view that still count as in range
+
+private:
     uint16_t outOfRangeTicks = 0;  // counted while the bounds are outside the view
-    uint16_t outOfRangeLimit = 0;  // how many such ticks still count as in range
 };

@@ -263,7 +263,7 @@ TEST(Bubble, MadeAtRunTimeItJoinsThePlayerLayerSwitchedOn)
     EXPECT_TRUE(bubble.HasFlag(INSTANCE_ACTIVE));
     EXPECT_EQ(bubble.protoCopy.flags & 0x1F, 0x1F);
     EXPECT_EQ(bubble.width, 0.0f);
-    EXPECT_EQ(bubble.spawn.x, 5.0f);
+    EXPECT_EQ(bubble.GetSpawn().x, 5.0f);
     EXPECT_EQ(bubble.wobble, 200);
     EXPECT_EQ(bubble.glints[4].parallaxX, 0.75f);
 }

@@ -432,7 +432,7 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     EXPECT_FLOAT_EQ(plane.mesh.height, 25);  // (1.25 - 1) * 100
     EXPECT_FLOAT_EQ(mirror.mesh.height, 50);
     EXPECT_FLOAT_EQ(border.mesh.originY, 500);
-    EXPECT_EQ(plane.spawn.y, 300);
+    EXPECT_EQ(plane.GetSpawn().y, 300);
 
     EffectsPass pass;
     // An additive sprite drawn before leaves its mode behind.

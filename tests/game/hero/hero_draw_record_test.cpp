@@ -48,13 +48,11 @@ struct DrawnHero : HeroLevel {
     {
         SkipSpawn();
         Tick(5);
-        hero->shadowImage = shadow.get();
-        hero->waveImage = wave.get();
+        hero->SetGroundImages(shadow.get(), wave.get());
     }
     ~DrawnHero()
     {
-        hero->shadowImage = nullptr;
-        hero->waveImage = nullptr;
+        hero->SetGroundImages(nullptr, nullptr);
     }
     std::unique_ptr<Orvo::Image> shadow = WorldTest::SizedImage(64, 16);
     std::unique_ptr<Orvo::Image> wave = WorldTest::SizedImage(40, 20);

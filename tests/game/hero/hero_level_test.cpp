@@ -23,20 +23,20 @@ TEST(HeroLevel, ConfigurationComesFromCatIni)
 {
     HeroLevel level;
     cHero& hero = *level.hero;
-    EXPECT_EQ(hero.animations[HERO_RUN].frames, 8);
-    EXPECT_EQ(hero.animations[HERO_STAND].time, 120);  // 1200 ms in ticks
-    EXPECT_EQ(hero.animations[HERO_CROUCH].bbys, 30);
-    EXPECT_EQ(hero.animations[HERO_WIN].bbys, 44);  // from the section "default"
-    for (const cAnimDesc& desc : hero.animations)
-        EXPECT_NE(desc.image, nullptr);
-    EXPECT_EQ(hero.ambientSounds[AMBIENT_RUN].name, "HERO_RUN");
-    EXPECT_EQ(hero.ambientSounds[AMBIENT_AIR_WARNING].period, 1000);
-    EXPECT_NE(hero.airChargeLoop.entry, nullptr);
-    EXPECT_NE(hero.waterIdleLoop.entry, nullptr);
+    EXPECT_EQ(hero.GetAnimation(HERO_RUN).frames, 8);
+    EXPECT_EQ(hero.GetAnimation(HERO_STAND).time, 120);  // 1200 ms in ticks
+    EXPECT_EQ(hero.GetAnimation(HERO_CROUCH).bbys, 30);
+    EXPECT_EQ(hero.GetAnimation(HERO_WIN).bbys, 44);  // from the section "default"
+    for (int action = 0; action < kHeroActionCount; ++action)
+        EXPECT_NE(hero.GetAnimation(HeroAction(action)).image, nullptr) << action;
+    EXPECT_EQ(hero.GetAmbientSound(AMBIENT_RUN).name, "HERO_RUN");
+    EXPECT_EQ(hero.GetAmbientSound(AMBIENT_AIR_WARNING).period, 1000);
+    EXPECT_NE(hero.GetAirChargeLoop().entry, nullptr);
+    EXPECT_NE(hero.GetWaterIdleLoop().entry, nullptr);
     EXPECT_EQ(hero.collisionCategory, 1);
     EXPECT_EQ(hero.proto->flags & 0x000F, 0x000F);
-    EXPECT_TRUE(hero.emitters[EMITTER_RUN_DUST].IsActive());
-    EXPECT_EQ(hero.emitters[EMITTER_RUN_DUST].duration, -1);
+    EXPECT_TRUE(hero.GetEmitter(EMITTER_RUN_DUST).IsActive());
+    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).duration, -1);
 }
 
 TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
@@ -382,11 +382,11 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     ASSERT_NE(bullet, nullptr);
     bullet->x = hero.x + 30;
     bullet->y = hero.y - 20;
-    bullet->bulletFlags = kBulletKickableFromAbove;
+    bullet->SetBulletFlags(kBulletKickableFromAbove);
     hero.velocity.x = 2.0f;
 
     hero.OnContact(bullet);
-    EXPECT_EQ(bullet->bulletFlags, kBulletKickableFromAbove | kBulletKicked);
+    EXPECT_EQ(bullet->GetBulletFlags(), kBulletKickableFromAbove | kBulletKicked);
     EXPECT_FLOAT_EQ(bullet->velocity.x, 7.0f);
     EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f);
     EXPECT_FLOAT_EQ(bullet->bounce, 1.0f);
@@ -405,13 +405,13 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     // The hero's own bullets and rising ones are never kicked.
     const auto owned = level.MakeObject<cBullet>(kTypeBullet);
     cBullet* own = owned.get();
-    own->bulletFlags = kBulletKickableFromAbove;
-    own->owner1.Set(&hero);
+    own->SetBulletFlags(kBulletKickableFromAbove);
+    own->SetOwner(&hero);
     level.Tick(20);
     hero.OnContact(own);
     EXPECT_EQ(own->velocity.x, 0.0f);
-    own->owner1.Clear();
-    own->accelerationY = 0.0f;
+    own->SetOwner(nullptr);
+    own->SetAcceleration(0.0f, 0.0f);
     hero.OnContact(own);
     EXPECT_EQ(own->velocity.x, 0.0f);
 }
@@ -440,14 +440,14 @@ TEST(HeroLevel, AKickedBulletFliesAwayFromTheHerosCentreAndAJumpHidesTheKick)
         bullet->y = hero.y - 20;
         bullet->x = hero.x;
         bullet->x += hero.GetCenter().x + c.d - bullet->GetCenter().x;
-        bullet->bulletFlags = kBulletKickableFromAbove;
+        bullet->SetBulletFlags(kBulletKickableFromAbove);
         hero.velocity.x = -2.0f;
         hero.land.impulseState = c.impulseState;
         const int actionBefore = hero.action;
         ASSERT_NE(actionBefore, int(HERO_KICK));
 
         hero.OnContact(bullet);
-        EXPECT_EQ(bullet->bulletFlags, kBulletKickableFromAbove | kBulletKicked) << c.d;
+        EXPECT_EQ(bullet->GetBulletFlags(), kBulletKickableFromAbove | kBulletKicked) << c.d;
         EXPECT_FLOAT_EQ(bullet->velocity.x, c.vx) << c.d;
         EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f) << c.d;
         EXPECT_EQ(hero.swim.kickCooldown, kHeroKickCooldown) << c.d;
@@ -589,7 +589,7 @@ TEST(HeroLevel, AStandingHeroTurnsToAnIdleAnimationAfterTwoSeconds)
     level.Press(CONTROL_RIGHT);
     level.Tick();
     EXPECT_EQ(hero.action, HERO_RUN);
-    EXPECT_EQ(hero.idle.timeMs, 0u);
+    EXPECT_EQ(hero.GetIdle().timeMs, 0u);
 }
 
 TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
@@ -746,13 +746,13 @@ TEST(HeroLevel, RunningOnDustyGroundRaisesDust)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     level.Tick(20);
-    EXPECT_EQ(hero.emitters[EMITTER_RUN_DUST].elapsed, 0);
+    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).elapsed, 0);
     level.Press(CONTROL_RIGHT);
     level.Tick(20);
-    EXPECT_GT(hero.emitters[EMITTER_RUN_DUST].elapsed, 0);
-    EXPECT_EQ(hero.emitters[EMITTER_RUN_DUST].positionArea.kind, kAreaSegment);
-    EXPECT_FLOAT_EQ(hero.emitters[EMITTER_RUN_DUST].positionArea.y, 200.0f);
-    EXPECT_EQ(hero.emitters[EMITTER_WALK_DUST].elapsed, 0);
+    EXPECT_GT(hero.GetEmitter(EMITTER_RUN_DUST).elapsed, 0);
+    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).positionArea.kind, kAreaSegment);
+    EXPECT_FLOAT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).positionArea.y, 200.0f);
+    EXPECT_EQ(hero.GetEmitter(EMITTER_WALK_DUST).elapsed, 0);
 }
 
 TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)

@@ -158,7 +158,7 @@ TEST(HeroLimits, TheStandingHeroLooksDownWithTheKeyOrTowardsAFarPointer)
         cHero& hero = *level.hero;
         level.SkipSpawn();
         hero.keyboardMode = c.mouse ? 0 : 1;
-        hero.view.screenMouseY = c.mouseY;
+        hero.SetPointerScreenY(c.mouseY);
         if (c.downKey)
             level.Press(CONTROL_DOWN);
         level.Tick();
@@ -219,7 +219,7 @@ TEST(HeroLimits, TheNineEmittersTakeTheirRatesPresetsAndLifetimes)
         level.harness.context.stage = l.stage;
         hero.Init();
         for (int i = 0; i < kHeroEmitterCount; ++i) {
-            const cParticleEmitter& e = hero.emitters[i];
+            const cParticleEmitter& e = hero.GetEmitter(HeroEmitter(i));
             ASSERT_NE(BuiltinPreset(l.presets[i]), nullptr);
             EXPECT_EQ(e.presets[0], BuiltinPreset(l.presets[i])) << int(l.flags) << " " << int(l.stage) << " " << i;
             EXPECT_EQ(e.rate, rates[i]) << i;
@@ -290,7 +290,7 @@ TEST(HeroLimits, TheSpawnPointDecidesSwimmingAndFloating)
         HeroLevel level;
         cHero& hero = *level.hero;
         level.harness.World().settings[SETTING_FLAGS] = c.flags;
-        hero.spawn = {0.0f, c.heroY};
+        hero.SetSpawn({0.0f, c.heroY});
         hero.Reset();
         ASSERT_FLOAT_EQ(hero.boxY + hero.boxHeight, 0.0f);
         EXPECT_EQ(hero.swim.swimming, c.swimming) << int(c.flags) << " " << c.heroY;

@@ -426,7 +426,7 @@ TEST(HeroPaths, EachInputLeavesAPathWithTheImpulseOfItsKind)
         case Nothing: break;
         }
         hero.steerY = c.steerY;
-        hero.view.pointerOffsetY = c.pointerOffsetY;
+        hero.SetPointerOffset(hero.GetView().pointerOffsetX, c.pointerOffsetY);
         hero.land.boost = {0.0f, 0.0f};
         hero.land.boostTicksLeft = 0;
         const vec2 before = hero.velocity;

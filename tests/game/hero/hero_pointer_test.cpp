@@ -39,8 +39,8 @@ TEST(HeroPointer, AMouseButtonSwitchesToMouseModeAndTheOffsetSteers)
     EXPECT_EQ(hero.steerX, 200);
     EXPECT_EQ(hero.mouseOffsetX, 200);
     EXPECT_EQ(hero.steerY, 100 - 278);
-    EXPECT_EQ(hero.view.pointerOffsetX, 200);
-    EXPECT_EQ(hero.view.pointerOffsetY, 100 - 300);
+    EXPECT_EQ(hero.GetView().pointerOffsetX, 200);
+    EXPECT_EQ(hero.GetView().pointerOffsetY, 100 - 300);
     EXPECT_FLOAT_EQ(hero.ride.aimAngle, -std::atan2(float(100 - 278), 200.0f));
 }
 
@@ -161,7 +161,7 @@ TEST(HeroPointer, LockedInputClearsTheSteeringAndKeepsTheKeys)
     hero.TrackMouse(-1, 700, 100);
     EXPECT_EQ(hero.keyboardMode, 1);
     EXPECT_EQ(hero.steerX, 0);
-    EXPECT_EQ(hero.view.pointerOffsetX, 0);
+    EXPECT_EQ(hero.GetView().pointerOffsetX, 0);
     EXPECT_EQ(hero.lastMouseX, 700);
 }
 

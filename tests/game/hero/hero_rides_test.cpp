@@ -34,9 +34,9 @@ struct ShaftLevel : HeroLevel {
     bool JumpIntoShaft()
     {
         Press(CONTROL_JUMP_KEY);
-        for (int i = 0; i < 30 && !hero->tunnel.inTunnel; ++i)
+        for (int i = 0; i < 30 && !hero->GetTunnel().inTunnel; ++i)
             Tick();
-        return hero->tunnel.inTunnel != 0;
+        return hero->GetTunnel().inTunnel != 0;
     }
 };
 
@@ -70,10 +70,10 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     ASSERT_TRUE(level.JumpIntoShaft());
     // Without gravity the hero hangs in the shaft between pushes.
     level.Tick(60);
-    ASSERT_TRUE(hero.tunnel.inTunnel);
-    for (int i = 0; i < 600 && hero.tunnel.inTunnel; ++i)
+    ASSERT_TRUE(hero.GetTunnel().inTunnel);
+    for (int i = 0; i < 600 && hero.GetTunnel().inTunnel; ++i)
         level.Tick();
-    ASSERT_EQ(hero.tunnel.inTunnel, 0);
+    ASSERT_EQ(hero.GetTunnel().inTunnel, 0);
     // Out when the box's top passed the walls' top.
     EXPECT_LT(hero.y + hero.boxY, -200.0f);
     EXPECT_GT(hero.y + hero.boxY + hero.boxHeight, -200.0f);
@@ -93,9 +93,9 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     ASSERT_TRUE(faller.IsInTunnelShaft());
     faller.EnterTunnel();
     low.Press(CONTROL_DOWN);
-    for (int i = 0; i < 200 && faller.tunnel.inTunnel; ++i)
+    for (int i = 0; i < 200 && faller.GetTunnel().inTunnel; ++i)
         low.Tick();
-    EXPECT_EQ(faller.tunnel.inTunnel, 0);
+    EXPECT_EQ(faller.GetTunnel().inTunnel, 0);
     EXPECT_EQ(faller.land.impulseState, 0);
     EXPECT_NE(faller.action, HERO_JUMP_UP);
 }
@@ -121,8 +121,8 @@ TEST(HeroTunnel, APushFadesOverFiftyTicksUpToThree)
         ASSERT_TRUE(level.JumpIntoShaft());
         level.Release(CONTROL_JUMP_KEY);
         level.Tick(60);
-        ASSERT_TRUE(hero.tunnel.inTunnel);
-        ASSERT_EQ(hero.tunnel.rampTicks, 0u);
+        ASSERT_TRUE(hero.GetTunnel().inTunnel);
+        ASSERT_EQ(hero.GetTunnel().rampTicks, 0u);
         const float direction = (c.key == CONTROL_UP || c.key == CONTROL_JUMP_KEY) ? -1.0f : 1.0f;
         float vy = hero.velocity.y + c.startVy;
         hero.velocity.y = vy;
@@ -131,13 +131,13 @@ TEST(HeroTunnel, APushFadesOverFiftyTicksUpToThree)
             level.Tick();
             if (tick == 1)
                 level.Release(c.key);
-            ASSERT_TRUE(hero.tunnel.inTunnel) << tick;
+            ASSERT_TRUE(hero.GetTunnel().inTunnel) << tick;
             vy *= 0.9f;
             const int left = std::max(0, 50 - tick);
             if (tick <= 50 && std::fabs(vy) < 3.0f)
                 vy = std::clamp(vy + direction * 0.2f * float(left) / 50.0f, -3.0f, 3.0f);
             EXPECT_NEAR(hero.velocity.y, vy, 1e-4f) << tick;
-            EXPECT_EQ(hero.tunnel.rampTicks, uint32_t(left)) << tick;
+            EXPECT_EQ(hero.GetTunnel().rampTicks, uint32_t(left)) << tick;
         }
     }
 }

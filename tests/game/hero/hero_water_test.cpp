@@ -60,8 +60,8 @@ TEST(HeroWater, TheAirWarningSoundsBelowAQuarterOfTheAir)
     } cases[] = {{12000.0f, false}, {10001.0f, false}, {10000.0f, false}, {9999.0f, true}, {100.0f, true}};
     for (const auto& c : cases) {
         Swimming level;
-        AmbientSound& warning = level.hero->ambientSounds[AMBIENT_AIR_WARNING];
-        warning.last = 0;
+        level.hero->ForgetAmbientSound(AMBIENT_AIR_WARNING);
+        const AmbientSound& warning = level.hero->GetAmbientSound(AMBIENT_AIR_WARNING);
         ASSERT_GE(level.harness.context.playTimeMs, uint32_t(warning.period + warning.offset));
         level.harness.context.SetAir(c.air);
         cContext* previous = gPlayScreen;
@@ -179,13 +179,13 @@ TEST(HeroWater, ASlowSwimmerBubblesAndAFasterOneLeavesATrail)
     for (const float vx : {0.0f, 0.09f, 0.11f, -0.11f, 0.15f, 0.25f}) {
         Swimming level;
         cHero& hero = *level.hero;
-        const int32_t trail = hero.emitters[EMITTER_SWIM_TRAIL_1].elapsed;
-        const int32_t bubbles = hero.emitters[EMITTER_IDLE_BUBBLES_1].elapsed;
+        const int32_t trail = hero.GetEmitter(EMITTER_SWIM_TRAIL_1).elapsed;
+        const int32_t bubbles = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).elapsed;
         hero.velocity = {vx / 0.97f, 0.0f};  // the water damps it by 0.97 first
         level.Tick();
         const bool fast = std::fabs(vx) > 0.1f;
-        EXPECT_EQ(hero.emitters[EMITTER_SWIM_TRAIL_1].elapsed > trail, fast) << vx;
-        EXPECT_EQ(hero.emitters[EMITTER_IDLE_BUBBLES_1].elapsed > bubbles, !fast) << vx;
+        EXPECT_EQ(hero.GetEmitter(EMITTER_SWIM_TRAIL_1).elapsed > trail, fast) << vx;
+        EXPECT_EQ(hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).elapsed > bubbles, !fast) << vx;
     }
 }
 
@@ -207,9 +207,9 @@ TEST(HeroWater, IdleBubblesRiseOnlyWithTheBoxTopUnderTheWaterLine)
         cHero& hero = *level.hero;
         hero.x = 10.0f;
         hero.y = c.top - hero.boxY;
-        const int32_t before = hero.emitters[EMITTER_IDLE_BUBBLES_1].elapsed;
+        const int32_t before = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).elapsed;
         hero.EmitIdleBubbles();
-        const cParticleEmitter& bubbles = hero.emitters[EMITTER_IDLE_BUBBLES_1];
+        const cParticleEmitter& bubbles = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1);
         EXPECT_EQ(bubbles.elapsed > before, c.bubbles) << int(c.flags) << " " << c.top;
         if (c.bubbles) {
             EXPECT_FLOAT_EQ(bubbles.positionArea.x, 10.0f + hero.boxX + hero.boxWidth / 2) << c.top;
@@ -243,9 +243,9 @@ TEST(HeroWater, TheTrailRisesFromTheBoxBelowTheWaterLine)
         hero.x = 10.0f;
         const float top = c.atBottom ? c.top - hero.boxHeight : c.top;
         hero.y = top - hero.boxY;
-        const int32_t before = hero.emitters[EMITTER_SWIM_TRAIL_1].elapsed;
+        const int32_t before = hero.GetEmitter(EMITTER_SWIM_TRAIL_1).elapsed;
         hero.EmitSwimTrail();
-        const cParticleEmitter& trail = hero.emitters[EMITTER_SWIM_TRAIL_1];
+        const cParticleEmitter& trail = hero.GetEmitter(EMITTER_SWIM_TRAIL_1);
         const bool expected = c.trailTop != kNone;
         EXPECT_EQ(trail.elapsed > before, expected) << int(c.flags) << " " << c.top << " " << c.atBottom;
         if (!expected)
@@ -462,7 +462,7 @@ TEST(HeroWater, NearTheSurfaceJumpLeavesAndIdlingRefillsTheAir)
             Swimming level(kSurfaceWater);
             cHero& hero = *level.hero;
             ASSERT_EQ(hero.action, HERO_SWIM_IDLE);
-            const cAnimDesc& swim = hero.animations[HERO_SWIM];
+            const cAnimDesc& swim = hero.GetAnimation(HERO_SWIM);
             hero.x = 0.0f;
             hero.y = 1.5f * float(swim.bbys) - float(swim.bby) + float(below);
             hero.velocity = {0, 0};

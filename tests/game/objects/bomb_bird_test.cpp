@@ -79,13 +79,13 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     EXPECT_LT(std::fabs(bird->GetCenter().x - heroCentre.x), (bird->boxWidth + 20.0f) / 2.0f);
     // From under its feet with its velocity, falling at 0.3 per update.
     EXPECT_EQ(bomb->velocity.x, bird->velocity.x);
-    EXPECT_EQ(bomb->accelerationY, 0.3f);
-    EXPECT_EQ(bomb->dampingX, 0.98f);  // in the air; it keeps its speed on landing
-    EXPECT_EQ(bomb->dampingY, 0.98f);
-    EXPECT_EQ(bomb->landingDampingX, 1.0f);
-    EXPECT_EQ(bomb->landingDampingY, 1.0f);
-    EXPECT_EQ(bomb->hitExplosion, 4);
-    EXPECT_EQ(bomb->bulletFlags, BULLET_EXPLODE_ON_LAND);
+    EXPECT_EQ(bomb->GetVerticalAcceleration(), 0.3f);
+    EXPECT_EQ(bomb->GetDamping().x, 0.98f);  // in the air; it keeps its speed on landing
+    EXPECT_EQ(bomb->GetDamping().y, 0.98f);
+    EXPECT_EQ(bomb->GetLandingDamping().x, 1.0f);
+    EXPECT_EQ(bomb->GetLandingDamping().y, 1.0f);
+    EXPECT_EQ(bomb->GetHitExplosion(), 4);
+    EXPECT_EQ(bomb->GetBulletFlags(), BULLET_EXPLODE_ON_LAND);
     // Placed before the rider's last step: centred under its box, half the
     // bomb's height below it.
     EXPECT_FLOAT_EQ(bomb->y, bird->y - bird->velocity.y + bird->boxY + bird->boxHeight + 8.0f);

@@ -65,10 +65,10 @@ struct BulletOnHeroLevel : ::testing::Test {
         auto* bullet = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, &world));
         EXPECT_NE(bullet, nullptr);
         bullet->SetFlags(flags);
-        bullet->accelerationY = 0.0f;
-        bullet->outOfRangeLimit = 100;
+        bullet->SetAcceleration(0.0f, 0.0f);
+        bullet->SetOutOfRangeLimit(100);
         bullet->SetPosition(x, y);
-        bullet->imageWidth = bullet->imageHeight = 16.0f;
+        bullet->SetImageSize(16.0f, 16.0f);
         bullet->SetScale(1, 1);
         return bullet;
     }
@@ -83,9 +83,9 @@ TEST(Bullet, AMaximumSpeedScalesTheVelocityDownToIt)
 {
     cBullet bullet;
     bullet.Setup(nullptr, nullptr);
-    bullet.accelerationY = 0.0f;
+    bullet.SetAcceleration(0.0f, 0.0f);
     bullet.velocity = vec2{6, 8};
-    bullet.maxSpeed = 5.0f;
+    bullet.SetMaxSpeed(5.0f);
     bullet.Update();
     EXPECT_FLOAT_EQ(bullet.velocity.x, 3.0f);
     EXPECT_FLOAT_EQ(bullet.velocity.y, 4.0f);
@@ -111,23 +111,23 @@ TEST(Bullet, ItFallsByTwoHalvesAtALandingAndSpinsOnlyAboveATenthOfItsBounce)
     bullet.Update();
     EXPECT_FLOAT_EQ(bullet.velocity.y, 2.0f);
     bullet.velocity = vec2{4.0f, 6.0f};
-    bullet.accelerationY = 0.0f;
-    bullet.contacts = 1;
+    bullet.SetAcceleration(0.0f, 0.0f);
+    bullet.CountTerrainContact();
     bullet.Update();
     EXPECT_FLOAT_EQ(bullet.velocity.x, 2.0f);
     EXPECT_FLOAT_EQ(bullet.velocity.y, 3.0f);
 
     cBullet::SetFlags(&bullet, BULLET_SPIN);
-    bullet.spin = 10.0f;
+    bullet.SetSpin(10.0f);
     struct Case {
         float bounce, turn;
     };
     const Case cases[] = {{0.1f, 0.0f}, {0.11f, 1.1f}, {0.35f, 3.5f}, {1.0f, 10.0f}};
     for (const Case& c : cases) {
-        bullet.angle = 0.0f;
+        bullet.SetAngle(0.0f);
         bullet.bounce = c.bounce;
         bullet.Update();
-        EXPECT_FLOAT_EQ(bullet.angle, c.turn) << c.bounce;
+        EXPECT_FLOAT_EQ(bullet.GetAngle(), c.turn) << c.bounce;
     }
 }
 
@@ -146,9 +146,9 @@ TEST(Bullet, LeavingTheRangeRemovesItUnlessItIsKeptOutOfRange)
 TEST_F(BulletOnHeroLevel, BouncesDecayByAQuarterAndOnlyTheFirstTwoLandingsExplode)
 {
     cBullet* bullet = Launch(300, 150, BULLET_BOUNCE_DECAY);
-    bullet->accelerationY = 0.5f;
-    bullet->landingDampingX = bullet->landingDampingY = 1.0f;
-    bullet->landingExplosion = 2;
+    bullet->SetAcceleration(0.0f, 0.5f);
+    bullet->SetLandingDamping(1.0f, 1.0f);
+    bullet->SetLandingExplosion(2);
     const cObjectHandle shot(bullet);
     level.Tick();
     ASSERT_TRUE(Alive(shot));
@@ -156,9 +156,9 @@ TEST_F(BulletOnHeroLevel, BouncesDecayByAQuarterAndOnlyTheFirstTwoLandingsExplod
     std::vector<float> restitution, bounceAfter;
     std::vector<int> explosions;  // fresh emitters in the update after each landing
     for (int tick = 0; tick < 400 && restitution.size() < 3 && Alive(shot); ++tick) {
-        const float vin = bullet->velocity.y + bullet->accelerationY;
+        const float vin = bullet->velocity.y + bullet->GetVerticalAcceleration();
         level.Tick();
-        if (bullet->contacts == 0)
+        if (bullet->GetContacts() == 0)
             continue;
         restitution.push_back(-bullet->velocity.y / vin);
         bounceAfter.push_back(bullet->bounce);
@@ -181,8 +181,8 @@ TEST_F(BulletOnHeroLevel, AnAgedProjectileExplodesOnItsUpdate202AndTellsItsLaunc
     Target launcher;
     launcher.Setup(&world, nullptr);
     cBullet* bullet = Launch(300, 0, BULLET_TIMED);
-    bullet->explodeTime = 2000;
-    bullet->launcher.Set(&launcher);
+    bullet->SetExplodeTime(2000);
+    bullet->SetLauncher(&launcher);
     const cObjectHandle shot(bullet);
     level.Tick();  // initialised; its updates start with the next tick
     int updates = 0;
@@ -197,9 +197,9 @@ TEST_F(BulletOnHeroLevel, AnAgedProjectileExplodesOnItsUpdate202AndTellsItsLaunc
 
     // Landing (0x2) in the update in which it is also past its time: once.
     cBullet* twice = Launch(300, 0, BULLET_TIMED | BULLET_EXPLODE_ON_LAND);
-    twice->launcher.Set(&launcher);
-    twice->age = 3000;
-    twice->explodeTime = 2000;
+    twice->SetLauncher(&launcher);
+    twice->AddAge(3000);
+    twice->SetExplodeTime(2000);
     level.Tick();
     cContact landing;
     vec2 at{300, 0}, still{0, 0};
@@ -214,16 +214,16 @@ TEST_F(BulletOnHeroLevel, AnAgedProjectileExplodesOnItsUpdate202AndTellsItsLaunc
 TEST_F(BulletOnHeroLevel, ARestingProjectileExplodesOnItsUpdate102WithContacts)
 {
     cBullet* bullet = Launch(300, 150, 0);
-    bullet->accelerationY = 2.0f;
+    bullet->SetAcceleration(0.0f, 2.0f);
     bullet->bounce = 0.0f;
-    bullet->explodeTime = 1000;
+    bullet->SetExplodeTime(1000);
     const cObjectHandle shot(bullet);
     level.Tick();
     int contactUpdates = 0;
     int32_t lastContactTime = 0;
     for (int tick = 0; tick < 400 && Alive(shot); ++tick) {
-        contactUpdates += bullet->contacts > 0;
-        lastContactTime = bullet->contactTime;
+        contactUpdates += bullet->GetContacts() > 0;
+        lastContactTime = bullet->GetContactTime();
         level.Tick();
     }
     EXPECT_EQ(shot.Get(), nullptr);
@@ -237,15 +237,15 @@ TEST_F(BulletOnHeroLevel, ALauncherRemovedWhileItsProjectileFliesIsNeverCalled)
     auto* launcher = new Target(&deletions);
     launcher->Setup(&world, nullptr);
     cBullet* bullet = Launch(300, 150, BULLET_EXPLODE_ON_LAND);
-    bullet->accelerationY = 1.0f;
-    bullet->launcher.Set(launcher);
-    bullet->owner1.Set(launcher);
+    bullet->SetAcceleration(0.0f, 1.0f);
+    bullet->SetLauncher(launcher);
+    bullet->SetOwner(launcher);
     const cObjectHandle shot(bullet);
     level.Tick();
     delete launcher;  // defeated and removed by the world
     ASSERT_EQ(deletions, 1);
-    EXPECT_EQ(bullet->launcher.Get(), nullptr);
-    EXPECT_EQ(bullet->owner1.Get(), nullptr);
+    EXPECT_EQ(bullet->GetLauncher(), nullptr);
+    EXPECT_EQ(bullet->GetOwner(), nullptr);
     for (int tick = 0; tick < 100 && Alive(shot); ++tick)
         level.Tick();
     EXPECT_EQ(shot.Get(), nullptr);  // exploded on landing without calling anyone
@@ -254,12 +254,11 @@ TEST_F(BulletOnHeroLevel, ALauncherRemovedWhileItsProjectileFliesIsNeverCalled)
 TEST_F(BulletOnHeroLevel, HitsPushAlongTheLineOfCentresAndSpareOwnersAndWhatStandsAbove)
 {
     cBullet* bullet = Launch(300, 100, 0);
-    bullet->knockBackX = 3.0f;
-    bullet->knockBackY = 2.0f;
+    bullet->SetKnockBack(3.0f, 2.0f);
     Target target, owner;
     target.Setup(&world, nullptr);
     owner.Setup(&world, nullptr);
-    bullet->owner2.Set(&owner);
+    bullet->SetSecondOwner(&owner);
     // A 10 x 10 box 30 right and 40 below the projectile's centre.
     target.boxX = target.boxY = -5;
     target.boxWidth = target.boxHeight = 10;
@@ -286,7 +285,7 @@ TEST_F(BulletOnHeroLevel, HitsPushAlongTheLineOfCentresAndSpareOwnersAndWhatStan
 
     // Knock-back factors 0: damage with no push; centres together: scaled
     // by 0.0001 instead of divided by 0.
-    bullet->knockBackX = bullet->knockBackY = 0.0f;
+    bullet->SetKnockBack(0.0f, 0.0f);
     target.y = 100;
     target.x = 300;
     bullet->OnContact(&target);
@@ -298,9 +297,9 @@ TEST_F(BulletOnHeroLevel, HitsPushAlongTheLineOfCentresAndSpareOwnersAndWhatStan
 TEST_F(BulletOnHeroLevel, AKickedProjectileFallsThroughTheGroundAndGoesOnceOutOfView)
 {
     cBullet* kicked = Launch(300, 150, BULLET_KICKED);
-    kicked->accelerationY = 2.0f;
+    kicked->SetAcceleration(0.0f, 2.0f);
     cBullet* passing = Launch(-300, 150, BULLET_THROUGH_TERRAIN | BULLET_SURFACING);
-    passing->accelerationY = -0.5f;  // rising out of the floor it overlaps
+    passing->SetAcceleration(0.0f, -0.5f);  // rising out of the floor it overlaps
     passing->SetPosition(-300, 205);
     const cObjectHandle shot(kicked), rising(passing);
     level.Tick();
@@ -311,7 +310,7 @@ TEST_F(BulletOnHeroLevel, AKickedProjectileFallsThroughTheGroundAndGoesOnceOutOf
         level.Tick();
         ++ticks;
         if (ticks == 1) {
-            EXPECT_NE(passing->bulletFlags & BULLET_THROUGH_TERRAIN, 0);  // still in the floor
+            EXPECT_NE(passing->GetBulletFlags() & BULLET_THROUGH_TERRAIN, 0);  // still in the floor
         }
     }
     EXPECT_EQ(shot.Get(), nullptr);
@@ -319,6 +318,6 @@ TEST_F(BulletOnHeroLevel, AKickedProjectileFallsThroughTheGroundAndGoesOnceOutOf
     // The rising one collides again once clear of the floor.
     ASSERT_TRUE(Alive(rising));
     EXPECT_LT(passing->y + passing->boxY + passing->boxHeight, 200.0f);
-    EXPECT_EQ(passing->bulletFlags & BULLET_THROUGH_TERRAIN, 0);
+    EXPECT_EQ(passing->GetBulletFlags() & BULLET_THROUGH_TERRAIN, 0);
     EXPECT_EQ(passing->mask, kBulletContactMask);
 }

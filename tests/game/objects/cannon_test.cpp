@@ -121,11 +121,11 @@ TEST_F(CannonOnHeroLevel, AShotLeavesTheMuzzleAndASecondWithin200MsDoesNothing)
     auto* shot = dynamic_cast<cBullet*>(world.spawnQueue.At<cInstance>(0));
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(shot->IsOwnedBy(cannon.get()));
-    EXPECT_EQ(shot->bulletFlags, BULLET_BOUNCE_DECAY);
+    EXPECT_EQ(shot->GetBulletFlags(), BULLET_BOUNCE_DECAY);
     EXPECT_EQ(shot->mask, kBulletContactMask);
-    EXPECT_EQ(shot->explodeTime, 500);
-    EXPECT_EQ(shot->outOfRangeLimit, 100);
-    EXPECT_FLOAT_EQ(shot->accelerationY, 0.3f);
+    EXPECT_EQ(shot->GetExplodeTime(), 500);
+    EXPECT_EQ(shot->GetOutOfRangeLimit(), 100);
+    EXPECT_FLOAT_EQ(shot->GetVerticalAcceleration(), 0.3f);
     EXPECT_FLOAT_EQ(shot->velocity.x, 10.0f * std::cos(kPi / 4.0f));
     EXPECT_FLOAT_EQ(shot->velocity.y, -10.0f * std::sin(kPi / 4.0f));  // up and to the right
     EXPECT_FLOAT_EQ(shot->x, 300.0f + muzzle * std::cos(kPi / 4.0f));

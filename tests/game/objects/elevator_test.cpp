@@ -51,7 +51,7 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
     EXPECT_EQ(elevator->collisionCategory, 2);
     EXPECT_EQ(elevator->easePower, 100);
     // It stays active for 5 s after its route has left the view.
-    EXPECT_EQ(elevator->outOfRangeLimit, 500);
+    EXPECT_EQ(elevator->GetOutOfRangeLimit(), 500);
 
     // It waits until the hero lands on it.
     p.Tick(3);
@@ -77,8 +77,8 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
             clocks.push_back(elevator->clock);
         }
         if (elevator->clock == 1000) {
-            EXPECT_FLOAT_EQ(elevator->x - elevator->spawn.x, 0.0f);
-            EXPECT_FLOAT_EQ(elevator->y - elevator->spawn.y, -100.0f);
+            EXPECT_FLOAT_EQ(elevator->x - elevator->GetSpawn().x, 0.0f);
+            EXPECT_FLOAT_EQ(elevator->y - elevator->GetSpawn().y, -100.0f);
             // The hero rides on top.
             EXPECT_NEAR(p.level.Bottom(), elevator->y, 0.5f);
         }

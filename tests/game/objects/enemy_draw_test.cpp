@@ -78,7 +78,7 @@ TEST(ObjectDrawing, ProjectilesAndRollingItemsTurnAboutTheirPositions)
     bullet.x = 200;
     bullet.y = 100;
     bullet.SetScale(1, 1);  // 20 x 10 about the position
-    bullet.angle = 90.0f;   // a quarter turn counter-clockwise on the screen
+    bullet.SetAngle(90.0f);  // a quarter turn counter-clockwise on the screen
     cRollingBarell barrel;
     barrel.Setup(harness.context.world.get(), nullptr);
     barrel.protoCopy.image = image.get();

@@ -43,7 +43,7 @@ struct EnemyLevel : LevelFixture {
     {
         Load();
         ASSERT_NE(Hero(), nullptr);
-        context.camera.snap = 1;
+        context.camera.SetSnap(true);
         Tick();
         Hero()->MoveTo(heroX, heroY);
         Tick();

@@ -382,7 +382,7 @@ TEST_F(EnemyOnHeroLevel, HeroProbesAndThePatrolBounds)
     EXPECT_FLOAT_EQ(min.x, 300 - 400 - 25);
     EXPECT_FLOAT_EQ(max.x, 325);
     EXPECT_FLOAT_EQ(max.y, 150 + 60);
-    EXPECT_EQ(enemy.outOfRangeLimit, 700);
+    EXPECT_EQ(enemy.GetOutOfRangeLimit(), 700);
 }
 
 // The reach and the margin are inclusive bounds: a gap equal to the reach is

@@ -21,7 +21,7 @@ struct GateDrawing : LevelFixture {
     {
         Load(std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map");
         ASSERT_NE(Hero(), nullptr);
-        context.camera.snap = 1;
+        context.camera.SetSnap(true);
         Tick();
         gate = Object<cEntrance>(kGate);
         ASSERT_NE(gate, nullptr);

@@ -60,7 +60,7 @@ TEST(FallSurface, ALandingShakesThePlateThatFallsAndComesBackFadingIn)
     FallingPlate p;
     cFallSurface* plate = p.Plate();
     ASSERT_NE(plate, nullptr);
-    EXPECT_EQ(plate->outOfRangeLimit, 500);
+    EXPECT_EQ(plate->GetOutOfRangeLimit(), 500);
     for (int i = 0; i < 50 && plate->touched == 0; ++i)
         p.Tick();
     ASSERT_EQ(plate->touched, 1);

@@ -407,7 +407,7 @@ TEST_F(FishLevel, NearHomeIsWithinTheVerticalSpeedPlusTheBoxHeight)
         vec2 min, max;
         fish->WorldBox(min, max);
         // Moves the box's middle to `away` from the spawn height.
-        fish->y += fish->spawn.y + c.away - (min.y + max.y) / 2.0f;
+        fish->y += fish->GetSpawn().y + c.away - (min.y + max.y) / 2.0f;
         fish->velocity.y = c.speedY;
         EXPECT_EQ(fish->NearHome(), c.near) << c.away << " " << c.speedY;
     }

@@ -57,6 +57,6 @@ TEST_F(LevelFixture, TheGeneratedDogPatrolsTwoHundredPixelsAndTheHazardsRun)
     EXPECT_GT(right - left, 190.0f);
     EXPECT_GE(turns, 4);
     EXPECT_TRUE(pressesApart);
-    EXPECT_NE(mine->x, mine->spawn.x);
+    EXPECT_NE(mine->x, mine->GetSpawn().x);
     EXPECT_TRUE(mine->HasFlag(INSTANCE_ENABLED));
 }

@@ -107,8 +107,8 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     EXPECT_EQ(run.coinsTaken, int32_t(coins.size()));
     EXPECT_EQ(run.secretsFound, 1);
     EXPECT_EQ(checkpoint->activated, 1);
-    EXPECT_EQ(hero->spawn.x, checkpoint->x);
-    EXPECT_EQ(hero->spawn.y, checkpoint->y);
+    EXPECT_EQ(hero->GetSpawn().x, checkpoint->x);
+    EXPECT_EQ(hero->GetSpawn().y, checkpoint->y);
     EXPECT_EQ(run.lives, 2);
     EXPECT_EQ(run.lifeLostAt.size(), 1u);
 

@@ -185,7 +185,7 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     // on him and no key held.
     void PlaceHero(float x, float feetY)
     {
-        hero->spawn = {x, feetY};
+        hero->SetSpawn({x, feetY});
         hero->Reset();
         hero->life.spawning = 0;
         run.playEnded = 0;
@@ -255,7 +255,7 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
         const Terrain terrain(*run.world);
         // Where the level starts him the hero is safe: standing still there
         // costs nothing.
-        PlaceHero(hero->spawn.x, hero->spawn.y);
+        PlaceHero(hero->GetSpawn().x, hero->GetSpawn().y);
         const Outcome start = Wander(-1);
         EXPECT_FALSE(start.lost) << level << ": standing at the start, the hero " << start.text;
         // Off each end: from the top surface a little way in from the map's

@@ -62,7 +62,7 @@ struct SmallLevel : ObjectsTest::LevelFixture {
     {
         Load();
         ASSERT_NE(Hero(), nullptr);
-        context.camera.snap = 1;
+        context.camera.SetSnap(true);
         Tick();
     }
     void Touch(cInstance* object)
@@ -112,7 +112,7 @@ TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
         const float angle = std::atan2(-coins[i]->velocity.y, coins[i]->velocity.x);
         EXPECT_NEAR(angle, float(i) * 0.2f * kPi, 1e-5f) << i;
         EXPECT_EQ(coins[i]->x, 10.0f);
-        EXPECT_EQ(coins[i]->spawn.y, 20.0f);
+        EXPECT_EQ(coins[i]->GetSpawn().y, 20.0f);
         EXPECT_EQ(coins[i]->owner.Get(), Hero());
         EXPECT_EQ(coins[i]->touchingOwner, 1);
         const bool glides = coins[i]->kind == 12 || coins[i]->kind == 13;
@@ -279,12 +279,12 @@ TEST_F(SmallLevel, CheckpointsShareOnePresetAndTheLastTouchedIsTheSpawnPosition)
     a->OnContact(Object<cInstance>(stranger));
     EXPECT_EQ(a->activated, 0);
     Touch(a);
-    EXPECT_EQ(Hero()->spawn.x, 0.0f);
+    EXPECT_EQ(Hero()->GetSpawn().x, 0.0f);
     Touch(b);
-    EXPECT_EQ(Hero()->spawn.x, 200.0f);
+    EXPECT_EQ(Hero()->GetSpawn().x, 200.0f);
     EXPECT_EQ(b->action, CHECKPOINT_WAKE_UP);
     Touch(a);
-    EXPECT_EQ(Hero()->spawn.x, 200.0f);
+    EXPECT_EQ(Hero()->GetSpawn().x, 200.0f);
 }
 
 TEST_F(SmallLevel, AGateWithoutAFlagCrumblesAtOnceWithoutDustOrShake)
@@ -296,7 +296,7 @@ TEST_F(SmallLevel, AGateWithoutAFlagCrumblesAtOnceWithoutDustOrShake)
     Touch(gate);
     EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
     EXPECT_EQ(gate->raisedFlag.Get(), nullptr);
-    EXPECT_EQ(context.camera.shakeCount, 0);
+    EXPECT_EQ(context.camera.GetShakeCount(), 0);
     // No sparks were lit over the crystal.
     int active = 0;
     for (int i = 0; i < gate->sparks.emitterCount; ++i)
@@ -450,11 +450,11 @@ TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
         Tick();
     EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
     // One shake of 200 ticks (the camera may have taken its first already).
-    EXPECT_EQ(context.camera.shakeCount, 1);
-    EXPECT_EQ(context.camera.shakeDuration, 200);
-    EXPECT_GE(context.camera.shakeTicks, 199);
-    EXPECT_EQ(context.camera.shakeAmplitude.x, 2.0f);
-    EXPECT_EQ(context.camera.shakeAmplitude.y, 2.0f);
+    EXPECT_EQ(context.camera.GetShakeCount(), 1);
+    EXPECT_EQ(context.camera.GetShakeDuration(), 200);
+    EXPECT_GE(context.camera.GetShakeTicks(), 199);
+    EXPECT_EQ(context.camera.GetShakeAmplitude().x, 2.0f);
+    EXPECT_EQ(context.camera.GetShakeAmplitude().y, 2.0f);
     auto* particles = dynamic_cast<cParticleSystem*>(context.world->particles.get());
     int dust = 0;
     for (int i = 0; i < particles->emitterCount; ++i) {
@@ -490,7 +490,7 @@ TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
     auto* sleeper = Object<cCheckpoint>(checkpoint);
     Touch(sleeper);
     EXPECT_EQ(sleeper->activated, 1);
-    EXPECT_EQ(Hero()->spawn.x, 200.0f);
+    EXPECT_EQ(Hero()->GetSpawn().x, 200.0f);
     auto* exit = Object<cEntrance>(gate);
     EXPECT_EQ(exit->gateImage, nullptr);
     EXPECT_EQ(exit->eyeRadius, 0.0f);
@@ -576,7 +576,7 @@ TEST_F(SoundingLevel, AProjectileLandingSoundsOnlyAboveAFifthOfItsBounce)
     Tick();
     auto* bullet = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, context.world.get()));
     ASSERT_NE(bullet, nullptr);
-    bullet->soundName = "BOX";
+    bullet->SetSoundName("BOX");
     bullet->SetPosition(0, 0);
     struct Case {
         float bounce;
@@ -586,7 +586,7 @@ TEST_F(SoundingLevel, AProjectileLandingSoundsOnlyAboveAFifthOfItsBounce)
     for (const Case& c : cases) {
         const size_t before = sound->sounds->plays.size();
         bullet->bounce = c.bounce;
-        bullet->contacts = 1;
+        bullet->CountTerrainContact();
         bullet->Update();
         ASSERT_EQ(sound->sounds->plays.size(), before + (c.sounds ? 1u : 0u)) << c.bounce;
         if (c.sounds) {

@@ -61,7 +61,7 @@ struct GeneratedLevel : LevelFixture {
     {
         Load(std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map");
         ASSERT_NE(Hero(), nullptr);
-        context.camera.snap = 1;
+        context.camera.SetSnap(true);
         // The first tick activates the hero, which puts it on its spawn
         // position: only then may the test move it.
         Tick();
@@ -113,7 +113,7 @@ TEST_F(GeneratedLevel, TheBoxBouncesOpenIntoFiveToNineCoinsThatIgnoreTheHeroAtFi
         EXPECT_EQ(coin->owner.Get(), context.hero);
         EXPECT_TRUE(coin->kind == 0 || coin->kind == 1 || coin->kind == 12 || coin->kind == 13);
         EXPECT_LE(coin->velocity.y, 0.0f);  // thrown upward over a half circle
-        EXPECT_EQ(coin->outOfRangeLimit, 800);  // destroy_time 8000 ms
+        EXPECT_EQ(coin->GetOutOfRangeLimit(), 800);  // destroy_time 8000 ms
         EXPECT_TRUE(coin->HasFlag(INSTANCE_ACTIVE));
     }
     // Still on the box: the hero does not take its own coins at once.
@@ -199,8 +199,8 @@ TEST_F(GeneratedLevel, TheCheckpointWakesAndBecomesTheSpawnPosition)
     Visit(checkpoint);
     EXPECT_EQ(checkpoint->activated, 1);
     EXPECT_EQ(checkpoint->action, CHECKPOINT_WAKE_UP);
-    EXPECT_EQ(Hero()->spawn.x, checkpoint->x);
-    EXPECT_EQ(Hero()->spawn.y, checkpoint->y);
+    EXPECT_EQ(Hero()->GetSpawn().x, checkpoint->x);
+    EXPECT_EQ(Hero()->GetSpawn().y, checkpoint->y);
     // Awake it only idles.
     for (int i = 0; i < 2000; ++i) {
         Tick();
@@ -316,8 +316,8 @@ TEST_F(GeneratedLevel, ARunFromTheStartToTheOpenGate)
     EXPECT_EQ(context.secretsFound, 1);
     auto* checkpoint = Object<cCheckpoint>(CHECKPOINT);
     Visit(checkpoint);
-    EXPECT_EQ(Hero()->spawn.x, checkpoint->x);
-    EXPECT_EQ(Hero()->spawn.y, checkpoint->y);
+    EXPECT_EQ(Hero()->GetSpawn().x, checkpoint->x);
+    EXPECT_EQ(Hero()->GetSpawn().y, checkpoint->y);
     auto* gate = Object<cEntrance>(GATE);
     context.SetReachedExit(gate);
     Visit(gate);

@@ -36,7 +36,7 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
 {
     Load(std::string(TestSupport::GameDataDir()) + "/data/maps/platforms.map");
     ASSERT_NE(Hero(), nullptr);
-    context.camera.snap = 1;
+    context.camera.SetSnap(true);
     Tick();
 
     for (uint32_t n : {WALL_FIRST, WALL_SECOND}) {
@@ -64,10 +64,10 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
 
     // The straight elevator runs while the view is on it.
     cElevator* elevator = Object<cElevator>(ELEVATOR);
-    context.camera.snap = 1;
+    context.camera.SetSnap(true);
     Hero()->MoveTo(elevator->x, 0);
     Tick(110);
-    EXPECT_LT(elevator->y, elevator->spawn.y - 50.0f);
+    EXPECT_LT(elevator->y, elevator->GetSpawn().y - 50.0f);
     // The turning pad turns its backdrop with it.
     Hero()->MoveTo(Object<cJumpad>(TURNING_PAD)->x, Object<cJumpad>(TURNING_PAD)->y);
     Tick(20);

@@ -29,7 +29,7 @@ TEST_F(LevelFixture, TheRollingLevelsObjectsTakeTheirMapPropertiesAndTheBoulderS
 {
     Load(std::string(TestSupport::GameDataDir()) + "/" + DataGen::kRollingLevelPath);
     ASSERT_NE(Hero(), nullptr);
-    context.camera.snap = 1;
+    context.camera.SetSnap(true);
     cWorld& world = *context.world;
     auto* barrel = FirstOf<cRollingBarell>(world);
     auto* stone = FirstOf<cRollingStone>(world);

@@ -121,12 +121,12 @@ TEST_F(TrapLevel, AHeroBelowMakesItShakeThenFire)
     // waits for its reload.
     EXPECT_EQ(trap->state, TRAP_RELOAD_PAUSE);
     EXPECT_EQ(trap->HeldProjectile(), nullptr);
-    EXPECT_EQ(held->accelerationY, 0.3f);
-    EXPECT_TRUE(held->bulletFlags & BULLET_TIMED);
-    EXPECT_TRUE(held->bulletFlags & BULLET_SURFACING);
-    EXPECT_FALSE(held->bulletFlags & BULLET_KEEP_OUT_OF_RANGE);
-    EXPECT_EQ(held->explodeTime, 3000);
-    EXPECT_EQ(held->landingExplosion, 8);  // the forest cone's
+    EXPECT_EQ(held->GetVerticalAcceleration(), 0.3f);
+    EXPECT_TRUE(held->GetBulletFlags() & BULLET_TIMED);
+    EXPECT_TRUE(held->GetBulletFlags() & BULLET_SURFACING);
+    EXPECT_FALSE(held->GetBulletFlags() & BULLET_KEEP_OUT_OF_RANGE);
+    EXPECT_EQ(held->GetExplodeTime(), 3000);
+    EXPECT_EQ(held->GetLandingExplosion(), 8);  // the forest cone's
 }
 
 TEST_F(TrapLevel, TheTriggerAreaEndsStrictlyBeforeItsDistanceAfterRounding)
@@ -302,7 +302,7 @@ TEST_F(TrapLevel, WithoutAReloadTimeATrapWhoseKeptProjectileIsGoneEnds)
     ASSERT_NE(shot, nullptr);
     // Kept out of range for good; taken away by other means (a kick that
     // leaves the view), the trap shoots no more.
-    ASSERT_TRUE(shot->bulletFlags & BULLET_KEEP_OUT_OF_RANGE);
+    ASSERT_TRUE(shot->GetBulletFlags() & BULLET_KEEP_OUT_OF_RANGE);
     shot->flags &= uint16_t(~INSTANCE_ENABLED);
     Tick(2);
     EXPECT_EQ(trap->state, TRAP_DONE);
@@ -316,7 +316,7 @@ TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
     RiderTrapLevel& level = *this;
     level.Load(std::string(TestSupport::GameDataDir()) + "/data/maps/riders_traps.map");
     ASSERT_NE(level.Hero(), nullptr);
-    level.context.camera.snap = 1;
+    level.context.camera.SetSnap(true);
     int birds = 0, fish = 0, traps = 0;
     for (uint32_t i = 0; i < level.context.world->objectList.count; ++i) {
         cInstance* object = level.context.world->objectList.At<cInstance>(i);
@@ -377,7 +377,7 @@ TEST_F(TrapLevel, EveryKindLaunchesWithItsTrailAndExplosions)
         cBullet* bullet = trap->HeldProjectile();
         ASSERT_NE(bullet, nullptr) << number;
         held.push_back(bullet);
-        own.emplace_back(bullet->landingExplosion, bullet->hitExplosion);
+        own.emplace_back(bullet->GetLandingExplosion(), bullet->GetHitExplosion());
     }
     // The angle each projectile has at the end of the tick its trap fires.
     std::vector<float> angles(std::size(cases), -1.0f);
@@ -385,24 +385,24 @@ TEST_F(TrapLevel, EveryKindLaunchesWithItsTrailAndExplosions)
         Tick();
         for (size_t i = 0; i < std::size(cases); ++i)
             if (angles[i] < 0.0f && Object<cTrap>(numbers[i])->state != TRAP_ARMED)
-                angles[i] = held[i]->angle;
+                angles[i] = held[i]->GetAngle();
     }
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         auto* trap = Object<cTrap>(numbers[i]);
         ASSERT_EQ(trap->state, TRAP_RELOAD_PAUSE) << int(c.kind);
         const cBullet* bullet = held[i];
-        EXPECT_EQ(bullet->landingExplosion, c.landing != 0 ? c.landing : own[i].first) << int(c.kind);
-        EXPECT_EQ(bullet->hitExplosion, c.hit != 0 ? c.hit : own[i].second) << int(c.kind);
-        EXPECT_EQ(bullet->outOfRangeLimit, 300) << int(c.kind);
-        EXPECT_FLOAT_EQ(bullet->spin, 20.0f) << int(c.kind);
+        EXPECT_EQ(bullet->GetLandingExplosion(), c.landing != 0 ? c.landing : own[i].first) << int(c.kind);
+        EXPECT_EQ(bullet->GetHitExplosion(), c.hit != 0 ? c.hit : own[i].second) << int(c.kind);
+        EXPECT_EQ(bullet->GetOutOfRangeLimit(), 300) << int(c.kind);
+        EXPECT_FLOAT_EQ(bullet->GetSpin(), 20.0f) << int(c.kind);
         // The projectile turns once on the tick of the launch, after it.
         EXPECT_GE(angles[i] - 20.0f, 90.0f) << int(c.kind);
         EXPECT_LT(angles[i] - 20.0f, 180.0f) << int(c.kind);
-        ASSERT_EQ(bullet->trailCount, c.preset >= 0 ? 1 : 0) << int(c.kind);
+        ASSERT_EQ(bullet->GetTrail() != nullptr, c.preset >= 0) << int(c.kind);
         if (c.preset < 0)
             continue;
-        const cParticleEmitter& trail = bullet->trail;
+        const cParticleEmitter& trail = *bullet->GetTrail();
         EXPECT_EQ(trail.presets[0], gBuiltinParticlePresets[c.preset]) << int(c.kind);
         EXPECT_FLOAT_EQ(trail.rate, c.rate) << int(c.kind);
         EXPECT_EQ(trail.lifetimeBase, c.lifetime) << int(c.kind);

@@ -68,7 +68,7 @@ struct GuideLevel : ::testing::Test {
         ASSERT_TRUE(MapWriter::WriteMap(map, path, &error)) << error;
         context.ResetLevel();
         context.LoadLevel(path.c_str());
-        context.camera.snap = 1;
+        context.camera.SetSnap(true);
         // The first tick brings the objects in view to life.
         Tick();
         context.requests.clear();

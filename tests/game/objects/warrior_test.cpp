@@ -187,19 +187,19 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     }
     ASSERT_NE(arrow, nullptr);
     EXPECT_EQ(archer->facing, -1);
-    EXPECT_EQ(arrow->bulletFlags, BULLET_EXPLODE_ON_LAND);
-    EXPECT_EQ(arrow->owner1.Get(), archer);
-    EXPECT_EQ(arrow->launcher.Get(), archer);
+    EXPECT_EQ(arrow->GetBulletFlags(), BULLET_EXPLODE_ON_LAND);
+    EXPECT_EQ(arrow->GetOwner(), archer);
+    EXPECT_EQ(arrow->GetLauncher(), archer);
     EXPECT_EQ(arrow->mask, kBulletContactMask);
     EXPECT_EQ(arrow->responseMask, kBulletCollisionMask);
-    EXPECT_EQ(arrow->outOfRangeLimit, 25);
-    EXPECT_FLOAT_EQ(arrow->accelerationY, 0.0f);
+    EXPECT_EQ(arrow->GetOutOfRangeLimit(), 25);
+    EXPECT_FLOAT_EQ(arrow->GetVerticalAcceleration(), 0.0f);
     ASSERT_NE(arrow->protoCopy.image, nullptr);
     EXPECT_FALSE(arrow->protoCopy.flags & PROTO_FLIP_X);  // the image points left already
     EXPECT_EQ(arrow->velocity.y, 0.0f);
     // Spawned at the archer's left box edge, 0.4 of the box down.
-    EXPECT_NEAR(arrow->spawn.x, archer->x + archer->boxX, 10.0f);
-    EXPECT_NEAR(arrow->spawn.y, archer->y + archer->boxY + 0.4f * archer->boxHeight, 1.0f);
+    EXPECT_NEAR(arrow->GetSpawn().x, archer->x + archer->boxX, 10.0f);
+    EXPECT_NEAR(arrow->GetSpawn().y, archer->y + archer->boxY + 0.4f * archer->boxHeight, 1.0f);
     // It flies to the wall and is gone there, well before its range limit.
     int ticks = 0;
     for (; ticks < 20 && (arrow = flying()) != nullptr; ++ticks) {
@@ -589,12 +589,12 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     cLaunchStone* stone = stones[0];
     EXPECT_EQ(stone->thrower.Get(), t);
     EXPECT_EQ(stone->rolling, 1);
-    EXPECT_EQ(stone->outOfRangeLimit, 25);
+    EXPECT_EQ(stone->GetOutOfRangeLimit(), 25);
     ASSERT_NE(stone->protoCopy.image, nullptr);
     EXPECT_FLOAT_EQ(stone->width, 16.0f);  // the stone image at scale 1
     EXPECT_GT(stone->velocity.x, 0.0f);
-    EXPECT_FLOAT_EQ(stone->spawn.x, t->x + t->boxX + t->boxWidth);
-    EXPECT_FLOAT_EQ(stone->spawn.y, t->y + t->boxY + 0.5f * t->boxHeight);
+    EXPECT_FLOAT_EQ(stone->GetSpawn().x, t->x + t->boxX + t->boxWidth);
+    EXPECT_FLOAT_EQ(stone->GetSpawn().y, t->y + t->boxY + 0.5f * t->boxHeight);
 }
 
 TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
@@ -893,7 +893,7 @@ TEST_F(WarriorLevel, AWarriorIsAtHomeHeadingForTheSpawnEndWithTheSpawnInItsBox)
         ASSERT_NE(w, nullptr);
         ASSERT_FLOAT_EQ(w->boxWidth, 36.0f);
         w->headingRight = c.headingRight;
-        w->x = w->spawn.x + c.boxLeftFromSpawn - w->boxX;
+        w->x = w->GetSpawn().x + c.boxLeftFromSpawn - w->boxX;
         EXPECT_EQ(w->IsAtHome(), c.home) << extents[c.extent] << " " << c.headingRight << " " << c.boxLeftFromSpawn;
     }
 }

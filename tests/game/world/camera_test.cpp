@@ -19,7 +19,7 @@ struct CameraFixture : ::testing::Test {
         context.world->levelWidth = 4000;
         context.world->levelHeight = 4000;
         context.world->settings[SETTING_FLAGS] = 0;
-        camera.context = &context;
+        camera.SetContext(&context);
         gRandomState = kRandomSeed;
     }
 };
@@ -35,12 +35,12 @@ TEST_F(Camera, HorizontalFollowHasADeadZoneACatchUpAndTrailsAt130)
     };
     for (const Case& c : {Case{20, 0}, Case{30, 0}, Case{80, 12.5f}, Case{130, 100}, Case{200, 70}, Case{-20, 0},
                           Case{-80, -12.5f}, Case{-200, -70}}) {
-        camera.position = vec2{100, 50};
-        camera.lookOffset = camera.lookVelocity = camera.lookTarget = vec2{};
+        camera.Place(vec2{100, 50});
+        camera.SetLook(vec2{}, 0, 0);
         const vec2 view = UpdateCamera(&camera, vec2{100 + c.distance, 50});
-        EXPECT_FLOAT_EQ(camera.position.x, 100 + c.moved) << c.distance;
-        EXPECT_EQ(camera.position.y, 50.0f);
-        EXPECT_EQ(view.x, camera.position.x);
+        EXPECT_FLOAT_EQ(camera.GetPosition().x, 100 + c.moved) << c.distance;
+        EXPECT_EQ(camera.GetPosition().y, 50.0f);
+        EXPECT_EQ(view.x, camera.GetPosition().x);
     }
 }
 
@@ -51,39 +51,38 @@ TEST_F(Camera, VerticalFollowHasADeadZoneACatchUpAndTrailsAt80)
     };
     for (const Case& c : {Case{50, 0}, Case{80, 0}, Case{120, 10}, Case{160, 80}, Case{200, 120}, Case{-120, -10},
                           Case{-200, -120}}) {
-        camera.position = vec2{0, 0};
-        camera.lookOffset = camera.lookVelocity = camera.lookTarget = vec2{};
+        camera.Place(vec2{0, 0});
+        camera.SetLook(vec2{}, 0, 0);
         UpdateCamera(&camera, vec2{0, c.distance});
-        EXPECT_FLOAT_EQ(camera.position.y, c.moved) << c.distance;
+        EXPECT_FLOAT_EQ(camera.GetPosition().y, c.moved) << c.distance;
     }
 }
 
 TEST_F(Camera, LookAheadMovesTowardsItsTargetWithACappedDampedVelocity)
 {
-    camera.position = vec2{0, 0};
-    camera.lookTarget = vec2{120, 0};
+    camera.Place(vec2{0, 0});
+    camera.SetLook(vec2{120, 0}, 0, 0);
     const vec2 view = UpdateCamera(&camera, vec2{0, 0});
     // The difference 120 is cut to a step of 10: velocity 0.08, then damped
     // by 0.9 after moving the offset.
-    EXPECT_FLOAT_EQ(camera.lookOffset.x, 0.08f);
-    EXPECT_FLOAT_EQ(camera.lookVelocity.x, 0.072f);
+    EXPECT_FLOAT_EQ(camera.GetLookOffset().x, 0.08f);
+    EXPECT_FLOAT_EQ(camera.GetLookVelocity().x, 0.072f);
     EXPECT_FLOAT_EQ(view.x, 0.08f);
     // The velocity never exceeds 5.
-    camera.lookVelocity = vec2{30, 40};
-    camera.lookOffset = camera.lookTarget = vec2{};
+    camera.Place(camera.GetPosition(), vec2{}, vec2{30, 40});
+    camera.SetLook(vec2{}, 0, 0);
     UpdateCamera(&camera, vec2{0, 0});
-    EXPECT_NEAR(camera.lookOffset.x, 3.0f, 1e-5);
-    EXPECT_NEAR(camera.lookOffset.y, 4.0f, 1e-5);
+    EXPECT_NEAR(camera.GetLookOffset().x, 3.0f, 1e-5);
+    EXPECT_NEAR(camera.GetLookOffset().y, 4.0f, 1e-5);
 }
 
 TEST_F(Camera, HeldAxisKeepsOnlyTheDampedRemainder)
 {
-    camera.lookTarget = vec2{120, 0};
-    camera.lookVelocity = vec2{2, 0};
-    camera.holdX = 1;
+    camera.Place(vec2{}, vec2{}, vec2{2, 0});
+    camera.SetLook(vec2{120, 0}, 1, 0);
     UpdateCamera(&camera, vec2{0, 0});
-    EXPECT_FLOAT_EQ(camera.lookOffset.x, 2.0f);
-    EXPECT_FLOAT_EQ(camera.lookVelocity.x, 1.4f);  // |dx| counted as 0: factor 0.7
+    EXPECT_FLOAT_EQ(camera.GetLookOffset().x, 2.0f);
+    EXPECT_FLOAT_EQ(camera.GetLookVelocity().x, 1.4f);  // |dx| counted as 0: factor 0.7
 }
 
 TEST_F(Camera, ClampKeepsTheViewInsideTheLevel)
@@ -125,8 +124,7 @@ TEST_F(Camera, LevelFlagCapsTheViewAbove80)
 
 TEST_F(Camera, WithoutShakeTheResultIsTheClampedFollowPointAndTheGeneratorRests)
 {
-    camera.position = vec2{1700, 0};
-    camera.lookOffset = vec2{50, -20};
+    camera.Place(vec2{1700, 0}, vec2{50, -20});
     const vec2 view = UpdateCamera(&camera, vec2{1700, 0});
     EXPECT_EQ(view.x, 1600.0f);  // 1700 + 50 + look step, clamped to 2000 - 400
     EXPECT_NEAR(view.y, -20.0f, 0.1f);
@@ -135,10 +133,7 @@ TEST_F(Camera, WithoutShakeTheResultIsTheClampedFollowPointAndTheGeneratorRests)
 
 TEST_F(Camera, ShakeOffsetsByRandomFractionsOfTheFadingAmplitude)
 {
-    camera.shakeCount = 2;
-    camera.shakeTicks = 5;
-    camera.shakeDuration = 10;
-    camera.shakeAmplitude = vec2{10, 20};
+    camera.SetShake(2, 5, 10, vec2{10, 20});
     const vec2 view = UpdateCamera(&camera, vec2{0, 0});
     int32_t state = kRandomSeed;
     auto next = [&state] {
@@ -147,31 +142,31 @@ TEST_F(Camera, ShakeOffsetsByRandomFractionsOfTheFadingAmplitude)
     };
     const float r1 = next(), r2 = next();
     const float fade = std::sin(4.0f / 10.0f);
-    EXPECT_EQ(camera.shakeTicks, 4);
-    EXPECT_EQ(camera.shakeCount, 2);
-    EXPECT_FLOAT_EQ(camera.shakeOffset.x, r2 * 10.0f * fade);
-    EXPECT_FLOAT_EQ(camera.shakeOffset.y, r1 * 20.0f * fade);
-    EXPECT_FLOAT_EQ(view.x, camera.shakeOffset.x);
-    EXPECT_FLOAT_EQ(view.y, camera.shakeOffset.y);
+    EXPECT_EQ(camera.GetShakeTicks(), 4);
+    EXPECT_EQ(camera.GetShakeCount(), 2);
+    EXPECT_FLOAT_EQ(camera.GetShakeOffset().x, r2 * 10.0f * fade);
+    EXPECT_FLOAT_EQ(camera.GetShakeOffset().y, r1 * 20.0f * fade);
+    EXPECT_FLOAT_EQ(view.x, camera.GetShakeOffset().x);
+    EXPECT_FLOAT_EQ(view.y, camera.GetShakeOffset().y);
     EXPECT_EQ(gRandomState, state);
     EXPECT_LE(std::fabs(r1), 1.0f);
     // The period's last tick ends it; the ticks are not reloaded.
-    camera.shakeTicks = 1;
+    camera.SetShake(camera.GetShakeCount(), 1, 10, vec2{10, 20});
     UpdateCamera(&camera, vec2{0, 0});
-    EXPECT_EQ(camera.shakeCount, 1);
-    EXPECT_EQ(camera.shakeTicks, 0);
+    EXPECT_EQ(camera.GetShakeCount(), 1);
+    EXPECT_EQ(camera.GetShakeTicks(), 0);
 }
 
 TEST_F(Camera, SnapSitsOnTheTargetWithoutLookAhead)
 {
-    camera.snap = 1;
-    camera.lookOffset = vec2{40, 40};
-    camera.lookTarget = vec2{120, 0};
+    camera.SetSnap(true);
+    camera.Place(vec2{}, vec2{40, 40});
+    camera.SetLook(vec2{120, 0}, 0, 0);
     const vec2 view = UpdateCamera(&camera, vec2{500, -60});
     EXPECT_EQ(view.x, 500.0f);
     EXPECT_EQ(view.y, -60.0f);
-    EXPECT_EQ(camera.position.x, 500.0f);
-    EXPECT_EQ(camera.lookOffset.x, 40.0f);
+    EXPECT_EQ(camera.GetPosition().x, 500.0f);
+    EXPECT_EQ(camera.GetLookOffset().x, 40.0f);
 }
 
 // Each bound of the follow zones with both its neighbours: nothing up to
@@ -185,18 +180,18 @@ TEST_F(Camera, FollowZonesAtEachBoundAndItsNeighbours)
     const Case across[] = {{29, 0},    {30, 0},   {31, 0.0001f},  {129, 97.0299f},   {130, 100},   {131, 1},
                            {-29, 0},   {-30, 0},  {-31, -0.0001f}, {-129, -97.0299f}, {-130, -100}, {-131, -1}};
     for (const Case& c : across) {
-        camera.position = vec2{0, 0};
-        camera.lookOffset = camera.lookVelocity = camera.lookTarget = vec2{};
+        camera.Place(vec2{0, 0});
+        camera.SetLook(vec2{}, 0, 0);
         UpdateCamera(&camera, vec2{c.distance, 0});
-        EXPECT_NEAR(camera.position.x, c.moved, 1e-4f) << c.distance;
+        EXPECT_NEAR(camera.GetPosition().x, c.moved, 1e-4f) << c.distance;
     }
     const Case upDown[] = {{79, 0},   {80, 0},   {81, 0.00015625f},   {159, 77.037344f},   {160, 80},   {161, 81},
                            {-79, 0},  {-80, 0},  {-81, -0.00015625f}, {-159, -77.037344f}, {-160, -80}, {-161, -81}};
     for (const Case& c : upDown) {
-        camera.position = vec2{0, 0};
-        camera.lookOffset = camera.lookVelocity = camera.lookTarget = vec2{};
+        camera.Place(vec2{0, 0});
+        camera.SetLook(vec2{}, 0, 0);
         UpdateCamera(&camera, vec2{0, c.distance});
-        EXPECT_NEAR(camera.position.y, c.moved, 1e-4f) << c.distance;
+        EXPECT_NEAR(camera.GetPosition().y, c.moved, 1e-4f) << c.distance;
     }
 }
 
@@ -222,13 +217,12 @@ TEST_F(Camera, OneLookAheadStepOnEachAxisAtTheCapAndTheDampingBound)
     for (const Case& c : across) {
         for (float sign : {1.0f, -1.0f}) {
             SCOPED_TRACE(testing::Message() << "across " << sign * c.difference);
-            camera.position = vec2{0, 0};
-            camera.lookOffset = camera.lookVelocity = vec2{};
-            camera.lookTarget = vec2{sign * c.difference, 0};
+            camera.Place(vec2{0, 0});
+            camera.SetLook(vec2{sign * c.difference, 0}, 0, 0);
             UpdateCamera(&camera, vec2{0, 0});
-            EXPECT_NEAR(camera.lookOffset.x, sign * c.offset, 1e-6f);
-            EXPECT_NEAR(camera.lookVelocity.x, sign * c.velocity, 1e-6f);
-            EXPECT_EQ(camera.lookOffset.y, 0.0f);
+            EXPECT_NEAR(camera.GetLookOffset().x, sign * c.offset, 1e-6f);
+            EXPECT_NEAR(camera.GetLookVelocity().x, sign * c.velocity, 1e-6f);
+            EXPECT_EQ(camera.GetLookOffset().y, 0.0f);
         }
     }
     const Case upDown[] = {
@@ -241,22 +235,21 @@ TEST_F(Camera, OneLookAheadStepOnEachAxisAtTheCapAndTheDampingBound)
     for (const Case& c : upDown) {
         for (float sign : {1.0f, -1.0f}) {
             SCOPED_TRACE(testing::Message() << "up or down " << sign * c.difference);
-            camera.position = vec2{0, 0};
-            camera.lookOffset = camera.lookVelocity = vec2{};
-            camera.lookTarget = vec2{0, sign * c.difference};
+            camera.Place(vec2{0, 0});
+            camera.SetLook(vec2{0, sign * c.difference}, 0, 0);
             UpdateCamera(&camera, vec2{0, 0});
-            EXPECT_NEAR(camera.lookOffset.y, sign * c.offset, 1e-6f);
-            EXPECT_NEAR(camera.lookVelocity.y, sign * c.velocity, 1e-6f);
-            EXPECT_EQ(camera.lookOffset.x, 0.0f);
+            EXPECT_NEAR(camera.GetLookOffset().y, sign * c.offset, 1e-6f);
+            EXPECT_NEAR(camera.GetLookVelocity().y, sign * c.velocity, 1e-6f);
+            EXPECT_EQ(camera.GetLookOffset().x, 0.0f);
         }
     }
     // A velocity of exactly 5 is kept; one above 5 is cut to 5.
     for (const vec2& v : {vec2{3, 4}, vec2{3.3f, 4.4f}}) {
-        camera.lookOffset = camera.lookTarget = vec2{};
-        camera.lookVelocity = v;
+        camera.Place(camera.GetPosition(), vec2{}, v);
+        camera.SetLook(vec2{}, 0, 0);
         UpdateCamera(&camera, vec2{0, 0});
-        EXPECT_NEAR(camera.lookOffset.x, 3.0f, 1e-5f);
-        EXPECT_NEAR(camera.lookOffset.y, 4.0f, 1e-5f);
+        EXPECT_NEAR(camera.GetLookOffset().x, 3.0f, 1e-5f);
+        EXPECT_NEAR(camera.GetLookOffset().y, 4.0f, 1e-5f);
     }
 }
 

@@ -118,8 +118,8 @@ TEST_F(LevelContext, LoadingFindsTheHeroResetsItAndStartsTheCameraOnIt)
     // The view starts on the middle of the hero's standing box.
     EXPECT_EQ(context.world->viewCenterX, 300.0f);
     EXPECT_EQ(context.world->viewCenterY, 80.0f);
-    EXPECT_EQ(context.camera.position.x, 300.0f);
-    EXPECT_EQ(context.camera.shakeTicks, -1);
+    EXPECT_EQ(context.camera.GetPosition().x, 300.0f);
+    EXPECT_EQ(context.camera.GetShakeTicks(), -1);
     // Every object is enabled again.
     for (uint32_t i = 0; i < context.world->objectList.count; ++i)
         EXPECT_TRUE(context.world->objectList.At<cInstance>(i)->flags & INSTANCE_ENABLED) << i;
@@ -147,11 +147,11 @@ TEST_F(LevelContext, CameraFollowsTheHeroAndTakesItsLookFromTheNextTick)
     hero->holdY = 1;
     context.UpdateLevel();
     EXPECT_FLOAT_EQ(context.world->viewCenterX, 312.5f);
-    EXPECT_EQ(context.camera.lookTarget.x, 120.0f);  // stored after this tick's step
-    EXPECT_EQ(context.camera.lookOffset.x, 0.0f);
-    EXPECT_EQ(context.camera.holdY, 1);
+    EXPECT_EQ(context.camera.GetLookTarget().x, 120.0f);  // stored after this tick's step
+    EXPECT_EQ(context.camera.GetLookOffset().x, 0.0f);
+    EXPECT_EQ(context.camera.GetHoldY(), 1);
     context.UpdateLevel();
-    EXPECT_GT(context.camera.lookOffset.x, 0.0f);
+    EXPECT_GT(context.camera.GetLookOffset().x, 0.0f);
     // After a lose trigger the view stays where it was.
     const float kept = context.world->viewCenterX;
     context.playEnded = 1;

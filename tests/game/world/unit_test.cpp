@@ -100,7 +100,7 @@ TEST_F(UnitFixture, CornersAreTheLocalBoxWithTopRightTwice)
 TEST_F(UnitFixture, BoundsSpanTheSpawnAndThePosition)
 {
     unit.SetPosition(50, 60);
-    EXPECT_EQ(unit.spawn.x, 50.0f);
+    EXPECT_EQ(unit.GetSpawn().x, 50.0f);
     unit.x += 100;
     vec2 min, max;
     unit.GetBounds(min, max);
@@ -117,7 +117,7 @@ TEST_F(UnitFixture, BoundsSpanTheSpawnAndThePosition)
 TEST_F(UnitFixture, RangeGraceCountsTicksOutsideTheView)
 {
     unit.SetPosition(100, 100);
-    unit.outOfRangeLimit = 50;
+    unit.SetOutOfRangeLimit(50);
     EXPECT_TRUE(unit.IsInRange());
     unit.SetPosition(-1000, 100);
     for (int tick = 1; tick <= 49; ++tick)
@@ -127,18 +127,19 @@ TEST_F(UnitFixture, RangeGraceCountsTicksOutsideTheView)
     // Back in view the count restarts.
     unit.SetPosition(100, 100);
     EXPECT_TRUE(unit.IsInRange());
-    EXPECT_EQ(unit.outOfRangeTicks, 0);
+    EXPECT_EQ(unit.GetOutOfRangeTicks(), 0);
 
-    unit.outOfRangeLimit = 0;
+    unit.SetOutOfRangeLimit(0);
     unit.SetPosition(-1000, 100);
     EXPECT_FALSE(unit.IsInRange());
 
     // A count at its largest value stays there instead of wrapping back
     // into the grace.
-    unit.outOfRangeLimit = 50;
-    unit.outOfRangeTicks = UINT16_MAX;
+    unit.SetOutOfRangeLimit(50);
+    while (unit.GetOutOfRangeTicks() < UINT16_MAX)
+        unit.IsInRange();
     EXPECT_FALSE(unit.IsInRange());
-    EXPECT_EQ(unit.outOfRangeTicks, UINT16_MAX);
+    EXPECT_EQ(unit.GetOutOfRangeTicks(), UINT16_MAX);
 }
 
 TEST_F(UnitFixture, InitKeepsThePositionAndWhitensTheCorners)
@@ -148,8 +149,8 @@ TEST_F(UnitFixture, InitKeepsThePositionAndWhitensTheCorners)
     unit.cornerColor[2] = 0x80112233;
     unit.secondColor[1] = 0xFF000000;
     unit.Init();
-    EXPECT_EQ(unit.spawn.x, 30.0f);
-    EXPECT_EQ(unit.spawn.y, 40.0f);
+    EXPECT_EQ(unit.GetSpawn().x, 30.0f);
+    EXPECT_EQ(unit.GetSpawn().y, 40.0f);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(unit.cornerColor[i], 0xFFFFFFFFu);
         EXPECT_EQ(unit.secondColor[i], 0u);
