@@ -74,8 +74,11 @@ def read_list(path):
     give the fault and 'occurrence: N' picks the Nth of several matches.
     Values take \\n, \\t and \\\\ escapes. A block of notes only is a comment."""
     faults = []
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n") + [""]
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n") + [""]
+    except OSError as error:
+        fail("%s: %s" % (path, error.strerror))
     block, notes, start = {}, [], 0
     for n, line in enumerate(lines, 1):
         stripped = line.strip()
@@ -492,6 +495,9 @@ def main():
                         help="skip the run of the unchanged tests first")
     parser.add_argument("--no-setup", action="store_true", help="do not run scripts/setup.sh first")
     parser.add_argument("--report", help="also write the report to this file")
+    parser.add_argument("--check", action="store_true",
+                        help="only check that every fault can be planted in the work tree (no build); "
+                             "status 1 names those that cannot")
     parser.add_argument("-v", "--verbose", action="store_true", help="show a failed fault build's output")
     parser.add_argument("-q", "--quiet", action="store_true", help="the report only")
     args = parser.parse_args()
@@ -516,6 +522,20 @@ def main():
     for f in faults:
         if os.path.isabs(f.path) or f.path.startswith(".."):
             fail("%s: the file must be given relative to the source tree" % f.origin)
+
+    # A list goes stale when the code it quotes moves: --check finds that
+    # without building anything.
+    if args.check:
+        stale = 0
+        for f in faults:
+            try:
+                with open(os.path.join(args.source, f.path), encoding="utf-8") as source:
+                    plant(source.read(), f)
+            except (OSError, ValueError) as error:
+                stale += 1
+                print("%s: %s: %s" % (f.origin, f.path, getattr(error, "strerror", None) or error))
+        print("faultprobe: %d of %d faults can be planted" % (len(faults) - stale, len(faults)))
+        sys.exit(1 if stale else 0)
 
     # What the build needs is installed by the project's own setup (quiet
     # and quick when everything is there).
