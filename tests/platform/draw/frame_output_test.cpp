@@ -69,6 +69,21 @@ bool Inside(const SurfaceRect& outer, int x, int y)
     return x >= outer.left && x < outer.right && y >= outer.top && y < outer.bottom;
 }
 
+// The rectangles drawn span exactly |expected|: together they reach its every
+// edge and none reaches past it.
+void ExpectDrawnSpan(const std::vector<SurfaceRect>& drawn, const SurfaceRect& expected)
+{
+    ASSERT_FALSE(drawn.empty());
+    SurfaceRect span = drawn[0];
+    for (const SurfaceRect& r : drawn)
+        span = {std::min(span.left, r.left), std::min(span.top, r.top), std::max(span.right, r.right),
+                std::max(span.bottom, r.bottom)};
+    EXPECT_EQ(span.left, expected.left);
+    EXPECT_EQ(span.top, expected.top);
+    EXPECT_EQ(span.right, expected.right);
+    EXPECT_EQ(span.bottom, expected.bottom);
+}
+
 }  // namespace
 
 TEST(FrameOutput, PlacementFillsOrKeepsTheAspectCentred)
@@ -275,17 +290,9 @@ TEST(FrameOutput, APartDrawnAgainSendsOnlyThePixelsThatDiffer)
         }
         // The rectangles drawn lie inside the expected span and reach its
         // every edge: each differing pixel was drawn, nothing around it.
-        ASSERT_FALSE(drawn.empty());
-        SurfaceRect span = drawn[0];
-        for (const SurfaceRect& r : drawn) {
+        for (const SurfaceRect& r : drawn)
             EXPECT_TRUE(Inside(c.expected, r.left, r.top) && Inside(c.expected, r.right - 1, r.bottom - 1));
-            span = {std::min(span.left, r.left), std::min(span.top, r.top), std::max(span.right, r.right),
-                    std::max(span.bottom, r.bottom)};
-        }
-        EXPECT_EQ(span.left, c.expected.left);
-        EXPECT_EQ(span.top, c.expected.top);
-        EXPECT_EQ(span.right, c.expected.right);
-        EXPECT_EQ(span.bottom, c.expected.bottom);
+        ExpectDrawnSpan(drawn, c.expected);
     }
 }
 
@@ -341,15 +348,7 @@ TEST(FrameOutput, AStretchDrawnAgainSendsOnlyThePixelsThatDiffer)
             EXPECT_TRUE(drawn.empty());
             continue;
         }
-        ASSERT_FALSE(drawn.empty());
-        SurfaceRect span = drawn[0];
-        for (const SurfaceRect& r : drawn)
-            span = {std::min(span.left, r.left), std::min(span.top, r.top), std::max(span.right, r.right),
-                    std::max(span.bottom, r.bottom)};
-        EXPECT_EQ(span.left, c.expected.left);
-        EXPECT_EQ(span.top, c.expected.top);
-        EXPECT_EQ(span.right, c.expected.right);
-        EXPECT_EQ(span.bottom, c.expected.bottom);
+        ExpectDrawnSpan(drawn, c.expected);
     }
 }
 
