@@ -4,14 +4,6 @@
 // so the OpenGL cases run in the ordinary build only.
 #pragma once
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kGlUnderSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kGlUnderSanitizer = true;
-#else
-inline constexpr bool kGlUnderSanitizer = false;
-#endif
-#else
-inline constexpr bool kGlUnderSanitizer = false;
-#endif
+#include "tests/support/address_sanitizer.hpp"
+
+inline constexpr bool kGlUnderSanitizer = kUnderAddressSanitizer;

@@ -59,6 +59,7 @@
 #include "platform/files/files.hpp"
 #include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/address_sanitizer.hpp"
 #include "tests/support/build_paths.hpp"
 
 namespace CarelessSearchTest {
@@ -71,13 +72,8 @@ constexpr int kShards = 4;
 // The sanitizer build plays the first quarter of the same seeds: there the
 // search looks for memory and undefined-behaviour faults along the scripts
 // the plain build plays in full, at some ten times the cost a script.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSeedsPerShard = 12;
-constexpr int kScreenSeedsPerShard = 10;
-#else
-constexpr int kSeedsPerShard = 50;
-constexpr int kScreenSeedsPerShard = 40;
-#endif
+constexpr int kSeedsPerShard = kUnderAddressSanitizer ? 12 : 50;
+constexpr int kScreenSeedsPerShard = kUnderAddressSanitizer ? 10 : 40;
 
 // The folder the tests started in, taken before a test enters its own.
 const std::string gStartFolder = [] {
