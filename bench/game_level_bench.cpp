@@ -223,14 +223,14 @@ struct PlayLevel {
 // it drew.
 struct RunningView {
     PlayLevel& level;
-    cWorld* world = level.game->Level().world.get();
+    cWorld* world = level.game->Level().GetWorld();
     const float startX = world->viewCenterX, startY = world->viewCenterY;
     int step = 0;
     void Step()
     {
         const int phase = step++ % 800;
         vec2 centre{startX + 4.0f * float(phase < 400 ? phase : 800 - phase), startY};
-        ClampCamera(centre, &level.game->Level().camera);
+        ClampCamera(centre, &level.game->Level().GetCamera());
         SetViewCenter(centre.x, centre.y, world);
     }
 };
@@ -280,7 +280,7 @@ void BM_GameLevelLoad(benchmark::State& state)
         state.PauseTiming();
         if (level->game->LoadFailed())
             state.SkipWithError(level->game->LoadError().c_str());
-        objects = level->game->Level().world->objectList.count;
+        objects = level->game->Level().GetWorld()->objectList.count;
         level.reset();
         ForgetLevelImages();
         state.ResumeTiming();
@@ -301,13 +301,13 @@ void BM_GameUpdate(benchmark::State& state)
         state.SkipWithError("the level's story did not end");
         return;
     }
-    const uint32_t startMs = level.game->Level().playTimeMs;
+    const uint32_t startMs = level.game->Level().GetPlayTimeMs();
     for (auto _ : state)
         app.UpdateFrames();
     // Each update is one 10 ms tick of the level's clock.
-    if (level.game->Level().playTimeMs - startMs != 10 * uint32_t(state.iterations()))
+    if (level.game->Level().GetPlayTimeMs() - startMs != 10 * uint32_t(state.iterations()))
         state.SkipWithError("the level did not tick once per update");
-    state.counters["objects"] = double(level.game->Level().world->objectList.count);
+    state.counters["objects"] = double(level.game->Level().GetWorld()->objectList.count);
 }
 BENCHMARK(BM_GameUpdate)->Arg(0)->Arg(1)->ArgNames({"densest"})->Unit(benchmark::kMicrosecond);
 

@@ -23,15 +23,19 @@ using OrvoBench::kMapWidth;
 using OrvoBench::Lcg;
 using OrvoBench::MakeTerrain;
 
+// A context with its own world from the start.
+struct BenchContext : cContext {
+    BenchContext() { world = std::make_unique<cWorld>(this); }
+};
+
 struct PatrolLevel {
-    cContext context;
+    BenchContext context;
     Orvo::Image sprite;
     std::vector<std::unique_ptr<cWarrior>> warriors;
 
     explicit PatrolLevel(int count)
     {
-        context.world = std::make_unique<cWorld>(&context);
-        cWorld& world = *context.world;
+        cWorld& world = *context.GetWorld();
         InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.collisionGrid);
         world.collisionGrid.segments = MakeTerrain();
         FillCollisionCells(world.collisionGrid);
@@ -56,7 +60,7 @@ struct PatrolLevel {
         preset->maxVelocity = 1.5f;
         preset->damp = 0.9f;
         preset->idleDamp = 0.8f;
-        context.presets.push_back(std::move(preset));
+        context.GetPresets().push_back(std::move(preset));
 
         Lcg random;
         const float span = 40.0f * float(count);
@@ -79,8 +83,8 @@ struct PatrolLevel {
     ~PatrolLevel()
     {
         // The warriors are the benchmark's, not the world's.
-        context.world->activeList.count = 0;
-        context.world.reset();
+        context.GetWorld()->activeList.count = 0;
+        context.DropLevel();
     }
     void Tick()
     {

@@ -133,7 +133,7 @@ void cHero::ReleaseHeroLoops()
 void cHero::StartEmitters()
 {
     const cContext* context = Context();
-    const uint8_t stage = context != nullptr ? context->stage : 0;
+    const uint8_t stage = context != nullptr ? context->GetStage() : 0;
     const uint8_t levelFlags = LevelFlags();
     // Levels with water under a surface use the first pair of bubble and
     // trail presets.
@@ -214,7 +214,7 @@ void cHero::Reset()
         swim.swimming = 1;
         swim.waterAttackTimer = 0;
         if (cContext* context = Context())
-            context->SetAir(context->maxAir);
+            context->SetAir(context->GetMaxAir());
         swim.airRefilled = 1;
         swim.inWater = swim.wasInWater = 1;
     } else {

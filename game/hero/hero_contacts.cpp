@@ -54,13 +54,13 @@ void cHero::OnContact(cInstance* other)
             life.deathState = DEATH_LOST;
             ReportLifeLost();
             if (context != nullptr)
-                context->playEnded = 1;
+                context->SetPlayEnded(true);
         }
         return;
     case kTypeBubbleSource:
         swim.airRefilled = 1;
         if (context != nullptr)
-            context->SetAir(context->air + 100.0f);
+            context->SetAir(context->GetAir() + 100.0f);
         return;
     case kTypeRollingBarell:
         if (auto* barrel = dynamic_cast<cHeroRollable*>(other); barrel != nullptr && !barrel->IsRolling()) {
@@ -191,7 +191,7 @@ bool cHero::OnImpact(float amount, cInstance* source, const vec2& impulse, uint8
     life.hurt = 1;
     if (context != nullptr) {
         context->AddHealth(amount);
-        if (context->health <= 0.0f) {
+        if (context->GetHealth() <= 0.0f) {
             life.deathState = DEATH_DYING;
             ResetScale();
         }

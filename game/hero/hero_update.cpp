@@ -212,10 +212,10 @@ void cHero::ReportLifeLost()
     cContext* context = Context();
     if (context == nullptr)
         return;
-    if (context->livesKept)
+    if (context->AreLivesKept())
         context->OnLifeLost();
     else
-        context->SetLives(context->lives - 1);
+        context->SetLives(context->GetLives() - 1);
 }
 
 bool cHero::UpdateDeath()
@@ -252,7 +252,7 @@ void cHero::CheckTimeLimit()
     uint16_t limitSeconds = 0;
     std::memcpy(&limitSeconds, &world->settings[SETTING_TIME_LIMIT], sizeof limitSeconds);
     const uint32_t limitMs = uint32_t(limitSeconds) * 1000u;
-    if (limitMs != 0 && context->playTimeMs > limitMs) {
+    if (limitMs != 0 && context->GetPlayTimeMs() > limitMs) {
         life.deathState = DEATH_TIME_OUT;
         context->OnTimeOut();
         ResetScale();
@@ -561,7 +561,7 @@ void cHero::EmitLandingPuff()
     if (emitter == nullptr)
         return;
     const cContext* context = Context();
-    const uint8_t stage = context != nullptr ? context->stage : 0;
+    const uint8_t stage = context != nullptr ? context->GetStage() : 0;
     const int preset = (stage == 1 || stage == 2) ? 44 : stage == 3 ? 47 : 41;
     cEmitterArea feet;
     feet.kind = kAreaSegment;

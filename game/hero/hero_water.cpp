@@ -41,14 +41,14 @@ void cHero::EnterWater()
     swim.waterAttackTimer = 0;
     swim.swimming = 1;
     if (cContext* context = Context())
-        context->SetAir(context->maxAir);
+        context->SetAir(context->GetMaxAir());
     swim.airRefilled = 1;
 }
 
 void cHero::RefillAir()
 {
     if (cContext* context = Context())
-        context->SetAir(context->maxAir);
+        context->SetAir(context->GetMaxAir());
     swim.airRefilled = 1;
 }
 
@@ -57,12 +57,12 @@ void cHero::ConsumeAir()
     cContext* context = Context();
     if (context == nullptr)
         return;
-    if (context->air < context->maxAir * kAirWarningShare)
+    if (context->GetAir() < context->GetMaxAir() * kAirWarningShare)
         UpdateAmbientSound(ambientSounds[AMBIENT_AIR_WARNING]);
-    context->SetAir(context->air - kBreathCost);
-    if (context->air < 0.01f) {
+    context->SetAir(context->GetAir() - kBreathCost);
+    if (context->GetAir() < 0.01f) {
         OnImpact(-1.0f, this, vec2{0, 0}, 1);
-        context->SetAir(context->air + context->maxAir * kAirRefillShare);
+        context->SetAir(context->GetAir() + context->GetMaxAir() * kAirRefillShare);
     }
 }
 
@@ -151,7 +151,7 @@ void cHero::UpdateSwim()
 
     if (swim.waterAttackTimer > 0) {
         if (context != nullptr)
-            context->SetAir(context->air - kAttackAirCost);
+            context->SetAir(context->GetAir() - kAttackAirCost);
         --swim.waterAttackTimer;
         const float k = float(swim.waterAttackTimer) / float(kWaterAttackTicks);
         const float s = std::sin(4.0f * kPi * k);

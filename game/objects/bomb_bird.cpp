@@ -100,7 +100,7 @@ bool cBombBird::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuf
 void cBombBird::LoadPreset(const std::string& key, const std::string& iniPath)
 {
     cContext* context = Context();
-    birdPreset = context != nullptr ? GetBirdPreset(key, context->presets, iniPath) : nullptr;
+    birdPreset = context != nullptr ? GetBirdPreset(key, context->GetPresets(), iniPath) : nullptr;
     preset = birdPreset;
 }
 
@@ -238,7 +238,7 @@ bool cBombBird::HasLeftView()
 bool cBombBird::HeroBelow()
 {
     cContext* context = Context();
-    cInstance* hero = context != nullptr ? context->hero : nullptr;
+    cInstance* hero = context != nullptr ? context->GetHero() : nullptr;
     if (hero == nullptr)
         return false;
     vec2 min, max, origin, size;

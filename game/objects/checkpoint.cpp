@@ -39,7 +39,7 @@ void cCheckpoint::Init()
     activated = 0;
     if (world == nullptr || world->owner == nullptr)
         return;
-    preset = GetCheckpointPreset(world->owner->presets);
+    preset = GetCheckpointPreset(world->owner->GetPresets());
     SetAnimTable(preset->animations);
     SetAction(CHECKPOINT_SLEEP, true, false, true);
 }
@@ -63,7 +63,7 @@ void cCheckpoint::OnContact(cInstance* other)
         return;
     activated = 1;
     SetAction(CHECKPOINT_WAKE_UP, false, false, false);
-    if (auto* hero = dynamic_cast<cUnit*>(world->owner->hero))
+    if (auto* hero = dynamic_cast<cUnit*>(world->owner->GetHero()))
         hero->SetSpawn(vec2{x, y});
     PlayObjectSound(this, "CHECKPOINT", 1.0f);
 }

@@ -33,7 +33,7 @@ cContext* ContextOf(cWorld* world) { return world != nullptr ? world->owner : nu
 cBonusType* LevelBonusKind(cWorld* world, uint8_t kind)
 {
     cContext* context = ContextOf(world);
-    return context != nullptr && kind < kBonusKindCount ? &context->bonusKinds[kind] : nullptr;
+    return context != nullptr && kind < kBonusKindCount ? &context->GetBonusKind(kind) : nullptr;
 }
 
 cDynamicCoin::cDynamicCoin()
@@ -111,7 +111,7 @@ void cDynamicCoin::LeaveRain()
     // the next rain start early.
     cContext* context = ContextOf(world);
     if (rainCoin != 0 && context != nullptr)
-        context->rainCoinsAlive -= 1;
+        context->CountRainCoinGone();
 }
 
 void cDynamicCoin::Update()
@@ -230,8 +230,8 @@ uint8_t PickDropType(cWorld* world)
     if (context == nullptr)
         return 0;
     // r x 1000 / 32768 of the next 15-bit value.
-    const int32_t roll = NextRandom(context->randomSeed, 1000);
-    return DropKindForRoll(context->lives, context->health, roll);
+    const int32_t roll = NextRandom(context->RandomSeed(), 1000);
+    return DropKindForRoll(context->GetLives(), context->GetHealth(), roll);
 }
 
 void SpawnCoins(uint8_t count, const vec2& position, cWorld* world, const vec2& baseSpeed, const vec2& randomSpeed,

@@ -103,7 +103,7 @@ const cEnemyPreset& cEnemyUnit::Tuning() const
 void cEnemyUnit::LoadPreset(const std::string& key, const std::string& iniPath)
 {
     cContext* context = Context();
-    preset = context != nullptr ? GetEnemyPreset(key, context->presets, iniPath) : nullptr;
+    preset = context != nullptr ? GetEnemyPreset(key, context->GetPresets(), iniPath) : nullptr;
 }
 
 void cEnemyUnit::WorldBox(vec2& min, vec2& max) { BoxOf(this, min, max); }
@@ -141,7 +141,7 @@ void cEnemyUnit::WakeUp() {}
 bool cEnemyUnit::OnImpact(float, cInstance*, const vec2&, uint8_t)
 {
     if (cContext* context = Context())
-        context->enemiesDefeated += 1;
+        context->CountEnemyDefeated();
     return true;
 }
 
@@ -237,14 +237,14 @@ int32_t cEnemyUnit::DropCount(int32_t random) const
 void cEnemyUnit::DropItems()
 {
     cContext* context = Context();
-    if (context != nullptr && context->livesKept)
+    if (context != nullptr && context->AreLivesKept())
         return;
     const int32_t count = DropCount(NextRandom(gRandomState, 32768));
     if (count == 0)
         return;
     const cEnemyPreset& tuning = Tuning();
     SpawnCoins(uint8_t(count), GetCenter(), world, vec2{1.0f, 3.0f}, vec2{2.0f, 5.0f},
-               context != nullptr ? context->hero : nullptr, layer, float(tuning.dropA0) * kPi / 180.0f,
+               context != nullptr ? context->GetHero() : nullptr, layer, float(tuning.dropA0) * kPi / 180.0f,
                float(tuning.dropA1) * kPi / 180.0f);
 }
 

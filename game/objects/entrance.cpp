@@ -332,7 +332,7 @@ void cEntrance::OnContact(cInstance* other)
 void cEntrance::StartCrumbling()
 {
     cContext* context = world->owner;
-    const cParticlePreset* dust = Preset(DustPresetForStage(context != nullptr ? context->stage : 0));
+    const cParticlePreset* dust = Preset(DustPresetForStage(context != nullptr ? context->GetStage() : 0));
     cParticleSystem* system = WorldParticles(world);
     if (system != nullptr && dust != nullptr) {
         const float X = Left(), Y = Top(), W = width, H = height;
@@ -353,7 +353,7 @@ void cEntrance::StartCrumbling()
         }
     }
     if (context != nullptr)
-        context->camera.AddShake(200, vec2{2.0f, 2.0f});
+        context->GetCamera().AddShake(200, vec2{2.0f, 2.0f});
 }
 
 void cEntrance::CrumbleNextPiece()
@@ -427,7 +427,7 @@ void cEntrance::BlinkStep()
 void cEntrance::Update()
 {
     cContext* context = world != nullptr ? world->owner : nullptr;
-    cInstance* hero = context != nullptr ? context->hero : nullptr;
+    cInstance* hero = context != nullptr ? context->GetHero() : nullptr;
     if (hero != nullptr && state == ENTRANCE_WAITING) {
         vec2 boxOrigin, boxSize;
         hero->GetLocalBox(boxOrigin, boxSize);

@@ -104,7 +104,7 @@ bool cFishWarrior::Transfer(uint16_t propertyId, bool read, bool text, cTransfer
 void cFishWarrior::LoadPreset(const std::string& key, const std::string& iniPath)
 {
     cContext* context = Context();
-    fishPreset = context != nullptr ? GetFishPreset(key, context->presets, iniPath) : nullptr;
+    fishPreset = context != nullptr ? GetFishPreset(key, context->GetPresets(), iniPath) : nullptr;
     preset = fishPreset;
 }
 
@@ -257,7 +257,7 @@ bool cFishWarrior::CanJumpAttack()
     if (!fishPreset->canJumpAttack || jumpReach == 0)
         return false;
     cContext* context = Context();
-    const int side = HeroInRangeVertical(context != nullptr ? context->hero : nullptr, std::fabs(float(jumpReach)),
+    const int side = HeroInRangeVertical(context != nullptr ? context->GetHero() : nullptr, std::fabs(float(jumpReach)),
                                          float(fishPreset->deltaJumpAttack));
     return float(side) == SignF(fishPreset->startJump) * (jumpReach > 0 ? 1.0f : -1.0f);
 }
@@ -358,7 +358,7 @@ void cFishWarrior::Update()
     cEnemyUnit::Update();
     stateTimer += 10;
     cContext* context = Context();
-    const int side = HeroInRange(context != nullptr ? context->hero : nullptr, fishPreset->attackDist, 0.0f);
+    const int side = HeroInRange(context != nullptr ? context->GetHero() : nullptr, fishPreset->attackDist, 0.0f);
     EndActions(side);
 
     const float target = TiltTarget();
@@ -379,7 +379,7 @@ void cFishWarrior::Update()
 void cFishWarrior::UpdateState(int)
 {
     cContext* context = Context();
-    cInstance* hero = context != nullptr ? context->hero : nullptr;
+    cInstance* hero = context != nullptr ? context->GetHero() : nullptr;
     const cFishPreset& p = *fishPreset;
     const float s = SignF(float(jumpReach));
     switch (state) {

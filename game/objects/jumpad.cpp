@@ -127,7 +127,7 @@ void cJumpad::Init()
         collisionCategory = 0;
         return;
     }
-    preset = GetJumpadPreset(kJumpadKinds[kind].presetKey, world->owner->presets, kJumpadKinds[kind].iniPath);
+    preset = GetJumpadPreset(kJumpadKinds[kind].presetKey, world->owner->GetPresets(), kJumpadKinds[kind].iniPath);
     StartIdle();
     collisionCategory = turnSpeed != 0 ? kTurningCategory : kFixedCategory;
 }

@@ -81,7 +81,7 @@ void cMapPoint::Init()
     UpdateBounds();
     if (world == nullptr || world->owner == nullptr)
         return;
-    preset = GetMapPointPreset(world->owner->presets);
+    preset = GetMapPointPreset(world->owner->GetPresets());
     // Only the star cost decides the first look; the map screen's first
     // refresh applies the lock and the purchase.
     ShowLook(starCost > 0 ? MAP_LOOK_STAR_ENABLE : MAP_LOOK_ENABLE);

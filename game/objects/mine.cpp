@@ -55,7 +55,7 @@ void cMine::Init()
     cActionUnit::Init();
     collisionCategory = kMineCategory;
     cContext* context = world != nullptr ? world->owner : nullptr;
-    preset = context != nullptr ? GetMinePreset(context->presets) : nullptr;
+    preset = context != nullptr ? GetMinePreset(context->GetPresets()) : nullptr;
     if (preset == nullptr)
         return;
     SetAnimTable(&preset->idle);

@@ -68,7 +68,7 @@ void cRollingItem::Init()
     cKinematic::Init();
     rollAngle = kTwoPi * float(NextRandom(gRandomState, 32768)) / 32768.0f;
     const cContext* context = world != nullptr ? world->owner : nullptr;
-    const cParticlePreset* preset = BuiltinPreset(StageDustPreset(context != nullptr ? context->stage : 0, kTrailDust));
+    const cParticlePreset* preset = BuiltinPreset(StageDustPreset(context != nullptr ? context->GetStage() : 0, kTrailDust));
     cParticleSystem* system = WorldParticles();
     if (preset == nullptr || system == nullptr)
         return;
@@ -238,7 +238,7 @@ void cRollingItem::LandingDust()
 {
     cParticleSystem* system = WorldParticles();
     const cContext* context = world != nullptr ? world->owner : nullptr;
-    const cParticlePreset* preset = BuiltinPreset(StageDustPreset(context != nullptr ? context->stage : 0, kLandingDust));
+    const cParticlePreset* preset = BuiltinPreset(StageDustPreset(context != nullptr ? context->GetStage() : 0, kLandingDust));
     cParticleEmitter* burst = system != nullptr ? system->FindFreeEmitter() : nullptr;
     if (burst == nullptr || preset == nullptr)
         return;

@@ -30,9 +30,9 @@ void cSecretTrigger::Init()
 void cSecretTrigger::Update()
 {
     cContext* context = world != nullptr ? world->owner : nullptr;
-    if (armed == 0 || context == nullptr || context->hero == nullptr)
+    if (armed == 0 || context == nullptr || context->GetHero() == nullptr)
         return;
-    cInstance* hero = context->hero;
+    cInstance* hero = context->GetHero();
     vec2 boxOrigin, boxSize;
     hero->GetLocalBox(boxOrigin, boxSize);
     if (RectsOverlap(x + offsetX, y + offsetY, width, height, hero->x + boxOrigin.x, hero->y + boxOrigin.y, boxSize.x,

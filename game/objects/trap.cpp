@@ -198,7 +198,7 @@ bool cTrap::IsTriggered()
     if (autoFireTime > 0 && stateTimer > uint32_t(autoFireTime))
         return true;
     cContext* context = world != nullptr ? world->owner : nullptr;
-    cInstance* hero = context != nullptr ? context->hero : nullptr;
+    cInstance* hero = context != nullptr ? context->GetHero() : nullptr;
     if ((triggerX == 0 && triggerY == 0) || hero == nullptr)
         return false;
     vec2 origin, size;
@@ -218,7 +218,7 @@ void cTrap::Fire()
         return;
     cContext* context = world != nullptr ? world->owner : nullptr;
     if (spinFlag && context != nullptr) {
-        const int32_t r = NextSigned(context->randomSeed) & 0x7FFF;
+        const int32_t r = NextSigned(context->RandomSeed()) & 0x7FFF;
         bullet->SetAngle(90.0f + 90.0f * float(r) / 32768.0f);
         bullet->SetSpin(kLaunchSpin);
     }

@@ -46,7 +46,7 @@ void cTutorial::Init()
     cActionUnit::Init();
     if (world == nullptr || world->owner == nullptr)
         return;
-    preset = GetTutorialPreset(world->owner->presets);
+    preset = GetTutorialPreset(world->owner->GetPresets());
     SetAnimTable(preset->animations);
     SetAction(TUTORIAL_IDLE, true, false, true);
     talk = preset->talk;
@@ -54,7 +54,7 @@ void cTutorial::Init()
 
 bool cTutorial::HeroInRange(float margin)
 {
-    cInstance* hero = world != nullptr && world->owner != nullptr ? world->owner->hero : nullptr;
+    cInstance* hero = world != nullptr && world->owner != nullptr ? world->owner->GetHero() : nullptr;
     if (hero == nullptr)
         return false;
     vec2 origin, size;
@@ -69,7 +69,7 @@ void cTutorial::Update()
 {
     const bool turned = StepAnimation(player);
     cContext* context = world != nullptr ? world->owner : nullptr;
-    if (context == nullptr || context->hero == nullptr || preset == nullptr)
+    if (context == nullptr || context->GetHero() == nullptr || preset == nullptr)
         return;
     const bool shown = context->IsTutorialMessageShown();
     const bool talking = HeroInRange(shown ? kTutorialRangeShown : kTutorialRange);

@@ -165,7 +165,7 @@ bool cWarrior::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuff
 void cWarrior::LoadPreset(const std::string& key, const std::string& iniPath)
 {
     cContext* context = Context();
-    warriorPreset = context != nullptr ? GetWarriorPreset(key, iniPath, context->presets) : nullptr;
+    warriorPreset = context != nullptr ? GetWarriorPreset(key, iniPath, context->GetPresets()) : nullptr;
     preset = warriorPreset;
 }
 
@@ -252,7 +252,7 @@ void cWarrior::Deactivate()
 cInstance* cWarrior::Hero()
 {
     cContext* context = Context();
-    return context != nullptr ? context->hero : nullptr;
+    return context != nullptr ? context->GetHero() : nullptr;
 }
 
 void cWarrior::Face(int side)
@@ -654,7 +654,7 @@ bool cWarrior::OnImpact(float, cInstance*, const vec2&, uint8_t)
     if (warriorPreset == nullptr || state == WARRIOR_STATE_DEAD)
         return false;
     if (cContext* context = Context())
-        context->enemiesDefeated += 1;
+        context->CountEnemyDefeated();
     Die();
     PlayObjectSound(this, warriorPreset->stunSound, 1.0f);
     return true;

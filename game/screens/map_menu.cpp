@@ -79,10 +79,9 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
                              gGameApp->title, int(Platform::MsgBox::Ok | Platform::MsgBox::IconWarning));
     }
 
-    InitCamera(vec2{float(-(mLevel.world->levelWidth / 2)), 0.0f}, &mLevel, &mLevel.camera);
-    mLevel.camera.SetSnap(true);
-    mLevel.score = 0;
-    mLevel.lives = 0;
+    InitCamera(vec2{float(-(mLevel.GetWorld()->levelWidth / 2)), 0.0f}, &mLevel, &mLevel.GetCamera());
+    mLevel.GetCamera().SetSnap(true);
+    mLevel.StartCount(0);
     mLevel.UpdateLevel();
 
     levelText = dynamic_cast<sText*>(FindObject("txtLevel0"));
@@ -90,8 +89,8 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     scoreText = dynamic_cast<sText*>(FindObject("txt_scores"));
     starsText = dynamic_cast<sText*>(FindObject("txt_stars"));
 
-    for (uint32_t i = 0; i < mLevel.world->objectList.count && pointFolder == nullptr; ++i) {
-        auto* object = mLevel.world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count && pointFolder == nullptr; ++i) {
+        auto* object = mLevel.GetWorld()->objectList.At<cInstance>(i);
         if (object != nullptr && dynamic_cast<cMapPoint*>(object) != nullptr && object->parent != nullptr)
             pointFolder = object->parent->AsFolder();
     }
@@ -140,8 +139,8 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     starFlightActive = 0;
 
     if (!playDisabled) {
-        cInstance* spawned = SpawnObject(kTypeMapHero, mLevel.world.get());
-        spawned->layer = FindPlayerLayer(mLevel.world.get());
+        cInstance* spawned = SpawnObject(kTypeMapHero, mLevel.GetWorld());
+        spawned->layer = FindPlayerLayer(mLevel.GetWorld());
         if (spawned->layer == nullptr)
             OutputDebugPrintf("the world map has no layer \"player\": the token is not drawn\n");
         heroToken.Set(spawned);
@@ -152,7 +151,7 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     if (token != nullptr && start != nullptr)
         token->SetPosition(start->x, start->y);
     const vec2 tokenAt = token != nullptr ? vec2{token->x, token->y} : vec2{0.0f, 0.0f};
-    UpdateCameraAndView(&mLevel.camera, tokenAt);
+    UpdateCameraAndView(&mLevel.GetCamera(), tokenAt);
     cameraTarget = tokenAt;
     cameraVelocity = 0.0f;
     mouseX = 400;
@@ -191,11 +190,11 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
 
 CMapMenu::~CMapMenu()
 {
-    ClearPresetList(mLevel.presets);
+    ClearPresetList(mLevel.GetPresets());
     heroToken.Clear();
     selectedPoint = hoveredPoint = pressedPoint = purchasePoint = keyPoint = nullptr;
     pointFolder = nullptr;
-    mLevel.world.reset();
+    mLevel.DropLevel();
     flyingStars.reset();
     PurgeUnlockedImages();
 }
@@ -262,10 +261,10 @@ bool CMapMenu::IsBeyondFurthest(const cMapPoint* point) const
 
 float CMapMenu::ClampGoalX(float x) const
 {
-    if (mLevel.world == nullptr)
+    if (mLevel.GetWorld() == nullptr)
         return x;
-    const float low = float(mLevel.world->viewWidth / 2 - mLevel.world->levelWidth / 2);
-    const float high = float(mLevel.world->levelWidth / 2 - mLevel.world->viewWidth / 2);
+    const float low = float(mLevel.GetWorld()->viewWidth / 2 - mLevel.GetWorld()->levelWidth / 2);
+    const float high = float(mLevel.GetWorld()->levelWidth / 2 - mLevel.GetWorld()->viewWidth / 2);
     // A map narrower than the view has its middle as the only goal.
     if (low > high)
         return 0.0f;
@@ -371,9 +370,9 @@ void CMapMenu::FollowWalkingToken()
     if (token == nullptr || token->mode != MAP_HERO_WALKING || token->arrived)
         return;
     const float parallax = token->layer != nullptr ? token->layer->parallaxX : 1.0f;
-    const float reach = float(mLevel.world->viewWidth) * 0.5f - kTokenViewMargin;
+    const float reach = float(mLevel.GetWorld()->viewWidth) * 0.5f - kTokenViewMargin;
     // The token's place against the view's middle, in screen units.
-    const float offset = token->x - parallax * mLevel.world->viewCenterX;
+    const float offset = token->x - parallax * mLevel.GetWorld()->viewCenterX;
     if (std::fabs(offset) <= reach)
         return;
     cameraGoalX = ClampGoalX(cameraTarget.x + offset - reach * SignF(offset));
@@ -385,8 +384,8 @@ vec2 CMapMenu::PointOnScreen(const cMapPoint* point) const
 {
     const float px = point->layer != nullptr ? point->layer->parallaxX : 1.0f;
     const float py = point->layer != nullptr ? point->layer->parallaxY : 1.0f;
-    return vec2{point->x - px * mLevel.world->viewCenterX + float(mLevel.world->viewWidth) * 0.5f,
-                point->y - py * mLevel.world->viewCenterY + float(mLevel.world->viewHeight) * 0.5f};
+    return vec2{point->x - px * mLevel.GetWorld()->viewCenterX + float(mLevel.GetWorld()->viewWidth) * 0.5f,
+                point->y - py * mLevel.GetWorld()->viewCenterY + float(mLevel.GetWorld()->viewHeight) * 0.5f};
 }
 
 cMapPoint* CMapMenu::FindMapPointAt(int x, int y) const
@@ -675,8 +674,8 @@ void CMapMenu::Update()
         }
         if (!starFlightActive && purchasePoint == nullptr)
             cameraTarget.x += cameraVelocity;
-        const vec2 view = UpdateCamera(&mLevel.camera, cameraTarget);
-        SetViewCenter(view.x, view.y, mLevel.world.get());
+        const vec2 view = UpdateCamera(&mLevel.GetCamera(), cameraTarget);
+        SetViewCenter(view.x, view.y, mLevel.GetWorld());
 
         if (starFlightActive) {
             if (starDelay > 0) {
@@ -714,7 +713,7 @@ void CMapMenu::Update()
             if (token != nullptr) {
                 const vec2 min{token->x + token->offsetX, token->y + token->offsetY};
                 const vec2 max{min.x + token->width, min.y + token->height};
-                offView = !RectIntersectsView(mLevel.world.get(), min, max);
+                offView = !RectIntersectsView(mLevel.GetWorld(), min, max);
             }
             if ((startTimer > kStartDelayMs && token != nullptr && token->mode == MAP_HERO_GONE) || offView)
                 StartMapLevel();
@@ -769,8 +768,8 @@ void CMapMenu::Draw(Graphics* g)
     g->SetColor(Color(0, 0, 0, 255));
     g->FillRect(0, 0, mWidth, mHeight);
     gCurrentGraphics = g;
-    if (mLevel.world != nullptr)
-        DrawWorld(0, 0, mLevel.world.get());
+    if (mLevel.GetWorld() != nullptr)
+        DrawWorld(0, 0, mLevel.GetWorld());
     if (hoveredPoint != nullptr && FONT_STAT_LIGHT != nullptr) {
         int dx, dy, w, h;
         const std::string text = TooltipText(hoveredPoint, dx, dy, w, h);

@@ -156,8 +156,8 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     }
     gGamePaused = 0;
     mLevel.ResetLevel();
-    mLevel.stage = uint8_t(profile.currentStage);
-    mLevel.livesKept = bonusLevel;
+    mLevel.SetStage(uint8_t(profile.currentStage));
+    mLevel.SetLivesKept(bonusLevel != 0);
     if (gStoryCharacters != nullptr) {
         StartStory(*gStoryCharacters, true, true);
         SetStoryActive(!IsStoryIdle(*gStoryCharacters));
@@ -176,8 +176,7 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
         OutputDebugPrintf("the level %s did not load: %s\n", mapFile.c_str(), loadError.c_str());
 
     flyingPickups = std::make_unique<cFlyingPickups>();
-    mLevel.score = 0;
-    mLevel.lives = TestMapMode() ? 3 : profile.lives;
+    mLevel.StartCount(TestMapMode() ? 3 : profile.lives);
     // A bonus level keeps its lives (a death costs none).
     ApplyStarMasks();
     ReportLoadProgress(90);
@@ -191,13 +190,13 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     activePowerUpCount = 0;
     const BonusLayout& b = bonusLayout;
     for (int i = 0; i < POWER_COUNT; ++i)
-        SetupAnimatedSprite(&mLevel.bonusKinds[kPowerUpKinds[i]].animation, powerUps[i].icon, b.iconX, b.iconY, b.iconSizeX,
+        SetupAnimatedSprite(&mLevel.GetBonusKind(kPowerUpKinds[i]).animation, powerUps[i].icon, b.iconX, b.iconY, b.iconSizeX,
                             b.iconSizeY, b.plateX, b.plateY, b.plateImage, b.fontX, b.fontY, b.font);
     SetupTutorialPlate();
     // The pointer starts where it rests (not at the screen's corner), so
     // that the hero's first look at it is no move.
     TakePresentPointer(false);
-    if (mLevel.hero != nullptr) {
+    if (mLevel.GetHero() != nullptr) {
         mLevel.ForwardInputToHero(pointerX, pointerY, 0);
         mLevel.UpdateLevel();
     }
@@ -228,7 +227,7 @@ const PlayerProfile& cGame::Profile() const
     return gCurrentProfile != nullptr ? *gCurrentProfile : mTemporaryProfile;
 }
 
-cHero* cGame::Hero() const { return dynamic_cast<cHero*>(mLevel.hero); }
+cHero* cGame::Hero() const { return dynamic_cast<cHero*>(mLevel.GetHero()); }
 
 uint32_t& cGame::CurrentStarMask()
 {
@@ -240,9 +239,9 @@ uint32_t& cGame::CurrentStarMask()
 
 int cGame::TimeLimitSeconds() const
 {
-    if (mLevel.world == nullptr)
+    if (mLevel.GetWorld() == nullptr)
         return 0;
-    return mLevel.world->settings[SETTING_TIME_LIMIT] | (mLevel.world->settings[SETTING_TIME_LIMIT + 1] << 8);
+    return mLevel.GetWorld()->settings[SETTING_TIME_LIMIT] | (mLevel.GetWorld()->settings[SETTING_TIME_LIMIT + 1] << 8);
 }
 
 // --- results ----------------------------------------------------------------
@@ -251,9 +250,9 @@ void cGame::ApplyStarMasks()
 {
     const uint32_t mask = CurrentStarMask();
     // Stars numbered outside the mask cannot be recorded: they are refused.
-    if (mLevel.world != nullptr) {
-        for (uint32_t i = 0; i < mLevel.world->objectList.count; ++i) {
-            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.world->objectList.At<cInstance>(i));
+    if (mLevel.GetWorld() != nullptr) {
+        for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->objectList.At<cInstance>(i));
             if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber >= kMaxLuckyStars) {
                 OutputDebugPrintf("lucky star number %d is outside 0-%d: it is left out of the level\n",
                                   int(coin->orderNumber), kMaxLuckyStars - 1);
@@ -271,13 +270,13 @@ void cGame::ApplyStarMasks()
         return;
     }
     starsTakenBefore = CountLevelStars(mask);
-    if (mLevel.world == nullptr)
+    if (mLevel.GetWorld() == nullptr)
         return;
     for (int bit = 0; bit < kMaxLuckyStars; ++bit) {
         if ((mask & (1u << bit)) == 0)
             continue;
-        for (uint32_t i = 0; i < mLevel.world->objectList.count; ++i) {
-            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.world->objectList.At<cInstance>(i));
+        for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->objectList.At<cInstance>(i));
             if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber == bit) {
                 coin->flags &= uint16_t(~INSTANCE_ENABLED);
                 break;
@@ -291,10 +290,10 @@ void cGame::CommitLevelResults()
     if (resultsCommitted != 0)
         return;
     PlayerProfile& p = Profile();
-    p.score += uint32_t(mLevel.score);
-    mLevel.score = 0;
-    p.lives = mLevel.lives;
-    const int64_t stars = int64_t(p.stars) + mLevel.luckyStarsTaken;
+    p.score += uint32_t(mLevel.GetScore());
+    mLevel.SetScore(0);
+    p.lives = mLevel.GetLives();
+    const int64_t stars = int64_t(p.stars) + mLevel.GetLuckyStarsTaken();
     p.stars = int32_t(std::clamp<int64_t>(stars, 0, INT32_MAX));
     resultsCommitted = 1;
 }
@@ -302,15 +301,15 @@ void cGame::CommitLevelResults()
 void cGame::ShowLevelResults()
 {
     CommitLevelResults();
-    (new CLevelUp("dlgLevelUp", kLevelUpDialogId, mLevel.luckyStarsTotal, starsTakenBefore + mLevel.luckyStarsTaken, mLevel.enemiesTotal,
-                  mLevel.enemiesDefeated, mLevel.secretsTotal, mLevel.secretsFound, int(mLevel.playTimeMs / 1000u), false))
+    (new CLevelUp("dlgLevelUp", kLevelUpDialogId, mLevel.GetLuckyStarsTotal(), starsTakenBefore + mLevel.GetLuckyStarsTaken(), mLevel.GetEnemiesTotal(),
+                  mLevel.GetEnemiesDefeated(), mLevel.GetSecretsTotal(), mLevel.GetSecretsFound(), int(mLevel.GetPlayTimeMs() / 1000u), false))
         ->Show();
 }
 
 int cGame::BonusStarAward() const
 {
     const int limit = (endState == END_LIFE_LOST || endState == END_TIME_OUT) ? 20 : 30;
-    const int64_t s = mLevel.score, t = mLevel.coinScoreTotal;
+    const int64_t s = mLevel.GetScore(), t = mLevel.GetCoinScoreTotal();
     if (t < s)
         return limit;
     // Nothing to win and nothing won: no stars.
@@ -326,12 +325,11 @@ void cGame::ShowBonusResults()
     const int stars = BonusStarAward();
     // The award takes the place of the stars taken in play in the total;
     // its bits join the level's mask.
-    mLevel.luckyStarsTotal = kMaxLuckyStars;
-    mLevel.luckyStarsTaken = stars;
+    mLevel.SetLuckyStars(stars, kMaxLuckyStars);
     CurrentStarMask() |= stars <= 0 ? 0u : (stars >= 32 ? 0xffffffffu : ((1u << stars) - 1u));
     CommitLevelResults();
-    (new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kMaxLuckyStars, stars, mLevel.enemiesTotal, mLevel.enemiesDefeated,
-                  mLevel.secretsTotal, mLevel.secretsFound, int(mLevel.playTimeMs / 1000u), true))
+    (new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kMaxLuckyStars, stars, mLevel.GetEnemiesTotal(), mLevel.GetEnemiesDefeated(),
+                  mLevel.GetSecretsTotal(), mLevel.GetSecretsFound(), int(mLevel.GetPlayTimeMs() / 1000u), true))
         ->Show();
 }
 
@@ -463,10 +461,10 @@ void cGame::SetupTutorialPlate()
     tutorialPlate.fade = 0;
     tutorialPlate.hasRequest = false;
     tutorialPlate.current = -1;
-    if (mLevel.world == nullptr)
+    if (mLevel.GetWorld() == nullptr)
         return;
-    for (uint32_t i = 0; i < mLevel.world->objectList.count; ++i)
-        if (auto* guide = dynamic_cast<cTutorial*>(mLevel.world->objectList.At<cInstance>(i)))
+    for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i)
+        if (auto* guide = dynamic_cast<cTutorial*>(mLevel.GetWorld()->objectList.At<cInstance>(i)))
             AddTutorialTip(tutorialPlate, guide->tipKey);
 }
 
@@ -519,7 +517,7 @@ void cGame::OnItemTaken(cInstance& taken)
         target = vec2{float(hud.starTextX), float(hud.starTextY)};
     }
     if (flies && flyingPickups != nullptr) {
-        const cBonusType& record = mLevel.bonusKinds[kind];
+        const cBonusType& record = mLevel.GetBonusKind(kind);
         cFlyingPickup flight;
         const vec2 start = item->ToScreen(item->x, item->y);
         // The flight starts as the coin looked: its frame and its mirroring.
@@ -569,8 +567,8 @@ void cGame::Update()
         cat->inputLocked = IsStoryActive() ? 1 : 0;
     UpdateLevelStory();
     // The clock stands while the hero dies or wins.
-    if (mLevel.hero != nullptr && (cat == nullptr || (cat->life.deathState == DEATH_NONE && cat->life.winState == WIN_NONE)))
-        mLevel.playTimeMs += kTickMs;
+    if (mLevel.GetHero() != nullptr && (cat == nullptr || (cat->life.deathState == DEATH_NONE && cat->life.winState == WIN_NONE)))
+        mLevel.AddPlayTime(kTickMs);
     if (endState != END_NONE && gGameApp != nullptr)
         gGameApp->SetCursor(0);
     FollowScreenMapping();
@@ -650,25 +648,25 @@ HudView cGame::BuildHudView() const
 {
     HudView view;
     const PlayerProfile& p = Profile();
-    view.score = int64_t(mLevel.score) + int64_t(p.score);
+    view.score = int64_t(mLevel.GetScore()) + int64_t(p.score);
     view.stage = p.currentStage;
     view.level = p.currentLevel;
-    view.lives = mLevel.lives;
-    view.health = mLevel.health;
-    view.air = mLevel.air;
-    view.maxAir = mLevel.maxAir;
+    view.lives = mLevel.GetLives();
+    view.health = mLevel.GetHealth();
+    view.air = mLevel.GetAir();
+    view.maxAir = mLevel.GetMaxAir();
     view.oxygenFade = oxygenFade;
     for (int i = 0; i < activePowerUpCount; ++i)
         view.powerUps[i] = &powerUps[activePowerUps[i]];
     view.powerUpCount = activePowerUpCount;
     view.bonusLevel = bonusLevel != 0;
     view.timeLimitSeconds = TimeLimitSeconds();
-    view.timeLeftMs = view.timeLimitSeconds * 1000 - int(mLevel.playTimeMs);
-    view.itemsGoal = mLevel.world != nullptr && mLevel.world->settings[SETTING_ITEMS_GOAL] != 0;
-    view.coinRain = mLevel.world != nullptr && mLevel.world->settings[SETTING_COINS_PER_RAIN] != 0;
-    view.coinsTaken = mLevel.coinsTaken;
-    view.coinsTotal = mLevel.coinsTotal;
-    view.stars = starsTakenBefore + mLevel.luckyStarsTaken;
+    view.timeLeftMs = view.timeLimitSeconds * 1000 - int(mLevel.GetPlayTimeMs());
+    view.itemsGoal = mLevel.GetWorld() != nullptr && mLevel.GetWorld()->settings[SETTING_ITEMS_GOAL] != 0;
+    view.coinRain = mLevel.GetWorld() != nullptr && mLevel.GetWorld()->settings[SETTING_COINS_PER_RAIN] != 0;
+    view.coinsTaken = mLevel.GetCoinsTaken();
+    view.coinsTotal = mLevel.GetCoinsTotal();
+    view.stars = starsTakenBefore + mLevel.GetLuckyStarsTaken();
     return view;
 }
 
@@ -681,8 +679,8 @@ void cGame::Draw(Graphics* g)
     g->FillRect(0, 0, mWidth, mHeight);
     Graphics* previous = gCurrentGraphics;
     gCurrentGraphics = g;
-    if (mLevel.world != nullptr)
-        DrawWorld(0, 0, mLevel.world.get());
+    if (mLevel.GetWorld() != nullptr)
+        DrawWorld(0, 0, mLevel.GetWorld());
     DrawHud(*g, hud, bonusLayout, BuildHudView());
 
     DrawTutorialPlateFaded(tutorialPlate, *g);
@@ -735,10 +733,10 @@ void cGame::KeyDown(int key)
         if (p.keys[i] == uint32_t(key))
             binding = i;
     if (binding >= 0 && binding < 4) {
-        mLevel.SetHeroControl(kKeySlots[binding], true, mLevel.playTimeMs);
+        mLevel.SetHeroControl(kKeySlots[binding], true, mLevel.GetPlayTimeMs());
         mLevel.ForwardInputToHero(pointerX, pointerY, 1);
     } else if (binding >= 4) {
-        mLevel.SetHeroControl(kKeySlots[binding], true, mLevel.playTimeMs);
+        mLevel.SetHeroControl(kKeySlots[binding], true, mLevel.GetPlayTimeMs());
         mLevel.ForwardInputToHero(pointerX, pointerY, 0);
     } else if (key == kKeyEscape || key == kKeyPause) {
         OpenGameMenu();
@@ -754,7 +752,7 @@ void cGame::KeyUp(int key)
     const PlayerProfile& p = Profile();
     for (int i = 0; i < kKeyBindingCount; ++i) {
         if (p.keys[i] == uint32_t(key)) {
-            mLevel.SetHeroControl(kKeySlots[i], false, mLevel.playTimeMs);
+            mLevel.SetHeroControl(kKeySlots[i], false, mLevel.GetPlayTimeMs());
             break;
         }
     }
@@ -766,9 +764,9 @@ void cGame::ScreenMouseDown(int x, int y, int clickCount)
     pointerX = x;
     pointerY = y;
     if (clickCount == 1 || clickCount == 2)
-        mLevel.SetHeroControl(CONTROL_LEFT_BUTTON, true, mLevel.playTimeMs);
+        mLevel.SetHeroControl(CONTROL_LEFT_BUTTON, true, mLevel.GetPlayTimeMs());
     else if (clickCount == -1 || clickCount == -2)
-        mLevel.SetHeroControl(CONTROL_RIGHT_BUTTON, true, mLevel.playTimeMs);
+        mLevel.SetHeroControl(CONTROL_RIGHT_BUTTON, true, mLevel.GetPlayTimeMs());
     mLevel.ForwardInputToHero(pointerX, pointerY, -1);
     PressFresh();
 }
@@ -778,9 +776,9 @@ void cGame::ScreenMouseUp(int x, int y, int clickCount)
     pointerX = x;
     pointerY = y;
     if (clickCount == 1 || clickCount == 2)
-        mLevel.SetHeroControl(CONTROL_LEFT_BUTTON, false, mLevel.playTimeMs);
+        mLevel.SetHeroControl(CONTROL_LEFT_BUTTON, false, mLevel.GetPlayTimeMs());
     else if (clickCount == -1 || clickCount == -2)
-        mLevel.SetHeroControl(CONTROL_RIGHT_BUTTON, false, mLevel.playTimeMs);
+        mLevel.SetHeroControl(CONTROL_RIGHT_BUTTON, false, mLevel.GetPlayTimeMs());
     inputHeld = 0;
 }
 
@@ -915,7 +913,7 @@ void cGame::KeyChar(char c)
     if (code == "qumix") {
         gGodMode = !gGodMode;
     } else if (code == "qubrem") {
-        mLevel.score += 100000;
+        mLevel.SetScore(mLevel.GetScore() + 100000);
     } else if (code == "quhopstar") {
         // The hero wins at once, unless the play has already ended or the
         // hero is dying or winning (its own sequence then reports the end).
@@ -931,8 +929,8 @@ void cGame::KeyChar(char c)
         for (int s = 0; s < 5; ++s)
             for (int l = 0; l < 7; ++l)
                 p.levels[s][l].starMask |= 0x7u;
-        mLevel.score += 1000000;
-        mLevel.luckyStarsTaken += 60;
+        mLevel.SetScore(mLevel.GetScore() + 1000000);
+        mLevel.SetLuckyStars(mLevel.GetLuckyStarsTaken() + 60, mLevel.GetLuckyStarsTotal());
     }
 }
 

@@ -126,9 +126,9 @@ vec2 UpdateCamera(cCamera* camera, const vec2& target)
 
 void ClampCamera(vec2& point, const cCamera* camera)
 {
-    if (camera->context == nullptr || camera->context->world == nullptr)
+    if (camera->context == nullptr || camera->context->GetWorld() == nullptr)
         return;
-    const cWorld& world = *camera->context->world;
+    const cWorld& world = *camera->context->GetWorld();
     // Integer halves, each truncated toward zero, as the world keeps them.
     const float halfX = float(world.levelWidth / 2 - world.viewWidth / 2);
     const float halfY = float(world.levelHeight / 2 - world.viewHeight / 2);
@@ -153,8 +153,8 @@ void InitCamera(const vec2& start, cContext* context, cCamera* camera)
     c.lookOffset = vec2{};
     c.lookVelocity = vec2{};
     const vec2 view = UpdateCamera(camera, start);
-    if (context != nullptr && context->world != nullptr)
-        SetView(context->world->viewWidth, context->world->viewHeight, context->world.get(), view.x, view.y);
+    if (context != nullptr && context->GetWorld() != nullptr)
+        SetView(context->GetWorld()->viewWidth, context->GetWorld()->viewHeight, context->GetWorld(), view.x, view.y);
     c.shakeCount = 0;
     c.shakeOffset = vec2{};
     c.shakeAmplitude = vec2{};
@@ -168,6 +168,6 @@ void InitCamera(const vec2& start, cContext* context, cCamera* camera)
 void UpdateCameraAndView(cCamera* camera, const vec2& target)
 {
     const vec2 view = UpdateCamera(camera, target);
-    if (camera->context != nullptr && camera->context->world != nullptr)
-        SetViewCenter(view.x, view.y, camera->context->world.get());
+    if (camera->context != nullptr && camera->context->GetWorld() != nullptr)
+        SetViewCenter(view.x, view.y, camera->context->GetWorld());
 }

@@ -108,25 +108,116 @@ public:
     // One rain of coins when the level asks for one.
     void RainCoins();
 
-    uint32_t playTimeMs = 0;         // the play screen adds 10 per tick
-    // The level's world (the next ResetLevel and the destructor delete it);
-    // null until the first ResetLevel.
+    // Deletes the presets and the world with everything pointing into it.
+    void DropLevel();
+
+    // The level's world; null until the first ResetLevel.
+    cWorld* GetWorld() const { return world.get(); }
+    cCamera& GetCamera() { return camera; }
+    // The first hero of the world, or null.
+    cInstance* GetHero() const { return hero; }
+    cInstance* GetReachedExit() const { return reachedExit; }
+    cPresetList& GetPresets() { return presets; }
+    // A bonus kind record; kind must be below kBonusKindCount.
+    cBonusType& GetBonusKind(int kind) { return bonusKinds[kind]; }
+    // The state of the context's own linear generator, which the generator
+    // functions step.
+    int32_t& RandomSeed() { return randomSeed; }
+
+    uint32_t GetPlayTimeMs() const { return playTimeMs; }
+    void AddPlayTime(uint32_t ms) { playTimeMs += ms; }
+    // Play must stop; the camera stays. The next Reset clears it.
+    bool IsPlayEnded() const { return playEnded != 0; }
+    void SetPlayEnded(bool ended) { playEnded = ended ? 1 : 0; }
+    // A new level's score (0) and lives, with nothing reported.
+    void StartCount(int32_t startLives)
+    {
+        score = 0;
+        lives = startLives;
+    }
+    // The 0-based stage, and whether a death costs no life (bonus levels):
+    // set before the level loads.
+    uint8_t GetStage() const { return stage; }
+    void SetStage(uint8_t value) { stage = value; }
+    bool AreLivesKept() const { return livesKept != 0; }
+    void SetLivesKept(bool kept) { livesKept = kept ? 1 : 0; }
+
+    int32_t GetScore() const { return score; }
+    int32_t GetLives() const { return lives; }
+    float GetHealth() const { return health; }
+    float GetMaxHealth() const { return maxHealth; }
+    float GetAir() const { return air; }
+    float GetMaxAir() const { return maxAir; }
+    int32_t GetCoinsTaken() const { return coinsTaken; }
+    int32_t GetCoinsTotal() const { return coinsTotal; }
+    const cPtrList& GetRainSources() const { return rainSources; }
+    int32_t GetRainCoinsAlive() const { return rainCoinsAlive; }
+    uint32_t GetRainIndex() const { return rainIndex; }
+    // A rain coin was taken or expired.
+    void CountRainCoinGone() { rainCoinsAlive -= 1; }
+    int32_t GetLuckyStarsTaken() const { return luckyStarsTaken; }
+    int32_t GetLuckyStarsTotal() const { return luckyStarsTotal; }
+    // The lucky stars counted for the level's results (a bonus level's award).
+    void SetLuckyStars(int32_t taken, int32_t total)
+    {
+        luckyStarsTaken = taken;
+        luckyStarsTotal = total;
+    }
+    int32_t GetEnemiesDefeated() const { return enemiesDefeated; }
+    int32_t GetEnemiesTotal() const { return enemiesTotal; }
+    void CountEnemyDefeated() { enemiesDefeated += 1; }
+    int32_t GetSecretsFound() const { return secretsFound; }
+    int32_t GetSecretsTotal() const { return secretsTotal; }
+    int32_t GetCoinScoreTotal() const { return coinScoreTotal; }
+    int32_t GetDropScoreMin() const { return dropScoreMin; }
+    int32_t GetDropScoreMax() const { return dropScoreMax; }
+    int32_t GetBoxScoreMin() const { return boxScoreMin; }
+    int32_t GetBoxScoreMax() const { return boxScoreMax; }
+
+    // The state a run starts from where no play screen sets it (tests and
+    // benches): stored as given, nothing clamped or reported.
+    void SetHero(cInstance* levelHero) { hero = levelHero; }
+    void SetHealthState(float value, float maximum)
+    {
+        health = value;
+        maxHealth = maximum;
+    }
+    void SetAirState(float value, float maximum)
+    {
+        air = value;
+        maxAir = maximum;
+    }
+    void SetLivesLeft(int32_t value) { lives = value; }
+    void SetPlayTime(uint32_t ms) { playTimeMs = ms; }
+    void SetCoinCount(int32_t taken, int32_t total)
+    {
+        coinsTaken = taken;
+        coinsTotal = total;
+    }
+    void SetCoinScoreTotal(int32_t total) { coinScoreTotal = total; }
+    void SetRainCoinsAlive(int32_t count) { rainCoinsAlive = count; }
+
+protected:
+    // The level's world (the next ResetLevel and the destructor delete it).
     std::unique_ptr<cWorld> world;
-    cCamera camera;
-    int32_t randomSeed = kRandomSeed;  // the context's own linear generator
+    float health = 0.0f, maxHealth = 0.0f;
+    float air = 0.0f, maxAir = 0.0f;
+
+private:
     // The first hero of the world; the world owns it and keeps it until the
     // world is deleted (with this pointer cleared at the same time).
     cInstance* hero = nullptr;
+    int32_t coinsTaken = 0;
+    int32_t coinsTotal = 0;          // static coins in the level
+    uint32_t playTimeMs = 0;         // the play screen adds 10 per tick
+    cCamera camera;
+    int32_t randomSeed = kRandomSeed;  // the context's own linear generator
     // The gate the hero touched; a loaded map object, kept as long as the hero.
     cInstance* reachedExit = nullptr;
     int32_t score = 0;
     int32_t lives = 0;
-    float health = 0.0f, maxHealth = 0.0f;
-    float air = 0.0f, maxAir = 0.0f;
     uint32_t rainIndex = 0;          // cyclic index into the rain sources
     int32_t rainCoinsAlive = 0;      // rain coins not yet taken or expired
-    int32_t coinsTaken = 0;
-    int32_t coinsTotal = 0;          // static coins in the level
     cPtrList rainSources;            // the static coins, for levels with rain
     cBonusType bonusKinds[kBonusKindCount];
     int32_t luckyStarsTaken = 0;
@@ -144,9 +235,6 @@ public:
     uint8_t stage = 0;       // 0-based stage of the level
     cPresetList presets;
 
-private:
-    // Deletes the presets and the world with everything pointing into it.
-    void DropLevel();
     cLevelHero* HeroLink() const;
     uint8_t LevelSetting(int index) const;
 };

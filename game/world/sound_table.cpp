@@ -253,7 +253,7 @@ void UpdateAmbientSound(AmbientSound& ambient)
 {
     if (gPlayScreen == nullptr || ambient.name.empty())
         return;
-    const uint32_t now = gPlayScreen->playTimeMs;
+    const uint32_t now = gPlayScreen->GetPlayTimeMs();
     if (!AmbientDue(ambient, now))
         return;
     PlaySoundByName(ambient.name);
@@ -264,7 +264,7 @@ void UpdateObjectAmbientSound(AmbientSound& ambient, cInstance* object)
 {
     if (gPlayScreen == nullptr || ambient.name.empty() || object == nullptr || object->world == nullptr)
         return;
-    const uint32_t now = gPlayScreen->playTimeMs;
+    const uint32_t now = gPlayScreen->GetPlayTimeMs();
     if (!AmbientDue(ambient, now))
         return;
     PlaySoundAt(ambient.name, OffsetFromView(object), 1.0f);

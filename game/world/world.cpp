@@ -776,7 +776,7 @@ float RandomSigned(cWorld* world, float x)
 {
     if (world->owner == nullptr)
         return 0.0f;
-    int32_t& seed = world->owner->randomSeed;
+    int32_t& seed = world->owner->RandomSeed();
     seed = int32_t(uint32_t(seed) * 214013u + 2531011u);
     return float(seed >> 16) * x / 32768.0f;
 }

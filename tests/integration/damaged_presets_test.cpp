@@ -121,13 +121,13 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
             context.ResetLevel();
             std::string error;
             ASSERT_TRUE(context.LoadLevel(mapPath.c_str(), &error)) << error;
-            ASSERT_NE(context.hero, nullptr);
-            const uint32_t objects = context.world->objectList.count;
+            ASSERT_NE(context.GetHero(), nullptr);
+            const uint32_t objects = context.GetWorld()->objectList.count;
             EXPECT_GE(objects, uint32_t(kLevelObjectCount));
             TestSupport::PlayRunningAndJumping(context, 100, 25);
             // The hero's numbers stay numbers, whatever its file said.
-            ASSERT_NE(context.hero, nullptr);
-            EXPECT_TRUE(std::isfinite(context.hero->x) && std::isfinite(context.hero->y));
+            ASSERT_NE(context.GetHero(), nullptr);
+            EXPECT_TRUE(std::isfinite(context.GetHero()->x) && std::isfinite(context.GetHero()->y));
             Orvo::HudLayout hud;
             Orvo::BonusLayout bonus;
             Orvo::ReadHudLayout("DATA\\game_menu.ini", hud, bonus);
@@ -138,8 +138,8 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
 
     gPlayScreen = nullptr;
     Orvo::gCurrentGraphics = nullptr;
-    harness.context.world.reset();  // its objects go before the images they draw
-    harness.context.hero = nullptr;
+    harness.context.DropLevel();  // its objects go before the images they draw
+    harness.context.SetHero(nullptr);
     gImageCache = nullptr;
     ClearImageCache(&cache);
     IniReleaseCache();

@@ -193,10 +193,10 @@ TEST_F(GameDataComplete, EveryLevelAndKindTableFindsAllItsFiles)
         context.ResetLevel();
         EXPECT_TRUE(context.LoadLevel(level.c_str(), &error)) << error;
         for (int i = 0; i < 20; ++i) {
-            context.playTimeMs += 10;
+            context.AddPlayTime(10);
             context.UpdateLevel();
         }
-        context.world.reset();
+        context.DropLevel();
     }
 
     // Every kind of the kind tables, whether a level uses it or not.

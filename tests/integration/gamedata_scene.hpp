@@ -49,7 +49,7 @@ public:
     ~GameDataScene()
     {
         gImageCache = nullptr;
-        mHarness.context.world.reset();  // its objects go before the images they draw
+        mHarness.context.DropLevel();  // its objects go before the images they draw
         ClearImageCache(&mCache);
         Current() = nullptr;
         display.reset();

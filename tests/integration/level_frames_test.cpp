@@ -108,7 +108,7 @@ TEST(LevelFrames, EveryLevelOfTheWorldMapStartsOnAScene)
         ASSERT_TRUE(harness.context.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),
                                               &error))
             << level << ": " << error;
-        EXPECT_NE(harness.context.hero, nullptr) << level;
+        EXPECT_NE(harness.context.GetHero(), nullptr) << level;
         // The play screen's first update, then its first frame.
         harness.context.UpdateLevel();
         pass.graphics->SetColor(Orvo::Color::Black);

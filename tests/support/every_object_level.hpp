@@ -52,8 +52,8 @@ inline void PlayRunningAndJumping(cContext& context, int ticks, int drawEvery)
 {
     for (int tick = 0; tick < ticks; ++tick) {
         Platform::AdvanceVirtualClock(10);
-        context.playTimeMs += 10;
-        const uint32_t time = context.playTimeMs;
+        context.AddPlayTime(10);
+        const uint32_t time = context.GetPlayTimeMs();
         if (tick == 0)
             context.SetHeroControl(CONTROL_RIGHT, true, time);
         if (tick % 30 == 0)
@@ -61,8 +61,8 @@ inline void PlayRunningAndJumping(cContext& context, int ticks, int drawEvery)
         if (tick % 30 == 5)
             context.SetHeroControl(CONTROL_JUMP_KEY, false, time);
         context.UpdateLevel();
-        if (tick % drawEvery == 0 && context.world != nullptr)
-            DrawWorld(0, 0, context.world.get());
+        if (tick % drawEvery == 0 && context.GetWorld() != nullptr)
+            DrawWorld(0, 0, context.GetWorld());
     }
 }
 

@@ -33,7 +33,7 @@ LevelHarness::LevelHarness(uint32_t randSeed)
 LevelHarness::~LevelHarness()
 {
     // Objects go before the classes are forgotten.
-    context.world.reset();
+    context.DropLevel();
     ResetObjectFactory();
     SetWorldParticlesMaker(nullptr);
     SetStaticCoinOrderReader(nullptr);
@@ -45,10 +45,10 @@ bool LevelHarness::Load(const MapWriter::Map& map, float centerX, float centerY,
     mMapPath = folder.File("level.map");
     if (!MapWriter::WriteMap(map, mMapPath, error))
         return false;
-    if (!LoadMap(context.world.get(), mMapPath, error))
+    if (!LoadMap(context.GetWorld(), mMapPath, error))
         return false;
-    EnableAllObjects(context.world.get());
-    SetView(800, 600, context.world.get(), centerX, centerY);
+    EnableAllObjects(context.GetWorld());
+    SetView(800, 600, context.GetWorld(), centerX, centerY);
     return true;
 }
 
@@ -56,12 +56,12 @@ void LevelHarness::Tick(int count)
 {
     for (int i = 0; i < count; ++i) {
         Platform::AdvanceVirtualClock(10);
-        context.playTimeMs += 10;
-        SetViewCenter(context.world->viewCenterX, context.world->viewCenterY, context.world.get());
-        UpdateWorld(context.world.get());
+        context.AddPlayTime(10);
+        SetViewCenter(context.GetWorld()->viewCenterX, context.GetWorld()->viewCenterY, context.GetWorld());
+        UpdateWorld(context.GetWorld());
     }
 }
 
-void LevelHarness::MoveView(float centerX, float centerY) { SetViewCenter(centerX, centerY, context.world.get()); }
+void LevelHarness::MoveView(float centerX, float centerY) { SetViewCenter(centerX, centerY, context.GetWorld()); }
 
 }  // namespace TestSupport

@@ -65,7 +65,7 @@ public:
     // Moves the view (the camera's work in a running level).
     void MoveView(float centerX, float centerY);
 
-    cWorld& World() { return *context.world; }
+    cWorld& World() { return *context.GetWorld(); }
     // The path of the map last loaded.
     const std::string& MapPath() const { return mMapPath; }
 

@@ -299,7 +299,7 @@ TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
         hero->velocity = {c.vx, 0};
         PushObject(t.level.world.objectList, hero);
         cContext context;  // the level's context knows its hero
-        context.hero = hero;
+        context.SetHero(hero);
         t.level.world.owner = &context;
         t.tile.Update();
         EXPECT_FLOAT_EQ(t.tile.springX, c.spring) << c.heroX << " " << c.vx;

@@ -215,7 +215,7 @@ TEST(HeroDraw, TheSwimmingHeroShowsWithItsWaveRing)
     {
         HeroLevel level(MapWriter::HeroLevelLayout{}, TextureLoader);
         cHero& hero = *level.hero;
-        level.harness.context.maxAir = 40000.0f;
+        level.harness.context.SetAirState(level.harness.context.GetAir(), 40000.0f);
         level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
         hero.Reset();
         level.SkipSpawn();

@@ -47,9 +47,8 @@ struct HeroLevel {
         gImageCache = &cache;
         InitSoundTable();
         gGodMode = false;
-        harness.context.health = 4.0f;
-        harness.context.maxHealth = 5.0f;
-        harness.context.lives = 3;
+        harness.context.SetHealthState(4.0f, 5.0f);
+        harness.context.SetLivesLeft(3);
         Load(MapWriter::MakeHeroTestLevel(layout));
     }
     // Loads a map in place of the level and resets its hero, as the
@@ -60,7 +59,7 @@ struct HeroLevel {
         ASSERT_TRUE(harness.Load(map, 0, 0, &error)) << error;
         hero = dynamic_cast<cHero*>(FindHero(&harness.World()));
         ASSERT_NE(hero, nullptr);
-        harness.context.hero = hero;
+        harness.context.SetHero(hero);
         harness.context.Reset();
     }
     // A level object of a type, set up in the world but not placed in it
@@ -97,8 +96,8 @@ struct HeroLevel {
     void SkipSpawn() { Tick(kHeroSpawnTicks + 1); }
 
     // A key press or release at the current play time.
-    void Press(int slot) { hero->SetControl(slot, true, harness.context.playTimeMs + 1); }
-    void Release(int slot) { hero->SetControl(slot, false, harness.context.playTimeMs + 1); }
+    void Press(int slot) { hero->SetControl(slot, true, harness.context.GetPlayTimeMs() + 1); }
+    void Release(int slot) { hero->SetControl(slot, false, harness.context.GetPlayTimeMs() + 1); }
 
     float Bottom() const { return hero->y + hero->boxY + hero->boxHeight; }
 

@@ -227,7 +227,7 @@ TEST(HeroLevel, TheTimeLimitLeadsToDeathState3AndOneTimeOut)
     EXPECT_EQ(level.harness.context.timeOutReports, 1);
     level.Tick(300);
     EXPECT_EQ(level.harness.context.timeOutReports, 1);
-    EXPECT_EQ(level.harness.context.lives, 3);
+    EXPECT_EQ(level.harness.context.GetLives(), 3);
     EXPECT_EQ(hero.action, HERO_DIE);
 }
 
@@ -238,19 +238,19 @@ TEST(HeroLevel, TwoHitsWithin100TicksCostOnePoint)
     cContext& context = level.harness.context;
     level.SkipSpawn();
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
-    EXPECT_FLOAT_EQ(context.health, 3.0f);
+    EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f);
     level.Tick();
     EXPECT_EQ(hero.action, HERO_DAMAGE);
     level.Tick(98);
     EXPECT_FALSE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
-    EXPECT_FLOAT_EQ(context.health, 3.0f);
+    EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f);
     // A push during the invulnerability is still applied.
     const float vx = hero.velocity.x;
     EXPECT_TRUE(hero.OnImpact(0.0f, &hero, vec2{2.0f, 0}, 1));
     EXPECT_FLOAT_EQ(hero.velocity.x, vx + 2.0f);
     level.Tick();
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
-    EXPECT_FLOAT_EQ(context.health, 2.0f);
+    EXPECT_FLOAT_EQ(context.GetHealth(), 2.0f);
 }
 
 TEST(HeroLevel, TheLastHealthPointStartsTheDeathAndCostsALife)
@@ -258,14 +258,14 @@ TEST(HeroLevel, TheLastHealthPointStartsTheDeathAndCostsALife)
     HeroLevel level;
     cHero& hero = *level.hero;
     TestSupport::TestContext& context = level.harness.context;
-    context.health = 1.0f;
+    context.SetHealthState(1.0f, context.GetMaxHealth());
     level.SkipSpawn();
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
     EXPECT_EQ(hero.life.deathState, DEATH_DYING);
     EXPECT_FALSE(hero.OnImpact(0.0f, &hero, vec2{1, 0}, 1));  // no pushes while dying
     level.Tick(200);
     EXPECT_EQ(hero.life.deathState, DEATH_DEAD);
-    EXPECT_EQ(context.lives, 2);
+    EXPECT_EQ(context.GetLives(), 2);
     EXPECT_EQ(level.harness.context.lifeLostReports, 1);
 }
 
@@ -276,7 +276,7 @@ TEST(HeroLevel, GodModeTakesTheHitButNotTheHealth)
     level.SkipSpawn();
     gGodMode = true;
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
-    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 4.0f);
     EXPECT_EQ(hero.life.invulnerableTicks, kHeroInvulnerableTicks);
     EXPECT_EQ(hero.life.blinkPhase, 5);
     level.Tick();
@@ -307,21 +307,21 @@ TEST(HeroLevel, TheLoseTriggerCostsOneLifeAndStopsTheCamera)
     level.Press(CONTROL_RIGHT);
     level.Tick(60);
     EXPECT_EQ(hero.life.deathState, DEATH_LOST);
-    EXPECT_EQ(context.lives, 2);
+    EXPECT_EQ(context.GetLives(), 2);
     EXPECT_EQ(context.lifeLostReports, 1);
-    EXPECT_EQ(context.playEnded, 1);
+    EXPECT_EQ(context.IsPlayEnded(), 1);
     level.Tick(20);  // still touching: no second life
-    EXPECT_EQ(context.lives, 2);
+    EXPECT_EQ(context.GetLives(), 2);
 
     // In a level where deaths are free the loss is only reported.
     hero.Reset();
-    context.livesKept = 1;
+    context.SetLivesKept(true);
     for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i) {
         cInstance* object = level.harness.World().objectList.At<cInstance>(i);
         if (object->proto->type == kTypeLoseTrigger)
             hero.OnContact(object);
     }
-    EXPECT_EQ(context.lives, 2);
+    EXPECT_EQ(context.GetLives(), 2);
     EXPECT_EQ(context.lifeLostReports, 2);
 }
 
@@ -354,17 +354,17 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     hero.OnCollide(&contact, &position, &velocity);
     EXPECT_EQ(hero.x, before.x);  // the collision result is discarded
     EXPECT_EQ(hero.y, before.y);
-    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 4.0f);
     hero.OnCollide(&contact, &position, &velocity);  // a second contact while pending: ignored
     hero.Advance();
-    EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 3.0f);
     EXPECT_EQ(hero.life.invulnerableTicks, kHeroInvulnerableTicks);
     EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
     // While invulnerable a press neither hurts nor moves the hero, whether
     // it overlaps the hero or only meets it.
     hero.OnCollide(&contact, &position, &velocity);
     hero.Advance();
-    EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 3.0f);
     EXPECT_EQ(hero.y, before.y);
     contact.t = 0.5f;
     hero.OnCollide(&contact, &position, &velocity);
@@ -543,7 +543,7 @@ TEST(HeroLevel, ALoseAreaMetAfterTheWinCostsNoLifeAndTheWinIsReported)
             level.Tick();
         EXPECT_EQ(context.itemsGatheredReports, 1);
         EXPECT_EQ(context.lifeLostReports, 0);
-        EXPECT_EQ(context.lives, 3);
+        EXPECT_EQ(context.GetLives(), 3);
         EXPECT_EQ(hero.life.deathState, DEATH_NONE);
         EXPECT_LT(hero.y, layout.floorY + 50);
     }
@@ -597,13 +597,13 @@ TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
     HeroLevel level;
     cHero& hero = *level.hero;
     cWorld& world = level.harness.World();
-    level.harness.context.maxAir = 40000.0f;
+    level.harness.context.SetAirState(level.harness.context.GetAir(), 40000.0f);
     world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
     hero.Reset();
     EXPECT_EQ(hero.swim.swimming, 1);
     EXPECT_EQ(hero.action, HERO_SWIM_IDLE);
     EXPECT_EQ(hero.swim.inWater, 1);
-    EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 40000.0f);
     // With a surface line the spawn point (y 196) is below it: swimming too.
     world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     hero.Reset();
@@ -803,16 +803,16 @@ TEST(HeroLevel, ABubbleSourceGivesAHundredAir)
 {
     HeroLevel level;
     cHero& hero = *level.hero;
-    level.harness.context.maxAir = 40000.0f;
+    level.harness.context.SetAirState(level.harness.context.GetAir(), 40000.0f);
     level.harness.context.SetAir(500.0f);
     const auto source = level.MakeObject<cDynamic>(kTypeBubbleSource);
     ASSERT_NE(source, nullptr);
     hero.swim.airRefilled = 0;
     hero.OnContact(source.get());
-    EXPECT_FLOAT_EQ(level.harness.context.air, 600.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 600.0f);
     EXPECT_EQ(hero.swim.airRefilled, 1);
     hero.OnContact(source.get());
-    EXPECT_FLOAT_EQ(level.harness.context.air, 700.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 700.0f);
 }
 
 // The first of the ids the hero's sounds get while a test records them:
@@ -853,7 +853,7 @@ TEST(HeroLevel, JumpsLandingsAndHitsPlayTheirSoundsEvenInGodMode)
     gGodMode = true;
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
     EXPECT_EQ(played(3, 2), 1);  // one of HERO_DAMAGE's two variants
-    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 4.0f);
 }
 
 // A landing sounds HERO_LAND and puffs dust only with the feet out of the

@@ -105,11 +105,11 @@ TEST(HeroLimits, LavaBelowMinusOneBurnsAQuarterPointEveryHundredTicks)
         ASSERT_NEAR(level.Bottom(), floorY, 0.01f);
         const bool burns = floorY > -1.0f;
         level.Tick();
-        EXPECT_FLOAT_EQ(level.harness.context.health, burns ? 3.75f : 4.0f) << floorY;
+        EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), burns ? 3.75f : 4.0f) << floorY;
         level.Tick(99);
-        EXPECT_FLOAT_EQ(level.harness.context.health, burns ? 3.75f : 4.0f) << floorY;
+        EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), burns ? 3.75f : 4.0f) << floorY;
         level.Tick();
-        EXPECT_FLOAT_EQ(level.harness.context.health, burns ? 3.5f : 4.0f) << floorY;
+        EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), burns ? 3.5f : 4.0f) << floorY;
     }
 }
 
@@ -183,7 +183,7 @@ TEST(HeroLimits, TheLandingPuffTakesTheDustOfTheStage)
         HeroLevel level;
         cHero& hero = *level.hero;
         level.SkipSpawn();
-        level.harness.context.stage = c.stage;
+        level.harness.context.SetStage(c.stage);
         const auto puffs = [&] { return level.LandingPuffs(c.preset); };
         EXPECT_EQ(puffs(), 0) << int(c.stage);
         hero.y -= 40.0f;
@@ -216,7 +216,7 @@ TEST(HeroLimits, TheNineEmittersTakeTheirRatesPresetsAndLifetimes)
         HeroLevel level;
         cHero& hero = *level.hero;
         level.harness.World().settings[SETTING_FLAGS] = l.flags;
-        level.harness.context.stage = l.stage;
+        level.harness.context.SetStage(l.stage);
         hero.Init();
         for (int i = 0; i < kHeroEmitterCount; ++i) {
             const cParticleEmitter& e = hero.GetEmitter(HeroEmitter(i));

@@ -19,7 +19,7 @@ namespace {
 struct Swimming : HeroLevel {
     explicit Swimming(uint8_t flags = LEVEL_HAS_WATER)
     {
-        harness.context.maxAir = 40000.0f;
+        harness.context.SetAirState(harness.context.GetAir(), 40000.0f);
         harness.World().settings[SETTING_FLAGS] = flags;
         hero->Reset();
         SkipSpawn();
@@ -36,18 +36,18 @@ TEST(HeroWater, AirLastsFourThousandTicksThenCostsOneHealthAndRefills)
     cHero& hero = *level.hero;
     ASSERT_EQ(hero.swim.swimming, 1);
     level.Tick(3999);
-    EXPECT_FLOAT_EQ(level.harness.context.air, 10.0f);
-    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 10.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 4.0f);
     level.Tick();
-    EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
-    EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f * 0.33f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 3.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 40000.0f * 0.33f);
     EXPECT_GT(hero.life.invulnerableTicks, 0);
 
     // Running out again while invulnerable: no health lost, air still given.
     level.harness.context.SetAir(5.0f);
     level.Tick();
-    EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
-    EXPECT_NEAR(level.harness.context.air, 40000.0f * 0.33f, 10.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 3.0f);
+    EXPECT_NEAR(level.harness.context.GetAir(), 40000.0f * 0.33f, 10.0f);
 }
 
 // The air warning sounds while less than a quarter of the air is left
@@ -62,14 +62,14 @@ TEST(HeroWater, TheAirWarningSoundsBelowAQuarterOfTheAir)
         Swimming level;
         level.hero->ForgetAmbientSound(AMBIENT_AIR_WARNING);
         const AmbientSound& warning = level.hero->GetAmbientSound(AMBIENT_AIR_WARNING);
-        ASSERT_GE(level.harness.context.playTimeMs, uint32_t(warning.period + warning.offset));
+        ASSERT_GE(level.harness.context.GetPlayTimeMs(), uint32_t(warning.period + warning.offset));
         level.harness.context.SetAir(c.air);
         cContext* previous = gPlayScreen;
         gPlayScreen = &level.harness.context;  // ambient sounds run on its play time
         level.Tick();
         gPlayScreen = previous;
         EXPECT_EQ(warning.last != 0, c.warns) << c.air;
-        EXPECT_FLOAT_EQ(level.harness.context.air, c.air - 10.0f) << c.air;
+        EXPECT_FLOAT_EQ(level.harness.context.GetAir(), c.air - 10.0f) << c.air;
     }
 }
 
@@ -80,9 +80,9 @@ TEST(HeroWater, TheAttackRestartsOnlyWithFiftyTicksOrLessLeftAndCostsThirtyAirPe
     level.Press(CONTROL_SLINK_KEY);
     level.Tick();
     EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
-    const float air = level.harness.context.air;
+    const float air = level.harness.context.GetAir();
     level.Tick(48);  // 51 ticks left
-    EXPECT_FLOAT_EQ(level.harness.context.air, air - 48 * 30.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetAir(), air - 48 * 30.0f);
     EXPECT_EQ(hero.swim.waterAttackTimer, 51u);
     EXPECT_LT(hero.velocity.y, -1.0f);  // the dash pushes an idle hero up
     level.Release(CONTROL_SLINK_KEY);   // a release counts, but not yet
@@ -304,7 +304,7 @@ TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
     level.Press(CONTROL_JUMP_KEY);
     level.Tick();
     EXPECT_EQ(hero.swim.swimming, 0);
-    EXPECT_FLOAT_EQ(level.harness.context.air, 0.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 0.0f);
     EXPECT_LT(hero.velocity.y, 0.0f);
 }
 
@@ -325,7 +325,7 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     ASSERT_NE(BuiltinPreset(2), BuiltinPreset(3));
     HeroLevel level;
     cHero& hero = *level.hero;
-    level.harness.context.maxAir = 40000.0f;
+    level.harness.context.SetAirState(level.harness.context.GetAir(), 40000.0f);
     level.SkipSpawn();
     level.Tick(5);
     ASSERT_EQ(hero.swim.swimming, 0);
@@ -333,7 +333,7 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     level.Tick();
     EXPECT_EQ(hero.swim.swimming, 1);
-    EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 40000.0f);
     EXPECT_EQ(SplashEmitters(level.harness.World()), 2);
     // Its drops live 200 to 799 ms: preset 2 at 40 a second and preset 3
     // at 50.
@@ -474,7 +474,7 @@ TEST(HeroWater, NearTheSurfaceJumpLeavesAndIdlingRefillsTheAir)
             if (jumps) {
                 EXPECT_EQ(hero.swim.swimming, near ? 0 : 1) << below;
             } else {
-                EXPECT_FLOAT_EQ(level.harness.context.air, near ? 40000.0f : 990.0f) << below;
+                EXPECT_FLOAT_EQ(level.harness.context.GetAir(), near ? 40000.0f : 990.0f) << below;
             }
         }
     }

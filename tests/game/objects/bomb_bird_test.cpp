@@ -37,8 +37,8 @@ struct BomberLevel : ObjectsTest::EnemyLevel {
     // The first projectile in the level, if any.
     cBullet* FindBullet()
     {
-        for (uint32_t i = 0; i < context.world->objectList.count; ++i)
-            if (auto* bullet = dynamic_cast<cBullet*>(context.world->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
+            if (auto* bullet = dynamic_cast<cBullet*>(context.GetWorld()->objectList.At<cInstance>(i)))
                 return bullet;
         return nullptr;
     }
@@ -59,7 +59,7 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     // Activated two ticks ago: its sprite stood just left of the view, on
     // its wave a quarter of a half period in (about 21 px below its
     // height), and has flown two steps at the cruising speed.
-    EXPECT_FLOAT_EQ(bird->x + bird->offsetX + bird->width, context.world->viewLeft + 6.0f);
+    EXPECT_FLOAT_EQ(bird->x + bird->offsetX + bird->width, context.GetWorld()->viewLeft + 6.0f);
     EXPECT_NEAR(bird->y, 300.0f + 30.0f * std::sin(3.14159265f * 260.0f / 1000.0f), 1e-3f);
     EXPECT_EQ(bird->phase, 270u);
     EXPECT_EQ(bird->state, BIRD_WITH_BOMB);
@@ -145,12 +145,12 @@ TEST_F(BomberLevel, WithAWaitOf3000ItEntersAgain301UpdatesAfterLeaving)
             left = tick;
     }
     ASSERT_GE(left, 0);
-    EXPECT_GT(bird->x + bird->boxX, context.world->viewRight);
+    EXPECT_GT(bird->x + bird->boxX, context.GetWorld()->viewRight);
     Tick(300);
     EXPECT_EQ(bird->flying, 0);
     Tick();
     EXPECT_EQ(bird->flying, 1);
-    EXPECT_LE(bird->x + bird->offsetX + bird->width, context.world->viewLeft + 3.0f);
+    EXPECT_LE(bird->x + bird->offsetX + bird->width, context.GetWorld()->viewLeft + 3.0f);
     EXPECT_EQ(bird->state, BIRD_WITH_BOMB);
 }
 
@@ -161,7 +161,7 @@ TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
     Tick(60);
     EXPECT_TRUE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     EXPECT_FALSE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
-    EXPECT_EQ(context.enemiesDefeated, 1);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     EXPECT_EQ(bird->state, BIRD_DEFEATED);
     EXPECT_EQ(bird->collisionCategory, 0);
     EXPECT_EQ(bird->velocity.y, 5.0f);
@@ -170,7 +170,7 @@ TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
     for (int tick = 0; tick < 200 && bird->HasFlag(INSTANCE_ENABLED); ++tick)
         Tick();
     EXPECT_FALSE(bird->HasFlag(INSTANCE_ENABLED));
-    EXPECT_GT(bird->y + bird->offsetY, context.world->viewBottom);
+    EXPECT_GT(bird->y + bird->offsetY, context.GetWorld()->viewBottom);
 }
 
 // Falling as defeated, the rider keeps 0.98 of its horizontal speed each
@@ -206,7 +206,7 @@ TEST_F(BomberLevel, AKindBeyondTheTableIsRefusedAndTouchesNothing)
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
     EXPECT_FALSE(refused->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     Tick(10);
-    EXPECT_EQ(context.enemiesDefeated, 0);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 0);
     EXPECT_EQ(Object<cBombBird>(good)->flying, 1);
 }
 
@@ -217,8 +217,8 @@ TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounte
     ASSERT_FALSE(bird->birdPreset->HasSleep());
     const auto coins = [&] {
         int count = 0;
-        for (uint32_t i = 0; i < context.world->spawnQueue.count; ++i)
-            count += context.world->spawnQueue.At<cInstance>(i) != nullptr;
+        for (uint32_t i = 0; i < context.GetWorld()->spawnQueue.count; ++i)
+            count += context.GetWorld()->spawnQueue.At<cInstance>(i) != nullptr;
         return count;
     };
     bird->Freeze();
@@ -226,7 +226,7 @@ TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounte
     EXPECT_EQ(bird->velocity.y, 5.0f);
     const int dropped = coins();
     EXPECT_GE(dropped, 2);  // min 2, delta 2
-    EXPECT_EQ(context.enemiesDefeated, 0);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 0);
     // A rider already falling is not brought down a second time.
     bird->Freeze();
     bird->FallAsleep();
@@ -264,7 +264,7 @@ TEST_F(BomberLevel, AFrozenRiderWithASleepAnimationHoversAndItsWaveStopsWithinHa
     const uint32_t before = bird->phase;
     Tick();
     EXPECT_EQ(bird->phase, (before + 5u) % 2000u);
-    EXPECT_EQ(context.enemiesDefeated, 0);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
 // The bomb drops on a hero whose box overlaps the rider's horizontally and
@@ -316,9 +316,9 @@ TEST_F(BomberLevel, APatrolExtentOfOneOrMoreHeadsRightAndLessHeadsLeft)
         EXPECT_EQ(bird->direction, c.right ? 1.0f : -1.0f) << c.extentX;
         EXPECT_EQ(bird->velocity.x > 0.0f, c.right) << c.extentX << ": " << bird->velocity.x;
         if (c.right)
-            EXPECT_LT(bird->x + bird->offsetX + bird->width, context.world->viewLeft + 20.0f) << c.extentX;
+            EXPECT_LT(bird->x + bird->offsetX + bird->width, context.GetWorld()->viewLeft + 20.0f) << c.extentX;
         else
-            EXPECT_GT(bird->x + bird->offsetX, context.world->viewRight - 20.0f) << c.extentX;
+            EXPECT_GT(bird->x + bird->offsetX, context.GetWorld()->viewRight - 20.0f) << c.extentX;
     }
 }
 

@@ -43,7 +43,7 @@ TEST(ObjectDrawing, AFrozenEnemyDrawsIcyExceptInTheOffStepsOfItsLastSecond)
     desc.frames = 1;
     desc.image = image.get();
     cEnemyUnit enemy;
-    enemy.Setup(context.world.get(), nullptr);
+    enemy.Setup(context.GetWorld(), nullptr);
     enemy.Init();
     enemy.player.desc = &desc;
     enemy.x = 100;
@@ -73,14 +73,14 @@ TEST(ObjectDrawing, ProjectilesAndRollingItemsTurnAboutTheirPositions)
     WorldTest::IdentityView();
     auto image = WorldTest::SizedImage(20, 10);
     cBullet bullet;
-    bullet.Setup(harness.context.world.get(), nullptr);
+    bullet.Setup(harness.context.GetWorld(), nullptr);
     bullet.protoCopy.image = image.get();
     bullet.x = 200;
     bullet.y = 100;
     bullet.SetScale(1, 1);  // 20 x 10 about the position
     bullet.SetAngle(90.0f);  // a quarter turn counter-clockwise on the screen
     cRollingBarell barrel;
-    barrel.Setup(harness.context.world.get(), nullptr);
+    barrel.Setup(harness.context.GetWorld(), nullptr);
     barrel.protoCopy.image = image.get();
     barrel.x = 300;
     barrel.y = 100;
@@ -108,7 +108,7 @@ TEST(ObjectDrawing, TheCannonDrawsItsRecoilingBarrelUnderItsBody)
     auto body = WorldTest::SizedImage(64, 48);
     auto barrelImage = WorldTest::SizedImage(64, 24);
     cCannon cannon;
-    cannon.Setup(harness.context.world.get(), nullptr);
+    cannon.Setup(harness.context.GetWorld(), nullptr);
     cannon.protoCopy.image = body.get();
     cannon.x = 400;
     cannon.y = 300;

@@ -43,7 +43,7 @@ struct EnemyLevel : LevelFixture {
     {
         Load();
         ASSERT_NE(Hero(), nullptr);
-        context.camera.SetSnap(true);
+        context.GetCamera().SetSnap(true);
         Tick();
         Hero()->MoveTo(heroX, heroY);
         Tick();
@@ -51,7 +51,7 @@ struct EnemyLevel : LevelFixture {
     // Emitters started in the last tick.
     int FreshEmitters()
     {
-        auto* system = dynamic_cast<cParticleSystem*>(context.world->particles.get());
+        auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
         int fresh = 0;
         for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
             fresh += system->emitters[i].IsActive() && system->emitters[i].elapsed == 10;

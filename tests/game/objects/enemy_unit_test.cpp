@@ -99,7 +99,7 @@ struct EnemyOnHeroLevel : ::testing::Test {
         hero.velocity = vec2{0, 0};
         hero.life.invulnerableTicks = 0;
         hero.land.impulseState = 0;
-        level.harness.context.health = 4.0f;
+        level.harness.context.SetHealthState(4.0f, level.harness.context.GetMaxHealth());
     }
     float HeroBottom() const { return hero.y + hero.boxY + hero.boxHeight; }
 };
@@ -134,15 +134,15 @@ TEST_F(EnemyOnHeroLevel, AHeroAboveFourFifthsOfTheBoxStompsAndOneLowerIsHurtAndK
         EXPECT_FLOAT_EQ(hero.velocity.y, c.push.y) << c.bottom;
         if (c.result == ENEMY_CONTACT_DEFEATED) {
             EXPECT_EQ(enemy.impacts, impacts + 1);
-            EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+            EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 4.0f);
             EXPECT_EQ(hero.land.boostTicksTotal, 29u);  // 300 ms of bounce
         } else {
             EXPECT_EQ(enemy.impacts, impacts);
-            EXPECT_FLOAT_EQ(level.harness.context.health, 2.5f);
+            EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 2.5f);
         }
     }
     EXPECT_EQ(enemy.heroHurts, 5);
-    EXPECT_EQ(level.harness.context.enemiesDefeated, 1);
+    EXPECT_EQ(level.harness.context.GetEnemiesDefeated(), 1);
 }
 
 TEST_F(EnemyOnHeroLevel, ArmourHarmlessnessFreezingAndDeathDecideWhatATouchDoes)
@@ -171,7 +171,7 @@ TEST_F(EnemyOnHeroLevel, ArmourHarmlessnessFreezingAndDeathDecideWhatATouchDoes)
         PutHero(310, c.bottom);
         EXPECT_EQ(enemy.OnHeroContact(&hero), c.result) << int(c.armoured) << int(c.harmless) << int(c.frozen);
         EXPECT_EQ(enemy.impacts, c.impacts) << int(c.armoured) << int(c.harmless) << int(c.frozen);
-        EXPECT_FLOAT_EQ(level.harness.context.health, c.health) << int(c.armoured) << int(c.harmless);
+        EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), c.health) << int(c.armoured) << int(c.harmless);
     }
 }
 
@@ -218,7 +218,7 @@ TEST(EnemyUnit, FreezeAndSleepAreHeardOnceAndTheTintBlinksInTheLastSecond)
     TestSupport::LevelHarness harness;
     PowerUpContext context;
     TestEnemy enemy;
-    PlaceEnemy(enemy, context.world.get(), 0, 0);
+    PlaceEnemy(enemy, context.GetWorld(), 0, 0);
     enemy.player.flags |= ANIM_PLAYING;
 
     context.freezeOn = context.sleepOn = true;
@@ -285,7 +285,7 @@ TEST_F(EnemyOnHeroLevel, DefeatDropsTwoToFourCoinsExceptInABonusLevel)
         EXPECT_NE(dynamic_cast<cDynamicCoin*>(world.spawnQueue.At<cInstance>(i)), nullptr);
     level.Tick();
 
-    level.harness.context.livesKept = 1;  // a bonus level
+    level.harness.context.SetLivesKept(true);  // a bonus level
     enemy.DropItems();
     EXPECT_EQ(queued(), 0u);
 }
@@ -294,7 +294,7 @@ TEST(EnemyUnit, TheDropCountStaysWithinNoneAndThirtyTwo)
 {
     TestSupport::LevelHarness harness;
     TestEnemy enemy;
-    PlaceEnemy(enemy, harness.context.world.get(), 0, 0);
+    PlaceEnemy(enemy, harness.context.GetWorld(), 0, 0);
     cEnemyPreset preset;
     enemy.preset = &preset;
     preset.dropMin = -1;
@@ -348,7 +348,7 @@ TEST_F(EnemyOnHeroLevel, WithoutADamageSectionATouchCostsNothingAndAStompGivesNo
     enemy.LoadPreset("quiet", dir.File("quiet.ini"));
     PutHero(310, 145);
     EXPECT_EQ(enemy.OnHeroContact(&hero), ENEMY_CONTACT_HERO_HURT);
-    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 4.0f);
     EXPECT_EQ(hero.velocity.x, 0.0f);
     EXPECT_EQ(hero.velocity.y, 0.0f);
     enemy.Reset();

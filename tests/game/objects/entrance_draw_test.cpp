@@ -21,7 +21,7 @@ struct GateDrawing : LevelFixture {
     {
         Load(std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map");
         ASSERT_NE(Hero(), nullptr);
-        context.camera.SetSnap(true);
+        context.GetCamera().SetSnap(true);
         Tick();
         gate = Object<cEntrance>(kGate);
         ASSERT_NE(gate, nullptr);
@@ -45,8 +45,8 @@ struct GateDrawing : LevelFixture {
     std::vector<Orvo::Image*> DrawnImages()
     {
         WorldTest::RecordingPass pass;
-        gViewCenterX = context.world->viewCenterX;
-        gViewCenterY = context.world->viewCenterY;
+        gViewCenterX = context.GetWorld()->viewCenterX;
+        gViewCenterY = context.GetWorld()->viewCenterY;
         gate->Draw();
         std::vector<Orvo::Image*> images;
         for (const WorldTest::RecordedQuad& quad : pass.dest.quads)
@@ -119,7 +119,7 @@ TEST_F(GateDrawing, MidCrumbleTheGateShowsWhereTheWallHasGone)
     Tick(120);  // more than half the wall has started to fall
     ASSERT_EQ(gate->state, ENTRANCE_CRUMBLING);
     WorldTest::SoftwarePass pass(800, 600);
-    DrawWorld(0, 0, context.world.get());
+    DrawWorld(0, 0, context.GetWorld());
     std::vector<uint32_t> frame = pass.Frame();
     if (const char* folder = std::getenv("ORVO_SCREENSHOT_DIR")) {
         ImageLib::Image shot;

@@ -176,7 +176,7 @@ TEST_F(FishLevel, AKamikazeDivingAtTheHeroExplodesOnTheFloorUncounted)
     EXPECT_FALSE(fish->HasFlag(INSTANCE_ENABLED));
     EXPECT_GT(explosions, 0);
     EXPECT_GT(fish->y + fish->boxY + fish->boxHeight, kFloorY - 10.0f);
-    EXPECT_EQ(context.enemiesDefeated, 0);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
 TEST_F(FishLevel, AHeroInFrontIsBittenAndTheFishReturnsToItsStateWhenItLeaves)
@@ -209,7 +209,7 @@ TEST_F(FishLevel, AKindBeyondTheTableIsRefusedAndADefeatIsCountedOnce)
     auto* fish = Object<cFishWarrior>(good);
     EXPECT_TRUE(fish->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     EXPECT_FALSE(fish->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
-    EXPECT_EQ(context.enemiesDefeated, 1);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     EXPECT_EQ(fish->state, FISH_DEFEATED);
     EXPECT_EQ(fish->alive, 0);
     EXPECT_EQ(fish->collisionCategory, 0);
@@ -224,8 +224,8 @@ TEST_F(FishLevel, ALeapingFishIsDrawnNoseUpWhicheverWayItHeads)
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
     fish->fishPreset->maxVelocityX = 3.0f;
-    gViewCenterX = context.world->viewCenterX;
-    gViewCenterY = context.world->viewCenterY;
+    gViewCenterX = context.GetWorld()->viewCenterX;
+    gViewCenterY = context.GetWorld()->viewCenterY;
     for (const float direction : {1.0f, -1.0f}) {
         SCOPED_TRACE(direction);
         fish->direction = direction;
@@ -281,7 +281,7 @@ TEST_F(FishLevel, ASleepPowerUpDuringALeapLetsItLandThenItSleepsUntilTheEnd)
     context.sleepTime = 0;
     Tick();
     EXPECT_EQ(fish->state, FISH_IDLING);  // no patrol stretch
-    EXPECT_EQ(context.enemiesDefeated, 0);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
 TEST_F(FishLevel, AFreezeBringsDownOnlyAFishWithoutASleepAnimation)
@@ -306,7 +306,7 @@ TEST_F(FishLevel, AFreezeBringsDownOnlyAFishWithoutASleepAnimation)
     EXPECT_LT(std::fabs(fish->velocity.x), speed);  // held back while frozen
     Tick(10);
     EXPECT_EQ(fish->state, FISH_PATROLLING);
-    EXPECT_EQ(context.enemiesDefeated, 0);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
 TEST_F(FishLevel, AFishRestsAtItsPatrolEndsForItsWaitThenTurnsBack)

@@ -150,10 +150,10 @@ TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixel
     EXPECT_NEAR(std::hypot(push.x, push.y), 5.0f * (22500.0f / (r * r) - 1.0f), 0.05f);
     EXPECT_LT(push.x, 0.0f);
     EXPECT_TRUE(Object<ImpactRecorder>(far)->impacts.empty());
-    EXPECT_FLOAT_EQ(context.health, 3.0f);
+    EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f);
     EXPECT_GT(level.hero->velocity.x, 0.0f);
     EXPECT_NE(Object<cWarrior>(dog)->state, WARRIOR_STATE_DEAD);
-    EXPECT_EQ(context.enemiesDefeated, 0);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
 TEST_F(HazardLevel, AMineBlastReachesOnlyStrictlyWithin150Pixels)
@@ -273,9 +273,9 @@ TEST_F(HazardLevel, ACrusherPressingOntoTheHeroHurtsIt)
          MapWriter::U16(PROP_PRESS_UNIT_WAIT_TIME, 0), MapWriter::Byte(PROP_PRESS_UNIT_START_STATE, 0)});
     Load();
     ParkHero(300 - (level.hero->boxX + level.hero->boxWidth / 2.0f));
-    for (int i = 0; i < 60 && context.health == 4.0f; ++i)
+    for (int i = 0; i < 60 && context.GetHealth() == 4.0f; ++i)
         Tick();
-    EXPECT_FLOAT_EQ(context.health, 3.0f);
+    EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f);
 }
 
 TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
@@ -314,11 +314,11 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
         const vec2 centre = c.spike->GetCenter();
         ParkHero(centre.x + c.heroDx - (level.hero->boxX + level.hero->boxWidth / 2.0f));
         level.hero->life.invulnerableTicks = 0;
-        context.health = 4.0f;
+        context.SetHealthState(4.0f, context.GetMaxHealth());
         c.spike->OnContact(level.hero);
         EXPECT_FLOAT_EQ(level.hero->velocity.x, c.push.x) << c.heroDx;
         EXPECT_FLOAT_EQ(level.hero->velocity.y, c.push.y) << c.heroDx;
-        EXPECT_FLOAT_EQ(context.health, 3.0f) << c.heroDx;
+        EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f) << c.heroDx;
     }
     ParkHero(-700);
     level.hero->life.invulnerableTicks = 0;
@@ -328,7 +328,7 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     for (int i = 0; i < 400 && w->state != WARRIOR_STATE_DEAD; ++i)
         Tick();
     EXPECT_EQ(w->state, WARRIOR_STATE_DEAD);
-    EXPECT_EQ(context.enemiesDefeated, 1);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     auto* system = WorldParticleSystem(&level.harness.World());
     ASSERT_NE(system, nullptr);
     EXPECT_GT(system->LiveCount(), 0);  // the jets spray
@@ -490,7 +490,7 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
         "[param]\r\nattack_dist=40\r\nhit_dist=40\r\nmax_attack_velocity=2\r\n"
         "[snd_run]\r\nname=HEDGEHOG_ATTACK\r\nperiod=100\r\n");
     GetWarriorPreset(kWarriorKinds[kWarriorHedgehog].presetKey, world.level.harness.folder.File("hedgehog.ini"),
-                     world.context.presets);
+                     world.context.GetPresets());
     const uint16_t proto = world.Body(kTypeWarrior);
     const uint16_t number = world.Put(proto, 300, 200, 48, 48,
                                       {MapWriter::Byte(PROP_WARRIOR_KIND, kWarriorHedgehog),

@@ -39,27 +39,26 @@ struct HeroRun : ObjectsTest::LevelFixture {
     {
         InitSoundTable();
         run.ResetLevel();
-        run.health = 4.0f;
-        run.maxHealth = 5.0f;
-        run.lives = 3;
+        run.SetHealthState(4.0f, 5.0f);
+        run.SetLivesLeft(3);
         run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map").c_str());
-        hero = dynamic_cast<cHero*>(run.hero);
+        hero = dynamic_cast<cHero*>(run.GetHero());
         ASSERT_NE(hero, nullptr);
-        for (uint32_t i = 0; i < run.world->objectList.count && gate == nullptr; ++i)
-            gate = dynamic_cast<cEntrance*>(run.world->objectList.At<cInstance>(i));
+        for (uint32_t i = 0; i < run.GetWorld()->objectList.count && gate == nullptr; ++i)
+            gate = dynamic_cast<cEntrance*>(run.GetWorld()->objectList.At<cInstance>(i));
         ASSERT_NE(gate, nullptr);
         for (int j = 0; j < gate->coverage.columns; ++j)
             wallCells += gate->coverage.cellsLeft[size_t(j)];
     }
     void TearDown() override
     {
-        run.world.reset();
+        run.DropLevel();
         DestroySoundTable();
     }
     void Step()
     {
         run.tick += 1;
-        run.playTimeMs += 10;
+        run.AddPlayTime(10);
         run.UpdateLevel();
         if (gate->state == ENTRANCE_CRUMBLING && gateCrumblingAt < 0)
             gateCrumblingAt = run.tick;
@@ -68,8 +67,8 @@ struct HeroRun : ObjectsTest::LevelFixture {
         if (hero->life.winState == WIN_CHEERING && cheeringAt < 0)
             cheeringAt = run.tick;
     }
-    void Press(int slot) { run.SetHeroControl(slot, true, run.playTimeMs + 1); }
-    void Release(int slot) { run.SetHeroControl(slot, false, run.playTimeMs + 1); }
+    void Press(int slot) { run.SetHeroControl(slot, true, run.GetPlayTimeMs() + 1); }
+    void Release(int slot) { run.SetHeroControl(slot, false, run.GetPlayTimeMs() + 1); }
     template <typename Until>
     bool RunUntil(Until done, int limit = 3000)
     {
@@ -87,11 +86,11 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     int32_t coinScores = 0;
     std::vector<cStaticCoin*> coins;
     cCheckpoint* checkpoint = nullptr;
-    for (uint32_t i = 0; i < run.world->objectList.count; ++i) {
-        cInstance* object = run.world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < run.GetWorld()->objectList.count; ++i) {
+        cInstance* object = run.GetWorld()->objectList.At<cInstance>(i);
         if (auto* coin = dynamic_cast<cStaticCoin*>(object)) {
             coins.push_back(coin);
-            coinScores += run.bonusKinds[coin->kind].score;
+            coinScores += run.GetBonusKind(coin->kind).score;
         }
         if (auto* found = dynamic_cast<cCheckpoint*>(object))
             checkpoint = found;
@@ -102,14 +101,14 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     // Through the spawn phase, then right until the pit takes a life.
     ASSERT_TRUE(RunUntil([&] { return hero->life.spawning == 0; }));
     Press(CONTROL_RIGHT);
-    ASSERT_TRUE(RunUntil([&] { return run.lives < 3; })) << "hero at " << hero->x << ", " << hero->y;
-    EXPECT_EQ(run.score, coinScores);
-    EXPECT_EQ(run.coinsTaken, int32_t(coins.size()));
-    EXPECT_EQ(run.secretsFound, 1);
+    ASSERT_TRUE(RunUntil([&] { return run.GetLives() < 3; })) << "hero at " << hero->x << ", " << hero->y;
+    EXPECT_EQ(run.GetScore(), coinScores);
+    EXPECT_EQ(run.GetCoinsTaken(), int32_t(coins.size()));
+    EXPECT_EQ(run.GetSecretsFound(), 1);
     EXPECT_EQ(checkpoint->activated, 1);
     EXPECT_EQ(hero->GetSpawn().x, checkpoint->x);
     EXPECT_EQ(hero->GetSpawn().y, checkpoint->y);
-    EXPECT_EQ(run.lives, 2);
+    EXPECT_EQ(run.GetLives(), 2);
     EXPECT_EQ(run.lifeLostAt.size(), 1u);
 
     // The play screen puts the hero back after a lost life.
@@ -124,16 +123,16 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     Press(CONTROL_RIGHT);
     ASSERT_TRUE(RunUntil([&] { return hero->x + hero->boxX + hero->boxWidth >= layout.pitLeft - 4.0f; }));
     Press(CONTROL_JUMP_KEY);
-    ASSERT_TRUE(RunUntil([&] { return hero->life.winState != WIN_NONE || run.lives < 2; }))
+    ASSERT_TRUE(RunUntil([&] { return hero->life.winState != WIN_NONE || run.GetLives() < 2; }))
         << "hero at " << hero->x << ", " << hero->y;
-    EXPECT_EQ(run.lives, 2);
-    EXPECT_EQ(run.reachedExit, gate);
+    EXPECT_EQ(run.GetLives(), 2);
+    EXPECT_EQ(run.GetReachedExit(), gate);
     Release(CONTROL_JUMP_KEY);
     Release(CONTROL_RIGHT);
 
     ASSERT_TRUE(RunUntil([&] { return !run.levelWonAt.empty(); }));
-    EXPECT_EQ(run.score, coinScores);
-    EXPECT_EQ(run.secretsFound, 1);
+    EXPECT_EQ(run.GetScore(), coinScores);
+    EXPECT_EQ(run.GetSecretsFound(), 1);
     // The gate opens exactly ceil(N / 5) + 25 ticks into its crumbling.
     ASSERT_GT(wallCells, 0);
     EXPECT_EQ(gateOpenAt - gateCrumblingAt, (wallCells + 4) / 5 + 25);
@@ -164,16 +163,15 @@ TEST_F(HeroAndBox, TheHeroBreaksABoxAndIsBouncedUp)
     MapWriter::AddObject(map, proto(kTypeHero), player, 0, 390, 0, 0);
     const uint16_t boxNumber = MapWriter::AddObject(map, proto(kTypeBox), player, 60, 368, 32, 32);
     map.segments.push_back({-1000, 400, 1000, 400, 0, 1, 0});
-    context.lives = 3;
-    context.health = 4.0f;
-    context.maxHealth = 5.0f;
+    context.SetLivesLeft(3);
+    context.SetHealthState(4.0f, 5.0f);
     Load();
-    auto* hero = dynamic_cast<cHero*>(context.hero);
+    auto* hero = dynamic_cast<cHero*>(context.GetHero());
     ASSERT_NE(hero, nullptr);
     cInstance* box = Object<cInstance>(boxNumber);
     for (int i = 0; i < 400 && hero->life.spawning != 0; ++i)
         Tick();
-    context.SetHeroControl(CONTROL_RIGHT, true, context.playTimeMs + 1);
+    context.SetHeroControl(CONTROL_RIGHT, true, context.GetPlayTimeMs() + 1);
     for (int i = 0; i < 300 && box->HasFlag(INSTANCE_ENABLED); ++i)
         Tick();
     ASSERT_FALSE(box->HasFlag(INSTANCE_ENABLED));
@@ -182,8 +180,8 @@ TEST_F(HeroAndBox, TheHeroBreaksABoxAndIsBouncedUp)
     EXPECT_EQ(hero->land.boost.y, -1.7f);
     EXPECT_LT(hero->velocity.y, 0.0f);
     int coins = 0;
-    for (uint32_t i = 0; i < context.world->objectList.count; ++i)
-        coins += dynamic_cast<cDynamicCoin*>(context.world->objectList.At<cInstance>(i)) != nullptr;
+    for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
+        coins += dynamic_cast<cDynamicCoin*>(context.GetWorld()->objectList.At<cInstance>(i)) != nullptr;
     EXPECT_GE(coins, 5);
     EXPECT_LE(coins, 9);
 }

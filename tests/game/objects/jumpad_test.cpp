@@ -43,7 +43,7 @@ struct PadLevel : PlatformLevel {
     // theirs, for the test to change.
     cJumpadPreset& RegisterPreset(uint8_t kind)
     {
-        return *GetJumpadPreset(kJumpadKinds[kind].presetKey, level.harness.context.presets,
+        return *GetJumpadPreset(kJumpadKinds[kind].presetKey, level.harness.context.GetPresets(),
                                 kJumpadKinds[kind].iniPath);
     }
     // Puts the hero's box centre at the point.
@@ -65,12 +65,12 @@ TEST(Jumpad, KindsFindTheirPresetsAndFourShareOneFile)
         p.Pad(kind, 200, 168);
     p.Load();
     Strings names;
-    for (const auto& preset : p.level.harness.context.presets)
+    for (const auto& preset : p.level.harness.context.GetPresets())
         if (dynamic_cast<cJumpadPreset*>(preset.get()) != nullptr)
             names.push_back(preset->name);
     EXPECT_EQ(names, (Strings{"j_explode", "j_forest_explode", "j_ice_explode", "j_desert_explode", "j_ground"}));
-    auto* explode = dynamic_cast<cJumpadPreset*>(FindPreset(p.level.harness.context.presets, "j_explode"));
-    auto* ice = dynamic_cast<cJumpadPreset*>(FindPreset(p.level.harness.context.presets, "j_ice_explode"));
+    auto* explode = dynamic_cast<cJumpadPreset*>(FindPreset(p.level.harness.context.GetPresets(), "j_explode"));
+    auto* ice = dynamic_cast<cJumpadPreset*>(FindPreset(p.level.harness.context.GetPresets(), "j_ice_explode"));
     ASSERT_NE(explode, nullptr);
     ASSERT_NE(ice, nullptr);
     EXPECT_NE(explode, ice);
@@ -79,7 +79,7 @@ TEST(Jumpad, KindsFindTheirPresetsAndFourShareOneFile)
     EXPECT_EQ(explode->time, ice->time);
     EXPECT_EQ(explode->sound, "JUMPAD_EXPLODE");
     // The generated island pad: its strips, options and deformation.
-    auto* ground = dynamic_cast<cJumpadPreset*>(FindPreset(p.level.harness.context.presets, "j_ground"));
+    auto* ground = dynamic_cast<cJumpadPreset*>(FindPreset(p.level.harness.context.GetPresets(), "j_ground"));
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(ground->idle.frames, 4);
     EXPECT_EQ(ground->active.time, 40);

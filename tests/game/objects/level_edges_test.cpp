@@ -36,7 +36,7 @@ public:
     void OnLifeLost() override { lost += 1; }
     void SetLives(int32_t value) override
     {
-        if (value < lives)
+        if (value < GetLives())
             lost += 1;
         TestContext::SetLives(value);
     }
@@ -143,7 +143,7 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     void SetUp() override { InitSoundTable(); }
     void TearDown() override
     {
-        run.world.reset();
+        run.DropLevel();
         DestroySoundTable();
     }
 
@@ -151,7 +151,7 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     {
         run.ResetLevel();
         run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level).c_str());
-        hero = dynamic_cast<cHero*>(run.hero);
+        hero = dynamic_cast<cHero*>(run.GetHero());
         return hero != nullptr;
     }
 
@@ -161,8 +161,8 @@ struct LevelEdges : ObjectsTest::LevelFixture {
         run.ResetLevel();
         run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/map.map").c_str());
         std::vector<std::string> levels;
-        if (run.world != nullptr)
-            for (const std::string& level : TestSupport::WorldMapLevels(*run.world))
+        if (run.GetWorld() != nullptr)
+            for (const std::string& level : TestSupport::WorldMapLevels(*run.GetWorld()))
                 levels.push_back(level + ".map");
         return levels;
     }
@@ -171,8 +171,8 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     // win instead.
     bool NearGate(float x) const
     {
-        for (uint32_t i = 0; i < run.world->objectList.count; ++i) {
-            const cInstance* object = run.world->objectList.At<cInstance>(i);
+        for (uint32_t i = 0; i < run.GetWorld()->objectList.count; ++i) {
+            const cInstance* object = run.GetWorld()->objectList.At<cInstance>(i);
             if (object == nullptr || object->proto == nullptr || object->proto->type != kTypeEntrance)
                 continue;
             if (x + 40.0f > object->x && x - 40.0f < object->x + object->width)
@@ -188,10 +188,10 @@ struct LevelEdges : ObjectsTest::LevelFixture {
         hero->SetSpawn({x, feetY});
         hero->Reset();
         hero->life.spawning = 0;
-        run.playEnded = 0;
-        run.lives = 3;
+        run.SetPlayEnded(false);
+        run.SetLivesLeft(3);
         run.lost = 0;
-        InitCamera(run.HeroCameraPoint(), &run, &run.camera);
+        InitCamera(run.HeroCameraPoint(), &run, &run.GetCamera());
     }
 
     // Whether the hero's feet are on one of the terrain's surfaces.
@@ -217,11 +217,11 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     Outcome Wander(int control, const Terrain* steady = nullptr)
     {
         if (control >= 0)
-            run.SetHeroControl(control, true, run.playTimeMs + 1);
+            run.SetHeroControl(control, true, run.GetPlayTimeMs() + 1);
         Outcome outcome;
         std::vector<float> xs;
         for (int tick = 0; tick < kCatchTicks && !outcome.lost && !outcome.stopped; ++tick) {
-            run.playTimeMs += 10;
+            run.AddPlayTime(10);
             run.UpdateLevel();
             outcome.lost = run.lost > 0;
             xs.push_back(hero->x);
@@ -231,9 +231,9 @@ struct LevelEdges : ObjectsTest::LevelFixture {
                               (steady == nullptr || OnSurface(*steady));
         }
         if (control >= 0)
-            run.SetHeroControl(control, false, run.playTimeMs + 1);
-        const float halfWidth = float(run.world->levelWidth) / 2.0f;
-        const float halfHeight = float(run.world->levelHeight) / 2.0f;
+            run.SetHeroControl(control, false, run.GetPlayTimeMs() + 1);
+        const float halfWidth = float(run.GetWorld()->levelWidth) / 2.0f;
+        const float halfHeight = float(run.GetWorld()->levelHeight) / 2.0f;
         const float left = hero->x + hero->boxX, right = left + hero->boxWidth;
         outcome.outside = left < -halfWidth || right > halfWidth || hero->y > halfHeight;
         char text[160];
@@ -252,7 +252,7 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
     int holesDropped = 0, poolsSwum = 0;
     for (const std::string& level : levels) {
         ASSERT_TRUE(LoadLevel(level)) << level;
-        const Terrain terrain(*run.world);
+        const Terrain terrain(*run.GetWorld());
         // Where the level starts him the hero is safe: standing still there
         // costs nothing.
         PlaceHero(hero->GetSpawn().x, hero->GetSpawn().y);
@@ -285,7 +285,7 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
         // Out of the water: from the middle of its widest pool, swimming
         // off to either side or down, the hero stays in the map or loses a
         // life.
-        if (const std::optional<Pool> pool = FindPool(terrain, run.world->settings[SETTING_FLAGS])) {
+        if (const std::optional<Pool> pool = FindPool(terrain, run.GetWorld()->settings[SETTING_FLAGS])) {
             ++poolsSwum;
             for (int control : {CONTROL_LEFT, CONTROL_RIGHT, CONTROL_DOWN}) {
                 PlaceHero(pool->x, pool->feetY);

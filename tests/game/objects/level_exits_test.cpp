@@ -43,7 +43,7 @@ struct LevelExits : ObjectsTest::LevelFixture {
     void SetUp() override { InitSoundTable(); }
     void TearDown() override
     {
-        run.world.reset();
+        run.DropLevel();
         DestroySoundTable();
     }
     // Ticks until the level is won; the number of ticks, -1 when it is not
@@ -56,16 +56,15 @@ struct LevelExits : ObjectsTest::LevelFixture {
                  bool beforeWarriors = false)
     {
         run.ResetLevel();
-        run.health = 4.0f;
-        run.maxHealth = 5.0f;
-        run.lives = 3;
+        run.SetHealthState(4.0f, 5.0f);
+        run.SetLivesLeft(3);
         run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level).c_str());
-        auto* hero = dynamic_cast<cHero*>(run.hero);
+        auto* hero = dynamic_cast<cHero*>(run.GetHero());
         EXPECT_NE(hero, nullptr) << level;
         if (hero == nullptr)
             return -1;
-        for (uint32_t i = 0; beforeWarriors && i < run.world->objectList.count; ++i)
-            if (auto* warrior = dynamic_cast<cWarrior*>(run.world->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; beforeWarriors && i < run.GetWorld()->objectList.count; ++i)
+            if (auto* warrior = dynamic_cast<cWarrior*>(run.GetWorld()->objectList.At<cInstance>(i)))
                 if (warrior->kind != kDogKind && warrior->kind != kArcherKind)
                     jumps.push_back(warrior->x - 200.0f);
         std::sort(jumps.begin(), jumps.end());
@@ -73,20 +72,20 @@ struct LevelExits : ObjectsTest::LevelFixture {
         int releaseAt = -1;
         for (int i = 0; i < limit && run.won == 0; ++i) {
             if (hero->life.spawning == 0 && i % 50 == 0)
-                run.SetHeroControl(CONTROL_RIGHT, true, run.playTimeMs + 1);
+                run.SetHeroControl(CONTROL_RIGHT, true, run.GetPlayTimeMs() + 1);
             if (nextJump < jumps.size() && hero->x > jumps[nextJump]) {
-                run.SetHeroControl(CONTROL_JUMP_KEY, true, run.playTimeMs + 1);
+                run.SetHeroControl(CONTROL_JUMP_KEY, true, run.GetPlayTimeMs() + 1);
                 releaseAt = i + 40;
                 ++nextJump;
             }
             if (i == releaseAt)
-                run.SetHeroControl(CONTROL_JUMP_KEY, false, run.playTimeMs + 1);
+                run.SetHeroControl(CONTROL_JUMP_KEY, false, run.GetPlayTimeMs() + 1);
             if (hero->x > leap.fromX) {
                 hero->x = leap.toX;
                 hero->y = leap.toY;
                 leap.fromX = 1e9f;
             }
-            run.playTimeMs += 10;
+            run.AddPlayTime(10);
             run.UpdateLevel();
             if (run.won != 0)
                 return i + 1;
@@ -100,8 +99,8 @@ struct LevelExits : ObjectsTest::LevelFixture {
         run.ResetLevel();
         run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/map.map").c_str());
         std::vector<std::string> levels;
-        if (run.world != nullptr)
-            for (const std::string& level : TestSupport::WorldMapLevels(*run.world))
+        if (run.GetWorld() != nullptr)
+            for (const std::string& level : TestSupport::WorldMapLevels(*run.GetWorld()))
                 levels.push_back(level + ".map");
         return levels;
     }
@@ -121,13 +120,13 @@ const std::vector<float> kMeadowJumps{-5060, -4260, -3680, -3310, -3040, -2790, 
 TEST_F(LevelExits, TheFirstLevelIsWonByRunningRight)
 {
     EXPECT_GT(RunRight("first_test.map", 3000, {}, kFirstLevelJumps), 0)
-        << "hero at " << run.hero->x << ", " << run.hero->y;
+        << "hero at " << run.GetHero()->x << ", " << run.GetHero()->y;
     EXPECT_EQ(run.lost, 0);
     // The first level's row of coins lies at the running hero's height,
     // and so do the three on its step.
-    EXPECT_EQ(run.coinsTotal, 9);
-    EXPECT_EQ(run.coinsTaken, 9);
-    EXPECT_GT(run.score, 0);
+    EXPECT_EQ(run.GetCoinsTotal(), 9);
+    EXPECT_EQ(run.GetCoinsTaken(), 9);
+    EXPECT_GT(run.GetScore(), 0);
 }
 
 TEST_F(LevelExits, RunningIntoTheFirstLevelsDitchCostsALife)
@@ -136,8 +135,8 @@ TEST_F(LevelExits, RunningIntoTheFirstLevelsDitchCostsALife)
     EXPECT_EQ(RunRight("first_test.map", 1500), -1);
     EXPECT_EQ(run.lost, 1);
     EXPECT_EQ(run.won, 0);
-    EXPECT_GT(run.hero->x, -450.0f);
-    EXPECT_LT(run.hero->x, -330.0f);
+    EXPECT_GT(run.GetHero()->x, -450.0f);
+    EXPECT_LT(run.GetHero()->x, -330.0f);
 }
 
 TEST_F(LevelExits, EveryPointOfTheWorldMapOpensALevelThatExists)
@@ -217,14 +216,14 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     // beast to hop over it by.
     const bool composed = level >= "map2-2.map";
     EXPECT_GT(RunRight(level, 6000, plan.leap, plan.jumps, composed), 0)
-        << level << ": hero at " << run.hero->x << ", " << run.hero->y;
+        << level << ": hero at " << run.GetHero()->x << ", " << run.GetHero()->y;
     EXPECT_EQ(run.lost, 0) << level;
     // The jumps take the meadow's lucky stars (the second in the cave of
     // its secret).
     if (level == "map1-3.map") {
-        EXPECT_EQ(run.luckyStarsTotal, 3);
-        EXPECT_EQ(run.secretsFound, 1);
-        EXPECT_EQ(run.luckyStarsTaken, run.luckyStarsTotal) << level;
+        EXPECT_EQ(run.GetLuckyStarsTotal(), 3);
+        EXPECT_EQ(run.GetSecretsFound(), 1);
+        EXPECT_EQ(run.GetLuckyStarsTaken(), run.GetLuckyStarsTotal()) << level;
     }
 }
 
@@ -235,7 +234,7 @@ TEST_F(LevelExits, ThePiersLanternsWarmTheHeroOnlyNearThem)
     // The hero starts on the dock far from the lanterns; the first stands
     // at the dock's far end, at -5650.
     RunRight("map1-6.map", 200);
-    auto* hero = dynamic_cast<cHero*>(run.hero);
+    auto* hero = dynamic_cast<cHero*>(run.GetHero());
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->secondColor[0] & 0xFFFFFFu, 0u);
     const auto red = [](uint32_t color) { return int(color >> 16 & 255); };

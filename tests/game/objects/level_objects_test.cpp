@@ -62,7 +62,7 @@ struct SmallLevel : ObjectsTest::LevelFixture {
     {
         Load();
         ASSERT_NE(Hero(), nullptr);
-        context.camera.SetSnap(true);
+        context.GetCamera().SetSnap(true);
         Tick();
     }
     void Touch(cInstance* object)
@@ -93,8 +93,8 @@ struct SmallLevel : ObjectsTest::LevelFixture {
     std::vector<cDynamicCoin*> SpawnedCoins()
     {
         std::vector<cDynamicCoin*> coins;
-        for (uint32_t i = 0; i < context.world->spawnQueue.count; ++i)
-            if (auto* coin = dynamic_cast<cDynamicCoin*>(context.world->spawnQueue.At<cInstance>(i)))
+        for (uint32_t i = 0; i < context.GetWorld()->spawnQueue.count; ++i)
+            if (auto* coin = dynamic_cast<cDynamicCoin*>(context.GetWorld()->spawnQueue.At<cInstance>(i)))
                 coins.push_back(coin);
         return coins;
     }
@@ -105,7 +105,7 @@ struct SmallLevel : ObjectsTest::LevelFixture {
 TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
 {
     Start();
-    SpawnCoins(5, vec2{10, 20}, context.world.get(), vec2{1.0f, 1.0f}, vec2{0.0f, 0.0f}, Hero(), nullptr, 0.0f, kPi);
+    SpawnCoins(5, vec2{10, 20}, context.GetWorld(), vec2{1.0f, 1.0f}, vec2{0.0f, 0.0f}, Hero(), nullptr, 0.0f, kPi);
     const std::vector<cDynamicCoin*> coins = SpawnedCoins();
     ASSERT_EQ(coins.size(), 5u);
     for (size_t i = 0; i < coins.size(); ++i) {
@@ -118,14 +118,14 @@ TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
         const bool glides = coins[i]->kind == 12 || coins[i]->kind == 13;
         EXPECT_EQ(coins[i]->gravityY, glides ? 0.0f : 0.3f);
     }
-    SpawnCoins(0, vec2{}, context.world.get(), vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
+    SpawnCoins(0, vec2{}, context.GetWorld(), vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
     EXPECT_EQ(SpawnedCoins().size(), 5u);
     // With few lives and little health the drops favour lives and armour.
-    context.lives = 0;
-    context.health = 0.0f;
+    context.SetLivesLeft(0);
+    context.SetHealthState(0.0f, context.GetMaxHealth());
     int favoured = 0;
     for (int i = 0; i < 1000; ++i) {
-        const uint8_t kind = PickDropType(context.world.get());
+        const uint8_t kind = PickDropType(context.GetWorld());
         favoured += kind == 12 || kind == 13;
     }
     EXPECT_GT(favoured, 60);
@@ -137,8 +137,8 @@ TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
 TEST_F(SmallLevel, DroppedLivesAndArmourGlideAndCoinsFall)
 {
     Start();
-    context.lives = 3;
-    context.health = 4.0f;
+    context.SetLivesLeft(3);
+    context.SetHealthState(4.0f, context.GetMaxHealth());
     struct Case {
         int lowest, highest;
         uint8_t kind;
@@ -151,9 +151,9 @@ TEST_F(SmallLevel, DroppedLivesAndArmourGlideAndCoinsFall)
             int32_t state = seed;
             roll = NextRandom(state, 1000);
         }
-        context.randomSeed = seed - 1;
+        context.RandomSeed() = seed - 1;
         const size_t before = SpawnedCoins().size();
-        SpawnCoins(1, vec2{0, 0}, context.world.get(), vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
+        SpawnCoins(1, vec2{0, 0}, context.GetWorld(), vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
         const std::vector<cDynamicCoin*> coins = SpawnedCoins();
         ASSERT_EQ(coins.size(), before + 1) << int(c.kind);
         EXPECT_EQ(coins.back()->kind, c.kind);
@@ -164,8 +164,8 @@ TEST_F(SmallLevel, DroppedLivesAndArmourGlideAndCoinsFall)
 TEST_F(SmallLevel, OnlyRainCoinsLeaveTheRainCount)
 {
     Start();
-    context.rainCoinsAlive = 2;
-    SpawnCoins(2, vec2{0, 0}, context.world.get(), vec2{0, 0}, vec2{}, nullptr, nullptr, 0.0f, kPi);
+    context.SetRainCoinsAlive(2);
+    SpawnCoins(2, vec2{0, 0}, context.GetWorld(), vec2{0, 0}, vec2{}, nullptr, nullptr, 0.0f, kPi);
     std::vector<cDynamicCoin*> coins = SpawnedCoins();
     ASSERT_EQ(coins.size(), 2u);
     coins[0]->lifetime = 3;
@@ -175,7 +175,7 @@ TEST_F(SmallLevel, OnlyRainCoinsLeaveTheRainCount)
     Tick(6);
     EXPECT_EQ(dropped.Get(), nullptr);
     EXPECT_EQ(rain.Get(), nullptr);
-    EXPECT_EQ(context.rainCoinsAlive, 1);
+    EXPECT_EQ(context.GetRainCoinsAlive(), 1);
 }
 
 TEST_F(SmallLevel, ACoinOfAKindBeyondTheTableIsRefused)
@@ -188,14 +188,14 @@ TEST_F(SmallLevel, ACoinOfAKindBeyondTheTableIsRefused)
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(refused->kindRecord, nullptr);
     EXPECT_EQ(refused->collisionCategory, 0);
-    EXPECT_EQ(Object<cStaticCoin>(good)->kindRecord, &context.bonusKinds[18]);
+    EXPECT_EQ(Object<cStaticCoin>(good)->kindRecord, &context.GetBonusKind(18));
     Touch(refused);
-    EXPECT_EQ(context.score, 0);
-    EXPECT_EQ(context.coinsTaken, 0);
+    EXPECT_EQ(context.GetScore(), 0);
+    EXPECT_EQ(context.GetCoinsTaken(), 0);
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
     Touch(Object<cStaticCoin>(good));
-    EXPECT_EQ(context.score, context.bonusKinds[18].score);
-    EXPECT_EQ(context.luckyStarsTaken, 1);
+    EXPECT_EQ(context.GetScore(), context.GetBonusKind(18).score);
+    EXPECT_EQ(context.GetLuckyStarsTaken(), 1);
 }
 
 TEST_F(SmallLevel, SecretTriggersCountOncePerFolder)
@@ -208,11 +208,11 @@ TEST_F(SmallLevel, SecretTriggersCountOncePerFolder)
     const uint16_t c = Add(secret, 300, 0, 50, 50, second);
     Start();
     Touch(Object<cInstance>(b));
-    EXPECT_EQ(context.secretsFound, 1);
+    EXPECT_EQ(context.GetSecretsFound(), 1);
     Touch(Object<cInstance>(a));
-    EXPECT_EQ(context.secretsFound, 1);
+    EXPECT_EQ(context.GetSecretsFound(), 1);
     Touch(Object<cInstance>(c));
-    EXPECT_EQ(context.secretsFound, 2);
+    EXPECT_EQ(context.GetSecretsFound(), 2);
     // A hero box that ends exactly on a trigger's left edge does not fire it.
     auto* lone = Object<cSecretTrigger>(c);
     lone->armed = 1;
@@ -258,7 +258,7 @@ TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
     cFolder* folder = Object<cFolder>(path);
     cProto proto(kTypeWayPoint);
     cWayPoint stray;
-    stray.Setup(context.world.get(), &proto);
+    stray.Setup(context.GetWorld(), &proto);
     stray.parent = folder;
     stray.Init();
     EXPECT_EQ(stray.folderPosition, 3u);
@@ -275,7 +275,7 @@ TEST_F(SmallLevel, CheckpointsShareOnePresetAndTheLastTouchedIsTheSpawnPosition)
     auto* a = Object<cCheckpoint>(first);
     auto* b = Object<cCheckpoint>(second);
     EXPECT_EQ(a->preset, b->preset);
-    EXPECT_EQ(context.presets.size(), 1u);
+    EXPECT_EQ(context.GetPresets().size(), 1u);
     a->OnContact(Object<cInstance>(stranger));
     EXPECT_EQ(a->activated, 0);
     Touch(a);
@@ -296,7 +296,7 @@ TEST_F(SmallLevel, AGateWithoutAFlagCrumblesAtOnceWithoutDustOrShake)
     Touch(gate);
     EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
     EXPECT_EQ(gate->raisedFlag.Get(), nullptr);
-    EXPECT_EQ(context.camera.GetShakeCount(), 0);
+    EXPECT_EQ(context.GetCamera().GetShakeCount(), 0);
     // No sparks were lit over the crystal.
     int active = 0;
     for (int i = 0; i < gate->sparks.emitterCount; ++i)
@@ -324,7 +324,7 @@ TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
     const uint16_t number = AddWalledGate();
     Start();
     auto* gate = Object<cEntrance>(number);
-    auto* particles = dynamic_cast<cParticleSystem*>(context.world->particles.get());
+    auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
     ASSERT_NE(particles, nullptr);
     CoverageGrid& grid = gate->coverage;
     const std::vector<uint16_t> counts(grid.cellsLeft.get(), grid.cellsLeft.get() + grid.columns);
@@ -443,19 +443,19 @@ TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
     Add(flagProto, -40, 0, 32, 128, folder);
     Start();
     auto* gate = Object<cEntrance>(number);
-    context.stage = stage;
+    context.SetStage(stage);
     Touch(gate);
     EXPECT_EQ(gate->state, ENTRANCE_FLAG_RAISED);
     for (int i = 0; i < 200 && gate->state == ENTRANCE_FLAG_RAISED; ++i)
         Tick();
     EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
     // One shake of 200 ticks (the camera may have taken its first already).
-    EXPECT_EQ(context.camera.GetShakeCount(), 1);
-    EXPECT_EQ(context.camera.GetShakeDuration(), 200);
-    EXPECT_GE(context.camera.GetShakeTicks(), 199);
-    EXPECT_EQ(context.camera.GetShakeAmplitude().x, 2.0f);
-    EXPECT_EQ(context.camera.GetShakeAmplitude().y, 2.0f);
-    auto* particles = dynamic_cast<cParticleSystem*>(context.world->particles.get());
+    EXPECT_EQ(context.GetCamera().GetShakeCount(), 1);
+    EXPECT_EQ(context.GetCamera().GetShakeDuration(), 200);
+    EXPECT_GE(context.GetCamera().GetShakeTicks(), 199);
+    EXPECT_EQ(context.GetCamera().GetShakeAmplitude().x, 2.0f);
+    EXPECT_EQ(context.GetCamera().GetShakeAmplitude().y, 2.0f);
+    auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
     int dust = 0;
     for (int i = 0; i < particles->emitterCount; ++i) {
         const cParticleEmitter& emitter = particles->emitters[i];
@@ -485,8 +485,8 @@ TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
     TestSupport::ScopedWorkingDir inside(empty.Path());
     Start();
     Touch(Object<cInstance>(coin));
-    EXPECT_EQ(context.coinsTaken, 1);
-    EXPECT_EQ(context.score, 0);
+    EXPECT_EQ(context.GetCoinsTaken(), 1);
+    EXPECT_EQ(context.GetScore(), 0);
     auto* sleeper = Object<cCheckpoint>(checkpoint);
     Touch(sleeper);
     EXPECT_EQ(sleeper->activated, 1);
@@ -500,7 +500,7 @@ TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
         Tick();
     EXPECT_EQ(exit->state, ENTRANCE_OPEN);
     WorldTest::RecordingPass pass;
-    DrawWorld(0, 0, context.world.get());
+    DrawWorld(0, 0, context.GetWorld());
     EXPECT_TRUE(pass.dest.quads.empty());
 }
 
@@ -574,7 +574,7 @@ TEST_F(SoundingLevel, AProjectileLandingSoundsOnlyAboveAFifthOfItsBounce)
     StartWithSounds();
     Hero()->MoveTo(0, 0);  // the camera follows the hero: the landing is heard in full
     Tick();
-    auto* bullet = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, context.world.get()));
+    auto* bullet = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, context.GetWorld()));
     ASSERT_NE(bullet, nullptr);
     bullet->SetSoundName("BOX");
     bullet->SetPosition(0, 0);

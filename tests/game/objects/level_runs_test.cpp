@@ -294,7 +294,7 @@ struct LevelRuns : ObjectsTest::LevelFixture {
     void SetUp() override { InitSoundTable(); }
     void TearDown() override
     {
-        run.world.reset();
+        run.DropLevel();
         DestroySoundTable();
     }
 
@@ -302,7 +302,7 @@ struct LevelRuns : ObjectsTest::LevelFixture {
     {
         run.ResetLevel();
         run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/map.map").c_str());
-        return run.world != nullptr ? TestSupport::WorldMapLevels(*run.world) : std::vector<std::string>{};
+        return run.GetWorld() != nullptr ? TestSupport::WorldMapLevels(*run.GetWorld()) : std::vector<std::string>{};
     }
 
     // A key as the play screen takes it: the profile's binding sets the
@@ -312,7 +312,7 @@ struct LevelRuns : ObjectsTest::LevelFixture {
         for (int i = 0; i < kKeyBindingCount; ++i) {
             if (kDefaultKeys[i] != event.key)
                 continue;
-            run.SetHeroControl(kRunKeySlots[i], event.down, run.playTimeMs);
+            run.SetHeroControl(kRunKeySlots[i], event.down, run.GetPlayTimeMs());
             if (event.down)
                 run.ForwardInputToHero(0, 0, i < 4 ? 1 : 0);
             return;
@@ -330,22 +330,20 @@ struct LevelRuns : ObjectsTest::LevelFixture {
         run.ResetLevel();
         run.won = run.lost = 0;
         // As the play screen starts a level (cGame::Reset).
-        run.health = 4.0f;
-        run.maxHealth = 5.0f;
-        run.air = 0.0f;
-        run.maxAir = 40000.0f;
-        run.lives = 3;
+        run.SetHealthState(4.0f, 5.0f);
+        run.SetAirState(0.0f, 40000.0f);
+        run.SetLivesLeft(3);
         std::string error;
         RunResult result;
         EXPECT_TRUE(run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),
                                   &error))
             << level << ": " << error;
-        auto* hero = dynamic_cast<cHero*>(run.hero);
+        auto* hero = dynamic_cast<cHero*>(run.GetHero());
         EXPECT_NE(hero, nullptr) << level;
         if (hero == nullptr)
             return result;
         if (controller != nullptr) {
-            controller->Start(*run.world);
+            controller->Start(*run.GetWorld());
             events.clear();
         }
         if (plan != nullptr)
@@ -371,13 +369,13 @@ struct LevelRuns : ObjectsTest::LevelFixture {
                 Press(event);
             // The clock stands while the hero dies or wins.
             if (hero->life.deathState == DEATH_NONE && hero->life.winState == WIN_NONE)
-                run.playTimeMs += 10;
+                run.AddPlayTime(10);
             run.ForwardInputToHero(0, 0, 0);
             run.UpdateLevel();
             if (result.atGate == 0 && hero->life.winState != WIN_NONE)
                 result.atGate = update;
             if (update % 10 == 1)
-                AddKinds(*run.world, result.kinds);
+                AddKinds(*run.GetWorld(), result.kinds);
             if (trace > 0 && update % trace == 0)
                 std::printf("%s %d: %.0f, %.0f\n", level.c_str(), update, hero->x, hero->y);
         }
@@ -592,8 +590,8 @@ TEST_F(LevelRuns, FromPlan)
                 level.c_str(), plan.next, plan.steps.size(), result.won ? "won" : "not won", result.atGate, result.x,
                 result.y, result.lost);
     std::printf("%s: coins %d of %d, lucky stars %d of %d, beasts %d of %d, secrets %d of %d\n", level.c_str(),
-                run.coinsTaken, run.coinsTotal, run.luckyStarsTaken, run.luckyStarsTotal, run.enemiesDefeated,
-                run.enemiesTotal, run.secretsFound, run.secretsTotal);
+                run.GetCoinsTaken(), run.GetCoinsTotal(), run.GetLuckyStarsTaken(), run.GetLuckyStarsTotal(), run.GetEnemiesDefeated(),
+                run.GetEnemiesTotal(), run.GetSecretsFound(), run.GetSecretsTotal());
     ASSERT_TRUE(result.won && result.lost == 0) << level;
     const char* out = std::getenv("ORVO_LEVEL_RUN_SEARCH");
     std::ofstream run((out != nullptr ? std::string(out) : folder) + "/" + level + ".txt");

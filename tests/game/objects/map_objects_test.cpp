@@ -43,11 +43,11 @@ struct MapObjects : ObjectsTest::LevelFixture {
     cFolder* Folder() { return Object<cFolder>(1); }
     cMapPoint* Bonus() { return Object<cMapPoint>(2); }
     cMapPoint* Priced() { return Object<cMapPoint>(3); }
-    cMapPointPreset* Preset() { return GetMapPointPreset(context.presets); }
+    cMapPointPreset* Preset() { return GetMapPointPreset(context.GetPresets()); }
     const cAnimDesc* Look(int look) { return &Preset()->looks[look]; }
     int ActiveEmitters()
     {
-        cParticleSystem* system = WorldParticleSystem(context.world.get());
+        cParticleSystem* system = WorldParticleSystem(context.GetWorld());
         int active = 0;
         for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
             active += system->emitters[size_t(i)].IsActive() ? 1 : 0;
@@ -56,11 +56,11 @@ struct MapObjects : ObjectsTest::LevelFixture {
     // A token spawned at the point and taken in by one update.
     cMapHero* SpawnToken(float px, float py)
     {
-        auto* token = dynamic_cast<cMapHero*>(SpawnObject(kTypeMapHero, context.world.get()));
+        auto* token = dynamic_cast<cMapHero*>(SpawnObject(kTypeMapHero, context.GetWorld()));
         EXPECT_NE(token, nullptr);
         if (token == nullptr)
             return nullptr;
-        token->layer = FindPlayerLayer(context.world.get());
+        token->layer = FindPlayerLayer(context.GetWorld());
         token->SetPosition(px, py);
         Tick();
         return token;

@@ -105,7 +105,7 @@ struct LevelFixture : ::testing::Test {
     }
     ~LevelFixture() override
     {
-        context.world.reset();
+        context.DropLevel();
         DestroyBuiltinParticlePresets();
         gImageCache = nullptr;
     }
@@ -125,16 +125,16 @@ struct LevelFixture : ::testing::Test {
     void Tick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
-            context.playTimeMs += 10;
+            context.AddPlayTime(10);
             context.UpdateLevel();
         }
     }
-    StandInHero* Hero() { return dynamic_cast<StandInHero*>(context.hero); }
+    StandInHero* Hero() { return dynamic_cast<StandInHero*>(context.GetHero()); }
     // The n-th object (1-based, in map order).
     template <typename T>
     T* Object(uint32_t number)
     {
-        return dynamic_cast<T*>(context.world->objectList.At<cInstance>(number - 1));
+        return dynamic_cast<T*>(context.GetWorld()->objectList.At<cInstance>(number - 1));
     }
 };
 

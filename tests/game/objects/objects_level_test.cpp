@@ -61,7 +61,7 @@ struct GeneratedLevel : LevelFixture {
     {
         Load(std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map");
         ASSERT_NE(Hero(), nullptr);
-        context.camera.SetSnap(true);
+        context.GetCamera().SetSnap(true);
         // The first tick activates the hero, which puts it on its spawn
         // position: only then may the test move it.
         Tick();
@@ -84,42 +84,42 @@ TEST_F(GeneratedLevel, CoinsAddTheirKindsScoresOnceEach)
         auto* coin = Object<cStaticCoin>(n);
         ASSERT_NE(coin, nullptr) << n;
         ASSERT_NE(coin->kindRecord, nullptr) << n;
-        EXPECT_EQ(coin->kindRecord, &context.bonusKinds[coin->kind]);
-        expected += context.bonusKinds[coin->kind].score;
+        EXPECT_EQ(coin->kindRecord, &context.GetBonusKind(coin->kind));
+        expected += context.GetBonusKind(coin->kind).score;
         Visit(coin);
         EXPECT_FALSE(coin->HasFlag(INSTANCE_ENABLED)) << n;
         EXPECT_EQ(coin->collisionCategory, 0) << n;
     }
     EXPECT_EQ(expected, 10 + 50 + 100 + 300 + 1000);
-    EXPECT_EQ(context.score, expected);
-    EXPECT_EQ(context.coinsTaken, 5);
+    EXPECT_EQ(context.GetScore(), expected);
+    EXPECT_EQ(context.GetCoinsTaken(), 5);
     Tick(5);
-    EXPECT_EQ(context.score, expected);
+    EXPECT_EQ(context.GetScore(), expected);
 }
 
 TEST_F(GeneratedLevel, TheBoxBouncesOpenIntoFiveToNineCoinsThatIgnoreTheHeroAtFirst)
 {
     auto* box = Object<cBox>(BOX);
     ASSERT_NE(box, nullptr);
-    const uint32_t before = context.world->objectList.count;
+    const uint32_t before = context.GetWorld()->objectList.count;
     int32_t state = gRandomState;
     const int expected = 5 + NextRandom(state, 5);
     Visit(box);
     EXPECT_FALSE(box->HasFlag(INSTANCE_ENABLED));
-    ASSERT_EQ(context.world->objectList.count, before + uint32_t(expected));
-    for (uint32_t i = before; i < context.world->objectList.count; ++i) {
-        auto* coin = context.world->objectList.At<cDynamicCoin>(i);
+    ASSERT_EQ(context.GetWorld()->objectList.count, before + uint32_t(expected));
+    for (uint32_t i = before; i < context.GetWorld()->objectList.count; ++i) {
+        auto* coin = context.GetWorld()->objectList.At<cDynamicCoin>(i);
         ASSERT_NE(coin, nullptr);
-        EXPECT_EQ(coin->owner.Get(), context.hero);
+        EXPECT_EQ(coin->owner.Get(), context.GetHero());
         EXPECT_TRUE(coin->kind == 0 || coin->kind == 1 || coin->kind == 12 || coin->kind == 13);
         EXPECT_LE(coin->velocity.y, 0.0f);  // thrown upward over a half circle
         EXPECT_EQ(coin->GetOutOfRangeLimit(), 800);  // destroy_time 8000 ms
         EXPECT_TRUE(coin->HasFlag(INSTANCE_ACTIVE));
     }
     // Still on the box: the hero does not take its own coins at once.
-    const int32_t score = context.score;
+    const int32_t score = context.GetScore();
     Tick();
-    EXPECT_EQ(context.score, score);
+    EXPECT_EQ(context.GetScore(), score);
 }
 
 namespace {
@@ -176,18 +176,18 @@ TEST_F(SoundedLevel, EachTakenCoinPlaysItsKindsSoundAndTheBoxItsOwn)
 
 TEST_F(GeneratedLevel, TwoTriggersInOneFolderCountOneSecret)
 {
-    EXPECT_EQ(context.secretsTotal, 2);
+    EXPECT_EQ(context.GetSecretsTotal(), 2);
     auto* a = Object<cSecretTrigger>(SECRET_A);
     auto* b = Object<cSecretTrigger>(SECRET_B);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(a->armed, 1);
     Visit(a);
-    EXPECT_EQ(context.secretsFound, 1);
+    EXPECT_EQ(context.GetSecretsFound(), 1);
     EXPECT_EQ(a->armed, 0);
     EXPECT_EQ(b->armed, 0);
     Visit(b, 3);
-    EXPECT_EQ(context.secretsFound, 1);
+    EXPECT_EQ(context.GetSecretsFound(), 1);
 }
 
 TEST_F(GeneratedLevel, TheCheckpointWakesAndBecomesTheSpawnPosition)
@@ -310,10 +310,10 @@ TEST_F(GeneratedLevel, ARunFromTheStartToTheOpenGate)
         coinScores += Object<cStaticCoin>(n)->kindRecord->score;
         Visit(Object<cInstance>(n));
     }
-    EXPECT_EQ(context.score, coinScores);
+    EXPECT_EQ(context.GetScore(), coinScores);
     Visit(Object<cInstance>(SECRET_A));
     Visit(Object<cInstance>(SECRET_B));
-    EXPECT_EQ(context.secretsFound, 1);
+    EXPECT_EQ(context.GetSecretsFound(), 1);
     auto* checkpoint = Object<cCheckpoint>(CHECKPOINT);
     Visit(checkpoint);
     EXPECT_EQ(Hero()->GetSpawn().x, checkpoint->x);
@@ -331,5 +331,5 @@ TEST_F(GeneratedLevel, ARunFromTheStartToTheOpenGate)
     // timer at 1000 ms in the tick after the flag's hundredth update; then
     // the crumbling.
     EXPECT_EQ(ticks, 101 + (NonEmptyCells(gate->proto->image) + 4) / 5 + 25);
-    EXPECT_EQ(context.score, coinScores);
+    EXPECT_EQ(context.GetScore(), coinScores);
 }

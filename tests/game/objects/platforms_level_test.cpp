@@ -36,7 +36,7 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
 {
     Load(std::string(TestSupport::GameDataDir()) + "/data/maps/platforms.map");
     ASSERT_NE(Hero(), nullptr);
-    context.camera.SetSnap(true);
+    context.GetCamera().SetSnap(true);
     Tick();
 
     for (uint32_t n : {WALL_FIRST, WALL_SECOND}) {
@@ -44,7 +44,7 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
         ASSERT_NE(surface, nullptr) << n;
         EXPECT_NE(surface->crackImage, nullptr);
         // Its left edge is terrain it owns.
-        EXPECT_EQ(FindSegmentOwner(surface->x, surface->y + 64, surface->x, surface->y, context.world.get()), surface);
+        EXPECT_EQ(FindSegmentOwner(surface->x, surface->y + 64, surface->x, surface->y, context.GetWorld()), surface);
     }
     ASSERT_NE(Object<cFallSurface>(PLATE), nullptr);
     EXPECT_EQ(Object<cFallSurface>(PLATE)->shakeTime, 1000u);
@@ -64,7 +64,7 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
 
     // The straight elevator runs while the view is on it.
     cElevator* elevator = Object<cElevator>(ELEVATOR);
-    context.camera.SetSnap(true);
+    context.GetCamera().SetSnap(true);
     Hero()->MoveTo(elevator->x, 0);
     Tick(110);
     EXPECT_LT(elevator->y, elevator->GetSpawn().y - 50.0f);
@@ -74,6 +74,6 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
     EXPECT_NE(Object<cJumpad>(TURNING_PAD)->rotation, 0.0f);
     EXPECT_EQ(Object<cJumpadBack>(BACKDROP)->rotation, Object<cJumpad>(TURNING_PAD)->rotation);
     WorldTest::RecordingPass pass;
-    DrawWorld(0, 0, context.world.get());
+    DrawWorld(0, 0, context.GetWorld());
     EXPECT_FALSE(pass.dest.quads.empty());
 }

@@ -151,7 +151,7 @@ TEST(RollingBarell, AKickPushesAwayFromTheHeroAndAddsTwoPointNineOver300Ms)
     barrel.OnContact(&hero);
     EXPECT_EQ(warrior.hits.size(), 1u);
     EXPECT_TRUE(other.hits.empty());
-    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 4.0f);
 }
 
 TEST(RollingBarell, AKickWithinOnePixelOfTheCentreDoesNothing)
@@ -308,7 +308,7 @@ TEST(RollingStone, RollingItBreaksOnTheHeroAndHitsOnlyTheWarriorsAhead)
     stone.OnContact(&hero);  // not rolling: touches nothing
     stone.OnContact(&ahead);
     EXPECT_TRUE(ahead.hits.empty());
-    EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 4.0f);
 
     stone.ApplyImpulse(vec2{3, 0}, 0);
     stone.OnContact(&ahead);
@@ -316,7 +316,7 @@ TEST(RollingStone, RollingItBreaksOnTheHeroAndHitsOnlyTheWarriorsAhead)
     EXPECT_EQ(ahead.hits.size(), 1u);
     EXPECT_TRUE(behind.hits.empty());
     stone.OnContact(&hero);
-    EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
+    EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 3.0f);
     EXPECT_FALSE(stone.HasFlag(INSTANCE_ENABLED));
 }
 
@@ -374,7 +374,7 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
                                                          {MapWriter::Byte(PROP_DYNAMIC, 1),
                                                           MapWriter::Byte(PROP_UPDATED, 1)});
         MapWriter::AddObject(map, barrelProto, 1, 300, 152, 48, 48);
-        level.harness.context.stage = c.stage;
+        level.harness.context.SetStage(c.stage);
         level.Load(map);
         cWorld& world = level.harness.World();
         cRollingBarell* barrel = FirstBarrel(world);

@@ -29,8 +29,8 @@ TEST_F(LevelFixture, TheRollingLevelsObjectsTakeTheirMapPropertiesAndTheBoulderS
 {
     Load(std::string(TestSupport::GameDataDir()) + "/" + DataGen::kRollingLevelPath);
     ASSERT_NE(Hero(), nullptr);
-    context.camera.SetSnap(true);
-    cWorld& world = *context.world;
+    context.GetCamera().SetSnap(true);
+    cWorld& world = *context.GetWorld();
     auto* barrel = FirstOf<cRollingBarell>(world);
     auto* stone = FirstOf<cRollingStone>(world);
     auto* cannon = FirstOf<cCannon>(world);

@@ -40,8 +40,8 @@ struct StairLevel : ObjectsTest::LevelFixture {
     }
     cStair* Link(uint32_t n)
     {
-        for (uint32_t i = 0; i < context.world->objectList.count; ++i)
-            if (cFolder* folder = context.world->objectList.At<cInstance>(i)->AsFolder())
+        for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
+            if (cFolder* folder = context.GetWorld()->objectList.At<cInstance>(i)->AsFolder())
                 return n < folder->children.count ? dynamic_cast<cStair*>(folder->children.At<cInstance>(n)) : nullptr;
         return nullptr;
     }

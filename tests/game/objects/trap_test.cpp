@@ -316,10 +316,10 @@ TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
     RiderTrapLevel& level = *this;
     level.Load(std::string(TestSupport::GameDataDir()) + "/data/maps/riders_traps.map");
     ASSERT_NE(level.Hero(), nullptr);
-    level.context.camera.SetSnap(true);
+    level.context.GetCamera().SetSnap(true);
     int birds = 0, fish = 0, traps = 0;
-    for (uint32_t i = 0; i < level.context.world->objectList.count; ++i) {
-        cInstance* object = level.context.world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < level.context.GetWorld()->objectList.count; ++i) {
+        cInstance* object = level.context.GetWorld()->objectList.At<cInstance>(i);
         if (auto* bird = dynamic_cast<cBombBird*>(object)) {
             ++birds;
             EXPECT_NE(bird->birdPreset, nullptr);
@@ -337,7 +337,7 @@ TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
     EXPECT_EQ(birds, 1);
     EXPECT_EQ(fish, 5);
     EXPECT_EQ(traps, 2);
-    EXPECT_EQ(level.context.enemiesTotal, 6);
+    EXPECT_EQ(level.context.GetEnemiesTotal(), 6);
     // A few seconds of play with the hero standing still.
     level.Tick(600);
     EXPECT_NE(level.Hero(), nullptr);

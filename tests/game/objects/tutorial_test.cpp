@@ -47,7 +47,7 @@ struct GuideLevel : ::testing::Test {
     ~GuideLevel() override
     {
         gPlayScreen = nullptr;
-        context.world.reset();
+        context.DropLevel();
         gImageCache = nullptr;
     }
     void AddHero()
@@ -68,7 +68,7 @@ struct GuideLevel : ::testing::Test {
         ASSERT_TRUE(MapWriter::WriteMap(map, path, &error)) << error;
         context.ResetLevel();
         context.LoadLevel(path.c_str());
-        context.camera.SetSnap(true);
+        context.GetCamera().SetSnap(true);
         // The first tick brings the objects in view to life.
         Tick();
         context.requests.clear();
@@ -76,16 +76,16 @@ struct GuideLevel : ::testing::Test {
     void Tick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
-            context.playTimeMs += 10;
+            context.AddPlayTime(10);
             context.UpdateLevel();
         }
     }
-    ObjectsTest::StandInHero* Hero() { return dynamic_cast<ObjectsTest::StandInHero*>(context.hero); }
+    ObjectsTest::StandInHero* Hero() { return dynamic_cast<ObjectsTest::StandInHero*>(context.GetHero()); }
     cTutorial* Guide(uint32_t index = 0)
     {
         std::vector<cTutorial*> guides;
-        for (uint32_t i = 0; i < context.world->objectList.count; ++i)
-            if (auto* guide = dynamic_cast<cTutorial*>(context.world->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
+            if (auto* guide = dynamic_cast<cTutorial*>(context.GetWorld()->objectList.At<cInstance>(i)))
                 guides.push_back(guide);
         return index < guides.size() ? guides[index] : nullptr;
     }
@@ -105,7 +105,7 @@ TEST_F(GuideLevel, TheGuideReadsItsTipAndAllGuidesShareOnePreset)
     EXPECT_STREQ(Guide(1)->tipKey, "tu_swim");
     EXPECT_EQ(Guide(0)->preset, Guide(1)->preset);
     int presets = 0;
-    for (const auto& preset : context.presets)
+    for (const auto& preset : context.GetPresets())
         presets += preset->name == kTutorialPresetKey ? 1 : 0;
     EXPECT_EQ(presets, 1);
     EXPECT_EQ(Guide(0)->action, TUTORIAL_IDLE);
@@ -221,7 +221,7 @@ TEST_F(GuideLevel, TheTalkSoundFirstPlaysAfterItsPeriodAndOffsetThenEveryPeriod)
     HeroLeftOfGuide(10);
     cTutorial* guide = Guide();
     // Period 3000 ms, offset 500 ms, last play time 0.
-    context.playTimeMs = 3480;
+    context.SetPlayTime(3480);
     Tick();
     EXPECT_EQ(guide->talk.last, 0u);
     Tick();
@@ -236,7 +236,7 @@ TEST_F(GuideLevel, WithoutAHeroTheGuideOnlyAnimatesItsIdle)
 {
     AddGuide(0, 0, "tu_jump");
     Start();
-    ASSERT_EQ(context.hero, nullptr);
+    ASSERT_EQ(context.GetHero(), nullptr);
     cTutorial* guide = Guide();
     ASSERT_NE(guide, nullptr);
     const int32_t position = guide->player.position;

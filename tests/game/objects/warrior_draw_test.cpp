@@ -45,7 +45,7 @@ TEST(WarriorDrawing, HitStartAndProcessSpinTheSpriteAboutItsCentreAgainstTheFaci
     preset.animations[WARRIOR_HIT_START].spry = -48;
     preset.attackRotate = 90.0f;  // degrees per second of the hit timer
     cWarrior warrior;
-    warrior.Setup(harness.context.world.get(), nullptr);
+    warrior.Setup(harness.context.GetWorld(), nullptr);
     warrior.kind = 1;  // scale 1; its file is not in the test's folder
     warrior.Init();
     warrior.warriorPreset = &preset;

@@ -72,7 +72,7 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
     {
         const std::string name = "kind" + std::to_string(kind) + ".ini";
         level.harness.folder.Write(name, ini);
-        GetWarriorPreset(kWarriorKinds[kind].presetKey, level.harness.folder.File(name), context.presets);
+        GetWarriorPreset(kWarriorKinds[kind].presetKey, level.harness.folder.File(name), context.GetPresets());
     }
     cWarrior* Warrior(uint16_t number) { return Object<cWarrior>(number); }
     // One warrior of a test kind at (300, 200), reset.
@@ -128,8 +128,8 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     for (int i = 0; i < 60 && dog->state != WARRIOR_STATE_DEAD; ++i)
         level.Tick();
     ASSERT_EQ(dog->state, WARRIOR_STATE_DEAD);
-    EXPECT_EQ(context.enemiesDefeated, 1);
-    EXPECT_FLOAT_EQ(context.health, 4.0f);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 1);
+    EXPECT_FLOAT_EQ(context.GetHealth(), 4.0f);
     EXPECT_EQ(dog->collisionCategory, 0);
     EXPECT_EQ(dog->mask, 0);
     level.Tick();
@@ -145,7 +145,7 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
         ASSERT_NE(coin->kindRecord, nullptr);
         expected += coin->kindRecord->score;
     }
-    const int32_t before = context.score;
+    const int32_t before = context.GetScore();
     for (int visits = 0; visits < 8 && !Coins().empty(); ++visits) {
         level.hero->x = Coins().front()->x;
         level.hero->y = 196;
@@ -153,11 +153,11 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
         level.Tick(3);
     }
     EXPECT_GT(expected, 0);
-    EXPECT_EQ(context.score - before, expected);
+    EXPECT_EQ(context.GetScore() - before, expected);
     EXPECT_TRUE(Coins().empty());
     // A dead warrior is hit no more.
     EXPECT_FALSE(dog->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
-    EXPECT_EQ(context.enemiesDefeated, 1);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 1);
 }
 
 TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
@@ -208,7 +208,7 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     }
     EXPECT_EQ(flying(), nullptr);
     EXPECT_LT(ticks, 20);
-    EXPECT_FLOAT_EQ(context.health, 4.0f);
+    EXPECT_FLOAT_EQ(context.GetHealth(), 4.0f);
 }
 
 TEST_F(WarriorLevel, APatrolTurnsAtItsEndsAtLedgesAndAtSteps)
@@ -371,7 +371,7 @@ TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnThe
     Tick(5);
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
     EXPECT_FALSE(refused->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
-    EXPECT_EQ(context.enemiesDefeated, 0);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 
     cWarrior* walker = Warrior(noIdle);
     ASSERT_NE(walker, nullptr);
@@ -401,7 +401,7 @@ TEST_F(WarriorLevel, AnAttackWithoutAHitPhaseEndsInsteadOfRestartingForEver)
     EXPECT_EQ(states, (std::vector<int>{6, 12, 6, 12, 6, 12}));
     // Knocked away from the warrior (the hero stands left of it).
     EXPECT_LT(level.hero->velocity.x, 0.0f);
-    EXPECT_FLOAT_EQ(context.health, 3.0f);  // the hit landed (then the hero blinks)
+    EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f);  // the hit landed (then the hero blinks)
 }
 
 TEST(WarriorPreset, TheReaderTakesEveryKeyAndCutsSoundNames)
@@ -527,7 +527,7 @@ TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFa
         Tick();
     ASSERT_EQ(w->state, WARRIOR_STATE_PATROL);
     ASSERT_TRUE(v->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
-    EXPECT_EQ(context.enemiesDefeated, 1);
+    EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     context.freezeTime = 5000;
     Tick();
     ASSERT_EQ(w->frozen, 1);

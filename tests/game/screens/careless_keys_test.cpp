@@ -115,7 +115,7 @@ protected:
 TEST_F(CarelessKeys, OuchWaitsForAPressThatIsNoModifierNorAltEnter)
 {
     cGame* game = Play();
-    const int lives = game->Level().lives;
+    const int lives = game->Level().GetLives();
     game->Hero()->life.deathState = DEATH_NONE;
     game->Level().OnLifeLost();
     ASSERT_TRUE(RunUntil([&] { return game->BannersAllShown(); }));
@@ -128,7 +128,7 @@ TEST_F(CarelessKeys, OuchWaitsForAPressThatIsNoModifierNorAltEnter)
     AltEnter();
     Press('X');
     EXPECT_EQ(game->endState, END_NONE) << "a letter goes on";
-    EXPECT_EQ(game->Level().lives, lives);
+    EXPECT_EQ(game->Level().GetLives(), lives);
 }
 
 TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFreshPress)

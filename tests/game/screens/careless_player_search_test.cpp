@@ -393,7 +393,7 @@ private:
             level = true;
             steered = false;
             cGame* game = PlayScreen();
-            lives = game->Level().lives;
+            lives = game->Level().GetLives();
             catX = game->Hero()->x, catY = game->Hero()->y;
             return true;
         }
@@ -931,7 +931,7 @@ private:
         hero << "hero: keys " << int(c.keyboardMode) << " steer " << c.steerX << "," << c.steerY << " horizontal "
              << int(c.horizontal) << " jump " << int(c.jump) << " death " << c.life.deathState << " locked "
              << int(c.inputLocked) << " ";
-        EXPECT_EQ(game->Level().lives, lives) << hero.str() << Script();
+        EXPECT_EQ(game->Level().GetLives(), lives) << hero.str() << Script();
         EXPECT_NEAR(c.x, catX, 24.0f) << hero.str() << Script();
         EXPECT_NEAR(c.y, catY, 24.0f) << hero.str() << Script();
     }

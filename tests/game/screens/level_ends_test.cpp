@@ -91,7 +91,7 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             ASSERT_FALSE(game->LoadFailed()) << level << ": " << game->LoadError();
             cHero* cat = game->Hero();
             ASSERT_NE(cat, nullptr) << level;
-            cWorld& world = *game->Level().world;
+            cWorld& world = *game->Level().GetWorld();
             const float edge = float(side) * float(world.levelWidth) / 2.0f;
             const float startX = edge - float(side) * kStartInside;
             float floor = 0;
@@ -99,7 +99,7 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             // Set down on the floor, its box's bottom on the floor's top.
             cat->SetPosition(startX - cat->boxX - cat->boxWidth / 2, floor - cat->boxY - cat->boxHeight - 1);
             // The camera comes along, so that the world goes on around the hero.
-            InitCamera(vec2{cat->x, cat->y}, &game->Level(), &game->Level().camera);
+            InitCamera(vec2{cat->x, cat->y}, &game->Level(), &game->Level().GetCamera());
             for (int i = 0; i < 1000 && (i <= kHeroSpawnTicks || cat->life.spawning); ++i)
                 game->Update();
             ASSERT_EQ(cat->life.spawning, 0) << level;

@@ -269,7 +269,7 @@ TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreD
     // The hero takes no part: left to himself here he drops through the
     // floor into the lose trigger under the level, and a lost life would
     // show its own banners.
-    game->Level().hero->flags &= uint16_t(~INSTANCE_ENABLED);
+    game->Level().GetHero()->flags &= uint16_t(~INSTANCE_ENABLED);
     game->Level().OnLevelWon();
     int opened = -1;
     for (int i = 1; i <= 700 && opened < 0; ++i) {

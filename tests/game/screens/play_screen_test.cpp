@@ -99,8 +99,8 @@ protected:
     }
     void TearDown() override
     {
-        if (game != nullptr && game->Level().hero == &hero)
-            game->Level().hero = nullptr;
+        if (game != nullptr && game->Level().GetHero() == &hero)
+            game->Level().SetHero(nullptr);
         game.reset();
         gTestMapName.clear();
     }
@@ -141,12 +141,12 @@ protected:
     std::vector<cStaticCoin*> Coins()
     {
         std::vector<cStaticCoin*> coins;
-        for (uint32_t i = 0; i < game->Level().world->objectList.count; ++i)
-            if (auto* coin = dynamic_cast<cStaticCoin*>(game->Level().world->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < game->Level().GetWorld()->objectList.count; ++i)
+            if (auto* coin = dynamic_cast<cStaticCoin*>(game->Level().GetWorld()->objectList.At<cInstance>(i)))
                 coins.push_back(coin);
         return coins;
     }
-    void UseHero() { game->Level().hero = &hero; }
+    void UseHero() { game->Level().SetHero(&hero); }
     int RequestedTo() const { return app.fade->state == FADE_DARKENING ? app.fade->to : -1; }
     // Lets the banners come in, then confirms them with a fresh press.
     void Confirm()
@@ -188,12 +188,12 @@ TEST_F(PlayScreenTest, ConstructionLoadsTheLevelAndTakesTheProfilesLives)
     Build();
     EXPECT_EQ(GetPlayScreen(), game.get());
     EXPECT_EQ(gPlayScreen, &game->Level());
-    EXPECT_EQ(game->Level().coinsTotal, 4);
-    EXPECT_EQ(game->Level().lives, 5);
-    EXPECT_EQ(game->Level().score, 0);
-    EXPECT_EQ(game->Level().stage, 1);
-    EXPECT_FLOAT_EQ(game->Level().health, 4.0f);
-    EXPECT_FLOAT_EQ(game->Level().maxAir, 40000.0f);
+    EXPECT_EQ(game->Level().GetCoinsTotal(), 4);
+    EXPECT_EQ(game->Level().GetLives(), 5);
+    EXPECT_EQ(game->Level().GetScore(), 0);
+    EXPECT_EQ(game->Level().GetStage(), 1);
+    EXPECT_FLOAT_EQ(game->Level().GetHealth(), 4.0f);
+    EXPECT_FLOAT_EQ(game->Level().GetMaxAir(), 40000.0f);
     EXPECT_EQ(game->endState, END_NONE);
     game.reset();
     EXPECT_EQ(GetPlayScreen(), nullptr);
@@ -207,7 +207,7 @@ TEST_F(PlayScreenTest, TheFirstLevelStartsWithAFreshScoreAndThreeLives)
     gCurrentProfile->score = 777;
     Build();
     EXPECT_EQ(gCurrentProfile->score, 0u);
-    EXPECT_EQ(game->Level().lives, 3);
+    EXPECT_EQ(game->Level().GetLives(), 3);
 }
 
 TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheWorldMap)
@@ -245,9 +245,9 @@ TEST_F(PlayScreenTest, TestMapModeWithoutPlayersPlaysOnATemporaryProfile)
     DataFolder::ForgetProfiles();
     gTestMapName = "test.map";
     Build();
-    EXPECT_EQ(game->Level().lives, 3);
+    EXPECT_EQ(game->Level().GetLives(), 3);
     EXPECT_EQ(game->Profile().keys[1], 39u);
-    game->Level().score = 500;
+    game->Level().SetScore(500);
     game->CommitLevelResults();
     EXPECT_EQ(game->Profile().score, 500u);
     EXPECT_TRUE(gProfiles.empty());
@@ -343,7 +343,7 @@ TEST_F(PlayScreenTest, ASecretShowsItsTwoLinesWithoutStoppingThePlay)
 {
     Build();
     game->Level().OnSecretFound();
-    EXPECT_EQ(game->Level().secretsFound, 1);
+    EXPECT_EQ(game->Level().GetSecretsFound(), 1);
     EXPECT_EQ(game->endState, END_NONE);
     EXPECT_EQ(game->Banners()[0].holdTime, 1300);
     EXPECT_EQ(game->Banners()[1].holdTime, 1500);
@@ -371,12 +371,12 @@ TEST_F(PlayScreenTest, TheLifeLostBannersWaitForAFreshPress)
     game->KeyUp(32);
     game->Update();
     EXPECT_EQ(game->endState, END_LIFE_LOST);
-    game->Level().health = 1.0f;
+    game->Level().SetHealthState(1.0f, game->Level().GetMaxHealth());
     const int resets = hero.resets;
     game->KeyDown(32);
     game->Update();
     EXPECT_EQ(game->endState, END_NONE);
-    EXPECT_FLOAT_EQ(game->Level().health, 4.0f);
+    EXPECT_FLOAT_EQ(game->Level().GetHealth(), 4.0f);
     EXPECT_EQ(hero.resets, resets + 1);
     for (const LetterText& line : game->Banners())
         for (int i = 0; i < line.count; ++i)
@@ -403,8 +403,8 @@ TEST_F(PlayScreenTest, GameOverResetsTheProfileWhenItsBannersHaveFinished)
 TEST_F(PlayScreenTest, AWonLevelCommitsItsResultsOnce)
 {
     Build();
-    game->Level().score = 1200;
-    game->Level().luckyStarsTaken = 2;
+    game->Level().SetScore(1200);
+    game->Level().SetLuckyStars(2, game->Level().GetLuckyStarsTotal());
     gCurrentProfile->score = 100;
     gCurrentProfile->stars = 7;
     game->Level().OnLevelWon();
@@ -418,7 +418,7 @@ TEST_F(PlayScreenTest, AWonLevelCommitsItsResultsOnce)
     EXPECT_EQ(gCurrentProfile->score, 1300u);
     EXPECT_EQ(gCurrentProfile->stars, 9);
     EXPECT_EQ(gCurrentProfile->lives, 5);
-    game->Level().score = 50;
+    game->Level().SetScore(50);
     game->CommitLevelResults();
     EXPECT_EQ(gCurrentProfile->score, 1300u) << "results are committed at most once";
 }
@@ -445,8 +445,8 @@ TEST_F(PlayScreenTest, TheBonusAwardScalesTheScoreToTheLimit)
     Build(1);
     for (const Case& c : cases) {
         game->endState = c.endState;
-        game->Level().coinScoreTotal = c.total;
-        game->Level().score = c.score;
+        game->Level().SetCoinScoreTotal(c.total);
+        game->Level().SetScore(c.score);
         EXPECT_EQ(game->BonusStarAward(), c.stars) << c.total << " " << c.score;
     }
 }
@@ -470,11 +470,11 @@ TEST_F(PlayScreenTest, TheBonusResultsSetOneStarBitPerStarAwarded)
         game->CurrentStarMask() = 0;
         gCurrentProfile->stars = 5;
         game->endState = c.endState;
-        game->Level().coinScoreTotal = c.total;
-        game->Level().score = c.score;
+        game->Level().SetCoinScoreTotal(c.total);
+        game->Level().SetScore(c.score);
         game->ShowBonusResults();
         EXPECT_EQ(game->CurrentStarMask(), c.mask) << c.total << " " << c.score;
-        EXPECT_EQ(game->Level().luckyStarsTaken, c.stars) << c.total << " " << c.score;
+        EXPECT_EQ(game->Level().GetLuckyStarsTaken(), c.stars) << c.total << " " << c.score;
         EXPECT_EQ(gCurrentProfile->stars, 5 + c.stars) << c.total << " " << c.score;
     }
 }
@@ -497,13 +497,13 @@ TEST_F(PlayScreenTest, ABonusLevelTakesItsEarlierStarsBackWhenItStarts)
     star->orderNumber = 20;
     game->Level().OnItemCollected(star);
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 1u << 20);
-    game->Level().coinScoreTotal = 2000;
-    game->Level().score = 1500;
+    game->Level().SetCoinScoreTotal(2000);
+    game->Level().SetScore(1500);
     game->Level().OnTimeOut();
     Confirm();
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0x7fffu | (1u << 20));
     EXPECT_EQ(gCurrentProfile->stars, 2 + 15);
-    EXPECT_EQ(game->Level().luckyStarsTotal, 30);
+    EXPECT_EQ(game->Level().GetLuckyStarsTotal(), 30);
 
     // A total spent in the shop meanwhile never goes below 0.
     gCurrentProfile->stars = 3;
@@ -536,7 +536,7 @@ TEST_F(PlayScreenTest, ARegularLevelHidesTheStarsTakenBefore)
     // A star taken is recorded at once.
     game->Level().OnItemCollected(coins[2]);
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0xeu);
-    EXPECT_EQ(game->Level().luckyStarsTaken, 1);
+    EXPECT_EQ(game->Level().GetLuckyStarsTaken(), 1);
     EXPECT_EQ(game->FlyingPickups()->activeList.size(), 1u);
 }
 
@@ -615,10 +615,10 @@ TEST_F(PlayScreenTest, EscapeOpensTheGameMenuOnlyWhenNotBound)
     gCurrentProfile->keys[5] = 17;
     Press(27);
     EXPECT_EQ(gGamePaused, 1) << "the game menu pauses the play";
-    const uint32_t before = game->Level().playTimeMs;
+    const uint32_t before = game->Level().GetPlayTimeMs();
     UseHero();
     game->Update();
-    EXPECT_EQ(game->Level().playTimeMs, before) << "the play stands still while the menu is open";
+    EXPECT_EQ(game->Level().GetPlayTimeMs(), before) << "the play stands still while the menu is open";
     gGamePaused = 0;
 }
 
@@ -630,12 +630,12 @@ TEST_F(PlayScreenTest, TypedCodesMatchAtTheEndOfABoundedBuffer)
             game->KeyChar(c);
     };
     type("hello qubrem");
-    EXPECT_EQ(game->Level().score, 100000);
+    EXPECT_EQ(game->Level().GetScore(), 100000);
     EXPECT_TRUE(game->typedCode.empty());
     type("qubrem");
-    EXPECT_EQ(game->Level().score, 200000);
+    EXPECT_EQ(game->Level().GetScore(), 200000);
     type("QUBREM");
-    EXPECT_EQ(game->Level().score, 200000);
+    EXPECT_EQ(game->Level().GetScore(), 200000);
     type(std::string(1000, 'x'));
     EXPECT_EQ(game->typedCode.size(), 9u);
     type("qufree");
@@ -643,7 +643,7 @@ TEST_F(PlayScreenTest, TypedCodesMatchAtTheEndOfABoundedBuffer)
     EXPECT_EQ(gCurrentProfile->furthestLevel, 10u);
     EXPECT_EQ(gCurrentProfile->levels[4][6].starMask, 7u);
     EXPECT_EQ(gCurrentProfile->levels[5][0].starMask, 0u);
-    EXPECT_EQ(game->Level().luckyStarsTaken, 60);
+    EXPECT_EQ(game->Level().GetLuckyStarsTaken(), 60);
 }
 
 TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
@@ -708,7 +708,7 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
 {
     Build();
     const PowerUpPlate& freeze = game->powerUps[POWER_FREEZE];
-    const cAnimDesc& desc = game->Level().bonusKinds[14].animation;
+    const cAnimDesc& desc = game->Level().GetBonusKind(14).animation;
     EXPECT_EQ(freeze.icon.player.desc, &desc);
     EXPECT_EQ(freeze.icon.player.flags & (ANIM_PLAYING | ANIM_LOOP), ANIM_PLAYING | ANIM_LOOP);
     EXPECT_EQ(freeze.icon.iconX, 4);
@@ -717,7 +717,7 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     ASSERT_GT(freeze.icon.player.step, 0);
     // A stand-in strip for the kind's picture, which the test draws nowhere.
     std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
-    game->Level().bonusKinds[14].animation.image = strip.get();
+    game->Level().GetBonusKind(14).animation.image = strip.get();
 
     std::vector<cStaticCoin*> coins = Coins();
     coins[0]->kind = 14;
@@ -757,13 +757,13 @@ TEST_F(PlayScreenTest, TheHudWritesTheScoreTheLevelAndTheLivesAndCutsTheLastHear
     game->hud.heartX = 100;
     game->hud.heartSpace = 4;
     gCurrentProfile->score = 4000;
-    game->Level().score = 123;
+    game->Level().SetScore(123);
     struct Case {
         float health;
         int whole, part;  // the last heart's width, 0 for none
     };
     for (const Case& c : {Case{2.5f, 2, 10}, Case{3.0f, 3, 0}, Case{0.25f, 0, 5}, Case{1.97f, 1, 19}}) {
-        game->Level().health = c.health;
+        game->Level().SetHealthState(c.health, game->Level().GetMaxHealth());
         font.drawn.clear();
         BlitRecordingImage dest;
         Orvo::Graphics graphics{&dest};
@@ -824,9 +824,9 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
     game->hud.conditionTextX = 1;
     game->hud.timeTextX = 2;
     game->hud.itemTextX = 3;
-    game->Level().world->settings[SETTING_TIME_LIMIT] = 125;
-    game->Level().world->settings[SETTING_TIME_LIMIT + 1] = 0;
-    game->Level().coinsTaken = 7;
+    game->Level().GetWorld()->settings[SETTING_TIME_LIMIT] = 125;
+    game->Level().GetWorld()->settings[SETTING_TIME_LIMIT + 1] = 0;
+    game->Level().SetCoinCount(7, game->Level().GetCoinsTotal());
     struct Case {
         uint32_t playTimeMs;
         int itemsGoal, coinsPerRain;
@@ -840,9 +840,9 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
         {0, 1, 0, {{"02:05", 2}, {"07/", 3}}},
     };
     for (const Case& c : cases) {
-        game->Level().playTimeMs = c.playTimeMs;
-        game->Level().world->settings[SETTING_ITEMS_GOAL] = uint8_t(c.itemsGoal);
-        game->Level().world->settings[SETTING_COINS_PER_RAIN] = uint8_t(c.coinsPerRain);
+        game->Level().SetPlayTime(c.playTimeMs);
+        game->Level().GetWorld()->settings[SETTING_ITEMS_GOAL] = uint8_t(c.itemsGoal);
+        game->Level().GetWorld()->settings[SETTING_COINS_PER_RAIN] = uint8_t(c.coinsPerRain);
         font.drawn.clear();
         WorldTest::RecordingPass pass;
         game->Draw(&pass.graphics);
@@ -859,9 +859,9 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
 TEST_F(PlayScreenTest, APowerUpPlateFadesInThenBlinksThroughItsLastSecond)
 {
     Build();
-    const cAnimDesc& desc = game->Level().bonusKinds[14].animation;
+    const cAnimDesc& desc = game->Level().GetBonusKind(14).animation;
     std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
-    game->Level().bonusKinds[14].animation.image = strip.get();
+    game->Level().GetBonusKind(14).animation.image = strip.get();
     std::vector<cStaticCoin*> coins = Coins();
     coins[0]->kind = 14;
     game->Level().OnItemCollected(coins[0]);
@@ -962,9 +962,9 @@ TEST_F(PlayScreenTest, TheLevelClockStandsWhileTheHeroDiesOrWins)
     for (const Case& c : cases) {
         cat->life.deathState = c.death;
         cat->life.winState = c.win;
-        const uint32_t before = game->Level().playTimeMs;
+        const uint32_t before = game->Level().GetPlayTimeMs();
         game->Update();
-        EXPECT_EQ(game->Level().playTimeMs - before, c.tick) << c.death << " " << c.win;
+        EXPECT_EQ(game->Level().GetPlayTimeMs() - before, c.tick) << c.death << " " << c.win;
     }
 }
 
@@ -1102,13 +1102,13 @@ TEST_F(PlayScreenTest, TheAirGaugeFadesInWhileTheHeroIsInWaterAndOutAfter)
     EXPECT_EQ(game->oxygenFade, 0);
     // Water below y = 0: the whole floor lies under water, until the water
     // is taken away.
-    game->Level().world->settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    game->Level().GetWorld()->settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     game->Update();
     EXPECT_EQ(game->oxygenFade, 1);
     for (int i = 0; i < 30; ++i)
         game->Update();
     EXPECT_EQ(game->oxygenFade, 20);
-    game->Level().world->settings[SETTING_FLAGS] = LEVEL_WATER_SURFACE;
+    game->Level().GetWorld()->settings[SETTING_FLAGS] = LEVEL_WATER_SURFACE;
     game->Update();
     EXPECT_EQ(game->oxygenFade, 19);
     for (int i = 0; i < 30; ++i)
@@ -1139,7 +1139,7 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     auto* play = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(gPlayScreen, &play->Level());
-    EXPECT_EQ(play->Level().coinsTotal, 4);
+    EXPECT_EQ(play->Level().GetCoinsTotal(), 4);
     EXPECT_FLOAT_EQ(loading->bar->target, 1.0f);
     EXPECT_GE(loading->directFrames, 2) << "the progress is drawn while the level loads";
     EXPECT_TRUE(loading->continueButton->visible);

@@ -135,17 +135,17 @@ struct PlaythroughDemo : ObjectsTest::LevelFixture {
     {
         FirstLevel level;
         Load(std::string(TestSupport::GameDataDir()) + "/data/maps/map1-1.map");
-        EXPECT_NE(context.hero, nullptr);
-        if (context.hero == nullptr)
+        EXPECT_NE(context.GetHero(), nullptr);
+        if (context.GetHero() == nullptr)
             return level;
-        level.coins = context.coinsTotal;
-        level.coinValue = context.bonusKinds[0].score;
-        level.enemies = context.enemiesTotal;
-        level.luckyStars = context.luckyStarsTotal;
+        level.coins = context.GetCoinsTotal();
+        level.coinValue = context.GetBonusKind(0).score;
+        level.enemies = context.GetEnemiesTotal();
+        level.luckyStars = context.GetLuckyStarsTotal();
         Tick(300);
-        const vec2 centre = context.hero->GetCenter();
-        level.heroX = int(centre.x - context.world->viewCenterX + 400.0f);
-        level.heroY = int(centre.y - context.world->viewCenterY + 300.0f);
+        const vec2 centre = context.GetHero()->GetCenter();
+        level.heroX = int(centre.x - context.GetWorld()->viewCenterX + 400.0f);
+        level.heroY = int(centre.y - context.GetWorld()->viewCenterY + 300.0f);
         return level;
     }
 };

@@ -89,15 +89,15 @@ protected:
         auto* game = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
         ASSERT_NE(game, nullptr);
         if (nearGate) {
-            ASSERT_NE(game->Level().world, nullptr);
-            ASSERT_NE(game->Level().hero, nullptr);
+            ASSERT_NE(game->Level().GetWorld(), nullptr);
+            ASSERT_NE(game->Level().GetHero(), nullptr);
             cEntrance* gate = nullptr;
-            for (uint32_t i = 0; i < game->Level().world->objectList.count && gate == nullptr; ++i)
-                gate = dynamic_cast<cEntrance*>(game->Level().world->objectList.At<cInstance>(i));
+            for (uint32_t i = 0; i < game->Level().GetWorld()->objectList.count && gate == nullptr; ++i)
+                gate = dynamic_cast<cEntrance*>(game->Level().GetWorld()->objectList.At<cInstance>(i));
             ASSERT_NE(gate, nullptr) << file;
             // On the ground the gate stands on: the hero's box ends where
             // the gate's does (a level need not end as high as it starts).
-            cInstance* hero = game->Level().hero;
+            cInstance* hero = game->Level().GetHero();
             vec2 gateOrigin, gateSize, heroOrigin, heroSize;
             gate->GetLocalBox(gateOrigin, gateSize);
             hero->GetLocalBox(heroOrigin, heroSize);

@@ -10,15 +10,18 @@ namespace {
 
 // A camera of a context whose world is 4000 x 4000 with an 800 x 600 view.
 struct CameraFixture : ::testing::Test {
-    cContext context;
+    // A context with a world of no owner.
+    struct WorldContext : cContext {
+        WorldContext() { world = std::make_unique<cWorld>(); }  // the context deletes it
+    };
+    WorldContext context;
     cCamera camera;
 
     CameraFixture()
     {
-        context.world = std::make_unique<cWorld>();  // the context deletes it
-        context.world->levelWidth = 4000;
-        context.world->levelHeight = 4000;
-        context.world->settings[SETTING_FLAGS] = 0;
+        context.GetWorld()->levelWidth = 4000;
+        context.GetWorld()->levelHeight = 4000;
+        context.GetWorld()->settings[SETTING_FLAGS] = 0;
         camera.SetContext(&context);
         gRandomState = kRandomSeed;
     }
@@ -87,8 +90,8 @@ TEST_F(Camera, HeldAxisKeepsOnlyTheDampedRemainder)
 
 TEST_F(Camera, ClampKeepsTheViewInsideTheLevel)
 {
-    context.world->levelWidth = 2001;  // halves truncate: 1000 - 400 = 600
-    context.world->levelHeight = 1000;  // 500 - 300 = 200
+    context.GetWorld()->levelWidth = 2001;  // halves truncate: 1000 - 400 = 600
+    context.GetWorld()->levelHeight = 1000;  // 500 - 300 = 200
     struct Case {
         vec2 in, out;
     };
@@ -101,7 +104,7 @@ TEST_F(Camera, ClampKeepsTheViewInsideTheLevel)
     }
     // A level narrower than the view crosses the bounds: left of 100 gives
     // 100, anything else -100.
-    context.world->levelWidth = 600;  // half -100
+    context.GetWorld()->levelWidth = 600;  // half -100
     vec2 p{50, 0}, q{150, 0};
     ClampCamera(p, &camera);
     ClampCamera(q, &camera);
@@ -111,7 +114,7 @@ TEST_F(Camera, ClampKeepsTheViewInsideTheLevel)
 
 TEST_F(Camera, LevelFlagCapsTheViewAbove80)
 {
-    context.world->settings[SETTING_FLAGS] = kLevelFlagCapCamera;
+    context.GetWorld()->settings[SETTING_FLAGS] = kLevelFlagCapCamera;
     for (float y : {0.0f, -79.0f, 300.0f}) {
         vec2 p{0, y};
         ClampCamera(p, &camera);
@@ -257,10 +260,10 @@ TEST_F(Camera, OneLookAheadStepOnEachAxisAtTheCapAndTheDampingBound)
 // loses its half pixel before the subtraction.
 TEST_F(Camera, TheBoundsHalveTheLevelAndTheViewEachInIntegers)
 {
-    context.world->levelWidth = 2000;
-    context.world->viewWidth = 801;  // 1000 - 400 = 600, not 1199 / 2 = 599
-    context.world->levelHeight = 1000;
-    context.world->viewHeight = 601;  // 500 - 300 = 200
+    context.GetWorld()->levelWidth = 2000;
+    context.GetWorld()->viewWidth = 801;  // 1000 - 400 = 600, not 1199 / 2 = 599
+    context.GetWorld()->levelHeight = 1000;
+    context.GetWorld()->viewHeight = 601;  // 500 - 300 = 200
     vec2 p{700, 300};
     ClampCamera(p, &camera);
     EXPECT_EQ(p.x, 600.0f);

@@ -114,23 +114,23 @@ struct ContextFixture : ::testing::Test {
     {
         dir.Write("data/objects/bonus/bonus.ini", kBonusIni);
         context.ResetLevel();
-        context.maxHealth = 5;
-        context.maxAir = 40000;
-        context.lives = 3;
+        context.SetHealthState(context.GetHealth(), 5);
+        context.SetAirState(context.GetAir(), 40000);
+        context.StartCount(3);
     }
     // Puts an object into the world's object list; the test keeps it.
     template <typename T>
     T& Add(std::unique_ptr<T> object, std::vector<std::unique_ptr<cInstance>>& keep)
     {
         T& ref = *object;
-        PushObject(context.world->objectList, object.get());
+        PushObject(context.GetWorld()->objectList, object.get());
         keep.push_back(std::move(object));
         return ref;
     }
     ~ContextFixture() override
     {
         // The test's objects go before the world that lists them.
-        context.world->objectList.count = 0;
+        context.GetWorld()->objectList.count = 0;
     }
 };
 
@@ -147,10 +147,10 @@ TEST_F(Context, LosingLivesReportsLifeLostOrGameOver)
     };
     for (const Case& c : {Case{2, 2, "life lost"}, Case{1, 1, "life lost"}, Case{0, 0, "game over"},
                           Case{-2, 0, "game over"}, Case{5, 5, nullptr}, Case{3, 3, nullptr}}) {
-        context.lives = 3;
+        context.StartCount(3);
         context.reports.clear();
         context.SetLives(c.value);
-        EXPECT_EQ(context.lives, c.stored) << c.value;
+        EXPECT_EQ(context.GetLives(), c.stored) << c.value;
         if (c.report != nullptr)
             EXPECT_EQ(context.reports, std::vector<std::string>{c.report}) << c.value;
         else
@@ -166,27 +166,27 @@ TEST_F(Context, HealthAndAirAreClampedAtBothEnds)
     for (const Case& c : {Case{-1, 0, 0}, Case{2.5f, 2.5f, 2.5f}, Case{7, 5, 7}, Case{50000, 5, 40000}}) {
         context.SetHealth(c.value);
         context.SetAir(c.value);
-        EXPECT_EQ(context.health, c.health) << c.value;
-        EXPECT_EQ(context.air, c.air) << c.value;
+        EXPECT_EQ(context.GetHealth(), c.health) << c.value;
+        EXPECT_EQ(context.GetAir(), c.air) << c.value;
     }
     context.SetHealth(5);
     context.AddHealth(1);
-    EXPECT_EQ(context.health, 5.0f);
+    EXPECT_EQ(context.GetHealth(), 5.0f);
     context.AddHealth(-1.5f);
-    EXPECT_EQ(context.health, 3.5f);
+    EXPECT_EQ(context.GetHealth(), 3.5f);
 }
 
 TEST_F(Context, ResetLevelReadsTheBonusKindsAndClearsTheLevel)
 {
-    EXPECT_EQ(context.bonusKinds[0].score, 10);
-    EXPECT_STREQ(context.bonusKinds[0].sound, "BONUS_COIN_SMALL");
-    EXPECT_EQ(context.bonusKinds[1].score, 50);
-    EXPECT_EQ(context.bonusKinds[18].score, int16_t(70000 & 0xFFFF));  // kept in 16 bits
-    EXPECT_EQ(context.bonusKinds[18].index, 18);
-    EXPECT_EQ(context.bonusKinds[17].score, 0);  // missing section
-    EXPECT_EQ(context.bonusKinds[0].animation.frames, 1);  // from [default]
+    EXPECT_EQ(context.GetBonusKind(0).score, 10);
+    EXPECT_STREQ(context.GetBonusKind(0).sound, "BONUS_COIN_SMALL");
+    EXPECT_EQ(context.GetBonusKind(1).score, 50);
+    EXPECT_EQ(context.GetBonusKind(18).score, int16_t(70000 & 0xFFFF));  // kept in 16 bits
+    EXPECT_EQ(context.GetBonusKind(18).index, 18);
+    EXPECT_EQ(context.GetBonusKind(17).score, 0);  // missing section
+    EXPECT_EQ(context.GetBonusKind(0).animation.frames, 1);  // from [default]
     // An empty glow0 stops that layer; glow1 is read on.
-    const cBonusType& diamond = context.bonusKinds[2];
+    const cBonusType& diamond = context.GetBonusKind(2);
     EXPECT_EQ(diamond.glows[0].image, nullptr);
     EXPECT_EQ(diamond.glows[0].size, 0.0f);
     EXPECT_EQ(diamond.glows[1].rotatePeriod, 100);
@@ -194,27 +194,28 @@ TEST_F(Context, ResetLevelReadsTheBonusKindsAndClearsTheLevel)
     EXPECT_EQ(diamond.glows[1].colorPeriod, 0);
     EXPECT_EQ(diamond.glows[1].size, 24.0f);
 
-    ASSERT_NE(context.world, nullptr);
-    EXPECT_EQ(context.world->owner, &context);
-    context.presets.push_back(std::make_unique<cPreset>());
-    context.secretsFound = 4;
-    context.coinsTaken = 9;
-    context.playTimeMs = 1000;
-    context.stage = 2;
-    context.livesKept = 1;
+    ASSERT_NE(context.GetWorld(), nullptr);
+    EXPECT_EQ(context.GetWorld()->owner, &context);
+    context.GetPresets().push_back(std::make_unique<cPreset>());
+    for (int i = 0; i < 4; ++i)
+        context.OnSecretFound();
+    context.SetCoinCount(9, 0);
+    context.AddPlayTime(1000);
+    context.SetStage(2);
+    context.SetLivesKept(true);
     context.ResetLevel();
-    EXPECT_TRUE(context.presets.empty());
-    EXPECT_EQ(context.secretsFound, 0);
-    EXPECT_EQ(context.coinsTaken, 0);
-    EXPECT_EQ(context.playTimeMs, 0u);
-    EXPECT_EQ(context.stage, 0);
-    EXPECT_EQ(context.livesKept, 0);
-    EXPECT_NE(context.world, nullptr);
+    EXPECT_TRUE(context.GetPresets().empty());
+    EXPECT_EQ(context.GetSecretsFound(), 0);
+    EXPECT_EQ(context.GetCoinsTaken(), 0);
+    EXPECT_EQ(context.GetPlayTimeMs(), 0u);
+    EXPECT_EQ(context.GetStage(), 0);
+    EXPECT_FALSE(context.AreLivesKept());
+    EXPECT_NE(context.GetWorld(), nullptr);
 }
 
 TEST_F(Context, CollectingCoinsCountsScoresLivesHealthAndStars)
 {
-    context.health = 2;
+    context.SetHealth(2);
     std::vector<std::unique_ptr<cInstance>> keep;
     struct Case {
         int16_t type;
@@ -237,11 +238,11 @@ TEST_F(Context, CollectingCoinsCountsScoresLivesHealthAndStars)
     for (const Case& c : cases) {
         auto coin = std::make_unique<TestCoin>(c.type, c.kind, c.rain);
         context.OnItemCollected(coin.get());
-        EXPECT_EQ(context.coinsTaken, c.coinsTaken) << int(c.kind);
-        EXPECT_EQ(context.score, c.score) << int(c.kind);
-        EXPECT_EQ(context.lives, c.lives) << int(c.kind);
-        EXPECT_EQ(context.health, c.health) << int(c.kind);
-        EXPECT_EQ(context.luckyStarsTaken, c.stars) << int(c.kind);
+        EXPECT_EQ(context.GetCoinsTaken(), c.coinsTaken) << int(c.kind);
+        EXPECT_EQ(context.GetScore(), c.score) << int(c.kind);
+        EXPECT_EQ(context.GetLives(), c.lives) << int(c.kind);
+        EXPECT_EQ(context.GetHealth(), c.health) << int(c.kind);
+        EXPECT_EQ(context.GetLuckyStarsTaken(), c.stars) << int(c.kind);
         keep.push_back(std::move(coin));
     }
     EXPECT_TRUE(context.reports.empty());  // a life gained reports nothing
@@ -250,12 +251,11 @@ TEST_F(Context, CollectingCoinsCountsScoresLivesHealthAndStars)
 
 TEST_F(Context, AllItemsTakenOnlyInLevelsWonByCoins)
 {
-    context.coinsTotal = 3;
-    context.coinsTaken = 3;
+    context.SetCoinCount(3, 3);
     EXPECT_FALSE(context.AreAllItemsTaken());
-    context.world->settings[SETTING_ITEMS_GOAL] = 1;
+    context.GetWorld()->settings[SETTING_ITEMS_GOAL] = 1;
     EXPECT_TRUE(context.AreAllItemsTaken());
-    context.coinsTaken = 2;
+    context.SetCoinCount(2, 3);
     EXPECT_FALSE(context.AreAllItemsTaken());
 }
 
@@ -274,21 +274,21 @@ TEST_F(Context, CountingWalksTheObjectsOnce)
         plain.proto = &plain.protoCopy;
     }
     context.CountCollectibles();
-    EXPECT_EQ(context.secretsTotal, 2);
-    EXPECT_EQ(context.coinScoreTotal, 10 + 50 + int16_t(70000 & 0xFFFF));
-    EXPECT_EQ(context.luckyStarsTotal, 1);
-    EXPECT_EQ(context.enemiesTotal, 4);
-    EXPECT_EQ(context.dropScoreMin, 4 * 10);        // minimum 2 per warrior, in small coins
-    EXPECT_EQ(context.dropScoreMax, 10 * 50);       // 2 + 3 per warrior, in big coins
-    EXPECT_EQ(context.boxScoreMin, 5 * 10);
-    EXPECT_EQ(context.boxScoreMax, 10 * 50);
+    EXPECT_EQ(context.GetSecretsTotal(), 2);
+    EXPECT_EQ(context.GetCoinScoreTotal(), 10 + 50 + int16_t(70000 & 0xFFFF));
+    EXPECT_EQ(context.GetLuckyStarsTotal(), 1);
+    EXPECT_EQ(context.GetEnemiesTotal(), 4);
+    EXPECT_EQ(context.GetDropScoreMin(), 4 * 10);        // minimum 2 per warrior, in small coins
+    EXPECT_EQ(context.GetDropScoreMax(), 10 * 50);       // 2 + 3 per warrior, in big coins
+    EXPECT_EQ(context.GetBoxScoreMin(), 5 * 10);
+    EXPECT_EQ(context.GetBoxScoreMax(), 10 * 50);
     // Totals that the level reset clears keep counting; the scores start over.
-    context.livesKept = 1;
+    context.SetLivesKept(true);
     context.CountCollectibles();
-    EXPECT_EQ(context.secretsTotal, 4);
-    EXPECT_EQ(context.enemiesTotal, 8);
-    EXPECT_EQ(context.dropScoreMin, 0);  // no drops in a level where lives are kept
-    EXPECT_EQ(context.boxScoreMax, 10 * 50);
+    EXPECT_EQ(context.GetSecretsTotal(), 4);
+    EXPECT_EQ(context.GetEnemiesTotal(), 8);
+    EXPECT_EQ(context.GetDropScoreMin(), 0);  // no drops in a level where lives are kept
+    EXPECT_EQ(context.GetBoxScoreMax(), 10 * 50);
 }
 
 TEST_F(Context, ExitOpensWhenTheReachedGateHasFinished)
@@ -296,11 +296,11 @@ TEST_F(Context, ExitOpensWhenTheReachedGateHasFinished)
     EXPECT_FALSE(context.IsExitOpen());
     TestGate gate;
     context.SetReachedExit(&gate);
-    EXPECT_EQ(context.reachedExit, &gate);
+    EXPECT_EQ(context.GetReachedExit(), &gate);
     EXPECT_FALSE(context.IsExitOpen());
     gate.state = kExitGateOpen;
     EXPECT_TRUE(context.IsExitOpen());
-    context.reachedExit = nullptr;
+    context.SetReachedExit(nullptr);
 }
 
 TEST_F(Context, HeroReceivesResetInputAndGivesTheCameraPoint)
@@ -310,10 +310,10 @@ TEST_F(Context, HeroReceivesResetInputAndGivesTheCameraPoint)
     TestHero hero;
     hero.x = 100;
     hero.y = 50;
-    context.hero = &hero;
-    context.playEnded = 1;
+    context.SetHero(&hero);
+    context.SetPlayEnded(true);
     context.Reset();
-    EXPECT_EQ(context.playEnded, 0);
+    EXPECT_EQ(context.IsPlayEnded(), 0);
     EXPECT_EQ(hero.resets, 1);
     const vec2 point = context.HeroCameraPoint();
     EXPECT_EQ(point.x, 100 - 10 + 10.5f);
@@ -325,14 +325,14 @@ TEST_F(Context, HeroReceivesResetInputAndGivesTheCameraPoint)
     hero.control.clear();
     context.SetHeroControl(9, true, 0);
     EXPECT_TRUE(hero.control.empty());
-    context.hero = nullptr;
+    context.SetHero(nullptr);
 }
 
 TEST_F(Context, BaseOperationsAnswerTheQuietDefaults)
 {
     context.OnSecretFound();
     context.OnSecretFound();
-    EXPECT_EQ(context.secretsFound, 2);
+    EXPECT_EQ(context.GetSecretsFound(), 2);
     EXPECT_FALSE(context.HasBoots());
     EXPECT_FALSE(context.IsFreezeActive());
     EXPECT_FALSE(context.IsSleepActive());
@@ -344,7 +344,7 @@ TEST_F(Context, BaseOperationsAnswerTheQuietDefaults)
     context.RequestTutorialTip("tip");
     context.ShowFloatingText(vec2{}, "text", vec2{1, 1});
     context.SetScore(123);
-    EXPECT_EQ(context.score, 123);
+    EXPECT_EQ(context.GetScore(), 123);
 }
 
 TEST(Presets, FoundByExactNameAndClearedTogether)

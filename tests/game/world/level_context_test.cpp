@@ -73,7 +73,7 @@ struct LevelFixture : ::testing::Test {
     ~LevelFixture() override
     {
         // The level's objects go while their classes are still installed.
-        context.world.reset();
+        context.DropLevel();
     }
     uint16_t AddHero(float x, float y)
     {
@@ -90,10 +90,10 @@ struct LevelFixture : ::testing::Test {
         ASSERT_TRUE(MapWriter::WriteMap(map, path, &error)) << error;
         context.LoadLevel(path.c_str());
     }
-    StandInHero* Hero() { return dynamic_cast<StandInHero*>(context.hero); }
+    StandInHero* Hero() { return dynamic_cast<StandInHero*>(context.GetHero()); }
     int ActiveEmitters()
     {
-        auto* system = dynamic_cast<cParticleSystem*>(context.world->particles.get());
+        auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
         int n = 0;
         for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
             n += system->emitters[i].IsActive();
@@ -113,27 +113,27 @@ TEST_F(LevelContext, LoadingFindsTheHeroResetsItAndStartsTheCameraOnIt)
     Load();
     ASSERT_NE(Hero(), nullptr);
     EXPECT_EQ(Hero()->resets, 1);
-    EXPECT_EQ(context.coinsTotal, 2);
-    EXPECT_EQ(context.rainSources.count, 0u);  // no rain in this level
+    EXPECT_EQ(context.GetCoinsTotal(), 2);
+    EXPECT_EQ(context.GetRainSources().count, 0u);  // no rain in this level
     // The view starts on the middle of the hero's standing box.
-    EXPECT_EQ(context.world->viewCenterX, 300.0f);
-    EXPECT_EQ(context.world->viewCenterY, 80.0f);
-    EXPECT_EQ(context.camera.GetPosition().x, 300.0f);
-    EXPECT_EQ(context.camera.GetShakeTicks(), -1);
+    EXPECT_EQ(context.GetWorld()->viewCenterX, 300.0f);
+    EXPECT_EQ(context.GetWorld()->viewCenterY, 80.0f);
+    EXPECT_EQ(context.GetCamera().GetPosition().x, 300.0f);
+    EXPECT_EQ(context.GetCamera().GetShakeTicks(), -1);
     // Every object is enabled again.
-    for (uint32_t i = 0; i < context.world->objectList.count; ++i)
-        EXPECT_TRUE(context.world->objectList.At<cInstance>(i)->flags & INSTANCE_ENABLED) << i;
+    for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
+        EXPECT_TRUE(context.GetWorld()->objectList.At<cInstance>(i)->flags & INSTANCE_ENABLED) << i;
 }
 
 TEST_F(LevelContext, WithoutAHeroTheCameraStartsAtTheOriginAndStays)
 {
     AddCoin(0, 0);
     Load();
-    EXPECT_EQ(context.hero, nullptr);
-    EXPECT_EQ(context.world->viewCenterX, 0.0f);
-    EXPECT_EQ(context.world->viewCenterY, 0.0f);
+    EXPECT_EQ(context.GetHero(), nullptr);
+    EXPECT_EQ(context.GetWorld()->viewCenterX, 0.0f);
+    EXPECT_EQ(context.GetWorld()->viewCenterY, 0.0f);
     context.UpdateLevel();
-    EXPECT_EQ(context.world->viewCenterX, 0.0f);
+    EXPECT_EQ(context.GetWorld()->viewCenterX, 0.0f);
 }
 
 TEST_F(LevelContext, CameraFollowsTheHeroAndTakesItsLookFromTheNextTick)
@@ -146,18 +146,18 @@ TEST_F(LevelContext, CameraFollowsTheHeroAndTakesItsLookFromTheNextTick)
     hero->look = vec2{1, 0};
     hero->holdY = 1;
     context.UpdateLevel();
-    EXPECT_FLOAT_EQ(context.world->viewCenterX, 312.5f);
-    EXPECT_EQ(context.camera.GetLookTarget().x, 120.0f);  // stored after this tick's step
-    EXPECT_EQ(context.camera.GetLookOffset().x, 0.0f);
-    EXPECT_EQ(context.camera.GetHoldY(), 1);
+    EXPECT_FLOAT_EQ(context.GetWorld()->viewCenterX, 312.5f);
+    EXPECT_EQ(context.GetCamera().GetLookTarget().x, 120.0f);  // stored after this tick's step
+    EXPECT_EQ(context.GetCamera().GetLookOffset().x, 0.0f);
+    EXPECT_EQ(context.GetCamera().GetHoldY(), 1);
     context.UpdateLevel();
-    EXPECT_GT(context.camera.GetLookOffset().x, 0.0f);
+    EXPECT_GT(context.GetCamera().GetLookOffset().x, 0.0f);
     // After a lose trigger the view stays where it was.
-    const float kept = context.world->viewCenterX;
-    context.playEnded = 1;
+    const float kept = context.GetWorld()->viewCenterX;
+    context.SetPlayEnded(true);
     hero->x = 1500;
     context.UpdateLevel();
-    EXPECT_EQ(context.world->viewCenterX, kept);
+    EXPECT_EQ(context.GetWorld()->viewCenterX, kept);
 }
 
 TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
@@ -167,23 +167,23 @@ TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
     AddCoin(100, 10);
     AddCoin(200, 20);
     Load();
-    ASSERT_EQ(context.rainSources.count, 2u);
-    auto* second = context.rainSources.At<cStaticCoin>(1);
+    ASSERT_EQ(context.GetRainSources().count, 2u);
+    auto* second = context.GetRainSources().At<cStaticCoin>(1);
     second->kind = 4;
     // Static coins wait while the level rains.
-    EXPECT_FALSE(context.rainSources.At<cInstance>(0)->flags & INSTANCE_ENABLED);
+    EXPECT_FALSE(context.GetRainSources().At<cInstance>(0)->flags & INSTANCE_ENABLED);
 
     context.RainCoins();
-    ASSERT_EQ(context.world->spawnQueue.count, 3u);
-    EXPECT_EQ(context.rainCoinsAlive, 3);
-    EXPECT_EQ(context.rainIndex, 3u);
+    ASSERT_EQ(context.GetWorld()->spawnQueue.count, 3u);
+    EXPECT_EQ(context.GetRainCoinsAlive(), 3);
+    EXPECT_EQ(context.GetRainIndex(), 3u);
     EXPECT_EQ(ActiveEmitters(), 6);  // two sparkle emitters per coin
     const float xs[3] = {100, 200, 100};
     for (uint32_t i = 0; i < 3; ++i) {
-        auto* coin = context.world->spawnQueue.At<cDynamicCoin>(i);
+        auto* coin = context.GetWorld()->spawnQueue.At<cDynamicCoin>(i);
         EXPECT_EQ(coin->x, xs[i]) << i;
         EXPECT_EQ(coin->kind, i == 1 ? 4 : 0) << i;
-        EXPECT_EQ(coin->kindRecord, &context.bonusKinds[coin->kind]);
+        EXPECT_EQ(coin->kindRecord, &context.GetBonusKind(coin->kind));
         EXPECT_EQ(coin->layer, second->layer);
         EXPECT_EQ(coin->lifetime, 700u);
         EXPECT_EQ(coin->fadeIn, 25u);
@@ -193,11 +193,12 @@ TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
     }
     // No new rain while coins of the last one are alive.
     context.RainCoins();
-    EXPECT_EQ(context.world->spawnQueue.count, 3u);
-    context.rainCoinsAlive = 0;
+    EXPECT_EQ(context.GetWorld()->spawnQueue.count, 3u);
+    while (context.GetRainCoinsAlive() > 0)
+        context.CountRainCoinGone();
     context.RainCoins();
-    EXPECT_EQ(context.world->spawnQueue.count, 6u);
-    EXPECT_EQ(context.world->spawnQueue.At<cDynamicCoin>(3)->x, 200.0f);  // the cycle goes on
+    EXPECT_EQ(context.GetWorld()->spawnQueue.count, 6u);
+    EXPECT_EQ(context.GetWorld()->spawnQueue.At<cDynamicCoin>(3)->x, 200.0f);  // the cycle goes on
 }
 
 TEST_F(LevelContext, ARainLevelLoadedAgainListsEachCoinOnce)
@@ -207,10 +208,10 @@ TEST_F(LevelContext, ARainLevelLoadedAgainListsEachCoinOnce)
     AddCoin(200, 20);
     Load();
     Load();
-    ASSERT_EQ(context.rainSources.count, 2u);
+    ASSERT_EQ(context.GetRainSources().count, 2u);
     for (uint32_t i = 0; i < 2; ++i) {
-        ASSERT_NE(context.rainSources.At<cInstance>(i), nullptr) << i;
-        EXPECT_EQ(context.rainSources.At<cInstance>(i)->x, 100.0f * float(i + 1)) << i;
+        ASSERT_NE(context.GetRainSources().At<cInstance>(i), nullptr) << i;
+        EXPECT_EQ(context.GetRainSources().At<cInstance>(i)->x, 100.0f * float(i + 1)) << i;
     }
 }
 
@@ -221,15 +222,16 @@ TEST_F(LevelContext, RainInAGatheringLevelIsLimitedToTheCoinsStillMissing)
     AddCoin(100, 10);
     AddCoin(200, 20);
     Load();
-    context.coinsTaken = 1;
+    context.SetCoinCount(1, context.GetCoinsTotal());
     context.RainCoins();
-    EXPECT_EQ(context.rainCoinsAlive, 1);
-    context.rainCoinsAlive = 0;
-    context.coinsTaken = 2;
+    EXPECT_EQ(context.GetRainCoinsAlive(), 1);
+    while (context.GetRainCoinsAlive() > 0)
+        context.CountRainCoinGone();
+    context.SetCoinCount(2, context.GetCoinsTotal());
     EXPECT_TRUE(context.AreAllItemsTaken());
     context.RainCoins();
-    EXPECT_EQ(context.rainCoinsAlive, 0);
-    EXPECT_EQ(context.world->spawnQueue.count, 1u);
+    EXPECT_EQ(context.GetRainCoinsAlive(), 0);
+    EXPECT_EQ(context.GetWorld()->spawnQueue.count, 1u);
 }
 
 TEST_F(LevelContext, NoRainWithoutCoinsPerRainWithoutStaticCoinsOrWhilePlayStops)
@@ -237,24 +239,24 @@ TEST_F(LevelContext, NoRainWithoutCoinsPerRainWithoutStaticCoinsOrWhilePlayStops
     AddCoin(100, 10);
     Load();  // coins per rain 0
     context.UpdateLevel();
-    EXPECT_EQ(context.rainCoinsAlive, 0);
-    EXPECT_EQ(context.rainSources.count, 0u);
+    EXPECT_EQ(context.GetRainCoinsAlive(), 0);
+    EXPECT_EQ(context.GetRainSources().count, 0u);
 
     map.objects.clear();  // a rain level without static coins
     map.settings[SETTING_COINS_PER_RAIN] = 2;
     Load();
-    EXPECT_EQ(context.coinsTotal, 0);
+    EXPECT_EQ(context.GetCoinsTotal(), 0);
     context.UpdateLevel();
-    EXPECT_EQ(context.rainCoinsAlive, 0);
+    EXPECT_EQ(context.GetRainCoinsAlive(), 0);
 
     AddCoin(100, 10);
     Load();
     context.stopped = true;
     context.UpdateLevel();
-    EXPECT_EQ(context.rainCoinsAlive, 0);
+    EXPECT_EQ(context.GetRainCoinsAlive(), 0);
     context.stopped = false;
     context.UpdateLevel();
-    EXPECT_EQ(context.rainCoinsAlive, 2);
+    EXPECT_EQ(context.GetRainCoinsAlive(), 2);
 }
 
 TEST_F(LevelContext, RainCoinsTakenCountAndDroppedOnesDoNot)
@@ -263,12 +265,12 @@ TEST_F(LevelContext, RainCoinsTakenCountAndDroppedOnesDoNot)
     AddCoin(100, 10);
     Load();
     context.RainCoins();
-    auto* rain = context.world->spawnQueue.At<cDynamicCoin>(0);
+    auto* rain = context.GetWorld()->spawnQueue.At<cDynamicCoin>(0);
     context.OnItemCollected(rain);
-    EXPECT_EQ(context.coinsTaken, 1);
+    EXPECT_EQ(context.GetCoinsTaken(), 1);
     rain->rainCoin = 0;  // as an enemy's drop
     context.OnItemCollected(rain);
-    EXPECT_EQ(context.coinsTaken, 1);
-    context.OnItemCollected(context.rainSources.At<cInstance>(0));
-    EXPECT_EQ(context.coinsTaken, 2);
+    EXPECT_EQ(context.GetCoinsTaken(), 1);
+    context.OnItemCollected(context.GetRainSources().At<cInstance>(0));
+    EXPECT_EQ(context.GetCoinsTaken(), 2);
 }

@@ -249,12 +249,12 @@ TEST_F(SoundTable_, AmbientSoundPlaysOnThePlayScreensClock)
     EXPECT_TRUE(Played().empty());
     gPlayScreen = &play;
     std::vector<uint32_t> playedAt;
-    for (play.playTimeMs = 0; play.playTimeMs <= 400; play.playTimeMs += 10) {
+    for (; play.GetPlayTimeMs() <= 400; play.AddPlayTime(10)) {
         const size_t before = Played().size();
         UpdateAmbientSound(ambient);
         UpdateAmbientSound(none);
         if (Played().size() > before)
-            playedAt.push_back(play.playTimeMs);
+            playedAt.push_back(play.GetPlayTimeMs());
     }
     gPlayScreen = nullptr;
     EXPECT_EQ(playedAt, (std::vector<uint32_t>{120, 240, 360}));
@@ -288,7 +288,7 @@ TEST_F(SoundTable_, ObjectSoundsArePlacedRelativeToTheViewCentre)
     // An ambient sound of an object plays at its centre.
     cContext play;
     gPlayScreen = &play;
-    play.playTimeMs = 1000;
+    play.AddPlayTime(1000);
     AmbientSound ambient{"BUTTON", 100, 0, 0};
     UpdateObjectAmbientSound(ambient, &object);
     gPlayScreen = nullptr;

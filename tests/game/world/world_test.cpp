@@ -113,13 +113,13 @@ protected:
 TEST(WorldRandom, RandomSignedAdvancesTheOwnersSeed)
 {
     TestSupport::TestContext context;
-    context.randomSeed = 0;
-    const float value = RandomSigned(context.world.get(), 2.0f);
-    EXPECT_EQ(context.randomSeed, 2531011);
+    context.RandomSeed() = 0;
+    const float value = RandomSigned(context.GetWorld(), 2.0f);
+    EXPECT_EQ(context.RandomSeed(), 2531011);
     EXPECT_EQ(value, 38.0f * 2.0f / 32768.0f);
     // A negative state shifts arithmetically: the value is negative.
-    context.randomSeed = 10034;  // the next state passes 2^31
-    EXPECT_LT(RandomSigned(context.world.get(), 1.0f), 0.0f);
+    context.RandomSeed() = 10034;  // the next state passes 2^31
+    EXPECT_LT(RandomSigned(context.GetWorld(), 1.0f), 0.0f);
 }
 
 TEST_F(World, TheResetGivesTheWorldTheEffectsParticleSystem)
