@@ -224,7 +224,7 @@ struct PlayLevel {
 struct RunningView {
     PlayLevel& level;
     cWorld* world = level.game->Level().GetWorld();
-    const float startX = world->viewCenterX, startY = world->viewCenterY;
+    const float startX = world->GetViewCenterX(), startY = world->GetViewCenterY();
     int step = 0;
     void Step()
     {

@@ -158,8 +158,7 @@ double ProcessCpuMs()
 // own (a walk of its layer's draw list and a shift of the entries after it).
 void SetViewOneByOne(cWorld* world, float centerX, float centerY)
 {
-    world->viewWidth = 800;
-    world->viewHeight = 600;
+    world->PlaceViewSize(800, 600);
     SetViewRect(world, centerX, centerY);
     for (uint32_t i = 0; i < world->viewGrids.count; ++i)
         SetGridView(centerX, centerY, 800, 600, world->viewGrids.At<cViewGrid>(i));

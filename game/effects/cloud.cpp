@@ -68,8 +68,8 @@ void cCloud::GetBand(float& left, float& top, float& right, float& bottom) const
     if (world != nullptr) {
         W = float(world->levelWidth);
         H = float(world->levelHeight);
-        V = float(world->viewWidth);
-        VH = float(world->viewHeight);
+        V = float(world->GetViewWidth());
+        VH = float(world->GetViewHeight());
     }
     left = (V / 2 - W / 2) * px - V / 2;
     right = V / 2 + (W / 2 - V / 2) * px;

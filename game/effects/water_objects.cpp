@@ -38,7 +38,7 @@ sScreenRect BoundingBox(const vec2* points, int count)
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
-float ViewCenterX(const cWorld* world) { return world != nullptr ? world->viewCenterX : 0.0f; }
+float ViewCenterX(const cWorld* world) { return world != nullptr ? world->GetViewCenterX() : 0.0f; }
 
 void DrawMesh(const cWaterMesh& mesh)
 {
@@ -200,8 +200,8 @@ void cWaterCaustic::Draw()
     const float imageW = float(image->width), imageH = float(image->height);
     const float mapW = world != nullptr ? float(world->levelWidth) : 0.0f;
     const float mapH = world != nullptr ? float(world->levelHeight) : 0.0f;
-    const float viewX = world != nullptr ? world->viewCenterX : 0.0f;
-    const float viewY = world != nullptr ? world->viewCenterY : 0.0f;
+    const float viewX = world != nullptr ? world->GetViewCenterX() : 0.0f;
+    const float viewY = world != nullptr ? world->GetViewCenterY() : 0.0f;
 
     const float angle = float(double(phase) * kPi / double(period));
     const float a = float(amplitude);

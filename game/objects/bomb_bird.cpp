@@ -151,10 +151,10 @@ bool cBombBird::ShowsBomb() const
 void cBombBird::StartFlight()
 {
     if (direction > 0.0f) {
-        x = world->viewLeft - (offsetX + width);
+        x = world->GetViewLeft() - (offsetX + width);
         velocity.x = birdPreset->startVelocity;
     } else {
-        x = world->viewRight - offsetX;
+        x = world->GetViewRight() - offsetX;
         velocity.x = -birdPreset->startVelocity;
     }
     velocity.y = 0.0f;
@@ -232,7 +232,7 @@ bool cBombBird::HasLeftView()
 {
     vec2 min, max;
     WorldBox(min, max);
-    return direction > 0.0f ? min.x > world->viewRight : max.x < world->viewLeft;
+    return direction > 0.0f ? min.x > world->GetViewRight() : max.x < world->GetViewLeft();
 }
 
 bool cBombBird::HeroBelow()

@@ -434,7 +434,7 @@ void cEntrance::Update()
         AimPupils(vec2{hero->x + boxOrigin.x + boxSize.x / 2.0f, hero->y + boxOrigin.y});
         return;
     }
-    sparks.SetDrawOffset(-world->viewLeft, -world->viewTop);
+    sparks.SetDrawOffset(-world->GetViewLeft(), -world->GetViewTop());
     sparks.Update();
     switch (state) {
     case ENTRANCE_FLAG_RAISED: {

@@ -263,8 +263,8 @@ float CMapMenu::ClampGoalX(float x) const
 {
     if (mLevel.GetWorld() == nullptr)
         return x;
-    const float low = float(mLevel.GetWorld()->viewWidth / 2 - mLevel.GetWorld()->levelWidth / 2);
-    const float high = float(mLevel.GetWorld()->levelWidth / 2 - mLevel.GetWorld()->viewWidth / 2);
+    const float low = float(mLevel.GetWorld()->GetViewWidth() / 2 - mLevel.GetWorld()->levelWidth / 2);
+    const float high = float(mLevel.GetWorld()->levelWidth / 2 - mLevel.GetWorld()->GetViewWidth() / 2);
     // A map narrower than the view has its middle as the only goal.
     if (low > high)
         return 0.0f;
@@ -370,9 +370,9 @@ void CMapMenu::FollowWalkingToken()
     if (token == nullptr || token->mode != MAP_HERO_WALKING || token->arrived)
         return;
     const float parallax = token->layer != nullptr ? token->layer->parallaxX : 1.0f;
-    const float reach = float(mLevel.GetWorld()->viewWidth) * 0.5f - kTokenViewMargin;
+    const float reach = float(mLevel.GetWorld()->GetViewWidth()) * 0.5f - kTokenViewMargin;
     // The token's place against the view's middle, in screen units.
-    const float offset = token->x - parallax * mLevel.GetWorld()->viewCenterX;
+    const float offset = token->x - parallax * mLevel.GetWorld()->GetViewCenterX();
     if (std::fabs(offset) <= reach)
         return;
     cameraGoalX = ClampGoalX(cameraTarget.x + offset - reach * SignF(offset));
@@ -384,8 +384,8 @@ vec2 CMapMenu::PointOnScreen(const cMapPoint* point) const
 {
     const float px = point->layer != nullptr ? point->layer->parallaxX : 1.0f;
     const float py = point->layer != nullptr ? point->layer->parallaxY : 1.0f;
-    return vec2{point->x - px * mLevel.GetWorld()->viewCenterX + float(mLevel.GetWorld()->viewWidth) * 0.5f,
-                point->y - py * mLevel.GetWorld()->viewCenterY + float(mLevel.GetWorld()->viewHeight) * 0.5f};
+    return vec2{point->x - px * mLevel.GetWorld()->GetViewCenterX() + float(mLevel.GetWorld()->GetViewWidth()) * 0.5f,
+                point->y - py * mLevel.GetWorld()->GetViewCenterY() + float(mLevel.GetWorld()->GetViewHeight()) * 0.5f};
 }
 
 cMapPoint* CMapMenu::FindMapPointAt(int x, int y) const

@@ -130,8 +130,8 @@ void ClampCamera(vec2& point, const cCamera* camera)
         return;
     const cWorld& world = *camera->context->GetWorld();
     // Integer halves, each truncated toward zero, as the world keeps them.
-    const float halfX = float(world.levelWidth / 2 - world.viewWidth / 2);
-    const float halfY = float(world.levelHeight / 2 - world.viewHeight / 2);
+    const float halfX = float(world.levelWidth / 2 - world.GetViewWidth() / 2);
+    const float halfY = float(world.levelHeight / 2 - world.GetViewHeight() / 2);
     if (point.x < -halfX)
         point.x = -halfX;
     else if (point.x > halfX)
@@ -154,7 +154,7 @@ void InitCamera(const vec2& start, cContext* context, cCamera* camera)
     c.lookVelocity = vec2{};
     const vec2 view = UpdateCamera(camera, start);
     if (context != nullptr && context->GetWorld() != nullptr)
-        SetView(context->GetWorld()->viewWidth, context->GetWorld()->viewHeight, context->GetWorld(), view.x, view.y);
+        SetView(context->GetWorld()->GetViewWidth(), context->GetWorld()->GetViewHeight(), context->GetWorld(), view.x, view.y);
     c.shakeCount = 0;
     c.shakeOffset = vec2{};
     c.shakeAmplitude = vec2{};

@@ -62,7 +62,7 @@ std::shared_ptr<Orvo::SoundInstance> NewInstance(const SoundEntry& entry)
 vec2 OffsetFromView(cInstance* object)
 {
     const vec2 centre = object->GetCenter();
-    return vec2{centre.x - object->world->viewCenterX, centre.y - object->world->viewCenterY};
+    return vec2{centre.x - object->world->GetViewCenterX(), centre.y - object->world->GetViewCenterY()};
 }
 
 bool AmbientDue(const AmbientSound& ambient, uint32_t now)

@@ -304,10 +304,10 @@ void UpdateCellRange(cInstance* object)
 // screen and the world.
 static void PublishView(const cWorld* world)
 {
-    gViewCenterX = world->viewCenterX;
-    gViewCenterY = world->viewCenterY;
-    gViewWidth = float(world->viewWidth);
-    gViewHeight = float(world->viewHeight);
+    gViewCenterX = world->GetViewCenterX();
+    gViewCenterY = world->GetViewCenterY();
+    gViewWidth = float(world->GetViewWidth());
+    gViewHeight = float(world->GetViewHeight());
     gViewHalfWidth = gViewWidth * 0.5f;
     gViewHalfHeight = gViewHeight * 0.5f;
 }
@@ -367,7 +367,7 @@ void SetViewCenter(float centerX, float centerY, cWorld* world)
 {
     SetViewRect(world, centerX, centerY);
     for (uint32_t i = 0; i < world->viewGrids.count; ++i)
-        MoveGridView(centerX, centerY, world->viewWidth, world->viewHeight, world->viewGrids.At<cViewGrid>(i));
+        MoveGridView(centerX, centerY, world->GetViewWidth(), world->GetViewHeight(), world->viewGrids.At<cViewGrid>(i));
     PruneVisibleLists(world);
     for (uint32_t i = 0; i < world->viewGrids.count; ++i)
         AddNewlyVisibleObjects(*world->viewGrids.At<cViewGrid>(i));
@@ -404,8 +404,8 @@ void PruneVisibleLists(cWorld* world)
 bool RectIntersectsView(const cWorld* world, const vec2& min, const vec2& max)
 {
     auto spans = [](float lo, float hi, float low, float high) { return lo >= low ? lo < high : hi > low; };
-    return spans(min.x, max.x, world->viewLeft, world->viewRight) &&
-           spans(min.y, max.y, world->viewTop, world->viewBottom);
+    return spans(min.x, max.x, world->GetViewLeft(), world->GetViewRight()) &&
+           spans(min.y, max.y, world->GetViewTop(), world->GetViewBottom());
 }
 
 // ---- listing and removal
@@ -718,7 +718,7 @@ void UpdateWorld(cWorld* world)
             --i;
     AddSpawnedObjects(world);
     if (world->particles != nullptr) {
-        world->particles->SetDrawOffset(-world->viewLeft, -world->viewTop);
+        world->particles->SetDrawOffset(-world->GetViewLeft(), -world->GetViewTop());
         world->particles->Update();
     }
 }

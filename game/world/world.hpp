@@ -66,14 +66,50 @@ public:
     cPtrList spawnQueue;   // spawned objects waiting for the next update
     cPtrList lights;       // listed omni lights with the light channel 2 flag
     cPtrList alwaysList;   // listed, updated and always updated (0x1000)
-    int32_t viewWidth = 800, viewHeight = 600;
-    float viewLeft = 0, viewTop = 0, viewRight = 800, viewBottom = 600;
-    float viewCenterX = 400, viewCenterY = 300;
     cCollisionGrid collisionGrid;
     cPtrList viewGrids;    // cViewGrid, one per distinct layer parallax pair; owned
     cContext* owner = nullptr;
     std::unique_ptr<cWorldParticles> particles;
     uint8_t settings[kLevelSettingsSize] = {1};
+
+    // The view: its size, edges and centre, which ResetWorld, SetView,
+    // SetViewCenter and SetViewRect set.
+    int32_t GetViewWidth() const { return viewWidth; }
+    int32_t GetViewHeight() const { return viewHeight; }
+    float GetViewLeft() const { return viewLeft; }
+    float GetViewTop() const { return viewTop; }
+    float GetViewRight() const { return viewRight; }
+    float GetViewBottom() const { return viewBottom; }
+    float GetViewCenterX() const { return viewCenterX; }
+    float GetViewCenterY() const { return viewCenterY; }
+    // A view placed by hand where no camera sets it (tests and benches):
+    // stored as given, nothing derived from it.
+    void PlaceViewSize(int32_t width, int32_t height)
+    {
+        viewWidth = width;
+        viewHeight = height;
+    }
+    void PlaceViewEdges(float left, float top, float right, float bottom)
+    {
+        viewLeft = left;
+        viewTop = top;
+        viewRight = right;
+        viewBottom = bottom;
+    }
+    void PlaceViewCenter(float centerX, float centerY)
+    {
+        viewCenterX = centerX;
+        viewCenterY = centerY;
+    }
+
+private:
+    friend void ResetWorld(cWorld* world);
+    friend void SetView(int32_t width, int32_t height, cWorld* world, float centerX, float centerY);
+    friend void SetViewRect(cWorld* world, float centerX, float centerY);
+
+    int32_t viewWidth = 800, viewHeight = 600;
+    float viewLeft = 0, viewTop = 0, viewRight = 800, viewBottom = 600;
+    float viewCenterX = 400, viewCenterY = 300;
 };
 
 // Empties the world (ClearWorldObjects) and sets its defaults: view 800 x

@@ -57,7 +57,7 @@ void LevelHarness::Tick(int count)
     for (int i = 0; i < count; ++i) {
         Platform::AdvanceVirtualClock(10);
         context.AddPlayTime(10);
-        SetViewCenter(context.GetWorld()->viewCenterX, context.GetWorld()->viewCenterY, context.GetWorld());
+        SetViewCenter(context.GetWorld()->GetViewCenterX(), context.GetWorld()->GetViewCenterY(), context.GetWorld());
         UpdateWorld(context.GetWorld());
     }
 }

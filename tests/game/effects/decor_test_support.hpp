@@ -76,7 +76,7 @@ struct Level {
         gRandomState = kRandomSeed;
         world.levelWidth = 4000;
         world.levelHeight = 2000;
-        world.viewCenterX = world.viewCenterY = 0;
+        world.PlaceViewCenter(0, 0);
         layer.Setup(&world, nullptr);
         std::strcpy(layer.name, "player");
         gViewCenterX = gViewCenterY = 0;

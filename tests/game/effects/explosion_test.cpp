@@ -38,8 +38,7 @@ struct ExplosionRig : ::testing::Test {
         SeedRand(9);
         gRandomState = kRandomSeed;
         system.Init(250, 5000);
-        world.viewCenterX = 120;  // on the object's centre
-        world.viewCenterY = 215;
+        world.PlaceViewCenter(120, 215);  // on the object's centre
         object.world = &world;
         object.x = 100;
         object.y = 200;

@@ -155,7 +155,7 @@ TEST(WaterCaustic, FollowsTheCameraAgainstTheLayersParallax)
 {
     Caustic c;
     c.level.layer.parallaxX = 0.5f;
-    c.level.world.viewCenterX = 100;
+    c.level.world.PlaceViewCenter(100, c.level.world.GetViewCenterY());
     c.caustic.period = 1000;
     c.caustic.Init();
     EffectsPass pass;
@@ -187,8 +187,7 @@ TEST(WaterCaustic, TheTextureWindowFollowsTheMapAndViewOnEachAxisTimesItsScale)
         ASSERT_EQ(c.level.world.levelHeight, 2000);
         c.level.layer.parallaxX = k.parallaxX;
         c.level.layer.parallaxY = k.parallaxY;
-        c.level.world.viewCenterX = k.viewX;
-        c.level.world.viewCenterY = k.viewY;
+        c.level.world.PlaceViewCenter(k.viewX, k.viewY);
         c.caustic.period = 1000;
         c.caustic.scaleX = k.scaleX;
         c.caustic.scaleY = k.scaleY;
@@ -441,7 +440,7 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     // The plane's and the border's textures scroll across with the world's
     // view centre (90 is 26 into the 64 pixels of the image); the mirror's
     // stands.
-    set.level.world.viewCenterX = 90;
+    set.level.world.PlaceViewCenter(90, set.level.world.GetViewCenterY());
     for (cInstance* water : set.All())
         water->Update();
     EXPECT_EQ(plane.mesh.scrollU, 26.0f);

@@ -59,7 +59,7 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     // Activated two ticks ago: its sprite stood just left of the view, on
     // its wave a quarter of a half period in (about 21 px below its
     // height), and has flown two steps at the cruising speed.
-    EXPECT_FLOAT_EQ(bird->x + bird->offsetX + bird->width, context.GetWorld()->viewLeft + 6.0f);
+    EXPECT_FLOAT_EQ(bird->x + bird->offsetX + bird->width, context.GetWorld()->GetViewLeft() + 6.0f);
     EXPECT_NEAR(bird->y, 300.0f + 30.0f * std::sin(3.14159265f * 260.0f / 1000.0f), 1e-3f);
     EXPECT_EQ(bird->phase, 270u);
     EXPECT_EQ(bird->state, BIRD_WITH_BOMB);
@@ -145,12 +145,12 @@ TEST_F(BomberLevel, WithAWaitOf3000ItEntersAgain301UpdatesAfterLeaving)
             left = tick;
     }
     ASSERT_GE(left, 0);
-    EXPECT_GT(bird->x + bird->boxX, context.GetWorld()->viewRight);
+    EXPECT_GT(bird->x + bird->boxX, context.GetWorld()->GetViewRight());
     Tick(300);
     EXPECT_EQ(bird->flying, 0);
     Tick();
     EXPECT_EQ(bird->flying, 1);
-    EXPECT_LE(bird->x + bird->offsetX + bird->width, context.GetWorld()->viewLeft + 3.0f);
+    EXPECT_LE(bird->x + bird->offsetX + bird->width, context.GetWorld()->GetViewLeft() + 3.0f);
     EXPECT_EQ(bird->state, BIRD_WITH_BOMB);
 }
 
@@ -170,7 +170,7 @@ TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
     for (int tick = 0; tick < 200 && bird->HasFlag(INSTANCE_ENABLED); ++tick)
         Tick();
     EXPECT_FALSE(bird->HasFlag(INSTANCE_ENABLED));
-    EXPECT_GT(bird->y + bird->offsetY, context.GetWorld()->viewBottom);
+    EXPECT_GT(bird->y + bird->offsetY, context.GetWorld()->GetViewBottom());
 }
 
 // Falling as defeated, the rider keeps 0.98 of its horizontal speed each
@@ -316,9 +316,9 @@ TEST_F(BomberLevel, APatrolExtentOfOneOrMoreHeadsRightAndLessHeadsLeft)
         EXPECT_EQ(bird->direction, c.right ? 1.0f : -1.0f) << c.extentX;
         EXPECT_EQ(bird->velocity.x > 0.0f, c.right) << c.extentX << ": " << bird->velocity.x;
         if (c.right)
-            EXPECT_LT(bird->x + bird->offsetX + bird->width, context.GetWorld()->viewLeft + 20.0f) << c.extentX;
+            EXPECT_LT(bird->x + bird->offsetX + bird->width, context.GetWorld()->GetViewLeft() + 20.0f) << c.extentX;
         else
-            EXPECT_GT(bird->x + bird->offsetX, context.GetWorld()->viewRight - 20.0f) << c.extentX;
+            EXPECT_GT(bird->x + bird->offsetX, context.GetWorld()->GetViewRight() - 20.0f) << c.extentX;
     }
 }
 

@@ -45,8 +45,8 @@ struct GateDrawing : LevelFixture {
     std::vector<Orvo::Image*> DrawnImages()
     {
         WorldTest::RecordingPass pass;
-        gViewCenterX = context.GetWorld()->viewCenterX;
-        gViewCenterY = context.GetWorld()->viewCenterY;
+        gViewCenterX = context.GetWorld()->GetViewCenterX();
+        gViewCenterY = context.GetWorld()->GetViewCenterY();
         gate->Draw();
         std::vector<Orvo::Image*> images;
         for (const WorldTest::RecordedQuad& quad : pass.dest.quads)

@@ -224,8 +224,8 @@ TEST_F(FishLevel, ALeapingFishIsDrawnNoseUpWhicheverWayItHeads)
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
     fish->fishPreset->maxVelocityX = 3.0f;
-    gViewCenterX = context.GetWorld()->viewCenterX;
-    gViewCenterY = context.GetWorld()->viewCenterY;
+    gViewCenterX = context.GetWorld()->GetViewCenterX();
+    gViewCenterY = context.GetWorld()->GetViewCenterY();
     for (const float direction : {1.0f, -1.0f}) {
         SCOPED_TRACE(direction);
         fish->direction = direction;

@@ -119,10 +119,10 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             const float boxSide = side < 0 ? cat->x + cat->boxX : cat->x + cat->boxX + cat->boxWidth;
             EXPECT_LT(std::abs(edge - boxSide), 64.0f) << where << ": the box reached " << boxSide;
             const float parallax = cat->layer != nullptr ? cat->layer->parallaxX : 1.0f;
-            const float viewLeft = parallax * world.viewCenterX - float(world.viewWidth) / 2.0f;
+            const float viewLeft = parallax * world.GetViewCenterX() - float(world.GetViewWidth()) / 2.0f;
             const float pictureLeft = cat->x + cat->offsetX;
             EXPECT_GE(pictureLeft, viewLeft) << where;
-            EXPECT_LE(pictureLeft + cat->width, viewLeft + float(world.viewWidth)) << where;
+            EXPECT_LE(pictureLeft + cat->width, viewLeft + float(world.GetViewWidth())) << where;
             game.reset();
         }
     }

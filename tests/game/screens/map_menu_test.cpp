@@ -408,10 +408,10 @@ TEST_F(MapMenuTest, TheCameraKeepsTheWalkingTokenInView)
         int steps = 0;
         for (; steps < 2000 && !(token->mode == MAP_HERO_WALKING && token->arrived); ++steps) {
             map->Update();
-            const float left = token->x + token->offsetX - parallax * map->Level().GetWorld()->viewCenterX +
-                               float(map->Level().GetWorld()->viewWidth) * 0.5f;
+            const float left = token->x + token->offsetX - parallax * map->Level().GetWorld()->GetViewCenterX() +
+                               float(map->Level().GetWorld()->GetViewWidth()) * 0.5f;
             ASSERT_GE(left, 0.0f) << walk.what << ", step " << steps;
-            ASSERT_LE(left + token->width, float(map->Level().GetWorld()->viewWidth)) << walk.what << ", step " << steps;
+            ASSERT_LE(left + token->width, float(map->Level().GetWorld()->GetViewWidth())) << walk.what << ", step " << steps;
         }
         EXPECT_NEAR(token->x, Point(int(walk.level))->x, 1.0f) << walk.what;
         EXPECT_GT(steps, 150) << walk.what;

@@ -144,8 +144,8 @@ struct PlaythroughDemo : ObjectsTest::LevelFixture {
         level.luckyStars = context.GetLuckyStarsTotal();
         Tick(300);
         const vec2 centre = context.GetHero()->GetCenter();
-        level.heroX = int(centre.x - context.GetWorld()->viewCenterX + 400.0f);
-        level.heroY = int(centre.y - context.GetWorld()->viewCenterY + 300.0f);
+        level.heroX = int(centre.x - context.GetWorld()->GetViewCenterX() + 400.0f);
+        level.heroY = int(centre.y - context.GetWorld()->GetViewCenterY() + 300.0f);
         return level;
     }
 };

@@ -261,9 +261,9 @@ TEST_F(Camera, OneLookAheadStepOnEachAxisAtTheCapAndTheDampingBound)
 TEST_F(Camera, TheBoundsHalveTheLevelAndTheViewEachInIntegers)
 {
     context.GetWorld()->levelWidth = 2000;
-    context.GetWorld()->viewWidth = 801;  // 1000 - 400 = 600, not 1199 / 2 = 599
     context.GetWorld()->levelHeight = 1000;
-    context.GetWorld()->viewHeight = 601;  // 500 - 300 = 200
+    // Width 801: 1000 - 400 = 600, not 1199 / 2 = 599; height 601: 500 - 300 = 200.
+    context.GetWorld()->PlaceViewSize(801, 601);
     vec2 p{700, 300};
     ClampCamera(p, &camera);
     EXPECT_EQ(p.x, 600.0f);

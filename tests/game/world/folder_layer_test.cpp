@@ -190,8 +190,7 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
 TEST(Folder, RangeIsAnyChildsRange)
 {
     cWorld world;
-    world.viewLeft = 0;
-    world.viewRight = 100;
+    world.PlaceViewEdges(0, world.GetViewTop(), 100, world.GetViewBottom());
     cFolder folder;
     Child far(500, 10), near(50, 10);
     for (Child* c : {&far, &near}) {

@@ -123,11 +123,13 @@ TEST_F(InstanceGeometry, BoxSlotsAndRangeTest)
 
     cWorld world;
     s.instance.world = &world;
-    world.viewLeft = 105;  // the rectangle ends at x 105: touching from outside
+    // The rectangle ends at x 105: touching from outside.
+    world.PlaceViewEdges(105, world.GetViewTop(), world.GetViewRight(), world.GetViewBottom());
     EXPECT_FALSE(s.instance.IsInRange());
-    world.viewLeft = 95;   // starting exactly on the left edge is in view
+    // Starting exactly on the left edge is in view.
+    world.PlaceViewEdges(95, world.GetViewTop(), world.GetViewRight(), world.GetViewBottom());
     EXPECT_TRUE(s.instance.IsInRange());
-    world.viewTop = 50;
+    world.PlaceViewEdges(world.GetViewLeft(), 50, world.GetViewRight(), world.GetViewBottom());
     EXPECT_FALSE(s.instance.IsInRange());
     // SetPosition moves only the position.
     s.instance.SetPosition(0, 0);

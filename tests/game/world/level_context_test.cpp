@@ -116,8 +116,8 @@ TEST_F(LevelContext, LoadingFindsTheHeroResetsItAndStartsTheCameraOnIt)
     EXPECT_EQ(context.GetCoinsTotal(), 2);
     EXPECT_EQ(context.GetRainSources().count, 0u);  // no rain in this level
     // The view starts on the middle of the hero's standing box.
-    EXPECT_EQ(context.GetWorld()->viewCenterX, 300.0f);
-    EXPECT_EQ(context.GetWorld()->viewCenterY, 80.0f);
+    EXPECT_EQ(context.GetWorld()->GetViewCenterX(), 300.0f);
+    EXPECT_EQ(context.GetWorld()->GetViewCenterY(), 80.0f);
     EXPECT_EQ(context.GetCamera().GetPosition().x, 300.0f);
     EXPECT_EQ(context.GetCamera().GetShakeTicks(), -1);
     // Every object is enabled again.
@@ -130,10 +130,10 @@ TEST_F(LevelContext, WithoutAHeroTheCameraStartsAtTheOriginAndStays)
     AddCoin(0, 0);
     Load();
     EXPECT_EQ(context.GetHero(), nullptr);
-    EXPECT_EQ(context.GetWorld()->viewCenterX, 0.0f);
-    EXPECT_EQ(context.GetWorld()->viewCenterY, 0.0f);
+    EXPECT_EQ(context.GetWorld()->GetViewCenterX(), 0.0f);
+    EXPECT_EQ(context.GetWorld()->GetViewCenterY(), 0.0f);
     context.UpdateLevel();
-    EXPECT_EQ(context.GetWorld()->viewCenterX, 0.0f);
+    EXPECT_EQ(context.GetWorld()->GetViewCenterX(), 0.0f);
 }
 
 TEST_F(LevelContext, CameraFollowsTheHeroAndTakesItsLookFromTheNextTick)
@@ -146,18 +146,18 @@ TEST_F(LevelContext, CameraFollowsTheHeroAndTakesItsLookFromTheNextTick)
     hero->look = vec2{1, 0};
     hero->holdY = 1;
     context.UpdateLevel();
-    EXPECT_FLOAT_EQ(context.GetWorld()->viewCenterX, 312.5f);
+    EXPECT_FLOAT_EQ(context.GetWorld()->GetViewCenterX(), 312.5f);
     EXPECT_EQ(context.GetCamera().GetLookTarget().x, 120.0f);  // stored after this tick's step
     EXPECT_EQ(context.GetCamera().GetLookOffset().x, 0.0f);
     EXPECT_EQ(context.GetCamera().GetHoldY(), 1);
     context.UpdateLevel();
     EXPECT_GT(context.GetCamera().GetLookOffset().x, 0.0f);
     // After a lose trigger the view stays where it was.
-    const float kept = context.GetWorld()->viewCenterX;
+    const float kept = context.GetWorld()->GetViewCenterX();
     context.SetPlayEnded(true);
     hero->x = 1500;
     context.UpdateLevel();
-    EXPECT_EQ(context.GetWorld()->viewCenterX, kept);
+    EXPECT_EQ(context.GetWorld()->GetViewCenterX(), kept);
 }
 
 TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)

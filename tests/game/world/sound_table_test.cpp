@@ -265,8 +265,7 @@ TEST_F(SoundTable_, ObjectSoundsArePlacedRelativeToTheViewCentre)
 {
     Load("[BUTTON]\nvol=1\nmin_vol=0\nrad_vol=400\npan=1\nrad_pan=400\n");
     cWorld world;
-    world.viewCenterX = 1000;
-    world.viewCenterY = 50;
+    world.PlaceViewCenter(1000, 50);
     cInstance object;
     object.world = &world;
     object.x = 1190;

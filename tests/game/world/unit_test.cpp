@@ -19,10 +19,7 @@ struct UnitFixture : ::testing::Test {
         unit.width = 20;
         unit.height = 10;
         unit.UpdateBounds();
-        world.viewLeft = 0;
-        world.viewTop = 0;
-        world.viewRight = 800;
-        world.viewBottom = 600;
+        world.PlaceViewEdges(0, 0, 800, 600);
     }
 };
 

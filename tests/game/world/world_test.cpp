@@ -139,23 +139,21 @@ TEST(WorldReset, SetsTheViewAndRestartsInstanceIds)
 {
     SetWorldParticlesMaker(nullptr);
     cWorld world;
-    world.viewWidth = 640;
-    world.viewHeight = 480;
-    world.viewLeft = world.viewTop = 7;
-    world.viewRight = world.viewBottom = 9;
-    world.viewCenterX = world.viewCenterY = 11;
+    world.PlaceViewSize(640, 480);
+    world.PlaceViewEdges(7, 7, 9, 9);
+    world.PlaceViewCenter(11, 11);
     world.spawnQueue.count = 0;
     cDynamic before;  // takes an id
     EXPECT_GT(gNextInstanceId, 0);
     ResetWorld(&world);
-    EXPECT_EQ(world.viewWidth, 800);
-    EXPECT_EQ(world.viewHeight, 600);
-    EXPECT_EQ(world.viewLeft, 0.0f);
-    EXPECT_EQ(world.viewTop, 0.0f);
-    EXPECT_EQ(world.viewRight, 800.0f);
-    EXPECT_EQ(world.viewBottom, 600.0f);
-    EXPECT_EQ(world.viewCenterX, 400.0f);
-    EXPECT_EQ(world.viewCenterY, 300.0f);
+    EXPECT_EQ(world.GetViewWidth(), 800);
+    EXPECT_EQ(world.GetViewHeight(), 600);
+    EXPECT_EQ(world.GetViewLeft(), 0.0f);
+    EXPECT_EQ(world.GetViewTop(), 0.0f);
+    EXPECT_EQ(world.GetViewRight(), 800.0f);
+    EXPECT_EQ(world.GetViewBottom(), 600.0f);
+    EXPECT_EQ(world.GetViewCenterX(), 400.0f);
+    EXPECT_EQ(world.GetViewCenterY(), 300.0f);
     EXPECT_EQ(world.spawnQueue.count, 0u);
     EXPECT_EQ(world.spawnQueue.capacity, 32u);
     EXPECT_EQ(gNextInstanceId, 0);
@@ -215,10 +213,7 @@ TEST(WorldView, RectanglesIntersectTheViewByItsEdgeRules)
     // top edge from outside is out, one starting on it is in; one starting
     // on the right or bottom edge is out.
     cWorld world;
-    world.viewLeft = 0;
-    world.viewTop = 0;
-    world.viewRight = 800;
-    world.viewBottom = 600;
+    world.PlaceViewEdges(0, 0, 800, 600);
     struct Span {
         float lo, hi;
         bool in;
