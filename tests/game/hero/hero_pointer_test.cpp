@@ -6,6 +6,7 @@
 
 #include "game/hero/hero.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(HeroPointer, AMouseButtonSwitchesToMouseModeAndTheOffsetSteers)
     EXPECT_EQ(hero.steerY, 100 - 278);
     EXPECT_EQ(hero.GetView().pointerOffsetX, 200);
     EXPECT_EQ(hero.GetView().pointerOffsetY, 100 - 300);
-    EXPECT_FLOAT_EQ(hero.ride.aimAngle, -std::atan2(float(100 - 278), 200.0f));
+    EXPECT_FLOAT_EQ(HeroTestAccess::Ride(hero).aimAngle, -std::atan2(float(100 - 278), 200.0f));
 }
 
 TEST(HeroPointer, AKeyReturnsToKeyboardModeUntilTheMouseMovesMoreThan25)

@@ -929,7 +929,7 @@ private:
         const cHero& c = *game->Hero();
         std::ostringstream hero;
         hero << "hero: keys " << int(c.keyboardMode) << " steer " << c.steerX << "," << c.steerY << " horizontal "
-             << int(c.horizontal) << " jump " << int(c.jump) << " death " << c.life.deathState << " locked "
+             << int(c.horizontal) << " jump " << int(c.jump) << " death " << c.GetDeathState() << " locked "
              << int(c.inputLocked) << " ";
         EXPECT_EQ(game->Level().lives, lives) << hero.str() << Script();
         EXPECT_NEAR(c.x, catX, 24.0f) << hero.str() << Script();

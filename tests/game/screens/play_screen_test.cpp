@@ -23,6 +23,7 @@
 #include "game/world/level_links.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
@@ -939,13 +940,13 @@ TEST_F(PlayScreenTest, TheTypedCodesReachTheHerosGodModeAndWin)
     EXPECT_FALSE(gGodMode);
 
     // A dying hero does not win: its death reports the end.
-    cat->life.deathState = DEATH_DYING;
+    HeroTestAccess::Life(*cat).deathState = DEATH_DYING;
     type("quhopstar");
-    EXPECT_EQ(cat->life.winState, WIN_NONE);
+    EXPECT_EQ(cat->GetWinState(), WIN_NONE);
     EXPECT_EQ(game->endState, END_NONE);
-    cat->life.deathState = DEATH_NONE;
+    HeroTestAccess::Life(*cat).deathState = DEATH_NONE;
     type("quhopstar");
-    EXPECT_EQ(cat->life.winState, WIN_ANIMATION);
+    EXPECT_EQ(cat->GetWinState(), WIN_ANIMATION);
     EXPECT_EQ(game->endState, END_LEVEL_WON);
 }
 
@@ -960,8 +961,8 @@ TEST_F(PlayScreenTest, TheLevelClockStandsWhileTheHeroDiesOrWins)
     const Case cases[] = {{DEATH_NONE, WIN_NONE, 10},    {DEATH_DYING, WIN_NONE, 0}, {DEATH_TIME_OUT, WIN_NONE, 0},
                           {DEATH_NONE, WIN_WAITING, 0}, {DEATH_NONE, WIN_CHEERING, 0}};
     for (const Case& c : cases) {
-        cat->life.deathState = c.death;
-        cat->life.winState = c.win;
+        HeroTestAccess::Life(*cat).deathState = c.death;
+        HeroTestAccess::Life(*cat).winState = c.win;
         const uint32_t before = game->Level().playTimeMs;
         game->Update();
         EXPECT_EQ(game->Level().playTimeMs - before, c.tick) << c.death << " " << c.win;
@@ -1006,7 +1007,7 @@ TEST_F(PlayScreenTest, ALostLifeKeepsTheKeysSteeringWhileThePointerRestsFarAway)
         game->Update();
         ASSERT_EQ(cat->keyboardMode, 1) << "update " << i;
         ASSERT_EQ(cat->steerX, 0);
-        ASSERT_EQ(cat->land.usedHorizontal, 0) << "update " << i;
+        ASSERT_EQ(HeroTestAccess::Land(*cat).usedHorizontal, 0) << "update " << i;
     }
     game->MouseMove(730, 100);
     game->Update();
