@@ -566,7 +566,7 @@ void cGame::Update()
     }
     cHero* cat = Hero();
     if (cat != nullptr)
-        cat->inputLocked = IsStoryActive() ? 1 : 0;
+        cat->SetInputLocked(IsStoryActive());
     UpdateLevelStory();
     // The clock stands while the hero dies or wins.
     if (mLevel.hero != nullptr && (cat == nullptr || (cat->GetDeathState() == DEATH_NONE && cat->GetWinState() == WIN_NONE)))

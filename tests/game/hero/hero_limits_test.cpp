@@ -68,13 +68,13 @@ TEST(HeroLimits, TheMouseMakesTheHeroRunBeyondItsDistances)
         HeroLevel level;
         cHero& hero = *level.hero;
         level.SkipSpawn();
-        hero.keyboardMode = 0;
-        hero.steerX = hero.mouseOffsetX = c.offsetX;
-        hero.mouseOffsetY = c.offsetY;
+        HeroTestAccess::Controls(hero).keyboardMode = 0;
+        HeroTestAccess::Controls(hero).steerX = HeroTestAccess::Controls(hero).mouseOffsetX = c.offsetX;
+        HeroTestAccess::Controls(hero).mouseOffsetY = c.offsetY;
         HeroTestAccess::Land(hero).running = c.wasRunning;
         level.Tick();
         EXPECT_EQ(HeroTestAccess::Land(hero).running, c.running) << c.wasRunning << " " << c.offsetX << " " << c.offsetY;
-        EXPECT_EQ(hero.horizontal, c.offsetX > 0 ? 1 : -1) << c.offsetX;
+        EXPECT_EQ(HeroTestAccess::Controls(hero).horizontal, c.offsetX > 0 ? 1 : -1) << c.offsetX;
     }
 }
 
@@ -158,7 +158,7 @@ TEST(HeroLimits, TheStandingHeroLooksDownWithTheKeyOrTowardsAFarPointer)
         HeroLevel level;
         cHero& hero = *level.hero;
         level.SkipSpawn();
-        hero.keyboardMode = c.mouse ? 0 : 1;
+        HeroTestAccess::Controls(hero).keyboardMode = c.mouse ? 0 : 1;
         hero.SetPointerScreenY(c.mouseY);
         if (c.downKey)
             level.Press(CONTROL_DOWN);

@@ -208,7 +208,7 @@ TEST(HeroPaths, OnALadderDownOutranksUp)
         if (c.key >= 0)
             level.Press(c.key);
         for (int i = 0; i < 10; ++i) {
-            hero.steerY = c.steerY;
+            HeroTestAccess::Controls(hero).steerY = c.steerY;
             level.Tick();
         }
         ASSERT_TRUE(hero.IsOnStair());
@@ -291,7 +291,7 @@ TEST(HeroPaths, InTheAirARopeWithoutSwingIsGrabbedOnlyFalling)
                 HeroTestAccess::Land(hero).airtimeTicks = 20;
                 HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(3));
                 hero.velocity = {0.0f, vy};
-                hero.jump = jump ? 1 : 0;
+                HeroTestAccess::Controls(hero).jump = jump ? 1 : 0;
                 EXPECT_EQ(hero.CanGrabPath(), (swings && !jump) || vy > 0.0f) << swings << " " << jump << " " << vy;
             }
         }
@@ -319,7 +319,7 @@ TEST(HeroPaths, OnTheGroundALadderIsGrabbedWithDownButNotAtItsLastPoint)
         cHero& hero = *level.hero;
         ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0);
         HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(c.link));
-        hero.vertical = c.vertical;
+        HeroTestAccess::Controls(hero).vertical = c.vertical;
         EXPECT_EQ(hero.CanGrabPath(), c.grabs) << c.ladder << " " << c.link << " " << int(c.vertical);
     }
 }
@@ -412,21 +412,21 @@ TEST(HeroPaths, EachInputLeavesAPathWithTheImpulseOfItsKind)
         ASSERT_TRUE(HangOn(level, c.path));
 
         HeroTestAccess::Rope(hero).swing = c.path == Straight ? 0.0f : 0.2f;
-        hero.jump = hero.previousJump = 0;
-        hero.slink = hero.previousSlink = 0;
-        hero.vertical = hero.previousVertical = 0;
-        hero.keyboardHorizontal = hero.previousKeyboardHorizontal = 0;
+        HeroTestAccess::Controls(hero).jump = HeroTestAccess::Controls(hero).previousJump = 0;
+        HeroTestAccess::Controls(hero).slink = HeroTestAccess::Controls(hero).previousSlink = 0;
+        HeroTestAccess::Controls(hero).vertical = HeroTestAccess::Controls(hero).previousVertical = 0;
+        HeroTestAccess::Controls(hero).keyboardHorizontal = HeroTestAccess::Controls(hero).previousKeyboardHorizontal = 0;
         switch (c.input) {
-        case Jump: hero.jump = 1; break;
-        case SlinkPress: hero.slink = 1; break;
-        case SlinkRelease: hero.previousSlink = 1; break;
-        case UpPress: hero.vertical = -1; break;
-        case DownPress: hero.vertical = 1; break;
-        case SideWithUp: hero.vertical = hero.previousVertical = -1; [[fallthrough]];
-        case Side: hero.keyboardHorizontal = 1; break;
+        case Jump: HeroTestAccess::Controls(hero).jump = 1; break;
+        case SlinkPress: HeroTestAccess::Controls(hero).slink = 1; break;
+        case SlinkRelease: HeroTestAccess::Controls(hero).previousSlink = 1; break;
+        case UpPress: HeroTestAccess::Controls(hero).vertical = -1; break;
+        case DownPress: HeroTestAccess::Controls(hero).vertical = 1; break;
+        case SideWithUp: HeroTestAccess::Controls(hero).vertical = HeroTestAccess::Controls(hero).previousVertical = -1; [[fallthrough]];
+        case Side: HeroTestAccess::Controls(hero).keyboardHorizontal = 1; break;
         case Nothing: break;
         }
-        hero.steerY = c.steerY;
+        HeroTestAccess::Controls(hero).steerY = c.steerY;
         hero.SetPointerOffset(hero.GetView().pointerOffsetX, c.pointerOffsetY);
         HeroTestAccess::Land(hero).boost = {0.0f, 0.0f};
         HeroTestAccess::Land(hero).boostTicksLeft = 0;

@@ -211,9 +211,9 @@ void CheckRideGrabs()
         RideLevel<Ride> level;
         cHero& hero = *level.hero;
         HeroTestAccess::Land(hero).airborne = c.airborne ? 1 : 0;
-        hero.vertical = c.vertical;
-        hero.steerY = c.steerY;
-        hero.jump = c.jump ? 1 : 0;
+        HeroTestAccess::Controls(hero).vertical = c.vertical;
+        HeroTestAccess::Controls(hero).steerY = c.steerY;
+        HeroTestAccess::Controls(hero).jump = c.jump ? 1 : 0;
         hero.velocity = {0.0f, c.vy};
         if (c.lastHung)
             HeroTestAccess::Ride(hero).lastHungObject.Set(&level.ride);
@@ -376,7 +376,7 @@ TEST(HeroRides, OnACannonKeysTurnThePointerAimsSlinkFiresAndJumpLeaves)
     EXPECT_TRUE(level.ride.aims.empty());
 
     // The pointer: the barrel's rest angle follows the hero's aim.
-    hero.keyboardMode = 0;
+    HeroTestAccess::Controls(hero).keyboardMode = 0;
     HeroTestAccess::Ride(hero).aimAngle = 0.7f;
     level.Tick();
     ASSERT_FALSE(level.ride.aims.empty());
@@ -432,9 +432,9 @@ TEST(HeroRides, ANewJumpPressLeavesACannonWithABoostOfOnePointSeven)
         cHero& hero = *level.hero;
         level.Tick();
         ASSERT_TRUE(hero.IsOnCannon()) << int(input);
-        hero.jump = input == Nothing ? 0 : 1;
-        hero.previousJump = input == Held ? 1 : 0;
-        hero.inputLocked = input == LockedPress ? 1 : 0;
+        HeroTestAccess::Controls(hero).jump = input == Nothing ? 0 : 1;
+        HeroTestAccess::Controls(hero).previousJump = input == Held ? 1 : 0;
+        HeroTestAccess::Controls(hero).inputLocked = input == LockedPress ? 1 : 0;
         HeroTestAccess::Land(hero).boost = {0.0f, 0.0f};
         HeroTestAccess::Land(hero).boostTicksLeft = 0;
         const vec2 before = hero.velocity;
