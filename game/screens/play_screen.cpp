@@ -569,7 +569,8 @@ void cGame::Update()
         cat->SetInputLocked(IsStoryActive());
     UpdateLevelStory();
     // The clock stands while the hero dies or wins.
-    if (mLevel.hero != nullptr && (cat == nullptr || (cat->GetDeathState() == DEATH_NONE && cat->GetWinState() == WIN_NONE)))
+    if (mLevel.hero != nullptr &&
+        (cat == nullptr || (cat->GetDeathState() == DEATH_NONE && cat->GetWinState() == WIN_NONE)))
         mLevel.playTimeMs += kTickMs;
     if (endState != END_NONE && gGameApp != nullptr)
         gGameApp->SetCursor(0);
@@ -920,7 +921,8 @@ void cGame::KeyChar(char c)
         // The hero wins at once, unless the play has already ended or the
         // hero is dying or winning (its own sequence then reports the end).
         cHero* cat = Hero();
-        if (cat != nullptr && endState == END_NONE && cat->GetDeathState() == DEATH_NONE && cat->GetWinState() == WIN_NONE)
+        if (cat != nullptr && endState == END_NONE && cat->GetDeathState() == DEATH_NONE &&
+            cat->GetWinState() == WIN_NONE)
             cat->ForceWin();
     } else if (code.rfind("qumelod", 0) == 0) {
         PlayMusicTrack(code.back() - '0');

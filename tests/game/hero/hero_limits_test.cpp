@@ -73,7 +73,8 @@ TEST(HeroLimits, TheMouseMakesTheHeroRunBeyondItsDistances)
         HeroTestAccess::Controls(hero).mouseOffsetY = c.offsetY;
         HeroTestAccess::Land(hero).running = c.wasRunning;
         level.Tick();
-        EXPECT_EQ(HeroTestAccess::Land(hero).running, c.running) << c.wasRunning << " " << c.offsetX << " " << c.offsetY;
+        EXPECT_EQ(HeroTestAccess::Land(hero).running, c.running)
+            << c.wasRunning << " " << c.offsetX << " " << c.offsetY;
         EXPECT_EQ(HeroTestAccess::Controls(hero).horizontal, c.offsetX > 0 ? 1 : -1) << c.offsetX;
     }
 }

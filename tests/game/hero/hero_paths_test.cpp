@@ -340,7 +340,8 @@ TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
     bool takenRising = false;
     for (int i = 0; i < 200 && !hero.IsOnStair(); ++i) {
         level.Tick();
-        takenRising = takenRising || (HeroTestAccess::Ride(hero).attached && HeroTestAccess::Land(hero).previousVelocity.y < 0.0f);
+        takenRising = takenRising ||
+                      (HeroTestAccess::Ride(hero).attached && HeroTestAccess::Land(hero).previousVelocity.y < 0.0f);
     }
     EXPECT_FALSE(takenRising);
     ASSERT_TRUE(hero.IsOnStair());
@@ -411,25 +412,27 @@ TEST(HeroPaths, EachInputLeavesAPathWithTheImpulseOfItsKind)
         cHero& hero = *level.hero;
         ASSERT_TRUE(HangOn(level, c.path));
 
+        const HeroControlsState in = HeroTestAccess::Controls(hero);
+        cHeroLand& land = HeroTestAccess::Land(hero);
         HeroTestAccess::Rope(hero).swing = c.path == Straight ? 0.0f : 0.2f;
-        HeroTestAccess::Controls(hero).jump = HeroTestAccess::Controls(hero).previousJump = 0;
-        HeroTestAccess::Controls(hero).slink = HeroTestAccess::Controls(hero).previousSlink = 0;
-        HeroTestAccess::Controls(hero).vertical = HeroTestAccess::Controls(hero).previousVertical = 0;
-        HeroTestAccess::Controls(hero).keyboardHorizontal = HeroTestAccess::Controls(hero).previousKeyboardHorizontal = 0;
+        in.jump = in.previousJump = 0;
+        in.slink = in.previousSlink = 0;
+        in.vertical = in.previousVertical = 0;
+        in.keyboardHorizontal = in.previousKeyboardHorizontal = 0;
         switch (c.input) {
-        case Jump: HeroTestAccess::Controls(hero).jump = 1; break;
-        case SlinkPress: HeroTestAccess::Controls(hero).slink = 1; break;
-        case SlinkRelease: HeroTestAccess::Controls(hero).previousSlink = 1; break;
-        case UpPress: HeroTestAccess::Controls(hero).vertical = -1; break;
-        case DownPress: HeroTestAccess::Controls(hero).vertical = 1; break;
-        case SideWithUp: HeroTestAccess::Controls(hero).vertical = HeroTestAccess::Controls(hero).previousVertical = -1; [[fallthrough]];
-        case Side: HeroTestAccess::Controls(hero).keyboardHorizontal = 1; break;
+        case Jump: in.jump = 1; break;
+        case SlinkPress: in.slink = 1; break;
+        case SlinkRelease: in.previousSlink = 1; break;
+        case UpPress: in.vertical = -1; break;
+        case DownPress: in.vertical = 1; break;
+        case SideWithUp: in.vertical = in.previousVertical = -1; [[fallthrough]];
+        case Side: in.keyboardHorizontal = 1; break;
         case Nothing: break;
         }
-        HeroTestAccess::Controls(hero).steerY = c.steerY;
+        in.steerY = c.steerY;
         hero.SetPointerOffset(hero.GetView().pointerOffsetX, c.pointerOffsetY);
-        HeroTestAccess::Land(hero).boost = {0.0f, 0.0f};
-        HeroTestAccess::Land(hero).boostTicksLeft = 0;
+        land.boost = {0.0f, 0.0f};
+        land.boostTicksLeft = 0;
         const vec2 before = hero.velocity;
         const float sideways = std::sin(HeroTestAccess::Rope(hero).swing) * HeroTestAccess::Rope(hero).pathLength;
         EXPECT_EQ(hero.LeavePath(), c.expected != Stays);
@@ -437,9 +440,9 @@ TEST(HeroPaths, EachInputLeavesAPathWithTheImpulseOfItsKind)
         const bool thrown = c.expected == Swung || c.expected == Jumped;
         EXPECT_NEAR(gained.x, c.expected == Swung || c.expected == StepsOff ? sideways : 0.0f, 1e-4f);
         EXPECT_NEAR(gained.y, thrown ? -3.0f : 0.0f, 1e-5f);
-        EXPECT_EQ(HeroTestAccess::Land(hero).boost.x, 0.0f);
-        EXPECT_EQ(HeroTestAccess::Land(hero).boost.y, c.expected == Swung ? -1.7f : c.expected == Jumped ? -2.0f : 0.0f);
-        EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, thrown ? 49u : 0u);  // 500 ms less the impulse's own tick
+        EXPECT_EQ(land.boost.x, 0.0f);
+        EXPECT_EQ(land.boost.y, c.expected == Swung ? -1.7f : c.expected == Jumped ? -2.0f : 0.0f);
+        EXPECT_EQ(land.boostTicksLeft, thrown ? 49u : 0u);  // 500 ms less the impulse's own tick
     }
 }
 

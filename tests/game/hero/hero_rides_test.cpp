@@ -315,7 +315,8 @@ TEST(HeroRides, OfTwoRidesInTheGrabZoneTheNearerOneIsKept)
         EXPECT_TRUE(hero.OfferGrabCandidate(first));
         ASSERT_EQ(HeroTestAccess::Ride(hero).attachedObject.Get(), first) << int(offered);
         EXPECT_TRUE(hero.OfferGrabCandidate(second));
-        EXPECT_EQ(HeroTestAccess::Ride(hero).attachedObject.Get(), offered == SamePlaceTwice ? first : &nearPad) << int(offered);
+        EXPECT_EQ(HeroTestAccess::Ride(hero).attachedObject.Get(), offered == SamePlaceTwice ? first : &nearPad)
+            << int(offered);
         EXPECT_FLOAT_EQ(HeroTestAccess::Ride(hero).attachDistance, d2(nearPad)) << int(offered);
         HeroTestAccess::Ride(hero).attachedObject.Clear();
     }
@@ -444,7 +445,8 @@ TEST(HeroRides, ANewJumpPressLeavesACannonWithABoostOfOnePointSeven)
         EXPECT_NEAR(hero.velocity.y - before.y, leaves ? -3.0f : 0.0f, 1e-5f) << int(input);
         EXPECT_EQ(HeroTestAccess::Land(hero).boost.x, 0.0f) << int(input);
         EXPECT_EQ(HeroTestAccess::Land(hero).boost.y, leaves ? -1.7f : 0.0f) << int(input);
-        EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, leaves ? 49u : 0u) << int(input);  // 500 ms less the impulse's tick
+        // 500 ms less the impulse's tick
+        EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, leaves ? 49u : 0u) << int(input);
     }
 }
 

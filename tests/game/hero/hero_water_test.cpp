@@ -138,7 +138,8 @@ TEST(HeroWater, SlinkOrAJumpWithoutASurfaceStartsTheAttack)
         case Input::Nothing: break;
         }
         level.Tick();
-        EXPECT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, c.attacks ? 99u : 0u) << c.surface << " " << int(c.input);
+        EXPECT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, c.attacks ? 99u : 0u)
+            << c.surface << " " << int(c.input);
         EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     }
 }

@@ -226,7 +226,8 @@ struct LevelEdges : ObjectsTest::LevelFixture {
             run.UpdateLevel();
             outcome.lost = run.lost > 0;
             xs.push_back(hero->x);
-            outcome.stopped = int(xs.size()) > kStillTicks && HeroTestAccess::Land(*hero).airborne == 0 && !HeroTestAccess::Swim(*hero).swimming &&
+            outcome.stopped = int(xs.size()) > kStillTicks && HeroTestAccess::Land(*hero).airborne == 0 &&
+                              !HeroTestAccess::Swim(*hero).swimming &&
                               hero->GetWinState() == WIN_NONE &&
                               std::fabs(xs.back() - xs[xs.size() - 1 - kStillTicks]) < kStillDistance &&
                               (steady == nullptr || OnSurface(*steady));
