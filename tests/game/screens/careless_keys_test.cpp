@@ -121,13 +121,13 @@ TEST_F(CarelessKeys, OuchWaitsForAPressThatIsNoModifierNorAltEnter)
     ASSERT_TRUE(RunUntil([&] { return game->BannersAllShown(); }));
     for (uint8_t modifier : {Vk::Menu, Vk::Control, Vk::Shift, Vk::LShift, Vk::RMenu}) {
         Press(modifier);
-        EXPECT_EQ(game->endState, END_LIFE_LOST) << "modifier " << int(modifier);
+        EXPECT_EQ(game->GetEndState(), END_LIFE_LOST) << "modifier " << int(modifier);
     }
     AltEnter();
-    EXPECT_EQ(game->endState, END_LIFE_LOST) << "Alt+Enter";
+    EXPECT_EQ(game->GetEndState(), END_LIFE_LOST) << "Alt+Enter";
     AltEnter();
     Press('X');
-    EXPECT_EQ(game->endState, END_NONE) << "a letter goes on";
+    EXPECT_EQ(game->GetEndState(), END_NONE) << "a letter goes on";
     EXPECT_EQ(game->Level().lives, lives);
 }
 
@@ -136,7 +136,7 @@ TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFres
     cGame* game = Play();
     app.headless->InjectText("quhopstar");
     Run(2);
-    ASSERT_TRUE(RunUntil([&] { return game->endState == END_LEVEL_WON && game->BannersAllShown(); }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return game->GetEndState() == END_LEVEL_WON && game->BannersAllShown(); }, 3000));
     // Enter confirms the banners and is held (repeating) while the results
     // come, and let go on them.
     app.headless->InjectKeyDown(Vk::Return);
@@ -167,7 +167,7 @@ TEST_F(CarelessKeys, APressOnTheResultsLetGoOnABoxOverThemIsForgottenWhenTheyHav
     auto* results = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsDialogId));
     ASSERT_NE(results, nullptr);
     Run(300);
-    ASSERT_EQ(game->endState, END_LEVEL_WON);
+    ASSERT_EQ(game->GetEndState(), END_LEVEL_WON);
     // Enter pressed on the results; their Menu opens the pause box over
     // them, where Enter is let go.
     app.headless->InjectKeyDown(Vk::Return);
@@ -207,7 +207,7 @@ TEST_F(CarelessKeys, EscapeOpensThePauseBoxAndAFreshEscapeClosesIt)
         Press(back);
         EXPECT_TRUE(RunUntil([&] { return app.GetDialog(kPauseDialogId) == nullptr; })) << int(back);
         EXPECT_EQ(gGamePaused, 0);
-        EXPECT_EQ(game->endState, END_NONE);
+        EXPECT_EQ(game->GetEndState(), END_NONE);
         if (back == Vk::Escape) {
             Press(Vk::Escape);
             ASSERT_NE(app.GetDialog(kPauseDialogId), nullptr);

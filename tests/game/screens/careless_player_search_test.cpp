@@ -468,7 +468,7 @@ private:
     };
     PressPlace Place()
     {
-        return {app.widgetManager->mFocusWidget, ShownPlay() != nullptr ? ShownPlay()->endState : -1};
+        return {app.widgetManager->mFocusWidget, ShownPlay() != nullptr ? ShownPlay()->GetEndState() : -1};
     }
 
     void Press(uint8_t key)
@@ -668,7 +668,7 @@ private:
         now.dialogs = app.GetDialogCount();
         now.keys = app.widgetManager->mFocusWidget;
         now.requested = app.RequestedTo();
-        now.endState = ShownPlay() != nullptr ? ShownPlay()->endState : -1;
+        now.endState = ShownPlay() != nullptr ? ShownPlay()->GetEndState() : -1;
         return now;
     }
     std::string Describe(const Standing& s)
@@ -847,7 +847,7 @@ private:
             } else if (key == 'X' || key == Vk::F1 || key == Vk::Tab || key == 'Q') {
                 Key(uint8_t(key), held);
                 // Letters go on at "Press a key": the play changes.
-                if (PlayScreen() != nullptr && PlayScreen()->endState != END_NONE)
+                if (PlayScreen() != nullptr && PlayScreen()->GetEndState() != END_NONE)
                     steer = Steer::Maybe;
             } else {
                 Key(uint8_t(key), held);
@@ -916,7 +916,7 @@ private:
         for (const auto& [id, dialog] : app.dialogs)
             out << " box " << id;
         if (ShownPlay() != nullptr)
-            out << " play end " << ShownPlay()->endState;
+            out << " play end " << ShownPlay()->GetEndState();
         return out.str();
     }
 
@@ -924,7 +924,7 @@ private:
     void CheckCat()
     {
         cGame* game = PlayScreen();
-        if (steered || game == nullptr || game->Hero() == nullptr || game->endState != END_NONE)
+        if (steered || game == nullptr || game->Hero() == nullptr || game->GetEndState() != END_NONE)
             return;
         const cHero& c = *game->Hero();
         std::ostringstream hero;

@@ -288,7 +288,7 @@ TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreD
     EXPECT_EQ(Line(dialog, "txtStarsVal")->text, "0 / 3");
     // The profile already holds the level's results; it moves on only with
     // the dialog's buttons.
-    EXPECT_EQ(game->resultsCommitted, 1);
+    EXPECT_EQ(game->ResultsCommitted(), 1);
     EXPECT_EQ(gCurrentProfile->currentLevel, 2u);
 }
 
