@@ -147,7 +147,7 @@ TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFres
     ASSERT_NE(results, nullptr);
     Run(300);
     ASSERT_EQ(app.GetDialog(kResultsDialogId), results) << "the results stay";
-    EXPECT_TRUE(results->pressedButton.empty());
+    EXPECT_TRUE(results->PressedButton().empty());
     EXPECT_EQ(app.RequestedTo(), -1);
     Press(Vk::Menu);
     AltEnter();
@@ -175,7 +175,7 @@ TEST_F(CarelessKeys, APressOnTheResultsLetGoOnABoxOverThemIsForgottenWhenTheyHav
     results->OnButton("btnMenu");
     auto* pause = dynamic_cast<CDialogGameMenu*>(app.GetDialog(kPauseDialogId));
     ASSERT_NE(pause, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return pause->fade.direction == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return pause->Fade().direction == 0; }));
     app.headless->InjectKeyUp(Vk::Return);
     Run(3);
     // Enter pressed again on the box, which Escape closes meanwhile: it is
@@ -188,7 +188,7 @@ TEST_F(CarelessKeys, APressOnTheResultsLetGoOnABoxOverThemIsForgottenWhenTheyHav
     app.headless->InjectKeyUp(Vk::Return);
     Run(60);
     EXPECT_EQ(app.GetDialog(kResultsDialogId), results) << "the results stay";
-    EXPECT_TRUE(results->pressedButton.empty());
+    EXPECT_TRUE(results->PressedButton().empty());
     EXPECT_EQ(app.RequestedTo(), -1);
     Press(Vk::Return);
     EXPECT_TRUE(RunUntil([&] { return app.RequestedTo() == SCREEN_WORLD_MAP; })) << "a fresh Enter goes on";
@@ -238,7 +238,7 @@ TEST_F(CarelessKeys, ALostFocusDimsThePlayAndSaysItIsPaused)
     const uint64_t focused = centre();
     app.headless->InjectActivate(false);
     Run(3);
-    EXPECT_TRUE(game->focusLost);
+    EXPECT_TRUE(game->FocusLost());
     EXPECT_EQ(gGamePaused, 1);
     const uint64_t lost = centre();
     EXPECT_GT(lost, focused + 100000) << "the pause is written over the picture";

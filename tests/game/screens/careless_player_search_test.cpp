@@ -549,9 +549,9 @@ private:
         std::vector<sObjButton*> found;
         const ObjectList* list = nullptr;
         if (auto* dialog = dynamic_cast<CBaseDialog*>(widget))
-            list = &dialog->objects;
+            list = &dialog->Objects();
         else if (auto* menu = dynamic_cast<CBaseMenu*>(widget))
-            list = &menu->objects;
+            list = &menu->Objects();
         if (list != nullptr)
             for (const auto& object : *list)
                 if (auto* button = dynamic_cast<sObjButton*>(object.get()))
@@ -645,7 +645,7 @@ private:
         if (GetFadeState() != FADE_IDLE)
             return true;
         for (const auto& [id, dialog] : app.dialogs)
-            if (auto* box = dynamic_cast<CBaseDialog*>(dialog); box != nullptr && (box->fade.direction != 0 || box->Closing()))
+            if (auto* box = dynamic_cast<CBaseDialog*>(dialog); box != nullptr && (box->Fade().direction != 0 || box->Closing()))
                 return true;
         // The map's token on its way into a level, or a purchase about to
         // be offered.

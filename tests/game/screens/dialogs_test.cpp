@@ -147,16 +147,16 @@ TEST_F(DialogsTest, TheFadeReachesTheListAndTheEditBox)
     Graphics g(&image);
     player->Draw(&g);
     const sListBox& list = *player->listPlayers;
-    ASSERT_GT(player->fade.objectAlpha, 0);
-    ASSERT_LT(player->fade.objectAlpha, 255);
-    EXPECT_EQ(list.itemColor.mAlpha, player->fade.objectAlpha);
-    EXPECT_EQ(list.hoverColor.mAlpha, player->fade.objectAlpha);
-    EXPECT_EQ(list.selectedColor.mAlpha, player->fade.objectAlpha);
+    ASSERT_GT(player->Fade().objectAlpha, 0);
+    ASSERT_LT(player->Fade().objectAlpha, 255);
+    EXPECT_EQ(list.itemColor.mAlpha, player->Fade().objectAlpha);
+    EXPECT_EQ(list.hoverColor.mAlpha, player->Fade().objectAlpha);
+    EXPECT_EQ(list.selectedColor.mAlpha, player->Fade().objectAlpha);
     auto* name = Open(new CDialogName("dlgName", 103, player));
     ASSERT_NE(name->editName, nullptr);
     app.Tick(9);
     name->Draw(&g);
-    const int alpha = name->fade.objectAlpha;
+    const int alpha = name->Fade().objectAlpha;
     ASSERT_GT(alpha, 0);
     ASSERT_LT(alpha, 255);
     // The edit box's text and caret share its colour.
@@ -412,7 +412,7 @@ TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
     change->KeyDown(27);
     change->KeyUp(27);
     EXPECT_EQ(change->keyCode, 65);
-    EXPECT_EQ(change->pressedButton, "btnNo");
+    EXPECT_EQ(change->PressedButton(), "btnNo");
     EXPECT_EQ(gCurrentProfile->keys[0], 37u);
     EXPECT_EQ(StoredProfile(0).keys[4], 32u);  // written when the controls close
     controls->OnButton("btnOk");
@@ -453,11 +453,10 @@ TEST_F(DialogsTest, HighscoreRowsCountPlaceholdersAndHighlight)
     EXPECT_EQ(scores->RowAlpha(3), 255);
     EXPECT_EQ(scores->RowAlpha(0), 128);
     EXPECT_EQ(scores->RowAlpha(9), 128);
-    scores->fade.direction = 1;
-    scores->fade.objectAlpha = 200;
+    scores->SetFading(1, 200);
     EXPECT_EQ(scores->RowAlpha(3), 200);
     EXPECT_EQ(scores->RowAlpha(4), 200 * 128 / 255);
-    scores->fade.direction = 0;
+    scores->SetFading(0, 200);
 
     scores->OnButton("btnClear");
     auto* clear = dynamic_cast<CDialogClearScore*>(app.GetDialog(113));
@@ -483,7 +482,7 @@ TEST_F(DialogsTest, TheGameMenuKeepsTheGamePausedAndForgetsAScreenDeletedUnderIt
     EXPECT_EQ(gGamePaused, 1);  // paused while fading out
     app.widgetManager->RemoveWidget(screen);
     delete screen;
-    EXPECT_EQ(menu->focusOnClose, nullptr);
+    EXPECT_EQ(menu->FocusOnClose(), nullptr);
     app.Tick(kFadeOut);
     EXPECT_FALSE(IsOpen(107));
     EXPECT_EQ(gGamePaused, 0);

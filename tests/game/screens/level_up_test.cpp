@@ -188,15 +188,15 @@ TEST_F(LevelUpTest, EnterGoesOnOnlyOnceTheDialogHasFadedIn)
     dialog->Update();
     dialog->KeyDown(13);
     dialog->KeyUp(13);
-    EXPECT_TRUE(dialog->pressedButton.empty());
+    EXPECT_TRUE(dialog->PressedButton().empty());
     for (int i = 0; i < 60; ++i)
         dialog->Update();
     dialog->KeyDown(65);
     dialog->KeyUp(65);
-    EXPECT_TRUE(dialog->pressedButton.empty());
+    EXPECT_TRUE(dialog->PressedButton().empty());
     dialog->KeyDown(32);
     dialog->KeyUp(32);
-    EXPECT_EQ(dialog->pressedButton, "btnNextLevel");
+    EXPECT_EQ(dialog->PressedButton(), "btnNextLevel");
 }
 
 class LevelUpPlayTest : public LevelUpTest {

@@ -615,7 +615,7 @@ TEST_F(MapMenuTest, TheArrowKeysChooseAmongTheOpenLevelsAndLeadToTheButtons)
     Progress(0, 2, 0, 5, 0);
     Open();
     // The buttons laid out as on a screen of the widget manager.
-    AttachObjectList(map->objects, map.get());
+    map->AttachObjects();
     for (int i = 0; i < 60; ++i)
         map->Update();
     const auto press = [&](int key) {
@@ -651,20 +651,20 @@ TEST_F(MapMenuTest, TheArrowKeysChooseAmongTheOpenLevelsAndLeadToTheButtons)
     // Down shows the focus on Play, left moves it to Shop; up goes back to
     // the levels, where right chooses again.
     press(40);
-    ASSERT_TRUE(map->keyFocus.Shown());
-    EXPECT_EQ(map->keyFocus.Current(map->objects), map->FindObject("btnPlay"));
+    ASSERT_TRUE(map->KeyFocusShown());
+    EXPECT_EQ(map->FocusedObject(), map->FindObject("btnPlay"));
     press(37);
-    EXPECT_EQ(map->keyFocus.Current(map->objects), map->FindObject("btnTrophy"));
+    EXPECT_EQ(map->FocusedObject(), map->FindObject("btnTrophy"));
     EXPECT_EQ(at(), std::make_pair(0, 0)) << "left on the buttons chooses no level";
     press(38);
-    EXPECT_FALSE(map->keyFocus.Shown());
+    EXPECT_FALSE(map->KeyFocusShown());
     press(39);
     EXPECT_EQ(at(), std::make_pair(0, 1));
     // On the Menu button, Enter leads to the main menu and starts no level.
     press(40);
     press(37);
     press(37);
-    ASSERT_EQ(map->keyFocus.Current(map->objects), map->FindObject("btnMenu"));
+    ASSERT_EQ(map->FocusedObject(), map->FindObject("btnMenu"));
     press(13);
     EXPECT_EQ(app.RequestedTo(), SCREEN_MAIN_MENU);
     EXPECT_EQ(map->startRequested, 0);
@@ -702,7 +702,7 @@ TEST_F(MapMenuTest, TheArrowKeysReachAnAffordableBonusLevelAndEnterBuysIt)
         Progress(0, 2, 0, 5, c.stars);
         P().levels[0][3].bought = c.bought;
         Open();
-        AttachObjectList(map->objects, map.get());
+        map->AttachObjects();
         for (int i = 0; i < 60; ++i)
             map->Update();
         for (int key : c.keys) {

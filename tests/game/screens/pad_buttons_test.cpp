@@ -130,7 +130,7 @@ TEST_F(PadButtonsDialog, ThePadRebindsItsOwnButtonsAndTheSettingsKeepThem)
     for (PadButton b : {PadButton::Down, PadButton::Right, PadButton::Down, PadButton::Down, PadButton::Down,
                         PadButton::Down})
         Pad(b);
-    ASSERT_EQ(controls->keyFocus.Current(controls->objects), controls->padBindingButtons[4]);
+    ASSERT_EQ(controls->FocusedObject(), controls->padBindingButtons[4]);
     Pad(PadButton::A);
     auto* change = dynamic_cast<CDialogPadChange*>(app.GetDialog(116));
     ASSERT_NE(change, nullptr);
@@ -141,7 +141,7 @@ TEST_F(PadButtonsDialog, ThePadRebindsItsOwnButtonsAndTheSettingsKeepThem)
     ASSERT_NE(shown, nullptr);
     EXPECT_NE(shown->text.find("< Y >"), std::string::npos) << shown->text;
     Pad(PadButton::Start);
-    EXPECT_EQ(change->pressedButton, "btnYes");
+    EXPECT_EQ(change->PressedButton(), "btnYes");
     EXPECT_EQ(app.padButtons[4], PadButton::Y);
     EXPECT_EQ(Caption(controls, 4), "< Y >");
     Run(60);
@@ -193,7 +193,7 @@ TEST_F(PadButtonsDialog, KeysNeitherBindNorPressInThePadCapture)
         Run(2);
     }
     EXPECT_EQ(change->button, PadButton::X);
-    EXPECT_EQ(change->pressedButton, "btnNo");
+    EXPECT_EQ(change->PressedButton(), "btnNo");
     Run(60);
     EXPECT_EQ(app.padButtons, kDefaultPadButtons);
 }

@@ -388,7 +388,7 @@ TEST_F(ShopTest, TheKeysReachTheBuyButtonsAndBuyAsAClickDoes)
             Tick(shop, 2);
         }
         EXPECT_EQ(shop->purchaseState != SHOP_IDLE ? shop->purchaseItem : kNone, c.bought);
-        const sObject* focused = shop->keyFocus.Current(shop->objects);
+        const sObject* focused = shop->FocusedObject();
         int at = kNone;
         for (int i = 0; i < kShopItems; ++i)
             if (focused != nullptr && focused == shop->items[i].buttonSprite)
