@@ -651,7 +651,7 @@ private:
         // be offered.
         auto* map = dynamic_cast<CMapMenu*>(app.screens[SCREEN_WORLD_MAP].get());
         if (map != nullptr && map->mWidgetManager != nullptr &&
-            (map->startRequested != 0 || map->mapState == MAP_STATE_OFFER || map->mapState == MAP_STATE_ENTERING))
+            (map->StartRequested() || map->GetMapState() == MAP_STATE_OFFER || map->GetMapState() == MAP_STATE_ENTERING))
             return true;
         return false;
     }
