@@ -47,7 +47,7 @@ protected:
         map->StartMapLevel();
         ASSERT_TRUE(RunUntil([&] {
             auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
-            return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
+            return loading != nullptr && loading->State() == LOAD_DONE && GetFadeState() == FADE_IDLE;
         }));
         Press(Vk::Return);
         ASSERT_TRUE(RunUntil([&] { return Play() != nullptr && GetFadeState() == FADE_IDLE; }));

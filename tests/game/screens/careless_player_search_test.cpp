@@ -425,7 +425,7 @@ private:
         map->StartMapLevel();
         const bool loaded = RunUntil([&] {
             auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
-            return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
+            return loading != nullptr && loading->State() == LOAD_DONE && GetFadeState() == FADE_IDLE;
         });
         EXPECT_TRUE(loaded) << Script();
         if (loaded)

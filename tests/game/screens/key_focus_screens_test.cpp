@@ -315,11 +315,11 @@ TEST_F(KeyFocusScreens, TheNameDialogTakesANameFromThePad)
         ASSERT_NE(MainMenuWithoutFrame(), nullptr);
         auto* dialog = new CDialogName("dlgName", 103, nullptr);
         ShowDialog(dialog);
-        ASSERT_NE(dialog->editName, nullptr);
+        ASSERT_NE(dialog->EditName(), nullptr);
         const size_t players = gProfiles.size();
         GiveAll(c.inputs);
         ASSERT_EQ(Dialog(103), dialog);
-        EXPECT_EQ(dialog->editName->GetText(), c.text);
+        EXPECT_EQ(dialog->EditName()->GetText(), c.text);
         EXPECT_EQ(gProfiles.size(), players + (c.created ? 1 : 0));
         PlayerProfile* profile = nullptr;
         EXPECT_TRUE(!c.created || FindProfile(c.text, profile));

@@ -50,12 +50,12 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
 {
     auto* loading = Show<CLoadingMenuGame>(SCREEN_LOADING);
     ASSERT_NE(loading, nullptr);
-    ASSERT_NE(loading->loadingBar, nullptr);
-    ASSERT_NE(loading->continueButton, nullptr);
-    EXPECT_FALSE(loading->continueButton->visible);
+    ASSERT_NE(loading->LoadingBar(), nullptr);
+    ASSERT_NE(loading->ContinueButton(), nullptr);
+    EXPECT_FALSE(loading->ContinueButton()->visible);
     app.loadingBarValue = 0.65f;
     app.Tick(40);
-    EXPECT_FLOAT_EQ(loading->loadingBar->GetValue(), 0.65f);
+    EXPECT_FLOAT_EQ(loading->LoadingBar()->GetValue(), 0.65f);
     loading->KeyDown(13);
     loading->KeyUp(13);
     EXPECT_EQ(RequestedTo(), -1);
@@ -63,7 +63,7 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     gLoadingDone = 1;
     app.Tick();
     EXPECT_EQ(gLoadingDone.load(), 2);
-    EXPECT_TRUE(loading->continueButton->visible);
+    EXPECT_TRUE(loading->ContinueButton()->visible);
     EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
     loading->KeyDown(32);
     loading->KeyUp(32);
@@ -147,10 +147,10 @@ TEST_F(LevelFlowTest, WithoutAPlayerTheWelcomeKeepsItsTextAndTheNameDialogIsAske
     app.fade->to = SCREEN_MAIN_MENU;
     app.fade->from = -1;
     menu->Update();
-    EXPECT_EQ(menu->nameDialogShown, 0);  // not while the fade runs
+    EXPECT_EQ(menu->NameDialogShown(), false);  // not while the fade runs
     app.fade->state = FADE_IDLE;
     menu->Update();
-    EXPECT_EQ(menu->nameDialogShown, 1);
+    EXPECT_EQ(menu->NameDialogShown(), true);
 }
 
 TEST_F(LevelFlowTest, TheGameOverScreenReplaysOrGoesToTheMap)

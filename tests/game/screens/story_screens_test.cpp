@@ -81,7 +81,7 @@ protected:
         // The loading screen builds the level; its continue starts the play.
         ASSERT_TRUE(TickUntil([&] {
             auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
-            return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
+            return loading != nullptr && loading->State() == LOAD_DONE && GetFadeState() == FADE_IDLE;
         }));
         app.screens[SCREEN_LOAD_LEVEL]->KeyDown(13);
         app.screens[SCREEN_LOAD_LEVEL]->KeyUp(13);
@@ -145,15 +145,15 @@ TEST_F(StoryScreensTest, TheOpeningSlidesPlayBothScenesAndLeadToTheLevelLoading)
 {
     auto* slides = Show<CSlideMenu>(SCREEN_STORY);
     ASSERT_NE(slides, nullptr);
-    ASSERT_EQ(slides->slides->scenes.size(), 2u);
+    ASSERT_EQ(slides->Slides()->scenes.size(), 2u);
     // Scene 0 lasts 5000 ms and hands over 1000 ms early; scene 1 lasts
     // 3000 ms: the show finishes after 7000 ms.
     for (int i = 0; i < 699; ++i)
         slides->Update();
-    EXPECT_EQ(slides->done, 0);
+    EXPECT_FALSE(slides->Done());
     EXPECT_EQ(RequestedTo(), -1);
     slides->Update();
-    EXPECT_EQ(slides->done, 1);
+    EXPECT_TRUE(slides->Done());
     EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
     EXPECT_EQ(app.fade->from, SCREEN_STORY);
 }
@@ -164,12 +164,12 @@ TEST_F(StoryScreensTest, SkippingRequestsTheChangeOnceAndTheGamesPauseHoldsTheSl
     ASSERT_NE(slides, nullptr);
     gGamePaused = 1;
     slides->Update();
-    EXPECT_EQ(slides->slides->scenes[0]->time, 0u);
+    EXPECT_EQ(slides->Slides()->scenes[0]->time, 0u);
     gGamePaused = 0;
     slides->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
     app.fade->state = FADE_IDLE;
-    slides->slides->finished = 1;
+    slides->Slides()->finished = 1;
     slides->Update();
     EXPECT_EQ(RequestedTo(), -1);
 }
@@ -190,7 +190,7 @@ TEST_F(StoryScreensTest, AfterTheDiamondSlidesAPlayerWith3000PointsIsOfferedTheS
     // Each diamond show is skipped.
     auto* red = Show<CSlideMenu>(SCREEN_DIAMOND_FIRST);
     ASSERT_NE(red, nullptr);
-    EXPECT_EQ(red->slides->finished, 0);
+    EXPECT_EQ(red->Slides()->finished, 0);
     red->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_SHOP);
     EXPECT_EQ(gCurrentProfile->shopOfferState, 1);
@@ -224,8 +224,8 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
     // for over six seconds, and then the world map follows.
     auto* show = dynamic_cast<CSlideMenu*>(app.screens[SCREEN_DIAMOND_FIRST].get());
     ASSERT_NE(show, nullptr);
-    ASSERT_EQ(show->slides->scenes.size(), 2u);
-    for (const auto& scene : show->slides->scenes)
+    ASSERT_EQ(show->Slides()->scenes.size(), 2u);
+    for (const auto& scene : show->Slides()->scenes)
         for (const auto& element : scene->elements)
             EXPECT_TRUE(element->image != nullptr || element->font != nullptr);
     int updates = 0;
@@ -233,7 +233,7 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
     ASSERT_TRUE(TickUntil(
         [&] {
             if (app.screens[SCREEN_DIAMOND_FIRST].get() == show) {
-                secondShown = secondShown || show->slides->scenes[1]->active != 0;
+                secondShown = secondShown || show->Slides()->scenes[1]->active != 0;
                 ++updates;
             }
             return RequestedTo() == SCREEN_WORLD_MAP;
@@ -286,7 +286,7 @@ TEST_F(StoryScreensTest, TheFinalSlidesStandStillForEachEpilogueThenLeadToTheWin
 {
     auto* final = Show<CFinalMenu>(SCREEN_FINAL);
     ASSERT_NE(final, nullptr);
-    SceneSequence& show = *final->slides;
+    SceneSequence& show = *final->Slides();
     ASSERT_EQ(show.scenes.size(), 3u);
     EXPECT_EQ(show.paused, 1);
     EXPECT_FALSE(IsStoryIdle(*gStoryCharacters));
@@ -299,10 +299,10 @@ TEST_F(StoryScreensTest, TheFinalSlidesStandStillForEachEpilogueThenLeadToTheWin
     std::vector<Step> steps;
     int update = 0;
     for (; update < 5000 && RequestedTo() == -1; ++update) {
-        const int phase = final->phase;
+        const int phase = final->Phase();
         final->Update();
-        if (final->phase != phase)
-            steps.push_back({update, final->phase, show.current, show.paused});
+        if (final->Phase() != phase)
+            steps.push_back({update, final->Phase(), show.current, show.paused});
     }
     ASSERT_EQ(RequestedTo(), SCREEN_WIN);
     EXPECT_EQ(app.fade->from, SCREEN_FINAL);
@@ -324,7 +324,7 @@ TEST_F(StoryScreensTest, TheFinalSlidesStandStillForEachEpilogueThenLeadToTheWin
     EXPECT_EQ(steps[4].scene, 3u);
     EXPECT_EQ(show.finished, 1);
     EXPECT_EQ(update, steps[4].update + 2);
-    EXPECT_EQ(final->done, 1);
+    EXPECT_TRUE(final->Done());
 }
 
 TEST_F(StoryScreensTest, KeysAndClicksAdvanceTheEpilogueAndSkipLeadsToTheWinScreen)
@@ -341,7 +341,7 @@ TEST_F(StoryScreensTest, KeysAndClicksAdvanceTheEpilogueAndSkipLeadsToTheWinScre
     final->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_WIN);
     app.fade->state = FADE_IDLE;
-    final->slides->finished = 1;
+    final->Slides()->finished = 1;
     final->Update();
     EXPECT_EQ(RequestedTo(), -1);
 }
@@ -366,12 +366,12 @@ TEST_F(StoryScreensTest, TheShowsPlacesFillTheFrameAndTheirFiguresStayBelowTheTo
         if (id == SCREEN_FINAL) {
             auto* final = Show<CFinalMenu>(id);
             ASSERT_NE(final, nullptr);
-            show = final->slides.get();
+            show = final->Slides();
             screen = final;
         } else {
             auto* slides = Show<CSlideMenu>(id);
             ASSERT_NE(slides, nullptr);
-            show = slides->slides.get();
+            show = slides->Slides();
             screen = slides;
         }
         ASSERT_FALSE(show->scenes.empty()) << id;
@@ -442,8 +442,8 @@ TEST_F(WinScreenTest, ContinuingEntersTheScoreAndShowsItHighlightedInTheTable)
     win->OnButton("btnContinue");
     auto* table = dynamic_cast<CDialogHighscore*>(app.GetDialog(102));
     ASSERT_NE(table, nullptr);
-    EXPECT_TRUE(table->highlight);
-    EXPECT_EQ(table->highlightRank, 1);
+    EXPECT_TRUE(table->Highlighted());
+    EXPECT_EQ(table->HighlightRank(), 1);
     EXPECT_EQ(gHighscores[0].score, 12345u);
 }
 
