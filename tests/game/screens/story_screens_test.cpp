@@ -428,8 +428,8 @@ protected:
     {
         auto* win = Show<CWinMenu>(SCREEN_WIN);
         EXPECT_NE(win, nullptr);
-        EXPECT_NE(win->fireworks, nullptr);
-        EXPECT_NE(win->flashSprite, nullptr);
+        EXPECT_NE(win->Fireworks(), nullptr);
+        EXPECT_NE(win->FlashSprite(), nullptr);
         return win;
     }
 };
@@ -452,42 +452,42 @@ TEST_F(WinScreenTest, RocketsOfThreeTrailsLeaveHalfASecondApartInAll)
     CWinMenu* win = Win();
     ASSERT_NE(win, nullptr);
     win->LaunchRockets(2);
-    ASSERT_EQ(win->rockets.size(), 6u);
+    ASSERT_EQ(win->Rockets().size(), 6u);
     std::vector<int> delays;
-    for (const RocketTrail& rocket : win->rockets)
+    for (const RocketTrail& rocket : win->Rockets())
         delays.push_back(rocket.emitter->delay);
     EXPECT_EQ(delays, (std::vector<int>{0, 0, 0, 250, 250, 250}));
-    EXPECT_EQ(win->rockets[4].trail, 1);
+    EXPECT_EQ(win->Rockets()[4].trail, 1);
     // The first rocket leans left of straight up, the second right.
-    EXPECT_LT(win->rockets[1].emitter->vx, 0.0f);
-    EXPECT_GT(win->rockets[4].emitter->vx, 0.0f);
-    EXPECT_LT(win->rockets[0].emitter->vy, -4.0f);
-    win->rockets.clear();
+    EXPECT_LT(win->Rockets()[1].emitter->vx, 0.0f);
+    EXPECT_GT(win->Rockets()[4].emitter->vx, 0.0f);
+    EXPECT_LT(win->Rockets()[0].emitter->vy, -4.0f);
+    const size_t three = win->Rockets().size();
     win->LaunchRockets(3);
-    EXPECT_EQ(win->rockets[3].emitter->delay, 166);
-    EXPECT_EQ(win->rockets[8].emitter->delay, 332);
-    win->rockets.clear();
+    EXPECT_EQ(win->Rockets()[three + 3].emitter->delay, 166);
+    EXPECT_EQ(win->Rockets()[three + 8].emitter->delay, 332);
+    const size_t none = win->Rockets().size();
     win->LaunchRockets(0);
-    EXPECT_TRUE(win->rockets.empty());
+    EXPECT_EQ(win->Rockets().size(), none);
 }
 
 TEST_F(WinScreenTest, EachBurstRaisesTheFlashByTwentyUpToFiftyWhichFadesOverFiftySteps)
 {
     CWinMenu* win = Win();
     ASSERT_NE(win, nullptr);
-    win->launchTimer = 1000;  // no rockets of its own
+    win->SetLaunchTimer(1000);  // no rockets of its own
     win->ExplodeRocket(0, 300, 200);
-    EXPECT_EQ(win->flash, 20);
+    EXPECT_EQ(win->Flash(), 20);
     win->ExplodeRocket(1, 300, 200);
     win->ExplodeRocket(2, 300, 200);
-    EXPECT_EQ(win->flash, 50);
+    EXPECT_EQ(win->Flash(), 50);
     win->Update();
-    EXPECT_EQ(win->flash, 49);
-    EXPECT_EQ(win->flashSprite->color.GetAlpha(), 249);  // 49 x 255 / 50
+    EXPECT_EQ(win->Flash(), 49);
+    EXPECT_EQ(win->FlashSprite()->color.GetAlpha(), 249);  // 49 x 255 / 50
     for (int i = 0; i < 49; ++i)
         win->Update();
-    EXPECT_EQ(win->flash, 0);
-    EXPECT_EQ(win->flashSprite->color.GetAlpha(), 0);
+    EXPECT_EQ(win->Flash(), 0);
+    EXPECT_EQ(win->FlashSprite()->color.GetAlpha(), 0);
 }
 
 TEST_F(WinScreenTest, FallingRocketsBurstOnceFromTheirFirstTrail)
@@ -496,16 +496,16 @@ TEST_F(WinScreenTest, FallingRocketsBurstOnceFromTheirFirstTrail)
     ASSERT_NE(win, nullptr);
     int bursts = 0, launches = 0;
     for (int i = 0; i < 600; ++i) {
-        const size_t before = win->rockets.size();
-        const int flash = win->flash;
+        const size_t before = win->Rockets().size();
+        const int flash = win->Flash();
         win->Update();
-        launches += win->rockets.size() > before ? 1 : 0;
-        bursts += win->flash > flash ? 1 : 0;
+        launches += win->Rockets().size() > before ? 1 : 0;
+        bursts += win->Flash() > flash ? 1 : 0;
     }
     // Launches at updates 0, 150, 300 and 450.
     EXPECT_EQ(launches, 4);
     EXPECT_GT(bursts, 0);
-    for (const RocketTrail& rocket : win->rockets)
+    for (const RocketTrail& rocket : win->Rockets())
         EXPECT_LE(rocket.emitter->vy, 1.5f);
 }
 
@@ -529,7 +529,7 @@ TEST_F(WinScreenTest, AFrameOfTheWinScreenShowsRisingRocketsAndLaterTheirBursts)
     ASSERT_NE(win, nullptr);
     // Only the rockets and sparks change the picture (the flash is counted
     // above).
-    win->flashSprite->SetVisible(false);
+    win->FlashSprite()->SetVisible(false);
     std::vector<uint32_t> calm, argb;
     int w = 0, h = 0;
     const auto frame = [&](std::vector<uint32_t>& out) {
@@ -555,7 +555,7 @@ TEST_F(WinScreenTest, AFrameOfTheWinScreenShowsRisingRocketsAndLaterTheirBursts)
     int flashSeen = 0;
     for (int i = 0; i < 200 && flashSeen == 0; ++i) {
         step(1);
-        flashSeen = win->flash;
+        flashSeen = win->Flash();
     }
     ASSERT_GT(flashSeen, 0);
     step(20);
