@@ -279,13 +279,12 @@ TEST_F(DialogsTest, OptionsChangeAtOnceAndAreWrittenWhenTheDialogCloses)
     gOptionFullScreen = 1;
     auto* options = Open(new CDialogOptions("dlgOptions", 101));
     ASSERT_NE(options->MusicBar(), nullptr);
-    EXPECT_TRUE(options->MusicBar()->interactive);
-    EXPECT_FLOAT_EQ(options->MusicBar()->target, 0.5f);
-    EXPECT_FLOAT_EQ(options->SoundBar()->target, 0.25f);
+    EXPECT_TRUE(options->MusicBar()->IsInteractive());
+    EXPECT_FLOAT_EQ(options->MusicBar()->Target(), 0.5f);
+    EXPECT_FLOAT_EQ(options->SoundBar()->Target(), 0.25f);
     EXPECT_FALSE(options->FindObjectAs<sObjCheckbox>("btnChkScreen")->IsChecked());
 
-    options->MusicBar()->SetValue(0.75f);
-    options->MusicBar()->value = 0.75f;
+    options->MusicBar()->JumpTo(0.75f);
     options->OnBarChanged("barMusic", 0.75f);
     EXPECT_FLOAT_EQ(gCurrentProfile->musicVolume, 0.75f);
     options->OnCheckbox("btnChkCursor", true);
@@ -323,9 +322,9 @@ TEST_F(DialogsTest, OptionsSlidersAndCheckBoxesAnswerOverWhatTheyDraw)
 
     for (sObjectBar* bar : {options->SoundBar(), options->MusicBar()}) {
         ASSERT_NE(bar, nullptr);
-        ASSERT_NE(bar->backImage, nullptr) << bar->name;
-        const int trackLeft = bar->x, trackWidth = bar->backImage->width, middle = bar->y + bar->height / 2;
-        EXPECT_TRUE(insidePanel(trackLeft, bar->y, trackWidth, bar->backImage->height)) << bar->name;
+        ASSERT_NE(bar->BackImage(), nullptr) << bar->name;
+        const int trackLeft = bar->x, trackWidth = bar->BackImage()->width, middle = bar->y + bar->height / 2;
+        EXPECT_TRUE(insidePanel(trackLeft, bar->y, trackWidth, bar->BackImage()->height)) << bar->name;
         const struct {
             float along;  // of the drawn track, from its left end
             float value;
@@ -340,9 +339,9 @@ TEST_F(DialogsTest, OptionsSlidersAndCheckBoxesAnswerOverWhatTheyDraw)
             options->Draw(&g);
             // The fill shows the same share of the drawn track, and the knob
             // sits at the fill's end, on the track.
-            EXPECT_NEAR(float(bar->fill.mWidth), click.value * float(trackWidth), 1.5f) << bar->name;
-            EXPECT_NEAR(float(bar->knobX + bar->knobWidth / 2), float(trackLeft + bar->fill.mWidth), 1.0f);
-            EXPECT_TRUE(insidePanel(bar->knobX, bar->knobY, bar->knobWidth, bar->knobHeight)) << bar->name;
+            EXPECT_NEAR(float(bar->Fill().mWidth), click.value * float(trackWidth), 1.5f) << bar->name;
+            EXPECT_NEAR(float(bar->KnobX() + bar->KnobWidth() / 2), float(trackLeft + bar->Fill().mWidth), 1.0f);
+            EXPECT_TRUE(insidePanel(bar->KnobX(), bar->KnobY(), bar->KnobWidth(), bar->KnobHeight())) << bar->name;
         }
     }
     EXPECT_FLOAT_EQ(gCurrentProfile->musicVolume, options->MusicBar()->GetValue());

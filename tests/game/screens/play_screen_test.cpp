@@ -1145,7 +1145,7 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(gPlayScreen, &play->Level());
     EXPECT_EQ(play->Level().coinsTotal, 4);
-    EXPECT_FLOAT_EQ(loading->Bar()->target, 1.0f);
+    EXPECT_FLOAT_EQ(loading->Bar()->Target(), 1.0f);
     EXPECT_GE(loading->DirectFrames(), 2) << "the progress is drawn while the level loads";
     EXPECT_TRUE(loading->ContinueButton()->visible);
     EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
