@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -90,22 +91,28 @@ struct X11Present::State {
             XCloseDisplay(display);  // answers every request first
     }
 
+    // Waits for the event of the last put, at most about a second: a
+    // server that never sends it costs a frame written while it may still
+    // be read, never a program that hangs.
     void WaitForServer()
     {
         if (!waiting)
             return;
-        XEvent event;
         struct Seg {
             int type;
             ShmSeg seg;
         } want{completionType, shm.shmseg};
-        XIfEvent(
-            display, &event,
-            [](Display*, XEvent* e, XPointer arg) -> Bool {
-                const auto* w = reinterpret_cast<const Seg*>(arg);
-                return e->type == w->type && reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == w->seg;
-            },
-            reinterpret_cast<XPointer>(&want));
+        const auto isCompletion = [](Display*, XEvent* e, XPointer arg) -> Bool {
+            const auto* w = reinterpret_cast<const Seg*>(arg);
+            return e->type == w->type && reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == w->seg;
+        };
+        XEvent event;
+        for (int tries = 0; tries < 100; ++tries) {
+            if (XCheckIfEvent(display, &event, isCompletion, reinterpret_cast<XPointer>(&want)))
+                break;
+            pollfd p{ConnectionNumber(display), POLLIN, 0};
+            poll(&p, 1, 10);
+        }
         waiting = false;
     }
 
@@ -168,6 +175,9 @@ std::unique_ptr<X11Present> X11Present::Open(SDL_Window* window, std::string& wh
         why = "not an X11 window";
         return nullptr;
     }
+    // The window is made on SDL's connection: the server knows it before
+    // this object's own connection asks after it.
+    XSync(info.info.x11.display, False);
     auto state = std::make_unique<State>();
     state->display = XOpenDisplay(DisplayString(info.info.x11.display));
     if (!state->display) {
