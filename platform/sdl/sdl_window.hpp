@@ -158,8 +158,9 @@ private:
     void ShowKeptOnX11(const PresentedFrame& frame, const ChangedRegion* changed);
     void RepaintOnX11();
     bool ReadBackX11(std::vector<uint32_t>& argb, int& width, int& height);
-    // ShowOnSurface in the shared images; false when they cannot be had
-    // (the window then goes back to SDL's own pixels).
+    // ShowOnSurface in the shared images; false when the frame cannot be
+    // shown, or when no image can be had (the window then goes back to
+    // SDL's own pixels).
     bool ShowOnX11(const FrameView& frame);
     const PresentedFrame& LastFrameByRenderer();
     // Updates the area (all when null) of the texture, made anew when its
