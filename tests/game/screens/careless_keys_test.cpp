@@ -18,6 +18,7 @@
 #include "game/screens/play_screen.hpp"
 #include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 namespace CarelessKeysTest {
 
@@ -116,7 +117,7 @@ TEST_F(CarelessKeys, OuchWaitsForAPressThatIsNoModifierNorAltEnter)
 {
     cGame* game = Play();
     const int lives = game->Level().lives;
-    game->Hero()->life.deathState = DEATH_NONE;
+    HeroTestAccess::Life(*game->Hero()).deathState = DEATH_NONE;
     game->Level().OnLifeLost();
     ASSERT_TRUE(RunUntil([&] { return game->BannersAllShown(); }));
     for (uint8_t modifier : {Vk::Menu, Vk::Control, Vk::Shift, Vk::LShift, Vk::RMenu}) {

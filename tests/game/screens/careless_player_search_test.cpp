@@ -61,6 +61,7 @@
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/address_sanitizer.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 namespace CarelessSearchTest {
 
@@ -926,11 +927,12 @@ private:
         cGame* game = PlayScreen();
         if (steered || game == nullptr || game->Hero() == nullptr || game->endState != END_NONE)
             return;
-        const cHero& c = *game->Hero();
+        cHero& c = *game->Hero();
+        const HeroControlsState in = HeroTestAccess::Controls(c);
         std::ostringstream hero;
-        hero << "hero: keys " << int(c.keyboardMode) << " steer " << c.steerX << "," << c.steerY << " horizontal "
-             << int(c.horizontal) << " jump " << int(c.jump) << " death " << c.life.deathState << " locked "
-             << int(c.inputLocked) << " ";
+        hero << "hero: keys " << int(in.keyboardMode) << " steer " << in.steerX << "," << in.steerY << " horizontal "
+             << int(in.horizontal) << " jump " << int(in.jump) << " death " << c.GetDeathState() << " locked "
+             << int(in.inputLocked) << " ";
         EXPECT_EQ(game->Level().lives, lives) << hero.str() << Script();
         EXPECT_NEAR(c.x, catX, 24.0f) << hero.str() << Script();
         EXPECT_NEAR(c.y, catY, 24.0f) << hero.str() << Script();

@@ -23,6 +23,7 @@
 #include "game/world/level_links.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
@@ -939,13 +940,13 @@ TEST_F(PlayScreenTest, TheTypedCodesReachTheHerosGodModeAndWin)
     EXPECT_FALSE(gGodMode);
 
     // A dying hero does not win: its death reports the end.
-    cat->life.deathState = DEATH_DYING;
+    HeroTestAccess::Life(*cat).deathState = DEATH_DYING;
     type("quhopstar");
-    EXPECT_EQ(cat->life.winState, WIN_NONE);
+    EXPECT_EQ(cat->GetWinState(), WIN_NONE);
     EXPECT_EQ(game->endState, END_NONE);
-    cat->life.deathState = DEATH_NONE;
+    HeroTestAccess::Life(*cat).deathState = DEATH_NONE;
     type("quhopstar");
-    EXPECT_EQ(cat->life.winState, WIN_ANIMATION);
+    EXPECT_EQ(cat->GetWinState(), WIN_ANIMATION);
     EXPECT_EQ(game->endState, END_LEVEL_WON);
 }
 
@@ -960,8 +961,8 @@ TEST_F(PlayScreenTest, TheLevelClockStandsWhileTheHeroDiesOrWins)
     const Case cases[] = {{DEATH_NONE, WIN_NONE, 10},    {DEATH_DYING, WIN_NONE, 0}, {DEATH_TIME_OUT, WIN_NONE, 0},
                           {DEATH_NONE, WIN_WAITING, 0}, {DEATH_NONE, WIN_CHEERING, 0}};
     for (const Case& c : cases) {
-        cat->life.deathState = c.death;
-        cat->life.winState = c.win;
+        HeroTestAccess::Life(*cat).deathState = c.death;
+        HeroTestAccess::Life(*cat).winState = c.win;
         const uint32_t before = game->Level().playTimeMs;
         game->Update();
         EXPECT_EQ(game->Level().playTimeMs - before, c.tick) << c.death << " " << c.win;
@@ -978,12 +979,12 @@ TEST_F(PlayScreenTest, WhileAStoryRunsTheHeroIgnoresTheKeys)
     game->KeyDown(39);
     for (int i = 0; i < 50; ++i)
         game->Update();
-    EXPECT_EQ(cat->inputLocked, 1);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).inputLocked, 1);
     EXPECT_NEAR(cat->x, x, 0.5f);
     game->SetStoryActive(false);
     for (int i = 0; i < 50; ++i)
         game->Update();
-    EXPECT_EQ(cat->inputLocked, 0);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).inputLocked, 0);
     EXPECT_GT(cat->x, x + 20.0f) << "the held right arrow runs the hero once the story has ended";
 }
 
@@ -996,22 +997,22 @@ TEST_F(PlayScreenTest, ALostLifeKeepsTheKeysSteeringWhileThePointerRestsFarAway)
     ASSERT_NE(cat, nullptr);
     game->MouseMove(700, 100);
     game->Update();
-    ASSERT_EQ(cat->keyboardMode, 0) << "a move of the mouse steers";
+    ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 0) << "a move of the mouse steers";
     Press(39);
     game->Update();
-    ASSERT_EQ(cat->keyboardMode, 1) << "a direction key takes the steering back";
+    ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1) << "a direction key takes the steering back";
 
     game->Level().Reset();
     for (int i = 0; i < 200; ++i) {
         game->Update();
-        ASSERT_EQ(cat->keyboardMode, 1) << "update " << i;
-        ASSERT_EQ(cat->steerX, 0);
-        ASSERT_EQ(cat->land.usedHorizontal, 0) << "update " << i;
+        ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1) << "update " << i;
+        ASSERT_EQ(HeroTestAccess::Controls(*cat).steerX, 0);
+        ASSERT_EQ(HeroTestAccess::Land(*cat).usedHorizontal, 0) << "update " << i;
     }
     game->MouseMove(730, 100);
     game->Update();
-    EXPECT_EQ(cat->keyboardMode, 0);
-    EXPECT_GT(cat->steerX, 0);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 0);
+    EXPECT_GT(HeroTestAccess::Controls(*cat).steerX, 0);
 }
 
 // A level without a story starts with the pointer where the click that
@@ -1027,8 +1028,8 @@ TEST_F(PlayScreenTest, ThePlayStartsWithThePointerWhereItRestsAndNoMouseSteering
     game->MouseMove(650, 480);
     for (int i = 0; i < 20; ++i)
         game->Update();
-    EXPECT_EQ(cat->keyboardMode, 1);
-    EXPECT_EQ(cat->steerX, 0);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).steerX, 0);
 }
 
 // The play screen is built behind the level loading screen; the click on
@@ -1050,13 +1051,13 @@ TEST_F(PlayScreenTest, AClickOnTheLoadingScreenAfterThePlayWasBuiltIsNoMoveOfThe
         const float x = cat->x;
         for (int i = 0; i < kHeroSpawnTicks + 100; ++i) {
             game->Update();
-            ASSERT_EQ(cat->keyboardMode, 1) << "told " << told << ", update " << i;
-            ASSERT_EQ(cat->steerX, 0) << "told " << told << ", update " << i;
+            ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1) << "told " << told << ", update " << i;
+            ASSERT_EQ(HeroTestAccess::Controls(*cat).steerX, 0) << "told " << told << ", update " << i;
         }
         EXPECT_FLOAT_EQ(cat->x, x) << "told " << told;
         game->MouseMove(690, 480);
         game->Update();
-        EXPECT_EQ(cat->keyboardMode, 0) << "a move of the mouse steers";
+        EXPECT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 0) << "a move of the mouse steers";
         game.reset();
     }
 }
@@ -1076,7 +1077,7 @@ TEST_F(PlayScreenTest, AWindowModeChangeInALevelIsNoMoveOfTheMouse)
     game->Update();
     Press(39);
     game->Update();
-    ASSERT_EQ(cat->keyboardMode, 1);
+    ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1);
 
     app.SwitchScreenMode(!app.windowed);
     int newX = windowX, newY = windowY;
@@ -1088,11 +1089,11 @@ TEST_F(PlayScreenTest, AWindowModeChangeInALevelIsNoMoveOfTheMouse)
     game->MouseMove(newX, newY);
     for (int i = 0; i < 20; ++i) {
         game->Update();
-        ASSERT_EQ(cat->keyboardMode, 1) << "update " << i;
+        ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1) << "update " << i;
     }
     game->MouseMove(newX + 30, newY);
     game->Update();
-    EXPECT_EQ(cat->keyboardMode, 0);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 0);
 }
 
 TEST_F(PlayScreenTest, TheAirGaugeFadesInWhileTheHeroIsInWaterAndOutAfter)
