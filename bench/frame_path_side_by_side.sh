@@ -69,6 +69,21 @@ for f in game_level_bench.cpp bench_support.hpp; do
     else
         sed 's/Orvo::AppInstance<BenchGameApp>/BenchGameApp/g' "$here/bench/$f"
     fi >"$old_dir/$f.new"
+    # Headers that lie elsewhere in the older tree (before platform/ had
+    # folders) are included from where they are there.
+    for inc in $(sed -n 's/^#include "\(platform\/[^"]*\)"$/\1/p' "$old_dir/$f.new"); do
+        [ -f "$old_dir/src/$inc" ] && continue
+        there=$(cd "$old_dir/src" && find platform -name "$(basename "$inc")" | head -n 1)
+        if [ -n "$there" ]; then
+            sed -i "s|\"$inc\"|\"$there\"|" "$old_dir/$f.new"
+        fi
+    done
+    # A play screen that was still its own level context, with public data.
+    if ! grep -q " Level() " "$old_dir/src/game/screens/play_screen.hpp"; then
+        sed -i -e 's/->Level()\./->/g' -e 's/!\([][a-z._>-]*\)->HudShown()/\1->hudShown == 0/g' \
+            -e 's/->HudShown()/->hudShown != 0/g' -e 's/->LoadFailed()/->loadFailed/g' \
+            -e 's/->LoadError()/->loadError/g' "$old_dir/$f.new"
+    fi
     if cmp -s "$old_dir/$f.new" "$old_dir/src/bench/$f"; then
         rm "$old_dir/$f.new"
     else
