@@ -84,6 +84,14 @@ for f in game_level_bench.cpp bench_support.hpp; do
             -e 's/->HudShown()/->hudShown != 0/g' -e 's/->LoadFailed()/->loadFailed/g' \
             -e 's/->LoadError()/->loadError/g' "$old_dir/$f.new"
     fi
+    # A level context and a world whose data was public.
+    if ! grep -q "GetWorld()" "$old_dir/src/game/world/context.hpp"; then
+        sed -i -e 's/\([.>]\)GetWorld()/\1world.get()/g' -e 's/\([.>]\)GetCamera()/\1camera/g' \
+            -e 's/\([.>]\)GetPlayTimeMs()/\1playTimeMs/g' "$old_dir/$f.new"
+    fi
+    if ! grep -q "GetViewCenterX()" "$old_dir/src/game/world/world.hpp"; then
+        sed -i -e 's/->GetViewCenterX()/->viewCenterX/g' -e 's/->GetViewCenterY()/->viewCenterY/g' "$old_dir/$f.new"
+    fi
     if cmp -s "$old_dir/$f.new" "$old_dir/src/bench/$f"; then
         rm "$old_dir/$f.new"
     else
