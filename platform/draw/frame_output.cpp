@@ -67,11 +67,11 @@ SurfaceRect Union(const SurfaceRect& a, const SurfaceRect& b)
 // Each rectangle sent to the display is a request of its own, so rows are
 // joined into one rectangle while it holds at most a quarter more pixels
 // than the differing spans in it, plus this many.
-constexpr int64_t kMergeSlack = 256;
+constexpr int64_t kMergeSlack = 64;
 // And no more than this many rectangles come from one changed part, nor
 // this many again are sent a present.
-constexpr size_t kMostParts = 8;
-constexpr size_t kMostSent = 16;
+constexpr size_t kMostParts = 32;
+constexpr size_t kMostSent = 64;
 
 // Merges each of parts[from..] into the one before it where the rectangle
 // holding both has at most `slack` pixels more than the two.
@@ -128,7 +128,7 @@ void DifferingParts(const uint8_t* shown, size_t shownPitch, const uint8_t* fram
             SurfaceRect& above = out.back();
             const SurfaceRect both = Union(above, row);
             const int64_t bothNeeded = needed + row.Width();
-            if (Area(both) <= bothNeeded + bothNeeded / 4 + kMergeSlack) {
+            if (Area(both) <= bothNeeded + bothNeeded / 8 + kMergeSlack) {
                 above = both;
                 needed = bothNeeded;
                 continue;

@@ -320,9 +320,9 @@ TEST(FrameOutput, WhatDiffersIsSentAsAFewRectanglesCloseAroundIt)
         diagonal.push_back(dot(40 + i, i));
     for (int y = 0; y < 120; y += 3)
         scattered.push_back(dot(y % 2 ? 2 : 190, y));
-    for (int y = 0; y < 120; y += 3)
+    for (int y = 0; y < 120; y += 2)
         for (int x = 5; x < 200; x += 25)
-            inEveryStrip.push_back(dot(x + y % 2 * 10, y));
+            inEveryStrip.push_back(dot(x + y % 4 * 5, y));
     const Case cases[] = {
         {"two pixels far apart", {dot(5, 5), dot(150, 100)}, {dot(5, 5), dot(150, 100)}},
         {"a block", {{30, 40, 50, 52}}, {{30, 40, 50, 52}}},
@@ -393,7 +393,7 @@ TEST(FrameOutput, WhatDiffersIsSentAsAFewRectanglesCloseAroundIt)
                 EXPECT_LE(area, c.mostPixels * scale * scale);
             }
             // However scattered the change, a few rectangles.
-            EXPECT_LE(drawn.size(), 16u);
+            EXPECT_LE(drawn.size(), 64u);
 
             // Shown again unchanged: nothing is sent.
             ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
