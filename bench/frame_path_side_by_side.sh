@@ -64,15 +64,6 @@ if [ ! -f "$old_dir/build/build.ninja" ]; then
             -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_DEBUG_INFO=lines -DORVO_UNITY_TESTS=ON \
             -DORVO_UNITY_LIBS=ON >/dev/null 2>&1)
 fi
-# A header that the older tree has in another folder (the platform's
-# headers moved into folders of their own) is included from there.
-old_includes() {
-    grep -o '#include "[^"]*"' "$1" | sed 's/#include "\(.*\)"/\1/' | while read -r inc; do
-        [ -f "$old_dir/src/$inc" ] && continue
-        alt=$(cd "$old_dir/src" && find "${inc%%/*}" -name "${inc##*/}" | head -n 1)
-        [ -z "$alt" ] || sed -i "s|#include \"$inc\"|#include \"$alt\"|" "$1"
-    done
-}
 # A tree older than the final application wrapper (AppInstance) makes the
 # application itself.
 for f in game_level_bench.cpp bench_support.hpp; do
@@ -81,11 +72,20 @@ for f in game_level_bench.cpp bench_support.hpp; do
     else
         sed 's/Orvo::AppInstance<BenchGameApp>/BenchGameApp/g' "$here/bench/$f"
     fi >"$old_dir/$f.new"
-    old_includes "$old_dir/$f.new"
-    # One whose play screen kept its level and state in public members.
-    if ! grep -q "LoadFailed()" "$old_dir/src/game/screens/play_screen.hpp"; then
-        sed -i 's/->Level()\./->/g; s/HudShown()/hudShown/g; s/LoadFailed()/loadFailed/g; s/LoadError()/loadError/g' \
-            "$old_dir/$f.new"
+    # Headers that lie elsewhere in the older tree (before platform/ had
+    # folders) are included from where they are there.
+    for inc in $(sed -n 's/^#include "\(platform\/[^"]*\)"$/\1/p' "$old_dir/$f.new"); do
+        [ -f "$old_dir/src/$inc" ] && continue
+        there=$(cd "$old_dir/src" && find platform -name "$(basename "$inc")" | head -n 1)
+        if [ -n "$there" ]; then
+            sed -i "s|\"$inc\"|\"$there\"|" "$old_dir/$f.new"
+        fi
+    done
+    # A play screen that was still its own level context, with public data.
+    if ! grep -q " Level() " "$old_dir/src/game/screens/play_screen.hpp"; then
+        sed -i -e 's/->Level()\./->/g' -e 's/!\([][a-z._>-]*\)->HudShown()/\1->hudShown == 0/g' \
+            -e 's/->HudShown()/->hudShown != 0/g' -e 's/->LoadFailed()/->loadFailed/g' \
+            -e 's/->LoadError()/->loadError/g' "$old_dir/$f.new"
     fi
     if cmp -s "$old_dir/$f.new" "$old_dir/src/bench/$f"; then
         rm "$old_dir/$f.new"

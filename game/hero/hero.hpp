@@ -334,14 +334,25 @@ public:
     }
     void SetPointerScreenY(int16_t y) { view.screenMouseY = y; }
 
+    // What the level's objects and the play screen read of the state: the
+    // tick's water test, the water attack's time, the crouch, and whether
+    // the hero is dying or winning.
+    bool InWaterThisTick() const { return swim.inWater != 0; }
+    uint32_t GetWaterAttackTimer() const { return swim.waterAttackTimer; }
+    bool IsCrouching() const { return land.crouching != 0; }
+    int32_t GetDeathState() const { return life.deathState; }
+    int32_t GetWinState() const { return life.winState; }
+
+private:
+    // Tests put the hero in the state a case starts from through it.
+    friend struct HeroTestAccess;
+
     // The state by mode.
     cHeroLand land;
     cHeroSwim swim;
     cHeroRide ride;
     cHeroRope rope;
     cHeroLife life;
-
-private:
     cAnimDesc animations[kHeroActionCount] = {};
     cParticleEmitter emitters[kHeroEmitterCount];
     Orvo::Image* shadowImage = nullptr;  // the image cache's

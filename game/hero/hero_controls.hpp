@@ -41,6 +41,12 @@ public:
     void Latch();
     // Writes one key slot.
     void SetKeySlot(int slot, bool isPressed, uint32_t time);
+    // A story sequence runs: no movement input.
+    void SetInputLocked(bool locked) { inputLocked = locked ? 1 : 0; }
+
+protected:
+    // Tests set and read the latched input through it.
+    friend struct HeroTestAccess;
 
     int8_t horizontal = 0;  // -1 left, +1 right
     int8_t previousHorizontal = 0;

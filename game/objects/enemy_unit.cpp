@@ -174,7 +174,7 @@ int cEnemyUnit::OnHeroContact(cHero* hero)
         OnImpact(-1.0f, hero, vec2{0, 0}, 1);
         return ENEMY_CONTACT_NONE;
     }
-    if (IsVulnerable() && hero->swim.inWater)
+    if (IsVulnerable() && hero->InWaterThisTick())
         return MeetInWater(hero);
 
     vec2 enemyMin, enemyMax, heroMin, heroMax;
@@ -202,7 +202,7 @@ int cEnemyUnit::MeetInWater(cHero* hero)
     const bool swimming = hero->action == HERO_SWIM;
     const float d = SignF(swimming ? enemyCentre.x - heroCentre.x : enemyCentre.y - heroCentre.y);
     const float v = SignF(swimming ? hero->velocity.x : hero->velocity.y);
-    if (hero->swim.waterAttackTimer > kWaterAttackStrongTicks && (!armoured || harmless) && d == v) {
+    if (hero->GetWaterAttackTimer() > kWaterAttackStrongTicks && (!armoured || harmless) && d == v) {
         OnImpact(-1.0f, hero, vec2{0, 0}, 1);
         PlayObjectSound(this, "HERO_MONSTER", 1.0f);
         return ENEMY_CONTACT_DEFEATED;

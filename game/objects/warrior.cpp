@@ -313,7 +313,7 @@ bool cWarrior::SeesHero()
     cInstance* hero = Hero();
     if (hero == nullptr)
         return false;
-    if (auto* cat = dynamic_cast<cHero*>(hero); cat != nullptr && cat->land.crouching)
+    if (auto* cat = dynamic_cast<cHero*>(hero); cat != nullptr && cat->IsCrouching())
         return false;
     return HeroInRange(hero, warriorPreset->watchDist, 0.0f) != 0;
 }

@@ -93,6 +93,20 @@ public:
     // draws only its dimming.
     bool CoveredByLaterDialog() const;
 
+    // The dialog's objects, from its UI tree.
+    const ObjectList& Objects() const { return objects; }
+    // The button that closes the dialog; empty while it is open.
+    const std::string& PressedButton() const { return pressedButton; }
+    // The button the key focus is on (null: none).
+    sObject* FocusedObject() const { return keyFocus.Current(objects); }
+    // The fade in or out; a test sets one up.
+    const DialogFade& Fade() const { return fade; }
+    void SetFading(int8_t direction, int objectAlpha) { fade.direction = direction, fade.objectAlpha = objectAlpha; }
+    int Id() const { return id; }
+    // The widget that gets the focus back when the dialog closes.
+    Widget* FocusOnClose() const { return focusOnClose; }
+
+protected:
     ObjectList objects;
     // The keys pressed while the dialog had them; set at each KeyUp: whether
     // the released key's press began here.

@@ -24,7 +24,7 @@ CBaseMenu::~CBaseMenu()
 void CBaseMenu::AddedToManager(WidgetManager* manager)
 {
     Widget::AddedToManager(manager);
-    AttachObjectList(objects, this);
+    AttachObjects();
 }
 
 void CBaseMenu::RemovedFromManager(WidgetManager* manager) { Widget::RemovedFromManager(manager); }

@@ -51,6 +51,19 @@ public:
     // The object of the tree with that name, or null.
     sObject* FindObject(const std::string& name) const { return FindObjectByName(name, objects); }
 
+    // The screen's objects, from its UI tree; attaching them makes the
+    // screen hear their buttons (done when the screen is shown).
+    const ObjectList& Objects() const { return objects; }
+    void AttachObjects() { AttachObjectList(objects, this); }
+    // The window lost the input focus (a screen that plays pauses).
+    bool FocusLost() const { return focusLost; }
+    // The button the key focus is on (null: none), whether its frame shows,
+    // and hiding the frame.
+    sObject* FocusedObject() const { return keyFocus.Current(objects); }
+    bool KeyFocusShown() const { return keyFocus.Shown(); }
+    void HideKeyFocus() { keyFocus.Hide(); }
+
+protected:
     ObjectList objects;
     bool focusLost = false;
     // The keys pressed on this screen; set at each KeyUp: whether the
@@ -64,7 +77,6 @@ public:
     KeyFocus keyFocus;
     bool keyFocusOn = true;
 
-protected:
     // The pointer to every object, with their mouse-leave checks.
     void RouteScreenMouseMove(int x, int y);
 };

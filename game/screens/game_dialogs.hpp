@@ -28,6 +28,7 @@ public:
     void KeyUp(int key) override;
     const char* FirstFocus() const override { return "btnContinue"; }
 
+private:
     int fromScreen;
 };
 
@@ -58,7 +59,21 @@ public:
     static int HighscoreRowCount(const std::string& value);
     // The alpha a row's texts draw with.
     int RowAlpha(int row) const;
+    // The rows other than the new entry's are dimmed (the table shown after
+    // the game is won).
+    bool Highlighted() const { return highlight; }
+    void SetHighlight(bool on) { highlight = on; }
 
+    // The table's rows as filled, for those who look: a column's texts
+    // (number, name, score), the row count and pitch, the templates.
+    const std::vector<std::unique_ptr<sText>>& Column(int column) const { return rows[column]; }
+    int RowCount() const { return rowCount; }
+    int RowPitch() const { return rowPitch; }
+    const sText* Template(int column) const { return templates[column]; }
+    const std::string& PlaceholderName() const { return placeholderName; }
+    int HighlightRank() const { return highlightRank; }
+
+private:
     sText* templates[3] = {};  // "txtNum", "txtName", "txtScore"; null where missing
     std::string placeholderName;
     int rowCount = 0;
@@ -102,6 +117,10 @@ public:
     void OnCloseRequest(std::string name) override;
     void ForgetWidget(const Widget* gone) override;
 
+    // The map the purchase is for; null once it is gone.
+    CBuyLevelMap* Map() const { return map; }
+
+private:
     CBuyLevelMap* map;  // not owned; cleared when it goes
     const Widget* mapWidget;  // the map as a widget, to recognise it
 };

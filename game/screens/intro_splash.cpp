@@ -73,7 +73,9 @@ void cIntroSplash::Update()
     MarkDirty();
 }
 
-int cIntroSplash::PictureAlpha() const
+int cIntroSplash::PictureAlpha() const { return FadeAlpha(phase, timer, fadeTime); }
+
+int cIntroSplash::FadeAlpha(int phase, int timer, int fadeTime)
 {
     if (phase == SPLASH_FADE_IN)
         return timer < fadeTime ? int(int64_t(timer) * 255 / fadeTime) : 255;

@@ -36,7 +36,18 @@ public:
     std::unique_ptr<Image> NextSplashImage();
     // The alpha the current picture is drawn with.
     int PictureAlpha() const;
+    // The alpha of a picture in a phase, timer ms into it, with fades of
+    // fadeTime ms.
+    static int FadeAlpha(int phase, int timer, int fadeTime);
 
+    // The settings and the picture shown, for those who look.
+    int FadeTime() const { return fadeTime; }
+    int ShowTime() const { return showTime; }
+    Color BackColor() const { return backColor; }
+    const Image* CurrentImage() const { return currentImage.get(); }
+    int Phase() const { return phase; }
+
+private:
     std::unique_ptr<Image> currentImage;
     std::unique_ptr<Image> nextImage;
     int pictureCounter = 0;

@@ -52,6 +52,15 @@ public:
     // dialog whatever buttons lead there.
     void AdvanceOnce();
 
+    // How far the results have come in, for those who look.
+    int RevealStep() const { return revealStep; }
+    bool IsBonus() const { return bonus; }
+    int StarsCounted() const { return starsCounted; }
+    int StarsCollected() const { return starsCollected; }
+    int StarsTotal() const { return starsTotal; }
+    const cParticleSystem& Particles() const { return particles; }
+
+private:
     cParticleSystem particles;
     int timer = 0;  // ms
     bool fast = false;

@@ -36,7 +36,7 @@ CLoadLevel::CLoadLevel(const std::string& uiName) : CBaseMenu(uiName)
 {
     bar = dynamic_cast<sObjectBar*>(FindObject("sprBar"));
     if (bar != nullptr)
-        bar->interactive = false;
+        bar->SetInteractive(false);
     continueButton = FindObject("btnClickHere");
     if (continueButton != nullptr)
         continueButton->SetVisible(false);

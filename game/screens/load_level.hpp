@@ -30,6 +30,16 @@ public:
     // Into the built play screen.
     void Continue();
 
+    // Where the loading stands and what it shows, for those who look.
+    int State() const { return state; }
+    sObjectBar* Bar() const { return bar; }
+    sObject* ContinueButton() const { return continueButton; }
+    // The frames drawn straight to the window while the level loaded.
+    int DirectFrames() const { return directFrames; }
+    const TutorialTip& Tip() const { return tip; }
+    const TutorialPlate& TipPlate() const { return tipPlate; }
+
+private:
     sObjectBar* bar = nullptr;          // "sprBar", owned by the object list
     sObject* continueButton = nullptr;  // "btnClickHere", owned by the list
     int state = LOAD_WAITING;

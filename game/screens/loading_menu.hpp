@@ -21,6 +21,10 @@ public:
     // To the main menu (or, in test-map mode, to the play screen).
     void Continue();
 
+    sObjectBar* LoadingBar() const { return loadingBar; }
+    sObject* ContinueButton() const { return continueButton; }
+
+private:
     sObjectBar* loadingBar = nullptr;  // owned by the object list
     sObject* continueButton = nullptr;  // "btnClickHere", owned by the list
 };

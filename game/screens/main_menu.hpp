@@ -30,6 +30,10 @@ public:
     // false when it could not be opened.
     virtual bool OpenDialog(int dialogId);
 
+    // The name dialog was opened for a player-less start.
+    bool NameDialogShown() const { return nameDialogShown != 0; }
+
+private:
     int lastMouseX = 0;
     int lastMouseY = 0;
     int mouseSeen = 0;

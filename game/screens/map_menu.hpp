@@ -120,11 +120,32 @@ public:
     cContext& Level() { return mLevel; }
     const cContext& Level() const { return mLevel; }
 
+    // What the world map shows and where it stands, for those who look.
+    cMapPoint* SelectedPoint() const { return selectedPoint; }
+    cMapPoint* HoveredPoint() const { return hoveredPoint; }
+    cMapPoint* KeyPoint() const { return keyPoint; }
+    cMapPoint* PurchasePoint() const { return purchasePoint; }
+    cFolder* PointFolder() const { return pointFolder; }
+    const sText* LevelText() const { return levelText; }
+    const sText* LevelNameText() const { return levelNameText; }
+    const sText* ScoreText() const { return scoreText; }
+    const sText* StarsText() const { return starsText; }
+    // The camera's pan: its speed (stopped by a test between cases) and the
+    // point it heads for.
+    float CameraVelocity() const { return cameraVelocity; }
+    void StopCamera() { cameraVelocity = 0.0f; }
+    const vec2& CameraTarget() const { return cameraTarget; }
+    bool StartAfterPurchase() const { return startAfterPurchase != 0; }
+    int StarsToFly() const { return starsToFly; }
+    bool StarFlightActive() const { return starFlightActive != 0; }
+    bool StartRequested() const { return startRequested != 0; }
+    int StartTimer() const { return startTimer; }
+    bool PlayDisabled() const { return playDisabled; }
+
 private:
     // First of the members, so that the world outlives the others.
     cContext mLevel;
 
-public:
     cMapPoint* selectedPoint = nullptr;
     cMapPoint* hoveredPoint = nullptr;
     cMapPoint* pressedPoint = nullptr;
@@ -160,7 +181,6 @@ public:
     // but nothing can be played from it.
     bool playDisabled = false;
 
-private:
     PlayerProfile mTemporaryProfile;
 };
 

@@ -566,10 +566,11 @@ void cGame::Update()
     }
     cHero* cat = Hero();
     if (cat != nullptr)
-        cat->inputLocked = IsStoryActive() ? 1 : 0;
+        cat->SetInputLocked(IsStoryActive());
     UpdateLevelStory();
     // The clock stands while the hero dies or wins.
-    if (mLevel.hero != nullptr && (cat == nullptr || (cat->life.deathState == DEATH_NONE && cat->life.winState == WIN_NONE)))
+    if (mLevel.hero != nullptr &&
+        (cat == nullptr || (cat->GetDeathState() == DEATH_NONE && cat->GetWinState() == WIN_NONE)))
         mLevel.playTimeMs += kTickMs;
     if (endState != END_NONE && gGameApp != nullptr)
         gGameApp->SetCursor(0);
@@ -593,7 +594,7 @@ void cGame::Update()
     for (LetterText& line : banners)
         UpdateLetterText(line);
     // The air gauge fades in while the hero is in water and out after.
-    if (cat != nullptr && cat->swim.inWater != 0)
+    if (cat != nullptr && cat->InWaterThisTick())
         oxygenFade = std::min(oxygenFade + 1, 20);
     else
         oxygenFade = std::max(oxygenFade - 1, 0);
@@ -920,7 +921,8 @@ void cGame::KeyChar(char c)
         // The hero wins at once, unless the play has already ended or the
         // hero is dying or winning (its own sequence then reports the end).
         cHero* cat = Hero();
-        if (cat != nullptr && endState == END_NONE && cat->life.deathState == DEATH_NONE && cat->life.winState == WIN_NONE)
+        if (cat != nullptr && endState == END_NONE && cat->GetDeathState() == DEATH_NONE &&
+            cat->GetWinState() == WIN_NONE)
             cat->ForceWin();
     } else if (code.rfind("qumelod", 0) == 0) {
         PlayMusicTrack(code.back() - '0');

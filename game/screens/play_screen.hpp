@@ -143,7 +143,36 @@ public:
     // level, which file and whether it is missing or damaged.
     std::string LevelLoadProblem();
 
-    // The play's state that tests set up.
+    // How the play ends (END_NONE while it runs); tests set one up.
+    int GetEndState() const { return endState; }
+    void SetEndState(int state) { endState = state; }
+    // The level's results went into the profile; a test clears it to
+    // commit again.
+    bool ResultsCommitted() const { return resultsCommitted != 0; }
+    void SetResultsCommitted(bool committed) { resultsCommitted = committed ? 1 : 0; }
+    // Whether the level is the last of the world map and of its stage.
+    void SetLastOf(uint8_t ofMap, uint8_t ofStage) { lastOfMap = ofMap, lastOfStage = ofStage; }
+    // The pointer on the game's screen.
+    int PointerX() const { return pointerX; }
+    int PointerY() const { return pointerY; }
+    // The HUD's layout from the UI database; tests give it stand-in fonts
+    // and pictures.
+    const HudLayout& Hud() const { return hud; }
+    void SetHud(const HudLayout& layout) { hud = layout; }
+    // The oxygen bar's fade, 0 (hidden) to 20.
+    int OxygenFade() const { return oxygenFade; }
+    void SetOxygenFade(int fade) { oxygenFade = fade; }
+    // The power-ups running, in the order they were collected.
+    int ActivePowerUpCount() const { return activePowerUpCount; }
+    int ActivePowerUp(int i) const { return activePowerUps[i]; }
+    const PowerUpPlate& PowerUp(int slot) const { return powerUps[slot]; }
+    void SetPowerUpTimeLeft(int slot, int timeLeft) { powerUps[slot].timeLeft = timeLeft; }
+    // The lucky stars of the level taken in earlier plays.
+    int32_t StarsTakenBefore() const { return starsTakenBefore; }
+    // The letters typed so far towards a code.
+    const std::string& TypedCode() const { return typedCode; }
+
+private:
     int pointerX = 0, pointerY = 0;
     int endState = END_NONE;
     uint8_t resultsCommitted = 0;
@@ -156,7 +185,6 @@ public:
     int32_t starsTakenBefore = 0;
     std::string typedCode;
 
-private:
     // The level's reports that the screen shows.
     void OnLevelReset() override;
     void OnLevelEvent(LevelEvent event) override;

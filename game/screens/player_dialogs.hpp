@@ -30,6 +30,9 @@ public:
     // Every profile's name in list order, the current one selected.
     virtual void FillPlayerList();
 
+    sListBox* ListPlayers() const { return listPlayers; }
+
+private:
     sListBox* listPlayers = nullptr;  // of the tree; null when it has none
 };
 
@@ -58,6 +61,9 @@ public:
     // name's end; false for a key that it leaves to the box and the dialog.
     bool PadEdit(int key);
 
+    sEditBox* EditName() const { return editName; }
+
+private:
     sEditBox* editName = nullptr;  // of the tree; null when it has none
 };
 

@@ -27,7 +27,7 @@ enum SettingsDialogId : int {
 sObjectBar* InteractiveBar(sObjectBar* bar, float value)
 {
     if (bar != nullptr) {
-        bar->interactive = true;
+        bar->SetInteractive(true);
         bar->SetValue(value);
     }
     return bar;

@@ -27,6 +27,10 @@ public:
     void OnButton(std::string name) override;
     void OnCloseRequest(std::string name) override;
 
+    sObjectBar* SoundBar() const { return barSound; }
+    sObjectBar* MusicBar() const { return barMusic; }
+
+private:
     sObjectBar* barSound = nullptr;  // of the tree; null when it has none
     sObjectBar* barMusic = nullptr;
 };
@@ -54,11 +58,15 @@ public:
     // binding's old button, so that every binding keeps one.
     void SetPadBinding(Platform::PadButton button, int index);
 
-    sObjButton* bindingButtons[kKeyBindingCount] = {};     // null where the tree has none
-    sObjButton* padBindingButtons[kKeyBindingCount] = {};  // null where the tree has none
+    // A binding's key button and pad button; null where the tree has none.
+    sObjButton* BindingButton(int index) const { return bindingButtons[index]; }
+    sObjButton* PadBindingButton(int index) const { return padBindingButtons[index]; }
 
 private:
     void ShowPadBindings();
+
+    sObjButton* bindingButtons[kKeyBindingCount] = {};     // null where the tree has none
+    sObjButton* padBindingButtons[kKeyBindingCount] = {};  // null where the tree has none
 };
 
 // The capture of one binding's pad button (the tree "dlgKeyChange" with its
@@ -77,6 +85,10 @@ public:
 
     void SetButton(Platform::PadButton pressed);
 
+    // The pad button chosen so far.
+    Platform::PadButton Button() const { return button; }
+
+private:
     CDialogControls* owner;  // not owned; cleared when it goes
     Platform::PadButton button;
     int bindingIndex;
@@ -97,6 +109,11 @@ public:
 
     virtual void SetKey(int keyCode);
 
+    // The key chosen so far and the binding it is for.
+    int KeyCode() const { return keyCode; }
+    int BindingIndex() const { return bindingIndex; }
+
+private:
     CDialogControls* owner;  // not owned; cleared when it goes
     int keyCode = 0;
     int bindingIndex;

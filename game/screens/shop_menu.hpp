@@ -92,6 +92,21 @@ public:
     // The price of the stage after the shown one; 0 when complete.
     static int NextPrice(const ShopItem& item);
 
+    // What the shop shows and where a purchase stands, for those who look.
+    const sText* ScoreText() const { return scoreText; }
+    const ShopItem& Item(int index) const { return items[index]; }
+    // A stage's price; a test makes one dearer than the player's score.
+    void SetPrice(int index, int stage, int price) { items[index].prices[stage] = price; }
+    int PressedItem() const { return pressedItem; }
+    int PurchaseState() const { return purchaseState; }
+    int PurchaseItem() const { return purchaseItem; }
+    int PurchaseDuration() const { return purchaseDuration; }
+    const cFlyingPickups* FlyingCoins() const { return flyingCoins.get(); }
+    const cParticleSystem* Sparkles() const { return sparkles.get(); }
+    // The shop was opened from the play (it goes back there).
+    bool OpenedInGame() const { return openedInGame; }
+
+private:
     sText* scoreText = nullptr;
     ShopItem items[kShopItems];
     int pressedItem = kNoShopItem;
@@ -107,7 +122,6 @@ public:
     std::unique_ptr<cParticleSystem> sparkles;
     bool openedInGame = false;
 
-private:
     void ReleaseShopButton(ShopItem& item);
     void StartPurchase(int index);
     // The purchase's end in the profile: the end score and the next stage.

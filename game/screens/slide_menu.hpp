@@ -30,6 +30,11 @@ public:
     // offered once to a player with 3000 points or more.
     void FinishSlides();
 
+    // The slides and whether the show is over, for those who look.
+    SceneSequence* Slides() const { return slides.get(); }
+    bool Done() const { return done != 0; }
+
+private:
     std::unique_ptr<SceneSequence> slides;
     uint8_t done = 0;
     int nextScreen = 0;
@@ -55,14 +60,20 @@ public:
     void ScreenMouseUp(int x, int y, int clickCount) override;
     void OnButton(std::string name) override;
 
-    std::unique_ptr<SceneSequence> slides;
-    uint8_t done = 0;
-    int phase = FINAL_FIRST_EPILOGUE;
-    int countdown = 0;  // updates
+    // The slides, the phase of the ending and whether it is over, for those
+    // who look.
+    SceneSequence* Slides() const { return slides.get(); }
+    int Phase() const { return phase; }
+    bool Done() const { return done != 0; }
 
 private:
     // Pauses the show and starts the epilogue script without bars.
     void StartEpilogue(const char* script);
+
+    std::unique_ptr<SceneSequence> slides;
+    uint8_t done = 0;
+    int phase = FINAL_FIRST_EPILOGUE;
+    int countdown = 0;  // updates
 };
 
 // The slide show and its cinema bars over a black screen.

@@ -177,7 +177,7 @@ void CWinMenu::OnButton(std::string name)
         return;
     const int rank = AddHighscore();
     auto* dialog = new CDialogHighscore("dlgScore", kHighscoreDialogId, rank);
-    dialog->highlight = true;
+    dialog->SetHighlight(true);
     dialog->Show();
 }
 

@@ -42,6 +42,15 @@ public:
     void LaunchRocket(float x, float y, int colorIndex, float angle, int delay);
     void ExplodeRocket(int colorIndex, float px, float py);
 
+    // The fireworks, the flash and the rockets in flight, for those who look.
+    const cParticleSystem* Fireworks() const { return fireworks; }
+    sSprite* FlashSprite() const { return flashSprite; }
+    int Flash() const { return flash; }
+    const std::vector<RocketTrail>& Rockets() const { return rockets; }
+    // The updates until the next launch of rockets.
+    void SetLaunchTimer(uint32_t updates) { launchTimer = updates; }
+
+private:
     cParticleSystem* fireworks = nullptr;  // the "firework" object's; none without it
     uint32_t launchTimer = 0;
     int flash = 0;

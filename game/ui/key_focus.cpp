@@ -48,7 +48,7 @@ bool TakesKeyFocus(const sObject* object)
         return button->state != sObjButton::STATE_DISABLED && button->hitRect.mWidth > 0 &&
                button->hitRect.mHeight > 0;
     if (const auto* bar = dynamic_cast<const sObjectBar*>(object))
-        return bar->interactive && bar->width != 0;
+        return bar->IsInteractive() && bar->width != 0;
     if (const auto* listBox = dynamic_cast<const sListBox*>(object))
         return !listBox->items.empty() && listBox->lineHeight > 0;
     return false;
@@ -106,11 +106,11 @@ void KeyFocus::Move(ObjectList& list, int dx, int dy, const char* first)
         // Past its first or last line: on to the control that way.
     }
     if (auto* bar = dynamic_cast<sObjectBar*>(current); bar != nullptr && dy == 0 && dx != 0) {
-        const bool forward = bar->direction == sObjectBar::HOR_LEFT || bar->direction == sObjectBar::VERT_TOP;
+        const bool forward = bar->GetDirection() == sObjectBar::HOR_LEFT || bar->GetDirection() == sObjectBar::VERT_TOP;
         // From the value it is heading for: the shown one may still be on
         // its way there.
-        const float value = std::clamp(bar->target + (forward ? float(dx) : -float(dx)) * kBarStep, 0.0f, 1.0f);
-        bar->target = bar->value = value;
+        const float value = std::clamp(bar->Target() + (forward ? float(dx) : -float(dx)) * kBarStep, 0.0f, 1.0f);
+        bar->JumpTo(value);
         if (bar->listener != nullptr)
             bar->listener->OnBarChanged(bar->name, value);
         return;

@@ -4,6 +4,7 @@
 // update, and an interactive bar follows the pointer while dragged.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "framework/base/rect.hpp"
@@ -36,6 +37,23 @@ public:
     // The shown value is exactly 1.
     virtual bool IsFull() { return value == 1.0f; }
     virtual float GetValue() { return value; }
+    // The target and the shown value at once, not reported (a key's step).
+    void JumpTo(float v) { target = value = std::clamp(v, 0.0f, 1.0f); }
+    float Target() const { return target; }
+    uint8_t GetDirection() const { return direction; }
+    // Only an interactive bar follows the pointer and takes the key focus.
+    bool IsInteractive() const { return interactive; }
+    void SetInteractive(bool on) { interactive = on; }
+    // Where the last draw put the fill (relative to the bar) and the knob.
+    const Orvo::Rect& Fill() const { return fill; }
+    int KnobX() const { return knobX; }
+    int KnobY() const { return knobY; }
+    int KnobWidth() const { return knobWidth; }
+    int KnobHeight() const { return knobHeight; }
+    const Orvo::Image* BackImage() const { return backImage; }
+
+private:
+    bool InBarOrKnob(int px, int py) const;
 
     uint8_t direction = HOR_LEFT;
     float value = 0;
@@ -50,7 +68,4 @@ public:
     int knobHeight = 0;
     bool dragging = false;
     bool interactive = false;
-
-private:
-    bool InBarOrKnob(int px, int py) const;
 };

@@ -14,6 +14,7 @@
 #include "platform/window/display_presence.hpp"
 #include "platform/draw/pixel_bytes.hpp"
 #include "platform/sdl/sdl_keys.hpp"
+#include "platform/sdl/x11_present.hpp"
 #include "platform/system/text_encoding.hpp"
 
 namespace Platform {
@@ -247,11 +248,14 @@ const SdlWindowSystem::PresentFunctions SdlWindowSystem::kSurfacePresent = {
 const SdlWindowSystem::PresentFunctions SdlWindowSystem::kRendererPresent = {
     &SdlWindowSystem::PresentByRenderer, &SdlWindowSystem::ShowKeptByRenderer, &SdlWindowSystem::RepaintByRenderer,
     &SdlWindowSystem::ReadBackRenderer, &SdlWindowSystem::LastFrameByRenderer};
+const SdlWindowSystem::PresentFunctions SdlWindowSystem::kX11Present = {
+    &SdlWindowSystem::PresentOnX11, &SdlWindowSystem::ShowKeptOnX11, &SdlWindowSystem::RepaintOnX11,
+    &SdlWindowSystem::ReadBackX11, &SdlWindowSystem::LastFrameOnSurface};
 
-void SdlWindowSystem::InstallPresent(WindowPresent way)
+void SdlWindowSystem::InstallPresent(WindowPresent way, const PresentFunctions* functions)
 {
     mPresentWay = way;
-    mPresent = way == WindowPresent::Surface ? &kSurfacePresent : &kRendererPresent;
+    mPresent = functions ? functions : way == WindowPresent::Surface ? &kSurfacePresent : &kRendererPresent;
 }
 
 bool SdlWindowSystem::ChoosePresent()
@@ -267,6 +271,15 @@ bool SdlWindowSystem::ChoosePresent()
         // The window's pixels are sent to the display as they are, never
         // through a renderer of SDL's own.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // On an X server, shared images of the program's own: SDL's pixels
+        // wait for the server at every update.
+        std::string noX11;
+        mX11 = X11Present::Open(mWindow, noX11);
+        if (mX11) {
+            InstallPresent(WindowPresent::Surface, &kX11Present);
+            mPresentWhy = why + "; X shared images";
+            return true;
+        }
         if (SDL_GetWindowSurface(mWindow) != nullptr && LayoutOf(SDL_GetWindowSurface(mWindow)->format).bitCount) {
             InstallPresent(WindowPresent::Surface);
             mPresentWhy = why;
@@ -297,6 +310,9 @@ void SdlWindowSystem::OutputSize(int& width, int& height) const
     width = height = 0;
     if (mRenderer) {
         SDL_GetRendererOutputSize(mRenderer, &width, &height);
+    } else if (mX11) {
+        width = mX11->Width();
+        height = mX11->Height();
     } else if (mWindow) {
         SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
         if (surface) {
@@ -323,6 +339,7 @@ void SdlWindowSystem::DestroyMainWindow()
     mLink.reset();
     DestroyRenderer();
     mOutput.Invalidate();
+    mX11.reset();
     SDL_DestroyWindow(mWindow);
     mWindow = nullptr;
     mKeys.Reset();
@@ -927,6 +944,18 @@ void SdlWindowSystem::PresentOnSurface(const Surface& surface)
     PresentByRenderer(surface);
 }
 
+void SdlWindowSystem::PresentOnX11(const Surface& surface)
+{
+    if (ShowOnX11(FrameView::Of(surface))) {
+        mLastFrameCurrent = false;
+        return;
+    }
+    if (mPresent != &kX11Present)
+        (this->*mPresent->present)(surface);  // the images went: SDL's own pixels
+    else
+        PresentByRenderer(surface);  // a frame the output cannot show is kept
+}
+
 void SdlWindowSystem::PresentByRenderer(const Surface& surface)
 {
     // The kept frame takes the changed parts only while it follows every
@@ -953,6 +982,16 @@ void SdlWindowSystem::RepaintOnSurface()
     if (mOutput.Shown().width > 0) {
         const PresentedFrame kept = mOutput.Shown();  // the output takes its frame whole
         ShowOnSurface(FrameView::Of(kept));
+        return;
+    }
+    RepaintByRenderer();
+}
+
+void SdlWindowSystem::RepaintOnX11()
+{
+    if (mOutput.Shown().width > 0) {
+        const PresentedFrame kept = mOutput.Shown();  // the output takes its frame whole
+        (this->*mPresent->showKept)(kept, nullptr);
         return;
     }
     RepaintByRenderer();
@@ -1029,6 +1068,29 @@ bool SdlWindowSystem::ShowOnSurface(const FrameView& frame)
     return true;
 }
 
+bool SdlWindowSystem::ShowOnX11(const FrameView& frame)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(mWindow, &width, &height);
+    if (width != mX11->Width() || height != mX11->Height())
+        mOutput.KeepShown();  // the image is made anew
+    OutputPicture output;
+    if (!mX11->Pixels(width, height, output)) {
+        // No shared image at this size: SDL's own pixels from now on.
+        mOutput.Invalidate();
+        mX11.reset();
+        InstallPresent(WindowPresent::Surface);
+        mPresentWhy += " failed, SDL's pixels";
+        return false;
+    }
+    if (!mOutput.Show(frame, output, mSent))
+        return false;
+    NoteShown(frame.width, frame.height, width, height);
+    if (!mSent.empty() && !mX11->Send(mSent))
+        mOutput.Invalidate();  // sent whole next time
+    return true;
+}
+
 void SdlWindowSystem::NoteShown(int frameWidth, int frameHeight, int outputWidth, int outputHeight)
 {
     const SurfaceRect dest = FrameOutput::Placement(frameWidth, frameHeight, outputWidth, outputHeight);
@@ -1051,6 +1113,12 @@ void SdlWindowSystem::ShowFrame(const PresentedFrame& frame, const ChangedRegion
 void SdlWindowSystem::ShowKeptOnSurface(const PresentedFrame& frame, const ChangedRegion*)
 {
     ShowOnSurface(FrameView::Of(frame));
+}
+
+void SdlWindowSystem::ShowKeptOnX11(const PresentedFrame& frame, const ChangedRegion* changed)
+{
+    if (!ShowOnX11(FrameView::Of(frame)) && mPresent != &kX11Present)
+        (this->*mPresent->showKept)(frame, changed);  // the images went: SDL's own pixels
 }
 
 void SdlWindowSystem::ShowKeptByRenderer(const PresentedFrame& frame, const ChangedRegion* changed)
@@ -1182,6 +1250,11 @@ bool SdlWindowSystem::ReadBackSurface(std::vector<uint32_t>& argb, int& width, i
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     return true;
+}
+
+bool SdlWindowSystem::ReadBackX11(std::vector<uint32_t>& argb, int& width, int& height)
+{
+    return mHasShown && mX11->ReadBack(argb, width, height);
 }
 
 bool SdlWindowSystem::ReadBackRenderer(std::vector<uint32_t>& argb, int& width, int& height)

@@ -34,6 +34,8 @@ struct _SDL_GameController;
 
 namespace Platform {
 
+class X11Present;
+
 class SdlWindowSystem : public WindowSystem, private Presenter {
 public:
     SdlWindowSystem();
@@ -137,8 +139,10 @@ private:
         // The frame last shown (CaptureFrame).
         const PresentedFrame& (SdlWindowSystem::*lastFrame)();
     };
-    static const PresentFunctions kSurfacePresent, kRendererPresent;
-    void InstallPresent(WindowPresent way);
+    // kX11Present: the window's pixels as shared images of this program's
+    // own on an X server (x11_present.hpp).
+    static const PresentFunctions kSurfacePresent, kRendererPresent, kX11Present;
+    void InstallPresent(WindowPresent way, const PresentFunctions* functions = nullptr);
     void PresentOnSurface(const Surface& frame);
     // Also where the window's pixels cannot be had for a frame: the frame
     // is kept and shown from there.
@@ -150,6 +154,14 @@ private:
     bool ReadBackSurface(std::vector<uint32_t>& argb, int& width, int& height);
     bool ReadBackRenderer(std::vector<uint32_t>& argb, int& width, int& height);
     const PresentedFrame& LastFrameOnSurface();
+    void PresentOnX11(const Surface& frame);
+    void ShowKeptOnX11(const PresentedFrame& frame, const ChangedRegion* changed);
+    void RepaintOnX11();
+    bool ReadBackX11(std::vector<uint32_t>& argb, int& width, int& height);
+    // ShowOnSurface in the shared images; false when the frame cannot be
+    // shown, or when no image can be had (the window then goes back to
+    // SDL's own pixels).
+    bool ShowOnX11(const FrameView& frame);
     const PresentedFrame& LastFrameByRenderer();
     // Updates the area (all when null) of the texture, made anew when its
     // size or format changes; false when it cannot be made.
@@ -203,6 +215,7 @@ private:
     StreamingTexture mTexture, mPictureTexture;
     WindowPresent mPresentWay = WindowPresent::Renderer;
     const PresentFunctions* mPresent = &kRendererPresent;
+    std::unique_ptr<X11Present> mX11;  // with kX11Present only
     std::string mPresentWhy;  // the chooser's reason, for the display's line
     FrameOutput mOutput;
     std::vector<SurfaceRect> mSent;

@@ -18,7 +18,7 @@ const char* const kXvfb = "/usr/bin/Xvfb";
 
 bool XvfbServer::IsInstalled() { return access(kXvfb, X_OK) == 0; }
 
-XvfbServer::XvfbServer(int width, int height, int depth)
+XvfbServer::XvfbServer(int width, int height, int depth, const char* withoutExtension)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -30,8 +30,12 @@ XvfbServer::XvfbServer(int width, int height, int depth)
         close(fds[0]);
         // -noreset: the server would otherwise reset when its last client
         // leaves, and a test that opens a second window meanwhile is refused.
-        execl(kXvfb, kXvfb, "-displayfd", fdText.c_str(), "-noreset", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-              (char*)nullptr);
+        if (withoutExtension)
+            execl(kXvfb, kXvfb, "-displayfd", fdText.c_str(), "-noreset", "-screen", "0", screen.c_str(), "-nolisten",
+                  "tcp", "-extension", withoutExtension, (char*)nullptr);
+        else
+            execl(kXvfb, kXvfb, "-displayfd", fdText.c_str(), "-noreset", "-screen", "0", screen.c_str(), "-nolisten",
+                  "tcp", (char*)nullptr);
         _exit(127);
     }
     close(fds[1]);

@@ -10,8 +10,9 @@ namespace TestSupport {
 
 class XvfbServer {
 public:
-    // Starts Xvfb with one screen of the given size and depth.
-    XvfbServer(int width, int height, int depth);
+    // Starts Xvfb with one screen of the given size and depth, without the
+    // extension named (when not null).
+    XvfbServer(int width, int height, int depth, const char* withoutExtension = nullptr);
     ~XvfbServer();  // stops the server
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -1,4 +1,5 @@
 #include "game/hero/hero_controls.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,80 +28,85 @@ TEST(HeroControls, LatestPressedKeyWinsTheDirection)
     };
     for (const LatchCase& c : cases) {
         cHeroControls controls;
+        const HeroControlsState state = HeroTestAccess::Controls(controls);
         controls.SetKeySlot(CONTROL_LEFT, c.negativePressed, c.negativeTime);
         controls.SetKeySlot(CONTROL_RIGHT, c.positivePressed, c.positiveTime);
         controls.SetKeySlot(CONTROL_UP, c.negativePressed, c.negativeTime);
         controls.SetKeySlot(CONTROL_DOWN, c.positivePressed, c.positiveTime);
         controls.Latch();
-        EXPECT_EQ(controls.horizontal, c.expected) << c.name;
-        EXPECT_EQ(controls.keyboardHorizontal, c.expected) << c.name;
-        EXPECT_EQ(controls.vertical, c.expected) << c.name;
+        EXPECT_EQ(state.horizontal, c.expected) << c.name;
+        EXPECT_EQ(state.keyboardHorizontal, c.expected) << c.name;
+        EXPECT_EQ(state.vertical, c.expected) << c.name;
     }
 }
 
 TEST(HeroControls, ReleasingTheLaterKeyFallsBackToTheHeldOne)
 {
     cHeroControls controls;
+    const HeroControlsState state = HeroTestAccess::Controls(controls);
     controls.SetKeySlot(CONTROL_LEFT, true, 100);
     controls.SetKeySlot(CONTROL_RIGHT, true, 200);
     controls.Latch();
-    EXPECT_EQ(controls.horizontal, 1);
+    EXPECT_EQ(state.horizontal, 1);
     controls.SetKeySlot(CONTROL_RIGHT, false, 300);
     controls.Latch();
-    EXPECT_EQ(controls.horizontal, -1);
-    EXPECT_EQ(controls.previousHorizontal, 1);
-    EXPECT_EQ(controls.previousKeyboardHorizontal, 1);
+    EXPECT_EQ(state.horizontal, -1);
+    EXPECT_EQ(state.previousHorizontal, 1);
+    EXPECT_EQ(state.previousKeyboardHorizontal, 1);
 }
 
 TEST(HeroControls, ButtonsAreHeldByEitherSlotAndRememberTheirPreviousTick)
 {
     cHeroControls controls;
+    const HeroControlsState state = HeroTestAccess::Controls(controls);
     controls.SetKeySlot(CONTROL_LEFT_BUTTON, true, 10);
     controls.SetKeySlot(CONTROL_RIGHT_BUTTON, true, 10);
     controls.SetKeySlot(CONTROL_WALK_KEY, true, 10);
     controls.Latch();
-    EXPECT_EQ(controls.jump, 1);
-    EXPECT_EQ(controls.slink, 1);
-    EXPECT_EQ(controls.walk, 1);
-    EXPECT_EQ(controls.previousJump, 0);
+    EXPECT_EQ(state.jump, 1);
+    EXPECT_EQ(state.slink, 1);
+    EXPECT_EQ(state.walk, 1);
+    EXPECT_EQ(state.previousJump, 0);
 
     controls.SetKeySlot(CONTROL_LEFT_BUTTON, false, 20);
     controls.SetKeySlot(CONTROL_JUMP_KEY, true, 20);
     controls.SetKeySlot(CONTROL_RIGHT_BUTTON, false, 20);
     controls.Latch();
-    EXPECT_EQ(controls.jump, 1);
-    EXPECT_EQ(controls.previousJump, 1);
-    EXPECT_EQ(controls.slink, 0);
-    EXPECT_EQ(controls.previousSlink, 1);
-    EXPECT_EQ(controls.previousWalk, 1);
+    EXPECT_EQ(state.jump, 1);
+    EXPECT_EQ(state.previousJump, 1);
+    EXPECT_EQ(state.slink, 0);
+    EXPECT_EQ(state.previousSlink, 1);
+    EXPECT_EQ(state.previousWalk, 1);
 }
 
 TEST(HeroControls, ResetReleasesEverythingAndReturnsToKeyboardMode)
 {
     cHeroControls controls;
+    const HeroControlsState state = HeroTestAccess::Controls(controls);
     controls.SetKeySlot(CONTROL_JUMP_KEY, true, 10);
     controls.Latch();
-    controls.keyboardMode = 0;
-    controls.inputLocked = 1;
-    controls.steerX = 40;
-    controls.holdY = 1;
+    state.keyboardMode = 0;
+    state.inputLocked = 1;
+    state.steerX = 40;
+    state.holdY = 1;
     controls.ResetControls();
-    EXPECT_EQ(controls.jump, 0);
-    EXPECT_EQ(controls.keys[CONTROL_JUMP_KEY].pressed, 0);
-    EXPECT_EQ(controls.keys[CONTROL_JUMP_KEY].pressTime, 0u);
-    EXPECT_EQ(controls.keyboardMode, 1);
-    EXPECT_EQ(controls.inputLocked, 0);
-    EXPECT_EQ(controls.steerX, 0);
-    EXPECT_EQ(controls.holdY, 0);
+    EXPECT_EQ(state.jump, 0);
+    EXPECT_EQ(state.keys[CONTROL_JUMP_KEY].pressed, 0);
+    EXPECT_EQ(state.keys[CONTROL_JUMP_KEY].pressTime, 0u);
+    EXPECT_EQ(state.keyboardMode, 1);
+    EXPECT_EQ(state.inputLocked, 0);
+    EXPECT_EQ(state.steerX, 0);
+    EXPECT_EQ(state.holdY, 0);
 }
 
 TEST(HeroControls, SlotsOutsideTheNineAreIgnored)
 {
     cHeroControls controls;
+    const HeroControlsState state = HeroTestAccess::Controls(controls);
     controls.SetKeySlot(-1, true, 5);
     controls.SetKeySlot(kHeroControlSlots, true, 5);
     controls.Latch();
-    for (const cHeroKeySlot& key : controls.keys)
+    for (const cHeroKeySlot& key : state.keys)
         EXPECT_EQ(key.pressed, 0);
 }
 

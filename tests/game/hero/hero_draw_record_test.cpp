@@ -9,6 +9,7 @@
 #include "game/hero/hero_shadow.hpp"
 #include "game/world/collision_grid.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 using HeroTest::HeroLevel;
@@ -93,20 +94,20 @@ TEST(HeroDrawRecord, SpawnAndWinFadesGrowFromTheFeetAndVanishFromTheHead)
         // at tick 30, 153 and 255 at tick 120).
         {1, WIN_CHEERING, 75, 0, 255},  {1, WIN_CHEERING, 30, 153, 255}, {1, WIN_CHEERING, 120, 0, 102},
     };
-    hero.swim.swimming = 1;
-    hero.swim.waterAttackTimer = 90;  // no ring during a fade
+    HeroTestAccess::Swim(hero).swimming = 1;
+    HeroTestAccess::Swim(hero).waterAttackTimer = 90;  // no ring during a fade
     for (const Case& c : cases) {
         ShadowPass pass;
-        hero.life.spawning = c.spawning;
-        hero.life.winState = c.winState;
-        hero.life.stateTicks = c.ticks;
+        HeroTestAccess::Life(hero).spawning = c.spawning;
+        HeroTestAccess::Life(hero).winState = c.winState;
+        HeroTestAccess::Life(hero).stateTicks = c.ticks;
         hero.Draw();
         ASSERT_EQ(pass.dest.quads.size(), 1u) << c.ticks;
         EXPECT_TRUE(pass.dest.blits.empty());
         EXPECT_EQ(TopAndBottomAlpha(pass.dest.quads[0]), std::make_pair(c.top, c.bottom)) << c.ticks;
     }
     ShadowPass pass;
-    hero.life.winState = WIN_REPORTED;
+    HeroTestAccess::Life(hero).winState = WIN_REPORTED;
     hero.Draw();
     EXPECT_TRUE(pass.dest.quads.empty());
     EXPECT_TRUE(pass.dest.blits.empty());
@@ -116,11 +117,11 @@ TEST(HeroDrawRecord, AnInvulnerableHeroBlinksButItsWaveRingStays)
 {
     DrawnHero level;
     cHero& hero = *level.hero;
-    hero.life.invulnerableTicks = 50;
+    HeroTestAccess::Life(hero).invulnerableTicks = 50;
     std::vector<int> shown;
     for (int phase = 5; phase >= -5; --phase) {
         ShadowPass pass;
-        hero.life.blinkPhase = phase;
+        HeroTestAccess::Life(hero).blinkPhase = phase;
         hero.Draw();
         EXPECT_EQ(pass.dest.quads.size(), pass.dest.blits.size()) << phase;  // body and shadow together
         if (!pass.dest.quads.empty())
@@ -131,9 +132,9 @@ TEST(HeroDrawRecord, AnInvulnerableHeroBlinksButItsWaveRingStays)
     // Hidden, in the dash of a water attack: the ring alone, additive, in
     // the ring's blue-white at full strength on the attack's first tick.
     ShadowPass pass;
-    hero.life.blinkPhase = 3;
-    hero.swim.swimming = 1;
-    hero.swim.waterAttackTimer = 100;
+    HeroTestAccess::Life(hero).blinkPhase = 3;
+    HeroTestAccess::Swim(hero).swimming = 1;
+    HeroTestAccess::Swim(hero).waterAttackTimer = 100;
     hero.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 1u);
     EXPECT_EQ(pass.dest.quads[0].image, level.wave.get());
@@ -145,8 +146,8 @@ TEST(HeroDrawRecord, TheWaveRingWidensAndFadesAlongTheDash)
 {
     DrawnHero level;
     cHero& hero = *level.hero;
-    hero.swim.swimming = 1;
-    hero.swim.dashAngle = 0;
+    HeroTestAccess::Swim(hero).swimming = 1;
+    HeroTestAccess::Swim(hero).dashAngle = 0;
     struct Case {
         uint32_t timer;
         float width, height;
@@ -155,7 +156,7 @@ TEST(HeroDrawRecord, TheWaveRingWidensAndFadesAlongTheDash)
     // k = (50 - t) / 50 with t = timer - 50; width 40 (1 + 1.5 k), height 20 (0.7 + 1.2 k).
     for (const Case c : {Case{100, 40, 14, 255}, Case{75, 70, 26, 127}, Case{51, 98.8f, 37.52f, 5}}) {
         ShadowPass pass;
-        hero.swim.waterAttackTimer = c.timer;
+        HeroTestAccess::Swim(hero).waterAttackTimer = c.timer;
         hero.Draw();
         ASSERT_EQ(pass.dest.quads.size(), 2u);  // the body, then the ring
         const auto& ring = pass.dest.quads[1];
@@ -169,7 +170,7 @@ TEST(HeroDrawRecord, TheWaveRingWidensAndFadesAlongTheDash)
         EXPECT_EQ(Alpha(ring.vertices[0].color), c.alpha) << c.timer;
     }
     ShadowPass pass;
-    hero.swim.waterAttackTimer = 50;  // the dash is over
+    HeroTestAccess::Swim(hero).waterAttackTimer = 50;  // the dash is over
     hero.Draw();
     EXPECT_EQ(pass.dest.quads.size(), 1u);
 }

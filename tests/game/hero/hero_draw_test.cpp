@@ -8,6 +8,7 @@
 #include "framework/resources/image_lib.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 
@@ -93,7 +94,7 @@ TEST(HeroDraw, TheHeroShowsStandingOnTheFloorAndHigherUpWhileJumping)
         cHero& hero = *level.hero;
         level.SkipSpawn();
         level.Tick(10);
-        ASSERT_EQ(hero.land.airborne, 0);
+        ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0);
 
         // The view stands still with the floor 100 below the middle of
         // the screen: the hero's feet are at screen y 400, its box from
@@ -177,21 +178,21 @@ TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
         }
 
         // Invulnerable: hidden while the blink phase is 0 or above.
-        hero.life.invulnerableTicks = 50;
-        hero.life.blinkPhase = 2;
+        HeroTestAccess::Life(hero).invulnerableTicks = 50;
+        HeroTestAccess::Life(hero).blinkPhase = 2;
         EXPECT_EQ(fur(draw(), 0, 600), 0);
-        hero.life.blinkPhase = -2;
+        HeroTestAccess::Life(hero).blinkPhase = -2;
         EXPECT_GT(fur(draw(), feetY - 64, feetY + 4), 300);
-        hero.life.invulnerableTicks = 0;
+        HeroTestAccess::Life(hero).invulnerableTicks = 0;
 
         // The spawn fade at its first tick shows nothing; at its last the
         // whole cat.
-        hero.life.spawning = 1;
-        hero.life.stateTicks = 0;
+        HeroTestAccess::Life(hero).spawning = 1;
+        HeroTestAccess::Life(hero).stateTicks = 0;
         EXPECT_EQ(fur(draw(), 0, 600), 0);
-        hero.life.stateTicks = 150;
+        HeroTestAccess::Life(hero).stateTicks = 150;
         EXPECT_GT(fur(draw(), feetY - 64, feetY + 4), 300);
-        hero.life.spawning = 0;
+        HeroTestAccess::Life(hero).spawning = 0;
 
         // A double jump spins the cat about the middle of its box: turned by
         // 90 degrees the fur stays around that point.
@@ -220,10 +221,10 @@ TEST(HeroDraw, TheSwimmingHeroShowsWithItsWaveRing)
         hero.Reset();
         level.SkipSpawn();
         level.Tick(5);
-        ASSERT_EQ(hero.swim.swimming, 1);
+        ASSERT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
         level.Press(CONTROL_SLINK_KEY);
         level.Tick(3);
-        ASSERT_GT(hero.swim.waterAttackTimer, 90u);
+        ASSERT_GT(HeroTestAccess::Swim(hero).waterAttackTimer, 90u);
         const float viewX = hero.x, viewY = hero.y;
         level.harness.MoveView(viewX, viewY);
         DrawWorld(0, 0, &level.harness.World());

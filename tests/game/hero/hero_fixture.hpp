@@ -20,6 +20,7 @@
 #include "game/world/world.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/game_sound.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tools/mapwriter/hero_level.hpp"
 
@@ -117,7 +118,7 @@ struct HeroLevel {
         hero->x = x;
         hero->y = boxTop - hero->boxY;
         hero->velocity = {0, 0};
-        hero->land.airtimeTicks = 20;
+        HeroTestAccess::Land(*hero).airtimeTicks = 20;
         return TickUntilOnPath(60);
     }
     // A jump pressed for one tick, until the hero grabs a path.

@@ -14,6 +14,7 @@
 #include "game/world/res_ids.hpp"
 #include "tests/support/game_test_app.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -52,8 +53,8 @@ TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
         if (tick == 151)
             hero.velocity = {0, 0};  // undo the accepted impulse
     }
-    EXPECT_EQ(hero.life.spawning, 0);
-    EXPECT_EQ(hero.land.airborne, 0);
+    EXPECT_EQ(HeroTestAccess::Life(hero).spawning, 0);
+    EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 0);
     EXPECT_NEAR(level.Bottom(), 200.0f, 0.01f);
 
     float lastX = hero.x;
@@ -65,7 +66,7 @@ TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
     // Running speed settles at the cap: 3.0 * 0.9 + 1 clamps to 3.0.
     EXPECT_FLOAT_EQ(hero.velocity.x, 3.0f);
     EXPECT_EQ(hero.action, HERO_RUN);
-    EXPECT_EQ(hero.land.facing, 0);
+    EXPECT_EQ(HeroTestAccess::Land(hero).facing, 0);
 
     // Walking settles where damping takes the 0.1 of each tick away again;
     // turning stops at once.
@@ -75,7 +76,7 @@ TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
     EXPECT_EQ(hero.action, HERO_WALK);
     level.Press(CONTROL_LEFT);
     level.Tick();
-    EXPECT_EQ(hero.land.facing, 1);
+    EXPECT_EQ(HeroTestAccess::Land(hero).facing, 1);
     EXPECT_FLOAT_EQ(hero.velocity.x, -0.1f);
 }
 
@@ -85,7 +86,7 @@ TEST(HeroLevel, OneJumpFollowsTheVelocityAndBoost)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     level.Tick(5);
-    ASSERT_EQ(hero.land.airborne, 0);
+    ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0);
     ASSERT_EQ(hero.velocity.y, 0.0f);
 
     level.Press(CONTROL_JUMP_KEY);
@@ -94,8 +95,8 @@ TEST(HeroLevel, OneJumpFollowsTheVelocityAndBoost)
     float vy = 0.0f * 0.9f + 0.6f - 3.0f;
     EXPECT_FLOAT_EQ(hero.velocity.y, vy);
     EXPECT_EQ(hero.action, HERO_JUMP_UP);
-    EXPECT_EQ(hero.land.impulseState, 1);
-    EXPECT_EQ(hero.land.boostTicksLeft, 50u);
+    EXPECT_EQ(HeroTestAccess::Land(hero).impulseState, 1);
+    EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 50u);
 
     // Damping, gravity and the boost share of the 50 ticks left.
     float y = hero.y;
@@ -107,11 +108,11 @@ TEST(HeroLevel, OneJumpFollowsTheVelocityAndBoost)
         ASSERT_FLOAT_EQ(hero.velocity.y, vy) << "boost tick with " << left << " left";
         ASSERT_FLOAT_EQ(hero.y, y);
     }
-    EXPECT_EQ(hero.land.airborne, 1);
+    EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 1);
     // It comes down onto the floor again.
     level.Tick(200);
-    EXPECT_EQ(hero.land.airborne, 0);
-    EXPECT_EQ(hero.land.impulseState, 0);
+    EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 0);
+    EXPECT_EQ(HeroTestAccess::Land(hero).impulseState, 0);
     EXPECT_NEAR(level.Bottom(), 200.0f, 0.01f);
 }
 
@@ -127,13 +128,13 @@ TEST(HeroLevel, TheDoubleJumpWaitsUntilFewerThan40BoostTicksAreLeft)
     // Up taps while 40 or more ticks are left do nothing; the first tap
     // after that jumps again.
     uint32_t leftAtDoubleJump = 0;
-    for (int tap = 0; tap < 10 && !hero.land.doubleJumpUsed; ++tap) {
-        const uint32_t left = hero.land.boostTicksLeft;
+    for (int tap = 0; tap < 10 && !HeroTestAccess::Land(hero).doubleJumpUsed; ++tap) {
+        const uint32_t left = HeroTestAccess::Land(hero).boostTicksLeft;
         const float vy = hero.velocity.y;
         level.Press(CONTROL_UP);
         level.Tick();
         level.Release(CONTROL_UP);
-        if (hero.land.doubleJumpUsed) {
+        if (HeroTestAccess::Land(hero).doubleJumpUsed) {
             leftAtDoubleJump = left;
             // Damped, pulled by gravity, then 2 up at once and the first
             // tick of its boost of 1.3.
@@ -143,22 +144,22 @@ TEST(HeroLevel, TheDoubleJumpWaitsUntilFewerThan40BoostTicksAreLeft)
         level.Tick();
     }
     EXPECT_EQ(leftAtDoubleJump, 38u);  // taps fall on every second tick: 50, 48, ..., 40, 38
-    EXPECT_EQ(hero.land.doubleJumpUsed, 1);
+    EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 1);
     EXPECT_EQ(hero.action, HERO_JUMP_DOUBLE);
-    EXPECT_EQ(hero.land.boostTicksLeft, 48u);  // its boost started at once, one tick ago
+    EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 48u);  // its boost started at once, one tick ago
     EXPECT_FLOAT_EQ(hero.rotation, -16.0f);  // spinning while facing right
     level.Press(CONTROL_DOWN);
     level.Tick();
-    EXPECT_EQ(hero.land.boostTicksLeft, 47u);  // no second double jump
+    EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 47u);  // no second double jump
     // Nor later, once fewer than 40 boost ticks are left.
     level.Release(CONTROL_DOWN);
     level.Tick(10);
-    const uint32_t left = hero.land.boostTicksLeft;
+    const uint32_t left = HeroTestAccess::Land(hero).boostTicksLeft;
     ASSERT_LT(left, 40u);
-    ASSERT_EQ(hero.land.airborne, 1);
+    ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 1);
     level.Press(CONTROL_UP);
     level.Tick();
-    EXPECT_EQ(hero.land.boostTicksLeft, left - 1);
+    EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, left - 1);
 }
 
 TEST(HeroLevel, FallingSettlesAtSixPerTick)
@@ -170,7 +171,7 @@ TEST(HeroLevel, FallingSettlesAtSixPerTick)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     level.Tick(200);
-    ASSERT_EQ(hero.land.airborne, 1);
+    ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 1);
     EXPECT_NEAR(hero.velocity.y, 6.0f, 0.001f);
     EXPECT_EQ(hero.action, HERO_JUMP_DOWN);
 }
@@ -184,7 +185,7 @@ TEST(HeroLevel, LandsOnTheRaisedOneWayPlatform)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     level.Tick(20);
-    EXPECT_EQ(hero.land.airborne, 0);
+    EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 0);
     EXPECT_NEAR(level.Bottom(), layout.platformY, 0.01f);
     EXPECT_EQ(hero.action, HERO_STAND);
 
@@ -198,7 +199,7 @@ TEST(HeroLevel, LandsOnTheRaisedOneWayPlatform)
     under.Tick();
     under.Release(CONTROL_JUMP_KEY);
     under.Tick(150);
-    EXPECT_EQ(under.hero->land.airborne, 0);
+    EXPECT_EQ(HeroTestAccess::Land(*under.hero).airborne, 0);
     EXPECT_NEAR(under.Bottom(), below.platformY, 0.01f);
 }
 
@@ -221,9 +222,9 @@ TEST(HeroLevel, TheTimeLimitLeadsToDeathState3AndOneTimeOut)
     const uint16_t limitSeconds = 2;
     std::memcpy(&level.harness.World().settings[SETTING_TIME_LIMIT], &limitSeconds, 2);
     level.Tick(200);  // play time 2000 ms: not yet past the limit
-    EXPECT_EQ(hero.life.deathState, DEATH_NONE);
+    EXPECT_EQ(hero.GetDeathState(), DEATH_NONE);
     level.Tick();
-    EXPECT_EQ(hero.life.deathState, DEATH_TIME_OUT);
+    EXPECT_EQ(hero.GetDeathState(), DEATH_TIME_OUT);
     EXPECT_EQ(level.harness.context.timeOutReports, 1);
     level.Tick(300);
     EXPECT_EQ(level.harness.context.timeOutReports, 1);
@@ -261,10 +262,10 @@ TEST(HeroLevel, TheLastHealthPointStartsTheDeathAndCostsALife)
     context.health = 1.0f;
     level.SkipSpawn();
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
-    EXPECT_EQ(hero.life.deathState, DEATH_DYING);
+    EXPECT_EQ(hero.GetDeathState(), DEATH_DYING);
     EXPECT_FALSE(hero.OnImpact(0.0f, &hero, vec2{1, 0}, 1));  // no pushes while dying
     level.Tick(200);
-    EXPECT_EQ(hero.life.deathState, DEATH_DEAD);
+    EXPECT_EQ(hero.GetDeathState(), DEATH_DEAD);
     EXPECT_EQ(context.lives, 2);
     EXPECT_EQ(level.harness.context.lifeLostReports, 1);
 }
@@ -277,11 +278,11 @@ TEST(HeroLevel, GodModeTakesTheHitButNotTheHealth)
     gGodMode = true;
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
     EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
-    EXPECT_EQ(hero.life.invulnerableTicks, kHeroInvulnerableTicks);
-    EXPECT_EQ(hero.life.blinkPhase, 5);
+    EXPECT_EQ(HeroTestAccess::Life(hero).invulnerableTicks, kHeroInvulnerableTicks);
+    EXPECT_EQ(HeroTestAccess::Life(hero).blinkPhase, 5);
     level.Tick();
     EXPECT_EQ(hero.action, HERO_DAMAGE);
-    EXPECT_EQ(hero.life.blinkPhase, 4);
+    EXPECT_EQ(HeroTestAccess::Life(hero).blinkPhase, 4);
 }
 
 // The test level with a lose trigger right of the hero.
@@ -306,7 +307,7 @@ TEST(HeroLevel, TheLoseTriggerCostsOneLifeAndStopsTheCamera)
     level.SkipSpawn();
     level.Press(CONTROL_RIGHT);
     level.Tick(60);
-    EXPECT_EQ(hero.life.deathState, DEATH_LOST);
+    EXPECT_EQ(hero.GetDeathState(), DEATH_LOST);
     EXPECT_EQ(context.lives, 2);
     EXPECT_EQ(context.lifeLostReports, 1);
     EXPECT_EQ(context.playEnded, 1);
@@ -343,7 +344,7 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     vec2 pushedTo{hero.x, hero.y - 1}, still{0, 0};
     hero.OnCollide(&meets, &pushedTo, &still);
     EXPECT_EQ(hero.y, pushedTo.y);
-    EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
+    EXPECT_EQ(HeroTestAccess::Life(hero).pendingDamageSource.Get(), nullptr);
 
     const vec2 before{hero.x, hero.y};
     cContact contact;
@@ -358,8 +359,8 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     hero.OnCollide(&contact, &position, &velocity);  // a second contact while pending: ignored
     hero.Advance();
     EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
-    EXPECT_EQ(hero.life.invulnerableTicks, kHeroInvulnerableTicks);
-    EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
+    EXPECT_EQ(HeroTestAccess::Life(hero).invulnerableTicks, kHeroInvulnerableTicks);
+    EXPECT_EQ(HeroTestAccess::Life(hero).pendingDamageSource.Get(), nullptr);
     // While invulnerable a press neither hurts nor moves the hero, whether
     // it overlaps the hero or only meets it.
     hero.OnCollide(&contact, &position, &velocity);
@@ -369,7 +370,7 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     contact.t = 0.5f;
     hero.OnCollide(&contact, &position, &velocity);
     EXPECT_EQ(hero.y, before.y);
-    EXPECT_EQ(hero.life.pendingDamageSource.Get(), nullptr);
+    EXPECT_EQ(HeroTestAccess::Life(hero).pendingDamageSource.Get(), nullptr);
 }
 
 TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
@@ -391,7 +392,7 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f);
     EXPECT_FLOAT_EQ(bullet->bounce, 1.0f);
     EXPECT_FLOAT_EQ(bullet->friction, 0.7f);
-    EXPECT_EQ(hero.swim.kickCooldown, kHeroKickCooldown);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).kickCooldown, kHeroKickCooldown);
     EXPECT_EQ(hero.action, HERO_KICK);
 
     level.Tick(14);
@@ -442,7 +443,7 @@ TEST(HeroLevel, AKickedBulletFliesAwayFromTheHerosCentreAndAJumpHidesTheKick)
         bullet->x += hero.GetCenter().x + c.d - bullet->GetCenter().x;
         bullet->SetBulletFlags(kBulletKickableFromAbove);
         hero.velocity.x = -2.0f;
-        hero.land.impulseState = c.impulseState;
+        HeroTestAccess::Land(hero).impulseState = c.impulseState;
         const int actionBefore = hero.action;
         ASSERT_NE(actionBefore, int(HERO_KICK));
 
@@ -450,7 +451,7 @@ TEST(HeroLevel, AKickedBulletFliesAwayFromTheHerosCentreAndAJumpHidesTheKick)
         EXPECT_EQ(bullet->GetBulletFlags(), kBulletKickableFromAbove | kBulletKicked) << c.d;
         EXPECT_FLOAT_EQ(bullet->velocity.x, c.vx) << c.d;
         EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f) << c.d;
-        EXPECT_EQ(hero.swim.kickCooldown, kHeroKickCooldown) << c.d;
+        EXPECT_EQ(HeroTestAccess::Swim(hero).kickCooldown, kHeroKickCooldown) << c.d;
         EXPECT_EQ(int(hero.action), c.kickAction ? int(HERO_KICK) : actionBefore) << c.d << " " << c.impulseState;
     }
 }
@@ -461,12 +462,12 @@ TEST(HeroLevel, ImpulsesAreRefusedWhileWinningOrDyingAndShortOnesGiveNoBoost)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     EXPECT_TRUE(hero.ApplyImpulse(vec2{0, -1.5f}, vec2{1, -4}, 5));
-    EXPECT_EQ(hero.land.boostTicksLeft, 0u);
-    EXPECT_EQ(hero.land.boostTicksTotal, 0u);
-    EXPECT_EQ(hero.land.impulseState, 0);
+    EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 0u);
+    EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksTotal, 0u);
+    EXPECT_EQ(HeroTestAccess::Land(hero).impulseState, 0);
     EXPECT_TRUE(hero.ApplyImpulse(vec2{0, -1.5f}, vec2{0, 0}, 500));
-    EXPECT_EQ(hero.land.boostTicksTotal, 49u);
-    EXPECT_EQ(hero.land.impulseState, 1);
+    EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksTotal, 49u);
+    EXPECT_EQ(HeroTestAccess::Land(hero).impulseState, 1);
     hero.ForceWin();
     EXPECT_EQ(level.harness.context.levelWonReports, 1);
     EXPECT_FALSE(hero.ApplyImpulse(vec2{0, -1.5f}, vec2{0, -4}, 500));
@@ -480,31 +481,31 @@ TEST(HeroLevel, WithTheItemsGoalMetTheHeroLandsWinsCheersAndReportsOnce)
     level.SkipSpawn();
     // Lifted 100 above the floor it has landed on, falling.
     hero.y -= 100.0f;
-    hero.land.airtimeTicks = 20;
+    HeroTestAccess::Land(hero).airtimeTicks = 20;
     level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
     level.Tick();
-    EXPECT_EQ(hero.life.winState, WIN_WAITING);
-    ASSERT_EQ(hero.land.airborne, 1);
+    EXPECT_EQ(hero.GetWinState(), WIN_WAITING);
+    ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 1);
     int ticks = 1;
-    while (hero.life.winState == WIN_WAITING && ticks < 200) {
+    while (hero.GetWinState() == WIN_WAITING && ticks < 200) {
         EXPECT_NE(hero.action, HERO_WIN);
         level.Tick();
         ++ticks;
     }
-    ASSERT_EQ(hero.life.winState, WIN_ANIMATION);
-    EXPECT_EQ(hero.land.airborne, 0);
+    ASSERT_EQ(hero.GetWinState(), WIN_ANIMATION);
+    EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 0);
     EXPECT_EQ(hero.action, HERO_WIN);
-    while (hero.life.winState == WIN_ANIMATION && ticks < 400) {
+    while (hero.GetWinState() == WIN_ANIMATION && ticks < 400) {
         level.Tick();
         ++ticks;
     }
-    ASSERT_EQ(hero.life.winState, WIN_CHEERING);
+    ASSERT_EQ(hero.GetWinState(), WIN_CHEERING);
     EXPECT_EQ(hero.action, HERO_STAND);
     level.Tick(150);
-    EXPECT_EQ(hero.life.winState, WIN_CHEERING);
+    EXPECT_EQ(hero.GetWinState(), WIN_CHEERING);
     EXPECT_EQ(context.itemsGatheredReports, 0);
     level.Tick();
-    EXPECT_EQ(hero.life.winState, WIN_REPORTED);
+    EXPECT_EQ(hero.GetWinState(), WIN_REPORTED);
     level.Tick(50);
     EXPECT_EQ(context.itemsGatheredReports, 1);
     EXPECT_EQ(context.levelWonReports, 0);
@@ -535,7 +536,7 @@ TEST(HeroLevel, ALoseAreaMetAfterTheWinCostsNoLifeAndTheWinIsReported)
         level.SkipSpawn();
         level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
         level.Tick();
-        ASSERT_EQ(hero.life.winState, WIN_WAITING);
+        ASSERT_EQ(hero.GetWinState(), WIN_WAITING);
         // Thrown up over the lose area, as by a jump into the gate.
         hero.x = 600;
         hero.y = layout.floorY - 150;
@@ -544,7 +545,7 @@ TEST(HeroLevel, ALoseAreaMetAfterTheWinCostsNoLifeAndTheWinIsReported)
         EXPECT_EQ(context.itemsGatheredReports, 1);
         EXPECT_EQ(context.lifeLostReports, 0);
         EXPECT_EQ(context.lives, 3);
-        EXPECT_EQ(hero.life.deathState, DEATH_NONE);
+        EXPECT_EQ(hero.GetDeathState(), DEATH_NONE);
         EXPECT_LT(hero.y, layout.floorY + 50);
     }
 }
@@ -565,10 +566,10 @@ TEST(HeroLevel, TheExitGateStartsTheWinOnlyOnce)
         proto.type = kTypeEntrance;
         cInstance gate;
         gate.proto = &proto;
-        hero.life.winState = c.before;
+        HeroTestAccess::Life(hero).winState = c.before;
         hero.player.scaleX = 2.0f;
         hero.OnContact(&gate);
-        EXPECT_EQ(hero.life.winState, c.after) << int(c.before);
+        EXPECT_EQ(hero.GetWinState(), c.after) << int(c.before);
         EXPECT_EQ(hero.player.scaleX, c.reset ? 1.0f : 2.0f) << int(c.before);
     }
 }
@@ -600,20 +601,20 @@ TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
     level.harness.context.maxAir = 40000.0f;
     world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
     hero.Reset();
-    EXPECT_EQ(hero.swim.swimming, 1);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     EXPECT_EQ(hero.action, HERO_SWIM_IDLE);
-    EXPECT_EQ(hero.swim.inWater, 1);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).inWater, 1);
     EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
     // With a surface line the spawn point (y 196) is below it: swimming too.
     world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     hero.Reset();
-    EXPECT_EQ(hero.swim.swimming, 1);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     // Without water it stands.
     world.settings[SETTING_FLAGS] = 0;
     hero.Reset();
-    EXPECT_EQ(hero.swim.swimming, 0);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 0);
     EXPECT_EQ(hero.action, HERO_STAND);
-    EXPECT_EQ(hero.life.spawning, 1);
+    EXPECT_EQ(HeroTestAccess::Life(hero).spawning, 1);
     EXPECT_EQ(hero.mask, kHeroTerrainMask);
     EXPECT_EQ(hero.responseMask, kHeroObjectMask);
 }
@@ -698,7 +699,7 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     hero.y = 50;
     hero.velocity = {0, 0};
     level.Tick(60);
-    EXPECT_EQ(hero.land.airborne, 0);
+    EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 0);
     EXPECT_NEAR(level.Bottom(), 150.0f, 0.01f);
     EXPECT_EQ(breakable->impacts, 1);  // the landing only; standing on it is slow
 
@@ -788,13 +789,13 @@ TEST(HeroLevel, OnlyAContactFacingUpSteeperThanAFifthIsAFloor)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     for (const float normalY : {0.0f, -0.19f, -0.2f, -0.21f, -1.0f}) {
-        hero.land.airtimeTicks = 5;
+        HeroTestAccess::Land(hero).airtimeTicks = 5;
         cContact contact;
         contact.normal = {std::sqrt(1.0f - normalY * normalY), normalY};
         contact.t = 0.5f;
         vec2 position{hero.x, hero.y}, velocity = hero.velocity;
         hero.OnCollide(&contact, &position, &velocity);
-        EXPECT_EQ(hero.land.airtimeTicks, normalY < -0.2f ? 0u : 5u) << normalY;
+        EXPECT_EQ(HeroTestAccess::Land(hero).airtimeTicks, normalY < -0.2f ? 0u : 5u) << normalY;
     }
 }
 
@@ -807,10 +808,10 @@ TEST(HeroLevel, ABubbleSourceGivesAHundredAir)
     level.harness.context.SetAir(500.0f);
     const auto source = level.MakeObject<cDynamic>(kTypeBubbleSource);
     ASSERT_NE(source, nullptr);
-    hero.swim.airRefilled = 0;
+    HeroTestAccess::Swim(hero).airRefilled = 0;
     hero.OnContact(source.get());
     EXPECT_FLOAT_EQ(level.harness.context.air, 600.0f);
-    EXPECT_EQ(hero.swim.airRefilled, 1);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).airRefilled, 1);
     hero.OnContact(source.get());
     EXPECT_FLOAT_EQ(level.harness.context.air, 700.0f);
 }
@@ -889,16 +890,16 @@ TEST(HeroLevel, ALandingSoundsAndPuffsOnlyOutOfTheWater)
         level.SkipSpawn();
         level.harness.World().settings[SETTING_FLAGS] = c.flags;
         level.Tick(5);
-        ASSERT_EQ(hero.land.airborne, 0) << c.floorY;
+        ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0) << c.floorY;
         ASSERT_NEAR(level.Bottom(), c.floorY, 1.0f);
         const auto puffs = [&] { return level.LandingPuffs(41); };
         sounds->plays.clear();
         const int before = puffs();
         hero.y -= 40.0f;
-        hero.land.airtimeTicks = 20;
+        HeroTestAccess::Land(hero).airtimeTicks = 20;
         level.Tick(40);
-        ASSERT_EQ(hero.land.airborne, 0) << c.floorY;
-        ASSERT_EQ(hero.swim.swimming, 0) << c.floorY;
+        ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0) << c.floorY;
+        ASSERT_EQ(HeroTestAccess::Swim(hero).swimming, 0) << c.floorY;
         EXPECT_EQ(hero.IsFeetInWater(), !c.outOfWater) << c.floorY;
         int landings = 0;
         for (const TestSupport::RecordedPlay& play : sounds->plays)

@@ -10,6 +10,7 @@
 #include "game/effects/builtin_presets.hpp"
 #include "game/effects/particle_system.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -39,13 +40,13 @@ TEST(HeroLimits, EachGaitStopsItsAccelerationAtItsCap)
         case Gait::Air:
             // Lifted off the floor long enough to count as airborne.
             hero.y -= 60.0f;
-            hero.land.airtimeTicks = 20;
+            HeroTestAccess::Land(hero).airtimeTicks = 20;
             break;
         }
         hero.velocity.x = c.belowCap / 0.9f;
         level.Tick();
         EXPECT_FLOAT_EQ(hero.velocity.x, c.cap) << int(c.gait);
-        EXPECT_EQ(hero.land.airborne, c.gait == Gait::Air ? 1 : 0) << int(c.gait);
+        EXPECT_EQ(HeroTestAccess::Land(hero).airborne, c.gait == Gait::Air ? 1 : 0) << int(c.gait);
     }
 }
 
@@ -67,13 +68,14 @@ TEST(HeroLimits, TheMouseMakesTheHeroRunBeyondItsDistances)
         HeroLevel level;
         cHero& hero = *level.hero;
         level.SkipSpawn();
-        hero.keyboardMode = 0;
-        hero.steerX = hero.mouseOffsetX = c.offsetX;
-        hero.mouseOffsetY = c.offsetY;
-        hero.land.running = c.wasRunning;
+        HeroTestAccess::Controls(hero).keyboardMode = 0;
+        HeroTestAccess::Controls(hero).steerX = HeroTestAccess::Controls(hero).mouseOffsetX = c.offsetX;
+        HeroTestAccess::Controls(hero).mouseOffsetY = c.offsetY;
+        HeroTestAccess::Land(hero).running = c.wasRunning;
         level.Tick();
-        EXPECT_EQ(hero.land.running, c.running) << c.wasRunning << " " << c.offsetX << " " << c.offsetY;
-        EXPECT_EQ(hero.horizontal, c.offsetX > 0 ? 1 : -1) << c.offsetX;
+        EXPECT_EQ(HeroTestAccess::Land(hero).running, c.running)
+            << c.wasRunning << " " << c.offsetX << " " << c.offsetY;
+        EXPECT_EQ(HeroTestAccess::Controls(hero).horizontal, c.offsetX > 0 ? 1 : -1) << c.offsetX;
     }
 }
 
@@ -82,10 +84,10 @@ TEST(HeroLimits, TheBlinkPhaseCountsFromFiveDownToMinusFiveAndWraps)
     HeroLevel level;
     cHero& hero = *level.hero;
     level.SkipSpawn();
-    hero.life.blinkPhase = 5;
+    HeroTestAccess::Life(hero).blinkPhase = 5;
     for (const int expected : {4, 3, 2, 1, 0, -1, -2, -3, -4, -5, 5, 4}) {
         level.Tick();
-        EXPECT_EQ(hero.life.blinkPhase, expected);
+        EXPECT_EQ(HeroTestAccess::Life(hero).blinkPhase, expected);
     }
 }
 
@@ -157,12 +159,12 @@ TEST(HeroLimits, TheStandingHeroLooksDownWithTheKeyOrTowardsAFarPointer)
         HeroLevel level;
         cHero& hero = *level.hero;
         level.SkipSpawn();
-        hero.keyboardMode = c.mouse ? 0 : 1;
+        HeroTestAccess::Controls(hero).keyboardMode = c.mouse ? 0 : 1;
         hero.SetPointerScreenY(c.mouseY);
         if (c.downKey)
             level.Press(CONTROL_DOWN);
         level.Tick();
-        EXPECT_EQ(hero.land.airborne, 0);
+        EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 0);
         EXPECT_EQ(hero.GetCameraLook().y, float(c.lookY)) << c.mouse << " " << c.mouseY << " " << c.downKey;
         EXPECT_EQ(hero.GetCameraLook().x, 1.0f);  // facing right
     }
@@ -187,9 +189,9 @@ TEST(HeroLimits, TheLandingPuffTakesTheDustOfTheStage)
         const auto puffs = [&] { return level.LandingPuffs(c.preset); };
         EXPECT_EQ(puffs(), 0) << int(c.stage);
         hero.y -= 40.0f;
-        hero.land.airtimeTicks = 20;
+        HeroTestAccess::Land(hero).airtimeTicks = 20;
         level.Tick(40);
-        ASSERT_EQ(hero.land.airborne, 0) << int(c.stage);
+        ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0) << int(c.stage);
         EXPECT_EQ(puffs(), 1) << int(c.stage);
     }
     DestroyBuiltinParticlePresets();
@@ -293,7 +295,7 @@ TEST(HeroLimits, TheSpawnPointDecidesSwimmingAndFloating)
         hero.SetSpawn({0.0f, c.heroY});
         hero.Reset();
         ASSERT_FLOAT_EQ(hero.boxY + hero.boxHeight, 0.0f);
-        EXPECT_EQ(hero.swim.swimming, c.swimming) << int(c.flags) << " " << c.heroY;
+        EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, c.swimming) << int(c.flags) << " " << c.heroY;
         hero.Update();
         EXPECT_FLOAT_EQ(hero.velocity.y, c.falls ? 0.6f : 0.0f) << int(c.flags) << " " << c.heroY;
     }
@@ -312,7 +314,7 @@ TEST(HeroLimits, TheHeroIsAirborneAfterSixTicksWithoutAFloor)
     int firstAirborne = 0;
     for (int tick = 1; tick <= 12 && firstAirborne == 0; ++tick) {
         level.Tick();
-        if (hero.land.airborne)
+        if (HeroTestAccess::Land(hero).airborne)
             firstAirborne = tick;
     }
     EXPECT_EQ(firstAirborne, 8);
@@ -330,14 +332,14 @@ TEST(HeroLimits, JumpUpOrDownDoublesAJumpAndAnImpulseGivesItBack)
         level.Tick();
         level.Release(CONTROL_JUMP_KEY);
         level.Tick(12);
-        ASSERT_EQ(hero.land.doubleJumpUsed, 0);
+        ASSERT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 0);
         level.Press(key);
         level.Tick();
-        EXPECT_EQ(hero.land.doubleJumpUsed, 1) << key;
+        EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 1) << key;
         EXPECT_EQ(hero.action, HERO_JUMP_DOUBLE) << key;
         EXPECT_TRUE(hero.ApplyImpulse(vec2{0, -1}, vec2{0, -1}, 500));
-        EXPECT_EQ(hero.land.doubleJumpUsed, 0) << key;
-        EXPECT_EQ(hero.land.boostTicksLeft, 49u) << key;  // 500 ms: 50 ticks less the impulse's own
+        EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 0) << key;
+        EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 49u) << key;  // 500 ms: 50 ticks less the impulse's own
     }
 }
 
@@ -349,7 +351,7 @@ TEST(HeroLimits, TheSpeedIsCappedAtFifty)
         cHero& hero = *level.hero;
         level.SkipSpawn();
         hero.y -= 300.0f;
-        hero.land.airtimeTicks = 20;
+        HeroTestAccess::Land(hero).airtimeTicks = 20;
         hero.velocity = {0.0f, -thrown};
         level.Tick();
         // Damped by 0.9, gravity 0.6, then capped.

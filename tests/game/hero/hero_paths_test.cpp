@@ -9,6 +9,7 @@
 #include "game/hero/hero_links.hpp"
 #include "game/world/folder.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 
 using HeroTest::HeroLevel;
@@ -44,7 +45,7 @@ struct PathLevel : HeroLevel {
                 return folder;
         return nullptr;
     }
-    vec2 Hand() const { return {hero->x, hero->y + hero->boxY + hero->rope.handOffset}; }
+    vec2 Hand() const { return {hero->x, hero->y + hero->boxY + HeroTestAccess::Rope(*hero).handOffset}; }
     // Puts the hero in the air, still, with its feet at the point.
     void PlaceInAir(float feetX, float feetY)
     {
@@ -134,7 +135,7 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     cHero& hero = *level.hero;
 
     ASSERT_TRUE(level.JumpOntoPath());
-    EXPECT_EQ(hero.rope.handOffset, 0.0f);
+    EXPECT_EQ(HeroTestAccess::Rope(hero).handOffset, 0.0f);
     EXPECT_NEAR(level.Hand().x, 0.0f, 0.001f);
     EXPECT_EQ(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
 
@@ -159,17 +160,17 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     level.Tick();
     level.Release(CONTROL_JUMP_KEY);
     EXPECT_FALSE(hero.IsOnStair());
-    EXPECT_EQ(hero.ride.attached, 0);
+    EXPECT_EQ(HeroTestAccess::Ride(hero).attached, 0);
     EXPECT_NE(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
     EXPECT_LT(hero.velocity.y, 0.0f);
     bool regrabbed = false;
-    for (int i = 0; i < 300 && hero.land.airtimeTicks != 0; ++i) {
+    for (int i = 0; i < 300 && HeroTestAccess::Land(hero).airtimeTicks != 0; ++i) {
         level.Tick();
-        regrabbed = regrabbed || hero.ride.attached;
+        regrabbed = regrabbed || HeroTestAccess::Ride(hero).attached;
     }
     EXPECT_FALSE(regrabbed);
-    EXPECT_EQ(hero.land.airtimeTicks, 0u);
-    EXPECT_EQ(hero.ride.lastHungObject.Get(), nullptr);
+    EXPECT_EQ(HeroTestAccess::Land(hero).airtimeTicks, 0u);
+    EXPECT_EQ(HeroTestAccess::Ride(hero).lastHungObject.Get(), nullptr);
 
     // Landed, a new jump grabs it again; climbing on past the bend the hand
     // follows the slanting segment.
@@ -207,7 +208,7 @@ TEST(HeroPaths, OnALadderDownOutranksUp)
         if (c.key >= 0)
             level.Press(c.key);
         for (int i = 0; i < 10; ++i) {
-            hero.steerY = c.steerY;
+            HeroTestAccess::Controls(hero).steerY = c.steerY;
             level.Tick();
         }
         ASSERT_TRUE(hero.IsOnStair());
@@ -230,17 +231,17 @@ TEST(HeroPaths, ARopeIsFlatUpToASlopeOfAHundredth)
     for (const auto& c : cases) {
         PathLevel level({StraightRope(Line(-800, -300, 800, -300 + c.rise, 33))});
         cHero& hero = *level.hero;
-        hero.ride.attachedObject.Set(level.Link(2));
+        HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
         const float slope = c.rise / 1600.0f;
         hero.x = -700.0f;
         hero.y = -300.0f + 100.0f * slope - hero.boxY + 15.0f;  // the hand on the rope
         vec2 point;
         ASSERT_TRUE(hero.FindAttachPoint(point)) << c.rise;
         hero.Attach();
-        hero.ride.attached = 1;
+        HeroTestAccess::Ride(hero).attached = 1;
         hero.velocity = {point.x - hero.x, point.y - hero.y};
-        hero.land.airtimeTicks = 20;
-        hero.land.airborne = 1;
+        HeroTestAccess::Land(hero).airtimeTicks = 20;
+        HeroTestAccess::Land(hero).airborne = 1;
         level.Tick();
         ASSERT_TRUE(hero.IsOnStair()) << c.rise;
         EXPECT_EQ(hero.action, c.action) << c.rise;
@@ -263,13 +264,13 @@ TEST(HeroPaths, AStraightRopeIsGrabbedOnlyBetweenItsEnds)
         {202.0f, false, 200.0f},
     };
     for (const auto& c : cases) {
-        hero.ride.attachedObject.Set(level.Link(3));
+        HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(3));
         hero.x = c.x;
         hero.y = 120.0f;
         vec2 point;
         EXPECT_EQ(hero.FindAttachPoint(point), c.grabs) << c.x;
         EXPECT_FLOAT_EQ(point.x, c.pointX) << c.x;
-        EXPECT_FLOAT_EQ(hero.rope.pathLength, 400.0f) << c.x;
+        EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathLength, 400.0f) << c.x;
     }
 }
 
@@ -286,11 +287,11 @@ TEST(HeroPaths, InTheAirARopeWithoutSwingIsGrabbedOnlyFalling)
             for (const float vy : {-1.0f, 0.0f, 0.01f, 1.0f}) {
                 PathLevel level({swings ? swinging : StraightRope(Line(-200, 100, 200, 100, 9))});
                 cHero& hero = *level.hero;
-                hero.land.airborne = 1;
-                hero.land.airtimeTicks = 20;
-                hero.ride.attachedObject.Set(level.Link(3));
+                HeroTestAccess::Land(hero).airborne = 1;
+                HeroTestAccess::Land(hero).airtimeTicks = 20;
+                HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(3));
                 hero.velocity = {0.0f, vy};
-                hero.jump = jump ? 1 : 0;
+                HeroTestAccess::Controls(hero).jump = jump ? 1 : 0;
                 EXPECT_EQ(hero.CanGrabPath(), (swings && !jump) || vy > 0.0f) << swings << " " << jump << " " << vy;
             }
         }
@@ -316,9 +317,9 @@ TEST(HeroPaths, OnTheGroundALadderIsGrabbedWithDownButNotAtItsLastPoint)
         rope.points = Line(0, -250, 0, 180, 22);
         PathLevel level({c.ladder ? Ladder(Line(0, -250, 0, 180, 22)) : rope});
         cHero& hero = *level.hero;
-        ASSERT_EQ(hero.land.airborne, 0);
-        hero.ride.attachedObject.Set(level.Link(c.link));
-        hero.vertical = c.vertical;
+        ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0);
+        HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(c.link));
+        HeroTestAccess::Controls(hero).vertical = c.vertical;
         EXPECT_EQ(hero.CanGrabPath(), c.grabs) << c.ladder << " " << c.link << " " << int(c.vertical);
     }
 }
@@ -339,12 +340,13 @@ TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
     bool takenRising = false;
     for (int i = 0; i < 200 && !hero.IsOnStair(); ++i) {
         level.Tick();
-        takenRising = takenRising || (hero.ride.attached && hero.land.previousVelocity.y < 0.0f);
+        takenRising = takenRising ||
+                      (HeroTestAccess::Ride(hero).attached && HeroTestAccess::Land(hero).previousVelocity.y < 0.0f);
     }
     EXPECT_FALSE(takenRising);
     ASSERT_TRUE(hero.IsOnStair());
     level.Release(CONTROL_JUMP_KEY);
-    EXPECT_EQ(hero.rope.handOffset, -15.0f);
+    EXPECT_EQ(HeroTestAccess::Rope(hero).handOffset, -15.0f);
 
     level.Tick(5);
     EXPECT_EQ(hero.action, HERO_H_ROPE);
@@ -364,13 +366,13 @@ TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
     level.Tick();
     EXPECT_NEAR(level.Hand().x, 100.0f, 0.75f);
     EXPECT_NEAR(level.Hand().y, 100.0f + 30.0f * (1.0f - (level.Hand().x - 0.0f) / 200.0f), 0.01f);
-    EXPECT_EQ(hero.land.facing, 0);
+    EXPECT_EQ(HeroTestAccess::Land(hero).facing, 0);
 
     // Down lets go.
     level.Press(CONTROL_DOWN);
     level.Tick();
     EXPECT_FALSE(hero.IsOnStair());
-    EXPECT_EQ(hero.ride.attached, 0);
+    EXPECT_EQ(HeroTestAccess::Ride(hero).attached, 0);
 }
 
 // What leaves a path, and how. A new jump press: on a swinging rope or a
@@ -410,35 +412,37 @@ TEST(HeroPaths, EachInputLeavesAPathWithTheImpulseOfItsKind)
         cHero& hero = *level.hero;
         ASSERT_TRUE(HangOn(level, c.path));
 
-        hero.rope.swing = c.path == Straight ? 0.0f : 0.2f;
-        hero.jump = hero.previousJump = 0;
-        hero.slink = hero.previousSlink = 0;
-        hero.vertical = hero.previousVertical = 0;
-        hero.keyboardHorizontal = hero.previousKeyboardHorizontal = 0;
+        const HeroControlsState in = HeroTestAccess::Controls(hero);
+        cHeroLand& land = HeroTestAccess::Land(hero);
+        HeroTestAccess::Rope(hero).swing = c.path == Straight ? 0.0f : 0.2f;
+        in.jump = in.previousJump = 0;
+        in.slink = in.previousSlink = 0;
+        in.vertical = in.previousVertical = 0;
+        in.keyboardHorizontal = in.previousKeyboardHorizontal = 0;
         switch (c.input) {
-        case Jump: hero.jump = 1; break;
-        case SlinkPress: hero.slink = 1; break;
-        case SlinkRelease: hero.previousSlink = 1; break;
-        case UpPress: hero.vertical = -1; break;
-        case DownPress: hero.vertical = 1; break;
-        case SideWithUp: hero.vertical = hero.previousVertical = -1; [[fallthrough]];
-        case Side: hero.keyboardHorizontal = 1; break;
+        case Jump: in.jump = 1; break;
+        case SlinkPress: in.slink = 1; break;
+        case SlinkRelease: in.previousSlink = 1; break;
+        case UpPress: in.vertical = -1; break;
+        case DownPress: in.vertical = 1; break;
+        case SideWithUp: in.vertical = in.previousVertical = -1; [[fallthrough]];
+        case Side: in.keyboardHorizontal = 1; break;
         case Nothing: break;
         }
-        hero.steerY = c.steerY;
+        in.steerY = c.steerY;
         hero.SetPointerOffset(hero.GetView().pointerOffsetX, c.pointerOffsetY);
-        hero.land.boost = {0.0f, 0.0f};
-        hero.land.boostTicksLeft = 0;
+        land.boost = {0.0f, 0.0f};
+        land.boostTicksLeft = 0;
         const vec2 before = hero.velocity;
-        const float sideways = std::sin(hero.rope.swing) * hero.rope.pathLength;
+        const float sideways = std::sin(HeroTestAccess::Rope(hero).swing) * HeroTestAccess::Rope(hero).pathLength;
         EXPECT_EQ(hero.LeavePath(), c.expected != Stays);
         const vec2 gained{hero.velocity.x - before.x, hero.velocity.y - before.y};
         const bool thrown = c.expected == Swung || c.expected == Jumped;
         EXPECT_NEAR(gained.x, c.expected == Swung || c.expected == StepsOff ? sideways : 0.0f, 1e-4f);
         EXPECT_NEAR(gained.y, thrown ? -3.0f : 0.0f, 1e-5f);
-        EXPECT_EQ(hero.land.boost.x, 0.0f);
-        EXPECT_EQ(hero.land.boost.y, c.expected == Swung ? -1.7f : c.expected == Jumped ? -2.0f : 0.0f);
-        EXPECT_EQ(hero.land.boostTicksLeft, thrown ? 49u : 0u);  // 500 ms less the impulse's own tick
+        EXPECT_EQ(land.boost.x, 0.0f);
+        EXPECT_EQ(land.boost.y, c.expected == Swung ? -1.7f : c.expected == Jumped ? -2.0f : 0.0f);
+        EXPECT_EQ(land.boostTicksLeft, thrown ? 49u : 0u);  // 500 ms less the impulse's own tick
     }
 }
 
@@ -458,16 +462,16 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
     cInstance* last = level.Link(2);
     last->x = level.Link(0)->x;
     last->y = level.Link(0)->y;
-    hero.ride.attachedObject.Set(ropeLink);
+    HeroTestAccess::Ride(hero).attachedObject.Set(ropeLink);
     hero.x = 0;
     hero.y = -50 - hero.boxY;  // the hand 50 below the anchor
     hero.velocity = {3.0f, 0.0f};
     vec2 point;
     hero.FindAttachPoint(point);
-    EXPECT_FLOAT_EQ(hero.rope.pathLength, 0.0f);
-    hero.rope.pathPosition = 50.0f;
+    EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathLength, 0.0f);
+    HeroTestAccess::Rope(hero).pathPosition = 50.0f;
     hero.SwingFromMomentum();
-    EXPECT_EQ(hero.rope.swing, 0.0f);
+    EXPECT_EQ(HeroTestAccess::Rope(hero).swing, 0.0f);
 
     // The upright straight rope: the hand exactly at its x.
     cFolder* upright = nullptr;
@@ -475,13 +479,13 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
         if (cFolder* folder = level.harness.World().objectList.At<cInstance>(i)->AsFolder())
             upright = folder;
     ASSERT_NE(upright, nullptr);
-    hero.ride.attachedObject.Set(upright->children.At<cInstance>(1));
+    HeroTestAccess::Ride(hero).attachedObject.Set(upright->children.At<cInstance>(1));
     hero.x = 300.0f;
     hero.y = -120.0f;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     hero.Attach();
-    hero.ride.attached = 1;
-    EXPECT_FLOAT_EQ(hero.rope.pathLength, 0.0f);
+    HeroTestAccess::Ride(hero).attached = 1;
+    EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathLength, 0.0f);
     ASSERT_TRUE(hero.UpdateHanging());
     EXPECT_TRUE(std::isfinite(hero.velocity.x) && std::isfinite(hero.velocity.y));
 }
@@ -504,12 +508,12 @@ TEST(HeroPaths, AStraightRopesAttachPointFollowsItsSlope)
         {0.0f, true, 150.0f},     {120.0f, true, 180.0f},  {200.0f, true, 200.0f},   {201.0f, false, 200.0f},
     };
     for (const auto& c : cases) {
-        hero.ride.attachedObject.Set(level.Link(3));
+        HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(3));
         hero.x = c.x;
         hero.y = 120.0f;
         vec2 point;
         EXPECT_EQ(hero.FindAttachPoint(point), c.grabs) << c.x;
-        EXPECT_FLOAT_EQ(hero.rope.handOffset, -15.0f);
+        EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).handOffset, -15.0f);
         EXPECT_NEAR(point.y, c.ropeY - hero.boxY + 15.0f, 1e-3f) << c.x;
     }
 }
@@ -537,19 +541,19 @@ TEST(HeroPaths, GrabbingASwingingRopeTakesTheAngleOfTheHand)
     for (const auto& c : cases) {
         PathLevel level({chain});
         cHero& hero = *level.hero;
-        hero.ride.attachedObject.Set(level.Link(2));
+        HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
         hero.x = 0;
         hero.y = -140 - hero.boxY;
         vec2 point;
         ASSERT_TRUE(hero.FindAttachPoint(point));
-        ASSERT_FLOAT_EQ(hero.rope.pathPosition, 60.0f);
+        ASSERT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathPosition, 60.0f);
         hero.x = c.dx;
         hero.y = -200.0f + c.dy - hero.boxY;
         hero.velocity = {3.0f, 0.0f};
         hero.SwingFromMomentum();
-        EXPECT_NEAR(hero.rope.angle, c.angle, 1e-5f) << c.dx << " " << c.dy;
+        EXPECT_NEAR(HeroTestAccess::Rope(hero).angle, c.angle, 1e-5f) << c.dx << " " << c.dy;
         const float share = std::fabs(c.angle) < kPi / 2 ? 1.0f - std::fabs(c.angle) / (kPi / 2) : 0.0f;
-        EXPECT_NEAR(hero.rope.swing, 2.0f * 3.0f / 120.0f * share, 1e-6f) << c.dx << " " << c.dy;
+        EXPECT_NEAR(HeroTestAccess::Rope(hero).swing, 2.0f * 3.0f / 120.0f * share, 1e-6f) << c.dx << " " << c.dy;
     }
 }
 
@@ -560,18 +564,18 @@ TEST(HeroPaths, SwingFromMomentumSharesTheSpeedOverTheRope)
     rope.swinging = true;
     PathLevel level({rope});
     cHero& hero = *level.hero;
-    hero.ride.attachedObject.Set(level.Link(2));
+    HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
     hero.x = 0;
     hero.y = -140 - hero.boxY;
     vec2 point;
     ASSERT_TRUE(hero.FindAttachPoint(point));
-    EXPECT_FLOAT_EQ(hero.rope.pathPosition, 60.0f);
-    EXPECT_FLOAT_EQ(hero.rope.pathLength, 120.0f);
+    EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathPosition, 60.0f);
+    EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathLength, 120.0f);
     hero.velocity = {3.0f, 0.0f};
     hero.SwingFromMomentum();
     // Straight down: angle 0, swing 2 vx / position * position / length.
-    EXPECT_NEAR(hero.rope.angle, 0.0f, 1e-6f);
-    EXPECT_NEAR(hero.rope.swing, 2.0f * 3.0f / 120.0f, 1e-6f);
+    EXPECT_NEAR(HeroTestAccess::Rope(hero).angle, 0.0f, 1e-6f);
+    EXPECT_NEAR(HeroTestAccess::Rope(hero).swing, 2.0f * 3.0f / 120.0f, 1e-6f);
 }
 
 // Grabs the sloped rope of the level (its second link) with the hero's hand
@@ -579,16 +583,16 @@ TEST(HeroPaths, SwingFromMomentumSharesTheSpeedOverTheRope)
 void GrabSlopedRope(PathLevel& level)
 {
     cHero& hero = *level.hero;
-    hero.ride.attachedObject.Set(level.Link(2));
+    HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
     hero.x = -700.0f;
     hero.y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
     vec2 point;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     hero.Attach();
-    hero.ride.attached = 1;
+    HeroTestAccess::Ride(hero).attached = 1;
     hero.velocity = {point.x - hero.x, point.y - hero.y};
-    hero.land.airtimeTicks = 20;
-    hero.land.airborne = 1;
+    HeroTestAccess::Land(hero).airtimeTicks = 20;
+    HeroTestAccess::Land(hero).airborne = 1;
     level.Tick();
     ASSERT_TRUE(hero.IsOnStair());
 }
@@ -600,16 +604,16 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     cHero& hero = *level.hero;
     ASSERT_NO_FATAL_FAILURE(GrabSlopedRope(level));
     EXPECT_EQ(hero.action, HERO_D_ROPE);
-    EXPECT_NEAR(hero.rope.swing, 0.025f, 1e-6f);
+    EXPECT_NEAR(HeroTestAccess::Rope(hero).swing, 0.025f, 1e-6f);
 
     // The slide speeds up by slope / 10 per tick up to 5; right adds 1.5.
     level.Tick(200);
     ASSERT_TRUE(hero.IsOnStair());
-    EXPECT_FLOAT_EQ(hero.rope.swing, 5.0f);
+    EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).swing, 5.0f);
     float before = hero.x;
     level.Tick();
     EXPECT_NEAR(hero.x - before, 5.0f, 0.01f);
-    EXPECT_EQ(hero.land.facing, 0);
+    EXPECT_EQ(HeroTestAccess::Land(hero).facing, 0);
     level.Press(CONTROL_RIGHT);
     before = hero.x;
     level.Tick();
@@ -623,7 +627,7 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     contact.normal = {-1.0f, 0.0f};
     vec2 position{hero.x, hero.y}, velocity = hero.velocity;
     hero.OnCollide(&contact, &position, &velocity);
-    EXPECT_FLOAT_EQ(hero.rope.swing, -2.5f);
+    EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).swing, -2.5f);
 }
 
 // Terrain met while hanging sends a rope's swing, or a straight rope's
@@ -642,14 +646,14 @@ TEST(HeroPaths, TerrainSendsARopesSwingBackAtHalfButNotALadders)
         cHero& hero = *level.hero;
         ASSERT_TRUE(HangOn(level, c.path)) << int(c.path);
 
-        hero.rope.swing = c.swing;
+        HeroTestAccess::Rope(hero).swing = c.swing;
         cCollisionSegment wall{30, -100, 30, 300, 0, SEGMENT_SOLID, 0};
         cContact contact;
         contact.segment = &wall;
         contact.normal = {-1.0f, 0.0f};
         vec2 position{hero.x, hero.y}, velocity = hero.velocity;
         hero.OnCollide(&contact, &position, &velocity);
-        EXPECT_FLOAT_EQ(hero.rope.swing, c.after) << int(c.path) << " " << c.swing;
+        EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).swing, c.after) << int(c.path) << " " << c.swing;
     }
 }
 
@@ -671,11 +675,11 @@ TEST(HeroPaths, OnASlopedRopeTheStepTurnsTheHeroPastItsThresholds)
         PathLevel level({StraightRope(Line(-800, -300, 800, 100, 33))});
         cHero& hero = *level.hero;
         ASSERT_NO_FATAL_FAILURE(GrabSlopedRope(level));
-        hero.rope.swing = c.step - 0.025f;
-        hero.land.facing = c.facingBefore;
+        HeroTestAccess::Rope(hero).swing = c.step - 0.025f;
+        HeroTestAccess::Land(hero).facing = c.facingBefore;
         level.Tick();
         ASSERT_TRUE(hero.IsOnStair());
-        EXPECT_EQ(hero.land.facing, c.facing) << c.step << " " << c.facingBefore;
+        EXPECT_EQ(HeroTestAccess::Land(hero).facing, c.facing) << c.step << " " << c.facingBefore;
     }
 }
 
@@ -722,11 +726,11 @@ TEST(HeroPaths, OneTickOfTheRopesPendulum)
             level.Tick();
         }
         if (c.tilt != 0.0f) {
-            hero.rope.swing = c.tilt;
+            HeroTestAccess::Rope(hero).swing = c.tilt;
             level.Tick(6);
         }
         ASSERT_TRUE(hero.IsOnStair());
-        ASSERT_FLOAT_EQ(hero.rope.pathLength, c.length);
+        ASSERT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathLength, c.length);
 
         // The state the tick starts from.
         const vec2 anchor = level.Link(0)->GetCenter(), hand = level.Hand();
@@ -739,13 +743,13 @@ TEST(HeroPaths, OneTickOfTheRopesPendulum)
             ASSERT_TRUE(position < 50.0f && position > 45.0f) << position;  // just above it
         }
         ASSERT_EQ(std::fabs(angle) > 0.1f, c.tilt != 0.0f) << angle;
-        hero.rope.swing = c.swing;
-        hero.rope.drive = c.drive;
+        HeroTestAccess::Rope(hero).swing = c.swing;
+        HeroTestAccess::Rope(hero).drive = c.drive;
         if (c.press)
             level.Press(CONTROL_RIGHT);
         level.Tick();
         ASSERT_TRUE(hero.IsOnStair());
-        EXPECT_NEAR(hero.rope.pathPosition, position, 1e-3f);
+        EXPECT_NEAR(HeroTestAccess::Rope(hero).pathPosition, position, 1e-3f);
 
         float swing = c.swing * 0.97f, drive = c.drive * 0.986f;
         if (c.press) {
@@ -755,9 +759,9 @@ TEST(HeroPaths, OneTickOfTheRopesPendulum)
         drive -= angle * 0.002f / kHalfPi;
         drive = std::clamp(drive, -0.06283186f, 0.06283186f);
         swing = std::clamp(swing, -0.31415927f, 0.31415927f) + drive * 0.014f;
-        EXPECT_NEAR(hero.rope.drive, drive, 1e-6f);
-        EXPECT_NEAR(hero.rope.swing, swing, 1e-6f);
-        EXPECT_NEAR(hero.rope.angle, angle + swing, 1e-4f);
+        EXPECT_NEAR(HeroTestAccess::Rope(hero).drive, drive, 1e-6f);
+        EXPECT_NEAR(HeroTestAccess::Rope(hero).swing, swing, 1e-6f);
+        EXPECT_NEAR(HeroTestAccess::Rope(hero).angle, angle + swing, 1e-4f);
     }
 }
 
@@ -774,17 +778,17 @@ TEST(HeroPaths, NearItsAnchorTheRopeStopsSwinging)
         hero.x = anchor.x;
         hero.y = anchor.y + below - hero.boxY;
         hero.velocity = {0, 0};
-        hero.rope.swing = 0.1f;
-        hero.rope.drive = 0.05f;
+        HeroTestAccess::Rope(hero).swing = 0.1f;
+        HeroTestAccess::Rope(hero).drive = 0.05f;
         level.Tick();
         ASSERT_TRUE(hero.IsOnStair()) << below;
-        EXPECT_NEAR(hero.rope.pathPosition, below, 1e-3f);
+        EXPECT_NEAR(HeroTestAccess::Rope(hero).pathPosition, below, 1e-3f);
         if (below <= 0.1f) {
-            EXPECT_EQ(hero.rope.swing, 0.0f) << below;
-            EXPECT_EQ(hero.rope.drive, 0.0f) << below;
+            EXPECT_EQ(HeroTestAccess::Rope(hero).swing, 0.0f) << below;
+            EXPECT_EQ(HeroTestAccess::Rope(hero).drive, 0.0f) << below;
         } else {
-            EXPECT_NEAR(hero.rope.drive, 0.05f * 0.986f, 1e-4f) << below;
-            EXPECT_GT(hero.rope.swing, 0.09f) << below;
+            EXPECT_NEAR(HeroTestAccess::Rope(hero).drive, 0.05f * 0.986f, 1e-4f) << below;
+            EXPECT_GT(HeroTestAccess::Rope(hero).swing, 0.09f) << below;
         }
     }
 }
@@ -796,14 +800,14 @@ TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
     ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
     level.Tick(20);
     EXPECT_EQ(hero.action, HERO_V_ROPE);
-    EXPECT_NEAR(hero.rope.angle, 0.0f, 1e-3f);
+    EXPECT_NEAR(HeroTestAccess::Rope(hero).angle, 0.0f, 1e-3f);
 
     // One press to the right: the rope swings out to the right.
     level.Press(CONTROL_RIGHT);
     float widest = 0.0f;
     for (int i = 0; i < 60; ++i) {
         level.Tick();
-        widest = std::max(widest, hero.rope.angle);
+        widest = std::max(widest, HeroTestAccess::Rope(hero).angle);
     }
     level.Release(CONTROL_RIGHT);
     EXPECT_GT(widest, 0.05f);
@@ -815,7 +819,7 @@ TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
     const vec2 anchor = level.Link(0)->GetCenter(), hand = level.Hand();
     vec2 direction{hand.x - anchor.x, hand.y - anchor.y};
     Vec2Normalize(direction);
-    for (uint32_t i = 1; i < 7 && 30.0f * float(i - 1) <= hero.rope.pathPosition - 2.0f; ++i) {
+    for (uint32_t i = 1; i < 7 && 30.0f * float(i - 1) <= HeroTestAccess::Rope(hero).pathPosition - 2.0f; ++i) {
         const vec2 c = level.Link(i)->GetCenter();
         EXPECT_NEAR(c.x, anchor.x + direction.x * 30.0f * float(i), 0.01f) << i;
         EXPECT_NEAR(c.y, anchor.y + direction.y * 30.0f * float(i), 0.01f) << i;
@@ -848,9 +852,9 @@ TEST(HeroPaths, ASwingingRopeBendsItsPointsUpToTwoShortOfTheHand)
         // The hand 100 along a line 0.3 off the vertical.
         const vec2 direction{std::sin(0.3f), std::cos(0.3f)};
         hero.x = anchor.x + direction.x * 100.0f;
-        hero.y = anchor.y + direction.y * 100.0f - hero.boxY - hero.rope.handOffset;
+        hero.y = anchor.y + direction.y * 100.0f - hero.boxY - HeroTestAccess::Rope(hero).handOffset;
         hero.velocity = {0.0f, 0.0f};
-        hero.rope.pathPosition = c.pathPosition;
+        HeroTestAccess::Rope(hero).pathPosition = c.pathPosition;
         hero.Advance();
         for (uint32_t i = 1; i < 7; ++i) {
             const vec2 point = level.Link(i)->GetCenter();
@@ -873,9 +877,9 @@ TEST(HeroPaths, StandingAtTheTopOfALadderDownGrabsItAndClimbsThroughTheOneWayFlo
     hero.x = 300.0f;
     hero.y = 79.0f;
     level.Tick(30);
-    ASSERT_EQ(hero.land.airborne, 0);
+    ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0);
     ASSERT_NEAR(level.Bottom(), 80.0f, 0.5f);
-    EXPECT_FALSE(hero.ride.attached);
+    EXPECT_FALSE(HeroTestAccess::Ride(hero).attached);
 
     level.Press(CONTROL_DOWN);
     ASSERT_TRUE(level.TickUntilOnPath(5));
@@ -897,7 +901,7 @@ TEST(HeroPaths, HoldingDownOnAHangingRopeStopsTheHandAtItsLastLink)
     level.Press(CONTROL_DOWN);
     level.Tick(200);
     ASSERT_TRUE(hero.IsOnStair());
-    EXPECT_LE(hero.rope.pathPosition, 180.001f);
+    EXPECT_LE(HeroTestAccess::Rope(hero).pathPosition, 180.001f);
     EXPECT_NEAR(level.Hand().x, -300.0f, 0.01f);
     EXPECT_NEAR(level.Hand().y, -70.0f, 0.01f);
 }

@@ -6,6 +6,7 @@
 
 #include "game/hero/hero.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 namespace {
 
@@ -31,34 +32,36 @@ TEST(HeroPointer, AMouseButtonSwitchesToMouseModeAndTheOffsetSteers)
 {
     PointerHero p;
     cHero& hero = p.hero;
-    EXPECT_EQ(hero.keyboardMode, 1);
+    const HeroControlsState in = HeroTestAccess::Controls(hero);
+    EXPECT_EQ(in.keyboardMode, 1);
     hero.TrackMouse(0, 570, 100);  // where the pointer rests: the reference
     hero.TrackMouse(0, 600, 100);  // more than 25 from the last point: the mouse steers
-    EXPECT_EQ(hero.keyboardMode, 0);
+    EXPECT_EQ(in.keyboardMode, 0);
     hero.TrackMouse(-1, 600, 100);
-    EXPECT_EQ(hero.steerX, 200);
-    EXPECT_EQ(hero.mouseOffsetX, 200);
-    EXPECT_EQ(hero.steerY, 100 - 278);
+    EXPECT_EQ(in.steerX, 200);
+    EXPECT_EQ(in.mouseOffsetX, 200);
+    EXPECT_EQ(in.steerY, 100 - 278);
     EXPECT_EQ(hero.GetView().pointerOffsetX, 200);
     EXPECT_EQ(hero.GetView().pointerOffsetY, 100 - 300);
-    EXPECT_FLOAT_EQ(hero.ride.aimAngle, -std::atan2(float(100 - 278), 200.0f));
+    EXPECT_FLOAT_EQ(HeroTestAccess::Ride(hero).aimAngle, -std::atan2(float(100 - 278), 200.0f));
 }
 
 TEST(HeroPointer, AKeyReturnsToKeyboardModeUntilTheMouseMovesMoreThan25)
 {
     PointerHero p;
     cHero& hero = p.hero;
+    const HeroControlsState in = HeroTestAccess::Controls(hero);
     hero.TrackMouse(-1, 500, 278);
-    ASSERT_EQ(hero.keyboardMode, 0);
+    ASSERT_EQ(in.keyboardMode, 0);
     hero.TrackMouse(1, 500, 278);
-    EXPECT_EQ(hero.keyboardMode, 1);
-    EXPECT_EQ(hero.steerX, 0);
+    EXPECT_EQ(in.keyboardMode, 1);
+    EXPECT_EQ(in.steerX, 0);
     hero.TrackMouse(0, 525, 278);  // 25 pixels: still the keys
-    EXPECT_EQ(hero.keyboardMode, 1);
-    EXPECT_EQ(hero.steerX, 0);
+    EXPECT_EQ(in.keyboardMode, 1);
+    EXPECT_EQ(in.steerX, 0);
     hero.TrackMouse(0, 526, 278);  // 26 pixels: the mouse again
-    EXPECT_EQ(hero.keyboardMode, 0);
-    EXPECT_EQ(hero.steerX, 126);
+    EXPECT_EQ(in.keyboardMode, 0);
+    EXPECT_EQ(in.steerX, 126);
 }
 
 // After a reset the hero does not know where the pointer rests: the first
@@ -68,21 +71,22 @@ TEST(HeroPointer, AfterAResetThePointerRestingFarAwayKeepsTheKeysUntilTheMouseMo
 {
     PointerHero p;
     cHero& hero = p.hero;
+    const HeroControlsState in = HeroTestAccess::Controls(hero);
     for (int round = 0; round < 2; ++round) {
         hero.TrackMouse(-1, 100, 100);  // a click: the mouse steers
-        ASSERT_EQ(hero.keyboardMode, 0);
+        ASSERT_EQ(in.keyboardMode, 0);
         hero.ResetControls();
         for (int tick = 0; tick < 3; ++tick) {
             hero.TrackMouse(0, 700, 500);
-            EXPECT_EQ(hero.keyboardMode, 1) << round;
-            EXPECT_EQ(hero.steerX, 0);
-            EXPECT_EQ(hero.steerY, 0);
+            EXPECT_EQ(in.keyboardMode, 1) << round;
+            EXPECT_EQ(in.steerX, 0);
+            EXPECT_EQ(in.steerY, 0);
         }
         hero.TrackMouse(0, 725, 475);  // 25 pixels on both axes: still the keys
-        EXPECT_EQ(hero.keyboardMode, 1);
+        EXPECT_EQ(in.keyboardMode, 1);
         hero.TrackMouse(0, 700, 474);  // 26 up from where it rested
-        EXPECT_EQ(hero.keyboardMode, 0);
-        EXPECT_EQ(hero.steerX, 300);
+        EXPECT_EQ(in.keyboardMode, 0);
+        EXPECT_EQ(in.steerX, 300);
     }
 }
 
@@ -92,40 +96,42 @@ TEST(HeroPointer, ARetakenReferenceSwallowsTheJumpButNotTheNextMove)
 {
     PointerHero p;
     cHero& hero = p.hero;
+    const HeroControlsState in = HeroTestAccess::Controls(hero);
     hero.TrackMouse(0, 500, 278);
     hero.TrackMouse(0, 500, 278);
-    ASSERT_EQ(hero.keyboardMode, 1);
+    ASSERT_EQ(in.keyboardMode, 1);
     hero.RetakeMouseReference();
     hero.TrackMouse(0, 200, 100);
-    EXPECT_EQ(hero.keyboardMode, 1);
+    EXPECT_EQ(in.keyboardMode, 1);
     hero.TrackMouse(0, 230, 100);
-    EXPECT_EQ(hero.keyboardMode, 0);
-    EXPECT_EQ(hero.steerX, 230 - 400);
+    EXPECT_EQ(in.keyboardMode, 0);
+    EXPECT_EQ(in.steerX, 230 - 400);
 }
 
 TEST(HeroPointer, OverTheBoxTheHoldKeepsSteeringAt0Until60PixelsAway)
 {
     PointerHero p;
     cHero& hero = p.hero;
+    const HeroControlsState in = HeroTestAccess::Controls(hero);
     hero.TrackMouse(-1, 400, 100);
-    EXPECT_EQ(hero.holdX, 1);
-    EXPECT_EQ(hero.steerX, 0);
-    EXPECT_EQ(hero.mouseOffsetX, 0);
+    EXPECT_EQ(in.holdX, 1);
+    EXPECT_EQ(in.steerX, 0);
+    EXPECT_EQ(in.mouseOffsetX, 0);
     hero.TrackMouse(0, 460, 100);  // 60 away from where the hold began
-    EXPECT_EQ(hero.holdX, 1);
-    EXPECT_EQ(hero.mouseOffsetX, 60);
-    EXPECT_EQ(hero.steerX, 0);
+    EXPECT_EQ(in.holdX, 1);
+    EXPECT_EQ(in.mouseOffsetX, 60);
+    EXPECT_EQ(in.steerX, 0);
     hero.TrackMouse(0, 461, 100);
-    EXPECT_EQ(hero.holdX, 0);
-    EXPECT_EQ(hero.steerX, 61);
+    EXPECT_EQ(in.holdX, 0);
+    EXPECT_EQ(in.steerX, 61);
     // The vertical hold ends beyond 25.
     hero.TrackMouse(0, 461, 280);
-    EXPECT_EQ(hero.holdY, 1);
+    EXPECT_EQ(in.holdY, 1);
     hero.TrackMouse(0, 461, 305);
-    EXPECT_EQ(hero.steerY, 0);
+    EXPECT_EQ(in.steerY, 0);
     hero.TrackMouse(0, 461, 306);
-    EXPECT_EQ(hero.holdY, 0);
-    EXPECT_EQ(hero.steerY, 306 - 278);
+    EXPECT_EQ(in.holdY, 0);
+    EXPECT_EQ(in.steerY, 306 - 278);
 }
 
 // The pointer is over the box from its first pixel to its last on each
@@ -144,11 +150,12 @@ TEST(HeroPointer, ThePointerIsOverTheBoxFromEdgeToEdge)
     for (const auto& c : cases) {
         PointerHero p;
         cHero& hero = p.hero;
+        const HeroControlsState in = HeroTestAccess::Controls(hero);
         hero.TrackMouse(-1, c.x, c.y);
-        EXPECT_EQ(hero.holdX, c.overX ? 1 : 0) << c.x << " " << c.y;
-        EXPECT_EQ(hero.steerX, c.overX ? 0 : c.x - 400) << c.x << " " << c.y;
-        EXPECT_EQ(hero.holdY, c.overY ? 1 : 0) << c.x << " " << c.y;
-        EXPECT_EQ(hero.steerY, c.overY ? 0 : c.y - 278) << c.x << " " << c.y;
+        EXPECT_EQ(in.holdX, c.overX ? 1 : 0) << c.x << " " << c.y;
+        EXPECT_EQ(in.steerX, c.overX ? 0 : c.x - 400) << c.x << " " << c.y;
+        EXPECT_EQ(in.holdY, c.overY ? 1 : 0) << c.x << " " << c.y;
+        EXPECT_EQ(in.steerY, c.overY ? 0 : c.y - 278) << c.x << " " << c.y;
     }
 }
 
@@ -156,13 +163,14 @@ TEST(HeroPointer, LockedInputClearsTheSteeringAndKeepsTheKeys)
 {
     PointerHero p;
     cHero& hero = p.hero;
+    const HeroControlsState in = HeroTestAccess::Controls(hero);
     hero.TrackMouse(-1, 600, 100);
-    hero.inputLocked = 1;
+    in.inputLocked = 1;
     hero.TrackMouse(-1, 700, 100);
-    EXPECT_EQ(hero.keyboardMode, 1);
-    EXPECT_EQ(hero.steerX, 0);
+    EXPECT_EQ(in.keyboardMode, 1);
+    EXPECT_EQ(in.steerX, 0);
     EXPECT_EQ(hero.GetView().pointerOffsetX, 0);
-    EXPECT_EQ(hero.lastMouseX, 700);
+    EXPECT_EQ(in.lastMouseX, 700);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/hero/hero_links.hpp"
 #include "game/world/unit.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -77,8 +78,8 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     // Out when the box's top passed the walls' top.
     EXPECT_LT(hero.y + hero.boxY, -200.0f);
     EXPECT_GT(hero.y + hero.boxY + hero.boxHeight, -200.0f);
-    EXPECT_EQ(hero.land.impulseState, 1);
-    EXPECT_EQ(hero.land.doubleJumpUsed, 0);
+    EXPECT_EQ(HeroTestAccess::Land(hero).impulseState, 1);
+    EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 0);
     EXPECT_EQ(hero.action, HERO_JUMP_UP);
 
     // Down in a shaft whose walls end 100 above the floor: out of its
@@ -88,15 +89,15 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     faller.x = 0.0f;
     faller.y = 60.0f;
     faller.velocity = {0, 0};
-    faller.land.airtimeTicks = 20;
-    faller.land.airborne = 1;
+    HeroTestAccess::Land(faller).airtimeTicks = 20;
+    HeroTestAccess::Land(faller).airborne = 1;
     ASSERT_TRUE(faller.IsInTunnelShaft());
     faller.EnterTunnel();
     low.Press(CONTROL_DOWN);
     for (int i = 0; i < 200 && faller.GetTunnel().inTunnel; ++i)
         low.Tick();
     EXPECT_EQ(faller.GetTunnel().inTunnel, 0);
-    EXPECT_EQ(faller.land.impulseState, 0);
+    EXPECT_EQ(HeroTestAccess::Land(faller).impulseState, 0);
     EXPECT_NE(faller.action, HERO_JUMP_UP);
 }
 
@@ -176,10 +177,10 @@ struct RideLevel : HeroLevel {
         ride.Setup(&harness.World(), nullptr);
         ride.x = 0.0f;
         ride.y = 100.0f;
-        hero->land.airtimeTicks = 20;
-        hero->land.airborne = 1;
+        HeroTestAccess::Land(*hero).airtimeTicks = 20;
+        HeroTestAccess::Land(*hero).airborne = 1;
         hero->velocity = {0.0f, 1.0f};
-        hero->ride.attachedObject.Set(&ride);
+        HeroTestAccess::Ride(*hero).attachedObject.Set(&ride);
     }
     Ride ride;
 };
@@ -209,13 +210,13 @@ void CheckRideGrabs()
     for (const auto& c : cases) {
         RideLevel<Ride> level;
         cHero& hero = *level.hero;
-        hero.land.airborne = c.airborne ? 1 : 0;
-        hero.vertical = c.vertical;
-        hero.steerY = c.steerY;
-        hero.jump = c.jump ? 1 : 0;
+        HeroTestAccess::Land(hero).airborne = c.airborne ? 1 : 0;
+        HeroTestAccess::Controls(hero).vertical = c.vertical;
+        HeroTestAccess::Controls(hero).steerY = c.steerY;
+        HeroTestAccess::Controls(hero).jump = c.jump ? 1 : 0;
         hero.velocity = {0.0f, c.vy};
         if (c.lastHung)
-            hero.ride.lastHungObject.Set(&level.ride);
+            HeroTestAccess::Ride(hero).lastHungObject.Set(&level.ride);
         EXPECT_EQ(hero.CanGrabRide(), c.grabs) << c.airborne << " " << int(c.vertical) << " " << c.steerY << " "
                                                << c.jump << " " << c.vy << " " << c.lastHung;
     }
@@ -258,7 +259,7 @@ TEST(HeroRides, ARideIsTakenWhereItsBoxOverlapsTheGrabZone)
         cHero& hero = *level.hero;
         level.SkipSpawn();
         hero.velocity = {0.0f, 0.0f};
-        hero.ride.attachedObject.Clear();
+        HeroTestAccess::Ride(hero).attachedObject.Clear();
         const float zoneLeft = hero.x + 0.25f * hero.boxX, zoneRight = zoneLeft + 0.25f * hero.boxWidth;
         const float zoneTop = hero.y + hero.boxY, zoneBottom = zoneTop + hero.boxHeight / 6.0f;
         ASSERT_GT(zoneRight - zoneLeft, 2.0f);
@@ -274,8 +275,8 @@ TEST(HeroRides, ARideIsTakenWhereItsBoxOverlapsTheGrabZone)
         case PadBottomAtZoneTop: pad.y = zoneTop - 10.0f + c.offset; break;
         }
         EXPECT_TRUE(hero.OfferGrabCandidate(&pad));
-        EXPECT_EQ(hero.ride.attachedObject.Get() == &pad, c.taken) << int(c.edge) << " " << c.offset;
-        hero.ride.attachedObject.Clear();
+        EXPECT_EQ(HeroTestAccess::Ride(hero).attachedObject.Get() == &pad, c.taken) << int(c.edge) << " " << c.offset;
+        HeroTestAccess::Ride(hero).attachedObject.Clear();
     }
 }
 
@@ -290,7 +291,7 @@ TEST(HeroRides, OfTwoRidesInTheGrabZoneTheNearerOneIsKept)
         cHero& hero = *level.hero;
         level.SkipSpawn();
         hero.velocity = {0.0f, 0.0f};
-        hero.ride.attachedObject.Clear();
+        HeroTestAccess::Ride(hero).attachedObject.Clear();
         const float zoneLeft = hero.x + 0.25f * hero.boxX, zoneTop = hero.y + hero.boxY;
         BoxedJumpad nearPad, farPad;
         for (BoxedJumpad* pad : {&nearPad, &farPad})
@@ -312,11 +313,12 @@ TEST(HeroRides, OfTwoRidesInTheGrabZoneTheNearerOneIsKept)
         BoxedJumpad* first = offered == FarFirst ? &farPad : &nearPad;
         BoxedJumpad* second = offered == FarFirst ? &nearPad : &farPad;
         EXPECT_TRUE(hero.OfferGrabCandidate(first));
-        ASSERT_EQ(hero.ride.attachedObject.Get(), first) << int(offered);
+        ASSERT_EQ(HeroTestAccess::Ride(hero).attachedObject.Get(), first) << int(offered);
         EXPECT_TRUE(hero.OfferGrabCandidate(second));
-        EXPECT_EQ(hero.ride.attachedObject.Get(), offered == SamePlaceTwice ? first : &nearPad) << int(offered);
-        EXPECT_FLOAT_EQ(hero.ride.attachDistance, d2(nearPad)) << int(offered);
-        hero.ride.attachedObject.Clear();
+        EXPECT_EQ(HeroTestAccess::Ride(hero).attachedObject.Get(), offered == SamePlaceTwice ? first : &nearPad)
+            << int(offered);
+        EXPECT_FLOAT_EQ(HeroTestAccess::Ride(hero).attachDistance, d2(nearPad)) << int(offered);
+        HeroTestAccess::Ride(hero).attachedObject.Clear();
     }
 }
 
@@ -334,7 +336,7 @@ TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
     EXPECT_TRUE(hero.IsOnJumpad());
     EXPECT_NEAR(hero.GetCenter().y, 100.0f, 0.001f);
     EXPECT_EQ(hero.rotation, 12.0f);
-    EXPECT_EQ(hero.ride.lastHungObject.Get(), &level.ride);
+    EXPECT_EQ(HeroTestAccess::Ride(hero).lastHungObject.Get(), &level.ride);
     EXPECT_EQ(level.ride.launches, 0);
 
     level.Press(CONTROL_JUMP_KEY);
@@ -346,7 +348,7 @@ TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
     // The pad stays the last one hung on: touching it in the air again does
     // not grab it.
     level.Release(CONTROL_JUMP_KEY);
-    hero.ride.attachedObject.Set(&level.ride);
+    HeroTestAccess::Ride(hero).attachedObject.Set(&level.ride);
     EXPECT_FALSE(hero.CanGrabRide());
 }
 
@@ -358,7 +360,7 @@ TEST(HeroRides, OnACannonKeysTurnThePointerAimsSlinkFiresAndJumpLeaves)
     level.Tick();
     ASSERT_TRUE(hero.IsOnCannon());
     level.Tick();
-    EXPECT_EQ(hero.land.facing, 1);
+    EXPECT_EQ(HeroTestAccess::Land(hero).facing, 1);
     EXPECT_TRUE(level.ride.turns.empty());
 
     // Keys: of both, the vertical one decides; right alone turns clockwise.
@@ -375,8 +377,8 @@ TEST(HeroRides, OnACannonKeysTurnThePointerAimsSlinkFiresAndJumpLeaves)
     EXPECT_TRUE(level.ride.aims.empty());
 
     // The pointer: the barrel's rest angle follows the hero's aim.
-    hero.keyboardMode = 0;
-    hero.ride.aimAngle = 0.7f;
+    HeroTestAccess::Controls(hero).keyboardMode = 0;
+    HeroTestAccess::Ride(hero).aimAngle = 0.7f;
     level.Tick();
     ASSERT_FALSE(level.ride.aims.empty());
     EXPECT_FLOAT_EQ(level.ride.aims.back(), 0.7f);
@@ -391,7 +393,7 @@ TEST(HeroRides, OnACannonKeysTurnThePointerAimsSlinkFiresAndJumpLeaves)
     level.Press(CONTROL_JUMP_KEY);
     level.Tick();
     EXPECT_FALSE(hero.IsOnCannon());
-    EXPECT_EQ(hero.ride.attached, 0);
+    EXPECT_EQ(HeroTestAccess::Ride(hero).attached, 0);
     EXPECT_LT(hero.velocity.y, -2.0f);
 }
 
@@ -415,9 +417,9 @@ TEST(HeroRides, OnACannonTheHeroFacesTheSideItsBarrelPointsTo)
         level.ride.angle = c.angle;
         level.Tick();
         ASSERT_TRUE(hero.IsOnCannon()) << c.angle;
-        hero.land.facing = 1 - c.facing;
+        HeroTestAccess::Land(hero).facing = 1 - c.facing;
         level.Tick();
-        EXPECT_EQ(hero.land.facing, c.facing) << c.angle;
+        EXPECT_EQ(HeroTestAccess::Land(hero).facing, c.facing) << c.angle;
     }
 }
 
@@ -431,19 +433,20 @@ TEST(HeroRides, ANewJumpPressLeavesACannonWithABoostOfOnePointSeven)
         cHero& hero = *level.hero;
         level.Tick();
         ASSERT_TRUE(hero.IsOnCannon()) << int(input);
-        hero.jump = input == Nothing ? 0 : 1;
-        hero.previousJump = input == Held ? 1 : 0;
-        hero.inputLocked = input == LockedPress ? 1 : 0;
-        hero.land.boost = {0.0f, 0.0f};
-        hero.land.boostTicksLeft = 0;
+        HeroTestAccess::Controls(hero).jump = input == Nothing ? 0 : 1;
+        HeroTestAccess::Controls(hero).previousJump = input == Held ? 1 : 0;
+        HeroTestAccess::Controls(hero).inputLocked = input == LockedPress ? 1 : 0;
+        HeroTestAccess::Land(hero).boost = {0.0f, 0.0f};
+        HeroTestAccess::Land(hero).boostTicksLeft = 0;
         const vec2 before = hero.velocity;
         const bool leaves = input == NewPress;
         EXPECT_EQ(hero.LeaveCannon(), leaves) << int(input);
         EXPECT_EQ(hero.velocity.x, before.x) << int(input);
         EXPECT_NEAR(hero.velocity.y - before.y, leaves ? -3.0f : 0.0f, 1e-5f) << int(input);
-        EXPECT_EQ(hero.land.boost.x, 0.0f) << int(input);
-        EXPECT_EQ(hero.land.boost.y, leaves ? -1.7f : 0.0f) << int(input);
-        EXPECT_EQ(hero.land.boostTicksLeft, leaves ? 49u : 0u) << int(input);  // 500 ms less the impulse's tick
+        EXPECT_EQ(HeroTestAccess::Land(hero).boost.x, 0.0f) << int(input);
+        EXPECT_EQ(HeroTestAccess::Land(hero).boost.y, leaves ? -1.7f : 0.0f) << int(input);
+        // 500 ms less the impulse's tick
+        EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, leaves ? 49u : 0u) << int(input);
     }
 }
 
@@ -462,16 +465,16 @@ TEST(HeroRides, ARideIsReachedWithTheCentreWithinAThousandthOfIt)
     for (const auto& c : cases) {
         RideLevel<FakeJumpad> level;
         cHero& hero = *level.hero;
-        hero.ride.attached = 1;
-        hero.ride.riding = 0;
+        HeroTestAccess::Ride(hero).attached = 1;
+        HeroTestAccess::Ride(hero).riding = 0;
         hero.velocity = {0.0f, 0.0f};
         const vec2 centre = hero.GetCenter();
         hero.x += level.ride.x + c.dx - centre.x;
         hero.y += level.ride.y + c.dy - centre.y;
         hero.Advance();
-        EXPECT_EQ(hero.ride.riding != 0, c.arrives) << c.dx << " " << c.dy;
-        EXPECT_EQ(hero.ride.attached != 0, c.arrives) << c.dx << " " << c.dy;
-        EXPECT_EQ(hero.ride.attachedObject.Get() == &level.ride, c.arrives) << c.dx << " " << c.dy;
+        EXPECT_EQ(HeroTestAccess::Ride(hero).riding != 0, c.arrives) << c.dx << " " << c.dy;
+        EXPECT_EQ(HeroTestAccess::Ride(hero).attached != 0, c.arrives) << c.dx << " " << c.dy;
+        EXPECT_EQ(HeroTestAccess::Ride(hero).attachedObject.Get() == &level.ride, c.arrives) << c.dx << " " << c.dy;
         EXPECT_EQ(hero.velocity.x, 0.0f);
         EXPECT_EQ(hero.velocity.y, 0.0f);
     }
@@ -495,18 +498,18 @@ TEST(HeroRides, TheLastHungObjectIsForgottenOnTheGroundOrWhenAFallEnds)
     for (const auto& c : cases) {
         RideLevel<FakeJumpad> level;
         cHero& hero = *level.hero;
-        hero.ride.attachedObject.Clear();
-        hero.ride.attached = hero.ride.riding = 0;
-        hero.ride.lastHungObject.Set(&level.ride);
+        HeroTestAccess::Ride(hero).attachedObject.Clear();
+        HeroTestAccess::Ride(hero).attached = HeroTestAccess::Ride(hero).riding = 0;
+        HeroTestAccess::Ride(hero).lastHungObject.Set(&level.ride);
         if (c.touched)
-            hero.ride.touchedLastObject.Set(&level.ride);
+            HeroTestAccess::Ride(hero).touchedLastObject.Set(&level.ride);
         else
-            hero.ride.touchedLastObject.Clear();
-        hero.land.airtimeTicks = c.airtime;
-        hero.land.previousVelocity = {0.0f, c.previousVy};
+            HeroTestAccess::Ride(hero).touchedLastObject.Clear();
+        HeroTestAccess::Land(hero).airtimeTicks = c.airtime;
+        HeroTestAccess::Land(hero).previousVelocity = {0.0f, c.previousVy};
         hero.velocity = {0.0f, c.vy};
         hero.Advance();
-        EXPECT_EQ(hero.ride.lastHungObject.Get() == &level.ride, c.kept)
+        EXPECT_EQ(HeroTestAccess::Ride(hero).lastHungObject.Get() == &level.ride, c.kept)
             << c.airtime << " " << c.previousVy << " " << c.vy << " " << c.touched;
     }
 }

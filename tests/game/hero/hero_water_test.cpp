@@ -8,6 +8,7 @@
 #include "game/effects/builtin_presets.hpp"
 #include "game/effects/particle_system.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -24,7 +25,7 @@ struct Swimming : HeroLevel {
         hero->Reset();
         SkipSpawn();
         harness.context.SetAir(40000.0f);
-        EXPECT_EQ(hero->swim.swimming, 1);
+        EXPECT_EQ(HeroTestAccess::Swim(*hero).swimming, 1);
     }
 };
 
@@ -34,14 +35,14 @@ TEST(HeroWater, AirLastsFourThousandTicksThenCostsOneHealthAndRefills)
 {
     Swimming level;
     cHero& hero = *level.hero;
-    ASSERT_EQ(hero.swim.swimming, 1);
+    ASSERT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     level.Tick(3999);
     EXPECT_FLOAT_EQ(level.harness.context.air, 10.0f);
     EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
     level.Tick();
     EXPECT_FLOAT_EQ(level.harness.context.health, 3.0f);
     EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f * 0.33f);
-    EXPECT_GT(hero.life.invulnerableTicks, 0);
+    EXPECT_GT(HeroTestAccess::Life(hero).invulnerableTicks, 0);
 
     // Running out again while invulnerable: no health lost, air still given.
     level.harness.context.SetAir(5.0f);
@@ -79,25 +80,25 @@ TEST(HeroWater, TheAttackRestartsOnlyWithFiftyTicksOrLessLeftAndCostsThirtyAirPe
     cHero& hero = *level.hero;
     level.Press(CONTROL_SLINK_KEY);
     level.Tick();
-    EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, 99u);
     const float air = level.harness.context.air;
     level.Tick(48);  // 51 ticks left
     EXPECT_FLOAT_EQ(level.harness.context.air, air - 48 * 30.0f);
-    EXPECT_EQ(hero.swim.waterAttackTimer, 51u);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, 51u);
     EXPECT_LT(hero.velocity.y, -1.0f);  // the dash pushes an idle hero up
     level.Release(CONTROL_SLINK_KEY);   // a release counts, but not yet
     level.Tick();
-    EXPECT_EQ(hero.swim.waterAttackTimer, 50u);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, 50u);
     level.Press(CONTROL_SLINK_KEY);
     level.Tick();
-    EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
-    EXPECT_EQ(hero.swim.dashAngle, 90.0f);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, 99u);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, 90.0f);
     // Released with 50 ticks left, the release starts the next attack.
     level.Tick(49);
-    ASSERT_EQ(hero.swim.waterAttackTimer, 50u);
+    ASSERT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, 50u);
     level.Release(CONTROL_SLINK_KEY);
     level.Tick();
-    EXPECT_EQ(hero.swim.waterAttackTimer, 99u);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, 99u);
 }
 
 // A change of slink starts the water attack, pressed or released; in water
@@ -128,7 +129,7 @@ TEST(HeroWater, SlinkOrAJumpWithoutASurfaceStartsTheAttack)
         level.Tick();
         // Any attack the set-up started has run out.
         level.Tick(100);
-        ASSERT_EQ(hero.swim.waterAttackTimer, 0u);
+        ASSERT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, 0u);
         switch (c.input) {
         case Input::SlinkPress: level.Press(CONTROL_SLINK_KEY); break;
         case Input::SlinkRelease: level.Release(CONTROL_SLINK_KEY); break;
@@ -137,8 +138,9 @@ TEST(HeroWater, SlinkOrAJumpWithoutASurfaceStartsTheAttack)
         case Input::Nothing: break;
         }
         level.Tick();
-        EXPECT_EQ(hero.swim.waterAttackTimer, c.attacks ? 99u : 0u) << c.surface << " " << int(c.input);
-        EXPECT_EQ(hero.swim.swimming, 1);
+        EXPECT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, c.attacks ? 99u : 0u)
+            << c.surface << " " << int(c.input);
+        EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     }
 }
 
@@ -161,9 +163,9 @@ TEST(HeroWater, TheAttackStretchesTheIdlingHeroUpwardsAndTheSwimmingOneSideways)
         level.Press(CONTROL_SLINK_KEY);
         for (int tick = 1; tick <= 100; ++tick) {
             level.Tick();
-            const float k = float(hero.swim.waterAttackTimer) / 100.0f;
+            const float k = float(HeroTestAccess::Swim(hero).waterAttackTimer) / 100.0f;
             const float s = std::sin(4.0f * kPi * k);
-            ASSERT_EQ(hero.swim.waterAttackTimer, uint32_t(100 - tick));
+            ASSERT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, uint32_t(100 - tick));
             ASSERT_EQ(hero.action, swimming ? HERO_SWIM : HERO_SWIM_IDLE) << tick;
             const float wide = 1.0f + 0.5f * s * k, narrow = 1.0f - 0.25f * s * k;
             EXPECT_NEAR(hero.player.scaleX, swimming ? wide : narrow, 1e-5f) << tick;
@@ -287,10 +289,10 @@ TEST(HeroWater, SettlingMovesTheHeroDownOutOfTheTerrainAboveItsFeet)
         hero.x = 0.0f;
         hero.y = kCeiling + depth - hero.boxY - hero.boxHeight;
         hero.velocity = {0, 0};
-        hero.land.settlePending = 1;
+        HeroTestAccess::Land(hero).settlePending = 1;
         const float y = hero.y;
         hero.Move();
-        EXPECT_EQ(hero.land.settlePending, 0);
+        EXPECT_EQ(HeroTestAccess::Land(hero).settlePending, 0);
         EXPECT_NEAR(hero.y - y, c.moves ? reach - depth : 0.0f, 1e-3f) << c.fromReach << " " << c.depth;
     }
 }
@@ -303,7 +305,7 @@ TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
     hero.velocity = {0, 0};
     level.Press(CONTROL_JUMP_KEY);
     level.Tick();
-    EXPECT_EQ(hero.swim.swimming, 0);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 0);
     EXPECT_FLOAT_EQ(level.harness.context.air, 0.0f);
     EXPECT_LT(hero.velocity.y, 0.0f);
 }
@@ -328,11 +330,11 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     level.harness.context.maxAir = 40000.0f;
     level.SkipSpawn();
     level.Tick(5);
-    ASSERT_EQ(hero.swim.swimming, 0);
+    ASSERT_EQ(HeroTestAccess::Swim(hero).swimming, 0);
     // The water rises over the standing hero.
     level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     level.Tick();
-    EXPECT_EQ(hero.swim.swimming, 1);
+    EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     EXPECT_FLOAT_EQ(level.harness.context.air, 40000.0f);
     EXPECT_EQ(SplashEmitters(level.harness.World()), 2);
     // Its drops live 200 to 799 ms: preset 2 at 40 a second and preset 3
@@ -419,12 +421,12 @@ TEST(HeroWater, TheDashPushesAlongTheKeys)
         level.Press(CONTROL_SLINK_KEY);
         level.Tick();
         EXPECT_FLOAT_EQ(c.vertical ? hero.velocity.y : hero.velocity.x, c.firstTick) << c.key;
-        EXPECT_EQ(hero.swim.dashAngle, c.angle) << c.key;
+        EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, c.angle) << c.key;
         EXPECT_FLOAT_EQ(hero.player.speed, 0.3f) << c.key;
         level.Tick(48);  // 51 ticks left: still dashing
-        EXPECT_EQ(hero.swim.dashAngle, c.angle) << c.key;
+        EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, c.angle) << c.key;
         level.Tick();  // 50 left: the dash is over
-        EXPECT_EQ(hero.swim.dashAngle, 0.0f) << c.key;
+        EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, 0.0f) << c.key;
         EXPECT_FLOAT_EQ(hero.player.speed, 1.0f) << c.key;
     }
 }
@@ -472,7 +474,7 @@ TEST(HeroWater, NearTheSurfaceJumpLeavesAndIdlingRefillsTheAir)
             level.Tick();
             const bool near = below < 0;
             if (jumps) {
-                EXPECT_EQ(hero.swim.swimming, near ? 0 : 1) << below;
+                EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, near ? 0 : 1) << below;
             } else {
                 EXPECT_FLOAT_EQ(level.harness.context.air, near ? 40000.0f : 990.0f) << below;
             }

@@ -5,6 +5,7 @@
 #include "game/objects/box.hpp"
 #include "game/objects/dynamic_coin.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 namespace {
 
@@ -45,9 +46,9 @@ TEST_F(BoxOnHeroLevel, TheHeroBreaksItIsBouncedUpAndItsCoinsFanOverAHalfTurn)
     box.OnContact(&hero);
     EXPECT_FALSE(box.HasFlag(INSTANCE_ENABLED));
     EXPECT_FLOAT_EQ(hero.velocity.y, -1.0f);
-    EXPECT_FLOAT_EQ(hero.land.boost.x, 0.0f);
-    EXPECT_FLOAT_EQ(hero.land.boost.y, -1.7f);
-    EXPECT_EQ(hero.land.boostTicksTotal, 19u);
+    EXPECT_FLOAT_EQ(HeroTestAccess::Land(hero).boost.x, 0.0f);
+    EXPECT_FLOAT_EQ(HeroTestAccess::Land(hero).boost.y, -1.7f);
+    EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksTotal, 19u);
     ASSERT_EQ(Queued(), count);
     ASSERT_GE(count, 5u);
     ASSERT_LE(count, 9u);

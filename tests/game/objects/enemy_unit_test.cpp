@@ -11,6 +11,7 @@
 #include "game/objects/enemy_unit.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/datagen/content/enemy_data.hpp"
 
@@ -97,8 +98,8 @@ struct EnemyOnHeroLevel : ::testing::Test {
         hero.x = centerX - (hero.boxX + hero.boxWidth / 2.0f);
         hero.y = bottom - (hero.boxY + hero.boxHeight);
         hero.velocity = vec2{0, 0};
-        hero.life.invulnerableTicks = 0;
-        hero.land.impulseState = 0;
+        HeroTestAccess::Life(hero).invulnerableTicks = 0;
+        HeroTestAccess::Land(hero).impulseState = 0;
         level.harness.context.health = 4.0f;
     }
     float HeroBottom() const { return hero.y + hero.boxY + hero.boxHeight; }
@@ -135,7 +136,7 @@ TEST_F(EnemyOnHeroLevel, AHeroAboveFourFifthsOfTheBoxStompsAndOneLowerIsHurtAndK
         if (c.result == ENEMY_CONTACT_DEFEATED) {
             EXPECT_EQ(enemy.impacts, impacts + 1);
             EXPECT_FLOAT_EQ(level.harness.context.health, 4.0f);
-            EXPECT_EQ(hero.land.boostTicksTotal, 29u);  // 300 ms of bounce
+            EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksTotal, 29u);  // 300 ms of bounce
         } else {
             EXPECT_EQ(enemy.impacts, impacts);
             EXPECT_FLOAT_EQ(level.harness.context.health, 2.5f);
@@ -194,9 +195,9 @@ TEST_F(EnemyOnHeroLevel, TheWaterAttackDefeatsOnlyInItsFirstHalfMovingTowardTheE
     for (const Case& c : cases) {
         enemy.Reset();
         PutHero(260, 130);  // left of the enemy, centres level
-        hero.swim.inWater = 1;
+        HeroTestAccess::Swim(hero).inWater = 1;
         hero.action = HERO_SWIM;
-        hero.swim.waterAttackTimer = c.attackTimer;
+        HeroTestAccess::Swim(hero).waterAttackTimer = c.attackTimer;
         hero.velocity = vec2{c.heroVelocityX, 0};
         enemy.harmless = c.harmless;
         EXPECT_EQ(enemy.OnHeroContact(&hero), c.result) << c.attackTimer << " " << c.heroVelocityX;
@@ -436,9 +437,9 @@ TEST_F(EnemyOnHeroLevel, InWaterTheKnockBackFollowsTheLineOfCentresInBothAxes)
 {
     enemy.vulnerable = true;
     PutHero(260, 110);  // left of and above the enemy
-    hero.swim.inWater = 1;
+    HeroTestAccess::Swim(hero).inWater = 1;
     hero.action = HERO_SWIM;
-    hero.swim.waterAttackTimer = 0;
+    HeroTestAccess::Swim(hero).waterAttackTimer = 0;
     ASSERT_EQ(enemy.OnHeroContact(&hero), ENEMY_CONTACT_HERO_HURT);
     const vec2 from = enemy.GetCenter(), to = hero.GetCenter();
     const float length = std::hypot(to.x - from.x, to.y - from.y);

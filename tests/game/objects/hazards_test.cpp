@@ -19,6 +19,7 @@
 #include "tests/support/game_test_app.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 namespace {
 
@@ -313,7 +314,7 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     for (const Case& c : cases) {
         const vec2 centre = c.spike->GetCenter();
         ParkHero(centre.x + c.heroDx - (level.hero->boxX + level.hero->boxWidth / 2.0f));
-        level.hero->life.invulnerableTicks = 0;
+        HeroTestAccess::Life(*level.hero).invulnerableTicks = 0;
         context.health = 4.0f;
         c.spike->OnContact(level.hero);
         EXPECT_FLOAT_EQ(level.hero->velocity.x, c.push.x) << c.heroDx;
@@ -321,7 +322,7 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
         EXPECT_FLOAT_EQ(context.health, 3.0f) << c.heroDx;
     }
     ParkHero(-700);
-    level.hero->life.invulnerableTicks = 0;
+    HeroTestAccess::Life(*level.hero).invulnerableTicks = 0;
 
     auto* w = Object<cWarrior>(dog);
     ASSERT_NE(w, nullptr);
@@ -500,7 +501,7 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
     auto* h = world.Object<cWarrior>(number);
     ASSERT_NE(h, nullptr);
     ASSERT_NE(h->rollLoop.entry, nullptr);
-    world.level.hero->life.invulnerableTicks = 1000000;
+    HeroTestAccess::Life(*world.level.hero).invulnerableTicks = 1000000;
     sounds->plays.clear();
     world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
     world.Tick(10);

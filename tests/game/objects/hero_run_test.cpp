@@ -11,6 +11,7 @@
 #include "game/objects/static_coin.hpp"
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
 #include "tests/support/build_paths.hpp"
@@ -65,7 +66,7 @@ struct HeroRun : ObjectsTest::LevelFixture {
             gateCrumblingAt = run.tick;
         if (gate->state == ENTRANCE_OPEN && gateOpenAt < 0)
             gateOpenAt = run.tick;
-        if (hero->life.winState == WIN_CHEERING && cheeringAt < 0)
+        if (hero->GetWinState() == WIN_CHEERING && cheeringAt < 0)
             cheeringAt = run.tick;
     }
     void Press(int slot) { run.SetHeroControl(slot, true, run.playTimeMs + 1); }
@@ -100,7 +101,7 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     ASSERT_NE(checkpoint, nullptr);
 
     // Through the spawn phase, then right until the pit takes a life.
-    ASSERT_TRUE(RunUntil([&] { return hero->life.spawning == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return HeroTestAccess::Life(*hero).spawning == 0; }));
     Press(CONTROL_RIGHT);
     ASSERT_TRUE(RunUntil([&] { return run.lives < 3; })) << "hero at " << hero->x << ", " << hero->y;
     EXPECT_EQ(run.score, coinScores);
@@ -118,13 +119,13 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     run.Reset();
     EXPECT_EQ(hero->x, checkpoint->x);
     EXPECT_EQ(hero->y, checkpoint->y);
-    ASSERT_TRUE(RunUntil([&] { return hero->life.spawning == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return HeroTestAccess::Life(*hero).spawning == 0; }));
 
     // Over the pit this time, on to the gate.
     Press(CONTROL_RIGHT);
     ASSERT_TRUE(RunUntil([&] { return hero->x + hero->boxX + hero->boxWidth >= layout.pitLeft - 4.0f; }));
     Press(CONTROL_JUMP_KEY);
-    ASSERT_TRUE(RunUntil([&] { return hero->life.winState != WIN_NONE || run.lives < 2; }))
+    ASSERT_TRUE(RunUntil([&] { return hero->GetWinState() != WIN_NONE || run.lives < 2; }))
         << "hero at " << hero->x << ", " << hero->y;
     EXPECT_EQ(run.lives, 2);
     EXPECT_EQ(run.reachedExit, gate);
@@ -171,15 +172,15 @@ TEST_F(HeroAndBox, TheHeroBreaksABoxAndIsBouncedUp)
     auto* hero = dynamic_cast<cHero*>(context.hero);
     ASSERT_NE(hero, nullptr);
     cInstance* box = Object<cInstance>(boxNumber);
-    for (int i = 0; i < 400 && hero->life.spawning != 0; ++i)
+    for (int i = 0; i < 400 && HeroTestAccess::Life(*hero).spawning != 0; ++i)
         Tick();
     context.SetHeroControl(CONTROL_RIGHT, true, context.playTimeMs + 1);
     for (int i = 0; i < 300 && box->HasFlag(INSTANCE_ENABLED); ++i)
         Tick();
     ASSERT_FALSE(box->HasFlag(INSTANCE_ENABLED));
     // Bounced: the boost of 200 ms runs for 19 ticks after the impulse.
-    EXPECT_EQ(hero->land.boostTicksTotal, 19u);
-    EXPECT_EQ(hero->land.boost.y, -1.7f);
+    EXPECT_EQ(HeroTestAccess::Land(*hero).boostTicksTotal, 19u);
+    EXPECT_EQ(HeroTestAccess::Land(*hero).boost.y, -1.7f);
     EXPECT_LT(hero->velocity.y, 0.0f);
     int coins = 0;
     for (uint32_t i = 0; i < context.world->objectList.count; ++i)

@@ -9,6 +9,7 @@
 #include "game/objects/jumpad.hpp"
 #include "game/objects/jumpad_back.hpp"
 #include "tests/game/objects/platforms_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 using PlatformsTest::PlatformLevel;
@@ -131,9 +132,9 @@ TEST(Jumpad, AFixedPadTurnedBy90ThrowsAlongItsTurnOnceAtATime)
     // the per-tick boost is turned: R(90) (0, -5) = (-5, 0).
     EXPECT_FLOAT_EQ(hero.velocity.x - before.x, 0.0f);
     EXPECT_FLOAT_EQ(hero.velocity.y - before.y, -5.0f);
-    EXPECT_NEAR(hero.land.boost.x, -5.0f, 1e-5f);
-    EXPECT_NEAR(hero.land.boost.y, 0.0f, 1e-5f);
-    EXPECT_EQ(hero.land.boostTicksTotal, 29u);  // 300 ms, less the tick of the kick
+    EXPECT_NEAR(HeroTestAccess::Land(hero).boost.x, -5.0f, 1e-5f);
+    EXPECT_NEAR(HeroTestAccess::Land(hero).boost.y, 0.0f, 1e-5f);
+    EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksTotal, 29u);  // 300 ms, less the tick of the kick
     EXPECT_EQ(pad->state, JUMPAD_ACTIVE);
     EXPECT_EQ(pad->launchTimer, 600u);
     EXPECT_EQ(pad->player.desc, &pad->preset->active);
@@ -272,7 +273,7 @@ TEST(Jumpad, ASpherePadThrowsFromAboveAndTheSidesAndOnlyWobblesFromBelow)
     before = hero.velocity;
     pad->Launch(&hero);
     EXPECT_NEAR(hero.velocity.y - before.y, -8.0f, 1e-4f);
-    EXPECT_NEAR(hero.land.boost.y, -6.0f, 1e-4f);
+    EXPECT_NEAR(HeroTestAccess::Land(hero).boost.y, -6.0f, 1e-4f);
     p.TickHeld();
     const float t = 790.0f;
     const float hy = std::sin(kPi * t / 200.0f + kPi) * 1.0f * 32.0f * 0.3f * t / 800.0f;
@@ -423,8 +424,8 @@ TEST(Jumpad, TheHeroGrabsATurningPadRidesItAndIsThrownWhenHeJumps)
     EXPECT_EQ(p.sound.Played(), (Strings{"JUMPAD_5_ROTATE"}));
     // The boost follows the pad's turn at the throw.
     const float a = turn * kPi / 180.0f;
-    EXPECT_NEAR(hero.land.boost.x, -10.0f * std::sin(a), 0.05f);
-    EXPECT_NEAR(hero.land.boost.y, -10.0f * std::cos(a), 0.05f);
+    EXPECT_NEAR(HeroTestAccess::Land(hero).boost.x, -10.0f * std::sin(a), 0.05f);
+    EXPECT_NEAR(HeroTestAccess::Land(hero).boost.y, -10.0f * std::cos(a), 0.05f);
 }
 
 TEST(Jumpad, TheHeroRunningOntoAFixedPadIsThrownOnce)

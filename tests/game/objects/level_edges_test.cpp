@@ -16,6 +16,7 @@
 #include "game/world/world.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_map_levels.hpp"
 
 namespace {
@@ -187,7 +188,7 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     {
         hero->SetSpawn({x, feetY});
         hero->Reset();
-        hero->life.spawning = 0;
+        HeroTestAccess::Life(*hero).spawning = 0;
         run.playEnded = 0;
         run.lives = 3;
         run.lost = 0;
@@ -225,8 +226,9 @@ struct LevelEdges : ObjectsTest::LevelFixture {
             run.UpdateLevel();
             outcome.lost = run.lost > 0;
             xs.push_back(hero->x);
-            outcome.stopped = int(xs.size()) > kStillTicks && hero->land.airborne == 0 && !hero->swim.swimming &&
-                              hero->life.winState == WIN_NONE &&
+            outcome.stopped = int(xs.size()) > kStillTicks && HeroTestAccess::Land(*hero).airborne == 0 &&
+                              !HeroTestAccess::Swim(*hero).swimming &&
+                              hero->GetWinState() == WIN_NONE &&
                               std::fabs(xs.back() - xs[xs.size() - 1 - kStillTicks]) < kStillDistance &&
                               (steady == nullptr || OnSurface(*steady));
         }

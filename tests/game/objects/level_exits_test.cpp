@@ -16,6 +16,7 @@
 #include "game/world/world.hpp"
 #include "platform/files/files.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/world_map_levels.hpp"
@@ -72,7 +73,7 @@ struct LevelExits : ObjectsTest::LevelFixture {
         size_t nextJump = 0;
         int releaseAt = -1;
         for (int i = 0; i < limit && run.won == 0; ++i) {
-            if (hero->life.spawning == 0 && i % 50 == 0)
+            if (HeroTestAccess::Life(*hero).spawning == 0 && i % 50 == 0)
                 run.SetHeroControl(CONTROL_RIGHT, true, run.playTimeMs + 1);
             if (nextJump < jumps.size() && hero->x > jumps[nextJump]) {
                 run.SetHeroControl(CONTROL_JUMP_KEY, true, run.playTimeMs + 1);

@@ -38,6 +38,7 @@
 #include "platform/sdl/sdl_window.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_map_levels.hpp"
 #include "tests/support/world_objects.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
@@ -150,7 +151,7 @@ struct Controller {
     {
         std::vector<RunEvent> keys;
         // The right key held down, its repeats every half second.
-        if (hero.life.spawning == 0 && update % 50 == 1)
+        if (HeroTestAccess::Life(hero).spawning == 0 && update % 50 == 1)
             keys.push_back({update, kRightKey, true});
         if (update == releaseAt)
             keys.push_back({update, kJumpKey, false});
@@ -165,7 +166,7 @@ struct Controller {
         if (xs.size() > size_t(stuckTicks) && hero.x - xs[xs.size() - 1 - size_t(stuckTicks)] < 2.0f &&
             update - lastJump > jumpHold + 10)
             jump = true;
-        if (jump && releaseAt < update && hero.life.spawning == 0) {
+        if (jump && releaseAt < update && HeroTestAccess::Life(hero).spawning == 0) {
             keys.push_back({update, kJumpKey, true});
             releaseAt = update + jumpHold;
             lastJump = update;
@@ -234,7 +235,7 @@ struct PlanController {
     std::vector<RunEvent> Keys(int update, const cHero& hero)
     {
         std::vector<RunEvent> keys;
-        if (!started && hero.life.spawning == 0) {
+        if (!started && HeroTestAccess::Life(hero).spawning == 0) {
             keys.push_back({update, kRightKey, true});
             started = true;
         }
@@ -246,7 +247,7 @@ struct PlanController {
                 ++it;
             }
         }
-        if (next >= steps.size() || hero.life.spawning != 0)
+        if (next >= steps.size() || HeroTestAccess::Life(hero).spawning != 0)
             return keys;
         const PlanStep& step = steps[next];
         const bool due = step.after ? update >= lastAt + step.updates
@@ -370,11 +371,11 @@ struct LevelRuns : ObjectsTest::LevelFixture {
             for (const RunEvent& event : due)
                 Press(event);
             // The clock stands while the hero dies or wins.
-            if (hero->life.deathState == DEATH_NONE && hero->life.winState == WIN_NONE)
+            if (hero->GetDeathState() == DEATH_NONE && hero->GetWinState() == WIN_NONE)
                 run.playTimeMs += 10;
             run.ForwardInputToHero(0, 0, 0);
             run.UpdateLevel();
-            if (result.atGate == 0 && hero->life.winState != WIN_NONE)
+            if (result.atGate == 0 && hero->GetWinState() != WIN_NONE)
                 result.atGate = update;
             if (update % 10 == 1)
                 AddKinds(*run.world, result.kinds);

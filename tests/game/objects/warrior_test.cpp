@@ -21,6 +21,7 @@
 #include "game/objects/mine.hpp"
 #include "game/objects/warrior.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tests/support/build_paths.hpp"
 
@@ -338,7 +339,7 @@ TEST_F(WarriorLevel, TheHitDelayEndsStrictlyAboveItsTimeAndTheThrowDelayAtIt)
         }
         return n;
     };
-    level.hero->life.invulnerableTicks = 1000000;
+    HeroTestAccess::Life(*level.hero).invulnerableTicks = 1000000;
     EXPECT_EQ(ticksIn(b, WARRIOR_STATE_HIT_DELAY), 31);  // timer 310 > 300
     EXPECT_EQ(b->facing, 1);
     ParkHero(100);
@@ -454,9 +455,9 @@ TEST_F(WarriorLevel, ASleeperWakesWhenItSeesAStandingHeroAndAStartDelayKeepsItAw
 
     // Within the watch distance of 250: unseen while crouching.
     ParkHero(100);
-    level.hero->land.crouching = 1;
+    HeroTestAccess::Land(*level.hero).crouching = 1;
     EXPECT_FALSE(s->SeesHero());
-    level.hero->land.crouching = 0;
+    HeroTestAccess::Land(*level.hero).crouching = 0;
     EXPECT_TRUE(s->SeesHero());
     Tick();
     EXPECT_EQ(s->state, WARRIOR_STATE_WAKING);
@@ -492,7 +493,7 @@ TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThat
     Load();
     // The hero stands within the sleeper's watch: it wakes only by itself.
     ParkHero(150);
-    level.hero->life.invulnerableTicks = 1000000;
+    HeroTestAccess::Life(*level.hero).invulnerableTicks = 1000000;
     cWarrior* d = Warrior(dog);
     cWarrior* a = Warrior(archer);
     ASSERT_NE(d, nullptr);
@@ -779,7 +780,7 @@ TEST_F(WarriorLevel, AHitThrowsTheHeroUpWhenItsFeetAreAboveTheWarriorsMiddleElse
         hero.x = middle.x + c.dx;
         hero.y = middle.y + c.feetBelowMiddle - (hero.boxY + hero.boxHeight);
         hero.velocity = vec2{0, 0};
-        hero.life.invulnerableTicks = 0;
+        HeroTestAccess::Life(hero).invulnerableTicks = 0;
         w->DealHit();
         EXPECT_EQ(hero.velocity.x, c.vx) << c.dx << " " << c.feetBelowMiddle;
         EXPECT_EQ(hero.velocity.y, c.vy) << c.dx << " " << c.feetBelowMiddle;
@@ -1017,7 +1018,7 @@ TEST_F(WarriorLevel, PausesOffTheTenMillisecondGridEndAtTheFirstStepPastThem)
                                  {MapWriter::U32(PROP_WARRIOR_IDLE_TIME, 100000)}));
     }
     Load();
-    level.hero->life.invulnerableTicks = 1000000;
+    HeroTestAccess::Life(*level.hero).invulnerableTicks = 1000000;
     const auto ticksIn = [&](cWarrior* w, int state) {
         for (int i = 0; i < 100 && w->state != state; ++i)
             Tick();

@@ -18,6 +18,7 @@
 #include "game/screens/play_screen.hpp"
 #include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 namespace CarelessKeysTest {
 
@@ -47,7 +48,7 @@ protected:
         map->StartMapLevel();
         ASSERT_TRUE(RunUntil([&] {
             auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
-            return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
+            return loading != nullptr && loading->State() == LOAD_DONE && GetFadeState() == FADE_IDLE;
         }));
         Press(Vk::Return);
         ASSERT_TRUE(RunUntil([&] { return Play() != nullptr && GetFadeState() == FADE_IDLE; }));
@@ -116,18 +117,18 @@ TEST_F(CarelessKeys, OuchWaitsForAPressThatIsNoModifierNorAltEnter)
 {
     cGame* game = Play();
     const int lives = game->Level().lives;
-    game->Hero()->life.deathState = DEATH_NONE;
+    HeroTestAccess::Life(*game->Hero()).deathState = DEATH_NONE;
     game->Level().OnLifeLost();
     ASSERT_TRUE(RunUntil([&] { return game->BannersAllShown(); }));
     for (uint8_t modifier : {Vk::Menu, Vk::Control, Vk::Shift, Vk::LShift, Vk::RMenu}) {
         Press(modifier);
-        EXPECT_EQ(game->endState, END_LIFE_LOST) << "modifier " << int(modifier);
+        EXPECT_EQ(game->GetEndState(), END_LIFE_LOST) << "modifier " << int(modifier);
     }
     AltEnter();
-    EXPECT_EQ(game->endState, END_LIFE_LOST) << "Alt+Enter";
+    EXPECT_EQ(game->GetEndState(), END_LIFE_LOST) << "Alt+Enter";
     AltEnter();
     Press('X');
-    EXPECT_EQ(game->endState, END_NONE) << "a letter goes on";
+    EXPECT_EQ(game->GetEndState(), END_NONE) << "a letter goes on";
     EXPECT_EQ(game->Level().lives, lives);
 }
 
@@ -136,7 +137,7 @@ TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFres
     cGame* game = Play();
     app.headless->InjectText("quhopstar");
     Run(2);
-    ASSERT_TRUE(RunUntil([&] { return game->endState == END_LEVEL_WON && game->BannersAllShown(); }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return game->GetEndState() == END_LEVEL_WON && game->BannersAllShown(); }, 3000));
     // Enter confirms the banners and is held (repeating) while the results
     // come, and let go on them.
     app.headless->InjectKeyDown(Vk::Return);
@@ -147,7 +148,7 @@ TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFres
     ASSERT_NE(results, nullptr);
     Run(300);
     ASSERT_EQ(app.GetDialog(kResultsDialogId), results) << "the results stay";
-    EXPECT_TRUE(results->pressedButton.empty());
+    EXPECT_TRUE(results->PressedButton().empty());
     EXPECT_EQ(app.RequestedTo(), -1);
     Press(Vk::Menu);
     AltEnter();
@@ -167,7 +168,7 @@ TEST_F(CarelessKeys, APressOnTheResultsLetGoOnABoxOverThemIsForgottenWhenTheyHav
     auto* results = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsDialogId));
     ASSERT_NE(results, nullptr);
     Run(300);
-    ASSERT_EQ(game->endState, END_LEVEL_WON);
+    ASSERT_EQ(game->GetEndState(), END_LEVEL_WON);
     // Enter pressed on the results; their Menu opens the pause box over
     // them, where Enter is let go.
     app.headless->InjectKeyDown(Vk::Return);
@@ -175,7 +176,7 @@ TEST_F(CarelessKeys, APressOnTheResultsLetGoOnABoxOverThemIsForgottenWhenTheyHav
     results->OnButton("btnMenu");
     auto* pause = dynamic_cast<CDialogGameMenu*>(app.GetDialog(kPauseDialogId));
     ASSERT_NE(pause, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return pause->fade.direction == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return pause->Fade().direction == 0; }));
     app.headless->InjectKeyUp(Vk::Return);
     Run(3);
     // Enter pressed again on the box, which Escape closes meanwhile: it is
@@ -188,7 +189,7 @@ TEST_F(CarelessKeys, APressOnTheResultsLetGoOnABoxOverThemIsForgottenWhenTheyHav
     app.headless->InjectKeyUp(Vk::Return);
     Run(60);
     EXPECT_EQ(app.GetDialog(kResultsDialogId), results) << "the results stay";
-    EXPECT_TRUE(results->pressedButton.empty());
+    EXPECT_TRUE(results->PressedButton().empty());
     EXPECT_EQ(app.RequestedTo(), -1);
     Press(Vk::Return);
     EXPECT_TRUE(RunUntil([&] { return app.RequestedTo() == SCREEN_WORLD_MAP; })) << "a fresh Enter goes on";
@@ -207,7 +208,7 @@ TEST_F(CarelessKeys, EscapeOpensThePauseBoxAndAFreshEscapeClosesIt)
         Press(back);
         EXPECT_TRUE(RunUntil([&] { return app.GetDialog(kPauseDialogId) == nullptr; })) << int(back);
         EXPECT_EQ(gGamePaused, 0);
-        EXPECT_EQ(game->endState, END_NONE);
+        EXPECT_EQ(game->GetEndState(), END_NONE);
         if (back == Vk::Escape) {
             Press(Vk::Escape);
             ASSERT_NE(app.GetDialog(kPauseDialogId), nullptr);
@@ -238,7 +239,7 @@ TEST_F(CarelessKeys, ALostFocusDimsThePlayAndSaysItIsPaused)
     const uint64_t focused = centre();
     app.headless->InjectActivate(false);
     Run(3);
-    EXPECT_TRUE(game->focusLost);
+    EXPECT_TRUE(game->FocusLost());
     EXPECT_EQ(gGamePaused, 1);
     const uint64_t lost = centre();
     EXPECT_GT(lost, focused + 100000) << "the pause is written over the picture";

@@ -61,6 +61,7 @@
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/address_sanitizer.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 namespace CarelessSearchTest {
 
@@ -425,7 +426,7 @@ private:
         map->StartMapLevel();
         const bool loaded = RunUntil([&] {
             auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
-            return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
+            return loading != nullptr && loading->State() == LOAD_DONE && GetFadeState() == FADE_IDLE;
         });
         EXPECT_TRUE(loaded) << Script();
         if (loaded)
@@ -468,7 +469,7 @@ private:
     };
     PressPlace Place()
     {
-        return {app.widgetManager->mFocusWidget, ShownPlay() != nullptr ? ShownPlay()->endState : -1};
+        return {app.widgetManager->mFocusWidget, ShownPlay() != nullptr ? ShownPlay()->GetEndState() : -1};
     }
 
     void Press(uint8_t key)
@@ -549,9 +550,9 @@ private:
         std::vector<sObjButton*> found;
         const ObjectList* list = nullptr;
         if (auto* dialog = dynamic_cast<CBaseDialog*>(widget))
-            list = &dialog->objects;
+            list = &dialog->Objects();
         else if (auto* menu = dynamic_cast<CBaseMenu*>(widget))
-            list = &menu->objects;
+            list = &menu->Objects();
         if (list != nullptr)
             for (const auto& object : *list)
                 if (auto* button = dynamic_cast<sObjButton*>(object.get()))
@@ -645,13 +646,13 @@ private:
         if (GetFadeState() != FADE_IDLE)
             return true;
         for (const auto& [id, dialog] : app.dialogs)
-            if (auto* box = dynamic_cast<CBaseDialog*>(dialog); box != nullptr && (box->fade.direction != 0 || box->Closing()))
+            if (auto* box = dynamic_cast<CBaseDialog*>(dialog); box != nullptr && (box->Fade().direction != 0 || box->Closing()))
                 return true;
         // The map's token on its way into a level, or a purchase about to
         // be offered.
         auto* map = dynamic_cast<CMapMenu*>(app.screens[SCREEN_WORLD_MAP].get());
         if (map != nullptr && map->mWidgetManager != nullptr &&
-            (map->startRequested != 0 || map->mapState == MAP_STATE_OFFER || map->mapState == MAP_STATE_ENTERING))
+            (map->StartRequested() || map->GetMapState() == MAP_STATE_OFFER || map->GetMapState() == MAP_STATE_ENTERING))
             return true;
         return false;
     }
@@ -668,7 +669,7 @@ private:
         now.dialogs = app.GetDialogCount();
         now.keys = app.widgetManager->mFocusWidget;
         now.requested = app.RequestedTo();
-        now.endState = ShownPlay() != nullptr ? ShownPlay()->endState : -1;
+        now.endState = ShownPlay() != nullptr ? ShownPlay()->GetEndState() : -1;
         return now;
     }
     std::string Describe(const Standing& s)
@@ -847,7 +848,7 @@ private:
             } else if (key == 'X' || key == Vk::F1 || key == Vk::Tab || key == 'Q') {
                 Key(uint8_t(key), held);
                 // Letters go on at "Press a key": the play changes.
-                if (PlayScreen() != nullptr && PlayScreen()->endState != END_NONE)
+                if (PlayScreen() != nullptr && PlayScreen()->GetEndState() != END_NONE)
                     steer = Steer::Maybe;
             } else {
                 Key(uint8_t(key), held);
@@ -916,7 +917,7 @@ private:
         for (const auto& [id, dialog] : app.dialogs)
             out << " box " << id;
         if (ShownPlay() != nullptr)
-            out << " play end " << ShownPlay()->endState;
+            out << " play end " << ShownPlay()->GetEndState();
         return out.str();
     }
 
@@ -924,13 +925,14 @@ private:
     void CheckCat()
     {
         cGame* game = PlayScreen();
-        if (steered || game == nullptr || game->Hero() == nullptr || game->endState != END_NONE)
+        if (steered || game == nullptr || game->Hero() == nullptr || game->GetEndState() != END_NONE)
             return;
-        const cHero& c = *game->Hero();
+        cHero& c = *game->Hero();
+        const HeroControlsState in = HeroTestAccess::Controls(c);
         std::ostringstream hero;
-        hero << "hero: keys " << int(c.keyboardMode) << " steer " << c.steerX << "," << c.steerY << " horizontal "
-             << int(c.horizontal) << " jump " << int(c.jump) << " death " << c.life.deathState << " locked "
-             << int(c.inputLocked) << " ";
+        hero << "hero: keys " << int(in.keyboardMode) << " steer " << in.steerX << "," << in.steerY << " horizontal "
+             << int(in.horizontal) << " jump " << int(in.jump) << " death " << c.GetDeathState() << " locked "
+             << int(in.inputLocked) << " ";
         EXPECT_EQ(game->Level().lives, lives) << hero.str() << Script();
         EXPECT_NEAR(c.x, catX, 24.0f) << hero.str() << Script();
         EXPECT_NEAR(c.y, catY, 24.0f) << hero.str() << Script();

@@ -76,8 +76,8 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
 {
     ScreensTest::DataFolder::ForgetProfiles();
     auto* player = Open(new CDialogPlayer("dlgPlayer", 106, nullptr));
-    ASSERT_NE(player->listPlayers, nullptr);
-    EXPECT_TRUE(player->listPlayers->items.empty());
+    ASSERT_NE(player->ListPlayers(), nullptr);
+    EXPECT_TRUE(player->ListPlayers()->items.empty());
     for (const char* name : {"btnOk", "btnDelete", "btnUp"})
         player->OnButton(name);
     EXPECT_FALSE(player->Closing());
@@ -86,7 +86,7 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
     player->OnButton("btnCreate");
     auto* name = dynamic_cast<CDialogName*>(app.GetDialog(103));
     ASSERT_NE(name, nullptr);
-    ASSERT_NE(name->editName, nullptr);
+    ASSERT_NE(name->EditName(), nullptr);
     name->OnButton("btnOk");  // an empty name creates nobody
     EXPECT_FALSE(name->Closing());
     Type(name, "Mia");
@@ -96,8 +96,8 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
     EXPECT_STREQ(gCurrentProfile->name, "Mia");
     app.Tick(kFadeOut);
     EXPECT_FALSE(IsOpen(103));
-    EXPECT_EQ(player->listPlayers->items, std::vector<std::string>{"Mia"});
-    EXPECT_EQ(player->listPlayers->GetSelectedText(), "Mia");
+    EXPECT_EQ(player->ListPlayers()->items, std::vector<std::string>{"Mia"});
+    EXPECT_EQ(player->ListPlayers()->GetSelectedText(), "Mia");
 
     // A taken name opens the notice and keeps the name dialog and its text.
     player->OnButton("btnCreate");
@@ -107,7 +107,7 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
     name->OnButton("btnYes");
     EXPECT_TRUE(IsOpen(105));
     EXPECT_FALSE(name->Closing());
-    EXPECT_EQ(name->editName->GetText(), "Mia");
+    EXPECT_EQ(name->EditName()->GetText(), "Mia");
     EXPECT_EQ(gProfiles.size(), 1u);
 }
 
@@ -134,33 +134,33 @@ TEST_F(DialogsTest, AFullPlayerListRefusesANewPlayerWithAMessage)
               "one.");
     EXPECT_FALSE(IsOpen(105));
     EXPECT_FALSE(name->Closing());
-    EXPECT_EQ(name->editName->GetText(), "New");
+    EXPECT_EQ(name->EditName()->GetText(), "New");
 }
 
 TEST_F(DialogsTest, TheFadeReachesTheListAndTheEditBox)
 {
     auto* player = Open(new CDialogPlayer("dlgPlayer", 106, nullptr));
-    ASSERT_NE(player->listPlayers, nullptr);
+    ASSERT_NE(player->ListPlayers(), nullptr);
     app.Tick(9);  // ten fade steps in: alpha 50
     MemoryImage image;
     image.Create(800, 600);
     Graphics g(&image);
     player->Draw(&g);
-    const sListBox& list = *player->listPlayers;
-    ASSERT_GT(player->fade.objectAlpha, 0);
-    ASSERT_LT(player->fade.objectAlpha, 255);
-    EXPECT_EQ(list.itemColor.mAlpha, player->fade.objectAlpha);
-    EXPECT_EQ(list.hoverColor.mAlpha, player->fade.objectAlpha);
-    EXPECT_EQ(list.selectedColor.mAlpha, player->fade.objectAlpha);
+    const sListBox& list = *player->ListPlayers();
+    ASSERT_GT(player->Fade().objectAlpha, 0);
+    ASSERT_LT(player->Fade().objectAlpha, 255);
+    EXPECT_EQ(list.itemColor.mAlpha, player->Fade().objectAlpha);
+    EXPECT_EQ(list.hoverColor.mAlpha, player->Fade().objectAlpha);
+    EXPECT_EQ(list.selectedColor.mAlpha, player->Fade().objectAlpha);
     auto* name = Open(new CDialogName("dlgName", 103, player));
-    ASSERT_NE(name->editName, nullptr);
+    ASSERT_NE(name->EditName(), nullptr);
     app.Tick(9);
     name->Draw(&g);
-    const int alpha = name->fade.objectAlpha;
+    const int alpha = name->Fade().objectAlpha;
     ASSERT_GT(alpha, 0);
     ASSERT_LT(alpha, 255);
     // The edit box's text and caret share its colour.
-    EXPECT_EQ(name->editName->color.mAlpha, alpha);
+    EXPECT_EQ(name->EditName()->color.mAlpha, alpha);
 }
 
 // A dialog under a later one (the credits over the options, "name taken"
@@ -201,16 +201,16 @@ TEST_F(DialogsTest, ANameHoldsAtMostNineteenCharactersWhateverTheTreeAsks)
     auto* name = new CDialogName("dlgName", 103, nullptr);
     name->FindObjectAs<sEditBox>("editName")->maxLength = 40;
     Open(name);
-    EXPECT_EQ(name->editName->maxLength, kProfileNameSize - 1);
+    EXPECT_EQ(name->EditName()->maxLength, kProfileNameSize - 1);
     Type(name, "abcdefghijklmnopqrstuvwxyz");
-    EXPECT_EQ(name->editName->GetText(), "abcdefghijklmnopqrs");
+    EXPECT_EQ(name->EditName()->GetText(), "abcdefghijklmnopqrs");
 }
 
 TEST_F(DialogsTest, DialogsWhoseTreesLackTheirObjectsLoseOnlyThoseFeatures)
 {
     // Trees of other dialogs: only a text and buttons.
     auto* name = Open(new CDialogName("dlgDublicate", 103, nullptr));
-    EXPECT_EQ(name->editName, nullptr);
+    EXPECT_EQ(name->EditName(), nullptr);
     Type(name, "Mia");
     name->KeyDown(13);
     name->KeyUp(13);
@@ -220,7 +220,7 @@ TEST_F(DialogsTest, DialogsWhoseTreesLackTheirObjectsLoseOnlyThoseFeatures)
     EXPECT_TRUE(name->Closing());  // it can still be left
 
     auto* player = Open(new CDialogPlayer("dlgExit", 106, nullptr));
-    EXPECT_EQ(player->listPlayers, nullptr);
+    EXPECT_EQ(player->ListPlayers(), nullptr);
     player->OnButton("btnUp");
     player->OnListSelect("listPlayers", "nobody");
     player->FillPlayerList();
@@ -234,10 +234,10 @@ TEST_F(DialogsTest, DialogsWhoseTreesLackTheirObjectsLoseOnlyThoseFeatures)
     auto* change = Open(new CDialogKeyChange("dlgCredits", 115, 2, 38, controls));
     change->KeyDown(112);
     change->KeyUp(112);
-    EXPECT_EQ(change->keyCode, 112);
+    EXPECT_EQ(change->KeyCode(), 112);
     auto* scores = Open(new CDialogHighscore("dlgGame", 102, 0));
-    EXPECT_EQ(scores->rows[0].size(), 0u);
-    EXPECT_EQ(scores->rowPitch, 0);
+    EXPECT_EQ(scores->Column(0).size(), 0u);
+    EXPECT_EQ(scores->RowPitch(), 0);
     app.Tick(kFadeOut);
 }
 
@@ -247,7 +247,7 @@ TEST_F(DialogsTest, ChoosingAndDeletingPlayersThroughTheList)
     ASSERT_TRUE(AddProfile("Ann"));
     ASSERT_TRUE(AddProfile("Bob"));
     auto* player = Open(new CDialogPlayer("dlgPlayer", 106, nullptr));
-    EXPECT_EQ(player->listPlayers->GetSelectedText(), "Bob");
+    EXPECT_EQ(player->ListPlayers()->GetSelectedText(), "Bob");
     player->OnListSelect("listPlayers", "Ann");
     EXPECT_STREQ(gCurrentProfile->name, "Ann");
     EXPECT_STREQ(gProfileHeader.currentName, "Ann");
@@ -255,18 +255,18 @@ TEST_F(DialogsTest, ChoosingAndDeletingPlayersThroughTheList)
     player->OnButton("btnDelete");
     auto* remove = dynamic_cast<CDialogDelete*>(app.GetDialog(104));
     ASSERT_NE(remove, nullptr);
-    player->listPlayers->Clear();
+    player->ListPlayers()->Clear();
     remove->OnButton("btnNo");
     app.Tick(kFadeOut);
     EXPECT_EQ(gProfiles.size(), 2u);
-    EXPECT_EQ(player->listPlayers->items.size(), 2u);  // refilled all the same
+    EXPECT_EQ(player->ListPlayers()->items.size(), 2u);  // refilled all the same
 
     player->OnButton("btnDelete");
     app.GetDialog(104)->KeyDown(0);
     app.GetDialog(104)->KeyUp(0);
     dynamic_cast<CDialogDelete*>(app.GetDialog(104))->OnButton("btnYes");
     app.Tick(kFadeOut);
-    EXPECT_EQ(player->listPlayers->items, std::vector<std::string>{"Bob"});
+    EXPECT_EQ(player->ListPlayers()->items, std::vector<std::string>{"Bob"});
     EXPECT_STREQ(gCurrentProfile->name, "Bob");
 }
 
@@ -278,14 +278,13 @@ TEST_F(DialogsTest, OptionsChangeAtOnceAndAreWrittenWhenTheDialogCloses)
     gCurrentProfile->soundVolume = 0.25f;
     gOptionFullScreen = 1;
     auto* options = Open(new CDialogOptions("dlgOptions", 101));
-    ASSERT_NE(options->barMusic, nullptr);
-    EXPECT_TRUE(options->barMusic->interactive);
-    EXPECT_FLOAT_EQ(options->barMusic->target, 0.5f);
-    EXPECT_FLOAT_EQ(options->barSound->target, 0.25f);
+    ASSERT_NE(options->MusicBar(), nullptr);
+    EXPECT_TRUE(options->MusicBar()->IsInteractive());
+    EXPECT_FLOAT_EQ(options->MusicBar()->Target(), 0.5f);
+    EXPECT_FLOAT_EQ(options->SoundBar()->Target(), 0.25f);
     EXPECT_FALSE(options->FindObjectAs<sObjCheckbox>("btnChkScreen")->IsChecked());
 
-    options->barMusic->SetValue(0.75f);
-    options->barMusic->value = 0.75f;
+    options->MusicBar()->JumpTo(0.75f);
     options->OnBarChanged("barMusic", 0.75f);
     EXPECT_FLOAT_EQ(gCurrentProfile->musicVolume, 0.75f);
     options->OnCheckbox("btnChkCursor", true);
@@ -321,11 +320,11 @@ TEST_F(DialogsTest, OptionsSlidersAndCheckBoxesAnswerOverWhatTheyDraw)
                y + h <= panel->y + panel->height;
     };
 
-    for (sObjectBar* bar : {options->barSound, options->barMusic}) {
+    for (sObjectBar* bar : {options->SoundBar(), options->MusicBar()}) {
         ASSERT_NE(bar, nullptr);
-        ASSERT_NE(bar->backImage, nullptr) << bar->name;
-        const int trackLeft = bar->x, trackWidth = bar->backImage->width, middle = bar->y + bar->height / 2;
-        EXPECT_TRUE(insidePanel(trackLeft, bar->y, trackWidth, bar->backImage->height)) << bar->name;
+        ASSERT_NE(bar->BackImage(), nullptr) << bar->name;
+        const int trackLeft = bar->x, trackWidth = bar->BackImage()->width, middle = bar->y + bar->height / 2;
+        EXPECT_TRUE(insidePanel(trackLeft, bar->y, trackWidth, bar->BackImage()->height)) << bar->name;
         const struct {
             float along;  // of the drawn track, from its left end
             float value;
@@ -340,12 +339,12 @@ TEST_F(DialogsTest, OptionsSlidersAndCheckBoxesAnswerOverWhatTheyDraw)
             options->Draw(&g);
             // The fill shows the same share of the drawn track, and the knob
             // sits at the fill's end, on the track.
-            EXPECT_NEAR(float(bar->fill.mWidth), click.value * float(trackWidth), 1.5f) << bar->name;
-            EXPECT_NEAR(float(bar->knobX + bar->knobWidth / 2), float(trackLeft + bar->fill.mWidth), 1.0f);
-            EXPECT_TRUE(insidePanel(bar->knobX, bar->knobY, bar->knobWidth, bar->knobHeight)) << bar->name;
+            EXPECT_NEAR(float(bar->Fill().mWidth), click.value * float(trackWidth), 1.5f) << bar->name;
+            EXPECT_NEAR(float(bar->KnobX() + bar->KnobWidth() / 2), float(trackLeft + bar->Fill().mWidth), 1.0f);
+            EXPECT_TRUE(insidePanel(bar->KnobX(), bar->KnobY(), bar->KnobWidth(), bar->KnobHeight())) << bar->name;
         }
     }
-    EXPECT_FLOAT_EQ(gCurrentProfile->musicVolume, options->barMusic->GetValue());
+    EXPECT_FLOAT_EQ(gCurrentProfile->musicVolume, options->MusicBar()->GetValue());
 
     for (const char* name : {"btnChkScreen", "btnChkCursor"}) {
         auto* box = options->FindObjectAs<sObjCheckbox>(name);
@@ -383,22 +382,22 @@ TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
     ScreensTest::DataFolder::ForgetProfiles();
     ASSERT_TRUE(AddProfile("Mia"));
     auto* controls = Open(new CDialogControls("dlgControls", 114));
-    ASSERT_NE(controls->bindingButtons[4], nullptr);
-    EXPECT_EQ(controls->bindingButtons[4]->caption, BindingCaption(32));
+    ASSERT_NE(controls->BindingButton(4), nullptr);
+    EXPECT_EQ(controls->BindingButton(4)->caption, BindingCaption(32));
     controls->OnButton("btnJump");
     auto* change = dynamic_cast<CDialogKeyChange*>(app.GetDialog(115));
     ASSERT_NE(change, nullptr);
-    EXPECT_EQ(change->bindingIndex, 4);
+    EXPECT_EQ(change->BindingIndex(), 4);
     auto* shown = change->FindObjectAs<sText>("txtKey");
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text, GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(32) + " > ");
     change->KeyDown(112);
     change->KeyUp(112);
-    EXPECT_EQ(change->keyCode, 112);
+    EXPECT_EQ(change->KeyCode(), 112);
     EXPECT_EQ(shown->text, GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(112) + " > ");
     change->OnButton("btnYes");
     EXPECT_EQ(gCurrentProfile->keys[4], 112u);
-    EXPECT_EQ(controls->bindingButtons[4]->caption, "< " + GetKeyNameFromCode(112) + " >");
+    EXPECT_EQ(controls->BindingButton(4)->caption, "< " + GetKeyNameFromCode(112) + " >");
     app.Tick(kFadeOut);
     EXPECT_FALSE(IsOpen(115));
     EXPECT_TRUE(IsOpen(114));
@@ -411,8 +410,8 @@ TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
     change->KeyUp(65);
     change->KeyDown(27);
     change->KeyUp(27);
-    EXPECT_EQ(change->keyCode, 65);
-    EXPECT_EQ(change->pressedButton, "btnNo");
+    EXPECT_EQ(change->KeyCode(), 65);
+    EXPECT_EQ(change->PressedButton(), "btnNo");
     EXPECT_EQ(gCurrentProfile->keys[0], 37u);
     EXPECT_EQ(StoredProfile(0).keys[4], 32u);  // written when the controls close
     controls->OnButton("btnOk");
@@ -434,30 +433,29 @@ TEST_F(DialogsTest, HighscoreRowsCountPlaceholdersAndHighlight)
     std::strcpy(gHighscores[1].name, "Bob");
     gHighscores[1].score = 90;
     auto* scores = Open(new CDialogHighscore("dlgScore", 102, 4));
-    ASSERT_EQ(scores->rowCount, 10);
-    ASSERT_EQ(scores->rows[1].size(), 10u);
-    const sText* numTemplate = scores->templates[0];
+    ASSERT_EQ(scores->RowCount(), 10);
+    ASSERT_EQ(scores->Column(1).size(), 10u);
+    const sText* numTemplate = scores->Template(0);
     EXPECT_FALSE(numTemplate->visible);
-    EXPECT_EQ(scores->rowPitch, 4 + numTemplate->height);
-    EXPECT_EQ(scores->rows[0][9]->text, "10.");
-    EXPECT_EQ(scores->rows[0][9]->y, numTemplate->y + 9 * scores->rowPitch);
-    EXPECT_EQ(scores->rows[1][0]->text, "Ann");
-    EXPECT_EQ(scores->rows[2][0]->text, "1,234,567");
-    EXPECT_EQ(scores->rows[2][1]->text, "90");
-    EXPECT_EQ(scores->rows[1][2]->text, scores->placeholderName);
-    EXPECT_EQ(scores->rows[2][2]->text, "-");
+    EXPECT_EQ(scores->RowPitch(), 4 + numTemplate->height);
+    EXPECT_EQ(scores->Column(0)[9]->text, "10.");
+    EXPECT_EQ(scores->Column(0)[9]->y, numTemplate->y + 9 * scores->RowPitch());
+    EXPECT_EQ(scores->Column(1)[0]->text, "Ann");
+    EXPECT_EQ(scores->Column(2)[0]->text, "1,234,567");
+    EXPECT_EQ(scores->Column(2)[1]->text, "90");
+    EXPECT_EQ(scores->Column(1)[2]->text, scores->PlaceholderName());
+    EXPECT_EQ(scores->Column(2)[2]->text, "-");
 
     app.Tick(60);  // faded in
     EXPECT_EQ(scores->RowAlpha(3), 255);
-    scores->highlight = true;
+    scores->SetHighlight(true);
     EXPECT_EQ(scores->RowAlpha(3), 255);
     EXPECT_EQ(scores->RowAlpha(0), 128);
     EXPECT_EQ(scores->RowAlpha(9), 128);
-    scores->fade.direction = 1;
-    scores->fade.objectAlpha = 200;
+    scores->SetFading(1, 200);
     EXPECT_EQ(scores->RowAlpha(3), 200);
     EXPECT_EQ(scores->RowAlpha(4), 200 * 128 / 255);
-    scores->fade.direction = 0;
+    scores->SetFading(0, 200);
 
     scores->OnButton("btnClear");
     auto* clear = dynamic_cast<CDialogClearScore*>(app.GetDialog(113));
@@ -465,8 +463,8 @@ TEST_F(DialogsTest, HighscoreRowsCountPlaceholdersAndHighlight)
     clear->OnButton("btnYes");
     app.Tick(kFadeOut);
     EXPECT_EQ(gHighscores[0].score, 0u);
-    EXPECT_EQ(scores->rows[1][0]->text, scores->placeholderName);
-    EXPECT_EQ(scores->rows[2][0]->text, "-");
+    EXPECT_EQ(scores->Column(1)[0]->text, scores->PlaceholderName());
+    EXPECT_EQ(scores->Column(2)[0]->text, "-");
     EXPECT_TRUE(IsOpen(102));
 }
 
@@ -483,7 +481,7 @@ TEST_F(DialogsTest, TheGameMenuKeepsTheGamePausedAndForgetsAScreenDeletedUnderIt
     EXPECT_EQ(gGamePaused, 1);  // paused while fading out
     app.widgetManager->RemoveWidget(screen);
     delete screen;
-    EXPECT_EQ(menu->focusOnClose, nullptr);
+    EXPECT_EQ(menu->FocusOnClose(), nullptr);
     app.Tick(kFadeOut);
     EXPECT_FALSE(IsOpen(107));
     EXPECT_EQ(gGamePaused, 0);
@@ -538,7 +536,7 @@ TEST_F(DialogsTest, TheBonusLevelDialogAsksTheMapToBuyOrToGoOn)
     auto* gone = new FakeMap;
     buy = Open(new CDialogBuyLevel("dlgBuyLevel", 109, gone, 5));
     delete gone;
-    EXPECT_EQ(buy->map, nullptr);
+    EXPECT_EQ(buy->Map(), nullptr);
     buy->OnButton("btnNo");
     app.Tick(kFadeOut);
     EXPECT_FALSE(IsOpen(109));

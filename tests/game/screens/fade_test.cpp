@@ -108,7 +108,7 @@ TEST_F(FadeTest, ADialogFadesInThenClosesFiftyOneUpdatesAfterThePressIgnoringASe
     dialog->closedWith = &closed;
     dialog->Show();
     EXPECT_EQ(app.GetDialog(109), dialog);
-    EXPECT_EQ(dialog->fade.direction, -1);
+    EXPECT_EQ(dialog->Fade().direction, -1);
     // The backdrop: black over the whole screen at the backdrop's alpha,
     // which grows by 5 an update to 100 and stays there.
     const auto backdrop = [&]() {
@@ -123,23 +123,23 @@ TEST_F(FadeTest, ADialogFadesInThenClosesFiftyOneUpdatesAfterThePressIgnoringASe
         return int(pass.dest.fillColors[0] >> 24);
     };
     app.Tick(7);
-    EXPECT_EQ(dialog->fade.backdropAlpha, 35);
+    EXPECT_EQ(dialog->Fade().backdropAlpha, 35);
     EXPECT_EQ(backdrop(), 35);
     app.Tick(13);
-    EXPECT_EQ(dialog->fade.backdropAlpha, 100);
+    EXPECT_EQ(dialog->Fade().backdropAlpha, 100);
     app.Tick(31);
-    EXPECT_EQ(dialog->fade.objectAlpha, 255);
-    EXPECT_EQ(dialog->fade.direction, 0);
+    EXPECT_EQ(dialog->Fade().objectAlpha, 255);
+    EXPECT_EQ(dialog->Fade().direction, 0);
     EXPECT_EQ(backdrop(), 100);
 
     // A press fades it out from full, the backdrop by 5 an update.
     dialog->OnButton("btnYes");
-    EXPECT_EQ(dialog->fade.backdropAlpha, 100);
+    EXPECT_EQ(dialog->Fade().backdropAlpha, 100);
     app.Tick(10);
-    EXPECT_EQ(dialog->fade.backdropAlpha, 50);
+    EXPECT_EQ(dialog->Fade().backdropAlpha, 50);
     dialog->OnButton("btnNo");  // ignored
     app.Tick(40);
-    EXPECT_EQ(dialog->fade.backdropAlpha, 0);
+    EXPECT_EQ(dialog->Fade().backdropAlpha, 0);
     EXPECT_EQ(app.GetDialog(109), dialog);
     EXPECT_TRUE(closed.empty());
     app.Tick();
@@ -157,7 +157,7 @@ TEST_F(FadeTest, ScreensAndDialogsWithAnEmptyTreeTakeNoPointerInput)
     };
     auto* screen = new Probe("noSuchTree");
     app.widgetManager->AddWidget(screen);
-    EXPECT_TRUE(screen->objects.empty());
+    EXPECT_TRUE(screen->Objects().empty());
     screen->MouseDown(10, 10, 1);
     screen->MouseUp(10, 10, 1);
     screen->MouseWheel(1);

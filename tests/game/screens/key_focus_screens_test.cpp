@@ -95,7 +95,7 @@ protected:
         auto* menu = app.ShowScreen<CMainMenu>(SCREEN_MAIN_MENU);
         if (menu != nullptr) {
             app.widgetManager->SetFocus(menu);
-            menu->keyFocus.Hide();
+            menu->HideKeyFocus();
         }
         return menu;
     }
@@ -169,7 +169,7 @@ TEST_F(KeyFocusScreens, ThePadsStickMovesTheFocus)
         app.headless->InjectPadStick(0, true, 0);
         Run(2);
     }
-    EXPECT_EQ(menu->keyFocus.Current(menu->objects), menu->FindObject("btnOptions"));
+    EXPECT_EQ(menu->FocusedObject(), menu->FindObject("btnOptions"));
 }
 
 TEST_F(KeyFocusScreens, DialogsByKeys)
@@ -213,11 +213,11 @@ TEST_F(KeyFocusScreens, DialogsByKeys)
         // The pointer was the last input (the pad for the case that says so).
         app.widgetManager->mKeysSteer = std::string(c.what).find("d-pad") != std::string::npos;
         CBaseDialog* dialog = c.open();
-        const int id = dialog->id;
+        const int id = dialog->Id();
         ShowDialog(dialog);
         GiveAll(c.inputs);
         ASSERT_EQ(Dialog(id), dialog);
-        EXPECT_EQ(dialog->pressedButton, c.pressed);
+        EXPECT_EQ(dialog->PressedButton(), c.pressed);
         CloseDialog(id);
     }
 }
@@ -267,9 +267,9 @@ TEST_F(KeyFocusScreens, ADialogOpenedFromThePadShowsItsFocusAtOnce)
             ShowDialog(dialog);
         }
         ASSERT_NE(dialog, nullptr);
-        const int id = dialog->id;
+        const int id = dialog->Id();
         GiveAll(c.after);
-        EXPECT_EQ(dialog->pressedButton, c.pressed);
+        EXPECT_EQ(dialog->PressedButton(), c.pressed);
         CloseDialog(id);
     }
 }
@@ -315,11 +315,11 @@ TEST_F(KeyFocusScreens, TheNameDialogTakesANameFromThePad)
         ASSERT_NE(MainMenuWithoutFrame(), nullptr);
         auto* dialog = new CDialogName("dlgName", 103, nullptr);
         ShowDialog(dialog);
-        ASSERT_NE(dialog->editName, nullptr);
+        ASSERT_NE(dialog->EditName(), nullptr);
         const size_t players = gProfiles.size();
         GiveAll(c.inputs);
         ASSERT_EQ(Dialog(103), dialog);
-        EXPECT_EQ(dialog->editName->GetText(), c.text);
+        EXPECT_EQ(dialog->EditName()->GetText(), c.text);
         EXPECT_EQ(gProfiles.size(), players + (c.created ? 1 : 0));
         PlayerProfile* profile = nullptr;
         EXPECT_TRUE(!c.created || FindProfile(c.text, profile));
@@ -385,10 +385,10 @@ TEST_F(KeyFocusScreens, NoKeyActsWhileScreensChange)
         EXPECT_EQ(app.fade->to, SCREEN_SHOP) << "no other change asked for";
         EXPECT_EQ(app.GetDialog(kExitDialog) != nullptr, c.exitBox) << "no box opened";
         if (auto* map = dynamic_cast<CMapMenu*>(screen)) {
-            EXPECT_EQ(map->startRequested, 0) << "no level started";
+            EXPECT_FALSE(map->StartRequested()) << "no level started";
         }
         if (box != nullptr) {
-            EXPECT_EQ(box->pressedButton, "");
+            EXPECT_EQ(box->PressedButton(), "");
         }
         app.KillDialog(kExitDialog);
         app.fade->state = FADE_IDLE;
@@ -434,7 +434,7 @@ TEST_F(KeyFocusScreens, ThePlayerListByThePad)
         ASSERT_EQ(Dialog(kPlayerDialog), dialog);
         ASSERT_NE(gCurrentProfile, nullptr);
         EXPECT_STREQ(gCurrentProfile->name, c.current);
-        EXPECT_EQ(dialog->pressedButton, c.pressed);
+        EXPECT_EQ(dialog->PressedButton(), c.pressed);
         CloseDialog(kPlayerDialog);
     }
 }
@@ -456,7 +456,7 @@ TEST_F(KeyFocusScreens, TheOptionsVolumeAndWindowByKeys)
     Give(K(Vk::Down));
     Give(K(Vk::Return));
     EXPECT_EQ(gOptionFullScreen, 1) << "the window box toggled";
-    EXPECT_EQ(options->pressedButton, "");
+    EXPECT_EQ(options->PressedButton(), "");
     app.KillDialog(101);
     app.Tick();
 }

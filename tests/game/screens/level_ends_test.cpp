@@ -16,6 +16,7 @@
 #include "game/world/world.hpp"
 #include "platform/files/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/hero_test_access.hpp"
 
 namespace LevelEnds {
 
@@ -100,9 +101,9 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             cat->SetPosition(startX - cat->boxX - cat->boxWidth / 2, floor - cat->boxY - cat->boxHeight - 1);
             // The camera comes along, so that the world goes on around the hero.
             InitCamera(vec2{cat->x, cat->y}, &game->Level(), &game->Level().camera);
-            for (int i = 0; i < 1000 && (i <= kHeroSpawnTicks || cat->life.spawning); ++i)
+            for (int i = 0; i < 1000 && (i <= kHeroSpawnTicks || HeroTestAccess::Life(*cat).spawning); ++i)
                 game->Update();
-            ASSERT_EQ(cat->life.spawning, 0) << level;
+            ASSERT_EQ(HeroTestAccess::Life(*cat).spawning, 0) << level;
             const int key = side < 0 ? kLeftKey : kRightKey;
             game->KeyDown(key);
             game->Update();
@@ -113,7 +114,7 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
                 game->Update();
 
             const std::string where = level + (side < 0 ? " left end" : " right end");
-            ASSERT_EQ(cat->life.deathState, DEATH_NONE) << where;
+            ASSERT_EQ(cat->GetDeathState(), DEATH_NONE) << where;
             // The hero stands at the end: its box within a picture's width
             // of the map's edge.
             const float boxSide = side < 0 ? cat->x + cat->boxX : cat->x + cat->boxX + cat->boxWidth;

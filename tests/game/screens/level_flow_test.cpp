@@ -50,12 +50,12 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
 {
     auto* loading = Show<CLoadingMenuGame>(SCREEN_LOADING);
     ASSERT_NE(loading, nullptr);
-    ASSERT_NE(loading->loadingBar, nullptr);
-    ASSERT_NE(loading->continueButton, nullptr);
-    EXPECT_FALSE(loading->continueButton->visible);
+    ASSERT_NE(loading->LoadingBar(), nullptr);
+    ASSERT_NE(loading->ContinueButton(), nullptr);
+    EXPECT_FALSE(loading->ContinueButton()->visible);
     app.loadingBarValue = 0.65f;
     app.Tick(40);
-    EXPECT_FLOAT_EQ(loading->loadingBar->GetValue(), 0.65f);
+    EXPECT_FLOAT_EQ(loading->LoadingBar()->GetValue(), 0.65f);
     loading->KeyDown(13);
     loading->KeyUp(13);
     EXPECT_EQ(RequestedTo(), -1);
@@ -63,7 +63,7 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     gLoadingDone = 1;
     app.Tick();
     EXPECT_EQ(gLoadingDone.load(), 2);
-    EXPECT_TRUE(loading->continueButton->visible);
+    EXPECT_TRUE(loading->ContinueButton()->visible);
     EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
     loading->KeyDown(32);
     loading->KeyUp(32);
@@ -147,10 +147,10 @@ TEST_F(LevelFlowTest, WithoutAPlayerTheWelcomeKeepsItsTextAndTheNameDialogIsAske
     app.fade->to = SCREEN_MAIN_MENU;
     app.fade->from = -1;
     menu->Update();
-    EXPECT_EQ(menu->nameDialogShown, 0);  // not while the fade runs
+    EXPECT_EQ(menu->NameDialogShown(), false);  // not while the fade runs
     app.fade->state = FADE_IDLE;
     menu->Update();
-    EXPECT_EQ(menu->nameDialogShown, 1);
+    EXPECT_EQ(menu->NameDialogShown(), true);
 }
 
 TEST_F(LevelFlowTest, TheGameOverScreenReplaysOrGoesToTheMap)
@@ -182,17 +182,17 @@ TEST_F(LevelFlowTest, TheSplashShowsEachPictureForItsPhasesPlusOneUpdateEach)
     // "splash00".
     auto* splash = dynamic_cast<cIntroSplash*>(app.screens[SCREEN_SPLASH].get());
     ASSERT_NE(splash, nullptr);
-    EXPECT_EQ(splash->fadeTime, 200);
-    EXPECT_EQ(splash->showTime, 300);
-    EXPECT_EQ(splash->backColor.ToInt() & 0xFFFFFF, 0);
-    ASSERT_NE(splash->currentImage, nullptr);
+    EXPECT_EQ(splash->FadeTime(), 200);
+    EXPECT_EQ(splash->ShowTime(), 300);
+    EXPECT_EQ(splash->BackColor().ToInt() & 0xFFFFFF, 0);
+    ASSERT_NE(splash->CurrentImage(), nullptr);
     // The first picture fills the screen.
-    EXPECT_EQ(splash->currentImage->width, 800);
-    EXPECT_EQ(splash->currentImage->height, 600);
+    EXPECT_EQ(splash->CurrentImage()->width, 800);
+    EXPECT_EQ(splash->CurrentImage()->height, 600);
     // The overlay's 51 updates ran already: the splash is in its show phase.
     int updates = 51;
     auto runUntil = [&](int phase) {
-        while (splash->phase != phase && updates < 2000) {
+        while (splash->Phase() != phase && updates < 2000) {
             app.Tick();
             ++updates;
         }
@@ -204,25 +204,21 @@ TEST_F(LevelFlowTest, TheSplashShowsEachPictureForItsPhasesPlusOneUpdateEach)
     EXPECT_EQ(updates, 53);
     runUntil(SPLASH_FADE_IN);
     EXPECT_EQ(updates, 74);
-    ASSERT_NE(splash->currentImage, nullptr);
-    EXPECT_EQ(splash->currentImage->width, 800);
+    ASSERT_NE(splash->CurrentImage(), nullptr);
+    EXPECT_EQ(splash->CurrentImage()->width, 800);
     EXPECT_EQ(splash->PictureAlpha(), 10 * 255 / 200);
     app.Tick(11);
     EXPECT_EQ(splash->PictureAlpha(), 120 * 255 / 200);
     runUntil(SPLASH_FADE_OUT);
     runUntil(SPLASH_FADE_IN);
-    EXPECT_EQ(splash->currentImage, nullptr);
+    EXPECT_EQ(splash->CurrentImage(), nullptr);
     app.Tick();
     EXPECT_EQ(RequestedTo(), SCREEN_LOADING);
     EXPECT_EQ(app.fade->from, SCREEN_SPLASH);
 
     // Fades of hours keep their alpha in range instead of overflowing.
-    splash->fadeTime = 2000000000;
-    splash->timer = 1500000000;
-    splash->phase = SPLASH_FADE_IN;
-    EXPECT_EQ(splash->PictureAlpha(), 191);
-    splash->phase = SPLASH_FADE_OUT;
-    EXPECT_EQ(splash->PictureAlpha(), 63);
+    EXPECT_EQ(cIntroSplash::FadeAlpha(SPLASH_FADE_IN, 1500000000, 2000000000), 191);
+    EXPECT_EQ(cIntroSplash::FadeAlpha(SPLASH_FADE_OUT, 1500000000, 2000000000), 63);
 }
 
 }  // namespace

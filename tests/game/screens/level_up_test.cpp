@@ -107,9 +107,9 @@ TEST_F(LevelUpTest, TheLinesAreFilledHiddenAndRevealedEveryTwentyOneUpdates)
         EXPECT_FALSE(Line(dialog, name)->visible);
     }
     EXPECT_EQ(RevealTimes(dialog, 120), (std::vector<int>{21, 42, 63, 84, 105}));
-    EXPECT_EQ(dialog->revealStep, CLevelUp::kRevealDone);
+    EXPECT_EQ(dialog->RevealStep(), CLevelUp::kRevealDone);
     // Each reveal starts a glow and two kinds of sparks.
-    EXPECT_GT(dialog->particles.LiveCount(), 0);
+    EXPECT_GT(dialog->Particles().LiveCount(), 0);
 }
 
 TEST_F(LevelUpTest, AKeyHeldDownRevealsTheRestEverySixUpdates)
@@ -135,9 +135,9 @@ TEST_F(LevelUpTest, ABonusLevelSkipsTheStarLineAndCountsItsStarsUp)
     std::vector<std::string> counted;
     std::vector<int> countedAt;
     for (int u = 1; u <= 120; ++u) {
-        const int before = dialog->starsCounted;
+        const int before = dialog->StarsCounted();
         dialog->Update();
-        if (dialog->starsCounted != before) {
+        if (dialog->StarsCounted() != before) {
             counted.push_back(Line(dialog, "txtStarsVal")->text);
             countedAt.push_back(u);
         }
@@ -170,13 +170,13 @@ TEST_F(LevelUpTest, EveryFourthCollectedStarBurstsAtItsPlaceInTheRow)
         SCOPED_TRACE(testing::Message() << c.collected << " of " << c.total);
         CLevelUp* dialog = Show(true, c.total, c.collected);
         std::set<float> seen;
-        for (int u = 0; u < 400 && !(dialog->starsCounted == c.total && seen.size() >= c.bursts.size()); ++u) {
+        for (int u = 0; u < 400 && !(dialog->StarsCounted() == c.total && seen.size() >= c.bursts.size()); ++u) {
             dialog->Update();
-            for (const cParticle* p = dialog->particles.Head(); p != nullptr; p = p->next)
+            for (const cParticle* p = dialog->Particles().Head(); p != nullptr; p = p->next)
                 if (p->preset == gBuiltinParticlePresets[35] && p->y == 370.0f)
                     seen.insert(p->x);
         }
-        EXPECT_EQ(dialog->starsCounted, c.total);
+        EXPECT_EQ(dialog->StarsCounted(), c.total);
         EXPECT_EQ(seen, c.bursts);
         app.KillDialog(kResultsId);
     }
@@ -188,15 +188,15 @@ TEST_F(LevelUpTest, EnterGoesOnOnlyOnceTheDialogHasFadedIn)
     dialog->Update();
     dialog->KeyDown(13);
     dialog->KeyUp(13);
-    EXPECT_TRUE(dialog->pressedButton.empty());
+    EXPECT_TRUE(dialog->PressedButton().empty());
     for (int i = 0; i < 60; ++i)
         dialog->Update();
     dialog->KeyDown(65);
     dialog->KeyUp(65);
-    EXPECT_TRUE(dialog->pressedButton.empty());
+    EXPECT_TRUE(dialog->PressedButton().empty());
     dialog->KeyDown(32);
     dialog->KeyUp(32);
-    EXPECT_EQ(dialog->pressedButton, "btnNextLevel");
+    EXPECT_EQ(dialog->PressedButton(), "btnNextLevel");
 }
 
 class LevelUpPlayTest : public LevelUpTest {
@@ -281,14 +281,14 @@ TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreD
     EXPECT_GT(opened, 500);
     auto* dialog = dynamic_cast<CLevelUp*>(app.GetDialog(kResultsId));
     ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(dialog->bonus);
+    EXPECT_FALSE(dialog->IsBonus());
     // The meadow holds three lucky stars.
-    EXPECT_EQ(dialog->starsTotal, 3);
-    EXPECT_EQ(dialog->starsCollected, 0);
+    EXPECT_EQ(dialog->StarsTotal(), 3);
+    EXPECT_EQ(dialog->StarsCollected(), 0);
     EXPECT_EQ(Line(dialog, "txtStarsVal")->text, "0 / 3");
     // The profile already holds the level's results; it moves on only with
     // the dialog's buttons.
-    EXPECT_EQ(game->resultsCommitted, 1);
+    EXPECT_EQ(game->ResultsCommitted(), 1);
     EXPECT_EQ(gCurrentProfile->currentLevel, 2u);
 }
 

@@ -112,7 +112,7 @@ protected:
         map->MouseDown(x, y, 1);
         map->MouseUp(x, y, 1);
     }
-    std::string Stars() const { return map->starsText != nullptr ? map->starsText->text : "?"; }
+    std::string Stars() const { return map->StarsText() != nullptr ? map->StarsText()->text : "?"; }
 
     // "data" is a folder of links, so that a test can put a map of its own
     // in place of the sample's.
@@ -125,8 +125,8 @@ protected:
 TEST_F(MapMenuTest, TheSamplePointsSortByStageAndLevelInTheirFolder)
 {
     Open();
-    ASSERT_NE(map->pointFolder, nullptr);
-    EXPECT_EQ(map->pointFolder->sortMode, FOLDER_SORT_KEY);
+    ASSERT_NE(map->PointFolder(), nullptr);
+    EXPECT_EQ(map->PointFolder()->sortMode, FOLDER_SORT_KEY);
     ASSERT_EQ(map->PointSlots(), uint32_t(kSamplePointCount));
     for (int i = 0; i < kSamplePointCount; ++i) {
         const PointSpec& spec = kSamplePoints[i];
@@ -136,11 +136,11 @@ TEST_F(MapMenuTest, TheSamplePointsSortByStageAndLevelInTheirFolder)
         EXPECT_EQ(Point(i)->bonus, spec.bonus);
         EXPECT_EQ(Point(i)->TipName(), spec.tip);
     }
-    EXPECT_FALSE(map->playDisabled);
-    EXPECT_EQ(map->selectedPoint, Point(0));
-    EXPECT_EQ(map->mapState, MAP_STATE_FREE);
-    EXPECT_EQ(map->levelText->text, "Stage 1 Level 1");
-    EXPECT_EQ(map->levelNameText->text, "Green Meadow");
+    EXPECT_FALSE(map->PlayDisabled());
+    EXPECT_EQ(map->SelectedPoint(), Point(0));
+    EXPECT_EQ(map->GetMapState(), MAP_STATE_FREE);
+    EXPECT_EQ(map->LevelText()->text, "Stage 1 Level 1");
+    EXPECT_EQ(map->LevelNameText()->text, "Green Meadow");
 }
 
 TEST_F(MapMenuTest, LocksFollowTheFurthestPointTheStarsAndThePurchase)
@@ -186,10 +186,10 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
 {
     Progress(0, 3, 0, 3, 2);
     Open();
-    EXPECT_EQ(map->mapState, MAP_STATE_FREE);
+    EXPECT_EQ(map->GetMapState(), MAP_STATE_FREE);
     EXPECT_EQ(P().currentLevel, 4u);
     EXPECT_EQ(P().furthestLevel, 4u);
-    EXPECT_EQ(map->selectedPoint, Point(4));
+    EXPECT_EQ(map->SelectedPoint(), Point(4));
     EXPECT_EQ(Point(4)->locked, 0);
     // The token appears on the nearest earlier normal point and walks on.
     cMapHero* token = map->Token();
@@ -203,7 +203,7 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
         Point(i)->starCost = 9;
     P().currentLevel = 3;
     map->ChooseCurrentPoint();
-    EXPECT_EQ(map->selectedPoint, Point(2));
+    EXPECT_EQ(map->SelectedPoint(), Point(2));
     EXPECT_EQ(P().currentLevel, 2u);
     EXPECT_EQ(P().furthestLevel, 4u);
 
@@ -211,7 +211,7 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
     Point(kLastPoint)->starCost = 0;
     P().currentStage = 7;
     map->ChooseCurrentPoint();
-    EXPECT_EQ(map->selectedPoint, Point(kLastPoint));
+    EXPECT_EQ(map->SelectedPoint(), Point(kLastPoint));
 }
 
 TEST_F(MapMenuTest, AnAffordableBonusPointIsOfferedOnceTheScreenHasFadedIn)
@@ -219,19 +219,19 @@ TEST_F(MapMenuTest, AnAffordableBonusPointIsOfferedOnceTheScreenHasFadedIn)
     Progress(0, 3, 0, 3, 5);
     app.fade->state = FADE_CLEARING;
     Open();
-    EXPECT_EQ(map->mapState, MAP_STATE_OFFER);
-    EXPECT_EQ(map->purchasePoint, Point(3));
+    EXPECT_EQ(map->GetMapState(), MAP_STATE_OFFER);
+    EXPECT_EQ(map->PurchasePoint(), Point(3));
     map->Update();
     EXPECT_EQ(app.GetDialog(109), nullptr);
     app.fade->state = FADE_IDLE;
     map->Update();
     auto* dialog = dynamic_cast<CDialogBuyLevel*>(app.GetDialog(109));
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(map->mapState, MAP_STATE_BUYING);
+    EXPECT_EQ(map->GetMapState(), MAP_STATE_BUYING);
     // Declined: the current level moves on to the next normal point.
     dialog->OnCloseRequest("btnNo");
-    EXPECT_EQ(map->mapState, MAP_STATE_FREE);
-    EXPECT_EQ(map->purchasePoint, nullptr);
+    EXPECT_EQ(map->GetMapState(), MAP_STATE_FREE);
+    EXPECT_EQ(map->PurchasePoint(), nullptr);
     EXPECT_EQ(P().currentLevel, 4u);
     EXPECT_EQ(P().furthestLevel, 4u);
 }
@@ -309,14 +309,14 @@ TEST_F(MapMenuTest, WhileTheFadeRunsTheMapStandsStill)
     map->OnButton("btnPlay");
     map->MouseMove(10, 300);
     app.fade->state = FADE_DARKENING;
-    const float x = token->x, camera = map->cameraTarget.x;
+    const float x = token->x, camera = map->CameraTarget().x;
     const int ticks = token->modeTicks;
     for (int i = 0; i < 50; ++i)
         map->Update();
     EXPECT_FLOAT_EQ(token->x, x);
     EXPECT_EQ(token->modeTicks, ticks);
-    EXPECT_FLOAT_EQ(map->cameraTarget.x, camera);
-    EXPECT_EQ(map->startTimer, 0);
+    EXPECT_FLOAT_EQ(map->CameraTarget().x, camera);
+    EXPECT_EQ(map->StartTimer(), 0);
 }
 
 TEST_F(MapMenuTest, ABoughtBonusLevelTakesItsStarsAtOnceAndSendsOneEveryElevenSteps)
@@ -330,22 +330,22 @@ TEST_F(MapMenuTest, ABoughtBonusLevelTakesItsStarsAtOnceAndSendsOneEveryElevenSt
     Click(Point(3));
     auto* dialog = dynamic_cast<CDialogBuyLevel*>(app.GetDialog(109));
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(map->purchasePoint, Point(3));
-    EXPECT_EQ(map->startAfterPurchase, 1);
+    EXPECT_EQ(map->PurchasePoint(), Point(3));
+    EXPECT_EQ(map->StartAfterPurchase(), true);
     dialog->OnCloseRequest("btnYes");
     EXPECT_EQ(P().stars, 7);
     EXPECT_EQ(P().levels[0][3].bought, 1);
-    EXPECT_EQ(map->mapState, MAP_STATE_FREE);
+    EXPECT_EQ(map->GetMapState(), MAP_STATE_FREE);
 
     std::vector<std::pair<int, std::string>> shown;
     std::vector<int> sent;
     for (int step = 1; step <= 60; ++step) {
-        const int before = map->starsToFly;
+        const int before = map->StarsToFly();
         const std::string text = Stars();
         map->Update();
         if (Stars() != text || step == 1)
             shown.push_back({step, Stars()});
-        if (map->starsToFly < before)
+        if (map->StarsToFly() < before)
             sent.push_back(step);
     }
     EXPECT_EQ(sent, (std::vector<int>{1, 12, 23, 34, 45}));
@@ -353,10 +353,10 @@ TEST_F(MapMenuTest, ABoughtBonusLevelTakesItsStarsAtOnceAndSendsOneEveryElevenSt
                                                            {34, "9"}, {45, "8"},  {56, "7"}};
     EXPECT_EQ(shown, counter);
     // Then the bought level is current and, bought by a click, it starts.
-    EXPECT_EQ(map->starFlightActive, 0);
+    EXPECT_FALSE(map->StarFlightActive());
     EXPECT_EQ(P().currentLevel, 3u);
-    EXPECT_EQ(map->selectedPoint, Point(3));
-    EXPECT_EQ(map->startRequested, 1);
+    EXPECT_EQ(map->SelectedPoint(), Point(3));
+    EXPECT_TRUE(map->StartRequested());
 }
 
 TEST_F(MapMenuTest, ALockedBonusPointWithinReachTellsThatStarsAreMissing)
@@ -424,21 +424,21 @@ TEST_F(MapMenuTest, EdgeScrollingAcceleratesToThreeUnitsAStepAndCoasts)
     Open();
     for (int i = 0; i < 300; ++i)
         map->Update();
-    const float start = map->cameraTarget.x;
+    const float start = map->CameraTarget().x;
     map->MouseMove(10, 300);
     std::vector<float> speeds;
     for (int i = 0; i < 80; ++i) {
         map->Update();
-        speeds.push_back(map->cameraVelocity);
+        speeds.push_back(map->CameraVelocity());
     }
     EXPECT_NEAR(speeds[0], -0.05f, 1e-5f);
     EXPECT_NEAR(speeds[1], -0.10f, 1e-5f);
-    EXPECT_LT(map->cameraTarget.x, start);
+    EXPECT_LT(map->CameraTarget().x, start);
     EXPECT_GE(*std::min_element(speeds.begin(), speeds.end()), -3.0f);
     map->MouseMove(400, 300);
-    const float moving = map->cameraVelocity;
+    const float moving = map->CameraVelocity();
     map->Update();
-    EXPECT_NEAR(map->cameraVelocity, moving * 0.95f, 1e-4f);
+    EXPECT_NEAR(map->CameraVelocity(), moving * 0.95f, 1e-4f);
 }
 
 // The map pans only while the pointer is left of x 50 or right of x 750:
@@ -456,12 +456,12 @@ TEST_F(MapMenuTest, EdgeScrollingStartsOnlyPastItsEdges)
     for (const Case& c : {Case{0, -0.05f}, Case{49, -0.05f}, Case{50, 0.0f}, Case{51, 0.0f}, Case{400, 0.0f},
                           Case{749, 0.0f}, Case{750, 0.0f}, Case{751, 0.05f}, Case{799, 0.05f}}) {
         map->MouseMove(400, 300);
-        map->cameraVelocity = 0.0f;
+        map->StopCamera();
         map->Update();
-        ASSERT_EQ(map->cameraVelocity, 0.0f);
+        ASSERT_EQ(map->CameraVelocity(), 0.0f);
         map->MouseMove(c.x, 300);
         map->Update();
-        EXPECT_NEAR(map->cameraVelocity, c.velocity, 1e-6f) << c.x;
+        EXPECT_NEAR(map->CameraVelocity(), c.velocity, 1e-6f) << c.x;
     }
 }
 
@@ -511,7 +511,7 @@ TEST_F(MapMenuTest, TheShopTipShowsOnceAndTheShopGlowsWhenAStageIsAffordable)
         Open();
         EXPECT_EQ(map->FindObject("shopGlow0")->visible, c.glows) << c.score;
         EXPECT_EQ(map->FindObject("shopGlow1")->visible, c.glows) << c.score;
-        EXPECT_EQ(map->scoreText->text, c.score == 3000 ? "0003000" : "0002999");
+        EXPECT_EQ(map->ScoreText()->text, c.score == 3000 ? "0003000" : "0002999");
         EXPECT_EQ(P().shopOfferState, 3);
         EXPECT_TRUE(map->FindObject("txtTips")->visible);
         for (int i = 0; i < 299; ++i)
@@ -543,9 +543,9 @@ TEST_F(MapMenuOwnMapTest, PointsInASortingFolderArePlayable)
 {
     WriteWorldMap(ThreePointMap(true, true));
     Open();
-    EXPECT_FALSE(map->playDisabled);
+    EXPECT_FALSE(map->PlayDisabled());
     EXPECT_EQ(map->PointSlots(), 3u);
-    EXPECT_EQ(map->selectedPoint, Point(0));
+    EXPECT_EQ(map->SelectedPoint(), Point(0));
 }
 
 TEST_F(MapMenuOwnMapTest, AMapWithoutPointsOrWithoutTheirFolderIsShownButNothingStarts)
@@ -559,15 +559,15 @@ TEST_F(MapMenuOwnMapTest, AMapWithoutPointsOrWithoutTheirFolderIsShownButNothing
         std::string error;
         ASSERT_TRUE(MapWriter::WriteMap(*written, maps + "/map.map", &error)) << error;
         Open();
-        EXPECT_TRUE(map->playDisabled);
-        EXPECT_EQ(map->selectedPoint, nullptr);
+        EXPECT_TRUE(map->PlayDisabled());
+        EXPECT_EQ(map->SelectedPoint(), nullptr);
         EXPECT_EQ(map->Token(), nullptr);
         map->OnButton("btnPlay");
         map->KeyDown(13);
         map->KeyUp(13);
         for (int i = 0; i < 300; ++i)
             map->Update();
-        EXPECT_EQ(map->startRequested, 0);
+        EXPECT_FALSE(map->StartRequested());
         EXPECT_NE(app.fade->state, FADE_DARKENING);
         MemoryImage image;
         image.Create(800, 600);
@@ -588,7 +588,7 @@ TEST_F(MapMenuOwnMapTest, ADamagedMapIsToldAndTheMenuStillLeadsBack)
     ASSERT_EQ(app.headless->MessageBoxLog().size(), boxes + 1);
     const std::string told = app.headless->MessageBoxLog().back().text;
     EXPECT_EQ(told.rfind("The world map could not be loaded: ", 0), 0u) << told;
-    EXPECT_TRUE(map->playDisabled);
+    EXPECT_TRUE(map->PlayDisabled());
     app.fade->state = FADE_IDLE;
     for (int i = 0; i < 100; ++i)
         map->Update();
@@ -598,7 +598,7 @@ TEST_F(MapMenuOwnMapTest, ADamagedMapIsToldAndTheMenuStillLeadsBack)
     map->Draw(&g);
     // Nothing starts, and the menu button leads back to the main menu.
     map->OnButton("btnPlay");
-    EXPECT_EQ(map->startRequested, 0);
+    EXPECT_FALSE(map->StartRequested());
     map->OnButton("btnMenu");
     EXPECT_EQ(app.fade->state, FADE_DARKENING);
     EXPECT_EQ(app.fade->to, SCREEN_MAIN_MENU);
@@ -615,7 +615,7 @@ TEST_F(MapMenuTest, TheArrowKeysChooseAmongTheOpenLevelsAndLeadToTheButtons)
     Progress(0, 2, 0, 5, 0);
     Open();
     // The buttons laid out as on a screen of the widget manager.
-    AttachObjectList(map->objects, map.get());
+    map->AttachObjects();
     for (int i = 0; i < 60; ++i)
         map->Update();
     const auto press = [&](int key) {
@@ -643,7 +643,7 @@ TEST_F(MapMenuTest, TheArrowKeysChooseAmongTheOpenLevelsAndLeadToTheButtons)
         press(step.key);
         EXPECT_EQ(at(), step.level) << "after key " << step.key;
     }
-    EXPECT_EQ(map->selectedPoint, Point(0));
+    EXPECT_EQ(map->SelectedPoint(), Point(0));
     cMapHero* token = map->Token();
     ASSERT_NE(token, nullptr);
     EXPECT_FLOAT_EQ(token->target.x, Point(0)->x) << "the token walks to the chosen level";
@@ -651,23 +651,23 @@ TEST_F(MapMenuTest, TheArrowKeysChooseAmongTheOpenLevelsAndLeadToTheButtons)
     // Down shows the focus on Play, left moves it to Shop; up goes back to
     // the levels, where right chooses again.
     press(40);
-    ASSERT_TRUE(map->keyFocus.Shown());
-    EXPECT_EQ(map->keyFocus.Current(map->objects), map->FindObject("btnPlay"));
+    ASSERT_TRUE(map->KeyFocusShown());
+    EXPECT_EQ(map->FocusedObject(), map->FindObject("btnPlay"));
     press(37);
-    EXPECT_EQ(map->keyFocus.Current(map->objects), map->FindObject("btnTrophy"));
+    EXPECT_EQ(map->FocusedObject(), map->FindObject("btnTrophy"));
     EXPECT_EQ(at(), std::make_pair(0, 0)) << "left on the buttons chooses no level";
     press(38);
-    EXPECT_FALSE(map->keyFocus.Shown());
+    EXPECT_FALSE(map->KeyFocusShown());
     press(39);
     EXPECT_EQ(at(), std::make_pair(0, 1));
     // On the Menu button, Enter leads to the main menu and starts no level.
     press(40);
     press(37);
     press(37);
-    ASSERT_EQ(map->keyFocus.Current(map->objects), map->FindObject("btnMenu"));
+    ASSERT_EQ(map->FocusedObject(), map->FindObject("btnMenu"));
     press(13);
     EXPECT_EQ(app.RequestedTo(), SCREEN_MAIN_MENU);
-    EXPECT_EQ(map->startRequested, 0);
+    EXPECT_FALSE(map->StartRequested());
 }
 
 // The arrows also stop on an unbought bonus level that the stars pay for
@@ -702,7 +702,7 @@ TEST_F(MapMenuTest, TheArrowKeysReachAnAffordableBonusLevelAndEnterBuysIt)
         Progress(0, 2, 0, 5, c.stars);
         P().levels[0][3].bought = c.bought;
         Open();
-        AttachObjectList(map->objects, map.get());
+        map->AttachObjects();
         for (int i = 0; i < 60; ++i)
             map->Update();
         for (int key : c.keys) {
@@ -719,10 +719,10 @@ TEST_F(MapMenuTest, TheArrowKeysReachAnAffordableBonusLevelAndEnterBuysIt)
         EXPECT_EQ(std::make_pair(int(P().currentStage), int(P().currentLevel)), c.level);
         const bool offered = app.GetDialog(109) != nullptr;
         EXPECT_EQ(offered, c.offered);
-        EXPECT_EQ(map->startRequested != 0, c.started);
+        EXPECT_EQ(map->StartRequested(), c.started);
         if (offered) {
-            EXPECT_EQ(map->purchasePoint, Point(3));
-            EXPECT_EQ(map->startAfterPurchase, 1);
+            EXPECT_EQ(map->PurchasePoint(), Point(3));
+            EXPECT_EQ(map->StartAfterPurchase(), true);
             // Bought as by a click: the stars go and the level starts.
             dynamic_cast<CDialogBuyLevel*>(app.GetDialog(109))->OnCloseRequest("btnYes");
             EXPECT_EQ(P().stars, c.stars - 5);
@@ -730,10 +730,10 @@ TEST_F(MapMenuTest, TheArrowKeysReachAnAffordableBonusLevelAndEnterBuysIt)
             for (int i = 0; i < 80; ++i)
                 map->Update();
             EXPECT_EQ(P().currentLevel, 3u);
-            EXPECT_EQ(map->startRequested, 1);
+            EXPECT_TRUE(map->StartRequested());
         } else if (c.keys == std::vector<int>{39}) {
-            EXPECT_EQ(map->keyPoint, Point(3));
-            EXPECT_EQ(map->hoveredPoint, Point(3)) << "lit with its price";
+            EXPECT_EQ(map->KeyPoint(), Point(3));
+            EXPECT_EQ(map->HoveredPoint(), Point(3)) << "lit with its price";
         }
         app.KillDialog(109);
         app.Tick();

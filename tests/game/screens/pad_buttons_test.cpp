@@ -106,7 +106,7 @@ protected:
     }
     std::string Caption(CDialogControls* controls, int binding)
     {
-        return controls->padBindingButtons[binding] != nullptr ? controls->padBindingButtons[binding]->caption : "?";
+        return controls->PadBindingButton(binding) != nullptr ? controls->PadBindingButton(binding)->caption : "?";
     }
 
     ScreensTest::DataFolder folder;
@@ -121,7 +121,7 @@ TEST_F(PadButtonsDialog, ThePadRebindsItsOwnButtonsAndTheSettingsKeepThem)
     auto* controls = new CDialogControls("dlgControls", 114);
     controls->Show();
     Run(2);
-    ASSERT_NE(controls->padBindingButtons[4], nullptr);
+    ASSERT_NE(controls->PadBindingButton(4), nullptr);
     EXPECT_EQ(Caption(controls, 4), "< A >");
     EXPECT_EQ(Caption(controls, 0), "< D-PAD LEFT >");
 
@@ -130,18 +130,18 @@ TEST_F(PadButtonsDialog, ThePadRebindsItsOwnButtonsAndTheSettingsKeepThem)
     for (PadButton b : {PadButton::Down, PadButton::Right, PadButton::Down, PadButton::Down, PadButton::Down,
                         PadButton::Down})
         Pad(b);
-    ASSERT_EQ(controls->keyFocus.Current(controls->objects), controls->padBindingButtons[4]);
+    ASSERT_EQ(controls->FocusedObject(), controls->PadBindingButton(4));
     Pad(PadButton::A);
     auto* change = dynamic_cast<CDialogPadChange*>(app.GetDialog(116));
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(app.padKeys, Platform::PadOwnKeys()) << "each button presses its own key while asked";
     Pad(PadButton::Y);
-    EXPECT_EQ(change->button, PadButton::Y);
+    EXPECT_EQ(change->Button(), PadButton::Y);
     auto* shown = change->FindObjectAs<sText>("txtKey");
     ASSERT_NE(shown, nullptr);
     EXPECT_NE(shown->text.find("< Y >"), std::string::npos) << shown->text;
     Pad(PadButton::Start);
-    EXPECT_EQ(change->pressedButton, "btnYes");
+    EXPECT_EQ(change->PressedButton(), "btnYes");
     EXPECT_EQ(app.padButtons[4], PadButton::Y);
     EXPECT_EQ(Caption(controls, 4), "< Y >");
     Run(60);
@@ -192,8 +192,8 @@ TEST_F(PadButtonsDialog, KeysNeitherBindNorPressInThePadCapture)
         app.headless->InjectKeyUp(key);
         Run(2);
     }
-    EXPECT_EQ(change->button, PadButton::X);
-    EXPECT_EQ(change->pressedButton, "btnNo");
+    EXPECT_EQ(change->Button(), PadButton::X);
+    EXPECT_EQ(change->PressedButton(), "btnNo");
     Run(60);
     EXPECT_EQ(app.padButtons, kDefaultPadButtons);
 }

@@ -23,6 +23,7 @@
 #include "game/world/level_links.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
@@ -194,7 +195,7 @@ TEST_F(PlayScreenTest, ConstructionLoadsTheLevelAndTakesTheProfilesLives)
     EXPECT_EQ(game->Level().stage, 1);
     EXPECT_FLOAT_EQ(game->Level().health, 4.0f);
     EXPECT_FLOAT_EQ(game->Level().maxAir, 40000.0f);
-    EXPECT_EQ(game->endState, END_NONE);
+    EXPECT_EQ(game->GetEndState(), END_NONE);
     game.reset();
     EXPECT_EQ(GetPlayScreen(), nullptr);
     EXPECT_EQ(gPlayScreen, nullptr);
@@ -275,7 +276,7 @@ TEST_F(PlayScreenTest, EachEventShowsItsBannersAndEndState)
         Build(0, c.lastOfMap, c.lastOfStage);
         EXPECT_FALSE(game->Level().IsPlayStopped());
         (game->Level().*c.event)();
-        EXPECT_EQ(game->endState, c.endState) << c.keys[0];
+        EXPECT_EQ(game->GetEndState(), c.endState) << c.keys[0];
         EXPECT_TRUE(game->Level().IsPlayStopped());
         for (size_t i = 0; i < 3; ++i) {
             const int letters = i < c.keys.size() ? int(GetDtmText(c.keys[i]).size()) : 0;
@@ -344,7 +345,7 @@ TEST_F(PlayScreenTest, ASecretShowsItsTwoLinesWithoutStoppingThePlay)
     Build();
     game->Level().OnSecretFound();
     EXPECT_EQ(game->Level().secretsFound, 1);
-    EXPECT_EQ(game->endState, END_NONE);
+    EXPECT_EQ(game->GetEndState(), END_NONE);
     EXPECT_EQ(game->Banners()[0].holdTime, 1300);
     EXPECT_EQ(game->Banners()[1].holdTime, 1500);
     EXPECT_EQ(game->Banners()[2].count, 0);
@@ -363,19 +364,19 @@ TEST_F(PlayScreenTest, TheLifeLostBannersWaitForAFreshPress)
     game->Level().OnLifeLost();
     for (int i = 0; i < 300; ++i)
         game->Update();
-    EXPECT_EQ(game->endState, END_LIFE_LOST) << "a held key does not confirm, and the lines never finish";
+    EXPECT_EQ(game->GetEndState(), END_LIFE_LOST) << "a held key does not confirm, and the lines never finish";
     game->KeyDown(32);  // a repeat of the held key
     game->Update();
-    EXPECT_EQ(game->endState, END_LIFE_LOST);
+    EXPECT_EQ(game->GetEndState(), END_LIFE_LOST);
     game->KeyDown(32);
     game->KeyUp(32);
     game->Update();
-    EXPECT_EQ(game->endState, END_LIFE_LOST);
+    EXPECT_EQ(game->GetEndState(), END_LIFE_LOST);
     game->Level().health = 1.0f;
     const int resets = hero.resets;
     game->KeyDown(32);
     game->Update();
-    EXPECT_EQ(game->endState, END_NONE);
+    EXPECT_EQ(game->GetEndState(), END_NONE);
     EXPECT_FLOAT_EQ(game->Level().health, 4.0f);
     EXPECT_EQ(hero.resets, resets + 1);
     for (const LetterText& line : game->Banners())
@@ -410,11 +411,11 @@ TEST_F(PlayScreenTest, AWonLevelCommitsItsResultsOnce)
     game->Level().OnLevelWon();
     game->KeyDown(13);
     game->Update();
-    EXPECT_EQ(game->resultsCommitted, 0) << "a press before the lines are in does not confirm";
+    EXPECT_EQ(game->ResultsCommitted(), 0) << "a press before the lines are in does not confirm";
     game->KeyDown(13);
     game->KeyUp(13);
     Confirm();
-    EXPECT_EQ(game->resultsCommitted, 1);
+    EXPECT_EQ(game->ResultsCommitted(), 1);
     EXPECT_EQ(gCurrentProfile->score, 1300u);
     EXPECT_EQ(gCurrentProfile->stars, 9);
     EXPECT_EQ(gCurrentProfile->lives, 5);
@@ -444,7 +445,7 @@ TEST_F(PlayScreenTest, TheBonusAwardScalesTheScoreToTheLimit)
     };
     Build(1);
     for (const Case& c : cases) {
-        game->endState = c.endState;
+        game->SetEndState(c.endState);
         game->Level().coinScoreTotal = c.total;
         game->Level().score = c.score;
         EXPECT_EQ(game->BonusStarAward(), c.stars) << c.total << " " << c.score;
@@ -466,10 +467,10 @@ TEST_F(PlayScreenTest, TheBonusResultsSetOneStarBitPerStarAwarded)
         {END_LEVEL_WON, 100, 500, 30, 0x3fffffffu},
     };
     for (const Case& c : cases) {
-        game->resultsCommitted = 0;
+        game->SetResultsCommitted(false);
         game->CurrentStarMask() = 0;
         gCurrentProfile->stars = 5;
-        game->endState = c.endState;
+        game->SetEndState(c.endState);
         game->Level().coinScoreTotal = c.total;
         game->Level().score = c.score;
         game->ShowBonusResults();
@@ -527,7 +528,7 @@ TEST_F(PlayScreenTest, ARegularLevelHidesTheStarsTakenBefore)
         coins[i]->flags |= INSTANCE_ENABLED;
     }
     game->ApplyStarMasks();
-    EXPECT_EQ(game->starsTakenBefore, 2);
+    EXPECT_EQ(game->StarsTakenBefore(), 2);
     EXPECT_TRUE(coins[0]->HasFlag(INSTANCE_ENABLED));
     EXPECT_FALSE(coins[1]->HasFlag(INSTANCE_ENABLED));
     EXPECT_TRUE(coins[2]->HasFlag(INSTANCE_ENABLED));
@@ -556,8 +557,7 @@ TEST_F(PlayScreenTest, AdvanceLevelMovesThroughStagesAndTheMap)
     };
     Build();
     for (const Case& c : cases) {
-        game->lastOfMap = c.lastOfMap;
-        game->lastOfStage = c.lastOfStage;
+        game->SetLastOf(c.lastOfMap, c.lastOfStage);
         PlayerProfile& p = *gCurrentProfile;
         p.currentStage = c.stage;
         p.currentLevel = c.level;
@@ -602,7 +602,7 @@ TEST_F(PlayScreenTest, KeysDriveTheHerosSlotsByProfileOrder)
     ASSERT_EQ(hero.controls.size(), 3u);
     EXPECT_EQ(hero.controls[0].slot, 5);
     EXPECT_EQ(hero.controls[2].slot, 7);
-    EXPECT_EQ(game->pointerX, 10);
+    EXPECT_EQ(game->PointerX(), 10);
     EXPECT_EQ(hero.sources.back(), -1);
 }
 
@@ -631,13 +631,13 @@ TEST_F(PlayScreenTest, TypedCodesMatchAtTheEndOfABoundedBuffer)
     };
     type("hello qubrem");
     EXPECT_EQ(game->Level().score, 100000);
-    EXPECT_TRUE(game->typedCode.empty());
+    EXPECT_TRUE(game->TypedCode().empty());
     type("qubrem");
     EXPECT_EQ(game->Level().score, 200000);
     type("QUBREM");
     EXPECT_EQ(game->Level().score, 200000);
     type(std::string(1000, 'x'));
-    EXPECT_EQ(game->typedCode.size(), 9u);
+    EXPECT_EQ(game->TypedCode().size(), 9u);
     type("qufree");
     EXPECT_EQ(gCurrentProfile->furthestStage, 5u);
     EXPECT_EQ(gCurrentProfile->furthestLevel, 10u);
@@ -660,8 +660,8 @@ TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
     EXPECT_EQ(game->Level().GetFreezeTime(), 9000);
     game->Level().OnItemCollected(coins[2]);
     EXPECT_EQ(game->Level().GetFreezeTime(), 10000);
-    ASSERT_EQ(game->activePowerUpCount, 2);
-    EXPECT_EQ(game->activePowerUps[0], POWER_FREEZE);
+    ASSERT_EQ(game->ActivePowerUpCount(), 2);
+    EXPECT_EQ(game->ActivePowerUp(0), POWER_FREEZE);
     EXPECT_TRUE(game->Level().HasBoots());
     game->Level().Reset();
     EXPECT_FALSE(game->Level().HasBoots());
@@ -669,7 +669,7 @@ TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
     for (int i = 0; i < 1000; ++i)
         game->Update();
     EXPECT_FALSE(game->Level().IsFreezeActive());
-    EXPECT_EQ(game->activePowerUpCount, 0);
+    EXPECT_EQ(game->ActivePowerUpCount(), 0);
 }
 
 // Each power-up kind starts its slot with its own time: freeze and sleep
@@ -689,15 +689,15 @@ TEST_F(PlayScreenTest, EachPowerUpKindRunsItsOwnTime)
     for (size_t i = 0; i < std::size(cases); ++i) {
         coins[i]->kind = cases[i].kind;
         game->Level().OnItemCollected(coins[i]);
-        EXPECT_EQ(game->powerUps[cases[i].slot].timeLeft, cases[i].time) << cases[i].kind;
-        EXPECT_EQ(game->powerUps[cases[i].slot].totalTime, cases[i].time) << cases[i].kind;
+        EXPECT_EQ(game->PowerUp(cases[i].slot).timeLeft, cases[i].time) << cases[i].kind;
+        EXPECT_EQ(game->PowerUp(cases[i].slot).totalTime, cases[i].time) << cases[i].kind;
     }
     EXPECT_EQ(game->Level().GetSleepTime(), 10000);
     // A lost life ends both boots and leaves the freeze and the sleep running.
     game->Level().Reset();
     for (const int slot : {POWER_LAVA_BOOTS, POWER_ICE_BOOTS}) {
-        EXPECT_EQ(game->powerUps[slot].timeLeft, 0) << slot;
-        EXPECT_EQ(game->powerUps[slot].totalTime, 0) << slot;
+        EXPECT_EQ(game->PowerUp(slot).timeLeft, 0) << slot;
+        EXPECT_EQ(game->PowerUp(slot).totalTime, 0) << slot;
     }
     EXPECT_FALSE(game->Level().HasBoots());
     EXPECT_EQ(game->Level().GetFreezeTime(), 10000);
@@ -707,7 +707,7 @@ TEST_F(PlayScreenTest, EachPowerUpKindRunsItsOwnTime)
 TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
 {
     Build();
-    const PowerUpPlate& freeze = game->powerUps[POWER_FREEZE];
+    const PowerUpPlate& freeze = game->PowerUp(POWER_FREEZE);
     const cAnimDesc& desc = game->Level().bonusKinds[14].animation;
     EXPECT_EQ(freeze.icon.player.desc, &desc);
     EXPECT_EQ(freeze.icon.player.flags & (ANIM_PLAYING | ANIM_LOOP), ANIM_PLAYING | ANIM_LOOP);
@@ -725,7 +725,7 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     for (int i = 0; i < 7; ++i)
         game->Update();
     EXPECT_EQ(freeze.icon.player.position, (7 * freeze.icon.player.step) % freeze.icon.player.end);
-    EXPECT_EQ(game->powerUps[POWER_SLEEP].icon.player.position, 0) << "a plate not shown stands still";
+    EXPECT_EQ(game->PowerUp(POWER_SLEEP).icon.player.position, 0) << "a plate not shown stands still";
 
     // The frame on a 24-pixel quad at the first plate point (10, 90) plus
     // the icon offset, faded in for 70 of its 200 ms.
@@ -748,14 +748,16 @@ TEST_F(PlayScreenTest, TheHudWritesTheScoreTheLevelAndTheLivesAndCutsTheLastHear
 {
     Build();
     RecordingFont font;
-    game->hud.score.font = game->hud.level.font = game->hud.life.font = &font;
-    game->hud.score.textX = 1;
-    game->hud.level.textX = 2;
-    game->hud.life.textX = 3;
+    HudLayout hud = game->Hud();
+    hud.score.font = hud.level.font = hud.life.font = &font;
+    hud.score.textX = 1;
+    hud.level.textX = 2;
+    hud.life.textX = 3;
     std::unique_ptr<Orvo::Image> heart = WorldTest::SizedImage(20, 16);
-    game->hud.heart = heart.get();
-    game->hud.heartX = 100;
-    game->hud.heartSpace = 4;
+    hud.heart = heart.get();
+    hud.heartX = 100;
+    hud.heartSpace = 4;
+    game->SetHud(hud);
     gCurrentProfile->score = 4000;
     game->Level().score = 123;
     struct Case {
@@ -793,13 +795,15 @@ TEST_F(PlayScreenTest, TheAirGaugeIsDrawnAtItsFadesShareOfFullAlpha)
 {
     Build();
     std::unique_ptr<Orvo::Image> back = WorldTest::SizedImage(40, 10);
-    game->hud.oxygenBack = back.get();
-    game->hud.oxygenBackX = 300;
+    HudLayout hud = game->Hud();
+    hud.oxygenBack = back.get();
+    hud.oxygenBackX = 300;
+    game->SetHud(hud);
     struct Case {
         int fade, alpha;  // -1: not drawn
     };
     for (const Case& c : {Case{0, -1}, Case{1, 12}, Case{10, 127}, Case{19, 242}, Case{20, 255}}) {
-        game->oxygenFade = c.fade;
+        game->SetOxygenFade(c.fade);
         BlitRecordingImage dest;
         Orvo::Graphics graphics{&dest};
         Orvo::gCurrentGraphics = &graphics;
@@ -820,10 +824,12 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
 {
     Build(1);
     RecordingFont font;
-    game->hud.conditionFont = &font;
-    game->hud.conditionTextX = 1;
-    game->hud.timeTextX = 2;
-    game->hud.itemTextX = 3;
+    HudLayout hud = game->Hud();
+    hud.conditionFont = &font;
+    hud.conditionTextX = 1;
+    hud.timeTextX = 2;
+    hud.itemTextX = 3;
+    game->SetHud(hud);
     game->Level().world->settings[SETTING_TIME_LIMIT] = 125;
     game->Level().world->settings[SETTING_TIME_LIMIT + 1] = 0;
     game->Level().coinsTaken = 7;
@@ -865,7 +871,7 @@ TEST_F(PlayScreenTest, APowerUpPlateFadesInThenBlinksThroughItsLastSecond)
     std::vector<cStaticCoin*> coins = Coins();
     coins[0]->kind = 14;
     game->Level().OnItemCollected(coins[0]);
-    PowerUpPlate& freeze = game->powerUps[POWER_FREEZE];
+    const PowerUpPlate& freeze = game->PowerUp(POWER_FREEZE);
     ASSERT_EQ(freeze.totalTime, 10000);
     struct Case {
         int timeLeft;
@@ -878,7 +884,7 @@ TEST_F(PlayScreenTest, APowerUpPlateFadesInThenBlinksThroughItsLastSecond)
         {79, 255},
     };
     for (const Case& c : cases) {
-        freeze.timeLeft = c.timeLeft;
+        game->SetPowerUpTimeLeft(POWER_FREEZE, c.timeLeft);
         const std::optional<WorldTest::RecordedQuad> icon = DrawFirstPlateIcon(desc);
         ASSERT_TRUE(icon.has_value()) << c.timeLeft;
         EXPECT_EQ(icon->vertices[0].color >> 24, c.alpha) << c.timeLeft;
@@ -917,7 +923,7 @@ TEST_F(PlayScreenTest, WinningTheMapOnABonusLevelReplacesItsEarlierStarsWithThis
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, (1u << 4) | (1u << 20));
     EXPECT_EQ(gCurrentProfile->stars, 2);
     game->Level().OnLevelWon();
-    ASSERT_EQ(game->endState, END_GAME_WON);
+    ASSERT_EQ(game->GetEndState(), END_GAME_WON);
     Confirm();
     EXPECT_EQ(RequestedTo(), SCREEN_FINAL);
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, (1u << 4) | (1u << 20));
@@ -939,14 +945,14 @@ TEST_F(PlayScreenTest, TheTypedCodesReachTheHerosGodModeAndWin)
     EXPECT_FALSE(gGodMode);
 
     // A dying hero does not win: its death reports the end.
-    cat->life.deathState = DEATH_DYING;
+    HeroTestAccess::Life(*cat).deathState = DEATH_DYING;
     type("quhopstar");
-    EXPECT_EQ(cat->life.winState, WIN_NONE);
-    EXPECT_EQ(game->endState, END_NONE);
-    cat->life.deathState = DEATH_NONE;
+    EXPECT_EQ(cat->GetWinState(), WIN_NONE);
+    EXPECT_EQ(game->GetEndState(), END_NONE);
+    HeroTestAccess::Life(*cat).deathState = DEATH_NONE;
     type("quhopstar");
-    EXPECT_EQ(cat->life.winState, WIN_ANIMATION);
-    EXPECT_EQ(game->endState, END_LEVEL_WON);
+    EXPECT_EQ(cat->GetWinState(), WIN_ANIMATION);
+    EXPECT_EQ(game->GetEndState(), END_LEVEL_WON);
 }
 
 TEST_F(PlayScreenTest, TheLevelClockStandsWhileTheHeroDiesOrWins)
@@ -960,8 +966,8 @@ TEST_F(PlayScreenTest, TheLevelClockStandsWhileTheHeroDiesOrWins)
     const Case cases[] = {{DEATH_NONE, WIN_NONE, 10},    {DEATH_DYING, WIN_NONE, 0}, {DEATH_TIME_OUT, WIN_NONE, 0},
                           {DEATH_NONE, WIN_WAITING, 0}, {DEATH_NONE, WIN_CHEERING, 0}};
     for (const Case& c : cases) {
-        cat->life.deathState = c.death;
-        cat->life.winState = c.win;
+        HeroTestAccess::Life(*cat).deathState = c.death;
+        HeroTestAccess::Life(*cat).winState = c.win;
         const uint32_t before = game->Level().playTimeMs;
         game->Update();
         EXPECT_EQ(game->Level().playTimeMs - before, c.tick) << c.death << " " << c.win;
@@ -978,12 +984,12 @@ TEST_F(PlayScreenTest, WhileAStoryRunsTheHeroIgnoresTheKeys)
     game->KeyDown(39);
     for (int i = 0; i < 50; ++i)
         game->Update();
-    EXPECT_EQ(cat->inputLocked, 1);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).inputLocked, 1);
     EXPECT_NEAR(cat->x, x, 0.5f);
     game->SetStoryActive(false);
     for (int i = 0; i < 50; ++i)
         game->Update();
-    EXPECT_EQ(cat->inputLocked, 0);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).inputLocked, 0);
     EXPECT_GT(cat->x, x + 20.0f) << "the held right arrow runs the hero once the story has ended";
 }
 
@@ -996,22 +1002,22 @@ TEST_F(PlayScreenTest, ALostLifeKeepsTheKeysSteeringWhileThePointerRestsFarAway)
     ASSERT_NE(cat, nullptr);
     game->MouseMove(700, 100);
     game->Update();
-    ASSERT_EQ(cat->keyboardMode, 0) << "a move of the mouse steers";
+    ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 0) << "a move of the mouse steers";
     Press(39);
     game->Update();
-    ASSERT_EQ(cat->keyboardMode, 1) << "a direction key takes the steering back";
+    ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1) << "a direction key takes the steering back";
 
     game->Level().Reset();
     for (int i = 0; i < 200; ++i) {
         game->Update();
-        ASSERT_EQ(cat->keyboardMode, 1) << "update " << i;
-        ASSERT_EQ(cat->steerX, 0);
-        ASSERT_EQ(cat->land.usedHorizontal, 0) << "update " << i;
+        ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1) << "update " << i;
+        ASSERT_EQ(HeroTestAccess::Controls(*cat).steerX, 0);
+        ASSERT_EQ(HeroTestAccess::Land(*cat).usedHorizontal, 0) << "update " << i;
     }
     game->MouseMove(730, 100);
     game->Update();
-    EXPECT_EQ(cat->keyboardMode, 0);
-    EXPECT_GT(cat->steerX, 0);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 0);
+    EXPECT_GT(HeroTestAccess::Controls(*cat).steerX, 0);
 }
 
 // A level without a story starts with the pointer where the click that
@@ -1022,13 +1028,13 @@ TEST_F(PlayScreenTest, ThePlayStartsWithThePointerWhereItRestsAndNoMouseSteering
     app.widgetManager->MouseMove(650, 480);
     cHero* cat = BuildWithHero();
     ASSERT_NE(cat, nullptr);
-    EXPECT_EQ(game->pointerX, 650);
-    EXPECT_EQ(game->pointerY, 480);
+    EXPECT_EQ(game->PointerX(), 650);
+    EXPECT_EQ(game->PointerY(), 480);
     game->MouseMove(650, 480);
     for (int i = 0; i < 20; ++i)
         game->Update();
-    EXPECT_EQ(cat->keyboardMode, 1);
-    EXPECT_EQ(cat->steerX, 0);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).steerX, 0);
 }
 
 // The play screen is built behind the level loading screen; the click on
@@ -1050,13 +1056,13 @@ TEST_F(PlayScreenTest, AClickOnTheLoadingScreenAfterThePlayWasBuiltIsNoMoveOfThe
         const float x = cat->x;
         for (int i = 0; i < kHeroSpawnTicks + 100; ++i) {
             game->Update();
-            ASSERT_EQ(cat->keyboardMode, 1) << "told " << told << ", update " << i;
-            ASSERT_EQ(cat->steerX, 0) << "told " << told << ", update " << i;
+            ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1) << "told " << told << ", update " << i;
+            ASSERT_EQ(HeroTestAccess::Controls(*cat).steerX, 0) << "told " << told << ", update " << i;
         }
         EXPECT_FLOAT_EQ(cat->x, x) << "told " << told;
         game->MouseMove(690, 480);
         game->Update();
-        EXPECT_EQ(cat->keyboardMode, 0) << "a move of the mouse steers";
+        EXPECT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 0) << "a move of the mouse steers";
         game.reset();
     }
 }
@@ -1076,7 +1082,7 @@ TEST_F(PlayScreenTest, AWindowModeChangeInALevelIsNoMoveOfTheMouse)
     game->Update();
     Press(39);
     game->Update();
-    ASSERT_EQ(cat->keyboardMode, 1);
+    ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1);
 
     app.SwitchScreenMode(!app.windowed);
     int newX = windowX, newY = windowY;
@@ -1088,32 +1094,32 @@ TEST_F(PlayScreenTest, AWindowModeChangeInALevelIsNoMoveOfTheMouse)
     game->MouseMove(newX, newY);
     for (int i = 0; i < 20; ++i) {
         game->Update();
-        ASSERT_EQ(cat->keyboardMode, 1) << "update " << i;
+        ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1) << "update " << i;
     }
     game->MouseMove(newX + 30, newY);
     game->Update();
-    EXPECT_EQ(cat->keyboardMode, 0);
+    EXPECT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 0);
 }
 
 TEST_F(PlayScreenTest, TheAirGaugeFadesInWhileTheHeroIsInWaterAndOutAfter)
 {
     cHero* cat = BuildWithHero();
     ASSERT_NE(cat, nullptr);
-    EXPECT_EQ(game->oxygenFade, 0);
+    EXPECT_EQ(game->OxygenFade(), 0);
     // Water below y = 0: the whole floor lies under water, until the water
     // is taken away.
     game->Level().world->settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     game->Update();
-    EXPECT_EQ(game->oxygenFade, 1);
+    EXPECT_EQ(game->OxygenFade(), 1);
     for (int i = 0; i < 30; ++i)
         game->Update();
-    EXPECT_EQ(game->oxygenFade, 20);
+    EXPECT_EQ(game->OxygenFade(), 20);
     game->Level().world->settings[SETTING_FLAGS] = LEVEL_WATER_SURFACE;
     game->Update();
-    EXPECT_EQ(game->oxygenFade, 19);
+    EXPECT_EQ(game->OxygenFade(), 19);
     for (int i = 0; i < 30; ++i)
         game->Update();
-    EXPECT_EQ(game->oxygenFade, 0);
+    EXPECT_EQ(game->OxygenFade(), 0);
 }
 
 TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceItIsBuilt)
@@ -1124,25 +1130,25 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     SwitchScreen(-1, SCREEN_LOAD_LEVEL);
     auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
     ASSERT_NE(loading, nullptr);
-    EXPECT_FALSE(loading->continueButton->visible);
+    EXPECT_FALSE(loading->ContinueButton()->visible);
     EXPECT_TRUE(loading->FindObject("sprLoading3")->visible);
     EXPECT_FALSE(loading->FindObject("sprLoading1")->visible);
     app.fade->state = FADE_DARKENING;
     loading->Update();
-    EXPECT_EQ(loading->state, LOAD_WAITING) << "nothing is built while the fade runs";
+    EXPECT_EQ(loading->State(), LOAD_WAITING) << "nothing is built while the fade runs";
     loading->KeyDown(13);
     loading->KeyUp(13);
     app.fade->state = FADE_IDLE;
     loading->Update();
     EXPECT_EQ(RequestedTo(), -1);
-    ASSERT_EQ(loading->state, LOAD_DONE);
+    ASSERT_EQ(loading->State(), LOAD_DONE);
     auto* play = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(gPlayScreen, &play->Level());
     EXPECT_EQ(play->Level().coinsTotal, 4);
-    EXPECT_FLOAT_EQ(loading->bar->target, 1.0f);
-    EXPECT_GE(loading->directFrames, 2) << "the progress is drawn while the level loads";
-    EXPECT_TRUE(loading->continueButton->visible);
+    EXPECT_FLOAT_EQ(loading->Bar()->Target(), 1.0f);
+    EXPECT_GE(loading->DirectFrames(), 2) << "the progress is drawn while the level loads";
+    EXPECT_TRUE(loading->ContinueButton()->visible);
     EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
     loading->KeyDown(13);
     loading->KeyUp(13);

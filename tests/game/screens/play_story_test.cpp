@@ -170,10 +170,10 @@ TEST_F(PlayStoryTest, TheLevelLoadingScreenShowsThePendingTip)
 {
     gPendingTipName = "tu_jump";
     auto* loading = new CLoadLevel("mnLoadLevel");
-    EXPECT_EQ(loading->tip.key, "tu_jump");
-    EXPECT_FALSE(loading->tip.text.empty());
-    EXPECT_NE(loading->tipPlate.plateImage, nullptr);
-    EXPECT_NE(loading->tipPlate.font, nullptr);
+    EXPECT_EQ(loading->Tip().key, "tu_jump");
+    EXPECT_FALSE(loading->Tip().text.empty());
+    EXPECT_NE(loading->TipPlate().plateImage, nullptr);
+    EXPECT_NE(loading->TipPlate().font, nullptr);
     delete loading;
 }
 

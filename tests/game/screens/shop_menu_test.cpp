@@ -51,7 +51,7 @@ protected:
     // A press and release on the item's buy button.
     static void Click(CShopMenu* shop, int item)
     {
-        const sSprite* button = shop->items[item].buttonSprite;
+        const sSprite* button = shop->Item(item).buttonSprite;
         const int x = button->x + 10, y = button->y + 10;
         shop->MouseDown(x, y, 1);
         shop->MouseUp(x, y, 1);
@@ -85,7 +85,7 @@ TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
 {
     CShopMenu* shop = Open(3000);
     for (int i = 0; i < kShopItems; ++i) {
-        const ShopItem& item = shop->items[i];
+        const ShopItem& item = shop->Item(i);
         EXPECT_EQ(item.stage, -1);
         EXPECT_EQ(item.prices[0], 3000);
         EXPECT_EQ(item.prices[4], 27000);
@@ -97,10 +97,10 @@ TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
         for (const sSprite* stage : item.stageSprites)
             EXPECT_FALSE(stage->visible);
     }
-    EXPECT_EQ(shop->scoreText->text, "0003000");
-    shop->items[kVeran].prices[0] = 3001;
+    EXPECT_EQ(shop->ScoreText()->text, "0003000");
+    shop->SetPrice(kVeran, 0, 3001);
     shop->RefreshShopButtons();
-    EXPECT_EQ(shop->items[kVeran].buttonSprite->image, shop->items[kVeran].redImage);
+    EXPECT_EQ(shop->Item(kVeran).buttonSprite->image, shop->Item(kVeran).redImage);
 }
 
 // Before anything is bought each place shows what it is: its name and a
@@ -114,7 +114,7 @@ TEST_F(ShopTest, EachPlaceShowsItsNameAndPictureOnItsCardBeforeAnythingIsBought)
     int previousRight = 0;
     for (int i = 0; i < kShopItems; ++i) {
         const std::string name = names[i];
-        const ShopItem& item = shop->items[i];
+        const ShopItem& item = shop->Item(i);
         const auto* card = dynamic_cast<const sSprite*>(shop->FindObject("spr_card_" + name));
         const auto* title = dynamic_cast<const sText*>(shop->FindObject("txt_name_" + name));
         const auto* plot = dynamic_cast<const sSprite*>(shop->FindObject("spr_plot_" + name));
@@ -166,36 +166,36 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
         cParticlePreset* was[2];
     } installed(&spark);
     CShopMenu* shop = Open(5000);
-    ShopItem& home = shop->items[kHome];
+    const ShopItem& home = shop->Item(kHome);
     const int buttonX = home.buttonSprite->x;
     shop->MouseDown(buttonX + 10, home.buttonSprite->y + 10, 1);
     EXPECT_EQ(home.buttonSprite->x, buttonX + 2);  // pushed in
     shop->MouseUp(home.buttonSprite->x + 8, home.buttonSprite->y + 8, 1);
     EXPECT_EQ(home.buttonSprite->x, buttonX);
-    EXPECT_EQ(shop->purchaseState, SHOP_COUNTING);
-    EXPECT_EQ(shop->purchaseDuration, 50);
+    EXPECT_EQ(shop->PurchaseState(), SHOP_COUNTING);
+    EXPECT_EQ(shop->PurchaseDuration(), 50);
     // The file holds the whole purchase from the first moment; the profile
     // in memory counts down with the screen.
     EXPECT_EQ(Stored().score, 2000u);
     EXPECT_EQ(Stored().shopItemStages[kHome], 0);
     EXPECT_EQ(gCurrentProfile->score, 5000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], -1);
-    EXPECT_EQ(shop->scoreText->text, "0005000");
-    EXPECT_EQ(shop->items[1].buttonSprite->image, shop->items[1].greenImage);  // 3000 <= 5000 still
+    EXPECT_EQ(shop->ScoreText()->text, "0005000");
+    EXPECT_EQ(shop->Item(1).buttonSprite->image, shop->Item(1).greenImage);  // 3000 <= 5000 still
 
     Tick(shop, 1);
-    EXPECT_EQ(shop->flyingCoins->activeList.size(), 1u);  // a coin every 6 ticks
+    EXPECT_EQ(shop->FlyingCoins()->activeList.size(), 1u);  // a coin every 6 ticks
     // The coin flies with the small coin's picture.
-    EXPECT_NE(shop->flyingCoins->activeList.front()->desc.image, nullptr);
-    EXPECT_GT(shop->flyingCoins->activeList.front()->desc.frames, 0);
+    EXPECT_NE(shop->FlyingCoins()->activeList.front()->desc.image, nullptr);
+    EXPECT_GT(shop->FlyingCoins()->activeList.front()->desc.frames, 0);
     Tick(shop, 6);
-    EXPECT_EQ(shop->flyingCoins->activeList.size(), 2u);
-    EXPECT_EQ(shop->scoreText->text, "0004640");  // 5000 - 3000 x 6 / 50
+    EXPECT_EQ(shop->FlyingCoins()->activeList.size(), 2u);
+    EXPECT_EQ(shop->ScoreText()->text, "0004640");  // 5000 - 3000 x 6 / 50
     EXPECT_EQ(gCurrentProfile->score, 4640u);
-    EXPECT_GT(shop->sparkles->LiveCount(), 0);
+    EXPECT_GT(shop->Sparkles()->LiveCount(), 0);
     // Over the next stage's picture; a sparkle may have drifted a little past
     // either edge since it was born.
-    for (cParticle* p = shop->sparkles->Head(); p != nullptr; p = p->next) {
+    for (cParticle* p = shop->Sparkles()->Head(); p != nullptr; p = p->next) {
         EXPECT_GE(p->x, float(home.stageSprites[0]->x) - 10.0f);
         EXPECT_LE(p->x, float(home.stageSprites[0]->x + home.stageSprites[0]->width) + 10.0f);
     }
@@ -203,13 +203,13 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     // Counting down for 50 ticks, cross-fading for 70, done once the tick
     // count has passed both.
     Tick(shop, 113);
-    EXPECT_EQ(shop->purchaseState, SHOP_FINISHING);
-    EXPECT_EQ(shop->scoreText->text, "0002000");
+    EXPECT_EQ(shop->PurchaseState(), SHOP_FINISHING);
+    EXPECT_EQ(shop->ScoreText()->text, "0002000");
     EXPECT_EQ(gCurrentProfile->score, 2000u);
-    EXPECT_EQ(shop->items[1].buttonSprite->image, shop->items[1].redImage);  // 3000 > 2000 now
+    EXPECT_EQ(shop->Item(1).buttonSprite->image, shop->Item(1).redImage);  // 3000 > 2000 now
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], -1);  // until the pictures have changed
     Tick(shop, 2);
-    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+    EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
     EXPECT_EQ(home.stage, 0);
     EXPECT_TRUE(home.stageSprites[0]->visible);
     EXPECT_EQ(home.stageSprites[0]->color.GetAlpha(), 255);
@@ -233,44 +233,44 @@ TEST_F(ShopTest, LeavingDuringAPurchaseKeepsBothTheScoreAndTheStage)
     EXPECT_TRUE(ScreensTest::ProfilesOnDiskMatchMemory());
     // Back in the shop, the item shows its new stage.
     shop = Open(27000);
-    EXPECT_EQ(shop->items[kHome].stage, 0);
-    EXPECT_EQ(shop->items[kHome].iconText->text, "9000");
+    EXPECT_EQ(shop->Item(kHome).stage, 0);
+    EXPECT_EQ(shop->Item(kHome).iconText->text, "9000");
 }
 
 TEST_F(ShopTest, TooLittleScoreOrAReleaseElsewhereBuysNothing)
 {
     CShopMenu* shop = Open(2999);
     Click(shop, kHome);
-    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
-    EXPECT_EQ(shop->pressedItem, kNoShopItem);
+    EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
+    EXPECT_EQ(shop->PressedItem(), kNoShopItem);
     EXPECT_EQ(gCurrentProfile->score, 2999u);
 
     // A score equal to the price: the button is green but a press does
     // nothing.
     gCurrentProfile->score = 3000;
     shop->RefreshShopButtons();
-    EXPECT_EQ(shop->items[kHome].buttonSprite->image, shop->items[kHome].greenImage);
+    EXPECT_EQ(shop->Item(kHome).buttonSprite->image, shop->Item(kHome).greenImage);
     Click(shop, kHome);
-    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+    EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
     EXPECT_EQ(gCurrentProfile->score, 3000u);
     EXPECT_EQ(Stored().score, 0u);  // nothing written either
 
     gCurrentProfile->score = 3001;
-    const sSprite* button = shop->items[kHome].buttonSprite;
+    const sSprite* button = shop->Item(kHome).buttonSprite;
     shop->MouseDown(button->x + 5, button->y + 5, 1);
-    EXPECT_EQ(shop->pressedItem, kHome);
+    EXPECT_EQ(shop->PressedItem(), kHome);
     shop->MouseUp(700, 590, 1);
-    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
-    EXPECT_EQ(shop->pressedItem, kNoShopItem);
-    EXPECT_EQ(shop->items[kHome].buttonSprite->x, button->x);
-    EXPECT_FALSE(shop->items[kHome].pressed);
+    EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
+    EXPECT_EQ(shop->PressedItem(), kNoShopItem);
+    EXPECT_EQ(shop->Item(kHome).buttonSprite->x, button->x);
+    EXPECT_FALSE(shop->Item(kHome).pressed);
 }
 
 TEST_F(ShopTest, HoveringPreviewsTheNextStageAtHalfAlpha)
 {
     gCurrentProfile->shopItemStages[kHome] = 1;
     CShopMenu* shop = Open(100);
-    ShopItem& home = shop->items[kHome];
+    const ShopItem& home = shop->Item(kHome);
     const sSprite* icon = home.iconSprite;
     shop->MouseMove(icon->x + 1, icon->y + 1);
     EXPECT_TRUE(home.hovered);
@@ -290,10 +290,10 @@ TEST_F(ShopTest, TheFifthStageCompletesTheItem)
     gCurrentProfile->shopItemStages[kVeran] = 3;
     CShopMenu* shop = Open(27001);
     Click(shop, kVeran);
-    EXPECT_EQ(shop->purchaseDuration, 250);
+    EXPECT_EQ(shop->PurchaseDuration(), 250);
     Tick(shop, 322);
-    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
-    ShopItem& veran = shop->items[kVeran];
+    EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
+    const ShopItem& veran = shop->Item(kVeran);
     EXPECT_EQ(veran.stage, 4);
     EXPECT_EQ(veran.iconText->text, GetDtmText("shop_complete"));
     EXPECT_EQ(veran.buttonSprite->image, veran.grayImage);
@@ -302,7 +302,7 @@ TEST_F(ShopTest, TheFifthStageCompletesTheItem)
     shop->MouseMove(veran.iconSprite->x + 1, veran.iconSprite->y + 1);
     EXPECT_FALSE(veran.hovered);
     Click(shop, kVeran);
-    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+    EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
 }
 
 TEST_F(ShopTest, StageBytesOutsideTheirRangeAreHeldToIt)
@@ -310,16 +310,16 @@ TEST_F(ShopTest, StageBytesOutsideTheirRangeAreHeldToIt)
     gCurrentProfile->shopItemStages[kHome] = 9;
     gCurrentProfile->shopItemStages[kVeran] = -7;
     CShopMenu* shop = Open(100000);
-    EXPECT_EQ(shop->items[kHome].stage, 4);
-    EXPECT_EQ(shop->items[kVeran].stage, -1);
+    EXPECT_EQ(shop->Item(kHome).stage, 4);
+    EXPECT_EQ(shop->Item(kVeran).stage, -1);
     Click(shop, kHome);
-    EXPECT_EQ(shop->purchaseState, SHOP_IDLE);
+    EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
 }
 
 TEST_F(ShopTest, MenuButtonReturnsToTheMainMenuOnlyWhenEnteredFromIt)
 {
     CShopMenu* shop = Open(0, SCREEN_MAIN_MENU);
-    EXPECT_FALSE(shop->openedInGame);
+    EXPECT_FALSE(shop->OpenedInGame());
     shop->OnButton("button_menu");
     EXPECT_EQ(app.fade->to, SCREEN_MAIN_MENU);
     app.fade->state = FADE_IDLE;
@@ -329,7 +329,7 @@ TEST_F(ShopTest, MenuButtonReturnsToTheMainMenuOnlyWhenEnteredFromIt)
 
     SwitchScreen(SCREEN_SHOP, -1);
     shop = Open(0, SCREEN_WORLD_MAP);
-    EXPECT_TRUE(shop->openedInGame);
+    EXPECT_TRUE(shop->OpenedInGame());
     app.fade->to = -1;
     shop->OnButton("button_menu");
     EXPECT_EQ(app.fade->to, -1);  // the in-game menu instead
@@ -387,15 +387,15 @@ TEST_F(ShopTest, TheKeysReachTheBuyButtonsAndBuyAsAClickDoes)
             }
             Tick(shop, 2);
         }
-        EXPECT_EQ(shop->purchaseState != SHOP_IDLE ? shop->purchaseItem : kNone, c.bought);
-        const sObject* focused = shop->keyFocus.Current(shop->objects);
+        EXPECT_EQ(shop->PurchaseState() != SHOP_IDLE ? shop->PurchaseItem() : kNone, c.bought);
+        const sObject* focused = shop->FocusedObject();
         int at = kNone;
         for (int i = 0; i < kShopItems; ++i)
-            if (focused != nullptr && focused == shop->items[i].buttonSprite)
+            if (focused != nullptr && focused == shop->Item(i).buttonSprite)
                 at = i;
         EXPECT_EQ(at, c.focused);
         if (c.bought == kNone && at != kNone) {
-            EXPECT_EQ(shop->items[at].hovered, 1) << "its next stage previewed";
+            EXPECT_EQ(shop->Item(at).hovered, 1) << "its next stage previewed";
         }
         SwitchScreen(SCREEN_SHOP, -1);
         app.fade->state = FADE_IDLE;

@@ -81,7 +81,7 @@ protected:
         // The loading screen builds the level; its continue starts the play.
         ASSERT_TRUE(TickUntil([&] {
             auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
-            return loading != nullptr && loading->state == LOAD_DONE && GetFadeState() == FADE_IDLE;
+            return loading != nullptr && loading->State() == LOAD_DONE && GetFadeState() == FADE_IDLE;
         }));
         app.screens[SCREEN_LOAD_LEVEL]->KeyDown(13);
         app.screens[SCREEN_LOAD_LEVEL]->KeyUp(13);
@@ -145,15 +145,15 @@ TEST_F(StoryScreensTest, TheOpeningSlidesPlayBothScenesAndLeadToTheLevelLoading)
 {
     auto* slides = Show<CSlideMenu>(SCREEN_STORY);
     ASSERT_NE(slides, nullptr);
-    ASSERT_EQ(slides->slides->scenes.size(), 2u);
+    ASSERT_EQ(slides->Slides()->scenes.size(), 2u);
     // Scene 0 lasts 5000 ms and hands over 1000 ms early; scene 1 lasts
     // 3000 ms: the show finishes after 7000 ms.
     for (int i = 0; i < 699; ++i)
         slides->Update();
-    EXPECT_EQ(slides->done, 0);
+    EXPECT_FALSE(slides->Done());
     EXPECT_EQ(RequestedTo(), -1);
     slides->Update();
-    EXPECT_EQ(slides->done, 1);
+    EXPECT_TRUE(slides->Done());
     EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
     EXPECT_EQ(app.fade->from, SCREEN_STORY);
 }
@@ -164,12 +164,12 @@ TEST_F(StoryScreensTest, SkippingRequestsTheChangeOnceAndTheGamesPauseHoldsTheSl
     ASSERT_NE(slides, nullptr);
     gGamePaused = 1;
     slides->Update();
-    EXPECT_EQ(slides->slides->scenes[0]->time, 0u);
+    EXPECT_EQ(slides->Slides()->scenes[0]->time, 0u);
     gGamePaused = 0;
     slides->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
     app.fade->state = FADE_IDLE;
-    slides->slides->finished = 1;
+    slides->Slides()->finished = 1;
     slides->Update();
     EXPECT_EQ(RequestedTo(), -1);
 }
@@ -190,7 +190,7 @@ TEST_F(StoryScreensTest, AfterTheDiamondSlidesAPlayerWith3000PointsIsOfferedTheS
     // Each diamond show is skipped.
     auto* red = Show<CSlideMenu>(SCREEN_DIAMOND_FIRST);
     ASSERT_NE(red, nullptr);
-    EXPECT_EQ(red->slides->finished, 0);
+    EXPECT_EQ(red->Slides()->finished, 0);
     red->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_SHOP);
     EXPECT_EQ(gCurrentProfile->shopOfferState, 1);
@@ -224,8 +224,8 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
     // for over six seconds, and then the world map follows.
     auto* show = dynamic_cast<CSlideMenu*>(app.screens[SCREEN_DIAMOND_FIRST].get());
     ASSERT_NE(show, nullptr);
-    ASSERT_EQ(show->slides->scenes.size(), 2u);
-    for (const auto& scene : show->slides->scenes)
+    ASSERT_EQ(show->Slides()->scenes.size(), 2u);
+    for (const auto& scene : show->Slides()->scenes)
         for (const auto& element : scene->elements)
             EXPECT_TRUE(element->image != nullptr || element->font != nullptr);
     int updates = 0;
@@ -233,7 +233,7 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
     ASSERT_TRUE(TickUntil(
         [&] {
             if (app.screens[SCREEN_DIAMOND_FIRST].get() == show) {
-                secondShown = secondShown || show->slides->scenes[1]->active != 0;
+                secondShown = secondShown || show->Slides()->scenes[1]->active != 0;
                 ++updates;
             }
             return RequestedTo() == SCREEN_WORLD_MAP;
@@ -286,7 +286,7 @@ TEST_F(StoryScreensTest, TheFinalSlidesStandStillForEachEpilogueThenLeadToTheWin
 {
     auto* final = Show<CFinalMenu>(SCREEN_FINAL);
     ASSERT_NE(final, nullptr);
-    SceneSequence& show = *final->slides;
+    SceneSequence& show = *final->Slides();
     ASSERT_EQ(show.scenes.size(), 3u);
     EXPECT_EQ(show.paused, 1);
     EXPECT_FALSE(IsStoryIdle(*gStoryCharacters));
@@ -299,10 +299,10 @@ TEST_F(StoryScreensTest, TheFinalSlidesStandStillForEachEpilogueThenLeadToTheWin
     std::vector<Step> steps;
     int update = 0;
     for (; update < 5000 && RequestedTo() == -1; ++update) {
-        const int phase = final->phase;
+        const int phase = final->Phase();
         final->Update();
-        if (final->phase != phase)
-            steps.push_back({update, final->phase, show.current, show.paused});
+        if (final->Phase() != phase)
+            steps.push_back({update, final->Phase(), show.current, show.paused});
     }
     ASSERT_EQ(RequestedTo(), SCREEN_WIN);
     EXPECT_EQ(app.fade->from, SCREEN_FINAL);
@@ -324,7 +324,7 @@ TEST_F(StoryScreensTest, TheFinalSlidesStandStillForEachEpilogueThenLeadToTheWin
     EXPECT_EQ(steps[4].scene, 3u);
     EXPECT_EQ(show.finished, 1);
     EXPECT_EQ(update, steps[4].update + 2);
-    EXPECT_EQ(final->done, 1);
+    EXPECT_TRUE(final->Done());
 }
 
 TEST_F(StoryScreensTest, KeysAndClicksAdvanceTheEpilogueAndSkipLeadsToTheWinScreen)
@@ -341,7 +341,7 @@ TEST_F(StoryScreensTest, KeysAndClicksAdvanceTheEpilogueAndSkipLeadsToTheWinScre
     final->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_WIN);
     app.fade->state = FADE_IDLE;
-    final->slides->finished = 1;
+    final->Slides()->finished = 1;
     final->Update();
     EXPECT_EQ(RequestedTo(), -1);
 }
@@ -366,12 +366,12 @@ TEST_F(StoryScreensTest, TheShowsPlacesFillTheFrameAndTheirFiguresStayBelowTheTo
         if (id == SCREEN_FINAL) {
             auto* final = Show<CFinalMenu>(id);
             ASSERT_NE(final, nullptr);
-            show = final->slides.get();
+            show = final->Slides();
             screen = final;
         } else {
             auto* slides = Show<CSlideMenu>(id);
             ASSERT_NE(slides, nullptr);
-            show = slides->slides.get();
+            show = slides->Slides();
             screen = slides;
         }
         ASSERT_FALSE(show->scenes.empty()) << id;
@@ -428,8 +428,8 @@ protected:
     {
         auto* win = Show<CWinMenu>(SCREEN_WIN);
         EXPECT_NE(win, nullptr);
-        EXPECT_NE(win->fireworks, nullptr);
-        EXPECT_NE(win->flashSprite, nullptr);
+        EXPECT_NE(win->Fireworks(), nullptr);
+        EXPECT_NE(win->FlashSprite(), nullptr);
         return win;
     }
 };
@@ -442,8 +442,8 @@ TEST_F(WinScreenTest, ContinuingEntersTheScoreAndShowsItHighlightedInTheTable)
     win->OnButton("btnContinue");
     auto* table = dynamic_cast<CDialogHighscore*>(app.GetDialog(102));
     ASSERT_NE(table, nullptr);
-    EXPECT_TRUE(table->highlight);
-    EXPECT_EQ(table->highlightRank, 1);
+    EXPECT_TRUE(table->Highlighted());
+    EXPECT_EQ(table->HighlightRank(), 1);
     EXPECT_EQ(gHighscores[0].score, 12345u);
 }
 
@@ -452,42 +452,42 @@ TEST_F(WinScreenTest, RocketsOfThreeTrailsLeaveHalfASecondApartInAll)
     CWinMenu* win = Win();
     ASSERT_NE(win, nullptr);
     win->LaunchRockets(2);
-    ASSERT_EQ(win->rockets.size(), 6u);
+    ASSERT_EQ(win->Rockets().size(), 6u);
     std::vector<int> delays;
-    for (const RocketTrail& rocket : win->rockets)
+    for (const RocketTrail& rocket : win->Rockets())
         delays.push_back(rocket.emitter->delay);
     EXPECT_EQ(delays, (std::vector<int>{0, 0, 0, 250, 250, 250}));
-    EXPECT_EQ(win->rockets[4].trail, 1);
+    EXPECT_EQ(win->Rockets()[4].trail, 1);
     // The first rocket leans left of straight up, the second right.
-    EXPECT_LT(win->rockets[1].emitter->vx, 0.0f);
-    EXPECT_GT(win->rockets[4].emitter->vx, 0.0f);
-    EXPECT_LT(win->rockets[0].emitter->vy, -4.0f);
-    win->rockets.clear();
+    EXPECT_LT(win->Rockets()[1].emitter->vx, 0.0f);
+    EXPECT_GT(win->Rockets()[4].emitter->vx, 0.0f);
+    EXPECT_LT(win->Rockets()[0].emitter->vy, -4.0f);
+    const size_t three = win->Rockets().size();
     win->LaunchRockets(3);
-    EXPECT_EQ(win->rockets[3].emitter->delay, 166);
-    EXPECT_EQ(win->rockets[8].emitter->delay, 332);
-    win->rockets.clear();
+    EXPECT_EQ(win->Rockets()[three + 3].emitter->delay, 166);
+    EXPECT_EQ(win->Rockets()[three + 8].emitter->delay, 332);
+    const size_t none = win->Rockets().size();
     win->LaunchRockets(0);
-    EXPECT_TRUE(win->rockets.empty());
+    EXPECT_EQ(win->Rockets().size(), none);
 }
 
 TEST_F(WinScreenTest, EachBurstRaisesTheFlashByTwentyUpToFiftyWhichFadesOverFiftySteps)
 {
     CWinMenu* win = Win();
     ASSERT_NE(win, nullptr);
-    win->launchTimer = 1000;  // no rockets of its own
+    win->SetLaunchTimer(1000);  // no rockets of its own
     win->ExplodeRocket(0, 300, 200);
-    EXPECT_EQ(win->flash, 20);
+    EXPECT_EQ(win->Flash(), 20);
     win->ExplodeRocket(1, 300, 200);
     win->ExplodeRocket(2, 300, 200);
-    EXPECT_EQ(win->flash, 50);
+    EXPECT_EQ(win->Flash(), 50);
     win->Update();
-    EXPECT_EQ(win->flash, 49);
-    EXPECT_EQ(win->flashSprite->color.GetAlpha(), 249);  // 49 x 255 / 50
+    EXPECT_EQ(win->Flash(), 49);
+    EXPECT_EQ(win->FlashSprite()->color.GetAlpha(), 249);  // 49 x 255 / 50
     for (int i = 0; i < 49; ++i)
         win->Update();
-    EXPECT_EQ(win->flash, 0);
-    EXPECT_EQ(win->flashSprite->color.GetAlpha(), 0);
+    EXPECT_EQ(win->Flash(), 0);
+    EXPECT_EQ(win->FlashSprite()->color.GetAlpha(), 0);
 }
 
 TEST_F(WinScreenTest, FallingRocketsBurstOnceFromTheirFirstTrail)
@@ -496,16 +496,16 @@ TEST_F(WinScreenTest, FallingRocketsBurstOnceFromTheirFirstTrail)
     ASSERT_NE(win, nullptr);
     int bursts = 0, launches = 0;
     for (int i = 0; i < 600; ++i) {
-        const size_t before = win->rockets.size();
-        const int flash = win->flash;
+        const size_t before = win->Rockets().size();
+        const int flash = win->Flash();
         win->Update();
-        launches += win->rockets.size() > before ? 1 : 0;
-        bursts += win->flash > flash ? 1 : 0;
+        launches += win->Rockets().size() > before ? 1 : 0;
+        bursts += win->Flash() > flash ? 1 : 0;
     }
     // Launches at updates 0, 150, 300 and 450.
     EXPECT_EQ(launches, 4);
     EXPECT_GT(bursts, 0);
-    for (const RocketTrail& rocket : win->rockets)
+    for (const RocketTrail& rocket : win->Rockets())
         EXPECT_LE(rocket.emitter->vy, 1.5f);
 }
 
@@ -529,7 +529,7 @@ TEST_F(WinScreenTest, AFrameOfTheWinScreenShowsRisingRocketsAndLaterTheirBursts)
     ASSERT_NE(win, nullptr);
     // Only the rockets and sparks change the picture (the flash is counted
     // above).
-    win->flashSprite->SetVisible(false);
+    win->FlashSprite()->SetVisible(false);
     std::vector<uint32_t> calm, argb;
     int w = 0, h = 0;
     const auto frame = [&](std::vector<uint32_t>& out) {
@@ -555,7 +555,7 @@ TEST_F(WinScreenTest, AFrameOfTheWinScreenShowsRisingRocketsAndLaterTheirBursts)
     int flashSeen = 0;
     for (int i = 0; i < 200 && flashSeen == 0; ++i) {
         step(1);
-        flashSeen = win->flash;
+        flashSeen = win->Flash();
     }
     ASSERT_GT(flashSeen, 0);
     step(20);

@@ -49,8 +49,8 @@ protected:
     void SetUp() override
     {
         list.push_back(std::make_unique<sObject>());  // the root: takes no focus
-        Add<sObjectBar>(list, "sound", 360, 150, 240, 24, heard)->interactive = true;
-        Add<sObjectBar>(list, "music", 360, 200, 240, 24, heard)->interactive = true;
+        Add<sObjectBar>(list, "sound", 360, 150, 240, 24, heard)->SetInteractive(true);
+        Add<sObjectBar>(list, "music", 360, 200, 240, 24, heard)->SetInteractive(true);
         Add<sObjCheckbox>(list, "window", 360, 250, 32, 32, heard);
         Add<sObjButton>(list, "left", 170, 360, 220, 44, heard);
         Add<sObjButton>(list, "right", 410, 360, 220, 44, heard);

@@ -425,10 +425,10 @@ TEST_F(UiObjects, HorizontalRightBarShowsTheRightPartOfItsFill)
 {
     Load({Bar("Level", "HOR_RIGHT", {{"_floatDelta", "1"}})});
     auto* bar = Get<sObjectBar>("Level");
-    EXPECT_EQ(bar->direction, sObjectBar::HOR_RIGHT);
+    EXPECT_EQ(bar->GetDirection(), sObjectBar::HOR_RIGHT);
     bar->SetValue(0.25f);
     bar->Update(0);
-    EXPECT_EQ(bar->fill, Orvo::Rect(150, 0, 50, 10));
+    EXPECT_EQ(bar->Fill(), Orvo::Rect(150, 0, 50, 10));
     Orvo::MemoryImage dest;
     dest.Create(210, 12);
     Orvo::Graphics g(&dest);
@@ -455,7 +455,7 @@ TEST_F(UiObjects, BarMovesByItsStepAndIsFullOnlyAtOne)
         }
     }
     EXPECT_EQ(updates, 20);
-    EXPECT_EQ(bar->fill.mWidth, 200);
+    EXPECT_EQ(bar->Fill().mWidth, 200);
     bar->SetValue(0.999f);
     bar->Update(0);
     EXPECT_FALSE(bar->IsFull());
@@ -477,9 +477,9 @@ TEST_F(UiObjects, InteractiveBarFollowsADragAtOnce)
     Load({Bar("Volume", "HOR_LEFT", {{"_floatDelta", "0.01"}, {"_keyImgCenterBar", "knob"}}),
           Bar("Passive", "HOR_LEFT"), Bar("Empty", "VERT_TOP", {{"_intHeight", "0"}})});
     auto* bar = Get<sObjectBar>("Volume");
-    EXPECT_EQ(bar->knobWidth, 8);
+    EXPECT_EQ(bar->KnobWidth(), 8);
     EXPECT_FALSE(RouteMouseDown(list, 50, 5, 1));  // passive by default
-    bar->interactive = true;
+    bar->SetInteractive(true);
     RouteMouseMove(list, 50, 5);
     EXPECT_EQ(list[0]->focusedChild, bar);
     EXPECT_TRUE(RouteMouseDown(list, 50, 5, -1));  // any button drags
@@ -499,8 +499,8 @@ TEST_F(UiObjects, InteractiveBarFollowsADragAtOnce)
     dest.Create(220, 20);
     Orvo::Graphics g(&dest);
     bar->Draw(&g);
-    EXPECT_EQ(bar->knobX, 200 - 4);
-    EXPECT_EQ(bar->knobY, -1);
+    EXPECT_EQ(bar->KnobX(), 200 - 4);
+    EXPECT_EQ(bar->KnobY(), -1);
     EXPECT_EQ(PixelAt(dest, 203, 5), kGreenStretched);
 
     // A bar of no height ignores points.
@@ -524,9 +524,9 @@ TEST_F(UiObjects, BarWithAKnobButNoFillImageStillDraws)
     dest.Create(220, 30);
     Orvo::Graphics g(&dest);
     bar->Draw(&g);
-    EXPECT_EQ(bar->fill, Orvo::Rect(0, 5, 100, 5));
-    EXPECT_EQ(bar->knobX, 4 - 4);
-    EXPECT_EQ(bar->knobY, 4 + 5 - 6);
+    EXPECT_EQ(bar->Fill(), Orvo::Rect(0, 5, 100, 5));
+    EXPECT_EQ(bar->KnobX(), 4 - 4);
+    EXPECT_EQ(bar->KnobY(), 4 + 5 - 6);
     EXPECT_EQ(PixelAt(dest, 4, 4), kGreenStretched);                   // the knob
     EXPECT_EQ(PixelAt(dest, 54, 6), 0xFF000000u | (50u * 255 >> 8));  // the back image
 }

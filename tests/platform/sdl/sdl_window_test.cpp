@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -213,10 +214,18 @@ void OpenSmallWindow(SdlWindowSystem& ws, std::unique_ptr<PrimarySurface>& prima
     ASSERT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::Ok);
 }
 
+bool ThroughXSharedImages(SdlWindowSystem& ws)
+{
+    return ws.Abilities().present.find("X shared images") != std::string::npos;
+}
+
 // Runs test(ws, primary, asked) in a small offscreen window (see
 // OpenSmallWindow) once for each way its frames may be shown: the one
 // chosen by itself (SDL's software renderer draws on the processor, so the
-// window's own pixels) and the renderer asked for (asked "renderer").
+// window's own pixels) and the renderer asked for (asked "renderer"); then,
+// where Xvfb is installed, in a window shown on a virtual X server, whose
+// pixels are shared images of the window system's own and whose output is
+// read back from the server.
 template <typename Test>
 void InEachPresentWay(Test test)
 {
@@ -231,6 +240,23 @@ void InEachPresentWay(Test test)
         ASSERT_NO_FATAL_FAILURE(test(ws, primary, asked));
     }
     unsetenv("ORVO_PRESENT");
+    if (!TestSupport::XvfbServer::IsInstalled()) {
+        std::cout << "[ NOTE     ] Xvfb is not installed: the X shared images are not tested\n";
+        return;
+    }
+    SCOPED_TRACE("X shared images under Xvfb");
+    TestSupport::XvfbServer server(320, 240, 24);
+    ASSERT_TRUE(server.IsUp()) << "Xvfb did not start";
+    server.UseForSdl();
+    {
+        SdlWindowSystem ws;
+        std::unique_ptr<PrimarySurface> primary;
+        ASSERT_NO_FATAL_FAILURE(OpenSmallWindow(ws, primary));
+        ASSERT_TRUE(ThroughXSharedImages(ws)) << ws.Abilities().present;
+        ws.Show(ShowCommand::ShowNormal);
+        ASSERT_NO_FATAL_FAILURE(test(ws, primary, ""));
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
 // The small window's output shows the colours of `expected` (96 x 64).
@@ -589,6 +615,35 @@ TEST(SdlWindow, AWindowMadeLargerShowsTheLastFrameAgain)
         ASSERT_EQ(w, 96);
         EXPECT_EQ(captured[size_t(30 * 96 + 40)] & 0xFFFFFF, 0xFFFFFFu);
     });
+}
+
+// An X server without shared images: the window keeps SDL's own pixels and
+// shows every frame.
+TEST(SdlWindow, WithoutSharedImagesOnTheXServerTheWindowKeepsSdlsPixels)
+{
+    if (!TestSupport::XvfbServer::IsInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    unsetenv("ORVO_DESKTOP_BPP");
+    TestSupport::XvfbServer server(320, 240, 24, "MIT-SHM");
+    ASSERT_TRUE(server.IsUp()) << "Xvfb did not start";
+    server.UseForSdl();
+    {
+        SdlWindowSystem ws;
+        std::unique_ptr<PrimarySurface> primary;
+        ASSERT_NO_FATAL_FAILURE(OpenSmallWindow(ws, primary));
+        ws.Show(ShowCommand::ShowNormal);
+        EXPECT_EQ(ws.PresentWay(), WindowPresent::Surface);
+        EXPECT_FALSE(ThroughXSharedImages(ws)) << ws.Abilities().present;
+        Surface frame(96, 64, primary->Format());
+        frame.ColorFill(nullptr, frame.Format().FromArgb(0xFF306090u));
+        ASSERT_EQ(primary->Blt(nullptr, &frame, nullptr, BltWait), SurfaceCode::Ok);
+        ExpectOutputShows(ws, SurfaceToArgb(frame));
+        const SurfaceRect dot{7, 5, 9, 6};
+        frame.ColorFill(&dot, frame.Format().FromArgb(0xFFFFFF00u));
+        ASSERT_EQ(primary->Blt(&dot, &frame, &dot, BltWait), SurfaceCode::Ok);
+        ExpectOutputShows(ws, SurfaceToArgb(frame));
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
 // A frame lent to the screen as a stretch: each way of showing takes only

@@ -1,0 +1,324 @@
+#include "platform/sdl/x11_present.hpp"
+
+#ifdef ORVO_X11_PRESENT
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+
+#include "platform/draw/pixel_bytes.hpp"
+
+namespace Platform {
+
+namespace {
+
+// Errors of the requests made while a trap is set are noted rather than
+// ending the program (Xlib's own handler exits); others go to the handler
+// that was set before.
+struct ErrorTrap {
+    static inline Display* display = nullptr;
+    static inline bool failed = false;
+    static inline XErrorHandler before = nullptr;
+
+    static int Note(Display* d, XErrorEvent* e)
+    {
+        if (d == display) {
+            failed = true;
+            return 0;
+        }
+        return before ? before(d, e) : 0;
+    }
+
+    // The requests made so far are all answered before it is set.
+    explicit ErrorTrap(Display* d)
+    {
+        XSync(d, False);
+        display = d;
+        failed = false;
+        before = XSetErrorHandler(&ErrorTrap::Note);
+    }
+    // Whether any request since the trap was set failed (waits for them).
+    bool Failed()
+    {
+        XSync(display, False);
+        return failed;
+    }
+    ~ErrorTrap()
+    {
+        XSync(display, False);
+        XSetErrorHandler(before);
+        display = nullptr;
+    }
+};
+
+// A pixel layout the frame output writes, from an image's masks.
+PixelFormat LayoutOf(const XImage& image)
+{
+    if (image.byte_order != LSBFirst || image.format != ZPixmap)
+        return {};
+    const PixelFormat p{uint32_t(image.bits_per_pixel), uint32_t(image.red_mask), uint32_t(image.green_mask),
+                        uint32_t(image.blue_mask)};
+    return p.IsSupported() ? p : PixelFormat{};
+}
+
+}  // namespace
+
+struct X11Present::State {
+    Display* display = nullptr;  // the connection of this object's own
+    ::Window window = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;
+    int completionType = 0;
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    PixelFormat layout;
+    bool waiting = false;  // a put awaits its completion event
+
+    ~State()
+    {
+        DropImage();
+        if (gc)
+            XFreeGC(display, gc);
+        if (display)
+            XCloseDisplay(display);  // answers every request first
+    }
+
+    // Waits for the event of the last put, at most about a second: a
+    // server that never sends it costs a frame written while it may still
+    // be read, never a program that hangs.
+    void WaitForServer()
+    {
+        if (!waiting)
+            return;
+        struct Seg {
+            int type;
+            ShmSeg seg;
+        } want{completionType, shm.shmseg};
+        const auto isCompletion = [](Display*, XEvent* e, XPointer arg) -> Bool {
+            const auto* w = reinterpret_cast<const Seg*>(arg);
+            return e->type == w->type && reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == w->seg;
+        };
+        XEvent event;
+        for (int tries = 0; tries < 100; ++tries) {
+            if (XCheckIfEvent(display, &event, isCompletion, reinterpret_cast<XPointer>(&want)))
+                break;
+            pollfd p{ConnectionNumber(display), POLLIN, 0};
+            poll(&p, 1, 10);
+        }
+        waiting = false;
+    }
+
+    void DropImage()
+    {
+        if (!image)
+            return;
+        WaitForServer();
+        XShmDetach(display, &shm);
+        XSync(display, False);
+        image->data = nullptr;
+        XDestroyImage(image);
+        image = nullptr;
+        shmdt(shm.shmaddr);
+        shm = {};
+    }
+
+    bool MakeImage(int width, int height)
+    {
+        image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(width),
+                                unsigned(height));
+        if (!image)
+            return false;
+        layout = LayoutOf(*image);
+        const size_t bytes = size_t(image->bytes_per_line) * size_t(height);
+        shm.shmid = layout.bitCount ? shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600) : -1;
+        shm.shmaddr = shm.shmid >= 0 ? static_cast<char*>(shmat(shm.shmid, nullptr, 0)) : reinterpret_cast<char*>(-1);
+        bool attached = false;
+        if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
+            shm.readOnly = True;
+            ErrorTrap trap(display);
+            XShmAttach(display, &shm);
+            attached = !trap.Failed();
+        }
+        // The segment goes once both sides let it go.
+        if (shm.shmid >= 0)
+            shmctl(shm.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (shm.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(shm.shmaddr);
+            XDestroyImage(image);
+            image = nullptr;
+            shm = {};
+            return false;
+        }
+        image->data = shm.shmaddr;
+        return true;
+    }
+};
+
+X11Present::X11Present(std::unique_ptr<State> state) : mState(std::move(state)) {}
+
+X11Present::~X11Present() = default;
+
+std::unique_ptr<X11Present> X11Present::Open(SDL_Window* window, std::string& why)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        why = "not an X11 window";
+        return nullptr;
+    }
+    // The window is made on SDL's connection: the server knows it before
+    // this object's own connection asks after it.
+    XSync(info.info.x11.display, False);
+    auto state = std::make_unique<State>();
+    state->display = XOpenDisplay(DisplayString(info.info.x11.display));
+    if (!state->display) {
+        why = "no second connection to the X server";
+        return nullptr;
+    }
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    if (!XShmQueryVersion(state->display, &major, &minor, &pixmaps)) {
+        why = "the X server has no shared images";
+        return nullptr;
+    }
+    state->window = info.info.x11.window;
+    XWindowAttributes attributes{};
+    {
+        ErrorTrap trap(state->display);
+        if (!XGetWindowAttributes(state->display, state->window, &attributes) || trap.Failed()) {
+            why = "the window's attributes cannot be read";
+            return nullptr;
+        }
+    }
+    state->visual = attributes.visual;
+    state->depth = attributes.depth;
+    state->completionType = XShmGetEventBase(state->display) + ShmCompletion;
+    state->gc = XCreateGC(state->display, state->window, 0, nullptr);
+    // A first image at the window's size tells whether the server can
+    // attach this process's memory (it cannot from another machine) and
+    // whether its layout can be written.
+    if (!state->gc || !state->MakeImage(std::max(attributes.width, 1), std::max(attributes.height, 1))) {
+        why = "no shared image for the window";
+        return nullptr;
+    }
+    return std::unique_ptr<X11Present>(new X11Present(std::move(state)));
+}
+
+bool X11Present::Pixels(int width, int height, OutputPicture& out)
+{
+    State& s = *mState;
+    if (width <= 0 || height <= 0)
+        return false;
+    s.WaitForServer();
+    if (!s.image || s.image->width != width || s.image->height != height) {
+        s.DropImage();
+        if (!s.MakeImage(width, height))
+            return false;
+    }
+    out = OutputPicture{reinterpret_cast<uint8_t*>(s.image->data), int32_t(s.image->bytes_per_line), width, height,
+                        s.layout};
+    return true;
+}
+
+int X11Present::Width() const { return mState->image ? mState->image->width : 0; }
+
+int X11Present::Height() const { return mState->image ? mState->image->height : 0; }
+
+bool X11Present::Send(const std::vector<SurfaceRect>& rects)
+{
+    State& s = *mState;
+    if (!s.image)
+        return false;
+    const SurfaceRect all{0, 0, s.image->width, s.image->height};
+    int last = -1;
+    for (int i = 0; i < int(rects.size()); ++i) {
+        if (!IsEmpty(Intersect(rects[size_t(i)], all)))
+            last = i;
+    }
+    for (int i = 0; i <= last; ++i) {
+        const SurfaceRect r = Intersect(rects[size_t(i)], all);
+        if (IsEmpty(r))
+            continue;
+        // Only the last put asks for the event: the server reads them in turn.
+        XShmPutImage(s.display, s.window, s.gc, s.image, r.left, r.top, r.left, r.top, unsigned(r.Width()),
+                     unsigned(r.Height()), i == last ? True : False);
+    }
+    if (last < 0)
+        return true;
+    s.waiting = true;
+    XFlush(s.display);
+    return true;
+}
+
+bool X11Present::ReadBack(std::vector<uint32_t>& argb, int& width, int& height)
+{
+    State& s = *mState;
+    XWindowAttributes attributes{};
+    XImage* image = nullptr;
+    {
+        ErrorTrap trap(s.display);
+        if (!XGetWindowAttributes(s.display, s.window, &attributes) || trap.Failed() ||
+            attributes.map_state != IsViewable)
+            return false;
+        image = XGetImage(s.display, s.window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                          AllPlanes, ZPixmap);
+        if (trap.Failed() && image) {
+            XDestroyImage(image);
+            image = nullptr;
+        }
+    }
+    if (!image)
+        return false;
+    const PixelFormat layout = LayoutOf(*image);
+    const bool ok = layout.bitCount != 0;
+    if (ok) {
+        width = image->width;
+        height = image->height;
+        argb.resize(size_t(width) * size_t(height));
+        const int bpp = layout.BytesPerPixel();
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint8_t*>(image->data) + size_t(y) * size_t(image->bytes_per_line);
+            for (int x = 0; x < width; ++x)
+                argb[size_t(y) * size_t(width) + size_t(x)] =
+                    0xFF000000u | layout.ToArgb(LoadPixel(row + size_t(x) * size_t(bpp), bpp));
+        }
+    }
+    XDestroyImage(image);
+    return ok;
+}
+
+}  // namespace Platform
+
+#else  // built without X11
+
+namespace Platform {
+
+struct X11Present::State {};
+
+X11Present::X11Present(std::unique_ptr<State> state) : mState(std::move(state)) {}
+X11Present::~X11Present() = default;
+
+std::unique_ptr<X11Present> X11Present::Open(SDL_Window*, std::string& why)
+{
+    why = "built without X11";
+    return nullptr;
+}
+
+bool X11Present::Pixels(int, int, OutputPicture&) { return false; }
+int X11Present::Width() const { return 0; }
+int X11Present::Height() const { return 0; }
+bool X11Present::Send(const std::vector<SurfaceRect>&) { return false; }
+bool X11Present::ReadBack(std::vector<uint32_t>&, int&, int&) { return false; }
+
+}  // namespace Platform
+
+#endif
