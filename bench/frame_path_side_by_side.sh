@@ -26,10 +26,13 @@
 # out. Set BENCH_ARGS for more benchmark flags, CPUS for the processors to
 # run on (default 2-7; the X server runs on them too), JOBS for the build
 # (default 3) and VIDEO to "headless" or "x" for one way only (default both).
+# ORVO_BENCH_BANDS=1 adds, in a window, the pixels a window comparing the
+# whole output in bands of 16 rows would send (its times then not to be
+# compared).
 set -eu
 
 if [ $# -lt 3 ]; then
-    sed -n '17,28p' "$0" >&2
+    sed -n '17,31p' "$0" >&2
     exit 2
 fi
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -178,7 +181,7 @@ def cases(side, way, r):
                              "standing" if arg["still"] == "1" else "played"])
         # CPU ms a frame (the game's), of it presenting, the X server's a
         # frame, the pixels sent a present (the last two in a window only).
-        got[name] = (b["frame_ms"], b["present_ms"], b.get("xserver_ms"), b.get("sent_px"))
+        got[name] = (b["frame_ms"], b["present_ms"], b.get("xserver_ms"), b.get("sent_px"), b.get("bands_px"))
     return got
 
 def median(values):
@@ -239,6 +242,8 @@ for way in ways:
         ratio = cost(new) / cost(old_best)
         spread = f"{min(row['ratio']):.2f}-{max(row['ratio']):.2f}"
         extra = f" {xms(old_best)} {xms(new)} {px(old_best)} {px(new)}" if in_x else ""
+        if in_x and new[4] is not None:
+            extra += f" (16-row bands: {new[4] / 1000:.1f}k)"
         print(f"{name:<30} {cost(old_best):8.3f} {cost(new):8.3f} {ratio:10.2f} {old_median:9.3f} {new_median:8.3f} "
               f"{new_median / old_median:9.2f} {spread:>11} {share:7.0f}%{extra}  "
               f"{(window_goal if in_x else goal)(name, ratio, share)}")

@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -504,6 +505,69 @@ double SentPixels(Orvo::GameApp& app)
     return pixels;
 }
 
+// With ORVO_BENCH_BANDS=1, a yardstick for the pixels sent: what a window
+// would send that compared every present's whole output with the one
+// before in bands of 16 frame rows, each band sent as the one rectangle
+// holding its differing rows from their first to their last differing
+// pixel. It reads the output back, so it costs time: the times of such a
+// run are not to be compared.
+class BandYardstick {
+public:
+    static bool On()
+    {
+        static const bool on = [] {
+            const char* v = std::getenv("ORVO_BENCH_BANDS");
+            return v != nullptr && std::string(v) == "1";
+        }();
+        return on;
+    }
+
+    // The pixels such a window sends for the present just made; negative
+    // when the output cannot be read.
+    double Sent(Orvo::GameApp& app)
+    {
+        const Platform::SdlWindowSystem* known = SurfaceWindow(app);
+        auto* sdl = const_cast<Platform::SdlWindowSystem*>(known);
+        int w = 0, h = 0, fw = 0, fh = 0;
+        if (sdl == nullptr || !sdl->ReadBackOutput(mNow, w, h) || !sdl->CaptureFrame(mFrame, fw, fh) || fh <= 0)
+            return -1;
+        double pixels = double(w) * double(h);  // the first, or a new size: all of it
+        if (w == mWidth && h == mHeight) {
+            pixels = 0;
+            const int bandRows = std::max(1, 16 * h / fh);
+            for (int top = 0; top < h; top += bandRows) {
+                int left = w, right = 0, first = -1, last = -1;
+                for (int y = top; y < std::min(top + bandRows, h); ++y) {
+                    const uint32_t* a = mNow.data() + size_t(y) * size_t(w);
+                    const uint32_t* b = mLast.data() + size_t(y) * size_t(w);
+                    int x0 = 0, x1 = w;
+                    while (x0 < w && a[x0] == b[x0])
+                        ++x0;
+                    if (x0 == w)
+                        continue;
+                    while (a[x1 - 1] == b[x1 - 1])
+                        --x1;
+                    left = std::min(left, x0);
+                    right = std::max(right, x1);
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                }
+                if (first >= 0)
+                    pixels += double(right - left) * double(last - first + 1);
+            }
+        }
+        std::swap(mNow, mLast);
+        mWidth = w;
+        mHeight = h;
+        return pixels;
+    }
+
+private:
+    std::vector<uint32_t> mNow, mLast, mFrame;
+    int mWidth = 0, mHeight = 0;
+};
+
 // The benchmark's frames, each a game update, `step` (the view's move),
 // every widget drawn (the 3D scene ended) and the screen presented; records
 // the processor time per frame and per present.
@@ -511,8 +575,11 @@ template <class Step>
 void RunFrames(benchmark::State& state, const std::string& name, bool cache, Step step)
 {
     Orvo::GameApp& app = *GameRig::Get().app;
-    double presentMs = 0, sentPixels = 0;
-    bool sentKnown = true;
+    double presentMs = 0, sentPixels = 0, bandPixels = 0;
+    bool sentKnown = true, bandsKnown = BandYardstick::On();
+    BandYardstick bands;
+    if (bandsKnown)
+        bandsKnown = bands.Sent(app) >= 0;  // the output before the first
     const double xStart = XServerCpuMs();
     const double start = ThreadCpuMs();
     for (auto _ : state) {
@@ -530,6 +597,11 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
         const double sent = SentPixels(app);
         sentKnown = sentKnown && sent >= 0;
         sentPixels += sent;
+        if (bandsKnown) {
+            const double b = bands.Sent(app);
+            bandsKnown = b >= 0;
+            bandPixels += b;
+        }
     }
     if (state.iterations() == 0)
         return;
@@ -545,6 +617,8 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
         state.counters["xserver_ms"] = (xEnd - xStart) / n;
     if (sentKnown)
         state.counters["sent_px"] = sentPixels / n;
+    if (bandsKnown)
+        state.counters["bands_px"] = bandPixels / n;
 }
 
 void BM_GameFramePath(benchmark::State& state)

@@ -56,29 +56,88 @@ std::pair<size_t, size_t> DifferingBytes(const uint8_t* a, const uint8_t* b, siz
     return {first, last};
 }
 
-// The smallest rectangle inside r holding every pixel of `frame` that
-// differs from `shown` (pictures of one pixel size, rows the pitches
-// apart); empty when the two agree there. A part marked as changed may
-// have been drawn again with the pixels it had (a scene put back from its
-// kept beginning, a sprite drawn where it stood): only what differs needs
-// to reach the display.
-SurfaceRect DifferingPart(const uint8_t* shown, size_t shownPitch, const uint8_t* frame, size_t framePitch,
-                          const SurfaceRect& r, int bpp)
+int64_t Area(const SurfaceRect& r) { return int64_t(r.Width()) * int64_t(r.Height()); }
+
+SurfaceRect Union(const SurfaceRect& a, const SurfaceRect& b)
 {
-    SurfaceRect d{r.right, r.bottom, r.left, r.top};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// Each rectangle sent to the display is a request of its own, so rows are
+// joined into one rectangle while it holds at most a quarter more pixels
+// than the differing spans in it, plus this many.
+constexpr int64_t kMergeSlack = 64;
+// And no more than this many rectangles come from one changed part, nor
+// this many again are sent a present.
+constexpr size_t kMostParts = 32;
+constexpr size_t kMostSent = 64;
+
+// Merges each of parts[from..] into the one before it where the rectangle
+// holding both has at most `slack` pixels more than the two.
+void MergeNeighbours(std::vector<SurfaceRect>& parts, size_t from, int64_t slack)
+{
+    size_t n = from;
+    for (size_t i = from; i < parts.size(); ++i) {
+        if (n > from) {
+            SurfaceRect& last = parts[n - 1];
+            const SurfaceRect both = Union(last, parts[i]);
+            if (Area(both) - Area(last) - Area(parts[i]) <= slack) {
+                last = both;
+                continue;
+            }
+        }
+        parts[n++] = parts[i];
+    }
+    parts.resize(n);
+}
+
+// Leaves at most `most` of parts[from..] (in order from the top down),
+// merging first the neighbours whose merging adds the fewest pixels.
+void MergeToAtMost(std::vector<SurfaceRect>& parts, size_t from, size_t most)
+{
+    for (int64_t slack = kMergeSlack; parts.size() - from > most; slack *= 4)
+        MergeNeighbours(parts, from, slack);
+}
+
+// Appends to `out` rectangles inside r that hold every pixel of `frame`
+// differing from `shown` (pictures of one pixel size, rows the pitches
+// apart), one below the other; none where the two agree there. A part
+// marked as changed may have been drawn again with the pixels it had (a
+// scene put back from its kept beginning, a sprite drawn where it stood):
+// only what differs needs to reach the display. Each differing row gives
+// the span from its first to its last differing pixel; rows are joined
+// into one rectangle while that adds few pixels, so that a shape that is
+// not a rectangle (a wave's crest, two sprites far apart) is sent as a
+// few rectangles close around it rather than as one around all of it.
+void DifferingParts(const uint8_t* shown, size_t shownPitch, const uint8_t* frame, size_t framePitch,
+                    const SurfaceRect& r, int bpp, std::vector<SurfaceRect>& out)
+{
+    const size_t from = out.size();
     const size_t bytes = size_t(r.Width()) * size_t(bpp);
     const size_t x = size_t(r.left) * size_t(bpp);
+    int64_t needed = 0;  // the differing spans' pixels in the last rectangle
     for (int y = r.top; y < r.bottom; ++y) {
         const auto [first, last] =
             DifferingBytes(shown + size_t(y) * shownPitch + x, frame + size_t(y) * framePitch + x, bytes);
         if (first >= last)
             continue;
-        d.top = std::min(d.top, y);
-        d.bottom = y + 1;
-        d.left = std::min(d.left, r.left + int(first / size_t(bpp)));
-        d.right = std::max(d.right, r.left + int((last + size_t(bpp) - 1) / size_t(bpp)));
+        const SurfaceRect row{r.left + int(first / size_t(bpp)), y,
+                              r.left + int((last + size_t(bpp) - 1) / size_t(bpp)), y + 1};
+        if (out.size() > from) {
+            SurfaceRect& above = out.back();
+            const SurfaceRect both = Union(above, row);
+            const int64_t bothNeeded = needed + row.Width();
+            if (Area(both) <= bothNeeded + bothNeeded / 8 + kMergeSlack) {
+                above = both;
+                needed = bothNeeded;
+                continue;
+            }
+        }
+        out.push_back(row);
+        needed = row.Width();
     }
-    return d;
+    MergeToAtMost(out, from, kMostParts);
 }
 
 // Output pixel i of dst takes pixel columns[i] of the source row src (4-byte
@@ -152,6 +211,17 @@ void PutPixels(uint8_t* dst, const PixelFormat& dstFormat, const uint8_t* src, c
         const int x = columns ? columns[i] : first + i;
         StorePixel(dst + size_t(i) * db, db, dstFormat.FromArgb(srcFormat.ToArgb(LoadPixel(src + size_t(x) * sb, sb))));
     }
+}
+
+// Many changed parts each sent as a few rectangles: the rectangles of a
+// present, in order from the top down, merged into a few.
+void LimitSent(std::vector<SurfaceRect>& sent)
+{
+    if (sent.size() <= kMostSent)
+        return;
+    std::sort(sent.begin(), sent.end(),
+              [](const SurfaceRect& a, const SurfaceRect& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+    MergeToAtMost(sent, 0, kMostSent);
 }
 
 }  // namespace
@@ -252,12 +322,10 @@ void FrameOutput::TakeStraight(const FrameView& frame, const OutputPicture& outp
         const SurfaceRect r = Intersect(c, whole);
         if (IsEmpty(r))
             return;
-        const SurfaceRect d =
-            DifferingPart(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), r, bpp);
-        if (IsEmpty(d))
-            return;
-        CopyRect(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), d, bpp);
-        out.push_back(d);
+        const size_t from = out.size();
+        DifferingParts(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), r, bpp, out);
+        for (size_t i = from; i < out.size(); ++i)
+            CopyRect(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), out[i], bpp);
     };
     if (!frame.changed) {
         take(whole);
@@ -287,17 +355,19 @@ SurfaceRect FrameOutput::PictureToOutput(const SurfaceRect& p) const
 
 void FrameOutput::TakeOwnPart(const FrameView& frame, const SurfaceRect& r, std::vector<SurfaceRect>& out)
 {
-    // The kept copy holds what the output shows: the part of r that
-    // differs from it is all that is copied and drawn.
+    // The kept copy holds what the output shows: the parts of r that
+    // differ from it are all that is copied and drawn.
     const int bpp = frame.format.BytesPerPixel();
     const size_t pitch = size_t(frame.pitch);
-    const SurfaceRect d = DifferingPart(mShown.pixels.data(), pitch, frame.pixels, pitch, r, bpp);
-    if (IsEmpty(d))
-        return;
-    CopyRect(mShown.pixels.data(), pitch, frame.pixels, pitch, d, bpp);
-    const SurfaceRect o = FrameToOutput(d);
-    if (!IsEmpty(o))
-        out.push_back(o);
+    thread_local std::vector<SurfaceRect> parts;
+    parts.clear();
+    DifferingParts(mShown.pixels.data(), pitch, frame.pixels, pitch, r, bpp, parts);
+    for (const SurfaceRect& d : parts) {
+        CopyRect(mShown.pixels.data(), pitch, frame.pixels, pitch, d, bpp);
+        const SurfaceRect o = FrameToOutput(d);
+        if (!IsEmpty(o))
+            out.push_back(o);
+    }
 }
 
 void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& out)
@@ -359,18 +429,19 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
     const DeferredStretch& st = *frame.stretch;
     const SurfaceRect picture{0, 0, st.width, st.height};
     const size_t keptPitch = size_t(st.width) * size_t(bpp);
+    thread_local std::vector<SurfaceRect> parts;
     for (const SurfaceRect& c : st.changed.Rects()) {
         const SurfaceRect p = Intersect(c, picture);
         if (IsEmpty(p))
             continue;
-        const SurfaceRect d =
-            DifferingPart(mShown.stretch.picture.data(), keptPitch, st.Bytes(), st.Pitch(bpp), p, bpp);
-        if (IsEmpty(d))
-            continue;
-        CopyRect(mShown.stretch.picture.data(), keptPitch, st.Bytes(), st.Pitch(bpp), d, bpp);
-        const SurfaceRect o = PictureToOutput(d);
-        if (!IsEmpty(o))
-            out.push_back(o);
+        parts.clear();
+        DifferingParts(mShown.stretch.picture.data(), keptPitch, st.Bytes(), st.Pitch(bpp), p, bpp, parts);
+        for (const SurfaceRect& d : parts) {
+            CopyRect(mShown.stretch.picture.data(), keptPitch, st.Bytes(), st.Pitch(bpp), d, bpp);
+            const SurfaceRect o = PictureToOutput(d);
+            if (!IsEmpty(o))
+                out.push_back(o);
+        }
     }
 }
 
@@ -483,12 +554,14 @@ bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std:
         drawn.push_back({0, 0, output.width, output.height});
     } else if (Straight(frame, output)) {
         TakeStraight(frame, output, drawn);
+        LimitSent(drawn);
         mInOutput = true;
         return true;
     } else {
         KeepShown();
         TakeChanges(frame, drawn);
     }
+    LimitSent(drawn);
     for (const SurfaceRect& r : drawn)
         Draw(output, Intersect(r, {0, 0, output.width, output.height}));
     return true;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace Platform;
@@ -293,6 +294,111 @@ TEST(FrameOutput, APartDrawnAgainSendsOnlyThePixelsThatDiffer)
         for (const SurfaceRect& r : drawn)
             EXPECT_TRUE(Inside(c.expected, r.left, r.top) && Inside(c.expected, r.right - 1, r.bottom - 1));
         ExpectDrawnSpan(drawn, c.expected);
+    }
+}
+
+// What differs is sent as a few rectangles close around it, not one around
+// all of it: in an output of the frame's size and in one twice as large.
+TEST(FrameOutput, WhatDiffersIsSentAsAFewRectanglesCloseAroundIt)
+{
+    const auto dot = [](int x, int y) { return SurfaceRect{x, y, x + 1, y + 1}; };
+    struct Case {
+        const char* what;
+        std::vector<SurfaceRect> changes;  // filled white on the painted frame
+        // The frame rectangles sent; empty: not known exactly, but at
+        // most mostPixels of the frame.
+        std::vector<SurfaceRect> expected;
+        int64_t mostPixels = 0;
+        // The frame drawn again alike first in this many parts side by
+        // side, each marked as changed (0: not drawn again).
+        int repainted = 0;
+    };
+    std::vector<SurfaceRect> band, diagonal, scattered, inEveryStrip;
+    for (int y = 50; y < 70; ++y)
+        band.push_back({20 + y % 4, y, 150 + y % 4, y + 1});
+    for (int i = 0; i < 120; ++i)
+        diagonal.push_back(dot(40 + i, i));
+    for (int y = 0; y < 120; y += 3)
+        scattered.push_back(dot(y % 2 ? 2 : 190, y));
+    for (int y = 0; y < 120; y += 2)
+        for (int x = 5; x < 200; x += 25)
+            inEveryStrip.push_back(dot(x + y % 4 * 5, y));
+    const Case cases[] = {
+        {"two pixels far apart", {dot(5, 5), dot(150, 100)}, {dot(5, 5), dot(150, 100)}},
+        {"a block", {{30, 40, 50, 52}}, {{30, 40, 50, 52}}},
+        {"a block and a pixel far below it", {{30, 40, 50, 52}, dot(31, 90)}, {{30, 40, 50, 52}, dot(31, 90)}},
+        {"two blocks side by side in the same rows", {{10, 20, 14, 30}, {180, 20, 184, 30}},
+         {{10, 20, 14, 30}, {180, 20, 184, 30}}},
+        // All of it marked as changed (drawn again alike first): a row's
+        // span is sent, each place below on its own.
+        {"all drawn again, two pixels new in one row and a block below", {dot(15, 62), dot(180, 62), {30, 90, 50, 100}},
+         {{15, 62, 181, 63}, {30, 90, 50, 100}}, 0, 1},
+        // A wave's crest: rows one above the other, each a little further
+        // right, sent as one rectangle.
+        {"a band whose rows shift a little", band, {{20, 50, 153, 70}}, 0, 1},
+        // One rectangle around it all would be 120 x 120 pixels.
+        {"a diagonal line", diagonal, {}, 120 * 120 / 5, 1},
+        // Far apart, too many to send one by one: merged into a few.
+        {"single pixels in every third row, left and right by turns", scattered, {}, 200 * 120, 1},
+        {"the same in each of eight parts drawn again", inEveryStrip, {}, 200 * 120, 8},
+    };
+    for (int scale : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (scale == 2 ? ", twice as large" : ""));
+            Surface frame(200, 120, PixelFormat::Xrgb8888());
+            Paint(frame);
+            FrameOutput kept;
+            Output out(200 * scale, 120 * scale, PixelFormat::Xrgb8888());
+            std::vector<SurfaceRect> drawn;
+            ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+            frame.ForgetChanged();
+
+            Surface alike(200, 120, PixelFormat::Xrgb8888());
+            Paint(alike);
+            for (int i = 0; i < c.repainted; ++i) {
+                const SurfaceRect strip{200 * i / c.repainted, 0, 200 * (i + 1) / c.repainted, 120};
+                ASSERT_EQ(frame.Blt(&strip, &alike, &strip, 0), 0);
+            }
+            ASSERT_EQ(frame.Changed().Rects().size(), size_t(c.repainted));
+            for (const SurfaceRect& r : c.changes)
+                Fill(frame, r, 0xFFFFFFFF);
+            const Output before = out;
+            ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+            ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+            frame.ForgetChanged();
+            // Nothing outside the rectangles sent was written, and every
+            // changed pixel lies in one.
+            for (int y = 0; y < out.height; ++y)
+                for (int x = 0; x < out.width; ++x)
+                    if (std::none_of(drawn.begin(), drawn.end(), [&](const SurfaceRect& r) { return Inside(r, x, y); })) {
+                        ASSERT_EQ(out.ArgbAt(x, y), before.ArgbAt(x, y)) << "written outside: " << x << "," << y;
+                    }
+            int64_t area = 0;
+            for (const SurfaceRect& r : drawn)
+                area += int64_t(r.Width()) * r.Height();
+            for (const SurfaceRect& ch : c.changes)
+                EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const SurfaceRect& r) {
+                    return Inside(r, ch.left * scale, ch.top * scale) &&
+                           Inside(r, ch.right * scale - 1, ch.bottom * scale - 1);
+                })) << "not sent: " << ch.left << "," << ch.top;
+            if (!c.expected.empty()) {
+                ASSERT_EQ(drawn.size(), c.expected.size());
+                for (size_t i = 0; i < drawn.size(); ++i) {
+                    EXPECT_EQ(drawn[i].left, c.expected[i].left * scale);
+                    EXPECT_EQ(drawn[i].top, c.expected[i].top * scale);
+                    EXPECT_EQ(drawn[i].right, c.expected[i].right * scale);
+                    EXPECT_EQ(drawn[i].bottom, c.expected[i].bottom * scale);
+                }
+            } else {
+                EXPECT_LE(area, c.mostPixels * scale * scale);
+            }
+            // However scattered the change, a few rectangles.
+            EXPECT_LE(drawn.size(), 64u);
+
+            // Shown again unchanged: nothing is sent.
+            ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+            EXPECT_TRUE(drawn.empty());
+        }
     }
 }
 
