@@ -262,6 +262,18 @@ uint32_t PixelFormat::ToArgb(uint32_t pixel) const
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
+void ReadAsArgb(const uint8_t* pixels, size_t pitch, int width, int height, const PixelFormat& layout,
+                std::vector<uint32_t>& argb)
+{
+    argb.resize(size_t(width) * size_t(height));
+    const int bpp = layout.BytesPerPixel();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + size_t(y) * pitch;
+        for (int x = 0; x < width; ++x)
+            argb[size_t(y) * size_t(width) + size_t(x)] = layout.ToArgb(LoadPixel(row + size_t(x) * size_t(bpp), bpp));
+    }
+}
+
 Surface::Surface(int width, int height, const PixelFormat& format) : mFormat(format)
 {
     if (width <= 0 || height <= 0 || !format.IsSupported())

@@ -73,6 +73,11 @@ struct PixelFormat {
     bool operator==(const PixelFormat&) const = default;
 };
 
+// `height` rows of `width` pixels in `layout`, `pitch` bytes apart from
+// `pixels`, as 0xAARRGGBB (what a window read back shows).
+void ReadAsArgb(const uint8_t* pixels, size_t pitch, int width, int height, const PixelFormat& layout,
+                std::vector<uint32_t>& argb);
+
 // left/top inclusive, right/bottom exclusive.
 struct SurfaceRect {
     int left = 0, top = 0, right = 0, bottom = 0;

@@ -12,7 +12,6 @@
 #include "platform/system/debug_output.hpp"
 #include "platform/draw/device3d.hpp"
 #include "platform/window/display_presence.hpp"
-#include "platform/draw/pixel_bytes.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/sdl/x11_present.hpp"
 #include "platform/system/text_encoding.hpp"
@@ -1240,13 +1239,7 @@ bool SdlWindowSystem::ReadBackSurface(std::vector<uint32_t>& argb, int& width, i
         return false;
     width = surface->w;
     height = surface->h;
-    argb.resize(size_t(width) * size_t(height));
-    const int bpp = layout.BytesPerPixel();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
-        for (int x = 0; x < width; ++x)
-            argb[size_t(y) * size_t(width) + size_t(x)] = layout.ToArgb(LoadPixel(row + size_t(x) * bpp, bpp));
-    }
+    ReadAsArgb(static_cast<const uint8_t*>(surface->pixels), size_t(surface->pitch), width, height, layout, argb);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     return true;

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 
-#include "platform/draw/pixel_bytes.hpp"
 
 namespace Platform {
 
@@ -283,14 +282,8 @@ bool X11Present::ReadBack(std::vector<uint32_t>& argb, int& width, int& height)
     if (ok) {
         width = image->width;
         height = image->height;
-        argb.resize(size_t(width) * size_t(height));
-        const int bpp = layout.BytesPerPixel();
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const uint8_t*>(image->data) + size_t(y) * size_t(image->bytes_per_line);
-            for (int x = 0; x < width; ++x)
-                argb[size_t(y) * size_t(width) + size_t(x)] =
-                    0xFF000000u | layout.ToArgb(LoadPixel(row + size_t(x) * size_t(bpp), bpp));
-        }
+        ReadAsArgb(reinterpret_cast<const uint8_t*>(image->data), size_t(image->bytes_per_line), width, height, layout,
+                   argb);
     }
     XDestroyImage(image);
     return ok;
