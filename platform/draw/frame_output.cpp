@@ -56,16 +56,8 @@ std::pair<size_t, size_t> DifferingBytes(const uint8_t* a, const uint8_t* b, siz
     return {first, last};
 }
 
-int64_t Area(const SurfaceRect& r) { return int64_t(r.Width()) * int64_t(r.Height()); }
-
-SurfaceRect Union(const SurfaceRect& a, const SurfaceRect& b)
-{
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 // Each rectangle sent to the display is a request of its own, so rows are
-// joined into one rectangle while it holds at most a quarter more pixels
+// joined into one rectangle while it holds at most an eighth more pixels
 // than the differing spans in it, plus this many.
 constexpr int64_t kMergeSlack = 64;
 // And no more than this many rectangles come from one changed part, nor
@@ -81,8 +73,8 @@ void MergeNeighbours(std::vector<SurfaceRect>& parts, size_t from, int64_t slack
     for (size_t i = from; i < parts.size(); ++i) {
         if (n > from) {
             SurfaceRect& last = parts[n - 1];
-            const SurfaceRect both = Union(last, parts[i]);
-            if (Area(both) - Area(last) - Area(parts[i]) <= slack) {
+            const SurfaceRect both = Bounding(last, parts[i]);
+            if (AreaOf(both) - AreaOf(last) - AreaOf(parts[i]) <= slack) {
                 last = both;
                 continue;
             }
@@ -126,9 +118,9 @@ void DifferingParts(const uint8_t* shown, size_t shownPitch, const uint8_t* fram
                               r.left + int((last + size_t(bpp) - 1) / size_t(bpp)), y + 1};
         if (out.size() > from) {
             SurfaceRect& above = out.back();
-            const SurfaceRect both = Union(above, row);
+            const SurfaceRect both = Bounding(above, row);
             const int64_t bothNeeded = needed + row.Width();
-            if (Area(both) <= bothNeeded + bothNeeded / 8 + kMergeSlack) {
+            if (AreaOf(both) <= bothNeeded + bothNeeded / 8 + kMergeSlack) {
                 above = both;
                 needed = bothNeeded;
                 continue;
@@ -210,6 +202,24 @@ void PutPixels(uint8_t* dst, const PixelFormat& dstFormat, const uint8_t* src, c
     for (int i = 0; i < count; ++i) {
         const int x = columns ? columns[i] : first + i;
         StorePixel(dst + size_t(i) * db, db, dstFormat.FromArgb(srcFormat.ToArgb(LoadPixel(src + size_t(x) * sb, sb))));
+    }
+}
+
+// Brings `kept` up to `from` inside r where the two differ, and appends
+// the parts copied, as `toOutput` maps them (those left empty dropped), to
+// out.
+template <class ToOutput>
+void KeepDiffering(uint8_t* kept, size_t keptPitch, const uint8_t* from, size_t fromPitch, const SurfaceRect& r,
+                   int bpp, ToOutput toOutput, std::vector<SurfaceRect>& out)
+{
+    thread_local std::vector<SurfaceRect> parts;
+    parts.clear();
+    DifferingParts(kept, keptPitch, from, fromPitch, r, bpp, parts);
+    for (const SurfaceRect& d : parts) {
+        CopyRect(kept, keptPitch, from, fromPitch, d, bpp);
+        const SurfaceRect o = toOutput(d);
+        if (!IsEmpty(o))
+            out.push_back(o);
     }
 }
 
@@ -322,10 +332,8 @@ void FrameOutput::TakeStraight(const FrameView& frame, const OutputPicture& outp
         const SurfaceRect r = Intersect(c, whole);
         if (IsEmpty(r))
             return;
-        const size_t from = out.size();
-        DifferingParts(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), r, bpp, out);
-        for (size_t i = from; i < out.size(); ++i)
-            CopyRect(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), out[i], bpp);
+        KeepDiffering(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), r, bpp,
+                      [](const SurfaceRect& d) { return d; }, out);
     };
     if (!frame.changed) {
         take(whole);
@@ -359,15 +367,8 @@ void FrameOutput::TakeOwnPart(const FrameView& frame, const SurfaceRect& r, std:
     // differ from it are all that is copied and drawn.
     const int bpp = frame.format.BytesPerPixel();
     const size_t pitch = size_t(frame.pitch);
-    thread_local std::vector<SurfaceRect> parts;
-    parts.clear();
-    DifferingParts(mShown.pixels.data(), pitch, frame.pixels, pitch, r, bpp, parts);
-    for (const SurfaceRect& d : parts) {
-        CopyRect(mShown.pixels.data(), pitch, frame.pixels, pitch, d, bpp);
-        const SurfaceRect o = FrameToOutput(d);
-        if (!IsEmpty(o))
-            out.push_back(o);
-    }
+    KeepDiffering(mShown.pixels.data(), pitch, frame.pixels, pitch, r, bpp,
+                  [this](const SurfaceRect& d) { return FrameToOutput(d); }, out);
 }
 
 void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& out)
@@ -429,19 +430,11 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
     const DeferredStretch& st = *frame.stretch;
     const SurfaceRect picture{0, 0, st.width, st.height};
     const size_t keptPitch = size_t(st.width) * size_t(bpp);
-    thread_local std::vector<SurfaceRect> parts;
     for (const SurfaceRect& c : st.changed.Rects()) {
         const SurfaceRect p = Intersect(c, picture);
-        if (IsEmpty(p))
-            continue;
-        parts.clear();
-        DifferingParts(mShown.stretch.picture.data(), keptPitch, st.Bytes(), st.Pitch(bpp), p, bpp, parts);
-        for (const SurfaceRect& d : parts) {
-            CopyRect(mShown.stretch.picture.data(), keptPitch, st.Bytes(), st.Pitch(bpp), d, bpp);
-            const SurfaceRect o = PictureToOutput(d);
-            if (!IsEmpty(o))
-                out.push_back(o);
-        }
+        if (!IsEmpty(p))
+            KeepDiffering(mShown.stretch.picture.data(), keptPitch, st.Bytes(), st.Pitch(bpp), p, bpp,
+                          [this](const SurfaceRect& d) { return PictureToOutput(d); }, out);
     }
 }
 

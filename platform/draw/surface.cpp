@@ -115,6 +115,14 @@ SurfaceRect Intersect(const SurfaceRect& a, const SurfaceRect& b)
 
 bool IsEmpty(const SurfaceRect& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+SurfaceRect Bounding(const SurfaceRect& a, const SurfaceRect& b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+int64_t AreaOf(const SurfaceRect& r) { return int64_t(r.Width()) * int64_t(r.Height()); }
+
 bool Contains(const SurfaceRect& outer, const SurfaceRect& inner)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
@@ -164,8 +172,7 @@ void ChangedRegion::Add(const SurfaceRect& r)
             if (Contains(o, add))
                 return;
             if (!IsEmpty(Intersect(o, add))) {
-                add = {std::min(o.left, add.left), std::min(o.top, add.top), std::max(o.right, add.right),
-                       std::max(o.bottom, add.bottom)};
+                add = Bounding(o, add);
                 mRects.erase(mRects.begin() + ptrdiff_t(i));
                 merged = true;
                 break;
@@ -178,21 +185,16 @@ void ChangedRegion::Add(const SurfaceRect& r)
     }
     // Full: merged with the part whose bounds grow least, which may then
     // meet others.
-    const auto area = [](const SurfaceRect& a) { return int64_t(a.Width()) * a.Height(); };
-    const auto bounds = [](const SurfaceRect& a, const SurfaceRect& b) {
-        return SurfaceRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                           std::max(a.bottom, b.bottom)};
-    };
     size_t best = 0;
     int64_t bestGrowth = INT64_MAX;
     for (size_t i = 0; i < mRects.size(); ++i) {
-        const int64_t growth = area(bounds(mRects[i], add)) - area(mRects[i]);
+        const int64_t growth = AreaOf(Bounding(mRects[i], add)) - AreaOf(mRects[i]);
         if (growth < bestGrowth) {
             bestGrowth = growth;
             best = i;
         }
     }
-    const SurfaceRect grown = bounds(mRects[best], add);
+    const SurfaceRect grown = Bounding(mRects[best], add);
     mRects.erase(mRects.begin() + ptrdiff_t(best));
     Add(grown);
 }
@@ -209,7 +211,7 @@ SurfaceRect ChangedRegion::Bounds() const
         return {};
     SurfaceRect b = mRects[0];
     for (const SurfaceRect& r : mRects)
-        b = {std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom)};
+        b = Bounding(b, r);
     return b;
 }
 
@@ -217,7 +219,7 @@ int64_t ChangedRegion::Area() const
 {
     int64_t area = 0;
     for (const SurfaceRect& r : mRects)
-        area += int64_t(r.Width()) * r.Height();
+        area += AreaOf(r);
     return area;
 }
 

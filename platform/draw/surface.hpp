@@ -88,6 +88,9 @@ struct SurfaceRect {
 // The part two rectangles share (empty, maybe turned inside out, when none).
 SurfaceRect Intersect(const SurfaceRect& a, const SurfaceRect& b);
 bool IsEmpty(const SurfaceRect& r);
+// The smallest rectangle holding both, and a rectangle's pixel count.
+SurfaceRect Bounding(const SurfaceRect& a, const SurfaceRect& b);
+int64_t AreaOf(const SurfaceRect& r);
 bool Contains(const SurfaceRect& outer, const SurfaceRect& inner);
 
 // The parts of a surface written since they were last taken: a few
