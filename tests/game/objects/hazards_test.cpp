@@ -299,9 +299,9 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     EXPECT_EQ(p->runningCount, 0);
     EXPECT_EQ(j->runningCount, 2);
     EXPECT_EQ(g->runningCount, 3);
-    EXPECT_EQ(j->emitters[0].presets[0], gBuiltinParticlePresets[60]);
-    EXPECT_EQ(j->emitters[1].lifetimeBase, 400);
-    EXPECT_EQ(g->emitters[2].presets[0], gBuiltinParticlePresets[64]);
+    EXPECT_EQ(j->emitters[0].Preset(0), gBuiltinParticlePresets[60]);
+    EXPECT_EQ(j->emitters[1].LifetimeBase(), 400);
+    EXPECT_EQ(g->emitters[2].Preset(0), gBuiltinParticlePresets[64]);
     EXPECT_TRUE(j->IsFlame());
 
     struct Case {
@@ -359,31 +359,31 @@ TEST_F(HazardLevel, EveryJetStartsEndlessWithItsPresetRiseSpreadPlaceAndLifetime
         const vec2 centre = s->GetCenter();
         const std::string which = std::to_string(s->kind) + "/" + std::to_string(c.emitter);
         EXPECT_TRUE(e.IsActive()) << which;
-        EXPECT_EQ(e.duration, -1) << which;
-        EXPECT_FLOAT_EQ(e.rate, 20.0f) << which;
-        EXPECT_EQ(e.system, WorldParticleSystem(&level.harness.World())) << which;
-        EXPECT_EQ(e.presets[0], gBuiltinParticlePresets[c.preset]) << which;
-        EXPECT_EQ(e.lifetimeBase, c.lifetime) << which;
-        EXPECT_EQ(e.lifetimeRange, c.range) << which;
-        EXPECT_EQ(e.velocityArea.kind, kAreaRing) << which;
-        EXPECT_FLOAT_EQ(e.velocityArea.x, 0.0f) << which;
-        EXPECT_FLOAT_EQ(e.velocityArea.y, -c.rise) << which;
-        EXPECT_FLOAT_EQ(e.velocityArea.innerRadius, 0.0f) << which;
-        EXPECT_FLOAT_EQ(e.velocityArea.outerRadius, c.spread) << which;
+        EXPECT_EQ(e.Duration(), -1) << which;
+        EXPECT_FLOAT_EQ(e.Rate(), 20.0f) << which;
+        EXPECT_EQ(e.System(), WorldParticleSystem(&level.harness.World())) << which;
+        EXPECT_EQ(e.Preset(0), gBuiltinParticlePresets[c.preset]) << which;
+        EXPECT_EQ(e.LifetimeBase(), c.lifetime) << which;
+        EXPECT_EQ(e.LifetimeRange(), c.range) << which;
+        EXPECT_EQ(e.VelocityArea().kind, kAreaRing) << which;
+        EXPECT_FLOAT_EQ(e.VelocityArea().x, 0.0f) << which;
+        EXPECT_FLOAT_EQ(e.VelocityArea().y, -c.rise) << which;
+        EXPECT_FLOAT_EQ(e.VelocityArea().innerRadius, 0.0f) << which;
+        EXPECT_FLOAT_EQ(e.VelocityArea().outerRadius, c.spread) << which;
         if (c.spike == box) {
             // The spikes' whole box.
-            EXPECT_EQ(e.positionArea.kind, kAreaRect) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.x, centre.x - 32.0f) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.y, centre.y - 8.0f) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.dx, centre.x + 32.0f) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.dy, centre.y + 8.0f) << which;
+            EXPECT_EQ(e.PositionArea().kind, kAreaRect) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().x, centre.x - 32.0f) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().y, centre.y - 8.0f) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().dx, centre.x + 32.0f) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().dy, centre.y + 8.0f) << which;
         } else {
             // A ring of radius 24 about the box centre.
-            EXPECT_EQ(e.positionArea.kind, kAreaRing) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.x, centre.x) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.y, centre.y) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.innerRadius, 0.0f) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.outerRadius, 24.0f) << which;
+            EXPECT_EQ(e.PositionArea().kind, kAreaRing) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().x, centre.x) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().y, centre.y) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().innerRadius, 0.0f) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().outerRadius, 24.0f) << which;
         }
     }
 }

@@ -459,8 +459,8 @@ TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
     int dust = 0;
     for (int i = 0; i < particles->emitterCount; ++i) {
         const cParticleEmitter& emitter = particles->emitters[i];
-        if (emitter.IsActive() && emitter.duration == 2000) {
-            EXPECT_EQ(emitter.presets[0], gBuiltinParticlePresets[preset]);
+        if (emitter.IsActive() && emitter.Duration() == 2000) {
+            EXPECT_EQ(emitter.Preset(0), gBuiltinParticlePresets[preset]);
             ++dust;
         }
     }

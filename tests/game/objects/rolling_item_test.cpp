@@ -100,7 +100,7 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
             broken = tick;
     }
     EXPECT_GT(fastest, 2.5f);
-    EXPECT_GT(barrel->dust.emittedCount, 0);
+    EXPECT_GT(barrel->dust.EmittedCount(), 0);
     EXPECT_NEAR(barrel->x + barrel->boxX + barrel->boxWidth, 400.0f, 1.0f);  // against the wall
     ASSERT_GT(firstStill, 0);
     ASSERT_GT(broken, 0);
@@ -111,7 +111,7 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     ASSERT_NE(system, nullptr);
     int started = 0;
     for (int i = 0; i < system->emitterCount; ++i)
-        started += system->emitters[i].IsActive() && system->emitters[i].elapsed == 10;
+        started += system->emitters[i].IsActive() && system->emitters[i].Elapsed() == 10;
     EXPECT_GT(started, 0);
     const float at = barrel->x;
     level.Tick(10);
@@ -379,26 +379,26 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         cWorld& world = level.harness.World();
         cRollingBarell* barrel = FirstBarrel(world);
         ASSERT_NE(barrel, nullptr);
-        EXPECT_EQ(barrel->dust.presets[0], gBuiltinParticlePresets[c.trail]) << int(c.stage);
+        EXPECT_EQ(barrel->dust.Preset(0), gBuiltinParticlePresets[c.trail]) << int(c.stage);
 
         barrel->LandingDust();
         auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
         ASSERT_NE(system, nullptr);
         const cParticleEmitter* landed = nullptr;
         for (int32_t i = 0; i < system->emitterCount && landed == nullptr; ++i)
-            if (system->emitters[i].IsActive() && system->emitters[i].presets[0] == gBuiltinParticlePresets[c.landing])
+            if (system->emitters[i].IsActive() && system->emitters[i].Preset(0) == gBuiltinParticlePresets[c.landing])
                 landed = &system->emitters[i];
         ASSERT_NE(landed, nullptr) << int(c.stage);
         // One burst of 10, spread five times wider than high, rising.
-        EXPECT_EQ(landed->duration, 0);
-        EXPECT_FLOAT_EQ(landed->rate, 10.0f);
-        EXPECT_EQ(landed->lifetimeBase, 500);
-        EXPECT_EQ(landed->lifetimeRange, 250);
-        EXPECT_EQ(landed->velocityArea.kind, kAreaRing);
-        EXPECT_FLOAT_EQ(landed->velocityArea.y, -0.5f);
-        EXPECT_FLOAT_EQ(landed->velocityArea.outerRadius, 0.5f);
-        EXPECT_FLOAT_EQ(landed->velocityArea.e1x, 5.0f);
-        EXPECT_FLOAT_EQ(landed->velocityArea.e1y, 1.0f);
+        EXPECT_EQ(landed->Duration(), 0);
+        EXPECT_FLOAT_EQ(landed->Rate(), 10.0f);
+        EXPECT_EQ(landed->LifetimeBase(), 500);
+        EXPECT_EQ(landed->LifetimeRange(), 250);
+        EXPECT_EQ(landed->VelocityArea().kind, kAreaRing);
+        EXPECT_FLOAT_EQ(landed->VelocityArea().y, -0.5f);
+        EXPECT_FLOAT_EQ(landed->VelocityArea().outerRadius, 0.5f);
+        EXPECT_FLOAT_EQ(landed->VelocityArea().e1x, 5.0f);
+        EXPECT_FLOAT_EQ(landed->VelocityArea().e1y, 1.0f);
         DestroyBuiltinParticlePresets();
     }
 }

@@ -58,7 +58,7 @@ TEST_F(LevelFixture, TheRollingLevelsObjectsTakeTheirMapPropertiesAndTheBoulderS
     bool dusty = false;
     for (int tick = 0; tick < 600 && stone->HasFlag(INSTANCE_ENABLED); ++tick) {
         Tick();
-        dusty = dusty || stone->dust.emittedCount > 0;
+        dusty = dusty || stone->dust.EmittedCount() > 0;
     }
     EXPECT_FALSE(stone->HasFlag(INSTANCE_ENABLED));
     EXPECT_LT(stone->x, start - 100.0f);

@@ -403,11 +403,11 @@ TEST_F(TrapLevel, EveryKindLaunchesWithItsTrailAndExplosions)
         if (c.preset < 0)
             continue;
         const cParticleEmitter& trail = *bullet->GetTrail();
-        EXPECT_EQ(trail.presets[0], gBuiltinParticlePresets[c.preset]) << int(c.kind);
-        EXPECT_FLOAT_EQ(trail.rate, c.rate) << int(c.kind);
-        EXPECT_EQ(trail.lifetimeBase, c.lifetime) << int(c.kind);
-        EXPECT_EQ(trail.lifetimeRange, c.range) << int(c.kind);
-        EXPECT_EQ(trail.delay, 200) << int(c.kind);
-        EXPECT_FLOAT_EQ(trail.positionArea.outerRadius, 8.0f) << int(c.kind);
+        EXPECT_EQ(trail.Preset(0), gBuiltinParticlePresets[c.preset]) << int(c.kind);
+        EXPECT_FLOAT_EQ(trail.Rate(), c.rate) << int(c.kind);
+        EXPECT_EQ(trail.LifetimeBase(), c.lifetime) << int(c.kind);
+        EXPECT_EQ(trail.LifetimeRange(), c.range) << int(c.kind);
+        EXPECT_EQ(trail.Delay(), 200) << int(c.kind);
+        EXPECT_FLOAT_EQ(trail.PositionArea().outerRadius, 8.0f) << int(c.kind);
     }
 }
