@@ -34,3 +34,5 @@ struct SkewTileTestAccess {
                 tile.damping,    tile.timeMs};
     }
 };
+
+inline SkewTileState SkewTileOf(cSkewTile& tile) { return SkewTileTestAccess::State(tile); }

@@ -16,8 +16,6 @@ using DecorTest::SetProperty;
 
 namespace {
 
-SkewTileState Of(cSkewTile& tile) { return SkewTileTestAccess::State(tile); }
-
 // Whether a recorded quad has a vertex at the screen point.
 bool HasVertexAt(const WorldTest::RecordedQuad& quad, float x, float y)
 {
@@ -54,61 +52,61 @@ TEST(SkewTile, ReadsItsPropertiesWithTheirOwnTypes)
     EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_AMPLITUDE_X, 1.5f));
     EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_PUSH_FACTOR, 0.25f));
     EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_DAMPING, 0.9f));
-    EXPECT_EQ(Of(tile).side, 2);
-    EXPECT_EQ(Of(tile).periodX, 300);
-    EXPECT_EQ(Of(tile).periodY, -5);
-    EXPECT_FLOAT_EQ(Of(tile).amplitudeX, 1.5f);
-    EXPECT_FLOAT_EQ(Of(tile).pushFactor, 0.25f);
-    EXPECT_FLOAT_EQ(Of(tile).damping, 0.9f);
+    EXPECT_EQ(SkewTileOf(tile).side, 2);
+    EXPECT_EQ(SkewTileOf(tile).periodX, 300);
+    EXPECT_EQ(SkewTileOf(tile).periodY, -5);
+    EXPECT_FLOAT_EQ(SkewTileOf(tile).amplitudeX, 1.5f);
+    EXPECT_FLOAT_EQ(SkewTileOf(tile).pushFactor, 0.25f);
+    EXPECT_FLOAT_EQ(SkewTileOf(tile).damping, 0.9f);
 }
 
 TEST(SkewTile, StartsAtARandomTimeWithinItsPeriods)
 {
     Tile t;
-    Of(t.tile).periodX = 300;
-    Of(t.tile).periodY = 200;
+    SkewTileOf(t.tile).periodX = 300;
+    SkewTileOf(t.tile).periodY = 200;
     gRandomState = kRandomSeed;
     int32_t expected = kRandomSeed;
     t.tile.Init();
-    EXPECT_EQ(Of(t.tile).timeMs, NextRandom(expected, 500));
+    EXPECT_EQ(SkewTileOf(t.tile).timeMs, NextRandom(expected, 500));
     EXPECT_EQ(gRandomState, expected);
 }
 
 TEST(SkewTile, SpringStaysWithinItsLimits)
 {
     Tile t;
-    Of(t.tile).maxOffsetX = 10;
-    Of(t.tile).maxOffsetY = 4;
-    Of(t.tile).stiffness = 0.2f;
-    Of(t.tile).response = 0.5f;
-    Of(t.tile).damping = 0.95f;
-    Of(t.tile).velocityX = 50;
-    Of(t.tile).velocityY = -30;
+    SkewTileOf(t.tile).maxOffsetX = 10;
+    SkewTileOf(t.tile).maxOffsetY = 4;
+    SkewTileOf(t.tile).stiffness = 0.2f;
+    SkewTileOf(t.tile).response = 0.5f;
+    SkewTileOf(t.tile).damping = 0.95f;
+    SkewTileOf(t.tile).velocityX = 50;
+    SkewTileOf(t.tile).velocityY = -30;
     t.tile.Update();
-    EXPECT_FLOAT_EQ(Of(t.tile).springX, 10.0f);
-    EXPECT_FLOAT_EQ(Of(t.tile).springY, -4.0f);
+    EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springX, 10.0f);
+    EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springY, -4.0f);
     float lowest = 0;
     for (int i = 0; i < 500; ++i) {
         t.tile.Update();
-        ASSERT_LE(std::fabs(Of(t.tile).springX), 10.0f);
-        ASSERT_LE(std::fabs(Of(t.tile).springY), 4.0f);
-        lowest = std::min(lowest, Of(t.tile).springX);
+        ASSERT_LE(std::fabs(SkewTileOf(t.tile).springX), 10.0f);
+        ASSERT_LE(std::fabs(SkewTileOf(t.tile).springY), 4.0f);
+        lowest = std::min(lowest, SkewTileOf(t.tile).springX);
     }
     // It swings back through the rest point and settles there.
     EXPECT_LT(lowest, 0.0f);
-    EXPECT_NEAR(Of(t.tile).springX, 0.0f, 0.01f);
-    EXPECT_EQ(Of(t.tile).timeMs, 5010);
+    EXPECT_NEAR(SkewTileOf(t.tile).springX, 0.0f, 0.01f);
+    EXPECT_EQ(SkewTileOf(t.tile).timeMs, 5010);
 }
 
 TEST(SkewTile, WithoutLimitsTheSpringIsOff)
 {
     Tile t;
-    Of(t.tile).velocityX = 5;
-    Of(t.tile).stiffness = Of(t.tile).response = Of(t.tile).damping = 1;
+    SkewTileOf(t.tile).velocityX = 5;
+    SkewTileOf(t.tile).stiffness = SkewTileOf(t.tile).response = SkewTileOf(t.tile).damping = 1;
     t.tile.Update();
-    EXPECT_EQ(Of(t.tile).springX, 0.0f);
-    EXPECT_EQ(Of(t.tile).velocityX, 5.0f);
-    EXPECT_EQ(Of(t.tile).timeMs, 10);
+    EXPECT_EQ(SkewTileOf(t.tile).springX, 0.0f);
+    EXPECT_EQ(SkewTileOf(t.tile).velocityX, 5.0f);
+    EXPECT_EQ(SkewTileOf(t.tile).timeMs, 10);
 }
 
 // One tick of each axis's spring with no hero near: the speed takes the
@@ -126,19 +124,19 @@ TEST(SkewTile, TheSpringPullsBackMovesThenDamps)
     };
     for (const auto& c : cases) {
         Tile t;
-        Of(t.tile).maxOffsetX = Of(t.tile).maxOffsetY = 100;
-        Of(t.tile).stiffness = c.stiffness;
-        Of(t.tile).response = c.response;
-        Of(t.tile).damping = c.damping;
-        Of(t.tile).springX = c.offset;
-        Of(t.tile).velocityX = c.velocity;
-        Of(t.tile).springY = -c.offset;
-        Of(t.tile).velocityY = -c.velocity;
+        SkewTileOf(t.tile).maxOffsetX = SkewTileOf(t.tile).maxOffsetY = 100;
+        SkewTileOf(t.tile).stiffness = c.stiffness;
+        SkewTileOf(t.tile).response = c.response;
+        SkewTileOf(t.tile).damping = c.damping;
+        SkewTileOf(t.tile).springX = c.offset;
+        SkewTileOf(t.tile).velocityX = c.velocity;
+        SkewTileOf(t.tile).springY = -c.offset;
+        SkewTileOf(t.tile).velocityY = -c.velocity;
         t.tile.Update();
-        EXPECT_FLOAT_EQ(Of(t.tile).springX, c.offsetAfter) << c.offset;
-        EXPECT_FLOAT_EQ(Of(t.tile).velocityX, c.velocityAfter) << c.offset;
-        EXPECT_FLOAT_EQ(Of(t.tile).springY, -c.offsetAfter) << c.offset;
-        EXPECT_FLOAT_EQ(Of(t.tile).velocityY, -c.velocityAfter) << c.offset;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springX, c.offsetAfter) << c.offset;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).velocityX, c.velocityAfter) << c.offset;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springY, -c.offsetAfter) << c.offset;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).velocityY, -c.velocityAfter) << c.offset;
     }
 }
 
@@ -157,7 +155,7 @@ TEST(SkewTile, AFlipMirrorsTheSwayingEdge)
     for (int f = 0; f < 4; ++f) {
         Tile t(flips[f]);
         for (uint8_t side = 0; side < 4; ++side) {
-            Of(t.tile).side = side;
+            SkewTileOf(t.tile).side = side;
             EXPECT_EQ(t.tile.SwayingEdge(), edges[f][side]) << flips[f] << " " << int(side);
         }
     }
@@ -174,18 +172,18 @@ TEST(SkewTile, OnlyBothLimitsZeroTurnTheSpringOff)
     const Case cases[] = {{10, 4, 10, -4}, {10, 0, 10, 0}, {0, 4, 0, -4}, {0, 0, 0, 0}};
     for (const Case& c : cases) {
         Tile t;
-        Of(t.tile).maxOffsetX = c.maxX;
-        Of(t.tile).maxOffsetY = c.maxY;
-        Of(t.tile).stiffness = Of(t.tile).response = Of(t.tile).damping = 1;
-        Of(t.tile).velocityX = 50;
-        Of(t.tile).velocityY = -30;
+        SkewTileOf(t.tile).maxOffsetX = c.maxX;
+        SkewTileOf(t.tile).maxOffsetY = c.maxY;
+        SkewTileOf(t.tile).stiffness = SkewTileOf(t.tile).response = SkewTileOf(t.tile).damping = 1;
+        SkewTileOf(t.tile).velocityX = 50;
+        SkewTileOf(t.tile).velocityY = -30;
         t.tile.Update();
-        EXPECT_FLOAT_EQ(Of(t.tile).springX, c.springX) << c.maxX << " " << c.maxY;
-        EXPECT_FLOAT_EQ(Of(t.tile).springY, c.springY) << c.maxX << " " << c.maxY;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springX, c.springX) << c.maxX << " " << c.maxY;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springY, c.springY) << c.maxX << " " << c.maxY;
         if (c.maxX == 0 && c.maxY == 0) {
-            EXPECT_EQ(Of(t.tile).velocityX, 50.0f);  // untouched
+            EXPECT_EQ(SkewTileOf(t.tile).velocityX, 50.0f);  // untouched
         }
-        EXPECT_EQ(Of(t.tile).timeMs, 10);
+        EXPECT_EQ(SkewTileOf(t.tile).timeMs, 10);
     }
 }
 
@@ -194,7 +192,7 @@ TEST(SkewTile, AtRestItDrawsLikeAPlainInstance)
     for (uint16_t flags : {uint16_t(0), uint16_t(PROTO_FLIP_X), uint16_t(PROTO_TILED)}) {
         Tile t(flags);
         t.tile.width = 70;  // wider than the image: tiled in two pieces
-        Of(t.tile).side = 1;
+        SkewTileOf(t.tile).side = 1;
         cDynamic plain;
         t.level.Place(plain, 100, 50, 70, 80, &t.proto);
         WorldTest::RecordingPass pass;
@@ -231,11 +229,11 @@ TEST(SkewTile, TheWaveMovesTheSwayingEdgeOnly)
     };
     for (const Case& c : cases) {
         Tile t(c.flags);
-        Of(t.tile).side = c.side;
-        Of(t.tile).periodX = 500;
-        Of(t.tile).amplitudeX = 8;
-        Of(t.tile).timeMs = 250;  // a quarter of the wave: table index 256, the sine's top
-        Of(t.tile).springY = -3;
+        SkewTileOf(t.tile).side = c.side;
+        SkewTileOf(t.tile).periodX = 500;
+        SkewTileOf(t.tile).amplitudeX = 8;
+        SkewTileOf(t.tile).timeMs = 250;  // a quarter of the wave: table index 256, the sine's top
+        SkewTileOf(t.tile).springY = -3;
         WorldTest::RecordingPass pass;
         t.tile.Draw();
         ASSERT_EQ(pass.dest.quads.size(), 1u);
@@ -252,8 +250,8 @@ TEST(SkewTile, TiledPiecesFollowTheMovedEdge)
     Tile t(PROTO_TILED);
     t.tile.width = 70;  // the texture phase at x 100 cuts it at 20 and 60 of 70
     t.tile.y = 0;       // rows start on the cel's edge: no cut across
-    Of(t.tile).side = 1;
-    Of(t.tile).springX = 14;
+    SkewTileOf(t.tile).side = 1;
+    SkewTileOf(t.tile).springX = 14;
     WorldTest::RecordingPass pass;
     t.tile.Draw();
     // Texture x 20..40, 0..40 and 0..10: cut at world x 120 and 160.
@@ -286,12 +284,12 @@ TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
     };
     for (const Case& c : cases) {
         Tile t;
-        Of(t.tile).maxOffsetX = 20;
-        Of(t.tile).maxOffsetY = 20;
-        Of(t.tile).pushFactor = 0.5f;
-        Of(t.tile).pushBias = 1;
-        Of(t.tile).response = 1;
-        Of(t.tile).damping = 1;
+        SkewTileOf(t.tile).maxOffsetX = 20;
+        SkewTileOf(t.tile).maxOffsetY = 20;
+        SkewTileOf(t.tile).pushFactor = 0.5f;
+        SkewTileOf(t.tile).pushBias = 1;
+        SkewTileOf(t.tile).response = 1;
+        SkewTileOf(t.tile).damping = 1;
         cProto heroProto(kTypeHero);
         auto* hero = new cUnit();  // the world owns its objects
         hero->Setup(&t.level.world, &heroProto);
@@ -305,8 +303,8 @@ TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
         context.SetHero(hero);
         t.level.world.owner = &context;
         t.tile.Update();
-        EXPECT_FLOAT_EQ(Of(t.tile).springX, c.spring) << c.heroX << " " << c.vx;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springX, c.spring) << c.heroX << " " << c.vx;
         // Vertically the hero's centre lies level with the tile's: pushed down.
-        EXPECT_FLOAT_EQ(Of(t.tile).springY, c.spring != 0 ? -1.0f : 0.0f) << c.heroX;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springY, c.spring != 0 ? -1.0f : 0.0f) << c.heroX;
     }
 }

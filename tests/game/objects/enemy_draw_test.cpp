@@ -12,6 +12,7 @@
 #include "game/objects/rolling_barell.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/rolling_item_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 namespace {
@@ -88,7 +89,7 @@ TEST(ObjectDrawing, ProjectilesAndRollingItemsTurnAboutTheirPositions)
     barrel.offsetY = -5;
     barrel.width = 20;
     barrel.height = 10;
-    barrel.rollAngle = -90.0f;
+    RollingOf(barrel).rollAngle = -90.0f;
 
     WorldTest::RecordingPass pass;
     bullet.Draw();

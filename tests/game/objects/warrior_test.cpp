@@ -22,6 +22,7 @@
 #include "game/objects/warrior.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/rolling_item_test_access.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tests/support/build_paths.hpp"
 
@@ -589,7 +590,7 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     ASSERT_GE(stones.size(), 1u);
     cLaunchStone* stone = stones[0];
     EXPECT_EQ(stone->thrower.Get(), t);
-    EXPECT_EQ(stone->rolling, 1);
+    EXPECT_EQ(RollingOf(*stone).rolling, 1);
     EXPECT_EQ(stone->GetOutOfRangeLimit(), 25);
     ASSERT_NE(stone->protoCopy.image, nullptr);
     EXPECT_FLOAT_EQ(stone->width, 16.0f);  // the stone image at scale 1
