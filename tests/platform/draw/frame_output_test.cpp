@@ -458,6 +458,68 @@ TEST(FrameOutput, AStretchDrawnAgainSendsOnlyThePixelsThatDiffer)
     }
 }
 
+// An output that shows every frame pixel in the frame's layout holds what
+// was shown: each frame is compared with it and drawn into it from the
+// frame, and the frame kept for a repaint is read back from it when asked.
+// After a run of changed frames (and a frame of another kind, drawn the
+// other way, in the middle) the output shows the last one and the kept
+// frame is its pixels.
+TEST(FrameOutput, AnOutputShowingEveryFramePixelHoldsTheFrameShown)
+{
+    struct Case {
+        const char* what;
+        PixelFormat format;
+        int ow, oh;
+    };
+    const Case cases[] = {
+        {"its own size", PixelFormat::Xrgb8888(), 40, 30},
+        {"enlarged between bars", PixelFormat::Xrgb8888(), 100, 60},
+        {"its own width between bars above and below", PixelFormat::Xrgb8888(), 40, 38},
+        {"enlarged by odd ratios, 16-bit", PixelFormat::Rgb565(), 73, 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface frame(40, 30, c.format);
+        Paint(frame);
+        FrameOutput kept;
+        Output out(c.ow, c.oh, c.format);
+        std::vector<SurfaceRect> drawn;
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            if (i == 3) {
+                // A frame holding a stretch goes the kept copy's way; the
+                // next frame without one comes back to the output's.
+                Surface picture(20, 15, c.format);
+                Paint(picture);
+                frame.AllowDeferredStretch(true);
+                const SurfaceRect to{i, 2, 30 + i, 27};
+                ASSERT_EQ(frame.Blt(&to, &picture, nullptr, 0), 0);
+            } else {
+                frame.AllowDeferredStretch(false);
+                Fill(frame, {3 * i, 2 * i, 3 * i + 7, 2 * i + 3}, 0xFF102030u * uint32_t(i + 1));
+                Fill(frame, {39 - i, 29 - i, 40, 30}, 0xFFFFFFFFu);
+            }
+            ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+            frame.ForgetChanged();
+            ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+        }
+        const PresentedFrame& shown = kept.Shown();
+        ASSERT_EQ(shown.width, 40);
+        ASSERT_EQ(shown.height, 30);
+        const size_t rowBytes = size_t(40) * size_t(c.format.BytesPerPixel());
+        for (int y = 0; y < 30; ++y)
+            ASSERT_EQ(std::memcmp(shown.pixels.data() + size_t(y) * size_t(shown.pitch),
+                                  frame.Pixels() + size_t(y) * size_t(frame.Pitch()), rowBytes),
+                      0)
+                << "kept row " << y;
+        // Drawn again whole from the kept frame, a new output shows it too.
+        Output again(c.ow, c.oh, c.format);
+        FrameOutput fresh;
+        ASSERT_TRUE(fresh.Show(FrameView::Of(shown), again.Picture(), drawn));
+        EXPECT_EQ(again.pixels, out.pixels);
+    }
+}
+
 TEST(FrameOutput, InvalidateOrANewOutputDrawsAllAndBadInputIsRefused)
 {
     Surface frame(16, 12, PixelFormat::Xrgb8888());
