@@ -30,6 +30,16 @@ std::pair<int, int> ScaledSpan(int first, int last, int sourceLength, int length
     return {int(CeilDiv(int64_t(first) * length, sourceLength)), int(CeilDiv(int64_t(last) * length, sourceLength))};
 }
 
+bool HasAvx2()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+#else
+    return false;
+#endif
+}
+
 // The first and one past the last byte at which the n bytes of a and b
 // differ; first >= last where they are all equal. Eight bytes are compared
 // at a time from either end, so a row that differs near both ends costs
@@ -55,6 +65,45 @@ std::pair<size_t, size_t> DifferingBytes(const uint8_t* a, const uint8_t* b, siz
         --last;
     return {first, last};
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Bit i set where byte i of the 32 at p and q agrees.
+__attribute__((target("avx2"))) inline uint32_t Agree32(const uint8_t* p, const uint8_t* q)
+{
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)));
+}
+
+// DifferingBytes 32 bytes a step: a row that agrees over a long stretch (a
+// still sky in a moving frame) is passed over four times as fast.
+__attribute__((target("avx2"))) std::pair<size_t, size_t> DifferingBytesAvx2(const uint8_t* a, const uint8_t* b,
+                                                                              size_t n)
+{
+    size_t first = 0;
+    for (; first + 32 <= n; first += 32) {
+        const uint32_t same = Agree32(a + first, b + first);
+        if (same != 0xFFFFFFFFu) {
+            first += size_t(__builtin_ctz(~same));
+            break;
+        }
+    }
+    while (first < n && a[first] == b[first])
+        ++first;
+    if (first == n)
+        return {n, 0};
+    size_t last = n;
+    while (last >= first + 32) {
+        const uint32_t same = Agree32(a + last - 32, b + last - 32);
+        if (same != 0xFFFFFFFFu)
+            return {first, last - size_t(__builtin_clz(~same))};
+        last -= 32;
+    }
+    while (last > first && a[last - 1] == b[last - 1])
+        --last;
+    return {first, last};
+}
+#endif
 
 // Each rectangle sent to the display is a request of its own, so rows are
 // joined into one rectangle while it holds at most an eighth more pixels
@@ -136,11 +185,17 @@ void DifferingParts(const uint8_t* shown, size_t shownPitch, const uint8_t* fram
 {
     const size_t bytes = size_t(r.Width()) * size_t(bpp);
     const size_t x = size_t(r.left) * size_t(bpp);
+    const bool avx2 = HasAvx2();
     DifferingRows(
         r,
         [&](int y) {
-            const auto [first, last] =
-                DifferingBytes(shown + size_t(y) * shownPitch + x, frame + size_t(y) * framePitch + x, bytes);
+            const uint8_t* a = shown + size_t(y) * shownPitch + x;
+            const uint8_t* b = frame + size_t(y) * framePitch + x;
+#if defined(__x86_64__) && defined(__GNUC__)
+            const auto [first, last] = avx2 ? DifferingBytesAvx2(a, b, bytes) : DifferingBytes(a, b, bytes);
+#else
+            const auto [first, last] = DifferingBytes(a, b, bytes);
+#endif
             if (first >= last)
                 return std::pair<int, int>{0, 0};
             return std::pair<int, int>{r.left + int(first / size_t(bpp)),
@@ -209,11 +264,6 @@ __attribute__((target("avx2"))) void GatherPixelsAvx2(uint8_t* dst, const uint8_
     GatherPixels(dst, src, columns, i, count);
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
 #endif
 
 // Puts count source pixels (source column columns[i] of row src, or

@@ -297,6 +297,44 @@ TEST(FrameOutput, APartDrawnAgainSendsOnlyThePixelsThatDiffer)
     }
 }
 
+// The differing span of a row is found exactly wherever it starts and ends:
+// rows of many widths (in 4- and 2-byte pixels, across the widths the
+// comparison steps by), one pixel or two changed at every place, in a part
+// marked changed that is the whole row.
+TEST(FrameOutput, ARowsDifferingSpanIsFoundExactlyAtEveryPlace)
+{
+    for (const PixelFormat& format : {PixelFormat::Xrgb8888(), PixelFormat::Rgb565()}) {
+        for (const int width : {1, 2, 7, 8, 9, 16, 17, 31, 33, 64, 65, 80}) {
+            for (int first = 0; first < width; ++first) {
+                for (const int last : {first, width - 1}) {
+                    SCOPED_TRACE(std::to_string(format.bitCount) + " bits, width " + std::to_string(width) +
+                                 ", pixels " + std::to_string(first) + " and " + std::to_string(last));
+                    Surface frame(width, 3, format);
+                    Paint(frame);
+                    FrameOutput kept;
+                    Output out(width, 3, format);
+                    std::vector<SurfaceRect> drawn;
+                    ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+                    frame.ForgetChanged();
+                    Fill(frame, {first, 1, first + 1, 2}, 0xFFFFFFFF);
+                    Fill(frame, {last, 1, last + 1, 2}, 0xFFFFFFFF);
+                    Fill(frame, {0, 0, width, 3}, 0);  // marks all of it changed
+                    Paint(frame);
+                    Fill(frame, {first, 1, first + 1, 2}, 0xFFFFFFFF);
+                    Fill(frame, {last, 1, last + 1, 2}, 0xFFFFFFFF);
+                    ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+                    ASSERT_EQ(drawn.size(), 1u);
+                    EXPECT_EQ(drawn[0].left, first);
+                    EXPECT_EQ(drawn[0].right, last + 1);
+                    EXPECT_EQ(drawn[0].top, 1);
+                    EXPECT_EQ(drawn[0].bottom, 2);
+                    ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+                }
+            }
+        }
+    }
+}
+
 // What differs is sent as a few rectangles close around it, not one around
 // all of it: in an output of the frame's size and in one twice as large.
 TEST(FrameOutput, WhatDiffersIsSentAsAFewRectanglesCloseAroundIt)
