@@ -10,8 +10,8 @@
 #include "decor_test_support.hpp"
 #include "effects_test_support.hpp"
 #include "framework/graphics/graphics.hpp"
-#include "tests/support/world_draw.hpp"
 #include "tests/support/water_mesh_test_access.hpp"
+#include "tests/support/world_draw.hpp"
 
 using DecorTest::Level;
 using DecorTest::SetProperty;

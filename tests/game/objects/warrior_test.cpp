@@ -22,9 +22,9 @@
 #include "game/objects/warrior.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
-#include "tests/support/rolling_item_test_access.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/rolling_item_test_access.hpp"
 
 namespace {
 
