@@ -20,6 +20,7 @@
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/warrior_test_access.hpp"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixel
     EXPECT_TRUE(Object<ImpactRecorder>(far)->impacts.empty());
     EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f);
     EXPECT_GT(level.hero->velocity.x, 0.0f);
-    EXPECT_NE(Object<cWarrior>(dog)->state, WARRIOR_STATE_DEAD);
+    EXPECT_NE(Object<cWarrior>(dog)->State(), WARRIOR_STATE_DEAD);
     EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
@@ -326,9 +327,9 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
 
     auto* w = Object<cWarrior>(dog);
     ASSERT_NE(w, nullptr);
-    for (int i = 0; i < 400 && w->state != WARRIOR_STATE_DEAD; ++i)
+    for (int i = 0; i < 400 && w->State() != WARRIOR_STATE_DEAD; ++i)
         Tick();
-    EXPECT_EQ(w->state, WARRIOR_STATE_DEAD);
+    EXPECT_EQ(w->State(), WARRIOR_STATE_DEAD);
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     auto* system = WorldParticleSystem(&level.harness.World());
     ASSERT_NE(system, nullptr);
@@ -500,14 +501,14 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
     world.ParkHero(-600);
     auto* h = world.Object<cWarrior>(number);
     ASSERT_NE(h, nullptr);
-    ASSERT_NE(h->rollLoop.entry, nullptr);
+    ASSERT_NE(WarriorOf(*h).rollLoop.entry, nullptr);
     HeroTestAccess::Life(*world.level.hero).invulnerableTicks = 1000000;
     sounds->plays.clear();
     world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
     world.Tick(10);
-    EXPECT_EQ(h->state, WARRIOR_STATE_HIT_START);
-    ASSERT_NE(h->rollLoop.instance, nullptr);
-    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(h->rollLoop.instance);
+    EXPECT_EQ(h->State(), WARRIOR_STATE_HIT_START);
+    ASSERT_NE(WarriorOf(*h).rollLoop.instance, nullptr);
+    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(WarriorOf(*h).rollLoop.instance);
     ASSERT_NE(loop, nullptr);
     ASSERT_GE(Played(ROLL), 1);
     for (const TestSupport::RecordedPlay& play : sounds->plays)
@@ -515,18 +516,18 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
     // The hero leaves: the attack ends and the roll stops.
     world.ParkHero(-600);
     world.Tick(10);
-    EXPECT_EQ(h->state, WARRIOR_STATE_IDLE);
+    EXPECT_EQ(h->State(), WARRIOR_STATE_IDLE);
     EXPECT_TRUE(loop->IsReleased());
-    EXPECT_EQ(h->rollLoop.instance, nullptr);
+    EXPECT_EQ(WarriorOf(*h).rollLoop.instance, nullptr);
     // Rolling again when the sleep bonus starts: it falls asleep mid-roll,
     // and the roll stops with it.
     world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
     world.Tick(10);
-    ASSERT_EQ(h->state, WARRIOR_STATE_HIT_START);
-    auto again = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(h->rollLoop.instance);
+    ASSERT_EQ(h->State(), WARRIOR_STATE_HIT_START);
+    auto again = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(WarriorOf(*h).rollLoop.instance);
     ASSERT_NE(again, nullptr);
     h->FallAsleep();
-    EXPECT_EQ(h->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(h->State(), WARRIOR_STATE_ASLEEP);
     EXPECT_TRUE(again->IsReleased());
-    EXPECT_EQ(h->rollLoop.instance, nullptr);
+    EXPECT_EQ(WarriorOf(*h).rollLoop.instance, nullptr);
 }
