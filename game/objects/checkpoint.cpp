@@ -58,7 +58,7 @@ void cCheckpoint::Update()
 
 void cCheckpoint::OnContact(cInstance* other)
 {
-    if (other == nullptr || other->proto == nullptr || other->proto->type != kTypeHero || activated != 0 ||
+    if (other == nullptr || other->GetProto() == nullptr || other->GetProto()->type != kTypeHero || activated != 0 ||
         preset == nullptr)
         return;
     activated = 1;

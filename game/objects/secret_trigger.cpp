@@ -35,7 +35,7 @@ void cSecretTrigger::Update()
     cInstance* hero = context->GetHero();
     vec2 boxOrigin, boxSize;
     hero->GetLocalBox(boxOrigin, boxSize);
-    if (RectsOverlap(x + offsetX, y + offsetY, width, height, hero->x + boxOrigin.x, hero->y + boxOrigin.y, boxSize.x,
+    if (RectsOverlap(x + offsetX, y + offsetY, width, height, hero->GetX() + boxOrigin.x, hero->GetY() + boxOrigin.y, boxSize.x,
                      boxSize.y))
         Fire();
 }

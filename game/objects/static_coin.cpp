@@ -69,7 +69,7 @@ void cStaticCoin::Draw()
 
 void cStaticCoin::OnContact(cInstance* other)
 {
-    if (kindRecord == nullptr || other == nullptr || other->proto == nullptr || other->proto->type != kTypeHero)
+    if (kindRecord == nullptr || other == nullptr || other->GetProto() == nullptr || other->GetProto()->type != kTypeHero)
         return;
     if (kindRecord->sound[0] != '\0')
         PlayObjectSound(this, kindRecord->sound, 1.0f);

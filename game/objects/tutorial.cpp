@@ -59,7 +59,7 @@ bool cTutorial::HeroInRange(float margin)
         return false;
     vec2 origin, size;
     hero->GetLocalBox(origin, size);
-    const float heroLeft = hero->x + origin.x, heroTop = hero->y + origin.y;
+    const float heroLeft = hero->GetX() + origin.x, heroTop = hero->GetY() + origin.y;
     const float left = x + offsetX - margin, top = y + offsetY - margin;
     const float right = x + offsetX + width + margin, bottom = y + offsetY + height + margin;
     return heroLeft < right && heroLeft + size.x > left && heroTop < bottom && heroTop + size.y > top;

@@ -228,7 +228,7 @@ bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error, cons
 // Whether object is the folder or one of its ancestors.
 bool IsAncestorOrSelf(const cInstance* object, const cFolder* folder)
 {
-    for (const cInstance* at = folder; at != nullptr; at = at->parent)
+    for (const cInstance* at = folder; at != nullptr; at = at->GetParent())
         if (at == object)
             return true;
     return false;
@@ -261,7 +261,7 @@ void LinkParents(cWorld* world, const std::string& name)
     const uint32_t count = world->objectList.count;
     for (uint32_t i = 0; i < count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
-        const int32_t number = object->parentNumber;
+        const int32_t number = object->GetParentNumber();
         if (number == 0)
             continue;
         if (number < 0 || uint32_t(number) > count) {

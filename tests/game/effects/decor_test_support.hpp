@@ -14,6 +14,7 @@
 #include "game/world/math_helpers.hpp"
 #include "game/world/transfer.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace DecorTest {
 
@@ -91,11 +92,11 @@ struct Level {
     void Place(cInstance& object, float x, float y, float w, float h, cProto* proto = nullptr)
     {
         object.Setup(&world, proto);
-        object.layer = &layer;
-        object.x = x;
-        object.y = y;
-        object.width = w;
-        object.height = h;
+        InstanceFields(object).layer = &layer;
+        InstanceFields(object).x = x;
+        InstanceFields(object).y = y;
+        InstanceFields(object).width = w;
+        InstanceFields(object).height = h;
     }
 };
 

@@ -11,6 +11,7 @@
 #include "effects_test_support.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using DecorTest::Level;
 using DecorTest::SetProperty;
@@ -281,7 +282,7 @@ TEST(Waterfall, ATurnedOverlayTurnsItsCornersAboutThePosition)
         auto base = SizedImage(64, 64);
         auto overlay = SizedImage(32, 16);
         Fall f(level, base.get(), overlay.get(), 100, 100, 64, 48);
-        f.fall.rotation = c.degrees;
+        InstanceFields(f.fall).rotation = c.degrees;
         WorldTest::RecordingPass pass;
         f.fall.Draw();
         ASSERT_EQ(pass.dest.dual.size(), 6u);

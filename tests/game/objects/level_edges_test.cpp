@@ -174,9 +174,9 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     {
         for (uint32_t i = 0; i < run.GetWorld()->objectList.count; ++i) {
             const cInstance* object = run.GetWorld()->objectList.At<cInstance>(i);
-            if (object == nullptr || object->proto == nullptr || object->proto->type != kTypeEntrance)
+            if (object == nullptr || object->GetProto() == nullptr || object->GetProto()->type != kTypeEntrance)
                 continue;
-            if (x + 40.0f > object->x && x - 40.0f < object->x + object->width)
+            if (x + 40.0f > object->GetX() && x - 40.0f < object->GetX() + object->GetWidth())
                 return true;
         }
         return false;
@@ -198,8 +198,8 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     // Whether the hero's feet are on one of the terrain's surfaces.
     bool OnSurface(const Terrain& terrain) const
     {
-        for (float y : terrain.Column(hero->x))
-            if (std::fabs(y - hero->y) < 4.0f)
+        for (float y : terrain.Column(hero->GetX()))
+            if (std::fabs(y - hero->GetY()) < 4.0f)
                 return true;
         return false;
     }
@@ -225,7 +225,7 @@ struct LevelEdges : ObjectsTest::LevelFixture {
             run.AddPlayTime(10);
             run.UpdateLevel();
             outcome.lost = run.lost > 0;
-            xs.push_back(hero->x);
+            xs.push_back(hero->GetX());
             outcome.stopped = int(xs.size()) > kStillTicks && HeroTestAccess::Land(*hero).airborne == 0 &&
                               !HeroTestAccess::Swim(*hero).swimming &&
                               hero->GetWinState() == WIN_NONE &&
@@ -236,11 +236,11 @@ struct LevelEdges : ObjectsTest::LevelFixture {
             run.SetHeroControl(control, false, run.GetPlayTimeMs() + 1);
         const float halfWidth = float(run.GetWorld()->levelWidth) / 2.0f;
         const float halfHeight = float(run.GetWorld()->levelHeight) / 2.0f;
-        const float left = hero->x + hero->boxX, right = left + hero->boxWidth;
-        outcome.outside = left < -halfWidth || right > halfWidth || hero->y > halfHeight;
+        const float left = hero->GetX() + hero->boxX, right = left + hero->boxWidth;
+        outcome.outside = left < -halfWidth || right > halfWidth || hero->GetY() > halfHeight;
         char text[160];
         std::snprintf(text, sizeof text, "%s at (%.0f, %.0f)%s%s", outcome.lost ? "lost a life" : "kept his life",
-                      hero->x, hero->y, outcome.stopped ? ", standing still" : "",
+                      hero->GetX(), hero->GetY(), outcome.stopped ? ", standing still" : "",
                       outcome.outside ? ", outside the map" : "");
         outcome.text = text;
         return outcome;

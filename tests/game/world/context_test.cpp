@@ -15,6 +15,7 @@
 #include "game/world/level_links.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/game_sound.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using TestSupport::ScopedWorkingDir;
 using TestSupport::TempDir;
@@ -270,8 +271,8 @@ TEST_F(Context, CountingWalksTheObjectsOnce)
     Add(std::make_unique<TestWarrior>(), keep);
     for (int16_t type : {kTypeSecretTrigger, kTypeSecretTrigger, kTypeBox, kTypeFishWarrior, kTypeBombBird}) {
         auto& plain = Add(std::make_unique<cDynamic>(), keep);
-        plain.protoCopy.type = type;
-        plain.proto = &plain.protoCopy;
+        InstanceTestAccess::ProtoCopy(plain).type = type;
+        InstanceFields(plain).proto = &InstanceTestAccess::ProtoCopy(plain);
     }
     context.CountCollectibles();
     EXPECT_EQ(context.GetSecretsTotal(), 2);
@@ -308,8 +309,8 @@ TEST_F(Context, HeroReceivesResetInputAndGivesTheCameraPoint)
     EXPECT_EQ(context.HeroCameraPoint().x, 0.0f);
     context.ForwardInputToHero(1, 2, 1);  // no hero: nothing
     TestHero hero;
-    hero.x = 100;
-    hero.y = 50;
+    InstanceFields(hero).x = 100;
+    InstanceFields(hero).y = 50;
     context.SetHero(&hero);
     context.SetPlayEnded(true);
     context.Reset();
