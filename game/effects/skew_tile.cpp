@@ -14,7 +14,7 @@ namespace {
 // The hero of the tile's level, or null.
 cInstance* LevelHero(const cWorld* world)
 {
-    return world != nullptr && world->owner != nullptr ? world->owner->GetHero() : nullptr;
+    return world != nullptr && world->GetOwner() != nullptr ? world->GetOwner()->GetHero() : nullptr;
 }
 
 // One axis of the spring: pulled towards the push, moved, damped.

@@ -198,8 +198,8 @@ void cWaterCaustic::Draw()
         return;
     const vec2 p = Parallax(*this);
     const float imageW = float(image->width), imageH = float(image->height);
-    const float mapW = world != nullptr ? float(world->levelWidth) : 0.0f;
-    const float mapH = world != nullptr ? float(world->levelHeight) : 0.0f;
+    const float mapW = world != nullptr ? float(world->GetLevelWidth()) : 0.0f;
+    const float mapH = world != nullptr ? float(world->GetLevelHeight()) : 0.0f;
     const float viewX = world != nullptr ? world->GetViewCenterX() : 0.0f;
     const float viewY = world != nullptr ? world->GetViewCenterY() : 0.0f;
 

@@ -37,9 +37,9 @@ void cCheckpoint::Init()
 {
     cActionUnit::Init();
     activated = 0;
-    if (world == nullptr || world->owner == nullptr)
+    if (world == nullptr || world->GetOwner() == nullptr)
         return;
-    preset = GetCheckpointPreset(world->owner->GetPresets());
+    preset = GetCheckpointPreset(world->GetOwner()->GetPresets());
     SetAnimTable(preset->animations);
     SetAction(CHECKPOINT_SLEEP, true, false, true);
 }
@@ -63,7 +63,7 @@ void cCheckpoint::OnContact(cInstance* other)
         return;
     activated = 1;
     SetAction(CHECKPOINT_WAKE_UP, false, false, false);
-    if (auto* hero = dynamic_cast<cUnit*>(world->owner->GetHero()))
+    if (auto* hero = dynamic_cast<cUnit*>(world->GetOwner()->GetHero()))
         hero->SetSpawn(vec2{x, y});
     PlayObjectSound(this, "CHECKPOINT", 1.0f);
 }

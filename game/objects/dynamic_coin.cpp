@@ -26,7 +26,7 @@ bool IsHero(const cInstance* object)
     return object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero;
 }
 
-cContext* ContextOf(cWorld* world) { return world != nullptr ? world->owner : nullptr; }
+cContext* ContextOf(cWorld* world) { return world != nullptr ? world->GetOwner() : nullptr; }
 
 }  // namespace
 

@@ -92,7 +92,7 @@ void cEnemyUnit::Reset()
     alive = 1;
 }
 
-cContext* cEnemyUnit::Context() const { return world != nullptr ? world->owner : nullptr; }
+cContext* cEnemyUnit::Context() const { return world != nullptr ? world->GetOwner() : nullptr; }
 
 const cEnemyPreset& cEnemyUnit::Tuning() const
 {

@@ -52,7 +52,7 @@ Orvo::Image* IniImage(const char* section, const char* key, bool second)
 
 cParticleSystem* WorldParticles(cWorld* world)
 {
-    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
+    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->GetParticles()) : nullptr;
 }
 
 cEmitterArea PointArea(float px, float py) { return cEmitterArea().SetPoint(px, py); }
@@ -331,7 +331,7 @@ void cEntrance::OnContact(cInstance* other)
 
 void cEntrance::StartCrumbling()
 {
-    cContext* context = world->owner;
+    cContext* context = world->GetOwner();
     const cParticlePreset* dust = Preset(DustPresetForStage(context != nullptr ? context->GetStage() : 0));
     cParticleSystem* system = WorldParticles(world);
     if (system != nullptr && dust != nullptr) {
@@ -426,7 +426,7 @@ void cEntrance::BlinkStep()
 
 void cEntrance::Update()
 {
-    cContext* context = world != nullptr ? world->owner : nullptr;
+    cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     cInstance* hero = context != nullptr ? context->GetHero() : nullptr;
     if (hero != nullptr && state == ENTRANCE_WAITING) {
         vec2 boxOrigin, boxSize;

@@ -123,11 +123,11 @@ void cJumpad::Init()
     preset = nullptr;
     // A pad of an unknown kind has no preset: it neither shows, nor holds
     // the hero, nor throws.
-    if (kind >= kJumpadKindCount || world == nullptr || world->owner == nullptr) {
+    if (kind >= kJumpadKindCount || world == nullptr || world->GetOwner() == nullptr) {
         collisionCategory = 0;
         return;
     }
-    preset = GetJumpadPreset(kJumpadKinds[kind].presetKey, world->owner->GetPresets(), kJumpadKinds[kind].iniPath);
+    preset = GetJumpadPreset(kJumpadKinds[kind].presetKey, world->GetOwner()->GetPresets(), kJumpadKinds[kind].iniPath);
     StartIdle();
     collisionCategory = turnSpeed != 0 ? kTurningCategory : kFixedCategory;
 }

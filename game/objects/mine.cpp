@@ -54,7 +54,7 @@ void cMine::Init()
 {
     cActionUnit::Init();
     collisionCategory = kMineCategory;
-    cContext* context = world != nullptr ? world->owner : nullptr;
+    cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     preset = context != nullptr ? GetMinePreset(context->GetPresets()) : nullptr;
     if (preset == nullptr)
         return;

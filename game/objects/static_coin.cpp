@@ -73,8 +73,8 @@ void cStaticCoin::OnContact(cInstance* other)
         return;
     if (kindRecord->sound[0] != '\0')
         PlayObjectSound(this, kindRecord->sound, 1.0f);
-    if (world != nullptr && world->owner != nullptr)
-        world->owner->OnItemCollected(this);
+    if (world != nullptr && world->GetOwner() != nullptr)
+        world->GetOwner()->OnItemCollected(this);
     flags &= uint16_t(~INSTANCE_ENABLED);
     collisionCategory = 0;
 }

@@ -182,7 +182,7 @@ void cTrap::StartTrail(cBullet* bullet)
     if (launch.preset < 0)
         return;
     cParticleEmitter* emitter = bullet->TakeTrail();
-    auto* system = world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
+    auto* system = world != nullptr ? dynamic_cast<cParticleSystem*>(world->GetParticles()) : nullptr;
     if (emitter == nullptr || system == nullptr)
         return;
     cEmitterArea positionArea, velocityArea;
@@ -197,7 +197,7 @@ bool cTrap::IsTriggered()
 {
     if (autoFireTime > 0 && stateTimer > uint32_t(autoFireTime))
         return true;
-    cContext* context = world != nullptr ? world->owner : nullptr;
+    cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     cInstance* hero = context != nullptr ? context->GetHero() : nullptr;
     if ((triggerX == 0 && triggerY == 0) || hero == nullptr)
         return false;
@@ -216,7 +216,7 @@ void cTrap::Fire()
     cBullet* bullet = HeldProjectile();
     if (bullet == nullptr)
         return;
-    cContext* context = world != nullptr ? world->owner : nullptr;
+    cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     if (spinFlag && context != nullptr) {
         const int32_t r = NextSigned(context->RandomSeed()) & 0x7FFF;
         bullet->SetAngle(90.0f + 90.0f * float(r) / 32768.0f);

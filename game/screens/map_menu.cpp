@@ -79,7 +79,7 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
                              gGameApp->title, int(Platform::MsgBox::Ok | Platform::MsgBox::IconWarning));
     }
 
-    InitCamera(vec2{float(-(mLevel.GetWorld()->levelWidth / 2)), 0.0f}, &mLevel, &mLevel.GetCamera());
+    InitCamera(vec2{float(-(mLevel.GetWorld()->GetLevelWidth() / 2)), 0.0f}, &mLevel, &mLevel.GetCamera());
     mLevel.GetCamera().SetSnap(true);
     mLevel.StartCount(0);
     mLevel.UpdateLevel();
@@ -263,8 +263,8 @@ float CMapMenu::ClampGoalX(float x) const
 {
     if (mLevel.GetWorld() == nullptr)
         return x;
-    const float low = float(mLevel.GetWorld()->GetViewWidth() / 2 - mLevel.GetWorld()->levelWidth / 2);
-    const float high = float(mLevel.GetWorld()->levelWidth / 2 - mLevel.GetWorld()->GetViewWidth() / 2);
+    const float low = float(mLevel.GetWorld()->GetViewWidth() / 2 - mLevel.GetWorld()->GetLevelWidth() / 2);
+    const float high = float(mLevel.GetWorld()->GetLevelWidth() / 2 - mLevel.GetWorld()->GetViewWidth() / 2);
     // A map narrower than the view has its middle as the only goal.
     if (low > high)
         return 0.0f;

@@ -68,7 +68,7 @@ void cContext::SetLives(int32_t value)
 {
     if (value < lives) {
         // Reported through the world's owner, which is this context.
-        cContext* owner = world != nullptr && world->owner != nullptr ? world->owner : this;
+        cContext* owner = world != nullptr && world->GetOwner() != nullptr ? world->GetOwner() : this;
         if (value >= 1)
             owner->OnLifeLost();
         else
@@ -270,8 +270,8 @@ void cContext::RainCoins()
         coin->SetPosition(at.x, at.y);
         if (rain != nullptr)
             rain->MakeRainCoin(lifetime);
-        if (world->particles != nullptr)
-            world->particles->SpawnRainSparkle(at.x, at.y);
+        if (world->GetParticles() != nullptr)
+            world->GetParticles()->SpawnRainSparkle(at.x, at.y);
         rainIndex += 1;
         rainCoinsAlive += 1;
     }

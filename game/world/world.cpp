@@ -217,7 +217,7 @@ static cViewGrid* GridForParallax(cWorld* world, float px, float py)
     auto* grid = new cViewGrid();
     // A grid too large to make keeps no cells: its objects are never listed
     // by view, but the world stays sound.
-    InitViewGrid(px, py, *grid, covered(world->levelWidth, px), covered(world->levelHeight, py), cellSize(px),
+    InitViewGrid(px, py, *grid, covered(world->GetLevelWidth(), px), covered(world->GetLevelHeight(), py), cellSize(px),
                  cellSize(py), world);
     PushObject(world->viewGrids, grid);
     return grid;
@@ -717,9 +717,9 @@ void UpdateWorld(cWorld* world)
         if (RemoveIfDropped(world, world->activeList, i))
             --i;
     AddSpawnedObjects(world);
-    if (world->particles != nullptr) {
-        world->particles->SetDrawOffset(-world->GetViewLeft(), -world->GetViewTop());
-        world->particles->Update();
+    if (world->GetParticles() != nullptr) {
+        world->GetParticles()->SetDrawOffset(-world->GetViewLeft(), -world->GetViewTop());
+        world->GetParticles()->Update();
     }
 }
 
@@ -734,8 +734,8 @@ void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world)
         cLayer* layer = world->layers.At<cLayer>(i);
         layer->Draw();
         const bool player = std::strcmp(layer->name, "player") == 0;
-        if (player && world->particles != nullptr && Orvo::gCurrentGraphics != nullptr)
-            world->particles->Draw(*Orvo::gCurrentGraphics);
+        if (player && world->GetParticles() != nullptr && Orvo::gCurrentGraphics != nullptr)
+            world->GetParticles()->Draw(*Orvo::gCurrentGraphics);
     }
 }
 
@@ -774,9 +774,9 @@ cLayer* FindPlayerLayer(cWorld* world)
 
 float RandomSigned(cWorld* world, float x)
 {
-    if (world->owner == nullptr)
+    if (world->GetOwner() == nullptr)
         return 0.0f;
-    int32_t& seed = world->owner->RandomSeed();
+    int32_t& seed = world->GetOwner()->RandomSeed();
     seed = int32_t(uint32_t(seed) * 214013u + 2531011u);
     return float(seed >> 16) * x / 32768.0f;
 }

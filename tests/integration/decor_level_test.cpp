@@ -97,7 +97,7 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     EXPECT_GT(bubble->GetWidth(), 0.0f);  // grown from its body image
     EXPECT_EQ(static_cast<cEffectSource*>(decor[kTypeEffectSource])->runningCount, 2);  // a fire
     // Flames, smoke and bubbles rise: the world's pool holds the stream.
-    EXPECT_GT(static_cast<cParticleSystem*>(world.particles.get())->LiveCount(), 100);
+    EXPECT_GT(static_cast<cParticleSystem*>(world.GetParticles())->LiveCount(), 100);
 
     auto draw = [&] {
         pass.graphics->SetColor(Orvo::Color::Black);

@@ -144,7 +144,7 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
     EXPECT_GT(ground, 70) << GetParam();  // of 110 points
     // The sky fills the frame's top corners; where the view reaches past a
     // wall that closes the level's end, a corner shows that wall's rock.
-    const float wallX = float(world.levelWidth) / 2.0f - MapWriter::kEndWallInset;
+    const float wallX = float(world.GetLevelWidth()) / 2.0f - MapWriter::kEndWallInset;
     for (int x : {4, kWidth - 5}) {
         const Rgb p = At(frame, x, 4);
         const float worldX = hero->GetX() - float(kWidth / 2) + float(x);

@@ -11,6 +11,7 @@
 #include "game/effects/builtin_presets.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using DecorTest::Level;
 
@@ -113,7 +114,7 @@ TEST(BubbleSource, VentIsAtTheBottomOrWhenFlippedAtTheTop)
 TEST(BubbleSource, WithoutAParticleSystemItEmitsNothing)
 {
     Level level;
-    level.world.particles.reset();
+    WorldTestAccess::Particles(level.world).reset();
     cBubbleSource source;
     level.Place(source, 0, 0, 64, 64);
     source.Init();

@@ -15,6 +15,7 @@
 #include "game/world/transfer.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace DecorTest {
 
@@ -62,7 +63,7 @@ inline cParticleSystem& InstallParticleSystem(cWorld& world)
     auto system = std::make_unique<cParticleSystem>();
     system->Init(250, 5000);
     cParticleSystem& installed = *system;
-    world.particles = std::move(system);
+    WorldTestAccess::Particles(world) = std::move(system);
     return installed;
 }
 
@@ -75,8 +76,7 @@ struct Level {
     {
         BuildSinCosTables();
         gRandomState = kRandomSeed;
-        world.levelWidth = 4000;
-        world.levelHeight = 2000;
+        world.SetLevelSize(4000, 2000);
         world.PlaceViewCenter(0, 0);
         layer.Setup(&world, nullptr);
         std::strcpy(layer.name, "player");

@@ -10,6 +10,7 @@
 #include "game/world/unit.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using DecorTest::Level;
 using DecorTest::SetProperty;
@@ -301,7 +302,7 @@ TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
         PushObject(t.level.world.objectList, hero);
         cContext context;  // the level's context knows its hero
         context.SetHero(hero);
-        t.level.world.owner = &context;
+        WorldTestAccess::Owner(t.level.world) = &context;
         t.tile.Update();
         EXPECT_FLOAT_EQ(t.tile.springX, c.spring) << c.heroX << " " << c.vx;
         // Vertically the hero's centre lies level with the tile's: pushed down.

@@ -184,8 +184,8 @@ TEST(WaterCaustic, TheTextureWindowFollowsTheMapAndViewOnEachAxisTimesItsScale)
         SCOPED_TRACE(testing::Message() << k.parallaxX << " " << k.parallaxY << " " << k.viewX << " " << k.viewY
                                         << " " << k.scaleX << " " << k.scaleY);
         Caustic c;
-        ASSERT_EQ(c.level.world.levelWidth, 4000);
-        ASSERT_EQ(c.level.world.levelHeight, 2000);
+        ASSERT_EQ(c.level.world.GetLevelWidth(), 4000);
+        ASSERT_EQ(c.level.world.GetLevelHeight(), 2000);
         c.level.layer.parallaxX = k.parallaxX;
         c.level.layer.parallaxY = k.parallaxY;
         c.level.world.PlaceViewCenter(k.viewX, k.viewY);

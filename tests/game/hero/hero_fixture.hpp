@@ -134,7 +134,7 @@ struct HeroLevel {
     // burst of the given preset at rate 10, living 250 to 750 ms.
     int LandingPuffs(int preset)
     {
-        auto* system = dynamic_cast<cParticleSystem*>(harness.World().particles.get());
+        auto* system = dynamic_cast<cParticleSystem*>(harness.World().GetParticles());
         EXPECT_NE(system, nullptr);
         if (system == nullptr)
             return -1;

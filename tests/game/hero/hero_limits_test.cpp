@@ -250,7 +250,7 @@ TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
     hero.Reset();
     EXPECT_EQ(hero.mask, 0xFFFF);
     EXPECT_EQ(hero.responseMask, 0x0B72);
-    auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().GetParticles());
     ASSERT_NE(system, nullptr);
     int sparkles = 0;
     for (int i = 0; i < system->emitterCount; ++i) {

@@ -315,7 +315,7 @@ TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
 // water line.
 int SplashEmitters(cWorld& world)
 {
-    auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int n = 0;
     for (int32_t i = 0; system != nullptr && i < system->emitterCount; ++i)
         n += system->emitters[i].IsActive() && system->emitters[i].positionArea.y == 32.0f;
@@ -340,7 +340,7 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     EXPECT_EQ(SplashEmitters(level.harness.World()), 2);
     // Its drops live 200 to 799 ms: preset 2 at 40 a second and preset 3
     // at 50.
-    auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().GetParticles());
     int presetTwoAtForty = 0, presetThreeAtFifty = 0;
     for (int32_t i = 0; i < system->emitterCount; ++i) {
         const cParticleEmitter& emitter = system->emitters[i];

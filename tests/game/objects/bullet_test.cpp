@@ -46,7 +46,7 @@ private:
 // Emitters started in the last tick (an explosion's dust runs for 200 ms).
 int FreshEmitters(cWorld& world)
 {
-    auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int fresh = 0;
     for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
         fresh += system->emitters[i].IsActive() && system->emitters[i].elapsed == 10;

@@ -52,7 +52,7 @@ struct Terrain {
     float halfWidth = 0, halfHeight = 0;
 
     explicit Terrain(const cWorld& world)
-        : halfWidth(float(world.levelWidth) / 2.0f), halfHeight(float(world.levelHeight) / 2.0f)
+        : halfWidth(float(world.GetLevelWidth()) / 2.0f), halfHeight(float(world.GetLevelHeight()) / 2.0f)
     {
         for (const cCollisionSegment& s : world.collisionGrid.segments)
             if (s.x0 != s.x1 && (s.flags & (SEGMENT_SWITCHABLE | SEGMENT_OFF)) == 0)
@@ -234,8 +234,8 @@ struct LevelEdges : ObjectsTest::LevelFixture {
         }
         if (control >= 0)
             run.SetHeroControl(control, false, run.GetPlayTimeMs() + 1);
-        const float halfWidth = float(run.GetWorld()->levelWidth) / 2.0f;
-        const float halfHeight = float(run.GetWorld()->levelHeight) / 2.0f;
+        const float halfWidth = float(run.GetWorld()->GetLevelWidth()) / 2.0f;
+        const float halfHeight = float(run.GetWorld()->GetLevelHeight()) / 2.0f;
         const float left = hero->GetX() + hero->boxX, right = left + hero->boxWidth;
         outcome.outside = left < -halfWidth || right > halfWidth || hero->GetY() > halfHeight;
         char text[160];
@@ -308,8 +308,7 @@ TEST(LevelEdgesHoles, HolesAreTheStretchesWithoutAnythingToLandOn)
     // A floor with a pit, a plank over part of it and a gap at the right
     // end; switchable segments (a plate that may fall) do not count.
     cWorld world(nullptr);
-    world.levelWidth = 2000;
-    world.levelHeight = 1000;
+    world.SetLevelSize(2000, 1000);
     world.collisionGrid.segments = {
         {-1000, 100, -300, 100, 0, SEGMENT_SOLID, 0},   {-300, 100, -300, 400, 0, SEGMENT_SOLID, 0},
         {-100, 400, -100, 100, 0, SEGMENT_SOLID, 0},     {-100, 100, 800, 120, 0, SEGMENT_SOLID, 0},

@@ -325,7 +325,7 @@ TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
     const uint16_t number = AddWalledGate();
     Start();
     auto* gate = Object<cEntrance>(number);
-    auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
+    auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
     ASSERT_NE(particles, nullptr);
     CoverageGrid& grid = gate->coverage;
     const std::vector<uint16_t> counts(grid.cellsLeft.get(), grid.cellsLeft.get() + grid.columns);
@@ -456,7 +456,7 @@ TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
     EXPECT_GE(context.GetCamera().GetShakeTicks(), 199);
     EXPECT_EQ(context.GetCamera().GetShakeAmplitude().x, 2.0f);
     EXPECT_EQ(context.GetCamera().GetShakeAmplitude().y, 2.0f);
-    auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
+    auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
     int dust = 0;
     for (int i = 0; i < particles->emitterCount; ++i) {
         const cParticleEmitter& emitter = particles->emitters[i];

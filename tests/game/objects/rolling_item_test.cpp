@@ -108,7 +108,7 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     EXPECT_EQ(broken - firstStill, 20);
     EXPECT_EQ(barrel->restTimer, 200u);
     // Broken: wood splinters and dust start, and the world no longer runs it.
-    auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     ASSERT_NE(system, nullptr);
     int started = 0;
     for (int i = 0; i < system->emitterCount; ++i)
@@ -383,7 +383,7 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         EXPECT_EQ(barrel->dust.presets[0], gBuiltinParticlePresets[c.trail]) << int(c.stage);
 
         barrel->LandingDust();
-        auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+        auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
         ASSERT_NE(system, nullptr);
         const cParticleEmitter* landed = nullptr;
         for (int32_t i = 0; i < system->emitterCount && landed == nullptr; ++i)

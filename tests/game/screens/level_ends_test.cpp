@@ -93,7 +93,7 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             cHero* cat = game->Hero();
             ASSERT_NE(cat, nullptr) << level;
             cWorld& world = *game->Level().GetWorld();
-            const float edge = float(side) * float(world.levelWidth) / 2.0f;
+            const float edge = float(side) * float(world.GetLevelWidth()) / 2.0f;
             const float startX = edge - float(side) * kStartInside;
             float floor = 0;
             ASSERT_TRUE(TopFloorAt(segments, startX, floor)) << level << " side " << side;

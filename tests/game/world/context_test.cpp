@@ -196,7 +196,7 @@ TEST_F(Context, ResetLevelReadsTheBonusKindsAndClearsTheLevel)
     EXPECT_EQ(diamond.glows[1].size, 24.0f);
 
     ASSERT_NE(context.GetWorld(), nullptr);
-    EXPECT_EQ(context.GetWorld()->owner, &context);
+    EXPECT_EQ(context.GetWorld()->GetOwner(), &context);
     context.GetPresets().push_back(std::make_unique<cPreset>());
     for (int i = 0; i < 4; ++i)
         context.OnSecretFound();

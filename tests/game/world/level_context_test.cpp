@@ -94,7 +94,7 @@ struct LevelFixture : ::testing::Test {
     StandInHero* Hero() { return dynamic_cast<StandInHero*>(context.GetHero()); }
     int ActiveEmitters()
     {
-        auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
+        auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
         int n = 0;
         for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
             n += system->emitters[i].IsActive();

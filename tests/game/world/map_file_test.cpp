@@ -89,7 +89,7 @@ TEST_F(MapFile, VersionThreeHasNoSettingsAndLaterVersionsCopyThem)
     EXPECT_EQ(old.world.settings[0], 1);
     for (int i = 1; i < 64; ++i)
         EXPECT_EQ(old.world.settings[i], 0);
-    EXPECT_EQ(old.world.levelWidth, 1000);
+    EXPECT_EQ(old.world.GetLevelWidth(), 1000);
     EXPECT_EQ(old.Object(2)->GetX(), 2.0f);
 
     map.version = 4;

@@ -126,7 +126,7 @@ TEST(WorldRandom, RandomSignedAdvancesTheOwnersSeed)
 TEST_F(World, TheResetGivesTheWorldTheEffectsParticleSystem)
 {
     Load();
-    auto* system = dynamic_cast<cParticleSystem*>(harness.World().particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(harness.World().GetParticles());
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->emitterCount, 250);
     EXPECT_EQ(system->particleCount, 5000);
