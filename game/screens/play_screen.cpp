@@ -540,7 +540,7 @@ bool cGame::IsStoryActive() const { return storyActive; }
 
 void cGame::Update()
 {
-    if (!TestMapMode() && gGameApp != nullptr && gGameApp->screens[SCREEN_LOAD_LEVEL] != nullptr &&
+    if (!TestMapMode() && gGameApp != nullptr && gGameApp->Screen(SCREEN_LOAD_LEVEL) != nullptr &&
         GetFadeState() == FADE_DARKENING)
         return;
     CBaseMenu::Update();
@@ -673,7 +673,7 @@ HudView cGame::BuildHudView() const
 
 void cGame::Draw(Graphics* g)
 {
-    if (!TestMapMode() && gGameApp != nullptr && gGameApp->screens[SCREEN_LOAD_LEVEL] != nullptr &&
+    if (!TestMapMode() && gGameApp != nullptr && gGameApp->Screen(SCREEN_LOAD_LEVEL) != nullptr &&
         GetFadeState() == FADE_DARKENING)
         return;
     g->SetColor(Color(0, 0, 0, 255));

@@ -33,7 +33,7 @@ void RefreshMainMenuWelcome()
 {
     if (gGameApp == nullptr)
         return;
-    if (auto* menu = dynamic_cast<CMainMenu*>(gGameApp->screens[SCREEN_MAIN_MENU].get()))
+    if (auto* menu = dynamic_cast<CMainMenu*>(gGameApp->Screen(SCREEN_MAIN_MENU)))
         menu->RefreshWelcome();
 }
 

@@ -125,7 +125,7 @@ CDialogControls::CDialogControls(const std::string& uiName, int id) : CBaseDialo
 
 void CDialogControls::ShowPadBindings()
 {
-    const PadBindings& buttons = gGameApp != nullptr ? gGameApp->padButtons : kDefaultPadButtons;
+    const PadBindings& buttons = gGameApp != nullptr ? gGameApp->PadButtons() : kDefaultPadButtons;
     for (int i = 0; i < kKeyBindingCount; ++i)
         if (padBindingButtons[i] != nullptr)
             padBindingButtons[i]->caption = PadBindingCaption(buttons[size_t(i)]);
@@ -135,11 +135,7 @@ void CDialogControls::SetPadBinding(Platform::PadButton button, int index)
 {
     if (index < 0 || index >= kKeyBindingCount || gGameApp == nullptr)
         return;
-    PadBindings& buttons = gGameApp->padButtons;
-    for (Platform::PadButton& other : buttons)
-        if (other == button)
-            other = buttons[size_t(index)];
-    buttons[size_t(index)] = button;
+    gGameApp->BindPadButton(index, button);
     ShowPadBindings();
 }
 
@@ -165,7 +161,7 @@ void CDialogControls::OnButton(std::string name)
         }
         if (name == kPadBindingButtons[i]) {
             const Platform::PadButton button =
-                gGameApp != nullptr ? gGameApp->padButtons[size_t(i)] : kDefaultPadButtons[size_t(i)];
+                gGameApp != nullptr ? gGameApp->PadButtons()[size_t(i)] : kDefaultPadButtons[size_t(i)];
             (new CDialogPadChange("dlgKeyChange", DIALOG_PAD_CHANGE, i, button, this))->Show();
             return;
         }
@@ -228,7 +224,7 @@ CDialogPadChange::CDialogPadChange(const std::string& uiName, int id, int bindin
 {
     keyFocusOn = false;
     if (gGameApp != nullptr)
-        gGameApp->padButtonAsked += 1;
+        gGameApp->PadButtonQuestionOpened();
     const std::string prompt = GetDtmText("TXT_PRESS_PAD_BUTTON");
     if (auto* text = FindObjectAs<sText>("txtPrompt"); text != nullptr && !prompt.empty())
         text->text = prompt;
@@ -238,7 +234,7 @@ CDialogPadChange::CDialogPadChange(const std::string& uiName, int id, int bindin
 CDialogPadChange::~CDialogPadChange()
 {
     if (gGameApp != nullptr)
-        gGameApp->padButtonAsked -= 1;
+        gGameApp->PadButtonQuestionClosed();
 }
 
 void CDialogPadChange::SetButton(Platform::PadButton pressed)

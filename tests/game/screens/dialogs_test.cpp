@@ -493,9 +493,9 @@ TEST_F(DialogsTest, ConfirmingTheExitDialogAsksForTheQuitScreen)
     exit->OnButton("btnYes");
     app.Tick(kFadeOut);
     EXPECT_FALSE(IsOpen(100));
-    EXPECT_EQ(app.fade->state, FADE_DARKENING);
-    EXPECT_EQ(app.fade->from, SCREEN_MAIN_MENU);
-    EXPECT_EQ(app.fade->to, SCREEN_QUIT);
+    EXPECT_EQ(app.Fade()->State(), FADE_DARKENING);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_MAIN_MENU);
+    EXPECT_EQ(app.Fade()->To(), SCREEN_QUIT);
 }
 
 // Records what the bonus-level dialog asks of the map.

@@ -17,6 +17,7 @@
 #include "game/ui/sprite_water.hpp"
 #include "game/ui/text.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/screens_test_access.hpp"
 
 namespace {
 
@@ -37,10 +38,10 @@ protected:
     Screen* Show(int id)
     {
         SwitchScreen(-1, id);
-        app.fade->state = FADE_IDLE;
-        return dynamic_cast<Screen*>(app.screens[id].get());
+        ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
+        return dynamic_cast<Screen*>(app.Screen(id));
     }
-    int RequestedTo() const { return app.fade->state == FADE_DARKENING ? app.fade->to : -1; }
+    int RequestedTo() const { return app.Fade()->State() == FADE_DARKENING ? app.Fade()->To() : -1; }
 
     DataFolder folder;
     TestGameApp app{folder};
@@ -53,7 +54,7 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     ASSERT_NE(loading->LoadingBar(), nullptr);
     ASSERT_NE(loading->ContinueButton(), nullptr);
     EXPECT_FALSE(loading->ContinueButton()->visible);
-    app.loadingBarValue = 0.65f;
+    app.ReportLoadingProgress(0.65f);
     app.Tick(40);
     EXPECT_FLOAT_EQ(loading->LoadingBar()->GetValue(), 0.65f);
     loading->KeyDown(13);
@@ -68,7 +69,7 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     loading->KeyDown(32);
     loading->KeyUp(32);
     EXPECT_EQ(RequestedTo(), SCREEN_MAIN_MENU);
-    EXPECT_EQ(app.fade->from, SCREEN_LOADING);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_LOADING);
 }
 
 TEST_F(LevelFlowTest, EveryKeyStartsReleasedAfterAScreenSwitch)
@@ -95,11 +96,11 @@ TEST_F(LevelFlowTest, TheMainMenuGreetsThePlayerAndStartsANewProfileWithTheStory
     EXPECT_EQ(gPendingMapFile, "DATA\\MAPS\\map1-1.map");
     EXPECT_EQ(gPendingTipName, "tu_jump");
     EXPECT_EQ(gCurrentProfile->newGame, 0);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     menu->KeyDown(13);
     menu->KeyUp(13);
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     menu->OnButton("btnShop");
     EXPECT_EQ(RequestedTo(), SCREEN_SHOP);
 }
@@ -143,12 +144,10 @@ TEST_F(LevelFlowTest, WithoutAPlayerTheWelcomeKeepsItsTextAndTheNameDialogIsAske
     auto* menu = Show<CMainMenu>(SCREEN_MAIN_MENU);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->text, "Welcome,");
-    app.fade->state = FADE_DARKENING;
-    app.fade->to = SCREEN_MAIN_MENU;
-    app.fade->from = -1;
+    app.Fade()->StartChange(-1, SCREEN_MAIN_MENU);
     menu->Update();
     EXPECT_EQ(menu->NameDialogShown(), false);  // not while the fade runs
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     menu->Update();
     EXPECT_EQ(menu->NameDialogShown(), true);
 }
@@ -161,7 +160,7 @@ TEST_F(LevelFlowTest, TheGameOverScreenReplaysOrGoesToTheMap)
     EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
     over->OnButton("btnNo");
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
-    EXPECT_EQ(app.fade->from, SCREEN_GAME_OVER);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_GAME_OVER);
 }
 
 // A clicked button reports through the screen: press and release over it.
@@ -180,7 +179,7 @@ TEST_F(LevelFlowTest, TheSplashShowsEachPictureForItsPhasesPlusOneUpdateEach)
 {
     // The sample settings: fade 200 ms, show 300 ms; pictures "dev" and
     // "splash00".
-    auto* splash = dynamic_cast<cIntroSplash*>(app.screens[SCREEN_SPLASH].get());
+    auto* splash = dynamic_cast<cIntroSplash*>(app.Screen(SCREEN_SPLASH));
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->FadeTime(), 200);
     EXPECT_EQ(splash->ShowTime(), 300);
@@ -214,7 +213,7 @@ TEST_F(LevelFlowTest, TheSplashShowsEachPictureForItsPhasesPlusOneUpdateEach)
     EXPECT_EQ(splash->CurrentImage(), nullptr);
     app.Tick();
     EXPECT_EQ(RequestedTo(), SCREEN_LOADING);
-    EXPECT_EQ(app.fade->from, SCREEN_SPLASH);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_SPLASH);
 
     // Fades of hours keep their alpha in range instead of overflowing.
     EXPECT_EQ(cIntroSplash::FadeAlpha(SPLASH_FADE_IN, 1500000000, 2000000000), 191);

@@ -18,6 +18,7 @@
 #include "game/ui/text.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/screens_test_access.hpp"
 
 namespace {
 
@@ -239,8 +240,8 @@ TEST_F(LevelUpPlayTest, TheMenuAndThenNextAdvanceTheProfileOnlyOnce)
     RunUntilClosed();
     EXPECT_EQ(app.GetDialog(kResultsId), nullptr);
     EXPECT_EQ(gCurrentProfile->currentLevel, 3u);
-    EXPECT_EQ(app.fade->from, SCREEN_PLAY);
-    EXPECT_EQ(app.fade->to, SCREEN_WORLD_MAP);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_PLAY);
+    EXPECT_EQ(app.Fade()->To(), SCREEN_WORLD_MAP);
 }
 
 TEST_F(LevelUpPlayTest, NextAdvancesOnceAndReplayNotAtAll)
@@ -254,14 +255,14 @@ TEST_F(LevelUpPlayTest, NextAdvancesOnceAndReplayNotAtAll)
     EXPECT_EQ(gCurrentProfile->currentLevel, 3u);
     EXPECT_EQ(app.GetDialog(107), nullptr);
 
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     dialog = Show(false);
     for (int i = 0; i < 60; ++i)
         dialog->Update();
     dialog->OnButton("btnReplay");
     RunUntilClosed();
     EXPECT_EQ(gCurrentProfile->currentLevel, 3u);
-    EXPECT_EQ(app.fade->to, SCREEN_LOAD_LEVEL);
+    EXPECT_EQ(app.Fade()->To(), SCREEN_LOAD_LEVEL);
 }
 
 TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreDone)

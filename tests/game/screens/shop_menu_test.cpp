@@ -18,6 +18,7 @@
 #include "game/ui/text.hpp"
 #include "platform/files/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/screens_test_access.hpp"
 
 namespace {
 
@@ -43,8 +44,8 @@ protected:
     {
         gCurrentProfile->score = uint32_t(score);
         SwitchScreen(from, SCREEN_SHOP);
-        app.fade->state = FADE_IDLE;
-        auto* shop = dynamic_cast<CShopMenu*>(app.screens[SCREEN_SHOP].get());
+        ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
+        auto* shop = dynamic_cast<CShopMenu*>(app.Screen(SCREEN_SHOP));
         EXPECT_NE(shop, nullptr);
         return shop;
     }
@@ -227,7 +228,7 @@ TEST_F(ShopTest, LeavingDuringAPurchaseKeepsBothTheScoreAndTheStage)
     Click(shop, kHome);
     Tick(shop, 20);
     SwitchScreen(SCREEN_SHOP, SCREEN_MAIN_MENU);
-    EXPECT_EQ(app.screens[SCREEN_SHOP].get(), nullptr);
+    EXPECT_EQ(app.Screen(SCREEN_SHOP), nullptr);
     EXPECT_EQ(gCurrentProfile->score, 27000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
     EXPECT_TRUE(ScreensTest::ProfilesOnDiskMatchMemory());
@@ -321,18 +322,18 @@ TEST_F(ShopTest, MenuButtonReturnsToTheMainMenuOnlyWhenEnteredFromIt)
     CShopMenu* shop = Open(0, SCREEN_MAIN_MENU);
     EXPECT_FALSE(shop->OpenedInGame());
     shop->OnButton("button_menu");
-    EXPECT_EQ(app.fade->to, SCREEN_MAIN_MENU);
-    app.fade->state = FADE_IDLE;
+    EXPECT_EQ(app.Fade()->To(), SCREEN_MAIN_MENU);
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     shop->OnButton("button_next");
-    EXPECT_EQ(app.fade->to, SCREEN_WORLD_MAP);
-    app.fade->state = FADE_IDLE;
+    EXPECT_EQ(app.Fade()->To(), SCREEN_WORLD_MAP);
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
 
     SwitchScreen(SCREEN_SHOP, -1);
     shop = Open(0, SCREEN_WORLD_MAP);
     EXPECT_TRUE(shop->OpenedInGame());
-    app.fade->to = -1;
+    ScreensTestAccess::SetFadeTo(*app.Fade(), -1);
     shop->OnButton("button_menu");
-    EXPECT_EQ(app.fade->to, -1);  // the in-game menu instead
+    EXPECT_EQ(app.Fade()->To(), -1);  // the in-game menu instead
     EXPECT_NE(dynamic_cast<CDialogGameMenu*>(app.GetDialog(107)), nullptr);
 }
 
@@ -340,10 +341,10 @@ TEST_F(ShopTest, TheTutorialShowsOncePerProfileWhenTheFadeIsIdle)
 {
     gCurrentProfile->shopTutorialShown = 0;
     CShopMenu* shop = Open(0);
-    app.fade->state = FADE_DARKENING;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_DARKENING);
     shop->Update();
     EXPECT_EQ(gCurrentProfile->shopTutorialShown, 0);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     shop->Update();
     EXPECT_EQ(gCurrentProfile->shopTutorialShown, 1);
 }
@@ -398,7 +399,7 @@ TEST_F(ShopTest, TheKeysReachTheBuyButtonsAndBuyAsAClickDoes)
             EXPECT_EQ(shop->Item(at).hovered, 1) << "its next stage previewed";
         }
         SwitchScreen(SCREEN_SHOP, -1);
-        app.fade->state = FADE_IDLE;
+        ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     }
 }
 
