@@ -68,7 +68,7 @@ void BM_HordeSquadSteering(benchmark::State& state)
     gRandomState = kRandomSeed;
     horde.ReadOwnProperties();
     for (auto _ : state)
-        UpdateFishHorde(horde.horde);
+        horde.Update(0);
     state.SetItemsProcessed(state.iterations() * fish);
 }
 BENCHMARK(BM_HordeSquadSteering)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);

@@ -18,6 +18,7 @@
 #include "game/ui/text.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/screens_test_access.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 namespace {
 
@@ -119,10 +120,10 @@ TEST_F(LevelFlowTest, PointerMovesOverTheMainMenuScareTheFishAndPushTheSkew)
     ASSERT_NE(area, nullptr);
     ASSERT_NE(horde, nullptr);
     ASSERT_NE(skew, nullptr);
-    AreaFish& fish = area->fish[0];
+    AreaFish& fish = UiTestAccess::Of(*area).fish[0];
     fish.alive = true;
     fish.scareTimer = 0;
-    HordeFish& hordeFish = horde->horde.squads[0].fish[0];
+    HordeFish& hordeFish = UiTestAccess::Of(*horde).horde.squads[0].fish[0];
     hordeFish.turn = 0;
     const int px = int(fish.x), py = int(fish.y);
     menu->MouseMove(px, py);  // recorded only
@@ -134,9 +135,9 @@ TEST_F(LevelFlowTest, PointerMovesOverTheMainMenuScareTheFishAndPushTheSkew)
     EXPECT_NE(hordeFish.turn, 0.0f);
 
     menu->MouseMove(610, 330);
-    const float push = skew->pushY;
+    const float push = UiTestAccess::Of(*skew).pushY;
     menu->MouseMove(610, 360);
-    EXPECT_EQ(skew->pushY, push + 30.0f);
+    EXPECT_EQ(UiTestAccess::Of(*skew).pushY, push + 30.0f);
 }
 
 TEST_F(LevelFlowTest, WithoutAPlayerTheWelcomeKeepsItsTextAndTheNameDialogIsAskedForOnce)

@@ -1,0 +1,89 @@
+// The UI sprites' state as tests reach it: a case reads what the keys and
+// the updates left in a sprite (a cloud's centre, a leaf's angle, a skew's
+// push and spring, a horde's fish) or puts it at the time or place a step
+// starts from. The game itself only reads the keys, updates and draws them.
+#pragma once
+
+#include "game/ui/fish_area.hpp"
+#include "game/ui/sprite_effects.hpp"
+#include "game/ui/sprite_horde.hpp"
+#include "game/ui/sprite_water.hpp"
+
+struct UiCloudState {
+    float& velocity;
+    float& scaleX;
+    float& scaleY;
+    float& centreX;
+    bool& wrapped;
+};
+
+struct UiLeafState {
+    float& pivotX;
+    float& pivotY;
+    float& scaleX;
+    float& phaseStep;
+    float& angle;
+};
+
+struct UiEyesState {
+    int& shown;
+    int& timer;
+};
+
+struct UiClockState {
+    int& time;
+};
+
+struct UiWaterState {
+    Orvo::Image*& mask;
+    Orvo::Image*& texture;
+    std::unique_ptr<Orvo::Image>& combined;
+    Orvo::Color& waterColor;
+};
+
+struct UiCausticState {
+    cWaterMesh& meshA;
+    cWaterMesh& meshB;
+};
+
+struct UiWaveState {
+    cWaterMesh& mesh;
+};
+
+struct UiSkewState {
+    int& noisePhaseX;
+    float& noiseOffsetX;
+    Orvo::TexturedVertex (&vertices)[6];
+    float& pushX;
+    float& pushY;
+    float& velocityX;
+    float& displacementX;
+    float& displacementY;
+    float& springX;
+};
+
+struct UiHordeState {
+    FishHorde& horde;
+};
+
+struct UiFishAreaState {
+    std::vector<AreaFish>& fish;
+};
+
+struct UiTestAccess {
+    static UiCloudState Of(sSpriteOblako& s) { return {s.velocity, s.scaleX, s.scaleY, s.centreX, s.wrapped}; }
+    static UiLeafState Of(sSpriteLeaf& s) { return {s.pivotX, s.pivotY, s.scaleX, s.phaseStep, s.angle}; }
+    static UiEyesState Of(sSpriteEyes& s) { return {s.shown, s.timer}; }
+    static UiClockState Of(cButtonGlow& s) { return {s.time}; }
+    static UiClockState Of(cAnimSprite& s) { return {s.time}; }
+    static UiWaterState Of(sSpriteWater& s) { return {s.mask, s.texture, s.combined, s.waterColor}; }
+    static UiCausticState Of(sSpriteCaustic& s) { return {s.meshA, s.meshB}; }
+    static UiWaveState Of(sSpriteWave& s) { return {s.mesh}; }
+    static UiSkewState Of(sSpriteSkew& s)
+    {
+        return {s.noisePhaseX,   s.noiseOffsetX,  s.vertices,      s.pushX,  s.pushY,
+                s.velocityX,     s.displacementX, s.displacementY, s.springX};
+    }
+    static UiHordeState Of(sSpriteHorde& s) { return {s.horde}; }
+    static UiFishAreaState Of(cFishArea& s) { return {s.fish}; }
+};
