@@ -84,7 +84,7 @@ CLevelUp::CLevelUp(const std::string& uiName, int id, int starsTotal_, int stars
     };
     for (const auto& [name, text] : lines) {
         if (auto* line = FindObjectAs<sText>(name)) {
-            line->text = text;
+            line->SetText(text);
             line->SetVisible(false);
         }
     }
@@ -165,7 +165,7 @@ void CLevelUp::Update()
             starsCounted += 1;
             timer = 0;
             if (auto* line = FindObjectAs<sText>("txtStarsVal")) {
-                line->text = Pair(std::min(starsCounted, starsCollected), starsTotal);
+                line->SetText(Pair(std::min(starsCounted, starsCollected), starsTotal));
                 line->SetVisible(true);
             }
         }

@@ -789,7 +789,7 @@ void cGame::MouseMove(int x, int y)
     // On the Menu button the pointer is the button's: the hero keeps the
     // last place on the play field.
     auto* button = dynamic_cast<sObjButton*>(menuButton);
-    if (button != nullptr && button->state == sObjButton::STATE_HOVER) {
+    if (button != nullptr && button->State() == sObjButton::STATE_HOVER) {
         pointerOffField = 1;
         return;
     }
@@ -864,7 +864,7 @@ void cGame::UpdateLevelStory()
     if (!IsStoryIdle(story)) {
         UpdateStory(story);
         auto* skip = dynamic_cast<sObjButton*>(skipButton);
-        if (continueRequested != 0 && (skip == nullptr || skip->state != sObjButton::STATE_HOVER))
+        if (continueRequested != 0 && (skip == nullptr || skip->State() != sObjButton::STATE_HOVER))
             NextStoryLine(story);
     }
     SetStoryActive(!IsStoryIdle(story));

@@ -117,7 +117,7 @@ CDialogControls::CDialogControls(const std::string& uiName, int id) : CBaseDialo
     for (int i = 0; i < kKeyBindingCount; ++i) {
         bindingButtons[i] = FindObjectAs<sObjButton>(kBindingButtons[i]);
         if (bindingButtons[i] != nullptr && gCurrentProfile != nullptr)
-            bindingButtons[i]->caption = BindingCaption(int(gCurrentProfile->keys[i]));
+            bindingButtons[i]->SetCaption(BindingCaption(int(gCurrentProfile->keys[i])));
         padBindingButtons[i] = FindObjectAs<sObjButton>(kPadBindingButtons[i]);
     }
     ShowPadBindings();
@@ -128,7 +128,7 @@ void CDialogControls::ShowPadBindings()
     const PadBindings& buttons = gGameApp != nullptr ? gGameApp->PadButtons() : kDefaultPadButtons;
     for (int i = 0; i < kKeyBindingCount; ++i)
         if (padBindingButtons[i] != nullptr)
-            padBindingButtons[i]->caption = PadBindingCaption(buttons[size_t(i)]);
+            padBindingButtons[i]->SetCaption(PadBindingCaption(buttons[size_t(i)]));
 }
 
 void CDialogControls::SetPadBinding(Platform::PadButton button, int index)
@@ -146,7 +146,7 @@ void CDialogControls::SetKeyBinding(int keyCode, int index)
     if (gCurrentProfile != nullptr)
         gCurrentProfile->keys[index] = uint32_t(keyCode);
     if (bindingButtons[index] != nullptr)
-        bindingButtons[index]->caption = BindingCaption(keyCode);
+        bindingButtons[index]->SetCaption(BindingCaption(keyCode));
 }
 
 void CDialogControls::OnButton(std::string name)
@@ -191,7 +191,7 @@ void CDialogKeyChange::SetKey(int code)
 {
     keyCode = code;
     if (auto* text = FindObjectAs<sText>("txtKey"))
-        text->text = GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(code) + " > ";
+        text->SetText(GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(code) + " > ");
 }
 
 void CDialogKeyChange::KeyUp(int key)
@@ -227,7 +227,7 @@ CDialogPadChange::CDialogPadChange(const std::string& uiName, int id, int bindin
         gGameApp->PadButtonQuestionOpened();
     const std::string prompt = GetDtmText("TXT_PRESS_PAD_BUTTON");
     if (auto* text = FindObjectAs<sText>("txtPrompt"); text != nullptr && !prompt.empty())
-        text->text = prompt;
+        text->SetText(prompt);
     SetButton(button);
 }
 
@@ -241,7 +241,7 @@ void CDialogPadChange::SetButton(Platform::PadButton pressed)
 {
     button = pressed;
     if (auto* text = FindObjectAs<sText>("txtKey"))
-        text->text = GetDtmText("txtCurrPadButton") + " " + PadBindingCaption(pressed) + " ";
+        text->SetText(GetDtmText("txtCurrPadButton") + " " + PadBindingCaption(pressed) + " ");
 }
 
 void CDialogPadChange::KeyUp(int key)

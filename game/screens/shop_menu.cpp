@@ -152,7 +152,7 @@ void CShopMenu::SetShopItemStage(ShopItem& item, int stage)
     if (stage == kShopStages - 1) {
         ShowShopItemOffer(item, stage);
         if (item.iconText != nullptr)
-            item.iconText->text = GetDtmText("shop_complete");
+            item.iconText->SetText(GetDtmText("shop_complete"));
     } else {
         ShowShopItemOffer(item, stage + 1);
     }
@@ -163,7 +163,7 @@ void CShopMenu::ShowShopItemOffer(ShopItem& item, int stage)
     if (item.iconSprite != nullptr)
         item.iconSprite->image = item.smallImages[stage];
     if (item.iconText != nullptr)
-        item.iconText->text = std::to_string(item.prices[stage]);
+        item.iconText->SetText(std::to_string(item.prices[stage]));
 }
 
 void CShopMenu::CrossfadeShopItem(ShopItem& item, int oldAlpha, int newAlpha)
@@ -211,7 +211,7 @@ void CShopMenu::RefreshShopButtons()
     if (scoreText != nullptr) {
         char text[32];
         std::snprintf(text, sizeof text, "%07lld", static_cast<long long>(score));
-        scoreText->text = text;
+        scoreText->SetText(text);
     }
 }
 

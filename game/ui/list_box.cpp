@@ -140,6 +140,20 @@ void sListBox::UpdateHover(int py)
     hover = (i >= 0 && i < int(items.size())) ? i : -1;
 }
 
+void sListBox::HoverItem(int index)
+{
+    hover = index;
+    if (index >= 0)
+        EnsureVisible(index);
+}
+
+void sListBox::SetAlpha(int alpha)
+{
+    itemColor = Orvo::Color(itemColor, alpha);
+    hoverColor = Orvo::Color(hoverColor, alpha);
+    selectedColor = Orvo::Color(selectedColor, alpha);
+}
+
 void sListBox::Select(int index)
 {
     if (index < 0 || index >= int(items.size()))

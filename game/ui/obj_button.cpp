@@ -45,6 +45,16 @@ bool sObjButton::InHitRect(int px, int py) const
     return PointInRect(hitRect.mX, hitRect.mY, hitRect.mWidth, hitRect.mHeight, px, py);
 }
 
+void sObjButton::SetCaptionAlpha(int alpha) { captionColor = Orvo::Color(captionColor, alpha); }
+
+void sObjButton::DrawLit(Orvo::Graphics* g)
+{
+    const int own = state;
+    state = STATE_HOVER;
+    Draw(g);
+    state = own;
+}
+
 void sObjButton::Draw(Orvo::Graphics* g)
 {
     if (!visible)

@@ -134,7 +134,15 @@ void ApplySpriteKeys(sSprite& sprite)
     sprite.drawCallback = DrawSpriteImage;
 }
 
-void ApplyTextKeys(sText& text)
+}  // namespace
+
+// Fills the text boxes' and buttons' own fields from their keys.
+struct ObjectKeys {
+    static void Text(sText& text);
+    static void Button(sObjButton& button);
+};
+
+void ObjectKeys::Text(sText& text)
 {
     text.color = Orvo::Color(255, 255, 255, 0);
     for (const ObjectProperty& property : text.properties) {
@@ -153,7 +161,7 @@ void ApplyTextKeys(sText& text)
     }
 }
 
-void ApplyButtonKeys(sObjButton& button)
+void ObjectKeys::Button(sObjButton& button)
 {
     button.captionColor = Orvo::Color(255, 255, 255, 0);
     for (const ObjectProperty& property : button.properties) {
@@ -174,8 +182,6 @@ void ApplyButtonKeys(sObjButton& button)
     }
 }
 
-}  // namespace
-
 void ApplyObjectProperties(sObject& object)
 {
     object.SetVisible(true);
@@ -184,9 +190,9 @@ void ApplyObjectProperties(sObject& object)
     else if (auto* sprite = dynamic_cast<sSprite*>(&object))
         ApplySpriteKeys(*sprite);
     else if (auto* text = dynamic_cast<sText*>(&object))
-        ApplyTextKeys(*text);
+        ObjectKeys::Text(*text);
     else if (auto* button = dynamic_cast<sObjButton*>(&object))
-        ApplyButtonKeys(*button);
+        ObjectKeys::Button(*button);
 }
 
 int PropertyInt(const std::string& value)

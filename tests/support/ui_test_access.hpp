@@ -1,13 +1,51 @@
-// The UI sprites' state as tests reach it: a case reads what the keys and
-// the updates left in a sprite (a cloud's centre, a leaf's angle, a skew's
-// push and spring, a horde's fish) or puts it at the time or place a step
-// starts from. The game itself only reads the keys, updates and draws them.
+// The UI objects' state as tests reach it: a case reads what the keys, the
+// updates and the input left in an object (a cloud's centre, a leaf's angle,
+// a skew's push and spring, a horde's fish, a caret's place, a list's
+// scroll, a button's cells) or puts it at the time, place or state a step
+// starts from. The game itself reads and changes them through their methods.
 #pragma once
 
+#include "game/ui/edit_box.hpp"
 #include "game/ui/fish_area.hpp"
+#include "game/ui/list_box.hpp"
+#include "game/ui/obj_button.hpp"
 #include "game/ui/sprite_effects.hpp"
 #include "game/ui/sprite_horde.hpp"
 #include "game/ui/sprite_water.hpp"
+#include "game/ui/text.hpp"
+
+struct UiTextState {
+    Orvo::Color& color;
+    Orvo::Font*& font;
+};
+
+struct UiButtonState {
+    Orvo::Image*& image;
+    Orvo::Color& captionColor;
+    Orvo::Font*& font;
+    Orvo::Rect (&cells)[4];
+    Orvo::Rect& hitRect;
+    int& state;
+};
+
+struct UiListBoxState {
+    Orvo::Color& itemColor;
+    Orvo::Color& hoverColor;
+    Orvo::Color& selectedColor;
+    Orvo::Font*& font;
+    int& hover;
+    int& lineHeight;
+    int& scroll;
+};
+
+struct UiEditBoxState {
+    Orvo::Color& color;
+    Orvo::Font*& font;
+    int& caretX;
+    int& caretHeight;
+    int& caretIndex;
+    bool& selecting;
+};
 
 struct UiCloudState {
     float& velocity;
@@ -71,6 +109,17 @@ struct UiFishAreaState {
 };
 
 struct UiTestAccess {
+    static UiTextState Of(sText& s) { return {s.color, s.font}; }
+    static UiButtonState Of(sObjButton& s) { return {s.image, s.captionColor, s.font, s.cells, s.hitRect, s.state}; }
+    static bool& CheckboxHover(sObjCheckbox& s) { return s.hover; }
+    static UiListBoxState Of(sListBox& s)
+    {
+        return {s.itemColor, s.hoverColor, s.selectedColor, s.font, s.hover, s.lineHeight, s.scroll};
+    }
+    static UiEditBoxState Of(sEditBox& s)
+    {
+        return {s.color, s.font, s.caretX, s.caretHeight, s.caretIndex, s.selecting};
+    }
     static UiCloudState Of(sSpriteOblako& s) { return {s.velocity, s.scaleX, s.scaleY, s.centreX, s.wrapped}; }
     static UiLeafState Of(sSpriteLeaf& s) { return {s.pivotX, s.pivotY, s.scaleX, s.phaseStep, s.angle}; }
     static UiEyesState Of(sSpriteEyes& s) { return {s.shown, s.timer}; }

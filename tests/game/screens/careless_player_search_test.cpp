@@ -542,7 +542,7 @@ private:
     {
         std::vector<sObjButton*> found;
         for (sObjButton* button : ButtonsOf(app.widgetManager->mFocusWidget))
-            if (button->visible && button->state != sObjButton::STATE_DISABLED)
+            if (button->visible && button->State() != sObjButton::STATE_DISABLED)
                 found.push_back(button);
         return found;
     }

@@ -90,7 +90,7 @@ TEST_F(LevelFlowTest, TheMainMenuGreetsThePlayerAndStartsANewProfileWithTheStory
     ASSERT_TRUE(AddProfile("Mia"));
     auto* menu = Show<CMainMenu>(SCREEN_MAIN_MENU);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->text, "Welcome, Mia");
+    EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->Text(), "Welcome, Mia");
 
     menu->OnButton("btnStart");
     EXPECT_EQ(RequestedTo(), SCREEN_STORY);
@@ -144,7 +144,7 @@ TEST_F(LevelFlowTest, WithoutAPlayerTheWelcomeKeepsItsTextAndTheNameDialogIsAske
 {
     auto* menu = Show<CMainMenu>(SCREEN_MAIN_MENU);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->text, "Welcome,");
+    EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->Text(), "Welcome,");
     app.Fade()->StartChange(-1, SCREEN_MAIN_MENU);
     menu->Update();
     EXPECT_EQ(menu->NameDialogShown(), false);  // not while the fade runs

@@ -104,7 +104,7 @@ TEST_F(LevelUpTest, TheLinesAreFilledHiddenAndRevealedEveryTwentyOneUpdates)
                                                          {"txtTimeVal", "2 : 05"}};
     for (const auto& [name, text] : texts) {
         ASSERT_NE(Line(dialog, name), nullptr) << name;
-        EXPECT_EQ(Line(dialog, name)->text, text);
+        EXPECT_EQ(Line(dialog, name)->Text(), text);
         EXPECT_FALSE(Line(dialog, name)->visible);
     }
     EXPECT_EQ(RevealTimes(dialog, 120), (std::vector<int>{21, 42, 63, 84, 105}));
@@ -139,7 +139,7 @@ TEST_F(LevelUpTest, ABonusLevelSkipsTheStarLineAndCountsItsStarsUp)
         const int before = dialog->StarsCounted();
         dialog->Update();
         if (dialog->StarsCounted() != before) {
-            counted.push_back(Line(dialog, "txtStarsVal")->text);
+            counted.push_back(Line(dialog, "txtStarsVal")->Text());
             countedAt.push_back(u);
         }
     }
@@ -286,7 +286,7 @@ TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreD
     // The meadow holds three lucky stars.
     EXPECT_EQ(dialog->StarsTotal(), 3);
     EXPECT_EQ(dialog->StarsCollected(), 0);
-    EXPECT_EQ(Line(dialog, "txtStarsVal")->text, "0 / 3");
+    EXPECT_EQ(Line(dialog, "txtStarsVal")->Text(), "0 / 3");
     // The profile already holds the level's results; it moves on only with
     // the dialog's buttons.
     EXPECT_EQ(game->ResultsCommitted(), 1);

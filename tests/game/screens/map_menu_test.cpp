@@ -113,7 +113,7 @@ protected:
         map->MouseDown(x, y, 1);
         map->MouseUp(x, y, 1);
     }
-    std::string Stars() const { return map->StarsText() != nullptr ? map->StarsText()->text : "?"; }
+    std::string Stars() const { return map->StarsText() != nullptr ? map->StarsText()->Text() : "?"; }
 
     // "data" is a folder of links, so that a test can put a map of its own
     // in place of the sample's.
@@ -140,8 +140,8 @@ TEST_F(MapMenuTest, TheSamplePointsSortByStageAndLevelInTheirFolder)
     EXPECT_FALSE(map->PlayDisabled());
     EXPECT_EQ(map->SelectedPoint(), Point(0));
     EXPECT_EQ(map->GetMapState(), MAP_STATE_FREE);
-    EXPECT_EQ(map->LevelText()->text, "Stage 1 Level 1");
-    EXPECT_EQ(map->LevelNameText()->text, "Green Meadow");
+    EXPECT_EQ(map->LevelText()->Text(), "Stage 1 Level 1");
+    EXPECT_EQ(map->LevelNameText()->Text(), "Green Meadow");
 }
 
 TEST_F(MapMenuTest, LocksFollowTheFurthestPointTheStarsAndThePurchase)
@@ -512,7 +512,7 @@ TEST_F(MapMenuTest, TheShopTipShowsOnceAndTheShopGlowsWhenAStageIsAffordable)
         Open();
         EXPECT_EQ(map->FindObject("shopGlow0")->visible, c.glows) << c.score;
         EXPECT_EQ(map->FindObject("shopGlow1")->visible, c.glows) << c.score;
-        EXPECT_EQ(map->ScoreText()->text, c.score == 3000 ? "0003000" : "0002999");
+        EXPECT_EQ(map->ScoreText()->Text(), c.score == 3000 ? "0003000" : "0002999");
         EXPECT_EQ(P().shopOfferState, 3);
         EXPECT_TRUE(map->FindObject("txtTips")->visible);
         for (int i = 0; i < 299; ++i)

@@ -107,7 +107,7 @@ protected:
     }
     std::string Caption(CDialogControls* controls, int binding)
     {
-        return controls->PadBindingButton(binding) != nullptr ? controls->PadBindingButton(binding)->caption : "?";
+        return controls->PadBindingButton(binding) != nullptr ? controls->PadBindingButton(binding)->Caption() : "?";
     }
 
     ScreensTest::DataFolder folder;
@@ -140,7 +140,7 @@ TEST_F(PadButtonsDialog, ThePadRebindsItsOwnButtonsAndTheSettingsKeepThem)
     EXPECT_EQ(change->Button(), PadButton::Y);
     auto* shown = change->FindObjectAs<sText>("txtKey");
     ASSERT_NE(shown, nullptr);
-    EXPECT_NE(shown->text.find("< Y >"), std::string::npos) << shown->text;
+    EXPECT_NE(shown->Text().find("< Y >"), std::string::npos) << shown->Text();
     Pad(PadButton::Start);
     EXPECT_EQ(change->PressedButton(), "btnYes");
     EXPECT_EQ(app.PadButtons()[4], PadButton::Y);

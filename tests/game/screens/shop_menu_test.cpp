@@ -92,13 +92,13 @@ TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
         EXPECT_EQ(item.prices[4], 27000);
         EXPECT_EQ(item.iconSprite->image, item.smallImages[0]);
         EXPECT_NE(item.smallImages[0], nullptr);
-        EXPECT_EQ(item.iconText->text, "3000");
+        EXPECT_EQ(item.iconText->Text(), "3000");
         // A score equal to the price shows green (but does not buy).
         EXPECT_EQ(item.buttonSprite->image, item.greenImage);
         for (const sSprite* stage : item.stageSprites)
             EXPECT_FALSE(stage->visible);
     }
-    EXPECT_EQ(shop->ScoreText()->text, "0003000");
+    EXPECT_EQ(shop->ScoreText()->Text(), "0003000");
     shop->SetPrice(kVeran, 0, 3001);
     shop->RefreshShopButtons();
     EXPECT_EQ(shop->Item(kVeran).buttonSprite->image, shop->Item(kVeran).redImage);
@@ -126,7 +126,7 @@ TEST_F(ShopTest, EachPlaceShowsItsNameAndPictureOnItsCardBeforeAnythingIsBought)
         };
         EXPECT_GE(card->x, previousRight) << name << ": cards overlap";
         previousRight = card->x + card->width;
-        EXPECT_FALSE(title->text.empty()) << name;
+        EXPECT_FALSE(title->Text().empty()) << name;
         EXPECT_TRUE(plot->visible && plot->image != nullptr) << name;
         for (const sObject* part : {static_cast<const sObject*>(title), static_cast<const sObject*>(plot),
                                     static_cast<const sObject*>(item.iconSprite),
@@ -181,7 +181,7 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     EXPECT_EQ(Stored().shopItemStages[kHome], 0);
     EXPECT_EQ(gCurrentProfile->score, 5000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], -1);
-    EXPECT_EQ(shop->ScoreText()->text, "0005000");
+    EXPECT_EQ(shop->ScoreText()->Text(), "0005000");
     EXPECT_EQ(shop->Item(1).buttonSprite->image, shop->Item(1).greenImage);  // 3000 <= 5000 still
 
     Tick(shop, 1);
@@ -191,7 +191,7 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     EXPECT_GT(shop->FlyingCoins()->activeList.front()->desc.frames, 0);
     Tick(shop, 6);
     EXPECT_EQ(shop->FlyingCoins()->activeList.size(), 2u);
-    EXPECT_EQ(shop->ScoreText()->text, "0004640");  // 5000 - 3000 x 6 / 50
+    EXPECT_EQ(shop->ScoreText()->Text(), "0004640");  // 5000 - 3000 x 6 / 50
     EXPECT_EQ(gCurrentProfile->score, 4640u);
     EXPECT_GT(shop->Sparkles()->LiveCount(), 0);
     // Over the next stage's picture; a sparkle may have drifted a little past
@@ -205,7 +205,7 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     // count has passed both.
     Tick(shop, 113);
     EXPECT_EQ(shop->PurchaseState(), SHOP_FINISHING);
-    EXPECT_EQ(shop->ScoreText()->text, "0002000");
+    EXPECT_EQ(shop->ScoreText()->Text(), "0002000");
     EXPECT_EQ(gCurrentProfile->score, 2000u);
     EXPECT_EQ(shop->Item(1).buttonSprite->image, shop->Item(1).redImage);  // 3000 > 2000 now
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], -1);  // until the pictures have changed
@@ -216,7 +216,7 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     EXPECT_EQ(home.stageSprites[0]->color.GetAlpha(), 255);
     EXPECT_FALSE(home.stageSprites[1]->visible);
     EXPECT_EQ(home.iconSprite->image, home.smallImages[1]);
-    EXPECT_EQ(home.iconText->text, "9000");
+    EXPECT_EQ(home.iconText->Text(), "9000");
     EXPECT_EQ(home.buttonSprite->image, home.redImage);
     EXPECT_EQ(gCurrentProfile->score, 2000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
@@ -235,7 +235,7 @@ TEST_F(ShopTest, LeavingDuringAPurchaseKeepsBothTheScoreAndTheStage)
     // Back in the shop, the item shows its new stage.
     shop = Open(27000);
     EXPECT_EQ(shop->Item(kHome).stage, 0);
-    EXPECT_EQ(shop->Item(kHome).iconText->text, "9000");
+    EXPECT_EQ(shop->Item(kHome).iconText->Text(), "9000");
 }
 
 TEST_F(ShopTest, TooLittleScoreOrAReleaseElsewhereBuysNothing)
@@ -296,7 +296,7 @@ TEST_F(ShopTest, TheFifthStageCompletesTheItem)
     EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
     const ShopItem& veran = shop->Item(kVeran);
     EXPECT_EQ(veran.stage, 4);
-    EXPECT_EQ(veran.iconText->text, GetDtmText("shop_complete"));
+    EXPECT_EQ(veran.iconText->Text(), GetDtmText("shop_complete"));
     EXPECT_EQ(veran.buttonSprite->image, veran.grayImage);
     EXPECT_EQ(gCurrentProfile->score, 1u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kVeran], 4);

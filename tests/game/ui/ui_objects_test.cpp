@@ -20,6 +20,7 @@
 #include "game/ui/text.hpp"
 #include "game/world/res_ids.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 using DataGen::DtmNode;
 using DataGen::DtmProperties;
@@ -279,16 +280,16 @@ TEST_F(UiObjects, ThreeColumnButtonDrawsTheCellOfItsState)
 {
     Load({Button("Ok", 0)});
     auto* button = Get<sObjButton>("Ok");
-    EXPECT_EQ(button->cells[0], Orvo::Rect(0, 0, 0, 0));
-    EXPECT_EQ(button->cells[1], Orvo::Rect(0, 0, 10, 10));
-    EXPECT_EQ(button->cells[3], Orvo::Rect(20, 0, 10, 10));
-    EXPECT_EQ(button->hitRect, Orvo::Rect(10, 10, 20, 10));
+    EXPECT_EQ(UiTestAccess::Of(*button).cells[0], Orvo::Rect(0, 0, 0, 0));
+    EXPECT_EQ(UiTestAccess::Of(*button).cells[1], Orvo::Rect(0, 0, 10, 10));
+    EXPECT_EQ(UiTestAccess::Of(*button).cells[3], Orvo::Rect(20, 0, 10, 10));
+    EXPECT_EQ(button->HitRect(), Orvo::Rect(10, 10, 20, 10));
     const std::pair<int, uint32_t> states[] = {{1, kRedStretched}, {2, kGreenStretched}, {3, kBlueStretched}, {0, 0u}};
     for (const auto& [state, color] : states) {
         Orvo::MemoryImage dest;
         dest.Create(40, 30);
         Orvo::Graphics g(&dest);
-        button->state = state;
+        UiTestAccess::Of(*button).state = state;
         button->Draw(&g);
         // The 10-pixel cell stretched over the 20 x 10 button.
         EXPECT_EQ(PixelAt(dest, 10, 10), color) << state;
@@ -303,34 +304,34 @@ TEST_F(UiObjects, ButtonSendsItsNameOnlyForAPressAndReleaseWhileHovered)
     Load({Button("Ok", 0)});
     auto* button = Get<sObjButton>("Ok");
     RouteMouseMove(list, 15, 15);
-    EXPECT_EQ(button->state, sObjButton::STATE_HOVER);
+    EXPECT_EQ(button->State(), sObjButton::STATE_HOVER);
     EXPECT_FALSE(RouteMouseDown(list, 15, 15, -1));  // the right button does nothing
     EXPECT_TRUE(RouteMouseDown(list, 15, 15, 1));
-    EXPECT_EQ(button->state, sObjButton::STATE_PRESSED);
+    EXPECT_EQ(button->State(), sObjButton::STATE_PRESSED);
     RouteMouseMove(list, 50, 50);  // dragged out
-    EXPECT_EQ(button->state, sObjButton::STATE_NORMAL);
+    EXPECT_EQ(button->State(), sObjButton::STATE_NORMAL);
     RouteMouseMove(list, 15, 15);  // the focus left with the pointer and comes back
-    EXPECT_FALSE(RouteMouseUp(list, 15, 15, 1) && button->state == sObjButton::STATE_PRESSED);
+    EXPECT_FALSE(RouteMouseUp(list, 15, 15, 1) && button->State() == sObjButton::STATE_PRESSED);
     EXPECT_TRUE(listener.events.empty());
 
     RouteMouseMove(list, 30, 20);  // the far corner is inside
     EXPECT_TRUE(RouteMouseDown(list, 30, 20, 3));
     EXPECT_TRUE(RouteMouseUp(list, 30, 20, 3));
-    EXPECT_EQ(button->state, sObjButton::STATE_HOVER);
+    EXPECT_EQ(button->State(), sObjButton::STATE_HOVER);
     EXPECT_EQ(listener.events, (std::vector<std::string>{"button Ok"}));
 
-    button->state = sObjButton::STATE_DISABLED;
+    UiTestAccess::Of(*button).state = sObjButton::STATE_DISABLED;
     RouteMouseMove(list, 15, 15);
     EXPECT_FALSE(RouteMouseDown(list, 15, 15, 1));
-    EXPECT_EQ(button->state, sObjButton::STATE_DISABLED);
+    EXPECT_EQ(button->State(), sObjButton::STATE_DISABLED);
 }
 
 TEST_F(UiObjects, ButtonCaptionIsCentredAndMovesWhenPressed)
 {
     Load({Button("Ok", 0, {{"_keyText", "ok"}, {"_intDeltaX", "1"}, {"_intDeltaY", "-2"}, {"_colorItem", "255"}})});
     auto* button = Get<sObjButton>("Ok");
-    EXPECT_EQ(button->caption, "OK");
-    EXPECT_EQ(button->captionColor, Orvo::Color(255, 0, 0, 255));
+    EXPECT_EQ(button->Caption(), "OK");
+    EXPECT_EQ(UiTestAccess::Of(*button).captionColor, Orvo::Color(255, 0, 0, 255));
     RecordingFont font;
     Orvo::MemoryImage dest;
     dest.Create(40, 30);
@@ -339,7 +340,7 @@ TEST_F(UiObjects, ButtonCaptionIsCentredAndMovesWhenPressed)
     EXPECT_TRUE(font.draws.empty());  // no font, no caption
     button->SetFont(&font);
     button->Draw(&g);
-    button->state = sObjButton::STATE_PRESSED;
+    UiTestAccess::Of(*button).state = sObjButton::STATE_PRESSED;
     button->Draw(&g);
     ASSERT_EQ(font.draws.size(), 2u);
     // x: 10 + ((20 - 14) >> 1) + 1; y: 10 + ((12 + 10 - 2 - 1) >> 1) - 2.
@@ -362,11 +363,11 @@ TEST_F(UiObjects, FontNamesResolveThroughTheResourceTable)
           Button("Ok", 0, {{"_keyText", "ok"}, {"_strFontName", "FONT_STAT_LIGHT"}})});
     FONT_STAT_LIGHT = saved;
     auto* label = Get<sText>("Label");
-    EXPECT_EQ(label->font, &font);
-    EXPECT_EQ(label->text, "Hello");
-    EXPECT_EQ(label->color.GetAlpha(), 0);  // no "_colorItem"
-    EXPECT_EQ(Get<sText>("Sound")->font, nullptr);  // a sound is no font
-    EXPECT_EQ(Get<sObjButton>("Ok")->font, &font);
+    EXPECT_EQ(UiTestAccess::Of(*label).font, &font);
+    EXPECT_EQ(label->Text(), "Hello");
+    EXPECT_EQ(UiTestAccess::Of(*label).color.GetAlpha(), 0);  // no "_colorItem"
+    EXPECT_EQ(UiTestAccess::Of(*Get<sText>("Sound")).font, nullptr);  // a sound is no font
+    EXPECT_EQ(UiTestAccess::Of(*Get<sObjButton>("Ok")).font, &font);
 
     Orvo::MemoryImage dest;
     dest.Create(120, 40);
@@ -375,7 +376,7 @@ TEST_F(UiObjects, FontNamesResolveThroughTheResourceTable)
     ASSERT_EQ(font.draws.size(), 1u);
     EXPECT_EQ(font.draws[0].text, "Hello");
     EXPECT_EQ(font.draws[0].x, 1);
-    label->text.clear();
+    label->SetText("");
     label->Draw(&g);
     EXPECT_EQ(font.draws.size(), 1u);
 }
@@ -387,19 +388,19 @@ TEST_F(UiObjects, CheckBoxReportsOnThePressAndKeepsItsStateWhenLeft)
     EXPECT_FALSE(box->IsChecked());
     EXPECT_FALSE(RouteMouseDown(list, 15, 15, 1));  // not hovered yet
     RouteMouseMove(list, 15, 15);
-    EXPECT_TRUE(box->hover);
+    EXPECT_TRUE(UiTestAccess::CheckboxHover(*box));
     EXPECT_TRUE(RouteMouseDown(list, 15, 15, 1));
     EXPECT_TRUE(box->IsChecked());
     EXPECT_EQ(listener.events, (std::vector<std::string>{"checkbox Check on"}));
     EXPECT_FALSE(RouteMouseUp(list, 15, 15, 1));
     RouteMouseMove(list, 100, 100);
-    EXPECT_FALSE(box->hover);
+    EXPECT_FALSE(UiTestAccess::CheckboxHover(*box));
     EXPECT_TRUE(box->IsChecked());
     RouteMouseMove(list, 15, 15);
     EXPECT_TRUE(RouteMouseDown(list, 15, 15, 2));
     EXPECT_EQ(listener.events.back(), "checkbox Check off");
     box->SetChecked(true);
-    EXPECT_EQ(box->state, 2);
+    EXPECT_EQ(box->State(), 2);
 }
 
 TEST_F(UiObjects, AttachingFocusesEachParentsLastChildAndPressesReachOnlyIt)
@@ -409,9 +410,9 @@ TEST_F(UiObjects, AttachingFocusesEachParentsLastChildAndPressesReachOnlyIt)
     for (size_t i = 0; i < list.size(); ++i)
         EXPECT_EQ(list[i]->GetIndex(), int(i));
     auto* a = Get<sObjButton>("A");
-    a->state = sObjButton::STATE_HOVER;
-    Get<sObjButton>("B")->hitRect.mX = 100;
-    Get<sObjButton>("C")->hitRect.mX = 200;
+    UiTestAccess::Of(*a).state = sObjButton::STATE_HOVER;
+    UiTestAccess::Of(*Get<sObjButton>("B")).hitRect.mX = 100;
+    UiTestAccess::Of(*Get<sObjButton>("C")).hitRect.mX = 200;
     EXPECT_FALSE(RouteMouseDown(list, 15, 15, 1));  // C holds the focus
     RouteMouseMove(list, 15, 15);                  // C agrees to pass the focus to A
     EXPECT_EQ(list[0]->focusedChild, a);
