@@ -106,7 +106,16 @@ void ApplyMainKeys(sMain& main)
     }
 }
 
-void ApplySpriteKeys(sSprite& sprite)
+}  // namespace
+
+// Fills the sprites', text boxes' and buttons' own fields from their keys.
+struct ObjectKeys {
+    static void Sprite(sSprite& sprite);
+    static void Text(sText& text);
+    static void Button(sObjButton& button);
+};
+
+void ObjectKeys::Sprite(sSprite& sprite)
 {
     sprite.color = Orvo::Color(255, 255, 255, 255);
     sprite.drawMode = "NORMAL";
@@ -133,14 +142,6 @@ void ApplySpriteKeys(sSprite& sprite)
     }
     sprite.drawCallback = DrawSpriteImage;
 }
-
-}  // namespace
-
-// Fills the text boxes' and buttons' own fields from their keys.
-struct ObjectKeys {
-    static void Text(sText& text);
-    static void Button(sObjButton& button);
-};
 
 void ObjectKeys::Text(sText& text)
 {
@@ -188,7 +189,7 @@ void ApplyObjectProperties(sObject& object)
     if (auto* main = dynamic_cast<sMain*>(&object))
         ApplyMainKeys(*main);
     else if (auto* sprite = dynamic_cast<sSprite*>(&object))
-        ApplySpriteKeys(*sprite);
+        ObjectKeys::Sprite(*sprite);
     else if (auto* text = dynamic_cast<sText*>(&object))
         ObjectKeys::Text(*text);
     else if (auto* button = dynamic_cast<sObjButton*>(&object))

@@ -75,7 +75,7 @@ struct EmitterKeys {
 EmitterKeys ReadEmitterKeys(const sSprite& sprite, std::string& ownerName)
 {
     EmitterKeys k;
-    k.startColor = k.centerColor = k.finishColor = sprite.color;
+    k.startColor = k.centerColor = k.finishColor = sprite.GetColor();
     struct FloatKey {
         const char* name;
         float* value;
@@ -104,8 +104,8 @@ EmitterKeys ReadEmitterKeys(const sSprite& sprite, std::string& ownerName)
         {"_intSinPeriod", &k.sinPeriod}, {"_intMinTime", &k.minTime}, {"_intDeltaTime", &k.deltaTime},
         {"_intStartDelay", &k.startDelay}, {"_intPosType", &k.posType},
     };
-    int centerAlpha = sprite.color.GetAlpha();
-    int finishAlpha = sprite.color.GetAlpha();
+    int centerAlpha = sprite.GetColor().GetAlpha();
+    int finishAlpha = sprite.GetColor().GetAlpha();
     for (const ObjectProperty& property : sprite.properties) {
         const std::string& name = property.name;
         for (const FloatKey& key : floats) {

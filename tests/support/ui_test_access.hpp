@@ -14,6 +14,15 @@
 #include "game/ui/sprite_water.hpp"
 #include "game/ui/text.hpp"
 
+struct UiSpriteState {
+    Orvo::Image*& image;
+    Orvo::Color& color;
+    std::string& drawMode;
+    std::vector<SpriteHook>& preDrawHooks;
+    SpriteHook& drawCallback;
+    std::vector<SpriteHook>& postDrawHooks;
+};
+
 struct UiTextState {
     Orvo::Color& color;
     Orvo::Font*& font;
@@ -109,6 +118,11 @@ struct UiFishAreaState {
 };
 
 struct UiTestAccess {
+    // Any sprite's common part (the effect sprites' own state is Of's).
+    static UiSpriteState SpriteOf(sSprite& s)
+    {
+        return {s.image, s.color, s.drawMode, s.preDrawHooks, s.drawCallback, s.postDrawHooks};
+    }
     static UiTextState Of(sText& s) { return {s.color, s.font}; }
     static UiButtonState Of(sObjButton& s) { return {s.image, s.captionColor, s.font, s.cells, s.hitRect, s.state}; }
     static bool& CheckboxHover(sObjCheckbox& s) { return s.hover; }

@@ -90,18 +90,18 @@ TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
         EXPECT_EQ(item.stage, -1);
         EXPECT_EQ(item.prices[0], 3000);
         EXPECT_EQ(item.prices[4], 27000);
-        EXPECT_EQ(item.iconSprite->image, item.smallImages[0]);
+        EXPECT_EQ(item.iconSprite->GetImage(), item.smallImages[0]);
         EXPECT_NE(item.smallImages[0], nullptr);
         EXPECT_EQ(item.iconText->Text(), "3000");
         // A score equal to the price shows green (but does not buy).
-        EXPECT_EQ(item.buttonSprite->image, item.greenImage);
+        EXPECT_EQ(item.buttonSprite->GetImage(), item.greenImage);
         for (const sSprite* stage : item.stageSprites)
             EXPECT_FALSE(stage->visible);
     }
     EXPECT_EQ(shop->ScoreText()->Text(), "0003000");
     shop->SetPrice(kVeran, 0, 3001);
     shop->RefreshShopButtons();
-    EXPECT_EQ(shop->Item(kVeran).buttonSprite->image, shop->Item(kVeran).redImage);
+    EXPECT_EQ(shop->Item(kVeran).buttonSprite->GetImage(), shop->Item(kVeran).redImage);
 }
 
 // Before anything is bought each place shows what it is: its name and a
@@ -127,7 +127,7 @@ TEST_F(ShopTest, EachPlaceShowsItsNameAndPictureOnItsCardBeforeAnythingIsBought)
         EXPECT_GE(card->x, previousRight) << name << ": cards overlap";
         previousRight = card->x + card->width;
         EXPECT_FALSE(title->Text().empty()) << name;
-        EXPECT_TRUE(plot->visible && plot->image != nullptr) << name;
+        EXPECT_TRUE(plot->visible && plot->GetImage() != nullptr) << name;
         for (const sObject* part : {static_cast<const sObject*>(title), static_cast<const sObject*>(plot),
                                     static_cast<const sObject*>(item.iconSprite),
                                     static_cast<const sObject*>(item.iconText),
@@ -140,7 +140,7 @@ TEST_F(ShopTest, EachPlaceShowsItsNameAndPictureOnItsCardBeforeAnythingIsBought)
             EXPECT_EQ(stage->width, plot->width) << stage->name;
             EXPECT_EQ(stage->height, plot->height) << stage->name;
         }
-        EXPECT_EQ(item.buttonSprite->image, item.redImage) << name;
+        EXPECT_EQ(item.buttonSprite->GetImage(), item.redImage) << name;
         for (const Image* face : {item.greenImage, item.redImage, item.grayImage}) {
             ASSERT_NE(face, nullptr) << name;
             EXPECT_EQ(face->width, item.buttonSprite->width) << name;
@@ -182,7 +182,7 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     EXPECT_EQ(gCurrentProfile->score, 5000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], -1);
     EXPECT_EQ(shop->ScoreText()->Text(), "0005000");
-    EXPECT_EQ(shop->Item(1).buttonSprite->image, shop->Item(1).greenImage);  // 3000 <= 5000 still
+    EXPECT_EQ(shop->Item(1).buttonSprite->GetImage(), shop->Item(1).greenImage);  // 3000 <= 5000 still
 
     Tick(shop, 1);
     EXPECT_EQ(shop->FlyingCoins()->activeList.size(), 1u);  // a coin every 6 ticks
@@ -207,17 +207,17 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     EXPECT_EQ(shop->PurchaseState(), SHOP_FINISHING);
     EXPECT_EQ(shop->ScoreText()->Text(), "0002000");
     EXPECT_EQ(gCurrentProfile->score, 2000u);
-    EXPECT_EQ(shop->Item(1).buttonSprite->image, shop->Item(1).redImage);  // 3000 > 2000 now
+    EXPECT_EQ(shop->Item(1).buttonSprite->GetImage(), shop->Item(1).redImage);  // 3000 > 2000 now
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], -1);  // until the pictures have changed
     Tick(shop, 2);
     EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
     EXPECT_EQ(home.stage, 0);
     EXPECT_TRUE(home.stageSprites[0]->visible);
-    EXPECT_EQ(home.stageSprites[0]->color.GetAlpha(), 255);
+    EXPECT_EQ(home.stageSprites[0]->GetColor().GetAlpha(), 255);
     EXPECT_FALSE(home.stageSprites[1]->visible);
-    EXPECT_EQ(home.iconSprite->image, home.smallImages[1]);
+    EXPECT_EQ(home.iconSprite->GetImage(), home.smallImages[1]);
     EXPECT_EQ(home.iconText->Text(), "9000");
-    EXPECT_EQ(home.buttonSprite->image, home.redImage);
+    EXPECT_EQ(home.buttonSprite->GetImage(), home.redImage);
     EXPECT_EQ(gCurrentProfile->score, 2000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
 }
@@ -250,7 +250,7 @@ TEST_F(ShopTest, TooLittleScoreOrAReleaseElsewhereBuysNothing)
     // nothing.
     gCurrentProfile->score = 3000;
     shop->RefreshShopButtons();
-    EXPECT_EQ(shop->Item(kHome).buttonSprite->image, shop->Item(kHome).greenImage);
+    EXPECT_EQ(shop->Item(kHome).buttonSprite->GetImage(), shop->Item(kHome).greenImage);
     Click(shop, kHome);
     EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
     EXPECT_EQ(gCurrentProfile->score, 3000u);
@@ -277,13 +277,13 @@ TEST_F(ShopTest, HoveringPreviewsTheNextStageAtHalfAlpha)
     EXPECT_TRUE(home.hovered);
     EXPECT_FALSE(home.stageSprites[1]->visible);
     EXPECT_TRUE(home.stageSprites[2]->visible);
-    EXPECT_EQ(home.stageSprites[2]->color.GetAlpha(), 128);
+    EXPECT_EQ(home.stageSprites[2]->GetColor().GetAlpha(), 128);
     // The right edge is outside.
     shop->MouseMove(icon->x + icon->width, icon->y + 1);
     EXPECT_FALSE(home.hovered);
     EXPECT_TRUE(home.stageSprites[1]->visible);
     EXPECT_FALSE(home.stageSprites[2]->visible);
-    EXPECT_EQ(home.stageSprites[2]->color.GetAlpha(), 255);
+    EXPECT_EQ(home.stageSprites[2]->GetColor().GetAlpha(), 255);
 }
 
 TEST_F(ShopTest, TheFifthStageCompletesTheItem)
@@ -297,7 +297,7 @@ TEST_F(ShopTest, TheFifthStageCompletesTheItem)
     const ShopItem& veran = shop->Item(kVeran);
     EXPECT_EQ(veran.stage, 4);
     EXPECT_EQ(veran.iconText->Text(), GetDtmText("shop_complete"));
-    EXPECT_EQ(veran.buttonSprite->image, veran.grayImage);
+    EXPECT_EQ(veran.buttonSprite->GetImage(), veran.grayImage);
     EXPECT_EQ(gCurrentProfile->score, 1u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kVeran], 4);
     shop->MouseMove(veran.iconSprite->x + 1, veran.iconSprite->y + 1);

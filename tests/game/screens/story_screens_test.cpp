@@ -484,11 +484,11 @@ TEST_F(WinScreenTest, EachBurstRaisesTheFlashByTwentyUpToFiftyWhichFadesOverFift
     EXPECT_EQ(win->Flash(), 50);
     win->Update();
     EXPECT_EQ(win->Flash(), 49);
-    EXPECT_EQ(win->FlashSprite()->color.GetAlpha(), 249);  // 49 x 255 / 50
+    EXPECT_EQ(win->FlashSprite()->GetColor().GetAlpha(), 249);  // 49 x 255 / 50
     for (int i = 0; i < 49; ++i)
         win->Update();
     EXPECT_EQ(win->Flash(), 0);
-    EXPECT_EQ(win->FlashSprite()->color.GetAlpha(), 0);
+    EXPECT_EQ(win->FlashSprite()->GetColor().GetAlpha(), 0);
 }
 
 TEST_F(WinScreenTest, FallingRocketsBurstOnceFromTheirFirstTrail)

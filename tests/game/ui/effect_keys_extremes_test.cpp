@@ -15,6 +15,7 @@
 #include "game/ui/sprite_horde.hpp"
 #include "game/ui/sprite_water.hpp"
 #include "game/world/math_helpers.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 namespace {
 
@@ -62,8 +63,8 @@ TEST(UiEffectExtremes, NoKeyValueBreaksAnEffectSprite)
             sprite->name = "fx" + std::to_string(subtype);
             sprite->ownerList = &list;
             sprite->x = 3, sprite->y = 2, sprite->width = 40, sprite->height = -20;
-            sprite->image = picture.get();
-            sprite->color = Orvo::Color(255, 255, 255, 255);
+            sprite->SetImage(picture.get());
+            UiTestAccess::SpriteOf(*sprite).color = Orvo::Color(255, 255, 255, 255);
             sprite->visible = true;
             sprite->properties.push_back({"_strOwnerName", "fx6"});
             for (const char* key : kEffectKeys)

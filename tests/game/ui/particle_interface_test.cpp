@@ -5,6 +5,7 @@
 #include "framework/app/rand.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 using DataGen::DtmProperties;
 using WorldTest::SizedImage;
@@ -24,8 +25,8 @@ struct SpriteList {
         raw->name = name;
         raw->ownerList = &list;
         raw->x = x, raw->y = y, raw->width = w, raw->height = h;
-        raw->image = image.get();
-        raw->color = Orvo::Color(255, 255, 255, 255);
+        raw->SetImage(image.get());
+        UiTestAccess::SpriteOf(*raw).color = Orvo::Color(255, 255, 255, 255);
         raw->visible = true;
         for (const auto& [key, value] : keys)
             raw->properties.push_back({key, value});

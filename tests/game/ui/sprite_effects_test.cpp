@@ -234,7 +234,7 @@ TEST(UiGlow, TheAlphaSwingsFromTheColoursAlphaToTheOpacityMinimum)
                                             {{"_intOpacityPeriod", "500"},
                                              {"_intOpacityPhase", std::to_string(c.phase)},
                                              {"_intOpacityMin", std::to_string(c.opacityMin)}});
-        glow->color = Orvo::Color(255, 255, 255, c.alpha);
+        UiTestAccess::SpriteOf(*glow).color = Orvo::Color(255, 255, 255, c.alpha);
         UiTestAccess::Of(*glow).time = c.time;
         EXPECT_EQ(glow->CurrentAlpha(), c.expected) << c.alpha << " to " << c.opacityMin << " at " << c.time;
     }

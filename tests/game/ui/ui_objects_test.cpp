@@ -205,30 +205,30 @@ TEST_F(UiObjects, SpriteKeysSetTheRectangleColourAndHooksInOrder)
     auto* plain = Get<sSprite>("Plain");
     EXPECT_EQ(plain->x, 5);
     EXPECT_EQ(plain->width, -8);
-    EXPECT_NE(plain->image, nullptr);
-    EXPECT_EQ(plain->color, Orvo::Color(255, 255, 255, 255));
-    EXPECT_TRUE(plain->preDrawHooks.empty());
-    EXPECT_TRUE(plain->postDrawHooks.empty());
-    EXPECT_EQ(plain->drawCallback, &DrawSpriteImage);
+    EXPECT_NE(plain->GetImage(), nullptr);
+    EXPECT_EQ(plain->GetColor(), Orvo::Color(255, 255, 255, 255));
+    EXPECT_TRUE(UiTestAccess::SpriteOf(*plain).preDrawHooks.empty());
+    EXPECT_TRUE(UiTestAccess::SpriteOf(*plain).postDrawHooks.empty());
+    EXPECT_EQ(UiTestAccess::SpriteOf(*plain).drawCallback, &DrawSpriteImage);
 
     auto* faded = Get<sSprite>("Faded");
-    EXPECT_EQ(faded->color.GetAlpha(), 128);
-    EXPECT_EQ(faded->preDrawHooks, (std::vector<SpriteHook>{TintOnHook}));
-    EXPECT_EQ(faded->postDrawHooks, (std::vector<SpriteHook>{TintOffHook}));
+    EXPECT_EQ(faded->GetColor().GetAlpha(), 128);
+    EXPECT_EQ(UiTestAccess::SpriteOf(*faded).preDrawHooks, (std::vector<SpriteHook>{TintOnHook}));
+    EXPECT_EQ(UiTestAccess::SpriteOf(*faded).postDrawHooks, (std::vector<SpriteHook>{TintOffHook}));
 
     auto* added = Get<sSprite>("Added");
-    EXPECT_EQ(added->color, Orvo::Color(0, 255, 0, 255));
-    EXPECT_EQ(added->preDrawHooks, (std::vector<SpriteHook>{TintOnHook, AdditiveOnHook}));
-    EXPECT_EQ(added->postDrawHooks, (std::vector<SpriteHook>{TintOffHook, AdditiveOffHook}));
-    EXPECT_TRUE(Get<sSprite>("Lower")->preDrawHooks.empty());
+    EXPECT_EQ(added->GetColor(), Orvo::Color(0, 255, 0, 255));
+    EXPECT_EQ(UiTestAccess::SpriteOf(*added).preDrawHooks, (std::vector<SpriteHook>{TintOnHook, AdditiveOnHook}));
+    EXPECT_EQ(UiTestAccess::SpriteOf(*added).postDrawHooks, (std::vector<SpriteHook>{TintOffHook, AdditiveOffHook}));
+    EXPECT_TRUE(UiTestAccess::SpriteOf(*Get<sSprite>("Lower")).preDrawHooks.empty());
     // The colour given after the alpha brings alpha 255 back.
-    EXPECT_EQ(Get<sSprite>("Late")->color, Orvo::Color(255, 0, 0, 255));
-    EXPECT_EQ(Get<sSprite>("NoImage")->image, nullptr);
+    EXPECT_EQ(Get<sSprite>("Late")->GetColor(), Orvo::Color(255, 0, 0, 255));
+    EXPECT_EQ(Get<sSprite>("NoImage")->GetImage(), nullptr);
 
     EnableSpriteTint(faded);
     EnableSpriteTint(plain);
-    EXPECT_EQ(faded->preDrawHooks.size(), 1u);
-    EXPECT_EQ(plain->preDrawHooks, (std::vector<SpriteHook>{TintOnHook}));
+    EXPECT_EQ(UiTestAccess::SpriteOf(*faded).preDrawHooks.size(), 1u);
+    EXPECT_EQ(UiTestAccess::SpriteOf(*plain).preDrawHooks, (std::vector<SpriteHook>{TintOnHook}));
 }
 
 TEST(UiSprite, StretchDestinationMirrorsAndFollowsTheGraphicsScale)
