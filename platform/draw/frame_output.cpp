@@ -30,6 +30,16 @@ std::pair<int, int> ScaledSpan(int first, int last, int sourceLength, int length
     return {int(CeilDiv(int64_t(first) * length, sourceLength)), int(CeilDiv(int64_t(last) * length, sourceLength))};
 }
 
+bool HasAvx2()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+#else
+    return false;
+#endif
+}
+
 // The first and one past the last byte at which the n bytes of a and b
 // differ; first >= last where they are all equal. Eight bytes are compared
 // at a time from either end, so a row that differs near both ends costs
@@ -55,6 +65,45 @@ std::pair<size_t, size_t> DifferingBytes(const uint8_t* a, const uint8_t* b, siz
         --last;
     return {first, last};
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Bit i set where byte i of the 32 at p and q agrees.
+__attribute__((target("avx2"))) inline uint32_t Agree32(const uint8_t* p, const uint8_t* q)
+{
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)));
+}
+
+// DifferingBytes 32 bytes a step: a row that agrees over a long stretch (a
+// still sky in a moving frame) is passed over four times as fast.
+__attribute__((target("avx2"))) std::pair<size_t, size_t> DifferingBytesAvx2(const uint8_t* a, const uint8_t* b,
+                                                                              size_t n)
+{
+    size_t first = 0;
+    for (; first + 32 <= n; first += 32) {
+        const uint32_t same = Agree32(a + first, b + first);
+        if (same != 0xFFFFFFFFu) {
+            first += size_t(__builtin_ctz(~same));
+            break;
+        }
+    }
+    while (first < n && a[first] == b[first])
+        ++first;
+    if (first == n)
+        return {n, 0};
+    size_t last = n;
+    while (last >= first + 32) {
+        const uint32_t same = Agree32(a + last - 32, b + last - 32);
+        if (same != 0xFFFFFFFFu)
+            return {first, last - size_t(__builtin_clz(~same))};
+        last -= 32;
+    }
+    while (last > first && a[last - 1] == b[last - 1])
+        --last;
+    return {first, last};
+}
+#endif
 
 // Each rectangle sent to the display is a request of its own, so rows are
 // joined into one rectangle while it holds at most an eighth more pixels
@@ -92,30 +141,27 @@ void MergeToAtMost(std::vector<SurfaceRect>& parts, size_t from, size_t most)
         MergeNeighbours(parts, from, slack);
 }
 
-// Appends to `out` rectangles inside r that hold every pixel of `frame`
-// differing from `shown` (pictures of one pixel size, rows the pitches
-// apart), one below the other; none where the two agree there. A part
-// marked as changed may have been drawn again with the pixels it had (a
-// scene put back from its kept beginning, a sprite drawn where it stood):
-// only what differs needs to reach the display. Each differing row gives
-// the span from its first to its last differing pixel; rows are joined
-// into one rectangle while that adds few pixels, so that a shape that is
-// not a rectangle (a wave's crest, two sprites far apart) is sent as a
-// few rectangles close around it rather than as one around all of it.
-void DifferingParts(const uint8_t* shown, size_t shownPitch, const uint8_t* frame, size_t framePitch,
-                    const SurfaceRect& r, int bpp, std::vector<SurfaceRect>& out)
+// Appends to `out` rectangles inside r that hold every differing pixel,
+// one below the other; none where nothing differs there. differingSpan(y)
+// gives the first and one past the last differing pixel column of row y
+// inside r (first >= last when the row agrees). A part marked as changed
+// may have been drawn again with the pixels it had (a scene put back from
+// its kept beginning, a sprite drawn where it stood): only what differs
+// needs to reach the display. Each differing row gives the span from its
+// first to its last differing pixel; rows are joined into one rectangle
+// while that adds few pixels, so that a shape that is not a rectangle (a
+// wave's crest, two sprites far apart) is sent as a few rectangles close
+// around it rather than as one around all of it.
+template <class DifferingSpan>
+void DifferingRows(const SurfaceRect& r, DifferingSpan differingSpan, std::vector<SurfaceRect>& out)
 {
     const size_t from = out.size();
-    const size_t bytes = size_t(r.Width()) * size_t(bpp);
-    const size_t x = size_t(r.left) * size_t(bpp);
     int64_t needed = 0;  // the differing spans' pixels in the last rectangle
     for (int y = r.top; y < r.bottom; ++y) {
-        const auto [first, last] =
-            DifferingBytes(shown + size_t(y) * shownPitch + x, frame + size_t(y) * framePitch + x, bytes);
+        const auto [first, last] = differingSpan(y);
         if (first >= last)
             continue;
-        const SurfaceRect row{r.left + int(first / size_t(bpp)), y,
-                              r.left + int((last + size_t(bpp) - 1) / size_t(bpp)), y + 1};
+        const SurfaceRect row{first, y, last, y + 1};
         if (out.size() > from) {
             SurfaceRect& above = out.back();
             const SurfaceRect both = Bounding(above, row);
@@ -130,6 +176,56 @@ void DifferingParts(const uint8_t* shown, size_t shownPitch, const uint8_t* fram
         needed = row.Width();
     }
     MergeToAtMost(out, from, kMostParts);
+}
+
+// DifferingRows of `frame` against `shown`, pictures of one pixel size,
+// rows the pitches apart.
+void DifferingParts(const uint8_t* shown, size_t shownPitch, const uint8_t* frame, size_t framePitch,
+                    const SurfaceRect& r, int bpp, std::vector<SurfaceRect>& out)
+{
+    const size_t bytes = size_t(r.Width()) * size_t(bpp);
+    const size_t x = size_t(r.left) * size_t(bpp);
+    const bool avx2 = HasAvx2();
+    DifferingRows(
+        r,
+        [&](int y) {
+            const uint8_t* a = shown + size_t(y) * shownPitch + x;
+            const uint8_t* b = frame + size_t(y) * framePitch + x;
+#if defined(__x86_64__) && defined(__GNUC__)
+            const auto [first, last] = avx2 ? DifferingBytesAvx2(a, b, bytes) : DifferingBytes(a, b, bytes);
+#else
+            const auto [first, last] = DifferingBytes(a, b, bytes);
+#endif
+            if (first >= last)
+                return std::pair<int, int>{0, 0};
+            return std::pair<int, int>{r.left + int(first / size_t(bpp)),
+                                       r.left + int((last + size_t(bpp) - 1) / size_t(bpp))};
+        },
+        out);
+}
+
+// The first and one past the last pixel of [from, to) at which frame row
+// `frame` differs from the output pixels showing it: pixel x against
+// output pixel columns[x] of row `output` (Pixel: the pixel's integer).
+template <class Pixel>
+std::pair<int, int> DifferingFromOutput(const uint8_t* frame, const uint8_t* output, const int* columns, int from,
+                                        int to)
+{
+    const auto differs = [&](int x) {
+        Pixel a, b;
+        std::memcpy(&a, frame + size_t(x) * sizeof(Pixel), sizeof(Pixel));
+        std::memcpy(&b, output + size_t(columns[x]) * sizeof(Pixel), sizeof(Pixel));
+        return a != b;
+    };
+    int first = from;
+    while (first < to && !differs(first))
+        ++first;
+    if (first == to)
+        return {0, 0};
+    int last = to;
+    while (last > first + 1 && !differs(last - 1))
+        --last;
+    return {first, last};
 }
 
 // Output pixel i of dst takes pixel columns[i] of the source row src (4-byte
@@ -168,11 +264,6 @@ __attribute__((target("avx2"))) void GatherPixelsAvx2(uint8_t* dst, const uint8_
     GatherPixels(dst, src, columns, i, count);
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
 #endif
 
 // Puts count source pixels (source column columns[i] of row src, or
@@ -307,6 +398,21 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
         for (int x = 0; x < toWidth; ++x)
             mPictureColumn[size_t(x)] = int(int64_t(x) * k.stretch.width / toWidth);
     }
+    // Where every frame pixel is shown (the frame's own size or larger, no
+    // stretch) and in the frame's layout, the output itself tells what was
+    // shown: the first output pixel showing each frame pixel holds it.
+    mDirect = !k.stretched && frame.format == output.format && mDest.Width() >= frame.width &&
+              mDest.Height() >= frame.height;
+    mFirstColumn.clear();
+    mFirstRow.clear();
+    if (mDirect) {
+        mFirstColumn.resize(size_t(frame.width));
+        for (int x = 0; x < frame.width; ++x)
+            mFirstColumn[size_t(x)] = mDest.left + int(CeilDiv(int64_t(x) * mDest.Width(), frame.width));
+        mFirstRow.resize(size_t(frame.height));
+        for (int y = 0; y < frame.height; ++y)
+            mFirstRow[size_t(y)] = mDest.top + int(CeilDiv(int64_t(y) * mDest.Height(), frame.height));
+    }
     mValid = true;
 }
 
@@ -317,23 +423,40 @@ SurfaceRect FrameOutput::FrameToOutput(const SurfaceRect& r) const
     return {mDest.left + left, mDest.top + top, mDest.left + right, mDest.top + bottom};
 }
 
-bool FrameOutput::Straight(const FrameView& frame, const OutputPicture& output) const
-{
-    return frame.stretch == nullptr && frame.format == output.format && frame.width == output.width &&
-           frame.height == output.height;
-}
-
-void FrameOutput::TakeStraight(const FrameView& frame, const OutputPicture& output,
-                               std::vector<SurfaceRect>& out) const
+void FrameOutput::TakeDirect(const FrameView& frame, const OutputPicture& output,
+                             std::vector<SurfaceRect>& out) const
 {
     const int bpp = frame.format.BytesPerPixel();
     const SurfaceRect whole{0, 0, frame.width, frame.height};
+    const bool sameSize = output.width == frame.width && output.height == frame.height;
+    thread_local std::vector<SurfaceRect> parts;
     const auto take = [&](const SurfaceRect& c) {
         const SurfaceRect r = Intersect(c, whole);
         if (IsEmpty(r))
             return;
-        KeepDiffering(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), r, bpp,
-                      [](const SurfaceRect& d) { return d; }, out);
+        if (sameSize) {
+            // The differing pixels are copied straight into the output.
+            KeepDiffering(output.pixels, size_t(output.pitch), frame.pixels, size_t(frame.pitch), r, bpp,
+                          [](const SurfaceRect& d) { return d; }, out);
+            return;
+        }
+        // Scaled: each frame pixel against the first output pixel showing
+        // it; the places that differ are drawn from the frame afterwards.
+        parts.clear();
+        DifferingRows(
+            r,
+            [&](int y) {
+                const uint8_t* row = frame.pixels + size_t(y) * size_t(frame.pitch);
+                const uint8_t* shown = output.pixels + size_t(mFirstRow[size_t(y)]) * size_t(output.pitch);
+                return bpp == 4 ? DifferingFromOutput<uint32_t>(row, shown, mFirstColumn.data(), r.left, r.right)
+                                : DifferingFromOutput<uint16_t>(row, shown, mFirstColumn.data(), r.left, r.right);
+            },
+            parts);
+        for (const SurfaceRect& d : parts) {
+            const SurfaceRect o = FrameToOutput(d);
+            if (!IsEmpty(o))
+                out.push_back(o);
+        }
     };
     if (!frame.changed) {
         take(whole);
@@ -347,10 +470,19 @@ void FrameOutput::KeepShown()
 {
     if (!std::exchange(mInOutput, false))
         return;
-    const size_t bytes = size_t(mShown.width) * size_t(mShown.format.BytesPerPixel());
-    for (int y = 0; y < mShown.height; ++y)
-        std::memcpy(mShown.pixels.data() + size_t(y) * size_t(mShown.pitch),
-                    mOutput.pixels + size_t(y) * size_t(mOutput.pitch), bytes);
+    // Each frame pixel from the first output pixel showing it.
+    const size_t bpp = size_t(mShown.format.BytesPerPixel());
+    const bool sameWidth = mDest.Width() == mShown.width;
+    for (int y = 0; y < mShown.height; ++y) {
+        uint8_t* kept = mShown.pixels.data() + size_t(y) * size_t(mShown.pitch);
+        const uint8_t* shown = mOutput.pixels + size_t(mFirstRow[size_t(y)]) * size_t(mOutput.pitch);
+        if (sameWidth) {
+            std::memcpy(kept, shown + size_t(mDest.left) * bpp, size_t(mShown.width) * bpp);
+            continue;
+        }
+        for (int x = 0; x < mShown.width; ++x)
+            std::memcpy(kept + size_t(x) * bpp, shown + size_t(mFirstColumn[size_t(x)]) * bpp, bpp);
+    }
 }
 
 SurfaceRect FrameOutput::PictureToOutput(const SurfaceRect& p) const
@@ -438,7 +570,8 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
     }
 }
 
-void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
+void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r, const uint8_t* ownPixels,
+                       int32_t ownPitch) const
 {
     const PixelFormat& of = output.format;
     const int ob = of.BytesPerPixel();
@@ -491,7 +624,7 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r) const
             above = row;
             continue;
         }
-        const uint8_t* own = s.pixels.data() + size_t(fy) * size_t(s.pitch);
+        const uint8_t* own = ownPixels + size_t(fy) * size_t(ownPitch);
         const auto ownPart = [&](int a, int b) {
             const int k = a - mDest.left;
             put(row, own, s.format, a, b, sameWidth ? nullptr : mFrameColumn.data() + k, k, s.width);
@@ -545,9 +678,15 @@ bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std:
         mInOutput = false;
         Reshape(frame, output);
         drawn.push_back({0, 0, output.width, output.height});
-    } else if (Straight(frame, output)) {
-        TakeStraight(frame, output, drawn);
+    } else if (mDirect) {
+        // The output holds what was shown: compared with it, the frame's
+        // differing parts are drawn into it straight from the frame.
+        TakeDirect(frame, output, drawn);
         LimitSent(drawn);
+        if (output.width != frame.width || output.height != frame.height) {
+            for (const SurfaceRect& r : drawn)
+                Draw(output, Intersect(r, {0, 0, output.width, output.height}), frame.pixels, frame.pitch);
+        }
         mInOutput = true;
         return true;
     } else {
@@ -556,7 +695,7 @@ bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std:
     }
     LimitSent(drawn);
     for (const SurfaceRect& r : drawn)
-        Draw(output, Intersect(r, {0, 0, output.width, output.height}));
+        Draw(output, Intersect(r, {0, 0, output.width, output.height}), mShown.pixels.data(), mShown.pitch);
     return true;
 }
 

@@ -57,11 +57,13 @@ public:
         return mShown;
     }
 
-    // In an output of the frame's own size and layout (a window of the
-    // frame's size), a frame with no stretch goes straight into the output,
-    // which then holds what was shown: the differing pixels are copied
-    // once, and the kept frame is taken back from the output only when it
-    // is asked for. The output's pixels must therefore still be there when
+    // In an output of the frame's layout that shows every frame pixel (a
+    // window of the frame's size or larger, full screen), a frame with no
+    // stretch goes straight into the output, which then holds what was
+    // shown: the frame is compared with the output pixels showing it, its
+    // differing pixels are copied (or scaled) into the output once, and the
+    // kept frame is taken back from the output only when it is asked for.
+    // The output's pixels must therefore still be there when
     // Shown, KeepShown or Invalidate is called: whoever is about to lose
     // them (a window whose pixels are made anew at a new size) calls
     // KeepShown first.
@@ -81,11 +83,10 @@ private:
     bool SameShape(const FrameView& frame, const OutputPicture& output) const;
     // Takes the whole frame and works out where it lands.
     void Reshape(const FrameView& frame, const OutputPicture& output);
-    // Whether the frame goes straight into the output (see KeepShown).
-    bool Straight(const FrameView& frame, const OutputPicture& output) const;
-    // Copies where the frame's changed parts differ from the output into
-    // it, returning those places.
-    void TakeStraight(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& out) const;
+    // Finds where the frame's changed parts differ from the output pixels
+    // showing them and returns those places of the output; an output of
+    // the frame's size gets them copied on the way (see KeepShown).
+    void TakeDirect(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& out) const;
     // Copies where the frame's changed parts (and its stretched picture's)
     // differ from the kept copy into it and returns those places as
     // rectangles of the output.
@@ -94,12 +95,15 @@ private:
     void TakeOwnPart(const FrameView& frame, const SurfaceRect& r, std::vector<SurfaceRect>& out);
     // Picture rectangle of the stretch to the output rectangle showing it.
     SurfaceRect PictureToOutput(const SurfaceRect& p) const;
-    // Draws output rectangle r from the kept copy.
-    void Draw(const OutputPicture& output, const SurfaceRect& r) const;
+    // Draws output rectangle r from the kept copy, its own pixels taken
+    // from ownPixels (the kept copy's or a frame's of the same shape).
+    void Draw(const OutputPicture& output, const SurfaceRect& r, const uint8_t* ownPixels, int32_t ownPitch) const;
     // Frame rectangle to the output rectangle of the pixels showing it.
     SurfaceRect FrameToOutput(const SurfaceRect& r) const;
 
     bool mValid = false;
+    // The frame goes straight into the output (see KeepShown).
+    bool mDirect = false;
     // The output holds the frame shown, newer than mShown's pixels.
     bool mInOutput = false;
     OutputPicture mOutput;
@@ -110,6 +114,9 @@ private:
     // Frame column of each output column of mDest, picture column of each
     // frame column of the stretch's rectangle.
     std::vector<int> mFrameColumn, mPictureColumn;
+    // With mDirect, the output column and row first showing each frame
+    // column and row.
+    std::vector<int> mFirstColumn, mFirstRow;
 };
 
 }  // namespace Platform

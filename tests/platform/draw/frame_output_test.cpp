@@ -297,6 +297,44 @@ TEST(FrameOutput, APartDrawnAgainSendsOnlyThePixelsThatDiffer)
     }
 }
 
+// The differing span of a row is found exactly wherever it starts and ends:
+// rows of many widths (in 4- and 2-byte pixels, across the widths the
+// comparison steps by), one pixel or two changed at every place, in a part
+// marked changed that is the whole row.
+TEST(FrameOutput, ARowsDifferingSpanIsFoundExactlyAtEveryPlace)
+{
+    for (const PixelFormat& format : {PixelFormat::Xrgb8888(), PixelFormat::Rgb565()}) {
+        for (const int width : {1, 2, 7, 8, 9, 16, 17, 31, 33, 64, 65, 80}) {
+            for (int first = 0; first < width; ++first) {
+                for (const int last : {first, width - 1}) {
+                    SCOPED_TRACE(std::to_string(format.bitCount) + " bits, width " + std::to_string(width) +
+                                 ", pixels " + std::to_string(first) + " and " + std::to_string(last));
+                    Surface frame(width, 3, format);
+                    Paint(frame);
+                    FrameOutput kept;
+                    Output out(width, 3, format);
+                    std::vector<SurfaceRect> drawn;
+                    ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+                    frame.ForgetChanged();
+                    Fill(frame, {first, 1, first + 1, 2}, 0xFFFFFFFF);
+                    Fill(frame, {last, 1, last + 1, 2}, 0xFFFFFFFF);
+                    Fill(frame, {0, 0, width, 3}, 0);  // marks all of it changed
+                    Paint(frame);
+                    Fill(frame, {first, 1, first + 1, 2}, 0xFFFFFFFF);
+                    Fill(frame, {last, 1, last + 1, 2}, 0xFFFFFFFF);
+                    ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+                    ASSERT_EQ(drawn.size(), 1u);
+                    EXPECT_EQ(drawn[0].left, first);
+                    EXPECT_EQ(drawn[0].right, last + 1);
+                    EXPECT_EQ(drawn[0].top, 1);
+                    EXPECT_EQ(drawn[0].bottom, 2);
+                    ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+                }
+            }
+        }
+    }
+}
+
 // What differs is sent as a few rectangles close around it, not one around
 // all of it: in an output of the frame's size and in one twice as large.
 TEST(FrameOutput, WhatDiffersIsSentAsAFewRectanglesCloseAroundIt)
@@ -455,6 +493,68 @@ TEST(FrameOutput, AStretchDrawnAgainSendsOnlyThePixelsThatDiffer)
             continue;
         }
         ExpectDrawnSpan(drawn, c.expected);
+    }
+}
+
+// An output that shows every frame pixel in the frame's layout holds what
+// was shown: each frame is compared with it and drawn into it from the
+// frame, and the frame kept for a repaint is read back from it when asked.
+// After a run of changed frames (and a frame of another kind, drawn the
+// other way, in the middle) the output shows the last one and the kept
+// frame is its pixels.
+TEST(FrameOutput, AnOutputShowingEveryFramePixelHoldsTheFrameShown)
+{
+    struct Case {
+        const char* what;
+        PixelFormat format;
+        int ow, oh;
+    };
+    const Case cases[] = {
+        {"its own size", PixelFormat::Xrgb8888(), 40, 30},
+        {"enlarged between bars", PixelFormat::Xrgb8888(), 100, 60},
+        {"its own width between bars above and below", PixelFormat::Xrgb8888(), 40, 38},
+        {"enlarged by odd ratios, 16-bit", PixelFormat::Rgb565(), 73, 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface frame(40, 30, c.format);
+        Paint(frame);
+        FrameOutput kept;
+        Output out(c.ow, c.oh, c.format);
+        std::vector<SurfaceRect> drawn;
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            if (i == 3) {
+                // A frame holding a stretch goes the kept copy's way; the
+                // next frame without one comes back to the output's.
+                Surface picture(20, 15, c.format);
+                Paint(picture);
+                frame.AllowDeferredStretch(true);
+                const SurfaceRect to{i, 2, 30 + i, 27};
+                ASSERT_EQ(frame.Blt(&to, &picture, nullptr, 0), 0);
+            } else {
+                frame.AllowDeferredStretch(false);
+                Fill(frame, {3 * i, 2 * i, 3 * i + 7, 2 * i + 3}, 0xFF102030u * uint32_t(i + 1));
+                Fill(frame, {39 - i, 29 - i, 40, 30}, 0xFFFFFFFFu);
+            }
+            ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+            frame.ForgetChanged();
+            ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+        }
+        const PresentedFrame& shown = kept.Shown();
+        ASSERT_EQ(shown.width, 40);
+        ASSERT_EQ(shown.height, 30);
+        const size_t rowBytes = size_t(40) * size_t(c.format.BytesPerPixel());
+        for (int y = 0; y < 30; ++y)
+            ASSERT_EQ(std::memcmp(shown.pixels.data() + size_t(y) * size_t(shown.pitch),
+                                  frame.Pixels() + size_t(y) * size_t(frame.Pitch()), rowBytes),
+                      0)
+                << "kept row " << y;
+        // Drawn again whole from the kept frame, a new output shows it too.
+        Output again(c.ow, c.oh, c.format);
+        FrameOutput fresh;
+        ASSERT_TRUE(fresh.Show(FrameView::Of(shown), again.Picture(), drawn));
+        EXPECT_EQ(again.pixels, out.pixels);
     }
 }
 
