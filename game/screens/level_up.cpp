@@ -211,7 +211,7 @@ void CLevelUp::KeyUp(int key)
         return;
     sObject* scores = FindObjectByName("txtScoresVal", objects);
     // A tree without the score line still goes on.
-    sListener* listener = scores != nullptr && scores->listener != nullptr ? scores->listener : this;
+    sListener* listener = scores != nullptr && scores->Listener() != nullptr ? scores->Listener() : this;
     listener->OnButton("btnNextLevel");
 }
 

@@ -871,7 +871,7 @@ void cGame::UpdateLevelStory()
     if (IsStoryActive() || hudShown != 0)
         return;
     if (!objects.empty())
-        objects[0]->focusedChild = nullptr;
+        objects[0]->ClearFocusedChild();
     if (skipButton != nullptr)
         skipButton->SetVisible(false);
     for (sObject* hudObject : {menuButton, menuSprite})

@@ -108,8 +108,8 @@ void KeyFocus::Move(ObjectList& list, int dx, int dy, const char* first)
         // its way there.
         const float value = std::clamp(bar->Target() + (forward ? float(dx) : -float(dx)) * kBarStep, 0.0f, 1.0f);
         bar->JumpTo(value);
-        if (bar->listener != nullptr)
-            bar->listener->OnBarChanged(bar->name, value);
+        if (bar->Listener() != nullptr)
+            bar->Listener()->OnBarChanged(bar->name, value);
         return;
     }
     // The nearest control that way in the same row or column (overlapping
@@ -145,8 +145,8 @@ bool KeyFocus::Press(ObjectList& list)
     sObject* current = Current(list);
     if (auto* box = dynamic_cast<sObjCheckbox*>(current)) {
         box->SetChecked(!box->IsChecked());
-        if (box->listener != nullptr)
-            box->listener->OnCheckbox(box->name, box->IsChecked());
+        if (box->Listener() != nullptr)
+            box->Listener()->OnCheckbox(box->name, box->IsChecked());
         return true;
     }
     if (auto* button = dynamic_cast<sObjButton*>(current)) {
@@ -157,8 +157,8 @@ bool KeyFocus::Press(ObjectList& list)
         if (listBox->Hover() < 0 || listBox->Hover() >= int(listBox->Items().size()))
             return false;
         listBox->Select(listBox->Hover());
-        if (listBox->listener != nullptr)
-            listBox->listener->OnListSelect(listBox->name, listBox->Items()[size_t(listBox->Selected())]);
+        if (listBox->Listener() != nullptr)
+            listBox->Listener()->OnListSelect(listBox->name, listBox->Items()[size_t(listBox->Selected())]);
         return true;
     }
     return false;

@@ -105,7 +105,7 @@ bool sObjButton::MouseUp(int, int, int)
 
 bool sObjButton::LeftWithFocus(int px, int py) const
 {
-    return visible && state != STATE_DISABLED && parent != nullptr && parent->focusedChild == this &&
+    return visible && state != STATE_DISABLED && Parent() != nullptr && Parent()->FocusedChild() == this &&
            !InHitRect(px, py);
 }
 
@@ -113,7 +113,7 @@ void sObjButton::CheckMouseLeave(int px, int py)
 {
     if (!LeftWithFocus(px, py))
         return;
-    parent->focusedChild = nullptr;
+    Parent()->ClearFocusedChild();
     state = STATE_NORMAL;
 }
 
@@ -152,6 +152,6 @@ void sObjCheckbox::CheckMouseLeave(int px, int py)
     // Leaving gives up the focus and the hover, never the checked state.
     if (!LeftWithFocus(px, py))
         return;
-    parent->focusedChild = nullptr;
+    Parent()->ClearFocusedChild();
     hover = false;
 }

@@ -254,8 +254,8 @@ void cEmitterInterface::ReadOwnProperties()
 void cEmitterInterface::FindHost()
 {
     host = nullptr;
-    if (ownerList != nullptr) {
-        if (auto* owner = dynamic_cast<cParticleInterface*>(FindObjectByName(ownerName, *ownerList)))
+    if (OwnerList() != nullptr) {
+        if (auto* owner = dynamic_cast<cParticleInterface*>(FindObjectByName(ownerName, *OwnerList())))
             host = &owner->system;
     }
     emitter.system = host;

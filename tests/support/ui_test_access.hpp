@@ -35,6 +35,7 @@ struct UiButtonState {
     Orvo::Rect (&cells)[4];
     Orvo::Rect& hitRect;
     int& state;
+    sListener*& listener;  // set without laying the button out again
 };
 
 struct UiListBoxState {
@@ -124,7 +125,10 @@ struct UiTestAccess {
         return {s.image, s.color, s.drawMode, s.preDrawHooks, s.drawCallback, s.postDrawHooks};
     }
     static UiTextState Of(sText& s) { return {s.color, s.font}; }
-    static UiButtonState Of(sObjButton& s) { return {s.image, s.captionColor, s.font, s.cells, s.hitRect, s.state}; }
+    static UiButtonState Of(sObjButton& s)
+    {
+        return {s.image, s.captionColor, s.font, s.cells, s.hitRect, s.state, s.listener};
+    }
     static bool& CheckboxHover(sObjCheckbox& s) { return s.hover; }
     static UiListBoxState Of(sListBox& s)
     {

@@ -63,6 +63,7 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/screens_test_access.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 namespace CarelessSearchTest {
 
@@ -578,9 +579,9 @@ private:
             widgets.push_back(dialog);
         for (Widget* widget : widgets)
             for (sObjButton* button : ButtonsOf(widget))
-                if (button->listener != nullptr && dynamic_cast<ButtonSpy*>(button->listener) == nullptr) {
-                    spies.push_back(std::make_unique<ButtonSpy>(button->listener, heard));
-                    button->listener = spies.back().get();
+                if (button->Listener() != nullptr && dynamic_cast<ButtonSpy*>(button->Listener()) == nullptr) {
+                    spies.push_back(std::make_unique<ButtonSpy>(button->Listener(), heard));
+                    UiTestAccess::Of(*button).listener = spies.back().get();
                 }
     }
 

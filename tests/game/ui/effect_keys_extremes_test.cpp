@@ -61,7 +61,7 @@ TEST(UiEffectExtremes, NoKeyValueBreaksAnEffectSprite)
             auto* sprite = dynamic_cast<sSprite*>(made.get());
             ASSERT_NE(sprite, nullptr) << subtype;
             sprite->name = "fx" + std::to_string(subtype);
-            sprite->ownerList = &list;
+            sprite->PlaceInTree(nullptr, &list);
             sprite->x = 3, sprite->y = 2, sprite->width = 40, sprite->height = -20;
             sprite->SetImage(picture.get());
             UiTestAccess::SpriteOf(*sprite).color = Orvo::Color(255, 255, 255, 255);

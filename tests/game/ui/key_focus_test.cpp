@@ -34,7 +34,7 @@ T* Add(ObjectList& list, const std::string& name, int x, int y, int w, int h, He
     object->width = w;
     object->height = h;
     object->visible = true;
-    object->listener = &heard;
+    object->SetListener(&heard);
     if constexpr (std::is_base_of_v<sObjButton, T>)
         UiTestAccess::Of(*object).hitRect = Orvo::Rect(x, y, w, h);
     T* raw = object.get();

@@ -23,7 +23,7 @@ struct SpriteList {
         auto sprite = std::make_unique<T>();
         T* raw = sprite.get();
         raw->name = name;
-        raw->ownerList = &list;
+        raw->PlaceInTree(nullptr, &list);
         raw->x = x, raw->y = y, raw->width = w, raw->height = h;
         raw->SetImage(image.get());
         UiTestAccess::SpriteOf(*raw).color = Orvo::Color(255, 255, 255, 255);

@@ -406,7 +406,7 @@ TEST_F(UiObjects, CheckBoxReportsOnThePressAndKeepsItsStateWhenLeft)
 TEST_F(UiObjects, AttachingFocusesEachParentsLastChildAndPressesReachOnlyIt)
 {
     Load({Button("A", 0), Button("B", 0), Button("C", 0)});
-    EXPECT_EQ(list[0]->focusedChild, list[3].get());
+    EXPECT_EQ(list[0]->FocusedChild(), list[3].get());
     for (size_t i = 0; i < list.size(); ++i)
         EXPECT_EQ(list[i]->GetIndex(), int(i));
     auto* a = Get<sObjButton>("A");
@@ -415,7 +415,7 @@ TEST_F(UiObjects, AttachingFocusesEachParentsLastChildAndPressesReachOnlyIt)
     UiTestAccess::Of(*Get<sObjButton>("C")).hitRect.mX = 200;
     EXPECT_FALSE(RouteMouseDown(list, 15, 15, 1));  // C holds the focus
     RouteMouseMove(list, 15, 15);                  // C agrees to pass the focus to A
-    EXPECT_EQ(list[0]->focusedChild, a);
+    EXPECT_EQ(list[0]->FocusedChild(), a);
     EXPECT_TRUE(RouteMouseDown(list, 15, 15, 1));
     EXPECT_TRUE(PointInRect(10, 10, 20, 10, 30, 20));
     EXPECT_FALSE(PointInRect(10, 10, 20, 10, 31, 20));
@@ -482,7 +482,7 @@ TEST_F(UiObjects, InteractiveBarFollowsADragAtOnce)
     EXPECT_FALSE(RouteMouseDown(list, 50, 5, 1));  // passive by default
     bar->SetInteractive(true);
     RouteMouseMove(list, 50, 5);
-    EXPECT_EQ(list[0]->focusedChild, bar);
+    EXPECT_EQ(list[0]->FocusedChild(), bar);
     EXPECT_TRUE(RouteMouseDown(list, 50, 5, -1));  // any button drags
     EXPECT_FLOAT_EQ(bar->GetValue(), 0.25f);
     RouteMouseMove(list, 300, 40);  // the drag follows outside the bar too
