@@ -179,9 +179,11 @@ void DifferingRows(const SurfaceRect& r, DifferingSpan differingSpan, std::vecto
 }
 
 // DifferingRows of `frame` against `shown`, pictures of one pixel size,
-// rows the pitches apart.
-void DifferingParts(const uint8_t* shown, size_t shownPitch, const uint8_t* frame, size_t framePitch,
-                    const SurfaceRect& r, int bpp, std::vector<SurfaceRect>& out)
+// rows the pitches apart, each row's differing span copied from `frame`
+// into `shown` as it is found (while the row is still at hand): what
+// differs is then all that was copied.
+void CopyDifferingParts(uint8_t* shown, size_t shownPitch, const uint8_t* frame, size_t framePitch,
+                        const SurfaceRect& r, int bpp, std::vector<SurfaceRect>& out)
 {
     const size_t bytes = size_t(r.Width()) * size_t(bpp);
     const size_t x = size_t(r.left) * size_t(bpp);
@@ -189,7 +191,7 @@ void DifferingParts(const uint8_t* shown, size_t shownPitch, const uint8_t* fram
     DifferingRows(
         r,
         [&](int y) {
-            const uint8_t* a = shown + size_t(y) * shownPitch + x;
+            uint8_t* a = shown + size_t(y) * shownPitch + x;
             const uint8_t* b = frame + size_t(y) * framePitch + x;
 #if defined(__x86_64__) && defined(__GNUC__)
             const auto [first, last] = avx2 ? DifferingBytesAvx2(a, b, bytes) : DifferingBytes(a, b, bytes);
@@ -198,8 +200,10 @@ void DifferingParts(const uint8_t* shown, size_t shownPitch, const uint8_t* fram
 #endif
             if (first >= last)
                 return std::pair<int, int>{0, 0};
-            return std::pair<int, int>{r.left + int(first / size_t(bpp)),
-                                       r.left + int((last + size_t(bpp) - 1) / size_t(bpp))};
+            const int left = int(first / size_t(bpp)), right = int((last + size_t(bpp) - 1) / size_t(bpp));
+            std::memcpy(a + size_t(left) * size_t(bpp), b + size_t(left) * size_t(bpp),
+                        size_t(right - left) * size_t(bpp));
+            return std::pair<int, int>{r.left + left, r.left + right};
         },
         out);
 }
@@ -305,9 +309,8 @@ void KeepDiffering(uint8_t* kept, size_t keptPitch, const uint8_t* from, size_t 
 {
     thread_local std::vector<SurfaceRect> parts;
     parts.clear();
-    DifferingParts(kept, keptPitch, from, fromPitch, r, bpp, parts);
+    CopyDifferingParts(kept, keptPitch, from, fromPitch, r, bpp, parts);
     for (const SurfaceRect& d : parts) {
-        CopyRect(kept, keptPitch, from, fromPitch, d, bpp);
         const SurfaceRect o = toOutput(d);
         if (!IsEmpty(o))
             out.push_back(o);
