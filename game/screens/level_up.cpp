@@ -130,7 +130,7 @@ void CLevelUp::StartBurst(int cx, int cy)
 void CLevelUp::RevealResult(const std::string& objectName)
 {
     sObject* object = FindObjectByName(objectName, objects);
-    if (object == nullptr || object->visible)
+    if (object == nullptr || object->IsVisible())
         return;
     timer = 0;
     if (gAppBase != nullptr && SOUND_SPLASH >= 0)

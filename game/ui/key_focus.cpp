@@ -42,7 +42,7 @@ bool IsBackKey(int key) { return key == Platform::Vk::Escape || key == Platform:
 
 bool TakesKeyFocus(const sObject* object)
 {
-    if (object == nullptr || !object->visible)
+    if (object == nullptr || !object->IsVisible())
         return false;
     if (const auto* button = dynamic_cast<const sObjButton*>(object))
         return button->State() != sObjButton::STATE_DISABLED && button->HitRect().mWidth > 0 &&
@@ -57,7 +57,7 @@ bool TakesKeyFocus(const sObject* object)
 bool KeyFocus::Takes(const sObject* object) const
 {
     return TakesKeyFocus(object) ||
-           (object != nullptr && object->visible && std::find(mAlso.begin(), mAlso.end(), object) != mAlso.end());
+           (object != nullptr && object->IsVisible() && std::find(mAlso.begin(), mAlso.end(), object) != mAlso.end());
 }
 
 void KeyFocus::FocusOn(sObject* object)

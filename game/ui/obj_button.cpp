@@ -57,7 +57,7 @@ void sObjButton::DrawLit(Orvo::Graphics* g)
 
 void sObjButton::Draw(Orvo::Graphics* g)
 {
-    if (!visible)
+    if (!IsVisible())
         return;
     // An empty cell (state 0 of most strips) draws nothing.
     if (image != nullptr && state >= STATE_DISABLED && state <= STATE_PRESSED && cells[state].mWidth > 0 &&
@@ -76,7 +76,7 @@ void sObjButton::Draw(Orvo::Graphics* g)
 
 void sObjButton::MouseMove(int px, int py)
 {
-    if (!visible || state == STATE_DISABLED)
+    if (!IsVisible() || state == STATE_DISABLED)
         return;
     if (!InHitRect(px, py)) {
         state = STATE_NORMAL;
@@ -105,7 +105,7 @@ bool sObjButton::MouseUp(int, int, int)
 
 bool sObjButton::LeftWithFocus(int px, int py) const
 {
-    return visible && state != STATE_DISABLED && Parent() != nullptr && Parent()->FocusedChild() == this &&
+    return IsVisible() && state != STATE_DISABLED && Parent() != nullptr && Parent()->FocusedChild() == this &&
            !InHitRect(px, py);
 }
 
@@ -125,7 +125,7 @@ void sObjButton::NotifyListener()
 
 void sObjCheckbox::MouseMove(int px, int py)
 {
-    if (!visible || state == STATE_DISABLED)
+    if (!IsVisible() || state == STATE_DISABLED)
         return;
     if (!InHitRect(px, py)) {
         hover = false;

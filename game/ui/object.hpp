@@ -99,6 +99,7 @@ public:
     // root), owned by the list.
     void PlaceInTree(sObject* parentObject, ObjectList* owner);
     sListener* Listener() const { return listener; }
+    bool IsVisible() const { return visible; }
 
     std::string name;
     int x = 0;
@@ -108,13 +109,13 @@ public:
     std::vector<ObjectProperty> properties;
     int kind = 0;
     int subtype = 0;
-    bool visible = false;
-    int index = 0;
 
 protected:
     sListener* listener = nullptr;  // not owned
 
 private:
+    bool visible = false;
+    int index = 0;
     sObject* parent = nullptr;        // not owned
     sObject* focusedChild = nullptr;  // not owned
     ObjectList* ownerList = nullptr;  // not owned

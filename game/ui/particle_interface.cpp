@@ -24,13 +24,13 @@ void cParticleInterface::ReadOwnProperties()
 
 void cParticleInterface::Update(int)
 {
-    if (visible)
+    if (IsVisible())
         system.Update();
 }
 
 void cParticleInterface::Draw(Orvo::Graphics* g)
 {
-    if (visible)
+    if (IsVisible())
         system.Draw(*g);
 }
 
@@ -263,7 +263,7 @@ void cEmitterInterface::FindHost()
 
 void cEmitterInterface::Update(int)
 {
-    if (!visible)
+    if (!IsVisible())
         return;
     if (host == nullptr) {
         FindHost();

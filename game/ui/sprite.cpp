@@ -7,7 +7,7 @@
 
 void sSprite::Draw(Orvo::Graphics* g)
 {
-    if (!visible || image == nullptr || drawCallback == nullptr)
+    if (!IsVisible() || image == nullptr || drawCallback == nullptr)
         return;
     RunPreDrawHooks(g);
     drawCallback(this, g);

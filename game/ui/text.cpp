@@ -29,7 +29,7 @@ void sText::CopyTextOf(const sText& from)
 
 void sText::Draw(Orvo::Graphics* g)
 {
-    if (!visible || text.empty() || font == nullptr)
+    if (!IsVisible() || text.empty() || font == nullptr)
         return;
     g->SetFont(font);
     g->SetColor(color);

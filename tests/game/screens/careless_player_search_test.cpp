@@ -543,7 +543,7 @@ private:
     {
         std::vector<sObjButton*> found;
         for (sObjButton* button : ButtonsOf(app.widgetManager->mFocusWidget))
-            if (button->visible && button->State() != sObjButton::STATE_DISABLED)
+            if (button->IsVisible() && button->State() != sObjButton::STATE_DISABLED)
                 found.push_back(button);
         return found;
     }

@@ -437,7 +437,7 @@ TEST_F(DialogsTest, HighscoreRowsCountPlaceholdersAndHighlight)
     ASSERT_EQ(scores->RowCount(), 10);
     ASSERT_EQ(scores->Column(1).size(), 10u);
     const sText* numTemplate = scores->Template(0);
-    EXPECT_FALSE(numTemplate->visible);
+    EXPECT_FALSE(numTemplate->IsVisible());
     EXPECT_EQ(scores->RowPitch(), 4 + numTemplate->height);
     EXPECT_EQ(scores->Column(0)[9]->Text(), "10.");
     EXPECT_EQ(scores->Column(0)[9]->y, numTemplate->y + 9 * scores->RowPitch());

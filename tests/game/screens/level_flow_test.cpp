@@ -54,7 +54,7 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     ASSERT_NE(loading, nullptr);
     ASSERT_NE(loading->LoadingBar(), nullptr);
     ASSERT_NE(loading->ContinueButton(), nullptr);
-    EXPECT_FALSE(loading->ContinueButton()->visible);
+    EXPECT_FALSE(loading->ContinueButton()->IsVisible());
     app.ReportLoadingProgress(0.65f);
     app.Tick(40);
     EXPECT_FLOAT_EQ(loading->LoadingBar()->GetValue(), 0.65f);
@@ -65,8 +65,8 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     gLoadingDone = 1;
     app.Tick();
     EXPECT_EQ(gLoadingDone.load(), 2);
-    EXPECT_TRUE(loading->ContinueButton()->visible);
-    EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
+    EXPECT_TRUE(loading->ContinueButton()->IsVisible());
+    EXPECT_FALSE(loading->FindObject("txtLoading")->IsVisible());
     loading->KeyDown(32);
     loading->KeyUp(32);
     EXPECT_EQ(RequestedTo(), SCREEN_MAIN_MENU);

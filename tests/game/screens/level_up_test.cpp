@@ -53,7 +53,7 @@ protected:
         for (int u = 1; u <= updates; ++u) {
             dialog->Update();
             for (size_t i = 0; i < std::size(kLines); ++i)
-                if (at[i] < 0 && Line(dialog, kLines[i])->visible)
+                if (at[i] < 0 && Line(dialog, kLines[i])->IsVisible())
                     at[i] = u;
         }
         return at;
@@ -105,7 +105,7 @@ TEST_F(LevelUpTest, TheLinesAreFilledHiddenAndRevealedEveryTwentyOneUpdates)
     for (const auto& [name, text] : texts) {
         ASSERT_NE(Line(dialog, name), nullptr) << name;
         EXPECT_EQ(Line(dialog, name)->Text(), text);
-        EXPECT_FALSE(Line(dialog, name)->visible);
+        EXPECT_FALSE(Line(dialog, name)->IsVisible());
     }
     EXPECT_EQ(RevealTimes(dialog, 120), (std::vector<int>{21, 42, 63, 84, 105}));
     EXPECT_EQ(dialog->RevealStep(), CLevelUp::kRevealDone);
@@ -147,7 +147,7 @@ TEST_F(LevelUpTest, ABonusLevelSkipsTheStarLineAndCountsItsStarsUp)
     EXPECT_EQ(counted[0], "1 / 12");
     EXPECT_EQ(counted[4], "5 / 12");
     EXPECT_EQ(counted[11], "5 / 12");
-    EXPECT_TRUE(Line(dialog, "txtStarsVal")->visible);
+    EXPECT_TRUE(Line(dialog, "txtStarsVal")->IsVisible());
     for (size_t i = 1; i < countedAt.size(); ++i)
         EXPECT_EQ(countedAt[i] - countedAt[i - 1], 6);
 }

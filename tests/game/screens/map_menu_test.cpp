@@ -510,21 +510,21 @@ TEST_F(MapMenuTest, TheShopTipShowsOnceAndTheShopGlowsWhenAStageIsAffordable)
         P().score = c.score;
         P().shopOfferState = 2;
         Open();
-        EXPECT_EQ(map->FindObject("shopGlow0")->visible, c.glows) << c.score;
-        EXPECT_EQ(map->FindObject("shopGlow1")->visible, c.glows) << c.score;
+        EXPECT_EQ(map->FindObject("shopGlow0")->IsVisible(), c.glows) << c.score;
+        EXPECT_EQ(map->FindObject("shopGlow1")->IsVisible(), c.glows) << c.score;
         EXPECT_EQ(map->ScoreText()->Text(), c.score == 3000 ? "0003000" : "0002999");
         EXPECT_EQ(P().shopOfferState, 3);
-        EXPECT_TRUE(map->FindObject("txtTips")->visible);
+        EXPECT_TRUE(map->FindObject("txtTips")->IsVisible());
         for (int i = 0; i < 299; ++i)
             map->Update();
-        EXPECT_TRUE(map->FindObject("sprTips")->visible);
+        EXPECT_TRUE(map->FindObject("sprTips")->IsVisible());
         map->Update();
-        EXPECT_FALSE(map->FindObject("sprTips")->visible);
-        EXPECT_FALSE(map->FindObject("txtTips")->visible);
+        EXPECT_FALSE(map->FindObject("sprTips")->IsVisible());
+        EXPECT_FALSE(map->FindObject("txtTips")->IsVisible());
     }
     // The next visit shows no tip.
     Open();
-    EXPECT_FALSE(map->FindObject("txtTips")->visible);
+    EXPECT_FALSE(map->FindObject("txtTips")->IsVisible());
 }
 
 // Maps written by the test replace the sample's world map.

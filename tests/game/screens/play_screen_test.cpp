@@ -1131,9 +1131,9 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     SwitchScreen(-1, SCREEN_LOAD_LEVEL);
     auto* loading = dynamic_cast<CLoadLevel*>(app.Screen(SCREEN_LOAD_LEVEL));
     ASSERT_NE(loading, nullptr);
-    EXPECT_FALSE(loading->ContinueButton()->visible);
-    EXPECT_TRUE(loading->FindObject("sprLoading3")->visible);
-    EXPECT_FALSE(loading->FindObject("sprLoading1")->visible);
+    EXPECT_FALSE(loading->ContinueButton()->IsVisible());
+    EXPECT_TRUE(loading->FindObject("sprLoading3")->IsVisible());
+    EXPECT_FALSE(loading->FindObject("sprLoading1")->IsVisible());
     ScreensTestAccess::SetFadeState(*app.Fade(), FADE_DARKENING);
     loading->Update();
     EXPECT_EQ(loading->State(), LOAD_WAITING) << "nothing is built while the fade runs";
@@ -1149,8 +1149,8 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     EXPECT_EQ(play->Level().GetCoinsTotal(), 4);
     EXPECT_FLOAT_EQ(loading->Bar()->Target(), 1.0f);
     EXPECT_GE(loading->DirectFrames(), 2) << "the progress is drawn while the level loads";
-    EXPECT_TRUE(loading->ContinueButton()->visible);
-    EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
+    EXPECT_TRUE(loading->ContinueButton()->IsVisible());
+    EXPECT_FALSE(loading->FindObject("txtLoading")->IsVisible());
     loading->KeyDown(13);
     loading->KeyUp(13);
     EXPECT_EQ(RequestedTo(), SCREEN_PLAY);

@@ -96,7 +96,7 @@ TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
         // A score equal to the price shows green (but does not buy).
         EXPECT_EQ(item.buttonSprite->GetImage(), item.greenImage);
         for (const sSprite* stage : item.stageSprites)
-            EXPECT_FALSE(stage->visible);
+            EXPECT_FALSE(stage->IsVisible());
     }
     EXPECT_EQ(shop->ScoreText()->Text(), "0003000");
     shop->SetPrice(kVeran, 0, 3001);
@@ -127,7 +127,7 @@ TEST_F(ShopTest, EachPlaceShowsItsNameAndPictureOnItsCardBeforeAnythingIsBought)
         EXPECT_GE(card->x, previousRight) << name << ": cards overlap";
         previousRight = card->x + card->width;
         EXPECT_FALSE(title->Text().empty()) << name;
-        EXPECT_TRUE(plot->visible && plot->GetImage() != nullptr) << name;
+        EXPECT_TRUE(plot->IsVisible() && plot->GetImage() != nullptr) << name;
         for (const sObject* part : {static_cast<const sObject*>(title), static_cast<const sObject*>(plot),
                                     static_cast<const sObject*>(item.iconSprite),
                                     static_cast<const sObject*>(item.iconText),
@@ -212,9 +212,9 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     Tick(shop, 2);
     EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
     EXPECT_EQ(home.stage, 0);
-    EXPECT_TRUE(home.stageSprites[0]->visible);
+    EXPECT_TRUE(home.stageSprites[0]->IsVisible());
     EXPECT_EQ(home.stageSprites[0]->GetColor().GetAlpha(), 255);
-    EXPECT_FALSE(home.stageSprites[1]->visible);
+    EXPECT_FALSE(home.stageSprites[1]->IsVisible());
     EXPECT_EQ(home.iconSprite->GetImage(), home.smallImages[1]);
     EXPECT_EQ(home.iconText->Text(), "9000");
     EXPECT_EQ(home.buttonSprite->GetImage(), home.redImage);
@@ -275,14 +275,14 @@ TEST_F(ShopTest, HoveringPreviewsTheNextStageAtHalfAlpha)
     const sSprite* icon = home.iconSprite;
     shop->MouseMove(icon->x + 1, icon->y + 1);
     EXPECT_TRUE(home.hovered);
-    EXPECT_FALSE(home.stageSprites[1]->visible);
-    EXPECT_TRUE(home.stageSprites[2]->visible);
+    EXPECT_FALSE(home.stageSprites[1]->IsVisible());
+    EXPECT_TRUE(home.stageSprites[2]->IsVisible());
     EXPECT_EQ(home.stageSprites[2]->GetColor().GetAlpha(), 128);
     // The right edge is outside.
     shop->MouseMove(icon->x + icon->width, icon->y + 1);
     EXPECT_FALSE(home.hovered);
-    EXPECT_TRUE(home.stageSprites[1]->visible);
-    EXPECT_FALSE(home.stageSprites[2]->visible);
+    EXPECT_TRUE(home.stageSprites[1]->IsVisible());
+    EXPECT_FALSE(home.stageSprites[2]->IsVisible());
     EXPECT_EQ(home.stageSprites[2]->GetColor().GetAlpha(), 255);
 }
 

@@ -72,7 +72,7 @@ TEST(DtmDatabase, TreeReadsBackInPreOrderWithParentsAndPropertiesInFileOrder)
     EXPECT_EQ(list[6]->Parent(), s);
     for (size_t i = 1; i < list.size(); ++i) {
         EXPECT_EQ(list[i]->OwnerList(), &list);
-        EXPECT_TRUE(list[i]->visible);
+        EXPECT_TRUE(list[i]->IsVisible());
     }
     EXPECT_EQ(list[5]->kind, 5);
     EXPECT_EQ(list[5]->subtype, 1);

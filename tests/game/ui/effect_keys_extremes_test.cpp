@@ -65,7 +65,7 @@ TEST(UiEffectExtremes, NoKeyValueBreaksAnEffectSprite)
             sprite->x = 3, sprite->y = 2, sprite->width = 40, sprite->height = -20;
             sprite->SetImage(picture.get());
             UiTestAccess::SpriteOf(*sprite).color = Orvo::Color(255, 255, 255, 255);
-            sprite->visible = true;
+            sprite->SetVisible(true);
             sprite->properties.push_back({"_strOwnerName", "fx6"});
             for (const char* key : kEffectKeys)
                 sprite->properties.push_back({key, value});

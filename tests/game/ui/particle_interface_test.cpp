@@ -27,7 +27,7 @@ struct SpriteList {
         raw->x = x, raw->y = y, raw->width = w, raw->height = h;
         raw->SetImage(image.get());
         UiTestAccess::SpriteOf(*raw).color = Orvo::Color(255, 255, 255, 255);
-        raw->visible = true;
+        raw->SetVisible(true);
         for (const auto& [key, value] : keys)
             raw->properties.push_back({key, value});
         raw->ReadOwnProperties();

@@ -52,7 +52,7 @@ struct ListFixture {
     {
         box.name = "list";
         box.x = 10, box.y = 50, box.width = 200, box.height = 100;
-        box.visible = true;
+        box.SetVisible(true);
         UiTestAccess::Of(box).font = &font;
         UiTestAccess::Of(box).lineHeight = 20;
         box.SetListener(&listener);
@@ -166,7 +166,7 @@ TEST(ListBox, HoverFollowsThePointerAndAClickSelectsAndReports)
 TEST(ListBox, WithoutAFontPointerMovesHoverNothingAndNothingIsDrawn)
 {
     sListBox box;
-    box.x = 0, box.y = 0, box.width = 100, box.height = 100, box.visible = true;
+    box.x = 0, box.y = 0, box.width = 100, box.height = 100, box.SetVisible(true);
     box.AddItem("a");
     box.MouseMove(10, 10);
     EXPECT_EQ(box.Hover(), -1);
@@ -232,7 +232,7 @@ struct EditFixture {
     EditFixture()
     {
         box.x = 100, box.y = 10, box.width = 150, box.height = 30;
-        box.visible = true;
+        box.SetVisible(true);
         UiTestAccess::Of(box).font = &font;
         box.SetMaxLength(10);
         UiTestAccess::Of(box).caretHeight = 30;
@@ -341,7 +341,7 @@ TEST(EditBox, WithoutAFontOnlyTheCaretIsDrawnAndCharactersStillEnter)
 {
     sEditBox box;
     box.x = 2, box.y = 3, box.width = 50, box.height = 10, UiTestAccess::Of(box).caretHeight = 10;
-    box.visible = true;
+    box.SetVisible(true);
     box.SetMaxLength(5);
     UiTestAccess::Of(box).color = Orvo::Color(255, 255, 255, 255);
     box.KeyChar('a');

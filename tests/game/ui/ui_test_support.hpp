@@ -85,7 +85,7 @@ std::unique_ptr<T> MakeSprite(int x, int y, int w, int h, Orvo::Image* image, co
     sprite->height = h;
     sprite->SetImage(image);
     UiTestAccess::SpriteOf(*sprite).color = Orvo::Color(255, 255, 255, 255);
-    sprite->visible = true;
+    sprite->SetVisible(true);
     for (const auto& [name, value] : keys)
         sprite->properties.push_back({name, value});
     sprite->ReadOwnProperties();
