@@ -14,6 +14,7 @@
 #include "game/world/kinematic.hpp"
 #include "game/world/object_pairs.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -41,14 +42,14 @@ struct Level {
             object->boxY = -20;
             object->boxWidth = 20;
             object->boxHeight = 20;
-            object->flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
-            object->collisionCategory = 0x02;
+            InstanceFields(object).flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
+            InstanceFields(object).collisionCategory = 0x02;
             object->mask = MASK_SOLID_TERRAIN | MASK_ONE_WAY_TERRAIN | 0x02;
             object->responseMask = 0x02;
             object->mass = 1.0f;
             object->friction = 0.1f;
             if (i % 5 != 0)
-                object->protoCopy.flags |= PROTO_CONTACT_SHAPE;
+                InstanceTestAccess::ProtoCopy(object).flags |= PROTO_CONTACT_SHAPE;
             object->SetPosition(random.Range(-span / 2, span / 2), random.Range(-900.0f, 500.0f));
             object->velocity = {random.Range(-3.0f, 3.0f), random.Range(-2.0f, 4.0f)};
             PushObject(world.activeList, object.get());

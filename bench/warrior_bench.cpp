@@ -15,6 +15,7 @@
 #include "game/world/context.hpp"
 #include "game/world/kinematic.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -67,14 +68,14 @@ struct PatrolLevel {
         for (int i = 0; i < count; ++i) {
             auto warrior = std::make_unique<cWarrior>();
             warrior->Setup(&world, nullptr);
-            warrior->protoCopy.type = kTypeWarrior;
+            InstanceTestAccess::ProtoCopy(warrior).type = kTypeWarrior;
             const float x = random.Range(-span / 2, span / 2);
-            warrior->x = x;
-            warrior->y = GroundHeight(x);
+            InstanceFields(warrior).x = x;
+            InstanceFields(warrior).y = GroundHeight(x);
             warrior->patrolExtentX = int16_t(random.Range(200.0f, 600.0f));
             warrior->idleTime = 200;
             warrior->Init();
-            warrior->flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
+            InstanceFields(warrior).flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
             warrior->Reset();
             PushObject(world.activeList, warrior.get());
             warriors.push_back(std::move(warrior));

@@ -25,6 +25,7 @@
 #include "game/world/view_grid.hpp"
 #include "game/world/world.hpp"
 #include "tools/mapwriter/sample_level.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -107,7 +108,7 @@ void BM_DrawWorld(benchmark::State& state)
     for (uint32_t i = 0; i < busy.world.protoCount; ++i)
         busy.world.protos[i].image = &image;
     for (uint32_t i = 0; i < busy.world.objectList.count; ++i)
-        busy.world.objectList.At<cInstance>(i)->proto->image = &image;
+        busy.world.objectList.At<cInstance>(i)->GetProto()->image = &image;
     Orvo::gCurrentGraphics = &graphics;
     uint32_t listed = 0;
     for (uint32_t i = 0; i < busy.world.layers.count; ++i)
@@ -173,7 +174,7 @@ void SetViewOneByOne(cWorld* world, float centerX, float centerY)
                     cInstance* object = cell.items[i];
                     if (object->HasFlag(INSTANCE_ENABLED) && !object->HasFlag(INSTANCE_LISTED)) {
                         ListWorldObject(world, object);
-                        object->flags |= INSTANCE_LISTED;
+                        InstanceFields(object).flags |= INSTANCE_LISTED;
                     }
                 }
             }
@@ -245,8 +246,8 @@ void BM_ListObjects(benchmark::State& state)
         proto.flags = PROTO_DYNAMIC | (i % 4 == 0 ? PROTO_UPDATED : 0);
         objects.push_back(std::make_unique<cDynamic>());
         objects.back()->Setup(nullptr, &proto);
-        objects.back()->id = i;
-        objects.back()->layer = &layer;
+        InstanceFields(objects.back()).id = i;
+        InstanceFields(objects.back()).layer = &layer;
         batch.push_back(objects.back().get());
     }
     std::vector<cInstance*> reference;

@@ -17,6 +17,7 @@
 #include "game/world/anim_desc.hpp"
 #include "game/world/instance.hpp"
 #include "platform/draw/soft3d/soft_device3d.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -52,12 +53,12 @@ struct SpriteFrame {
         for (int i = 0; i < kSprites; ++i) {
             auto s = std::make_unique<cInstance>();
             s->Setup(nullptr, proto.get());
-            s->x = float((i * 37) % 760) - 400;
-            s->y = float((i * 53) % 560) - 300;
-            s->width = kind == 2 ? 40 : 24;
-            s->height = kind == 2 ? 40 : 24;
-            s->rotation = kind == 1 ? float(i % 360) + 0.5f : 0.0f;
-            s->flags = INSTANCE_ENABLED;
+            InstanceFields(s).x = float((i * 37) % 760) - 400;
+            InstanceFields(s).y = float((i * 53) % 560) - 300;
+            InstanceFields(s).width = kind == 2 ? 40 : 24;
+            InstanceFields(s).height = kind == 2 ? 40 : 24;
+            InstanceFields(s).rotation = kind == 1 ? float(i % 360) + 0.5f : 0.0f;
+            InstanceFields(s).flags = INSTANCE_ENABLED;
             sprites.push_back(std::move(s));
         }
         protos.push_back(std::move(proto));
@@ -146,11 +147,11 @@ void BM_WorldSprites(benchmark::State& state)
     for (int i = 0; i < count; ++i) {
         auto s = std::make_unique<cInstance>();
         s->Setup(nullptr, &proto);
-        s->x = float((i * 37) % 736) - 400;
-        s->y = float((i * 53) % 536) - 300;
-        s->width = s->height = 64;
-        s->flags = INSTANCE_ENABLED;
-        for (uint32_t& c : s->secondColor)
+        InstanceFields(s).x = float((i * 37) % 736) - 400;
+        InstanceFields(s).y = float((i * 53) % 536) - 300;
+        InstanceFields(s).width = InstanceFields(s).height = 64;
+        InstanceFields(s).flags = INSTANCE_ENABLED;
+        for (uint32_t& c : InstanceFields(s).secondColor)
             c = 0xFF000000u;
         sprites.push_back(std::move(s));
     }
@@ -163,7 +164,7 @@ void BM_WorldSprites(benchmark::State& state)
     Platform::Device3D* device = renderer->GetDevice();
     std::vector<Platform::TLVertex> quads;
     for (const auto& s : sprites) {
-        const float x = s->x + 400, y = s->y + 300;
+        const float x = s->GetX() + 400, y = s->GetY() + 300;
         const uint32_t white = 0xFFFFFFFFu, black = 0xFF000000u;
         const Platform::TLVertex q[6] = {{x, y, 0, 1, white, black, 0, 0},           {x + 64, y, 0, 1, white, black, 1, 0},
                                          {x + 64, y + 64, 0, 1, white, black, 1, 1}, {x + 64, y + 64, 0, 1, white, black, 1, 1},

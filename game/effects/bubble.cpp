@@ -184,9 +184,9 @@ void cBubble::Advance()
 
 void cBubble::OnContact(cInstance* other)
 {
-    if (other == nullptr || other == owner.Get() || other->proto == nullptr)
+    if (other == nullptr || other == owner.Get() || other->GetProto() == nullptr)
         return;
-    if (other->proto->type != kTypeFishWarrior && other->proto->type != kTypeBombBird)
+    if (other->GetProto()->type != kTypeFishWarrior && other->GetProto()->type != kTypeBombBird)
         return;
     other->OnImpact(-1.0f, this, velocity, 1);
     flags &= uint16_t(~INSTANCE_ENABLED);

@@ -66,8 +66,8 @@ void cCloud::GetBand(float& left, float& top, float& right, float& bottom) const
     const float py = layer != nullptr ? layer->parallaxY : 1.0f;
     float W = 0, H = 0, V = 800, VH = 600;
     if (world != nullptr) {
-        W = float(world->levelWidth);
-        H = float(world->levelHeight);
+        W = float(world->GetLevelWidth());
+        H = float(world->GetLevelHeight());
         V = float(world->GetViewWidth());
         VH = float(world->GetViewHeight());
     }

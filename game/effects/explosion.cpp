@@ -24,7 +24,7 @@ Blast BlastOf(cInstance* object)
     Blast b;
     b.p = object->GetPosition();
     const vec2 size = object->GetSize();
-    b.c = vec2{b.p.x + object->offsetX + size.x / 2.0f, b.p.y + object->offsetY + size.y / 2.0f};
+    b.c = vec2{b.p.x + object->GetOffsetX() + size.x / 2.0f, b.p.y + object->GetOffsetY() + size.y / 2.0f};
     b.d = std::sqrt(size.x * size.x + size.y * size.y) / 2.0f;
     return b;
 }

@@ -425,5 +425,5 @@ void InstallWorldParticles() { SetWorldParticlesMaker(&MakeWorldParticleSystem);
 cParticleSystem* WorldParticleSystem(cWorld* world)
 {
     // A test may install a world particle interface of its own.
-    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
+    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->GetParticles()) : nullptr;
 }

@@ -14,7 +14,7 @@ namespace {
 // The hero of the tile's level, or null.
 cInstance* LevelHero(const cWorld* world)
 {
-    return world != nullptr && world->owner != nullptr ? world->owner->GetHero() : nullptr;
+    return world != nullptr && world->GetOwner() != nullptr ? world->GetOwner()->GetHero() : nullptr;
 }
 
 // One axis of the spring: pulled towards the push, moved, damped.
@@ -73,7 +73,7 @@ void cSkewTile::Update()
     if (cInstance* hero = LevelHero(world)) {
         vec2 boxOrigin, boxSize;
         hero->GetLocalBox(boxOrigin, boxSize);
-        const float hx0 = hero->x + boxOrigin.x, hy0 = hero->y + boxOrigin.y;
+        const float hx0 = hero->GetX() + boxOrigin.x, hy0 = hero->GetY() + boxOrigin.y;
         const float tx0 = x + offsetX, ty0 = y + offsetY;
         const bool overlap = tx0 < hx0 + boxSize.x && hx0 < tx0 + width && ty0 < hy0 + boxSize.y &&
                              hy0 < ty0 + height;

@@ -17,7 +17,7 @@ constexpr double kPi = 3.141592653589793;
 
 vec2 Parallax(const cInstance& object)
 {
-    return object.layer != nullptr ? vec2{object.layer->parallaxX, object.layer->parallaxY} : vec2{1, 1};
+    return object.GetDrawLayer() != nullptr ? vec2{object.GetDrawLayer()->parallaxX, object.GetDrawLayer()->parallaxY} : vec2{1, 1};
 }
 
 // A world point on the screen with the given parallax.
@@ -63,8 +63,8 @@ Orvo::Color Unpack(uint32_t argb)
 sScreenRect WaterProjectedRect(const cInstance& object)
 {
     const vec2 p = Parallax(object);
-    const float x0 = object.x + object.offsetX, y0 = object.y + object.offsetY;
-    const float x1 = x0 + object.width, y1 = y0 + object.height;
+    const float x0 = object.GetX() + object.GetOffsetX(), y0 = object.GetY() + object.GetOffsetY();
+    const float x1 = x0 + object.GetWidth(), y1 = y0 + object.GetHeight();
     const vec2 corners[4] = {MapPoint(x0, y0, p.x, p.y), MapPoint(x1, y0, p.x, p.y), MapPoint(x1, y1, p.x, p.y),
                              MapPoint(x0, y1, p.x, p.y)};
     return BoundingBox(corners, 4);
@@ -73,8 +73,8 @@ sScreenRect WaterProjectedRect(const cInstance& object)
 sScreenRect WaterPlaneRect(const cInstance& object, float nearParallax)
 {
     const vec2 p = Parallax(object);
-    const float x0 = object.x + object.offsetX, y0 = object.y + object.offsetY;
-    const float x1 = x0 + object.width;
+    const float x0 = object.GetX() + object.GetOffsetX(), y0 = object.GetY() + object.GetOffsetY();
+    const float x1 = x0 + object.GetWidth();
     const vec2 points[4] = {MapPoint(x0, y0, p.x, p.y), MapPoint(x1, y0, p.x, p.y),
                             MapPoint(x0, y0, 0, nearParallax), MapPoint(x1, y0, 0, nearParallax)};
     return BoundingBox(points, 4);
@@ -198,8 +198,8 @@ void cWaterCaustic::Draw()
         return;
     const vec2 p = Parallax(*this);
     const float imageW = float(image->width), imageH = float(image->height);
-    const float mapW = world != nullptr ? float(world->levelWidth) : 0.0f;
-    const float mapH = world != nullptr ? float(world->levelHeight) : 0.0f;
+    const float mapW = world != nullptr ? float(world->GetLevelWidth()) : 0.0f;
+    const float mapH = world != nullptr ? float(world->GetLevelHeight()) : 0.0f;
     const float viewX = world != nullptr ? world->GetViewCenterX() : 0.0f;
     const float viewY = world != nullptr ? world->GetViewCenterY() : 0.0f;
 

@@ -80,13 +80,13 @@ cHero::~cHero() { ReleaseHeroLoops(); }
 
 std::unique_ptr<cInstance> cHero::Create() { return std::make_unique<cHero>(); }
 
-cContext* cHero::Context() const { return world != nullptr ? world->owner : nullptr; }
+cContext* cHero::Context() const { return world != nullptr ? world->GetOwner() : nullptr; }
 
 uint8_t cHero::LevelFlags() const { return world != nullptr ? world->settings[SETTING_FLAGS] : 0; }
 
 cParticleSystem* cHero::WorldParticles() const
 {
-    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
+    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->GetParticles()) : nullptr;
 }
 
 bool cHero::IsInRange() { return true; }

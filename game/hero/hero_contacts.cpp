@@ -25,7 +25,7 @@ constexpr float kAudibleRopeSwing = 0.0094247786f;
 
 int16_t TypeOf(const cInstance* object)
 {
-    return object != nullptr && object->proto != nullptr ? object->proto->type : 0;
+    return object != nullptr && object->GetProto() != nullptr ? object->GetProto()->type : 0;
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ void cHero::OnCollide(cContact* contact, vec2* position, vec2* newVelocity)
     if (object != nullptr) {
         if (TypeOf(object) == kTypeElevator) {
             land.onElevator = 1;
-            if (object->width > kWideElevatorWidth)
+            if (object->GetWidth() > kWideElevatorWidth)
                 land.onWideElevator = 1;
         }
     } else if (contact->segment != nullptr) {

@@ -39,7 +39,7 @@ cInstance* LastPoint(cFolder* folder) { return folder->children.At<cInstance>(fo
 
 bool SameFolder(cInstance* a, cInstance* b)
 {
-    return a != nullptr && b != nullptr && a->parent != nullptr && a->parent == b->parent;
+    return a != nullptr && b != nullptr && a->GetParent() != nullptr && a->GetParent() == b->GetParent();
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ bool SameFolder(cInstance* a, cInstance* b)
 cHeroStair* cHero::AttachedStair()
 {
     cInstance* object = ride.attachedObject.Get();
-    if (object == nullptr || object->parent == nullptr || object->parent->children.count == 0)
+    if (object == nullptr || object->GetParent() == nullptr || object->GetParent()->children.count == 0)
         return nullptr;
     return dynamic_cast<cHeroStair*>(object);
 }
@@ -76,7 +76,7 @@ bool cHero::OfferGrabCandidate(cInstance* other)
     if (dynamic_cast<cHeroStair*>(other) != nullptr) {
         if (SameFolder(ride.lastHungObject.Get(), other))
             ride.touchedLastObject.Set(ride.lastHungObject.Get());
-        qualifies = !ride.attached && other->parent != nullptr && other->parent->children.count > 1;
+        qualifies = !ride.attached && other->GetParent() != nullptr && other->GetParent()->children.count > 1;
     } else if (auto* pad = dynamic_cast<cHeroJumpad*>(other)) {
         qualifies = pad->IsJumpadActive();
     } else if (dynamic_cast<cHeroCannon*>(other) != nullptr) {
@@ -124,7 +124,7 @@ bool cHero::CanGrabPath()
         return !hungHere && ((pathFlags & kHeroPathSwinging) || velocity.y > 0.0f);
     const bool down = vertical > 0 || steerY > 0;
     return IsLadder(pathFlags) && !hungHere && down &&
-           stair->GetFolderPosition() + 1 != candidate->parent->children.count;
+           stair->GetFolderPosition() + 1 != candidate->GetParent()->children.count;
 }
 
 bool cHero::FindAttachPoint(vec2& out)
@@ -134,7 +134,7 @@ bool cHero::FindAttachPoint(vec2& out)
         out = {x, y};
         return false;
     }
-    cFolder* folder = ride.attachedObject.Get()->parent;
+    cFolder* folder = ride.attachedObject.Get()->GetParent();
     const uint16_t pathFlags = stair->GetPathFlags();
     bool onPath = false;
     if (pathFlags & kHeroPathSwinging) {
@@ -178,7 +178,7 @@ void cHero::SwingFromMomentum()
     cHeroStair* stair = AttachedStair();
     if (stair == nullptr || !IsSwingingRope(stair->GetPathFlags()))
         return;
-    const vec2 anchor = FirstPoint(ride.attachedObject.Get()->parent)->GetCenter();
+    const vec2 anchor = FirstPoint(ride.attachedObject.Get()->GetParent())->GetCenter();
     const vec2 hand = HandPoint();
     rope.angle = kHalfPi - std::atan2(hand.y - anchor.y, hand.x - anchor.x);
     if (rope.angle > kPi)
@@ -235,7 +235,7 @@ bool cHero::UpdateHanging()
         PlaySound("HERO_JUMP");
         return false;
     }
-    cFolder* folder = ride.attachedObject.Get()->parent;
+    cFolder* folder = ride.attachedObject.Get()->GetParent();
     const uint16_t pathFlags = stair->GetPathFlags();
     const bool alongPolyline = (pathFlags & kPathKind) != 0;
     const vec2 p0 = FirstPoint(folder)->GetCenter();
@@ -399,7 +399,7 @@ void cHero::Advance()
 void cHero::BendPath()
 {
     cHeroStair* stair = AttachedStair();
-    cFolder* folder = ride.attachedObject.Get()->parent;
+    cFolder* folder = ride.attachedObject.Get()->GetParent();
     const uint16_t pathFlags = stair->GetPathFlags();
     const cPtrList& points = folder->children;
     const vec2 hand = HandPoint();

@@ -47,7 +47,7 @@ void cHero::RideJumpad()
     if (pad == nullptr)
         return;
     PlayAction(HERO_STAND, true);
-    rotation = object->rotation;
+    rotation = object->GetRotation();
     ride.lastHungObject.Set(object);
     if (LeaveRide()) {
         pad->Launch(this);

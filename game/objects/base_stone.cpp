@@ -24,12 +24,12 @@ void cBaseStone::HitWhileRolling(cInstance* other)
 {
     if (!rolling || other == nullptr || !HasFlag(INSTANCE_ENABLED))
         return;
-    if (other->proto != nullptr && other->proto->type == kTypeHero) {
+    if (other->GetProto() != nullptr && other->GetProto()->type == kTypeHero) {
         other->OnImpact(-1.0f, this, vec2{0, 0}, 1);
         Destroy();
         flags &= uint16_t(~INSTANCE_ENABLED);
         return;
     }
-    if (other->collisionCategory == kWarriorCategory && IsMovingTowards(other))
+    if (other->GetCollisionCategory() == kWarriorCategory && IsMovingTowards(other))
         other->OnImpact(-1.0f, this, vec2{0, 0}, 1);
 }

@@ -263,11 +263,11 @@ void cBombBird::DropBomb()
     auto* bomb = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, world));
     if (bomb != nullptr) {
         bomb->SetOwner(this);
-        bomb->layer = layer;
+        bomb->SetDrawLayer(layer);
         bomb->SetFlags(BULLET_EXPLODE_ON_LAND);
         Orvo::Image* image = birdPreset->bomb->image;
         image->celRows = 1;
-        bomb->protoCopy.image = image;
+        bomb->SetProtoImage(image);
         bomb->SetOutOfRangeLimit(0);
         bomb->SetAcceleration(0.0f, kBombGravity);
         bomb->SetDamping(kBombDamping, kBombDamping);

@@ -36,8 +36,8 @@ void cBox::OnContact(cInstance* other)
 {
     if (other == nullptr || !HasFlag(INSTANCE_ENABLED))
         return;
-    const bool hero = other->proto != nullptr && other->proto->type == kTypeHero;
-    if (!hero && other->collisionCategory != kProjectileCategory && other->collisionCategory != kRollingItemCategory)
+    const bool hero = other->GetProto() != nullptr && other->GetProto()->type == kTypeHero;
+    if (!hero && other->GetCollisionCategory() != kProjectileCategory && other->GetCollisionCategory() != kRollingItemCategory)
         return;
     if (auto* heroUnit = dynamic_cast<cHero*>(other))
         heroUnit->ApplyImpulse(vec2{0.0f, -1.7f}, vec2{0.0f, -1.0f}, 200);

@@ -53,7 +53,7 @@ bool cBullet::IsOwnedBy(const cInstance* object)
 
 cParticleSystem* cBullet::WorldParticles() const
 {
-    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
+    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->GetParticles()) : nullptr;
 }
 
 void cBullet::StopFlightLoop() { StopLoopSound(flightLoop); }

@@ -87,12 +87,12 @@ void cCannon::Fire()
     if (shot == nullptr)
         return;
     shot->SetOwner(this);
-    shot->layer = layer;
+    shot->SetDrawLayer(layer);
     shot->SetFlags(BULLET_BOUNCE_DECAY);
     Orvo::Image* stone = CachedImage(kCannonShotImage);
     if (stone != nullptr)
         stone->celRows = 1;
-    shot->protoCopy.image = stone;
+    shot->SetProtoImage(stone);
     shot->SetOutOfRangeLimit(kShotOutOfRangeTicks);
     shot->SetMaxSpeed(0.0f);
     shot->SetAcceleration(0.0f, kShotGravity);

@@ -37,9 +37,9 @@ void cCheckpoint::Init()
 {
     cActionUnit::Init();
     activated = 0;
-    if (world == nullptr || world->owner == nullptr)
+    if (world == nullptr || world->GetOwner() == nullptr)
         return;
-    preset = GetCheckpointPreset(world->owner->GetPresets());
+    preset = GetCheckpointPreset(world->GetOwner()->GetPresets());
     SetAnimTable(preset->animations);
     SetAction(CHECKPOINT_SLEEP, true, false, true);
 }
@@ -58,12 +58,12 @@ void cCheckpoint::Update()
 
 void cCheckpoint::OnContact(cInstance* other)
 {
-    if (other == nullptr || other->proto == nullptr || other->proto->type != kTypeHero || activated != 0 ||
+    if (other == nullptr || other->GetProto() == nullptr || other->GetProto()->type != kTypeHero || activated != 0 ||
         preset == nullptr)
         return;
     activated = 1;
     SetAction(CHECKPOINT_WAKE_UP, false, false, false);
-    if (auto* hero = dynamic_cast<cUnit*>(world->owner->GetHero()))
+    if (auto* hero = dynamic_cast<cUnit*>(world->GetOwner()->GetHero()))
         hero->SetSpawn(vec2{x, y});
     PlayObjectSound(this, "CHECKPOINT", 1.0f);
 }

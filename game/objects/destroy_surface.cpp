@@ -41,8 +41,8 @@ bool cDestroySurface::OnImpact(float force, cInstance* source, const vec2& point
         // The top-level folder hands the hit to every surface of the group,
         // this one included, as a forwarded impact.
         cInstance* top = parent;
-        while (top->parent != nullptr)
-            top = top->parent;
+        while (top->GetParent() != nullptr)
+            top = top->GetParent();
         top->OnImpact(force, source, point, 1);
         PlayObjectSound(this, "BREAK_SURFACE", 1.0f);
         return false;
@@ -71,9 +71,9 @@ void cDestroySurface::BreakGroup()
         cInstance* child = folder->children.At<cInstance>(i);
         if (child == nullptr)
             continue;
-        if (child->proto != nullptr && (child->proto->flags & PROTO_SWITCHABLE_EDGES))
+        if (child->GetProto() != nullptr && (child->GetProto()->flags & PROTO_SWITCHABLE_EDGES))
             DisableObjectCollision(child, world);
-        child->flags &= uint16_t(~INSTANCE_ENABLED);
+        child->ClearFlag(INSTANCE_ENABLED);
     }
     PlayObjectSound(this, "DESTROY_SURFACE", 1.0f);
 }

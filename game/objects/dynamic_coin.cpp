@@ -23,10 +23,10 @@ constexpr uint32_t kOwnerGraceTicks = 20;
 
 bool IsHero(const cInstance* object)
 {
-    return object != nullptr && object->proto != nullptr && object->proto->type == kTypeHero;
+    return object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero;
 }
 
-cContext* ContextOf(cWorld* world) { return world != nullptr ? world->owner : nullptr; }
+cContext* ContextOf(cWorld* world) { return world != nullptr ? world->GetOwner() : nullptr; }
 
 }  // namespace
 
@@ -252,7 +252,7 @@ void SpawnCoins(uint8_t count, const vec2& position, cWorld* world, const vec2& 
         const int32_t r2 = NextRandom(gRandomState, 32768);
         const vec2 velocity{CosF(angle) * (baseSpeed.x + float(r1) * randomSpeed.x / 32768.0f),
                             -SinF(angle) * (baseSpeed.y + float(r2) * randomSpeed.y / 32768.0f)};
-        coin->layer = layer;
+        coin->SetDrawLayer(layer);
         coin->SetCoinType(kind, velocity);
         coin->SetPosition(position.x, position.y);
         coin->owner.Set(owner);

@@ -138,7 +138,7 @@ void cElevator::BuildPath()
     for (uint32_t i = 0; i < parent->children.count; ++i) {
         cInstance* child = parent->children.At<cInstance>(i);
         if (child != nullptr)
-            path.Append(vec2{child->x - spawn.x, child->y - spawn.y});
+            path.Append(vec2{child->GetX() - spawn.x, child->GetY() - spawn.y});
     }
     path.Init();
 }
@@ -315,7 +315,7 @@ void cElevator::Advance()
 
 void cElevator::OnContact(cInstance* other)
 {
-    if (other != nullptr && other->proto != nullptr && other->proto->type == kTypeHero)
+    if (other != nullptr && other->GetProto() != nullptr && other->GetProto()->type == kTypeHero)
         heroOnBoard = 1;
 }
 

@@ -92,7 +92,7 @@ void cEnemyUnit::Reset()
     alive = 1;
 }
 
-cContext* cEnemyUnit::Context() const { return world != nullptr ? world->owner : nullptr; }
+cContext* cEnemyUnit::Context() const { return world != nullptr ? world->GetOwner() : nullptr; }
 
 const cEnemyPreset& cEnemyUnit::Tuning() const
 {
@@ -160,7 +160,7 @@ void cEnemyUnit::GetBounds(vec2& min, vec2& max)
 
 void cEnemyUnit::OnContact(cInstance* other)
 {
-    if (other == nullptr || other->proto == nullptr || other->proto->type != kTypeHero)
+    if (other == nullptr || other->GetProto() == nullptr || other->GetProto()->type != kTypeHero)
         return;
     if (auto* hero = dynamic_cast<cHero*>(other))
         OnHeroContact(hero);

@@ -52,7 +52,7 @@ Orvo::Image* IniImage(const char* section, const char* key, bool second)
 
 cParticleSystem* WorldParticles(cWorld* world)
 {
-    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
+    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->GetParticles()) : nullptr;
 }
 
 cEmitterArea PointArea(float px, float py) { return cEmitterArea().SetPoint(px, py); }
@@ -297,14 +297,14 @@ void cEntrance::AimPupils(const vec2& target)
 
 void cEntrance::OnContact(cInstance* other)
 {
-    if (state != ENTRANCE_WAITING || other == nullptr || other->proto == nullptr || other->proto->type != kTypeHero)
+    if (state != ENTRANCE_WAITING || other == nullptr || other->GetProto() == nullptr || other->GetProto()->type != kTypeHero)
         return;
     state = ENTRANCE_CRUMBLING;
     cEntranceFlag* flag = nullptr;
     if (parent != nullptr)
         for (uint32_t i = 0; i < parent->children.count && flag == nullptr; ++i) {
             cInstance* child = parent->children.At<cInstance>(i);
-            if (child != nullptr && child->proto != nullptr && child->proto->type == kTypeEntranceFlag)
+            if (child != nullptr && child->GetProto() != nullptr && child->GetProto()->type == kTypeEntranceFlag)
                 flag = dynamic_cast<cEntranceFlag*>(child);
         }
     if (flag == nullptr)
@@ -331,7 +331,7 @@ void cEntrance::OnContact(cInstance* other)
 
 void cEntrance::StartCrumbling()
 {
-    cContext* context = world->owner;
+    cContext* context = world->GetOwner();
     const cParticlePreset* dust = Preset(DustPresetForStage(context != nullptr ? context->GetStage() : 0));
     cParticleSystem* system = WorldParticles(world);
     if (system != nullptr && dust != nullptr) {
@@ -426,12 +426,12 @@ void cEntrance::BlinkStep()
 
 void cEntrance::Update()
 {
-    cContext* context = world != nullptr ? world->owner : nullptr;
+    cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     cInstance* hero = context != nullptr ? context->GetHero() : nullptr;
     if (hero != nullptr && state == ENTRANCE_WAITING) {
         vec2 boxOrigin, boxSize;
         hero->GetLocalBox(boxOrigin, boxSize);
-        AimPupils(vec2{hero->x + boxOrigin.x + boxSize.x / 2.0f, hero->y + boxOrigin.y});
+        AimPupils(vec2{hero->GetX() + boxOrigin.x + boxSize.x / 2.0f, hero->GetY() + boxOrigin.y});
         return;
     }
     sparks.SetDrawOffset(-world->GetViewLeft(), -world->GetViewTop());

@@ -500,7 +500,7 @@ void cFishWarrior::OnCollide(cContact* contact, vec2* position, vec2* newVelocit
         !HasFlag(INSTANCE_ENABLED))
         return;
     SpawnExplosion(kKamikazeExplosion, this,
-                   world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr);
+                   world != nullptr ? dynamic_cast<cParticleSystem*>(world->GetParticles()) : nullptr);
     flags &= uint16_t(~INSTANCE_ENABLED);
     StopLoopSound(flightLoop);
 }

@@ -123,11 +123,11 @@ void cJumpad::Init()
     preset = nullptr;
     // A pad of an unknown kind has no preset: it neither shows, nor holds
     // the hero, nor throws.
-    if (kind >= kJumpadKindCount || world == nullptr || world->owner == nullptr) {
+    if (kind >= kJumpadKindCount || world == nullptr || world->GetOwner() == nullptr) {
         collisionCategory = 0;
         return;
     }
-    preset = GetJumpadPreset(kJumpadKinds[kind].presetKey, world->owner->GetPresets(), kJumpadKinds[kind].iniPath);
+    preset = GetJumpadPreset(kJumpadKinds[kind].presetKey, world->GetOwner()->GetPresets(), kJumpadKinds[kind].iniPath);
     StartIdle();
     collisionCategory = turnSpeed != 0 ? kTurningCategory : kFixedCategory;
 }
@@ -154,8 +154,8 @@ void cJumpad::EnterActive()
 
 void cJumpad::OnContact(cInstance* other)
 {
-    if (turnSpeed != 0 || state != JUMPAD_IDLE || other == nullptr || other->proto == nullptr ||
-        other->proto->type != kTypeHero)
+    if (turnSpeed != 0 || state != JUMPAD_IDLE || other == nullptr || other->GetProto() == nullptr ||
+        other->GetProto()->type != kTypeHero)
         return;
     if (auto* hero = dynamic_cast<cHero*>(other))
         Launch(hero);
@@ -263,9 +263,9 @@ void cJumpad::PassToBackdrops()
         return;
     for (uint32_t i = 0; i < parent->children.count; ++i) {
         auto* back = dynamic_cast<cJumpadBack*>(parent->children.At<cInstance>(i));
-        if (back == nullptr || back->proto == nullptr || back->proto->type != kTypeJumpadBack)
+        if (back == nullptr || back->GetProto() == nullptr || back->GetProto()->type != kTypeJumpadBack)
             continue;
-        back->rotation = rotation;
+        back->SetRotation(rotation);
         std::copy(deformation, deformation + 8, back->deformation);
     }
 }

@@ -27,14 +27,14 @@ Box TokenBox(cMapHero* token)
 {
     vec2 origin, size;
     token->GetLocalBox(origin, size);
-    const float left = token->x + origin.x, top = token->y + origin.y;
+    const float left = token->GetX() + origin.x, top = token->GetY() + origin.y;
     return {left, top, left + size.x, top + size.y};
 }
 
 // Two emitters of the world's particle system, one per burst preset.
 void StartBurst(cMapHero* token, const cEmitterArea& where, const cEmitterArea& speed)
 {
-    cParticleSystem* system = WorldParticleSystem(token->world);
+    cParticleSystem* system = WorldParticleSystem(token->GetWorld());
     if (system == nullptr)
         return;
     for (int preset : kBurstPresets) {

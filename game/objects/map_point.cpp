@@ -79,9 +79,9 @@ void cMapPoint::ShowLook(int look)
 void cMapPoint::Init()
 {
     UpdateBounds();
-    if (world == nullptr || world->owner == nullptr)
+    if (world == nullptr || world->GetOwner() == nullptr)
         return;
-    preset = GetMapPointPreset(world->owner->GetPresets());
+    preset = GetMapPointPreset(world->GetOwner()->GetPresets());
     // Only the star cost decides the first look; the map screen's first
     // refresh applies the lock and the purchase.
     ShowLook(starCost > 0 ? MAP_LOOK_STAR_ENABLE : MAP_LOOK_ENABLE);

@@ -28,9 +28,9 @@ cMinePreset* GetMinePreset(cPresetList& list) { return FindOrLoadPreset<cMinePre
 
 bool IsMineTarget(const cInstance* object)
 {
-    if (object == nullptr || object->proto == nullptr)
+    if (object == nullptr || object->GetProto() == nullptr)
         return false;
-    const int16_t type = object->proto->type;
+    const int16_t type = object->GetProto()->type;
     return type == kTypeHero || type == kTypeFishWarrior || type == kTypeBombBird;
 }
 
@@ -54,7 +54,7 @@ void cMine::Init()
 {
     cActionUnit::Init();
     collisionCategory = kMineCategory;
-    cContext* context = world != nullptr ? world->owner : nullptr;
+    cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     preset = context != nullptr ? GetMinePreset(context->GetPresets()) : nullptr;
     if (preset == nullptr)
         return;
@@ -108,7 +108,7 @@ void cMine::Blast()
     std::vector<cInstance*> struck;
     for (uint32_t i = 0; i < world->activeList.count; ++i) {
         cInstance* object = world->activeList.At<cInstance>(i);
-        if (object != nullptr && object != this && (object->flags & running) == running && IsMineTarget(object))
+        if (object != nullptr && object != this && (object->GetFlags() & running) == running && IsMineTarget(object))
             struck.push_back(object);
     }
     for (cInstance* object : struck) {

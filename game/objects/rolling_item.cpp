@@ -52,7 +52,7 @@ void cRollingItem::TakeLoopSound(const char* name)
 
 cParticleSystem* cRollingItem::WorldParticles() const
 {
-    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
+    return world != nullptr ? dynamic_cast<cParticleSystem*>(world->GetParticles()) : nullptr;
 }
 
 bool cRollingItem::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
@@ -67,7 +67,7 @@ void cRollingItem::Init()
 {
     cKinematic::Init();
     rollAngle = kTwoPi * float(NextRandom(gRandomState, 32768)) / 32768.0f;
-    const cContext* context = world != nullptr ? world->owner : nullptr;
+    const cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     const cParticlePreset* preset = BuiltinPreset(StageDustPreset(context != nullptr ? context->GetStage() : 0, kTrailDust));
     cParticleSystem* system = WorldParticles();
     if (preset == nullptr || system == nullptr)
@@ -237,7 +237,7 @@ void cRollingItem::EmitDust()
 void cRollingItem::LandingDust()
 {
     cParticleSystem* system = WorldParticles();
-    const cContext* context = world != nullptr ? world->owner : nullptr;
+    const cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     const cParticlePreset* preset = BuiltinPreset(StageDustPreset(context != nullptr ? context->GetStage() : 0, kLandingDust));
     cParticleEmitter* burst = system != nullptr ? system->FindFreeEmitter() : nullptr;
     if (burst == nullptr || preset == nullptr)

@@ -29,13 +29,13 @@ void cSecretTrigger::Init()
 
 void cSecretTrigger::Update()
 {
-    cContext* context = world != nullptr ? world->owner : nullptr;
+    cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     if (armed == 0 || context == nullptr || context->GetHero() == nullptr)
         return;
     cInstance* hero = context->GetHero();
     vec2 boxOrigin, boxSize;
     hero->GetLocalBox(boxOrigin, boxSize);
-    if (RectsOverlap(x + offsetX, y + offsetY, width, height, hero->x + boxOrigin.x, hero->y + boxOrigin.y, boxSize.x,
+    if (RectsOverlap(x + offsetX, y + offsetY, width, height, hero->GetX() + boxOrigin.x, hero->GetY() + boxOrigin.y, boxSize.x,
                      boxSize.y))
         Fire();
 }
@@ -43,7 +43,7 @@ void cSecretTrigger::Update()
 void cSecretTrigger::Fire()
 {
     armed = 0;
-    world->owner->OnSecretFound();
+    world->GetOwner()->OnSecretFound();
     if (parent == nullptr)
         return;
     for (uint32_t i = 0; i < parent->children.count; ++i) {

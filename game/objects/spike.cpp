@@ -91,7 +91,7 @@ void cSpike::OnContact(cInstance* other)
 {
     if (other == nullptr)
         return;
-    if (other->proto != nullptr && other->proto->type == kTypeHero) {
+    if (other->GetProto() != nullptr && other->GetProto()->type == kTypeHero) {
         vec2 push{0, 0};
         if (kind != SPIKE_JET) {
             vec2 min, max, origin, size;
@@ -106,6 +106,6 @@ void cSpike::OnContact(cInstance* other)
         other->OnImpact(-1.0f, this, push, 1);
         return;
     }
-    if (other->collisionCategory & kEnemyCategoryBit)
+    if (other->GetCollisionCategory() & kEnemyCategoryBit)
         other->OnImpact(-1.0f, this, vec2{0, 0}, 1);
 }

@@ -66,10 +66,10 @@ void cStair::Init()
     const cInstance* first = Sibling(0);
     const cInstance* last = Sibling(count - 1);
     // A vertical chain keeps the slope it was made with (0).
-    if (std::fabs(last->x - first->x) > 0.01f)
-        slope = (last->y - first->y) / (last->x - first->x);
+    if (std::fabs(last->GetX() - first->GetX()) > 0.01f)
+        slope = (last->GetY() - first->GetY()) / (last->GetX() - first->GetX());
     if (folderPosition != 0 && folderPosition + 1 < count) {
-        y = (x - first->x) * slope + first->y;
+        y = (x - first->GetX()) * slope + first->GetY();
         spawn = {x, y};
     }
 }

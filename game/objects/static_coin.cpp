@@ -69,12 +69,12 @@ void cStaticCoin::Draw()
 
 void cStaticCoin::OnContact(cInstance* other)
 {
-    if (kindRecord == nullptr || other == nullptr || other->proto == nullptr || other->proto->type != kTypeHero)
+    if (kindRecord == nullptr || other == nullptr || other->GetProto() == nullptr || other->GetProto()->type != kTypeHero)
         return;
     if (kindRecord->sound[0] != '\0')
         PlayObjectSound(this, kindRecord->sound, 1.0f);
-    if (world != nullptr && world->owner != nullptr)
-        world->owner->OnItemCollected(this);
+    if (world != nullptr && world->GetOwner() != nullptr)
+        world->GetOwner()->OnItemCollected(this);
     flags &= uint16_t(~INSTANCE_ENABLED);
     collisionCategory = 0;
 }

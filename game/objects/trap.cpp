@@ -138,7 +138,7 @@ void cTrap::SpawnProjectile()
     auto* bullet = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, world));
     if (bullet == nullptr)
         return;
-    bullet->layer = layer;
+    bullet->SetDrawLayer(layer);
     uint16_t bulletFlags = BULLET_THROUGH_TERRAIN | BULLET_KEEP_OUT_OF_RANGE;
     if (spinFlag)
         bulletFlags |= BULLET_SPIN;
@@ -149,7 +149,7 @@ void cTrap::SpawnProjectile()
 
     if (protoCopy.imageName[0] != '\0' && gImageCache != nullptr) {
         cImageCacheEntry* entry = FindOrLoadImage(gImageCache, protoCopy.imageName, 0);
-        bullet->protoCopy.image = entry->image;
+        bullet->SetProtoImage(entry->image);
         if (entry->image != nullptr && protoCopy.celRows != 0)
             entry->image->celRows = protoCopy.celRows;
     }
@@ -182,11 +182,11 @@ void cTrap::StartTrail(cBullet* bullet)
     if (launch.preset < 0)
         return;
     cParticleEmitter* emitter = bullet->TakeTrail();
-    auto* system = world != nullptr ? dynamic_cast<cParticleSystem*>(world->particles.get()) : nullptr;
+    auto* system = world != nullptr ? dynamic_cast<cParticleSystem*>(world->GetParticles()) : nullptr;
     if (emitter == nullptr || system == nullptr)
         return;
     cEmitterArea positionArea, velocityArea;
-    positionArea.SetRing(bullet->x, bullet->y, 0.0f, kTrailRadius, 1.0f, 1.0f);
+    positionArea.SetRing(bullet->GetX(), bullet->GetY(), 0.0f, kTrailRadius, 1.0f, 1.0f);
     velocityArea.SetRing(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
     emitter->system = system;
     emitter->Start(-1, positionArea, velocityArea, launch.rate, gBuiltinParticlePresets[launch.preset],
@@ -197,7 +197,7 @@ bool cTrap::IsTriggered()
 {
     if (autoFireTime > 0 && stateTimer > uint32_t(autoFireTime))
         return true;
-    cContext* context = world != nullptr ? world->owner : nullptr;
+    cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     cInstance* hero = context != nullptr ? context->GetHero() : nullptr;
     if ((triggerX == 0 && triggerY == 0) || hero == nullptr)
         return false;
@@ -216,7 +216,7 @@ void cTrap::Fire()
     cBullet* bullet = HeldProjectile();
     if (bullet == nullptr)
         return;
-    cContext* context = world != nullptr ? world->owner : nullptr;
+    cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     if (spinFlag && context != nullptr) {
         const int32_t r = NextSigned(context->RandomSeed()) & 0x7FFF;
         bullet->SetAngle(90.0f + 90.0f * float(r) / 32768.0f);
@@ -358,8 +358,7 @@ void cTrap::Update()
             const vec2 centre = BoxCenter();
             const float dx = RandomSigned(world, float(shakeX));
             const float dy = RandomSigned(world, float(shakeY));
-            held->x = centre.x + dx;
-            held->y = centre.y + dy;
+            held->PlaceAt(centre.x + dx, centre.y + dy);
         }
         break;
     default: break;
@@ -394,7 +393,7 @@ void cTrap::Deactivate()
         stateTimer = 0;
     } else if (state == TRAP_SHAKE) {
         if (cBullet* bullet = HeldProjectile())
-            bullet->flags &= uint16_t(~INSTANCE_ENABLED);
+            bullet->ClearFlag(INSTANCE_ENABLED);
         ForgetHeldAndReload();
     }
 }

@@ -44,9 +44,9 @@ bool cTutorial::Transfer(uint16_t id, bool read, bool text, cTransferBuffer* buf
 void cTutorial::Init()
 {
     cActionUnit::Init();
-    if (world == nullptr || world->owner == nullptr)
+    if (world == nullptr || world->GetOwner() == nullptr)
         return;
-    preset = GetTutorialPreset(world->owner->GetPresets());
+    preset = GetTutorialPreset(world->GetOwner()->GetPresets());
     SetAnimTable(preset->animations);
     SetAction(TUTORIAL_IDLE, true, false, true);
     talk = preset->talk;
@@ -54,12 +54,12 @@ void cTutorial::Init()
 
 bool cTutorial::HeroInRange(float margin)
 {
-    cInstance* hero = world != nullptr && world->owner != nullptr ? world->owner->GetHero() : nullptr;
+    cInstance* hero = world != nullptr && world->GetOwner() != nullptr ? world->GetOwner()->GetHero() : nullptr;
     if (hero == nullptr)
         return false;
     vec2 origin, size;
     hero->GetLocalBox(origin, size);
-    const float heroLeft = hero->x + origin.x, heroTop = hero->y + origin.y;
+    const float heroLeft = hero->GetX() + origin.x, heroTop = hero->GetY() + origin.y;
     const float left = x + offsetX - margin, top = y + offsetY - margin;
     const float right = x + offsetX + width + margin, bottom = y + offsetY + height + margin;
     return heroLeft < right && heroLeft + size.x > left && heroTop < bottom && heroTop + size.y > top;
@@ -68,7 +68,7 @@ bool cTutorial::HeroInRange(float margin)
 void cTutorial::Update()
 {
     const bool turned = StepAnimation(player);
-    cContext* context = world != nullptr ? world->owner : nullptr;
+    cContext* context = world != nullptr ? world->GetOwner() : nullptr;
     if (context == nullptr || context->GetHero() == nullptr || preset == nullptr)
         return;
     const bool shown = context->IsTutorialMessageShown();

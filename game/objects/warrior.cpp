@@ -179,7 +179,7 @@ void cWarrior::Init()
         // Nothing to play or tune it by: it takes part in nothing and the
         // world drops it at its first update.
         if (kind >= kWarriorKindCount)
-            OutputDebugPrintf("warrior %d: kind %u is not a warrior kind (0-%d); the warrior is left out\n", id,
+            OutputDebugPrintf("warrior %d: kind %u is not a warrior kind (0-%d); the warrior is left out\n", GetId(),
                               unsigned(kind), kWarriorKindCount - 1);
         collisionCategory = mask = responseMask = 0;
         alive = 0;
@@ -890,18 +890,18 @@ void cWarrior::ThrowArrow()
     auto* arrow = dynamic_cast<cBullet*>(SpawnObject(kTypeBullet, world));
     if (arrow == nullptr)
         return;
-    arrow->layer = layer;
+    arrow->SetDrawLayer(layer);
     arrow->SetFlags(BULLET_EXPLODE_ON_LAND);
     arrow->SetOwner(this);
     arrow->SetLauncher(this);
-    arrow->protoCopy.image = SingleFrameImage(kArrowImage);
+    arrow->SetProtoImage(SingleFrameImage(kArrowImage));
     arrow->SetOutOfRangeLimit(kThrownOutOfRangeLimit);
     arrow->SetAcceleration(0.0f, 0.0f);
     arrow->velocity = vec2{kArrowSpeed * float(facing), 0.0f};
     arrow->SetPosition(facing > 0 ? x + boxX + boxWidth : x + boxX, y + boxY + kArrowHeight * boxHeight);
     // The arrow image points left.
-    if (facing > 0 && !(arrow->protoCopy.flags & PROTO_FLIP_X)) {
-        arrow->protoCopy.flags |= PROTO_FLIP_X;
+    if (facing > 0 && !(arrow->GetProtoCopy().flags & PROTO_FLIP_X)) {
+        arrow->SetProtoFlag(PROTO_FLIP_X);
         arrow->player.flags |= ANIM_FLIP_X;
         arrow->UpdateGeometry();
     }
@@ -913,9 +913,9 @@ void cWarrior::ThrowStone()
     auto* stone = dynamic_cast<cLaunchStone*>(SpawnObject(kTypeLaunchStone, world));
     if (stone == nullptr)
         return;
-    stone->layer = layer;
+    stone->SetDrawLayer(layer);
     stone->thrower.Set(this);
-    stone->protoCopy.image = SingleFrameImage(kStoneImage);
+    stone->SetProtoImage(SingleFrameImage(kStoneImage));
     stone->SetOutOfRangeLimit(kThrownOutOfRangeLimit);
     // Rolling from the start, with no push of its own.
     stone->ApplyImpulse(vec2{0, 0}, 0);

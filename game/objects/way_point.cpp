@@ -14,7 +14,7 @@ vec2 BoxCentre(cInstance* object)
 {
     vec2 origin, size;
     object->GetLocalBox(origin, size);
-    return vec2{object->x + origin.x + size.x / 2.0f, object->y + origin.y + size.y / 2.0f};
+    return vec2{object->GetX() + origin.x + size.x / 2.0f, object->GetY() + origin.y + size.y / 2.0f};
 }
 
 }  // namespace

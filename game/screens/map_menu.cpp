@@ -79,7 +79,7 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
                              gGameApp->title, int(Platform::MsgBox::Ok | Platform::MsgBox::IconWarning));
     }
 
-    InitCamera(vec2{float(-(mLevel.GetWorld()->levelWidth / 2)), 0.0f}, &mLevel, &mLevel.GetCamera());
+    InitCamera(vec2{float(-(mLevel.GetWorld()->GetLevelWidth() / 2)), 0.0f}, &mLevel, &mLevel.GetCamera());
     mLevel.GetCamera().SetSnap(true);
     mLevel.StartCount(0);
     mLevel.UpdateLevel();
@@ -91,8 +91,8 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
 
     for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count && pointFolder == nullptr; ++i) {
         auto* object = mLevel.GetWorld()->objectList.At<cInstance>(i);
-        if (object != nullptr && dynamic_cast<cMapPoint*>(object) != nullptr && object->parent != nullptr)
-            pointFolder = object->parent->AsFolder();
+        if (object != nullptr && dynamic_cast<cMapPoint*>(object) != nullptr && object->GetParent() != nullptr)
+            pointFolder = object->GetParent()->AsFolder();
     }
     cMapPoint* previous = nullptr;
     if (pointFolder == nullptr || PointSlots() == 0 || CurrentPoint() == nullptr) {
@@ -140,8 +140,8 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
 
     if (!playDisabled) {
         cInstance* spawned = SpawnObject(kTypeMapHero, mLevel.GetWorld());
-        spawned->layer = FindPlayerLayer(mLevel.GetWorld());
-        if (spawned->layer == nullptr)
+        spawned->SetDrawLayer(FindPlayerLayer(mLevel.GetWorld()));
+        if (spawned->GetDrawLayer() == nullptr)
             OutputDebugPrintf("the world map has no layer \"player\": the token is not drawn\n");
         heroToken.Set(spawned);
     }
@@ -149,8 +149,8 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     cMapHero* token = Token();
     cMapPoint* start = previous != nullptr ? previous : selectedPoint;
     if (token != nullptr && start != nullptr)
-        token->SetPosition(start->x, start->y);
-    const vec2 tokenAt = token != nullptr ? vec2{token->x, token->y} : vec2{0.0f, 0.0f};
+        token->SetPosition(start->GetX(), start->GetY());
+    const vec2 tokenAt = token != nullptr ? vec2{token->GetX(), token->GetY()} : vec2{0.0f, 0.0f};
     UpdateCameraAndView(&mLevel.GetCamera(), tokenAt);
     cameraTarget = tokenAt;
     cameraVelocity = 0.0f;
@@ -214,7 +214,7 @@ cMapPoint* CMapMenu::PointAt(uint32_t index) const
     if (index >= PointSlots())
         return nullptr;
     auto* object = pointFolder->children.At<cInstance>(index);
-    if (object == nullptr || object->proto == nullptr || object->proto->type != kTypeMapPoint)
+    if (object == nullptr || object->GetProto() == nullptr || object->GetProto()->type != kTypeMapPoint)
         return nullptr;
     return dynamic_cast<cMapPoint*>(object);
 }
@@ -263,8 +263,8 @@ float CMapMenu::ClampGoalX(float x) const
 {
     if (mLevel.GetWorld() == nullptr)
         return x;
-    const float low = float(mLevel.GetWorld()->GetViewWidth() / 2 - mLevel.GetWorld()->levelWidth / 2);
-    const float high = float(mLevel.GetWorld()->levelWidth / 2 - mLevel.GetWorld()->GetViewWidth() / 2);
+    const float low = float(mLevel.GetWorld()->GetViewWidth() / 2 - mLevel.GetWorld()->GetLevelWidth() / 2);
+    const float high = float(mLevel.GetWorld()->GetLevelWidth() / 2 - mLevel.GetWorld()->GetViewWidth() / 2);
     // A map narrower than the view has its middle as the only goal.
     if (low > high)
         return 0.0f;
@@ -339,10 +339,10 @@ void CMapMenu::ChooseCurrentPoint()
     SelectMapPoint(P);
     cMapHero* token = Token();
     if (mapState == MAP_STATE_FREE && token != nullptr) {
-        token->target = vec2{P->x, P->y};
+        token->target = vec2{P->GetX(), P->GetY()};
         token->arrived = 0;
     }
-    cameraGoalX = ClampGoalX(P->x);
+    cameraGoalX = ClampGoalX(P->GetX());
 }
 
 void CMapMenu::SelectMapPoint(cMapPoint* point)
@@ -359,7 +359,7 @@ void CMapMenu::SelectMapPoint(cMapPoint* point)
         autoPan = 1;
         cameraSettled = 0;
         cMapHero* token = Token();
-        cameraGoalX = ClampGoalX(token != nullptr ? token->target.x : point->x);
+        cameraGoalX = ClampGoalX(token != nullptr ? token->target.x : point->GetX());
     }
     UpdateMapPointStates();
 }
@@ -369,10 +369,10 @@ void CMapMenu::FollowWalkingToken()
     cMapHero* token = Token();
     if (token == nullptr || token->mode != MAP_HERO_WALKING || token->arrived)
         return;
-    const float parallax = token->layer != nullptr ? token->layer->parallaxX : 1.0f;
+    const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->parallaxX : 1.0f;
     const float reach = float(mLevel.GetWorld()->GetViewWidth()) * 0.5f - kTokenViewMargin;
     // The token's place against the view's middle, in screen units.
-    const float offset = token->x - parallax * mLevel.GetWorld()->GetViewCenterX();
+    const float offset = token->GetX() - parallax * mLevel.GetWorld()->GetViewCenterX();
     if (std::fabs(offset) <= reach)
         return;
     cameraGoalX = ClampGoalX(cameraTarget.x + offset - reach * SignF(offset));
@@ -382,10 +382,10 @@ void CMapMenu::FollowWalkingToken()
 
 vec2 CMapMenu::PointOnScreen(const cMapPoint* point) const
 {
-    const float px = point->layer != nullptr ? point->layer->parallaxX : 1.0f;
-    const float py = point->layer != nullptr ? point->layer->parallaxY : 1.0f;
-    return vec2{point->x - px * mLevel.GetWorld()->GetViewCenterX() + float(mLevel.GetWorld()->GetViewWidth()) * 0.5f,
-                point->y - py * mLevel.GetWorld()->GetViewCenterY() + float(mLevel.GetWorld()->GetViewHeight()) * 0.5f};
+    const float px = point->GetDrawLayer() != nullptr ? point->GetDrawLayer()->parallaxX : 1.0f;
+    const float py = point->GetDrawLayer() != nullptr ? point->GetDrawLayer()->parallaxY : 1.0f;
+    return vec2{point->GetX() - px * mLevel.GetWorld()->GetViewCenterX() + float(mLevel.GetWorld()->GetViewWidth()) * 0.5f,
+                point->GetY() - py * mLevel.GetWorld()->GetViewCenterY() + float(mLevel.GetWorld()->GetViewHeight()) * 0.5f};
 }
 
 cMapPoint* CMapMenu::FindMapPointAt(int x, int y) const
@@ -395,9 +395,9 @@ cMapPoint* CMapMenu::FindMapPointAt(int x, int y) const
         if (point == nullptr)
             continue;
         const vec2 at = PointOnScreen(point);
-        const long left = std::lround(at.x + point->offsetX), top = std::lround(at.y + point->offsetY);
-        const long right = std::lround(at.x + point->offsetX + point->width);
-        const long bottom = std::lround(at.y + point->offsetY + point->height);
+        const long left = std::lround(at.x + point->GetOffsetX()), top = std::lround(at.y + point->GetOffsetY());
+        const long right = std::lround(at.x + point->GetOffsetX() + point->GetWidth());
+        const long bottom = std::lround(at.y + point->GetOffsetY() + point->GetHeight());
         if (x >= left && x < right && y >= top && y < bottom)
             return point;
     }
@@ -537,7 +537,7 @@ void CMapMenu::StepMapPoint(int step)
             // the pointer.
             keyPoint = hoveredPoint = point;
             point->hovered = 1;
-            cameraGoalX = ClampGoalX(point->x);
+            cameraGoalX = ClampGoalX(point->GetX());
             autoPan = 1;
             cameraSettled = 0;
             return;
@@ -711,8 +711,8 @@ void CMapMenu::Update()
             cMapHero* token = Token();
             bool offView = token == nullptr;
             if (token != nullptr) {
-                const vec2 min{token->x + token->offsetX, token->y + token->offsetY};
-                const vec2 max{min.x + token->width, min.y + token->height};
+                const vec2 min{token->GetX() + token->GetOffsetX(), token->GetY() + token->GetOffsetY()};
+                const vec2 max{min.x + token->GetWidth(), min.y + token->GetHeight()};
                 offView = !RectIntersectsView(mLevel.GetWorld(), min, max);
             }
             if ((startTimer > kStartDelayMs && token != nullptr && token->mode == MAP_HERO_GONE) || offView)

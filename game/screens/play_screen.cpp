@@ -108,7 +108,7 @@ cGame* gCurrentPlayScreen = nullptr;
 
 bool TestMapMode() { return !gTestMapName.empty(); }
 
-int16_t TypeOfObject(const cInstance* object) { return object->proto != nullptr ? object->proto->type : int16_t(-1); }
+int16_t TypeOfObject(const cInstance* object) { return object->GetProto() != nullptr ? object->GetProto()->type : int16_t(-1); }
 
 }  // namespace
 
@@ -256,7 +256,7 @@ void cGame::ApplyStarMasks()
             if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber >= kMaxLuckyStars) {
                 OutputDebugPrintf("lucky star number %d is outside 0-%d: it is left out of the level\n",
                                   int(coin->orderNumber), kMaxLuckyStars - 1);
-                coin->flags &= uint16_t(~INSTANCE_ENABLED);
+                coin->ClearFlag(INSTANCE_ENABLED);
             }
         }
     }
@@ -278,7 +278,7 @@ void cGame::ApplyStarMasks()
         for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i) {
             auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->objectList.At<cInstance>(i));
             if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber == bit) {
-                coin->flags &= uint16_t(~INSTANCE_ENABLED);
+                coin->ClearFlag(INSTANCE_ENABLED);
                 break;
             }
         }
@@ -519,13 +519,13 @@ void cGame::OnItemTaken(cInstance& taken)
     if (flies && flyingPickups != nullptr) {
         const cBonusType& record = mLevel.GetBonusKind(kind);
         cFlyingPickup flight;
-        const vec2 start = item->ToScreen(item->x, item->y);
+        const vec2 start = item->ToScreen(item->GetX(), item->GetY());
         // The flight starts as the coin looked: its frame and its mirroring.
         auto* unit = dynamic_cast<cActionUnit*>(item);
         const int32_t frame = unit != nullptr ? unit->player.position / 1024 : 0;
         FillFlyingPickup(flight, target, record.animation, frame, 0, 0xffffffffu, start, kind >= 2 ? 1 : 0);
-        flight.flipX = (item->proto->flags & PROTO_FLIP_X) != 0;
-        flight.flipY = (item->proto->flags & PROTO_FLIP_Y) != 0;
+        flight.flipX = (item->GetProto()->flags & PROTO_FLIP_X) != 0;
+        flight.flipY = (item->GetProto()->flags & PROTO_FLIP_Y) != 0;
         flyingPickups->Add(flight);
     }
     if (kind >= BONUS_FREEZE && kind <= BONUS_ICE_BOOTS)

@@ -130,8 +130,8 @@ void ClampCamera(vec2& point, const cCamera* camera)
         return;
     const cWorld& world = *camera->context->GetWorld();
     // Integer halves, each truncated toward zero, as the world keeps them.
-    const float halfX = float(world.levelWidth / 2 - world.GetViewWidth() / 2);
-    const float halfY = float(world.levelHeight / 2 - world.GetViewHeight() / 2);
+    const float halfX = float(world.GetLevelWidth() / 2 - world.GetViewWidth() / 2);
+    const float halfY = float(world.GetLevelHeight() / 2 - world.GetViewHeight() / 2);
     if (point.x < -halfX)
         point.x = -halfX;
     else if (point.x > halfX)

@@ -18,7 +18,7 @@ namespace {
 
 int16_t TypeOf(const cInstance* object)
 {
-    return object->proto != nullptr ? object->proto->type : int16_t(-1);
+    return object->GetProto() != nullptr ? object->GetProto()->type : int16_t(-1);
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ void cContext::SetLives(int32_t value)
 {
     if (value < lives) {
         // Reported through the world's owner, which is this context.
-        cContext* owner = world != nullptr && world->owner != nullptr ? world->owner : this;
+        cContext* owner = world != nullptr && world->GetOwner() != nullptr ? world->GetOwner() : this;
         if (value >= 1)
             owner->OnLifeLost();
         else
@@ -262,7 +262,7 @@ void cContext::RainCoins()
         cInstance* coin = SpawnObject(kTypeDynamicCoin, world.get());
         cInstance* source = rainSources.At<cInstance>(rainIndex % rainSources.count);
         const vec2 at = source->GetPosition();
-        coin->layer = source->layer;
+        coin->SetDrawLayer(source->GetDrawLayer());
         auto* kind = dynamic_cast<cCollectible*>(source);
         auto* rain = dynamic_cast<cRainCoin*>(coin);
         if (rain != nullptr)
@@ -270,8 +270,8 @@ void cContext::RainCoins()
         coin->SetPosition(at.x, at.y);
         if (rain != nullptr)
             rain->MakeRainCoin(lifetime);
-        if (world->particles != nullptr)
-            world->particles->SpawnRainSparkle(at.x, at.y);
+        if (world->GetParticles() != nullptr)
+            world->GetParticles()->SpawnRainSparkle(at.x, at.y);
         rainIndex += 1;
         rainCoinsAlive += 1;
     }
@@ -310,7 +310,7 @@ vec2 cContext::HeroCameraPoint() const
     if (link == nullptr)
         return vec2{};
     const cAnimDesc& stand = link->GetStandAnimDesc();
-    return vec2{hero->x + float(stand.bbx) + float(stand.bbxs) / 2.0f, hero->y + float(stand.bby) + float(stand.bbys) / 2.0f};
+    return vec2{hero->GetX() + float(stand.bbx) + float(stand.bbxs) / 2.0f, hero->GetY() + float(stand.bby) + float(stand.bbys) / 2.0f};
 }
 
 cLevelHero* cContext::HeroLink() const { return hero != nullptr ? dynamic_cast<cLevelHero*>(hero) : nullptr; }

@@ -77,19 +77,19 @@ void cFolder::Activate()
         if (!child->HasFlag(INSTANCE_ENABLED))
             continue;
         // Folders, lights and layers are activated again each time.
-        if (child->proto->type < kTypePlain) {
-            child->flags |= INSTANCE_ACTIVE;
+        if (child->GetProto()->type < kTypePlain) {
+            child->SetFlag(INSTANCE_ACTIVE);
             child->Activate();
             continue;
         }
         // Dynamic objects are listed for good when the lists are built;
         // listing them again would update and draw them twice.
-        if (!child->HasFlag(INSTANCE_LISTED) && !(child->proto->flags & PROTO_DYNAMIC)) {
-            ListWorldObject(child->world, child);
-            child->flags |= INSTANCE_LISTED;
+        if (!child->HasFlag(INSTANCE_LISTED) && !(child->GetProto()->flags & PROTO_DYNAMIC)) {
+            ListWorldObject(child->GetWorld(), child);
+            child->SetFlag(INSTANCE_LISTED);
         }
         if (!child->HasFlag(INSTANCE_ACTIVE)) {
-            child->flags |= INSTANCE_ACTIVE;
+            child->SetFlag(INSTANCE_ACTIVE);
             child->Activate();
         }
     }
@@ -127,7 +127,7 @@ void cFolder::AddChild(cInstance* child)
         }
     }
     InsertObject(children, at, child);
-    child->parent = this;
+    child->SetParent(this);
 }
 
 // ---- paths

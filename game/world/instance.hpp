@@ -118,8 +118,49 @@ public:
     void DrawImage(Orvo::Image* image, int cel, const float* cornerOffsets);
     bool HasFlag(uint16_t flag) const { return (flags & flag) != 0; }
 
+    // What other objects, the world and the screens read of an instance
+    // they hold by its base.
+    cFolder* GetParent() const { return parent; }
+    int16_t GetParentNumber() const { return parentNumber; }
+    float GetX() const { return x; }
+    float GetY() const { return y; }
+    float GetOffsetX() const { return offsetX; }
+    float GetOffsetY() const { return offsetY; }
+    float GetWidth() const { return width; }
+    float GetHeight() const { return height; }
+    float GetRotation() const { return rotation; }
+    // The layer the instance is placed in (GetLayer answers a layer
+    // object with itself).
+    cLayer* GetDrawLayer() const { return layer; }
+    cProto* GetProto() const { return proto; }
+    uint16_t GetFlags() const { return flags; }
+    uint32_t GetCornerColor(int corner) const { return cornerColor[corner]; }
+    uint32_t GetSecondColor(int corner) const { return secondColor[corner]; }
+    int32_t GetId() const { return id; }
+    int32_t GetCellX0() const { return cellX0; }
+    int32_t GetCellY0() const { return cellY0; }
+    int32_t GetCellX1() const { return cellX1; }
+    int32_t GetCellY1() const { return cellY1; }
+    uint16_t GetCollisionCategory() const { return collisionCategory; }
+    cWorld* GetWorld() const { return world; }
+
+    // What the world's lists, folders and spawners change of an instance
+    // they did not make themselves.
+    void SetFlag(uint16_t flag) { flags = uint16_t(flags | flag); }
+    void ClearFlag(uint16_t flag) { flags = uint16_t(flags & ~flag); }
+    void SetParent(cFolder* folder) { parent = folder; }
+    void SetDrawLayer(cLayer* placed) { layer = placed; }
+    void SetRotation(float degrees) { rotation = degrees; }
+    // Sets x and y and nothing else, whatever SetPosition does for the
+    // object's own class.
+    void PlaceAt(float px, float py)
+    {
+        x = px;
+        y = py;
+    }
+
+protected:
     cFolder* parent = nullptr;
-    int16_t parentNumber = 0;  // 1-based folder number in the map's object list, 0 for none
     float x = 0, y = 0;
     float offsetX = 0, offsetY = 0;
     float width = 0, height = 0;
@@ -129,16 +170,9 @@ public:
     uint16_t flags = 0;
     uint32_t cornerColor[4] = {};
     uint32_t secondColor[4] = {};
-    int32_t id = 0;
     float boundsMinX = 0, boundsMinY = 0, boundsMaxX = 0, boundsMaxY = 0;
-    // The view-grid cells the bounds cover (inclusive); wide enough for
-    // grids of more than 256 columns or rows.
-    int32_t cellX0 = 0, cellY0 = 0, cellX1 = 0, cellY1 = 0;
     uint16_t collisionCategory = 0;
     cWorld* world = nullptr;
-    // Shared with the cObjectHandles that name this instance; cleared when
-    // it is destroyed.
-    std::shared_ptr<cInstance*> handleSlot;
 
 protected:
     // Repeats the image over the rectangle from world coordinates. With a
@@ -146,6 +180,23 @@ protected:
     // the pieces are placed bilinearly inside it instead of the rectangle;
     // the texture phase still comes from the rectangle's position.
     void DrawTiled(Orvo::Image* image, const vec2* worldQuad = nullptr);
+
+private:
+    // The cell range and the lights' colours are worked out outside the
+    // class, by the world's grid and the level's lights.
+    friend void UpdateCellRange(cInstance* object);
+    friend void ApplyLights(cInstance* object);
+    friend class cObjectHandle;
+    friend struct InstanceTestAccess;
+
+    int16_t parentNumber = 0;  // 1-based folder number in the map's object list, 0 for none
+    int32_t id = 0;
+    // The view-grid cells the bounds cover (inclusive); wide enough for
+    // grids of more than 256 columns or rows.
+    int32_t cellX0 = 0, cellY0 = 0, cellX1 = 0, cellY1 = 0;
+    // Shared with the cObjectHandles that name this instance; cleared when
+    // it is destroyed.
+    std::shared_ptr<cInstance*> handleSlot;
 };
 
 // An instance with a private copy of its proto; the base of every other
@@ -156,7 +207,17 @@ public:
     // Copies the given proto (when there is one) into protoCopy first.
     int Setup(cWorld* world, cProto* proto) override;
 
+    const cProto& GetProtoCopy() const { return protoCopy; }
+    // What a spawner changes of the copy of an object it made: the image
+    // it shows and a proto flag (a mirrored arrow).
+    void SetProtoImage(Orvo::Image* image) { protoCopy.image = image; }
+    void SetProtoFlag(uint16_t flag) { protoCopy.flags = uint16_t(protoCopy.flags | flag); }
+
+protected:
     cProto protoCopy;
+
+private:
+    friend struct InstanceTestAccess;
 };
 
 // Turns a local point by the 1024-entry tables at the instance rotation

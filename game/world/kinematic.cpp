@@ -238,9 +238,9 @@ void SweepSegmentVsObjects(cSegmentSweep& sweep, cWorld& world, uint16_t mask)
     for (uint32_t i = 0; i < world.activeList.count; ++i) {
         cInstance* object = world.activeList.At<cInstance>(i);
         if (object == nullptr || object == sweep.ignored || !object->HasFlag(INSTANCE_ENABLED) ||
-            !(object->collisionCategory & mask))
+            !(object->GetCollisionCategory() & mask))
             continue;
-        const bool body = (object->proto->flags & PROTO_CONTACT_SHAPE) != 0;
+        const bool body = (object->GetProto()->flags & PROTO_CONTACT_SHAPE) != 0;
         if (body && sweep.skip)
             continue;
         if (!RectsMeet(ObjectSweptBox(*object), sweep.swept))
@@ -280,21 +280,21 @@ bool SweepAndCollide(cContact& result, const vec2& start, const vec2& end, const
 
 void SweepUnitVertically(cUnit& unit, const vec2& displacement, uint16_t mask)
 {
-    if (unit.world == nullptr)
+    if (unit.GetWorld() == nullptr)
         return;
     vec2 origin, size;
     unit.GetLocalBox(origin, size);
-    const float left = unit.x + origin.x, right = left + size.x, top = unit.y + origin.y;
+    const float left = unit.GetX() + origin.x, right = left + size.x, top = unit.GetY() + origin.y;
     const float h = size.y, dy = displacement.y;
     cContact hit;
     if (dy > 0.0f) {
         // The top edge swept down over the box and the displacement.
-        if (SweepAndCollide(hit, {left, top}, {right, top}, {0.0f, h + dy}, mask, &unit, false, *unit.world, false))
-            unit.y = unit.y + (h + dy) * hit.t - h;
+        if (SweepAndCollide(hit, {left, top}, {right, top}, {0.0f, h + dy}, mask, &unit, false, *unit.GetWorld(), false))
+            unit.PlaceAt(unit.GetX(), unit.GetY() + (h + dy) * hit.t - h);
     } else {
         const float bottom = top + h;
-        if (SweepAndCollide(hit, {left, bottom}, {right, bottom}, {0.0f, dy - h}, mask, &unit, false, *unit.world,
+        if (SweepAndCollide(hit, {left, bottom}, {right, bottom}, {0.0f, dy - h}, mask, &unit, false, *unit.GetWorld(),
                             false))
-            unit.y = unit.y + h + (dy - h) * hit.t;
+            unit.PlaceAt(unit.GetX(), unit.GetY() + h + (dy - h) * hit.t);
     }
 }

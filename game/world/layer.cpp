@@ -32,7 +32,7 @@ void cLayer::ReadHeader(cTransferBuffer* buffer)
             break;
         // Numbers outside the object list name nothing.
         if (world != nullptr && number >= 1 && number <= world->objectList.count)
-            world->objectList.At<cInstance>(number - 1u)->layer = this;
+            world->objectList.At<cInstance>(number - 1u)->SetDrawLayer(this);
         else
             ++unknownMembers;
     }

@@ -32,15 +32,15 @@ bool SpansOverlap(float a, float aSize, float b, float bSize)
 // drawn before the object's, the same parallax and overlapping rectangles.
 bool LightReaches(const cInstance& light, const cInstance& object)
 {
-    if ((light.proto->flags & object.proto->flags & kLightChannels) == 0)
+    if ((light.GetProto()->flags & object.GetProto()->flags & kLightChannels) == 0)
         return false;
-    if (light.layer == nullptr || object.layer == nullptr)
+    if (light.GetDrawLayer() == nullptr || object.GetDrawLayer() == nullptr)
         return false;
-    if (light.layer->index < object.layer->index || light.layer->parallaxX != object.layer->parallaxX ||
-        light.layer->parallaxY != object.layer->parallaxY)
+    if (light.GetDrawLayer()->index < object.GetDrawLayer()->index || light.GetDrawLayer()->parallaxX != object.GetDrawLayer()->parallaxX ||
+        light.GetDrawLayer()->parallaxY != object.GetDrawLayer()->parallaxY)
         return false;
-    return SpansOverlap(object.x + object.offsetX, object.width, light.x + light.offsetX, light.width) &&
-           SpansOverlap(object.y + object.offsetY, object.height, light.y + light.offsetY, light.height);
+    return SpansOverlap(object.GetX() + object.GetOffsetX(), object.GetWidth(), light.GetX() + light.GetOffsetX(), light.GetWidth()) &&
+           SpansOverlap(object.GetY() + object.GetOffsetY(), object.GetHeight(), light.GetY() + light.GetOffsetY(), light.GetHeight());
 }
 
 // The intensity of a light at a squared distance from its centre; 0 beyond.

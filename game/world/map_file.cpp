@@ -228,7 +228,7 @@ bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error, cons
 // Whether object is the folder or one of its ancestors.
 bool IsAncestorOrSelf(const cInstance* object, const cFolder* folder)
 {
-    for (const cInstance* at = folder; at != nullptr; at = at->parent)
+    for (const cInstance* at = folder; at != nullptr; at = at->GetParent())
         if (at == object)
             return true;
     return false;
@@ -238,7 +238,7 @@ bool IsAncestorOrSelf(const cInstance* object, const cFolder* folder)
 void ClearLevelData(cWorld* world)
 {
     std::memset(world->rawHeader, 0, sizeof world->rawHeader);
-    world->levelWidth = world->levelHeight = 0;
+    world->SetLevelSize(0, 0);
     std::memset(world->settings, 0, sizeof world->settings);
     world->settings[SETTING_FLAGS] = 1;
 }
@@ -261,7 +261,7 @@ void LinkParents(cWorld* world, const std::string& name)
     const uint32_t count = world->objectList.count;
     for (uint32_t i = 0; i < count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
-        const int32_t number = object->parentNumber;
+        const int32_t number = object->GetParentNumber();
         if (number == 0)
             continue;
         if (number < 0 || uint32_t(number) > count) {
@@ -290,9 +290,11 @@ bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, 
         return Fail(error, "map truncated in its header");
     std::memcpy(world->rawHeader, buffer->data + start, kRawHeaderSize);
     buffer->position += kRawHeaderSize;
-    TransferI32(true, false, buffer, world->levelWidth);
-    TransferI32(true, false, buffer, world->levelHeight);
-    if (world->levelWidth < 0 || world->levelHeight < 0)
+    int32_t width = world->GetLevelWidth(), height = world->GetLevelHeight();
+    TransferI32(true, false, buffer, width);
+    TransferI32(true, false, buffer, height);
+    world->SetLevelSize(width, height);
+    if (width < 0 || height < 0)
         return Fail(error, "map corrupt: negative level size");
     if (!ReadProtos(world, buffer, error, name) || !ReadObjects(world, buffer, error, name) ||
         !ReadLayers(world, buffer, error, name))
@@ -349,7 +351,7 @@ bool LoadMap(cWorld* world, const std::string& path, std::string* error)
         OutputDebugPrintf("%s\n", problem.c_str());
     }
     std::free(data);
-    if (!LoadCollisionSegments(path, world->collisionGrid, world->levelWidth, world->levelHeight))
+    if (!LoadCollisionSegments(path, world->collisionGrid, world->GetLevelWidth(), world->GetLevelHeight()))
         Fail(&problem, "segment file of the map unreadable or corrupt: " + path);
     BuildWorldLists(world);
     if (!problem.empty())

@@ -48,7 +48,7 @@ cInstance* SpawnObject(int16_t type, cWorld* world)
     std::unique_ptr<cInstance> made = CreateWorldObject(type);
     cProto fresh(type);
     made->Setup(world, &fresh);
-    made->flags |= INSTANCE_SPAWNED;
+    made->SetFlag(INSTANCE_SPAWNED);
     cInstance* object = made.release();  // the world's spawn queue takes it
     if (world != nullptr)
         PushObject(world->spawnQueue, object);

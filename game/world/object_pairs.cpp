@@ -33,8 +33,8 @@ struct PairSide {
     explicit PairSide(cInstance* of) : object(of)
     {
         kinematic = of->AsKinematic();
-        flags = of->flags;
-        category = of->collisionCategory;
+        flags = of->GetFlags();
+        category = of->GetCollisionCategory();
         position = of->GetPosition();
         velocity = of->GetVelocity();
         float points[10];
@@ -42,7 +42,7 @@ struct PairSide {
         for (int i = 0; i < 4; ++i)
             corners[i] = {points[2 * i], points[2 * i + 1]};
         BuildFeetStrip(corners, feet);
-        body = (of->proto->flags & PROTO_CONTACT_SHAPE) != 0;
+        body = (of->GetProto()->flags & PROTO_CONTACT_SHAPE) != 0;
         Refresh();
     }
     // The swept rectangle from the working position and velocity.

@@ -62,7 +62,7 @@ std::shared_ptr<Orvo::SoundInstance> NewInstance(const SoundEntry& entry)
 vec2 OffsetFromView(cInstance* object)
 {
     const vec2 centre = object->GetCenter();
-    return vec2{centre.x - object->world->GetViewCenterX(), centre.y - object->world->GetViewCenterY()};
+    return vec2{centre.x - object->GetWorld()->GetViewCenterX(), centre.y - object->GetWorld()->GetViewCenterY()};
 }
 
 bool AmbientDue(const AmbientSound& ambient, uint32_t now)
@@ -262,7 +262,7 @@ void UpdateAmbientSound(AmbientSound& ambient)
 
 void UpdateObjectAmbientSound(AmbientSound& ambient, cInstance* object)
 {
-    if (gPlayScreen == nullptr || ambient.name.empty() || object == nullptr || object->world == nullptr)
+    if (gPlayScreen == nullptr || ambient.name.empty() || object == nullptr || object->GetWorld() == nullptr)
         return;
     const uint32_t now = gPlayScreen->GetPlayTimeMs();
     if (!AmbientDue(ambient, now))
@@ -273,21 +273,21 @@ void UpdateObjectAmbientSound(AmbientSound& ambient, cInstance* object)
 
 void PlayObjectSound(cInstance* object, const std::string& name, float volumeFactor)
 {
-    if (object == nullptr || object->world == nullptr)
+    if (object == nullptr || object->GetWorld() == nullptr)
         return;
     PlaySoundAt(name, OffsetFromView(object), volumeFactor);
 }
 
 void PlayObjectLoopSound(cInstance* object, SoundLoop& loop, float volumeFactor)
 {
-    if (object == nullptr || object->world == nullptr)
+    if (object == nullptr || object->GetWorld() == nullptr)
         return;
     UpdateLoopSound(OffsetFromView(object), loop, volumeFactor);
 }
 
 void UpdateObjectLoopSound(cInstance* object, SoundLoop& loop, float volumeFactor)
 {
-    if (object == nullptr || object->world == nullptr)
+    if (object == nullptr || object->GetWorld() == nullptr)
         return;
     ApplyLoopSoundOffset(loop, OffsetFromView(object), volumeFactor);
 }

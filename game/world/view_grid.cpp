@@ -40,7 +40,7 @@ void CollectCellObjects(cViewCell& cell, std::vector<cInstance*>& found)
         cInstance* object = cell.items[i];
         if (object->HasFlag(INSTANCE_ENABLED) && !object->HasFlag(INSTANCE_LISTED)) {
             found.push_back(object);
-            object->flags |= INSTANCE_LISTED;
+            object->SetFlag(INSTANCE_LISTED);
         }
     }
 }

@@ -35,8 +35,8 @@ constexpr uint32_t kLightsHeadroom = 20;
 constexpr uint32_t kAlwaysListHeadroom = 100;
 constexpr uint32_t kSpawnQueueCapacity = 32;
 
-bool IsDynamic(const cInstance* object) { return (object->proto->flags & PROTO_DYNAMIC) != 0; }
-bool IsUpdated(const cInstance* object) { return (object->proto->flags & PROTO_UPDATED) != 0; }
+bool IsDynamic(const cInstance* object) { return (object->GetProto()->flags & PROTO_DYNAMIC) != 0; }
+bool IsUpdated(const cInstance* object) { return (object->GetProto()->flags & PROTO_UPDATED) != 0; }
 
 // Whether the object is one of the world's plain sprites, which belong to
 // their array (a spawned object of the plain type is the world's to delete).
@@ -52,12 +52,12 @@ bool IsPlainSprite(const cWorld* world, const cInstance* object)
 // The grid of the object's layer, or null.
 cViewGrid* GridOf(const cInstance* object)
 {
-    return object->layer != nullptr ? object->layer->grid : nullptr;
+    return object->GetDrawLayer() != nullptr ? object->GetDrawLayer()->grid : nullptr;
 }
 
 CellRange CellRangeOf(const cInstance* object)
 {
-    return {object->cellX0, object->cellY0, object->cellX1, object->cellY1};
+    return {object->GetCellX0(), object->GetCellY0(), object->GetCellX1(), object->GetCellY1()};
 }
 
 // A coordinate in layer space to a cell of a grid axis.
@@ -105,8 +105,8 @@ void TakeOut(cPtrList& list, const cInstance* object)
 cFolder* TopFolder(cFolder* parent, cInstance* object)
 {
     cFolder* top = parent;
-    while (top->parent != nullptr && top->parent != object && top->parent != parent)
-        top = top->parent;
+    while (top->GetParent() != nullptr && top->GetParent() != object && top->GetParent() != parent)
+        top = top->GetParent();
     return top;
 }
 
@@ -217,7 +217,7 @@ static cViewGrid* GridForParallax(cWorld* world, float px, float py)
     auto* grid = new cViewGrid();
     // A grid too large to make keeps no cells: its objects are never listed
     // by view, but the world stays sound.
-    InitViewGrid(px, py, *grid, covered(world->levelWidth, px), covered(world->levelHeight, py), cellSize(px),
+    InitViewGrid(px, py, *grid, covered(world->GetLevelWidth(), px), covered(world->GetLevelHeight(), py), cellSize(px),
                  cellSize(py), world);
     PushObject(world->viewGrids, grid);
     return grid;
@@ -229,8 +229,8 @@ static cViewGrid* StaticGridOf(cInstance* object)
 {
     cViewGrid* grid = GridOf(object);
     if (grid == nullptr)
-        OutputDebugPrintf("world: static object %d (type %d) has no layer and is not listed\n", object->id,
-                          int(object->proto->type));
+        OutputDebugPrintf("world: static object %d (type %d) has no layer and is not listed\n", object->GetId(),
+                          int(object->GetProto()->type));
     return grid;
 }
 
@@ -243,16 +243,16 @@ void BuildWorldLists(cWorld* world)
     uint32_t always = 0, active = 0, lights = 0;
     for (uint32_t i = 0; i < world->objectList.count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
-        if (object == nullptr || object->proto->type == kTypeFolder)
+        if (object == nullptr || object->GetProto()->type == kTypeFolder)
             continue;
         UpdateCellRange(object);
-        const uint16_t f = object->proto->flags;
+        const uint16_t f = object->GetProto()->flags;
         if (f & PROTO_DYNAMIC) {
             if ((f & PROTO_UPDATED) && (f & PROTO_ALWAYS_UPDATED))
                 ++always;
             else if (f & PROTO_UPDATED)
                 ++active;
-            else if (object->proto->type == kTypeOmni && (f & PROTO_LIGHT_CHANNEL_2))
+            else if (object->GetProto()->type == kTypeOmni && (f & PROTO_LIGHT_CHANNEL_2))
                 ++lights;
         } else if (cViewGrid* grid = StaticGridOf(object)) {
             CountViewGridCells(*grid, CellRangeOf(object));
@@ -277,7 +277,7 @@ void BuildWorldLists(cWorld* world)
             continue;
         if (IsDynamic(object))
             dynamic.push_back(object);
-        else if (object->proto->type == kTypeFolder)
+        else if (object->GetProto()->type == kTypeFolder)
             continue;
         else if (cViewGrid* grid = GridOf(object))
             InsertViewGridObject(*grid, CellRangeOf(object), object);
@@ -391,7 +391,7 @@ void PruneVisibleLists(cWorld* world)
             // Still running: the range test deactivates it first.
             if (IsUpdated(object) && object->HasFlag(INSTANCE_ACTIVE) && object->HasFlag(INSTANCE_ENABLED))
                 return false;
-            object->flags &= uint16_t(~INSTANCE_LISTED);
+            object->ClearFlag(INSTANCE_LISTED);
             return true;
         });
     }
@@ -414,17 +414,17 @@ bool RectIntersectsView(const cWorld* world, const vec2& min, const vec2& max)
 // whose id is not greater, or at the end when the pair is new.
 static uint32_t DrawListPosition(const cPtrList& list, const cInstance* object)
 {
-    const cProto* p = object->proto;
+    const cProto* p = object->GetProto();
     uint32_t i = 0;
     while (i < list.count) {
-        const cProto* q = list.At<cInstance>(i)->proto;
+        const cProto* q = list.At<cInstance>(i)->GetProto();
         if (q->image == p->image && q->image2 == p->image2)
             break;
         ++i;
     }
     while (i < list.count) {
         const cInstance* entry = list.At<cInstance>(i);
-        if (entry->proto->image != p->image || entry->proto->image2 != p->image2 || entry->id > object->id)
+        if (entry->GetProto()->image != p->image || entry->GetProto()->image2 != p->image2 || entry->GetId() > object->GetId())
             break;
         ++i;
     }
@@ -450,7 +450,7 @@ struct ImagePairHash {
 
 ImagePair PairOf(const cInstance* object)
 {
-    return {object->proto->image, object->proto->image2};
+    return {object->GetProto()->image, object->GetProto()->image2};
 }
 
 // Below this many objects a batch is listed one by one: each costs one walk
@@ -485,7 +485,7 @@ void InsertDrawListBatch(cPtrList& list, const std::vector<cInstance*>& objects)
         const ImagePair pair = PairOf(list.At<cInstance>(i));
         uint32_t end = i + 1;
         for (; end < list.count && PairOf(list.At<cInstance>(end)) == pair; ++end) {
-            if (list.At<cInstance>(end)->id < list.At<cInstance>(end - 1)->id) {
+            if (list.At<cInstance>(end)->GetId() < list.At<cInstance>(end - 1)->GetId()) {
                 InsertEachObject(list, objects);
                 return;
             }
@@ -510,7 +510,7 @@ void InsertDrawListBatch(cPtrList& list, const std::vector<cInstance*>& objects)
     for (cInstance* object : objects) {
         const auto [at, added] = groupOf.emplace(PairOf(object), groups);
         groups += added ? 1 : 0;
-        pending.push_back({at->second, object->id, object});
+        pending.push_back({at->second, object->GetId(), object});
     }
     std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
         return a.group != b.group ? a.group < b.group : a.id < b.id;
@@ -521,7 +521,7 @@ void InsertDrawListBatch(cPtrList& list, const std::vector<cInstance*>& objects)
     uint32_t i = 0;
     for (uint32_t group = 0; group < runEnds.size(); ++group) {
         for (; i < runEnds[group]; ++i) {
-            const int32_t listedId = list.At<cInstance>(i)->id;
+            const int32_t listedId = list.At<cInstance>(i)->GetId();
             for (; next < pending.size() && pending[next].group == group && pending[next].id < listedId; ++next)
                 merged.push_back(pending[next].object);
             merged.push_back(list.items[i]);
@@ -544,10 +544,10 @@ void InsertDrawListBatch(cPtrList& list, const std::vector<cInstance*>& objects)
 // The update or light list the object belongs in, or null.
 cPtrList* UpdateListOf(cWorld* world, const cInstance* object)
 {
-    const uint16_t protoFlags = object->proto->flags;
+    const uint16_t protoFlags = object->GetProto()->flags;
     if (protoFlags & PROTO_UPDATED)
         return (protoFlags & PROTO_ALWAYS_UPDATED) ? &world->alwaysList : &world->activeList;
-    if (object->proto->type == kTypeOmni && (protoFlags & PROTO_LIGHT_CHANNEL_2))
+    if (object->GetProto()->type == kTypeOmni && (protoFlags & PROTO_LIGHT_CHANNEL_2))
         return &world->lights;
     return nullptr;
 }
@@ -556,8 +556,8 @@ cPtrList* UpdateListOf(cWorld* world, const cInstance* object)
 
 void ListWorldObject(cWorld* world, cInstance* object)
 {
-    if (object->layer != nullptr)
-        InsertObject(object->layer->drawList, DrawListPosition(object->layer->drawList, object), object);
+    if (object->GetDrawLayer() != nullptr)
+        InsertObject(object->GetDrawLayer()->drawList, DrawListPosition(object->GetDrawLayer()->drawList, object), object);
     if (world == nullptr)
         return;
     if (cPtrList* list = UpdateListOf(world, object))
@@ -570,14 +570,14 @@ void ListWorldObjects(cWorld* world, const std::vector<cInstance*>& objects)
     std::vector<std::pair<cLayer*, std::vector<cInstance*>>> byLayer;
     size_t last = 0;
     for (cInstance* object : objects) {
-        if (object->layer == nullptr)
+        if (object->GetDrawLayer() == nullptr)
             continue;
-        if (byLayer.empty() || byLayer[last].first != object->layer) {
+        if (byLayer.empty() || byLayer[last].first != object->GetDrawLayer()) {
             last = 0;
-            while (last < byLayer.size() && byLayer[last].first != object->layer)
+            while (last < byLayer.size() && byLayer[last].first != object->GetDrawLayer())
                 ++last;
             if (last == byLayer.size())
-                byLayer.emplace_back(object->layer, std::vector<cInstance*>{});
+                byLayer.emplace_back(object->GetDrawLayer(), std::vector<cInstance*>{});
         }
         byLayer[last].second.push_back(object);
     }
@@ -593,21 +593,21 @@ void ListWorldObjects(cWorld* world, const std::vector<cInstance*>& objects)
 
 void RemoveWorldObject(cWorld* world, cInstance* object, bool detach)
 {
-    const uint16_t protoFlags = object->proto->flags;
+    const uint16_t protoFlags = object->GetProto()->flags;
     if (protoFlags & PROTO_UPDATED)
         TakeOut((protoFlags & PROTO_ALWAYS_UPDATED) ? world->alwaysList : world->activeList, object);
-    else if (object->proto->type == kTypeOmni)
+    else if (object->GetProto()->type == kTypeOmni)
         TakeOut(world->lights, object);
     if (!detach)
         return;
-    if (object->parent != nullptr) {
-        if (cFolder* folder = object->parent->AsFolder())
+    if (object->GetParent() != nullptr) {
+        if (cFolder* folder = object->GetParent()->AsFolder())
             TakeOut(folder->children, object);
-        object->parent = nullptr;
+        object->SetParent(nullptr);
     }
-    if (object->layer != nullptr) {
-        TakeOut(object->layer->drawList, object);
-        object->layer = nullptr;
+    if (object->GetDrawLayer() != nullptr) {
+        TakeOut(object->GetDrawLayer()->drawList, object);
+        object->SetDrawLayer(nullptr);
     }
     if (!IsPlainSprite(world, object) && IsDynamic(object)) {
         TakeOut(world->objectList, object);
@@ -625,7 +625,7 @@ bool IsTopFolderInRange(cFolder* parent, cInstance* object)
 void ActivateTopFolder(cFolder* parent, cInstance* object)
 {
     cFolder* top = TopFolder(parent, object);
-    top->flags |= INSTANCE_ACTIVE;
+    top->SetFlag(INSTANCE_ACTIVE);
     top->Activate();
 }
 
@@ -640,19 +640,19 @@ static void RangePass(cWorld* world)
         cInstance* object = list.At<cInstance>(i);
         if (object == nullptr || !object->HasFlag(INSTANCE_ENABLED))
             continue;
-        cFolder* parent = object->parent;
+        cFolder* parent = object->GetParent();
         const bool inRange = parent != nullptr ? IsTopFolderInRange(parent, object) : object->IsInRange();
         const bool active = object->HasFlag(INSTANCE_ACTIVE);
         if (inRange && !active) {
             if (parent != nullptr) {
                 ActivateTopFolder(parent, object);
             } else {
-                object->flags |= INSTANCE_ACTIVE;
+                object->SetFlag(INSTANCE_ACTIVE);
                 object->Activate();
             }
         } else if (!inRange && active) {
             object->Deactivate();
-            object->flags &= uint16_t(~INSTANCE_ACTIVE);
+            object->ClearFlag(INSTANCE_ACTIVE);
         }
         // Activation may have listed objects: fetch the entry again.
         if (i < list.count && (object = list.At<cInstance>(i)) != nullptr && object->HasFlag(INSTANCE_ACTIVE))
@@ -686,13 +686,13 @@ static void AddSpawnedObjects(cWorld* world)
             ListWorldObject(world, object);
             continue;
         }
-        if (object->parent != nullptr) {
-            if (cFolder* folder = object->parent->AsFolder())
+        if (object->GetParent() != nullptr) {
+            if (cFolder* folder = object->GetParent()->AsFolder())
                 TakeOut(folder->children, object);
-            object->parent = nullptr;
+            object->SetParent(nullptr);
         }
-        if (object->layer != nullptr)
-            TakeOut(object->layer->drawList, object);
+        if (object->GetDrawLayer() != nullptr)
+            TakeOut(object->GetDrawLayer()->drawList, object);
         delete object;
     }
     world->spawnQueue.count = 0;
@@ -717,9 +717,9 @@ void UpdateWorld(cWorld* world)
         if (RemoveIfDropped(world, world->activeList, i))
             --i;
     AddSpawnedObjects(world);
-    if (world->particles != nullptr) {
-        world->particles->SetDrawOffset(-world->GetViewLeft(), -world->GetViewTop());
-        world->particles->Update();
+    if (world->GetParticles() != nullptr) {
+        world->GetParticles()->SetDrawOffset(-world->GetViewLeft(), -world->GetViewTop());
+        world->GetParticles()->Update();
     }
 }
 
@@ -734,8 +734,8 @@ void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world)
         cLayer* layer = world->layers.At<cLayer>(i);
         layer->Draw();
         const bool player = std::strcmp(layer->name, "player") == 0;
-        if (player && world->particles != nullptr && Orvo::gCurrentGraphics != nullptr)
-            world->particles->Draw(*Orvo::gCurrentGraphics);
+        if (player && world->GetParticles() != nullptr && Orvo::gCurrentGraphics != nullptr)
+            world->GetParticles()->Draw(*Orvo::gCurrentGraphics);
     }
 }
 
@@ -746,9 +746,9 @@ void EnableAllObjects(cWorld* world)
     const bool coinsWait = world->settings[SETTING_COINS_PER_RAIN] != 0;
     for (uint32_t i = 0; i < world->objectList.count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
-        if (object == nullptr || (coinsWait && object->proto->type == kTypeStaticCoin))
+        if (object == nullptr || (coinsWait && object->GetProto()->type == kTypeStaticCoin))
             continue;
-        object->flags |= INSTANCE_ENABLED;
+        object->SetFlag(INSTANCE_ENABLED);
     }
 }
 
@@ -756,7 +756,7 @@ cInstance* FindHero(cWorld* world)
 {
     for (uint32_t i = 0; i < world->objectList.count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
-        if (object != nullptr && object->proto->type == kTypeHero)
+        if (object != nullptr && object->GetProto()->type == kTypeHero)
             return object;
     }
     return nullptr;
@@ -774,9 +774,9 @@ cLayer* FindPlayerLayer(cWorld* world)
 
 float RandomSigned(cWorld* world, float x)
 {
-    if (world->owner == nullptr)
+    if (world->GetOwner() == nullptr)
         return 0.0f;
-    int32_t& seed = world->owner->RandomSeed();
+    int32_t& seed = world->GetOwner()->RandomSeed();
     seed = int32_t(uint32_t(seed) * 214013u + 2531011u);
     return float(seed >> 16) * x / 32768.0f;
 }
@@ -788,7 +788,7 @@ void CollectStaticCoins(cPtrList& list, cWorld* world)
     auto order = [](cInstance* coin) { return gCoinOrder != nullptr ? gCoinOrder(coin) : uint16_t(0); };
     for (uint32_t i = 0; i < world->objectList.count; ++i) {
         cInstance* coin = world->objectList.At<cInstance>(i);
-        if (coin == nullptr || coin->proto->type != kTypeStaticCoin)
+        if (coin == nullptr || coin->GetProto()->type != kTypeStaticCoin)
             continue;
         const uint16_t number = order(coin);
         uint32_t at = 0;
@@ -801,14 +801,14 @@ void CollectStaticCoins(cPtrList& list, cWorld* world)
 ObjectQuad BuildObjectQuad(cInstance* object)
 {
     ObjectQuad quad;
-    quad.left = object->x + object->offsetX;
-    quad.top = object->y + object->offsetY;
-    quad.right = quad.left + object->width;
-    quad.bottom = quad.top + object->height;
+    quad.left = object->GetX() + object->GetOffsetX();
+    quad.top = object->GetY() + object->GetOffsetY();
+    quad.right = quad.left + object->GetWidth();
+    quad.bottom = quad.top + object->GetHeight();
     float corners[10];
     object->GetCorners(corners);
     for (int i = 0; i < 5; ++i)
-        quad.points[i] = {corners[2 * i] + object->x, corners[2 * i + 1] + object->y};
+        quad.points[i] = {corners[2 * i] + object->GetX(), corners[2 * i + 1] + object->GetY()};
     return quad;
 }
 
@@ -823,15 +823,15 @@ cInstance* FindSegmentOwner(float x0, float y0, float x1, float y1, cWorld* worl
     const float segTop = std::min(y0, y1), segBottom = std::max(y0, y1);
     for (uint32_t i = 0; i < world->activeList.count; ++i) {
         cInstance* object = world->activeList.At<cInstance>(i);
-        if (object == nullptr || !(object->proto->flags & PROTO_SWITCHABLE_EDGES))
+        if (object == nullptr || !(object->GetProto()->flags & PROTO_SWITCHABLE_EDGES))
             continue;
-        const float left = object->x + object->offsetX, top = object->y + object->offsetY;
-        if (segRight < left || segLeft > left + object->width || segBottom < top || segTop > top + object->height)
+        const float left = object->GetX() + object->GetOffsetX(), top = object->GetY() + object->GetOffsetY();
+        if (segRight < left || segLeft > left + object->GetWidth() || segBottom < top || segTop > top + object->GetHeight())
             continue;
         float p[10];
         object->GetCorners(p);
         // Edges 4 to 0, then i to i + 1; the segment is relative to the position.
-        const float ax0 = x0 - object->x, ay0 = y0 - object->y, ax1 = x1 - object->x, ay1 = y1 - object->y;
+        const float ax0 = x0 - object->GetX(), ay0 = y0 - object->GetY(), ax1 = x1 - object->GetX(), ay1 = y1 - object->GetY();
         for (int e = 0; e < 5; ++e) {
             const int from = e == 0 ? 4 : e - 1, to = e == 0 ? 0 : e;
             const float fx = p[2 * from], fy = p[2 * from + 1], tx = p[2 * to], ty = p[2 * to + 1];

@@ -55,7 +55,6 @@ public:
     cWorld& operator=(const cWorld&) = delete;
 
     uint8_t rawHeader[kRawHeaderSize] = {};
-    int32_t levelWidth = 0, levelHeight = 0;
     uint32_t protoCount = 0;
     std::unique_ptr<cProto[]> protos;        // the map's proto table
     uint32_t plainCount = 0;
@@ -68,9 +67,23 @@ public:
     cPtrList alwaysList;   // listed, updated and always updated (0x1000)
     cCollisionGrid collisionGrid;
     cPtrList viewGrids;    // cViewGrid, one per distinct layer parallax pair; owned
-    cContext* owner = nullptr;
-    std::unique_ptr<cWorldParticles> particles;
     uint8_t settings[kLevelSettingsSize] = {1};
+
+    // The level's size in world units, as its map gives it (the map loader
+    // sets it).
+    int32_t GetLevelWidth() const { return levelWidth; }
+    int32_t GetLevelHeight() const { return levelHeight; }
+    void SetLevelSize(int32_t width, int32_t height)
+    {
+        levelWidth = width;
+        levelHeight = height;
+    }
+    // The level context the world was made for; null where none is (tools,
+    // tests of single objects).
+    cContext* GetOwner() const { return owner; }
+    // The level's particle system, which ResetWorld makes and
+    // ClearWorldObjects frees; null between them.
+    cWorldParticles* GetParticles() const { return particles.get(); }
 
     // The view: its size, edges and centre, which ResetWorld, SetView,
     // SetViewCenter and SetViewRect set.
@@ -106,6 +119,12 @@ private:
     friend void ResetWorld(cWorld* world);
     friend void SetView(int32_t width, int32_t height, cWorld* world, float centerX, float centerY);
     friend void SetViewRect(cWorld* world, float centerX, float centerY);
+    friend void ClearWorldObjects(cWorld* world);
+    friend struct WorldTestAccess;
+
+    int32_t levelWidth = 0, levelHeight = 0;
+    cContext* owner = nullptr;
+    std::unique_ptr<cWorldParticles> particles;
 
     int32_t viewWidth = 800, viewHeight = 600;
     float viewLeft = 0, viewTop = 0, viewRight = 800, viewBottom = 600;

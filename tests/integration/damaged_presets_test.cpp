@@ -127,7 +127,7 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
             TestSupport::PlayRunningAndJumping(context, 100, 25);
             // The hero's numbers stay numbers, whatever its file said.
             ASSERT_NE(context.GetHero(), nullptr);
-            EXPECT_TRUE(std::isfinite(context.GetHero()->x) && std::isfinite(context.GetHero()->y));
+            EXPECT_TRUE(std::isfinite(context.GetHero()->GetX()) && std::isfinite(context.GetHero()->GetY()));
             Orvo::HudLayout hud;
             Orvo::BonusLayout bonus;
             Orvo::ReadHudLayout("DATA\\game_menu.ini", hud, bonus);

@@ -31,6 +31,7 @@
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/datagen/levels/decor_level.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -74,8 +75,8 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     std::map<int16_t, cInstance*> decor;
     for (uint32_t i = 0; i < world.objectList.count; ++i) {
         cInstance* object = world.objectList.At<cInstance>(i);
-        if (object != nullptr && object->proto != nullptr && object->proto->type != kTypePlain)
-            decor[object->proto->type] = object;
+        if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type != kTypePlain)
+            decor[object->GetProto()->type] = object;
     }
     ASSERT_EQ(decor.size(), 11u);
     EXPECT_NE(dynamic_cast<cCloud*>(decor[kTypeCloud]), nullptr);
@@ -93,10 +94,10 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     ASSERT_NE(plane, nullptr);
     // The map's properties arrived: the cloud's speed in hundredths.
     EXPECT_FLOAT_EQ(static_cast<cCloud*>(decor[kTypeCloud])->speedX, 0.3f);
-    EXPECT_GT(bubble->width, 0.0f);  // grown from its body image
+    EXPECT_GT(bubble->GetWidth(), 0.0f);  // grown from its body image
     EXPECT_EQ(static_cast<cEffectSource*>(decor[kTypeEffectSource])->runningCount, 2);  // a fire
     // Flames, smoke and bubbles rise: the world's pool holds the stream.
-    EXPECT_GT(static_cast<cParticleSystem*>(world.particles.get())->LiveCount(), 100);
+    EXPECT_GT(static_cast<cParticleSystem*>(world.GetParticles())->LiveCount(), 100);
 
     auto draw = [&] {
         pass.graphics->SetColor(Orvo::Color::Black);
@@ -112,10 +113,10 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
         // draw's), widened by the sway, waves and glow.
         const sScreenRect r = object == plane ? WaterPlaneRect(*plane, plane->nearParallax)
                                               : WaterProjectedRect(*object);
-        const float margin = object == bubble ? 2 * bubble->width : 32.0f;
-        object->flags &= uint16_t(~INSTANCE_ENABLED);
+        const float margin = object == bubble ? 2 * bubble->GetWidth() : 32.0f;
+        InstanceFields(object).flags &= uint16_t(~INSTANCE_ENABLED);
         const std::vector<uint32_t> without = draw();
-        object->flags |= INSTANCE_ENABLED;
+        InstanceFields(object).flags |= INSTANCE_ENABLED;
         Box changed;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)

@@ -227,8 +227,8 @@ TEST(SampleData, TheFirstLevelLoadsWithItsLayersObjectsAndTerrain)
     std::map<int16_t, int> counts;
     for (uint32_t i = 0; i < world.objectList.count; ++i) {
         const cInstance* object = world.objectList.At<cInstance>(i);
-        if (object != nullptr && object->proto != nullptr)
-            counts[object->proto->type] += 1;
+        if (object != nullptr && object->GetProto() != nullptr)
+            counts[object->GetProto()->type] += 1;
     }
     const std::pair<int16_t, int> expected[] = {
         {kTypeHero, 1},     {kTypeStaticCoin, 9},  {kTypeWarrior, 1}, {kTypeTutorial, 1}, {kTypeCheckpoint, 1},

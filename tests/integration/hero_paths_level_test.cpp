@@ -36,8 +36,8 @@ TEST(SampleData, ThePathsLevelHoldsARopeALadderAndABridge)
             auto* link = dynamic_cast<cStair*>(folder->children.At<cInstance>(k));
             ASSERT_NE(link, nullptr);
             EXPECT_EQ(link->folderPosition, k);
-            ASSERT_NE(link->proto, nullptr);
-            EXPECT_EQ(link->proto->type, kTypeStair);
+            ASSERT_NE(link->GetProto(), nullptr);
+            EXPECT_EQ(link->GetProto()->type, kTypeStair);
         }
         chains.push_back({folder->children.count, first->pathFlags, first->slope});
     }

@@ -112,7 +112,7 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
     const cInstance* hero = nullptr;
     for (uint32_t i = 0; i < world.objectList.count && hero == nullptr; ++i) {
         const cInstance* object = world.objectList.At<cInstance>(i);
-        if (object != nullptr && object->proto != nullptr && object->proto->type == kTypeHero)
+        if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero)
             hero = object;
     }
     ASSERT_NE(hero, nullptr);
@@ -121,9 +121,9 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
     std::vector<cCollisionSegment> segments;
     ASSERT_TRUE(DecodeCollisionFile(bytes.data(), bytes.size(), segments));
     float floorY = 0;
-    ASSERT_TRUE(FloorUnder(segments, hero->x, hero->y, floorY)) << "no floor under the hero at " << hero->x;
+    ASSERT_TRUE(FloorUnder(segments, hero->GetX(), hero->GetY(), floorY)) << "no floor under the hero at " << hero->GetX();
 
-    SetView(kWidth, kHeight, &world, hero->x, hero->y);
+    SetView(kWidth, kHeight, &world, hero->GetX(), hero->GetY());
     pass.graphics->SetColor(Orvo::Color::Black);
     pass.graphics->FillRect(0, 0, kWidth, kHeight);
     DrawWorld(0, 0, &world);
@@ -131,7 +131,7 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
     ASSERT_EQ(frame.size(), size_t(kWidth * kHeight));
 
     // The view's middle is the hero's point; the floor lies below it.
-    const int feet = kHeight / 2 + int(std::lround(floorY - hero->y));
+    const int feet = kHeight / 2 + int(std::lround(floorY - hero->GetY()));
     ASSERT_LT(feet + 40, kHeight);
     int ground = 0, black = 0;
     for (int y = feet + 2; y < feet + 40; y += 4)
@@ -144,10 +144,10 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
     EXPECT_GT(ground, 70) << GetParam();  // of 110 points
     // The sky fills the frame's top corners; where the view reaches past a
     // wall that closes the level's end, a corner shows that wall's rock.
-    const float wallX = float(world.levelWidth) / 2.0f - MapWriter::kEndWallInset;
+    const float wallX = float(world.GetLevelWidth()) / 2.0f - MapWriter::kEndWallInset;
     for (int x : {4, kWidth - 5}) {
         const Rgb p = At(frame, x, 4);
-        const float worldX = hero->x - float(kWidth / 2) + float(x);
+        const float worldX = hero->GetX() - float(kWidth / 2) + float(x);
         const bool nearEnd = std::fabs(worldX) > wallX - 128.0f;
         if (nearEnd && RockColoured(p))
             continue;
@@ -302,16 +302,16 @@ TEST(LevelScenery, EachStageShowsGroundOrSkyOfItsOwn)
         cWorld& world = harness.World();
         for (uint32_t i = 0; i < world.objectList.count && hero == nullptr; ++i) {
             const cInstance* object = world.objectList.At<cInstance>(i);
-            if (object != nullptr && object->proto != nullptr && object->proto->type == kTypeHero)
+            if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero)
                 hero = object;
         }
         ASSERT_NE(hero, nullptr) << level;
-        gViewCenterX = hero->x;
-        gViewCenterY = hero->y;
+        gViewCenterX = hero->GetX();
+        gViewCenterY = hero->GetY();
         gViewOriginX = gViewOriginY = 0;
         gViewHalfWidth = kWidth / 2;
         gViewHalfHeight = kHeight / 2;
-        SetView(kWidth, kHeight, &world, hero->x, hero->y);
+        SetView(kWidth, kHeight, &world, hero->GetX(), hero->GetY());
         scene.display->graphics->SetColor(Orvo::Color::Black);
         scene.display->graphics->FillRect(0, 0, kWidth, kHeight);
         DrawWorld(0, 0, &world);

@@ -46,7 +46,7 @@ LevelKinds KindsOf(const std::string& level)
     EXPECT_TRUE(LoadMap(&world, std::string(TestSupport::GameDataDir()) + "/data/maps/" + level, &error)) << error;
     LevelKinds kinds;
     TestSupport::ForEachWorldObject(world, [&](cInstance* object) {
-        kinds.types.insert(object->proto->type);
+        kinds.types.insert(object->GetProto()->type);
         if (auto* rider = dynamic_cast<cBombBird*>(object))
             kinds.riders.insert(rider->kind);
         if (auto* swimmer = dynamic_cast<cFishWarrior*>(object))

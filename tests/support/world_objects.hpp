@@ -21,7 +21,7 @@ void ForEachWorldObject(cWorld& world, Visit visit)
     while (!pending.empty()) {
         cInstance* object = pending.back();
         pending.pop_back();
-        if (object == nullptr || object->proto == nullptr)
+        if (object == nullptr || object->GetProto() == nullptr)
             continue;
         visit(object);
         if (cFolder* folder = object->AsFolder())

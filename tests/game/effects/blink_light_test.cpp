@@ -77,8 +77,8 @@ TEST(BlinkLight, DepthDarkensAtThePulsesTop)
         l.light.secondAmplitude[2] = 250;
         l.light.Update();
         for (int corner = 0; corner < 4; ++corner) {
-            EXPECT_EQ(l.light.cornerColor[corner], c.corner) << int(c.depth);
-            EXPECT_EQ(l.light.secondColor[corner] & 0x00FFFFFFu, c.second) << int(c.depth);
+            EXPECT_EQ(l.light.GetCornerColor(corner), c.corner) << int(c.depth);
+            EXPECT_EQ(l.light.GetSecondColor(corner) & 0x00FFFFFFu, c.second) << int(c.depth);
         }
     }
 }
@@ -92,8 +92,8 @@ TEST(BlinkLight, CornerAlphasScaleTheAlphaChannel)
     l.light.phaseOffset = 750;  // k = 0 at time 0
     l.light.time = -10;
     l.light.Update();
-    EXPECT_EQ(l.light.cornerColor[0], 0x3F102030u);  // 0x40 * 255 >> 8
-    EXPECT_EQ(l.light.cornerColor[2], 0x20102030u);  // 0x40 * 128 >> 8
+    EXPECT_EQ(l.light.GetCornerColor(0), 0x3F102030u);  // 0x40 * 255 >> 8
+    EXPECT_EQ(l.light.GetCornerColor(2), 0x20102030u);  // 0x40 * 128 >> 8
 }
 
 // Each update moves the light's clock on by 10 ms: over a period of 1000 ms
@@ -114,6 +114,6 @@ TEST(BlinkLight, EachUpdateMovesThePulseOnTenMilliseconds)
         for (; done < c.updates; ++done)
             l.light.Update();
         EXPECT_EQ(l.light.time, 10 * c.updates);
-        EXPECT_EQ((l.light.cornerColor[0] >> 16) & 0xFFu, c.red) << c.updates;
+        EXPECT_EQ((l.light.GetCornerColor(0) >> 16) & 0xFFu, c.red) << c.updates;
     }
 }

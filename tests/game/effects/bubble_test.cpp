@@ -10,6 +10,8 @@
 #include "decor_test_support.hpp"
 #include "game/effects/builtin_presets.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using DecorTest::Level;
 
@@ -42,7 +44,7 @@ struct PlacedBubble {
     {
         level.Place(bubble, 0, 0, 0, 0);
         bubble.Init();
-        bubble.protoCopy.image = body.get();
+        InstanceTestAccess::ProtoCopy(bubble).image = body.get();
     }
 };
 
@@ -56,7 +58,7 @@ TEST(BubbleSource, EmitsSixtyBubblesASecondTwoBigOnesForEachSmallOne)
     level.Place(source, 0, 0, 64, 64);
     source.UpdateBox();
     source.Init();
-    EXPECT_EQ(source.collisionCategory, kBubbleCategory);
+    EXPECT_EQ(source.GetCollisionCategory(), kBubbleCategory);
     for (int tick = 0; tick < 100; ++tick)
         source.Update();
     // The world's system holds the particles but was never run: all are alive.
@@ -112,7 +114,7 @@ TEST(BubbleSource, VentIsAtTheBottomOrWhenFlippedAtTheTop)
 TEST(BubbleSource, WithoutAParticleSystemItEmitsNothing)
 {
     Level level;
-    level.world.particles.reset();
+    WorldTestAccess::Particles(level.world).reset();
     cBubbleSource source;
     level.Place(source, 0, 0, 64, 64);
     source.Init();
@@ -130,14 +132,14 @@ TEST(Bubble, GrowsInOverTwoSecondsWhilePulsing)
     // 0.5 + 0.05 sin(pi) grown by sin(pi/4); the wobble's factor is 0 here.
     EXPECT_NEAR(bubble.scaleX, 0.5f * std::sin(3.14159265f / 4), 1e-4f);
     EXPECT_NEAR(bubble.scaleY, 0.35355f, 1e-4f);
-    EXPECT_EQ(bubble.width, 45.0f);
-    EXPECT_EQ(bubble.offsetX, -22.5f);
+    EXPECT_EQ(bubble.GetWidth(), 45.0f);
+    EXPECT_EQ(bubble.GetOffsetX(), -22.5f);
     EXPECT_EQ(bubble.boxWidth, 27.0f);
     EXPECT_EQ(bubble.wobble, 100);
     // It rises ever faster.
     EXPECT_NEAR(bubble.velocity.y, -0.5f, 1e-4f);
     bubble.Advance();
-    EXPECT_NEAR(bubble.y, -0.5f, 1e-4f);
+    EXPECT_NEAR(bubble.GetY(), -0.5f, 1e-4f);
     // The glints circle at 32 units times the scale, dimmed from their base.
     const sBubbleGlint& g = bubble.glints[0];
     EXPECT_NEAR(std::hypot(g.offsetX, g.offsetY), 32 * bubble.scaleX, 1e-3f);
@@ -228,7 +230,7 @@ TEST(Bubble, PopsOnlyOnFishAndBirdsAndNeverOnItsOwner)
         level.Place(other, 0, 0, 10, 10, &proto);
         cBubble bubble;
         level.Place(bubble, 0, 0, 0, 0);
-        bubble.flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
+        InstanceFields(bubble).flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
         bubble.velocity = {0.25f, -1};
         if (c.owner)
             bubble.SetOwner(&other);
@@ -255,14 +257,14 @@ TEST(Bubble, MadeAtRunTimeItJoinsThePlayerLayerSwitchedOn)
     PushObject(level.world.layers, player);
     cBubble bubble;
     level.Place(bubble, 5, 6, 30, 30);
-    bubble.layer = nullptr;
-    bubble.flags = INSTANCE_SPAWNED;
+    InstanceFields(bubble).layer = nullptr;
+    InstanceFields(bubble).flags = INSTANCE_SPAWNED;
     bubble.Init();
-    EXPECT_EQ(bubble.layer, player);
+    EXPECT_EQ(bubble.GetDrawLayer(), player);
     EXPECT_TRUE(bubble.HasFlag(INSTANCE_ENABLED));
     EXPECT_TRUE(bubble.HasFlag(INSTANCE_ACTIVE));
-    EXPECT_EQ(bubble.protoCopy.flags & 0x1F, 0x1F);
-    EXPECT_EQ(bubble.width, 0.0f);
+    EXPECT_EQ(bubble.GetProtoCopy().flags & 0x1F, 0x1F);
+    EXPECT_EQ(bubble.GetWidth(), 0.0f);
     EXPECT_EQ(bubble.GetSpawn().x, 5.0f);
     EXPECT_EQ(bubble.wobble, 200);
     EXPECT_EQ(bubble.glints[4].parallaxX, 0.75f);
@@ -274,7 +276,7 @@ TEST(Bubble, WithAnEndTimeItShrinksAwayIn200Ms)
     cBubble bubble;
     level.Place(bubble, 0, 0, 0, 0);
     bubble.Init();
-    bubble.flags = INSTANCE_ENABLED;
+    InstanceFields(bubble).flags = INSTANCE_ENABLED;
     bubble.endTime = 3000;
     bubble.age = 3090;
     bubble.wobble = 0;
@@ -296,7 +298,7 @@ TEST(Bubble, DrawsBodyFiveGlintsAndTheGlow)
     cBubble bubble;
     level.Place(bubble, 0, 0, 0, 0);
     bubble.Init();
-    bubble.protoCopy.image = body.get();
+    InstanceTestAccess::ProtoCopy(bubble).image = body.get();
     bubble.glowImage = glow.get();
     for (sBubbleGlint& g : bubble.glints)
         g.image = dust.get();
@@ -318,11 +320,11 @@ TEST(Bubble, DrawsBodyFiveGlintsAndTheGlow)
         minX = std::min(minX, v.x);
         maxX = std::max(maxX, v.x);
     }
-    EXPECT_FLOAT_EQ(maxX - minX, 2 * bubble.width);
-    EXPECT_FLOAT_EQ(minX, 400 + 2 * bubble.offsetX);
+    EXPECT_FLOAT_EQ(maxX - minX, 2 * bubble.GetWidth());
+    EXPECT_FLOAT_EQ(minX, 400 + 2 * bubble.GetOffsetX());
 
     // The glow is square, twice the width high even on a flatter bubble.
-    bubble.height = bubble.width / 2;
+    InstanceFields(bubble).height = bubble.GetWidth() / 2;
     WorldTest::RecordingPass flat;
     bubble.Draw();
     ASSERT_EQ(flat.dest.quads.size(), 7u);
@@ -331,5 +333,5 @@ TEST(Bubble, DrawsBodyFiveGlintsAndTheGlow)
         minY = std::min(minY, v.y);
         maxY = std::max(maxY, v.y);
     }
-    EXPECT_FLOAT_EQ(maxY - minY, 2 * bubble.width);
+    EXPECT_FLOAT_EQ(maxY - minY, 2 * bubble.GetWidth());
 }

@@ -6,6 +6,7 @@
 
 #include "decor_test_support.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using DecorTest::Level;
 using DecorTest::SetProperty;
@@ -38,7 +39,7 @@ TEST(Cloud, SpeedPropertiesAreHundredthsOfAUnitPerTick)
     EXPECT_FLOAT_EQ(cloud.speedY, -0.25f);
     EXPECT_EQ(cloud.swayPeriodX, 1000);
     EXPECT_FLOAT_EQ(cloud.swayAmplitudeY, 7.5f);
-    EXPECT_EQ(cloud.collisionCategory, 0);
+    EXPECT_EQ(cloud.GetCollisionCategory(), 0);
 }
 
 TEST(Cloud, BandIsTheMapAtParallaxOneAndOneViewAtParallaxZero)
@@ -70,29 +71,29 @@ TEST(Cloud, WrapsAroundItsBandInTheDirectionOfTravel)
     level.Place(right, 1999.5f, 0, 100, 50);
     right.speedX = 0.5f;
     right.Update();  // its left edge reaches 2000: still inside
-    EXPECT_FLOAT_EQ(right.x, 2000.0f);
+    EXPECT_FLOAT_EQ(right.GetX(), 2000.0f);
     right.Update();  // past the right end: in again from the left, just outside
-    EXPECT_FLOAT_EQ(right.x, -2100.0f);
+    EXPECT_FLOAT_EQ(right.GetX(), -2100.0f);
     EXPECT_EQ(right.clock, 20);
 
     // Standing still with its right edge left of the band: to the right end.
     cCloud still;
     level.Place(still, -2200, 0, 100, 50);
-    still.offsetX = -50;
+    InstanceFields(still).offsetX = -50;
     still.Update();
-    EXPECT_FLOAT_EQ(still.x, 2050.0f);
+    EXPECT_FLOAT_EQ(still.GetX(), 2050.0f);
 
     // Downwards and upwards the same with the band's top and bottom.
     cCloud down;
     level.Place(down, 0, 1000.5f, 100, 50);
     down.speedY = 1;
     down.Update();
-    EXPECT_FLOAT_EQ(down.y, -1050.0f);
+    EXPECT_FLOAT_EQ(down.GetY(), -1050.0f);
     cCloud up;
     level.Place(up, 0, -1049, 100, 50);
     up.speedY = -2;
     up.Update();
-    EXPECT_FLOAT_EQ(up.y, 1000.0f);
+    EXPECT_FLOAT_EQ(up.GetY(), 1000.0f);
 }
 
 TEST(Cloud, SwaysOnACosineOfItsHalfPeriod)
@@ -104,8 +105,8 @@ TEST(Cloud, SwaysOnACosineOfItsHalfPeriod)
     cCloud still, swaying;
     level.Place(still, 100, 50, 64, 32, &proto);
     level.Place(swaying, 100, 50, 64, 32, &proto);
-    swaying.protoCopy.image = image.get();
-    still.protoCopy.image = image.get();
+    InstanceTestAccess::ProtoCopy(swaying).image = image.get();
+    InstanceTestAccess::ProtoCopy(still).image = image.get();
     swaying.swayPeriodX = 1000;
     swaying.swayAmplitudeX = 20;
     swaying.swayPeriodY = 500;
@@ -127,7 +128,7 @@ TEST(Cloud, SwaysOnACosineOfItsHalfPeriod)
         EXPECT_NEAR(at.y - rest.y, c.dy, 1e-3f) << c.clock;
     }
     // The drift position itself never moves by the sway.
-    EXPECT_FLOAT_EQ(swaying.x, 100.0f);
+    EXPECT_FLOAT_EQ(swaying.GetX(), 100.0f);
 
     // A half period whose full period is 0 in 32 bits draws without dividing by it.
     swaying.swayPeriodX = INT32_MIN;

@@ -14,6 +14,8 @@
 #include "game/world/math_helpers.hpp"
 #include "game/world/transfer.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace DecorTest {
 
@@ -61,7 +63,7 @@ inline cParticleSystem& InstallParticleSystem(cWorld& world)
     auto system = std::make_unique<cParticleSystem>();
     system->Init(250, 5000);
     cParticleSystem& installed = *system;
-    world.particles = std::move(system);
+    WorldTestAccess::Particles(world) = std::move(system);
     return installed;
 }
 
@@ -74,8 +76,7 @@ struct Level {
     {
         BuildSinCosTables();
         gRandomState = kRandomSeed;
-        world.levelWidth = 4000;
-        world.levelHeight = 2000;
+        world.SetLevelSize(4000, 2000);
         world.PlaceViewCenter(0, 0);
         layer.Setup(&world, nullptr);
         std::strcpy(layer.name, "player");
@@ -91,11 +92,11 @@ struct Level {
     void Place(cInstance& object, float x, float y, float w, float h, cProto* proto = nullptr)
     {
         object.Setup(&world, proto);
-        object.layer = &layer;
-        object.x = x;
-        object.y = y;
-        object.width = w;
-        object.height = h;
+        InstanceFields(object).layer = &layer;
+        InstanceFields(object).x = x;
+        InstanceFields(object).y = y;
+        InstanceFields(object).width = w;
+        InstanceFields(object).height = h;
     }
 };
 

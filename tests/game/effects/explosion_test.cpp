@@ -13,6 +13,7 @@
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/game_sound.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using TestSupport::GameSoundHarness;
 
@@ -39,11 +40,11 @@ struct ExplosionRig : ::testing::Test {
         gRandomState = kRandomSeed;
         system.Init(250, 5000);
         world.PlaceViewCenter(120, 215);  // on the object's centre
-        object.world = &world;
-        object.x = 100;
-        object.y = 200;
-        object.width = 40;
-        object.height = 30;
+        InstanceFields(object).world = &world;
+        InstanceFields(object).x = 100;
+        InstanceFields(object).y = 200;
+        InstanceFields(object).width = 40;
+        InstanceFields(object).height = 30;
     }
     ~ExplosionRig() override
     {
@@ -156,8 +157,8 @@ TEST_F(Explosion, SplintersAndDustOfBarrelsAndStonesFillTheirRings)
 {
     // The box of 40 x 30 with an offset of (4, -6): its centre C is
     // (124, 209), half its diagonal D is 25.
-    object.offsetX = 4;
-    object.offsetY = -6;
+    InstanceFields(object).offsetX = 4;
+    InstanceFields(object).offsetY = -6;
     struct Emitter {
         int32_t duration;
         float rate;
@@ -271,9 +272,9 @@ TEST_F(Explosion, SplinterBurstsCarrySeveralPresetsPickedAtRandom)
 
 TEST_F(Explosion, ObjectWithoutSizeThrowsEverythingFromItsCentre)
 {
-    object.width = object.height = 0;
-    object.offsetX = -4;
-    object.offsetY = 6;
+    InstanceFields(object).width = InstanceFields(object).height = 0;
+    InstanceFields(object).offsetX = -4;
+    InstanceFields(object).offsetY = 6;
     SpawnExplosion(1, &object, &system);
     system.Update();
     ASSERT_GT(system.LiveCount(), 30);

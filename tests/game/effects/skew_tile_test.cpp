@@ -9,6 +9,8 @@
 #include "game/world/context.hpp"
 #include "game/world/unit.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using DecorTest::Level;
 using DecorTest::SetProperty;
@@ -190,7 +192,7 @@ TEST(SkewTile, AtRestItDrawsLikeAPlainInstance)
 {
     for (uint16_t flags : {uint16_t(0), uint16_t(PROTO_FLIP_X), uint16_t(PROTO_TILED)}) {
         Tile t(flags);
-        t.tile.width = 70;  // wider than the image: tiled in two pieces
+        InstanceFields(t.tile).width = 70;  // wider than the image: tiled in two pieces
         t.tile.side = 1;
         cDynamic plain;
         t.level.Place(plain, 100, 50, 70, 80, &t.proto);
@@ -247,8 +249,8 @@ TEST(SkewTile, TheWaveMovesTheSwayingEdgeOnly)
 TEST(SkewTile, TiledPiecesFollowTheMovedEdge)
 {
     Tile t(PROTO_TILED);
-    t.tile.width = 70;  // the texture phase at x 100 cuts it at 20 and 60 of 70
-    t.tile.y = 0;       // rows start on the cel's edge: no cut across
+    InstanceFields(t.tile).width = 70;  // the texture phase at x 100 cuts it at 20 and 60 of 70
+    InstanceFields(t.tile).y = 0;       // rows start on the cel's edge: no cut across
     t.tile.side = 1;
     t.tile.springX = 14;
     WorldTest::RecordingPass pass;
@@ -292,15 +294,15 @@ TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
         cProto heroProto(kTypeHero);
         auto* hero = new cUnit();  // the world owns its objects
         hero->Setup(&t.level.world, &heroProto);
-        hero->x = c.heroX;
-        hero->y = 50;
+        InstanceFields(hero).x = c.heroX;
+        InstanceFields(hero).y = 50;
         hero->boxWidth = 20;
         hero->boxHeight = 80;
         hero->velocity = {c.vx, 0};
         PushObject(t.level.world.objectList, hero);
         cContext context;  // the level's context knows its hero
         context.SetHero(hero);
-        t.level.world.owner = &context;
+        WorldTestAccess::Owner(t.level.world) = &context;
         t.tile.Update();
         EXPECT_FLOAT_EQ(t.tile.springX, c.spring) << c.heroX << " " << c.vx;
         // Vertically the hero's centre lies level with the tile's: pushed down.

@@ -11,6 +11,7 @@
 #include "effects_test_support.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using DecorTest::Level;
 using DecorTest::SetProperty;
@@ -183,8 +184,8 @@ TEST(WaterCaustic, TheTextureWindowFollowsTheMapAndViewOnEachAxisTimesItsScale)
         SCOPED_TRACE(testing::Message() << k.parallaxX << " " << k.parallaxY << " " << k.viewX << " " << k.viewY
                                         << " " << k.scaleX << " " << k.scaleY);
         Caustic c;
-        ASSERT_EQ(c.level.world.levelWidth, 4000);
-        ASSERT_EQ(c.level.world.levelHeight, 2000);
+        ASSERT_EQ(c.level.world.GetLevelWidth(), 4000);
+        ASSERT_EQ(c.level.world.GetLevelHeight(), 2000);
         c.level.layer.parallaxX = k.parallaxX;
         c.level.layer.parallaxY = k.parallaxY;
         c.level.world.PlaceViewCenter(k.viewX, k.viewY);
@@ -281,7 +282,7 @@ TEST(Waterfall, ATurnedOverlayTurnsItsCornersAboutThePosition)
         auto base = SizedImage(64, 64);
         auto overlay = SizedImage(32, 16);
         Fall f(level, base.get(), overlay.get(), 100, 100, 64, 48);
-        f.fall.rotation = c.degrees;
+        InstanceFields(f.fall).rotation = c.degrees;
         WorldTest::RecordingPass pass;
         f.fall.Draw();
         ASSERT_EQ(pass.dest.dual.size(), 6u);

@@ -11,6 +11,7 @@
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -188,7 +189,7 @@ TEST(HeroDrawRecord, TheShadowFadesWithTheHeightAboveTheFloor)
     // 255 x (100 - d) / 100 to the nearest, halves to even.
     for (const Case c : {Case{0, 255}, Case{1, 252}, Case{50, 128}, Case{99, 3}}) {
         ShadowPass pass;
-        hero.y = floorY - c.height - hero.boxY - hero.boxHeight;
+        InstanceFields(hero).y = floorY - c.height - hero.boxY - hero.boxHeight;
         hero.Draw();
         ASSERT_EQ(pass.dest.blits.size(), 1u) << c.height;
         const PartBlit& blit = pass.dest.blits[0];
@@ -197,14 +198,14 @@ TEST(HeroDrawRecord, TheShadowFadesWithTheHeightAboveTheFloor)
         EXPECT_EQ(blit.color & 0xFFFFFF, 0xFFFFFFu);
         EXPECT_EQ(blit.source, Orvo::Rect(0, 0, 64, 16));
         // Centred on the hero and on the floor line.
-        const vec2 at = hero.ToScreen(hero.x + hero.boxX + hero.boxWidth / 2 - 32, floorY);
+        const vec2 at = hero.ToScreen(hero.GetX() + hero.boxX + hero.boxWidth / 2 - 32, floorY);
         EXPECT_FLOAT_EQ(blit.x, at.x);
         EXPECT_FLOAT_EQ(blit.y, at.y - 8);
         EXPECT_FALSE(pass.graphics.GetTintImages());
     }
     for (float height : {100.0f, 150.0f}) {
         ShadowPass pass;
-        hero.y = floorY - height - hero.boxY - hero.boxHeight;
+        InstanceFields(hero).y = floorY - height - hero.boxY - hero.boxHeight;
         hero.Draw();
         EXPECT_TRUE(pass.dest.blits.empty()) << height;
         EXPECT_EQ(pass.dest.quads.size(), 1u);
@@ -238,7 +239,7 @@ TEST(HeroDrawRecord, TheRunningHeroAndItsShadowBobTwiceACycle)
         {HERO_RUN, 15, 5.656854f, 241}, {HERO_RUN, 20, 8.0f, 235},     {HERO_RUN, 30, 0.0f, 255},
         {HERO_STAND, 0, 0.0f, 255},
     };
-    const vec2 topLeft = hero.ToScreen(hero.x + hero.offsetX, hero.y + hero.offsetY);
+    const vec2 topLeft = hero.ToScreen(hero.GetX() + hero.GetOffsetX(), hero.GetY() + hero.GetOffsetY());
     for (const auto& c : cases) {
         ShadowPass pass;
         hero.action = c.action;
@@ -260,17 +261,17 @@ TEST(HeroDrawRecord, ARotationTurnsTheSpriteCounterClockwise)
     DrawnHero level;
     cHero& hero = *level.hero;
     ASSERT_EQ(hero.action, HERO_STAND);
-    ASSERT_NE(hero.offsetY, 0.0f);
+    ASSERT_NE(hero.GetOffsetY(), 0.0f);
     for (const float degrees : {90.0f, -90.0f, 30.0f}) {
         ShadowPass pass;
-        hero.rotation = degrees;
+        InstanceFields(hero).rotation = degrees;
         hero.Draw();
         ASSERT_EQ(pass.dest.quads.size(), 1u);
         const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
-        const float left = hero.offsetX, top = hero.offsetY;
-        const float right = left + float(hero.width), bottom = top + float(hero.height);
+        const float left = hero.GetOffsetX(), top = hero.GetOffsetY();
+        const float right = left + float(hero.GetWidth()), bottom = top + float(hero.GetHeight());
         for (const vec2 corner : {vec2{left, top}, vec2{right, top}, vec2{right, bottom}, vec2{left, bottom}}) {
-            const vec2 at = hero.ToScreen(hero.x + corner.x * c + corner.y * s, hero.y + corner.y * c - corner.x * s);
+            const vec2 at = hero.ToScreen(hero.GetX() + corner.x * c + corner.y * s, hero.GetY() + corner.y * c - corner.x * s);
             EXPECT_TRUE(HasVertex(pass.dest.quads[0], at)) << degrees << " " << corner.x << " " << corner.y;
         }
     }
@@ -309,8 +310,8 @@ TEST(HeroDrawRecord, TheShadowLeavesImageTintingOff)
     for (const bool tintedBefore : {false, true}) {
         ShadowPass pass;
         pass.graphics.SetTintImages(tintedBefore);
-        const float foot[2] = {hero.x, floorY - 10.0f};
-        DrawHeroShadow(&hero, foot, 64.0f, 100.0f, hero.world, level.shadow.get());
+        const float foot[2] = {hero.GetX(), floorY - 10.0f};
+        DrawHeroShadow(&hero, foot, 64.0f, 100.0f, hero.GetWorld(), level.shadow.get());
         EXPECT_EQ(pass.dest.blits.size(), 1u) << tintedBefore;
         EXPECT_FALSE(pass.graphics.GetTintImages()) << tintedBefore;
     }

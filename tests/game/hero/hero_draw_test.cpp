@@ -11,6 +11,7 @@
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -104,7 +105,7 @@ TEST(HeroDraw, TheHeroShowsStandingOnTheFloorAndHigherUpWhileJumping)
         DrawWorld(0, 0, &level.harness.World());
         const std::vector<uint32_t> standing = pass.Frame();
         SaveFrame(standing, 800, 600, "hero_standing.png");
-        const int feetY = int(hero.y - viewY + 300.0f), centreX = int(hero.x - viewX + 400.0f);
+        const int feetY = int(hero.GetY() - viewY + 300.0f), centreX = int(hero.GetX() - viewX + 400.0f);
         const FurCount still = CountFur(standing, 800, centreX - 32, feetY - 64, centreX + 32, feetY + 4);
         EXPECT_GT(still.inside, 300);
         EXPECT_EQ(still.outside, 0);
@@ -120,14 +121,14 @@ TEST(HeroDraw, TheHeroShowsStandingOnTheFloorAndHigherUpWhileJumping)
         level.Tick();
         level.Release(CONTROL_JUMP_KEY);
         level.Tick(20);
-        ASSERT_LT(hero.y, 200.0f - 60.0f);
+        ASSERT_LT(hero.GetY(), 200.0f - 60.0f);
         level.harness.MoveView(viewX, viewY);
         pass.graphics->SetColor(Orvo::Color::Black);
         pass.graphics->FillRect(0, 0, 800, 600);
         DrawWorld(0, 0, &level.harness.World());
         const std::vector<uint32_t> jumping = pass.Frame();
         SaveFrame(jumping, 800, 600, "hero_jumping.png");
-        const int airY = int(hero.y - viewY + 300.0f);
+        const int airY = int(hero.GetY() - viewY + 300.0f);
         const FurCount up = CountFur(jumping, 800, centreX - 32, airY - 64, centreX + 32, airY + 4);
         EXPECT_GT(up.inside, 300);
         EXPECT_EQ(up.outside, 0);
@@ -147,7 +148,7 @@ TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
         level.SkipSpawn();
         level.Tick(10);
         const float viewX = 0.0f, viewY = 100.0f;
-        const int feetY = int(hero.y - viewY + 300.0f), centreX = int(hero.x - viewX + 400.0f);
+        const int feetY = int(hero.GetY() - viewY + 300.0f), centreX = int(hero.GetX() - viewX + 400.0f);
         // The hero is drawn alone: the view the world's draw would publish.
         gViewCenterX = viewX;
         gViewCenterY = viewY;
@@ -197,12 +198,12 @@ TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
         // A double jump spins the cat about the middle of its box: turned by
         // 90 degrees the fur stays around that point.
         hero.action = HERO_JUMP_DOUBLE;
-        hero.rotation = 90.0f;
+        InstanceFields(hero).rotation = 90.0f;
         const std::vector<uint32_t> spun = draw();
         SaveFrame(spun, 800, 600, "hero_spinning.png");
-        const int middleY = int(hero.y - hero.boxHeight / 2 - viewY + 300.0f);
-        const FurCount around = CountFur(spun, 800, centreX - int(hero.height / 2) - 2, middleY - int(hero.width / 2) - 2,
-                                         centreX + int(hero.height / 2) + 2, middleY + int(hero.width / 2) + 2);
+        const int middleY = int(hero.GetY() - hero.boxHeight / 2 - viewY + 300.0f);
+        const FurCount around = CountFur(spun, 800, centreX - int(hero.GetHeight() / 2) - 2, middleY - int(hero.GetWidth() / 2) - 2,
+                                         centreX + int(hero.GetHeight() / 2) + 2, middleY + int(hero.GetWidth() / 2) + 2);
         EXPECT_GT(around.inside, 300);
         EXPECT_EQ(around.outside, 0);
     }
@@ -225,12 +226,12 @@ TEST(HeroDraw, TheSwimmingHeroShowsWithItsWaveRing)
         level.Press(CONTROL_SLINK_KEY);
         level.Tick(3);
         ASSERT_GT(HeroTestAccess::Swim(hero).waterAttackTimer, 90u);
-        const float viewX = hero.x, viewY = hero.y;
+        const float viewX = hero.GetX(), viewY = hero.GetY();
         level.harness.MoveView(viewX, viewY);
         DrawWorld(0, 0, &level.harness.World());
         const std::vector<uint32_t> frame = pass.Frame();
         SaveFrame(frame, 800, 600, "hero_swimming.png");
-        const int feetY = int(hero.y - viewY + 300.0f), centreX = int(hero.x - viewX + 400.0f);
+        const int feetY = int(hero.GetY() - viewY + 300.0f), centreX = int(hero.GetX() - viewX + 400.0f);
         EXPECT_GT(CountFur(frame, 800, centreX - 40, feetY - 70, centreX + 40, feetY + 10).inside, 200);
         // The ring is drawn additively in blue-white about the box centre:
         // bright bluish pixels around the cat.
@@ -267,8 +268,8 @@ TEST(HeroDraw, TheHeroHangingOnTheRopeShowsInFrontOfItsBand)
         DrawWorld(0, 0, &level.harness.World());
         const std::vector<uint32_t> frame = pass.Frame();
         SaveFrame(frame, 800, 600, "hero_on_rope.png");
-        const int centreX = int(hero.x - viewX + 400.0f), feetY = int(hero.y - viewY + 300.0f);
-        const int handY = int(hero.y + hero.boxY - viewY + 300.0f);
+        const int centreX = int(hero.GetX() - viewX + 400.0f), feetY = int(hero.GetY() - viewY + 300.0f);
+        const int handY = int(hero.GetY() + hero.boxY - viewY + 300.0f);
         const int anchorY = int(paths.ropeTop - viewY + 300.0f);
         // The cat in its box, nowhere else.
         const FurCount cat = CountFur(frame, 800, centreX - 32, feetY - 64, centreX + 32, feetY + 4);

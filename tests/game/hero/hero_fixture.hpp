@@ -23,6 +23,7 @@
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tools/mapwriter/hero_level.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace HeroTest {
 
@@ -72,7 +73,7 @@ struct HeroLevel {
         EXPECT_NE(object, nullptr);
         if (object != nullptr) {
             object->Setup(&harness.World(), nullptr);
-            object->protoCopy.type = type;
+            InstanceTestAccess::ProtoCopy(object).type = type;
         }
         return object;
     }
@@ -89,7 +90,7 @@ struct HeroLevel {
     void Tick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
-            harness.MoveView(hero->x, hero->y);
+            harness.MoveView(hero->GetX(), hero->GetY());
             harness.Tick();
         }
     }
@@ -100,7 +101,7 @@ struct HeroLevel {
     void Press(int slot) { hero->SetControl(slot, true, harness.context.GetPlayTimeMs() + 1); }
     void Release(int slot) { hero->SetControl(slot, false, harness.context.GetPlayTimeMs() + 1); }
 
-    float Bottom() const { return hero->y + hero->boxY + hero->boxHeight; }
+    float Bottom() const { return hero->GetY() + hero->boxY + hero->boxHeight; }
 
     // Ticks until the hero hangs on a path, at most `ticks`; true when it
     // does.
@@ -114,8 +115,8 @@ struct HeroLevel {
     // point, until it grabs a path there.
     bool DropOntoPath(float x, float boxTop)
     {
-        hero->x = x;
-        hero->y = boxTop - hero->boxY;
+        InstanceFields(hero).x = x;
+        InstanceFields(hero).y = boxTop - hero->boxY;
         hero->velocity = {0, 0};
         HeroTestAccess::Land(*hero).airtimeTicks = 20;
         return TickUntilOnPath(60);
@@ -133,7 +134,7 @@ struct HeroLevel {
     // burst of the given preset at rate 10, living 250 to 750 ms.
     int LandingPuffs(int preset)
     {
-        auto* system = dynamic_cast<cParticleSystem*>(harness.World().particles.get());
+        auto* system = dynamic_cast<cParticleSystem*>(harness.World().GetParticles());
         EXPECT_NE(system, nullptr);
         if (system == nullptr)
             return -1;

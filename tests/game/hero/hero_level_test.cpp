@@ -15,6 +15,7 @@
 #include "tests/support/game_test_app.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -34,8 +35,8 @@ TEST(HeroLevel, ConfigurationComesFromCatIni)
     EXPECT_EQ(hero.GetAmbientSound(AMBIENT_AIR_WARNING).period, 1000);
     EXPECT_NE(hero.GetAirChargeLoop().entry, nullptr);
     EXPECT_NE(hero.GetWaterIdleLoop().entry, nullptr);
-    EXPECT_EQ(hero.collisionCategory, 1);
-    EXPECT_EQ(hero.proto->flags & 0x000F, 0x000F);
+    EXPECT_EQ(hero.GetCollisionCategory(), 1);
+    EXPECT_EQ(hero.GetProto()->flags & 0x000F, 0x000F);
     EXPECT_TRUE(hero.GetEmitter(EMITTER_RUN_DUST).IsActive());
     EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).duration, -1);
 }
@@ -45,10 +46,10 @@ TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
     HeroLevel level;
     cHero& hero = *level.hero;
     level.Press(CONTROL_RIGHT);
-    const float startX = hero.x;
+    const float startX = hero.GetX();
     for (int tick = 1; tick <= 151; ++tick) {
         level.Tick();
-        ASSERT_EQ(hero.x, startX) << "tick " << tick;
+        ASSERT_EQ(hero.GetX(), startX) << "tick " << tick;
         EXPECT_EQ(hero.ApplyImpulse(vec2{0, -1}, vec2{0, -1}, 500), tick == 151) << "tick " << tick;
         if (tick == 151)
             hero.velocity = {0, 0};  // undo the accepted impulse
@@ -57,11 +58,11 @@ TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
     EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 0);
     EXPECT_NEAR(level.Bottom(), 200.0f, 0.01f);
 
-    float lastX = hero.x;
+    float lastX = hero.GetX();
     for (int tick = 0; tick < 30; ++tick) {
         level.Tick();
-        EXPECT_GT(hero.x, lastX);
-        lastX = hero.x;
+        EXPECT_GT(hero.GetX(), lastX);
+        lastX = hero.GetX();
     }
     // Running speed settles at the cap: 3.0 * 0.9 + 1 clamps to 3.0.
     EXPECT_FLOAT_EQ(hero.velocity.x, 3.0f);
@@ -99,14 +100,14 @@ TEST(HeroLevel, OneJumpFollowsTheVelocityAndBoost)
     EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 50u);
 
     // Damping, gravity and the boost share of the 50 ticks left.
-    float y = hero.y;
+    float y = hero.GetY();
     for (uint32_t left = 50; left >= 1 && vy < 0.0f; --left) {
         vy = vy * 0.9f + 0.6f;
         vy += -1.7f * (float(left) / 50.0f);
         level.Tick();
         y += vy;
         ASSERT_FLOAT_EQ(hero.velocity.y, vy) << "boost tick with " << left << " left";
-        ASSERT_FLOAT_EQ(hero.y, y);
+        ASSERT_FLOAT_EQ(hero.GetY(), y);
     }
     EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 1);
     // It comes down onto the floor again.
@@ -147,7 +148,7 @@ TEST(HeroLevel, TheDoubleJumpWaitsUntilFewerThan40BoostTicksAreLeft)
     EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 1);
     EXPECT_EQ(hero.action, HERO_JUMP_DOUBLE);
     EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 48u);  // its boost started at once, one tick ago
-    EXPECT_FLOAT_EQ(hero.rotation, -16.0f);  // spinning while facing right
+    EXPECT_FLOAT_EQ(hero.GetRotation(), -16.0f);  // spinning while facing right
     level.Press(CONTROL_DOWN);
     level.Tick();
     EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 47u);  // no second double jump
@@ -212,7 +213,7 @@ TEST(HeroLevel, TheWallsStopTheHero)
     level.SkipSpawn();
     level.Press(CONTROL_RIGHT);
     level.Tick(100);
-    EXPECT_NEAR(hero.x + hero.boxX + hero.boxWidth, layout.wallRightX, 0.01f);
+    EXPECT_NEAR(hero.GetX() + hero.boxX + hero.boxWidth, layout.wallRightX, 0.01f);
 }
 
 TEST(HeroLevel, TheTimeLimitLeadsToDeathState3AndOneTimeOut)
@@ -319,7 +320,7 @@ TEST(HeroLevel, TheLoseTriggerCostsOneLifeAndStopsTheCamera)
     context.SetLivesKept(true);
     for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i) {
         cInstance* object = level.harness.World().objectList.At<cInstance>(i);
-        if (object->proto->type == kTypeLoseTrigger)
+        if (object->GetProto()->type == kTypeLoseTrigger)
             hero.OnContact(object);
     }
     EXPECT_EQ(context.GetLives(), 2);
@@ -341,20 +342,20 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     meets.normal = {0, -1};
     meets.t = 0.0f;
     meets.object = press;
-    vec2 pushedTo{hero.x, hero.y - 1}, still{0, 0};
+    vec2 pushedTo{hero.GetX(), hero.GetY() - 1}, still{0, 0};
     hero.OnCollide(&meets, &pushedTo, &still);
-    EXPECT_EQ(hero.y, pushedTo.y);
+    EXPECT_EQ(hero.GetY(), pushedTo.y);
     EXPECT_EQ(HeroTestAccess::Life(hero).pendingDamageSource.Get(), nullptr);
 
-    const vec2 before{hero.x, hero.y};
+    const vec2 before{hero.GetX(), hero.GetY()};
     cContact contact;
     contact.normal = {0, -1};
     contact.t = -2.0f;
     contact.object = press;
-    vec2 position{hero.x, hero.y + 5}, velocity{0, 9};
+    vec2 position{hero.GetX(), hero.GetY() + 5}, velocity{0, 9};
     hero.OnCollide(&contact, &position, &velocity);
-    EXPECT_EQ(hero.x, before.x);  // the collision result is discarded
-    EXPECT_EQ(hero.y, before.y);
+    EXPECT_EQ(hero.GetX(), before.x);  // the collision result is discarded
+    EXPECT_EQ(hero.GetY(), before.y);
     EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 4.0f);
     hero.OnCollide(&contact, &position, &velocity);  // a second contact while pending: ignored
     hero.Advance();
@@ -366,10 +367,10 @@ TEST(HeroLevel, APressOverlappingTheHeroHurtsOnceAtTheEndOfTheTick)
     hero.OnCollide(&contact, &position, &velocity);
     hero.Advance();
     EXPECT_FLOAT_EQ(level.harness.context.GetHealth(), 3.0f);
-    EXPECT_EQ(hero.y, before.y);
+    EXPECT_EQ(hero.GetY(), before.y);
     contact.t = 0.5f;
     hero.OnCollide(&contact, &position, &velocity);
-    EXPECT_EQ(hero.y, before.y);
+    EXPECT_EQ(hero.GetY(), before.y);
     EXPECT_EQ(HeroTestAccess::Life(hero).pendingDamageSource.Get(), nullptr);
 }
 
@@ -381,8 +382,8 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     const auto kicked = level.MakeObject<cBullet>(kTypeBullet);
     cBullet* bullet = kicked.get();
     ASSERT_NE(bullet, nullptr);
-    bullet->x = hero.x + 30;
-    bullet->y = hero.y - 20;
+    InstanceFields(bullet).x = hero.GetX() + 30;
+    InstanceFields(bullet).y = hero.GetY() - 20;
     bullet->SetBulletFlags(kBulletKickableFromAbove);
     hero.velocity.x = 2.0f;
 
@@ -438,9 +439,9 @@ TEST(HeroLevel, AKickedBulletFliesAwayFromTheHerosCentreAndAJumpHidesTheKick)
         const auto kicked = level.MakeObject<cBullet>(kTypeBullet);
         cBullet* bullet = kicked.get();
         ASSERT_NE(bullet, nullptr);
-        bullet->y = hero.y - 20;
-        bullet->x = hero.x;
-        bullet->x += hero.GetCenter().x + c.d - bullet->GetCenter().x;
+        InstanceFields(bullet).y = hero.GetY() - 20;
+        InstanceFields(bullet).x = hero.GetX();
+        InstanceFields(bullet).x += hero.GetCenter().x + c.d - bullet->GetCenter().x;
         bullet->SetBulletFlags(kBulletKickableFromAbove);
         hero.velocity.x = -2.0f;
         HeroTestAccess::Land(hero).impulseState = c.impulseState;
@@ -480,7 +481,7 @@ TEST(HeroLevel, WithTheItemsGoalMetTheHeroLandsWinsCheersAndReportsOnce)
     TestSupport::TestContext& context = level.harness.context;
     level.SkipSpawn();
     // Lifted 100 above the floor it has landed on, falling.
-    hero.y -= 100.0f;
+    InstanceFields(hero).y -= 100.0f;
     HeroTestAccess::Land(hero).airtimeTicks = 20;
     level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
     level.Tick();
@@ -538,15 +539,15 @@ TEST(HeroLevel, ALoseAreaMetAfterTheWinCostsNoLifeAndTheWinIsReported)
         level.Tick();
         ASSERT_EQ(hero.GetWinState(), WIN_WAITING);
         // Thrown up over the lose area, as by a jump into the gate.
-        hero.x = 600;
-        hero.y = layout.floorY - 150;
+        InstanceFields(hero).x = 600;
+        InstanceFields(hero).y = layout.floorY - 150;
         for (int i = 0; i < 600 && context.itemsGatheredReports == 0; ++i)
             level.Tick();
         EXPECT_EQ(context.itemsGatheredReports, 1);
         EXPECT_EQ(context.lifeLostReports, 0);
         EXPECT_EQ(context.GetLives(), 3);
         EXPECT_EQ(hero.GetDeathState(), DEATH_NONE);
-        EXPECT_LT(hero.y, layout.floorY + 50);
+        EXPECT_LT(hero.GetY(), layout.floorY + 50);
     }
 }
 
@@ -565,7 +566,7 @@ TEST(HeroLevel, TheExitGateStartsTheWinOnlyOnce)
         cProto proto;
         proto.type = kTypeEntrance;
         cInstance gate;
-        gate.proto = &proto;
+        InstanceFields(gate).proto = &proto;
         HeroTestAccess::Life(hero).winState = c.before;
         hero.player.scaleX = 2.0f;
         hero.OnContact(&gate);
@@ -673,7 +674,7 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i) {
         cInstance* object = level.harness.World().objectList.At<cInstance>(i);
         if (auto* probe = dynamic_cast<ImpactProbe*>(object))
-            (object->proto->type == kTypeOtherOwner ? other : breakable) = probe;
+            (object->GetProto()->type == kTypeOtherOwner ? other : breakable) = probe;
     }
     ASSERT_NE(breakable, nullptr);
     ASSERT_NE(other, nullptr);
@@ -682,12 +683,12 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     // Running into the breakable side at 3 per tick leaves it whole.
     level.Press(CONTROL_RIGHT);
     level.Tick(60);
-    EXPECT_NEAR(hero.x + hero.boxX + hero.boxWidth, 100.0f, 0.01f);
+    EXPECT_NEAR(hero.GetX() + hero.boxX + hero.boxWidth, 100.0f, 0.01f);
     EXPECT_EQ(breakable->impacts, 0);
     // Any other owner is told of every touch.
     level.Press(CONTROL_LEFT);
     level.Tick(100);
-    EXPECT_NEAR(hero.x + hero.boxX, -100.0f, 0.01f);
+    EXPECT_NEAR(hero.GetX() + hero.boxX, -100.0f, 0.01f);
     EXPECT_GT(other->impacts, 0);
     EXPECT_EQ(other->lastSource, &hero);
     level.Release(CONTROL_LEFT);
@@ -695,8 +696,8 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
 
     // Falling onto the breakable top from 100 above (left of the platform)
     // hits it at more than 4.
-    hero.x = 105;
-    hero.y = 50;
+    InstanceFields(hero).x = 105;
+    InstanceFields(hero).y = 50;
     hero.velocity = {0, 0};
     level.Tick(60);
     EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 0);
@@ -764,14 +765,14 @@ TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)
     for (const float width : {200.0f, 300.0f, 301.0f, 400.0f}) {
         const auto elevator = level.MakeObject<cDynamic>(kTypeElevator);
         ASSERT_NE(elevator, nullptr);
-        elevator->width = width;
+        InstanceFields(elevator).width = width;
         level.Press(CONTROL_RIGHT);
         for (int tick = 0; tick < 20; ++tick) {
             cContact contact;
             contact.normal = {0, -1};
             contact.t = 0.5f;
             contact.object = elevator.get();
-            vec2 position{hero.x, hero.y}, velocity = hero.velocity;
+            vec2 position{hero.GetX(), hero.GetY()}, velocity = hero.velocity;
             hero.OnCollide(&contact, &position, &velocity);
             level.Tick();
         }
@@ -793,7 +794,7 @@ TEST(HeroLevel, OnlyAContactFacingUpSteeperThanAFifthIsAFloor)
         cContact contact;
         contact.normal = {std::sqrt(1.0f - normalY * normalY), normalY};
         contact.t = 0.5f;
-        vec2 position{hero.x, hero.y}, velocity = hero.velocity;
+        vec2 position{hero.GetX(), hero.GetY()}, velocity = hero.velocity;
         hero.OnCollide(&contact, &position, &velocity);
         EXPECT_EQ(HeroTestAccess::Land(hero).airtimeTicks, normalY < -0.2f ? 0u : 5u) << normalY;
     }
@@ -895,7 +896,7 @@ TEST(HeroLevel, ALandingSoundsAndPuffsOnlyOutOfTheWater)
         const auto puffs = [&] { return level.LandingPuffs(41); };
         sounds->plays.clear();
         const int before = puffs();
-        hero.y -= 40.0f;
+        InstanceFields(hero).y -= 40.0f;
         HeroTestAccess::Land(hero).airtimeTicks = 20;
         level.Tick(40);
         ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0) << c.floorY;

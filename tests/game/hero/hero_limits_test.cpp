@@ -11,6 +11,7 @@
 #include "game/effects/particle_system.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -39,7 +40,7 @@ TEST(HeroLimits, EachGaitStopsItsAccelerationAtItsCap)
         case Gait::Slink: level.Press(CONTROL_SLINK_KEY); break;
         case Gait::Air:
             // Lifted off the floor long enough to count as airborne.
-            hero.y -= 60.0f;
+            InstanceFields(hero).y -= 60.0f;
             HeroTestAccess::Land(hero).airtimeTicks = 20;
             break;
         }
@@ -135,9 +136,9 @@ TEST(HeroLimits, TheDoubleJumpSpinsForwardsTheWayTheHeroFaces)
         level.Tick();
         ASSERT_EQ(hero.action, HERO_JUMP_DOUBLE) << key;
         const float sign = key == CONTROL_LEFT ? 1.0f : -1.0f;
-        EXPECT_FLOAT_EQ(hero.rotation, 8.0f * sign) << key;
+        EXPECT_FLOAT_EQ(hero.GetRotation(), 8.0f * sign) << key;
         level.Tick(2);
-        EXPECT_FLOAT_EQ(hero.rotation, 24.0f * sign) << key;
+        EXPECT_FLOAT_EQ(hero.GetRotation(), 24.0f * sign) << key;
     }
 }
 
@@ -188,7 +189,7 @@ TEST(HeroLimits, TheLandingPuffTakesTheDustOfTheStage)
         level.harness.context.SetStage(c.stage);
         const auto puffs = [&] { return level.LandingPuffs(c.preset); };
         EXPECT_EQ(puffs(), 0) << int(c.stage);
-        hero.y -= 40.0f;
+        InstanceFields(hero).y -= 40.0f;
         HeroTestAccess::Land(hero).airtimeTicks = 20;
         level.Tick(40);
         ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0) << int(c.stage);
@@ -249,7 +250,7 @@ TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
     hero.Reset();
     EXPECT_EQ(hero.mask, 0xFFFF);
     EXPECT_EQ(hero.responseMask, 0x0B72);
-    auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().GetParticles());
     ASSERT_NE(system, nullptr);
     int sparkles = 0;
     for (int i = 0; i < system->emitterCount; ++i) {
@@ -262,8 +263,8 @@ TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
         EXPECT_EQ(e.positionArea.kind, kAreaRect);
         EXPECT_FLOAT_EQ(e.positionArea.y, level.Bottom() - 32.0f);
         EXPECT_FLOAT_EQ(e.positionArea.dy, level.Bottom());
-        EXPECT_FLOAT_EQ(e.positionArea.x, hero.x + hero.boxX);
-        EXPECT_FLOAT_EQ(e.positionArea.dx, hero.x + hero.boxX + hero.boxWidth);
+        EXPECT_FLOAT_EQ(e.positionArea.x, hero.GetX() + hero.boxX);
+        EXPECT_FLOAT_EQ(e.positionArea.dx, hero.GetX() + hero.boxX + hero.boxWidth);
     }
     EXPECT_EQ(sparkles, 2);
     DestroyBuiltinParticlePresets();
@@ -309,7 +310,7 @@ TEST(HeroLimits, TheHeroIsAirborneAfterSixTicksWithoutAFloor)
     HeroLevel level;
     cHero& hero = *level.hero;
     level.SkipSpawn();
-    hero.y -= 300.0f;
+    InstanceFields(hero).y -= 300.0f;
     hero.velocity = {0, 0};
     int firstAirborne = 0;
     for (int tick = 1; tick <= 12 && firstAirborne == 0; ++tick) {
@@ -350,7 +351,7 @@ TEST(HeroLimits, TheSpeedIsCappedAtFifty)
         HeroLevel level;
         cHero& hero = *level.hero;
         level.SkipSpawn();
-        hero.y -= 300.0f;
+        InstanceFields(hero).y -= 300.0f;
         HeroTestAccess::Land(hero).airtimeTicks = 20;
         hero.velocity = {0.0f, -thrown};
         level.Tick();

@@ -11,6 +11,7 @@
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -45,12 +46,12 @@ struct PathLevel : HeroLevel {
                 return folder;
         return nullptr;
     }
-    vec2 Hand() const { return {hero->x, hero->y + hero->boxY + HeroTestAccess::Rope(*hero).handOffset}; }
+    vec2 Hand() const { return {hero->GetX(), hero->GetY() + hero->boxY + HeroTestAccess::Rope(*hero).handOffset}; }
     // Puts the hero in the air, still, with its feet at the point.
     void PlaceInAir(float feetX, float feetY)
     {
-        hero->x = feetX;
-        hero->y = feetY;
+        InstanceFields(hero).x = feetX;
+        InstanceFields(hero).y = feetY;
         hero->velocity = {0, 0};
     }
 };
@@ -233,13 +234,13 @@ TEST(HeroPaths, ARopeIsFlatUpToASlopeOfAHundredth)
         cHero& hero = *level.hero;
         HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
         const float slope = c.rise / 1600.0f;
-        hero.x = -700.0f;
-        hero.y = -300.0f + 100.0f * slope - hero.boxY + 15.0f;  // the hand on the rope
+        InstanceFields(hero).x = -700.0f;
+        InstanceFields(hero).y = -300.0f + 100.0f * slope - hero.boxY + 15.0f;  // the hand on the rope
         vec2 point;
         ASSERT_TRUE(hero.FindAttachPoint(point)) << c.rise;
         hero.Attach();
         HeroTestAccess::Ride(hero).attached = 1;
-        hero.velocity = {point.x - hero.x, point.y - hero.y};
+        hero.velocity = {point.x - hero.GetX(), point.y - hero.GetY()};
         HeroTestAccess::Land(hero).airtimeTicks = 20;
         HeroTestAccess::Land(hero).airborne = 1;
         level.Tick();
@@ -265,8 +266,8 @@ TEST(HeroPaths, AStraightRopeIsGrabbedOnlyBetweenItsEnds)
     };
     for (const auto& c : cases) {
         HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(3));
-        hero.x = c.x;
-        hero.y = 120.0f;
+        InstanceFields(hero).x = c.x;
+        InstanceFields(hero).y = 120.0f;
         vec2 point;
         EXPECT_EQ(hero.FindAttachPoint(point), c.grabs) << c.x;
         EXPECT_FLOAT_EQ(point.x, c.pointX) << c.x;
@@ -460,11 +461,11 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
 
     // The chain swung since the level started: its ends are put together.
     cInstance* last = level.Link(2);
-    last->x = level.Link(0)->x;
-    last->y = level.Link(0)->y;
+    InstanceFields(last).x = level.Link(0)->GetX();
+    InstanceFields(last).y = level.Link(0)->GetY();
     HeroTestAccess::Ride(hero).attachedObject.Set(ropeLink);
-    hero.x = 0;
-    hero.y = -50 - hero.boxY;  // the hand 50 below the anchor
+    InstanceFields(hero).x = 0;
+    InstanceFields(hero).y = -50 - hero.boxY;  // the hand 50 below the anchor
     hero.velocity = {3.0f, 0.0f};
     vec2 point;
     hero.FindAttachPoint(point);
@@ -480,8 +481,8 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
             upright = folder;
     ASSERT_NE(upright, nullptr);
     HeroTestAccess::Ride(hero).attachedObject.Set(upright->children.At<cInstance>(1));
-    hero.x = 300.0f;
-    hero.y = -120.0f;
+    InstanceFields(hero).x = 300.0f;
+    InstanceFields(hero).y = -120.0f;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     hero.Attach();
     HeroTestAccess::Ride(hero).attached = 1;
@@ -509,8 +510,8 @@ TEST(HeroPaths, AStraightRopesAttachPointFollowsItsSlope)
     };
     for (const auto& c : cases) {
         HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(3));
-        hero.x = c.x;
-        hero.y = 120.0f;
+        InstanceFields(hero).x = c.x;
+        InstanceFields(hero).y = 120.0f;
         vec2 point;
         EXPECT_EQ(hero.FindAttachPoint(point), c.grabs) << c.x;
         EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).handOffset, -15.0f);
@@ -542,13 +543,13 @@ TEST(HeroPaths, GrabbingASwingingRopeTakesTheAngleOfTheHand)
         PathLevel level({chain});
         cHero& hero = *level.hero;
         HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
-        hero.x = 0;
-        hero.y = -140 - hero.boxY;
+        InstanceFields(hero).x = 0;
+        InstanceFields(hero).y = -140 - hero.boxY;
         vec2 point;
         ASSERT_TRUE(hero.FindAttachPoint(point));
         ASSERT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathPosition, 60.0f);
-        hero.x = c.dx;
-        hero.y = -200.0f + c.dy - hero.boxY;
+        InstanceFields(hero).x = c.dx;
+        InstanceFields(hero).y = -200.0f + c.dy - hero.boxY;
         hero.velocity = {3.0f, 0.0f};
         hero.SwingFromMomentum();
         EXPECT_NEAR(HeroTestAccess::Rope(hero).angle, c.angle, 1e-5f) << c.dx << " " << c.dy;
@@ -565,8 +566,8 @@ TEST(HeroPaths, SwingFromMomentumSharesTheSpeedOverTheRope)
     PathLevel level({rope});
     cHero& hero = *level.hero;
     HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
-    hero.x = 0;
-    hero.y = -140 - hero.boxY;
+    InstanceFields(hero).x = 0;
+    InstanceFields(hero).y = -140 - hero.boxY;
     vec2 point;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathPosition, 60.0f);
@@ -584,13 +585,13 @@ void GrabSlopedRope(PathLevel& level)
 {
     cHero& hero = *level.hero;
     HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
-    hero.x = -700.0f;
-    hero.y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
+    InstanceFields(hero).x = -700.0f;
+    InstanceFields(hero).y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
     vec2 point;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     hero.Attach();
     HeroTestAccess::Ride(hero).attached = 1;
-    hero.velocity = {point.x - hero.x, point.y - hero.y};
+    hero.velocity = {point.x - hero.GetX(), point.y - hero.GetY()};
     HeroTestAccess::Land(hero).airtimeTicks = 20;
     HeroTestAccess::Land(hero).airborne = 1;
     level.Tick();
@@ -610,14 +611,14 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     level.Tick(200);
     ASSERT_TRUE(hero.IsOnStair());
     EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).swing, 5.0f);
-    float before = hero.x;
+    float before = hero.GetX();
     level.Tick();
-    EXPECT_NEAR(hero.x - before, 5.0f, 0.01f);
+    EXPECT_NEAR(hero.GetX() - before, 5.0f, 0.01f);
     EXPECT_EQ(HeroTestAccess::Land(hero).facing, 0);
     level.Press(CONTROL_RIGHT);
-    before = hero.x;
+    before = hero.GetX();
     level.Tick();
-    EXPECT_NEAR(hero.x - before, 6.5f, 0.01f);
+    EXPECT_NEAR(hero.GetX() - before, 6.5f, 0.01f);
     level.Release(CONTROL_RIGHT);
 
     // Knocking into terrain sends the slide back at half its speed.
@@ -625,7 +626,7 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     cContact contact;
     contact.segment = &wall;
     contact.normal = {-1.0f, 0.0f};
-    vec2 position{hero.x, hero.y}, velocity = hero.velocity;
+    vec2 position{hero.GetX(), hero.GetY()}, velocity = hero.velocity;
     hero.OnCollide(&contact, &position, &velocity);
     EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).swing, -2.5f);
 }
@@ -651,7 +652,7 @@ TEST(HeroPaths, TerrainSendsARopesSwingBackAtHalfButNotALadders)
         cContact contact;
         contact.segment = &wall;
         contact.normal = {-1.0f, 0.0f};
-        vec2 position{hero.x, hero.y}, velocity = hero.velocity;
+        vec2 position{hero.GetX(), hero.GetY()}, velocity = hero.velocity;
         hero.OnCollide(&contact, &position, &velocity);
         EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).swing, c.after) << int(c.path) << " " << c.swing;
     }
@@ -775,8 +776,8 @@ TEST(HeroPaths, NearItsAnchorTheRopeStopsSwinging)
         ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
         level.Tick(20);
         const vec2 anchor = level.Link(0)->GetCenter();
-        hero.x = anchor.x;
-        hero.y = anchor.y + below - hero.boxY;
+        InstanceFields(hero).x = anchor.x;
+        InstanceFields(hero).y = anchor.y + below - hero.boxY;
         hero.velocity = {0, 0};
         HeroTestAccess::Rope(hero).swing = 0.1f;
         HeroTestAccess::Rope(hero).drive = 0.05f;
@@ -851,8 +852,8 @@ TEST(HeroPaths, ASwingingRopeBendsItsPointsUpToTwoShortOfTheHand)
 
         // The hand 100 along a line 0.3 off the vertical.
         const vec2 direction{std::sin(0.3f), std::cos(0.3f)};
-        hero.x = anchor.x + direction.x * 100.0f;
-        hero.y = anchor.y + direction.y * 100.0f - hero.boxY - HeroTestAccess::Rope(hero).handOffset;
+        InstanceFields(hero).x = anchor.x + direction.x * 100.0f;
+        InstanceFields(hero).y = anchor.y + direction.y * 100.0f - hero.boxY - HeroTestAccess::Rope(hero).handOffset;
         hero.velocity = {0.0f, 0.0f};
         HeroTestAccess::Rope(hero).pathPosition = c.pathPosition;
         hero.Advance();
@@ -874,8 +875,8 @@ TEST(HeroPaths, StandingAtTheTopOfALadderDownGrabsItAndClimbsThroughTheOneWayFlo
     // is the top sixth of the box).
     PathLevel level({Ladder(Line(300, 40, 300, 190, 6))});
     cHero& hero = *level.hero;
-    hero.x = 300.0f;
-    hero.y = 79.0f;
+    InstanceFields(hero).x = 300.0f;
+    InstanceFields(hero).y = 79.0f;
     level.Tick(30);
     ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0);
     ASSERT_NEAR(level.Bottom(), 80.0f, 0.5f);

@@ -11,6 +11,7 @@
 #include "game/world/unit.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -57,7 +58,7 @@ TEST(HeroTunnel, AShaftOfAHundredIsClimbableAndOneOfAHundredAndOneIsNot)
         if (c.climbable) {
             // Entered, the hero's middle is snapped to the shaft's.
             level.Tick();
-            const float middle = level.hero->x + level.hero->boxX + level.hero->boxWidth / 2.0f;
+            const float middle = level.hero->GetX() + level.hero->boxX + level.hero->boxWidth / 2.0f;
             EXPECT_NEAR(middle, (c.left + c.right) / 2.0f, 0.01f);
             EXPECT_EQ(level.hero->action, HERO_TUNNEL);
         }
@@ -76,8 +77,8 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
         level.Tick();
     ASSERT_EQ(hero.GetTunnel().inTunnel, 0);
     // Out when the box's top passed the walls' top.
-    EXPECT_LT(hero.y + hero.boxY, -200.0f);
-    EXPECT_GT(hero.y + hero.boxY + hero.boxHeight, -200.0f);
+    EXPECT_LT(hero.GetY() + hero.boxY, -200.0f);
+    EXPECT_GT(hero.GetY() + hero.boxY + hero.boxHeight, -200.0f);
     EXPECT_EQ(HeroTestAccess::Land(hero).impulseState, 1);
     EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 0);
     EXPECT_EQ(hero.action, HERO_JUMP_UP);
@@ -86,8 +87,8 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     // bottom without a jump.
     ShaftLevel low(-50.0f, 50.0f, 100.0f);
     cHero& faller = *low.hero;
-    faller.x = 0.0f;
-    faller.y = 60.0f;
+    InstanceFields(faller).x = 0.0f;
+    InstanceFields(faller).y = 60.0f;
     faller.velocity = {0, 0};
     HeroTestAccess::Land(faller).airtimeTicks = 20;
     HeroTestAccess::Land(faller).airborne = 1;
@@ -175,8 +176,8 @@ struct RideLevel : HeroLevel {
     {
         SkipSpawn();
         ride.Setup(&harness.World(), nullptr);
-        ride.x = 0.0f;
-        ride.y = 100.0f;
+        InstanceFields(ride).x = 0.0f;
+        InstanceFields(ride).y = 100.0f;
         HeroTestAccess::Land(*hero).airtimeTicks = 20;
         HeroTestAccess::Land(*hero).airborne = 1;
         hero->velocity = {0.0f, 1.0f};
@@ -260,19 +261,19 @@ TEST(HeroRides, ARideIsTakenWhereItsBoxOverlapsTheGrabZone)
         level.SkipSpawn();
         hero.velocity = {0.0f, 0.0f};
         HeroTestAccess::Ride(hero).attachedObject.Clear();
-        const float zoneLeft = hero.x + 0.25f * hero.boxX, zoneRight = zoneLeft + 0.25f * hero.boxWidth;
-        const float zoneTop = hero.y + hero.boxY, zoneBottom = zoneTop + hero.boxHeight / 6.0f;
+        const float zoneLeft = hero.GetX() + 0.25f * hero.boxX, zoneRight = zoneLeft + 0.25f * hero.boxWidth;
+        const float zoneTop = hero.GetY() + hero.boxY, zoneBottom = zoneTop + hero.boxHeight / 6.0f;
         ASSERT_GT(zoneRight - zoneLeft, 2.0f);
         ASSERT_GT(zoneBottom - zoneTop, 2.0f);
         BoxedJumpad pad;
         pad.Setup(&level.harness.World(), nullptr);
-        pad.x = zoneLeft;
-        pad.y = zoneTop;
+        InstanceFields(pad).x = zoneLeft;
+        InstanceFields(pad).y = zoneTop;
         switch (c.edge) {
-        case PadLeftAtZoneRight: pad.x = zoneRight + c.offset; break;
-        case PadRightAtZoneLeft: pad.x = zoneLeft - 10.0f + c.offset; break;
-        case PadTopAtZoneBottom: pad.y = zoneBottom + c.offset; break;
-        case PadBottomAtZoneTop: pad.y = zoneTop - 10.0f + c.offset; break;
+        case PadLeftAtZoneRight: InstanceFields(pad).x = zoneRight + c.offset; break;
+        case PadRightAtZoneLeft: InstanceFields(pad).x = zoneLeft - 10.0f + c.offset; break;
+        case PadTopAtZoneBottom: InstanceFields(pad).y = zoneBottom + c.offset; break;
+        case PadBottomAtZoneTop: InstanceFields(pad).y = zoneTop - 10.0f + c.offset; break;
         }
         EXPECT_TRUE(hero.OfferGrabCandidate(&pad));
         EXPECT_EQ(HeroTestAccess::Ride(hero).attachedObject.Get() == &pad, c.taken) << int(c.edge) << " " << c.offset;
@@ -292,19 +293,19 @@ TEST(HeroRides, OfTwoRidesInTheGrabZoneTheNearerOneIsKept)
         level.SkipSpawn();
         hero.velocity = {0.0f, 0.0f};
         HeroTestAccess::Ride(hero).attachedObject.Clear();
-        const float zoneLeft = hero.x + 0.25f * hero.boxX, zoneTop = hero.y + hero.boxY;
+        const float zoneLeft = hero.GetX() + 0.25f * hero.boxX, zoneTop = hero.GetY() + hero.boxY;
         BoxedJumpad nearPad, farPad;
         for (BoxedJumpad* pad : {&nearPad, &farPad})
             pad->Setup(&level.harness.World(), nullptr);
         // Both boxes overlap the zone; the far one's corner lies 5 up and
         // left of the near one's, away from the hero's bottom-right corner.
-        nearPad.x = zoneLeft;
-        nearPad.y = zoneTop;
-        farPad.x = offered == SamePlaceTwice ? zoneLeft : zoneLeft - 5.0f;
-        farPad.y = offered == SamePlaceTwice ? zoneTop : zoneTop - 5.0f;
-        const float cornerX = hero.x + hero.boxX + hero.boxWidth, cornerY = hero.y + hero.boxY + hero.boxHeight;
+        InstanceFields(nearPad).x = zoneLeft;
+        InstanceFields(nearPad).y = zoneTop;
+        InstanceFields(farPad).x = offered == SamePlaceTwice ? zoneLeft : zoneLeft - 5.0f;
+        InstanceFields(farPad).y = offered == SamePlaceTwice ? zoneTop : zoneTop - 5.0f;
+        const float cornerX = hero.GetX() + hero.boxX + hero.boxWidth, cornerY = hero.GetY() + hero.boxY + hero.boxHeight;
         const auto d2 = [&](const BoxedJumpad& pad) {
-            return std::pow(pad.x + 10.0f - cornerX, 2.0f) + std::pow(pad.y + 10.0f - cornerY, 2.0f);
+            return std::pow(pad.GetX() + 10.0f - cornerX, 2.0f) + std::pow(pad.GetY() + 10.0f - cornerY, 2.0f);
         };
         if (offered != SamePlaceTwice) {
             ASSERT_LT(d2(nearPad), d2(farPad));
@@ -326,7 +327,7 @@ TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
 {
     RideLevel<FakeJumpad> level;
     cHero& hero = *level.hero;
-    level.ride.rotation = 12.0f;
+    InstanceFields(level.ride).rotation = 12.0f;
     level.Tick();
     ASSERT_TRUE(hero.IsOnJumpad());
     const vec2 centre = hero.GetCenter();
@@ -335,7 +336,7 @@ TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
     level.Tick(30);
     EXPECT_TRUE(hero.IsOnJumpad());
     EXPECT_NEAR(hero.GetCenter().y, 100.0f, 0.001f);
-    EXPECT_EQ(hero.rotation, 12.0f);
+    EXPECT_EQ(hero.GetRotation(), 12.0f);
     EXPECT_EQ(HeroTestAccess::Ride(hero).lastHungObject.Get(), &level.ride);
     EXPECT_EQ(level.ride.launches, 0);
 
@@ -343,7 +344,7 @@ TEST(HeroRides, OnAJumpPadTheHeroStandsUntilJumpIsPressedThenThePadThrowsIt)
     level.Tick();
     EXPECT_EQ(level.ride.launches, 1);
     EXPECT_FALSE(hero.IsOnJumpad());
-    EXPECT_EQ(hero.rotation, 0.0f);
+    EXPECT_EQ(hero.GetRotation(), 0.0f);
     EXPECT_LT(hero.velocity.y, -5.0f);
     // The pad stays the last one hung on: touching it in the air again does
     // not grab it.
@@ -469,8 +470,8 @@ TEST(HeroRides, ARideIsReachedWithTheCentreWithinAThousandthOfIt)
         HeroTestAccess::Ride(hero).riding = 0;
         hero.velocity = {0.0f, 0.0f};
         const vec2 centre = hero.GetCenter();
-        hero.x += level.ride.x + c.dx - centre.x;
-        hero.y += level.ride.y + c.dy - centre.y;
+        InstanceFields(hero).x += level.ride.GetX() + c.dx - centre.x;
+        InstanceFields(hero).y += level.ride.GetY() + c.dy - centre.y;
         hero.Advance();
         EXPECT_EQ(HeroTestAccess::Ride(hero).riding != 0, c.arrives) << c.dx << " " << c.dy;
         EXPECT_EQ(HeroTestAccess::Ride(hero).attached != 0, c.arrives) << c.dx << " " << c.dy;

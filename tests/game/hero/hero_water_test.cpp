@@ -9,6 +9,7 @@
 #include "game/effects/particle_system.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -119,8 +120,8 @@ TEST(HeroWater, SlinkOrAJumpWithoutASurfaceStartsTheAttack)
     for (const auto& c : cases) {
         Swimming level(c.surface ? kSurfaceWater : uint8_t(LEVEL_HAS_WATER));
         cHero& hero = *level.hero;
-        hero.x = 0.0f;
-        hero.y = 300.0f;  // deep under any surface
+        InstanceFields(hero).x = 0.0f;
+        InstanceFields(hero).y = 300.0f;  // deep under any surface
         hero.velocity = {0, 0};
         if (c.input == Input::SlinkRelease)
             level.Press(CONTROL_SLINK_KEY);
@@ -207,8 +208,8 @@ TEST(HeroWater, IdleBubblesRiseOnlyWithTheBoxTopUnderTheWaterLine)
     for (const auto& c : cases) {
         Swimming level(c.flags);
         cHero& hero = *level.hero;
-        hero.x = 10.0f;
-        hero.y = c.top - hero.boxY;
+        InstanceFields(hero).x = 10.0f;
+        InstanceFields(hero).y = c.top - hero.boxY;
         const int32_t before = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).elapsed;
         hero.EmitIdleBubbles();
         const cParticleEmitter& bubbles = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1);
@@ -242,9 +243,9 @@ TEST(HeroWater, TheTrailRisesFromTheBoxBelowTheWaterLine)
     for (const auto& c : cases) {
         Swimming level(c.flags);
         cHero& hero = *level.hero;
-        hero.x = 10.0f;
+        InstanceFields(hero).x = 10.0f;
         const float top = c.atBottom ? c.top - hero.boxHeight : c.top;
-        hero.y = top - hero.boxY;
+        InstanceFields(hero).y = top - hero.boxY;
         const int32_t before = hero.GetEmitter(EMITTER_SWIM_TRAIL_1).elapsed;
         hero.EmitSwimTrail();
         const cParticleEmitter& trail = hero.GetEmitter(EMITTER_SWIM_TRAIL_1);
@@ -286,14 +287,14 @@ TEST(HeroWater, SettlingMovesTheHeroDownOutOfTheTerrainAboveItsFeet)
         ASSERT_GT(reach, 12.0f);
         ASSERT_LE(reach, hero.boxHeight);
         const float depth = c.fromReach ? reach + c.depth : c.depth;
-        hero.x = 0.0f;
-        hero.y = kCeiling + depth - hero.boxY - hero.boxHeight;
+        InstanceFields(hero).x = 0.0f;
+        InstanceFields(hero).y = kCeiling + depth - hero.boxY - hero.boxHeight;
         hero.velocity = {0, 0};
         HeroTestAccess::Land(hero).settlePending = 1;
-        const float y = hero.y;
+        const float y = hero.GetY();
         hero.Move();
         EXPECT_EQ(HeroTestAccess::Land(hero).settlePending, 0);
-        EXPECT_NEAR(hero.y - y, c.moves ? reach - depth : 0.0f, 1e-3f) << c.fromReach << " " << c.depth;
+        EXPECT_NEAR(hero.GetY() - y, c.moves ? reach - depth : 0.0f, 1e-3f) << c.fromReach << " " << c.depth;
     }
 }
 
@@ -301,7 +302,7 @@ TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
 {
     Swimming level(kSurfaceWater);
     cHero& hero = *level.hero;
-    hero.y = 10.0f;
+    InstanceFields(hero).y = 10.0f;
     hero.velocity = {0, 0};
     level.Press(CONTROL_JUMP_KEY);
     level.Tick();
@@ -314,7 +315,7 @@ TEST(HeroWater, JumpingNearTheSurfaceLeavesTheWater)
 // water line.
 int SplashEmitters(cWorld& world)
 {
-    auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int n = 0;
     for (int32_t i = 0; system != nullptr && i < system->emitterCount; ++i)
         n += system->emitters[i].IsActive() && system->emitters[i].positionArea.y == 32.0f;
@@ -339,7 +340,7 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     EXPECT_EQ(SplashEmitters(level.harness.World()), 2);
     // Its drops live 200 to 799 ms: preset 2 at 40 a second and preset 3
     // at 50.
-    auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().GetParticles());
     int presetTwoAtForty = 0, presetThreeAtFifty = 0;
     for (int32_t i = 0; i < system->emitterCount; ++i) {
         const cParticleEmitter& emitter = system->emitters[i];
@@ -382,8 +383,8 @@ TEST(HeroWater, SwimmingAcceleratesToItsCapsAndSinksSlowly)
     for (const auto& c : cases) {
         Swimming level;
         cHero& hero = *level.hero;
-        hero.x = 0.0f;
-        hero.y = 0.0f;
+        InstanceFields(hero).x = 0.0f;
+        InstanceFields(hero).y = 0.0f;
         hero.velocity = {0, 0};
         if (c.key >= 0)
             level.Press(c.key);
@@ -414,8 +415,8 @@ TEST(HeroWater, TheDashPushesAlongTheKeys)
     for (const auto& c : cases) {
         Swimming level;
         cHero& hero = *level.hero;
-        hero.x = 0.0f;
-        hero.y = 0.0f;
+        InstanceFields(hero).x = 0.0f;
+        InstanceFields(hero).y = 0.0f;
         hero.velocity = {0, 0};
         level.Press(c.key);
         level.Press(CONTROL_SLINK_KEY);
@@ -446,8 +447,8 @@ TEST(HeroWater, TheSurfaceBandPullsTheHeroBackIn)
     for (const auto& c : cases) {
         Swimming level(kSurfaceWater);
         cHero& hero = *level.hero;
-        hero.x = 0.0f;
-        hero.y = c.y;
+        InstanceFields(hero).x = 0.0f;
+        InstanceFields(hero).y = c.y;
         hero.velocity = {0.0f, c.vy};
         level.Tick();
         EXPECT_FLOAT_EQ(hero.velocity.y, c.after) << c.y << " " << c.vy;
@@ -465,8 +466,8 @@ TEST(HeroWater, NearTheSurfaceJumpLeavesAndIdlingRefillsTheAir)
             cHero& hero = *level.hero;
             ASSERT_EQ(hero.action, HERO_SWIM_IDLE);
             const cAnimDesc& swim = hero.GetAnimation(HERO_SWIM);
-            hero.x = 0.0f;
-            hero.y = 1.5f * float(swim.bbys) - float(swim.bby) + float(below);
+            InstanceFields(hero).x = 0.0f;
+            InstanceFields(hero).y = 1.5f * float(swim.bbys) - float(swim.bby) + float(below);
             hero.velocity = {0, 0};
             level.harness.context.SetAir(1000.0f);
             if (jumps)

@@ -59,8 +59,8 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     // Activated two ticks ago: its sprite stood just left of the view, on
     // its wave a quarter of a half period in (about 21 px below its
     // height), and has flown two steps at the cruising speed.
-    EXPECT_FLOAT_EQ(bird->x + bird->offsetX + bird->width, context.GetWorld()->GetViewLeft() + 6.0f);
-    EXPECT_NEAR(bird->y, 300.0f + 30.0f * std::sin(3.14159265f * 260.0f / 1000.0f), 1e-3f);
+    EXPECT_FLOAT_EQ(bird->GetX() + bird->GetOffsetX() + bird->GetWidth(), context.GetWorld()->GetViewLeft() + 6.0f);
+    EXPECT_NEAR(bird->GetY(), 300.0f + 30.0f * std::sin(3.14159265f * 260.0f / 1000.0f), 1e-3f);
     EXPECT_EQ(bird->phase, 270u);
     EXPECT_EQ(bird->state, BIRD_WITH_BOMB);
     EXPECT_EQ(bird->action, BIRD_FLY_BOMB);
@@ -88,14 +88,14 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     EXPECT_EQ(bomb->GetBulletFlags(), BULLET_EXPLODE_ON_LAND);
     // Placed before the rider's last step: centred under its box, half the
     // bomb's height below it.
-    EXPECT_FLOAT_EQ(bomb->y, bird->y - bird->velocity.y + bird->boxY + bird->boxHeight + 8.0f);
-    EXPECT_FLOAT_EQ(bomb->x, bird->x - bird->velocity.x + bird->boxX + bird->boxWidth / 2.0f);
+    EXPECT_FLOAT_EQ(bomb->GetY(), bird->GetY() - bird->velocity.y + bird->boxY + bird->boxHeight + 8.0f);
+    EXPECT_FLOAT_EQ(bomb->GetX(), bird->GetX() - bird->velocity.x + bird->boxX + bird->boxWidth / 2.0f);
 
     const cObjectHandle shot(bomb);
     float lastBottom = 0.0f;
     int ticks = 0, explosions = 0;
     while (shot.Get() != nullptr && ticks < 200) {
-        lastBottom = bomb->y + bomb->offsetY + bomb->height;
+        lastBottom = bomb->GetY() + bomb->GetOffsetY() + bomb->GetHeight();
         Tick();
         ++ticks;
         explosions = FreshEmitters();
@@ -115,7 +115,7 @@ TEST_F(BomberLevel, ItsWaveSwingsAWholePeriodAboveAndBelowItsHeight)
     auto* bird = Object<cBombBird>(number);
     ASSERT_NE(bird, nullptr);
     ASSERT_EQ(bird->flying, 1);
-    float lowest = bird->y, highest = bird->y;
+    float lowest = bird->GetY(), highest = bird->GetY();
     uint32_t lastPhase = bird->phase, wraps = 0;
     for (int tick = 0; tick < 45; ++tick) {
         Tick();
@@ -124,8 +124,8 @@ TEST_F(BomberLevel, ItsWaveSwingsAWholePeriodAboveAndBelowItsHeight)
         EXPECT_EQ(bird->phase, (lastPhase + 10) % 200) << tick;
         wraps += bird->phase < lastPhase;
         lastPhase = bird->phase;
-        lowest = std::min(lowest, bird->y);
-        highest = std::max(highest, bird->y);
+        lowest = std::min(lowest, bird->GetY());
+        highest = std::max(highest, bird->GetY());
     }
     EXPECT_EQ(wraps, 2u);
     EXPECT_NEAR(highest, 330.0f, 0.5f);
@@ -145,12 +145,12 @@ TEST_F(BomberLevel, WithAWaitOf3000ItEntersAgain301UpdatesAfterLeaving)
             left = tick;
     }
     ASSERT_GE(left, 0);
-    EXPECT_GT(bird->x + bird->boxX, context.GetWorld()->GetViewRight());
+    EXPECT_GT(bird->GetX() + bird->boxX, context.GetWorld()->GetViewRight());
     Tick(300);
     EXPECT_EQ(bird->flying, 0);
     Tick();
     EXPECT_EQ(bird->flying, 1);
-    EXPECT_LE(bird->x + bird->offsetX + bird->width, context.GetWorld()->GetViewLeft() + 3.0f);
+    EXPECT_LE(bird->GetX() + bird->GetOffsetX() + bird->GetWidth(), context.GetWorld()->GetViewLeft() + 3.0f);
     EXPECT_EQ(bird->state, BIRD_WITH_BOMB);
 }
 
@@ -163,14 +163,14 @@ TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
     EXPECT_FALSE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     EXPECT_EQ(bird->state, BIRD_DEFEATED);
-    EXPECT_EQ(bird->collisionCategory, 0);
+    EXPECT_EQ(bird->GetCollisionCategory(), 0);
     EXPECT_EQ(bird->velocity.y, 5.0f);
     Tick();
     EXPECT_FLOAT_EQ(bird->velocity.y, 5.01f);
     for (int tick = 0; tick < 200 && bird->HasFlag(INSTANCE_ENABLED); ++tick)
         Tick();
     EXPECT_FALSE(bird->HasFlag(INSTANCE_ENABLED));
-    EXPECT_GT(bird->y + bird->offsetY, context.GetWorld()->GetViewBottom());
+    EXPECT_GT(bird->GetY() + bird->GetOffsetY(), context.GetWorld()->GetViewBottom());
 }
 
 // Falling as defeated, the rider keeps 0.98 of its horizontal speed each
@@ -201,7 +201,7 @@ TEST_F(BomberLevel, AKindBeyondTheTableIsRefusedAndTouchesNothing)
     auto* refused = Object<cBombBird>(bad);
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(refused->preset, nullptr);
-    EXPECT_EQ(refused->collisionCategory, 0);
+    EXPECT_EQ(refused->GetCollisionCategory(), 0);
     EXPECT_EQ(refused->alive, 0);
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
     EXPECT_FALSE(refused->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
@@ -316,9 +316,9 @@ TEST_F(BomberLevel, APatrolExtentOfOneOrMoreHeadsRightAndLessHeadsLeft)
         EXPECT_EQ(bird->direction, c.right ? 1.0f : -1.0f) << c.extentX;
         EXPECT_EQ(bird->velocity.x > 0.0f, c.right) << c.extentX << ": " << bird->velocity.x;
         if (c.right)
-            EXPECT_LT(bird->x + bird->offsetX + bird->width, context.GetWorld()->GetViewLeft() + 20.0f) << c.extentX;
+            EXPECT_LT(bird->GetX() + bird->GetOffsetX() + bird->GetWidth(), context.GetWorld()->GetViewLeft() + 20.0f) << c.extentX;
         else
-            EXPECT_GT(bird->x + bird->offsetX, context.GetWorld()->GetViewRight() - 20.0f) << c.extentX;
+            EXPECT_GT(bird->GetX() + bird->GetOffsetX(), context.GetWorld()->GetViewRight() - 20.0f) << c.extentX;
     }
 }
 

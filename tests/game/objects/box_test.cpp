@@ -6,6 +6,7 @@
 #include "game/objects/dynamic_coin.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -18,10 +19,10 @@ struct BoxOnHeroLevel : ::testing::Test {
     {
         level.SkipSpawn();
         box.Setup(&world, nullptr);
-        box.x = 300;
-        box.y = 150;
+        InstanceFields(box).x = 300;
+        InstanceFields(box).y = 150;
         box.Init();
-        box.flags |= INSTANCE_ENABLED;
+        InstanceFields(box).flags |= INSTANCE_ENABLED;
     }
     uint32_t Queued() const { return world.spawnQueue.count; }
     cDynamicCoin* QueuedCoin(uint32_t i) { return dynamic_cast<cDynamicCoin*>(world.spawnQueue.At<cInstance>(i)); }
@@ -73,7 +74,7 @@ TEST_F(BoxOnHeroLevel, ProjectilesAndRollingItemsBreakItOtherObjectsDoNot)
     };
     const Case cases[] = {{128, true}, {16, true}, {8, false}, {2, false}, {4, false}};
     for (const Case& c : cases) {
-        box.flags |= INSTANCE_ENABLED;
+        InstanceFields(box).flags |= INSTANCE_ENABLED;
         Toucher toucher(c.category);
         toucher.Setup(&world, nullptr);
         const uint32_t before = Queued();

@@ -10,6 +10,7 @@
 #include "game/objects/bullet.hpp"
 #include "game/world/object_factory.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -45,7 +46,7 @@ private:
 // Emitters started in the last tick (an explosion's dust runs for 200 ms).
 int FreshEmitters(cWorld& world)
 {
-    auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int fresh = 0;
     for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
         fresh += system->emitters[i].IsActive() && system->emitters[i].elapsed == 10;
@@ -136,7 +137,7 @@ TEST(Bullet, LeavingTheRangeRemovesItUnlessItIsKeptOutOfRange)
     for (const uint16_t flags : {uint16_t(0), uint16_t(BULLET_KEEP_OUT_OF_RANGE)}) {
         cBullet bullet;
         bullet.Setup(nullptr, nullptr);
-        bullet.flags |= INSTANCE_ENABLED;
+        InstanceFields(bullet).flags |= INSTANCE_ENABLED;
         cBullet::SetFlags(&bullet, flags);
         bullet.Deactivate();
         EXPECT_EQ(bullet.HasFlag(INSTANCE_ENABLED), flags != 0) << flags;
@@ -262,8 +263,8 @@ TEST_F(BulletOnHeroLevel, HitsPushAlongTheLineOfCentresAndSpareOwnersAndWhatStan
     // A 10 x 10 box 30 right and 40 below the projectile's centre.
     target.boxX = target.boxY = -5;
     target.boxWidth = target.boxHeight = 10;
-    target.x = 330;
-    target.y = 140;
+    InstanceFields(target).x = 330;
+    InstanceFields(target).y = 140;
     bullet->OnContact(&target);
     ASSERT_EQ(target.impacts.size(), 1u);
     EXPECT_FLOAT_EQ(target.impacts[0].force, -1.0f);
@@ -276,18 +277,18 @@ TEST_F(BulletOnHeroLevel, HitsPushAlongTheLineOfCentresAndSpareOwnersAndWhatStan
     // With 0x200 an object whose top is above the projectile's is spared;
     // one level with it is hit.
     bullet->SetFlags(BULLET_STEP_ON);
-    target.y = 100 - 8 - 1 + 5;  // top one above the projectile's top (92)
+    InstanceFields(target).y = 100 - 8 - 1 + 5;  // top one above the projectile's top (92)
     bullet->OnContact(&target);
     EXPECT_EQ(target.impacts.size(), 1u);
-    target.y = 100 - 8 + 5;
+    InstanceFields(target).y = 100 - 8 + 5;
     bullet->OnContact(&target);
     EXPECT_EQ(target.impacts.size(), 2u);
 
     // Knock-back factors 0: damage with no push; centres together: scaled
     // by 0.0001 instead of divided by 0.
     bullet->SetKnockBack(0.0f, 0.0f);
-    target.y = 100;
-    target.x = 300;
+    InstanceFields(target).y = 100;
+    InstanceFields(target).x = 300;
     bullet->OnContact(&target);
     ASSERT_EQ(target.impacts.size(), 3u);
     EXPECT_EQ(target.impacts[2].point.x, 0.0f);
@@ -306,7 +307,7 @@ TEST_F(BulletOnHeroLevel, AKickedProjectileFallsThroughTheGroundAndGoesOnceOutOf
     float lowest = 0.0f;
     int ticks = 0;
     while (Alive(shot) && ticks < 200) {
-        lowest = kicked->y;
+        lowest = kicked->GetY();
         level.Tick();
         ++ticks;
         if (ticks == 1) {
@@ -317,7 +318,7 @@ TEST_F(BulletOnHeroLevel, AKickedProjectileFallsThroughTheGroundAndGoesOnceOutOf
     EXPECT_GT(lowest, 400.0f);  // far below the floor at 200, never stopped by it
     // The rising one collides again once clear of the floor.
     ASSERT_TRUE(Alive(rising));
-    EXPECT_LT(passing->y + passing->boxY + passing->boxHeight, 200.0f);
+    EXPECT_LT(passing->GetY() + passing->boxY + passing->boxHeight, 200.0f);
     EXPECT_EQ(passing->GetBulletFlags() & BULLET_THROUGH_TERRAIN, 0);
     EXPECT_EQ(passing->mask, kBulletContactMask);
 }

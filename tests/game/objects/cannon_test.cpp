@@ -11,6 +11,7 @@
 #include "game/world/object_factory.hpp"
 #include "platform/files/files.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -32,8 +33,8 @@ struct CannonOnHeroLevel : ::testing::Test {
     void SetUp() override
     {
         ASSERT_NE(cannon, nullptr);
-        cannon->x = 300;
-        cannon->y = 150;
+        InstanceFields(cannon).x = 300;
+        InstanceFields(cannon).y = 150;
         cannon->Init();
     }
 };
@@ -128,10 +129,10 @@ TEST_F(CannonOnHeroLevel, AShotLeavesTheMuzzleAndASecondWithin200MsDoesNothing)
     EXPECT_FLOAT_EQ(shot->GetVerticalAcceleration(), 0.3f);
     EXPECT_FLOAT_EQ(shot->velocity.x, 10.0f * std::cos(kPi / 4.0f));
     EXPECT_FLOAT_EQ(shot->velocity.y, -10.0f * std::sin(kPi / 4.0f));  // up and to the right
-    EXPECT_FLOAT_EQ(shot->x, 300.0f + muzzle * std::cos(kPi / 4.0f));
-    EXPECT_FLOAT_EQ(shot->y, 150.0f - muzzle * std::sin(kPi / 4.0f));
-    EXPECT_FLOAT_EQ(shot->width, 16.0f);
-    EXPECT_FLOAT_EQ(shot->offsetX, -8.0f);
+    EXPECT_FLOAT_EQ(shot->GetX(), 300.0f + muzzle * std::cos(kPi / 4.0f));
+    EXPECT_FLOAT_EQ(shot->GetY(), 150.0f - muzzle * std::sin(kPi / 4.0f));
+    EXPECT_FLOAT_EQ(shot->GetWidth(), 16.0f);
+    EXPECT_FLOAT_EQ(shot->GetOffsetX(), -8.0f);
 
     for (int i = 0; i < 19; ++i) {
         cannon->Update();

@@ -8,6 +8,7 @@
 #include "game/objects/dynamic_coin.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(DroppedCoins, BlinkInTenTickPhasesDuringTheLastHundredTicksAndExpireAfterTh
         EXPECT_TRUE(coin.IsBlinkedOut()) << age;
     }
     coin.age = 999;
-    coin.flags |= INSTANCE_ENABLED;
+    InstanceFields(coin).flags |= INSTANCE_ENABLED;
     coin.Update();
     EXPECT_TRUE(coin.HasFlag(INSTANCE_ENABLED));  // age 1000
     coin.Update();
@@ -97,7 +98,7 @@ TEST(DroppedCoins, BlinkInTenTickPhasesDuringTheLastHundredTicksAndExpireAfterTh
     // A lifetime under 100 never blinks and ends one tick after it.
     LooseCoin brief;
     brief.coin.lifetime = 50;
-    brief.coin.flags |= INSTANCE_ENABLED;
+    InstanceFields(brief.coin).flags |= INSTANCE_ENABLED;
     for (uint32_t age = 0; age <= 50; ++age) {
         EXPECT_FALSE(brief.coin.IsBlinkedOut()) << age;
         EXPECT_TRUE(brief.coin.HasFlag(INSTANCE_ENABLED)) << age;
@@ -140,7 +141,7 @@ TEST(DroppedCoins, AFreshCoinLivesAThousandTicksAndKeeps98PercentOfItsSpeed)
 {
     LooseCoin loose;
     cDynamicCoin& coin = loose.coin;
-    coin.flags |= INSTANCE_ENABLED;
+    InstanceFields(coin).flags |= INSTANCE_ENABLED;
     coin.age = 999;
     coin.Update();
     EXPECT_TRUE(coin.HasFlag(INSTANCE_ENABLED));
@@ -150,7 +151,7 @@ TEST(DroppedCoins, AFreshCoinLivesAThousandTicksAndKeeps98PercentOfItsSpeed)
     cWorld world;
     world.settings[SETTING_FLAGS] = 2;  // a water level without a surface
     LooseCoin swimming;
-    swimming.coin.world = &world;
+    InstanceFields(swimming.coin).world = &world;
     swimming.coin.velocity = vec2{10.0f, -5.0f};
     swimming.coin.Update();
     EXPECT_FLOAT_EQ(swimming.coin.velocity.x, 9.8f);
@@ -220,9 +221,9 @@ TEST(DroppedCoins, GravityPullsOutsideWaterOnly)
     for (const Case& c : cases) {
         cWorld world;
         LooseCoin loose;
-        loose.coin.world = &world;
+        InstanceFields(loose.coin).world = &world;
         world.settings[SETTING_FLAGS] = c.levelFlags;
-        loose.coin.y = c.y;
+        InstanceFields(loose.coin).y = c.y;
         loose.coin.Update();
         EXPECT_EQ(loose.coin.velocity.y, c.falls ? 0.3f : 0.0f) << int(c.levelFlags) << " at " << c.y;
     }

@@ -164,7 +164,7 @@ TEST(DestroySurface, TheCrackShowsItsStageOverTheSurfaceOnlyWithTheCrackFlag)
         WorldTest::RecordingPass pass;
         surface->Draw();
         ASSERT_EQ(pass.dest.quads.size(), crackFlag ? 2u : 1u) << crackFlag;
-        EXPECT_EQ(pass.dest.quads[0].image, surface->proto->image);
+        EXPECT_EQ(pass.dest.quads[0].image, surface->GetProto()->image);
         if (!crackFlag)
             continue;
         const WorldTest::RecordedQuad& crack = pass.dest.quads[1];
@@ -188,7 +188,7 @@ TEST(DestroySurface, AHitCountsUnderTheTopFolderAndABreakTakesTheSurfacesOwnFold
     cDestroySurface* right = walls.Surface(walls.right);
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
-    ASSERT_NE(left->parent, right->parent);
+    ASSERT_NE(left->GetParent(), right->GetParent());
     // A direct hit on one tile reaches the tile in the other inner folder.
     left->OnImpact(0.0f, &walls.Hero(), vec2{0, 0}, 1);
     EXPECT_EQ(left->hitsLeft, 2);

@@ -8,6 +8,7 @@
 
 #include "game/objects/elevator.hpp"
 #include "tests/game/objects/platforms_fixture.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using PlatformsTest::PlatformLevel;
 
@@ -48,7 +49,7 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
     ASSERT_NE(elevator, nullptr);
-    EXPECT_EQ(elevator->collisionCategory, 2);
+    EXPECT_EQ(elevator->GetCollisionCategory(), 2);
     EXPECT_EQ(elevator->easePower, 100);
     // It stays active for 5 s after its route has left the view.
     EXPECT_EQ(elevator->GetOutOfRangeLimit(), 500);
@@ -56,7 +57,7 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
     // It waits until the hero lands on it.
     p.Tick(3);
     EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_HERO);
-    EXPECT_FLOAT_EQ(elevator->y, 176.0f);
+    EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f);
     for (int i = 0; i < 100 && elevator->mode == ELEVATOR_WAIT_HERO; ++i)
         p.Tick();
     EXPECT_NEAR(p.level.Bottom(), 176.0f, 0.01f);
@@ -77,17 +78,17 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
             clocks.push_back(elevator->clock);
         }
         if (elevator->clock == 1000) {
-            EXPECT_FLOAT_EQ(elevator->x - elevator->GetSpawn().x, 0.0f);
-            EXPECT_FLOAT_EQ(elevator->y - elevator->GetSpawn().y, -100.0f);
+            EXPECT_FLOAT_EQ(elevator->GetX() - elevator->GetSpawn().x, 0.0f);
+            EXPECT_FLOAT_EQ(elevator->GetY() - elevator->GetSpawn().y, -100.0f);
             // The hero rides on top.
-            EXPECT_NEAR(p.level.Bottom(), elevator->y, 0.5f);
+            EXPECT_NEAR(p.level.Bottom(), elevator->GetY(), 0.5f);
         }
     }
     EXPECT_EQ(p.sound.Played(), (Strings{"ELEVATOR_START", "ELEVATOR_FINISH"}));
     EXPECT_EQ(clocks, (std::vector<uint32_t>{10, 1500}));
     EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_END);
-    EXPECT_FLOAT_EQ(elevator->y, 176.0f - 200.0f);
-    EXPECT_NEAR(p.level.Bottom(), elevator->y, 0.5f);
+    EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f - 200.0f);
+    EXPECT_NEAR(p.level.Bottom(), elevator->GetY(), 0.5f);
 }
 
 TEST(Elevator, AShortTripIsSilent)
@@ -139,7 +140,7 @@ TEST(Elevator, TheFirstDelayHoldsOnlyTheFirstTrip)
     EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_START);
     int ticks = 0;
     for (; ticks < 200 && elevator->mode == ELEVATOR_WAIT_START; ++ticks) {
-        EXPECT_FLOAT_EQ(elevator->x, 300.0f) << ticks;
+        EXPECT_FLOAT_EQ(elevator->GetX(), 300.0f) << ticks;
         p.Tick();
     }
     EXPECT_EQ(ticks, 31);
@@ -172,22 +173,22 @@ TEST(Elevator, ItSinksUnderTheHeroAndRisesWhenHeLeaves)
     bool halfWay = false;
     for (int tick = 0; tick < kHeroSpawnTicks + 61; ++tick) {
         p.Tick();
-        EXPECT_FLOAT_EQ(elevator->y, 176.0f + 10.0f * EaseInOutPow(float(elevator->sinkCounter) / 20.0f, 2.0f))
+        EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f + 10.0f * EaseInOutPow(float(elevator->sinkCounter) / 20.0f, 2.0f))
             << elevator->sinkCounter;
         halfWay = halfWay || elevator->sinkCounter == 5;
     }
     EXPECT_TRUE(halfWay);
     EXPECT_EQ(elevator->sinkCounter, 20);
-    EXPECT_FLOAT_EQ(elevator->y, 186.0f);
+    EXPECT_FLOAT_EQ(elevator->GetY(), 186.0f);
     EXPECT_NEAR(p.level.Bottom(), 186.0f, 0.5f);
     // Without the hero the counter runs back down the eased curve.
     // (The contact of the tick before the move still counts once.)
-    p.Hero().x = 600;
+    InstanceFields(p.Hero()).x = 600;
     p.Tick(5);
     EXPECT_EQ(elevator->sinkCounter, 16);
-    EXPECT_FLOAT_EQ(elevator->y, 176.0f + 10.0f * EaseInOutPow(16.0f / 20.0f, 2.0f));
+    EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f + 10.0f * EaseInOutPow(16.0f / 20.0f, 2.0f));
     p.Tick(20);
-    EXPECT_FLOAT_EQ(elevator->y, 176.0f);
+    EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f);
 }
 
 TEST(Elevator, AVanishingPlateNarrowsFadesAndComesBack)
@@ -205,29 +206,29 @@ TEST(Elevator, AVanishingPlateNarrowsFadesAndComesBack)
     EXPECT_EQ(p.sound.Played(), (Strings{"PLATE_FINISH"}));
     p.Tick(50);
     ASSERT_EQ(plate->clock, 500u);
-    EXPECT_FLOAT_EQ(plate->width, 32.0f);
-    EXPECT_FLOAT_EQ(plate->offsetX, 16.0f);
-    EXPECT_EQ(plate->cornerColor[0] >> 24, 128u);  // round(255 x 0.5)
-    EXPECT_EQ(plate->collisionCategory, 2);
+    EXPECT_FLOAT_EQ(plate->GetWidth(), 32.0f);
+    EXPECT_FLOAT_EQ(plate->GetOffsetX(), 16.0f);
+    EXPECT_EQ(plate->GetCornerColor(0) >> 24, 128u);  // round(255 x 0.5)
+    EXPECT_EQ(plate->GetCollisionCategory(), 2);
     // Solid while the alpha is above 16: 255 (1 - e) > 16 up to clock 930.
     p.Tick(43);
-    EXPECT_EQ(plate->collisionCategory, 2);
+    EXPECT_EQ(plate->GetCollisionCategory(), 2);
     p.Tick();
-    EXPECT_EQ(plate->cornerColor[0] >> 24, 15u);
-    EXPECT_EQ(plate->collisionCategory, 0);
+    EXPECT_EQ(plate->GetCornerColor(0) >> 24, 15u);
+    EXPECT_EQ(plate->GetCollisionCategory(), 0);
     p.Tick(7);
     EXPECT_EQ(plate->mode, ELEVATOR_WAIT_END);
-    EXPECT_FLOAT_EQ(plate->width, 0.0f);
-    EXPECT_FLOAT_EQ(plate->x, 300.0f);
+    EXPECT_FLOAT_EQ(plate->GetWidth(), 0.0f);
+    EXPECT_FLOAT_EQ(plate->GetX(), 300.0f);
     // After the end wait it comes back.
     p.Tick(51);
     EXPECT_EQ(plate->mode, ELEVATOR_TRAVEL);
     EXPECT_EQ(p.sound.Played(), (Strings{"PLATE_FINISH", "PLATE_START"}));
     p.Tick(101);
     EXPECT_EQ(plate->mode, ELEVATOR_WAIT_START);
-    EXPECT_FLOAT_EQ(plate->width, 64.0f);
-    EXPECT_EQ(plate->cornerColor[3] >> 24, 255u);
-    EXPECT_EQ(plate->collisionCategory, 2);
+    EXPECT_FLOAT_EQ(plate->GetWidth(), 64.0f);
+    EXPECT_EQ(plate->GetCornerColor(3) >> 24, 255u);
+    EXPECT_EQ(plate->GetCollisionCategory(), 2);
 }
 
 TEST(Elevator, AGrowingPlateStaysCentredOnBothAxes)
@@ -241,7 +242,7 @@ TEST(Elevator, AGrowingPlateStaysCentredOnBothAxes)
     p.Load();
     auto* plate = p.Object<cElevator>(number);
     ASSERT_NE(plate, nullptr);
-    const float offsetX = plate->offsetX, offsetY = plate->offsetY, boxX = plate->boxX, boxY = plate->boxY;
+    const float offsetX = plate->GetOffsetX(), offsetY = plate->GetOffsetY(), boxX = plate->boxX, boxY = plate->boxY;
     const float boxWidth = plate->boxWidth, boxHeight = plate->boxHeight;
     const struct {
         int ticks;  // after the one that starts the trip
@@ -251,16 +252,16 @@ TEST(Elevator, AGrowingPlateStaysCentredOnBothAxes)
     ASSERT_EQ(plate->mode, ELEVATOR_TRAVEL);
     for (const auto& c : cases) {
         p.Tick(c.ticks);
-        EXPECT_FLOAT_EQ(plate->width, 64 + c.g) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->height, 24 + c.h) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->GetWidth(), 64 + c.g) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->GetHeight(), 24 + c.h) << plate->clock;
         EXPECT_FLOAT_EQ(plate->boxWidth, boxWidth + c.g) << plate->clock;
         EXPECT_FLOAT_EQ(plate->boxHeight, boxHeight + c.h) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->offsetX, offsetX - c.g / 2) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->offsetY, offsetY - c.h / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->GetOffsetX(), offsetX - c.g / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->GetOffsetY(), offsetY - c.h / 2) << plate->clock;
         EXPECT_FLOAT_EQ(plate->boxX, boxX - c.g / 2) << plate->clock;
         EXPECT_FLOAT_EQ(plate->boxY, boxY - c.h / 2) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->x, 300.0f);
-        EXPECT_FLOAT_EQ(plate->y, 100.0f);
+        EXPECT_FLOAT_EQ(plate->GetX(), 300.0f);
+        EXPECT_FLOAT_EQ(plate->GetY(), 100.0f);
     }
     EXPECT_EQ(plate->mode, ELEVATOR_WAIT_END);
 }
@@ -279,11 +280,11 @@ TEST(Elevator, AFadingPlateStopsBeingSolidAtAlpha16OnItsWay)
     ASSERT_EQ(plate->mode, ELEVATOR_TRAVEL);
     p.Tick(238);
     ASSERT_EQ(plate->clock, 2380u);
-    EXPECT_EQ(plate->cornerColor[0] >> 24, 17u);
-    EXPECT_EQ(plate->collisionCategory, 2);
+    EXPECT_EQ(plate->GetCornerColor(0) >> 24, 17u);
+    EXPECT_EQ(plate->GetCollisionCategory(), 2);
     p.Tick();
-    EXPECT_EQ(plate->cornerColor[0] >> 24, 16u);
-    EXPECT_EQ(plate->collisionCategory, 0);
+    EXPECT_EQ(plate->GetCornerColor(0) >> 24, 16u);
+    EXPECT_EQ(plate->GetCollisionCategory(), 0);
 }
 
 TEST(Elevator, AFollowPathElevatorRunsThroughItsFoldersPointsAndFacesItsWay)
@@ -312,17 +313,17 @@ TEST(Elevator, AFollowPathElevatorRunsThroughItsFoldersPointsAndFacesItsWay)
     const auto mid = [&](float vec2::*axis) {
         return (-(points[0].*axis) + 9 * (points[1].*axis) + 9 * (points[2].*axis) - (points[3].*axis)) / 16.0f;
     };
-    EXPECT_NEAR(elevator->x - 300.0f, mid(&vec2::x), 1e-3f);
-    EXPECT_NEAR(elevator->y, mid(&vec2::y), 1e-3f);
-    EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    EXPECT_NEAR(elevator->GetX() - 300.0f, mid(&vec2::x), 1e-3f);
+    EXPECT_NEAR(elevator->GetY(), mid(&vec2::y), 1e-3f);
+    EXPECT_TRUE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
     p.Tick(51);
     EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_END);
-    EXPECT_FLOAT_EQ(elevator->x, 50.0f);
-    EXPECT_FLOAT_EQ(elevator->y, -120.0f);
+    EXPECT_FLOAT_EQ(elevator->GetX(), 50.0f);
+    EXPECT_FLOAT_EQ(elevator->GetY(), -120.0f);
     // Standing still keeps the facing; on the way back it turns.
-    EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    EXPECT_TRUE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
     p.Tick(60);
-    EXPECT_FALSE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    EXPECT_FALSE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
 }
 
 TEST(Elevator, EvenASlowMotionTurnsItsFacing)
@@ -336,18 +337,18 @@ TEST(Elevator, EvenASlowMotionTurnsItsFacing)
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
     ASSERT_NE(elevator, nullptr);
-    EXPECT_FALSE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    EXPECT_FALSE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
     p.Tick(32);  // the wait at the start and a few ticks of the trip
     ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
     EXPECT_FLOAT_EQ(elevator->velocity.x, -0.5f);
-    EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    EXPECT_TRUE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
     p.Tick(100);
     ASSERT_EQ(elevator->mode, ELEVATOR_WAIT_END);
-    EXPECT_TRUE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    EXPECT_TRUE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
     p.Tick(40);
     ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
     EXPECT_FLOAT_EQ(elevator->velocity.x, 0.5f);
-    EXPECT_FALSE(elevator->protoCopy.flags & PROTO_FLIP_X);
+    EXPECT_FALSE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
 }
 
 TEST(Elevator, WithTooFewPointsItTravelsStraight)
@@ -364,7 +365,7 @@ TEST(Elevator, WithTooFewPointsItTravelsStraight)
     auto* elevator = p.Object<cElevator>(number);
     EXPECT_FALSE(elevator->HasPath());
     p.Tick(12);
-    EXPECT_FLOAT_EQ(elevator->x, 340.0f);
+    EXPECT_FLOAT_EQ(elevator->GetX(), 340.0f);
 }
 
 TEST(Elevator, ResetPutsItBackWholeAtTheStart)
@@ -377,11 +378,11 @@ TEST(Elevator, ResetPutsItBackWholeAtTheStart)
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
     p.Tick(60);
-    EXPECT_NE(elevator->y, 100.0f);
+    EXPECT_NE(elevator->GetY(), 100.0f);
     elevator->Reset();
-    EXPECT_FLOAT_EQ(elevator->y, 100.0f);
-    EXPECT_FLOAT_EQ(elevator->width, 64.0f);
-    EXPECT_EQ(elevator->cornerColor[1] >> 24, 255u);
+    EXPECT_FLOAT_EQ(elevator->GetY(), 100.0f);
+    EXPECT_FLOAT_EQ(elevator->GetWidth(), 64.0f);
+    EXPECT_EQ(elevator->GetCornerColor(1) >> 24, 255u);
     EXPECT_EQ(elevator->mode, ELEVATOR_TRAVEL);
     EXPECT_EQ(elevator->clock, 0u);
     // The route keeps it in range while any part of it is in view.

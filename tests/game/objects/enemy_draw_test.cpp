@@ -13,6 +13,7 @@
 #include "game/world/world.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -46,11 +47,11 @@ TEST(ObjectDrawing, AFrozenEnemyDrawsIcyExceptInTheOffStepsOfItsLastSecond)
     enemy.Setup(context.GetWorld(), nullptr);
     enemy.Init();
     enemy.player.desc = &desc;
-    enemy.x = 100;
-    enemy.y = 100;
-    enemy.width = enemy.height = 32;
+    InstanceFields(enemy).x = 100;
+    InstanceFields(enemy).y = 100;
+    InstanceFields(enemy).width = InstanceFields(enemy).height = 32;
     const uint32_t own = 0xFF336699u;
-    std::fill(std::begin(enemy.cornerColor), std::end(enemy.cornerColor), own);
+    std::fill(std::begin(InstanceFields(enemy).cornerColor), std::end(InstanceFields(enemy).cornerColor), own);
     enemy.Update();
     ASSERT_EQ(enemy.frozen, 1);
 
@@ -63,7 +64,7 @@ TEST(ObjectDrawing, AFrozenEnemyDrawsIcyExceptInTheOffStepsOfItsLastSecond)
             EXPECT_EQ(vertex.color, time == 5000 ? kFreezeIceColor : own) << time;
             EXPECT_EQ(vertex.specular, time == 5000 ? kFreezeGlowColor : 0u) << time;
         }
-        EXPECT_EQ(enemy.cornerColor[0], own);  // the own colours are kept
+        EXPECT_EQ(enemy.GetCornerColor(0), own);  // the own colours are kept
     }
 }
 
@@ -74,20 +75,20 @@ TEST(ObjectDrawing, ProjectilesAndRollingItemsTurnAboutTheirPositions)
     auto image = WorldTest::SizedImage(20, 10);
     cBullet bullet;
     bullet.Setup(harness.context.GetWorld(), nullptr);
-    bullet.protoCopy.image = image.get();
-    bullet.x = 200;
-    bullet.y = 100;
+    InstanceTestAccess::ProtoCopy(bullet).image = image.get();
+    InstanceFields(bullet).x = 200;
+    InstanceFields(bullet).y = 100;
     bullet.SetScale(1, 1);  // 20 x 10 about the position
     bullet.SetAngle(90.0f);  // a quarter turn counter-clockwise on the screen
     cRollingBarell barrel;
     barrel.Setup(harness.context.GetWorld(), nullptr);
-    barrel.protoCopy.image = image.get();
-    barrel.x = 300;
-    barrel.y = 100;
-    barrel.offsetX = -10;
-    barrel.offsetY = -5;
-    barrel.width = 20;
-    barrel.height = 10;
+    InstanceTestAccess::ProtoCopy(barrel).image = image.get();
+    InstanceFields(barrel).x = 300;
+    InstanceFields(barrel).y = 100;
+    InstanceFields(barrel).offsetX = -10;
+    InstanceFields(barrel).offsetY = -5;
+    InstanceFields(barrel).width = 20;
+    InstanceFields(barrel).height = 10;
     barrel.rollAngle = -90.0f;
 
     WorldTest::RecordingPass pass;
@@ -98,7 +99,7 @@ TEST(ObjectDrawing, ProjectilesAndRollingItemsTurnAboutTheirPositions)
     ExpectPoint(WorldTest::CornerAt(pass.dest.quads[0], 0, 0), 195, 110);
     ExpectPoint(WorldTest::CornerAt(pass.dest.quads[0], 1, 1), 205, 90);
     ExpectPoint(WorldTest::CornerAt(pass.dest.quads[1], 0, 0), 305, 90);
-    EXPECT_EQ(barrel.rotation, 0.0f);  // the placed rotation is left alone
+    EXPECT_EQ(barrel.GetRotation(), 0.0f);  // the placed rotation is left alone
 }
 
 TEST(ObjectDrawing, TheCannonDrawsItsRecoilingBarrelUnderItsBody)
@@ -109,11 +110,11 @@ TEST(ObjectDrawing, TheCannonDrawsItsRecoilingBarrelUnderItsBody)
     auto barrelImage = WorldTest::SizedImage(64, 24);
     cCannon cannon;
     cannon.Setup(harness.context.GetWorld(), nullptr);
-    cannon.protoCopy.image = body.get();
-    cannon.x = 400;
-    cannon.y = 300;
-    cannon.width = 64;
-    cannon.height = 48;
+    InstanceTestAccess::ProtoCopy(cannon).image = body.get();
+    InstanceFields(cannon).x = 400;
+    InstanceFields(cannon).y = 300;
+    InstanceFields(cannon).width = 64;
+    InstanceFields(cannon).height = 48;
     cannon.Init();
     cannon.barrelImage = barrelImage.get();
     cannon.angle = 3.14159265f / 2.0f;  // straight up

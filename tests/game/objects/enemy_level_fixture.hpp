@@ -51,7 +51,7 @@ struct EnemyLevel : LevelFixture {
     // Emitters started in the last tick.
     int FreshEmitters()
     {
-        auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
+        auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
         int fresh = 0;
         for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
             fresh += system->emitters[i].IsActive() && system->emitters[i].elapsed == 10;

@@ -14,6 +14,7 @@
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/datagen/content/enemy_data.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -65,17 +66,17 @@ public:
 void PlaceEnemy(TestEnemy& enemy, cWorld* world, float x, float y)
 {
     enemy.Setup(world, nullptr);
-    enemy.protoCopy.type = kTestEnemyType;
-    enemy.x = x;
-    enemy.y = y;
+    InstanceTestAccess::ProtoCopy(enemy).type = kTestEnemyType;
+    InstanceFields(enemy).x = x;
+    InstanceFields(enemy).y = y;
     enemy.boxX = -25;
     enemy.boxY = -50;
     enemy.boxWidth = 50;
     enemy.boxHeight = 50;
-    enemy.offsetX = -25;  // the sprite covers the box
-    enemy.offsetY = -50;
-    enemy.width = 50;
-    enemy.height = 50;
+    InstanceFields(enemy).offsetX = -25;  // the sprite covers the box
+    InstanceFields(enemy).offsetY = -50;
+    InstanceFields(enemy).width = 50;
+    InstanceFields(enemy).height = 50;
     enemy.Init();
 }
 
@@ -95,14 +96,14 @@ struct EnemyOnHeroLevel : ::testing::Test {
     // vulnerable, at full health.
     void PutHero(float centerX, float bottom)
     {
-        hero.x = centerX - (hero.boxX + hero.boxWidth / 2.0f);
-        hero.y = bottom - (hero.boxY + hero.boxHeight);
+        InstanceFields(hero).x = centerX - (hero.boxX + hero.boxWidth / 2.0f);
+        InstanceFields(hero).y = bottom - (hero.boxY + hero.boxHeight);
         hero.velocity = vec2{0, 0};
         HeroTestAccess::Life(hero).invulnerableTicks = 0;
         HeroTestAccess::Land(hero).impulseState = 0;
         level.harness.context.SetHealthState(4.0f, level.harness.context.GetMaxHealth());
     }
-    float HeroBottom() const { return hero.y + hero.boxY + hero.boxHeight; }
+    float HeroBottom() const { return hero.GetY() + hero.boxY + hero.boxHeight; }
 };
 
 }  // namespace
@@ -362,7 +363,7 @@ TEST_F(EnemyOnHeroLevel, HeroProbesAndThePatrolBounds)
 {
     // Enemy box x 275..325, y 100..150.
     PutHero(200, 140);  // box right edge left of the enemy
-    const float heroRight = hero.x + hero.boxX + hero.boxWidth;
+    const float heroRight = hero.GetX() + hero.boxX + hero.boxWidth;
     EXPECT_EQ(enemy.HeroInRange(&hero, 275.0f - heroRight + 1.0f, 0), -1);
     EXPECT_EQ(enemy.HeroInRange(&hero, 275.0f - heroRight - 1.0f, 0), 0);
     EXPECT_EQ(enemy.HeroSide(&hero), -1);

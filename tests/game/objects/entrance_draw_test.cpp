@@ -61,7 +61,7 @@ struct GateDrawing : LevelFixture {
 
 TEST_F(GateDrawing, EachStateDrawsItsOwnImagesInOrder)
 {
-    Orvo::Image* wall = gate->proto->image;
+    Orvo::Image* wall = gate->GetProto()->image;
     ASSERT_NE(gate->pupilImage, nullptr);
     ASSERT_NE(gate->eyePlateImage, nullptr);
     EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{wall, gate->pupilImage, gate->pupilImage,
@@ -131,7 +131,7 @@ TEST_F(GateDrawing, MidCrumbleTheGateShowsWhereTheWallHasGone)
     }
     // The wall's top rows have crumbled away: there the gate's frame shows
     // in front of the crystal's blue; the bottom row still stands as brick.
-    const vec2 topLeft = gate->ToScreen(gate->x + gate->offsetX, gate->y + gate->offsetY);
+    const vec2 topLeft = gate->ToScreen(gate->GetX() + gate->GetOffsetX(), gate->GetY() + gate->GetOffsetY());
     const int left = int(topLeft.x), top = int(topLeft.y);
     const auto at = [&](int dx, int dy) { return frame[size_t((top + dy) * 800 + left + dx)]; };
     const auto red = [](uint32_t c) { return int(c >> 16 & 255); };
@@ -174,7 +174,7 @@ TEST_F(GateDrawing, TheFlagClimbsItsBoxOverTheFirstSecond)
     WorldTest::IdentityView();  // the camera's step moved the view
     vec2 boxOrigin, boxSize;
     flag->GetLocalBox(boxOrigin, boxSize);
-    const float boxTop = flag->ToScreen(flag->x, flag->y + boxOrigin.y).y;
+    const float boxTop = flag->ToScreen(flag->GetX(), flag->GetY() + boxOrigin.y).y;
     // Half way: the flag's top lies half its free height below the box top.
     const float rise = (boxSize.y - flag->frameHeight) * float(1000 - flag->timer) / 1000.0f;
     EXPECT_GT(rise, 0.0f);

@@ -81,10 +81,10 @@ TEST(FallSurface, ALandingShakesThePlateThatFallsAndComesBackFadingIn)
     EXPECT_EQ(plate->timer, 1010u);
     EXPECT_EQ(p.sound.Played(), (Strings{"SHAKE_PLATE", "FALL_PLATE"}));
     EXPECT_FALSE(p.Solid());
-    EXPECT_FLOAT_EQ(plate->y, 100.0f);
+    EXPECT_FLOAT_EQ(plate->GetY(), 100.0f);
     p.Tick();
     EXPECT_FLOAT_EQ(plate->velocity.y, 0.3f);
-    EXPECT_FLOAT_EQ(plate->y, 100.3f);
+    EXPECT_FLOAT_EQ(plate->GetY(), 100.3f);
 
     for (int i = 0; i < 200 && plate->gone == 0; ++i)
         p.Tick();
@@ -109,7 +109,7 @@ TEST(FallSurface, ALandingShakesThePlateThatFallsAndComesBackFadingIn)
     p.Tick();
     EXPECT_EQ(plate->touched, 0);
     EXPECT_EQ(plate->gone, 0);
-    EXPECT_FLOAT_EQ(plate->y, 100.0f);
+    EXPECT_FLOAT_EQ(plate->GetY(), 100.0f);
     EXPECT_TRUE(p.Solid());
     // Whole again: a second touch shakes it again.
     EXPECT_TRUE(plate->OnImpact(0.0f, &p.Hero(), vec2{0, 0}, 1));
@@ -167,7 +167,7 @@ TEST(FallSurface, LeavingTheRangeMakesThePlateWholeAgain)
     plate->Deactivate();
     EXPECT_EQ(plate->touched, 0);
     EXPECT_EQ(plate->falling, 0);
-    EXPECT_FLOAT_EQ(plate->y, 100.0f);
+    EXPECT_FLOAT_EQ(plate->GetY(), 100.0f);
     EXPECT_FLOAT_EQ(plate->velocity.y, 0.0f);
     EXPECT_TRUE(p.Solid());
 }

@@ -10,6 +10,7 @@
 #include "game/objects/fish_warrior.hpp"
 #include "tests/game/objects/enemy_level_fixture.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -40,11 +41,11 @@ TEST_F(FishLevel, AFishOutsideItsBandIsBroughtBackAndResumesTheWaveFromItsHeight
     ASSERT_NE(fish->fishPreset, nullptr);
     ASSERT_EQ(fish->state, FISH_PATROLLING);
 
-    fish->y = 150.0f;
+    InstanceFields(fish).y = 150.0f;
     fish->velocity.y = 0.0f;
     int ticks = 0;
     float expected = 0.0f;
-    while (fish->y + fish->velocity.y < 160.0f && ticks < 100) {
+    while (fish->GetY() + fish->velocity.y < 160.0f && ticks < 100) {
         Tick();
         ++ticks;
         expected = std::min(expected + 0.1f, 2.0f);
@@ -53,12 +54,12 @@ TEST_F(FishLevel, AFishOutsideItsBandIsBroughtBackAndResumesTheWaveFromItsHeight
     }
     ASSERT_LT(ticks, 100);
     // Inside the band it follows the wave again from where it is.
-    while (fish->y < 160.0f)
+    while (fish->GetY() < 160.0f)
         Tick();
     Tick();
     EXPECT_EQ(fish->resync, 0);
     const float onWave = 200.0f + 40.0f * std::sin(float(fish->phase - 10) * 3.14159265f / 1000.0f);
-    EXPECT_NEAR(fish->y + fish->velocity.y, onWave, 1e-3f);
+    EXPECT_NEAR(fish->GetY() + fish->velocity.y, onWave, 1e-3f);
 }
 
 TEST_F(FishLevel, ReenteringAtTheBandsTopPicksUpOneAndAHalfHalfPeriodsSmoothly)
@@ -69,7 +70,7 @@ TEST_F(FishLevel, ReenteringAtTheBandsTopPicksUpOneAndAHalfHalfPeriodsSmoothly)
     Start(-100.0f, 300.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    fish->y = 160.0f;  // asin(-1)
+    InstanceFields(fish).y = 160.0f;  // asin(-1)
     fish->velocity.y = 0.0f;
     fish->resync = 1;
     fish->SwimVertical();
@@ -77,7 +78,7 @@ TEST_F(FishLevel, ReenteringAtTheBandsTopPicksUpOneAndAHalfHalfPeriodsSmoothly)
     EXPECT_EQ(fish->phase, 1500u + 10u);
     EXPECT_NEAR(fish->velocity.y, 0.0f, 1e-3f);  // on the wave already: no jump
     // The middle of the band resumes at phase 0.
-    fish->y = 200.0f;
+    InstanceFields(fish).y = 200.0f;
     fish->resync = 1;
     fish->SwimVertical();
     EXPECT_EQ(fish->phase, 10u);
@@ -115,11 +116,11 @@ TEST_F(FishLevel, AJumpingFishIdlesTwoSecondsThenLeapsUpAndLandsAtItsStartHeight
     int ticks = 0;
     bool turned = false;
     while (fish->state != FISH_IDLING && ticks < 500) {
-        const float seen = fish->y;
+        const float seen = fish->GetY();
         const int before = fish->state;
         Tick();
         ++ticks;
-        top = std::min(top, fish->y);
+        top = std::min(top, fish->GetY());
         if (before == FISH_LEAPING_OUT) {
             const bool beyond = std::fabs(startY - seen) > 120.0f;
             EXPECT_EQ(fish->state == FISH_LEAPING_BACK, beyond) << ticks << " " << startY - seen;
@@ -130,8 +131,8 @@ TEST_F(FishLevel, AJumpingFishIdlesTwoSecondsThenLeapsUpAndLandsAtItsStartHeight
     EXPECT_TRUE(turned);
     EXPECT_LT(top, startY - 120.0f);
     EXPECT_EQ(fish->velocity.y, 0.0f);
-    EXPECT_GT(fish->y, startY);
-    EXPECT_LT(fish->y, startY + 10.0f);
+    EXPECT_GT(fish->GetY(), startY);
+    EXPECT_LT(fish->GetY(), startY + 10.0f);
     EXPECT_EQ(fish->resync, 1);
     EXPECT_EQ(fish->armoured, 0);
     // It cannot patrol: it turns to leap the other way next time.
@@ -175,7 +176,7 @@ TEST_F(FishLevel, AKamikazeDivingAtTheHeroExplodesOnTheFloorUncounted)
     EXPECT_TRUE(leapt);
     EXPECT_FALSE(fish->HasFlag(INSTANCE_ENABLED));
     EXPECT_GT(explosions, 0);
-    EXPECT_GT(fish->y + fish->boxY + fish->boxHeight, kFloorY - 10.0f);
+    EXPECT_GT(fish->GetY() + fish->boxY + fish->boxHeight, kFloorY - 10.0f);
     EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
@@ -212,7 +213,7 @@ TEST_F(FishLevel, AKindBeyondTheTableIsRefusedAndADefeatIsCountedOnce)
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     EXPECT_EQ(fish->state, FISH_DEFEATED);
     EXPECT_EQ(fish->alive, 0);
-    EXPECT_EQ(fish->collisionCategory, 0);
+    EXPECT_EQ(fish->GetCollisionCategory(), 0);
     Tick(120);
     EXPECT_FALSE(fish->HasFlag(INSTANCE_ENABLED));
 }
@@ -324,7 +325,7 @@ TEST_F(FishLevel, AFishRestsAtItsPatrolEndsForItsWaitThenTurnsBack)
         ++ticks;
     }
     ASSERT_EQ(fish->state, FISH_RESTING);
-    EXPECT_GT(fish->x, 400.0f);  // past the right end
+    EXPECT_GT(fish->GetX(), 400.0f);  // past the right end
     EXPECT_EQ(fish->direction, -1.0f);
     // At rest for more than the wait; the speed dies out meanwhile.
     int resting = 0;
@@ -334,9 +335,9 @@ TEST_F(FishLevel, AFishRestsAtItsPatrolEndsForItsWaitThenTurnsBack)
     }
     EXPECT_GT(resting, 30);
     EXPECT_EQ(fish->state, FISH_PATROLLING);
-    const float turnedAt = fish->x;
+    const float turnedAt = fish->GetX();
     Tick(20);
-    EXPECT_LT(fish->x, turnedAt);  // heading left now
+    EXPECT_LT(fish->GetX(), turnedAt);  // heading left now
 }
 
 TEST_F(FishLevel, WithoutAWaitAFishTurnsAtItsPatrolEndsWithoutResting)
@@ -353,7 +354,7 @@ TEST_F(FishLevel, WithoutAWaitAFishTurnsAtItsPatrolEndsWithoutResting)
         ASSERT_EQ(fish->state, FISH_PATROLLING) << ticks;
     }
     EXPECT_EQ(fish->direction, -1.0f);
-    EXPECT_GT(fish->x, 400.0f);  // turned past the right end
+    EXPECT_GT(fish->GetX(), 400.0f);  // turned past the right end
 }
 
 // Below its band a fish is pulled up only while its next position is still
@@ -376,7 +377,7 @@ TEST_F(FishLevel, BelowItsBandAFishIsPulledUpOnlyWhileItsNextPositionStaysBelow)
     for (size_t i = 0; i < std::size(cases); ++i) {
         auto* fish = Object<cFishWarrior>(numbers[i]);
         ASSERT_NE(fish, nullptr);
-        fish->y = cases[i].y;
+        InstanceFields(fish).y = cases[i].y;
         fish->velocity.y = cases[i].velocityY;
         damped[i] = cases[i].velocityY * fish->fishPreset->dampY;
     }
@@ -407,7 +408,7 @@ TEST_F(FishLevel, NearHomeIsWithinTheVerticalSpeedPlusTheBoxHeight)
         vec2 min, max;
         fish->WorldBox(min, max);
         // Moves the box's middle to `away` from the spawn height.
-        fish->y += fish->GetSpawn().y + c.away - (min.y + max.y) / 2.0f;
+        InstanceFields(fish).y += fish->GetSpawn().y + c.away - (min.y + max.y) / 2.0f;
         fish->velocity.y = c.speedY;
         EXPECT_EQ(fish->NearHome(), c.near) << c.away << " " << c.speedY;
     }

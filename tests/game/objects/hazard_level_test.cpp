@@ -44,8 +44,8 @@ TEST_F(LevelFixture, TheGeneratedDogPatrolsTwoHundredPixelsAndTheHazardsRun)
     for (int i = 0; i < 3000; ++i) {
         Tick();
         ASSERT_NE(dog->state, WARRIOR_STATE_DEAD);
-        left = std::min(left, dog->x);
-        right = std::max(right, dog->x);
+        left = std::min(left, dog->GetX());
+        right = std::max(right, dog->GetX());
         if (previousFacing != 0 && dog->facing != previousFacing)
             ++turns;
         previousFacing = dog->facing;
@@ -57,6 +57,6 @@ TEST_F(LevelFixture, TheGeneratedDogPatrolsTwoHundredPixelsAndTheHazardsRun)
     EXPECT_GT(right - left, 190.0f);
     EXPECT_GE(turns, 4);
     EXPECT_TRUE(pressesApart);
-    EXPECT_NE(mine->x, mine->GetSpawn().x);
+    EXPECT_NE(mine->GetX(), mine->GetSpawn().x);
     EXPECT_TRUE(mine->HasFlag(INSTANCE_ENABLED));
 }

@@ -20,6 +20,7 @@
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -86,21 +87,21 @@ TEST_F(HazardLevel, AMineDriftsOnItsCurveAndStandsStillWithoutHalfPeriods)
     ASSERT_NE(m, nullptr);
     ASSERT_NE(s, nullptr);
     m->Reset();
-    EXPECT_FLOAT_EQ(m->x, -200 + std::cos(500 * kPi / 2000) * 40);
-    EXPECT_FLOAT_EQ(m->y, 50 + std::sin(500 * kPi / 1000) * -30);
+    EXPECT_FLOAT_EQ(m->GetX(), -200 + std::cos(500 * kPi / 2000) * 40);
+    EXPECT_FLOAT_EQ(m->GetY(), 50 + std::sin(500 * kPi / 1000) * -30);
     for (int i = 1; i <= 30; ++i) {
         Tick();
         const float t = float(500 + 10 * i);
-        EXPECT_NEAR(m->x, -200 + std::cos(t * kPi / 2000) * 40, 1e-3f) << i;
-        EXPECT_NEAR(m->y, 50 + std::sin(t * kPi / 1000) * -30, 1e-3f) << i;
-        EXPECT_FLOAT_EQ(s->x, 200);
-        EXPECT_FLOAT_EQ(s->y, 50);
+        EXPECT_NEAR(m->GetX(), -200 + std::cos(t * kPi / 2000) * 40, 1e-3f) << i;
+        EXPECT_NEAR(m->GetY(), 50 + std::sin(t * kPi / 1000) * -30, 1e-3f) << i;
+        EXPECT_FLOAT_EQ(s->GetX(), 200);
+        EXPECT_FLOAT_EQ(s->GetY(), 50);
     }
     // Active while any part of its path is: the spawn point +- the amplitudes.
     vec2 min, max;
     m->GetBounds(min, max);
-    EXPECT_FLOAT_EQ(min.x, -240 + m->boundsMinX);
-    EXPECT_FLOAT_EQ(max.y, 80 + m->boundsMaxY);
+    EXPECT_FLOAT_EQ(min.x, -240 + InstanceFields(m).boundsMinX);
+    EXPECT_FLOAT_EQ(max.y, 80 + InstanceFields(m).boundsMaxY);
     ASSERT_NE(m->preset, nullptr);
     EXPECT_EQ(m->preset, s->preset);  // one preset per level
     EXPECT_NE(m->preset->idle.image, nullptr);
@@ -134,8 +135,8 @@ TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixel
     const float heroDistance = std::hypot(heroCentre.x - centre.x, heroCentre.y - centre.y);
     ASSERT_LT(heroDistance, 150.0f);
     auto* toucher = Object<ImpactRecorder>(touching);
-    toucher->x = centre.x + 8;
-    toucher->y = centre.y;
+    InstanceFields(toucher).x = centre.x + 8;
+    InstanceFields(toucher).y = centre.y;
     Tick();
     EXPECT_FALSE(m->HasFlag(INSTANCE_ENABLED));
     ASSERT_EQ(toucher->impacts.size(), 1u);
@@ -181,8 +182,8 @@ TEST_F(HazardLevel, AMineBlastReachesOnlyStrictlyWithin150Pixels)
         auto* b = Object<ImpactRecorder>(birds[i]);
         ASSERT_NE(b, nullptr);
         const vec2 d = directions[i];
-        b->x = centre.x + d.x * cases[i].distance;
-        b->y = centre.y + d.y * cases[i].distance;
+        InstanceFields(b).x = centre.x + d.x * cases[i].distance;
+        InstanceFields(b).y = centre.y + d.y * cases[i].distance;
     }
     m->Blast();
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -221,11 +222,11 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
 
     // The first tick: a zero press arrives at once, a zero return is home.
     Tick();
-    EXPECT_FLOAT_EQ(units[2]->y, -100.0f);
-    EXPECT_FLOAT_EQ(units[3]->y, -200.0f);
+    EXPECT_FLOAT_EQ(units[2]->GetY(), -100.0f);
+    EXPECT_FLOAT_EQ(units[3]->GetY(), -200.0f);
     Tick();
     EXPECT_EQ(units[2]->state, PRESS_HOLD);  // left on the next tick without moving
-    EXPECT_FLOAT_EQ(units[2]->y, -100.0f);
+    EXPECT_FLOAT_EQ(units[2]->GetY(), -100.0f);
     EXPECT_EQ(units[3]->state, PRESS_WAIT);
 
     // Record when each of the first two starts its press and how it moves.
@@ -242,7 +243,7 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
             // The return runs the eased stroke backwards: fraction
             // (300 - timer) / 300 from the spawn position.
             const float f = float(300 - returnTimer) / 300.0f;
-            EXPECT_NEAR(units[4]->y, -200.0f + (1.0f - std::cos(f * kPi / 2.0f)) * 100.0f, 1e-3f) << tick;
+            EXPECT_NEAR(units[4]->GetY(), -200.0f + (1.0f - std::cos(f * kPi / 2.0f)) * 100.0f, 1e-3f) << tick;
             ++returnSteps;
         }
         for (int k = 0; k < 2; ++k) {
@@ -253,7 +254,7 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
             else if (timers[k] <= 200) {
                 // Eased by 1 - cos(f x pi / 2) of the timer before the step.
                 const float f = float(timers[k]) / 200.0f;
-                EXPECT_NEAR(units[k]->y, -200.0f + (1.0f - std::cos(f * kPi / 2.0f)) * 100.0f, 1e-3f) << tick;
+                EXPECT_NEAR(units[k]->GetY(), -200.0f + (1.0f - std::cos(f * kPi / 2.0f)) * 100.0f, 1e-3f) << tick;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace ObjectsTest {
 
@@ -50,8 +51,8 @@ struct HeroMapLevel {
     // Parks the hero still on the floor at x.
     void ParkHero(float x)
     {
-        level.hero->x = x;
-        level.hero->y = 196;
+        InstanceFields(level.hero).x = x;
+        InstanceFields(level.hero).y = 196;
         level.hero->velocity = vec2{0, 0};
     }
     // Ticks with the view held on `view`.

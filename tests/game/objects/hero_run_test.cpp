@@ -102,13 +102,13 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     // Through the spawn phase, then right until the pit takes a life.
     ASSERT_TRUE(RunUntil([&] { return HeroTestAccess::Life(*hero).spawning == 0; }));
     Press(CONTROL_RIGHT);
-    ASSERT_TRUE(RunUntil([&] { return run.GetLives() < 3; })) << "hero at " << hero->x << ", " << hero->y;
+    ASSERT_TRUE(RunUntil([&] { return run.GetLives() < 3; })) << "hero at " << hero->GetX() << ", " << hero->GetY();
     EXPECT_EQ(run.GetScore(), coinScores);
     EXPECT_EQ(run.GetCoinsTaken(), int32_t(coins.size()));
     EXPECT_EQ(run.GetSecretsFound(), 1);
     EXPECT_EQ(checkpoint->activated, 1);
-    EXPECT_EQ(hero->GetSpawn().x, checkpoint->x);
-    EXPECT_EQ(hero->GetSpawn().y, checkpoint->y);
+    EXPECT_EQ(hero->GetSpawn().x, checkpoint->GetX());
+    EXPECT_EQ(hero->GetSpawn().y, checkpoint->GetY());
     EXPECT_EQ(run.GetLives(), 2);
     EXPECT_EQ(run.lifeLostAt.size(), 1u);
 
@@ -116,16 +116,16 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     Release(CONTROL_RIGHT);
     Step();
     run.Reset();
-    EXPECT_EQ(hero->x, checkpoint->x);
-    EXPECT_EQ(hero->y, checkpoint->y);
+    EXPECT_EQ(hero->GetX(), checkpoint->GetX());
+    EXPECT_EQ(hero->GetY(), checkpoint->GetY());
     ASSERT_TRUE(RunUntil([&] { return HeroTestAccess::Life(*hero).spawning == 0; }));
 
     // Over the pit this time, on to the gate.
     Press(CONTROL_RIGHT);
-    ASSERT_TRUE(RunUntil([&] { return hero->x + hero->boxX + hero->boxWidth >= layout.pitLeft - 4.0f; }));
+    ASSERT_TRUE(RunUntil([&] { return hero->GetX() + hero->boxX + hero->boxWidth >= layout.pitLeft - 4.0f; }));
     Press(CONTROL_JUMP_KEY);
     ASSERT_TRUE(RunUntil([&] { return hero->GetWinState() != WIN_NONE || run.GetLives() < 2; }))
-        << "hero at " << hero->x << ", " << hero->y;
+        << "hero at " << hero->GetX() << ", " << hero->GetY();
     EXPECT_EQ(run.GetLives(), 2);
     EXPECT_EQ(run.GetReachedExit(), gate);
     Release(CONTROL_JUMP_KEY);

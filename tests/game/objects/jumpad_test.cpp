@@ -11,6 +11,7 @@
 #include "tests/game/objects/platforms_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using PlatformsTest::PlatformLevel;
 
@@ -52,8 +53,8 @@ struct PadLevel : PlatformLevel {
     {
         cHero& hero = Hero();
         const vec2 centre = hero.GetCenter();
-        hero.x += cx - centre.x;
-        hero.y += cy - centre.y;
+        InstanceFields(hero).x += cx - centre.x;
+        InstanceFields(hero).y += cy - centre.y;
     }
 };
 
@@ -90,7 +91,7 @@ TEST(Jumpad, KindsFindTheirPresetsAndFourShareOneFile)
     EXPECT_EQ(ground->deformPeriod, 200u);
     EXPECT_FLOAT_EQ(ground->deformDelta, 0.3f);
     EXPECT_EQ(ground->sound, "JUMPAD_1");
-    EXPECT_EQ(p.PadAt(6)->collisionCategory, 0x800);
+    EXPECT_EQ(p.PadAt(6)->GetCollisionCategory(), 0x800);
 }
 
 TEST(Jumpad, APadOfAnUnknownKindIsLeftOut)
@@ -100,7 +101,7 @@ TEST(Jumpad, APadOfAnUnknownKindIsLeftOut)
     p.Start();
     cJumpad* pad = p.PadAt(number);
     EXPECT_EQ(pad->preset, nullptr);
-    EXPECT_EQ(pad->collisionCategory, 0);
+    EXPECT_EQ(pad->GetCollisionCategory(), 0);
     const vec2 before = p.Hero().velocity;
     pad->Launch(&p.Hero());
     pad->OnContact(&p.Hero());
@@ -187,9 +188,9 @@ TEST(Jumpad, TheThrowsOffsetMovesEveryCornerOrWithSkewTheSideAwayFromItsFacing)
         cJumpad* pad = p.PadAt(number);
         ASSERT_NE(pad, nullptr);
         if (c.flipped)
-            pad->protoCopy.flags |= PROTO_FLIP_X;
+            InstanceTestAccess::ProtoCopy(pad).flags |= PROTO_FLIP_X;
         else
-            pad->protoCopy.flags &= uint16_t(~PROTO_FLIP_X);
+            InstanceTestAccess::ProtoCopy(pad).flags &= uint16_t(~PROTO_FLIP_X);
         pad->Launch(&p.Hero());
         ASSERT_EQ(pad->launchTimer, 600u);
         p.TickHeld(3);
@@ -296,16 +297,16 @@ TEST(Jumpad, ATurningPadTurnsItsBackdropAndThrowsOnlyWhenRidden)
     cJumpad* pad = p.PadAt(number);
     auto* backdrop = p.Object<cJumpadBack>(back);
     ASSERT_NE(backdrop, nullptr);
-    EXPECT_EQ(pad->collisionCategory, 8);
+    EXPECT_EQ(pad->GetCollisionCategory(), 8);
     EXPECT_TRUE(pad->IsJumpadActive());
-    pad->rotation = 0;
+    InstanceFields(pad).rotation = 0;
     for (int i = 0; i < 7; ++i) {
         p.TickHeld();
-        EXPECT_GE(pad->rotation, 0.0f);
-        EXPECT_LT(pad->rotation, 360.0f);
-        EXPECT_EQ(backdrop->rotation, pad->rotation);
+        EXPECT_GE(pad->GetRotation(), 0.0f);
+        EXPECT_LT(pad->GetRotation(), 360.0f);
+        EXPECT_EQ(backdrop->GetRotation(), pad->GetRotation());
     }
-    EXPECT_FLOAT_EQ(pad->rotation, std::fmod(7 * 150.0f, 360.0f));
+    EXPECT_FLOAT_EQ(pad->GetRotation(), std::fmod(7 * 150.0f, 360.0f));
     // A touch does nothing; the rider's jump throws, also while active.
     const vec2 before = p.Hero().velocity;
     pad->OnContact(&p.Hero());
@@ -404,8 +405,8 @@ TEST(Jumpad, TheHeroGrabsATurningPadRidesItAndIsThrownWhenHeJumps)
     cJumpad* pad = p.PadAt(number);
     cHero& hero = p.Hero();
     // Dropped onto the pad from above.
-    hero.x = 0;
-    hero.y = 0;
+    InstanceFields(hero).x = 0;
+    InstanceFields(hero).y = 0;
     hero.velocity = {0, 1};
     for (int i = 0; i < 100 && !hero.IsOnJumpad(); ++i)
         p.TickHeld();
@@ -413,10 +414,10 @@ TEST(Jumpad, TheHeroGrabsATurningPadRidesItAndIsThrownWhenHeJumps)
     p.TickHeld(10);
     EXPECT_TRUE(hero.IsOnJumpad());
     // The hero is updated before the pad: he leans by the turn of the tick before.
-    EXPECT_NEAR(hero.rotation, pad->rotation - 1.0f, 1e-3f);
+    EXPECT_NEAR(hero.GetRotation(), pad->GetRotation() - 1.0f, 1e-3f);
     EXPECT_EQ(pad->state, JUMPAD_IDLE);
 
-    const float turn = pad->rotation;
+    const float turn = pad->GetRotation();
     p.level.Press(CONTROL_JUMP_KEY);
     p.TickHeld();
     EXPECT_FALSE(hero.IsOnJumpad());

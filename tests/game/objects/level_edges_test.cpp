@@ -52,7 +52,7 @@ struct Terrain {
     float halfWidth = 0, halfHeight = 0;
 
     explicit Terrain(const cWorld& world)
-        : halfWidth(float(world.levelWidth) / 2.0f), halfHeight(float(world.levelHeight) / 2.0f)
+        : halfWidth(float(world.GetLevelWidth()) / 2.0f), halfHeight(float(world.GetLevelHeight()) / 2.0f)
     {
         for (const cCollisionSegment& s : world.collisionGrid.segments)
             if (s.x0 != s.x1 && (s.flags & (SEGMENT_SWITCHABLE | SEGMENT_OFF)) == 0)
@@ -174,9 +174,9 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     {
         for (uint32_t i = 0; i < run.GetWorld()->objectList.count; ++i) {
             const cInstance* object = run.GetWorld()->objectList.At<cInstance>(i);
-            if (object == nullptr || object->proto == nullptr || object->proto->type != kTypeEntrance)
+            if (object == nullptr || object->GetProto() == nullptr || object->GetProto()->type != kTypeEntrance)
                 continue;
-            if (x + 40.0f > object->x && x - 40.0f < object->x + object->width)
+            if (x + 40.0f > object->GetX() && x - 40.0f < object->GetX() + object->GetWidth())
                 return true;
         }
         return false;
@@ -198,8 +198,8 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     // Whether the hero's feet are on one of the terrain's surfaces.
     bool OnSurface(const Terrain& terrain) const
     {
-        for (float y : terrain.Column(hero->x))
-            if (std::fabs(y - hero->y) < 4.0f)
+        for (float y : terrain.Column(hero->GetX()))
+            if (std::fabs(y - hero->GetY()) < 4.0f)
                 return true;
         return false;
     }
@@ -225,7 +225,7 @@ struct LevelEdges : ObjectsTest::LevelFixture {
             run.AddPlayTime(10);
             run.UpdateLevel();
             outcome.lost = run.lost > 0;
-            xs.push_back(hero->x);
+            xs.push_back(hero->GetX());
             outcome.stopped = int(xs.size()) > kStillTicks && HeroTestAccess::Land(*hero).airborne == 0 &&
                               !HeroTestAccess::Swim(*hero).swimming &&
                               hero->GetWinState() == WIN_NONE &&
@@ -234,13 +234,13 @@ struct LevelEdges : ObjectsTest::LevelFixture {
         }
         if (control >= 0)
             run.SetHeroControl(control, false, run.GetPlayTimeMs() + 1);
-        const float halfWidth = float(run.GetWorld()->levelWidth) / 2.0f;
-        const float halfHeight = float(run.GetWorld()->levelHeight) / 2.0f;
-        const float left = hero->x + hero->boxX, right = left + hero->boxWidth;
-        outcome.outside = left < -halfWidth || right > halfWidth || hero->y > halfHeight;
+        const float halfWidth = float(run.GetWorld()->GetLevelWidth()) / 2.0f;
+        const float halfHeight = float(run.GetWorld()->GetLevelHeight()) / 2.0f;
+        const float left = hero->GetX() + hero->boxX, right = left + hero->boxWidth;
+        outcome.outside = left < -halfWidth || right > halfWidth || hero->GetY() > halfHeight;
         char text[160];
         std::snprintf(text, sizeof text, "%s at (%.0f, %.0f)%s%s", outcome.lost ? "lost a life" : "kept his life",
-                      hero->x, hero->y, outcome.stopped ? ", standing still" : "",
+                      hero->GetX(), hero->GetY(), outcome.stopped ? ", standing still" : "",
                       outcome.outside ? ", outside the map" : "");
         outcome.text = text;
         return outcome;
@@ -308,8 +308,7 @@ TEST(LevelEdgesHoles, HolesAreTheStretchesWithoutAnythingToLandOn)
     // A floor with a pit, a plank over part of it and a gap at the right
     // end; switchable segments (a plate that may fall) do not count.
     cWorld world(nullptr);
-    world.levelWidth = 2000;
-    world.levelHeight = 1000;
+    world.SetLevelSize(2000, 1000);
     world.collisionGrid.segments = {
         {-1000, 100, -300, 100, 0, SEGMENT_SOLID, 0},   {-300, 100, -300, 400, 0, SEGMENT_SOLID, 0},
         {-100, 400, -100, 100, 0, SEGMENT_SOLID, 0},     {-100, 100, 800, 120, 0, SEGMENT_SOLID, 0},

@@ -20,6 +20,7 @@
 #include "tools/datagen/content/world_map_data.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/world_map_levels.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -67,23 +68,23 @@ struct LevelExits : ObjectsTest::LevelFixture {
         for (uint32_t i = 0; beforeWarriors && i < run.GetWorld()->objectList.count; ++i)
             if (auto* warrior = dynamic_cast<cWarrior*>(run.GetWorld()->objectList.At<cInstance>(i)))
                 if (warrior->kind != kDogKind && warrior->kind != kArcherKind)
-                    jumps.push_back(warrior->x - 200.0f);
+                    jumps.push_back(warrior->GetX() - 200.0f);
         std::sort(jumps.begin(), jumps.end());
         size_t nextJump = 0;
         int releaseAt = -1;
         for (int i = 0; i < limit && run.won == 0; ++i) {
             if (HeroTestAccess::Life(*hero).spawning == 0 && i % 50 == 0)
                 run.SetHeroControl(CONTROL_RIGHT, true, run.GetPlayTimeMs() + 1);
-            if (nextJump < jumps.size() && hero->x > jumps[nextJump]) {
+            if (nextJump < jumps.size() && hero->GetX() > jumps[nextJump]) {
                 run.SetHeroControl(CONTROL_JUMP_KEY, true, run.GetPlayTimeMs() + 1);
                 releaseAt = i + 40;
                 ++nextJump;
             }
             if (i == releaseAt)
                 run.SetHeroControl(CONTROL_JUMP_KEY, false, run.GetPlayTimeMs() + 1);
-            if (hero->x > leap.fromX) {
-                hero->x = leap.toX;
-                hero->y = leap.toY;
+            if (hero->GetX() > leap.fromX) {
+                InstanceFields(hero).x = leap.toX;
+                InstanceFields(hero).y = leap.toY;
                 leap.fromX = 1e9f;
             }
             run.AddPlayTime(10);
@@ -121,7 +122,7 @@ const std::vector<float> kMeadowJumps{-5060, -4260, -3680, -3310, -3040, -2790, 
 TEST_F(LevelExits, TheFirstLevelIsWonByRunningRight)
 {
     EXPECT_GT(RunRight("first_test.map", 3000, {}, kFirstLevelJumps), 0)
-        << "hero at " << run.GetHero()->x << ", " << run.GetHero()->y;
+        << "hero at " << run.GetHero()->GetX() << ", " << run.GetHero()->GetY();
     EXPECT_EQ(run.lost, 0);
     // The first level's row of coins lies at the running hero's height,
     // and so do the three on its step.
@@ -136,8 +137,8 @@ TEST_F(LevelExits, RunningIntoTheFirstLevelsDitchCostsALife)
     EXPECT_EQ(RunRight("first_test.map", 1500), -1);
     EXPECT_EQ(run.lost, 1);
     EXPECT_EQ(run.won, 0);
-    EXPECT_GT(run.GetHero()->x, -450.0f);
-    EXPECT_LT(run.GetHero()->x, -330.0f);
+    EXPECT_GT(run.GetHero()->GetX(), -450.0f);
+    EXPECT_LT(run.GetHero()->GetX(), -330.0f);
 }
 
 TEST_F(LevelExits, EveryPointOfTheWorldMapOpensALevelThatExists)
@@ -217,7 +218,7 @@ TEST_P(EveryLevelExit, IsWonByRunningRight)
     // beast to hop over it by.
     const bool composed = level >= "map2-2.map";
     EXPECT_GT(RunRight(level, 6000, plan.leap, plan.jumps, composed), 0)
-        << level << ": hero at " << run.GetHero()->x << ", " << run.GetHero()->y;
+        << level << ": hero at " << run.GetHero()->GetX() << ", " << run.GetHero()->GetY();
     EXPECT_EQ(run.lost, 0) << level;
     // The jumps take the meadow's lucky stars (the second in the cave of
     // its secret).
@@ -237,18 +238,18 @@ TEST_F(LevelExits, ThePiersLanternsWarmTheHeroOnlyNearThem)
     RunRight("map1-6.map", 200);
     auto* hero = dynamic_cast<cHero*>(run.GetHero());
     ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(hero->secondColor[0] & 0xFFFFFFu, 0u);
+    EXPECT_EQ(hero->GetSecondColor(0) & 0xFFFFFFu, 0u);
     const auto red = [](uint32_t color) { return int(color >> 16 & 255); };
     const auto blue = [](uint32_t color) { return int(color & 255); };
-    hero->x = -5650;
-    hero->y = -404;
+    InstanceFields(hero).x = -5650;
+    InstanceFields(hero).y = -404;
     run.UpdateLevel();
-    EXPECT_GT(red(hero->secondColor[0]), 20);
-    EXPECT_GT(red(hero->secondColor[0]), blue(hero->secondColor[0]));
+    EXPECT_GT(red(hero->GetSecondColor(0)), 20);
+    EXPECT_GT(red(hero->GetSecondColor(0)), blue(hero->GetSecondColor(0)));
     // Between the lanterns' reach the glow is gone.
-    hero->x = -5000;
+    InstanceFields(hero).x = -5000;
     run.UpdateLevel();
-    EXPECT_EQ(hero->secondColor[0] & 0xFFFFFFu, 0u);
+    EXPECT_EQ(hero->GetSecondColor(0) & 0xFFFFFFu, 0u);
 }
 
 }  // namespace

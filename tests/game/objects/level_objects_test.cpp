@@ -17,6 +17,7 @@
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
     for (size_t i = 0; i < coins.size(); ++i) {
         const float angle = std::atan2(-coins[i]->velocity.y, coins[i]->velocity.x);
         EXPECT_NEAR(angle, float(i) * 0.2f * kPi, 1e-5f) << i;
-        EXPECT_EQ(coins[i]->x, 10.0f);
+        EXPECT_EQ(coins[i]->GetX(), 10.0f);
         EXPECT_EQ(coins[i]->GetSpawn().y, 20.0f);
         EXPECT_EQ(coins[i]->owner.Get(), Hero());
         EXPECT_EQ(coins[i]->touchingOwner, 1);
@@ -187,7 +188,7 @@ TEST_F(SmallLevel, ACoinOfAKindBeyondTheTableIsRefused)
     auto* refused = Object<cStaticCoin>(bad);
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(refused->kindRecord, nullptr);
-    EXPECT_EQ(refused->collisionCategory, 0);
+    EXPECT_EQ(refused->GetCollisionCategory(), 0);
     EXPECT_EQ(Object<cStaticCoin>(good)->kindRecord, &context.GetBonusKind(18));
     Touch(refused);
     EXPECT_EQ(context.GetScore(), 0);
@@ -227,8 +228,8 @@ TEST_F(SmallLevel, TheLoseTriggerIsTouchableByTheHero)
     Start();
     auto* trigger = Object<cLoseTrigger>(pit);
     ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(trigger->collisionCategory, 128);
-    EXPECT_NE(Hero()->mask & trigger->collisionCategory, 0);
+    EXPECT_EQ(trigger->GetCollisionCategory(), 128);
+    EXPECT_NE(Hero()->mask & trigger->GetCollisionCategory(), 0);
 }
 
 TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
@@ -259,7 +260,7 @@ TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
     cProto proto(kTypeWayPoint);
     cWayPoint stray;
     stray.Setup(context.GetWorld(), &proto);
-    stray.parent = folder;
+    InstanceFields(stray).parent = folder;
     stray.Init();
     EXPECT_EQ(stray.folderPosition, 3u);
     EXPECT_EQ(stray.segmentLength, 0.0f);
@@ -324,7 +325,7 @@ TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
     const uint16_t number = AddWalledGate();
     Start();
     auto* gate = Object<cEntrance>(number);
-    auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
+    auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
     ASSERT_NE(particles, nullptr);
     CoverageGrid& grid = gate->coverage;
     const std::vector<uint16_t> counts(grid.cellsLeft.get(), grid.cellsLeft.get() + grid.columns);
@@ -455,7 +456,7 @@ TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
     EXPECT_GE(context.GetCamera().GetShakeTicks(), 199);
     EXPECT_EQ(context.GetCamera().GetShakeAmplitude().x, 2.0f);
     EXPECT_EQ(context.GetCamera().GetShakeAmplitude().y, 2.0f);
-    auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
+    auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
     int dust = 0;
     for (int i = 0; i < particles->emitterCount; ++i) {
         const cParticleEmitter& emitter = particles->emitters[i];

@@ -111,7 +111,7 @@ struct RunResult {
 // Adds the kinds of the world's objects (folders' children included).
 void AddKinds(cWorld& world, std::set<int16_t>& kinds)
 {
-    TestSupport::ForEachWorldObject(world, [&](cInstance* object) { kinds.insert(object->proto->type); });
+    TestSupport::ForEachWorldObject(world, [&](cInstance* object) { kinds.insert(object->GetProto()->type); });
 }
 
 // The kinds by their names in the editor, in type order.
@@ -143,7 +143,7 @@ struct Controller {
         beastJumps.clear();
         for (uint32_t i = 0; beforeBeasts && i < world.objectList.count; ++i)
             if (auto* warrior = dynamic_cast<cWarrior*>(world.objectList.At<cInstance>(i)))
-                beastJumps.push_back(warrior->x - 200.0f);
+                beastJumps.push_back(warrior->GetX() - 200.0f);
         std::sort(beastJumps.begin(), beastJumps.end());
     }
 
@@ -155,15 +155,15 @@ struct Controller {
             keys.push_back({update, kRightKey, true});
         if (update == releaseAt)
             keys.push_back({update, kJumpKey, false});
-        xs.push_back(hero.x);
+        xs.push_back(hero.GetX());
         bool jump = false;
-        while (nextBeast < beastJumps.size() && hero.x > beastJumps[nextBeast]) {
+        while (nextBeast < beastJumps.size() && hero.GetX() > beastJumps[nextBeast]) {
             jump = true;
             ++nextBeast;
         }
         if (beat > 0 && update - lastJump >= beat)
             jump = true;
-        if (xs.size() > size_t(stuckTicks) && hero.x - xs[xs.size() - 1 - size_t(stuckTicks)] < 2.0f &&
+        if (xs.size() > size_t(stuckTicks) && hero.GetX() - xs[xs.size() - 1 - size_t(stuckTicks)] < 2.0f &&
             update - lastJump > jumpHold + 10)
             jump = true;
         if (jump && releaseAt < update && HeroTestAccess::Life(hero).spawning == 0) {
@@ -251,7 +251,7 @@ struct PlanController {
             return keys;
         const PlanStep& step = steps[next];
         const bool due = step.after ? update >= lastAt + step.updates
-                                    : (step.leftward ? hero.x <= step.x : hero.x >= step.x);
+                                    : (step.leftward ? hero.GetX() <= step.x : hero.GetX() >= step.x);
         if (!due)
             return keys;
         ++next;
@@ -378,12 +378,12 @@ struct LevelRuns : ObjectsTest::LevelFixture {
             if (update % 10 == 1)
                 AddKinds(*run.GetWorld(), result.kinds);
             if (trace > 0 && update % trace == 0)
-                std::printf("%s %d: %.0f, %.0f\n", level.c_str(), update, hero->x, hero->y);
+                std::printf("%s %d: %.0f, %.0f\n", level.c_str(), update, hero->GetX(), hero->GetY());
         }
         result.won = run.won != 0;
         result.lost = run.lost;
-        result.x = hero->x;
-        result.y = hero->y;
+        result.x = hero->GetX();
+        result.y = hero->GetY();
         return result;
     }
 };

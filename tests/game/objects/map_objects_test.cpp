@@ -15,6 +15,7 @@
 #include "game/world/object_factory.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -60,7 +61,7 @@ struct MapObjects : ObjectsTest::LevelFixture {
         EXPECT_NE(token, nullptr);
         if (token == nullptr)
             return nullptr;
-        token->layer = FindPlayerLayer(context.GetWorld());
+        InstanceFields(token).layer = FindPlayerLayer(context.GetWorld());
         token->SetPosition(px, py);
         Tick();
         return token;
@@ -90,8 +91,8 @@ TEST_F(MapObjects, PointsReadTheirPropertiesAndSortByStageAndLevel)
     EXPECT_EQ(Folder()->children.At<cInstance>(0), Priced());
     EXPECT_EQ(Folder()->children.At<cInstance>(1), Bonus());
     // The look's frame gives the point its size (48 x 48 about its position).
-    EXPECT_FLOAT_EQ(Bonus()->width, 48.0f);
-    EXPECT_FLOAT_EQ(Bonus()->offsetX, -24.0f);
+    EXPECT_FLOAT_EQ(Bonus()->GetWidth(), 48.0f);
+    EXPECT_FLOAT_EQ(Bonus()->GetOffsetX(), -24.0f);
 }
 
 TEST_F(MapObjects, TheFirstLookFollowsTheCostAndEveryLaterOneTheLockAndThePurchase)
@@ -153,7 +154,7 @@ TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSev
     cMapPoint* point = Priced();
     ASSERT_NE(point->body.desc, nullptr);
     ASSERT_NE(point->body.desc->image, nullptr);
-    point->offsetX = -4.0f, point->offsetY = -6.0f;
+    InstanceFields(point).offsetX = -4.0f, InstanceFields(point).offsetY = -6.0f;
     struct Box {
         float left, top, right, bottom;
     };
@@ -175,8 +176,8 @@ TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSev
         return box;
     };
     const Box plain = drawnBody(false, false);
-    ASSERT_FLOAT_EQ(plain.right - plain.left, point->width);
-    const float originX = plain.left - point->offsetX, originY = plain.top - point->offsetY;
+    ASSERT_FLOAT_EQ(plain.right - plain.left, point->GetWidth());
+    const float originX = plain.left - point->GetOffsetX(), originY = plain.top - point->GetOffsetY();
     struct Case {
         bool hovered, pressed;
         float scale;
@@ -184,10 +185,10 @@ TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSev
     for (const Case& c : {Case{false, false, 1.0f}, Case{true, false, 1.2f}, Case{false, true, 0.7f},
                           Case{true, true, 0.7f}}) {
         const Box box = drawnBody(c.hovered, c.pressed);
-        EXPECT_NEAR(box.left, originX + point->offsetX * c.scale, 1e-3f) << c.hovered << c.pressed;
-        EXPECT_NEAR(box.top, originY + point->offsetY * c.scale, 1e-3f) << c.hovered << c.pressed;
-        EXPECT_NEAR(box.right - box.left, point->width * c.scale, 1e-3f) << c.hovered << c.pressed;
-        EXPECT_NEAR(box.bottom - box.top, point->height * c.scale, 1e-3f) << c.hovered << c.pressed;
+        EXPECT_NEAR(box.left, originX + point->GetOffsetX() * c.scale, 1e-3f) << c.hovered << c.pressed;
+        EXPECT_NEAR(box.top, originY + point->GetOffsetY() * c.scale, 1e-3f) << c.hovered << c.pressed;
+        EXPECT_NEAR(box.right - box.left, point->GetWidth() * c.scale, 1e-3f) << c.hovered << c.pressed;
+        EXPECT_NEAR(box.bottom - box.top, point->GetHeight() * c.scale, 1e-3f) << c.hovered << c.pressed;
     }
 }
 
@@ -243,25 +244,25 @@ TEST_F(MapObjects, TheTokenWalksOneUnitAStepOvershootsTheLastAndFacesItsWay)
     cMapHero* token = WalkingToken(10.5f);
     ASSERT_NE(token, nullptr);
     Tick(10);
-    EXPECT_NEAR(token->x, 10.0f, 1e-4f);
+    EXPECT_NEAR(token->GetX(), 10.0f, 1e-4f);
     EXPECT_EQ(token->arrived, 0);
     EXPECT_EQ(token->action, MAP_HERO_MOVE);
-    EXPECT_EQ(token->protoCopy.flags & PROTO_FLIP_X, 0);
+    EXPECT_EQ(token->GetProtoCopy().flags & PROTO_FLIP_X, 0);
     Tick();
-    EXPECT_NEAR(token->x, 11.0f, 1e-4f);
+    EXPECT_NEAR(token->GetX(), 11.0f, 1e-4f);
     EXPECT_EQ(token->arrived, 1);
     Tick(5);
-    EXPECT_NEAR(token->x, 11.0f, 1e-4f);
+    EXPECT_NEAR(token->GetX(), 11.0f, 1e-4f);
     EXPECT_EQ(token->action, MAP_HERO_IDLE);
     // Left, the token is mirrored; the last thousandth is walked as it is.
     token->target = vec2{5.0f, 0.0f};
     token->arrived = 0;
     Tick();
-    EXPECT_NE(token->protoCopy.flags & PROTO_FLIP_X, 0);
-    token->x = 5.0005f;
+    EXPECT_NE(token->GetProtoCopy().flags & PROTO_FLIP_X, 0);
+    InstanceFields(token).x = 5.0005f;
     token->arrived = 0;
     Tick();
-    EXPECT_FLOAT_EQ(token->x, 5.0f);
+    EXPECT_FLOAT_EQ(token->GetX(), 5.0f);
 }
 
 // The token is mirrored exactly while its step goes left: right, straight
@@ -276,16 +277,16 @@ TEST_F(MapObjects, TheTokenIsMirroredExactlyWhileItWalksLeft)
     };
     for (const Case& c : {Case{50.0f, 0.0f, false}, Case{-50.0f, 0.0f, true}, Case{0.0f, 50.0f, false},
                           Case{0.0f, -50.0f, false}, Case{-0.01f, 50.0f, true}, Case{0.01f, -50.0f, false}}) {
-        token->x = 0.0f, token->y = 0.0f;
+        InstanceFields(token).x = 0.0f, InstanceFields(token).y = 0.0f;
         token->target = vec2{-50.0f, 0.0f};
         token->arrived = 0;
         Tick();
-        ASSERT_NE(token->protoCopy.flags & PROTO_FLIP_X, 0);
-        token->x = 0.0f, token->y = 0.0f;
+        ASSERT_NE(token->GetProtoCopy().flags & PROTO_FLIP_X, 0);
+        InstanceFields(token).x = 0.0f, InstanceFields(token).y = 0.0f;
         token->target = vec2{c.dx, c.dy};
         token->arrived = 0;
         Tick();
-        EXPECT_EQ((token->protoCopy.flags & PROTO_FLIP_X) != 0, c.mirrored) << c.dx << ", " << c.dy;
+        EXPECT_EQ((token->GetProtoCopy().flags & PROTO_FLIP_X) != 0, c.mirrored) << c.dx << ", " << c.dy;
     }
 }
 
@@ -299,9 +300,9 @@ TEST_F(MapObjects, LeavingStopsTheTokenAndWipesItOutTopFirst)
     EXPECT_EQ(ActiveEmitters(), before + 2);
     token->mode = MAP_HERO_LEAVING;
     token->modeTicks = 0;
-    const float x = token->x;
+    const float x = token->GetX();
     Tick(150);
-    EXPECT_FLOAT_EQ(token->x, x);
+    EXPECT_FLOAT_EQ(token->GetX(), x);
     EXPECT_EQ(token->mode, MAP_HERO_LEAVING);
     Tick();
     EXPECT_EQ(token->mode, MAP_HERO_GONE);

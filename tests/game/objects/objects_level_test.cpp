@@ -88,7 +88,7 @@ TEST_F(GeneratedLevel, CoinsAddTheirKindsScoresOnceEach)
         expected += context.GetBonusKind(coin->kind).score;
         Visit(coin);
         EXPECT_FALSE(coin->HasFlag(INSTANCE_ENABLED)) << n;
-        EXPECT_EQ(coin->collisionCategory, 0) << n;
+        EXPECT_EQ(coin->GetCollisionCategory(), 0) << n;
     }
     EXPECT_EQ(expected, 10 + 50 + 100 + 300 + 1000);
     EXPECT_EQ(context.GetScore(), expected);
@@ -199,8 +199,8 @@ TEST_F(GeneratedLevel, TheCheckpointWakesAndBecomesTheSpawnPosition)
     Visit(checkpoint);
     EXPECT_EQ(checkpoint->activated, 1);
     EXPECT_EQ(checkpoint->action, CHECKPOINT_WAKE_UP);
-    EXPECT_EQ(Hero()->GetSpawn().x, checkpoint->x);
-    EXPECT_EQ(Hero()->GetSpawn().y, checkpoint->y);
+    EXPECT_EQ(Hero()->GetSpawn().x, checkpoint->GetX());
+    EXPECT_EQ(Hero()->GetSpawn().y, checkpoint->GetY());
     // Awake it only idles.
     for (int i = 0; i < 2000; ++i) {
         Tick();
@@ -268,8 +268,8 @@ TEST_F(GeneratedLevel, TheGateOpensOnTickCeilNOverFivePlusTwentyFiveOfItsCrumbli
     auto* flag = Object<cEntranceFlag>(FLAG);
     ASSERT_NE(gate, nullptr);
     ASSERT_NE(flag, nullptr);
-    ASSERT_NE(gate->proto->image, nullptr);
-    const int n = NonEmptyCells(gate->proto->image);
+    ASSERT_NE(gate->GetProto()->image, nullptr);
+    const int n = NonEmptyCells(gate->GetProto()->image);
     EXPECT_GT(n, 900);
     EXPECT_LT(n, 1024);  // the arch leaves the top corners clear
     int cellsLeft = 0;
@@ -316,8 +316,8 @@ TEST_F(GeneratedLevel, ARunFromTheStartToTheOpenGate)
     EXPECT_EQ(context.GetSecretsFound(), 1);
     auto* checkpoint = Object<cCheckpoint>(CHECKPOINT);
     Visit(checkpoint);
-    EXPECT_EQ(Hero()->GetSpawn().x, checkpoint->x);
-    EXPECT_EQ(Hero()->GetSpawn().y, checkpoint->y);
+    EXPECT_EQ(Hero()->GetSpawn().x, checkpoint->GetX());
+    EXPECT_EQ(Hero()->GetSpawn().y, checkpoint->GetY());
     auto* gate = Object<cEntrance>(GATE);
     context.SetReachedExit(gate);
     Visit(gate);
@@ -330,6 +330,6 @@ TEST_F(GeneratedLevel, ARunFromTheStartToTheOpenGate)
     // The gate comes before its flag in the map, so it sees the flag's
     // timer at 1000 ms in the tick after the flag's hundredth update; then
     // the crumbling.
-    EXPECT_EQ(ticks, 101 + (NonEmptyCells(gate->proto->image) + 4) / 5 + 25);
+    EXPECT_EQ(ticks, 101 + (NonEmptyCells(gate->GetProto()->image) + 4) / 5 + 25);
     EXPECT_EQ(context.GetScore(), coinScores);
 }

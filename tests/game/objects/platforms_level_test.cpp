@@ -44,7 +44,7 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
         ASSERT_NE(surface, nullptr) << n;
         EXPECT_NE(surface->crackImage, nullptr);
         // Its left edge is terrain it owns.
-        EXPECT_EQ(FindSegmentOwner(surface->x, surface->y + 64, surface->x, surface->y, context.GetWorld()), surface);
+        EXPECT_EQ(FindSegmentOwner(surface->GetX(), surface->GetY() + 64, surface->GetX(), surface->GetY(), context.GetWorld()), surface);
     }
     ASSERT_NE(Object<cFallSurface>(PLATE), nullptr);
     EXPECT_EQ(Object<cFallSurface>(PLATE)->shakeTime, 1000u);
@@ -65,14 +65,14 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
     // The straight elevator runs while the view is on it.
     cElevator* elevator = Object<cElevator>(ELEVATOR);
     context.GetCamera().SetSnap(true);
-    Hero()->MoveTo(elevator->x, 0);
+    Hero()->MoveTo(elevator->GetX(), 0);
     Tick(110);
-    EXPECT_LT(elevator->y, elevator->GetSpawn().y - 50.0f);
+    EXPECT_LT(elevator->GetY(), elevator->GetSpawn().y - 50.0f);
     // The turning pad turns its backdrop with it.
-    Hero()->MoveTo(Object<cJumpad>(TURNING_PAD)->x, Object<cJumpad>(TURNING_PAD)->y);
+    Hero()->MoveTo(Object<cJumpad>(TURNING_PAD)->GetX(), Object<cJumpad>(TURNING_PAD)->GetY());
     Tick(20);
-    EXPECT_NE(Object<cJumpad>(TURNING_PAD)->rotation, 0.0f);
-    EXPECT_EQ(Object<cJumpadBack>(BACKDROP)->rotation, Object<cJumpad>(TURNING_PAD)->rotation);
+    EXPECT_NE(Object<cJumpad>(TURNING_PAD)->GetRotation(), 0.0f);
+    EXPECT_EQ(Object<cJumpadBack>(BACKDROP)->GetRotation(), Object<cJumpad>(TURNING_PAD)->GetRotation());
     WorldTest::RecordingPass pass;
     DrawWorld(0, 0, context.GetWorld());
     EXPECT_FALSE(pass.dest.quads.empty());

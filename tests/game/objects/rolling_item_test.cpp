@@ -15,6 +15,7 @@
 #include "game/world/collision_grid.hpp"
 #include "game/world/contact.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -44,8 +45,8 @@ struct Loose {
 
 void PlaceBox(cKinematic& object, float x, float y)
 {
-    object.x = x;
-    object.y = y;
+    InstanceFields(object).x = x;
+    InstanceFields(object).y = y;
     object.boxX = object.boxY = -5;
     object.boxWidth = object.boxHeight = 10;
 }
@@ -101,21 +102,21 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     }
     EXPECT_GT(fastest, 2.5f);
     EXPECT_GT(barrel->dust.emittedCount, 0);
-    EXPECT_NEAR(barrel->x + barrel->boxX + barrel->boxWidth, 400.0f, 1.0f);  // against the wall
+    EXPECT_NEAR(barrel->GetX() + barrel->boxX + barrel->boxWidth, 400.0f, 1.0f);  // against the wall
     ASSERT_GT(firstStill, 0);
     ASSERT_GT(broken, 0);
     EXPECT_EQ(broken - firstStill, 20);
     EXPECT_EQ(barrel->restTimer, 200u);
     // Broken: wood splinters and dust start, and the world no longer runs it.
-    auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     ASSERT_NE(system, nullptr);
     int started = 0;
     for (int i = 0; i < system->emitterCount; ++i)
         started += system->emitters[i].IsActive() && system->emitters[i].elapsed == 10;
     EXPECT_GT(started, 0);
-    const float at = barrel->x;
+    const float at = barrel->GetX();
     level.Tick(10);
-    EXPECT_EQ(barrel->x, at);
+    EXPECT_EQ(barrel->GetX(), at);
     DestroyBuiltinParticlePresets();
 }
 
@@ -127,17 +128,17 @@ TEST(RollingBarell, AKickPushesAwayFromTheHeroAndAddsTwoPointNineOver300Ms)
     cRollingBarell& barrel = loose.item;
     const float heroCentreX = hero.GetCenter().x;
 
-    barrel.x = heroCentreX + 0.5f;  // within a pixel: nothing
-    barrel.y = hero.GetCenter().y;
+    InstanceFields(barrel).x = heroCentreX + 0.5f;  // within a pixel: nothing
+    InstanceFields(barrel).y = hero.GetCenter().y;
     barrel.Kick(&hero);
     EXPECT_EQ(barrel.rolling, 0);
-    barrel.x = heroCentreX - 30.0f;  // the hero on its right: pushed left
+    InstanceFields(barrel).x = heroCentreX - 30.0f;  // the hero on its right: pushed left
     barrel.Kick(&hero);
     EXPECT_EQ(barrel.rolling, 1);
     EXPECT_FLOAT_EQ(barrel.pushVector.x, -0.2f);
 
     barrel.Stop();
-    barrel.x = heroCentreX + 30.0f;
+    InstanceFields(barrel).x = heroCentreX + 30.0f;
     barrel.Kick(&hero);
     EXPECT_FLOAT_EQ(barrel.pushVector.x, 0.2f);
     for (int i = 0; i < 40; ++i)
@@ -166,8 +167,8 @@ TEST(RollingBarell, AKickWithinOnePixelOfTheCentreDoesNothing)
     for (const Case& c : cases) {
         Loose<cRollingBarell> loose;
         cRollingBarell& barrel = loose.item;
-        barrel.x = hero.GetCenter().x + c.barrelDx;
-        barrel.y = hero.GetCenter().y;
+        InstanceFields(barrel).x = hero.GetCenter().x + c.barrelDx;
+        InstanceFields(barrel).y = hero.GetCenter().y;
         barrel.Kick(&hero);
         EXPECT_EQ(barrel.rolling, c.push != 0 ? 1 : 0) << c.barrelDx;
         EXPECT_FLOAT_EQ(barrel.pushVector.x, c.push) << c.barrelDx;
@@ -239,7 +240,7 @@ TEST(RollingItem, AContactPointingUpMoreThanAFifthIsStandingAndDustyGroundIsMark
             contact.object = &other;
         else
             contact.segment = &segment;
-        vec2 position{barrel.x, barrel.y}, velocity{1, 0};
+        vec2 position{barrel.GetX(), barrel.GetY()}, velocity{1, 0};
         barrel.OnCollide(&contact, &position, &velocity);
         EXPECT_EQ(barrel.ticksSinceStanding, c.standing ? 0u : 5u) << c.normalY << " " << int(c.segmentFlags);
         EXPECT_EQ(barrel.onGround, c.onGround ? 1 : 0) << c.normalY << " " << int(c.segmentFlags);
@@ -300,7 +301,7 @@ TEST(RollingStone, RollingItBreaksOnTheHeroAndHitsOnlyTheWarriorsAhead)
     cHero& hero = *level.hero;
     Loose<cRollingStone> loose;
     cRollingStone& stone = loose.item;
-    stone.flags |= INSTANCE_ENABLED;
+    InstanceFields(stone).flags |= INSTANCE_ENABLED;
     Struck ahead(4), behind(4);
     PlaceBox(ahead, 60, 0);
     PlaceBox(behind, -60, 0);
@@ -328,9 +329,9 @@ TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
     PlaceBox(victim, 40, 0);
     Loose<cLaunchStone> loose;
     cLaunchStone& stone = loose.item;
-    EXPECT_EQ(stone.collisionCategory, kLaunchStoneCategory);
+    EXPECT_EQ(stone.GetCollisionCategory(), kLaunchStoneCategory);
     stone.thrower.Set(&thrower);
-    stone.flags |= INSTANCE_ENABLED;
+    InstanceFields(stone).flags |= INSTANCE_ENABLED;
     stone.ApplyImpulse(vec2{5, -7}, 0);
     stone.OnContact(&thrower);
     stone.OnContact(&victim);
@@ -344,11 +345,11 @@ TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
     image.width = 16;
     image.height = 32;
     image.celRows = 2;
-    stone.protoCopy.image = &image;
+    InstanceTestAccess::ProtoCopy(stone).image = &image;
     stone.SetScale(vec2{2, 1});
-    EXPECT_FLOAT_EQ(stone.width, 32.0f);
-    EXPECT_FLOAT_EQ(stone.height, 16.0f);
-    EXPECT_FLOAT_EQ(stone.offsetX, -16.0f);
+    EXPECT_FLOAT_EQ(stone.GetWidth(), 32.0f);
+    EXPECT_FLOAT_EQ(stone.GetHeight(), 16.0f);
+    EXPECT_FLOAT_EQ(stone.GetOffsetX(), -16.0f);
     EXPECT_FLOAT_EQ(stone.boxY, -8.0f);
     // Reset keeps it rolling; leaving the range removes it.
     stone.Reset();
@@ -382,7 +383,7 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         EXPECT_EQ(barrel->dust.presets[0], gBuiltinParticlePresets[c.trail]) << int(c.stage);
 
         barrel->LandingDust();
-        auto* system = dynamic_cast<cParticleSystem*>(world.particles.get());
+        auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
         ASSERT_NE(system, nullptr);
         const cParticleEmitter* landed = nullptr;
         for (int32_t i = 0; i < system->emitterCount && landed == nullptr; ++i)

@@ -43,8 +43,8 @@ TEST_F(LevelFixture, TheRollingLevelsObjectsTakeTheirMapPropertiesAndTheBoulderS
     EXPECT_EQ(stone->startDelay, layout.stoneDelayMs);
     EXPECT_EQ(stone->pushTime, layout.stonePushMs);
     EXPECT_EQ(stone->kind, 1);
-    EXPECT_EQ(stone->collisionCategory, kRollingItemCategory);
-    EXPECT_EQ(stone->protoCopy.flags & PROTO_SWITCHABLE_EDGES, 0);
+    EXPECT_EQ(stone->GetCollisionCategory(), kRollingItemCategory);
+    EXPECT_EQ(stone->GetProtoCopy().flags & PROTO_SWITCHABLE_EDGES, 0);
     ASSERT_NE(cannon->barrelImage, nullptr);
     EXPECT_EQ(cannon->barrelImage->GetCelWidth(), 64);
 
@@ -54,15 +54,15 @@ TEST_F(LevelFixture, TheRollingLevelsObjectsTakeTheirMapPropertiesAndTheBoulderS
     Tick(2);
     EXPECT_EQ(stone->rolling, 1);
     // It rolls left on the dusty floor to the hero and breaks on it.
-    const float start = stone->x;
+    const float start = stone->GetX();
     bool dusty = false;
     for (int tick = 0; tick < 600 && stone->HasFlag(INSTANCE_ENABLED); ++tick) {
         Tick();
         dusty = dusty || stone->dust.emittedCount > 0;
     }
     EXPECT_FALSE(stone->HasFlag(INSTANCE_ENABLED));
-    EXPECT_LT(stone->x, start - 100.0f);
-    EXPECT_NEAR(stone->GetCenter().x, Hero()->x, 40.0f);  // broken on the hero
+    EXPECT_LT(stone->GetX(), start - 100.0f);
+    EXPECT_NEAR(stone->GetCenter().x, Hero()->GetX(), 40.0f);  // broken on the hero
     EXPECT_TRUE(dusty);
     EXPECT_EQ(barrel->rolling, 0);
 }

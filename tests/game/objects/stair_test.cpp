@@ -11,6 +11,7 @@
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -64,14 +65,14 @@ TEST_F(StairLevel, AStraightChainStartsOnTheLineSpringsBackAndSettles)
     // step pulls it up by 0.5.
     Tick();
     cStair& middle = *Link(2);
-    middle.y += 10.0f;
+    InstanceFields(middle).y += 10.0f;
     Tick();
     EXPECT_NEAR(middle.speed, -0.5f, 1e-5f);
     EXPECT_NEAR(middle.GetCenter().y, 20.0f + 9.5f, 1e-4f);
-    float highest = middle.y;
+    float highest = middle.GetY();
     for (int i = 0; i < 600; ++i) {
         Tick();
-        highest = std::min(highest, middle.y);
+        highest = std::min(highest, middle.GetY());
     }
     // It swings past the line and comes to rest on it.
     EXPECT_LT(highest, 20.0f);
@@ -161,8 +162,8 @@ TEST_F(StairLevel, OneSwingStepDampsTheSpeedAndFoldsAndClampsTheAngle)
         const float along = length / std::hypot(c.dx, c.dy);
         const vec2 anchor = Link(0)->GetCenter();
         const vec2 centre = link.GetCenter();
-        link.x += anchor.x + c.dx * along - centre.x;
-        link.y += anchor.y + c.dy * along - centre.y;
+        InstanceFields(link).x += anchor.x + c.dx * along - centre.x;
+        InstanceFields(link).y += anchor.y + c.dy * along - centre.y;
         link.speed = c.speed;
         link.swingAngle = c.angle;
         Tick();
@@ -188,7 +189,7 @@ TEST_F(StairLevel, OneSpringStepMovesTheInnerLinksOnlyAndDampsTheirSpeed)
     const float speeds[5] = {0.5f, 0.4f, -0.3f, 0.2f, -0.5f};
     float before[5];
     for (uint32_t i = 0; i < 5; ++i) {
-        Link(i)->y += offsets[i];
+        InstanceFields(Link(i)).y += offsets[i];
         Link(i)->speed = speeds[i];
         before[i] = Link(i)->GetCenter().y;
     }
@@ -282,7 +283,7 @@ TEST_F(StairLevel, TheAnchorDrawsNothingAndTheOtherLinksDrawBandsToThePreviousLi
     chain.points = {{-100, 0}, {0, 0}, {100, 0}};
     chain.image = "data/objects/bonus/box.png";
     LoadChain(chain);
-    ASSERT_NE(Link(0)->proto->image, nullptr);
+    ASSERT_NE(Link(0)->GetProto()->image, nullptr);
     WorldTest::RecordingPass pass;
     gViewCenterX = gViewCenterY = 0.0f;
     gViewOriginX = gViewOriginY = 0.0f;

@@ -17,6 +17,7 @@
 #include "tools/datagen/content/rider_trap_data.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/random_state.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -73,8 +74,8 @@ TEST_F(TrapLevel, ANewProjectileGrowsOverTheChargeTime)
     ASSERT_NE(trap, nullptr);
     // Init arms it with a full-size projectile whatever the charge time.
     ASSERT_NE(trap->HeldProjectile(), nullptr);
-    EXPECT_EQ(trap->HeldProjectile()->width, 24.0f);
-    EXPECT_EQ(trap->HeldProjectile()->height, 32.0f);
+    EXPECT_EQ(trap->HeldProjectile()->GetWidth(), 24.0f);
+    EXPECT_EQ(trap->HeldProjectile()->GetHeight(), 32.0f);
     ASSERT_TRUE(TickUntil(trap, TRAP_CHARGE));
     int charged = 0;
     while (trap->state == TRAP_CHARGE) {
@@ -82,13 +83,13 @@ TEST_F(TrapLevel, ANewProjectileGrowsOverTheChargeTime)
         cBullet* held = trap->HeldProjectile();
         ASSERT_NE(held, nullptr);
         if (trap->state == TRAP_CHARGE) {
-            EXPECT_FLOAT_EQ(held->width, 24.0f * float(trap->stateTimer) / 1000.0f) << trap->stateTimer;
+            EXPECT_FLOAT_EQ(held->GetWidth(), 24.0f * float(trap->stateTimer) / 1000.0f) << trap->stateTimer;
             ++charged;
         }
     }
     EXPECT_EQ(charged, 100);
     EXPECT_EQ(trap->state, TRAP_ARMED);
-    EXPECT_EQ(trap->HeldProjectile()->width, 24.0f);
+    EXPECT_EQ(trap->HeldProjectile()->GetWidth(), 24.0f);
 }
 
 TEST_F(TrapLevel, AHeroBelowMakesItShakeThenFire)
@@ -111,9 +112,9 @@ TEST_F(TrapLevel, AHeroBelowMakesItShakeThenFire)
     while (trap->state == TRAP_SHAKE && shook < 100) {
         Tick();
         ++shook;
-        EXPECT_LE(std::fabs(held->x - centre.x), 3.0f);
-        EXPECT_LE(std::fabs(held->y - centre.y), 2.0f);
-        moved = moved || held->x != centre.x || held->y != centre.y;
+        EXPECT_LE(std::fabs(held->GetX() - centre.x), 3.0f);
+        EXPECT_LE(std::fabs(held->GetY() - centre.y), 2.0f);
+        moved = moved || held->GetX() != centre.x || held->GetY() != centre.y;
     }
     EXPECT_TRUE(moved);
     EXPECT_EQ(shook, 50);
@@ -303,7 +304,7 @@ TEST_F(TrapLevel, WithoutAReloadTimeATrapWhoseKeptProjectileIsGoneEnds)
     // Kept out of range for good; taken away by other means (a kick that
     // leaves the view), the trap shoots no more.
     ASSERT_TRUE(shot->GetBulletFlags() & BULLET_KEEP_OUT_OF_RANGE);
-    shot->flags &= uint16_t(~INSTANCE_ENABLED);
+    InstanceFields(shot).flags &= uint16_t(~INSTANCE_ENABLED);
     Tick(2);
     EXPECT_EQ(trap->state, TRAP_DONE);
     EXPECT_EQ(trap->HeldProjectile(), nullptr);

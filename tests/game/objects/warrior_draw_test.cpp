@@ -9,6 +9,7 @@
 #include "game/world/world.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -52,8 +53,8 @@ TEST(WarriorDrawing, HitStartAndProcessSpinTheSpriteAboutItsCentreAgainstTheFaci
     warrior.preset = &preset;
     warrior.SetAnimTable(preset.animations);
     warrior.SetAction(WARRIOR_HIT_START, true, false, true);
-    warrior.x = 200;
-    warrior.y = 200;
+    InstanceFields(warrior).x = 200;
+    InstanceFields(warrior).y = 200;
     // The sprite spans 184..216 x 152..200: its centre is (200, 176).
     warrior.state = WARRIOR_STATE_IDLE;
     {

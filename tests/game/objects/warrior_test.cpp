@@ -24,6 +24,7 @@
 #include "tests/support/hero_test_access.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -123,15 +124,15 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     EXPECT_FLOAT_EQ(dog->player.scaleX, 1.2f);  // the dog's scale
 
     // The hero drops onto the dog from above.
-    level.hero->x = 300;
-    level.hero->y = 100;
+    InstanceFields(level.hero).x = 300;
+    InstanceFields(level.hero).y = 100;
     level.hero->velocity = vec2{0, 0};
     for (int i = 0; i < 60 && dog->state != WARRIOR_STATE_DEAD; ++i)
         level.Tick();
     ASSERT_EQ(dog->state, WARRIOR_STATE_DEAD);
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     EXPECT_FLOAT_EQ(context.GetHealth(), 4.0f);
-    EXPECT_EQ(dog->collisionCategory, 0);
+    EXPECT_EQ(dog->GetCollisionCategory(), 0);
     EXPECT_EQ(dog->mask, 0);
     level.Tick();
     const std::vector<cDynamicCoin*> coins = Coins();
@@ -148,8 +149,8 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     }
     const int32_t before = context.GetScore();
     for (int visits = 0; visits < 8 && !Coins().empty(); ++visits) {
-        level.hero->x = Coins().front()->x;
-        level.hero->y = 196;
+        InstanceFields(level.hero).x = Coins().front()->GetX();
+        InstanceFields(level.hero).y = 196;
         level.hero->velocity = vec2{0, 0};
         level.Tick(3);
     }
@@ -195,16 +196,16 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     EXPECT_EQ(arrow->responseMask, kBulletCollisionMask);
     EXPECT_EQ(arrow->GetOutOfRangeLimit(), 25);
     EXPECT_FLOAT_EQ(arrow->GetVerticalAcceleration(), 0.0f);
-    ASSERT_NE(arrow->protoCopy.image, nullptr);
-    EXPECT_FALSE(arrow->protoCopy.flags & PROTO_FLIP_X);  // the image points left already
+    ASSERT_NE(arrow->GetProtoCopy().image, nullptr);
+    EXPECT_FALSE(arrow->GetProtoCopy().flags & PROTO_FLIP_X);  // the image points left already
     EXPECT_EQ(arrow->velocity.y, 0.0f);
     // Spawned at the archer's left box edge, 0.4 of the box down.
-    EXPECT_NEAR(arrow->GetSpawn().x, archer->x + archer->boxX, 10.0f);
-    EXPECT_NEAR(arrow->GetSpawn().y, archer->y + archer->boxY + 0.4f * archer->boxHeight, 1.0f);
+    EXPECT_NEAR(arrow->GetSpawn().x, archer->GetX() + archer->boxX, 10.0f);
+    EXPECT_NEAR(arrow->GetSpawn().y, archer->GetY() + archer->boxY + 0.4f * archer->boxHeight, 1.0f);
     // It flies to the wall and is gone there, well before its range limit.
     int ticks = 0;
     for (; ticks < 20 && (arrow = flying()) != nullptr; ++ticks) {
-        EXPECT_GE(arrow->x, 500.0f - 1.0f);
+        EXPECT_GE(arrow->GetX(), 500.0f - 1.0f);
         Tick();
     }
     EXPECT_EQ(flying(), nullptr);
@@ -244,7 +245,7 @@ TEST_F(WarriorLevel, APatrolTurnsAtItsEndsAtLedgesAndAtSteps)
             facing[k] = walkers[k]->facing;
         Tick();
         for (int k = 0; k < 3; ++k) {
-            maxX[k] = std::max(maxX[k], walkers[k]->x);
+            maxX[k] = std::max(maxX[k], walkers[k]->GetX());
             if (walkers[k]->facing != facing[k] && facing[k] == 1)
                 ++turns[k];
         }
@@ -259,8 +260,8 @@ TEST_F(WarriorLevel, APatrolTurnsAtItsEndsAtLedgesAndAtSteps)
     EXPECT_GT(maxX[1], 380.0f);
     EXPECT_LT(maxX[2] + walkers[2]->boxX + walkers[2]->boxWidth, -340.0f);
     EXPECT_GT(maxX[2], -420.0f);
-    EXPECT_NEAR(walkers[1]->y, 80.0f, 0.5f);
-    EXPECT_NEAR(walkers[2]->y, 190.0f, 0.5f);
+    EXPECT_NEAR(walkers[1]->GetY(), 80.0f, 0.5f);
+    EXPECT_NEAR(walkers[2]->GetY(), 190.0f, 0.5f);
 }
 
 TEST_F(WarriorLevel, TheNextIdleHeadsForTheFartherEndAndATieHeadsRight)
@@ -279,7 +280,7 @@ TEST_F(WarriorLevel, TheNextIdleHeadsForTheFartherEndAndATieHeadsRight)
     // The ends are 0 and 200.
     for (const Case& c : {Case{100, 1}, Case{99, 1}, Case{101, 0}, Case{20, 1}, Case{180, 0}}) {
         w->EnterIdle(false);
-        w->x = c.x;
+        InstanceFields(w).x = c.x;
         EndIdleIntoPatrol(w, c.heading, c.x);
     }
 }
@@ -367,7 +368,7 @@ TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnThe
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(refused->warriorPreset, nullptr);
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
-    EXPECT_EQ(refused->collisionCategory, 0);
+    EXPECT_EQ(refused->GetCollisionCategory(), 0);
     EXPECT_EQ(refused->alive, 0);
     Tick(5);
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
@@ -533,13 +534,13 @@ TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFa
     Tick();
     ASSERT_EQ(w->frozen, 1);
     const uint32_t timer = w->stateTimer;
-    const float y = w->y;
+    const float y = w->GetY();
     const float deadSpeed = v->velocity.y;
     const float speed = w->velocity.x;
     Tick(20);
     EXPECT_EQ(w->state, WARRIOR_STATE_PATROL);
     EXPECT_EQ(w->stateTimer, timer);
-    EXPECT_FLOAT_EQ(w->y, y);
+    EXPECT_FLOAT_EQ(w->GetY(), y);
     EXPECT_NEAR(w->velocity.x, speed * std::pow(0.8f, 20.0f), 1e-5f);  // idle_damp every tick
     EXPECT_FLOAT_EQ(v->velocity.y, deadSpeed + 20 * 0.5f);  // gravity goes on
     EXPECT_EQ(v->state, WARRIOR_STATE_DEAD);
@@ -548,7 +549,7 @@ TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFa
     for (int i = 0; i < 200 && v->HasFlag(INSTANCE_ENABLED); ++i)
         Tick();
     EXPECT_FALSE(v->HasFlag(INSTANCE_ENABLED));
-    EXPECT_GT(v->y, 400.0f);
+    EXPECT_GT(v->GetY(), 400.0f);
 }
 
 TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
@@ -591,11 +592,11 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     EXPECT_EQ(stone->thrower.Get(), t);
     EXPECT_EQ(stone->rolling, 1);
     EXPECT_EQ(stone->GetOutOfRangeLimit(), 25);
-    ASSERT_NE(stone->protoCopy.image, nullptr);
-    EXPECT_FLOAT_EQ(stone->width, 16.0f);  // the stone image at scale 1
+    ASSERT_NE(stone->GetProtoCopy().image, nullptr);
+    EXPECT_FLOAT_EQ(stone->GetWidth(), 16.0f);  // the stone image at scale 1
     EXPECT_GT(stone->velocity.x, 0.0f);
-    EXPECT_FLOAT_EQ(stone->GetSpawn().x, t->x + t->boxX + t->boxWidth);
-    EXPECT_FLOAT_EQ(stone->GetSpawn().y, t->y + t->boxY + 0.5f * t->boxHeight);
+    EXPECT_FLOAT_EQ(stone->GetSpawn().x, t->GetX() + t->boxX + t->boxWidth);
+    EXPECT_FLOAT_EQ(stone->GetSpawn().y, t->GetY() + t->boxY + 0.5f * t->boxHeight);
 }
 
 TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
@@ -613,8 +614,8 @@ TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
     Load();
     cWarrior* w = Warrior(number);
     ASSERT_NE(w, nullptr);
-    level.hero->x = 600;
-    level.hero->y = 76;
+    InstanceFields(level.hero).x = 600;
+    InstanceFields(level.hero).y = 76;
     level.hero->velocity = vec2{0, 0};
     w->Reset();
     float maxRight = -1e9f;
@@ -622,12 +623,12 @@ TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
     for (int i = 0; i < 200; ++i) {
         Tick();
         chased = chased || w->state == WARRIOR_STATE_CHASE;
-        maxRight = std::max(maxRight, w->x + w->boxX + w->boxWidth);
+        maxRight = std::max(maxRight, w->GetX() + w->boxX + w->boxWidth);
     }
     EXPECT_TRUE(chased);
     EXPECT_GT(maxRight, 340.0f + 18.0f);  // beyond the patrol end
     EXPECT_LT(maxRight, 440.0f);          // but not off the platform
-    EXPECT_NEAR(w->y, 80.0f, 0.5f);
+    EXPECT_NEAR(w->GetY(), 80.0f, 0.5f);
 }
 
 TEST(WarriorPreset, TruncatedAndCorruptedPresetFilesReadWithoutHarm)
@@ -706,7 +707,7 @@ TEST_F(WarriorLevel, ThePandaAndTurtleSleepUntilTheHeroComesAndTheOthersStartAwa
     }
     // The turtle wakes when the hero stands near.
     cWarrior* turtle = Warrior(placed[kTurtle].second);
-    ParkHero(turtle->x - 120.0f);
+    ParkHero(turtle->GetX() - 120.0f);
     Tick();
     EXPECT_EQ(turtle->state, WARRIOR_STATE_WAKING);
 }
@@ -753,12 +754,12 @@ TEST_F(WarriorLevel, TheJaguarPouncesWithALeap)
 {
     cWarrior* jaguar = PlaceAlone(kJaguar, 230);
     ASSERT_NE(jaguar, nullptr);
-    float highest = jaguar->y;
+    float highest = jaguar->GetY();
     bool pounced = false;
     for (int i = 0; i < 120; ++i) {
         Tick();
         pounced = pounced || jaguar->state == WARRIOR_STATE_HIT_START;
-        highest = std::min(highest, jaguar->y);
+        highest = std::min(highest, jaguar->GetY());
     }
     EXPECT_TRUE(pounced);
     EXPECT_LT(highest, 200.0f - 20.0f);
@@ -777,8 +778,8 @@ TEST_F(WarriorLevel, AHitThrowsTheHeroUpWhenItsFeetAreAboveTheWarriorsMiddleElse
     // vertical push depends on where his feet are.
     const Case cases[] = {{-40, 10, -5, 5}, {40, 10, 5, 5}, {-40, -10, -5, -5}, {40, -10, 5, -5}};
     for (const Case& c : cases) {
-        hero.x = middle.x + c.dx;
-        hero.y = middle.y + c.feetBelowMiddle - (hero.boxY + hero.boxHeight);
+        InstanceFields(hero).x = middle.x + c.dx;
+        InstanceFields(hero).y = middle.y + c.feetBelowMiddle - (hero.boxY + hero.boxHeight);
         hero.velocity = vec2{0, 0};
         HeroTestAccess::Life(hero).invulnerableTicks = 0;
         w->DealHit();
@@ -794,8 +795,8 @@ TEST_F(WarriorLevel, AChaseOrAttackHoldsAtOnePointOneTimesItsReachWhereNoneStart
     cHero& hero = *level.hero;
     // The hero's box edge a gap away from the warrior's, on its right.
     auto heroAtGap = [&](float gap) {
-        hero.x = w->x + w->boxX + w->boxWidth + gap - hero.boxX;
-        hero.y = w->y + w->boxY + w->boxHeight - (hero.boxY + hero.boxHeight);
+        InstanceFields(hero).x = w->GetX() + w->boxX + w->boxWidth + gap - hero.boxX;
+        InstanceFields(hero).y = w->GetY() + w->boxY + w->boxHeight - (hero.boxY + hero.boxHeight);
     };
     for (const float reach : {200.0f, 50.0f}) {
         heroAtGap(1.1f * reach);
@@ -894,7 +895,7 @@ TEST_F(WarriorLevel, AWarriorIsAtHomeHeadingForTheSpawnEndWithTheSpawnInItsBox)
         ASSERT_NE(w, nullptr);
         ASSERT_FLOAT_EQ(w->boxWidth, 36.0f);
         w->headingRight = c.headingRight;
-        w->x = w->GetSpawn().x + c.boxLeftFromSpawn - w->boxX;
+        InstanceFields(w).x = w->GetSpawn().x + c.boxLeftFromSpawn - w->boxX;
         EXPECT_EQ(w->IsAtHome(), c.home) << extents[c.extent] << " " << c.headingRight << " " << c.boxLeftFromSpawn;
     }
 }
@@ -990,7 +991,7 @@ TEST_F(WarriorLevel, AnIdleTurnsAwayFromAWallBlockingTheFartherEnd)
     // The ends are 0 and 200, the wall at 40: every x here is nearer the left end.
     for (const Case& c : {Case{1, 0}, Case{30, 1}}) {
         w->EnterIdle(false);
-        w->x = 40.0f - c.boxRightToWall - (w->boxX + w->boxWidth);
+        InstanceFields(w).x = 40.0f - c.boxRightToWall - (w->boxX + w->boxWidth);
         w->velocity = vec2{0, 0};
         EndIdleIntoPatrol(w, c.heading, c.boxRightToWall);
     }
@@ -1034,11 +1035,11 @@ TEST_F(WarriorLevel, PausesOffTheTenMillisecondGridEndAtTheFirstStepPastThem)
         cWarrior* t = Warrior(throwers[i]);
         ASSERT_NE(b, nullptr);
         ASSERT_NE(t, nullptr);
-        view = {b->x, 100};
-        ParkHero(b->x + 40.0f);
+        view = {b->GetX(), 100};
+        ParkHero(b->GetX() + 40.0f);
         EXPECT_EQ(ticksIn(b, WARRIOR_STATE_HIT_DELAY), cases[i].hitTicks) << cases[i].delay;
-        view = {t->x, 100};
-        ParkHero(t->x - 50.0f);
+        view = {t->GetX(), 100};
+        ParkHero(t->GetX() - 50.0f);
         EXPECT_EQ(ticksIn(t, WARRIOR_STATE_THROW_DELAY), cases[i].throwTicks) << cases[i].delay;
     }
 }

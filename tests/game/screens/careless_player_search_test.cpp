@@ -62,6 +62,7 @@
 #include "tests/support/address_sanitizer.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 #include "tests/support/screens_test_access.hpp"
 #include "tests/support/ui_test_access.hpp"
 
@@ -397,12 +398,12 @@ private:
             steered = false;
             cGame* game = PlayScreen();
             lives = game->Level().GetLives();
-            catX = game->Hero()->x, catY = game->Hero()->y;
+            catX = game->Hero()->GetX(), catY = game->Hero()->GetY();
             return true;
         }
         // The level ended for the cat with no input: won or a life lost.
         cGame* game = PlayScreen();
-        game->Hero()->flags &= uint16_t(~INSTANCE_ENABLED);
+        InstanceFields(game->Hero()).flags &= uint16_t(~INSTANCE_ENABLED);
         if (where == "results") {
             game->Level().OnLevelWon();
             const bool shown = RunUntil([&] { return app.GetDialog(kResultsDialogId) != nullptr; }, 1000);
@@ -453,8 +454,8 @@ private:
         int still = 0;
         const bool stands = RunUntil([&] {
             const cHero& cat = *PlayScreen()->Hero();
-            still = cat.x == x && cat.y == y ? still + 1 : 0;
-            x = cat.x, y = cat.y;
+            still = cat.GetX() == x && cat.GetY() == y ? still + 1 : 0;
+            x = cat.GetX(), y = cat.GetY();
             return still >= 30;
         });
         EXPECT_TRUE(stands) << Script();
@@ -938,8 +939,8 @@ private:
              << int(in.horizontal) << " jump " << int(in.jump) << " death " << c.GetDeathState() << " locked "
              << int(in.inputLocked) << " ";
         EXPECT_EQ(game->Level().GetLives(), lives) << hero.str() << Script();
-        EXPECT_NEAR(c.x, catX, 24.0f) << hero.str() << Script();
-        EXPECT_NEAR(c.y, catY, 24.0f) << hero.str() << Script();
+        EXPECT_NEAR(c.GetX(), catX, 24.0f) << hero.str() << Script();
+        EXPECT_NEAR(c.GetY(), catY, 24.0f) << hero.str() << Script();
     }
 
     ScreensTest::DataFolder folder;

@@ -93,14 +93,14 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             cHero* cat = game->Hero();
             ASSERT_NE(cat, nullptr) << level;
             cWorld& world = *game->Level().GetWorld();
-            const float edge = float(side) * float(world.levelWidth) / 2.0f;
+            const float edge = float(side) * float(world.GetLevelWidth()) / 2.0f;
             const float startX = edge - float(side) * kStartInside;
             float floor = 0;
             ASSERT_TRUE(TopFloorAt(segments, startX, floor)) << level << " side " << side;
             // Set down on the floor, its box's bottom on the floor's top.
             cat->SetPosition(startX - cat->boxX - cat->boxWidth / 2, floor - cat->boxY - cat->boxHeight - 1);
             // The camera comes along, so that the world goes on around the hero.
-            InitCamera(vec2{cat->x, cat->y}, &game->Level(), &game->Level().GetCamera());
+            InitCamera(vec2{cat->GetX(), cat->GetY()}, &game->Level(), &game->Level().GetCamera());
             for (int i = 0; i < 1000 && (i <= kHeroSpawnTicks || HeroTestAccess::Life(*cat).spawning); ++i)
                 game->Update();
             ASSERT_EQ(HeroTestAccess::Life(*cat).spawning, 0) << level;
@@ -117,13 +117,13 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             ASSERT_EQ(cat->GetDeathState(), DEATH_NONE) << where;
             // The hero stands at the end: its box within a picture's width
             // of the map's edge.
-            const float boxSide = side < 0 ? cat->x + cat->boxX : cat->x + cat->boxX + cat->boxWidth;
+            const float boxSide = side < 0 ? cat->GetX() + cat->boxX : cat->GetX() + cat->boxX + cat->boxWidth;
             EXPECT_LT(std::abs(edge - boxSide), 64.0f) << where << ": the box reached " << boxSide;
-            const float parallax = cat->layer != nullptr ? cat->layer->parallaxX : 1.0f;
+            const float parallax = cat->GetDrawLayer() != nullptr ? cat->GetDrawLayer()->parallaxX : 1.0f;
             const float viewLeft = parallax * world.GetViewCenterX() - float(world.GetViewWidth()) / 2.0f;
-            const float pictureLeft = cat->x + cat->offsetX;
+            const float pictureLeft = cat->GetX() + cat->GetOffsetX();
             EXPECT_GE(pictureLeft, viewLeft) << where;
-            EXPECT_LE(pictureLeft + cat->width, viewLeft + float(world.GetViewWidth())) << where;
+            EXPECT_LE(pictureLeft + cat->GetWidth(), viewLeft + float(world.GetViewWidth())) << where;
             game.reset();
         }
     }

@@ -18,6 +18,7 @@
 #include "game/ui/text.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/instance_test_access.hpp"
 #include "tests/support/screens_test_access.hpp"
 
 namespace {
@@ -270,7 +271,7 @@ TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreD
     // The hero takes no part: left to himself here he drops through the
     // floor into the lose trigger under the level, and a lost life would
     // show its own banners.
-    game->Level().GetHero()->flags &= uint16_t(~INSTANCE_ENABLED);
+    InstanceFields(game->Level().GetHero()).flags &= uint16_t(~INSTANCE_ENABLED);
     game->Level().OnLevelWon();
     int opened = -1;
     for (int i = 1; i <= 700 && opened < 0; ++i) {

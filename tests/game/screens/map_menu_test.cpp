@@ -109,7 +109,7 @@ protected:
     void Click(cMapPoint* point)
     {
         const vec2 at = map->PointOnScreen(point);
-        const int x = int(at.x + point->offsetX + point->width / 2), y = int(at.y + point->offsetY + point->height / 2);
+        const int x = int(at.x + point->GetOffsetX() + point->GetWidth() / 2), y = int(at.y + point->GetOffsetY() + point->GetHeight() / 2);
         map->MouseDown(x, y, 1);
         map->MouseUp(x, y, 1);
     }
@@ -195,8 +195,8 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
     // The token appears on the nearest earlier normal point and walks on.
     cMapHero* token = map->Token();
     ASSERT_NE(token, nullptr);
-    EXPECT_FLOAT_EQ(token->x, Point(2)->x);
-    EXPECT_FLOAT_EQ(token->target.x, Point(4)->x);
+    EXPECT_FLOAT_EQ(token->GetX(), Point(2)->GetX());
+    EXPECT_FLOAT_EQ(token->target.x, Point(4)->GetX());
     EXPECT_EQ(token->arrived, 0);
 
     // Without a later playable point the nearest earlier one stands in.
@@ -283,7 +283,7 @@ TEST_F(MapMenuTest, PlayWaitsForTheTokenToLeave)
     ASSERT_NE(token, nullptr);
     EXPECT_EQ(token->mode, MAP_HERO_WALKING);
     EXPECT_EQ(token->arrived, 1);
-    EXPECT_NEAR(token->x, Point(1)->x, 1.0f);
+    EXPECT_NEAR(token->GetX(), Point(1)->GetX(), 1.0f);
     map->KeyDown(13);
     map->KeyUp(13);
     EXPECT_EQ(token->mode, MAP_HERO_LEAVING);
@@ -310,11 +310,11 @@ TEST_F(MapMenuTest, WhileTheFadeRunsTheMapStandsStill)
     map->OnButton("btnPlay");
     map->MouseMove(10, 300);
     ScreensTestAccess::SetFadeState(*app.Fade(), FADE_DARKENING);
-    const float x = token->x, camera = map->CameraTarget().x;
+    const float x = token->GetX(), camera = map->CameraTarget().x;
     const int ticks = token->modeTicks;
     for (int i = 0; i < 50; ++i)
         map->Update();
-    EXPECT_FLOAT_EQ(token->x, x);
+    EXPECT_FLOAT_EQ(token->GetX(), x);
     EXPECT_EQ(token->modeTicks, ticks);
     EXPECT_FLOAT_EQ(map->CameraTarget().x, camera);
     EXPECT_EQ(map->StartTimer(), 0);
@@ -404,17 +404,17 @@ TEST_F(MapMenuTest, TheCameraKeepsTheWalkingTokenInView)
         Open();
         cMapHero* token = map->Token();
         ASSERT_NE(token, nullptr);
-        EXPECT_NEAR(token->x, Point(walk.from)->x, 1.0f) << walk.what;
-        const float parallax = token->layer != nullptr ? token->layer->parallaxX : 1.0f;
+        EXPECT_NEAR(token->GetX(), Point(walk.from)->GetX(), 1.0f) << walk.what;
+        const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->parallaxX : 1.0f;
         int steps = 0;
         for (; steps < 2000 && !(token->mode == MAP_HERO_WALKING && token->arrived); ++steps) {
             map->Update();
-            const float left = token->x + token->offsetX - parallax * map->Level().GetWorld()->GetViewCenterX() +
+            const float left = token->GetX() + token->GetOffsetX() - parallax * map->Level().GetWorld()->GetViewCenterX() +
                                float(map->Level().GetWorld()->GetViewWidth()) * 0.5f;
             ASSERT_GE(left, 0.0f) << walk.what << ", step " << steps;
-            ASSERT_LE(left + token->width, float(map->Level().GetWorld()->GetViewWidth())) << walk.what << ", step " << steps;
+            ASSERT_LE(left + token->GetWidth(), float(map->Level().GetWorld()->GetViewWidth())) << walk.what << ", step " << steps;
         }
-        EXPECT_NEAR(token->x, Point(int(walk.level))->x, 1.0f) << walk.what;
+        EXPECT_NEAR(token->GetX(), Point(int(walk.level))->GetX(), 1.0f) << walk.what;
         EXPECT_GT(steps, 150) << walk.what;
     }
 }
@@ -647,7 +647,7 @@ TEST_F(MapMenuTest, TheArrowKeysChooseAmongTheOpenLevelsAndLeadToTheButtons)
     EXPECT_EQ(map->SelectedPoint(), Point(0));
     cMapHero* token = map->Token();
     ASSERT_NE(token, nullptr);
-    EXPECT_FLOAT_EQ(token->target.x, Point(0)->x) << "the token walks to the chosen level";
+    EXPECT_FLOAT_EQ(token->target.x, Point(0)->GetX()) << "the token walks to the chosen level";
 
     // Down shows the focus on Play, left moves it to Shop; up goes back to
     // the levels, where right chooses again.

@@ -27,6 +27,7 @@
 #include "tests/support/world_draw.hpp"
 #include "tests/support/screens_test_access.hpp"
 #include "tools/mapwriter/sample_level.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -526,7 +527,7 @@ TEST_F(PlayScreenTest, ARegularLevelHidesTheStarsTakenBefore)
     for (size_t i = 0; i < coins.size(); ++i) {
         coins[i]->kind = BONUS_LUCKY_STAR;
         coins[i]->orderNumber = uint16_t(i == 3 ? 31 : i);
-        coins[i]->flags |= INSTANCE_ENABLED;
+        InstanceFields(coins[i]).flags |= INSTANCE_ENABLED;
     }
     game->ApplyStarMasks();
     EXPECT_EQ(game->StarsTakenBefore(), 2);
@@ -979,19 +980,19 @@ TEST_F(PlayScreenTest, WhileAStoryRunsTheHeroIgnoresTheKeys)
 {
     cHero* cat = BuildWithHero();
     ASSERT_NE(cat, nullptr);
-    const float x = cat->x;
+    const float x = cat->GetX();
     game->SetStoryActive(true);
     EXPECT_TRUE(game->Level().IsStoryActive());
     game->KeyDown(39);
     for (int i = 0; i < 50; ++i)
         game->Update();
     EXPECT_EQ(HeroTestAccess::Controls(*cat).inputLocked, 1);
-    EXPECT_NEAR(cat->x, x, 0.5f);
+    EXPECT_NEAR(cat->GetX(), x, 0.5f);
     game->SetStoryActive(false);
     for (int i = 0; i < 50; ++i)
         game->Update();
     EXPECT_EQ(HeroTestAccess::Controls(*cat).inputLocked, 0);
-    EXPECT_GT(cat->x, x + 20.0f) << "the held right arrow runs the hero once the story has ended";
+    EXPECT_GT(cat->GetX(), x + 20.0f) << "the held right arrow runs the hero once the story has ended";
 }
 
 // A keyboard player whose pointer rests somewhere in the window: a lost
@@ -1054,13 +1055,13 @@ TEST_F(PlayScreenTest, AClickOnTheLoadingScreenAfterThePlayWasBuiltIsNoMoveOfThe
         app.widgetManager->MouseUp(650, 480, 1);
         if (told)
             game->MouseMove(650, 480);
-        const float x = cat->x;
+        const float x = cat->GetX();
         for (int i = 0; i < kHeroSpawnTicks + 100; ++i) {
             game->Update();
             ASSERT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 1) << "told " << told << ", update " << i;
             ASSERT_EQ(HeroTestAccess::Controls(*cat).steerX, 0) << "told " << told << ", update " << i;
         }
-        EXPECT_FLOAT_EQ(cat->x, x) << "told " << told;
+        EXPECT_FLOAT_EQ(cat->GetX(), x) << "told " << told;
         game->MouseMove(690, 480);
         game->Update();
         EXPECT_EQ(HeroTestAccess::Controls(*cat).keyboardMode, 0) << "a move of the mouse steers";

@@ -31,6 +31,7 @@
 #include "game/world/math_helpers.hpp"
 #include "platform/system/clock.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/instance_test_access.hpp"
 #include "tests/support/screens_test_access.hpp"
 
 namespace {
@@ -102,8 +103,8 @@ protected:
             vec2 gateOrigin, gateSize, heroOrigin, heroSize;
             gate->GetLocalBox(gateOrigin, gateSize);
             hero->GetLocalBox(heroOrigin, heroSize);
-            hero->x = gate->x - 200.0f;
-            hero->y = gate->y + gateOrigin.y + gateSize.y - heroOrigin.y - heroSize.y - 1.0f;
+            InstanceFields(hero).x = gate->GetX() - 200.0f;
+            InstanceFields(hero).y = gate->GetY() + gateOrigin.y + gateSize.y - heroOrigin.y - heroSize.y - 1.0f;
         }
 
         // The map's last level shows no results: its win leads on by itself.

@@ -19,8 +19,7 @@ struct CameraFixture : ::testing::Test {
 
     CameraFixture()
     {
-        context.GetWorld()->levelWidth = 4000;
-        context.GetWorld()->levelHeight = 4000;
+        context.GetWorld()->SetLevelSize(4000, 4000);
         context.GetWorld()->settings[SETTING_FLAGS] = 0;
         camera.SetContext(&context);
         gRandomState = kRandomSeed;
@@ -90,8 +89,8 @@ TEST_F(Camera, HeldAxisKeepsOnlyTheDampedRemainder)
 
 TEST_F(Camera, ClampKeepsTheViewInsideTheLevel)
 {
-    context.GetWorld()->levelWidth = 2001;  // halves truncate: 1000 - 400 = 600
-    context.GetWorld()->levelHeight = 1000;  // 500 - 300 = 200
+    // Halves truncate: 1000 - 400 = 600 across, 500 - 300 = 200 down.
+    context.GetWorld()->SetLevelSize(2001, 1000);
     struct Case {
         vec2 in, out;
     };
@@ -104,7 +103,7 @@ TEST_F(Camera, ClampKeepsTheViewInsideTheLevel)
     }
     // A level narrower than the view crosses the bounds: left of 100 gives
     // 100, anything else -100.
-    context.GetWorld()->levelWidth = 600;  // half -100
+    context.GetWorld()->SetLevelSize(600, context.GetWorld()->GetLevelHeight());  // half -100
     vec2 p{50, 0}, q{150, 0};
     ClampCamera(p, &camera);
     ClampCamera(q, &camera);
@@ -260,8 +259,7 @@ TEST_F(Camera, OneLookAheadStepOnEachAxisAtTheCapAndTheDampingBound)
 // loses its half pixel before the subtraction.
 TEST_F(Camera, TheBoundsHalveTheLevelAndTheViewEachInIntegers)
 {
-    context.GetWorld()->levelWidth = 2000;
-    context.GetWorld()->levelHeight = 1000;
+    context.GetWorld()->SetLevelSize(2000, 1000);
     // Width 801: 1000 - 400 = 600, not 1199 / 2 = 599; height 601: 500 - 300 = 200.
     context.GetWorld()->PlaceViewSize(801, 601);
     vec2 p{700, 300};

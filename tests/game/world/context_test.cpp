@@ -15,6 +15,7 @@
 #include "game/world/level_links.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/game_sound.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using TestSupport::ScopedWorkingDir;
 using TestSupport::TempDir;
@@ -195,7 +196,7 @@ TEST_F(Context, ResetLevelReadsTheBonusKindsAndClearsTheLevel)
     EXPECT_EQ(diamond.glows[1].size, 24.0f);
 
     ASSERT_NE(context.GetWorld(), nullptr);
-    EXPECT_EQ(context.GetWorld()->owner, &context);
+    EXPECT_EQ(context.GetWorld()->GetOwner(), &context);
     context.GetPresets().push_back(std::make_unique<cPreset>());
     for (int i = 0; i < 4; ++i)
         context.OnSecretFound();
@@ -270,8 +271,8 @@ TEST_F(Context, CountingWalksTheObjectsOnce)
     Add(std::make_unique<TestWarrior>(), keep);
     for (int16_t type : {kTypeSecretTrigger, kTypeSecretTrigger, kTypeBox, kTypeFishWarrior, kTypeBombBird}) {
         auto& plain = Add(std::make_unique<cDynamic>(), keep);
-        plain.protoCopy.type = type;
-        plain.proto = &plain.protoCopy;
+        InstanceTestAccess::ProtoCopy(plain).type = type;
+        InstanceFields(plain).proto = &InstanceTestAccess::ProtoCopy(plain);
     }
     context.CountCollectibles();
     EXPECT_EQ(context.GetSecretsTotal(), 2);
@@ -308,8 +309,8 @@ TEST_F(Context, HeroReceivesResetInputAndGivesTheCameraPoint)
     EXPECT_EQ(context.HeroCameraPoint().x, 0.0f);
     context.ForwardInputToHero(1, 2, 1);  // no hero: nothing
     TestHero hero;
-    hero.x = 100;
-    hero.y = 50;
+    InstanceFields(hero).x = 100;
+    InstanceFields(hero).y = 50;
     context.SetHero(&hero);
     context.SetPlayEnded(true);
     context.Reset();

@@ -52,20 +52,20 @@ TEST(FallingBox, AGeneratedLevelLoadsAndItsBoxComesToRestOnTheFloor)
         if (auto* found = dynamic_cast<FallingBox*>(world.objectList.At<cInstance>(i)))
             box = found;
     ASSERT_NE(box, nullptr);
-    const float startY = box->y;
-    harness.MoveView(box->x, 400);
+    const float startY = box->GetY();
+    harness.MoveView(box->GetX(), 400);
 
     // Falls, lands and stays: the same position for the last 50 ticks.
     int stillTicks = 0;
-    float lastY = box->y;
+    float lastY = box->GetY();
     for (int tick = 0; tick < 2000 && stillTicks < 50; ++tick) {
         harness.Tick();
-        stillTicks = box->y == lastY ? stillTicks + 1 : 0;
-        lastY = box->y;
+        stillTicks = box->GetY() == lastY ? stillTicks + 1 : 0;
+        lastY = box->GetY();
     }
     EXPECT_EQ(stillTicks, 50);
-    EXPECT_GT(box->y, startY + 100);
+    EXPECT_GT(box->GetY(), startY + 100);
     EXPECT_TRUE(box->HasFlag(INSTANCE_ACTIVE));
-    EXPECT_NEAR(box->y + box->boxY + box->boxHeight, options.floorY, 0.5f);
+    EXPECT_NEAR(box->GetY() + box->boxY + box->boxHeight, options.floorY, 0.5f);
     EXPECT_LT(std::fabs(box->velocity.y), 1.0f);
 }

@@ -9,6 +9,7 @@
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(Folder, SortModesPlaceNewChildrenAfterEqualOnes)
     EXPECT_EQ(CentresX(byX), (std::vector<float>{10, 10, 20, 30}));
     EXPECT_EQ(byX.children.At<cInstance>(0), &b);  // the second 10 after the first
     EXPECT_EQ(byX.children.At<cInstance>(1), &d);
-    EXPECT_EQ(d.parent, &byX);
+    EXPECT_EQ(d.GetParent(), &byX);
 
     cFolder byY, byKey, appended;
     byY.sortMode = FOLDER_SORT_CENTER_Y;
@@ -90,17 +91,17 @@ TEST(Folder, MovesAndHitsItsWholeTree)
     cFolder outer, inner;
     outer.Setup(nullptr, nullptr);
     inner.Setup(nullptr, nullptr);
-    inner.x = 1;
+    InstanceFields(inner).x = 1;
     Child a(10, 10), b(-4, 3);
     outer.AddChild(&a);
     outer.AddChild(&inner);
     inner.AddChild(&b);
     outer.SetPosition(5, -2);
-    EXPECT_EQ(a.x, 15.0f);
-    EXPECT_EQ(a.y, 8.0f);
-    EXPECT_EQ(inner.x, 6.0f);
-    EXPECT_EQ(b.x, 1.0f);
-    EXPECT_EQ(b.y, 1.0f);
+    EXPECT_EQ(a.GetX(), 15.0f);
+    EXPECT_EQ(a.GetY(), 8.0f);
+    EXPECT_EQ(inner.GetX(), 6.0f);
+    EXPECT_EQ(b.GetX(), 1.0f);
+    EXPECT_EQ(b.GetY(), 1.0f);
 
     // Impacts reach every child with flag 0; the folder always reports true.
     EXPECT_TRUE(outer.OnImpact(-2, nullptr, {0, 0}, 1));
@@ -118,7 +119,7 @@ TEST(Folder, PropertiesInitAndLayer)
     cProto mapProto(kTypeFolder);
     mapProto.flags = PROTO_DYNAMIC | PROTO_UPDATED;
     cFolder folder;
-    EXPECT_FALSE(folder.protoCopy.flags & PROTO_DYNAMIC);
+    EXPECT_FALSE(folder.GetProtoCopy().flags & PROTO_DYNAMIC);
     folder.Setup(nullptr, &mapProto);
     std::vector<uint8_t> bytes = {48, 0, 3, 2, 47, 0, 3, 9, 39, 0, 1, 0, 0, 0x20, 0x41};
     cTransferBuffer buffer;
@@ -127,15 +128,15 @@ TEST(Folder, PropertiesInitAndLayer)
     EXPECT_TRUE(ReadPropertyBlock(buffer.capacity, &buffer, &folder));
     EXPECT_EQ(folder.sortMode, FOLDER_SORT_CENTER_Y);
     EXPECT_EQ(folder.extraByte, 9);
-    EXPECT_EQ(folder.x, 10.0f);
+    EXPECT_EQ(folder.GetX(), 10.0f);
 
-    folder.protoCopy.flags = 0;
+    InstanceTestAccess::ProtoCopy(folder).flags = 0;
     folder.Init();
-    EXPECT_TRUE(folder.protoCopy.flags & PROTO_DYNAMIC);
+    EXPECT_TRUE(folder.GetProtoCopy().flags & PROTO_DYNAMIC);
 
     cLayer layer;
     Child noLayer(0, 0), inLayer(0, 0);
-    inLayer.layer = &layer;
+    InstanceFields(inLayer).layer = &layer;
     folder.AddChild(&noLayer);
     EXPECT_EQ(folder.GetLayer(), nullptr);
     folder.AddChild(&inLayer);
@@ -148,36 +149,36 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
     cLayer layer;
     cFolder folder, sub;
     sub.Setup(&world, nullptr);
-    sub.protoCopy.type = kTypeFolder;
-    sub.flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
+    InstanceTestAccess::ProtoCopy(sub).type = kTypeFolder;
+    InstanceFields(sub).flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
     Child listed(0, 0), fresh(0, 0), off(0, 0);
-    listed.flags |= INSTANCE_LISTED | INSTANCE_ACTIVE;
-    off.flags = 0;
+    InstanceFields(listed).flags |= INSTANCE_LISTED | INSTANCE_ACTIVE;
+    InstanceFields(off).flags = 0;
     for (Child* c : {&listed, &fresh, &off}) {
-        c->world = &world;
-        c->layer = &layer;
-        c->protoCopy.flags = PROTO_UPDATED;
+        InstanceFields(c).world = &world;
+        InstanceFields(c).layer = &layer;
+        InstanceTestAccess::ProtoCopy(c).flags = PROTO_UPDATED;
         folder.AddChild(c);
     }
     folder.AddChild(&sub);
     // A light (type 10, below the plain sprites' 200) already active, and a
     // disabled one.
     Child light(0, 0, 0, kTypeOmni), darkLight(0, 0, 0, kTypeOmni);
-    light.flags |= INSTANCE_ACTIVE;
-    darkLight.flags = 0;
+    InstanceFields(light).flags |= INSTANCE_ACTIVE;
+    InstanceFields(darkLight).flags = 0;
     folder.AddChild(&light);
     folder.AddChild(&darkLight);
     folder.Activate();
     EXPECT_EQ(light.activations, 1);
     EXPECT_EQ(darkLight.activations, 0);
     // The fresh child is listed (draw list and update list) and activated.
-    EXPECT_EQ(fresh.flags, INSTANCE_ENABLED | INSTANCE_LISTED | INSTANCE_ACTIVE);
+    EXPECT_EQ(fresh.GetFlags(), INSTANCE_ENABLED | INSTANCE_LISTED | INSTANCE_ACTIVE);
     EXPECT_EQ(fresh.activations, 1);
     EXPECT_EQ(layer.drawList.count, 1u);
     EXPECT_EQ(world.activeList.count, 1u);
     EXPECT_EQ(listed.activations, 0);
     EXPECT_EQ(off.activations, 0);
-    EXPECT_EQ(off.flags, 0);
+    EXPECT_EQ(off.GetFlags(), 0);
     // A sub-folder or light is activated again although it was active.
     folder.Activate();
     EXPECT_EQ(light.activations, 2);
@@ -194,8 +195,8 @@ TEST(Folder, RangeIsAnyChildsRange)
     cFolder folder;
     Child far(500, 10), near(50, 10);
     for (Child* c : {&far, &near}) {
-        c->world = &world;
-        c->width = c->height = 4;
+        InstanceFields(c).world = &world;
+        InstanceFields(c).width = InstanceFields(c).height = 4;
         c->Init();
     }
     folder.AddChild(&far);
@@ -323,14 +324,14 @@ TEST(Layer, HeaderNamesItsMembersAndDrawsTheEnabledOnes)
     buffer.capacity = int32_t(bytes.size());
     layer.ReadHeader(&buffer);
     EXPECT_STREQ(layer.name, "player");
-    EXPECT_EQ(a.layer, &layer);
-    EXPECT_EQ(b.layer, &layer);
+    EXPECT_EQ(a.GetDrawLayer(), &layer);
+    EXPECT_EQ(b.GetDrawLayer(), &layer);
     EXPECT_EQ(layer.drawList.count, 0u);  // members are not listed here
     EXPECT_EQ(layer.GetLayer(), &layer);
 
     PushObject(layer.drawList, &a);
     PushObject(layer.drawList, &b);
-    b.flags = 0;
+    InstanceFields(b).flags = 0;
     layer.Draw();
     EXPECT_EQ(a.draws, 1);
     EXPECT_EQ(b.draws, 0);
@@ -373,9 +374,9 @@ TEST(WorldLists, DrawListGroupsImagePairsInIdOrder)
     for (int i = 0; i < 5; ++i) {
         objects.push_back(std::make_unique<Child>(0, 0));
         Child& o = *objects.back();
-        o.layer = &layer;
-        o.protoCopy.image = i % 2 == 0 ? imageA.get() : imageB.get();
-        o.protoCopy.image2 = i == 4 ? imageB.get() : nullptr;
+        InstanceFields(o).layer = &layer;
+        InstanceTestAccess::ProtoCopy(o).image = i % 2 == 0 ? imageA.get() : imageB.get();
+        InstanceTestAccess::ProtoCopy(o).image2 = i == 4 ? imageB.get() : nullptr;
     }
     for (int i : {2, 1, 0, 3, 4})
         ListWorldObject(&world, objects[size_t(i)].get());
@@ -387,8 +388,8 @@ TEST(WorldLists, DrawListGroupsImagePairsInIdOrder)
 
     // Update and light lists by proto flags.
     Child always(0, 0), light(0, 0, 0, kTypeOmni), plain(0, 0);
-    always.protoCopy.flags = PROTO_UPDATED | PROTO_ALWAYS_UPDATED;
-    light.protoCopy.flags = PROTO_LIGHT_CHANNEL_2;
+    InstanceTestAccess::ProtoCopy(always).flags = PROTO_UPDATED | PROTO_ALWAYS_UPDATED;
+    InstanceTestAccess::ProtoCopy(light).flags = PROTO_LIGHT_CHANNEL_2;
     for (Child* c : {&always, &light, &plain})
         ListWorldObject(&world, c);
     EXPECT_EQ(world.alwaysList.count, 1u);
@@ -404,12 +405,12 @@ namespace {
 void ReferenceInsert(std::vector<cInstance*>& list, cInstance* object)
 {
     auto samePair = [object](const cInstance* entry) {
-        return entry->proto->image == object->proto->image && entry->proto->image2 == object->proto->image2;
+        return entry->GetProto()->image == object->GetProto()->image && entry->GetProto()->image2 == object->GetProto()->image2;
     };
     size_t i = 0;
     while (i < list.size() && !samePair(list[i]))
         ++i;
-    while (i < list.size() && samePair(list[i]) && list[i]->id <= object->id)
+    while (i < list.size() && samePair(list[i]) && list[i]->GetId() <= object->GetId())
         ++i;
     list.insert(list.begin() + std::ptrdiff_t(i), object);
 }
@@ -444,11 +445,11 @@ TEST(WorldLists, ListingManyAtOnceKeepsTheOneByOneOrder)
         for (int i = 0; i < count; ++i) {
             objects.push_back(std::make_unique<Child>(0, 0, 0, pick(4) == 0 ? kTypeOmni : kTypeWarrior));
             Child& o = *objects.back();
-            o.id = pick(25);
-            o.protoCopy.image = images[pick(3)];
-            o.protoCopy.image2 = pick(3) == 0 ? images[pick(3)] : nullptr;
-            o.protoCopy.flags = protoFlags[pick(4)];
-            o.layer = pick(8) == 0 ? nullptr : &layers[pick(2)];
+            InstanceFields(o).id = pick(25);
+            InstanceTestAccess::ProtoCopy(o).image = images[pick(3)];
+            InstanceTestAccess::ProtoCopy(o).image2 = pick(3) == 0 ? images[pick(3)] : nullptr;
+            InstanceTestAccess::ProtoCopy(o).flags = protoFlags[pick(4)];
+            InstanceFields(o).layer = pick(8) == 0 ? nullptr : &layers[pick(2)];
         }
         // A prefix is listed one by one, the rest at once; the expectation
         // lists every object one by one.
@@ -460,12 +461,12 @@ TEST(WorldLists, ListingManyAtOnceKeepsTheOneByOneOrder)
                 ListWorldObject(&world, o);
             else
                 batch.push_back(o);
-            if (o->layer != nullptr)
-                ReferenceInsert(drawn[o->layer == &layers[1] ? 1 : 0], o);
-            const uint16_t f = o->proto->flags;
+            if (o->GetDrawLayer() != nullptr)
+                ReferenceInsert(drawn[o->GetDrawLayer() == &layers[1] ? 1 : 0], o);
+            const uint16_t f = o->GetProto()->flags;
             if (f & PROTO_UPDATED)
                 ((f & PROTO_ALWAYS_UPDATED) ? always : active).push_back(o);
-            else if (o->proto->type == kTypeOmni && (f & PROTO_LIGHT_CHANNEL_2))
+            else if (o->GetProto()->type == kTypeOmni && (f & PROTO_LIGHT_CHANNEL_2))
                 lights.push_back(o);
         }
         ListWorldObjects(&world, batch);
@@ -496,9 +497,9 @@ TEST(WorldLists, ListingManyAtOnceIntoAListOfAnyShapeKeepsTheOneByOneOrder)
         std::vector<cInstance*> expected, batch;
         auto make = [&](int image, int id) {
             objects.push_back(std::make_unique<Child>(0, 0));
-            objects.back()->protoCopy.image = image == 0 ? imageA.get() : imageB.get();
-            objects.back()->id = id;
-            objects.back()->layer = &layer;
+            InstanceTestAccess::ProtoCopy(objects.back()).image = image == 0 ? imageA.get() : imageB.get();
+            InstanceFields(objects.back()).id = id;
+            InstanceFields(objects.back()).layer = &layer;
             return objects.back().get();
         };
         for (auto [image, id] : c.listed) {

@@ -11,6 +11,7 @@
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using WorldTest::RecordingPass;
 using WorldTest::SizedImage;
@@ -24,8 +25,8 @@ struct Sprite {
     Sprite(float w, float h)
     {
         instance.Setup(nullptr, &proto);
-        instance.width = w;
-        instance.height = h;
+        InstanceFields(instance).width = w;
+        InstanceFields(instance).height = h;
     }
 };
 
@@ -56,17 +57,17 @@ using InstanceGeometry = TablesBuilt;
 TEST_F(InstanceGeometry, QuarterTurnBoundsComeFromTheTables)
 {
     Sprite s(10, 20);
-    s.instance.rotation = 90;
+    InstanceFields(s.instance).rotation = 90;
     s.instance.Init();
-    EXPECT_NEAR(s.instance.boundsMinX, 0.0f, 1e-3);
-    EXPECT_NEAR(s.instance.boundsMinY, -10.0f, 1e-3);
-    EXPECT_NEAR(s.instance.boundsMaxX, 20.0f, 1e-3);
-    EXPECT_NEAR(s.instance.boundsMaxY, 0.0f, 1e-3);
+    EXPECT_NEAR(InstanceFields(s.instance).boundsMinX, 0.0f, 1e-3);
+    EXPECT_NEAR(InstanceFields(s.instance).boundsMinY, -10.0f, 1e-3);
+    EXPECT_NEAR(InstanceFields(s.instance).boundsMaxX, 20.0f, 1e-3);
+    EXPECT_NEAR(InstanceFields(s.instance).boundsMaxY, 0.0f, 1e-3);
     // Not exactly 0: the table's cosine at index 256.
-    EXPECT_NE(s.instance.boundsMaxY, 0.0f);
+    EXPECT_NE(InstanceFields(s.instance).boundsMaxY, 0.0f);
 
-    s.instance.x = 100;
-    s.instance.y = 5;
+    InstanceFields(s.instance).x = 100;
+    InstanceFields(s.instance).y = 5;
     vec2 min, max;
     s.instance.GetBounds(min, max);
     EXPECT_NEAR(min.x, 100.0f, 1e-3);
@@ -76,7 +77,7 @@ TEST_F(InstanceGeometry, QuarterTurnBoundsComeFromTheTables)
 TEST_F(InstanceGeometry, CornersAreMirroredAndReorderedByTheFlips)
 {
     Sprite s(10, 20);
-    s.instance.offsetX = -5;
+    InstanceFields(s.instance).offsetX = -5;
     for (int i = 0; i < 10; ++i)
         s.proto.shape[i] = float(i + 1) * 0.5f;
     float plain[10];
@@ -107,10 +108,10 @@ TEST_F(InstanceGeometry, CornersAreMirroredAndReorderedByTheFlips)
 TEST_F(InstanceGeometry, BoxSlotsAndRangeTest)
 {
     Sprite s(10, 20);
-    s.instance.x = 100;
-    s.instance.y = 50;
-    s.instance.offsetX = -5;
-    s.instance.offsetY = -20;
+    InstanceFields(s.instance).x = 100;
+    InstanceFields(s.instance).y = 50;
+    InstanceFields(s.instance).offsetX = -5;
+    InstanceFields(s.instance).offsetY = -20;
     const vec2 centre = s.instance.GetCenter();
     EXPECT_EQ(centre.x, 100.0f);
     EXPECT_EQ(centre.y, 40.0f);
@@ -122,7 +123,7 @@ TEST_F(InstanceGeometry, BoxSlotsAndRangeTest)
     EXPECT_FALSE(s.instance.IsInRange());  // no world
 
     cWorld world;
-    s.instance.world = &world;
+    InstanceFields(s.instance).world = &world;
     // The rectangle ends at x 105: touching from outside.
     world.PlaceViewEdges(105, world.GetViewTop(), world.GetViewRight(), world.GetViewBottom());
     EXPECT_FALSE(s.instance.IsInRange());
@@ -133,26 +134,26 @@ TEST_F(InstanceGeometry, BoxSlotsAndRangeTest)
     EXPECT_FALSE(s.instance.IsInRange());
     // SetPosition moves only the position.
     s.instance.SetPosition(0, 0);
-    EXPECT_EQ(s.instance.boundsMinX, -5.0f);
+    EXPECT_EQ(InstanceFields(s.instance).boundsMinX, -5.0f);
 }
 
 TEST(Instance, SetupHeaderAndAfterLoad)
 {
     gNextInstanceId = 7;
     cInstance a, b;
-    EXPECT_EQ(a.id, 7);
-    EXPECT_EQ(b.id, 8);
+    EXPECT_EQ(a.GetId(), 7);
+    EXPECT_EQ(b.GetId(), 8);
 
     cProto proto;
     proto.flags = PROTO_NO_IMAGE;  // no image cache in this test
     proto.cornerAlpha[2] = 128;
-    a.x = 5;
-    a.flags = INSTANCE_ENABLED;
+    InstanceFields(a).x = 5;
+    InstanceFields(a).flags = INSTANCE_ENABLED;
     EXPECT_EQ(a.Setup(nullptr, &proto), 0);
-    EXPECT_EQ(a.x, 0.0f);
-    EXPECT_EQ(a.flags, 0);
-    EXPECT_EQ(a.cornerColor[3], 0xFFFFFFFFu);
-    EXPECT_EQ(a.secondColor[0], 0u);
+    EXPECT_EQ(a.GetX(), 0.0f);
+    EXPECT_EQ(a.GetFlags(), 0);
+    EXPECT_EQ(a.GetCornerColor(3), 0xFFFFFFFFu);
+    EXPECT_EQ(a.GetSecondColor(0), 0u);
 
     // Parent number, then R G B A and second R G B per corner.
     std::vector<uint8_t> header = {3, 0};
@@ -165,16 +166,16 @@ TEST(Instance, SetupHeaderAndAfterLoad)
     buffer.capacity = int32_t(header.size());
     a.ReadHeader(&buffer);
     EXPECT_EQ(buffer.position, 30);
-    EXPECT_EQ(a.parentNumber, 3);
-    EXPECT_EQ(a.cornerColor[1], 0xFF112030u);
-    EXPECT_EQ(a.secondColor[1], 0xFF010203u);
+    EXPECT_EQ(a.GetParentNumber(), 3);
+    EXPECT_EQ(a.GetCornerColor(1), 0xFF112030u);
+    EXPECT_EQ(a.GetSecondColor(1), 0xFF010203u);
 
-    proto.image2 = a.proto->image;  // cleared by AfterLoad
+    proto.image2 = a.GetProto()->image;  // cleared by AfterLoad
     a.AfterLoad();
-    EXPECT_EQ(a.cornerColor[0] >> 24, 254u);  // 255 * 255 >> 8
-    EXPECT_EQ(a.cornerColor[2] >> 24, 127u);  // multiplier 128
-    EXPECT_EQ(a.cornerColor[3] >> 24, 127u);  // 128 * 255 >> 8
-    EXPECT_EQ(a.cornerColor[0] & 0xFFFFFF, 0x102030u);
+    EXPECT_EQ(a.GetCornerColor(0) >> 24, 254u);  // 255 * 255 >> 8
+    EXPECT_EQ(a.GetCornerColor(2) >> 24, 127u);  // multiplier 128
+    EXPECT_EQ(a.GetCornerColor(3) >> 24, 127u);  // 128 * 255 >> 8
+    EXPECT_EQ(a.GetCornerColor(0) & 0xFFFFFF, 0x102030u);
     EXPECT_EQ(proto.image2, nullptr);
 }
 
@@ -216,22 +217,22 @@ TEST(Instance, DynamicObjectsCopyTheirProto)
     shared.flags = PROTO_DYNAMIC;
     cDynamic object;
     object.Setup(nullptr, &shared);
-    EXPECT_EQ(object.proto, &object.protoCopy);
-    EXPECT_EQ(object.protoCopy.type, kTypeWarrior);
-    object.protoCopy.flags = 0;
+    EXPECT_EQ(object.GetProto(), &object.GetProtoCopy());
+    EXPECT_EQ(object.GetProtoCopy().type, kTypeWarrior);
+    InstanceTestAccess::ProtoCopy(object).flags = 0;
     EXPECT_EQ(shared.flags, PROTO_DYNAMIC);
 
     cDynamic bare;
     bare.Setup(nullptr, nullptr);
-    EXPECT_EQ(bare.proto, &bare.protoCopy);
-    EXPECT_EQ(bare.protoCopy.type, kTypePlain);
+    EXPECT_EQ(bare.GetProto(), &bare.GetProtoCopy());
+    EXPECT_EQ(bare.GetProtoCopy().type, kTypePlain);
 }
 
 TEST(Instance, BaseSlotsAnswerTheirDefaults)
 {
     cInstance i;
     cLayer layer;
-    i.layer = &layer;
+    InstanceFields(i).layer = &layer;
     EXPECT_EQ(i.AsFolder(), nullptr);
     EXPECT_EQ(i.AsLight(), nullptr);
     EXPECT_EQ(i.AsKinematic(), nullptr);
@@ -263,10 +264,10 @@ struct DrawFixture : TablesBuilt {
         gViewOriginY = 0;
         gViewHalfWidth = 400;
         gViewHalfHeight = 300;
-        sprite.instance.layer = &layer;
+        InstanceFields(sprite.instance).layer = &layer;
         sprite.proto.image = image.get();
         for (int i = 0; i < 4; ++i)
-            sprite.instance.cornerColor[i] = 0xFF000000u | uint32_t(i * 100);
+            InstanceFields(sprite.instance).cornerColor[i] = 0xFF000000u | uint32_t(i * 100);
     }
 };
 
@@ -280,8 +281,8 @@ TEST_F(InstanceDraw, PlainQuadMapsThroughTheLayerParallax)
     gViewCenterX = 100;
     gViewCenterY = 10;
     gViewOriginX = 3;
-    sprite.instance.x = 10;
-    sprite.instance.y = 20;
+    InstanceFields(sprite.instance).x = 10;
+    InstanceFields(sprite.instance).y = 20;
     sprite.proto.flags = PROTO_ADDITIVE | PROTO_FLIP_Y;
     sprite.proto.cel = 0;
     sprite.instance.Draw();
@@ -291,12 +292,12 @@ TEST_F(InstanceDraw, PlainQuadMapsThroughTheLayerParallax)
     // Flip y alone: the first vertex is the bottom-left corner.
     EXPECT_EQ(q.vertices[0].x, 10 - 0.5f * 100 + 3 + 400);
     EXPECT_EQ(q.vertices[0].y, 40 - 10 + 300.0f);
-    EXPECT_EQ(q.vertices[0].color, sprite.instance.cornerColor[CORNER_BL]);
+    EXPECT_EQ(q.vertices[0].color, sprite.instance.GetCornerColor(CORNER_BL));
 
     // Turned by exact sine and cosine about the position.
     pass.dest.quads.clear();
     sprite.proto.flags = 0;
-    sprite.instance.rotation = 90;
+    InstanceFields(sprite.instance).rotation = 90;
     sprite.instance.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 1u);
     const SpriteVertex& topRight = pass.dest.quads[0].vertices[1];
@@ -313,9 +314,9 @@ TEST_F(InstanceDraw, PlainQuadMapsThroughTheLayerParallax)
 TEST_F(InstanceDraw, TiledRectangleCutWhereTheCelWraps)
 {
     sprite.proto.flags = PROTO_TILED;
-    sprite.instance.x = 50;
-    sprite.instance.y = 3;
-    sprite.instance.rotation = 45;  // ignored when tiled
+    InstanceFields(sprite.instance).x = 50;
+    InstanceFields(sprite.instance).y = 3;
+    InstanceFields(sprite.instance).rotation = 45;  // ignored when tiled
     sprite.instance.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 2u);
     // Texture x 50..64, then 0..26; the cut at world x 64.
@@ -331,16 +332,16 @@ TEST_F(InstanceDraw, TiledRectangleCutWhereTheCelWraps)
     EXPECT_EQ(first[2].v, 23.0f / 64);
     // Colours at the cut: blended along the top and bottom edges at
     // (64 - 50) / 40.
-    EXPECT_EQ(first[1].color, LerpColor(sprite.instance.cornerColor[1], sprite.instance.cornerColor[0], 0.35f));
+    EXPECT_EQ(first[1].color, LerpColor(sprite.instance.GetCornerColor(1), sprite.instance.GetCornerColor(0), 0.35f));
     EXPECT_EQ(second[0].color, first[1].color);
-    EXPECT_EQ(second[1].color, sprite.instance.cornerColor[1]);
+    EXPECT_EQ(second[1].color, sprite.instance.GetCornerColor(1));
 }
 
 TEST_F(InstanceDraw, TiledFourWayCutBlendsTheMiddle)
 {
     sprite.proto.flags = PROTO_TILED;
-    sprite.instance.x = -10;  // phase 54 in x
-    sprite.instance.y = 60;   // phase 60 in y
+    InstanceFields(sprite.instance).x = -10;  // phase 54 in x
+    InstanceFields(sprite.instance).y = 60;   // phase 60 in y
     sprite.instance.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 4u);
     // Pieces top-left, top-right, bottom-left, bottom-right.
@@ -354,7 +355,7 @@ TEST_F(InstanceDraw, TiledFourWayCutBlendsTheMiddle)
         EXPECT_EQ(v[2].u * 64, expected[i].u1) << i;
         EXPECT_EQ(v[2].v * 64, expected[i].v1) << i;
     }
-    const uint32_t* c = sprite.instance.cornerColor;
+    const uint32_t* c = InstanceFields(sprite.instance).cornerColor;
     const uint32_t top = LerpColor(c[1], c[0], 0.25f), bottom = LerpColor(c[2], c[3], 0.25f);
     const uint32_t middle = LerpColor(bottom, top, 0.2f);
     // The middle point is the bottom-right corner of the first piece.
@@ -366,10 +367,10 @@ TEST_F(InstanceDraw, TiledFourWayCutBlendsTheMiddle)
 TEST_F(InstanceDraw, TiledRectangleLargerThanItsCelIsCutAtEveryWrap)
 {
     sprite.proto.flags = PROTO_TILED;
-    sprite.instance.x = 50;  // phase 50: texture x 50..64, three whole cels, 0..36
-    sprite.instance.y = 0;
-    sprite.instance.width = 14 + 3 * 64 + 36;
-    sprite.instance.height = 20;
+    InstanceFields(sprite.instance).x = 50;  // phase 50: texture x 50..64, three whole cels, 0..36
+    InstanceFields(sprite.instance).y = 0;
+    InstanceFields(sprite.instance).width = 14 + 3 * 64 + 36;
+    InstanceFields(sprite.instance).height = 20;
     sprite.instance.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 5u);
     const float u[5][2] = {{50, 64}, {0, 64}, {0, 64}, {0, 64}, {0, 36}};
@@ -384,18 +385,18 @@ TEST_F(InstanceDraw, TiledRectangleLargerThanItsCelIsCutAtEveryWrap)
         EXPECT_EQ(v[2].x, left) << i;
     }
     // The corner colours stay at the corners; a cut blends the edge's two.
-    EXPECT_EQ(pass.dest.quads[0].vertices[0].color, sprite.instance.cornerColor[CORNER_TL]);
-    EXPECT_EQ(pass.dest.quads[4].vertices[2].color, sprite.instance.cornerColor[CORNER_BR]);
+    EXPECT_EQ(pass.dest.quads[0].vertices[0].color, sprite.instance.GetCornerColor(CORNER_TL));
+    EXPECT_EQ(pass.dest.quads[4].vertices[2].color, sprite.instance.GetCornerColor(CORNER_BR));
     EXPECT_EQ(pass.dest.quads[2].vertices[0].color,
-              LerpColor(sprite.instance.cornerColor[CORNER_TR], sprite.instance.cornerColor[CORNER_TL], 78.0f / 242));
+              LerpColor(sprite.instance.GetCornerColor(CORNER_TR), sprite.instance.GetCornerColor(CORNER_TL), 78.0f / 242));
 }
 
 TEST_F(InstanceDraw, TiledRectangleFarLargerThanTheScreenDrawsOnlyTheVisiblePieces)
 {
     sprite.proto.flags = PROTO_TILED;
-    sprite.instance.x = -100000;
-    sprite.instance.y = -100000;
-    sprite.instance.width = sprite.instance.height = 200000;
+    InstanceFields(sprite.instance).x = -100000;
+    InstanceFields(sprite.instance).y = -100000;
+    InstanceFields(sprite.instance).width = InstanceFields(sprite.instance).height = 200000;
     sprite.instance.Draw();
     // The 800 x 600 screen meets at most 14 x 11 cels of 64 (the texture
     // phase is 32 on both axes).
@@ -427,8 +428,8 @@ TEST_F(InstanceDraw, TiledDrawsNothingForEmptySizes)
         image->width = c.imageW;
         image->height = c.imageH;
         image->celRows = c.celRows;
-        sprite.instance.width = c.w;
-        sprite.instance.height = c.h;
+        InstanceFields(sprite.instance).width = c.w;
+        InstanceFields(sprite.instance).height = c.h;
         sprite.instance.Draw();
     }
     EXPECT_TRUE(pass.dest.quads.empty());
@@ -444,7 +445,7 @@ TEST(LerpColor, RoundsEachChannelToTheNearest)
 
 TEST_F(InstanceDraw, DebugDrawsOutlineTheRectangleAndTheShape)
 {
-    sprite.instance.x = 10;
+    InstanceFields(sprite.instance).x = 10;
     sprite.instance.DebugDrawRect(0xFF00FF00);
     EXPECT_EQ(pass.dest.lines.size(), 4u);
     sprite.instance.DebugDrawShape();
@@ -478,10 +479,10 @@ std::function<uint32_t(int, int)> DrawStripedTiles(float x, float y, float width
     proto.flags = PROTO_TILED;
     cInstance tiles;
     tiles.Setup(nullptr, &proto);
-    tiles.x = x;
-    tiles.y = y;
-    tiles.width = width;
-    tiles.height = height;
+    InstanceFields(tiles).x = x;
+    InstanceFields(tiles).y = y;
+    InstanceFields(tiles).width = width;
+    InstanceFields(tiles).height = height;
     tiles.Draw();
     gViewHalfWidth = 400;
     gViewHalfHeight = 300;

@@ -2,6 +2,7 @@
 
 #include "game/world/kinematic.hpp"
 #include "tests/game/world/collision_fixture.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using CollisionTest::Segment;
 
@@ -12,7 +13,7 @@ TEST(KinematicMove, BoxDroppedOnASolidFloorRestsWithAnUpwardNormal)
     box.mask = MASK_SOLID_TERRAIN;
     for (int tick = 0; tick < 100; ++tick)
         box.Tick(0.5f);
-    EXPECT_NEAR(box.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(box.GetY(), 0.0f, 1e-4f);
     EXPECT_EQ(box.velocity.y, 0.0f);
     ASSERT_FALSE(box.collisions.empty());
     const cContact& last = box.collisions.back();
@@ -52,8 +53,8 @@ TEST(KinematicMove, ABoxSunkIntoTheFloorIsPushedOut)
         box.Move();
         ASSERT_FALSE(box.collisions.empty()) << depth;
         EXPECT_NEAR(box.collisions[0].t, -depth, 1e-5f);
-        EXPECT_NEAR(box.y, 0.0f, 1e-5f) << depth;
-        EXPECT_EQ(box.x, 0.0f) << depth;
+        EXPECT_NEAR(box.GetY(), 0.0f, 1e-5f) << depth;
+        EXPECT_EQ(box.GetX(), 0.0f) << depth;
     }
 }
 
@@ -72,8 +73,8 @@ TEST(KinematicMove, WallAndFloorAreResolvedInTimeOrder)
     EXPECT_EQ(box.collisions[1].segment, &w.world.collisionGrid.segments[1]);
     EXPECT_EQ(box.collisions[1].t, 0.5f);
     EXPECT_EQ(box.collisions[1].normal.x, -1.0f);
-    EXPECT_EQ(box.x, 8.0f);
-    EXPECT_EQ(box.y, 0.0f);
+    EXPECT_EQ(box.GetX(), 8.0f);
+    EXPECT_EQ(box.GetY(), 0.0f);
     EXPECT_EQ(box.velocity.x, 0.0f);
     EXPECT_EQ(box.velocity.y, 0.0f);
 }
@@ -86,13 +87,13 @@ TEST(KinematicMove, OneWayPlatformsStopOnlyFromAbove)
     // Rising through it: never stopped.
     for (int tick = 0; tick < 6; ++tick)
         box.Tick(0.0f);
-    EXPECT_EQ(box.y, -30.0f);
+    EXPECT_EQ(box.GetY(), -30.0f);
     EXPECT_TRUE(box.collisions.empty());
     // Falling back: it lands on it.
     box.velocity = {0, 0};
     for (int tick = 0; tick < 40; ++tick)
         box.Tick(0.5f);
-    EXPECT_NEAR(box.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(box.GetY(), 0.0f, 1e-4f);
     EXPECT_EQ(box.velocity.y, 0.0f);
     ASSERT_FALSE(box.collisions.empty());
     EXPECT_EQ(box.collisions.back().normal.y, -1.0f);
@@ -101,7 +102,7 @@ TEST(KinematicMove, OneWayPlatformsStopOnlyFromAbove)
     box.mask = 0x02;
     box.At(0, -1, 0, 5);
     box.Move();
-    EXPECT_EQ(box.y, -1.0f);
+    EXPECT_EQ(box.GetY(), -1.0f);
     EXPECT_EQ(box.velocity.y, 5.0f);
 }
 
@@ -122,7 +123,7 @@ TEST(KinematicMove, ASwitchedOffPlateLetsTheBoxFallThrough)
     box.mask = MASK_SOLID_TERRAIN;
     for (int tick = 0; tick < 60; ++tick)
         box.Tick(0.5f);
-    EXPECT_NEAR(box.y, 200.0f, 1e-4f);
+    EXPECT_NEAR(box.GetY(), 200.0f, 1e-4f);
 }
 
 TEST(SweepAndCollide, NothingInTheWayLeavesTheResultAtItsStart)
@@ -145,10 +146,10 @@ TEST(SweepAndCollide, ObjectsAreHitByTheirBoxOrTheirTopEdge)
 {
     CollisionTest::World w;
     CollisionTest::Body& body = w.Add("body").At(0, 100);  // box y 80 to 100
-    body.collisionCategory = 0x02;
+    InstanceFields(body).collisionCategory = 0x02;
     CollisionTest::Body& ledge = w.Add("ledge").At(100, 100);
-    ledge.collisionCategory = 0x02;
-    ledge.protoCopy.flags &= uint16_t(~PROTO_CONTACT_SHAPE);
+    InstanceFields(ledge).collisionCategory = 0x02;
+    InstanceTestAccess::ProtoCopy(ledge).flags &= uint16_t(~PROTO_CONTACT_SHAPE);
 
     cContact result;
     ASSERT_TRUE(SweepAndCollide(result, {-5, 0}, {5, 0}, {0, 160}, 0x02, nullptr, false, w.world, false));
@@ -171,7 +172,7 @@ TEST(SweepAndCollide, ObjectsAreHitByTheirBoxOrTheirTopEdge)
     ASSERT_TRUE(SweepAndCollide(result, {95, 0}, {105, 0}, {0, 160}, 0x02, nullptr, true, w.world, true));
     EXPECT_EQ(result.object, &ledge);
     // A disabled object is not hit.
-    ledge.flags = 0;
+    InstanceFields(ledge).flags = 0;
     EXPECT_FALSE(SweepAndCollide(result, {95, 0}, {105, 0}, {0, 160}, 0x02, nullptr, true, w.world, false));
 }
 
@@ -181,13 +182,13 @@ TEST(SweepUnitVertically, PutsTheBoxOnTheFloorOrUnderTheCeiling)
     CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID), Segment(500, -200, -500, -200, SEGMENT_SOLID)});
     CollisionTest::Body& unit = w.Add("unit").At(0, -30);
     SweepUnitVertically(unit, {0, 50}, MASK_SOLID_TERRAIN);
-    EXPECT_NEAR(unit.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(unit.GetY(), 0.0f, 1e-4f);
     // Not far enough: the position stays.
-    unit.y = -100;
+    InstanceFields(unit).y = -100;
     SweepUnitVertically(unit, {0, 50}, MASK_SOLID_TERRAIN);
-    EXPECT_EQ(unit.y, -100.0f);
+    EXPECT_EQ(unit.GetY(), -100.0f);
     // Rising: the box's top comes to rest under the ceiling.
-    unit.y = -150;
+    InstanceFields(unit).y = -150;
     SweepUnitVertically(unit, {0, -100}, MASK_SOLID_TERRAIN);
-    EXPECT_NEAR(unit.y, -180.0f, 1e-4f);
+    EXPECT_NEAR(unit.GetY(), -180.0f, 1e-4f);
 }

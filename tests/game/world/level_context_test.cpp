@@ -14,6 +14,7 @@
 #include "game/world/object_factory.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -93,7 +94,7 @@ struct LevelFixture : ::testing::Test {
     StandInHero* Hero() { return dynamic_cast<StandInHero*>(context.GetHero()); }
     int ActiveEmitters()
     {
-        auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->particles.get());
+        auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
         int n = 0;
         for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
             n += system->emitters[i].IsActive();
@@ -122,7 +123,7 @@ TEST_F(LevelContext, LoadingFindsTheHeroResetsItAndStartsTheCameraOnIt)
     EXPECT_EQ(context.GetCamera().GetShakeTicks(), -1);
     // Every object is enabled again.
     for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
-        EXPECT_TRUE(context.GetWorld()->objectList.At<cInstance>(i)->flags & INSTANCE_ENABLED) << i;
+        EXPECT_TRUE(context.GetWorld()->objectList.At<cInstance>(i)->GetFlags() & INSTANCE_ENABLED) << i;
 }
 
 TEST_F(LevelContext, WithoutAHeroTheCameraStartsAtTheOriginAndStays)
@@ -142,7 +143,7 @@ TEST_F(LevelContext, CameraFollowsTheHeroAndTakesItsLookFromTheNextTick)
     Load();
     StandInHero* hero = Hero();
     ASSERT_NE(hero, nullptr);
-    hero->x = 380;  // 80 right of the camera
+    InstanceFields(hero).x = 380;  // 80 right of the camera
     hero->look = vec2{1, 0};
     hero->holdY = 1;
     context.UpdateLevel();
@@ -155,7 +156,7 @@ TEST_F(LevelContext, CameraFollowsTheHeroAndTakesItsLookFromTheNextTick)
     // After a lose trigger the view stays where it was.
     const float kept = context.GetWorld()->GetViewCenterX();
     context.SetPlayEnded(true);
-    hero->x = 1500;
+    InstanceFields(hero).x = 1500;
     context.UpdateLevel();
     EXPECT_EQ(context.GetWorld()->GetViewCenterX(), kept);
 }
@@ -171,7 +172,7 @@ TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
     auto* second = context.GetRainSources().At<cStaticCoin>(1);
     second->kind = 4;
     // Static coins wait while the level rains.
-    EXPECT_FALSE(context.GetRainSources().At<cInstance>(0)->flags & INSTANCE_ENABLED);
+    EXPECT_FALSE(context.GetRainSources().At<cInstance>(0)->GetFlags() & INSTANCE_ENABLED);
 
     context.RainCoins();
     ASSERT_EQ(context.GetWorld()->spawnQueue.count, 3u);
@@ -181,10 +182,10 @@ TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
     const float xs[3] = {100, 200, 100};
     for (uint32_t i = 0; i < 3; ++i) {
         auto* coin = context.GetWorld()->spawnQueue.At<cDynamicCoin>(i);
-        EXPECT_EQ(coin->x, xs[i]) << i;
+        EXPECT_EQ(coin->GetX(), xs[i]) << i;
         EXPECT_EQ(coin->kind, i == 1 ? 4 : 0) << i;
         EXPECT_EQ(coin->kindRecord, &context.GetBonusKind(coin->kind));
-        EXPECT_EQ(coin->layer, second->layer);
+        EXPECT_EQ(coin->GetDrawLayer(), second->GetDrawLayer());
         EXPECT_EQ(coin->lifetime, 700u);
         EXPECT_EQ(coin->fadeIn, 25u);
         EXPECT_EQ(coin->gravityY, 0.0f);
@@ -198,7 +199,7 @@ TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
         context.CountRainCoinGone();
     context.RainCoins();
     EXPECT_EQ(context.GetWorld()->spawnQueue.count, 6u);
-    EXPECT_EQ(context.GetWorld()->spawnQueue.At<cDynamicCoin>(3)->x, 200.0f);  // the cycle goes on
+    EXPECT_EQ(context.GetWorld()->spawnQueue.At<cDynamicCoin>(3)->GetX(), 200.0f);  // the cycle goes on
 }
 
 TEST_F(LevelContext, ARainLevelLoadedAgainListsEachCoinOnce)
@@ -211,7 +212,7 @@ TEST_F(LevelContext, ARainLevelLoadedAgainListsEachCoinOnce)
     ASSERT_EQ(context.GetRainSources().count, 2u);
     for (uint32_t i = 0; i < 2; ++i) {
         ASSERT_NE(context.GetRainSources().At<cInstance>(i), nullptr) << i;
-        EXPECT_EQ(context.GetRainSources().At<cInstance>(i)->x, 100.0f * float(i + 1)) << i;
+        EXPECT_EQ(context.GetRainSources().At<cInstance>(i)->GetX(), 100.0f * float(i + 1)) << i;
     }
 }
 

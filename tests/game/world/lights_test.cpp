@@ -8,6 +8,7 @@
 #include "game/world/object_factory.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -34,10 +35,10 @@ struct LightsFixture : ::testing::Test {
         objectProto.baseColor = 0xFFC86432;   // red 200
         objectProto.secondColor = 0x00000000;
         objectProto.lightColor = 0x00FFFFFF;
-        object.proto = &objectProto;
-        object.layer = &layers[1];
-        object.world = &world;
-        object.width = object.height = 100;
+        InstanceFields(object).proto = &objectProto;
+        InstanceFields(object).layer = &layers[1];
+        InstanceFields(object).world = &world;
+        InstanceFields(object).width = InstanceFields(object).height = 100;
     }
     // A light of the given radius centred on (cx, cy): red first colour,
     // red second colour, the falloff byte as alpha.
@@ -49,12 +50,12 @@ struct LightsFixture : ::testing::Test {
         proto->baseColor = uint32_t(falloff) << 24 | 0x00FF0000u;
         proto->secondColor = 0x00FF0000u;
         auto light = std::make_unique<cOmni>();
-        light->proto = proto.get();
-        light->layer = &layers[layer];
-        light->x = cx;
-        light->y = cy;
-        light->width = 2 * radius;
-        light->height = 1;
+        InstanceFields(light).proto = proto.get();
+        InstanceFields(light).layer = &layers[layer];
+        InstanceFields(light).x = cx;
+        InstanceFields(light).y = cy;
+        InstanceFields(light).width = 2 * radius;
+        InstanceFields(light).height = 1;
         light->AfterLoad();
         PushObject(world.lights, light.get());
         lightProtos.push_back(std::move(proto));
@@ -70,9 +71,9 @@ using Lights = LightsFixture;
 TEST_F(Lights, OmniIsASquareAroundItsPosition)
 {
     cOmni& light = AddLight(10, 20, 50, 0);
-    EXPECT_EQ(light.height, 100.0f);
-    EXPECT_EQ(light.offsetX, -50.0f);
-    EXPECT_EQ(light.offsetY, -50.0f);
+    EXPECT_EQ(light.GetHeight(), 100.0f);
+    EXPECT_EQ(light.GetOffsetX(), -50.0f);
+    EXPECT_EQ(light.GetOffsetY(), -50.0f);
     EXPECT_EQ(light.AsLight(), &light);
     EXPECT_EQ(object.AsLight(), nullptr);
 }
@@ -82,36 +83,36 @@ TEST_F(Lights, UnlitObjectTakesItsProtoColoursWithScaledAlpha)
     objectProto.lightColor = 0xFF000000;  // black response: not lit
     objectProto.secondColor = 0x80102030;
     AddLight(0, 0, 50, 0);
-    object.cornerColor[2] = 0x12345678;
+    InstanceFields(object).cornerColor[2] = 0x12345678;
     ApplyLights(&object);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(object.cornerColor[i], 0xFEC86432u) << i;  // 255 * 255 >> 8 = 254
-        EXPECT_EQ(object.secondColor[i], 0x80102030u) << i;
+        EXPECT_EQ(object.GetCornerColor(i), 0xFEC86432u) << i;  // 255 * 255 >> 8 = 254
+        EXPECT_EQ(object.GetSecondColor(i), 0x80102030u) << i;
     }
     // Types below 200 are left alone.
     cProto plain(199);
-    object.proto = &plain;
-    object.cornerColor[0] = 0x01020304;
+    InstanceFields(object).proto = &plain;
+    InstanceFields(object).cornerColor[0] = 0x01020304;
     ApplyLights(&object);
-    EXPECT_EQ(object.cornerColor[0], 0x01020304u);
+    EXPECT_EQ(object.GetCornerColor(0), 0x01020304u);
 }
 
 TEST_F(Lights, LightWithoutFalloffReachesOnlyTheCornersInsideItsCircle)
 {
     AddLight(0, 0, 50, 0);  // only the top-left corner lies inside
     ApplyLights(&object);
-    EXPECT_EQ(Red(object.cornerColor[0]), 0);  // fully dimmed by red 255
-    EXPECT_EQ(Red(object.secondColor[0]), 255);
-    EXPECT_EQ(Alpha(object.cornerColor[0]), 254);
+    EXPECT_EQ(Red(object.GetCornerColor(0)), 0);  // fully dimmed by red 255
+    EXPECT_EQ(Red(object.GetSecondColor(0)), 255);
+    EXPECT_EQ(Alpha(object.GetCornerColor(0)), 254);
     for (int i = 1; i < 4; ++i) {
-        EXPECT_EQ(object.cornerColor[i], 0xFEC86432u) << i;
-        EXPECT_EQ(object.secondColor[i], 0u) << i;
+        EXPECT_EQ(object.GetCornerColor(i), 0xFEC86432u) << i;
+        EXPECT_EQ(object.GetSecondColor(i), 0u) << i;
     }
     // A half response dims half: round((1 - 128/255) * 200) = 100.
     objectProto.lightColor = 0x00800000;
     ApplyLights(&object);
-    EXPECT_EQ(Red(object.cornerColor[0]), 100);
-    EXPECT_EQ(Red(object.secondColor[0]), 128);  // 0 + (1 - 0) * 128
+    EXPECT_EQ(Red(object.GetCornerColor(0)), 100);
+    EXPECT_EQ(Red(object.GetSecondColor(0)), 128);  // 0 + (1 - 0) * 128
 }
 
 TEST_F(Lights, FalloffRaisesTheDistanceTermToItsPower)
@@ -125,8 +126,8 @@ TEST_F(Lights, FalloffRaisesTheDistanceTermToItsPower)
         world.lights.count = 0;
         AddLight(25, 25, 50, c.falloff);
         ApplyLights(&object);
-        EXPECT_EQ(Red(object.cornerColor[0]), c.red) << int(c.falloff);
-        EXPECT_EQ(object.cornerColor[1], 0xFEC86432u);
+        EXPECT_EQ(Red(object.GetCornerColor(0)), c.red) << int(c.falloff);
+        EXPECT_EQ(object.GetCornerColor(1), 0xFEC86432u);
     }
 }
 
@@ -138,12 +139,12 @@ TEST_F(Lights, LightsOfEarlierLayersOtherParallaxOrChannelsDoNothing)
     AddLight(300, 300, 50, 0, 1);                      // out of reach
     ApplyLights(&object);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(object.cornerColor[i], 0xFEC86432u) << i;
+        EXPECT_EQ(object.GetCornerColor(i), 0xFEC86432u) << i;
     // A light of a later layer does reach.
     AddLight(0, 0, 50, 0, 2);
     layers[2].parallaxX = 1.0f;
     ApplyLights(&object);
-    EXPECT_EQ(Red(object.cornerColor[0]), 0);
+    EXPECT_EQ(Red(object.GetCornerColor(0)), 0);
 }
 
 TEST_F(Lights, TheTopLeftCornerTakesWhatReachesItAtEachBound)
@@ -181,11 +182,11 @@ TEST_F(Lights, TheTopLeftCornerTakesWhatReachesItAtEachBound)
         AddLight(c.cx, c.cy, c.radius, c.falloff, c.layer, c.lightFlags);
         lightProtos.back()->secondColor = c.lightSecond;
         ApplyLights(&object);
-        EXPECT_EQ(Red(object.cornerColor[0]), c.red) << c.what;
-        EXPECT_EQ(Red(object.secondColor[0]), c.secondRed) << c.what;
+        EXPECT_EQ(Red(object.GetCornerColor(0)), c.red) << c.what;
+        EXPECT_EQ(Red(object.GetSecondColor(0)), c.secondRed) << c.what;
         for (int i = 1; i < 4; ++i) {
-            EXPECT_EQ(object.cornerColor[i], 0xFEC86432u) << c.what << " corner " << i;
-            EXPECT_EQ(object.secondColor[i], c.objectSecond) << c.what << " corner " << i;
+            EXPECT_EQ(object.GetCornerColor(i), 0xFEC86432u) << c.what << " corner " << i;
+            EXPECT_EQ(object.GetSecondColor(i), c.objectSecond) << c.what << " corner " << i;
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "game/world/world.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tools/mapwriter/map_writer.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -88,8 +89,8 @@ TEST_F(MapFile, VersionThreeHasNoSettingsAndLaterVersionsCopyThem)
     EXPECT_EQ(old.world.settings[0], 1);
     for (int i = 1; i < 64; ++i)
         EXPECT_EQ(old.world.settings[i], 0);
-    EXPECT_EQ(old.world.levelWidth, 1000);
-    EXPECT_EQ(old.Object(2)->x, 2.0f);
+    EXPECT_EQ(old.world.GetLevelWidth(), 1000);
+    EXPECT_EQ(old.Object(2)->GetX(), 2.0f);
 
     map.version = 4;
     map.settings = {};
@@ -104,7 +105,7 @@ TEST_F(MapFile, VersionThreeHasNoSettingsAndLaterVersionsCopyThem)
     EXPECT_EQ(current.world.settings[2] | current.world.settings[3] << 8, 300);
     EXPECT_EQ(current.world.settings[63], 7);
     EXPECT_EQ(current.world.rawHeader[5], 0x55);
-    EXPECT_EQ(current.Object(1)->x, 1.0f);
+    EXPECT_EQ(current.Object(1)->GetX(), 1.0f);
 }
 
 TEST_F(MapFile, ProgressRunsThroughItsThreeBands)
@@ -147,16 +148,16 @@ TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
     EXPECT_EQ(layer->index, 1);
     EXPECT_EQ(layer->parallaxX, 0.5f);
     EXPECT_EQ(layer->parallaxY, 2.0f);
-    EXPECT_EQ(loaded.Object(5)->layer, layer);
-    EXPECT_EQ(loaded.Object(4)->layer, loaded.Layer(0));
+    EXPECT_EQ(loaded.Object(5)->GetDrawLayer(), layer);
+    EXPECT_EQ(loaded.Object(4)->GetDrawLayer(), loaded.Layer(0));
     // Each layer and object is set up once read: the layer's bounds come
     // from its size, and each object's corner alphas (255 in the records)
     // are scaled by the proto's multipliers (255: to 254).
-    EXPECT_EQ(layer->boundsMaxX, 300.0f);
-    EXPECT_EQ(layer->boundsMaxY, 200.0f);
+    EXPECT_EQ(InstanceFields(layer).boundsMaxX, 300.0f);
+    EXPECT_EQ(InstanceFields(layer).boundsMaxY, 200.0f);
     for (uint32_t number = 1; number <= 6; ++number)
         for (int corner = 0; corner < 4; ++corner)
-            EXPECT_EQ(loaded.Object(number)->cornerColor[corner] >> 24, 254u) << number << " " << corner;
+            EXPECT_EQ(loaded.Object(number)->GetCornerColor(corner) >> 24, 254u) << number << " " << corner;
 }
 
 TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
@@ -179,9 +180,9 @@ TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
     ASSERT_TRUE(loaded.ok) << loaded.error;
     cInstance* object = loaded.Object(1);
     EXPECT_EQ(typeid(*object), typeid(cDynamic));
-    EXPECT_STREQ(object->proto->imageName, "data/objects/x.png");
-    EXPECT_EQ(object->proto, &static_cast<cDynamic*>(object)->protoCopy);
-    EXPECT_EQ(object->proto->type, kTypeWithoutClass);
+    EXPECT_STREQ(object->GetProto()->imageName, "data/objects/x.png");
+    EXPECT_EQ(object->GetProto(), &static_cast<cDynamic*>(object)->GetProtoCopy());
+    EXPECT_EQ(object->GetProto()->type, kTypeWithoutClass);
     // The object list keeps room for 1000 objects spawned in play.
     EXPECT_EQ(loaded.world.objectList.count, 1u);
     EXPECT_EQ(loaded.world.objectList.capacity, 1001u);
@@ -218,12 +219,12 @@ TEST_F(MapFile, UnusableRecordsBecomeEmptyPlaceholdersThatKeepTheNumbering)
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(loaded.world.objectList.count, 4u);
     EXPECT_EQ(loaded.world.plainCount, 1u);
-    EXPECT_EQ(loaded.Object(1)->proto->type, 0);  // placeholder
+    EXPECT_EQ(loaded.Object(1)->GetProto()->type, 0);  // placeholder
     EXPECT_EQ(loaded.Object(2), &loaded.world.plainObjects[0]);
-    EXPECT_EQ(loaded.Object(3)->proto->type, 0);  // beyond the announced plain sprites
-    EXPECT_EQ(loaded.Object(4)->x, 4.0f);         // still object 4
+    EXPECT_EQ(loaded.Object(3)->GetProto()->type, 0);  // beyond the announced plain sprites
+    EXPECT_EQ(loaded.Object(4)->GetX(), 4.0f);         // still object 4
     for (uint32_t n = 1; n <= 4; ++n)
-        EXPECT_EQ(loaded.Object(n)->layer, loaded.Layer(0)) << n;
+        EXPECT_EQ(loaded.Object(n)->GetDrawLayer(), loaded.Layer(0)) << n;
 }
 
 TEST_F(MapFile, TruncatedAndCorruptMapsFailWithAClearErrorAndLeaveNothing)
@@ -288,14 +289,14 @@ TEST_F(MapFile, ParentsLinkIntoFoldersAndCyclesAreRefused)
     ASSERT_TRUE(loaded.ok) << loaded.error;
     auto* one = loaded.Object(1)->AsFolder();
     auto* two = loaded.Object(2)->AsFolder();
-    EXPECT_EQ(loaded.Object(1)->parent, two);
-    EXPECT_EQ(loaded.Object(2)->parent, nullptr);  // would have closed the loop
-    EXPECT_EQ(loaded.Object(3)->parent, nullptr);
-    EXPECT_EQ(loaded.Object(4)->parent, one);
-    EXPECT_EQ(loaded.Object(5)->parent, nullptr);
-    EXPECT_EQ(loaded.Object(6)->parent, nullptr);
-    EXPECT_EQ(loaded.Object(7)->parent, loaded.Object(8));
-    EXPECT_EQ(loaded.Object(8)->parent, nullptr);
+    EXPECT_EQ(loaded.Object(1)->GetParent(), two);
+    EXPECT_EQ(loaded.Object(2)->GetParent(), nullptr);  // would have closed the loop
+    EXPECT_EQ(loaded.Object(3)->GetParent(), nullptr);
+    EXPECT_EQ(loaded.Object(4)->GetParent(), one);
+    EXPECT_EQ(loaded.Object(5)->GetParent(), nullptr);
+    EXPECT_EQ(loaded.Object(6)->GetParent(), nullptr);
+    EXPECT_EQ(loaded.Object(7)->GetParent(), loaded.Object(8));
+    EXPECT_EQ(loaded.Object(8)->GetParent(), nullptr);
     EXPECT_EQ(one->children.count, 1u);
     EXPECT_EQ(two->children.count, 1u);
     // The range walk ends at the top folder, whose range is its children's.
@@ -361,5 +362,5 @@ TEST_F(MapFile, EveryRecoveryFromADamagedMapWritesOneDebugLineNamingTheFile)
         "levels/broken.map: object 3 names parent -5 of 4 objects; not linked",
     };
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(world.objectList.At<cInstance>(2)->parent, nullptr);
+    EXPECT_EQ(world.objectList.At<cInstance>(2)->GetParent(), nullptr);
 }

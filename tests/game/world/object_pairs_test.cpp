@@ -2,13 +2,14 @@
 
 #include "game/world/object_pairs.hpp"
 #include "tests/game/world/collision_fixture.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
 // Makes the body collide with and respond to category 2, being category 2.
 CollisionTest::Body& Responding(CollisionTest::Body& body, float mass = 0)
 {
-    body.collisionCategory = 0x02;
+    InstanceFields(body).collisionCategory = 0x02;
     body.mask = 0x02;
     body.responseMask = 0x02;
     body.mass = mass;
@@ -130,7 +131,7 @@ TEST(ObjectPairs, PairsTheMasksDoNotSelectAreNeverTested)
     EXPECT_EQ(w.log, (std::vector<std::string>{"b<-a", "a<-b"}));
     // An inactive object is not selected.
     w.log.clear();
-    a.flags = INSTANCE_ENABLED;
+    InstanceFields(a).flags = INSTANCE_ENABLED;
     CollideObjectPairs(w.world);
     EXPECT_TRUE(w.log.empty());
 }
@@ -140,7 +141,7 @@ TEST(ObjectPairs, PassiveObjectsCarryFallingBodiesOnTheirTopEdge)
     CollisionTest::World w;
     CollisionTest::Body& ledge = Responding(w.Add("ledge").At(0, 100));
     ledge.responseMask = 0;
-    ledge.protoCopy.flags &= uint16_t(~PROTO_CONTACT_SHAPE);
+    InstanceTestAccess::ProtoCopy(ledge).flags &= uint16_t(~PROTO_CONTACT_SHAPE);
     CollisionTest::Body& body = Responding(w.Add("body").At(0, 78, 0, 4));
     CollideObjectPairs(w.world);
     ASSERT_EQ(body.collisions.size(), 1u);
@@ -162,7 +163,7 @@ TEST(ObjectPairs, PassiveObjectsCarryFallingBodiesOnTheirTopEdge)
     body.At(0, 80, 0, 0.5f);
     CollideObjectPairs(w.world);
     ASSERT_EQ(body.collisions.size(), 1u);
-    EXPECT_EQ(body.x, 3.0f);
+    EXPECT_EQ(body.GetX(), 3.0f);
     EXPECT_EQ(body.velocity.y, 0.0f);
 }
 
@@ -171,8 +172,8 @@ TEST(ObjectPairs, PassiveObjectsNeverCollideWithEachOther)
     CollisionTest::World w;
     CollisionTest::Body& a = Responding(w.Add("a").At(0, 0, 0, 3));
     CollisionTest::Body& b = Responding(w.Add("b").At(0, 10, 0, -3));
-    a.protoCopy.flags &= uint16_t(~PROTO_CONTACT_SHAPE);
-    b.protoCopy.flags &= uint16_t(~PROTO_CONTACT_SHAPE);
+    InstanceTestAccess::ProtoCopy(a).flags &= uint16_t(~PROTO_CONTACT_SHAPE);
+    InstanceTestAccess::ProtoCopy(b).flags &= uint16_t(~PROTO_CONTACT_SHAPE);
     CollideObjectPairs(w.world);
     EXPECT_TRUE(w.log.empty());
     EXPECT_TRUE(a.collisions.empty());
@@ -244,13 +245,13 @@ TEST(ObjectPairs, ATopEdgeStopsOnlyFallingBodiesWhicheverComesFirst)
         CollisionTest::World w;
         auto ledgeOf = [](CollisionTest::Body& ledge) -> CollisionTest::Body& {
             Responding(ledge.At(0, 100)).responseMask = 0;
-            ledge.protoCopy.flags &= uint16_t(~PROTO_CONTACT_SHAPE);
+            InstanceTestAccess::ProtoCopy(ledge).flags &= uint16_t(~PROTO_CONTACT_SHAPE);
             return ledge;
         };
         CollisionTest::Body* ledge = c.ledgeFirst ? &ledgeOf(w.Add("ledge")) : nullptr;
         CollisionTest::Body& other = Responding(w.Add("other").At(0, c.y, 0, c.vy));
         if (!c.body)
-            other.protoCopy.flags &= uint16_t(~PROTO_CONTACT_SHAPE);
+            InstanceTestAccess::ProtoCopy(other).flags &= uint16_t(~PROTO_CONTACT_SHAPE);
         if (ledge == nullptr)
             ledge = &ledgeOf(w.Add("ledge"));
         CollideObjectPairs(w.world);

@@ -7,6 +7,7 @@
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/game_sound.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 using TestSupport::RecordedPlay;
 using TestSupport::GameSoundHarness;
@@ -267,11 +268,11 @@ TEST_F(SoundTable_, ObjectSoundsArePlacedRelativeToTheViewCentre)
     cWorld world;
     world.PlaceViewCenter(1000, 50);
     cInstance object;
-    object.world = &world;
-    object.x = 1190;
-    object.y = 40;
-    object.width = 20;
-    object.height = 20;  // centre (1200, 50)
+    InstanceFields(object).world = &world;
+    InstanceFields(object).x = 1190;
+    InstanceFields(object).y = 40;
+    InstanceFields(object).width = 20;
+    InstanceFields(object).height = 20;  // centre (1200, 50)
     PlayObjectSound(&object, "BUTTON", 1.0f);
     ASSERT_EQ(Played().size(), 1u);
     EXPECT_DOUBLE_EQ(Played()[0].volume, 0.75);
@@ -280,7 +281,7 @@ TEST_F(SoundTable_, ObjectSoundsArePlacedRelativeToTheViewCentre)
     SoundLoop loop{FindSound(gGameSoundTable.get(), "BUTTON"), nullptr};
     PlayObjectLoopSound(&object, loop, 1.0f);
     ASSERT_EQ(Played().size(), 2u);
-    object.x = 790;  // centre 200 to the left
+    InstanceFields(object).x = 790;  // centre 200 to the left
     UpdateObjectLoopSound(&object, loop, 1.0f);
     EXPECT_EQ(harness.sounds->instances[1]->Pan(), -50);
 

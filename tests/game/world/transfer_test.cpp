@@ -68,8 +68,8 @@ TEST(PropertyBlock, UnknownIdsAreSkippedByTheirTypeCode)
     cTransferBuffer b = Over(in.data);
     EXPECT_TRUE(ReadPropertyBlock(int32_t(in.data.size()), &b, &p.instance));
     EXPECT_EQ(b.position, int32_t(in.data.size()));
-    EXPECT_EQ(p.instance.x, 12.5f);
-    EXPECT_EQ(p.instance.y, -3.0f);
+    EXPECT_EQ(p.instance.GetX(), 12.5f);
+    EXPECT_EQ(p.instance.GetY(), -3.0f);
     EXPECT_EQ(p.proto.flags, PROTO_FLIP_X);
 }
 
@@ -126,7 +126,7 @@ TEST(PropertyBlock, LongImageNamesKeep127Characters)
     cTransferBuffer b = Over(in.data);
     ReadPropertyBlock(int32_t(in.data.size()), &b, &p.instance);
     EXPECT_EQ(std::string(p.proto.imageName), longName.substr(0, 127));
-    EXPECT_EQ(p.instance.x, 5.0f);  // the reader went on after the 200th character's NUL
+    EXPECT_EQ(p.instance.GetX(), 5.0f);  // the reader went on after the 200th character's NUL
 }
 
 TEST(PropertyBlock, OverrunsStopTheBlockInsideItsBounds)
@@ -149,7 +149,7 @@ TEST(PropertyBlock, OverrunsStopTheBlockInsideItsBounds)
         cTransferBuffer b = Over(c.bytes.data);
         EXPECT_FALSE(ReadPropertyBlock(c.end, &b, &p.instance)) << c.what;
         EXPECT_LE(b.position, b.capacity) << c.what;
-        EXPECT_EQ(p.instance.x, 0.0f) << c.what;
+        EXPECT_EQ(p.instance.GetX(), 0.0f) << c.what;
         EXPECT_EQ(p.proto.imageName[0], 0) << c.what;
     }
 }
@@ -167,7 +167,7 @@ TEST(PropertyBlock, OwnedIdWithAWrongTypeCodeDesynchronisesOnlyItsBlock)
     ReadPropertyBlock(end, &b, &p.instance);
     b.position = end;
     ReadPropertyBlock(int32_t(in.data.size()), &b, &p.instance);
-    EXPECT_EQ(p.instance.offsetX, 6.0f);
+    EXPECT_EQ(p.instance.GetOffsetX(), 6.0f);
 }
 
 TEST(TransferBuffer, GrowsByHalfOnceTheSpareByteIsReached)

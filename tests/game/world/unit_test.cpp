@@ -5,6 +5,7 @@
 #include "game/world/action_unit.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -16,8 +17,8 @@ struct UnitFixture : ::testing::Test {
     UnitFixture()
     {
         unit.Setup(&world, nullptr);
-        unit.width = 20;
-        unit.height = 10;
+        InstanceFields(unit).width = 20;
+        InstanceFields(unit).height = 10;
         unit.UpdateBounds();
         world.PlaceViewEdges(0, 0, 800, 600);
     }
@@ -63,11 +64,11 @@ TEST_F(UnitFixture, BoundInstanceBoxIsTheSpriteOutlinesBoundingRectangle)
 {
     cBoundInstance bound;
     bound.Setup(&world, nullptr);
-    bound.offsetX = -5;
-    bound.offsetY = -8;
-    bound.width = 10;
-    bound.height = 8;
-    bound.protoCopy.shape[1] = -3;  // the top-left point raised by 3
+    InstanceFields(bound).offsetX = -5;
+    InstanceFields(bound).offsetY = -8;
+    InstanceFields(bound).width = 10;
+    InstanceFields(bound).height = 8;
+    InstanceTestAccess::ProtoCopy(bound).shape[1] = -3;  // the top-left point raised by 3
     bound.AfterLoad();
     EXPECT_EQ(bound.boxX, -5.0f);
     EXPECT_EQ(bound.boxY, -11.0f);
@@ -76,7 +77,7 @@ TEST_F(UnitFixture, BoundInstanceBoxIsTheSpriteOutlinesBoundingRectangle)
     vec2 origin, size;
     bound.GetLocalBox(origin, size);
     EXPECT_EQ(origin.y, -11.0f);
-    bound.x = 100;
+    InstanceFields(bound).x = 100;
     EXPECT_EQ(bound.GetCenter().x, 100.0f);
     EXPECT_EQ(bound.GetCenter().y, -5.5f);
 }
@@ -98,7 +99,7 @@ TEST_F(UnitFixture, BoundsSpanTheSpawnAndThePosition)
 {
     unit.SetPosition(50, 60);
     EXPECT_EQ(unit.GetSpawn().x, 50.0f);
-    unit.x += 100;
+    InstanceFields(unit).x += 100;
     vec2 min, max;
     unit.GetBounds(min, max);
     EXPECT_EQ(min.x, 50.0f);
@@ -108,7 +109,7 @@ TEST_F(UnitFixture, BoundsSpanTheSpawnAndThePosition)
 
     // Activation starts it again from its spawn position.
     unit.Activate();
-    EXPECT_EQ(unit.x, 50.0f);
+    EXPECT_EQ(unit.GetX(), 50.0f);
 }
 
 TEST_F(UnitFixture, RangeGraceCountsTicksOutsideTheView)
@@ -141,16 +142,16 @@ TEST_F(UnitFixture, RangeGraceCountsTicksOutsideTheView)
 
 TEST_F(UnitFixture, InitKeepsThePositionAndWhitensTheCorners)
 {
-    unit.x = 30;
-    unit.y = 40;
-    unit.cornerColor[2] = 0x80112233;
-    unit.secondColor[1] = 0xFF000000;
+    InstanceFields(unit).x = 30;
+    InstanceFields(unit).y = 40;
+    InstanceFields(unit).cornerColor[2] = 0x80112233;
+    InstanceFields(unit).secondColor[1] = 0xFF000000;
     unit.Init();
     EXPECT_EQ(unit.GetSpawn().x, 30.0f);
     EXPECT_EQ(unit.GetSpawn().y, 40.0f);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(unit.cornerColor[i], 0xFFFFFFFFu);
-        EXPECT_EQ(unit.secondColor[i], 0u);
+        EXPECT_EQ(unit.GetCornerColor(i), 0xFFFFFFFFu);
+        EXPECT_EQ(unit.GetSecondColor(i), 0u);
     }
 }
 
@@ -163,9 +164,9 @@ TEST_F(UnitFixture, SetActionRestartsOnlyWhenSomethingChangesOrForced)
     EXPECT_EQ(unit.player.end, 4096);
     EXPECT_EQ(unit.player.step, 102);
     // The frame geometry and, following the animation, the box.
-    EXPECT_EQ(unit.width, 32.0f);
-    EXPECT_EQ(unit.height, 16.0f);
-    EXPECT_EQ(unit.offsetX, -16.0f);
+    EXPECT_EQ(unit.GetWidth(), 32.0f);
+    EXPECT_EQ(unit.GetHeight(), 16.0f);
+    EXPECT_EQ(unit.GetOffsetX(), -16.0f);
     EXPECT_EQ(unit.boxY, -14.0f);
     EXPECT_EQ(unit.boxWidth, 12.0f);
 
@@ -183,7 +184,7 @@ TEST_F(UnitFixture, SetActionRestartsOnlyWhenSomethingChangesOrForced)
     unit.SetAction(1, false, false, false);
     EXPECT_EQ(unit.action, 1);
     EXPECT_EQ(unit.player.step, 204);
-    EXPECT_EQ(unit.height, 16.0f);
+    EXPECT_EQ(unit.GetHeight(), 16.0f);
 
     // The box stays where it is when it does not follow the animation.
     unit.boxFollowsAnimation = 0;
@@ -218,31 +219,31 @@ TEST_F(UnitFixture, FlipMirrorsTheFrameAndTheDrawnQuad)
 {
     AnimTable table;
     unit.SetAnimTable(table.entries);
-    unit.protoCopy.flags |= PROTO_FLIP_X;
+    InstanceTestAccess::ProtoCopy(unit).flags |= PROTO_FLIP_X;
     unit.SetAction(0, true, false, true);
     EXPECT_TRUE(unit.player.flags & ANIM_FLIP_X);
     // Mirrored about the box's centre: -6 - (-16 + 32 - (-6 + 12)) = -16.
-    EXPECT_EQ(unit.offsetX, -16.0f);
+    EXPECT_EQ(unit.GetOffsetX(), -16.0f);
 
     unit.SetFlip(false);
-    EXPECT_FALSE(unit.protoCopy.flags & PROTO_FLIP_X);
+    EXPECT_FALSE(unit.GetProtoCopy().flags & PROTO_FLIP_X);
     EXPECT_FALSE(unit.player.flags & ANIM_FLIP_X);
     table.entries[0].sprx = -20;
     unit.SetFlip(true);
-    EXPECT_EQ(unit.offsetX, -12.0f);  // -6 - (-20 + 32 - (-6 + 12))
+    EXPECT_EQ(unit.GetOffsetX(), -12.0f);  // -6 - (-20 + 32 - (-6 + 12))
 
     // Flipping one object leaves others of its kind alone.
     cActionUnit other;
     other.Setup(&world, nullptr);
-    EXPECT_FALSE(other.protoCopy.flags & PROTO_FLIP_X);
+    EXPECT_FALSE(other.GetProtoCopy().flags & PROTO_FLIP_X);
 
     WorldTest::RecordingPass pass;
     gViewCenterX = gViewCenterY = 0;
     gViewOriginX = gViewOriginY = 0;
     gViewHalfWidth = 400;
     gViewHalfHeight = 300;
-    unit.x = 100;
-    unit.y = 50;
+    InstanceFields(unit).x = 100;
+    InstanceFields(unit).y = 50;
     unit.player.position = 2 * 1024 + 10;
     unit.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 1u);
@@ -263,9 +264,9 @@ TEST_F(UnitFixture, TiledDrawAnchorsTheTextureToTheWorld)
     table.entries[0].spry = 0;
     unit.SetAnimTable(table.entries);
     unit.SetAction(0, true, false, true);
-    unit.protoCopy.flags |= PROTO_TILED;
-    unit.x = -10;
-    unit.y = 0;
+    InstanceTestAccess::ProtoCopy(unit).flags |= PROTO_TILED;
+    InstanceFields(unit).x = -10;
+    InstanceFields(unit).y = 0;
     gViewCenterX = gViewCenterY = 0;
     gViewOriginX = gViewOriginY = 0;
     gViewHalfWidth = 400;

@@ -6,6 +6,7 @@
 #include "game/world/layer.hpp"
 #include "game/world/view_grid.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -24,8 +25,8 @@ struct ViewGridFixture : ::testing::Test {
         for (int column = 0; column < 4; ++column) {
             objects.push_back(std::make_unique<cInstance>());
             objects.back()->Setup(&world, &proto);
-            objects.back()->layer = &layer;
-            objects.back()->flags = INSTANCE_ENABLED;
+            InstanceFields(objects.back()).layer = &layer;
+            InstanceFields(objects.back()).flags = INSTANCE_ENABLED;
         }
         // The last object also reaches into the second row.
         for (int column = 0; column < 4; ++column)
@@ -61,7 +62,7 @@ TEST_F(ViewGridFixture, SizeAndSlices)
 
 TEST_F(ViewGridFixture, VisibleCellsListTheirEnabledObjectsOnce)
 {
-    objects[1]->flags = 0;  // disabled: never listed
+    InstanceFields(objects[1]).flags = 0;  // disabled: never listed
     grid.previous = grid.current = {0, 0, 2, 1};
     AddVisibleCellObjects(grid);
     EXPECT_EQ(Listed(), 2);
@@ -71,7 +72,7 @@ TEST_F(ViewGridFixture, VisibleCellsListTheirEnabledObjectsOnce)
 
     // Equal ranges add nothing; one column to the right visits only the new
     // column, whose object is listed even though it spans two rows.
-    objects[0]->flags &= uint16_t(~INSTANCE_LISTED);
+    InstanceFields(objects[0]).flags &= uint16_t(~INSTANCE_LISTED);
     AddNewlyVisibleObjects(grid);
     EXPECT_EQ(Listed(), 1);
     grid.current = {1, 0, 3, 1};

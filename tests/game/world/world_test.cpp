@@ -17,6 +17,7 @@
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/map_writer.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(WorldRandom, RandomSignedAdvancesTheOwnersSeed)
 TEST_F(World, TheResetGivesTheWorldTheEffectsParticleSystem)
 {
     Load();
-    auto* system = dynamic_cast<cParticleSystem*>(harness.World().particles.get());
+    auto* system = dynamic_cast<cParticleSystem*>(harness.World().GetParticles());
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->emitterCount, 250);
     EXPECT_EQ(system->particleCount, 5000);
@@ -158,7 +159,7 @@ TEST(WorldReset, SetsTheViewAndRestartsInstanceIds)
     EXPECT_EQ(world.spawnQueue.capacity, 32u);
     EXPECT_EQ(gNextInstanceId, 0);
     cDynamic after;
-    EXPECT_EQ(after.id, 0);
+    EXPECT_EQ(after.GetId(), 0);
 }
 
 TEST(WorldGrids, EachParallaxScalesItsGridAndItsView)
@@ -326,11 +327,11 @@ TEST_F(World, SpawnedObjectsJoinWhenEnabledAndDieTheSameTickWhenNot)
     cInstance* dropped = SpawnObject(kRecorder, &world);
     EXPECT_TRUE(kept->HasFlag(INSTANCE_SPAWNED));
     EXPECT_FALSE(kept->HasFlag(INSTANCE_ENABLED));
-    EXPECT_EQ(kept->proto->type, kRecorder);
-    EXPECT_EQ(kept->proto->imageName[0], 0);
-    kept->flags |= INSTANCE_ENABLED;
-    kept->layer = FindPlayerLayer(&world);
-    dropped->layer = kept->layer;
+    EXPECT_EQ(kept->GetProto()->type, kRecorder);
+    EXPECT_EQ(kept->GetProto()->imageName[0], 0);
+    InstanceFields(kept).flags |= INSTANCE_ENABLED;
+    InstanceFields(kept).layer = FindPlayerLayer(&world);
+    InstanceFields(dropped).layer = kept->GetDrawLayer();
     const cObjectHandle keptHandle(kept), droppedHandle(dropped);
     harness.Tick();
     EXPECT_EQ(droppedHandle.Get(), nullptr);
@@ -338,8 +339,8 @@ TEST_F(World, SpawnedObjectsJoinWhenEnabledAndDieTheSameTickWhenNot)
     EXPECT_EQ(world.objectList.count, before + 1);
     EXPECT_EQ(world.objectList.At<cInstance>(before), kept);
     EXPECT_EQ(world.spawnQueue.count, 0u);
-    EXPECT_EQ(FindObject(kept->layer->drawList, kept), 0);
-    EXPECT_EQ(FindObject(kept->layer->drawList, dropped), -1);
+    EXPECT_EQ(FindObject(kept->GetDrawLayer()->drawList, kept), 0);
+    EXPECT_EQ(FindObject(kept->GetDrawLayer()->drawList, dropped), -1);
 }
 
 TEST_F(World, DisabledObjectsLeaveTheListsAtTheEndOfTheirTick)
@@ -352,9 +353,9 @@ TEST_F(World, DisabledObjectsLeaveTheListsAtTheEndOfTheirTick)
     cWorld& world = harness.World();
     ASSERT_EQ(world.activeList.count, 2u);
     cInstance* spawned = SpawnObject(kQuitter, &world);
-    spawned->x = 30;
-    spawned->flags |= INSTANCE_ENABLED;
-    spawned->proto->flags |= PROTO_DYNAMIC | PROTO_UPDATED;
+    InstanceFields(spawned).x = 30;
+    InstanceFields(spawned).flags |= INSTANCE_ENABLED;
+    spawned->GetProto()->flags |= PROTO_DYNAMIC | PROTO_UPDATED;
     harness.Tick();  // the spawned one joins
     ASSERT_EQ(world.activeList.count, 2u);  // the static one left, the dynamic map object stays
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "remove 10"), 1);
@@ -395,10 +396,10 @@ TEST_F(World, StaticObjectsSharingAnEdgeCellWithTheViewStayListed)
     MapWriter::AddObject(map, sprite, player, 0, -530, 10, 30);   // rows 1-2
     MapWriter::AddObject(map, sprite, player, 520, 0, 10, 10);    // column 6 only
     Load();
-    EXPECT_EQ(Object(1)->cellX0, 5);
-    EXPECT_EQ(Object(2)->cellX1, 2);
-    EXPECT_EQ(Object(3)->cellY0, 5);
-    EXPECT_EQ(Object(4)->cellY1, 2);
+    EXPECT_EQ(Object(1)->GetCellX0(), 5);
+    EXPECT_EQ(Object(2)->GetCellX1(), 2);
+    EXPECT_EQ(Object(3)->GetCellY0(), 5);
+    EXPECT_EQ(Object(4)->GetCellY1(), 2);
     for (int move = 0; move < 2; ++move) {
         for (uint32_t number = 1; number <= 4; ++number)
             EXPECT_TRUE(Object(number)->HasFlag(INSTANCE_LISTED)) << number << " after " << move << " moves";
@@ -442,9 +443,9 @@ TEST_F(World, OnlyStaticObjectsWithoutALayerStayOutAndWideGridsKeepTheirColumns)
     MapWriter::AddObject(map, folder, player, 0, 0, 0, 0);        // an updated folder
     Load();
     cWorld& world = harness.World();
-    EXPECT_EQ(Object(1)->layer, nullptr);
+    EXPECT_EQ(Object(1)->GetDrawLayer(), nullptr);
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
-    EXPECT_EQ(Object(2)->cellX0, 597);
+    EXPECT_EQ(Object(2)->GetCellX0(), 597);
     EXPECT_FALSE(Object(2)->HasFlag(INSTANCE_LISTED));
     harness.MoveView(76000, 0);
     EXPECT_TRUE(Object(2)->HasFlag(INSTANCE_LISTED));

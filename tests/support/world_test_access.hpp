@@ -1,0 +1,13 @@
+// What tests set up of a world that the game leaves to ResetWorld and the
+// level context: a particle system of the case's own (or none), and the
+// context the world answers to.
+#pragma once
+
+#include <memory>
+
+#include "game/world/world.hpp"
+
+struct WorldTestAccess {
+    static std::unique_ptr<cWorldParticles>& Particles(cWorld& world) { return world.particles; }
+    static cContext*& Owner(cWorld& world) { return world.owner; }
+};
