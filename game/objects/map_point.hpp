@@ -89,6 +89,31 @@ public:
     // slot per star, full ones first.
     std::vector<cStarRowIcon> StarRowLayout(float sx, int textWidth, float* textLeft = nullptr) const;
 
+    // The point's place on the map and its price, as the map file gave them.
+    uint8_t Stage() const { return stage; }
+    uint8_t Level() const { return level; }
+    uint8_t StarCost() const { return starCost; }
+    bool IsBonus() const { return bonus != 0; }
+    bool IsLocked() const { return locked != 0; }
+    bool IsBought() const { return bought != 0; }
+    const cAnimPlayer& Body() const { return body; }
+
+    // The player's record of the level: the stars taken and whether its
+    // price was paid.
+    void SetProgress(uint8_t taken, bool isBought)
+    {
+        starsTaken = taken;
+        bought = isBought ? 1 : 0;
+    }
+    // The pointer's and the keys' marks: the current level waves its flag,
+    // a hovered point grows, a pressed one shrinks.
+    void SetSelected(bool isSelected) { selected = isSelected ? 1 : 0; }
+    void SetHovered(bool isHovered) { hovered = isHovered ? 1 : 0; }
+    void SetPressed(bool isPressed) { pressed = isPressed ? 1 : 0; }
+
+private:
+    friend struct MapPointTestAccess;
+
     uint8_t stage = 0;
     uint8_t level = 0;
     uint8_t starCost = 0;
@@ -102,7 +127,6 @@ public:
     cAnimPlayer body;
     cMapPointPreset* preset = nullptr;  // the context's; not owned
 
-private:
     // Takes the look into the body player, its geometry into the point and
     // restarts it looping.
     void ShowLook(int look);

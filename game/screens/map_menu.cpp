@@ -107,25 +107,25 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
         // there and walks on.
         uint32_t current = PointSlots();
         for (uint32_t i = 0; i < PointSlots() && current == PointSlots(); ++i)
-            if (cMapPoint* point = PointAt(i); point != nullptr && point->stage == p.currentStage &&
-                                               point->level == p.currentLevel)
+            if (cMapPoint* point = PointAt(i); point != nullptr && point->Stage() == p.currentStage &&
+                                               point->Level() == p.currentLevel)
                 current = i;
         for (uint32_t i = current; i-- > 0 && current != PointSlots();) {
             cMapPoint* point = PointAt(i);
-            if (point != nullptr && point->starCost == 0) {
+            if (point != nullptr && point->StarCost() == 0) {
                 previous = point;
                 break;
             }
         }
         // After a bonus level the next normal point is open.
-        if (current != PointSlots() && PointAt(current)->starCost > 0) {
+        if (current != PointSlots() && PointAt(current)->StarCost() > 0) {
             for (uint32_t i = current + 1; i < PointSlots(); ++i) {
                 cMapPoint* point = PointAt(i);
-                if (point == nullptr || point->starCost != 0)
+                if (point == nullptr || point->StarCost() != 0)
                     continue;
                 if (IsBeyondFurthest(point)) {
-                    p.furthestStage = point->stage;
-                    p.furthestLevel = point->level;
+                    p.furthestStage = point->Stage();
+                    p.furthestLevel = point->Level();
                 }
                 break;
             }
@@ -227,7 +227,7 @@ cMapPoint* CMapMenu::CurrentPoint(bool* fallback) const
         cMapPoint* point = PointAt(i);
         if (point == nullptr)
             continue;
-        if (point->stage == p.currentStage && point->level == p.currentLevel) {
+        if (point->Stage() == p.currentStage && point->Level() == p.currentLevel) {
             if (fallback != nullptr)
                 *fallback = false;
             return point;
@@ -242,9 +242,9 @@ cMapPoint* CMapMenu::CurrentPoint(bool* fallback) const
 LevelProgress* CMapMenu::ProgressOf(const cMapPoint* point) const
 {
     // Points outside the profile's table have no progress to read or keep.
-    if (point == nullptr || point->stage >= kStageCount || point->level >= kLevelsPerStage)
+    if (point == nullptr || point->Stage() >= kStageCount || point->Level() >= kLevelsPerStage)
         return nullptr;
-    return &const_cast<PlayerProfile&>(Profile()).levels[point->stage][point->level];
+    return &const_cast<PlayerProfile&>(Profile()).levels[point->Stage()][point->Level()];
 }
 
 bool CMapMenu::IsBought(const cMapPoint* point) const
@@ -256,7 +256,7 @@ bool CMapMenu::IsBought(const cMapPoint* point) const
 bool CMapMenu::IsBeyondFurthest(const cMapPoint* point) const
 {
     const PlayerProfile& p = Profile();
-    return point->stage > p.furthestStage || (point->stage == p.furthestStage && point->level > p.furthestLevel);
+    return point->Stage() > p.furthestStage || (point->Stage() == p.furthestStage && point->Level() > p.furthestLevel);
 }
 
 float CMapMenu::ClampGoalX(float x) const
@@ -279,11 +279,11 @@ void CMapMenu::UpdateMapPointStates()
         if (point == nullptr)
             continue;
         const LevelProgress* progress = ProgressOf(point);
-        point->starsTaken = uint8_t(progress != nullptr ? CountLevelStars(progress->starMask) : 0);
-        point->bought = progress != nullptr ? progress->bought : 0;
+        point->SetProgress(uint8_t(progress != nullptr ? CountLevelStars(progress->starMask) : 0),
+                           progress != nullptr && progress->bought != 0);
         bool locked = IsBeyondFurthest(point);
         if (!locked)
-            locked = int32_t(point->starCost) > p.stars && point->bought == 0;
+            locked = int32_t(point->StarCost()) > p.stars && !point->IsBought();
         point->SetLocked(locked);
     }
     SetText(levelText, Formatted("%s %d %s %d", GetDtmText("map_stage").c_str(), int(p.currentStage) + 1,
@@ -301,9 +301,9 @@ void CMapMenu::ChooseCurrentPoint()
     cMapPoint* P = CurrentPoint();
     if (P == nullptr)
         return;
-    if (P->starCost == 0 || IsBought(P)) {
+    if (P->StarCost() == 0 || IsBought(P)) {
         mapState = MAP_STATE_FREE;
-    } else if (mapState == MAP_STATE_ENTERING && int32_t(P->starCost) <= p.stars) {
+    } else if (mapState == MAP_STATE_ENTERING && int32_t(P->StarCost()) <= p.stars) {
         purchasePoint = P;
         mapState = MAP_STATE_OFFER;
     } else {
@@ -313,7 +313,7 @@ void CMapMenu::ChooseCurrentPoint()
         while (at < PointSlots() && PointAt(at) != P)
             ++at;
         auto playable = [this](const cMapPoint* point) {
-            return point != nullptr && (point->starCost == 0 || IsBought(point));
+            return point != nullptr && (point->StarCost() == 0 || IsBought(point));
         };
         cMapPoint* neighbour = nullptr;
         for (uint32_t i = at + 1; i < PointSlots() && neighbour == nullptr; ++i)
@@ -323,11 +323,11 @@ void CMapMenu::ChooseCurrentPoint()
             if (playable(PointAt(i)))
                 neighbour = PointAt(i);
         if (neighbour != nullptr) {
-            p.currentStage = neighbour->stage;
-            p.currentLevel = neighbour->level;
+            p.currentStage = neighbour->Stage();
+            p.currentLevel = neighbour->Level();
             if (IsBeyondFurthest(neighbour)) {
-                p.furthestStage = neighbour->stage;
-                p.furthestLevel = neighbour->level;
+                p.furthestStage = neighbour->Stage();
+                p.furthestLevel = neighbour->Level();
             }
             neighbour->SetLocked(false);
             P = neighbour;
@@ -350,11 +350,11 @@ void CMapMenu::SelectMapPoint(cMapPoint* point)
     if (point != nullptr && point == selectedPoint)
         return;
     if (selectedPoint != nullptr)
-        selectedPoint->selected = 0;
+        selectedPoint->SetSelected(false);
     selectedPoint = point;
     if (point == nullptr)
         return;
-    point->selected = 1;
+    point->SetSelected(true);
     if (cameraSettled) {
         autoPan = 1;
         cameraSettled = 0;
@@ -409,15 +409,15 @@ void CMapMenu::UpdateHoveredPoint(int x, int y)
     keyPoint = nullptr;
     cMapPoint* under = FindMapPointAt(x, y);
     if (pressedPoint != nullptr && pressedPoint != under) {
-        pressedPoint->pressed = 0;
+        pressedPoint->SetPressed(false);
         pressedPoint = nullptr;
     }
     if (under != hoveredPoint) {
         if (hoveredPoint != nullptr)
-            hoveredPoint->hovered = 0;
+            hoveredPoint->SetHovered(false);
         hoveredPoint = under;
         if (under != nullptr)
-            under->hovered = 1;
+            under->SetHovered(true);
     }
     mouseX = x;
     mouseY = y;
@@ -444,13 +444,13 @@ void CMapMenu::MouseDown(int x, int y, int clickCount)
     if (point == nullptr)
         return;
     if (pressedPoint != nullptr)
-        pressedPoint->pressed = 0;
+        pressedPoint->SetPressed(false);
     pressedPoint = nullptr;
-    if (!point->locked) {
+    if (!point->IsLocked()) {
         pressedPoint = point;
-        point->pressed = 1;
-    } else if (point->bonus != 0 &&
-               (point->stage < Profile().furthestStage || point->level <= Profile().furthestLevel)) {
+        point->SetPressed(true);
+    } else if (point->IsBonus() &&
+               (point->Stage() < Profile().furthestStage || point->Level() <= Profile().furthestLevel)) {
         (new CBaseDialog("dlgNotStar", kNotStarDialogId, nullptr))->Show();
     }
 }
@@ -465,7 +465,7 @@ void CMapMenu::MouseUp(int x, int y, int clickCount)
         return;
     if (point == pressedPoint)
         ActOnMapPoint(point);
-    pressedPoint->pressed = 0;
+    pressedPoint->SetPressed(false);
     pressedPoint = nullptr;
 }
 
@@ -474,14 +474,14 @@ void CMapMenu::ActOnMapPoint(cMapPoint* point)
     if (purchasePoint != nullptr)
         return;
     PlayerProfile& p = Profile();
-    if (point->starCost == 0 || IsBought(point)) {
-        p.currentStage = point->stage;
-        p.currentLevel = point->level;
+    if (point->StarCost() == 0 || IsBought(point)) {
+        p.currentStage = point->Stage();
+        p.currentLevel = point->Level();
         ChooseCurrentPoint();
         StartMapPlay();
-    } else if (p.stars >= int32_t(point->starCost)) {
+    } else if (p.stars >= int32_t(point->StarCost())) {
         purchasePoint = point;
-        (new CDialogBuyLevel("dlgBuyLevel", kBuyLevelDialogId, this, point->starCost))->Show();
+        (new CDialogBuyLevel("dlgBuyLevel", kBuyLevelDialogId, this, point->StarCost()))->Show();
         startAfterPurchase = 1;
     }
 }
@@ -494,7 +494,7 @@ void CMapMenu::KeyUp(int key)
     if (keyPoint != nullptr) {
         cMapPoint* point = keyPoint;
         keyPoint = nullptr;
-        if (mapState == MAP_STATE_FREE && !startRequested && !point->locked)
+        if (mapState == MAP_STATE_FREE && !startRequested && !point->IsLocked())
             ActOnMapPoint(point);
     } else {
         OnButton("btnPlay");
@@ -526,24 +526,24 @@ void CMapMenu::StepMapPoint(int step)
         return;
     for (int64_t i = int64_t(at) + step; i >= 0 && i < int64_t(PointSlots()); i += step) {
         cMapPoint* point = PointAt(uint32_t(i));
-        if (point == nullptr || point->locked)
+        if (point == nullptr || point->IsLocked())
             continue;
         if (hoveredPoint != nullptr)
-            hoveredPoint->hovered = 0;
+            hoveredPoint->SetHovered(false);
         hoveredPoint = nullptr;
         keyPoint = nullptr;
-        if (point->starCost > 0 && !IsBought(point)) {
+        if (point->StarCost() > 0 && !IsBought(point)) {
             // Not locked: the stars pay for it. Lit with its price, as under
             // the pointer.
             keyPoint = hoveredPoint = point;
-            point->hovered = 1;
+            point->SetHovered(true);
             cameraGoalX = ClampGoalX(point->GetX());
             autoPan = 1;
             cameraSettled = 0;
             return;
         }
-        Profile().currentStage = point->stage;
-        Profile().currentLevel = point->level;
+        Profile().currentStage = point->Stage();
+        Profile().currentLevel = point->Level();
         ChooseCurrentPoint();
         return;
     }
@@ -570,7 +570,7 @@ void CMapMenu::StartMapPlay()
     // A map whose only points left are unbought bonus levels offers nothing
     // that may be played for free.
     const cMapPoint* current = CurrentPoint();
-    if (current == nullptr || (current->starCost > 0 && !IsBought(current))) {
+    if (current == nullptr || (current->StarCost() > 0 && !IsBought(current))) {
         OutputDebugPrintf("the current point of the world map is an unbought bonus level: it is not started\n");
         return;
     }
@@ -597,11 +597,11 @@ void CMapMenu::StartMapLevel()
         for (uint32_t i = at + 1; i < PointSlots() && next == nullptr; ++i)
             next = PointAt(i);
     }
-    gPendingMapFile = Formatted("DATA\\MAPS\\map%d-%d.map", int(P->stage) + 1, int(P->level) + 1);
+    gPendingMapFile = Formatted("DATA\\MAPS\\map%d-%d.map", int(P->Stage()) + 1, int(P->Level()) + 1);
     gPendingTipName = P->TipName();
-    gPendingBonusLevel = P->bonus;
+    gPendingBonusLevel = P->IsBonus() ? 1 : 0;
     gPendingLastOfMap = next == nullptr ? 1 : 0;
-    gPendingLastOfStage = next == nullptr || next->stage != P->stage ? 1 : 0;
+    gPendingLastOfStage = next == nullptr || next->Stage() != P->Stage() ? 1 : 0;
     const PlayerProfile& p = Profile();
     RequestScreenChange(SCREEN_WORLD_MAP, p.currentStage == 0 && p.currentLevel == 0 ? SCREEN_STORY
                                                                                    : SCREEN_LOAD_LEVEL);
@@ -612,13 +612,13 @@ void CMapMenu::BuyBonusLevel()
     if (purchasePoint == nullptr)
         return;
     starFlightActive = 1;
-    starsToFly = purchasePoint->starCost;
-    Profile().stars -= int32_t(purchasePoint->starCost);
+    starsToFly = purchasePoint->StarCost();
+    Profile().stars -= int32_t(purchasePoint->StarCost());
     if (LevelProgress* progress = ProgressOf(purchasePoint))
         progress->bought = 1;
     else
         OutputDebugPrintf("bonus level %d-%d lies outside the progress table: its purchase is not kept\n",
-                          int(purchasePoint->stage) + 1, int(purchasePoint->level) + 1);
+                          int(purchasePoint->Stage()) + 1, int(purchasePoint->Level()) + 1);
     mapState = MAP_STATE_FREE;
 }
 
@@ -637,7 +637,7 @@ void CMapMenu::Update()
 {
     if (GetFadeState() == FADE_IDLE) {
         if (mapState == MAP_STATE_OFFER && purchasePoint != nullptr) {
-            (new CDialogBuyLevel("dlgBuyLevel", kBuyLevelDialogId, this, purchasePoint->starCost))->Show();
+            (new CDialogBuyLevel("dlgBuyLevel", kBuyLevelDialogId, this, purchasePoint->StarCost()))->Show();
             mapState = MAP_STATE_BUYING;
         }
 
@@ -692,8 +692,8 @@ void CMapMenu::Update()
                     flyingStars->Add(star);
                 } else {
                     if (purchasePoint != nullptr) {
-                        Profile().currentStage = purchasePoint->stage;
-                        Profile().currentLevel = purchasePoint->level;
+                        Profile().currentStage = purchasePoint->Stage();
+                        Profile().currentLevel = purchasePoint->Level();
                     }
                     ChooseCurrentPoint();
                     purchasePoint = nullptr;
@@ -739,19 +739,19 @@ std::string CMapMenu::TooltipText(const cMapPoint* point, int& dx, int& dy, int&
     const std::string bonusLevel = GetDtmText("map_bonus_level");
     const std::string play = GetDtmText("map_click_for_play");
     const std::string stageKey = GetDtmText("map_stage"), levelKey = GetDtmText("map_level");
-    const int stage = int(point->stage) + 1, level = int(point->level) + 1;
+    const int stage = int(point->Stage()) + 1, level = int(point->Level()) + 1;
     if (IsBeyondFurthest(point)) {
-        if (point->bonus)
+        if (point->IsBonus())
             return Formatted("%s\n^ff0000 %s", bonusLevel.c_str(), GetDtmText("map_not_available").c_str());
         return Formatted("%s %d %s %d \n^ff0000 %s", stageKey.c_str(), stage, levelKey.c_str(), level,
                          GetDtmText("map_not_available").c_str());
     }
     if (IsBought(point))
         return Formatted("%s\n%s", bonusLevel.c_str(), play.c_str());
-    if (point->bonus) {
+    if (point->IsBonus()) {
         dy = -120;
         h = 120;
-        const int cost = point->starCost;
+        const int cost = point->StarCost();
         if (cost > 0 && Profile().stars >= cost)
             return Formatted("%s\n%s %d %s\n%s", bonusLevel.c_str(), GetDtmText("map_bonus_cost1").c_str(), cost,
                              GetDtmText("map_bonus_cost2").c_str(), play.c_str());

@@ -23,7 +23,7 @@ std::vector<std::string> WorldMapLevels(const cWorld& map)
                 pending.push_back(folder->children.At<cInstance>(k));
         } else if (auto* point = dynamic_cast<cMapPoint*>(object)) {
             char name[32];
-            std::snprintf(name, sizeof name, "map%d-%d", int(point->stage) + 1, int(point->level) + 1);
+            std::snprintf(name, sizeof name, "map%d-%d", int(point->Stage()) + 1, int(point->Level()) + 1);
             if (std::find(levels.begin(), levels.end(), name) == levels.end())
                 levels.push_back(name);
         }

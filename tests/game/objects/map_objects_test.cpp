@@ -81,10 +81,10 @@ struct MapObjects : ObjectsTest::LevelFixture {
 
 TEST_F(MapObjects, PointsReadTheirPropertiesAndSortByStageAndLevel)
 {
-    EXPECT_EQ(Bonus()->stage, 2);
-    EXPECT_EQ(Bonus()->level, 4);
-    EXPECT_EQ(Bonus()->starCost, 5);
-    EXPECT_EQ(Bonus()->bonus, 1);
+    EXPECT_EQ(Bonus()->Stage(), 2);
+    EXPECT_EQ(Bonus()->Level(), 4);
+    EXPECT_EQ(Bonus()->StarCost(), 5);
+    EXPECT_TRUE(Bonus()->IsBonus());
     EXPECT_EQ(Bonus()->TipName(), "tu_stars");
     EXPECT_EQ(Bonus()->GetSortKey(), 204u);
     ASSERT_EQ(Folder()->children.count, 2u);
@@ -97,10 +97,10 @@ TEST_F(MapObjects, PointsReadTheirPropertiesAndSortByStageAndLevel)
 
 TEST_F(MapObjects, TheFirstLookFollowsTheCostAndEveryLaterOneTheLockAndThePurchase)
 {
-    EXPECT_EQ(Bonus()->body.desc, Look(MAP_LOOK_STAR_ENABLE));
-    EXPECT_EQ(Priced()->body.desc, Look(MAP_LOOK_STAR_ENABLE));
+    EXPECT_EQ(Bonus()->Body().desc, Look(MAP_LOOK_STAR_ENABLE));
+    EXPECT_EQ(Priced()->Body().desc, Look(MAP_LOOK_STAR_ENABLE));
     Priced()->SetLocked(false);
-    EXPECT_EQ(Priced()->body.desc, Look(MAP_LOOK_ENABLE));
+    EXPECT_EQ(Priced()->Body().desc, Look(MAP_LOOK_ENABLE));
     struct Case {
         bool locked;
         uint8_t bought;
@@ -111,10 +111,10 @@ TEST_F(MapObjects, TheFirstLookFollowsTheCostAndEveryLaterOneTheLockAndThePurcha
                           {false, 1, MAP_LOOK_ENABLE},
                           {true, 1, MAP_LOOK_DISABLE}};
     for (const Case& c : cases) {
-        Bonus()->bought = c.bought;
+        Bonus()->SetProgress(0, c.bought != 0);
         Bonus()->SetLocked(c.locked);
-        EXPECT_EQ(Bonus()->locked, c.locked ? 1 : 0);
-        EXPECT_EQ(Bonus()->body.desc, Look(c.look)) << c.locked << " " << int(c.bought);
+        EXPECT_EQ(Bonus()->IsLocked(), c.locked);
+        EXPECT_EQ(Bonus()->Body().desc, Look(c.look)) << c.locked << " " << int(c.bought);
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(MapObjects, TheStarRowShowsThreeSlotsOrABonusCountAndNothingWhenLockedOrF
     const float slot = float(Look(MAP_LOOK_FULL_STAR)->bbxs);
     ASSERT_GT(slot, 0.0f);
     for (int taken = 0; taken <= 4; ++taken) {
-        Priced()->starsTaken = uint8_t(taken);
+        Priced()->SetProgress(uint8_t(taken), false);
         const std::vector<cStarRowIcon> icons = Priced()->StarRowLayout(400.0f, 0);
         ASSERT_EQ(icons.size(), size_t(taken > 3 ? taken : 3)) << taken;
         EXPECT_FLOAT_EQ(icons[0].left, 400.0f - slot * float(icons.size()) / 2.0f);
@@ -134,14 +134,14 @@ TEST_F(MapObjects, TheStarRowShowsThreeSlotsOrABonusCountAndNothingWhenLockedOrF
     // A bonus point for sale has no row; bought, one icon beside its count.
     Bonus()->SetLocked(false);
     EXPECT_TRUE(Bonus()->StarRowLayout(400.0f, 30).empty());
-    Bonus()->bought = 1;
+    Bonus()->SetProgress(0, true);
     float textLeft = 0.0f;
     std::vector<cStarRowIcon> icons = Bonus()->StarRowLayout(400.0f, 30, &textLeft);
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0].look, MAP_LOOK_EMPTY_STAR);
     EXPECT_FLOAT_EQ(icons[0].left, 400.0f - (30.0f + slot) / 2.0f);
     EXPECT_FLOAT_EQ(textLeft, icons[0].left + slot);
-    Bonus()->starsTaken = 1;
+    Bonus()->SetProgress(1, true);
     EXPECT_EQ(Bonus()->StarRowLayout(400.0f, 30)[0].look, MAP_LOOK_FULL_STAR);
     Bonus()->SetLocked(true);
     EXPECT_TRUE(Bonus()->StarRowLayout(400.0f, 30).empty());
@@ -152,21 +152,21 @@ TEST_F(MapObjects, TheStarRowShowsThreeSlotsOrABonusCountAndNothingWhenLockedOrF
 TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSeven)
 {
     cMapPoint* point = Priced();
-    ASSERT_NE(point->body.desc, nullptr);
-    ASSERT_NE(point->body.desc->image, nullptr);
+    ASSERT_NE(point->Body().desc, nullptr);
+    ASSERT_NE(point->Body().desc->image, nullptr);
     InstanceFields(point).offsetX = -4.0f, InstanceFields(point).offsetY = -6.0f;
     struct Box {
         float left, top, right, bottom;
     };
     auto drawnBody = [&](bool hovered, bool pressed) {
-        point->hovered = hovered ? 1 : 0;
-        point->pressed = pressed ? 1 : 0;
+        point->SetHovered(hovered);
+        point->SetPressed(pressed);
         WorldTest::IdentityView();
         WorldTest::RecordingPass pass;
         point->Draw();
         Box box{1e9f, 1e9f, -1e9f, -1e9f};
         for (const WorldTest::RecordedQuad& quad : pass.dest.quads) {
-            if (quad.image != point->body.desc->image)
+            if (quad.image != point->Body().desc->image)
                 continue;
             for (const SpriteVertex& v : quad.vertices) {
                 box.left = std::min(box.left, v.x), box.right = std::max(box.right, v.x);
@@ -212,9 +212,8 @@ TEST_F(MapObjects, ABoughtBonusPointCountsItsStarsOutOfThirty)
     FONT_TUTORIAL = &font;
     cMapPoint* point = Bonus();
     point->SetLocked(false);
-    point->bought = 1;
     for (const int taken : {0, 1, 29, 30}) {
-        point->starsTaken = uint8_t(taken);
+        point->SetProgress(uint8_t(taken), true);
         font.drawn.clear();
         WorldTest::IdentityView();
         WorldTest::RecordingPass pass;

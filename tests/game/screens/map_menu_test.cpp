@@ -27,6 +27,7 @@
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
 #include "tools/mapwriter/map_writer.hpp"
+#include "tests/support/map_point_test_access.hpp"
 #include "tests/support/screens_test_access.hpp"
 
 namespace {
@@ -133,8 +134,8 @@ TEST_F(MapMenuTest, TheSamplePointsSortByStageAndLevelInTheirFolder)
         const PointSpec& spec = kSamplePoints[i];
         ASSERT_NE(Point(i), nullptr);
         EXPECT_EQ(Point(i)->GetSortKey(), uint32_t(spec.stage * 100 + spec.level));
-        EXPECT_EQ(Point(i)->starCost, spec.cost);
-        EXPECT_EQ(Point(i)->bonus, spec.bonus);
+        EXPECT_EQ(Point(i)->StarCost(), spec.cost);
+        EXPECT_EQ(Point(i)->IsBonus(), spec.bonus != 0);
         EXPECT_EQ(Point(i)->TipName(), spec.tip);
     }
     EXPECT_FALSE(map->PlayDisabled());
@@ -166,21 +167,21 @@ TEST_F(MapMenuTest, LocksFollowTheFurthestPointTheStarsAndThePurchase)
         P().levels[0][3].bought = c.bought;
         map->UpdateMapPointStates();
         for (int i = 0; i < kSamplePointCount; ++i)
-            EXPECT_EQ(Point(i)->locked, i < int(c.locked.size()) ? c.locked[size_t(i)] : 1)
+            EXPECT_EQ(int(Point(i)->IsLocked()), i < int(c.locked.size()) ? c.locked[size_t(i)] : 1)
                 << "stars " << c.stars << " point " << i;
     }
     // A locked, unbought bonus point shows its price; bought, the plain look.
     P().stars = 0;
     P().levels[0][3].bought = 0;
     map->UpdateMapPointStates();
-    EXPECT_EQ(Point(3)->body.desc, &Point(3)->preset->looks[MAP_LOOK_STAR_DISABLE]);
+    EXPECT_EQ(Point(3)->Body().desc, &MapPointOf(Point(3)).preset->looks[MAP_LOOK_STAR_DISABLE]);
     P().levels[0][3].bought = 1;
     map->UpdateMapPointStates();
-    EXPECT_EQ(Point(3)->body.desc, &Point(3)->preset->looks[MAP_LOOK_ENABLE]);
+    EXPECT_EQ(Point(3)->Body().desc, &MapPointOf(Point(3)).preset->looks[MAP_LOOK_ENABLE]);
     // The stars taken come from the level's mask.
     P().levels[0][1].starMask = 0x5u | (1u << 30);
     map->UpdateMapPointStates();
-    EXPECT_EQ(Point(1)->starsTaken, 2);
+    EXPECT_EQ(MapPointOf(Point(1)).starsTaken, 2);
 }
 
 TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaisesTheFurthest)
@@ -191,7 +192,7 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
     EXPECT_EQ(P().currentLevel, 4u);
     EXPECT_EQ(P().furthestLevel, 4u);
     EXPECT_EQ(map->SelectedPoint(), Point(4));
-    EXPECT_EQ(Point(4)->locked, 0);
+    EXPECT_EQ(int(Point(4)->IsLocked()), 0);
     // The token appears on the nearest earlier normal point and walks on.
     cMapHero* token = map->Token();
     ASSERT_NE(token, nullptr);
@@ -201,7 +202,7 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
 
     // Without a later playable point the nearest earlier one stands in.
     for (int i = 4; i < kSamplePointCount; ++i)
-        Point(i)->starCost = 9;
+        MapPointOf(Point(i)).starCost = 9;
     P().currentLevel = 3;
     map->ChooseCurrentPoint();
     EXPECT_EQ(map->SelectedPoint(), Point(2));
@@ -209,7 +210,7 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
     EXPECT_EQ(P().furthestLevel, 4u);
 
     // A level the map does not hold: the last point stands in.
-    Point(kLastPoint)->starCost = 0;
+    MapPointOf(Point(kLastPoint)).starCost = 0;
     P().currentStage = 7;
     map->ChooseCurrentPoint();
     EXPECT_EQ(map->SelectedPoint(), Point(kLastPoint));
@@ -326,7 +327,7 @@ TEST_F(MapMenuTest, ABoughtBonusLevelTakesItsStarsAtOnceAndSendsOneEveryElevenSt
     Open();
     for (int i = 0; i < 10; ++i)
         map->Update();
-    ASSERT_EQ(Point(3)->locked, 0);
+    ASSERT_EQ(int(Point(3)->IsLocked()), 0);
     ASSERT_EQ(map->FindMapPointAt(int(map->PointOnScreen(Point(3)).x), int(map->PointOnScreen(Point(3)).y)), Point(3));
     Click(Point(3));
     auto* dialog = dynamic_cast<CDialogBuyLevel*>(app.GetDialog(109));
@@ -364,7 +365,7 @@ TEST_F(MapMenuTest, ALockedBonusPointWithinReachTellsThatStarsAreMissing)
 {
     Progress(0, 2, 0, 4, 1);
     Open();
-    ASSERT_EQ(Point(3)->locked, 1);
+    ASSERT_EQ(int(Point(3)->IsLocked()), 1);
     Click(Point(3));
     EXPECT_NE(app.GetDialog(110), nullptr);
     EXPECT_EQ(app.GetDialog(109), nullptr);
