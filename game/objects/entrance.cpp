@@ -310,8 +310,7 @@ void cEntrance::OnContact(cInstance* other)
     if (flag == nullptr)
         return;
     raisedFlag.Set(flag);
-    if (flag->raised == 0)
-        flag->raised = 1;
+    flag->Raise();
     state = ENTRANCE_FLAG_RAISED;
     // Sparks over the crystal; without a crystal there is nothing to light.
     if (crystalImage != nullptr) {
@@ -440,7 +439,7 @@ void cEntrance::Update()
     case ENTRANCE_FLAG_RAISED: {
         auto* flag = static_cast<cEntranceFlag*>(raisedFlag.Get());
         // A flag that is gone can no longer hold the gate closed.
-        if (flag == nullptr || flag->timer >= uint32_t(kFlagRaiseMs)) {
+        if (flag == nullptr || flag->RaisedTime() >= uint32_t(kFlagRaiseMs)) {
             PlayObjectSound(this, "WIN_START_DESTRUCTION", 1.0f);
             state = ENTRANCE_CRUMBLING;
             StartCrumbling();

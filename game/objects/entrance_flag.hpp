@@ -45,6 +45,19 @@ public:
     // The rising flag while raised, then the object's own sprite.
     void Draw() override;
 
+    // Starts the flag up its pole; a flag already raised goes on.
+    void Raise()
+    {
+        if (raised == 0)
+            raised = 1;
+    }
+    bool IsRaised() const { return raised != 0; }
+    // Milliseconds since the flag was raised.
+    uint32_t RaisedTime() const { return timer; }
+
+private:
+    friend struct EntranceTestAccess;
+
     cAnimDesc flagAnimation;
     cAnimPlayer player;  // scale starts at 0 and reaches 1 at 500 ms
     float frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;  // the current frame, scaled

@@ -1,7 +1,7 @@
 // An entrance's face, wall and blink as tests reach them: a case reads the
 // images it loaded, the grids and sparks of the crumbling wall and the
 // blink's timing, and sets the clocks the drawing reads. The game asks an
-// entrance only GetGateState().
+// entrance only GetGateState(), and its flag IsRaised() and RaisedTime().
 #pragma once
 
 #include "game/objects/entrance.hpp"
@@ -23,6 +23,14 @@ struct EntranceState {
     int32_t& blinkPause;
 };
 
+// The raised flag's animation, its player and the scaled frame it draws.
+struct EntranceFlagState {
+    const cAnimDesc& flagAnimation;
+    const cAnimPlayer& player;
+    const float& frameY;
+    const float& frameHeight;
+};
+
 struct EntranceTestAccess {
     static EntranceState State(cEntrance& gate)
     {
@@ -30,6 +38,11 @@ struct EntranceTestAccess {
                 gate.blinkImage,    gate.raisedFlag, gate.crumble,   gate.coverage,     gate.sparks,
                 gate.blinkTime,     gate.openTime,   gate.blinking,  gate.blinkPause};
     }
+    static EntranceFlagState Flag(cEntranceFlag& flag)
+    {
+        return {flag.flagAnimation, flag.player, flag.frameY, flag.frameHeight};
+    }
 };
 
 inline EntranceState EntranceOf(cEntrance& gate) { return EntranceTestAccess::State(gate); }
+inline EntranceFlagState FlagOf(cEntranceFlag& flag) { return EntranceTestAccess::Flag(flag); }

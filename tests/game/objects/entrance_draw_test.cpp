@@ -160,7 +160,7 @@ TEST_F(GateDrawing, TheFlagClimbsItsBoxOverTheFirstSecond)
 {
     auto* flag = Object<cEntranceFlag>(kGate + 1);
     ASSERT_NE(flag, nullptr);
-    ASSERT_NE(flag->flagAnimation.image, nullptr);
+    ASSERT_NE(FlagOf(*flag).flagAnimation.image, nullptr);
     const auto drawnTop = [&]() {
         WorldTest::RecordingPass pass;
         flag->Draw();
@@ -178,12 +178,12 @@ TEST_F(GateDrawing, TheFlagClimbsItsBoxOverTheFirstSecond)
     flag->GetLocalBox(boxOrigin, boxSize);
     const float boxTop = flag->ToScreen(flag->GetX(), flag->GetY() + boxOrigin.y).y;
     // Half way: the flag's top lies half its free height below the box top.
-    const float rise = (boxSize.y - flag->frameHeight) * float(1000 - flag->timer) / 1000.0f;
+    const float rise = (boxSize.y - FlagOf(*flag).frameHeight) * float(1000 - flag->RaisedTime()) / 1000.0f;
     EXPECT_GT(rise, 0.0f);
-    EXPECT_FLOAT_EQ(drawnTop(), boxTop + rise + flag->frameY);
+    EXPECT_FLOAT_EQ(drawnTop(), boxTop + rise + FlagOf(*flag).frameY);
     Tick(60);
     WorldTest::IdentityView();
-    EXPECT_GT(flag->timer, 1000u);
-    EXPECT_FLOAT_EQ(drawnTop(), boxTop + flag->frameY);
-    EXPECT_EQ(flag->player.scaleX, 1.0f);
+    EXPECT_GT(flag->RaisedTime(), 1000u);
+    EXPECT_FLOAT_EQ(drawnTop(), boxTop + FlagOf(*flag).frameY);
+    EXPECT_EQ(FlagOf(*flag).player.scaleX, 1.0f);
 }

@@ -243,23 +243,23 @@ TEST_F(GeneratedLevel, TheRaisedFlagUnfoldsOverHalfASecond)
     auto* flag = Object<cEntranceFlag>(FLAG);
     ASSERT_NE(gate, nullptr);
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(flag->player.scaleX, 0.0f);
+    EXPECT_EQ(FlagOf(*flag).player.scaleX, 0.0f);
     context.SetReachedExit(gate);
     Visit(gate);
-    ASSERT_EQ(flag->raised, 1);
+    ASSERT_TRUE(flag->IsRaised());
     // Its scale is the timer over 500 ms, taken before the timer steps.
-    const uint32_t start = flag->timer;
-    while (flag->timer < 250u)
+    const uint32_t start = flag->RaisedTime();
+    while (flag->RaisedTime() < 250u)
         Tick();
     Tick();
-    EXPECT_FLOAT_EQ(flag->player.scaleX, 0.5f);
-    EXPECT_FLOAT_EQ(flag->player.scaleY, 0.5f);
-    while (flag->timer < 490u)
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleX, 0.5f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleY, 0.5f);
+    while (flag->RaisedTime() < 490u)
         Tick();
     Tick();
-    EXPECT_FLOAT_EQ(flag->player.scaleX, 0.98f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleX, 0.98f);
     Tick();
-    EXPECT_FLOAT_EQ(flag->player.scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleX, 1.0f);
     EXPECT_LE(start, 10u);
 }
 
@@ -284,7 +284,7 @@ TEST_F(GeneratedLevel, TheGateOpensOnTickCeilNOverFivePlusTwentyFiveOfItsCrumbli
     Visit(gate);
     EXPECT_EQ(gate->GetGateState(), ENTRANCE_FLAG_RAISED);
     EXPECT_FALSE(context.IsExitOpen());
-    EXPECT_EQ(flag->raised, 1);
+    EXPECT_TRUE(flag->IsRaised());
     // The flag's timer reaches 1000 ms in its hundredth update; the gate
     // starts crumbling in that tick.
     int ticks = 0;
@@ -293,7 +293,7 @@ TEST_F(GeneratedLevel, TheGateOpensOnTickCeilNOverFivePlusTwentyFiveOfItsCrumbli
         ++ticks;
     }
     ASSERT_EQ(gate->GetGateState(), ENTRANCE_CRUMBLING);
-    EXPECT_GE(flag->timer, 1000u);
+    EXPECT_GE(flag->RaisedTime(), 1000u);
     int crumbling = 0;
     while (gate->GetGateState() == ENTRANCE_CRUMBLING && crumbling < 1000) {
         Tick();
