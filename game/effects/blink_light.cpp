@@ -18,14 +18,13 @@ int Channel(uint32_t color, int shift) { return int((color >> shift) & 0xFF); }
 
 std::unique_ptr<cInstance> cBlinkLight::Create() { return std::make_unique<cBlinkLight>(); }
 
-// The amplitude ids run without a gap over the amplitude arrays.
-static_assert(PROP_BLINK_LIGHT_ALPHA_AMPLITUDE - PROP_BLINK_LIGHT_RED_AMPLITUDE + 1 ==
-              int(std::extent_v<decltype(cBlinkLight::amplitude)>));
-static_assert(PROP_BLINK_LIGHT_SECOND_BLUE_AMPLITUDE - PROP_BLINK_LIGHT_SECOND_RED_AMPLITUDE + 1 ==
-              int(std::extent_v<decltype(cBlinkLight::secondAmplitude)>));
-
 bool cBlinkLight::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer* buffer, uint8_t typeCode)
 {
+    // The amplitude ids run without a gap over the amplitude arrays.
+    static_assert(PROP_BLINK_LIGHT_ALPHA_AMPLITUDE - PROP_BLINK_LIGHT_RED_AMPLITUDE + 1 ==
+                  int(std::extent_v<decltype(amplitude)>));
+    static_assert(PROP_BLINK_LIGHT_SECOND_BLUE_AMPLITUDE - PROP_BLINK_LIGHT_SECOND_RED_AMPLITUDE + 1 ==
+                  int(std::extent_v<decltype(secondAmplitude)>));
     switch (propertyId) {
     case PROP_BLINK_LIGHT_PHASE_OFFSET: TransferU32(read, text, buffer, phaseOffset); return true;
     case PROP_BLINK_LIGHT_PERIOD: TransferU32(read, text, buffer, period); return true;

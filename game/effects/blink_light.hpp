@@ -39,6 +39,9 @@ public:
     // The pulse at the current time: 0 to 1, or 1 without a period.
     float Pulse() const;
 
+private:
+    friend struct DecorTestAccess;
+
     uint32_t phaseOffset = 0;  // ms
     uint8_t depth = 0;         // darkening at the pulse's top
     int32_t time = 0;          // ms

@@ -43,6 +43,9 @@ public:
     // The drift position moved by the sway at the current clock.
     vec2 SwayedPosition() const;
 
+private:
+    friend struct DecorTestAccess;
+
     float speedX = 0, speedY = 0;  // units per tick
     int32_t swayPeriodX = 0, swayPeriodY = 0;  // half a swing in ms; 0 switches the axis off
     float swayAmplitudeX = 0, swayAmplitudeY = 0;

@@ -28,6 +28,7 @@
 #include "platform/files/files.hpp"
 #include "tests/integration/gamedata_scene.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/decor_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/datagen/levels/decor_level.hpp"
@@ -93,7 +94,7 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     auto* plane = dynamic_cast<cWaterPlane*>(decor[kTypeWaterPlane]);
     ASSERT_NE(plane, nullptr);
     // The map's properties arrived: the cloud's speed in hundredths.
-    EXPECT_FLOAT_EQ(static_cast<cCloud*>(decor[kTypeCloud])->speedX, 0.3f);
+    EXPECT_FLOAT_EQ(CloudOf(*static_cast<cCloud*>(decor[kTypeCloud])).speedX, 0.3f);
     EXPECT_GT(bubble->GetWidth(), 0.0f);  // grown from its body image
     EXPECT_EQ(static_cast<cEffectSource*>(decor[kTypeEffectSource])->runningCount, 2);  // a fire
     // Flames, smoke and bubbles rise: the world's pool holds the stream.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "decor_test_support.hpp"
+#include "tests/support/decor_test_access.hpp"
 
 using DecorTest::Level;
 using DecorTest::SetProperty;
@@ -31,28 +32,28 @@ TEST(BlinkLight, ReadsItsProperties)
     EXPECT_TRUE(SetProperty(light, PROP_BLINK_LIGHT_DARKENING_DEPTH, uint8_t(200)));
     EXPECT_TRUE(SetProperty(light, PROP_BLINK_LIGHT_GREEN_AMPLITUDE, int32_t(-40)));
     EXPECT_TRUE(SetProperty(light, PROP_BLINK_LIGHT_SECOND_BLUE_AMPLITUDE, int32_t(90)));
-    EXPECT_EQ(light.phaseOffset, 250u);
-    EXPECT_EQ(light.period, 1000u);
-    EXPECT_EQ(light.depth, 200);
-    EXPECT_EQ(light.amplitude[1], -40);
-    EXPECT_EQ(light.amplitude[0], 255);
-    EXPECT_EQ(light.secondAmplitude[2], 90);
+    EXPECT_EQ(LightOf(light).phaseOffset, 250u);
+    EXPECT_EQ(LightOf(light).period, 1000u);
+    EXPECT_EQ(LightOf(light).depth, 200);
+    EXPECT_EQ(LightOf(light).amplitude[1], -40);
+    EXPECT_EQ(LightOf(light).amplitude[0], 255);
+    EXPECT_EQ(LightOf(light).secondAmplitude[2], 90);
 }
 
 TEST(BlinkLight, PhaseOffsetAndTimeWrapWithThePeriod)
 {
     Light l;
-    l.light.period = 1000;
-    l.light.phaseOffset = 250;
+    LightOf(l.light).period = 1000;
+    LightOf(l.light).phaseOffset = 250;
     struct Case {
         int32_t time;
         float k;
     };
     for (const Case& c : {Case{0, 1}, Case{250, 0.5f}, Case{500, 0}, Case{1000, 1}, Case{3250, 0.5f}}) {
-        l.light.time = c.time;
+        LightOf(l.light).time = c.time;
         EXPECT_NEAR(l.light.Pulse(), c.k, 1e-6f) << c.time;
     }
-    l.light.period = 0;
+    LightOf(l.light).period = 0;
     EXPECT_EQ(l.light.Pulse(), 1.0f);
 }
 
@@ -72,9 +73,9 @@ TEST(BlinkLight, DepthDarkensAtThePulsesTop)
     };
     for (const Case& c : cases) {
         Light l(0xFF808080u, 0x000A141Eu);
-        l.light.depth = c.depth;
-        l.light.secondAmplitude[1] = 100;
-        l.light.secondAmplitude[2] = 250;
+        LightOf(l.light).depth = c.depth;
+        LightOf(l.light).secondAmplitude[1] = 100;
+        LightOf(l.light).secondAmplitude[2] = 250;
         l.light.Update();
         for (int corner = 0; corner < 4; ++corner) {
             EXPECT_EQ(l.light.GetCornerColor(corner), c.corner) << int(c.depth);
@@ -88,9 +89,9 @@ TEST(BlinkLight, CornerAlphasScaleTheAlphaChannel)
     Light l(0x40102030u);
     l.proto.cornerAlpha[2] = 128;
     l.level.Place(l.light, 0, 0, 32, 32, &l.proto);
-    l.light.period = 1000;
-    l.light.phaseOffset = 750;  // k = 0 at time 0
-    l.light.time = -10;
+    LightOf(l.light).period = 1000;
+    LightOf(l.light).phaseOffset = 750;  // k = 0 at time 0
+    LightOf(l.light).time = -10;
     l.light.Update();
     EXPECT_EQ(l.light.GetCornerColor(0), 0x3F102030u);  // 0x40 * 255 >> 8
     EXPECT_EQ(l.light.GetCornerColor(2), 0x20102030u);  // 0x40 * 128 >> 8
@@ -102,9 +103,9 @@ TEST(BlinkLight, CornerAlphasScaleTheAlphaChannel)
 TEST(BlinkLight, EachUpdateMovesThePulseOnTenMilliseconds)
 {
     Light l;
-    l.light.period = 1000;
-    l.light.amplitude[0] = 100;
-    l.light.amplitude[1] = l.light.amplitude[2] = l.light.amplitude[3] = 0;
+    LightOf(l.light).period = 1000;
+    LightOf(l.light).amplitude[0] = 100;
+    LightOf(l.light).amplitude[1] = LightOf(l.light).amplitude[2] = LightOf(l.light).amplitude[3] = 0;
     struct Case {
         int updates;
         uint32_t red;
@@ -113,7 +114,7 @@ TEST(BlinkLight, EachUpdateMovesThePulseOnTenMilliseconds)
     for (const Case& c : {Case{1, 181}, Case{25, 228}, Case{50, 178}, Case{75, 128}, Case{100, 178}, Case{125, 228}}) {
         for (; done < c.updates; ++done)
             l.light.Update();
-        EXPECT_EQ(l.light.time, 10 * c.updates);
+        EXPECT_EQ(LightOf(l.light).time, 10 * c.updates);
         EXPECT_EQ((l.light.GetCornerColor(0) >> 16) & 0xFFu, c.red) << c.updates;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "decor_test_support.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/decor_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 
 using DecorTest::Level;
@@ -35,10 +36,10 @@ TEST(Cloud, SpeedPropertiesAreHundredthsOfAUnitPerTick)
     EXPECT_TRUE(SetProperty(cloud, PROP_CLOUD_SWAY_AMPLITUDE_Y, 7.5f));
     cloud.Setup(nullptr, nullptr);
     cloud.AfterLoad();
-    EXPECT_FLOAT_EQ(cloud.speedX, 1.5f);
-    EXPECT_FLOAT_EQ(cloud.speedY, -0.25f);
-    EXPECT_EQ(cloud.swayPeriodX, 1000);
-    EXPECT_FLOAT_EQ(cloud.swayAmplitudeY, 7.5f);
+    EXPECT_FLOAT_EQ(CloudOf(cloud).speedX, 1.5f);
+    EXPECT_FLOAT_EQ(CloudOf(cloud).speedY, -0.25f);
+    EXPECT_EQ(CloudOf(cloud).swayPeriodX, 1000);
+    EXPECT_FLOAT_EQ(CloudOf(cloud).swayAmplitudeY, 7.5f);
     EXPECT_EQ(cloud.GetCollisionCategory(), 0);
 }
 
@@ -69,12 +70,12 @@ TEST(Cloud, WrapsAroundItsBandInTheDirectionOfTravel)
     Level level;
     cCloud right;
     level.Place(right, 1999.5f, 0, 100, 50);
-    right.speedX = 0.5f;
+    CloudOf(right).speedX = 0.5f;
     right.Update();  // its left edge reaches 2000: still inside
     EXPECT_FLOAT_EQ(right.GetX(), 2000.0f);
     right.Update();  // past the right end: in again from the left, just outside
     EXPECT_FLOAT_EQ(right.GetX(), -2100.0f);
-    EXPECT_EQ(right.clock, 20);
+    EXPECT_EQ(CloudOf(right).clock, 20);
 
     // Standing still with its right edge left of the band: to the right end.
     cCloud still;
@@ -86,12 +87,12 @@ TEST(Cloud, WrapsAroundItsBandInTheDirectionOfTravel)
     // Downwards and upwards the same with the band's top and bottom.
     cCloud down;
     level.Place(down, 0, 1000.5f, 100, 50);
-    down.speedY = 1;
+    CloudOf(down).speedY = 1;
     down.Update();
     EXPECT_FLOAT_EQ(down.GetY(), -1050.0f);
     cCloud up;
     level.Place(up, 0, -1049, 100, 50);
-    up.speedY = -2;
+    CloudOf(up).speedY = -2;
     up.Update();
     EXPECT_FLOAT_EQ(up.GetY(), 1000.0f);
 }
@@ -107,10 +108,10 @@ TEST(Cloud, SwaysOnACosineOfItsHalfPeriod)
     level.Place(swaying, 100, 50, 64, 32, &proto);
     InstanceTestAccess::ProtoCopy(swaying).image = image.get();
     InstanceTestAccess::ProtoCopy(still).image = image.get();
-    swaying.swayPeriodX = 1000;
-    swaying.swayAmplitudeX = 20;
-    swaying.swayPeriodY = 500;
-    swaying.swayAmplitudeY = 4;
+    CloudOf(swaying).swayPeriodX = 1000;
+    CloudOf(swaying).swayAmplitudeX = 20;
+    CloudOf(swaying).swayPeriodY = 500;
+    CloudOf(swaying).swayAmplitudeY = 4;
 
     WorldTest::RecordingPass pass;
     still.Draw();
@@ -120,7 +121,7 @@ TEST(Cloud, SwaysOnACosineOfItsHalfPeriod)
         float dx, dy;
     };
     for (const Case& c : {Case{0, 20, 4}, Case{500, 0, -4}, Case{1000, -20, 4}, Case{2000, 20, 4}}) {
-        swaying.clock = c.clock;
+        CloudOf(swaying).clock = c.clock;
         pass.dest.quads.clear();
         swaying.Draw();
         const vec2 at = TopLeft(pass.dest.quads.at(0));
@@ -131,8 +132,8 @@ TEST(Cloud, SwaysOnACosineOfItsHalfPeriod)
     EXPECT_FLOAT_EQ(swaying.GetX(), 100.0f);
 
     // A half period whose full period is 0 in 32 bits draws without dividing by it.
-    swaying.swayPeriodX = INT32_MIN;
-    swaying.clock = 30;
+    CloudOf(swaying).swayPeriodX = INT32_MIN;
+    CloudOf(swaying).clock = 30;
     pass.dest.quads.clear();
     swaying.Draw();
     EXPECT_EQ(pass.dest.quads.size(), 1u);

@@ -1,0 +1,71 @@
+// The decor effects' settings and clocks as tests reach them: a case reads
+// what the map gave a cloud, a blinking light, a caustic or a waterfall and
+// sets the speeds, swings, periods, amplitudes and time they move, pulse and
+// flow by. The game sets them up only from their map properties.
+#pragma once
+
+#include "game/effects/blink_light.hpp"
+#include "game/effects/cloud.hpp"
+#include "game/effects/water_objects.hpp"
+
+struct CloudFields {
+    float& speedX;
+    float& speedY;
+    int32_t& swayPeriodX;
+    int32_t& swayPeriodY;
+    float& swayAmplitudeX;
+    float& swayAmplitudeY;
+    int32_t& clock;
+};
+
+struct BlinkLightFields {
+    uint32_t& phaseOffset;
+    uint8_t& depth;
+    int32_t& time;
+    int32_t (&amplitude)[4];
+    int32_t (&secondAmplitude)[3];
+    uint32_t& period;
+};
+
+struct CausticFields {
+    uint32_t& phase;
+    uint32_t& period;
+    uint16_t& amplitude;
+    uint32_t& startPhase;
+    float& scaleX;
+    float& scaleY;
+};
+
+struct WaterfallFields {
+    int32_t& timer;
+    float& flowAngle;
+    float& uRepeat;
+    float& vRepeat;
+    uint16_t& period;
+    uint8_t& overlayAlpha;
+};
+
+struct DecorTestAccess {
+    static CloudFields Cloud(cCloud& cloud)
+    {
+        return {cloud.speedX,         cloud.speedY,         cloud.swayPeriodX, cloud.swayPeriodY,
+                cloud.swayAmplitudeX, cloud.swayAmplitudeY, cloud.clock};
+    }
+    static BlinkLightFields Light(cBlinkLight& light)
+    {
+        return {light.phaseOffset, light.depth, light.time, light.amplitude, light.secondAmplitude, light.period};
+    }
+    static CausticFields Caustic(cWaterCaustic& caustic)
+    {
+        return {caustic.phase, caustic.period, caustic.amplitude, caustic.startPhase, caustic.scaleX, caustic.scaleY};
+    }
+    static WaterfallFields Waterfall(cWaterfall& fall)
+    {
+        return {fall.timer, fall.flowAngle, fall.uRepeat, fall.vRepeat, fall.period, fall.overlayAlpha};
+    }
+};
+
+inline CloudFields CloudOf(cCloud& cloud) { return DecorTestAccess::Cloud(cloud); }
+inline BlinkLightFields LightOf(cBlinkLight& light) { return DecorTestAccess::Light(light); }
+inline CausticFields CausticOf(cWaterCaustic& caustic) { return DecorTestAccess::Caustic(caustic); }
+inline WaterfallFields FallOf(cWaterfall& fall) { return DecorTestAccess::Waterfall(fall); }
