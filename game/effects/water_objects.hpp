@@ -106,6 +106,9 @@ public:
     // Nothing without an image of some size or without a period.
     void Draw() override;
 
+private:
+    friend struct DecorTestAccess;
+
     uint32_t phase = 0;       // ms
     uint32_t period = 0;      // ms; 0 stands still and draws nothing
     uint16_t amplitude = 0;   // texture pixels
@@ -133,6 +136,9 @@ public:
     // The overlay's scroll at the current time, in repeats of the second
     // image along u and v.
     vec2 FlowOffset() const;
+
+private:
+    friend struct DecorTestAccess;
 
     int32_t timer = 0;     // ms
     float flowAngle = 0;   // radians after loading

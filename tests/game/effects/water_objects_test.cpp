@@ -10,6 +10,7 @@
 #include "decor_test_support.hpp"
 #include "effects_test_support.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "tests/support/decor_test_access.hpp"
 #include "tests/support/water_mesh_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -38,9 +39,9 @@ struct Fall {
         proto.image = base;
         proto.image2 = overlay;
         level.Place(fall, x, y, w, h, &proto);
-        fall.flowAngle = float(3.141592653589793 / 2);
-        fall.period = 1000;
-        fall.uRepeat = fall.vRepeat = 1;
+        FallOf(fall).flowAngle = float(3.141592653589793 / 2);
+        FallOf(fall).period = 1000;
+        FallOf(fall).uRepeat = FallOf(fall).vRepeat = 1;
     }
 };
 
@@ -62,26 +63,26 @@ struct Caustic {
 TEST(WaterCaustic, ReadsItsPropertiesWithScalesOfOneByDefault)
 {
     cWaterCaustic caustic;
-    EXPECT_FLOAT_EQ(caustic.scaleX, 1.0f);
-    EXPECT_FLOAT_EQ(caustic.scaleY, 1.0f);
+    EXPECT_FLOAT_EQ(CausticOf(caustic).scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(CausticOf(caustic).scaleY, 1.0f);
     EXPECT_TRUE(SetProperty(caustic, PROP_WATER_CAUSTIC_START_PHASE, uint32_t(300)));
     EXPECT_TRUE(SetProperty(caustic, PROP_WATER_CAUSTIC_AMPLITUDE, uint16_t(12)));
     EXPECT_TRUE(SetProperty(caustic, PROP_WATER_CAUSTIC_SCALE_X, 0.5f));
     EXPECT_TRUE(SetProperty(caustic, PROP_WATER_CAUSTIC_PERIOD, uint32_t(1000)));
-    EXPECT_EQ(caustic.startPhase, 300u);
-    EXPECT_EQ(caustic.amplitude, 12);
-    EXPECT_FLOAT_EQ(caustic.scaleX, 0.5f);
-    EXPECT_EQ(caustic.period, 1000u);
+    EXPECT_EQ(CausticOf(caustic).startPhase, 300u);
+    EXPECT_EQ(CausticOf(caustic).amplitude, 12);
+    EXPECT_FLOAT_EQ(CausticOf(caustic).scaleX, 0.5f);
+    EXPECT_EQ(CausticOf(caustic).period, 1000u);
 }
 
 TEST(WaterCaustic, WithPeriodZeroItNeitherAnimatesNorDraws)
 {
     Caustic c;
-    c.caustic.startPhase = 40;
+    CausticOf(c.caustic).startPhase = 40;
     c.caustic.Init();
     for (int tick = 0; tick < 20; ++tick)
         c.caustic.Update();
-    EXPECT_EQ(c.caustic.phase, 40u);
+    EXPECT_EQ(CausticOf(c.caustic).phase, 40u);
     EffectsPass pass;
     c.caustic.Draw();
     EXPECT_TRUE(pass.dest.draws.empty());
@@ -90,7 +91,7 @@ TEST(WaterCaustic, WithPeriodZeroItNeitherAnimatesNorDraws)
 TEST(WaterCaustic, AnImageWithoutSizeDrawsNothing)
 {
     Caustic c;
-    c.caustic.period = 1000;
+    CausticOf(c.caustic).period = 1000;
     c.image->width = 0;
     c.caustic.Init();
     EffectsPass pass;
@@ -101,9 +102,9 @@ TEST(WaterCaustic, AnImageWithoutSizeDrawsNothing)
 TEST(WaterCaustic, CirclesOnceEveryTwoPeriodsInDoubleMultiplyMode)
 {
     Caustic c;
-    c.caustic.period = 1000;
-    c.caustic.amplitude = 10;
-    c.caustic.startPhase = 500;
+    CausticOf(c.caustic).period = 1000;
+    CausticOf(c.caustic).amplitude = 10;
+    CausticOf(c.caustic).startPhase = 500;
     c.caustic.Init();
     EffectsPass pass;
     c.caustic.Draw();
@@ -127,7 +128,7 @@ TEST(WaterCaustic, CirclesOnceEveryTwoPeriodsInDoubleMultiplyMode)
 
     for (int tick = 0; tick < 200; ++tick)
         c.caustic.Update();
-    EXPECT_EQ(c.caustic.phase, 500u);
+    EXPECT_EQ(CausticOf(c.caustic).phase, 500u);
     pass.dest.draws.clear();
     c.caustic.Draw();
     ASSERT_EQ(pass.dest.draws.size(), 1u);
@@ -144,12 +145,12 @@ TEST(WaterCaustic, PhaseRunsTenMillisecondsATickAndWrapsAfterTwoPeriods)
     } cases[] = {{1, 510}, {50, 1000}, {51, 1010}, {149, 1990}, {150, 0}, {151, 10}, {200, 500}};
     for (const Case& k : cases) {
         Caustic c;
-        c.caustic.period = 1000;
-        c.caustic.startPhase = 500;
+        CausticOf(c.caustic).period = 1000;
+        CausticOf(c.caustic).startPhase = 500;
         c.caustic.Init();
         for (int tick = 0; tick < k.ticks; ++tick)
             c.caustic.Update();
-        EXPECT_EQ(c.caustic.phase, k.phase) << k.ticks << " ticks";
+        EXPECT_EQ(CausticOf(c.caustic).phase, k.phase) << k.ticks << " ticks";
     }
 }
 
@@ -158,7 +159,7 @@ TEST(WaterCaustic, FollowsTheCameraAgainstTheLayersParallax)
     Caustic c;
     c.level.layer.parallaxX = 0.5f;
     c.level.world.PlaceViewCenter(100, c.level.world.GetViewCenterY());
-    c.caustic.period = 1000;
+    CausticOf(c.caustic).period = 1000;
     c.caustic.Init();
     EffectsPass pass;
     c.caustic.Draw();
@@ -190,9 +191,9 @@ TEST(WaterCaustic, TheTextureWindowFollowsTheMapAndViewOnEachAxisTimesItsScale)
         c.level.layer.parallaxX = k.parallaxX;
         c.level.layer.parallaxY = k.parallaxY;
         c.level.world.PlaceViewCenter(k.viewX, k.viewY);
-        c.caustic.period = 1000;
-        c.caustic.scaleX = k.scaleX;
-        c.caustic.scaleY = k.scaleY;
+        CausticOf(c.caustic).period = 1000;
+        CausticOf(c.caustic).scaleX = k.scaleX;
+        CausticOf(c.caustic).scaleY = k.scaleY;
         c.caustic.Init();
         EffectsPass pass;
         c.caustic.Draw();
@@ -238,9 +239,9 @@ TEST(Waterfall, TheOverlayScrollsTheSecondImageOverTheFirst)
     auto overlay = SizedImage(32, 16);
     Fall f(level, base.get(), overlay.get(), 0, 0, 64, 48);
     cWaterfall& fall = f.fall;
-    fall.vRepeat = 2;
-    fall.overlayAlpha = 0x80;
-    fall.timer = 250;
+    FallOf(fall).vRepeat = 2;
+    FallOf(fall).overlayAlpha = 0x80;
+    FallOf(fall).timer = 250;
     WorldTest::RecordingPass pass;
     fall.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 1u);  // the base image
@@ -309,7 +310,7 @@ TEST(Waterfall, TheOverlayIsTranslucentOverTheBaseOnTheSoftwareDevice)
     auto base = screen.Texture(std::vector<uint32_t>(16 * 16, 0xFF0000FFu), 16, 16);
     auto overlay = screen.Texture(std::vector<uint32_t>(16 * 16, 0xFFFFFFFFu), 16, 16);
     Fall f(level, base.get(), overlay.get(), 8, 8, 32, 24);
-    f.fall.timer = 300;
+    FallOf(f.fall).timer = 300;
     // Overlay alpha 0 leaves the blue base as it is; 128 takes the
     // overlay's white about half way; 255 covers the base.
     struct Case {
@@ -319,7 +320,7 @@ TEST(Waterfall, TheOverlayIsTranslucentOverTheBaseOnTheSoftwareDevice)
     for (const Case& c : {Case{0, 0, 0}, Case{128, 120, 136}, Case{255, 255, 255}}) {
         screen.graphics->SetColor(Orvo::Color::Black);
         screen.graphics->FillRect(0, 0, screen.width, screen.height);
-        f.fall.overlayAlpha = c.alpha;
+        FallOf(f.fall).overlayAlpha = c.alpha;
         f.fall.Draw();
         const std::vector<uint32_t> frame = screen.Frame();
         const auto at = [&](int x, int y) { return frame[size_t(y * screen.width + x)] & 0xFFFFFFu; };
@@ -353,10 +354,10 @@ TEST(Waterfall, WithoutASecondImageOrAPeriodOnlyTheBaseIsDrawn)
         proto.image2 = c.second ? overlay.get() : nullptr;
         cWaterfall fall;
         level.Place(fall, 0, 0, 64, 64, &proto);
-        fall.period = c.period;
-        fall.uRepeat = fall.vRepeat = 1;
-        fall.flowAngle = 0.5f;
-        fall.timer = 120;
+        FallOf(fall).period = c.period;
+        FallOf(fall).uRepeat = FallOf(fall).vRepeat = 1;
+        FallOf(fall).flowAngle = 0.5f;
+        FallOf(fall).timer = 120;
         WorldTest::RecordingPass pass;
         fall.Draw();
         EXPECT_EQ(pass.dest.quads.size(), 1u);
