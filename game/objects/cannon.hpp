@@ -44,6 +44,9 @@ public:
     // recoil.
     vec2 BarrelPivot() const;
 
+private:
+    friend struct CannonTestAccess;
+
     Orvo::Image* barrelImage = nullptr;  // the image cache's
     float angle = 0.0f;         // radians in [0, 2 pi); the barrel points along (cos a, -sin a)
     int32_t reloadTimer = 0;    // ms; 0 ready

@@ -11,6 +11,7 @@
 #include "game/world/object_factory.hpp"
 #include "platform/files/files.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/cannon_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 
 namespace {
@@ -44,45 +45,45 @@ struct CannonOnHeroLevel : ::testing::Test {
 TEST_F(CannonOnHeroLevel, PassingTheHorizontalBouncesBackAtHalfSpeedToExactlyZeroOrPi)
 {
     EXPECT_EQ(cannon->GetBarrelAngle(), 0.0f);
-    EXPECT_EQ(cannon->restAngle, 0.0f);
-    EXPECT_EQ(cannon->held, 0);
+    EXPECT_EQ(CannonOf(cannon).restAngle, 0.0f);
+    EXPECT_EQ(CannonOf(cannon).held, 0);
 
-    cannon->held = 1;
-    cannon->angle = 0.01f;
-    cannon->angularSpeed = -0.05f;
+    CannonOf(cannon).held = 1;
+    CannonOf(cannon).angle = 0.01f;
+    CannonOf(cannon).angularSpeed = -0.05f;
     cannon->Update();
-    EXPECT_EQ(cannon->angle, 0.0f);
-    EXPECT_FLOAT_EQ(cannon->angularSpeed, 0.05f * 0.95f * 0.5f);
+    EXPECT_EQ(CannonOf(cannon).angle, 0.0f);
+    EXPECT_FLOAT_EQ(CannonOf(cannon).angularSpeed, 0.05f * 0.95f * 0.5f);
 
-    cannon->angle = kPi - 0.01f;
-    cannon->angularSpeed = 0.05f;
+    CannonOf(cannon).angle = kPi - 0.01f;
+    CannonOf(cannon).angularSpeed = 0.05f;
     cannon->Update();
-    EXPECT_EQ(cannon->angle, kPi);
-    EXPECT_FLOAT_EQ(cannon->angularSpeed, -0.05f * 0.95f * 0.5f);
+    EXPECT_EQ(CannonOf(cannon).angle, kPi);
+    EXPECT_FLOAT_EQ(CannonOf(cannon).angularSpeed, -0.05f * 0.95f * 0.5f);
 
     // Inside the upper half-turn it just swings on.
-    cannon->angle = 1.0f;
-    cannon->angularSpeed = 0.1f;
+    CannonOf(cannon).angle = 1.0f;
+    CannonOf(cannon).angularSpeed = 0.1f;
     cannon->Update();
-    EXPECT_FLOAT_EQ(cannon->angle, 1.095f);
+    EXPECT_FLOAT_EQ(CannonOf(cannon).angle, 1.095f);
 }
 
 TEST_F(CannonOnHeroLevel, KeyTurnsHoldTheBarrelAndPointerAimsLetTheSpringTurnIt)
 {
     cannon->TurnBarrel(0.0021991148f);
-    EXPECT_EQ(cannon->held, 1);
-    EXPECT_FLOAT_EQ(cannon->angularSpeed, 0.0021991148f);
+    EXPECT_EQ(CannonOf(cannon).held, 1);
+    EXPECT_FLOAT_EQ(CannonOf(cannon).angularSpeed, 0.0021991148f);
     for (int i = 0; i < 500; ++i)
         cannon->Update();
-    const float coasted = cannon->angle;
+    const float coasted = CannonOf(cannon).angle;
     EXPECT_GT(coasted, 0.04f);  // kept coasting, the damping alone stopped it
-    EXPECT_NEAR(cannon->angularSpeed, 0.0f, 1e-6f);
+    EXPECT_NEAR(CannonOf(cannon).angularSpeed, 0.0f, 1e-6f);
 
     cannon->AimBarrel(1.2f);
-    EXPECT_EQ(cannon->held, 0);
+    EXPECT_EQ(CannonOf(cannon).held, 0);
     for (int i = 0; i < 3000; ++i)
         cannon->Update();
-    EXPECT_NEAR(cannon->angle, 1.2f, 1e-3f);
+    EXPECT_NEAR(CannonOf(cannon).angle, 1.2f, 1e-3f);
 }
 
 TEST_F(CannonOnHeroLevel, TheSpringPullsByTwoThousandthsOfTheAngleLeftUnlessHeld)
@@ -101,22 +102,22 @@ TEST_F(CannonOnHeroLevel, TheSpringPullsByTwoThousandthsOfTheAngleLeftUnlessHeld
         {0, 0.2f, 2.0f * kPi - 0.1f, 0.0f, -0.002f * 0.3f},  // across the wrap
     };
     for (const auto& c : cases) {
-        cannon->held = c.held;
-        cannon->angle = c.angle;
-        cannon->restAngle = c.rest;
-        cannon->angularSpeed = c.speed;
+        CannonOf(cannon).held = c.held;
+        CannonOf(cannon).angle = c.angle;
+        CannonOf(cannon).restAngle = c.rest;
+        CannonOf(cannon).angularSpeed = c.speed;
         cannon->Update();
-        EXPECT_NEAR(cannon->angularSpeed, c.expectedSpeed, 1e-6f) << int(c.held) << " " << c.angle << " " << c.rest;
-        EXPECT_NEAR(cannon->angle, c.angle + c.expectedSpeed, 1e-6f) << int(c.held) << " " << c.angle << " " << c.rest;
+        EXPECT_NEAR(CannonOf(cannon).angularSpeed, c.expectedSpeed, 1e-6f) << int(c.held) << " " << c.angle << " " << c.rest;
+        EXPECT_NEAR(CannonOf(cannon).angle, c.angle + c.expectedSpeed, 1e-6f) << int(c.held) << " " << c.angle << " " << c.rest;
     }
 }
 
 TEST_F(CannonOnHeroLevel, AShotLeavesTheMuzzleAndASecondWithin200MsDoesNothing)
 {
     cWorld& world = level.harness.World();
-    ASSERT_NE(cannon->barrelImage, nullptr);
-    const float muzzle = float(cannon->barrelImage->GetCelWidth());
-    cannon->angle = kPi / 4.0f;
+    ASSERT_NE(CannonOf(cannon).barrelImage, nullptr);
+    const float muzzle = float(CannonOf(cannon).barrelImage->GetCelWidth());
+    CannonOf(cannon).angle = kPi / 4.0f;
     cannon->Fire();
     ASSERT_EQ(world.spawnQueue.count, 1u);
     auto* shot = dynamic_cast<cBullet*>(world.spawnQueue.At<cInstance>(0));
@@ -139,7 +140,7 @@ TEST_F(CannonOnHeroLevel, AShotLeavesTheMuzzleAndASecondWithin200MsDoesNothing)
         cannon->Fire();
     }
     EXPECT_EQ(world.spawnQueue.count, 1u);
-    EXPECT_EQ(cannon->reloadTimer, 10);
+    EXPECT_EQ(CannonOf(cannon).reloadTimer, 10);
     cannon->Update();
     cannon->Fire();
     EXPECT_EQ(world.spawnQueue.count, 2u);
@@ -148,19 +149,19 @@ TEST_F(CannonOnHeroLevel, AShotLeavesTheMuzzleAndASecondWithin200MsDoesNothing)
 
 TEST_F(CannonOnHeroLevel, TheBarrelRecoilsBackAndOvershootsOverTheReload)
 {
-    cannon->angle = 0.0f;  // pointing right: recoil moves the pivot left
+    CannonOf(cannon).angle = 0.0f;  // pointing right: recoil moves the pivot left
     const struct {
         int32_t reload;
         float shift;  // the pivot's x offset
     } cases[] = {{0, 0.0f}, {200, 0.0f}, {160, -50.0f * std::sin(0.4f * kPi) * 0.8f}, {100, 0.0f},
                  {60, 50.0f * std::sin(0.4f * kPi) * 0.3f}};
     for (const auto& c : cases) {
-        cannon->reloadTimer = c.reload;
+        CannonOf(cannon).reloadTimer = c.reload;
         const vec2 pivot = cannon->BarrelPivot();
         EXPECT_NEAR(pivot.x - 300.0f, c.shift, 1e-3f) << c.reload;
         EXPECT_NEAR(pivot.y, 150.0f, 1e-3f) << c.reload;
     }
-    cannon->angle = kPi / 2.0f;  // pointing up: recoil moves it down
-    cannon->reloadTimer = 160;
+    CannonOf(cannon).angle = kPi / 2.0f;  // pointing up: recoil moves it down
+    CannonOf(cannon).reloadTimer = 160;
     EXPECT_NEAR(cannon->BarrelPivot().y - 150.0f, 50.0f * std::sin(0.4f * kPi) * 0.8f, 1e-3f);
 }

@@ -11,6 +11,7 @@
 #include "game/objects/enemy_unit.hpp"
 #include "game/objects/rolling_barell.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/cannon_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/rolling_item_test_access.hpp"
 #include "tests/support/world_draw.hpp"
@@ -117,9 +118,9 @@ TEST(ObjectDrawing, TheCannonDrawsItsRecoilingBarrelUnderItsBody)
     InstanceFields(cannon).width = 64;
     InstanceFields(cannon).height = 48;
     cannon.Init();
-    cannon.barrelImage = barrelImage.get();
-    cannon.angle = 3.14159265f / 2.0f;  // straight up
-    cannon.reloadTimer = 100;           // mid-recoil: back at the rest
+    CannonOf(cannon).barrelImage = barrelImage.get();
+    CannonOf(cannon).angle = 3.14159265f / 2.0f;  // straight up
+    CannonOf(cannon).reloadTimer = 100;           // mid-recoil: back at the rest
 
     WorldTest::RecordingPass pass;
     cannon.Draw();

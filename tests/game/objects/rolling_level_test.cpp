@@ -9,6 +9,7 @@
 #include "tools/datagen/content/enemy_data.hpp"
 #include "tools/datagen/levels/rolling_level.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/cannon_test_access.hpp"
 #include "tests/support/rolling_item_test_access.hpp"
 
 using ObjectsTest::LevelFixture;
@@ -46,8 +47,8 @@ TEST_F(LevelFixture, TheRollingLevelsObjectsTakeTheirMapPropertiesAndTheBoulderS
     EXPECT_EQ(RollingOf(*stone).kind, 1);
     EXPECT_EQ(stone->GetCollisionCategory(), kRollingItemCategory);
     EXPECT_EQ(stone->GetProtoCopy().flags & PROTO_SWITCHABLE_EDGES, 0);
-    ASSERT_NE(cannon->barrelImage, nullptr);
-    EXPECT_EQ(cannon->barrelImage->GetCelWidth(), 64);
+    ASSERT_NE(CannonOf(*cannon).barrelImage, nullptr);
+    EXPECT_EQ(CannonOf(*cannon).barrelImage->GetCelWidth(), 64);
 
     Tick(50);
     EXPECT_EQ(RollingOf(*stone).rolling, 0);
