@@ -495,8 +495,8 @@ TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)
         EXPECT_EQ(FindSegmentOwner(e.x0, e.y0, e.x1, e.y1, &world), e.owned ? object : nullptr)
             << e.x0 << "," << e.y0 << " to " << e.x1 << "," << e.y1;
     DisableObjectCollision(object, &world);
-    EXPECT_TRUE(world.collisionGrid.segments[0].flags & SEGMENT_OFF);
-    EXPECT_FALSE(world.collisionGrid.segments[1].flags & SEGMENT_OFF);
+    EXPECT_TRUE(world.collisionGrid.Segments()[0].flags & SEGMENT_OFF);
+    EXPECT_FALSE(world.collisionGrid.Segments()[1].flags & SEGMENT_OFF);
 }
 
 TEST_F(World, StaticCoinsAreCollectedByTheirOrderNumbers)
