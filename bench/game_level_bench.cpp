@@ -43,6 +43,7 @@
 #include "platform/draw/scene_cache_device3d.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/files/settings_store.hpp"
+#include "tests/support/screens_test_access.hpp"
 
 namespace {
 
@@ -138,15 +139,15 @@ private:
         // screen: a level shown earlier would have that screen faded in over it.
         for (int i = 0; i < 3000 && !StartShown(); ++i)
             app->UpdateFrames();
-        if (app->fade != nullptr)
-            app->fade->state = Orvo::FADE_IDLE;
+        if (app->Fade() != nullptr)
+            ScreensTestAccess::SetFadeState(*app->Fade(), Orvo::FADE_IDLE);
     }
     bool StartShown() const
     {
-        const auto& loading = app->screens[Orvo::SCREEN_LOADING];
-        const auto& splash = app->screens[Orvo::SCREEN_SPLASH];
+        const Orvo::CBaseMenu* loading = app->Screen(Orvo::SCREEN_LOADING);
+        const Orvo::CBaseMenu* splash = app->Screen(Orvo::SCREEN_SPLASH);
         return loading != nullptr && loading->mVisible && (splash == nullptr || !splash->mVisible) &&
-               (app->fade == nullptr || app->fade->state == Orvo::FADE_IDLE);
+               (app->Fade() == nullptr || app->Fade()->State() == Orvo::FADE_IDLE);
     }
     ~GameRig()
     {
@@ -193,26 +194,26 @@ struct PlayLevel {
     {
         Orvo::GameApp& app = *GameRig::Get().app;
         for (int id = 0; id < Orvo::SCREEN_COUNT; ++id) {
-            if (app.screens[id] != nullptr && app.screens[id]->mVisible) {
-                app.screens[id]->SetVisible(false);
+            if (app.Screen(id) != nullptr && app.Screen(id)->mVisible) {
+                app.Screen(id)->SetVisible(false);
                 hidden.push_back(id);
             }
         }
-        app.screens[Orvo::SCREEN_PLAY] = std::make_unique<Orvo::cGame>("mnGame", 0, 0, path, 0);
-        game = static_cast<Orvo::cGame*>(app.screens[Orvo::SCREEN_PLAY].get());
+        app.PutScreen(Orvo::SCREEN_PLAY, std::make_unique<Orvo::cGame>("mnGame", 0, 0, path, 0));
+        game = static_cast<Orvo::cGame*>(app.Screen(Orvo::SCREEN_PLAY));
         game->Resize(0, 0, app.width, app.height);
         app.widgetManager->AddWidget(game);
-        if (app.fade != nullptr)
-            app.widgetManager->BringToFront(app.fade.get());
+        if (app.Fade() != nullptr)
+            app.widgetManager->BringToFront(app.Fade());
     }
     ~PlayLevel()
     {
         Orvo::GameApp& app = *GameRig::Get().app;
         app.widgetManager->RemoveWidget(game);
-        app.screens[Orvo::SCREEN_PLAY].reset();
+        app.TakeScreen(Orvo::SCREEN_PLAY).reset();
         for (const int id : hidden)
-            if (app.screens[id] != nullptr)
-                app.screens[id]->SetVisible(true);
+            if (app.Screen(id) != nullptr)
+                app.Screen(id)->SetVisible(true);
     }
     PlayLevel(const PlayLevel&) = delete;
     PlayLevel& operator=(const PlayLevel&) = delete;
@@ -670,9 +671,9 @@ void BM_MenuFramePath(benchmark::State& state)
     Orvo::GameApp& app = *rig.app;
     const bool cache = state.range(0) != 0;
     Orvo::SwitchScreen(-1, Orvo::SCREEN_MAIN_MENU);
-    if (app.fade != nullptr)
-        app.fade->state = Orvo::FADE_IDLE;
-    const auto& menu = app.screens[Orvo::SCREEN_MAIN_MENU];
+    if (app.Fade() != nullptr)
+        ScreensTestAccess::SetFadeState(*app.Fade(), Orvo::FADE_IDLE);
+    Orvo::CBaseMenu* menu = app.Screen(Orvo::SCREEN_MAIN_MENU);
     if (menu == nullptr || !menu->mVisible) {
         state.SkipWithError("the main menu is not shown");
         return;

@@ -63,12 +63,12 @@ void BM_HordeSquadSteering(benchmark::State& state)
     image.height = 10;
     sSpriteHorde horde;
     horde.x = 0, horde.y = 0, horde.width = 800, horde.height = 600;
-    horde.image = &image;
+    horde.SetImage(&image);
     horde.properties = {{"_intNumFish0", std::to_string(fish)}, {"_intNumFish1", std::to_string(fish)}};
     gRandomState = kRandomSeed;
     horde.ReadOwnProperties();
     for (auto _ : state)
-        UpdateFishHorde(horde.horde);
+        horde.Update(0);
     state.SetItemsProcessed(state.iterations() * fish);
 }
 BENCHMARK(BM_HordeSquadSteering)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     }
     auto app = std::make_unique<Orvo::AppInstance<Orvo::GameApp>>();
     if (Platform::GetWorkingDirectory() != startFolder)
-        app->startFolder = startFolder;
+        app->SetStartFolder(startFolder);
     app->SetCommandLine(argc, argv);
     app->Init();
     app->Start();

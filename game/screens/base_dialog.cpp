@@ -157,17 +157,15 @@ void CBaseDialog::DrawFaded(Graphics* g)
     g->SetColor(Color(255, 255, 255, alpha));
     for (auto& object : objects) {
         if (auto* text = dynamic_cast<sText*>(object.get())) {
-            text->color = Color(text->color, alpha);
+            text->SetAlpha(alpha);
         } else if (auto* button = dynamic_cast<sObjButton*>(object.get())) {
-            button->captionColor = Color(button->captionColor, alpha);
+            button->SetCaptionAlpha(alpha);
             g->SetColor(Color(255, 255, 255, alpha));
         } else if (auto* listBox = dynamic_cast<sListBox*>(object.get())) {
-            listBox->itemColor = Color(listBox->itemColor, alpha);
-            listBox->hoverColor = Color(listBox->hoverColor, alpha);
-            listBox->selectedColor = Color(listBox->selectedColor, alpha);
+            listBox->SetAlpha(alpha);
         } else if (auto* editBox = dynamic_cast<sEditBox*>(object.get())) {
             // The caret is drawn in the text colour too.
-            editBox->color = Color(editBox->color, alpha);
+            editBox->SetAlpha(alpha);
         }
         object->Draw(g);
     }

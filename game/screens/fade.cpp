@@ -31,12 +31,26 @@ void CFade::Update()
             gFadeAlpha = 0;
             if (mWidgetManager != nullptr) {
                 mWidgetManager->SendToBack(this);
-                if (gGameApp != nullptr && to >= 0 && to < SCREEN_COUNT && gGameApp->screens[to] != nullptr)
-                    mWidgetManager->SetFocus(gGameApp->screens[to].get());
+                if (CBaseMenu* screen = gGameApp != nullptr ? gGameApp->Screen(to) : nullptr)
+                    mWidgetManager->SetFocus(screen);
             }
         }
         MarkDirty();
     }
+}
+
+void CFade::StartChange(int from, int to)
+{
+    this->from = from;
+    this->to = to;
+    state = FADE_DARKENING;
+}
+
+void CFade::StartClearing(int to)
+{
+    from = -1;
+    this->to = to;
+    state = FADE_CLEARING;
 }
 
 void CFade::Draw(Graphics* g)
@@ -49,19 +63,17 @@ void CFade::Draw(Graphics* g)
 
 int GetFadeState()
 {
-    return gGameApp != nullptr && gGameApp->fade != nullptr ? gGameApp->fade->state : FADE_IDLE;
+    return gGameApp != nullptr && gGameApp->Fade() != nullptr ? gGameApp->Fade()->State() : FADE_IDLE;
 }
 
 void RequestScreenChange(int from, int to)
 {
-    CFade* fade = gGameApp != nullptr ? gGameApp->fade.get() : nullptr;
+    CFade* fade = gGameApp != nullptr ? gGameApp->Fade() : nullptr;
     if (fade == nullptr)
         return;
-    fade->from = from;
-    fade->to = to;
     if (gGameApp->widgetManager != nullptr)
         gGameApp->widgetManager->BringToFront(fade);
-    fade->state = FADE_DARKENING;
+    fade->StartChange(from, to);
 }
 
 }  // namespace Orvo

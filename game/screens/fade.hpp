@@ -5,6 +5,8 @@
 
 #include "framework/widgets/widget.hpp"
 
+struct ScreensTestAccess;
+
 namespace Orvo {
 
 enum FadeState : int {
@@ -19,6 +21,18 @@ public:
 
     void Update() override;
     void Draw(Graphics* g) override;
+
+    int State() const { return state; }
+    // The screens of the change under way or last made.
+    int From() const { return from; }
+    int To() const { return to; }
+    // Darkens towards a change from screen from to screen to.
+    void StartChange(int from, int to);
+    // Clears from full black onto screen to, as at the start.
+    void StartClearing(int to);
+
+private:
+    friend struct ::ScreensTestAccess;
 
     int state = FADE_IDLE;
     int from = -1;

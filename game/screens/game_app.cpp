@@ -128,6 +128,37 @@ void GameApp::LoadPadButtons()
 
 void GameApp::SavePadButtons() { RegistryWriteString(kPadButtonsSetting, WritePadBindings(padButtons)); }
 
+void GameApp::BindPadButton(int index, Platform::PadButton button)
+{
+    if (index < 0 || index >= kKeyBindingCount)
+        return;
+    for (Platform::PadButton& other : padButtons)
+        if (other == button)
+            other = padButtons[size_t(index)];
+    padButtons[size_t(index)] = button;
+}
+
+CBaseMenu* GameApp::Screen(int id) const { return id >= 0 && id < SCREEN_COUNT ? screens[id].get() : nullptr; }
+
+void GameApp::PutScreen(int id, std::unique_ptr<CBaseMenu> screen)
+{
+    if (id < 0 || id >= SCREEN_COUNT)
+        return;
+    if (id == SCREEN_LOADING)
+        loadingScreen = dynamic_cast<CLoadingMenuGame*>(screen.get());
+    screens[id] = std::move(screen);
+}
+
+std::unique_ptr<CBaseMenu> GameApp::TakeScreen(int id)
+{
+    if (id < 0 || id >= SCREEN_COUNT)
+        return nullptr;
+    std::unique_ptr<CBaseMenu> screen = std::move(screens[id]);
+    if (screen != nullptr && loadingScreen.load() == screen.get())
+        loadingScreen = nullptr;
+    return screen;
+}
+
 GameApp::GameApp()
 {
     // The game's data lie in the folder it is started in.
@@ -332,9 +363,7 @@ void GameApp::Init()
     InstallWorldParticles();
 
     const int first = gTestMapName.empty() ? SCREEN_SPLASH : SCREEN_LOADING;
-    fade->state = FADE_CLEARING;
-    fade->from = -1;
-    fade->to = first;
+    fade->StartClearing(first);
     gFadeAlpha = 255;
     SwitchScreen(-1, first);
 }

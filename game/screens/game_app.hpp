@@ -17,6 +17,7 @@
 #include "platform/window/game_pad.hpp"
 
 struct cImageCache;
+struct ScreensTestAccess;
 struct StoryDialogue;
 
 namespace Orvo {
@@ -95,10 +96,53 @@ public:
     // (no "fatal error" words: the text says what happened and what follows).
     void TellPlayer(const std::string& text);
 
+    // What the player is told when the game's sounds did not load: the
+    // sound file that is missing or damaged as it lies in the game's folder,
+    // or the sound the resource list does not name.
+    std::string GameSoundProblem() const;
+
     // The folder the program was started in, when it then entered its data
-    // folder elsewhere (empty: the same): player files left there by an
-    // earlier run are copied to a player folder of its own.
-    std::string startFolder;
+    // folder elsewhere: player files left there by an earlier run are
+    // copied to a player folder of its own.
+    void SetStartFolder(const std::string& folder) { startFolder = folder; }
+
+    const Platform::PadKeyTable& PadKeys() const { return padKeys; }
+    const PadBindings& PadButtons() const { return padButtons; }
+    void LoadPadButtons();
+    void SavePadButtons();
+    // Binding index takes the button; a binding that had it takes index's
+    // old button, so that no two bindings share one.
+    void BindPadButton(int index, Platform::PadButton button);
+    // A dialog asking which pad button the player presses opens / closes.
+    void PadButtonQuestionOpened() { padButtonAsked += 1; }
+    void PadButtonQuestionClosed() { padButtonAsked -= 1; }
+
+    CFade* Fade() const { return fade.get(); }
+    // The screen of the id in the table, null when it has none (or the id
+    // is out of range).
+    CBaseMenu* Screen(int id) const;
+    // Puts a screen into the table / takes it out (the caller adds it to or
+    // removes it from the widget manager); the loading screen is published
+    // while it is in the table.
+    void PutScreen(int id, std::unique_ptr<CBaseMenu> screen);
+    std::unique_ptr<CBaseMenu> TakeScreen(int id);
+
+    // The loading thread's progress (0..1), written by that thread and shown
+    // by the loading screen whenever it exists (also when it appears after
+    // loading has ended).
+    virtual void ReportLoadingProgress(float value) { loadingBarValue.store(value); }
+    float LoadingProgress() const { return loadingBarValue.load(); }
+    // Screen 0 while it exists.
+    CLoadingMenuGame* LoadingScreen() const { return loadingScreen.load(); }
+    // What the configuration tree could not give (the program cannot start).
+    const std::string& ConfigError() const { return configError; }
+    // Why the loading thread gave up, in words for the player.
+    const std::string& LoadingError() const { return loadingError; }
+
+private:
+    friend struct ::ScreensTestAccess;
+
+    std::string startFolder;  // empty: the data folder is the start folder
     // The keys the game controllers' buttons press now: in a level those
     // the current player bound, elsewhere the menus' (checked every update,
     // so a binding changed in the options or another player moves the pad's
@@ -107,8 +151,6 @@ public:
     // The pad's buttons of the key bindings, read from the settings at the
     // start and written when the options' controls close.
     PadBindings padButtons = kDefaultPadButtons;
-    void LoadPadButtons();
-    void SavePadButtons();
     // While above 0, a dialog asks which pad button the player presses: each
     // button presses its own key (Platform::PadOwnKeys).
     int padButtonAsked = 0;
@@ -118,23 +160,12 @@ public:
     AppGameServices services{*this};
     std::unique_ptr<CFade> fade;
     std::unique_ptr<CBaseMenu> screens[SCREEN_COUNT];
-    // The loading thread's progress (0..1), written by that thread and shown
-    // by the loading screen whenever it exists (also when it appears after
-    // loading has ended).
-    virtual void ReportLoadingProgress(float value) { loadingBarValue.store(value); }
     std::atomic<float> loadingBarValue{0.0f};
-    // Screen 0 while it exists.
     std::atomic<CLoadingMenuGame*> loadingScreen{nullptr};
     ObjectList configObjects;
-    // What the configuration tree could not give (the program cannot start).
     std::string configError;
-    // Why the loading thread gave up, in words for the player; written by
-    // it before it requests the shutdown.
+    // Written by the loading thread before it requests the shutdown.
     std::string loadingError;
-    // What the player is told when the game's sounds did not load: the
-    // sound file that is missing or damaged as it lies in the game's folder,
-    // or the sound the resource list does not name.
-    std::string GameSoundProblem() const;
     TestSwitches testSwitches;
     // Made by the loading thread and published as gImageCache and
     // gStoryCharacters until the application ends.

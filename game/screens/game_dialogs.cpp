@@ -38,12 +38,7 @@ std::unique_ptr<sText> CopyText(const sText& from)
     copy->properties = from.properties;
     copy->kind = from.kind;
     copy->subtype = from.subtype;
-    copy->text = from.text;
-    copy->fontName = from.fontName;
-    copy->justification = from.justification;
-    copy->lineSpacing = from.lineSpacing;
-    copy->color = from.color;
-    copy->font = from.font;
+    copy->CopyTextOf(from);
     return copy;
 }
 
@@ -103,7 +98,7 @@ CDialogHighscore::CDialogHighscore(const std::string& uiName, int id, int rank)
     for (int c = 0; c < 3; ++c)
         templates[c] = FindObjectAs<sText>(kColumnTemplates[c]);
     if (templates[COLUMN_NAME] != nullptr)
-        placeholderName = templates[COLUMN_NAME]->text;
+        placeholderName = templates[COLUMN_NAME]->Text();
     rowCount = HighscoreRowCount(objects.empty() ? std::string() : GetPropertyValue("_iNumScores", objects[0].get()));
     const int gap = objects.empty() ? 0 : PropertyCoordinate(GetPropertyValue("_iGapY", objects[0].get()));
     rowPitch = gap + (templates[COLUMN_NUMBER] != nullptr ? templates[COLUMN_NUMBER]->height : 0);
@@ -129,14 +124,14 @@ void CDialogHighscore::FillRows()
             text->y += i * rowPitch;
             const HighscoreEntry& entry = gHighscores[i];
             if (c == COLUMN_NUMBER) {
-                text->text = std::to_string(i + 1) + ".";
+                text->SetText(std::to_string(i + 1) + ".");
             } else if (c == COLUMN_NAME) {
-                text->text = entry.score != 0 ? std::string(entry.name, strnlen(entry.name, sizeof entry.name))
-                                              : placeholderName;
+                text->SetText(entry.score != 0 ? std::string(entry.name, strnlen(entry.name, sizeof entry.name))
+                                               : placeholderName);
             } else {
                 char score[kScoreTextSize];
                 FormatScore(entry.score, score);
-                text->text = entry.score != 0 ? std::string(score) : std::string("-");
+                text->SetText(entry.score != 0 ? std::string(score) : std::string("-"));
             }
             rows[c].push_back(std::move(text));
         }
@@ -160,7 +155,7 @@ void CDialogHighscore::Draw(Graphics* g)
             if (size_t(i) >= column.size())
                 continue;
             sText& text = *column[size_t(i)];
-            text.color = Color(text.color, alpha);
+            text.SetAlpha(alpha);
             text.Draw(g);
         }
     }
@@ -201,7 +196,7 @@ CDialogBuyLevel::CDialogBuyLevel(const std::string& uiName, int id, CBuyLevelMap
     : CBaseDialog(uiName, id, map != nullptr ? map->MapWidget() : nullptr), map(map), mapWidget(focusOnClose)
 {
     if (auto* text = FindObjectAs<sText>("txtDlg"))
-        text->text = BuyLevelMessage(GetDtmText("txtBuyLevelMsg0"), starCost, GetDtmText("txtBuyLevelMsg1"));
+        text->SetText(BuyLevelMessage(GetDtmText("txtBuyLevelMsg0"), starCost, GetDtmText("txtBuyLevelMsg1")));
 }
 
 void CDialogBuyLevel::OnCloseRequest(std::string name)

@@ -84,7 +84,7 @@ CLevelUp::CLevelUp(const std::string& uiName, int id, int starsTotal_, int stars
     };
     for (const auto& [name, text] : lines) {
         if (auto* line = FindObjectAs<sText>(name)) {
-            line->text = text;
+            line->SetText(text);
             line->SetVisible(false);
         }
     }
@@ -130,7 +130,7 @@ void CLevelUp::StartBurst(int cx, int cy)
 void CLevelUp::RevealResult(const std::string& objectName)
 {
     sObject* object = FindObjectByName(objectName, objects);
-    if (object == nullptr || object->visible)
+    if (object == nullptr || object->IsVisible())
         return;
     timer = 0;
     if (gAppBase != nullptr && SOUND_SPLASH >= 0)
@@ -165,7 +165,7 @@ void CLevelUp::Update()
             starsCounted += 1;
             timer = 0;
             if (auto* line = FindObjectAs<sText>("txtStarsVal")) {
-                line->text = Pair(std::min(starsCounted, starsCollected), starsTotal);
+                line->SetText(Pair(std::min(starsCounted, starsCollected), starsTotal));
                 line->SetVisible(true);
             }
         }
@@ -211,7 +211,7 @@ void CLevelUp::KeyUp(int key)
         return;
     sObject* scores = FindObjectByName("txtScoresVal", objects);
     // A tree without the score line still goes on.
-    sListener* listener = scores != nullptr && scores->listener != nullptr ? scores->listener : this;
+    sListener* listener = scores != nullptr && scores->Listener() != nullptr ? scores->Listener() : this;
     listener->OnButton("btnNextLevel");
 }
 

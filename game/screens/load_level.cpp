@@ -68,10 +68,10 @@ void CLoadLevel::Update()
     state = LOAD_BUILDING;
     // The play screen joins the widget manager only when the player goes on.
     // A play screen left from before goes first.
-    if (std::unique_ptr<CBaseMenu> old = std::move(gGameApp->screens[SCREEN_PLAY]))
+    if (std::unique_ptr<CBaseMenu> old = gGameApp->TakeScreen(SCREEN_PLAY))
         gGameApp->widgetManager->RemoveWidget(old.get());
-    gGameApp->screens[SCREEN_PLAY] =
-        std::make_unique<cGame>("mnGame", gPendingLastOfMap, gPendingLastOfStage, gPendingMapFile, gPendingBonusLevel);
+    gGameApp->PutScreen(SCREEN_PLAY, std::make_unique<cGame>("mnGame", gPendingLastOfMap, gPendingLastOfStage,
+                                                             gPendingMapFile, gPendingBonusLevel));
 }
 
 void CLoadLevel::Draw(Graphics* g)
@@ -123,7 +123,7 @@ void CLoadLevel::OnButton(std::string name)
 
 void CLoadLevel::Continue()
 {
-    CBaseMenu* play = gGameApp != nullptr ? gGameApp->screens[SCREEN_PLAY].get() : nullptr;
+    CBaseMenu* play = gGameApp != nullptr ? gGameApp->Screen(SCREEN_PLAY) : nullptr;
     if (play == nullptr)
         return;
     play->Resize(0, 0, mWidth, mHeight);

@@ -28,7 +28,7 @@ void CLoadingMenuGame::Update()
 {
     CBaseMenu::Update();
     if (loadingBar != nullptr && gGameApp != nullptr)
-        loadingBar->SetValue(gGameApp->loadingBarValue.load());
+        loadingBar->SetValue(gGameApp->LoadingProgress());
     if (gLoadingDone.load() == 1) {
         if (continueButton != nullptr)
             continueButton->SetVisible(true);
@@ -64,10 +64,10 @@ void CLoadingMenuGame::Continue()
                                         gPendingBonusLevel);
     if (gGameApp != nullptr) {
         // A play screen left from before goes first.
-        if (std::unique_ptr<CBaseMenu> old = std::move(gGameApp->screens[SCREEN_PLAY]))
+        if (std::unique_ptr<CBaseMenu> old = gGameApp->TakeScreen(SCREEN_PLAY))
             gGameApp->widgetManager->RemoveWidget(old.get());
         CBaseMenu* screen = play.get();
-        gGameApp->screens[SCREEN_PLAY] = std::move(play);
+        gGameApp->PutScreen(SCREEN_PLAY, std::move(play));
         screen->Resize(0, 0, mWidth, mHeight);
         gGameApp->widgetManager->AddWidget(screen);
     }

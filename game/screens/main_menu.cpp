@@ -66,11 +66,11 @@ void CMainMenu::RefreshWelcome()
     if (welcome == nullptr)
         return;
     if (!welcomeTemplateTaken) {
-        welcomeTemplate = welcome->text;
+        welcomeTemplate = welcome->Text();
         welcomeTemplateTaken = true;
     }
     if (!gProfiles.empty() && gCurrentProfile != nullptr)
-        welcome->text = welcomeTemplate + " " + gCurrentProfile->name;
+        welcome->SetText(welcomeTemplate + " " + gCurrentProfile->name);
 }
 
 void CMainMenu::Update()

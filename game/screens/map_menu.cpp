@@ -54,7 +54,7 @@ std::string Formatted(const char* format, auto... args)
 void SetText(sText* text, const std::string& value)
 {
     if (text != nullptr)
-        text->text = value;
+        text->SetText(value);
 }
 
 void SetObjectVisible(sObject* object, bool on)

@@ -540,7 +540,7 @@ bool cGame::IsStoryActive() const { return storyActive; }
 
 void cGame::Update()
 {
-    if (!TestMapMode() && gGameApp != nullptr && gGameApp->screens[SCREEN_LOAD_LEVEL] != nullptr &&
+    if (!TestMapMode() && gGameApp != nullptr && gGameApp->Screen(SCREEN_LOAD_LEVEL) != nullptr &&
         GetFadeState() == FADE_DARKENING)
         return;
     CBaseMenu::Update();
@@ -673,7 +673,7 @@ HudView cGame::BuildHudView() const
 
 void cGame::Draw(Graphics* g)
 {
-    if (!TestMapMode() && gGameApp != nullptr && gGameApp->screens[SCREEN_LOAD_LEVEL] != nullptr &&
+    if (!TestMapMode() && gGameApp != nullptr && gGameApp->Screen(SCREEN_LOAD_LEVEL) != nullptr &&
         GetFadeState() == FADE_DARKENING)
         return;
     g->SetColor(Color(0, 0, 0, 255));
@@ -789,7 +789,7 @@ void cGame::MouseMove(int x, int y)
     // On the Menu button the pointer is the button's: the hero keeps the
     // last place on the play field.
     auto* button = dynamic_cast<sObjButton*>(menuButton);
-    if (button != nullptr && button->state == sObjButton::STATE_HOVER) {
+    if (button != nullptr && button->State() == sObjButton::STATE_HOVER) {
         pointerOffField = 1;
         return;
     }
@@ -864,14 +864,14 @@ void cGame::UpdateLevelStory()
     if (!IsStoryIdle(story)) {
         UpdateStory(story);
         auto* skip = dynamic_cast<sObjButton*>(skipButton);
-        if (continueRequested != 0 && (skip == nullptr || skip->state != sObjButton::STATE_HOVER))
+        if (continueRequested != 0 && (skip == nullptr || skip->State() != sObjButton::STATE_HOVER))
             NextStoryLine(story);
     }
     SetStoryActive(!IsStoryIdle(story));
     if (IsStoryActive() || hudShown != 0)
         return;
     if (!objects.empty())
-        objects[0]->focusedChild = nullptr;
+        objects[0]->ClearFocusedChild();
     if (skipButton != nullptr)
         skipButton->SetVisible(false);
     for (sObject* hudObject : {menuButton, menuSprite})

@@ -33,7 +33,7 @@ void RefreshMainMenuWelcome()
 {
     if (gGameApp == nullptr)
         return;
-    if (auto* menu = dynamic_cast<CMainMenu*>(gGameApp->screens[SCREEN_MAIN_MENU].get()))
+    if (auto* menu = dynamic_cast<CMainMenu*>(gGameApp->Screen(SCREEN_MAIN_MENU)))
         menu->RefreshWelcome();
 }
 
@@ -120,7 +120,7 @@ void CDialogName::AddedToManager(WidgetManager* manager)
     if (editName == nullptr)
         return;
     // A player's name holds at most 19 characters, whatever the tree asks.
-    editName->maxLength = std::min(editName->maxLength, kProfileNameSize - 1);
+    editName->SetMaxLength(std::min(editName->MaxLength(), kProfileNameSize - 1));
     editName->SetText("");
 }
 
@@ -166,7 +166,7 @@ bool CDialogName::PadEdit(int key)
         break;
     }
     case Platform::Vk::Right:
-        if (length >= editName->maxLength)
+        if (length >= editName->MaxLength())
             return true;
         name += name.empty() ? 'A' : name.back();
         break;

@@ -34,11 +34,8 @@ std::unique_ptr<CBaseMenu> CreateScreen(int id, int from)
 {
     const char* tree = kScreenTrees[id];
     switch (id) {
-    case SCREEN_LOADING: {
-        auto screen = std::make_unique<CLoadingMenuGame>(tree);
-        gGameApp->loadingScreen = screen.get();
-        return screen;
-    }
+    case SCREEN_LOADING:
+        return std::make_unique<CLoadingMenuGame>(tree);
     case SCREEN_SPLASH:
         return std::make_unique<cIntroSplash>(tree);
     case SCREEN_MAIN_MENU:
@@ -76,11 +73,9 @@ std::unique_ptr<CBaseMenu> CreateScreen(int id, int from)
 
 void RemoveScreen(int id)
 {
-    std::unique_ptr<CBaseMenu> screen = std::move(gGameApp->screens[id]);
+    std::unique_ptr<CBaseMenu> screen = gGameApp->TakeScreen(id);
     if (screen == nullptr)
         return;
-    if (gGameApp->loadingScreen.load() == screen.get())
-        gGameApp->loadingScreen = nullptr;
     if (gGameApp->widgetManager != nullptr)
         gGameApp->widgetManager->RemoveWidget(screen.get());
 }
@@ -103,16 +98,16 @@ void SwitchScreen(int from, int to)
     }
     if (to < 0 || to >= SCREEN_COUNT)
         return;
-    if (gGameApp->screens[to] == nullptr) {
+    if (gGameApp->Screen(to) == nullptr) {
         if (std::unique_ptr<CBaseMenu> made = CreateScreen(to, from)) {
             CBaseMenu* screen = made.get();
-            gGameApp->screens[to] = std::move(made);
+            gGameApp->PutScreen(to, std::move(made));
             screen->Resize(0, 0, gGameApp->width, gGameApp->height);
             gGameApp->widgetManager->AddWidget(screen);
         }
     }
-    if (gGameApp->fade != nullptr)
-        gGameApp->widgetManager->BringToFront(gGameApp->fade.get());
+    if (gGameApp->Fade() != nullptr)
+        gGameApp->widgetManager->BringToFront(gGameApp->Fade());
 }
 
 void DeleteAllScreens()

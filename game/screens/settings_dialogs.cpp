@@ -117,7 +117,7 @@ CDialogControls::CDialogControls(const std::string& uiName, int id) : CBaseDialo
     for (int i = 0; i < kKeyBindingCount; ++i) {
         bindingButtons[i] = FindObjectAs<sObjButton>(kBindingButtons[i]);
         if (bindingButtons[i] != nullptr && gCurrentProfile != nullptr)
-            bindingButtons[i]->caption = BindingCaption(int(gCurrentProfile->keys[i]));
+            bindingButtons[i]->SetCaption(BindingCaption(int(gCurrentProfile->keys[i])));
         padBindingButtons[i] = FindObjectAs<sObjButton>(kPadBindingButtons[i]);
     }
     ShowPadBindings();
@@ -125,21 +125,17 @@ CDialogControls::CDialogControls(const std::string& uiName, int id) : CBaseDialo
 
 void CDialogControls::ShowPadBindings()
 {
-    const PadBindings& buttons = gGameApp != nullptr ? gGameApp->padButtons : kDefaultPadButtons;
+    const PadBindings& buttons = gGameApp != nullptr ? gGameApp->PadButtons() : kDefaultPadButtons;
     for (int i = 0; i < kKeyBindingCount; ++i)
         if (padBindingButtons[i] != nullptr)
-            padBindingButtons[i]->caption = PadBindingCaption(buttons[size_t(i)]);
+            padBindingButtons[i]->SetCaption(PadBindingCaption(buttons[size_t(i)]));
 }
 
 void CDialogControls::SetPadBinding(Platform::PadButton button, int index)
 {
     if (index < 0 || index >= kKeyBindingCount || gGameApp == nullptr)
         return;
-    PadBindings& buttons = gGameApp->padButtons;
-    for (Platform::PadButton& other : buttons)
-        if (other == button)
-            other = buttons[size_t(index)];
-    buttons[size_t(index)] = button;
+    gGameApp->BindPadButton(index, button);
     ShowPadBindings();
 }
 
@@ -150,7 +146,7 @@ void CDialogControls::SetKeyBinding(int keyCode, int index)
     if (gCurrentProfile != nullptr)
         gCurrentProfile->keys[index] = uint32_t(keyCode);
     if (bindingButtons[index] != nullptr)
-        bindingButtons[index]->caption = BindingCaption(keyCode);
+        bindingButtons[index]->SetCaption(BindingCaption(keyCode));
 }
 
 void CDialogControls::OnButton(std::string name)
@@ -165,7 +161,7 @@ void CDialogControls::OnButton(std::string name)
         }
         if (name == kPadBindingButtons[i]) {
             const Platform::PadButton button =
-                gGameApp != nullptr ? gGameApp->padButtons[size_t(i)] : kDefaultPadButtons[size_t(i)];
+                gGameApp != nullptr ? gGameApp->PadButtons()[size_t(i)] : kDefaultPadButtons[size_t(i)];
             (new CDialogPadChange("dlgKeyChange", DIALOG_PAD_CHANGE, i, button, this))->Show();
             return;
         }
@@ -195,7 +191,7 @@ void CDialogKeyChange::SetKey(int code)
 {
     keyCode = code;
     if (auto* text = FindObjectAs<sText>("txtKey"))
-        text->text = GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(code) + " > ";
+        text->SetText(GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(code) + " > ");
 }
 
 void CDialogKeyChange::KeyUp(int key)
@@ -228,24 +224,24 @@ CDialogPadChange::CDialogPadChange(const std::string& uiName, int id, int bindin
 {
     keyFocusOn = false;
     if (gGameApp != nullptr)
-        gGameApp->padButtonAsked += 1;
+        gGameApp->PadButtonQuestionOpened();
     const std::string prompt = GetDtmText("TXT_PRESS_PAD_BUTTON");
     if (auto* text = FindObjectAs<sText>("txtPrompt"); text != nullptr && !prompt.empty())
-        text->text = prompt;
+        text->SetText(prompt);
     SetButton(button);
 }
 
 CDialogPadChange::~CDialogPadChange()
 {
     if (gGameApp != nullptr)
-        gGameApp->padButtonAsked -= 1;
+        gGameApp->PadButtonQuestionClosed();
 }
 
 void CDialogPadChange::SetButton(Platform::PadButton pressed)
 {
     button = pressed;
     if (auto* text = FindObjectAs<sText>("txtKey"))
-        text->text = GetDtmText("txtCurrPadButton") + " " + PadBindingCaption(pressed) + " ";
+        text->SetText(GetDtmText("txtCurrPadButton") + " " + PadBindingCaption(pressed) + " ");
 }
 
 void CDialogPadChange::KeyUp(int key)

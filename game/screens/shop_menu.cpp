@@ -44,7 +44,7 @@ void ShowSprite(sSprite* sprite, bool shown, int alpha)
     if (sprite == nullptr)
         return;
     sprite->SetVisible(shown);
-    sprite->color = Color(sprite->color, alpha);
+    sprite->SetAlpha(alpha);
 }
 
 bool TreeExists(const std::string& name)
@@ -152,7 +152,7 @@ void CShopMenu::SetShopItemStage(ShopItem& item, int stage)
     if (stage == kShopStages - 1) {
         ShowShopItemOffer(item, stage);
         if (item.iconText != nullptr)
-            item.iconText->text = GetDtmText("shop_complete");
+            item.iconText->SetText(GetDtmText("shop_complete"));
     } else {
         ShowShopItemOffer(item, stage + 1);
     }
@@ -161,9 +161,9 @@ void CShopMenu::SetShopItemStage(ShopItem& item, int stage)
 void CShopMenu::ShowShopItemOffer(ShopItem& item, int stage)
 {
     if (item.iconSprite != nullptr)
-        item.iconSprite->image = item.smallImages[stage];
+        item.iconSprite->SetImage(item.smallImages[stage]);
     if (item.iconText != nullptr)
-        item.iconText->text = std::to_string(item.prices[stage]);
+        item.iconText->SetText(std::to_string(item.prices[stage]));
 }
 
 void CShopMenu::CrossfadeShopItem(ShopItem& item, int oldAlpha, int newAlpha)
@@ -202,16 +202,16 @@ void CShopMenu::RefreshShopButtons()
         if (item.buttonSprite == nullptr)
             continue;
         if (stage >= kShopStages - 1)
-            item.buttonSprite->image = item.grayImage;
+            item.buttonSprite->SetImage(item.grayImage);
         else if (item.prices[stage + 1] > score)
-            item.buttonSprite->image = item.redImage;
+            item.buttonSprite->SetImage(item.redImage);
         else
-            item.buttonSprite->image = item.greenImage;
+            item.buttonSprite->SetImage(item.greenImage);
     }
     if (scoreText != nullptr) {
         char text[32];
         std::snprintf(text, sizeof text, "%07lld", static_cast<long long>(score));
-        scoreText->text = text;
+        scoreText->SetText(text);
     }
 }
 

@@ -64,7 +64,7 @@ CWinMenu::CWinMenu(const std::string& uiName) : CBaseMenu(uiName)
     flashSprite = dynamic_cast<sSprite*>(FindObject("sprAddPlane"));
     if (flashSprite != nullptr) {
         EnableSpriteTint(flashSprite);
-        flashSprite->color = Color(flashSprite->color, 0);
+        flashSprite->SetAlpha(0);
     }
 }
 
@@ -80,7 +80,7 @@ void CWinMenu::Update()
     if (flash > 0)
         flash -= 1;
     if (flashSprite != nullptr)
-        flashSprite->color = Color(flashSprite->color, flash * 255 / kMaxFlash);
+        flashSprite->SetAlpha(flash * 255 / kMaxFlash);
     for (size_t i = 0; i < rockets.size();) {
         RocketTrail& rocket = rockets[i];
         if (!(rocket.emitter->vy > kFallingSpeed)) {

@@ -292,8 +292,7 @@ void BuildObjects(const DtmRecord& record, sObject* parent, ObjectList& out, Obj
     made->name = record.name;
     made->kind = int(record.kind);
     made->subtype = int(record.subtype);
-    made->parent = parent;
-    made->ownerList = owner;
+    made->PlaceInTree(parent, owner);
     made->properties = record.properties;
     ApplyObjectProperties(*made);
     made->ReadOwnProperties();
@@ -461,7 +460,7 @@ bool LoadObjectTree(const std::string& name, ObjectList& list)
         // children are not taken over.
         auto main = std::make_unique<sMain>();
         main->properties = root.properties;
-        main->ownerList = &list;
+        main->PlaceInTree(nullptr, &list);
         ApplyObjectProperties(*main);
         made.push_back(std::move(main));
     } else {

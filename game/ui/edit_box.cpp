@@ -46,7 +46,7 @@ int sEditBox::TextWidth() { return font != nullptr ? font->TextWidth(text) : 0; 
 
 void sEditBox::Draw(Orvo::Graphics* g)
 {
-    if (!visible)
+    if (!IsVisible())
         return;
     if (!text.empty() && font != nullptr) {
         const int ascent = font->GetAscent();
@@ -163,7 +163,7 @@ void sEditBox::SetCaretFromX(int px)
 
 void sEditBox::MouseMove(int px, int py)
 {
-    if (visible && PointInRect(x, y, width, height, px, py)) {
+    if (IsVisible() && PointInRect(x, y, width, height, px, py)) {
         if (selecting)
             SetCaretFromX(px);
         ObtainFocus();
@@ -175,7 +175,7 @@ void sEditBox::MouseMove(int px, int py)
 bool sEditBox::MouseDown(int px, int py, int clickCount)
 {
     (void)clickCount;
-    if (visible && PointInRect(x, y, width, height, px, py)) {
+    if (IsVisible() && PointInRect(x, y, width, height, px, py)) {
         selecting = true;
         SetCaretFromX(px);
     }

@@ -11,6 +11,8 @@ namespace Orvo {
 class Font;
 }
 
+struct UiTestAccess;
+
 class sEditBox : public sUnkn {
 public:
     // Reads the rectangle, colour, font and maximum length; a font name that
@@ -39,6 +41,14 @@ public:
 
     static bool AcceptsChar(unsigned char c);
 
+    int MaxLength() const { return maxLength; }
+    void SetMaxLength(int length) { maxLength = length; }
+    // The colour of the text and the caret keeps its hue and takes the alpha.
+    void SetAlpha(int alpha) { color = Orvo::Color(color, alpha); }
+
+private:
+    friend struct UiTestAccess;
+
     std::string text;
     int caretX = 0;  // from the box's left edge
     int caretY = 0;
@@ -50,7 +60,6 @@ public:
     int caretIndex = -1;  // the character before the caret; -1 at the start
     bool selecting = false;
 
-private:
     // A box without a font measures every character as 0 wide.
     int CharWidth(char c);
     int TextWidth();

@@ -7,6 +7,8 @@
 
 #include "game/ui/sprite.hpp"
 
+struct UiTestAccess;
+
 struct AreaFish {
     bool alive = false;
     float width = 0.0f;   // the image's size x scale
@@ -37,6 +39,10 @@ public:
 
     // Spawns a fish in the band from top to bottom.
     void InitAreaFish(AreaFish& fish, int top, int bottom, float scale, bool right, bool firstSpawn);
+
+private:
+    friend struct UiTestAccess;
+    friend void ScareFishArea(cFishArea* area, float pointerX, float pointerY);
 
     int fishCount = 0;
     std::vector<AreaFish> fish;

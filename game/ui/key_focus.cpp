@@ -18,7 +18,7 @@ constexpr float kBarStep = 0.1f;
 Orvo::Rect ControlRect(const sObject* object)
 {
     if (const auto* button = dynamic_cast<const sObjButton*>(object))
-        return button->hitRect;
+        return button->HitRect();
     return Orvo::Rect(object->x, object->y, std::abs(object->width), std::abs(object->height));
 }
 
@@ -42,33 +42,31 @@ bool IsBackKey(int key) { return key == Platform::Vk::Escape || key == Platform:
 
 bool TakesKeyFocus(const sObject* object)
 {
-    if (object == nullptr || !object->visible)
+    if (object == nullptr || !object->IsVisible())
         return false;
     if (const auto* button = dynamic_cast<const sObjButton*>(object))
-        return button->state != sObjButton::STATE_DISABLED && button->hitRect.mWidth > 0 &&
-               button->hitRect.mHeight > 0;
+        return button->State() != sObjButton::STATE_DISABLED && button->HitRect().mWidth > 0 &&
+               button->HitRect().mHeight > 0;
     if (const auto* bar = dynamic_cast<const sObjectBar*>(object))
         return bar->IsInteractive() && bar->width != 0;
     if (const auto* listBox = dynamic_cast<const sListBox*>(object))
-        return !listBox->items.empty() && listBox->lineHeight > 0;
+        return !listBox->Items().empty() && listBox->LineHeight() > 0;
     return false;
 }
 
 bool KeyFocus::Takes(const sObject* object) const
 {
     return TakesKeyFocus(object) ||
-           (object != nullptr && object->visible && std::find(mAlso.begin(), mAlso.end(), object) != mAlso.end());
+           (object != nullptr && object->IsVisible() && std::find(mAlso.begin(), mAlso.end(), object) != mAlso.end());
 }
 
 void KeyFocus::FocusOn(sObject* object)
 {
     if (auto* old = dynamic_cast<sListBox*>(const_cast<sObject*>(mFocus)); old != nullptr && old != object)
-        old->hover = -1;
+        old->HoverItem(-1);
     mFocus = object;
-    if (auto* listBox = dynamic_cast<sListBox*>(object)) {
-        listBox->hover = std::max(listBox->selected, 0);
-        listBox->EnsureVisible(listBox->hover);
-    }
+    if (auto* listBox = dynamic_cast<sListBox*>(object))
+        listBox->HoverItem(std::max(listBox->Selected(), 0));
 }
 
 sObject* KeyFocus::Current(const ObjectList& list) const
@@ -97,10 +95,9 @@ void KeyFocus::Move(ObjectList& list, int dx, int dy, const char* first)
     }
     if (auto* listBox = dynamic_cast<sListBox*>(current); listBox != nullptr && dx == 0) {
         // The pointer may have lit another line, or none, meanwhile.
-        const int from = listBox->hover >= 0 ? listBox->hover : std::max(listBox->selected, 0);
-        if (from + dy >= 0 && from + dy < int(listBox->items.size())) {
-            listBox->hover = from + dy;
-            listBox->EnsureVisible(listBox->hover);
+        const int from = listBox->Hover() >= 0 ? listBox->Hover() : std::max(listBox->Selected(), 0);
+        if (from + dy >= 0 && from + dy < int(listBox->Items().size())) {
+            listBox->HoverItem(from + dy);
             return;
         }
         // Past its first or last line: on to the control that way.
@@ -111,8 +108,8 @@ void KeyFocus::Move(ObjectList& list, int dx, int dy, const char* first)
         // its way there.
         const float value = std::clamp(bar->Target() + (forward ? float(dx) : -float(dx)) * kBarStep, 0.0f, 1.0f);
         bar->JumpTo(value);
-        if (bar->listener != nullptr)
-            bar->listener->OnBarChanged(bar->name, value);
+        if (bar->Listener() != nullptr)
+            bar->Listener()->OnBarChanged(bar->name, value);
         return;
     }
     // The nearest control that way in the same row or column (overlapping
@@ -148,8 +145,8 @@ bool KeyFocus::Press(ObjectList& list)
     sObject* current = Current(list);
     if (auto* box = dynamic_cast<sObjCheckbox*>(current)) {
         box->SetChecked(!box->IsChecked());
-        if (box->listener != nullptr)
-            box->listener->OnCheckbox(box->name, box->IsChecked());
+        if (box->Listener() != nullptr)
+            box->Listener()->OnCheckbox(box->name, box->IsChecked());
         return true;
     }
     if (auto* button = dynamic_cast<sObjButton*>(current)) {
@@ -157,11 +154,11 @@ bool KeyFocus::Press(ObjectList& list)
         return true;
     }
     if (auto* listBox = dynamic_cast<sListBox*>(current)) {
-        if (listBox->hover < 0 || listBox->hover >= int(listBox->items.size()))
+        if (listBox->Hover() < 0 || listBox->Hover() >= int(listBox->Items().size()))
             return false;
-        listBox->Select(listBox->hover);
-        if (listBox->listener != nullptr)
-            listBox->listener->OnListSelect(listBox->name, listBox->items[size_t(listBox->selected)]);
+        listBox->Select(listBox->Hover());
+        if (listBox->Listener() != nullptr)
+            listBox->Listener()->OnListSelect(listBox->name, listBox->Items()[size_t(listBox->Selected())]);
         return true;
     }
     return false;
@@ -183,11 +180,8 @@ void KeyFocus::Draw(const ObjectList& list, Orvo::Graphics* g) const
         return;
     // A button under the focus lights as under the pointer.
     if (auto* button = dynamic_cast<sObjButton*>(current);
-        button != nullptr && !dynamic_cast<sObjCheckbox*>(button) && button->state == sObjButton::STATE_NORMAL) {
-        button->state = sObjButton::STATE_HOVER;
-        button->Draw(g);
-        button->state = sObjButton::STATE_NORMAL;
-    }
+        button != nullptr && !dynamic_cast<sObjCheckbox*>(button) && button->State() == sObjButton::STATE_NORMAL)
+        button->DrawLit(g);
     // A light frame with a dark line inside and out, seen on light buttons
     // and dark panels alike.
     const Orvo::Rect r = ControlRect(current);

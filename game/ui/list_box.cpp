@@ -37,7 +37,7 @@ void sListBox::DrawItem(Orvo::Graphics* g, int index, const Orvo::Color& color)
 
 void sListBox::Draw(Orvo::Graphics* g)
 {
-    if (!visible || font == nullptr)
+    if (!IsVisible() || font == nullptr)
         return;
     g->IntersectClipRect(x, y, width, height);
     g->SetFont(font);
@@ -56,7 +56,7 @@ void sListBox::Draw(Orvo::Graphics* g)
 
 void sListBox::MouseMove(int px, int py)
 {
-    if (visible && PointInRect(x, y, width, height, px, py)) {
+    if (IsVisible() && PointInRect(x, y, width, height, px, py)) {
         UpdateHover(py);
         ObtainFocus();
     } else {
@@ -138,6 +138,20 @@ void sListBox::UpdateHover(int py)
     }
     const int i = (py - scroll - y) / lineHeight;  // truncates toward zero
     hover = (i >= 0 && i < int(items.size())) ? i : -1;
+}
+
+void sListBox::HoverItem(int index)
+{
+    hover = index;
+    if (index >= 0)
+        EnsureVisible(index);
+}
+
+void sListBox::SetAlpha(int alpha)
+{
+    itemColor = Orvo::Color(itemColor, alpha);
+    hoverColor = Orvo::Color(hoverColor, alpha);
+    selectedColor = Orvo::Color(selectedColor, alpha);
 }
 
 void sListBox::Select(int index)

@@ -14,6 +14,8 @@ namespace Orvo {
 class Font;
 }
 
+struct UiTestAccess;
+
 class sListBox : public sUnkn {
 public:
     // Reads the rectangle, the three colours and the font; a font name that
@@ -52,6 +54,20 @@ public:
     virtual int FindItem(const std::string& text);
     virtual int Clear();
 
+    const std::vector<std::string>& Items() const { return items; }
+    // -1 with none selected / hovered.
+    int Selected() const { return selected; }
+    int Hover() const { return hover; }
+    int LineHeight() const { return lineHeight; }
+    // The item lit as under the pointer (for the key focus), scrolled into
+    // view; -1 lights none.
+    void HoverItem(int index);
+    // The three colours keep their hues and take the alpha.
+    void SetAlpha(int alpha);
+
+private:
+    friend struct UiTestAccess;
+
     Orvo::Color itemColor;
     Orvo::Color hoverColor;
     Orvo::Color selectedColor;
@@ -62,6 +78,5 @@ public:
     int lineHeight = 0;
     int scroll = 0;  // negative when scrolled down
 
-private:
     void DrawItem(Orvo::Graphics* g, int index, const Orvo::Color& color);
 };

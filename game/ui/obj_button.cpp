@@ -45,9 +45,19 @@ bool sObjButton::InHitRect(int px, int py) const
     return PointInRect(hitRect.mX, hitRect.mY, hitRect.mWidth, hitRect.mHeight, px, py);
 }
 
+void sObjButton::SetCaptionAlpha(int alpha) { captionColor = Orvo::Color(captionColor, alpha); }
+
+void sObjButton::DrawLit(Orvo::Graphics* g)
+{
+    const int own = state;
+    state = STATE_HOVER;
+    Draw(g);
+    state = own;
+}
+
 void sObjButton::Draw(Orvo::Graphics* g)
 {
-    if (!visible)
+    if (!IsVisible())
         return;
     // An empty cell (state 0 of most strips) draws nothing.
     if (image != nullptr && state >= STATE_DISABLED && state <= STATE_PRESSED && cells[state].mWidth > 0 &&
@@ -66,7 +76,7 @@ void sObjButton::Draw(Orvo::Graphics* g)
 
 void sObjButton::MouseMove(int px, int py)
 {
-    if (!visible || state == STATE_DISABLED)
+    if (!IsVisible() || state == STATE_DISABLED)
         return;
     if (!InHitRect(px, py)) {
         state = STATE_NORMAL;
@@ -95,7 +105,7 @@ bool sObjButton::MouseUp(int, int, int)
 
 bool sObjButton::LeftWithFocus(int px, int py) const
 {
-    return visible && state != STATE_DISABLED && parent != nullptr && parent->focusedChild == this &&
+    return IsVisible() && state != STATE_DISABLED && Parent() != nullptr && Parent()->FocusedChild() == this &&
            !InHitRect(px, py);
 }
 
@@ -103,7 +113,7 @@ void sObjButton::CheckMouseLeave(int px, int py)
 {
     if (!LeftWithFocus(px, py))
         return;
-    parent->focusedChild = nullptr;
+    Parent()->ClearFocusedChild();
     state = STATE_NORMAL;
 }
 
@@ -115,7 +125,7 @@ void sObjButton::NotifyListener()
 
 void sObjCheckbox::MouseMove(int px, int py)
 {
-    if (!visible || state == STATE_DISABLED)
+    if (!IsVisible() || state == STATE_DISABLED)
         return;
     if (!InHitRect(px, py)) {
         hover = false;
@@ -142,6 +152,6 @@ void sObjCheckbox::CheckMouseLeave(int px, int py)
     // Leaving gives up the focus and the hover, never the checked state.
     if (!LeftWithFocus(px, py))
         return;
-    parent->focusedChild = nullptr;
+    Parent()->ClearFocusedChild();
     hover = false;
 }

@@ -13,6 +13,9 @@ namespace Orvo {
 class Font;
 }
 
+struct ObjectKeys;
+struct UiTestAccess;
+
 // The intermediate base of the buttons; no behaviour of its own.
 class sButton : public sObject {};
 
@@ -42,6 +45,21 @@ public:
     // its parent's focus.
     bool LeftWithFocus(int px, int py) const;
 
+    int State() const { return state; }
+    // Where a press counts, laid out by SetListener.
+    const Orvo::Rect& HitRect() const { return hitRect; }
+    const std::string& Caption() const { return caption; }
+    void SetCaption(const std::string& text) { caption = text; }
+    // The caption's colour keeps its hue and takes the alpha.
+    void SetCaptionAlpha(int alpha);
+    // Draws as under the pointer (for the key focus), then goes back to its
+    // own state.
+    void DrawLit(Orvo::Graphics* g);
+
+private:
+    friend struct ObjectKeys;
+    friend struct UiTestAccess;
+
     Orvo::Image* image = nullptr;  // owned by the UI database
     std::string caption;
     std::string fontName;
@@ -51,6 +69,8 @@ public:
     Orvo::Font* font = nullptr;  // not owned
     Orvo::Rect cells[4];
     Orvo::Rect hitRect;
+
+protected:
     int state = STATE_NORMAL;
 };
 
@@ -64,6 +84,9 @@ public:
     void CheckMouseLeave(int x, int y) override;
     virtual bool IsChecked() { return state != STATE_NORMAL; }
     virtual void SetChecked(bool checked) { state = checked ? STATE_HOVER : STATE_NORMAL; }
+
+private:
+    friend struct UiTestAccess;
 
     bool hover = false;
 };

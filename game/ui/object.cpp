@@ -8,6 +8,12 @@ sObject::~sObject()
         ReleaseDtmImage(key);
 }
 
+void sObject::PlaceInTree(sObject* parentObject, ObjectList* owner)
+{
+    parent = parentObject;
+    ownerList = owner;
+}
+
 bool sObject::TakeFocus()
 {
     if (parent == nullptr)
@@ -105,7 +111,7 @@ void RouteMouseMove(ObjectList& list, int x, int y)
 
 namespace {
 
-sObject* RootFocus(ObjectList& list) { return list.empty() ? nullptr : list[0]->focusedChild; }
+sObject* RootFocus(ObjectList& list) { return list.empty() ? nullptr : list[0]->FocusedChild(); }
 
 }  // namespace
 

@@ -88,6 +88,19 @@ public:
     // enters them; true when this object holds it afterwards.
     bool ObtainFocus();
 
+    // The object above it in its tree (null for the root), the child that
+    // holds its focus and the list that owns it.
+    sObject* Parent() const { return parent; }
+    sObject* FocusedChild() const { return focusedChild; }
+    ObjectList* OwnerList() const { return ownerList; }
+    // None of its children holds the focus any more.
+    void ClearFocusedChild() { focusedChild = nullptr; }
+    // Where the loader puts a new object: under its parent (null for the
+    // root), owned by the list.
+    void PlaceInTree(sObject* parentObject, ObjectList* owner);
+    sListener* Listener() const { return listener; }
+    bool IsVisible() const { return visible; }
+
     std::string name;
     int x = 0;
     int y = 0;
@@ -96,14 +109,16 @@ public:
     std::vector<ObjectProperty> properties;
     int kind = 0;
     int subtype = 0;
-    sObject* parent = nullptr;        // not owned
-    sObject* focusedChild = nullptr;  // not owned
-    ObjectList* ownerList = nullptr;  // not owned
-    bool visible = false;
-    int index = 0;
+
+protected:
     sListener* listener = nullptr;  // not owned
 
 private:
+    bool visible = false;
+    int index = 0;
+    sObject* parent = nullptr;        // not owned
+    sObject* focusedChild = nullptr;  // not owned
+    ObjectList* ownerList = nullptr;  // not owned
     std::vector<std::string> mUsedImageKeys;
 };
 

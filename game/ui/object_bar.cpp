@@ -74,7 +74,7 @@ void sObjectBar::Update(int)
 
 void sObjectBar::Draw(Orvo::Graphics* g)
 {
-    if (!visible)
+    if (!IsVisible())
         return;
     if (backImage != nullptr)
         g->DrawImage(backImage, x, y);
@@ -114,7 +114,7 @@ void sObjectBar::MouseMove(int px, int py)
 {
     if (!interactive)
         return;
-    if (visible && InBarOrKnob(px, py))
+    if (IsVisible() && InBarOrKnob(px, py))
         ObtainFocus();
     if (dragging)
         SetFromPoint(px, py);

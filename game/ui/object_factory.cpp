@@ -106,7 +106,16 @@ void ApplyMainKeys(sMain& main)
     }
 }
 
-void ApplySpriteKeys(sSprite& sprite)
+}  // namespace
+
+// Fills the sprites', text boxes' and buttons' own fields from their keys.
+struct ObjectKeys {
+    static void Sprite(sSprite& sprite);
+    static void Text(sText& text);
+    static void Button(sObjButton& button);
+};
+
+void ObjectKeys::Sprite(sSprite& sprite)
 {
     sprite.color = Orvo::Color(255, 255, 255, 255);
     sprite.drawMode = "NORMAL";
@@ -134,7 +143,7 @@ void ApplySpriteKeys(sSprite& sprite)
     sprite.drawCallback = DrawSpriteImage;
 }
 
-void ApplyTextKeys(sText& text)
+void ObjectKeys::Text(sText& text)
 {
     text.color = Orvo::Color(255, 255, 255, 0);
     for (const ObjectProperty& property : text.properties) {
@@ -153,7 +162,7 @@ void ApplyTextKeys(sText& text)
     }
 }
 
-void ApplyButtonKeys(sObjButton& button)
+void ObjectKeys::Button(sObjButton& button)
 {
     button.captionColor = Orvo::Color(255, 255, 255, 0);
     for (const ObjectProperty& property : button.properties) {
@@ -174,19 +183,17 @@ void ApplyButtonKeys(sObjButton& button)
     }
 }
 
-}  // namespace
-
 void ApplyObjectProperties(sObject& object)
 {
     object.SetVisible(true);
     if (auto* main = dynamic_cast<sMain*>(&object))
         ApplyMainKeys(*main);
     else if (auto* sprite = dynamic_cast<sSprite*>(&object))
-        ApplySpriteKeys(*sprite);
+        ObjectKeys::Sprite(*sprite);
     else if (auto* text = dynamic_cast<sText*>(&object))
-        ApplyTextKeys(*text);
+        ObjectKeys::Text(*text);
     else if (auto* button = dynamic_cast<sObjButton*>(&object))
-        ApplyButtonKeys(*button);
+        ObjectKeys::Button(*button);
 }
 
 int PropertyInt(const std::string& value)

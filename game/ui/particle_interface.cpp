@@ -24,13 +24,13 @@ void cParticleInterface::ReadOwnProperties()
 
 void cParticleInterface::Update(int)
 {
-    if (visible)
+    if (IsVisible())
         system.Update();
 }
 
 void cParticleInterface::Draw(Orvo::Graphics* g)
 {
-    if (visible)
+    if (IsVisible())
         system.Draw(*g);
 }
 
@@ -75,7 +75,7 @@ struct EmitterKeys {
 EmitterKeys ReadEmitterKeys(const sSprite& sprite, std::string& ownerName)
 {
     EmitterKeys k;
-    k.startColor = k.centerColor = k.finishColor = sprite.color;
+    k.startColor = k.centerColor = k.finishColor = sprite.GetColor();
     struct FloatKey {
         const char* name;
         float* value;
@@ -104,8 +104,8 @@ EmitterKeys ReadEmitterKeys(const sSprite& sprite, std::string& ownerName)
         {"_intSinPeriod", &k.sinPeriod}, {"_intMinTime", &k.minTime}, {"_intDeltaTime", &k.deltaTime},
         {"_intStartDelay", &k.startDelay}, {"_intPosType", &k.posType},
     };
-    int centerAlpha = sprite.color.GetAlpha();
-    int finishAlpha = sprite.color.GetAlpha();
+    int centerAlpha = sprite.GetColor().GetAlpha();
+    int finishAlpha = sprite.GetColor().GetAlpha();
     for (const ObjectProperty& property : sprite.properties) {
         const std::string& name = property.name;
         for (const FloatKey& key : floats) {
@@ -254,8 +254,8 @@ void cEmitterInterface::ReadOwnProperties()
 void cEmitterInterface::FindHost()
 {
     host = nullptr;
-    if (ownerList != nullptr) {
-        if (auto* owner = dynamic_cast<cParticleInterface*>(FindObjectByName(ownerName, *ownerList)))
+    if (OwnerList() != nullptr) {
+        if (auto* owner = dynamic_cast<cParticleInterface*>(FindObjectByName(ownerName, *OwnerList())))
             host = &owner->system;
     }
     emitter.system = host;
@@ -263,7 +263,7 @@ void cEmitterInterface::FindHost()
 
 void cEmitterInterface::Update(int)
 {
-    if (!visible)
+    if (!IsVisible())
         return;
     if (host == nullptr) {
         FindHost();

@@ -7,7 +7,7 @@
 
 void sSprite::Draw(Orvo::Graphics* g)
 {
-    if (!visible || image == nullptr || drawCallback == nullptr)
+    if (!IsVisible() || image == nullptr || drawCallback == nullptr)
         return;
     RunPreDrawHooks(g);
     drawCallback(this, g);
@@ -29,7 +29,7 @@ void sSprite::RunPostDrawHooks(Orvo::Graphics* g)
 void TintOnHook(sSprite* sprite, Orvo::Graphics* g)
 {
     g->SetTintImages(true);
-    g->SetColor(sprite->color);
+    g->SetColor(sprite->GetColor());
 }
 
 void TintOffHook(sSprite*, Orvo::Graphics* g) { g->SetTintImages(false); }
@@ -57,7 +57,7 @@ Orvo::Rect StretchDestination(int x, int y, int width, int height, const Orvo::G
 
 void DrawSpriteImage(sSprite* sprite, Orvo::Graphics* g)
 {
-    Orvo::Image* image = sprite->image;
+    Orvo::Image* image = sprite->GetImage();
     Orvo::Rect dest = StretchDestination(sprite->x, sprite->y, sprite->width, sprite->height, g);
     g->DrawImageStretched(image, dest, Orvo::Rect(0, 0, image->width, image->height));
 }

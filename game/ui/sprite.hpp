@@ -12,6 +12,8 @@
 #include "game/ui/object.hpp"
 
 class sSprite;
+struct ObjectKeys;
+struct UiTestAccess;
 
 // A drawing step of a sprite.
 using SpriteHook = void (*)(sSprite* sprite, Orvo::Graphics* g);
@@ -24,9 +26,22 @@ public:
     virtual void RunPreDrawHooks(Orvo::Graphics* g);
     virtual void RunPostDrawHooks(Orvo::Graphics* g);
 
+    Orvo::Image* GetImage() const { return image; }
+    void SetImage(Orvo::Image* i) { image = i; }
+    const Orvo::Color& GetColor() const { return color; }
+    // The colour keeps its hue and takes the alpha.
+    void SetAlpha(int alpha) { color = Orvo::Color(color, alpha); }
+
+protected:
     Orvo::Image* image = nullptr;  // owned by the UI database
     Orvo::Color color;             // black until the properties are applied
-    std::string drawMode;          // "ADD" draws additively
+
+private:
+    friend struct ObjectKeys;
+    friend struct UiTestAccess;
+    friend void EnableSpriteTint(sSprite* sprite);
+
+    std::string drawMode;  // "ADD" draws additively
     Orvo::Transform2D transform;
     std::vector<SpriteHook> preDrawHooks;
     SpriteHook drawCallback = nullptr;

@@ -256,7 +256,7 @@ float cButtonGlow::CurrentScale() const
 
 void cButtonGlow::Draw(Orvo::Graphics* g)
 {
-    if (!visible || !UiImageHasPixels(image))
+    if (!IsVisible() || !UiImageHasPixels(image))
         return;
     g->SetTintImages(true);
     g->SetDrawMode(Orvo::DRAWMODE_ADDITIVE);
@@ -297,7 +297,7 @@ int cAnimSprite::CurrentFrame() const
 
 void cAnimSprite::Draw(Orvo::Graphics* g)
 {
-    if (!visible || !UiImageHasPixels(image))
+    if (!IsVisible() || !UiImageHasPixels(image))
         return;
     g->SetTintImages(true);
     g->SetDrawMode(Orvo::DRAWMODE_NORMAL);

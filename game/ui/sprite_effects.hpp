@@ -6,6 +6,8 @@
 
 #include "game/ui/sprite.hpp"
 
+struct UiTestAccess;
+
 // Degrees to radians as the UI keys are converted.
 constexpr float kUiDegreesToRadians = 3.1415927f / 180.0f;
 
@@ -25,6 +27,9 @@ public:
     void Update(int updateCount) override;
     void Draw(Orvo::Graphics* g) override;
 
+private:
+    friend struct UiTestAccess;
+
     float velocity = 0.0f;  // pixels per update; a cloud without the key stands still
     float scaleX = 0.0f;
     float scaleY = 0.0f;
@@ -39,6 +44,9 @@ public:
     void ReadOwnProperties() override;
     void Update(int updateCount) override;
     void Draw(Orvo::Graphics* g) override;
+
+private:
+    friend struct UiTestAccess;
 
     float pivotX = 0.0f;
     float pivotY = 0.0f;
@@ -59,6 +67,9 @@ public:
     void ReadOwnProperties() override;
     void Update(int updateCount) override;
     void Draw(Orvo::Graphics* g) override;
+
+private:
+    friend struct UiTestAccess;
 
     int shown = 0;  // 0 hidden, 1 shown
     int timer = 0;  // ms
@@ -89,6 +100,9 @@ public:
     // The alpha at the current time.
     int CurrentAlpha() const;
 
+private:
+    friend struct UiTestAccess;
+
     int rotatePeriod = 0;  // ms; the sign gives the direction
     int rotatePhase = 0;
     int opacityPeriod = 0;
@@ -110,6 +124,9 @@ public:
 
     // The cel row shown now: 0 without a period.
     int CurrentFrame() const;
+
+private:
+    friend struct UiTestAccess;
 
     int period = 0;  // ms; 0 or less shows frame 0 for ever
     int time = 0;    // ms

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/ui/sprite.hpp"
+
+struct UiTestAccess;
 #include "game/world/math_helpers.hpp"
 
 // More squads, fish of a squad or fish of an area than these are not made:
@@ -69,6 +71,12 @@ public:
     void ReadOwnProperties() override;
     void Update(int updateCount) override;
     void Draw(Orvo::Graphics* g) override;
+
+private:
+    friend struct UiTestAccess;
+    friend void InitFishHorde(sSpriteHorde& sprite);
+    friend void InitFishSquad(sSpriteHorde& sprite, FishSquad& squad, int index, float startX, float startY, int count);
+    friend void ScareFishHorde(sSpriteHorde* sprite, float pointerX, float pointerY);
 
     Orvo::Image* gloss = nullptr;  // owned by the UI database
     int squadCount = 1;

@@ -11,6 +11,8 @@
 #include "game/effects/water_mesh.hpp"
 #include "game/ui/sprite.hpp"
 
+struct UiTestAccess;
+
 // A new image of the image's size holding a copy of it; when the mask has
 // exactly the same size, every pixel's alpha is the red channel of the
 // mask's pixel at the same place. Made on the application's display when
@@ -29,6 +31,9 @@ public:
     float ScrollU() const;
     float ScrollV() const;
 
+private:
+    friend struct UiTestAccess;
+
     Orvo::Image* mask = nullptr;     // owned by the UI database
     Orvo::Image* texture = nullptr;  // owned by the UI database
     std::unique_ptr<Orvo::Image> combined;
@@ -46,6 +51,9 @@ public:
     void Update(int updateCount) override;
     void Draw(Orvo::Graphics* g) override;
 
+private:
+    friend struct UiTestAccess;
+
     float textureOffsetU = 0.0f;
     float textureOffsetV = 0.0f;
     cWaterMesh meshA;
@@ -57,6 +65,9 @@ public:
     void ReadOwnProperties() override;
     void Update(int updateCount) override;
     void Draw(Orvo::Graphics* g) override;
+
+private:
+    friend struct UiTestAccess;
 
     cWaterMesh mesh;
 };
@@ -74,6 +85,11 @@ public:
     // top-left, top-right, bottom-right and bottom-right, bottom-left,
     // top-left).
     void DisplacedVertices(Orvo::TexturedVertex out[6]) const;
+
+private:
+    friend struct UiTestAccess;
+
+    friend void PushSkew(sSpriteSkew* skew, float pointX, float pointY, float moveX, float moveY);
 
     int side = -1;
     float noiseX = 0.0f, noiseY = 0.0f;           // amplitudes, pixels

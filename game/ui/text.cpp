@@ -15,9 +15,21 @@ Orvo::Font* FontByResourceName(const std::string& name, Orvo::Font* fallback)
 
 void sText::ReadOwnProperties() { font = FontByResourceName(fontName, font); }
 
+void sText::SetAlpha(int alpha) { color = Orvo::Color(color, alpha); }
+
+void sText::CopyTextOf(const sText& from)
+{
+    text = from.text;
+    fontName = from.fontName;
+    justification = from.justification;
+    lineSpacing = from.lineSpacing;
+    color = from.color;
+    font = from.font;
+}
+
 void sText::Draw(Orvo::Graphics* g)
 {
-    if (!visible || text.empty() || font == nullptr)
+    if (!IsVisible() || text.empty() || font == nullptr)
         return;
     g->SetFont(font);
     g->SetColor(color);

@@ -11,6 +11,9 @@ namespace Orvo {
 class Font;
 }
 
+struct ObjectKeys;
+struct UiTestAccess;
+
 class sText : public sObject {
 public:
     // Resolves the font name.
@@ -18,6 +21,17 @@ public:
     // Only when visible, with text and a font.
     void Draw(Orvo::Graphics* g) override;
     virtual void SetFont(Orvo::Font* f) { font = f; }
+
+    const std::string& Text() const { return text; }
+    void SetText(const std::string& s) { text = s; }
+    // The colour keeps its hue and takes the alpha (a dialog fading in).
+    void SetAlpha(int alpha);
+    // The text, font, alignment, spacing and colour of another text box.
+    void CopyTextOf(const sText& from);
+
+private:
+    friend struct ObjectKeys;
+    friend struct UiTestAccess;
 
     std::string text;
     std::string fontName;

@@ -29,6 +29,7 @@
 #include "tests/support/level_harness.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/working_folder.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 namespace {
 
@@ -136,9 +137,9 @@ TEST(SampleData, UiDatabaseHoldsTheConfigurationAndTheTestScreen)
     auto* bar = dynamic_cast<sObjectBar*>(FindObjectByName("VolumeBar", screen));
     ASSERT_NE(ok, nullptr);
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(ok->caption, "OK");
-    ASSERT_NE(ok->image, nullptr);
-    EXPECT_EQ(ok->cells[2], Orvo::Rect(80, 0, 80, 40));
+    EXPECT_EQ(ok->Caption(), "OK");
+    ASSERT_NE(UiTestAccess::Of(*ok).image, nullptr);
+    EXPECT_EQ(UiTestAccess::Of(*ok).cells[2], Orvo::Rect(80, 0, 80, 40));
     bar->SetValue(0.5f);
     for (int i = 0; i < 10; ++i)
         UpdateObjectList(screen, i);

@@ -17,6 +17,7 @@
 #include "tests/support/dtm_image_host.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/working_folder.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(EffectsScreen, HundredUpdatesApartTheFramesDifferWhereTheEffectsMove)
     EXPECT_EQ(Changed(before, after, 420, 120, 50, 30), 0);
     // The water's texture shows only through its mask's pool: the image's
     // corner outside the pool stays still.
-    EXPECT_NE(Get<sSpriteWater>("fxWater")->combined, nullptr);
+    EXPECT_NE(UiTestAccess::Of(*Get<sSpriteWater>("fxWater")).combined, nullptr);
     EXPECT_EQ(Changed(before, after, 481, 161, 6, 6), 0);
     EXPECT_GT(Changed(before, after, 560, 190, 40, 20), 20);
 
@@ -128,12 +129,12 @@ TEST_F(EffectsScreen, PointerMovesScareTheFishAndPushTheSkew)
     auto* area = Get<cFishArea>("fxFishArea");
     auto* horde = Get<sSpriteHorde>("fxHorde");
     auto* skew = Get<sSpriteSkew>("fxSkew");
-    ASSERT_FALSE(area->fish.empty());
-    ASSERT_FALSE(horde->horde.squads.empty());
+    ASSERT_FALSE(UiTestAccess::Of(*area).fish.empty());
+    ASSERT_FALSE(UiTestAccess::Of(*horde).horde.squads.empty());
 
     // A pointer over a living area fish sends it off.
     AreaFish* target = nullptr;
-    for (AreaFish& fish : area->fish)
+    for (AreaFish& fish : UiTestAccess::Of(*area).fish)
         if (fish.alive && fish.x > 20 && fish.x < 780)
             target = &fish;
     ASSERT_NE(target, nullptr);
@@ -145,7 +146,7 @@ TEST_F(EffectsScreen, PointerMovesScareTheFishAndPushTheSkew)
     EXPECT_LT(target->x, x);
 
     // A pointer next to a horde fish turns it.
-    HordeFish& fish = horde->horde.squads[0].fish[0];
+    HordeFish& fish = UiTestAccess::Of(*horde).horde.squads[0].fish[0];
     const float turn = fish.turn;
     ScareFishHorde(horde, fish.x + 10.0f, fish.y + 10.0f);
     EXPECT_NE(fish.turn, turn);
@@ -153,5 +154,5 @@ TEST_F(EffectsScreen, PointerMovesScareTheFishAndPushTheSkew)
     // A pointer moving over the skew pushes its side out.
     PushSkew(skew, 610.0f, 350.0f, 0.0f, 40.0f);
     Update(20);
-    EXPECT_GT(skew->displacementY, 0.0f);
+    EXPECT_GT(UiTestAccess::Of(*skew).displacementY, 0.0f);
 }

@@ -47,7 +47,7 @@ protected:
         ASSERT_NE(map, nullptr);
         map->StartMapLevel();
         ASSERT_TRUE(RunUntil([&] {
-            auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
+            auto* loading = dynamic_cast<CLoadLevel*>(app.Screen(SCREEN_LOAD_LEVEL));
             return loading != nullptr && loading->State() == LOAD_DONE && GetFadeState() == FADE_IDLE;
         }));
         Press(Vk::Return);
@@ -65,7 +65,7 @@ protected:
     // Whoever starts the loading thread ends it.
     void TearDown() override { app.EndLoadingThread(); }
 
-    cGame* Play() { return dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get()); }
+    cGame* Play() { return dynamic_cast<cGame*>(app.Screen(SCREEN_PLAY)); }
     void Run(int updates)
     {
         for (int i = 0; i < updates; ++i) {

@@ -63,6 +63,8 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/screens_test_access.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 namespace CarelessSearchTest {
 
@@ -199,7 +201,7 @@ public:
     std::string Script() const { return "\n--- script (" + title + ") ---\n" + script + "---"; }
 
 private:
-    cGame* PlayScreen() { return dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get()); }
+    cGame* PlayScreen() { return dynamic_cast<cGame*>(app.Screen(SCREEN_PLAY)); }
     // The play screen once shown: the loading screen builds it unseen.
     cGame* ShownPlay()
     {
@@ -315,10 +317,10 @@ private:
         while (!app.dialogs.empty())
             app.KillDialog(app.dialogs.begin()->first);
         for (int id = 0; id < SCREEN_COUNT; ++id)
-            if (app.screens[id] != nullptr)
+            if (app.Screen(id) != nullptr)
                 SwitchScreen(id, -1);
         app.ProcessDeferredDeletes();
-        app.fade->state = FADE_IDLE;
+        ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
         // The level's chance as in every run of the seed.
         gRandomState = kRandomSeed;
         // The player and the options as at the start, whatever the seed
@@ -353,7 +355,7 @@ private:
     Screen* Show(int id)
     {
         Screen* screen = app.ShowScreen<Screen>(id);
-        app.widgetManager->SendToBack(app.fade.get());
+        app.widgetManager->SendToBack(app.Fade());
         return screen;
     }
 
@@ -426,12 +428,12 @@ private:
         app.widgetManager->SetFocus(map);
         map->StartMapLevel();
         const bool loaded = RunUntil([&] {
-            auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
+            auto* loading = dynamic_cast<CLoadLevel*>(app.Screen(SCREEN_LOAD_LEVEL));
             return loading != nullptr && loading->State() == LOAD_DONE && GetFadeState() == FADE_IDLE;
         });
         EXPECT_TRUE(loaded) << Script();
         if (loaded)
-            app.widgetManager->SetFocus(app.screens[SCREEN_LOAD_LEVEL].get());
+            app.widgetManager->SetFocus(app.Screen(SCREEN_LOAD_LEVEL));
         return loaded;
     }
 
@@ -542,7 +544,7 @@ private:
     {
         std::vector<sObjButton*> found;
         for (sObjButton* button : ButtonsOf(app.widgetManager->mFocusWidget))
-            if (button->visible && button->state != sObjButton::STATE_DISABLED)
+            if (button->IsVisible() && button->State() != sObjButton::STATE_DISABLED)
                 found.push_back(button);
         return found;
     }
@@ -572,15 +574,15 @@ private:
     void SpyOnButtons()
     {
         std::vector<Widget*> widgets;
-        for (const auto& screen : app.screens)
-            widgets.push_back(screen.get());
+        for (int id = 0; id < SCREEN_COUNT; ++id)
+            widgets.push_back(app.Screen(id));
         for (const auto& [id, dialog] : app.dialogs)
             widgets.push_back(dialog);
         for (Widget* widget : widgets)
             for (sObjButton* button : ButtonsOf(widget))
-                if (button->listener != nullptr && dynamic_cast<ButtonSpy*>(button->listener) == nullptr) {
-                    spies.push_back(std::make_unique<ButtonSpy>(button->listener, heard));
-                    button->listener = spies.back().get();
+                if (button->Listener() != nullptr && dynamic_cast<ButtonSpy*>(button->Listener()) == nullptr) {
+                    spies.push_back(std::make_unique<ButtonSpy>(button->Listener(), heard));
+                    UiTestAccess::Of(*button).listener = spies.back().get();
                 }
     }
 
@@ -651,7 +653,7 @@ private:
                 return true;
         // The map's token on its way into a level, or a purchase about to
         // be offered.
-        auto* map = dynamic_cast<CMapMenu*>(app.screens[SCREEN_WORLD_MAP].get());
+        auto* map = dynamic_cast<CMapMenu*>(app.Screen(SCREEN_WORLD_MAP));
         if (map != nullptr && map->mWidgetManager != nullptr &&
             (map->StartRequested() || map->GetMapState() == MAP_STATE_OFFER || map->GetMapState() == MAP_STATE_ENTERING))
             return true;
@@ -665,8 +667,10 @@ private:
         Run(1);
         RunUntil([&] { return !Settling(); }, 200);
         Standing now;
-        for (const auto& screen : app.screens)
-            now.screens.push_back(screen != nullptr && screen->mWidgetManager != nullptr ? screen.get() : nullptr);
+        for (int id = 0; id < SCREEN_COUNT; ++id) {
+            CBaseMenu* screen = app.Screen(id);
+            now.screens.push_back(screen != nullptr && screen->mWidgetManager != nullptr ? screen : nullptr);
+        }
         now.dialogs = app.GetDialogCount();
         now.keys = app.widgetManager->mFocusWidget;
         now.requested = app.RequestedTo();

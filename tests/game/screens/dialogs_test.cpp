@@ -25,6 +25,7 @@
 #include "game/ui/text.hpp"
 #include "platform/files/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
     ScreensTest::DataFolder::ForgetProfiles();
     auto* player = Open(new CDialogPlayer("dlgPlayer", 106, nullptr));
     ASSERT_NE(player->ListPlayers(), nullptr);
-    EXPECT_TRUE(player->ListPlayers()->items.empty());
+    EXPECT_TRUE(player->ListPlayers()->Items().empty());
     for (const char* name : {"btnOk", "btnDelete", "btnUp"})
         player->OnButton(name);
     EXPECT_FALSE(player->Closing());
@@ -96,7 +97,7 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
     EXPECT_STREQ(gCurrentProfile->name, "Mia");
     app.Tick(kFadeOut);
     EXPECT_FALSE(IsOpen(103));
-    EXPECT_EQ(player->ListPlayers()->items, std::vector<std::string>{"Mia"});
+    EXPECT_EQ(player->ListPlayers()->Items(), std::vector<std::string>{"Mia"});
     EXPECT_EQ(player->ListPlayers()->GetSelectedText(), "Mia");
 
     // A taken name opens the notice and keeps the name dialog and its text.
@@ -146,12 +147,12 @@ TEST_F(DialogsTest, TheFadeReachesTheListAndTheEditBox)
     image.Create(800, 600);
     Graphics g(&image);
     player->Draw(&g);
-    const sListBox& list = *player->ListPlayers();
+    sListBox& list = *player->ListPlayers();
     ASSERT_GT(player->Fade().objectAlpha, 0);
     ASSERT_LT(player->Fade().objectAlpha, 255);
-    EXPECT_EQ(list.itemColor.mAlpha, player->Fade().objectAlpha);
-    EXPECT_EQ(list.hoverColor.mAlpha, player->Fade().objectAlpha);
-    EXPECT_EQ(list.selectedColor.mAlpha, player->Fade().objectAlpha);
+    EXPECT_EQ(UiTestAccess::Of(list).itemColor.mAlpha, player->Fade().objectAlpha);
+    EXPECT_EQ(UiTestAccess::Of(list).hoverColor.mAlpha, player->Fade().objectAlpha);
+    EXPECT_EQ(UiTestAccess::Of(list).selectedColor.mAlpha, player->Fade().objectAlpha);
     auto* name = Open(new CDialogName("dlgName", 103, player));
     ASSERT_NE(name->EditName(), nullptr);
     app.Tick(9);
@@ -160,7 +161,7 @@ TEST_F(DialogsTest, TheFadeReachesTheListAndTheEditBox)
     ASSERT_GT(alpha, 0);
     ASSERT_LT(alpha, 255);
     // The edit box's text and caret share its colour.
-    EXPECT_EQ(name->EditName()->color.mAlpha, alpha);
+    EXPECT_EQ(UiTestAccess::Of(*name->EditName()).color.mAlpha, alpha);
 }
 
 // A dialog under a later one (the credits over the options, "name taken"
@@ -199,9 +200,9 @@ TEST_F(DialogsTest, ADialogUnderALaterOneDrawsOnlyItsDimming)
 TEST_F(DialogsTest, ANameHoldsAtMostNineteenCharactersWhateverTheTreeAsks)
 {
     auto* name = new CDialogName("dlgName", 103, nullptr);
-    name->FindObjectAs<sEditBox>("editName")->maxLength = 40;
+    name->FindObjectAs<sEditBox>("editName")->SetMaxLength(40);
     Open(name);
-    EXPECT_EQ(name->EditName()->maxLength, kProfileNameSize - 1);
+    EXPECT_EQ(name->EditName()->MaxLength(), kProfileNameSize - 1);
     Type(name, "abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(name->EditName()->GetText(), "abcdefghijklmnopqrs");
 }
@@ -259,14 +260,14 @@ TEST_F(DialogsTest, ChoosingAndDeletingPlayersThroughTheList)
     remove->OnButton("btnNo");
     app.Tick(kFadeOut);
     EXPECT_EQ(gProfiles.size(), 2u);
-    EXPECT_EQ(player->ListPlayers()->items.size(), 2u);  // refilled all the same
+    EXPECT_EQ(player->ListPlayers()->Items().size(), 2u);  // refilled all the same
 
     player->OnButton("btnDelete");
     app.GetDialog(104)->KeyDown(0);
     app.GetDialog(104)->KeyUp(0);
     dynamic_cast<CDialogDelete*>(app.GetDialog(104))->OnButton("btnYes");
     app.Tick(kFadeOut);
-    EXPECT_EQ(player->ListPlayers()->items, std::vector<std::string>{"Bob"});
+    EXPECT_EQ(player->ListPlayers()->Items(), std::vector<std::string>{"Bob"});
     EXPECT_STREQ(gCurrentProfile->name, "Bob");
 }
 
@@ -349,13 +350,13 @@ TEST_F(DialogsTest, OptionsSlidersAndCheckBoxesAnswerOverWhatTheyDraw)
     for (const char* name : {"btnChkScreen", "btnChkCursor"}) {
         auto* box = options->FindObjectAs<sObjCheckbox>(name);
         ASSERT_NE(box, nullptr) << name;
-        ASSERT_NE(box->image, nullptr) << name;
+        ASSERT_NE(UiTestAccess::Of(*box).image, nullptr) << name;
         EXPECT_TRUE(insidePanel(box->x, box->y, box->width, box->height)) << name;
         // Unticked and ticked: two cells side by side, each the box's size.
-        EXPECT_EQ(box->image->width, 2 * box->width) << name;
-        EXPECT_EQ(box->image->height, box->height) << name;
-        EXPECT_EQ(box->cells[1], Orvo::Rect(0, 0, box->width, box->height)) << name;
-        EXPECT_EQ(box->cells[2], Orvo::Rect(box->width, 0, box->width, box->height)) << name;
+        EXPECT_EQ(UiTestAccess::Of(*box).image->width, 2 * box->width) << name;
+        EXPECT_EQ(UiTestAccess::Of(*box).image->height, box->height) << name;
+        EXPECT_EQ(UiTestAccess::Of(*box).cells[1], Orvo::Rect(0, 0, box->width, box->height)) << name;
+        EXPECT_EQ(UiTestAccess::Of(*box).cells[2], Orvo::Rect(box->width, 0, box->width, box->height)) << name;
     }
 }
 
@@ -373,7 +374,7 @@ TEST_F(DialogsTest, TheControlsDialogNamesTheActionsAsTheGameDoes)
     for (const auto& [name, label] : labels) {
         auto* text = controls->FindObjectAs<sText>(name);
         ASSERT_NE(text, nullptr) << name;
-        EXPECT_EQ(text->text, label);
+        EXPECT_EQ(text->Text(), label);
     }
 }
 
@@ -383,21 +384,21 @@ TEST_F(DialogsTest, AKeyChangeConfirmedUpdatesTheBindingAndItsButton)
     ASSERT_TRUE(AddProfile("Mia"));
     auto* controls = Open(new CDialogControls("dlgControls", 114));
     ASSERT_NE(controls->BindingButton(4), nullptr);
-    EXPECT_EQ(controls->BindingButton(4)->caption, BindingCaption(32));
+    EXPECT_EQ(controls->BindingButton(4)->Caption(), BindingCaption(32));
     controls->OnButton("btnJump");
     auto* change = dynamic_cast<CDialogKeyChange*>(app.GetDialog(115));
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->BindingIndex(), 4);
     auto* shown = change->FindObjectAs<sText>("txtKey");
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->text, GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(32) + " > ");
+    EXPECT_EQ(shown->Text(), GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(32) + " > ");
     change->KeyDown(112);
     change->KeyUp(112);
     EXPECT_EQ(change->KeyCode(), 112);
-    EXPECT_EQ(shown->text, GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(112) + " > ");
+    EXPECT_EQ(shown->Text(), GetDtmText("txtCurrKey") + " < " + GetKeyNameFromCode(112) + " > ");
     change->OnButton("btnYes");
     EXPECT_EQ(gCurrentProfile->keys[4], 112u);
-    EXPECT_EQ(controls->BindingButton(4)->caption, "< " + GetKeyNameFromCode(112) + " >");
+    EXPECT_EQ(controls->BindingButton(4)->Caption(), "< " + GetKeyNameFromCode(112) + " >");
     app.Tick(kFadeOut);
     EXPECT_FALSE(IsOpen(115));
     EXPECT_TRUE(IsOpen(114));
@@ -436,15 +437,15 @@ TEST_F(DialogsTest, HighscoreRowsCountPlaceholdersAndHighlight)
     ASSERT_EQ(scores->RowCount(), 10);
     ASSERT_EQ(scores->Column(1).size(), 10u);
     const sText* numTemplate = scores->Template(0);
-    EXPECT_FALSE(numTemplate->visible);
+    EXPECT_FALSE(numTemplate->IsVisible());
     EXPECT_EQ(scores->RowPitch(), 4 + numTemplate->height);
-    EXPECT_EQ(scores->Column(0)[9]->text, "10.");
+    EXPECT_EQ(scores->Column(0)[9]->Text(), "10.");
     EXPECT_EQ(scores->Column(0)[9]->y, numTemplate->y + 9 * scores->RowPitch());
-    EXPECT_EQ(scores->Column(1)[0]->text, "Ann");
-    EXPECT_EQ(scores->Column(2)[0]->text, "1,234,567");
-    EXPECT_EQ(scores->Column(2)[1]->text, "90");
-    EXPECT_EQ(scores->Column(1)[2]->text, scores->PlaceholderName());
-    EXPECT_EQ(scores->Column(2)[2]->text, "-");
+    EXPECT_EQ(scores->Column(1)[0]->Text(), "Ann");
+    EXPECT_EQ(scores->Column(2)[0]->Text(), "1,234,567");
+    EXPECT_EQ(scores->Column(2)[1]->Text(), "90");
+    EXPECT_EQ(scores->Column(1)[2]->Text(), scores->PlaceholderName());
+    EXPECT_EQ(scores->Column(2)[2]->Text(), "-");
 
     app.Tick(60);  // faded in
     EXPECT_EQ(scores->RowAlpha(3), 255);
@@ -463,8 +464,8 @@ TEST_F(DialogsTest, HighscoreRowsCountPlaceholdersAndHighlight)
     clear->OnButton("btnYes");
     app.Tick(kFadeOut);
     EXPECT_EQ(gHighscores[0].score, 0u);
-    EXPECT_EQ(scores->Column(1)[0]->text, scores->PlaceholderName());
-    EXPECT_EQ(scores->Column(2)[0]->text, "-");
+    EXPECT_EQ(scores->Column(1)[0]->Text(), scores->PlaceholderName());
+    EXPECT_EQ(scores->Column(2)[0]->Text(), "-");
     EXPECT_TRUE(IsOpen(102));
 }
 
@@ -493,9 +494,9 @@ TEST_F(DialogsTest, ConfirmingTheExitDialogAsksForTheQuitScreen)
     exit->OnButton("btnYes");
     app.Tick(kFadeOut);
     EXPECT_FALSE(IsOpen(100));
-    EXPECT_EQ(app.fade->state, FADE_DARKENING);
-    EXPECT_EQ(app.fade->from, SCREEN_MAIN_MENU);
-    EXPECT_EQ(app.fade->to, SCREEN_QUIT);
+    EXPECT_EQ(app.Fade()->State(), FADE_DARKENING);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_MAIN_MENU);
+    EXPECT_EQ(app.Fade()->To(), SCREEN_QUIT);
 }
 
 // Records what the bonus-level dialog asks of the map.
@@ -519,7 +520,7 @@ TEST_F(DialogsTest, TheBonusLevelDialogAsksTheMapToBuyOrToGoOn)
 
     FakeMap map;
     auto* buy = Open(new CDialogBuyLevel("dlgBuyLevel", 109, &map, 30));
-    EXPECT_EQ(buy->FindObjectAs<sText>("txtDlg")->text,
+    EXPECT_EQ(buy->FindObjectAs<sText>("txtDlg")->Text(),
               GetDtmText("txtBuyLevelMsg0") + " 30 " + GetDtmText("txtBuyLevelMsg1"));
     buy->OnButton("btnNo");
     app.Tick(kFadeOut);

@@ -32,51 +32,51 @@ TEST_F(FadeTest, AChangeDarkensFor51UpdatesThenClearsFor51AndFocusesTheNewScreen
 {
     // The first screen clears in from black.
     EXPECT_EQ(app.TickUntilIdle(), 51);
-    EXPECT_EQ(app.widgetManager->mFocusWidget, app.screens[SCREEN_SPLASH].get());
+    EXPECT_EQ(app.widgetManager->mFocusWidget, app.Screen(SCREEN_SPLASH));
 
     RequestScreenChange(SCREEN_SPLASH, SCREEN_GAME_OVER);
-    EXPECT_EQ(app.widgetManager->mWidgets.back(), app.fade.get());  // in front
-    CBaseMenu* splash = app.screens[SCREEN_SPLASH].get();
+    EXPECT_EQ(app.widgetManager->mWidgets.back(), app.Fade());  // in front
+    CBaseMenu* splash = app.Screen(SCREEN_SPLASH);
     app.Tick(50);
     EXPECT_EQ(gFadeAlpha, 250);
-    EXPECT_EQ(app.screens[SCREEN_SPLASH].get(), splash);
-    EXPECT_EQ(app.screens[SCREEN_GAME_OVER].get(), nullptr);
+    EXPECT_EQ(app.Screen(SCREEN_SPLASH), splash);
+    EXPECT_EQ(app.Screen(SCREEN_GAME_OVER), nullptr);
     app.Tick();
     EXPECT_EQ(gFadeAlpha, 255);
-    EXPECT_EQ(app.screens[SCREEN_SPLASH].get(), nullptr);
-    ASSERT_NE(dynamic_cast<CGameOver*>(app.screens[SCREEN_GAME_OVER].get()), nullptr);
+    EXPECT_EQ(app.Screen(SCREEN_SPLASH), nullptr);
+    ASSERT_NE(dynamic_cast<CGameOver*>(app.Screen(SCREEN_GAME_OVER)), nullptr);
     EXPECT_FALSE(app.widgetManager->HasWidget(splash));
-    EXPECT_EQ(app.fade->state, FADE_CLEARING);
+    EXPECT_EQ(app.Fade()->State(), FADE_CLEARING);
     app.Tick(50);
     EXPECT_EQ(gFadeAlpha, 5);
-    EXPECT_NE(app.widgetManager->mFocusWidget, app.screens[SCREEN_GAME_OVER].get());
+    EXPECT_NE(app.widgetManager->mFocusWidget, app.Screen(SCREEN_GAME_OVER));
     app.Tick();
     EXPECT_EQ(gFadeAlpha, 0);
-    EXPECT_EQ(app.fade->state, FADE_IDLE);
-    EXPECT_EQ(app.widgetManager->mFocusWidget, app.screens[SCREEN_GAME_OVER].get());
-    EXPECT_EQ(app.widgetManager->mWidgets.front(), app.fade.get());  // behind
+    EXPECT_EQ(app.Fade()->State(), FADE_IDLE);
+    EXPECT_EQ(app.widgetManager->mFocusWidget, app.Screen(SCREEN_GAME_OVER));
+    EXPECT_EQ(app.widgetManager->mWidgets.front(), app.Fade());  // behind
 }
 
 TEST_F(FadeTest, SwitchScreenDeletesTheOldScreenAndMakesTheNewOne)
 {
     SwitchScreen(SCREEN_SPLASH, SCREEN_LOADING);
-    EXPECT_EQ(app.screens[SCREEN_SPLASH].get(), nullptr);
-    auto* loading = dynamic_cast<CLoadingMenuGame*>(app.screens[SCREEN_LOADING].get());
+    EXPECT_EQ(app.Screen(SCREEN_SPLASH), nullptr);
+    auto* loading = dynamic_cast<CLoadingMenuGame*>(app.Screen(SCREEN_LOADING));
     ASSERT_NE(loading, nullptr);
-    EXPECT_EQ(app.loadingScreen.load(), loading);
+    EXPECT_EQ(app.LoadingScreen(), loading);
     EXPECT_EQ(loading->mWidth, 800);
     EXPECT_TRUE(app.widgetManager->HasWidget(loading));
     // The same screen again is a fresh one; an existing one is kept.
     SwitchScreen(SCREEN_LOADING, SCREEN_LOADING);
-    EXPECT_NE(app.screens[SCREEN_LOADING].get(), nullptr);
-    CBaseMenu* fresh = app.screens[SCREEN_LOADING].get();
+    EXPECT_NE(app.Screen(SCREEN_LOADING), nullptr);
+    CBaseMenu* fresh = app.Screen(SCREEN_LOADING);
     SwitchScreen(-1, SCREEN_LOADING);
-    EXPECT_EQ(app.screens[SCREEN_LOADING].get(), fresh);
-    EXPECT_EQ(app.widgetManager->mWidgets.back(), app.fade.get());
+    EXPECT_EQ(app.Screen(SCREEN_LOADING), fresh);
+    EXPECT_EQ(app.widgetManager->mWidgets.back(), app.Fade());
     DeleteAllScreens();
-    for (const std::unique_ptr<CBaseMenu>& screen : app.screens)
-        EXPECT_EQ(screen.get(), nullptr);
-    EXPECT_EQ(app.loadingScreen.load(), nullptr);
+    for (int id = 0; id < SCREEN_COUNT; ++id)
+        EXPECT_EQ(app.Screen(id), nullptr);
+    EXPECT_EQ(app.LoadingScreen(), nullptr);
 }
 
 TEST_F(FadeTest, QuittingDeletesTheScreenAndShutsDown)
@@ -84,7 +84,7 @@ TEST_F(FadeTest, QuittingDeletesTheScreenAndShutsDown)
     app.TickUntilIdle();
     RequestScreenChange(SCREEN_SPLASH, SCREEN_QUIT);
     app.Tick(51);
-    EXPECT_EQ(app.screens[SCREEN_SPLASH].get(), nullptr);
+    EXPECT_EQ(app.Screen(SCREEN_SPLASH), nullptr);
     EXPECT_TRUE(app.shutdown.load());
     EXPECT_EQ(gMusicTrack, -1);
 }
@@ -104,7 +104,7 @@ TEST_F(FadeTest, ADialogFadesInThenClosesFiftyOneUpdatesAfterThePressIgnoringASe
 {
     app.TickUntilIdle();
     std::vector<std::string> closed;
-    auto* dialog = new RecordingDialog("mnGameOver", 109, app.screens[SCREEN_SPLASH].get());
+    auto* dialog = new RecordingDialog("mnGameOver", 109, app.Screen(SCREEN_SPLASH));
     dialog->closedWith = &closed;
     dialog->Show();
     EXPECT_EQ(app.GetDialog(109), dialog);
@@ -145,7 +145,7 @@ TEST_F(FadeTest, ADialogFadesInThenClosesFiftyOneUpdatesAfterThePressIgnoringASe
     app.Tick();
     EXPECT_EQ(closed, std::vector<std::string>{"btnYes"});
     EXPECT_EQ(app.GetDialog(109), nullptr);
-    EXPECT_EQ(app.widgetManager->mFocusWidget, app.screens[SCREEN_SPLASH].get());
+    EXPECT_EQ(app.widgetManager->mFocusWidget, app.Screen(SCREEN_SPLASH));
 }
 
 TEST_F(FadeTest, ScreensAndDialogsWithAnEmptyTreeTakeNoPointerInput)

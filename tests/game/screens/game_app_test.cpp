@@ -28,7 +28,7 @@ TEST(GameApp, TakesItsSizeAndNameFromTheConfigurationAndFillsTheSpanTable)
 {
     DataFolder folder;
     TestGameApp app(folder);
-    EXPECT_TRUE(app.configError.empty()) << app.configError;
+    EXPECT_TRUE(app.ConfigError().empty()) << app.ConfigError();
     EXPECT_EQ(app.width, 800);
     EXPECT_EQ(app.height, 600);
     EXPECT_EQ(app.title, "Orvo Cat - 1.0.0");
@@ -55,8 +55,8 @@ TEST(GameApp, WithoutProfilesStartsFullScreenWithMusicHalfAndSoundSevenTenths)
     // Fonts of the group "Loading" are in place; the splash is the first
     // screen and clears in from black.
     EXPECT_NE(FONT_GENERAL, nullptr);
-    EXPECT_NE(dynamic_cast<cIntroSplash*>(app.screens[SCREEN_SPLASH].get()), nullptr);
-    EXPECT_EQ(app.fade->state, FADE_CLEARING);
+    EXPECT_NE(dynamic_cast<cIntroSplash*>(app.Screen(SCREEN_SPLASH)), nullptr);
+    EXPECT_EQ(app.Fade()->State(), FADE_CLEARING);
     EXPECT_EQ(gFadeAlpha, 255);
     EXPECT_EQ(gMusicTrack, 0);
 }
@@ -200,7 +200,7 @@ TEST(GameApp, AMissingGameSoundStopsLoadingAndIsToldByItsFileOnTheMainThread)
         app.Init();
         ASSERT_TRUE(app.exitCodes.empty()) << c.what;
         app.LoadingThreadProc();
-        EXPECT_EQ(app.loadingError, c.told) << c.what;
+        EXPECT_EQ(app.LoadingError(), c.told) << c.what;
         EXPECT_TRUE(app.shutdown.load()) << c.what;
         const auto& boxes = app.headless->MessageBoxLog();
         ASSERT_EQ(boxes.size(), 1u) << c.what;
@@ -222,7 +222,7 @@ TEST(GameApp, AMissingOrDamagedUiDatabaseIsToldByItsFileAndEndsTheStart)
         if (damaged)
             folder.dir.Write("data/resources.dtm", "not a database");
         ScreensTest::TestGameApp app(folder);
-        EXPECT_FALSE(app.configError.empty());
+        EXPECT_FALSE(app.ConfigError().empty());
         app.Init();
         ASSERT_EQ(app.exitCodes.size(), 1u);
         EXPECT_NE(app.exitCodes[0], 0);

@@ -19,6 +19,7 @@
 #include "platform/window/game_pad.hpp"
 #include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/screens_test_access.hpp"
 
 namespace KeyFocusScreensTest {
 
@@ -112,7 +113,7 @@ protected:
     }
     CBaseDialog* Dialog(int id) { return dynamic_cast<CBaseDialog*>(app.GetDialog(id)); }
     // The screen a change was asked for (-1: none).
-    int Requested() const { return app.fade->state != FADE_IDLE ? app.fade->to : -1; }
+    int Requested() const { return app.Fade()->State() != FADE_IDLE ? app.Fade()->To() : -1; }
 
     ScreensTest::DataFolder folder;
     ScreensTest::TestGameApp app{folder};
@@ -361,7 +362,7 @@ TEST_F(KeyFocusScreens, NoKeyActsWhileScreensChange)
             app.ShowScreen<CBaseMenu>(SCREEN_WORLD_MAP);
         else
             app.ShowScreen<CMainMenu>(SCREEN_MAIN_MENU);
-        CBaseMenu* screen = app.screens[c.screen].get();
+        CBaseMenu* screen = app.Screen(c.screen);
         ASSERT_NE(screen, nullptr);
         app.widgetManager->SetFocus(screen);
         CBaseDialog* box = nullptr;
@@ -381,8 +382,8 @@ TEST_F(KeyFocusScreens, NoKeyActsWhileScreensChange)
             app.headless->InjectKeyUp(Vk::Return);
             Run(2);
         }
-        ASSERT_EQ(app.fade->state, FADE_DARKENING) << "the change is still under way";
-        EXPECT_EQ(app.fade->to, SCREEN_SHOP) << "no other change asked for";
+        ASSERT_EQ(app.Fade()->State(), FADE_DARKENING) << "the change is still under way";
+        EXPECT_EQ(app.Fade()->To(), SCREEN_SHOP) << "no other change asked for";
         EXPECT_EQ(app.GetDialog(kExitDialog) != nullptr, c.exitBox) << "no box opened";
         if (auto* map = dynamic_cast<CMapMenu*>(screen)) {
             EXPECT_FALSE(map->StartRequested()) << "no level started";
@@ -391,7 +392,7 @@ TEST_F(KeyFocusScreens, NoKeyActsWhileScreensChange)
             EXPECT_EQ(box->PressedButton(), "");
         }
         app.KillDialog(kExitDialog);
-        app.fade->state = FADE_IDLE;
+        ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
         app.Tick();
     }
 }

@@ -17,6 +17,8 @@
 #include "game/ui/sprite_water.hpp"
 #include "game/ui/text.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/screens_test_access.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 namespace {
 
@@ -37,10 +39,10 @@ protected:
     Screen* Show(int id)
     {
         SwitchScreen(-1, id);
-        app.fade->state = FADE_IDLE;
-        return dynamic_cast<Screen*>(app.screens[id].get());
+        ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
+        return dynamic_cast<Screen*>(app.Screen(id));
     }
-    int RequestedTo() const { return app.fade->state == FADE_DARKENING ? app.fade->to : -1; }
+    int RequestedTo() const { return app.Fade()->State() == FADE_DARKENING ? app.Fade()->To() : -1; }
 
     DataFolder folder;
     TestGameApp app{folder};
@@ -52,8 +54,8 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     ASSERT_NE(loading, nullptr);
     ASSERT_NE(loading->LoadingBar(), nullptr);
     ASSERT_NE(loading->ContinueButton(), nullptr);
-    EXPECT_FALSE(loading->ContinueButton()->visible);
-    app.loadingBarValue = 0.65f;
+    EXPECT_FALSE(loading->ContinueButton()->IsVisible());
+    app.ReportLoadingProgress(0.65f);
     app.Tick(40);
     EXPECT_FLOAT_EQ(loading->LoadingBar()->GetValue(), 0.65f);
     loading->KeyDown(13);
@@ -63,12 +65,12 @@ TEST_F(LevelFlowTest, TheLoadingScreenContinuesOnlyOnceLoadingHasCompleted)
     gLoadingDone = 1;
     app.Tick();
     EXPECT_EQ(gLoadingDone.load(), 2);
-    EXPECT_TRUE(loading->ContinueButton()->visible);
-    EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
+    EXPECT_TRUE(loading->ContinueButton()->IsVisible());
+    EXPECT_FALSE(loading->FindObject("txtLoading")->IsVisible());
     loading->KeyDown(32);
     loading->KeyUp(32);
     EXPECT_EQ(RequestedTo(), SCREEN_MAIN_MENU);
-    EXPECT_EQ(app.fade->from, SCREEN_LOADING);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_LOADING);
 }
 
 TEST_F(LevelFlowTest, EveryKeyStartsReleasedAfterAScreenSwitch)
@@ -88,18 +90,18 @@ TEST_F(LevelFlowTest, TheMainMenuGreetsThePlayerAndStartsANewProfileWithTheStory
     ASSERT_TRUE(AddProfile("Mia"));
     auto* menu = Show<CMainMenu>(SCREEN_MAIN_MENU);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->text, "Welcome, Mia");
+    EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->Text(), "Welcome, Mia");
 
     menu->OnButton("btnStart");
     EXPECT_EQ(RequestedTo(), SCREEN_STORY);
     EXPECT_EQ(gPendingMapFile, "DATA\\MAPS\\map1-1.map");
     EXPECT_EQ(gPendingTipName, "tu_jump");
     EXPECT_EQ(gCurrentProfile->newGame, 0);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     menu->KeyDown(13);
     menu->KeyUp(13);
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     menu->OnButton("btnShop");
     EXPECT_EQ(RequestedTo(), SCREEN_SHOP);
 }
@@ -118,10 +120,10 @@ TEST_F(LevelFlowTest, PointerMovesOverTheMainMenuScareTheFishAndPushTheSkew)
     ASSERT_NE(area, nullptr);
     ASSERT_NE(horde, nullptr);
     ASSERT_NE(skew, nullptr);
-    AreaFish& fish = area->fish[0];
+    AreaFish& fish = UiTestAccess::Of(*area).fish[0];
     fish.alive = true;
     fish.scareTimer = 0;
-    HordeFish& hordeFish = horde->horde.squads[0].fish[0];
+    HordeFish& hordeFish = UiTestAccess::Of(*horde).horde.squads[0].fish[0];
     hordeFish.turn = 0;
     const int px = int(fish.x), py = int(fish.y);
     menu->MouseMove(px, py);  // recorded only
@@ -133,22 +135,20 @@ TEST_F(LevelFlowTest, PointerMovesOverTheMainMenuScareTheFishAndPushTheSkew)
     EXPECT_NE(hordeFish.turn, 0.0f);
 
     menu->MouseMove(610, 330);
-    const float push = skew->pushY;
+    const float push = UiTestAccess::Of(*skew).pushY;
     menu->MouseMove(610, 360);
-    EXPECT_EQ(skew->pushY, push + 30.0f);
+    EXPECT_EQ(UiTestAccess::Of(*skew).pushY, push + 30.0f);
 }
 
 TEST_F(LevelFlowTest, WithoutAPlayerTheWelcomeKeepsItsTextAndTheNameDialogIsAskedForOnce)
 {
     auto* menu = Show<CMainMenu>(SCREEN_MAIN_MENU);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->text, "Welcome,");
-    app.fade->state = FADE_DARKENING;
-    app.fade->to = SCREEN_MAIN_MENU;
-    app.fade->from = -1;
+    EXPECT_EQ(dynamic_cast<sText*>(menu->FindObject("welcome_txt"))->Text(), "Welcome,");
+    app.Fade()->StartChange(-1, SCREEN_MAIN_MENU);
     menu->Update();
     EXPECT_EQ(menu->NameDialogShown(), false);  // not while the fade runs
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     menu->Update();
     EXPECT_EQ(menu->NameDialogShown(), true);
 }
@@ -161,7 +161,7 @@ TEST_F(LevelFlowTest, TheGameOverScreenReplaysOrGoesToTheMap)
     EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
     over->OnButton("btnNo");
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
-    EXPECT_EQ(app.fade->from, SCREEN_GAME_OVER);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_GAME_OVER);
 }
 
 // A clicked button reports through the screen: press and release over it.
@@ -180,7 +180,7 @@ TEST_F(LevelFlowTest, TheSplashShowsEachPictureForItsPhasesPlusOneUpdateEach)
 {
     // The sample settings: fade 200 ms, show 300 ms; pictures "dev" and
     // "splash00".
-    auto* splash = dynamic_cast<cIntroSplash*>(app.screens[SCREEN_SPLASH].get());
+    auto* splash = dynamic_cast<cIntroSplash*>(app.Screen(SCREEN_SPLASH));
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->FadeTime(), 200);
     EXPECT_EQ(splash->ShowTime(), 300);
@@ -214,7 +214,7 @@ TEST_F(LevelFlowTest, TheSplashShowsEachPictureForItsPhasesPlusOneUpdateEach)
     EXPECT_EQ(splash->CurrentImage(), nullptr);
     app.Tick();
     EXPECT_EQ(RequestedTo(), SCREEN_LOADING);
-    EXPECT_EQ(app.fade->from, SCREEN_SPLASH);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_SPLASH);
 
     // Fades of hours keep their alpha in range instead of overflowing.
     EXPECT_EQ(cIntroSplash::FadeAlpha(SPLASH_FADE_IN, 1500000000, 2000000000), 191);

@@ -19,6 +19,7 @@
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/screens_test_access.hpp"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
         for (int u = 1; u <= updates; ++u) {
             dialog->Update();
             for (size_t i = 0; i < std::size(kLines); ++i)
-                if (at[i] < 0 && Line(dialog, kLines[i])->visible)
+                if (at[i] < 0 && Line(dialog, kLines[i])->IsVisible())
                     at[i] = u;
         }
         return at;
@@ -104,8 +105,8 @@ TEST_F(LevelUpTest, TheLinesAreFilledHiddenAndRevealedEveryTwentyOneUpdates)
                                                          {"txtTimeVal", "2 : 05"}};
     for (const auto& [name, text] : texts) {
         ASSERT_NE(Line(dialog, name), nullptr) << name;
-        EXPECT_EQ(Line(dialog, name)->text, text);
-        EXPECT_FALSE(Line(dialog, name)->visible);
+        EXPECT_EQ(Line(dialog, name)->Text(), text);
+        EXPECT_FALSE(Line(dialog, name)->IsVisible());
     }
     EXPECT_EQ(RevealTimes(dialog, 120), (std::vector<int>{21, 42, 63, 84, 105}));
     EXPECT_EQ(dialog->RevealStep(), CLevelUp::kRevealDone);
@@ -139,7 +140,7 @@ TEST_F(LevelUpTest, ABonusLevelSkipsTheStarLineAndCountsItsStarsUp)
         const int before = dialog->StarsCounted();
         dialog->Update();
         if (dialog->StarsCounted() != before) {
-            counted.push_back(Line(dialog, "txtStarsVal")->text);
+            counted.push_back(Line(dialog, "txtStarsVal")->Text());
             countedAt.push_back(u);
         }
     }
@@ -147,7 +148,7 @@ TEST_F(LevelUpTest, ABonusLevelSkipsTheStarLineAndCountsItsStarsUp)
     EXPECT_EQ(counted[0], "1 / 12");
     EXPECT_EQ(counted[4], "5 / 12");
     EXPECT_EQ(counted[11], "5 / 12");
-    EXPECT_TRUE(Line(dialog, "txtStarsVal")->visible);
+    EXPECT_TRUE(Line(dialog, "txtStarsVal")->IsVisible());
     for (size_t i = 1; i < countedAt.size(); ++i)
         EXPECT_EQ(countedAt[i] - countedAt[i - 1], 6);
 }
@@ -240,8 +241,8 @@ TEST_F(LevelUpPlayTest, TheMenuAndThenNextAdvanceTheProfileOnlyOnce)
     RunUntilClosed();
     EXPECT_EQ(app.GetDialog(kResultsId), nullptr);
     EXPECT_EQ(gCurrentProfile->currentLevel, 3u);
-    EXPECT_EQ(app.fade->from, SCREEN_PLAY);
-    EXPECT_EQ(app.fade->to, SCREEN_WORLD_MAP);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_PLAY);
+    EXPECT_EQ(app.Fade()->To(), SCREEN_WORLD_MAP);
 }
 
 TEST_F(LevelUpPlayTest, NextAdvancesOnceAndReplayNotAtAll)
@@ -255,14 +256,14 @@ TEST_F(LevelUpPlayTest, NextAdvancesOnceAndReplayNotAtAll)
     EXPECT_EQ(gCurrentProfile->currentLevel, 3u);
     EXPECT_EQ(app.GetDialog(107), nullptr);
 
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     dialog = Show(false);
     for (int i = 0; i < 60; ++i)
         dialog->Update();
     dialog->OnButton("btnReplay");
     RunUntilClosed();
     EXPECT_EQ(gCurrentProfile->currentLevel, 3u);
-    EXPECT_EQ(app.fade->to, SCREEN_LOAD_LEVEL);
+    EXPECT_EQ(app.Fade()->To(), SCREEN_LOAD_LEVEL);
 }
 
 TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreDone)
@@ -286,7 +287,7 @@ TEST_F(LevelUpPlayTest, AWonLevelOpensTheResultsWithItsFiguresOnceTheBannersAreD
     // The meadow holds three lucky stars.
     EXPECT_EQ(dialog->StarsTotal(), 3);
     EXPECT_EQ(dialog->StarsCollected(), 0);
-    EXPECT_EQ(Line(dialog, "txtStarsVal")->text, "0 / 3");
+    EXPECT_EQ(Line(dialog, "txtStarsVal")->Text(), "0 / 3");
     // The profile already holds the level's results; it moves on only with
     // the dialog's buttons.
     EXPECT_EQ(game->ResultsCommitted(), 1);

@@ -27,6 +27,7 @@
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
 #include "tools/mapwriter/map_writer.hpp"
+#include "tests/support/screens_test_access.hpp"
 
 namespace {
 
@@ -112,7 +113,7 @@ protected:
         map->MouseDown(x, y, 1);
         map->MouseUp(x, y, 1);
     }
-    std::string Stars() const { return map->StarsText() != nullptr ? map->StarsText()->text : "?"; }
+    std::string Stars() const { return map->StarsText() != nullptr ? map->StarsText()->Text() : "?"; }
 
     // "data" is a folder of links, so that a test can put a map of its own
     // in place of the sample's.
@@ -139,8 +140,8 @@ TEST_F(MapMenuTest, TheSamplePointsSortByStageAndLevelInTheirFolder)
     EXPECT_FALSE(map->PlayDisabled());
     EXPECT_EQ(map->SelectedPoint(), Point(0));
     EXPECT_EQ(map->GetMapState(), MAP_STATE_FREE);
-    EXPECT_EQ(map->LevelText()->text, "Stage 1 Level 1");
-    EXPECT_EQ(map->LevelNameText()->text, "Green Meadow");
+    EXPECT_EQ(map->LevelText()->Text(), "Stage 1 Level 1");
+    EXPECT_EQ(map->LevelNameText()->Text(), "Green Meadow");
 }
 
 TEST_F(MapMenuTest, LocksFollowTheFurthestPointTheStarsAndThePurchase)
@@ -217,13 +218,13 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
 TEST_F(MapMenuTest, AnAffordableBonusPointIsOfferedOnceTheScreenHasFadedIn)
 {
     Progress(0, 3, 0, 3, 5);
-    app.fade->state = FADE_CLEARING;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_CLEARING);
     Open();
     EXPECT_EQ(map->GetMapState(), MAP_STATE_OFFER);
     EXPECT_EQ(map->PurchasePoint(), Point(3));
     map->Update();
     EXPECT_EQ(app.GetDialog(109), nullptr);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     map->Update();
     auto* dialog = dynamic_cast<CDialogBuyLevel*>(app.GetDialog(109));
     ASSERT_NE(dialog, nullptr);
@@ -260,15 +261,15 @@ TEST_F(MapMenuTest, StartingALevelFillsThePendingLevelAndItsLastFlags)
         Progress(c.stage, c.level, 1, 0, 0);
         P().levels[0][3].bought = 1;
         Open();
-        app.fade->state = FADE_IDLE;
+        ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
         map->StartMapLevel();
         EXPECT_EQ(gPendingMapFile, c.file);
         EXPECT_EQ(gPendingLastOfMap, c.lastOfMap) << c.file;
         EXPECT_EQ(gPendingLastOfStage, c.lastOfStage) << c.file;
         EXPECT_EQ(gPendingBonusLevel, c.bonus) << c.file;
         EXPECT_EQ(gPendingTipName, c.tip);
-        EXPECT_EQ(app.fade->from, SCREEN_WORLD_MAP);
-        EXPECT_EQ(app.fade->to, c.screen) << c.file;
+        EXPECT_EQ(app.Fade()->From(), SCREEN_WORLD_MAP);
+        EXPECT_EQ(app.Fade()->To(), c.screen) << c.file;
     }
 }
 
@@ -290,7 +291,7 @@ TEST_F(MapMenuTest, PlayWaitsForTheTokenToLeave)
     int started = -1;
     for (int i = 1; i <= 300 && started < 0; ++i) {
         map->Update();
-        if (app.fade->state == FADE_DARKENING)
+        if (app.Fade()->State() == FADE_DARKENING)
             started = i;
     }
     EXPECT_EQ(started, 201);
@@ -308,7 +309,7 @@ TEST_F(MapMenuTest, WhileTheFadeRunsTheMapStandsStill)
     ASSERT_EQ(token->arrived, 0);
     map->OnButton("btnPlay");
     map->MouseMove(10, 300);
-    app.fade->state = FADE_DARKENING;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_DARKENING);
     const float x = token->GetX(), camera = map->CameraTarget().x;
     const int ticks = token->modeTicks;
     for (int i = 0; i < 50; ++i)
@@ -384,7 +385,7 @@ TEST_F(MapMenuTest, TheTokenGoingFirstLeavesNoReferenceBehind)
     map->OnButton("btnPlay");
     map->Update();
     // Without a token to wait for, the level starts at once.
-    EXPECT_EQ(app.fade->state, FADE_DARKENING);
+    EXPECT_EQ(app.Fade()->State(), FADE_DARKENING);
 }
 
 // After a level the token appears on the point before and walks on to the
@@ -509,21 +510,21 @@ TEST_F(MapMenuTest, TheShopTipShowsOnceAndTheShopGlowsWhenAStageIsAffordable)
         P().score = c.score;
         P().shopOfferState = 2;
         Open();
-        EXPECT_EQ(map->FindObject("shopGlow0")->visible, c.glows) << c.score;
-        EXPECT_EQ(map->FindObject("shopGlow1")->visible, c.glows) << c.score;
-        EXPECT_EQ(map->ScoreText()->text, c.score == 3000 ? "0003000" : "0002999");
+        EXPECT_EQ(map->FindObject("shopGlow0")->IsVisible(), c.glows) << c.score;
+        EXPECT_EQ(map->FindObject("shopGlow1")->IsVisible(), c.glows) << c.score;
+        EXPECT_EQ(map->ScoreText()->Text(), c.score == 3000 ? "0003000" : "0002999");
         EXPECT_EQ(P().shopOfferState, 3);
-        EXPECT_TRUE(map->FindObject("txtTips")->visible);
+        EXPECT_TRUE(map->FindObject("txtTips")->IsVisible());
         for (int i = 0; i < 299; ++i)
             map->Update();
-        EXPECT_TRUE(map->FindObject("sprTips")->visible);
+        EXPECT_TRUE(map->FindObject("sprTips")->IsVisible());
         map->Update();
-        EXPECT_FALSE(map->FindObject("sprTips")->visible);
-        EXPECT_FALSE(map->FindObject("txtTips")->visible);
+        EXPECT_FALSE(map->FindObject("sprTips")->IsVisible());
+        EXPECT_FALSE(map->FindObject("txtTips")->IsVisible());
     }
     // The next visit shows no tip.
     Open();
-    EXPECT_FALSE(map->FindObject("txtTips")->visible);
+    EXPECT_FALSE(map->FindObject("txtTips")->IsVisible());
 }
 
 // Maps written by the test replace the sample's world map.
@@ -568,7 +569,7 @@ TEST_F(MapMenuOwnMapTest, AMapWithoutPointsOrWithoutTheirFolderIsShownButNothing
         for (int i = 0; i < 300; ++i)
             map->Update();
         EXPECT_FALSE(map->StartRequested());
-        EXPECT_NE(app.fade->state, FADE_DARKENING);
+        EXPECT_NE(app.Fade()->State(), FADE_DARKENING);
         MemoryImage image;
         image.Create(800, 600);
         Graphics g(&image);
@@ -589,7 +590,7 @@ TEST_F(MapMenuOwnMapTest, ADamagedMapIsToldAndTheMenuStillLeadsBack)
     const std::string told = app.headless->MessageBoxLog().back().text;
     EXPECT_EQ(told.rfind("The world map could not be loaded: ", 0), 0u) << told;
     EXPECT_TRUE(map->PlayDisabled());
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     for (int i = 0; i < 100; ++i)
         map->Update();
     MemoryImage image;
@@ -600,8 +601,8 @@ TEST_F(MapMenuOwnMapTest, ADamagedMapIsToldAndTheMenuStillLeadsBack)
     map->OnButton("btnPlay");
     EXPECT_FALSE(map->StartRequested());
     map->OnButton("btnMenu");
-    EXPECT_EQ(app.fade->state, FADE_DARKENING);
-    EXPECT_EQ(app.fade->to, SCREEN_MAIN_MENU);
+    EXPECT_EQ(app.Fade()->State(), FADE_DARKENING);
+    EXPECT_EQ(app.Fade()->To(), SCREEN_MAIN_MENU);
 }
 
 }  // namespace

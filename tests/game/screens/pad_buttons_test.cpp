@@ -13,6 +13,7 @@
 #include "platform/window/game_pad.hpp"
 #include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/screens_test_access.hpp"
 
 namespace PadButtonsTest {
 
@@ -92,7 +93,7 @@ protected:
         // On the main menu: no change of screens (the splash's own, once its
         // time is up) runs under the dialogs, which would hold the keys back.
         SwitchScreen(SCREEN_SPLASH, SCREEN_MAIN_MENU);
-        app.fade->state = FADE_IDLE;
+        ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
         app.headless->InjectActivate(true);
         Run(2);
     }
@@ -106,7 +107,7 @@ protected:
     }
     std::string Caption(CDialogControls* controls, int binding)
     {
-        return controls->PadBindingButton(binding) != nullptr ? controls->PadBindingButton(binding)->caption : "?";
+        return controls->PadBindingButton(binding) != nullptr ? controls->PadBindingButton(binding)->Caption() : "?";
     }
 
     ScreensTest::DataFolder folder;
@@ -134,19 +135,19 @@ TEST_F(PadButtonsDialog, ThePadRebindsItsOwnButtonsAndTheSettingsKeepThem)
     Pad(PadButton::A);
     auto* change = dynamic_cast<CDialogPadChange*>(app.GetDialog(116));
     ASSERT_NE(change, nullptr);
-    EXPECT_EQ(app.padKeys, Platform::PadOwnKeys()) << "each button presses its own key while asked";
+    EXPECT_EQ(app.PadKeys(), Platform::PadOwnKeys()) << "each button presses its own key while asked";
     Pad(PadButton::Y);
     EXPECT_EQ(change->Button(), PadButton::Y);
     auto* shown = change->FindObjectAs<sText>("txtKey");
     ASSERT_NE(shown, nullptr);
-    EXPECT_NE(shown->text.find("< Y >"), std::string::npos) << shown->text;
+    EXPECT_NE(shown->Text().find("< Y >"), std::string::npos) << shown->Text();
     Pad(PadButton::Start);
     EXPECT_EQ(change->PressedButton(), "btnYes");
-    EXPECT_EQ(app.padButtons[4], PadButton::Y);
+    EXPECT_EQ(app.PadButtons()[4], PadButton::Y);
     EXPECT_EQ(Caption(controls, 4), "< Y >");
     Run(60);
     EXPECT_EQ(app.GetDialog(116), nullptr);
-    EXPECT_EQ(app.padKeys, Platform::MenuPadKeys()) << "the menus' buttons again";
+    EXPECT_EQ(app.PadKeys(), Platform::MenuPadKeys()) << "the menus' buttons again";
 
     // Back cancels; B taken from the slink swaps the two.
     controls->OnButton("btnPadJump");
@@ -154,25 +155,25 @@ TEST_F(PadButtonsDialog, ThePadRebindsItsOwnButtonsAndTheSettingsKeepThem)
     Pad(PadButton::X);
     Pad(PadButton::Back);
     Run(60);
-    EXPECT_EQ(app.padButtons[4], PadButton::Y) << "cancelled";
+    EXPECT_EQ(app.PadButtons()[4], PadButton::Y) << "cancelled";
     controls->OnButton("btnPadJump");
     Run(2);
     Pad(PadButton::B);
     Pad(PadButton::Start);
     Run(60);
-    EXPECT_EQ(app.padButtons[4], PadButton::B);
-    EXPECT_EQ(app.padButtons[5], PadButton::Y) << "the slink takes the jump's old button";
+    EXPECT_EQ(app.PadButtons()[4], PadButton::B);
+    EXPECT_EQ(app.PadButtons()[5], PadButton::Y) << "the slink takes the jump's old button";
     EXPECT_EQ(Caption(controls, 5), "< Y >");
 
     controls->OnButton("btnOk");
     Run(60);
     std::string stored;
     ASSERT_TRUE(app.RegistryReadString(kPadButtonsSetting, &stored));
-    EXPECT_EQ(stored, WritePadBindings(app.padButtons));
-    app.padButtons = kDefaultPadButtons;
+    EXPECT_EQ(stored, WritePadBindings(app.PadButtons()));
+    ScreensTestAccess::SetPadButtons(app, kDefaultPadButtons);
     app.LoadPadButtons();
-    EXPECT_EQ(app.padButtons[4], PadButton::B);
-    EXPECT_EQ(app.padButtons[5], PadButton::Y);
+    EXPECT_EQ(app.PadButtons()[4], PadButton::B);
+    EXPECT_EQ(app.PadButtons()[5], PadButton::Y);
 }
 
 // The keyboard in the pad's capture: a key is no pad button; Escape
@@ -195,7 +196,7 @@ TEST_F(PadButtonsDialog, KeysNeitherBindNorPressInThePadCapture)
     EXPECT_EQ(change->Button(), PadButton::X);
     EXPECT_EQ(change->PressedButton(), "btnNo");
     Run(60);
-    EXPECT_EQ(app.padButtons, kDefaultPadButtons);
+    EXPECT_EQ(app.PadButtons(), kDefaultPadButtons);
 }
 
 }  // namespace PadButtonsTest

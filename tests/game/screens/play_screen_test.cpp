@@ -25,6 +25,7 @@
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/screens_test_access.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -149,7 +150,7 @@ protected:
         return coins;
     }
     void UseHero() { game->Level().SetHero(&hero); }
-    int RequestedTo() const { return app.fade->state == FADE_DARKENING ? app.fade->to : -1; }
+    int RequestedTo() const { return app.Fade()->State() == FADE_DARKENING ? app.Fade()->To() : -1; }
     // Lets the banners come in, then confirms them with a fresh press.
     void Confirm()
     {
@@ -231,7 +232,7 @@ TEST_F(PlayScreenTest, AMapThatDoesNotLoadIsReportedAndLeadsBackToTheWorldMap)
     EXPECT_EQ(box.caption, app.title);
     EXPECT_EQ(PlayerDataPath("DATA\\MAPS\\map1-2.map"), "data/maps/map1-2.map");
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
-    EXPECT_EQ(app.fade->from, SCREEN_PLAY);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_PLAY);
     EXPECT_TRUE(game->Level().IsPlayStopped());
     // Until the switch the screen goes on updating: the player loses
     // nothing and is not sent to the game over screen instead.
@@ -1129,35 +1130,35 @@ TEST_F(PlayScreenTest, TheLevelLoadingScreenBuildsThePlayScreenAndContinuesOnceI
     gPendingBonusLevel = gPendingLastOfMap = gPendingLastOfStage = 0;
     gCurrentProfile->currentStage = 2;
     SwitchScreen(-1, SCREEN_LOAD_LEVEL);
-    auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
+    auto* loading = dynamic_cast<CLoadLevel*>(app.Screen(SCREEN_LOAD_LEVEL));
     ASSERT_NE(loading, nullptr);
-    EXPECT_FALSE(loading->ContinueButton()->visible);
-    EXPECT_TRUE(loading->FindObject("sprLoading3")->visible);
-    EXPECT_FALSE(loading->FindObject("sprLoading1")->visible);
-    app.fade->state = FADE_DARKENING;
+    EXPECT_FALSE(loading->ContinueButton()->IsVisible());
+    EXPECT_TRUE(loading->FindObject("sprLoading3")->IsVisible());
+    EXPECT_FALSE(loading->FindObject("sprLoading1")->IsVisible());
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_DARKENING);
     loading->Update();
     EXPECT_EQ(loading->State(), LOAD_WAITING) << "nothing is built while the fade runs";
     loading->KeyDown(13);
     loading->KeyUp(13);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     loading->Update();
     EXPECT_EQ(RequestedTo(), -1);
     ASSERT_EQ(loading->State(), LOAD_DONE);
-    auto* play = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
+    auto* play = dynamic_cast<cGame*>(app.Screen(SCREEN_PLAY));
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(gPlayScreen, &play->Level());
     EXPECT_EQ(play->Level().GetCoinsTotal(), 4);
     EXPECT_FLOAT_EQ(loading->Bar()->Target(), 1.0f);
     EXPECT_GE(loading->DirectFrames(), 2) << "the progress is drawn while the level loads";
-    EXPECT_TRUE(loading->ContinueButton()->visible);
-    EXPECT_FALSE(loading->FindObject("txtLoading")->visible);
+    EXPECT_TRUE(loading->ContinueButton()->IsVisible());
+    EXPECT_FALSE(loading->FindObject("txtLoading")->IsVisible());
     loading->KeyDown(13);
     loading->KeyUp(13);
     EXPECT_EQ(RequestedTo(), SCREEN_PLAY);
-    EXPECT_EQ(app.fade->from, SCREEN_LOAD_LEVEL);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_LOAD_LEVEL);
     app.TickUntilIdle();
-    EXPECT_EQ(app.screens[SCREEN_LOAD_LEVEL].get(), nullptr);
-    EXPECT_EQ(app.screens[SCREEN_PLAY].get(), play);
+    EXPECT_EQ(app.Screen(SCREEN_LOAD_LEVEL), nullptr);
+    EXPECT_EQ(app.Screen(SCREEN_PLAY), play);
 }
 
 }  // namespace

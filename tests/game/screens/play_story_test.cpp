@@ -72,9 +72,9 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
     ASSERT_EQ(gStoryCharacters->lines.size(), 2u);
     EXPECT_TRUE(game->Level().IsStoryActive());
     EXPECT_FALSE(game->HudShown());
-    EXPECT_TRUE(game->SkipButton()->visible);
-    EXPECT_FALSE(game->MenuButton()->visible);
-    EXPECT_FALSE(game->MenuSprite()->visible);
+    EXPECT_TRUE(game->SkipButton()->IsVisible());
+    EXPECT_FALSE(game->MenuButton()->IsVisible());
+    EXPECT_FALSE(game->MenuSprite()->IsVisible());
     EXPECT_EQ(gStoryCharacters->state, STORY_BARS_IN);
     // The guides' tips, once per key, in world order.
     ASSERT_EQ(game->Tutorial().tips.size(), 2u);
@@ -106,9 +106,9 @@ TEST_F(PlayStoryTest, TheFirstLevelsStoryHoldsTheHudAndTheTipsBackUntilItIsSkipp
     }
     EXPECT_EQ(updates, 150);
     EXPECT_TRUE(game->HudShown());
-    EXPECT_FALSE(game->SkipButton()->visible);
-    EXPECT_TRUE(game->MenuButton()->visible);
-    EXPECT_TRUE(game->MenuSprite()->visible);
+    EXPECT_FALSE(game->SkipButton()->IsVisible());
+    EXPECT_TRUE(game->MenuButton()->IsVisible());
+    EXPECT_TRUE(game->MenuSprite()->IsVisible());
 
     // Now the tip shows, and the plate fades in by one step an update.
     game->Level().RequestTutorialTip("tu_jump");
@@ -133,16 +133,16 @@ TEST_F(PlayStoryTest, TheSkipButtonStaysUntilTheDialogueIsFinished)
         int updates = 0;
         bool leftAfterLastLine = false;
         while (game->Level().IsStoryActive() && updates < 5000) {
-            EXPECT_TRUE(game->SkipButton()->visible) << "update " << updates;
-            EXPECT_FALSE(game->MenuButton()->visible) << "update " << updates;
+            EXPECT_TRUE(game->SkipButton()->IsVisible()) << "update " << updates;
+            EXPECT_FALSE(game->MenuButton()->IsVisible()) << "update " << updates;
             leftAfterLastLine = leftAfterLastLine || gStoryCharacters->currentLine >= lines;
             game->Update();
             ++updates;
         }
         ASSERT_FALSE(game->Level().IsStoryActive());
         EXPECT_TRUE(leftAfterLastLine) << "the speaker and the bars leave after the last line";
-        EXPECT_FALSE(game->SkipButton()->visible) << (skipped ? "skipped" : "told to the end");
-        EXPECT_TRUE(game->MenuButton()->visible);
+        EXPECT_FALSE(game->SkipButton()->IsVisible()) << (skipped ? "skipped" : "told to the end");
+        EXPECT_TRUE(game->MenuButton()->IsVisible());
         game.reset();
     }
 }
@@ -155,7 +155,7 @@ TEST_F(PlayStoryTest, ALevelWithoutAStoryFileAndTestMapModeStartWithoutStory)
     EXPECT_FALSE(game->Level().IsStoryActive());
     EXPECT_TRUE(gStoryCharacters->lines.empty());
     EXPECT_TRUE(game->HudShown());
-    EXPECT_FALSE(game->SkipButton()->visible);
+    EXPECT_FALSE(game->SkipButton()->IsVisible());
     game.reset();
 
     gCurrentProfile->currentStage = 0;

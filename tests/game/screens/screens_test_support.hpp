@@ -21,6 +21,7 @@
 #include "platform/headless/headless_window.hpp"
 #include "platform/files/settings_store.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/screens_test_access.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/working_folder.hpp"
 
@@ -140,11 +141,11 @@ public:
     Screen* ShowScreen(int id)
     {
         Orvo::SwitchScreen(-1, id);
-        fade->state = Orvo::FADE_IDLE;
-        return dynamic_cast<Screen*>(screens[id].get());
+        ScreensTestAccess::SetFadeState(*Fade(), Orvo::FADE_IDLE);
+        return dynamic_cast<Screen*>(this->Screen(id));
     }
     // The change requested since the overlay was last cleared, or -1.
-    int RequestedTo() const { return fade->state == Orvo::FADE_DARKENING ? fade->to : -1; }
+    int RequestedTo() const { return Fade()->State() == Orvo::FADE_DARKENING ? Fade()->To() : -1; }
 
     Platform::HeadlessWindowSystem* headless = nullptr;
     std::vector<int> exitCodes;
@@ -184,7 +185,7 @@ inline void StartWithPlayer(TestGameApp& app, const char* name)
 {
     app.Init();
     ASSERT_TRUE(app.exitCodes.empty());
-    app.fade->state = Orvo::FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), Orvo::FADE_IDLE);
     ASSERT_TRUE(AddProfile(name));
 }
 

@@ -18,6 +18,7 @@
 #include "game/ui/text.hpp"
 #include "platform/files/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/screens_test_access.hpp"
 
 namespace {
 
@@ -43,8 +44,8 @@ protected:
     {
         gCurrentProfile->score = uint32_t(score);
         SwitchScreen(from, SCREEN_SHOP);
-        app.fade->state = FADE_IDLE;
-        auto* shop = dynamic_cast<CShopMenu*>(app.screens[SCREEN_SHOP].get());
+        ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
+        auto* shop = dynamic_cast<CShopMenu*>(app.Screen(SCREEN_SHOP));
         EXPECT_NE(shop, nullptr);
         return shop;
     }
@@ -89,18 +90,18 @@ TEST_F(ShopTest, AFreshProfileIsOfferedEveryFirstStageAtItsPrice)
         EXPECT_EQ(item.stage, -1);
         EXPECT_EQ(item.prices[0], 3000);
         EXPECT_EQ(item.prices[4], 27000);
-        EXPECT_EQ(item.iconSprite->image, item.smallImages[0]);
+        EXPECT_EQ(item.iconSprite->GetImage(), item.smallImages[0]);
         EXPECT_NE(item.smallImages[0], nullptr);
-        EXPECT_EQ(item.iconText->text, "3000");
+        EXPECT_EQ(item.iconText->Text(), "3000");
         // A score equal to the price shows green (but does not buy).
-        EXPECT_EQ(item.buttonSprite->image, item.greenImage);
+        EXPECT_EQ(item.buttonSprite->GetImage(), item.greenImage);
         for (const sSprite* stage : item.stageSprites)
-            EXPECT_FALSE(stage->visible);
+            EXPECT_FALSE(stage->IsVisible());
     }
-    EXPECT_EQ(shop->ScoreText()->text, "0003000");
+    EXPECT_EQ(shop->ScoreText()->Text(), "0003000");
     shop->SetPrice(kVeran, 0, 3001);
     shop->RefreshShopButtons();
-    EXPECT_EQ(shop->Item(kVeran).buttonSprite->image, shop->Item(kVeran).redImage);
+    EXPECT_EQ(shop->Item(kVeran).buttonSprite->GetImage(), shop->Item(kVeran).redImage);
 }
 
 // Before anything is bought each place shows what it is: its name and a
@@ -125,8 +126,8 @@ TEST_F(ShopTest, EachPlaceShowsItsNameAndPictureOnItsCardBeforeAnythingIsBought)
         };
         EXPECT_GE(card->x, previousRight) << name << ": cards overlap";
         previousRight = card->x + card->width;
-        EXPECT_FALSE(title->text.empty()) << name;
-        EXPECT_TRUE(plot->visible && plot->image != nullptr) << name;
+        EXPECT_FALSE(title->Text().empty()) << name;
+        EXPECT_TRUE(plot->IsVisible() && plot->GetImage() != nullptr) << name;
         for (const sObject* part : {static_cast<const sObject*>(title), static_cast<const sObject*>(plot),
                                     static_cast<const sObject*>(item.iconSprite),
                                     static_cast<const sObject*>(item.iconText),
@@ -139,7 +140,7 @@ TEST_F(ShopTest, EachPlaceShowsItsNameAndPictureOnItsCardBeforeAnythingIsBought)
             EXPECT_EQ(stage->width, plot->width) << stage->name;
             EXPECT_EQ(stage->height, plot->height) << stage->name;
         }
-        EXPECT_EQ(item.buttonSprite->image, item.redImage) << name;
+        EXPECT_EQ(item.buttonSprite->GetImage(), item.redImage) << name;
         for (const Image* face : {item.greenImage, item.redImage, item.grayImage}) {
             ASSERT_NE(face, nullptr) << name;
             EXPECT_EQ(face->width, item.buttonSprite->width) << name;
@@ -180,8 +181,8 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     EXPECT_EQ(Stored().shopItemStages[kHome], 0);
     EXPECT_EQ(gCurrentProfile->score, 5000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], -1);
-    EXPECT_EQ(shop->ScoreText()->text, "0005000");
-    EXPECT_EQ(shop->Item(1).buttonSprite->image, shop->Item(1).greenImage);  // 3000 <= 5000 still
+    EXPECT_EQ(shop->ScoreText()->Text(), "0005000");
+    EXPECT_EQ(shop->Item(1).buttonSprite->GetImage(), shop->Item(1).greenImage);  // 3000 <= 5000 still
 
     Tick(shop, 1);
     EXPECT_EQ(shop->FlyingCoins()->activeList.size(), 1u);  // a coin every 6 ticks
@@ -190,7 +191,7 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     EXPECT_GT(shop->FlyingCoins()->activeList.front()->desc.frames, 0);
     Tick(shop, 6);
     EXPECT_EQ(shop->FlyingCoins()->activeList.size(), 2u);
-    EXPECT_EQ(shop->ScoreText()->text, "0004640");  // 5000 - 3000 x 6 / 50
+    EXPECT_EQ(shop->ScoreText()->Text(), "0004640");  // 5000 - 3000 x 6 / 50
     EXPECT_EQ(gCurrentProfile->score, 4640u);
     EXPECT_GT(shop->Sparkles()->LiveCount(), 0);
     // Over the next stage's picture; a sparkle may have drifted a little past
@@ -204,19 +205,19 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     // count has passed both.
     Tick(shop, 113);
     EXPECT_EQ(shop->PurchaseState(), SHOP_FINISHING);
-    EXPECT_EQ(shop->ScoreText()->text, "0002000");
+    EXPECT_EQ(shop->ScoreText()->Text(), "0002000");
     EXPECT_EQ(gCurrentProfile->score, 2000u);
-    EXPECT_EQ(shop->Item(1).buttonSprite->image, shop->Item(1).redImage);  // 3000 > 2000 now
+    EXPECT_EQ(shop->Item(1).buttonSprite->GetImage(), shop->Item(1).redImage);  // 3000 > 2000 now
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], -1);  // until the pictures have changed
     Tick(shop, 2);
     EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
     EXPECT_EQ(home.stage, 0);
-    EXPECT_TRUE(home.stageSprites[0]->visible);
-    EXPECT_EQ(home.stageSprites[0]->color.GetAlpha(), 255);
-    EXPECT_FALSE(home.stageSprites[1]->visible);
-    EXPECT_EQ(home.iconSprite->image, home.smallImages[1]);
-    EXPECT_EQ(home.iconText->text, "9000");
-    EXPECT_EQ(home.buttonSprite->image, home.redImage);
+    EXPECT_TRUE(home.stageSprites[0]->IsVisible());
+    EXPECT_EQ(home.stageSprites[0]->GetColor().GetAlpha(), 255);
+    EXPECT_FALSE(home.stageSprites[1]->IsVisible());
+    EXPECT_EQ(home.iconSprite->GetImage(), home.smallImages[1]);
+    EXPECT_EQ(home.iconText->Text(), "9000");
+    EXPECT_EQ(home.buttonSprite->GetImage(), home.redImage);
     EXPECT_EQ(gCurrentProfile->score, 2000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
 }
@@ -227,14 +228,14 @@ TEST_F(ShopTest, LeavingDuringAPurchaseKeepsBothTheScoreAndTheStage)
     Click(shop, kHome);
     Tick(shop, 20);
     SwitchScreen(SCREEN_SHOP, SCREEN_MAIN_MENU);
-    EXPECT_EQ(app.screens[SCREEN_SHOP].get(), nullptr);
+    EXPECT_EQ(app.Screen(SCREEN_SHOP), nullptr);
     EXPECT_EQ(gCurrentProfile->score, 27000u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kHome], 0);
     EXPECT_TRUE(ScreensTest::ProfilesOnDiskMatchMemory());
     // Back in the shop, the item shows its new stage.
     shop = Open(27000);
     EXPECT_EQ(shop->Item(kHome).stage, 0);
-    EXPECT_EQ(shop->Item(kHome).iconText->text, "9000");
+    EXPECT_EQ(shop->Item(kHome).iconText->Text(), "9000");
 }
 
 TEST_F(ShopTest, TooLittleScoreOrAReleaseElsewhereBuysNothing)
@@ -249,7 +250,7 @@ TEST_F(ShopTest, TooLittleScoreOrAReleaseElsewhereBuysNothing)
     // nothing.
     gCurrentProfile->score = 3000;
     shop->RefreshShopButtons();
-    EXPECT_EQ(shop->Item(kHome).buttonSprite->image, shop->Item(kHome).greenImage);
+    EXPECT_EQ(shop->Item(kHome).buttonSprite->GetImage(), shop->Item(kHome).greenImage);
     Click(shop, kHome);
     EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
     EXPECT_EQ(gCurrentProfile->score, 3000u);
@@ -274,15 +275,15 @@ TEST_F(ShopTest, HoveringPreviewsTheNextStageAtHalfAlpha)
     const sSprite* icon = home.iconSprite;
     shop->MouseMove(icon->x + 1, icon->y + 1);
     EXPECT_TRUE(home.hovered);
-    EXPECT_FALSE(home.stageSprites[1]->visible);
-    EXPECT_TRUE(home.stageSprites[2]->visible);
-    EXPECT_EQ(home.stageSprites[2]->color.GetAlpha(), 128);
+    EXPECT_FALSE(home.stageSprites[1]->IsVisible());
+    EXPECT_TRUE(home.stageSprites[2]->IsVisible());
+    EXPECT_EQ(home.stageSprites[2]->GetColor().GetAlpha(), 128);
     // The right edge is outside.
     shop->MouseMove(icon->x + icon->width, icon->y + 1);
     EXPECT_FALSE(home.hovered);
-    EXPECT_TRUE(home.stageSprites[1]->visible);
-    EXPECT_FALSE(home.stageSprites[2]->visible);
-    EXPECT_EQ(home.stageSprites[2]->color.GetAlpha(), 255);
+    EXPECT_TRUE(home.stageSprites[1]->IsVisible());
+    EXPECT_FALSE(home.stageSprites[2]->IsVisible());
+    EXPECT_EQ(home.stageSprites[2]->GetColor().GetAlpha(), 255);
 }
 
 TEST_F(ShopTest, TheFifthStageCompletesTheItem)
@@ -295,8 +296,8 @@ TEST_F(ShopTest, TheFifthStageCompletesTheItem)
     EXPECT_EQ(shop->PurchaseState(), SHOP_IDLE);
     const ShopItem& veran = shop->Item(kVeran);
     EXPECT_EQ(veran.stage, 4);
-    EXPECT_EQ(veran.iconText->text, GetDtmText("shop_complete"));
-    EXPECT_EQ(veran.buttonSprite->image, veran.grayImage);
+    EXPECT_EQ(veran.iconText->Text(), GetDtmText("shop_complete"));
+    EXPECT_EQ(veran.buttonSprite->GetImage(), veran.grayImage);
     EXPECT_EQ(gCurrentProfile->score, 1u);
     EXPECT_EQ(gCurrentProfile->shopItemStages[kVeran], 4);
     shop->MouseMove(veran.iconSprite->x + 1, veran.iconSprite->y + 1);
@@ -321,18 +322,18 @@ TEST_F(ShopTest, MenuButtonReturnsToTheMainMenuOnlyWhenEnteredFromIt)
     CShopMenu* shop = Open(0, SCREEN_MAIN_MENU);
     EXPECT_FALSE(shop->OpenedInGame());
     shop->OnButton("button_menu");
-    EXPECT_EQ(app.fade->to, SCREEN_MAIN_MENU);
-    app.fade->state = FADE_IDLE;
+    EXPECT_EQ(app.Fade()->To(), SCREEN_MAIN_MENU);
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     shop->OnButton("button_next");
-    EXPECT_EQ(app.fade->to, SCREEN_WORLD_MAP);
-    app.fade->state = FADE_IDLE;
+    EXPECT_EQ(app.Fade()->To(), SCREEN_WORLD_MAP);
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
 
     SwitchScreen(SCREEN_SHOP, -1);
     shop = Open(0, SCREEN_WORLD_MAP);
     EXPECT_TRUE(shop->OpenedInGame());
-    app.fade->to = -1;
+    ScreensTestAccess::SetFadeTo(*app.Fade(), -1);
     shop->OnButton("button_menu");
-    EXPECT_EQ(app.fade->to, -1);  // the in-game menu instead
+    EXPECT_EQ(app.Fade()->To(), -1);  // the in-game menu instead
     EXPECT_NE(dynamic_cast<CDialogGameMenu*>(app.GetDialog(107)), nullptr);
 }
 
@@ -340,10 +341,10 @@ TEST_F(ShopTest, TheTutorialShowsOncePerProfileWhenTheFadeIsIdle)
 {
     gCurrentProfile->shopTutorialShown = 0;
     CShopMenu* shop = Open(0);
-    app.fade->state = FADE_DARKENING;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_DARKENING);
     shop->Update();
     EXPECT_EQ(gCurrentProfile->shopTutorialShown, 0);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     shop->Update();
     EXPECT_EQ(gCurrentProfile->shopTutorialShown, 1);
 }
@@ -398,7 +399,7 @@ TEST_F(ShopTest, TheKeysReachTheBuyButtonsAndBuyAsAClickDoes)
             EXPECT_EQ(shop->Item(at).hovered, 1) << "its next stage previewed";
         }
         SwitchScreen(SCREEN_SHOP, -1);
-        app.fade->state = FADE_IDLE;
+        ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     }
 }
 

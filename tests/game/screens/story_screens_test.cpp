@@ -32,6 +32,7 @@
 #include "platform/system/clock.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/screens_test_access.hpp"
 
 namespace {
 
@@ -81,13 +82,13 @@ protected:
 
         // The loading screen builds the level; its continue starts the play.
         ASSERT_TRUE(TickUntil([&] {
-            auto* loading = dynamic_cast<CLoadLevel*>(app.screens[SCREEN_LOAD_LEVEL].get());
+            auto* loading = dynamic_cast<CLoadLevel*>(app.Screen(SCREEN_LOAD_LEVEL));
             return loading != nullptr && loading->State() == LOAD_DONE && GetFadeState() == FADE_IDLE;
         }));
-        app.screens[SCREEN_LOAD_LEVEL]->KeyDown(13);
-        app.screens[SCREEN_LOAD_LEVEL]->KeyUp(13);
-        ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_LOAD_LEVEL].get() == nullptr && GetFadeState() == FADE_IDLE; }));
-        auto* game = dynamic_cast<cGame*>(app.screens[SCREEN_PLAY].get());
+        app.Screen(SCREEN_LOAD_LEVEL)->KeyDown(13);
+        app.Screen(SCREEN_LOAD_LEVEL)->KeyUp(13);
+        ASSERT_TRUE(TickUntil([&] { return app.Screen(SCREEN_LOAD_LEVEL) == nullptr && GetFadeState() == FADE_IDLE; }));
+        auto* game = dynamic_cast<cGame*>(app.Screen(SCREEN_PLAY));
         ASSERT_NE(game, nullptr);
         if (nearGate) {
             ASSERT_NE(game->Level().GetWorld(), nullptr);
@@ -110,9 +111,9 @@ protected:
         int held = 0;
         ASSERT_TRUE(TickUntil(
             [&] {
-                if (app.screens[SCREEN_PLAY].get() == game && held++ % 50 == 0)
+                if (app.Screen(SCREEN_PLAY) == game && held++ % 50 == 0)
                     game->KeyDown(39);
-                return app.GetDialog(kResultsDialogId) != nullptr || app.screens[next].get() != nullptr;
+                return app.GetDialog(kResultsDialogId) != nullptr || app.Screen(next) != nullptr;
             },
             8000))
             << file;
@@ -121,7 +122,7 @@ protected:
                 results->KeyDown(13);
                 results->KeyUp(13);
             }
-            return app.screens[next].get() != nullptr && GetFadeState() == FADE_IDLE;
+            return app.Screen(next) != nullptr && GetFadeState() == FADE_IDLE;
         }))
             << file;
     }
@@ -156,7 +157,7 @@ TEST_F(StoryScreensTest, TheOpeningSlidesPlayBothScenesAndLeadToTheLevelLoading)
     slides->Update();
     EXPECT_TRUE(slides->Done());
     EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
-    EXPECT_EQ(app.fade->from, SCREEN_STORY);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_STORY);
 }
 
 TEST_F(StoryScreensTest, SkippingRequestsTheChangeOnceAndTheGamesPauseHoldsTheSlides)
@@ -169,7 +170,7 @@ TEST_F(StoryScreensTest, SkippingRequestsTheChangeOnceAndTheGamesPauseHoldsTheSl
     gGamePaused = 0;
     slides->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_LOAD_LEVEL);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     slides->Slides()->finished = 1;
     slides->Update();
     EXPECT_EQ(RequestedTo(), -1);
@@ -195,14 +196,14 @@ TEST_F(StoryScreensTest, AfterTheDiamondSlidesAPlayerWith3000PointsIsOfferedTheS
     red->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_SHOP);
     EXPECT_EQ(gCurrentProfile->shopOfferState, 1);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     auto* yellow = Show<CSlideMenu>(SCREEN_DIAMOND_FIRST + 1);
     yellow->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_WORLD_MAP);
-    EXPECT_EQ(app.fade->from, SCREEN_DIAMOND_FIRST + 1);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_DIAMOND_FIRST + 1);
     EXPECT_EQ(gCurrentProfile->shopOfferState, 2);
     // Below 3000 points the map follows at once and the state stays.
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     gCurrentProfile->shopOfferState = 0;
     gCurrentProfile->score = 2999;
     auto* green = Show<CSlideMenu>(SCREEN_DIAMOND_FIRST + 2);
@@ -223,7 +224,7 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
 
     // The show plays its two generated scenes, the second after the first,
     // for over six seconds, and then the world map follows.
-    auto* show = dynamic_cast<CSlideMenu*>(app.screens[SCREEN_DIAMOND_FIRST].get());
+    auto* show = dynamic_cast<CSlideMenu*>(app.Screen(SCREEN_DIAMOND_FIRST));
     ASSERT_NE(show, nullptr);
     ASSERT_EQ(show->Slides()->scenes.size(), 2u);
     for (const auto& scene : show->Slides()->scenes)
@@ -233,7 +234,7 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
     bool secondShown = false;
     ASSERT_TRUE(TickUntil(
         [&] {
-            if (app.screens[SCREEN_DIAMOND_FIRST].get() == show) {
+            if (app.Screen(SCREEN_DIAMOND_FIRST) == show) {
                 secondShown = secondShown || show->Slides()->scenes[1]->active != 0;
                 ++updates;
             }
@@ -242,9 +243,9 @@ TEST_F(StoryScreensTest, WinningTheSixthLevelPlaysTheRedDiamondShowThenTheWorldM
         2000));
     EXPECT_TRUE(secondShown);
     EXPECT_GT(updates, 600);
-    EXPECT_EQ(app.fade->from, SCREEN_DIAMOND_FIRST);
-    ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_WORLD_MAP].get() != nullptr && GetFadeState() == FADE_IDLE; }));
-    EXPECT_EQ(app.screens[SCREEN_DIAMOND_FIRST].get(), nullptr);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_DIAMOND_FIRST);
+    ASSERT_TRUE(TickUntil([&] { return app.Screen(SCREEN_WORLD_MAP) != nullptr && GetFadeState() == FADE_IDLE; }));
+    EXPECT_EQ(app.Screen(SCREEN_DIAMOND_FIRST), nullptr);
 }
 
 TEST_F(StoryScreensTest, TheLaterStagesLevelsBeforeTheirLastLeadToTheirDiamondShows)
@@ -266,10 +267,10 @@ TEST_F(StoryScreensTest, TheLaterStagesLevelsBeforeTheirLastLeadToTheirDiamondSh
         EXPECT_EQ(gPendingLastOfStage, 0);
         EXPECT_EQ(gCurrentProfile->currentStage, c.stage) << c.file;
         EXPECT_EQ(gCurrentProfile->currentLevel, c.level + 1) << c.file;
-        auto* show = dynamic_cast<CSlideMenu*>(app.screens[c.show].get());
+        auto* show = dynamic_cast<CSlideMenu*>(app.Screen(c.show));
         ASSERT_NE(show, nullptr) << c.file;
         show->OnButton("btnSkip");
-        ASSERT_TRUE(TickUntil([&] { return app.screens[SCREEN_WORLD_MAP].get() != nullptr && GetFadeState() == FADE_IDLE; }));
+        ASSERT_TRUE(TickUntil([&] { return app.Screen(SCREEN_WORLD_MAP) != nullptr && GetFadeState() == FADE_IDLE; }));
     }
 }
 
@@ -306,7 +307,7 @@ TEST_F(StoryScreensTest, TheFinalSlidesStandStillForEachEpilogueThenLeadToTheWin
             steps.push_back({update, final->Phase(), show.current, show.paused});
     }
     ASSERT_EQ(RequestedTo(), SCREEN_WIN);
-    EXPECT_EQ(app.fade->from, SCREEN_FINAL);
+    EXPECT_EQ(app.Fade()->From(), SCREEN_FINAL);
     ASSERT_EQ(steps.size(), 5u);
     // Epilogue 0 (one line) on scene 0, then 200 steps of play on scene 1.
     EXPECT_EQ(steps[0].phase, FINAL_PLAY_ON);
@@ -341,7 +342,7 @@ TEST_F(StoryScreensTest, KeysAndClicksAdvanceTheEpilogueAndSkipLeadsToTheWinScre
     EXPECT_EQ(gStoryCharacters->currentLine, 1u);
     final->OnButton("btnSkip");
     EXPECT_EQ(RequestedTo(), SCREEN_WIN);
-    app.fade->state = FADE_IDLE;
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
     final->Slides()->finished = 1;
     final->Update();
     EXPECT_EQ(RequestedTo(), -1);
@@ -484,11 +485,11 @@ TEST_F(WinScreenTest, EachBurstRaisesTheFlashByTwentyUpToFiftyWhichFadesOverFift
     EXPECT_EQ(win->Flash(), 50);
     win->Update();
     EXPECT_EQ(win->Flash(), 49);
-    EXPECT_EQ(win->FlashSprite()->color.GetAlpha(), 249);  // 49 x 255 / 50
+    EXPECT_EQ(win->FlashSprite()->GetColor().GetAlpha(), 249);  // 49 x 255 / 50
     for (int i = 0; i < 49; ++i)
         win->Update();
     EXPECT_EQ(win->Flash(), 0);
-    EXPECT_EQ(win->FlashSprite()->color.GetAlpha(), 0);
+    EXPECT_EQ(win->FlashSprite()->GetColor().GetAlpha(), 0);
 }
 
 TEST_F(WinScreenTest, FallingRocketsBurstOnceFromTheirFirstTrail)

@@ -65,14 +65,14 @@ TEST(DtmDatabase, TreeReadsBackInPreOrderWithParentsAndPropertiesInFileOrder)
     ASSERT_TRUE(LoadObjectTree("S", list));
     EXPECT_EQ(Names(list), (std::vector<std::string>{"", "S", "A", "A1", "A2", "A21", "B"}));
     sObject* s = list[1].get();
-    EXPECT_EQ(s->parent, nullptr);
-    EXPECT_EQ(list[2]->parent, s);
-    EXPECT_EQ(list[3]->parent, list[2].get());
-    EXPECT_EQ(list[5]->parent, list[4].get());
-    EXPECT_EQ(list[6]->parent, s);
+    EXPECT_EQ(s->Parent(), nullptr);
+    EXPECT_EQ(list[2]->Parent(), s);
+    EXPECT_EQ(list[3]->Parent(), list[2].get());
+    EXPECT_EQ(list[5]->Parent(), list[4].get());
+    EXPECT_EQ(list[6]->Parent(), s);
     for (size_t i = 1; i < list.size(); ++i) {
-        EXPECT_EQ(list[i]->ownerList, &list);
-        EXPECT_TRUE(list[i]->visible);
+        EXPECT_EQ(list[i]->OwnerList(), &list);
+        EXPECT_TRUE(list[i]->IsVisible());
     }
     EXPECT_EQ(list[5]->kind, 5);
     EXPECT_EQ(list[5]->subtype, 1);

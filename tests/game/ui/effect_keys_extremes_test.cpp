@@ -15,6 +15,7 @@
 #include "game/ui/sprite_horde.hpp"
 #include "game/ui/sprite_water.hpp"
 #include "game/world/math_helpers.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 namespace {
 
@@ -60,11 +61,11 @@ TEST(UiEffectExtremes, NoKeyValueBreaksAnEffectSprite)
             auto* sprite = dynamic_cast<sSprite*>(made.get());
             ASSERT_NE(sprite, nullptr) << subtype;
             sprite->name = "fx" + std::to_string(subtype);
-            sprite->ownerList = &list;
+            sprite->PlaceInTree(nullptr, &list);
             sprite->x = 3, sprite->y = 2, sprite->width = 40, sprite->height = -20;
-            sprite->image = picture.get();
-            sprite->color = Orvo::Color(255, 255, 255, 255);
-            sprite->visible = true;
+            sprite->SetImage(picture.get());
+            UiTestAccess::SpriteOf(*sprite).color = Orvo::Color(255, 255, 255, 255);
+            sprite->SetVisible(true);
             sprite->properties.push_back({"_strOwnerName", "fx6"});
             for (const char* key : kEffectKeys)
                 sprite->properties.push_back({key, value});

@@ -10,6 +10,7 @@
 #include "game/ui/sprite_horde.hpp"
 #include "tests/game/effects/effects_test_support.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 using EffectsTest::RecordingImage;
 using UiTest::MakeSprite;
@@ -26,8 +27,8 @@ TEST(UiFishHorde, WithoutKeysOneSquadOfTenFishAtScaleOne)
     gRandomState = kRandomSeed;
     auto image = SizedImage(30, 10);
     auto sprite = MakeSprite<sSpriteHorde>(100, 50, 400, 200, image.get());
-    ASSERT_EQ(sprite->horde.squads.size(), 1u);
-    const FishSquad& squad = sprite->horde.squads[0];
+    ASSERT_EQ(UiTestAccess::Of(*sprite).horde.squads.size(), 1u);
+    const FishSquad& squad = UiTestAccess::Of(*sprite).horde.squads[0];
     ASSERT_EQ(squad.fish.size(), 10u);
     EXPECT_EQ(squad.target, &squad.ownTarget);
     EXPECT_GE(squad.retargetTimer, 500);
@@ -52,8 +53,8 @@ TEST(UiFishHorde, ANewSquadsRetargetTimerSpansFiveHundredTo999Updates)
     int lowest = 100000, highest = -1;
     for (int i = 0; i < 200; ++i) {
         auto sprite = MakeSprite<sSpriteHorde>(100, 50, 400, 200, image.get());
-        ASSERT_EQ(sprite->horde.squads.size(), 1u);
-        const int timer = sprite->horde.squads[0].retargetTimer;
+        ASSERT_EQ(UiTestAccess::Of(*sprite).horde.squads.size(), 1u);
+        const int timer = UiTestAccess::Of(*sprite).horde.squads[0].retargetTimer;
         lowest = std::min(lowest, timer);
         highest = std::max(highest, timer);
     }
@@ -78,7 +79,7 @@ TEST(UiFishHorde, FishCountsComeFromTheirRangeAndBadCountsGiveNone)
             keys.push_back({"_intNumFish1", c.most});
         auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), keys);
         std::set<size_t> seen;
-        for (const FishSquad& squad : sprite->horde.squads)
+        for (const FishSquad& squad : UiTestAccess::Of(*sprite).horde.squads)
             seen.insert(squad.fish.size());
         const std::string label = std::string(c.fewest) + "-" + (c.most != nullptr ? c.most : "none");
         EXPECT_EQ(*seen.begin(), c.low) << label;
@@ -88,17 +89,17 @@ TEST(UiFishHorde, FishCountsComeFromTheirRangeAndBadCountsGiveNone)
     RecordingImage dest;
     Orvo::Graphics g(&dest);
     auto noSquads = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumSquad", "-1"}});
-    EXPECT_TRUE(noSquads->horde.squads.empty());
+    EXPECT_TRUE(UiTestAccess::Of(*noSquads).horde.squads.empty());
     auto noFish = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(),
                                            {{"_intNumSquad", "2"}, {"_intNumFish0", "-5"}, {"_intNumFish1", "-5"}});
-    for (const FishSquad& squad : noFish->horde.squads)
+    for (const FishSquad& squad : UiTestAccess::Of(*noFish).horde.squads)
         EXPECT_TRUE(squad.fish.empty());
     auto tooMany = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(),
                                             {{"_intNumSquad", "2000000000"}, {"_intNumFish0", "2000000000"}});
-    EXPECT_EQ(tooMany->horde.squads.size(), size_t(kMaxHordeSquads));
-    EXPECT_EQ(tooMany->horde.squads[0].fish.size(), size_t(kMaxSquadFish));
-    EXPECT_EQ(MakeSprite<cFishArea>(0, 0, 800, 100, image.get(), {{"_intNumFish", "2000000000"}})->fish.size(),
-              size_t(kMaxAreaFish));
+    EXPECT_EQ(UiTestAccess::Of(*tooMany).horde.squads.size(), size_t(kMaxHordeSquads));
+    EXPECT_EQ(UiTestAccess::Of(*tooMany).horde.squads[0].fish.size(), size_t(kMaxSquadFish));
+    auto crowded = MakeSprite<cFishArea>(0, 0, 800, 100, image.get(), {{"_intNumFish", "2000000000"}});
+    EXPECT_EQ(UiTestAccess::Of(*crowded).fish.size(), size_t(kMaxAreaFish));
     for (auto* sprite : {noSquads.get(), noFish.get()}) {
         sprite->Update(0);
         sprite->Draw(&g);
@@ -113,7 +114,7 @@ TEST(UiFishHorde, SquadFishStartInASixtyPixelSquareAboutTheStartPoint)
     gRandomState = kRandomSeed;
     auto image = SizedImage(30, 10);
     auto sprite = MakeSprite<sSpriteHorde>(100, 50, 0, 0, image.get(), {{"_intNumFish0", "200"}, {"_intNumFish1", "200"}});
-    const FishSquad& squad = sprite->horde.squads[0];
+    const FishSquad& squad = UiTestAccess::Of(*sprite).horde.squads[0];
     ASSERT_EQ(squad.fish.size(), 200u);
     float left = 1000, right = -1000, top = 1000, bottom = -1000;
     for (const HordeFish& fish : squad.fish) {
@@ -134,7 +135,7 @@ TEST(UiFishHorde, NeighbourCloserThanTheDiagonalTurnsTheFishAway)
 {
     auto image = SizedImage(30, 10);
     auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumFish0", "3"}, {"_intNumFish1", "3"}});
-    FishSquad& squad = sprite->horde.squads[0];
+    FishSquad& squad = UiTestAccess::Of(*sprite).horde.squads[0];
     squad.ownTarget = {1000.0f, 100.0f};
     HordeFish& fish = squad.fish[0];
     fish.x = 100.0f, fish.y = 100.0f, fish.vx = 1.0f, fish.vy = 0.0f, fish.turn = 0.0f, fish.heading = 0.0f;
@@ -167,7 +168,7 @@ TEST(UiFishHorde, ALoneFishKeepsNineTenthsOfItsTurnAndSwimsAtItsPulsesSpeed)
 {
     auto image = SizedImage(30, 10);
     auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumFish0", "1"}, {"_intNumFish1", "1"}});
-    FishSquad& squad = sprite->horde.squads[0];
+    FishSquad& squad = UiTestAccess::Of(*sprite).horde.squads[0];
     ASSERT_EQ(squad.fish.size(), 1u);
     squad.ownTarget = {1000.0f, 100.0f};
     HordeFish& fish = squad.fish[0];
@@ -195,7 +196,7 @@ TEST(UiFishHorde, TheSteeringErrorIsClampedToScaleTimesPiOverAHundred)
 {
     auto image = SizedImage(30, 10);
     auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumFish0", "1"}, {"_intNumFish1", "1"}});
-    FishSquad& squad = sprite->horde.squads[0];
+    FishSquad& squad = UiTestAccess::Of(*sprite).horde.squads[0];
     HordeFish& fish = squad.fish[0];
     struct Case {
         float scale, angle, turn;
@@ -220,7 +221,7 @@ TEST(UiFishHorde, SquadTwoFollowsSquadOneForAWhileAndSquadOneNeverFollows)
     gRandomState = kRandomSeed;
     auto image = SizedImage(30, 10);
     auto sprite = MakeSprite<sSpriteHorde>(0, 0, 600, 400, image.get(), {{"_intNumSquad", "3"}});
-    FishHorde& horde = sprite->horde;
+    FishHorde& horde = UiTestAccess::Of(*sprite).horde;
     bool squadTwoFollowed = false;
     int followLength = 0, longestFollow = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -251,7 +252,7 @@ TEST(UiFishHorde, GatheredSquadNearItsTargetPicksANewOneAtOnce)
     gRandomState = kRandomSeed;
     auto image = SizedImage(30, 10);
     auto sprite = MakeSprite<sSpriteHorde>(0, 0, 600, 400, image.get(), {{"_intNumFish0", "2"}, {"_intNumFish1", "2"}});
-    FishSquad& squad = sprite->horde.squads[0];
+    FishSquad& squad = UiTestAccess::Of(*sprite).horde.squads[0];
     for (HordeFish& fish : squad.fish)
         fish.x = 300.0f, fish.y = 200.0f;
     squad.ownTarget = {310.0f, 200.0f};
@@ -275,7 +276,7 @@ TEST(UiFishHorde, AGatheredSquadPicksANewTargetOnlyWithinEightyPixelsOfItsCentre
 {
     gRandomState = kRandomSeed;
     auto sprite = MakeSprite<sSpriteHorde>(0, 0, 600, 400, nullptr, {{"_intNumFish0", "2"}, {"_intNumFish1", "2"}});
-    FishSquad& squad = sprite->horde.squads[0];
+    FishSquad& squad = UiTestAccess::Of(*sprite).horde.squads[0];
     struct Case {
         float d, targetDistance;
         bool picks;
@@ -340,7 +341,7 @@ TEST(UiFishHorde, GlintOnlyWhenHeadingNearlyRight)
     auto image = SizedImage(30, 10);
     auto gloss = SizedImage(30, 10);
     auto sprite = MakeSprite<sSpriteHorde>(0, 0, 400, 200, image.get(), {{"_intNumFish0", "1"}, {"_intNumFish1", "1"}});
-    HordeFish& fish = sprite->horde.squads[0].fish[0];
+    HordeFish& fish = UiTestAccess::Of(*sprite).horde.squads[0].fish[0];
     fish.gloss = gloss.get();
     struct Case {
         float heading;
@@ -367,8 +368,8 @@ TEST(UiFishArea, FishLeavingOnTheRightComesBackFromTheRightSwimmingLeft)
     gRandomState = kRandomSeed;
     auto image = SizedImage(40, 20);
     auto area = MakeSprite<cFishArea>(0, 300, 800, 100, image.get(), {{"_intNumFish", "1"}});
-    ASSERT_EQ(area->fish.size(), 1u);
-    AreaFish& fish = area->fish[0];
+    ASSERT_EQ(UiTestAccess::Of(*area).fish.size(), 1u);
+    AreaFish& fish = UiTestAccess::Of(*area).fish[0];
     fish.direction = 1;
     fish.x = 800.0f + fish.width - 0.01f;
     UpdateAreaFish(fish);
@@ -397,10 +398,10 @@ TEST(UiFishArea, EachFishFirstSpawnsWithinItsRanges)
     gRandomState = kRandomSeed;
     auto image = SizedImage(40, 20);
     auto area = MakeSprite<cFishArea>(0, 300, 800, 100, image.get(), {{"_intNumFish", "400"}});
-    ASSERT_EQ(area->fish.size(), 400u);
+    ASSERT_EQ(UiTestAccess::Of(*area).fish.size(), 400u);
     float slowest = 10.0f, fastest = 0.0f;
     float rightMost = -1.0f, leftMost = 1000.0f;  // of right and left swimmers
-    for (const AreaFish& fish : area->fish) {
+    for (const AreaFish& fish : UiTestAccess::Of(*area).fish) {
         ASSERT_TRUE(fish.alive);
         const float spawnX = fish.x - float(fish.direction) * fish.speed;
         if (fish.direction > 0) {
@@ -433,7 +434,7 @@ TEST(UiFishArea, TheLimitsAreTheScaledHalfBandRounded)
 {
     auto image = SizedImage(40, 20);
     auto area = MakeSprite<cFishArea>(0, 300, 800, 100, image.get(), {{"_intNumFish", "1"}});
-    AreaFish& fish = area->fish[0];
+    AreaFish& fish = UiTestAccess::Of(*area).fish[0];
     struct Case {
         int top, bottom;
         float scale;
@@ -459,7 +460,7 @@ TEST(UiFishArea, PointerOverAFishSendsItOffOnceAndKeepsItFleeing)
     gRandomState = kRandomSeed;
     auto image = SizedImage(40, 20);
     auto area = MakeSprite<cFishArea>(0, 300, 800, 100, image.get(), {{"_intNumFish", "1"}});
-    AreaFish& fish = area->fish[0];
+    AreaFish& fish = UiTestAccess::Of(*area).fish[0];
     fish.x = 400.0f, fish.y = 350.0f, fish.direction = 1, fish.scareTimer = 0;
     // A pointer ahead of a fish swimming right reverses it.
     ScareFishArea(area.get(), 405.0f, 350.0f);
@@ -492,13 +493,14 @@ TEST(UiFishArea, ZeroHeightKeepsFishOnItsLineAndBadCountsGiveNone)
     auto flat = MakeSprite<cFishArea>(0, 250, 800, 0, image.get(), {{"_intNumFish", "4"}});
     for (int i = 0; i < 300; ++i) {
         flat->Update(0);
-        for (const AreaFish& fish : flat->fish) {
+        for (const AreaFish& fish : UiTestAccess::Of(*flat).fish) {
             if (fish.alive) {
                 EXPECT_EQ(fish.y, 250.0f);
             }
         }
     }
-    EXPECT_TRUE(MakeSprite<cFishArea>(0, 0, 800, 100, image.get(), {{"_intNumFish", "-3"}})->fish.empty());
+    auto none = MakeSprite<cFishArea>(0, 0, 800, 100, image.get(), {{"_intNumFish", "-3"}});
+    EXPECT_TRUE(UiTestAccess::Of(*none).fish.empty());
 }
 
 TEST(UiFishArea, ShadowsUnderAllFishAndFadingInNearTheBottom)
@@ -507,14 +509,14 @@ TEST(UiFishArea, ShadowsUnderAllFishAndFadingInNearTheBottom)
     auto image = SizedImage(40, 20);
     auto shadow = SizedImage(40, 10);
     auto area = MakeSprite<cFishArea>(0, 300, 800, 200, image.get(), {{"_intNumFish", "2"}});
-    for (AreaFish& fish : area->fish) {
+    for (AreaFish& fish : UiTestAccess::Of(*area).fish) {
         fish.shadow = shadow.get();
         fish.scale = 0.5f;
         fish.x = 300.0f;
         fish.bottomLimit = 450;
     }
-    area->fish[0].y = 450.0f;  // at the bottom: full shadow
-    area->fish[1].y = 425.0f;  // 25 above: half
+    UiTestAccess::Of(*area).fish[0].y = 450.0f;  // at the bottom: full shadow
+    UiTestAccess::Of(*area).fish[1].y = 425.0f;  // 25 above: half
     RecordingImage dest;
     Orvo::Graphics g(&dest);
     area->Draw(&g);

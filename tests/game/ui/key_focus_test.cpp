@@ -12,6 +12,7 @@
 #include "framework/graphics/memory_image.hpp"
 #include "game/ui/obj_button.hpp"
 #include "game/ui/object_bar.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 namespace {
 
@@ -32,10 +33,10 @@ T* Add(ObjectList& list, const std::string& name, int x, int y, int w, int h, He
     object->y = y;
     object->width = w;
     object->height = h;
-    object->visible = true;
-    object->listener = &heard;
+    object->SetVisible(true);
+    object->SetListener(&heard);
     if constexpr (std::is_base_of_v<sObjButton, T>)
-        object->hitRect = Orvo::Rect(x, y, w, h);
+        UiTestAccess::Of(*object).hitRect = Orvo::Rect(x, y, w, h);
     T* raw = object.get();
     list.push_back(std::move(object));
     return raw;
@@ -55,8 +56,8 @@ protected:
         Add<sObjButton>(list, "left", 170, 360, 220, 44, heard);
         Add<sObjButton>(list, "right", 410, 360, 220, 44, heard);
         Add<sObjButton>(list, "ok", 300, 440, 200, 44, heard);
-        Add<sObjButton>(list, "off", 300, 500, 200, 44, heard)->visible = false;
-        Add<sObjButton>(list, "gray", 640, 440, 100, 44, heard)->state = sObjButton::STATE_DISABLED;
+        Add<sObjButton>(list, "off", 300, 500, 200, 44, heard)->SetVisible(false);
+        UiTestAccess::Of(*Add<sObjButton>(list, "gray", 640, 440, 100, 44, heard)).state = sObjButton::STATE_DISABLED;
     }
     std::string Focused() const
     {

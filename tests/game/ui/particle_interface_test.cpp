@@ -5,6 +5,7 @@
 #include "framework/app/rand.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 using DataGen::DtmProperties;
 using WorldTest::SizedImage;
@@ -22,11 +23,11 @@ struct SpriteList {
         auto sprite = std::make_unique<T>();
         T* raw = sprite.get();
         raw->name = name;
-        raw->ownerList = &list;
+        raw->PlaceInTree(nullptr, &list);
         raw->x = x, raw->y = y, raw->width = w, raw->height = h;
-        raw->image = image.get();
-        raw->color = Orvo::Color(255, 255, 255, 255);
-        raw->visible = true;
+        raw->SetImage(image.get());
+        UiTestAccess::SpriteOf(*raw).color = Orvo::Color(255, 255, 255, 255);
+        raw->SetVisible(true);
         for (const auto& [key, value] : keys)
             raw->properties.push_back({key, value});
         raw->ReadOwnProperties();

@@ -13,6 +13,7 @@
 #include "game/world/math_helpers.hpp"
 #include "tests/game/effects/effects_test_support.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 using EffectsTest::RecordingImage;
 using UiTest::MakeSprite;
@@ -38,16 +39,16 @@ TEST(UiCloud, WrapsFromCentre98AndJumpsByTheApplicationWidth)
     auto image = SizedImage(100, 50);
     // Width 200 and velocity -2 from centre 150; no application: 800 wide.
     auto cloud = MakeSprite<sSpriteOblako>(50, 0, 200, 100, image.get(), {{"_floatVelocity", "-2"}, {"_floatVelocity", "5"}});
-    EXPECT_EQ(cloud->velocity, -2.0f);  // the first velocity counts
-    EXPECT_EQ(cloud->scaleX, 2.0f);
-    EXPECT_EQ(cloud->scaleY, 2.0f);
-    EXPECT_EQ(cloud->centreX, 150.0f);
+    EXPECT_EQ(UiTestAccess::Of(*cloud).velocity, -2.0f);  // the first velocity counts
+    EXPECT_EQ(UiTestAccess::Of(*cloud).scaleX, 2.0f);
+    EXPECT_EQ(UiTestAccess::Of(*cloud).scaleY, 2.0f);
+    EXPECT_EQ(UiTestAccess::Of(*cloud).centreX, 150.0f);
     int updates = 0;
-    while (!cloud->wrapped) {
+    while (!UiTestAccess::Of(*cloud).wrapped) {
         cloud->Update(0);
         ++updates;
     }
-    EXPECT_EQ(cloud->centreX, 98.0f);
+    EXPECT_EQ(UiTestAccess::Of(*cloud).centreX, 98.0f);
     EXPECT_EQ(updates, 26);
 
     RecordingImage dest;
@@ -55,21 +56,21 @@ TEST(UiCloud, WrapsFromCentre98AndJumpsByTheApplicationWidth)
     cloud->Draw(&g);
     EXPECT_EQ(dest.draws.size(), 2u);  // the part that left comes in on the right
 
-    while (cloud->centreX > -100.0f)
+    while (UiTestAccess::Of(*cloud).centreX > -100.0f)
         cloud->Update(0);
-    EXPECT_TRUE(cloud->wrapped);  // its right edge is at 0
+    EXPECT_TRUE(UiTestAccess::Of(*cloud).wrapped);  // its right edge is at 0
     cloud->Update(0);
     // Centre -102: its right edge has left, so it jumps by 800.
-    EXPECT_FALSE(cloud->wrapped);
-    EXPECT_EQ(cloud->centreX, 698.0f);
+    EXPECT_FALSE(UiTestAccess::Of(*cloud).wrapped);
+    EXPECT_EQ(UiTestAccess::Of(*cloud).centreX, 698.0f);
 
     // Moving right, the wrap and the jump mirror that.
     auto right = MakeSprite<sSpriteOblako>(650, 0, 200, 100, image.get(), {{"_floatVelocity", "2"}});
     right->Update(0);
-    EXPECT_TRUE(right->wrapped);  // 752 + 100 > 800
-    while (right->wrapped)
+    EXPECT_TRUE(UiTestAccess::Of(*right).wrapped);  // 752 + 100 > 800
+    while (UiTestAccess::Of(*right).wrapped)
         right->Update(0);
-    EXPECT_EQ(right->centreX, 902.0f - 800.0f);
+    EXPECT_EQ(UiTestAccess::Of(*right).centreX, 902.0f - 800.0f);
 }
 
 TEST(UiCloud, ApplicationWidthComesFromTheApplication)
@@ -80,7 +81,7 @@ TEST(UiCloud, ApplicationWidthComesFromTheApplication)
     auto image = SizedImage(10, 10);
     auto cloud = MakeSprite<sSpriteOblako>(-30, 0, 20, 10, image.get(), {{"_floatVelocity", "-1"}});
     cloud->Update(0);  // centre -21: gone, back at 619
-    EXPECT_EQ(cloud->centreX, 619.0f);
+    EXPECT_EQ(UiTestAccess::Of(*cloud).centreX, 619.0f);
 }
 
 TEST(UiLeaf, SwingsBetweenItsExtremesInPeriodUpdates)
@@ -90,18 +91,18 @@ TEST(UiLeaf, SwingsBetweenItsExtremesInPeriodUpdates)
     auto leaf = MakeSprite<sSpriteLeaf>(0, 0, 80, 20, image.get(),
                                         {{"_intPeriod", "2000"}, {"_floatAngleDelta", "20"}, {"_floatAngleBase", "0"},
                                          {"_intCenterX", "5"}, {"_intCenterY", "-3"}});
-    EXPECT_EQ(leaf->pivotX, -5.0f);
-    EXPECT_EQ(leaf->pivotY, 3.0f);
-    EXPECT_FLOAT_EQ(leaf->phaseStep, 3.14159265f / 200.0f);
-    EXPECT_EQ(leaf->scaleX, 2.0f);
+    EXPECT_EQ(UiTestAccess::Of(*leaf).pivotX, -5.0f);
+    EXPECT_EQ(UiTestAccess::Of(*leaf).pivotY, 3.0f);
+    EXPECT_FLOAT_EQ(UiTestAccess::Of(*leaf).phaseStep, 3.14159265f / 200.0f);
+    EXPECT_EQ(UiTestAccess::Of(*leaf).scaleX, 2.0f);
     float highest = -1e9f, lowest = 1e9f;
     int highestAt = 0, lowestAt = 0;
     for (int i = 1; i <= 400; ++i) {
         leaf->Update(0);
-        if (leaf->angle > highest)
-            highest = leaf->angle, highestAt = i;
-        if (leaf->angle < lowest)
-            lowest = leaf->angle, lowestAt = i;
+        if (UiTestAccess::Of(*leaf).angle > highest)
+            highest = UiTestAccess::Of(*leaf).angle, highestAt = i;
+        if (UiTestAccess::Of(*leaf).angle < lowest)
+            lowest = UiTestAccess::Of(*leaf).angle, lowestAt = i;
     }
     EXPECT_NEAR(highest * kDeg, 20.0f, 0.01f);
     EXPECT_NEAR(lowest * kDeg, -20.0f, 0.01f);
@@ -119,10 +120,10 @@ TEST(UiLeaf, PeriodBelowOneUpdateOrNoImageIsStillAndSafe)
         EXPECT_EQ(Rand(), next) << period;  // no random start was drawn
         for (int i = 0; i < 50; ++i)
             leaf->Update(0);
-        EXPECT_FLOAT_EQ(leaf->angle * kDeg, 10.0f) << period;
+        EXPECT_FLOAT_EQ(UiTestAccess::Of(*leaf).angle * kDeg, 10.0f) << period;
     }
     auto bare = MakeSprite<sSpriteLeaf>(0, 0, 40, 20, nullptr);
-    EXPECT_EQ(bare->scaleX, 0.0f);
+    EXPECT_EQ(UiTestAccess::Of(*bare).scaleX, 0.0f);
     RecordingImage dest;
     Orvo::Graphics g(&dest);
     bare->Draw(&g);
@@ -136,19 +137,19 @@ TEST(UiEyes, BlinkShortlyThenStayHiddenForThreeToFiveSeconds)
     auto eyes = MakeSprite<sSpriteEyes>(3, 4, 16, 8, image.get(),
                                         {{"_intShowBaseDelay", "100"}, {"_intShowNoiseDelay", "0"},
                                          {"_intHideBaseDelay", "3000"}, {"_intHideNoiseDelay", "2000"}});
-    EXPECT_EQ(eyes->shown, 0);
-    EXPECT_GE(eyes->timer, 3000);
-    EXPECT_LT(eyes->timer, 5000);
+    EXPECT_EQ(UiTestAccess::Of(*eyes).shown, 0);
+    EXPECT_GE(UiTestAccess::Of(*eyes).timer, 3000);
+    EXPECT_LT(UiTestAccess::Of(*eyes).timer, 5000);
     // Record the lengths of the shown and hidden runs over a minute.
     std::vector<int> shownRuns, hiddenRuns;
-    int run = 0, state = eyes->shown;
+    int run = 0, state = UiTestAccess::Of(*eyes).shown;
     for (int i = 0; i < 6000; ++i) {
         eyes->Update(0);
         ++run;
-        if (eyes->shown != state) {
+        if (UiTestAccess::Of(*eyes).shown != state) {
             (state ? shownRuns : hiddenRuns).push_back(run);
             run = 0;
-            state = eyes->shown;
+            state = UiTestAccess::Of(*eyes).shown;
         }
     }
     ASSERT_GE(shownRuns.size(), 10u);
@@ -160,7 +161,7 @@ TEST(UiEyes, BlinkShortlyThenStayHiddenForThreeToFiveSeconds)
     }
     BltRecorder dest;
     Orvo::Graphics g(&dest);
-    while (!eyes->shown)
+    while (!UiTestAccess::Of(*eyes).shown)
         eyes->Update(0);
     eyes->Draw(&g);
     ASSERT_EQ(dest.draws.size(), 1u);
@@ -233,8 +234,8 @@ TEST(UiGlow, TheAlphaSwingsFromTheColoursAlphaToTheOpacityMinimum)
                                             {{"_intOpacityPeriod", "500"},
                                              {"_intOpacityPhase", std::to_string(c.phase)},
                                              {"_intOpacityMin", std::to_string(c.opacityMin)}});
-        glow->color = Orvo::Color(255, 255, 255, c.alpha);
-        glow->time = c.time;
+        UiTestAccess::SpriteOf(*glow).color = Orvo::Color(255, 255, 255, c.alpha);
+        UiTestAccess::Of(*glow).time = c.time;
         EXPECT_EQ(glow->CurrentAlpha(), c.expected) << c.alpha << " to " << c.opacityMin << " at " << c.time;
     }
 }
@@ -255,7 +256,7 @@ TEST(UiAnimSprite, EachRowShowsForItsShareOfThePeriodAndPeriodZeroStaysOnFrameZe
     auto still = MakeSprite<cAnimSprite>(0, 0, 10, 10, strip.get(), {{"_intPeriod", "0"}});
     for (int i = 0; i < 5; ++i)
         still->Update(0);
-    EXPECT_EQ(still->time, 0);
+    EXPECT_EQ(UiTestAccess::Of(*still).time, 0);
     EXPECT_EQ(still->CurrentFrame(), 0);
 }
 
@@ -268,7 +269,7 @@ TEST(UiEffectSprites, WithoutAnImageNothingIsDrawn)
     MakeSprite<cAnimSprite>(0, 0, 10, 10, nullptr, {{"_intPeriod", "100"}})->Draw(&g);
     MakeSprite<cMapArrow>(0, 0, 10, 10, nullptr)->Draw(&g);
     auto eyes = MakeSprite<sSpriteEyes>(0, 0, 10, 10, nullptr);
-    eyes->shown = 1;
+    UiTestAccess::Of(*eyes).shown = 1;
     eyes->Draw(&g);
     EXPECT_TRUE(dest.draws.empty());
 }

@@ -9,6 +9,7 @@
 #include "game/world/math_helpers.hpp"
 #include "tests/game/effects/effects_test_support.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 using DataGen::DtmProperties;
 using EffectsTest::RecordingImage;
@@ -94,15 +95,15 @@ TEST(UiWater, DrawsTheImageThenTheTextureThroughTheMaskOrStretched)
     DtmProperties keys = {{"_floatTexScaleX", "2"}, {"_floatTexScaleY", "4"}, {"_intVelocity", "10"},
                           {"_colorItemWater", "255"}, {"_intAlphaColor", "100"}};
     auto water = MakeSprite<sSpriteWater>(5, 6, 4, 2, image.get(), keys);
-    water->texture = texture.get();
-    water->mask = mask.get();
-    water->combined = MakeMaskedImage(image.get(), mask.get());
-    ASSERT_NE(water->combined, nullptr);
-    auto* combined = dynamic_cast<Orvo::MemoryImage*>(water->combined.get());
+    UiTestAccess::Of(*water).texture = texture.get();
+    UiTestAccess::Of(*water).mask = mask.get();
+    UiTestAccess::Of(*water).combined = MakeMaskedImage(image.get(), mask.get());
+    ASSERT_NE(UiTestAccess::Of(*water).combined, nullptr);
+    auto* combined = dynamic_cast<Orvo::MemoryImage*>(UiTestAccess::Of(*water).combined.get());
     ASSERT_NE(combined, nullptr);
     EXPECT_EQ(combined->GetBits()[1], 0x3C102031u);   // alpha = the mask's red (60)
     EXPECT_EQ(combined->GetBits()[6], 0x79102032u);   // x 2, y 1: 121
-    EXPECT_EQ(water->waterColor, Orvo::Color(255, 0, 0, 100));
+    EXPECT_EQ(UiTestAccess::Of(*water).waterColor, Orvo::Color(255, 0, 0, 100));
 
     water->Update(0);
     WaterRecorder dest;
@@ -112,7 +113,7 @@ TEST(UiWater, DrawsTheImageThenTheTextureThroughTheMaskOrStretched)
     EXPECT_EQ(dest.draws[0].op, "Blt");
     EXPECT_EQ(dest.draws[0].color, 0xFFFFFFFFu);  // untinted
     EXPECT_EQ(dest.draws[1].op, "Dual");
-    EXPECT_EQ(dest.draws[1].source, water->combined.get());
+    EXPECT_EQ(dest.draws[1].source, UiTestAccess::Of(*water).combined.get());
     EXPECT_EQ(dest.seconds[0], texture.get());
     EXPECT_EQ(dest.draws[1].color, Orvo::Color(255, 0, 0, 100).ToInt());
     // uS = 4 x 2 / 16 = 0.5, vS = 2 x 4 / 8 = 1, du = 1 / 10.
@@ -123,7 +124,7 @@ TEST(UiWater, DrawsTheImageThenTheTextureThroughTheMaskOrStretched)
     EXPECT_FALSE(g.GetTintImages());
 
     // Without a mask the texture is stretched over the image.
-    water->combined.reset();
+    UiTestAccess::Of(*water).combined.reset();
     dest.draws.clear();
     water->Draw(&g);
     ASSERT_EQ(dest.draws.size(), 2u);
@@ -132,7 +133,7 @@ TEST(UiWater, DrawsTheImageThenTheTextureThroughTheMaskOrStretched)
 
     // Without a texture, or with one without width, only the image.
     for (Orvo::Image* none : {static_cast<Orvo::Image*>(nullptr), static_cast<Orvo::Image*>(zeroTexture.get())}) {
-        water->texture = none;
+        UiTestAccess::Of(*water).texture = none;
         dest.draws.clear();
         water->Draw(&g);
         ASSERT_EQ(dest.draws.size(), 1u);
@@ -152,27 +153,27 @@ TEST(UiSkew, PushSwaysTheSideAndDecays)
     auto image = SizedImage(16, 16);
     auto skew = MakeSprite<sSpriteSkew>(100, 100, 50, 40, image.get(), {{"_intSide", "1"}});
     PushSkew(skew.get(), 400.0f, 120.0f, 50.0f, 0.0f);  // outside: nothing
-    EXPECT_EQ(skew->pushX, 0.0f);
+    EXPECT_EQ(UiTestAccess::Of(*skew).pushX, 0.0f);
     PushSkew(skew.get(), 120.0f, 120.0f, 50.0f, 0.0f);
-    EXPECT_EQ(skew->pushX, 50.0f);
+    EXPECT_EQ(UiTestAccess::Of(*skew).pushX, 50.0f);
     skew->Update(0);
     // 50 x 0.00025 = 0.0125, then everything decays by 2 %.
-    EXPECT_FLOAT_EQ(skew->velocityX, 0.0125f * 0.98f);
-    EXPECT_FLOAT_EQ(skew->displacementX, 0.0125f * 0.98f);
-    EXPECT_FLOAT_EQ(skew->pushX, 49.0f);
-    EXPECT_FLOAT_EQ(skew->springX, -skew->displacementX);
+    EXPECT_FLOAT_EQ(UiTestAccess::Of(*skew).velocityX, 0.0125f * 0.98f);
+    EXPECT_FLOAT_EQ(UiTestAccess::Of(*skew).displacementX, 0.0125f * 0.98f);
+    EXPECT_FLOAT_EQ(UiTestAccess::Of(*skew).pushX, 49.0f);
+    EXPECT_FLOAT_EQ(UiTestAccess::Of(*skew).springX, -UiTestAccess::Of(*skew).displacementX);
     float largest = 0.0f, smallest = 0.0f;
     for (int i = 0; i < 3000; ++i) {
         skew->Update(0);
-        largest = std::max(largest, skew->displacementX);
-        smallest = std::min(smallest, skew->displacementX);
+        largest = std::max(largest, UiTestAccess::Of(*skew).displacementX);
+        smallest = std::min(smallest, UiTestAccess::Of(*skew).displacementX);
     }
     EXPECT_GT(largest, 1.0f);   // it swings out ...
     EXPECT_LT(smallest, 0.0f);  // ... and back past its rest
-    EXPECT_NEAR(skew->displacementX, 0.0f, 1e-3f);  // and settles
+    EXPECT_NEAR(UiTestAccess::Of(*skew).displacementX, 0.0f, 1e-3f);  // and settles
 
     // Only the right side's vertices move.
-    skew->displacementX = 5.0f;
+    UiTestAccess::Of(*skew).displacementX = 5.0f;
     Orvo::TexturedVertex v[6];
     skew->DisplacedVertices(v);
     EXPECT_EQ(v[0].x, 100.0f);
@@ -181,9 +182,9 @@ TEST(UiSkew, PushSwaysTheSideAndDecays)
     EXPECT_EQ(v[3].x, 155.0f);
     EXPECT_EQ(v[4].x, 100.0f);
     // A push lands inside the quad as it is drawn.
-    const float before = skew->pushX;
+    const float before = UiTestAccess::Of(*skew).pushX;
     PushSkew(skew.get(), 152.0f, 120.0f, 1.0f, 0.0f);
-    EXPECT_EQ(skew->pushX, before + 1.0f);
+    EXPECT_EQ(UiTestAccess::Of(*skew).pushX, before + 1.0f);
 }
 
 TEST(UiSkew, NoiseMovesTheChosenSideAndOtherSidesStayPut)
@@ -197,10 +198,10 @@ TEST(UiSkew, NoiseMovesTheChosenSideAndOtherSidesStayPut)
     for (const Case& c : cases) {
         auto skew = MakeSprite<sSpriteSkew>(0, 0, 10, 10, image.get(),
                                             {{"_intSide", c.side}, {"_floatNoiseX", "3"}, {"_intNoisePeriodX", "400"}});
-        skew->noisePhaseX = 0;
+        UiTestAccess::Of(*skew).noisePhaseX = 0;
         skew->Update(0);
-        EXPECT_EQ(skew->noiseOffsetX, 3.0f);
-        EXPECT_EQ(skew->noisePhaseX, 10);
+        EXPECT_EQ(UiTestAccess::Of(*skew).noiseOffsetX, 3.0f);
+        EXPECT_EQ(UiTestAccess::Of(*skew).noisePhaseX, 10);
         Orvo::TexturedVertex v[6];
         skew->DisplacedVertices(v);
         for (int i = 0; i < 6; ++i) {
@@ -208,8 +209,8 @@ TEST(UiSkew, NoiseMovesTheChosenSideAndOtherSidesStayPut)
             // Left and right take the x noise on y, top and bottom on x.
             const bool crosswise = c.side[0] == '0' || c.side[0] == '1';
             const float dx = moved && !crosswise ? 3.0f : 0.0f, dy = moved && crosswise ? 3.0f : 0.0f;
-            EXPECT_EQ(v[i].x, skew->vertices[i].x + dx) << c.side << " " << i;
-            EXPECT_EQ(v[i].y, skew->vertices[i].y + dy) << c.side << " " << i;
+            EXPECT_EQ(v[i].x, UiTestAccess::Of(*skew).vertices[i].x + dx) << c.side << " " << i;
+            EXPECT_EQ(v[i].y, UiTestAccess::Of(*skew).vertices[i].y + dy) << c.side << " " << i;
         }
     }
 }
@@ -219,27 +220,27 @@ TEST(UiCausticAndWave, MeshesFollowTheSpriteAndTheCausticMirrors)
     gRandomState = kRandomSeed;
     auto image = SizedImage(32, 32);
     auto caustic = MakeSprite<sSpriteCaustic>(10, 20, 100, 50, image.get());
-    EXPECT_EQ(caustic->meshA.columns, 6);
-    EXPECT_EQ(caustic->meshA.rows, 6);
+    EXPECT_EQ(UiTestAccess::Of(*caustic).meshA.columns, 6);
+    EXPECT_EQ(UiTestAccess::Of(*caustic).meshA.rows, 6);
     // Mesh B runs from the far corner back.
-    EXPECT_EQ(caustic->meshA.Vertex(0, 0).x, 10.0f);
-    EXPECT_EQ(caustic->meshB.Vertex(0, 0).x, 110.0f);
-    EXPECT_EQ(caustic->meshB.Vertex(0, 0).y, 70.0f);
-    EXPECT_EQ(caustic->meshB.Vertex(5, 5).x, 10.0f);
+    EXPECT_EQ(UiTestAccess::Of(*caustic).meshA.Vertex(0, 0).x, 10.0f);
+    EXPECT_EQ(UiTestAccess::Of(*caustic).meshB.Vertex(0, 0).x, 110.0f);
+    EXPECT_EQ(UiTestAccess::Of(*caustic).meshB.Vertex(0, 0).y, 70.0f);
+    EXPECT_EQ(UiTestAccess::Of(*caustic).meshB.Vertex(5, 5).x, 10.0f);
     caustic->Update(0);
     WaterRecorder dest;
     Orvo::Graphics g(&dest);
     caustic->Draw(&g);
     ASSERT_EQ(dest.draws.size(), 2u);
     EXPECT_EQ(dest.draws[0].mode, Orvo::DRAWMODE_ADDITIVE);
-    EXPECT_EQ(dest.draws[0].vertices.size(), size_t(3 * caustic->meshA.triangleCount));
+    EXPECT_EQ(dest.draws[0].vertices.size(), size_t(3 * UiTestAccess::Of(*caustic).meshA.triangleCount));
     EXPECT_EQ(g.GetDrawMode(), Orvo::DRAWMODE_NORMAL);
 
     auto wave = MakeSprite<sSpriteWave>(0, 100, 200, 40, image.get());
-    EXPECT_EQ(wave->mesh.columns, 6);
-    EXPECT_EQ(wave->mesh.rows, 2);
+    EXPECT_EQ(UiTestAccess::Of(*wave).mesh.columns, 6);
+    EXPECT_EQ(UiTestAccess::Of(*wave).mesh.rows, 2);
     wave->Update(0);
-    EXPECT_EQ(wave->mesh.time, 20);
+    EXPECT_EQ(UiTestAccess::Of(*wave).mesh.time, 20);
     dest.draws.clear();
     wave->Draw(&g);
     ASSERT_EQ(dest.draws.size(), 1u);

@@ -20,6 +20,7 @@
 #include "game/ui/text.hpp"
 #include "game/world/res_ids.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
+#include "tests/support/ui_test_access.hpp"
 
 using DataGen::DtmNode;
 using DataGen::DtmProperties;
@@ -204,30 +205,30 @@ TEST_F(UiObjects, SpriteKeysSetTheRectangleColourAndHooksInOrder)
     auto* plain = Get<sSprite>("Plain");
     EXPECT_EQ(plain->x, 5);
     EXPECT_EQ(plain->width, -8);
-    EXPECT_NE(plain->image, nullptr);
-    EXPECT_EQ(plain->color, Orvo::Color(255, 255, 255, 255));
-    EXPECT_TRUE(plain->preDrawHooks.empty());
-    EXPECT_TRUE(plain->postDrawHooks.empty());
-    EXPECT_EQ(plain->drawCallback, &DrawSpriteImage);
+    EXPECT_NE(plain->GetImage(), nullptr);
+    EXPECT_EQ(plain->GetColor(), Orvo::Color(255, 255, 255, 255));
+    EXPECT_TRUE(UiTestAccess::SpriteOf(*plain).preDrawHooks.empty());
+    EXPECT_TRUE(UiTestAccess::SpriteOf(*plain).postDrawHooks.empty());
+    EXPECT_EQ(UiTestAccess::SpriteOf(*plain).drawCallback, &DrawSpriteImage);
 
     auto* faded = Get<sSprite>("Faded");
-    EXPECT_EQ(faded->color.GetAlpha(), 128);
-    EXPECT_EQ(faded->preDrawHooks, (std::vector<SpriteHook>{TintOnHook}));
-    EXPECT_EQ(faded->postDrawHooks, (std::vector<SpriteHook>{TintOffHook}));
+    EXPECT_EQ(faded->GetColor().GetAlpha(), 128);
+    EXPECT_EQ(UiTestAccess::SpriteOf(*faded).preDrawHooks, (std::vector<SpriteHook>{TintOnHook}));
+    EXPECT_EQ(UiTestAccess::SpriteOf(*faded).postDrawHooks, (std::vector<SpriteHook>{TintOffHook}));
 
     auto* added = Get<sSprite>("Added");
-    EXPECT_EQ(added->color, Orvo::Color(0, 255, 0, 255));
-    EXPECT_EQ(added->preDrawHooks, (std::vector<SpriteHook>{TintOnHook, AdditiveOnHook}));
-    EXPECT_EQ(added->postDrawHooks, (std::vector<SpriteHook>{TintOffHook, AdditiveOffHook}));
-    EXPECT_TRUE(Get<sSprite>("Lower")->preDrawHooks.empty());
+    EXPECT_EQ(added->GetColor(), Orvo::Color(0, 255, 0, 255));
+    EXPECT_EQ(UiTestAccess::SpriteOf(*added).preDrawHooks, (std::vector<SpriteHook>{TintOnHook, AdditiveOnHook}));
+    EXPECT_EQ(UiTestAccess::SpriteOf(*added).postDrawHooks, (std::vector<SpriteHook>{TintOffHook, AdditiveOffHook}));
+    EXPECT_TRUE(UiTestAccess::SpriteOf(*Get<sSprite>("Lower")).preDrawHooks.empty());
     // The colour given after the alpha brings alpha 255 back.
-    EXPECT_EQ(Get<sSprite>("Late")->color, Orvo::Color(255, 0, 0, 255));
-    EXPECT_EQ(Get<sSprite>("NoImage")->image, nullptr);
+    EXPECT_EQ(Get<sSprite>("Late")->GetColor(), Orvo::Color(255, 0, 0, 255));
+    EXPECT_EQ(Get<sSprite>("NoImage")->GetImage(), nullptr);
 
     EnableSpriteTint(faded);
     EnableSpriteTint(plain);
-    EXPECT_EQ(faded->preDrawHooks.size(), 1u);
-    EXPECT_EQ(plain->preDrawHooks, (std::vector<SpriteHook>{TintOnHook}));
+    EXPECT_EQ(UiTestAccess::SpriteOf(*faded).preDrawHooks.size(), 1u);
+    EXPECT_EQ(UiTestAccess::SpriteOf(*plain).preDrawHooks, (std::vector<SpriteHook>{TintOnHook}));
 }
 
 TEST(UiSprite, StretchDestinationMirrorsAndFollowsTheGraphicsScale)
@@ -279,16 +280,16 @@ TEST_F(UiObjects, ThreeColumnButtonDrawsTheCellOfItsState)
 {
     Load({Button("Ok", 0)});
     auto* button = Get<sObjButton>("Ok");
-    EXPECT_EQ(button->cells[0], Orvo::Rect(0, 0, 0, 0));
-    EXPECT_EQ(button->cells[1], Orvo::Rect(0, 0, 10, 10));
-    EXPECT_EQ(button->cells[3], Orvo::Rect(20, 0, 10, 10));
-    EXPECT_EQ(button->hitRect, Orvo::Rect(10, 10, 20, 10));
+    EXPECT_EQ(UiTestAccess::Of(*button).cells[0], Orvo::Rect(0, 0, 0, 0));
+    EXPECT_EQ(UiTestAccess::Of(*button).cells[1], Orvo::Rect(0, 0, 10, 10));
+    EXPECT_EQ(UiTestAccess::Of(*button).cells[3], Orvo::Rect(20, 0, 10, 10));
+    EXPECT_EQ(button->HitRect(), Orvo::Rect(10, 10, 20, 10));
     const std::pair<int, uint32_t> states[] = {{1, kRedStretched}, {2, kGreenStretched}, {3, kBlueStretched}, {0, 0u}};
     for (const auto& [state, color] : states) {
         Orvo::MemoryImage dest;
         dest.Create(40, 30);
         Orvo::Graphics g(&dest);
-        button->state = state;
+        UiTestAccess::Of(*button).state = state;
         button->Draw(&g);
         // The 10-pixel cell stretched over the 20 x 10 button.
         EXPECT_EQ(PixelAt(dest, 10, 10), color) << state;
@@ -303,34 +304,34 @@ TEST_F(UiObjects, ButtonSendsItsNameOnlyForAPressAndReleaseWhileHovered)
     Load({Button("Ok", 0)});
     auto* button = Get<sObjButton>("Ok");
     RouteMouseMove(list, 15, 15);
-    EXPECT_EQ(button->state, sObjButton::STATE_HOVER);
+    EXPECT_EQ(button->State(), sObjButton::STATE_HOVER);
     EXPECT_FALSE(RouteMouseDown(list, 15, 15, -1));  // the right button does nothing
     EXPECT_TRUE(RouteMouseDown(list, 15, 15, 1));
-    EXPECT_EQ(button->state, sObjButton::STATE_PRESSED);
+    EXPECT_EQ(button->State(), sObjButton::STATE_PRESSED);
     RouteMouseMove(list, 50, 50);  // dragged out
-    EXPECT_EQ(button->state, sObjButton::STATE_NORMAL);
+    EXPECT_EQ(button->State(), sObjButton::STATE_NORMAL);
     RouteMouseMove(list, 15, 15);  // the focus left with the pointer and comes back
-    EXPECT_FALSE(RouteMouseUp(list, 15, 15, 1) && button->state == sObjButton::STATE_PRESSED);
+    EXPECT_FALSE(RouteMouseUp(list, 15, 15, 1) && button->State() == sObjButton::STATE_PRESSED);
     EXPECT_TRUE(listener.events.empty());
 
     RouteMouseMove(list, 30, 20);  // the far corner is inside
     EXPECT_TRUE(RouteMouseDown(list, 30, 20, 3));
     EXPECT_TRUE(RouteMouseUp(list, 30, 20, 3));
-    EXPECT_EQ(button->state, sObjButton::STATE_HOVER);
+    EXPECT_EQ(button->State(), sObjButton::STATE_HOVER);
     EXPECT_EQ(listener.events, (std::vector<std::string>{"button Ok"}));
 
-    button->state = sObjButton::STATE_DISABLED;
+    UiTestAccess::Of(*button).state = sObjButton::STATE_DISABLED;
     RouteMouseMove(list, 15, 15);
     EXPECT_FALSE(RouteMouseDown(list, 15, 15, 1));
-    EXPECT_EQ(button->state, sObjButton::STATE_DISABLED);
+    EXPECT_EQ(button->State(), sObjButton::STATE_DISABLED);
 }
 
 TEST_F(UiObjects, ButtonCaptionIsCentredAndMovesWhenPressed)
 {
     Load({Button("Ok", 0, {{"_keyText", "ok"}, {"_intDeltaX", "1"}, {"_intDeltaY", "-2"}, {"_colorItem", "255"}})});
     auto* button = Get<sObjButton>("Ok");
-    EXPECT_EQ(button->caption, "OK");
-    EXPECT_EQ(button->captionColor, Orvo::Color(255, 0, 0, 255));
+    EXPECT_EQ(button->Caption(), "OK");
+    EXPECT_EQ(UiTestAccess::Of(*button).captionColor, Orvo::Color(255, 0, 0, 255));
     RecordingFont font;
     Orvo::MemoryImage dest;
     dest.Create(40, 30);
@@ -339,7 +340,7 @@ TEST_F(UiObjects, ButtonCaptionIsCentredAndMovesWhenPressed)
     EXPECT_TRUE(font.draws.empty());  // no font, no caption
     button->SetFont(&font);
     button->Draw(&g);
-    button->state = sObjButton::STATE_PRESSED;
+    UiTestAccess::Of(*button).state = sObjButton::STATE_PRESSED;
     button->Draw(&g);
     ASSERT_EQ(font.draws.size(), 2u);
     // x: 10 + ((20 - 14) >> 1) + 1; y: 10 + ((12 + 10 - 2 - 1) >> 1) - 2.
@@ -362,11 +363,11 @@ TEST_F(UiObjects, FontNamesResolveThroughTheResourceTable)
           Button("Ok", 0, {{"_keyText", "ok"}, {"_strFontName", "FONT_STAT_LIGHT"}})});
     FONT_STAT_LIGHT = saved;
     auto* label = Get<sText>("Label");
-    EXPECT_EQ(label->font, &font);
-    EXPECT_EQ(label->text, "Hello");
-    EXPECT_EQ(label->color.GetAlpha(), 0);  // no "_colorItem"
-    EXPECT_EQ(Get<sText>("Sound")->font, nullptr);  // a sound is no font
-    EXPECT_EQ(Get<sObjButton>("Ok")->font, &font);
+    EXPECT_EQ(UiTestAccess::Of(*label).font, &font);
+    EXPECT_EQ(label->Text(), "Hello");
+    EXPECT_EQ(UiTestAccess::Of(*label).color.GetAlpha(), 0);  // no "_colorItem"
+    EXPECT_EQ(UiTestAccess::Of(*Get<sText>("Sound")).font, nullptr);  // a sound is no font
+    EXPECT_EQ(UiTestAccess::Of(*Get<sObjButton>("Ok")).font, &font);
 
     Orvo::MemoryImage dest;
     dest.Create(120, 40);
@@ -375,7 +376,7 @@ TEST_F(UiObjects, FontNamesResolveThroughTheResourceTable)
     ASSERT_EQ(font.draws.size(), 1u);
     EXPECT_EQ(font.draws[0].text, "Hello");
     EXPECT_EQ(font.draws[0].x, 1);
-    label->text.clear();
+    label->SetText("");
     label->Draw(&g);
     EXPECT_EQ(font.draws.size(), 1u);
 }
@@ -387,34 +388,34 @@ TEST_F(UiObjects, CheckBoxReportsOnThePressAndKeepsItsStateWhenLeft)
     EXPECT_FALSE(box->IsChecked());
     EXPECT_FALSE(RouteMouseDown(list, 15, 15, 1));  // not hovered yet
     RouteMouseMove(list, 15, 15);
-    EXPECT_TRUE(box->hover);
+    EXPECT_TRUE(UiTestAccess::CheckboxHover(*box));
     EXPECT_TRUE(RouteMouseDown(list, 15, 15, 1));
     EXPECT_TRUE(box->IsChecked());
     EXPECT_EQ(listener.events, (std::vector<std::string>{"checkbox Check on"}));
     EXPECT_FALSE(RouteMouseUp(list, 15, 15, 1));
     RouteMouseMove(list, 100, 100);
-    EXPECT_FALSE(box->hover);
+    EXPECT_FALSE(UiTestAccess::CheckboxHover(*box));
     EXPECT_TRUE(box->IsChecked());
     RouteMouseMove(list, 15, 15);
     EXPECT_TRUE(RouteMouseDown(list, 15, 15, 2));
     EXPECT_EQ(listener.events.back(), "checkbox Check off");
     box->SetChecked(true);
-    EXPECT_EQ(box->state, 2);
+    EXPECT_EQ(box->State(), 2);
 }
 
 TEST_F(UiObjects, AttachingFocusesEachParentsLastChildAndPressesReachOnlyIt)
 {
     Load({Button("A", 0), Button("B", 0), Button("C", 0)});
-    EXPECT_EQ(list[0]->focusedChild, list[3].get());
+    EXPECT_EQ(list[0]->FocusedChild(), list[3].get());
     for (size_t i = 0; i < list.size(); ++i)
         EXPECT_EQ(list[i]->GetIndex(), int(i));
     auto* a = Get<sObjButton>("A");
-    a->state = sObjButton::STATE_HOVER;
-    Get<sObjButton>("B")->hitRect.mX = 100;
-    Get<sObjButton>("C")->hitRect.mX = 200;
+    UiTestAccess::Of(*a).state = sObjButton::STATE_HOVER;
+    UiTestAccess::Of(*Get<sObjButton>("B")).hitRect.mX = 100;
+    UiTestAccess::Of(*Get<sObjButton>("C")).hitRect.mX = 200;
     EXPECT_FALSE(RouteMouseDown(list, 15, 15, 1));  // C holds the focus
     RouteMouseMove(list, 15, 15);                  // C agrees to pass the focus to A
-    EXPECT_EQ(list[0]->focusedChild, a);
+    EXPECT_EQ(list[0]->FocusedChild(), a);
     EXPECT_TRUE(RouteMouseDown(list, 15, 15, 1));
     EXPECT_TRUE(PointInRect(10, 10, 20, 10, 30, 20));
     EXPECT_FALSE(PointInRect(10, 10, 20, 10, 31, 20));
@@ -481,7 +482,7 @@ TEST_F(UiObjects, InteractiveBarFollowsADragAtOnce)
     EXPECT_FALSE(RouteMouseDown(list, 50, 5, 1));  // passive by default
     bar->SetInteractive(true);
     RouteMouseMove(list, 50, 5);
-    EXPECT_EQ(list[0]->focusedChild, bar);
+    EXPECT_EQ(list[0]->FocusedChild(), bar);
     EXPECT_TRUE(RouteMouseDown(list, 50, 5, -1));  // any button drags
     EXPECT_FLOAT_EQ(bar->GetValue(), 0.25f);
     RouteMouseMove(list, 300, 40);  // the drag follows outside the bar too

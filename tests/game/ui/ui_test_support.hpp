@@ -10,6 +10,7 @@
 #include "framework/graphics/memory_image.hpp"
 #include "game/ui/dtm_database.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/ui_test_access.hpp"
 #include "tools/datagen/formats/dtm_writer.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
 
@@ -82,9 +83,9 @@ std::unique_ptr<T> MakeSprite(int x, int y, int w, int h, Orvo::Image* image, co
     sprite->y = y;
     sprite->width = w;
     sprite->height = h;
-    sprite->image = image;
-    sprite->color = Orvo::Color(255, 255, 255, 255);
-    sprite->visible = true;
+    sprite->SetImage(image);
+    UiTestAccess::SpriteOf(*sprite).color = Orvo::Color(255, 255, 255, 255);
+    sprite->SetVisible(true);
     for (const auto& [name, value] : keys)
         sprite->properties.push_back({name, value});
     sprite->ReadOwnProperties();
