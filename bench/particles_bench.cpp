@@ -164,7 +164,7 @@ void BM_WaterMeshUpdate(benchmark::State& state)
     for (auto _ : state) {
         mesh.UpdatePlane(scroll, 0, 800, 300, 0, 300);
         scroll += 1.5f;
-        benchmark::DoNotOptimize(mesh.triangleCount);
+        benchmark::DoNotOptimize(mesh.TriangleCount());
     }
 }
 BENCHMARK(BM_WaterMeshUpdate);

@@ -17,6 +17,7 @@
 #include "game/world/world.hpp"
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/warrior_test_access.hpp"
 
 namespace {
 
@@ -74,7 +75,7 @@ struct PatrolLevel {
             InstanceFields(warrior).x = x;
             InstanceFields(warrior).y = GroundHeight(x);
             warrior->patrolExtentX = int16_t(random.Range(200.0f, 600.0f));
-            warrior->idleTime = 200;
+            WarriorOf(*warrior).idleTime = 200;
             warrior->Init();
             InstanceFields(warrior).flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
             warrior->Reset();
@@ -109,7 +110,7 @@ void BM_WarriorPatrolTick(benchmark::State& state)
     for (auto _ : state) {
         level.Tick();
         for (auto& warrior : level.warriors)
-            patrolling += warrior->state == WARRIOR_STATE_PATROL;
+            patrolling += warrior->State() == WARRIOR_STATE_PATROL;
     }
     state.counters["patrolling"] =
         benchmark::Counter(double(patrolling) / double(state.iterations()), benchmark::Counter::kDefaults);
@@ -124,7 +125,7 @@ void BM_WarriorPathProbes(benchmark::State& state)
     int blocked = 0;
     for (auto _ : state)
         for (auto& warrior : level.warriors)
-            blocked += warrior->IsPathBlocked(float(warrior->facing), 1.5f);
+            blocked += warrior->IsPathBlocked(float(warrior->Facing()), 1.5f);
     benchmark::DoNotOptimize(blocked);
 }
 BENCHMARK(BM_WarriorPathProbes)->Arg(100)->Unit(benchmark::kMicrosecond);

@@ -58,7 +58,7 @@ void cBubbleSource::Init()
         cEmitterArea velocity;
         velocity.SetRing(0, flipped ? 1.7f : -0.7f, 0, 0.5f, i < 2 ? 0.5f : 1.0f, 1);
         emitters[i].Start(-1, position, velocity, 20, gBuiltinParticlePresets[kSourcePresets[i]], 700, 500, 0);
-        emitters[i].system = system;
+        emitters[i].SetSystem(system);
     }
 }
 
@@ -66,7 +66,7 @@ void cBubbleSource::Update()
 {
     for (cParticleEmitter& emitter : emitters) {
         // Without a particle system there is nowhere to put a particle.
-        if (emitter.system != nullptr && emitter.IsActive())
+        if (emitter.System() != nullptr && emitter.IsActive())
             emitter.Update();
     }
 }

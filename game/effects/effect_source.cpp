@@ -49,7 +49,7 @@ void cEffectSource::Init()
         velocity.dy = -recipe.rise;
         emitters[i].Start(-1, position, velocity, recipe.rate, gBuiltinParticlePresets[recipe.preset],
                           recipe.lifetimeBase, recipe.lifetimeRange, 0);
-        emitters[i].system = system;
+        emitters[i].SetSystem(system);
     }
     runningCount = kEmitterCount;
 }
@@ -58,7 +58,7 @@ void cEffectSource::Update()
 {
     for (int i = 0; i < runningCount; ++i) {
         // Without a particle system there is nowhere to put a particle.
-        if (emitters[i].system != nullptr)
+        if (emitters[i].System() != nullptr)
             emitters[i].Update();
     }
 }

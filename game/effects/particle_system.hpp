@@ -34,7 +34,8 @@ struct cParticle {
 
 // Spawns particles over time from a spawn shape. An element of its system's
 // emitter array; callers take one with cParticleSystem::FindFreeEmitter,
-// Start it and may then change any field before the next tick.
+// Start it and may then change its motion, colours and shape through the
+// setters below before the next tick.
 class cParticleEmitter {
 public:
     static constexpr int kMaxPresets = 5;
@@ -55,6 +56,80 @@ public:
     // velocity, position and rotation.
     void InitParticle(cParticle& particle, const cParticlePreset* preset, float factor1, float factor2,
                       float factor3);
+
+    // Its owner's particle system, which the particles go to; an emitter
+    // without one emits nothing when its owner steps it.
+    void SetSystem(cParticleSystem* system_) { system = system_; }
+    cParticleSystem* System() const { return system; }
+    // Places the emitter itself (the trail of a moving object).
+    void SetPosition(float x_, float y_)
+    {
+        x = x_;
+        y = y_;
+    }
+    float X() const { return x; }
+    float Y() const { return y; }
+    void SetVelocity(float vx_, float vy_)
+    {
+        vx = vx_;
+        vy = vy_;
+    }
+    float VelocityX() const { return vx; }
+    float VelocityY() const { return vy; }
+    // Added to the velocity each tick, which is then multiplied by damping.
+    void SetAcceleration(float ax, float ay)
+    {
+        accelerationX = ax;
+        accelerationY = ay;
+    }
+    void SetDamping(float damping_) { damping = damping_; }
+    // The share of the emitter's velocity a new particle starts with.
+    void SetInheritFactor(float factor) { inheritFactor = factor; }
+    // The colour factors a new particle takes: base plus range x a random
+    // fraction, per channel.
+    void SetColorFactors(float red, float green, float blue)
+    {
+        factorBase[0] = red;
+        factorBase[1] = green;
+        factorBase[2] = blue;
+    }
+    void SetColorRanges(float red, float green, float blue)
+    {
+        factorRange[0] = red;
+        factorRange[1] = green;
+        factorRange[2] = blue;
+    }
+    // A new particle's rotation: base plus range x a random fraction.
+    void SetParticleRotation(float base, float range)
+    {
+        rotationBase = base;
+        rotationRange = range;
+    }
+    // Where particles appear; its owner moves it along with itself.
+    void SetPositionArea(const cEmitterArea& area) { positionArea = area; }
+    const cEmitterArea& PositionArea() const { return positionArea; }
+    const cEmitterArea& VelocityArea() const { return velocityArea; }
+    // Ends the emission; the particles already out live on.
+    void Stop() { active &= uint8_t(~1u); }
+
+    int32_t Elapsed() const { return elapsed; }
+    int32_t Duration() const { return duration; }
+    int32_t Delay() const { return delay; }
+    float Rate() const { return rate; }
+    int32_t LifetimeBase() const { return lifetimeBase; }
+    int32_t LifetimeRange() const { return lifetimeRange; }
+    int32_t PresetCount() const { return presetCount; }
+    // Preset i of those held, i below PresetCount().
+    const cParticlePreset* Preset(int i) const { return presets[i]; }
+    int32_t EmittedCount() const { return emittedCount; }
+
+private:
+    friend class cParticleSystem;
+    // Tests set the fields no caller of the game writes.
+    friend struct ParticleTestAccess;
+
+    int DueCount(int32_t t) const;
+    bool EmitOne();
 
     float x = 0.0f, y = 0.0f;    // the emitter moves by its velocity
     float vx = 0.0f, vy = 0.0f;
@@ -88,10 +163,6 @@ public:
     float rotationBase = 0.0f;   // radians
     float rotationRange = 0.0f;  // radians
     float inheritFactor = 0.0f;  // share of the emitter's velocity given on
-
-private:
-    int DueCount(int32_t t) const;
-    bool EmitOne();
 };
 
 class cParticleSystem : public cWorldParticles {

@@ -53,6 +53,10 @@ public:
     // the rotation when asked.
     void BuildQuad(vec2 quad[4], bool turned) const;
 
+private:
+    // Tests set the sway's settings and the spring's state directly.
+    friend struct SkewTileTestAccess;
+
     uint8_t side = 0;  // 0 top, 1 right, 2 bottom, 3 left
     float springX = 0, springY = 0;  // the spring displacement
     int16_t periodX = 0, periodY = 0;  // half a wave in ms; 0 switches the axis's wave off

@@ -67,6 +67,17 @@ public:
     // What the owner draws with Orvo::Graphics::DrawTrianglesTex.
     const Orvo::TexturedVertex (*Triangles() const)[3] { return triangles.get(); }
     const sWaterVertex& Vertex(int row, int column) const { return vertices[size_t(row * columns + column)]; }
+    // The triangles the last tessellation produced.
+    int32_t TriangleCount() const { return triangleCount; }
+    // The image the triangles are drawn with; not owned.
+    Orvo::Image* Texture() const { return image; }
+    // The grid's vertex rows and columns.
+    int32_t Rows() const { return rows; }
+    int32_t Columns() const { return columns; }
+
+private:
+    // Tests read the rectangle, scroll and clock a tick left.
+    friend struct WaterMeshTestAccess;
 
     int32_t divisionsX = 0;
     int32_t divisionsY = 0;
@@ -83,7 +94,6 @@ public:
     float originY = 0.0f;
     float height = 0.0f;
 
-private:
     enum class Variant { Plane, Mirror, Border, Caustic };
 
     void Build(Variant variant, int divisionsX, int divisionsY, Orvo::Image* image, float originX, float originY,

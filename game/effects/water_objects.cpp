@@ -43,13 +43,13 @@ float ViewCenterX(const cWorld* world) { return world != nullptr ? world->GetVie
 void DrawMesh(const cWaterMesh& mesh)
 {
     Orvo::Graphics* g = Orvo::gCurrentGraphics;
-    if (g == nullptr || mesh.image == nullptr || mesh.triangleCount <= 0)
+    if (g == nullptr || mesh.Texture() == nullptr || mesh.TriangleCount() <= 0)
         return;
     // Drawn plainly whatever the object drawn before left in the Graphics
     // (an additive sprite would otherwise make the water additive).
     g->SetTintImages(false);
     g->SetDrawMode(Orvo::DRAWMODE_NORMAL);
-    g->DrawTrianglesTex(mesh.image, mesh.Triangles(), mesh.triangleCount);
+    g->DrawTrianglesTex(mesh.Texture(), mesh.Triangles(), mesh.TriangleCount());
 }
 
 // Each channel of a packed colour as a framework colour.

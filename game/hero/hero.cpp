@@ -164,7 +164,7 @@ void cHero::StartEmitters()
                                                                 : RingArea(0.0f, -0.5f, 0.25f);
         emitters[i].Start(-1, here, velocityArea, specs[i].rate, BuiltinPreset(specs[i].preset),
                           specs[i].lifetimeBase, specs[i].lifetimeRange, 0);
-        emitters[i].system = system;
+        emitters[i].SetSystem(system);
     }
 }
 

@@ -541,14 +541,15 @@ void cHero::EmitRunDust()
     if (land.crouching)
         return;
     cParticleEmitter& emitter = emitters[land.running ? EMITTER_RUN_DUST : EMITTER_WALK_DUST];
-    if (emitter.system == nullptr)
+    if (emitter.System() == nullptr)
         return;
-    cEmitterArea& area = emitter.positionArea;
+    cEmitterArea area = emitter.PositionArea();
     area.kind = kAreaSegment;
     area.x = x + boxX;
     area.y = y + boxY + boxHeight;
     area.dx = boxWidth;
     area.dy = 0.0f;
+    emitter.SetPositionArea(area);
     emitter.Update();
 }
 

@@ -244,9 +244,10 @@ void cHero::EmitInBox(std::initializer_list<HeroEmitter> which)
         return;
     for (HeroEmitter e : which) {
         cParticleEmitter& emitter = emitters[e];
-        if (emitter.system == nullptr)
+        if (emitter.System() == nullptr)
             continue;
-        emitter.positionArea.SetRect(left, top, right, bottom);
+        cEmitterArea area = emitter.PositionArea();
+        emitter.SetPositionArea(area.SetRect(left, top, right, bottom));
         emitter.Update();
     }
 }
@@ -271,9 +272,10 @@ void cHero::EmitIdleBubbles()
         return;
     for (HeroEmitter e : {EMITTER_IDLE_BUBBLES_1, EMITTER_IDLE_BUBBLES_2}) {
         cParticleEmitter& emitter = emitters[e];
-        if (emitter.system == nullptr)
+        if (emitter.System() == nullptr)
             continue;
-        emitter.positionArea.SetRing(x + boxX + boxWidth / 2, top, 0.0f, 2.0f, 1.0f, 1.0f);
+        cEmitterArea area = emitter.PositionArea();
+        emitter.SetPositionArea(area.SetRing(x + boxX + boxWidth / 2, top, 0.0f, 2.0f, 1.0f, 1.0f));
         emitter.Update();
     }
 }

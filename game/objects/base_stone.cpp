@@ -22,7 +22,7 @@ void cBaseStone::Destroy()
 
 void cBaseStone::HitWhileRolling(cInstance* other)
 {
-    if (!rolling || other == nullptr || !HasFlag(INSTANCE_ENABLED))
+    if (!IsRolling() || other == nullptr || !HasFlag(INSTANCE_ENABLED))
         return;
     if (other->GetProto() != nullptr && other->GetProto()->type == kTypeHero) {
         other->OnImpact(-1.0f, this, vec2{0, 0}, 1);

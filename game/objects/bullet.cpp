@@ -177,8 +177,7 @@ void cBullet::Update()
     }
 
     if (trailCount > 0 && trail.IsActive()) {
-        trail.x = x;
-        trail.y = y;
+        trail.SetPosition(x, y);
         trail.Update();
     }
 }

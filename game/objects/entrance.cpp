@@ -71,7 +71,7 @@ void EmitOnce(cParticleSystem* system, const cEmitterArea& position, const cEmit
         return;
     cParticleEmitter burst;
     burst.Start(0, position, velocity, 1.0f, preset, lifetime, lifetimeRange, 0);
-    burst.system = system;
+    burst.SetSystem(system);
     burst.Update();
 }
 
@@ -395,7 +395,7 @@ void cEntrance::CrumbleNextPiece()
             }
         }
         if (firstRock != nullptr) {
-            rocks.system = system;
+            rocks.SetSystem(system);
             rocks.Update();
         }
         EmitOnce(system, SpreadArea(px, py, 16.0f), SpreadArea(side, 0.0f, 0.5f), Preset(PRESET_BOMB_DUST), 250,

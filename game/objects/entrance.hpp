@@ -89,6 +89,11 @@ public:
     // cell, with rocks, dust and a spark flying off it.
     void CrumbleNextPiece();
 
+private:
+    // Tests read the face, the grids and the blink, and set the clocks the
+    // drawing reads.
+    friend struct EntranceTestAccess;
+
     Orvo::Image* eyePlateImage = nullptr;
     Orvo::Image* pupilImage = nullptr;
     float eyeRadius = 0;
@@ -105,7 +110,6 @@ public:
     bool blinking = false;
     int32_t blinkPause = 0;  // ticks
 
-private:
     void ReadSettings();
     void AimPupils(const vec2& target);
     void StartCrumbling();

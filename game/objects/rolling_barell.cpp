@@ -17,7 +17,7 @@ std::unique_ptr<cInstance> cRollingBarell::Create() { return std::make_unique<cR
 
 void cRollingBarell::OnContact(cInstance* other)
 {
-    if (rolling && other != nullptr && other->GetCollisionCategory() == kWarriorCategory)
+    if (IsRolling() && other != nullptr && other->GetCollisionCategory() == kWarriorCategory)
         other->OnImpact(-1.0f, this, vec2{0, 0}, 1);
 }
 

@@ -75,7 +75,7 @@ void cRollingItem::Init()
     cEmitterArea spray;
     spray.SetRing(0.0f, -0.5f, 0.0f, 0.25f, 1.0f, 1.0f);
     dust.Start(-1, BottomEdge(), spray, 35.0f, preset, 500, 500, 0);
-    dust.system = system;
+    dust.SetSystem(system);
 }
 
 void cRollingItem::Stop()
@@ -227,10 +227,10 @@ cEmitterArea cRollingItem::BottomEdge() const
 
 void cRollingItem::EmitDust()
 {
-    if (!dust.IsActive() || dust.system == nullptr)
+    if (!dust.IsActive() || dust.System() == nullptr)
         return;
-    dust.positionArea = BottomEdge();
-    dust.vx = dust.vy = 0.0f;
+    dust.SetPositionArea(BottomEdge());
+    dust.SetVelocity(0.0f, 0.0f);
     dust.Update();
 }
 

@@ -76,6 +76,22 @@ public:
     // centre is within a pixel of the box's centre horizontally.
     void Kick(cHero* hero) override;
 
+    // The dust the item raises on dusty ground.
+    const cParticleEmitter& Dust() const { return dust; }
+
+protected:
+    // The roll loop's entry from the game sound table.
+    void TakeLoopSound(const char* name);
+    // The segment along the box's bottom edge, where dust rises.
+    cEmitterArea BottomEdge() const;
+    cParticleSystem* WorldParticles() const;
+
+    SoundLoop rollLoop;
+
+private:
+    // Tests set the roll, ground and timers a step starts from.
+    friend struct RollingItemTestAccess;
+
     float rollAngle = 0.0f;   // degrees, the sprite's rotation
     uint32_t pushTimer = 0;   // ms
     uint8_t rolling = 0;      // set by any push; while clear the item only slides to rest
@@ -83,17 +99,9 @@ public:
     uint32_t restTimer = 0;   // ms spent nearly still while rolling
     vec2 pushVector;
     uint32_t pushDuration = 0;  // ms
-    SoundLoop rollLoop;
     uint8_t kind = 0;         // PROP_ROLLING_ITEM_KIND; nothing depends on it
     uint8_t onGround = 0;     // the last Move touched dusty ground
     uint8_t airborne = 0, wasAirborne = 0;
     uint32_t ticksSinceStanding = 0;
     cParticleEmitter dust;
-
-protected:
-    // The segment along the box's bottom edge, where dust rises.
-    cEmitterArea BottomEdge() const;
-    // The roll loop's entry from the game sound table.
-    void TakeLoopSound(const char* name);
-    cParticleSystem* WorldParticles() const;
 };

@@ -20,7 +20,7 @@ void cRollingStone::Update()
 {
     cBaseStone::Update();
     stoneTimer += 10;
-    if ((pushX != 0 || pushY != 0) && stoneTimer > startDelay && !rolling)
+    if ((pushX != 0 || pushY != 0) && stoneTimer > startDelay && !IsRolling())
         ApplyImpulse(vec2{float(pushX) / 100.0f, float(pushY) / 100.0f}, pushTime);
 }
 

@@ -74,7 +74,7 @@ void cSpike::Init()
         velocity.SetRing(0.0f, -recipe.rise, 0.0f, recipe.spread, 1.0f, 1.0f);
         emitters[i].Start(-1, position, velocity, kJetRate, gBuiltinParticlePresets[recipe.preset],
                           recipe.lifetimeBase, recipe.lifetimeRange, 0);
-        emitters[i].system = system;
+        emitters[i].SetSystem(system);
     }
 }
 
@@ -82,7 +82,7 @@ void cSpike::Update()
 {
     for (int i = 0; i < runningCount; ++i) {
         // Without a particle system there is nowhere to put a particle.
-        if (emitters[i].system != nullptr)
+        if (emitters[i].System() != nullptr)
             emitters[i].Update();
     }
 }

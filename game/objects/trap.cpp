@@ -188,7 +188,7 @@ void cTrap::StartTrail(cBullet* bullet)
     cEmitterArea positionArea, velocityArea;
     positionArea.SetRing(bullet->GetX(), bullet->GetY(), 0.0f, kTrailRadius, 1.0f, 1.0f);
     velocityArea.SetRing(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
-    emitter->system = system;
+    emitter->SetSystem(system);
     emitter->Start(-1, positionArea, velocityArea, launch.rate, gBuiltinParticlePresets[launch.preset],
                    launch.lifetime, launch.lifetimeRange, kTrailDelayMs);
 }

@@ -91,6 +91,14 @@ public:
     cBullet* NewProjectile() const;
     cBullet* HeldProjectile() const;
 
+    uint8_t Kind() const { return kind; }
+    int32_t State() const { return state; }
+
+private:
+    // Tests set the clocks and the held projectile a step starts from and
+    // read the sounds a kind loaded.
+    friend struct TrapTestAccess;
+
     std::string shakeSound, chargeSound, fallSound, landSound, startSound;
     uint8_t kind = 0;
     int32_t state = TRAP_ARMED;
@@ -99,7 +107,6 @@ public:
     // Checked handles: a projectile removed by the world reads null.
     cObjectHandle heldProjectile;  // controlled by the trap
 
-private:
     vec2 BoxCenter();
     // The held projectile went away without exploding: the trap reloads
     // or ends as if it had exploded.

@@ -200,6 +200,16 @@ public:
     void DealHit();
     void Throw();
 
+    uint8_t Kind() const { return kind; }
+    int32_t State() const { return state; }
+    // +1 right, -1 left.
+    int32_t Facing() const { return facing; }
+
+private:
+    // Tests and benches put a warrior in the state, heading and timing a
+    // step starts from.
+    friend struct WarriorTestAccess;
+
     uint8_t kind = 0;
     int32_t state = WARRIOR_STATE_IDLE;
     SoundLoop rollLoop;                // the hedgehog's
@@ -212,7 +222,6 @@ public:
     uint32_t hitStartTime = 0;  // the state timer when hit start began
     cWarriorPreset* warriorPreset = nullptr;  // the same as the enemy's preset
 
-private:
     void Face(int side);
     void FaceHero();
     void TurnRound();

@@ -524,8 +524,7 @@ void cGame::OnItemTaken(cInstance& taken)
         auto* unit = dynamic_cast<cActionUnit*>(item);
         const int32_t frame = unit != nullptr ? unit->player.position / 1024 : 0;
         FillFlyingPickup(flight, target, record.animation, frame, 0, 0xffffffffu, start, kind >= 2 ? 1 : 0);
-        flight.flipX = (item->GetProto()->flags & PROTO_FLIP_X) != 0;
-        flight.flipY = (item->GetProto()->flags & PROTO_FLIP_Y) != 0;
+        flight.SetFlip((item->GetProto()->flags & PROTO_FLIP_X) != 0, (item->GetProto()->flags & PROTO_FLIP_Y) != 0);
         flyingPickups->Add(flight);
     }
     if (kind >= BONUS_FREEZE && kind <= BONUS_ICE_BOOTS)

@@ -390,9 +390,7 @@ void CShopMenu::StartPurchase(int index)
             break;
         emitter->Start(purchaseDuration * 10, area, rising, kind.rate, gBuiltinParticlePresets[kind.preset], 500,
                        700, 0);
-        emitter->factorBase[0] = kind.red;
-        emitter->factorBase[1] = kind.green;
-        emitter->factorBase[2] = kind.blue;
+        emitter->SetColorFactors(kind.red, kind.green, kind.blue);
     }
     RefreshShopButtons();
 }

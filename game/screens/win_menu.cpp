@@ -36,9 +36,7 @@ const cParticlePreset* Preset(int slot) { return gBuiltinParticlePresets[slot]; 
 void SetColorFactors(cParticleEmitter& emitter, int colorIndex)
 {
     const Color& c = gFireworkColors[colorIndex];
-    emitter.factorBase[0] = float(c.GetRed()) / 255.0f;
-    emitter.factorBase[1] = float(c.GetGreen()) / 255.0f;
-    emitter.factorBase[2] = float(c.GetBlue()) / 255.0f;
+    emitter.SetColorFactors(float(c.GetRed()) / 255.0f, float(c.GetGreen()) / 255.0f, float(c.GetBlue()) / 255.0f);
 }
 
 cEmitterArea RingArea(float cx, float cy, float radius)
@@ -83,13 +81,13 @@ void CWinMenu::Update()
         flashSprite->SetAlpha(flash * 255 / kMaxFlash);
     for (size_t i = 0; i < rockets.size();) {
         RocketTrail& rocket = rockets[i];
-        if (!(rocket.emitter->vy > kFallingSpeed)) {
+        if (!(rocket.emitter->VelocityY() > kFallingSpeed)) {
             ++i;
             continue;
         }
         if (rocket.trail == 0)
-            ExplodeRocket(rocket.colorIndex, rocket.emitter->positionArea.x, rocket.emitter->positionArea.y);
-        rocket.emitter->active &= uint8_t(~1u);
+            ExplodeRocket(rocket.colorIndex, rocket.emitter->PositionArea().x, rocket.emitter->PositionArea().y);
+        rocket.emitter->Stop();
         rockets.erase(rockets.begin() + std::ptrdiff_t(i));
     }
     CBaseMenu::Update();
@@ -123,16 +121,13 @@ void CWinMenu::LaunchRocket(float x, float y, int colorIndex, float angle, int d
         trail.x = x;
         trail.y = y;
         emitter->Start(-1, trail, RingArea(0.0f, 0.0f, 0.5f), 50.0f, Preset(kPresetFallStar), 500, 500, delay);
-        emitter->rotationBase = 0.0f;
-        emitter->rotationRange = 2.0f * kWinPi;
-        emitter->vx = std::cos(trailAngle) * speed;
-        emitter->vy = std::sin(trailAngle) * speed;
-        emitter->damping = 1.0f;
-        emitter->accelerationX = 0.0f;
-        emitter->accelerationY = 0.05f;
-        emitter->inheritFactor = 0.7f;
+        emitter->SetParticleRotation(0.0f, 2.0f * kWinPi);
+        emitter->SetVelocity(std::cos(trailAngle) * speed, std::sin(trailAngle) * speed);
+        emitter->SetDamping(1.0f);
+        emitter->SetAcceleration(0.0f, 0.05f);
+        emitter->SetInheritFactor(0.7f);
         SetColorFactors(*emitter, colorIndex);
-        std::fill(std::begin(emitter->factorRange), std::end(emitter->factorRange), -0.3f);
+        emitter->SetColorRanges(-0.3f, -0.3f, -0.3f);
         rockets.push_back({colorIndex, n, emitter});
     }
 }
@@ -152,10 +147,9 @@ void CWinMenu::ExplodeRocket(int colorIndex, float px, float py)
         qy = py + 8.0f * s;
         burst->Start(300, RingArea(qx, qy, 1.0f), RingArea(0.0f, -1.0f, 0.7f), 50.0f, Preset(kPresetFireworkSpark),
                      700, 200, 0);
-        burst->vx = 5.0f * c;
-        burst->vy = 5.0f * s;
-        burst->damping = 1.0f;
-        burst->accelerationX = burst->accelerationY = 0.0f;
+        burst->SetVelocity(5.0f * c, 5.0f * s);
+        burst->SetDamping(1.0f);
+        burst->SetAcceleration(0.0f, 0.0f);
         SetColorFactors(*burst, colorIndex);
     }
     if (cParticleEmitter* spark = fireworks->FindFreeEmitter()) {

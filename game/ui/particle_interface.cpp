@@ -243,11 +243,8 @@ void cEmitterInterface::ReadOwnProperties()
     velocityArea.SetRing(k.velX, k.velY, k.velRadius1, k.velRadius2, 1.0f, k.velScale);
     const cEmitterArea birthArea = BirthArea(k.posType, k.posRadius2, x, y, width, height);
     emitter.Start(-1, birthArea, velocityArea, k.rate, &preset, k.minTime, k.deltaTime, k.startDelay);
-    emitter.factorRange[0] = k.deltaRed;
-    emitter.factorRange[1] = k.deltaGreen;
-    emitter.factorRange[2] = k.deltaBlue;
-    emitter.rotationBase = k.startAngle * kUiDegreesToRadians;
-    emitter.rotationRange = k.startDeltaAngle * kUiDegreesToRadians;
+    emitter.SetColorRanges(k.deltaRed, k.deltaGreen, k.deltaBlue);
+    emitter.SetParticleRotation(k.startAngle * kUiDegreesToRadians, k.startDeltaAngle * kUiDegreesToRadians);
     FindHost();
 }
 
@@ -258,7 +255,7 @@ void cEmitterInterface::FindHost()
         if (auto* owner = dynamic_cast<cParticleInterface*>(FindObjectByName(ownerName, *OwnerList())))
             host = &owner->system;
     }
-    emitter.system = host;
+    emitter.SetSystem(host);
 }
 
 void cEmitterInterface::Update(int)

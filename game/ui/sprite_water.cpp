@@ -34,8 +34,8 @@ float ScrollOffset(float component, int count, int velocity)
 
 void DrawMesh(const cWaterMesh& mesh, Orvo::Graphics* g)
 {
-    if (mesh.image != nullptr && mesh.triangleCount > 0)
-        g->DrawTrianglesTex(mesh.image, mesh.Triangles(), mesh.triangleCount);
+    if (mesh.Texture() != nullptr && mesh.TriangleCount() > 0)
+        g->DrawTrianglesTex(mesh.Texture(), mesh.Triangles(), mesh.TriangleCount());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ LevelKinds KindsOf(const std::string& level)
         if (auto* swimmer = dynamic_cast<cFishWarrior*>(object))
             kinds.swimmers.insert(swimmer->kind);
         if (auto* warrior = dynamic_cast<cWarrior*>(object))
-            kinds.warriors.insert(warrior->kind);
+            kinds.warriors.insert(warrior->Kind());
     });
     if (level == "coast_test.map" || level == "map1-6.map") {
         EXPECT_EQ(world.settings[SETTING_FLAGS], LEVEL_HAS_WATER | LEVEL_WATER_SURFACE) << level;

@@ -97,16 +97,16 @@ TEST(BubbleSource, VentIsAtTheBottomOrWhenFlippedAtTheTop)
         for (int i = 0; i < cBubbleSource::kEmitterCount; ++i) {
             const cParticleEmitter& e = source.emitters[i];
             EXPECT_TRUE(e.IsActive());
-            EXPECT_EQ(e.system, &level.particles);
-            EXPECT_EQ(e.duration, -1);
-            EXPECT_EQ(e.positionArea.kind, kAreaRing);
-            EXPECT_FLOAT_EQ(e.positionArea.x, 30) << c.flags;
-            EXPECT_FLOAT_EQ(e.positionArea.y, c.ventY) << c.flags;
-            EXPECT_FLOAT_EQ(e.positionArea.outerRadius, 24);
-            EXPECT_EQ(e.velocityArea.kind, kAreaRing);
-            EXPECT_FLOAT_EQ(e.velocityArea.y, c.speedY) << c.flags;
-            EXPECT_FLOAT_EQ(e.velocityArea.outerRadius, 0.5f);
-            EXPECT_FLOAT_EQ(e.velocityArea.e1x, i < 2 ? 0.5f : 1.0f);
+            EXPECT_EQ(e.System(), &level.particles);
+            EXPECT_EQ(e.Duration(), -1);
+            EXPECT_EQ(e.PositionArea().kind, kAreaRing);
+            EXPECT_FLOAT_EQ(e.PositionArea().x, 30) << c.flags;
+            EXPECT_FLOAT_EQ(e.PositionArea().y, c.ventY) << c.flags;
+            EXPECT_FLOAT_EQ(e.PositionArea().outerRadius, 24);
+            EXPECT_EQ(e.VelocityArea().kind, kAreaRing);
+            EXPECT_FLOAT_EQ(e.VelocityArea().y, c.speedY) << c.flags;
+            EXPECT_FLOAT_EQ(e.VelocityArea().outerRadius, 0.5f);
+            EXPECT_FLOAT_EQ(e.VelocityArea().e1x, i < 2 ? 0.5f : 1.0f);
         }
     }
 }
@@ -119,7 +119,7 @@ TEST(BubbleSource, WithoutAParticleSystemItEmitsNothing)
     level.Place(source, 0, 0, 64, 64);
     source.Init();
     source.Update();
-    EXPECT_EQ(source.emitters[0].emittedCount, 0);
+    EXPECT_EQ(source.emitters[0].EmittedCount(), 0);
 }
 
 TEST(Bubble, GrowsInOverTwoSecondsWhilePulsing)

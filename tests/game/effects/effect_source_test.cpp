@@ -25,16 +25,16 @@ TEST(EffectSource, AFireBurnsFlamesAndSmokeFromTheCentreOfItsBox)
     const float radii[2] = {32, 64};
     for (int i = 0; i < 2; ++i) {
         const cParticleEmitter& e = fire.emitters[i];
-        EXPECT_EQ(e.system, &level.particles);
-        EXPECT_EQ(e.duration, -1);
-        EXPECT_EQ(e.positionArea.kind, kAreaRing);
-        EXPECT_FLOAT_EQ(e.positionArea.x, 120);
-        EXPECT_FLOAT_EQ(e.positionArea.y, 210);
-        EXPECT_FLOAT_EQ(e.positionArea.e1y, 0.3f);
-        EXPECT_FLOAT_EQ(e.positionArea.outerRadius, radii[i]);
-        EXPECT_EQ(e.velocityArea.kind, kAreaSegment);
-        EXPECT_FLOAT_EQ(e.velocityArea.dx, 0);
-        EXPECT_FLOAT_EQ(e.velocityArea.dy, rises[i]);
+        EXPECT_EQ(e.System(), &level.particles);
+        EXPECT_EQ(e.Duration(), -1);
+        EXPECT_EQ(e.PositionArea().kind, kAreaRing);
+        EXPECT_FLOAT_EQ(e.PositionArea().x, 120);
+        EXPECT_FLOAT_EQ(e.PositionArea().y, 210);
+        EXPECT_FLOAT_EQ(e.PositionArea().e1y, 0.3f);
+        EXPECT_FLOAT_EQ(e.PositionArea().outerRadius, radii[i]);
+        EXPECT_EQ(e.VelocityArea().kind, kAreaSegment);
+        EXPECT_FLOAT_EQ(e.VelocityArea().dx, 0);
+        EXPECT_FLOAT_EQ(e.VelocityArea().dy, rises[i]);
     }
     for (int tick = 0; tick < 100; ++tick)
         fire.Update();

@@ -73,9 +73,9 @@ TEST(EffectsPixels, ScrolledWaterMeshWrapsTheTextureInsideTheRectangle)
     cWaterMesh mesh;
     // Scrolled by half the texture: the blue half comes first.
     mesh.BuildPlane(5, 5, texture.get(), 0, 0, 64, 48, 16, 0);
-    EXPECT_EQ(mesh.triangleCount, 60);
+    EXPECT_EQ(mesh.TriangleCount(), 60);
     screen.graphics->SetColor(Orvo::Color::White);
-    screen.graphics->DrawTrianglesTex(mesh.image, mesh.Triangles(), mesh.triangleCount);
+    screen.graphics->DrawTrianglesTex(mesh.Texture(), mesh.Triangles(), mesh.TriangleCount());
     const std::vector<uint32_t> frame = screen.Frame();
     auto at = [&](int x, int y) { return frame[size_t(y * screen.width + x)] & 0xFFFFFFu; };
     for (int y : {2, 24, 45}) {

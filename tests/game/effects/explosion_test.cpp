@@ -96,14 +96,14 @@ TEST_F(Explosion, BombStartsSixEmittersAndPlaysOneSound)
     ASSERT_EQ(active.size(), 6u);
     std::vector<int> slots;
     for (cParticleEmitter* e : active)
-        slots.push_back(PresetSlot(e->presets[0]));
+        slots.push_back(PresetSlot(e->Preset(0)));
     EXPECT_EQ(slots, (std::vector<int>{34, 32, 33, 31, 21, 24}));
-    EXPECT_EQ(active[0]->duration, 120);
-    EXPECT_EQ(active[1]->duration, 200);
-    EXPECT_EQ(active[3]->duration, 0);
-    EXPECT_EQ(active[3]->lifetimeBase, 200);
-    EXPECT_EQ(active[3]->lifetimeRange, 0);
-    EXPECT_EQ(active[3]->positionArea.kind, kAreaPoint);
+    EXPECT_EQ(active[0]->Duration(), 120);
+    EXPECT_EQ(active[1]->Duration(), 200);
+    EXPECT_EQ(active[3]->Duration(), 0);
+    EXPECT_EQ(active[3]->LifetimeBase(), 200);
+    EXPECT_EQ(active[3]->LifetimeRange(), 0);
+    EXPECT_EQ(active[3]->PositionArea().kind, kAreaPoint);
     ASSERT_EQ(sound.sounds->plays.size(), 1u);
     EXPECT_EQ(sound.sounds->plays[0].id, 40);
     EXPECT_DOUBLE_EQ(sound.sounds->plays[0].volume, 1.0);
@@ -133,24 +133,24 @@ TEST_F(Explosion, EachKindStartsItsEmittersInOrder)
         const auto active = Active();
         std::vector<int> slots;
         for (cParticleEmitter* e : active)
-            slots.push_back(PresetSlot(e->presets[0]));
+            slots.push_back(PresetSlot(e->Preset(0)));
         EXPECT_EQ(slots, c.slots) << c.kind;
         if (c.kind >= 5) {
-            EXPECT_EQ(active[0]->positionArea.x, 100.0f) << c.kind;
-            EXPECT_EQ(active[0]->positionArea.y, 200.0f + c.centreDy) << c.kind;
+            EXPECT_EQ(active[0]->PositionArea().x, 100.0f) << c.kind;
+            EXPECT_EQ(active[0]->PositionArea().y, 200.0f + c.centreDy) << c.kind;
         }
     }
     EXPECT_EQ(sound.sounds->instanceRequests, 0);
     // Kind 7's two dust puffs drift apart.
     system.Reset();
     SpawnExplosion(7, &object, &system);
-    EXPECT_EQ(Active()[0]->velocityArea.x, -0.2f);
-    EXPECT_EQ(Active()[1]->velocityArea.x, 0.2f);
+    EXPECT_EQ(Active()[0]->VelocityArea().x, -0.2f);
+    EXPECT_EQ(Active()[1]->VelocityArea().x, 0.2f);
     // Kind 9 squeezes its velocity ring horizontally.
     system.Reset();
     SpawnExplosion(9, &object, &system);
-    EXPECT_EQ(Active()[0]->velocityArea.e1x, 0.5f);
-    EXPECT_EQ(Active()[0]->velocityArea.e1y, 1.0f);
+    EXPECT_EQ(Active()[0]->VelocityArea().e1x, 0.5f);
+    EXPECT_EQ(Active()[0]->VelocityArea().e1y, 1.0f);
 }
 
 TEST_F(Explosion, SplintersAndDustOfBarrelsAndStonesFillTheirRings)
@@ -187,14 +187,14 @@ TEST_F(Explosion, SplintersAndDustOfBarrelsAndStonesFillTheirRings)
             const Emitter& want = c.emitters[i];
             const cParticleEmitter& e = *active[i];
             const std::string what = "kind " + std::to_string(c.kind) + " emitter " + std::to_string(i);
-            EXPECT_EQ(e.duration, want.duration) << what;
-            EXPECT_EQ(e.rate, want.rate) << what;
-            EXPECT_EQ(PresetSlot(e.presets[0]), want.slot) << what;
-            EXPECT_EQ(e.presetCount, want.presets) << what;
-            EXPECT_EQ(e.lifetimeBase, want.lifetime) << what;
-            EXPECT_EQ(e.lifetimeRange, want.range) << what;
-            ExpectRing(e.positionArea, want.position, what + " position");
-            ExpectRing(e.velocityArea, want.velocity, what + " velocity");
+            EXPECT_EQ(e.Duration(), want.duration) << what;
+            EXPECT_EQ(e.Rate(), want.rate) << what;
+            EXPECT_EQ(PresetSlot(e.Preset(0)), want.slot) << what;
+            EXPECT_EQ(e.PresetCount(), want.presets) << what;
+            EXPECT_EQ(e.LifetimeBase(), want.lifetime) << what;
+            EXPECT_EQ(e.LifetimeRange(), want.range) << what;
+            ExpectRing(e.PositionArea(), want.position, what + " position");
+            ExpectRing(e.VelocityArea(), want.velocity, what + " velocity");
         }
     }
 }
@@ -232,14 +232,14 @@ TEST_F(Explosion, TheBulletKindsStartEachEmitterAsListed)
         const auto active = Active();
         ASSERT_GT(active.size(), row.index) << what;
         const cParticleEmitter& e = *active[row.index];
-        EXPECT_EQ(e.duration, row.duration) << what;
-        EXPECT_EQ(e.rate, row.rate) << what;
-        EXPECT_EQ(e.presetCount, 1) << what;
-        EXPECT_EQ(PresetSlot(e.presets[0]), row.slot) << what;
-        EXPECT_EQ(e.lifetimeBase, row.lifetime) << what;
-        EXPECT_EQ(e.lifetimeRange, row.range) << what;
-        ExpectRing(e.positionArea, row.position, what + " position");
-        ExpectRing(e.velocityArea, row.velocity, what + " velocity");
+        EXPECT_EQ(e.Duration(), row.duration) << what;
+        EXPECT_EQ(e.Rate(), row.rate) << what;
+        EXPECT_EQ(e.PresetCount(), 1) << what;
+        EXPECT_EQ(PresetSlot(e.Preset(0)), row.slot) << what;
+        EXPECT_EQ(e.LifetimeBase(), row.lifetime) << what;
+        EXPECT_EQ(e.LifetimeRange(), row.range) << what;
+        ExpectRing(e.PositionArea(), row.position, what + " position");
+        ExpectRing(e.VelocityArea(), row.velocity, what + " velocity");
     }
 }
 
@@ -247,8 +247,8 @@ TEST_F(Explosion, SplinterBurstsCarrySeveralPresetsPickedAtRandom)
 {
     SpawnExplosion(1, &object, &system);
     cParticleEmitter* wood = Active()[0];
-    ASSERT_EQ(wood->presetCount, 3);
-    EXPECT_EQ(PresetSlot(wood->presets[2]), 23);
+    ASSERT_EQ(wood->PresetCount(), 3);
+    EXPECT_EQ(PresetSlot(wood->Preset(2)), 23);
     system.Update();
     int seen[3] = {};
     int burst = 0;
@@ -266,8 +266,8 @@ TEST_F(Explosion, SplinterBurstsCarrySeveralPresetsPickedAtRandom)
 
     system.Reset();
     SpawnExplosion(2, &object, &system);
-    EXPECT_EQ(Active()[0]->presetCount, 5);
-    EXPECT_EQ(Active()[0]->rate, 20.0f);
+    EXPECT_EQ(Active()[0]->PresetCount(), 5);
+    EXPECT_EQ(Active()[0]->Rate(), 20.0f);
 }
 
 TEST_F(Explosion, ObjectWithoutSizeThrowsEverythingFromItsCentre)
@@ -290,14 +290,14 @@ TEST_F(Explosion, RainSparkleIsARingOfSparksAndAGlow)
     SpawnRainSparkle(&system, vec2{50, -20});
     const auto active = Active();
     ASSERT_EQ(active.size(), 2u);
-    EXPECT_EQ(active[0]->duration, 250);
-    EXPECT_EQ(active[0]->rate, 200.0f);
-    EXPECT_EQ(active[0]->positionArea.kind, kAreaSector);
-    ASSERT_EQ(active[0]->presetCount, 2);
-    EXPECT_EQ(PresetSlot(active[0]->presets[0]), 82);
-    EXPECT_EQ(PresetSlot(active[0]->presets[1]), 81);
-    EXPECT_EQ(PresetSlot(active[1]->presets[0]), 83);
-    EXPECT_EQ(active[1]->lifetimeBase, 700);
-    EXPECT_EQ(active[1]->positionArea.x, 50.0f);
-    EXPECT_EQ(active[1]->positionArea.y, -20.0f);
+    EXPECT_EQ(active[0]->Duration(), 250);
+    EXPECT_EQ(active[0]->Rate(), 200.0f);
+    EXPECT_EQ(active[0]->PositionArea().kind, kAreaSector);
+    ASSERT_EQ(active[0]->PresetCount(), 2);
+    EXPECT_EQ(PresetSlot(active[0]->Preset(0)), 82);
+    EXPECT_EQ(PresetSlot(active[0]->Preset(1)), 81);
+    EXPECT_EQ(PresetSlot(active[1]->Preset(0)), 83);
+    EXPECT_EQ(active[1]->LifetimeBase(), 700);
+    EXPECT_EQ(active[1]->PositionArea().x, 50.0f);
+    EXPECT_EQ(active[1]->PositionArea().y, -20.0f);
 }

@@ -9,6 +9,7 @@
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "game/effects/builtin_presets.hpp"
+#include "tests/support/flying_pickup_test_access.hpp"
 
 using EffectsTest::RecordingImage;
 using WorldTest::SizedImage;
@@ -50,8 +51,8 @@ struct PickupRig {
     int ActiveEmitters() const
     {
         int n = 0;
-        for (int i = 0; i < pickups.particles->emitterCount; ++i)
-            n += pickups.particles->emitters[i].IsActive();
+        for (int i = 0; i < pickups.Sparks().emitterCount; ++i)
+            n += pickups.Sparks().emitters[i].IsActive();
         return n;
     }
 };
@@ -62,19 +63,19 @@ TEST(FlyingPickups, KindZeroReachesTwentyPixelsPerTickAfterFortyTicks)
 {
     PickupRig rig;
     rig.pickups.Add(rig.Template({0, 100}, {5000, 100}));
-    ASSERT_EQ(rig.pickups.activeList.size(), 1u);
-    cFlyingPickup& p = *rig.pickups.activeList[0];
-    EXPECT_EQ(p.heading, 0.0f);
-    EXPECT_EQ(p.speed, 0.0f);
+    ASSERT_EQ(rig.pickups.Flying().size(), 1u);
+    cFlyingPickup& p = *rig.pickups.Flying()[0];
+    EXPECT_EQ(p.Heading(), 0.0f);
+    EXPECT_EQ(p.Speed(), 0.0f);
     for (int tick = 1; tick <= 40; ++tick)
         rig.pickups.Update();
-    EXPECT_EQ(p.speed, 20.0f);
-    EXPECT_EQ(p.x, 0.5f * (40 * 41 / 2));
-    EXPECT_EQ(p.y, 100.0f);
+    EXPECT_EQ(p.Speed(), 20.0f);
+    EXPECT_EQ(p.X(), 0.5f * (40 * 41 / 2));
+    EXPECT_EQ(p.Y(), 100.0f);
     for (int tick = 0; tick < 10; ++tick)
         rig.pickups.Update();
-    EXPECT_EQ(p.speed, 20.0f);
-    EXPECT_EQ(p.timer, 500);
+    EXPECT_EQ(p.Speed(), 20.0f);
+    EXPECT_EQ(p.Timer(), 500);
 }
 
 TEST(FlyingPickups, KindZeroTurnsAtOnceAndArrivesWithThreeSparkEmitters)
@@ -83,22 +84,22 @@ TEST(FlyingPickups, KindZeroTurnsAtOnceAndArrivesWithThreeSparkEmitters)
     // Set off away from the target: the free turn points it back at once.
     cFlyingPickup t = rig.Template({100, 100}, {100, 300});
     rig.pickups.Add(t);
-    cFlyingPickup* p = rig.pickups.activeList[0];
-    p->heading = 3.0f;
+    cFlyingPickup* p = rig.pickups.Flying()[0];
+    FlyingPickupTestAccess::Heading(*p) = 3.0f;
     rig.pickups.Update();
-    EXPECT_NEAR(p->heading, 1.5707964f, 1e-6f);
+    EXPECT_NEAR(p->Heading(), 1.5707964f, 1e-6f);
     int ticks = 1;
-    while (!rig.pickups.activeList.empty() && ticks < 200) {
+    while (!rig.pickups.Flying().empty() && ticks < 200) {
         rig.pickups.Update();
         ++ticks;
     }
     EXPECT_LT(ticks, 200);
-    EXPECT_FALSE(p->active & 1u);
-    EXPECT_NEAR(p->y, 300.0f, 20.0f);
+    EXPECT_FALSE(p->IsActive());
+    EXPECT_NEAR(p->Y(), 300.0f, 20.0f);
     // The emitters started in the arrival tick have emitted in the same
     // tick: one flash and two bursts of two.
-    EXPECT_EQ(rig.pickups.particles->LiveCount(), 5);
-    const cParticle* flash = rig.pickups.particles->Head();
+    EXPECT_EQ(rig.pickups.Sparks().LiveCount(), 5);
+    const cParticle* flash = rig.pickups.Sparks().Head();
     EXPECT_EQ(flash->preset, &rig.sparks[0]);
     EXPECT_EQ(flash->lifetime, 150);
     EXPECT_EQ(flash->x, 100.0f);
@@ -115,12 +116,12 @@ TEST(FlyingPickups, StartingWithinOnePixelArrivesOnTheFirstTick)
     PickupRig rig;
     rig.pickups.Add(rig.Template({50, 50}, {50.5f, 50}));
     rig.pickups.Add(rig.Template({0, 0}, {500, 500}));
-    cFlyingPickup* still = rig.pickups.activeList[1];
+    cFlyingPickup* still = rig.pickups.Flying()[1];
     rig.pickups.Update();
     // The arrived one left the list; the other moved up into its place.
-    ASSERT_EQ(rig.pickups.activeList.size(), 1u);
-    EXPECT_EQ(rig.pickups.activeList[0], still);
-    EXPECT_EQ(rig.pickups.particles->LiveCount(), 5);
+    ASSERT_EQ(rig.pickups.Flying().size(), 1u);
+    EXPECT_EQ(rig.pickups.Flying()[0], still);
+    EXPECT_EQ(rig.pickups.Sparks().LiveCount(), 5);
     // Bursts: done after their one tick.
     EXPECT_EQ(rig.ActiveEmitters(), 0);
 }
@@ -130,21 +131,21 @@ TEST(FlyingPickups, TheHundredAndFirstTakesOverTheOldest)
     PickupRig rig;
     for (int i = 0; i < 100; ++i)
         rig.pickups.Add(rig.Template({0, 0}, {1000.0f + float(i), 0}));
-    ASSERT_EQ(rig.pickups.activeList.size(), 100u);
-    cFlyingPickup* oldest = rig.pickups.activeList[0];
-    cFlyingPickup* second = rig.pickups.activeList[1];
-    EXPECT_EQ(oldest, &rig.pickups.pool[0]);
+    ASSERT_EQ(rig.pickups.Flying().size(), 100u);
+    cFlyingPickup* oldest = rig.pickups.Flying()[0];
+    cFlyingPickup* second = rig.pickups.Flying()[1];
+    EXPECT_EQ(oldest, &FlyingPickupTestAccess::Slot(rig.pickups, 0));
     rig.pickups.Add(rig.Template({5, 5}, {-777, 0}));
-    ASSERT_EQ(rig.pickups.activeList.size(), 100u);
-    EXPECT_EQ(rig.pickups.activeList[0], oldest);
-    EXPECT_EQ(rig.pickups.activeList[1], second);
-    EXPECT_EQ(oldest->targetX, -777.0f);
-    EXPECT_EQ(oldest->x, 5.0f);
+    ASSERT_EQ(rig.pickups.Flying().size(), 100u);
+    EXPECT_EQ(rig.pickups.Flying()[0], oldest);
+    EXPECT_EQ(rig.pickups.Flying()[1], second);
+    EXPECT_EQ(FlyingPickupTestAccess::TargetX(*oldest), -777.0f);
+    EXPECT_EQ(oldest->X(), 5.0f);
     // A freed record is the first one handed out again.
-    rig.pickups.activeList.erase(rig.pickups.activeList.begin() + 3);
-    rig.pickups.pool[3].active = 0;
+    FlyingPickupTestAccess::Unlist(rig.pickups, 3);
+    FlyingPickupTestAccess::Free(FlyingPickupTestAccess::Slot(rig.pickups, 3));
     rig.pickups.Add(rig.Template({0, 0}, {1, 1}));
-    EXPECT_EQ(rig.pickups.activeList.back(), &rig.pickups.pool[3]);
+    EXPECT_EQ(rig.pickups.Flying().back(), &FlyingPickupTestAccess::Slot(rig.pickups, 3));
 }
 
 TEST(FlyingPickups, ReversedDescriptionStartsAtItsLastFrameAndPlaysBackwards)
@@ -152,39 +153,39 @@ TEST(FlyingPickups, ReversedDescriptionStartsAtItsLastFrameAndPlaysBackwards)
     PickupRig rig;
     rig.desc.reverse = 1;
     rig.pickups.Add(rig.Template({0, 0}, {900, 0}));
-    cFlyingPickup& p = *rig.pickups.activeList[0];
-    EXPECT_EQ(p.player.position, 4 * 1024 - 1);
-    EXPECT_TRUE(p.player.flags & ANIM_BACKWARDS);
-    EXPECT_TRUE(p.player.flags & ANIM_LOOP);
-    EXPECT_EQ(p.player.desc, &p.desc);
+    cFlyingPickup& p = *rig.pickups.Flying()[0];
+    EXPECT_EQ(p.Player().position, 4 * 1024 - 1);
+    EXPECT_TRUE(p.Player().flags & ANIM_BACKWARDS);
+    EXPECT_TRUE(p.Player().flags & ANIM_LOOP);
+    EXPECT_EQ(p.Player().desc, &p.Desc());
     rig.pickups.Update();
-    EXPECT_EQ(p.player.position / 1024, 2);
+    EXPECT_EQ(p.Player().position / 1024, 2);
 
     rig.desc.reverse = 0;
     rig.pickups.Add(rig.Template({0, 0}, {900, 0}, 0, 2));
-    cFlyingPickup& q = *rig.pickups.activeList[1];
-    EXPECT_EQ(q.player.position, 2 * 1024);
+    cFlyingPickup& q = *rig.pickups.Flying()[1];
+    EXPECT_EQ(q.Player().position, 2 * 1024);
     rig.pickups.Update();
-    EXPECT_EQ(q.player.position / 1024, 3);
+    EXPECT_EQ(q.Player().position / 1024, 3);
 }
 
 TEST(FlyingPickups, WaitingSpriteIsNeitherMovedNorDrawn)
 {
     PickupRig rig;
     cFlyingPickup t = rig.Template({40, 60}, {400, 60});
-    t.timer = -30;
+    FlyingPickupTestAccess::Timer(t) = -30;
     rig.pickups.Add(t);
-    cFlyingPickup& p = *rig.pickups.activeList[0];
+    cFlyingPickup& p = *rig.pickups.Flying()[0];
     WorldTest::RecordingImage dest;
     Orvo::Graphics g(&dest);
     for (int tick = 0; tick < 2; ++tick) {
         rig.pickups.Update();
         rig.pickups.Draw(g);
         EXPECT_TRUE(dest.quads.empty());
-        EXPECT_EQ(p.x, 40.0f);
+        EXPECT_EQ(p.X(), 40.0f);
     }
     rig.pickups.Update();  // timer 0: moving
-    EXPECT_EQ(p.x, 40.5f);
+    EXPECT_EQ(p.X(), 40.5f);
     rig.pickups.Draw(g);
     ASSERT_EQ(dest.quads.size(), 1u);
     const WorldTest::RecordedQuad& q = dest.quads[0];
@@ -231,31 +232,31 @@ TEST(FlyingPickups, KindOneSetsOffTowardTheScreenCentreAndBendsLater)
 {
     PickupRig rig;
     rig.pickups.Add(rig.Template({10, 590}, {790, 300}, 1));
-    cFlyingPickup& p = *rig.pickups.activeList[0];
+    cFlyingPickup& p = *rig.pickups.Flying()[0];
     // Toward (400, 300), up and to the right.
     const float start = std::atan2(-290.0f, 390.0f) + 6.2831855f;
-    EXPECT_NEAR(p.heading, start, 1e-5f);
+    EXPECT_NEAR(p.Heading(), start, 1e-5f);
     for (int tick = 0; tick < 20; ++tick)
         rig.pickups.Update();
     // The turn limit is still tiny: it has kept its heading.
-    EXPECT_NEAR(p.heading, start, 0.05f);
-    EXPECT_GT(p.heading, start);
-    EXPECT_NEAR(p.speed, 1.0f, 1e-5f);
+    EXPECT_NEAR(p.Heading(), start, 0.05f);
+    EXPECT_GT(p.Heading(), start);
+    EXPECT_NEAR(p.Speed(), 1.0f, 1e-5f);
     for (int tick = 20; tick < 100; ++tick)
         rig.pickups.Update();
-    EXPECT_NEAR(p.speed, 5.0f, 1e-4f);
+    EXPECT_NEAR(p.Speed(), 5.0f, 1e-4f);
     // It speeds up to 8 pixels per tick, bends round and arrives.
     float fastest = 0.0f;
     int ticks = 100;
-    while (!rig.pickups.activeList.empty() && ticks < 3000) {
+    while (!rig.pickups.Flying().empty() && ticks < 3000) {
         rig.pickups.Update();
-        fastest = std::max(fastest, p.speed);
+        fastest = std::max(fastest, p.Speed());
         ++ticks;
     }
     EXPECT_LT(ticks, 3000);
     EXPECT_NEAR(fastest, 8.0f, 1e-4f);
-    EXPECT_NEAR(p.x, 790.0f, 10.0f);
-    EXPECT_NEAR(p.y, 300.0f, 10.0f);
+    EXPECT_NEAR(p.X(), 790.0f, 10.0f);
+    EXPECT_NEAR(p.Y(), 300.0f, 10.0f);
 }
 
 TEST(FlyingPickups, ResetDropsEverySpriteAndSpark)
@@ -264,13 +265,13 @@ TEST(FlyingPickups, ResetDropsEverySpriteAndSpark)
     rig.pickups.Add(rig.Template({0, 0}, {0.2f, 0}));
     rig.pickups.Add(rig.Template({0, 0}, {900, 0}));
     rig.pickups.Update();
-    EXPECT_EQ(rig.pickups.particles->LiveCount(), 5);
+    EXPECT_EQ(rig.pickups.Sparks().LiveCount(), 5);
     rig.pickups.Reset();
-    EXPECT_TRUE(rig.pickups.activeList.empty());
-    EXPECT_EQ(rig.pickups.particles->LiveCount(), 0);
-    EXPECT_EQ(rig.pickups.particles->emitterCount, 50);
-    EXPECT_EQ(rig.pickups.particles->particleCount, 300);
-    EXPECT_FALSE(rig.pickups.pool[1].active & 1u);
+    EXPECT_TRUE(rig.pickups.Flying().empty());
+    EXPECT_EQ(rig.pickups.Sparks().LiveCount(), 0);
+    EXPECT_EQ(rig.pickups.Sparks().emitterCount, 50);
+    EXPECT_EQ(rig.pickups.Sparks().particleCount, 300);
+    EXPECT_FALSE(FlyingPickupTestAccess::Slot(rig.pickups, 1).IsActive());
 }
 
 // A pickup at rest arrives when its distance to the target is below 1:
@@ -285,7 +286,7 @@ TEST(FlyingPickups, ArrivalIsADistanceBelowOnePixel)
         PickupRig rig;
         rig.pickups.Add(rig.Template({50, 50}, {50 + c.distance, 50}));
         rig.pickups.Update();
-        EXPECT_EQ(rig.pickups.activeList.empty(), c.arrives) << c.distance;
+        EXPECT_EQ(rig.pickups.Flying().empty(), c.arrives) << c.distance;
     }
 }
 
@@ -299,7 +300,7 @@ TEST(FlyingPickups, ArrivalSparksFillTheRingOfRadius24)
         rig.pickups.Reset();  // only this arrival's sparks
         rig.pickups.Add(rig.Template({100, 300}, {100.5f, 300}));
         rig.pickups.Update();
-        for (const cParticle* s = rig.pickups.particles->Head(); s; s = s->next)
+        for (const cParticle* s = rig.pickups.Sparks().Head(); s; s = s->next)
             farthest = std::max(farthest, std::hypot(s->x - 100.5f, s->y - 300.0f));
     }
     EXPECT_GT(farthest, 22.0f);
@@ -314,13 +315,13 @@ TEST(FlyingPickups, TheSlowKindsTurnLimitGrowsWithTheSquareOfItsTimeOverTenSecon
     PickupRig rig;
     // It sets off towards (400, 300); its target lies straight to the right.
     rig.pickups.Add(rig.Template({10, 590}, {2000, 590}, 1));
-    cFlyingPickup& p = *rig.pickups.activeList[0];
+    cFlyingPickup& p = *rig.pickups.Flying()[0];
     // Over 60 ticks it turns some 0.5 rad, never reaching its target's
     // direction (about 0.64 rad away).
     for (int tick = 1; tick <= 60; ++tick) {
-        const float before = p.heading;
+        const float before = p.Heading();
         rig.pickups.Update();
         const double share = tick * 10 / 10000.0;
-        EXPECT_NEAR(p.heading - before, share * share * 6.2831855, 2e-6) << tick;
+        EXPECT_NEAR(p.Heading() - before, share * share * 6.2831855, 2e-6) << tick;
     }
 }

@@ -8,6 +8,7 @@
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "game/effects/particle_system.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 using EffectsTest::Draw;
 using EffectsTest::RecordingImage;
@@ -201,7 +202,7 @@ TEST(ParticleDraw, EmittersWithTheirOwnPresetAreDrawnAfterTheParticles)
     at.y = 30;
     cParticleEmitter& e = rig.system.emitters[1];
     e.Start(200, at, cEmitterArea{}, 0, &rig.preset, 100, 0, 20);
-    e.ownPreset = &ownPreset;
+    ParticleTestAccess::OwnPreset(e) = &ownPreset;
     rig.Add(0, 0, 0, 100);
     // Before its delay only the particle is drawn.
     EXPECT_EQ(rig.DrawAll().size(), 1u);
@@ -224,8 +225,8 @@ TEST(ParticleDraw, EmittersWithTheirOwnPresetAreDrawnAfterTheParticles)
 
     // A burst has no life span to draw its sprite over: skipped.
     e.Start(0, at, cEmitterArea{}, 0, &rig.preset, 100, 0, 1000);
-    e.ownPreset = &ownPreset;
-    e.elapsed = 1000;
+    ParticleTestAccess::OwnPreset(e) = &ownPreset;
+    ParticleTestAccess::Elapsed(e) = 1000;
     EXPECT_TRUE(rig.DrawAll().empty());
 }
 

@@ -7,6 +7,7 @@
 #include "effects_test_support.hpp"
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 using EffectsTest::RecordingImage;
 using WorldTest::SizedImage;
@@ -62,7 +63,7 @@ TEST(ParticleSystem, BurstEmitsAllOnItsFirstTickAndStops)
     EXPECT_TRUE(e.IsActive());
     rig.system.Update();
     EXPECT_EQ(rig.system.LiveCount(), 30);
-    EXPECT_EQ(e.emittedCount, 30);
+    EXPECT_EQ(e.EmittedCount(), 30);
     EXPECT_FALSE(e.IsActive());
     rig.system.Update();
     EXPECT_EQ(rig.system.LiveCount(), 30);
@@ -103,7 +104,7 @@ TEST(ParticleSystem, DelayHoldsTheEmitterAndNewParticlesMoveFromTheNextTick)
 {
     Rig rig;
     cParticleEmitter& e = rig.Start(0, 3, 1000, 30);
-    e.velocityArea = PointArea(2, 0);
+    ParticleTestAccess::VelocityArea(e) = PointArea(2, 0);
     rig.system.Update();
     rig.system.Update();
     EXPECT_EQ(rig.system.LiveCount(), 0);
@@ -123,16 +124,16 @@ TEST(ParticleSystem, FullPoolDropsEmissionsAndCatchesUpOnceParticlesDie)
     cParticleEmitter& burst = rig.Start(0, 8, 1000);
     rig.system.Update();  // 2 from the endless one, then the burst finds 8 free
     EXPECT_EQ(rig.system.LiveCount(), 10);
-    EXPECT_EQ(burst.emittedCount, 8);
+    EXPECT_EQ(burst.EmittedCount(), 8);
     for (int i = 0; i < 4; ++i)
         rig.system.Update();  // full: nothing more is emitted
     EXPECT_EQ(rig.system.LiveCount(), 10);
-    EXPECT_EQ(endless.emittedCount, 2);
+    EXPECT_EQ(endless.EmittedCount(), 2);
     // The first two die after 60 ms, and the endless emitter catches up
     // with what it owes.
     rig.system.Update();
     rig.system.Update();
-    EXPECT_EQ(endless.emittedCount, 4);
+    EXPECT_EQ(endless.EmittedCount(), 4);
     EXPECT_EQ(rig.system.LiveCount(), 10);
     EXPECT_TRUE(endless.IsActive());
 }
@@ -269,12 +270,7 @@ TEST(ParticleSystem, PairedOffsetAndDirectionListsShareOneIndex)
     for (const int directionCount : {4, 3}) {
         Rig rig;
         cParticleEmitter& e = rig.Start(0, 40, 1000);
-        e.offsetList = offsets;
-        e.offsetCount = 4;
-        e.directionList = directions;
-        e.directionCount = directionCount;
-        e.directionSpeedBase = 1.0f;
-        e.directionSpeedRange = 0.0f;
+        ParticleTestAccess::SetLists(e, offsets, 4, directions, directionCount, 1.0f, 0.0f);
         rig.system.Update();
         ASSERT_EQ(rig.system.LiveCount(), 40);
         int paired = 0;
@@ -292,15 +288,15 @@ TEST(ParticleSystem, EmitterMovesDampsAndPassesItsVelocityOn)
 {
     Rig rig;
     cParticleEmitter& e = rig.Start(-1, 100, 1000);
-    e.vx = 4;
-    e.damping = 0.5f;
-    e.accelerationX = 1;
-    e.inheritFactor = 0.5f;
-    e.particleOffsetY = 3;
+    e.SetVelocity(4, 0);
+    e.SetDamping(0.5f);
+    e.SetAcceleration(1, 0);
+    e.SetInheritFactor(0.5f);
+    ParticleTestAccess::ParticleOffsetY(e) = 3;
     rig.system.Update();
-    EXPECT_EQ(e.x, 4.0f);
-    EXPECT_EQ(e.positionArea.x, 4.0f);
-    EXPECT_EQ(e.vx, 4.0f * 0.5f + 1.0f);
+    EXPECT_EQ(e.X(), 4.0f);
+    EXPECT_EQ(e.PositionArea().x, 4.0f);
+    EXPECT_EQ(e.VelocityX(), 4.0f * 0.5f + 1.0f);
     cParticle& p = *rig.system.Tail();
     EXPECT_EQ(p.x, 4.0f);
     EXPECT_EQ(p.y, 3.0f);
@@ -314,15 +310,15 @@ TEST(ParticleSystem, AddPresetKeepsFiveAndParticlesPickAmongThem)
     cParticleEmitter& e = rig.Start(0, 400, 1000);
     for (cParticlePreset& p : presets)
         e.AddPreset(&p);
-    EXPECT_EQ(e.presetCount, 5);
-    EXPECT_EQ(e.presets[4], &presets[3]);
+    EXPECT_EQ(e.PresetCount(), 5);
+    EXPECT_EQ(e.Preset(4), &presets[3]);
     rig.system.Update();
     int used[5] = {};
     for (cParticle* p = rig.system.Head(); p; p = p->next) {
         ASSERT_NE(p->preset, &presets[4]);
         ASSERT_NE(p->preset, &presets[5]);
         for (int i = 0; i < 5; ++i)
-            used[i] += p->preset == e.presets[i];
+            used[i] += p->preset == e.Preset(i);
     }
     for (int n : used)
         EXPECT_GT(n, 40);
@@ -347,21 +343,21 @@ TEST(ParticleSystem, StartSetsTheDefaultsAndKeepsTheRotation)
 {
     Rig rig;
     cParticleEmitter& e = rig.system.emitters[0];
-    e.rotation = 1.25f;
-    e.ownPreset = &rig.preset;
-    e.inheritFactor = 3;
+    ParticleTestAccess::Rotation(e) = 1.25f;
+    ParticleTestAccess::OwnPreset(e) = &rig.preset;
+    e.SetInheritFactor(3);
     cEmitterArea rect;
     rect.SetRect(0, 0, 20, 10);
     e.Start(100, rect, PointArea(0, 0), 10, &rig.preset, 100, 0, 5);
-    EXPECT_EQ(e.x, 10.0f);
-    EXPECT_EQ(e.y, 5.0f);
-    EXPECT_EQ(e.rotation, 1.25f);
-    EXPECT_EQ(e.ownPreset, nullptr);
-    EXPECT_EQ(e.inheritFactor, 0.0f);
-    EXPECT_EQ(e.rotationRange, 6.2831855f);
-    EXPECT_EQ(e.presetCount, 1);
-    EXPECT_EQ(e.factorBase[2], 1.0f);
-    EXPECT_EQ(e.damping, 1.0f);
+    EXPECT_EQ(e.X(), 10.0f);
+    EXPECT_EQ(e.Y(), 5.0f);
+    EXPECT_EQ(ParticleTestAccess::Rotation(e), 1.25f);
+    EXPECT_EQ(ParticleTestAccess::OwnPreset(e), nullptr);
+    EXPECT_EQ(ParticleTestAccess::InheritFactor(e), 0.0f);
+    EXPECT_EQ(ParticleTestAccess::RotationRange(e), 6.2831855f);
+    EXPECT_EQ(e.PresetCount(), 1);
+    EXPECT_EQ(ParticleTestAccess::FactorBase(e, 2), 1.0f);
+    EXPECT_EQ(ParticleTestAccess::Damping(e), 1.0f);
 }
 
 TEST(ParticleSystem, SectorParticlesTakeTheirAngleWhenThePresetAsks)

@@ -8,6 +8,7 @@
 #include "decor_test_support.hpp"
 #include "game/world/context.hpp"
 #include "game/world/unit.hpp"
+#include "tests/support/skew_tile_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/world_test_access.hpp"
@@ -53,61 +54,61 @@ TEST(SkewTile, ReadsItsPropertiesWithTheirOwnTypes)
     EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_AMPLITUDE_X, 1.5f));
     EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_PUSH_FACTOR, 0.25f));
     EXPECT_TRUE(SetProperty(tile, PROP_SKEW_TILE_DAMPING, 0.9f));
-    EXPECT_EQ(tile.side, 2);
-    EXPECT_EQ(tile.periodX, 300);
-    EXPECT_EQ(tile.periodY, -5);
-    EXPECT_FLOAT_EQ(tile.amplitudeX, 1.5f);
-    EXPECT_FLOAT_EQ(tile.pushFactor, 0.25f);
-    EXPECT_FLOAT_EQ(tile.damping, 0.9f);
+    EXPECT_EQ(SkewTileOf(tile).side, 2);
+    EXPECT_EQ(SkewTileOf(tile).periodX, 300);
+    EXPECT_EQ(SkewTileOf(tile).periodY, -5);
+    EXPECT_FLOAT_EQ(SkewTileOf(tile).amplitudeX, 1.5f);
+    EXPECT_FLOAT_EQ(SkewTileOf(tile).pushFactor, 0.25f);
+    EXPECT_FLOAT_EQ(SkewTileOf(tile).damping, 0.9f);
 }
 
 TEST(SkewTile, StartsAtARandomTimeWithinItsPeriods)
 {
     Tile t;
-    t.tile.periodX = 300;
-    t.tile.periodY = 200;
+    SkewTileOf(t.tile).periodX = 300;
+    SkewTileOf(t.tile).periodY = 200;
     gRandomState = kRandomSeed;
     int32_t expected = kRandomSeed;
     t.tile.Init();
-    EXPECT_EQ(t.tile.timeMs, NextRandom(expected, 500));
+    EXPECT_EQ(SkewTileOf(t.tile).timeMs, NextRandom(expected, 500));
     EXPECT_EQ(gRandomState, expected);
 }
 
 TEST(SkewTile, SpringStaysWithinItsLimits)
 {
     Tile t;
-    t.tile.maxOffsetX = 10;
-    t.tile.maxOffsetY = 4;
-    t.tile.stiffness = 0.2f;
-    t.tile.response = 0.5f;
-    t.tile.damping = 0.95f;
-    t.tile.velocityX = 50;
-    t.tile.velocityY = -30;
+    SkewTileOf(t.tile).maxOffsetX = 10;
+    SkewTileOf(t.tile).maxOffsetY = 4;
+    SkewTileOf(t.tile).stiffness = 0.2f;
+    SkewTileOf(t.tile).response = 0.5f;
+    SkewTileOf(t.tile).damping = 0.95f;
+    SkewTileOf(t.tile).velocityX = 50;
+    SkewTileOf(t.tile).velocityY = -30;
     t.tile.Update();
-    EXPECT_FLOAT_EQ(t.tile.springX, 10.0f);
-    EXPECT_FLOAT_EQ(t.tile.springY, -4.0f);
+    EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springX, 10.0f);
+    EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springY, -4.0f);
     float lowest = 0;
     for (int i = 0; i < 500; ++i) {
         t.tile.Update();
-        ASSERT_LE(std::fabs(t.tile.springX), 10.0f);
-        ASSERT_LE(std::fabs(t.tile.springY), 4.0f);
-        lowest = std::min(lowest, t.tile.springX);
+        ASSERT_LE(std::fabs(SkewTileOf(t.tile).springX), 10.0f);
+        ASSERT_LE(std::fabs(SkewTileOf(t.tile).springY), 4.0f);
+        lowest = std::min(lowest, SkewTileOf(t.tile).springX);
     }
     // It swings back through the rest point and settles there.
     EXPECT_LT(lowest, 0.0f);
-    EXPECT_NEAR(t.tile.springX, 0.0f, 0.01f);
-    EXPECT_EQ(t.tile.timeMs, 5010);
+    EXPECT_NEAR(SkewTileOf(t.tile).springX, 0.0f, 0.01f);
+    EXPECT_EQ(SkewTileOf(t.tile).timeMs, 5010);
 }
 
 TEST(SkewTile, WithoutLimitsTheSpringIsOff)
 {
     Tile t;
-    t.tile.velocityX = 5;
-    t.tile.stiffness = t.tile.response = t.tile.damping = 1;
+    SkewTileOf(t.tile).velocityX = 5;
+    SkewTileOf(t.tile).stiffness = SkewTileOf(t.tile).response = SkewTileOf(t.tile).damping = 1;
     t.tile.Update();
-    EXPECT_EQ(t.tile.springX, 0.0f);
-    EXPECT_EQ(t.tile.velocityX, 5.0f);
-    EXPECT_EQ(t.tile.timeMs, 10);
+    EXPECT_EQ(SkewTileOf(t.tile).springX, 0.0f);
+    EXPECT_EQ(SkewTileOf(t.tile).velocityX, 5.0f);
+    EXPECT_EQ(SkewTileOf(t.tile).timeMs, 10);
 }
 
 // One tick of each axis's spring with no hero near: the speed takes the
@@ -125,19 +126,19 @@ TEST(SkewTile, TheSpringPullsBackMovesThenDamps)
     };
     for (const auto& c : cases) {
         Tile t;
-        t.tile.maxOffsetX = t.tile.maxOffsetY = 100;
-        t.tile.stiffness = c.stiffness;
-        t.tile.response = c.response;
-        t.tile.damping = c.damping;
-        t.tile.springX = c.offset;
-        t.tile.velocityX = c.velocity;
-        t.tile.springY = -c.offset;
-        t.tile.velocityY = -c.velocity;
+        SkewTileOf(t.tile).maxOffsetX = SkewTileOf(t.tile).maxOffsetY = 100;
+        SkewTileOf(t.tile).stiffness = c.stiffness;
+        SkewTileOf(t.tile).response = c.response;
+        SkewTileOf(t.tile).damping = c.damping;
+        SkewTileOf(t.tile).springX = c.offset;
+        SkewTileOf(t.tile).velocityX = c.velocity;
+        SkewTileOf(t.tile).springY = -c.offset;
+        SkewTileOf(t.tile).velocityY = -c.velocity;
         t.tile.Update();
-        EXPECT_FLOAT_EQ(t.tile.springX, c.offsetAfter) << c.offset;
-        EXPECT_FLOAT_EQ(t.tile.velocityX, c.velocityAfter) << c.offset;
-        EXPECT_FLOAT_EQ(t.tile.springY, -c.offsetAfter) << c.offset;
-        EXPECT_FLOAT_EQ(t.tile.velocityY, -c.velocityAfter) << c.offset;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springX, c.offsetAfter) << c.offset;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).velocityX, c.velocityAfter) << c.offset;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springY, -c.offsetAfter) << c.offset;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).velocityY, -c.velocityAfter) << c.offset;
     }
 }
 
@@ -156,7 +157,7 @@ TEST(SkewTile, AFlipMirrorsTheSwayingEdge)
     for (int f = 0; f < 4; ++f) {
         Tile t(flips[f]);
         for (uint8_t side = 0; side < 4; ++side) {
-            t.tile.side = side;
+            SkewTileOf(t.tile).side = side;
             EXPECT_EQ(t.tile.SwayingEdge(), edges[f][side]) << flips[f] << " " << int(side);
         }
     }
@@ -173,18 +174,18 @@ TEST(SkewTile, OnlyBothLimitsZeroTurnTheSpringOff)
     const Case cases[] = {{10, 4, 10, -4}, {10, 0, 10, 0}, {0, 4, 0, -4}, {0, 0, 0, 0}};
     for (const Case& c : cases) {
         Tile t;
-        t.tile.maxOffsetX = c.maxX;
-        t.tile.maxOffsetY = c.maxY;
-        t.tile.stiffness = t.tile.response = t.tile.damping = 1;
-        t.tile.velocityX = 50;
-        t.tile.velocityY = -30;
+        SkewTileOf(t.tile).maxOffsetX = c.maxX;
+        SkewTileOf(t.tile).maxOffsetY = c.maxY;
+        SkewTileOf(t.tile).stiffness = SkewTileOf(t.tile).response = SkewTileOf(t.tile).damping = 1;
+        SkewTileOf(t.tile).velocityX = 50;
+        SkewTileOf(t.tile).velocityY = -30;
         t.tile.Update();
-        EXPECT_FLOAT_EQ(t.tile.springX, c.springX) << c.maxX << " " << c.maxY;
-        EXPECT_FLOAT_EQ(t.tile.springY, c.springY) << c.maxX << " " << c.maxY;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springX, c.springX) << c.maxX << " " << c.maxY;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springY, c.springY) << c.maxX << " " << c.maxY;
         if (c.maxX == 0 && c.maxY == 0) {
-            EXPECT_EQ(t.tile.velocityX, 50.0f);  // untouched
+            EXPECT_EQ(SkewTileOf(t.tile).velocityX, 50.0f);  // untouched
         }
-        EXPECT_EQ(t.tile.timeMs, 10);
+        EXPECT_EQ(SkewTileOf(t.tile).timeMs, 10);
     }
 }
 
@@ -193,7 +194,7 @@ TEST(SkewTile, AtRestItDrawsLikeAPlainInstance)
     for (uint16_t flags : {uint16_t(0), uint16_t(PROTO_FLIP_X), uint16_t(PROTO_TILED)}) {
         Tile t(flags);
         InstanceFields(t.tile).width = 70;  // wider than the image: tiled in two pieces
-        t.tile.side = 1;
+        SkewTileOf(t.tile).side = 1;
         cDynamic plain;
         t.level.Place(plain, 100, 50, 70, 80, &t.proto);
         WorldTest::RecordingPass pass;
@@ -230,11 +231,11 @@ TEST(SkewTile, TheWaveMovesTheSwayingEdgeOnly)
     };
     for (const Case& c : cases) {
         Tile t(c.flags);
-        t.tile.side = c.side;
-        t.tile.periodX = 500;
-        t.tile.amplitudeX = 8;
-        t.tile.timeMs = 250;  // a quarter of the wave: table index 256, the sine's top
-        t.tile.springY = -3;
+        SkewTileOf(t.tile).side = c.side;
+        SkewTileOf(t.tile).periodX = 500;
+        SkewTileOf(t.tile).amplitudeX = 8;
+        SkewTileOf(t.tile).timeMs = 250;  // a quarter of the wave: table index 256, the sine's top
+        SkewTileOf(t.tile).springY = -3;
         WorldTest::RecordingPass pass;
         t.tile.Draw();
         ASSERT_EQ(pass.dest.quads.size(), 1u);
@@ -251,8 +252,8 @@ TEST(SkewTile, TiledPiecesFollowTheMovedEdge)
     Tile t(PROTO_TILED);
     InstanceFields(t.tile).width = 70;  // the texture phase at x 100 cuts it at 20 and 60 of 70
     InstanceFields(t.tile).y = 0;       // rows start on the cel's edge: no cut across
-    t.tile.side = 1;
-    t.tile.springX = 14;
+    SkewTileOf(t.tile).side = 1;
+    SkewTileOf(t.tile).springX = 14;
     WorldTest::RecordingPass pass;
     t.tile.Draw();
     // Texture x 20..40, 0..40 and 0..10: cut at world x 120 and 160.
@@ -285,12 +286,12 @@ TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
     };
     for (const Case& c : cases) {
         Tile t;
-        t.tile.maxOffsetX = 20;
-        t.tile.maxOffsetY = 20;
-        t.tile.pushFactor = 0.5f;
-        t.tile.pushBias = 1;
-        t.tile.response = 1;
-        t.tile.damping = 1;
+        SkewTileOf(t.tile).maxOffsetX = 20;
+        SkewTileOf(t.tile).maxOffsetY = 20;
+        SkewTileOf(t.tile).pushFactor = 0.5f;
+        SkewTileOf(t.tile).pushBias = 1;
+        SkewTileOf(t.tile).response = 1;
+        SkewTileOf(t.tile).damping = 1;
         cProto heroProto(kTypeHero);
         auto* hero = new cUnit();  // the world owns its objects
         hero->Setup(&t.level.world, &heroProto);
@@ -304,8 +305,8 @@ TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
         context.SetHero(hero);
         WorldTestAccess::Owner(t.level.world) = &context;
         t.tile.Update();
-        EXPECT_FLOAT_EQ(t.tile.springX, c.spring) << c.heroX << " " << c.vx;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springX, c.spring) << c.heroX << " " << c.vx;
         // Vertically the hero's centre lies level with the tile's: pushed down.
-        EXPECT_FLOAT_EQ(t.tile.springY, c.spring != 0 ? -1.0f : 0.0f) << c.heroX;
+        EXPECT_FLOAT_EQ(SkewTileOf(t.tile).springY, c.spring != 0 ? -1.0f : 0.0f) << c.heroX;
     }
 }

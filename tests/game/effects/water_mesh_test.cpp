@@ -7,6 +7,7 @@
 #include "effects_test_support.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "game/world/math_helpers.hpp"
+#include "tests/support/water_mesh_test_access.hpp"
 
 using EffectsTest::RecordingImage;
 using WorldTest::SizedImage;
@@ -26,7 +27,7 @@ void ExpectTextureFollowsPosition(const cWaterMesh& mesh, float left, float top,
                                   float shiftV)
 {
     float area = 0.0f;
-    for (int t = 0; t < mesh.triangleCount; ++t) {
+    for (int t = 0; t < mesh.TriangleCount(); ++t) {
         const Orvo::TexturedVertex(&tri)[3] = mesh.Triangles()[t];
         area += TriangleArea(tri);
         for (const Orvo::TexturedVertex& v : tri) {
@@ -57,10 +58,10 @@ TEST(WaterMesh, WithoutScrollTheTextureCoversTheRectangleOnce)
     auto image = SizedImage(100, 100);
     cWaterMesh mesh;
     mesh.BuildPlane(5, 5, image.get(), 10, 20, 200, 100, 0, 0);
-    EXPECT_EQ(mesh.columns, 6);
-    EXPECT_EQ(mesh.rows, 6);
-    EXPECT_EQ(mesh.time, 10);
-    EXPECT_EQ(mesh.triangleCount, 50);
+    EXPECT_EQ(mesh.Columns(), 6);
+    EXPECT_EQ(mesh.Rows(), 6);
+    EXPECT_EQ(WaterMeshTestAccess::Time(mesh), 10);
+    EXPECT_EQ(mesh.TriangleCount(), 50);
     EXPECT_EQ(mesh.Vertex(5, 5).u, 1.0f);
     EXPECT_EQ(mesh.Vertex(5, 5).v, 1.0f);
     EXPECT_EQ(mesh.Vertex(2, 3).x, 10.0f + 3 * 40.0f);
@@ -80,16 +81,16 @@ TEST(WaterMesh, WrapInsideAColumnAndARowSplitsCellsInTwoAndOneInFour)
     auto image = SizedImage(100, 100);
     cWaterMesh mesh;
     mesh.BuildPlane(5, 5, image.get(), 0, 0, 250, 250, 50, 150);
-    EXPECT_EQ(mesh.scrollU, 50.0f);
-    EXPECT_EQ(mesh.scrollV, 50.0f);  // reduced into the image height
-    EXPECT_EQ(mesh.triangleCount, 72);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(mesh), 50.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollV(mesh), 50.0f);  // reduced into the image height
+    EXPECT_EQ(mesh.TriangleCount(), 72);
     ExpectTextureFollowsPosition(mesh, 0, 0, 250, 250, 0.5f, 0.5f);
 
     // A scroll given negative is reduced into the image as well.
     mesh.BuildBorder(5, 5, image.get(), 0, 0, 250, 250, -50, -250);
-    EXPECT_EQ(mesh.scrollU, 50.0f);
-    EXPECT_EQ(mesh.scrollV, 50.0f);
-    EXPECT_EQ(mesh.triangleCount, 72);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(mesh), 50.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollV(mesh), 50.0f);
+    EXPECT_EQ(mesh.TriangleCount(), 72);
 
     // Scrolls are reduced into 0..image size from either side, and the
     // cells are cut where the texture wraps, also off the middle of a cell
@@ -100,8 +101,8 @@ TEST(WaterMesh, WrapInsideAColumnAndARowSplitsCellsInTwoAndOneInFour)
     for (const Scroll& s : scrolls) {
         for (int down : {5, 2}) {
             mesh.BuildPlane(5, down, image.get(), 0, 0, 250, 250, s.given, s.given);
-            EXPECT_EQ(mesh.scrollU, s.reduced) << s.given;
-            EXPECT_EQ(mesh.scrollV, s.reduced) << s.given;
+            EXPECT_EQ(WaterMeshTestAccess::ScrollU(mesh), s.reduced) << s.given;
+            EXPECT_EQ(WaterMeshTestAccess::ScrollV(mesh), s.reduced) << s.given;
             SCOPED_TRACE("scroll " + std::to_string(s.given) + ", 5 x " + std::to_string(down));
             ExpectTextureFollowsPosition(mesh, 0, 0, 250, 250, s.reduced / 100, s.reduced / 100);
         }
@@ -109,7 +110,7 @@ TEST(WaterMesh, WrapInsideAColumnAndARowSplitsCellsInTwoAndOneInFour)
 
     // Only the wrap column: 20 whole cells and 5 split in two.
     mesh.BuildPlane(5, 5, image.get(), 0, 0, 250, 250, 30, 0);
-    EXPECT_EQ(mesh.triangleCount, 60);
+    EXPECT_EQ(mesh.TriangleCount(), 60);
     ExpectTextureFollowsPosition(mesh, 0, 0, 250, 250, 0.3f, 0.0f);
 }
 
@@ -122,12 +123,12 @@ TEST(WaterMesh, NegativeSizeRunsFromTheFarEdgeAndZeroHeightGivesVZero)
     EXPECT_EQ(mesh.Vertex(0, 0).x, 180.0f);
     EXPECT_EQ(mesh.Vertex(0, 4).x, 100.0f);
     EXPECT_EQ(mesh.Vertex(0, 4).u, 1.0f);
-    for (int i = 0; i < mesh.rows; ++i)
-        for (int j = 0; j < mesh.columns; ++j)
+    for (int i = 0; i < mesh.Rows(); ++i)
+        for (int j = 0; j < mesh.Columns(); ++j)
             EXPECT_EQ(mesh.Vertex(i, j).v, 0.0f);
     // Equal v at the top and the bottom of a cell is no wrap: the 4 x 2
     // cells stay whole.
-    EXPECT_EQ(mesh.triangleCount, 16);
+    EXPECT_EQ(mesh.TriangleCount(), 16);
 }
 
 TEST(WaterMesh, PhasesComeFromTheSharedGeneratorByVariant)
@@ -143,8 +144,8 @@ TEST(WaterMesh, PhasesComeFromTheSharedGeneratorByVariant)
         int32_t state = 99;
         cWaterMesh mesh;
         (mesh.*c.build)(5, 2, image.get(), 0, 0, 100, 40, 0, 0);
-        for (int k = 0; k < mesh.rows * mesh.columns; ++k)
-            EXPECT_EQ(mesh.vertices[size_t(k)].phase, NextRandom(state, c.range)) << c.range << " " << k;
+        for (int k = 0; k < mesh.Rows() * mesh.Columns(); ++k)
+            EXPECT_EQ(mesh.Vertex(k / mesh.Columns(), k % mesh.Columns()).phase, NextRandom(state, c.range)) << c.range << " " << k;
         EXPECT_EQ(gRandomState, state);
     }
 }
@@ -176,9 +177,9 @@ TEST(WaterMesh, EachVariantMovesItsOwnVertices)
             mesh.UpdateCaustic(0, 0, 100, 100, 0, 0);
             break;
         }
-        EXPECT_EQ(mesh.time, 20);
-        for (int i = 0; i < mesh.rows; ++i) {
-            for (int j = 0; j < mesh.columns; ++j) {
+        EXPECT_EQ(WaterMeshTestAccess::Time(mesh), 20);
+        for (int i = 0; i < mesh.Rows(); ++i) {
+            for (int j = 0; j < mesh.Columns(); ++j) {
                 const sWaterVertex& v = mesh.Vertex(i, j);
                 const float x = float(j) * 20.0f, y = float(i) * 20.0f;
                 const bool edge = i == 0 || j == 0 || i == 5 || j == 5;
@@ -197,7 +198,7 @@ TEST(WaterMesh, EachVariantMovesItsOwnVertices)
             }
         }
         // The waves do not add up: each update lays the grid out afresh.
-        EXPECT_EQ(mesh.triangleCount, 50);
+        EXPECT_EQ(mesh.TriangleCount(), 50);
     }
 }
 
@@ -207,18 +208,18 @@ TEST(WaterMesh, ImageWithoutPixelsOrDivisionsGivesNoTriangles)
     auto empty = SizedImage(0, 16);
     cWaterMesh mesh;
     mesh.BuildPlane(5, 5, empty.get(), 0, 0, 100, 100, 7, 7);
-    EXPECT_EQ(mesh.triangleCount, 0);
+    EXPECT_EQ(mesh.TriangleCount(), 0);
     mesh.UpdatePlane(3, 3, 100, 100, 0, 0);
-    EXPECT_EQ(mesh.triangleCount, 0);
+    EXPECT_EQ(mesh.TriangleCount(), 0);
     mesh.BuildBorder(5, 5, nullptr, 0, 0, 100, 100, 0, 0);
-    EXPECT_EQ(mesh.triangleCount, 0);
+    EXPECT_EQ(mesh.TriangleCount(), 0);
     auto image = SizedImage(16, 16);
     mesh.BuildBorder(5, 0, image.get(), 0, 0, 100, 100, 0, 0);
-    EXPECT_EQ(mesh.triangleCount, 0);
+    EXPECT_EQ(mesh.TriangleCount(), 0);
     cWaterMesh unbuilt;
     unbuilt.UpdateBorder(0, 0, 10, 10, 0, 0);
     unbuilt.Tessellate();
-    EXPECT_EQ(unbuilt.triangleCount, 0);
+    EXPECT_EQ(unbuilt.TriangleCount(), 0);
 }
 
 TEST(WaterMesh, OwnerDrawsTheTriangleListInOneCall)
@@ -232,7 +233,7 @@ TEST(WaterMesh, OwnerDrawsTheTriangleListInOneCall)
     g.SetColor(Orvo::Color(10, 20, 30, 40));
     g.SetTintImages(true);
     g.Translate(5, 6);
-    g.DrawTrianglesTex(mesh.image, mesh.Triangles(), mesh.triangleCount);
+    g.DrawTrianglesTex(mesh.Texture(), mesh.Triangles(), mesh.TriangleCount());
     ASSERT_EQ(dest.draws.size(), 1u);
     EXPECT_EQ(dest.draws[0].vertices.size(), 72u * 3u);
     EXPECT_EQ(dest.draws[0].color, Orvo::Color(10, 20, 30, 40).ToInt());

@@ -10,6 +10,7 @@
 #include "decor_test_support.hpp"
 #include "effects_test_support.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "tests/support/water_mesh_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -425,13 +426,13 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     cWaterBorder& border = set.border;
     EXPECT_FLOAT_EQ(mirror.nearParallax, 1.0f);
     for (cWaterMesh* mesh : {&plane.mesh, &mirror.mesh, &border.mesh})
-        EXPECT_EQ(mesh->divisionsX, 5);
-    EXPECT_EQ(plane.mesh.divisionsY, 5);
-    EXPECT_EQ(mirror.mesh.divisionsY, 2);
-    EXPECT_EQ(border.mesh.divisionsY, 2);
-    EXPECT_FLOAT_EQ(plane.mesh.height, 25);  // (1.25 - 1) * 100
-    EXPECT_FLOAT_EQ(mirror.mesh.height, 50);
-    EXPECT_FLOAT_EQ(border.mesh.originY, 500);
+        EXPECT_EQ(WaterMeshTestAccess::DivisionsX(*mesh), 5);
+    EXPECT_EQ(WaterMeshTestAccess::DivisionsY(plane.mesh), 5);
+    EXPECT_EQ(WaterMeshTestAccess::DivisionsY(mirror.mesh), 2);
+    EXPECT_EQ(WaterMeshTestAccess::DivisionsY(border.mesh), 2);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::Height(plane.mesh), 25);  // (1.25 - 1) * 100
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::Height(mirror.mesh), 50);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(border.mesh), 500);
     EXPECT_EQ(plane.GetSpawn().y, 300);
 
     EffectsPass pass;
@@ -444,14 +445,14 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     set.level.world.PlaceViewCenter(90, set.level.world.GetViewCenterY());
     for (cInstance* water : set.All())
         water->Update();
-    EXPECT_EQ(plane.mesh.scrollU, 26.0f);
-    EXPECT_EQ(border.mesh.scrollU, 26.0f);
-    EXPECT_EQ(mirror.mesh.scrollU, 0.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(plane.mesh), 26.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(border.mesh), 26.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(mirror.mesh), 0.0f);
     for (cInstance* water : set.All())
         water->Draw();
-    EXPECT_EQ(plane.mesh.scrollU, 26.0f);
-    EXPECT_EQ(border.mesh.scrollU, 26.0f);
-    EXPECT_EQ(mirror.mesh.scrollU, 0.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(plane.mesh), 26.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(border.mesh), 26.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(mirror.mesh), 0.0f);
     ASSERT_EQ(pass.dest.draws.size(), 3u);
     for (const EffectsTest::Draw& d : pass.dest.draws) {
         EXPECT_EQ(d.op, "Triangles");
@@ -471,7 +472,7 @@ TEST(WaterPlane, MeshesDrawnAfterTheViewMovedLieOnTheNewRectangleWithTheirWavesH
     cWaterPlane& plane = set.plane;
     cWaterMirror& mirror = set.mirror;
     cWaterBorder& border = set.border;
-    const int32_t times[3] = {plane.mesh.time, mirror.mesh.time, border.mesh.time};
+    const int32_t times[3] = {WaterMeshTestAccess::Time(plane.mesh), WaterMeshTestAccess::Time(mirror.mesh), WaterMeshTestAccess::Time(border.mesh)};
 
     gViewCenterX = -900;
     gViewCenterY = 250;
@@ -480,16 +481,16 @@ TEST(WaterPlane, MeshesDrawnAfterTheViewMovedLieOnTheNewRectangleWithTheirWavesH
         water->Draw();
     const sScreenRect planeRect = WaterPlaneRect(plane, plane.nearParallax);
     const sScreenRect mirrorRect = WaterProjectedRect(mirror), borderRect = WaterProjectedRect(border);
-    EXPECT_FLOAT_EQ(plane.mesh.originX, planeRect.x);
-    EXPECT_FLOAT_EQ(plane.mesh.originY, planeRect.y);
-    EXPECT_FLOAT_EQ(plane.mesh.height, planeRect.height);  // (1.25 - 1) * 250
-    EXPECT_FLOAT_EQ(mirror.mesh.originX, mirrorRect.x);
-    EXPECT_FLOAT_EQ(mirror.mesh.originY, mirrorRect.y);
-    EXPECT_FLOAT_EQ(border.mesh.originX, borderRect.x);
-    EXPECT_FLOAT_EQ(border.mesh.originY, 350);  // 300 - 250 + 300
-    EXPECT_EQ(plane.mesh.time, times[0]);
-    EXPECT_EQ(mirror.mesh.time, times[1]);
-    EXPECT_EQ(border.mesh.time, times[2]);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginX(plane.mesh), planeRect.x);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(plane.mesh), planeRect.y);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::Height(plane.mesh), planeRect.height);  // (1.25 - 1) * 250
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginX(mirror.mesh), mirrorRect.x);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(mirror.mesh), mirrorRect.y);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginX(border.mesh), borderRect.x);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(border.mesh), 350);  // 300 - 250 + 300
+    EXPECT_EQ(WaterMeshTestAccess::Time(plane.mesh), times[0]);
+    EXPECT_EQ(WaterMeshTestAccess::Time(mirror.mesh), times[1]);
+    EXPECT_EQ(WaterMeshTestAccess::Time(border.mesh), times[2]);
     // The mirror's corners (its top row and side columns stand still) are
     // drawn where the new rectangle puts them.
     ASSERT_EQ(pass.dest.draws.size(), 3u);

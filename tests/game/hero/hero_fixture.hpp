@@ -141,8 +141,8 @@ struct HeroLevel {
         int found = 0;
         for (int i = 0; i < system->emitterCount; ++i) {
             const cParticleEmitter& e = system->emitters[i];
-            found += e.duration == 0 && e.presetCount == 1 && e.presets[0] == BuiltinPreset(preset) &&
-                     e.rate == 10.0f && e.lifetimeBase == 250 && e.lifetimeRange == 500;
+            found += e.Duration() == 0 && e.PresetCount() == 1 && e.Preset(0) == BuiltinPreset(preset) &&
+                     e.Rate() == 10.0f && e.LifetimeBase() == 250 && e.LifetimeRange() == 500;
         }
         return found;
     }

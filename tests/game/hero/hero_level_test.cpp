@@ -38,7 +38,7 @@ TEST(HeroLevel, ConfigurationComesFromCatIni)
     EXPECT_EQ(hero.GetCollisionCategory(), 1);
     EXPECT_EQ(hero.GetProto()->flags & 0x000F, 0x000F);
     EXPECT_TRUE(hero.GetEmitter(EMITTER_RUN_DUST).IsActive());
-    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).duration, -1);
+    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).Duration(), -1);
 }
 
 TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
@@ -748,13 +748,13 @@ TEST(HeroLevel, RunningOnDustyGroundRaisesDust)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     level.Tick(20);
-    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).elapsed, 0);
+    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).Elapsed(), 0);
     level.Press(CONTROL_RIGHT);
     level.Tick(20);
-    EXPECT_GT(hero.GetEmitter(EMITTER_RUN_DUST).elapsed, 0);
-    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).positionArea.kind, kAreaSegment);
-    EXPECT_FLOAT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).positionArea.y, 200.0f);
-    EXPECT_EQ(hero.GetEmitter(EMITTER_WALK_DUST).elapsed, 0);
+    EXPECT_GT(hero.GetEmitter(EMITTER_RUN_DUST).Elapsed(), 0);
+    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).PositionArea().kind, kAreaSegment);
+    EXPECT_FLOAT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).PositionArea().y, 200.0f);
+    EXPECT_EQ(hero.GetEmitter(EMITTER_WALK_DUST).Elapsed(), 0);
 }
 
 TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)

@@ -224,15 +224,15 @@ TEST(HeroLimits, TheNineEmittersTakeTheirRatesPresetsAndLifetimes)
         for (int i = 0; i < kHeroEmitterCount; ++i) {
             const cParticleEmitter& e = hero.GetEmitter(HeroEmitter(i));
             ASSERT_NE(BuiltinPreset(l.presets[i]), nullptr);
-            EXPECT_EQ(e.presets[0], BuiltinPreset(l.presets[i])) << int(l.flags) << " " << int(l.stage) << " " << i;
-            EXPECT_EQ(e.rate, rates[i]) << i;
+            EXPECT_EQ(e.Preset(0), BuiltinPreset(l.presets[i])) << int(l.flags) << " " << int(l.stage) << " " << i;
+            EXPECT_EQ(e.Rate(), rates[i]) << i;
             // 1000 +- 500 ms for the run dust, 500 +- 500 for the others.
-            EXPECT_EQ(e.lifetimeBase, i == EMITTER_RUN_DUST ? 500 : 0) << i;
-            EXPECT_EQ(e.lifetimeRange, 1000) << i;
-            EXPECT_EQ(e.duration, -1) << i;
-            EXPECT_EQ(e.velocityArea.kind, kAreaRing) << i;
-            EXPECT_FLOAT_EQ(e.velocityArea.y, i == EMITTER_RUN_DUST ? -1.0f : -0.5f) << i;
-            EXPECT_FLOAT_EQ(e.velocityArea.outerRadius, i == EMITTER_RUN_DUST ? 0.5f : 0.25f) << i;
+            EXPECT_EQ(e.LifetimeBase(), i == EMITTER_RUN_DUST ? 500 : 0) << i;
+            EXPECT_EQ(e.LifetimeRange(), 1000) << i;
+            EXPECT_EQ(e.Duration(), -1) << i;
+            EXPECT_EQ(e.VelocityArea().kind, kAreaRing) << i;
+            EXPECT_FLOAT_EQ(e.VelocityArea().y, i == EMITTER_RUN_DUST ? -1.0f : -0.5f) << i;
+            EXPECT_FLOAT_EQ(e.VelocityArea().outerRadius, i == EMITTER_RUN_DUST ? 0.5f : 0.25f) << i;
         }
     }
     DestroyBuiltinParticlePresets();
@@ -255,16 +255,16 @@ TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
     int sparkles = 0;
     for (int i = 0; i < system->emitterCount; ++i) {
         const cParticleEmitter& e = system->emitters[i];
-        if (!e.IsActive() || (e.presets[0] != BuiltinPreset(55) && e.presets[0] != BuiltinPreset(56)))
+        if (!e.IsActive() || (e.Preset(0) != BuiltinPreset(55) && e.Preset(0) != BuiltinPreset(56)))
             continue;
         ++sparkles;
-        EXPECT_EQ(e.duration, 700);
-        EXPECT_EQ(e.rate, 100.0f);
-        EXPECT_EQ(e.positionArea.kind, kAreaRect);
-        EXPECT_FLOAT_EQ(e.positionArea.y, level.Bottom() - 32.0f);
-        EXPECT_FLOAT_EQ(e.positionArea.dy, level.Bottom());
-        EXPECT_FLOAT_EQ(e.positionArea.x, hero.GetX() + hero.boxX);
-        EXPECT_FLOAT_EQ(e.positionArea.dx, hero.GetX() + hero.boxX + hero.boxWidth);
+        EXPECT_EQ(e.Duration(), 700);
+        EXPECT_EQ(e.Rate(), 100.0f);
+        EXPECT_EQ(e.PositionArea().kind, kAreaRect);
+        EXPECT_FLOAT_EQ(e.PositionArea().y, level.Bottom() - 32.0f);
+        EXPECT_FLOAT_EQ(e.PositionArea().dy, level.Bottom());
+        EXPECT_FLOAT_EQ(e.PositionArea().x, hero.GetX() + hero.boxX);
+        EXPECT_FLOAT_EQ(e.PositionArea().dx, hero.GetX() + hero.boxX + hero.boxWidth);
     }
     EXPECT_EQ(sparkles, 2);
     DestroyBuiltinParticlePresets();

@@ -182,13 +182,13 @@ TEST(HeroWater, ASlowSwimmerBubblesAndAFasterOneLeavesATrail)
     for (const float vx : {0.0f, 0.09f, 0.11f, -0.11f, 0.15f, 0.25f}) {
         Swimming level;
         cHero& hero = *level.hero;
-        const int32_t trail = hero.GetEmitter(EMITTER_SWIM_TRAIL_1).elapsed;
-        const int32_t bubbles = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).elapsed;
+        const int32_t trail = hero.GetEmitter(EMITTER_SWIM_TRAIL_1).Elapsed();
+        const int32_t bubbles = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).Elapsed();
         hero.velocity = {vx / 0.97f, 0.0f};  // the water damps it by 0.97 first
         level.Tick();
         const bool fast = std::fabs(vx) > 0.1f;
-        EXPECT_EQ(hero.GetEmitter(EMITTER_SWIM_TRAIL_1).elapsed > trail, fast) << vx;
-        EXPECT_EQ(hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).elapsed > bubbles, !fast) << vx;
+        EXPECT_EQ(hero.GetEmitter(EMITTER_SWIM_TRAIL_1).Elapsed() > trail, fast) << vx;
+        EXPECT_EQ(hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).Elapsed() > bubbles, !fast) << vx;
     }
 }
 
@@ -210,13 +210,13 @@ TEST(HeroWater, IdleBubblesRiseOnlyWithTheBoxTopUnderTheWaterLine)
         cHero& hero = *level.hero;
         InstanceFields(hero).x = 10.0f;
         InstanceFields(hero).y = c.top - hero.boxY;
-        const int32_t before = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).elapsed;
+        const int32_t before = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).Elapsed();
         hero.EmitIdleBubbles();
         const cParticleEmitter& bubbles = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1);
-        EXPECT_EQ(bubbles.elapsed > before, c.bubbles) << int(c.flags) << " " << c.top;
+        EXPECT_EQ(bubbles.Elapsed() > before, c.bubbles) << int(c.flags) << " " << c.top;
         if (c.bubbles) {
-            EXPECT_FLOAT_EQ(bubbles.positionArea.x, 10.0f + hero.boxX + hero.boxWidth / 2) << c.top;
-            EXPECT_FLOAT_EQ(bubbles.positionArea.y, c.top) << c.top;
+            EXPECT_FLOAT_EQ(bubbles.PositionArea().x, 10.0f + hero.boxX + hero.boxWidth / 2) << c.top;
+            EXPECT_FLOAT_EQ(bubbles.PositionArea().y, c.top) << c.top;
         }
     }
 }
@@ -246,18 +246,18 @@ TEST(HeroWater, TheTrailRisesFromTheBoxBelowTheWaterLine)
         InstanceFields(hero).x = 10.0f;
         const float top = c.atBottom ? c.top - hero.boxHeight : c.top;
         InstanceFields(hero).y = top - hero.boxY;
-        const int32_t before = hero.GetEmitter(EMITTER_SWIM_TRAIL_1).elapsed;
+        const int32_t before = hero.GetEmitter(EMITTER_SWIM_TRAIL_1).Elapsed();
         hero.EmitSwimTrail();
         const cParticleEmitter& trail = hero.GetEmitter(EMITTER_SWIM_TRAIL_1);
         const bool expected = c.trailTop != kNone;
-        EXPECT_EQ(trail.elapsed > before, expected) << int(c.flags) << " " << c.top << " " << c.atBottom;
+        EXPECT_EQ(trail.Elapsed() > before, expected) << int(c.flags) << " " << c.top << " " << c.atBottom;
         if (!expected)
             continue;
-        EXPECT_EQ(trail.positionArea.kind, kAreaRect);
-        EXPECT_FLOAT_EQ(trail.positionArea.y, c.trailTop) << c.top << " " << c.atBottom;
-        EXPECT_FLOAT_EQ(trail.positionArea.dy, top + hero.boxHeight) << c.top << " " << c.atBottom;
-        EXPECT_FLOAT_EQ(trail.positionArea.x, 10.0f + hero.boxX) << c.top;
-        EXPECT_FLOAT_EQ(trail.positionArea.dx, 10.0f + hero.boxX + hero.boxWidth) << c.top;
+        EXPECT_EQ(trail.PositionArea().kind, kAreaRect);
+        EXPECT_FLOAT_EQ(trail.PositionArea().y, c.trailTop) << c.top << " " << c.atBottom;
+        EXPECT_FLOAT_EQ(trail.PositionArea().dy, top + hero.boxHeight) << c.top << " " << c.atBottom;
+        EXPECT_FLOAT_EQ(trail.PositionArea().x, 10.0f + hero.boxX) << c.top;
+        EXPECT_FLOAT_EQ(trail.PositionArea().dx, 10.0f + hero.boxX + hero.boxWidth) << c.top;
     }
 }
 
@@ -318,7 +318,7 @@ int SplashEmitters(cWorld& world)
     auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int n = 0;
     for (int32_t i = 0; system != nullptr && i < system->emitterCount; ++i)
-        n += system->emitters[i].IsActive() && system->emitters[i].positionArea.y == 32.0f;
+        n += system->emitters[i].IsActive() && system->emitters[i].PositionArea().y == 32.0f;
     return n;
 }
 
@@ -344,16 +344,16 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     int presetTwoAtForty = 0, presetThreeAtFifty = 0;
     for (int32_t i = 0; i < system->emitterCount; ++i) {
         const cParticleEmitter& emitter = system->emitters[i];
-        if (emitter.IsActive() && emitter.positionArea.y == 32.0f) {
-            EXPECT_EQ(emitter.lifetimeBase, 200);
-            EXPECT_EQ(emitter.lifetimeRange, 600);
+        if (emitter.IsActive() && emitter.PositionArea().y == 32.0f) {
+            EXPECT_EQ(emitter.LifetimeBase(), 200);
+            EXPECT_EQ(emitter.LifetimeRange(), 600);
             // The drops spray around (0, -3).
-            EXPECT_EQ(emitter.velocityArea.kind, kAreaRing);
-            EXPECT_FLOAT_EQ(emitter.velocityArea.x, 0.0f);
-            EXPECT_FLOAT_EQ(emitter.velocityArea.y, -3.0f);
-            EXPECT_FLOAT_EQ(emitter.velocityArea.outerRadius, 1.5f);
-            presetTwoAtForty += emitter.presets[0] == BuiltinPreset(2) && emitter.rate == 40.0f;
-            presetThreeAtFifty += emitter.presets[0] == BuiltinPreset(3) && emitter.rate == 50.0f;
+            EXPECT_EQ(emitter.VelocityArea().kind, kAreaRing);
+            EXPECT_FLOAT_EQ(emitter.VelocityArea().x, 0.0f);
+            EXPECT_FLOAT_EQ(emitter.VelocityArea().y, -3.0f);
+            EXPECT_FLOAT_EQ(emitter.VelocityArea().outerRadius, 1.5f);
+            presetTwoAtForty += emitter.Preset(0) == BuiltinPreset(2) && emitter.Rate() == 40.0f;
+            presetThreeAtFifty += emitter.Preset(0) == BuiltinPreset(3) && emitter.Rate() == 50.0f;
         }
     }
     EXPECT_EQ(presetTwoAtForty, 1);

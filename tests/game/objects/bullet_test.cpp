@@ -49,7 +49,7 @@ int FreshEmitters(cWorld& world)
     auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int fresh = 0;
     for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
-        fresh += system->emitters[i].IsActive() && system->emitters[i].elapsed == 10;
+        fresh += system->emitters[i].IsActive() && system->emitters[i].Elapsed() == 10;
     return fresh;
 }
 

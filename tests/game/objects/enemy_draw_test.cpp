@@ -12,6 +12,7 @@
 #include "game/objects/rolling_barell.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/rolling_item_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -89,7 +90,7 @@ TEST(ObjectDrawing, ProjectilesAndRollingItemsTurnAboutTheirPositions)
     InstanceFields(barrel).offsetY = -5;
     InstanceFields(barrel).width = 20;
     InstanceFields(barrel).height = 10;
-    barrel.rollAngle = -90.0f;
+    RollingOf(barrel).rollAngle = -90.0f;
 
     WorldTest::RecordingPass pass;
     bullet.Draw();

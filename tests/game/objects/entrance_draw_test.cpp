@@ -7,6 +7,7 @@
 #include "game/objects/entrance.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/entrance_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 using ObjectsTest::LevelFixture;
@@ -37,9 +38,9 @@ struct GateDrawing : LevelFixture {
     }
     void TickUntil(int32_t state)
     {
-        for (int i = 0; i < 1000 && gate->state != state; ++i)
+        for (int i = 0; i < 1000 && gate->GetGateState() != state; ++i)
             Tick();
-        ASSERT_EQ(gate->state, state);
+        ASSERT_EQ(gate->GetGateState(), state);
     }
     // The images of the quads the gate draws, in order.
     std::vector<Orvo::Image*> DrawnImages()
@@ -62,21 +63,22 @@ struct GateDrawing : LevelFixture {
 TEST_F(GateDrawing, EachStateDrawsItsOwnImagesInOrder)
 {
     Orvo::Image* wall = gate->GetProto()->image;
-    ASSERT_NE(gate->pupilImage, nullptr);
-    ASSERT_NE(gate->eyePlateImage, nullptr);
-    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{wall, gate->pupilImage, gate->pupilImage,
-                                                        gate->eyePlateImage}));
+    ASSERT_NE(EntranceOf(*gate).pupilImage, nullptr);
+    ASSERT_NE(EntranceOf(*gate).eyePlateImage, nullptr);
+    const EntranceState face = EntranceOf(*gate);
+    EXPECT_EQ(DrawnImages(),
+              (std::vector<Orvo::Image*>{wall, face.pupilImage, face.pupilImage, face.eyePlateImage}));
     TouchGate();
     TickUntil(ENTRANCE_CRUMBLING);
     // The wall now goes out as crumble pieces, not as a quad.
-    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{gate->crystalImage, gate->gateImage}));
+    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{EntranceOf(*gate).crystalImage, EntranceOf(*gate).gateImage}));
     TickUntil(ENTRANCE_OPEN);
     Tick();  // the first open tick starts a blink at time 0: no sheen yet
-    EXPECT_EQ(gate->blinkTime, 0.0f);
-    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{gate->crystalImage, gate->gateImage}));
+    EXPECT_EQ(EntranceOf(*gate).blinkTime, 0.0f);
+    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{EntranceOf(*gate).crystalImage, EntranceOf(*gate).gateImage}));
     Tick();
-    EXPECT_EQ(gate->blinkTime, 10.0f);
-    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{gate->crystalImage, gate->blinkImage}));
+    EXPECT_EQ(EntranceOf(*gate).blinkTime, 10.0f);
+    EXPECT_EQ(DrawnImages(), (std::vector<Orvo::Image*>{EntranceOf(*gate).crystalImage, EntranceOf(*gate).blinkImage}));
 }
 
 TEST_F(GateDrawing, TheOpenCrystalPulsesAndTheSheenSlidesAcrossTheGate)
@@ -88,19 +90,19 @@ TEST_F(GateDrawing, TheOpenCrystalPulsesAndTheSheenSlidesAcrossTheGate)
         uint32_t added;
     } pulses[] = {{0, 0x101010}, {500, 0x202020}, {1500, 0x000000}};
     for (const auto& pulse : pulses) {
-        gate->openTime = pulse.openTime;
+        EntranceOf(*gate).openTime = pulse.openTime;
         WorldTest::RecordingPass pass;
         gate->Draw();
         ASSERT_FALSE(pass.dest.quads.empty());
-        EXPECT_EQ(pass.dest.quads[0].image, gate->crystalImage);
+        EXPECT_EQ(pass.dest.quads[0].image, EntranceOf(*gate).crystalImage);
         for (const SpriteVertex& v : pass.dest.quads[0].vertices)
             EXPECT_EQ(v.specular, pulse.added) << pulse.openTime;
     }
-    gate->blinkTime = 500.0f;
+    EntranceOf(*gate).blinkTime = 500.0f;
     WorldTest::RecordingPass pass;
     gate->Draw();
     ASSERT_EQ(pass.dest.dual.size(), 6u);
-    EXPECT_EQ(pass.dest.dualSecond, gate->blinkImage);
+    EXPECT_EQ(pass.dest.dualSecond, EntranceOf(*gate).blinkImage);
     EXPECT_EQ(pass.dest.dualMode, 1);
     // s = 1 - 500 / 2000: the window from (0.75, 0.75) to (1.25, 1.25).
     float minU = 10, maxU = -10;
@@ -117,7 +119,7 @@ TEST_F(GateDrawing, MidCrumbleTheGateShowsWhereTheWallHasGone)
     TouchGate();
     TickUntil(ENTRANCE_CRUMBLING);
     Tick(120);  // more than half the wall has started to fall
-    ASSERT_EQ(gate->state, ENTRANCE_CRUMBLING);
+    ASSERT_EQ(gate->GetGateState(), ENTRANCE_CRUMBLING);
     WorldTest::SoftwarePass pass(800, 600);
     DrawWorld(0, 0, context.GetWorld());
     std::vector<uint32_t> frame = pass.Frame();

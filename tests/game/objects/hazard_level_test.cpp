@@ -43,12 +43,12 @@ TEST_F(LevelFixture, TheGeneratedDogPatrolsTwoHundredPixelsAndTheHazardsRun)
     bool pressesApart = false;
     for (int i = 0; i < 3000; ++i) {
         Tick();
-        ASSERT_NE(dog->state, WARRIOR_STATE_DEAD);
+        ASSERT_NE(dog->State(), WARRIOR_STATE_DEAD);
         left = std::min(left, dog->GetX());
         right = std::max(right, dog->GetX());
-        if (previousFacing != 0 && dog->facing != previousFacing)
+        if (previousFacing != 0 && dog->Facing() != previousFacing)
             ++turns;
-        previousFacing = dog->facing;
+        previousFacing = dog->Facing();
         pressesApart = pressesApart || (a->state == PRESS_PRESS && b->state != PRESS_PRESS);
     }
     // Each leg overshoots its end by a step and the idle's slide.

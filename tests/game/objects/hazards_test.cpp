@@ -21,6 +21,7 @@
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/warrior_test_access.hpp"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixel
     EXPECT_TRUE(Object<ImpactRecorder>(far)->impacts.empty());
     EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f);
     EXPECT_GT(level.hero->velocity.x, 0.0f);
-    EXPECT_NE(Object<cWarrior>(dog)->state, WARRIOR_STATE_DEAD);
+    EXPECT_NE(Object<cWarrior>(dog)->State(), WARRIOR_STATE_DEAD);
     EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
@@ -300,9 +301,9 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     EXPECT_EQ(p->runningCount, 0);
     EXPECT_EQ(j->runningCount, 2);
     EXPECT_EQ(g->runningCount, 3);
-    EXPECT_EQ(j->emitters[0].presets[0], gBuiltinParticlePresets[60]);
-    EXPECT_EQ(j->emitters[1].lifetimeBase, 400);
-    EXPECT_EQ(g->emitters[2].presets[0], gBuiltinParticlePresets[64]);
+    EXPECT_EQ(j->emitters[0].Preset(0), gBuiltinParticlePresets[60]);
+    EXPECT_EQ(j->emitters[1].LifetimeBase(), 400);
+    EXPECT_EQ(g->emitters[2].Preset(0), gBuiltinParticlePresets[64]);
     EXPECT_TRUE(j->IsFlame());
 
     struct Case {
@@ -327,9 +328,9 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
 
     auto* w = Object<cWarrior>(dog);
     ASSERT_NE(w, nullptr);
-    for (int i = 0; i < 400 && w->state != WARRIOR_STATE_DEAD; ++i)
+    for (int i = 0; i < 400 && w->State() != WARRIOR_STATE_DEAD; ++i)
         Tick();
-    EXPECT_EQ(w->state, WARRIOR_STATE_DEAD);
+    EXPECT_EQ(w->State(), WARRIOR_STATE_DEAD);
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     auto* system = WorldParticleSystem(&level.harness.World());
     ASSERT_NE(system, nullptr);
@@ -360,31 +361,31 @@ TEST_F(HazardLevel, EveryJetStartsEndlessWithItsPresetRiseSpreadPlaceAndLifetime
         const vec2 centre = s->GetCenter();
         const std::string which = std::to_string(s->kind) + "/" + std::to_string(c.emitter);
         EXPECT_TRUE(e.IsActive()) << which;
-        EXPECT_EQ(e.duration, -1) << which;
-        EXPECT_FLOAT_EQ(e.rate, 20.0f) << which;
-        EXPECT_EQ(e.system, WorldParticleSystem(&level.harness.World())) << which;
-        EXPECT_EQ(e.presets[0], gBuiltinParticlePresets[c.preset]) << which;
-        EXPECT_EQ(e.lifetimeBase, c.lifetime) << which;
-        EXPECT_EQ(e.lifetimeRange, c.range) << which;
-        EXPECT_EQ(e.velocityArea.kind, kAreaRing) << which;
-        EXPECT_FLOAT_EQ(e.velocityArea.x, 0.0f) << which;
-        EXPECT_FLOAT_EQ(e.velocityArea.y, -c.rise) << which;
-        EXPECT_FLOAT_EQ(e.velocityArea.innerRadius, 0.0f) << which;
-        EXPECT_FLOAT_EQ(e.velocityArea.outerRadius, c.spread) << which;
+        EXPECT_EQ(e.Duration(), -1) << which;
+        EXPECT_FLOAT_EQ(e.Rate(), 20.0f) << which;
+        EXPECT_EQ(e.System(), WorldParticleSystem(&level.harness.World())) << which;
+        EXPECT_EQ(e.Preset(0), gBuiltinParticlePresets[c.preset]) << which;
+        EXPECT_EQ(e.LifetimeBase(), c.lifetime) << which;
+        EXPECT_EQ(e.LifetimeRange(), c.range) << which;
+        EXPECT_EQ(e.VelocityArea().kind, kAreaRing) << which;
+        EXPECT_FLOAT_EQ(e.VelocityArea().x, 0.0f) << which;
+        EXPECT_FLOAT_EQ(e.VelocityArea().y, -c.rise) << which;
+        EXPECT_FLOAT_EQ(e.VelocityArea().innerRadius, 0.0f) << which;
+        EXPECT_FLOAT_EQ(e.VelocityArea().outerRadius, c.spread) << which;
         if (c.spike == box) {
             // The spikes' whole box.
-            EXPECT_EQ(e.positionArea.kind, kAreaRect) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.x, centre.x - 32.0f) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.y, centre.y - 8.0f) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.dx, centre.x + 32.0f) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.dy, centre.y + 8.0f) << which;
+            EXPECT_EQ(e.PositionArea().kind, kAreaRect) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().x, centre.x - 32.0f) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().y, centre.y - 8.0f) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().dx, centre.x + 32.0f) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().dy, centre.y + 8.0f) << which;
         } else {
             // A ring of radius 24 about the box centre.
-            EXPECT_EQ(e.positionArea.kind, kAreaRing) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.x, centre.x) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.y, centre.y) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.innerRadius, 0.0f) << which;
-            EXPECT_FLOAT_EQ(e.positionArea.outerRadius, 24.0f) << which;
+            EXPECT_EQ(e.PositionArea().kind, kAreaRing) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().x, centre.x) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().y, centre.y) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().innerRadius, 0.0f) << which;
+            EXPECT_FLOAT_EQ(e.PositionArea().outerRadius, 24.0f) << which;
         }
     }
 }
@@ -501,14 +502,14 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
     world.ParkHero(-600);
     auto* h = world.Object<cWarrior>(number);
     ASSERT_NE(h, nullptr);
-    ASSERT_NE(h->rollLoop.entry, nullptr);
+    ASSERT_NE(WarriorOf(*h).rollLoop.entry, nullptr);
     HeroTestAccess::Life(*world.level.hero).invulnerableTicks = 1000000;
     sounds->plays.clear();
     world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
     world.Tick(10);
-    EXPECT_EQ(h->state, WARRIOR_STATE_HIT_START);
-    ASSERT_NE(h->rollLoop.instance, nullptr);
-    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(h->rollLoop.instance);
+    EXPECT_EQ(h->State(), WARRIOR_STATE_HIT_START);
+    ASSERT_NE(WarriorOf(*h).rollLoop.instance, nullptr);
+    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(WarriorOf(*h).rollLoop.instance);
     ASSERT_NE(loop, nullptr);
     ASSERT_GE(Played(ROLL), 1);
     for (const TestSupport::RecordedPlay& play : sounds->plays)
@@ -516,18 +517,18 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
     // The hero leaves: the attack ends and the roll stops.
     world.ParkHero(-600);
     world.Tick(10);
-    EXPECT_EQ(h->state, WARRIOR_STATE_IDLE);
+    EXPECT_EQ(h->State(), WARRIOR_STATE_IDLE);
     EXPECT_TRUE(loop->IsReleased());
-    EXPECT_EQ(h->rollLoop.instance, nullptr);
+    EXPECT_EQ(WarriorOf(*h).rollLoop.instance, nullptr);
     // Rolling again when the sleep bonus starts: it falls asleep mid-roll,
     // and the roll stops with it.
     world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
     world.Tick(10);
-    ASSERT_EQ(h->state, WARRIOR_STATE_HIT_START);
-    auto again = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(h->rollLoop.instance);
+    ASSERT_EQ(h->State(), WARRIOR_STATE_HIT_START);
+    auto again = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(WarriorOf(*h).rollLoop.instance);
     ASSERT_NE(again, nullptr);
     h->FallAsleep();
-    EXPECT_EQ(h->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(h->State(), WARRIOR_STATE_ASLEEP);
     EXPECT_TRUE(again->IsReleased());
-    EXPECT_EQ(h->rollLoop.instance, nullptr);
+    EXPECT_EQ(WarriorOf(*h).rollLoop.instance, nullptr);
 }

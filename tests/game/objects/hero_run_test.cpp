@@ -11,6 +11,7 @@
 #include "game/objects/static_coin.hpp"
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/entrance_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
@@ -48,8 +49,8 @@ struct HeroRun : ObjectsTest::LevelFixture {
         for (uint32_t i = 0; i < run.GetWorld()->objectList.count && gate == nullptr; ++i)
             gate = dynamic_cast<cEntrance*>(run.GetWorld()->objectList.At<cInstance>(i));
         ASSERT_NE(gate, nullptr);
-        for (int j = 0; j < gate->coverage.columns; ++j)
-            wallCells += gate->coverage.cellsLeft[size_t(j)];
+        for (int j = 0; j < EntranceOf(*gate).coverage.columns; ++j)
+            wallCells += EntranceOf(*gate).coverage.cellsLeft[size_t(j)];
     }
     void TearDown() override
     {
@@ -61,9 +62,9 @@ struct HeroRun : ObjectsTest::LevelFixture {
         run.tick += 1;
         run.AddPlayTime(10);
         run.UpdateLevel();
-        if (gate->state == ENTRANCE_CRUMBLING && gateCrumblingAt < 0)
+        if (gate->GetGateState() == ENTRANCE_CRUMBLING && gateCrumblingAt < 0)
             gateCrumblingAt = run.tick;
-        if (gate->state == ENTRANCE_OPEN && gateOpenAt < 0)
+        if (gate->GetGateState() == ENTRANCE_OPEN && gateOpenAt < 0)
             gateOpenAt = run.tick;
         if (hero->GetWinState() == WIN_CHEERING && cheeringAt < 0)
             cheeringAt = run.tick;

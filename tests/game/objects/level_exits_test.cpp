@@ -67,7 +67,7 @@ struct LevelExits : ObjectsTest::LevelFixture {
             return -1;
         for (uint32_t i = 0; beforeWarriors && i < run.GetWorld()->objectList.count; ++i)
             if (auto* warrior = dynamic_cast<cWarrior*>(run.GetWorld()->objectList.At<cInstance>(i)))
-                if (warrior->kind != kDogKind && warrior->kind != kArcherKind)
+                if (warrior->Kind() != kDogKind && warrior->Kind() != kArcherKind)
                     jumps.push_back(warrior->GetX() - 200.0f);
         std::sort(jumps.begin(), jumps.end());
         size_t nextJump = 0;

@@ -16,6 +16,7 @@
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/entrance_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -88,8 +89,8 @@ struct SmallLevel : ObjectsTest::LevelFixture {
             return nullptr;
         Touch(gate);
         Tick();
-        EXPECT_EQ(gate->state, ENTRANCE_OPEN);
-        return gate->state == ENTRANCE_OPEN ? gate : nullptr;
+        EXPECT_EQ(gate->GetGateState(), ENTRANCE_OPEN);
+        return gate->GetGateState() == ENTRANCE_OPEN ? gate : nullptr;
     }
     std::vector<cDynamicCoin*> SpawnedCoins()
     {
@@ -295,16 +296,16 @@ TEST_F(SmallLevel, AGateWithoutAFlagCrumblesAtOnceWithoutDustOrShake)
     auto* gate = Object<cEntrance>(number);
     ASSERT_NE(gate, nullptr);
     Touch(gate);
-    EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
-    EXPECT_EQ(gate->raisedFlag.Get(), nullptr);
+    EXPECT_EQ(gate->GetGateState(), ENTRANCE_CRUMBLING);
+    EXPECT_EQ(EntranceOf(*gate).raisedFlag.Get(), nullptr);
     EXPECT_EQ(context.GetCamera().GetShakeCount(), 0);
     // No sparks were lit over the crystal.
     int active = 0;
-    for (int i = 0; i < gate->sparks.emitterCount; ++i)
-        active += gate->sparks.emitters[i].IsActive();
+    for (int i = 0; i < EntranceOf(*gate).sparks.emitterCount; ++i)
+        active += EntranceOf(*gate).sparks.emitters[i].IsActive();
     EXPECT_EQ(active, 0);
     Tick(400);
-    EXPECT_EQ(gate->state, ENTRANCE_OPEN);
+    EXPECT_EQ(gate->GetGateState(), ENTRANCE_OPEN);
 }
 
 TEST_F(SmallLevel, AGateWithoutItsImageOpensOnTheFirstTickOfCrumbling)
@@ -313,11 +314,11 @@ TEST_F(SmallLevel, AGateWithoutItsImageOpensOnTheFirstTickOfCrumbling)
     const uint16_t number = Add(gateProto, 0, 0, 128, 128);
     Start();
     auto* gate = Object<cEntrance>(number);
-    EXPECT_EQ(gate->coverage.columnsLeft, 0);
+    EXPECT_EQ(EntranceOf(*gate).coverage.columnsLeft, 0);
     Touch(gate);
-    EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
+    EXPECT_EQ(gate->GetGateState(), ENTRANCE_CRUMBLING);
     Tick();
-    EXPECT_EQ(gate->state, ENTRANCE_OPEN);
+    EXPECT_EQ(gate->GetGateState(), ENTRANCE_OPEN);
 }
 
 TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
@@ -327,7 +328,7 @@ TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
     auto* gate = Object<cEntrance>(number);
     auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
     ASSERT_NE(particles, nullptr);
-    CoverageGrid& grid = gate->coverage;
+    CoverageGrid& grid = EntranceOf(*gate).coverage;
     const std::vector<uint16_t> counts(grid.cellsLeft.get(), grid.cellsLeft.get() + grid.columns);
     // Leave one column with cells: left and right columns, and those on
     // each side of the middle (15 is the last of the left half).
@@ -342,7 +343,7 @@ TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
         particles->Reset();
         gate->CrumbleNextPiece();
         EXPECT_EQ(grid.cells[size_t(firstRow * grid.columns + column)], 0) << column;
-        EXPECT_EQ(gate->crumble.pieces[size_t(firstRow) * 32 + size_t(column)].fading, 1) << column;
+        EXPECT_EQ(EntranceOf(*gate).crumble.pieces[size_t(firstRow) * 32 + size_t(column)].fading, 1) << column;
         EXPECT_EQ(grid.cellsLeft[size_t(column)], before - 1) << column;
         // The rock is the first particle: its x speed is about 2 outwards.
         ASSERT_NE(particles->Head(), nullptr);
@@ -351,7 +352,7 @@ TEST_F(SmallLevel, PiecesCrumbleTopDownAndTheirRocksFlyOutwards)
         // The next piece of this column lies further down.
         gate->CrumbleNextPiece();
         int32_t next = firstRow + 1;
-        while (next < 32 && gate->crumble.pieces[size_t(next) * 32 + size_t(column)].fading == 0)
+        while (next < 32 && EntranceOf(*gate).crumble.pieces[size_t(next) * 32 + size_t(column)].fading == 0)
             ++next;
         EXPECT_LT(next, 32) << column;
     }
@@ -367,8 +368,8 @@ TEST_F(SmallLevel, TheOpenGateBlinksEveryHalfToFourAndAHalfSeconds)
     int pauseLength = 0;
     for (int tick = 0; tick < 20000; ++tick) {
         Tick();
-        if (!gate->blinking) {
-            EXPECT_GT(gate->blinkTime, 2000.0f);
+        if (!EntranceOf(*gate).blinking) {
+            EXPECT_GT(EntranceOf(*gate).blinkTime, 2000.0f);
             ++pauseLength;
         } else if (pauseLength > 0) {
             EXPECT_GE(pauseLength, 50);
@@ -402,26 +403,26 @@ TEST_F(SmallLevel, TheOpenGatesBlinksLast201TicksAndItsPausesRunFrom50To449)
     cEntrance* gate = StartWithOpenGate();
     ASSERT_NE(gate, nullptr);
     // The gate alone from here, so that only its blink draws random values.
-    for (int i = 0; i < 1000 && !gate->blinking; ++i)
+    for (int i = 0; i < 1000 && !EntranceOf(*gate).blinking; ++i)
         gate->Update();
-    ASSERT_TRUE(gate->blinking);
+    ASSERT_TRUE(EntranceOf(*gate).blinking);
     for (const auto& [seed, pause] : {std::pair{lowest, 50}, std::pair{highest, 449}}) {
         SCOPED_TRACE(pause);
-        ASSERT_TRUE(gate->blinking);
-        ASSERT_EQ(gate->blinkTime, 0.0f);
+        ASSERT_TRUE(EntranceOf(*gate).blinking);
+        ASSERT_EQ(EntranceOf(*gate).blinkTime, 0.0f);
         int blinking = 1;  // the tick that started it
         for (; blinking < 400; ++blinking) {
-            if (gate->blinkTime + 10.0f > 2000.0f)
+            if (EntranceOf(*gate).blinkTime + 10.0f > 2000.0f)
                 gRandomState = seed;
             gate->Update();
-            if (!gate->blinking)
+            if (!EntranceOf(*gate).blinking)
                 break;
         }
         EXPECT_EQ(blinking, 201);
-        EXPECT_EQ(gate->blinkTime, 2010.0f);
-        EXPECT_EQ(gate->blinkPause, pause);
+        EXPECT_EQ(EntranceOf(*gate).blinkTime, 2010.0f);
+        EXPECT_EQ(EntranceOf(*gate).blinkPause, pause);
         int paused = 0;
-        while (!gate->blinking && paused < 1000) {
+        while (!EntranceOf(*gate).blinking && paused < 1000) {
             gate->Update();
             ++paused;
         }
@@ -446,10 +447,10 @@ TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
     auto* gate = Object<cEntrance>(number);
     context.SetStage(stage);
     Touch(gate);
-    EXPECT_EQ(gate->state, ENTRANCE_FLAG_RAISED);
-    for (int i = 0; i < 200 && gate->state == ENTRANCE_FLAG_RAISED; ++i)
+    EXPECT_EQ(gate->GetGateState(), ENTRANCE_FLAG_RAISED);
+    for (int i = 0; i < 200 && gate->GetGateState() == ENTRANCE_FLAG_RAISED; ++i)
         Tick();
-    EXPECT_EQ(gate->state, ENTRANCE_CRUMBLING);
+    EXPECT_EQ(gate->GetGateState(), ENTRANCE_CRUMBLING);
     // One shake of 200 ticks (the camera may have taken its first already).
     EXPECT_EQ(context.GetCamera().GetShakeCount(), 1);
     EXPECT_EQ(context.GetCamera().GetShakeDuration(), 200);
@@ -460,8 +461,8 @@ TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
     int dust = 0;
     for (int i = 0; i < particles->emitterCount; ++i) {
         const cParticleEmitter& emitter = particles->emitters[i];
-        if (emitter.IsActive() && emitter.duration == 2000) {
-            EXPECT_EQ(emitter.presets[0], gBuiltinParticlePresets[preset]);
+        if (emitter.IsActive() && emitter.Duration() == 2000) {
+            EXPECT_EQ(emitter.Preset(0), gBuiltinParticlePresets[preset]);
             ++dust;
         }
     }
@@ -493,13 +494,13 @@ TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
     EXPECT_EQ(sleeper->activated, 1);
     EXPECT_EQ(Hero()->GetSpawn().x, 200.0f);
     auto* exit = Object<cEntrance>(gate);
-    EXPECT_EQ(exit->gateImage, nullptr);
-    EXPECT_EQ(exit->eyeRadius, 0.0f);
+    EXPECT_EQ(EntranceOf(*exit).gateImage, nullptr);
+    EXPECT_EQ(EntranceOf(*exit).eyeRadius, 0.0f);
     Touch(exit);
-    EXPECT_EQ(exit->state, ENTRANCE_FLAG_RAISED);
-    for (int i = 0; i < 200 && exit->state != ENTRANCE_OPEN; ++i)
+    EXPECT_EQ(exit->GetGateState(), ENTRANCE_FLAG_RAISED);
+    for (int i = 0; i < 200 && exit->GetGateState() != ENTRANCE_OPEN; ++i)
         Tick();
-    EXPECT_EQ(exit->state, ENTRANCE_OPEN);
+    EXPECT_EQ(exit->GetGateState(), ENTRANCE_OPEN);
     WorldTest::RecordingPass pass;
     DrawWorld(0, 0, context.GetWorld());
     EXPECT_TRUE(pass.dest.quads.empty());
@@ -557,14 +558,14 @@ TEST_F(SoundingLevel, ACheckpointCallsOutOnceAndTheGateAtEachStep)
     EXPECT_EQ(Played(), (std::vector<int>{20}));
     auto* exit = Object<cEntrance>(gate);
     Touch(exit);
-    for (int i = 0; i < 200 && exit->state != ENTRANCE_OPEN; ++i)
+    for (int i = 0; i < 200 && exit->GetGateState() != ENTRANCE_OPEN; ++i)
         Tick();
     EXPECT_EQ(Played(), (std::vector<int>{20, 22, 23, 24}));
     // Without a flag the gate only reports its opening.
     auto* flagless = Object<cEntrance>(lone);
     Touch(flagless);
     Tick();
-    EXPECT_EQ(flagless->state, ENTRANCE_OPEN);
+    EXPECT_EQ(flagless->GetGateState(), ENTRANCE_OPEN);
     EXPECT_EQ(Played(), (std::vector<int>{20, 22, 23, 24, 24}));
 }
 

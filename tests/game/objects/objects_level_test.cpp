@@ -14,6 +14,7 @@
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/entrance_test_access.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/game_test_app.hpp"
@@ -274,31 +275,31 @@ TEST_F(GeneratedLevel, TheGateOpensOnTickCeilNOverFivePlusTwentyFiveOfItsCrumbli
     EXPECT_LT(n, 1024);  // the arch leaves the top corners clear
     int cellsLeft = 0;
     for (int j = 0; j < 32; ++j)
-        cellsLeft += gate->coverage.cellsLeft[j];
+        cellsLeft += EntranceOf(*gate).coverage.cellsLeft[j];
     EXPECT_EQ(cellsLeft, n);
 
     // The hero reports the gate it touches; the context asks it whether it
     // has opened.
     context.SetReachedExit(gate);
     Visit(gate);
-    EXPECT_EQ(gate->state, ENTRANCE_FLAG_RAISED);
+    EXPECT_EQ(gate->GetGateState(), ENTRANCE_FLAG_RAISED);
     EXPECT_FALSE(context.IsExitOpen());
     EXPECT_EQ(flag->raised, 1);
     // The flag's timer reaches 1000 ms in its hundredth update; the gate
     // starts crumbling in that tick.
     int ticks = 0;
-    while (gate->state == ENTRANCE_FLAG_RAISED && ticks < 200) {
+    while (gate->GetGateState() == ENTRANCE_FLAG_RAISED && ticks < 200) {
         Tick();
         ++ticks;
     }
-    ASSERT_EQ(gate->state, ENTRANCE_CRUMBLING);
+    ASSERT_EQ(gate->GetGateState(), ENTRANCE_CRUMBLING);
     EXPECT_GE(flag->timer, 1000u);
     int crumbling = 0;
-    while (gate->state == ENTRANCE_CRUMBLING && crumbling < 1000) {
+    while (gate->GetGateState() == ENTRANCE_CRUMBLING && crumbling < 1000) {
         Tick();
         ++crumbling;
     }
-    EXPECT_EQ(gate->state, ENTRANCE_OPEN);
+    EXPECT_EQ(gate->GetGateState(), ENTRANCE_OPEN);
     EXPECT_EQ(crumbling, (n + 4) / 5 + 25);
     EXPECT_TRUE(context.IsExitOpen());
 }

@@ -16,6 +16,7 @@
 #include "game/world/contact.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/rolling_item_test_access.hpp"
 
 namespace {
 
@@ -87,32 +88,32 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     ASSERT_NE(barrel, nullptr);
 
     level.Tick();
-    ASSERT_EQ(barrel->rolling, 1);  // kicked at the first touch
-    EXPECT_FLOAT_EQ(barrel->pushVector.x, 0.2f);
-    EXPECT_EQ(barrel->pushDuration, 300u);
+    ASSERT_EQ(RollingOf(*barrel).rolling, 1);  // kicked at the first touch
+    EXPECT_FLOAT_EQ(RollingOf(*barrel).pushVector.x, 0.2f);
+    EXPECT_EQ(RollingOf(*barrel).pushDuration, 300u);
     int firstStill = -1, broken = -1;
     float fastest = 0.0f;
     for (int tick = 1; tick < 400 && broken < 0; ++tick) {
         level.Tick();
         fastest = std::max(fastest, barrel->velocity.x);
-        if (firstStill < 0 && barrel->restTimer == 10)
+        if (firstStill < 0 && RollingOf(*barrel).restTimer == 10)
             firstStill = tick;
         if (!barrel->HasFlag(INSTANCE_ENABLED))
             broken = tick;
     }
     EXPECT_GT(fastest, 2.5f);
-    EXPECT_GT(barrel->dust.emittedCount, 0);
+    EXPECT_GT(barrel->Dust().EmittedCount(), 0);
     EXPECT_NEAR(barrel->GetX() + barrel->boxX + barrel->boxWidth, 400.0f, 1.0f);  // against the wall
     ASSERT_GT(firstStill, 0);
     ASSERT_GT(broken, 0);
     EXPECT_EQ(broken - firstStill, 20);
-    EXPECT_EQ(barrel->restTimer, 200u);
+    EXPECT_EQ(RollingOf(*barrel).restTimer, 200u);
     // Broken: wood splinters and dust start, and the world no longer runs it.
     auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     ASSERT_NE(system, nullptr);
     int started = 0;
     for (int i = 0; i < system->emitterCount; ++i)
-        started += system->emitters[i].IsActive() && system->emitters[i].elapsed == 10;
+        started += system->emitters[i].IsActive() && system->emitters[i].Elapsed() == 10;
     EXPECT_GT(started, 0);
     const float at = barrel->GetX();
     level.Tick(10);
@@ -131,16 +132,16 @@ TEST(RollingBarell, AKickPushesAwayFromTheHeroAndAddsTwoPointNineOver300Ms)
     InstanceFields(barrel).x = heroCentreX + 0.5f;  // within a pixel: nothing
     InstanceFields(barrel).y = hero.GetCenter().y;
     barrel.Kick(&hero);
-    EXPECT_EQ(barrel.rolling, 0);
+    EXPECT_EQ(RollingOf(barrel).rolling, 0);
     InstanceFields(barrel).x = heroCentreX - 30.0f;  // the hero on its right: pushed left
     barrel.Kick(&hero);
-    EXPECT_EQ(barrel.rolling, 1);
-    EXPECT_FLOAT_EQ(barrel.pushVector.x, -0.2f);
+    EXPECT_EQ(RollingOf(barrel).rolling, 1);
+    EXPECT_FLOAT_EQ(RollingOf(barrel).pushVector.x, -0.2f);
 
     barrel.Stop();
     InstanceFields(barrel).x = heroCentreX + 30.0f;
     barrel.Kick(&hero);
-    EXPECT_FLOAT_EQ(barrel.pushVector.x, 0.2f);
+    EXPECT_FLOAT_EQ(RollingOf(barrel).pushVector.x, 0.2f);
     for (int i = 0; i < 40; ++i)
         barrel.Update();
     EXPECT_NEAR(barrel.velocity.x, 2.9f, 1e-4f);
@@ -170,8 +171,8 @@ TEST(RollingBarell, AKickWithinOnePixelOfTheCentreDoesNothing)
         InstanceFields(barrel).x = hero.GetCenter().x + c.barrelDx;
         InstanceFields(barrel).y = hero.GetCenter().y;
         barrel.Kick(&hero);
-        EXPECT_EQ(barrel.rolling, c.push != 0 ? 1 : 0) << c.barrelDx;
-        EXPECT_FLOAT_EQ(barrel.pushVector.x, c.push) << c.barrelDx;
+        EXPECT_EQ(RollingOf(barrel).rolling, c.push != 0 ? 1 : 0) << c.barrelDx;
+        EXPECT_FLOAT_EQ(RollingOf(barrel).pushVector.x, c.push) << c.barrelDx;
     }
 }
 
@@ -179,23 +180,23 @@ TEST(RollingItem, TheSpriteTurnsWithTheSpeedUpToFortyDegreesAndAFastShoveStartsA
 {
     Loose<cRollingBarell> loose;
     cRollingBarell& barrel = loose.item;
-    barrel.rolling = 1;
-    barrel.rollAngle = 0.0f;
+    RollingOf(barrel).rolling = 1;
+    RollingOf(barrel).rollAngle = 0.0f;
     barrel.velocity = vec2{3, 0};
     barrel.Update();
-    EXPECT_FLOAT_EQ(barrel.rollAngle, -8.0f);
+    EXPECT_FLOAT_EQ(RollingOf(barrel).rollAngle, -8.0f);
     barrel.velocity = vec2{-30, 0};
     barrel.Update();
-    EXPECT_FLOAT_EQ(barrel.rollAngle, 32.0f);
+    EXPECT_FLOAT_EQ(RollingOf(barrel).rollAngle, 32.0f);
 
     Loose<cRollingBarell> resting;
     resting.item.velocity = vec2{0, 5.5f};
     resting.item.Update();
-    EXPECT_EQ(resting.item.rolling, 1);
+    EXPECT_EQ(RollingOf(resting.item).rolling, 1);
     Loose<cRollingBarell> slow;
     slow.item.velocity = vec2{4, 0};
     slow.item.Update();
-    EXPECT_EQ(slow.item.rolling, 0);
+    EXPECT_EQ(RollingOf(slow.item).rolling, 0);
     EXPECT_FLOAT_EQ(slow.item.velocity.x, 3.92f);
 }
 
@@ -210,7 +211,7 @@ TEST(RollingItem, OnlyAShoveFasterThanFiveStartsARestingItemRolling)
         Loose<cRollingBarell> loose;
         loose.item.velocity = c.velocity;
         loose.item.Update();
-        EXPECT_EQ(loose.item.rolling, c.rolls) << c.velocity.x << ", " << c.velocity.y;
+        EXPECT_EQ(RollingOf(loose.item).rolling, c.rolls) << c.velocity.x << ", " << c.velocity.y;
         // Damped by 0.98 on both axes in the tick it rests, then falling.
         EXPECT_FLOAT_EQ(loose.item.velocity.x, c.velocity.x * 0.98f) << c.velocity.x << ", " << c.velocity.y;
         EXPECT_FLOAT_EQ(loose.item.velocity.y, c.velocity.y * 0.98f + 0.3f) << c.velocity.x << ", " << c.velocity.y;
@@ -230,7 +231,7 @@ TEST(RollingItem, AContactPointingUpMoreThanAFifthIsStandingAndDustyGroundIsMark
     for (const Case& c : cases) {
         Loose<cRollingBarell> loose;
         cRollingBarell& barrel = loose.item;
-        barrel.ticksSinceStanding = 5;
+        RollingOf(barrel).ticksSinceStanding = 5;
         cCollisionSegment segment;
         segment.flags = c.segmentFlags == 0xFF ? 2 : c.segmentFlags;
         Struck other(8);
@@ -242,8 +243,9 @@ TEST(RollingItem, AContactPointingUpMoreThanAFifthIsStandingAndDustyGroundIsMark
             contact.segment = &segment;
         vec2 position{barrel.GetX(), barrel.GetY()}, velocity{1, 0};
         barrel.OnCollide(&contact, &position, &velocity);
-        EXPECT_EQ(barrel.ticksSinceStanding, c.standing ? 0u : 5u) << c.normalY << " " << int(c.segmentFlags);
-        EXPECT_EQ(barrel.onGround, c.onGround ? 1 : 0) << c.normalY << " " << int(c.segmentFlags);
+        EXPECT_EQ(RollingOf(barrel).ticksSinceStanding, c.standing ? 0u : 5u)
+            << c.normalY << " " << int(c.segmentFlags);
+        EXPECT_EQ(RollingOf(barrel).onGround, c.onGround ? 1 : 0) << c.normalY << " " << int(c.segmentFlags);
     }
 }
 
@@ -258,11 +260,11 @@ TEST(RollingItem, ItCountsAsAirborneAfterSevenTicksWithoutStandingUntilItStandsA
     for (const Case& c : cases) {
         Loose<cRollingBarell> loose;
         cRollingBarell& barrel = loose.item;
-        barrel.airborne = c.airborne;
-        barrel.ticksSinceStanding = c.ticksSinceStanding;
+        RollingOf(barrel).airborne = c.airborne;
+        RollingOf(barrel).ticksSinceStanding = c.ticksSinceStanding;
         barrel.Update();
-        EXPECT_EQ(barrel.wasAirborne, c.airborne) << int(c.airborne) << " " << c.ticksSinceStanding;
-        EXPECT_EQ(barrel.airborne, c.airborneAfter) << int(c.airborne) << " " << c.ticksSinceStanding;
+        EXPECT_EQ(RollingOf(barrel).wasAirborne, c.airborne) << int(c.airborne) << " " << c.ticksSinceStanding;
+        EXPECT_EQ(RollingOf(barrel).airborne, c.airborneAfter) << int(c.airborne) << " " << c.ticksSinceStanding;
     }
 }
 
@@ -273,7 +275,7 @@ TEST(RollingStone, ItStartsOnceItsDelayHasPassedAndOnlyWithAPush)
         idle.item.velocity = vec2{0, 0};  // resting on the ground
         idle.item.Update();
     }
-    EXPECT_EQ(idle.item.rolling, 0);  // push (0, 0)
+    EXPECT_EQ(RollingOf(idle.item).rolling, 0);  // push (0, 0)
 
     Loose<cRollingStone> loose;
     cRollingStone& stone = loose.item;
@@ -282,16 +284,16 @@ TEST(RollingStone, ItStartsOnceItsDelayHasPassedAndOnlyWithAPush)
     stone.pushTime = 200;
     for (int update = 1; update <= 10; ++update) {
         stone.Update();
-        EXPECT_EQ(stone.rolling, 0) << update;
+        EXPECT_EQ(RollingOf(stone).rolling, 0) << update;
     }
     stone.Update();
-    EXPECT_EQ(stone.rolling, 1);
-    EXPECT_FLOAT_EQ(stone.pushVector.x, 3.0f);
-    EXPECT_EQ(stone.pushDuration, 200u);
+    EXPECT_EQ(RollingOf(stone).rolling, 1);
+    EXPECT_FLOAT_EQ(RollingOf(stone).pushVector.x, 3.0f);
+    EXPECT_EQ(RollingOf(stone).pushDuration, 200u);
     // A stop lets it push again at once.
     stone.Stop();
     stone.Update();
-    EXPECT_EQ(stone.rolling, 1);
+    EXPECT_EQ(RollingOf(stone).rolling, 1);
 }
 
 TEST(RollingStone, RollingItBreaksOnTheHeroAndHitsOnlyTheWarriorsAhead)
@@ -353,7 +355,7 @@ TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
     EXPECT_FLOAT_EQ(stone.boxY, -8.0f);
     // Reset keeps it rolling; leaving the range removes it.
     stone.Reset();
-    EXPECT_EQ(stone.rolling, 1);
+    EXPECT_EQ(RollingOf(stone).rolling, 1);
     stone.Deactivate();
     EXPECT_FALSE(stone.HasFlag(INSTANCE_ENABLED));
 }
@@ -380,26 +382,26 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         cWorld& world = level.harness.World();
         cRollingBarell* barrel = FirstBarrel(world);
         ASSERT_NE(barrel, nullptr);
-        EXPECT_EQ(barrel->dust.presets[0], gBuiltinParticlePresets[c.trail]) << int(c.stage);
+        EXPECT_EQ(barrel->Dust().Preset(0), gBuiltinParticlePresets[c.trail]) << int(c.stage);
 
         barrel->LandingDust();
         auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
         ASSERT_NE(system, nullptr);
         const cParticleEmitter* landed = nullptr;
         for (int32_t i = 0; i < system->emitterCount && landed == nullptr; ++i)
-            if (system->emitters[i].IsActive() && system->emitters[i].presets[0] == gBuiltinParticlePresets[c.landing])
+            if (system->emitters[i].IsActive() && system->emitters[i].Preset(0) == gBuiltinParticlePresets[c.landing])
                 landed = &system->emitters[i];
         ASSERT_NE(landed, nullptr) << int(c.stage);
         // One burst of 10, spread five times wider than high, rising.
-        EXPECT_EQ(landed->duration, 0);
-        EXPECT_FLOAT_EQ(landed->rate, 10.0f);
-        EXPECT_EQ(landed->lifetimeBase, 500);
-        EXPECT_EQ(landed->lifetimeRange, 250);
-        EXPECT_EQ(landed->velocityArea.kind, kAreaRing);
-        EXPECT_FLOAT_EQ(landed->velocityArea.y, -0.5f);
-        EXPECT_FLOAT_EQ(landed->velocityArea.outerRadius, 0.5f);
-        EXPECT_FLOAT_EQ(landed->velocityArea.e1x, 5.0f);
-        EXPECT_FLOAT_EQ(landed->velocityArea.e1y, 1.0f);
+        EXPECT_EQ(landed->Duration(), 0);
+        EXPECT_FLOAT_EQ(landed->Rate(), 10.0f);
+        EXPECT_EQ(landed->LifetimeBase(), 500);
+        EXPECT_EQ(landed->LifetimeRange(), 250);
+        EXPECT_EQ(landed->VelocityArea().kind, kAreaRing);
+        EXPECT_FLOAT_EQ(landed->VelocityArea().y, -0.5f);
+        EXPECT_FLOAT_EQ(landed->VelocityArea().outerRadius, 0.5f);
+        EXPECT_FLOAT_EQ(landed->VelocityArea().e1x, 5.0f);
+        EXPECT_FLOAT_EQ(landed->VelocityArea().e1y, 1.0f);
         DestroyBuiltinParticlePresets();
     }
 }

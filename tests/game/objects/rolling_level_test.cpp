@@ -9,6 +9,7 @@
 #include "tools/datagen/content/enemy_data.hpp"
 #include "tools/datagen/levels/rolling_level.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/rolling_item_test_access.hpp"
 
 using ObjectsTest::LevelFixture;
 
@@ -42,27 +43,27 @@ TEST_F(LevelFixture, TheRollingLevelsObjectsTakeTheirMapPropertiesAndTheBoulderS
     EXPECT_EQ(stone->pushY, 0);
     EXPECT_EQ(stone->startDelay, layout.stoneDelayMs);
     EXPECT_EQ(stone->pushTime, layout.stonePushMs);
-    EXPECT_EQ(stone->kind, 1);
+    EXPECT_EQ(RollingOf(*stone).kind, 1);
     EXPECT_EQ(stone->GetCollisionCategory(), kRollingItemCategory);
     EXPECT_EQ(stone->GetProtoCopy().flags & PROTO_SWITCHABLE_EDGES, 0);
     ASSERT_NE(cannon->barrelImage, nullptr);
     EXPECT_EQ(cannon->barrelImage->GetCelWidth(), 64);
 
     Tick(50);
-    EXPECT_EQ(stone->rolling, 0);
-    EXPECT_EQ(barrel->rolling, 0);
+    EXPECT_EQ(RollingOf(*stone).rolling, 0);
+    EXPECT_EQ(RollingOf(*barrel).rolling, 0);
     Tick(2);
-    EXPECT_EQ(stone->rolling, 1);
+    EXPECT_EQ(RollingOf(*stone).rolling, 1);
     // It rolls left on the dusty floor to the hero and breaks on it.
     const float start = stone->GetX();
     bool dusty = false;
     for (int tick = 0; tick < 600 && stone->HasFlag(INSTANCE_ENABLED); ++tick) {
         Tick();
-        dusty = dusty || stone->dust.emittedCount > 0;
+        dusty = dusty || stone->Dust().EmittedCount() > 0;
     }
     EXPECT_FALSE(stone->HasFlag(INSTANCE_ENABLED));
     EXPECT_LT(stone->GetX(), start - 100.0f);
     EXPECT_NEAR(stone->GetCenter().x, Hero()->GetX(), 40.0f);  // broken on the hero
     EXPECT_TRUE(dusty);
-    EXPECT_EQ(barrel->rolling, 0);
+    EXPECT_EQ(RollingOf(*barrel).rolling, 0);
 }

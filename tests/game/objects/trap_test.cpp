@@ -18,6 +18,7 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/random_state.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/trap_test_access.hpp"
 
 namespace {
 
@@ -55,11 +56,11 @@ struct TrapLevel : ObjectsTest::EnemyLevel {
     bool TickUntil(cTrap* trap, int32_t state, int limit = 1000)
     {
         for (int i = 0; i < limit; ++i) {
-            if (trap->state == state)
+            if (trap->State() == state)
                 return true;
             Tick();
         }
-        return trap->state == state;
+        return trap->State() == state;
     }
 };
 
@@ -78,17 +79,17 @@ TEST_F(TrapLevel, ANewProjectileGrowsOverTheChargeTime)
     EXPECT_EQ(trap->HeldProjectile()->GetHeight(), 32.0f);
     ASSERT_TRUE(TickUntil(trap, TRAP_CHARGE));
     int charged = 0;
-    while (trap->state == TRAP_CHARGE) {
+    while (trap->State() == TRAP_CHARGE) {
         Tick();
         cBullet* held = trap->HeldProjectile();
         ASSERT_NE(held, nullptr);
-        if (trap->state == TRAP_CHARGE) {
-            EXPECT_FLOAT_EQ(held->GetWidth(), 24.0f * float(trap->stateTimer) / 1000.0f) << trap->stateTimer;
+        if (trap->State() == TRAP_CHARGE) {
+            EXPECT_FLOAT_EQ(held->GetWidth(), 24.0f * float(TrapOf(*trap).stateTimer) / 1000.0f) << TrapOf(*trap).stateTimer;
             ++charged;
         }
     }
     EXPECT_EQ(charged, 100);
-    EXPECT_EQ(trap->state, TRAP_ARMED);
+    EXPECT_EQ(trap->State(), TRAP_ARMED);
     EXPECT_EQ(trap->HeldProjectile()->GetWidth(), 24.0f);
 }
 
@@ -101,7 +102,7 @@ TEST_F(TrapLevel, AHeroBelowMakesItShakeThenFire)
     cTrap* trap = StartTrap(number);
     ASSERT_NE(trap, nullptr);
     Tick(50);
-    EXPECT_EQ(trap->state, TRAP_ARMED);  // the hero is 200 px to the side
+    EXPECT_EQ(trap->State(), TRAP_ARMED);  // the hero is 200 px to the side
     const vec2 centre = trap->GetCenter();
     Hero()->MoveTo(centre.x + 20.0f, kFloorY);
     ASSERT_TRUE(TickUntil(trap, TRAP_SHAKE, 5));
@@ -109,7 +110,7 @@ TEST_F(TrapLevel, AHeroBelowMakesItShakeThenFire)
     ASSERT_NE(held, nullptr);
     bool moved = false;
     int shook = 0;
-    while (trap->state == TRAP_SHAKE && shook < 100) {
+    while (trap->State() == TRAP_SHAKE && shook < 100) {
         Tick();
         ++shook;
         EXPECT_LE(std::fabs(held->GetX() - centre.x), 3.0f);
@@ -120,7 +121,7 @@ TEST_F(TrapLevel, AHeroBelowMakesItShakeThenFire)
     EXPECT_EQ(shook, 50);
     // Fired at the shake time: launched from the centre, and the trap already
     // waits for its reload.
-    EXPECT_EQ(trap->state, TRAP_RELOAD_PAUSE);
+    EXPECT_EQ(trap->State(), TRAP_RELOAD_PAUSE);
     EXPECT_EQ(trap->HeldProjectile(), nullptr);
     EXPECT_EQ(held->GetVerticalAcceleration(), 0.3f);
     EXPECT_TRUE(held->GetBulletFlags() & BULLET_TIMED);
@@ -163,14 +164,14 @@ TEST_F(TrapLevel, AutoFireWaitsUntilTheStateTimerExceedsAPositiveTime)
     ASSERT_NE(trap, nullptr);
     ASSERT_TRUE(TickUntil(trap, TRAP_ARMED));
     // The timer grows by 10 an update: 10 to 50 do not exceed 50, 60 does.
-    trap->stateTimer = 0;
+    TrapOf(*trap).stateTimer = 0;
     int armed = 0;
-    while (trap->state == TRAP_ARMED && armed < 100) {
+    while (trap->State() == TRAP_ARMED && armed < 100) {
         Tick();
         ++armed;
     }
     EXPECT_EQ(armed, 6);
-    EXPECT_EQ(trap->state, TRAP_RELOAD_PAUSE);
+    EXPECT_EQ(trap->State(), TRAP_RELOAD_PAUSE);
 
     struct Case {
         int32_t autoFireTime;
@@ -180,8 +181,8 @@ TEST_F(TrapLevel, AutoFireWaitsUntilTheStateTimerExceedsAPositiveTime)
     for (const Case& c : {Case{50, 49, false}, Case{50, 50, false}, Case{50, 51, true}, Case{1, 1, false},
                           Case{1, 2, true}, Case{0, 0, false}, Case{0, 1, false}, Case{0, 100000, false},
                           Case{-1, 0, false}, Case{-1, 100000, false}}) {
-        trap->autoFireTime = c.autoFireTime;
-        trap->stateTimer = c.timer;
+        TrapOf(*trap).autoFireTime = c.autoFireTime;
+        TrapOf(*trap).stateTimer = c.timer;
         EXPECT_EQ(trap->IsTriggered(), c.triggered) << c.autoFireTime << " at " << c.timer;
     }
 }
@@ -197,7 +198,7 @@ TEST_F(TrapLevel, TheLaunchSpreadStaysWithinLaunchMinus100AndLaunchPlus99)
     ASSERT_NE(bullet, nullptr);
     const auto fire = [&](int32_t randomState) {
         gRandomState = randomState;
-        trap->heldProjectile.Set(bullet);
+        TrapOf(*trap).heldProjectile.Set(bullet);
         trap->Fire();
         return vec2{bullet->velocity.x * 100.0f, bullet->velocity.y * 100.0f};
     };
@@ -231,18 +232,18 @@ TEST_F(TrapLevel, ABurstOfTwoWaitsTwoReloadPausesThenALongOne)
     ASSERT_NE(trap, nullptr);
     std::vector<int32_t> pauses;
     std::vector<int> lengths;
-    int32_t previous = trap->state;
+    int32_t previous = trap->State();
     int since = 0;
     for (int tick = 0; tick < 2000 && pauses.size() < 7; ++tick) {
         Tick();
         ++since;
-        if (trap->state == previous)
+        if (trap->State() == previous)
             continue;
         if (previous == TRAP_RELOAD_PAUSE || previous == TRAP_LONG_PAUSE)
             lengths.push_back(since);
-        if (trap->state == TRAP_RELOAD_PAUSE || trap->state == TRAP_LONG_PAUSE)
-            pauses.push_back(trap->state);
-        previous = trap->state;
+        if (trap->State() == TRAP_RELOAD_PAUSE || trap->State() == TRAP_LONG_PAUSE)
+            pauses.push_back(trap->State());
+        previous = trap->State();
         since = 0;
     }
     const std::vector<int32_t> expected{TRAP_RELOAD_PAUSE, TRAP_RELOAD_PAUSE, TRAP_LONG_PAUSE, TRAP_RELOAD_PAUSE,
@@ -266,7 +267,7 @@ TEST_F(TrapLevel, LeavingTheRangeWhileShakingTakesTheProjectileAwayAndReloads)
     Hero()->MoveTo(2500.0f, kFloorY);
     Tick(2);
     EXPECT_FALSE(trap->HasFlag(INSTANCE_ACTIVE));
-    EXPECT_EQ(trap->state, TRAP_RELOAD_PAUSE);
+    EXPECT_EQ(trap->State(), TRAP_RELOAD_PAUSE);
     EXPECT_EQ(trap->HeldProjectile(), nullptr);
     EXPECT_EQ(shot.Get(), nullptr);  // removed by the world
     // Back in range it finishes the pause and arms a new projectile.
@@ -289,7 +290,7 @@ TEST_F(TrapLevel, AKeptProjectileRemovedWithoutExplodingLetsTheTrapReload)
         Tick();
     EXPECT_EQ(shot.Get(), nullptr);
     Tick();
-    EXPECT_EQ(trap->state, TRAP_RELOAD_PAUSE);
+    EXPECT_EQ(trap->State(), TRAP_RELOAD_PAUSE);
     EXPECT_EQ(trap->HeldProjectile(), nullptr);
     EXPECT_TRUE(TickUntil(trap, TRAP_ARMED, 100));
 }
@@ -306,7 +307,7 @@ TEST_F(TrapLevel, WithoutAReloadTimeATrapWhoseKeptProjectileIsGoneEnds)
     ASSERT_TRUE(shot->GetBulletFlags() & BULLET_KEEP_OUT_OF_RANGE);
     InstanceFields(shot).flags &= uint16_t(~INSTANCE_ENABLED);
     Tick(2);
-    EXPECT_EQ(trap->state, TRAP_DONE);
+    EXPECT_EQ(trap->State(), TRAP_DONE);
     EXPECT_EQ(trap->HeldProjectile(), nullptr);
 }
 
@@ -331,7 +332,7 @@ TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
             EXPECT_TRUE(swimmer->fishPreset->Has(FISH_SWIM)) << int(swimmer->kind);
         } else if (auto* trap = dynamic_cast<cTrap*>(object)) {
             ++traps;
-            EXPECT_FALSE(trap->landSound.empty()) << int(trap->kind);
+            EXPECT_FALSE(TrapOf(*trap).landSound.empty()) << int(trap->Kind());
             EXPECT_NE(trap->NewProjectile(), nullptr);
         }
     }
@@ -385,13 +386,13 @@ TEST_F(TrapLevel, EveryKindLaunchesWithItsTrailAndExplosions)
     for (int tick = 0; tick < 20; ++tick) {
         Tick();
         for (size_t i = 0; i < std::size(cases); ++i)
-            if (angles[i] < 0.0f && Object<cTrap>(numbers[i])->state != TRAP_ARMED)
+            if (angles[i] < 0.0f && Object<cTrap>(numbers[i])->State() != TRAP_ARMED)
                 angles[i] = held[i]->GetAngle();
     }
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         auto* trap = Object<cTrap>(numbers[i]);
-        ASSERT_EQ(trap->state, TRAP_RELOAD_PAUSE) << int(c.kind);
+        ASSERT_EQ(trap->State(), TRAP_RELOAD_PAUSE) << int(c.kind);
         const cBullet* bullet = held[i];
         EXPECT_EQ(bullet->GetLandingExplosion(), c.landing != 0 ? c.landing : own[i].first) << int(c.kind);
         EXPECT_EQ(bullet->GetHitExplosion(), c.hit != 0 ? c.hit : own[i].second) << int(c.kind);
@@ -404,11 +405,11 @@ TEST_F(TrapLevel, EveryKindLaunchesWithItsTrailAndExplosions)
         if (c.preset < 0)
             continue;
         const cParticleEmitter& trail = *bullet->GetTrail();
-        EXPECT_EQ(trail.presets[0], gBuiltinParticlePresets[c.preset]) << int(c.kind);
-        EXPECT_FLOAT_EQ(trail.rate, c.rate) << int(c.kind);
-        EXPECT_EQ(trail.lifetimeBase, c.lifetime) << int(c.kind);
-        EXPECT_EQ(trail.lifetimeRange, c.range) << int(c.kind);
-        EXPECT_EQ(trail.delay, 200) << int(c.kind);
-        EXPECT_FLOAT_EQ(trail.positionArea.outerRadius, 8.0f) << int(c.kind);
+        EXPECT_EQ(trail.Preset(0), gBuiltinParticlePresets[c.preset]) << int(c.kind);
+        EXPECT_FLOAT_EQ(trail.Rate(), c.rate) << int(c.kind);
+        EXPECT_EQ(trail.LifetimeBase(), c.lifetime) << int(c.kind);
+        EXPECT_EQ(trail.LifetimeRange(), c.range) << int(c.kind);
+        EXPECT_EQ(trail.Delay(), 200) << int(c.kind);
+        EXPECT_FLOAT_EQ(trail.PositionArea().outerRadius, 8.0f) << int(c.kind);
     }
 }

@@ -8,6 +8,7 @@
 #include "game/objects/warrior.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/warrior_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -47,16 +48,16 @@ TEST(WarriorDrawing, HitStartAndProcessSpinTheSpriteAboutItsCentreAgainstTheFaci
     preset.attackRotate = 90.0f;  // degrees per second of the hit timer
     cWarrior warrior;
     warrior.Setup(harness.context.GetWorld(), nullptr);
-    warrior.kind = 1;  // scale 1; its file is not in the test's folder
+    WarriorOf(warrior).kind = 1;  // scale 1; its file is not in the test's folder
     warrior.Init();
-    warrior.warriorPreset = &preset;
+    WarriorOf(warrior).warriorPreset = &preset;
     warrior.preset = &preset;
     warrior.SetAnimTable(preset.animations);
     warrior.SetAction(WARRIOR_HIT_START, true, false, true);
     InstanceFields(warrior).x = 200;
     InstanceFields(warrior).y = 200;
     // The sprite spans 184..216 x 152..200: its centre is (200, 176).
-    warrior.state = WARRIOR_STATE_IDLE;
+    WarriorOf(warrior).state = WARRIOR_STATE_IDLE;
     {
         WorldTest::RecordingPass pass;
         warrior.Draw();
@@ -65,9 +66,9 @@ TEST(WarriorDrawing, HitStartAndProcessSpinTheSpriteAboutItsCentreAgainstTheFaci
         EXPECT_FLOAT_EQ(e.left, 184.0f);
         EXPECT_FLOAT_EQ(e.bottom, 200.0f);
     }
-    warrior.state = WARRIOR_STATE_HIT_START;
-    warrior.facing = -1;
-    warrior.hitTimer = 1000;  // 90 degrees
+    WarriorOf(warrior).state = WARRIOR_STATE_HIT_START;
+    WarriorOf(warrior).facing = -1;
+    WarriorOf(warrior).hitTimer = 1000;  // 90 degrees
     {
         WorldTest::RecordingPass pass;
         warrior.Draw();

@@ -25,6 +25,8 @@
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/rolling_item_test_access.hpp"
+#include "tests/support/warrior_test_access.hpp"
 
 namespace {
 
@@ -54,11 +56,11 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
     template <typename Warrior, typename Label>
     void EndIdleIntoPatrol(Warrior* w, int heading, Label label)
     {
-        w->stateTimer = 100;
+        WarriorOf(*w).stateTimer = 100;
         Tick();
-        EXPECT_EQ(w->headingRight, heading) << label;
-        EXPECT_EQ(w->facing, heading ? 1 : -1) << label;
-        EXPECT_EQ(w->state, WARRIOR_STATE_PATROL) << label;
+        EXPECT_EQ(WarriorOf(*w).headingRight, heading) << label;
+        EXPECT_EQ(w->Facing(), heading ? 1 : -1) << label;
+        EXPECT_EQ(w->State(), WARRIOR_STATE_PATROL) << label;
     }
 
     // The bonus kinds, for the coins a warrior drops.
@@ -119,17 +121,17 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     Load();
     cWarrior* dog = Warrior(number);
     ASSERT_NE(dog, nullptr);
-    ASSERT_NE(dog->warriorPreset, nullptr);
-    EXPECT_EQ(dog->state, WARRIOR_STATE_IDLE);
+    ASSERT_NE(WarriorOf(*dog).warriorPreset, nullptr);
+    EXPECT_EQ(dog->State(), WARRIOR_STATE_IDLE);
     EXPECT_FLOAT_EQ(dog->player.scaleX, 1.2f);  // the dog's scale
 
     // The hero drops onto the dog from above.
     InstanceFields(level.hero).x = 300;
     InstanceFields(level.hero).y = 100;
     level.hero->velocity = vec2{0, 0};
-    for (int i = 0; i < 60 && dog->state != WARRIOR_STATE_DEAD; ++i)
+    for (int i = 0; i < 60 && dog->State() != WARRIOR_STATE_DEAD; ++i)
         level.Tick();
-    ASSERT_EQ(dog->state, WARRIOR_STATE_DEAD);
+    ASSERT_EQ(dog->State(), WARRIOR_STATE_DEAD);
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     EXPECT_FLOAT_EQ(context.GetHealth(), 4.0f);
     EXPECT_EQ(dog->GetCollisionCategory(), 0);
@@ -188,7 +190,7 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
         arrow = flying();
     }
     ASSERT_NE(arrow, nullptr);
-    EXPECT_EQ(archer->facing, -1);
+    EXPECT_EQ(archer->Facing(), -1);
     EXPECT_EQ(arrow->GetBulletFlags(), BULLET_EXPLODE_ON_LAND);
     EXPECT_EQ(arrow->GetOwner(), archer);
     EXPECT_EQ(arrow->GetLauncher(), archer);
@@ -242,11 +244,11 @@ TEST_F(WarriorLevel, APatrolTurnsAtItsEndsAtLedgesAndAtSteps)
     for (int i = 0; i < 1500; ++i) {
         int facing[3];
         for (int k = 0; k < 3; ++k)
-            facing[k] = walkers[k]->facing;
+            facing[k] = walkers[k]->Facing();
         Tick();
         for (int k = 0; k < 3; ++k) {
             maxX[k] = std::max(maxX[k], walkers[k]->GetX());
-            if (walkers[k]->facing != facing[k] && facing[k] == 1)
+            if (walkers[k]->Facing() != facing[k] && facing[k] == 1)
                 ++turns[k];
         }
     }
@@ -296,21 +298,21 @@ TEST_F(WarriorLevel, TheFirstIdleLastsTheStartDelayAndLaterOnesTheIdleTime)
     cWarrior* w = Warrior(number);
     ASSERT_NE(w, nullptr);
     w->Reset();
-    EXPECT_EQ(w->state, WARRIOR_STATE_IDLE);
-    EXPECT_EQ(w->firstIdle, 1);
+    EXPECT_EQ(w->State(), WARRIOR_STATE_IDLE);
+    EXPECT_EQ(WarriorOf(*w).firstIdle, 1);
     std::vector<int> lengths;
     int ticks = 0;
     for (int i = 0; i < 400 && lengths.size() < 3; ++i) {
         Tick();
         ++ticks;
-        if (w->stateTimer == 0) {
+        if (WarriorOf(*w).stateTimer == 0) {
             lengths.push_back(ticks);
             ticks = 0;
         }
     }
     // Ends once the timer is above the length: 510 ms, then 1210 ms.
     EXPECT_EQ(lengths, (std::vector<int>{51, 121, 121}));
-    EXPECT_EQ(w->state, WARRIOR_STATE_IDLE);
+    EXPECT_EQ(w->State(), WARRIOR_STATE_IDLE);
     EXPECT_TRUE(w->action == WARRIOR_IDLE0 || w->action == WARRIOR_IDLE2);
 }
 
@@ -331,10 +333,10 @@ TEST_F(WarriorLevel, TheHitDelayEndsStrictlyAboveItsTimeAndTheThrowDelayAtIt)
     // The hero stands right of the biter and within the thrower's reach.
     ParkHero(-260);
     const auto ticksIn = [&](cWarrior* w, int state) {
-        for (int i = 0; i < 100 && w->state != state; ++i)
+        for (int i = 0; i < 100 && w->State() != state; ++i)
             Tick();
         int n = 0;
-        while (w->state == state && n < 200) {
+        while (w->State() == state && n < 200) {
             Tick();
             ++n;
         }
@@ -342,11 +344,11 @@ TEST_F(WarriorLevel, TheHitDelayEndsStrictlyAboveItsTimeAndTheThrowDelayAtIt)
     };
     HeroTestAccess::Life(*level.hero).invulnerableTicks = 1000000;
     EXPECT_EQ(ticksIn(b, WARRIOR_STATE_HIT_DELAY), 31);  // timer 310 > 300
-    EXPECT_EQ(b->facing, 1);
+    EXPECT_EQ(b->Facing(), 1);
     ParkHero(100);
     // throw_id 7 throws nothing, but the animations play: 300 >= 300.
     EXPECT_EQ(ticksIn(t, WARRIOR_STATE_THROW_DELAY), 30);
-    EXPECT_EQ(t->facing, -1);
+    EXPECT_EQ(t->Facing(), -1);
 }
 
 TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnTheSpot)
@@ -366,7 +368,7 @@ TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnThe
     // Refused: no preset, touches nothing, never updated again.
     cWarrior* refused = Warrior(unknown);
     ASSERT_NE(refused, nullptr);
-    EXPECT_EQ(refused->warriorPreset, nullptr);
+    EXPECT_EQ(WarriorOf(*refused).warriorPreset, nullptr);
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
     EXPECT_EQ(refused->GetCollisionCategory(), 0);
     EXPECT_EQ(refused->alive, 0);
@@ -377,7 +379,7 @@ TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnThe
 
     cWarrior* walker = Warrior(noIdle);
     ASSERT_NE(walker, nullptr);
-    EXPECT_EQ(walker->state, WARRIOR_STATE_IDLE);
+    EXPECT_EQ(walker->State(), WARRIOR_STATE_IDLE);
     EXPECT_EQ(walker->action, WARRIOR_MOVE);
     EXPECT_EQ(walker->PickIdleAction(), WARRIOR_MOVE);
 }
@@ -391,13 +393,13 @@ TEST_F(WarriorLevel, AnAttackWithoutAHitPhaseEndsInsteadOfRestartingForEver)
     Load();
     cWarrior* w = Warrior(number);
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->state, WARRIOR_STATE_IDLE);
+    ASSERT_EQ(w->State(), WARRIOR_STATE_IDLE);
     // Within reach but not touching.
     ParkHero(300 - 18 - 30 - level.hero->boxX - level.hero->boxWidth);
     std::vector<int> states;
     for (int i = 0; i < 6; ++i) {
         Tick();
-        states.push_back(w->state);
+        states.push_back(w->State());
     }
     // Intro, then the hit and the outro in one tick, then again.
     EXPECT_EQ(states, (std::vector<int>{6, 12, 6, 12, 6, 12}));
@@ -446,13 +448,13 @@ TEST_F(WarriorLevel, ASleeperWakesWhenItSeesAStandingHeroAndAStartDelayKeepsItAw
     ASSERT_NE(d, nullptr);
     s->Reset();
     d->Reset();
-    EXPECT_EQ(s->state, WARRIOR_STATE_ASLEEP);
-    EXPECT_EQ(d->state, WARRIOR_STATE_IDLE);
+    EXPECT_EQ(s->State(), WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(d->State(), WARRIOR_STATE_IDLE);
     Tick();
     EXPECT_EQ(s->harmless, 1);  // asleep: a stomp always defeats it, a touch does nothing
     EXPECT_EQ(d->harmless, 0);
     Tick(50);
-    EXPECT_EQ(s->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(s->State(), WARRIOR_STATE_ASLEEP);
 
     // Within the watch distance of 250: unseen while crouching.
     ParkHero(100);
@@ -461,12 +463,12 @@ TEST_F(WarriorLevel, ASleeperWakesWhenItSeesAStandingHeroAndAStartDelayKeepsItAw
     HeroTestAccess::Land(*level.hero).crouching = 0;
     EXPECT_TRUE(s->SeesHero());
     Tick();
-    EXPECT_EQ(s->state, WARRIOR_STATE_WAKING);
+    EXPECT_EQ(s->State(), WARRIOR_STATE_WAKING);
     EXPECT_EQ(s->action, WARRIOR_SLEEP_OUT);
-    for (int i = 0; i < 60 && s->state == WARRIOR_STATE_WAKING; ++i)
+    for (int i = 0; i < 60 && s->State() == WARRIOR_STATE_WAKING; ++i)
         Tick();
-    EXPECT_NE(s->state, WARRIOR_STATE_ASLEEP);
-    EXPECT_NE(s->state, WARRIOR_STATE_WAKING);
+    EXPECT_NE(s->State(), WARRIOR_STATE_ASLEEP);
+    EXPECT_NE(s->State(), WARRIOR_STATE_WAKING);
 }
 
 TEST_F(WarriorLevel, AWarriorWithAWatchDistanceBelowAHundredthWakesOnItsFirstTick)
@@ -478,9 +480,9 @@ TEST_F(WarriorLevel, AWarriorWithAWatchDistanceBelowAHundredthWakesOnItsFirstTic
     cWarrior* w = Warrior(number);
     ASSERT_NE(w, nullptr);
     w->Reset();
-    EXPECT_EQ(w->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(w->State(), WARRIOR_STATE_ASLEEP);
     Tick();
-    EXPECT_EQ(w->state, WARRIOR_STATE_IDLE);  // no sleep_out: straight to idle
+    EXPECT_EQ(w->State(), WARRIOR_STATE_IDLE);  // no sleep_out: straight to idle
 }
 
 TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThatCannotSleep)
@@ -501,19 +503,19 @@ TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThat
     ASSERT_NE(a, nullptr);
     context.sleepTime = 5000;
     Tick();
-    EXPECT_EQ(d->state, WARRIOR_STATE_ASLEEP);  // the dog has no sleep_out
-    EXPECT_EQ(a->state, WARRIOR_STATE_FALLING_ASLEEP);
+    EXPECT_EQ(d->State(), WARRIOR_STATE_ASLEEP);  // the dog has no sleep_out
+    EXPECT_EQ(a->State(), WARRIOR_STATE_FALLING_ASLEEP);
     EXPECT_EQ(a->action, WARRIOR_SLEEP_OUT);
     Tick(100);
     // While the bonus lasts nobody wakes, whatever they see.
-    EXPECT_EQ(d->state, WARRIOR_STATE_ASLEEP);
-    EXPECT_EQ(a->state, WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(d->State(), WARRIOR_STATE_ASLEEP);
+    EXPECT_EQ(a->State(), WARRIOR_STATE_ASLEEP);
     context.sleepTime = 0;
     Tick();
-    EXPECT_EQ(d->state, WARRIOR_STATE_IDLE);
+    EXPECT_EQ(d->State(), WARRIOR_STATE_IDLE);
     // The archer sleeps by nature: it wakes by its own watch test, which
     // sees the hero within 250 on the same tick.
-    EXPECT_EQ(a->state, WARRIOR_STATE_WAKING);
+    EXPECT_EQ(a->State(), WARRIOR_STATE_WAKING);
 }
 
 TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFalling)
@@ -525,25 +527,25 @@ TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFa
     ParkHero(-700);
     cWarrior* w = Warrior(walker);
     cWarrior* v = Warrior(victim);
-    for (int i = 0; i < 100 && w->state != WARRIOR_STATE_PATROL; ++i)
+    for (int i = 0; i < 100 && w->State() != WARRIOR_STATE_PATROL; ++i)
         Tick();
-    ASSERT_EQ(w->state, WARRIOR_STATE_PATROL);
+    ASSERT_EQ(w->State(), WARRIOR_STATE_PATROL);
     ASSERT_TRUE(v->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     context.freezeTime = 5000;
     Tick();
     ASSERT_EQ(w->frozen, 1);
-    const uint32_t timer = w->stateTimer;
+    const uint32_t timer = WarriorOf(*w).stateTimer;
     const float y = w->GetY();
     const float deadSpeed = v->velocity.y;
     const float speed = w->velocity.x;
     Tick(20);
-    EXPECT_EQ(w->state, WARRIOR_STATE_PATROL);
-    EXPECT_EQ(w->stateTimer, timer);
+    EXPECT_EQ(w->State(), WARRIOR_STATE_PATROL);
+    EXPECT_EQ(WarriorOf(*w).stateTimer, timer);
     EXPECT_FLOAT_EQ(w->GetY(), y);
     EXPECT_NEAR(w->velocity.x, speed * std::pow(0.8f, 20.0f), 1e-5f);  // idle_damp every tick
     EXPECT_FLOAT_EQ(v->velocity.y, deadSpeed + 20 * 0.5f);  // gravity goes on
-    EXPECT_EQ(v->state, WARRIOR_STATE_DEAD);
+    EXPECT_EQ(v->State(), WARRIOR_STATE_DEAD);
     context.freezeTime = 0;
     // Out of the view it leaves the world.
     for (int i = 0; i < 200 && v->HasFlag(INSTANCE_ENABLED); ++i)
@@ -568,7 +570,7 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     cWarrior* t = Warrior(thrower);
     a->Reset();
     t->Reset();
-    EXPECT_EQ(a->facing, -1);
+    EXPECT_EQ(a->Facing(), -1);
     std::vector<cBullet*> arrows;
     std::vector<cLaunchStone*> stones;
     cWorld& world = level.harness.World();
@@ -586,11 +588,11 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     ASSERT_EQ(arrows.size(), 3u);
     for (cBullet* arrow : arrows)
         EXPECT_FLOAT_EQ(arrow->velocity.x, -10.0f);
-    EXPECT_EQ(a->facing, -1);
+    EXPECT_EQ(a->Facing(), -1);
     ASSERT_GE(stones.size(), 1u);
     cLaunchStone* stone = stones[0];
     EXPECT_EQ(stone->thrower.Get(), t);
-    EXPECT_EQ(stone->rolling, 1);
+    EXPECT_EQ(RollingOf(*stone).rolling, 1);
     EXPECT_EQ(stone->GetOutOfRangeLimit(), 25);
     ASSERT_NE(stone->GetProtoCopy().image, nullptr);
     EXPECT_FLOAT_EQ(stone->GetWidth(), 16.0f);  // the stone image at scale 1
@@ -622,7 +624,7 @@ TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
     bool chased = false;
     for (int i = 0; i < 200; ++i) {
         Tick();
-        chased = chased || w->state == WARRIOR_STATE_CHASE;
+        chased = chased || w->State() == WARRIOR_STATE_CHASE;
         maxRight = std::max(maxRight, w->GetX() + w->boxX + w->boxWidth);
     }
     EXPECT_TRUE(chased);
@@ -700,16 +702,16 @@ TEST_F(WarriorLevel, ThePandaAndTurtleSleepUntilTheHeroComesAndTheOthersStartAwa
     for (const auto& [kind, number] : placed) {
         cWarrior* w = Warrior(number);
         ASSERT_NE(w, nullptr);
-        ASSERT_NE(w->warriorPreset, nullptr) << kWarriorKinds[kind].presetKey;
+        ASSERT_NE(WarriorOf(*w).warriorPreset, nullptr) << kWarriorKinds[kind].presetKey;
         w->Reset();
         const bool sleeper = kind == kPanda || kind == kTurtle || kind == 3;  // 3: the archer
-        EXPECT_EQ(w->state, sleeper ? WARRIOR_STATE_ASLEEP : WARRIOR_STATE_IDLE) << kWarriorKinds[kind].presetKey;
+        EXPECT_EQ(w->State(), sleeper ? WARRIOR_STATE_ASLEEP : WARRIOR_STATE_IDLE) << kWarriorKinds[kind].presetKey;
     }
     // The turtle wakes when the hero stands near.
     cWarrior* turtle = Warrior(placed[kTurtle].second);
     ParkHero(turtle->GetX() - 120.0f);
     Tick();
-    EXPECT_EQ(turtle->state, WARRIOR_STATE_WAKING);
+    EXPECT_EQ(turtle->State(), WARRIOR_STATE_WAKING);
 }
 
 TEST_F(WarriorLevel, TheHippoLobsStonesAtTheHeroAheadOfIt)
@@ -717,7 +719,7 @@ TEST_F(WarriorLevel, TheHippoLobsStonesAtTheHeroAheadOfIt)
     cWarrior* hippo = PlaceAlone(kHippo, 80);  // 200 pixels ahead of the hippo, which faces left
     ASSERT_NE(hippo, nullptr);
     EXPECT_GE(StonesThrown(*this, 150), 1);
-    EXPECT_EQ(hippo->facing, -1);
+    EXPECT_EQ(hippo->Facing(), -1);
 }
 
 TEST_F(WarriorLevel, TheBeaverThrowsBurstsOfThreeAtTheEndOfItsIdle)
@@ -736,10 +738,10 @@ TEST_F(WarriorLevel, TheHedgehogRollsAtTheHeroSpinningAndHurtsToTouchWhileRolled
     float fastest = 0;
     for (int i = 0; i < 80 && !rolled; ++i) {
         Tick();
-        if (hedgehog->state == WARRIOR_STATE_HIT_START) {
+        if (hedgehog->State() == WARRIOR_STATE_HIT_START) {
             rolled = true;
             EXPECT_EQ(hedgehog->armoured, 1);
-            EXPECT_GT(hedgehog->warriorPreset->attackRotate, 0.0f);
+            EXPECT_GT(WarriorOf(*hedgehog).warriorPreset->attackRotate, 0.0f);
         }
     }
     ASSERT_TRUE(rolled);
@@ -758,7 +760,7 @@ TEST_F(WarriorLevel, TheJaguarPouncesWithALeap)
     bool pounced = false;
     for (int i = 0; i < 120; ++i) {
         Tick();
-        pounced = pounced || jaguar->state == WARRIOR_STATE_HIT_START;
+        pounced = pounced || jaguar->State() == WARRIOR_STATE_HIT_START;
         highest = std::min(highest, jaguar->GetY());
     }
     EXPECT_TRUE(pounced);
@@ -820,7 +822,7 @@ TEST_F(WarriorLevel, EveryKindTakesTheScaleOfItsTableRow)
     for (uint8_t kind = 0; kind < kWarriorKindCount; ++kind) {
         cWarrior* w = Warrior(numbers[kind]);
         ASSERT_NE(w, nullptr);
-        ASSERT_NE(w->warriorPreset, nullptr) << int(kind);
+        ASSERT_NE(WarriorOf(*w).warriorPreset, nullptr) << int(kind);
         EXPECT_FLOAT_EQ(w->player.scaleX, scales[kind]) << int(kind);
         EXPECT_FLOAT_EQ(w->player.scaleY, scales[kind]) << int(kind);
     }
@@ -847,7 +849,7 @@ TEST_F(WarriorLevel, ThrownThingsLeaveAtTheirSpeedsAndAKilledWarriorJumpsUp)
     for (const Case& c : cases) {
         cWarrior* w = Warrior(c.number);
         ASSERT_NE(w, nullptr);
-        w->facing = c.facing;
+        WarriorOf(*w).facing = c.facing;
         const uint32_t before = world.spawnQueue.count;
         w->Throw();
         ASSERT_EQ(world.spawnQueue.count, before + 1) << c.number << " " << c.facing;
@@ -858,7 +860,7 @@ TEST_F(WarriorLevel, ThrownThingsLeaveAtTheirSpeedsAndAKilledWarriorJumpsUp)
     }
     cWarrior* w = Warrior(thrower);
     w->Die();
-    EXPECT_EQ(w->state, WARRIOR_STATE_DEAD);
+    EXPECT_EQ(w->State(), WARRIOR_STATE_DEAD);
     EXPECT_FLOAT_EQ(w->velocity.y, -10.0f);
 }
 
@@ -894,7 +896,7 @@ TEST_F(WarriorLevel, AWarriorIsAtHomeHeadingForTheSpawnEndWithTheSpawnInItsBox)
         cWarrior* w = Warrior(numbers[size_t(c.extent)]);
         ASSERT_NE(w, nullptr);
         ASSERT_FLOAT_EQ(w->boxWidth, 36.0f);
-        w->headingRight = c.headingRight;
+        WarriorOf(*w).headingRight = c.headingRight;
         InstanceFields(w).x = w->GetSpawn().x + c.boxLeftFromSpawn - w->boxX;
         EXPECT_EQ(w->IsAtHome(), c.home) << extents[c.extent] << " " << c.headingRight << " " << c.boxLeftFromSpawn;
     }
@@ -931,13 +933,13 @@ TEST_F(WarriorLevel, EachStateCountsItsTimersAndSetsHarmlessAndArmouredForOneUpd
     };
     for (const Case& c : cases) {
         (w->*c.enter)();
-        ASSERT_EQ(w->state, c.state);
-        w->stateTimer = 0;
-        w->hitTimer = 0;
+        ASSERT_EQ(w->State(), c.state);
+        WarriorOf(*w).stateTimer = 0;
+        WarriorOf(*w).hitTimer = 0;
         w->Update();
-        ASSERT_EQ(w->state, c.state) << "the phase holds";
-        EXPECT_EQ(w->stateTimer, 10u) << c.state;
-        EXPECT_EQ(w->hitTimer, c.hitTimerCounts ? 10u : 0u) << c.state;
+        ASSERT_EQ(w->State(), c.state) << "the phase holds";
+        EXPECT_EQ(WarriorOf(*w).stateTimer, 10u) << c.state;
+        EXPECT_EQ(WarriorOf(*w).hitTimer, c.hitTimerCounts ? 10u : 0u) << c.state;
         EXPECT_EQ(w->harmless != 0, c.harmless) << c.state;
         EXPECT_EQ(w->armoured != 0, c.armoured) << c.state;
     }
@@ -961,9 +963,9 @@ TEST_F(WarriorLevel, TheLungeFadesOutOverItsTimeAlongTheFacing)
     const Case cases[] = {{1, 0, 1.0f},   {1, 10, 0.8f}, {1, 40, 0.2f}, {1, 49, 0.02f}, {1, 50, 0.0f},
                           {1, 51, 0.0f},  {-1, 0, 1.0f}, {-1, 30, 0.4f}, {-1, 50, 0.0f}};
     for (const Case& c : cases) {
-        w->facing = c.facing;
-        w->hitStartTime = 1000;
-        w->stateTimer = 1000 + c.elapsed;
+        WarriorOf(*w).facing = c.facing;
+        WarriorOf(*w).hitStartTime = 1000;
+        WarriorOf(*w).stateTimer = 1000 + c.elapsed;
         w->velocity = vec2{0, 0};
         w->AttackMove();
         EXPECT_NEAR(w->velocity.x, float(c.facing) * 4.0f * c.k, 1e-5f) << c.facing << " " << c.elapsed;
@@ -1021,10 +1023,10 @@ TEST_F(WarriorLevel, PausesOffTheTenMillisecondGridEndAtTheFirstStepPastThem)
     Load();
     HeroTestAccess::Life(*level.hero).invulnerableTicks = 1000000;
     const auto ticksIn = [&](cWarrior* w, int state) {
-        for (int i = 0; i < 100 && w->state != state; ++i)
+        for (int i = 0; i < 100 && w->State() != state; ++i)
             Tick();
         int n = 0;
-        while (w->state == state && n < 200) {
+        while (w->State() == state && n < 200) {
             Tick();
             ++n;
         }

@@ -540,7 +540,7 @@ TEST_F(PlayScreenTest, ARegularLevelHidesTheStarsTakenBefore)
     game->Level().OnItemCollected(coins[2]);
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 0xeu);
     EXPECT_EQ(game->Level().GetLuckyStarsTaken(), 1);
-    EXPECT_EQ(game->FlyingPickups()->activeList.size(), 1u);
+    EXPECT_EQ(game->FlyingPickups()->Flying().size(), 1u);
 }
 
 TEST_F(PlayScreenTest, AdvanceLevelMovesThroughStagesAndTheMap)
@@ -901,13 +901,13 @@ TEST_F(PlayScreenTest, AFlightStartsWithTheCoinsFrameAndMirroring)
     coin->player.position = 1024 + 300;
     coin->SetFlip(true);
     game->Level().OnItemCollected(coin);
-    ASSERT_EQ(game->FlyingPickups()->activeList.size(), 1u);
-    const cFlyingPickup& flight = *game->FlyingPickups()->activeList[0];
-    EXPECT_EQ(flight.startFrame, 1);
-    EXPECT_EQ(flight.player.position / 1024, 1);
-    EXPECT_TRUE(flight.flipX);
-    EXPECT_FALSE(flight.flipY);
-    EXPECT_NE(flight.player.flags & ANIM_FLIP_X, 0);
+    ASSERT_EQ(game->FlyingPickups()->Flying().size(), 1u);
+    const cFlyingPickup& flight = *game->FlyingPickups()->Flying()[0];
+    EXPECT_EQ(flight.StartFrame(), 1);
+    EXPECT_EQ(flight.Player().position / 1024, 1);
+    EXPECT_TRUE(flight.FlipX());
+    EXPECT_FALSE(flight.FlipY());
+    EXPECT_NE(flight.Player().flags & ANIM_FLIP_X, 0);
 }
 
 TEST_F(PlayScreenTest, WinningTheMapOnABonusLevelReplacesItsEarlierStarsWithThisPlays)

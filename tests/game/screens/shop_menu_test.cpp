@@ -185,12 +185,12 @@ TEST_F(ShopTest, BuyingTheFirstStageCountsTheScoreDownAndRaisesTheStageAtTheEnd)
     EXPECT_EQ(shop->Item(1).buttonSprite->GetImage(), shop->Item(1).greenImage);  // 3000 <= 5000 still
 
     Tick(shop, 1);
-    EXPECT_EQ(shop->FlyingCoins()->activeList.size(), 1u);  // a coin every 6 ticks
+    EXPECT_EQ(shop->FlyingCoins()->Flying().size(), 1u);  // a coin every 6 ticks
     // The coin flies with the small coin's picture.
-    EXPECT_NE(shop->FlyingCoins()->activeList.front()->desc.image, nullptr);
-    EXPECT_GT(shop->FlyingCoins()->activeList.front()->desc.frames, 0);
+    EXPECT_NE(shop->FlyingCoins()->Flying().front()->Desc().image, nullptr);
+    EXPECT_GT(shop->FlyingCoins()->Flying().front()->Desc().frames, 0);
     Tick(shop, 6);
-    EXPECT_EQ(shop->FlyingCoins()->activeList.size(), 2u);
+    EXPECT_EQ(shop->FlyingCoins()->Flying().size(), 2u);
     EXPECT_EQ(shop->ScoreText()->Text(), "0004640");  // 5000 - 3000 x 6 / 50
     EXPECT_EQ(gCurrentProfile->score, 4640u);
     EXPECT_GT(shop->Sparkles()->LiveCount(), 0);

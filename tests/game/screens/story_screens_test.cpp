@@ -457,17 +457,17 @@ TEST_F(WinScreenTest, RocketsOfThreeTrailsLeaveHalfASecondApartInAll)
     ASSERT_EQ(win->Rockets().size(), 6u);
     std::vector<int> delays;
     for (const RocketTrail& rocket : win->Rockets())
-        delays.push_back(rocket.emitter->delay);
+        delays.push_back(rocket.emitter->Delay());
     EXPECT_EQ(delays, (std::vector<int>{0, 0, 0, 250, 250, 250}));
     EXPECT_EQ(win->Rockets()[4].trail, 1);
     // The first rocket leans left of straight up, the second right.
-    EXPECT_LT(win->Rockets()[1].emitter->vx, 0.0f);
-    EXPECT_GT(win->Rockets()[4].emitter->vx, 0.0f);
-    EXPECT_LT(win->Rockets()[0].emitter->vy, -4.0f);
+    EXPECT_LT(win->Rockets()[1].emitter->VelocityX(), 0.0f);
+    EXPECT_GT(win->Rockets()[4].emitter->VelocityX(), 0.0f);
+    EXPECT_LT(win->Rockets()[0].emitter->VelocityY(), -4.0f);
     const size_t three = win->Rockets().size();
     win->LaunchRockets(3);
-    EXPECT_EQ(win->Rockets()[three + 3].emitter->delay, 166);
-    EXPECT_EQ(win->Rockets()[three + 8].emitter->delay, 332);
+    EXPECT_EQ(win->Rockets()[three + 3].emitter->Delay(), 166);
+    EXPECT_EQ(win->Rockets()[three + 8].emitter->Delay(), 332);
     const size_t none = win->Rockets().size();
     win->LaunchRockets(0);
     EXPECT_EQ(win->Rockets().size(), none);
@@ -508,7 +508,7 @@ TEST_F(WinScreenTest, FallingRocketsBurstOnceFromTheirFirstTrail)
     EXPECT_EQ(launches, 4);
     EXPECT_GT(bursts, 0);
     for (const RocketTrail& rocket : win->Rockets())
-        EXPECT_LE(rocket.emitter->vy, 1.5f);
+        EXPECT_LE(rocket.emitter->VelocityY(), 1.5f);
 }
 
 // Pixels of a frame that the fireworks lit up against the frame before the

@@ -4,6 +4,7 @@
 
 #include "framework/app/rand.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/ui_test_access.hpp"
 
@@ -53,8 +54,8 @@ TEST(UiParticles, EndlessEmitterKeepsRateTimesLifetimeParticlesAlive)
         10, 10, 50, 50);
     EXPECT_EQ(host->system.particleCount, 200);
     EXPECT_EQ(host->system.emitterCount, 2);
-    EXPECT_EQ(emitter->emitter.duration, -1);
-    EXPECT_EQ(emitter->emitter.system, &host->system);
+    EXPECT_EQ(emitter->emitter.Duration(), -1);
+    EXPECT_EQ(emitter->emitter.System(), &host->system);
     s.Update(150);
     for (int i = 0; i < 300; ++i) {
         EXPECT_GE(host->system.LiveCount(), 20) << i;
@@ -73,7 +74,7 @@ TEST(UiParticles, PresetTakesOnlyTheKeysThatDifferFromItsDefaults)
     SpriteList s;
     auto* plain = s.Add<cEmitterInterface>("plain", {});
     EXPECT_EQ(plain->preset.flags, kParticleInUse);
-    EXPECT_EQ(plain->emitter.system, nullptr);
+    EXPECT_EQ(plain->emitter.System(), nullptr);
 
     auto* grown = s.Add<cEmitterInterface>("grown", {{"_floatCenterScale", "2"}});
     EXPECT_EQ(grown->preset.flags, kParticleInUse | kParticleTransform);
@@ -96,7 +97,7 @@ TEST(UiParticles, PresetTakesOnlyTheKeysThatDifferFromItsDefaults)
     EXPECT_EQ(tinted->preset.floorLine, 300.0f);
     EXPECT_EQ(tinted->preset.swayPeriod, 400);
     EXPECT_EQ(tinted->preset.pivotX, 0.25f);
-    EXPECT_FLOAT_EQ(tinted->emitter.rotationBase, 3.1415927f / 2.0f);
+    EXPECT_FLOAT_EQ(ParticleTestAccess::RotationBase(tinted->emitter), 3.1415927f / 2.0f);
 }
 
 // Each optional flag at the bound of the keys that set it: a start angle or
@@ -146,7 +147,7 @@ TEST(UiParticles, TheVelocityRingIsSquashedVerticallyByTheVelocityScale)
     const auto* e = s.Add<cEmitterInterface>("e", {{"_floatVelX", "2"}, {"_floatVelY", "-3"},
                                                    {"_floatVelRadius1", "4"}, {"_floatVelRadius2", "1"},
                                                    {"_floatVelScale", "0.25"}});
-    const cEmitterArea& v = e->emitter.velocityArea;
+    const cEmitterArea& v = e->emitter.VelocityArea();
     EXPECT_EQ(v.kind, kAreaRing);
     EXPECT_EQ(v.x, 2.0f);
     EXPECT_EQ(v.y, -3.0f);
@@ -155,8 +156,8 @@ TEST(UiParticles, TheVelocityRingIsSquashedVerticallyByTheVelocityScale)
     EXPECT_EQ(v.e1x, 1.0f);
     EXPECT_EQ(v.e1y, 0.25f);
     const auto* round = s.Add<cEmitterInterface>("e", {{"_floatVelRadius2", "3"}});
-    EXPECT_EQ(round->emitter.velocityArea.e1x, 1.0f);
-    EXPECT_EQ(round->emitter.velocityArea.e1y, 1.0f);
+    EXPECT_EQ(round->emitter.VelocityArea().e1x, 1.0f);
+    EXPECT_EQ(round->emitter.VelocityArea().e1y, 1.0f);
 }
 
 TEST(UiParticles, BirthShapesFollowThePositionType)
@@ -166,7 +167,7 @@ TEST(UiParticles, BirthShapesFollowThePositionType)
         DtmProperties keys = {{"_floatPosRadius2", "60"}};
         if (type != nullptr)
             keys.push_back({"_intPosType", type});
-        return s.Add<cEmitterInterface>("e", keys, 100, 50, 200, 100)->emitter.positionArea;
+        return s.Add<cEmitterInterface>("e", keys, 100, 50, 200, 100)->emitter.PositionArea();
     };
     const cEmitterArea ring = area("5");
     EXPECT_EQ(ring.kind, kAreaRing);
@@ -189,7 +190,7 @@ TEST(UiParticles, BirthShapesFollowThePositionType)
     }
     // A ring fitted to a rectangle without width stays round.
     auto* flat = s.Add<cEmitterInterface>("flat", {{"_intPosType", "5"}}, 0, 0, 0, 40);
-    EXPECT_EQ(flat->emitter.positionArea.e1y, 1.0f);
+    EXPECT_EQ(flat->emitter.PositionArea().e1y, 1.0f);
 }
 
 TEST(UiParticles, OwnerFoundLaterAndSharedByTwoEmitters)
@@ -232,9 +233,9 @@ TEST(UiParticles, ExtremeValuesFromTheDataAreHeldToWhatTheEngineCounts)
     auto* emitter = s.Add<cEmitterInterface>("e", {{"_strOwnerName", "pool"}, {"_floatRate", "1e30"},
                                                    {"_intMinTime", "2147483647"}, {"_intDeltaTime", "2147483647"},
                                                    {"_intStartDelay", "-50"}});
-    EXPECT_EQ(emitter->emitter.rate, 100000.0f);
-    EXPECT_EQ(emitter->emitter.lifetimeBase, 10000000);
-    EXPECT_EQ(emitter->emitter.delay, 0);
+    EXPECT_EQ(emitter->emitter.Rate(), 100000.0f);
+    EXPECT_EQ(emitter->emitter.LifetimeBase(), 10000000);
+    EXPECT_EQ(emitter->emitter.Delay(), 0);
     s.Update(3);
     EXPECT_EQ(pool->system.LiveCount(), 3000);  // 1,000 per update
 }

@@ -10,6 +10,7 @@
 #include "tests/game/effects/effects_test_support.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
 #include "tests/support/ui_test_access.hpp"
+#include "tests/support/water_mesh_test_access.hpp"
 
 using DataGen::DtmProperties;
 using EffectsTest::RecordingImage;
@@ -220,8 +221,8 @@ TEST(UiCausticAndWave, MeshesFollowTheSpriteAndTheCausticMirrors)
     gRandomState = kRandomSeed;
     auto image = SizedImage(32, 32);
     auto caustic = MakeSprite<sSpriteCaustic>(10, 20, 100, 50, image.get());
-    EXPECT_EQ(UiTestAccess::Of(*caustic).meshA.columns, 6);
-    EXPECT_EQ(UiTestAccess::Of(*caustic).meshA.rows, 6);
+    EXPECT_EQ(UiTestAccess::Of(*caustic).meshA.Columns(), 6);
+    EXPECT_EQ(UiTestAccess::Of(*caustic).meshA.Rows(), 6);
     // Mesh B runs from the far corner back.
     EXPECT_EQ(UiTestAccess::Of(*caustic).meshA.Vertex(0, 0).x, 10.0f);
     EXPECT_EQ(UiTestAccess::Of(*caustic).meshB.Vertex(0, 0).x, 110.0f);
@@ -233,14 +234,14 @@ TEST(UiCausticAndWave, MeshesFollowTheSpriteAndTheCausticMirrors)
     caustic->Draw(&g);
     ASSERT_EQ(dest.draws.size(), 2u);
     EXPECT_EQ(dest.draws[0].mode, Orvo::DRAWMODE_ADDITIVE);
-    EXPECT_EQ(dest.draws[0].vertices.size(), size_t(3 * UiTestAccess::Of(*caustic).meshA.triangleCount));
+    EXPECT_EQ(dest.draws[0].vertices.size(), size_t(3 * UiTestAccess::Of(*caustic).meshA.TriangleCount()));
     EXPECT_EQ(g.GetDrawMode(), Orvo::DRAWMODE_NORMAL);
 
     auto wave = MakeSprite<sSpriteWave>(0, 100, 200, 40, image.get());
-    EXPECT_EQ(UiTestAccess::Of(*wave).mesh.columns, 6);
-    EXPECT_EQ(UiTestAccess::Of(*wave).mesh.rows, 2);
+    EXPECT_EQ(UiTestAccess::Of(*wave).mesh.Columns(), 6);
+    EXPECT_EQ(UiTestAccess::Of(*wave).mesh.Rows(), 2);
     wave->Update(0);
-    EXPECT_EQ(UiTestAccess::Of(*wave).mesh.time, 20);
+    EXPECT_EQ(WaterMeshTestAccess::Time(UiTestAccess::Of(*wave).mesh), 20);
     dest.draws.clear();
     wave->Draw(&g);
     ASSERT_EQ(dest.draws.size(), 1u);
