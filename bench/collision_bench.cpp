@@ -14,6 +14,7 @@
 #include "game/world/kinematic.hpp"
 #include "game/world/object_pairs.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 
 namespace {
@@ -31,7 +32,7 @@ struct Level {
     explicit Level(int count)
     {
         InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.collisionGrid);
-        world.collisionGrid.segments = MakeTerrain();
+        CollisionGridTestAccess::Segments(world.collisionGrid) = MakeTerrain();
         FillCollisionCells(world.collisionGrid);
         Lcg random;
         const float span = 40.0f * float(count);
@@ -112,9 +113,9 @@ void BM_LoadCollisionGrid(benchmark::State& state)
     cCollisionGrid grid;
     for (auto _ : state) {
         InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, grid);
-        grid.segments = terrain;
+        CollisionGridTestAccess::Segments(grid) = terrain;
         FillCollisionCells(grid);
-        benchmark::DoNotOptimize(grid.items.data());
+        benchmark::DoNotOptimize(CollisionGridTestAccess::Items(grid).data());
     }
 }
 BENCHMARK(BM_LoadCollisionGrid)->Unit(benchmark::kMicrosecond);

@@ -15,6 +15,7 @@
 #include "game/world/context.hpp"
 #include "game/world/kinematic.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/warrior_test_access.hpp"
 
@@ -39,7 +40,7 @@ struct PatrolLevel {
     {
         cWorld& world = *context.GetWorld();
         InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.collisionGrid);
-        world.collisionGrid.segments = MakeTerrain();
+        CollisionGridTestAccess::Segments(world.collisionGrid) = MakeTerrain();
         FillCollisionCells(world.collisionGrid);
 
         // The dog's preset as the level would hold it: idling and walking

@@ -25,6 +25,7 @@
 #include "game/world/view_grid.hpp"
 #include "game/world/world.hpp"
 #include "tools/mapwriter/sample_level.hpp"
+#include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 
 namespace {
@@ -166,10 +167,10 @@ void SetViewOneByOne(cWorld* world, float centerX, float centerY)
     PruneVisibleLists(world);
     for (uint32_t g = 0; g < world->viewGrids.count; ++g) {
         cViewGrid& grid = *world->viewGrids.At<cViewGrid>(g);
-        const CellRange& r = grid.current;
-        for (int32_t row = std::max(r.row0, 0); row <= std::min(r.row1, grid.rows - 1); ++row) {
-            for (int32_t column = std::max(r.column0, 0); column <= std::min(r.column1, grid.columns - 1); ++column) {
-                const cViewCell& cell = grid.cells[size_t(row) * size_t(grid.columns) + size_t(column)];
+        const CellRange& r = grid.Current();
+        for (int32_t row = std::max(r.row0, 0); row <= std::min(r.row1, grid.Rows() - 1); ++row) {
+            for (int32_t column = std::max(r.column0, 0); column <= std::min(r.column1, grid.Columns() - 1); ++column) {
+                const cViewCell& cell = ViewGridTestAccess::Cell(grid, column, row);
                 for (uint32_t i = 0; i < cell.count; ++i) {
                     cInstance* object = cell.items[i];
                     if (object->HasFlag(INSTANCE_ENABLED) && !object->HasFlag(INSTANCE_LISTED)) {

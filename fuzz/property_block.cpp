@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     layer.ReadHeader(&buffer);
     ReadPropertyBlock(end, &buffer, &layer);
     if (buffer.position < 0 || buffer.position > buffer.capacity || layer.name[127] != 0 ||
-        layer.protoCopy.imageName[127] != 0 || layer.protoCopy.imageName2[127] != 0)
+        layer.GetProtoCopy().imageName[127] != 0 || layer.GetProtoCopy().imageName2[127] != 0)
         __builtin_trap();
 
     buffer.position = 0;

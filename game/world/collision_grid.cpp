@@ -336,7 +336,7 @@ bool WriteCollisionFile(const cCollisionGrid& grid, std::string_view mapPath)
     const std::optional<std::string> path = MakeCollisionFilePath(mapPath);
     if (!path)
         return false;
-    const std::vector<uint8_t> bytes = EncodeCollisionFile(grid.segments);
+    const std::vector<uint8_t> bytes = EncodeCollisionFile(grid.Segments());
     return Platform::WriteFileAtomically(*path, bytes.data(), bytes.size());
 }
 

@@ -49,6 +49,10 @@ public:
     cCollisionGrid(const cCollisionGrid&) = delete;
     cCollisionGrid& operator=(const cCollisionGrid&) = delete;
 
+    // The terrain as loaded, in file order.
+    const std::vector<cCollisionSegment>& Segments() const { return segments; }
+
+private:
     std::vector<cCollisionSegment> segments;
     int32_t extentWidth = 0, extentHeight = 0;  // columns x cell width, rows x cell height
     int32_t halfWidth = 0, halfHeight = 0;      // move the map origin to the grid's centre
@@ -58,6 +62,27 @@ public:
     int64_t total = 0;                  // (cell, segment) pairs
     std::vector<cCollisionSegment*> items;
     uint16_t queryStamp = 0;  // advanced by every query; never 0 during one
+
+    // Loading, sizing and filling the grid, the cells of a point, and the
+    // queries.
+    friend bool LoadCollisionSegments(std::string_view mapPath, cCollisionGrid& grid, int32_t mapWidth,
+                                      int32_t mapHeight);
+    friend bool InitCollisionGrid(int32_t cellSize, int32_t mapWidth, int32_t mapHeight, cCollisionGrid& grid);
+    friend void ClearCollisionGrid(cCollisionGrid& grid);
+    friend bool ReadCollisionFile(cCollisionGrid& grid, std::string_view mapPath);
+    friend void CountSegmentCells(cCollisionGrid& grid, const cCollisionSegment& segment);
+    friend void AssignCellSlots(cCollisionGrid& grid);
+    friend void InsertSegmentInCells(cCollisionSegment& segment, cCollisionGrid& grid);
+    friend bool FillCollisionCells(cCollisionGrid& grid);
+    friend int32_t BuildColumn(const cCollisionGrid& grid, float x);
+    friend int32_t BuildRow(const cCollisionGrid& grid, float y);
+    friend int32_t QueryColumn(const cCollisionGrid& grid, float x);
+    friend int32_t QueryRow(const cCollisionGrid& grid, float y);
+    friend uint16_t BeginSegmentQuery(cCollisionGrid& grid);
+    template <typename Visit>
+    friend void ForEachSegmentInRect(cCollisionGrid& grid, float left, float top, float right, float bottom,
+                                     Visit&& visit);
+    friend struct CollisionGridTestAccess;
 };
 
 // The quad of an object: its world rectangle followed by the five points of

@@ -11,25 +11,13 @@ namespace {
 
 CellRange Clamped(const cViewGrid& grid, const CellRange& range)
 {
-    return {std::clamp(range.column0, 0, grid.columns - 1), std::clamp(range.row0, 0, grid.rows - 1),
-            std::clamp(range.column1, 0, grid.columns - 1), std::clamp(range.row1, 0, grid.rows - 1)};
+    return {std::clamp(range.column0, 0, grid.Columns() - 1), std::clamp(range.row0, 0, grid.Rows() - 1),
+            std::clamp(range.column1, 0, grid.Columns() - 1), std::clamp(range.row1, 0, grid.Rows() - 1)};
 }
 
 bool Contains(const CellRange& range, int32_t column, int32_t row)
 {
     return column >= range.column0 && column <= range.column1 && row >= range.row0 && row <= range.row1;
-}
-
-template <typename Visit>
-void ForEachCell(cViewGrid& grid, const CellRange& range, Visit&& visit)
-{
-    if (grid.cells.empty())
-        return;
-    const CellRange r = Clamped(grid, range);
-    for (int32_t row = r.row0; row <= r.row1; ++row) {
-        for (int32_t column = r.column0; column <= r.column1; ++column)
-            visit(grid.cells[size_t(row) * size_t(grid.columns) + size_t(column)], column, row);
-    }
 }
 
 // Collects the enabled objects of a cell not yet listed, marking them
@@ -51,6 +39,18 @@ bool operator==(const CellRange& a, const CellRange& b)
 }
 
 }  // namespace
+
+template <typename Visit>
+void cViewGrid::ForEachCell(const CellRange& range, Visit&& visit)
+{
+    if (cells.empty())
+        return;
+    const CellRange r = Clamped(*this, range);
+    for (int32_t row = r.row0; row <= r.row1; ++row) {
+        for (int32_t column = r.column0; column <= r.column1; ++column)
+            visit(cells[size_t(row) * size_t(columns) + size_t(column)], column, row);
+    }
+}
 
 bool InitViewGrid(float parallaxX, float parallaxY, cViewGrid& grid, int32_t width, int32_t height,
                   int32_t cellWidth, int32_t cellHeight, cWorld* world)
@@ -82,7 +82,7 @@ bool InitViewGrid(float parallaxX, float parallaxY, cViewGrid& grid, int32_t wid
 
 void CountViewGridCells(cViewGrid& grid, const CellRange& range)
 {
-    ForEachCell(grid, range, [&](cViewCell& cell, int32_t, int32_t) {
+    grid.ForEachCell(range, [&](cViewCell& cell, int32_t, int32_t) {
         cell.tally++;
         grid.total++;
     });
@@ -101,7 +101,7 @@ void AssignViewGridSlots(cViewGrid& grid)
 
 void InsertViewGridObject(cViewGrid& grid, const CellRange& range, cInstance* object)
 {
-    ForEachCell(grid, range, [&](cViewCell& cell, int32_t, int32_t) {
+    grid.ForEachCell(range, [&](cViewCell& cell, int32_t, int32_t) {
         if (cell.count < cell.tally)
             cell.items[cell.count++] = object;
     });
@@ -110,7 +110,7 @@ void InsertViewGridObject(cViewGrid& grid, const CellRange& range, cInstance* ob
 void AddVisibleCellObjects(cViewGrid& grid)
 {
     std::vector<cInstance*> found;
-    ForEachCell(grid, grid.current, [&](cViewCell& cell, int32_t, int32_t) { CollectCellObjects(cell, found); });
+    grid.ForEachCell(grid.current, [&](cViewCell& cell, int32_t, int32_t) { CollectCellObjects(cell, found); });
     ListWorldObjects(grid.world, found);
 }
 
@@ -119,7 +119,7 @@ void AddNewlyVisibleObjects(cViewGrid& grid)
     if (grid.previous == grid.current)
         return;
     std::vector<cInstance*> found;
-    ForEachCell(grid, grid.current, [&](cViewCell& cell, int32_t column, int32_t row) {
+    grid.ForEachCell(grid.current, [&](cViewCell& cell, int32_t column, int32_t row) {
         if (!Contains(grid.previous, column, row))
             CollectCellObjects(cell, found);
     });

@@ -24,6 +24,25 @@ public:
     cViewGrid(const cViewGrid&) = delete;
     cViewGrid& operator=(const cViewGrid&) = delete;
 
+    // The cell size, the cell count per axis and the half extent that moves
+    // the layer origin to the grid's centre: what maps a point to its cell.
+    int32_t CellWidth() const { return cellWidth; }
+    int32_t CellHeight() const { return cellHeight; }
+    int32_t Columns() const { return columns; }
+    int32_t Rows() const { return rows; }
+    int32_t HalfWidth() const { return halfWidth; }
+    int32_t HalfHeight() const { return halfHeight; }
+    float ParallaxX() const { return parallaxX; }
+    float ParallaxY() const { return parallaxY; }
+    // The visible cell range since the last SetGridView or MoveGridView.
+    const CellRange& Current() const { return current; }
+
+private:
+    // Calls visit(cell, column, row) for every cell of the range clamped to
+    // the grid.
+    template <typename Visit>
+    void ForEachCell(const CellRange& range, Visit&& visit);
+
     int32_t cellWidth = 0, cellHeight = 0;
     int32_t columns = 0, rows = 0;
     int32_t extentWidth = 0, extentHeight = 0;
@@ -37,6 +56,18 @@ public:
     // the current one.
     CellRange previous;
     CellRange current;
+
+    // Building the grid, listing what comes into view, and moving the view.
+    friend bool InitViewGrid(float parallaxX, float parallaxY, cViewGrid& grid, int32_t width, int32_t height,
+                             int32_t cellWidth, int32_t cellHeight, cWorld* world);
+    friend void CountViewGridCells(cViewGrid& grid, const CellRange& range);
+    friend void AssignViewGridSlots(cViewGrid& grid);
+    friend void InsertViewGridObject(cViewGrid& grid, const CellRange& range, cInstance* object);
+    friend void AddVisibleCellObjects(cViewGrid& grid);
+    friend void AddNewlyVisibleObjects(cViewGrid& grid);
+    friend void SetGridView(float centerX, float centerY, int32_t width, int32_t height, cViewGrid* grid);
+    friend void MoveGridView(float centerX, float centerY, int32_t width, int32_t height, cViewGrid* grid);
+    friend struct ViewGridTestAccess;
 };
 
 // Sizes the grid for the covered size: floor(size / cell) + 1 cells per

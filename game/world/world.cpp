@@ -207,7 +207,7 @@ static cViewGrid* GridForParallax(cWorld* world, float px, float py)
 {
     for (uint32_t i = 0; i < world->viewGrids.count; ++i) {
         cViewGrid* grid = world->viewGrids.At<cViewGrid>(i);
-        if (grid->parallaxX == px && grid->parallaxY == py)
+        if (grid->ParallaxX() == px && grid->ParallaxY() == py)
             return grid;
     }
     // Sizes from a corrupt map's parallax are held to what a grid can take.
@@ -288,14 +288,14 @@ void BuildWorldLists(cWorld* world)
 void UpdateCellRange(cInstance* object)
 {
     const cViewGrid* grid = GridOf(object);
-    if (grid == nullptr || grid->cellWidth <= 0 || grid->cellHeight <= 0)
+    if (grid == nullptr || grid->CellWidth() <= 0 || grid->CellHeight() <= 0)
         return;
     vec2 min, max;
     object->GetBounds(min, max);
-    object->cellX0 = CellOf(FloorToInt(min.x), grid->halfWidth, grid->cellWidth, grid->columns);
-    object->cellY0 = CellOf(FloorToInt(min.y), grid->halfHeight, grid->cellHeight, grid->rows);
-    object->cellX1 = CellOf(CeilToInt(max.x), grid->halfWidth, grid->cellWidth, grid->columns);
-    object->cellY1 = CellOf(CeilToInt(max.y), grid->halfHeight, grid->cellHeight, grid->rows);
+    object->cellX0 = CellOf(FloorToInt(min.x), grid->HalfWidth(), grid->CellWidth(), grid->Columns());
+    object->cellY0 = CellOf(FloorToInt(min.y), grid->HalfHeight(), grid->CellHeight(), grid->Rows());
+    object->cellX1 = CellOf(CeilToInt(max.x), grid->HalfWidth(), grid->CellWidth(), grid->Columns());
+    object->cellY1 = CellOf(CeilToInt(max.y), grid->HalfHeight(), grid->CellHeight(), grid->Rows());
 }
 
 // ---- the view
@@ -326,13 +326,13 @@ void SetViewRect(cWorld* world, float centerX, float centerY)
 
 static CellRange VisibleRange(float centerX, float centerY, int32_t width, int32_t height, const cViewGrid* grid)
 {
-    const int64_t cx = SaturatedInt(std::round(double(grid->parallaxX * centerX)));
-    const int64_t cy = SaturatedInt(std::round(double(grid->parallaxY * centerY)));
+    const int64_t cx = SaturatedInt(std::round(double(grid->ParallaxX() * centerX)));
+    const int64_t cy = SaturatedInt(std::round(double(grid->ParallaxY() * centerY)));
     const int32_t hw = width / 2, hh = height / 2;
-    return {CellOf(cx - hw, grid->halfWidth, grid->cellWidth, grid->columns),
-            CellOf(cy - hh, grid->halfHeight, grid->cellHeight, grid->rows),
-            CellOf(cx + hw, grid->halfWidth, grid->cellWidth, grid->columns),
-            CellOf(cy + hh, grid->halfHeight, grid->cellHeight, grid->rows)};
+    return {CellOf(cx - hw, grid->HalfWidth(), grid->CellWidth(), grid->Columns()),
+            CellOf(cy - hh, grid->HalfHeight(), grid->CellHeight(), grid->Rows()),
+            CellOf(cx + hw, grid->HalfWidth(), grid->CellWidth(), grid->Columns()),
+            CellOf(cy + hh, grid->HalfHeight(), grid->CellHeight(), grid->Rows())};
 }
 
 void SetGridView(float centerX, float centerY, int32_t width, int32_t height, cViewGrid* grid)
@@ -386,7 +386,7 @@ void PruneVisibleLists(cWorld* world)
         DropEntries(layer->drawList, [grid](cInstance* object) {
             if (!object->HasFlag(INSTANCE_LISTED))
                 return false;
-            if (grid != nullptr && RangesOverlap(CellRangeOf(object), grid->current))
+            if (grid != nullptr && RangesOverlap(CellRangeOf(object), grid->Current()))
                 return false;
             // Still running: the range test deactivates it first.
             if (IsUpdated(object) && object->HasFlag(INSTANCE_ACTIVE) && object->HasFlag(INSTANCE_ENABLED))

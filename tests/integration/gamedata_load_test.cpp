@@ -238,5 +238,5 @@ TEST(SampleData, TheFirstLevelLoadsWithItsLayersObjectsAndTerrain)
         EXPECT_EQ(counts[type], count) << "type " << type;
     // The floor in four pieces, the step's three sides, each ditch's three,
     // the walls at both ends.
-    EXPECT_EQ(world.collisionGrid.segments.size(), 15u);
+    EXPECT_EQ(world.collisionGrid.Segments().size(), 15u);
 }

@@ -16,6 +16,7 @@
 #include "game/world/world.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/grid_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_map_levels.hpp"
 
@@ -54,7 +55,7 @@ struct Terrain {
     explicit Terrain(const cWorld& world)
         : halfWidth(float(world.GetLevelWidth()) / 2.0f), halfHeight(float(world.GetLevelHeight()) / 2.0f)
     {
-        for (const cCollisionSegment& s : world.collisionGrid.segments)
+        for (const cCollisionSegment& s : world.collisionGrid.Segments())
             if (s.x0 != s.x1 && (s.flags & (SEGMENT_SWITCHABLE | SEGMENT_OFF)) == 0)
                 surfaces.push_back(s);
     }
@@ -309,7 +310,7 @@ TEST(LevelEdgesHoles, HolesAreTheStretchesWithoutAnythingToLandOn)
     // end; switchable segments (a plate that may fall) do not count.
     cWorld world(nullptr);
     world.SetLevelSize(2000, 1000);
-    world.collisionGrid.segments = {
+    CollisionGridTestAccess::Segments(world.collisionGrid) = {
         {-1000, 100, -300, 100, 0, SEGMENT_SOLID, 0},   {-300, 100, -300, 400, 0, SEGMENT_SOLID, 0},
         {-100, 400, -100, 100, 0, SEGMENT_SOLID, 0},     {-100, 100, 800, 120, 0, SEGMENT_SOLID, 0},
         {-280, 60, -200, 60, 0, 0, 0},                   {-200, 100, -120, 100, 0, SEGMENT_SWITCHABLE, 0},

@@ -121,7 +121,7 @@ struct PlatformLevel {
     const cCollisionSegment* Segment(int32_t tag)
     {
         const cCollisionGrid& grid = World().collisionGrid;
-        for (const cCollisionSegment& s : grid.segments)
+        for (const cCollisionSegment& s : grid.Segments())
             if (s.tag == tag)
                 return &s;
         return nullptr;

@@ -11,6 +11,7 @@
 #include "game/world/collision_grid.hpp"
 #include "game/world/kinematic.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/grid_test_access.hpp"
 
 namespace CollisionTest {
 
@@ -90,7 +91,7 @@ struct World {
     explicit World(const std::vector<cCollisionSegment>& segments = {})
     {
         InitCollisionGrid(kCollisionCellSize, 2000, 1200, world.collisionGrid);
-        world.collisionGrid.segments = segments;
+        CollisionGridTestAccess::Segments(world.collisionGrid) = segments;
         FillCollisionCells(world.collisionGrid);
     }
     Body& Add(const std::string& name, float w = 20, float h = 20)

@@ -9,9 +9,11 @@
 
 #include "game/world/collision_grid.hpp"
 #include "tests/game/world/collision_fixture.hpp"
+#include "tests/support/grid_test_access.hpp"
 #include "tests/support/temp_dir.hpp"
 
 using CollisionTest::Segment;
+using GridAccess = CollisionGridTestAccess;
 
 namespace {
 
@@ -19,16 +21,16 @@ namespace {
 void BuildGrid(cCollisionGrid& grid, const std::vector<cCollisionSegment>& segments)
 {
     ASSERT_TRUE(InitCollisionGrid(kCollisionCellSize, 1000, 600, grid));
-    grid.segments = segments;
+    GridAccess::Segments(grid) = segments;
     ASSERT_TRUE(FillCollisionCells(grid));
 }
 
 // How many times each segment is visited by one query over the rectangle.
 std::vector<int> VisitCounts(cCollisionGrid& grid, float left, float top, float right, float bottom)
 {
-    std::vector<int> counts(grid.segments.size(), 0);
+    std::vector<int> counts(grid.Segments().size(), 0);
     ForEachSegmentInRect(grid, left, top, right, bottom,
-                         [&](cCollisionSegment& s) { counts[size_t(&s - grid.segments.data())]++; });
+                         [&](cCollisionSegment& s) { counts[size_t(&s - grid.Segments().data())]++; });
     return counts;
 }
 
@@ -40,21 +42,21 @@ TEST(CollisionGrid, MapSizeGivesCellsExtentsAndHalves)
 {
     cCollisionGrid grid;
     ASSERT_TRUE(InitCollisionGrid(kCollisionCellSize, 1000, 600, grid));
-    EXPECT_EQ(grid.columns, 4);
-    EXPECT_EQ(grid.rows, 3);
-    EXPECT_EQ(grid.extentWidth, 1024);
-    EXPECT_EQ(grid.extentHeight, 768);
-    EXPECT_EQ(grid.halfWidth, 512);
-    EXPECT_EQ(grid.halfHeight, 384);
-    EXPECT_EQ(grid.cells.size(), 12u);
+    EXPECT_EQ(GridAccess::Columns(grid), 4);
+    EXPECT_EQ(GridAccess::Rows(grid), 3);
+    EXPECT_EQ(GridAccess::ExtentWidth(grid), 1024);
+    EXPECT_EQ(GridAccess::ExtentHeight(grid), 768);
+    EXPECT_EQ(GridAccess::HalfWidth(grid), 512);
+    EXPECT_EQ(GridAccess::HalfHeight(grid), 384);
+    EXPECT_EQ(GridAccess::Cells(grid).size(), 12u);
 
     // Exact multiples of the cell size get one more cell; negative sizes one.
     ASSERT_TRUE(InitCollisionGrid(kCollisionCellSize, 512, -5, grid));
-    EXPECT_EQ(grid.columns, 3);
-    EXPECT_EQ(grid.rows, 1);
+    EXPECT_EQ(GridAccess::Columns(grid), 3);
+    EXPECT_EQ(GridAccess::Rows(grid), 1);
     // A map too large to grid is refused and leaves no cells.
     EXPECT_FALSE(InitCollisionGrid(kCollisionCellSize, 1 << 30, 1 << 30, grid));
-    EXPECT_TRUE(grid.cells.empty());
+    EXPECT_TRUE(GridAccess::Cells(grid).empty());
 }
 
 TEST(CollisionGrid, CellOfAPointForBuildingAndQuerying)
@@ -108,16 +110,16 @@ TEST(CollisionGrid, CellsListEverySegmentOfTheirRectangle)
     // A diagonal across the corner of four cells at (0, 128) is listed in all
     // four; a short one in one cell.
     BuildGrid(grid, {Segment(-10, 118, 10, 138), Segment(300, 100, 310, 100)});
-    EXPECT_EQ(grid.total, 5);
-    ASSERT_EQ(grid.items.size(), 5u);
+    EXPECT_EQ(GridAccess::Total(grid), 5);
+    ASSERT_EQ(GridAccess::Items(grid).size(), 5u);
     int listed = 0;
-    for (int row = 0; row < grid.rows; ++row) {
-        for (int column = 0; column < grid.columns; ++column) {
-            const cCollisionCell& cell = grid.cells[size_t(row * grid.columns + column)];
+    for (int row = 0; row < GridAccess::Rows(grid); ++row) {
+        for (int column = 0; column < GridAccess::Columns(grid); ++column) {
+            const cCollisionCell& cell = GridAccess::Cells(grid)[size_t(row * GridAccess::Columns(grid) + column)];
             EXPECT_EQ(cell.fill, uint32_t(cell.count));
             EXPECT_EQ(cell.items == nullptr, cell.count == 0);
             for (uint32_t i = 0; i < cell.fill; ++i) {
-                const bool diagonal = cell.items[i] == &grid.segments[0];
+                const bool diagonal = cell.items[i] == &grid.Segments()[0];
                 EXPECT_TRUE(diagonal ? (row == 1 || row == 2) && (column == 1 || column == 2)
                                      : row == 1 && column == 3);
                 listed++;
@@ -154,16 +156,16 @@ TEST(CollisionGrid, QueriesAcrossTheStampWrapMissNothing)
         const int expectedThird = wide ? 1 : 0;
         missed += (counts[0] == 0) + (counts[1] == 0) + (counts[2] < expectedThird);
         repeated += (counts[0] > 1) + (counts[1] > 1) + (counts[2] > 1);
-        EXPECT_NE(grid.queryStamp, 0);
+        EXPECT_NE(GridAccess::QueryStamp(grid), 0);
     }
     EXPECT_EQ(missed, 0);
     EXPECT_EQ(repeated, 0);
 
     // Right at the wrap: a segment that was never visited is still found.
-    grid.segments[2].stamp = 0;
-    grid.queryStamp = 0xFFFF;
+    GridAccess::Segments(grid)[2].stamp = 0;
+    GridAccess::QueryStamp(grid) = 0xFFFF;
     EXPECT_EQ(VisitCounts(grid, -400, -20, 20, 20), (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(grid.queryStamp, 1);
+    EXPECT_EQ(GridAccess::QueryStamp(grid), 1);
 }
 
 TEST(CollisionFile, PathReplacesTheMapExtensionInAnyCase)
@@ -282,21 +284,21 @@ TEST(CollisionFile, MissingFileIsWrittenEmptyDuringTheLoad)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(dir.Read("debug.log"), "collision grid: '" + dir.File("LEVEL.wrf") +
                                          "' was missing and is written empty; no terrain collision\n");
-    EXPECT_TRUE(grid.segments.empty());
-    EXPECT_EQ(grid.columns, 4);
+    EXPECT_TRUE(grid.Segments().empty());
+    EXPECT_EQ(GridAccess::Columns(grid), 4);
     EXPECT_EQ(dir.Read("LEVEL.wrf"), std::string("\x03\x00\x00\x00\x00", 5));
     EXPECT_EQ(dir.Read("LEVEL.MAP"), "MAP_V3.0 not segments");
 
     // The file written reads back as an empty list.
     ASSERT_TRUE(ReadCollisionFile(grid, dir.File("LEVEL.MAP")));
-    EXPECT_TRUE(grid.segments.empty());
+    EXPECT_TRUE(grid.Segments().empty());
 }
 
 TEST(CollisionFile, ACutFileFailsTheLoadAndIsLeftAsItWas)
 {
     TestSupport::TempDir dir;
     cCollisionGrid source;
-    source.segments = {Segment(-100, 50, 100, 50), Segment(-10, 118, 10, 138, 0)};
+    GridAccess::Segments(source) = {Segment(-100, 50, 100, 50), Segment(-10, 118, 10, 138, 0)};
     ASSERT_TRUE(WriteCollisionFile(source, dir.File("a.map")));
     std::string bytes = dir.Read("a.wrf");
     bytes.resize(bytes.size() - 3);
@@ -304,10 +306,10 @@ TEST(CollisionFile, ACutFileFailsTheLoadAndIsLeftAsItWas)
 
     cCollisionGrid grid;
     EXPECT_FALSE(ReadCollisionFile(grid, dir.File("a.map")));
-    EXPECT_TRUE(grid.segments.empty());
+    EXPECT_TRUE(grid.Segments().empty());
     EXPECT_FALSE(LoadCollisionSegments(dir.File("a.map"), grid, 1000, 600));
-    EXPECT_TRUE(grid.segments.empty());
-    EXPECT_EQ(grid.total, 0);
+    EXPECT_TRUE(grid.Segments().empty());
+    EXPECT_EQ(GridAccess::Total(grid), 0);
     EXPECT_EQ(dir.Read("a.wrf"), bytes);
 }
 
@@ -315,14 +317,14 @@ TEST(CollisionFile, LoadReadsTheFileAndFillsTheCells)
 {
     TestSupport::TempDir dir;
     cCollisionGrid source;
-    source.segments = {Segment(-100, 50, 100, 50), Segment(-10, 118, 10, 138, 0)};
+    GridAccess::Segments(source) = {Segment(-100, 50, 100, 50), Segment(-10, 118, 10, 138, 0)};
     ASSERT_TRUE(WriteCollisionFile(source, dir.File("a.map")));
 
     cCollisionGrid grid;
     ASSERT_TRUE(LoadCollisionSegments(dir.File("a.map"), grid, 1000, 600));
-    ASSERT_EQ(grid.segments.size(), 2u);
-    EXPECT_EQ(grid.segments[1].flags, 0);
-    EXPECT_EQ(grid.total, 6);  // two cells for the first, four for the second
+    ASSERT_EQ(grid.Segments().size(), 2u);
+    EXPECT_EQ(grid.Segments()[1].flags, 0);
+    EXPECT_EQ(GridAccess::Total(grid), 6);  // two cells for the first, four for the second
     EXPECT_EQ(VisitCounts(grid, -1, 100, 1, 130), (std::vector<int>{1, 1}));
 }
 
@@ -334,20 +336,20 @@ TEST(CollisionFile, LoadFailuresLeaveTheLevelWithoutTerrain)
     // A folder that does not exist: the empty file cannot be written, which
     // is no error.
     EXPECT_TRUE(LoadCollisionSegments(dir.File("missing/level.map"), grid, 1000, 600));
-    EXPECT_TRUE(grid.segments.empty());
+    EXPECT_TRUE(grid.Segments().empty());
 
     // A file shorter than its header fails and stays as it was.
     dir.Write("short.wrf", std::string("\x03\x01", 2));
     EXPECT_FALSE(LoadCollisionSegments(dir.File("short.map"), grid, 1000, 600));
-    EXPECT_TRUE(grid.segments.empty());
+    EXPECT_TRUE(grid.Segments().empty());
     EXPECT_EQ(dir.Read("short.wrf"), std::string("\x03\x01", 2));
 
     // Segments that would list too many cells of a wide map fail the load.
     cCollisionGrid wide;
-    wide.segments.assign(300, Segment(-100000, -100000, 100000, 100000));
+    GridAccess::Segments(wide).assign(300, Segment(-100000, -100000, 100000, 100000));
     ASSERT_TRUE(WriteCollisionFile(wide, dir.File("wide.map")));
     EXPECT_FALSE(LoadCollisionSegments(dir.File("wide.map"), grid, 200000, 200000));
-    EXPECT_TRUE(grid.segments.empty());
+    EXPECT_TRUE(grid.Segments().empty());
 
     // A path without the extension is refused.
     EXPECT_FALSE(LoadCollisionSegments(dir.File("level.txt"), grid, 1000, 600));
@@ -375,14 +377,14 @@ TEST(CollisionGrid, QuadSwitchesTheSegmentsOnItsOutlineByExactCorners)
         quad.points[i] = outline[i];
 
     DisableSegmentsOnQuad(quad, grid);
-    EXPECT_EQ(grid.segments[0].flags, SEGMENT_SOLID | SEGMENT_SWITCHABLE | SEGMENT_OFF);
-    EXPECT_EQ(grid.segments[1].flags, SEGMENT_SOLID | SEGMENT_SWITCHABLE);
-    EXPECT_EQ(grid.segments[2].flags, SEGMENT_SOLID);
-    EXPECT_EQ(grid.segments[3].flags, SEGMENT_SWITCHABLE | SEGMENT_OFF);
+    EXPECT_EQ(grid.Segments()[0].flags, SEGMENT_SOLID | SEGMENT_SWITCHABLE | SEGMENT_OFF);
+    EXPECT_EQ(grid.Segments()[1].flags, SEGMENT_SOLID | SEGMENT_SWITCHABLE);
+    EXPECT_EQ(grid.Segments()[2].flags, SEGMENT_SOLID);
+    EXPECT_EQ(grid.Segments()[3].flags, SEGMENT_SWITCHABLE | SEGMENT_OFF);
 
     EnableSegmentsOnQuad(quad, grid);
-    EXPECT_EQ(grid.segments[0].flags, SEGMENT_SOLID | SEGMENT_SWITCHABLE);
-    EXPECT_EQ(grid.segments[3].flags, SEGMENT_SWITCHABLE);
+    EXPECT_EQ(grid.Segments()[0].flags, SEGMENT_SOLID | SEGMENT_SWITCHABLE);
+    EXPECT_EQ(grid.Segments()[3].flags, SEGMENT_SWITCHABLE);
 
     // A quad elsewhere leaves the plate's segments alone.
     ObjectQuad away = quad;
@@ -391,5 +393,5 @@ TEST(CollisionGrid, QuadSwitchesTheSegmentsOnItsOutlineByExactCorners)
     for (vec2& p : away.points)
         p.x += 200;
     DisableSegmentsOnQuad(away, grid);
-    EXPECT_EQ(grid.segments[0].flags, SEGMENT_SOLID | SEGMENT_SWITCHABLE);
+    EXPECT_EQ(grid.Segments()[0].flags, SEGMENT_SOLID | SEGMENT_SWITCHABLE);
 }

@@ -45,7 +45,7 @@ TEST(FallingBox, AGeneratedLevelLoadsAndItsBoxComesToRestOnTheFloor)
     ASSERT_TRUE(harness.Load(MapWriter::MakeSampleLevel(options), 0, 0, &error)) << error;
     cWorld& world = harness.World();
     EXPECT_EQ(world.objectList.count, 201u);
-    EXPECT_EQ(world.collisionGrid.segments.size(), 1u);
+    EXPECT_EQ(world.collisionGrid.Segments().size(), 1u);
 
     FallingBox* box = nullptr;
     for (uint32_t i = 0; i < world.objectList.count; ++i)

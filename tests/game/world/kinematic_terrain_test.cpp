@@ -6,6 +6,7 @@
 #include "game/world/collision_grid.hpp"
 #include "game/world/kinematic.hpp"
 #include "tests/game/world/collision_fixture.hpp"
+#include "tests/support/grid_test_access.hpp"
 
 using CollisionTest::Segment;
 
@@ -16,7 +17,7 @@ struct Terrain {
     explicit Terrain(const std::vector<cCollisionSegment>& segments)
     {
         InitCollisionGrid(kCollisionCellSize, 1000, 600, grid);
-        grid.segments = segments;
+        CollisionGridTestAccess::Segments(grid) = segments;
         FillCollisionCells(grid);
     }
     cCollisionGrid grid;
@@ -61,7 +62,7 @@ TEST(KinematicTerrain, BoxOnASolidFloorTouchesWithAnUpwardNormal)
     EXPECT_EQ(list.entries[0].t, 0.0f);
     EXPECT_EQ(list.entries[0].normal.x, 0.0f);
     EXPECT_EQ(list.entries[0].normal.y, -1.0f);
-    EXPECT_EQ(list.entries[0].segment, &terrain.grid.segments[0]);
+    EXPECT_EQ(list.entries[0].segment, &terrain.grid.Segments()[0]);
     EXPECT_EQ(list.entries[0].object, nullptr);
 
     // Falling from above, the contact comes at the time of impact.
@@ -80,7 +81,7 @@ TEST(KinematicTerrain, MasksSelectTheKindsOfSegment)
 
     // A switched-off segment is skipped; touching the swept rectangle's edge
     // does not count.
-    terrain.grid.segments[0].flags |= SEGMENT_OFF;
+    CollisionGridTestAccess::Segments(terrain.grid)[0].flags |= SEGMENT_OFF;
     EXPECT_EQ(SweepBox(terrain.grid, {0, 0}, {0, 4}, MASK_SOLID_TERRAIN).count, 0);
     EXPECT_EQ(SweepBox(terrain.grid, {0, 2}, {0, 0}, MASK_ONE_WAY_TERRAIN).count, 0);
 }
@@ -134,7 +135,7 @@ TEST(KinematicTerrain, SegmentSweepRecordsTheNearestHitFacingIt)
     EXPECT_EQ(sweep.swept.top, -40.0f);
     EXPECT_EQ(sweep.swept.bottom, 40.0f);
     QuerySegmentSweep(terrain.grid, sweep);
-    EXPECT_EQ(result.segment, &terrain.grid.segments[2]);
+    EXPECT_EQ(result.segment, &terrain.grid.Segments()[2]);
     EXPECT_EQ(result.t, 0.25f);
     EXPECT_EQ(result.normal.y, -1.0f);
 
@@ -142,7 +143,7 @@ TEST(KinematicTerrain, SegmentSweepRecordsTheNearestHitFacingIt)
     result = {{}, 1.01f, nullptr, nullptr};
     BuildSegmentSweep(sweep, {-5, -40}, {5, -40}, {0, 80}, &result, nullptr, true, false);
     QuerySegmentSweep(terrain.grid, sweep);
-    EXPECT_EQ(result.segment, &terrain.grid.segments[0]);
+    EXPECT_EQ(result.segment, &terrain.grid.Segments()[0]);
     EXPECT_EQ(result.t, 0.5f);
 
     // Sweeping up, the floors face away: nothing is recorded.
@@ -163,7 +164,7 @@ TEST(KinematicTerrain, SegmentSweepRecordsTheNearestHitFacingIt)
     Terrain slope({Segment(-30, -10, -4, -45, SEGMENT_SOLID)});
     BuildSegmentSweep(sweep, {-5, -40}, {5, -40}, {0, 41}, &result, nullptr, true, true);
     QuerySegmentSweep(slope.grid, sweep);
-    EXPECT_EQ(result.segment, &slope.grid.segments[0]);
+    EXPECT_EQ(result.segment, &slope.grid.Segments()[0]);
     EXPECT_NEAR(result.normal.x, -35 / std::sqrt(1901.0f), 1e-6f);
     EXPECT_NEAR(result.normal.y, -26 / std::sqrt(1901.0f), 1e-6f);
     EXPECT_EQ(result.t, 1.0f);

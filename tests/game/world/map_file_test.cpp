@@ -313,7 +313,7 @@ TEST_F(MapFile, LoadMapReportsAMissingFileAndStillMakesTheSegmentFile)
 
     ASSERT_TRUE(harness.Load(SmallMap(1, 3), 0, 0, &error)) << error;
     EXPECT_EQ(harness.World().objectList.count, 3u);
-    EXPECT_EQ(harness.World().collisionGrid.segments.size(), 0u);
+    EXPECT_EQ(harness.World().collisionGrid.Segments().size(), 0u);
 }
 
 // Each part a damaged map loses is named on the debug output, once, with

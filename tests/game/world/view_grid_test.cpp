@@ -6,6 +6,7 @@
 #include "game/world/layer.hpp"
 #include "game/world/view_grid.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 
 namespace {
@@ -49,21 +50,22 @@ struct ViewGridFixture : ::testing::Test {
 
 TEST_F(ViewGridFixture, SizeAndSlices)
 {
-    EXPECT_EQ(grid.columns, 4);
-    EXPECT_EQ(grid.rows, 3);
-    EXPECT_EQ(grid.extentWidth, 1024);
-    EXPECT_EQ(grid.halfHeight, 384);
-    EXPECT_EQ(grid.total, 5);
-    EXPECT_EQ(grid.cells[3].count, 1u);
-    EXPECT_EQ(grid.cells[7].items[0], objects[3].get());
-    EXPECT_EQ(grid.cells[4].count, 0u);
+    using Access = ViewGridTestAccess;
+    EXPECT_EQ(grid.Columns(), 4);
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(Access::ExtentWidth(grid), 1024);
+    EXPECT_EQ(grid.HalfHeight(), 384);
+    EXPECT_EQ(Access::Total(grid), 5);
+    EXPECT_EQ(Access::Cells(grid)[3].count, 1u);
+    EXPECT_EQ(Access::Cells(grid)[7].items[0], objects[3].get());
+    EXPECT_EQ(Access::Cells(grid)[4].count, 0u);
     EXPECT_FALSE(InitViewGrid(1.0f, 1.0f, grid, 1000, 600, 0, 256, &world));
 }
 
 TEST_F(ViewGridFixture, VisibleCellsListTheirEnabledObjectsOnce)
 {
     InstanceFields(objects[1]).flags = 0;  // disabled: never listed
-    grid.previous = grid.current = {0, 0, 2, 1};
+    ViewGridTestAccess::Previous(grid) = ViewGridTestAccess::Current(grid) = {0, 0, 2, 1};
     AddVisibleCellObjects(grid);
     EXPECT_EQ(Listed(), 2);
     EXPECT_EQ(layer.drawList.count, 2u);
@@ -75,7 +77,7 @@ TEST_F(ViewGridFixture, VisibleCellsListTheirEnabledObjectsOnce)
     InstanceFields(objects[0]).flags &= uint16_t(~INSTANCE_LISTED);
     AddNewlyVisibleObjects(grid);
     EXPECT_EQ(Listed(), 1);
-    grid.current = {1, 0, 3, 1};
+    ViewGridTestAccess::Current(grid) = {1, 0, 3, 1};
     AddNewlyVisibleObjects(grid);
     EXPECT_EQ(Listed(), 2);
     EXPECT_TRUE(objects[3]->HasFlag(INSTANCE_LISTED));

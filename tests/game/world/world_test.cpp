@@ -17,6 +17,7 @@
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/map_writer.hpp"
+#include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 
 namespace {
@@ -191,20 +192,20 @@ TEST(WorldGrids, EachParallaxScalesItsGridAndItsView)
         const cViewGrid* grid = FindPlayerLayer(&harness.World())->grid;
         ASSERT_NE(grid, nullptr);
         const std::string what = "parallax " + std::to_string(c.parallax);
-        EXPECT_EQ(grid->cellWidth, c.cell) << what;
-        EXPECT_EQ(grid->cellHeight, c.cell) << what;
-        EXPECT_EQ(grid->columns, c.columns) << what;
-        EXPECT_EQ(grid->rows, c.columns) << what;
+        EXPECT_EQ(grid->CellWidth(), c.cell) << what;
+        EXPECT_EQ(grid->CellHeight(), c.cell) << what;
+        EXPECT_EQ(grid->Columns(), c.columns) << what;
+        EXPECT_EQ(grid->Rows(), c.columns) << what;
         auto expectRange = [&](const CellRange& got, const CellRange& want, const char* when) {
             EXPECT_EQ(got.column0, want.column0) << what << " " << when;
             EXPECT_EQ(got.row0, want.row0) << what << " " << when;
             EXPECT_EQ(got.column1, want.column1) << what << " " << when;
             EXPECT_EQ(got.row1, want.row1) << what << " " << when;
         };
-        expectRange(grid->current, c.seen, "at (1000, 600)");
+        expectRange(grid->Current(), c.seen, "at (1000, 600)");
         harness.MoveView(0, 0);
-        expectRange(grid->current, c.start, "at (0, 0)");
-        expectRange(grid->previous, c.seen, "kept from (1000, 600)");
+        expectRange(grid->Current(), c.start, "at (0, 0)");
+        expectRange(ViewGridTestAccess::Previous(*grid), c.seen, "kept from (1000, 600)");
     }
 }
 
@@ -494,8 +495,8 @@ TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)
         EXPECT_EQ(FindSegmentOwner(e.x0, e.y0, e.x1, e.y1, &world), e.owned ? object : nullptr)
             << e.x0 << "," << e.y0 << " to " << e.x1 << "," << e.y1;
     DisableObjectCollision(object, &world);
-    EXPECT_TRUE(world.collisionGrid.segments[0].flags & SEGMENT_OFF);
-    EXPECT_FALSE(world.collisionGrid.segments[1].flags & SEGMENT_OFF);
+    EXPECT_TRUE(world.collisionGrid.Segments()[0].flags & SEGMENT_OFF);
+    EXPECT_FALSE(world.collisionGrid.Segments()[1].flags & SEGMENT_OFF);
 }
 
 TEST_F(World, StaticCoinsAreCollectedByTheirOrderNumbers)
