@@ -96,6 +96,9 @@ public:
     // Lets the bomb go: a projectile that explodes on the ground.
     void DropBomb();
 
+private:
+    friend struct BombBirdTestAccess;
+
     uint8_t kind = 0;
     int32_t state = BIRD_WITH_BOMB;
     uint8_t flying = 0;       // crossing the view
@@ -104,7 +107,6 @@ public:
     uint32_t phase = 0;       // ms on the wave
     cBirdPreset* birdPreset = nullptr;  // the same object as the enemy preset
 
-private:
     // Falls as defeated: coins, speed 5 down, no category or masks.
     void Fall();
     // The vertical speed that puts it on the wave at the next Advance, and

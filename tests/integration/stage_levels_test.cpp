@@ -25,6 +25,7 @@
 #include "game/world/proto.hpp"
 #include "game/world/world.hpp"
 #include "platform/files/files.hpp"
+#include "tests/support/bomb_bird_test_access.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_objects.hpp"
@@ -48,7 +49,7 @@ LevelKinds KindsOf(const std::string& level)
     TestSupport::ForEachWorldObject(world, [&](cInstance* object) {
         kinds.types.insert(object->GetProto()->type);
         if (auto* rider = dynamic_cast<cBombBird*>(object))
-            kinds.riders.insert(rider->kind);
+            kinds.riders.insert(BirdOf(rider).kind);
         if (auto* swimmer = dynamic_cast<cFishWarrior*>(object))
             kinds.swimmers.insert(swimmer->kind);
         if (auto* warrior = dynamic_cast<cWarrior*>(object))

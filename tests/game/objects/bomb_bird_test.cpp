@@ -11,6 +11,7 @@
 #include "game/objects/bomb_bird.hpp"
 #include "game/objects/bullet.hpp"
 #include "tests/game/objects/enemy_level_fixture.hpp"
+#include "tests/support/bomb_bird_test_access.hpp"
 
 namespace {
 
@@ -53,16 +54,16 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     Start();
     auto* bird = Object<cBombBird>(number);
     ASSERT_NE(bird, nullptr);
-    ASSERT_NE(bird->birdPreset, nullptr);
-    ASSERT_TRUE(bird->birdPreset->HasBomb());
-    ASSERT_EQ(bird->flying, 1);
+    ASSERT_NE(BirdOf(bird).birdPreset, nullptr);
+    ASSERT_TRUE(BirdOf(bird).birdPreset->HasBomb());
+    ASSERT_EQ(BirdOf(bird).flying, 1);
     // Activated two ticks ago: its sprite stood just left of the view, on
     // its wave a quarter of a half period in (about 21 px below its
     // height), and has flown two steps at the cruising speed.
     EXPECT_FLOAT_EQ(bird->GetX() + bird->GetOffsetX() + bird->GetWidth(), context.GetWorld()->GetViewLeft() + 6.0f);
     EXPECT_NEAR(bird->GetY(), 300.0f + 30.0f * std::sin(3.14159265f * 260.0f / 1000.0f), 1e-3f);
-    EXPECT_EQ(bird->phase, 270u);
-    EXPECT_EQ(bird->state, BIRD_WITH_BOMB);
+    EXPECT_EQ(BirdOf(bird).phase, 270u);
+    EXPECT_EQ(BirdOf(bird).state, BIRD_WITH_BOMB);
     EXPECT_EQ(bird->action, BIRD_FLY_BOMB);
 
     cBullet* bomb = nullptr;
@@ -71,8 +72,8 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
         bomb = FindBullet();
     }
     ASSERT_NE(bomb, nullptr);
-    EXPECT_EQ(bird->state, BIRD_WITHOUT_BOMB);
-    EXPECT_EQ(bird->hasBomb, 0);
+    EXPECT_EQ(BirdOf(bird).state, BIRD_WITHOUT_BOMB);
+    EXPECT_EQ(BirdOf(bird).hasBomb, 0);
     EXPECT_EQ(bird->action, BIRD_FLY_EMPTY);
     // Over the hero: the boxes overlap horizontally.
     const vec2 heroCentre = Hero()->GetCenter();
@@ -114,16 +115,16 @@ TEST_F(BomberLevel, ItsWaveSwingsAWholePeriodAboveAndBelowItsHeight)
     Start(0.0f, 100.0f);  // the hero above its path: it keeps its bomb
     auto* bird = Object<cBombBird>(number);
     ASSERT_NE(bird, nullptr);
-    ASSERT_EQ(bird->flying, 1);
+    ASSERT_EQ(BirdOf(bird).flying, 1);
     float lowest = bird->GetY(), highest = bird->GetY();
-    uint32_t lastPhase = bird->phase, wraps = 0;
+    uint32_t lastPhase = BirdOf(bird).phase, wraps = 0;
     for (int tick = 0; tick < 45; ++tick) {
         Tick();
-        ASSERT_EQ(bird->flying, 1) << tick;
-        ASSERT_LT(bird->phase, 200u) << tick;
-        EXPECT_EQ(bird->phase, (lastPhase + 10) % 200) << tick;
-        wraps += bird->phase < lastPhase;
-        lastPhase = bird->phase;
+        ASSERT_EQ(BirdOf(bird).flying, 1) << tick;
+        ASSERT_LT(BirdOf(bird).phase, 200u) << tick;
+        EXPECT_EQ(BirdOf(bird).phase, (lastPhase + 10) % 200) << tick;
+        wraps += BirdOf(bird).phase < lastPhase;
+        lastPhase = BirdOf(bird).phase;
         lowest = std::min(lowest, bird->GetY());
         highest = std::max(highest, bird->GetY());
     }
@@ -141,17 +142,17 @@ TEST_F(BomberLevel, WithAWaitOf3000ItEntersAgain301UpdatesAfterLeaving)
     int left = -1;
     for (int tick = 0; tick < 1000 && left < 0; ++tick) {
         Tick();
-        if (!bird->flying)
+        if (!BirdOf(bird).flying)
             left = tick;
     }
     ASSERT_GE(left, 0);
     EXPECT_GT(bird->GetX() + bird->boxX, context.GetWorld()->GetViewRight());
     Tick(300);
-    EXPECT_EQ(bird->flying, 0);
+    EXPECT_EQ(BirdOf(bird).flying, 0);
     Tick();
-    EXPECT_EQ(bird->flying, 1);
+    EXPECT_EQ(BirdOf(bird).flying, 1);
     EXPECT_LE(bird->GetX() + bird->GetOffsetX() + bird->GetWidth(), context.GetWorld()->GetViewLeft() + 3.0f);
-    EXPECT_EQ(bird->state, BIRD_WITH_BOMB);
+    EXPECT_EQ(BirdOf(bird).state, BIRD_WITH_BOMB);
 }
 
 TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
@@ -162,7 +163,7 @@ TEST_F(BomberLevel, ADefeatIsCountedOnceAndTheRiderFallsOutOfTheLevel)
     EXPECT_TRUE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     EXPECT_FALSE(bird->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
-    EXPECT_EQ(bird->state, BIRD_DEFEATED);
+    EXPECT_EQ(BirdOf(bird).state, BIRD_DEFEATED);
     EXPECT_EQ(bird->GetCollisionCategory(), 0);
     EXPECT_EQ(bird->velocity.y, 5.0f);
     Tick();
@@ -207,14 +208,14 @@ TEST_F(BomberLevel, AKindBeyondTheTableIsRefusedAndTouchesNothing)
     EXPECT_FALSE(refused->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     Tick(10);
     EXPECT_EQ(context.GetEnemiesDefeated(), 0);
-    EXPECT_EQ(Object<cBombBird>(good)->flying, 1);
+    EXPECT_EQ(BirdOf(Object<cBombBird>(good)).flying, 1);
 }
 
 TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounted)
 {
     cBombBird* bird = StartBomberUnderTheHero();
     ASSERT_NE(bird, nullptr);
-    ASSERT_FALSE(bird->birdPreset->HasSleep());
+    ASSERT_FALSE(BirdOf(bird).birdPreset->HasSleep());
     const auto coins = [&] {
         int count = 0;
         for (uint32_t i = 0; i < context.GetWorld()->spawnQueue.count; ++i)
@@ -222,7 +223,7 @@ TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounte
         return count;
     };
     bird->Freeze();
-    EXPECT_EQ(bird->state, BIRD_DEFEATED);
+    EXPECT_EQ(BirdOf(bird).state, BIRD_DEFEATED);
     EXPECT_EQ(bird->velocity.y, 5.0f);
     const int dropped = coins();
     EXPECT_GE(dropped, 2);  // min 2, delta 2
@@ -240,18 +241,18 @@ TEST_F(BomberLevel, AFrozenRiderWithASleepAnimationHoversAndItsWaveStopsWithinHa
     auto* bird = Object<cBombBird>(number);
     ASSERT_NE(bird, nullptr);
     // This level's bomber preset gets a sleep animation.
-    bird->birdPreset->anims[BIRD_SLEEP] = bird->birdPreset->anims[BIRD_FLY_EMPTY];
+    BirdOf(bird).birdPreset->anims[BIRD_SLEEP] = BirdOf(bird).birdPreset->anims[BIRD_FLY_EMPTY];
     Tick(10);
     const float speed = bird->velocity.x;
     ASSERT_GT(speed, 0.0f);
     std::vector<uint32_t> steps;
     for (int k = 0; k < 60; ++k) {
         context.freezeTime = 10000 - 10 * k;
-        const uint32_t before = bird->phase;
+        const uint32_t before = BirdOf(bird).phase;
         Tick();
-        steps.push_back((bird->phase + 2000u - before) % 2000u);
-        EXPECT_EQ(bird->flying, 1);
-        EXPECT_NE(bird->state, BIRD_DEFEATED);
+        steps.push_back((BirdOf(bird).phase + 2000u - before) % 2000u);
+        EXPECT_EQ(BirdOf(bird).flying, 1);
+        EXPECT_NE(BirdOf(bird).state, BIRD_DEFEATED);
     }
     EXPECT_FLOAT_EQ(bird->velocity.x, speed * std::pow(0.9f, 60.0f));
     // (t - 9500) / 500 of a step: 10 at the start, none from 9500 ms on.
@@ -261,9 +262,9 @@ TEST_F(BomberLevel, AFrozenRiderWithASleepAnimationHoversAndItsWaveStopsWithinHa
         EXPECT_EQ(steps[k], 0u) << k;
     // In its last half second the wave picks up again.
     context.freezeTime = 250;
-    const uint32_t before = bird->phase;
+    const uint32_t before = BirdOf(bird).phase;
     Tick();
-    EXPECT_EQ(bird->phase, (before + 5u) % 2000u);
+    EXPECT_EQ(BirdOf(bird).phase, (before + 5u) % 2000u);
     EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
@@ -312,8 +313,8 @@ TEST_F(BomberLevel, APatrolExtentOfOneOrMoreHeadsRightAndLessHeadsLeft)
         const Case& c = cases[i];
         auto* bird = Object<cBombBird>(numbers[i]);
         ASSERT_NE(bird, nullptr) << c.extentX;
-        ASSERT_EQ(bird->flying, 1) << c.extentX;
-        EXPECT_EQ(bird->direction, c.right ? 1.0f : -1.0f) << c.extentX;
+        ASSERT_EQ(BirdOf(bird).flying, 1) << c.extentX;
+        EXPECT_EQ(BirdOf(bird).direction, c.right ? 1.0f : -1.0f) << c.extentX;
         EXPECT_EQ(bird->velocity.x > 0.0f, c.right) << c.extentX << ": " << bird->velocity.x;
         if (c.right)
             EXPECT_LT(bird->GetX() + bird->GetOffsetX() + bird->GetWidth(), context.GetWorld()->GetViewLeft() + 20.0f) << c.extentX;

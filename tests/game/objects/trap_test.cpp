@@ -16,6 +16,7 @@
 #include "tests/game/objects/enemy_level_fixture.hpp"
 #include "tools/datagen/content/rider_trap_data.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/bomb_bird_test_access.hpp"
 #include "tests/support/random_state.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/trap_test_access.hpp"
@@ -324,8 +325,8 @@ TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
         cInstance* object = level.context.GetWorld()->objectList.At<cInstance>(i);
         if (auto* bird = dynamic_cast<cBombBird*>(object)) {
             ++birds;
-            EXPECT_NE(bird->birdPreset, nullptr);
-            EXPECT_TRUE(bird->birdPreset->HasBomb());
+            EXPECT_NE(BirdOf(bird).birdPreset, nullptr);
+            EXPECT_TRUE(BirdOf(bird).birdPreset->HasBomb());
         } else if (auto* swimmer = dynamic_cast<cFishWarrior*>(object)) {
             ++fish;
             ASSERT_NE(swimmer->fishPreset, nullptr);
