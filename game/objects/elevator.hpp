@@ -102,17 +102,9 @@ public:
     // The far end relative to the start: the path's last point, or the travel.
     vec2 FarEnd();
 
-    uint32_t clock = 0;  // ms, 0 at every change of mode
-    uint8_t direction = 0;   // 0 out, 1 back
-    uint8_t firstWaitPending = 1;
-    uint8_t waitForHero = 0;
-    int32_t sinkTime = 0;   // ms in the map, ticks after Init
-    int32_t sinkCounter = 0;
-    int16_t easePower = 0;  // hundredths; 0 means linear
-    uint8_t fade = 0;
-    int32_t mode = ELEVATOR_WAIT_HERO;
-
 private:
+    friend struct ElevatorTestAccess;
+
     int32_t FirstMode() const;
     // The box, offset and size grown by (g, h) about the centre.
     void Grow(float g, float h);
@@ -136,4 +128,13 @@ private:
     uint8_t finishSoundPlayed = 0;
     uint8_t startSoundPlayed = 0;
     cSplinePath path;
+    uint32_t clock = 0;  // ms, 0 at every change of mode
+    uint8_t direction = 0;   // 0 out, 1 back
+    uint8_t firstWaitPending = 1;
+    uint8_t waitForHero = 0;
+    int32_t sinkTime = 0;   // ms in the map, ticks after Init
+    int32_t sinkCounter = 0;
+    int16_t easePower = 0;  // hundredths; 0 means linear
+    uint8_t fade = 0;
+    int32_t mode = ELEVATOR_WAIT_HERO;
 };

@@ -8,6 +8,7 @@
 
 #include "game/objects/elevator.hpp"
 #include "tests/game/objects/platforms_fixture.hpp"
+#include "tests/support/elevator_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 
 using PlatformsTest::PlatformLevel;
@@ -50,34 +51,34 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
     auto* elevator = p.Object<cElevator>(number);
     ASSERT_NE(elevator, nullptr);
     EXPECT_EQ(elevator->GetCollisionCategory(), 2);
-    EXPECT_EQ(elevator->easePower, 100);
+    EXPECT_EQ(ElevatorOf(elevator).easePower, 100);
     // It stays active for 5 s after its route has left the view.
     EXPECT_EQ(elevator->GetOutOfRangeLimit(), 500);
 
     // It waits until the hero lands on it.
     p.Tick(3);
-    EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_HERO);
+    EXPECT_EQ(ElevatorOf(elevator).mode, ELEVATOR_WAIT_HERO);
     EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f);
-    for (int i = 0; i < 100 && elevator->mode == ELEVATOR_WAIT_HERO; ++i)
+    for (int i = 0; i < 100 && ElevatorOf(elevator).mode == ELEVATOR_WAIT_HERO; ++i)
         p.Tick();
     EXPECT_NEAR(p.level.Bottom(), 176.0f, 0.01f);
-    EXPECT_EQ(elevator->waitForHero, 0);
+    EXPECT_EQ(ElevatorOf(elevator).waitForHero, 0);
     // With an end wait it waits at the start first, here for one tick.
-    EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_START);
+    EXPECT_EQ(ElevatorOf(elevator).mode, ELEVATOR_WAIT_START);
     p.Tick();
-    ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
-    EXPECT_EQ(elevator->clock, 0u);
+    ASSERT_EQ(ElevatorOf(elevator).mode, ELEVATOR_TRAVEL);
+    EXPECT_EQ(ElevatorOf(elevator).clock, 0u);
     EXPECT_TRUE(p.sound.Played().empty());
 
     std::vector<uint32_t> clocks;
     size_t heard = 0;
-    while (elevator->mode == ELEVATOR_TRAVEL && elevator->direction == 0) {
+    while (ElevatorOf(elevator).mode == ELEVATOR_TRAVEL && ElevatorOf(elevator).direction == 0) {
         p.Tick();
         if (p.sound.Played().size() != heard) {
             heard = p.sound.Played().size();
-            clocks.push_back(elevator->clock);
+            clocks.push_back(ElevatorOf(elevator).clock);
         }
-        if (elevator->clock == 1000) {
+        if (ElevatorOf(elevator).clock == 1000) {
             EXPECT_FLOAT_EQ(elevator->GetX() - elevator->GetSpawn().x, 0.0f);
             EXPECT_FLOAT_EQ(elevator->GetY() - elevator->GetSpawn().y, -100.0f);
             // The hero rides on top.
@@ -86,7 +87,7 @@ TEST(Elevator, AStraightTripCarriesTheHeroWithItsSoundsOnTime)
     }
     EXPECT_EQ(p.sound.Played(), (Strings{"ELEVATOR_START", "ELEVATOR_FINISH"}));
     EXPECT_EQ(clocks, (std::vector<uint32_t>{10, 1500}));
-    EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_END);
+    EXPECT_EQ(ElevatorOf(elevator).mode, ELEVATOR_WAIT_END);
     EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f - 200.0f);
     EXPECT_NEAR(p.level.Bottom(), elevator->GetY(), 0.5f);
 }
@@ -115,9 +116,9 @@ TEST(Elevator, TripsOfHalfASecondOrMoreAreHeard)
         p.Load();
         auto* elevator = p.Object<cElevator>(number);
         ASSERT_NE(elevator, nullptr);
-        for (int i = 0; i < 100 && elevator->direction == 0; ++i)
+        for (int i = 0; i < 100 && ElevatorOf(elevator).direction == 0; ++i)
             p.Tick();
-        ASSERT_EQ(elevator->direction, 1) << c.travelTime;
+        ASSERT_EQ(ElevatorOf(elevator).direction, 1) << c.travelTime;
         Strings played = p.sound.Played();
         std::sort(played.begin(), played.end());
         EXPECT_EQ(played, c.heard ? (Strings{"ELEVATOR_FINISH", "ELEVATOR_START"}) : Strings{}) << c.travelTime;
@@ -137,24 +138,24 @@ TEST(Elevator, TheFirstDelayHoldsOnlyTheFirstTrip)
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
     ASSERT_NE(elevator, nullptr);
-    EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_START);
+    EXPECT_EQ(ElevatorOf(elevator).mode, ELEVATOR_WAIT_START);
     int ticks = 0;
-    for (; ticks < 200 && elevator->mode == ELEVATOR_WAIT_START; ++ticks) {
+    for (; ticks < 200 && ElevatorOf(elevator).mode == ELEVATOR_WAIT_START; ++ticks) {
         EXPECT_FLOAT_EQ(elevator->GetX(), 300.0f) << ticks;
         p.Tick();
     }
     EXPECT_EQ(ticks, 31);
-    EXPECT_EQ(elevator->mode, ELEVATOR_TRAVEL);
-    EXPECT_EQ(elevator->firstWaitPending, 0);
+    EXPECT_EQ(ElevatorOf(elevator).mode, ELEVATOR_TRAVEL);
+    EXPECT_EQ(ElevatorOf(elevator).firstWaitPending, 0);
     // Back at the start after the round trip it leaves again within a tick
     // or two (no end wait), not after the delay.
-    for (int i = 0; i < 400 && elevator->direction == 0; ++i)
+    for (int i = 0; i < 400 && ElevatorOf(elevator).direction == 0; ++i)
         p.Tick();
-    for (int i = 0; i < 400 && elevator->direction == 1; ++i)
+    for (int i = 0; i < 400 && ElevatorOf(elevator).direction == 1; ++i)
         p.Tick();
-    ASSERT_EQ(elevator->mode, ELEVATOR_WAIT_START);
+    ASSERT_EQ(ElevatorOf(elevator).mode, ELEVATOR_WAIT_START);
     p.Tick(2);
-    EXPECT_EQ(elevator->mode, ELEVATOR_TRAVEL) << "the delay is for the first trip only";
+    EXPECT_EQ(ElevatorOf(elevator).mode, ELEVATOR_TRAVEL) << "the delay is for the first trip only";
 }
 
 TEST(Elevator, ItSinksUnderTheHeroAndRisesWhenHeLeaves)
@@ -167,25 +168,25 @@ TEST(Elevator, ItSinksUnderTheHeroAndRisesWhenHeLeaves)
                MapWriter::I32(PROP_ELEVATOR_SINK_TIME, 200)});
     p.Load();
     auto* elevator = p.Object<cElevator>(number);
-    EXPECT_EQ(elevator->sinkTime, 20);
+    EXPECT_EQ(ElevatorOf(elevator).sinkTime, 20);
     // The hero lands while it spawns; on the way down the elevator follows
     // the eased curve of power 2.
     bool halfWay = false;
     for (int tick = 0; tick < kHeroSpawnTicks + 61; ++tick) {
         p.Tick();
-        EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f + 10.0f * EaseInOutPow(float(elevator->sinkCounter) / 20.0f, 2.0f))
-            << elevator->sinkCounter;
-        halfWay = halfWay || elevator->sinkCounter == 5;
+        EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f + 10.0f * EaseInOutPow(float(ElevatorOf(elevator).sinkCounter) / 20.0f, 2.0f))
+            << ElevatorOf(elevator).sinkCounter;
+        halfWay = halfWay || ElevatorOf(elevator).sinkCounter == 5;
     }
     EXPECT_TRUE(halfWay);
-    EXPECT_EQ(elevator->sinkCounter, 20);
+    EXPECT_EQ(ElevatorOf(elevator).sinkCounter, 20);
     EXPECT_FLOAT_EQ(elevator->GetY(), 186.0f);
     EXPECT_NEAR(p.level.Bottom(), 186.0f, 0.5f);
     // Without the hero the counter runs back down the eased curve.
     // (The contact of the tick before the move still counts once.)
     InstanceFields(p.Hero()).x = 600;
     p.Tick(5);
-    EXPECT_EQ(elevator->sinkCounter, 16);
+    EXPECT_EQ(ElevatorOf(elevator).sinkCounter, 16);
     EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f + 10.0f * EaseInOutPow(16.0f / 20.0f, 2.0f));
     p.Tick(20);
     EXPECT_FLOAT_EQ(elevator->GetY(), 176.0f);
@@ -200,12 +201,12 @@ TEST(Elevator, AVanishingPlateNarrowsFadesAndComesBack)
                MapWriter::I16(PROP_ELEVATOR_GROW_X, -64), MapWriter::Byte(PROP_ELEVATOR_FADE, 1)});
     p.Load();
     auto* plate = p.Object<cElevator>(number);
-    EXPECT_EQ(plate->mode, ELEVATOR_WAIT_START);  // an end wait waits first
+    EXPECT_EQ(ElevatorOf(plate).mode, ELEVATOR_WAIT_START);  // an end wait waits first
     p.Tick();
-    EXPECT_EQ(plate->mode, ELEVATOR_TRAVEL);
+    EXPECT_EQ(ElevatorOf(plate).mode, ELEVATOR_TRAVEL);
     EXPECT_EQ(p.sound.Played(), (Strings{"PLATE_FINISH"}));
     p.Tick(50);
-    ASSERT_EQ(plate->clock, 500u);
+    ASSERT_EQ(ElevatorOf(plate).clock, 500u);
     EXPECT_FLOAT_EQ(plate->GetWidth(), 32.0f);
     EXPECT_FLOAT_EQ(plate->GetOffsetX(), 16.0f);
     EXPECT_EQ(plate->GetCornerColor(0) >> 24, 128u);  // round(255 x 0.5)
@@ -217,15 +218,15 @@ TEST(Elevator, AVanishingPlateNarrowsFadesAndComesBack)
     EXPECT_EQ(plate->GetCornerColor(0) >> 24, 15u);
     EXPECT_EQ(plate->GetCollisionCategory(), 0);
     p.Tick(7);
-    EXPECT_EQ(plate->mode, ELEVATOR_WAIT_END);
+    EXPECT_EQ(ElevatorOf(plate).mode, ELEVATOR_WAIT_END);
     EXPECT_FLOAT_EQ(plate->GetWidth(), 0.0f);
     EXPECT_FLOAT_EQ(plate->GetX(), 300.0f);
     // After the end wait it comes back.
     p.Tick(51);
-    EXPECT_EQ(plate->mode, ELEVATOR_TRAVEL);
+    EXPECT_EQ(ElevatorOf(plate).mode, ELEVATOR_TRAVEL);
     EXPECT_EQ(p.sound.Played(), (Strings{"PLATE_FINISH", "PLATE_START"}));
     p.Tick(101);
-    EXPECT_EQ(plate->mode, ELEVATOR_WAIT_START);
+    EXPECT_EQ(ElevatorOf(plate).mode, ELEVATOR_WAIT_START);
     EXPECT_FLOAT_EQ(plate->GetWidth(), 64.0f);
     EXPECT_EQ(plate->GetCornerColor(3) >> 24, 255u);
     EXPECT_EQ(plate->GetCollisionCategory(), 2);
@@ -249,21 +250,21 @@ TEST(Elevator, AGrowingPlateStaysCentredOnBothAxes)
         float g, h;
     } cases[] = {{50, 16, -8}, {25, 24, -12}, {30, 32, -16}};
     p.Tick();
-    ASSERT_EQ(plate->mode, ELEVATOR_TRAVEL);
+    ASSERT_EQ(ElevatorOf(plate).mode, ELEVATOR_TRAVEL);
     for (const auto& c : cases) {
         p.Tick(c.ticks);
-        EXPECT_FLOAT_EQ(plate->GetWidth(), 64 + c.g) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->GetHeight(), 24 + c.h) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->boxWidth, boxWidth + c.g) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->boxHeight, boxHeight + c.h) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->GetOffsetX(), offsetX - c.g / 2) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->GetOffsetY(), offsetY - c.h / 2) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->boxX, boxX - c.g / 2) << plate->clock;
-        EXPECT_FLOAT_EQ(plate->boxY, boxY - c.h / 2) << plate->clock;
+        EXPECT_FLOAT_EQ(plate->GetWidth(), 64 + c.g) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(plate->GetHeight(), 24 + c.h) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(plate->boxWidth, boxWidth + c.g) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(plate->boxHeight, boxHeight + c.h) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(plate->GetOffsetX(), offsetX - c.g / 2) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(plate->GetOffsetY(), offsetY - c.h / 2) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(plate->boxX, boxX - c.g / 2) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(plate->boxY, boxY - c.h / 2) << ElevatorOf(plate).clock;
         EXPECT_FLOAT_EQ(plate->GetX(), 300.0f);
         EXPECT_FLOAT_EQ(plate->GetY(), 100.0f);
     }
-    EXPECT_EQ(plate->mode, ELEVATOR_WAIT_END);
+    EXPECT_EQ(ElevatorOf(plate).mode, ELEVATOR_WAIT_END);
 }
 
 TEST(Elevator, AFadingPlateStopsBeingSolidAtAlpha16OnItsWay)
@@ -277,9 +278,9 @@ TEST(Elevator, AFadingPlateStopsBeingSolidAtAlpha16OnItsWay)
     p.Load();
     auto* plate = p.Object<cElevator>(number);
     p.Tick();
-    ASSERT_EQ(plate->mode, ELEVATOR_TRAVEL);
+    ASSERT_EQ(ElevatorOf(plate).mode, ELEVATOR_TRAVEL);
     p.Tick(238);
-    ASSERT_EQ(plate->clock, 2380u);
+    ASSERT_EQ(ElevatorOf(plate).clock, 2380u);
     EXPECT_EQ(plate->GetCornerColor(0) >> 24, 17u);
     EXPECT_EQ(plate->GetCollisionCategory(), 2);
     p.Tick();
@@ -308,8 +309,8 @@ TEST(Elevator, AFollowPathElevatorRunsThroughItsFoldersPointsAndFacesItsWay)
     // Linear easing: at clock 500 the parameter is 1.5, half way between
     // the second and third point: (-P0 + 9 P1 + 9 P2 - P3) / 16.
     p.Tick(51);
-    ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
-    ASSERT_EQ(elevator->clock, 500u);
+    ASSERT_EQ(ElevatorOf(elevator).mode, ELEVATOR_TRAVEL);
+    ASSERT_EQ(ElevatorOf(elevator).clock, 500u);
     const auto mid = [&](float vec2::*axis) {
         return (-(points[0].*axis) + 9 * (points[1].*axis) + 9 * (points[2].*axis) - (points[3].*axis)) / 16.0f;
     };
@@ -317,7 +318,7 @@ TEST(Elevator, AFollowPathElevatorRunsThroughItsFoldersPointsAndFacesItsWay)
     EXPECT_NEAR(elevator->GetY(), mid(&vec2::y), 1e-3f);
     EXPECT_TRUE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
     p.Tick(51);
-    EXPECT_EQ(elevator->mode, ELEVATOR_WAIT_END);
+    EXPECT_EQ(ElevatorOf(elevator).mode, ELEVATOR_WAIT_END);
     EXPECT_FLOAT_EQ(elevator->GetX(), 50.0f);
     EXPECT_FLOAT_EQ(elevator->GetY(), -120.0f);
     // Standing still keeps the facing; on the way back it turns.
@@ -339,14 +340,14 @@ TEST(Elevator, EvenASlowMotionTurnsItsFacing)
     ASSERT_NE(elevator, nullptr);
     EXPECT_FALSE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
     p.Tick(32);  // the wait at the start and a few ticks of the trip
-    ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
+    ASSERT_EQ(ElevatorOf(elevator).mode, ELEVATOR_TRAVEL);
     EXPECT_FLOAT_EQ(elevator->velocity.x, -0.5f);
     EXPECT_TRUE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
     p.Tick(100);
-    ASSERT_EQ(elevator->mode, ELEVATOR_WAIT_END);
+    ASSERT_EQ(ElevatorOf(elevator).mode, ELEVATOR_WAIT_END);
     EXPECT_TRUE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
     p.Tick(40);
-    ASSERT_EQ(elevator->mode, ELEVATOR_TRAVEL);
+    ASSERT_EQ(ElevatorOf(elevator).mode, ELEVATOR_TRAVEL);
     EXPECT_FLOAT_EQ(elevator->velocity.x, 0.5f);
     EXPECT_FALSE(elevator->GetProtoCopy().flags & PROTO_FLIP_X);
 }
@@ -383,8 +384,8 @@ TEST(Elevator, ResetPutsItBackWholeAtTheStart)
     EXPECT_FLOAT_EQ(elevator->GetY(), 100.0f);
     EXPECT_FLOAT_EQ(elevator->GetWidth(), 64.0f);
     EXPECT_EQ(elevator->GetCornerColor(1) >> 24, 255u);
-    EXPECT_EQ(elevator->mode, ELEVATOR_TRAVEL);
-    EXPECT_EQ(elevator->clock, 0u);
+    EXPECT_EQ(ElevatorOf(elevator).mode, ELEVATOR_TRAVEL);
+    EXPECT_EQ(ElevatorOf(elevator).clock, 0u);
     // The route keeps it in range while any part of it is in view.
     vec2 min, max;
     elevator->GetBounds(min, max);

@@ -9,6 +9,7 @@
 #include "game/objects/jumpad_back.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/elevator_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 using ObjectsTest::LevelFixture;
@@ -50,7 +51,7 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
     EXPECT_EQ(Object<cFallSurface>(PLATE)->shakeTime, 1000u);
     ASSERT_NE(Object<cElevator>(PATH_ELEVATOR), nullptr);
     EXPECT_TRUE(Object<cElevator>(PATH_ELEVATOR)->HasPath());
-    EXPECT_EQ(Object<cElevator>(VANISHING)->fade, 1);
+    EXPECT_EQ(ElevatorOf(Object<cElevator>(VANISHING)).fade, 1);
     const uint8_t kinds[4] = {0, 10, 3, 14};
     const uint32_t pads[4] = {GROUND_PAD, SPHERE_PAD, BURSTING_PAD, TURNING_PAD};
     for (int i = 0; i < 4; ++i) {
