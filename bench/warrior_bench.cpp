@@ -15,6 +15,7 @@
 #include "game/world/context.hpp"
 #include "game/world/kinematic.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/enemy_unit_test_access.hpp"
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/warrior_test_access.hpp"
@@ -74,7 +75,7 @@ struct PatrolLevel {
             const float x = random.Range(-span / 2, span / 2);
             InstanceFields(warrior).x = x;
             InstanceFields(warrior).y = GroundHeight(x);
-            warrior->patrolExtentX = int16_t(random.Range(200.0f, 600.0f));
+            EnemyOf(warrior).patrolExtentX = int16_t(random.Range(200.0f, 600.0f));
             WarriorOf(*warrior).idleTime = 200;
             warrior->Init();
             InstanceFields(warrior).flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;

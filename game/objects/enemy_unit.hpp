@@ -141,6 +141,9 @@ public:
     // The world box.
     void WorldBox(vec2& min, vec2& max);
 
+protected:
+    friend struct EnemyUnitTestAccess;
+
     int16_t patrolExtentX = 0;  // the patrol area reaches from the spawn x to spawn x + extent
     int16_t patrolExtentY = 0;
     uint32_t startDelay = 0;    // ms

@@ -12,6 +12,7 @@
 #include "game/objects/bullet.hpp"
 #include "tests/game/objects/enemy_level_fixture.hpp"
 #include "tests/support/bomb_bird_test_access.hpp"
+#include "tests/support/enemy_unit_test_access.hpp"
 
 namespace {
 
@@ -201,9 +202,9 @@ TEST_F(BomberLevel, AKindBeyondTheTableIsRefusedAndTouchesNothing)
     Start();
     auto* refused = Object<cBombBird>(bad);
     ASSERT_NE(refused, nullptr);
-    EXPECT_EQ(refused->preset, nullptr);
+    EXPECT_EQ(EnemyOf(refused).preset, nullptr);
     EXPECT_EQ(refused->GetCollisionCategory(), 0);
-    EXPECT_EQ(refused->alive, 0);
+    EXPECT_EQ(EnemyOf(refused).alive, 0);
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
     EXPECT_FALSE(refused->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     Tick(10);
@@ -341,7 +342,7 @@ TEST_F(BomberLevel, EveryRiderKindTakesItsScaleAndItsVulnerability)
     for (size_t i = 0; i < numbers.size(); ++i) {
         auto* bird = Object<cBombBird>(numbers[i]);
         ASSERT_NE(bird, nullptr);
-        ASSERT_NE(bird->preset, nullptr) << int(cases[i].kind);
+        ASSERT_NE(EnemyOf(bird).preset, nullptr) << int(cases[i].kind);
         EXPECT_FLOAT_EQ(bird->player.scaleX, cases[i].scale) << int(cases[i].kind);
         EXPECT_EQ(bird->IsVulnerable(), cases[i].vulnerable) << int(cases[i].kind);
     }

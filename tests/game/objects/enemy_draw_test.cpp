@@ -12,6 +12,7 @@
 #include "game/objects/rolling_barell.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/cannon_test_access.hpp"
+#include "tests/support/enemy_unit_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/rolling_item_test_access.hpp"
 #include "tests/support/world_draw.hpp"
@@ -55,7 +56,7 @@ TEST(ObjectDrawing, AFrozenEnemyDrawsIcyExceptInTheOffStepsOfItsLastSecond)
     const uint32_t own = 0xFF336699u;
     std::fill(std::begin(InstanceFields(enemy).cornerColor), std::end(InstanceFields(enemy).cornerColor), own);
     enemy.Update();
-    ASSERT_EQ(enemy.frozen, 1);
+    ASSERT_EQ(EnemyOf(enemy).frozen, 1);
 
     for (const int32_t time : {5000, 920}) {
         context.freezeTime = time;

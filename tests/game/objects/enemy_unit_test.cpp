@@ -11,6 +11,7 @@
 #include "game/objects/enemy_unit.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/enemy_unit_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/datagen/content/enemy_data.hpp"
@@ -90,7 +91,7 @@ struct EnemyOnHeroLevel : ::testing::Test {
         level.SkipSpawn();
         PlaceEnemy(enemy, &level.harness.World(), 300, 150);  // box from y 100 to 150
         enemy.LoadPreset("test_enemy", DataGen::kTestEnemyIniPath);
-        ASSERT_NE(enemy.preset, nullptr);
+        ASSERT_NE(EnemyOf(enemy).preset, nullptr);
     }
     // The hero's box bottom at the height and its centre at the x; still,
     // vulnerable, at full health.
@@ -127,7 +128,7 @@ TEST_F(EnemyOnHeroLevel, AHeroAboveFourFifthsOfTheBoxStompsAndOneLowerIsHurtAndK
     };
     for (const Case& c : cases) {
         enemy.Reset();
-        enemy.armoured = c.armoured;
+        EnemyOf(enemy).armoured = c.armoured;
         PutHero(c.heroX, c.bottom);
         ASSERT_EQ(HeroBottom(), c.bottom);
         const int impacts = enemy.impacts;
@@ -166,10 +167,10 @@ TEST_F(EnemyOnHeroLevel, ArmourHarmlessnessFreezingAndDeathDecideWhatATouchDoes)
     for (const Case& c : cases) {
         enemy.Reset();
         enemy.impacts = 0;
-        enemy.armoured = c.armoured;
-        enemy.harmless = c.harmless;
-        enemy.frozen = c.frozen;
-        enemy.alive = c.alive;
+        EnemyOf(enemy).armoured = c.armoured;
+        EnemyOf(enemy).harmless = c.harmless;
+        EnemyOf(enemy).frozen = c.frozen;
+        EnemyOf(enemy).alive = c.alive;
         PutHero(310, c.bottom);
         EXPECT_EQ(enemy.OnHeroContact(&hero), c.result) << int(c.armoured) << int(c.harmless) << int(c.frozen);
         EXPECT_EQ(enemy.impacts, c.impacts) << int(c.armoured) << int(c.harmless) << int(c.frozen);
@@ -200,7 +201,7 @@ TEST_F(EnemyOnHeroLevel, TheWaterAttackDefeatsOnlyInItsFirstHalfMovingTowardTheE
         hero.action = HERO_SWIM;
         HeroTestAccess::Swim(hero).waterAttackTimer = c.attackTimer;
         hero.velocity = vec2{c.heroVelocityX, 0};
-        enemy.harmless = c.harmless;
+        EnemyOf(enemy).harmless = c.harmless;
         EXPECT_EQ(enemy.OnHeroContact(&hero), c.result) << c.attackTimer << " " << c.heroVelocityX;
         if (c.result == ENEMY_CONTACT_DEFEATED) {
             EXPECT_FLOAT_EQ(hero.velocity.x, c.heroVelocityX);  // the attack leaves the hero's motion alone
@@ -231,8 +232,8 @@ TEST(EnemyUnit, FreezeAndSleepAreHeardOnceAndTheTintBlinksInTheLastSecond)
     EXPECT_EQ(enemy.player.flags & ANIM_PLAYING, 0);
     context.freezeOn = context.sleepOn = false;
     enemy.Update();
-    EXPECT_EQ(enemy.frozen, 0);
-    EXPECT_EQ(enemy.asleep, 0);
+    EXPECT_EQ(EnemyOf(enemy).frozen, 0);
+    EXPECT_EQ(EnemyOf(enemy).asleep, 0);
     EXPECT_EQ(enemy.wakes, 1);
     EXPECT_NE(enemy.player.flags & ANIM_PLAYING, 0);
 
@@ -298,7 +299,7 @@ TEST(EnemyUnit, TheDropCountStaysWithinNoneAndThirtyTwo)
     TestEnemy enemy;
     PlaceEnemy(enemy, harness.context.GetWorld(), 0, 0);
     cEnemyPreset preset;
-    enemy.preset = &preset;
+    EnemyOf(enemy).preset = &preset;
     preset.dropMin = -1;
     preset.dropDelta = 0;
     EXPECT_EQ(enemy.DropCount(0), 0);  // not 255 coins
@@ -377,8 +378,8 @@ TEST_F(EnemyOnHeroLevel, HeroProbesAndThePatrolBounds)
     EXPECT_EQ(enemy.HeroInRangeVertical(&hero, 100, 0), -1);
     EXPECT_EQ(enemy.HeroSide(nullptr), 0);
 
-    enemy.patrolExtentX = -400;
-    enemy.patrolExtentY = 60;
+    EnemyOf(enemy).patrolExtentX = -400;
+    EnemyOf(enemy).patrolExtentY = 60;
     vec2 min, max;
     enemy.GetBounds(min, max);
     EXPECT_FLOAT_EQ(min.x, 300 - 400 - 25);

@@ -9,6 +9,7 @@
 
 #include "game/objects/fish_warrior.hpp"
 #include "tests/game/objects/enemy_level_fixture.hpp"
+#include "tests/support/enemy_unit_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -105,7 +106,7 @@ TEST_F(FishLevel, AJumpingFishIdlesTwoSecondsThenLeapsUpAndLandsAtItsStartHeight
     EXPECT_EQ(idled + 2, 201);
     const float startY = fish->jumpStartY;
     EXPECT_NEAR(startY, 300.0f, 1.0f);
-    EXPECT_EQ(fish->armoured, 1);  // damage_on_jump
+    EXPECT_EQ(EnemyOf(fish).armoured, 1);  // damage_on_jump
     EXPECT_EQ(fish->tilt, 0.0f);
     Tick();
     EXPECT_FLOAT_EQ(fish->tilt, 5.0f);  // heading right, the nose turns up
@@ -134,7 +135,7 @@ TEST_F(FishLevel, AJumpingFishIdlesTwoSecondsThenLeapsUpAndLandsAtItsStartHeight
     EXPECT_GT(fish->GetY(), startY);
     EXPECT_LT(fish->GetY(), startY + 10.0f);
     EXPECT_EQ(fish->resync, 1);
-    EXPECT_EQ(fish->armoured, 0);
+    EXPECT_EQ(EnemyOf(fish).armoured, 0);
     // It cannot patrol: it turns to leap the other way next time.
     EXPECT_EQ(fish->direction, -direction);
 }
@@ -204,7 +205,7 @@ TEST_F(FishLevel, AKindBeyondTheTableIsRefusedAndADefeatIsCountedOnce)
     Start(-100.0f, 500.0f);
     auto* refused = Object<cFishWarrior>(bad);
     ASSERT_NE(refused, nullptr);
-    EXPECT_EQ(refused->preset, nullptr);
+    EXPECT_EQ(EnemyOf(refused).preset, nullptr);
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
     EXPECT_FALSE(refused->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     auto* fish = Object<cFishWarrior>(good);
@@ -212,7 +213,7 @@ TEST_F(FishLevel, AKindBeyondTheTableIsRefusedAndADefeatIsCountedOnce)
     EXPECT_FALSE(fish->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     EXPECT_EQ(fish->state, FISH_DEFEATED);
-    EXPECT_EQ(fish->alive, 0);
+    EXPECT_EQ(EnemyOf(fish).alive, 0);
     EXPECT_EQ(fish->GetCollisionCategory(), 0);
     Tick(120);
     EXPECT_FALSE(fish->HasFlag(INSTANCE_ENABLED));
@@ -268,7 +269,7 @@ TEST_F(FishLevel, ASleepPowerUpDuringALeapLetsItLandThenItSleepsUntilTheEnd)
     Hero()->MoveTo(-300.0f, kFloorY);  // out of its reach from now on
     context.sleepTime = 10000;
     Tick();
-    EXPECT_EQ(fish->asleep, 1);
+    EXPECT_EQ(EnemyOf(fish).asleep, 1);
     EXPECT_EQ(fish->state, FISH_LEAPING_OUT);  // the leap goes on
     for (int tick = 0; tick < 300 && fish->state != FISH_ASLEEP; ++tick) {
         Tick();
@@ -303,7 +304,7 @@ TEST_F(FishLevel, AFreezeBringsDownOnlyAFishWithoutASleepAnimation)
     EXPECT_EQ(leaper->state, FISH_DEFEATED);
     EXPECT_EQ(leaper->velocity.y, 5.0f);
     EXPECT_EQ(fish->state, FISH_PATROLLING);
-    EXPECT_EQ(fish->frozen, 1);
+    EXPECT_EQ(EnemyOf(fish).frozen, 1);
     EXPECT_LT(std::fabs(fish->velocity.x), speed);  // held back while frozen
     Tick(10);
     EXPECT_EQ(fish->state, FISH_PATROLLING);
@@ -459,7 +460,7 @@ TEST_F(FishLevel, EveryKindTakesItsScaleAndItsVulnerability)
     for (size_t i = 0; i < numbers.size(); ++i) {
         auto* fish = Object<cFishWarrior>(numbers[i]);
         ASSERT_NE(fish, nullptr);
-        ASSERT_NE(fish->preset, nullptr) << int(cases[i].kind);
+        ASSERT_NE(EnemyOf(fish).preset, nullptr) << int(cases[i].kind);
         EXPECT_FLOAT_EQ(fish->player.scaleX, cases[i].scale) << int(cases[i].kind);
         EXPECT_EQ(fish->IsVulnerable(), cases[i].vulnerable) << int(cases[i].kind);
     }

@@ -7,6 +7,7 @@
 
 #include "game/objects/warrior.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/enemy_unit_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/warrior_test_access.hpp"
 #include "tests/support/world_draw.hpp"
@@ -51,7 +52,7 @@ TEST(WarriorDrawing, HitStartAndProcessSpinTheSpriteAboutItsCentreAgainstTheFaci
     WarriorOf(warrior).kind = 1;  // scale 1; its file is not in the test's folder
     warrior.Init();
     WarriorOf(warrior).warriorPreset = &preset;
-    warrior.preset = &preset;
+    EnemyOf(warrior).preset = &preset;
     warrior.SetAnimTable(preset.animations);
     warrior.SetAction(WARRIOR_HIT_START, true, false, true);
     InstanceFields(warrior).x = 200;

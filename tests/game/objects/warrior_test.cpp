@@ -21,6 +21,7 @@
 #include "game/objects/mine.hpp"
 #include "game/objects/warrior.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
+#include "tests/support/enemy_unit_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tests/support/build_paths.hpp"
@@ -371,7 +372,7 @@ TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnThe
     EXPECT_EQ(WarriorOf(*refused).warriorPreset, nullptr);
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
     EXPECT_EQ(refused->GetCollisionCategory(), 0);
-    EXPECT_EQ(refused->alive, 0);
+    EXPECT_EQ(EnemyOf(refused).alive, 0);
     Tick(5);
     EXPECT_FALSE(refused->HasFlag(INSTANCE_ENABLED));
     EXPECT_FALSE(refused->OnImpact(-1.0f, level.hero, vec2{0, 0}, 1));
@@ -451,8 +452,8 @@ TEST_F(WarriorLevel, ASleeperWakesWhenItSeesAStandingHeroAndAStartDelayKeepsItAw
     EXPECT_EQ(s->State(), WARRIOR_STATE_ASLEEP);
     EXPECT_EQ(d->State(), WARRIOR_STATE_IDLE);
     Tick();
-    EXPECT_EQ(s->harmless, 1);  // asleep: a stomp always defeats it, a touch does nothing
-    EXPECT_EQ(d->harmless, 0);
+    EXPECT_EQ(EnemyOf(s).harmless, 1);  // asleep: a stomp always defeats it, a touch does nothing
+    EXPECT_EQ(EnemyOf(d).harmless, 0);
     Tick(50);
     EXPECT_EQ(s->State(), WARRIOR_STATE_ASLEEP);
 
@@ -534,7 +535,7 @@ TEST_F(WarriorLevel, AFrozenWarriorHoldsItsStateWithoutGravityAndADeadOneKeepsFa
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     context.freezeTime = 5000;
     Tick();
-    ASSERT_EQ(w->frozen, 1);
+    ASSERT_EQ(EnemyOf(w).frozen, 1);
     const uint32_t timer = WarriorOf(*w).stateTimer;
     const float y = w->GetY();
     const float deadSpeed = v->velocity.y;
@@ -740,7 +741,7 @@ TEST_F(WarriorLevel, TheHedgehogRollsAtTheHeroSpinningAndHurtsToTouchWhileRolled
         Tick();
         if (hedgehog->State() == WARRIOR_STATE_HIT_START) {
             rolled = true;
-            EXPECT_EQ(hedgehog->armoured, 1);
+            EXPECT_EQ(EnemyOf(hedgehog).armoured, 1);
             EXPECT_GT(WarriorOf(*hedgehog).warriorPreset->attackRotate, 0.0f);
         }
     }
@@ -940,8 +941,8 @@ TEST_F(WarriorLevel, EachStateCountsItsTimersAndSetsHarmlessAndArmouredForOneUpd
         ASSERT_EQ(w->State(), c.state) << "the phase holds";
         EXPECT_EQ(WarriorOf(*w).stateTimer, 10u) << c.state;
         EXPECT_EQ(WarriorOf(*w).hitTimer, c.hitTimerCounts ? 10u : 0u) << c.state;
-        EXPECT_EQ(w->harmless != 0, c.harmless) << c.state;
-        EXPECT_EQ(w->armoured != 0, c.armoured) << c.state;
+        EXPECT_EQ(EnemyOf(w).harmless != 0, c.harmless) << c.state;
+        EXPECT_EQ(EnemyOf(w).armoured != 0, c.armoured) << c.state;
     }
 }
 
