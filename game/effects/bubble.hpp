@@ -74,6 +74,9 @@ public:
     void SetOwner(cInstance* object) { owner.Set(object); }
     cInstance* GetOwner() const { return owner.Get(); }
 
+private:
+    friend struct BubbleTestAccess;
+
     sBubbleGlint glints[kGlintCount];
     int32_t wobble = 0;         // ticks left
     float glintAngleBase = 0;   // radians
@@ -81,8 +84,6 @@ public:
     float scaleX = 0, scaleY = 0;  // the pulse
     int32_t age = 0;               // ms
     int32_t endTime = 0;   // ms; when set, the bubble shrinks away over 200 ms from then
-
-private:
     cObjectHandle owner;
 
     Orvo::Image* dustImage = nullptr;  // not owned

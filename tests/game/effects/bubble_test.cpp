@@ -10,6 +10,7 @@
 #include "decor_test_support.hpp"
 #include "game/effects/builtin_presets.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/bubble_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/world_test_access.hpp"
 
@@ -128,29 +129,29 @@ TEST(Bubble, GrowsInOverTwoSecondsWhilePulsing)
     cBubble& bubble = rig.bubble;
     for (int tick = 0; tick < 100; ++tick)
         bubble.Update();
-    EXPECT_EQ(bubble.age, 1000);
+    EXPECT_EQ(BubbleOf(bubble).age, 1000);
     // 0.5 + 0.05 sin(pi) grown by sin(pi/4); the wobble's factor is 0 here.
-    EXPECT_NEAR(bubble.scaleX, 0.5f * std::sin(3.14159265f / 4), 1e-4f);
-    EXPECT_NEAR(bubble.scaleY, 0.35355f, 1e-4f);
+    EXPECT_NEAR(BubbleOf(bubble).scaleX, 0.5f * std::sin(3.14159265f / 4), 1e-4f);
+    EXPECT_NEAR(BubbleOf(bubble).scaleY, 0.35355f, 1e-4f);
     EXPECT_EQ(bubble.GetWidth(), 45.0f);
     EXPECT_EQ(bubble.GetOffsetX(), -22.5f);
     EXPECT_EQ(bubble.boxWidth, 27.0f);
-    EXPECT_EQ(bubble.wobble, 100);
+    EXPECT_EQ(BubbleOf(bubble).wobble, 100);
     // It rises ever faster.
     EXPECT_NEAR(bubble.velocity.y, -0.5f, 1e-4f);
     bubble.Advance();
     EXPECT_NEAR(bubble.GetY(), -0.5f, 1e-4f);
     // The glints circle at 32 units times the scale, dimmed from their base.
-    const sBubbleGlint& g = bubble.glints[0];
-    EXPECT_NEAR(std::hypot(g.offsetX, g.offsetY), 32 * bubble.scaleX, 1e-3f);
+    const sBubbleGlint& g = BubbleOf(bubble).glints[0];
+    EXPECT_NEAR(std::hypot(g.offsetX, g.offsetY), 32 * BubbleOf(bubble).scaleX, 1e-3f);
     EXPECT_EQ(g.color & 0xFF, (g.baseColor & 0xFF) * 255 / 256);
     EXPECT_EQ(g.color >> 24, 0xFFu);
-    EXPECT_NEAR(g.width, 64 * bubble.scaleX, 1e-4f);
+    EXPECT_NEAR(g.width, 64 * BubbleOf(bubble).scaleX, 1e-4f);
 
     for (int tick = 0; tick < 200; ++tick)
         bubble.Update();
-    EXPECT_EQ(bubble.wobble, 0);
-    EXPECT_NEAR(bubble.scaleX, 0.5f + 0.05f * std::sin(3.14159265f * 3), 1e-4f);
+    EXPECT_EQ(BubbleOf(bubble).wobble, 0);
+    EXPECT_NEAR(BubbleOf(bubble).scaleX, 0.5f + 0.05f * std::sin(3.14159265f * 3), 1e-4f);
 }
 
 TEST(Bubble, WobblesWiderThenTallerFadingOutOverTwoSeconds)
@@ -182,13 +183,13 @@ TEST(Bubble, WobblesWiderThenTallerFadingOutOverTwoSeconds)
             bubble.Update();
             ++tick;
         }
-        const float age = float(bubble.age);
+        const float age = float(BubbleOf(bubble).age);
         ASSERT_EQ(age, 10.0f * float(c.tick));
         const float grown = age < 2000 ? std::sin(age * (kPi / 2) / 2000) : 1.0f;
         const float plain = (0.5f + 0.05f * std::sin(age * kPi / 1000)) * grown;
-        EXPECT_NEAR(bubble.scaleX, plain * (1 + c.f), 1e-5f) << "tick " << c.tick;
-        EXPECT_NEAR(bubble.scaleY, plain * (1 - c.f), 1e-5f) << "tick " << c.tick;
-        EXPECT_EQ(bubble.wobble, std::max(0, 200 - c.tick)) << "tick " << c.tick;
+        EXPECT_NEAR(BubbleOf(bubble).scaleX, plain * (1 + c.f), 1e-5f) << "tick " << c.tick;
+        EXPECT_NEAR(BubbleOf(bubble).scaleY, plain * (1 - c.f), 1e-5f) << "tick " << c.tick;
+        EXPECT_EQ(BubbleOf(bubble).wobble, std::max(0, 200 - c.tick)) << "tick " << c.tick;
     }
 }
 
@@ -199,18 +200,18 @@ TEST(Bubble, GlintsCircleFiveAtEvenAnglesTurningEachTick)
     for (int tick = 0; tick < 250; ++tick)  // grown in, wobble spent
         bubble.Update();
     // Just below a full turn: the next tick wraps the base round.
-    bubble.glintAngleBase = 6.28f;
+    BubbleOf(bubble).glintAngleBase = 6.28f;
     float spin[cBubble::kGlintCount];
     for (int k = 0; k < cBubble::kGlintCount; ++k)
-        spin[k] = bubble.glints[k].angle;
+        spin[k] = BubbleOf(bubble).glints[k].angle;
     bubble.Update();
     const double base = std::fmod(6.28 + 0.009424779, 6.2831855);
-    EXPECT_NEAR(bubble.glintAngleBase, base, 1e-5);
+    EXPECT_NEAR(BubbleOf(bubble).glintAngleBase, base, 1e-5);
     for (int k = 0; k < cBubble::kGlintCount; ++k) {
         const double a = base + k * 6.2831855 / 5;
-        const sBubbleGlint& g = bubble.glints[k];
-        EXPECT_NEAR(g.offsetX, std::cos(a) * 32 * bubble.scaleX, 1e-3) << k;
-        EXPECT_NEAR(g.offsetY, std::sin(a) * 32 * bubble.scaleY, 1e-3) << k;
+        const sBubbleGlint& g = BubbleOf(bubble).glints[k];
+        EXPECT_NEAR(g.offsetX, std::cos(a) * 32 * BubbleOf(bubble).scaleX, 1e-3) << k;
+        EXPECT_NEAR(g.offsetY, std::sin(a) * 32 * BubbleOf(bubble).scaleY, 1e-3) << k;
         EXPECT_NEAR(g.angle, spin[k] + 0.003141593f, 1e-5f) << k;
     }
 }
@@ -266,8 +267,8 @@ TEST(Bubble, MadeAtRunTimeItJoinsThePlayerLayerSwitchedOn)
     EXPECT_EQ(bubble.GetProtoCopy().flags & 0x1F, 0x1F);
     EXPECT_EQ(bubble.GetWidth(), 0.0f);
     EXPECT_EQ(bubble.GetSpawn().x, 5.0f);
-    EXPECT_EQ(bubble.wobble, 200);
-    EXPECT_EQ(bubble.glints[4].parallaxX, 0.75f);
+    EXPECT_EQ(BubbleOf(bubble).wobble, 200);
+    EXPECT_EQ(BubbleOf(bubble).glints[4].parallaxX, 0.75f);
 }
 
 TEST(Bubble, WithAnEndTimeItShrinksAwayIn200Ms)
@@ -277,11 +278,11 @@ TEST(Bubble, WithAnEndTimeItShrinksAwayIn200Ms)
     level.Place(bubble, 0, 0, 0, 0);
     bubble.Init();
     InstanceFields(bubble).flags = INSTANCE_ENABLED;
-    bubble.endTime = 3000;
-    bubble.age = 3090;
-    bubble.wobble = 0;
+    BubbleOf(bubble).endTime = 3000;
+    BubbleOf(bubble).age = 3090;
+    BubbleOf(bubble).wobble = 0;
     bubble.Update();  // age 3100: halfway
-    EXPECT_NEAR(bubble.scaleX, (0.5f + 0.05f * std::sin(3.14159265f * 3.1f)) * (1 - std::sin(3.14159265f / 4)),
+    EXPECT_NEAR(BubbleOf(bubble).scaleX, (0.5f + 0.05f * std::sin(3.14159265f * 3.1f)) * (1 - std::sin(3.14159265f / 4)),
                 1e-4f);
     EXPECT_TRUE(bubble.HasFlag(INSTANCE_ENABLED));
     for (int tick = 0; tick < 10; ++tick)
@@ -299,8 +300,8 @@ TEST(Bubble, DrawsBodyFiveGlintsAndTheGlow)
     level.Place(bubble, 0, 0, 0, 0);
     bubble.Init();
     InstanceTestAccess::ProtoCopy(bubble).image = body.get();
-    bubble.glowImage = glow.get();
-    for (sBubbleGlint& g : bubble.glints)
+    BubbleOf(bubble).glowImage = glow.get();
+    for (sBubbleGlint& g : BubbleOf(bubble).glints)
         g.image = dust.get();
     for (int tick = 0; tick < 300; ++tick)
         bubble.Update();
