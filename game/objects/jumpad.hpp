@@ -97,6 +97,9 @@ public:
     // Plays the active animation once (with the preset's animate flag).
     void EnterActive();
 
+private:
+    friend struct JumpadTestAccess;
+
     int32_t state = JUMPAD_IDLE;
     cAnimPlayer player;
     uint8_t kind = 0;
@@ -107,7 +110,6 @@ public:
     float wobbleX = 0, wobbleY = 0;
     cJumpadPreset* preset = nullptr;  // the level context's; not owned
 
-private:
     void StartIdle();
     // The launch timer counts down; the wobble of a throw fades with it.
     void Wobble();

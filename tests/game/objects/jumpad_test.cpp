@@ -12,6 +12,7 @@
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/jumpad_test_access.hpp"
 
 using PlatformsTest::PlatformLevel;
 
@@ -100,7 +101,7 @@ TEST(Jumpad, APadOfAnUnknownKindIsLeftOut)
     const uint16_t number = p.Pad(15, 200, 168);
     p.Start();
     cJumpad* pad = p.PadAt(number);
-    EXPECT_EQ(pad->preset, nullptr);
+    EXPECT_EQ(JumpadOf(pad).preset, nullptr);
     EXPECT_EQ(pad->GetCollisionCategory(), 0);
     const vec2 before = p.Hero().velocity;
     pad->Launch(&p.Hero());
@@ -126,7 +127,7 @@ TEST(Jumpad, AFixedPadTurnedBy90ThrowsAlongItsTurnOnceAtATime)
     const vec2 before = hero.velocity;
     // Nothing but the hero sets it off.
     pad->OnContact(p.PadAt(other));
-    EXPECT_EQ(pad->state, JUMPAD_IDLE);
+    EXPECT_EQ(JumpadOf(pad).state, JUMPAD_IDLE);
 
     pad->OnContact(&hero);
     // The kick is the boost unturned (the kick properties are not used);
@@ -136,9 +137,9 @@ TEST(Jumpad, AFixedPadTurnedBy90ThrowsAlongItsTurnOnceAtATime)
     EXPECT_NEAR(HeroTestAccess::Land(hero).boost.x, -5.0f, 1e-5f);
     EXPECT_NEAR(HeroTestAccess::Land(hero).boost.y, 0.0f, 1e-5f);
     EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksTotal, 29u);  // 300 ms, less the tick of the kick
-    EXPECT_EQ(pad->state, JUMPAD_ACTIVE);
-    EXPECT_EQ(pad->launchTimer, 600u);
-    EXPECT_EQ(pad->player.desc, &pad->preset->active);
+    EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 600u);
+    EXPECT_EQ(JumpadOf(pad).player.desc, &JumpadOf(pad).preset->active);
     EXPECT_EQ(p.sound.Played(), (Strings{"JUMPAD_1"}));
     // Touched again while active: nothing.
     const vec2 thrown = hero.velocity;
@@ -149,20 +150,20 @@ TEST(Jumpad, AFixedPadTurnedBy90ThrowsAlongItsTurnOnceAtATime)
     // The wobble: the top corners spring with sin(pi t / P) x delta x
     // height x t / T.
     p.TickHeld();
-    EXPECT_EQ(pad->launchTimer, 590u);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 590u);
     const float h = std::sin(kPi * 590.0f / 200.0f) * 0.3f * 32.0f * 590.0f / 600.0f;
-    EXPECT_FLOAT_EQ(pad->deformation[1], h);
-    EXPECT_FLOAT_EQ(pad->deformation[3], h);
-    EXPECT_FLOAT_EQ(pad->deformation[5], 0.0f);
+    EXPECT_FLOAT_EQ(JumpadOf(pad).deformation[1], h);
+    EXPECT_FLOAT_EQ(JumpadOf(pad).deformation[3], h);
+    EXPECT_FLOAT_EQ(JumpadOf(pad).deformation[5], 0.0f);
     // Active until its animation ends (400 ms), then idle again.
     p.TickHeld(38);
-    EXPECT_EQ(pad->state, JUMPAD_ACTIVE);
+    EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE);
     p.TickHeld(2);
-    EXPECT_EQ(pad->state, JUMPAD_IDLE);
-    EXPECT_EQ(pad->player.desc, &pad->preset->idle);
+    EXPECT_EQ(JumpadOf(pad).state, JUMPAD_IDLE);
+    EXPECT_EQ(JumpadOf(pad).player.desc, &JumpadOf(pad).preset->idle);
     p.TickHeld(60);
-    EXPECT_EQ(pad->launchTimer, 0u);
-    EXPECT_FLOAT_EQ(pad->deformation[1], 0.0f);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 0u);
+    EXPECT_FLOAT_EQ(JumpadOf(pad).deformation[1], 0.0f);
 }
 
 TEST(Jumpad, TheThrowsOffsetMovesEveryCornerOrWithSkewTheSideAwayFromItsFacing)
@@ -192,13 +193,13 @@ TEST(Jumpad, TheThrowsOffsetMovesEveryCornerOrWithSkewTheSideAwayFromItsFacing)
         else
             InstanceTestAccess::ProtoCopy(pad).flags &= uint16_t(~PROTO_FLIP_X);
         pad->Launch(&p.Hero());
-        ASSERT_EQ(pad->launchTimer, 600u);
+        ASSERT_EQ(JumpadOf(pad).launchTimer, 600u);
         p.TickHeld(3);
         const float d = std::cos(kPi * 570.0f / 400.0f) * 5.0f * 570.0f / 600.0f;
         ASSERT_GT(std::fabs(d), 0.5f);
         for (int corner = 0; corner < 4; ++corner) {
-            EXPECT_FLOAT_EQ(pad->deformation[2 * corner], 0.0f) << int(c.skew) << c.flipped << corner;
-            EXPECT_FLOAT_EQ(pad->deformation[2 * corner + 1], c.corners[corner] * d)
+            EXPECT_FLOAT_EQ(JumpadOf(pad).deformation[2 * corner], 0.0f) << int(c.skew) << c.flipped << corner;
+            EXPECT_FLOAT_EQ(JumpadOf(pad).deformation[2 * corner + 1], c.corners[corner] * d)
                 << int(c.skew) << c.flipped << corner;
         }
     }
@@ -212,14 +213,14 @@ TEST(Jumpad, ALaunchTimerOffTheTenMillisecondGridStillEnds)
     const uint16_t number = p.Pad(0, 200, 168, {MapWriter::I16(PROP_JUMPAD_BOOST_Y, -500)});
     p.Start();
     cJumpad* pad = p.PadAt(number);
-    EXPECT_EQ(pad->preset->time, 15u);
+    EXPECT_EQ(JumpadOf(pad).preset->time, 15u);
     pad->Launch(&p.Hero());
-    EXPECT_EQ(pad->launchTimer, 15u);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 15u);
     p.TickHeld();
-    EXPECT_EQ(pad->launchTimer, 5u);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 5u);
     p.TickHeld();
-    EXPECT_EQ(pad->launchTimer, 0u);
-    EXPECT_FLOAT_EQ(pad->deformation[1], 0.0f);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 0u);
+    EXPECT_FLOAT_EQ(JumpadOf(pad).deformation[1], 0.0f);
 }
 
 TEST(Jumpad, ASpherePadThrowsFromAboveAndTheSidesAndOnlyWobblesFromBelow)
@@ -238,19 +239,19 @@ TEST(Jumpad, ASpherePadThrowsFromAboveAndTheSidesAndOnlyWobblesFromBelow)
     vec2 before = hero.velocity;
     pad->Launch(&hero);
     EXPECT_FLOAT_EQ(hero.velocity.y, before.y);
-    EXPECT_EQ(pad->state, JUMPAD_IDLE);
-    EXPECT_EQ(pad->launchTimer, 800u);
-    EXPECT_NEAR(pad->wobbleX, 0.0f, 1e-6f);
-    EXPECT_NEAR(pad->wobbleY, 1.0f, 1e-6f);
+    EXPECT_EQ(JumpadOf(pad).state, JUMPAD_IDLE);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 800u);
+    EXPECT_NEAR(JumpadOf(pad).wobbleX, 0.0f, 1e-6f);
+    EXPECT_NEAR(JumpadOf(pad).wobbleY, 1.0f, 1e-6f);
     EXPECT_TRUE(p.sound.Played().empty());
     // A second touch from below while it wobbles changes nothing.
     p.TickHeld();
     p.CentreHeroAt(centre.x + 30.0f, centre.y + 30.0f);
     pad->Launch(&hero);
-    EXPECT_EQ(pad->launchTimer, 790u);
-    EXPECT_NEAR(pad->wobbleX, 0.0f, 1e-6f);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 790u);
+    EXPECT_NEAR(JumpadOf(pad).wobbleX, 0.0f, 1e-6f);
     pad->Reset();
-    EXPECT_EQ(pad->launchTimer, 0u);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 0u);
 
     // Exactly from either side: thrown sideways.
     for (const float side : {1.0f, -1.0f}) {
@@ -258,12 +259,12 @@ TEST(Jumpad, ASpherePadThrowsFromAboveAndTheSidesAndOnlyWobblesFromBelow)
         p.CentreHeroAt(centre.x + side * 50.0f, centre.y);
         before = hero.velocity;
         pad->Launch(&hero);
-        EXPECT_EQ(pad->state, JUMPAD_ACTIVE) << side;
+        EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE) << side;
         // R(-+pi/2) (0, -8) = (+-8, 0).
         EXPECT_NEAR(hero.velocity.x - before.x, side * 8.0f, 1e-4f) << side;
         EXPECT_NEAR(hero.velocity.y - before.y, 0.0f, 1e-4f) << side;
-        EXPECT_NEAR(pad->wobbleX, 1.0f, 1e-6f);
-        EXPECT_NEAR(pad->wobbleY, 0.0f, 1e-6f);
+        EXPECT_NEAR(JumpadOf(pad).wobbleX, 1.0f, 1e-6f);
+        EXPECT_NEAR(JumpadOf(pad).wobbleY, 0.0f, 1e-6f);
     }
     EXPECT_EQ(p.sound.Played().size(), 2u);
 
@@ -279,8 +280,8 @@ TEST(Jumpad, ASpherePadThrowsFromAboveAndTheSidesAndOnlyWobblesFromBelow)
     const float t = 790.0f;
     const float hy = std::sin(kPi * t / 200.0f + kPi) * 1.0f * 32.0f * 0.3f * t / 800.0f;
     const float breath = std::sin(2.0f * kPi * 10.0f / 2400.0f) * 32.0f * 0.03f;
-    EXPECT_NEAR(pad->deformation[1], hy + breath, 1e-4f);
-    EXPECT_NEAR(pad->deformation[7], -hy - breath, 1e-4f);
+    EXPECT_NEAR(JumpadOf(pad).deformation[1], hy + breath, 1e-4f);
+    EXPECT_NEAR(JumpadOf(pad).deformation[7], -hy - breath, 1e-4f);
 }
 
 TEST(Jumpad, ATurningPadTurnsItsBackdropAndThrowsOnlyWhenRidden)
@@ -312,13 +313,13 @@ TEST(Jumpad, ATurningPadTurnsItsBackdropAndThrowsOnlyWhenRidden)
     pad->OnContact(&p.Hero());
     EXPECT_FLOAT_EQ(p.Hero().velocity.y, before.y);
     pad->Launch(&p.Hero());
-    EXPECT_EQ(pad->state, JUMPAD_ACTIVE);
+    EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE);
     pad->Launch(&p.Hero());
     EXPECT_EQ(p.sound.Played(), (Strings{"JUMPAD_5_ROTATE", "JUMPAD_5_ROTATE"}));
     EXPECT_FLOAT_EQ(p.Hero().velocity.y, before.y - 10.0f);
     p.TickHeld();
     for (int i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ(backdrop->deformation[i], pad->deformation[i]) << i;
+        EXPECT_FLOAT_EQ(backdrop->deformation[i], JumpadOf(pad).deformation[i]) << i;
     EXPECT_NE(backdrop->deformation[1], 0.0f);
     // The backdrop draws its own image with the pad's corners.
     WorldTest::RecordingPass pass;
@@ -338,17 +339,17 @@ TEST(Jumpad, ABurstingPadRemovesItselfOnceItsAnimationAndWobbleHaveEnded)
     p.Start();
     cJumpad* pad = p.PadAt(number);
     pad->OnContact(&p.Hero());
-    EXPECT_EQ(pad->launchTimer, 300u);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 300u);
     int ticks = 0;
     while (pad->HasFlag(INSTANCE_ENABLED) && ticks < 100) {
         p.TickHeld();
         ++ticks;
-        EXPECT_EQ(pad->state, JUMPAD_ACTIVE);
+        EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE);
     }
     // The active strip (4 frames in 40 ticks: 102/1024 of a frame a tick)
     // passes its end on the 41st step; the wobble ended 11 ticks before.
     EXPECT_EQ(ticks, 41);
-    EXPECT_EQ(pad->launchTimer, 0u);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 0u);
 }
 
 TEST(Jumpad, ABurstingPadStaysWhileItsWobbleOutlastsItsAnimation)
@@ -359,18 +360,18 @@ TEST(Jumpad, ABurstingPadStaysWhileItsWobbleOutlastsItsAnimation)
     p.Start();
     cJumpad* pad = p.PadAt(number);
     pad->OnContact(&p.Hero());
-    ASSERT_EQ(pad->launchTimer, 600u);
+    ASSERT_EQ(JumpadOf(pad).launchTimer, 600u);
     // The active strip ends on the 41st step, 190 ms before the wobble; the
     // pad goes on the step that ends the wobble.
     bool ended = false;
     for (int tick = 1; tick < 60; ++tick) {
         p.TickHeld();
-        ended = ended || pad->player.loops != pad->player.previousLoops;
+        ended = ended || JumpadOf(pad).player.loops != JumpadOf(pad).player.previousLoops;
         EXPECT_TRUE(pad->HasFlag(INSTANCE_ENABLED)) << tick;
-        EXPECT_EQ(pad->state, JUMPAD_ACTIVE) << tick;
+        EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE) << tick;
     }
     EXPECT_TRUE(ended);
-    EXPECT_EQ(pad->launchTimer, 10u);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 10u);
     p.TickHeld();
     EXPECT_FALSE(pad->HasFlag(INSTANCE_ENABLED));
 }
@@ -382,13 +383,13 @@ TEST(Jumpad, WithoutAWobbleTimeABurstingPadGoesAtTheEndOfItsAnimation)
     const uint16_t number = p.Pad(3, 200, 168, {MapWriter::I16(PROP_JUMPAD_BOOST_Y, -500)});
     p.Start();
     cJumpad* pad = p.PadAt(number);
-    ASSERT_EQ(pad->preset->time, 0u);
+    ASSERT_EQ(JumpadOf(pad).preset->time, 0u);
     pad->OnContact(&p.Hero());
-    EXPECT_EQ(pad->state, JUMPAD_ACTIVE);
-    EXPECT_EQ(pad->launchTimer, 0u);  // no wobble
+    EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE);
+    EXPECT_EQ(JumpadOf(pad).launchTimer, 0u);  // no wobble
     p.TickHeld(40);
     EXPECT_TRUE(pad->HasFlag(INSTANCE_ENABLED));
-    for (float offset : pad->deformation)
+    for (float offset : JumpadOf(pad).deformation)
         EXPECT_FLOAT_EQ(offset, 0.0f);
     p.TickHeld();
     EXPECT_FALSE(pad->HasFlag(INSTANCE_ENABLED));
@@ -415,13 +416,13 @@ TEST(Jumpad, TheHeroGrabsATurningPadRidesItAndIsThrownWhenHeJumps)
     EXPECT_TRUE(hero.IsOnJumpad());
     // The hero is updated before the pad: he leans by the turn of the tick before.
     EXPECT_NEAR(hero.GetRotation(), pad->GetRotation() - 1.0f, 1e-3f);
-    EXPECT_EQ(pad->state, JUMPAD_IDLE);
+    EXPECT_EQ(JumpadOf(pad).state, JUMPAD_IDLE);
 
     const float turn = pad->GetRotation();
     p.level.Press(CONTROL_JUMP_KEY);
     p.TickHeld();
     EXPECT_FALSE(hero.IsOnJumpad());
-    EXPECT_EQ(pad->state, JUMPAD_ACTIVE);
+    EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE);
     EXPECT_EQ(p.sound.Played(), (Strings{"JUMPAD_5_ROTATE"}));
     // The boost follows the pad's turn at the throw.
     const float a = turn * kPi / 180.0f;
@@ -438,9 +439,9 @@ TEST(Jumpad, TheHeroRunningOntoAFixedPadIsThrownOnce)
     cJumpad* pad = p.PadAt(number);
     p.level.Press(CONTROL_RIGHT);
     int ticks = 0;
-    for (; ticks < 200 && pad->state == JUMPAD_IDLE; ++ticks)
+    for (; ticks < 200 && JumpadOf(pad).state == JUMPAD_IDLE; ++ticks)
         p.TickHeld();
-    ASSERT_EQ(pad->state, JUMPAD_ACTIVE);
+    ASSERT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE);
     EXPECT_LT(p.Hero().velocity.y, -5.0f);
     EXPECT_EQ(p.sound.Played(), (Strings{"JUMPAD_1"}));
     p.TickHeld(30);

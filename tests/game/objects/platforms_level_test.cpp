@@ -10,6 +10,7 @@
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/elevator_test_access.hpp"
+#include "tests/support/jumpad_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 using ObjectsTest::LevelFixture;
@@ -57,9 +58,9 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
     for (int i = 0; i < 4; ++i) {
         auto* pad = Object<cJumpad>(pads[i]);
         ASSERT_NE(pad, nullptr) << i;
-        EXPECT_EQ(pad->kind, kinds[i]);
-        ASSERT_NE(pad->preset, nullptr) << i;
-        EXPECT_NE(pad->preset->idle.image, nullptr) << i;
+        EXPECT_EQ(JumpadOf(pad).kind, kinds[i]);
+        ASSERT_NE(JumpadOf(pad).preset, nullptr) << i;
+        EXPECT_NE(JumpadOf(pad).preset->idle.image, nullptr) << i;
     }
     ASSERT_NE(Object<cJumpadBack>(BACKDROP), nullptr);
 

@@ -1,0 +1,28 @@
+// A jump pad as tests reach it: a case reads its state, animation, kind,
+// launch timer, corner deformation, wobble and preset as the hero lands on
+// it and it throws him. The level only creates and runs the pad; the hero
+// reaches it through the pad's own methods.
+#pragma once
+
+#include "game/objects/jumpad.hpp"
+
+struct JumpadFields {
+    int32_t& state;
+    cAnimPlayer& player;
+    uint8_t& kind;
+    uint32_t& launchTimer;
+    float (&deformation)[8];
+    float& wobbleX;
+    float& wobbleY;
+    cJumpadPreset*& preset;
+};
+
+struct JumpadTestAccess {
+    static JumpadFields Fields(cJumpad& pad)
+    {
+        return {pad.state,       pad.player,  pad.kind,    pad.launchTimer,
+                pad.deformation, pad.wobbleX, pad.wobbleY, pad.preset};
+    }
+};
+
+inline JumpadFields JumpadOf(cJumpad* pad) { return JumpadTestAccess::Fields(*pad); }
