@@ -126,6 +126,9 @@ public:
     // The tilt's target for the current state and speed, in degrees.
     float TiltTarget() const;
 
+private:
+    friend struct FishWarriorTestAccess;
+
     uint8_t kind = 0;
     int32_t state = FISH_IDLING;
     float direction = 1.0f;
@@ -135,7 +138,6 @@ public:
     float tilt = 0.0f;          // degrees, the drawn rotation
     cFishPreset* fishPreset = nullptr;  // the same object as the enemy preset
 
-private:
     void Fall();
     void UpdateState(int side);
     void EndActions(int side);

@@ -27,6 +27,7 @@
 #include "platform/files/files.hpp"
 #include "tests/support/bomb_bird_test_access.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/fish_warrior_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/world_objects.hpp"
 
@@ -51,7 +52,7 @@ LevelKinds KindsOf(const std::string& level)
         if (auto* rider = dynamic_cast<cBombBird*>(object))
             kinds.riders.insert(BirdOf(rider).kind);
         if (auto* swimmer = dynamic_cast<cFishWarrior*>(object))
-            kinds.swimmers.insert(swimmer->kind);
+            kinds.swimmers.insert(FishOf(swimmer).kind);
         if (auto* warrior = dynamic_cast<cWarrior*>(object))
             kinds.warriors.insert(warrior->Kind());
     });

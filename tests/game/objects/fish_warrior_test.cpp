@@ -10,6 +10,7 @@
 #include "game/objects/fish_warrior.hpp"
 #include "tests/game/objects/enemy_level_fixture.hpp"
 #include "tests/support/enemy_unit_test_access.hpp"
+#include "tests/support/fish_warrior_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -39,8 +40,8 @@ TEST_F(FishLevel, AFishOutsideItsBandIsBroughtBackAndResumesTheWaveFromItsHeight
     Start(-100.0f, 300.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    ASSERT_NE(fish->fishPreset, nullptr);
-    ASSERT_EQ(fish->state, FISH_PATROLLING);
+    ASSERT_NE(FishOf(fish).fishPreset, nullptr);
+    ASSERT_EQ(FishOf(fish).state, FISH_PATROLLING);
 
     InstanceFields(fish).y = 150.0f;
     fish->velocity.y = 0.0f;
@@ -51,15 +52,15 @@ TEST_F(FishLevel, AFishOutsideItsBandIsBroughtBackAndResumesTheWaveFromItsHeight
         ++ticks;
         expected = std::min(expected + 0.1f, 2.0f);
         ASSERT_NEAR(fish->velocity.y, expected, 1e-4f) << ticks;
-        EXPECT_EQ(fish->resync, 1);
+        EXPECT_EQ(FishOf(fish).resync, 1);
     }
     ASSERT_LT(ticks, 100);
     // Inside the band it follows the wave again from where it is.
     while (fish->GetY() < 160.0f)
         Tick();
     Tick();
-    EXPECT_EQ(fish->resync, 0);
-    const float onWave = 200.0f + 40.0f * std::sin(float(fish->phase - 10) * 3.14159265f / 1000.0f);
+    EXPECT_EQ(FishOf(fish).resync, 0);
+    const float onWave = 200.0f + 40.0f * std::sin(float(FishOf(fish).phase - 10) * 3.14159265f / 1000.0f);
     EXPECT_NEAR(fish->GetY() + fish->velocity.y, onWave, 1e-3f);
 }
 
@@ -73,16 +74,16 @@ TEST_F(FishLevel, ReenteringAtTheBandsTopPicksUpOneAndAHalfHalfPeriodsSmoothly)
     ASSERT_NE(fish, nullptr);
     InstanceFields(fish).y = 160.0f;  // asin(-1)
     fish->velocity.y = 0.0f;
-    fish->resync = 1;
+    FishOf(fish).resync = 1;
     fish->SwimVertical();
-    EXPECT_EQ(fish->resync, 0);
-    EXPECT_EQ(fish->phase, 1500u + 10u);
+    EXPECT_EQ(FishOf(fish).resync, 0);
+    EXPECT_EQ(FishOf(fish).phase, 1500u + 10u);
     EXPECT_NEAR(fish->velocity.y, 0.0f, 1e-3f);  // on the wave already: no jump
     // The middle of the band resumes at phase 0.
     InstanceFields(fish).y = 200.0f;
-    fish->resync = 1;
+    FishOf(fish).resync = 1;
     fish->SwimVertical();
-    EXPECT_EQ(fish->phase, 10u);
+    EXPECT_EQ(FishOf(fish).phase, 10u);
 }
 
 TEST_F(FishLevel, AJumpingFishIdlesTwoSecondsThenLeapsUpAndLandsAtItsStartHeight)
@@ -93,51 +94,51 @@ TEST_F(FishLevel, AJumpingFishIdlesTwoSecondsThenLeapsUpAndLandsAtItsStartHeight
     Start(-100.0f, 500.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    ASSERT_EQ(fish->state, FISH_IDLING);
-    const float direction = fish->direction;
+    ASSERT_EQ(FishOf(fish).state, FISH_IDLING);
+    const float direction = FishOf(fish).direction;
     int idled = 0;
-    while (fish->state == FISH_IDLING && idled < 400) {
+    while (FishOf(fish).state == FISH_IDLING && idled < 400) {
         Tick();
         ++idled;
     }
-    ASSERT_EQ(fish->state, FISH_LEAPING_OUT);
+    ASSERT_EQ(FishOf(fish).state, FISH_LEAPING_OUT);
     // Two ticks of the start went by before the count; the timer passed
     // 2000 on its 201st update.
     EXPECT_EQ(idled + 2, 201);
-    const float startY = fish->jumpStartY;
+    const float startY = FishOf(fish).jumpStartY;
     EXPECT_NEAR(startY, 300.0f, 1.0f);
     EXPECT_EQ(EnemyOf(fish).armoured, 1);  // damage_on_jump
-    EXPECT_EQ(fish->tilt, 0.0f);
+    EXPECT_EQ(FishOf(fish).tilt, 0.0f);
     Tick();
-    EXPECT_FLOAT_EQ(fish->tilt, 5.0f);  // heading right, the nose turns up
+    EXPECT_FLOAT_EQ(FishOf(fish).tilt, 5.0f);  // heading right, the nose turns up
 
     // It leaps out until an update finds it more than the reach from its
     // start, then turns back.
     float top = startY;
     int ticks = 0;
     bool turned = false;
-    while (fish->state != FISH_IDLING && ticks < 500) {
+    while (FishOf(fish).state != FISH_IDLING && ticks < 500) {
         const float seen = fish->GetY();
-        const int before = fish->state;
+        const int before = FishOf(fish).state;
         Tick();
         ++ticks;
         top = std::min(top, fish->GetY());
         if (before == FISH_LEAPING_OUT) {
             const bool beyond = std::fabs(startY - seen) > 120.0f;
-            EXPECT_EQ(fish->state == FISH_LEAPING_BACK, beyond) << ticks << " " << startY - seen;
+            EXPECT_EQ(FishOf(fish).state == FISH_LEAPING_BACK, beyond) << ticks << " " << startY - seen;
             turned = turned || beyond;
         }
     }
-    ASSERT_EQ(fish->state, FISH_IDLING);
+    ASSERT_EQ(FishOf(fish).state, FISH_IDLING);
     EXPECT_TRUE(turned);
     EXPECT_LT(top, startY - 120.0f);
     EXPECT_EQ(fish->velocity.y, 0.0f);
     EXPECT_GT(fish->GetY(), startY);
     EXPECT_LT(fish->GetY(), startY + 10.0f);
-    EXPECT_EQ(fish->resync, 1);
+    EXPECT_EQ(FishOf(fish).resync, 1);
     EXPECT_EQ(EnemyOf(fish).armoured, 0);
     // It cannot patrol: it turns to leap the other way next time.
-    EXPECT_EQ(fish->direction, -direction);
+    EXPECT_EQ(FishOf(fish).direction, -direction);
 }
 
 TEST_F(FishLevel, TheLeapTiltsTowardItsPathAndIsMirroredToTheLeft)
@@ -146,14 +147,14 @@ TEST_F(FishLevel, TheLeapTiltsTowardItsPathAndIsMirroredToTheLeft)
     Start(-100.0f, 500.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    fish->fishPreset->maxVelocityX = 3.0f;
-    fish->state = FISH_LEAPING_OUT;
+    FishOf(fish).fishPreset->maxVelocityX = 3.0f;
+    FishOf(fish).state = FISH_LEAPING_OUT;
     fish->velocity.y = -3.0f;
-    fish->direction = 1.0f;
+    FishOf(fish).direction = 1.0f;
     EXPECT_NEAR(fish->TiltTarget(), 45.0f, 1e-4f);
-    fish->direction = -1.0f;
+    FishOf(fish).direction = -1.0f;
     EXPECT_NEAR(fish->TiltTarget(), -45.0f, 1e-4f);
-    fish->state = FISH_PATROLLING;
+    FishOf(fish).state = FISH_PATROLLING;
     EXPECT_EQ(fish->TiltTarget(), 0.0f);
 }
 
@@ -171,7 +172,7 @@ TEST_F(FishLevel, AKamikazeDivingAtTheHeroExplodesOnTheFloorUncounted)
     while (fish->HasFlag(INSTANCE_ENABLED) && ticks < 300) {
         Tick();
         ++ticks;
-        leapt = leapt || fish->state == FISH_LEAPING_OUT;
+        leapt = leapt || FishOf(fish).state == FISH_LEAPING_OUT;
         explosions = FreshEmitters();
     }
     EXPECT_TRUE(leapt);
@@ -190,12 +191,12 @@ TEST_F(FishLevel, AHeroInFrontIsBittenAndTheFishReturnsToItsStateWhenItLeaves)
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
     Tick(60);
-    EXPECT_EQ(fish->direction, 1.0f);
+    EXPECT_EQ(FishOf(fish).direction, 1.0f);
     EXPECT_EQ(fish->action, FISH_ATTACK);
     Hero()->MoveTo(800.0f, 430.0f);
     Tick(40);
     EXPECT_EQ(fish->action, FISH_IDLE);
-    EXPECT_EQ(fish->state, FISH_IDLING);
+    EXPECT_EQ(FishOf(fish).state, FISH_IDLING);
 }
 
 TEST_F(FishLevel, AKindBeyondTheTableIsRefusedAndADefeatIsCountedOnce)
@@ -212,7 +213,7 @@ TEST_F(FishLevel, AKindBeyondTheTableIsRefusedAndADefeatIsCountedOnce)
     EXPECT_TRUE(fish->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     EXPECT_FALSE(fish->OnImpact(-1.0f, Hero(), vec2{0, 0}, 1));
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
-    EXPECT_EQ(fish->state, FISH_DEFEATED);
+    EXPECT_EQ(FishOf(fish).state, FISH_DEFEATED);
     EXPECT_EQ(EnemyOf(fish).alive, 0);
     EXPECT_EQ(fish->GetCollisionCategory(), 0);
     Tick(120);
@@ -225,16 +226,16 @@ TEST_F(FishLevel, ALeapingFishIsDrawnNoseUpWhicheverWayItHeads)
     Start(-100.0f, 500.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    fish->fishPreset->maxVelocityX = 3.0f;
+    FishOf(fish).fishPreset->maxVelocityX = 3.0f;
     gViewCenterX = context.GetWorld()->GetViewCenterX();
     gViewCenterY = context.GetWorld()->GetViewCenterY();
     for (const float direction : {1.0f, -1.0f}) {
         SCOPED_TRACE(direction);
-        fish->direction = direction;
+        FishOf(fish).direction = direction;
         fish->SetFlip(direction > 0.0f);
-        fish->state = FISH_LEAPING_OUT;
+        FishOf(fish).state = FISH_LEAPING_OUT;
         fish->velocity.y = -3.0f;
-        fish->tilt = fish->TiltTarget();
+        FishOf(fish).tilt = fish->TiltTarget();
         WorldTest::RecordingPass pass;
         fish->Draw();
         ASSERT_EQ(pass.dest.quads.size(), 1u);
@@ -262,27 +263,27 @@ TEST_F(FishLevel, ASleepPowerUpDuringALeapLetsItLandThenItSleepsUntilTheEnd)
     Start(300.0f, 330.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    ASSERT_TRUE(fish->fishPreset->Has(FISH_SLEEP));
-    for (int tick = 0; tick < 100 && fish->state != FISH_LEAPING_OUT; ++tick)
+    ASSERT_TRUE(FishOf(fish).fishPreset->Has(FISH_SLEEP));
+    for (int tick = 0; tick < 100 && FishOf(fish).state != FISH_LEAPING_OUT; ++tick)
         Tick();
-    ASSERT_EQ(fish->state, FISH_LEAPING_OUT);
+    ASSERT_EQ(FishOf(fish).state, FISH_LEAPING_OUT);
     Hero()->MoveTo(-300.0f, kFloorY);  // out of its reach from now on
     context.sleepTime = 10000;
     Tick();
     EXPECT_EQ(EnemyOf(fish).asleep, 1);
-    EXPECT_EQ(fish->state, FISH_LEAPING_OUT);  // the leap goes on
-    for (int tick = 0; tick < 300 && fish->state != FISH_ASLEEP; ++tick) {
+    EXPECT_EQ(FishOf(fish).state, FISH_LEAPING_OUT);  // the leap goes on
+    for (int tick = 0; tick < 300 && FishOf(fish).state != FISH_ASLEEP; ++tick) {
         Tick();
-        EXPECT_NE(fish->state, FISH_DEFEATED);
+        EXPECT_NE(FishOf(fish).state, FISH_DEFEATED);
     }
-    ASSERT_EQ(fish->state, FISH_ASLEEP);
+    ASSERT_EQ(FishOf(fish).state, FISH_ASLEEP);
     EXPECT_EQ(fish->action, FISH_SLEEP);
     EXPECT_EQ(fish->velocity.y, 0.0f);
     Tick(20);
-    EXPECT_EQ(fish->state, FISH_ASLEEP);
+    EXPECT_EQ(FishOf(fish).state, FISH_ASLEEP);
     context.sleepTime = 0;
     Tick();
-    EXPECT_EQ(fish->state, FISH_IDLING);  // no patrol stretch
+    EXPECT_EQ(FishOf(fish).state, FISH_IDLING);  // no patrol stretch
     EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
@@ -295,19 +296,19 @@ TEST_F(FishLevel, AFreezeBringsDownOnlyAFishWithoutASleepAnimation)
     auto* leaper = Object<cFishWarrior>(jumper);
     ASSERT_NE(fish, nullptr);
     ASSERT_NE(leaper, nullptr);
-    ASSERT_FALSE(leaper->fishPreset->Has(FISH_SLEEP));
+    ASSERT_FALSE(FishOf(leaper).fishPreset->Has(FISH_SLEEP));
     Tick(20);
     const float speed = std::fabs(fish->velocity.x);
     ASSERT_GT(speed, 0.0f);
     context.freezeTime = 10000;
     Tick();
-    EXPECT_EQ(leaper->state, FISH_DEFEATED);
+    EXPECT_EQ(FishOf(leaper).state, FISH_DEFEATED);
     EXPECT_EQ(leaper->velocity.y, 5.0f);
-    EXPECT_EQ(fish->state, FISH_PATROLLING);
+    EXPECT_EQ(FishOf(fish).state, FISH_PATROLLING);
     EXPECT_EQ(EnemyOf(fish).frozen, 1);
     EXPECT_LT(std::fabs(fish->velocity.x), speed);  // held back while frozen
     Tick(10);
-    EXPECT_EQ(fish->state, FISH_PATROLLING);
+    EXPECT_EQ(FishOf(fish).state, FISH_PATROLLING);
     EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
@@ -319,23 +320,23 @@ TEST_F(FishLevel, AFishRestsAtItsPatrolEndsForItsWaitThenTurnsBack)
     Start(-100.0f, 300.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    ASSERT_EQ(fish->state, FISH_PATROLLING);
+    ASSERT_EQ(FishOf(fish).state, FISH_PATROLLING);
     int ticks = 0;
-    while (fish->state == FISH_PATROLLING && ticks < 2000) {
+    while (FishOf(fish).state == FISH_PATROLLING && ticks < 2000) {
         Tick();
         ++ticks;
     }
-    ASSERT_EQ(fish->state, FISH_RESTING);
+    ASSERT_EQ(FishOf(fish).state, FISH_RESTING);
     EXPECT_GT(fish->GetX(), 400.0f);  // past the right end
-    EXPECT_EQ(fish->direction, -1.0f);
+    EXPECT_EQ(FishOf(fish).direction, -1.0f);
     // At rest for more than the wait; the speed dies out meanwhile.
     int resting = 0;
-    while (fish->state == FISH_RESTING && resting < 1000) {
+    while (FishOf(fish).state == FISH_RESTING && resting < 1000) {
         Tick();
         ++resting;
     }
     EXPECT_GT(resting, 30);
-    EXPECT_EQ(fish->state, FISH_PATROLLING);
+    EXPECT_EQ(FishOf(fish).state, FISH_PATROLLING);
     const float turnedAt = fish->GetX();
     Tick(20);
     EXPECT_LT(fish->GetX(), turnedAt);  // heading left now
@@ -347,14 +348,14 @@ TEST_F(FishLevel, WithoutAWaitAFishTurnsAtItsPatrolEndsWithoutResting)
     Start(-100.0f, 300.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    ASSERT_EQ(fish->state, FISH_PATROLLING);
+    ASSERT_EQ(FishOf(fish).state, FISH_PATROLLING);
     int ticks = 0;
-    while (fish->direction > 0.0f && ticks < 2000) {
+    while (FishOf(fish).direction > 0.0f && ticks < 2000) {
         Tick();
         ++ticks;
-        ASSERT_EQ(fish->state, FISH_PATROLLING) << ticks;
+        ASSERT_EQ(FishOf(fish).state, FISH_PATROLLING) << ticks;
     }
-    EXPECT_EQ(fish->direction, -1.0f);
+    EXPECT_EQ(FishOf(fish).direction, -1.0f);
     EXPECT_GT(fish->GetX(), 400.0f);  // turned past the right end
 }
 
@@ -380,12 +381,12 @@ TEST_F(FishLevel, BelowItsBandAFishIsPulledUpOnlyWhileItsNextPositionStaysBelow)
         ASSERT_NE(fish, nullptr);
         InstanceFields(fish).y = cases[i].y;
         fish->velocity.y = cases[i].velocityY;
-        damped[i] = cases[i].velocityY * fish->fishPreset->dampY;
+        damped[i] = cases[i].velocityY * FishOf(fish).fishPreset->dampY;
     }
     Tick();
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const auto* fish = Object<cFishWarrior>(numbers[i]);
-        EXPECT_NEAR(fish->velocity.y, cases[i].pulled ? damped[i] - fish->fishPreset->velocityY : damped[i], 1e-5f)
+        auto* fish = Object<cFishWarrior>(numbers[i]);
+        EXPECT_NEAR(fish->velocity.y, cases[i].pulled ? damped[i] - FishOf(fish).fishPreset->velocityY : damped[i], 1e-5f)
             << cases[i].y << " " << cases[i].velocityY;
     }
 }
@@ -428,13 +429,13 @@ TEST_F(FishLevel, WithTheHeroNearAPatrolSpeedsUpToItsBoostCap)
     auto* cruiser = Object<cFishWarrior>(cruising);
     ASSERT_NE(chaser, nullptr);
     ASSERT_NE(cruiser, nullptr);
-    ASSERT_EQ(chaser->fishPreset->maxBoostX, 3.0f);
-    ASSERT_EQ(chaser->fishPreset->maxVelocityX, 1.5f);
+    ASSERT_EQ(FishOf(chaser).fishPreset->maxBoostX, 3.0f);
+    ASSERT_EQ(FishOf(chaser).fishPreset->maxVelocityX, 1.5f);
     float fastest[2] = {0, 0};
     for (int tick = 0; tick < 80; ++tick) {
         Tick();
-        ASSERT_EQ(chaser->state, FISH_PATROLLING) << tick;
-        ASSERT_EQ(cruiser->state, FISH_PATROLLING) << tick;
+        ASSERT_EQ(FishOf(chaser).state, FISH_PATROLLING) << tick;
+        ASSERT_EQ(FishOf(cruiser).state, FISH_PATROLLING) << tick;
         fastest[0] = std::max(fastest[0], std::fabs(chaser->velocity.x));
         fastest[1] = std::max(fastest[1], std::fabs(cruiser->velocity.x));
     }

@@ -17,6 +17,7 @@
 #include "tools/datagen/content/rider_trap_data.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/bomb_bird_test_access.hpp"
+#include "tests/support/fish_warrior_test_access.hpp"
 #include "tests/support/random_state.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/trap_test_access.hpp"
@@ -329,8 +330,8 @@ TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
             EXPECT_TRUE(BirdOf(bird).birdPreset->HasBomb());
         } else if (auto* swimmer = dynamic_cast<cFishWarrior*>(object)) {
             ++fish;
-            ASSERT_NE(swimmer->fishPreset, nullptr);
-            EXPECT_TRUE(swimmer->fishPreset->Has(FISH_SWIM)) << int(swimmer->kind);
+            ASSERT_NE(FishOf(swimmer).fishPreset, nullptr);
+            EXPECT_TRUE(FishOf(swimmer).fishPreset->Has(FISH_SWIM)) << int(FishOf(swimmer).kind);
         } else if (auto* trap = dynamic_cast<cTrap*>(object)) {
             ++traps;
             EXPECT_FALSE(TrapOf(*trap).landSound.empty()) << int(trap->Kind());
