@@ -255,9 +255,8 @@ void SpawnCoins(uint8_t count, const vec2& position, cWorld* world, const vec2& 
         coin->SetDrawLayer(layer);
         coin->SetCoinType(kind, velocity);
         coin->SetPosition(position.x, position.y);
-        coin->owner.Set(owner);
-        coin->touchingOwner = 1;
+        coin->ReleaseFrom(owner);
         if (kind == 12 || kind == 13)
-            coin->gravityX = coin->gravityY = 0.0f;
+            coin->DisableGravity();
     }
 }

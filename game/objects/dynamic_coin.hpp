@@ -70,6 +70,18 @@ public:
     bool IsBlinkedOut() const;
     // The alpha of a coin fading in, or -1 once it has.
     int32_t FadeInAlpha() const;
+    // Released by an object: the coin ignores it while it still touches it
+    // (for a few ticks at most).
+    void ReleaseFrom(cInstance* object)
+    {
+        owner.Set(object);
+        touchingOwner = 1;
+    }
+    // Floats where the world leaves it: no gravity outside water.
+    void DisableGravity() { gravityX = gravityY = 0.0f; }
+
+private:
+    friend struct DynamicCoinTestAccess;
 
     uint8_t kind = 0;                   // bonus kind index 0-18 (PROP_DYNAMIC_COIN_KIND)
     cBonusType* kindRecord = nullptr;   // the level context's record of the kind; not owned
@@ -81,7 +93,6 @@ public:
     uint32_t lifetime = 1000;           // ticks; 0 never expires
     uint8_t rainCoin = 0;               // always in range; taking it counts in the statistics
 
-private:
     // Taken or expired: a rain coin leaves the rain's count.
     void LeaveRain();
     void TakeKind(uint8_t kind);

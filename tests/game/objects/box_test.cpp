@@ -5,6 +5,7 @@
 #include "game/objects/box.hpp"
 #include "game/objects/dynamic_coin.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -54,9 +55,9 @@ TEST_F(BoxOnHeroLevel, TheHeroBreaksItIsBouncedUpAndItsCoinsFanOverAHalfTurn)
     ASSERT_GE(count, 5u);
     ASSERT_LE(count, 9u);
     for (uint32_t i = 0; i < count; ++i) {
-        const cDynamicCoin* coin = QueuedCoin(i);
+        cDynamicCoin* coin = QueuedCoin(i);
         ASSERT_NE(coin, nullptr);
-        EXPECT_EQ(coin->owner.Get(), &hero);
+        EXPECT_EQ(CoinOf(coin).owner.Get(), &hero);
     }
     // Coin i flies at i / count of a half turn: the first to the right, the
     // last (past the quarter turn) to the left.

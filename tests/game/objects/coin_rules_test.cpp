@@ -8,6 +8,7 @@
 #include "game/objects/dynamic_coin.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 
 namespace {
@@ -53,51 +54,49 @@ TEST(DroppedCoins, TheOwnerIsIgnoredForAtMostTwentyOneUpdatesWhileItKeepsTouchin
     cProto ownerProto(300);
     cDynamic owner;
     owner.Setup(nullptr, &ownerProto);
-    coin.owner.Set(&owner);
-    coin.touchingOwner = 1;
+    coin.ReleaseFrom(&owner);
     for (int update = 1; update <= 21; ++update) {
         coin.Update();
         coin.OnContact(&owner);
-        EXPECT_EQ(coin.owner.Get(), &owner) << update;
+        EXPECT_EQ(CoinOf(coin).owner.Get(), &owner) << update;
     }
     coin.Update();
-    EXPECT_EQ(coin.owner.Get(), nullptr);
+    EXPECT_EQ(CoinOf(coin).owner.Get(), nullptr);
 
     // One update without a touch lets the owner go at once.
     LooseCoin other;
-    other.coin.owner.Set(&owner);
-    other.coin.touchingOwner = 1;
+    other.coin.ReleaseFrom(&owner);
     other.coin.Update();
-    EXPECT_EQ(other.coin.owner.Get(), &owner);
+    EXPECT_EQ(CoinOf(other.coin).owner.Get(), &owner);
     other.coin.Update();
-    EXPECT_EQ(other.coin.owner.Get(), nullptr);
+    EXPECT_EQ(CoinOf(other.coin).owner.Get(), nullptr);
 }
 
 TEST(DroppedCoins, BlinkInTenTickPhasesDuringTheLastHundredTicksAndExpireAfterTheLifetime)
 {
     LooseCoin loose;
     cDynamicCoin& coin = loose.coin;
-    coin.lifetime = 1000;
-    coin.fadeIn = 0;
+    CoinOf(coin).lifetime = 1000;
+    CoinOf(coin).fadeIn = 0;
     for (uint32_t age : {0u, 500u, 900u, 901u, 909u, 920u, 929u, 980u, 1000u}) {
-        coin.age = age;
+        CoinOf(coin).age = age;
         EXPECT_FALSE(coin.IsBlinkedOut()) << age;
     }
     for (uint32_t age : {910u, 919u, 930u, 990u, 999u}) {
-        coin.age = age;
+        CoinOf(coin).age = age;
         EXPECT_TRUE(coin.IsBlinkedOut()) << age;
     }
-    coin.age = 999;
+    CoinOf(coin).age = 999;
     InstanceFields(coin).flags |= INSTANCE_ENABLED;
     coin.Update();
     EXPECT_TRUE(coin.HasFlag(INSTANCE_ENABLED));  // age 1000
     coin.Update();
     EXPECT_FALSE(coin.HasFlag(INSTANCE_ENABLED));  // age 1001
-    EXPECT_EQ(coin.age, 1001u);
+    EXPECT_EQ(CoinOf(coin).age, 1001u);
 
     // A lifetime under 100 never blinks and ends one tick after it.
     LooseCoin brief;
-    brief.coin.lifetime = 50;
+    CoinOf(brief.coin).lifetime = 50;
     InstanceFields(brief.coin).flags |= INSTANCE_ENABLED;
     for (uint32_t age = 0; age <= 50; ++age) {
         EXPECT_FALSE(brief.coin.IsBlinkedOut()) << age;
@@ -105,7 +104,7 @@ TEST(DroppedCoins, BlinkInTenTickPhasesDuringTheLastHundredTicksAndExpireAfterTh
         brief.coin.Update();
     }
     EXPECT_FALSE(brief.coin.HasFlag(INSTANCE_ENABLED));
-    EXPECT_EQ(brief.coin.age, 51u);
+    EXPECT_EQ(CoinOf(brief.coin).age, 51u);
 }
 
 // Walks every age up to one past the lifetime: the coin is hidden in the odd
@@ -123,11 +122,11 @@ TEST(DroppedCoins, EveryAgeIsHiddenOnlyInTheOddPhasesOfTheLastHundredTicks)
             for (uint32_t age = start; age < start + 10; ++age)
                 expected.push_back(age);
         LooseCoin loose;
-        loose.coin.lifetime = c.lifetime;
-        loose.coin.fadeIn = 0;
+        CoinOf(loose.coin).lifetime = c.lifetime;
+        CoinOf(loose.coin).fadeIn = 0;
         std::vector<uint32_t> hidden;
         for (uint32_t age = 0; age <= c.lifetime + 1; ++age) {
-            loose.coin.age = age;
+            CoinOf(loose.coin).age = age;
             if (loose.coin.IsBlinkedOut())
                 hidden.push_back(age);
         }
@@ -142,7 +141,7 @@ TEST(DroppedCoins, AFreshCoinLivesAThousandTicksAndKeeps98PercentOfItsSpeed)
     LooseCoin loose;
     cDynamicCoin& coin = loose.coin;
     InstanceFields(coin).flags |= INSTANCE_ENABLED;
-    coin.age = 999;
+    CoinOf(coin).age = 999;
     coin.Update();
     EXPECT_TRUE(coin.HasFlag(INSTANCE_ENABLED));
     coin.Update();
@@ -162,17 +161,17 @@ TEST(DroppedCoins, FadeInRaisesTheAlphaOverItsTicks)
 {
     LooseCoin loose;
     cDynamicCoin& coin = loose.coin;
-    coin.fadeIn = 25;
+    CoinOf(coin).fadeIn = 25;
     const struct {
         uint32_t age;
         int32_t alpha;
     } cases[] = {{0, 0}, {1, 10}, {10, 102}, {24, 244}, {25, -1}, {100, -1}};
     for (const auto& c : cases) {
-        coin.age = c.age;
+        CoinOf(coin).age = c.age;
         EXPECT_EQ(coin.FadeInAlpha(), c.alpha) << c.age;
     }
-    coin.fadeIn = 0;
-    coin.age = 0;
+    CoinOf(coin).fadeIn = 0;
+    CoinOf(coin).age = 0;
     EXPECT_EQ(coin.FadeInAlpha(), -1);
 }
 

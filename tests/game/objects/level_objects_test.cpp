@@ -16,6 +16,7 @@
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/entrance_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -115,10 +116,10 @@ TEST_F(SmallLevel, SpawnCoinsSpreadsItsCoinsEvenlyFromTheFirstAngle)
         EXPECT_NEAR(angle, float(i) * 0.2f * kPi, 1e-5f) << i;
         EXPECT_EQ(coins[i]->GetX(), 10.0f);
         EXPECT_EQ(coins[i]->GetSpawn().y, 20.0f);
-        EXPECT_EQ(coins[i]->owner.Get(), Hero());
-        EXPECT_EQ(coins[i]->touchingOwner, 1);
-        const bool glides = coins[i]->kind == 12 || coins[i]->kind == 13;
-        EXPECT_EQ(coins[i]->gravityY, glides ? 0.0f : 0.3f);
+        EXPECT_EQ(CoinOf(coins[i]).owner.Get(), Hero());
+        EXPECT_EQ(CoinOf(coins[i]).touchingOwner, 1);
+        const bool glides = CoinOf(coins[i]).kind == 12 || CoinOf(coins[i]).kind == 13;
+        EXPECT_EQ(CoinOf(coins[i]).gravityY, glides ? 0.0f : 0.3f);
     }
     SpawnCoins(0, vec2{}, context.GetWorld(), vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
     EXPECT_EQ(SpawnedCoins().size(), 5u);
@@ -158,8 +159,8 @@ TEST_F(SmallLevel, DroppedLivesAndArmourGlideAndCoinsFall)
         SpawnCoins(1, vec2{0, 0}, context.GetWorld(), vec2{1, 1}, vec2{}, nullptr, nullptr, 0.0f, kPi);
         const std::vector<cDynamicCoin*> coins = SpawnedCoins();
         ASSERT_EQ(coins.size(), before + 1) << int(c.kind);
-        EXPECT_EQ(coins.back()->kind, c.kind);
-        EXPECT_EQ(coins.back()->gravityY, c.gravity) << int(c.kind);
+        EXPECT_EQ(CoinOf(coins.back()).kind, c.kind);
+        EXPECT_EQ(CoinOf(coins.back()).gravityY, c.gravity) << int(c.kind);
     }
 }
 
@@ -170,9 +171,9 @@ TEST_F(SmallLevel, OnlyRainCoinsLeaveTheRainCount)
     SpawnCoins(2, vec2{0, 0}, context.GetWorld(), vec2{0, 0}, vec2{}, nullptr, nullptr, 0.0f, kPi);
     std::vector<cDynamicCoin*> coins = SpawnedCoins();
     ASSERT_EQ(coins.size(), 2u);
-    coins[0]->lifetime = 3;
-    coins[1]->lifetime = 3;
-    coins[1]->rainCoin = 1;
+    CoinOf(coins[0]).lifetime = 3;
+    CoinOf(coins[1]).lifetime = 3;
+    CoinOf(coins[1]).rainCoin = 1;
     const cObjectHandle dropped(coins[0]), rain(coins[1]);
     Tick(6);
     EXPECT_EQ(dropped.Get(), nullptr);

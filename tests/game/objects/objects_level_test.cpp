@@ -14,6 +14,7 @@
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/entrance_test_access.hpp"
 #include "tests/support/fake_sound_manager.hpp"
 #include "tests/support/game_sound.hpp"
@@ -111,8 +112,8 @@ TEST_F(GeneratedLevel, TheBoxBouncesOpenIntoFiveToNineCoinsThatIgnoreTheHeroAtFi
     for (uint32_t i = before; i < context.GetWorld()->objectList.count; ++i) {
         auto* coin = context.GetWorld()->objectList.At<cDynamicCoin>(i);
         ASSERT_NE(coin, nullptr);
-        EXPECT_EQ(coin->owner.Get(), context.GetHero());
-        EXPECT_TRUE(coin->kind == 0 || coin->kind == 1 || coin->kind == 12 || coin->kind == 13);
+        EXPECT_EQ(CoinOf(coin).owner.Get(), context.GetHero());
+        EXPECT_TRUE(CoinOf(coin).kind == 0 || CoinOf(coin).kind == 1 || CoinOf(coin).kind == 12 || CoinOf(coin).kind == 13);
         EXPECT_LE(coin->velocity.y, 0.0f);  // thrown upward over a half circle
         EXPECT_EQ(coin->GetOutOfRangeLimit(), 800);  // destroy_time 8000 ms
         EXPECT_TRUE(coin->HasFlag(INSTANCE_ACTIVE));

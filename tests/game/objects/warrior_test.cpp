@@ -21,6 +21,7 @@
 #include "game/objects/mine.hpp"
 #include "game/objects/warrior.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
+#include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/enemy_unit_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tools/datagen/content/warrior_data.hpp"
@@ -147,8 +148,8 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     level.Tick(150);
     int32_t expected = 0;
     for (cDynamicCoin* coin : Coins()) {
-        ASSERT_NE(coin->kindRecord, nullptr);
-        expected += coin->kindRecord->score;
+        ASSERT_NE(CoinOf(coin).kindRecord, nullptr);
+        expected += CoinOf(coin).kindRecord->score;
     }
     const int32_t before = context.GetScore();
     for (int visits = 0; visits < 8 && !Coins().empty(); ++visits) {

@@ -13,6 +13,7 @@
 #include "game/world/level_links.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -183,13 +184,13 @@ TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
     for (uint32_t i = 0; i < 3; ++i) {
         auto* coin = context.GetWorld()->spawnQueue.At<cDynamicCoin>(i);
         EXPECT_EQ(coin->GetX(), xs[i]) << i;
-        EXPECT_EQ(coin->kind, i == 1 ? 4 : 0) << i;
-        EXPECT_EQ(coin->kindRecord, &context.GetBonusKind(coin->kind));
+        EXPECT_EQ(CoinOf(coin).kind, i == 1 ? 4 : 0) << i;
+        EXPECT_EQ(CoinOf(coin).kindRecord, &context.GetBonusKind(CoinOf(coin).kind));
         EXPECT_EQ(coin->GetDrawLayer(), second->GetDrawLayer());
-        EXPECT_EQ(coin->lifetime, 700u);
-        EXPECT_EQ(coin->fadeIn, 25u);
-        EXPECT_EQ(coin->gravityY, 0.0f);
-        EXPECT_EQ(coin->rainCoin, 1);
+        EXPECT_EQ(CoinOf(coin).lifetime, 700u);
+        EXPECT_EQ(CoinOf(coin).fadeIn, 25u);
+        EXPECT_EQ(CoinOf(coin).gravityY, 0.0f);
+        EXPECT_EQ(CoinOf(coin).rainCoin, 1);
         EXPECT_EQ(coin->velocity.x, 0.0f);
     }
     // No new rain while coins of the last one are alive.
@@ -269,7 +270,7 @@ TEST_F(LevelContext, RainCoinsTakenCountAndDroppedOnesDoNot)
     auto* rain = context.GetWorld()->spawnQueue.At<cDynamicCoin>(0);
     context.OnItemCollected(rain);
     EXPECT_EQ(context.GetCoinsTaken(), 1);
-    rain->rainCoin = 0;  // as an enemy's drop
+    CoinOf(rain).rainCoin = 0;  // as an enemy's drop
     context.OnItemCollected(rain);
     EXPECT_EQ(context.GetCoinsTaken(), 1);
     context.OnItemCollected(context.GetRainSources().At<cInstance>(0));
