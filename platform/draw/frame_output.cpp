@@ -444,7 +444,7 @@ void FrameOutput::TakeDirect(const FrameView& frame, const OutputPicture& output
             return;
         }
         // Scaled: each frame pixel against the first output pixel showing
-        // it; the places that differ are drawn from the frame afterwards.
+        // it; the places that differ are drawn from the frame.
         parts.clear();
         DifferingRows(
             r,
@@ -456,9 +456,11 @@ void FrameOutput::TakeDirect(const FrameView& frame, const OutputPicture& output
             },
             parts);
         for (const SurfaceRect& d : parts) {
-            const SurfaceRect o = FrameToOutput(d);
-            if (!IsEmpty(o))
-                out.push_back(o);
+            const SurfaceRect o = Intersect(FrameToOutput(d), {0, 0, output.width, output.height});
+            if (IsEmpty(o))
+                continue;
+            Draw(output, o, frame.pixels, frame.pitch);
+            out.push_back(o);
         }
     };
     if (!frame.changed) {
@@ -686,10 +688,6 @@ bool FrameOutput::Show(const FrameView& frame, const OutputPicture& output, std:
         // differing parts are drawn into it straight from the frame.
         TakeDirect(frame, output, drawn);
         LimitSent(drawn);
-        if (output.width != frame.width || output.height != frame.height) {
-            for (const SurfaceRect& r : drawn)
-                Draw(output, Intersect(r, {0, 0, output.width, output.height}), frame.pixels, frame.pitch);
-        }
         mInOutput = true;
         return true;
     } else {

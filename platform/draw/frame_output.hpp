@@ -84,8 +84,8 @@ private:
     // Takes the whole frame and works out where it lands.
     void Reshape(const FrameView& frame, const OutputPicture& output);
     // Finds where the frame's changed parts differ from the output pixels
-    // showing them and returns those places of the output; an output of
-    // the frame's size gets them copied on the way (see KeepShown).
+    // showing them, brings those places of the output up to date from the
+    // frame (copied, or scaled) and returns them (see KeepShown).
     void TakeDirect(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& out) const;
     // Copies where the frame's changed parts (and its stretched picture's)
     // differ from the kept copy into it and returns those places as
