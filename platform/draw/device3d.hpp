@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -378,6 +379,18 @@ public:
     virtual D3DResult DrawPrimitive(PrimitiveType type, uint32_t vertexFormat, const void* vertices, int count);
 
     const Device3DState& State() const { return mState; }
+
+    // Whether the device can limit what it writes to some columns of the
+    // target with every pixel it writes there the one it would write
+    // without the limit (see LimitColumns).
+    virtual bool LimitsColumns() const { return false; }
+    // Later clears and draws write only the columns [left, right) of what
+    // the viewport lets them write, each pixel there as without the limit:
+    // a draw keeps every span's start and its values at the viewport's
+    // columns and leaves out the pixels outside. Does nothing on a device
+    // that cannot (LimitsColumns false).
+    virtual void LimitColumns(int left, int right) { (void)left, (void)right; }
+    void UnlimitColumns() { LimitColumns(INT_MIN, INT_MAX); }
 
     // Makes the render target's pixels current in CPU memory (a backend that
     // draws elsewhere copies its picture back).

@@ -740,8 +740,7 @@ bool SceneCacheDevice3D::DrawsOverItsOwn(bool fromBeginning) const
            int64_t(v.x) + v.width >= target->Width() && int64_t(v.y) + v.height >= target->Height();
 }
 
-bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::pair<int, int>>& rows,
-                                        bool stopAtHalf)
+bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::pair<int, int>>& rows, Stop stop)
 {
     boxes.Clear();
     rows.clear();
@@ -754,25 +753,33 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         std::memcmp(mKey.data(), mLastKey.data(), kBeginKeySize) != 0)
         return false;
     const int width = target->Width(), height = target->Height();
-    mRowCovered.assign(size_t(height), 0);
+    if (stop == Stop::AtHalfTheRows)
+        mRowCovered.assign(size_t(height), 0);
     int coveredRows = 0;
     // The rows a draw may write, as the device marks them (DrawBounds).
     // A position that is not a finite number may write anywhere, so its
-    // box is the whole target; with stopAtHalf the search stops once the
-    // rows so far reach half the target.
+    // box is the whole target; the search stops once the rows (or the
+    // boxes' pixels) so far reach half the target, where asked.
     const SurfaceRect whole{0, 0, width, height};
     const auto addRows = [&](const uint8_t* vertices, uint32_t vertexFormat, int count) {
         const SurfaceRect box = DrawBounds(vertexFormat, vertices, count, whole);
         if (box.left < box.right && box.top < box.bottom) {
             rows.emplace_back(box.top, box.bottom);
             boxes.Add(box);
-            for (int y = box.top; y < box.bottom; ++y) {
-                coveredRows += mRowCovered[size_t(y)] == 0;
-                mRowCovered[size_t(y)] = 1;
+            if (stop == Stop::AtHalfTheRows) {
+                for (int y = box.top; y < box.bottom; ++y) {
+                    coveredRows += mRowCovered[size_t(y)] == 0;
+                    mRowCovered[size_t(y)] = 1;
+                }
             }
         }
         // A scene that moves much (a scrolling one) stops here.
-        return !stopAtHalf || 2 * coveredRows < height;
+        switch (stop) {
+        case Stop::AtHalfTheRows: return 2 * coveredRows < height;
+        case Stop::AtHalfThePixels: return 2 * boxes.Area() < int64_t(width) * height;
+        case Stop::Never: break;
+        }
+        return true;
     };
     size_t start = kBeginKeySize, lastStart = kBeginKeySize;
     for (size_t i = 0; i < mCalls.size(); ++i) {
@@ -804,9 +811,19 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
 {
     bands.clear();
     std::vector<std::pair<int, int>>& rows = mDifferingRows;
-    if (!DifferingDraws(boxes, rows, true))
+    // A device that limits its columns exactly draws the scene again in the
+    // boxes alone (they never overlap): that pays while they hold under
+    // half the target's pixels.
+    const bool inBoxes = mInner->LimitsColumns();
+    if (!DifferingDraws(boxes, rows, inBoxes ? Stop::AtHalfThePixels : Stop::AtHalfTheRows))
         return false;
     const int width = GetRenderTarget()->Width(), height = GetRenderTarget()->Height();
+    if (inBoxes) {
+        if (2 * boxes.Area() >= int64_t(width) * height)
+            return false;
+        bands = boxes.Rects();
+        return true;
+    }
     std::sort(rows.begin(), rows.end());
     std::vector<std::pair<int, int>> merged;
     for (const auto& r : rows) {
@@ -861,9 +878,12 @@ D3DResult SceneCacheDevice3D::PassOnInBands(const std::vector<SurfaceRect>& band
     }
     const size_t putBack = fromBeginning ? mBeginning.calls : 0;
     D3DResult first = mInner->BeginScene();
+    const bool inBoxes = mInner->LimitsColumns();
     for (const SurfaceRect& band : bands) {
         ApplyBeginState();
         mInner->SetViewport(InBand(mBeginState.viewport, band));
+        if (inBoxes)
+            mInner->LimitColumns(band.left, band.right);
         for (size_t i = 0; i < mCalls.size(); ++i) {
             const Call& call = mCalls[i];
             if (i < putBack && (call.kind == Kind::Draw || call.kind == Kind::Clear))
@@ -874,6 +894,8 @@ D3DResult SceneCacheDevice3D::PassOnInBands(const std::vector<SurfaceRect>& band
                 first = r;
         }
     }
+    if (inBoxes)
+        mInner->UnlimitColumns();
     // The states the scene leaves, the viewport as it set it.
     if (bands.empty()) {
         for (const Call& call : mCalls) {
@@ -1032,7 +1054,8 @@ D3DResult SceneCacheDevice3D::EndScene()
     // Drawn whole from the beginning over the last scene's picture, the
     // same way: where only its draws differ, every pixel outside their boxes
     // comes out as the last scene left it, and only the boxes are marked.
-    const bool boxed = !banded && fromBeginning && !afterHashed && DifferingDraws(mBoxes, mDifferingRows, false);
+    const bool boxed =
+        !banded && fromBeginning && !afterHashed && DifferingDraws(mBoxes, mDifferingRows, Stop::Never);
     bool earned = fromBeginning || banded;
     if (banded) {
         first = PassOnInBands(mBands, fromBeginning);

@@ -32,7 +32,11 @@
 // rows are few, the scene is drawn again in them only, each band of rows
 // set as the viewport (the software device starts every row on its own, so
 // a row drawn in a band is the row drawn whole); only the target's pixels
-// in the differing draws' boxes are marked changed.
+// in the differing draws' boxes are marked changed. Over a device that can
+// limit its columns exactly (LimitsColumns: each span still starts where it
+// would and only its pixels outside are left out), the scene is drawn again
+// in the differing draws' boxes alone, each box's rows the viewport's and
+// its columns the limit, while the boxes hold under half the target.
 #pragma once
 
 #include <cstdint>
@@ -184,24 +188,30 @@ private:
     // last only in draws (`boxed`), only those draws' boxes (mBoxes).
     void TakeWrites(bool boxed);
 
-    // ---- drawing again in bands of rows
+    // ---- drawing again in bands of rows or in boxes
+    // Where DifferingDraws gives up: once the differing draws' rows, or
+    // their boxes' pixels, reach half the target, or never.
+    enum class Stop { AtHalfTheRows, AtHalfThePixels, Never };
     // Where the open scene's draws that differ from the last scene's may
     // write, in either scene (`boxes`, and their rows): false when it
     // differs from the last in anything but draws or in the number of
     // calls, the target changed since, the device's pictures do not repeat
-    // exactly, or (with stopAtHalf) once the rows reach half the target.
-    bool DifferingDraws(ChangedRegion& boxes, std::vector<std::pair<int, int>>& rows, bool stopAtHalf);
-    // The bands of whole rows (a few, sorted, apart) outside which the open
-    // scene gives the picture the last one left: false when it differs from
-    // the last in anything but draws, the target changed since, or the
-    // rows are not few enough to pay.
+    // exactly, or at the stop asked for.
+    bool DifferingDraws(ChangedRegion& boxes, std::vector<std::pair<int, int>>& rows, Stop stop);
+    // The parts of the target outside which the open scene gives the
+    // picture the last one left: on a device that limits its columns
+    // exactly, the boxes of the differing draws; on others, bands of whole
+    // rows (a few, sorted, apart). False when it differs from the last in
+    // anything but draws, the target changed since, or the parts are not
+    // small enough to pay.
     // `boxes` gets where the differing draws may write, in either scene.
     bool DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes);
     // Whether the open scene's picture owes nothing to the target's pixels
     // before it: from a beginning put back, or a first clear of it all.
     bool DrawsOverItsOwn(bool fromBeginning) const;
-    // Draws the open scene in the bands only, each one its viewport; from
-    // the beginning, its picture is put back in the bands first.
+    // Draws the open scene in the bands only, the rows of each its
+    // viewport's and its columns the inner device's limit (where it has
+    // one); from the beginning, its picture is put back in the bands first.
     D3DResult PassOnInBands(const std::vector<SurfaceRect>& bands, bool fromBeginning);
     // After a scene drawn in bands: reports the differing draws' boxes only.
     void MarkBoxes();

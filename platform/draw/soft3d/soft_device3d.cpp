@@ -125,6 +125,13 @@ struct Pipeline {
     // of one rectangle that may cover it; null for other draws, which find
     // it written.
     std::optional<PendingFill>* owed = nullptr;
+    // The columns a draw writes, [writeLeft, writeRight): the clip's, or
+    // fewer where the device's columns are limited. Every span is found
+    // and its values started within the clip; only its pixels outside these
+    // columns are left out.
+    int writeLeft = INT_MIN, writeRight = INT_MAX;
+    // Whether those columns leave out some of the clip's.
+    bool windowed = false;
 };
 
 Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const PixelFormat& target) {
@@ -1598,12 +1605,20 @@ void UniformSpan(uint32_t* dst, int count, FastBlend mode, uint32_t texel, const
 
 // Draws the pixels [x0, x1) of row y of a triangle set up, with p's stages
 // filtering as the triangle chose.
+// Of the span [x0, x1), only the pixels in the pipeline's columns
+// [writeLeft, writeRight) are written, each with the values stepped from x0.
 void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, int x0, int x1) {
+    const int from = std::max(x0, p.writeLeft), to = std::min(x1, p.writeRight);
+    if (from >= to)
+        return;
+    // Pixels left out at the start: every loop steps its values from the
+    // first pixel it draws, so it starts that many steps on.
+    const int64_t skip = from - x0;
     const double fy = y;
     uint32_t* row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch));
     if (tri.fill) {
         const Color4& f = tri.flat;
-        tri.fill(row + x0, x1 - x0, uint32_t(f.a) << 24 | uint32_t(f.r) << 16 | uint32_t(f.g) << 8 | uint32_t(f.b));
+        tri.fill(row + from, to - from, uint32_t(f.a) << 24 | uint32_t(f.r) << 16 | uint32_t(f.g) << 8 | uint32_t(f.b));
         return;
     }
     int64_t dc[4] = {}, c[4];
@@ -1618,7 +1633,7 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
         if (tri.uniform) {
             // Every step stays on the texture row of the first pixel, and
             // every texel of a row (any column, however addressed) is one.
-            UniformSpan(row + x0, x1 - x0, tri.uniformBlend, SampleOneValueRows(p.stage[0], ty, tri.linear[0]),
+            UniformSpan(row + from, to - from, tri.uniformBlend, SampleOneValueRows(p.stage[0], ty, tri.linear[0]),
                         tri.flat);
             return;
         }
@@ -1631,26 +1646,48 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
             if (spanColour.a == 0)
                 return;  // every sample modulated to alpha 0: blending leaves the target
         }
+        // A texel run (one texel a pixel) of the whole span, entered where
+        // the written pixels start.
         const uint32_t* texels =
             tri.run ? TexelRun(p.stage[0], tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0) : nullptr;
         if (texels) {
-            tri.run(row + x0, texels, x1 - x0, spanColour);
+            tri.run(row + from, texels + skip, to - from, spanColour);
             return;
         }
         const StageSetup& s = p.stage[0];
+        // The sprite loop over the pixels [a, b) of the span (offsets from
+        // x0) that are written, its values stepped on from x0's.
+        const auto fastPart = [&](int64_t a, int64_t b) {
+            a = std::max(a, skip);
+            b = std::min(b, int64_t(to - x0));
+            if (a >= b)
+                return;
+            int64_t ca[4];
+            for (int i = 0; i < 4; ++i)
+                ca[i] = c[i] + a * dc[i];
+            tri.fast(t, s, y, int(x0 + a), int(x0 + b), tx + a * tri.fastDtx, ty + a * tri.fastDty, tri.fastDtx,
+                     tri.fastDty, ca, dc);
+        };
         FilteredSpanPlan f;
         if (tri.filtered && PlanFilteredSpan(s, tx, tri.fastDtx, tri.fastDty, x1 - x0, f)) {
             if (f.from > 0 || x0 + f.to < x1)
                 startDiffuse();
             if (f.from > 0)
-                tri.fast(t, s, y, x0, x0 + f.from, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
-            tri.filtered(row + x0, s, tx, ty, f.step, f.from, f.first, f.last, f.to, spanColour);
+                fastPart(0, f.from);
+            // The run's pixels, its edges and its middle, cut to the
+            // written ones (each pixel's sample is its own).
+            const int end = to - x0;
+            const int runFrom = std::max(f.from, int(skip)), runTo = std::min(f.to, end);
+            if (runFrom < runTo) {
+                const int first = std::clamp(f.first, runFrom, runTo), last = std::clamp(f.last, first, runTo);
+                tri.filtered(row + x0, s, tx, ty, f.step, runFrom, first, last, runTo, spanColour);
+            }
             if (x0 + f.to < x1)
-                tri.fast(t, s, y, x0 + f.to, x1, tx + f.to * tri.fastDtx, ty, tri.fastDtx, tri.fastDty, c, dc);
+                fastPart(f.to, x1 - x0);
             return;
         }
         startDiffuse();
-        tri.fast(t, s, y, x0, x1, tx, ty, tri.fastDtx, tri.fastDty, c, dc);
+        fastPart(0, x1 - x0);
         return;
     }
     startDiffuse();
@@ -1670,8 +1707,16 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
         dtx[i] = ToFixed(tri.tu[i].b);
         dty[i] = ToFixed(tri.tv[i].b);
     }
+    for (int i = 0; i < 4; ++i)
+        c[i] += skip * dc[i];
+    for (int i = 0; i < 3; ++i)
+        sc[i] += skip * dsc[i];
+    for (int i = 0; i < kTextureStages; ++i) {
+        in.tx[i] += skip * dtx[i];
+        in.ty[i] += skip * dty[i];
+    }
     in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
-    for (int x = x0; x < x1; ++x) {
+    for (int x = from; x < to; ++x) {
         if (tri.gouraud)
             in.diffuse = {FixedToChannel(c[0]), FixedToChannel(c[1]), FixedToChannel(c[2]), FixedToChannel(c[3])};
         if (p.specular) {
@@ -1994,6 +2039,12 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         return false;
     UseFilters(p, a);
     const SurfaceRect drawn{x0, yStart, x1, yEnd};
+    // Columns limited across the rectangle: it is drawn a row at a time
+    // (DrawSpan leaves out the pixels outside them), as its loops along
+    // runs of rows would draw those rows.
+    const bool cut = x0 < p.writeLeft || x1 > p.writeRight;
+    if (cut && (x1 <= p.writeLeft || x0 >= p.writeRight))
+        return true;
     const bool replaces = filled && a.fill == FillSpan<FillMode::Replace>;
     if (p.owed && *p.owed && !IsEmpty(Intersect(drawn, (**p.owed).rect))) {
         // The target is owed a fill here: an opaque fill over all of it
@@ -2020,7 +2071,9 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
             *p.owed = PendingFill{drawn, colour & 0x00FFFFFF};
             return true;
         }
-        RowRuns(t, drawn, [&](uint32_t* first, int count) { a.fill(first, count, colour); });
+        const SurfaceRect written =
+            cut ? SurfaceRect{std::max(x0, p.writeLeft), yStart, std::min(x1, p.writeRight), yEnd} : drawn;
+        RowRuns(t, written, [&](uint32_t* first, int count) { a.fill(first, count, colour); });
         return true;
     }
     if (a.uniform && a.tv[0].b == 0) {
@@ -2040,7 +2093,7 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         for (int x = x0 + 1; stepsExact && x <= x1; ++x)
             stepsExact = FixedAt(a.tu[0], x, 0) == u0 + int64_t(x - x0) * a.fastDtx;
     }
-    if (stepsExact && a.run) {
+    if (stepsExact && a.run && !cut) {
         // Texel runs along the rows: u is the same for every row.
         // v steps down the rows exactly in the same way as u across them.
         const StageSetup& stage = p.stage[0];
@@ -2250,8 +2303,10 @@ bool DrawTriangleRows(const Target& t, Pipeline& p, const Clip& clip, const RVer
         const bool inA = y >= aStart && y < aEnd && TriangleSpan(a, clip, y, a0, a1);
         const bool inB = y >= bStart && y < bEnd && TriangleSpan(b, clip, y, b0, b1);
         if (inA && inB) {
-            if ((a1 == b0 && DrawSpanPair(t, p, a, b, y, a0, b0, b1)) ||
-                (b1 == a0 && DrawSpanPair(t, p, b, a, y, b0, a0, a1)))
+            // The pair loop writes both spans whole; with limited columns
+            // the spans go by DrawSpan, which gives their pixels the same.
+            if (!p.windowed && ((a1 == b0 && DrawSpanPair(t, p, a, b, y, a0, b0, b1)) ||
+                                (b1 == a0 && DrawSpanPair(t, p, b, a, y, b0, a0, a1))))
                 continue;
             if (a1 == b0 && SpansJoin(a, b, y, a0, b0)) {
                 DrawSpan(t, p, a, y, a0, b1);
@@ -2323,7 +2378,8 @@ void DrawLineSegment(const Target& t, Pipeline& p, const Clip& clip, const RVert
         const double minor = xMajor ? a.y + tt * dy : a.x + tt * dx;
         const int n = int(std::clamp(std::floor(minor + 0.5), -1.0e6, 1.0e6));
         const int x = xMajor ? m : n, y = xMajor ? n : m;
-        if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
+        if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom || x < p.writeLeft ||
+            x >= p.writeRight)
             continue;
         const auto lerp = [&](int attr) { return double(a.attr[attr]) + tt * (double(b.attr[attr]) - a.attr[attr]); };
         PixelInput in{};
@@ -2366,21 +2422,28 @@ Clip ViewportClip(const Viewport3D& vp, const Surface& target) {
 
 }  // namespace
 
+void SoftDevice3D::LimitColumns(int left, int right) {
+    mColumnsLeft = left;
+    mColumnsRight = right;
+}
+
 void SoftDevice3D::DoClear(uint32_t argb) {
     const Clip clip = ViewportClip(mState.viewport, *mTarget);
-    if (clip.left >= clip.right || clip.top >= clip.bottom)
+    SurfaceRect r{std::max(clip.left, mColumnsLeft), clip.top, std::min(clip.right, mColumnsRight), clip.bottom};
+    if (r.left >= r.right || r.top >= r.bottom)
         return;
-    SurfaceRect r{clip.left, clip.top, clip.right, clip.bottom};
     mTarget->ColorFill(&r, mTarget->Format().FromArgb(argb));
 }
 
 void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void* vertices, int count) {
     const Clip clip = ViewportClip(mState.viewport, *mTarget);
-    if (clip.left >= clip.right || clip.top >= clip.bottom)
+    // The columns written: the clip's, or fewer where they are limited.
+    const int writeLeft = std::max(clip.left, mColumnsLeft), writeRight = std::min(clip.right, mColumnsRight);
+    if (writeLeft >= writeRight || clip.top >= clip.bottom)
         return;
     // Only the pixels around the vertices count as changed.
     const SurfaceRect writes =
-        DrawBounds(vertexFormat, vertices, count, SurfaceRect{clip.left, clip.top, clip.right, clip.bottom});
+        DrawBounds(vertexFormat, vertices, count, SurfaceRect{writeLeft, clip.top, writeRight, clip.bottom});
     if (writes.left >= writes.right || writes.top >= writes.bottom)
         return;
     // A fill the target keeps instead of doing (left by an earlier draw)
@@ -2411,11 +2474,17 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     pipeline.fastSpans = mFastSpans;
     pipeline.halfTexelMeans = mHalfTexelMeans;
     pipeline.blendPlanes = mBlendPlanes;
+    pipeline.writeLeft = writeLeft;
+    pipeline.writeRight = writeRight;
+    pipeline.windowed = writeLeft > clip.left || writeRight < clip.right;
     const auto vertex = [&](int i) { return ReadVertex(vertexFormat, vertices, i); };
     // One rectangle may draw over the owed fill, or leave a fill of its own
     // to the target; whatever else is drawn finds the owed fill written.
-    const bool oneRectangle = target.bytes == 4 && ((type == PrimitiveType::TriangleList && count == 6) ||
-                                                    (type != PrimitiveType::LineStrip && count == 4));
+    // With limited columns nothing is owed or left owed: a fill would reach
+    // past them.
+    const bool oneRectangle = target.bytes == 4 && !pipeline.windowed &&
+                              ((type == PrimitiveType::TriangleList && count == 6) ||
+                               (type != PrimitiveType::LineStrip && count == 4));
     if (oneRectangle)
         pipeline.owed = &owed;
     else

@@ -33,6 +33,11 @@ public:
     // that allow it; off, 4. Tests check both.
     static void AllowWideSpans(bool allowed);
 
+    // The columns are limited exactly: every span starts and takes its
+    // values where it would without the limit.
+    bool LimitsColumns() const override { return true; }
+    void LimitColumns(int left, int right) override;
+
     // A fill this device left to its target (see Surface::DeferFill) is
     // carried out by the end of the scene at the latest.
     D3DResult EndScene() override;
@@ -45,6 +50,7 @@ private:
     bool mFastSpans = true;
     bool mHalfTexelMeans = true;
     bool mBlendPlanes = true;
+    int mColumnsLeft = INT_MIN, mColumnsRight = INT_MAX;
 };
 
 }  // namespace Platform

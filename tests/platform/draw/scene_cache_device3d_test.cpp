@@ -602,14 +602,31 @@ SurfaceRect SpriteBox(const Sprite& s)
             cut(std::ceil(s.y + s.h) + 2)};
 }
 
-// A plain software device and a scene cache over one, each drawing into its
-// own 64 x 64 target over the whole viewport, each with a background and a
-// sprite texture of patterns of the given alphas; the sprite's first
-// `clearBytes` bytes are clear, so that it blends over what lies below.
+// The software device as one that cannot limit its columns: a scene cache
+// over it draws scenes again in bands of whole rows.
+class RowsOnlySoftDevice3D : public SoftDevice3D {
+public:
+    bool LimitsColumns() const override { return false; }
+};
+
+// Which inner device a case of the tables below runs on: one that limits
+// its columns (scenes drawn again in the differing draws' boxes), one that
+// does not (in bands of rows), or either.
+enum class Inner { Either, Columns, Rows };
+
+// A plain software device and a scene cache over one (limiting its columns,
+// or not), each drawing into its own 64 x 64 target over the whole
+// viewport, each with a background and a sprite texture of patterns of the
+// given alphas; the sprite's first `clearBytes` bytes are clear, so that it
+// blends over what lies below.
 struct SpriteSceneDevices {
+    explicit SpriteSceneDevices(bool columns)
+        : cached(columns ? std::make_unique<SoftDevice3D>() : std::make_unique<RowsOnlySoftDevice3D>())
+    {
+    }
     Surface plainTarget{64, 64, PixelFormat::Xrgb8888()}, cachedTarget{64, 64, PixelFormat::Xrgb8888()};
     SoftDevice3D plain;
-    SceneCacheDevice3D cached{std::make_unique<SoftDevice3D>()};
+    SceneCacheDevice3D cached;
     std::shared_ptr<Texture3D> textures[2][2];  // [plain, cached][background, sprite]
 
     void SetUp(uint32_t backgroundAlpha, uint32_t spriteAlpha, size_t clearBytes)
@@ -649,12 +666,13 @@ struct SpriteSceneDevices {
 };
 
 // A scene differing from the last one only in draws is drawn again in the
-// rows of those draws: the picture stays a plain device's through every
-// sequence, the target is marked changed only in the differing draws'
-// boxes, and any other difference makes the whole scene drawn as before.
+// rows of those draws (or their boxes, over a device limiting its columns):
+// the picture stays a plain device's through every sequence, the target is
+// marked changed only in the differing draws' boxes, and any other
+// difference makes the whole scene drawn as before.
 TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWithAPlainDevicesPicture)
 {
-    const Sprite a{4, 20, 6, 6}, b{40, 44, 5, 7}, tall{20, 2, 6, 40};
+    const Sprite a{4, 20, 6, 6}, b{40, 44, 5, 7}, tall{20, 2, 6, 40}, wide{2, 2, 30, 40};
     const auto moved = [](Sprite s, float dx, float dy) {
         s.x += dx;
         s.y += dy;
@@ -675,6 +693,7 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
         // Whether the changed region must be exactly the differing sprites'
         // boxes (old and new places apart), not only hold them.
         bool exactBoxes;
+        Inner inner = Inner::Either;
     };
     const Case cases[] = {
         {"a sprite moving over a still scene",
@@ -715,16 +734,35 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
          false},
         {"a draw over more than half the rows",
          {{{{tall}}, false}, {{{moved(tall, 1, 0)}}, false}, {{{moved(tall, 2, 0)}}, false}},
-         false},
+         false,
+         Inner::Rows},
+        // In its boxes it covers little: the shaded background, the turned
+        // quad and the line all cross the boxes' edges.
+        {"a draw over more than half the rows, in its boxes",
+         {{{{tall}}, false},
+          {{{moved(tall, 1, 0)}}, false},
+          {{{moved(tall, 2, 0.5f)}}, true},
+          {{{moved(tall, 2.25f, 0.5f)}}, true},
+          {{{moved(tall, 9, 0)}}, true}},
+         true,
+         Inner::Columns},
+        {"boxes over more than half the target",
+         {{{{wide}}, false}, {{{moved(wide, 1, 0)}}, false}, {{{moved(wide, 25, 0)}}, false}},
+         false,
+         Inner::Columns},
         {"a picture that depends on the target's before",
          {{{{a}, BlendInvSrcAlpha, false}, false},
           {{{moved(a, 1, 0)}, BlendInvSrcAlpha, false}, false},
           {{{moved(a, 2, 0)}, BlendInvSrcAlpha, false}, false}},
          false},
     };
+    for (const bool columns : {true, false})
     for (const Case& c : cases) {
+        if (c.inner != Inner::Either && (c.inner == Inner::Columns) != columns)
+            continue;
         SCOPED_TRACE(c.what);
-        SpriteSceneDevices rig;
+        SCOPED_TRACE(columns ? "in boxes" : "in bands of rows");
+        SpriteSceneDevices rig(columns);
         // Transparent corners: a sprite blends over what lies below.
         ASSERT_NO_FATAL_FAILURE(rig.SetUp(0xB0, 0xFF, 8));
         auto& [plainTarget, cachedTarget, plain, cached, textures] = rig;
@@ -856,6 +894,7 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
         const char* what;
         // After four frames of a moving over the beginning, which find it.
         std::vector<Frame> frames;
+        Inner inner = Inner::Either;
     };
     // Five small sprites 13 rows apart: their boxes cover under half the
     // rows, but the gaps between them are narrow enough for their bands to
@@ -888,12 +927,25 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{{at(tall, 22, 10)}}, PutBackWrites},
           {{{at(tall, 23, 14)}}, PutBackWrites},
           {{{at(a, 8, 6)}}, PutBackWrites},  // the tall one's rows go back
-          {{{at(tall, 40, 12)}}, PutBackWrites}}},
+          {{{at(tall, 40, 12)}}, PutBackWrites}},
+         Inner::Rows},
+        // In boxes it is drawn again where it was and where it is alone.
+        {"a draw over more than half the rows, in its boxes",
+         {{{{tall}}, Banded},
+          {{{at(tall, 22, 10)}}, Banded},
+          {{{at(tall, 23, 14)}}, Banded},
+          {{{at(a, 8, 6)}}, Banded},
+          {{{at(tall, 40, 12)}}, Banded}},
+         Inner::Columns},
         {"bands that join over half the rows",
          {{{row(8)}, PutBackAll},
           {{row(9)}, PutBackWrites},
           {{row(11)}, PutBackWrites},
-          {{{at(a, 30, 30)}}, PutBackWrites}}},
+          {{{at(a, 30, 30)}}, PutBackWrites}},
+         Inner::Rows},
+        {"sprites spread over the rows, in their boxes",
+         {{{row(8)}, PutBackAll}, {{row(9)}, Banded}, {{row(11)}, Banded}, {{{at(a, 30, 30)}}, PutBackWrites}},
+         Inner::Columns},
         // A scene drawn in bands keeps where its differing draws wrote
         // with the last scene's writes; one whose writes were not known
         // leaves them unknown, and the next scene puts all of it back.
@@ -914,16 +966,32 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, LeftOut},
           {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
-          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackWrites}}},
+          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackWrites}},
+         Inner::Rows},
+        // In boxes only the big one's move is too much to draw again there.
+        {"a still draw over all the target and a tall one moving, in boxes",
+         {{{{big, tall}}, PutBackAll},
+          {{{big, at(tall, 22, 10)}}, Banded},
+          {{{big, at(tall, 23, 14)}}, Banded},
+          {{{big, at(tall, 23, 14), b}}, PutBackWrites},
+          {{{big, at(tall, 30, 14), at(b, 44, 40)}}, Banded},
+          {{{big, at(tall, 30, 14), at(b, 44, 40)}}, LeftOut},
+          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
+          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackWrites}},
+         Inner::Columns},
         {"the target written between scenes",
          {{{{at(a, 8, 6), b}}, PutBackAll},
           {{{at(a, 9, 6)}}, PutBackWrites},
           {{{at(a, 10, 6), b}}, PutBackAll, true},
           {{{at(a, 11, 6)}}, PutBackWrites}}},
     };
+    for (const bool columns : {true, false})
     for (const Case& cs : cases) {
+        if (cs.inner != Inner::Either && (cs.inner == Inner::Columns) != columns)
+            continue;
         SCOPED_TRACE(cs.what);
-        SpriteSceneDevices rig;
+        SCOPED_TRACE(columns ? "in boxes" : "in bands of rows");
+        SpriteSceneDevices rig(columns);
         // A transparent row: a sprite blends over what lies below.
         ASSERT_NO_FATAL_FAILURE(rig.SetUp(0xFF, 0xC0, 32));
         auto& [plainTarget, cachedTarget, plain, cached, textures] = rig;
