@@ -1156,3 +1156,113 @@ TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWha
 }
 
 }  // namespace
+
+// Columns limited (LimitColumns): every draw gives each pixel in the
+// columns the one it gives without the limit and leaves every other pixel
+// as it was, whichever loop draws it, with the limit's edges at the quad's
+// edges, a column inside or outside them, one column wide, or past the
+// target; a clear fills only the columns too.
+TEST(SoftDevice3DTest, LimitedColumnsGetTheDrawsPixelsAndNoOthers) {
+    constexpr float kTw = kTexW, kTh = kTexH;
+    const uint32_t tint = 0xC080FF40, nearlyOpaque = 0xFEFFFFFF;
+    const SpriteCase cases[] = {
+        {"aligned", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"aligned tinted", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {tint, tint, tint, tint}},
+        {"aligned nearly opaque", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1,
+         {nearlyOpaque, nearlyOpaque, nearlyOpaque, nearlyOpaque}},
+        {"on texel corners", 4, 5, 4 + kTw, 5 + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"on texel corners past the texture", 3, 2, 3 + 2 * kTw, 2 + 2 * kTh, -0.5f, -0.5f, 1.5f, 1.5f,
+         {kWhite, kWhite, kWhite, kWhite}},
+        {"stretched down nearly opaque", 3.5f, 1.5f, 3.5f + kTw, 61.5f, 0, 0, 1, 1,
+         {nearlyOpaque, nearlyOpaque, nearlyOpaque, nearlyOpaque}},
+        {"tinted, twice over the texture", 1.5f, 2.5f, 78.5f, 61.5f, 0.21f, 0.15f, 1.93f, 1.6f,
+         {0xFF80C0E0, 0xFF80C0E0, 0xFF80C0E0, 0xFF80C0E0}},
+        {"halved", 4, 5, 4 + kTw / 2, 5 + kTh / 2, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"a quarter texel across", 3.25f, 4.5f, 3.25f + kTw, 4.5f + kTh, 0, 0, 1, 1, {tint, tint, tint, tint}},
+        {"mirrored", 3.5f + kTw, 4.5f, 3.5f, 4.5f + kTh, 0, 0, 1, 1, {kWhite, kWhite, kWhite, kWhite}},
+        {"shaded", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}},
+        {"faded in down the rows", 3.5f, 4.5f, 3.5f + kTw, 4.5f + kTh, 0, 0, 1, 1,
+         {0x58FFFFFF, kWhite, 0x58FFFFFF, kWhite}},
+        {"turned far and tinted", 20, 18, 20 + kTw, 18 + kTh, 0, 0, 1, 1, {tint, tint, tint, tint}, 2.0f},
+        {"stepped by a third", 2.5f, 3.5f, 74.5f, 40.5f, 0.1f, 0.05f, 0.9f, 0.95f, {kWhite, kWhite, kWhite, kWhite}},
+        {"opaque fill", 5.5f, 6.5f, 70.5f, 50.5f, 0, 0, 1, 1, {0xFF4080C0, 0xFF4080C0, 0xFF4080C0, 0xFF4080C0}, 0,
+         false},
+        {"translucent fill", -3.5f, 6.5f, 90.5f, 50.5f, 0, 0, 1, 1, {0x7F4080C0, 0x7F4080C0, 0x7F4080C0, 0x7F4080C0},
+         0, false},
+        {"shaded fill", 5.5f, 6.5f, 70.5f, 50.5f, 0, 0, 1, 1, {0xFFFF0000, 0x8000FF00, 0x400000FF, kWhite}, 0, false},
+    };
+    // [left, right) of the limit: the aligned quads cover columns 4 to 35.
+    const std::pair<int, int> limits[] = {{0, 80},  {4, 36},    {5, 35},  {3, 37}, {17, 18},
+                                          {4, 5},   {35, 36},   {10, 30}, {36, 80}, {-20, 11},
+                                          {60, 200}, {40, 41}};
+    Rig untouched(false);
+    const std::vector<uint32_t> before = PixelsOf(untouched.target);
+    // The limited draw's pixels against the whole draw's: the same inside
+    // the columns, the target's before outside them.
+    const auto expectLimited = [&](Rig& limited, Rig& whole, int left, int right) {
+        const std::vector<uint32_t> got = PixelsOf(limited.target), want = PixelsOf(whole.target);
+        int differing = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const size_t at = size_t(y * kW + x);
+                const uint32_t expected = x >= left && x < right ? want[at] : before[at];
+                if (got[at] != expected && ++differing <= 4)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " got " << std::hex << got[at] << " expected "
+                                  << expected;
+            }
+        EXPECT_EQ(differing, 0);
+    };
+    for (const auto& c : cases) {
+        for (const bool linear : {false, true}) {
+            for (const SpriteBlend& blend : kSpriteBlends) {
+                for (const Shape shape : {Shape::Strip, Shape::Fan, Shape::List, Shape::ListOtherDiagonal}) {
+                    for (const bool fastSpans : {true, false}) {
+                        const auto prepare = [&](Rig& rig) {
+                            if (!c.textured)
+                                rig.device.SetTexture(0, nullptr);
+                            rig.device.SetRenderState(RenderState::AlphaBlendEnable, c.blend ? 1 : 0);
+                            SetSampling(rig, linear, false, blend.destBlend, blend.srcBlend);
+                        };
+                        Rig whole(fastSpans);
+                        prepare(whole);
+                        ASSERT_NO_FATAL_FAILURE(DrawCase(whole, c, shape));
+                        for (const auto& [left, right] : limits) {
+                            SCOPED_TRACE(testing::Message()
+                                         << c.name << (linear ? " linear" : " point") << blend.name
+                                         << kShapeNames[int(shape)] << (fastSpans ? "" : " general") << " columns "
+                                         << left << "-" << right);
+                            Rig limited(fastSpans);
+                            prepare(limited);
+                            limited.device.LimitColumns(left, right);
+                            ASSERT_NO_FATAL_FAILURE(DrawCase(limited, c, shape));
+                            expectLimited(limited, whole, left, right);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // A line strip and a clear.
+    const TLVertex line[3] = {{1.5f, 62.5f, 0, 1, 0xFFFFFF00, 0, 0, 0},
+                              {40.2f, 2.5f, 0, 1, 0xFF00FFFF, 0, 0, 0},
+                              {79.5f, 50.5f, 0, 1, 0xFFFF00FF, 0, 0, 0}};
+    Rig whole(true);
+    whole.device.SetTexture(0, nullptr);
+    ASSERT_EQ(whole.device.DrawPrimitive(PrimitiveType::LineStrip, kFormatTLVertex, line, 3), D3DCode::Ok);
+    for (const auto& [left, right] : limits) {
+        SCOPED_TRACE(testing::Message() << "columns " << left << "-" << right);
+        Rig limited(true), cleared(true), clearedWhole(true);
+        limited.device.SetTexture(0, nullptr);
+        limited.device.LimitColumns(left, right);
+        ASSERT_EQ(limited.device.DrawPrimitive(PrimitiveType::LineStrip, kFormatTLVertex, line, 3), D3DCode::Ok);
+        expectLimited(limited, whole, left, right);
+        cleared.device.LimitColumns(left, right);
+        ASSERT_EQ(cleared.device.Clear(0xFF336699), D3DCode::Ok);
+        ASSERT_EQ(clearedWhole.device.Clear(0xFF336699), D3DCode::Ok);
+        expectLimited(cleared, clearedWhole, left, right);
+        // Lifted, the next draw writes everywhere again.
+        cleared.device.UnlimitColumns();
+        ASSERT_EQ(cleared.device.Clear(0xFF336699), D3DCode::Ok);
+        expectLimited(cleared, clearedWhole, 0, kW);
+    }
+}
