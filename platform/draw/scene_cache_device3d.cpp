@@ -494,6 +494,15 @@ D3DResult SceneCacheDevice3D::StartPassing()
     return first;
 }
 
+size_t SceneCacheDevice3D::CallsMatching(const std::vector<uint8_t>& key) const
+{
+    const size_t differs = FirstDifference(mKey.data(), key.data(), std::min(mKey.size(), key.size()));
+    size_t count = 0;
+    while (count < mCallKeyEnd.size() && mCallKeyEnd[count] <= differs)
+        ++count;
+    return count;
+}
+
 size_t SceneCacheDevice3D::CommonCalls() const
 {
     if (!mHaveLast)
@@ -753,7 +762,7 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         std::memcmp(mKey.data(), mLastKey.data(), kBeginKeySize) != 0)
         return false;
     const int width = target->Width(), height = target->Height();
-    if (stop == Stop::AtHalfTheRows)
+    if (stop != Stop::Never)
         mRowCovered.assign(size_t(height), 0);
     int coveredRows = 0;
     // The rows a draw may write, as the device marks them (DrawBounds).
@@ -766,7 +775,7 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         if (box.left < box.right && box.top < box.bottom) {
             rows.emplace_back(box.top, box.bottom);
             boxes.Add(box);
-            if (stop == Stop::AtHalfTheRows) {
+            if (stop != Stop::Never) {
                 for (int y = box.top; y < box.bottom; ++y) {
                     coveredRows += mRowCovered[size_t(y)] == 0;
                     mRowCovered[size_t(y)] = 1;
@@ -776,7 +785,8 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         // A scene that moves much (a scrolling one) stops here.
         switch (stop) {
         case Stop::AtHalfTheRows: return 2 * coveredRows < height;
-        case Stop::AtHalfThePixels: return 2 * boxes.Area() < int64_t(width) * height;
+        case Stop::AtHalfTheRowsAndPixels:
+            return 2 * coveredRows < height || 2 * boxes.Area() < int64_t(width) * height;
         case Stop::Never: break;
         }
         return true;
@@ -811,19 +821,16 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
 {
     bands.clear();
     std::vector<std::pair<int, int>>& rows = mDifferingRows;
-    // A device that limits its columns exactly draws the scene again in the
-    // boxes alone (they never overlap): that pays while they hold under
-    // half the target's pixels.
-    const bool inBoxes = mInner->LimitsColumns();
-    if (!DifferingDraws(boxes, rows, inBoxes ? Stop::AtHalfThePixels : Stop::AtHalfTheRows))
+    // A device that limits its columns exactly may draw the scene again in
+    // the boxes alone (they never overlap): that pays while they hold under
+    // half the target's pixels, and where they hold fewer than the bands.
+    const bool limits = mInner->LimitsColumns();
+    if (!DifferingDraws(boxes, rows, limits ? Stop::AtHalfTheRowsAndPixels : Stop::AtHalfTheRows))
         return false;
     const int width = GetRenderTarget()->Width(), height = GetRenderTarget()->Height();
-    if (inBoxes) {
-        if (2 * boxes.Area() >= int64_t(width) * height)
-            return false;
-        bands = boxes.Rects();
-        return true;
-    }
+    const int64_t boxPixels = boxes.Area();
+    // Each box draws every call again: a few of them only.
+    const bool boxesPay = limits && boxes.Rects().size() <= kMaxBands && 2 * boxPixels < int64_t(width) * height;
     std::sort(rows.begin(), rows.end());
     std::vector<std::pair<int, int>> merged;
     for (const auto& r : rows) {
@@ -844,6 +851,10 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
     int64_t covered = 0;
     for (const auto& r : merged)
         covered += r.second - r.first;
+    if (boxesPay && (2 * covered >= height || boxPixels < covered * width)) {
+        bands = boxes.Rects();
+        return true;
+    }
     // Each band draws every call again in its rows: it pays while the
     // bands stay under half the target.
     if (2 * covered >= height)
@@ -878,7 +889,10 @@ D3DResult SceneCacheDevice3D::PassOnInBands(const std::vector<SurfaceRect>& band
     }
     const size_t putBack = fromBeginning ? mBeginning.calls : 0;
     D3DResult first = mInner->BeginScene();
-    const bool inBoxes = mInner->LimitsColumns();
+    // Bands narrower than the target are boxes.
+    const bool inBoxes = std::any_of(bands.begin(), bands.end(), [&](const SurfaceRect& r) {
+        return r.left > 0 || r.right < target->Width();
+    });
     for (const SurfaceRect& band : bands) {
         ApplyBeginState();
         mInner->SetViewport(InBand(mBeginState.viewport, band));
@@ -1063,16 +1077,26 @@ D3DResult SceneCacheDevice3D::EndScene()
         first = PassOnFromBeginning();
     } else {
         mWritesKnown = false;
+        // A kept beginning this scene no longer starts with ends the
+        // beginnings tried next before the first call that differs from it:
+        // one holding a call that changes now and then (an animated piece
+        // of the background) is not put back only until that call changes
+        // again.
+        if (mBeginning.valid)
+            mBeginningLimit = CallsMatching(mBeginning.key);
+        mBeginning.valid = false;
         // A beginning shared by the last three scenes is tried: drawn aside
         // now, kept if the real target shows the same picture after it.
-        mBeginning.valid = false;
-        const bool shared = common > 0 && common == mLastCommon && !Refused(common);
-        const bool tried = shared && WorthKeeping(common);
-        if (tried && DrawBeginningAside(common)) {
+        const size_t calls = mBeginningLimit > 0 ? std::min(common, mBeginningLimit) : common;
+        const bool shared = calls > 0 && common == mLastCommon && !Refused(calls);
+        const bool tried = shared && WorthKeeping(calls);
+        if (shared)
+            mBeginningLimit = 0;
+        if (tried && DrawBeginningAside(calls)) {
             mBeginning.trial = true;
-            mBeginning.calls = common;
-            mBeginning.key.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[common - 1]));
-            mBeginning.hash = KeptCallsHash(common);
+            mBeginning.calls = calls;
+            mBeginning.key.assign(mKey.begin(), mKey.begin() + ptrdiff_t(mCallKeyEnd[calls - 1]));
+            mBeginning.hash = KeptCallsHash(calls);
             mBeginning.width = target->Width();
             mBeginning.height = target->Height();
             mBeginning.pitch = target->Pitch();
@@ -1080,7 +1104,7 @@ D3DResult SceneCacheDevice3D::EndScene()
             mBeginning.picture.swap(mOverBlack);
             earned = true;
         } else if (shared) {
-            RefuseBeginning(common);
+            RefuseBeginning(calls);
         }
         if (!earned) {
             KeptForNothing();

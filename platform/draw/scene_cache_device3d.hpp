@@ -150,6 +150,8 @@ private:
     // ---- the beginning's picture
     // How many leading calls of the open scene the last scene had too.
     size_t CommonCalls() const;
+    // How many leading calls of the open scene a key (a beginning's) holds.
+    size_t CallsMatching(const std::vector<uint8_t>& key) const;
     // Whether the kept beginning is the open scene's (its calls and the
     // states and textures they start from) on a target of its shape.
     bool BeginningMatches() const;
@@ -189,9 +191,10 @@ private:
     void TakeWrites(bool boxed);
 
     // ---- drawing again in bands of rows or in boxes
-    // Where DifferingDraws gives up: once the differing draws' rows, or
-    // their boxes' pixels, reach half the target, or never.
-    enum class Stop { AtHalfTheRows, AtHalfThePixels, Never };
+    // Where DifferingDraws gives up: once the differing draws' rows reach
+    // half the target, once their rows and their boxes' pixels both do, or
+    // never.
+    enum class Stop { AtHalfTheRows, AtHalfTheRowsAndPixels, Never };
     // Where the open scene's draws that differ from the last scene's may
     // write, in either scene (`boxes`, and their rows): false when it
     // differs from the last in anything but draws or in the number of
@@ -199,11 +202,11 @@ private:
     // exactly, or at the stop asked for.
     bool DifferingDraws(ChangedRegion& boxes, std::vector<std::pair<int, int>>& rows, Stop stop);
     // The parts of the target outside which the open scene gives the
-    // picture the last one left: on a device that limits its columns
-    // exactly, the boxes of the differing draws; on others, bands of whole
-    // rows (a few, sorted, apart). False when it differs from the last in
-    // anything but draws, the target changed since, or the parts are not
-    // small enough to pay.
+    // picture the last one left: bands of whole rows (a few, sorted,
+    // apart), or on a device that limits its columns exactly, the boxes of
+    // the differing draws where they hold fewer pixels. False when it
+    // differs from the last in anything but draws, the target changed
+    // since, or the parts are not small enough to pay.
     // `boxes` gets where the differing draws may write, in either scene.
     bool DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes);
     // Whether the open scene's picture owes nothing to the target's pixels
@@ -287,6 +290,10 @@ private:
         std::vector<uint8_t> picture;
     } mBeginning;
     std::vector<uint8_t> mRefused;  // the key of that beginning
+    // The most calls the next beginning tried may have (0: any): those a
+    // scene still shared with the last beginning kept when it stopped
+    // starting with it.
+    size_t mBeginningLimit = 0;
     std::unique_ptr<Surface> mAside;
     std::vector<uint8_t> mOverBlack;
     uint64_t mReused = 0;
