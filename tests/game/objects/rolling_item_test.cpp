@@ -279,9 +279,9 @@ TEST(RollingStone, ItStartsOnceItsDelayHasPassedAndOnlyWithAPush)
 
     Loose<cRollingStone> loose;
     cRollingStone& stone = loose.item;
-    stone.pushX = 300;
-    stone.startDelay = 100;
-    stone.pushTime = 200;
+    StoneOf(stone).pushX = 300;
+    StoneOf(stone).startDelay = 100;
+    StoneOf(stone).pushTime = 200;
     for (int update = 1; update <= 10; ++update) {
         stone.Update();
         EXPECT_EQ(RollingOf(stone).rolling, 0) << update;
