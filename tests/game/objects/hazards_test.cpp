@@ -19,6 +19,7 @@
 #include "tests/support/game_test_app.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
+#include "tests/support/hazard_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/warrior_test_access.hpp"
@@ -217,30 +218,30 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
         ASSERT_NE(unit, nullptr);
         unit->Reset();
     }
-    EXPECT_EQ(units[1]->stateTimer, -150);
-    EXPECT_EQ(units[2]->stateTimer, 0);
-    EXPECT_EQ(units[4]->stateTimer, -70);
+    EXPECT_EQ(PressOf(units[1]).stateTimer, -150);
+    EXPECT_EQ(PressOf(units[2]).stateTimer, 0);
+    EXPECT_EQ(PressOf(units[4]).stateTimer, -70);
 
     // The first tick: a zero press arrives at once, a zero return is home.
     Tick();
     EXPECT_FLOAT_EQ(units[2]->GetY(), -100.0f);
     EXPECT_FLOAT_EQ(units[3]->GetY(), -200.0f);
     Tick();
-    EXPECT_EQ(units[2]->state, PRESS_HOLD);  // left on the next tick without moving
+    EXPECT_EQ(PressOf(units[2]).state, PRESS_HOLD);  // left on the next tick without moving
     EXPECT_FLOAT_EQ(units[2]->GetY(), -100.0f);
-    EXPECT_EQ(units[3]->state, PRESS_WAIT);
+    EXPECT_EQ(PressOf(units[3]).state, PRESS_WAIT);
 
     // Record when each of the first two starts its press and how it moves.
     int pressStart[2] = {-1, -1};
     int returnStart = -1, returnSteps = 0;
     for (int tick = 3; tick <= 80; ++tick) {
-        const int32_t timers[2] = {units[0]->stateTimer, units[1]->stateTimer};
-        const int32_t returnTimer = units[4]->stateTimer;
-        const bool returning = units[4]->state == PRESS_RETURN;
+        const int32_t timers[2] = {PressOf(units[0]).stateTimer, PressOf(units[1]).stateTimer};
+        const int32_t returnTimer = PressOf(units[4]).stateTimer;
+        const bool returning = PressOf(units[4]).state == PRESS_RETURN;
         Tick();
-        if (returnStart < 0 && units[4]->state == PRESS_RETURN)
+        if (returnStart < 0 && PressOf(units[4]).state == PRESS_RETURN)
             returnStart = tick;
-        if (returning && units[4]->state == PRESS_RETURN) {
+        if (returning && PressOf(units[4]).state == PRESS_RETURN) {
             // The return runs the eased stroke backwards: fraction
             // (300 - timer) / 300 from the spawn position.
             const float f = float(300 - returnTimer) / 300.0f;
@@ -248,7 +249,7 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
             ++returnSteps;
         }
         for (int k = 0; k < 2; ++k) {
-            if (units[k]->state != PRESS_PRESS)
+            if (PressOf(units[k]).state != PRESS_PRESS)
                 continue;
             if (pressStart[k] < 0)
                 pressStart[k] = tick;
@@ -446,13 +447,13 @@ TEST_F(RecordedHazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStep
     auto* d = world.Object<cWarrior>(dog);
     ASSERT_NE(c, nullptr);
     ASSERT_NE(d, nullptr);
-    ASSERT_NE(c->returnLoop.entry, nullptr);
+    ASSERT_NE(PressOf(c).returnLoop.entry, nullptr);
     c->Reset();
     sounds->plays.clear();
 
     // Wait, press and hold; the return loop sounds through the return.
     const auto tickUntil = [&](uint32_t state) {
-        for (int i = 0; i < 100 && c->state != state; ++i)
+        for (int i = 0; i < 100 && PressOf(c).state != state; ++i)
             world.Tick();
     };
     tickUntil(PRESS_PRESS);
@@ -462,13 +463,13 @@ TEST_F(RecordedHazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStep
     EXPECT_EQ(Played(BACK), 0);
     tickUntil(PRESS_RETURN);
     ASSERT_EQ(Played(BACK), 1);
-    ASSERT_NE(c->returnLoop.instance, nullptr);
-    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(c->returnLoop.instance);
+    ASSERT_NE(PressOf(c).returnLoop.instance, nullptr);
+    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(PressOf(c).returnLoop.instance);
     ASSERT_NE(loop, nullptr);
     EXPECT_TRUE(sounds->plays.back().looping);
     tickUntil(PRESS_WAIT);
     EXPECT_TRUE(loop->IsReleased());
-    EXPECT_EQ(c->returnLoop.instance, nullptr);
+    EXPECT_EQ(PressOf(c).returnLoop.instance, nullptr);
 
     // The dog patrolling: footsteps every 350 ms; its cry when it dies.
     EXPECT_GE(Played(STEP), 1);
