@@ -20,6 +20,7 @@
 #include "tests/support/entrance_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/path_test_access.hpp"
 
 namespace {
 
@@ -247,14 +248,14 @@ TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
     auto* a = Object<cWayPoint>(p0);
     auto* b = Object<cWayPoint>(p1);
     auto* c = Object<cWayPoint>(p2);
-    EXPECT_EQ(a->folderPosition, 0u);
-    EXPECT_EQ(b->folderPosition, 1u);
-    EXPECT_EQ(c->folderPosition, 2u);
+    EXPECT_EQ(PointOf(a).folderPosition, 0u);
+    EXPECT_EQ(PointOf(b).folderPosition, 1u);
+    EXPECT_EQ(PointOf(c).folderPosition, 2u);
     EXPECT_FLOAT_EQ(a->segmentLength, 50.0f);
     EXPECT_FLOAT_EQ(b->segmentLength, 60.0f);
     EXPECT_EQ(c->segmentLength, 0.0f);
     EXPECT_EQ(a->AsWayPoint(), static_cast<cPathPoint*>(a));
-    EXPECT_EQ(Object<cWayPoint>(alone)->folderPosition, 0u);
+    EXPECT_EQ(PointOf(Object<cWayPoint>(alone)).folderPosition, 0u);
     EXPECT_EQ(Object<cWayPoint>(alone)->segmentLength, 0.0f);
 
     // A point its folder does not list gets the child count and no distance.
@@ -264,7 +265,7 @@ TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
     stray.Setup(context.GetWorld(), &proto);
     InstanceFields(stray).parent = folder;
     stray.Init();
-    EXPECT_EQ(stray.folderPosition, 3u);
+    EXPECT_EQ(PointOf(stray).folderPosition, 3u);
     EXPECT_EQ(stray.segmentLength, 0.0f);
 }
 
