@@ -66,6 +66,15 @@ void cMapHero::Init()
     modeTicks = 0;
 }
 
+void cMapHero::Leave()
+{
+    if (mode == MAP_HERO_LEAVING || mode == MAP_HERO_GONE)
+        return;
+    MapHeroLeaveBurst(this);
+    mode = MAP_HERO_LEAVING;
+    modeTicks = 0;
+}
+
 void cMapHero::Update()
 {
     cActionUnit::Update();
