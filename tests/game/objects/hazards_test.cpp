@@ -104,9 +104,9 @@ TEST_F(HazardLevel, AMineDriftsOnItsCurveAndStandsStillWithoutHalfPeriods)
     m->GetBounds(min, max);
     EXPECT_FLOAT_EQ(min.x, -240 + InstanceFields(m).boundsMinX);
     EXPECT_FLOAT_EQ(max.y, 80 + InstanceFields(m).boundsMaxY);
-    ASSERT_NE(m->preset, nullptr);
-    EXPECT_EQ(m->preset, s->preset);  // one preset per level
-    EXPECT_NE(m->preset->idle.image, nullptr);
+    ASSERT_NE(PresetOf(m), nullptr);
+    EXPECT_EQ(PresetOf(m), PresetOf(s));  // one preset per level
+    EXPECT_NE(PresetOf(m)->idle.image, nullptr);
 }
 
 TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixels)
@@ -299,12 +299,12 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     auto* p = Object<cSpike>(plain);
     auto* j = Object<cSpike>(jet);
     auto* g = Object<cSpike>(ring);
-    EXPECT_EQ(p->runningCount, 0);
-    EXPECT_EQ(j->runningCount, 2);
-    EXPECT_EQ(g->runningCount, 3);
-    EXPECT_EQ(j->emitters[0].Preset(0), gBuiltinParticlePresets[60]);
-    EXPECT_EQ(j->emitters[1].LifetimeBase(), 400);
-    EXPECT_EQ(g->emitters[2].Preset(0), gBuiltinParticlePresets[64]);
+    EXPECT_EQ(SpikeOf(p).runningCount, 0);
+    EXPECT_EQ(SpikeOf(j).runningCount, 2);
+    EXPECT_EQ(SpikeOf(g).runningCount, 3);
+    EXPECT_EQ(SpikeOf(j).emitters[0].Preset(0), gBuiltinParticlePresets[60]);
+    EXPECT_EQ(SpikeOf(j).emitters[1].LifetimeBase(), 400);
+    EXPECT_EQ(SpikeOf(g).emitters[2].Preset(0), gBuiltinParticlePresets[64]);
     EXPECT_TRUE(j->IsFlame());
 
     struct Case {
@@ -358,9 +358,9 @@ TEST_F(HazardLevel, EveryJetStartsEndlessWithItsPresetRiseSpreadPlaceAndLifetime
     for (const auto& c : cases) {
         auto* s = Object<cSpike>(c.spike);
         ASSERT_NE(s, nullptr);
-        const cParticleEmitter& e = s->emitters[c.emitter];
+        const cParticleEmitter& e = SpikeOf(s).emitters[c.emitter];
         const vec2 centre = s->GetCenter();
-        const std::string which = std::to_string(s->kind) + "/" + std::to_string(c.emitter);
+        const std::string which = std::to_string(SpikeOf(s).kind) + "/" + std::to_string(c.emitter);
         EXPECT_TRUE(e.IsActive()) << which;
         EXPECT_EQ(e.Duration(), -1) << which;
         EXPECT_FLOAT_EQ(e.Rate(), 20.0f) << which;
