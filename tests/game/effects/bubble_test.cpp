@@ -96,7 +96,7 @@ TEST(BubbleSource, VentIsAtTheBottomOrWhenFlippedAtTheTop)
         source.UpdateBox();
         source.Init();
         for (int i = 0; i < cBubbleSource::kEmitterCount; ++i) {
-            const cParticleEmitter& e = source.emitters[i];
+            const cParticleEmitter& e = EmittersOf(source)[i];
             EXPECT_TRUE(e.IsActive());
             EXPECT_EQ(e.System(), &level.particles);
             EXPECT_EQ(e.Duration(), -1);
@@ -120,7 +120,7 @@ TEST(BubbleSource, WithoutAParticleSystemItEmitsNothing)
     level.Place(source, 0, 0, 64, 64);
     source.Init();
     source.Update();
-    EXPECT_EQ(source.emitters[0].EmittedCount(), 0);
+    EXPECT_EQ(EmittersOf(source)[0].EmittedCount(), 0);
 }
 
 TEST(Bubble, GrowsInOverTwoSecondsWhilePulsing)
