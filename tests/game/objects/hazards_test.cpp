@@ -16,6 +16,7 @@
 #include "game/objects/spike.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/world/res_ids.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/game_test_app.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
@@ -368,25 +369,25 @@ TEST_F(HazardLevel, EveryJetStartsEndlessWithItsPresetRiseSpreadPlaceAndLifetime
         EXPECT_EQ(e.Preset(0), gBuiltinParticlePresets[c.preset]) << which;
         EXPECT_EQ(e.LifetimeBase(), c.lifetime) << which;
         EXPECT_EQ(e.LifetimeRange(), c.range) << which;
-        EXPECT_EQ(e.VelocityArea().kind, kAreaRing) << which;
-        EXPECT_FLOAT_EQ(e.VelocityArea().x, 0.0f) << which;
-        EXPECT_FLOAT_EQ(e.VelocityArea().y, -c.rise) << which;
-        EXPECT_FLOAT_EQ(e.VelocityArea().innerRadius, 0.0f) << which;
-        EXPECT_FLOAT_EQ(e.VelocityArea().outerRadius, c.spread) << which;
+        EXPECT_EQ(AreaOf(e.VelocityArea()).kind, kAreaRing) << which;
+        EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).x, 0.0f) << which;
+        EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).y, -c.rise) << which;
+        EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).innerRadius, 0.0f) << which;
+        EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).outerRadius, c.spread) << which;
         if (c.spike == box) {
             // The spikes' whole box.
-            EXPECT_EQ(e.PositionArea().kind, kAreaRect) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().x, centre.x - 32.0f) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().y, centre.y - 8.0f) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().dx, centre.x + 32.0f) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().dy, centre.y + 8.0f) << which;
+            EXPECT_EQ(AreaOf(e.PositionArea()).kind, kAreaRect) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).x, centre.x - 32.0f) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).y, centre.y - 8.0f) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).dx, centre.x + 32.0f) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).dy, centre.y + 8.0f) << which;
         } else {
             // A ring of radius 24 about the box centre.
-            EXPECT_EQ(e.PositionArea().kind, kAreaRing) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().x, centre.x) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().y, centre.y) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().innerRadius, 0.0f) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().outerRadius, 24.0f) << which;
+            EXPECT_EQ(AreaOf(e.PositionArea()).kind, kAreaRing) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).x, centre.x) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).y, centre.y) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).innerRadius, 0.0f) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).outerRadius, 24.0f) << which;
         }
     }
 }

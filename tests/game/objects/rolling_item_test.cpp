@@ -15,6 +15,7 @@
 #include "game/world/collision_grid.hpp"
 #include "game/world/contact.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/rolling_item_test_access.hpp"
 
@@ -397,11 +398,11 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         EXPECT_FLOAT_EQ(landed->Rate(), 10.0f);
         EXPECT_EQ(landed->LifetimeBase(), 500);
         EXPECT_EQ(landed->LifetimeRange(), 250);
-        EXPECT_EQ(landed->VelocityArea().kind, kAreaRing);
-        EXPECT_FLOAT_EQ(landed->VelocityArea().y, -0.5f);
-        EXPECT_FLOAT_EQ(landed->VelocityArea().outerRadius, 0.5f);
-        EXPECT_FLOAT_EQ(landed->VelocityArea().e1x, 5.0f);
-        EXPECT_FLOAT_EQ(landed->VelocityArea().e1y, 1.0f);
+        EXPECT_EQ(AreaOf(landed->VelocityArea()).kind, kAreaRing);
+        EXPECT_FLOAT_EQ(AreaOf(landed->VelocityArea()).y, -0.5f);
+        EXPECT_FLOAT_EQ(AreaOf(landed->VelocityArea()).outerRadius, 0.5f);
+        EXPECT_FLOAT_EQ(AreaOf(landed->VelocityArea()).e1x, 5.0f);
+        EXPECT_FLOAT_EQ(AreaOf(landed->VelocityArea()).e1y, 1.0f);
         DestroyBuiltinParticlePresets();
     }
 }
