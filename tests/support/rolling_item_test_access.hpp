@@ -2,9 +2,10 @@
 // airborne flags and the standing count a step starts from, and reads the
 // push, the timers and the ground a step left. The game reads IsRolling()
 // and Dust(). A rolling stone's push and start delay, which only its map
-// properties set, a case sets and reads too.
+// properties set, a case sets and reads too, and a thrown stone's thrower.
 #pragma once
 
+#include "game/objects/launch_stone.hpp"
 #include "game/objects/rolling_item.hpp"
 #include "game/objects/rolling_stone.hpp"
 
@@ -34,6 +35,7 @@ struct RollingItemTestAccess {
         return {item.rollAngle,   item.rolling,  item.restTimer, item.pushVector,  item.pushDuration,
                 item.kind,        item.onGround, item.airborne,  item.wasAirborne, item.ticksSinceStanding};
     }
+    static cObjectHandle& Thrower(cLaunchStone& stone) { return stone.thrower; }
     static RollingStoneFields Stone(cRollingStone& stone)
     {
         return {stone.pushX, stone.pushY, stone.startDelay, stone.pushTime};
@@ -42,3 +44,4 @@ struct RollingItemTestAccess {
 
 inline RollingItemState RollingOf(cRollingItem& item) { return RollingItemTestAccess::State(item); }
 inline RollingStoneFields StoneOf(cRollingStone& stone) { return RollingItemTestAccess::Stone(stone); }
+inline cObjectHandle& ThrowerOf(cLaunchStone& stone) { return RollingItemTestAccess::Thrower(stone); }

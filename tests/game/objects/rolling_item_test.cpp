@@ -333,7 +333,7 @@ TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
     Loose<cLaunchStone> loose;
     cLaunchStone& stone = loose.item;
     EXPECT_EQ(stone.GetCollisionCategory(), kLaunchStoneCategory);
-    stone.thrower.Set(&thrower);
+    stone.SetThrower(&thrower);
     InstanceFields(stone).flags |= INSTANCE_ENABLED;
     stone.ApplyImpulse(vec2{5, -7}, 0);
     stone.OnContact(&thrower);
@@ -342,7 +342,7 @@ TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
     EXPECT_EQ(victim.hits.size(), 1u);
     // The thrower is forgotten once it is no longer enabled.
     stone.Advance();
-    EXPECT_EQ(stone.thrower.Get(), nullptr);
+    EXPECT_EQ(ThrowerOf(stone).Get(), nullptr);
 
     Orvo::Image image;
     image.width = 16;
