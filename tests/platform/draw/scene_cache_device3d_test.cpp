@@ -1098,3 +1098,63 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
         }
     }
 }
+
+namespace {
+
+// A scene of 64 x 64 with a beginning worth putting back (a background
+// drawn without blending over the whole target, then a translucent band of
+// the given colour over it: an animated piece of the background) and a
+// sprite after it.
+void DrawAnimatedBandScene(Device3D& d, Texture3D& background, Texture3D& sprite, uint32_t bandColour,
+                           const Sprite& s)
+{
+    ASSERT_EQ(d.BeginScene(), D3DCode::Ok);
+    d.SetRenderState(RenderState::AlphaBlendEnable, 0);
+    d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
+    d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+    d.SetTexture(0, &background);
+    ASSERT_NO_FATAL_FAILURE(DrawSprite(d, Sprite{0, 0, 64, 64}));
+    ASSERT_NO_FATAL_FAILURE(DrawSprite(d, Sprite{0, 0, 64, 40}));
+    d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+    ASSERT_NO_FATAL_FAILURE(DrawSprite(d, Sprite{0, 24, 64, 16, bandColour}));
+    d.SetTexture(0, &sprite);
+    ASSERT_NO_FATAL_FAILURE(DrawSprite(d, s));
+    ASSERT_EQ(d.EndScene(), D3DCode::Ok);
+    d.SyncTarget();
+}
+
+}  // namespace
+
+// A sprite moving every frame over a beginning whose band changes colour
+// now and then: once the band has changed, the beginning tried next ends
+// before the band, so the frames after each later change still have their
+// beginning put back (the band drawn over it), and the picture is a plain
+// device's throughout.
+TEST(SceneCacheDevice3DTest, ABeginningThatStopsMatchingIsTriedAgainOnlyUpToWhereItDiffered)
+{
+    for (const bool columns : {true, false}) {
+        SCOPED_TRACE(columns ? "in boxes" : "in bands of rows");
+        SpriteSceneDevices rig(columns);
+        ASSERT_NO_FATAL_FAILURE(rig.SetUp(0xFF, 0xC0, 32));
+        auto& [plainTarget, cachedTarget, plain, cached, textures] = rig;
+        const size_t bytes = size_t(cachedTarget.Pitch()) * size_t(cachedTarget.Height());
+        const uint32_t colours[] = {0x80FFFFFF, 0x80FF8040, 0x8040FF80};
+        int reusedSince = 0, frames = 0;
+        for (int i = 0; i < 48; ++i) {
+            SCOPED_TRACE(i);
+            // The band changes every sixth frame.
+            const uint32_t colour = colours[(i / 6) % 3];
+            const Sprite s{float(2 + i), 46, 6, 6};
+            const uint64_t reused = cached.ReusedBeginnings();
+            ASSERT_NO_FATAL_FAILURE(DrawAnimatedBandScene(plain, *textures[0][0], *textures[0][1], colour, s));
+            ASSERT_NO_FATAL_FAILURE(DrawAnimatedBandScene(cached, *textures[1][0], *textures[1][1], colour, s));
+            ASSERT_EQ(std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(), bytes), 0);
+            // From the third change of the band on.
+            if (i >= 18) {
+                ++frames;
+                reusedSince += int(cached.ReusedBeginnings() - reused);
+            }
+        }
+        EXPECT_EQ(reusedSince, frames);
+    }
+}
