@@ -27,6 +27,7 @@
 #include "tools/mapwriter/sample_level.hpp"
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/layer_test_access.hpp"
 
 namespace {
 
@@ -113,7 +114,7 @@ void BM_DrawWorld(benchmark::State& state)
     Orvo::gCurrentGraphics = &graphics;
     uint32_t listed = 0;
     for (uint32_t i = 0; i < busy.world.layers.count; ++i)
-        listed += busy.world.layers.At<cLayer>(i)->drawList.count;
+        listed += busy.world.layers.At<cLayer>(i)->GetDrawList().count;
     for (auto _ : state) {
         DrawWorld(0, 0, &busy.world);
         display.dd->GetD3DInterface()->Flush();
@@ -188,7 +189,7 @@ std::vector<cInstance*> DrawOrder(const cWorld& world)
 {
     std::vector<cInstance*> order;
     for (uint32_t l = 0; l < world.layers.count; ++l) {
-        const cPtrList& list = world.layers.At<cLayer>(l)->drawList;
+        const cPtrList& list = world.layers.At<cLayer>(l)->GetDrawList();
         order.insert(order.end(), reinterpret_cast<cInstance**>(list.items),
                      reinterpret_cast<cInstance**>(list.items) + list.count);
     }
@@ -264,9 +265,9 @@ void BM_ListObjects(benchmark::State& state)
         }
         const double ms = ProcessCpuMs() - start;
         best = best == 0 || ms < best ? ms : best;
-        reference.assign(reinterpret_cast<cInstance**>(layer.drawList.items),
-                         reinterpret_cast<cInstance**>(layer.drawList.items) + layer.drawList.count);
-        layer.drawList.count = 0;
+        reference.assign(reinterpret_cast<cInstance**>(layer.GetDrawList().items),
+                         reinterpret_cast<cInstance**>(layer.GetDrawList().items) + layer.GetDrawList().count);
+        LayerTestAccess::DrawList(layer).count = 0;
     }
     gListing.Record("list " + std::to_string(count), atOnce, best);
     state.counters["listed"] = double(reference.size());

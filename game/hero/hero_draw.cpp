@@ -104,7 +104,7 @@ void cHero::DrawWaveRing()
     uint32_t packed = 0;
     static_assert(sizeof(packed) == sizeof(color));
     std::memcpy(&packed, &color, sizeof(packed));
-    const vec2 parallax{layer != nullptr ? layer->parallaxX : 1.0f, layer != nullptr ? layer->parallaxY : 1.0f};
+    const vec2 parallax{layer != nullptr ? layer->GetParallaxX() : 1.0f, layer != nullptr ? layer->GetParallaxY() : 1.0f};
     const vec2 centre{x + boxX + boxWidth / 2, y + boxY + boxHeight / 2};
     DrawRotatedSprite(waveImage, size, {-size.x / 2, -size.y / 2}, centre, swim.dashAngle, parallax, packed, 0);
 }

@@ -369,7 +369,7 @@ void CMapMenu::FollowWalkingToken()
     cMapHero* token = Token();
     if (token == nullptr || token->mode != MAP_HERO_WALKING || token->arrived)
         return;
-    const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->parallaxX : 1.0f;
+    const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->GetParallaxX() : 1.0f;
     const float reach = float(mLevel.GetWorld()->GetViewWidth()) * 0.5f - kTokenViewMargin;
     // The token's place against the view's middle, in screen units.
     const float offset = token->GetX() - parallax * mLevel.GetWorld()->GetViewCenterX();
@@ -382,8 +382,8 @@ void CMapMenu::FollowWalkingToken()
 
 vec2 CMapMenu::PointOnScreen(const cMapPoint* point) const
 {
-    const float px = point->GetDrawLayer() != nullptr ? point->GetDrawLayer()->parallaxX : 1.0f;
-    const float py = point->GetDrawLayer() != nullptr ? point->GetDrawLayer()->parallaxY : 1.0f;
+    const float px = point->GetDrawLayer() != nullptr ? point->GetDrawLayer()->GetParallaxX() : 1.0f;
+    const float py = point->GetDrawLayer() != nullptr ? point->GetDrawLayer()->GetParallaxY() : 1.0f;
     return vec2{point->GetX() - px * mLevel.GetWorld()->GetViewCenterX() + float(mLevel.GetWorld()->GetViewWidth()) * 0.5f,
                 point->GetY() - py * mLevel.GetWorld()->GetViewCenterY() + float(mLevel.GetWorld()->GetViewHeight()) * 0.5f};
 }

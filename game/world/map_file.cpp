@@ -214,12 +214,12 @@ bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error, cons
         if (!whole)
             OutputDebugPrintf("%s: the member list of layer %u is cut short; the members after the cut are left out\n",
                               name.c_str(), i);
-        if (layer->unknownMembers != 0)
+        if (layer->GetUnknownMembers() != 0)
             OutputDebugPrintf("%s: layer %u lists %u member numbers that name no object; left out\n", name.c_str(), i,
-                              layer->unknownMembers);
+                              layer->GetUnknownMembers());
         ReadRecordProperties(objectPart, buffer, layer, name, "layer", i);
         layer->AfterLoad();
-        layer->index = uint8_t(i);
+        layer->SetIndex(uint8_t(i));
         layer->Init();
     }
     return true;

@@ -52,7 +52,7 @@ bool IsPlainSprite(const cWorld* world, const cInstance* object)
 // The grid of the object's layer, or null.
 cViewGrid* GridOf(const cInstance* object)
 {
-    return object->GetDrawLayer() != nullptr ? object->GetDrawLayer()->grid : nullptr;
+    return object->GetDrawLayer() != nullptr ? object->GetDrawLayer()->GetGrid() : nullptr;
 }
 
 CellRange CellRangeOf(const cInstance* object)
@@ -672,9 +672,7 @@ static void ForEachRunning(cPtrList& list, Step&& step)
     }
 }
 
-// Each spawned object is initialised; an enabled one joins the object list
-// and the lists, a disabled one is deleted.
-static void AddSpawnedObjects(cWorld* world)
+void AddSpawnedObjects(cWorld* world)
 {
     // Objects spawned by an Init join the queue and are taken in turn.
     for (uint32_t i = 0; i < world->spawnQueue.count; ++i) {
@@ -733,7 +731,7 @@ void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world)
     for (uint32_t i = 0; i < world->layers.count; ++i) {
         cLayer* layer = world->layers.At<cLayer>(i);
         layer->Draw();
-        const bool player = std::strcmp(layer->name, "player") == 0;
+        const bool player = std::strcmp(layer->GetName(), "player") == 0;
         if (player && world->GetParticles() != nullptr && Orvo::gCurrentGraphics != nullptr)
             world->GetParticles()->Draw(*Orvo::gCurrentGraphics);
     }
@@ -766,7 +764,7 @@ cLayer* FindPlayerLayer(cWorld* world)
 {
     for (uint32_t i = 0; i < world->layers.count; ++i) {
         cLayer* layer = world->layers.At<cLayer>(i);
-        if (std::strcmp(layer->name, "player") == 0)
+        if (std::strcmp(layer->GetName(), "player") == 0)
             return layer;
     }
     return nullptr;

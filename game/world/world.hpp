@@ -146,6 +146,10 @@ void BuildWorldLists(cWorld* world);
 // object contacts, Move, Advance, the always-updated list, removals, the
 // spawn queue, the particles.
 void UpdateWorld(cWorld* world);
+// UpdateWorld's step for the spawn queue: each spawned object is
+// initialised; an enabled one joins the object list and the lists, a
+// disabled one is deleted.
+void AddSpawnedObjects(cWorld* world);
 // One frame: publishes the view globals and draws the layers in order, the
 // particles right after each layer named "player".
 void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world);

@@ -219,7 +219,7 @@ TEST(SampleData, TheFirstLevelLoadsWithItsLayersObjectsAndTerrain)
     const char* const layers[] = {"sky", "back", "ditches", "ground", "player", "front"};
     ASSERT_EQ(world.layers.count, std::size(layers));
     for (uint32_t i = 0; i < world.layers.count; ++i)
-        EXPECT_STREQ(world.layers.At<cLayer>(i)->name, layers[i]) << i;
+        EXPECT_STREQ(world.layers.At<cLayer>(i)->GetName(), layers[i]) << i;
     EXPECT_NE(FindHero(&world), nullptr);
     // What a run meets: nine coins, the dog, the guide, a checkpoint, the
     // gate; a lose area in each ditch over its spikes and one along the

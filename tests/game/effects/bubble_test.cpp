@@ -9,6 +9,7 @@
 
 #include "decor_test_support.hpp"
 #include "game/effects/builtin_presets.hpp"
+#include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/bubble_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -253,8 +254,8 @@ TEST(Bubble, MadeAtRunTimeItJoinsThePlayerLayerSwitchedOn)
     Level level;
     auto* player = new cLayer();  // the world owns its layers
     player->Setup(&level.world, nullptr);
-    std::strcpy(player->name, "player");
-    player->parallaxX = 0.75f;
+    std::strcpy(LayerTestAccess::Name(*player), "player");
+    LayerTestAccess::ParallaxX(*player) = 0.75f;
     PushObject(level.world.layers, player);
     cBubble bubble;
     level.Place(bubble, 5, 6, 30, 30);

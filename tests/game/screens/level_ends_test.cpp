@@ -119,7 +119,7 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             // of the map's edge.
             const float boxSide = side < 0 ? cat->GetX() + cat->boxX : cat->GetX() + cat->boxX + cat->boxWidth;
             EXPECT_LT(std::abs(edge - boxSide), 64.0f) << where << ": the box reached " << boxSide;
-            const float parallax = cat->GetDrawLayer() != nullptr ? cat->GetDrawLayer()->parallaxX : 1.0f;
+            const float parallax = cat->GetDrawLayer() != nullptr ? cat->GetDrawLayer()->GetParallaxX() : 1.0f;
             const float viewLeft = parallax * world.GetViewCenterX() - float(world.GetViewWidth()) / 2.0f;
             const float pictureLeft = cat->GetX() + cat->GetOffsetX();
             EXPECT_GE(pictureLeft, viewLeft) << where;

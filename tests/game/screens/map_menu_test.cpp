@@ -406,7 +406,7 @@ TEST_F(MapMenuTest, TheCameraKeepsTheWalkingTokenInView)
         cMapHero* token = map->Token();
         ASSERT_NE(token, nullptr);
         EXPECT_NEAR(token->GetX(), Point(walk.from)->GetX(), 1.0f) << walk.what;
-        const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->parallaxX : 1.0f;
+        const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->GetParallaxX() : 1.0f;
         int steps = 0;
         for (; steps < 2000 && !(token->mode == MAP_HERO_WALKING && token->arrived); ++steps) {
             map->Update();

@@ -8,6 +8,7 @@
 #include "game/world/folder.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -174,7 +175,7 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
     // The fresh child is listed (draw list and update list) and activated.
     EXPECT_EQ(fresh.GetFlags(), INSTANCE_ENABLED | INSTANCE_LISTED | INSTANCE_ACTIVE);
     EXPECT_EQ(fresh.activations, 1);
-    EXPECT_EQ(layer.drawList.count, 1u);
+    EXPECT_EQ(layer.GetDrawList().count, 1u);
     EXPECT_EQ(world.activeList.count, 1u);
     EXPECT_EQ(listed.activations, 0);
     EXPECT_EQ(off.activations, 0);
@@ -185,7 +186,7 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
     EXPECT_EQ(darkLight.activations, 0);
     EXPECT_TRUE(light.HasFlag(INSTANCE_ACTIVE));
     EXPECT_EQ(fresh.activations, 1);
-    EXPECT_EQ(layer.drawList.count, 1u);
+    EXPECT_EQ(layer.GetDrawList().count, 1u);
 }
 
 TEST(Folder, RangeIsAnyChildsRange)
@@ -323,14 +324,14 @@ TEST(Layer, HeaderNamesItsMembersAndDrawsTheEnabledOnes)
     buffer.data = bytes.data();
     buffer.capacity = int32_t(bytes.size());
     layer.ReadHeader(&buffer);
-    EXPECT_STREQ(layer.name, "player");
+    EXPECT_STREQ(layer.GetName(), "player");
     EXPECT_EQ(a.GetDrawLayer(), &layer);
     EXPECT_EQ(b.GetDrawLayer(), &layer);
-    EXPECT_EQ(layer.drawList.count, 0u);  // members are not listed here
+    EXPECT_EQ(layer.GetDrawList().count, 0u);  // members are not listed here
     EXPECT_EQ(layer.GetLayer(), &layer);
 
-    PushObject(layer.drawList, &a);
-    PushObject(layer.drawList, &b);
+    PushObject(LayerTestAccess::DrawList(layer), &a);
+    PushObject(LayerTestAccess::DrawList(layer), &b);
     InstanceFields(b).flags = 0;
     layer.Draw();
     EXPECT_EQ(a.draws, 1);
@@ -343,14 +344,14 @@ TEST(Layer, ParallaxIsReadExactlyAndMemberListsAreBounded)
 {
     cLayer layer;
     layer.Setup(nullptr, nullptr);
-    EXPECT_EQ(layer.parallaxX, 1.0f);
+    EXPECT_EQ(layer.GetParallaxX(), 1.0f);
     std::vector<uint8_t> bytes = {49, 0, 4, 0, 0, 0, 0x3F, 50, 0, 4, 0xCD, 0xCC, 0x4C, 0x3F};
     cTransferBuffer buffer;
     buffer.data = bytes.data();
     buffer.capacity = int32_t(bytes.size());
     EXPECT_TRUE(ReadPropertyBlock(buffer.capacity, &buffer, &layer));
-    EXPECT_EQ(layer.parallaxX, 0.5f);
-    EXPECT_EQ(layer.parallaxY, 0.8f);
+    EXPECT_EQ(layer.GetParallaxX(), 0.5f);
+    EXPECT_EQ(layer.GetParallaxY(), 0.8f);
 
     // A member count beyond the file ends the header at the file end.
     std::vector<uint8_t> header(30, 0);
@@ -381,8 +382,8 @@ TEST(WorldLists, DrawListGroupsImagePairsInIdOrder)
     for (int i : {2, 1, 0, 3, 4})
         ListWorldObject(&world, objects[size_t(i)].get());
     std::vector<cInstance*> order;
-    for (uint32_t i = 0; i < layer.drawList.count; ++i)
-        order.push_back(layer.drawList.At<cInstance>(i));
+    for (uint32_t i = 0; i < layer.GetDrawList().count; ++i)
+        order.push_back(layer.GetDrawList().At<cInstance>(i));
     EXPECT_EQ(order, (std::vector<cInstance*>{objects[0].get(), objects[2].get(), objects[1].get(),
                                               objects[3].get(), objects[4].get()}));
 
@@ -470,8 +471,8 @@ TEST(WorldLists, ListingManyAtOnceKeepsTheOneByOneOrder)
                 lights.push_back(o);
         }
         ListWorldObjects(&world, batch);
-        EXPECT_EQ(Entries(layers[0].drawList), drawn[0]);
-        EXPECT_EQ(Entries(layers[1].drawList), drawn[1]);
+        EXPECT_EQ(Entries(layers[0].GetDrawList()), drawn[0]);
+        EXPECT_EQ(Entries(layers[1].GetDrawList()), drawn[1]);
         EXPECT_EQ(Entries(world.alwaysList), always);
         EXPECT_EQ(Entries(world.activeList), active);
         EXPECT_EQ(Entries(world.lights), lights);
@@ -504,7 +505,7 @@ TEST(WorldLists, ListingManyAtOnceIntoAListOfAnyShapeKeepsTheOneByOneOrder)
         };
         for (auto [image, id] : c.listed) {
             cInstance* o = make(image, id);
-            PushObject(layer.drawList, o);
+            PushObject(LayerTestAccess::DrawList(layer), o);
             expected.push_back(o);
         }
         for (int i = 0; i < 12; ++i)
@@ -512,7 +513,7 @@ TEST(WorldLists, ListingManyAtOnceIntoAListOfAnyShapeKeepsTheOneByOneOrder)
         for (cInstance* o : batch)
             ReferenceInsert(expected, o);
         ListWorldObjects(nullptr, batch);
-        EXPECT_EQ(Entries(layer.drawList), expected);
+        EXPECT_EQ(Entries(layer.GetDrawList()), expected);
     }
 }
 

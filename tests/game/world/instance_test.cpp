@@ -10,6 +10,7 @@
 #include "game/world/instance.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -277,7 +278,7 @@ using InstanceDraw = DrawFixture;
 
 TEST_F(InstanceDraw, PlainQuadMapsThroughTheLayerParallax)
 {
-    layer.parallaxX = 0.5f;
+    LayerTestAccess::ParallaxX(layer) = 0.5f;
     gViewCenterX = 100;
     gViewCenterY = 10;
     gViewOriginX = 3;

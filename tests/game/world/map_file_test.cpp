@@ -144,10 +144,10 @@ TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(loaded.world.layers.count, 2u);
     cLayer* layer = loaded.Layer(1);
-    EXPECT_STREQ(layer->name, "front");
-    EXPECT_EQ(layer->index, 1);
-    EXPECT_EQ(layer->parallaxX, 0.5f);
-    EXPECT_EQ(layer->parallaxY, 2.0f);
+    EXPECT_STREQ(layer->GetName(), "front");
+    EXPECT_EQ(layer->GetIndex(), 1);
+    EXPECT_EQ(layer->GetParallaxX(), 0.5f);
+    EXPECT_EQ(layer->GetParallaxY(), 2.0f);
     EXPECT_EQ(loaded.Object(5)->GetDrawLayer(), layer);
     EXPECT_EQ(loaded.Object(4)->GetDrawLayer(), loaded.Layer(0));
     // Each layer and object is set up once read: the layer's bounds come

@@ -189,7 +189,7 @@ TEST(WorldGrids, EachParallaxScalesItsGridAndItsView)
         TestSupport::LevelHarness harness;
         std::string error;
         ASSERT_TRUE(harness.Load(map, 1000, 600, &error)) << error;
-        const cViewGrid* grid = FindPlayerLayer(&harness.World())->grid;
+        const cViewGrid* grid = FindPlayerLayer(&harness.World())->GetGrid();
         ASSERT_NE(grid, nullptr);
         const std::string what = "parallax " + std::to_string(c.parallax);
         EXPECT_EQ(grid->CellWidth(), c.cell) << what;
@@ -316,7 +316,7 @@ TEST_F(World, AFolderWhoseChildComesIntoRangeActivatesAsAWhole)
     // Every child is in the update list once.
     EXPECT_EQ(world.activeList.count, 3u);
     cLayer* layer = FindPlayerLayer(&world);
-    EXPECT_EQ(layer->drawList.count, 3u);
+    EXPECT_EQ(layer->GetDrawList().count, 3u);
 }
 
 TEST_F(World, SpawnedObjectsJoinWhenEnabledAndDieTheSameTickWhenNot)
@@ -340,8 +340,8 @@ TEST_F(World, SpawnedObjectsJoinWhenEnabledAndDieTheSameTickWhenNot)
     EXPECT_EQ(world.objectList.count, before + 1);
     EXPECT_EQ(world.objectList.At<cInstance>(before), kept);
     EXPECT_EQ(world.spawnQueue.count, 0u);
-    EXPECT_EQ(FindObject(kept->GetDrawLayer()->drawList, kept), 0);
-    EXPECT_EQ(FindObject(kept->GetDrawLayer()->drawList, dropped), -1);
+    EXPECT_EQ(FindObject(kept->GetDrawLayer()->GetDrawList(), kept), 0);
+    EXPECT_EQ(FindObject(kept->GetDrawLayer()->GetDrawList(), dropped), -1);
 }
 
 TEST_F(World, DisabledObjectsLeaveTheListsAtTheEndOfTheirTick)
@@ -377,11 +377,11 @@ TEST_F(World, StaticObjectsEnterAndLeaveTheDrawListsWithTheView)
     MapWriter::AddObject(map, sprite, player, 900, 0, 10, 10);  // in the last column
     Load();
     cLayer* layer = FindPlayerLayer(&harness.World());
-    EXPECT_EQ(layer->drawList.count, 1u);
+    EXPECT_EQ(layer->GetDrawList().count, 1u);
     EXPECT_TRUE(Object(1)->HasFlag(INSTANCE_LISTED));
     harness.MoveView(1000, 0);
-    ASSERT_EQ(layer->drawList.count, 1u);
-    EXPECT_EQ(layer->drawList.At<cInstance>(0), Object(2));
+    ASSERT_EQ(layer->GetDrawList().count, 1u);
+    EXPECT_EQ(layer->GetDrawList().At<cInstance>(0), Object(2));
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
 }
 
@@ -407,7 +407,7 @@ TEST_F(World, StaticObjectsSharingAnEdgeCellWithTheViewStayListed)
         EXPECT_FALSE(Object(5)->HasFlag(INSTANCE_LISTED)) << move << " moves";
         harness.MoveView(1, 1);  // the same cells: nothing enters, the listed ones are tested again
     }
-    EXPECT_EQ(FindPlayerLayer(&harness.World())->drawList.count, 4u);
+    EXPECT_EQ(FindPlayerLayer(&harness.World())->GetDrawList().count, 4u);
 }
 
 TEST_F(World, AnUpdatedStaticObjectStaysListedUntilTheRangeTestDeactivatesIt)
@@ -419,14 +419,14 @@ TEST_F(World, AnUpdatedStaticObjectStaysListedUntilTheRangeTestDeactivatesIt)
     cLayer* layer = FindPlayerLayer(&world);
     harness.Tick();
     harness.MoveView(1000, 0);  // its cells leave the view while it runs
-    EXPECT_EQ(layer->drawList.count, 1u);
+    EXPECT_EQ(layer->GetDrawList().count, 1u);
     EXPECT_EQ(world.activeList.count, 1u);
     gLog.clear();
     harness.Tick();  // the range test stops it
     EXPECT_EQ(gLog, (std::vector<std::string>{"deactivate 100"}));
-    EXPECT_EQ(layer->drawList.count, 1u);
+    EXPECT_EQ(layer->GetDrawList().count, 1u);
     harness.Tick();  // the next view move drops it
-    EXPECT_EQ(layer->drawList.count, 0u);
+    EXPECT_EQ(layer->GetDrawList().count, 0u);
     EXPECT_EQ(world.activeList.count, 0u);
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
 }
@@ -456,8 +456,8 @@ TEST_F(World, OnlyStaticObjectsWithoutALayerStayOutAndWideGridsKeepTheirColumns)
     EXPECT_EQ(world.activeList.At<cInstance>(0), Object(3));
     EXPECT_EQ(world.activeList.At<cInstance>(1), Object(4));
     cLayer* layer = FindPlayerLayer(&world);
-    ASSERT_EQ(layer->drawList.count, 1u);
-    EXPECT_EQ(layer->drawList.At<cInstance>(0), Object(4));
+    ASSERT_EQ(layer->GetDrawList().count, 1u);
+    EXPECT_EQ(layer->GetDrawList().At<cInstance>(0), Object(4));
     harness.Tick();  // the static layerless object is never listed nor updated, the dynamic one is
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "update 0"), 0);
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "update 5"), 1);
